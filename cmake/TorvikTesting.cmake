@@ -1,0 +1,30 @@
+# Test helpers shared by every library: one GoogleTest executable per library,
+# registered with CTest under one of the labels unit, gui, gl or e2e.
+if(TORVIK_BUILD_TESTS)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+# torvik_add_test(<name> LABEL <unit|gui|gl|e2e> SOURCES <files...> LIBS <targets...>)
+# Builds <name> from the sources and registers every GoogleTest case with the label.
+# Tests run in their own build folder so files they write stay out of the source tree.
+function(torvik_add_test name)
+  if(NOT TORVIK_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL MATCHES "^(unit|gui|gl|e2e)$")
+    message(FATAL_ERROR "torvik_add_test(${name}): LABEL must be unit, gui, gl or e2e")
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    TORVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TORVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(workdir ${CMAKE_BINARY_DIR}/testwork/${name})
+  file(MAKE_DIRECTORY ${workdir})
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${workdir}
+    PROPERTIES LABELS ${T_LABEL}
+    DISCOVERY_TIMEOUT 60)
+endfunction()
