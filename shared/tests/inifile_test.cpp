@@ -1,0 +1,115 @@
+// Tests of the in-memory INI file: lookups (case, first match, blanks kept), name lists,
+// buffer limits, writing back with comments, and the encodings and line ends of its files.
+#include "shared/ini/inifile.h"
+
+#include "platform/tests/config_home.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::filesystem::path writeBytes(const std::string& name, const std::string& bytes) {
+  std::filesystem::path path = std::filesystem::absolute(name);
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+std::string readBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::wstring lookup(const CIniFile& ini, const wchar_t* section, const wchar_t* key) {
+  wchar_t buffer[256];
+  ini.GetPrivateProfileStringW(section, key, L"<default>", buffer, 256);
+  return buffer;
+}
+
+const std::string kCurves =
+    "[Curves]\r\nLabel #1=Force\r\n;comment\r\nlabel #1=Other\r\n  Key = Value \r\n"
+    "Number=-12abc\r\n[Curves]\r\nLate=1\r\n[B]\r\n";
+
+struct LookupCase {
+  const wchar_t* section;
+  const wchar_t* key;
+  const wchar_t* expected;
+};
+
+TEST(IniFile, LookupsFollowTheProfileRules) {
+  CIniFile ini(writeBytes("curves.ini", kCurves).wstring());
+  const LookupCase cases[] = {
+      {L"Curves", L"LABEL #1", L"Force"},       // case ignored, first match wins
+      {L"curves", L"Key ", L" Value "},         // blanks around "=" kept
+      {L"Curves", L"Key", L"<default>"},
+      {L"Curves", L"Late", L"<default>"},       // a repeated section is never found
+      {L"Missing", L"Label #1", L"<default>"},
+      {L"Curves", L";comment", L"<default>"},   // comments are not records
+  };
+  for (const auto& c : cases) EXPECT_EQ(lookup(ini, c.section, c.key), c.expected) << c.key;
+  EXPECT_EQ(ini.GetPrivateProfileIntW(L"Curves", L"Number", 7), -12);
+  EXPECT_EQ(ini.GetPrivateProfileIntW(L"Curves", L"Nothing", 7), 7);
+}
+
+TEST(IniFile, BufferLimitAndNameLists) {
+  CIniFile ini(writeBytes("limits.ini", "[A]\nk=0123456789\nj=1\n[B]\n").wstring());
+  wchar_t small[4];
+  EXPECT_EQ(ini.GetPrivateProfileStringW(L"A", L"k", L"", small, 4), 3u);
+  EXPECT_EQ(std::wstring(small), L"012");
+
+  wchar_t list[16];
+  ASSERT_EQ(ini.GetPrivateProfileStringW(nullptr, nullptr, L"", list, 16), 5u);
+  EXPECT_EQ(std::wstring(list, 5), std::wstring(L"A\0B\0\0", 5));
+  ASSERT_EQ(ini.GetPrivateProfileStringW(L"A", nullptr, L"", list, 16), 5u);
+  EXPECT_EQ(std::wstring(list, 5), std::wstring(L"k\0j\0\0", 5));
+  EXPECT_EQ(ini.GetPrivateProfileStringW(L"Z", nullptr, L"x", list, 16), 0u);
+  EXPECT_EQ(ini.GetPrivateProfileStringW(L"A", L"k", L"", nullptr, 0), 0u);
+}
+
+TEST(IniFile, CrLfAndLfFilesReadAlike) {
+  CIniFile crlf(writeBytes("crlf.ini", "[S]\r\nk=v\r\n").wstring());
+  CIniFile lf(writeBytes("lf.ini", "[S]\nk=v\n").wstring());
+  EXPECT_EQ(lookup(crlf, L"S", L"k"), L"v");
+  EXPECT_EQ(lookup(lf, L"S", L"k"), L"v");
+}
+
+TEST(IniFile, WriteKeepsCommentsAndLinesBeforeTheFirstSection) {
+  std::filesystem::path path = writeBytes(
+      "comments.ini", "; header comment\norphan=1\n[A]\n;inside\nk=old\n[B]\nx=1\n");
+  CIniFile ini(path.wstring());
+  ASSERT_TRUE(ini.WritePrivateProfileStringW(L"A", L"k", L"new"));
+  ASSERT_TRUE(ini.WritePrivateProfileStringW(L"C", L"added", nullptr));
+  EXPECT_EQ(readBytes(path),
+            "; header comment\r\norphan=1\r\n\r\n[A]\r\n;inside\r\nk=new\r\n\r\n[B]\r\nx=1\r\n"
+            "\r\n[C]\r\nadded=\r\n");
+  CIniFile again(path.wstring());
+  EXPECT_EQ(lookup(again, L"A", L"k"), L"new");
+  EXPECT_EQ(lookup(again, L"C", L"added"), L"");
+}
+
+TEST(IniFile, AnsiBytesRoundTrip) {
+  std::filesystem::path path = writeBytes("ansi.ini", "[Angle]\r\nDegr\xE9 (deg)=57.3\r\n");
+  CIniFile ini(path.wstring());
+  EXPECT_EQ(lookup(ini, L"ANGLE", L"DEGR\u00C9 (DEG)"), L"57.3");
+  ASSERT_TRUE(ini.WritePrivateProfileStringW(L"Angle", L"Degr\u00E9 (deg)", L"57.29"));
+  EXPECT_EQ(readBytes(path), "[Angle]\r\nDegr\xE9 (deg)=57.29\r\n");
+}
+
+TEST(IniFile, NameWithoutFolderLiesInTheConfigurationFolder) {
+  std::filesystem::path home = UseFreshConfigHome();
+  std::ofstream(home / "labels.ini") << "[L]\nname=here\n";
+  CIniFile ini(L"labels.ini");
+  EXPECT_EQ(std::filesystem::path(ini.GetPath()), home / "labels.ini");
+  EXPECT_EQ(lookup(ini, L"L", L"name"), L"here");
+}
+
+TEST(IniFile, MissingFileGivesAnEmptyImage) {
+  CIniFile ini(std::filesystem::absolute("no-such-folder/none.ini").wstring());
+  EXPECT_EQ(ini.FindSection(L"A"), nullptr);
+  EXPECT_EQ(lookup(ini, L"A", L"k"), L"<default>");
+  EXPECT_FALSE(ini.WritePrivateProfileStringW(L"A", L"k", L"v")) << "folder does not exist";
+}
+
+}  // namespace
