@@ -1,0 +1,67 @@
+// Tests of process start: the command-line splitting rules as a table, and programs
+// started with an argument vector so blanks, quotes and ';' arrive intact.
+#include "platform/process/process.h"
+
+#include "argv_dump.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tvk::process;
+
+struct SplitCase {
+    const wchar_t* line;
+    std::vector<std::wstring> args;
+};
+
+const SplitCase kSplitCases[] = {
+    {L"", {}},
+    {L"   ", {}},
+    {L"prog", {L"prog"}},
+    {L"prog a  b\tc", {L"prog", L"a", L"b", L"c"}},
+    {L"\"C:\\Program Files\\x.exe\" \"one arg; two\"", {L"C:\\Program Files\\x.exe", L"one arg; two"}},
+    {L"C:\\dir\\x.exe a\\b", {L"C:\\dir\\x.exe", L"a\\b"}},
+    {L"p a\\\\\"b c\"", {L"p", L"a\\b c"}},           // 2n backslashes: n, then quoting
+    {L"p a\\\\\\\"b", {L"p", L"a\\\"b"}},             // 2n+1: n and a literal quote
+    {L"p \"a\"\"b\"", {L"p", L"a\"b"}},               // "" inside quotes
+    {L"p \"\"", {L"p", L""}},                         // empty argument
+    {L"p \"unterminated arg", {L"p", L"unterminated arg"}},
+    {L"p a\\", {L"p", L"a\\"}},
+};
+
+TEST(Process, SplitCommandLine)
+{
+    for (const SplitCase& c : kSplitCases) {
+        EXPECT_EQ(SplitCommandLine(c.line), c.args) << "line: [" << testing::PrintToString(std::wstring(c.line)) << "]";
+    }
+}
+
+TEST(Process, SpawnPassesArgumentsIntact)
+{
+    const auto file = PrepareArgvDump("spawn");
+    const std::vector<std::string> args = {"a b; c", "\"quoted\"", "$HOME", "*", ""};
+    std::vector<std::string> argv = {ArgvDumpProgram()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const pid_t pid = Spawn(argv);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(WaitForExit(pid), 0);
+    EXPECT_EQ(AwaitArgvDump(file), args);
+}
+
+TEST(Process, SpawnDetachedStartsTheProgram)
+{
+    const auto file = PrepareArgvDump("detached");
+    ASSERT_TRUE(SpawnDetached({ArgvDumpProgram(), "x; y"}));
+    EXPECT_EQ(AwaitArgvDump(file), (std::vector<std::string>{"x; y"}));
+}
+
+TEST(Process, MissingProgramIsNotStarted)
+{
+    EXPECT_EQ(Spawn({"/no/such/program"}), -1);
+    EXPECT_EQ(Spawn({"torvik-no-such-program-in-path"}), -1);
+    EXPECT_EQ(Spawn({}), -1);
+    EXPECT_FALSE(SpawnDetached({""}));
+}
+
+}  // namespace
