@@ -2,6 +2,8 @@
 // periodic wrapping, and evaluation of value, derivatives and integral.
 #include "shared/splines/splinebase.h"
 
+#include "platform/ui/message_service.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -187,7 +189,10 @@ bool CSplineBase::SetValue(int i, double y) {
 }
 
 bool CSplineBase::ComputeCoeffs() {
-  if (m_kind < SPL_NONE || m_kind > SPL_CARLSON) return false;
+  if (m_kind < SPL_NONE || m_kind > SPL_CARLSON) {
+    tvk::ui::ShowMessage({L"Spline @#!!!", L"", tvk::ui::MessageIcon::Warning, tvk::ui::ButtonOk});
+    return false;
+  }
   std::vector<double> coeffs(4 * static_cast<size_t>(m_capacity), 0.0);
   if (!fillCoefficients(m_kind, m_count, m_x.data(), m_y.data(), coeffs.data())) {
     m_hasCoeffs = false;

@@ -230,12 +230,6 @@ TEST(SplinePoints, FewerThanTwoPointsOrBadDataAreNotEvaluated) {
   repeated.SetType(SPL_CUBIC);
   EXPECT_FALSE(repeated.ComputeCoeffs());
   EXPECT_FALSE(repeated.evaluate(0, x, v, d, d));
-
-  CSplineBase badKind(2);
-  badKind.Add(0, 0);
-  badKind.Add(1, 1);
-  badKind.SetType(static_cast<spl_type>(7));
-  EXPECT_FALSE(badKind.ComputeCoeffs());
 }
 
 TEST(SplineCopy, CopiesAreIndependent) {

@@ -1,0 +1,45 @@
+// The curve text file (".crb"): reading its three layouts with clear errors, and writing
+// the current layout. Files are "ANSI" (Windows-1252, CR LF); numbers use the C locale.
+#pragma once
+
+#include "shared/splines/splinebase.h"
+
+#include <string>
+#include <vector>
+
+namespace stavelo {
+
+/// Version line of the current layout: kind, periodic flag, count, points, optional unit.
+inline constexpr int kCurveVersion = 20020704;
+/// Version line of the layout without the periodic flag. A first line below it is the point
+/// count of the oldest layout, whose points follow the word "XY" and which are cubic.
+inline constexpr int kCurveVersionNoPeriodic = 20020703;
+
+/// The content of a curve file.
+struct CurveFileData {
+  spl_type kind = SPL_CUBIC;
+  bool periodic = false;
+  std::vector<double> x, y;  ///< abscissas strictly increasing
+  std::wstring unit;         ///< the unit line, empty when the file has none
+};
+
+/// Reads a curve file in any of its layouts. Lines may be of any length and end in CR LF or
+/// LF. False, with a message in *error, when the file cannot be read, a count or point line
+/// does not hold its numbers, the file ends before its points, the kind is not 0 to 3, or
+/// the abscissas do not increase strictly.
+bool ReadCurveFile(const std::wstring& path, CurveFileData& curve, std::wstring* error = nullptr);
+
+/// Writes the current layout: "%d" lines, one "x y" line per point (six decimals, more when
+/// needed to give back the same double), then the unit line when there is one; CR LF.
+/// False when the file cannot be written.
+bool WriteCurveFile(const std::wstring& path, const CurveFileData& curve);
+
+/// The spline kind a curve file declares: its second line in the two newer layouts, cubic
+/// for the oldest layout and for a file that cannot be read.
+int ReadCurveKind(const std::wstring& path);
+
+/// The unit line of a curve file; empty when it has none, for the oldest layout, and when
+/// the file cannot be read.
+std::wstring ReadCurveUnit(const std::wstring& path);
+
+}  // namespace stavelo
