@@ -1,0 +1,25 @@
+// The work behind the exports that read and store the user's choices on an analysed
+// mechanism: driven motions and imposed hyperstatic components, by index from 1.
+#pragma once
+
+#include <cstdint>
+
+#include "records.h"
+
+namespace vorta {
+
+// Suggested joint and component of driven motion n, the rest cleared; -1 when n is not a
+// driven motion.
+int32_t lit_mobilite_proposee(int32_t n, mobilite_struct& mobilite);
+// Current choice of driven motion n; -1 when n is not a driven motion.
+int32_t lit_mobilite_choisie(int32_t n, mobilite_struct& mobilite);
+// Stores driven motion n; for curve kinds loads the curve and takes the initial position,
+// speed and acceleration from it at time 0. -1 when n is not a driven motion.
+int32_t enregistre_mobilite(int32_t n, const mobilite_struct& mobilite);
+
+// Suggested joint and component of hyperstatic component n, value 0; -1 when out of range.
+int32_t lit_hyperstaticite_proposee(int32_t n, hyper_struct& hyper);
+// Stores the chosen joint, component and value of hyperstatic component n; -1 out of range.
+int32_t enregistre_hyperstaticite(int32_t n, const hyper_struct& hyper);
+
+}  // namespace vorta

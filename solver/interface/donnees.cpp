@@ -1,0 +1,65 @@
+// The work behind init_donnees, end_donnees and ajoute_type_etude, and the analysis record
+// filled from the module state.
+#include "donnees.h"
+
+#include "courbes.h"
+#include "messages.h"
+#include "module_state.h"
+
+namespace vorta {
+
+namespace {
+
+constexpr char separateur = '/';
+constexpr uint8_t type_etude_max = 4;   // dynamics
+
+std::string repertoire(const std::string& texte)
+{
+    if (texte.empty() || texte.back() == separateur)
+        return texte;
+    return texte + separateur;
+}
+
+}  // namespace
+
+int32_t installe_donnees(const donnees_init_struct& donnees)
+{
+    reinitialise_donnees();
+    repertoire_solveur = repertoire(texte_champ(donnees.repertoire_solveur));
+    repertoire_travail = repertoire(texte_champ(donnees.repertoire_travail));
+    fichier_aide = repertoire_solveur + "vorta.hlp";
+    fichier_mecanisme = repertoire_travail + texte_champ(donnees.nom_mecanisme) + ".VOR";
+    return charge_textes();
+}
+
+void termine_donnees()
+{
+    libere_courbes();
+    remise_a_zero();
+}
+
+void fixe_type_etude(const type_etude_struct& etude)
+{
+    nb_positions = etude.nb_positions;
+    if (etude.type_etude >= 0 && etude.type_etude <= type_etude_max)
+        type_etude = static_cast<uint8_t>(etude.type_etude);
+    duree_etude = etude.duree;
+}
+
+void remplit_analyse(analyse_struct& analyse)
+{
+    analyse.nb_cycles = nb_chaines_fermees;
+    analyse.nb_inconnues_cinematiques =
+        6 * nb_chaines_fermees + degre_mobilite - degre_hyperstaticite;
+    analyse.degre_hyperstaticite = degre_hyperstaticite;
+    analyse.degre_mobilite = degre_mobilite;
+    analyse.nb_inconnues_statiques = nb_inconnues_statiques;
+    analyse.nb_inconnues_efforts = nb_inconnues_efforts;
+    analyse.nb_positions = nb_positions;
+    analyse.type_etude = type_etude;
+    analyse.duree = duree_etude;
+    analyse.cinematique_determinee = cinematique_determinee ? 0 : -1;
+    analyse.statique_possible = statique_possible ? 0 : -1;
+}
+
+}  // namespace vorta

@@ -1,0 +1,339 @@
+// The 50 exported functions of the solver: each runs its work inside the failure frame under
+// its error-log tag and dispatches to the interface, joint and analysis code.
+#include "vorta64.h"
+
+#include "cadre.h"
+#include "choix_etude.h"
+#include "donnees.h"
+#include "module_state.h"
+#include "structure.h"
+
+using namespace vorta;
+
+namespace {
+
+constexpr int32_t echec = -1;
+
+// True when objet (1 part, 2 joint, 3 load) and numero name an object of the model.
+bool objet_existe(int32_t objet, int32_t numero)
+{
+    const int32_t nombres[] = {nb_pieces, nb_liaisons, nb_efforts};
+    return objet >= 1 && objet <= 3 && numero >= 1 && numero <= nombres[objet - 1];
+}
+
+// The failure of an export whose work is not in this build, logged under its tag.
+int32_t refuse(const char* procedure, const char* fonction, int32_t valeur_echec)
+{
+    return cadre_export(procedure, valeur_echec, [&]() -> int32_t { non_disponible(fonction); });
+}
+
+}  // namespace
+
+extern "C" {
+
+const vorta64_version_struct vorta64_version = {4, 1, 1, 0};
+
+// Set-up and tear-down.
+
+int32_t init_donnees(const donnees_init_struct* donnees)
+{
+    return cadre_export("Init_donnees", echec,
+                        [&] { return installe_donnees(enregistrement(donnees)); });
+}
+
+int32_t R_a_Z()
+{
+    return cadre_export("R_a_Z", echec, [] {
+        remise_a_zero();
+        return 0;
+    });
+}
+
+int32_t end_donnees()
+{
+    return cadre_export("End_données", echec, [] {
+        termine_donnees();
+        return 0;
+    });
+}
+
+int32_t msg_callback(fonction_message fonction)
+{
+    message_hote = fonction;
+    return 1;
+}
+
+int32_t spl_callback(const fonction_courbe* adresse)
+{
+    if (adresse == nullptr)
+        return echec;
+    courbe_hote = *adresse;
+    return 0;
+}
+
+// Model edits.
+
+int32_t ajoute_piece(const piece_struct*)
+{
+    return refuse("Ajoute_pièce", "ajoute_piece", echec);
+}
+
+int32_t modifie_piece(int32_t, const piece_struct*)
+{
+    return refuse("Modifie_pièce", "modifie_piece", echec);
+}
+
+int32_t supprime_piece(int32_t)
+{
+    return refuse("Supprime_pièce", "supprime_piece", echec);
+}
+
+int32_t ajoute_liaison(const liaison_struct*)
+{
+    return refuse("Ajoute_liaison", "ajoute_liaison", echec);
+}
+
+int32_t modifie_liaison(int32_t, const liaison_struct*)
+{
+    return refuse("Modifie_liaison", "modifie_liaison", echec);
+}
+
+int32_t supprime_liaison(int32_t n)
+{
+    return cadre_export("Supprime_liaison", echec, [&] {
+        supprime_element(liaisons, nb_liaisons, n);
+        return 0;
+    });
+}
+
+int32_t ajoute_effort(const effort_struct*)
+{
+    return refuse("Ajoute_effort", "ajoute_effort", echec);
+}
+
+int32_t modifie_effort(int32_t, const effort_struct*)
+{
+    return refuse("Modifie_effort", "modifie_effort", echec);
+}
+
+int32_t supprime_effort(int32_t n)
+{
+    return cadre_export("Supprime_effort", echec, [&] {
+        supprime_element(efforts, nb_efforts, n);
+        return 0;
+    });
+}
+
+// Study and choices.
+
+void ajoute_type_etude(const type_etude_struct* etude)
+{
+    cadre_export("Ajoute_type_etude", [&] { fixe_type_etude(enregistrement(etude)); });
+}
+
+int32_t info_mobilite(int32_t n, mobilite_struct* mobilite)
+{
+    return cadre_export("Info_mobilité", echec,
+                        [&] { return lit_mobilite_proposee(n, enregistrement(mobilite)); });
+}
+
+int32_t info_mobilite2(int32_t n, mobilite_struct* mobilite)
+{
+    return cadre_export("Info_mobilité2", echec,
+                        [&] { return lit_mobilite_choisie(n, enregistrement(mobilite)); });
+}
+
+int32_t ajoute_mobilite(int32_t n, const mobilite_struct* mobilite)
+{
+    return cadre_export("Ajoute_mobilité", echec,
+                        [&] { return enregistre_mobilite(n, enregistrement(mobilite)); });
+}
+
+int32_t info_hyperstaticite(int32_t n, hyper_struct* hyper)
+{
+    return cadre_export("Info_hyperstaticité", echec,
+                        [&] { return lit_hyperstaticite_proposee(n, enregistrement(hyper)); });
+}
+
+int32_t ajoute_hyperstaticite(int32_t n, const hyper_struct* hyper)
+{
+    return cadre_export("Ajoute_hyperstaticité", echec,
+                        [&] { return enregistre_hyperstaticite(n, enregistrement(hyper)); });
+}
+
+int32_t test_mobilite()
+{
+    return refuse("test_mobilite", "test_mobilite", echec);
+}
+
+int32_t test_hyperstaticite()
+{
+    return refuse("test_hyperstaticite", "test_hyperstaticite", echec);
+}
+
+int32_t analyse_hyperstaticite(const int32_t*, int32_t)
+{
+    return refuse("Reduire_hyperstaticite", "analyse_hyperstaticite", echec);
+}
+
+int32_t resultat_hyperstaticite(int32_t, solution_hyper_struct*)
+{
+    return refuse("resultat_hyperstaticite", "resultat_hyperstaticite", 0);
+}
+
+int32_t regroupemt_lsn(const liaison_struct*, const liaison_struct*, liaison_struct*)
+{
+    return refuse("Regroupement_liaisons", "regroupemt_lsn", echec);
+}
+
+int32_t test_modele_dynamique()
+{
+    return refuse("Test_modele_dynamique", "test_modele_dynamique", echec);
+}
+
+int32_t test_modele_statique(int32_t)
+{
+    return refuse("Test_modele_statique", "test_modele_statique", echec);
+}
+
+// Structure queries.
+
+int32_t nombre_chaines_fermees()
+{
+    return cadre_export("nombre_chaines_fermees", echec, [] { return nombre_fermees(); });
+}
+
+int32_t nombre_chaines_ouvertes()
+{
+    return cadre_export("nombre_chaines_ouvertes", echec, [] { return nombre_ouvertes(); });
+}
+
+int32_t longueur_chaine_fermee(int32_t n)
+{
+    return cadre_export("longueur_chaine_fermee", echec, [&] { return longueur_fermee(n); });
+}
+
+int32_t longueur_chaine_ouverte(int32_t n)
+{
+    return cadre_export("Longueur_chaine_ouverte", echec, [&] { return longueur_ouverte(n); });
+}
+
+int32_t liste_chaine_fermee(int32_t n, int32_t* tableau, int64_t indice_max)
+{
+    return cadre_export("liste_chaine_fermee", echec,
+                        [&] { return liste_fermee(n, tableau, indice_max); });
+}
+
+int32_t liste_chaine_ouverte(int32_t n, int32_t* tableau, int64_t indice_max)
+{
+    return cadre_export("liste_chaine_ouverte", echec,
+                        [&] { return liste_ouverte(n, tableau, indice_max); });
+}
+
+int32_t info_structure(structure_struct* structure)
+{
+    return cadre_export("Info_structure", echec, [&] {
+        ecrit_structure(enregistrement(structure));
+        return 0;
+    });
+}
+
+int32_t info_structure_simple(int32_t n, int32_t* tableau)
+{
+    return cadre_export("Info_structure", echec, [&] { return ecrit_chaine_simple(n, tableau); });
+}
+
+// Analyses.
+
+int32_t analyse_preliminaire(analyse_struct*)
+{
+    return refuse("Analyse_preliminaire", "analyse_preliminaire", echec);
+}
+
+int32_t analyse_secondaire()
+{
+    return refuse("analyse_secondaire", "analyse_secondaire", echec);
+}
+
+void evolution_mecanisme()
+{
+    cadre_export("evolution_mecanisme", [] { non_disponible("evolution_mecanisme"); });
+}
+
+int32_t lecture_fichier_mecanisme(const char*)
+{
+    return refuse("lecture_fichier_mecanisme", "lecture_fichier_mecanisme", echec);
+}
+
+// Run.
+
+int32_t lecture_conditions_initiales()
+{
+    return refuse("Lecture_conditions_initiales", "lecture_conditions_initiales", echec);
+}
+
+void enregistrement_conditions_initiales()
+{
+    cadre_export("Enregistrement_conditions_initiales",
+                 [] { non_disponible("enregistrement_conditions_initiales"); });
+}
+
+int32_t init_calcul()
+{
+    return refuse("Init_calcul", "init_calcul", echec);
+}
+
+int32_t verification_donnees(analyse_struct*)
+{
+    return refuse("Verification_données", "verification_donnees", echec);
+}
+
+int32_t position_suivante(int32_t, void*)
+{
+    return refuse("Position_suivante", "position_suivante", echec);
+}
+
+double temps_absolu()
+{
+    return temps_courant;
+}
+
+int32_t resultats_piece(int32_t, res_piece_struct*)
+{
+    return refuse("Résultats_piece ", "resultats_piece", echec);
+}
+
+int32_t resultats_liaison(int32_t, res_liaison_struct*)
+{
+    return refuse("Résultats_liaison ", "resultats_liaison", echec);
+}
+
+int32_t resultats_effort(int32_t, res_effort_struct*)
+{
+    return refuse("resultats_effort", "resultats_effort", echec);
+}
+
+// Values by address.
+
+double get_valeur_prm(int32_t objet, int32_t, int32_t numero, int32_t, int32_t* valide)
+{
+    if (valide == nullptr)
+        return 0.0;
+    *valide = -1;
+    return cadre_export("get_valeur_prm", 0.0, [&]() -> double {
+        if (!objet_existe(objet, numero))
+            return 0.0;
+        non_disponible("get_valeur_prm");
+    });
+}
+
+int32_t set_valeur_prm(int32_t objet, int32_t, int32_t numero, int32_t, double)
+{
+    cadre_export("set_valeur_prm", [&] {
+        if (objet_existe(objet, numero))
+            non_disponible("set_valeur_prm");
+    });
+    return 1;
+}
+
+}  // extern "C"

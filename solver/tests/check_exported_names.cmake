@@ -1,0 +1,23 @@
+# Compares the defined dynamic symbols of the solver library (nm -D --defined-only) with the
+# expected export names plus the version record; any missing or extra name fails the test.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+  OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(found "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9a-fA-F]* *[TDRBW] ([^ @]+)")
+    list(APPEND found ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+file(STRINGS ${EXPECTED} expected)
+list(APPEND expected vorta64_version)
+list(SORT found)
+list(SORT expected)
+if(NOT found STREQUAL expected)
+  message(FATAL_ERROR "exported names differ\nexpected: ${expected}\nfound: ${found}")
+endif()
+list(LENGTH found count)
+message(STATUS "${count} names exported")

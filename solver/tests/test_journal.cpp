@@ -1,0 +1,116 @@
+// Failure frame and error log: a failure inside an export gives the failure value and exactly
+// one well-formed "tvk.err" block; non-finite values count as failures; the log only grows.
+#include <limits>
+#include <regex>
+
+#include "interface/cadre.h"
+#include "solveur_test.h"
+
+using namespace vorta;
+
+namespace {
+
+// One block: two empty lines, 54 dashes, date, mechanism, position and the last line, each
+// ending with CR LF; Windows-1252 text (é = E9, ° = B0).
+std::regex bloc(const std::string& mecanisme, int position, const std::string& derniere)
+{
+    const auto echappe = [](const std::string& t) {
+        return std::regex_replace(t, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    };
+    return std::regex("\r\n\r\n-{54}\r\n"
+                      "Date: \\d\\d/\\d\\d/\\d{4} ; \\d\\d:\\d\\d:\\d\\d\r\n"
+                      "M\xE9" "canisme:  " + echappe(mecanisme) + "\r\n"
+                      "Position n\xB0 " + std::to_string(position) + "\r\n" +
+                      echappe(derniere) + "\r\n");
+}
+
+}  // namespace
+
+TEST_F(SolveurTest, FailureInsideAnExportWritesOneBlock)
+{
+    const int32_t resultat = cadre_export("Ajoute_pièce", -1, []() -> int32_t {
+        throw echec_calcul("Division par zéro");
+    });
+    EXPECT_EQ(resultat, -1);
+    EXPECT_TRUE(std::regex_match(
+        journal(), bloc(dossier + "bielle.VOR", -1,
+                        "Exception:  Division par z\xE9ro, dans la proc\xE9" "dure Ajoute_pi\xE8" "ce")));
+}
+
+TEST_F(SolveurTest, ExportThatFailsReturnsItsFailureValue)
+{
+    EXPECT_EQ(resultat_hyperstaticite(1, nullptr), 0);
+    EXPECT_EQ(modifie_piece(1, nullptr), -1);
+    const std::string texte = journal();
+    const std::regex deux_blocs("(\r\n\r\n-{54}\r\n[^\r]*\r\n[^\r]*\r\n[^\r]*\r\n[^\r]*\r\n){2}");
+    EXPECT_TRUE(std::regex_match(texte, deux_blocs));
+    EXPECT_NE(texte.find("dans la proc\xE9" "dure resultat_hyperstaticite\r\n"), std::string::npos);
+    EXPECT_NE(texte.find("dans la proc\xE9" "dure Modifie_pi\xE8" "ce\r\n"), std::string::npos);
+}
+
+TEST_F(SolveurTest, NullRecordIsAFailureOfTheExport)
+{
+    EXPECT_EQ(init_donnees(nullptr), -1);
+    EXPECT_TRUE(std::regex_match(
+        journal(), bloc(dossier + "bielle.VOR", -1,
+                        std::string("Exception:  ") + message_adresse_nulle +
+                            ", dans la proc\xE9" "dure Init_donnees")));
+}
+
+TEST_F(SolveurTest, NonFiniteValuesRaiseTheFailuresOfFloatingPointTraps)
+{
+    const struct {
+        double valeur;
+        const char* message;
+    } cas[] = {
+        {std::numeric_limits<double>::quiet_NaN(), message_operation_invalide},
+        {std::numeric_limits<double>::infinity(), message_depassement},
+        {-std::numeric_limits<double>::infinity(), message_depassement},
+    };
+    for (const auto& c : cas) {
+        const double x = c.valeur;
+        EXPECT_EQ(cadre_export("Position_suivante", -1, [&] { return static_cast<int32_t>(verifie_fini(x)); }), -1);
+        EXPECT_NE(journal().find(std::string("Exception:  ") + c.message), std::string::npos);
+    }
+    EXPECT_EQ(verifie_fini(2.5), 2.5);
+}
+
+TEST_F(SolveurTest, LogWithoutAFailureNamesTheRoutine)
+{
+    numero_position = 12;
+    journal_erreur("Resolution_globale");
+    EXPECT_TRUE(std::regex_match(
+        journal(), bloc(dossier + "bielle.VOR", 12, "Erreur dans la proc\xE9" "dure Resolution_globale")));
+}
+
+TEST_F(SolveurTest, FailureOfAnUnknownKindIsLogged)
+{
+    EXPECT_EQ(cadre_export("R_a_Z", -1, []() -> int32_t { throw 3; }), -1);
+    EXPECT_NE(journal().find("Exception:  Exception inconnue, dans la proc\xE9" "dure R_a_Z\r\n"),
+              std::string::npos);
+}
+
+TEST_F(SolveurTest, LogAppendsBlocks)
+{
+    journal_erreur("Premier");
+    journal_erreur("Second");
+    const std::string texte = journal();
+    EXPECT_EQ(texte.rfind("\r\n\r\n---", 0), 0u) << "the file starts with two empty lines";
+    EXPECT_LT(texte.find("Premier"), texte.find("Second"));
+    EXPECT_EQ(std::count(texte.begin(), texte.end(), '\n'), 14);
+}
+
+TEST_F(SolveurTest, UnwritableLogLosesTheBlockButNotTheResult)
+{
+    repertoire_travail = dossier + "absent/";
+    EXPECT_EQ(cadre_export("R_a_Z", -1, []() -> int32_t { throw echec_calcul("x"); }), -1);
+    EXPECT_TRUE(journal().empty());
+}
+
+TEST_F(SolveurTest, UnavailableWorkFailsWithAClearMessage)
+{
+    EXPECT_EQ(analyse_preliminaire(nullptr), -1);
+    EXPECT_NE(journal().find("Fonction non disponible dans cette version du solveur : "
+                             "analyse_preliminaire, dans la proc\xE9" "dure Analyse_preliminaire"),
+              std::string::npos);
+}
