@@ -1,0 +1,348 @@
+// Dense linear algebra of the solver: pivot order and ties, stop thresholds, ranks of random
+// matrices against Eigen, identity entries travelling with their unknowns, the 3×3 solver and
+// the Newton recovery of Cardan angles.
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <random>
+
+#include "analysis/algebre.h"
+#include "interface/cadre.h"
+
+using namespace vorta;
+
+namespace {
+
+// A system of a.rows() equations and a.cols() unknowns; unknown u carries joint 100 + u,
+// component 1 + u % 6, type 2 and mark 0 in its identity entries; record 0 holds 1000 + e.
+struct systeme {
+    matrice_systeme m;
+    std::vector<double> b;
+    int32_t ne = 0;
+    int32_t n = 0;
+};
+
+systeme construit(const Eigen::MatrixXd& a, const Eigen::VectorXd& rhs)
+{
+    systeme s;
+    s.ne = static_cast<int32_t>(a.rows());
+    s.n = static_cast<int32_t>(a.cols());
+    s.m.resize(static_cast<size_t>(s.n) + 1);
+    for (int32_t u = 0; u <= s.n; ++u) {
+        s.m[u] = std::make_unique<Mc_bloc_struct>();
+        s.m[u]->valeurs.assign(static_cast<size_t>(s.ne) + 5, 0.0);
+        for (int32_t e = 1; e <= s.ne; ++e)
+            s.m[u]->valeurs[e] = u == 0 ? 1000.0 + e : a(e - 1, u - 1);
+        if (u > 0) {
+            s.m[u]->valeurs[s.ne + entree_liaison] = 100 + u;
+            s.m[u]->valeurs[s.ne + entree_composante] = 1 + u % 6;
+            s.m[u]->valeurs[s.ne + entree_type] = 2;
+        }
+    }
+    s.b.assign(static_cast<size_t>(s.ne) + 1, 0.0);
+    for (int32_t e = 1; e <= s.ne; ++e)
+        s.b[e] = rhs(e - 1);
+    return s;
+}
+
+systeme construit(const Eigen::MatrixXd& a)
+{
+    return construit(a, Eigen::VectorXd::Zero(a.rows()));
+}
+
+int32_t inconnue_du_record(const systeme& s, int32_t r)
+{
+    return static_cast<int32_t>(s.m[r]->valeurs[s.ne + entree_liaison]) - 100;
+}
+
+// A random ne × n matrix of rank k (product of two random factors).
+Eigen::MatrixXd matrice_de_rang(std::mt19937& alea, int ne, int n, int k)
+{
+    std::uniform_real_distribution<double> uniforme(-1.0, 1.0);
+    const auto aleatoire = [&](int l, int c) {
+        return Eigen::MatrixXd::NullaryExpr(l, c, [&] { return uniforme(alea); }).eval();
+    };
+    return aleatoire(ne, k) * aleatoire(k, n);
+}
+
+}  // namespace
+
+TEST(Elimination, TinyEntriesGiveRankZeroAndLeaveTheSystem)
+{
+    Eigen::MatrixXd a(2, 2);
+    a << 1e-9, -5e-9, 0.0, 9e-9;
+    systeme s = construit(a, Eigen::Vector2d(1, 2));
+    EXPECT_EQ(elimine_pivot_total(s.m, s.b, s.ne, s.n, regle_cinematique), 0);
+    EXPECT_EQ(s.m[1]->valeurs[1], 1e-9);
+    EXPECT_EQ(s.b[2], 2.0);
+    EXPECT_EQ(retro_substitution(s.m, s.b, 0), std::vector<double>({0.0, 0.0, 0.0}));
+}
+
+TEST(Elimination, TiesKeepTheLowerEquationThenTheLowerUnknown)
+{
+    Eigen::MatrixXd a(2, 3);
+    a << 1, -4, 2,
+         4, 1, 1;
+    systeme s = construit(a);
+    ASSERT_EQ(elimine_pivot_total(s.m, s.b, s.ne, s.n, regle_globale), 2);
+    EXPECT_EQ(inconnue_du_record(s, 1), 2) << "|-4| of equation 1 comes before 4 of equation 2";
+    EXPECT_EQ(s.m[0]->valeurs[1], 1001.0) << "equation 1 stayed first";
+
+    Eigen::MatrixXd egales(2, 2);
+    egales << 3, -3,
+              1, 2;
+    systeme t = construit(egales);
+    ASSERT_EQ(elimine_pivot_total(t.m, t.b, t.ne, t.n, regle_globale), 2);
+    EXPECT_EQ(inconnue_du_record(t, 1), 1) << "equal magnitudes: the lower unknown";
+}
+
+TEST(Elimination, ThresholdsOfTheThreeSystems)
+{
+    const struct {
+        regle_elimination regle;
+        double pivot;
+        int32_t rang;
+    } cas[] = {
+        {regle_cinematique, 1e-8, 1},
+        {regle_cinematique, 0.99e-8, 0},
+        {regle_globale, 1e-10, 0},
+        {regle_globale, 1.01e-10, 1},
+        {regle_choc, 1e-8, 0},
+        {regle_choc, 1.01e-8, 1},
+    };
+    for (const auto& c : cas) {
+        Eigen::MatrixXd a(1, 1);
+        a << -c.pivot;
+        systeme s = construit(a);
+        EXPECT_EQ(elimine_pivot_total(s.m, s.b, s.ne, s.n, c.regle), c.rang) << c.pivot;
+    }
+}
+
+TEST(Elimination, MoreUnknownsThanEquationsStopAtTheEquationCount)
+{
+    Eigen::MatrixXd a(2, 4);
+    a << 1, 0, 0, 0,
+         0, 2, 0, 0;
+    systeme s = construit(a, Eigen::Vector2d(3, 4));
+    const int32_t rang = elimine_pivot_total(s.m, s.b, s.ne, s.n, regle_cinematique);
+    ASSERT_EQ(rang, 2);
+    const std::vector<double> y = retro_substitution(s.m, s.b, rang);
+    EXPECT_EQ(inconnue_du_record(s, 1), 2);
+    EXPECT_DOUBLE_EQ(y[1], 2.0);
+    EXPECT_DOUBLE_EQ(y[2], 3.0);
+    EXPECT_EQ(inconnue_du_record(s, 3) + inconnue_du_record(s, 4), 3 + 4) << "left unsolved";
+}
+
+TEST(Elimination, RanksOfRandomMatricesMatchEigen)
+{
+    std::mt19937 alea(20260214);
+    for (int essai = 0; essai < 200; ++essai) {
+        std::uniform_int_distribution<int> taille(1, 12);
+        const int ne = taille(alea), n = taille(alea);
+        const int k = std::uniform_int_distribution<int>(0, std::min(ne, n))(alea);
+        const Eigen::MatrixXd a = matrice_de_rang(alea, ne, n, k);
+        Eigen::FullPivLU<Eigen::MatrixXd> lu(a);
+        lu.setThreshold(1e-10);
+        ASSERT_EQ(lu.rank(), k);
+        const regle_elimination regles[] = {regle_cinematique, regle_globale, regle_choc};
+        for (const auto& regle : regles) {
+            systeme s = construit(a);
+            EXPECT_EQ(elimine_pivot_total(s.m, s.b, s.ne, s.n, regle), k)
+                << ne << "x" << n << " rank " << k;
+        }
+    }
+}
+
+TEST(Elimination, FullRankSystemsSolveLikeEigen)
+{
+    std::mt19937 alea(7);
+    for (int essai = 0; essai < 50; ++essai) {
+        const int n = std::uniform_int_distribution<int>(1, 10)(alea);
+        const Eigen::MatrixXd a = matrice_de_rang(alea, n, n, n) + Eigen::MatrixXd::Identity(n, n);
+        const Eigen::VectorXd rhs = Eigen::VectorXd::LinSpaced(n, -1.0, 2.0);
+        const Eigen::VectorXd attendu = a.fullPivLu().solve(rhs);
+        systeme s = construit(a, rhs);
+        const int32_t rang = elimine_pivot_total(s.m, s.b, s.ne, s.n, regle_globale);
+        ASSERT_EQ(rang, n);
+        const std::vector<double> y = retro_substitution(s.m, s.b, rang);
+        for (int32_t r = 1; r <= rang; ++r)
+            EXPECT_NEAR(y[r], attendu(inconnue_du_record(s, r) - 1), 1e-9);
+    }
+}
+
+TEST(Elimination, IdentityAndCompanionRecordsFollowTheirUnknowns)
+{
+    systeme choc = construit(Eigen::Matrix2d{{0, 5}, {1, 0}});
+    Mc_bloc_struct* premier = choc.m[1].get();
+    ASSERT_EQ(elimine_pivot_total(choc.m, choc.b, choc.ne, choc.n, regle_choc), 2);
+    EXPECT_EQ(choc.m[1].get(), premier) << "the shock system exchanges entries, not records";
+    EXPECT_EQ(inconnue_du_record(choc, 1), 2) << "identity entries travel with the unknown";
+    EXPECT_EQ(choc.m[1]->valeurs[1], 5.0);
+
+    systeme global = construit(Eigen::Matrix2d{{0, 1}, {5, 0}});
+    ASSERT_EQ(elimine_pivot_total(global.m, global.b, global.ne, global.n, regle_globale), 2);
+    EXPECT_EQ(global.m[0]->valeurs[1], 1002.0) << "record 0 follows the equations";
+
+    systeme cin = construit(Eigen::Matrix2d{{0, 5}, {1, 0}});
+    std::vector<Ac_bloc_ptr> colonnes(3);
+    for (int u = 1; u <= 2; ++u) {
+        colonnes[u] = std::make_unique<Ac_bloc_struct>();
+        colonnes[u]->valeurs[6] = 100 + u;
+    }
+    ASSERT_EQ(elimine_pivot_total(cin.m, cin.b, cin.ne, cin.n, regle_cinematique, &colonnes), 2);
+    EXPECT_EQ(inconnue_du_record(cin, 1), 2);
+    EXPECT_EQ(colonnes[1]->valeurs[6], 102.0);
+    EXPECT_EQ(cin.m[0]->valeurs[1], 1001.0) << "the kinematic system has no record 0";
+    std::vector<Ac_bloc_ptr> courtes(2);
+    EXPECT_THROW(elimine_pivot_total(cin.m, cin.b, cin.ne, cin.n, regle_cinematique, &courtes),
+                 echec_calcul);
+}
+
+TEST(Elimination, NonFiniteOrMisshapenSystemsFail)
+{
+    Eigen::MatrixXd a(2, 2);
+    a << 1, std::numeric_limits<double>::quiet_NaN(), 0, 1;
+    systeme s = construit(a);
+    EXPECT_THROW(elimine_pivot_total(s.m, s.b, s.ne, s.n, regle_globale), echec_calcul);
+    systeme t = construit(Eigen::Matrix2d::Identity());
+    EXPECT_THROW(elimine_pivot_total(t.m, t.b, 3, t.n, regle_globale), echec_calcul);
+    EXPECT_THROW(elimine_pivot_total(t.m, t.b, t.ne, 3, regle_globale), echec_calcul);
+}
+
+TEST(Elimination, FindsUnknownsByJointAndComponent)
+{
+    const systeme s = construit(Eigen::MatrixXd::Identity(3, 4));
+    EXPECT_EQ(cherche_inconnue(s.m, s.ne, 103, 4, 4), 3);
+    EXPECT_EQ(cherche_inconnue(s.m, s.ne, 103, 4, 2), -1) << "only records 1..n are searched";
+    EXPECT_EQ(cherche_inconnue(s.m, s.ne, 103, 5, 4), -1);
+}
+
+namespace {
+
+systeme_3 systeme_de(const Eigen::Matrix3d& a)
+{
+    systeme_3 s;
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+            s[i][j] = a(i - 1, j - 1);
+    s[4] = {{1.0, 2.0, 3.0}};
+    return s;
+}
+
+// Solves a·x = rhs with gauss_pivot_total and compares with Eigen's full-pivoting LU.
+void compare_a_eigen(const Eigen::Matrix3d& a, const Eigen::Vector3d& rhs, double tolerance)
+{
+    const Eigen::Vector3d attendu = a.fullPivLu().solve(rhs);
+    systeme_3 s = systeme_de(a);
+    vecteur_3 b{{rhs(0), rhs(1), rhs(2)}};
+    vecteur_3 x;
+    ASSERT_TRUE(gauss_pivot_total(x, b, s));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_NEAR(x[i], attendu(i - 1), tolerance);
+}
+
+}  // namespace
+
+TEST(GaussPivotTotal, SolvesLikeEigen)
+{
+    std::mt19937 alea(3);
+    std::uniform_real_distribution<double> uniforme(-1.0, 1.0);
+    for (int essai = 0; essai < 200; ++essai) {
+        const Eigen::Matrix3d a = Eigen::Matrix3d::NullaryExpr([&] { return uniforme(alea); });
+        if (std::fabs(a.determinant()) < 1e-3)
+            continue;
+        compare_a_eigen(a, Eigen::Vector3d(uniforme(alea), uniforme(alea), uniforme(alea)), 1e-9);
+    }
+}
+
+TEST(GaussPivotTotal, ColumnExchangesOfLaterStepsKeepEarlierRows)
+{
+    // Step 1 takes 10 at (1, 1); the remaining block has its largest entry in column 3, so
+    // step 2 exchanges columns 2 and 3 with row 1 already eliminated.
+    Eigen::Matrix3d a;
+    a << 10, 1, 2,
+         0, 1, 8,
+         0, 3, 1;
+    compare_a_eigen(a, Eigen::Vector3d(1, 2, 3), 1e-12);
+}
+
+TEST(GaussPivotTotal, RankDeficientMatrixLeavesXUntouched)
+{
+    Eigen::Matrix3d a;
+    a << 1, 2, 3,
+         2, 4, 6,
+         1, 0, 1;
+    systeme_3 s = systeme_de(a);
+    vecteur_3 b{{1, 2, 1}};  // consistent: x = (1, 0, 0)
+    vecteur_3 x{{7, 8, 9}};
+    EXPECT_FALSE(gauss_pivot_total(x, b, s));
+    EXPECT_EQ(x[1], 7);
+    EXPECT_EQ(x[3], 9);
+}
+
+TEST(AnglesCardan, ExactStartEndsAtOnce)
+{
+    const vecteur_3 depart{{0.3, -0.4, 1.2}};
+    const matrice_3 r = matrice_cardan(depart[1], depart[2], depart[3]);
+    std::array<double, 9> cible{};
+    for (int i = 0; i < 9; ++i)
+        cible[i] = r[i / 3 + 1][i % 3 + 1];
+    vecteur_3 angles = depart;
+    angles_cardan(cible, angles);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_NEAR(angles[i], depart[i], 1e-15);
+}
+
+namespace {
+
+// Jacobian of the three matched entries (13, 21, 32) with respect to the angles.
+Eigen::Matrix3d jacobien_cardan(const vecteur_3& a)
+{
+    const double c1 = std::cos(a[1]), s1 = std::sin(a[1]), c2 = std::cos(a[2]),
+                 s2 = std::sin(a[2]), c3 = std::cos(a[3]), s3 = std::sin(a[3]);
+    Eigen::Matrix3d j;
+    j << 0, c2, 0,
+         c1 * s2 * c3 - s1 * s3, s1 * c2 * c3, c1 * c3 - s1 * s2 * s3,
+         c1 * c3 - s1 * s2 * s3, c1 * c2 * s3, c1 * s2 * c3 - s1 * s3;
+    return j;
+}
+
+// Newton stops on steps below 1e-4; with quadratic convergence the angles are then within
+// about 1e-8 where the three matched entries determine the angles well.
+constexpr double determinant_bien_pose = 0.2;
+
+}  // namespace
+
+TEST(AnglesCardan, RecoversAnglesWithin1em8FromNearbyAngles)
+{
+    std::mt19937 alea(11);
+    std::uniform_real_distribution<double> angle(-2.5, 2.5);
+    std::uniform_real_distribution<double> tangage(-1.3, 1.3);
+    std::uniform_real_distribution<double> ecart(-0.05, 0.05);
+    int essais = 0;
+    while (essais < 500) {
+        const vecteur_3 vrais{{angle(alea), tangage(alea), angle(alea)}};
+        if (std::fabs(jacobien_cardan(vrais).determinant()) < determinant_bien_pose)
+            continue;
+        ++essais;
+        const matrice_3 r = matrice_cardan(vrais[1], vrais[2], vrais[3]);
+        std::array<double, 9> cible{};
+        for (int i = 0; i < 9; ++i)
+            cible[i] = r[i / 3 + 1][i % 3 + 1];
+        vecteur_3 angles{{vrais[1] + ecart(alea), vrais[2] + ecart(alea), vrais[3] + ecart(alea)}};
+        angles_cardan(cible, angles);
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_NEAR(angles[i], vrais[i], 1e-8) << "trial " << essais << " angle " << i;
+    }
+}
+
+TEST(AnglesCardan, SingularJacobianKeepsTheAngles)
+{
+    std::array<double, 9> cible{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    vecteur_3 angles{{0.1, std::numbers::pi / 2, 0.2}};
+    angles_cardan(cible, angles);
+    EXPECT_EQ(angles[1], 0.1) << "cos a2 = 0 makes the first Jacobian row null";
+}
