@@ -6,6 +6,7 @@
 #include "shared/ini/inifile.h"
 #include "shared/splines/curvefile.h"
 #include "shared/text/textfile.h"
+#include "shared/utility/utility.h"
 
 #include <charconv>
 #include <cmath>
@@ -70,8 +71,8 @@ constexpr TypeSections kFileTypes[] = {
 // Component-mask bits from which on the components are translations.
 constexpr int kFirstTranslationBit = 8;
 
-// Where the product's installation keeps its folders (the machine key), and the value
-// naming the support folder.
+// The installation key of this version, used when no current version is recorded, and
+// the value naming the support folder.
 constexpr const wchar_t* kInstallationKey = L"Software\\Brano\\Torvik SolidWorks\\v13\\Home";
 constexpr const wchar_t* kSupportValue = L"Support";
 // The unit file's name, as written by installers on both sides of case sensitivity.
@@ -84,8 +85,11 @@ double defaultFactor(const wchar_t* section) {
   return 1.0;
 }
 
-// The support folder named in the installation key; nothing when it is not configured.
+// The support folder of the installation: that of the current version, else that of this
+// version; nothing when neither is configured.
 std::optional<std::wstring> supportFolder() {
+  std::wstring current;
+  if (CUtility::GetCurrentPath(kSupportValue, current) && !current.empty()) return current;
   std::optional<std::wstring> folder =
       tvk::settings::GetString(tvk::settings::Scope::Machine, kInstallationKey, kSupportValue);
   if (!folder || folder->empty()) return std::nullopt;

@@ -175,6 +175,19 @@ TEST_F(CurveFiles, UnitFileFoundUnderEitherSpelling) {
   }
 }
 
+TEST_F(CurveFiles, SupportFolderOfTheCurrentVersionComesFirst) {
+  support();
+  std::filesystem::path current = m_home / "support14";
+  std::filesystem::create_directories(current);
+  std::ofstream(current / "Units.ini", std::ios::binary) << kUnits;
+  using tvk::settings::Scope;
+  tvk::settings::SetString(Scope::User, L"Software\\Brano\\Torvik SolidWorks", L"Current Version",
+                           L"v14");
+  tvk::settings::SetString(Scope::Machine, L"Software\\Brano\\Torvik SolidWorks\\v14\\Home",
+                           L"Support", current.wstring());
+  EXPECT_EQ(std::filesystem::path(CSpline::GetUnitFilePath()), current / "Units.ini");
+}
+
 TEST_F(CurveFiles, DegreesOnTheOrdinateOfATimeCurve) {
   support();
   CSpline spline;

@@ -9,7 +9,9 @@ namespace {
 // Stavelo's string table: the texts of the library's own windows join it.
 const tvk::ResourceModule& staveloModule()
 {
-  static const tvk::ResourceModule module("stavelo", {});
+  static const tvk::ResourceModule module("stavelo", {
+      {2007, "Consultation de résultats"},  // window title of a consulted table
+  });
   return module;
 }
 
