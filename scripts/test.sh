@@ -9,6 +9,8 @@ scripts/setup.sh
 
 build=${TORVIK_TEST_BUILD:-build/ci}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.ccache}
+# Share cached objects between checkouts in different folders.
+export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTORVIK_SANITIZE=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
