@@ -220,6 +220,11 @@ bool CSpline::Load(const std::wstring& path, int xQuantity, int yQuantity) {
     SetSize(0);
     return false;
   }
+  if (curve.x.empty()) {
+    m_lastError = L"Fichier courbe " + path + L" : la courbe n'a aucun point";
+    SetSize(0);
+    return false;
+  }
   SetSize(static_cast<int>(curve.x.size()));
   for (size_t i = 0; i < curve.x.size(); ++i) Add(curve.x[i], curve.y[i]);
   SetType(curve.kind);

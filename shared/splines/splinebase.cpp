@@ -217,15 +217,12 @@ double CSplineBase::polynomial(int i, double d, int order) const {
 }
 
 double CSplineBase::wrapIntoRange(double x) const {
+  // fmod is exact, so even an abscissa many periods away lands in one step.
   const double x0 = X(0), xn = X(m_count - 1), period = xn - x0;
-  if (x < x0) {
-    x += std::ceil((x0 - x) / period) * period;
-    while (x < x0) x += period;
-  } else {
-    x -= std::ceil((x - xn) / period) * period;
-    while (x > xn) x -= period;
-  }
-  return x;
+  double r = std::fmod(x - x0, period);
+  if (r < 0.0) r += period;
+  if (x > xn && r == 0.0) return xn;  // a whole number of periods above: the last point
+  return std::min(x0 + r, xn);
 }
 
 int CSplineBase::findInterval(double& x, bool& outside) const {
@@ -262,10 +259,10 @@ double CSplineBase::continuedIntegral(double t) const {
 
 double CSplineBase::periodicIntegral(double t) const {
   const double x0 = X(0), xn = X(m_count - 1), period = xn - x0;
-  double periods = std::floor((t - x0) / period);
-  double r = t - periods * period;
-  if (r > xn) r = xn;
-  return periods * m_integral[m_count - 1] + integralInRange(std::max(r, x0));
+  double r = std::fmod(t - x0, period);
+  if (r < 0.0) r += period;
+  double periods = std::round((t - x0 - r) / period);
+  return periods * m_integral[m_count - 1] + integralInRange(std::min(x0 + r, xn));
 }
 
 bool CSplineBase::evaluate(int mode, double& x, double& r0, double& r1, double& r2) {

@@ -265,6 +265,8 @@ TEST_F(CurveFiles, PeriodicCurveWithoutPeriodIsRefused) {
   CSpline spline;
   EXPECT_FALSE(spline.Load(writeFile("p1.crb", "20020704\n1\n1\n1\n3 4\n"), 9, 9));
   EXPECT_NE(spline.GetLastError().find(L"période"), std::wstring::npos);
+  EXPECT_FALSE(spline.Load(writeFile("p0.crb", "20020704\n1\n0\n0\n"), 9, 9));
+  EXPECT_NE(spline.GetLastError().find(L"aucun point"), std::wstring::npos);
 }
 
 TEST_F(CurveFiles, DataFileChecksLookInTheQuantitySection) {

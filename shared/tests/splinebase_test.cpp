@@ -90,6 +90,13 @@ TEST_P(EveryKind, PeriodicCurveWraps) {
     EXPECT_NEAR(v1, v0, 1e-9) << x;
     EXPECT_NEAR(at, 0.8, 1e-9) << x;
   }
+  // An abscissa far beyond the range wraps in one step, into the range.
+  for (double far : {1e300, -1e300}) {
+    double at = far, integral;
+    ASSERT_TRUE(s.evaluate(1, at, integral, v1, d));
+    EXPECT_GE(at, 0);
+    EXPECT_LE(at, 2);
+  }
   // The integral grows by one period's integral per turn.
   double period = 2, x0 = 0.8, x1 = 0.8 + 3 * period, full = 2;
   ASSERT_TRUE(s.evaluate(1, x0, i0, v0, d));
