@@ -3,6 +3,10 @@
 #include "vorta64.h"
 
 #include "cadre.h"
+#include "joints/liaison.h"
+#include "lecture_dat.h"
+#include "modele.h"
+#include "piece.h"
 #include "choix_etude.h"
 #include "donnees.h"
 #include "module_state.h"
@@ -73,29 +77,33 @@ int32_t spl_callback(const fonction_courbe* adresse)
 
 // Model edits.
 
-int32_t ajoute_piece(const piece_struct*)
+int32_t ajoute_piece(const piece_struct* piece)
 {
-    return refuse("Ajoute_pièce", "ajoute_piece", echec);
+    return cadre_export("Ajoute_pièce", echec,
+                        [&] { return nouvelle_piece(enregistrement(piece)); });
 }
 
-int32_t modifie_piece(int32_t, const piece_struct*)
+int32_t modifie_piece(int32_t n, const piece_struct* piece)
 {
-    return refuse("Modifie_pièce", "modifie_piece", echec);
+    return cadre_export("Modifie_pièce", echec,
+                        [&] { return change_piece(n, enregistrement(piece)); });
 }
 
-int32_t supprime_piece(int32_t)
+int32_t supprime_piece(int32_t n)
 {
-    return refuse("Supprime_pièce", "supprime_piece", echec);
+    return cadre_export("Supprime_pièce", echec, [&] { return retire_piece(n); });
 }
 
-int32_t ajoute_liaison(const liaison_struct*)
+int32_t ajoute_liaison(const liaison_struct* liaison)
 {
-    return refuse("Ajoute_liaison", "ajoute_liaison", echec);
+    return cadre_export("Ajoute_liaison", echec,
+                        [&] { return nouvelle_liaison(enregistrement(liaison)); });
 }
 
-int32_t modifie_liaison(int32_t, const liaison_struct*)
+int32_t modifie_liaison(int32_t n, const liaison_struct* liaison)
 {
-    return refuse("Modifie_liaison", "modifie_liaison", echec);
+    return cadre_export("Modifie_liaison", echec,
+                        [&] { return change_liaison(n, enregistrement(liaison)); });
 }
 
 int32_t supprime_liaison(int32_t n)
@@ -106,14 +114,16 @@ int32_t supprime_liaison(int32_t n)
     });
 }
 
-int32_t ajoute_effort(const effort_struct*)
+int32_t ajoute_effort(const effort_struct* effort)
 {
-    return refuse("Ajoute_effort", "ajoute_effort", echec);
+    return cadre_export("Ajoute_effort", echec,
+                        [&] { return nouvel_effort(enregistrement(effort)); });
 }
 
-int32_t modifie_effort(int32_t, const effort_struct*)
+int32_t modifie_effort(int32_t n, const effort_struct* effort)
 {
-    return refuse("Modifie_effort", "modifie_effort", echec);
+    return cadre_export("Modifie_effort", echec,
+                        [&] { return change_effort(n, enregistrement(effort)); });
 }
 
 int32_t supprime_effort(int32_t n)
@@ -260,9 +270,14 @@ void evolution_mecanisme()
     cadre_export("evolution_mecanisme", [] { non_disponible("evolution_mecanisme"); });
 }
 
-int32_t lecture_fichier_mecanisme(const char*)
+int32_t lecture_fichier_mecanisme(const char* fichier)
 {
-    return refuse("lecture_fichier_mecanisme", "lecture_fichier_mecanisme", echec);
+    return cadre_export("lecture_fichier_mecanisme", echec, [&] {
+        if (fichier == nullptr)
+            throw echec_calcul(message_adresse_nulle);
+        fichier_mecanisme = fichier;
+        return lit_fichier_dat() ? 0 : echec;
+    });
 }
 
 // Run.
@@ -298,14 +313,18 @@ double temps_absolu()
     return temps_courant;
 }
 
-int32_t resultats_piece(int32_t, res_piece_struct*)
+int32_t resultats_piece(int32_t n, res_piece_struct* resultats)
 {
-    return refuse("Résultats_piece ", "resultats_piece", echec);
+    return cadre_export("Résultats_piece ", echec, [&] {
+        return element(pieces, n, nb_pieces).resultats(enregistrement(resultats));
+    });
 }
 
-int32_t resultats_liaison(int32_t, res_liaison_struct*)
+int32_t resultats_liaison(int32_t n, res_liaison_struct* resultats)
 {
-    return refuse("Résultats_liaison ", "resultats_liaison", echec);
+    return cadre_export("Résultats_liaison ", echec, [&] {
+        return element(liaisons, n, nb_liaisons).resultats_liaison(enregistrement(resultats));
+    });
 }
 
 int32_t resultats_effort(int32_t, res_effort_struct*)

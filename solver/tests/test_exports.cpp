@@ -90,7 +90,9 @@ TEST_F(BibliothequeTest, SessionThroughTheExports)
     EXPECT_EQ(fonction<decltype(&set_valeur_prm)>("set_valeur_prm")(2, 1, 0, 1, 3.0), 1);
 
     piece_struct bati{};
-    EXPECT_LT(fonction<decltype(&ajoute_piece)>("ajoute_piece")(&bati), 0)
+    EXPECT_EQ(fonction<decltype(&ajoute_piece)>("ajoute_piece")(&bati), 0);
+    analyse_struct analyse{};
+    EXPECT_LT(fonction<decltype(&analyse_preliminaire)>("analyse_preliminaire")(&analyse), 0)
         << "work that is not in this build never reports success";
     std::ifstream journal(dossier + "tvk.err");
     EXPECT_TRUE(journal.good()) << "the failure left its block";

@@ -1,0 +1,305 @@
+// Loads: internal kind from host kind and mode, parts and joints named by the record, given
+// values, curve requests to the host, ties of the anchors to joints and their positions.
+#include "effort.h"
+
+#include <array>
+#include <string>
+
+#include "cadre.h"
+#include "champs_reels.h"
+#include "courbes.h"
+#include "donnees.h"
+#include "joints/liaison.h"
+#include "messages.h"
+#include "module_state.h"
+#include "piece.h"
+
+namespace vorta {
+
+namespace {
+
+// Internal kind by host kind (rows 0..8) and host mode (0 constant, 1 variable, 2 unknown);
+// -1 where the pair names no kind.
+constexpr int8_t aucun = -1;
+constexpr int8_t table_types_hote[9][3] = {
+    {0, 2, 1},          // force and moment of fixed direction
+    {3, 5, 4},          // force and moment bound to a part
+    {6, 8, 7},          // linear actuator
+    {9, 11, 10},        // motor torque about a joint
+    {12, 13, aucun},    // spring
+    {18, 18, 18},       // joint damper
+    {14, 15, aucun},    // torsion bar
+    {19, 20, aucun},    // linear damper
+    {16, 17, aucun},    // brake
+};
+
+struct Tdescription_effort {
+    bool variable;
+    bool deux_pieces;
+    bool connu;
+    bool inconnu;
+    bool frein;
+};
+
+constexpr Tdescription_effort table_effort[nb_types_effort] = {
+    // variable, two parts, known, unknown, brake
+    {false, false, true, false, false},   // 0 fixed force, constant
+    {false, false, false, true, false},   // 1 fixed force, unknown
+    {true, false, true, false, false},    // 2 fixed force, variable
+    {false, false, true, false, false},   // 3 bound force, constant
+    {false, false, false, true, false},   // 4 bound force, unknown
+    {true, false, true, false, false},    // 5 bound force, variable
+    {false, true, true, false, false},    // 6 actuator, constant
+    {false, true, false, true, false},    // 7 actuator, unknown
+    {true, true, true, false, false},     // 8 actuator, variable
+    {false, true, true, false, false},    // 9 motor, constant
+    {false, true, false, true, false},    // 10 motor, unknown
+    {true, true, true, false, false},     // 11 motor, variable
+    {false, true, true, false, false},    // 12 spring
+    {true, true, true, false, false},     // 13 spring, stiffness from a curve
+    {false, true, true, false, false},    // 14 torsion bar
+    {true, false, true, false, false},    // 15 torsion bar, variable
+    {false, true, false, false, true},    // 16 brake
+    {true, true, false, false, true},     // 17 brake, variable
+    {false, true, true, false, false},    // 18 joint damper
+    {false, true, true, false, false},    // 19 linear damper
+    {true, true, true, false, false},     // 20 linear damper, coefficient from a curve
+};
+
+const Tdescription_effort& description(uint8_t type)
+{
+    if (type >= nb_types_effort) throw echec_calcul(message_hors_limites);
+    return table_effort[type];
+}
+
+// Contact state of a joint held by a brake.
+constexpr uint8_t etat_frein = 6;
+
+vecteur_3 axe_x(double x) { return {{x, 0.0, 0.0}}; }
+
+bool sur_glissiere(int32_t j)
+{
+    return element(liaisons, j, nb_liaisons).type_liaison == l_glis;
+}
+
+// A load that acts on or about a joint of its own record.
+bool lie_a_une_liaison(int32_t type) { return (type >= 9 && type <= 11) || type >= 16; }
+
+Ttype_abscisse type_abscisse_de(uint8_t type, int32_t parametre)
+{
+    if (parametre == 0) return abscisse_temps;
+    if (parametre > 0) return type == 13 ? abscisse_longueur : abscisse_position;
+    switch (type) {
+    case 2: case 5: case 8: case 11: case 17: return abscisse_vitesse;
+    case 15: return abscisse_longueur;
+    case 20: return abscisse_vitesse_loi;
+    default: return abscisse_aucune;
+    }
+}
+
+int32_t unite_ordonnee(uint8_t type, int j)
+{
+    switch (type) {
+    case 13: return unite_raideur;
+    case 15: return unite_couple;
+    case 20: return unite_amortissement;
+    default: return j == 1 ? unite_force : unite_couple;
+    }
+}
+
+int32_t unite_abscisse(uint8_t type_abscisse, int32_t composante)
+{
+    const bool rotation = composante >= 1 && composante <= 3;
+    switch (type_abscisse) {
+    case abscisse_position: return rotation ? unite_angle : unite_distance;
+    case abscisse_vitesse: return rotation ? unite_vitesse_angulaire : unite_vitesse_lineaire;
+    case abscisse_longueur: return unite_distance;
+    case abscisse_vitesse_loi: return unite_vitesse_lineaire;
+    default: return unite_temps;
+    }
+}
+
+int32_t refuse(const effort_struct& r, const std::string& raison)
+{
+    affiche_message("L'effort « " + texte_champ(r.nom) + " » " + raison, mt_erreur, {bt_ok}, 0);
+    return -1;
+}
+
+}  // namespace
+
+bool effort_variable(uint8_t type) { return description(type).variable; }
+bool effort_deux_pieces(uint8_t type) { return description(type).deux_pieces; }
+bool effort_connu(uint8_t type) { return description(type).connu; }
+bool effort_inconnu(uint8_t type) { return description(type).inconnu; }
+bool effort_frein(uint8_t type) { return description(type).frein; }
+
+int32_t type_effort_hote(int32_t type_hote, int32_t mode_hote)
+{
+    if (type_hote < 0 || type_hote > 8 || mode_hote < 0 || mode_hote > 2) return aucun;
+    return table_types_hote[type_hote][mode_hote];
+}
+
+int32_t TEffort::initialise(const effort_struct& r, int32_t numero_effort)
+{
+    const int32_t type_hote = type_effort_hote(r.type_hote, r.mode_hote);
+    const uint8_t type = type_hote == aucun ? type_effort : static_cast<uint8_t>(type_hote);
+    const bool deux = effort_deux_pieces(type);
+    const std::string noms[3] = {{}, texte_champ(r.nom_piece_1), texte_champ(r.nom_piece_2)};
+    const int32_t numeros[3] = {0, piece_nommee(noms[1]), deux ? piece_nommee(noms[2]) : 1};
+    for (int i = 1; i <= 2; ++i) {
+        if (numeros[i] == 0) return refuse(r, "nomme une pièce inconnue : « " + noms[i] + " ».");
+    }
+    if (lie_a_une_liaison(type) && (r.liaison < 1 || r.liaison > nb_liaisons)) {
+        return refuse(r, "nomme une liaison inexistante : " + std::to_string(r.liaison) + ".");
+    }
+
+    type_effort = type;
+    numero = numero_effort;
+    piece[1] = numeros[1];
+    piece[2] = deux ? numeros[2] : 0;
+    for (int i = 1; i <= 2; ++i) {
+        point_initial[i] = point_local[i] = point_absolu[i] = lit_vecteur(r, i == 1 ? offsetof(effort_struct, point_1)
+                                                                           : offsetof(effort_struct, point_2));
+    }
+    liaison[1] = liaison[2] = r.liaison;
+    if (effort_frein(type)) element(liaisons, r.liaison, nb_liaisons).etat = etat_frein;
+    fichier_courbe[1] = texte_champ(r.fichier_courbe_1);
+    fichier_courbe[2] = texte_champ(r.fichier_courbe_2);
+    courbe[1] = courbe[2] = nullptr;
+    parametre = composante = 0;
+    type_abscisse = abscisse_aucune;
+    if (effort_variable(type)) demande_courbes(r);
+    fixe_valeurs_donnees(r);
+    return 0;
+}
+
+void TEffort::demande_courbes(const effort_struct& r)
+{
+    parametre = r.abscisse_courbes;
+    composante = r.composante_abscisse < 0 ? -r.composante_abscisse : r.composante_abscisse;
+    type_abscisse = type_abscisse_de(type_effort, parametre);
+    for (int j = 1; j <= 2; ++j) {
+        if (fichier_courbe[j].empty()) continue;
+        courbe[j] = nouveau_bloc_courbe(unite_abscisse(type_abscisse, composante),
+                                        unite_ordonnee(type_effort, j));
+        charge_courbe(fichier_courbe[j], courbe[j], type_abscisse == abscisse_longueur);
+    }
+}
+
+void TEffort::fixe_valeurs_donnees(const effort_struct& r)
+{
+    resultante_donnee = vecteur_3{};
+    moment_donne = vecteur_3{};
+    composante_frein = sens_frein = mouvement_frein = 0;
+    switch (type_effort) {
+    case 6: resultante_donnee = axe_x(r.poussee); break;
+    case 8: resultante_donnee = axe_x(1.0); break;
+    case 9: moment_donne = axe_x(r.couple); break;
+    case 12:
+    case 13: resultante_donnee = {{r.longueur_libre, r.raideur, 0.0}}; break;
+    case 14:
+    case 15: moment_donne = {{r.angle_libre, r.raideur, 0.0}}; break;
+    case 16:
+    case 17:
+        if (sur_glissiere(r.liaison)) {
+            resultante_donnee = axe_x(r.couple);
+            composante_frein = 4;
+        } else {
+            moment_donne = axe_x(r.couple);
+            composante_frein = 1;
+        }
+        break;
+    case 18:
+    case 19:
+    case 20: resultante_donnee = axe_x(r.amortissement); break;
+    default:
+        resultante_donnee = lit_vecteur(r, offsetof(effort_struct, force));
+        moment_donne = lit_vecteur(r, offsetof(effort_struct, moment));
+        break;
+    }
+    resultante_initiale = resultante = resultante_donnee;
+    moment_initial = moment = moment_donne;
+}
+
+bool TEffort::associe_liaison(int32_t i, int32_t& liaison_trouvee)
+{
+    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+        const Tlsn_liaison& candidate = element(liaisons, j, nb_liaisons);
+        if (candidate.pieces[1] != piece[i] && candidate.pieces[2] != piece[i]) continue;
+        const int32_t cote = candidate.cote_piece(piece[i]);
+        for (int k = 1; k <= 3; ++k) point_local[i][k] -= candidate.centres[cote][k];
+        produit_matrice_vecteur(point_local[i], candidate.axes[0], false);
+        liaison[i] = liaison_trouvee = j;
+        return true;
+    }
+    affiche_message(textes[158] + std::to_string(numero) + textes[159], mt_avertissement, {bt_ok},
+                    0);
+    return false;
+}
+
+void TEffort::position_point(int32_t i)
+{
+    const Tlsn_liaison& porteuse = element(liaisons, liaison[i], nb_liaisons);
+    const int32_t cote = porteuse.cote_piece(piece[i]);
+    vecteur_3 p = point_local[i];
+    produit_matrice_vecteur(p, porteuse.axes[cote], true);
+    for (int k = 1; k <= 3; ++k) point_absolu[i][k] = porteuse.centres[cote][k] + p[k];
+}
+
+bool TEffort::prepare()
+{
+    for (int i = 1; i <= 2; ++i) point_local[i] = point_absolu[i] = point_initial[i];
+    resultante_donnee = resultante_initiale;
+    moment_donne = moment_initial;
+    int32_t j = 0;
+    const auto repere_reference = [this]() -> const matrice_3& {
+        return element(liaisons, liaison[1], nb_liaisons).axes[0];
+    };
+    switch (type_effort) {
+    case 0: case 1: case 2: case 3: case 4: case 5:
+        if (!associe_liaison(1, j)) return false;
+        if (type_effort >= 3) {
+            produit_matrice_vecteur(resultante_donnee, repere_reference(), false);
+            produit_matrice_vecteur(moment_donne, repere_reference(), false);
+        }
+        return true;
+    case 6: case 7: case 8: case 12: case 13: case 19: case 20:
+        return associe_liaison(1, j) && associe_liaison(2, j);
+    case 9:
+        point_local[1] = point_local[2] = vecteur_3{};
+        moment_donne[2] = moment_donne[3] = 0.0;
+        return true;
+    case 10: case 11:
+        point_local[1] = point_local[2] = vecteur_3{};
+        moment_donne = repere_reference()[1];
+        return true;
+    case 14: {
+        if (!associe_liaison(1, j) || !associe_liaison(2, j)) return false;
+        vecteur_3 axe;
+        Tpiece::rotation_relative(piece[2], piece[1], angle_precedent, axe);
+        return true;
+    }
+    case 16:
+        point_local[1] = point_local[2] = vecteur_3{};
+        if (sur_glissiere(liaison[1])) moment_donne = vecteur_3{};
+        else resultante_donnee = vecteur_3{};
+        return true;
+    case 17:
+        point_local[1] = point_local[2] = vecteur_3{};
+        if (sur_glissiere(liaison[1])) resultante_donnee = repere_reference()[1];
+        else moment_donne = repere_reference()[1];
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool prepare_efforts()
+{
+    for (int32_t n = 1; n <= nb_efforts; ++n) {
+        if (!element(efforts, n, nb_efforts).prepare()) return false;
+    }
+    return true;
+}
+
+}  // namespace vorta

@@ -1,0 +1,81 @@
+// A load of the mechanism (TEffort): its internal kind from the host kind and mode, parts,
+// joint, anchor points, given values and curve requests, and the preparation before analyses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "analysis/vecteurs.h"
+#include "records.h"
+
+namespace vorta {
+
+// Internal kinds 0..20 (see the table in effort.cpp); what sets of kinds each belongs to.
+constexpr int nb_types_effort = 21;
+bool effort_variable(uint8_t type);      // its values come from curves
+bool effort_deux_pieces(uint8_t type);   // acts between two parts
+bool effort_connu(uint8_t type);         // added to the known side of the equations
+bool effort_inconnu(uint8_t type);       // its magnitude is an unknown
+bool effort_frein(uint8_t type);
+
+// Internal kind of a host kind and mode; -1 where the host pair names none.
+int32_t type_effort_hote(int32_t type_hote, int32_t mode_hote);
+
+// What the curves of a variable load are evaluated at.
+enum Ttype_abscisse : uint8_t {
+    abscisse_aucune = 0,
+    abscisse_temps = 1,
+    abscisse_position = 2,        // position of a joint coordinate
+    abscisse_vitesse = 3,         // speed of a joint coordinate
+    abscisse_longueur = 4,        // a length or angle given by the force law
+    abscisse_vitesse_loi = 5,     // a speed given by the force law
+};
+
+class TEffort {
+public:
+    // Sets the load up from a host record as load numero. 0, or -1 after a message when a
+    // part or joint the record names does not exist (the load is then left unchanged).
+    // Failures of the curve service or of memory are raised to the caller.
+    int32_t initialise(const effort_struct& enregistrement, int32_t numero_effort);
+    // Ties anchor i (1 or 2) to the first joint of its part and expresses the anchor in that
+    // joint's frame; false after a warning when the part has no joint.
+    bool associe_liaison(int32_t i, int32_t& liaison_trouvee);
+    // Rebuilds the absolute anchor i from its joint's current frame.
+    void position_point(int32_t i);
+    // Restores the set-up points and values, then ties and turns them for a calculation.
+    bool prepare();
+
+    vecteur_3 point_local[3];       // [1..2] anchors in their joint's frame
+    vecteur_3 point_absolu[3];      // [1..2] anchors in the absolute frame
+    vecteur_3 resultante_donnee;    // given force (some kinds keep scalars in x and y)
+    vecteur_3 moment_donne;         // given moment
+    vecteur_3 resultante;           // current force
+    vecteur_3 moment;               // current moment
+    int32_t piece[3] = {};          // [1..2] parts; piece[2] is 0 for one-part kinds
+    int32_t liaison[3] = {};        // [1..2] joint of each anchor
+    int32_t numero = 0;
+    int32_t parametre = 0;          // curve abscissa: 0 time, +j position, -j speed of joint j
+    int32_t composante = 0;         // that joint coordinate, 1..6
+    uint8_t type_effort = 0;
+    uint8_t type_abscisse = abscisse_aucune;
+    courbe_struct* courbe[3] = {};  // [1..2] curve requests, owned by the curve pool
+    std::string fichier_courbe[3];  // [1..2]
+    double angle_precedent = 0.0;   // last torsion angle, rad
+    int32_t composante_frein = 0;   // 1 rotation brake, 4 translation brake
+    int32_t sens_frein = 0;         // -1, 0 or 1
+    int32_t mouvement_frein = 0;    // driven motion the brake is tied to, 0 for none
+
+private:
+    void fixe_valeurs_donnees(const effort_struct& r);
+    void demande_courbes(const effort_struct& r);
+
+    // Set-up values kept so that every preparation starts from the record's data.
+    vecteur_3 point_initial[3];
+    vecteur_3 resultante_initiale;
+    vecteur_3 moment_initial;
+};
+
+// Prepares every load in number order; false at the first load that cannot be tied.
+bool prepare_efforts();
+
+}  // namespace vorta

@@ -1,0 +1,30 @@
+// Building the mechanism from host records: adding, re-initialising and removing parts,
+// joints and loads in the module's 1-based tables.
+#pragma once
+
+#include <cstdint>
+
+#include "records.h"
+
+namespace vorta {
+
+// Each add appends object count + 1 and initialises it from the record; the result is the
+// initialisation's status (0, -1, -2). A record that is refused or fails adds nothing: the
+// table and its count are left as they were.
+int32_t nouvelle_piece(const piece_struct& enregistrement);
+int32_t nouvelle_liaison(const liaison_struct& enregistrement);
+int32_t nouvel_effort(const effort_struct& enregistrement);
+
+// Re-initialise object n from a record; a joint keeps its class.
+int32_t change_piece(int32_t n, const piece_struct& enregistrement);
+int32_t change_liaison(int32_t n, const liaison_struct& enregistrement);
+int32_t change_effort(int32_t n, const effort_struct& enregistrement);
+
+// Removes part n: -1 while a joint or a load still names it, else 0.
+int32_t retire_piece(int32_t n);
+
+// Objects beyond these counts are removed (the undo of a partly read mechanism file).
+void retire_objets_au_dela(int32_t pieces_gardees, int32_t liaisons_gardees,
+                           int32_t efforts_gardes);
+
+}  // namespace vorta

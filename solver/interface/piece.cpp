@@ -1,0 +1,230 @@
+// Parts: set-up from the host record, inertia transport to the centre of gravity, placement
+// from the arrival joint, relative rotation, kinetic energy, results, and the arrival joints.
+#include "piece.h"
+
+#include <array>
+#include <cmath>
+#include <new>
+#include <numbers>
+
+#include "analysis/chaines.h"
+#include "cadre.h"
+#include "champs_reels.h"
+#include "donnees.h"
+#include "joints/liaison.h"
+#include "module_state.h"
+
+namespace vorta {
+
+namespace {
+
+// A part name longer than this is cut, as the host's name fields are.
+constexpr std::size_t longueur_nom_piece = 255;
+// Below this sine the relative rotation is taken as none or a half-turn.
+constexpr double sinus_nul = 1e-6;
+// Below this cosine the relative rotation is taken as a quarter-turn.
+constexpr double cosinus_nul = 1e-8;
+
+matrice_3 identite()
+{
+    return {{{{1.0, 0.0, 0.0}}, {{0.0, 1.0, 0.0}}, {{0.0, 0.0, 1.0}}}};
+}
+
+// The joint through which part p is reached, and the side of that joint that carries it.
+Tlsn_liaison& liaison_d_arrivee(const Tpiece& piece)
+{
+    return element(liaisons, piece.liaison_arrivee, nb_liaisons);
+}
+
+void marque_pieces_non_atteintes()
+{
+    for (int32_t p = 1; p <= nb_pieces; ++p) {
+        Tpiece& piece = element(pieces, p, nb_pieces);
+        piece.atteinte = p == 1;
+        piece.liaison_arrivee = p == 1 ? 1 : 0;
+    }
+}
+
+bool toutes_atteintes()
+{
+    for (int32_t p = 1; p <= nb_pieces; ++p) {
+        if (!element(pieces, p, nb_pieces).atteinte) return false;
+    }
+    return true;
+}
+
+// Walks chain c from its starting part when that part is reached, marking each part met for
+// the first time with the joint that led to it.
+void parcourt_chaine(const chn_struct& chaine)
+{
+    int32_t piece_courante = chaine.pieces.at(0);
+    if (!element(pieces, piece_courante, nb_pieces).atteinte) return;
+    for (int32_t m = 1; m <= chaine.n; ++m) {
+        const int32_t j = chaine.liaisons.at(m);
+        const Tlsn_liaison& liaison = element(liaisons, j, nb_liaisons);
+        piece_courante = liaison.pieces[1] == piece_courante ? liaison.pieces[2]
+                                                             : liaison.pieces[1];
+        Tpiece& suivante = element(pieces, piece_courante, nb_pieces);
+        if (suivante.atteinte) continue;
+        suivante.liaison_arrivee = j;
+        suivante.atteinte = true;
+    }
+}
+
+}  // namespace
+
+int32_t Tpiece::initialise(const piece_struct& r)
+{
+    try {
+        raz_cinematique();
+        nom = texte_champ(r.nom).substr(0, longueur_nom_piece);
+        masse = r.masse;
+        centre = centre_local = lit_vecteur(r, offsetof(piece_struct, centre_gravite));
+        for (int k = 1; k <= 3; ++k) position[k + 3] = centre[k];
+        inertie = lit_matrice(r, offsetof(piece_struct, inertie));
+        axes = lit_matrice(r, offsetof(piece_struct, axes));
+        origine = lit_vecteur(r, offsetof(piece_struct, origine));
+        orientation = identite();
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return -2;
+    } catch (...) {
+        journal_erreur("Analyse_préliminaire");
+        return -1;
+    }
+}
+
+void Tpiece::raz_cinematique()
+{
+    for (int k = 1; k <= 6; ++k) position[k] = acceleration[k] = vitesse[k] = 0.0;
+    complement = vecteur_3{};
+}
+
+void Tpiece::actualise_inertie()
+{
+    const Tlsn_liaison& liaison = liaison_d_arrivee(*this);
+    for (int k = 1; k <= 3; ++k) centre_local[k] -= liaison.centres[1][k];
+    produit_matrice_vecteur(centre_local, liaison.axes[0], false);
+
+    matrice_3 tournee;
+    produit_matrices_3(axes, inertie, tournee, true, false);
+    produit_matrices_3(tournee, axes, inertie, false, false);
+
+    vecteur_3 d;
+    for (int k = 1; k <= 3; ++k) d[k] = centre[k] - origine[k];
+    for (int k = 1; k <= 3; ++k) {
+        const int a = k % 3 + 1;
+        const int b = a % 3 + 1;
+        inertie[k][k] -= masse * (d[a] * d[a] + d[b] * d[b]);
+    }
+    inertie[1][2] += masse * d[1] * d[2];
+    inertie[1][3] += masse * d[1] * d[3];
+    inertie[2][3] += masse * d[2] * d[3];
+    inertie[2][1] = inertie[1][2];
+    inertie[3][1] = inertie[1][3];
+    inertie[3][2] = inertie[2][3];
+}
+
+void Tpiece::oriente(int32_t cote)
+{
+    produit_matrices_3(repere_local, liaison_d_arrivee(*this).axes[cote], orientation, false,
+                       false);
+}
+
+void Tpiece::place_centre(int32_t cote)
+{
+    const Tlsn_liaison& liaison = liaison_d_arrivee(*this);
+    vecteur_3 g = centre_local;
+    produit_matrice_vecteur(g, liaison.axes[cote], true);
+    for (int k = 1; k <= 3; ++k) position[k + 3] = liaison.centres[cote][k] + g[k];
+}
+
+void Tpiece::rotation_relative(int32_t i, int32_t j, double& angle, vecteur_3& axe)
+{
+    matrice_3 m;
+    produit_matrices_3(element(pieces, j, nb_pieces).orientation,
+                       element(pieces, i, nb_pieces).orientation, m, true, false);
+    const double c = (m[1][1] + m[2][2] + m[3][3] - 1.0) / 2.0;
+    const vecteur_3 oppose = {{m[2][3] - m[3][2], m[3][1] - m[1][3], m[1][2] - m[2][1]}};
+    const double s = norme(oppose) / 2.0;
+    if (s > sinus_nul) {
+        for (int k = 1; k <= 3; ++k) axe[k] = oppose[k] / (2.0 * s);
+        if (c > cosinus_nul) angle = std::atan(s / c);
+        else if (c < -cosinus_nul) angle = std::atan(s / c) + std::numbers::pi;
+        else angle = std::numbers::pi / 2.0;
+        return;
+    }
+    if (c > 0.0) {
+        axe = {{1.0, 0.0, 0.0}};
+        angle = 0.0;
+        return;
+    }
+    angle = std::numbers::pi;
+    for (int k = 1; k <= 3; ++k) {
+        if (m[k][k] > 0.0) {
+            axe = vecteur_3{};
+            axe[k] = 1.0;
+            return;
+        }
+    }
+}
+
+double Tpiece::energie_cinetique() const
+{
+    vecteur_3 omega = {{vitesse[1], vitesse[2], vitesse[3]}};
+    produit_matrice_vecteur(omega, orientation, false);
+    vecteur_3 moment = omega;
+    produit_matrice_vecteur(moment, inertie, false);
+    const double v2 = vitesse[4] * vitesse[4] + vitesse[5] * vitesse[5] + vitesse[6] * vitesse[6];
+    return 0.5 * (masse * v2 + produit_scalaire(omega, moment));
+}
+
+int32_t Tpiece::resultats(res_piece_struct& resultat) const
+{
+    try {
+        for (int k = 1; k <= 6; ++k) {
+            resultat.position[k - 1] = position[k];
+            resultat.vitesse[k - 1] = vitesse[k];
+            resultat.acceleration[k - 1] = acceleration[k];
+        }
+        for (int l = 1; l <= 3; ++l) {
+            for (int c = 1; c <= 3; ++c) resultat.rotation[l - 1][c - 1] = orientation[l][c];
+        }
+        resultat.energie_cinetique = energie_cinetique();
+        return 0;
+    } catch (...) {
+        journal_erreur("Résultats_piece ");
+        return -1;
+    }
+}
+
+int32_t piece_nommee(const std::string& nom)
+{
+    int32_t trouvee = 0;
+    for (int32_t p = 1; p <= nb_pieces; ++p) {
+        if (pieces[p] && pieces[p]->nom == nom) trouvee = p;
+    }
+    if (trouvee == 0 && nom.empty()) return 1;
+    return trouvee;
+}
+
+bool rattache_pieces()
+{
+    marque_pieces_non_atteintes();
+    const int32_t passes_max = nb_chaines * nb_chaines;
+    for (int32_t passe = 0; passe < passes_max && !toutes_atteintes(); ++passe) {
+        for (int32_t c = 1; c <= nb_chaines && !toutes_atteintes(); ++c) {
+            parcourt_chaine(element(chaines, c, nb_chaines));
+        }
+    }
+    for (int32_t p = 1; p <= nb_pieces; ++p) {
+        Tpiece& piece = element(pieces, p, nb_pieces);
+        if (piece.liaison_arrivee < 1 || piece.liaison_arrivee > nb_liaisons) continue;
+        const Tlsn_liaison& liaison = liaison_d_arrivee(piece);
+        produit_matrices_3(piece.orientation, liaison.axes[liaison.cote_piece(p)],
+                           piece.repere_local, false, true);
+    }
+    return toutes_atteintes();
+}
+
+}  // namespace vorta

@@ -1,0 +1,159 @@
+// Relative rotation matrices of the joints and their derivatives, state slot copies, and the
+// joint-frame check that normalises the reference axes and re-seats both sides on them.
+#include "coordonnees.h"
+
+#include <cmath>
+
+#include "interface/messages.h"
+#include "interface/module_state.h"
+#include "interface/piece.h"
+#include "interface/plateforme.h"
+
+namespace vorta {
+
+namespace {
+
+// Two reference axes whose unit vectors have a dot product beyond this are not a frame: a CAD
+// frame is orthogonal to far better than a micro-radian.
+constexpr double tolerance_orthogonalite = 1e-6;
+
+// Rotation about axis 1 (x) or 2 (y) by the angle whose cosine and sine are given, or its
+// derivative with respect to the angle.
+matrice_3 rotation_elementaire(int axe, double c, double s, bool derivee)
+{
+    const double diagonale = derivee ? -s : c;
+    const double hors = derivee ? c : s;
+    const double un = derivee ? 0.0 : 1.0;
+    matrice_3 m;
+    if (axe == 1) {
+        m[1] = {{un, 0.0, 0.0}};
+        m[2] = {{0.0, diagonale, -hors}};
+        m[3] = {{0.0, hors, diagonale}};
+    } else if (axe == 2) {
+        m[1] = {{diagonale, 0.0, hors}};
+        m[2] = {{0.0, un, 0.0}};
+        m[3] = {{-hors, 0.0, diagonale}};
+    } else {
+        m[1] = {{diagonale, -hors, 0.0}};
+        m[2] = {{hors, diagonale, 0.0}};
+        m[3] = {{0.0, 0.0, un}};
+    }
+    return m;
+}
+
+matrice_3 produit(const matrice_3& a, const matrice_3& b, const matrice_3& c)
+{
+    matrice_3 ab;
+    produit_matrices_3(a, b, ab, false, false);
+    matrice_3 abc;
+    produit_matrices_3(ab, c, abc, false, false);
+    return abc;
+}
+
+void copie_creneau(Tetat_liaison& etat, Tcreneau destination, Tcreneau source)
+{
+    for (int k = 0; k <= 6; ++k) etat[destination][k] = etat[source][k];
+}
+
+void avertit_repere_invalide()
+{
+    boite_avertissement(textes[160] + textes[161], avertissement_ok);
+}
+
+}  // namespace
+
+Tparametrage parametrage(Ttype_liaison type)
+{
+    return type == l_lien_3d ? Tparametrage::angles_xyx : Tparametrage::cardan_xyz;
+}
+
+void remplit_rotations(Tparametrage choix, double q1, double q2, double q3, bool derivees,
+                       matrice_3 (&rotations)[4])
+{
+    const int troisieme_axe = choix == Tparametrage::cardan_xyz ? 3 : 1;
+    const int axes_rotation[3] = {1, 2, troisieme_axe};
+    const double angles[3] = {q1, q2, q3};
+    matrice_3 facteurs[3];
+    matrice_3 derivees_facteurs[3];
+    for (int k = 0; k < 3; ++k) {
+        const double c = std::cos(angles[k]);
+        const double s = std::sin(angles[k]);
+        facteurs[k] = rotation_elementaire(axes_rotation[k], c, s, false);
+        derivees_facteurs[k] = rotation_elementaire(axes_rotation[k], c, s, true);
+    }
+    rotations[0] = produit(facteurs[0], facteurs[1], facteurs[2]);
+    if (!derivees) return;
+    rotations[1] = produit(derivees_facteurs[0], facteurs[1], facteurs[2]);
+    rotations[2] = produit(facteurs[0], derivees_facteurs[1], facteurs[2]);
+    rotations[3] = produit(facteurs[0], facteurs[1], derivees_facteurs[2]);
+}
+
+void matrices_rotation(Tlsn_liaison& liaison, bool derivees, bool direct)
+{
+    matrice_3 rotations[4];
+    const double* q = liaison.q[courant];
+    remplit_rotations(parametrage(liaison.type_liaison), q[1], q[2], q[3], derivees, rotations);
+    liaison.rotation_derivee.resize(4);
+    const int remplies = derivees ? 4 : 1;
+    for (int k = 0; k < remplies; ++k) {
+        if (!direct) transpose_matrice_3(rotations[k]);
+        liaison.rotation_derivee[k] = rotations[k];
+    }
+}
+
+void copie_etat(Tcreneau destination, Tcreneau source)
+{
+    for (int32_t p = 1; p <= nb_pieces; ++p) {
+        Tpiece& piece = element(pieces, p, nb_pieces);
+        if (destination == precedent && source == courant) {
+            for (int k = 1; k <= 6; ++k) piece.vitesse_precedente[k] = piece.vitesse[k];
+        } else if (destination == courant && source == precedent) {
+            for (int k = 1; k <= 6; ++k) piece.vitesse[k] = piece.vitesse_precedente[k];
+        }
+    }
+    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+        Tlsn_liaison& liaison = element(liaisons, j, nb_liaisons);
+        for (Tetat_liaison* etat : {&liaison.q, &liaison.qp, &liaison.qpp, &liaison.vitesse,
+                                    &liaison.effort}) {
+            copie_creneau(*etat, destination, source);
+        }
+        liaison.effort_normal_hist[destination] = liaison.effort_normal_hist[source];
+        liaison.vitesse_glissement[destination] = liaison.vitesse_glissement[source];
+    }
+}
+
+bool Tlsn_liaison::verifie_axes()
+{
+    try {
+        matrice_3& reference = axes[0];
+        for (int k = 1; k <= 3; ++k) {
+            if (normalise(reference[k]) == 0.0) {
+                avertit_repere_invalide();
+                return false;
+            }
+        }
+        for (int a = 1; a <= 3; ++a) {
+            const int b = a % 3 + 1;
+            if (std::abs(produit_scalaire(reference[a], reference[b])) > tolerance_orthogonalite) {
+                avertit_repere_invalide();
+                return false;
+            }
+        }
+        axes[1] = axes[2] = reference;
+        if (type_liaison == l_lien_3d) {
+            const double c = std::cos(angle_aux);
+            const double s = std::sin(angle_aux);
+            const vecteur_3& x1 = axes[1][1];
+            const vecteur_3& z1 = axes[1][3];
+            for (int k = 1; k <= 3; ++k) {
+                axes[2][1][k] = c * x1[k] - s * z1[k];
+                axes[2][3][k] = c * z1[k] + s * x1[k];
+            }
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace vorta

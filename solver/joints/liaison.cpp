@@ -1,0 +1,340 @@
+// The joint base class: set-up from the host record, state reset, coordinate refresh,
+// prediction, force directions, static basis, complementary acceleration and results.
+#include "liaison.h"
+
+#include <cmath>
+#include <new>
+#include <numbers>
+
+#include "interface/cadre.h"
+#include "interface/champs_reels.h"
+#include "analysis/choix.h"
+#include "interface/courbes.h"
+#include "interface/donnees.h"
+#include "interface/messages.h"
+#include "interface/module_state.h"
+#include "interface/piece.h"
+
+namespace vorta {
+
+namespace {
+
+// A gear whose pressure angle lies this close to ±π/2 is a friction wheel.
+constexpr double tolerance_angle_roue = 1e-6;
+// l_lien_3d ignores the record: fixed stiffness parameter and side-2 turn about y.
+constexpr double parametre_lien_3d = 0.12;
+constexpr double angle_aux_lien_3d = std::numbers::pi / 2.0;
+
+// With a pressure angle of ±π/2 the gear kinds become their friction-wheel kinds.
+Ttype_liaison type_avec_angle_pression(Ttype_liaison type, double angle_pression)
+{
+    if (std::abs(std::abs(angle_pression) - std::numbers::pi / 2.0) >= tolerance_angle_roue)
+        return type;
+    switch (type) {
+    case l_eng_cyl: return l_galet_cyl;
+    case l_eng_con: return l_galet_con;
+    case l_pign_cr: return l_galet_cr;
+    default: return type;
+    }
+}
+
+bool est_engrenage(Ttype_liaison type) { return type >= l_eng_cyl && type <= l_galet_cr; }
+
+// The driven motion (1..degre_mobilite) that drives component k of joint j, or 0.
+int32_t mouvement_impose(int32_t j, int k)
+{
+    for (int32_t m = 1; m <= degre_mobilite; ++m) {
+        const Tmobilite& mouvement = element(mobilites, m, degre_mobilite);
+        if (mouvement.liaison == j && mouvement.composante == k) return m;
+    }
+    return 0;
+}
+
+// Vector from the centre of gravity g to the point p.
+vecteur_3 bras_levier(const vecteur_3& p, const vecteur_3& g)
+{
+    vecteur_3 bras = p;
+    for (int k = 1; k <= 3; ++k) bras[k] -= g[k];
+    return bras;
+}
+
+void copie_vecteur(const vecteur_3& v, double* destination)
+{
+    for (int k = 1; k <= 3; ++k) destination[k - 1] = v[k];
+}
+
+}  // namespace
+
+int32_t Tlsn_liaison::initialise(const liaison_struct& enregistrement, int32_t n)
+{
+    try {
+        const std::string noms[3] = {{}, texte_champ(enregistrement.nom_piece_1),
+                                     texte_champ(enregistrement.nom_piece_2)};
+        int32_t numeros[3] = {0, piece_nommee(noms[1]), piece_nommee(noms[2])};
+        for (int k = 1; k <= 2; ++k) {
+            if (numeros[k] != 0) continue;
+            affiche_message("La liaison « " + texte_champ(enregistrement.nom) +
+                                " » nomme une pièce inconnue : « " + noms[k] + " ».",
+                            mt_erreur, {bt_ok}, 0);
+            return -1;
+        }
+        initialise_base(enregistrement, n, numeros);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return -2;
+    } catch (...) {
+        return -1;
+    }
+}
+
+void Tlsn_liaison::initialise_base(const liaison_struct& r, int32_t n,
+                                   const int32_t (&numeros_pieces)[3])
+{
+    numero = n;
+    came_variante = r.code_liaison_hote == 23;
+    const int32_t code = came_variante ? 21 : r.code_liaison_hote;
+    angle_pression = r.parametres[5];
+    type_liaison = type_avec_angle_pression(type_par_code(code), angle_pression);
+    type_precedent = type_origine = type_liaison;
+    fixe_inconnues(type_liaison, type_liaison);
+    lignes_relation = table_types_liaison[type_liaison].lignes_relation;
+    etat = etat_bilateral;
+
+    for (int k = 0; k < 3; ++k) {
+        centres[k] = lit_vecteur(r, offsetof(liaison_struct, centre));
+        axes[k] = lit_matrice(r, offsetof(liaison_struct, axes));
+    }
+    rayons[1] = r.parametres[0];
+    rayons[2] = r.parametres[1];
+    viscosite[1] = viscosite[2] = r.viscosite;
+    frottement[1] = frottement[2] = 0.0;
+    rayon_palier = r.rayon_portee;
+    longueur_palier = r.longueur_portee;
+    parametre = r.parametres[3];
+    angle_aux = r.parametres[4];
+    angle_helice = type_liaison == l_eng_con ? -r.parametres[6] : r.parametres[6];
+    nom = texte_champ(r.nom);
+    pieces[1] = numeros_pieces[1];
+    pieces[2] = numeros_pieces[2];
+    came_objet = 0;
+    came_fonction = nullptr;
+    sens_anti_retour = 0;
+    hors_anti_retour = type_liaison != l_piv_ar && type_liaison != l_glis_ar;
+    glisse = false;
+
+    switch (type_liaison) {
+    case l_an:
+    case l_rotule:
+        frottement[1] = frottement[2] = r.frottement;
+        rayons[2] = r.rayon_portee;
+        break;
+    case l_piv_ar:
+    case l_glis_ar:
+        sens_anti_retour = parametre == 1.0 ? 1 : -1;
+        etat = etat_anti_retour;
+        break;
+    case l_came:
+    case l_came_rsg:
+        came_fonction = r.contact_came;
+        came_objet = r.reference_came;
+        break;
+    case l_lien_fl:
+        for (matrice_3& m : axes) {
+            for (int c = 1; c <= 3; ++c) {
+                m[2][c] = -m[2][c];
+                m[3][c] = -m[3][c];
+            }
+        }
+        parametre = verifie_fini(std::sqrt(parametre * parametre -
+                                           (rayons[2] - rayons[1]) * (rayons[2] - rayons[1])));
+        for (vecteur_3& c : centres) {
+            for (int k = 1; k <= 3; ++k) c[k] -= rayons[1] * axes[0][2][k];
+        }
+        break;
+    case l_lien_3d:
+        parametre = parametre_lien_3d;
+        angle_aux = angle_aux_lien_3d;
+        break;
+    default:
+        break;
+    }
+    if (!est_engrenage(type_liaison)) angle_helice = 0.0;
+    reinitialise();
+    actualise_position(true);
+}
+
+void Tlsn_liaison::reinitialise()
+{
+    centres[1] = centres[2] = centres[0];
+    axes[1] = axes[2] = axes[0];
+    for (Tetat_liaison* etat_liaison : {&q, &qp, &qpp, &vitesse, &effort}) {
+        for (auto& creneau : *etat_liaison) {
+            for (double& valeur : creneau) valeur = 0.0;
+        }
+    }
+    jacobien_rotation = matrice_3{};
+    rotation_derivee.assign(4, matrice_3{});
+    for (int k = 1; k <= 3; ++k) {
+        angles_aux[k] = 0.0;
+        sin_aux[k] = 0.0;
+        cos_aux[k] = 1.0;
+        sin_q[k] = 0.0;
+        cos_q[k] = 1.0;
+    }
+    point_contact = vecteur_3{};
+    signe = 0;
+    vitesse_glissement[precedent] = vitesse_glissement[courant] = 0.0;
+    direction_glissement = {{0.0, 1.0, 0.0}};
+    effort_visqueux = vecteur_3{};
+    moment_visqueux = vecteur_3{};
+    actualise_position(true);
+}
+
+void Tlsn_liaison::fixe_inconnues(Ttype_liaison k_cin, Ttype_liaison k_stat)
+{
+    inconnues_cinematiques = table_types_liaison[k_cin].cinematiques;
+    inconnues_statiques = table_types_liaison[k_stat].statiques;
+}
+
+void Tlsn_liaison::actualise_position(bool)
+{
+    for (int k = 1; k <= 3; ++k) {
+        sin_q[k] = std::sin(q[courant][k]);
+        cos_q[k] = std::cos(q[courant][k]);
+    }
+}
+
+void Tlsn_liaison::integre_position(double h)
+{
+    for (int k = 1; k <= 6; ++k) {
+        const int32_t m = mouvement_impose(numero, k);
+        const uint8_t loi = m > 0 ? element(mobilites, m, degre_mobilite).type_mouvement
+                                  : static_cast<uint8_t>(mouvement_uniforme);
+        switch (loi) {
+        case mouvement_courbe_position:
+        case mouvement_courbe_vitesse:
+            valeur_courbe(m, temps_courant + h, q[courant][k], qp[courant][k], qpp[courant][k]);
+            break;
+        case mouvement_libre:
+            break;
+        default:
+            q[courant][k] = q[precedent][k] + qp[courant][k] * h;
+            break;
+        }
+    }
+}
+
+void Tlsn_liaison::axe_effort(int32_t i, vecteur_3& direction)
+{
+    direction = axes[1][i];
+    point_application = centres[2];
+}
+
+void Tlsn_liaison::axe_liaison(int32_t i, vecteur_3& direction) { direction = axes[1][i]; }
+
+double Tlsn_liaison::puissance() const
+{
+    const double* w = vitesse[courant];
+    const double* e = effort[courant];
+    return w[1] * e[4] + w[2] * e[5] + w[3] * e[6] + w[4] * e[1] + w[5] * e[2] + w[6] * e[3];
+}
+
+void Tlsn_liaison::acceleration_complementaire(double resultat[7])
+{
+    const double* d1 = qp[courant];
+    const double* d2 = qpp[courant];
+    const matrice_3& j = jacobien_rotation;
+    vecteur_3 produits[3];
+    produit_vectoriel(j[1], j[2], produits[0]);
+    produit_vectoriel(j[1], j[3], produits[1]);
+    produit_vectoriel(j[2], j[3], produits[2]);
+    const double facteurs[3] = {d1[1] * d1[2], d1[1] * d1[3], d1[2] * d1[3]};
+    vecteur_3 v;
+    for (int c = 1; c <= 3; ++c) {
+        v[c] = d2[1] * j[1][c] + d2[2] * j[2][c] + d2[3] * j[3][c];
+        for (int k = 0; k < 3; ++k) v[c] += facteurs[k] * produits[k][c];
+    }
+    for (int k = 1; k <= 3; ++k) {
+        resultat[k] = produit_scalaire(axes[1][k], v);
+        resultat[k + 3] = d2[k + 3];
+    }
+}
+
+int32_t Tlsn_liaison::resultats_liaison(res_liaison_struct& resultat)
+{
+    try {
+        for (int k = 1; k <= 6; ++k) {
+            resultat.q[k - 1] = q[courant][k];
+            resultat.qp[k - 1] = qp[courant][k];
+        }
+        double acceleration[7] = {};
+        acceleration_complementaire(acceleration);
+        for (int k = 1; k <= 6; ++k) resultat.acceleration_complementaire[k - 1] = acceleration[k];
+
+        // The damping is added to a copy of the wrench, so asking twice gives the same record.
+        vecteur_3 force = effort_visqueux;
+        vecteur_3 moment = moment_visqueux;
+        produit_matrice_vecteur(force, axes[1], false);
+        produit_matrice_vecteur(moment, axes[1], false);
+        double total[7] = {};
+        for (int k = 1; k <= 3; ++k) {
+            total[k] = effort[courant][k] + force[k];
+            total[k + 3] = effort[courant][k + 3] + moment[k];
+        }
+        for (int k = 1; k <= 6; ++k) resultat.effort[k - 1] = total[k];
+        copie_vecteur(centres[1], resultat.centre_1);
+        copie_vecteur(centres[2], resultat.centre_2);
+        for (int r = 1; r <= 3; ++r) copie_vecteur(axes[1][r], resultat.axes[r - 1]);
+        const double* w = vitesse[courant];
+        resultat.puissance = w[1] * total[4] + w[2] * total[5] + w[3] * total[6] +
+                             w[4] * total[1] + w[5] * total[2] + w[6] * total[3];
+        return 0;
+    } catch (...) {
+        journal_erreur("Résultats_liaison ");
+        return -1;
+    }
+}
+
+void Tlsn_liaison::base_statique(int32_t p)
+{
+    const Tpiece& piece = element(vorta::pieces, p, nb_pieces);
+    const vecteur_3 g = {{piece.position[4], piece.position[5], piece.position[6]}};
+    for (int e = 1; e <= 6; ++e) {
+        const int32_t c = inconnues_statiques[e];
+        if (c == 0) continue;
+        double* torseur = base_efforts[c];
+        vecteur_3 d;
+        if (c <= 3) {
+            axe_effort(c, d);
+            vecteur_3 moment;
+            produit_vectoriel(bras_levier(point_application, g), d, moment);
+            for (int k = 1; k <= 3; ++k) {
+                torseur[k] = d[k];
+                torseur[k + 3] = moment[k];
+            }
+            continue;
+        }
+        axe_liaison(c - 3, d);
+        for (int k = 1; k <= 3; ++k) {
+            torseur[k] = 0.0;
+            torseur[k + 3] = d[k];
+        }
+        if (type_liaison == l_gl_h && c == 4) {
+            // The screw couples the axial force to the moment about its axis.
+            const double k_pas = verifie_fini(2.0 * std::numbers::pi / parametre);
+            const vecteur_3& x = axes[1][1];
+            vecteur_3 moment;
+            produit_vectoriel(bras_levier(point_application, g), x, moment);
+            for (int k = 1; k <= 3; ++k) {
+                torseur[k] = -k_pas * x[k];
+                torseur[k + 3] = d[k] - k_pas * moment[k];
+            }
+        }
+    }
+    if (p != pieces[2]) return;
+    for (int c = 1; c <= 6; ++c) {
+        for (int k = 1; k <= 6; ++k) base_efforts[c][k] = -base_efforts[c][k];
+    }
+}
+
+}  // namespace vorta

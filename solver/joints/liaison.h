@@ -1,0 +1,190 @@
+// The joint base class Tlsn_liaison: geometry on both sides, kind and unknown lists, state
+// slots, friction and damping parameters, and the virtual operations every analysis calls.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/vecteurs.h"
+#include "interface/records.h"
+#include "types_liaison.h"
+
+namespace vorta {
+
+// One unknown's record of a system matrix (dense linear algebra of the numeric core).
+struct Mc_bloc_struct;
+
+// Slots of the state arrays: the position before the step and the one being computed; a third
+// slot is kept zeroed for the steps that need a spare copy.
+enum Tcreneau : int { precedent = 0, courant = 1, nb_creneaux = 3 };
+
+// Seven doubles per slot; element 0 is read only by the belt joint (its span angle).
+using Tetat_liaison = double[nb_creneaux][7];
+
+// Contact states of Part "contact states" that the set-up writes.
+constexpr uint8_t etat_bilateral = 4;     // state after initialisation
+constexpr uint8_t etat_anti_retour = 8;   // one-way kinds after initialisation
+
+// A joint between part pieces[1] and part pieces[2]. Kinematic values describe part 2
+// relative to part 1 on the axes of the frame carried by part 1; the wrench is the action of
+// part 2 on part 1.
+class Tlsn_liaison {
+public:
+    Tlsn_liaison() = default;
+    virtual ~Tlsn_liaison() = default;
+    Tlsn_liaison(const Tlsn_liaison&) = delete;
+    Tlsn_liaison& operator=(const Tlsn_liaison&) = delete;
+
+    // --- Virtual operations, in their slot order ---
+
+    // Sets the joint up from a host record as joint number n: 0, -1 on a failure, -2 when
+    // memory runs out. A part name that matches no part is refused (status -1, one message)
+    // before anything of the joint changes.
+    virtual int32_t initialise(const liaison_struct& enregistrement, int32_t n);
+    // Direction d and application point p of the transmitted force of the gear kinds.
+    virtual void direction_effort(vecteur_3& d, vecteur_3& p, bool tournee) {}
+    // Contact test of the unilateral kinds: 1 penetrating, 0 in contact, -1 separated.
+    virtual int32_t etat_contact(double tolerance) { return 0; }
+    // 1 when the normal force of a unilateral kind pulls.
+    virtual int32_t test_effort_normal() { return 0; }
+    virtual void normale_contact(vecteur_3& normale, vecteur_3& point) {}
+    // Refreshes what depends on the coordinates: the sines and cosines of q1..q3.
+    virtual void actualise_position(bool complet);
+    virtual void prepare_came() {}
+    // Builds the cam evaluation records; -1 fails the calculation start.
+    virtual int32_t cree_structure_came(int32_t indice, const vecteur_3& deplacement) { return 0; }
+    virtual void calcule_point_contact(int32_t mode, int32_t indice, const vecteur_3& point) {}
+    // Relative angular acceleration of the rotation coordinates on the side-1 axes (1..3),
+    // then the second derivatives of the translations (4..6).
+    virtual void acceleration_complementaire(double resultat[7]);
+    // Fills the joint's result record: 0, or -1 after a logged failure.
+    virtual int32_t resultats_liaison(res_liaison_struct& resultat);
+    // Signed contact distance of the unilateral kinds.
+    virtual double distance_contact(int32_t indice) { return 0.0; }
+    // Acceleration rows of the kinds with relation rows; the number of rows written.
+    virtual int32_t relation_cinematique() { return 0; }
+    // Position rows for the loop closure: adds the kind's rows after nb_lignes.
+    virtual int32_t parametres_formule(int32_t& nb_lignes, std::vector<double>& second_membre,
+                                       int32_t nb_inconnues)
+    {
+        return 0;
+    }
+    // Velocity rows of the kinematic system, written after ligne.
+    virtual int32_t lignes_cinematiques(std::vector<std::unique_ptr<Mc_bloc_struct>>& systeme,
+                                        int32_t& ligne)
+    {
+        return 0;
+    }
+    virtual void calcule_normale() {}
+    virtual int32_t mise_a_jour_pas(bool avance) { return 0; }
+    // Predicts the coordinates after a step h: driven motions by their law, the others by
+    // their rate.
+    virtual void integre_position(double h);
+    virtual int32_t test_adherence(bool localise) { return 1; }
+    virtual void prepare_choc(int32_t indice) {}
+    // Direction of static force component i (1..3), global coordinates; sets
+    // point_application.
+    virtual void axe_effort(int32_t i, vecteur_3& direction);
+    // Axis i (1..3) of the frame carried by part 1.
+    virtual void axe_liaison(int32_t i, vecteur_3& direction);
+    virtual double vitesse_normale(int32_t indice) { return 0.0; }
+    virtual double acceleration_normale(int32_t indice) { return 0.0; }
+    virtual double effort_normal() { return 0.0; }
+
+    // --- Plain operations ---
+
+    // 1 when part p is the joint's part 1, otherwise 2.
+    int32_t cote_piece(int32_t p) const { return pieces[1] == p ? 1 : 2; }
+    // Power of the transmitted wrench in the relative motion (current slot).
+    double puissance() const;
+    // Re-seats the frames on the reference and zeroes every state slot.
+    void reinitialise();
+    // Takes the kinematic list of kind row k_cin and the static list of row k_stat.
+    void fixe_inconnues(Ttype_liaison k_cin, Ttype_liaison k_stat);
+    // Wrench of each static unknown on part p, reduced at its centre of gravity.
+    void base_statique(int32_t p);
+    // Normalises the reference axes and re-seats both sides on them; false, after one
+    // warning, when an axis is null.
+    bool verifie_axes();
+
+    // --- Data ---
+
+    bool came_variante = false;          // cam given with host code 23
+    int32_t came_objet = 0;              // host reference of a cam link
+    fonction_contact_came came_fonction = nullptr;
+    Ttype_liaison type_liaison = l_lien_3d;
+    uint8_t type_precedent = l_lien_3d;  // kind last accepted
+    uint8_t type_origine = l_lien_3d;    // kind before the hyperstatism search
+    vecteur_3 centres[3];                // reference centre, C1, C2
+    matrice_3 axes[3];                   // reference axes, axes carried by part 1, by part 2
+    double angles_aux[4] = {};           // [1..3] auxiliary turning or contact angles
+    double cos_aux[4] = {1, 1, 1, 1};
+    double sin_aux[4] = {};
+    double sin_q[4] = {};                // [1..3] sines and cosines of q1..q3
+    double cos_q[4] = {1, 1, 1, 1};
+    vecteur_3 point_contact;             // contact point to C2, joint frame (gears, rollers)
+    vecteur_3 direction_effort_locale;   // unit force direction in the joint frame (gears)
+    vecteur_3 direction_effort_copie;
+    std::vector<matrice_3> rotation_derivee;  // R(q1, q2, q3) and its three partial derivatives
+    double rayons[3] = {};               // [1..2] radii of the two elements, contact offsets
+    double viscosite[3] = {};            // [1..2] viscous damping coefficient
+    double frottement[3] = {};           // [1..2] Coulomb friction coefficient
+    int32_t pieces[3] = {};              // [1..2] part numbers
+    double decalage = 0.0;               // offset of the contact kinds
+    double parametre = 0.0;              // pitch, one-way flag, restitution... by kind
+    double angle_aux = 0.0;
+    double angle_pression = 0.0;
+    double angle_helice = 0.0;
+    double terme_auxiliaire = 0.0;
+    double sin_cone = 0.0;
+    double cos_cone = 1.0;
+    double rayon_palier = 0.0;
+    double longueur_palier = 0.0;
+    double restitution = 0.0;
+    double restitution_courante = 0.0;
+    vecteur_3 effort_visqueux;           // viscous damping force and moment
+    vecteur_3 moment_visqueux;
+    Tetat_liaison qpp = {};              // coordinate second derivatives
+    Tetat_liaison qp = {};               // coordinate rates
+    Tetat_liaison q = {};                // coordinates: 1-3 rotations, 4-6 translations
+    Tetat_liaison vitesse = {};          // relative twist: angular, then linear velocity of C2
+    Tetat_liaison effort = {};           // wrench of part 2 on part 1: force, then moment
+    double coefficients_relation[7] = {};
+    matrice_3 jacobien_rotation;         // rows: directions of the three angle rates
+    double bloc_cinematique[7][7] = {};
+    double omega_cycle[5] = {};
+    double omega_chaine[5] = {};
+    vecteur_3 derivee_axes_cycle;
+    vecteur_3 derivee_axes_chaine;
+    double bloc_impulsion[7][7] = {};
+    double coefficients_acceleration[7][7] = {};
+    double base_efforts[7][7] = {};      // [c][1..6] wrench of static unknown c on a part
+    int32_t numero = 0;
+    int32_t signe = 0;
+    int32_t lignes_relation = 0;
+    int32_t sens_anti_retour = 0;        // one-way kinds: +1 or -1
+    Tliste_inconnues inconnues_cinematiques = {};
+    Tliste_inconnues inconnues_statiques = {};
+    std::string nom;                     // 8-bit name from the record
+    bool hors_anti_retour = true;
+    bool glisse = false;
+    uint8_t etat = etat_bilateral;
+    uint8_t etat_sauve = etat_bilateral;
+    double effort_normal_hist[2] = {};   // [previous, current]
+    double vitesse_glissement[2] = {};
+    vecteur_3 direction_glissement;
+    vecteur_3 point_application;
+    double vitesse_rebond_limite = 0.0;
+    double hauteur_rebond_limite = 0.0;
+    int32_t signes_glissement[3] = {};   // last three signs of the sliding-speed variation
+
+protected:
+    // Sets the base fields from the record (kind, geometry, parameters, parts) and resets
+    // the state; the body of initialise without its failure frame.
+    void initialise_base(const liaison_struct& enregistrement, int32_t n,
+                         const int32_t (&numeros_pieces)[3]);
+};
+
+}  // namespace vorta

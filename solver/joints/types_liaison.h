@@ -1,0 +1,44 @@
+// The 29 joint kinds: host link-type code, name in the mechanism text file, kinematic and
+// static unknown lists and relation-row count of each, as one table read both ways.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vorta {
+
+enum Ttype_liaison : uint8_t {
+    l_libre, l_pt_plan, l_pt_cyl, l_pt_cone, l_pt_sph, l_rect, l_an, l_ap_pl, l_rotule, l_p_gl,
+    l_piv, l_piv_ar, l_gl_h, l_glis, l_glis_ar, l_encastr, l_tore_pl, l_came, l_came_rsg,
+    l_contact, l_eng_cyl, l_eng_con, l_eng_g, l_pign_cr, l_galet_cyl, l_galet_con, l_galet_cr,
+    l_lien_fl, l_lien_3d
+};
+constexpr int nb_types_liaison = 29;
+
+// A list of unknowns: element 0 the count, elements 1..6 the component codes (0 past the
+// count). Kinematic codes 1-3 rotations about x, y, z, 4-6 translations along them; static
+// codes 1-3 forces along x, y, z, 4-6 moments about them.
+using Tliste_inconnues = std::array<int32_t, 7>;
+
+struct Tdescription_type {
+    int32_t code_hote;              // code_liaison_hote of the host record
+    const char* nom_fichier;        // kind name in the mechanism text file (UTF-8), or null
+    Tliste_inconnues cinematiques;
+    Tliste_inconnues statiques;
+    int32_t lignes_relation;        // rows the kind adds to the kinematic system
+};
+
+// The kind table, indexed by Ttype_liaison.
+extern const std::array<Tdescription_type, nb_types_liaison> table_types_liaison;
+
+// Host code of a kind (the code table read from kind to code).
+int32_t code_liaison_hote(Ttype_liaison type);
+
+// Kind of a host code: the first row whose code matches among the first 28; any code found
+// nowhere gives l_lien_3d, and -1 gives l_tore_pl.
+Ttype_liaison type_par_code(int32_t code);
+
+// The unilateral kinds: contact may be lost.
+bool est_unilaterale(Ttype_liaison type);
+
+}  // namespace vorta
