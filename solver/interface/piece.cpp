@@ -7,6 +7,7 @@
 #include <new>
 #include <numbers>
 
+#include "analysis/algebre.h"
 #include "analysis/chaines.h"
 #include "cadre.h"
 #include "champs_reels.h"
@@ -129,6 +130,18 @@ void Tpiece::oriente(int32_t cote)
 {
     produit_matrices_3(repere_local, liaison_d_arrivee(*this).axes[cote], orientation, false,
                        false);
+}
+
+void Tpiece::integre_rotation(double dt)
+{
+    for (int i = 1; i <= 3; ++i) position[i] += (acceleration[i] * dt / 2.0 + vitesse[i]) * dt;
+    std::array<double, 9> cible{};
+    for (int l = 1; l <= 3; ++l) {
+        for (int c = 1; c <= 3; ++c) cible[3 * (l - 1) + c - 1] = orientation[l][c];
+    }
+    vecteur_3 angles = {{position[1], position[2], position[3]}};
+    angles_cardan(cible, angles);
+    for (int i = 1; i <= 3; ++i) position[i] = angles[i];
 }
 
 void Tpiece::place_centre(int32_t cote)

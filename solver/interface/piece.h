@@ -24,6 +24,9 @@ public:
     void actualise_inertie();
     // Orientation from the arrival joint's current frame on side cote (1 or 2).
     void oriente(int32_t cote);
+    // Advances the rotation coordinates by dt, then refines them into the Cardan angles of
+    // the orientation.
+    void integre_rotation(double dt);
     // Centre of gravity from the arrival joint's current centre and frame on side cote.
     void place_centre(int32_t cote);
     // Angle (0..π) and unit axis of the rotation of part i relative to part j.

@@ -3,18 +3,15 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "analysis/algebre.h"
 #include "analysis/vecteurs.h"
 #include "interface/records.h"
 #include "types_liaison.h"
 
 namespace vorta {
-
-// One unknown's record of a system matrix (dense linear algebra of the numeric core).
-struct Mc_bloc_struct;
 
 // Slots of the state arrays: the position before the step and the one being computed; a third
 // slot is kept zeroed for the steps that need a spare copy.
@@ -72,11 +69,7 @@ public:
         return 0;
     }
     // Velocity rows of the kinematic system, written after ligne.
-    virtual int32_t lignes_cinematiques(std::vector<std::unique_ptr<Mc_bloc_struct>>& systeme,
-                                        int32_t& ligne)
-    {
-        return 0;
-    }
+    virtual int32_t lignes_cinematiques(matrice_systeme& systeme, int32_t& ligne) { return 0; }
     virtual void calcule_normale() {}
     virtual int32_t mise_a_jour_pas(bool avance) { return 0; }
     // Predicts the coordinates after a step h: driven motions by their law, the others by

@@ -549,6 +549,22 @@ TEST_F(Modele, RotationRelative)
     }
 }
 
+TEST_F(Modele, IntegrationDeLaRotationRameneAuxAnglesDeLOrientation)
+{
+    ajoute_pieces({"Bati", "Corps"});
+    Tpiece& p = *pieces[2];
+    p.orientation = matrice_cardan(0.1, 0.2, 0.3);
+    p.position[1] = 0.1;
+    p.position[2] = 0.2;
+    p.position[3] = 0.3;
+    p.vitesse[1] = 0.5;
+    p.acceleration[2] = 2.0;
+    p.integre_rotation(0.01);
+    EXPECT_NEAR(p.position[1], 0.1, 1e-8);
+    EXPECT_NEAR(p.position[2], 0.2, 1e-8);
+    EXPECT_NEAR(p.position[3], 0.3, 1e-8);
+}
+
 TEST_F(Modele, EnergieCinetique)
 {
     ajoute_pieces({"Bati", "Corps"});
