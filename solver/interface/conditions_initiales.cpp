@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+namespace vorta {
 namespace {
 
 constexpr std::string_view fin_ligne = "\r\n";
@@ -338,3 +339,4 @@ std::string verifie_conditions(const conditions_etude& c, int degre_mobilite,
   return {};
 }
 
+}  // namespace vorta

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vorta {
+
 // One driven motion as the file describes it, in SI units (rad, rad/s, m, m/s).
 struct condition_mobilite {
   int type_mouvement = 0;  // 0 uniform, 1 position from a curve, 2 velocity from a curve, 3 free
@@ -65,3 +67,4 @@ lecture_conditions lit_texte_conditions(std::string_view texte);
 std::string verifie_conditions(const conditions_etude& conditions, int degre_mobilite,
                                int degre_hyperstaticite, int nb_liaisons);
 
+}  // namespace vorta

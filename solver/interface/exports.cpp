@@ -8,6 +8,7 @@
 #include "modele.h"
 #include "piece.h"
 #include "choix_etude.h"
+#include "conditions_etude.h"
 #include "donnees.h"
 #include "module_state.h"
 #include "structure.h"
@@ -284,13 +285,13 @@ int32_t lecture_fichier_mecanisme(const char* fichier)
 
 int32_t lecture_conditions_initiales()
 {
-    return refuse("Lecture_conditions_initiales", "lecture_conditions_initiales", echec);
+    return cadre_export("Lecture_conditions_initiales", echec,
+                        [] { return lit_conditions_initiales(); });
 }
 
 void enregistrement_conditions_initiales()
 {
-    cadre_export("Enregistrement_conditions_initiales",
-                 [] { non_disponible("enregistrement_conditions_initiales"); });
+    cadre_export("Enregistrement_conditions_initiales", [] { ecrit_conditions_initiales(); });
 }
 
 int32_t init_calcul()

@@ -7,6 +7,7 @@
 
 #include "conditions_initiales.h"
 
+namespace vorta {
 namespace {
 
 constexpr double pi = std::numbers::pi;
@@ -262,3 +263,4 @@ TEST(VerificationConditions, ChecksCountsAndJointNumbers) {
 }
 
 }  // namespace
+}  // namespace vorta

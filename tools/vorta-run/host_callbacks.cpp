@@ -1,0 +1,195 @@
+// Message boxes of the solver answered from the command line's policy and printed on the
+// terminal; curve requests answered for the driven motions and loads that use curve files.
+#include "host_callbacks.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <filesystem>
+
+#include "platform/texts/encoding.h"
+#include "shared/splines/spline.h"
+
+namespace vorta_run {
+namespace {
+
+// Button codes in the sums the solver sends.
+constexpr int32_t code_ok = 1;
+constexpr int32_t code_cancel = 2;
+constexpr int32_t code_yes = 8;
+constexpr int32_t code_no = 16;
+constexpr int32_t code_abort = 64;
+constexpr int32_t code_retry = 128;
+constexpr int32_t code_yes_to_all = 1024;
+constexpr int32_t code_no_to_all = 2048;
+
+bool has(int32_t sum, int32_t code) { return (sum & code) != 0; }
+
+// Rows of the add-in's box choice: the first row whose test holds gives the buttons.
+struct BoxRow {
+  bool (*applies)(int32_t);
+  std::vector<MessageAnswer> buttons;
+};
+
+const std::array<BoxRow, 7>& box_rows() {
+  static const std::array<BoxRow, 7> rows = {{
+      {[](int32_t s) { return has(s, code_yes_to_all) || has(s, code_no_to_all); },
+       {answer_yes, answer_no, answer_yes_to_all, answer_no_to_all}},
+      {[](int32_t s) { return has(s, code_cancel) && (has(s, code_yes) || has(s, code_no)); },
+       {answer_yes, answer_no, answer_cancel}},
+      {[](int32_t s) { return has(s, code_cancel) && (has(s, code_abort) || has(s, code_retry)); },
+       {answer_abort, answer_retry, answer_ignore}},
+      {[](int32_t s) { return has(s, code_cancel) && has(s, code_ok); }, {answer_ok, answer_cancel}},
+      {[](int32_t s) { return has(s, code_cancel); }, {answer_ok}},
+      {[](int32_t s) { return has(s, code_yes) || has(s, code_no); }, {answer_yes, answer_no}},
+      {[](int32_t) { return true; }, {answer_ok}},
+  }};
+  return rows;
+}
+
+struct PolicyButton {
+  AnswerPolicy policy;
+  MessageAnswer answer;
+};
+constexpr std::array<PolicyButton, 7> policy_buttons = {{
+    {AnswerPolicy::ok, answer_ok},
+    {AnswerPolicy::cancel, answer_cancel},
+    {AnswerPolicy::yes, answer_yes},
+    {AnswerPolicy::no, answer_no},
+    {AnswerPolicy::abort, answer_abort},
+    {AnswerPolicy::retry, answer_retry},
+    {AnswerPolicy::ignore, answer_ignore},
+}};
+
+TerminalHost* active_host = nullptr;
+
+// Curve requests of the solver.
+constexpr int32_t request_load = 0;
+constexpr int32_t request_evaluate = 1;
+constexpr int32_t request_release = 2;
+
+// The curve's file name without its folder, for messages.
+std::string file_name_of(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+}  // namespace
+
+std::vector<MessageAnswer> box_buttons(int32_t button_codes) {
+  for (const auto& row : box_rows())
+    if (row.applies(button_codes)) return row.buttons;
+  return {answer_ok};
+}
+
+MessageAnswer answer_for(AnswerPolicy policy, const std::vector<MessageAnswer>& buttons) {
+  for (const auto& entry : policy_buttons) {
+    if (entry.policy != policy) continue;
+    if (std::find(buttons.begin(), buttons.end(), entry.answer) != buttons.end()) return entry.answer;
+  }
+  return buttons.empty() ? answer_ok : buttons.front();
+}
+
+const char* message_kind_name(int32_t type) {
+  switch (type) {
+    case 256: return "warning";
+    case 257: return "error";
+    case 258: return "information";
+    case 259: return "confirmation";
+    default: return "message";
+  }
+}
+
+const char* answer_name(MessageAnswer answer) {
+  switch (answer) {
+    case answer_ok: return "OK";
+    case answer_cancel: return "Cancel";
+    case answer_abort: return "Abort";
+    case answer_retry: return "Retry";
+    case answer_ignore: return "Ignore";
+    case answer_yes: return "Yes";
+    case answer_no: return "No";
+    case answer_no_to_all: return "No to all";
+    case answer_yes_to_all: return "Yes to all";
+  }
+  return "OK";
+}
+
+std::string message_text(const char* text) {
+  std::string utf8 = tvk::Windows1252ToUtf8(text ? text : "");
+  std::replace(utf8.begin(), utf8.end(), '\r', '\n');
+  const auto first = utf8.find_first_not_of('\n');
+  const auto last = utf8.find_last_not_of('\n');
+  return first == std::string::npos ? std::string() : utf8.substr(first, last - first + 1);
+}
+
+TerminalHost::TerminalHost(AnswerPolicy policy, std::ostream& out, std::string curve_folder)
+    : policy_(policy), out_(out), curve_folder_(std::move(curve_folder)) {
+  active_host = this;
+}
+
+TerminalHost::~TerminalHost() {
+  if (active_host == this) active_host = nullptr;
+}
+
+int32_t TerminalHost::on_message(const char* text, int32_t type, int32_t buttons, int32_t) {
+  return active_host ? active_host->answer(text, type, buttons) : answer_ok;
+}
+
+int32_t TerminalHost::on_curve(courbe_struct* block) {
+  return (active_host && block) ? active_host->serve_curve(*block) : 0;
+}
+
+int32_t TerminalHost::answer(const char* text, int32_t type, int32_t buttons) {
+  const MessageAnswer given = answer_for(policy_, box_buttons(buttons));
+  messages_.push_back(message_text(text));
+  out_ << "vorta-run: " << message_kind_name(type) << ": " << messages_.back() << " ["
+       << answer_name(given) << "]\n";
+  out_.flush();
+  return given;
+}
+
+int32_t TerminalHost::serve_curve(courbe_struct& block) {
+  switch (block.requete) {
+    case request_load: return load_curve(block);
+    case request_evaluate: return evaluate_curve(block);
+    case request_release: return 1;
+    default: return 0;
+  }
+}
+
+int32_t TerminalHost::load_curve(courbe_struct& block) {
+  const std::string name = message_text(block.fichier);
+  if (name.empty()) return 0;
+  block.reference = 0;
+  std::filesystem::path path(name);
+  if (path.is_relative()) path = std::filesystem::path(curve_folder_) / path;
+  auto curve = std::make_unique<CSpline>();
+  if (!curve->Load(tvk::Utf8ToWide(path.string()), block.unite_abscisse, block.unite_ordonnee)) {
+    out_ << "vorta-run: the curve " << path.string()
+         << " cannot be loaded: " << tvk::WideToUtf8(curve->GetLastError()) << '\n';
+    return 0;
+  }
+  curves_.push_back(std::move(curve));
+  block.reference = static_cast<int32_t>(curves_.size());
+  return 1;
+}
+
+int32_t TerminalHost::evaluate_curve(courbe_struct& block) {
+  if (block.reference < 1 || block.reference > static_cast<int32_t>(curves_.size())) return 0;
+  CSpline& curve = *curves_[static_cast<std::size_t>(block.reference - 1)];
+  const double abscissa = block.abscisse;
+  const bool outside_before = curve.isOutside();
+  double x = abscissa;
+  curve.evaluate(block.mode, x, block.valeur_1, block.valeur_2, block.valeur_3);
+  if (!curve.isPeriodic() && !outside_before && curve.isOutside()) {
+    std::array<char, 64> at{};
+    const auto written = std::to_chars(at.data(), at.data() + at.size(), abscissa / curve.xFactor,
+                                       std::chars_format::fixed, 3);
+    out_ << "vorta-run: " << file_name_of(tvk::WideToUtf8(curve.filename))
+         << " : Point hors du domaine de définition [abs = "
+         << std::string_view(at.data(), static_cast<std::size_t>(written.ptr - at.data())) << "]\n";
+  }
+  return 1;
+}
+
+}  // namespace vorta_run

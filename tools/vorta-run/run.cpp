@@ -1,0 +1,291 @@
+// The run sequence of the command-line host, in the order the add-in's bridge follows:
+// initialise, transfer (here: the solver reads the mechanism file), analyse, read the study,
+// start, verify, then one position after another with its results.
+#include "run.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "host_callbacks.h"
+#include "mechanism_names.h"
+#include "progress_bar.h"
+#include "results_table.h"
+#include "solver_library.h"
+#include "staging_folder.h"
+
+namespace vorta_run {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int study_geometric = 0;
+constexpr int study_static = 2;
+constexpr int study_dynamic = 4;
+
+constexpr std::array<const char*, 5> study_names = {"geometric", "kinematic", "static", "mixed",
+                                                    "dynamic"};
+constexpr std::array<const char*, 6> kinematic_components = {
+    "rotation about x", "rotation about y", "rotation about z",
+    "translation along x", "translation along y", "translation along z"};
+constexpr std::array<const char*, 6> static_components = {
+    "force along x", "force along y", "force along z",
+    "moment about x", "moment about y", "moment about z"};
+
+const char* component_name(const std::array<const char*, 6>& names, int code) {
+  return (code >= 1 && code <= 6) ? names[static_cast<std::size_t>(code - 1)] : "unknown component";
+}
+
+const char* study_name(int kind) {
+  return (kind >= 0 && kind <= 4) ? study_names[static_cast<std::size_t>(kind)] : "unknown";
+}
+
+std::string name_of(const std::vector<std::string>& names, int number) {
+  if (number >= 1 && number <= static_cast<int>(names.size()) && !names[number - 1].empty())
+    return names[number - 1] + " (" + std::to_string(number) + ")";
+  return "#" + std::to_string(number);
+}
+
+// Copies a text into a fixed field of a record; false when it does not fit.
+template <std::size_t N>
+bool copy_field(char (&field)[N], const std::string& text) {
+  if (text.size() >= N) return false;
+  std::memset(field, 0, N);
+  std::memcpy(field, text.data(), text.size());
+  return true;
+}
+
+// A name the solver can give extensions to: no dot, so nothing is mistaken for one.
+std::string staged_name(const std::string& mechanism) {
+  std::string stem = fs::path(mechanism).stem().string();
+  std::replace(stem.begin(), stem.end(), '.', '_');
+  return stem.empty() ? std::string("mecanisme") : stem;
+}
+
+class Job {
+ public:
+  Job(const Options& options, std::ostream& report, std::ostream& errors)
+      : options_(options), report_(report), errors_(errors) {}
+
+  int run();
+
+ private:
+  int fail(int status, const std::string& message) {
+    errors_ << "vorta-run: " << message << '\n';
+    return status;
+  }
+
+  bool check_inputs();
+  bool open_solver();
+  bool initialise(const StagingFolder& staging);
+  void print_analysis();
+  void print_chains(int count, bool closed);
+  int write_study(const StagingFolder& staging);
+  int run_study();
+  bool open_results(std::unique_ptr<std::ofstream>& file, std::ostream*& out);
+  void collect(PositionResults& results, int kind);
+
+  const Options& options_;
+  std::ostream& report_;
+  std::ostream& errors_;
+  MechanismNames names_;
+  SolverLibrary library_;
+  analyse_struct analysis_{};
+};
+
+bool Job::check_inputs() {
+  std::ifstream mechanism(options_.mechanism, std::ios::binary);
+  if (!mechanism) return false;
+  auto names = read_mechanism_names(options_.mechanism);
+  if (!names) return false;
+  names_ = std::move(*names);
+  return true;
+}
+
+bool Job::open_solver() {
+  if (library_.open(library_beside(running_program()))) return true;
+  errors_ << "vorta-run: " << library_.error() << '\n';
+  return false;
+}
+
+bool Job::initialise(const StagingFolder& staging) {
+  const auto& solver = library_.exports();
+  donnees_init_struct data{};
+  const fs::path library = library_beside(running_program());
+  const std::string work = fs::absolute(options_.work_folder.empty() ? "." : options_.work_folder)
+                               .lexically_normal().string();
+  if (!copy_field(data.repertoire_solveur, library.parent_path().string()) ||
+      !copy_field(data.repertoire_travail, work) ||
+      !copy_field(data.nom_mecanisme, staged_name(options_.mechanism)))
+    return false;
+  if (solver.init_donnees(&data) != 0 || solver.R_a_Z() < 0) return false;
+  static const fonction_courbe curve_service = &TerminalHost::on_curve;
+  solver.msg_callback(&TerminalHost::on_message);
+  solver.spl_callback(&curve_service);
+  return solver.lecture_fichier_mecanisme(staging.mechanism_name().c_str()) == 0;
+}
+
+void Job::print_chains(int count, bool closed) {
+  const auto& solver = library_.exports();
+  for (int c = 1; c <= count; ++c) {
+    const int length = closed ? solver.longueur_chaine_fermee(c) : solver.longueur_chaine_ouverte(c);
+    if (length < 0) continue;
+    std::vector<int32_t> joints(static_cast<std::size_t>(length) + 1, 0);
+    if (closed)
+      solver.liste_chaine_fermee(c, joints.data(), length);
+    else
+      solver.liste_chaine_ouverte(c, joints.data(), length);
+    report_ << "  " << (closed ? "cycle " : "open chain ") << c << ':';
+    for (int k = 1; k <= length; ++k) report_ << (k > 1 ? ", " : " ") << name_of(names_.joints, joints[k]);
+    report_ << '\n';
+  }
+}
+
+void Job::print_analysis() {
+  const auto& solver = library_.exports();
+  report_ << "Mechanism " << options_.mechanism << ": " << names_.parts.size() << " parts, "
+          << names_.joints.size() << " joints, " << names_.loads.size() << " loads\n";
+  for (std::size_t p = 0; p < names_.parts.size(); ++p)
+    report_ << "  part " << p + 1 << ": " << names_.parts[p] << (p == 0 ? " (frame)" : "") << '\n';
+  for (std::size_t j = 0; j < names_.joints.size(); ++j)
+    report_ << "  joint " << j + 1 << ": " << names_.joints[j] << '\n';
+  for (std::size_t l = 0; l < names_.loads.size(); ++l)
+    report_ << "  load " << l + 1 << ": " << names_.loads[l] << '\n';
+  const int closed = solver.nombre_chaines_fermees();
+  const int open = solver.nombre_chaines_ouvertes();
+  report_ << "Structure: " << closed << " cycle(s), " << open << " open chain(s)\n";
+  print_chains(closed, true);
+  print_chains(open, false);
+  report_ << "Degree of mobility: " << analysis_.degre_mobilite << '\n'
+          << "Degree of hyperstatism: " << analysis_.degre_hyperstaticite << '\n'
+          << "Kinematic unknowns: " << analysis_.nb_inconnues_cinematiques
+          << ", static unknowns of the joints: " << analysis_.nb_inconnues_statiques
+          << ", of the loads: " << analysis_.nb_inconnues_efforts << '\n';
+  report_ << "Suggested driven motions:\n";
+  for (int m = 1; m <= analysis_.degre_mobilite; ++m) {
+    mobilite_struct motion{};
+    if (solver.info_mobilite(m, &motion) != 0) continue;
+    report_ << "  " << m << ". " << name_of(names_.joints, motion.liaison) << ", "
+            << component_name(kinematic_components, motion.composante) << " (" << motion.composante
+            << ")\n";
+  }
+  report_ << "Suggested hyperstatic components:\n";
+  for (int h = 1; h <= analysis_.degre_hyperstaticite; ++h) {
+    hyper_struct component{};
+    if (solver.info_hyperstaticite(h, &component) != 0) continue;
+    report_ << "  " << h << ". " << name_of(names_.joints, component.liaison) << ", "
+            << component_name(static_components, component.composante) << " ("
+            << component.composante << ")\n";
+  }
+}
+
+int Job::write_study(const StagingFolder& staging) {
+  library_.exports().enregistrement_conditions_initiales();
+  std::error_code error;
+  fs::copy_file(staging.study_file(), options_.study, fs::copy_options::overwrite_existing, error);
+  if (error) return fail(exit_bad_input, "cannot write the study file " + options_.study);
+  report_ << "Default study written to " << options_.study << '\n';
+  return exit_done;
+}
+
+bool Job::open_results(std::unique_ptr<std::ofstream>& file, std::ostream*& out) {
+  if (options_.results.empty()) return true;
+  if (options_.results == "-") {
+    out = &std::cout;
+    return true;
+  }
+  file = std::make_unique<std::ofstream>(options_.results, std::ios::binary | std::ios::trunc);
+  out = file.get();
+  return static_cast<bool>(*file);
+}
+
+void Job::collect(PositionResults& results, int kind) {
+  const auto& solver = library_.exports();
+  results.parts.assign(names_.parts.size(), res_piece_struct{});
+  for (std::size_t p = 0; p < results.parts.size(); ++p)
+    solver.resultats_piece(static_cast<int32_t>(p + 1), &results.parts[p]);
+  results.joints.assign(names_.joints.size(), res_liaison_struct{});
+  for (std::size_t j = 0; j < results.joints.size(); ++j)
+    solver.resultats_liaison(static_cast<int32_t>(j + 1), &results.joints[j]);
+  results.loads.clear();
+  if (kind < study_static) return;
+  results.loads.assign(names_.loads.size(), res_effort_struct{});
+  for (std::size_t l = 0; l < results.loads.size(); ++l)
+    solver.resultats_effort(static_cast<int32_t>(l + 1), &results.loads[l]);
+}
+
+int Job::run_study() {
+  const auto& solver = library_.exports();
+  if (solver.lecture_conditions_initiales() != 0)
+    return fail(exit_bad_input, "the study file " + options_.study + " cannot be read");
+  if (solver.init_calcul() != 0) return fail(exit_refused, "the calculation cannot start");
+  if (solver.verification_donnees(&analysis_) != 0)
+    return fail(exit_refused, "the solver refused the study");
+  const int kind = analysis_.type_etude;
+  const int positions = std::max(0, analysis_.nb_positions);
+  const double step = positions > 0 ? analysis_.duree / positions : 0.0;
+  std::unique_ptr<std::ofstream> file;
+  std::ostream* out = nullptr;
+  if (!open_results(file, out))
+    return fail(exit_bad_input, "cannot write the results file " + options_.results);
+  const bool time_abscissa = kind != study_geometric && kind != study_static;
+  ResultsTable table(out ? *out : std::cout, names_, time_abscissa, kind >= study_static);
+  if (out) table.write_header();
+  ProgressBar progress(errors_, options_.progress && error_stream_is_terminal(), positions + 1);
+  PositionResults results;
+  for (int i = 0; i <= positions; ++i) {
+    if (solver.position_suivante(i, nullptr) < 0) {
+      progress.finish();
+      if (out) out->flush();
+      return fail(exit_refused, "position " + std::to_string(i) + " cannot be reached");
+    }
+    results.abscissa = kind == study_dynamic ? solver.temps_absolu() : i * step;
+    collect(results, kind);
+    if (out) table.write_row(results);
+    progress.update(i + 1);
+  }
+  progress.finish();
+  report_ << "Study: " << study_name(kind) << ", " << positions + 1 << " positions computed";
+  if (!options_.results.empty() && options_.results != "-")
+    report_ << ", results in " << options_.results;
+  report_ << '\n';
+  return exit_done;
+}
+
+int Job::run() {
+  if (!check_inputs())
+    return fail(exit_bad_input, "cannot read the mechanism file " + options_.mechanism);
+  if (!open_solver()) return exit_bad_input;
+  TerminalHost host(options_.answer, errors_,
+                    fs::absolute(options_.study).parent_path().lexically_normal().string());
+  const bool use_study = !options_.write_study && !options_.analysis_only;
+  StagingFolder staging(options_.mechanism, use_study ? options_.study : std::string(),
+                        staged_name(options_.mechanism));
+  if (!staging.ready()) return fail(exit_bad_input, "cannot prepare a temporary folder");
+  if (!initialise(staging))
+    return fail(exit_bad_input, "the solver cannot read the mechanism file " + options_.mechanism);
+  const int analysed = library_.exports().analyse_preliminaire(&analysis_);
+  if (analysed != 0) return fail(exit_refused, "the structure analysis failed");
+  if (!options_.quiet) print_analysis();
+  int status = exit_done;
+  if (options_.write_study)
+    status = write_study(staging);
+  else if (use_study && fs::exists(options_.study))
+    status = run_study();
+  else if (use_study && !options_.quiet)
+    report_ << "No study file " << options_.study << ": structure analysis only\n";
+  library_.exports().end_donnees();
+  return status;
+}
+
+}  // namespace
+
+int run(const Options& options, std::ostream& report, std::ostream& errors) {
+  return Job(options, report, errors).run();
+}
+
+}  // namespace vorta_run

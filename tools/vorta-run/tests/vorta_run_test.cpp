@@ -1,0 +1,202 @@
+// Unit tests of vorta-run's pieces: command line, answers to message boxes, CSV fields and
+// the names read from a mechanism file.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+#include <sstream>
+
+#include "host_callbacks.h"
+#include "mechanism_names.h"
+#include "options.h"
+#include "results_table.h"
+#include "shared/splines/curvefile.h"
+#include "solver_library.h"
+
+namespace vorta_run {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CommandLine, ReadsMechanismAndOptions) {
+  const auto parsed = parse_command_line(
+      {"m/slider.DAT", "--out", "r.csv", "--answer", "cancel", "--quiet", "--no-progress"});
+  ASSERT_TRUE(parsed.options);
+  EXPECT_EQ(parsed.options->mechanism, "m/slider.DAT");
+  EXPECT_EQ(parsed.options->study, "m/slider.vsc");
+  EXPECT_EQ(parsed.options->results, "r.csv");
+  EXPECT_EQ(parsed.options->answer, AnswerPolicy::cancel);
+  EXPECT_TRUE(parsed.options->quiet);
+  EXPECT_FALSE(parsed.options->progress);
+}
+
+TEST(CommandLine, RefusesBadArgumentsWithStatusTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"a.DAT", "b.DAT"},
+      {"a.DAT", "--out"},
+      {"a.DAT", "--answer", "maybe"},
+      {"a.DAT", "--frobnicate"},
+  };
+  for (const auto& arguments : cases) {
+    const auto parsed = parse_command_line(arguments);
+    EXPECT_FALSE(parsed.options);
+    EXPECT_EQ(parsed.exit_code, 2);
+    EXPECT_NE(parsed.message.find("vorta-run: "), std::string::npos);
+  }
+}
+
+TEST(CommandLine, HelpStopsWithStatusZero) {
+  const auto parsed = parse_command_line({"--help"});
+  EXPECT_FALSE(parsed.options);
+  EXPECT_EQ(parsed.exit_code, 0);
+  EXPECT_EQ(parsed.message, usage_text());
+}
+
+TEST(CommandLine, StudyFileReplacesTheExtension) {
+  EXPECT_EQ(study_file_of("a/b.c/four-bar.DAT"), "a/b.c/four-bar.vsc");
+  EXPECT_EQ(study_file_of("plain"), "plain.vsc");
+}
+
+TEST(MessageBoxes, ButtonsFollowTheAddInsChoice) {
+  struct Case {
+    int32_t codes;
+    std::vector<MessageAnswer> buttons;
+  };
+  const Case cases[] = {
+      {64, {answer_ok}},
+      {1 + 4, {answer_ok}},
+      {1 + 2, {answer_ok, answer_cancel}},
+      {8 + 16, {answer_yes, answer_no}},
+      {8 + 16 + 2, {answer_yes, answer_no, answer_cancel}},
+      {64 + 2, {answer_abort, answer_retry, answer_ignore}},
+      {2, {answer_ok}},
+      {1024, {answer_yes, answer_no, answer_yes_to_all, answer_no_to_all}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(box_buttons(c.codes), c.buttons) << c.codes;
+}
+
+TEST(MessageBoxes, PolicyTakesTheNamedButtonOrTheDefault) {
+  const std::vector<MessageAnswer> ok_cancel = {answer_ok, answer_cancel};
+  EXPECT_EQ(answer_for(AnswerPolicy::default_button, ok_cancel), answer_ok);
+  EXPECT_EQ(answer_for(AnswerPolicy::cancel, ok_cancel), answer_cancel);
+  EXPECT_EQ(answer_for(AnswerPolicy::yes, ok_cancel), answer_ok);
+  EXPECT_EQ(answer_for(AnswerPolicy::no, {answer_yes, answer_no}), answer_no);
+}
+
+TEST(MessageBoxes, HostAnswersPrintsAndKeepsTheText) {
+  std::ostringstream out;
+  TerminalHost host(AnswerPolicy::cancel, out, ".");
+  EXPECT_EQ(TerminalHost::on_message("\rChoix des composantes hyperstatiques incorrect.", 256, 64, 0),
+            answer_ok);
+  EXPECT_EQ(TerminalHost::on_message("Non convergence\rPosition 3", 258, 1 + 2, 0), answer_cancel);
+  ASSERT_EQ(host.messages().size(), 2u);
+  EXPECT_EQ(host.messages()[0], "Choix des composantes hyperstatiques incorrect.");
+  EXPECT_EQ(host.messages()[1], "Non convergence\nPosition 3");
+  EXPECT_EQ(out.str(),
+            "vorta-run: warning: Choix des composantes hyperstatiques incorrect. [OK]\n"
+            "vorta-run: information: Non convergence\nPosition 3 [Cancel]\n");
+}
+
+courbe_struct curve_request(int32_t request, const char* file, double abscissa) {
+  courbe_struct block{};
+  block.requete = request;
+  std::strncpy(block.fichier, file, sizeof block.fichier - 1);
+  block.abscisse = abscissa;
+  block.unite_abscisse = 4;  // time
+  block.unite_ordonnee = 0;  // angle
+  return block;
+}
+
+TEST(Curves, LoadsAndEvaluatesCurveFilesInSiUnits) {
+  stavelo::CurveFileData data;
+  data.kind = SPL_NONE;
+  data.x = {0.0, 1.0, 2.0};
+  data.y = {0.0, 90.0, 180.0};  // degrees: a curve file without unit line
+  ASSERT_TRUE(stavelo::WriteCurveFile(L"rampe.crb", data));
+  std::ostringstream out;
+  TerminalHost host(AnswerPolicy::default_button, out, fs::current_path().string());
+  courbe_struct block = curve_request(0, "rampe.crb", 0.0);
+  ASSERT_EQ(TerminalHost::on_curve(&block), 1) << out.str();
+  EXPECT_EQ(block.reference, 1);
+  block.requete = 1;
+  block.abscisse = 0.5;
+  ASSERT_EQ(TerminalHost::on_curve(&block), 1);
+  EXPECT_NEAR(block.valeur_1, std::numbers::pi / 4, 1e-12);
+  EXPECT_NEAR(block.valeur_2, std::numbers::pi / 2, 1e-12);
+  block.abscisse = 3.0;
+  EXPECT_EQ(TerminalHost::on_curve(&block), 1);
+  block.abscisse = 4.0;
+  EXPECT_EQ(TerminalHost::on_curve(&block), 1);
+  EXPECT_EQ(out.str(), "vorta-run: rampe.crb : Point hors du domaine de définition [abs = 3.000]\n");
+  block.requete = 2;
+  EXPECT_EQ(TerminalHost::on_curve(&block), 1);
+}
+
+TEST(Curves, MissingFilesAndUnknownRequestsFail) {
+  std::ostringstream out;
+  TerminalHost host(AnswerPolicy::default_button, out, ".");
+  courbe_struct empty = curve_request(0, "", 0.0);
+  EXPECT_EQ(TerminalHost::on_curve(&empty), 0);
+  courbe_struct missing = curve_request(0, "absente.crb", 0.0);
+  EXPECT_EQ(TerminalHost::on_curve(&missing), 0);
+  courbe_struct unloaded = curve_request(1, "absente.crb", 0.0);
+  EXPECT_EQ(TerminalHost::on_curve(&unloaded), 0);
+  courbe_struct unknown = curve_request(7, "absente.crb", 0.0);
+  EXPECT_EQ(TerminalHost::on_curve(&unknown), 0);
+}
+
+TEST(MessageBoxes, TextsAreConvertedFromWindows1252) {
+  EXPECT_EQ(message_text("Fichier de conditions initiales incorrect (Mobilit\xE9)"),
+            "Fichier de conditions initiales incorrect (Mobilité)");
+}
+
+TEST(Csv, FieldsAreQuotedOnlyWhenNeeded) {
+  EXPECT_EQ(csv_field("Pivot A.q1 [rad]"), "Pivot A.q1 [rad]");
+  EXPECT_EQ(csv_field("a,b"), "\"a,b\"");
+  EXPECT_EQ(csv_field("dit \"x\""), "\"dit \"\"x\"\"\"");
+}
+
+TEST(Csv, NumbersRoundTripInTheCLocale) {
+  EXPECT_EQ(csv_number(0.1), "0.1");
+  EXPECT_EQ(csv_number(-2.5e-12), "-2.5e-12");
+  EXPECT_EQ(std::stod(csv_number(1.0 / 3.0)), 1.0 / 3.0);
+}
+
+TEST(Csv, HeaderNamesEveryColumnWithItsUnit) {
+  MechanismNames names{{"Bati", "Piston"}, {"Glissière"}, {"Poids"}};
+  std::ostringstream out;
+  ResultsTable table(out, names, true, false);
+  table.write_header();
+  const std::string header = out.str();
+  EXPECT_EQ(header.rfind("t [s],Bati.rx [rad],", 0), 0u);
+  EXPECT_NE(header.find(",Piston.ax [m/s2],"), std::string::npos);
+  EXPECT_NE(header.find(",Glissière.q4 [m],"), std::string::npos);
+  EXPECT_NE(header.find(",Glissière.Mz [N.m],"), std::string::npos);
+  EXPECT_EQ(header.find("Poids"), std::string::npos);
+  EXPECT_EQ(std::count(header.begin(), header.end(), ','), 2 * 18 + 31);
+}
+
+TEST(MechanismNames, ReadsTheExamplesNamesInOrder) {
+  const auto names = read_mechanism_names(TORVIK_SOURCE_DIR "/examples/slider-crank/slider-crank.DAT");
+  ASSERT_TRUE(names);
+  EXPECT_EQ(names->parts, (std::vector<std::string>{"Bati", "Manivelle", "Bielle", "Piston"}));
+  EXPECT_EQ(names->joints, (std::vector<std::string>{"Pivot A", "Pivot B", "Pivot C", "Glissière D"}));
+  EXPECT_TRUE(names->loads.empty());
+}
+
+TEST(MechanismNames, MissingFileOrCountsGiveNothing) {
+  EXPECT_FALSE(read_mechanism_names("no-such-file.DAT"));
+  EXPECT_FALSE(read_mechanism_names(TORVIK_SOURCE_DIR "/examples/slider-crank/slider-crank.vsc"));
+}
+
+TEST(SolverLibrary, VersionRuleTestsMajorAndPatchApart) {
+  EXPECT_TRUE(version_accepted({4, 0, 1, 0}));
+  EXPECT_FALSE(version_accepted({3, 9, 9, 0}));
+  EXPECT_FALSE(version_accepted({4, 5, 0, 0}));
+  EXPECT_EQ(library_beside("/opt/torvik/bin/vorta-run"), "/opt/torvik/lib/libvorta64.so");
+}
+
+}  // namespace
+}  // namespace vorta_run
