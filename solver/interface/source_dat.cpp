@@ -3,6 +3,7 @@
 #include "source_dat.h"
 
 #include "formule.h"
+#include "module_state.h"
 
 #include <cmath>
 
@@ -72,7 +73,7 @@ void Tsource_dat::echec(const std::string& raison) const { throw Terreur_dat(num
 double Tsource_dat::nombre(const std::string& texte) const
 {
     double valeur = 0.0;
-    if (lit_formule(texte, 0.0, valeur) == Tlecture_formule::invalide) {
+    if (lit_formule(texte, temps_formule, valeur) == Tlecture_formule::invalide) {
         echec("nombre illisible \"" + texte + "\"");
     }
     return valeur;

@@ -20,7 +20,7 @@ enum Tcreneau : int { precedent = 0, courant = 1, nb_creneaux = 3 };
 // Seven doubles per slot; element 0 is read only by the belt joint (its span angle).
 using Tetat_liaison = double[nb_creneaux][7];
 
-// Contact states of Part "contact states" that the set-up writes.
+// Contact states (etat) that the set-up writes.
 constexpr uint8_t etat_bilateral = 4;     // state after initialisation
 constexpr uint8_t etat_anti_retour = 8;   // one-way kinds after initialisation
 

@@ -8,6 +8,7 @@
 
 #include "analysis/chaines.h"
 #include "analysis/choix.h"
+#include "interface/courbes.h"
 #include "interface/effort.h"
 #include "interface/messages.h"
 #include "interface/modele.h"
@@ -335,6 +336,25 @@ TEST_F(Modele, PredictionUniformeAjouteExactementLIncrement)
     EXPECT_EQ(l.q[courant][1], 9.0);
 }
 
+TEST_F(Modele, PredictionParUneLoiDeCourbe)
+{
+    ajoute_pieces({"Bati", "Manivelle"});
+    ASSERT_EQ(nouvelle_liaison(liaison(0)), 0);
+    Tlsn_liaison& l = joint(1);
+    degre_mobilite = 1;
+    mobilites.resize(2);
+    mobilites[1] = std::make_shared<Tmobilite>(1, 1);
+    mobilites[1]->type_mouvement = mouvement_courbe_position;
+    mobilites[1]->courbe = nouveau_bloc_courbe(unite_temps, unite_angle);
+    charge_courbe("loi.crb", mobilites[1]->courbe, false);
+    temps_courant = 0.5;
+    l.integre_position(0.1);
+    // The scripted host's curve gives 10 t, 20 and 30 at time t + h.
+    EXPECT_DOUBLE_EQ(l.q[courant][1], 6.0);
+    EXPECT_EQ(l.qp[courant][1], 20.0);
+    EXPECT_EQ(l.qpp[courant][1], 30.0);
+}
+
 TEST_F(Modele, CopieDesCreneaux)
 {
     ajoute_pieces({"Bati", "Manivelle"});
@@ -523,6 +543,18 @@ TEST_F(Modele, PlacementDepuisLaLiaisonDArrivee)
     EXPECT_NEAR(p.position[4], 0.1 + g[1], 1e-15);
     EXPECT_NEAR(p.position[5], g[2], 1e-15);
     EXPECT_NEAR(p.position[6], 0.0, 1e-15);
+}
+
+TEST_F(Modele, PieceQuAucuneChaineNAtteintPas)
+{
+    ajoute_pieces({"Bati", "Manivelle", "Isolee"});
+    ASSERT_EQ(nouvelle_liaison(liaison(0, "Bati", "Manivelle")), 0);
+    chaine_simple();
+    EXPECT_FALSE(rattache_pieces());
+    EXPECT_EQ(pieces[2]->liaison_arrivee, 1);
+    EXPECT_TRUE(pieces[2]->atteinte);
+    EXPECT_EQ(pieces[3]->liaison_arrivee, 0);
+    EXPECT_FALSE(pieces[3]->atteinte);
 }
 
 TEST_F(Modele, RotationRelative)
