@@ -2,6 +2,7 @@
 // (counts, points, kind, increasing abscissas); the current layout written in CR LF.
 #include "shared/splines/curvefile.h"
 
+#include "shared/tables/tvktable.h"
 #include "shared/text/textfile.h"
 
 #include <charconv>
@@ -195,6 +196,21 @@ bool WriteCurveFile(const std::wstring& path, const CurveFileData& curve) {
   }
   if (!curve.unit.empty()) lines.push_back(curve.unit);
   return WriteTextFile(PathFromWide(path), lines);
+}
+
+int ReadCurveIntoTable(const std::wstring& path, CTvkTable& table, spl_type& kind, bool& periodic,
+                       std::wstring& unit) {
+  table.Reset();
+  CurveFileData curve;
+  if (!ReadCurveFile(path, curve)) return 0;
+  for (size_t i = 0; i < curve.x.size(); ++i) {
+    double record[2] = {curve.x[i], curve.y[i]};
+    table.AddRecord(record);
+  }
+  kind = curve.kind;
+  periodic = curve.periodic;
+  unit = curve.unit;
+  return 1;
 }
 
 int ReadCurveKind(const std::wstring& path) {

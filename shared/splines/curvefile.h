@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class CTvkTable;
+
 namespace stavelo {
 
 /// Version line of the current layout: kind, periodic flag, count, points, optional unit.
@@ -33,6 +35,12 @@ bool ReadCurveFile(const std::wstring& path, CurveFileData& curve, std::wstring*
 /// needed to give back the same double), then the unit line when there is one; CR LF.
 /// False when the file cannot be written.
 bool WriteCurveFile(const std::wstring& path, const CurveFileData& curve);
+
+/// What the curve previewer shows: resets the table (two fields) and adds one record (x, y)
+/// per point; kind, periodic and unit as read (not periodic for the two older layouts).
+/// Returns 1, or 0 when the file cannot be read or is malformed (the table stays empty).
+int ReadCurveIntoTable(const std::wstring& path, CTvkTable& table, spl_type& kind, bool& periodic,
+                       std::wstring& unit);
 
 /// The spline kind a curve file declares: its second line in the two newer layouts, cubic
 /// for the oldest layout and for a file that cannot be read.

@@ -2,6 +2,7 @@
 // trips, refused files, the unit file and its default factors, periodic shifting.
 #include "shared/splines/curvefile.h"
 #include "shared/splines/spline.h"
+#include "shared/tables/tvktable.h"
 #include "shared/text/textfile.h"
 
 #include "platform/settings/settings.h"
@@ -81,6 +82,25 @@ TEST_F(CurveFiles, CrLfAndLfReadAlike) {
   EXPECT_EQ(a.y, b.y);
   EXPECT_TRUE(a.periodic);
   EXPECT_EQ(a.kind, SPL_AKIMA);
+}
+
+TEST_F(CurveFiles, PreviewTableHoldsThePoints) {
+  CTvkTable table;
+  table.SetFieldNumber(4);
+  spl_type kind = SPL_NONE;
+  bool periodic = false;
+  std::wstring unit;
+  ASSERT_EQ(stavelo::ReadCurveIntoTable(writeFile("preview.crb", kCurrent), table, kind, periodic,
+                                        unit), 1);
+  EXPECT_EQ(table.GetFieldNumber(), 2);
+  ASSERT_EQ(table.GetRecordNumber(), 3);
+  EXPECT_EQ(table.GetRecord(1)[0], 1);
+  EXPECT_EQ(table.GetRecord(1)[1], 1);
+  EXPECT_EQ(kind, SPL_AKIMA);
+  EXPECT_TRUE(periodic);
+  EXPECT_EQ(unit, L"deg");
+  EXPECT_EQ(stavelo::ReadCurveIntoTable(L"/no/such.crb", table, kind, periodic, unit), 0);
+  EXPECT_EQ(table.GetRecordNumber(), 0);
 }
 
 TEST_F(CurveFiles, LongLinesAreReadWhole) {
