@@ -82,8 +82,8 @@ bool sur_glissiere(int32_t j)
     return element(liaisons, j, nb_liaisons).type_liaison == l_glis;
 }
 
-// A load that acts on or about a joint of its own record.
-bool lie_a_une_liaison(int32_t type) { return (type >= 9 && type <= 11) || type >= 16; }
+// A load that acts on or about the joint its record names: motors, brakes, joint dampers.
+bool lie_a_une_liaison(int32_t type) { return (type >= 9 && type <= 11) || (type >= 16 && type <= 18); }
 
 Ttype_abscisse type_abscisse_de(uint8_t type, int32_t parametre)
 {

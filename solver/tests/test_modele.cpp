@@ -845,6 +845,10 @@ TEST_F(Efforts, NomsDePieces)
     sans_liaison.liaison = 9;
     EXPECT_EQ(nouvel_effort(sans_liaison), -1);
     EXPECT_EQ(nb_efforts, 1);
+    // A linear damper acts between its anchors and needs no joint of its own.
+    effort_struct amortisseur = effort(7, 0);
+    amortisseur.liaison = 0;
+    EXPECT_EQ(nouvel_effort(amortisseur), 0);
 }
 
 TEST_F(Efforts, PieceSansLiaisonEchoueAvecMessage)
