@@ -5,12 +5,14 @@
 #include "cadre.h"
 #include "joints/liaison.h"
 #include "lecture_dat.h"
+#include "mobilite.h"
 #include "modele.h"
 #include "piece.h"
 #include "choix_etude.h"
 #include "conditions_etude.h"
 #include "donnees.h"
 #include "module_state.h"
+#include "sequences.h"
 #include "structure.h"
 
 using namespace vorta;
@@ -174,7 +176,7 @@ int32_t ajoute_hyperstaticite(int32_t n, const hyper_struct* hyper)
 
 int32_t test_mobilite()
 {
-    return refuse("test_mobilite", "test_mobilite", echec);
+    return cadre_export("test_mobilite", echec, [] { return verifie_mobilites(); });
 }
 
 int32_t test_hyperstaticite()
@@ -256,9 +258,10 @@ int32_t info_structure_simple(int32_t n, int32_t* tableau)
 
 // Analyses.
 
-int32_t analyse_preliminaire(analyse_struct*)
+int32_t analyse_preliminaire(analyse_struct* analyse)
 {
-    return refuse("Analyse_preliminaire", "analyse_preliminaire", echec);
+    return cadre_export("Analyse_preliminaire", echec,
+                        [&] { return vorta::analyse_preliminaire(enregistrement(analyse)); });
 }
 
 int32_t analyse_secondaire()

@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "hote_test.h"
@@ -92,9 +91,10 @@ TEST_F(BibliothequeTest, SessionThroughTheExports)
     piece_struct bati{};
     EXPECT_EQ(fonction<decltype(&ajoute_piece)>("ajoute_piece")(&bati), 0);
     analyse_struct analyse{};
-    EXPECT_LT(fonction<decltype(&analyse_preliminaire)>("analyse_preliminaire")(&analyse), 0)
-        << "work that is not in this build never reports success";
-    std::ifstream journal(dossier + "tvk.err");
-    EXPECT_TRUE(journal.good()) << "the failure left its block";
+    hote_test::messages.clear();
+    EXPECT_EQ(fonction<decltype(&analyse_preliminaire)>("analyse_preliminaire")(&analyse), -1)
+        << "a frame alone is not a mechanism";
+    ASSERT_EQ(hote_test::messages.size(), 1u);
+    EXPECT_EQ(hote_test::messages[0].texte.rfind("Rerero de structure incorrect.", 0), 0u);
     EXPECT_EQ(fonction<decltype(&end_donnees)>("end_donnees")(), 0);
 }

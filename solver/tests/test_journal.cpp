@@ -109,8 +109,8 @@ TEST_F(SolveurTest, UnwritableLogLosesTheBlockButNotTheResult)
 
 TEST_F(SolveurTest, UnavailableWorkFailsWithAClearMessage)
 {
-    EXPECT_EQ(analyse_preliminaire(nullptr), -1);
+    EXPECT_EQ(position_suivante(0, nullptr), -1);
     EXPECT_NE(journal().find("Fonction non disponible dans cette version du solveur : "
-                             "analyse_preliminaire, dans la proc\xE9" "dure Analyse_preliminaire"),
+                             "position_suivante, dans la proc\xE9" "dure Position_suivante"),
               std::string::npos);
 }

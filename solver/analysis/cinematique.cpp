@@ -1,0 +1,568 @@
+// Kinematic system: columns of the joints' unknowns, closure equations of the cycles, joint
+// rows and driven motions; then relative/absolute motion along the chains of the graph.
+#include "cinematique.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "analysis/chaines.h"
+#include "analysis/choix.h"
+#include "cadre.h"
+#include "liaison.h"
+#include "messages.h"
+#include "module_state.h"
+#include "piece.h"
+
+namespace vorta {
+
+matrice_systeme matrice_cinematique;
+std::vector<double> vecteur_cinematique;
+std::vector<Ac_bloc_ptr> colonnes_cinematiques;
+int32_t nb_equations_cinematiques = 0;
+int32_t nb_inconnues_cinematiques = 0;
+int32_t nb_inconnues_libres = 0;
+int32_t rang_cinematique = 0;
+
+namespace {
+
+// Below this |cos q2| the third Cardan rate is not recovered from the twist (gimbal lock):
+// it is extrapolated from the previous rate and acceleration instead.
+constexpr double cosinus_cardan_minimal = 0.01;
+
+constexpr const char* texte_erreur_structure = "Erreur de structure, cinématique absolue...";
+
+Tlsn_liaison& liaison(int32_t j)
+{
+    return element(liaisons, j, nb_liaisons);
+}
+
+// Entry k (1..8) of column record u: the unit twist, then the joint and the component.
+double& colonne(int32_t u, int k)
+{
+    return colonnes_cinematiques.at(u)->valeurs[k - 1];
+}
+
+std::vector<double>& enregistrement(matrice_systeme& matrice, int32_t u)
+{
+    return matrice.at(u)->valeurs;
+}
+
+void echange_inconnues_cinematiques(matrice_systeme& matrice, int32_t a, int32_t b)
+{
+    echange_inconnues(matrice, a, b);
+    std::swap(colonnes_cinematiques.at(a), colonnes_cinematiques.at(b));
+}
+Tpiece& piece(int32_t p)
+{
+    return element(pieces, p, nb_pieces);
+}
+
+// Kinds whose relation rows a joint writes in any contact state.
+bool ecrit_ses_lignes(const Tlsn_liaison& l)
+{
+    if (!est_unilaterale(l.type_liaison)) return true;
+    return l.etat >= 3 && l.etat <= 5;
+}
+
+// l_tore_pl and l_lien_3d count a relation row that no class writes: an empty row would only
+// raise the hyperstatism degree, so it is not counted.
+int32_t lignes_ecrites(const Tlsn_liaison& l)
+{
+    if (l.type_liaison == l_tore_pl || l.type_liaison == l_lien_3d) return 0;
+    return l.lignes_relation;
+}
+
+vecteur_3 moins(const vecteur_3& a, const vecteur_3& b)
+{
+    return vecteur_3{{a[1] - b[1], a[2] - b[2], a[3] - b[3]}};
+}
+
+vecteur_3 vectoriel(const vecteur_3& a, const vecteur_3& b)
+{
+    vecteur_3 r;
+    produit_vectoriel(a, b, r);
+    return r;
+}
+
+void ajoute(vecteur_3& a, const vecteur_3& b, double facteur = 1.0)
+{
+    for (int k = 1; k <= 3; ++k) a[k] += facteur * b[k];
+}
+
+// Components given on the joint's side-1 axes, in global coordinates.
+vecteur_3 globale(const Tlsn_liaison& l, double x, double y, double z)
+{
+    vecteur_3 v{{x, y, z}};
+    produit_matrice_vecteur(v, l.axes[1], true);
+    return v;
+}
+
+vecteur_3 centre_gravite(const Tpiece& p)
+{
+    return vecteur_3{{p.position[4], p.position[5], p.position[6]}};
+}
+
+} // namespace
+
+// ---- the system ------------------------------------------------------------------
+
+int32_t nombre_equations_cinematiques(bool tous)
+{
+    int32_t ne = 6 * nb_chaines_fermees;
+    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+        const Tlsn_liaison& l = liaison(j);
+        if (tous || ecrit_ses_lignes(l)) ne += lignes_ecrites(l);
+    }
+    return ne;
+}
+
+identite_inconnue identite_colonne(int32_t u)
+{
+    return {static_cast<int32_t>(colonne(u, 7)), static_cast<int32_t>(colonne(u, 8))};
+}
+
+bool alloue_systeme_cinematique()
+{
+    try {
+        int32_t nu = 0;
+        int32_t capacite = 6 * nb_chaines_fermees;
+        for (int32_t j = 1; j <= nb_liaisons; ++j) {
+            nu += liaison(j).inconnues_cinematiques[0];
+            capacite += lignes_ecrites(liaison(j));
+        }
+        matrice_cinematique.clear();
+        colonnes_cinematiques.clear();
+        matrice_cinematique.resize(nu + 1);
+        colonnes_cinematiques.resize(nu + 1);
+        for (int32_t u = 0; u <= nu; ++u) {
+            matrice_cinematique[u] = std::make_unique<Mc_bloc_struct>();
+            matrice_cinematique[u]->valeurs.assign(capacite + 3, 0.0);
+            colonnes_cinematiques[u] = std::make_unique<Ac_bloc_struct>();
+        }
+        vecteur_cinematique.assign(capacite + 3, 0.0);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+namespace {
+
+// One column record: the unit twist of unknown (j, code) at the global origin.
+void ecrit_colonne(
+    int32_t& u, int32_t j, int32_t code, const vecteur_3& rotation, const vecteur_3& moment)
+{
+    ++u;
+    for (int k = 1; k <= 3; ++k) {
+        colonne(u, k) = rotation[k];
+        colonne(u, k + 3) = moment[k];
+    }
+    colonne(u, 7) = j;
+    colonne(u, 8) = code;
+}
+
+} // namespace
+
+void colonne_rotation(int32_t& u, int32_t j, int32_t axe)
+{
+    const Tlsn_liaison& l = liaison(j);
+    const vecteur_3& e = l.axes[1][axe];
+    ecrit_colonne(u, j, axe, e, vectoriel(l.centres[2], e));
+}
+
+void colonne_translation(int32_t& u, int32_t j, int32_t axe)
+{
+    ecrit_colonne(u, j, axe + 3, vecteur_3{}, liaison(j).axes[1][axe]);
+}
+
+int32_t colonnes_inconnues()
+{
+    for (int32_t u = 1; u < static_cast<int32_t>(colonnes_cinematiques.size()); ++u)
+        *colonnes_cinematiques[u] = Ac_bloc_struct{};
+    int32_t u = 0;
+    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+        const auto& liste = liaison(j).inconnues_cinematiques;
+        for (int i = 1; i <= 6; ++i) {
+            const int32_t code = liste[i];
+            if (code >= 1 && code <= 3)
+                colonne_rotation(u, j, code);
+            else if (code >= 4 && code <= 6)
+                colonne_translation(u, j, code - 3);
+        }
+    }
+    return u;
+}
+
+void matrice_fermeture(matrice_systeme& matrice)
+{
+    const int32_t ne = nb_equations_cinematiques;
+    for (int32_t u = 1; u <= nb_inconnues_cinematiques; ++u) {
+        auto& r = enregistrement(matrice, u);
+        std::fill(r.begin() + 1, r.begin() + ne + 3, 0.0);
+        const identite_inconnue id = identite_colonne(u);
+        r[ne + 1] = id.liaison;
+        r[ne + 2] = id.composante;
+    }
+    for (int32_t a = 1; a <= nb_chaines_fermees; ++a) {
+        const chn_struct& chaine = element(chaines, a, nb_chaines);
+        if (!chaine.fermee) continue;
+        int32_t p = chaine.pieces[0];
+        for (int32_t m = 1; m <= chaine.n; ++m) {
+            const int32_t j = chaine.liaisons[m];
+            const Tlsn_liaison& l = liaison(j);
+            const int32_t suivante = l.pieces[1] == p ? l.pieces[2] : l.pieces[1];
+            const double signe = suivante == l.pieces[2] ? 1.0 : -1.0;
+            for (int32_t u = 1; u <= nb_inconnues_cinematiques; ++u) {
+                if (identite_colonne(u).liaison != j) continue;
+                auto& r = enregistrement(matrice, u);
+                for (int k = 1; k <= 6; ++k) r[6 * (a - 1) + k] = signe * colonne(u, k);
+            }
+            p = suivante;
+        }
+    }
+}
+
+int32_t remplissage_ligne(matrice_systeme& matrice, const std::set<int32_t>& composantes,
+    int32_t& ligne, int32_t j, const double coefficients[7])
+{
+    ++ligne;
+    for (int32_t u = 1; u <= nb_inconnues_cinematiques; ++u)
+        enregistrement(matrice, u)[ligne] = 0.0;
+    for (int32_t k : composantes) {
+        int32_t trouvee = 0;
+        for (int32_t u = 1; u <= nb_inconnues_cinematiques && trouvee == 0; ++u) {
+            const auto& r = enregistrement(matrice, u);
+            const int32_t ne = nb_equations_cinematiques;
+            if (static_cast<int32_t>(r[ne + 1]) == j && static_cast<int32_t>(r[ne + 2]) == k)
+                trouvee = u;
+        }
+        if (trouvee == 0) {
+            journal_erreur("remplissage_ligne en cinématique ");
+            return -1;
+        }
+        enregistrement(matrice, trouvee)[ligne] = coefficients[k];
+    }
+    return 0;
+}
+
+void lignes_liaisons(matrice_systeme& matrice, std::vector<double>& vecteur)
+{
+    int32_t ligne = 6 * nb_chaines_fermees;
+    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+        Tlsn_liaison& l = liaison(j);
+        if (ecrit_ses_lignes(l)) l.lignes_cinematiques(matrice, ligne);
+    }
+}
+
+int32_t systeme_cinematique(
+    matrice_systeme& matrice, std::vector<double>& vecteur, int32_t& nb_inconnues)
+{
+    nb_inconnues = colonnes_inconnues();
+    nb_inconnues_cinematiques = nb_inconnues;
+    matrice_fermeture(matrice);
+    lignes_liaisons(matrice, vecteur);
+    return 0;
+}
+
+int32_t second_membre_cinematique(
+    matrice_systeme& matrice, std::vector<double>& vecteur, int32_t nb_inconnues)
+{
+    const int32_t ne = nb_equations_cinematiques;
+    int32_t n = nb_inconnues;
+    std::fill(vecteur.begin(), vecteur.end(), 0.0);
+    int32_t manquantes = 0;
+    for (int32_t i = 1; i <= degre_mobilite; ++i) {
+        const Tmobilite& mobilite =
+            element(mobilites, i, static_cast<int32_t>(mobilites.size()) - 1);
+        int32_t trouvee = 0;
+        for (int32_t u = 1; u <= n && trouvee == 0; ++u) {
+            const auto& r = enregistrement(matrice, u);
+            if (static_cast<int32_t>(r[ne + 1]) == mobilite.liaison &&
+                static_cast<int32_t>(r[ne + 2]) == mobilite.composante)
+                trouvee = u;
+        }
+        if (trouvee == 0) {
+            journal_erreur("Second membre cinématique");
+            ++manquantes;
+            continue;
+        }
+        if (mobilite.active) {
+            const double v = liaison(mobilite.liaison).vitesse[courant][mobilite.composante];
+            const auto& r = enregistrement(matrice, trouvee);
+            for (int32_t e = 1; e <= ne; ++e) vecteur[e] -= v * r[e];
+        }
+        echange_inconnues_cinematiques(matrice, trouvee, n);
+        --n;
+    }
+    nb_inconnues_libres = n;
+    return manquantes == 0 ? 1 : -manquantes;
+}
+
+void resout_cinematique()
+{
+    const int32_t ne = nb_equations_cinematiques;
+    const std::vector<double> y =
+        retro_substitution(matrice_cinematique, vecteur_cinematique, rang_cinematique);
+    for (int32_t r = 1; r <= rang_cinematique; ++r) {
+        const auto& record = enregistrement(matrice_cinematique, r);
+        const auto j = static_cast<int32_t>(record[ne + entree_liaison]);
+        const auto code = static_cast<int32_t>(record[ne + entree_composante]);
+        liaison(j).vitesse[courant][code] = y[r];
+    }
+    for (int32_t j = 1; j <= nb_liaisons; ++j)
+        if (liaison(j).type_liaison == l_eng_g) liaison(j).calcule_normale();
+}
+
+// ---- rates and twists -----------------------------------------------------------
+
+namespace {
+
+// Cosines and sines of a joint's first two rotation coordinates.
+struct trigonometrie {
+    double c1, s1, c2, s2;
+};
+
+trigonometrie angles_de(const Tlsn_liaison& l)
+{
+    const double q1 = l.q[courant][1], q2 = l.q[courant][2];
+    return {std::cos(q1), std::sin(q1), std::cos(q2), std::sin(q2)};
+}
+
+// The angular velocity of the Cardan rates on the side-1 axes; the translations as they are.
+void vers_vitesse(Tlsn_liaison& l)
+{
+    const double* qp = l.qp[courant];
+    double* w = l.vitesse[courant];
+    std::copy(qp + 4, qp + 7, w + 4);
+    const auto [c1, s1, c2, s2] = angles_de(l);
+    w[1] = qp[1] + qp[3] * s2;
+    w[2] = qp[2] * c1 - qp[3] * s1 * c2;
+    w[3] = qp[2] * s1 + qp[3] * c1 * c2;
+}
+
+// The inverse; near |cos q2| = 0 the third rate is extrapolated over the step h.
+void vers_derivees(Tlsn_liaison& l, double h)
+{
+    const double* w = l.vitesse[courant];
+    double* qp = l.qp[courant];
+    std::copy(w + 4, w + 7, qp + 4);
+    const auto [c1, s1, c2, s2] = angles_de(l);
+    qp[2] = w[3] * s1 + w[2] * c1;
+    if (std::abs(c2) > cosinus_cardan_minimal)
+        qp[3] = (w[3] * c1 - w[2] * s1) / c2;
+    else
+        qp[3] = l.qp[precedent][3] + h * l.qpp[precedent][3];
+    qp[1] = w[1] - qp[3] * s2;
+}
+
+} // namespace
+
+// The rectilinear joint's rates are its twist components themselves.
+void vitesses_depuis_derivees()
+{
+    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+        Tlsn_liaison& l = liaison(j);
+        if (l.type_liaison == l_rect)
+            std::copy(l.qp[courant] + 1, l.qp[courant] + 7, l.vitesse[courant] + 1);
+        else
+            vers_vitesse(l);
+    }
+}
+
+void derivees_depuis_vitesses(double h)
+{
+    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+        Tlsn_liaison& l = liaison(j);
+        if (l.type_liaison == l_rect)
+            std::copy(l.vitesse[courant] + 1, l.vitesse[courant] + 7, l.qp[courant] + 1);
+        else
+            vers_derivees(l, h);
+    }
+}
+
+// ---- absolute motion --------------------------------------------------------------
+
+namespace {
+
+// A twist (rotation part, then the linear part at its current point) carried along a chain.
+struct torseur {
+    vecteur_3 rotation;
+    vecteur_3 lineaire;
+};
+
+// Moves a velocity twist from point a to point b of the same body.
+void deplace_vitesse(torseur& t, const vecteur_3& a, const vecteur_3& b)
+{
+    ajoute(t.lineaire, vectoriel(t.rotation, moins(b, a)));
+}
+
+// Moves an acceleration twist from a to b of a body turning at omega.
+void deplace_acceleration(
+    torseur& t, const vecteur_3& a, const vecteur_3& b, const vecteur_3& omega)
+{
+    const vecteur_3 d = moins(b, a);
+    ajoute(t.lineaire, vectoriel(t.rotation, d));
+    ajoute(t.lineaire, vectoriel(omega, vectoriel(omega, d)));
+}
+
+vecteur_3 rotation_de(const double six[7])
+{
+    return vecteur_3{{six[1], six[2], six[3]}};
+}
+vecteur_3 lineaire_de(const double six[7])
+{
+    return vecteur_3{{six[4], six[5], six[6]}};
+}
+
+void ecrit_six(double six[7], const vecteur_3& rotation, const vecteur_3& lineaire)
+{
+    for (int k = 1; k <= 3; ++k) {
+        six[k] = rotation[k];
+        six[k + 3] = lineaire[k];
+    }
+}
+
+bool toutes_atteintes()
+{
+    for (int32_t p = 1; p <= nb_pieces; ++p)
+        if (!piece(p).atteinte) return false;
+    return true;
+}
+
+// What the traversal writes: the velocity or the acceleration twists of the parts.
+enum class grandeur { vitesse, acceleration };
+
+// Assigns the twist t, taken at point a, to part p when j is p's arrival joint and p is
+// still unreached.
+void attribue(torseur t, const vecteur_3& a, int32_t j, int32_t p, grandeur g)
+{
+    Tpiece& cible = piece(p);
+    if (cible.liaison_arrivee != j || cible.atteinte) return;
+    const vecteur_3 g_piece = centre_gravite(cible);
+    if (g == grandeur::vitesse) {
+        deplace_vitesse(t, a, g_piece);
+        ecrit_six(cible.vitesse, t.rotation, t.lineaire);
+    } else {
+        deplace_acceleration(t, a, g_piece, rotation_de(cible.vitesse));
+        ecrit_six(cible.acceleration, t.rotation, t.lineaire);
+    }
+    cible.atteinte = true;
+}
+
+// Adds (signe +1) or removes (-1) joint l's relative motion to the twist.
+void compose(torseur& t, const Tlsn_liaison& l, double signe, grandeur g)
+{
+    const double* w = l.vitesse[courant];
+    if (g == grandeur::vitesse) {
+        ajoute(t.rotation, globale(l, w[1], w[2], w[3]), signe);
+        ajoute(t.lineaire, globale(l, w[4], w[5], w[6]), signe);
+        return;
+    }
+    double rho[7] = {};
+    const_cast<Tlsn_liaison&>(l).acceleration_complementaire(rho);
+    const vecteur_3 omega_1 = rotation_de(piece(l.pieces[1]).vitesse);
+    const vecteur_3 omega_relative = globale(l, w[1], w[2], w[3]);
+    const vecteur_3 v_relative = globale(l, w[4], w[5], w[6]);
+    const double* qpp = l.qpp[courant];
+    ajoute(t.rotation, globale(l, rho[1], rho[2], rho[3]), signe);
+    ajoute(t.rotation, vectoriel(omega_1, omega_relative), signe);
+    ajoute(t.lineaire, globale(l, qpp[4], qpp[5], qpp[6]), signe);
+    ajoute(t.lineaire, vectoriel(omega_1, v_relative), 2.0 * signe);
+}
+
+void deplace(torseur& t, const vecteur_3& a, const vecteur_3& b, int32_t porteuse, grandeur g)
+{
+    if (g == grandeur::vitesse)
+        deplace_vitesse(t, a, b);
+    else
+        deplace_acceleration(t, a, b, rotation_de(piece(porteuse).vitesse));
+}
+
+// Composes the relative motions of one chain from its start part.
+void parcourt(const chn_struct& chaine, grandeur g)
+{
+    const int32_t depart = chaine.pieces[0];
+    const Tlsn_liaison& premiere = liaison(chaine.liaisons[1]);
+    vecteur_3 point = premiere.centres[premiere.cote_piece(depart)];
+    torseur t;
+    if (depart != 1) {
+        const Tpiece& p = piece(depart);
+        const double* six = g == grandeur::vitesse ? p.vitesse : p.acceleration;
+        t = {rotation_de(six), lineaire_de(six)};
+        deplace(t, centre_gravite(p), point, depart, g);
+    }
+    const int32_t dernier = chaine.fermee ? chaine.n - 1 : chaine.n;
+    for (int32_t m = 1; m <= dernier; ++m) {
+        const int32_t j = chaine.liaisons[m];
+        const Tlsn_liaison& l = liaison(j);
+        const int32_t atteinte = chaine.pieces[m];
+        if (chaine.sens[m] == indirect) {
+            compose(t, l, -1.0, g);
+            deplace(t, l.centres[2], l.centres[1], l.pieces[1], g);
+            point = l.centres[1];
+        } else {
+            deplace(t, l.centres[1], l.centres[2], l.pieces[1], g);
+            compose(t, l, 1.0, g);
+            point = l.centres[2];
+        }
+        attribue(t, point, j, atteinte, g);
+        if (!chaine.fermee && m == chaine.n) break;
+        const int32_t k = chaine.liaisons[m + 1];
+        const Tlsn_liaison& suivante = liaison(k);
+        const vecteur_3 centre = suivante.centres[suivante.cote_piece(atteinte)];
+        deplace(t, point, centre, atteinte, g);
+        point = centre;
+        attribue(t, point, k, atteinte, g);
+    }
+}
+
+// Visits the chains, pass after pass, from the parts already reached; false when some part
+// stays unreached.
+bool compose_chaines(grandeur g)
+{
+    for (int32_t k = 1; k <= nb_chaines; ++k) element(chaines, k, nb_chaines).traitee = false;
+    for (int32_t p = 2; p <= nb_pieces; ++p) piece(p).atteinte = false;
+    piece(1).atteinte = true;
+    for (int32_t passe = 1; passe <= nb_chaines; ++passe) {
+        for (int32_t k = 1; k <= nb_chaines; ++k) {
+            chn_struct& chaine = element(chaines, k, nb_chaines);
+            if (chaine.traitee || !piece(chaine.pieces[0]).atteinte) continue;
+            parcourt(chaine, g);
+            chaine.traitee = true;
+            if (toutes_atteintes()) return true;
+        }
+    }
+    return toutes_atteintes();
+}
+
+} // namespace
+
+void Vitesse_absolue()
+{
+    Tpiece& bati = piece(1);
+    for (int k = 1; k <= 3; ++k) bati.position[k + 3] = bati.centre[k];
+    for (int32_t p = 2; p <= nb_pieces; ++p) {
+        std::fill(std::begin(piece(p).vitesse), std::end(piece(p).vitesse), 0.0);
+        std::fill(std::begin(piece(p).acceleration), std::end(piece(p).acceleration), 0.0);
+    }
+    if (compose_chaines(grandeur::vitesse)) return;
+    affiche_message(texte_erreur_structure, mt_avertissement, {bt_ok}, 0);
+    journal_erreur("Vitesse_absolue");
+}
+
+void Acceleration_absolue()
+{
+    for (int32_t p = 2; p <= nb_pieces; ++p)
+        std::fill(std::begin(piece(p).acceleration), std::end(piece(p).acceleration), 0.0);
+    if (!compose_chaines(grandeur::acceleration)) journal_erreur("Acceleration_absolue");
+}
+
+void vitesse_point(const vecteur_3& point, int32_t numero, vecteur_3& vitesse)
+{
+    const Tpiece& p = piece(numero);
+    vitesse = lineaire_de(p.vitesse);
+    ajoute(vitesse, vectoriel(rotation_de(p.vitesse), moins(point, centre_gravite(p))));
+}
+
+} // namespace vorta

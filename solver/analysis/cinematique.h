@@ -1,0 +1,70 @@
+// Kinematic system and absolute motion: the joints' relative velocity components as unknowns,
+// the velocity closure of every cycle and the joints' relation rows, and the composition of
+// relative motions along the chains into every part's absolute velocity and acceleration.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "algebre.h"
+#include "analysis/vecteurs.h"
+
+namespace vorta {
+
+// The kinematic system of the analysed model, stored per unknown: record u holds the
+// coefficients of unknown u in equations 1..NE, then its joint and component code; its column
+// record (unit twist, joint, component) is exchanged together with it.
+extern matrice_systeme matrice_cinematique;
+extern std::vector<double> vecteur_cinematique;
+extern std::vector<Ac_bloc_ptr> colonnes_cinematiques;
+extern int32_t nb_equations_cinematiques; // NE
+extern int32_t nb_inconnues_cinematiques; // NU
+extern int32_t nb_inconnues_libres; // n: unknowns not taken by a driven motion
+extern int32_t rang_cinematique;
+
+// Identity of the unknown in column record u: joint and component code.
+struct identite_inconnue {
+    int32_t liaison = 0;
+    int32_t composante = 0;
+};
+identite_inconnue identite_colonne(int32_t u);
+
+// Sizes the kinematic system for the model; false when an allocation fails.
+bool alloue_systeme_cinematique();
+// NE: six per cycle, plus the relation rows of the joints in force (of every joint when tous).
+int32_t nombre_equations_cinematiques(bool tous);
+// Builds the columns, the closure equations and the joints' rows; NU in nb_inconnues. 0.
+int32_t systeme_cinematique(
+    matrice_systeme& matrice, std::vector<double>& vecteur, int32_t& nb_inconnues);
+// Column records of every joint's kinematic unknowns: the unit twist at the global origin,
+// the joint and the component. NU.
+int32_t colonnes_inconnues();
+// Identity entries and the six closure equations of every cycle.
+void matrice_fermeture(matrice_systeme& matrice);
+// Lets every joint add its relation rows after the closure equations.
+void lignes_liaisons(matrice_systeme& matrice, std::vector<double>& vecteur);
+// Writes the next row (ligne is advanced first) for joint liaison: coefficient k of every
+// component k of composantes on that joint's unknown; 0 elsewhere. -1, after an error-log
+// line, when a component has no unknown.
+int32_t remplissage_ligne(matrice_systeme& matrice, const std::set<int32_t>& composantes,
+    int32_t& ligne, int32_t liaison, const double coefficients[7]);
+// Takes the driven motions' unknowns out of the free unknowns and builds the right-hand side:
+// 1 when every driven motion found its unknown, otherwise minus the number not found.
+int32_t second_membre_cinematique(
+    matrice_systeme& matrice, std::vector<double>& vecteur, int32_t nb_inconnues);
+// Back-substitution of the reduced system: each determined unknown's value goes into its
+// joint's relative twist component; the worm gears then refresh their normal.
+void resout_cinematique();
+// Relative twists from the coordinate rates, and back (the step h extrapolates the third
+// Cardan rate near the singular position).
+void vitesses_depuis_derivees();
+void derivees_depuis_vitesses(double h);
+// Absolute velocity and acceleration twists of every part, composed along the chains.
+void Vitesse_absolue();
+void Acceleration_absolue();
+// Velocity of a point of part piece: v_G + ω × (point − G).
+void vitesse_point(const vecteur_3& point, int32_t piece, vecteur_3& vitesse);
+
+} // namespace vorta

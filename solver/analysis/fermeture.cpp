@@ -1,0 +1,570 @@
+// Loop-closure position solver: the chain geometry, the Newton iteration whose loop products
+// carry their gradient with respect to every closure unknown, and the placing of the frames.
+#include "fermeture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "analysis/chaines.h"
+#include "analysis/vecteurs.h"
+#include "cinematique.h"
+#include "coordonnees.h"
+#include "liaison.h"
+#include "module_state.h"
+#include "piece.h"
+
+namespace vorta {
+
+namespace {
+
+// A closed loop's rotation is the identity, whose three diagonal terms differ from 1 by the
+// square of the residual angles: a loop whose equations are met while a diagonal term is
+// this far below 1 has closed turned over (a half-turn also zeroes the three residual terms).
+constexpr double ecart_diagonale_retournee = 1e-3;
+
+// One value with its derivative with respect to every closure unknown: entry 0 the value,
+// entry u the derivative with respect to unknown u.
+struct Fct_bloc_struct {
+    std::vector<double> d;
+};
+
+// The value-and-gradient grid of one loop: rows 1-3 the rotation, row 4 the translation.
+struct boucle {
+    Fct_bloc_struct r[3][3];
+    Fct_bloc_struct p[3];
+
+    void dimensionne(int32_t n)
+    {
+        for (auto& ligne : r)
+            for (auto& b : ligne) b.d.assign(n + 1, 0.0);
+        for (auto& b : p) b.d.assign(n + 1, 0.0);
+    }
+    matrice_3 rotation(int32_t u) const
+    {
+        matrice_3 m;
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k) m[i + 1][k + 1] = r[i][k].d[u];
+        return m;
+    }
+    void fixe_rotation(int32_t u, const matrice_3& m)
+    {
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k) r[i][k].d[u] = m[i + 1][k + 1];
+    }
+    vecteur_3 translation(int32_t u) const { return vecteur_3{{p[0].d[u], p[1].d[u], p[2].d[u]}}; }
+    void fixe_translation(int32_t u, const vecteur_3& v)
+    {
+        for (int k = 0; k < 3; ++k) p[k].d[u] = v[k + 1];
+    }
+};
+
+// Closure system: one record per unknown (entries 1..m its coefficients, m+1 and m+2 its
+// joint and component), exchanged whole by the elimination; one right-hand side per row.
+std::vector<std::vector<double>> systeme_fermeture;
+std::vector<double> second_membre_fermeture;
+std::vector<inconnue_fermeture> inconnues; // 1..n, entry 0 unused
+std::vector<std::vector<int32_t>> inconnues_par_liaison;
+boucle grille;
+int32_t capacite_equations = 0;
+
+Tlsn_liaison& liaison(int32_t j)
+{
+    return element(liaisons, j, nb_liaisons);
+}
+
+// Row-vector product v·M.
+vecteur_3 ligne_fois(const vecteur_3& v, const matrice_3& m)
+{
+    vecteur_3 r;
+    for (int k = 1; k <= 3; ++k) r[k] = v[1] * m[1][k] + v[2] * m[2][k] + v[3] * m[3][k];
+    return r;
+}
+
+matrice_3 produit(const matrice_3& a, const matrice_3& b)
+{
+    matrice_3 c;
+    produit_matrices_3(a, b, c, false, false);
+    return c;
+}
+
+vecteur_3 difference(const vecteur_3& a, const vecteur_3& b)
+{
+    return vecteur_3{{a[1] - b[1], a[2] - b[2], a[3] - b[3]}};
+}
+
+vecteur_3 translation_liaison(const Tlsn_liaison& j)
+{
+    return vecteur_3{{j.q[courant][4], j.q[courant][5], j.q[courant][6]}};
+}
+
+// The closure unknowns: the determined columns of the kinematic system, then one extra
+// unknown per flexible link (component 0) and per 3-D elastic link (component 5).
+void etablit_inconnues()
+{
+    inconnues.assign(1, {});
+    for (int32_t u = 1; u <= rang_cinematique; ++u)
+        inconnues.push_back({identite_colonne(u).liaison, identite_colonne(u).composante});
+    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+        const auto t = liaison(j).type_liaison;
+        if (t == l_lien_fl)
+            inconnues.push_back({j, 0});
+        else if (t == l_lien_3d)
+            inconnues.push_back({j, 5});
+    }
+    inconnues_par_liaison.assign(nb_liaisons + 1, {});
+    for (int32_t u = 1; u < static_cast<int32_t>(inconnues.size()); ++u) {
+        const int32_t j = inconnues[u].liaison;
+        if (j >= 1 && j <= nb_liaisons) inconnues_par_liaison[j].push_back(u);
+    }
+}
+
+int32_t nombre_inconnues()
+{
+    return static_cast<int32_t>(inconnues.size()) - 1;
+}
+
+// Adds sens times joint j's translation to the loop translation; the derivatives with respect
+// to its translation unknowns become sens on their own component.
+void ajoute_translation(const Tlsn_liaison& j, int32_t numero, double sens)
+{
+    const vecteur_3 t = translation_liaison(j);
+    for (int k = 1; k <= 3; ++k) grille.p[k - 1].d[0] += sens * t[k];
+    for (int32_t u : inconnues_par_liaison[numero]) {
+        const int32_t code = inconnues[u].composante;
+        if (code >= 4 && code <= 6) grille.p[code - 4].d[u] = sens;
+    }
+}
+
+// Crossing of joint J (of a closed chain) towards part pj: the loop rotation and translation
+// move on by J's rotation, the offset on pj and the change of frame between J and the next
+// joint on pj.
+void traverse_liaison(const chn_struct& chaine, int32_t m)
+{
+    const int32_t n = nombre_inconnues();
+    const int32_t numero = chaine.liaisons[m];
+    Tlsn_liaison& j = liaison(numero);
+    const int32_t pj = chaine.pieces[m];
+    const bool sens_direct = chaine.sens[m] == direct;
+    matrices_rotation(j, true, sens_direct);
+    const matrice_3& rj = j.rotation_derivee[0];
+    const matrice_3& c = chaine.matrices[pj];
+    const matrice_3 r_avant = grille.rotation(0);
+    const vecteur_3 p_avant = grille.translation(0);
+    const auto& propres = inconnues_par_liaison[numero];
+    auto code_propre = [&](int32_t u) {
+        return std::find(propres.begin(), propres.end(), u) != propres.end()
+            ? inconnues[u].composante
+            : -1;
+    };
+    for (int32_t u = 0; u <= n; ++u) {
+        const int32_t code = u == 0 ? -1 : code_propre(u);
+        if (code >= 1 && code <= 3) {
+            const matrice_3& derivee = j.rotation_derivee[code];
+            grille.fixe_rotation(u, produit(produit(r_avant, derivee), c));
+            grille.fixe_translation(u, ligne_fois(p_avant, derivee));
+        } else if (code >= 4 && code <= 6) {
+            grille.fixe_rotation(u, matrice_3{});
+            grille.fixe_translation(u, ligne_fois(grille.translation(u), rj));
+        } else {
+            grille.fixe_rotation(u, produit(produit(grille.rotation(u), rj), c));
+            grille.fixe_translation(u, ligne_fois(grille.translation(u), rj));
+        }
+    }
+    if (!sens_direct) ajoute_translation(j, numero, -1.0);
+    const vecteur_3& o = chaine.vecteurs[pj];
+    for (int32_t u = 0; u <= n; ++u) {
+        vecteur_3 v = grille.translation(u);
+        if (u == 0)
+            for (int k = 1; k <= 3; ++k) v[k] += o[k];
+        grille.fixe_translation(u, ligne_fois(v, c));
+    }
+    const int32_t suivante = chaine.liaisons[m + 1];
+    if (liaison(suivante).pieces[1] == pj) ajoute_translation(liaison(suivante), suivante, 1.0);
+}
+
+// Six rows per closed chain: the rotation terms (1,3), (2,1), (3,2) and the translation of
+// the loop, each with minus its value on the right-hand side. Also checks the loop is not
+// turned over.
+bool equations_cycle(const chn_struct& chaine, int32_t& m)
+{
+    const int32_t n = nombre_inconnues();
+    grille.dimensionne(n);
+    for (int i = 0; i < 3; ++i) grille.r[i][i].d[0] = 1.0;
+    for (int32_t k = 1; k <= chaine.n; ++k) traverse_liaison(chaine, k);
+    const Fct_bloc_struct* termes[6] = {&grille.r[0][2], &grille.r[1][0], &grille.r[2][1],
+        &grille.p[0], &grille.p[1], &grille.p[2]};
+    for (const Fct_bloc_struct* terme : termes) {
+        ++m;
+        second_membre_fermeture[m] = -terme->d[0];
+        for (int32_t u = 1; u <= n; ++u) systeme_fermeture[u][m] = terme->d[u];
+    }
+    for (int i = 0; i < 3; ++i)
+        if (grille.r[i][i].d[0] < 1.0 - ecart_diagonale_retournee) return false;
+    return true;
+}
+
+// Grows the closure system when a pass needs more rows or unknowns than it was sized for.
+void assure_capacite(int32_t equations)
+{
+    const int32_t n = nombre_inconnues();
+    if (equations > capacite_equations) capacite_equations = equations;
+    if (static_cast<int32_t>(systeme_fermeture.size()) < n + 1) systeme_fermeture.resize(n + 1);
+    for (int32_t u = 1; u <= n; ++u)
+        if (static_cast<int32_t>(systeme_fermeture[u].size()) < capacite_equations + 5)
+            systeme_fermeture[u].resize(capacite_equations + 5, 0.0);
+    if (static_cast<int32_t>(second_membre_fermeture.size()) < capacite_equations + 5)
+        second_membre_fermeture.resize(capacite_equations + 5, 0.0);
+}
+
+// Gaussian elimination with total pivoting over rows 1..m and unknowns 1..n; the rank.
+int32_t triangule_fermeture(int32_t m, int32_t n)
+{
+    auto& s = systeme_fermeture;
+    auto& b = second_membre_fermeture;
+    const int32_t etapes = std::min(m, n);
+    for (int32_t k = 1; k <= etapes; ++k) {
+        double maximum = 0.0;
+        int32_t e_pivot = 0;
+        int32_t u_pivot = 0;
+        for (int32_t e = k; e <= m; ++e)
+            for (int32_t u = k; u <= n; ++u)
+                if (std::abs(s[u][e]) > maximum) {
+                    maximum = std::abs(s[u][e]);
+                    e_pivot = e;
+                    u_pivot = u;
+                }
+        if (maximum < pivot_fermeture) return k - 1;
+        for (int32_t u = k; u <= n; ++u) std::swap(s[u][e_pivot], s[u][k]);
+        std::swap(b[e_pivot], b[k]);
+        std::swap(s[u_pivot], s[k]);
+        for (int32_t e = k + 1; e <= m; ++e) {
+            if (s[k][e] == 0.0) continue;
+            const double f = s[k][e] / s[k][k];
+            b[e] -= f * b[k];
+            for (int32_t u = k; u <= n; ++u) s[u][e] -= f * s[u][k];
+        }
+    }
+    return etapes;
+}
+
+// Back-substitution; adds each correction to the coordinate its record names. True when
+// every correction and every remaining right-hand side is within the position tolerance.
+bool corrige_coordonnees(int32_t m, int32_t rang)
+{
+    auto& s = systeme_fermeture;
+    auto& b = second_membre_fermeture;
+    std::vector<double> x(rang + 1, 0.0);
+    bool petit = true;
+    for (int32_t k = rang; k >= 1; --k) {
+        for (int32_t i = k + 1; i <= rang; ++i) b[k] -= x[i] * s[i][k];
+        x[k] = b[k] / s[k][k];
+        const int32_t numero = static_cast<int32_t>(s[k][m + 1]);
+        const int32_t code = static_cast<int32_t>(s[k][m + 2]);
+        liaison(numero).q[courant][code] += x[k];
+        petit = petit && std::abs(x[k]) < tolerance_position;
+    }
+    for (int32_t e = 1; e <= m; ++e) petit = petit && std::abs(b[e]) <= tolerance_position;
+    return petit;
+}
+
+void actualise_liaisons(bool complet)
+{
+    for (int32_t j = 1; j <= nb_liaisons; ++j) liaison(j).actualise_position(complet);
+}
+
+// Frames of every joint, then the reference point of every moving part from its arrival
+// joint.
+void place_mecanisme()
+{
+    actualise_liaisons(false);
+    place_chaines();
+    for (int32_t p = 2; p <= nb_pieces; ++p) {
+        Tpiece& piece = element(pieces, p, nb_pieces);
+        piece.place_centre(liaison(piece.liaison_arrivee).cote_piece(p));
+    }
+}
+
+// Writes the closure rows at the current coordinates: six per closed chain, then the joints'
+// own rows, and every record's identity; the number of rows in m. False when a joint's rows
+// fail; retournee tells whether a loop's rotation is turned over.
+bool ecrit_systeme(int32_t& m, bool& retournee)
+{
+    const int32_t n = nombre_inconnues();
+    m = 0;
+    retournee = false;
+    for (int32_t a = 1; a <= nb_chaines_fermees; ++a) {
+        const chn_struct& chaine = element(chaines, a, nb_chaines);
+        if (!chaine.fermee) continue;
+        assure_capacite(m + 6);
+        retournee = !equations_cycle(chaine, m) || retournee;
+    }
+    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+        Tlsn_liaison& l = liaison(j);
+        std::fill(std::begin(l.coefficients_relation), std::end(l.coefficients_relation), 0.0);
+        assure_capacite(m + 6);
+        if (l.parametres_formule(m, second_membre_fermeture, n) < 0) return false;
+    }
+    assure_capacite(m);
+    for (int32_t u = 1; u <= n; ++u) {
+        systeme_fermeture[u][m + 1] = inconnues[u].liaison;
+        systeme_fermeture[u][m + 2] = inconnues[u].composante;
+    }
+    return true;
+}
+
+// One Newton pass: 1 converged, 0 not yet, -1 failed (a joint's rows, or a loop that
+// closed turned over).
+int32_t passe_newton()
+{
+    int32_t m = 0;
+    bool retournee = false;
+    if (!ecrit_systeme(m, retournee)) return -1;
+    const int32_t rang = triangule_fermeture(m, nombre_inconnues());
+    const bool converge = corrige_coordonnees(m, rang);
+    place_mecanisme();
+    if (converge && retournee) return -1;
+    return converge ? 1 : 0;
+}
+
+} // namespace
+
+std::vector<inconnue_fermeture> inconnues_de_fermeture()
+{
+    etablit_inconnues();
+    return {inconnues.begin() + 1, inconnues.end()};
+}
+
+bool equations_fermeture(std::vector<double>& residus, std::vector<std::vector<double>>& derivees)
+{
+    etablit_inconnues();
+    actualise_liaisons(false);
+    int32_t m = 0;
+    bool retournee = false;
+    if (!ecrit_systeme(m, retournee)) return false;
+    const int32_t n = nombre_inconnues();
+    residus.assign(m, 0.0);
+    derivees.assign(m, std::vector<double>(n, 0.0));
+    for (int32_t e = 1; e <= m; ++e) {
+        residus[e - 1] = -second_membre_fermeture[e];
+        for (int32_t u = 1; u <= n; ++u) derivees[e - 1][u - 1] = systeme_fermeture[u][e];
+    }
+    return true;
+}
+
+bool alloue_fermeture()
+{
+    try {
+        etablit_inconnues();
+        int32_t equations = 6 * nb_chaines_fermees;
+        for (int32_t j = 1; j <= nb_liaisons; ++j) {
+            const Tlsn_liaison& l = liaison(j);
+            equations += l.lignes_relation + (l.type_liaison == l_lien_fl ? 1 : 0);
+        }
+        capacite_equations = equations;
+        systeme_fermeture.assign(nombre_inconnues() + 1, {});
+        assure_capacite(equations);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void remplit_ligne_formule(int32_t ligne, int32_t numero, const std::set<int32_t>& composantes,
+    const double coefficients[7])
+{
+    assure_capacite(ligne);
+    for (int32_t u = 1; u <= nombre_inconnues(); ++u) {
+        const auto& i = inconnues[u];
+        const bool propre = i.liaison == numero && composantes.count(i.composante) != 0;
+        systeme_fermeture[u][ligne] = propre ? coefficients[i.composante] : 0.0;
+    }
+}
+
+namespace {
+
+// Calls f(chaine, joint, next joint, part) for every two consecutive joints of every chain
+// and the part they meet on (an open chain's last joint has no next one).
+template <class F> void pour_chaque_jonction(F&& f)
+{
+    for (int32_t k = 1; k <= nb_chaines; ++k) {
+        chn_struct& chaine = element(chaines, k, nb_chaines);
+        const int32_t dernier = chaine.fermee ? chaine.n : chaine.n - 1;
+        for (int32_t a = 1; a <= dernier; ++a)
+            f(chaine, liaison(chaine.liaisons[a]), liaison(chaine.liaisons[a + 1]),
+                chaine.pieces[a]);
+    }
+}
+
+} // namespace
+
+void geometrie_chaines()
+{
+    pour_chaque_jonction(
+        [](chn_struct& chaine, const Tlsn_liaison& j, const Tlsn_liaison& suivante, int32_t p) {
+            produit_matrices_3(j.axes[j.cote_piece(p)], suivante.axes[suivante.cote_piece(p)],
+                chaine.matrices[p], false, true);
+        });
+}
+
+// The offset between the two joints that meet on a part is taken between the centres that
+// part carries, so that it stays right when a joint's translation is not zero.
+void decalages_chaines()
+{
+    pour_chaque_jonction(
+        [](chn_struct& chaine, const Tlsn_liaison& j, const Tlsn_liaison& suivante, int32_t p) {
+            vecteur_3 o =
+                difference(suivante.centres[suivante.cote_piece(p)], j.centres[j.cote_piece(p)]);
+            produit_matrice_vecteur(o, j.axes[j.cote_piece(p)], false);
+            chaine.vecteurs[p] = o;
+        });
+}
+
+namespace {
+
+// The frame (origin and axes as rows) carried along a chain while it is walked.
+struct repere_courant {
+    vecteur_3 o;
+    matrice_3 m;
+};
+
+// Starting frame of a chain: the first joint's frame on the frame's side, or the set-up
+// placement of the first joint relative to the start part's arrival joint carried over to
+// that joint's current frame.
+repere_courant repere_depart(const chn_struct& chaine)
+{
+    const int32_t depart = chaine.pieces[0];
+    const Tlsn_liaison& j = liaison(chaine.liaisons[1]);
+    if (depart == 1) {
+        const int32_t cote = j.cote_piece(1);
+        return {j.centres[cote], j.axes[cote]};
+    }
+    const Tlsn_liaison& t = liaison(element(pieces, depart, nb_pieces).liaison_arrivee);
+    const int32_t e = t.cote_piece(depart);
+    repere_courant r;
+    matrice_3 relatif;
+    produit_matrices_3(j.axes[0], t.axes[0], relatif, false, true);
+    produit_matrices_3(relatif, t.axes[e], r.m, false, false);
+    vecteur_3 d = difference(j.centres[0], t.centres[0]);
+    produit_matrice_vecteur(d, t.axes[0], false);
+    produit_matrice_vecteur(d, t.axes[e], true);
+    for (int k = 1; k <= 3; ++k) r.o[k] = t.centres[e][k] + d[k];
+    return r;
+}
+
+// Walks one chain from its starting frame; a joint's frames are written the first time the
+// walk meets it. The side reached is turned by the transpose of the crossing rotation: the
+// rotation R(q) gives the side-2 axes on the side-1 axes as its columns, as the relative
+// twists and the closure equations take it.
+void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::vector<bool>& placee)
+{
+    repere_courant r = repere_depart(chaine);
+    for (int32_t a = 1; a <= chaine.n; ++a) {
+        const int32_t arrivee = element(pieces, chaine.pieces[a], nb_pieces).liaison_arrivee;
+        for (int32_t b = 1; b <= chaine.n; ++b)
+            if (chaine.liaisons[b] == arrivee) placee[chaine.pieces[a]] = true;
+    }
+    for (int32_t a = 1; a <= chaine.n; ++a) {
+        const int32_t numero = chaine.liaisons[a];
+        Tlsn_liaison& j = liaison(numero);
+        const int32_t p = chaine.pieces[a];
+        const bool sens_direct = chaine.sens[a] == direct;
+        matrices_rotation(j, false, sens_direct);
+        const vecteur_3 t = translation_liaison(j);
+        matrice_3 tourne;
+        produit_matrices_3(j.rotation_derivee[0], r.m, tourne, true, false);
+        const int32_t entree = sens_direct ? 1 : 2;
+        const int32_t sortie = 3 - entree;
+        const repere_courant avant = r;
+        vecteur_3 deplacement = t;
+        produit_matrice_vecteur(deplacement, sens_direct ? r.m : tourne, true);
+        for (int k = 1; k <= 3; ++k) r.o[k] += sens_direct ? deplacement[k] : -deplacement[k];
+        if (!ecrite[numero]) {
+            j.centres[entree] = avant.o;
+            j.axes[entree] = avant.m;
+            j.centres[sortie] = r.o;
+            j.axes[sortie] = tourne;
+            ecrite[numero] = true;
+        }
+        vecteur_3 decalage = chaine.vecteurs[p];
+        produit_matrice_vecteur(decalage, tourne, true);
+        for (int k = 1; k <= 3; ++k) r.o[k] += decalage[k];
+        produit_matrices_3(chaine.matrices[p], tourne, r.m, true, false);
+    }
+}
+
+} // namespace
+
+void place_chaines()
+{
+    std::vector<bool> placee(nb_pieces + 1, false);
+    std::vector<bool> ecrite(nb_liaisons + 1, false);
+    std::vector<bool> parcourue(nb_chaines + 1, false);
+    placee[1] = true;
+    for (int32_t passe = 1; passe <= nb_chaines; ++passe) {
+        bool reste = false;
+        for (int32_t k = 1; k <= nb_chaines; ++k) {
+            const chn_struct& chaine = element(chaines, k, nb_chaines);
+            if (parcourue[k]) continue;
+            if (!placee[chaine.pieces[0]]) {
+                reste = true;
+                continue;
+            }
+            parcourt_chaine(chaine, ecrite, placee);
+            parcourue[k] = true;
+        }
+        if (!reste) return;
+    }
+}
+
+namespace {
+
+std::vector<std::array<double, 7>> sauve_coordonnees()
+{
+    std::vector<std::array<double, 7>> q(nb_liaisons + 1);
+    for (int32_t j = 1; j <= nb_liaisons; ++j)
+        std::copy(std::begin(liaison(j).q[courant]), std::end(liaison(j).q[courant]), q[j].begin());
+    return q;
+}
+
+void restaure_coordonnees(const std::vector<std::array<double, 7>>& q)
+{
+    for (int32_t j = 1; j <= nb_liaisons; ++j)
+        std::copy(q[j].begin(), q[j].end(), std::begin(liaison(j).q[courant]));
+    place_mecanisme();
+}
+
+} // namespace
+
+bool newton_fermeture()
+{
+    etablit_inconnues();
+    const auto depart = sauve_coordonnees();
+    actualise_liaisons(false);
+    for (int passe = 1; passe <= passes_fermeture; ++passe) {
+        const int32_t resultat = passe_newton();
+        if (resultat > 0) return true;
+        if (resultat < 0) break;
+    }
+    restaure_coordonnees(depart);
+    return false;
+}
+
+bool position_geometrique(double h)
+{
+    const auto depart = sauve_coordonnees();
+    for (int32_t j = 1; j <= nb_liaisons; ++j) liaison(j).integre_position(h);
+    if (!newton_fermeture()) {
+        restaure_coordonnees(depart);
+        return false;
+    }
+    actualise_liaisons(true);
+    for (int32_t p = 2; p <= nb_pieces; ++p) {
+        Tpiece& piece = element(pieces, p, nb_pieces);
+        piece.oriente(liaison(piece.liaison_arrivee).cote_piece(p));
+        piece.integre_rotation(h);
+    }
+    return true;
+}
+
+} // namespace vorta

@@ -1,0 +1,102 @@
+// The preliminary analysis: the fixed order of the structure, closure, kinematic and mobility
+// steps over the module's mechanism, and the driven motions of the contact joints.
+#include "sequences.h"
+
+#include <memory>
+
+#include "analysis/choix.h"
+#include "cinematique.h"
+#include "donnees.h"
+#include "effort.h"
+#include "fermeture.h"
+#include "graphe_mecanisme.h"
+#include "liaison.h"
+#include "mobilite.h"
+#include "module_state.h"
+#include "piece.h"
+
+namespace vorta {
+
+namespace {
+
+// Study kind every preliminary analysis starts from: mixed.
+constexpr uint8_t etude_mixte = 3;
+// Component of the free driven motion of a contact joint: the translation along its normal.
+constexpr int32_t composante_contact = 4;
+
+Tlsn_liaison& liaison(int32_t j)
+{
+    return element(liaisons, j, nb_liaisons);
+}
+
+void prepare_analyse()
+{
+    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+        liaison(j).frottement[2] = 0.0;
+        liaison(j).viscosite[2] = 0.0;
+    }
+    type_etude = etude_mixte;
+}
+
+void compte_inconnues_statiques()
+{
+    nb_inconnues_statiques = 0;
+    for (int32_t j = 1; j <= nb_liaisons; ++j)
+        nb_inconnues_statiques += liaison(j).inconnues_statiques[0];
+}
+
+bool verifie_reperes()
+{
+    for (int32_t j = 1; j <= nb_liaisons; ++j)
+        if (!liaison(j).verifie_axes()) return false;
+    return true;
+}
+
+void geometrie_mecanisme()
+{
+    for (int32_t j = 1; j <= nb_liaisons; ++j) liaison(j).actualise_position(true);
+    geometrie_chaines();
+    for (int32_t p = 2; p <= nb_pieces; ++p) element(pieces, p, nb_pieces).actualise_inertie();
+    decalages_chaines();
+}
+
+} // namespace
+
+bool ajoute_mobilites_contact()
+{
+    int32_t k = 0;
+    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+        Tlsn_liaison& l = liaison(j);
+        if (l.type_liaison != l_contact) continue;
+        ++k;
+        const int32_t index = degre_mobilite + k;
+        mobilites.resize(index + 1);
+        auto mobilite = std::make_shared<Tmobilite>(j, composante_contact);
+        mobilite->type_mouvement = mouvement_libre;
+        mobilites[index] = mobilite;
+        for (double& e : l.effort[courant]) e = 0.0;
+    }
+    return true;
+}
+
+int32_t analyse_preliminaire(analyse_struct& analyse)
+{
+    prepare_analyse();
+    if (!analyse_rerero() || !construit_chemins()) return -1;
+    if (!alloue_fermeture() || !alloue_systeme_cinematique()) return -1;
+    compte_inconnues_statiques();
+    if (!verifie_reperes()) return -1;
+    rattache_pieces();
+    geometrie_mecanisme();
+    if (!prepare_efforts()) return -1;
+    if (analyse_mobilite(0.0, false) < 0) return -1;
+    int32_t hyperstatisme = 0;
+    degres_structure(rang_reference, degre_mobilite, hyperstatisme);
+    cree_mobilites();
+    ajoute_mobilites_contact();
+    degre_hyperstaticite = hyperstatisme;
+    remplit_analyse(analyse);
+    return 0;
+}
+
+} // namespace vorta

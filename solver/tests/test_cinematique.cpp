@@ -1,0 +1,491 @@
+// Tests of the structure analysis of whole mechanisms built through the exports: degrees of
+// mobility and hyperstatism, suggested and chosen driven motions, loop closure against the
+// closed form of the four-bar linkage, and velocities.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "cinematique.h"
+#include "coordonnees.h"
+#include "fermeture.h"
+#include "interface/module_state.h"
+#include "interface/vorta64.h"
+#include "liaison.h"
+#include "mobilite.h"
+#include "piece.h"
+#include "solveur_test.h"
+
+namespace {
+
+using vorta::courant;
+
+// Host codes of the joints used here.
+constexpr int32_t code_pivot = 0;
+constexpr int32_t code_rotule = 1;
+constexpr int32_t code_glissiere = 2;
+
+struct point {
+    double x, y;
+};
+
+piece_struct piece(const char* nom, point g)
+{
+    piece_struct p{};
+    std::strncpy(p.nom, nom, sizeof p.nom - 1);
+    p.masse = 1.0;
+    p.centre_gravite[0] = g.x;
+    p.centre_gravite[1] = g.y;
+    for (int k = 0; k < 3; ++k) {
+        p.inertie[k][k] = 0.01;
+        p.axes[k][k] = 1.0;
+    }
+    return p;
+}
+
+// A joint whose x axis is ax (the pivot axis or the slide direction), the other two axes
+// completing a direct frame.
+liaison_struct liaison(
+    int32_t code, const char* nom, point c, const char* p1, const char* p2, bool axe_z = true)
+{
+    liaison_struct l{};
+    l.code_liaison_hote = code;
+    std::strncpy(l.nom, nom, sizeof l.nom - 1);
+    std::strncpy(l.nom_piece_1, p1, sizeof l.nom_piece_1 - 1);
+    std::strncpy(l.nom_piece_2, p2, sizeof l.nom_piece_2 - 1);
+    l.centre[0] = c.x;
+    l.centre[1] = c.y;
+    const double z_axes[3][3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    const double x_axes[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    std::memcpy(l.axes, axe_z ? z_axes : x_axes, sizeof l.axes);
+    return l;
+}
+
+// The four-bar linkage: ground pivots A = (0, 0) and D = (d, 0), crank AB = a, coupler BC = b,
+// rocker CD = c, assembled at crank angle 0 with C above the ground line.
+struct quadrilatere {
+    double a, b, c, d;
+
+    point B(double theta) const { return {a * std::cos(theta), a * std::sin(theta)}; }
+    // C: the intersection of the circle of radius b about B and of radius c about D on the
+    // left of B → D (the assembly branch).
+    point C(double theta) const
+    {
+        const point b_ = B(theta);
+        const double dx = d - b_.x, dy = -b_.y;
+        const double l = std::hypot(dx, dy);
+        const double m = (b * b - c * c + l * l) / (2 * l);
+        const double h = std::sqrt(b * b - m * m);
+        return {b_.x + (m * dx - h * dy) / l, b_.y + (m * dy + h * dx) / l};
+    }
+    double phi(double theta) const
+    {
+        const point c_ = C(theta);
+        return std::atan2(c_.y, c_.x - d);
+    }
+    double coupleur(double theta) const
+    {
+        const point b_ = B(theta), c_ = C(theta);
+        return std::atan2(c_.y - b_.y, c_.x - b_.x);
+    }
+};
+
+const quadrilatere manivelle_balancier{0.1, 0.35, 0.25, 0.3};
+
+class Mecanisme : public SolveurTest {
+protected:
+    void pieces(const std::vector<std::pair<const char*, point>>& liste)
+    {
+        for (const auto& [nom, g] : liste) {
+            const piece_struct p = piece(nom, g);
+            ASSERT_EQ(ajoute_piece(&p), 0);
+        }
+    }
+    void ajoute(const liaison_struct& l) { ASSERT_EQ(ajoute_liaison(&l), 0); }
+
+    // Four pivots, or ball joints at B and C when rotules.
+    void construit_quadrilatere(const quadrilatere& q, bool rotules = false)
+    {
+        const point b = q.B(0), c = q.C(0);
+        pieces({{"Bati", {0, 0}}, {"Manivelle", {b.x / 2, 0}},
+            {"Bielle", {(b.x + c.x) / 2, c.y / 2}}, {"Balancier", {(c.x + q.d) / 2, c.y / 2}}});
+        ajoute(liaison(code_pivot, "A", {0, 0}, "Bati", "Manivelle"));
+        ajoute(liaison(rotules ? code_rotule : code_pivot, "B", b, "Manivelle", "Bielle"));
+        ajoute(liaison(rotules ? code_rotule : code_pivot, "C", c, "Bielle", "Balancier"));
+        ajoute(liaison(code_pivot, "D", {q.d, 0}, "Balancier", "Bati"));
+    }
+
+    void construit_bielle_manivelle()
+    {
+        pieces({{"Bati", {0, 0}}, {"Manivelle", {0.05, 0}}, {"Bielle", {0.3, 0}},
+            {"Piston", {0.5, 0}}});
+        ajoute(liaison(code_pivot, "A", {0, 0}, "Bati", "Manivelle"));
+        ajoute(liaison(code_pivot, "B", {0.1, 0}, "Manivelle", "Bielle"));
+        ajoute(liaison(code_pivot, "C", {0.5, 0}, "Bielle", "Piston"));
+        ajoute(liaison(code_glissiere, "D", {0.5, 0}, "Piston", "Bati", false));
+    }
+
+    analyse_struct analyse()
+    {
+        analyse_struct a{};
+        EXPECT_EQ(analyse_preliminaire(&a), 0);
+        return a;
+    }
+
+    void choisit(int32_t n, int32_t liaison_choisie, int32_t composante)
+    {
+        mobilite_struct m{};
+        m.liaison = liaison_choisie;
+        m.composante = composante;
+        ASSERT_EQ(ajoute_mobilite(n, &m), 0);
+    }
+
+    static vorta::Tlsn_liaison& joint(int32_t j) { return *vorta::liaisons[j]; }
+};
+
+struct CasDegres {
+    const char* nom;
+    bool rotules;
+    bool bielle_manivelle;
+    int32_t ne, nu, rang, mobilite, hyperstatisme;
+};
+
+class DegresDesMecanismes : public Mecanisme, public ::testing::WithParamInterface<CasDegres> { };
+
+TEST_P(DegresDesMecanismes, RangMobiliteHyperstatisme)
+{
+    const CasDegres& cas = GetParam();
+    if (cas.bielle_manivelle)
+        construit_bielle_manivelle();
+    else
+        construit_quadrilatere(manivelle_balancier, cas.rotules);
+    const analyse_struct a = analyse();
+    EXPECT_EQ(vorta::nb_equations_cinematiques, cas.ne);
+    EXPECT_EQ(vorta::nb_inconnues_cinematiques, cas.nu);
+    EXPECT_EQ(vorta::rang_reference, cas.rang);
+    EXPECT_EQ(a.nb_cycles, 1);
+    EXPECT_EQ(a.degre_mobilite, cas.mobilite);
+    EXPECT_EQ(a.degre_hyperstaticite, cas.hyperstatisme);
+    EXPECT_EQ(a.nb_inconnues_cinematiques, 6 + cas.mobilite - cas.hyperstatisme);
+    EXPECT_EQ(nombre_chaines_fermees(), 1);
+    EXPECT_EQ(nombre_chaines_ouvertes(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mecanismes, DegresDesMecanismes,
+    ::testing::Values(CasDegres{"quadrilatere", false, false, 6, 4, 3, 1, 3},
+        CasDegres{"deux_rotules", true, false, 6, 8, 6, 2, 0},
+        CasDegres{"bielle_manivelle", false, true, 6, 4, 3, 1, 3}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+TEST_F(Mecanisme, MouvementsSuggeresTournesDUnRang)
+{
+    // A serial arm of three pivots: no cycle, every unknown free, in joint order a, b, c.
+    pieces({{"Bati", {0, 0}}, {"P2", {0.1, 0}}, {"P3", {0.3, 0}}, {"P4", {0.5, 0}}});
+    ajoute(liaison(code_pivot, "A", {0, 0}, "Bati", "P2"));
+    ajoute(liaison(code_pivot, "B", {0.2, 0}, "P2", "P3"));
+    ajoute(liaison(code_pivot, "C", {0.4, 0}, "P3", "P4"));
+    const analyse_struct a = analyse();
+    ASSERT_EQ(a.degre_mobilite, 3);
+    EXPECT_EQ(a.degre_hyperstaticite, 0);
+    const int32_t attendues[] = {3, 1, 2};
+    for (int32_t n = 1; n <= 3; ++n) {
+        mobilite_struct m{};
+        ASSERT_EQ(info_mobilite(n, &m), 0);
+        EXPECT_EQ(m.liaison, attendues[n - 1]) << n;
+        EXPECT_EQ(m.composante, 1);
+    }
+}
+
+struct CasChoix {
+    const char* nom;
+    std::vector<std::pair<int32_t, int32_t>> choix; // (joint, component) per driven motion
+    int32_t attendu;
+};
+
+class ChoixDesMouvements : public Mecanisme, public ::testing::WithParamInterface<CasChoix> { };
+
+TEST_P(ChoixDesMouvements, TestMobilite)
+{
+    construit_quadrilatere(manivelle_balancier, true);
+    const analyse_struct a = analyse();
+    ASSERT_EQ(a.degre_mobilite, 2);
+    const auto& choix = GetParam().choix;
+    for (int32_t n = 1; n <= 2; ++n) choisit(n, choix[n - 1].first, choix[n - 1].second);
+    EXPECT_EQ(test_mobilite(), GetParam().attendu);
+}
+
+INSTANTIATE_TEST_SUITE_P(DeuxRotules, ChoixDesMouvements,
+    ::testing::Values(
+        // The crank and a turn of the coupler about global x at B: independent.
+        CasChoix{"independants", {{1, 1}, {2, 2}}, 0},
+        // The same component twice: the second finds no unknown left.
+        CasChoix{"meme_composante", {{1, 1}, {1, 1}}, 1},
+        // A rotation the pivot does not allow.
+        CasChoix{"hors_inconnues", {{1, 1}, {4, 2}}, 1},
+        // Crank and rocker: the rocker follows the crank, the spin stays free.
+        CasChoix{"dependants", {{1, 1}, {4, 1}}, -1}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+// The four-bar with the crank driven: the closure moves the other three pivots.
+class QuadrilatereFerme : public Mecanisme {
+protected:
+    void SetUp() override
+    {
+        Mecanisme::SetUp();
+        construit_quadrilatere(manivelle_balancier);
+        analyse();
+        choisit(1, 1, 1);
+        ASSERT_EQ(test_mobilite(), 0);
+    }
+
+    // Rocker angle from the joint coordinates: D has the rocker as part 1 and the frame as
+    // part 2, so its coordinate is minus the rocker's turn.
+    double phi() const { return manivelle_balancier.phi(0) - joint(4).q[courant][1]; }
+};
+
+TEST_F(QuadrilatereFerme, FermeDepuisUnePositionPerturbee)
+{
+    for (double theta : {0.1, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0}) {
+        SCOPED_TRACE(theta);
+        joint(1).q[courant][1] = theta;
+        joint(2).q[courant][1] += 0.02;
+        joint(3).q[courant][1] -= 0.03;
+        ASSERT_TRUE(vorta::newton_fermeture());
+        EXPECT_NEAR(phi(), manivelle_balancier.phi(theta), 1e-9);
+        // The placed frames agree: C as carried by the rocker and by the coupler.
+        const point c = manivelle_balancier.C(theta);
+        for (int cote = 1; cote <= 2; ++cote) {
+            EXPECT_NEAR(joint(3).centres[cote][1], c.x, 1e-9);
+            EXPECT_NEAR(joint(3).centres[cote][2], c.y, 1e-9);
+        }
+        EXPECT_NEAR(joint(1).q[courant][1], theta, 0.0);
+    }
+}
+
+TEST_F(QuadrilatereFerme, DeriveesExactes)
+{
+    joint(1).q[courant][1] = 0.7;
+    joint(2).q[courant][1] = 0.3;
+    joint(3).q[courant][1] = -0.2;
+    joint(4).q[courant][1] = 0.1;
+    std::vector<double> f;
+    std::vector<std::vector<double>> derivees;
+    ASSERT_TRUE(vorta::equations_fermeture(f, derivees));
+    const auto inconnues = vorta::inconnues_de_fermeture();
+    ASSERT_EQ(inconnues.size(), 3u);
+    // Central differences: errors of order h² ≈ 1e-12 on smooth residuals.
+    constexpr double h = 1e-6;
+    for (std::size_t u = 0; u < inconnues.size(); ++u) {
+        double& q = joint(inconnues[u].liaison).q[courant][inconnues[u].composante];
+        const double q0 = q;
+        std::vector<double> plus, moins;
+        std::vector<std::vector<double>> ignore;
+        q = q0 + h;
+        vorta::equations_fermeture(plus, ignore);
+        q = q0 - h;
+        vorta::equations_fermeture(moins, ignore);
+        q = q0;
+        for (std::size_t e = 0; e < f.size(); ++e)
+            EXPECT_NEAR(derivees[e][u], (plus[e] - moins[e]) / (2 * h), 1e-8) << e << " " << u;
+    }
+}
+
+TEST_F(QuadrilatereFerme, BoucleImpossibleGardeLaPosition)
+{
+    // A crank longer than the other links allow at half a turn: B D = 0.4 > b + c.
+    R_a_Z();
+    const quadrilatere court{0.2, 0.15, 0.15, 0.3};
+    construit_quadrilatere(court);
+    analyse();
+    choisit(1, 1, 1);
+    ASSERT_EQ(test_mobilite(), 0);
+    joint(1).q[courant][1] = 0.3;
+    ASSERT_TRUE(vorta::newton_fermeture());
+    std::vector<double> avant;
+    for (int32_t j = 1; j <= 4; ++j) avant.push_back(joint(j).q[courant][1]);
+    const vorta::vecteur_3 c_avant = joint(3).centres[2];
+    // The driven crank predicted to 2.8 rad over a step of 1 s.
+    vorta::copie_etat(vorta::precedent, courant);
+    joint(1).qp[courant][1] = 2.8 - 0.3;
+    EXPECT_FALSE(vorta::position_geometrique(1.0));
+    for (int32_t j = 1; j <= 4; ++j) EXPECT_EQ(joint(j).q[courant][1], avant[j - 1]) << j;
+    for (int k = 1; k <= 3; ++k) EXPECT_NEAR(joint(3).centres[2][k], c_avant[k], 1e-12);
+}
+
+TEST_F(QuadrilatereFerme, BoucleRetourneeNEstPasFermee)
+{
+    // Half a turn on the crank with the other pivots unchanged: the loop rotation is a half
+    // turn about the pivot axis, whose terms (1,3), (2,1), (3,2) are all zero; Newton keeps
+    // that half turn while it closes the translation.
+    joint(1).q[courant][1] = std::numbers::pi;
+    EXPECT_FALSE(vorta::newton_fermeture());
+}
+
+TEST_F(QuadrilatereFerme, RapportDesVitesses)
+{
+    for (double theta : {0.2, 0.8, 1.4, 2.0, 2.6}) {
+        SCOPED_TRACE(theta);
+        joint(1).q[courant][1] = theta;
+        ASSERT_TRUE(vorta::newton_fermeture());
+        constexpr double omega_2 = 3.0;
+        joint(1).vitesse[courant][1] = omega_2;
+        // NU − rank: the one unknown left to the driven motion.
+        ASSERT_EQ(vorta::resolution_cinematique(0.0, true), 1);
+        // Angular velocity ratio of the four-bar from the instantaneous centres.
+        const quadrilatere& q = manivelle_balancier;
+        const double t3 = q.coupleur(theta), t4 = q.phi(theta);
+        const double attendu = omega_2 * q.a * std::sin(theta - t3) / (q.c * std::sin(t4 - t3));
+        const double omega_4 = -joint(4).vitesse[courant][1];
+        EXPECT_NEAR(omega_4 / attendu, 1.0, 1e-10);
+        // The rocker's absolute angular velocity, about global z.
+        EXPECT_NEAR(vorta::pieces[4]->vitesse[3] / attendu, 1.0, 1e-10);
+        EXPECT_NEAR(vorta::pieces[4]->vitesse[1], 0.0, 1e-12);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The slider-crank: crank r = 0.1 about A, rod l = 0.4, piston on the x axis.
+class BielleManivelle : public Mecanisme {
+protected:
+    void SetUp() override
+    {
+        Mecanisme::SetUp();
+        construit_bielle_manivelle();
+        analyse();
+        choisit(1, 1, 1);
+        ASSERT_EQ(test_mobilite(), 0);
+    }
+    static constexpr double r = 0.1, l = 0.4;
+    // The slider D has the piston as part 1 and the frame as part 2: its translation is
+    // minus the piston's travel from its assembly at x = 0.5.
+    double x() const { return 0.5 - joint(4).q[courant][4]; }
+};
+
+TEST_F(BielleManivelle, PositionEtVitesseDuPiston)
+{
+    for (double theta : {0.3, 0.9, 1.5, 2.1, 2.7}) {
+        SCOPED_TRACE(theta);
+        joint(1).q[courant][1] = theta;
+        ASSERT_TRUE(vorta::newton_fermeture());
+        const double d = std::sqrt(l * l - r * r * std::sin(theta) * std::sin(theta));
+        EXPECT_NEAR(x(), r * std::cos(theta) + d, 1e-9);
+        constexpr double omega = 2.0;
+        joint(1).vitesse[courant][1] = omega;
+        ASSERT_EQ(vorta::resolution_cinematique(0.0, true), 1);
+        const double x_point =
+            -omega * (r * std::sin(theta) + r * r * std::sin(theta) * std::cos(theta) / d);
+        EXPECT_NEAR(-joint(4).vitesse[courant][4], x_point, 1e-10);
+        EXPECT_NEAR(vorta::pieces[4]->vitesse[4], x_point, 1e-10);
+    }
+}
+
+TEST_F(Mecanisme, SansCycleLaFermetureNeCorrigeRien)
+{
+    pieces({{"Bati", {0, 0}}, {"P2", {0.1, 0}}, {"P3", {0.3, 0}}});
+    ajoute(liaison(code_pivot, "A", {0, 0}, "Bati", "P2"));
+    ajoute(liaison(code_pivot, "B", {0.2, 0}, "P2", "P3"));
+    analyse();
+    joint(1).q[courant][1] = 0.4;
+    joint(2).q[courant][1] = -0.1;
+    ASSERT_TRUE(vorta::newton_fermeture());
+    EXPECT_EQ(joint(1).q[courant][1], 0.4);
+    EXPECT_EQ(joint(2).q[courant][1], -0.1);
+    // The second pivot is carried round by the first: B at 0.2 m turned by 0.4 rad.
+    EXPECT_NEAR(joint(2).centres[1][1], 0.2 * std::cos(0.4), 1e-12);
+    EXPECT_NEAR(joint(2).centres[1][2], 0.2 * std::sin(0.4), 1e-12);
+}
+
+TEST_F(Mecanisme, ListesDesChainesParLesExports)
+{
+    construit_quadrilatere(manivelle_balancier);
+    analyse();
+    ASSERT_EQ(longueur_chaine_fermee(1), 4);
+    EXPECT_EQ(longueur_chaine_fermee(0), -1);
+    EXPECT_EQ(longueur_chaine_fermee(2), -1);
+    EXPECT_EQ(longueur_chaine_ouverte(1), -1);
+    std::vector<int32_t> tableau(6, -7);
+    EXPECT_EQ(liste_chaine_fermee(0, tableau.data(), 5), -1);
+    EXPECT_EQ(liste_chaine_fermee(2, tableau.data(), 5), -1);
+    // A buffer whose highest index is below the chain's length is refused untouched.
+    EXPECT_EQ(liste_chaine_fermee(1, tableau.data(), 3), -1);
+    EXPECT_EQ(tableau, std::vector<int32_t>(6, -7));
+    EXPECT_EQ(liste_chaine_fermee(1, tableau.data(), 4), 4);
+    EXPECT_EQ(tableau, (std::vector<int32_t>{-7, 1, 2, 3, 4, -7}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Mecanisme, AccelerationDUnBrasADeuxPivots)
+{
+    // Two links of 0.2 m about global z; the tip part's centre of gravity at its far end.
+    pieces({{"Bati", {0, 0}}, {"P2", {0.1, 0}}, {"P3", {0.4, 0}}});
+    ajoute(liaison(code_pivot, "A", {0, 0}, "Bati", "P2"));
+    ajoute(liaison(code_pivot, "B", {0.2, 0}, "P2", "P3"));
+    analyse();
+    const double q[] = {0.0, 0.7, -0.4}, qp[] = {0.0, 1.5, -2.0}, qpp[] = {0.0, 0.8, 3.0};
+    for (int32_t j = 1; j <= 2; ++j) {
+        joint(j).q[courant][1] = q[j];
+        joint(j).qp[courant][1] = qp[j];
+        joint(j).qpp[courant][1] = qpp[j];
+    }
+    ASSERT_TRUE(vorta::newton_fermeture());
+    vorta::vitesses_depuis_derivees();
+    vorta::Vitesse_absolue();
+    // The rate of a pivot's angle turns about its axis (the numeric core keeps these rows).
+    for (int32_t j = 1; j <= 2; ++j) joint(j).jacobien_rotation[1] = joint(j).axes[1][1];
+    vorta::Acceleration_absolue();
+    constexpr double l = 0.2;
+    const double t1 = q[1], t12 = q[1] + q[2];
+    const double w1 = qp[1], w12 = qp[1] + qp[2], a1 = qpp[1], a12 = qpp[1] + qpp[2];
+    const double ax = l * (-a1 * std::sin(t1) - w1 * w1 * std::cos(t1)) +
+        l * (-a12 * std::sin(t12) - w12 * w12 * std::cos(t12));
+    const double ay = l * (a1 * std::cos(t1) - w1 * w1 * std::sin(t1)) +
+        l * (a12 * std::cos(t12) - w12 * w12 * std::sin(t12));
+    const auto& tip = *vorta::pieces[3];
+    EXPECT_NEAR(tip.vitesse[3], w12, 1e-12);
+    EXPECT_NEAR(tip.vitesse[4], -l * (w1 * std::sin(t1) + w12 * std::sin(t12)), 1e-12);
+    EXPECT_NEAR(tip.acceleration[3], a12, 1e-12);
+    EXPECT_NEAR(tip.acceleration[4], ax, 1e-12);
+    EXPECT_NEAR(tip.acceleration[5], ay, 1e-12);
+    EXPECT_NEAR(tip.acceleration[6], 0.0, 1e-12);
+}
+
+} // namespace
+
+namespace {
+
+struct CasFichier {
+    const char* fichier;
+    int32_t mobilite, hyperstatisme;
+};
+
+class MecanismeDuFichier : public Mecanisme, public ::testing::WithParamInterface<CasFichier> {};
+
+TEST_P(MecanismeDuFichier, AnalyseLesDegres)
+{
+    const std::string fichier =
+        std::string(TORVIK_SOURCE_DIR) + "/solver/tests/data/" + GetParam().fichier;
+    ASSERT_EQ(lecture_fichier_mecanisme(fichier.c_str()), 0);
+    const analyse_struct a = analyse();
+    EXPECT_EQ(a.nb_cycles, 1);
+    EXPECT_EQ(a.degre_mobilite, GetParam().mobilite);
+    EXPECT_EQ(a.degre_hyperstaticite, GetParam().hyperstatisme);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fichiers, MecanismeDuFichier,
+                         ::testing::Values(CasFichier{"quatre_barres.DAT", 1, 3},
+                                           CasFichier{"bielle_manivelle.DAT", 1, 3}),
+                         [](const auto& info) {
+                             const std::string nom = info.param.fichier;
+                             return nom.substr(0, nom.find('.'));
+                         });
+
+}  // namespace
