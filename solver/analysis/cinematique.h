@@ -41,6 +41,10 @@ int32_t systeme_cinematique(
 // Column records of every joint's kinematic unknowns: the unit twist at the global origin,
 // the joint and the component. NU.
 int32_t colonnes_inconnues();
+// Column record u + 1 for the rotation about (colonne_rotation) or the translation along
+// (colonne_translation) axis 1..3 of joint liaison's side-1 frame; u is advanced.
+void colonne_rotation(int32_t& u, int32_t liaison, int32_t axe);
+void colonne_translation(int32_t& u, int32_t liaison, int32_t axe);
 // Identity entries and the six closure equations of every cycle.
 void matrice_fermeture(matrice_systeme& matrice);
 // Lets every joint add its relation rows after the closure equations.

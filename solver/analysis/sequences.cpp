@@ -89,6 +89,8 @@ int32_t analyse_preliminaire(analyse_struct& analyse)
     rattache_pieces();
     geometrie_mecanisme();
     if (!prepare_efforts()) return -1;
+    // The analysis replaces the choices: the rank is that of the whole system.
+    degre_mobilite = 0;
     if (analyse_mobilite(0.0, false) < 0) return -1;
     int32_t hyperstatisme = 0;
     degres_structure(rang_reference, degre_mobilite, hyperstatisme);
