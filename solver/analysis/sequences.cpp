@@ -2,6 +2,7 @@
 // steps over the module's mechanism, and the driven motions of the contact joints.
 #include "sequences.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "analysis/choix.h"
@@ -23,19 +24,21 @@ namespace {
 constexpr uint8_t etude_mixte = 3;
 // Component of the free driven motion of a contact joint: the translation along its normal.
 constexpr int32_t composante_contact = 4;
+// Component of the spare record of a unilateral joint.
+constexpr int32_t composante_reserve = 1;
 
 Tlsn_liaison& liaison(int32_t j)
 {
     return element(liaisons, j, nb_liaisons);
 }
 
-void prepare_analyse()
+// Friction and damping in force are set again by the data verification of a study.
+void retire_frottements()
 {
     for (int32_t j = 1; j <= nb_liaisons; ++j) {
         liaison(j).frottement[2] = 0.0;
         liaison(j).viscosite[2] = 0.0;
     }
-    type_etude = etude_mixte;
 }
 
 void compte_inconnues_statiques()
@@ -62,26 +65,37 @@ void geometrie_mecanisme()
 
 } // namespace
 
+// The contact joints' free motions take the places right after the driven motions; the other
+// unilateral joints keep a spare record after them, so that the table holds one record for
+// every joint that can leave contact.
 bool ajoute_mobilites_contact()
 {
-    int32_t k = 0;
+    table_objets<Tmobilite> suite;
+    bool contact = false;
     for (int32_t j = 1; j <= nb_liaisons; ++j) {
         Tlsn_liaison& l = liaison(j);
         if (l.type_liaison != l_contact) continue;
-        ++k;
-        const int32_t index = degre_mobilite + k;
-        mobilites.resize(index + 1);
+        contact = true;
         auto mobilite = std::make_shared<Tmobilite>(j, composante_contact);
         mobilite->type_mouvement = mouvement_libre;
-        mobilites[index] = mobilite;
-        for (double& e : l.effort[courant]) e = 0.0;
+        suite.push_back(mobilite);
+        for (auto& creneau : l.effort) std::fill(std::begin(creneau), std::end(creneau), 0.0);
     }
+    if (!contact) return true;
+    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+        const Tlsn_liaison& l = liaison(j);
+        if (est_unilaterale(l.type_liaison) && l.type_liaison != l_contact)
+            suite.push_back(std::make_shared<Tmobilite>(j, composante_reserve));
+    }
+    mobilites.resize(degre_mobilite + 1);
+    mobilites.insert(mobilites.end(), suite.begin(), suite.end());
     return true;
 }
 
 int32_t analyse_preliminaire(analyse_struct& analyse)
 {
-    prepare_analyse();
+    retire_frottements();
+    type_etude = etude_mixte;
     if (!analyse_rerero() || !construit_chemins()) return -1;
     if (!alloue_fermeture() || !alloue_systeme_cinematique()) return -1;
     compte_inconnues_statiques();
@@ -99,6 +113,27 @@ int32_t analyse_preliminaire(analyse_struct& analyse)
     degre_hyperstaticite = hyperstatisme;
     remplit_analyse(analyse);
     return 0;
+}
+
+int32_t analyse_secondaire()
+{
+    retire_frottements();
+    if (!verifie_reperes()) return -1;
+    rattache_pieces();
+    geometrie_mecanisme();
+    if (!prepare_efforts()) return -1;
+    if (analyse_mobilite(0.0, false) < 0) return -1;
+    int32_t hyperstatisme = 0;
+    degres_structure(rang_reference, degre_mobilite, hyperstatisme);
+    cree_mobilites();
+    return 0;
+}
+
+void evolution_mecanisme()
+{
+    verifie_reperes();
+    geometrie_mecanisme();
+    prepare_efforts();
 }
 
 } // namespace vorta

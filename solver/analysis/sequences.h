@@ -1,5 +1,5 @@
-// The analysis sequences behind the exports: the preliminary analysis of a transferred
-// mechanism, step by step, stopping at the first step that fails.
+// The analysis sequences behind the exports: the preliminary and secondary analyses and the
+// geometry update, step by step, stopping at the first step that fails.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,16 @@ namespace vorta {
 // loads, degrees of mobility and hyperstatism and the suggested driven motions; fills the
 // analysis record. 0, or -1 when a step fails (that step has shown its own message).
 int32_t analyse_preliminaire(analyse_struct& analyse);
+// The analysis after a change of geometry: frames, arrival joints, chain geometry, loads,
+// degrees and suggested driven motions again, on the chains already found; the hyperstatism
+// degree stays. 0, or -1 when a step fails.
+int32_t analyse_secondaire();
+// Frames, position-dependent terms, chain geometry and loads after the geometry changed; the
+// first joint whose frame check fails ends it.
+void evolution_mecanisme();
 // Gives every contact joint a free driven motion on its normal translation, in the places
-// right after the driven motions. True.
+// right after the driven motions, followed by the spare records of the other unilateral
+// joints. Without a contact joint the records stay as they are. True.
 bool ajoute_mobilites_contact();
 
 } // namespace vorta

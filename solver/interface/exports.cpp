@@ -266,12 +266,12 @@ int32_t analyse_preliminaire(analyse_struct* analyse)
 
 int32_t analyse_secondaire()
 {
-    return refuse("analyse_secondaire", "analyse_secondaire", echec);
+    return cadre_export("analyse_secondaire", echec, [] { return vorta::analyse_secondaire(); });
 }
 
 void evolution_mecanisme()
 {
-    cadre_export("evolution_mecanisme", [] { non_disponible("evolution_mecanisme"); });
+    cadre_export("evolution_mecanisme", [] { vorta::evolution_mecanisme(); });
 }
 
 int32_t lecture_fichier_mecanisme(const char* fichier)

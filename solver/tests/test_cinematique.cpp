@@ -3,12 +3,14 @@
 // closed form of the four-bar linkage, and velocities.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "analysis/choix.h"
 #include "cinematique.h"
 #include "coordonnees.h"
 #include "fermeture.h"
@@ -467,7 +469,7 @@ struct CasFichier {
     int32_t mobilite, hyperstatisme;
 };
 
-class MecanismeDuFichier : public Mecanisme, public ::testing::WithParamInterface<CasFichier> {};
+class MecanismeDuFichier : public Mecanisme, public ::testing::WithParamInterface<CasFichier> { };
 
 TEST_P(MecanismeDuFichier, AnalyseLesDegres)
 {
@@ -481,11 +483,72 @@ TEST_P(MecanismeDuFichier, AnalyseLesDegres)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fichiers, MecanismeDuFichier,
-                         ::testing::Values(CasFichier{"quatre_barres.DAT", 1, 3},
-                                           CasFichier{"bielle_manivelle.DAT", 1, 3}),
-                         [](const auto& info) {
-                             const std::string nom = info.param.fichier;
-                             return nom.substr(0, nom.find('.'));
-                         });
+    ::testing::Values(
+        CasFichier{"quatre_barres.DAT", 1, 3}, CasFichier{"bielle_manivelle.DAT", 1, 3}),
+    [](const auto& info) {
+        const std::string nom = info.param.fichier;
+        return nom.substr(0, nom.find('.'));
+    });
 
-}  // namespace
+} // namespace
+
+namespace {
+
+TEST_F(Mecanisme, AnalyseSecondaireGardeLesChainesEtLHyperstatisme)
+{
+    construit_quadrilatere(manivelle_balancier);
+    analyse();
+    choisit(1, 4, 1);
+    evolution_mecanisme();
+    ASSERT_EQ(analyse_secondaire(), 0);
+    EXPECT_EQ(vorta::rang_reference, 3);
+    EXPECT_EQ(vorta::degre_mobilite, 1);
+    EXPECT_EQ(vorta::degre_hyperstaticite, 3);
+    EXPECT_EQ(nombre_chaines_fermees(), 1);
+    // The choice gives way to the suggestion again.
+    mobilite_struct m{};
+    ASSERT_EQ(info_mobilite2(1, &m), 0);
+    EXPECT_EQ(m.liaison, vorta::mobilites[1]->liaison_proposee);
+}
+
+} // namespace
+
+namespace {
+
+constexpr int32_t code_contact = 22;
+constexpr int32_t code_pt_plan = 28;
+
+struct CasReserves {
+    const char* nom;
+    std::vector<int32_t> codes; // joints added between the frame and the lever
+    // (joint, component, kind) of each record after the driven motions
+    std::vector<std::array<int32_t, 3>> apres;
+};
+
+class ReservesDesLiaisonsUnilaterales : public Mecanisme,
+                                        public ::testing::WithParamInterface<CasReserves> { };
+
+TEST_P(ReservesDesLiaisonsUnilaterales, EnregistrementsApresLesMouvements)
+{
+    pieces({{"Bati", {0, 0}}, {"Levier", {0.1, 0}}});
+    ajoute(liaison(code_pivot, "A", {0, 0}, "Bati", "Levier"));
+    for (int32_t code : GetParam().codes)
+        ajoute(liaison(code, "U", {0.2, 0}, "Levier", "Bati", false));
+    analyse();
+    const auto& apres = GetParam().apres;
+    ASSERT_EQ(vorta::mobilites.size(), vorta::degre_mobilite + 1 + apres.size());
+    for (std::size_t k = 0; k < apres.size(); ++k) {
+        const auto& m = *vorta::mobilites[vorta::degre_mobilite + 1 + k];
+        EXPECT_EQ(m.liaison, apres[k][0]) << k;
+        EXPECT_EQ(m.composante, apres[k][1]) << k;
+        EXPECT_EQ(m.type_mouvement, apres[k][2]) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Unilaterales, ReservesDesLiaisonsUnilaterales,
+    ::testing::Values(CasReserves{"un_point_plan", {code_pt_plan}, {{2, 1, 0}}},
+        CasReserves{"deux_contacts", {code_contact, code_contact}, {{2, 4, 3}, {3, 4, 3}}},
+        CasReserves{"point_plan_et_contact", {code_pt_plan, code_contact}, {{3, 4, 3}, {2, 1, 0}}}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+} // namespace
