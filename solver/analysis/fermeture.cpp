@@ -119,6 +119,32 @@ void etablit_inconnues()
     }
 }
 
+// Closure unknowns a joint may bring beyond its kinematic ones: the contact and gear kinds'
+// own parameter, the flexible link's two.
+int32_t inconnues_supplementaires(Ttype_liaison type)
+{
+    switch (type) {
+    case l_pt_plan:
+    case l_pt_cyl:
+    case l_pt_cone:
+    case l_pt_sph:
+    case l_gl_h:
+    case l_tore_pl:
+    case l_came:
+    case l_came_rsg:
+    case l_contact:
+    case l_eng_cyl:
+    case l_eng_con:
+    case l_eng_g:
+    case l_pign_cr:
+        return 1;
+    case l_lien_fl:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
 int32_t nombre_inconnues()
 {
     return static_cast<int32_t>(inconnues.size()) - 1;
@@ -355,15 +381,18 @@ bool equations_fermeture(std::vector<double>& residus, std::vector<std::vector<d
 bool alloue_fermeture()
 {
     try {
-        etablit_inconnues();
+        int32_t nu = 0;
         int32_t equations = 6 * nb_chaines_fermees;
         for (int32_t j = 1; j <= nb_liaisons; ++j) {
             const Tlsn_liaison& l = liaison(j);
+            nu += l.inconnues_cinematiques[0] + inconnues_supplementaires(l.type_liaison);
             equations += l.lignes_relation + (l.type_liaison == l_lien_fl ? 1 : 0);
         }
+        inconnues.assign(1, {});
         capacite_equations = equations;
-        systeme_fermeture.assign(nombre_inconnues() + 1, {});
-        assure_capacite(equations);
+        systeme_fermeture.assign(nu + 1, {});
+        for (auto& record : systeme_fermeture) record.assign(equations + 5, 0.0);
+        second_membre_fermeture.assign(equations + 5, 0.0);
         return true;
     } catch (...) {
         return false;
