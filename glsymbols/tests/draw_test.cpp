@@ -154,36 +154,59 @@ TEST_F(DrawTest, PlacementMovesTheShape)
 
 struct RebuildCase {
     const char* name;
-    std::function<void(CGLPolyline&)> change;
+    std::function<CGLObject*()> make;
+    std::function<void(CGLObject&)> change;
     unsigned compilations;
 };
 
 void PrintTo(const RebuildCase& c, std::ostream* os) { *os << c.name; }
 
-class PolylineRebuild : public DrawTest, public ::testing::WithParamInterface<RebuildCase> {};
+class ShapeRebuild : public DrawTest, public ::testing::WithParamInterface<RebuildCase> {};
 
-TEST_P(PolylineRebuild, OnlyGeometryRecompiles)
+TEST_P(ShapeRebuild, OnlyGeometryRecompiles)
 {
-    CGLPolyline line;
-    line.AddVertex(-1, 0, 0);
-    line.AddVertex(1, 0, 0);
-    line.Draw();
-    ASSERT_EQ(line.CompileCount(), 1u);
-    GetParam().change(line);
-    line.Draw();
-    EXPECT_EQ(line.CompileCount(), GetParam().compilations);
+    std::unique_ptr<CGLObject> shape(GetParam().make());
+    shape->Draw();
+    ASSERT_EQ(shape->CompileCount(), 1u);
+    GetParam().change(*shape);
+    shape->Draw();
+    EXPECT_EQ(shape->CompileCount(), GetParam().compilations);
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, PolylineRebuild,
-    ::testing::Values(RebuildCase{"nothing", [](CGLPolyline&) {}, 1},
-                      RebuildCase{"colour", [](CGLPolyline& s) { s.ColorSet(0x0000FF); }, 1},
-                      RebuildCase{"alpha", [](CGLPolyline& s) { s.AlphaSet(0.5); }, 1},
-                      RebuildCase{"selection", [](CGLPolyline& s) { s.Select(true); }, 1},
-                      RebuildCase{"matrix", [](CGLPolyline& s) { s.SetMatrix(mat4x4().loadRotateZ(1)); }, 1},
-                      RebuildCase{"move", [](CGLPolyline& s) { s.Move(1, 2, 3); }, 1},
-                      RebuildCase{"rotate", [](CGLPolyline& s) { s.RotateX(0.3); }, 1},
-                      RebuildCase{"add_vertex", [](CGLPolyline& s) { s.AddVertex(0, 1, 0); }, 2},
-                      RebuildCase{"init_vertex", [](CGLPolyline& s) { s.InitVertex(); }, 2}),
+CGLObject* twoPointLine()
+{
+    auto* line = new CGLPolyline;
+    line->AddVertex(-1, 0, 0);
+    line->AddVertex(1, 0, 0);
+    return line;
+}
+
+CGLObject* smallSpring() { return new CGLSpring(0.05, 0.5, 0.5, 1.5, 3, 0); }
+CGLObject* smallBelt() { return new CGLBelt(0.5, 0.25, 2); }
+
+template <typename Shape> std::function<void(CGLObject&)> on(std::function<void(Shape&)> change)
+{
+    return [change](CGLObject& shape) { change(static_cast<Shape&>(shape)); };
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ShapeRebuild,
+    ::testing::Values(
+        RebuildCase{"line_nothing", twoPointLine, [](CGLObject&) {}, 1},
+        RebuildCase{"line_colour", twoPointLine, [](CGLObject& s) { s.ColorSet(0x0000FF); }, 1},
+        RebuildCase{"line_alpha", twoPointLine, [](CGLObject& s) { s.AlphaSet(0.5); }, 1},
+        RebuildCase{"line_selection", twoPointLine, [](CGLObject& s) { s.Select(true); }, 1},
+        RebuildCase{"line_matrix", twoPointLine, [](CGLObject& s) { s.SetMatrix(mat4x4().loadRotateZ(1)); }, 1},
+        RebuildCase{"line_move", twoPointLine, [](CGLObject& s) { s.Move(1, 2, 3); }, 1},
+        RebuildCase{"line_rotate", twoPointLine, [](CGLObject& s) { s.RotateX(0.3); }, 1},
+        RebuildCase{"line_add_vertex", twoPointLine, on<CGLPolyline>([](CGLPolyline& s) { s.AddVertex(0, 1, 0); }), 2},
+        RebuildCase{"line_init_vertex", twoPointLine, on<CGLPolyline>([](CGLPolyline& s) { s.InitVertex(); }), 2},
+        RebuildCase{"spring_colour", smallSpring, [](CGLObject& s) { s.ColorSet(0.25); }, 1},
+        RebuildCase{"spring_length", smallSpring, on<CGLSpring>([](CGLSpring& s) { s.SetLength(1.0); }), 2},
+        RebuildCase{"spring_same_length", smallSpring, on<CGLSpring>([](CGLSpring& s) { s.SetLength(1.5); }), 1},
+        RebuildCase{"spring_type", smallSpring, on<CGLSpring>([](CGLSpring& s) { s.SetType(1); }), 2},
+        RebuildCase{"belt_selection", smallBelt, [](CGLObject& s) { s.Select(true); }, 1},
+        RebuildCase{"belt_entraxe", smallBelt, on<CGLBelt>([](CGLBelt& s) { s.SetEntraxe(1.5); }), 2},
+        RebuildCase{"belt_type", smallBelt, on<CGLBelt>([](CGLBelt& s) { s.SetBType(1); }), 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DrawTest, DirectDrawingDoesNotLeaveAStaleList)
