@@ -30,6 +30,7 @@ namespace {
 // it is extrapolated from the previous rate and acceleration instead.
 constexpr double cosinus_cardan_minimal = 0.01;
 
+constexpr const char* tag_remplissage = "remplissage_ligne en cinématique ";
 constexpr const char* texte_erreur_structure = "Erreur de structure, cinématique absolue...";
 
 Tlsn_liaison& liaison(int32_t j)
@@ -227,6 +228,11 @@ int32_t remplissage_ligne(matrice_systeme& matrice, const std::set<int32_t>& com
     int32_t& ligne, int32_t j, const double coefficients[7])
 {
     ++ligne;
+    // A joint writing more rows than its kind counts would overwrite the identities.
+    if (ligne > nb_equations_cinematiques) {
+        journal_erreur(tag_remplissage);
+        return -1;
+    }
     for (int32_t u = 1; u <= nb_inconnues_cinematiques; ++u)
         enregistrement(matrice, u)[ligne] = 0.0;
     for (int32_t k : composantes) {
@@ -238,7 +244,7 @@ int32_t remplissage_ligne(matrice_systeme& matrice, const std::set<int32_t>& com
                 trouvee = u;
         }
         if (trouvee == 0) {
-            journal_erreur("remplissage_ligne en cinématique ");
+            journal_erreur(tag_remplissage);
             return -1;
         }
         enregistrement(matrice, trouvee)[ligne] = coefficients[k];

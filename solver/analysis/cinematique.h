@@ -51,7 +51,7 @@ void matrice_fermeture(matrice_systeme& matrice);
 void lignes_liaisons(matrice_systeme& matrice, std::vector<double>& vecteur);
 // Writes the next row (ligne is advanced first) for joint liaison: coefficient k of every
 // component k of composantes on that joint's unknown; 0 elsewhere. -1, after an error-log
-// line, when a component has no unknown.
+// line, when a component has no unknown or the row lies past the NE equations.
 int32_t remplissage_ligne(matrice_systeme& matrice, const std::set<int32_t>& composantes,
     int32_t& ligne, int32_t liaison, const double coefficients[7]);
 // Takes the driven motions' unknowns out of the free unknowns and builds the right-hand side:

@@ -552,3 +552,42 @@ INSTANTIATE_TEST_SUITE_P(Unilaterales, ReservesDesLiaisonsUnilaterales,
     [](const auto& info) { return std::string(info.param.nom); });
 
 } // namespace
+
+namespace {
+
+TEST_F(QuadrilatereFerme, InfluenceDUnMouvementSeul)
+{
+    joint(1).q[courant][1] = 0.6;
+    ASSERT_TRUE(vorta::newton_fermeture());
+    joint(1).vitesse[courant][1] = 5.0;
+    ASSERT_EQ(vorta::influence_mobilite(1), 1);
+    // The joints move as the crank turning at the marker rate; the crank's own rate is back.
+    const quadrilatere& q = manivelle_balancier;
+    const double t3 = q.coupleur(0.6), t4 = q.phi(0.6);
+    const double rapport = q.a * std::sin(0.6 - t3) / (q.c * std::sin(t4 - t3));
+    EXPECT_NEAR(-joint(4).vitesse[courant][1], 1.23456789 * rapport, 1e-10);
+    EXPECT_EQ(joint(1).vitesse[courant][1], 5.0);
+    EXPECT_TRUE(vorta::mobilites[1]->active);
+}
+
+TEST_F(QuadrilatereFerme, LigneSurUneComposanteSansInconnue)
+{
+    const double coefficients[7] = {0, 1, 2, 3, 4, 5, 6};
+    int32_t ligne = 4;
+    EXPECT_EQ(vorta::remplissage_ligne(vorta::matrice_cinematique, {1}, ligne, 1, coefficients), 0);
+    EXPECT_EQ(ligne, 5);
+    EXPECT_TRUE(journal().empty());
+    // A pivot has no rotation about y.
+    EXPECT_EQ(
+        vorta::remplissage_ligne(vorta::matrice_cinematique, {2}, ligne, 1, coefficients), -1);
+    // The log is Windows-1252 text.
+    EXPECT_NE(journal().find("remplissage_ligne en cin\xE9matique "), std::string::npos);
+    // A row past the six closure equations would overwrite the unknowns' identities.
+    ligne = 6;
+    EXPECT_EQ(
+        vorta::remplissage_ligne(vorta::matrice_cinematique, {1}, ligne, 1, coefficients), -1);
+    const auto& record = *vorta::matrice_cinematique[1];
+    EXPECT_GE(record.valeurs[vorta::nb_equations_cinematiques + 1], 1.0);
+}
+
+} // namespace
