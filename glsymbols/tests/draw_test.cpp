@@ -414,6 +414,27 @@ INSTANTIATE_TEST_SUITE_P(Types, SpringTube,
                       TubeCase{"extension", 1, 0}, TubeCase{"extension_half_turn", 1, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DrawTest, SpringQualityIsTheTubeFacetCount)
+{
+    auto polygons = [](int quality) {
+        CGLSpring spring(0.1, 0.6, 0.6, 3, 4, 0);
+        spring.SetQuality(quality);
+        return Feedback([&] { spring.Draw(); }).polygons;
+    };
+    const int coarse = polygons(10), fine = polygons(40);
+    // GLE divides both the wire's circumference and the helix path by the facet count,
+    // so the triangles grow with its square.
+    EXPECT_NEAR(static_cast<double>(fine) / coarse, 16.0, 0.8);
+
+    auto torusPolygons = [] {
+        CGLTorus torus(0.2, 1.2);
+        return Feedback([&] { torus.Draw(); }).polygons;
+    };
+    const int before = torusPolygons();
+    polygons(10);
+    EXPECT_EQ(torusPolygons(), before);   // a torus keeps its own facet count
+}
+
 TEST_F(DrawTest, FlatSpringSymbolsAreLines)
 {
     for (const TubeCase& c : {TubeCase{"zigzag", 0, 8}, TubeCase{"zigzag_bars", 0, 9}, TubeCase{"extension", 1, 8}}) {
