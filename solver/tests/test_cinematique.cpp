@@ -591,3 +591,31 @@ TEST_F(QuadrilatereFerme, LigneSurUneComposanteSansInconnue)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(QuadrilatereFerme, MouvementInactifNApporteRien)
+{
+    joint(1).q[courant][1] = 0.6;
+    ASSERT_TRUE(vorta::newton_fermeture());
+    joint(1).vitesse[courant][1] = 3.0;
+    vorta::mobilites[1]->active = false;
+    EXPECT_EQ(vorta::resolution_cinematique(0.0, true), 1);
+    vorta::mobilites[1]->active = true;
+    EXPECT_EQ(vorta::rang_cinematique, 3);
+    for (int32_t j = 2; j <= 4; ++j) EXPECT_EQ(joint(j).vitesse[courant][1], 0.0) << j;
+}
+
+TEST_F(QuadrilatereFerme, TroisiemeVitesseCardanExtrapoleePresDuBlocage)
+{
+    vorta::Tlsn_liaison& l = joint(2);
+    l.q[courant][2] = std::numbers::pi / 2;
+    l.qp[vorta::precedent][3] = 0.5;
+    l.qpp[vorta::precedent][3] = 2.0;
+    l.vitesse[courant][1] = 1.0;
+    vorta::derivees_depuis_vitesses(0.1);
+    EXPECT_DOUBLE_EQ(l.qp[courant][3], 0.5 + 0.1 * 2.0);
+    EXPECT_DOUBLE_EQ(l.qp[courant][1], 1.0 - l.qp[courant][3]);
+}
+
+} // namespace
