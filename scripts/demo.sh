@@ -10,9 +10,9 @@ build=${TORVIK_DEMO_BUILD:-build/release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORVIK_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
-if [ -x "$build/bin/vorta-run" ] && "$build/bin/vorta-run" examples/slider-crank/slider-crank.DAT \
-    --out "$build/slider-crank.csv" --work "$build"; then
-  exit 0
+if [ -x "$build/bin/vorta-run" ]; then
+  exec "$build/bin/vorta-run" examples/slider-crank/slider-crank.DAT \
+    --out "$build/slider-crank.csv" --work "$build"
 elif [ -x "$build/bin/torvik-demo" ]; then
   exec "$build/bin/torvik-demo"
 else

@@ -1,5 +1,5 @@
-// The preliminary analysis: the fixed order of the structure, closure, kinematic and mobility
-// steps over the module's mechanism, and the driven motions of the contact joints.
+// The preliminary analysis: the fixed order of the structure, closure, kinematic, mobility and
+// force steps over the module's mechanism, and the driven motions of the contact joints.
 #include "sequences.h"
 
 #include <algorithm>
@@ -11,10 +11,13 @@
 #include "effort.h"
 #include "fermeture.h"
 #include "graphe_mecanisme.h"
+#include "hyperstaticites.h"
 #include "liaison.h"
+#include "mise_en_calcul.h"
 #include "mobilite.h"
 #include "module_state.h"
 #include "piece.h"
+#include "systeme_global.h"
 
 namespace vorta {
 
@@ -110,7 +113,12 @@ int32_t analyse_preliminaire(analyse_struct& analyse)
     degres_structure(rang_reference, degre_mobilite, hyperstatisme);
     cree_mobilites();
     ajoute_mobilites_contact();
+    if (!alloue_systeme_global(hyperstatisme)) return -1;
+    rang_global_reference = calcul_efforts_iteratif(false, pas_calcul);
+    if (rang_global_reference < 0) return -1;
     degre_hyperstaticite = hyperstatisme;
+    cree_hyperstaticites();
+    test_modele_statique(false);
     remplit_analyse(analyse);
     return 0;
 }
@@ -126,6 +134,7 @@ int32_t analyse_secondaire()
     int32_t hyperstatisme = 0;
     degres_structure(rang_reference, degre_mobilite, hyperstatisme);
     cree_mobilites();
+    cree_hyperstaticites();
     return 0;
 }
 

@@ -10,6 +10,8 @@
 #include "piece.h"
 #include "choix_etude.h"
 #include "conditions_etude.h"
+#include "deroulement.h"
+#include "mise_en_calcul.h"
 #include "donnees.h"
 #include "module_state.h"
 #include "sequences.h"
@@ -201,12 +203,13 @@ int32_t regroupemt_lsn(const liaison_struct*, const liaison_struct*, liaison_str
 
 int32_t test_modele_dynamique()
 {
-    return refuse("Test_modele_dynamique", "test_modele_dynamique", echec);
+    return cadre_export("Test_modele_dynamique", echec, [] { return vorta::test_modele_dynamique(); });
 }
 
-int32_t test_modele_statique(int32_t)
+int32_t test_modele_statique(int32_t montre)
 {
-    return refuse("Test_modele_statique", "test_modele_statique", echec);
+    return cadre_export("Test_modele_statique", echec,
+                        [&] { return vorta::test_modele_statique(montre != 0); });
 }
 
 // Structure queries.
@@ -299,17 +302,18 @@ void enregistrement_conditions_initiales()
 
 int32_t init_calcul()
 {
-    return refuse("Init_calcul", "init_calcul", echec);
+    return cadre_export("Init_calcul", echec, [] { return lance_calcul(); });
 }
 
-int32_t verification_donnees(analyse_struct*)
+int32_t verification_donnees(analyse_struct* analyse)
 {
-    return refuse("Verification_données", "verification_donnees", echec);
+    return cadre_export("Verification_données", echec,
+                        [&] { return verifie_donnees(enregistrement(analyse)); });
 }
 
 int32_t position_suivante(int32_t, void*)
 {
-    return refuse("Position_suivante", "position_suivante", echec);
+    return cadre_export("Position_suivante", echec, [] { return position_suivante_calcul(); });
 }
 
 double temps_absolu()

@@ -109,8 +109,8 @@ TEST_F(SolveurTest, UnwritableLogLosesTheBlockButNotTheResult)
 
 TEST_F(SolveurTest, UnavailableWorkFailsWithAClearMessage)
 {
-    EXPECT_EQ(position_suivante(0, nullptr), -1);
+    EXPECT_EQ(regroupemt_lsn(nullptr, nullptr, nullptr), -1);
     EXPECT_NE(journal().find("Fonction non disponible dans cette version du solveur : "
-                             "position_suivante, dans la proc\xE9" "dure Position_suivante"),
+                             "regroupemt_lsn, dans la proc\xE9" "dure Regroupement_liaisons"),
               std::string::npos);
 }

@@ -1,0 +1,152 @@
+// Tests of the calculation set-up and run sequences on the bundled slider-crank: driven motions
+// into the joints, sizes of the global system, the model test's refusals, the step dispatch
+// and the positions of a geometric study.
+#include <cmath>
+#include <string>
+
+#include "analysis/choix.h"
+#include "deroulement.h"
+#include "joints/liaison.h"
+#include "mise_en_calcul.h"
+#include "mobilite.h"
+#include "solveur_test.h"
+#include "systeme_global.h"
+
+namespace {
+
+using namespace vorta;
+
+class Calcul : public SolveurTest {
+protected:
+    void SetUp() override
+    {
+        SolveurTest::SetUp();
+        const std::string fichier = TORVIK_SOURCE_DIR "/examples/slider-crank/slider-crank.DAT";
+        ASSERT_EQ(lecture_fichier_mecanisme(fichier.c_str()), 0);
+        ASSERT_EQ(analyse_preliminaire(&analyse), 0);
+        ASSERT_EQ(degre_mobilite, 1);
+    }
+
+    // Chooses a uniform motion of the crank pivot (joint 1, rotation 1) for a study.
+    void etude(int32_t type, int32_t positions, double duree, double initiale, double finale,
+               double vitesse, int32_t composante = 1)
+    {
+        const type_etude_struct t{positions, type, duree};
+        ajoute_type_etude(&t);
+        mobilite_struct m{};
+        m.liaison = 1;
+        m.composante = composante;
+        m.position_initiale = initiale;
+        m.position_finale = finale;
+        m.vitesse_initiale = vitesse;
+        ASSERT_EQ(ajoute_mobilite(1, &m), 0);
+    }
+
+    Tlsn_liaison& liaison(int32_t j) { return *liaisons[static_cast<size_t>(j)]; }
+
+    analyse_struct analyse{};
+};
+
+TEST_F(Calcul, GeometricStudyTakesOneTimeUnitPerPosition)
+{
+    etude(0, 10, 3.0, 0.0, 1.0, 0.0);
+    ASSERT_EQ(init_calcul(), 0);
+    ASSERT_EQ(verification_donnees(&analyse), 0);
+    EXPECT_EQ(duree_etude, 10.0);
+    EXPECT_DOUBLE_EQ(mobilites[1]->vitesse_initiale, 0.1);
+    EXPECT_EQ(pas_nominal, 1.0);
+    EXPECT_EQ(analyse.duree, 10.0);
+    etude(0, 0, 3.0, 0.0, 1.0, 0.0);
+    prepare_mouvements_pilotes();
+    EXPECT_EQ(duree_etude, 1.0);
+}
+
+TEST_F(Calcul, KinematicStudyStepsByDurationOverPositions)
+{
+    etude(1, 8, 2.0, 0.0, 0.0, 3.0);
+    prepare_mouvements_pilotes();
+    EXPECT_EQ(pas_calcul, 0.25);
+    EXPECT_EQ(pas_nominal, 0.25);
+    EXPECT_EQ(liaison(1).qp[courant][1], 3.0);
+    EXPECT_EQ(liaison(1).vitesse[courant][1], 3.0);
+}
+
+TEST_F(Calcul, GlobalSystemIsSizedFromTheModel)
+{
+    // One cycle, three moving parts, no relation rows, three reserved rows; four kinematic
+    // unknowns (three pivots and a slider) and five static unknowns per joint.
+    EXPECT_EQ(nb_equations_globales, 6 + 18 + 3);
+    EXPECT_EQ(nb_inconnues_reservees, 4 + 20);
+    EXPECT_EQ(rang_global_reference, 3);
+}
+
+TEST_F(Calcul, StartSelectsTheOrdinaryStepAtTimeZero)
+{
+    temps_courant = 5.0;
+    ASSERT_EQ(init_calcul(), 0);
+    EXPECT_EQ(mode_calcul, 14);
+    EXPECT_EQ(sous_mode_calcul, 6);
+    EXPECT_EQ(temps_courant, 0.0);
+}
+
+TEST_F(Calcul, WrongDrivenMotionIsRefusedWithItsMessage)
+{
+    etude(1, 10, 1.0, 0.0, 0.0, 1.0, 2);
+    ASSERT_EQ(init_calcul(), 0);
+    analyse.type_etude = -7;
+    EXPECT_EQ(verification_donnees(&analyse), -1);
+    EXPECT_EQ(numero_position, 0);
+    EXPECT_EQ(analyse.type_etude, -7);
+    ASSERT_FALSE(hote_test::messages.empty());
+    EXPECT_EQ(hote_test::messages.back().texte, "Choix des mouvements pilotes incorrect.");
+    EXPECT_EQ(hote_test::messages.back().boutons, 64);
+    EXPECT_EQ(hote_test::messages.back().aide, 701);
+}
+
+TEST_F(Calcul, ForceStudiesAreRefused)
+{
+    etude(2, 10, 1.0, 0.0, 1.0, 0.0);
+    ASSERT_EQ(init_calcul(), 0);
+    EXPECT_EQ(verification_donnees(&analyse), -1);
+    ASSERT_FALSE(hote_test::messages.empty());
+    EXPECT_NE(hote_test::messages.back().texte.find("statiques, mixtes et dynamiques"),
+              std::string::npos);
+}
+
+TEST_F(Calcul, KinematicStudyCountsNoFriction)
+{
+    liaison(2).frottement[1] = 0.2;
+    etude(1, 10, 1.0, 0.0, 0.0, 1.0);
+    ASSERT_EQ(init_calcul(), 0);
+    nb_liaisons_frottement = 4;
+    ASSERT_EQ(verification_donnees(&analyse), 0);
+    EXPECT_EQ(nb_liaisons_frottement, 0);
+}
+
+TEST_F(Calcul, PositionsAdvanceTheCounterAndAnUnknownModeFails)
+{
+    etude(0, 10, 1.0, 0.5, 1.5, 0.0);
+    ASSERT_EQ(init_calcul(), 0);
+    ASSERT_EQ(verification_donnees(&analyse), 0);
+    for (int32_t i = 0; i < 3; ++i) ASSERT_EQ(position_suivante(i, nullptr), 0);
+    EXPECT_EQ(numero_position, 3);
+    // Position 0 closes the mechanism where the motion starts; each later one moves 0.1 rad.
+    EXPECT_NEAR(liaison(1).q[courant][1], 0.7, 1e-12);
+    EXPECT_EQ(temps_courant, 2.0);
+    sous_mode_calcul = 3;
+    EXPECT_EQ(position_suivante(3, nullptr), -1);
+    EXPECT_EQ(numero_position, 3);
+}
+
+TEST_F(Calcul, StepBackOntoTheGridIsAFullStepOnAGridTime)
+{
+    pas_nominal = 0.25;
+    temps_courant = 0.75;
+    pas_jusqu_a_position();
+    EXPECT_EQ(pas_calcul, 0.25);
+    temps_courant = 0.8;
+    pas_jusqu_a_position();
+    EXPECT_NEAR(pas_calcul, 0.2, 1e-15);
+}
+
+}  // namespace

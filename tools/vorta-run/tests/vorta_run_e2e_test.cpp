@@ -1,0 +1,235 @@
+// End-to-end runs of vorta-run on the bundled examples through the real solver library:
+// the results of every CSV row against the mechanisms' closed-form geometry and kinematics.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <sstream>
+
+#include "program_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double pi = std::numbers::pi;
+// Loop closure converges to 1e-7 on its last correction, which leaves the position error
+// quadratically smaller; 1e-9 is what the results must meet everywhere.
+constexpr double tolerance = 1e-9;
+
+const std::string program = TORVIK_BINARY_DIR "/bin/vorta-run";
+const std::string examples = TORVIK_SOURCE_DIR "/examples";
+
+// Dimensions of the examples (see examples/README.md).
+constexpr double crank = 0.1;   // r, and a of the four-bar
+constexpr double rod = 0.4;     // l
+constexpr double coupler = 0.35, rocker = 0.25, ground = 0.3;  // b, c, d of the four-bar
+
+struct Csv {
+  std::map<std::string, std::size_t> columns;
+  std::vector<std::vector<double>> rows;
+
+  double at(std::size_t row, const std::string& column) const {
+    const auto found = columns.find(column);
+    EXPECT_NE(found, columns.end()) << column;
+    return found == columns.end() ? NAN : rows.at(row).at(found->second);
+  }
+};
+
+std::vector<std::string> split(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream stream(line);
+  std::string field;
+  while (std::getline(stream, field, ',')) fields.push_back(field);
+  return fields;
+}
+
+Csv read_csv(const std::string& path) {
+  Csv csv;
+  std::ifstream file(path);
+  std::string line;
+  if (!std::getline(file, line)) return csv;
+  const auto names = split(line);
+  for (std::size_t i = 0; i < names.size(); ++i) csv.columns[names[i]] = i;
+  while (std::getline(file, line)) {
+    std::vector<double> row;
+    for (const auto& field : split(line)) row.push_back(std::stod(field));
+    EXPECT_EQ(row.size(), names.size());
+    csv.rows.push_back(row);
+  }
+  return csv;
+}
+
+ProgramRun run_example(const std::string& name, const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> arguments = {examples + "/" + name + "/" + name + ".DAT", "--out",
+                                        name + ".csv"};
+  arguments.insert(arguments.end(), extra.begin(), extra.end());
+  return run_program(program, arguments);
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(VortaRun, SliderCrankKinematicsMatchClosedForm) {
+  const auto run = run_example("slider-crank");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Csv csv = read_csv("slider-crank.csv");
+  ASSERT_EQ(csv.rows.size(), 37u);
+  const double omega = 2 * pi;  // 60 tr/min
+  for (std::size_t i = 0; i < csv.rows.size(); ++i) {
+    const double t = csv.at(i, "t [s]");
+    EXPECT_NEAR(t, i / 36.0, 1e-15);
+    const double s = std::sin(omega * t), c = std::cos(omega * t);
+    const double d = std::sqrt(rod * rod - crank * crank * s * s);
+    const double x = crank * c + d;
+    const double dx = -crank * s - crank * crank * s * c / d;
+    const double ddx = -crank * c - crank * crank * (c * c - s * s) / d -
+                       std::pow(crank, 4) * s * s * c * c / (d * d * d);
+    EXPECT_NEAR(csv.at(i, "Piston.x [m]"), x, tolerance) << "t = " << t;
+    EXPECT_NEAR(csv.at(i, "Piston.vx [m/s]"), omega * dx, tolerance) << "t = " << t;
+    EXPECT_NEAR(csv.at(i, "Piston.ax [m/s2]"), omega * omega * ddx, tolerance) << "t = " << t;
+    EXPECT_NEAR(csv.at(i, "Pivot A.dq1 [rad/s]"), omega, tolerance);
+  }
+}
+
+// Joint C of the four-bar for a crank angle: on the circle of radius b about B and of radius
+// c about D, on the left of B→D (the branch the assembly starts on).
+std::pair<double, double> four_bar_c(double theta) {
+  const double bx = crank * std::cos(theta), by = crank * std::sin(theta);
+  const double ux = ground - bx, uy = -by, e = std::hypot(ux, uy);
+  const double along = (coupler * coupler - rocker * rocker + e * e) / (2 * e);
+  const double across = std::sqrt(coupler * coupler - along * along);
+  return {bx + (along * ux - across * uy) / e, by + (along * uy + across * ux) / e};
+}
+
+TEST(VortaRun, GeometricFourBarGivesElevenRowsOnTheParameterSteps) {
+  const auto run = run_example("four-bar");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Csv csv = read_csv("four-bar.csv");
+  ASSERT_EQ(csv.rows.size(), 11u);
+  for (std::size_t i = 0; i < csv.rows.size(); ++i) {
+    const double theta = 0.1 * static_cast<double>(i);
+    EXPECT_NEAR(csv.at(i, "parameter [-]"), static_cast<double>(i), 1e-12);
+    EXPECT_NEAR(csv.at(i, "Pivot A.q1 [rad]"), theta, tolerance);
+    const auto [cx, cy] = four_bar_c(theta);
+    EXPECT_NEAR(csv.at(i, "Balancier.x [m]"), (cx + ground) / 2, tolerance) << theta;
+    EXPECT_NEAR(csv.at(i, "Balancier.y [m]"), cy / 2, tolerance) << theta;
+    EXPECT_NEAR(csv.at(i, "Bielle.x [m]"), (crank * std::cos(theta) + cx) / 2, tolerance);
+    EXPECT_NEAR(csv.at(i, "Bielle.y [m]"), (crank * std::sin(theta) + cy) / 2, tolerance);
+  }
+}
+
+TEST(VortaRun, DrivenSliderTurnsTheCrankAsTheTriangleRequires) {
+  const auto run = run_example("driven-slider");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Csv csv = read_csv("driven-slider.csv");
+  ASSERT_EQ(csv.rows.size(), 21u);
+  const double start = std::sqrt(rod * rod - crank * crank), speed = -0.05;
+  for (std::size_t i = 0; i < csv.rows.size(); ++i) {
+    const double t = csv.at(i, "t [s]");
+    const double x = start + speed * t;
+    const double c = (x * x + crank * crank - rod * rod) / (2 * crank * x);
+    const double theta = std::acos(c), s = std::sin(theta);
+    const double d = std::sqrt(rod * rod - crank * crank * s * s);
+    const double dx_dtheta = -crank * s - crank * crank * s * c / d;
+    EXPECT_NEAR(csv.at(i, "Piston.x [m]"), x, tolerance);
+    EXPECT_NEAR(csv.at(i, "Manivelle.x [m]"), crank / 2 * c, tolerance) << t;
+    EXPECT_NEAR(csv.at(i, "Manivelle.y [m]"), crank / 2 * s, tolerance) << t;
+    const double ddx_dtheta = -crank * c - crank * crank * (c * c - s * s) / d -
+                              std::pow(crank, 4) * s * s * c * c / (d * d * d);
+    const double rate = speed / dx_dtheta;
+    EXPECT_NEAR(csv.at(i, "Pivot A.dq1 [rad/s]"), rate, tolerance) << t;
+    EXPECT_NEAR(csv.at(i, "Manivelle.wz [rad/s]"), rate, tolerance) << t;
+    EXPECT_NEAR(csv.at(i, "Manivelle.dwz [rad/s2]"), -ddx_dtheta * rate * rate / dx_dtheta, tolerance)
+        << t;
+  }
+}
+
+// Rocker angle of the four-bar for a crank angle.
+double four_bar_rocker(double theta) {
+  const auto [cx, cy] = four_bar_c(theta);
+  return std::atan2(cy, cx - ground);
+}
+
+TEST(VortaRun, FourBarRockerVelocityAndAccelerationInAKinematicStudy) {
+  fs::copy_file(examples + "/four-bar/four-bar.DAT", "four-bar-kin.DAT",
+                fs::copy_options::overwrite_existing);
+  // Crank at 30 tr/min (π rad/s) for 1 s in 20 positions.
+  write_file("four-bar-kin.vsc",
+             "0x151\r\nCin\xE9matique\r\n1\r\nUniforme\r\n1\r\n1\r\n 0.0E+000\r\n 1.8E+002\r\n"
+             " 3.0E+001\r\n\r\n20\r\n 1.0E+000\r\n0\r\n");
+  const auto run = run_program(program, {"four-bar-kin.DAT", "--out", "four-bar-kin.csv"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Csv csv = read_csv("four-bar-kin.csv");
+  ASSERT_EQ(csv.rows.size(), 21u);
+  // Central differences of the closed-form rocker angle; their truncation error (h² terms)
+  // stays well under this.
+  constexpr double h = 1e-4, difference_tolerance = 1e-6;
+  const double omega = pi;
+  for (std::size_t i = 0; i < csv.rows.size(); ++i) {
+    const double theta = omega * csv.at(i, "t [s]");
+    const double d1 = (four_bar_rocker(theta + h) - four_bar_rocker(theta - h)) / (2 * h);
+    const double d2 = (four_bar_rocker(theta + h) - 2 * four_bar_rocker(theta) +
+                       four_bar_rocker(theta - h)) / (h * h);
+    EXPECT_NEAR(csv.at(i, "Balancier.wz [rad/s]"), omega * d1, difference_tolerance) << theta;
+    EXPECT_NEAR(csv.at(i, "Balancier.dwz [rad/s2]"), omega * omega * d2, difference_tolerance * 100)
+        << theta;
+  }
+}
+
+TEST(VortaRun, WrongDrivenMotionIsRefused) {
+  fs::copy_file(examples + "/slider-crank/slider-crank.DAT", "wrong.DAT",
+                fs::copy_options::overwrite_existing);
+  write_file("wrong.vsc",
+             "0x151\r\nCin\xE9matique\r\n1\r\nUniforme\r\n1\r\n2\r\n 0.0E+000\r\n 0.0E+000\r\n"
+             " 6.0E+001\r\n\r\n10\r\n 1.0E+000\r\n0\r\n");
+  const auto run = run_program(program, {"wrong.DAT", "--out", "wrong.csv"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.err.find("Choix des mouvements pilotes incorrect."), std::string::npos) << run.err;
+}
+
+TEST(VortaRun, WithoutStudyFileRunsTheStructureAnalysis) {
+  fs::copy_file(examples + "/four-bar/four-bar.DAT", "analysis.DAT",
+                fs::copy_options::overwrite_existing);
+  const auto run = run_program(program, {"analysis.DAT"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("1 cycle(s)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Degree of mobility: 1"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Degree of hyperstatism: 3"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Suggested driven motions:\n  1. "), std::string::npos) << run.out;
+}
+
+TEST(VortaRun, BadArgumentsAndUnreadableFilesExitWithTwo) {
+  write_file("bad.vsc", "0x151\r\nG\r\nun\r\n");
+  fs::copy_file(examples + "/four-bar/four-bar.DAT", "bad.DAT", fs::copy_options::overwrite_existing);
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--answer", "peut-etre", "bad.DAT"},
+      {"no-such-mechanism.DAT"},
+      {examples + "/four-bar/four-bar.DAT", "--out", "no-such-folder/out.csv"},
+      {"bad.DAT"},
+  };
+  for (const auto& arguments : cases) {
+    const auto run = run_program(program, arguments);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("vorta-run: "), std::string::npos);
+  }
+}
+
+TEST(VortaRun, WritesTheSolversDefaultStudyAndRunsIt) {
+  fs::copy_file(examples + "/driven-slider/driven-slider.DAT", "default.DAT",
+                fs::copy_options::overwrite_existing);
+  fs::remove("default.vsc");
+  const auto written = run_program(program, {"default.DAT", "--write-study", "--quiet"});
+  ASSERT_EQ(written.status, 0) << written.err;
+  ASSERT_TRUE(fs::exists("default.vsc"));
+  const auto run = run_program(program, {"default.DAT", "--out", "default.csv", "--quiet"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read_csv("default.csv").rows.size(), 2u);
+}
+
+}  // namespace
