@@ -247,12 +247,15 @@ void write(std::ostream& out, const Store& store)
 // ---- file access ----
 
 // An advisory lock on a file beside the store, held for one read or one read-change-write.
+// A writer creates the folder; a reader of a store whose folder is missing has nothing to lock.
 class FileLock {
 public:
     FileLock(const fs::path& storeFile, bool exclusive)
     {
         std::error_code ec;
-        fs::create_directories(storeFile.parent_path(), ec);
+        if (exclusive) {
+            fs::create_directories(storeFile.parent_path(), ec);
+        }
         const fs::path lockFile = storeFile.string() + ".lock";
         m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         if (m_fd >= 0) {
@@ -306,9 +309,13 @@ bool save(const fs::path& file, const Store& store)
 
 Store read(Scope scope)
 {
-    const fs::path file = ScopeFile(scope);
-    FileLock lock(file, false);
-    return load(file);
+    try {
+        const fs::path file = ScopeFile(scope);
+        FileLock lock(file, false);
+        return load(file);
+    } catch (const std::exception&) {
+        return Store{};
+    }
 }
 
 // Loads the store, lets change edit it and saves it when change returns true.

@@ -162,6 +162,7 @@ TEST(Utility, FilesExistAndRemoval)
   std::filesystem::create_directories(folder / "sub");
   std::ofstream(folder / "model.DAT") << "x";
   std::ofstream(folder / "locked.txt") << "x";
+  std::ofstream(folder / "d\xC3\xA9" "finition.txt") << "x";  // "définition" in UTF-8
   chmod((folder / "locked.txt").c_str(), S_IRUSR);
   const std::wstring base = folder.wstring() + L"/";
 
@@ -170,6 +171,8 @@ TEST(Utility, FilesExistAndRemoval)
   EXPECT_TRUE(CUtility::DoesFileExist(base + L"*.DAT"));
   EXPECT_TRUE(CUtility::DoesFileExist(base + L"mod?l.*"));
   EXPECT_FALSE(CUtility::DoesFileExist(base + L"*.VOR"));
+  EXPECT_TRUE(CUtility::DoesFileExist(base + L"d\u00E9finition.txt"));
+  EXPECT_TRUE(CUtility::DoesFileExist(base + L"d?finition.*"));
   EXPECT_FALSE(CUtility::DoesFileExist(base + L"missing"));
 
   EXPECT_FALSE(CUtility::RemoveFile(base + L"locked.txt"));  // read-only: kept

@@ -174,11 +174,11 @@ bool CUtility::DoesFileExist(const std::wstring& path)
 {
   std::error_code ec;
   const fs::path p = toPath(path);
-  const std::wstring name = p.filename().wstring();
+  const std::wstring name = tvk::Utf8ToWide(p.filename().string());
   if (name.find_first_of(L"*?") == std::wstring::npos) return fs::exists(p, ec);
   const fs::path folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (matchesWildcard(name, it->path().filename().wstring())) return true;
+    if (matchesWildcard(name, tvk::Utf8ToWide(it->path().filename().string()))) return true;
   }
   return false;
 }
