@@ -138,6 +138,29 @@ TEST_F(Calcul, PositionsAdvanceTheCounterAndAnUnknownModeFails)
     EXPECT_EQ(numero_position, 3);
 }
 
+TEST_F(Calcul, KinematicPositionSolvesTheAccelerationsOfTheCycle)
+{
+    etude(1, 4, 1.0, 0.0, 0.0, 2.0);
+    ASSERT_EQ(init_calcul(), 0);
+    ASSERT_EQ(verification_donnees(&analyse), 0);
+    ASSERT_EQ(position_suivante(0, nullptr), 0);
+    // Four kinematic unknowns, the driven one imposed: the cycle determines the other three;
+    // the static unknowns have no equation in a kinematic study.
+    EXPECT_EQ(nb_inconnues_cin_globales, 4);
+    EXPECT_EQ(nb_inconnues_stat_globales, 20);
+    EXPECT_EQ(rang_global, 3);
+    for (int32_t u = rang_global + 1; u <= nb_inconnues_globales; ++u) {
+        const identite_globale inconnue = identite_inconnue_globale(u);
+        if (type_inconnue(u) == inconnue_cinematique) EXPECT_EQ(inconnue.numero, 1);
+    }
+    // Crank at θ = 0 turning at ω: the piston accelerates at −ω²·r·(1 + r/l) towards the crank.
+    const double omega = 2.0, r = 0.1, l = 0.4;
+    EXPECT_NEAR(liaison(4).qpp[courant][4], -omega * omega * r * (1 + r / l), 1e-12);
+    EXPECT_NEAR(liaison(2).qpp[courant][1], 0.0, 1e-12);
+    for (int32_t j = 1; j <= nb_liaisons; ++j)
+        for (int c = 1; c <= 6; ++c) EXPECT_EQ(liaison(j).effort[courant][c], 0.0);
+}
+
 TEST_F(Calcul, StepBackOntoTheGridIsAFullStepOnAGridTime)
 {
     pas_nominal = 0.25;

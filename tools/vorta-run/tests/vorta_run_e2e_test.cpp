@@ -96,6 +96,31 @@ TEST(VortaRun, SliderCrankKinematicsMatchClosedForm) {
   }
 }
 
+TEST(VortaRun, CurveDrivenCrankFollowsItsCurveFile) {
+  fs::copy_file(examples + "/slider-crank/slider-crank.DAT", "curve.DAT",
+                fs::copy_options::overwrite_existing);
+  // A broken line from 0° at 0 s to 360° at 1 s: the crank turns at 2π rad/s, served from the
+  // curve file through the host's curve service (angles in degrees without a unit line).
+  write_file("rampe.crb", "20020704\r\n0\r\n0\r\n2\r\n0 0\r\n1 360\r\n");
+  write_file("curve.vsc",
+             "0x151\r\nCin\xE9matique\r\n1\r\nPos. Variable\r\n1\r\n1\r\n 0.0E+000\r\n"
+             " 0.0E+000\r\n 0.0E+000\r\nrampe.crb\r\n12\r\n 1.0E+000\r\n0\r\n");
+  const auto run = run_program(program, {"curve.DAT", "--out", "curve.csv", "--quiet"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Csv csv = read_csv("curve.csv");
+  ASSERT_EQ(csv.rows.size(), 13u);
+  const double omega = 2 * pi;
+  for (std::size_t i = 0; i < csv.rows.size(); ++i) {
+    const double theta = omega * csv.at(i, "t [s]");
+    const double s = std::sin(theta), c = std::cos(theta);
+    EXPECT_NEAR(csv.at(i, "Pivot A.q1 [rad]"), theta,
+                tolerance);
+    EXPECT_NEAR(csv.at(i, "Piston.x [m]"), crank * c + std::sqrt(rod * rod - crank * crank * s * s),
+                tolerance);
+    EXPECT_NEAR(csv.at(i, "Pivot A.dq1 [rad/s]"), omega, tolerance);
+  }
+}
+
 // Joint C of the four-bar for a crank angle: on the circle of radius b about B and of radius
 // c about D, on the left of B→D (the branch the assembly starts on).
 std::pair<double, double> four_bar_c(double theta) {
