@@ -36,7 +36,8 @@ bool DesktopHelpService::Show(const HelpRequest& request)
     if (!std::filesystem::is_regular_file(page, ec)) {
         return false;
     }
-    return process::SpawnDetached({"xdg-open", std::filesystem::absolute(page).string()});
+    const std::filesystem::path absolute = std::filesystem::absolute(page, ec);
+    return !ec && process::SpawnDetached({"xdg-open", absolute.string()});
 }
 
 bool RecordingHelpService::Show(const HelpRequest& request)

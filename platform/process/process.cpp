@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -116,7 +117,11 @@ bool SpawnDetached(const std::vector<std::string>& argv)
     if (pid < 0) {
         return false;
     }
-    std::thread([pid] { WaitForExit(pid); }).detach();
+    try {
+        std::thread([pid] { WaitForExit(pid); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to reap it: the program still runs; it stays a zombie until we exit.
+    }
     return true;
 }
 
