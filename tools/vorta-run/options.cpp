@@ -112,7 +112,8 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
     options.mechanism = argument;
   }
   if (options.mechanism.empty()) return refuse("no mechanism file given");
-  if (options.study.empty()) options.study = study_file_of(options.mechanism);
+  options.study_given = !options.study.empty();
+  if (!options.study_given) options.study = study_file_of(options.mechanism);
   return {std::move(options), {}, 0};
 }
 

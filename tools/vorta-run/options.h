@@ -15,6 +15,7 @@ enum class AnswerPolicy { default_button, ok, cancel, yes, no, abort, retry, ign
 struct Options {
   std::string mechanism;       // the ".DAT" file
   std::string study;           // the ".vsc" file beside it (may not exist)
+  bool study_given = false;    // the study file was named with --study: it must exist
   std::string results;         // CSV output; "-" for standard output; empty for none
   std::string work_folder;     // the solver's working folder (its error log goes there)
   AnswerPolicy answer = AnswerPolicy::default_button;

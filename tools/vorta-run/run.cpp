@@ -259,6 +259,8 @@ int Job::run_study() {
 int Job::run() {
   if (!check_inputs())
     return fail(exit_bad_input, "cannot read the mechanism file " + options_.mechanism);
+  if (options_.study_given && !options_.write_study && !fs::exists(options_.study))
+    return fail(exit_bad_input, "cannot read the study file " + options_.study);
   if (!open_solver()) return exit_bad_input;
   TerminalHost host(options_.answer, errors_,
                     fs::absolute(options_.study).parent_path().lexically_normal().string());

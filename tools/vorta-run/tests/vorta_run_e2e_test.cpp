@@ -236,6 +236,7 @@ TEST(VortaRun, BadArgumentsAndUnreadableFilesExitWithTwo) {
       {"--answer", "peut-etre", "bad.DAT"},
       {"no-such-mechanism.DAT"},
       {examples + "/four-bar/four-bar.DAT", "--out", "no-such-folder/out.csv"},
+      {examples + "/four-bar/four-bar.DAT", "--study", "no-such-study.vsc"},
       {"bad.DAT"},
   };
   for (const auto& arguments : cases) {

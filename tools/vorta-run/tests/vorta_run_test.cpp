@@ -25,6 +25,7 @@ TEST(CommandLine, ReadsMechanismAndOptions) {
   ASSERT_TRUE(parsed.options);
   EXPECT_EQ(parsed.options->mechanism, "m/slider.DAT");
   EXPECT_EQ(parsed.options->study, "m/slider.vsc");
+  EXPECT_FALSE(parsed.options->study_given);
   EXPECT_EQ(parsed.options->results, "r.csv");
   EXPECT_EQ(parsed.options->answer, AnswerPolicy::cancel);
   EXPECT_TRUE(parsed.options->quiet);
