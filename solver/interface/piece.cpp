@@ -135,9 +135,12 @@ void Tpiece::oriente(int32_t cote)
 void Tpiece::integre_rotation(double dt)
 {
     for (int i = 1; i <= 3; ++i) position[i] += (acceleration[i] * dt / 2.0 + vitesse[i]) * dt;
+    // The orientation holds the part's axes as rows; its transpose, whose columns are those
+    // axes, is the rotation that takes the frame's axes to the part's. The angles are those of
+    // that rotation, in the sense of the angular velocity they were just advanced by.
     std::array<double, 9> cible{};
     for (int l = 1; l <= 3; ++l) {
-        for (int c = 1; c <= 3; ++c) cible[3 * (l - 1) + c - 1] = orientation[l][c];
+        for (int c = 1; c <= 3; ++c) cible[3 * (l - 1) + c - 1] = orientation[c][l];
     }
     vecteur_3 angles = {{position[1], position[2], position[3]}};
     angles_cardan(cible, angles);

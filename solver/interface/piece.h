@@ -24,8 +24,9 @@ public:
     void actualise_inertie();
     // Orientation from the arrival joint's current frame on side cote (1 or 2).
     void oriente(int32_t cote);
-    // Advances the rotation coordinates by dt, then refines them into the Cardan angles of
-    // the orientation.
+    // Advances the rotation coordinates by dt, then refines them into the Cardan angles x-y-z
+    // of the part's rotation: Rx·Ry·Rz equals the transpose of the orientation, so a part
+    // turned by +θ about z has angles (0, 0, θ).
     void integre_rotation(double dt);
     // Centre of gravity from the arrival joint's current centre and frame on side cote.
     void place_centre(int32_t cote);
@@ -40,7 +41,7 @@ public:
     vecteur_3 origine;                 // origin of the base frame, m
     vecteur_3 centre;                  // centre of gravity at set-up, global frame
     vecteur_3 centre_local;            // after actualise_inertie: in the arrival joint's frame
-    double position[7] = {};           // 1-3 Cardan angles x-y-z of orientation, 4-6 G
+    double position[7] = {};           // 1-3 Cardan angles x-y-z of the rotation, 4-6 G
     double acceleration[7] = {};       // 1-3 angular acceleration, 4-6 acceleration of G
     double vitesse_precedente[7] = {}; // velocity at the previous step
     double vitesse[7] = {};            // 1-3 angular velocity, 4-6 velocity of G

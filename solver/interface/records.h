@@ -150,11 +150,13 @@ struct analyse_struct {
 
 // Results of one part at the current position (resultats_piece).
 struct res_piece_struct {
-    double position[6];        // Cardan angles x-y-z, then the centre of gravity
+    double position[6];        // Cardan angles x-y-z of the part's rotation, then its centre
+                               // of gravity
     double vitesse[6];         // angular velocity, then velocity of the centre of gravity
     double acceleration[6];    // angular acceleration, then acceleration of the centre
     double reserve[6];         // not written by the solver
-    double rotation[3][3];     // orientation matrix of the part, row by row
+    double rotation[3][3];     // orientation, row by row; each row one of the part's axes,
+                               // so Rx·Ry·Rz of the angles is its transpose
     double energie_cinetique;  // J
 };
 

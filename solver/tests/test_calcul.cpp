@@ -151,7 +151,9 @@ TEST_F(Calcul, KinematicPositionSolvesTheAccelerationsOfTheCycle)
     EXPECT_EQ(rang_global, 3);
     for (int32_t u = rang_global + 1; u <= nb_inconnues_globales; ++u) {
         const identite_globale inconnue = identite_inconnue_globale(u);
-        if (type_inconnue(u) == inconnue_cinematique) EXPECT_EQ(inconnue.numero, 1);
+        if (type_inconnue(u) == inconnue_cinematique) {
+            EXPECT_EQ(inconnue.numero, 1);
+        }
     }
     // Crank at θ = 0 turning at ω: the piston accelerates at −ω²·r·(1 + r/l) towards the crank.
     const double omega = 2.0, r = 0.1, l = 0.4;

@@ -585,7 +585,9 @@ TEST_F(Modele, IntegrationDeLaRotationRameneAuxAnglesDeLOrientation)
 {
     ajoute_pieces({"Bati", "Corps"});
     Tpiece& p = *pieces[2];
+    // Rows of the orientation are the part's axes: the transpose of its Cardan rotation.
     p.orientation = matrice_cardan(0.1, 0.2, 0.3);
+    transpose_matrice_3(p.orientation);
     p.position[1] = 0.1;
     p.position[2] = 0.2;
     p.position[3] = 0.3;

@@ -19,6 +19,8 @@ constexpr double pi = std::numbers::pi;
 // Loop closure converges to 1e-7 on its last correction, which leaves the position error
 // quadratically smaller; 1e-9 is what the results must meet everywhere.
 constexpr double tolerance = 1e-9;
+// The parts' Cardan angles come from Newton steps that stop below 1e-4, within about 1e-8.
+constexpr double angle_tolerance = 1e-7;
 
 const std::string program = TORVIK_BINARY_DIR "/bin/vorta-run";
 const std::string examples = TORVIK_SOURCE_DIR "/examples";
@@ -93,6 +95,8 @@ TEST(VortaRun, SliderCrankKinematicsMatchClosedForm) {
     EXPECT_NEAR(csv.at(i, "Piston.vx [m/s]"), omega * dx, tolerance) << "t = " << t;
     EXPECT_NEAR(csv.at(i, "Piston.ax [m/s2]"), omega * omega * ddx, tolerance) << "t = " << t;
     EXPECT_NEAR(csv.at(i, "Pivot A.dq1 [rad/s]"), omega, tolerance);
+    EXPECT_NEAR(csv.at(i, "Manivelle.rz [rad]"), omega * t, angle_tolerance) << "t = " << t;
+    EXPECT_NEAR(csv.at(i, "Manivelle.wz [rad/s]"), omega, tolerance) << "t = " << t;
   }
 }
 
@@ -131,6 +135,12 @@ std::pair<double, double> four_bar_c(double theta) {
   return {bx + (along * ux - across * uy) / e, by + (along * uy + across * ux) / e};
 }
 
+// Rocker angle of the four-bar for a crank angle.
+double four_bar_rocker(double theta) {
+  const auto [cx, cy] = four_bar_c(theta);
+  return std::atan2(cy, cx - ground);
+}
+
 TEST(VortaRun, GeometricFourBarGivesElevenRowsOnTheParameterSteps) {
   const auto run = run_example("four-bar");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -145,6 +155,11 @@ TEST(VortaRun, GeometricFourBarGivesElevenRowsOnTheParameterSteps) {
     EXPECT_NEAR(csv.at(i, "Balancier.y [m]"), cy / 2, tolerance) << theta;
     EXPECT_NEAR(csv.at(i, "Bielle.x [m]"), (crank * std::cos(theta) + cx) / 2, tolerance);
     EXPECT_NEAR(csv.at(i, "Bielle.y [m]"), (crank * std::sin(theta) + cy) / 2, tolerance);
+    // Each part's angle is its turn since the assembly at θ = 0.
+    EXPECT_NEAR(csv.at(i, "Manivelle.rz [rad]"), theta, angle_tolerance);
+    EXPECT_NEAR(csv.at(i, "Balancier.rz [rad]"), four_bar_rocker(theta) - four_bar_rocker(0),
+                angle_tolerance)
+        << theta;
   }
 }
 
@@ -164,6 +179,7 @@ TEST(VortaRun, DrivenSliderTurnsTheCrankAsTheTriangleRequires) {
     EXPECT_NEAR(csv.at(i, "Piston.x [m]"), x, tolerance);
     EXPECT_NEAR(csv.at(i, "Manivelle.x [m]"), crank / 2 * c, tolerance) << t;
     EXPECT_NEAR(csv.at(i, "Manivelle.y [m]"), crank / 2 * s, tolerance) << t;
+    EXPECT_NEAR(csv.at(i, "Manivelle.rz [rad]"), theta - pi / 2, angle_tolerance) << t;
     const double ddx_dtheta = -crank * c - crank * crank * (c * c - s * s) / d -
                               std::pow(crank, 4) * s * s * c * c / (d * d * d);
     const double rate = speed / dx_dtheta;
@@ -172,12 +188,6 @@ TEST(VortaRun, DrivenSliderTurnsTheCrankAsTheTriangleRequires) {
     EXPECT_NEAR(csv.at(i, "Manivelle.dwz [rad/s2]"), -ddx_dtheta * rate * rate / dx_dtheta, tolerance)
         << t;
   }
-}
-
-// Rocker angle of the four-bar for a crank angle.
-double four_bar_rocker(double theta) {
-  const auto [cx, cy] = four_bar_c(theta);
-  return std::atan2(cy, cx - ground);
 }
 
 TEST(VortaRun, FourBarRockerVelocityAndAccelerationInAKinematicStudy) {
