@@ -1,0 +1,212 @@
+// The solver's elimination with total pivoting against the reference routine: on random
+// systems of many shapes, ranks, ties, signed zeros and non-finite entries, the same rank or
+// failure, the same record order and bit for bit the same entries and right-hand side.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "analysis/algebre.h"
+#include "interface/cadre.h"
+#include "reference_elimination.h"
+
+using namespace vorta;
+
+namespace {
+
+// How the coefficients of a random system are drawn.
+enum class genre {
+    dense,          // normal entries
+    creux,          // 85 % exact zeros
+    entiers,        // small integers: many ties and exact cancellations
+    egaux,          // magnitudes 0, 0.5 and 1 only, both signs, signed zeros
+    rang_reduit,    // integer product of two thin factors: exact rank deficiency
+    seuils,         // entries at and around the stop thresholds
+    echelles,       // normal entries scaled by 1e-12 .. 1e12
+    bande,          // nonzero only near the diagonal, like chained loops
+    debordement,    // huge and tiny entries: overflow in the eliminations
+    non_fini,       // one NaN or infinite entry
+};
+
+constexpr genre genres[] = {genre::dense,  genre::creux,    genre::entiers,  genre::egaux,
+                            genre::rang_reduit, genre::seuils, genre::echelles, genre::bande,
+                            genre::debordement, genre::non_fini};
+
+struct systeme {
+    matrice_systeme m;
+    std::vector<double> b;
+    std::vector<Ac_bloc_ptr> colonnes;
+    int32_t ne = 0;
+    int32_t n = 0;
+};
+
+class tirage {
+public:
+    explicit tirage(uint64_t graine) : gen_(graine) {}
+
+    int32_t entier(int32_t a, int32_t b) { return std::uniform_int_distribution<int32_t>(a, b)(gen_); }
+    double normal() { return std::normal_distribution<double>()(gen_); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(gen_); }
+    template <size_t N>
+    double parmi(const double (&valeurs)[N]) { return valeurs[entier(0, N - 1)]; }
+
+private:
+    std::mt19937_64 gen_;
+};
+
+double coefficient(genre g, tirage& t, int32_t e, int32_t u)
+{
+    static constexpr double egaux[] = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0};
+    static constexpr double seuils[] = {1e-8,  -1e-8,  0.99e-8, 1.01e-8, 1e-10, -1e-10,
+                                        1.01e-10, 0.99e-10, 0.0, -0.0, 1.0, 2e-8};
+    static constexpr double extremes[] = {1e300, -1e300, 1e-300, 3.0, -0.0, 1e-9};
+    switch (g) {
+    case genre::creux: return t.chance(0.15) ? t.normal() : 0.0;
+    case genre::entiers: return t.entier(-3, 3);
+    case genre::egaux: return t.parmi(egaux);
+    case genre::seuils: return t.parmi(seuils) * (t.chance(0.2) ? 1e-3 : 1.0);
+    case genre::echelles: return t.normal() * std::pow(10.0, t.entier(-12, 12));
+    case genre::bande: return std::abs(e - u) <= 3 && t.chance(0.8) ? t.normal() : 0.0;
+    case genre::debordement: return t.parmi(extremes);
+    default: return t.normal();
+    }
+}
+
+// Integer factors of a rank-deficient system.
+std::vector<double> produit_entier(tirage& t, int32_t ne, int32_t n)
+{
+    const int32_t k = t.entier(0, std::max(0, std::min(ne, n) - 1));
+    std::vector<double> f(static_cast<size_t>(ne) * k), g(static_cast<size_t>(k) * n);
+    for (double& x : f) x = t.entier(-2, 2);
+    for (double& x : g) x = t.entier(-2, 2);
+    std::vector<double> a(static_cast<size_t>(ne) * n, 0.0);
+    for (int32_t e = 0; e < ne; ++e)
+        for (int32_t u = 0; u < n; ++u)
+            for (int32_t i = 0; i < k; ++i)
+                a[e * n + u] += f[e * k + i] * g[i * n + u];
+    return a;
+}
+
+// A random system; unknown u carries identity entries 100 + u, u % 6, 1 + u % 3, u % 3 - 1,
+// record 0 random values, column record u the label u.
+systeme construit(genre g, uint64_t graine)
+{
+    tirage t(graine);
+    systeme s;
+    s.ne = t.chance(0.1) ? t.entier(30, 70) : t.entier(0, 24);
+    s.n = t.chance(0.3) ? s.ne : t.entier(0, 24);
+    const std::vector<double> produit =
+        g == genre::rang_reduit ? produit_entier(t, s.ne, s.n) : std::vector<double>{};
+    s.m.resize(static_cast<size_t>(s.n) + 1);
+    s.colonnes.resize(static_cast<size_t>(s.n) + 1);
+    for (int32_t u = 0; u <= s.n; ++u) {
+        s.m[u] = std::make_unique<Mc_bloc_struct>();
+        std::vector<double>& v = s.m[u]->valeurs;
+        v.assign(static_cast<size_t>(s.ne) + nb_entrees_identite + 1, 0.0);
+        for (int32_t e = 1; e <= s.ne; ++e)
+            v[e] = u == 0                   ? t.normal()
+                   : g == genre::rang_reduit ? produit[(e - 1) * s.n + (u - 1)]
+                                             : coefficient(g, t, e, u);
+        v[s.ne + entree_liaison] = 100 + u;
+        v[s.ne + entree_composante] = u % 6;
+        v[s.ne + entree_type] = 1 + u % 3;
+        v[s.ne + entree_mobilite] = u % 3 - 1;
+        s.colonnes[u] = std::make_unique<Ac_bloc_struct>();
+        s.colonnes[u]->valeurs[0] = u;
+    }
+    s.b.assign(static_cast<size_t>(s.ne) + 1, 0.0);
+    for (double& x : s.b) x = t.chance(0.1) ? 0.0 : t.normal();
+    if (g == genre::non_fini && s.ne > 0 && s.n > 0) {
+        const double mauvais = t.chance(0.5) ? std::numeric_limits<double>::quiet_NaN()
+                                             : -std::numeric_limits<double>::infinity();
+        s.m[t.entier(1, s.n)]->valeurs[t.entier(1, s.ne)] = mauvais;
+    }
+    return s;
+}
+
+systeme copie(const systeme& s)
+{
+    systeme c;
+    c.ne = s.ne;
+    c.n = s.n;
+    c.b = s.b;
+    for (const auto& r : s.m) c.m.push_back(std::make_unique<Mc_bloc_struct>(*r));
+    for (const auto& r : s.colonnes) c.colonnes.push_back(std::make_unique<Ac_bloc_struct>(*r));
+    return c;
+}
+
+// Everything an elimination leaves behind, as bits: the rank or failure text, then per
+// record its column label and entries, then the right-hand side.
+std::vector<uint64_t> empreinte(const systeme& s, const std::string& issue)
+{
+    std::vector<uint64_t> bits(issue.begin(), issue.end());
+    for (int32_t u = 0; u <= s.n; ++u) {
+        bits.push_back(std::bit_cast<uint64_t>(s.colonnes[u]->valeurs[0]));
+        for (double x : s.m[u]->valeurs) bits.push_back(std::bit_cast<uint64_t>(x));
+    }
+    for (double x : s.b) bits.push_back(std::bit_cast<uint64_t>(x));
+    return bits;
+}
+
+template <class F>
+std::string issue(F&& elimination)
+{
+    try {
+        return "rang " + std::to_string(elimination());
+    } catch (const echec_calcul& e) {
+        return std::string("echec ") + e.what();
+    }
+}
+
+struct regle_nommee {
+    const char* nom;
+    regle_elimination regle;
+    bool avec_colonnes;
+};
+
+constexpr regle_nommee regles[] = {
+    {"cinematique", regle_cinematique, true},
+    {"globale", regle_globale, false},
+    {"choc", regle_choc, false},
+};
+
+}  // namespace
+
+TEST(EliminationReference, RandomSystemsGiveTheSameBits)
+{
+    constexpr int tirages_par_genre = 60;
+    int echecs = 0, rangs_deficients = 0;
+    for (const genre g : genres) {
+        for (int i = 0; i < tirages_par_genre; ++i) {
+            const uint64_t graine = 1000 * static_cast<uint64_t>(g) + i;
+            const systeme modele = construit(g, graine);
+            for (const regle_nommee& r : regles) {
+                systeme attendu = copie(modele), obtenu = copie(modele);
+                auto* col_a = r.avec_colonnes ? &attendu.colonnes : nullptr;
+                auto* col_o = r.avec_colonnes ? &obtenu.colonnes : nullptr;
+                const std::string issue_a = issue([&] {
+                    return reference::elimine_pivot_total(attendu.m, attendu.b, attendu.ne,
+                                                          attendu.n, r.regle, col_a);
+                });
+                const std::string issue_o = issue([&] {
+                    return elimine_pivot_total(obtenu.m, obtenu.b, obtenu.ne, obtenu.n, r.regle,
+                                               col_o);
+                });
+                ASSERT_EQ(issue_o, issue_a) << r.nom << " graine " << graine;
+                ASSERT_TRUE(empreinte(obtenu, issue_o) == empreinte(attendu, issue_a))
+                    << r.nom << " graine " << graine << " " << issue_a;
+                echecs += issue_a.starts_with("echec");
+                rangs_deficients +=
+                    issue_a != "rang " + std::to_string(std::min(modele.ne, modele.n));
+            }
+        }
+    }
+    // The draws do reach failures and early stops, not only full-rank systems.
+    EXPECT_GT(echecs, 20);
+    EXPECT_GT(rangs_deficients, 100);
+}
