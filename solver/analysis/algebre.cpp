@@ -3,6 +3,7 @@
 #include "algebre.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "../interface/cadre.h"
@@ -36,18 +37,62 @@ struct pivot {
     int32_t inconnue = 0;
 };
 
-// Largest magnitude over equations r..ne and unknowns r..n, the first met on ties.
-pivot cherche_pivot(const matrice_systeme& m, int32_t r, int32_t ne, int32_t n)
+// Entries whose magnitude exceeds this are infinite (or NaN, which compares false).
+constexpr double plus_grand_fini = std::numeric_limits<double>::max();
+
+// Largest magnitude of one record over the equations still in play, and the first equation
+// holding it (0 while they are all zero).
+struct maximum_record {
+    double grandeur = 0.0;
+    int32_t equation = 0;
+};
+
+// The pivot order: an entry of magnitude a in equation e comes before the maximum m when it is
+// larger, or as large (and not zero) in a lower equation. Candidates of one equation met in
+// increasing unknowns keep the first, as a scan of equations then unknowns does.
+bool passe_devant(double a, int32_t e, const maximum_record& m)
+{
+    return a > m.grandeur || (a == m.grandeur && a != 0.0 && e < m.equation);
+}
+
+// Maximum of entries debut..ne of a record, visited in storage order; non_fini is set when one
+// of them is NaN or infinite.
+maximum_record maximum_entrees(const double* v, int32_t debut, int32_t ne, bool& non_fini)
+{
+    maximum_record m;
+    bool fini = true;
+    for (int32_t e = debut; e <= ne; ++e) {
+        const double a = std::fabs(v[e]);
+        fini &= a <= plus_grand_fini;
+        if (a > m.grandeur)
+            m = {a, e};
+    }
+    non_fini |= !fini;
+    return m;
+}
+
+// The pivot over unknowns r..n from the maxima of their records: the same entry as a scan of
+// equations r..ne (outer) and unknowns r..n (inner) keeping the first strict maximum.
+pivot choisit_pivot(const std::vector<maximum_record>& maxima, int32_t r, int32_t n)
 {
     pivot p;
-    for (int32_t e = r; e <= ne; ++e) {
-        for (int32_t u = r; u <= n; ++u) {
-            const double a = std::fabs(verifie_fini(m[u]->valeurs[e]));
-            if (a > p.grandeur)
-                p = {a, e, u};
+    maximum_record meilleur;
+    for (int32_t u = r; u <= n; ++u) {
+        if (passe_devant(maxima[u].grandeur, maxima[u].equation, meilleur)) {
+            meilleur = maxima[u];
+            p = {meilleur.grandeur, meilleur.equation, u};
         }
     }
     return p;
+}
+
+// Raises the failure of the first NaN or infinite entry met by a scan of equations r..ne
+// (outer) and unknowns r..n (inner), so that the message is the one of that entry.
+void verifie_bloc_fini(const matrice_systeme& m, int32_t r, int32_t ne, int32_t n)
+{
+    for (int32_t e = r; e <= ne; ++e)
+        for (int32_t u = r; u <= n; ++u)
+            verifie_fini(m[u]->valeurs[e]);
 }
 
 bool arrete(const regle_elimination& regle, double grandeur)
@@ -61,24 +106,98 @@ void echange_entrees(Mc_bloc_struct& a, Mc_bloc_struct& b, int32_t derniere)
         std::swap(a.valeurs[e], b.valeurs[e]);
 }
 
-// Subtracts from every equation below r its multiple that cancels unknown r. Records are
-// visited from n down to r so that the coefficients of record r, which give the factors, are
-// changed last; each record is traversed along its equations.
-void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, int32_t ne,
-                        int32_t n)
+// Working space of the eliminations, kept from one elimination to the next so that the steps
+// allocate nothing: the factors of a step and the maximum of every record.
+struct espace_elimination {
+    std::vector<int32_t> lignes;        // equations below the pivot with a nonzero entry
+    std::vector<double> facteurs;       // their entry divided by the pivot
+    int32_t nb_lignes = 0;
+    bool contigues = false;             // lignes are r+1..ne, every one of them
+    std::vector<maximum_record> maxima; // per unknown, over the equations still in play
+};
+
+espace_elimination& espace_du_fil(int32_t ne, int32_t n)
 {
-    const std::vector<double>& colonne_pivot = m[r]->valeurs;
-    const double p = colonne_pivot[r];
-    for (int32_t e = r + 1; e <= ne; ++e)
-        if (colonne_pivot[e] != 0.0)
-            b[e] -= colonne_pivot[e] / p * b[r];
-    for (int32_t u = n; u >= r; --u) {
-        std::vector<double>& v = m[u]->valeurs;
-        const double vr = v[r];
-        for (int32_t e = r + 1; e <= ne; ++e)
-            if (colonne_pivot[e] != 0.0)
-                v[e] -= colonne_pivot[e] / p * vr;
+    thread_local espace_elimination espace;
+    espace.lignes.resize(static_cast<size_t>(ne) + 1);
+    espace.facteurs.resize(static_cast<size_t>(ne) + 1);
+    espace.maxima.assign(static_cast<size_t>(n) + 1, maximum_record{});
+    return espace;
+}
+
+// The factors of step r: every equation below r whose entry in the pivot record c is not
+// exactly zero, with that entry divided by the pivot.
+void prepare_facteurs(espace_elimination& f, const double* c, int32_t r, int32_t ne)
+{
+    const double p = c[r];
+    int32_t nb = 0;
+    for (int32_t e = r + 1; e <= ne; ++e) {
+        if (c[e] != 0.0) {
+            f.lignes[nb] = e;
+            f.facteurs[nb] = c[e] / p;
+            ++nb;
+        }
     }
+    f.nb_lignes = nb;
+    f.contigues = nb == ne - r;
+}
+
+// v[e] -= factor(e) · vr over the equations of the factors.
+void soustrait(double* v, double vr, const espace_elimination& f, int32_t r)
+{
+    const double* facteurs = f.facteurs.data();
+    if (f.contigues) {
+        double* w = v + r + 1;
+        for (int32_t k = 0; k < f.nb_lignes; ++k)
+            w[k] -= facteurs[k] * vr;
+    } else {
+        const int32_t* lignes = f.lignes.data();
+        for (int32_t k = 0; k < f.nb_lignes; ++k)
+            v[lignes[k]] -= facteurs[k] * vr;
+    }
+}
+
+// Eliminates unknown r from record v (an unknown after r) and brings its maximum m over
+// equations r+1..ne up to date. Equation r has left the block and equation e_echange received
+// the former entry of r; the other entries that changed are those of the factors. The maximum
+// is searched again over the whole record only when its own entry moved or changed; otherwise
+// only the changed entries can overtake it (the moved one cannot: it was below the maximum, or
+// the maximum was in equation r).
+void elimine_record(double* v, const double* c, int32_t r, int32_t ne, int32_t e_echange,
+                    const espace_elimination& f, maximum_record& m, bool& non_fini)
+{
+    const double vr = v[r];
+    const bool revoir = m.equation == r || m.equation == e_echange ||
+                        (m.equation > r && c[m.equation] != 0.0);
+    if (revoir) {
+        soustrait(v, vr, f, r);
+        m = maximum_entrees(v, r + 1, ne, non_fini);
+        return;
+    }
+    bool fini = true;
+    for (int32_t k = 0; k < f.nb_lignes; ++k) {
+        const int32_t e = f.lignes[k];
+        v[e] -= f.facteurs[k] * vr;
+        const double a = std::fabs(v[e]);
+        fini &= a <= plus_grand_fini;
+        if (passe_devant(a, e, m))
+            m = {a, e};
+    }
+    non_fini |= !fini;
+}
+
+// Subtracts from every equation below r its multiple that cancels unknown r, keeping the
+// maxima of the records after r. Every update is v[e] -= (c[e] / c[r]) · v[r] with c the pivot
+// record, skipped where c[e] is exactly zero; c itself is updated last, from its own entries.
+void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, int32_t ne,
+                        int32_t n, int32_t e_echange, espace_elimination& f, bool& non_fini)
+{
+    double* c = m[r]->valeurs.data();
+    prepare_facteurs(f, c, r, ne);
+    soustrait(b.data(), b[r], f, r);
+    for (int32_t u = r + 1; u <= n; ++u)
+        elimine_record(m[u]->valeurs.data(), c, r, ne, e_echange, f, f.maxima[u], non_fini);
+    soustrait(c, c[r], f, r);
 }
 
 }  // namespace
@@ -107,8 +226,14 @@ int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t 
         throw echec_calcul(message_hors_limites);
     const bool suit_colonnes = colonnes != nullptr;
     const int32_t fin = min_entier(n, ne);
+    espace_elimination& espace = espace_du_fil(ne, n);
+    bool non_fini = false;
+    for (int32_t u = 1; fin > 0 && u <= n; ++u)
+        espace.maxima[u] = maximum_entrees(m[u]->valeurs.data(), 1, ne, non_fini);
     for (int32_t r = 1; r <= fin; ++r) {
-        const pivot p = cherche_pivot(m, r, ne, n);
+        if (non_fini)
+            verifie_bloc_fini(m, r, ne, n);
+        const pivot p = choisit_pivot(espace.maxima, r, n);
         if (arrete(regle, p.grandeur))
             return r - 1;
         echange_equations(m, b, p.equation, r, r, n, regle.avec_record_0);
@@ -119,7 +244,8 @@ int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t 
             if (suit_colonnes)
                 echange_pointeurs((*colonnes)[p.inconnue], (*colonnes)[r]);
         }
-        elimine_sous_pivot(m, b, r, ne, n);
+        std::swap(espace.maxima[p.inconnue], espace.maxima[r]);
+        elimine_sous_pivot(m, b, r, ne, n, p.equation, espace, non_fini);
     }
     return fin;
 }

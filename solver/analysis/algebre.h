@@ -67,7 +67,10 @@ inline constexpr regle_elimination regle_choc = {seuil_pivot_choc, true, true, t
 // unknowns, in place; the rank (number of pivots). At step r the pivot is the largest
 // magnitude over equations r..ne (outer) and unknowns r..n (inner), the first met on ties; its
 // equation and unknown are exchanged with r (colonnes, when given, follows the unknowns).
-// A non-finite coefficient raises a failure.
+// The search keeps the maximum of every record over the remaining equations and rescans a
+// record only when the entry holding its maximum moved or changed; entries whose factor is
+// exactly zero are not touched. A non-finite coefficient raises a failure (the one of the first
+// such entry in the search order).
 int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
                             const regle_elimination& regle,
                             std::vector<Ac_bloc_ptr>* colonnes = nullptr);
