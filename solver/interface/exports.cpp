@@ -16,19 +16,13 @@
 #include "module_state.h"
 #include "sequences.h"
 #include "structure.h"
+#include "valeurs_prm.h"
 
 using namespace vorta;
 
 namespace {
 
 constexpr int32_t echec = -1;
-
-// True when objet (1 part, 2 joint, 3 load) and numero name an object of the model.
-bool objet_existe(int32_t objet, int32_t numero)
-{
-    const int32_t nombres[] = {nb_pieces, nb_liaisons, nb_efforts};
-    return objet >= 1 && objet <= 3 && numero >= 1 && numero <= nombres[objet - 1];
-}
 
 // The failure of an export whose work is not in this build, logged under its tag.
 int32_t refuse(const char* procedure, const char* fonction, int32_t valeur_echec)
@@ -342,24 +336,19 @@ int32_t resultats_effort(int32_t, res_effort_struct*)
 
 // Values by address.
 
-double get_valeur_prm(int32_t objet, int32_t, int32_t numero, int32_t, int32_t* valide)
+double get_valeur_prm(int32_t objet, int32_t grandeur, int32_t numero, int32_t composante,
+                      int32_t* valide)
 {
-    if (valide == nullptr)
-        return 0.0;
-    *valide = -1;
-    return cadre_export("get_valeur_prm", 0.0, [&]() -> double {
-        if (!objet_existe(objet, numero))
-            return 0.0;
-        non_disponible("get_valeur_prm");
-    });
+    const std::optional<double> valeur = lit_valeur_prm(objet, grandeur, numero, composante);
+    if (valide != nullptr)
+        *valide = valeur ? 1 : -1;
+    return valeur.value_or(0.0);
 }
 
-int32_t set_valeur_prm(int32_t objet, int32_t, int32_t numero, int32_t, double)
+int32_t set_valeur_prm(int32_t objet, int32_t grandeur, int32_t numero, int32_t composante,
+                       double valeur)
 {
-    cadre_export("set_valeur_prm", [&] {
-        if (objet_existe(objet, numero))
-            non_disponible("set_valeur_prm");
-    });
+    ecrit_valeur_prm(objet, grandeur, numero, composante, valeur);
     return 1;
 }
 
