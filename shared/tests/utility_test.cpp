@@ -379,4 +379,17 @@ TEST(Message, ResourceHelperRestoresTheModule)
   EXPECT_EQ(StaveloMessage().GetResourceHandle(), StaveloResourceHandle());
 }
 
+TEST(Message, ResourceModuleIsTheDefaultScope)
+{
+  const tvk::ResourceModule library("library", {});
+  SetResourceModule(&library);
+  {
+    CResourceHelper scope;
+    EXPECT_EQ(tvk::GetResourceHandle(), &library);
+  }
+  SetResourceModule(nullptr);
+  CResourceHelper scope;
+  EXPECT_EQ(tvk::GetResourceHandle(), StaveloResourceHandle());
+}
+
 }  // namespace

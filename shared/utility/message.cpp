@@ -15,6 +15,9 @@ const tvk::ResourceModule& staveloModule()
   return module;
 }
 
+// The module given to SetResourceModule, null until then.
+HINSTANCE resourceModule = nullptr;
+
 }  // namespace
 
 // The library's CMessage, attached to its own table at first use.
@@ -58,7 +61,12 @@ void CMessage::FreeResourceLibrary()
   m_module = nullptr;
 }
 
-CResourceHelper::CResourceHelper() : CResourceHelper(StaveloResourceHandle()) {}
+void SetResourceModule(HINSTANCE module) { resourceModule = module; }
+
+CResourceHelper::CResourceHelper()
+    : CResourceHelper(resourceModule != nullptr ? resourceModule : StaveloResourceHandle())
+{
+}
 
 CResourceHelper::CResourceHelper(HINSTANCE module) : m_saved(tvk::GetResourceHandle())
 {

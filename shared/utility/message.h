@@ -45,8 +45,9 @@ class CMessage {
   int m_counter = 0;
 };
 
-/// For the length of a scope, the process's resource module is the given one (by default
-/// Stavelo's own); the previous one is back when the scope ends.
+/// For the length of a scope, the process's resource module is the given one (by default the
+/// one given to SetResourceModule, else Stavelo's own); the previous one is back when the
+/// scope ends.
 class CResourceHelper {
  public:
   CResourceHelper();
@@ -58,6 +59,11 @@ class CResourceHelper {
  private:
   HINSTANCE m_saved;
 };
+
+/// Stores the module that a default-constructed CResourceHelper makes current; a library's
+/// entry point calls it with its own module when it is loaded. Null goes back to Stavelo's
+/// own table. The module is not owned and must outlive its use.
+void SetResourceModule(HINSTANCE module);
 
 /// Stavelo's own string table, and its CMessage instance (not owning the table).
 HINSTANCE StaveloResourceHandle();
