@@ -198,10 +198,13 @@ double Tpiece::energie_cinetique() const
 int32_t Tpiece::resultats(res_piece_struct& resultat) const
 {
     try {
-        for (int k = 1; k <= 6; ++k) {
-            resultat.position[k - 1] = position[k];
-            resultat.vitesse[k - 1] = vitesse[k];
-            resultat.acceleration[k - 1] = acceleration[k];
+        for (int k = 1; k <= 3; ++k) {
+            resultat.angles[k - 1] = position[k];
+            resultat.centre[k - 1] = position[k + 3];
+            resultat.vitesse_angulaire[k - 1] = vitesse[k];
+            resultat.vitesse[k - 1] = vitesse[k + 3];
+            resultat.acceleration_angulaire[k - 1] = acceleration[k];
+            resultat.acceleration[k - 1] = acceleration[k + 3];
         }
         for (int l = 1; l <= 3; ++l) {
             for (int c = 1; c <= 3; ++c) resultat.rotation[l - 1][c - 1] = orientation[l][c];

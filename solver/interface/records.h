@@ -150,26 +150,33 @@ struct analyse_struct {
 
 // Results of one part at the current position (resultats_piece).
 struct res_piece_struct {
-    double position[6];        // Cardan angles x-y-z of the part's rotation, then its centre
-                               // of gravity
-    double vitesse[6];         // angular velocity, then velocity of the centre of gravity
-    double acceleration[6];    // angular acceleration, then acceleration of the centre
-    double reserve[6];         // not written by the solver
-    double rotation[3][3];     // orientation, row by row; each row one of the part's axes,
-                               // so Rx·Ry·Rz of the angles is its transpose
-    double energie_cinetique;  // J
+    double angles[3];                  // Cardan angles x-y-z of the part's rotation, rad
+    double centre[3];                  // centre of gravity, m
+    double vitesse_angulaire[3];       // rad/s
+    double vitesse[3];                 // velocity of the centre of gravity, m/s
+    double acceleration_angulaire[3];  // rad/s²
+    double acceleration[3];            // acceleration of the centre of gravity, m/s²
+    double reserve[6];                 // not written by the solver
+    double rotation[3][3];             // orientation, row by row; each row one of the part's
+                                       // axes, so Rx·Ry·Rz of the angles is its transpose
+    double energie_cinetique;          // J
 };
 
-// Results of one joint at the current position (resultats_liaison).
+// Results of one joint at the current position (resultats_liaison): part 2 relative to
+// part 1, on the axes of the joint frame carried by part 1.
 struct res_liaison_struct {
-    double q[6];               // relative coordinates: rotations (rad), translations (m)
-    double qp[6];              // coordinate rates
-    double acceleration_complementaire[6];
-    double effort[6];          // wrench with viscous damping: force (N) then moment (N·m)
-    double centre_1[3];        // joint centre carried by the first part
-    double centre_2[3];        // joint centre carried by the second part
-    double axes[3][3];         // axes carried by the first part, row by row
-    double puissance;          // W
+    double angles[3];                  // relative coordinates q1..q3: rotations, rad
+    double deplacements[3];            // relative coordinates q4..q6: translations, m
+    double vitesse_angulaire[3];       // coordinate rates q̇1..q̇3
+    double vitesse[3];                 // coordinate rates q̇4..q̇6
+    double acceleration_angulaire[3];  // complementary acceleration terms 1..3 of the joint
+    double acceleration[3];            // complementary acceleration terms 4..6
+    double force[3];                   // wrench with viscous damping: force, N
+    double moment[3];                  // and moment, N·m
+    double point[3];                   // joint centre carried by the first part
+    double centre[3];                  // joint centre carried by the second part
+    double repere[3][3];               // axes carried by the first part, row by row
+    double puissance;                  // W
 };
 
 // Results of one load at the current position (resultats_effort).
@@ -314,19 +321,26 @@ VORTA64_VERIFIE_CHAMP(analyse_struct, cinematique_determinee, 40);
 VORTA64_VERIFIE_CHAMP(analyse_struct, statique_possible, 44);
 
 static_assert(sizeof(res_piece_struct) == 272);
-VORTA64_VERIFIE_CHAMP(res_piece_struct, vitesse, 48);
-VORTA64_VERIFIE_CHAMP(res_piece_struct, acceleration, 96);
+VORTA64_VERIFIE_CHAMP(res_piece_struct, centre, 24);
+VORTA64_VERIFIE_CHAMP(res_piece_struct, vitesse_angulaire, 48);
+VORTA64_VERIFIE_CHAMP(res_piece_struct, vitesse, 72);
+VORTA64_VERIFIE_CHAMP(res_piece_struct, acceleration_angulaire, 96);
+VORTA64_VERIFIE_CHAMP(res_piece_struct, acceleration, 120);
 VORTA64_VERIFIE_CHAMP(res_piece_struct, reserve, 144);
 VORTA64_VERIFIE_CHAMP(res_piece_struct, rotation, 192);
 VORTA64_VERIFIE_CHAMP(res_piece_struct, energie_cinetique, 264);
 
 static_assert(sizeof(res_liaison_struct) == 320);
-VORTA64_VERIFIE_CHAMP(res_liaison_struct, qp, 48);
-VORTA64_VERIFIE_CHAMP(res_liaison_struct, acceleration_complementaire, 96);
-VORTA64_VERIFIE_CHAMP(res_liaison_struct, effort, 144);
-VORTA64_VERIFIE_CHAMP(res_liaison_struct, centre_1, 192);
-VORTA64_VERIFIE_CHAMP(res_liaison_struct, centre_2, 216);
-VORTA64_VERIFIE_CHAMP(res_liaison_struct, axes, 240);
+VORTA64_VERIFIE_CHAMP(res_liaison_struct, deplacements, 24);
+VORTA64_VERIFIE_CHAMP(res_liaison_struct, vitesse_angulaire, 48);
+VORTA64_VERIFIE_CHAMP(res_liaison_struct, vitesse, 72);
+VORTA64_VERIFIE_CHAMP(res_liaison_struct, acceleration_angulaire, 96);
+VORTA64_VERIFIE_CHAMP(res_liaison_struct, acceleration, 120);
+VORTA64_VERIFIE_CHAMP(res_liaison_struct, force, 144);
+VORTA64_VERIFIE_CHAMP(res_liaison_struct, moment, 168);
+VORTA64_VERIFIE_CHAMP(res_liaison_struct, point, 192);
+VORTA64_VERIFIE_CHAMP(res_liaison_struct, centre, 216);
+VORTA64_VERIFIE_CHAMP(res_liaison_struct, repere, 240);
 VORTA64_VERIFIE_CHAMP(res_liaison_struct, puissance, 312);
 
 static_assert(sizeof(res_effort_struct) == 104);

@@ -263,13 +263,16 @@ void Tlsn_liaison::acceleration_complementaire(double resultat[7])
 int32_t Tlsn_liaison::resultats_liaison(res_liaison_struct& resultat)
 {
     try {
-        for (int k = 1; k <= 6; ++k) {
-            resultat.q[k - 1] = q[courant][k];
-            resultat.qp[k - 1] = qp[courant][k];
-        }
         double acceleration[7] = {};
         acceleration_complementaire(acceleration);
-        for (int k = 1; k <= 6; ++k) resultat.acceleration_complementaire[k - 1] = acceleration[k];
+        for (int k = 1; k <= 3; ++k) {
+            resultat.angles[k - 1] = q[courant][k];
+            resultat.deplacements[k - 1] = q[courant][k + 3];
+            resultat.vitesse_angulaire[k - 1] = qp[courant][k];
+            resultat.vitesse[k - 1] = qp[courant][k + 3];
+            resultat.acceleration_angulaire[k - 1] = acceleration[k];
+            resultat.acceleration[k - 1] = acceleration[k + 3];
+        }
 
         // The damping is added to a copy of the wrench, so asking twice gives the same record.
         vecteur_3 force = effort_visqueux;
@@ -281,10 +284,13 @@ int32_t Tlsn_liaison::resultats_liaison(res_liaison_struct& resultat)
             total[k] = effort[courant][k] + force[k];
             total[k + 3] = effort[courant][k + 3] + moment[k];
         }
-        for (int k = 1; k <= 6; ++k) resultat.effort[k - 1] = total[k];
-        copie_vecteur(centres[1], resultat.centre_1);
-        copie_vecteur(centres[2], resultat.centre_2);
-        for (int r = 1; r <= 3; ++r) copie_vecteur(axes[1][r], resultat.axes[r - 1]);
+        for (int k = 1; k <= 3; ++k) {
+            resultat.force[k - 1] = total[k];
+            resultat.moment[k - 1] = total[k + 3];
+        }
+        copie_vecteur(centres[1], resultat.point);
+        copie_vecteur(centres[2], resultat.centre);
+        for (int r = 1; r <= 3; ++r) copie_vecteur(axes[1][r], resultat.repere[r - 1]);
         const double* w = vitesse[courant];
         resultat.puissance = w[1] * total[4] + w[2] * total[5] + w[3] * total[6] +
                              w[4] * total[1] + w[5] * total[2] + w[6] * total[3];

@@ -620,7 +620,7 @@ TEST_F(Modele, EnergieCinetique)
     std::memset(&res, 0x5A, sizeof res);
     ASSERT_EQ(p.resultats(res), 0);
     EXPECT_EQ(res.energie_cinetique, 1.0);
-    EXPECT_EQ(res.vitesse[0], 1.0);
+    EXPECT_EQ(res.vitesse_angulaire[0], 1.0);
     EXPECT_EQ(res.rotation[1][0], -1.0);
     const unsigned char* octets = reinterpret_cast<const unsigned char*>(&res) + 144;
     for (int k = 0; k < 48; ++k) EXPECT_EQ(octets[k], 0x5A);
@@ -945,12 +945,12 @@ TEST_F(Modele, ResultatsDeLiaisonAvecAmortissement)
     ASSERT_EQ(l.resultats_liaison(premier), 0);
     ASSERT_EQ(l.resultats_liaison(second), 0);
     EXPECT_EQ(std::memcmp(&premier, &second, sizeof premier), 0);
-    EXPECT_EQ(premier.q[0], 0.5);
-    EXPECT_EQ(premier.qp[0], 2.0);
-    EXPECT_EQ(premier.effort[1], 11.0);
-    EXPECT_EQ(premier.effort[3], 1.5);
-    EXPECT_EQ(premier.centre_2[0], 0.1);
-    EXPECT_EQ(premier.axes[0][2], 1.0);
+    EXPECT_EQ(premier.angles[0], 0.5);
+    EXPECT_EQ(premier.vitesse_angulaire[0], 2.0);
+    EXPECT_EQ(premier.force[1], 11.0);
+    EXPECT_EQ(premier.moment[0], 1.5);
+    EXPECT_EQ(premier.centre[0], 0.1);
+    EXPECT_EQ(premier.repere[0][2], 1.0);
     EXPECT_EQ(premier.puissance, 2.0 * 1.5);
 }
 
@@ -988,11 +988,11 @@ TEST_F(Modele, ParLesExports)
 
     res_piece_struct rp{};
     EXPECT_EQ(resultats_piece(2, &rp), 0);
-    EXPECT_EQ(rp.position[3], 0.2);
+    EXPECT_EQ(rp.centre[0], 0.2);
     EXPECT_EQ(rp.rotation[2][2], 1.0);
     res_liaison_struct rl{};
     EXPECT_EQ(resultats_liaison(1, &rl), 0);
-    EXPECT_EQ(rl.axes[0][2], 1.0);
+    EXPECT_EQ(rl.repere[0][2], 1.0);
     EXPECT_EQ(resultats_liaison(2, &rl), -1);
     EXPECT_EQ(resultats_piece(1, nullptr), -1);
 }

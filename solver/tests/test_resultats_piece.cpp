@@ -98,18 +98,18 @@ TEST_F(ResultatsPiece, CrankTurningPositivelyAboutZHasPositiveZAngle)
         const double theta = omega * temps_absolu();
         res_piece_struct r{};
         ASSERT_EQ(resultats_piece(2, &r), 0);
-        EXPECT_NEAR(r.position[0], 0.0, tolerance_angles) << i;
-        EXPECT_NEAR(r.position[1], 0.0, tolerance_angles) << i;
-        EXPECT_NEAR(r.position[2], theta, tolerance_angles) << i;
-        EXPECT_NEAR(r.vitesse[2], omega, tolerance_position) << i;
+        EXPECT_NEAR(r.angles[0], 0.0, tolerance_angles) << i;
+        EXPECT_NEAR(r.angles[1], 0.0, tolerance_angles) << i;
+        EXPECT_NEAR(r.angles[2], theta, tolerance_angles) << i;
+        EXPECT_NEAR(r.vitesse_angulaire[2], omega, tolerance_position) << i;
         // Rows are the crank's axes in the frame: x along the crank, y a quarter-turn ahead.
         const double c = std::cos(theta), s = std::sin(theta);
         const double lignes[3][3] = {{c, s, 0}, {-s, c, 0}, {0, 0, 1}};
         for (int l = 0; l < 3; ++l)
             for (int k = 0; k < 3; ++k)
                 EXPECT_NEAR(r.rotation[l][k], lignes[l][k], tolerance_position) << i;
-        EXPECT_NEAR(r.position[3], 0.05 * c, tolerance_position) << i;
-        EXPECT_NEAR(r.position[4], 0.05 * s, tolerance_position) << i;
+        EXPECT_NEAR(r.centre[0], 0.05 * c, tolerance_position) << i;
+        EXPECT_NEAR(r.centre[1], 0.05 * s, tolerance_position) << i;
     }
 }
 
@@ -127,14 +127,14 @@ TEST_F(ResultatsPiece, SlantedPivotAnglesRebuildThePartsRotation)
         const Eigen::Matrix3d tourne = Eigen::AngleAxisd(theta, axe).toRotationMatrix();
         res_piece_struct r{};
         ASSERT_EQ(resultats_piece(2, &r), 0);
-        const Eigen::Vector3d angles(r.position[0], r.position[1], r.position[2]);
+        const Eigen::Vector3d angles(r.angles[0], r.angles[1], r.angles[2]);
         const Eigen::Matrix3d orientation = rotation_du_resultat(r);
         EXPECT_LT(ecart(orientation, tourne.transpose()), tolerance_position) << i;
         EXPECT_LT(ecart(angles, angles_de(tourne)), tolerance_angles) << i;
         EXPECT_LT(ecart(cardan(angles), orientation.transpose()), tolerance_angles) << i;
-        const Eigen::Vector3d w(r.vitesse[0], r.vitesse[1], r.vitesse[2]);
+        const Eigen::Vector3d w(r.vitesse_angulaire[0], r.vitesse_angulaire[1], r.vitesse_angulaire[2]);
         EXPECT_LT(ecart(w, omega * axe), tolerance_position) << i;
-        const Eigen::Vector3d g(r.position[3], r.position[4], r.position[5]);
+        const Eigen::Vector3d g(r.centre[0], r.centre[1], r.centre[2]);
         EXPECT_LT(ecart(g, tourne * centre_initial), tolerance_position) << i;
     }
 }
