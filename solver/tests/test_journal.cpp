@@ -114,3 +114,31 @@ TEST_F(SolveurTest, UnavailableWorkFailsWithAClearMessage)
                              "regroupemt_lsn, dans la proc\xE9" "dure Regroupement_liaisons"),
               std::string::npos);
 }
+
+// An export given a null record fails with -1 and names itself in the log by its tag (the
+// tags are Windows-1252 in the file).
+TEST_F(SolveurTest, EachExportNamesItselfByItsTag)
+{
+    const struct {
+        const char* tag;
+        int32_t (*appel)();
+    } cas[] = {
+        {"Init_donnees", [] { return init_donnees(nullptr); }},
+        {"Ajoute_pi\xE8" "ce", [] { return ajoute_piece(nullptr); }},
+        {"Modifie_pi\xE8" "ce", [] { return modifie_piece(1, nullptr); }},
+        {"Ajoute_liaison", [] { return ajoute_liaison(nullptr); }},
+        {"Ajoute_effort", [] { return ajoute_effort(nullptr); }},
+        {"Modifie_effort", [] { return modifie_effort(1, nullptr); }},
+        {"Ajoute_type_etude", [] { ajoute_type_etude(nullptr); return -1; }},
+        {"Info_structure", [] { return info_structure(nullptr); }},
+        {"Verification_donn\xE9" "es", [] { return verification_donnees(nullptr); }},
+        {"Analyse_preliminaire", [] { return analyse_preliminaire(nullptr); }},
+    };
+    for (const auto& c : cas) {
+        EXPECT_EQ(c.appel(), -1) << c.tag;
+        const std::string texte = journal();
+        const std::string fin = std::string(", dans la proc\xE9" "dure ") + c.tag + "\r\n";
+        ASSERT_GE(texte.size(), fin.size()) << c.tag;
+        EXPECT_EQ(texte.substr(texte.size() - fin.size()), fin) << c.tag;
+    }
+}

@@ -76,6 +76,47 @@ TEST_F(SolveurTest, DefaultTextsReachTheHostInWindows1252)
     EXPECT_EQ(hote_test::messages[0].texte, "Une pi\xE8" "ce ne peut pas \xEAtre reli\xE9" "e au b\xE2ti.");
 }
 
+// Every default text of the table, as the host receives it (Windows-1252 bytes); every other
+// entry is empty.
+TEST_F(SolveurTest, EveryDefaultTextReachesTheHostByteForByte)
+{
+    const struct {
+        int index;
+        const char* ansi;
+    } attendus[] = {
+        {44, "Effort"},
+        {63, "Composantes hyperstatiques mal choisies. "
+             "L'\xE9tude des efforts ne sera pas effectu\xE9" "e."},
+        {64, "Trop d'efforts inconnus... "
+             "L'\xE9tude des efforts ne peut \xEAtre effectu\xE9" "e."},
+        {158, "Impossible d'associer une liaison \xE0 l'effort"},
+        {159, "Tentative de normer un vecteur nul."},
+        {161, "Revoyez la d\xE9" "finition du mod\xE8le..."},
+        {164, "Revoyez le mod\xE8le..."},
+        {165, "Anomalie dans l'analyse de la structure du m\xE9" "canisme;"},
+        {166, "le nombre de cycles du rerero est incorrect :"},
+        {167, "Une pi\xE8" "ce ne peut pas \xEAtre reli\xE9" "e au b\xE2ti."},
+        {168, "Rerero de structure incorrect."},
+        {169, "Nombre de pi\xE8" "ces:"},
+        {170, "Nombre de liaisons:"},
+        {171, "La pi\xE8" "ce "},
+        {172, " n'est li\xE9" "e \xE0 aucune autre."},
+    };
+    ASSERT_EQ(charge_textes(), 0);
+    std::array<bool, nb_textes> rempli{};
+    for (const auto& a : attendus) {
+        affiche_message(textes[a.index], mt_information, {bt_ok}, 0);
+        ASSERT_FALSE(hote_test::messages.empty());
+        EXPECT_EQ(hote_test::messages.back().texte, a.ansi) << a.index;
+        rempli[a.index] = true;
+    }
+    for (int i = 0; i < nb_textes; ++i) {
+        if (!rempli[i]) {
+            EXPECT_TRUE(textes[i].empty()) << i;
+        }
+    }
+}
+
 TEST_F(SolveurTest, WarningBoxOffersOkOrAbortAndIgnore)
 {
     hote_test::reponses = {1, 3};
