@@ -71,21 +71,6 @@ maximum_record maximum_entrees(const double* v, int32_t debut, int32_t ne, bool&
     return m;
 }
 
-// The pivot over unknowns r..n from the maxima of their records: the same entry as a scan of
-// equations r..ne (outer) and unknowns r..n (inner) keeping the first strict maximum.
-pivot choisit_pivot(const std::vector<maximum_record>& maxima, int32_t r, int32_t n)
-{
-    pivot p;
-    maximum_record meilleur;
-    for (int32_t u = r; u <= n; ++u) {
-        if (passe_devant(maxima[u].grandeur, maxima[u].equation, meilleur)) {
-            meilleur = maxima[u];
-            p = {meilleur.grandeur, meilleur.equation, u};
-        }
-    }
-    return p;
-}
-
 // Raises the failure of the first NaN or infinite entry met by a scan of equations r..ne
 // (outer) and unknowns r..n (inner), so that the message is the one of that entry.
 void verifie_bloc_fini(const matrice_systeme& m, int32_t r, int32_t ne, int32_t n)
@@ -106,14 +91,78 @@ void echange_entrees(Mc_bloc_struct& a, Mc_bloc_struct& b, int32_t derniere)
         std::swap(a.valeurs[e], b.valeurs[e]);
 }
 
+// What an elimination knows of one record over the equations still in play: its maximum, an
+// interval of equations outside which all its entries are zeros, and whether it may hold a
+// -0.0 (no subtraction creates one: an exact cancellation gives +0.0).
+struct suivi_record {
+    maximum_record maximum;
+    int32_t premiere = 1;
+    int32_t derniere = 0;
+    bool zero_negatif = false;
+};
+
+// The maximum, the nonzero interval and the negative zeros of entries 1..ne of a record, in
+// one pass over its entries.
+suivi_record suivi_initial(const double* v, int32_t ne, bool& non_fini)
+{
+    suivi_record s;
+    s.premiere = ne + 1;
+    bool fini = true;
+    for (int32_t e = 1; e <= ne; ++e) {
+        const double x = v[e];
+        if (x != 0.0) {
+            const double a = std::fabs(x);
+            fini &= a <= plus_grand_fini;
+            if (a > s.maximum.grandeur)
+                s.maximum = {a, e};
+            if (s.premiere > ne)
+                s.premiere = e;
+            s.derniere = e;
+        } else {
+            s.zero_negatif |= std::signbit(x);
+        }
+    }
+    non_fini |= !fini;
+    return s;
+}
+
+// Equation r leaves the block and equation e_echange (after r) receives its former entry.
+void suit_echange_lignes(suivi_record& s, int32_t r, int32_t e_echange)
+{
+    if (s.premiere <= r && r <= s.derniere && e_echange > s.derniere)
+        s.derniere = e_echange;
+}
+
+// The maximum of a record over its entries r+1..ne that may be nonzero.
+maximum_record maximum_restant(const double* v, const suivi_record& s, int32_t r, bool& non_fini)
+{
+    return maximum_entrees(v, s.premiere > r ? s.premiere : r + 1, s.derniere, non_fini);
+}
+
+// The pivot over unknowns r..n from the maxima of their records: the same entry as a scan of
+// equations r..ne (outer) and unknowns r..n (inner) keeping the first strict maximum.
+pivot choisit_pivot(const std::vector<suivi_record>& suivis, int32_t r, int32_t n)
+{
+    pivot p;
+    maximum_record meilleur;
+    for (int32_t u = r; u <= n; ++u) {
+        const maximum_record& maximum = suivis[u].maximum;
+        if (passe_devant(maximum.grandeur, maximum.equation, meilleur)) {
+            meilleur = maximum;
+            p = {meilleur.grandeur, meilleur.equation, u};
+        }
+    }
+    return p;
+}
+
 // Working space of the eliminations, kept from one elimination to the next so that the steps
-// allocate nothing: the factors of a step and the maximum of every record.
+// allocate nothing: the factors of a step and what is known of every record.
 struct espace_elimination {
-    std::vector<int32_t> lignes;        // equations below the pivot with a nonzero entry
-    std::vector<double> facteurs;       // their entry divided by the pivot
+    std::vector<int32_t> lignes;   // equations below the pivot with a nonzero entry
+    std::vector<double> facteurs;  // their entry divided by the pivot
     int32_t nb_lignes = 0;
-    bool contigues = false;             // lignes are r+1..ne, every one of them
-    std::vector<maximum_record> maxima; // per unknown, over the equations still in play
+    bool contigues = false;        // lignes follow one another without a gap
+    std::vector<suivi_record> suivis;
 };
 
 espace_elimination& espace_du_fil(int32_t ne, int32_t n)
@@ -121,17 +170,17 @@ espace_elimination& espace_du_fil(int32_t ne, int32_t n)
     thread_local espace_elimination espace;
     espace.lignes.resize(static_cast<size_t>(ne) + 1);
     espace.facteurs.resize(static_cast<size_t>(ne) + 1);
-    espace.maxima.assign(static_cast<size_t>(n) + 1, maximum_record{});
+    espace.suivis.assign(static_cast<size_t>(n) + 1, suivi_record{});
     return espace;
 }
 
 // The factors of step r: every equation below r whose entry in the pivot record c is not
 // exactly zero, with that entry divided by the pivot.
-void prepare_facteurs(espace_elimination& f, const double* c, int32_t r, int32_t ne)
+void prepare_facteurs(espace_elimination& f, const double* c, const suivi_record& s, int32_t r)
 {
     const double p = c[r];
     int32_t nb = 0;
-    for (int32_t e = r + 1; e <= ne; ++e) {
+    for (int32_t e = s.premiere > r ? s.premiere : r + 1; e <= s.derniere; ++e) {
         if (c[e] != 0.0) {
             f.lignes[nb] = e;
             f.facteurs[nb] = c[e] / p;
@@ -139,15 +188,15 @@ void prepare_facteurs(espace_elimination& f, const double* c, int32_t r, int32_t
         }
     }
     f.nb_lignes = nb;
-    f.contigues = nb == ne - r;
+    f.contigues = nb > 0 && f.lignes[nb - 1] - f.lignes[0] + 1 == nb;
 }
 
 // v[e] -= factor(e) · vr over the equations of the factors.
-void soustrait(double* v, double vr, const espace_elimination& f, int32_t r)
+void soustrait(double* v, double vr, const espace_elimination& f)
 {
     const double* facteurs = f.facteurs.data();
     if (f.contigues) {
-        double* w = v + r + 1;
+        double* w = v + f.lignes[0];
         for (int32_t k = 0; k < f.nb_lignes; ++k)
             w[k] -= facteurs[k] * vr;
     } else {
@@ -157,21 +206,42 @@ void soustrait(double* v, double vr, const espace_elimination& f, int32_t r)
     }
 }
 
-// Eliminates unknown r from record v (an unknown after r) and brings its maximum m over
+// Whether eliminating changes nothing in a record whose entry in equation r is vr: each entry
+// x becomes x - factor·(±0.0), which is x bit for bit unless x is -0.0 (the factors are finite:
+// the pivot is the largest entry of its record, so none exceeds 1 in magnitude).
+bool elimination_neutre(double vr, const suivi_record& s)
+{
+    return vr == 0.0 && !s.zero_negatif;
+}
+
+// Eliminates unknown r from record v (an unknown after r) and brings what is known of it over
 // equations r+1..ne up to date. Equation r has left the block and equation e_echange received
 // the former entry of r; the other entries that changed are those of the factors. The maximum
-// is searched again over the whole record only when its own entry moved or changed; otherwise
-// only the changed entries can overtake it (the moved one cannot: it was below the maximum, or
-// the maximum was in equation r).
-void elimine_record(double* v, const double* c, int32_t r, int32_t ne, int32_t e_echange,
-                    const espace_elimination& f, maximum_record& m, bool& non_fini)
+// is searched again only when its own entry moved or changed; otherwise only the changed
+// entries can overtake it (the moved one cannot: it was below the maximum, or the maximum was
+// in equation r).
+void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
+                    const espace_elimination& f, suivi_record& s, bool& non_fini)
 {
+    suit_echange_lignes(s, r, e_echange);
+    maximum_record& m = s.maximum;
     const double vr = v[r];
+    const bool change = !elimination_neutre(vr, s);
     const bool revoir = m.equation == r || m.equation == e_echange ||
-                        (m.equation > r && c[m.equation] != 0.0);
+                        (change && m.equation > r && c[m.equation] != 0.0);
+    if (!change) {
+        if (revoir)
+            m = maximum_restant(v, s, r, non_fini);
+        return;
+    }
+    if (f.nb_lignes > 0) {
+        s.premiere = min_entier(s.premiere, f.lignes[0]);
+        if (f.lignes[f.nb_lignes - 1] > s.derniere)
+            s.derniere = f.lignes[f.nb_lignes - 1];
+    }
     if (revoir) {
-        soustrait(v, vr, f, r);
-        m = maximum_entrees(v, r + 1, ne, non_fini);
+        soustrait(v, vr, f);
+        m = maximum_restant(v, s, r, non_fini);
         return;
     }
     bool fini = true;
@@ -186,18 +256,20 @@ void elimine_record(double* v, const double* c, int32_t r, int32_t ne, int32_t e
     non_fini |= !fini;
 }
 
-// Subtracts from every equation below r its multiple that cancels unknown r, keeping the
-// maxima of the records after r. Every update is v[e] -= (c[e] / c[r]) · v[r] with c the pivot
-// record, skipped where c[e] is exactly zero; c itself is updated last, from its own entries.
-void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, int32_t ne,
-                        int32_t n, int32_t e_echange, espace_elimination& f, bool& non_fini)
+// Subtracts from every equation below r its multiple that cancels unknown r, keeping track of
+// the records after r. Every update is v[e] -= (c[e] / c[r]) · v[r] with c the pivot record,
+// skipped where c[e] is exactly zero; c itself is updated last, from its own entries. The
+// nonzero interval of c needs no widening for the equation exchange: it holds the pivot's
+// former equation.
+void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, int32_t n,
+                        int32_t e_echange, espace_elimination& f, bool& non_fini)
 {
     double* c = m[r]->valeurs.data();
-    prepare_facteurs(f, c, r, ne);
-    soustrait(b.data(), b[r], f, r);
+    prepare_facteurs(f, c, f.suivis[r], r);
+    soustrait(b.data(), b[r], f);
     for (int32_t u = r + 1; u <= n; ++u)
-        elimine_record(m[u]->valeurs.data(), c, r, ne, e_echange, f, f.maxima[u], non_fini);
-    soustrait(c, c[r], f, r);
+        elimine_record(m[u]->valeurs.data(), c, r, e_echange, f, f.suivis[u], non_fini);
+    soustrait(c, c[r], f);
 }
 
 }  // namespace
@@ -229,11 +301,11 @@ int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t 
     espace_elimination& espace = espace_du_fil(ne, n);
     bool non_fini = false;
     for (int32_t u = 1; fin > 0 && u <= n; ++u)
-        espace.maxima[u] = maximum_entrees(m[u]->valeurs.data(), 1, ne, non_fini);
+        espace.suivis[u] = suivi_initial(m[u]->valeurs.data(), ne, non_fini);
     for (int32_t r = 1; r <= fin; ++r) {
         if (non_fini)
             verifie_bloc_fini(m, r, ne, n);
-        const pivot p = choisit_pivot(espace.maxima, r, n);
+        const pivot p = choisit_pivot(espace.suivis, r, n);
         if (arrete(regle, p.grandeur))
             return r - 1;
         echange_equations(m, b, p.equation, r, r, n, regle.avec_record_0);
@@ -244,8 +316,8 @@ int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t 
             if (suit_colonnes)
                 echange_pointeurs((*colonnes)[p.inconnue], (*colonnes)[r]);
         }
-        std::swap(espace.maxima[p.inconnue], espace.maxima[r]);
-        elimine_sous_pivot(m, b, r, ne, n, p.equation, espace, non_fini);
+        std::swap(espace.suivis[p.inconnue], espace.suivis[r]);
+        elimine_sous_pivot(m, b, r, n, p.equation, espace, non_fini);
     }
     return fin;
 }
