@@ -17,6 +17,9 @@ namespace {
 constexpr double pi = std::numbers::pi;
 constexpr double degres_par_radian = 180.0 / pi;
 constexpr double ln_10 = 2.302585092994046;
+// Nesting of factors (parentheses, function arguments) beyond which a text is refused: far
+// above any formula a person writes, far below what the reader's recursion can take on the stack.
+constexpr int profondeur_maximale = 200;
 
 // Any fault while reading: missing factor, unknown name, domain error, floating-point fault.
 struct Terreur_formule {};
@@ -181,8 +184,27 @@ private:
         return est_chiffre(courant()) || courant() == '(' || fonction_ici() != nullptr;
     }
 
+    // Counts one nesting level of factors for as long as it lives; too deep a text is refused.
+    class Tniveau {
+    public:
+        explicit Tniveau(int& profondeur) : profondeur_(profondeur)
+        {
+            if (++profondeur_ > profondeur_maximale) {
+                --profondeur_;
+                throw Terreur_formule{};
+            }
+        }
+        ~Tniveau() { --profondeur_; }
+        Tniveau(const Tniveau&) = delete;
+        Tniveau& operator=(const Tniveau&) = delete;
+
+    private:
+        int& profondeur_;
+    };
+
     double facteur()
     {
+        const Tniveau niveau(profondeur_);
         if (est_chiffre(courant())) return nombre();
         if (courant() == '(') {
             avance();
@@ -225,6 +247,7 @@ private:
     std::string texte_;
     double temps_;
     std::size_t position_ = 0;
+    int profondeur_ = 0;
 };
 
 }  // namespace
