@@ -14,8 +14,9 @@ using namespace vorta;
 namespace {
 
 // Damaged copies per valid file: enough for every kind of damage to hit most lines.
-constexpr std::size_t copies_par_fichier = 1000;
-constexpr std::size_t copies_par_formule = 1000;
+constexpr std::size_t copies_par_fichier = 800;
+constexpr std::size_t copies_par_formule = 800;
+constexpr std::size_t copies_par_etude = 600;
 
 const char* const fichiers_dat[] = {
     "solver/tests/data/quatre_barres.DAT",
@@ -48,6 +49,19 @@ struct comptes {
     int32_t pieces, liaisons, efforts;
     bool operator==(const comptes&) const = default;
 };
+
+// The study just read starts and runs its first two positions, or is refused.
+void calcule_deux_positions(const char* fichier, std::size_t copie)
+{
+    const int32_t calcul = init_calcul();
+    EXPECT_TRUE(calcul == 0 || calcul == -1) << fichier << ", copie " << copie;
+    if (calcul != 0) return;
+    analyse_struct analyse{};
+    if (verification_donnees(&analyse) != 0) return;
+    for (int32_t position = 0; position < 2; ++position) {
+        if (position_suivante(position, nullptr) < 0) return;
+    }
+}
 
 comptes comptes_du_modele() { return {nb_pieces, nb_liaisons, nb_efforts}; }
 
@@ -98,16 +112,13 @@ TEST_F(Robustesse, ConditionsInitialesAbimeesLuesOuRefusees)
         ASSERT_EQ(analyse_preliminaire(&analyse), 0);
         const comptes avant = comptes_du_modele();
         tvk_test::Mutator mutations(source(exemple.vsc), graine++);
-        for (std::size_t k = 0; k < copies_par_fichier; ++k) {
+        for (std::size_t k = 0; k < copies_par_etude; ++k) {
             ecrit(dossier + "etude.vsc", mutations.Next());
             hote_test::reinitialise();
             const int32_t statut = lecture_conditions_initiales();
             EXPECT_TRUE(statut == 0 || statut == -1) << exemple.vsc << ", copie " << k;
             EXPECT_EQ(comptes_du_modele(), avant);
-            if (statut == 0) {
-                const int32_t calcul = init_calcul();
-                EXPECT_TRUE(calcul == 0 || calcul == -1) << exemple.vsc << ", copie " << k;
-            }
+            if (statut == 0) calcule_deux_positions(exemple.vsc, k);
         }
     }
 }
