@@ -5,10 +5,12 @@ if(TORVIK_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()
+set(TORVIK_TEST_MAIN ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp)
 
 # torvik_add_test(<name> LABEL <unit|gui|gl|e2e> SOURCES <files...> LIBS <targets...>)
 # Builds <name> from the sources and registers every GoogleTest case with the label.
-# Tests run in their own build folder so files they write stay out of the source tree.
+# Tests run in their own build folder so files they write stay out of the source tree, and
+# each test process in a sub-folder of its own (cmake/test_main.cpp).
 function(torvik_add_test name)
   if(NOT TORVIK_BUILD_TESTS)
     return()
@@ -17,8 +19,8 @@ function(torvik_add_test name)
   if(NOT T_LABEL MATCHES "^(unit|gui|gl|e2e)$")
     message(FATAL_ERROR "torvik_add_test(${name}): LABEL must be unit, gui, gl or e2e")
   endif()
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_executable(${name} ${T_SOURCES} ${TORVIK_TEST_MAIN})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     TORVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TORVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set(workdir ${CMAKE_BINARY_DIR}/testwork/${name})
