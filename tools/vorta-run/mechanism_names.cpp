@@ -34,7 +34,8 @@ std::string value_after(std::string_view line, std::string_view label) {
 std::optional<int> count_in(std::string_view value) {
   double number = 0.0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-  if (error != std::errc() || number < 0 || number > largest_count) return std::nullopt;
+  // Written so that NaN, which compares false with everything, is refused too.
+  if (error != std::errc() || !(number >= 0 && number <= largest_count)) return std::nullopt;
   return static_cast<int>(number + 0.5);
 }
 
@@ -46,7 +47,9 @@ std::optional<MechanismNames> read_mechanism_names(const std::string& path) {
   std::array<std::optional<int>, 3> counts;
   std::vector<std::string> names;
   std::string line;
+  std::size_t lines = 0;
   while (std::getline(file, line)) {
+    ++lines;
     for (std::size_t k = 0; k < counts.size(); ++k)
       if (!counts[k] && starts_with(line, count_labels[k]))
         counts[k] = count_in(value_after(line, count_labels[k]));
@@ -54,7 +57,10 @@ std::optional<MechanismNames> read_mechanism_names(const std::string& path) {
       names.push_back(tvk::Windows1252ToUtf8(value_after(line, name_label)));
   }
   if (!counts[0] || !counts[1] || !counts[2]) return std::nullopt;
-  names.resize(static_cast<std::size_t>(*counts[0] + *counts[1] + *counts[2]));
+  // Every object takes at least its name line: a file cannot hold more objects than lines.
+  const auto objects = static_cast<std::size_t>(*counts[0] + *counts[1] + *counts[2]);
+  if (objects > lines) return std::nullopt;
+  names.resize(objects);
   MechanismNames result;
   const auto part_end = names.begin() + *counts[0];
   const auto joint_end = part_end + *counts[1];

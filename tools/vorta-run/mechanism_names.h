@@ -15,7 +15,8 @@ struct MechanismNames {
 };
 
 // Reads the counts and the "Nom : " lines of a mechanism text file (Windows-1252). Empty when
-// the file cannot be opened or its counts are missing; names the file lacks are left empty.
+// the file cannot be opened, its counts are missing or unreadable, or they add up to more
+// objects than the file has lines; names the file lacks are left empty.
 std::optional<MechanismNames> read_mechanism_names(const std::string& path);
 
 }  // namespace vorta_run
