@@ -19,7 +19,10 @@ namespace {
 constexpr int32_t codes_types[] = {256, 257, 258, 259, 255};
 
 // Host code of each button, by button index.
-constexpr int32_t codes_boutons[nb_boutons] = {8, 16, 1, 2, 64, 128, 256, 512, 2048, 1024, 4, 32};
+constexpr int32_t codes_boutons[nb_boutons] = {
+    bouton_oui,        bouton_non,    bouton_ok,         bouton_annuler,
+    bouton_abandonner, bouton_reessayer, bouton_ignorer, bouton_tous,
+    bouton_non_a_tous, bouton_oui_a_tous, bouton_aide,   bouton_fermer};
 
 // Default message texts; the entries not listed stay empty.
 const std::pair<int, const char*> textes_defaut[] = {

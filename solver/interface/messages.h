@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "vorta64.h"
+
 namespace vorta {
 
 // Message kinds; the host receives the codes of code_type_message.
@@ -52,20 +54,6 @@ public:
 
 private:
     uint16_t bits_ = 0;
-};
-
-// Modal results the host returns.
-enum resultat_modal : int32_t {
-    mr_ok = 1,
-    mr_annuler = 2,
-    mr_abandonner = 3,
-    mr_reessayer = 4,
-    mr_ignorer = 5,
-    mr_oui = 6,
-    mr_non = 7,
-    mr_tous = 8,
-    mr_non_a_tous = 9,
-    mr_oui_a_tous = 10,
 };
 
 // Host code of a message kind (256 warning, 257 error, 258 information, 259 confirmation,

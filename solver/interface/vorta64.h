@@ -9,12 +9,40 @@
 #define VORTA64_EXPORT __attribute__((visibility("default")))
 
 // Host message box: text (8-bit Windows-1252), message type (256 warning, 257 error,
-// 258 information, 259 confirmation, 255 plain), sum of button codes (OK 1, Cancel 2, Help 4,
-// Yes 8, No 16, Close 32, Abort 64, Retry 128, Ignore 256, All 512, YesToAll 1024,
-// NoToAll 2048), help context. Returns the modal result: 1 OK, 2 Cancel, 3 Abort, 4 Retry,
-// 5 Ignore, 6 Yes, 7 No, 8 All, 9 NoToAll, 10 YesToAll.
+// 258 information, 259 confirmation, 255 plain), sum of button codes (code_bouton), help
+// context. Returns the modal result (resultat_modal).
 typedef int32_t (*fonction_message)(const char* texte, int32_t type, int32_t boutons,
                                     int32_t aide);
+
+// Button codes that the message callback receives summed.
+enum code_bouton : int32_t {
+    bouton_ok = 1,
+    bouton_annuler = 2,
+    bouton_aide = 4,
+    bouton_oui = 8,
+    bouton_non = 16,
+    bouton_fermer = 32,
+    bouton_abandonner = 64,
+    bouton_reessayer = 128,
+    bouton_ignorer = 256,
+    bouton_tous = 512,
+    bouton_oui_a_tous = 1024,
+    bouton_non_a_tous = 2048,
+};
+
+// Modal results the message callback returns.
+enum resultat_modal : int32_t {
+    mr_ok = 1,
+    mr_annuler = 2,
+    mr_abandonner = 3,
+    mr_reessayer = 4,
+    mr_ignorer = 5,
+    mr_oui = 6,
+    mr_non = 7,
+    mr_tous = 8,
+    mr_non_a_tous = 9,
+    mr_oui_a_tous = 10,
+};
 
 // Host curve service: request 0 loads the named curve, 1 evaluates it, 2 releases it.
 typedef int32_t (*fonction_courbe)(courbe_struct* bloc);

@@ -13,16 +13,6 @@
 namespace vorta_run {
 namespace {
 
-// Button codes in the sums the solver sends.
-constexpr int32_t code_ok = 1;
-constexpr int32_t code_cancel = 2;
-constexpr int32_t code_yes = 8;
-constexpr int32_t code_no = 16;
-constexpr int32_t code_abort = 64;
-constexpr int32_t code_retry = 128;
-constexpr int32_t code_yes_to_all = 1024;
-constexpr int32_t code_no_to_all = 2048;
-
 bool has(int32_t sum, int32_t code) { return (sum & code) != 0; }
 
 // Rows of the add-in's box choice: the first row whose test holds gives the buttons.
@@ -33,15 +23,15 @@ struct BoxRow {
 
 const std::array<BoxRow, 7>& box_rows() {
   static const std::array<BoxRow, 7> rows = {{
-      {[](int32_t s) { return has(s, code_yes_to_all) || has(s, code_no_to_all); },
+      {[](int32_t s) { return has(s, bouton_oui_a_tous) || has(s, bouton_non_a_tous); },
        {answer_yes, answer_no, answer_yes_to_all, answer_no_to_all}},
-      {[](int32_t s) { return has(s, code_cancel) && (has(s, code_yes) || has(s, code_no)); },
+      {[](int32_t s) { return has(s, bouton_annuler) && (has(s, bouton_oui) || has(s, bouton_non)); },
        {answer_yes, answer_no, answer_cancel}},
-      {[](int32_t s) { return has(s, code_cancel) && (has(s, code_abort) || has(s, code_retry)); },
+      {[](int32_t s) { return has(s, bouton_annuler) && (has(s, bouton_abandonner) || has(s, bouton_reessayer)); },
        {answer_abort, answer_retry, answer_ignore}},
-      {[](int32_t s) { return has(s, code_cancel) && has(s, code_ok); }, {answer_ok, answer_cancel}},
-      {[](int32_t s) { return has(s, code_cancel); }, {answer_ok}},
-      {[](int32_t s) { return has(s, code_yes) || has(s, code_no); }, {answer_yes, answer_no}},
+      {[](int32_t s) { return has(s, bouton_annuler) && has(s, bouton_ok); }, {answer_ok, answer_cancel}},
+      {[](int32_t s) { return has(s, bouton_annuler); }, {answer_ok}},
+      {[](int32_t s) { return has(s, bouton_oui) || has(s, bouton_non); }, {answer_yes, answer_no}},
       {[](int32_t) { return true; }, {answer_ok}},
   }};
   return rows;

@@ -17,15 +17,15 @@ namespace vorta_run {
 
 // Modal results the solver expects back from a message box.
 enum MessageAnswer : int32_t {
-  answer_ok = 1,
-  answer_cancel = 2,
-  answer_abort = 3,
-  answer_retry = 4,
-  answer_ignore = 5,
-  answer_yes = 6,
-  answer_no = 7,
-  answer_no_to_all = 9,
-  answer_yes_to_all = 10,
+  answer_ok = mr_ok,
+  answer_cancel = mr_annuler,
+  answer_abort = mr_abandonner,
+  answer_retry = mr_reessayer,
+  answer_ignore = mr_ignorer,
+  answer_yes = mr_oui,
+  answer_no = mr_non,
+  answer_no_to_all = mr_non_a_tous,
+  answer_yes_to_all = mr_oui_a_tous,
 };
 
 // The buttons of the box the add-in shows for a sum of solver button codes, default first.
