@@ -1,0 +1,73 @@
+// Parlux, the spreadsheet-to-curve converter: the application object runs the main dialog.
+// Options open a workbook, tick columns by heading and save a picture of the window.
+#include "converter/parluxdlg.h"
+#include "converter/version.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include <cstdio>
+
+class CParluxApp : public QApplication {
+ public:
+  CParluxApp(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QString::fromLatin1(parlux::kProgramName));
+    setApplicationVersion(QString::fromLatin1(parlux::kVersion));
+  }
+
+  int Run();
+};
+
+int CParluxApp::Run() {
+  QCommandLineParser options;
+  options.setApplicationDescription(QStringLiteral("Converts two spreadsheet columns into a curve file."));
+  options.addHelpOption();
+  options.addVersionOption();
+  const QCommandLineOption sheet(QStringLiteral("sheet"), QStringLiteral("Sheet to read."),
+                                 QStringLiteral("name"));
+  const QCommandLineOption tick(QStringLiteral("tick"),
+                                QStringLiteral("Tick the column with this heading (repeat for two)."),
+                                QStringLiteral("heading"));
+  const QCommandLineOption picture(QStringLiteral("picture"),
+                                   QStringLiteral("Save a picture of the window to this PNG file and quit."),
+                                   QStringLiteral("file"));
+  options.addOptions({sheet, tick, picture});
+  options.addPositionalArgument(QStringLiteral("workbook"), QStringLiteral("Workbook to open."));
+  options.process(*this);
+
+  CParluxDlg dialog;
+  if (options.isSet(picture))
+    dialog.SetMessageSink([](const QString& text) { std::fprintf(stderr, "parlux: %s\n", qPrintable(text)); });
+  if (options.isSet(picture)) {
+    dialog.resize(900, 480);
+    dialog.show();
+    processEvents();
+  }
+  dialog.findChild<QLineEdit*>(QString::number(IDC_SHEET))->setText(options.value(sheet));
+  if (!options.positionalArguments().isEmpty()) dialog.OpenWorkbook(options.positionalArguments().first());
+  auto* list = dialog.findChild<QTableWidget*>(QString::number(IDC_LIST));
+  const QStringList ticks = options.values(tick);
+  if (!ticks.isEmpty() && dialog.IsTicked(0)) dialog.ToggleTick(0);
+  for (const QString& heading : ticks)
+    for (int c = 0; c < list->columnCount(); ++c)
+      if (list->horizontalHeaderItem(c)->text() == heading && !dialog.IsTicked(c)) dialog.ToggleTick(c);
+
+  if (options.isSet(picture)) {
+    processEvents();
+    if (!dialog.grab().save(options.value(picture), "PNG")) {
+      std::fprintf(stderr, "parlux: cannot write %s\n", qPrintable(options.value(picture)));
+      return 1;
+    }
+    return 0;
+  }
+  dialog.exec();
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  CParluxApp app(argc, argv);
+  return app.Run();
+}

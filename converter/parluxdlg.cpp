@@ -1,0 +1,396 @@
+// Reading a workbook into the column list, ticking columns, building the preview and
+// writing the curve file.
+#include "converter/parluxdlg.h"
+
+#include "converter/helpdlg.h"
+#include "converter/version.h"
+#include "shared/splines/curvefile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QShortcut>
+#include <QStyleOptionButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const char* const kBadFormat = "Mauvais format de fichier !!";
+const char* const kSmoothingNames[] = {"Aucun", "Cubique", "Akima", "Carlson"};
+
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// The check box drawn in a column heading, ticked or not.
+QIcon HeaderCheckIcon(const QWidget* widget, bool ticked) {
+  constexpr int kSize = 16;
+  QPixmap pixmap(kSize, kSize);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  QStyleOptionButton option;
+  option.rect = QRect(0, 0, kSize, kSize);
+  option.state = QStyle::State_Enabled | (ticked ? QStyle::State_On : QStyle::State_Off);
+  widget->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, widget);
+  return QIcon(pixmap);
+}
+
+// A file name suggested from a column heading: characters that would change the folder go.
+QString SuggestedFileName(const QString& heading) {
+  QString name = heading;
+  name.replace('/', '_');
+  name.replace(QChar('\0'), '_');
+  if (name.isEmpty() || name == "." || name == "..") name = QStringLiteral("courbe");
+  return name + QStringLiteral(".crb");
+}
+
+// Reads a number typed by the user, with a decimal point or comma.
+bool ParseTypedNumber(QString text, double& value) {
+  text = text.trimmed().replace(',', '.');
+  bool ok = false;
+  value = QLocale::c().toDouble(text, &ok);
+  return ok;
+}
+
+}  // namespace
+
+CParluxDlg::CParluxDlg(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("102"));
+  setWindowTitle(QStringLiteral("%1 %2").arg(QString::fromLatin1(parlux::kProgramName),
+                                             QString::fromLatin1(parlux::kVersion)));
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  font.setStyleHint(QFont::SansSerif);
+  setFont(font);
+  BuildControls();
+
+  auto* about = new QAction(QStringLiteral("&A propos de Parlux..."), this);
+  about->setObjectName(QString::number(IDM_ABOUTBOX));
+  connect(about, &QAction::triggered, this, &CParluxDlg::OnAbout);
+  auto* separator = new QAction(this);
+  separator->setSeparator(true);
+  addAction(separator);
+  addAction(about);
+  setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
+  connect(helpKey, &QShortcut::activated, this, &CParluxDlg::OnHelp);
+}
+
+QToolButton* CParluxDlg::MakeIconButton(int id, QStyle::StandardPixmap icon, const QString& tip) {
+  auto* button = new QToolButton(this);
+  button->setObjectName(QString::number(id));
+  button->setIcon(style()->standardIcon(icon));
+  button->setIconSize(QSize(32, 32));
+  button->setAutoRaise(true);
+  button->setToolTip(tip);
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+void CParluxDlg::BuildControls() {
+  auto named = [](QWidget* widget, int id) {
+    widget->setObjectName(QString::number(id));
+    return widget;
+  };
+  sheet_ = static_cast<QLineEdit*>(named(new QLineEdit(this), IDC_SHEET));
+  auto* open = MakeIconButton(IDC_OPEN, QStyle::SP_DialogOpenButton, QStringLiteral("Lire un classeur"));
+  save_ = MakeIconButton(IDC_SAVE, QStyle::SP_DialogSaveButton,
+                         QStringLiteral("Enregistrer un fichier courbe"));
+  save_->setEnabled(false);
+  auto* help = MakeIconButton(IDHELP, QStyle::SP_DialogHelpButton, QStringLiteral("Besoin d'aide ?"));
+  auto* quit = MakeIconButton(IDOK, QStyle::SP_DialogCloseButton, QStringLiteral("Sortie du programme"));
+  refresh_ = MakeIconButton(IDC_REFRESH, QStyle::SP_BrowserReload,
+                            QStringLiteral("Mise à jour de la liste"));
+  refresh_->setEnabled(false);
+
+  list_ = static_cast<QTableWidget*>(named(new QTableWidget(this), IDC_LIST));
+  list_->setShowGrid(true);
+  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->verticalHeader()->setVisible(false);
+  list_->horizontalHeader()->setSectionsClickable(true);
+  list_->horizontalHeader()->setHighlightSections(false);
+  list_->setMinimumWidth(300);
+  connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, &CParluxDlg::ToggleTick);
+
+  preview_ = new CCurvePreviewWnd(this);
+  timeColumn_ = static_cast<QCheckBox*>(named(new QCheckBox(QStringLiteral("Intervalle de temps"), this), IDC_TIME_COLUMN));
+  timeSpan_ = static_cast<QLineEdit*>(named(new QLineEdit(QStringLiteral("1"), this), IDC_TIME_SPAN));
+  timeSpan_->setEnabled(false);
+  periodic_ = static_cast<QCheckBox*>(named(new QCheckBox(QStringLiteral("Périodicité"), this), IDC_PERIODIC));
+  unit_ = static_cast<QLineEdit*>(named(new QLineEdit(this), IDC_UNIT));
+  smoothing_ = static_cast<QComboBox*>(named(new QComboBox(this), IDC_SMOOTHING));
+  for (const char* name : kSmoothingNames) smoothing_->addItem(QString::fromUtf8(name));
+  smoothing_->setCurrentIndex(0);
+
+  connect(open, &QToolButton::clicked, this, &CParluxDlg::OnOpenWorkbook);
+  connect(save_, &QToolButton::clicked, this, &CParluxDlg::WriteCurveFile);
+  connect(help, &QToolButton::clicked, this, &CParluxDlg::OnHelp);
+  connect(quit, &QToolButton::clicked, this, &QDialog::accept);
+  connect(refresh_, &QToolButton::clicked, this, &CParluxDlg::OnRefreshList);
+  connect(timeColumn_, &QCheckBox::clicked, this, &CParluxDlg::OnTimeColumn);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(QStringLiteral("Feuille de calcul"), this));
+  top->addWidget(sheet_, 1);
+  top->addWidget(open);
+  top->addStretch(1);
+
+  auto* middle = new QHBoxLayout;
+  middle->addWidget(list_, 1);
+  middle->addWidget(preview_, 1);
+
+  auto* options = new QGridLayout;
+  options->addWidget(timeColumn_, 0, 0);
+  options->addWidget(timeSpan_, 0, 1);
+  options->addWidget(refresh_, 0, 2);
+  options->addWidget(periodic_, 1, 0);
+  options->addWidget(new QLabel(QStringLiteral("Unité :"), this), 0, 3);
+  options->addWidget(unit_, 0, 4);
+  options->addWidget(new QLabel(QStringLiteral("Lissage :"), this), 1, 3);
+  options->addWidget(smoothing_, 1, 4);
+  options->setColumnStretch(5, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(save_);
+  buttons->addWidget(help);
+  buttons->addWidget(quit);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addLayout(middle, 1);
+  layout->addLayout(options);
+  layout->addLayout(buttons);
+}
+
+void CParluxDlg::Message(const QString& text) {
+  if (messageSink_)
+    messageSink_(text);
+  else
+    QMessageBox::warning(this, QString::fromLatin1(parlux::kProgramName), text);
+}
+
+bool CParluxDlg::UpdateData() {
+  sheetName_ = sheet_->text();
+  if (!timeColumn_->isChecked()) return true;
+  double span = 0.0;
+  if (!ParseTypedNumber(timeSpan_->text(), span) || span < parlux::kMinTimeSpan ||
+      span > parlux::kMaxTimeSpan) {
+    Message(QStringLiteral("Entrez un nombre compris entre 1 et 5000."));
+    timeSpan_->setFocus();
+    timeSpan_->selectAll();
+    return false;
+  }
+  span_ = span;
+  return true;
+}
+
+void CParluxDlg::OnOpenWorkbook() {
+  if (!UpdateData()) return;
+  const QString path =
+      openChooser_ ? openChooser_()
+                   : QFileDialog::getOpenFileName(
+                         this, QStringLiteral("Open file"), QString(),
+                         QStringLiteral("Classeurs (*.xls *.xlsx *.ods *.csv);;Tous les fichiers (*)"));
+  if (path.isEmpty()) return;
+  workbookPath_ = path;
+  ReadWorkbook();
+}
+
+void CParluxDlg::OpenWorkbook(const QString& path) {
+  if (!UpdateData()) return;
+  workbookPath_ = path;
+  ReadWorkbook();
+}
+
+void CParluxDlg::OnRefreshList() {
+  if (UpdateData()) ReadWorkbook();
+}
+
+void CParluxDlg::OnTimeColumn() {
+  const bool on = timeColumn_->isChecked();
+  timeSpan_->setEnabled(on);
+  refresh_->setEnabled(on);
+  if (UpdateData()) ReadWorkbook();
+}
+
+void CParluxDlg::ReadWorkbook() {
+  if (workbookPath_.isEmpty()) return;
+  const parlux::SheetReading reading = parlux::ReadSheet(
+      QFile::encodeName(workbookPath_).toStdString(), sheetName_.toStdString());
+  if (reading.status == parlux::ReadStatus::NoSuchSheet) {
+    QStringList names;
+    for (const std::string& name : reading.sheetNames) names << FromUtf8(name);
+    Message(QStringLiteral("%1\n\nFeuilles du classeur : %2")
+                .arg(QString::fromLatin1(kBadFormat), names.join(QStringLiteral(", "))));
+    return;
+  }
+  parlux::ListContent content;
+  if (reading.status == parlux::ReadStatus::Ok)
+    content = parlux::BuildListContent(reading.sheet, timeColumn_->isChecked(), span_);
+  if (content.columns.empty()) {
+    Message(QString::fromLatin1(kBadFormat));
+    return;
+  }
+  ShowList(content);
+}
+
+void CParluxDlg::ClearList() {
+  list_->clear();
+  list_->setRowCount(0);
+  list_->setColumnCount(0);
+  ticked_.clear();
+  checks_.clear();
+}
+
+void CParluxDlg::ShowList(const parlux::ListContent& content) {
+  ClearList();
+  content_ = content;
+  const int columns = static_cast<int>(content_.columns.size());
+  list_->setColumnCount(columns);
+  list_->setRowCount(content_.rowCount);
+  const int width = list_->viewport()->width() / columns;
+  for (int c = 0; c < columns; ++c) {
+    const parlux::ListColumn& column = content_.columns[c];
+    list_->setHorizontalHeaderItem(c, new QTableWidgetItem(FromUtf8(column.heading)));
+    list_->setColumnWidth(c, width);
+    for (int r = 0; r < content_.rowCount; ++r)
+      list_->setItem(r, c, new QTableWidgetItem(FromUtf8(column.cells[r].text)));
+  }
+  checks_.assign(columns, false);
+  checks_[0] = true;
+  ticked_ = {0};
+  UpdateHeaderChecks();
+  DropPreview();
+}
+
+void CParluxDlg::UpdateHeaderChecks() {
+  for (int c = 0; c < list_->columnCount(); ++c)
+    if (QTableWidgetItem* item = list_->horizontalHeaderItem(c))
+      item->setIcon(HeaderCheckIcon(list_, checks_[c]));
+}
+
+bool CParluxDlg::IsTicked(int column) const {
+  return column >= 0 && column < static_cast<int>(checks_.size()) && checks_[column];
+}
+
+void CParluxDlg::ToggleTick(int column) {
+  if (column < 0 || column >= static_cast<int>(checks_.size())) return;
+  checks_[column] = !checks_[column];
+  UpdateHeaderChecks();
+  OnColumnsTicked();
+}
+
+void CParluxDlg::OnColumnsTicked() {
+  ticked_.clear();
+  for (int c = 0; c < static_cast<int>(checks_.size()); ++c)
+    if (checks_[c]) ticked_.push_back(c);
+  if (ticked_.size() == 2)
+    BuildPreview();
+  else
+    DropPreview();
+}
+
+// The numbers of a list column, or false (with a message naming the heading and the sheet
+// row) when one of its cells holds no number.
+bool CParluxDlg::ColumnNumbers(int listColumn, std::vector<double>& values) {
+  const parlux::ListColumn& column = content_.columns[listColumn];
+  values.clear();
+  for (int r = 0; r < content_.rowCount; ++r) {
+    if (!column.cells[r].value) {
+      // Data row r lies on sheet row r + 2, below the headings.
+      Message(QStringLiteral("La colonne « %1 » n'a pas de nombre à la ligne %2.")
+                  .arg(FromUtf8(column.heading))
+                  .arg(r + 2));
+      return false;
+    }
+    values.push_back(*column.cells[r].value);
+  }
+  return true;
+}
+
+void CParluxDlg::BuildPreview() {
+  PreviewData data;
+  if (!ColumnNumbers(ticked_[0], data.x) || !ColumnNumbers(ticked_[1], data.y)) {
+    DropPreview();
+    return;
+  }
+  previewData_ = std::move(data);
+  const auto [xMin, xMax] = std::minmax_element(previewData_->x.begin(), previewData_->x.end());
+  const auto [yMin, yMax] = std::minmax_element(previewData_->y.begin(), previewData_->y.end());
+  const QString xTitle = FromUtf8(content_.columns[ticked_[0]].heading);
+  const QString yTitle = FromUtf8(content_.columns[ticked_[1]].heading);
+  preview_->SetCurve(&*previewData_, *xMin, *yMin, *xMax, *yMax, xTitle, yTitle);
+  defaultOutputName_ = yTitle;
+  save_->setEnabled(true);
+}
+
+void CParluxDlg::DropPreview() {
+  preview_->ClearCurve();
+  previewData_.reset();
+  save_->setEnabled(false);
+}
+
+void CParluxDlg::WriteCurveFile() {
+  UpdateData();
+  if (!previewData_) return;
+  const std::vector<double>& x = previewData_->x;
+  for (std::size_t i = 1; i < x.size(); ++i) {
+    if (!(x[i] > x[i - 1])) {
+      Message(QStringLiteral("Les abscisses de la colonne « %1 » ne sont pas strictement "
+                             "croissantes (ligne %2) : le fichier courbe n'est pas écrit.")
+                  .arg(FromUtf8(content_.columns[ticked_[0]].heading))
+                  .arg(i + 2));
+      return;
+    }
+  }
+  const QString suggested = SuggestedFileName(defaultOutputName_);
+  QString path;
+  if (saveChooser_) {
+    path = saveChooser_(suggested);
+  } else {
+    QFileDialog dialog(this, QStringLiteral("Fichier courbe"), suggested,
+                       QStringLiteral("Fichier courbe (*.crb);;Tous les fichiers (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("crb"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+      path = dialog.selectedFiles().first();
+  }
+  if (path.isEmpty()) return;
+
+  stavelo::CurveFileData curve;
+  curve.kind = static_cast<spl_type>(std::clamp(smoothing_->currentIndex(), 0, 3));
+  curve.periodic = periodic_->isChecked();
+  curve.x = previewData_->x;
+  curve.y = previewData_->y;
+  curve.unit = unit_->text().toStdWString();
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool written = stavelo::WriteCurveFile(path.toStdWString(), curve);
+  QGuiApplication::restoreOverrideCursor();
+  if (!written)
+    Message(QStringLiteral("Impossible d'écrire le fichier courbe « %1 ».").arg(path));
+}
+
+void CParluxDlg::OnHelp() {
+  CRtfHelpDlg help(this, CRtfHelpDlg::kParluxHelpPage);
+  help.SetCaption(QStringLiteral("Aide %1").arg(QString::fromLatin1(parlux::kProgramName)));
+  help.exec();
+}
+
+void CParluxDlg::OnAbout() {
+  CAboutDlg about(this);
+  about.exec();
+}

@@ -1,0 +1,124 @@
+// The sheet model and the choice of a reader by file extension; the readers themselves
+// live in xls_reader.cpp, orcus_reader.cpp and csv_reader.cpp.
+#include "converter/sheet.h"
+
+#include <QString>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace parlux {
+
+SheetCell SheetCell::Number(double value) {
+  SheetCell cell;
+  cell.kind = Kind::Number;
+  cell.number = value;
+  return cell;
+}
+
+SheetCell SheetCell::Text(std::string value) {
+  SheetCell cell;
+  cell.kind = value.empty() ? Kind::Empty : Kind::Text;
+  cell.text = std::move(value);
+  return cell;
+}
+
+bool SheetData::Set(int row, int column, SheetCell cell) {
+  if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) return false;
+  if (cell.IsEmpty()) {
+    auto found = rows_.find(row);
+    if (found != rows_.end()) found->second.erase(column);
+    return true;
+  }
+  rows_[row][column] = std::move(cell);
+  return true;
+}
+
+const SheetCell& SheetData::At(int row, int column) const {
+  static const SheetCell empty;
+  auto r = rows_.find(row);
+  if (r == rows_.end()) return empty;
+  auto c = r->second.find(column);
+  return c == r->second.end() ? empty : c->second;
+}
+
+int SheetData::RowWidth(int row) const {
+  auto r = rows_.find(row);
+  if (r == rows_.end() || r->second.empty()) return 0;
+  return r->second.rbegin()->first + 1;
+}
+
+bool ParseNumber(std::string text, bool decimalComma, double& value) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return false;
+  text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+  if (decimalComma) {
+    for (char& c : text)
+      if (c == ',') c = '.';
+  }
+  std::string_view digits(text);
+  if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') digits.remove_prefix(1);
+  double parsed = 0.0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed,
+                                         std::chars_format::general);
+  if (ec != std::errc() || end != digits.data() + digits.size() || !std::isfinite(parsed))
+    return false;
+  value = parsed;
+  return true;
+}
+
+bool SameSheetName(const std::string& a, const std::string& b) {
+  return QString::fromStdString(a).trimmed().compare(QString::fromStdString(b).trimmed(),
+                                                     Qt::CaseInsensitive) == 0;
+}
+
+int FindSheet(const std::vector<std::string>& names, const std::string& wanted) {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (SameSheetName(names[i], wanted)) return static_cast<int>(i);
+  return -1;
+}
+
+namespace {
+
+// Files larger than this are not spreadsheets a user turns into one curve.
+constexpr std::streamoff kMaxFileBytes = 256LL * 1024 * 1024;
+
+bool ReadBytes(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0 || size > kMaxFileBytes) return false;
+  in.seekg(0, std::ios::beg);
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+std::string LowerExtension(const std::string& path) {
+  const QString name = QString::fromStdString(path);
+  const int slash = name.lastIndexOf('/');
+  const int dot = name.lastIndexOf('.');
+  if (dot <= slash) return std::string();
+  return name.mid(dot).toLower().toStdString();
+}
+
+}  // namespace
+
+SheetReading ReadSheet(const std::string& path, const std::string& sheetName) {
+  try {
+    const std::string extension = LowerExtension(path);
+    if (extension == ".xls") return ReadXls(path, sheetName);
+    std::string bytes;
+    if (!ReadBytes(path, bytes)) return SheetReading();
+    if (extension == ".xlsx") return ReadXlsx(bytes, sheetName);
+    if (extension == ".ods") return ReadOds(bytes, sheetName);
+    return ReadDelimitedText(bytes, sheetName);
+  } catch (...) {
+    return SheetReading();
+  }
+}
+
+}  // namespace parlux

@@ -1,0 +1,89 @@
+// One sheet of a workbook as Parlux reads it: cells by row and column, and the reading of
+// ".xls" (FreeXL), ".xlsx" and ".ods" (liborcus) and delimited text files.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace parlux {
+
+/// A cell as the workbook holds it: nothing, a number or a text (UTF-8).
+struct SheetCell {
+  enum class Kind { Empty, Number, Text };
+  Kind kind = Kind::Empty;
+  double number = 0.0;
+  std::string text;
+
+  static SheetCell Number(double value);
+  static SheetCell Text(std::string value);
+  bool IsEmpty() const { return kind == Kind::Empty; }
+  bool IsNumber() const { return kind == Kind::Number; }
+};
+
+/// The cells of one sheet, kept sparse: damaged files may name far-away cells.
+class SheetData {
+ public:
+  /// Rows and columns beyond these are refused as damage: they are the largest sheet the
+  /// current workbook formats can hold.
+  static constexpr int kMaxRows = 1048576;
+  static constexpr int kMaxColumns = 16384;
+
+  /// False when the position lies outside the largest sheet.
+  bool Set(int row, int column, SheetCell cell);
+  const SheetCell& At(int row, int column) const;
+  /// The number of cells of the row, up to its last cell that is not empty.
+  int RowWidth(int row) const;
+  /// Calls f(row, column, cell) for every cell that is not empty, row by row.
+  template <typename F>
+  void ForEach(F f) const {
+    for (const auto& [row, cells] : rows_)
+      for (const auto& [column, cell] : cells) f(row, column, cell);
+  }
+  /// True when every cell of the row is empty.
+  bool RowIsEmpty(int row) const { return RowWidth(row) == 0; }
+
+ private:
+  std::map<int, std::map<int, SheetCell>> rows_;
+};
+
+/// How reading a sheet ended.
+enum class ReadStatus { Ok, Unreadable, NoSuchSheet };
+
+struct SheetReading {
+  ReadStatus status = ReadStatus::Unreadable;
+  SheetData sheet;
+  std::vector<std::string> sheetNames;  ///< every sheet of the workbook, in order
+};
+
+/// Reads the named sheet of a workbook without changing the file. The reader follows the
+/// file's extension: ".xls", ".xlsx", ".ods", anything else as delimited text (one sheet,
+/// read whatever its name). Sheet names compare without case. Never throws.
+SheetReading ReadSheet(const std::string& path, const std::string& sheetName);
+
+/// Delimited text: the delimiter is the first of ';', tab, ',' found on the first line;
+/// with ';' a decimal comma reads as a point. A cell is a number when its whole text is one.
+SheetReading ReadDelimitedText(const std::string& bytes, const std::string& sheetName);
+
+// The workbook readers behind ReadSheet. ReadXls runs ReadXlsInProcess in the helper
+// program parlux-xls-reader and reads back its output (SerializeReading, ParseReading).
+SheetReading ReadXls(const std::string& path, const std::string& sheetName);
+SheetReading ReadXlsInProcess(const std::string& path, const std::string& sheetName);
+std::string SerializeReading(const SheetReading& reading);
+bool ParseReading(const std::string& text, SheetReading& reading);
+SheetReading ReadXlsx(const std::string& bytes, const std::string& sheetName);
+SheetReading ReadOds(const std::string& bytes, const std::string& sheetName);
+
+/// True, with the value, when the whole text (blanks around it aside) is a number in the C
+/// locale ("1.5", "-2e3", "+4"), with a decimal comma instead when `decimalComma`. Texts out
+/// of range, infinities and NaN are not numbers.
+bool ParseNumber(std::string text, bool decimalComma, double& value);
+
+/// True when the two sheet names are the same but for case and surrounding blanks.
+bool SameSheetName(const std::string& a, const std::string& b);
+
+/// Picks the sheet called `wanted` among `names`; -1 when there is none.
+int FindSheet(const std::vector<std::string>& names, const std::string& wanted);
+
+}  // namespace parlux
