@@ -1,1 +1,388 @@
+// The main dialog driven through its controls (found by identifier): reading workbooks into
+// the list, ticking, the time column, the curve file written, the faults reported, and the
+// about and help boxes.
+#include "converter/parluxdlg.h"
+
+#include "parlux_test_util.h"
+#include "shared/splines/curvefile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using parlux_test::Dialog;
+using parlux_test::FixturePath;
+
+const QString kBadFormat = QStringLiteral("Mauvais format de fichier !!");
+
+QString Fixture(const char* name) { return QString::fromStdString(FixturePath(name)); }
+
+QStringList Headings(const QTableWidget* list) {
+  QStringList headings;
+  for (int c = 0; c < list->columnCount(); ++c) headings << list->horizontalHeaderItem(c)->text();
+  return headings;
+}
+
+QStringList ColumnTexts(const QTableWidget* list, int column) {
+  QStringList texts;
+  for (int r = 0; r < list->rowCount(); ++r) texts << list->item(r, column)->text();
+  return texts;
+}
+
+// Opens `path` with the sheet named `sheet` typed into control 1002.
+void Open(Dialog& d, const QString& path, const QString& sheet = QStringLiteral("Mesures")) {
+  d.Control<QLineEdit>(IDC_SHEET)->setText(sheet);
+  d.dlg.SetOpenChooser([path] { return path; });
+  d.Control<QToolButton>(IDC_OPEN)->click();
+}
+
+// Turns the time column on with the span typed into 1012.
+void TimeColumn(Dialog& d, const QString& span) {
+  d.Control<QLineEdit>(IDC_TIME_SPAN)->setText(span);
+  d.Control<QCheckBox>(IDC_TIME_COLUMN)->click();
+}
+
+// Saves through button 1003 into `path`; returns the name the dialog suggested.
+QString Save(Dialog& d, const QString& path) {
+  QString suggested;
+  d.dlg.SetSaveChooser([&suggested, path](const QString& name) {
+    suggested = name;
+    return path;
+  });
+  d.Control<QToolButton>(IDC_SAVE)->click();
+  return suggested;
+}
+
+// Runs `check` on the next modal box once it shows, then closes it.
+void OnNextModal(std::function<void(QDialog*)> check) {
+  QTimer::singleShot(0, [check] {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      OnNextModal(check);
+      return;
+    }
+    check(box);
+    box->reject();
+  });
+}
+
+TEST(ParluxDialog, ControlsByIdentifier) {
+  Dialog d;
+  EXPECT_EQ(d.dlg.objectName(), "102");
+  EXPECT_EQ(d.dlg.windowTitle(), "Parlux 1.0.0.4");
+  for (int id : {1, 9, 1000, 1001, 1002, 1003, 1004, 1009, 1010, 1011, 1012, 1013, 1014})
+    EXPECT_NE(d.Control<QWidget>(id), nullptr) << id;
+  const std::pair<int, const char*> tips[] = {{IDC_OPEN, "Lire un classeur"},
+                                              {IDC_SAVE, "Enregistrer un fichier courbe"},
+                                              {IDHELP, "Besoin d'aide ?"},
+                                              {IDOK, "Sortie du programme"},
+                                              {IDC_REFRESH, "Mise à jour de la liste"}};
+  for (const auto& [id, tip] : tips) {
+    auto* button = d.Control<QToolButton>(id);
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_EQ(button->toolTip(), QString::fromUtf8(tip));
+    EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(button->icon().isNull());
+  }
+  EXPECT_FALSE(d.Control<QWidget>(IDC_SAVE)->isEnabled());
+  EXPECT_FALSE(d.Control<QWidget>(IDC_TIME_SPAN)->isEnabled());
+  EXPECT_FALSE(d.Control<QWidget>(IDC_REFRESH)->isEnabled());
+  EXPECT_EQ(d.Control<QCheckBox>(IDC_TIME_COLUMN)->text(), "Intervalle de temps");
+  EXPECT_EQ(d.Control<QCheckBox>(IDC_PERIODIC)->text(), QString::fromUtf8("Périodicité"));
+  auto* smoothing = d.Control<QComboBox>(IDC_SMOOTHING);
+  ASSERT_EQ(smoothing->count(), 4);
+  EXPECT_EQ(smoothing->currentText(), "Aucun");
+  EXPECT_EQ(smoothing->itemText(3), "Carlson");
+  EXPECT_EQ(d.Control<QTableWidget>(IDC_LIST)->columnCount(), 0);
+}
+
+TEST(ParluxDialog, EachReadingTicksColumnZeroAloneAndDisablesSaving) {
+  for (const char* name : {"mesures.xls", "mesures.xlsx", "mesures.ods", "mesures.csv"}) {
+    SCOPED_TRACE(name);
+    Dialog d;
+    Open(d, Fixture(name));
+    auto* list = d.Control<QTableWidget>(IDC_LIST);
+    EXPECT_EQ(Headings(list), (QStringList{"t", "angle", "couple#2", "v.max"}));
+    EXPECT_EQ(ColumnTexts(list, 1), (QStringList{"0", "12.5", "30.0000001", "52.5", "80"}));
+    EXPECT_EQ(d.dlg.TickedColumns(), std::vector<int>{0});
+    EXPECT_FALSE(d.Control<QWidget>(IDC_SAVE)->isEnabled());
+    d.dlg.ToggleTick(3);
+    EXPECT_TRUE(d.Control<QWidget>(IDC_SAVE)->isEnabled());
+    d.Control<QToolButton>(IDC_OPEN)->click();
+    EXPECT_EQ(d.dlg.TickedColumns(), std::vector<int>{0});
+    EXPECT_FALSE(d.Control<QWidget>(IDC_SAVE)->isEnabled());
+    EXPECT_FALSE(d.dlg.Preview()->HasCurve());
+    EXPECT_TRUE(d.messages.isEmpty());
+  }
+}
+
+TEST(ParluxDialog, AClickOnAHeadingsCheckBoxTicksItsColumn) {
+  Dialog d;
+  Open(d, Fixture("mesures.ods"));
+  QHeaderView* header = d.Control<QTableWidget>(IDC_LIST)->horizontalHeader();
+  const QPoint inAngle(header->sectionViewportPosition(1) + 8, header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, inAngle);
+  EXPECT_EQ(d.dlg.TickedColumns(), (std::vector<int>{0, 1}));
+  EXPECT_TRUE(d.dlg.Preview()->HasCurve());
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, inAngle);
+  EXPECT_EQ(d.dlg.TickedColumns(), std::vector<int>{0});
+}
+
+TEST(ParluxDialog, ABadFileIsReportedAndTheListKeepsWhatItShowed) {
+  parlux_test::WriteAll("garbage.xls", "not a workbook\n");
+  parlux_test::WriteAll("garbage.xlsx", "PK\x03\x04");
+  parlux_test::WriteAll("garbage.ods", "PK");
+  parlux_test::WriteAll("empty.csv", "");
+  parlux_test::WriteAll("headings.csv", "t;angle\n");
+  parlux_test::WriteAll("texts.csv", "nom;lieu\nA;B\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"garbage.xls", "Mesures"}, {"garbage.xlsx", "Mesures"}, {"garbage.ods", "Mesures"},
+      {"empty.csv", "Mesures"},   {"headings.csv", "Mesures"}, {"texts.csv", "Mesures"},
+      {"missing.xlsx", "Mesures"}};
+  for (const auto& [file, sheet] : cases) {
+    SCOPED_TRACE(file);
+    Dialog d;
+    Open(d, Fixture("mesures.xlsx"));
+    d.dlg.ToggleTick(1);
+    Open(d, QString::fromLatin1(file), QString::fromLatin1(sheet));
+    EXPECT_EQ(d.messages, QStringList{kBadFormat});
+    auto* list = d.Control<QTableWidget>(IDC_LIST);
+    EXPECT_EQ(Headings(list), (QStringList{"t", "angle", "couple#2", "v.max"}));
+    EXPECT_EQ(list->rowCount(), 5);
+    EXPECT_EQ(d.dlg.TickedColumns(), (std::vector<int>{0, 1}));
+    EXPECT_TRUE(d.Control<QWidget>(IDC_SAVE)->isEnabled());
+  }
+}
+
+TEST(ParluxDialog, AWrongSheetNameListsTheWorkbooksSheets) {
+  for (const char* name : {"mesures.xls", "mesures.xlsx", "mesures.ods"}) {
+    SCOPED_TRACE(name);
+    Dialog d;
+    Open(d, Fixture(name));
+    Open(d, Fixture(name), QStringLiteral("Feuil1"));
+    EXPECT_EQ(d.messages,
+              QStringList{kBadFormat + QStringLiteral("\n\nFeuilles du classeur : Mesures, Notes")});
+    EXPECT_EQ(d.Control<QTableWidget>(IDC_LIST)->columnCount(), 4);
+  }
+}
+
+TEST(ParluxDialog, TimeColumnRunsEvenlyFromZeroToTheSpan) {
+  Dialog d;
+  Open(d, Fixture("mesures.csv"));
+  TimeColumn(d, QStringLiteral("10"));
+  auto* list = d.Control<QTableWidget>(IDC_LIST);
+  EXPECT_TRUE(d.Control<QWidget>(IDC_TIME_SPAN)->isEnabled());
+  EXPECT_TRUE(d.Control<QWidget>(IDC_REFRESH)->isEnabled());
+  EXPECT_EQ(Headings(list), (QStringList{"Temps", "t", "angle", "couple#2", "v.max"}));
+  EXPECT_EQ(ColumnTexts(list, 0), (QStringList{"0.000", "2.500", "5.000", "7.500", "10.000"}));
+  EXPECT_EQ(d.dlg.TickedColumns(), std::vector<int>{0});
+
+  // The refresh button reads the workbook again with a new span.
+  d.Control<QLineEdit>(IDC_TIME_SPAN)->setText(QStringLiteral("4"));
+  d.Control<QToolButton>(IDC_REFRESH)->click();
+  EXPECT_EQ(ColumnTexts(list, 0), (QStringList{"0.000", "1.000", "2.000", "3.000", "4.000"}));
+
+  // Unticking the box takes the column away again.
+  d.Control<QCheckBox>(IDC_TIME_COLUMN)->click();
+  EXPECT_EQ(Headings(list).first(), "t");
+  EXPECT_FALSE(d.Control<QWidget>(IDC_TIME_SPAN)->isEnabled());
+  EXPECT_TRUE(d.messages.isEmpty());
+}
+
+TEST(ParluxDialog, TimeColumnOverOneDataRowShowsZero) {
+  parlux_test::WriteAll("one.csv", "t;v\n3;4\n");
+  Dialog d;
+  Open(d, QStringLiteral("one.csv"));
+  TimeColumn(d, QStringLiteral("10"));
+  EXPECT_EQ(ColumnTexts(d.Control<QTableWidget>(IDC_LIST), 0), QStringList{"0.000"});
+}
+
+TEST(ParluxDialog, TimeSpanOutsideOneToFiveThousandIsRefused) {
+  const std::pair<const char*, bool> cases[] = {{"1", true},    {"5000", true},  {"2,5", true},
+                                                {"0.999", false}, {"5000.5", false}, {"0", false},
+                                                {"-10", false}, {"abc", false},  {"", false}};
+  for (const auto& [span, accepted] : cases) {
+    SCOPED_TRACE(span);
+    Dialog d;
+    Open(d, Fixture("mesures.ods"));
+    TimeColumn(d, QString::fromLatin1(span));
+    auto* list = d.Control<QTableWidget>(IDC_LIST);
+    if (accepted) {
+      EXPECT_TRUE(d.messages.isEmpty());
+      EXPECT_EQ(Headings(list).first(), "Temps");
+    } else {
+      EXPECT_EQ(d.messages, QStringList{"Entrez un nombre compris entre 1 et 5000."});
+      EXPECT_EQ(Headings(list).first(), "t");
+    }
+  }
+}
+
+TEST(ParluxDialog, AThirdTickDisablesSavingAndClearsThePreview) {
+  Dialog d;
+  Open(d, Fixture("mesures.xlsx"));
+  d.dlg.ToggleTick(1);
+  EXPECT_TRUE(d.Control<QWidget>(IDC_SAVE)->isEnabled());
+  EXPECT_TRUE(d.dlg.Preview()->HasCurve());
+  d.dlg.ToggleTick(2);
+  EXPECT_FALSE(d.Control<QWidget>(IDC_SAVE)->isEnabled());
+  EXPECT_FALSE(d.dlg.Preview()->HasCurve());
+  d.dlg.ToggleTick(2);
+  EXPECT_TRUE(d.Control<QWidget>(IDC_SAVE)->isEnabled());
+  EXPECT_TRUE(d.dlg.Preview()->HasCurve());
+  EXPECT_EQ(d.dlg.DefaultOutputName(), "angle");
+}
+
+TEST(ParluxDialog, TheCurveFileHoldsTheCellsNumbers) {
+  const std::pair<const char*, const char*> units[] = {
+      {"deg", "deg\r\n"}, {"", ""}};
+  for (const auto& [unit, unitLine] : units) {
+    SCOPED_TRACE(unit);
+    Dialog d;
+    Open(d, Fixture("mesures.xls"));
+    d.dlg.ToggleTick(1);
+    d.Control<QLineEdit>(IDC_UNIT)->setText(QString::fromLatin1(unit));
+    d.Control<QComboBox>(IDC_SMOOTHING)->setCurrentText(QStringLiteral("Akima"));
+    d.Control<QCheckBox>(IDC_PERIODIC)->setChecked(true);
+    EXPECT_EQ(Save(d, QStringLiteral("angle.crb")), "angle.crb");
+    EXPECT_TRUE(d.messages.isEmpty());
+    EXPECT_EQ(parlux_test::ReadAll("angle.crb"),
+              std::string("20020704\r\n2\r\n1\r\n5\r\n"
+                          "0.000000 0.000000\r\n0.250000 12.500000\r\n0.500000 30.0000001\r\n"
+                          "0.750000 52.500000\r\n1.000000 80.000000\r\n") +
+                  unitLine);
+  }
+}
+
+TEST(ParluxDialog, TimesAreWrittenExactlyWhereTheirTextsRepeat) {
+  // 2002 rows over 1 s: steps of 1/2001 s, below 0.0005, so shown times repeat.
+  constexpr int kRows = 2002;
+  std::string text = "v\n";
+  for (int i = 0; i < kRows; ++i) text += std::to_string(i % 7) + "\n";
+  parlux_test::WriteAll("fine.csv", text);
+  Dialog d;
+  Open(d, QStringLiteral("fine.csv"));
+  TimeColumn(d, QStringLiteral("1"));
+  auto* list = d.Control<QTableWidget>(IDC_LIST);
+  ASSERT_EQ(list->rowCount(), kRows);
+  EXPECT_EQ(list->item(0, 0)->text(), list->item(1, 0)->text());
+  d.dlg.ToggleTick(1);
+  Save(d, QStringLiteral("fine.crb"));
+  EXPECT_TRUE(d.messages.isEmpty());
+  stavelo::CurveFileData curve;
+  ASSERT_TRUE(stavelo::ReadCurveFile(L"fine.crb", curve));
+  ASSERT_EQ(curve.x.size(), static_cast<std::size_t>(kRows));
+  for (int i = 0; i < kRows; ++i) EXPECT_EQ(curve.x[i], i * 1.0 / (kRows - 1)) << i;
+}
+
+TEST(ParluxDialog, CellsWithoutANumberAreReportedByHeadingAndRow) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"t;v\n0;1\n1;2\n2;\n3;4\n", "La colonne « v » n'a pas de nombre à la ligne 4."},
+      {"t;v\n0;1\n1;abc\n2;3\n", "La colonne « v » n'a pas de nombre à la ligne 3."},
+      {"t;v\n0;1\n;2\n2;3\n", "La colonne « t » n'a pas de nombre à la ligne 3."}};
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text);
+    parlux_test::WriteAll("holes.csv", text);
+    Dialog d;
+    Open(d, QStringLiteral("holes.csv"));
+    d.dlg.ToggleTick(1);
+    EXPECT_EQ(d.messages, QStringList{QString::fromUtf8(message)});
+    EXPECT_FALSE(d.Control<QWidget>(IDC_SAVE)->isEnabled());
+    EXPECT_FALSE(d.dlg.Preview()->HasCurve());
+  }
+}
+
+TEST(ParluxDialog, DataRowsRunDownToTheFirstEmptyRow) {
+  // The first sheet column is a text column with a hole; the rows go on below it.
+  parlux_test::WriteAll("names.csv", "nom;t;v\nA;0;1\n;1;2\nC;2;3\n\nnote;;\n");
+  for (bool time : {false, true}) {
+    SCOPED_TRACE(time);
+    Dialog d;
+    Open(d, QStringLiteral("names.csv"));
+    if (time) TimeColumn(d, QStringLiteral("2"));
+    auto* list = d.Control<QTableWidget>(IDC_LIST);
+    EXPECT_EQ(list->rowCount(), 3);
+    EXPECT_EQ(ColumnTexts(list, list->columnCount() - 1), (QStringList{"1", "2", "3"}));
+  }
+}
+
+TEST(ParluxDialog, AbscissasThatDoNotIncreaseAreRefused) {
+  parlux_test::WriteAll("back.csv", "t;v\n0;1\n2;2\n2;3\n3;4\n");
+  Dialog d;
+  Open(d, QStringLiteral("back.csv"));
+  d.dlg.ToggleTick(1);
+  ASSERT_TRUE(d.dlg.Preview()->HasCurve());
+  bool asked = false;
+  d.dlg.SetSaveChooser([&asked](const QString&) {
+    asked = true;
+    return QStringLiteral("back.crb");
+  });
+  d.Control<QToolButton>(IDC_SAVE)->click();
+  EXPECT_FALSE(asked);
+  EXPECT_FALSE(std::filesystem::exists("back.crb"));
+  EXPECT_EQ(d.messages, QStringList{QString::fromUtf8(
+                            "Les abscisses de la colonne « t » ne sont pas strictement croissantes "
+                            "(ligne 4) : le fichier courbe n'est pas écrit.")});
+}
+
+TEST(ParluxDialog, AFileThatCannotBeWrittenIsReported) {
+  Dialog d;
+  Open(d, Fixture("mesures.ods"));
+  d.dlg.ToggleTick(1);
+  Save(d, QStringLiteral("no-such-folder/angle.crb"));
+  EXPECT_EQ(d.messages, QStringList{QString::fromUtf8(
+                            "Impossible d'écrire le fichier courbe « no-such-folder/angle.crb ».")});
+}
+
+TEST(ParluxDialog, TheContextMenuOpensTheAboutBox) {
+  Dialog d;
+  EXPECT_EQ(d.dlg.contextMenuPolicy(), Qt::ActionsContextMenu);
+  QAction* about = nullptr;
+  for (QAction* action : d.dlg.actions())
+    if (action->text() == "&A propos de Parlux...") about = action;
+  ASSERT_NE(about, nullptr);
+  QString seenName, seenTitle;
+  bool handCursors = false;
+  OnNextModal([&](QDialog* box) {
+    seenTitle = box->windowTitle();
+    seenName = box->findChild<QLabel*>("name")->text();
+    auto* web = box->findChild<QLabel*>("1008");
+    auto* mail = box->findChild<QLabel*>("1009");
+    handCursors = web != nullptr && mail != nullptr && web->cursor().shape() == Qt::PointingHandCursor &&
+                  mail->cursor().shape() == Qt::PointingHandCursor &&
+                  mail->text().contains("mailto:") && web->text().contains("https://");
+  });
+  about->trigger();
+  EXPECT_EQ(seenTitle, "About Parlux");
+  EXPECT_EQ(seenName, "Parlux 1.0.0.4");
+  EXPECT_TRUE(handCursors);
+}
+
+TEST(ParluxDialog, TheHelpButtonOpensTheHelpBox) {
+  Dialog d;
+  QString id, caption, page;
+  OnNextModal([&](QDialog* box) {
+    id = box->objectName();
+    caption = box->windowTitle();
+    page = box->findChild<QTextBrowser*>()->toPlainText();
+  });
+  d.Control<QToolButton>(IDHELP)->click();
+  EXPECT_EQ(id, "143");
+  EXPECT_EQ(caption, "Aide Parlux");
+  EXPECT_TRUE(page.contains("Parlux 1.0.0.4"));
+}
+
+}  // namespace

@@ -1,1 +1,69 @@
+// The help box: the built-in French page with the version, the error page for a page that
+// cannot be found, and a long page kept within the screen height less 80 pixels.
+#include "converter/helpdlg.h"
+
+#include "parlux_test_util.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextBrowser>
+
 #include <gtest/gtest.h>
+
+namespace {
+
+using parlux_test::App;
+
+TEST(HelpBox, TheBuiltInPageExplainsParluxInFrench) {
+  App();
+  CRtfHelpDlg help(nullptr, CRtfHelpDlg::kParluxHelpPage);
+  help.SetCaption(QStringLiteral("Aide Parlux"));
+  help.show();
+  const QString text = help.Browser()->toPlainText();
+  EXPECT_TRUE(text.contains("Parlux 1.0.0.4"));
+  for (const char* words : {"Feuille de calcul", "ligne vide", "abscisses", "ordonnées",
+                            "fichier courbe", "titre"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words;
+  EXPECT_TRUE(help.Browser()->isReadOnly());
+  EXPECT_EQ(help.windowTitle(), "Aide Parlux");
+}
+
+TEST(HelpBox, APageThatCannotBeFoundShowsTheErrorPage) {
+  App();
+  const std::pair<int, const char*> cases[] = {
+      {999, "Failed to load the help page 999 built into the program, check your code!"},
+      {0, "no help page ID set in constructor AND no HTML text supplied, check your code!"}};
+  for (const auto& [id, line] : cases) {
+    CRtfHelpDlg help(nullptr, id);
+    help.show();
+    const QString text = help.Browser()->toPlainText();
+    EXPECT_TRUE(text.startsWith("HelpDialog Internal Error")) << id;
+    EXPECT_TRUE(text.contains(QString::fromLatin1(line))) << id;
+  }
+}
+
+TEST(HelpBox, ALongPageIsCappedAtTheScreenHeightLess80AndScrolls) {
+  App();
+  QString html;
+  for (int i = 0; i < 400; ++i) html += QStringLiteral("<p>Ligne %1 de la page.</p>").arg(i);
+  CRtfHelpDlg help(nullptr, 0);
+  help.SetHtml(html);
+  help.show();
+  const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
+  EXPECT_LE(help.Browser()->height(), screenHeight - 80);
+  EXPECT_GT(help.Browser()->height(), screenHeight / 2);
+  EXPECT_GT(help.Browser()->verticalScrollBar()->maximum(), 0);
+}
+
+TEST(HelpBox, AShortPageIsSizedToItsText) {
+  App();
+  CRtfHelpDlg help(nullptr, 0);
+  help.SetHtml(QStringLiteral("<p>Court.</p>"));
+  help.show();
+  EXPECT_LT(help.Browser()->height(), 100);
+  EXPECT_LT(help.Browser()->width(), 300);
+  EXPECT_EQ(help.Browser()->verticalScrollBar()->maximum(), 0);
+}
+
+}  // namespace

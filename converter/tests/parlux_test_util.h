@@ -42,7 +42,6 @@ inline QApplication& App() {
 /// The main dialog, shown offscreen, with its messages kept in `messages`.
 struct Dialog {
   Dialog() {
-    App();
     dlg.resize(900, 480);
     dlg.SetMessageSink([this](const QString& text) { messages << text; });
     dlg.show();
@@ -52,6 +51,7 @@ struct Dialog {
   T* Control(int id) const {
     return dlg.findChild<T*>(QString::number(id));
   }
+  QApplication& app = App();  // before any widget
   CParluxDlg dlg;
   QStringList messages;
 };
