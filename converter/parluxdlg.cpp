@@ -345,8 +345,7 @@ void CParluxDlg::DropPreview() {
 }
 
 void CParluxDlg::WriteCurveFile() {
-  UpdateData();
-  if (!previewData_) return;
+  if (!UpdateData() || !previewData_) return;
   const std::vector<double>& x = previewData_->x;
   for (std::size_t i = 1; i < x.size(); ++i) {
     if (!(x[i] > x[i - 1])) {

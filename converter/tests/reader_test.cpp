@@ -94,8 +94,11 @@ TEST(WorkbookSheets, UnreadableFilesAreRefused) {
   parlux_test::WriteAll("garbage.xls", "not a workbook at all\n");
   parlux_test::WriteAll("garbage.xlsx", "PK\x03\x04 broken");
   parlux_test::WriteAll("garbage.ods", "");
+  std::filesystem::create_directories("folder.xlsx");
+  std::filesystem::create_directories("folder.xls");
+  std::filesystem::create_directories("folder.csv");
   for (const char* path : {"garbage.xls", "garbage.xlsx", "garbage.ods", "missing.xls",
-                           "missing.xlsx", "missing.csv"}) {
+                           "missing.xlsx", "missing.csv", "folder.xlsx", "folder.xls", "folder.csv"}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(ReadSheet(path, "Mesures").status, ReadStatus::Unreadable);
   }
