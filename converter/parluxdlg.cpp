@@ -238,6 +238,11 @@ void CParluxDlg::ReadWorkbook() {
                 .arg(QString::fromLatin1(kBadFormat), names.join(QStringLiteral(", "))));
     return;
   }
+  if (reading.status == parlux::ReadStatus::NoReader) {
+    Message(QStringLiteral("Les classeurs .xls ne peuvent pas être lus : le programme "
+                           "parlux-xls-reader manque à côté de Parlux."));
+    return;
+  }
   parlux::ListContent content;
   if (reading.status == parlux::ReadStatus::Ok)
     content = parlux::BuildListContent(reading.sheet, timeColumn_->isChecked(), span_);

@@ -48,8 +48,8 @@ class SheetData {
   std::map<int, std::map<int, SheetCell>> rows_;
 };
 
-/// How reading a sheet ended.
-enum class ReadStatus { Ok, Unreadable, NoSuchSheet };
+/// How reading a sheet ended. NoReader: the ".xls" helper program could not be started.
+enum class ReadStatus { Ok, Unreadable, NoSuchSheet, NoReader };
 
 struct SheetReading {
   ReadStatus status = ReadStatus::Unreadable;

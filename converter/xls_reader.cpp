@@ -178,7 +178,11 @@ SheetReading ReadXls(const std::string& path, const std::string& sheetName) {
   helper.start(QString::fromStdString(HelperPath().string()),
                {QString::fromStdString(path), QString::fromStdString(sheetName)});
   QByteArray output;
-  if (!helper.waitForStarted(kHelperTimeoutMs)) return SheetReading();
+  if (!helper.waitForStarted(kHelperTimeoutMs)) {
+    SheetReading missing;
+    missing.status = ReadStatus::NoReader;
+    return missing;
+  }
   while (helper.state() != QProcess::NotRunning) {
     if (!helper.waitForReadyRead(kHelperTimeoutMs) && helper.state() != QProcess::NotRunning) {
       helper.kill();
