@@ -15,6 +15,9 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The help box is made at least this wide when searching the width that fits the text.
@@ -136,15 +139,15 @@ void CRtfHelpDlg::SizeToText() {
     else
       high = middle;
   }
-  document->setTextWidth(-1);
+  const int textHeight = static_cast<int>(std::ceil(heightAt(low)));
+  document->setTextWidth(-1);  // the browser lays the text out at its own width again
   const int frame = 2 * browser_->frameWidth();
   const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const int width = low + frame + scrollBar;
-  const int height = std::min(static_cast<int>(heightAt(low)) + frame + 2,
-                              full.height() - kScreenHeightKept);
-  document->setTextWidth(-1);
+  const int height = std::min(textHeight + frame + 2, full.height() - kScreenHeightKept);
   browser_->setFixedSize(width, height);
   adjustSize();
+  // The box stays resizable; the page follows it.
   browser_->setMinimumSize(0, 0);
   browser_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
 }

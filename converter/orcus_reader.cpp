@@ -9,6 +9,7 @@
 #include <cctype>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace parlux {
 
@@ -66,9 +67,9 @@ class SharedStrings final : public iface::import_shared_strings {
     return strings_.size() - 1;
   }
   std::size_t add(std::string_view s) override {
-    for (std::size_t i = 0; i < strings_.size(); ++i)
-      if (strings_[i] == s) return i;
-    return append(s);
+    const auto [found, added] = index_.emplace(std::string(s), strings_.size());
+    if (added) strings_.emplace_back(s);
+    return found->second;
   }
   void set_segment_font(std::size_t) override {}
   void set_segment_bold(bool) override {}
@@ -87,6 +88,7 @@ class SharedStrings final : public iface::import_shared_strings {
 
  private:
   std::vector<std::string> strings_;
+  std::unordered_map<std::string, std::size_t> index_;  // strings given by add()
   std::string segments_;
 };
 

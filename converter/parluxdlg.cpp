@@ -48,6 +48,13 @@ QIcon HeaderCheckIcon(const QWidget* widget, bool ticked) {
   return QIcon(pixmap);
 }
 
+// Gives a control its identifier as object name.
+template <typename Widget>
+Widget* Named(Widget* widget, int id) {
+  widget->setObjectName(QString::number(id));
+  return widget;
+}
+
 // A file name suggested from a column heading: characters that would change the folder go.
 QString SuggestedFileName(const QString& heading) {
   QString name = heading;
@@ -100,11 +107,7 @@ QToolButton* CParluxDlg::MakeIconButton(int id, QStyle::StandardPixmap icon, con
 }
 
 void CParluxDlg::BuildControls() {
-  auto named = [](QWidget* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-  };
-  sheet_ = static_cast<QLineEdit*>(named(new QLineEdit(this), IDC_SHEET));
+  sheet_ = Named(new QLineEdit(this), IDC_SHEET);
   auto* open = MakeIconButton(IDC_OPEN, QStyle::SP_DialogOpenButton, QStringLiteral("Lire un classeur"));
   save_ = MakeIconButton(IDC_SAVE, QStyle::SP_DialogSaveButton,
                          QStringLiteral("Enregistrer un fichier courbe"));
@@ -115,7 +118,7 @@ void CParluxDlg::BuildControls() {
                             QStringLiteral("Mise à jour de la liste"));
   refresh_->setEnabled(false);
 
-  list_ = static_cast<QTableWidget*>(named(new QTableWidget(this), IDC_LIST));
+  list_ = Named(new QTableWidget(this), IDC_LIST);
   list_->setShowGrid(true);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -126,12 +129,12 @@ void CParluxDlg::BuildControls() {
   connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, &CParluxDlg::ToggleTick);
 
   preview_ = new CCurvePreviewWnd(this);
-  timeColumn_ = static_cast<QCheckBox*>(named(new QCheckBox(QStringLiteral("Intervalle de temps"), this), IDC_TIME_COLUMN));
-  timeSpan_ = static_cast<QLineEdit*>(named(new QLineEdit(QStringLiteral("1"), this), IDC_TIME_SPAN));
+  timeColumn_ = Named(new QCheckBox(QStringLiteral("Intervalle de temps"), this), IDC_TIME_COLUMN);
+  timeSpan_ = Named(new QLineEdit(QStringLiteral("1"), this), IDC_TIME_SPAN);
   timeSpan_->setEnabled(false);
-  periodic_ = static_cast<QCheckBox*>(named(new QCheckBox(QStringLiteral("Périodicité"), this), IDC_PERIODIC));
-  unit_ = static_cast<QLineEdit*>(named(new QLineEdit(this), IDC_UNIT));
-  smoothing_ = static_cast<QComboBox*>(named(new QComboBox(this), IDC_SMOOTHING));
+  periodic_ = Named(new QCheckBox(QStringLiteral("Périodicité"), this), IDC_PERIODIC);
+  unit_ = Named(new QLineEdit(this), IDC_UNIT);
+  smoothing_ = Named(new QComboBox(this), IDC_SMOOTHING);
   for (const char* name : kSmoothingNames) smoothing_->addItem(QString::fromUtf8(name));
   smoothing_->setCurrentIndex(0);
 
