@@ -315,6 +315,9 @@ TEST(ParluxDialog, DataRowsRunDownToTheFirstEmptyRow) {
     if (time) TimeColumn(d, QStringLiteral("2"));
     auto* list = d.Control<QTableWidget>(IDC_LIST);
     EXPECT_EQ(list->rowCount(), 3);
+    // Each list column holds its own sheet column, the text column being left out.
+    EXPECT_EQ(Headings(list).mid(time ? 1 : 0), (QStringList{"t", "v"}));
+    EXPECT_EQ(ColumnTexts(list, time ? 1 : 0), (QStringList{"0", "1", "2"}));
     EXPECT_EQ(ColumnTexts(list, list->columnCount() - 1), (QStringList{"1", "2", "3"}));
   }
 }
