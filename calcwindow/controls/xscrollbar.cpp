@@ -439,19 +439,17 @@ int CXDoubleScrollBar::ScrollRight() {
   return 1;
 }
 
-void CXDoubleScrollBar::ScrollLeftSteps(int n) {
+void CXDoubleScrollBar::ScrollBySteps(int n, bool right) {
   const int steps = StepsPerRepeat();
   SetStepsPerRepeat(n);
-  ScrollLeft();
+  if (right) ScrollRight();
+  else ScrollLeft();
   SetStepsPerRepeat(steps);
 }
 
-void CXDoubleScrollBar::ScrollRightSteps(int n) {
-  const int steps = StepsPerRepeat();
-  SetStepsPerRepeat(n);
-  ScrollRight();
-  SetStepsPerRepeat(steps);
-}
+void CXDoubleScrollBar::ScrollLeftSteps(int n) { ScrollBySteps(n, false); }
+
+void CXDoubleScrollBar::ScrollRightSteps(int n) { ScrollBySteps(n, true); }
 
 void CXDoubleScrollBar::EndScroll() { emit hscroll(SB_ENDSCROLL, 0); }
 

@@ -199,6 +199,7 @@ class CXDoubleScrollBar : public CXScrollBar {
 
  private:
   double ValueOfStep(int n) const;
+  void ScrollBySteps(int n, bool right);
   QPointer<CValidateEdit> m_buddy;
   int m_steps = 1024;
   double m_dpos = 0, m_dmax = 0, m_dmin = 0, m_delta = 0;
