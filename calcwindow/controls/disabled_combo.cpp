@@ -126,8 +126,8 @@ void CDisabledItemComboBox::keyPressEvent(QKeyEvent* e) {
 void CDisabledItemComboBox::wheelEvent(QWheelEvent* e) {
   const int dy = e->angleDelta().y();
   if (dy == 0) return;
-  const int target = dy > 0 ? NextEnabled(currentIndex() - 1, -1)
-                            : NextEnabled(currentIndex() + 1, 1);
+  const int target =
+      dy > 0 ? NextEnabled(currentIndex() - 1, -1) : NextEnabled(currentIndex() + 1, 1);
   if (target >= 0) UpdateSelection(target);
   e->accept();
 }

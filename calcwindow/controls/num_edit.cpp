@@ -34,8 +34,8 @@ int CNumEdit::IsValid() { return IsValid(text().toStdWString()); }
 int CNumEdit::IsValid(const std::wstring& text) {
   const int code = Classify(text);
   if (Verbose() && (code == kOutOfRange || code == kNotANumber)) {
-    tvk::ui::ShowMessage({ValidityMessage(code), L"", tvk::ui::MessageIcon::Error,
-                          tvk::ui::ButtonOk});
+    tvk::ui::ShowMessage(
+        {ValidityMessage(code), L"", tvk::ui::MessageIcon::Error, tvk::ui::ButtonOk});
   }
   return code;
 }

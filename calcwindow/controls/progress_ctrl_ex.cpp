@@ -84,8 +84,7 @@ void CProgressCtrlEx::StartProgress(double n) {
 void CProgressCtrlEx::ShowProgress(bool hide) { setVisible(!hide); }
 
 void CProgressCtrlEx::SetPercentText() {
-  const double percent =
-      m_upper > 0 ? static_cast<float>(m_position) * 100.0 / m_upper : 0.0;
+  const double percent = m_upper > 0 ? static_cast<float>(m_position) * 100.0 / m_upper : 0.0;
   SetText(kinomat::numtext::Widen(kinomat::numtext::Fixed(percent, 2)) + L" %");
 }
 
@@ -106,8 +105,8 @@ std::wstring CProgressCtrlEx::DisplayText() const {
 int CProgressCtrlEx::GradientBands() const {
   int bands = 0;
   for (int shift : {0, 8, 16})
-    bands = std::max(bands, std::abs(Component(m_gradientEnd, shift) -
-                                     Component(m_gradientStart, shift)));
+    bands = std::max(bands,
+                     std::abs(Component(m_gradientEnd, shift) - Component(m_gradientStart, shift)));
   return bands;
 }
 
@@ -133,8 +132,7 @@ int CProgressCtrlEx::GradientBandsDrawn(int width) const {
 }
 
 QColor CProgressCtrlEx::Colour(unsigned colour, bool bar) const {
-  if ((colour >> 24) == 0xFF)
-    return palette().color(bar ? QPalette::Highlight : QPalette::Base);
+  if ((colour >> 24) == 0xFF) return palette().color(bar ? QPalette::Highlight : QPalette::Base);
   return QColor(Component(colour, 0), Component(colour, 8), Component(colour, 16));
 }
 

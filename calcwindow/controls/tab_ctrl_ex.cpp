@@ -9,10 +9,22 @@ CTabCtrlEx::CTabCtrlEx(QWidget* parent) : QTabBar(parent) {
   connect(this, &QTabBar::currentChanged, this, [this] { Recolour(); });
 }
 
-void CTabCtrlEx::SetSelectedColor(QRgb colour) { m_selected = {colour, true}; Recolour(); }
-void CTabCtrlEx::SetDisabledColor(QRgb colour) { m_disabled = {colour, true}; Recolour(); }
-void CTabCtrlEx::SetNormalColor(QRgb colour) { m_normal = {colour, true}; Recolour(); }
-void CTabCtrlEx::SetMouseOverColor(QRgb colour) { m_mouseOver = {colour, true}; Recolour(); }
+void CTabCtrlEx::SetSelectedColor(QRgb colour) {
+  m_selected = {colour, true};
+  Recolour();
+}
+void CTabCtrlEx::SetDisabledColor(QRgb colour) {
+  m_disabled = {colour, true};
+  Recolour();
+}
+void CTabCtrlEx::SetNormalColor(QRgb colour) {
+  m_normal = {colour, true};
+  Recolour();
+}
+void CTabCtrlEx::SetMouseOverColor(QRgb colour) {
+  m_mouseOver = {colour, true};
+  Recolour();
+}
 
 void CTabCtrlEx::Enable(bool enable) {
   setEnabled(enable);

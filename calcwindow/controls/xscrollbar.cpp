@@ -54,11 +54,10 @@ bool CXScrollBar::CreateFromWnd(int style, QWidget* parent, const QRect& rect, i
   return true;
 }
 
-void CXScrollBar::SetBitmaps(int thumbColoured, int thumb, int channel, int left,
-                             int leftPressed, int leftDisabled, int right, int rightPressed,
-                             int rightDisabled) {
-  m_bitmaps = {thumbColoured, thumb,        channel,      left,         leftPressed,
-               leftDisabled,  right,        rightPressed, rightDisabled};
+void CXScrollBar::SetBitmaps(int thumbColoured, int thumb, int channel, int left, int leftPressed,
+                             int leftDisabled, int right, int rightPressed, int rightDisabled) {
+  m_bitmaps = {thumbColoured, thumb, channel,      left,         leftPressed,
+               leftDisabled,  right, rightPressed, rightDisabled};
 }
 
 void CXScrollBar::SetScrollRange(int minimum, int maximum, bool redraw) {
@@ -214,10 +213,13 @@ void CXScrollBar::mousePressEvent(QMouseEvent* e) {
     m_elasticStart = saved;
     m_stepsPerRepeat = std::max(1, m_page);
     m_channelPress = true;
-    m_rightPressed = target > saved;
-    m_leftPressed = !m_rightPressed;
-    if (m_rightPressed) UpdateMaxPos(target, true);
-    else UpdateMinPos(target, true);
+    m_channelRight = target > saved;
+    m_rightPressed = m_channelRight;
+    m_leftPressed = !m_channelRight;
+    if (m_rightPressed)
+      UpdateMaxPos(target, true);
+    else
+      UpdateMinPos(target, true);
     PlaceThumb();
     m_repeatDelay.start(kRepeatDelayMs);
   }
@@ -260,8 +262,10 @@ void CXScrollBar::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   m_repeat.stop();
   if (m_channelPress && m_elastic) {
-    // The return: the other side counts as pressed, and the bar travels back.
-    std::swap(m_leftPressed, m_rightPressed);
+    // The return: the side opposite to the movement counts as pressed, and the bar travels
+    // back.
+    m_leftPressed = m_channelRight;
+    m_rightPressed = !m_channelRight;
     m_elasticPending = true;
     m_repeatDelay.start(kRepeatDelayMs);
     PlaceThumb();
@@ -366,8 +370,8 @@ void CXDoubleScrollBar::SetPageSize(double x, bool redraw) {
   if (!(x > 0)) return;
   const double pages = std::trunc((m_dmax - m_dmin) / x);
   // A page larger than the range (no whole page in it) spans every step.
-  const int page = pages >= 1 ? static_cast<int>(m_steps / std::min(pages, double(m_steps)))
-                              : m_steps;
+  const int page =
+      pages >= 1 ? static_cast<int>(m_steps / std::min(pages, double(m_steps))) : m_steps;
   CXScrollBar::SetPageSize(page, redraw);
 }
 
@@ -442,8 +446,10 @@ int CXDoubleScrollBar::ScrollRight() {
 void CXDoubleScrollBar::ScrollBySteps(int n, bool right) {
   const int steps = StepsPerRepeat();
   SetStepsPerRepeat(n);
-  if (right) ScrollRight();
-  else ScrollLeft();
+  if (right)
+    ScrollRight();
+  else
+    ScrollLeft();
   SetStepsPerRepeat(steps);
 }
 

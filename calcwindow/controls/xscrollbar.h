@@ -57,9 +57,18 @@ class CXScrollBar : public QWidget {
   int GetScrollPos() const { return m_position; }
   int GetScrollMax() const { return m_maximum; }
 
-  void EnableChannelColor(bool on) { m_channelColour = on; update(); }
-  void EnableThumbColor(bool on) { m_thumbColourOn = on; update(); }
-  void EnableThumbGripper(bool on) { m_gripper = on; update(); }
+  void EnableChannelColor(bool on) {
+    m_channelColour = on;
+    update();
+  }
+  void EnableThumbColor(bool on) {
+    m_thumbColourOn = on;
+    update();
+  }
+  void EnableThumbGripper(bool on) {
+    m_gripper = on;
+    update();
+  }
   void SetThumbColor(QRgb colour);
   void SetThumbHoverColor(QRgb colour) { m_hoverColour = colour; }
   void SetElasticMode(bool on) { m_elastic = on; }
@@ -126,6 +135,7 @@ class CXScrollBar : public QWidget {
   bool m_leftPressed = false, m_rightPressed = false, m_thumbPressed = false;
   bool m_dragging = false, m_thumbHovered = false, m_channelPress = false;
   bool m_elasticPending = false, m_elastic = true;
+  bool m_channelRight = false;  // direction of the travel of the last channel press
   int m_savedPosition = 0, m_elasticStart = 0, m_stepsPerRepeat = 1;
   std::array<int, 9> m_bitmaps{};
   int m_lastTipX = -999;

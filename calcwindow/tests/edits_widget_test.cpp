@@ -86,10 +86,14 @@ TEST_F(FormulaEditFixture, EmptyTextIsZeroWithoutError) {
 TEST_F(FormulaEditFixture, ChangeIsEvaluatedAfterTheHalfDelay) {
   QTest::keyClicks(edit, "1+");
   EXPECT_EQ(edit->GetTooltipText(), L"") << "not yet evaluated";
-  QTRY_COMPARE_WITH_TIMEOUT(edit->GetTooltipText(), std::wstring(L"expression invalide"), 5000);
+  ASSERT_TRUE(kinomat_test::WaitUntil(
+      [&] { return edit->GetTooltipText() == std::wstring(L"expression invalide"); }, 5000))
+      << edit->GetTooltipText();
   EXPECT_EQ(TextColour(*edit), QColor(255, 0, 0));
   QTest::keyClick(edit, Qt::Key_2);
-  QTRY_COMPARE_WITH_TIMEOUT(edit->GetTooltipText(), std::wstring(L"3"), 5000);
+  ASSERT_TRUE(
+      kinomat_test::WaitUntil([&] { return edit->GetTooltipText() == std::wstring(L"3"); }, 5000))
+      << edit->GetTooltipText();
   EXPECT_EQ(TextColour(*edit), QColor(16, 160, 16));
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <memory>
@@ -27,5 +29,16 @@ class QtApplicationEnvironment : public ::testing::Environment {
 // Registered once per executable, from the file that defines it.
 inline ::testing::Environment* const kQtEnvironment =
     ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+/// Lets the event loop run until `done` holds, at most `ms` milliseconds; whether it held.
+template <class Condition>
+bool WaitUntil(Condition done, int ms = 5000) {
+  QDeadlineTimer deadline(ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QTest::qWait(10);
+  }
+  return true;
+}
 
 }  // namespace kinomat_test

@@ -81,7 +81,7 @@ TEST_F(Combo, MouseCannotChooseADisabledItem) {
   combo->setCurrentIndex(1);
   combo->showPopup();
   QAbstractItemView* list = combo->view();
-  QTRY_VERIFY(list->isVisible());
+  ASSERT_TRUE(kinomat_test::WaitUntil([&] { return list->isVisible(); }));
   const QRect disabled = list->visualRect(combo->model()->index(0, 0));
   QTest::mouseMove(list->viewport(), disabled.center());
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, disabled.center());

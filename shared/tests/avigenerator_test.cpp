@@ -98,8 +98,8 @@ TEST(AviGenerator, FileParsesWithItsFramesRateAndSizes) {
   ASSERT_EQ(avi.InitEngine(), 0);
   EXPECT_EQ(avi.GetLastErrorMessage(), L"Ok");
   for (std::uint8_t n = 0; n < 7; ++n) ASSERT_EQ(avi.AddFrame(frame(avi, n).data()), 0);
-  ASSERT_EQ(avi.ReleaseEngine(), 0) << std::string(avi.GetLastErrorMessage().begin(),
-                                                   avi.GetLastErrorMessage().end());
+  ASSERT_EQ(avi.ReleaseEngine(), 0)
+      << std::string(avi.GetLastErrorMessage().begin(), avi.GetLastErrorMessage().end());
 
   ParsedAvi parsed = parse("video/run.avi");
   EXPECT_TRUE(parsed.riffAvi);

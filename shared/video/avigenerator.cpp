@@ -16,8 +16,8 @@ namespace {
 
 // The largest file a RIFF header can describe; frames that would pass it are refused.
 constexpr std::uint64_t kLargestRiffFile = 0xFFFFFFFFull;
-constexpr std::uint32_t kHasIndex = 0x10;     // main header flag: an "idx1" chunk follows
-constexpr std::uint32_t kKeyFrame = 0x10;     // index flag of a key frame
+constexpr std::uint32_t kHasIndex = 0x10;  // main header flag: an "idx1" chunk follows
+constexpr std::uint32_t kKeyFrame = 0x10;  // index flag of a key frame
 constexpr std::uint32_t kMainHeaderSize = 56;
 constexpr std::uint32_t kStreamHeaderSize = 56;
 
@@ -38,8 +38,7 @@ void putCode(std::string& out, const char (&code)[5]) { out.append(code, 4); }
 bool writeAt(std::FILE* file, long offset, std::uint32_t value) {
   std::string bytes;
   put32(bytes, value);
-  return std::fseek(file, offset, SEEK_SET) == 0 &&
-         std::fwrite(bytes.data(), 1, 4, file) == 4;
+  return std::fseek(file, offset, SEEK_SET) == 0 && std::fwrite(bytes.data(), 1, 4, file) == 4;
 }
 
 }  // namespace
@@ -109,7 +108,7 @@ int CAVIGenerator::InitEngine() {
       m_format.biPlanes != 1 || m_format.biCompression != 0 || m_rate == 0 ||
       m_format.biSizeImage == 0 ||
       m_format.biSizeImage != rowBytes * static_cast<std::uint64_t>(std::abs(
-                                           static_cast<std::int64_t>(m_format.biHeight)))) {
+                                             static_cast<std::int64_t>(m_format.biHeight)))) {
     return Fail(L"AVI Stream creation failed. Check Bitmap info.");
   }
 
@@ -153,10 +152,10 @@ bool CAVIGenerator::WriteHeaders() {
 
   putCode(h, "avih");
   put32(h, kMainHeaderSize);
-  put32(h, 1000000u / m_rate);                                         // microseconds a frame
+  put32(h, 1000000u / m_rate);  // microseconds a frame
   put32(h, static_cast<std::uint32_t>(std::min<std::uint64_t>(
                static_cast<std::uint64_t>(image) * m_rate, kLargestRiffFile)));  // bytes/s
-  put32(h, 0);                                                         // padding granularity
+  put32(h, 0);  // padding granularity
   put32(h, kHasIndex);
   put32(h, 0);  // total frames, patched
   put32(h, 0);  // initial frames
@@ -173,17 +172,17 @@ bool CAVIGenerator::WriteHeaders() {
   put32(h, kStreamHeaderSize);
   putCode(h, "vids");
   putCode(h, "DIB ");
-  put32(h, 0);         // flags
-  put16(h, 0);         // priority
-  put16(h, 0);         // language
-  put32(h, 0);         // initial frames
-  put32(h, 1);         // scale
-  put32(h, m_rate);    // rate: frames per second = rate / scale
-  put32(h, 0);         // start
-  put32(h, 0);         // length, patched
-  put32(h, image);     // suggested buffer size
+  put32(h, 0);            // flags
+  put16(h, 0);            // priority
+  put16(h, 0);            // language
+  put32(h, 0);            // initial frames
+  put32(h, 1);            // scale
+  put32(h, m_rate);       // rate: frames per second = rate / scale
+  put32(h, 0);            // start
+  put32(h, 0);            // length, patched
+  put32(h, image);        // suggested buffer size
   put32(h, 0xFFFFFFFFu);  // quality: default
-  put32(h, 0);         // sample size: varies
+  put32(h, 0);            // sample size: varies
   put16(h, 0);
   put16(h, 0);
   put16(h, static_cast<std::uint16_t>(m_format.biWidth));
@@ -215,8 +214,8 @@ int CAVIGenerator::AddFrame(const std::uint8_t* bits) {
     return 1;
   }
   const std::uint32_t image = m_format.biSizeImage;
-  const std::uint64_t after = static_cast<std::uint64_t>(m_written) + 8 + image +
-                              16ull * (m_frameOffsets.size() + 1) + 8;
+  const std::uint64_t after =
+      static_cast<std::uint64_t>(m_written) + 8 + image + 16ull * (m_frameOffsets.size() + 1) + 8;
   if (after > kLargestRiffFile) {
     m_lastError = L"AVI file size limit reached.";
     return 1;

@@ -87,8 +87,8 @@ class CAVIGenerator {
   long m_frameIndex = 0;
   std::FILE* m_file = nullptr;  // the temporary file, open between InitEngine and ReleaseEngine
   std::string m_tempPath;
-  std::uint32_t m_moviStart = 0;  // offset of the "movi" list's type code
-  std::uint32_t m_written = 0;    // bytes written so far
+  std::uint32_t m_moviStart = 0;              // offset of the "movi" list's type code
+  std::uint32_t m_written = 0;                // bytes written so far
   std::vector<std::uint32_t> m_frameOffsets;  // of each frame chunk, from m_moviStart
   std::uint32_t m_storedFrames = 0;
 };
