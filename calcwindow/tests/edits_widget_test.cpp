@@ -5,7 +5,7 @@
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/double_edit.h"
 #include "calcwindow/controls/num_edit.h"
-#include "calcwindow/tests/qt_test_app.h"
+#include "platform/tests/qt_test_app.h"
 #include "platform/ui/message_service.h"
 
 #include <QClipboard>
@@ -86,13 +86,13 @@ TEST_F(FormulaEditFixture, EmptyTextIsZeroWithoutError) {
 TEST_F(FormulaEditFixture, ChangeIsEvaluatedAfterTheHalfDelay) {
   QTest::keyClicks(edit, "1+");
   EXPECT_EQ(edit->GetTooltipText(), L"") << "not yet evaluated";
-  ASSERT_TRUE(kinomat_test::WaitUntil(
+  ASSERT_TRUE(tvk_test::WaitUntil(
       [&] { return edit->GetTooltipText() == std::wstring(L"expression invalide"); }, 5000))
       << edit->GetTooltipText();
   EXPECT_EQ(TextColour(*edit), QColor(255, 0, 0));
   QTest::keyClick(edit, Qt::Key_2);
   ASSERT_TRUE(
-      kinomat_test::WaitUntil([&] { return edit->GetTooltipText() == std::wstring(L"3"); }, 5000))
+      tvk_test::WaitUntil([&] { return edit->GetTooltipText() == std::wstring(L"3"); }, 5000))
       << edit->GetTooltipText();
   EXPECT_EQ(TextColour(*edit), QColor(16, 160, 16));
 }

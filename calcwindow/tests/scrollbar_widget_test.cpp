@@ -4,7 +4,7 @@
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/num_edit.h"
 #include "calcwindow/controls/xscrollbar.h"
-#include "calcwindow/tests/qt_test_app.h"
+#include "platform/tests/qt_test_app.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -48,13 +48,13 @@ struct TravelBar : public ::testing::Test {
 TEST_F(TravelBar, ChannelPressTravelsInPageStepsAndComesBackOnRelease) {
   ASSERT_EQ(bar->GetPageSize(), 10) << "a page of 1 in [0, 10] is 10 of the 100 steps";
   QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(XFor(50), 7));
-  ASSERT_TRUE(kinomat_test::WaitUntil([&] { return bar->GetScrollPos() == 5.0; }, kTravelMs))
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return bar->GetScrollPos() == 5.0; }, kTravelMs))
       << bar->GetScrollPos();
   EXPECT_EQ(visited, (std::vector<double>{1, 2, 3, 4, 5})) << "one page a repetition";
 
   visited.clear();
   QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(XFor(50), 7));
-  ASSERT_TRUE(kinomat_test::WaitUntil([&] { return bar->GetScrollPos() == 0.0; }, kTravelMs))
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return bar->GetScrollPos() == 0.0; }, kTravelMs))
       << bar->GetScrollPos();
   EXPECT_EQ(visited, (std::vector<double>{4, 3, 2, 1, 0})) << "elastic return";
   EXPECT_EQ(bar->LowerTarget(), 0);
@@ -66,7 +66,7 @@ TEST_F(TravelBar, WithoutElasticModeTheBarStaysWhereTheTravelEnded) {
   bar->SetScrollPos(8.0);
   QSignalSpy notes(bar, &CXScrollBar::hscroll);
   QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(XFor(30), 7));
-  ASSERT_TRUE(kinomat_test::WaitUntil([&] { return bar->GetScrollPos() == 3.0; }, kTravelMs))
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return bar->GetScrollPos() == 3.0; }, kTravelMs))
       << bar->GetScrollPos();
   QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(XFor(30), 7));
   QTest::qWait(200);

@@ -5,7 +5,7 @@
 #include "calcwindow/controls/error_list_dialog.h"
 #include "calcwindow/controls/progress_ctrl_ex.h"
 #include "calcwindow/controls/tab_ctrl_ex.h"
-#include "calcwindow/tests/qt_test_app.h"
+#include "platform/tests/qt_test_app.h"
 #include "platform/help/help_service.h"
 #include "platform/tests/config_home.h"
 
@@ -81,7 +81,7 @@ TEST_F(Combo, MouseCannotChooseADisabledItem) {
   combo->setCurrentIndex(1);
   combo->showPopup();
   QAbstractItemView* list = combo->view();
-  ASSERT_TRUE(kinomat_test::WaitUntil([&] { return list->isVisible(); }));
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return list->isVisible(); }));
   const QRect disabled = list->visualRect(combo->model()->index(0, 0));
   QTest::mouseMove(list->viewport(), disabled.center());
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, disabled.center());

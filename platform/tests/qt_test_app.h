@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <memory>
 
-namespace kinomat_test {
+namespace tvk_test {
 
 class QtApplicationEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
-    static char name[] = "kinomat_gui_tests";
+    static char name[] = "qt_widget_tests";
     static char* argv[] = {name, nullptr};
     app_ = std::make_unique<QApplication>(argc, argv);
   }
@@ -41,4 +41,4 @@ bool WaitUntil(Condition done, int ms = 5000) {
   return true;
 }
 
-}  // namespace kinomat_test
+}  // namespace tvk_test
