@@ -10,31 +10,23 @@
 
 namespace {
 
-// The grid's code of a key event: Qt key to virtual-key or character code; 0 for others.
+// The grid's codes of the keys that end an edit.
+constexpr struct {
+  int qtKey;
+  unsigned gridKey;
+} kGridKeys[] = {
+    {Qt::Key_PageUp, CInPlaceDoubleEdit::kPageUp}, {Qt::Key_PageDown, CInPlaceDoubleEdit::kPageDown},
+    {Qt::Key_Left, CInPlaceDoubleEdit::kLeft},     {Qt::Key_Up, CInPlaceDoubleEdit::kUp},
+    {Qt::Key_Right, CInPlaceDoubleEdit::kRight},   {Qt::Key_Down, CInPlaceDoubleEdit::kDown},
+    {Qt::Key_Escape, CInPlaceDoubleEdit::kEscape}, {Qt::Key_Tab, CInPlaceDoubleEdit::kTab},
+    {Qt::Key_Return, CInPlaceDoubleEdit::kReturn}, {Qt::Key_Enter, CInPlaceDoubleEdit::kReturn},
+};
+
+// The grid's code of a key event; 0 for keys that do not end an edit.
 unsigned GridKey(const QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_PageUp:
-      return CInPlaceDoubleEdit::kPageUp;
-    case Qt::Key_PageDown:
-      return CInPlaceDoubleEdit::kPageDown;
-    case Qt::Key_Left:
-      return CInPlaceDoubleEdit::kLeft;
-    case Qt::Key_Up:
-      return CInPlaceDoubleEdit::kUp;
-    case Qt::Key_Right:
-      return CInPlaceDoubleEdit::kRight;
-    case Qt::Key_Down:
-      return CInPlaceDoubleEdit::kDown;
-    case Qt::Key_Escape:
-      return CInPlaceDoubleEdit::kEscape;
-    case Qt::Key_Tab:
-      return CInPlaceDoubleEdit::kTab;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return CInPlaceDoubleEdit::kReturn;
-    default:
-      return 0;
-  }
+  for (const auto& entry : kGridKeys)
+    if (entry.qtKey == e->key()) return entry.gridKey;
+  return 0;
 }
 
 bool IsPageOrArrow(unsigned key) {
