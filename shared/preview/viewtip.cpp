@@ -118,6 +118,59 @@ void CViewTip::OnConsultCurve() { SendCommand(true); }
 
 void CViewTip::OnEditCurve() { SendCommand(false); }
 
+CTitleAndViewTip::CTitleAndViewTip(QWidget* parent)
+    : QLabel(parent, Qt::ToolTip | Qt::FramelessWindowHint) {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setMouseTracking(true);
+  m_timer.setSingleShot(true);
+  connect(&m_timer, &QTimer::timeout, this, [this] { PreviewAt(QCursor::pos()); });
+}
+
+CViewTip& CTitleAndViewTip::Preview() {
+  if (!m_preview) m_preview = std::make_unique<CViewTip>(parentWidget());
+  return *m_preview;
+}
+
+void CTitleAndViewTip::Show(const QRect& rect, const QString& text, int offset,
+                            const QRect& hoverRect, const QFont& font) {
+  m_text = text;
+  m_hoverRect = hoverRect;
+  Preview();
+  setFont(font);
+  setText(text);
+  const int needed = offset + QFontMetrics(font).horizontalAdvance(text);
+  if (!text.isEmpty() && needed > rect.width() && parentWidget()) {
+    const QPoint origin = parentWidget()->mapToGlobal(rect.topLeft());
+    setGeometry(QRect(origin, QSize(needed + 4, rect.height())));
+    setIndent(offset);
+    show();
+  } else if (m_isFile) {
+    m_timer.start(kRestMs);
+  }
+}
+
+void CTitleAndViewTip::Hide() {
+  m_timer.stop();
+  hide();
+}
+
+void CTitleAndViewTip::mouseMoveEvent(QMouseEvent* e) {
+  if (m_isFile && !Preview().isVisible()) m_timer.start(kRestMs);
+  QLabel::mouseMoveEvent(e);
+}
+
+void CTitleAndViewTip::PreviewAt(const QPoint& global) {
+  m_timer.stop();
+  QWidget* owner = parentWidget();
+  if (m_text.isEmpty() || !owner) return;
+  const bool overTip = isVisible() && geometry().contains(global);
+  const QPoint inOwner = owner->mapFromGlobal(global);
+  const bool overOwner = owner->rect().contains(inOwner);
+  if (!(overTip || overOwner) || !m_hoverRect.contains(inOwner)) return;
+  const std::wstring file = m_text.toStdWString();
+  Preview().Show(QRect(inOwner, QSize(kPreviewWidth, kPreviewHeight)), file.c_str(), nullptr);
+}
+
 CStaveloEdit::CStaveloEdit(QWidget* parent) : QPlainTextEdit(parent), m_tip(this) {
   setReadOnly(true);
   setFocusPolicy(Qt::NoFocus);

@@ -5,10 +5,12 @@
 
 #include "shared/preview/viewer.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,43 @@ class CViewTip : public QWidget {
   QTimer m_timer;
   QRect m_hoverRect;  // in the tip's own coordinates
   bool m_busy = false;
+};
+
+/// The title tip of a list: shows an item's whole text over the item when the item is too
+/// narrow for it; when the text names a file and no title was needed, the pointer resting a
+/// second inside the hover rectangle opens the file's preview tip.
+class CTitleAndViewTip : public QLabel {
+  Q_OBJECT
+ public:
+  static constexpr int kRestMs = 1000;
+  /// Size of the preview tip.
+  static constexpr int kPreviewWidth = 62, kPreviewHeight = 35;
+
+  /// parent: the list whose items the tip completes.
+  explicit CTitleAndViewTip(QWidget* parent);
+
+  /// Shows text over rect (parent coordinates, text starting `offset` pixels in) when it does
+  /// not fit there; hoverRect (parent coordinates) is where the pointer keeps the tip. When
+  /// the text is a file and the title was not needed, the preview waits for the pointer.
+  void Show(const QRect& rect, const QString& text, int offset, const QRect& hoverRect,
+            const QFont& font);
+  void Hide();
+  void SetIsFile(bool isFile) { m_isFile = isFile; }
+  /// Whether the title is shown.
+  bool TitleShown() const { return isVisible(); }
+  /// What the rest timer does with the pointer at `global` (screen coordinates).
+  void PreviewAt(const QPoint& global);
+  CViewTip& Preview();
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* e) override;
+
+ private:
+  QString m_text;
+  QRect m_hoverRect;  // parent coordinates
+  QTimer m_timer;
+  std::unique_ptr<CViewTip> m_preview;
+  bool m_isFile = true;
 };
 
 /// A read-only edit that previews the files named in its text: when the mouse rests a second

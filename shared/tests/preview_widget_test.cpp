@@ -178,6 +178,26 @@ TEST_F(PreviewWindow, MultiLineEditFindsTheLongestListedNameOfTheLine) {
   EXPECT_FALSE(edit->Tip().isVisible()) << "no listed name on that line";
 }
 
+TEST_F(PreviewWindow, ListTitleTipShowsLongTextsAndPreviewsFiles) {
+  CTitleAndViewTip tip(edit);
+  const QRect item(0, 0, 40, 16), hover(0, 0, 400, 16);
+  const QFont font = edit->font();
+  tip.Show(item, "un texte bien trop long pour la colonne", 2, hover, font);
+  EXPECT_TRUE(tip.TitleShown());
+  EXPECT_EQ(tip.text(), "un texte bien trop long pour la colonne");
+  tip.Hide();
+
+  const std::wstring path = WriteCurve("list.crb", {0, 1}, {0, 1});
+  tip.Show(QRect(0, 0, 2000, 16), QString::fromStdWString(path), 2, hover, font);
+  EXPECT_FALSE(tip.TitleShown()) << "the text fits";
+  tip.PreviewAt(edit->mapToGlobal(QPoint(30, 100)));
+  EXPECT_FALSE(tip.Preview().isVisible()) << "outside the hover rectangle";
+  tip.PreviewAt(edit->mapToGlobal(QPoint(30, 8)));
+  ASSERT_TRUE(tip.Preview().isVisible());
+  EXPECT_EQ(tip.Preview().File(), path);
+  EXPECT_EQ(tip.Preview().size(), QSize(66, 39));
+}
+
 TEST(StaveloEdit, FilesAreKeptLongestFirst) {
   CStaveloEdit edit;
   edit.AddFile(L"abcde");
