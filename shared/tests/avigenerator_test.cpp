@@ -121,6 +121,21 @@ TEST(AviGenerator, FileParsesWithItsFramesRateAndSizes) {
   EXPECT_EQ(filesIn("video").size(), 1u) << "no temporary file left";
 }
 
+TEST(AviGenerator, FormatWithoutImageSizeGetsItFromItsDimensions) {
+  BITMAPINFOHEADER format;
+  format.biWidth = 10;   // rows of 30 bytes padded to 32
+  format.biHeight = -3;  // top-down
+  CAVIGenerator avi(fs::absolute("sized.avi").wstring().c_str(), &format, 12);
+  ASSERT_EQ(avi.InitEngine(), 0);
+  EXPECT_EQ(avi.GetBitmapHeader().biSizeImage, 96u);
+  ASSERT_EQ(avi.AddFrame(frame(avi, 1).data()), 0);
+  ASSERT_EQ(avi.ReleaseEngine(), 0);
+  ParsedAvi parsed = parse("sized.avi");
+  EXPECT_EQ(parsed.height, 3u);
+  EXPECT_EQ(parsed.frameChunkSizes, std::vector<std::uint32_t>{96});
+  EXPECT_EQ(parsed.rate / parsed.scale, 12u);
+}
+
 TEST(AviGenerator, AreaGivesFramesRoundedToFourPixels) {
   CAVIGenerator avi;
   avi.SetBitmapHeader(801, 601);

@@ -104,11 +104,14 @@ int CAVIGenerator::InitEngine() {
 
   const std::uint64_t rowBytes =
       (static_cast<std::uint64_t>(std::max(m_format.biWidth, 0)) * 24 + 31) / 32 * 4;
+  const std::uint64_t imageBytes =
+      rowBytes * static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(m_format.biHeight)));
+  // An uncompressed format may leave its image size 0: it follows from the dimensions.
+  if (m_format.biSizeImage == 0 && imageBytes <= kLargestRiffFile)
+    m_format.biSizeImage = static_cast<std::uint32_t>(imageBytes);
   if (m_format.biWidth <= 0 || m_format.biHeight == 0 || m_format.biBitCount != 24 ||
       m_format.biPlanes != 1 || m_format.biCompression != 0 || m_rate == 0 ||
-      m_format.biSizeImage == 0 ||
-      m_format.biSizeImage != rowBytes * static_cast<std::uint64_t>(std::abs(
-                                             static_cast<std::int64_t>(m_format.biHeight)))) {
+      m_format.biSizeImage == 0 || m_format.biSizeImage != imageBytes) {
     return Fail(L"AVI Stream creation failed. Check Bitmap info.");
   }
 
