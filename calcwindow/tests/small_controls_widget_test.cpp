@@ -117,6 +117,27 @@ TEST(TabCtrlEx, TabTextsTakeTheirStateColours) {
   EXPECT_EQ(tabs.HoveredTab(), -1) << "no hover without a mouse-over colour";
 }
 
+TEST(TabCtrlEx, HoveredTabTakesTheMouseOverColour) {
+  CTabCtrlEx tabs;
+  tabs.addTab("Positions");
+  tabs.addTab("Durée");
+  tabs.SetNormalColor(qRgb(10, 10, 10));
+  tabs.SetMouseOverColor(qRgb(255, 204, 0));
+  tabs.show();
+  tabs.setCurrentIndex(0);
+  QTest::mouseMove(&tabs, tabs.tabRect(1).center());
+  QMouseEvent move(QEvent::MouseMove, QPointF(tabs.tabRect(1).center()),
+                   tabs.mapToGlobal(QPointF(tabs.tabRect(1).center())), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&tabs, &move);
+  EXPECT_EQ(tabs.HoveredTab(), 1);
+  EXPECT_EQ(tabs.tabTextColor(1), QColor(255, 204, 0));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&tabs, &leave);
+  EXPECT_EQ(tabs.HoveredTab(), -1);
+  EXPECT_EQ(tabs.tabTextColor(1), QColor(10, 10, 10));
+}
+
 TEST(ProgressCtrlEx, TextsOfPositionsPercentagesAndTimes) {
   CProgressCtrlEx bar;
   bar.SetRange(0, 100);
