@@ -25,7 +25,9 @@ CProgressCtrlEx::CProgressCtrlEx(QWidget* parent) : QWidget(parent) {
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_quitting = true; });
 }
 
-CProgressCtrlEx::~CProgressCtrlEx() { qApp->removeEventFilter(this); }
+CProgressCtrlEx::~CProgressCtrlEx() {
+  if (qApp) qApp->removeEventFilter(this);
+}
 
 void CProgressCtrlEx::SetRange(double lower, double upper) {
   m_lower = lower;
