@@ -86,8 +86,23 @@ void CIniFile::Load() {
   std::optional<stavelo::TextFileContent> content = stavelo::ReadTextFile(stavelo::PathFromWide(m_path));
   if (!content) return;
   m_encoding = content->encoding;
+  if (m_sections.empty() && !m_preamble && !m_filling) KeepOpening(content->lines);
   for (const std::wstring& line : content->lines) Parse(line);
   EndSection();
+}
+
+void CIniFile::KeepOpening(const std::vector<std::wstring>& lines) {
+  m_openingLines.clear();
+  m_openingBlanks.clear();
+  for (const std::wstring& line : lines) {
+    size_t text = line.find_first_not_of(L" \t");
+    if (text != std::wstring::npos) {
+      m_openingBlanks = line.substr(0, text);
+      return;
+    }
+    m_openingLines.push_back(line);
+  }
+  m_openingLines.clear();
 }
 
 void CIniFile::EndSection() {
@@ -197,6 +212,14 @@ bool CIniFile::Save() const {
     if (!lines.empty()) lines.emplace_back();
     lines.push_back(L'[' + section->m_name + L']');
     addRecords(*section);
+  }
+  if (!lines.empty()) lines.front().insert(0, m_openingBlanks);
+  lines.insert(lines.begin(), m_openingLines.begin(), m_openingLines.end());
+  if (m_encoding == stavelo::TextEncoding::Windows1252 && !lines.empty() &&
+      (lines.front().starts_with(L"\u00FF\u00FE") ||
+       lines.front().starts_with(L"\u00EF\u00BB\u00BF"))) {
+    // Bytes that a reader would take for a byte-order mark: an empty line keeps them text.
+    lines.insert(lines.begin(), std::wstring());
   }
   return stavelo::WriteTextFile(stavelo::PathFromWide(m_path), lines, m_encoding);
 }

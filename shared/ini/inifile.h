@@ -42,7 +42,10 @@ class CSection {
 /// line as value). Names compare without regard to case and the first match wins. Comments
 /// and the lines before the first section are kept and written back. Files are read as
 /// Windows-1252 unless they start with a UTF-8 or UTF-16 byte-order mark, and are written
-/// back in the encoding they were read in, with CR LF line ends.
+/// back in the encoding they were read in, with CR LF line ends. The blank lines and blanks
+/// that open a file are written back as they were read, so that a Windows-1252 file whose
+/// text starts, after them, with the characters of a byte-order mark ("\u00FF\u00FE" or
+/// "\u00EF\u00BB\u00BF") is still read as Windows-1252 the next time.
 class CIniFile {
  public:
   /// An empty image with an empty path.
@@ -83,6 +86,7 @@ class CIniFile {
   bool Save() const;
   std::wstring SectionList() const;
   void EndSection();
+  void KeepOpening(const std::vector<std::wstring>& lines);
 
   std::unique_ptr<CSection> m_filling;  // the section being filled while loading
   std::wstring m_path;
@@ -90,4 +94,7 @@ class CIniFile {
   // Records and comments met before the first section header, written back first.
   std::unique_ptr<CSection> m_preamble;
   stavelo::TextEncoding m_encoding = stavelo::TextEncoding::Windows1252;
+  // The empty or blank lines that opened the file, and the blanks before its first text.
+  std::vector<std::wstring> m_openingLines;
+  std::wstring m_openingBlanks;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -96,6 +97,45 @@ TEST(IniFile, AnsiBytesRoundTrip) {
   ASSERT_TRUE(ini.WritePrivateProfileStringW(L"Angle", L"Degr\u00E9 (deg)", L"57.29"));
   EXPECT_EQ(readBytes(path), "[Angle]\r\nDegr\xE9 (deg)=57.29\r\n");
 }
+
+// Windows-1252 files whose text, once the opening blanks are dropped, starts with the bytes
+// of a UTF-16 or UTF-8 byte-order mark: written back, they must still read as Windows-1252.
+struct MarkLikeCase {
+  const char* opening;  // blanks and empty lines before the first text
+  const char* mark;     // the mark's bytes, here two or three Windows-1252 letters
+};
+
+class IniMarkLikeOpening : public ::testing::TestWithParam<MarkLikeCase> {};
+
+TEST_P(IniMarkLikeOpening, KeysSurviveWriteAndReload) {
+  const MarkLikeCase& c = GetParam();
+  const std::string rest = std::string(c.mark) + "k=1\r\n[S]\r\nold=x\r\n";
+  std::filesystem::path path = writeBytes("marklike.ini", std::string(c.opening) + rest);
+  {
+    CIniFile ini(path.wstring());
+    ASSERT_TRUE(ini.WritePrivateProfileStringW(L"S", L"new", L"\u00E9t\u00E9"));
+  }
+  const std::string bytes = readBytes(path);
+  EXPECT_EQ(bytes.substr(0, std::strlen(c.opening) + rest.find('\n') + 1),
+            std::string(c.opening) + rest.substr(0, rest.find('\n') + 1))
+      << "the opening and the first record keep their bytes";
+  EXPECT_NE(bytes.find("new=\xE9t\xE9\r\n"), std::string::npos) << "written as Windows-1252";
+
+  CIniFile again(path.wstring());
+  EXPECT_EQ(lookup(again, L"S", L"new"), L"\u00E9t\u00E9");
+  EXPECT_EQ(lookup(again, L"S", L"old"), L"x");
+  ASSERT_NE(again.FindSection(L"S"), nullptr);
+  wchar_t names[64];
+  EXPECT_EQ(again.GetPrivateProfileStringW(L"S", nullptr, L"", names, 64), 9u);
+  EXPECT_EQ(std::wstring(names), L"old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, IniMarkLikeOpening,
+    ::testing::Values(MarkLikeCase{"  ", "\xFF\xFE"},
+                      MarkLikeCase{"\t", "\xEF\xBB\xBF"},
+                      MarkLikeCase{"\r\n \r\n", "\xFF\xFE"},
+                      MarkLikeCase{"\r\n", "\xEF\xBB\xBF"}));
 
 TEST(IniFile, NameWithoutFolderLiesInTheConfigurationFolder) {
   std::filesystem::path home = UseFreshConfigHome();

@@ -10,7 +10,27 @@ namespace {
 const tvk::ResourceModule& staveloModule()
 {
   static const tvk::ResourceModule module("stavelo", {
+      // Curve previews: description, properties and the tip's menu.
+      {2000, "Le fichier n'est pas trouvé !"},
+      {2001, "Nombre de points: %d"},
+      {2002, "Lissage : %s"},
+      {2003, "Périodicité : %s"},
+      {2004, "Unité : %s"},
+      {2005, "Limites de la courbe ( X, Y ) :"},
       {2007, "Consultation de résultats"},  // window title of a consulted table
+      {2009, "Propriétés de la courbe:\n\n"},
+      {2010, "Propriétés..."},
+      {2011, "Consulter..."},
+      {2012, "Editer..."},
+      // Texts of the wait window.
+      {2013, "Construction du mécanisme ..."},
+      {2014, "Reconstruction du mécanisme ..."},
+      {2015, "Chargement du fichier ..."},
+      {2016, "Enregistrement du fichier ..."},
+      {2017, "Opération en cours ..."},
+      {2018, "Oui"},
+      {2019, "Non"},
+      {2020, "sans"},
   });
   return module;
 }

@@ -1,0 +1,60 @@
+// The "..." button inside an edit: placement at the edit's right end, colours of the active
+// flag, and the command sent by a click while active.
+#include "calcwindow/controls/browse_button.h"
+
+#include <QEvent>
+#include <QPalette>
+
+namespace {
+
+constexpr QRgb kActiveText = qRgb(0, 0, 255);
+constexpr QRgb kInactiveText = qRgb(128, 128, 128);
+
+}  // namespace
+
+CBrowseButton::CBrowseButton(QLineEdit* edit, int commandId)
+    : QToolButton(edit), m_commandId(commandId) {
+  setText(kText);
+  setObjectName(QString::number(commandId));
+  setCursor(Qt::ArrowCursor);
+  setAutoRaise(true);
+  setFocusPolicy(Qt::NoFocus);
+  connect(this, &QToolButton::clicked, this, [this] {
+    if (m_active) emit command(m_commandId);
+  });
+  edit->installEventFilter(this);
+  SetActive(false);
+  Place();
+  show();
+}
+
+void CBrowseButton::SetActive(bool active) {
+  m_active = active;
+  QPalette colours = palette();
+  colours.setColor(QPalette::ButtonText, QColor(active ? kActiveText : kInactiveText));
+  setPalette(colours);
+  update();
+}
+
+void CBrowseButton::Place() {
+  auto* edit = static_cast<QLineEdit*>(parentWidget());
+  const int side = edit->height() - 4;
+  setGeometry(edit->width() - side - 2, 2, side, side);
+  QMargins margins = edit->textMargins();
+  margins.setRight(side + 2);
+  edit->setTextMargins(margins);
+}
+
+bool CBrowseButton::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == parentWidget() && e->type() == QEvent::Resize) Place();
+  return QToolButton::eventFilter(watched, e);
+}
+
+CBrowseButton* FindBrowseButton(const QLineEdit* edit) {
+  return edit ? edit->findChild<CBrowseButton*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+CBrowseButton* AttachBrowseButton(QLineEdit* edit, int commandId) {
+  if (CBrowseButton* existing = FindBrowseButton(edit)) return existing;
+  return new CBrowseButton(edit, commandId);
+}

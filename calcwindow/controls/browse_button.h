@@ -1,0 +1,42 @@
+// The "..." push button drawn inside an edit: it carries a command identifier and an active
+// flag; while active its text is blue and a click sends the command, while inactive it is grey.
+#pragma once
+
+#include <QLineEdit>
+#include <QToolButton>
+
+/// The "..." button of an edit. Dialogs attach it to an edit with `AttachBrowseButton`; the
+/// validating edit activates it at the first keystroke and deactivates it when validated.
+class CBrowseButton : public QToolButton {
+  Q_OBJECT
+ public:
+  static constexpr const char* kText = "...";
+
+  CBrowseButton(QLineEdit* edit, int commandId);
+
+  int CommandId() const { return m_commandId; }
+  bool IsActive() const { return m_active; }
+  /// Sets the active flag and redraws the button (blue text when active, grey otherwise).
+  void SetActive(bool active);
+  /// Sends the command whatever the active flag (Return in the validating edit).
+  void SendCommand() { emit command(m_commandId); }
+
+ signals:
+  /// The button was clicked while active: the edit's owner runs the command (the window
+  /// message WM_COMMAND with the command identifier).
+  void command(int commandId);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void Place();
+  int m_commandId;
+  bool m_active = false;
+};
+
+/// Attaches a "..." button with that command identifier to the edit (its right end), or
+/// returns the one already attached.
+CBrowseButton* AttachBrowseButton(QLineEdit* edit, int commandId);
+/// The button attached to the edit, or null.
+CBrowseButton* FindBrowseButton(const QLineEdit* edit);

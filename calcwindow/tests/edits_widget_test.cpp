@@ -1,0 +1,331 @@
+// Widget tests of the numeric edits: formula edits (values, errors, colours, tooltip, change
+// and focus-loss signals), integer reads, plain-number edits with their undone keystrokes,
+// the validating edit with its "..." button, and the spin control.
+#include "calcwindow/controls/browse_button.h"
+#include "calcwindow/controls/control_id.h"
+#include "calcwindow/controls/double_edit.h"
+#include "calcwindow/controls/num_edit.h"
+#include "platform/tests/qt_test_app.h"
+#include "platform/ui/message_service.h"
+
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+
+namespace {
+
+constexpr int kEditId = 1203;
+
+QColor TextColour(const QLineEdit& edit) { return edit.palette().color(QPalette::Text); }
+
+// A formula edit in a window, its signals watched.
+struct FormulaEditFixture : public ::testing::Test {
+  void SetUp() override {
+    window = std::make_unique<QWidget>();
+    edit = new CDoubleEdit(window.get());
+    kinomat::SetControlId(edit, kEditId);
+    other = new QLineEdit(window.get());
+    other->move(0, 40);
+    window->show();
+    changes = std::make_unique<QSignalSpy>(edit, &CNotifyEdit::notifyEditChange);
+    focusLosses = std::make_unique<QSignalSpy>(edit, &CNotifyEdit::notifyEditKillFocus);
+  }
+  std::unique_ptr<QWidget> window;
+  CDoubleEdit* edit = nullptr;
+  QLineEdit* other = nullptr;
+  std::unique_ptr<QSignalSpy> changes, focusLosses;
+};
+
+struct FormulaCase {
+  const wchar_t* typed;
+  const wchar_t* unit;
+  int error;
+  double value;
+  const wchar_t* tooltip;
+};
+
+class FormulaEditCases : public FormulaEditFixture,
+                         public ::testing::WithParamInterface<FormulaCase> {};
+
+TEST_P(FormulaEditCases, TypedTextGivesValueErrorColourAndTooltip) {
+  const FormulaCase& c = GetParam();
+  *edit = 7.0;  // the last valid value, kept by an invalid text
+  edit->SetUnit(c.unit);
+  edit->clear();
+  QTest::keyClicks(edit, QString::fromWCharArray(c.typed));
+  EXPECT_EQ(edit->GetError(), c.error);
+  EXPECT_DOUBLE_EQ(static_cast<double>(*edit), c.value);
+  EXPECT_EQ(edit->GetTooltipText(), c.tooltip);
+  EXPECT_EQ(edit->toolTip().toStdWString(), c.tooltip);
+  EXPECT_EQ(TextColour(*edit), c.error ? QColor(255, 0, 0) : QColor(16, 160, 16));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FormulaEditCases,
+    ::testing::Values(FormulaCase{L"2*pi", L"", 0, 6.283185307179586, L"6.28319"},
+                      FormulaCase{L"2*pi", L"rad", 0, 6.283185307179586, L"6.28319 rad"},
+                      FormulaCase{L"Sin(PI/2)", L"", 0, 1, L"1"},
+                      FormulaCase{L"1+", L"rad", -1, 7, L"expression invalide"},
+                      FormulaCase{L"3/(", L"", -1, 7, L"expression invalide"}));
+
+TEST_F(FormulaEditFixture, EmptyTextIsZeroWithoutError) {
+  *edit = std::wstring(L"12");
+  QTest::keyClick(edit, Qt::Key_End);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit->GetError(), 0);
+  EXPECT_EQ(static_cast<double>(*edit), 0);
+}
+
+TEST_F(FormulaEditFixture, ChangeIsEvaluatedAfterTheHalfDelay) {
+  QTest::keyClicks(edit, "1+");
+  EXPECT_EQ(edit->GetTooltipText(), L"") << "not yet evaluated";
+  ASSERT_TRUE(tvk_test::WaitUntil(
+      [&] { return edit->GetTooltipText() == std::wstring(L"expression invalide"); }, 5000))
+      << edit->GetTooltipText();
+  EXPECT_EQ(TextColour(*edit), QColor(255, 0, 0));
+  QTest::keyClick(edit, Qt::Key_2);
+  ASSERT_TRUE(
+      tvk_test::WaitUntil([&] { return edit->GetTooltipText() == std::wstring(L"3"); }, 5000))
+      << edit->GetTooltipText();
+  EXPECT_EQ(TextColour(*edit), QColor(16, 160, 16));
+}
+
+TEST_F(FormulaEditFixture, EveryUserEditSignalsAChangeWithTheIdentifier) {
+  QTest::keyClicks(edit, "12+3");
+  EXPECT_EQ(changes->count(), 4) << "typing";
+  EXPECT_EQ(changes->at(0).at(0).toInt(), kEditId);
+
+  changes->clear();
+  QTest::keyClick(edit, Qt::Key_Home);
+  QTest::keyClick(edit, Qt::Key_Delete);
+  EXPECT_EQ(changes->count(), 1) << "Delete";
+  EXPECT_EQ(edit->text(), "2+3");
+
+  changes->clear();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+  EXPECT_EQ(changes->count(), 1) << "cut";
+  EXPECT_EQ(edit->text(), "");
+  EXPECT_EQ(QApplication::clipboard()->text(), "2+3");
+
+  changes->clear();
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(changes->count(), 1) << "paste";
+  EXPECT_EQ(edit->text(), "2+3");
+
+  changes->clear();
+  QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(changes->count(), 1) << "undo";
+  EXPECT_EQ(edit->text(), "");
+
+  changes->clear();
+  *edit = 4.0;
+  *edit = std::wstring(L"5");
+  EXPECT_EQ(changes->count(), 0) << "the program's own texts are not user changes";
+}
+
+TEST_F(FormulaEditFixture, LosingTheFocusSignalsWithTheIdentifier) {
+  window->activateWindow();
+  edit->setFocus();
+  QApplication::processEvents();
+  other->setFocus();
+  QApplication::processEvents();
+  if (focusLosses->isEmpty()) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit, &out);
+  }
+  ASSERT_EQ(focusLosses->count(), 1);
+  EXPECT_EQ(focusLosses->at(0).at(0).toInt(), kEditId);
+  EXPECT_EQ(changes->count(), 0);
+}
+
+TEST_F(FormulaEditFixture, AssignedValueIsKeptExactBehindItsText) {
+  *edit = 0.123456789;
+  EXPECT_EQ(edit->text(), "0.123457");
+  EXPECT_EQ(static_cast<double>(*edit), 0.123456789);
+  EXPECT_EQ(edit->GetError(), 0);
+  edit->ForceError();
+  EXPECT_EQ(TextColour(*edit), QColor(255, 0, 0));
+  *edit = std::wstring(L"2*3");
+  EXPECT_EQ(static_cast<double>(*edit), 6);
+  EXPECT_EQ(edit->StockedText(), L"2*3");
+}
+
+TEST_F(FormulaEditFixture, NegativeDelayMeansTenSeconds) {
+  EXPECT_EQ(edit->SetDelay(-5), 500);
+  EXPECT_EQ(edit->GetDelay(), 10000);
+  EXPECT_EQ(edit->GetDelayTime(), 10000);
+}
+
+TEST(IntegerEdit, ReadsTruncatedAndSaturated) {
+  struct Case {
+    const char* typed;
+    int asInt;
+    unsigned asUnsigned;
+  };
+  CIntegerEdit edit;
+  for (const Case& c : {Case{"2.9", 2, 2u}, Case{"-3", -3, 0u}, Case{"1e10", INT_MAX, INT_MAX}}) {
+    edit.clear();
+    QTest::keyClicks(&edit, c.typed);
+    EXPECT_EQ(static_cast<int>(edit), c.asInt) << c.typed;
+    EXPECT_EQ(static_cast<unsigned>(edit), c.asUnsigned) << c.typed;
+  }
+  edit = 42;
+  EXPECT_EQ(edit.text(), "42");
+  EXPECT_EQ(edit.GetTooltipText(), L"42");
+  EXPECT_EQ(static_cast<int>(edit), 42);
+}
+
+TEST(NumEdit, WritesValuesWithItsDecimals) {
+  CNumEdit edit;
+  const std::pair<double, const char*> cases[] = {
+      {2.5, "2.5"}, {3, "3"}, {2.71828, "2.718"}, {1e20, "1e+20"}, {-1.25e-7, "-1.25e-07"}};
+  for (const auto& [x, text] : cases) {
+    EXPECT_EQ(edit.SetValue(x), 1);
+    EXPECT_EQ(edit.text(), text) << x;
+  }
+}
+
+TEST(NumEdit, KeystrokeLeavingTheRangeIsUndoneAndSelected) {
+  CNumEdit edit;
+  edit.SetRange(0, 10);
+  edit.SetValue(9);
+  edit.end(false);
+  QTest::keyClick(&edit, Qt::Key_1);
+  EXPECT_EQ(edit.text(), "9");
+  EXPECT_EQ(edit.selectedText(), "9");
+  edit.end(false);
+  QTest::keyClick(&edit, Qt::Key_A);
+  EXPECT_EQ(edit.text(), "9") << "not a number";
+  QTest::keyClick(&edit, Qt::Key_Space);
+  EXPECT_EQ(edit.text(), "9") << "blanks are never typed";
+}
+
+TEST(NumEdit, SignAloneIsLeftAndInvalidTextNeverBecomesTheMinimum) {
+  CNumEdit edit;
+  edit.SetRange(2, 10);
+  edit.SetValue(4);
+  edit.clear();
+  QTest::keyClick(&edit, Qt::Key_Minus);
+  EXPECT_EQ(edit.text(), "-");
+  EXPECT_EQ(edit.IsValid(), CNumEdit::kSignOnly);
+  EXPECT_EQ(edit.GetValue(), 2) << "the value of an invalid text is the minimum";
+  QTest::keyClick(&edit, Qt::Key_X);
+  EXPECT_EQ(edit.text(), "-") << "the text before the keystroke comes back, not the minimum";
+  edit.ChangeAmount(1);
+  EXPECT_EQ(edit.text(), "5") << "stepped from the last valid value";
+}
+
+TEST(NumEdit, VerboseModeTellsWhyATextIsRefused) {
+  auto scripted = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto previous = tvk::ui::SetMessageService(scripted);
+  CNumEdit edit;
+  edit.SetRange(0, 10);
+  edit.Verbose(1);
+  EXPECT_EQ(edit.IsValid(L"11"), CNumEdit::kOutOfRange);
+  EXPECT_EQ(edit.IsValid(L"1a"), CNumEdit::kNotANumber);
+  EXPECT_EQ(edit.IsValid(L"-"), CNumEdit::kSignOnly);
+  tvk::ui::SetMessageService(previous);
+  const auto messages = scripted->Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].text, L"Given value is out of range.\n");
+  EXPECT_EQ(messages[1].text, L"Characters must be a number.\n");
+  EXPECT_EQ(messages[0].icon, tvk::ui::MessageIcon::Error);
+}
+
+TEST(ValidateEdit, FirstKeyActivatesTheButtonAndValidationClearsIt) {
+  QWidget window;
+  auto* edit = new CValidateEdit(&window);
+  CBrowseButton* button = AttachBrowseButton(edit, 4001);
+  EXPECT_EQ(FindBrowseButton(edit), button);
+  EXPECT_EQ(button->text(), "...");
+  window.show();
+  QSignalSpy commands(button, &CBrowseButton::command);
+
+  EXPECT_FALSE(button->IsActive());
+  EXPECT_EQ(TextColour(*edit), QColor(0, 192, 0));
+  button->click();
+  EXPECT_EQ(commands.count(), 0) << "an inactive button does nothing";
+
+  QTest::keyClick(edit, Qt::Key_Space);
+  EXPECT_FALSE(edit->IsChanged()) << "a blank is no keystroke";
+  QTest::keyClick(edit, Qt::Key_5);
+  EXPECT_TRUE(edit->IsChanged());
+  EXPECT_TRUE(button->IsActive());
+  EXPECT_EQ(button->palette().color(QPalette::ButtonText), QColor(0, 0, 255));
+  EXPECT_EQ(TextColour(*edit), QColor(255, 0, 0));
+  button->click();
+  ASSERT_EQ(commands.count(), 1);
+  EXPECT_EQ(commands.at(0).at(0).toInt(), 4001);
+
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(commands.count(), 2) << "Return sends the command";
+
+  edit->Validate();
+  EXPECT_FALSE(edit->IsChanged());
+  EXPECT_FALSE(button->IsActive());
+  EXPECT_EQ(button->palette().color(QPalette::ButtonText), QColor(128, 128, 128));
+  EXPECT_EQ(TextColour(*edit), QColor(0, 192, 0));
+}
+
+TEST(ValidateEdit, UndoneKeystrokeRestoresTheValueInSinglePrecision) {
+  CValidateEdit edit;
+  edit.SetRange(0, 10);
+  edit.SetNumDecimals(9);
+  edit.SetValue(0.1);
+  EXPECT_EQ(edit.text(), "0.1");
+  edit.end(false);
+  QTest::keyClick(&edit, Qt::Key_9);  // 0.19 is valid
+  QTest::keyClick(&edit, Qt::Key_Q);
+  EXPECT_EQ(edit.text(), "0.189999998") << "0.19 as a float, 9 decimals";
+}
+
+TEST(NumSpin, StepsTheBuddyAndStopsAtTheMaximum) {
+  QWidget window;
+  auto* edit = new CNumEdit(&window);
+  auto* spin = new CNumSpinCtrl(&window);
+  spin->SetBuddy(edit);
+  EXPECT_EQ(edit->text(), "0");
+  spin->SetRange(0, 2);
+  spin->SetDelta(0.5);
+  spin->SetPos(1);
+  auto* up = spin->findChild<QToolButton*>("up");
+  auto* down = spin->findChild<QToolButton*>("down");
+  ASSERT_TRUE(up && down);
+  up->click();
+  EXPECT_EQ(spin->GetPos(), 1.5);
+  up->click();
+  up->click();
+  EXPECT_EQ(spin->GetPos(), 2);
+  down->click();
+  EXPECT_EQ(edit->text(), "1.5");
+  EXPECT_GT(spin->OwnPosition(), CNumSpinCtrl::kLowest);
+  EXPECT_LT(spin->OwnPosition(), CNumSpinCtrl::kHighest);
+
+  spin->setEnabled(false);
+  EXPECT_FALSE(edit->isEnabled());
+  spin->setEnabled(true);
+  EXPECT_TRUE(edit->isEnabled());
+}
+
+TEST(NumSpin, PlainEditBuddyOnlyBecomesTheBuddy) {
+  QLineEdit plain;
+  plain.setText("7");
+  CNumSpinCtrl spin;
+  spin.SetBuddy(&plain);
+  EXPECT_EQ(spin.GetBuddy(), &plain);
+  EXPECT_EQ(plain.text(), "7");
+  EXPECT_EQ(spin.GetPos(), 0);
+  EXPECT_EQ(spin.GetDelta(), 0);
+  spin.Step(1);
+  EXPECT_EQ(plain.text(), "7");
+}
+
+}  // namespace

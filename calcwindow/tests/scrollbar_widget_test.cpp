@@ -1,0 +1,190 @@
+// Widget tests of the piloting scroll bars: travel to a channel press in page steps and the
+// elastic return, the double positions and steps, page sizes, the joystick messages and the
+// buddy edit.
+#include "calcwindow/controls/control_id.h"
+#include "calcwindow/controls/num_edit.h"
+#include "calcwindow/controls/xscrollbar.h"
+#include "platform/tests/qt_test_app.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kTravelMs = 5000;  // ample time for a travel of a few 30 ms repetitions
+
+// A bar of 200 pixels of travel (three arrow widths more), range [0, 10] in 100 steps, page 1.
+struct TravelBar : public ::testing::Test {
+  void SetUp() override {
+    window = std::make_unique<QWidget>();
+    window->resize(300, 40);
+    auto* placeholder = new QWidget(window.get());
+    kinomat::SetControlId(placeholder, 1100);
+    placeholder->setGeometry(10, 10, 245, 15);
+    bar = new CXDoubleScrollBar();
+    ASSERT_TRUE(bar->CreateFromStatic(0, window.get(), 1100, 1101));
+    EXPECT_FALSE(placeholder->isVisibleTo(window.get()));
+    EXPECT_EQ(kinomat::FindControl<CXDoubleScrollBar>(window.get(), 1101), bar);
+    bar->SetScrollRange(0, 10, 100);
+    bar->SetPageSize(1);
+    window->show();
+    QObject::connect(bar, &CXScrollBar::hscroll, bar, [this](int code, int) {
+      if (code != CXScrollBar::SB_THUMBTRACK) visited.push_back(bar->GetScrollPos());
+    });
+  }
+  // The x coordinate that puts the thumb centre on integer position n.
+  int XFor(int n) const { return bar->ThumbLeftFor(n) + bar->ArrowWidth() / 2; }
+
+  std::unique_ptr<QWidget> window;
+  CXDoubleScrollBar* bar = nullptr;
+  std::vector<double> visited;
+};
+
+TEST_F(TravelBar, ChannelPressTravelsInPageStepsAndComesBackOnRelease) {
+  ASSERT_EQ(bar->GetPageSize(), 10) << "a page of 1 in [0, 10] is 10 of the 100 steps";
+  QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(XFor(50), 7));
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return bar->GetScrollPos() == 5.0; }, kTravelMs))
+      << bar->GetScrollPos();
+  EXPECT_EQ(visited, (std::vector<double>{1, 2, 3, 4, 5})) << "one page a repetition";
+
+  visited.clear();
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(XFor(50), 7));
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return bar->GetScrollPos() == 0.0; }, kTravelMs))
+      << bar->GetScrollPos();
+  EXPECT_EQ(visited, (std::vector<double>{4, 3, 2, 1, 0})) << "elastic return";
+  EXPECT_EQ(bar->LowerTarget(), 0);
+  EXPECT_EQ(bar->UpperTarget(), 10);
+}
+
+TEST_F(TravelBar, WithoutElasticModeTheBarStaysWhereTheTravelEnded) {
+  bar->SetElasticMode(false);
+  bar->SetScrollPos(8.0);
+  QSignalSpy notes(bar, &CXScrollBar::hscroll);
+  QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(XFor(30), 7));
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return bar->GetScrollPos() == 3.0; }, kTravelMs))
+      << bar->GetScrollPos();
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(XFor(30), 7));
+  QTest::qWait(200);
+  EXPECT_EQ(bar->GetScrollPos(), 3.0);
+  ASSERT_FALSE(notes.isEmpty());
+  EXPECT_EQ(notes.last().at(0).toInt(), CXScrollBar::SB_ENDSCROLL);
+  EXPECT_EQ(notes.last().at(1).toInt(), 30) << "the release carries the integer position";
+}
+
+TEST(DoubleScrollBar, PositionsAndSteps) {
+  CXDoubleScrollBar bar;
+  bar.SetScrollRange(0, 10, 1024);
+  EXPECT_EQ(bar.SetScrollPos(5.0), 0);
+  EXPECT_EQ(bar.CXScrollBar::GetScrollPos(), 512);
+  bar.SetScrollPos(11.0);
+  EXPECT_EQ(bar.GetScrollPos(), 10);
+  bar.SetScrollPos(-1.0);
+  EXPECT_EQ(bar.GetScrollPos(), 0);
+  bar.SetScrollRange(0, 10, 100);
+  EXPECT_DOUBLE_EQ(bar.GetScrollLimit(), 10.1);
+  bar.SetScrollPos(2.5);
+  EXPECT_DOUBLE_EQ(bar.GetTrackPos(), 2.5);
+}
+
+TEST(DoubleScrollBar, EmptyRangeHoldsZero) {
+  CXDoubleScrollBar bar;
+  bar.SetScrollRange(0, 0, 100);
+  EXPECT_EQ(bar.GetScrollMax(), 0);
+  for (double x : {-3.0, 0.0, 7.5}) {
+    EXPECT_EQ(bar.SetScrollPos(x), 0);
+    EXPECT_EQ(bar.GetScrollPos(), 0);
+  }
+  EXPECT_EQ(bar.GetScrollLimit(), 0);
+}
+
+TEST(DoubleScrollBar, PageLargerThanTheRangeSpansEverySteps) {
+  CXDoubleScrollBar bar;
+  bar.SetScrollRange(0, 10, 100);
+  bar.SetPageSize(2.5);
+  EXPECT_EQ(bar.GetPageSize(), 25);
+  bar.SetPageSize(20);
+  EXPECT_EQ(bar.GetPageSize(), 100);
+  bar.SetScrollRange(0, 0, 100);
+  bar.SetPageSize(1);
+  EXPECT_EQ(bar.GetPageSize(), 100);
+  bar.SetPageSize(0);
+  EXPECT_EQ(bar.GetPageSize(), 100) << "a page of 0 changes nothing";
+}
+
+TEST(DoubleScrollBar, JoystickMessagesMoveBySteps) {
+  CXDoubleScrollBar bar;
+  bar.SetScrollRange(0, 10, 100);
+  bar.SetScrollPos(5.0);
+  QSignalSpy notes(&bar, &CXScrollBar::hscroll);
+  bar.ScrollRightSteps(3);
+  EXPECT_DOUBLE_EQ(bar.GetScrollPos(), 5.3);
+  ASSERT_EQ(notes.count(), 1);
+  EXPECT_EQ(notes.at(0).at(0).toInt(), CXScrollBar::SB_LINELEFT);
+  bar.ScrollLeftSteps(2);
+  EXPECT_DOUBLE_EQ(bar.GetScrollPos(), 5.1);
+  EXPECT_EQ(notes.at(1).at(0).toInt(), CXScrollBar::SB_LINERIGHT);
+  bar.ScrollRightSteps(1000);
+  EXPECT_EQ(bar.GetScrollPos(), 10) << "stops at the maximum";
+  EXPECT_EQ(notes.at(2).at(0).toInt(), CXScrollBar::SB_ENDSCROLL);
+  bar.EndScroll();
+  EXPECT_EQ(notes.at(3).at(0).toInt(), CXScrollBar::SB_ENDSCROLL);
+}
+
+TEST(DoubleScrollBar, BuddyShowsAndSetsTheValue) {
+  QWidget window;
+  auto* bar = new CXDoubleScrollBar(&window);
+  auto* edit = new CValidateEdit(&window);
+  bar->SetScrollRange(-1, 1, 200);
+  bar->SetBuddy(edit);
+  EXPECT_EQ(edit->GetNumDecimals(), 6);
+  bar->SetScrollPos(0.25);
+  EXPECT_EQ(edit->text(), "0.25");
+  edit->setText("-0.5");
+  bar->UpdateFromEdit();
+  EXPECT_EQ(bar->GetScrollPos(), -0.5);
+  edit->setText("-");
+  bar->UpdateFromEdit();
+  EXPECT_EQ(bar->GetScrollPos(), -0.5) << "an invalid text does not move the bar to the minimum";
+  edit->setText("3");
+  bar->UpdateFromEdit();
+  EXPECT_EQ(bar->GetScrollPos(), -0.5) << "out of range";
+}
+
+TEST(ScrollBar, ArrowsMoveOneLineAndThumbDragTracks) {
+  QWidget window;
+  window.resize(300, 40);
+  auto* bar = new CXScrollBar();
+  ASSERT_TRUE(bar->CreateFromWnd(0, &window, QRect(0, 0, 245, 15), 1200));
+  bar->SetScrollRange(0, 100);
+  EXPECT_EQ(bar->GetPageSize(), 5);
+  bar->SetScrollPos(50);
+  window.show();
+  QSignalSpy notes(bar, &CXScrollBar::hscroll);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(3, 7));
+  EXPECT_EQ(bar->GetScrollPos(), 49);
+  EXPECT_EQ(notes.at(0).at(0).toInt(), CXScrollBar::SB_LINELEFT);
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(240, 7));
+  EXPECT_EQ(bar->GetScrollPos(), 50);
+
+  notes.clear();
+  const QPoint thumb = bar->ThumbRect().center();
+  QTest::mousePress(bar, Qt::LeftButton, {}, thumb);
+  QMouseEvent move(QEvent::MouseMove, QPointF(bar->ThumbLeftFor(80) + 7, 7),
+                   bar->mapToGlobal(QPointF(bar->ThumbLeftFor(80) + 7, 7)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(bar, &move);
+  EXPECT_EQ(bar->GetScrollPos(), 80);
+  ASSERT_FALSE(notes.isEmpty());
+  EXPECT_EQ(notes.at(0).at(0).toInt(), CXScrollBar::SB_THUMBTRACK);
+  EXPECT_EQ(notes.at(0).at(1).toInt(), 80);
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, bar->ThumbRect().center());
+  EXPECT_EQ(notes.last().at(0).toInt(), CXScrollBar::SB_ENDSCROLL);
+  EXPECT_EQ(notes.last().at(1).toInt(), 80);
+}
+
+}  // namespace
