@@ -184,17 +184,25 @@ bool CConfigStruct::Serialize(CArchive& ar) {
 }
 
 bool CConfigStruct::SaveToFile(const std::wstring& path) {
-  CFile file;
-  if (!file.Open(std::filesystem::path(tvk::WideToUtf8(path)), CFile::modeCreate | CFile::modeWrite)) return false;
-  CArchive ar(file, CArchive::store);
-  const bool stored = Serialize(ar);
-  file.Close();
-  return stored;
+  try {
+    CFile file;
+    if (!file.Open(std::filesystem::path(tvk::WideToUtf8(path)), CFile::modeCreate | CFile::modeWrite)) return false;
+    CArchive ar(file, CArchive::store);
+    const bool stored = Serialize(ar);
+    file.Close();
+    return stored;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 bool CConfigStruct::LoadFromFile(const std::wstring& path) {
-  CFile file;
-  if (!file.Open(std::filesystem::path(tvk::WideToUtf8(path)), CFile::modeRead)) return false;
-  CArchive ar(file, CArchive::load);
-  return Serialize(ar);
+  try {
+    CFile file;
+    if (!file.Open(std::filesystem::path(tvk::WideToUtf8(path)), CFile::modeRead)) return false;
+    CArchive ar(file, CArchive::load);
+    return Serialize(ar);
+  } catch (const std::exception&) {
+    return false;
+  }
 }

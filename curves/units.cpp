@@ -131,9 +131,13 @@ CUnitTranslator::CUnitTranslator(const std::wstring& unitFile) : m_iniFile(unitF
 CUnitTranslator::~CUnitTranslator() = default;
 
 void CUnitTranslator::Build() {
+  // The file is read once for all the quantities.
+  std::unique_ptr<CIniFile> file = m_iniFile.empty() ? nullptr : std::make_unique<CIniFile>(m_iniFile);
   for (size_t i = 0; i < std::size(kQuantities); ++i) {
-    AddGroup(kQuantities[i], curvano::Text(curvano::IDS_UNIT_SECOND + static_cast<std::uint32_t>(i)), 1.0,
-             m_iniFile);
+    auto* group = new CUnitGroup(kQuantities[i]);
+    group->Add(new CUnit(curvano::Text(curvano::IDS_UNIT_SECOND + static_cast<std::uint32_t>(i)), 1.0));
+    Add(group);
+    if (file) FillSection(*file, group, kQuantities[i]);
   }
   FillUnitArray();
 }
@@ -191,7 +195,10 @@ void CUnitTranslator::AddGroup(const std::wstring& quantity, const std::wstring&
 
 void CUnitTranslator::FillExternalUnits(const std::wstring& unitFile, CUnitGroup* group, const std::wstring& section) {
   if (!group || unitFile.empty()) return;
-  CIniFile file(unitFile);
+  FillSection(CIniFile(unitFile), group, section);
+}
+
+void CUnitTranslator::FillSection(const CIniFile& file, CUnitGroup* group, const std::wstring& section) {
   const CSection* found = file.FindSection(section);
   if (!found) return;
   for (const auto& record : found->m_records) {

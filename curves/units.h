@@ -69,6 +69,8 @@ class CUnitGroup {
 /// Names are looked up in either form: a short name exactly, or a full name in any case.
 /// A catalogue key whose value is not a positive finite number is skipped, and conversions
 /// that involve a name no group knows give 0: nothing ever divides by zero.
+class CIniFile;
+
 class CUnitTranslator {
  public:
   /// Builds the catalogue from the support folder's unit file (SI units only without one).
@@ -119,6 +121,7 @@ class CUnitTranslator {
 
  private:
   void Build();
+  void FillSection(const CIniFile& file, CUnitGroup* group, const std::wstring& section);
   void FillGroupLists(const std::wstring& quantity, const std::wstring& heading);
   void FillUnitArray();
 
