@@ -90,6 +90,27 @@ std::wstring FRuler::TickLabel(double scaledValue) const {
   return curvano::FormatNumber(std::string(format.begin(), format.end()).c_str(), scaledValue);
 }
 
+FRuler::Graduation FRuler::ComputeGraduation(double screenStart, double screenEnd) const {
+  Graduation graduation;
+  const CAxisScale scale(screenStart, screenEnd, m_minimum, m_maximum);
+  int count = 0;
+  double step = 0.0, *screen = nullptr, *world = nullptr;
+  scale.ComputeTicks(GetMaxLabels(), graduation.exponent, step, count, screen, world);
+  std::unique_ptr<double[]> ownScreen(screen), ownWorld(world);
+  const double decade = std::exp(graduation.exponent * std::log(10.0));
+  for (int i = 0; i < count; ++i) {
+    graduation.positions.push_back(static_cast<int>(screen[i]));
+    graduation.values.push_back(world[i]);
+    graduation.labels.push_back(TickLabel(world[i] * std::exp(-graduation.exponent * std::log(10.0))));
+    for (double half : {-step / 2, step / 2}) {
+      const double minor = scale.ToScreen(world[i] + half * decade);
+      if (scale.ContainsScreen(minor)) graduation.minorPositions.push_back(static_cast<int>(minor));
+    }
+  }
+  graduation.exponentLabel = ExponentLabel(graduation.exponent);
+  return graduation;
+}
+
 int FRuler::LabelCount(double available, double sampleWidth, int maxLabels) {
   if (!(sampleWidth > 0.0) || !(available > 0.0)) return 0;
   return static_cast<int>(std::min<double>(std::ceil(available / sampleWidth), maxLabels));
@@ -145,16 +166,10 @@ void FRuler::PaintRuler(bool horizontal) {
   const QFontMetricsF metrics(painter.font());
   const int cx = static_cast<int>(metrics.horizontalAdvance(QStringLiteral("e-10"))) + kExponentPadding;
   const double textHeight = metrics.height();
-  const CAxisScale scale = horizontal ? CAxisScale(r.left() + s, right - e, m_minimum, m_maximum)
-                                      : CAxisScale(bottom - e, r.top() + s, m_minimum, m_maximum);
-  int exponent = 0, count = 0;
-  double step = 0.0, *screen = nullptr, *world = nullptr;
-  scale.ComputeTicks(GetMaxLabels(), exponent, step, count, screen, world);
-  std::unique_ptr<double[]> ownScreen(screen), ownWorld(world);
-  const double decade = std::pow(10.0, exponent);
-  for (int i = 0; i < count; ++i) {
-    const int at = static_cast<int>(screen[i]);
-    const QString label = curvano::ToQString(TickLabel(world[i] / decade));
+  const Graduation graduation = horizontal ? ComputeGraduation(r.left() + s, right - e) : ComputeGraduation(bottom - e, r.top() + s);
+  for (size_t i = 0; i < graduation.positions.size(); ++i) {
+    const int at = graduation.positions[i];
+    const QString label = curvano::ToQString(graduation.labels[i]);
     const double width = metrics.horizontalAdvance(label);
     if (horizontal) {
       painter.drawLine(at, bottom, at, bottom - kMajorTick);
@@ -168,15 +183,12 @@ void FRuler::PaintRuler(bool horizontal) {
                                  curvano::TextAlign::BaselineCentre, 90.0);
       }
     }
-    for (double half : {-step / 2, step / 2}) {
-      const double minor = scale.ToScreen(world[i] + half * decade);
-      if (!scale.ContainsScreen(minor)) continue;
-      const int m = static_cast<int>(minor);
-      if (horizontal) painter.drawLine(m, bottom, m, bottom - kMinorTick);
-      else painter.drawLine(right, m, right - kMinorTick, m);
-    }
   }
-  const QString exponentText = curvano::ToQString(ExponentLabel(exponent));
+  for (int m : graduation.minorPositions) {
+    if (horizontal) painter.drawLine(m, bottom, m, bottom - kMinorTick);
+    else painter.drawLine(right, m, right - kMinorTick, m);
+  }
+  const QString exponentText = curvano::ToQString(graduation.exponentLabel);
   if (exponentText.isEmpty()) return;
   if (horizontal) {
     painter.drawText(QPointF(right - cx - 1, bottom - textHeight + metrics.ascent()), exponentText);

@@ -50,6 +50,19 @@ class FRuler : public QWidget {
   /// The label of a tick's scaled value with the ruler's decimals.
   std::wstring TickLabel(double scaledValue) const;
 
+  /// The graduation of the ruler's range over screen coordinates start .. end: the decade
+  /// exponent, each major tick's position, world value and label (value x 10^-E with the
+  /// ruler's decimals), the minor ticks between, and the exponent label.
+  struct Graduation {
+    int exponent = 0;
+    std::vector<int> positions;
+    std::vector<double> values;
+    std::vector<std::wstring> labels;
+    std::vector<int> minorPositions;
+    std::wstring exponentLabel;
+  };
+  Graduation ComputeGraduation(double screenStart, double screenEnd) const;
+
   /// Labelled ticks for an available length and a sample label width: the length over the
   /// width rounded up, at most 8.
   static int LabelCount(double available, double sampleWidth, int maxLabels = kMaxLabelCount);
