@@ -7,8 +7,11 @@
 #include "curves/markers.h"
 #include "curves/ruler.h"
 #include "curves/tests/gui_support.h"
+#include "curves/units.h"
 
 #include <QPainter>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -245,6 +248,47 @@ TEST(Markers, StandAloneMarkerHitTest) {
   EXPECT_FALSE(marker.HitTest(QPoint(14, 10)));
   marker.Init(3, 0x0000FF, 7, 0);
   EXPECT_FALSE(marker.HitTest(QPoint(0, 0)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Chart, MinMaxLinesInTheirColour) {
+  CConfigStruct options;
+  options.SetDefaults();
+  options.ShowMinmax = 1;
+  options.MinMaxPenStyle = 0;
+  Chart chart(Curves(Range(0, 10, 11), {[](double x) { return x * x; }}), &options);
+  const int column = chart.ToScreen(3.3, 0).x();
+  const QColor magenta(255, 0, 255);
+  for (double y : {0.0, 35.0, 100.0}) {  // raw minimum, mean (385 / 11), raw maximum
+    EXPECT_TRUE(curvano_test::ColourNear(chart.image, QPoint(column, chart.ToScreen(0, y).y()), magenta, 1)) << y;
+  }
+}
+
+TEST(Chart, OptionsConvertToThePreferredUnits) {
+  const std::filesystem::path units = std::filesystem::path(TORVIK_SOURCE_DIR) / "curves/support/Units.ini";
+  CUnitTranslator catalogue(units.wstring());
+  CCrbDataStruct block = Curves(Range(0, 1, 3), {[](double x) { return 2 * x; }});
+  block.m_xUnits = {L"s"};
+  block.m_yUnits = {L"m"};
+  curvano_test::ApplicationScope application;
+  CDataFile file(&catalogue);
+  ASSERT_EQ(file.Load(&block), 1);
+  CCrbView view;
+  view.SetCatalogue(&catalogue);
+  view.AddCurve(file.GetCurve(0), file.GetKind(), true);
+  CConfigStruct options;
+  options.SetDefaults();
+  options.Distance = L"millimètre(mm)";
+  options.Time = L"ms";
+  view.ApplyOptions(options);
+  double x, y;
+  file.GetCurve(0)->GetPoint(2, x, y);
+  EXPECT_EQ(x, 1000);
+  EXPECT_EQ(y, 2000);
+  EXPECT_EQ(file.GetCurve(0)->GetYHeading(), L"Y (millimètre(mm))");
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "curves/tests/gui_support.h"
 #include "curves/units.h"
 
+#include <QFileInfo>
 #include <QPainter>
+#include <QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +146,21 @@ TEST(Page, MatchesTheReferenceImage) {
   }
   EXPECT_LT(differing, page.width() * page.height() / 200);
   if (differing > 0) page.save("piston-page-rendered.png", "PNG");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Page, DrawsOnAPdfDevice) {
+  ThreeCurves chart;
+  const QString path = QStringLiteral("page.pdf");
+  {
+    QPdfWriter writer(path);
+    QPainter painter(&writer);
+    chart.view.DrawPage(painter, writer.width(), writer.height(), true);
+  }
+  EXPECT_GT(QFileInfo(path).size(), 1000);
 }
 
 }  // namespace
