@@ -103,7 +103,12 @@ void CCrbView::resizeEvent(QResizeEvent* event) {
 
 void CCrbView::SetWindow(double xMin, double xMax, double yMin, double yMax) {
   if (xMin == m_window.xMin && xMax == m_window.xMax && yMin == m_window.yMin && yMax == m_window.yMax) return;
-  m_window = {xMin, xMax, yMin, yMax};
+  ApplyWindow({xMin, xMax, yMin, yMax});
+}
+
+void CCrbView::ApplyWindow(const Window& window) {
+  m_window = window;
+  const auto [xMin, xMax, yMin, yMax] = window;
   UpdateScales();
   if (m_vRuler) m_vRuler->SetRange(yMin, yMax, false);
   if (m_hRuler) m_hRuler->SetRange(xMin, xMax, false);
@@ -154,10 +159,7 @@ void CCrbView::CreateRulers() {
   m_hRuler->show();
   m_vRuler->show();
   UpdateRulerTitles();
-  m_window = {w.xMin - 1.0, w.xMax, w.yMin, w.yMax};  // forces SetWindow to take the new window
-  SetWindow(w.xMin, w.xMax, w.yMin, w.yMax);
-  m_vRuler->SetRange(w.yMin, w.yMax, false);
-  m_hRuler->SetRange(w.xMin, w.xMax, false);
+  ApplyWindow(w);
 }
 
 void CCrbView::UpdateRulerTitles() {
@@ -508,7 +510,7 @@ void CCrbView::DrawAxisLabels(QPainter& painter, const QRect& area, int axis) {
       }
     } else {
       curvano::DrawAlignedText(painter, area.x(), area.y() + area.height() / 2.0,
-                               curvano::ToQString(VerticalAxisTitle(exponent)), curvano::TextAlign::TopCentre, 90.0);
+                               curvano::ToQString(VerticalAxisTitle(exponent)), curvano::TextAlign::BottomCentre, 90.0);
       painter.setFont(curvano::ChartFont(tickHeight));
       const double half = QFontMetricsF(painter.font()).height() / 2.0;
       for (int i = 0; i < count; ++i) {

@@ -97,6 +97,8 @@ class CCrbView : public QWidget {
     double xMin, xMax, yMin, yMax;
   };
   void UpdateScales();
+  /// Stores the window, rebuilds the scales, gives the rulers their ranges and repaints.
+  void ApplyWindow(const Window& window);
   void UpdateRulerTitles();
   void LayoutRulers();
   void DrawGrid(QPainter& painter, const QRect& rect, bool page, bool print);

@@ -43,7 +43,6 @@ void DrawAlignedText(QPainter& painter, double x, double y, const QString& text,
     case TextAlign::BottomCentre: dx = -width / 2; dy = -metrics.descent(); break;
     case TextAlign::BaselineCentre: dx = -width / 2; break;
     case TextAlign::BaselineLeft: break;
-    case TextAlign::TopCentre: dx = -width / 2; dy = metrics.ascent(); break;
   }
   painter.save();
   painter.translate(x, y);

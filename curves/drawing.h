@@ -28,7 +28,7 @@ QFont ChartFont(double pixelHeight, bool italic = false);
 
 /// Where a text's reference point lies: vertical (bottom or baseline) and horizontal (centre
 /// or left) alignments.
-enum class TextAlign { BottomCentre, BaselineCentre, BaselineLeft, TopCentre };
+enum class TextAlign { BottomCentre, BaselineCentre, BaselineLeft };
 /// Draws the text at (x, y) with that alignment, turned by angle degrees anticlockwise.
 void DrawAlignedText(QPainter& painter, double x, double y, const QString& text, TextAlign align,
                      double angle = 0.0);
