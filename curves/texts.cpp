@@ -5,6 +5,7 @@
 #include "platform/texts/encoding.h"
 #include "shared/utility/englishlocale.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace curvano {
@@ -72,7 +73,9 @@ std::wstring FormatNumber(const char* format, double value) {
 }
 
 std::wstring FixedFormat(int decimals, bool trailingBlank) {
-  return L"%." + std::to_wstring(decimals) + L"lf" + (trailingBlank ? L" " : L"");
+  // More decimals than a double holds only pad with zeros.
+  constexpr int kMostDecimals = 17;
+  return L"%." + std::to_wstring(std::clamp(decimals, 0, kMostDecimals)) + L"lf" + (trailingBlank ? L" " : L"");
 }
 
 }  // namespace curvano
