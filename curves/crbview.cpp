@@ -195,6 +195,7 @@ void CCrbView::paintEvent(QPaintEvent*) {
     return;
   }
   const QRect plot = band(kRulerBand, kRulerBand, width(), height());
+  m_plotArea = plot;
   painter.setPen(Qt::black);
   painter.setBrush(Qt::white);
   painter.fillRect(rect(), Qt::white);
@@ -202,6 +203,15 @@ void CCrbView::paintEvent(QPaintEvent*) {
   LayoutRulers();
   DrawGrid(painter, plot, false, false);
   DrawCurves(painter, plot, false);
+  if (m_cursorPoint >= 0 && m_currentCurve >= 0) {
+    m_cursorLineDrawn = false;
+    DrawMarkerAtPoint(painter, m_currentCurve, m_cursorPoint, true);
+  }
+}
+
+void CCrbView::SetCursorPoint(std::int64_t point) {
+  m_cursorPoint = point;
+  update();
 }
 
 void CCrbView::SetClipWindow(const QRect& rect) {
@@ -340,19 +350,50 @@ void CCrbView::DrawCurves(QPainter& painter, const QRect& rect, bool print) {
       double x, y;
       GetCurvePoint(i, j, x, y, true);
       const QPoint centre(static_cast<int>(m_hScale->ToScreen(x)), static_cast<int>(m_vScale->ToScreen(y)));
-      if (rect.contains(centre)) DrawMarker(painter, centre);
+      if (rect.contains(centre)) DrawMarker(painter, centre, false);
     }
   }
   painter.restore();
 }
 
-void CCrbView::DrawMarker(QPainter& painter, QPoint centre) {
-  const COLORREF color = static_cast<COLORREF>(m_options.MarkerOffColor);
+void CCrbView::DrawMarker(QPainter& painter, QPoint centre, bool selected) {
+  const bool hollow = IsHollowMarker(m_options.MarkerShape);
+  auto drawShape = [&](QPoint at, COLORREF color) {
+    painter.setPen(curvano::MakePen(0, 1, color));
+    painter.setBrush(hollow ? QColor(Qt::white) : curvano::ColorFromRef(color));
+    DrawMarkerShape(painter, m_options.MarkerShape, at, m_options.MarkerSize);
+  };
+  const COLORREF normal = static_cast<COLORREF>(m_options.MarkerOffColor);
+  const COLORREF chosen = static_cast<COLORREF>(m_options.MarkerOnColor);
   painter.save();
-  painter.setPen(curvano::MakePen(0, 1, color));
-  painter.setBrush(IsHollowMarker(m_options.MarkerShape) ? QColor(Qt::white) : curvano::ColorFromRef(color));
-  DrawMarkerShape(painter, m_options.MarkerShape, centre, m_options.MarkerSize);
+  if (!selected) {
+    if (m_markers) drawShape(centre, normal);
+    painter.restore();
+    return;
+  }
+  // The cursor line is drawn by XOR with the selection's colour inverted: drawn twice at the
+  // same place it disappears.
+  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter.setPen(curvano::MakePen(0, 1, ~chosen & 0xFFFFFFu));
+  const int top = m_plotArea.top(), bottom = m_plotArea.bottom();
+  if (m_cursorLineDrawn) painter.drawLine(m_lastSelected.x(), top, m_lastSelected.x(), bottom);
+  painter.drawLine(centre.x(), top, centre.x(), bottom);
+  painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (m_markers) {
+    if (m_cursorLineDrawn) drawShape(m_lastSelected, normal);
+    drawShape(centre, chosen);
+  }
+  m_lastSelected = centre;
+  m_cursorLineDrawn = true;
   painter.restore();
+}
+
+void CCrbView::DrawMarkerAtPoint(QPainter& painter, int curve, std::int64_t point, bool selected) {
+  if (curve != m_currentCurve || curve < 0 || !m_hScale || !m_vScale) return;
+  if (point < 0 || point >= m_curves[static_cast<size_t>(curve)]->GetPointCount()) return;
+  double x, y;
+  GetCurvePoint(curve, point, x, y, true);
+  DrawMarker(painter, QPoint(static_cast<int>(m_hScale->ToScreen(x)), static_cast<int>(m_vScale->ToScreen(y))), selected);
 }
 
 void CCrbView::ApplyOptions(const CConfigStruct& options) {
@@ -398,10 +439,10 @@ void CCrbView::ApplyOptions(const CConfigStruct& options) {
 
 // ------------------------------------------------------------------------------ page layout
 
-int CCrbView::PageMarkerFactor(int width, int height) const {
+double CCrbView::PageMarkerFactor(int width, int height) const {
   const int client = std::min(this->width(), this->height());
-  if (client <= 0) return 1;
-  return static_cast<int>(std::min(width, height) * 0.5 / client);
+  if (client <= 0) return 1.0;
+  return std::min(width, height) * 0.5 / client;
 }
 
 std::wstring CCrbView::VerticalAxisTitle(int exponent) const {
@@ -606,7 +647,7 @@ void CCrbView::DrawPage(QPainter& painter, int width, int height, bool print) {
   painter.setBrush(Qt::NoBrush);
   DrawGrid(painter, plot, true, print);
   const int markerSize = m_options.MarkerSize;
-  if (print) m_options.MarkerSize *= PageMarkerFactor(width, height);
+  if (print) m_options.MarkerSize = static_cast<int>(markerSize * PageMarkerFactor(width, height));
   DrawCurves(painter, plot, print);
   m_options.MarkerSize = markerSize;
   DrawTitles(painter, width, height);

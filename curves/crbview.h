@@ -56,6 +56,14 @@ class CCrbView : public QWidget {
   void ResetRulers();
   /// Builds the rulers and the initial window when there are none yet.
   void CreateRulers();
+  /// Draws a marker at the centre: a normal one when the markers are on, or, selected, the
+  /// XOR cursor line there (erasing the previous one) with the selected marker, the previous
+  /// selection drawn again as a normal marker.
+  void DrawMarker(QPainter& painter, QPoint centre, bool selected);
+  /// The same at point i of the current curve (nothing for another curve).
+  void DrawMarkerAtPoint(QPainter& painter, int curve, std::int64_t point, bool selected);
+  /// The selected point of the current curve (-1: none), drawn fresh by the next paint.
+  void SetCursorPoint(std::int64_t point);
   bool MarkersOn() const { return m_markers; }
   void SetMarkers(bool on) { m_markers = on; }
   void SetPreview(bool on);
@@ -83,8 +91,9 @@ class CCrbView : public QWidget {
   std::vector<LegendEntry> PageLegend(int width, int height) const;
   /// The vertical axis title of a page for exponent E.
   std::wstring VerticalAxisTitle(int exponent) const;
-  /// The factor by which a printed page of that size multiplies the marker size.
-  int PageMarkerFactor(int width, int height) const;
+  /// The factor by which a printed page of that size multiplies the marker size (the size
+  /// drawn is the product, truncated).
+  double PageMarkerFactor(int width, int height) const;
   /// A text cut into lines of at most width characters, at blanks or '>' when it can.
   static std::vector<std::wstring> WrapText(const std::wstring& text, int width);
 
@@ -108,7 +117,6 @@ class CCrbView : public QWidget {
   void DrawLegendCell(QPainter& painter, int curve, int longest, const QRect& cell, const std::wstring& text);
   void DrawTitles(QPainter& painter, int width, int height);
   void DrawFooter(QPainter& painter, int width, int height);
-  void DrawMarker(QPainter& painter, QPoint centre);
   void SetClipWindow(const QRect& rect);
   /// Cohen-Sutherland clipping against the clip window; false when nothing is left.
   bool ClipSegment(double& x1, double& y1, double& x2, double& y2) const;
@@ -130,6 +138,10 @@ class CCrbView : public QWidget {
   double m_axisTitleHeight = 0.0, m_tickLabelHeight = 0.0;
   double m_clipLeft = 0.0, m_clipBottom = 0.0, m_clipRight = 0.0, m_clipTop = 0.0;
   bool m_markers = false;
+  QRect m_plotArea;
+  std::int64_t m_cursorPoint = -1;
+  QPoint m_lastSelected;
+  bool m_cursorLineDrawn = false;
   std::unique_ptr<CAxisScale> m_hScale, m_vScale;
   Window m_window{1e30, -1e30, 1e30, -1e30};
   QDateTime m_footerTime;

@@ -236,6 +236,28 @@ TEST(Markers, HollowShapesAreFilledWithWhite) {
   EXPECT_EQ(chart.image.pixelColor(centre.x() - 2, centre.y() - 3), Qt::white);          // filled white
 }
 
+TEST(Markers, SelectingASecondPointLeavesOneCursorLine) {
+  Chart chart(Curves(Range(0, 10, 11), {[](double x) { return x; }}));
+  ASSERT_TRUE(chart.view.MarkersOn());
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    chart.view.DrawMarkerAtPoint(painter, 0, 3, true);
+    chart.view.DrawMarkerAtPoint(painter, 0, 7, true);
+    chart.view.DrawMarkerAtPoint(painter, 1, 5, true);  // not the current curve: nothing
+  }
+  const QPoint first = chart.ToScreen(3, 3), second = chart.ToScreen(7, 7);
+  const QColor red(255, 0, 0), blue(0, 0, 255);
+  // The selection's colour (blue) inverted is yellow; XOR on white gives blue again.
+  int lines = 0;
+  for (int x = 0; x < kWidth; ++x) lines += image.pixelColor(x, 30) == blue;
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(image.pixelColor(second.x(), 30), blue);
+  EXPECT_EQ(image.pixelColor(first.x() - 2, first.y()), red);    // a normal marker again
+  EXPECT_EQ(image.pixelColor(second.x() - 2, second.y()), blue);  // the selected marker
+}
+
 TEST(Markers, StandAloneMarkerHitTest) {
   CChartMarker marker;
   marker.Init(3, 0x0000FF, 0, 0);

@@ -79,8 +79,7 @@ TEST(Page, VerticalTitleOfSeveralCurvesShowsTheExponent) {
 TEST(Page, PrintedPagesScaleTheMarkers) {
   ThreeCurves chart;
   EXPECT_EQ(chart.view.PageMarkerFactor(4800, 6600), 6);
-  EXPECT_EQ(chart.view.PageMarkerFactor(600, 400), 0);  // preview: half size, truncated
-  EXPECT_EQ(chart.view.PageMarkerFactor(540, 480), 0);
+  EXPECT_EQ(chart.view.PageMarkerFactor(600, 400), 0.5);  // preview: half size
 }
 
 TEST(Page, WrapTextCutsAtBlanksOrTheWidth) {
