@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -248,6 +249,60 @@ TEST(CurveModel, BlocksThatDoNotFitAreRefused) {
   CCrbDataStruct block = table(256, 2);
   EXPECT_EQ(most.Load(&block), 1);
   EXPECT_EQ(most.GetCurveCount(), 256);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CurveModelRobustness, RandomBlocksLoadOrAreRefused) {
+  Messages messages;  // 0x4003 blocks of other sizes show their message
+  std::uint32_t state = 28;
+  auto next = [&](std::uint32_t bound) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % bound;
+  };
+  const double values[] = {0, 1, -1, 2.5, 3, 7, 1e300, -1e300, std::nan(""), INFINITY, -INFINITY, 1e-320};
+  const int kinds[] = {CDataFile::kTable, CDataFile::kCurves, CDataFile::kYAgainstX, CDataFile::kStudies, 0};
+  auto strings = [&](std::uint32_t most) {
+    std::vector<std::wstring> list(next(most + 1));
+    for (auto& s : list) s = next(2) ? L"a|#y b" : L"#x";
+    return list;
+  };
+  for (int copy = 0; copy < 3000; ++copy) {
+    CCrbDataStruct block;
+    block.m_kind = kinds[next(std::size(kinds))];
+    block.m_xUnits = strings(3);
+    block.m_yUnits = strings(3);
+    block.m_sourceNames = strings(3);
+    block.m_refSystems = strings(3);
+    block.m_columnHeads = strings(6);
+    block.m_formulaFlag = static_cast<int>(next(2));
+    block.m_formula = next(2) ? L"c0*c1+t" : L"c0+";
+    block.m_rows.resize(next(6));
+    for (auto& row : block.m_rows) {
+      row.resize(next(8));
+      for (double& v : row) v = values[next(std::size(values))];
+    }
+    CDataFile file;
+    const int loaded = file.Load(&block);
+    ASSERT_TRUE(loaded == 0 || loaded == 1);
+    if (!loaded) {
+      ASSERT_EQ(file.GetCurveCount(), 0);
+      continue;
+    }
+    const std::int64_t curves = file.GetCurveCount();
+    if (file.GetKind() != CDataFile::kStudies && !file.GetFormula().empty()) file.BuildFormulaCurve(curves, true);
+    for (std::int64_t c = 0; c < file.GetCurveCount(); ++c) {
+      const CDataBlock* curve = file.GetCurve(c);
+      for (std::int64_t i = 0; i < curve->GetPointCount(); ++i) {
+        double x, y;
+        curve->GetPoint(i, x, y);
+        ASSERT_TRUE(std::isnan(x) || std::fabs(x) <= CDataBlock::kLimit);
+      }
+      curve->GetName();
+    }
+  }
 }
 
 }  // namespace

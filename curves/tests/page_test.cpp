@@ -14,11 +14,13 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -160,6 +162,36 @@ TEST(Page, DrawsOnAPdfDevice) {
     chart.view.DrawPage(painter, writer.width(), writer.height(), true);
   }
   EXPECT_GT(QFileInfo(path).size(), 1000);
+}
+
+}  // namespace
+
+namespace {
+
+// curvano-demo as a user runs it: the bundled files rendered as a page, a bad file refused.
+int runDemo(const QStringList& arguments, QString* errors = nullptr) {
+  QProcess demo;
+  demo.start(QString::fromStdString(std::string(TORVIK_BINARY_DIR) + "/bin/curvano-demo"), arguments);
+  if (!demo.waitForFinished(60000)) return -1;
+  if (errors) *errors = QString::fromUtf8(demo.readAllStandardError());
+  return demo.exitStatus() == QProcess::NormalExit ? demo.exitCode() : -1;
+}
+
+TEST(Demo, RendersTheBundledPistonPage) {
+  curvano_test::Application();
+  const QString examples = QString::fromStdString((kSource / "examples/curves").string());
+  ASSERT_EQ(runDemo({examples + "/piston-position.crb", examples + "/piston-speed.crb",
+                     examples + "/piston-acceleration.crb", "--render", "piston.png"}),
+            0);
+  const QImage page(QStringLiteral("piston.png"));
+  EXPECT_EQ(page.size(), QSize(540, 480));
+
+  std::ofstream("broken.crb") << "20020704\r\n1\r\n0\r\n5\r\n0 0\r\n";
+  QString errors;
+  EXPECT_EQ(runDemo({QStringLiteral("broken.crb"), "--render", "broken.png"}, &errors), 1);
+  EXPECT_TRUE(errors.contains(QStringLiteral("broken.crb"))) << errors.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(QStringLiteral("broken.png")));
+  EXPECT_EQ(runDemo({}), 2);
 }
 
 }  // namespace
