@@ -195,3 +195,46 @@ TEST(Demo, RendersTheBundledPistonPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Page, CurvesAreClippedToThePlot) {
+  curvano_test::ApplicationScope application;
+  CDataFile file;
+  const CCrbDataStruct block = Curves(Range(0, 10, 50), {[](double x) { return x; }});
+  ASSERT_EQ(file.Load(&block), 1);
+  CCrbView view;
+  view.AddCurve(file.GetCurve(0), file.GetKind(), true);
+  view.SetMarkers(false);
+  view.resize(600, 400);
+  view.grab();
+  view.SetWindow(2, 8, 2, 8);
+  QImage page;
+  view.RenderToBitmap(page, QRect(0, 0, 540, 480));
+  const QColor red(255, 0, 0);
+  int inside = 0, outside = 0;
+  const QRect plot(QPoint(54, 73), QPoint(486, 442));  // W/10 .. 9W/10, 2H/13 .. 11.5H/13
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < page.width(); ++x) {
+      if (page.pixelColor(x, y) != red) continue;
+      (plot.contains(x, y) ? inside : outside) += 1;
+    }
+  }
+  EXPECT_GT(inside, 300);
+  EXPECT_EQ(outside, 0);
+}
+
+TEST(Page, PreviewShowsThePageInTheWindow) {
+  ThreeCurves chart;
+  const QImage chartImage = chart.view.grab().toImage();
+  chart.view.SetPreview(true);
+  const QImage preview = chart.view.grab().toImage();
+  EXPECT_NE(preview, chartImage);
+  // The page's white margin where the chart had its plot.
+  EXPECT_EQ(preview.pixelColor(30, 380), Qt::white);
+  chart.view.ResetRulers();  // leaves the preview
+  chart.view.grab();
+  EXPECT_NE(chart.view.HorizontalRuler(), nullptr);
+}
+
+}  // namespace
