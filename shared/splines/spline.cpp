@@ -155,9 +155,10 @@ double CSpline::GetFactor(const std::wstring& section, const std::wstring& unit,
     if (record->m_comment || unitOfKey(record->m_key) != unit) continue;
     status = 0;
     std::optional<double> perSi = leadingNumber(record->m_value);
-    // A count so small that its inverse overflows is as unusable as zero.
+    // A count that is not a positive number, or so small that its inverse overflows, is as
+    // unusable as zero.
     const double factor = perSi ? 1.0 / *perSi : 0.0;
-    return (std::isfinite(factor) && factor != 0.0) ? factor : defaultFactor;
+    return (std::isfinite(factor) && factor > 0.0) ? factor : defaultFactor;
   }
   return defaultFactor;
 }

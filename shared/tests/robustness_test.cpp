@@ -129,10 +129,13 @@ TEST_F(Robustness, DamagedIniFilesLoadAndAnswerLookups) {
   }
 }
 
-TEST_F(Robustness, UnitCountWhoseInverseOverflowsGivesTheDefaultFactor) {
-  const std::filesystem::path path =
-      writeBytes(m_support / "tiny.ini", "[Angle]\r\nDegr\xE9 (deg)=1e-320\r\n");
-  int status = 2;
-  EXPECT_EQ(CSpline::GetFactor(L"Angle", L"deg", path.wstring(), 0.5, status), 0.5);
-  EXPECT_EQ(status, 0);
+TEST_F(Robustness, UnusableUnitCountsGiveTheDefaultFactor) {
+  // Zero, negative, non-numbers and counts whose inverse overflows.
+  for (const std::string count : {"1e-320", "0", "-57.3", "abc", "nan"}) {
+    const std::filesystem::path path =
+        writeBytes(m_support / "tiny.ini", "[Angle]\r\nDegr\xE9 (deg)=" + count + "\r\n");
+    int status = 2;
+    EXPECT_EQ(CSpline::GetFactor(L"Angle", L"deg", path.wstring(), 0.5, status), 0.5) << count;
+    EXPECT_EQ(status, 0) << count;
+  }
 }

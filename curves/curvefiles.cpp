@@ -1,0 +1,42 @@
+// Building a curve data block of several studies from curve files.
+#include "curves/curvefiles.h"
+
+#include "curves/datafile.h"
+#include "platform/texts/encoding.h"
+#include "shared/splines/curvefile.h"
+
+#include <filesystem>
+
+namespace curvano {
+
+bool DataBlockFromCurveFiles(const std::vector<std::wstring>& paths, CCrbDataStruct& block, std::wstring& error) {
+  if (paths.empty() || paths.size() > static_cast<size_t>(CDataFile::kMaxDataCurves)) {
+    error = L"Il faut de 1 à 256 fichiers courbe";
+    return false;
+  }
+  block = CCrbDataStruct();
+  block.m_kind = CDataFile::kStudies;
+  block.m_title = L"Courbes";
+  block.m_windowTitle = L"Curvano";
+  block.m_columnHeads.push_back(L"Temps (#x)");
+  for (const std::wstring& path : paths) {
+    stavelo::CurveFileData curve;
+    if (!stavelo::ReadCurveFile(path, curve, &error)) return false;
+    const std::wstring name = tvk::Utf8ToWide(std::filesystem::path(tvk::WideToUtf8(path)).stem().string());
+    block.m_columnHeads.push_back(L"#y");
+    block.m_columnHeads.push_back(name + L" (#y)");
+    block.m_xUnits.push_back(L"s");
+    block.m_yUnits.push_back(curve.unit.empty() ? L"y" : curve.unit);
+    block.m_sourceNames.push_back(L"curvano-demo");
+    block.m_refSystems.push_back(L"");
+    std::vector<double> row{static_cast<double>(curve.x.size())};
+    for (size_t i = 0; i < curve.x.size(); ++i) {
+      row.push_back(curve.x[i]);
+      row.push_back(curve.y[i]);
+    }
+    block.m_rows.push_back(std::move(row));
+  }
+  return true;
+}
+
+}  // namespace curvano

@@ -1,0 +1,81 @@
+// Curvano's string table and its small text helpers (case folding, replacement, numbers
+// written in the C locale).
+#include "curves/texts.h"
+
+#include "platform/texts/encoding.h"
+#include "shared/utility/englishlocale.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace curvano {
+
+const tvk::ResourceModule& Module() {
+  static const tvk::ResourceModule module(
+      "curvano",
+      {
+          {IDS_AXIS_TITLE_EXPONENT, "%s (x 10e%+d)"},
+          {IDS_MIN_LABEL, "min = %s"},
+          {IDS_MAX_LABEL, "max = %s"},
+          {IDS_MEAN_LABEL, "moy = %s"},
+          {IDS_TIP_MIN, "  min : %s"},
+          {IDS_TIP_MAX, "  max : %s"},
+          {IDS_TIP_MEAN, "  moy : %s"},
+          {2076, "seconde(s)"},
+          {2077, "mètre(m)"},
+          {2078, "radian(rad)"},
+          {2079, "radian/sec(rad/s)"},
+          {2080, "mètre/sec(m/s)"},
+          {2081, "radian/sec²(rad/s²)"},
+          {2082, "mètre/sec²(m/s²)"},
+          {2083, "newton(N)"},
+          {2084, "newton-mètre(N.m)"},
+          {2085, "newton/mètre(N/m)"},
+          {2086, "newton-seconde/mètre(N.s/m)"},
+          {2087, "joule(J)"},
+          {2088, "watt(W)"},
+          {IDS_OPTIONS_CAPTION, "Options de Curvano"},
+      });
+  return module;
+}
+
+std::wstring Text(std::uint32_t id) {
+  const std::wstring* text = Module().String(id);
+  return text ? *text : std::wstring();
+}
+
+std::wstring FoldCase(const std::wstring& text) {
+  std::wstring out = text;
+  for (wchar_t& c : out) {
+    const bool latin1Capital = c >= 0xC0 && c <= 0xDE && c != 0xD7;
+    if ((c >= L'A' && c <= L'Z') || latin1Capital) c = static_cast<wchar_t>(c + 0x20);
+  }
+  return out;
+}
+
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
+  return a.size() == b.size() && FoldCase(a) == FoldCase(b);
+}
+
+std::wstring ReplaceAll(std::wstring text, const std::wstring& what, const std::wstring& with) {
+  if (what.empty()) return text;
+  for (size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+  return text;
+}
+
+std::wstring FormatNumber(const char* format, double value) {
+  CEnglishLocale english;
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return tvk::Utf8ToWide(buffer);
+}
+
+std::wstring FixedFormat(int decimals, bool trailingBlank) {
+  // More decimals than a double holds only pad with zeros.
+  constexpr int kMostDecimals = 17;
+  return L"%." + std::to_wstring(std::clamp(decimals, 0, kMostDecimals)) + L"lf" + (trailingBlank ? L" " : L"");
+}
+
+}  // namespace curvano

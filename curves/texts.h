@@ -1,0 +1,41 @@
+// Curvano's own texts: the string table of the curve manager (French user texts by their
+// resource identifiers), and the text helpers its classes share.
+#pragma once
+
+#include "platform/texts/string_table.h"
+
+#include <cstdint>
+#include <string>
+
+namespace curvano {
+
+/// Resource identifiers of the texts the curve manager shows.
+enum TextId : std::uint32_t {
+  IDS_AXIS_TITLE_EXPONENT = 2001,  ///< "%s (x 10e%+d)"
+  IDS_MIN_LABEL = 2005,
+  IDS_MAX_LABEL = 2006,
+  IDS_MEAN_LABEL = 2007,
+  IDS_TIP_MIN = 2027,
+  IDS_TIP_MAX = 2028,
+  IDS_TIP_MEAN = 2029,
+  IDS_UNIT_SECOND = 2076,  ///< first of the thirteen SI unit names, in quantity order
+  IDS_OPTIONS_CAPTION = 2096,
+};
+
+/// The curve manager's string table.
+const tvk::ResourceModule& Module();
+/// Text id of the table; empty when it has none.
+std::wstring Text(std::uint32_t id);
+
+/// Lower case of the ASCII and Windows-1252 letters, whatever the process locale is.
+std::wstring FoldCase(const std::wstring& text);
+/// Whether two texts are equal ignoring case (as FoldCase folds it).
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
+/// Every occurrence of what in text replaced by with.
+std::wstring ReplaceAll(std::wstring text, const std::wstring& what, const std::wstring& with);
+/// A printf-style format of numbers in the C locale, as wide text.
+std::wstring FormatNumber(const char* format, double value);
+/// "%%.%dlf " filled with the decimals (0 to 17): the number format of axis and min/max labels.
+std::wstring FixedFormat(int decimals, bool trailingBlank);
+
+}  // namespace curvano
