@@ -2,6 +2,7 @@
 // by its key path, and the canonical writer (fixed key order, temporary file renamed).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -101,31 +102,30 @@ std::optional<std::vector<std::uint8_t>> DecodeBase64(const std::string& text) {
 
 // ---- nesting ---------------------------------------------------------------------------
 
-// Scans the raw text for its deepest nesting before the parser sees it, so that a file
-// nested thousands deep is refused without recursion. The path of the place is rebuilt
-// from keys and element counts on the way.
-void CheckNesting(const std::string& text) {
+// Walks the raw text, outside strings, keeping the key path of the current place: keys
+// and element counts on the way. Used to refuse a file nested thousands deep before the
+// parser sees it (no recursion anywhere), and to name the place of a syntax error.
+// Stops at byte `stop`; answers the path there.
+std::string ScanPath(const std::string& text, size_t stop, bool check_depth) {
   struct Level {
     bool object;
-    size_t index = 0;
+    size_t index;
     std::string key;
   };
   std::vector<Level> stack;
   std::string last_string;
   auto path = [&stack]() {
     std::string p;
-    for (const Level& l : stack) {
-      p = l.object ? Key(p, l.key) : Index(p, l.index);
-    }
+    for (const Level& l : stack) p = l.object ? Key(p, l.key) : Index(p, l.index);
     return p;
   };
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = 0; i < text.size() && i < stop; ++i) {
     const char c = text[i];
     if (c == '"') {
       std::string s;
-      for (++i; i < text.size() && text[i] != '"'; ++i) {
+      for (++i; i < text.size() && i < stop && text[i] != '"'; ++i) {
         if (text[i] == '\\') ++i;
-        else s += text[i];
+        else if (s.size() < 200) s += text[i];
       }
       last_string = s;
     } else if (c == ':') {
@@ -133,7 +133,7 @@ void CheckNesting(const std::string& text) {
     } else if (c == ',') {
       if (!stack.empty() && !stack.back().object) ++stack.back().index;
     } else if (c == '{' || c == '[') {
-      if (static_cast<int>(stack.size()) >= kMaxNesting) {
+      if (check_depth && static_cast<int>(stack.size()) >= kMaxNesting) {
         Refuse(path(), "nested deeper than " + std::to_string(kMaxNesting) + " levels");
       }
       stack.push_back(Level{c == '{', 0, std::string()});
@@ -141,6 +141,7 @@ void CheckNesting(const std::string& text) {
       if (!stack.empty()) stack.pop_back();
     }
   }
+  return path();
 }
 
 // ---- typed readers ----------------------------------------------------------------------
@@ -688,6 +689,10 @@ void CheckContainment(const DocumentDef& d) {
     }
     return nullptr;
   };
+  auto key_of = [&d](const AssemblyDef* a) {
+    return Index("assemblies", static_cast<size_t>(a - d.assemblies.data()));
+  };
+  // Faults are named where they stand in the file: in the assembly that holds the component.
   std::function<void(const AssemblyDef&, std::vector<std::string>&, const std::string&)> walk =
       [&](const AssemblyDef& a, std::vector<std::string>& chain, const std::string& path) {
         for (size_t i = 0; i < a.components.size(); ++i) {
@@ -705,16 +710,17 @@ void CheckContainment(const DocumentDef& d) {
             if (up == c.model) Refuse(Key(cp, "assembly"), "\"" + c.model + "\" contains itself");
           }
           chain.push_back(c.model);
-          walk(*sub, chain, cp);
+          walk(*sub, chain, key_of(sub));
           chain.pop_back();
         }
       };
   std::vector<std::string> chain;
-  walk(d.top, chain, "");
   for (size_t i = 0; i < d.assemblies.size(); ++i) {
     chain = {d.assemblies[i].name};
     walk(d.assemblies[i], chain, Index("assemblies", i));
   }
+  chain.clear();
+  walk(d.top, chain, "");
 }
 
 ConfigurationDef ReadConfiguration(const Json& j, const std::string& path) {
@@ -893,12 +899,22 @@ void Dump(const Json& j, int indent, std::string& out) {
 
 std::optional<DocumentDef> ParseAssemblyText(const std::string& text, std::string* error) {
   try {
-    CheckNesting(text);
+    ScanPath(text, text.size(), true);
     Json j;
     try {
       j = Json::parse(text);
+    } catch (const nlohmann::json::out_of_range& e) {
+      // A number too large for a double: named by the place of its text.
+      const std::string what = e.what();
+      const size_t open = what.find('\''), close = what.rfind('\'');
+      const std::string token = open < close ? what.substr(open + 1, close - open - 1) : std::string();
+      const size_t at = token.empty() ? std::string::npos : text.find(token);
+      Refuse(at == std::string::npos ? std::string("(text)") : ScanPath(text, at, false), "must be a finite number");
     } catch (const nlohmann::json::parse_error& e) {
-      throw ReadError{"(text): not valid JSON at byte " + std::to_string(e.byte)};
+      const size_t at = e.byte > 0 ? e.byte - 1 : 0;
+      const std::string where = ScanPath(text, at, false);
+      Refuse(where, "not valid JSON at byte " + std::to_string(e.byte) + " (line " +
+                        std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<long>(std::min(at, text.size())), '\n')) + ")");
     }
     return ReadDocument(j);
   } catch (const ReadError& e) {

@@ -1847,16 +1847,26 @@ class AppImpl : public Application {
   std::shared_ptr<ModelDoc> OpenDoc(const std::string& path, std::string* error) override {
     try {
       auto def = ReadAssemblyFile(path, error);
-      if (!def) return nullptr;
-      auto doc = BuildDocument(std::move(*def), path, "", error);
-      if (!doc) return nullptr;
-      docs_.push_back(doc);
-      active_ = doc;
-      return doc;
+      return def ? Adopt(BuildDocument(std::move(*def), path, "", error)) : nullptr;
     } catch (const std::exception& e) {
       if (error) *error = std::string("(open): ") + e.what();
       return nullptr;
     }
+  }
+  std::shared_ptr<ModelDoc> OpenText(const std::string& text, const std::string& title, std::string* error) {
+    try {
+      auto def = ParseAssemblyText(text, error);
+      return def ? Adopt(BuildDocument(std::move(*def), "", title, error)) : nullptr;
+    } catch (const std::exception& e) {
+      if (error) *error = std::string("(open): ") + e.what();
+      return nullptr;
+    }
+  }
+  std::shared_ptr<ModelDoc> Adopt(std::shared_ptr<ModelDoc> doc) {
+    if (!doc) return nullptr;
+    docs_.push_back(doc);
+    active_ = doc;
+    return doc;
   }
   std::shared_ptr<ModelDoc> NewDocument(int type, const std::string& title) override {
     if (type != kDocPart && type != kDocAssembly) return nullptr;
@@ -2027,6 +2037,36 @@ std::shared_ptr<Application> CreateApplication() {
   } catch (const std::exception&) {
     return nullptr;
   }
+}
+
+std::shared_ptr<ModelDoc> OpenDocumentText(const std::shared_ptr<Application>& app, const std::string& text,
+                                           const std::string& title, std::string* error) {
+  auto a = std::dynamic_pointer_cast<AppImpl>(app);
+  if (!a) {
+    if (error) *error = "(open): not an in-memory application";
+    return nullptr;
+  }
+  return a->OpenText(text, title, error);
+}
+
+std::shared_ptr<Component> FindChildComponent(const std::shared_ptr<Component>& parent, const std::string& path) {
+  if (!parent) return nullptr;
+  const size_t slash = path.find('/');
+  const std::string first = path.substr(0, slash);
+  for (const auto& child : parent->GetChildren()) {
+    const std::string name = child->Name();
+    const size_t last = name.rfind('/');
+    if ((last == std::string::npos ? name : name.substr(last + 1)) != first) continue;
+    return slash == std::string::npos ? child : FindChildComponent(child, path.substr(slash + 1));
+  }
+  return nullptr;
+}
+
+std::shared_ptr<Component> FindComponentByPath(const std::shared_ptr<ModelDoc>& doc, const std::string& path) {
+  if (!doc) return nullptr;
+  auto config = doc->GetActiveConfiguration();
+  auto root = config ? config->GetRootComponent() : nullptr;
+  return FindChildComponent(root, !path.empty() && path[0] == '/' ? path.substr(1) : path);
 }
 
 std::optional<DocumentDef> CurrentDefinition(const std::shared_ptr<ModelDoc>& doc) {
