@@ -480,57 +480,37 @@ ReferenceDefs ReadReferences(const Json& j, const std::string& path) {
 
 Json P2(const std::array<double, 2>& p) { return Json::array({p[0], p[1]}); }
 
+// Writes a list under `key` unless it is empty, one object per item.
+template <class T, class F>
+void WriteList(Json& j, const char* key, const std::vector<T>& items, F write) {
+  if (items.empty()) return;
+  Json a = Json::array();
+  for (const T& item : items) a.push_back(write(item));
+  j[key] = a;
+}
+
 void WriteReferences(Json& j, const ReferenceDefs& r) {
-  if (!r.planes.empty()) {
-    j["planes"] = Json::array();
-    for (const PlaneDef& d : r.planes) {
-      Json e;
-      e["name"] = d.name;
-      e["origin"] = d.origin;
-      e["normal"] = d.normal;
-      e["x_dir"] = d.x_dir;
-      j["planes"].push_back(e);
-    }
-  }
-  if (!r.axes.empty()) {
-    j["axes"] = Json::array();
-    for (const AxisDef& d : r.axes) {
-      Json e;
-      e["name"] = d.name;
-      e["start"] = d.start;
-      e["end"] = d.end;
-      j["axes"].push_back(e);
-    }
-  }
-  if (!r.sketches.empty()) {
-    j["sketches"] = Json::array();
-    for (const SketchDef& s : r.sketches) {
-      Json e;
-      e["name"] = s.name;
-      e["origin"] = s.origin;
-      e["x_dir"] = s.x_dir;
-      e["y_dir"] = s.y_dir;
-      if (!s.lines.empty()) {
-        e["lines"] = Json::array();
-        for (const auto& l : s.lines) e["lines"].push_back({{"id", l.id}, {"start", P2(l.start)}, {"end", P2(l.end)}});
-      }
-      if (!s.arcs.empty()) {
-        e["arcs"] = Json::array();
-        for (const auto& a : s.arcs) {
-          Json arc = {{"id", a.id}, {"centre", P2(a.centre)}, {"start", P2(a.start)}};
-          if (a.full) arc["full"] = true;
-          else arc["end"] = P2(a.end);
-          if (a.clockwise) arc["clockwise"] = true;
-          e["arcs"].push_back(arc);
-        }
-      }
-      if (!s.points.empty()) {
-        e["points"] = Json::array();
-        for (const auto& q : s.points) e["points"].push_back({{"id", q.id}, {"at", P2(q.at)}});
-      }
-      j["sketches"].push_back(e);
-    }
-  }
+  WriteList(j, "planes", r.planes, [](const PlaneDef& d) {
+    return Json{{"name", d.name}, {"origin", d.origin}, {"normal", d.normal}, {"x_dir", d.x_dir}};
+  });
+  WriteList(j, "axes", r.axes, [](const AxisDef& d) {
+    return Json{{"name", d.name}, {"start", d.start}, {"end", d.end}};
+  });
+  WriteList(j, "sketches", r.sketches, [](const SketchDef& s) {
+    Json e{{"name", s.name}, {"origin", s.origin}, {"x_dir", s.x_dir}, {"y_dir", s.y_dir}};
+    WriteList(e, "lines", s.lines, [](const SketchLineDef& l) {
+      return Json{{"id", l.id}, {"start", P2(l.start)}, {"end", P2(l.end)}};
+    });
+    WriteList(e, "arcs", s.arcs, [](const SketchArcDef& a) {
+      Json arc = {{"id", a.id}, {"centre", P2(a.centre)}, {"start", P2(a.start)}};
+      if (a.full) arc["full"] = true;
+      else arc["end"] = P2(a.end);
+      if (a.clockwise) arc["clockwise"] = true;
+      return arc;
+    });
+    WriteList(e, "points", s.points, [](const SketchPointDef& q) { return Json{{"id", q.id}, {"at", P2(q.at)}}; });
+    return e;
+  });
 }
 
 PartDef ReadPart(const Json& j, const std::string& path) {

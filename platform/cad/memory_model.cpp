@@ -788,6 +788,17 @@ std::vector<std::shared_ptr<Feature>> AssemblyFeatures(const PartInstance& refs,
   return out;
 }
 
+// A top-level feature, or one under a group, by exact name.
+std::shared_ptr<Feature> FindFeature(const std::vector<std::shared_ptr<Feature>>& features, const std::string& name) {
+  for (const auto& f : features) {
+    if (f->Name() == name) return f;
+    for (const auto& s : f->GetSubFeatures()) {
+      if (s->Name() == name) return s;
+    }
+  }
+  return nullptr;
+}
+
 // The model of a component seen through it.
 class OccModel : public ModelDoc, public SelfAware {
  public:
@@ -820,13 +831,7 @@ class OccModel : public ModelDoc, public SelfAware {
     return {c->inst_->features.begin(), c->inst_->features.end()};
   }
   std::shared_ptr<Feature> FeatureByName(const std::string& name) const override {
-    for (const auto& f : GetFeatures()) {
-      if (f->Name() == name) return f;
-      for (const auto& s : f->GetSubFeatures()) {
-        if (s->Name() == name) return s;
-      }
-    }
-    return nullptr;
+    return FindFeature(GetFeatures(), name);
   }
   std::vector<std::string> GetConfigurationNames() const override {
     std::vector<std::string> out;
@@ -927,13 +932,7 @@ class DocImpl : public ModelDoc, public SelfAware {
     return out;
   }
   std::shared_ptr<Feature> FeatureByName(const std::string& name) const override {
-    for (const auto& f : GetFeatures()) {
-      if (f->Name() == name) return f;
-      for (const auto& s : f->GetSubFeatures()) {
-        if (s->Name() == name) return s;
-      }
-    }
-    return nullptr;
+    return FindFeature(GetFeatures(), name);
   }
   std::vector<std::string> GetConfigurationNames() const override {
     std::vector<std::string> out;

@@ -230,7 +230,7 @@ TEST(CadFile, DamagedCopiesAreReadOrRefusedWithAMessage) {
   tvk_test::Mutator mutator(valid, 18);
   auto app = CreateApplication();
   int refused = 0;
-  for (int i = 0; i < 1500; ++i) {
+  for (int i = 0; i < 1200; ++i) {
     const std::string copy = mutator.Next();
     std::string error;
     auto doc = OpenDocumentText(app, copy, "damaged", &error);

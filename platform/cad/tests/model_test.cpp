@@ -323,3 +323,67 @@ TEST(CadModel, GeneratorsNameTheirFacesEdgesAndVertices) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tvk::cad;
+
+TEST(CadModel, ApplicationRevisionDocumentsAndPreferences) {
+  auto app = CreateApplication();
+  EXPECT_EQ(app->RevisionNumber(), "20.0.0");
+  app->SetRevisionNumber("19.4.0");
+  EXPECT_EQ(app->RevisionNumber(), "19.4.0");
+  app->SetDateCode("2011/05/02");
+  EXPECT_EQ(app->DateCode(), "2011/05/02");
+  EXPECT_FALSE(app->GetUserPreferenceToggle(125));
+  app->SetUserPreferenceToggle(125, true);
+  EXPECT_TRUE(app->GetUserPreferenceToggle(125));
+  EXPECT_FALSE(app->ActiveDoc());
+  auto part = app->NewDocument(kDocPart, "Pièce1");
+  auto assembly = tvk_cad_test::OpenExample(app, "four-bar");
+  EXPECT_EQ(app->ActiveDoc(), assembly);
+  EXPECT_TRUE(app->ActivateDoc(part));
+  EXPECT_EQ(app->ActiveDoc(), part);
+  EXPECT_EQ(part->GetTitle(), "Pièce1");
+  EXPECT_TRUE(app->CloseDoc(part));
+  EXPECT_EQ(app->ActiveDoc(), assembly);
+  EXPECT_EQ(app->Documents().size(), 1u);
+  part->SetLengthUnit(kUnitFootInch);
+  EXPECT_EQ(part->GetLengthUnit(), kUnitFootInch);
+  EXPECT_DOUBLE_EQ(LengthUnitByCode(kUnitFootInch).to_metres, 0.0254);
+  EXPECT_DOUBLE_EQ(LengthUnitByCode(kUnitMetre).to_metres, 1.0);
+  EXPECT_DOUBLE_EQ(LengthUnitByCode(42).to_metres, 1.0);
+}
+
+TEST(CadModel, AppearancesAtEveryLevelAndBoxes) {
+  auto app = CreateApplication();
+  auto part = tvk_cad_test::OpenExample(app, "bielle");
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->GetType(), kDocPart);
+  Appearance a{};
+  EXPECT_FALSE(part->GetAppearance(a));  // not given
+  ASSERT_TRUE(part->GetBodies()[0]->GetAppearance(a));
+  EXPECT_DOUBLE_EQ(a[2], 0.8);
+  EXPECT_FALSE(As<Face>(part->EntityByName("top"))->GetAppearance(a));
+  std::array<double, 6> box{};
+  ASSERT_TRUE(part->GetBox(0, box));
+  EXPECT_NEAR(box[0], -0.01, 1e-15);
+  EXPECT_NEAR(box[3], 0.36, 1e-15);
+  EXPECT_NEAR(box[5], 0.01, 1e-15);
+  // In the belt drive, the frame's sketch counts only with option 2.
+  auto doc = tvk_cad_test::OpenExample(app, "belt");
+  std::array<double, 6> solid{}, all{};
+  ASSERT_TRUE(doc->GetBox(0, solid));
+  ASSERT_TRUE(doc->GetBox(2, all));
+  EXPECT_NEAR(solid[0], -0.1, 1e-12);  // the large pulley
+  EXPECT_NEAR(solid[3], 0.35, 1e-12);  // the small one
+  EXPECT_LE(all[0], solid[0]);
+  EXPECT_NEAR(all[2], 0.0, 1e-12);
+  auto pulley = FindComponentByPath(doc, "Poulie2-1");
+  ASSERT_TRUE(pulley->GetBox(0, box));
+  EXPECT_NEAR(box[0], 0.25, 1e-12);
+  EXPECT_NEAR(box[2], 0.01, 1e-12);
+  EXPECT_NEAR(box[5], 0.02, 1e-12);
+}
+
+}  // namespace
