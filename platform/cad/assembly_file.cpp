@@ -290,6 +290,7 @@ GeneratorDef ReadGenerator(const Json& j, const std::string& path) {
     const std::string& key = it.key();
     if (key == "kind") continue;
     if (spec->takes_profile && (key == "points" || key == "holes")) continue;
+    if (spec->takes_triangles && key == "triangles") continue;
     bool known = false;
     for (const char* k : spec->required) known = known || key == k;
     for (const auto& [k, v] : spec->optional) known = known || key == k;
@@ -316,6 +317,10 @@ GeneratorDef ReadGenerator(const Json& j, const std::string& path) {
     });
     CheckUnique(g.holes, path, "holes");
   }
+  if (spec->takes_triangles) {
+    g.triangles = ReadList<std::array<double, 9>>(
+        j, path, "triangles", [](const Json& e, const std::string& p) { return Numbers<9>(e, p); }, true);
+  }
   return g;
 }
 
@@ -323,7 +328,12 @@ Json WriteGenerator(const GeneratorDef& g) {
   Json j;
   j["kind"] = g.kind;
   for (const auto& [k, v] : g.numbers) j[k] = v;
-  if (FindGenerator(g.kind) && FindGenerator(g.kind)->takes_profile) {
+  const GeneratorSpec* spec = FindGenerator(g.kind);
+  if (spec && spec->takes_triangles) {
+    j["triangles"] = Json::array();
+    for (const auto& t : g.triangles) j["triangles"].push_back(t);
+  }
+  if (spec && spec->takes_profile) {
     j["points"] = Json::array();
     for (const auto& p : g.points) j["points"].push_back({p[0], p[1]});
     if (!g.holes.empty()) {

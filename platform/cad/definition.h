@@ -31,6 +31,7 @@ struct GeneratorDef {
   std::vector<std::pair<std::string, double>> numbers;
   std::vector<std::array<double, 2>> points;
   std::vector<HoleDef> holes;
+  std::vector<std::array<double, 9>> triangles;  // mesh: three corners each
   double Number(const std::string& name, double fallback = 0) const;
 };
 

@@ -28,6 +28,7 @@ const std::vector<GeneratorSpec> kGenerators = {
      false},
     {"sphere", {"radius"}, {}, false},
     {"torus", {"major_radius", "minor_radius"}, {}, false},
+    {"mesh", {}, {}, false, true},
 };
 
 bool Fail(std::string* error, const std::string& text) {
@@ -435,6 +436,30 @@ std::optional<BodyGeom> BuildUnplaced(const BodyDef& def, std::string* error) {
     BodyGeom b = WholeSurface("surface", s, {0, kTwoPi, 0, kTwoPi}, 4 * kPi * kPi * big * small,
                               2 * kPi * kPi * big * small * small, big + small);
     b.hull = {{-big - small, -big - small, -small}, {big + small, big + small, small}};
+    return b;
+  }
+  if (kind == "mesh") {
+    if (g.triangles.empty()) return Fail(error, "triangles: needs at least one triangle"), std::nullopt;
+    BodyGeom b;
+    FaceGeom f;
+    f.name = "surface";
+    f.surface.kind = SurfaceKind::kMesh;
+    f.uv = {0, 1, 0, 1};
+    double volume = 0;
+    for (size_t i = 0; i < g.triangles.size(); ++i) {
+      const auto& t = g.triangles[i];
+      const Vec3 a = {t[0], t[1], t[2]}, b2 = {t[3], t[4], t[5]}, c = {t[6], t[7], t[8]};
+      const double area = Norm(Cross(Sub(b2, a), Sub(c, a))) / 2;
+      if (!(area > 0) || !std::isfinite(area)) {
+        return Fail(error, "triangles[" + std::to_string(i) + "]: has no area"), std::nullopt;
+      }
+      f.area += area;
+      volume += Dot(a, Cross(b2, c)) / 6;  // closed meshes: the enclosed volume
+      f.mesh.insert(f.mesh.end(), t.begin(), t.end());
+      b.hull.insert(b.hull.end(), {a, b2, c});
+    }
+    b.faces.push_back(f);
+    b.volume = std::fabs(volume);
     return b;
   }
   Fail(error, "kind: unknown generator \"" + kind + "\"");

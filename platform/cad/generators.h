@@ -1,5 +1,5 @@
 // Solid generators: box, bar with two holes, extruded profile with holes, cylinder, frustum,
-// sphere and torus, each giving named faces, edges and vertices on analytic geometry.
+// sphere, torus and triangle mesh, each giving named faces, edges and vertices on analytic geometry.
 #pragma once
 
 #include <array>
@@ -61,6 +61,7 @@ struct GeneratorSpec {
   std::vector<const char*> required;
   std::vector<std::pair<const char*, double>> optional;
   bool takes_profile;
+  bool takes_triangles = false;
 };
 const std::vector<GeneratorSpec>& GeneratorTable();
 const GeneratorSpec* FindGenerator(const std::string& kind);

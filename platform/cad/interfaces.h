@@ -518,7 +518,9 @@ class Stream : public virtual Object {
 class MassProperty : public virtual Object {
  public:
   ~MassProperty() override;
-  /// Sets the system points and directions are mapped by; false for a null transform.
+  /// Sets the coordinate system the values are expressed in, given by its placement in model
+  /// coordinates: the inverse of a component's placement gives assembly coordinates. False
+  /// for a null or singular transform.
   virtual bool SetCoordinateSystem(const std::shared_ptr<MathTransform>& transform) = 0;
   virtual double GetMass() const = 0;
   virtual double GetVolume() const = 0;

@@ -537,8 +537,9 @@ class MassPropertyImpl : public MassProperty {
  public:
   explicit MassPropertyImpl(MassRecord m) : base_(m), m_(m) {}
   bool SetCoordinateSystem(const std::shared_ptr<MathTransform>& t) override {
-    if (!t) return false;
-    m_ = PlaceMass(base_, t->GetArrayData());
+    const auto inv = t ? InvertPlacement(t->GetArrayData()) : std::nullopt;
+    if (!inv) return false;
+    m_ = PlaceMass(base_, *inv);
     return true;
   }
   double GetMass() const override { return m_.mass; }

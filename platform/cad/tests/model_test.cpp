@@ -169,7 +169,8 @@ TEST(CadModel, MassPropertiesFollowTheCoordinateSystem) {
   EXPECT_DOUBLE_EQ(centre[0], 0.175);
   // Expressed in the assembly, the centre is the middle of B and C.
   const Placement p = rod->GetPlacement();
-  auto t = app->GetMathUtility()->CreateTransform(p.data(), p.size());
+  // As the add-in asks: the coordinate system is the inverse of the component's placement.
+  auto t = app->GetMathUtility()->CreateTransform(p.data(), p.size())->Inverse();
   ASSERT_TRUE(mass->SetCoordinateSystem(t));
   EXPECT_NEAR(mass->GetCenterOfMass()[0], (0.1 + 0.35) / 2, 1e-12);
   EXPECT_NEAR(mass->GetCenterOfMass()[1], std::sqrt(0.06) / 2, 1e-12);
@@ -300,6 +301,8 @@ TEST(CadModel, GeneratorsNameTheirFacesEdgesAndVertices) {
        {"side", "top", "bottom"}, SurfaceKind::kCone},
       {R"({"kind": "sphere", "radius": 0.02})", {"surface"}, SurfaceKind::kSphere},
       {R"({"kind": "torus", "major_radius": 0.02, "minor_radius": 0.005})", {"surface"}, SurfaceKind::kTorus},
+      {R"({"kind": "mesh", "triangles": [[0, 0, 0, 1, 0, 0, 0, 1, 0], [0, 0, 0, 0, 1, 0, 0, 0, 1]]})", {"surface"},
+       SurfaceKind::kMesh},
       {R"({"kind": "profile", "thickness": 0.01, "points": [[0, 0], [0.1, 0], [0, 0.1]],
            "holes": [{"name": "trou", "centre": [0.02, 0.02], "radius": 0.005}]})",
        {"side_0", "side_1", "side_2", "trou", "trou_top", "side_2_side_0"}, SurfaceKind::kPlane},
@@ -319,6 +322,14 @@ TEST(CadModel, GeneratorsNameTheirFacesEdgesAndVertices) {
       EXPECT_FALSE(e->GetComponent());
     }
     EXPECT_EQ(As<Face>(doc->EntityByName(c.names[0]))->GetSurface()->GetKind(), c.kind) << c.generator;
+    if (c.kind == SurfaceKind::kMesh) {
+      auto face = As<Face>(doc->EntityByName("surface"));
+      EXPECT_EQ(ElementCodeOfSurface(face->GetSurface()->GetKind()), kElemNone);
+      EXPECT_DOUBLE_EQ(face->GetArea(), 1.0);
+      EXPECT_EQ(face->GetSurface()->GetMeshTriangles().size(), 18u);
+      Vec3 p, n;
+      EXPECT_FALSE(face->GetSurface()->Evaluate(0.5, 0.5, p, n));
+    }
   }
 }
 
