@@ -111,6 +111,7 @@ std::string ScanPath(const std::string& text, size_t stop, bool check_depth) {
     bool object;
     size_t index;
     std::string key;
+    std::set<std::string> keys;
   };
   std::vector<Level> stack;
   std::string last_string;
@@ -124,19 +125,23 @@ std::string ScanPath(const std::string& text, size_t stop, bool check_depth) {
     if (c == '"') {
       std::string s;
       for (++i; i < text.size() && i < stop && text[i] != '"'; ++i) {
-        if (text[i] == '\\') ++i;
-        else if (s.size() < 200) s += text[i];
+        if (text[i] == '\\') s += text[++i];  // an escaped character stands for itself here
+        else s += text[i];
       }
       last_string = s;
     } else if (c == ':') {
-      if (!stack.empty() && stack.back().object) stack.back().key = last_string;
+      if (!stack.empty() && stack.back().object) {
+        stack.back().key = last_string;
+        // The parser would keep one of two equal keys silently: refuse the file instead.
+        if (check_depth && !stack.back().keys.insert(last_string).second) Refuse(path(), "duplicate key");
+      }
     } else if (c == ',') {
       if (!stack.empty() && !stack.back().object) ++stack.back().index;
     } else if (c == '{' || c == '[') {
       if (check_depth && static_cast<int>(stack.size()) >= kMaxNesting) {
         Refuse(path(), "nested deeper than " + std::to_string(kMaxNesting) + " levels");
       }
-      stack.push_back(Level{c == '{', 0, std::string()});
+      stack.push_back(Level{c == '{', 0, std::string(), {}});
     } else if (c == '}' || c == ']') {
       if (!stack.empty()) stack.pop_back();
     }

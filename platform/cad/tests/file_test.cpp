@@ -194,6 +194,7 @@ TEST(CadFile, BadFilesAreRefusedWithTheirKeyPath) {
       {"newer version", Replace(good, "\"version\": 1", "\"version\": 2"),
        "version: 2 is newer than the version this program reads (1)"},
       {"unknown key", Replace(good, "\"child_order\"", "\"childorder\""), "childorder: unknown key"},
+      {"duplicate key", Replace(good, "\"child_order\"", "\"mates\": [], \"child_order\""), "mates: duplicate key"},
       {"unknown mate type", Replace(good, "\"type\": \"coincident\"", "\"type\": \"glued\""),
        "mates[1].type: unknown mate type \"glued\""},
       {"hole cutting the outline", Replace(good, "\"hole_radius\": 0.005", "\"hole_radius\": 0.01"),

@@ -366,6 +366,37 @@ TEST(CadModel, ApplicationRevisionDocumentsAndPreferences) {
   EXPECT_DOUBLE_EQ(LengthUnitByCode(42).to_metres, 1.0);
 }
 
+TEST(CadModel, SelectionKeepsOrderTypeAndComponent) {
+  auto app = CreateApplication();
+  auto doc = tvk_cad_test::OpenExample(app, "four-bar");
+  std::vector<std::shared_ptr<Entity>> faces;
+  for (const char* name : {"Bati-1", "Bielle-1", "Manivelle-1"}) {
+    faces.push_back(FindComponentByPath(doc, name)->GetModelDoc()->EntityByName("top"));
+    ASSERT_TRUE(faces.back()->Select(true, 0));
+  }
+  EXPECT_TRUE(faces[0]->Select(true, 0));  // already selected: stays where it is
+  auto selection = doc->GetSelectionMgr();
+  ASSERT_EQ(selection->GetSelectedObjectCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(selection->GetSelectedObject(i), std::static_pointer_cast<Object>(faces[i]));
+    EXPECT_EQ(selection->GetSelectedObjectType(i), kSelFace);
+    EXPECT_EQ(selection->GetSelectedObjectsComponent(i), faces[i]->GetComponent());
+  }
+  EXPECT_EQ(selection->GetSelectedObjectsComponent(2)->Name(), "Manivelle-1");
+  ASSERT_TRUE(FindComponentByPath(doc, "Bielle-1")->Select(false, 0));
+  EXPECT_EQ(selection->GetSelectedObjectCount(), 1);
+  EXPECT_EQ(selection->GetSelectedObjectType(0), kSelComponent);
+  ASSERT_TRUE(doc->SelectByID("Coaxialité2", kSelectWordMate, 0, 0, 0, true, 0));
+  EXPECT_EQ(selection->GetSelectedObjectType(1), kSelMate);
+  EXPECT_TRUE(doc->SelectByID("Esquisse1@Bati-1@four-bar", kSelectWordSketch, 0, 0, 0, true, 0));
+  EXPECT_EQ(selection->GetSelectedObjectType(2), kSelSketch);
+  EXPECT_TRUE(doc->SelectByID("Plan de face@four-bar", kSelectWordPlane, 0, 0, 0, true, 0));
+  EXPECT_EQ(selection->GetSelectedObjectType(3), kSelRefPlane);
+  EXPECT_FALSE(selection->GetSelectedObjectsComponent(3));
+  doc->ClearSelection();
+  EXPECT_EQ(selection->GetSelectedObjectCount(), 0);
+}
+
 TEST(CadModel, AppearancesAtEveryLevelAndBoxes) {
   auto app = CreateApplication();
   auto part = tvk_cad_test::OpenExample(app, "bielle");
