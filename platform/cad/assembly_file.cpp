@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -676,46 +677,56 @@ void WriteAssemblyBody(Json& j, const AssemblyDef& a) {
   for (const auto& m : a.mates) j["mates"].push_back(WriteMate(m));
 }
 
-// Sub-assemblies may not contain themselves, however deep.
+// Sub-assemblies may not contain themselves, however deep; they may not nest deeper than
+// kMaxAssemblyDepth, nor make more than kMaxComponentInstances components in all (a few
+// lines of file could otherwise ask for billions). Each assembly is visited once; the walk
+// never goes deeper than kMaxAssemblyDepth.
 void CheckContainment(const DocumentDef& d) {
-  auto find = [&d](const std::string& name) -> const AssemblyDef* {
-    for (const auto& a : d.assemblies) {
-      if (a.name == name) return &a;
-    }
-    return nullptr;
-  };
-  auto key_of = [&d](const AssemblyDef* a) {
-    return Index("assemblies", static_cast<size_t>(a - d.assemblies.data()));
-  };
+  std::map<std::string, size_t> index;
+  for (size_t i = 0; i < d.assemblies.size(); ++i) index.emplace(d.assemblies[i].name, i);
+  std::set<std::string> parts;
+  for (const auto& p : d.parts) parts.insert(p.name);
+  enum Colour { kNew, kOpen, kDone };
+  std::vector<Colour> colour(d.assemblies.size(), kNew);
+  std::vector<double> instances(d.assemblies.size(), 0);  // components one instance makes
   // Faults are named where they stand in the file: in the assembly that holds the component.
-  std::function<void(const AssemblyDef&, std::vector<std::string>&, const std::string&)> walk =
-      [&](const AssemblyDef& a, std::vector<std::string>& chain, const std::string& path) {
-        for (size_t i = 0; i < a.components.size(); ++i) {
-          const ComponentDef& c = a.components[i];
-          const std::string cp = Index(Key(path, "components"), i);
-          if (!c.is_assembly) {
-            bool found = false;
-            for (const auto& p : d.parts) found = found || p.name == c.model;
-            if (!found) Refuse(Key(cp, "part"), "no part named \"" + c.model + "\"");
-            continue;
-          }
-          const AssemblyDef* sub = find(c.model);
-          if (!sub) Refuse(Key(cp, "assembly"), "no assembly named \"" + c.model + "\"");
-          for (const std::string& up : chain) {
-            if (up == c.model) Refuse(Key(cp, "assembly"), "\"" + c.model + "\" contains itself");
-          }
-          chain.push_back(c.model);
-          walk(*sub, chain, key_of(sub));
-          chain.pop_back();
+  std::function<double(const AssemblyDef&, const std::string&, int)> walk =
+      [&](const AssemblyDef& a, const std::string& path, int depth) -> double {
+    double count = 0;
+    for (size_t i = 0; i < a.components.size(); ++i) {
+      const ComponentDef& c = a.components[i];
+      const std::string cp = Index(Key(path, "components"), i);
+      count += 1;
+      if (!c.is_assembly) {
+        if (!parts.count(c.model)) Refuse(Key(cp, "part"), "no part named \"" + c.model + "\"");
+        continue;
+      }
+      auto it = index.find(c.model);
+      if (it == index.end()) Refuse(Key(cp, "assembly"), "no assembly named \"" + c.model + "\"");
+      const size_t k = it->second;
+      if (colour[k] == kOpen) Refuse(Key(cp, "assembly"), "\"" + c.model + "\" contains itself");
+      if (colour[k] == kNew) {
+        if (depth >= kMaxAssemblyDepth) {
+          Refuse(Key(cp, "assembly"), "sub-assemblies nested deeper than " + std::to_string(kMaxAssemblyDepth));
         }
-      };
-  std::vector<std::string> chain;
+        colour[k] = kOpen;
+        instances[k] = walk(d.assemblies[k], Index("assemblies", k), depth + 1);
+        colour[k] = kDone;
+      }
+      count += instances[k];
+    }
+    if (count > kMaxComponentInstances) {
+      Refuse(Key(path, "components"), "more than " + std::to_string(kMaxComponentInstances) + " component instances");
+    }
+    return count;
+  };
   for (size_t i = 0; i < d.assemblies.size(); ++i) {
-    chain = {d.assemblies[i].name};
-    walk(d.assemblies[i], chain, Index("assemblies", i));
+    if (colour[i] != kNew) continue;
+    colour[i] = kOpen;
+    instances[i] = walk(d.assemblies[i], Index("assemblies", i), 1);
+    colour[i] = kDone;
   }
-  chain.clear();
-  walk(d.top, chain, "");
+  walk(d.top, "", 0);
 }
 
 ConfigurationDef ReadConfiguration(const Json& j, const std::string& path) {

@@ -200,5 +200,8 @@ bool WriteAssemblyFile(const DocumentDef& def, const std::string& path, std::str
 inline constexpr int kAssemblyFormatVersion = 1;
 /// Deepest nesting of arrays and objects a file may have.
 inline constexpr int kMaxNesting = 64;
+/// Deepest nesting of sub-assemblies, and most component instances a document may make.
+inline constexpr int kMaxAssemblyDepth = 32;
+inline constexpr int kMaxComponentInstances = 100000;
 
 }  // namespace tvk::cad

@@ -153,6 +153,22 @@ TEST(CadFile, PlacementsAndConfigurationsAreSaved) {
   EXPECT_EQ(FindComponentByPath(again, "Manivelle-1")->GetPlacement(), PlacementFromFrame({0, 0, 0.01}, {1, 0, 0}, {0, 1, 0}));
 }
 
+// Sub-assemblies S0 .. S<n-1>, each holding `width` instances of the next.
+std::string ChainOfAssemblies(int n, int width) {
+  std::string text = R"({"format": "tvkasm", "version": 1, "type": "assembly",
+    "parts": [{"name": "P", "bodies": [{"name": "B", "generator": {"kind": "sphere", "radius": 1}}]}],
+    "assemblies": [)";
+  for (int i = 0; i < n; ++i) {
+    text += std::string(i ? "," : "") + R"({"name": "S)" + std::to_string(i) + R"(", "components": [)";
+    for (int k = 0; k < width; ++k) {
+      text += std::string(k ? "," : "") + R"({"name": "C-)" + std::to_string(k + 1) + "\", " +
+              (i + 1 < n ? R"("assembly": "S)" + std::to_string(i + 1) + "\"" : std::string(R"("part": "P")")) + "}";
+    }
+    text += "]}";
+  }
+  return text + R"(], "components": [{"name": "Top-1", "assembly": "S0"}]})";
+}
+
 std::string Nested(int depth) {
   return R"({"format": "tvkasm", "version": 1, "type": "assembly", "components": )" + std::string(depth, '[') +
          std::string(depth, ']') + "}";
@@ -203,6 +219,9 @@ TEST(CadFile, BadFilesAreRefusedWithTheirKeyPath) {
       {"not an object", "[1, 2]", "(root): must be an object"},
       {"empty file", "", "(root): not valid JSON"},
       {"nested 10,000 deep", Nested(10000), "components[0][0][0]"},
+      {"sub-assemblies 40 deep", ChainOfAssemblies(40, 1),
+       "assemblies[31].components[0].assembly: sub-assemblies nested deeper than 32"},
+      {"2^30 instances", ChainOfAssemblies(30, 2), "assemblies[14].components: more than 100000 component instances"},
   };
   for (const Case& c : cases) {
     auto app = CreateApplication();
