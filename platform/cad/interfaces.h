@@ -144,8 +144,9 @@ class ModelDoc : public virtual Object {
 
   /// Solid bodies of a part document (none for an assembly).
   virtual std::vector<std::shared_ptr<Body>> GetBodies() const = 0;
-  /// An entity of a part document by the name its generator gave ("hole_a", "top",
-  /// "hole_a_top"); null when none.
+  /// An entity of a part (or of a component's model) by the name its generator gave
+  /// ("hole_a", "top", "hole_a_top"), a reference plane, axis or sketch by its name, a sketch
+  /// item by sketch and identifier ("Esquisse1/3"); null when none.
   virtual std::shared_ptr<Entity> EntityByName(const std::string& name) const = 0;
 
   virtual std::shared_ptr<SelectionMgr> GetSelectionMgr() = 0;
@@ -227,7 +228,8 @@ class Component : public virtual Object {
   virtual bool Select(bool append, int mark) = 0;
 };
 
-/// A node of the feature tree.
+/// A node of the feature tree. The features of reference planes, axes and sketches also
+/// answer as Entity (As<Entity>): selecting a plane, axis or sketch selects its feature.
 class Feature : public virtual Object {
  public:
   ~Feature() override;

@@ -59,6 +59,22 @@ class FeatureImpl : public Feature, public SelfAware {
   std::weak_ptr<DocImpl> doc_;
 };
 
+// The feature of a reference plane, reference axis or sketch. Selecting one of these selects
+// its feature, as the CAD system does; the feature also answers as an entity (its
+// component, its selection type), for the plane, axis or sketch behind it.
+class RefFeatureImpl : public FeatureImpl, public virtual Entity {
+ public:
+  using FeatureImpl::FeatureImpl;
+  std::shared_ptr<Entity> Target() const { return std::dynamic_pointer_cast<Entity>(specific_); }
+  int GetSelectionType() const override { return Target() ? Target()->GetSelectionType() : 0; }
+  std::shared_ptr<Component> GetComponent() const override { return Target() ? Target()->GetComponent() : nullptr; }
+  std::string ModelName() const override { return name_; }
+  std::shared_ptr<Attribute> FindAttribute(const std::shared_ptr<AttributeDef>& def, int instance) const override {
+    return Target() ? Target()->FindAttribute(def, instance) : nullptr;
+  }
+  bool Select(bool append, int mark) override;
+};
+
 // ---- entities --------------------------------------------------------------------------
 
 // Where an entity lives: the instance of a part (or of an assembly's reference geometry)
@@ -387,12 +403,12 @@ std::shared_ptr<PartInstance> BuildInstance(std::weak_ptr<DocImpl> doc, std::wea
   for (const PlaneDef& d : refs->planes) {
     auto p = Make<RefPlaneImpl>(w, d);
     inst->by_name.emplace(d.name, p);
-    inst->features.push_back(Make<FeatureImpl>(d.name, kFeatureRefPlane, p, inst->doc));
+    inst->features.push_back(Make<RefFeatureImpl>(d.name, kFeatureRefPlane, p, inst->doc));
   }
   for (const AxisDef& d : refs->axes) {
     auto a = Make<RefAxisImpl>(w, d);
     inst->by_name.emplace(d.name, a);
-    inst->features.push_back(Make<FeatureImpl>(d.name, kFeatureRefAxis, a, inst->doc));
+    inst->features.push_back(Make<RefFeatureImpl>(d.name, kFeatureRefAxis, a, inst->doc));
   }
   int sketch_no = 0;
   for (const SketchDef& d : refs->sketches) {
@@ -415,7 +431,7 @@ std::shared_ptr<PartInstance> BuildInstance(std::weak_ptr<DocImpl> doc, std::wea
       inst->by_name.emplace(pt->name_, pt);
     }
     inst->by_name.emplace(d.name, s);
-    inst->features.push_back(Make<FeatureImpl>(d.name, kFeatureSketch, s, inst->doc));
+    inst->features.push_back(Make<RefFeatureImpl>(d.name, kFeatureSketch, s, inst->doc));
   }
   if (part) {
     for (size_t b = 0; b < part->bodies.size(); ++b) {
@@ -1089,9 +1105,19 @@ std::shared_ptr<Attribute> EntityBase::FindAttribute(const std::shared_ptr<Attri
 
 bool EntityBase::Select(bool append, int mark) {
   auto doc = Doc();
-  if (!doc) return false;
-  doc->Select(self_.lock(), GetSelectionType(), mark, GetComponent(), append);
+  auto inst = Inst();
+  if (!doc || !inst) return false;
+  std::shared_ptr<Object> object = self_.lock();
+  for (const auto& f : inst->features) {
+    if (f->specific_ == object) object = f;  // planes, axes and sketches: their feature
+  }
+  doc->Select(object, GetSelectionType(), mark, GetComponent(), append);
   return true;
+}
+
+bool RefFeatureImpl::Select(bool append, int mark) {
+  auto target = Target();
+  return target && target->Select(append, mark);
 }
 
 int MateEntityImpl::GetReferenceType() const {

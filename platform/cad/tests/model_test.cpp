@@ -390,6 +390,13 @@ TEST(CadModel, SelectionKeepsOrderTypeAndComponent) {
   EXPECT_EQ(selection->GetSelectedObjectType(1), kSelMate);
   EXPECT_TRUE(doc->SelectByID("Esquisse1@Bati-1@four-bar", kSelectWordSketch, 0, 0, 0, true, 0));
   EXPECT_EQ(selection->GetSelectedObjectType(2), kSelSketch);
+  // A sketch, plane or axis is selected as its feature, which also answers as an entity.
+  auto sketch_feature = As<Feature>(selection->GetSelectedObject(2));
+  ASSERT_TRUE(sketch_feature);
+  EXPECT_EQ(sketch_feature->GetTypeName(), kFeatureSketch);
+  EXPECT_TRUE(As<Sketch>(sketch_feature->GetSpecificFeature()));
+  EXPECT_EQ(As<Entity>(sketch_feature)->GetComponent(), FindComponentByPath(doc, "Bati-1"));
+  EXPECT_EQ(selection->GetSelectedObjectsComponent(2)->Name(), "Bati-1");
   EXPECT_TRUE(doc->SelectByID("Plan de face@four-bar", kSelectWordPlane, 0, 0, 0, true, 0));
   EXPECT_EQ(selection->GetSelectedObjectType(3), kSelRefPlane);
   EXPECT_FALSE(selection->GetSelectedObjectsComponent(3));
