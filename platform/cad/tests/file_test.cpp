@@ -268,6 +268,23 @@ TEST(CadFile, DamagedCopiesAreReadOrRefusedWithAMessage) {
   EXPECT_TRUE(app->Documents().empty());
 }
 
+TEST(CadFile, DamagedSubAssembliesAndSketchesAreReadOrRefused) {
+  tvk_test::Mutator mutator(tvk_cad_test::SmallAssembly(), 23);
+  auto app = CreateApplication();
+  for (int i = 0; i < 600; ++i) {
+    std::string error;
+    auto doc = OpenDocumentText(app, mutator.Next(), "damaged", &error);
+    if (!doc) {
+      EXPECT_FALSE(error.empty()) << i;
+      continue;
+    }
+    CheckMates(doc);
+    FindComponentByPath(doc, "Sub-1/Pin-3");
+    app->CloseDoc(doc);
+  }
+  EXPECT_TRUE(app->Documents().empty());
+}
+
 TEST(CadFile, CommaDecimalLocaleChangesNothing) {
   auto app = CreateApplication();
   auto doc = OpenExample(app, "four-bar");

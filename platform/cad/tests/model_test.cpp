@@ -1,5 +1,6 @@
 // The in-memory model walked through the CAD interfaces: feature tree, components and their
 // models, entities and their identity, configurations, mates, lookups and failure values.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -433,6 +434,51 @@ TEST(CadModel, AppearancesAtEveryLevelAndBoxes) {
   EXPECT_NEAR(box[0], 0.25, 1e-12);
   EXPECT_NEAR(box[2], 0.01, 1e-12);
   EXPECT_NEAR(box[5], 0.02, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tvk::cad;
+
+TEST(CadModel, AnAddinLoadedWithDlopenSharesTheInterfaces) {
+  const std::string path = std::string(TORVIK_BINARY_DIR) + "/lib/libtvkcad_test_addin.so";
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_TRUE(module) << dlerror();
+  using Describe = int (*)(const std::shared_ptr<Object>*);
+  auto describe = reinterpret_cast<Describe>(dlsym(module, "tvkcad_test_describe"));
+  ASSERT_TRUE(describe);
+  auto app = CreateApplication();
+  auto doc = tvk_cad_test::OpenExample(app, "four-bar");
+  auto crank = FindComponentByPath(doc, "Manivelle-1");
+  const std::shared_ptr<Object> face = crank->GetModelDoc()->EntityByName("hole_a");
+  const std::shared_ptr<Object> edge = crank->GetModelDoc()->EntityByName("hole_a_top");
+  const std::shared_ptr<Object> component = crank;
+  const std::shared_ptr<Object> mate = doc->FeatureByName("Coaxialité1");
+  EXPECT_EQ(describe(&face), 1);
+  EXPECT_EQ(describe(&edge), 2);
+  EXPECT_EQ(describe(&component), 3);
+  EXPECT_EQ(describe(&mate), 0);
+  EXPECT_EQ(describe(nullptr), -1);
+  dlclose(module);
+}
+
+TEST(CadModel, SubAssemblyModelHasItsOwnTree) {
+  auto app = CreateApplication();
+  std::string error;
+  auto doc = OpenDocumentText(app, tvk_cad_test::SmallAssembly(), "small", &error);
+  ASSERT_TRUE(doc) << error;
+  auto sub = FindComponentByPath(doc, "Sub-1")->GetModelDoc();
+  ASSERT_TRUE(sub);
+  EXPECT_EQ(sub->GetType(), kDocAssembly);
+  std::vector<std::string> types;
+  for (const auto& f : sub->GetFeatures()) types.push_back(f->GetTypeName() + ":" + f->Name());
+  EXPECT_EQ(types, (std::vector<std::string>{"Reference:Pin-3", "MateGroup:Contraintes"}));
+  EXPECT_EQ(sub->GetOwnerComponent(), FindComponentByPath(doc, "Sub-1"));
+  auto pin_model = FindComponentByPath(doc, "Sub-1/Pin-3")->GetModelDoc();
+  EXPECT_EQ(pin_model->GetType(), kDocPart);
+  EXPECT_EQ(pin_model->GetFeatures().front()->GetTypeName(), kFeatureSketch);
 }
 
 }  // namespace
