@@ -7,6 +7,9 @@ namespace tvk::cad {
 Object::~Object() = default;
 Application::~Application() = default;
 ModelDoc::~ModelDoc() = default;
+PartDoc::~PartDoc() = default;
+AssemblyDoc::~AssemblyDoc() = default;
+ModelView::~ModelView() = default;
 Configuration::~Configuration() = default;
 Component::~Component() = default;
 Feature::~Feature() = default;

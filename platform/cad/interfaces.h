@@ -34,6 +34,9 @@ using Appearance = std::array<double, kAppearanceCount>;
 class Object;
 class Application;
 class ModelDoc;
+class PartDoc;
+class AssemblyDoc;
+class ModelView;
 class Configuration;
 class Component;
 class Feature;
@@ -182,6 +185,37 @@ class ModelDoc : public virtual Object {
   /// with the reason in *error. SaveAs changes the path.
   virtual bool Save(std::string* error) = 0;
   virtual bool SaveAs(const std::string& path, std::string* error) = 0;
+
+  /// The view that shows the document; null when none does (always, in the in-memory model).
+  virtual std::shared_ptr<ModelView> GetActiveView() const = 0;
+};
+
+// The document extension's calls (select by name, streams, mass properties, boxes) are part
+// of ModelDoc; the part and assembly roles are asked for with As<PartDoc> / As<AssemblyDoc>.
+
+/// The role of a part document (type 1), or of a component's model that is a part.
+class PartDoc : public virtual ModelDoc {
+ public:
+  ~PartDoc() override;
+};
+
+/// The role of an assembly document (type 2), or of a component's model that is a
+/// sub-assembly.
+class AssemblyDoc : public virtual ModelDoc {
+ public:
+  ~AssemblyDoc() override;
+  /// Its components: the top-level ones in feature-tree order, or every one at any depth
+  /// (each followed by its own components); suppressed ones included.
+  virtual std::vector<std::shared_ptr<Component>> GetComponents(bool top_level_only) const = 0;
+};
+
+/// A view of a document in the CAD window.
+class ModelView : public virtual Object {
+ public:
+  ~ModelView() override;
+  /// The view's native window; null when it has none.
+  virtual void* GetWindowHandle() const = 0;
+  virtual void GraphicsRedraw() = 0;
 };
 
 /// One configuration of a document.

@@ -817,7 +817,7 @@ std::shared_ptr<Feature> FindFeature(const std::vector<std::shared_ptr<Feature>>
 }
 
 // The model of a component seen through it.
-class OccModel : public ModelDoc, public SelfAware {
+class OccModel : public virtual ModelDoc, public SelfAware {
  public:
   int GetType() const override { return comp_.lock() && comp_.lock()->assembly_ ? kDocAssembly : kDocPart; }
   std::string GetTitle() const override {
@@ -897,6 +897,7 @@ class OccModel : public ModelDoc, public SelfAware {
     return false;
   }
   bool SaveAs(const std::string&, std::string* error) override { return Save(error); }
+  std::shared_ptr<ModelView> GetActiveView() const override { return nullptr; }
 
   std::weak_ptr<CompImpl> comp_;
   std::string active_;
@@ -924,7 +925,7 @@ std::shared_ptr<Configuration> OccModel::GetConfiguration(const std::string& nam
 
 // ---- the document ----------------------------------------------------------------------
 
-class DocImpl : public ModelDoc, public SelfAware {
+class DocImpl : public virtual ModelDoc, public SelfAware {
  public:
   int GetType() const override { return def_.type; }
   std::string GetTitle() const override { return title_; }
@@ -1007,6 +1008,7 @@ class DocImpl : public ModelDoc, public SelfAware {
   bool IsModified() const override { return modified_; }
   bool Save(std::string* error) override { return SaveAs(path_, error); }
   bool SaveAs(const std::string& path, std::string* error) override;
+  std::shared_ptr<ModelView> GetActiveView() const override { return nullptr; }
 
   void Select(std::shared_ptr<Object> object, int type, int mark, std::shared_ptr<Component> comp, bool append) {
     selection_->Add(std::move(object), type, mark, std::move(comp), append);
@@ -1060,6 +1062,37 @@ class DocImpl : public ModelDoc, public SelfAware {
   std::int64_t stamp_ = 1;
   int redraws_ = 0;
   bool modified_ = false;
+};
+
+// The document and component-model classes by role.
+void CollectComponents(const std::vector<std::shared_ptr<CompImpl>>& children, bool top_level_only,
+                       std::vector<std::shared_ptr<Component>>& out) {
+  for (const auto& c : children) {
+    out.push_back(c);
+    if (!top_level_only) CollectComponents(c->children_, false, out);
+  }
+}
+
+class PartDocImpl : public DocImpl, public PartDoc {};
+
+class AssemblyDocImpl : public DocImpl, public AssemblyDoc {
+ public:
+  std::vector<std::shared_ptr<Component>> GetComponents(bool top_level_only) const override {
+    std::vector<std::shared_ptr<Component>> out;
+    CollectComponents(root_->children_, top_level_only, out);
+    return out;
+  }
+};
+
+class OccPartModel : public OccModel, public PartDoc {};
+
+class OccAssemblyModel : public OccModel, public AssemblyDoc {
+ public:
+  std::vector<std::shared_ptr<Component>> GetComponents(bool top_level_only) const override {
+    std::vector<std::shared_ptr<Component>> out;
+    if (auto c = comp_.lock()) CollectComponents(c->children_, top_level_only, out);
+    return out;
+  }
 };
 
 // ---- out-of-line members that need the document ------------------------------------------
@@ -1610,7 +1643,8 @@ class Builder {
     }
     c->feature_ = Make<FeatureImpl>(def.name, kFeatureComponent, nullptr, doc_);
     c->feature_->owner_ = c;
-    c->model_ = Make<OccModel>();
+    c->model_ = c->assembly_ ? std::shared_ptr<OccModel>(Make<OccAssemblyModel>())
+                             : std::shared_ptr<OccModel>(Make<OccPartModel>());
     c->model_->comp_ = c;
     c->model_->active_ = c->GetReferencedConfiguration();
     if (c->assembly_) {
@@ -1724,7 +1758,8 @@ std::string FileName(const std::string& path) {
 std::shared_ptr<DocImpl> BuildDocument(DocumentDef def, const std::string& path, const std::string& title,
                                        std::string* error) {
   try {
-    auto doc = Make<DocImpl>();
+    auto doc = def.type == kDocPart ? std::shared_ptr<DocImpl>(Make<PartDocImpl>())
+                                    : std::shared_ptr<DocImpl>(Make<AssemblyDocImpl>());
     doc->def_ = std::move(def);
     doc->path_ = path;
     doc->title_ = path.empty() ? title : FileName(path);

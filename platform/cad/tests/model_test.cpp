@@ -476,8 +476,18 @@ TEST(CadModel, SubAssemblyModelHasItsOwnTree) {
   for (const auto& f : sub->GetFeatures()) types.push_back(f->GetTypeName() + ":" + f->Name());
   EXPECT_EQ(types, (std::vector<std::string>{"Reference:Pin-3", "MateGroup:Contraintes"}));
   EXPECT_EQ(sub->GetOwnerComponent(), FindComponentByPath(doc, "Sub-1"));
+  EXPECT_TRUE(As<AssemblyDoc>(sub));
+  EXPECT_FALSE(As<PartDoc>(sub));
+  std::vector<std::string> all;
+  for (const auto& c : As<AssemblyDoc>(doc)->GetComponents(false)) all.push_back(c->Name());
+  EXPECT_EQ(all, (std::vector<std::string>{"A-1", "B-1", "Sub-1", "Sub-1/Pin-3"}));
+  EXPECT_EQ(As<AssemblyDoc>(doc)->GetComponents(true).size(), 3u);
+  EXPECT_EQ(As<AssemblyDoc>(sub)->GetComponents(true).front()->Name(), "Sub-1/Pin-3");
+  EXPECT_FALSE(doc->GetActiveView());
   auto pin_model = FindComponentByPath(doc, "Sub-1/Pin-3")->GetModelDoc();
   EXPECT_EQ(pin_model->GetType(), kDocPart);
+  EXPECT_TRUE(As<PartDoc>(pin_model));
+  EXPECT_FALSE(As<AssemblyDoc>(pin_model));
   EXPECT_EQ(pin_model->GetFeatures().front()->GetTypeName(), kFeatureSketch);
 }
 
