@@ -592,6 +592,12 @@ ComponentDef ReadComponent(const Json& j, const std::string& path) {
   CheckKeys(j, path, {"name", "part", "assembly", "placement", "configuration", "suppressed", "hidden", "appearance"});
   ComponentDef c;
   c.name = Name(Need(j, path, "name"), Key(path, "name"));
+  // The CAD form: a base name, a hyphen and an instance number ("Bielle-1").
+  const size_t hyphen = c.name.rfind('-');
+  if (hyphen == std::string::npos || hyphen == 0 || hyphen + 1 == c.name.size() || hyphen + 10 < c.name.size() ||
+      c.name.find_first_not_of("0123456789", hyphen + 1) != std::string::npos) {
+    Refuse(Key(path, "name"), "must read base name, hyphen, instance number (\"Bielle-1\")");
+  }
   const bool part = j.contains("part"), assembly = j.contains("assembly");
   if (part == assembly) Refuse(Key(path, "part"), "give either \"part\" or \"assembly\"");
   c.is_assembly = assembly;

@@ -191,6 +191,8 @@ TEST(CadFile, BadFilesAreRefusedWithTheirKeyPath) {
       {"missing face", Replace(good, "B-1#bottom", "B-1#dessous"),
        "mates[1].entities[1]: no face, edge, vertex or feature \"dessous\" in B-1"},
       {"missing component", Replace(good, "B-1#bottom", "C-1#bottom"), "mates[1].entities[1]: no component \"C-1\""},
+      {"component name without instance number", Replace(good, "\"name\": \"B-1\"", "\"name\": \"B\""),
+       "components[1].name: must read base name, hyphen, instance number"},
       {"duplicate names", Replace(good, "\"name\": \"B-1\"", "\"name\": \"A-1\""),
        "components[1].name: duplicate name \"A-1\""},
       {"non-orthonormal rotation", Replace(good, b1, R"({"name": "B-1", "part": "Bar", "placement": {"origin": [0, 0, 0.01], "x_dir": [1, 0.001, 0])"),
