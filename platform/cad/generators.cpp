@@ -36,15 +36,6 @@ bool Fail(std::string* error, const std::string& text) {
   return false;
 }
 
-double PolygonArea(const std::vector<P2>& p) {
-  double a = 0;
-  for (size_t i = 0; i < p.size(); ++i) {
-    const P2& s = p[i];
-    const P2& e = p[(i + 1) % p.size()];
-    a += s[0] * e[1] - e[0] * s[1];
-  }
-  return a / 2;
-}
 
 double DistanceToSegment(const P2& q, const P2& a, const P2& b) {
   const double dx = b[0] - a[0], dy = b[1] - a[1];
@@ -80,7 +71,7 @@ P2 PlaneUV(const SurfaceGeometry& s, const Vec3& p) {
 }
 
 double LoopArea(const Loop2& l) {
-  return l.is_circle ? kPi * l.radius * l.radius : std::fabs(PolygonArea(l.polygon));
+  return l.is_circle ? kPi * l.radius * l.radius : std::fabs(SignedPolygonArea(l.polygon));
 }
 
 void FinishPlane(FaceGeom& f) {
@@ -218,7 +209,7 @@ BodyGeom Extrude(const std::vector<P2>& profile, const std::vector<std::string>&
     AddCircleEdge(b, CircleEdge(holes[k].name + "_bottom", {holes[k].x, holes[k].y}, z0,
                                 holes[k].radius, 0, face));
   }
-  double area = std::fabs(PolygonArea(profile));
+  double area = std::fabs(SignedPolygonArea(profile));
   for (const HoleDef& hole : holes) area -= kPi * hole.radius * hole.radius;
   b.volume = area * h;
   for (const VertexGeom& v : b.vertices) b.hull.push_back(v.point);
@@ -399,7 +390,7 @@ std::optional<BodyGeom> BuildUnplaced(const BodyDef& def, std::string* error) {
         return Fail(error, "points[" + std::to_string(i) + "]: repeats the next point"), std::nullopt;
       }
     }
-    if (!(PolygonArea(g.points) > 0)) {
+    if (!(SignedPolygonArea(g.points) > 0)) {
       return Fail(error, "points: must run counter-clockwise"), std::nullopt;
     }
     if (!CheckHoles(g.points, g.holes, error)) return std::nullopt;
@@ -467,6 +458,16 @@ std::optional<BodyGeom> BuildUnplaced(const BodyDef& def, std::string* error) {
 }
 
 }  // namespace
+
+double SignedPolygonArea(const std::vector<std::array<double, 2>>& p) {
+  double a = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const auto& s = p[i];
+    const auto& e = p[(i + 1) % p.size()];
+    a += s[0] * e[1] - e[0] * s[1];
+  }
+  return a / 2;
+}
 
 double GeneratorDef::Number(const std::string& name, double fallback) const {
   for (const auto& [key, value] : numbers) {

@@ -71,6 +71,9 @@ const GeneratorSpec* FindGenerator(const std::string& kind);
 /// make a valid solid.
 std::optional<BodyGeom> GenerateBody(const BodyDef& body, std::string* error);
 
+/// Signed area of a polygon in the plane: positive when it runs counter-clockwise.
+double SignedPolygonArea(const std::vector<std::array<double, 2>>& polygon);
+
 /// Point of a surface at (u, v) and its outward unit normal.
 void EvaluateSurface(const SurfaceGeometry& s, double u, double v, Vec3& point, Vec3& normal);
 Vec3 EvaluateCurve(const CurveGeometry& c, double t);

@@ -343,6 +343,11 @@ class Face : public virtual Entity {
   virtual std::vector<std::shared_ptr<Edge>> GetEdges() const = 0;
   virtual std::shared_ptr<Body> GetBody() const = 0;
   virtual bool GetAppearance(Appearance& values) const = 0;
+  /// Triangles of the face in component coordinates: nine corner coordinates per triangle
+  /// appended to `corners`, the face's unit normal at each corner (away from the material)
+  /// appended to `normals`, corners counter-clockwise seen from that side. Answers the number
+  /// of triangles.
+  virtual int GetTessellation(std::vector<double>& corners, std::vector<double>& normals) const = 0;
 };
 
 /// Analytic or mesh surface. Parameters: plane u, v along its x and y directions; cylinder

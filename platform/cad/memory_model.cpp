@@ -10,6 +10,7 @@
 
 #include "platform/cad/generators.h"
 #include "platform/cad/math.h"
+#include "platform/cad/tessellation.h"
 
 namespace tvk::cad {
 namespace {
@@ -166,6 +167,13 @@ class FaceImpl : public Face, public EntityBase {
     return i ? i->bodies[body_] : nullptr;
   }
   bool GetAppearance(Appearance& values) const override;
+  int GetTessellation(std::vector<double>& corners, std::vector<double>& normals) const override {
+    try {
+      return TessellateFace(g_, corners, normals);
+    } catch (const std::exception&) {
+      return 0;
+    }
+  }
   int body_, index_;
   FaceGeom g_;
 };
