@@ -322,10 +322,15 @@ GeneratorDef ReadGenerator(const Json& j, const std::string& path) {
       return h;
     });
     CheckUnique(g.holes, path, "holes");
+    if (g.points.size() > kMaxProfilePoints) Refuse(Key(path, "points"), "more than " + std::to_string(kMaxProfilePoints) + " points");
+    if (g.holes.size() > kMaxProfileHoles) Refuse(Key(path, "holes"), "more than " + std::to_string(kMaxProfileHoles) + " holes");
   }
   if (spec->takes_triangles) {
     g.triangles = ReadList<std::array<double, 9>>(
         j, path, "triangles", [](const Json& e, const std::string& p) { return Numbers<9>(e, p); }, true);
+    if (g.triangles.size() > kMaxMeshTriangles) {
+      Refuse(Key(path, "triangles"), "more than " + std::to_string(kMaxMeshTriangles) + " triangles");
+    }
   }
   return g;
 }

@@ -203,5 +203,10 @@ inline constexpr int kMaxNesting = 64;
 /// Deepest nesting of sub-assemblies, and most component instances a document may make.
 inline constexpr int kMaxAssemblyDepth = 32;
 inline constexpr int kMaxComponentInstances = 100000;
+/// Largest profiles and meshes: enough for any stand-in part, small enough that building and
+/// tessellating them stays quick.
+inline constexpr size_t kMaxProfilePoints = 1000;
+inline constexpr size_t kMaxProfileHoles = 100;
+inline constexpr size_t kMaxMeshTriangles = 100000;
 
 }  // namespace tvk::cad

@@ -169,6 +169,16 @@ std::string ChainOfAssemblies(int n, int width) {
   return text + R"(], "components": [{"name": "Top-1", "assembly": "S0"}]})";
 }
 
+// A profile generator with n points on a circle.
+std::string ProfileOf(int n) {
+  std::string points;
+  for (int i = 0; i < n; ++i) {
+    points += std::string(i ? ", " : "") + "[" + std::to_string(std::cos(2 * M_PI * i / n)) + ", " +
+              std::to_string(std::sin(2 * M_PI * i / n)) + "]";
+  }
+  return R"({"kind": "profile", "thickness": 0.01, "points": [)" + points + "]}";
+}
+
 std::string Nested(int depth) {
   return R"({"format": "tvkasm", "version": 1, "type": "assembly", "components": )" + std::string(depth, '[') +
          std::string(depth, ']') + "}";
@@ -217,6 +227,10 @@ TEST(CadFile, BadFilesAreRefusedWithTheirKeyPath) {
        "mates[1].type: unknown mate type \"glued\""},
       {"hole cutting the outline", Replace(good, "\"hole_radius\": 0.005", "\"hole_radius\": 0.01"),
        "parts[0].bodies[0].generator.holes[0].radius: the hole cuts the outline"},
+      {"profile of 1,001 points",
+       Replace(good, R"({"kind": "bar", "length": 0.1, "width": 0.02, "thickness": 0.01, "hole_radius": 0.005})",
+               ProfileOf(1001)),
+       "parts[0].bodies[0].generator.points: more than 1000 points"},
       {"unknown unit", Replace(good, "\"mm\"", "\"furlong\""), "length_unit: unknown unit \"furlong\""},
       {"not an object", "[1, 2]", "(root): must be an object"},
       {"empty file", "", "(root): not valid JSON"},
@@ -257,8 +271,14 @@ TEST(CadFile, DamagedCopiesAreReadOrRefusedWithAMessage) {
     std::string error;
     auto doc = OpenDocumentText(app, copy, "damaged", &error);
     if (doc) {
-      // Whatever was accepted can be walked, checked and written.
+      // Whatever was accepted can be walked, checked, drawn and written.
       CheckMates(doc);
+      std::vector<double> corners, normals;
+      for (const auto& c : As<AssemblyDoc>(doc)->GetComponents(false)) {
+        for (const auto& b : c->GetBodies()) {
+          for (const auto& f : b->GetFaces()) f->GetTessellation(corners, normals);
+        }
+      }
       EXPECT_FALSE(WriteAssemblyText(*CurrentDefinition(doc)).empty());
       app->CloseDoc(doc);
     } else {
