@@ -8,8 +8,8 @@
 //   callers may key maps by the pointer.
 // - A call that fails answers null, false or 0 and never throws.
 // - Lengths are in metres and angles in radians. Entity queries answer in the coordinates
-//   of the entity's component (its part's own coordinates); Component::Placement maps them
-//   into the assembly. One exception: mate values (Mate::Value) are in the document's
+//   of the entity's component (its part's own coordinates); Component::GetPlacement maps
+//   them into the assembly. One exception: mate values (Mate::GetValue) are in the document's
 //   length unit, as the CAD system reports them.
 // - A placement is 16 doubles: rotation a0..a8 (column by column: a point p goes to
 //   p.x (a0,a1,a2) + p.y (a3,a4,a5) + p.z (a6,a7,a8) + (a9,a10,a11)), translation a9..a11,
@@ -131,9 +131,10 @@ class ModelDoc : public virtual Object {
   /// the document itself.
   virtual std::shared_ptr<Component> GetOwnerComponent() const = 0;
 
-  /// Top-level features in tree order: reference geometry and sketches, then for an assembly
-  /// one "Reference" feature per top-level component, the "MateGroup", and last the
-  /// "Attribute" features of entity markers in creation order.
+  /// Top-level features in tree order: reference planes, axes and sketches; then for a part
+  /// one "Body" feature per body, for an assembly one "Reference" feature per top-level
+  /// component and the "MateGroup"; last the "Attribute" features of entity markers, in
+  /// creation order.
   virtual std::vector<std::shared_ptr<Feature>> GetFeatures() const = 0;
   /// A top-level feature (or a mate under the mate group) by exact name; null when none.
   virtual std::shared_ptr<Feature> FeatureByName(const std::string& name) const = 0;
@@ -145,7 +146,7 @@ class ModelDoc : public virtual Object {
   /// Activates a configuration; false when there is none of that name.
   virtual bool ShowConfiguration(const std::string& name) = 0;
 
-  /// Solid bodies of a part document (none for an assembly).
+  /// Solid bodies of a part document or of a component's part (none for an assembly).
   virtual std::vector<std::shared_ptr<Body>> GetBodies() const = 0;
   /// An entity of a part (or of a component's model) by the name its generator gave
   /// ("hole_a", "top", "hole_a_top"), a reference plane, axis or sketch by its name, a sketch
@@ -176,7 +177,7 @@ class ModelDoc : public virtual Object {
   /// sketches. xmin, ymin, zmin, xmax, ymax, zmax; false when there is no geometry.
   virtual bool GetBox(int option, std::array<double, 6>& box) const = 0;
 
-  /// Redraw requests and modification notices (counted, for tests).
+  /// Redraw requests and modification notices (recorded; the in-memory model draws nothing).
   virtual void GraphicsRedraw() = 0;
   virtual void SetModified() = 0;
   virtual bool IsModified() const = 0;
@@ -238,6 +239,7 @@ class Component : public virtual Object {
   /// Children in the order the CAD system gives them (an assembly's "child_order" when
   /// given); suppressed children included.
   virtual std::vector<std::shared_ptr<Component>> GetChildren() const = 0;
+  /// The sub-assembly component holding this one; null for a top-level component or the root.
   virtual std::shared_ptr<Component> GetParent() const = 0;
   virtual bool IsSuppressed() const = 0;
   virtual bool IsHidden() const = 0;

@@ -750,7 +750,10 @@ class CompImpl : public Component, public SelfAware {
   std::vector<std::shared_ptr<Component>> GetChildren() const override {
     return {ordered_.begin(), ordered_.end()};
   }
-  std::shared_ptr<Component> GetParent() const override { return parent_.lock(); }
+  std::shared_ptr<Component> GetParent() const override {
+    auto p = parent_.lock();
+    return p && !p->is_root_ ? p : nullptr;
+  }
   bool IsSuppressed() const override {
     if (is_root_) return false;
     if (State().suppressed) return true;

@@ -201,6 +201,7 @@ TEST(CadModel, LookupByPath) {
   ASSERT_TRUE(pin);
   EXPECT_EQ(pin->Name(), "Sub-1/Pin-3");
   EXPECT_EQ(pin->GetParent(), FindComponentByPath(doc, "/Sub-1"));
+  EXPECT_FALSE(FindComponentByPath(doc, "Sub-1")->GetParent());
   // The sub-assembly's placement carries its pin.
   EXPECT_NEAR(pin->GetPlacement()[9], 0.1, 1e-15);
   struct Case {
