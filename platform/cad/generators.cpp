@@ -533,6 +533,39 @@ void EvaluateSurface(const SurfaceGeometry& s, double u, double v, Vec3& point, 
   }
 }
 
+void SurfaceDerivatives(const SurfaceGeometry& s, double u, double v, Vec3& du, Vec3& dv) {
+  const Vec3 y_dir = Cross(s.axis, s.x_dir);
+  const Vec3 radial = Add(Mul(s.x_dir, std::cos(u)), Mul(y_dir, std::sin(u)));
+  const Vec3 around = Cross(s.axis, radial);  // d(radial)/du
+  const Vec3 up = Add(Mul(radial, -std::sin(v)), Mul(s.axis, std::cos(v)));
+  switch (s.kind) {
+    case SurfaceKind::kPlane:
+      du = s.x_dir;
+      dv = y_dir;
+      return;
+    case SurfaceKind::kCylinder:
+      du = Mul(around, s.radius);
+      dv = s.axis;
+      return;
+    case SurfaceKind::kCone: {
+      const double t = std::tan(s.half_angle);
+      du = Mul(around, s.radius - t * v);
+      dv = Sub(s.axis, Mul(radial, t));
+      return;
+    }
+    case SurfaceKind::kSphere:
+      du = Mul(around, s.radius * std::cos(v));
+      dv = Mul(up, s.radius);
+      return;
+    case SurfaceKind::kTorus:
+      du = Mul(around, s.radius + s.radius2 * std::cos(v));
+      dv = Mul(up, s.radius2);
+      return;
+    default:
+      du = dv = Vec3{0, 0, 0};
+  }
+}
+
 Vec3 EvaluateCurve(const CurveGeometry& c, double t) {
   if (c.kind == CurveKind::kLine) return Add(c.origin, Mul(c.direction, t));
   const Vec3 y_dir = Cross(c.direction, c.x_dir);

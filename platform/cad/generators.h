@@ -76,6 +76,8 @@ double SignedPolygonArea(const std::vector<std::array<double, 2>>& polygon);
 
 /// Point of a surface at (u, v) and its outward unit normal.
 void EvaluateSurface(const SurfaceGeometry& s, double u, double v, Vec3& point, Vec3& normal);
+/// The derivatives of the point along u and v at (u, v).
+void SurfaceDerivatives(const SurfaceGeometry& s, double u, double v, Vec3& du, Vec3& dv);
 Vec3 EvaluateCurve(const CurveGeometry& c, double t);
 
 }  // namespace tvk::cad

@@ -374,6 +374,9 @@ class Surface : public virtual Object {
   virtual SurfaceGeometry GetGeometry() const = 0;
   /// Point and unit outward normal at (u, v); false for a mesh.
   virtual bool Evaluate(double u, double v, Vec3& point, Vec3& normal) const = 0;
+  /// The same with the first derivatives of the point along u and along v (not normalised).
+  virtual bool EvaluateDerivatives(double u, double v, Vec3& point, Vec3& du, Vec3& dv,
+                                   Vec3& normal) const = 0;
   /// Triangles of a mesh surface, nine coordinates each; empty for analytic surfaces.
   virtual std::vector<double> GetMeshTriangles() const = 0;
 };

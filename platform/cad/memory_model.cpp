@@ -129,6 +129,11 @@ class SurfaceImpl : public Surface {
     EvaluateSurface(g_, u, v, point, normal);
     return true;
   }
+  bool EvaluateDerivatives(double u, double v, Vec3& point, Vec3& du, Vec3& dv, Vec3& normal) const override {
+    if (!Evaluate(u, v, point, normal)) return false;
+    SurfaceDerivatives(g_, u, v, du, dv);
+    return true;
+  }
   std::vector<double> GetMeshTriangles() const override { return mesh_; }
   SurfaceGeometry g_;
   std::vector<double> mesh_;

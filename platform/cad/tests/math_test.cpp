@@ -122,6 +122,7 @@ TEST(CadMath, SurfacesEvaluateOnTheirGeometry) {
       {R"({"kind": "torus", "major_radius": 3, "minor_radius": 1})", 0, 0, {4, 0, 0}},
       {R"({"kind": "torus", "major_radius": 3, "minor_radius": 1})", M_PI, M_PI / 2, {-3, 0, 1}},
       {R"({"kind": "cylinder", "radius": 2, "length": 5})", M_PI / 2, 4, {0, 2, 4}},
+      {R"({"kind": "frustum", "radius_bottom": 2, "radius_top": 1, "length": 1})", 0, 0.5, {1.5, 0, 0.5}},
   };
   for (const Case& c : cases) {
     auto app = CreateApplication();
@@ -133,6 +134,18 @@ TEST(CadMath, SurfacesEvaluateOnTheirGeometry) {
     ASSERT_TRUE(face->GetSurface()->Evaluate(c.u, c.v, point, normal));
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(point[i], c.point[i] + (i == 0 ? 10 : 0), 1e-12) << c.generator;
     EXPECT_NEAR(Norm(normal), 1, 1e-15);
+    // The derivatives match finite differences and are perpendicular to the normal.
+    Vec3 p0, du, dv, n0, pu, pv, ignored;
+    ASSERT_TRUE(face->GetSurface()->EvaluateDerivatives(c.u, c.v, p0, du, dv, n0));
+    const double h = 1e-6;
+    face->GetSurface()->Evaluate(c.u + h, c.v, pu, ignored);
+    face->GetSurface()->Evaluate(c.u, c.v + h, pv, ignored);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(du[i], (pu[i] - p0[i]) / h, 1e-5) << c.generator;
+      EXPECT_NEAR(dv[i], (pv[i] - p0[i]) / h, 1e-5) << c.generator;
+    }
+    EXPECT_NEAR(Dot(du, n0), 0, 1e-12);
+    EXPECT_NEAR(Dot(dv, n0), 0, 1e-12);
   }
 }
 
