@@ -748,6 +748,7 @@ const char* MateFeatureType(int type) {
 // ---- components ------------------------------------------------------------------------
 
 class OccModel;
+class ConfigImpl;
 
 class CompImpl : public Component, public SelfAware {
  public:
@@ -918,6 +919,7 @@ class OccModel : public virtual ModelDoc, public SelfAware {
   std::weak_ptr<CompImpl> comp_;
   std::string active_;
   std::shared_ptr<FeatureImpl> mate_group_;
+  std::vector<std::shared_ptr<ConfigImpl>> configs_;  // one object per configuration
 };
 
 class ConfigImpl : public Configuration {
@@ -930,11 +932,8 @@ class ConfigImpl : public Configuration {
 };
 
 std::shared_ptr<Configuration> OccModel::GetConfiguration(const std::string& name) const {
-  for (const auto& n : GetConfigurationNames()) {
-    if (n == name) {
-      auto c = comp_.lock();
-      return std::make_shared<ConfigImpl>(name, c && c->assembly_ ? c : nullptr);
-    }
+  for (const auto& c : configs_) {
+    if (c->name_ == name) return c;
   }
   return nullptr;
 }
@@ -1663,6 +1662,9 @@ class Builder {
                              : std::shared_ptr<OccModel>(Make<OccPartModel>());
     c->model_->comp_ = c;
     c->model_->active_ = c->GetReferencedConfiguration();
+    for (const auto& name : c->model_->GetConfigurationNames()) {
+      c->model_->configs_.push_back(std::make_shared<ConfigImpl>(name, c->assembly_ ? c : nullptr));
+    }
     if (c->assembly_) {
       c->model_->mate_group_ = MakeMates(c->assembly_->mates, c, AssemblyKey(*c->assembly_) , c->mates_);
     }

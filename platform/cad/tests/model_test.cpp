@@ -488,6 +488,8 @@ TEST(CadModel, SubAssemblyModelHasItsOwnTree) {
   auto pin_model = FindComponentByPath(doc, "Sub-1/Pin-3")->GetModelDoc();
   EXPECT_EQ(pin_model->GetType(), kDocPart);
   EXPECT_TRUE(As<PartDoc>(pin_model));
+  EXPECT_EQ(pin_model->GetActiveConfiguration(), pin_model->GetConfiguration("Défaut"));
+  EXPECT_EQ(sub->GetActiveConfiguration()->GetRootComponent(), FindComponentByPath(doc, "Sub-1"));
   EXPECT_FALSE(As<AssemblyDoc>(pin_model));
   EXPECT_EQ(pin_model->GetFeatures().front()->GetTypeName(), kFeatureSketch);
 }
