@@ -366,6 +366,19 @@ TEST(CadModel, ApplicationRevisionDocumentsAndPreferences) {
   EXPECT_DOUBLE_EQ(LengthUnitByCode(kUnitFootInch).to_metres, 0.0254);
   EXPECT_DOUBLE_EQ(LengthUnitByCode(kUnitMetre).to_metres, 1.0);
   EXPECT_DOUBLE_EQ(LengthUnitByCode(42).to_metres, 1.0);
+  // New documents of both types save and open again.
+  for (int type : {kDocPart, kDocAssembly}) {
+    auto fresh = app->NewDocument(type, "Nouveau");
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->GetType(), type);
+    std::string error;
+    EXPECT_FALSE(fresh->Save(&error));  // no file name yet
+    ASSERT_TRUE(fresh->SaveAs("nouveau.tvkasm", &error)) << error;
+    EXPECT_EQ(fresh->GetTitle(), "nouveau.tvkasm");
+    auto again = app->OpenDoc("nouveau.tvkasm", &error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->GetType(), type);
+  }
 }
 
 TEST(CadModel, SelectionKeepsOrderTypeAndComponent) {
