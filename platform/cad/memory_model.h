@@ -1,5 +1,5 @@
-// The in-memory model behind the CAD interfaces: building a document from a definition,
-// and the mate check that measures how far a document's mates are from being satisfied.
+// The in-memory model behind the CAD interfaces: documents opened from text, lookups by
+// component path, and the definition a document would be saved as.
 #pragma once
 
 #include <memory>
@@ -8,6 +8,7 @@
 
 #include "platform/cad/definition.h"
 #include "platform/cad/interfaces.h"
+#include "platform/cad/mate_check.h"
 
 namespace tvk::cad {
 
@@ -28,24 +29,5 @@ std::shared_ptr<Component> FindChildComponent(const std::shared_ptr<Component>& 
 /// configurations, attributes and streams included); nothing for a document of another
 /// implementation.
 std::optional<DocumentDef> CurrentDefinition(const std::shared_ptr<ModelDoc>& doc);
-
-/// How far one mate is from being satisfied, in the active configuration.
-struct MateResidual {
-  std::string name;
-  int type = 0;
-  bool checked = false;  // false: a kind of mate this check does not measure
-  double distance = 0;   // metres
-  double angle = 0;      // radians
-  std::string note;      // what was measured, or why nothing was
-};
-
-/// Tolerances of the mate check: hand-written files give 15 digits, so a satisfied mate
-/// stays far below them.
-inline constexpr double kMateDistanceTolerance = 1e-6;
-inline constexpr double kMateAngleTolerance = 1e-6;
-
-/// Residuals of every mate that is not suppressed (sub-assembly mates included), in tree
-/// order.
-std::vector<MateResidual> CheckMates(const std::shared_ptr<ModelDoc>& doc);
 
 }  // namespace tvk::cad
