@@ -1,0 +1,33 @@
+// The in-memory model behind the CAD interfaces: documents opened from text, lookups by
+// component path, and the definition a document would be saved as.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cad/definition.h"
+#include "platform/cad/interfaces.h"
+#include "platform/cad/mate_check.h"
+
+namespace tvk::cad {
+
+/// Opens a document from the text of an assembly file, as Application::OpenDoc opens a file:
+/// on failure null, the reason in *error, the application's documents untouched. The
+/// document has no path until saved with SaveAs. Null for an application of another
+/// implementation.
+std::shared_ptr<ModelDoc> OpenDocumentText(const std::shared_ptr<Application>& app, const std::string& text,
+                                           const std::string& title, std::string* error);
+
+/// A component by its CAD path below the root of the active configuration ("Sub-1/Pin-3"):
+/// each piece is matched against the part of a child's name after its last "/"; a leading
+/// "/" is ignored. Null when any piece names no child.
+std::shared_ptr<Component> FindComponentByPath(const std::shared_ptr<ModelDoc>& doc, const std::string& path);
+std::shared_ptr<Component> FindChildComponent(const std::shared_ptr<Component>& parent, const std::string& path);
+
+/// The definition a document would be saved as now (components where they stand now,
+/// configurations, attributes and streams included); nothing for a document of another
+/// implementation.
+std::optional<DocumentDef> CurrentDefinition(const std::shared_ptr<ModelDoc>& doc);
+
+}  // namespace tvk::cad
