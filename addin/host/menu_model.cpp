@@ -1,0 +1,51 @@
+// The context menu model: lookup, greying, removal and insertion of popup items.
+#include "addin/host/menu_model.h"
+
+#include <algorithm>
+
+namespace torvik_10102006 {
+
+CMenuModel::CMenuModel(std::uint32_t resourceId, std::wstring title, std::vector<CMenuItem> items)
+    : m_resourceId(resourceId), m_title(std::move(title)), m_items(std::move(items))
+{
+}
+
+CMenuItem* CMenuModel::find(std::uint32_t id)
+{
+  if (id == 0) return nullptr;
+  auto it = std::find_if(m_items.begin(), m_items.end(), [id](const CMenuItem& i) { return i.id == id; });
+  return it != m_items.end() ? &*it : nullptr;
+}
+
+const CMenuItem* CMenuModel::Find(std::uint32_t id) const
+{
+  return const_cast<CMenuModel*>(this)->find(id);
+}
+
+void CMenuModel::Grey(std::uint32_t id, bool greyed)
+{
+  if (CMenuItem* item = find(id)) item->greyed = greyed;
+}
+
+void CMenuModel::Check(std::uint32_t id, bool checked)
+{
+  if (CMenuItem* item = find(id)) item->checked = checked;
+}
+
+void CMenuModel::SetText(std::uint32_t id, const std::wstring& text)
+{
+  if (CMenuItem* item = find(id)) item->text = text;
+}
+
+void CMenuModel::Remove(std::uint32_t id)
+{
+  if (id == 0) return;
+  std::erase_if(m_items, [id](const CMenuItem& i) { return i.id == id; });
+}
+
+void CMenuModel::InsertAt(std::size_t position, const CMenuItem& item)
+{
+  m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(std::min(position, m_items.size())), item);
+}
+
+}  // namespace torvik_10102006
