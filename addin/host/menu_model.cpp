@@ -10,11 +10,33 @@ CMenuModel::CMenuModel(std::uint32_t resourceId, std::wstring title, std::vector
 {
 }
 
+CMenuItem MenuPopup(std::wstring text, std::vector<CMenuItem> children)
+{
+  CMenuItem popup{0, std::move(text)};
+  popup.children = std::move(children);
+  return popup;
+}
+
+namespace {
+CMenuItem* FindIn(std::vector<CMenuItem>& items, std::uint32_t id)
+{
+  for (CMenuItem& item : items) {
+    if (item.id == id) return &item;
+    if (CMenuItem* found = FindIn(item.children, id)) return found;
+  }
+  return nullptr;
+}
+
+void RemoveFrom(std::vector<CMenuItem>& items, std::uint32_t id)
+{
+  std::erase_if(items, [id](const CMenuItem& i) { return i.id == id; });
+  for (CMenuItem& item : items) RemoveFrom(item.children, id);
+}
+}  // namespace
+
 CMenuItem* CMenuModel::find(std::uint32_t id)
 {
-  if (id == 0) return nullptr;
-  auto it = std::find_if(m_items.begin(), m_items.end(), [id](const CMenuItem& i) { return i.id == id; });
-  return it != m_items.end() ? &*it : nullptr;
+  return id == 0 ? nullptr : FindIn(m_items, id);
 }
 
 const CMenuItem* CMenuModel::Find(std::uint32_t id) const
@@ -39,8 +61,7 @@ void CMenuModel::SetText(std::uint32_t id, const std::wstring& text)
 
 void CMenuModel::Remove(std::uint32_t id)
 {
-  if (id == 0) return;
-  std::erase_if(m_items, [id](const CMenuItem& i) { return i.id == id; });
+  if (id != 0) RemoveFrom(m_items, id);
 }
 
 void CMenuModel::InsertAt(std::size_t position, const CMenuItem& item)

@@ -199,8 +199,8 @@ BOOL CColCurve::OnCommand(std::uint32_t id, CTvkObject* target)
 {
   if (target == nullptr || target == this) {
     if (id == kCmdAdd) m_nNextKind = 0;
-    if (id == 32813 || id == 32814) {
-      m_nNextKind = id == 32813 ? 1 : 2;
+    if (id == kCmdAddParametric || id == kCmdAddMultiple) {
+      m_nNextKind = id == kCmdAddParametric ? 1 : 2;
       id = kCmdAdd;
     }
   }
@@ -208,5 +208,183 @@ BOOL CColCurve::OnCommand(std::uint32_t id, CTvkObject* target)
 }
 
 CColCycle::CColCycle() : CNamedCollection(64, L"Chaines", L"TOUTES LES CHAINES", L"\nNombre de chaines : %d") {}
+
+}  // namespace torvik_10102006
+
+// ---- context menus ----
+
+namespace torvik_10102006 {
+
+namespace {
+
+
+CMenuItem Item(std::uint32_t id, const wchar_t* text) { return CMenuItem{id, text}; }
+CMenuItem Separator() { return CMenuItem{}; }
+
+const ModelContext& Context() { return CurrentModelContext(); }
+
+bool MechanismResultsValid()
+{
+  CMechanism* mechanism = Context().mechanism;
+  return mechanism != nullptr && mechanism->AreResultsValid();
+}
+
+int MechanismCount(int (*count)(CMechanism&))
+{
+  CMechanism* mechanism = Context().mechanism;
+  return mechanism != nullptr ? count(*mechanism) : 0;
+}
+
+int PartCount() { return MechanismCount([](CMechanism& m) { return m.GetParts().GetCount(); }); }
+int LinkCount() { return MechanismCount([](CMechanism& m) { return m.GetLinks().GetCount(); }); }
+
+// The rules the parts, links and loads menus share: the dialog rule on add, reset and
+// properties (and the extra ids given), a full collection, an empty one, the errors.
+void ApplyCommonRules(CMenuModel& menu, const CTvkCollection& collection, std::uint16_t errors,
+                      std::initializer_list<std::uint32_t> dialogGreyed, std::initializer_list<std::uint32_t> emptyGreyed)
+{
+  if (Context().dialogOpen) {
+    menu.Grey(kCmdAdd);
+    menu.Grey(kCmdDeleteOrReset);
+    for (std::uint32_t id : dialogGreyed) menu.Grey(id);
+    if (!Context().menuAvailable) menu.Grey(kCmdProperties);
+  } else {
+    if (collection.GetCount() >= collection.GetMaxCount()) menu.Grey(kCmdAdd);
+    if (collection.GetCount() == 0) menu.Grey(kCmdDeleteOrReset);
+  }
+  if (errors == 0) menu.Remove(kCmdWhatIsWrong);
+  if (collection.GetCount() == 0) {
+    for (std::uint32_t id : emptyGreyed) menu.Grey(id);
+  }
+}
+
+std::uint32_t OrderCommand(int order)
+{
+  return order == 1 ? kCmdAlphabeticalOrder : (order == 2 ? kCmdFamilyOrder : kCmdCreationOrder);
+}
+
+CMenuItem DisplayOrderPopup()
+{
+  return MenuPopup(L"Affichage", {Item(kCmdCreationOrder, L"Ordre de création"),
+                                  Item(kCmdAlphabeticalOrder, L"Ordre alphabétique"),
+                                  Item(kCmdFamilyOrder, L"Par famille")});
+}
+
+CMenuItem SymbolsPopup()
+{
+  return MenuPopup(L"Symboles", {Item(kCmdShowSymbols, L"Afficher"), Item(kCmdHideSymbols, L"Cacher")});
+}
+
+}  // namespace
+
+CTvkObject* CColPart::CreateNewItem()
+{
+  auto part = std::make_unique<CPart>();
+  std::wstring name;
+  part->SetName(MakeUniqueName(name));
+  if (!part->Define()) return nullptr;
+  return part.release();
+}
+
+std::unique_ptr<CMenuModel> CColPart::GetContextMenu()
+{
+  auto menu = std::make_unique<CMenuModel>(
+      0, L"PIECES",
+      std::vector<CMenuItem>{Item(kCmdAdd, L"Ajouter..."), Item(kCmdDeleteOrReset, L"Raz..."),
+                             Item(kCmdProperties, L"Propriétés..."), Item(kCmdWhatIsWrong, L"Qu'est ce qui ne va pas ?"),
+                             Separator(), Item(kCmdAutoBuild, L"Conversion automatique..."), Separator(),
+                             Item(kCmdShowSymbols, L"Afficher les symboles"),
+                             Item(kCmdHideSymbols, L"Cacher les symboles")});
+  ApplyCommonRules(*menu, *this, m_wErrors, {kCmdAutoBuild}, {kCmdShowSymbols, kCmdHideSymbols});
+  return menu;
+}
+
+std::unique_ptr<CMenuModel> CColLink::GetContextMenu()
+{
+  auto menu = std::make_unique<CMenuModel>(
+      0, L"LIAISONS",
+      std::vector<CMenuItem>{Item(kCmdAdd, L"Ajouter..."), Item(kCmdDeleteOrReset, L"Raz..."),
+                             Item(kCmdProperties, L"Propriétés..."), DisplayOrderPopup(), Separator(), SymbolsPopup(),
+                             Item(kCmdWhatIsWrong, L"Qu'est ce qui ne va pas ?"), Separator(),
+                             Item(kCmdAutoBuild, L"Construction automatique...")});
+  ApplyCommonRules(*menu, *this, m_wErrors, {kCmdAutoBuild}, {kCmdShowSymbols, kCmdHideSymbols});
+  if (PartCount() < 2) {
+    menu->Grey(kCmdAdd);
+    menu->Grey(kCmdAutoBuild);
+  }
+  if (CMechanism* mechanism = Context().mechanism) menu->Check(OrderCommand(mechanism->GetLinkDisplayOrder()));
+  return menu;
+}
+
+std::unique_ptr<CMenuModel> CColLoad::GetContextMenu()
+{
+  auto menu = std::make_unique<CMenuModel>(
+      0, L"EFFORTS",
+      std::vector<CMenuItem>{Item(kCmdAdd, L"Ajouter..."), Item(kCmdDeleteOrReset, L"Raz..."),
+                             Item(kCmdProperties, L"Propriétés..."), DisplayOrderPopup(), Separator(), SymbolsPopup(),
+                             MenuPopup(L"Ressorts 3D", {Item(kCmdSpringsOn, L"Afficher"), Item(kCmdSpringsOff, L"Cacher")}),
+                             Item(kCmdWhatIsWrong, L"Qu'est ce qui ne va pas ?"), Separator(),
+                             Item(kCmdGravity, L"Accélération de la pesanteur...")});
+  ApplyCommonRules(*menu, *this, m_wErrors, {kCmdGravity},
+                   {kCmdShowSymbols, kCmdHideSymbols, kCmdSpringsOn, kCmdSpringsOff});
+  if (PartCount() == 0 || LinkCount() == 0) menu->Grey(kCmdAdd);
+  if (CMechanism* mechanism = Context().mechanism) menu->Check(OrderCommand(mechanism->GetLoadDisplayOrder()));
+  return menu;
+}
+
+std::unique_ptr<CMenuModel> CColTrajectory::GetContextMenu()
+{
+  auto menu = std::make_unique<CMenuModel>(
+      0, L"TRAJECTOIRES",
+      std::vector<CMenuItem>{Item(kCmdAdd, L"Ajouter..."), Item(kCmdDeleteOrReset, L"Raz..."),
+                             Item(kCmdProperties, L"Propriétés..."), Item(kCmdWhatIsWrong, L"Qu'est ce qui ne va pas ?"),
+                             Separator(), Item(kCmdVectorScale, L"Echelle globale des champs de vecteurs"), Separator(),
+                             Item(kCmdShowSymbols, L"Afficher"), Item(kCmdHideSymbols, L"Cacher")});
+  if (Context().dialogOpen) {
+    menu->Grey(kCmdAdd);
+    menu->Grey(kCmdDeleteOrReset);
+    menu->Grey(kCmdVectorScale);
+  } else {
+    if (GetCount() >= GetMaxCount() || !MechanismResultsValid()) menu->Grey(kCmdAdd);
+    if (GetCount() == 0) menu->Grey(kCmdDeleteOrReset);
+  }
+  if (m_wErrors == 0) menu->Remove(kCmdWhatIsWrong);
+  if (GetCount() == 0) {
+    menu->Grey(kCmdShowSymbols);
+    menu->Grey(kCmdHideSymbols);
+  }
+  return menu;
+}
+
+std::unique_ptr<CMenuModel> CColCurve::GetContextMenu()
+{
+  auto menu = std::make_unique<CMenuModel>(
+      0, L"COURBES",
+      std::vector<CMenuItem>{MenuPopup(L"Ajouter", {Item(kCmdAdd, L"Simple..."), Item(kCmdAddParametric, L"Paramétrée..."),
+                                                    Item(kCmdAddMultiple, L"Multiple...")}),
+                             Item(kCmdDeleteOrReset, L"Raz..."), Item(kCmdProperties, L"Propriétés..."),
+                             Item(kCmdWhatIsWrong, L"Qu'est ce qui ne va pas ?"), Separator(),
+                             Item(kCmdCurveUnits, L"Unités")});
+  const bool noAdd = Context().dialogOpen || GetCount() >= GetMaxCount() || !MechanismResultsValid();
+  for (std::uint32_t id : {kCmdAdd, kCmdAddParametric, kCmdAddMultiple}) {
+    menu->Grey(id, noAdd);
+  }
+  menu->Grey(kCmdDeleteOrReset, Context().dialogOpen || GetCount() == 0);
+  if (m_wErrors == 0) menu->Remove(kCmdWhatIsWrong);
+  return menu;
+}
+
+std::unique_ptr<CMenuModel> CColCycle::GetContextMenu()
+{
+  auto menu = std::make_unique<CMenuModel>(
+      0, L"CHAINES",
+      std::vector<CMenuItem>{Item(kCmdProperties, L"Propriétés..."), Separator(), Item(kCmdShowSymbols, L"Afficher"),
+                             Item(kCmdHideSymbols, L"Cacher")});
+  if (GetCount() == 0) {
+    menu->Grey(kCmdShowSymbols);
+    menu->Grey(kCmdHideSymbols);
+  }
+  return menu;
+}
 
 }  // namespace torvik_10102006

@@ -41,12 +41,17 @@ class CColPart : public CNamedCollection {
   BOOL SetGround(CPart* part);
   /// Base data, then a copy of every part.
   BOOL CopyFrom(const CTvkCollection& other) override;
+  /// A new part with a unique name, opened in the part sheet; null (nothing made) when
+  /// no sheet opens. The caller owns it until the tree adds it to the collection.
+  CTvkObject* CreateNewItem() override;
+  std::unique_ptr<CMenuModel> GetContextMenu() override;
 };
 
 class CColLink : public CNamedCollection {
  public:
   CColLink();
   BOOL SetDisplayOrder(std::uint32_t commandId) override;
+  std::unique_ptr<CMenuModel> GetContextMenu() override;
 };
 
 class CColLoad : public CNamedCollection {
@@ -66,6 +71,7 @@ class CColLoad : public CNamedCollection {
   BOOL OnCommand(std::uint32_t id, CTvkObject* target) override;
   /// Base data, the no-weight-loads switch and the gravity.
   BOOL CopyFrom(const CTvkCollection& other) override;
+  std::unique_ptr<CMenuModel> GetContextMenu() override;
 
   CGravity& GetGravity() { return m_gravity; }
   /// Opens the gravity dialog; the no-weight-loads switch is 0 when a weight load exists.
@@ -81,6 +87,7 @@ class CColTrajectory : public CNamedCollection {
  public:
   CColTrajectory();
   BOOL AffectsStructure() override { return FALSE; }
+  std::unique_ptr<CMenuModel> GetContextMenu() override;
 };
 
 class CColCurve : public CNamedCollection {
@@ -88,6 +95,7 @@ class CColCurve : public CNamedCollection {
   CColCurve();
   BOOL AffectsStructure() override { return FALSE; }
   BOOL OnCommand(std::uint32_t id, CTvkObject* target) override;
+  std::unique_ptr<CMenuModel> GetContextMenu() override;
   int GetNextKind() const { return m_nNextKind; }
 
  private:
@@ -97,6 +105,7 @@ class CColCurve : public CNamedCollection {
 class CColCycle : public CNamedCollection {
  public:
   CColCycle();
+  std::unique_ptr<CMenuModel> GetContextMenu() override;
 };
 
 }  // namespace torvik_10102006

@@ -249,5 +249,84 @@ TEST_F(CollectionTest, DisplayOrderCommandsReachTheMechanism)
   EXPECT_EQ(mechanism->GetLoadDisplayOrder(), 1);
 }
 
+TEST_F(CollectionTest, LinksCanBeNeitherAddedNorBuiltWithFewerThanTwoParts)
+{
+  CColLink& links = mechanism->GetLinks();
+  mechanism->GetParts().Add(std::make_shared<CPart>());
+  auto menu = links.GetContextMenu();
+  EXPECT_TRUE(menu->Find(kCmdAdd)->greyed);
+  EXPECT_TRUE(menu->Find(kCmdAutoBuild)->greyed);
+  EXPECT_TRUE(menu->Find(kCmdCreationOrder)->checked);
+  auto second = std::make_shared<CPart>();
+  second->SetName(L"Bielle");
+  mechanism->GetParts().Add(second);
+  mechanism->SetLinkDisplayOrder(2);
+  menu = links.GetContextMenu();
+  EXPECT_FALSE(menu->Find(kCmdAdd)->greyed);
+  EXPECT_FALSE(menu->Find(kCmdAutoBuild)->greyed);
+  EXPECT_TRUE(menu->Find(kCmdFamilyOrder)->checked);
+  EXPECT_FALSE(menu->Find(kCmdCreationOrder)->checked);
+  EXPECT_TRUE(menu->Find(kCmdShowSymbols)->greyed);  // no links yet
+  EXPECT_FALSE(menu->Contains(kCmdWhatIsWrong));
+}
+
+TEST_F(CollectionTest, LoadMenuGreysTheGravityUnderAnOpenDialog)
+{
+  CColLoad& loads = mechanism->GetLoads();
+  EXPECT_FALSE(loads.GetContextMenu()->Find(kCmdGravity)->greyed);
+  EXPECT_TRUE(loads.GetContextMenu()->Find(kCmdAdd)->greyed);  // no part, no link
+  context.dialogOpen = true;
+  EXPECT_TRUE(loads.GetContextMenu()->Find(kCmdGravity)->greyed);
+  loads.SetErrorFlags(CGravity::kEntityMissing);
+  EXPECT_TRUE(loads.GetContextMenu()->Contains(kCmdWhatIsWrong));
+}
+
+TEST_F(CollectionTest, CurvesAreAddedOnlyOverValidResults)
+{
+  CColCurve& curves = mechanism->GetCurves();
+  for (std::uint32_t id : {kCmdAdd, kCmdAddParametric, kCmdAddMultiple}) {
+    EXPECT_TRUE(curves.GetContextMenu()->Find(id)->greyed) << id;
+  }
+  mechanism->SetResultsValid(TRUE);
+  EXPECT_FALSE(curves.GetContextMenu()->Find(kCmdAddMultiple)->greyed);
+  curves.OnCommand(kCmdAddMultiple, nullptr);
+  EXPECT_EQ(curves.GetNextKind(), 2);
+  EXPECT_EQ(notifier.Count(kCmdAddNewItem, &curves), 1);
+  curves.OnCommand(kCmdAdd, nullptr);
+  EXPECT_EQ(curves.GetNextKind(), 0);
+}
+
+TEST_F(CollectionTest, ANewPartIsNamedAndDefinedOrDropped)
+{
+  CColPart& parts = mechanism->GetParts();
+  std::unique_ptr<CTvkObject> part(parts.CreateNewItem());
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->GetName(), L"Pièce1");
+  ASSERT_EQ(dialogs.requests.size(), 1u);
+  EXPECT_EQ(dialogs.requests[0].dialog, L"CPartDefineSheet");
+  EXPECT_EQ(dialogs.requests[0].object, part.get());
+  context.dialogs = nullptr;
+  EXPECT_EQ(parts.CreateNewItem(), nullptr);
+  EXPECT_EQ(parts.GetCount(), 0);
+}
+
+TEST_F(CollectionTest, TheGroundIsFoundByComponentAndCopiesAreDeep)
+{
+  auto part = std::make_shared<CPart>();
+  part->SetComponentName(L"Bati<1>");
+  part->SetMass(12.0);
+  mechanism->GetParts().Add(part);
+  EXPECT_EQ(mechanism->GetParts().FindByComponent(L"BATI<1>"), part.get());
+  EXPECT_FALSE(mechanism->GetParts().IsComponentUsedElsewhere(L"Bati<1>", part.get()));
+  EXPECT_TRUE(mechanism->GetParts().IsComponentUsedElsewhere(L"Bati<1>", nullptr));
+  CColPart copy;
+  copy.CopyFrom(mechanism->GetParts());
+  ASSERT_EQ(copy.GetCount(), 1);
+  EXPECT_NE(copy.GetAt(0), part.get());
+  EXPECT_EQ(static_cast<CPart*>(copy.GetAt(0))->GetMass(), 12.0);
+  EXPECT_EQ(static_cast<CPart*>(copy.GetAt(0))->GetGraf().centre,
+            &static_cast<CPart*>(copy.GetAt(0))->GetCentreOfGravity());
+}
+
 }  // namespace
 }  // namespace tvk_model_test
