@@ -32,10 +32,7 @@ int ScriptedAssembly::GetMassProperties(const std::wstring& component, int autom
   auto it = components.find(component);
   if (it == components.end() || it->second.massQueryFails) return 0;
   if (automatic != 0) record = it->second.automatic;
-  const std::array<double, 16>& p = it->second.placement;
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) record[21 + 3 * r + c] = p[4 * r + c];
-  }
+  for (int i = 0; i < 9; ++i) record[21 + static_cast<std::size_t>(i)] = it->second.placement[static_cast<std::size_t>(i)];
   return 1;
 }
 

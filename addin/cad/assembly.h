@@ -30,8 +30,9 @@ class ICadAssembly {
 
   /// True when a component of that display name exists.
   virtual bool HasComponent(const std::wstring& name) = 0;
-  /// The component's 4x4 placement as 16 doubles (row-major, rotation rows in the upper
-  /// left, translation in the last column); false when not found.
+  /// The component's placement in the CAD system's 16-value form: a0..a8 the images of the
+  /// x, y and z unit axes (so the frame's axes as rows), a9..a11 the translation, a12 a
+  /// scale, a13..a15 zero; false when not found.
   virtual bool GetComponentPlacement(const std::wstring& name, std::array<double, 16>& placement) = 0;
   /// The assembly's bounding box (option 0 or 2) as two corners x0 y0 z0 x1 y1 z1, metres;
   /// false when there is no box.
@@ -61,7 +62,7 @@ class ICadAssembly {
 class ScriptedAssembly : public ICadAssembly {
  public:
   struct Component {
-    std::array<double, 16> placement{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::array<double, 16> placement{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     MassRecord automatic{};   ///< the record the query gives in automatic mode
     bool massQueryFails = false;
   };
@@ -85,8 +86,8 @@ class ScriptedAssembly : public ICadAssembly {
   void Refresh() override { ++refreshCount; }
   void Redraw() override { ++redrawCount; }
   LengthUnit GetLengthUnit() override { return unit; }
-  /// Automatic mode: the component's record; manual mode: the record handed in, with the
-  /// placement's rotation written into [21..29]. Fails for unknown components.
+  /// Automatic mode: the component's record; manual mode: the record handed in; either way
+  /// with the placement's axes written into [21..29]. Fails for unknown components.
   int GetMassProperties(const std::wstring& component, int automatic, double value, MassRecord& record) override;
   bool FindFrame(const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
                  std::array<double, 12>& result) override;

@@ -164,13 +164,24 @@ void CMechanism::Delete()
   m_links.DeleteAll();
   m_parts.DeleteAll();
   m_cycles.DeleteAll();
-  if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Post(kCmdRebuildTree, this);
   if (CMechanism* current = CurrentModelContext().mechanism) current->OnModified(TRUE);
 }
 
 void CMechanism::ShowPropertiesDialog()
 {
   if (IDialogService* dialogs = CurrentModelContext().dialogs) dialogs->Open({L"CDlgPropertyMec", this, 0});
+}
+
+void CMechanism::SetLinkDisplayOrder(int order)
+{
+  m_nLinkOrder = order;
+  if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Post(kCmdRebuildTree, this);
+}
+
+void CMechanism::SetLoadDisplayOrder(int order)
+{
+  m_nLoadOrder = order;
+  if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Post(kCmdRebuildTree, this);
 }
 
 BOOL CMechanism::ChangeGround(CPart* part)

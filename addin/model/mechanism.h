@@ -52,7 +52,7 @@ class CMechanism : public CTvkObject {
   BOOL CanRename() override { return 0; }
   std::wstring& GetProperties(std::wstring& text) override;
   std::wstring& GetReport(std::wstring& text) override;
-  /// Empties every collection; the mechanism object stays.
+  /// Empties every collection and notifies a structural change; the mechanism object stays.
   void Delete() override;
   void ShowPropertiesDialog() override;
 
@@ -85,8 +85,9 @@ class CMechanism : public CTvkObject {
   bool IsResultDialogOpen() const { return m_bResultDialogOpen; }
   int GetLinkDisplayOrder() const { return m_nLinkOrder; }
   int GetLoadDisplayOrder() const { return m_nLoadOrder; }
-  void SetLinkDisplayOrder(int order) { m_nLinkOrder = order; }
-  void SetLoadDisplayOrder(int order) { m_nLoadOrder = order; }
+  /// Set a display order and have the tree rebuilt.
+  void SetLinkDisplayOrder(int order);
+  void SetLoadDisplayOrder(int order);
   void AddError(const std::wstring& message, int code);
   void AddWarning(const std::wstring& message, int code);
   const std::vector<CErrorItem>& GetErrors() const { return m_errors; }

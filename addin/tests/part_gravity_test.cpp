@@ -10,8 +10,8 @@
 namespace tvk_model_test {
 namespace {
 
-// A rotation of a quarter turn about z, as placement rows.
-const std::array<double, 16> kQuarterTurn{0, -1, 0, 5, 1, 0, 0, 6, 0, 0, 1, 7, 0, 0, 0, 1};
+// A quarter turn about -z: the frame's x axis along -y, its y axis along x.
+const std::array<double, 16> kQuarterTurn{0, -1, 0, 1, 0, 0, 0, 0, 1, 5, 6, 7, 1, 0, 0, 0};
 
 class PartTest : public ModelTest {
  protected:
