@@ -1,0 +1,77 @@
+// Solid generators: box, bar with two holes, extruded profile with holes, cylinder, frustum,
+// sphere and torus, each giving named faces, edges and vertices on analytic geometry.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cad/definition.h"
+
+namespace tvk::cad {
+
+/// A closed boundary on a plane, in the plane's (u, v): a polygon or a circle.
+struct Loop2 {
+  bool is_circle = false;
+  std::array<double, 2> centre{};
+  double radius = 0;
+  std::vector<std::array<double, 2>> polygon;
+};
+
+struct FaceGeom {
+  std::string name;
+  SurfaceGeometry surface;
+  bool reversed = false;
+  std::array<double, 4> uv{};  // umin, umax, vmin, vmax
+  Loop2 outer;                  // planes only
+  std::vector<Loop2> holes;     // planes only
+  std::vector<double> mesh;     // mesh surfaces: nine coordinates per triangle
+  double area = 0;
+  std::vector<int> edges;
+};
+
+struct EdgeGeom {
+  std::string name;
+  CurveGeometry curve;
+  double t0 = 0, t1 = 0;
+  int v0 = -1, v1 = -1;  // vertices; -1 for a closed edge
+  int f0 = -1, f1 = -1;  // the two faces
+};
+
+struct VertexGeom {
+  std::string name;
+  Vec3 point{};
+  std::vector<int> edges;
+};
+
+struct BodyGeom {
+  std::string name;
+  std::vector<FaceGeom> faces;
+  std::vector<EdgeGeom> edges;
+  std::vector<VertexGeom> vertices;
+  double volume = 0;
+  std::vector<Vec3> hull;  // points whose box bounds the body
+};
+
+/// One generator kind: its name and the numbers it takes (required, then optional with a
+/// default), and whether it takes a profile and holes.
+struct GeneratorSpec {
+  const char* kind;
+  std::vector<const char*> required;
+  std::vector<std::pair<const char*, double>> optional;
+  bool takes_profile;
+};
+const std::vector<GeneratorSpec>& GeneratorTable();
+const GeneratorSpec* FindGenerator(const std::string& kind);
+
+/// Builds the body of a definition, placed by its placement. Nothing, with the reason in
+/// *error (a key below "generator", such as "holes[1].radius: ..."), when the numbers do not
+/// make a valid solid.
+std::optional<BodyGeom> GenerateBody(const BodyDef& body, std::string* error);
+
+/// Point of a surface at (u, v) and its outward unit normal.
+void EvaluateSurface(const SurfaceGeometry& s, double u, double v, Vec3& point, Vec3& normal);
+Vec3 EvaluateCurve(const CurveGeometry& c, double t);
+
+}  // namespace tvk::cad

@@ -1,0 +1,38 @@
+// Out-of-line destructors: the key functions that give every interface one type identity,
+// shared by a host and the add-ins it loads.
+#include "platform/cad/interfaces.h"
+
+namespace tvk::cad {
+
+Object::~Object() = default;
+Application::~Application() = default;
+ModelDoc::~ModelDoc() = default;
+Configuration::~Configuration() = default;
+Component::~Component() = default;
+Feature::~Feature() = default;
+Mate::~Mate() = default;
+MateEntity::~MateEntity() = default;
+Entity::~Entity() = default;
+Face::~Face() = default;
+Surface::~Surface() = default;
+Curve::~Curve() = default;
+Edge::~Edge() = default;
+Vertex::~Vertex() = default;
+Body::~Body() = default;
+RefPlane::~RefPlane() = default;
+RefAxis::~RefAxis() = default;
+Sketch::~Sketch() = default;
+SketchSegment::~SketchSegment() = default;
+SketchPoint::~SketchPoint() = default;
+SelectionMgr::~SelectionMgr() = default;
+AttributeParameter::~AttributeParameter() = default;
+Attribute::~Attribute() = default;
+AttributeDef::~AttributeDef() = default;
+Stream::~Stream() = default;
+MassProperty::~MassProperty() = default;
+MathUtility::~MathUtility() = default;
+MathTransform::~MathTransform() = default;
+MathPoint::~MathPoint() = default;
+MathVector::~MathVector() = default;
+
+}  // namespace tvk::cad
