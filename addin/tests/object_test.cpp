@@ -1,5 +1,6 @@
 // Tests of the model object base: the stored header, identifiers, the live-object
 // registry, the change road, activation propagation and the base context menu.
+#include "addin/model/collections.h"
 #include "addin/model/part.h"
 #include "model_fixtures.h"
 
@@ -117,6 +118,23 @@ TEST_F(ObjectTest, OnModifiedWithoutDependentsStillUpdatesTheObjectsItem)
   object.OnModified();
   EXPECT_EQ(object.GetErrorFlags(), 0);
   EXPECT_EQ(notifier.Count(kCmdUpdateItem, &object), 1);
+}
+
+TEST_F(ObjectTest, DeleteAndRefreshTellTheTree)
+{
+  CColLoad loads;
+  auto load = std::make_shared<CTvkObject>(kTypeLoad);
+  load->SetName(L"Effort1");
+  loads.Add(load);
+  load->Refresh();
+  EXPECT_EQ(notifier.Count(kCmdInsertItem, load.get()), 1);
+  CTvkObject* address = load.get();
+  load.reset();
+  loads.RemoveItem(address);
+  ASSERT_EQ(notifier.notices.back().code, kCmdRemoveItems);
+  EXPECT_EQ(notifier.notices.back().objects, std::vector<void*>{address});
+  EXPECT_EQ(loads.GetCount(), 0);
+  EXPECT_FALSE(CTvkObject::IsValid(address));
 }
 
 TEST_F(ObjectTest, WithoutATreeWindowNothingIsSent)

@@ -136,6 +136,18 @@ TEST_F(PartTest, PartsStoredAtOlderVersionsReadRight)
   }
 }
 
+TEST_F(PartTest, PropertiesShowLengthsInTheDocumentsUnit)
+{
+  assembly.unit = LengthUnit{0.001, L"mm"};
+  part.SetCentreOfGravity(CTvkPoint3d(0.25, 0, 0));
+  std::wstring text;
+  part.GetProperties(text);
+  EXPECT_NE(text.find(L"\n\nCentre de gravité : 2.500000e+02 "), std::wstring::npos) << std::string(text.begin(), text.end());
+  EXPECT_NE(text.find(L"( mm )"), std::wstring::npos);
+  EXPECT_NE(text.find(L"\nMasse : 1.000000e+00 "), std::wstring::npos);
+  EXPECT_NE(text.find(L"\nEtat : Actif"), std::wstring::npos);
+}
+
 TEST_F(PartTest, ThePartMenuFollowsTheKindOfTheLastResults)
 {
   struct MenuCase {
