@@ -54,6 +54,9 @@ class CTvkCollection : public CTvkObject {
   virtual BOOL RenameItem(CTvkObject* item, const std::wstring& newName);
   /// Appends, touches and notifies the current mechanism.
   virtual BOOL AddItem(std::shared_ptr<CTvkObject> item);
+  /// The same for an object made with new (a new item after its definition); the
+  /// collection owns it from then on.
+  BOOL AddItem(CTvkObject* item) { return AddItem(std::shared_ptr<CTvkObject>(item)); }
   virtual BOOL NotifyChanged();
   /// Takes the item's tree item out, then removes and deletes it.
   virtual BOOL RemoveItem(CTvkObject* item);
@@ -76,6 +79,8 @@ class CTvkCollection : public CTvkObject {
   std::wstring& MakeUniqueName(std::wstring& name);
   /// Appends without notification; the collection owns the item.
   CTvkObject* Add(std::shared_ptr<CTvkObject> item);
+  CTvkObject* Add(CTvkObject* item) { return Add(std::shared_ptr<CTvkObject>(item)); }
+  /// Inserts without notification; an index outside 0..count throws std::invalid_argument.
   CTvkObject* InsertAt(int index, std::shared_ptr<CTvkObject> item);
   /// -1 is ignored; other indexes out of range throw std::invalid_argument.
   void RemoveAt(int index);

@@ -34,9 +34,9 @@ class ScriptedItem : public CTvkObject {
   BOOL m_answer;
 };
 
-using CollectionTest = ModelTest;
+using ModelCollectionTest = ModelTest;
 
-TEST_F(CollectionTest, UniqueNamesSkipNamesInUseWithoutRegardToCase)
+TEST_F(ModelCollectionTest, UniqueNamesSkipNamesInUseWithoutRegardToCase)
 {
   CColLink links;
   std::wstring name;
@@ -51,7 +51,7 @@ TEST_F(CollectionTest, UniqueNamesSkipNamesInUseWithoutRegardToCase)
   EXPECT_EQ(parts.MakeUniqueName(name), L"Pièce1");
 }
 
-TEST_F(CollectionTest, FindIndexByNameCountsActiveItemsOnlyWhenAsked)
+TEST_F(ModelCollectionTest, FindIndexByNameCountsActiveItemsOnlyWhenAsked)
 {
   CColLoad loads;
   loads.Add(Item(kTypeLoad, 20, L"a", 1));
@@ -66,7 +66,7 @@ TEST_F(CollectionTest, FindIndexByNameCountsActiveItemsOnlyWhenAsked)
   EXPECT_EQ(loads.GetAt(-1), nullptr);
 }
 
-TEST_F(CollectionTest, SortedViews)
+TEST_F(ModelCollectionTest, SortedViews)
 {
   CColLink links;
   links.Add(Item(kTypeLink, 14, L"pivot"));
@@ -89,7 +89,7 @@ TEST_F(CollectionTest, SortedViews)
   EXPECT_EQ(view.size(), 4u);
 }
 
-TEST_F(CollectionTest, VerifyStopsAtTheFirstFailingItem)
+TEST_F(ModelCollectionTest, VerifyStopsAtTheFirstFailingItem)
 {
   CColLink links;
   auto failing = std::make_shared<ScriptedItem>(FALSE);
@@ -101,7 +101,7 @@ TEST_F(CollectionTest, VerifyStopsAtTheFirstFailingItem)
   EXPECT_EQ(later->verified, 0);
 }
 
-TEST_F(CollectionTest, RenameRefusesANameInUseAndRemoveAtChecksItsIndex)
+TEST_F(ModelCollectionTest, RenameRefusesANameInUseAndRemoveAtChecksItsIndex)
 {
   CColLink links;
   links.Add(Item(kTypeLink, 14, L"A"));
@@ -143,7 +143,7 @@ Bytes StoredParts()
       .bytes();
 }
 
-TEST_F(CollectionTest, StoredPartsReadBackAndWriteTheSameBytes)
+TEST_F(ModelCollectionTest, StoredPartsReadBackAndWriteTheSameBytes)
 {
   CColPart parts;
   const Bytes stored = StoredParts();
@@ -153,7 +153,7 @@ TEST_F(CollectionTest, StoredPartsReadBackAndWriteTheSameBytes)
   EXPECT_EQ(Store(parts), stored);
 }
 
-TEST_F(CollectionTest, EveryPrefixOfAStoredCollectionLeavesItEmpty)
+TEST_F(ModelCollectionTest, EveryPrefixOfAStoredCollectionLeavesItEmpty)
 {
   const Bytes stored = StoredParts();
   for (std::size_t n = 0; n < stored.size(); ++n) {
@@ -166,7 +166,7 @@ TEST_F(CollectionTest, EveryPrefixOfAStoredCollectionLeavesItEmpty)
   }
 }
 
-TEST_F(CollectionTest, AnItemOfAnotherClassSchemaIsABadSchema)
+TEST_F(ModelCollectionTest, AnItemOfAnotherClassSchemaIsABadSchema)
 {
   const Bytes stored = ByteBuilder().Header(3, L"Pièces").I32(2).Count(1).NewClass("CPart", 3).bytes();
   CColPart parts;
@@ -179,14 +179,14 @@ TEST_F(CollectionTest, AnItemOfAnotherClassSchemaIsABadSchema)
   EXPECT_EQ(parts.GetCount(), 0);
 }
 
-TEST_F(CollectionTest, ALoadedCollectionTakesItsOwnName)
+TEST_F(ModelCollectionTest, ALoadedCollectionTakesItsOwnName)
 {
   CColLink links;
   Load(links, ByteBuilder().Header(4, L"Links").I32(1).Count(0).bytes());
   EXPECT_EQ(links.GetName(), L"Liaisons");
 }
 
-TEST_F(CollectionTest, TheLoadCollectionReadsTheGravityFromVersionOne)
+TEST_F(ModelCollectionTest, TheLoadCollectionReadsTheGravityFromVersionOne)
 {
   const Bytes body = ByteBuilder().Header(5, L"Efforts").I32(1).Count(0).bytes();
   const Bytes gravity = ByteBuilder().Doubles({0, 0, -9.81}).Identity3x3().Strings({}).bytes();
@@ -208,7 +208,7 @@ struct CollectionNameCase {
   BOOL structural;
 };
 
-TEST_F(CollectionTest, TheMechanismsCollections)
+TEST_F(ModelCollectionTest, TheMechanismsCollections)
 {
   const CollectionNameCase cases[] = {
       {&mechanism->GetParts(), 3, L"Pièces", L"TOUTES LES PIECES", TRUE},
@@ -230,7 +230,7 @@ TEST_F(CollectionTest, TheMechanismsCollections)
   EXPECT_EQ(mechanism->GetParts().GetProperties(text), L"\nNombre des pièces: 0");
 }
 
-TEST_F(CollectionTest, ResetOfAnEmptyCollectionNeedsNoDialog)
+TEST_F(ModelCollectionTest, ResetOfAnEmptyCollectionNeedsNoDialog)
 {
   CColLink links;
   EXPECT_TRUE(links.AskReset());
@@ -241,7 +241,7 @@ TEST_F(CollectionTest, ResetOfAnEmptyCollectionNeedsNoDialog)
   EXPECT_EQ(dialogs.Count(L"CDlgDelete"), 1);
 }
 
-TEST_F(CollectionTest, DisplayOrderCommandsReachTheMechanism)
+TEST_F(ModelCollectionTest, DisplayOrderCommandsReachTheMechanism)
 {
   mechanism->GetLinks().OnCommand(kCmdFamilyOrder, nullptr);
   mechanism->GetLoads().OnCommand(kCmdAlphabeticalOrder, nullptr);
@@ -249,7 +249,7 @@ TEST_F(CollectionTest, DisplayOrderCommandsReachTheMechanism)
   EXPECT_EQ(mechanism->GetLoadDisplayOrder(), 1);
 }
 
-TEST_F(CollectionTest, LinksCanBeNeitherAddedNorBuiltWithFewerThanTwoParts)
+TEST_F(ModelCollectionTest, LinksCanBeNeitherAddedNorBuiltWithFewerThanTwoParts)
 {
   CColLink& links = mechanism->GetLinks();
   mechanism->GetParts().Add(std::make_shared<CPart>());
@@ -270,7 +270,7 @@ TEST_F(CollectionTest, LinksCanBeNeitherAddedNorBuiltWithFewerThanTwoParts)
   EXPECT_FALSE(menu->Contains(kCmdWhatIsWrong));
 }
 
-TEST_F(CollectionTest, LoadMenuGreysTheGravityUnderAnOpenDialog)
+TEST_F(ModelCollectionTest, LoadMenuGreysTheGravityUnderAnOpenDialog)
 {
   CColLoad& loads = mechanism->GetLoads();
   EXPECT_FALSE(loads.GetContextMenu()->Find(kCmdGravity)->greyed);
@@ -281,7 +281,7 @@ TEST_F(CollectionTest, LoadMenuGreysTheGravityUnderAnOpenDialog)
   EXPECT_TRUE(loads.GetContextMenu()->Contains(kCmdWhatIsWrong));
 }
 
-TEST_F(CollectionTest, CurvesAreAddedOnlyOverValidResults)
+TEST_F(ModelCollectionTest, CurvesAreAddedOnlyOverValidResults)
 {
   CColCurve& curves = mechanism->GetCurves();
   for (std::uint32_t id : {kCmdAdd, kCmdAddParametric, kCmdAddMultiple}) {
@@ -296,21 +296,25 @@ TEST_F(CollectionTest, CurvesAreAddedOnlyOverValidResults)
   EXPECT_EQ(curves.GetNextKind(), 0);
 }
 
-TEST_F(CollectionTest, ANewPartIsNamedAndDefinedOrDropped)
+TEST_F(ModelCollectionTest, ANewPartIsNamedAndDefinedOrDropped)
 {
   CColPart& parts = mechanism->GetParts();
-  std::unique_ptr<CTvkObject> part(parts.CreateNewItem());
+  CTvkObject* part = parts.CreateNewItem();
   ASSERT_NE(part, nullptr);
   EXPECT_EQ(part->GetName(), L"Pièce1");
   ASSERT_EQ(dialogs.requests.size(), 1u);
   EXPECT_EQ(dialogs.requests[0].dialog, L"CPartDefineSheet");
-  EXPECT_EQ(dialogs.requests[0].object, part.get());
+  EXPECT_EQ(dialogs.requests[0].object, part);
+  EXPECT_EQ(parts.GetCount(), 0);
+  EXPECT_TRUE(parts.AddItem(part));  // what the tree does when the sheet inserts the part
+  EXPECT_EQ(parts.GetAt(0), part);
+  EXPECT_EQ(notifier.Count(kCmdRebuildTree), 1);
   context.dialogs = nullptr;
   EXPECT_EQ(parts.CreateNewItem(), nullptr);
-  EXPECT_EQ(parts.GetCount(), 0);
+  EXPECT_EQ(parts.GetCount(), 1);
 }
 
-TEST_F(CollectionTest, TheGroundIsFoundByComponentAndCopiesAreDeep)
+TEST_F(ModelCollectionTest, TheGroundIsFoundByComponentAndCopiesAreDeep)
 {
   auto part = std::make_shared<CPart>();
   part->SetComponentName(L"Bati<1>");

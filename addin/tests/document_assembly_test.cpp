@@ -12,9 +12,9 @@
 namespace tvk_model_test {
 namespace {
 
-class DocumentAssemblyTest : public ::testing::Test {
+class ModelDocumentAssemblyTest : public ::testing::Test {
  protected:
-  DocumentAssemblyTest()
+  ModelDocumentAssemblyTest()
   {
     std::string error;
     document = application->OpenDoc(std::string(TORVIK_SOURCE_DIR) + "/examples/assemblies/four-bar.tvkasm", &error);
@@ -25,7 +25,7 @@ class DocumentAssemblyTest : public ::testing::Test {
   std::shared_ptr<tvk::cad::ModelDoc> document;
 };
 
-TEST_F(DocumentAssemblyTest, ComponentsAreFoundByDisplayName)
+TEST_F(ModelDocumentAssemblyTest, ComponentsAreFoundByDisplayName)
 {
   CDocumentAssembly assembly(document);
   EXPECT_TRUE(assembly.HasComponent(L"Bielle<1>"));
@@ -37,7 +37,7 @@ TEST_F(DocumentAssemblyTest, ComponentsAreFoundByDisplayName)
   EXPECT_NEAR(axisLength, 1.0, 1e-9);
 }
 
-TEST_F(DocumentAssemblyTest, BoxStampUnitAndNotices)
+TEST_F(ModelDocumentAssemblyTest, BoxStampUnitAndNotices)
 {
   CDocumentAssembly assembly(document);
   std::array<double, 6> box{};
@@ -56,7 +56,7 @@ TEST_F(DocumentAssemblyTest, BoxStampUnitAndNotices)
   EXPECT_TRUE(document->IsModified());
 }
 
-TEST_F(DocumentAssemblyTest, AMechanismOnTheExampleSeesItsComponentsAndDiagonal)
+TEST_F(ModelDocumentAssemblyTest, AMechanismOnTheExampleSeesItsComponentsAndDiagonal)
 {
   CDocumentAssembly assembly(document);
   ModelContext context;

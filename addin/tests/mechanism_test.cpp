@@ -25,9 +25,9 @@ class CountingObject : public CTvkObject {
   BOOL m_answer;
 };
 
-using MechanismTest = ModelTest;
+using ModelMechanismTest = ModelTest;
 
-TEST_F(MechanismTest, APartEditInvalidatesResultsAndEmptiesTheChains)
+TEST_F(ModelMechanismTest, APartEditInvalidatesResultsAndEmptiesTheChains)
 {
   auto* part = static_cast<CPart*>(mechanism->GetParts().Add(std::make_shared<CPart>()));
   mechanism->GetCycles().Add(std::make_shared<CTvkObject>(kTypeCycle));
@@ -43,7 +43,7 @@ TEST_F(MechanismTest, APartEditInvalidatesResultsAndEmptiesTheChains)
   EXPECT_EQ(assembly.redrawCount, 1);
 }
 
-TEST_F(MechanismTest, ANonStructuralEditChangesNoResults)
+TEST_F(ModelMechanismTest, ANonStructuralEditChangesNoResults)
 {
   CountingObject curve(kTypeCurve, TRUE);
   curve.structural = FALSE;
@@ -58,7 +58,7 @@ TEST_F(MechanismTest, ANonStructuralEditChangesNoResults)
   EXPECT_EQ(notifier.Count(kCmdUpdateItem, &curve), 1);
 }
 
-TEST_F(MechanismTest, APartEditVerifiesItsUsers)
+TEST_F(ModelMechanismTest, APartEditVerifiesItsUsers)
 {
   CPart part;
   CountingObject load(kTypeLoad, TRUE);
@@ -70,7 +70,7 @@ TEST_F(MechanismTest, APartEditVerifiesItsUsers)
   EXPECT_EQ(notifier.Count(kCmdUpdateItem, &part), 1);
 }
 
-TEST_F(MechanismTest, ANewCadStampInvalidatesResults)
+TEST_F(ModelMechanismTest, ANewCadStampInvalidatesResults)
 {
   mechanism->SetResultsValid(TRUE);
   EXPECT_TRUE(mechanism->Verify());
@@ -83,7 +83,7 @@ TEST_F(MechanismTest, ANewCadStampInvalidatesResults)
   EXPECT_EQ(mechanism->GetRememberedStamp(), 12);
 }
 
-TEST_F(MechanismTest, AFailingPartStillVerifiesTheChainsAndTellsTheOpenDialog)
+TEST_F(ModelMechanismTest, AFailingPartStillVerifiesTheChainsAndTellsTheOpenDialog)
 {
   context.dialogOpen = true;
   auto failing = std::make_shared<CountingObject>(kTypePart, FALSE);
@@ -105,7 +105,7 @@ struct DiagonalCase {
   double diagonal;
 };
 
-TEST_F(MechanismTest, TheModelDiagonalComesFromTheBoundingBox)
+TEST_F(ModelMechanismTest, TheModelDiagonalComesFromTheBoundingBox)
 {
   const DiagonalCase cases[] = {
       {{}, 0.5},
@@ -120,7 +120,7 @@ TEST_F(MechanismTest, TheModelDiagonalComesFromTheBoundingBox)
   }
 }
 
-TEST_F(MechanismTest, ChangeGroundPutsThePartFirst)
+TEST_F(ModelMechanismTest, ChangeGroundPutsThePartFirst)
 {
   auto first = std::make_shared<CPart>();
   first->SetName(L"Bati");
@@ -135,7 +135,7 @@ TEST_F(MechanismTest, ChangeGroundPutsThePartFirst)
   EXPECT_EQ(notifier.Count(kCmdRebuildTree), 1);
 }
 
-TEST_F(MechanismTest, ACadRenameReachesThePartsInDisplayForm)
+TEST_F(ModelMechanismTest, ACadRenameReachesThePartsInDisplayForm)
 {
   auto part = std::make_shared<CPart>();
   part->SetComponentName(L"Bras<1>");
@@ -145,7 +145,7 @@ TEST_F(MechanismTest, ACadRenameReachesThePartsInDisplayForm)
   EXPECT_EQ(part->GetName(), L"Levier<1>");
 }
 
-TEST_F(MechanismTest, NewMechanismState)
+TEST_F(ModelMechanismTest, NewMechanismState)
 {
   EXPECT_EQ(mechanism->GetName(), L"Mécanisme");
   EXPECT_EQ(mechanism->GetType(), kTypeMechanism);

@@ -9,9 +9,9 @@
 namespace tvk_model_test {
 namespace {
 
-using NamesTest = ModelTest;
+using ModelNamesTest = ModelTest;
 
-TEST_F(NamesTest, UnknownNamesStayWithoutObjectAndCaseVariantsBindOneObject)
+TEST_F(ModelNamesTest, UnknownNamesStayWithoutObjectAndCaseVariantsBindOneObject)
 {
   auto part = std::make_shared<CPart>();
   part->SetName(L"Bielle");
@@ -25,7 +25,7 @@ TEST_F(NamesTest, UnknownNamesStayWithoutObjectAndCaseVariantsBindOneObject)
   EXPECT_TRUE(names[L"Absent"].IsNull());
 }
 
-TEST_F(NamesTest, ABoundNameForgetsAnObjectThatIsGone)
+TEST_F(ModelNamesTest, ABoundNameForgetsAnObjectThatIsGone)
 {
   auto part = std::make_shared<CPart>();
   part->SetName(L"Bielle");
@@ -38,7 +38,7 @@ TEST_F(NamesTest, ABoundNameForgetsAnObjectThatIsGone)
   EXPECT_EQ(names[L"Bielle"].Get(), nullptr);
 }
 
-TEST_F(NamesTest, EmptyMapAndArrayGoBothWays)
+TEST_F(ModelNamesTest, EmptyMapAndArrayGoBothWays)
 {
   std::vector<std::wstring> array{L"x"};
   MapKeysToArray(array, CNameMap());
@@ -49,7 +49,7 @@ TEST_F(NamesTest, EmptyMapAndArrayGoBothWays)
   ResolveNames(map, nullptr);
 }
 
-TEST_F(NamesTest, StoredNameListIsACountThenTheStrings)
+TEST_F(ModelNamesTest, StoredNameListIsACountThenTheStrings)
 {
   CNameMap map;
   ArrayToMapKeys({L"b", L"a"}, map);
@@ -61,7 +61,7 @@ TEST_F(NamesTest, StoredNameListIsACountThenTheStrings)
   EXPECT_EQ(file.Bytes(), ByteBuilder().Strings({L"a", L"b"}).bytes());
 }
 
-TEST(EntityNames, Rules)
+TEST(ModelEntityNames, Rules)
 {
   std::vector<std::wstring> names{L"Pièce1-1/Plan1", L"Tvk12", L"a/b/c"};
   EXPECT_EQ(CEntityMarker::ConvertLegacyNames(names), 3);

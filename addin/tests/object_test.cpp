@@ -11,13 +11,13 @@ namespace {
 
 std::int64_t FixedClock() { return 0x1'2345'6789LL; }
 
-class ObjectTest : public ModelTest {
+class ModelObjectTest : public ModelTest {
  protected:
-  ObjectTest() { SetModelClock(FixedClock); }
-  ~ObjectTest() override { SetModelClock(nullptr); }
+  ModelObjectTest() { SetModelClock(FixedClock); }
+  ~ModelObjectTest() override { SetModelClock(nullptr); }
 };
 
-TEST_F(ObjectTest, HeaderIsWrittenInTheStoredOrder)
+TEST_F(ModelObjectTest, HeaderIsWrittenInTheStoredOrder)
 {
   CTvkObject object(kTypeLink);
   object.SetKind(14);
@@ -38,7 +38,7 @@ TEST_F(ObjectTest, HeaderIsWrittenInTheStoredOrder)
   EXPECT_EQ(copy.GetType(), kTypeNone);  // the type is never stored
 }
 
-TEST_F(ObjectTest, SchemaZeroHeaderReadsTheKindFromItsFirstInteger)
+TEST_F(ModelObjectTest, SchemaZeroHeaderReadsTheKindFromItsFirstInteger)
 {
   const Bytes stored = ByteBuilder().I32(16).WStr(L"Glissiere").I32(10).I32(20).bytes();
   CTvkObject object(kTypeLink);
@@ -57,7 +57,7 @@ TEST_F(ObjectTest, SchemaZeroHeaderReadsTheKindFromItsFirstInteger)
   EXPECT_EQ(object.GetModificationTime(), 20);
 }
 
-TEST_F(ObjectTest, NegativeStoredTimeIsSignExtended)
+TEST_F(ModelObjectTest, NegativeStoredTimeIsSignExtended)
 {
   CTvkObject object;
   Load(object, ByteBuilder().Header(0, L"x", -5, -1).bytes());
@@ -65,7 +65,7 @@ TEST_F(ObjectTest, NegativeStoredTimeIsSignExtended)
   EXPECT_EQ(object.GetModificationTime(), -1);
 }
 
-TEST_F(ObjectTest, IdentifierZeroIsReplacedByAFreshOne)
+TEST_F(ModelObjectTest, IdentifierZeroIsReplacedByAFreshOne)
 {
   CTvkObject object;
   const std::int32_t before = object.GetIdentifierValue();
@@ -76,14 +76,14 @@ TEST_F(ObjectTest, IdentifierZeroIsReplacedByAFreshOne)
   EXPECT_EQ(object.GetIdentifierValue(), 42);
 }
 
-TEST_F(ObjectTest, TwoObjectsMadeInOneSecondDiffer)
+TEST_F(ModelObjectTest, TwoObjectsMadeInOneSecondDiffer)
 {
   CTvkObject a, b;
   EXPECT_EQ(a.GetCreationTime(), b.GetCreationTime());
   EXPECT_NE(a.GetIdentifierValue(), b.GetIdentifierValue());
 }
 
-TEST_F(ObjectTest, EveryPrefixOfAHeaderIsRefused)
+TEST_F(ModelObjectTest, EveryPrefixOfAHeaderIsRefused)
 {
   const Bytes stored = ByteBuilder().Header(3, L"Name", 1, 2).bytes();
   for (std::size_t n = 0; n < stored.size(); ++n) {
@@ -94,7 +94,7 @@ TEST_F(ObjectTest, EveryPrefixOfAHeaderIsRefused)
   }
 }
 
-TEST_F(ObjectTest, ANewObjectAtAFreedAddressDoesNotPassForTheDeadOne)
+TEST_F(ModelObjectTest, ANewObjectAtAFreedAddressDoesNotPassForTheDeadOne)
 {
   alignas(CTvkObject) unsigned char storage[sizeof(CTvkObject)];
   auto* first = new (storage) CTvkObject(kTypeLoad);
@@ -111,7 +111,7 @@ TEST_F(ObjectTest, ANewObjectAtAFreedAddressDoesNotPassForTheDeadOne)
   second->~CTvkObject();
 }
 
-TEST_F(ObjectTest, OnModifiedWithoutDependentsStillUpdatesTheObjectsItem)
+TEST_F(ModelObjectTest, OnModifiedWithoutDependentsStillUpdatesTheObjectsItem)
 {
   CTvkObject object(kTypeLoad);
   object.SetErrorFlags(3);
@@ -120,7 +120,7 @@ TEST_F(ObjectTest, OnModifiedWithoutDependentsStillUpdatesTheObjectsItem)
   EXPECT_EQ(notifier.Count(kCmdUpdateItem, &object), 1);
 }
 
-TEST_F(ObjectTest, DeleteAndRefreshTellTheTree)
+TEST_F(ModelObjectTest, DeleteAndRefreshTellTheTree)
 {
   CColLoad loads;
   auto load = std::make_shared<CTvkObject>(kTypeLoad);
@@ -137,7 +137,7 @@ TEST_F(ObjectTest, DeleteAndRefreshTellTheTree)
   EXPECT_FALSE(CTvkObject::IsValid(address));
 }
 
-TEST_F(ObjectTest, WithoutATreeWindowNothingIsSent)
+TEST_F(ModelObjectTest, WithoutATreeWindowNothingIsSent)
 {
   context.notifier = nullptr;
   CTvkObject object(kTypeLoad);
@@ -148,9 +148,9 @@ TEST_F(ObjectTest, WithoutATreeWindowNothingIsSent)
 }
 
 // A part with three loads that use it; the third was deactivated by the user.
-class ActivationTest : public ObjectTest {
+class ModelActivationTest : public ModelObjectTest {
  protected:
-  ActivationTest()
+  ModelActivationTest()
   {
     for (int i = 0; i < 3; ++i) {
       loads.push_back(std::make_unique<CTvkObject>(kTypeLoad));
@@ -164,7 +164,7 @@ class ActivationTest : public ObjectTest {
   std::vector<std::unique_ptr<CTvkObject>> loads;
 };
 
-TEST_F(ActivationTest, DeactivatingThenActivatingRestoresEveryCounter)
+TEST_F(ModelActivationTest, DeactivatingThenActivatingRestoresEveryCounter)
 {
   part.OnCommand(kCmdToggleActive, &part);
   EXPECT_EQ(part.GetInactive(), 1u);
@@ -181,7 +181,7 @@ TEST_F(ActivationTest, DeactivatingThenActivatingRestoresEveryCounter)
   EXPECT_TRUE(messages->Messages().empty());
 }
 
-TEST_F(ActivationTest, ActivatingAUserDeactivatedDependentWarnsAndKeepsIt)
+TEST_F(ModelActivationTest, ActivatingAUserDeactivatedDependentWarnsAndKeepsIt)
 {
   part.PropagateActivation(TRUE);
   EXPECT_EQ(loads[2]->GetInactive(), 1u);
@@ -195,7 +195,7 @@ struct ToggleCase {
   bool greyed;
 };
 
-TEST_F(ObjectTest, LoadMenuOffersTheActivationToggle)
+TEST_F(ModelObjectTest, LoadMenuOffersTheActivationToggle)
 {
   const ToggleCase cases[] = {{0, L"Inactiver", false}, {1, L"Activer", false}, {3, L"Activer", true}};
   for (const ToggleCase& c : cases) {
@@ -209,7 +209,7 @@ TEST_F(ObjectTest, LoadMenuOffersTheActivationToggle)
   }
 }
 
-TEST_F(ObjectTest, BaseMenuKeepsOneOfShowAndHideAndDropsWhatIsWrongWithoutErrors)
+TEST_F(ModelObjectTest, BaseMenuKeepsOneOfShowAndHideAndDropsWhatIsWrongWithoutErrors)
 {
   CTvkObject object(kTypeLink);
   auto menu = object.GetContextMenu();

@@ -15,17 +15,17 @@ using tvk::settings::Scope;
 
 const wchar_t* const kKey = L"Software\\Brano\\Torvik SolidWorks\\Options";
 
-class OptionsTest : public ::testing::Test {
+class ModelOptionsTest : public ::testing::Test {
  protected:
-  OptionsTest()
+  ModelOptionsTest()
   {
     UseFreshConfigHome();
     COptions::GetData().SetDefaults();
   }
-  ~OptionsTest() override { COptions::GetData().SetDefaults(); }
+  ~ModelOptionsTest() override { COptions::GetData().SetDefaults(); }
 };
 
-TEST_F(OptionsTest, AFreshUserGetsFactoryValuesAndASaveWritesThemAll)
+TEST_F(ModelOptionsTest, AFreshUserGetsFactoryValuesAndASaveWritesThemAll)
 {
   COptions::Load();
   EXPECT_EQ(COptions::GetRepeatAdd(), 1);
@@ -53,7 +53,7 @@ TEST_F(OptionsTest, AFreshUserGetsFactoryValuesAndASaveWritesThemAll)
   EXPECT_EQ(stored, 0.005);
 }
 
-TEST_F(OptionsTest, AShortValueReplacesOnlyTheFirstBytes)
+TEST_F(ModelOptionsTest, AShortValueReplacesOnlyTheFirstBytes)
 {
   const double pitch = 0.005;
   std::vector<std::uint8_t> four(4, 0);
@@ -64,7 +64,7 @@ TEST_F(OptionsTest, AShortValueReplacesOnlyTheFirstBytes)
   EXPECT_EQ(COptions::GetThreadPitch(), expected);
 }
 
-TEST_F(OptionsTest, ALongerValueIsRefused)
+TEST_F(ModelOptionsTest, ALongerValueIsRefused)
 {
   std::vector<std::uint8_t> eight{0, 0, 0, 0, 9, 9, 9, 9};
   ASSERT_TRUE(tvk::settings::SetBinary(Scope::User, kKey, L"ajout répétitif", eight));
@@ -76,7 +76,7 @@ TEST_F(OptionsTest, ALongerValueIsRefused)
   EXPECT_EQ(COptions::GetLinkColour(), 0x332211u);
 }
 
-TEST_F(OptionsTest, FactoryValuesThenCancelRestoreTheEarlierOnes)
+TEST_F(ModelOptionsTest, FactoryValuesThenCancelRestoreTheEarlierOnes)
 {
   COptionsData& data = COptions::GetData();
   data.symbolSize = 25;

@@ -13,9 +13,9 @@ namespace {
 // A quarter turn about -z: the frame's x axis along -y, its y axis along x.
 const std::array<double, 16> kQuarterTurn{0, -1, 0, 1, 0, 0, 0, 0, 1, 5, 6, 7, 1, 0, 0, 0};
 
-class PartTest : public ModelTest {
+class ModelPartTest : public ModelTest {
  protected:
-  PartTest()
+  ModelPartTest()
   {
     assembly.components[L"Bras<1>"].placement = kQuarterTurn;
     part.SetComponentName(L"Bras<1>");
@@ -23,7 +23,7 @@ class PartTest : public ModelTest {
   CPart part;
 };
 
-TEST_F(PartTest, AManualPartKeepsTypedValuesWhileItsFrameFollowsTheComponent)
+TEST_F(ModelPartTest, AManualPartKeepsTypedValuesWhileItsFrameFollowsTheComponent)
 {
   part.SetAutoMassProperties(0);
   part.SetMass(3.5);
@@ -44,7 +44,7 @@ TEST_F(PartTest, AManualPartKeepsTypedValuesWhileItsFrameFollowsTheComponent)
   EXPECT_EQ(part.GetErrorFlags(), 0);
 }
 
-TEST_F(PartTest, AnAutomaticPartTakesTheComponentsRecord)
+TEST_F(ModelPartTest, AnAutomaticPartTakesTheComponentsRecord)
 {
   MassRecord& record = assembly.components[L"Bras<1>"].automatic;
   record[5] = 7.0;
@@ -59,7 +59,7 @@ TEST_F(PartTest, AnAutomaticPartTakesTheComponentsRecord)
   EXPECT_EQ(part.GetGraf().mass, 7.0);
 }
 
-TEST_F(PartTest, AMissingComponentSetsErrorBitZeroAndKeepsTheValues)
+TEST_F(ModelPartTest, AMissingComponentSetsErrorBitZeroAndKeepsTheValues)
 {
   part.SetMass(2.0);
   assembly.components.clear();
@@ -74,7 +74,7 @@ TEST_F(PartTest, AMissingComponentSetsErrorBitZeroAndKeepsTheValues)
   EXPECT_NE(part.GetProperties(text).find(L"Bras<1> ( Effacé ! )"), std::wstring::npos);
 }
 
-TEST_F(PartTest, AComponentRenameRenamesThePartOnlyWhenItsNameFollows)
+TEST_F(ModelPartTest, AComponentRenameRenamesThePartOnlyWhenItsNameFollows)
 {
   for (int follow : {0, 1}) {
     CPart p;
@@ -111,7 +111,7 @@ struct VersionCase {
   int placed;
 };
 
-TEST_F(PartTest, PartsStoredAtOlderVersionsReadRight)
+TEST_F(ModelPartTest, PartsStoredAtOlderVersionsReadRight)
 {
   const VersionCase cases[] = {
       {1, false, 0, 0, 0, 0}, {4, false, 1, 0, 0, 0}, {9, false, 1, 1, 1, 0},
@@ -136,7 +136,7 @@ TEST_F(PartTest, PartsStoredAtOlderVersionsReadRight)
   }
 }
 
-TEST_F(PartTest, PropertiesShowLengthsInTheDocumentsUnit)
+TEST_F(ModelPartTest, PropertiesShowLengthsInTheDocumentsUnit)
 {
   assembly.unit = LengthUnit{0.001, L"mm"};
   part.SetCentreOfGravity(CTvkPoint3d(0.25, 0, 0));
@@ -148,7 +148,7 @@ TEST_F(PartTest, PropertiesShowLengthsInTheDocumentsUnit)
   EXPECT_NE(text.find(L"\nEtat : Actif"), std::wstring::npos);
 }
 
-TEST_F(PartTest, ThePartMenuFollowsTheKindOfTheLastResults)
+TEST_F(ModelPartTest, ThePartMenuFollowsTheKindOfTheLastResults)
 {
   struct MenuCase {
     int kind;
@@ -163,7 +163,7 @@ TEST_F(PartTest, ThePartMenuFollowsTheKindOfTheLastResults)
   }
 }
 
-TEST_F(PartTest, ResultPositionTurnsTheFrameAboutTheCentre)
+TEST_F(ModelPartTest, ResultPositionTurnsTheFrameAboutTheCentre)
 {
   part.SetCentreOfGravity(CTvkPoint3d(0, 0, 0));
   part.SetFramePoint(CTvkPoint3d(1, 0, 0));
@@ -174,9 +174,9 @@ TEST_F(PartTest, ResultPositionTurnsTheFrameAboutTheCentre)
   EXPECT_NEAR(part.GetFramePoint().y, 1.0, 1e-12);
 }
 
-using GravityTest = ModelTest;
+using ModelGravityTest = ModelTest;
 
-TEST_F(GravityTest, NoNamesGiveTheIdentityFrameWithoutError)
+TEST_F(ModelGravityTest, NoNamesGiveTheIdentityFrameWithoutError)
 {
   CGravity gravity;
   CTvkMatrix3x3 turned;
@@ -190,7 +190,7 @@ TEST_F(GravityTest, NoNamesGiveTheIdentityFrameWithoutError)
   EXPECT_EQ(gravity.GetErrorFlags(), 0);
 }
 
-TEST_F(GravityTest, FoundEntitiesGiveTheFramesAxes)
+TEST_F(ModelGravityTest, FoundEntitiesGiveTheFramesAxes)
 {
   CGravity gravity;
   gravity.SetEntityNames({L"Tvk1", L"Tvk2"});
@@ -205,7 +205,7 @@ TEST_F(GravityTest, FoundEntitiesGiveTheFramesAxes)
   EXPECT_EQ(global.y, 1.0);
 }
 
-TEST_F(GravityTest, AllEntitiesGoneKeepTheLastFrameWithErrorsEightAndFour)
+TEST_F(ModelGravityTest, AllEntitiesGoneKeepTheLastFrameWithErrorsEightAndFour)
 {
   CGravity gravity;
   CTvkMatrix3x3 last;
@@ -226,7 +226,7 @@ TEST_F(GravityTest, AllEntitiesGoneKeepTheLastFrameWithErrorsEightAndFour)
   EXPECT_EQ(gravity.GetErrorText(text), L"\n\n  Des objets effacés ou appartenant à d'autres composants");
 }
 
-TEST_F(GravityTest, NamesOfVersionSixAreConvertedOfVersionSevenKept)
+TEST_F(ModelGravityTest, NamesOfVersionSixAreConvertedOfVersionSevenKept)
 {
   const Bytes stored = ByteBuilder().Doubles({0, 0, -9.81}).Identity3x3().Strings({L"Piece1-1/Plan1", L"Tvk5"}).bytes();
   for (int version : {6, 7}) {

@@ -10,7 +10,7 @@
 namespace tvk_model_test {
 namespace {
 
-using RobustnessTest = ModelTest;
+using ModelRobustnessTest = ModelTest;
 
 Bytes StoredSample()
 {
@@ -49,7 +49,7 @@ bool ReadSample(const std::string& data)
   }
 }
 
-TEST_F(RobustnessTest, DamagedStoredCollectionsAreReadOrRefused)
+TEST_F(ModelRobustnessTest, DamagedStoredCollectionsAreReadOrRefused)
 {
   const Bytes valid = StoredSample();
   ASSERT_TRUE(ReadSample(std::string(valid.begin(), valid.end())));
@@ -59,7 +59,7 @@ TEST_F(RobustnessTest, DamagedStoredCollectionsAreReadOrRefused)
   EXPECT_GT(refused, 0);
 }
 
-TEST_F(RobustnessTest, EveryByteSetToExtremesIsReadOrRefused)
+TEST_F(ModelRobustnessTest, EveryByteSetToExtremesIsReadOrRefused)
 {
   const Bytes valid = StoredSample();
   for (std::size_t i = 0; i < valid.size(); ++i) {
