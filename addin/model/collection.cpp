@@ -236,7 +236,14 @@ BOOL CTvkCollection::RemoveItem(CTvkObject* item)
 {
   if (item == nullptr) return 0;
   item->Delete();
-  RemoveByName(item->GetName());
+  // By identity: items read from a document may share a name, and the name would then
+  // remove another item.
+  for (std::size_t i = 0; i < m_items.size(); ++i) {
+    if (m_items[i].get() == item) {
+      RemoveAt(static_cast<int>(i));
+      break;
+    }
+  }
   Touch();
   return 1;
 }

@@ -58,7 +58,7 @@ class CTvkCollection : public CTvkObject {
   /// collection owns it from then on.
   BOOL AddItem(CTvkObject* item) { return AddItem(std::shared_ptr<CTvkObject>(item)); }
   virtual BOOL NotifyChanged();
-  /// Takes the item's tree item out, then removes and deletes it.
+  /// Takes the item's tree item out, then removes and deletes that very item.
   virtual BOOL RemoveItem(CTvkObject* item);
   /// A new item with a unique name, defined by the user; null when cancelled.
   virtual CTvkObject* CreateNewItem();

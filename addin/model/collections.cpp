@@ -162,9 +162,27 @@ BOOL CColLoad::OpenGravityDialog()
   if (IDialogService* dialogs = CurrentModelContext().dialogs) dialogs->Open({L"CDlgGravity", this, 0});
   m_nNoWeightLoads = 1;
   for (int i = 0; i < GetCount(); ++i) {
-    if (GetAt(i)->GetKind() == 32) m_nNoWeightLoads = 0;
+    if (GetAt(i)->GetKind() == kWeightKind) m_nNoWeightLoads = 0;
   }
   return 0;
+}
+
+BOOL CColLoad::RemoveWeights()
+{
+  bool removed = false;
+  for (int i = 0; i < GetCount();) {
+    CTvkObject* item = GetAt(i);
+    if (item->GetKind() != kWeightKind) {
+      ++i;
+      continue;
+    }
+    RemoveItem(item);
+    removed = true;
+  }
+  if (removed) {
+    if (CMechanism* mechanism = CurrentModelContext().mechanism) mechanism->OnModified(TRUE);
+  }
+  return 1;
 }
 
 BOOL CColLoad::OnCommand(std::uint32_t id, CTvkObject* target)

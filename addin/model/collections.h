@@ -77,6 +77,10 @@ class CColLoad : public CNamedCollection {
   /// Opens the gravity dialog; the no-weight-loads switch is 0 when a weight load exists.
   BOOL OpenGravityDialog();
   int GetNoWeightLoads() const { return m_nNoWeightLoads; }
+  /// Removes every weight load (kind 32); notifies a structural change when any went.
+  BOOL RemoveWeights();
+  /// The kind of the weight loads.
+  static constexpr std::int32_t kWeightKind = 32;
 
  private:
   CGravity m_gravity;

@@ -184,6 +184,15 @@ void CMechanism::SetLoadDisplayOrder(int order)
   if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Post(kCmdRebuildTree, this);
 }
 
+void CMechanism::RefreshAll()
+{
+  UpdateDisplay();
+  m_parts.UpdateDisplay();
+  m_links.UpdateDisplay();
+  m_loads.UpdateDisplay();
+  if (ICadAssembly* assembly = Assembly()) assembly->Redraw();
+}
+
 BOOL CMechanism::ChangeGround(CPart* part)
 {
   const BOOL moved = m_parts.SetGround(part);

@@ -56,6 +56,8 @@ class CMechanism : public CTvkObject {
   void Delete() override;
   void ShowPropertiesDialog() override;
 
+  /// Rebuilds the symbols of the mechanism, its parts, links and loads, and redraws.
+  void RefreshAll();
   /// Moves the part to the front (the ground), tells the tree (32868) and notifies.
   BOOL ChangeGround(CPart* part);
 

@@ -115,6 +115,17 @@ TEST_F(ModelCollectionTest, RenameRefusesANameInUseAndRemoveAtChecksItsIndex)
   EXPECT_EQ(links.GetCount(), 1);
 }
 
+TEST_F(ModelCollectionTest, RemoveItemRemovesThatItemWhenNamesRepeat)
+{
+  CColLink links;
+  links.Add(Item(kTypeLink, 14, L"Pivot"));
+  links.Add(Item(kTypeLink, 16, L"Pivot"));
+  CTvkObject* second = links.GetAt(1);
+  links.RemoveItem(second);
+  ASSERT_EQ(links.GetCount(), 1);
+  EXPECT_EQ(links.GetAt(0)->GetKind(), 14);
+}
+
 Bytes StoredParts()
 {
   return ByteBuilder()
@@ -330,6 +341,23 @@ TEST_F(ModelCollectionTest, TheGroundIsFoundByComponentAndCopiesAreDeep)
   EXPECT_EQ(static_cast<CPart*>(copy.GetAt(0))->GetMass(), 12.0);
   EXPECT_EQ(static_cast<CPart*>(copy.GetAt(0))->GetGraf().centre,
             &static_cast<CPart*>(copy.GetAt(0))->GetCentreOfGravity());
+}
+
+TEST_F(ModelCollectionTest, WeightLoadsAreRemovedEvenUnderASharedName)
+{
+  CColLoad& loads = mechanism->GetLoads();
+  loads.Add(Item(kTypeLoad, 20, L"Effort1"));
+  loads.Add(Item(kTypeLoad, 32, L"Effort1"));
+  loads.Add(Item(kTypeLoad, 32, L"Poids"));
+  mechanism->SetResultsValid(TRUE);
+  EXPECT_TRUE(loads.RemoveWeights());
+  ASSERT_EQ(loads.GetCount(), 1);
+  EXPECT_EQ(loads.GetAt(0)->GetKind(), 20);
+  EXPECT_FALSE(mechanism->AreResultsValid());
+  EXPECT_EQ(notifier.Count(kCmdRemoveItems), 2);
+  mechanism->SetResultsValid(TRUE);
+  loads.RemoveWeights();
+  EXPECT_TRUE(mechanism->AreResultsValid());  // nothing removed, nothing notified
 }
 
 }  // namespace
