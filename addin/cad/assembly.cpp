@@ -1,0 +1,62 @@
+// The scripted assembly: answers the model's questions from values set by hand.
+#include "addin/cad/assembly.h"
+
+#include <algorithm>
+
+namespace torvik_10102006 {
+
+bool ScriptedAssembly::HasComponent(const std::wstring& name)
+{
+  return components.count(name) != 0;
+}
+
+bool ScriptedAssembly::GetComponentPlacement(const std::wstring& name, std::array<double, 16>& placement)
+{
+  auto it = components.find(name);
+  if (it == components.end()) return false;
+  placement = it->second.placement;
+  return true;
+}
+
+bool ScriptedAssembly::GetBoundingBox(int option, std::array<double, 6>& box)
+{
+  auto it = boxes.find(option);
+  if (it == boxes.end()) return false;
+  box = it->second;
+  return true;
+}
+
+int ScriptedAssembly::GetMassProperties(const std::wstring& component, int automatic, double, MassRecord& record)
+{
+  ++massQueries;
+  auto it = components.find(component);
+  if (it == components.end() || it->second.massQueryFails) return 0;
+  if (automatic != 0) record = it->second.automatic;
+  for (int i = 0; i < 9; ++i) record[21 + static_cast<std::size_t>(i)] = it->second.placement[static_cast<std::size_t>(i)];
+  return 1;
+}
+
+bool ScriptedAssembly::FindFrame(const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
+                                 std::array<double, 12>& result)
+{
+  bool any = false;
+  for (std::size_t i = 0; i < names.size() && i < flags.size(); ++i) {
+    if (std::find(knownEntities.begin(), knownEntities.end(), names[i]) != knownEntities.end()) {
+      flags[i] = 0;
+      any = true;
+    }
+  }
+  if (!any || !frameFound) return false;
+  result = frame;
+  return true;
+}
+
+bool ScriptedAssembly::GetEntityDisplayText(const std::wstring& name, std::wstring& text)
+{
+  auto it = entityTexts.find(name);
+  if (it == entityTexts.end()) return false;
+  text = it->second;
+  return true;
+}
+
+}  // namespace torvik_10102006

@@ -1,0 +1,97 @@
+// What the mechanism model reads of the active CAD assembly: components by display name,
+// placements, bounding box, update stamp, length unit, mass properties and the frame finder.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace torvik_10102006 {
+
+/// The record exchanged with the mass-property query: [0..2] centre of gravity, [5] mass,
+/// [6..8] Ixx Iyy Izz, [9..11] Ixy Ixz Iyz, [12..20] inertia axes (rows), [21..29] rotation
+/// of the component's placement (rows).
+using MassRecord = std::array<double, 30>;
+
+/// A length unit of the document: the factor from metres to the unit's value is
+/// 1 / metresPerUnit, and its label.
+struct LengthUnit {
+  double metresPerUnit = 1.0;
+  std::wstring label = L"m";
+};
+
+/// The narrow view of the active assembly that the model uses. Every call answers for the
+/// assembly as it is now; none throws.
+class ICadAssembly {
+ public:
+  virtual ~ICadAssembly() = default;
+
+  /// True when a component of that display name exists.
+  virtual bool HasComponent(const std::wstring& name) = 0;
+  /// The component's placement in the CAD system's 16-value form: a0..a8 the images of the
+  /// x, y and z unit axes (so the frame's axes as rows), a9..a11 the translation, a12 a
+  /// scale, a13..a15 zero; false when not found.
+  virtual bool GetComponentPlacement(const std::wstring& name, std::array<double, 16>& placement) = 0;
+  /// The assembly's bounding box (option 0 or 2) as two corners x0 y0 z0 x1 y1 z1, metres;
+  /// false when there is no box.
+  virtual bool GetBoundingBox(int option, std::array<double, 6>& box) = 0;
+  /// The update stamp, an integer that changes when the CAD model changes.
+  virtual int GetUpdateStamp() = 0;
+  /// The document's change notification.
+  virtual void Refresh() = 0;
+  /// Redraws the document's view.
+  virtual void Redraw() = 0;
+  /// The document's length unit.
+  virtual LengthUnit GetLengthUnit() = 0;
+  /// The mass-property query of a component (automatic flag, a value passed through, the
+  /// record in and out); 0 on failure, the record then unchanged.
+  virtual int GetMassProperties(const std::wstring& component, int automatic, double value, MassRecord& record) = 0;
+  /// The frame finder over stored entity names: clears flags[i] for every name it
+  /// resolves; when a frame is found, frame holds its three axes (rows, 9 values) and its
+  /// origin (3 values) and the result is true.
+  virtual bool FindFrame(const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
+                         std::array<double, 12>& frame) = 0;
+  /// The display text of a stored entity name; false when the document cannot give one.
+  virtual bool GetEntityDisplayText(const std::wstring& name, std::wstring& text) = 0;
+};
+
+/// A scripted assembly for tests and headless runs: components, boxes, stamp, unit, mass
+/// records and frame answers are set by hand; calls to Refresh and Redraw are counted.
+class ScriptedAssembly : public ICadAssembly {
+ public:
+  struct Component {
+    std::array<double, 16> placement{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    MassRecord automatic{};   ///< the record the query gives in automatic mode
+    bool massQueryFails = false;
+  };
+
+  std::map<std::wstring, Component> components;
+  std::map<int, std::array<double, 6>> boxes;  ///< by option; missing = no box
+  int stamp = 0;
+  LengthUnit unit;
+  std::vector<std::wstring> knownEntities;      ///< names the frame finder resolves
+  bool frameFound = false;
+  std::array<double, 12> frame{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  std::map<std::wstring, std::wstring> entityTexts;
+  int refreshCount = 0;
+  int redrawCount = 0;
+  int massQueries = 0;
+
+  bool HasComponent(const std::wstring& name) override;
+  bool GetComponentPlacement(const std::wstring& name, std::array<double, 16>& placement) override;
+  bool GetBoundingBox(int option, std::array<double, 6>& box) override;
+  int GetUpdateStamp() override { return stamp; }
+  void Refresh() override { ++refreshCount; }
+  void Redraw() override { ++redrawCount; }
+  LengthUnit GetLengthUnit() override { return unit; }
+  /// Automatic mode: the component's record; manual mode: the record handed in; either way
+  /// with the placement's axes written into [21..29]. Fails for unknown components.
+  int GetMassProperties(const std::wstring& component, int automatic, double value, MassRecord& record) override;
+  bool FindFrame(const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
+                 std::array<double, 12>& result) override;
+  bool GetEntityDisplayText(const std::wstring& name, std::wstring& text) override;
+};
+
+}  // namespace torvik_10102006

@@ -1,0 +1,40 @@
+// The model's view of an assembly over the CAD system's document interfaces: components by
+// display name, placements, bounding box, update stamp, refresh, redraw and length unit.
+#pragma once
+
+#include "addin/cad/assembly.h"
+#include "platform/cad/interfaces.h"
+
+#include <memory>
+
+namespace torvik_10102006 {
+
+/// ICadAssembly over one CAD document. Mass properties, the frame finder and entity texts
+/// answer failure: they belong to the CAD access layer built on the entity analysers.
+class CDocumentAssembly : public ICadAssembly {
+ public:
+  explicit CDocumentAssembly(std::shared_ptr<tvk::cad::ModelDoc> document);
+
+  /// A component of the active configuration, at any depth, whose CAD name in display form
+  /// ("Bielle-1" as "Bielle<1>") is the name.
+  bool HasComponent(const std::wstring& name) override;
+  bool GetComponentPlacement(const std::wstring& name, std::array<double, 16>& placement) override;
+  bool GetBoundingBox(int option, std::array<double, 6>& box) override;
+  /// The document's stamp, cut to 32 bits as the model keeps it.
+  int GetUpdateStamp() override;
+  /// The document's modification notice.
+  void Refresh() override;
+  void Redraw() override;
+  LengthUnit GetLengthUnit() override;
+  int GetMassProperties(const std::wstring& component, int automatic, double value, MassRecord& record) override;
+  bool FindFrame(const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
+                 std::array<double, 12>& frame) override;
+  bool GetEntityDisplayText(const std::wstring& name, std::wstring& text) override;
+
+ private:
+  std::shared_ptr<tvk::cad::Component> FindComponent(const std::wstring& displayName) const;
+
+  std::shared_ptr<tvk::cad::ModelDoc> m_document;
+};
+
+}  // namespace torvik_10102006

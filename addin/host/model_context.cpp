@@ -1,0 +1,76 @@
+// The injected context of the model, and its recording doubles.
+#include "addin/host/model_context.h"
+
+#include <algorithm>
+
+namespace torvik_10102006 {
+
+namespace {
+ModelContext* g_context = nullptr;
+}
+
+ModelContext& CurrentModelContext()
+{
+  static ModelContext empty;
+  return g_context != nullptr ? *g_context : empty;
+}
+
+ModelContext* SetModelContext(ModelContext* context)
+{
+  ModelContext* previous = g_context;
+  g_context = context;
+  return previous;
+}
+
+tvk::ui::MessageButton ModelContext::ShowMessage(const std::wstring& text, tvk::ui::MessageIcon icon,
+                                                 std::uint32_t buttons) const
+{
+  tvk::ui::Message message{text, L"Torvik", icon, buttons};
+  return messages != nullptr ? messages->Show(message) : tvk::ui::ShowMessage(message);
+}
+
+void RecordingNotifier::Send(std::uint32_t code, CTvkObject* object)
+{
+  notices.push_back(Notice{code, object, {}, false, false});
+}
+
+void RecordingNotifier::SendMap(std::uint32_t code, const CMapPtrToWord& objects)
+{
+  Notice notice{code, nullptr, {}, false, false};
+  for (const auto& [key, order] : objects) notice.objects.push_back(key);
+  notices.push_back(std::move(notice));
+}
+
+void RecordingNotifier::Post(std::uint32_t code, CTvkObject* object)
+{
+  notices.push_back(Notice{code, object, {}, true, false});
+}
+
+void RecordingNotifier::SendToOpenDialog(std::uint32_t code)
+{
+  notices.push_back(Notice{code, nullptr, {}, false, true});
+}
+
+int RecordingNotifier::Count(std::uint32_t code, const CTvkObject* object) const
+{
+  return static_cast<int>(std::count_if(notices.begin(), notices.end(), [&](const Notice& n) {
+    return n.code == code && (object == nullptr || n.object == object);
+  }));
+}
+
+int RecordingDialogs::Open(const DialogRequest& request)
+{
+  requests.push_back(request);
+  if (answers.empty()) return IDOK;
+  const int answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+int RecordingDialogs::Count(const std::wstring& dialog) const
+{
+  return static_cast<int>(std::count_if(requests.begin(), requests.end(),
+                                        [&](const DialogRequest& r) { return r.dialog == dialog; }));
+}
+
+}  // namespace torvik_10102006

@@ -1,0 +1,134 @@
+// The model's view of the add-in around it: the current mechanism, the dialog state, the
+// message service, the tree's notifier, the dialogs and the active assembly, all injected.
+#pragma once
+
+#include "platform/ui/message_service.h"
+#include "shared/utility/utility.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace torvik_10102006 {
+
+class CTvkObject;
+class CMechanism;
+class ICadAssembly;
+
+/// Command codes that the model sends to the tree window (with an object or a map of
+/// objects) and to the open dialog.
+enum TreeCommand : std::uint32_t {
+  kCmdAddNewItem = 32853,        ///< create an item in the collection given
+  kCmdRemoveItems = 32854,       ///< remove the items of the objects in the map
+  kCmdInsertItem = 32855,        ///< insert or refresh the object's item
+  kCmdUpdateItem = 32856,        ///< update the object's item
+  kCmdRebuildTree = 32857,       ///< rebuild the tree (posted)
+  kCmdItemActive = 32864,        ///< show the object's item normal
+  kCmdItemInactive = 32865,      ///< show the object's item greyed
+  kCmdGroundChanged = 32868,     ///< the object is the new ground part
+  kCmdMechanismVerified = 32793, ///< to the open dialog: the mechanism was verified
+};
+
+/// The tree window and the open dialog as the model reaches them.
+class ITreeNotifier {
+ public:
+  virtual ~ITreeNotifier() = default;
+  /// WM_COMMAND sent (synchronously) to the tree window with an object.
+  virtual void Send(std::uint32_t code, CTvkObject* object) = 0;
+  /// WM_COMMAND sent with a map of objects.
+  virtual void SendMap(std::uint32_t code, const CMapPtrToWord& objects) = 0;
+  /// WM_COMMAND posted (handled later) to the tree window.
+  virtual void Post(std::uint32_t code, CTvkObject* object) = 0;
+  /// WM_COMMAND sent to the add-in's open dialog.
+  virtual void SendToOpenDialog(std::uint32_t code) = 0;
+};
+
+/// A notifier that records every notice, for tests.
+class RecordingNotifier : public ITreeNotifier {
+ public:
+  struct Notice {
+    std::uint32_t code = 0;
+    CTvkObject* object = nullptr;
+    std::vector<void*> objects;  ///< the map's keys, for SendMap
+    bool posted = false;
+    bool toOpenDialog = false;
+  };
+
+  void Send(std::uint32_t code, CTvkObject* object) override;
+  void SendMap(std::uint32_t code, const CMapPtrToWord& objects) override;
+  void Post(std::uint32_t code, CTvkObject* object) override;
+  void SendToOpenDialog(std::uint32_t code) override;
+
+  /// How many notices of that code were recorded (for that object when one is given).
+  int Count(std::uint32_t code, const CTvkObject* object = nullptr) const;
+  void Clear() { notices.clear(); }
+
+  std::vector<Notice> notices;
+};
+
+/// A dialog or sheet that the model opens: its class name, the object it is given and a
+/// mode (0 add, 1 modify for the definition sheets; otherwise 0).
+struct DialogRequest {
+  std::wstring dialog;
+  CTvkObject* object = nullptr;
+  int mode = 0;
+};
+
+/// Opens the dialogs and sheets that model commands ask for. Modal dialogs return their
+/// result (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7); modeless ones 1 when shown, 0 when not.
+class IDialogService {
+ public:
+  virtual ~IDialogService() = default;
+  virtual int Open(const DialogRequest& request) = 0;
+};
+
+/// Records every request and answers from a queue (1 once it is empty).
+class RecordingDialogs : public IDialogService {
+ public:
+  int Open(const DialogRequest& request) override;
+  void QueueAnswer(int answer) { answers.push_back(answer); }
+  int Count(const std::wstring& dialog) const;
+
+  std::vector<DialogRequest> requests;
+  std::deque<int> answers;
+};
+
+/// Dialog results.
+enum DialogResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+/// Everything the model reaches outside itself. Null members mean "none": no tree window
+/// (nothing is sent), no dialog service (dialogs are not shown), no assembly.
+struct ModelContext {
+  CMechanism* mechanism = nullptr;       ///< the current mechanism of the active tree
+  ITreeNotifier* notifier = nullptr;     ///< the active tree window and the open dialog
+  IDialogService* dialogs = nullptr;
+  ICadAssembly* assembly = nullptr;      ///< the active assembly
+  std::shared_ptr<tvk::ui::MessageService> messages;  ///< null: the process's service
+  bool dialogOpen = false;      ///< an add-in dialog or sheet is open (registered)
+  bool menuAvailable = true;    ///< the menus are available (no animation running)
+
+  /// Shows a message box through the context's service; returns the button chosen.
+  tvk::ui::MessageButton ShowMessage(const std::wstring& text, tvk::ui::MessageIcon icon,
+                                     std::uint32_t buttons = tvk::ui::ButtonOk) const;
+};
+
+/// The context in force: the one installed last, or an empty one.
+ModelContext& CurrentModelContext();
+/// Installs a context (null: the empty one); returns the previous.
+ModelContext* SetModelContext(ModelContext* context);
+
+/// Installs a context for the life of a scope.
+class ModelContextScope {
+ public:
+  explicit ModelContextScope(ModelContext& context) : m_previous(SetModelContext(&context)) {}
+  ~ModelContextScope() { SetModelContext(m_previous); }
+  ModelContextScope(const ModelContextScope&) = delete;
+  ModelContextScope& operator=(const ModelContextScope&) = delete;
+
+ private:
+  ModelContext* m_previous;
+};
+
+}  // namespace torvik_10102006

@@ -1,0 +1,408 @@
+// The mechanism's collections: names, count texts, the part collection's ground and
+// component lookups, the load collection's gravity, display orders and curve kinds.
+#include "addin/model/collections.h"
+
+#include "addin/host/model_context.h"
+#include "addin/model/mechanism.h"
+#include "addin/model/part.h"
+
+namespace torvik_10102006 {
+
+CNamedCollection::CNamedCollection(std::int32_t kind, const wchar_t* name, const wchar_t* typeName,
+                                   const wchar_t* countText)
+    : m_fixedName(name), m_typeName(typeName), m_countText(countText)
+{
+  m_nKind = kind;
+  m_strName = name;
+  m_nMaxCount = kMaxItems;
+}
+
+void CNamedCollection::Serialize(CArchive& ar)
+{
+  CTvkCollection::Serialize(ar);
+  m_strName = m_fixedName;
+}
+
+std::wstring CNamedCollection::CountText() const
+{
+  std::wstring text = m_countText;
+  const std::size_t at = text.find(L"%d");
+  if (at != std::wstring::npos) text.replace(at, 2, std::to_wstring(GetCount()));
+  return text;
+}
+
+std::wstring& CNamedCollection::GetProperties(std::wstring& text)
+{
+  text += CountText();
+  return CTvkCollection::GetProperties(text);
+}
+
+// ---- parts ----
+
+CColPart::CColPart() : CNamedCollection(3, L"Pièces", L"TOUTES LES PIECES", L"\nNombre des pièces: %d") {}
+
+CPart* CColPart::FindByComponent(const std::wstring& component) const
+{
+  for (int i = 0; i < GetCount(); ++i) {
+    auto* part = dynamic_cast<CPart*>(GetAt(i));
+    if (part != nullptr && part->HasComponent(component)) return part;
+  }
+  return nullptr;
+}
+
+BOOL CColPart::IsComponentUsedElsewhere(const std::wstring& component, const CPart* part) const
+{
+  const CPart* found = FindByComponent(component);
+  return found != nullptr && found != part;
+}
+
+BOOL CColPart::SetGround(CPart* part)
+{
+  if (part == nullptr) return 0;
+  std::shared_ptr<CTvkObject> held = DetachByName(part->GetName());
+  if (held == nullptr) return 0;
+  InsertAt(0, std::move(held));
+  Touch();
+  return 1;
+}
+
+BOOL CColPart::CopyFrom(const CTvkCollection& other)
+{
+  CTvkObject::CopyFrom(other);
+  for (int i = 0; i < other.GetCount(); ++i) {
+    if (auto* part = dynamic_cast<CPart*>(other.GetAt(i))) {
+      auto copy = std::make_shared<CPart>();
+      copy->CopyFrom(*part);
+      Add(copy);
+    }
+  }
+  return 1;
+}
+
+// ---- links ----
+
+CColLink::CColLink() : CNamedCollection(4, L"Liaisons", L"TOUTES LES LIAISONS", L"\nNombre des liaisons: %d") {}
+
+namespace {
+int OrderOfCommand(std::uint32_t id)
+{
+  return id == kCmdAlphabeticalOrder ? 1 : (id == kCmdFamilyOrder ? 2 : 0);
+}
+}  // namespace
+
+BOOL CColLink::SetDisplayOrder(std::uint32_t commandId)
+{
+  if (CMechanism* mechanism = CurrentModelContext().mechanism) mechanism->SetLinkDisplayOrder(OrderOfCommand(commandId));
+  return 1;
+}
+
+// ---- loads ----
+
+CColLoad::CColLoad() : CNamedCollection(5, L"Efforts", L"TOUS LES EFFORTS", L"\nNombre des efforts: %d") {}
+
+void CColLoad::Serialize(CArchive& ar)
+{
+  CNamedCollection::Serialize(ar);
+  if (ar.IsStoring() || CurrentArchiveVersion() >= 1) m_gravity.Serialize(ar);
+}
+
+BOOL CColLoad::SetDisplayOrder(std::uint32_t commandId)
+{
+  if (CMechanism* mechanism = CurrentModelContext().mechanism) mechanism->SetLoadDisplayOrder(OrderOfCommand(commandId));
+  return 1;
+}
+
+BOOL CColLoad::RenameReference(int kind, const std::wstring& oldName, const std::wstring& newName)
+{
+  const BOOL changed = CTvkCollection::RenameReference(kind, oldName, newName) | m_gravity.RenameReference(kind, oldName, newName);
+  m_wErrors = m_gravity.GetErrorFlags();
+  return changed;
+}
+
+std::wstring& CColLoad::GetErrorText(std::wstring& text)
+{
+  return m_gravity.GetErrorText(text);
+}
+
+void CColLoad::CollectEntityNames(CNameMap& names)
+{
+  CTvkCollection::CollectEntityNames(names);
+  m_gravity.CollectEntityNames(names);
+}
+
+BOOL CColLoad::Verify()
+{
+  const BOOL valid = CTvkCollection::Verify();
+  m_gravity.Verify();
+  m_wErrors = m_gravity.GetErrorFlags();
+  return valid;
+}
+
+void CColLoad::Highlight()
+{
+  m_gravity.Highlight();
+  SetHighlighted(TRUE);
+}
+
+void CColLoad::DeleteAll()
+{
+  CTvkCollection::DeleteAll();
+  m_gravity.Reset();
+}
+
+std::wstring& CColLoad::GetProperties(std::wstring& text)
+{
+  text += CountText();
+  m_gravity.GetProperties(text);
+  return CTvkCollection::GetProperties(text);
+}
+
+BOOL CColLoad::OpenGravityDialog()
+{
+  if (IDialogService* dialogs = CurrentModelContext().dialogs) dialogs->Open({L"CDlgGravity", this, 0});
+  m_nNoWeightLoads = 1;
+  for (int i = 0; i < GetCount(); ++i) {
+    if (GetAt(i)->GetKind() == kWeightKind) m_nNoWeightLoads = 0;
+  }
+  return 0;
+}
+
+BOOL CColLoad::RemoveWeights()
+{
+  bool removed = false;
+  for (int i = 0; i < GetCount();) {
+    CTvkObject* item = GetAt(i);
+    if (item->GetKind() != kWeightKind) {
+      ++i;
+      continue;
+    }
+    RemoveItem(item);
+    removed = true;
+  }
+  if (removed) {
+    if (CMechanism* mechanism = CurrentModelContext().mechanism) mechanism->OnModified(TRUE);
+  }
+  return 1;
+}
+
+BOOL CColLoad::OnCommand(std::uint32_t id, CTvkObject* target)
+{
+  if ((target == nullptr || target == this) && id == kCmdGravity) {
+    OpenGravityDialog();
+    return 1;
+  }
+  return CTvkCollection::OnCommand(id, target);
+}
+
+BOOL CColLoad::CopyFrom(const CTvkCollection& other)
+{
+  CTvkObject::CopyFrom(other);
+  if (const auto* loads = dynamic_cast<const CColLoad*>(&other)) {
+    m_nNoWeightLoads = loads->m_nNoWeightLoads;
+    m_gravity.CopyFrom(loads->m_gravity);
+  }
+  return 1;
+}
+
+// ---- trajectories, curves, chains ----
+
+CColTrajectory::CColTrajectory()
+    : CNamedCollection(33, L"Trajectoires", L"TOUTES LES TRAJECTOIRES", L"\nNombre des trajectoires: %d")
+{
+}
+
+CColCurve::CColCurve() : CNamedCollection(43, L"Courbes", L"TOUTES LES COURBES", L"\nNombre de courbes : %d") {}
+
+BOOL CColCurve::OnCommand(std::uint32_t id, CTvkObject* target)
+{
+  if (target == nullptr || target == this) {
+    if (id == kCmdAdd) m_nNextKind = 0;
+    if (id == kCmdAddParametric || id == kCmdAddMultiple) {
+      m_nNextKind = id == kCmdAddParametric ? 1 : 2;
+      id = kCmdAdd;
+    }
+  }
+  return CTvkCollection::OnCommand(id, target);
+}
+
+CColCycle::CColCycle() : CNamedCollection(64, L"Chaines", L"TOUTES LES CHAINES", L"\nNombre de chaines : %d") {}
+
+}  // namespace torvik_10102006
+
+// ---- context menus ----
+
+namespace torvik_10102006 {
+
+namespace {
+
+
+CMenuItem Item(std::uint32_t id, const wchar_t* text) { return CMenuItem{id, text}; }
+CMenuItem Separator() { return CMenuItem{}; }
+
+const ModelContext& Context() { return CurrentModelContext(); }
+
+bool MechanismResultsValid()
+{
+  CMechanism* mechanism = Context().mechanism;
+  return mechanism != nullptr && mechanism->AreResultsValid();
+}
+
+int MechanismCount(int (*count)(CMechanism&))
+{
+  CMechanism* mechanism = Context().mechanism;
+  return mechanism != nullptr ? count(*mechanism) : 0;
+}
+
+int PartCount() { return MechanismCount([](CMechanism& m) { return m.GetParts().GetCount(); }); }
+int LinkCount() { return MechanismCount([](CMechanism& m) { return m.GetLinks().GetCount(); }); }
+
+// The rules the parts, links and loads menus share: the dialog rule on add, reset and
+// properties (and the extra ids given), a full collection, an empty one, the errors.
+void ApplyCommonRules(CMenuModel& menu, const CTvkCollection& collection, std::uint16_t errors,
+                      std::initializer_list<std::uint32_t> dialogGreyed, std::initializer_list<std::uint32_t> emptyGreyed)
+{
+  if (Context().dialogOpen) {
+    menu.Grey(kCmdAdd);
+    menu.Grey(kCmdDeleteOrReset);
+    for (std::uint32_t id : dialogGreyed) menu.Grey(id);
+    if (!Context().menuAvailable) menu.Grey(kCmdProperties);
+  } else {
+    if (collection.GetCount() >= collection.GetMaxCount()) menu.Grey(kCmdAdd);
+    if (collection.GetCount() == 0) menu.Grey(kCmdDeleteOrReset);
+  }
+  if (errors == 0) menu.Remove(kCmdWhatIsWrong);
+  if (collection.GetCount() == 0) {
+    for (std::uint32_t id : emptyGreyed) menu.Grey(id);
+  }
+}
+
+std::uint32_t OrderCommand(int order)
+{
+  return order == 1 ? kCmdAlphabeticalOrder : (order == 2 ? kCmdFamilyOrder : kCmdCreationOrder);
+}
+
+CMenuItem DisplayOrderPopup()
+{
+  return MenuPopup(L"Affichage", {Item(kCmdCreationOrder, L"Ordre de création"),
+                                  Item(kCmdAlphabeticalOrder, L"Ordre alphabétique"),
+                                  Item(kCmdFamilyOrder, L"Par famille")});
+}
+
+CMenuItem SymbolsPopup()
+{
+  return MenuPopup(L"Symboles", {Item(kCmdShowSymbols, L"Afficher"), Item(kCmdHideSymbols, L"Cacher")});
+}
+
+}  // namespace
+
+CTvkObject* CColPart::CreateNewItem()
+{
+  auto part = std::make_unique<CPart>();
+  std::wstring name;
+  part->SetName(MakeUniqueName(name));
+  if (!part->Define()) return nullptr;
+  return part.release();
+}
+
+std::unique_ptr<CMenuModel> CColPart::GetContextMenu()
+{
+  auto menu = std::make_unique<CMenuModel>(
+      0, L"PIECES",
+      std::vector<CMenuItem>{Item(kCmdAdd, L"Ajouter..."), Item(kCmdDeleteOrReset, L"Raz..."),
+                             Item(kCmdProperties, L"Propriétés..."), Item(kCmdWhatIsWrong, L"Qu'est ce qui ne va pas ?"),
+                             Separator(), Item(kCmdAutoBuild, L"Conversion automatique..."), Separator(),
+                             Item(kCmdShowSymbols, L"Afficher les symboles"),
+                             Item(kCmdHideSymbols, L"Cacher les symboles")});
+  ApplyCommonRules(*menu, *this, m_wErrors, {kCmdAutoBuild}, {kCmdShowSymbols, kCmdHideSymbols});
+  return menu;
+}
+
+std::unique_ptr<CMenuModel> CColLink::GetContextMenu()
+{
+  auto menu = std::make_unique<CMenuModel>(
+      0, L"LIAISONS",
+      std::vector<CMenuItem>{Item(kCmdAdd, L"Ajouter..."), Item(kCmdDeleteOrReset, L"Raz..."),
+                             Item(kCmdProperties, L"Propriétés..."), DisplayOrderPopup(), Separator(), SymbolsPopup(),
+                             Item(kCmdWhatIsWrong, L"Qu'est ce qui ne va pas ?"), Separator(),
+                             Item(kCmdAutoBuild, L"Construction automatique...")});
+  ApplyCommonRules(*menu, *this, m_wErrors, {kCmdAutoBuild}, {kCmdShowSymbols, kCmdHideSymbols});
+  if (PartCount() < 2) {
+    menu->Grey(kCmdAdd);
+    menu->Grey(kCmdAutoBuild);
+  }
+  if (CMechanism* mechanism = Context().mechanism) menu->Check(OrderCommand(mechanism->GetLinkDisplayOrder()));
+  return menu;
+}
+
+std::unique_ptr<CMenuModel> CColLoad::GetContextMenu()
+{
+  auto menu = std::make_unique<CMenuModel>(
+      0, L"EFFORTS",
+      std::vector<CMenuItem>{Item(kCmdAdd, L"Ajouter..."), Item(kCmdDeleteOrReset, L"Raz..."),
+                             Item(kCmdProperties, L"Propriétés..."), DisplayOrderPopup(), Separator(), SymbolsPopup(),
+                             MenuPopup(L"Ressorts 3D", {Item(kCmdSpringsOn, L"Afficher"), Item(kCmdSpringsOff, L"Cacher")}),
+                             Item(kCmdWhatIsWrong, L"Qu'est ce qui ne va pas ?"), Separator(),
+                             Item(kCmdGravity, L"Accélération de la pesanteur...")});
+  ApplyCommonRules(*menu, *this, m_wErrors, {kCmdGravity},
+                   {kCmdShowSymbols, kCmdHideSymbols, kCmdSpringsOn, kCmdSpringsOff});
+  if (PartCount() == 0 || LinkCount() == 0) menu->Grey(kCmdAdd);
+  if (CMechanism* mechanism = Context().mechanism) menu->Check(OrderCommand(mechanism->GetLoadDisplayOrder()));
+  return menu;
+}
+
+std::unique_ptr<CMenuModel> CColTrajectory::GetContextMenu()
+{
+  auto menu = std::make_unique<CMenuModel>(
+      0, L"TRAJECTOIRES",
+      std::vector<CMenuItem>{Item(kCmdAdd, L"Ajouter..."), Item(kCmdDeleteOrReset, L"Raz..."),
+                             Item(kCmdProperties, L"Propriétés..."), Item(kCmdWhatIsWrong, L"Qu'est ce qui ne va pas ?"),
+                             Separator(), Item(kCmdVectorScale, L"Echelle globale des champs de vecteurs"), Separator(),
+                             Item(kCmdShowSymbols, L"Afficher"), Item(kCmdHideSymbols, L"Cacher")});
+  if (Context().dialogOpen) {
+    menu->Grey(kCmdAdd);
+    menu->Grey(kCmdDeleteOrReset);
+    menu->Grey(kCmdVectorScale);
+  } else {
+    if (GetCount() >= GetMaxCount() || !MechanismResultsValid()) menu->Grey(kCmdAdd);
+    if (GetCount() == 0) menu->Grey(kCmdDeleteOrReset);
+  }
+  if (m_wErrors == 0) menu->Remove(kCmdWhatIsWrong);
+  if (GetCount() == 0) {
+    menu->Grey(kCmdShowSymbols);
+    menu->Grey(kCmdHideSymbols);
+  }
+  return menu;
+}
+
+std::unique_ptr<CMenuModel> CColCurve::GetContextMenu()
+{
+  auto menu = std::make_unique<CMenuModel>(
+      0, L"COURBES",
+      std::vector<CMenuItem>{MenuPopup(L"Ajouter", {Item(kCmdAdd, L"Simple..."), Item(kCmdAddParametric, L"Paramétrée..."),
+                                                    Item(kCmdAddMultiple, L"Multiple...")}),
+                             Item(kCmdDeleteOrReset, L"Raz..."), Item(kCmdProperties, L"Propriétés..."),
+                             Item(kCmdWhatIsWrong, L"Qu'est ce qui ne va pas ?"), Separator(),
+                             Item(kCmdCurveUnits, L"Unités")});
+  const bool noAdd = Context().dialogOpen || GetCount() >= GetMaxCount() || !MechanismResultsValid();
+  for (std::uint32_t id : {kCmdAdd, kCmdAddParametric, kCmdAddMultiple}) {
+    menu->Grey(id, noAdd);
+  }
+  menu->Grey(kCmdDeleteOrReset, Context().dialogOpen || GetCount() == 0);
+  if (m_wErrors == 0) menu->Remove(kCmdWhatIsWrong);
+  return menu;
+}
+
+std::unique_ptr<CMenuModel> CColCycle::GetContextMenu()
+{
+  auto menu = std::make_unique<CMenuModel>(
+      0, L"CHAINES",
+      std::vector<CMenuItem>{Item(kCmdProperties, L"Propriétés..."), Separator(), Item(kCmdShowSymbols, L"Afficher"),
+                             Item(kCmdHideSymbols, L"Cacher")});
+  if (GetCount() == 0) {
+    menu->Grey(kCmdShowSymbols);
+    menu->Grey(kCmdHideSymbols);
+  }
+  return menu;
+}
+
+}  // namespace torvik_10102006

@@ -1,0 +1,115 @@
+// The six collections of a mechanism: parts, links, loads (with the gravity), trajectories,
+// curves and chains, each with its name, kind, type name and count text.
+#pragma once
+
+#include "addin/model/collection.h"
+#include "addin/model/gravity.h"
+
+namespace torvik_10102006 {
+
+class CPart;
+
+/// What the concrete collections share: name, kind, maximum count, type name, count text.
+class CNamedCollection : public CTvkCollection {
+ public:
+  static constexpr int kMaxItems = 65536;
+
+  CNamedCollection(std::int32_t kind, const wchar_t* name, const wchar_t* typeName, const wchar_t* countText);
+
+  /// The base stored form, then the name set again from the text table.
+  void Serialize(CArchive& ar) override;
+  std::wstring GetTypeName() override { return m_typeName; }
+  /// The count text with the number of items, then the base text.
+  std::wstring& GetProperties(std::wstring& text) override;
+
+ protected:
+  std::wstring CountText() const;
+
+ private:
+  const wchar_t* m_fixedName;
+  const wchar_t* m_typeName;
+  const wchar_t* m_countText;  ///< holds one "%d"
+};
+
+class CColPart : public CNamedCollection {
+ public:
+  CColPart();
+  /// The first part whose component name matches without case, or null.
+  CPart* FindByComponent(const std::wstring& component) const;
+  BOOL IsComponentUsedElsewhere(const std::wstring& component, const CPart* part) const;
+  /// Moves the part to index 0 (it becomes the ground); returns 1, 0 when not held.
+  BOOL SetGround(CPart* part);
+  /// Base data, then a copy of every part.
+  BOOL CopyFrom(const CTvkCollection& other) override;
+  /// A new part with a unique name, opened in the part sheet; null (nothing made) when
+  /// no sheet opens. The caller owns it until the tree adds it to the collection.
+  CTvkObject* CreateNewItem() override;
+  std::unique_ptr<CMenuModel> GetContextMenu() override;
+};
+
+class CColLink : public CNamedCollection {
+ public:
+  CColLink();
+  BOOL SetDisplayOrder(std::uint32_t commandId) override;
+  std::unique_ptr<CMenuModel> GetContextMenu() override;
+};
+
+class CColLoad : public CNamedCollection {
+ public:
+  CColLoad();
+
+  /// The base stored form, then the gravity (read from archive version 1 on).
+  void Serialize(CArchive& ar) override;
+  BOOL SetDisplayOrder(std::uint32_t commandId) override;
+  BOOL RenameReference(int kind, const std::wstring& oldName, const std::wstring& newName) override;
+  std::wstring& GetErrorText(std::wstring& text) override;
+  void CollectEntityNames(CNameMap& names) override;
+  BOOL Verify() override;
+  void Highlight() override;
+  void DeleteAll() override;
+  std::wstring& GetProperties(std::wstring& text) override;
+  BOOL OnCommand(std::uint32_t id, CTvkObject* target) override;
+  /// Base data, the no-weight-loads switch and the gravity.
+  BOOL CopyFrom(const CTvkCollection& other) override;
+  std::unique_ptr<CMenuModel> GetContextMenu() override;
+
+  CGravity& GetGravity() { return m_gravity; }
+  /// Opens the gravity dialog; the no-weight-loads switch is 0 when a weight load exists.
+  BOOL OpenGravityDialog();
+  int GetNoWeightLoads() const { return m_nNoWeightLoads; }
+  /// Removes every weight load (kind 32); notifies a structural change when any went.
+  BOOL RemoveWeights();
+  /// The kind of the weight loads.
+  static constexpr std::int32_t kWeightKind = 32;
+
+ private:
+  CGravity m_gravity;
+  int m_nNoWeightLoads = 1;
+};
+
+class CColTrajectory : public CNamedCollection {
+ public:
+  CColTrajectory();
+  BOOL AffectsStructure() override { return FALSE; }
+  std::unique_ptr<CMenuModel> GetContextMenu() override;
+};
+
+class CColCurve : public CNamedCollection {
+ public:
+  CColCurve();
+  BOOL AffectsStructure() override { return FALSE; }
+  BOOL OnCommand(std::uint32_t id, CTvkObject* target) override;
+  std::unique_ptr<CMenuModel> GetContextMenu() override;
+  int GetNextKind() const { return m_nNextKind; }
+
+ private:
+  int m_nNextKind = 0;
+};
+
+class CColCycle : public CNamedCollection {
+ public:
+  CColCycle();
+  std::unique_ptr<CMenuModel> GetContextMenu() override;
+};
+
+}  // namespace torvik_10102006

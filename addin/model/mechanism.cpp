@@ -1,0 +1,239 @@
+// The mechanism: construction, change notification, verification against the assembly,
+// renames of CAD items, ground change and texts.
+#include "addin/model/mechanism.h"
+
+#include "addin/cad/assembly.h"
+#include "addin/cad/entity_names.h"
+#include "addin/host/model_context.h"
+#include "addin/model/options.h"
+#include "addin/model/part.h"
+
+#include <cmath>
+#include <random>
+
+namespace torvik_10102006 {
+
+IMPLEMENT_SERIAL(CMechanism, CTvkObject, 30)
+
+namespace {
+const wchar_t* const kMechanismName = L"Mécanisme";
+const wchar_t* const kReportSeparator = L"\n\n=================================================\n\n";
+
+ICadAssembly* Assembly()
+{
+  return CurrentModelContext().assembly;
+}
+
+// Length of the box's diagonal, or 0 without a box.
+double BoxDiagonal(ICadAssembly& assembly, int option)
+{
+  std::array<double, 6> box{};
+  if (!assembly.GetBoundingBox(option, box)) return 0.0;
+  const double dx = box[3] - box[0], dy = box[4] - box[1], dz = box[5] - box[2];
+  const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+  return std::isfinite(d) ? d : 0.0;
+}
+}  // namespace
+
+CMechanism::CMechanism() : CTvkObject(kTypeMechanism)
+{
+  m_strName = kMechanismName;
+  m_strStudyId = CreateGuid();
+  m_dSymbolSize = COptions::GetSymbolSize();
+  m_colour = COptions::GetFrameColour();
+  ComputeDiagonal();
+}
+
+CMechanism::~CMechanism() = default;
+
+void CMechanism::ComputeDiagonal()
+{
+  m_dDiagonal = 0.0;
+  if (ICadAssembly* assembly = Assembly()) {
+    m_dDiagonal = BoxDiagonal(*assembly, 0);
+    if (m_dDiagonal < kTinyDiagonal) m_dDiagonal = BoxDiagonal(*assembly, 2);
+  }
+  if (m_dDiagonal < kTinyDiagonal) m_dDiagonal = kDefaultDiagonal;
+}
+
+std::wstring CMechanism::CreateGuid()
+{
+  static std::mt19937_64 generator{std::random_device{}()};
+  const wchar_t* digits = L"0123456789ABCDEF";
+  std::wstring guid = L"{";
+  for (int i = 0; i < 32; ++i) {
+    if (i == 8 || i == 12 || i == 16 || i == 20) guid += L'-';
+    guid += digits[generator() & 0xF];
+  }
+  return guid + L"}";
+}
+
+// ---- change notification and verification ----
+
+void CMechanism::OnModified(BOOL invalidate)
+{
+  if (invalidate) {
+    m_bResultsValid = FALSE;
+    m_cycles.DeleteAll();
+    ++m_nChangeCounter;
+  }
+  Touch();
+  ICadAssembly* assembly = Assembly();
+  if (assembly != nullptr) {
+    assembly->Refresh();
+    assembly->Redraw();
+  }
+  if (invalidate) {
+    if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Post(kCmdRebuildTree, this);
+  }
+}
+
+int CMechanism::GetDocumentStamp() const
+{
+  ICadAssembly* assembly = Assembly();
+  return assembly != nullptr ? assembly->GetUpdateStamp() : 0;
+}
+
+void CMechanism::AttachDocument()
+{
+  m_nDocumentStamp = GetDocumentStamp();
+}
+
+BOOL CMechanism::Verify()
+{
+  const int stamp = GetDocumentStamp();
+  if (stamp != m_nDocumentStamp) {
+    ++m_nChangeCounter;
+    m_nDocumentStamp = stamp;
+    m_bResultsValid = FALSE;
+  }
+  const BOOL valid = m_parts.Verify() && m_links.Verify() && m_loads.Verify() && m_trajectories.Verify() &&
+                     m_curves.Verify();
+  m_cycles.Verify();
+  const ModelContext& context = CurrentModelContext();
+  if (context.dialogOpen && context.notifier != nullptr) context.notifier->SendToOpenDialog(kCmdMechanismVerified);
+  UpdateDisplay();
+  return valid ? TRUE : FALSE;
+}
+
+BOOL CMechanism::RenameReference(int kind, const std::wstring& oldName, const std::wstring& newName)
+{
+  std::wstring oldDisplay, newDisplay;
+  CModelDocUtility::CadNameToDisplayName(oldName, oldDisplay);
+  CModelDocUtility::CadNameToDisplayName(newName, newDisplay);
+  BOOL changed = 0;
+  changed |= m_parts.RenameReference(kind, oldDisplay, newDisplay);
+  changed |= m_links.RenameReference(kind, oldDisplay, newDisplay);
+  changed |= m_loads.RenameReference(kind, oldDisplay, newDisplay);
+  changed |= m_trajectories.RenameReference(kind, oldDisplay, newDisplay);
+  changed |= m_curves.RenameReference(kind, oldDisplay, newDisplay);
+  m_cycles.Verify();
+  return changed;
+}
+
+BOOL CMechanism::AfterCalculation()
+{
+  const BOOL done = m_parts.AfterCalculation() && m_links.AfterCalculation() && m_loads.AfterCalculation() &&
+                    m_trajectories.AfterCalculation() && m_curves.AfterCalculation();
+  if (m_trajectories.GetCount() > 0) m_trajectories.UpdateDisplay();
+  return done ? TRUE : FALSE;
+}
+
+void CMechanism::CollectEntityNames(CNameMap& names)
+{
+  m_parts.CollectEntityNames(names);
+  m_links.CollectEntityNames(names);
+  m_loads.CollectEntityNames(names);
+  m_trajectories.CollectEntityNames(names);
+  m_curves.CollectEntityNames(names);
+}
+
+void CMechanism::CollectDependents(CMapPtrToWord& map)
+{
+  CTvkObject::CollectDependents(map);
+  m_parts.CollectDependents(map);
+  m_links.CollectDependents(map);
+  m_loads.CollectDependents(map);
+}
+
+void CMechanism::Delete()
+{
+  m_curves.DeleteAll();
+  m_trajectories.DeleteAll();
+  m_loads.DeleteAll();
+  m_links.DeleteAll();
+  m_parts.DeleteAll();
+  m_cycles.DeleteAll();
+  if (CMechanism* current = CurrentModelContext().mechanism) current->OnModified(TRUE);
+}
+
+void CMechanism::ShowPropertiesDialog()
+{
+  if (IDialogService* dialogs = CurrentModelContext().dialogs) dialogs->Open({L"CDlgPropertyMec", this, 0});
+}
+
+void CMechanism::SetLinkDisplayOrder(int order)
+{
+  m_nLinkOrder = order;
+  if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Post(kCmdRebuildTree, this);
+}
+
+void CMechanism::SetLoadDisplayOrder(int order)
+{
+  m_nLoadOrder = order;
+  if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Post(kCmdRebuildTree, this);
+}
+
+void CMechanism::RefreshAll()
+{
+  UpdateDisplay();
+  m_parts.UpdateDisplay();
+  m_links.UpdateDisplay();
+  m_loads.UpdateDisplay();
+  if (ICadAssembly* assembly = Assembly()) assembly->Redraw();
+}
+
+BOOL CMechanism::ChangeGround(CPart* part)
+{
+  const BOOL moved = m_parts.SetGround(part);
+  if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Send(kCmdGroundChanged, part);
+  OnModified(AffectsStructure());
+  return moved;
+}
+
+// ---- errors and texts ----
+
+void CMechanism::AddError(const std::wstring& message, int code)
+{
+  std::wstring study;
+  m_errors.push_back(CErrorItem{study + L"\n" + message, 1, code});
+}
+
+void CMechanism::AddWarning(const std::wstring& message, int code)
+{
+  std::wstring study;
+  m_errors.push_back(CErrorItem{study + L"\n" + message, 0, code});
+}
+
+std::wstring& CMechanism::GetProperties(std::wstring& text)
+{
+  text += L"\nIdentifieur : " + m_strStudyId + L"\n";
+  text += L"\nNombre des pièces: " + std::to_wstring(m_parts.GetCount());
+  text += L"\nNombre des liaisons: " + std::to_wstring(m_links.GetCount());
+  text += L"\nNombre des efforts: " + std::to_wstring(m_loads.GetCount());
+  return CTvkObject::GetProperties(text);
+}
+
+std::wstring& CMechanism::GetReport(std::wstring& text)
+{
+  text += L"Nom du mécanisme: \n";
+  GetProperties(text);
+  for (CTvkCollection* collection : {static_cast<CTvkCollection*>(&m_parts), static_cast<CTvkCollection*>(&m_links),
+                                     static_cast<CTvkCollection*>(&m_loads)}) {
+    text += kReportSeparator;
+    collection->GetReport(text);
+  }
+  return text;
+}
+
+}  // namespace torvik_10102006

@@ -1,0 +1,138 @@
+// The mechanism of one study: its six collections, the state of its results, the change
+// notification every edit ends in and its verification against the CAD assembly.
+#pragma once
+
+#include "addin/model/collections.h"
+#include "addin/model/tvkobject.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace torvik_10102006 {
+
+class CPart;
+
+/// A message collected during a calculation: kind 1 error, 0 warning.
+struct CErrorItem {
+  std::wstring text;
+  int kind = 1;
+  int code = 0;
+};
+
+class CMechanism : public CTvkObject {
+  DECLARE_SERIAL(CMechanism)
+
+ public:
+  /// The schema of the mechanism body written now.
+  static constexpr int kArchiveSchema = 47;
+  /// Below this the model's diagonal counts as no box.
+  static constexpr double kTinyDiagonal = 1e-6;
+  /// The diagonal assumed when the assembly gives no usable box, metres.
+  static constexpr double kDefaultDiagonal = 0.5;
+
+  /// Collections built, results invalid, change counter 1, colour and symbol size from the
+  /// options, model diagonal from the active assembly's bounding box.
+  CMechanism();
+  ~CMechanism() override;
+
+  /// The change notification: a structural change (invalidate) makes the results invalid,
+  /// empties the chains, counts a change and has the tree rebuilt.
+  void OnModified(BOOL invalidate);
+  using CTvkObject::OnModified;
+
+  BOOL RenameReference(int kind, const std::wstring& oldName, const std::wstring& newName) override;
+  BOOL AfterCalculation() override;
+  void CollectEntityNames(CNameMap& names) override;
+  /// Takes the CAD stamp, verifies parts, links, loads, trajectories and curves (stopping
+  /// at the first collection that fails), then the chains, and tells the open dialog.
+  BOOL Verify() override;
+  std::wstring GetTypeName() override { return L"Mécanisme"; }
+  void CollectDependents(CMapPtrToWord& map) override;
+  BOOL CanRename() override { return 0; }
+  std::wstring& GetProperties(std::wstring& text) override;
+  std::wstring& GetReport(std::wstring& text) override;
+  /// Empties every collection and notifies a structural change; the mechanism object stays.
+  void Delete() override;
+  void ShowPropertiesDialog() override;
+
+  /// Rebuilds the symbols of the mechanism, its parts, links and loads, and redraws.
+  void RefreshAll();
+  /// Moves the part to the front (the ground), tells the tree (32868) and notifies.
+  BOOL ChangeGround(CPart* part);
+
+  CColPart& GetParts() { return m_parts; }
+  CColLink& GetLinks() { return m_links; }
+  CColLoad& GetLoads() { return m_loads; }
+  CColTrajectory& GetTrajectories() { return m_trajectories; }
+  CColCurve& GetCurves() { return m_curves; }
+  CColCycle& GetCycles() { return m_cycles; }
+
+  /// The update stamp of the assembly (0 without one).
+  int GetDocumentStamp() const;
+  int GetRememberedStamp() const { return m_nDocumentStamp; }
+  /// Remembers the current stamp.
+  void AttachDocument();
+  int GetChangeCount() const { return m_nChangeCounter; }
+  BOOL AreResultsValid() const { return m_bResultsValid; }
+  void SetResultsValid(BOOL valid) { m_bResultsValid = valid; }
+  int GetResultStudyKind() const { return m_nResultStudyKind; }
+  void SetResultStudyKind(int kind) { m_nResultStudyKind = kind; }
+  /// The schema of the archive being read (the stored one) or written (47).
+  int GetArchiveVersion() const { return -m_nArchiveVersion; }
+  /// Set by the reader to the stored schema for the time of a read.
+  void SetArchiveVersion(int version) { m_nArchiveVersion = -version; }
+  int GetFileVersion() const { return -m_nFileVersion; }
+  void SetResultDialogOpen(bool open) { m_bResultDialogOpen = open; }
+  bool IsResultDialogOpen() const { return m_bResultDialogOpen; }
+  int GetLinkDisplayOrder() const { return m_nLinkOrder; }
+  int GetLoadDisplayOrder() const { return m_nLoadOrder; }
+  /// Set a display order and have the tree rebuilt.
+  void SetLinkDisplayOrder(int order);
+  void SetLoadDisplayOrder(int order);
+  void AddError(const std::wstring& message, int code);
+  void AddWarning(const std::wstring& message, int code);
+  const std::vector<CErrorItem>& GetErrors() const { return m_errors; }
+  double GetModelDiagonal() const { return m_dDiagonal; }
+  double GetSymbolSize() const { return m_dSymbolSize; }
+  const std::wstring& GetStudyFolderId() const { return m_strStudyId; }
+  std::array<std::int32_t, 12>& GetExpansionFlags() { return m_expansion; }
+
+  /// A new identifier in braces, GUID-shaped ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}").
+  static std::wstring CreateGuid();
+
+ private:
+  void ComputeDiagonal();
+
+  std::int32_t m_nViewValue = 1;
+  bool m_bResultDialogOpen = false;
+  std::int32_t m_nDisplayIncrement = 1;
+  std::int32_t m_nLoaded = 0;
+  std::int32_t m_nLinkOrder = 0;
+  std::int32_t m_nLoadOrder = 0;
+  std::vector<CErrorItem> m_errors;
+  std::int32_t m_nShowSymbols = 1;
+  std::int32_t m_nSecondDisplay = 1;
+  std::int32_t m_nShowTrajectories = 1;
+  std::int32_t m_nShowGivenPosition = 0;
+  std::int32_t m_nShownPosition = 0;
+  std::int32_t m_nDocumentStamp = -1;
+  BOOL m_bResultsValid = 0;
+  std::int32_t m_nResultStudyKind = 0;
+  std::int32_t m_nChangeCounter = 1;
+  CColLoad m_loads;
+  CColLink m_links;
+  CColPart m_parts;
+  CColTrajectory m_trajectories;
+  CColCurve m_curves;
+  CColCycle m_cycles;
+  std::int32_t m_nExtendedData = 0;
+  std::int32_t m_nArchiveVersion = -kArchiveSchema;
+  std::array<std::int32_t, 12> m_expansion{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+  std::int32_t m_nFileVersion = -kArchiveSchema;
+  std::wstring m_strStudyId;
+  double m_dSymbolSize = 10.0;
+  double m_dDiagonal = kDefaultDiagonal;
+};
+
+}  // namespace torvik_10102006

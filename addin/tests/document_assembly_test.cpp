@@ -1,0 +1,83 @@
+// Tests of the model's view of an assembly over the in-memory CAD documents: components by
+// display name, placements, box, stamp, unit, and a mechanism built on an example.
+#include "addin/cad/document_assembly.h"
+#include "addin/model/part.h"
+#include "model_fixtures.h"
+#include "platform/cad/interfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tvk_model_test {
+namespace {
+
+class ModelDocumentAssemblyTest : public ::testing::Test {
+ protected:
+  ModelDocumentAssemblyTest()
+  {
+    std::string error;
+    document = application->OpenDoc(std::string(TORVIK_SOURCE_DIR) + "/examples/assemblies/four-bar.tvkasm", &error);
+    EXPECT_NE(document, nullptr) << error;
+  }
+
+  std::shared_ptr<tvk::cad::Application> application = tvk::cad::CreateApplication();
+  std::shared_ptr<tvk::cad::ModelDoc> document;
+};
+
+TEST_F(ModelDocumentAssemblyTest, ComponentsAreFoundByDisplayName)
+{
+  CDocumentAssembly assembly(document);
+  EXPECT_TRUE(assembly.HasComponent(L"Bielle<1>"));
+  EXPECT_FALSE(assembly.HasComponent(L"Bielle-1"));
+  EXPECT_FALSE(assembly.HasComponent(L"Absent<1>"));
+  std::array<double, 16> placement{};
+  ASSERT_TRUE(assembly.GetComponentPlacement(L"Bati<1>", placement));
+  const double axisLength = std::hypot(placement[0], placement[1], placement[2]);
+  EXPECT_NEAR(axisLength, 1.0, 1e-9);
+}
+
+TEST_F(ModelDocumentAssemblyTest, BoxStampUnitAndNotices)
+{
+  CDocumentAssembly assembly(document);
+  std::array<double, 6> box{};
+  ASSERT_TRUE(assembly.GetBoundingBox(0, box));
+  EXPECT_GT(box[3], box[0]);
+  const LengthUnit unit = assembly.GetLengthUnit();
+  EXPECT_EQ(unit.metresPerUnit, 0.001);
+  EXPECT_EQ(unit.label, L"mm");
+  const int stamp = assembly.GetUpdateStamp();
+  auto bati = document->GetActiveConfiguration()->GetRootComponent()->GetChildren().at(0);
+  tvk::cad::Placement moved = bati->GetPlacement();
+  moved[9] += 0.01;
+  ASSERT_TRUE(bati->SetPlacement(moved));
+  EXPECT_NE(assembly.GetUpdateStamp(), stamp);
+  assembly.Refresh();
+  EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(ModelDocumentAssemblyTest, AMechanismOnTheExampleSeesItsComponentsAndDiagonal)
+{
+  CDocumentAssembly assembly(document);
+  ModelContext context;
+  context.assembly = &assembly;
+  ModelContextScope scope(context);
+  CMechanism mechanism;
+  context.mechanism = &mechanism;
+  std::array<double, 6> box{};
+  ASSERT_TRUE(assembly.GetBoundingBox(0, box));
+  EXPECT_NEAR(mechanism.GetModelDiagonal(), std::hypot(box[3] - box[0], box[4] - box[1], box[5] - box[2]), 1e-12);
+  auto part = std::make_shared<CPart>();
+  part->SetComponentName(L"Manivelle<1>");
+  part->SetMass(2.0);
+  mechanism.GetParts().Add(part);
+  EXPECT_TRUE(mechanism.Verify());
+  EXPECT_EQ(part->GetErrorFlags(), 0);
+  EXPECT_EQ(part->GetMass(), 2.0);  // mass properties come with the CAD access layer
+  part->SetComponentName(L"Disparue<1>");
+  mechanism.Verify();
+  EXPECT_EQ(part->GetErrorFlags(), CPart::kComponentMissing);
+}
+
+}  // namespace
+}  // namespace tvk_model_test
