@@ -387,10 +387,12 @@ void CVariableDataBase::SetLink(CLink* link)
 {
   m_link = CTvkRef(link);
   m_strLink = link != nullptr ? link->GetName() : std::wstring();
+  m_bLinkBound = true;
 }
 
 void CVariableDataBase::ResolveLink()
 {
+  m_bLinkBound = true;
   if (m_strLink.empty()) return;
   CMechanism* mechanism = Mechanism();
   m_link = CTvkRef(mechanism != nullptr ? mechanism->GetLinks().FindByName(m_strLink, TRUE) : nullptr);
@@ -435,13 +437,16 @@ std::wstring& CVariableDataBase::AppendDescription(std::wstring& text) const
 void CVariableDataBase::Serialize(CArchive& ar)
 {
   if (ar.IsStoring()) {
-    CLink* link = GetCurve();
-    m_strLink = link != nullptr ? link->GetName() : std::wstring();
+    if (m_bLinkBound) {
+      CLink* link = GetCurve();
+      m_strLink = link != nullptr ? link->GetName() : std::wstring();
+    }
     ar << m_strLink << m_nComponent << m_strFile1 << m_strFile2 << m_nMode;
     return;
   }
   ar >> m_strLink >> m_nComponent >> m_strFile1 >> m_strFile2;
   m_link = CTvkRef();
+  m_bLinkBound = false;
   m_nMode = 1;
   if (CurrentArchiveVersion() > 5) ar >> m_nMode;
 }
@@ -452,6 +457,7 @@ BOOL CVariableDataBase::CopyVariableFrom(const CVariableDataBase& other)
   m_strFile2 = other.m_strFile2;
   m_strLink = other.m_strLink;
   m_link = other.m_link;
+  m_bLinkBound = other.m_bLinkBound;
   m_nComponent = other.m_nComponent;
   m_nMode = other.m_nMode;
   return 1;

@@ -180,6 +180,8 @@ class CVariableDataBase {
   CTvkRef m_link;
   std::int32_t m_nComponent = 1;
   std::int32_t m_nMode = 1;
+  /// False between reading the link name and looking it up: the name then stands as read.
+  bool m_bLinkBound = true;
 };
 
 /// Variable force or moment (22, 23).
