@@ -189,6 +189,9 @@ class CVariableData : public CInconnuData, public CVariableDataBase {
   DECLARE_SERIAL(CVariableData)
 
  public:
+  /// Application object i, and the parameter link's component.
+  using CInconnuData::GetComponent;
+  using CVariableDataBase::GetComponent;
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CVariableData"; }
   /// Second file, then first file.
@@ -237,6 +240,9 @@ class CMoteurVarData : public CMoteurIncData, public CVariableDataBase {
   DECLARE_SERIAL(CMoteurVarData)
 
  public:
+  /// Application object i, and the parameter link's component.
+  using CMoteurIncData::GetComponent;
+  using CVariableDataBase::GetComponent;
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CMoteurVarData"; }
   void GetFileNames(std::vector<std::wstring>& names) const override;
@@ -317,6 +323,9 @@ class CVerinVarData : public CVerinIncData, public CVariableDataBase {
   DECLARE_SERIAL(CVerinVarData)
 
  public:
+  /// Application object i, and the parameter link's component.
+  using CVerinIncData::GetComponent;
+  using CVariableDataBase::GetComponent;
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CVerinVarData"; }
   void GetFileNames(std::vector<std::wstring>& names) const override;
@@ -369,6 +378,9 @@ class CRessortVarData : public CVerinIncData, public CVariableDataBase {
   DECLARE_SERIAL(CRessortVarData)
 
  public:
+  /// Application object i, and the parameter link's component.
+  using CVerinIncData::GetComponent;
+  using CVariableDataBase::GetComponent;
   enum Kind : int { kSpring = 0, kDamper = 1, kTorsionBar = 2 };
 
   CRessortVarData();
