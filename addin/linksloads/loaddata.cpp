@@ -404,7 +404,7 @@ BOOL CVariableDataBase::RefreshLinkName()
   return 1;
 }
 
-void CVariableDataBase::RegisterWithLink(BOOL enter, CTvkObject* load)
+void CVariableDataBase::RegisterWithLink(BOOL enter, CLoad* load)
 {
   CLink* link = GetCurve();
   if (link == nullptr || load == nullptr) return;
@@ -495,9 +495,7 @@ std::wstring CVariableDataBase::FileLines(const std::wstring& file)
 
 void CVariableData::Serialize(CArchive& ar)
 {
-  CInconnuData::Serialize(ar);
-  CVariableDataBase::Serialize(ar);
-  CheckCurveFiles(GetOwnerName(), true);
+  SerializeVariable(ar, true);
 }
 
 void CVariableData::GetFileNames(std::vector<std::wstring>& names) const
@@ -507,40 +505,10 @@ void CVariableData::GetFileNames(std::vector<std::wstring>& names) const
   names.push_back(m_strFile1);
 }
 
-void CVariableData::RegisterUsers(BOOL enter)
-{
-  CInconnuData::RegisterUsers(enter);
-  RegisterWithLink(enter, m_pLoad);
-}
-
-void CVariableData::DropReference(CTvkObject* object)
-{
-  CInconnuData::DropReference(object);
-  CVariableDataBase::DropReference(object);
-}
-
-std::wstring& CVariableData::AppendStatusText(std::wstring& text) const
-{
-  CInconnuData::AppendStatusText(text);
-  if (m_nStatus & kCurveMissing) text += L"\nFichier de courbe non trouvé !";
-  return text;
-}
-
 BOOL CVariableData::Verify()
 {
-  CInconnuData::Verify();
-  RefreshLinkName();
-  if ((!GetResultantDirection().IsNull() && !CTvkUtility::FileExists(m_strFile1)) ||
-      (!GetMomentDirection().IsNull() && !CTvkUtility::FileExists(m_strFile2))) {
-    m_nStatus |= kCurveMissing;
-  }
+  VerifyFiles(!GetResultantDirection().IsNull(), !GetMomentDirection().IsNull());
   return 1;
-}
-
-void CVariableData::ResolveComponents()
-{
-  CInconnuData::ResolveComponents();
-  ResolveLink();
 }
 
 std::wstring& CVariableData::AppendDescription(std::wstring& text) const
@@ -557,13 +525,6 @@ std::wstring& CVariableData::AppendDescription(std::wstring& text) const
     if (!CTvkUtility::FileExists(m_strFile2)) text += L"\n   fichier non trouvé";
   }
   return text;
-}
-
-BOOL CVariableData::CopyFrom(const CLoadData& other)
-{
-  CInconnuData::CopyFrom(other);
-  if (const auto* o = dynamic_cast<const CVariableDataBase*>(&other)) CopyVariableFrom(*o);
-  return 1;
 }
 
 // ---- motors and the old damper ----
@@ -617,47 +578,13 @@ BOOL CMoteurData::CopyFrom(const CLoadData& other)
 
 void CMoteurVarData::Serialize(CArchive& ar)
 {
-  CMoteurIncData::Serialize(ar);
-  CVariableDataBase::Serialize(ar);
-  CheckCurveFiles(GetOwnerName(), false);
-}
-
-void CMoteurVarData::GetFileNames(std::vector<std::wstring>& names) const
-{
-  names.assign(1, m_strFile1);
-}
-
-void CMoteurVarData::RegisterUsers(BOOL enter)
-{
-  CMoteurIncData::RegisterUsers(enter);
-  RegisterWithLink(enter, m_pLoad);
-}
-
-void CMoteurVarData::DropReference(CTvkObject* object)
-{
-  CMoteurIncData::DropReference(object);
-  CVariableDataBase::DropReference(object);
-}
-
-std::wstring& CMoteurVarData::AppendStatusText(std::wstring& text) const
-{
-  CMoteurIncData::AppendStatusText(text);
-  if (m_nStatus & kCurveMissing) text += L"\nFichier de courbe non trouvé !";
-  return text;
+  SerializeVariable(ar, false);
 }
 
 BOOL CMoteurVarData::Verify()
 {
-  CMoteurIncData::Verify();
-  RefreshLinkName();
-  if (!CTvkUtility::FileExists(m_strFile1)) m_nStatus |= kCurveMissing;
+  VerifyFiles(true);
   return 1;
-}
-
-void CMoteurVarData::ResolveComponents()
-{
-  CMoteurIncData::ResolveComponents();
-  ResolveLink();
 }
 
 std::wstring& CMoteurVarData::AppendDescription(std::wstring& text) const
@@ -666,13 +593,6 @@ std::wstring& CMoteurVarData::AppendDescription(std::wstring& text) const
   CVariableDataBase::AppendDescription(text);
   text += L"\n\nFichier de courbe du couple" + FileLines(m_strFile1);
   return text;
-}
-
-BOOL CMoteurVarData::CopyFrom(const CLoadData& other)
-{
-  CMoteurIncData::CopyFrom(other);
-  if (const auto* o = dynamic_cast<const CVariableDataBase*>(&other)) CopyVariableFrom(*o);
-  return 1;
 }
 
 void CAmortisseurData::Serialize(CArchive& ar)
@@ -805,47 +725,13 @@ BOOL CVerinData::CopyFrom(const CLoadData& other)
 
 void CVerinVarData::Serialize(CArchive& ar)
 {
-  CVerinIncData::Serialize(ar);
-  CVariableDataBase::Serialize(ar);
-  CheckCurveFiles(GetOwnerName(), false);
-}
-
-void CVerinVarData::GetFileNames(std::vector<std::wstring>& names) const
-{
-  names.assign(1, m_strFile1);
-}
-
-void CVerinVarData::RegisterUsers(BOOL enter)
-{
-  CVerinIncData::RegisterUsers(enter);
-  RegisterWithLink(enter, m_pLoad);
-}
-
-void CVerinVarData::DropReference(CTvkObject* object)
-{
-  CVerinIncData::DropReference(object);
-  CVariableDataBase::DropReference(object);
-}
-
-std::wstring& CVerinVarData::AppendStatusText(std::wstring& text) const
-{
-  CVerinIncData::AppendStatusText(text);
-  if (m_nStatus & kCurveMissing) text += L"\nFichier de courbe non trouvé !";
-  return text;
+  SerializeVariable(ar, false);
 }
 
 BOOL CVerinVarData::Verify()
 {
-  CVerinIncData::Verify();
-  RefreshLinkName();
-  if (!CTvkUtility::FileExists(m_strFile1)) m_nStatus |= kCurveMissing;
+  VerifyFiles(true);
   return 1;
-}
-
-void CVerinVarData::ResolveComponents()
-{
-  CVerinIncData::ResolveComponents();
-  ResolveLink();
 }
 
 std::wstring& CVerinVarData::AppendDescription(std::wstring& text) const
@@ -854,13 +740,6 @@ std::wstring& CVerinVarData::AppendDescription(std::wstring& text) const
   CVariableDataBase::AppendDescription(text);
   text += L"\n\nFichier de courbe de la poussée" + FileLines(m_strFile1);
   return text;
-}
-
-BOOL CVerinVarData::CopyFrom(const CLoadData& other)
-{
-  CVerinIncData::CopyFrom(other);
-  if (const auto* o = dynamic_cast<const CVariableDataBase*>(&other)) CopyVariableFrom(*o);
-  return 1;
 }
 
 // ---- springs ----
@@ -916,45 +795,13 @@ void CRessortVarData::Serialize(CArchive& ar)
   CheckCurveFiles(GetOwnerName(), false);
 }
 
-void CRessortVarData::GetFileNames(std::vector<std::wstring>& names) const
-{
-  names.assign(1, m_strFile1);
-}
-
-void CRessortVarData::RegisterUsers(BOOL enter)
-{
-  CVerinIncData::RegisterUsers(enter);
-  RegisterWithLink(enter, m_pLoad);
-}
-
-void CRessortVarData::DropReference(CTvkObject* object)
-{
-  CVerinIncData::DropReference(object);
-  CVariableDataBase::DropReference(object);
-}
-
-std::wstring& CRessortVarData::AppendStatusText(std::wstring& text) const
-{
-  CVerinIncData::AppendStatusText(text);
-  if (m_nStatus & kCurveMissing) text += L"\nFichier de courbe non trouvé !";
-  return text;
-}
-
 BOOL CRessortVarData::Verify()
 {
-  CVerinIncData::Verify();
-  RefreshLinkName();
-  if (m_nByCurve && !CTvkUtility::FileExists(m_strFile1)) m_nStatus |= kCurveMissing;
+  VerifyFiles(m_nByCurve != 0);
   UpdateReady();
   BuildRepresentation();
   if (ICadAssembly* assembly = ActiveAssembly()) assembly->Redraw();
   return 1;
-}
-
-void CRessortVarData::ResolveComponents()
-{
-  CVerinIncData::ResolveComponents();
-  ResolveLink();
 }
 
 std::wstring& CRessortVarData::AppendDescription(std::wstring& text) const
@@ -986,9 +833,8 @@ std::wstring& CRessortVarData::AppendDescription(std::wstring& text) const
 
 BOOL CRessortVarData::CopyFrom(const CLoadData& other)
 {
-  CVerinIncData::CopyFrom(other);
+  CVariableKind<CVerinIncData>::CopyFrom(other);
   if (const auto* o = dynamic_cast<const CRessortVarData*>(&other)) {
-    CopyVariableFrom(*o);
     m_nKind = o->m_nKind;
     m_dFreeLength = o->m_dFreeLength;
     m_dCoefficient = o->m_dCoefficient;

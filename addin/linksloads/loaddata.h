@@ -3,6 +3,7 @@
 // motors and old dampers, jacks and the elastic load, springs and torsion bars, weights.
 #pragma once
 
+#include "addin/host/namelists.h"
 #include "addin/linksloads/linkdata.h"
 #include "addin/model/tvkobject.h"
 #include "shared/geometry/tvkgeometry.h"
@@ -146,7 +147,7 @@ class CVariableDataBase {
 
   virtual void ResolveLink();
   virtual BOOL RefreshLinkName();
-  virtual void RegisterWithLink(BOOL enter, CTvkObject* load);
+  virtual void RegisterWithLink(BOOL enter, CLoad* load);
   virtual void DropReference(CTvkObject* object);
   virtual std::wstring& AppendDescription(std::wstring& text) const;
   /// Link name, component, first and second file, mode (read above version 5).
@@ -184,27 +185,79 @@ class CVariableDataBase {
   bool m_bLinkBound = true;
 };
 
+/// The pattern every variable kind follows over its primary base: the link registered
+/// and dropped with the application objects, the link resolved after them, the status
+/// line of a missing curve file, the copy of the mixin's fields, the stored form (primary
+/// body, mixin body, then the search for curve files that moved).
+template <class Primary>
+class CVariableKind : public Primary, public CVariableDataBase {
+ public:
+  /// Application object i, and the parameter link's component.
+  using Primary::GetComponent;
+  using CVariableDataBase::GetComponent;
+
+  /// The first file.
+  void GetFileNames(std::vector<std::wstring>& names) const override { names.assign(1, m_strFile1); }
+  void RegisterUsers(BOOL enter) override
+  {
+    Primary::RegisterUsers(enter);
+    RegisterWithLink(enter, this->m_pLoad);
+  }
+  void DropReference(CTvkObject* object) override
+  {
+    Primary::DropReference(object);
+    CVariableDataBase::DropReference(object);
+  }
+  std::wstring& AppendStatusText(std::wstring& text) const override
+  {
+    Primary::AppendStatusText(text);
+    if (this->m_nStatus & CLoadData::kCurveMissing) text += L"\nFichier de courbe non trouvé !";
+    return text;
+  }
+  void ResolveComponents() override
+  {
+    Primary::ResolveComponents();
+    ResolveLink();
+  }
+  BOOL CopyFrom(const CLoadData& other) override
+  {
+    Primary::CopyFrom(other);
+    if (const auto* o = dynamic_cast<const CVariableDataBase*>(&other)) CopyVariableFrom(*o);
+    return 1;
+  }
+
+ protected:
+  void SerializeVariable(CArchive& ar, bool secondFile)
+  {
+    Primary::Serialize(ar);
+    CVariableDataBase::Serialize(ar);
+    CheckCurveFiles(this->GetOwnerName(), secondFile);
+  }
+  /// The primary verification and the link's name; bit 0x20 when a needed file is missing.
+  void VerifyFiles(bool firstNeeded, bool secondNeeded = false)
+  {
+    Primary::Verify();
+    RefreshLinkName();
+    if ((firstNeeded && !CTvkUtility::FileExists(m_strFile1)) ||
+        (secondNeeded && !CTvkUtility::FileExists(m_strFile2))) {
+      this->m_nStatus |= CLoadData::kCurveMissing;
+    }
+  }
+};
+
 /// Variable force or moment (22, 23).
-class CVariableData : public CInconnuData, public CVariableDataBase {
+class CVariableData : public CVariableKind<CInconnuData> {
   DECLARE_SERIAL(CVariableData)
 
  public:
-  /// Application object i, and the parameter link's component.
-  using CInconnuData::GetComponent;
-  using CVariableDataBase::GetComponent;
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CVariableData"; }
   /// Second file, then first file.
   void GetFileNames(std::vector<std::wstring>& names) const override;
-  void RegisterUsers(BOOL enter) override;
-  void DropReference(CTvkObject* object) override;
-  std::wstring& AppendStatusText(std::wstring& text) const override;
   /// The unknown load's recomputation; bit 0x20 when a file needed by a non-null direction
   /// does not exist.
   BOOL Verify() override;
-  void ResolveComponents() override;
   std::wstring& AppendDescription(std::wstring& text) const override;
-  BOOL CopyFrom(const CLoadData& other) override;
 };
 
 /// Unknown motor torque (31) on one pivot; base of the motors and the old damper.
@@ -236,23 +289,14 @@ class CMoteurData : public CMoteurIncData {
 };
 
 /// Variable motor torque (42).
-class CMoteurVarData : public CMoteurIncData, public CVariableDataBase {
+class CMoteurVarData : public CVariableKind<CMoteurIncData> {
   DECLARE_SERIAL(CMoteurVarData)
 
  public:
-  /// Application object i, and the parameter link's component.
-  using CMoteurIncData::GetComponent;
-  using CVariableDataBase::GetComponent;
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CMoteurVarData"; }
-  void GetFileNames(std::vector<std::wstring>& names) const override;
-  void RegisterUsers(BOOL enter) override;
-  void DropReference(CTvkObject* object) override;
-  std::wstring& AppendStatusText(std::wstring& text) const override;
   BOOL Verify() override;
-  void ResolveComponents() override;
   std::wstring& AppendDescription(std::wstring& text) const override;
-  BOOL CopyFrom(const CLoadData& other) override;
 };
 
 /// The constant damper of older documents (25), turned into link friction after reading.
@@ -319,23 +363,14 @@ class CVerinData : public CVerinIncData {
 };
 
 /// Variable jack (41).
-class CVerinVarData : public CVerinIncData, public CVariableDataBase {
+class CVerinVarData : public CVariableKind<CVerinIncData> {
   DECLARE_SERIAL(CVerinVarData)
 
  public:
-  /// Application object i, and the parameter link's component.
-  using CVerinIncData::GetComponent;
-  using CVariableDataBase::GetComponent;
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CVerinVarData"; }
-  void GetFileNames(std::vector<std::wstring>& names) const override;
-  void RegisterUsers(BOOL enter) override;
-  void DropReference(CTvkObject* object) override;
-  std::wstring& AppendStatusText(std::wstring& text) const override;
   BOOL Verify() override;
-  void ResolveComponents() override;
   std::wstring& AppendDescription(std::wstring& text) const override;
-  BOOL CopyFrom(const CLoadData& other) override;
 };
 
 /// The load that stands for an elastic link while a mechanism goes to the solver (78);
@@ -374,13 +409,10 @@ class CRessortData : public CVerinIncData {
 };
 
 /// Spring (56), and through its kind field the variable damper (57) and torsion bar (48).
-class CRessortVarData : public CVerinIncData, public CVariableDataBase {
+class CRessortVarData : public CVariableKind<CVerinIncData> {
   DECLARE_SERIAL(CRessortVarData)
 
  public:
-  /// Application object i, and the parameter link's component.
-  using CVerinIncData::GetComponent;
-  using CVariableDataBase::GetComponent;
   enum Kind : int { kSpring = 0, kDamper = 1, kTorsionBar = 2 };
 
   CRessortVarData();
@@ -388,12 +420,7 @@ class CRessortVarData : public CVerinIncData, public CVariableDataBase {
   /// quality 0 reads as 20.
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CRessortVarData"; }
-  void GetFileNames(std::vector<std::wstring>& names) const override;
-  void RegisterUsers(BOOL enter) override;
-  void DropReference(CTvkObject* object) override;
-  std::wstring& AppendStatusText(std::wstring& text) const override;
   BOOL Verify() override;
-  void ResolveComponents() override;
   std::wstring& AppendDescription(std::wstring& text) const override;
   BOOL CopyFrom(const CLoadData& other) override;
 
