@@ -139,10 +139,20 @@ BOOL CLinkData::Recompute()
   return TRUE;
 }
 
-BOOL CLinkData::RecomputeFromMates()
+void CLinkData::StartRecompute()
 {
   m_wStatus = kFrameFailed;
   m_flags.assign(m_names.size(), 1);
+}
+
+void CLinkData::MarkMissing(std::uint16_t flag)
+{
+  if (std::find(m_flags.begin(), m_flags.end(), 1) != m_flags.end()) m_wStatus |= flag;
+}
+
+BOOL CLinkData::RecomputeFromMates()
+{
+  StartRecompute();
   ICadAssembly* assembly = ActiveAssembly();
   std::wstring component1, component2;
   std::vector<std::wstring> collected;
@@ -158,14 +168,13 @@ BOOL CLinkData::RecomputeFromMates()
       m_wStatus = 0;
     }
   }
-  if (std::find(m_flags.begin(), m_flags.end(), 1) != m_flags.end()) m_wStatus |= kMatesMissing;
+  MarkMissing(kMatesMissing);
   return TRUE;
 }
 
 BOOL CLinkData::RecomputeFromObjects()
 {
-  m_wStatus = kFrameFailed;
-  m_flags.assign(m_names.size(), 1);
+  StartRecompute();
   ICadAssembly* assembly = ActiveAssembly();
   std::wstring component1, component2;
   if (assembly != nullptr && OwnerComponents(component1, component2)) {
@@ -178,7 +187,7 @@ BOOL CLinkData::RecomputeFromObjects()
       m_wStatus = 0;
     }
   }
-  if (std::find(m_flags.begin(), m_flags.end(), 1) != m_flags.end()) m_wStatus |= kObjectsMissing;
+  MarkMissing(kObjectsMissing);
   return TRUE;
 }
 

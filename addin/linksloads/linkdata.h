@@ -86,6 +86,10 @@ class CLinkData : public CObject {
   BOOL RecomputeFromMates();
 
  protected:
+  /// Status 8 and every name flagged missing, before an analysis.
+  void StartRecompute();
+  /// ORs the flag into the status when a name is still missing.
+  void MarkMissing(std::uint16_t flag);
   /// The owner's kind code (0 without owner).
   int OwnerKind() const;
   /// The two parts' component names; false unless the owner has both parts.

@@ -55,6 +55,17 @@ std::wstring VectorText(const CTvkVector3d& v)
   return CTvkUtility::Number(v.x) + L" " + CTvkUtility::Number(v.y) + L" " + CTvkUtility::Number(v.z);
 }
 
+// The status line of the loads defined by marked entities: entities missing first.
+std::wstring& AppendEntityStatus(std::int32_t status, std::wstring& text)
+{
+  if (status & CLoadData::kEntitiesMissing) {
+    text += L"\n\n  Des objets effacés ou appartenant à d'autres composants";
+  } else if (status & CLoadData::kFrameFailed) {
+    text += L"\n\n  Calcul du repère de référence a échoué";
+  }
+  return text;
+}
+
 void ConvertOlderNames(std::vector<std::wstring>& names)
 {
   if (CurrentArchiveVersion() <= 6) CEntityMarker::ConvertLegacyNames(names);
@@ -280,12 +291,7 @@ void CInconnuData::SetPosition(const double* record)
 
 std::wstring& CInconnuData::AppendStatusText(std::wstring& text) const
 {
-  if (m_nStatus & kEntitiesMissing) {
-    text += L"\n\n  Des objets effacés ou appartenant à d'autres composants";
-  } else if (m_nStatus & kFrameFailed) {
-    text += L"\n\n  Calcul du repère de référence a échoué";
-  }
-  return text;
+  return AppendEntityStatus(m_nStatus, text);
 }
 
 void CInconnuData::CollectEntityNames(CNameMap& names) const
@@ -629,12 +635,7 @@ BOOL CVerinIncData::RenameReference(int, const std::wstring&, const std::wstring
 
 std::wstring& CVerinIncData::AppendStatusText(std::wstring& text) const
 {
-  if (m_nStatus & kEntitiesMissing) {
-    text += L"\n\n  Des objets effacés ou appartenant à d'autres composants";
-  } else if (m_nStatus & kFrameFailed) {
-    text += L"\n\n  Calcul du repère de référence a échoué";
-  }
-  return text;
+  return AppendEntityStatus(m_nStatus, text);
 }
 
 void CVerinIncData::CollectEntityNames(CNameMap& names) const
