@@ -348,5 +348,51 @@ TEST_F(LinkTest, OlderKindDataReadAtTheirGates)
   }
 }
 
+TEST_F(LinkTest, TheGearFamilyDescribesTheLinesOfItsKind)
+{
+  struct Case {
+    int code;
+    bool worm, tangency, angles;
+  };
+  for (const Case& c : {Case{18, false, true, true}, Case{35, false, false, true}, Case{36, true, false, true},
+                        Case{37, false, true, false}, Case{38, false, false, false}}) {
+    CLink link;
+    link.SetKind(c.code, FALSE);
+    std::wstring text;
+    link.GetData()->AppendDescription(text);
+    EXPECT_EQ(text.find(L"Rayon de la vis") != std::wstring::npos, c.worm) << c.code;
+    EXPECT_EQ(text.find(L"Rayon de la première roue") != std::wstring::npos, !c.worm) << c.code;
+    EXPECT_NE(text.find(L"\nRayon de la seconde roue : "), std::wstring::npos) << c.code;
+    EXPECT_EQ(text.find(L"Tangence entre les deux roues : Extérieure ") != std::wstring::npos, c.tangency) << c.code;
+    EXPECT_EQ(text.find(L"Angle de pression") != std::wstring::npos, c.angles) << c.code;
+    EXPECT_EQ(text.find(L"Direction d'hélice : Droite ") != std::wstring::npos, c.angles) << c.code;
+    EXPECT_NE(text.find(L"\n\nMode de définition : Contraintes"), std::wstring::npos) << c.code;
+  }
+  CLink free;
+  free.SetKind(51, FALSE);
+  static_cast<CMobilityData*>(free.GetData())->SetMobilityMask(0);
+  std::wstring text;
+  EXPECT_EQ(free.GetData()->AppendDescription(text), L"\n\nDégrés de mobilité :\n\nMode de définition : Contraintes");
+}
+
+TEST_F(LinkTest, AWormByMatesInAVersionElevenFileAddsAWarning)
+{
+  for (int version : {10, 11}) {
+    ReadAsVersion(version);
+    const std::size_t before = mechanism->GetErrors().size();
+    CLink worm;
+    ASSERT_TRUE(LoadAll(worm, OlderLink(version, 36, 0)
+                                  .F64(0.1).F64(0.2).F64(20).F64(5).I32(1).I32(1)
+                                  .Raw(version >= 11 ? ByteBuilder().I32(1).I32(30).bytes() : Bytes{})
+                                  .bytes()));
+    ASSERT_EQ(mechanism->GetErrors().size(), before + (version >= 11 ? 1 : 0));
+    if (version >= 11) {
+      EXPECT_NE(mechanism->GetErrors().back().text.find(L"La liaison roue vis <L> définie par contraintes"),
+                std::wstring::npos);
+      EXPECT_EQ(mechanism->GetErrors().back().kind, 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tvk_model_test

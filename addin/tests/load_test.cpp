@@ -339,5 +339,30 @@ TEST_F(LoadTest, DeletingTheParameterLinkGivesATimeParameterAfterReading)
   EXPECT_TRUE(again->IsTimeParameter());
 }
 
+TEST_F(LoadTest, APartAttachedLoadTurnsWithItsPartAndAMotorKnowsTheSides)
+{
+  const double quarter[12] = {0, 0, 0, 0, 1, 0, -1, 0, 0, 0, 0, 1};  // x -> y, y -> -x
+  for (auto [kind, turns] : {std::pair{20, false}, std::pair{21, true}, std::pair{23, true}, std::pair{29, true}}) {
+    CLoad* load = AddLoad(L"F", kind, {p1});
+    auto* data = static_cast<CInconnuData*>(load->GetData());
+    data->SetResultant(CTvkVector3d(1, 0, 0));
+    load->SetPositionFromRecord(quarter);
+    EXPECT_EQ(data->GetResultant().y, turns ? 1.0 : 0.0) << kind;
+  }
+  CLoad* framed = AddLoad(L"G", 29, {p1});
+  auto* data = static_cast<CInconnuData*>(framed->GetData());
+  data->SetFrameNames({L"Tvk5@A-1"});
+  data->SetResultant(CTvkVector3d(1, 0, 0));
+  framed->SetPositionFromRecord(quarter);
+  EXPECT_EQ(data->GetResultant().x, 1.0);
+
+  CLoad* motor = AddLoad(L"M", 31, {l1});
+  EXPECT_EQ(motor->FindNameIndex(L"P1"), 0);
+  EXPECT_EQ(motor->FindNameIndex(L"P2"), 1);
+  EXPECT_EQ(motor->FindNameIndex(L"P3"), -1);
+  std::wstring label;
+  EXPECT_EQ(motor->GetLabel(label), L"M ( L1 )");
+}
+
 }  // namespace
 }  // namespace tvk_model_test
