@@ -384,7 +384,7 @@ void CInconnuData::SetFrameNames(const std::vector<std::wstring>& names)
 
 CVariableDataBase::~CVariableDataBase() = default;
 
-CLink* CVariableDataBase::GetCurve() const
+CLink* CVariableDataBase::GetLink() const
 {
   return static_cast<CLink*>(m_link.Get());
 }
@@ -406,13 +406,13 @@ void CVariableDataBase::ResolveLink()
 
 BOOL CVariableDataBase::RefreshLinkName()
 {
-  if (CLink* link = GetCurve()) m_strLink = link->GetName();
+  if (CLink* link = GetLink()) m_strLink = link->GetName();
   return 1;
 }
 
 void CVariableDataBase::RegisterWithLink(BOOL enter, CLoad* load)
 {
-  CLink* link = GetCurve();
+  CLink* link = GetLink();
   if (link == nullptr || load == nullptr) return;
   if (enter) {
     link->AddLoad(load);
@@ -428,7 +428,7 @@ void CVariableDataBase::DropReference(CTvkObject* object)
 
 std::wstring& CVariableDataBase::AppendDescription(std::wstring& text) const
 {
-  CLink* link = GetCurve();
+  CLink* link = GetLink();
   if (link == nullptr) {
     text += L"\n\nType de paramètre : temps";
     return text;
@@ -444,7 +444,7 @@ void CVariableDataBase::Serialize(CArchive& ar)
 {
   if (ar.IsStoring()) {
     if (m_bLinkBound) {
-      CLink* link = GetCurve();
+      CLink* link = GetLink();
       m_strLink = link != nullptr ? link->GetName() : std::wstring();
     }
     ar << m_strLink << m_nComponent << m_strFile1 << m_strFile2 << m_nMode;

@@ -153,9 +153,9 @@ class CVariableDataBase {
   /// Link name, component, first and second file, mode (read above version 5).
   virtual void Serialize(CArchive& ar);
 
-  BOOL IsTimeParameter() const { return GetCurve() == nullptr; }
+  BOOL IsTimeParameter() const { return GetLink() == nullptr; }
   /// The parameter link (null: the time).
-  CLink* GetCurve() const;
+  CLink* GetLink() const;
   void SetLink(CLink* link);
   const std::wstring& GetLinkName() const { return m_strLink; }
   int GetComponent() const { return m_nComponent; }

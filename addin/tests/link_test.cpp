@@ -394,5 +394,28 @@ TEST_F(LinkTest, AWormByMatesInAVersionElevenFileAddsAWarning)
   }
 }
 
+TEST_F(LinkTest, TheMenuOffersFrictionBeltAndTorsorByKindAndResults)
+{
+  CLink pivot;
+  pivot.SetKind(14, FALSE);
+  auto menu = pivot.GetContextMenu();
+  ASSERT_TRUE(menu->Contains(32838));
+  EXPECT_FALSE(menu->Find(32838)->greyed);
+  EXPECT_FALSE(menu->Contains(32846));
+  EXPECT_TRUE(menu->Find(kCmdKinematicTorsor)->greyed);
+  mechanism->SetResultsValid(TRUE);
+  for (auto [study, greyed] : {std::pair{0, true}, std::pair{1, false}, std::pair{2, true}, std::pair{4, false}}) {
+    mechanism->SetResultStudyKind(study);
+    EXPECT_EQ(pivot.GetContextMenu()->Find(kCmdKinematicTorsor)->greyed, greyed) << study;
+  }
+  CLink belt;
+  belt.SetKind(60, FALSE);
+  menu = belt.GetContextMenu();
+  EXPECT_TRUE(menu->Contains(32846));
+  EXPECT_FALSE(menu->Contains(32838));
+  context.dialogOpen = true;
+  EXPECT_TRUE(belt.GetContextMenu()->Find(32846)->greyed);
+}
+
 }  // namespace
 }  // namespace tvk_model_test
