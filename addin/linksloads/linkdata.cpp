@@ -18,6 +18,22 @@ ICadAssembly* ActiveAssembly()
   return CurrentModelContext().assembly;
 }
 
+void AppendEntityLines(const std::vector<std::wstring>& names, const std::vector<std::uint16_t>& flags,
+                       std::wstring& text)
+{
+  ICadAssembly* assembly = ActiveAssembly();
+  if (assembly == nullptr) return;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::wstring display;
+    if (assembly->GetEntityDisplayText(names[i], display)) {
+      text += L"\n  " + display;
+      if (i < flags.size() && flags[i] == 1) text += L" (  Effacée ! )";
+    } else {
+      text += L"\n  Objet effacé ou appartenant à d'autres composants!";
+    }
+  }
+}
+
 LengthUnit ActiveLengthUnit()
 {
   ICadAssembly* assembly = ActiveAssembly();
@@ -211,18 +227,7 @@ std::wstring& CLinkData::AppendDescription(std::wstring& text) const
     }
   } else if (m_nMode == 1) {
     text += L"Objets";
-    ICadAssembly* assembly = ActiveAssembly();
-    if (m_pLink != nullptr && assembly != nullptr) {
-      for (std::size_t i = 0; i < m_names.size(); ++i) {
-        std::wstring display;
-        if (assembly->GetEntityDisplayText(m_names[i], display)) {
-          text += L"\n  " + display;
-          if (i < m_flags.size() && m_flags[i] == 1) text += L" (  Effacée ! )";
-        } else {
-          text += L"\n  Objet effacé ou appartenant à d'autres composants!";
-        }
-      }
-    }
+    if (m_pLink != nullptr) AppendEntityLines(m_names, m_flags, text);
   } else {
     text += L"Clavier";
   }

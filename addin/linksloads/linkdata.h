@@ -104,6 +104,11 @@ class CLinkData : public CObject {
 
 /// The active assembly of the model context, or null.
 ICadAssembly* ActiveAssembly();
+/// Each marked entity's display text ("\n  " before it), " (  Effacée ! )" after one not
+/// found last time, or the line of an entity the assembly cannot name; nothing without an
+/// assembly.
+void AppendEntityLines(const std::vector<std::wstring>& names, const std::vector<std::uint16_t>& flags,
+                       std::wstring& text);
 /// The document's length unit (metres without an assembly).
 LengthUnit ActiveLengthUnit();
 

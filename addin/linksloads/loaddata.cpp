@@ -66,6 +66,16 @@ std::wstring& AppendEntityStatus(std::int32_t status, std::wstring& text)
   return text;
 }
 
+// "Défini par:" and each marked entity's display text, marked when not found last time;
+// nothing without an assembly.
+void AppendDefinedBy(const std::vector<std::wstring>& names, const std::vector<std::uint16_t>& flags,
+                     std::wstring& text)
+{
+  if (ActiveAssembly() == nullptr) return;
+  text += L"\n\n  Défini par:";
+  AppendEntityLines(names, flags, text);
+}
+
 void ConvertOlderNames(std::vector<std::wstring>& names)
 {
   if (CurrentArchiveVersion() <= 6) CEntityMarker::ConvertLegacyNames(names);
@@ -339,6 +349,7 @@ std::wstring& CInconnuData::AppendDescription(std::wstring& text) const
 {
   text += L"\nAppliqué sur la pièce : " + GetComponentName(0);
   text += L"\n\nPoint de réduction : " + PointText(m_point);
+  AppendDefinedBy(m_pointNames, m_pointFlags, text);
   if (IsUnknown()) {
     text += L"\n\nDirection de la résultante : " + VectorText(m_resultant);
     text += L"\n\nDirection du moment : " + VectorText(m_moment);
@@ -347,7 +358,9 @@ std::wstring& CInconnuData::AppendDescription(std::wstring& text) const
     text += L"\n\nMoment : " + VectorText(m_moment) + L" ( N.m )";
   }
   text += L"\n\nRepère de référence de la résultante et du moment:";
-  return CTvkUtility::AppendFrameText(m_frame, text);
+  CTvkUtility::AppendFrameText(m_frame, text);
+  if (!m_frameNames.empty()) AppendDefinedBy(m_frameNames, m_frameFlags, text);
+  return text;
 }
 
 BOOL CInconnuData::CopyFrom(const CLoadData& other)
@@ -678,6 +691,7 @@ std::wstring& CVerinIncData::AppendDescription(std::wstring& text) const
   text += L"\n\nPoints d'ancrage : ";
   text += L"\n  " + PointText(m_a);
   text += L"\n  " + PointText(m_b);
+  AppendDefinedBy(m_anchorNames, m_anchorFlags, text);
   return text;
 }
 

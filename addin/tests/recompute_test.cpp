@@ -184,6 +184,13 @@ TEST_F(RecomputeTest, JackAnchorsFollowTheirEntities)
   EXPECT_EQ(data->GetAnchorFlags(), (std::vector<std::uint16_t>{1, 1}));
   std::wstring text;
   EXPECT_EQ(jack.GetErrorText(text), L"\nEffort : J \n\n  Des objets effacés ou appartenant à d'autres composants");
+  assembly.entityTexts[L"Tvk1@A-1"] = L"Face1 de A<1>";
+  std::wstring description;
+  data->AppendDescription(description);
+  EXPECT_NE(description.find(L"\n\n  Défini par:\n  Face1 de A<1> (  Effacée ! )\n  Objet effacé ou appartenant à "
+                             L"d'autres composants!"),
+            std::wstring::npos)
+      << description;
 }
 
 }  // namespace
