@@ -243,5 +243,35 @@ TEST_F(ConversionTest, AMovedCurveFileIsSoughtUnderTheDocumentFolder)
   }
 }
 
+TEST_F(ConversionTest, CollectionsCopyTheirLinksAndLoadsDeeply)
+{
+  CLink* pivot = AddLink(L"L1", 17);
+  static_cast<CHelicoidaleData*>(pivot->GetData())->SetPitch(0.004);
+  CLoad* spring = AddLoad(L"R", 56, {parts[0], parts[1]});
+  static_cast<CRessortVarData*>(spring->GetData())->SetCharacteristic(0, 0.1, 300);
+
+  CColLink links;
+  links.CopyFrom(mechanism->GetLinks());
+  ASSERT_EQ(links.GetCount(), 1);
+  auto* linkCopy = static_cast<CLink*>(links.GetAt(0));
+  EXPECT_NE(linkCopy, pivot);
+  EXPECT_NE(linkCopy->GetData(), pivot->GetData());
+  EXPECT_EQ(*static_cast<CHelicoidaleData*>(linkCopy->GetData())->GetPitch(), 0.004);
+  EXPECT_EQ(linkCopy->GetPart(1), parts[1]);
+
+  CColLoad loads;
+  loads.CopyFrom(mechanism->GetLoads());
+  ASSERT_EQ(loads.GetCount(), 1);
+  auto* springCopy = static_cast<CLoad*>(loads.GetAt(0));
+  EXPECT_EQ(*static_cast<CRessortVarData*>(springCopy->GetData())->GetCoefficient(), 300.0);
+  EXPECT_EQ(springCopy->GetData()->GetComponent(0), parts[0]);
+
+  // The springs' 3-D switch goes to every spring.
+  mechanism->GetLoads().OnCommand(kCmdSpringsOff, nullptr);
+  EXPECT_EQ(static_cast<CRessortVarData*>(spring->GetData())->GetShow3D(), 0);
+  mechanism->GetLoads().OnCommand(kCmdSpringsOn, nullptr);
+  EXPECT_EQ(static_cast<CRessortVarData*>(spring->GetData())->GetShow3D(), 1);
+}
+
 }  // namespace
 }  // namespace tvk_model_test
