@@ -60,3 +60,67 @@ bool ScriptedAssembly::GetEntityDisplayText(const std::wstring& name, std::wstri
 }
 
 }  // namespace torvik_10102006
+
+namespace torvik_10102006 {
+
+namespace {
+
+// Clears the flag of every name the scripted entities know; true when one was known.
+bool ResolveScripted(const std::map<std::wstring, EntityGeometry>& entities, const std::vector<std::wstring>& names,
+                     std::vector<std::uint16_t>& flags)
+{
+  bool any = false;
+  for (std::size_t i = 0; i < names.size() && i < flags.size(); ++i) {
+    if (entities.count(names[i]) != 0) {
+      flags[i] = 0;
+      any = true;
+    }
+  }
+  return any;
+}
+
+}  // namespace
+
+bool ScriptedAssembly::CollectMates(const std::wstring& component1, const std::wstring& component2,
+                                    std::vector<std::wstring>& found)
+{
+  auto it = mates.find({component1, component2});
+  if (it == mates.end()) return false;
+  found = it->second;
+  return true;
+}
+
+int ScriptedAssembly::AnalyseMates(int, const std::vector<std::wstring>& input, std::vector<LinkRecord>& results)
+{
+  analysedMates.push_back(input);
+  if (input.empty()) return 0;
+  results = linkResults;
+  return static_cast<int>(results.size());
+}
+
+int ScriptedAssembly::AnalyseEntities(int, const std::wstring&, const std::wstring&,
+                                      const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
+                                      std::vector<LinkRecord>& results)
+{
+  if (!ResolveScripted(entities, names, flags)) return 0;
+  results = linkResults;
+  return static_cast<int>(results.size());
+}
+
+int ScriptedAssembly::AnalysePoints(const std::vector<std::wstring>&, const std::vector<std::wstring>& names,
+                                    std::vector<std::uint16_t>& flags, std::vector<std::array<double, 3>>& points)
+{
+  if (!ResolveScripted(entities, names, flags)) return 0;
+  points = pointResults;
+  return static_cast<int>(points.size());
+}
+
+bool ScriptedAssembly::GetEntityGeometry(const std::wstring& name, EntityGeometry& geometry)
+{
+  auto it = entities.find(name);
+  if (it == entities.end()) return false;
+  geometry = it->second;
+  return true;
+}
+
+}  // namespace torvik_10102006

@@ -15,6 +15,32 @@ namespace torvik_10102006 {
 /// of the component's placement (rows).
 using MassRecord = std::array<double, 30>;
 
+/// The link geometry record of one recognised link: [0..2] the link's point, [3..11] its
+/// orientation (rows), [13] not 0 when the two parts must be exchanged; the kinds read
+/// further values ([12], [14..18]).
+using LinkRecord = std::array<double, 19>;
+
+/// The analysis hints the link kinds hand to the analysers before an analysis.
+struct AnalysisHints {
+  double helixAngle = 0.0;
+  double radius1 = 0.0;
+  double radius2 = 0.0;
+  int teeth1 = 0;
+  int teeth2 = 0;
+  int tangency = 1;
+  int beltType = 1;
+  int centreAtContact = 0;
+  int forcedContact = 1;
+};
+
+/// What the CAD model tells of one marked entity: its entity kind (1 cylinder, 2 plane,
+/// others as the CAD codes), its radius (0 when it has none) and its component.
+struct EntityGeometry {
+  int kind = 0;
+  double radius = 0.0;
+  std::wstring component;
+};
+
 /// A length unit of the document: the factor from metres to the unit's value is
 /// 1 / metresPerUnit, and its label.
 struct LengthUnit {
@@ -55,6 +81,47 @@ class ICadAssembly {
                          std::array<double, 12>& frame) = 0;
   /// The display text of a stored entity name; false when the document cannot give one.
   virtual bool GetEntityDisplayText(const std::wstring& name, std::wstring& text) = 0;
+
+  // ---- link and load analysis (an assembly without them recognises nothing) ----
+  /// The hints that the next analyses read.
+  virtual void SetAnalysisHints(const AnalysisHints& hints) { (void)hints; }
+  /// The names of the unsuppressed mates between the two components (first one first);
+  /// false when they cannot be collected.
+  virtual bool CollectMates(const std::wstring& component1, const std::wstring& component2,
+                            std::vector<std::wstring>& mates)
+  {
+    (void)component1, (void)component2, (void)mates;
+    return false;
+  }
+  /// Recognises a link of that kind from the mates given; the number of records found.
+  virtual int AnalyseMates(int linkKind, const std::vector<std::wstring>& mates, std::vector<LinkRecord>& results)
+  {
+    (void)linkKind, (void)mates, (void)results;
+    return 0;
+  }
+  /// Recognises a link of that kind from marked entities on the two components: clears
+  /// flags[i] for every name it resolves; the number of records found.
+  virtual int AnalyseEntities(int linkKind, const std::wstring& component1, const std::wstring& component2,
+                              const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
+                              std::vector<LinkRecord>& results)
+  {
+    (void)linkKind, (void)component1, (void)component2, (void)names, (void)flags, (void)results;
+    return 0;
+  }
+  /// Finds points on marked entities restricted to the components (none: no restriction):
+  /// clears flags[i] for every name it resolves; the points found, in order.
+  virtual int AnalysePoints(const std::vector<std::wstring>& components, const std::vector<std::wstring>& names,
+                            std::vector<std::uint16_t>& flags, std::vector<std::array<double, 3>>& points)
+  {
+    (void)components, (void)names, (void)flags, (void)points;
+    return 0;
+  }
+  /// The kind, radius and component of a marked entity; false when it is not found.
+  virtual bool GetEntityGeometry(const std::wstring& name, EntityGeometry& geometry)
+  {
+    (void)name, (void)geometry;
+    return false;
+  }
 };
 
 /// A scripted assembly for tests and headless runs: components, boxes, stamp, unit, mass
@@ -92,6 +159,32 @@ class ScriptedAssembly : public ICadAssembly {
   bool FindFrame(const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
                  std::array<double, 12>& result) override;
   bool GetEntityDisplayText(const std::wstring& name, std::wstring& text) override;
+
+  // ---- scripted analysis ----
+  AnalysisHints hints;                               ///< the hints received last
+  int hintCount = 0;
+  std::map<std::pair<std::wstring, std::wstring>, std::vector<std::wstring>> mates;  ///< by component pair
+  std::vector<LinkRecord> linkResults;               ///< what every link analysis finds
+  std::vector<std::vector<std::wstring>> analysedMates;  ///< the input of each mate analysis
+  std::vector<std::array<double, 3>> pointResults;   ///< what every point analysis finds
+  std::map<std::wstring, EntityGeometry> entities;   ///< marked entities the analyses resolve
+
+  void SetAnalysisHints(const AnalysisHints& h) override
+  {
+    hints = h;
+    ++hintCount;
+  }
+  bool CollectMates(const std::wstring& component1, const std::wstring& component2,
+                    std::vector<std::wstring>& found) override;
+  /// The scripted records when at least one mate is given, else none.
+  int AnalyseMates(int linkKind, const std::vector<std::wstring>& input, std::vector<LinkRecord>& results) override;
+  /// Resolves the names of `entities`; the scripted records when one resolved, else none.
+  int AnalyseEntities(int linkKind, const std::wstring& component1, const std::wstring& component2,
+                      const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
+                      std::vector<LinkRecord>& results) override;
+  int AnalysePoints(const std::vector<std::wstring>& components, const std::vector<std::wstring>& names,
+                    std::vector<std::uint16_t>& flags, std::vector<std::array<double, 3>>& points) override;
+  bool GetEntityGeometry(const std::wstring& name, EntityGeometry& geometry) override;
 };
 
 }  // namespace torvik_10102006

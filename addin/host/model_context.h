@@ -105,6 +105,7 @@ struct ModelContext {
   ITreeNotifier* notifier = nullptr;     ///< the active tree window and the open dialog
   IDialogService* dialogs = nullptr;
   ICadAssembly* assembly = nullptr;      ///< the active assembly
+  std::wstring documentFolder;           ///< the active document's folder (empty: none known)
   std::shared_ptr<tvk::ui::MessageService> messages;  ///< null: the process's service
   bool dialogOpen = false;      ///< an add-in dialog or sheet is open (registered)
   bool menuAvailable = true;    ///< the menus are available (no animation running)

@@ -3,6 +3,9 @@
 #include "addin/model/collections.h"
 
 #include "addin/host/model_context.h"
+#include "addin/model/cycle.h"
+#include "addin/model/link.h"
+#include "addin/model/load.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
 
@@ -96,6 +99,29 @@ BOOL CColLink::SetDisplayOrder(std::uint32_t commandId)
   return 1;
 }
 
+BOOL CColLink::CopyFrom(const CTvkCollection& other)
+{
+  CTvkObject::CopyFrom(other);
+  for (int i = 0; i < other.GetCount(); ++i) {
+    if (auto* link = dynamic_cast<CLink*>(other.GetAt(i))) {
+      auto copy = std::make_shared<CLink>();
+      copy->CopyFrom(*link);
+      Add(copy);
+    }
+  }
+  return 1;
+}
+
+CTvkObject* CColLink::CreateNewItem()
+{
+  auto link = std::make_unique<CLink>();
+  std::wstring name;
+  link->SetName(MakeUniqueName(name));
+  IDialogService* dialogs = CurrentModelContext().dialogs;
+  if (dialogs == nullptr || !dialogs->Open(DialogRequest{L"CLinkDefineSheet", link.get(), 0})) return nullptr;
+  return link.release();
+}
+
 // ---- loads ----
 
 CColLoad::CColLoad() : CNamedCollection(5, L"Efforts", L"TOUS LES EFFORTS", L"\nNombre des efforts: %d") {}
@@ -185,10 +211,76 @@ BOOL CColLoad::RemoveWeights()
   return 1;
 }
 
+BOOL CColLoad::CreateWeights()
+{
+  CMechanism* mechanism = CurrentModelContext().mechanism;
+  if (mechanism == nullptr) return 0;
+  CColPart& parts = mechanism->GetParts();
+  for (int i = 0; i < parts.GetCount(); ++i) {
+    auto* part = dynamic_cast<CPart*>(parts.GetAt(i));
+    std::wstring name;
+    MakeUniqueName(name);
+    CLoad* load = CLoad::CreateWeight(name, part);
+    if (load == nullptr) continue;
+    // The headless model adds the load itself; the tree is told to show it.
+    Add(load);
+    load->Refresh();
+    load->UpdateDisplay();
+  }
+  return 1;
+}
+
+BOOL CColLoad::ApplyGravity()
+{
+  const bool isNull = m_gravity.IsNull();
+  if (m_nNoWeightLoads && !isNull) {
+    CreateWeights();
+  } else if (!m_nNoWeightLoads && isNull) {
+    RemoveWeights();
+  }
+  Touch();
+  const ModelContext& context = CurrentModelContext();
+  if (context.mechanism != nullptr) context.mechanism->OnModified(TRUE);
+  m_wErrors = m_gravity.GetErrorFlags();
+  if (context.notifier != nullptr) context.notifier->Send(kCmdUpdateItem, this);
+  if (!isNull) {
+    for (int i = 0; i < GetCount(); ++i) {
+      CTvkObject* item = GetAt(i);
+      if (item->GetKind() == kWeightKind) item->Verify();
+    }
+  }
+  return 1;
+}
+
+BOOL CColLoad::SetSpringRepresentation(int show)
+{
+  for (int i = 0; i < GetCount(); ++i) {
+    auto* load = dynamic_cast<CLoad*>(GetAt(i));
+    if (load == nullptr || load->GetKind() != 56) continue;
+    if (auto* spring = dynamic_cast<CRessortVarData*>(load->GetData())) spring->SetShow3D(show);
+    load->Verify();
+  }
+  return 1;
+}
+
+CTvkObject* CColLoad::CreateNewItem()
+{
+  auto load = std::make_unique<CLoad>();
+  std::wstring name;
+  load->SetName(MakeUniqueName(name));
+  IDialogService* dialogs = CurrentModelContext().dialogs;
+  if (dialogs == nullptr || !dialogs->Open(DialogRequest{L"CLoadDefineSheet", load.get(), 0})) return nullptr;
+  return load.release();
+}
+
 BOOL CColLoad::OnCommand(std::uint32_t id, CTvkObject* target)
 {
   if ((target == nullptr || target == this) && id == kCmdGravity) {
     OpenGravityDialog();
+    return 1;
+  }
+  if ((target == nullptr || target == this) && (id == kCmdSpringsOn || id == kCmdSpringsOff)) {
+    SetSpringRepresentation(id == kCmdSpringsOn ? 1 : 0);
     return 1;
   }
   return CTvkCollection::OnCommand(id, target);
@@ -200,6 +292,13 @@ BOOL CColLoad::CopyFrom(const CTvkCollection& other)
   if (const auto* loads = dynamic_cast<const CColLoad*>(&other)) {
     m_nNoWeightLoads = loads->m_nNoWeightLoads;
     m_gravity.CopyFrom(loads->m_gravity);
+  }
+  for (int i = 0; i < other.GetCount(); ++i) {
+    if (auto* load = dynamic_cast<CLoad*>(other.GetAt(i))) {
+      auto copy = std::make_shared<CLoad>();
+      copy->CopyFrom(*load);
+      Add(copy);
+    }
   }
   return 1;
 }
@@ -226,6 +325,20 @@ BOOL CColCurve::OnCommand(std::uint32_t id, CTvkObject* target)
 }
 
 CColCycle::CColCycle() : CNamedCollection(64, L"Chaines", L"TOUTES LES CHAINES", L"\nNombre de chaines : %d") {}
+
+std::wstring& CColCycle::GetProperties(std::wstring& text)
+{
+  text += CountText();
+  if (GetCount() > 0) {
+    int closed = 0;
+    for (int i = 0; i < GetCount(); ++i) {
+      if (auto* cycle = dynamic_cast<CCycle*>(GetAt(i)); cycle != nullptr && cycle->IsClosed()) ++closed;
+    }
+    text += L"\n - Ouvertes : " + std::to_wstring(GetCount() - closed);
+    text += L"\n - Fermées : " + std::to_wstring(closed);
+  }
+  return CTvkCollection::GetProperties(text);
+}
 
 }  // namespace torvik_10102006
 

@@ -51,6 +51,10 @@ class CColLink : public CNamedCollection {
  public:
   CColLink();
   BOOL SetDisplayOrder(std::uint32_t commandId) override;
+  /// Base data, then a copy of every link.
+  BOOL CopyFrom(const CTvkCollection& other) override;
+  /// A new link with a unique name, opened in the link sheet on page 1; null when refused.
+  CTvkObject* CreateNewItem() override;
   std::unique_ptr<CMenuModel> GetContextMenu() override;
 };
 
@@ -79,6 +83,15 @@ class CColLoad : public CNamedCollection {
   int GetNoWeightLoads() const { return m_nNoWeightLoads; }
   /// Removes every weight load (kind 32); notifies a structural change when any went.
   BOOL RemoveWeights();
+  /// One weight load per part of the current mechanism heavy enough, added and shown.
+  BOOL CreateWeights();
+  /// After the gravity dialog: weights created or removed, results invalid, weights
+  /// re-verified under a non-null gravity.
+  BOOL ApplyGravity();
+  /// The 3-D representation switch of every spring (kind 56), each re-verified.
+  BOOL SetSpringRepresentation(int show);
+  /// A new load with a unique name, opened in the load sheet; null when refused.
+  CTvkObject* CreateNewItem() override;
   /// The kind of the weight loads.
   static constexpr std::int32_t kWeightKind = 32;
 
@@ -109,6 +122,7 @@ class CColCurve : public CNamedCollection {
 class CColCycle : public CNamedCollection {
  public:
   CColCycle();
+  std::wstring& GetProperties(std::wstring& text) override;
   std::unique_ptr<CMenuModel> GetContextMenu() override;
 };
 

@@ -5,6 +5,11 @@
 #include "addin/cad/assembly.h"
 #include "addin/cad/entity_names.h"
 #include "addin/host/model_context.h"
+#include "addin/host/namelists.h"
+#include "addin/linksloads/linkkinds.h"
+#include "addin/linksloads/loaddata.h"
+#include "addin/model/link.h"
+#include "addin/model/load.h"
 #include "addin/model/options.h"
 #include "addin/model/part.h"
 
@@ -234,6 +239,94 @@ std::wstring& CMechanism::GetReport(std::wstring& text)
     collection->GetReport(text);
   }
   return text;
+}
+
+// ---- older loads and belts ----
+
+BOOL CMechanism::ConvertOldLoads()
+{
+  bool converted = false;
+  std::vector<CTvkObject*> dampers;
+  for (int i = 0; i < m_loads.GetCount(); ++i) {
+    auto* load = dynamic_cast<CLoad*>(m_loads.GetAt(i));
+    if (load == nullptr) continue;
+    if (load->GetKind() == 24) {
+      auto* old = dynamic_cast<CRessortData*>(load->GetData());
+      if (old == nullptr) continue;
+      const double freeLength = old->GetFreeLength();
+      const double stiffness = old->GetStiffness();
+      const std::vector<CTvkObject*> objects = old->GetComponents();
+      const std::vector<std::wstring> names = old->GetAnchorEntityNames();
+      const CTvkPoint3d a = old->GetAnchorPoint(0);
+      const CTvkPoint3d b = old->GetAnchorPoint(1);
+      load->SetKind(56, FALSE);
+      auto* spring = dynamic_cast<CRessortVarData*>(load->GetData());
+      if (spring == nullptr) continue;
+      spring->SetCharacteristic(0, freeLength, stiffness);
+      spring->SetComponents(objects);
+      spring->SetAnchorEntityNames(names);
+      spring->SetAnchorPoint(0, a);
+      spring->SetAnchorPoint(1, b);
+      converted = true;
+    } else if (load->GetKind() == 25) {
+      auto* damper = dynamic_cast<CAmortisseurData*>(load->GetData());
+      if (damper == nullptr) continue;
+      auto* link = dynamic_cast<CLink*>(m_links.FindByName(damper->GetComponentName(0), FALSE));
+      // Without its link the damper cannot become friction: it stays as it was read.
+      if (link == nullptr) continue;
+      if (link->GetViscousFriction() != 0.0) {
+        CurrentModelContext().ShowMessage(L"Attention : coef visqueux existe déjà !!!", tvk::ui::MessageIcon::Warning);
+      }
+      double coefficient = *damper->GetDampingCoefficient();
+      const int kind = link->GetKind();
+      if (kind == 14 || kind == 73) {
+        coefficient /= 3.1415926535897e-7;
+      } else if (kind == 15 || kind == 16 || kind == 74) {
+        coefficient /= 0.0031415926535897;
+      }
+      link->SetViscousFriction(coefficient);
+      link->SetEquivalentRadius(10.0);
+      link->SetEquivalentLength(50.0);
+      dampers.push_back(load);
+    }
+  }
+  if (!dampers.empty()) {
+    AddWarning(FormatW(L"Conversion de %u amortisseurs en frottement visqueux dans les liaisons associées",
+                       static_cast<unsigned>(dampers.size())),
+               -1);
+    for (CTvkObject* damper : dampers) {
+      for (int i = 0; i < m_loads.GetCount(); ++i) {
+        if (m_loads.GetAt(i) == damper) {
+          m_loads.RemoveAt(i);
+          break;
+        }
+      }
+    }
+    converted = true;
+  }
+  if (converted) {
+    if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Post(kCmdRebuildTree, this);
+    OnModified(TRUE);
+  }
+  return converted ? TRUE : FALSE;
+}
+
+CLink* CMechanism::AddSymmetricBelt(CLink* link)
+{
+  if (link == nullptr || link->GetKind() != 60) return nullptr;
+  auto copy = std::make_shared<CLink>();
+  copy->CopyFrom(*link);
+  copy->SetName(FormatW(L"Symétrique de %ls", link->GetName().c_str()));
+  if (auto* belt = dynamic_cast<CCourroieData*>(copy->GetData())) {
+    const int type = belt->GetBeltType();
+    const int mirrored = type == 1 ? 8 : type == 8 ? 1 : type == 2 ? 4 : type == 4 ? 2 : type;
+    belt->SetBeltType(mirrored);
+  }
+  m_links.Add(copy);
+  copy->Verify();
+  if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Post(kCmdRebuildTree, this);
+  OnModified(TRUE);
+  return copy.get();
 }
 
 }  // namespace torvik_10102006

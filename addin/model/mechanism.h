@@ -11,6 +11,7 @@
 
 namespace torvik_10102006 {
 
+class CLink;
 class CPart;
 
 /// A message collected during a calculation: kind 1 error, 0 warning.
@@ -95,8 +96,18 @@ class CMechanism : public CTvkObject {
   const std::vector<CErrorItem>& GetErrors() const { return m_errors; }
   double GetModelDiagonal() const { return m_dDiagonal; }
   double GetSymbolSize() const { return m_dSymbolSize; }
+  /// The length of the symbols, metres: the model diagonal times the symbol size in percent.
+  double GetSymbolLength() const { return m_dDiagonal * m_dSymbolSize / 100.0; }
   const std::wstring& GetStudyFolderId() const { return m_strStudyId; }
   std::array<std::int32_t, 12>& GetExpansionFlags() { return m_expansion; }
+
+  /// After reading: constant springs (24) become variable springs (56) with their values;
+  /// dampers (25) become the viscous friction of their link and are deleted (a damper whose
+  /// link is not found stays). TRUE when something was converted.
+  BOOL ConvertOldLoads();
+  /// A copy of a belt link named "Symétrique de <name>" with the mirrored belt type,
+  /// appended, verified; null for another kind.
+  CLink* AddSymmetricBelt(CLink* link);
 
   /// A new identifier in braces, GUID-shaped ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}").
   static std::wstring CreateGuid();

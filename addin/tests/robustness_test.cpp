@@ -1,6 +1,9 @@
 // Damaged stored collections: every damaged copy is read or refused with an archive error,
 // and a refused one leaves its collection empty.
+#include "addin/linksloads/linkkinds.h"
 #include "addin/model/collections.h"
+#include "addin/model/link.h"
+#include "addin/model/load.h"
 #include "addin/model/part.h"
 #include "model_fixtures.h"
 #include "platform/tests/mutations.h"
@@ -69,6 +72,56 @@ TEST_F(ModelRobustnessTest, EveryByteSetToExtremesIsReadOrRefused)
       ReadSample(std::string(damaged.begin(), damaged.end()));
     }
   }
+}
+
+// One link of each kind and one load of each kind, stored one after the other.
+Bytes StoredLinksAndLoads()
+{
+  Bytes bytes;
+  for (const LinkKindInfo& info : CLink::KindTable()) {
+    CLink link;
+    link.SetKind(info.code, FALSE);
+    link.GetData()->SetEntityNames({L"Tvk1@A-1"});
+    const Bytes one = Store(link);
+    bytes.insert(bytes.end(), one.begin(), one.end());
+  }
+  for (const LoadKindInfo& info : CLoad::KindTable()) {
+    CLoad load;
+    load.SetKind(info.code, FALSE);
+    const Bytes one = Store(load);
+    bytes.insert(bytes.end(), one.begin(), one.end());
+  }
+  return bytes;
+}
+
+// Reads as many links then loads as were stored; false when refused with an archive error.
+bool ReadLinksAndLoads(const std::string& data)
+{
+  CMemFile file(Bytes(data.begin(), data.end()));
+  CArchive ar(file, CArchive::load);
+  try {
+    for (std::size_t i = 0; i < CLink::KindTable().size(); ++i) {
+      CLink link;
+      link.Serialize(ar);
+    }
+    for (std::size_t i = 0; i < CLoad::KindTable().size(); ++i) {
+      CLoad load;
+      load.Serialize(ar);
+    }
+    return true;
+  } catch (const CArchiveException&) {
+    return false;
+  }
+}
+
+TEST_F(ModelRobustnessTest, DamagedLinksAndLoadsAreReadOrRefused)
+{
+  const Bytes valid = StoredLinksAndLoads();
+  ASSERT_TRUE(ReadLinksAndLoads(std::string(valid.begin(), valid.end())));
+  tvk_test::Mutator mutator(std::string(valid.begin(), valid.end()), 24);
+  int refused = 0;
+  for (const std::string& copy : mutator.Take(800)) refused += ReadLinksAndLoads(copy) ? 0 : 1;
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

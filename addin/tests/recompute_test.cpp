@@ -1,0 +1,197 @@
+// Tests of recomputation through the assembly: link frames from mates and marked entities
+// (scripted 19-value records), part exchange, hints, the cam's plane follower, jack anchors.
+#include "addin/linksloads/linkkinds.h"
+#include "addin/linksloads/loaddata.h"
+#include "addin/model/link.h"
+#include "addin/model/load.h"
+#include "addin/model/part.h"
+#include "model_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace tvk_model_test {
+namespace {
+
+// A record: point (1, 2, 3), axes x -> y, y -> -x, z, kind values as given.
+LinkRecord Record(double swap = 0.0)
+{
+  LinkRecord r{};
+  r[0] = 1;
+  r[1] = 2;
+  r[2] = 3;
+  const double rows[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+  std::copy(rows, rows + 9, r.begin() + 3);
+  r[13] = swap;
+  return r;
+}
+
+class RecomputeTest : public ModelTest {
+ protected:
+  RecomputeTest()
+  {
+    for (auto [name, component] : {std::pair{L"P1", L"A-1"}, std::pair{L"P2", L"B-1"}}) {
+      auto part = std::make_shared<CPart>();
+      part->SetName(name);
+      part->SetComponentName(component);
+      mechanism->GetParts().Add(part);
+      parts.push_back(part.get());
+    }
+    link.SetName(L"L");
+    link.SetKind(14, FALSE);
+    link.SetPart(0, parts[0]);
+    link.SetPart(1, parts[1]);
+  }
+
+  std::vector<CPart*> parts;
+  CLink link;
+};
+
+TEST_F(RecomputeTest, LinkFramesFromMates)
+{
+  struct Case {
+    std::vector<std::wstring> stored;
+    std::vector<std::wstring> present;
+    std::uint16_t status;
+    bool frameApplied;
+  };
+  const Case cases[] = {
+      {{}, {L"Coaxial1"}, 8, false},                                // no names: no analyser input
+      {{L"Coaxial1", L"Coinc2"}, {L"Coaxial1", L"Coinc2"}, 0, true},  // all found
+      {{L"Coaxial1", L"Coinc2"}, {L"Coaxial1"}, 2, true},            // one deleted, frame applied
+      {{L"Coinc2"}, {L"Coaxial1"}, 2 | 8, false},                    // none left
+  };
+  for (const Case& c : cases) {
+    link.SetPoint(CTvkPoint3d());
+    assembly.mates[{L"A-1", L"B-1"}] = c.present;
+    assembly.linkResults = {Record()};
+    link.GetData()->SetDefinitionMode(0);
+    link.GetData()->SetEntityNames(c.stored);
+    link.Verify();
+    EXPECT_EQ(link.GetErrorFlags(), c.status) << c.stored.size() << " " << c.present.size();
+    EXPECT_EQ(link.GetPoint().z, c.frameApplied ? 3.0 : 0.0);
+    if (c.frameApplied) EXPECT_EQ(link.GetOrientation()(1, 0), -1.0);
+  }
+  std::wstring text;
+  EXPECT_NE(link.GetErrorText(text).find(L"Des contraintes effacées"), std::wstring::npos);
+  std::wstring description;
+  link.GetData()->AppendDescription(description);
+  EXPECT_NE(description.find(L"\n  Coinc2 (  Effacée ou appliquée sur d'autres composants ! )"), std::wstring::npos);
+}
+
+TEST_F(RecomputeTest, ElementThirteenSwapsThePartsAndObjectsModeFlagsMissingNames)
+{
+  assembly.entities[L"Tvk1@A-1"] = EntityGeometry{};
+  assembly.linkResults = {Record(1.0)};
+  link.GetData()->SetDefinitionMode(1);
+  link.GetData()->SetEntityNames({L"Tvk1@A-1", L"Tvk9@B-1"});
+  link.Verify();
+  EXPECT_EQ(link.GetPart(0), parts[1]);
+  EXPECT_EQ(link.GetPartName(0), L"P2");
+  EXPECT_EQ(link.GetErrorFlags(), CLinkData::kObjectsMissing);
+  EXPECT_EQ(link.GetData()->GetNameFlags(), (std::vector<std::uint16_t>{0, 1}));
+  // Without kind data a link has error flags 16.
+  CLink bare;
+  bare.Verify();
+  EXPECT_EQ(bare.GetErrorFlags(), CLink::kNoData);
+}
+
+TEST_F(RecomputeTest, KindsHandTheirHintsAndTakeTheirValues)
+{
+  link.SetKind(18, FALSE);
+  auto* gear = static_cast<CPignonRoueData*>(link.GetData());
+  gear->SetPinionRadius(0.03);
+  gear->SetTeethCount2(50);
+  gear->SetDefinitionMode(0);
+  gear->SetEntityNames({L"Coaxial1"});
+  assembly.mates[{L"A-1", L"B-1"}] = {L"Coaxial1"};
+  LinkRecord r = Record();
+  r[12] = 0.04;  // radius I
+  r[14] = 0.12;  // radius II
+  r[15] = 0.0;   // internal tangency
+  assembly.linkResults = {r};
+  link.Verify();
+  EXPECT_EQ(assembly.hints.radius1, 0.03);
+  EXPECT_EQ(assembly.hints.teeth2, 50);
+  EXPECT_EQ(*gear->GetPinionRadius(), 0.04);
+  EXPECT_EQ(*gear->GetWheelRadius(), 0.12);
+  EXPECT_EQ(gear->IsExternal(), 0);
+
+  link.SetKind(9, FALSE);
+  auto* point = static_cast<CPonctuelleData*>(link.GetData());
+  point->SetDefinitionMode(0);
+  point->SetEntityNames({L"Coaxial1"});
+  for (int i = 0; i < 5; ++i) r[14 + i] = 0.1 * (i + 1);
+  r[12] = 47;
+  assembly.linkResults = {r};
+  link.Verify();
+  EXPECT_EQ(point->GetSubKind(), 47);
+  EXPECT_EQ(*point->GetRadius1(), 0.1);
+  EXPECT_EQ(point->GetContactSide(), 0);
+  EXPECT_EQ(*point->GetConeAngle(), 0.4);
+  EXPECT_EQ(point->GetContactOffset(), 0.5);
+}
+
+TEST_F(RecomputeTest, APlaneFollowerTakesItsRadiusOnce)
+{
+  link.SetKind(52, FALSE);
+  auto* cam = static_cast<CCameData*>(link.GetData());
+  cam->SetDefinitionMode(1);
+  cam->SetEntityNames({L"Plan@B-1", L"Face@A-1"});
+  assembly.entities[L"Plan@B-1"] = EntityGeometry{2, 0.0, L"B-1"};
+  assembly.entities[L"Face@A-1"] = EntityGeometry{5, 0.0, L"A-1"};
+  LinkRecord r = Record();
+  r[18] = 0.5;
+  assembly.linkResults = {r};
+  for (int i = 0; i < 3; ++i) {
+    link.Verify();
+    EXPECT_EQ(cam->GetContactDistance(), 10.5) << i;
+  }
+  EXPECT_EQ(cam->GetFollowerShape(), 1);
+  EXPECT_EQ(cam->GetFollowerRadius(), 10.0);
+  EXPECT_EQ(cam->GetContactMode(), 1);
+  EXPECT_EQ(cam->GetCamFaces(), std::vector<std::wstring>{L"Face@A-1"});
+  // An update without a new analysis leaves the distance alone.
+  EXPECT_TRUE(cam->UpdateCamGeometry());
+  EXPECT_EQ(cam->GetContactDistance(), 10.5);
+  // A cylinder follower takes its radius.
+  assembly.entities[L"Plan@B-1"] = EntityGeometry{1, 0.004, L"B-1"};
+  link.Verify();
+  EXPECT_EQ(cam->GetFollowerShape(), 2);
+  EXPECT_EQ(cam->GetFollowerRadius(), 0.004);
+  EXPECT_EQ(cam->GetContactDistance(), 0.5);
+}
+
+TEST_F(RecomputeTest, JackAnchorsFollowTheirEntities)
+{
+  CLoad jack;
+  jack.SetName(L"J");
+  jack.SetKind(30, FALSE);
+  auto* data = static_cast<CVerinIncData*>(jack.GetData());
+  data->SetComponents({parts[0], parts[1]});
+  data->SetAnchorEntityNames({L"Tvk1@A-1", L"Tvk2@B-1"});
+  assembly.entities[L"Tvk1@A-1"] = EntityGeometry{};
+  assembly.entities[L"Tvk2@B-1"] = EntityGeometry{};
+  assembly.pointResults = {{0.1, 0, 0}, {0.4, 0, 0}};
+  jack.Verify();
+  EXPECT_EQ(jack.GetErrorFlags(), 0);
+  EXPECT_EQ(data->GetAnchorPoint(1).x, 0.4);
+  // One part missing: the anchors stay, no flag 8, every name marked missing.
+  data->SetComponents({parts[0], nullptr});
+  assembly.pointResults = {{9, 9, 9}, {9, 9, 9}};
+  jack.Verify();
+  EXPECT_EQ(jack.GetErrorFlags(), CLoadData::kEntitiesMissing);
+  EXPECT_EQ(data->GetAnchorPoint(0).x, 0.1);
+  EXPECT_EQ(data->GetAnchorFlags(), (std::vector<std::uint16_t>{1, 1}));
+  std::wstring text;
+  EXPECT_EQ(jack.GetErrorText(text), L"\nEffort : J \n\n  Des objets effacés ou appartenant à d'autres composants");
+  assembly.entityTexts[L"Tvk1@A-1"] = L"Face1 de A<1>";
+  std::wstring description;
+  data->AppendDescription(description);
+  EXPECT_NE(description.find(L"\n\n  Défini par:\n  Face1 de A<1> (  Effacée ! )\n  Objet effacé ou appartenant à "
+                             L"d'autres composants!"),
+            std::wstring::npos)
+      << description;
+}
+
+}  // namespace
+}  // namespace tvk_model_test
