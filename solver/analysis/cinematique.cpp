@@ -6,9 +6,9 @@
 #include <cmath>
 #include <string>
 
-#include "analysis/chaines.h"
-#include "analysis/choix.h"
-#include "cadre.h"
+#include "chaines.h"
+#include "choix.h"
+#include "echec.h"
 #include "liaison.h"
 #include "messages.h"
 #include "module_state.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "algebre.h"
-#include "analysis/vecteurs.h"
+#include "vecteurs.h"
 
 namespace vorta {
 

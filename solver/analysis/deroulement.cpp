@@ -5,10 +5,10 @@
 #include <array>
 #include <cmath>
 
-#include "cadre.h"
+#include "echec.h"
 #include "coordonnees.h"
 #include "donnees.h"
-#include "joints/liaison.h"
+#include "liaison.h"
 #include "mise_en_calcul.h"
 #include "module_state.h"
 #include "pas_position.h"

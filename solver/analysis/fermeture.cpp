@@ -6,10 +6,11 @@
 #include <cmath>
 #include <utility>
 
-#include "analysis/chaines.h"
-#include "analysis/vecteurs.h"
+#include "chaines.h"
+#include "vecteurs.h"
 #include "cinematique.h"
 #include "coordonnees.h"
+#include "attaches.h"
 #include "liaison.h"
 #include "module_state.h"
 #include "piece.h"
@@ -307,7 +308,7 @@ void place_mecanisme()
     place_chaines();
     for (int32_t p = 2; p <= nb_pieces; ++p) {
         Tpiece& piece = element(pieces, p, nb_pieces);
-        piece.place_centre(liaison(piece.liaison_arrivee).cote_piece(p));
+        place_centre(piece, liaison(piece.liaison_arrivee).cote_piece(p));
     }
 }
 
@@ -590,7 +591,7 @@ bool position_geometrique(double h)
     actualise_liaisons(true);
     for (int32_t p = 2; p <= nb_pieces; ++p) {
         Tpiece& piece = element(pieces, p, nb_pieces);
-        piece.oriente(liaison(piece.liaison_arrivee).cote_piece(p));
+        oriente(piece, liaison(piece.liaison_arrivee).cote_piece(p));
         piece.integre_rotation(h);
     }
     return true;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "analysis/choix.h"
-#include "joints/liaison.h"
+#include "choix.h"
+#include "liaison.h"
 #include "module_state.h"
 #include "systeme_global.h"
 

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <string>
 
-#include "analysis/choix.h"
-#include "cadre.h"
+#include "choix.h"
+#include "echec.h"
 #include "cinematique.h"
 #include "effort.h"
-#include "joints/liaison.h"
+#include "liaison.h"
 #include "messages.h"
 #include "mobilite.h"
 #include "module_state.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "analysis/choix.h"
+#include "choix.h"
 #include "cinematique.h"
 #include "fermeture.h"
 #include "liaison.h"

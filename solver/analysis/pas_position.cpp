@@ -3,7 +3,7 @@
 // the coordinates one nominal step on, closes the cycles and solves again.
 #include "pas_position.h"
 
-#include "cadre.h"
+#include "echec.h"
 #include "mise_en_calcul.h"
 #include "mobilite.h"
 #include "module_state.h"

@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "analysis/choix.h"
+#include "choix.h"
 #include "cinematique.h"
 #include "donnees.h"
 #include "effort.h"
 #include "fermeture.h"
 #include "graphe_mecanisme.h"
 #include "hyperstaticites.h"
+#include "attaches.h"
 #include "liaison.h"
 #include "mise_en_calcul.h"
 #include "mobilite.h"
@@ -62,7 +63,7 @@ void geometrie_mecanisme()
 {
     for (int32_t j = 1; j <= nb_liaisons; ++j) liaison(j).actualise_position(true);
     geometrie_chaines();
-    for (int32_t p = 2; p <= nb_pieces; ++p) element(pieces, p, nb_pieces).actualise_inertie();
+    for (int32_t p = 2; p <= nb_pieces; ++p) actualise_inertie(element(pieces, p, nb_pieces));
     decalages_chaines();
 }
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <utility>
 
-#include "analysis/chaines.h"
-#include "analysis/choix.h"
-#include "analysis/vecteurs.h"
-#include "cadre.h"
+#include "chaines.h"
+#include "choix.h"
+#include "vecteurs.h"
+#include "echec.h"
 #include "cinematique.h"
 #include "effort.h"
-#include "joints/liaison.h"
+#include "liaison.h"
 #include "messages.h"
 #include "module_state.h"
 #include "types_liaison.h"

@@ -3,10 +3,10 @@
 #include "vorta64.h"
 
 #include "cadre.h"
-#include "joints/liaison.h"
+#include "liaison.h"
 #include "lecture_dat.h"
 #include "mobilite.h"
-#include "modele.h"
+#include "assemblage.h"
 #include "piece.h"
 #include "choix_etude.h"
 #include "conditions_etude.h"

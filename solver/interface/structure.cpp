@@ -2,7 +2,8 @@
 // lists copied into host arrays (closed chains first, open chains after them).
 #include "structure.h"
 
-#include "../analysis/chaines.h"
+#include "cadre.h"
+#include "chaines.h"
 #include "module_state.h"
 
 namespace vorta {

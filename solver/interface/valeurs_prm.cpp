@@ -3,7 +3,7 @@
 #include "valeurs_prm.h"
 
 #include "effort.h"
-#include "joints/liaison.h"
+#include "liaison.h"
 #include "module_state.h"
 #include "piece.h"
 

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "interface/messages.h"
-#include "interface/module_state.h"
-#include "interface/piece.h"
-#include "interface/plateforme.h"
+#include "messages.h"
+#include "module_state.h"
+#include "piece.h"
+#include "plateforme.h"
 
 namespace vorta {
 

@@ -2,7 +2,7 @@
 // derivatives, the previous/current slot copies, and the check of the joint frames.
 #pragma once
 
-#include "analysis/vecteurs.h"
+#include "vecteurs.h"
 #include "liaison.h"
 
 namespace vorta {

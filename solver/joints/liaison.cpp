@@ -6,14 +6,14 @@
 #include <new>
 #include <numbers>
 
-#include "interface/cadre.h"
-#include "interface/champs_reels.h"
-#include "analysis/choix.h"
-#include "interface/courbes.h"
-#include "interface/donnees.h"
-#include "interface/messages.h"
-#include "interface/module_state.h"
-#include "interface/piece.h"
+#include "echec.h"
+#include "champs_reels.h"
+#include "choix.h"
+#include "courbes.h"
+#include "donnees.h"
+#include "messages.h"
+#include "module_state.h"
+#include "piece.h"
 
 namespace vorta {
 

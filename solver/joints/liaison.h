@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/algebre.h"
-#include "analysis/vecteurs.h"
-#include "interface/records.h"
+#include "algebre.h"
+#include "vecteurs.h"
+#include "records.h"
 #include "types_liaison.h"
 
 namespace vorta {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "interface/cadre.h"
+#include "cadre.h"
 
 namespace vorta::reference {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "hote_test.h"
-#include "interface/module_state.h"
-#include "interface/vorta64.h"
+#include "module_state.h"
+#include "vorta64.h"
 
 class SolveurTest : public ::testing::Test {
 protected:

@@ -9,8 +9,8 @@
 #include <numbers>
 #include <random>
 
-#include "analysis/algebre.h"
-#include "interface/cadre.h"
+#include "algebre.h"
+#include "cadre.h"
 
 using namespace vorta;
 

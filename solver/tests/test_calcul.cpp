@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "analysis/choix.h"
+#include "choix.h"
 #include "deroulement.h"
-#include "joints/liaison.h"
+#include "liaison.h"
 #include "mise_en_calcul.h"
 #include "mobilite.h"
 #include "solveur_test.h"

@@ -2,8 +2,8 @@
 // loaded and evaluated through the host's curve service.
 #include <cstring>
 
-#include "analysis/choix.h"
-#include "interface/courbes.h"
+#include "choix.h"
+#include "courbes.h"
 #include "solveur_test.h"
 
 using namespace vorta;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/choix.h"
+#include "choix.h"
 #include "cinematique.h"
 #include "coordonnees.h"
 #include "fermeture.h"
-#include "interface/module_state.h"
-#include "interface/vorta64.h"
+#include "module_state.h"
+#include "vorta64.h"
 #include "liaison.h"
 #include "mobilite.h"
 #include "piece.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <numbers>
 
-#include "analysis/choix.h"
+#include "choix.h"
 #include "solveur_test.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/algebre.h"
-#include "interface/cadre.h"
+#include "algebre.h"
+#include "cadre.h"
 #include "reference_elimination.h"
 
 using namespace vorta;

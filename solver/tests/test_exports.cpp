@@ -6,7 +6,7 @@
 #include <string>
 
 #include "hote_test.h"
-#include "interface/vorta64.h"
+#include "vorta64.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Tests of the solver's expression language: the table of valid and invalid texts, the value
 // kept when a unit follows a number, and independence from the process locale.
-#include "interface/formule.h"
+#include "formule.h"
 
 using namespace vorta;
 

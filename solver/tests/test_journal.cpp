@@ -3,7 +3,7 @@
 #include <limits>
 #include <regex>
 
-#include "interface/cadre.h"
+#include "cadre.h"
 #include "solveur_test.h"
 
 using namespace vorta;

@@ -6,11 +6,12 @@
 #include <numbers>
 #include <sstream>
 
-#include "interface/effort.h"
-#include "interface/lecture_dat.h"
-#include "interface/messages.h"
-#include "interface/piece.h"
-#include "joints/liaison.h"
+#include "attaches.h"
+#include "effort.h"
+#include "lecture_dat.h"
+#include "messages.h"
+#include "piece.h"
+#include "liaison.h"
 #include "solveur_test.h"
 
 using namespace vorta;

@@ -1,7 +1,7 @@
 // Messages through the host: kind and button codes, answers passed back, the default texts in
 // Windows-1252, number formatting for messages, and the solver's own warning box.
-#include "interface/messages.h"
-#include "interface/plateforme.h"
+#include "messages.h"
+#include "plateforme.h"
 #include "solveur_test.h"
 
 using namespace vorta;

@@ -6,15 +6,16 @@
 #include <typeindex>
 #include <typeinfo>
 
-#include "analysis/chaines.h"
-#include "analysis/choix.h"
-#include "interface/courbes.h"
-#include "interface/effort.h"
-#include "interface/messages.h"
-#include "interface/modele.h"
-#include "interface/piece.h"
-#include "joints/classes_liaisons.h"
-#include "joints/coordonnees.h"
+#include "chaines.h"
+#include "choix.h"
+#include "courbes.h"
+#include "effort.h"
+#include "messages.h"
+#include "assemblage.h"
+#include "attaches.h"
+#include "piece.h"
+#include "classes_liaisons.h"
+#include "coordonnees.h"
 #include "solveur_test.h"
 
 using namespace vorta;
@@ -488,7 +489,7 @@ TEST_F(Modele, InertieTransporteeAuCentreDeGravite)
     ASSERT_TRUE(rattache_pieces());
     Tpiece& p = *pieces[2];
     EXPECT_EQ(p.liaison_arrivee, 1);
-    p.actualise_inertie();
+    actualise_inertie(p);
     for (int i = 1; i <= 3; ++i) {
         for (int j = 1; j <= 3; ++j) EXPECT_NEAR(p.inertie[i][j], i == j ? i : 0.0, 1e-12);
     }
@@ -509,7 +510,7 @@ TEST_F(Modele, InertieInchangeeQuandLaBaseEstAuCentre)
     ASSERT_EQ(nouvelle_liaison(liaison(0, "Bati", "Corps")), 0);
     chaine_simple();
     rattache_pieces();
-    pieces[2]->actualise_inertie();
+    actualise_inertie(*pieces[2]);
     for (int i = 1; i <= 3; ++i) {
         for (int j = 1; j <= 3; ++j) EXPECT_EQ(pieces[2]->inertie[i][j], valeurs[i - 1][j - 1]);
     }
@@ -525,15 +526,15 @@ TEST_F(Modele, PlacementDepuisLaLiaisonDArrivee)
     chaine_simple();
     ASSERT_TRUE(rattache_pieces());
     Tpiece& p = *pieces[2];
-    p.actualise_inertie();
+    actualise_inertie(p);
 
     // The pivot (axis global z, centre (0.1, 0, 0)) turns part 2 by 40° about its axis.
     const double a = 40 * pi / 180;
     const matrice_3 q = rotation_z(a);
     Tlsn_liaison& l = joint(1);
     l.axes[2] = produit(l.axes[0], q, false, true);
-    p.oriente(2);
-    p.place_centre(2);
+    oriente(p, 2);
+    place_centre(p, 2);
     const matrice_3 attendue = produit(q, rotation_z(0), true);
     for (int i = 1; i <= 3; ++i) {
         for (int j = 1; j <= 3; ++j) EXPECT_NEAR(p.orientation[i][j], attendue[i][j], 1e-15);
@@ -740,13 +741,13 @@ TEST_F(Efforts, AncragesLiesAuxLiaisonsEtRamenes)
     EXPECT_NEAR(e.point_local[1][2], 0.05, 1e-15);
     EXPECT_NEAR(e.point_local[1][3], 0.02, 1e-15);
     for (int i = 1; i <= 2; ++i) {
-        e.position_point(i);
+        position_point(e, i);
         const vecteur_3 attendu = i == 1 ? vecteur_3{{0.05, 0.02, 0}} : vecteur_3{{0.5, 0.03, 0}};
         for (int k = 1; k <= 3; ++k) EXPECT_NEAR(e.point_absolu[i][k], attendu[k], 1e-15);
     }
     // Turning the crank's side of A by 90° about global z carries anchor 1 with it.
     liaisons[1]->axes[2] = produit(liaisons[1]->axes[0], rotation_z(pi / 2), false, true);
-    e.position_point(1);
+    position_point(e, 1);
     EXPECT_NEAR(e.point_absolu[1][1], -0.02, 1e-15);
     EXPECT_NEAR(e.point_absolu[1][2], 0.05, 1e-15);
 

@@ -1,6 +1,6 @@
 // Module state of the solver: defaults after init_donnees and R_a_Z, the study kind, the
 // second mechanism after end_donnees, and the 1-based table helpers.
-#include "analysis/choix.h"
+#include "choix.h"
 #include "solveur_test.h"
 
 using namespace vorta;

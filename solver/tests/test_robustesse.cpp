@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/formule.h"
+#include "formule.h"
 #include "platform/tests/mutations.h"
 #include "solveur_test.h"
 

@@ -1,6 +1,6 @@
 // Structure queries on the chains of the last analysis: counts, lengths, lists into host
 // arrays with their bounds checked, and the structure record.
-#include "analysis/chaines.h"
+#include "chaines.h"
 #include "solveur_test.h"
 
 using namespace vorta;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "interface/effort.h"
-#include "interface/piece.h"
-#include "joints/liaison.h"
+#include "effort.h"
+#include "piece.h"
+#include "liaison.h"
 #include "solveur_test.h"
 
 using namespace vorta;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "analysis/vecteurs.h"
+#include "vecteurs.h"
 
 using namespace vorta;
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "../analysis/choix.h"
+#include "choix.h"
 #include "courbes.h"
 #include "donnees.h"
 #include "module_state.h"

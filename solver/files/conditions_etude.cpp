@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "analysis/choix.h"
-#include "cadre.h"
+#include "choix.h"
+#include "echec.h"
 #include "choix_etude.h"
 #include "conditions_initiales.h"
 #include "donnees.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "../interface/cadre.h"
+#include "echec.h"
 
 namespace vorta {
 

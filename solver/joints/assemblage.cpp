@@ -1,13 +1,13 @@
 // Adding, re-initialising and removing the mechanism's parts, joints and loads; a refused or
 // failed add leaves the tables as they were.
-#include "modele.h"
+#include "assemblage.h"
 
 #include <memory>
 #include <new>
 
-#include "cadre.h"
+#include "echec.h"
 #include "effort.h"
-#include "joints/classes_liaisons.h"
+#include "classes_liaisons.h"
 #include "module_state.h"
 #include "piece.h"
 
@@ -49,11 +49,19 @@ int32_t ajoute(table_objets<T>& table, int32_t& nombre, Creation&& cree,
     return statut;
 }
 
+// What the load of record r needs of the joint it names, when that joint exists.
+Tliaison_nommee liaison_nommee(const effort_struct& r)
+{
+    if (r.liaison < 1 || r.liaison > nb_liaisons) return {};
+    Tlsn_liaison& liaison = element(liaisons, r.liaison, nb_liaisons);
+    return {liaison.type_liaison == l_glis, &liaison.etat};
+}
+
 // A load's initialisation raises failures; memory exhaustion is the status -2.
 int32_t initialise_effort(TEffort& effort, const effort_struct& r, int32_t n)
 {
     try {
-        return effort.initialise(r, n);
+        return effort.initialise(r, n, liaison_nommee(r));
     } catch (const std::bad_alloc&) {
         return statut_memoire;
     }

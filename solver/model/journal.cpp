@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "cadre.h"
+#include "echec.h"
 #include "messages.h"
 #include "module_state.h"
 

@@ -7,12 +7,10 @@
 #include <new>
 #include <numbers>
 
-#include "analysis/algebre.h"
-#include "analysis/chaines.h"
-#include "cadre.h"
+#include "algebre.h"
+#include "echec.h"
 #include "champs_reels.h"
 #include "donnees.h"
-#include "joints/liaison.h"
 #include "module_state.h"
 
 namespace vorta {
@@ -29,47 +27,6 @@ constexpr double cosinus_nul = 1e-8;
 matrice_3 identite()
 {
     return {{{{1.0, 0.0, 0.0}}, {{0.0, 1.0, 0.0}}, {{0.0, 0.0, 1.0}}}};
-}
-
-// The joint through which part p is reached, and the side of that joint that carries it.
-Tlsn_liaison& liaison_d_arrivee(const Tpiece& piece)
-{
-    return element(liaisons, piece.liaison_arrivee, nb_liaisons);
-}
-
-void marque_pieces_non_atteintes()
-{
-    for (int32_t p = 1; p <= nb_pieces; ++p) {
-        Tpiece& piece = element(pieces, p, nb_pieces);
-        piece.atteinte = p == 1;
-        piece.liaison_arrivee = p == 1 ? 1 : 0;
-    }
-}
-
-bool toutes_atteintes()
-{
-    for (int32_t p = 1; p <= nb_pieces; ++p) {
-        if (!element(pieces, p, nb_pieces).atteinte) return false;
-    }
-    return true;
-}
-
-// Walks chain c from its starting part when that part is reached, marking each part met for
-// the first time with the joint that led to it.
-void parcourt_chaine(const chn_struct& chaine)
-{
-    int32_t piece_courante = chaine.pieces.at(0);
-    if (!element(pieces, piece_courante, nb_pieces).atteinte) return;
-    for (int32_t m = 1; m <= chaine.n; ++m) {
-        const int32_t j = chaine.liaisons.at(m);
-        const Tlsn_liaison& liaison = element(liaisons, j, nb_liaisons);
-        piece_courante = liaison.pieces[1] == piece_courante ? liaison.pieces[2]
-                                                             : liaison.pieces[1];
-        Tpiece& suivante = element(pieces, piece_courante, nb_pieces);
-        if (suivante.atteinte) continue;
-        suivante.liaison_arrivee = j;
-        suivante.atteinte = true;
-    }
 }
 
 }  // namespace
@@ -101,11 +58,10 @@ void Tpiece::raz_cinematique()
     complement = vecteur_3{};
 }
 
-void Tpiece::actualise_inertie()
+void Tpiece::actualise_inertie(const vecteur_3& centre_liaison, const matrice_3& axes_liaison)
 {
-    const Tlsn_liaison& liaison = liaison_d_arrivee(*this);
-    for (int k = 1; k <= 3; ++k) centre_local[k] -= liaison.centres[1][k];
-    produit_matrice_vecteur(centre_local, liaison.axes[0], false);
+    for (int k = 1; k <= 3; ++k) centre_local[k] -= centre_liaison[k];
+    produit_matrice_vecteur(centre_local, axes_liaison, false);
 
     matrice_3 tournee;
     produit_matrices_3(axes, inertie, tournee, true, false);
@@ -126,10 +82,9 @@ void Tpiece::actualise_inertie()
     inertie[3][2] = inertie[2][3];
 }
 
-void Tpiece::oriente(int32_t cote)
+void Tpiece::oriente(const matrice_3& axes_liaison)
 {
-    produit_matrices_3(repere_local, liaison_d_arrivee(*this).axes[cote], orientation, false,
-                       false);
+    produit_matrices_3(repere_local, axes_liaison, orientation, false, false);
 }
 
 void Tpiece::integre_rotation(double dt)
@@ -147,12 +102,11 @@ void Tpiece::integre_rotation(double dt)
     for (int i = 1; i <= 3; ++i) position[i] = angles[i];
 }
 
-void Tpiece::place_centre(int32_t cote)
+void Tpiece::place_centre(const vecteur_3& centre_liaison, const matrice_3& axes_liaison)
 {
-    const Tlsn_liaison& liaison = liaison_d_arrivee(*this);
     vecteur_3 g = centre_local;
-    produit_matrice_vecteur(g, liaison.axes[cote], true);
-    for (int k = 1; k <= 3; ++k) position[k + 3] = liaison.centres[cote][k] + g[k];
+    produit_matrice_vecteur(g, axes_liaison, true);
+    for (int k = 1; k <= 3; ++k) position[k + 3] = centre_liaison[k] + g[k];
 }
 
 void Tpiece::rotation_relative(int32_t i, int32_t j, double& angle, vecteur_3& axe)
@@ -225,25 +179,6 @@ int32_t piece_nommee(const std::string& nom)
     }
     if (trouvee == 0 && nom.empty()) return 1;
     return trouvee;
-}
-
-bool rattache_pieces()
-{
-    marque_pieces_non_atteintes();
-    const int32_t passes_max = nb_chaines * nb_chaines;
-    for (int32_t passe = 0; passe < passes_max && !toutes_atteintes(); ++passe) {
-        for (int32_t c = 1; c <= nb_chaines && !toutes_atteintes(); ++c) {
-            parcourt_chaine(element(chaines, c, nb_chaines));
-        }
-    }
-    for (int32_t p = 1; p <= nb_pieces; ++p) {
-        Tpiece& piece = element(pieces, p, nb_pieces);
-        if (piece.liaison_arrivee < 1 || piece.liaison_arrivee > nb_liaisons) continue;
-        const Tlsn_liaison& liaison = liaison_d_arrivee(piece);
-        produit_matrices_3(piece.orientation, liaison.axes[liaison.cote_piece(p)],
-                           piece.repere_local, false, true);
-    }
-    return toutes_atteintes();
 }
 
 }  // namespace vorta

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "../interface/cadre.h"
+#include "echec.h"
 
 namespace vorta {
 

@@ -1,12 +1,12 @@
 // A load of the mechanism (TEffort): its internal kind from the host kind and mode, parts,
-// joint, anchor points, given values and curve requests, and the preparation before analyses.
+// joint, anchor points, given values and curve requests.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "analysis/vecteurs.h"
 #include "records.h"
+#include "vecteurs.h"
 
 namespace vorta {
 
@@ -31,19 +31,22 @@ enum Ttype_abscisse : uint8_t {
     abscisse_vitesse_loi = 5,     // a speed given by the force law
 };
 
+// What a load needs of the joint its record names: whether that joint slides, and its contact
+// state, which a brake holds (null when the record names no joint of the mechanism).
+struct Tliaison_nommee {
+    bool glissiere = false;
+    uint8_t* etat = nullptr;
+};
+
 class TEffort {
 public:
     // Sets the load up from a host record as load numero. 0, or -1 after a message when a
     // part or joint the record names does not exist (the load is then left unchanged).
     // Failures of the curve service or of memory are raised to the caller.
-    int32_t initialise(const effort_struct& enregistrement, int32_t numero_effort);
-    // Ties anchor i (1 or 2) to the first joint of its part and expresses the anchor in that
-    // joint's frame; false after a warning when the part has no joint.
-    bool associe_liaison(int32_t i, int32_t& liaison_trouvee);
-    // Rebuilds the absolute anchor i from its joint's current frame.
-    void position_point(int32_t i);
-    // Restores the set-up points and values, then ties and turns them for a calculation.
-    bool prepare();
+    int32_t initialise(const effort_struct& enregistrement, int32_t numero_effort,
+                       const Tliaison_nommee& liaison_nommee);
+    // Restores the anchors and given values of the set-up, before they are tied to joints.
+    void restaure_donnees();
 
     vecteur_3 point_local[3];       // [1..2] anchors in their joint's frame
     vecteur_3 point_absolu[3];      // [1..2] anchors in the absolute frame
@@ -66,7 +69,7 @@ public:
     int32_t mouvement_frein = 0;    // driven motion the brake is tied to, 0 for none
 
 private:
-    void fixe_valeurs_donnees(const effort_struct& r);
+    void fixe_valeurs_donnees(const effort_struct& r, bool glissiere);
     void demande_courbes(const effort_struct& r);
 
     // Set-up values kept so that every preparation starts from the record's data.
@@ -74,8 +77,5 @@ private:
     vecteur_3 resultante_initiale;
     vecteur_3 moment_initial;
 };
-
-// Prepares every load in number order; false at the first load that cannot be tied.
-bool prepare_efforts();
 
 }  // namespace vorta

@@ -10,10 +10,10 @@
 
 #include "champs_reels.h"
 #include "donnees.h"
-#include "joints/liaison.h"
-#include "joints/types_liaison.h"
+#include "liaison.h"
+#include "types_liaison.h"
 #include "messages.h"
-#include "modele.h"
+#include "assemblage.h"
 #include "module_state.h"
 #include "piece.h"
 #include "source_dat.h"

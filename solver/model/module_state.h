@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cadre.h"
+#include "echec.h"
 #include "vorta64.h"
 
 namespace vorta {

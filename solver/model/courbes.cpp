@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "../analysis/choix.h"
+#include "choix.h"
 #include "module_state.h"
 
 namespace vorta {

@@ -5,11 +5,10 @@
 #include <array>
 #include <string>
 
-#include "cadre.h"
+#include "echec.h"
 #include "champs_reels.h"
 #include "courbes.h"
 #include "donnees.h"
-#include "joints/liaison.h"
 #include "messages.h"
 #include "module_state.h"
 #include "piece.h"
@@ -75,12 +74,14 @@ const Tdescription_effort& description(uint8_t type)
 // Contact state of a joint held by a brake.
 constexpr uint8_t etat_frein = 6;
 
-vecteur_3 axe_x(double x) { return {{x, 0.0, 0.0}}; }
-
-bool sur_glissiere(int32_t j)
+// The contact state of the joint a brake holds; a raised failure when the record named none.
+uint8_t* enregistrement_etat(const Tliaison_nommee& liaison)
 {
-    return element(liaisons, j, nb_liaisons).type_liaison == l_glis;
+    if (liaison.etat == nullptr) throw echec_calcul(message_hors_limites);
+    return liaison.etat;
 }
+
+vecteur_3 axe_x(double x) { return {{x, 0.0, 0.0}}; }
 
 // A load that acts on or about the joint its record names: motors, brakes, joint dampers.
 bool lie_a_une_liaison(int32_t type) { return (type >= 9 && type <= 11) || (type >= 16 && type <= 18); }
@@ -139,7 +140,8 @@ int32_t type_effort_hote(int32_t type_hote, int32_t mode_hote)
     return table_types_hote[type_hote][mode_hote];
 }
 
-int32_t TEffort::initialise(const effort_struct& r, int32_t numero_effort)
+int32_t TEffort::initialise(const effort_struct& r, int32_t numero_effort,
+                            const Tliaison_nommee& liaison_nommee)
 {
     const int32_t type_hote = type_effort_hote(r.type_hote, r.mode_hote);
     const uint8_t type = type_hote == aucun ? type_effort : static_cast<uint8_t>(type_hote);
@@ -162,14 +164,14 @@ int32_t TEffort::initialise(const effort_struct& r, int32_t numero_effort)
                                                                            : offsetof(effort_struct, point_2));
     }
     liaison[1] = liaison[2] = r.liaison;
-    if (effort_frein(type)) element(liaisons, r.liaison, nb_liaisons).etat = etat_frein;
+    if (effort_frein(type)) *enregistrement_etat(liaison_nommee) = etat_frein;
     fichier_courbe[1] = texte_champ(r.fichier_courbe_1);
     fichier_courbe[2] = texte_champ(r.fichier_courbe_2);
     courbe[1] = courbe[2] = nullptr;
     parametre = composante = 0;
     type_abscisse = abscisse_aucune;
     if (effort_variable(type)) demande_courbes(r);
-    fixe_valeurs_donnees(r);
+    fixe_valeurs_donnees(r, liaison_nommee.glissiere);
     return 0;
 }
 
@@ -186,7 +188,7 @@ void TEffort::demande_courbes(const effort_struct& r)
     }
 }
 
-void TEffort::fixe_valeurs_donnees(const effort_struct& r)
+void TEffort::fixe_valeurs_donnees(const effort_struct& r, bool glissiere)
 {
     resultante_donnee = vecteur_3{};
     moment_donne = vecteur_3{};
@@ -201,7 +203,7 @@ void TEffort::fixe_valeurs_donnees(const effort_struct& r)
     case 15: moment_donne = {{r.angle_libre, r.raideur, 0.0}}; break;
     case 16:
     case 17:
-        if (sur_glissiere(r.liaison)) {
+        if (glissiere) {
             resultante_donnee = axe_x(r.couple);
             composante_frein = 4;
         } else {
@@ -221,85 +223,11 @@ void TEffort::fixe_valeurs_donnees(const effort_struct& r)
     moment_initial = moment = moment_donne;
 }
 
-bool TEffort::associe_liaison(int32_t i, int32_t& liaison_trouvee)
-{
-    for (int32_t j = 1; j <= nb_liaisons; ++j) {
-        const Tlsn_liaison& candidate = element(liaisons, j, nb_liaisons);
-        if (candidate.pieces[1] != piece[i] && candidate.pieces[2] != piece[i]) continue;
-        const int32_t cote = candidate.cote_piece(piece[i]);
-        for (int k = 1; k <= 3; ++k) point_local[i][k] -= candidate.centres[cote][k];
-        produit_matrice_vecteur(point_local[i], candidate.axes[0], false);
-        liaison[i] = liaison_trouvee = j;
-        return true;
-    }
-    affiche_message(textes[158] + std::to_string(numero) + textes[159], mt_avertissement, {bt_ok},
-                    0);
-    return false;
-}
-
-void TEffort::position_point(int32_t i)
-{
-    const Tlsn_liaison& porteuse = element(liaisons, liaison[i], nb_liaisons);
-    const int32_t cote = porteuse.cote_piece(piece[i]);
-    vecteur_3 p = point_local[i];
-    produit_matrice_vecteur(p, porteuse.axes[cote], true);
-    for (int k = 1; k <= 3; ++k) point_absolu[i][k] = porteuse.centres[cote][k] + p[k];
-}
-
-bool TEffort::prepare()
+void TEffort::restaure_donnees()
 {
     for (int i = 1; i <= 2; ++i) point_local[i] = point_absolu[i] = point_initial[i];
     resultante_donnee = resultante_initiale;
     moment_donne = moment_initial;
-    int32_t j = 0;
-    const auto repere_reference = [this]() -> const matrice_3& {
-        return element(liaisons, liaison[1], nb_liaisons).axes[0];
-    };
-    switch (type_effort) {
-    case 0: case 1: case 2: case 3: case 4: case 5:
-        if (!associe_liaison(1, j)) return false;
-        if (type_effort >= 3) {
-            produit_matrice_vecteur(resultante_donnee, repere_reference(), false);
-            produit_matrice_vecteur(moment_donne, repere_reference(), false);
-        }
-        return true;
-    case 6: case 7: case 8: case 12: case 13: case 19: case 20:
-        return associe_liaison(1, j) && associe_liaison(2, j);
-    case 9:
-        point_local[1] = point_local[2] = vecteur_3{};
-        moment_donne[2] = moment_donne[3] = 0.0;
-        return true;
-    case 10: case 11:
-        point_local[1] = point_local[2] = vecteur_3{};
-        moment_donne = repere_reference()[1];
-        return true;
-    case 14: {
-        if (!associe_liaison(1, j) || !associe_liaison(2, j)) return false;
-        vecteur_3 axe;
-        Tpiece::rotation_relative(piece[2], piece[1], angle_precedent, axe);
-        return true;
-    }
-    case 16:
-        point_local[1] = point_local[2] = vecteur_3{};
-        if (sur_glissiere(liaison[1])) moment_donne = vecteur_3{};
-        else resultante_donnee = vecteur_3{};
-        return true;
-    case 17:
-        point_local[1] = point_local[2] = vecteur_3{};
-        if (sur_glissiere(liaison[1])) resultante_donnee = repere_reference()[1];
-        else moment_donne = repere_reference()[1];
-        return true;
-    default:
-        return true;
-    }
-}
-
-bool prepare_efforts()
-{
-    for (int32_t n = 1; n <= nb_efforts; ++n) {
-        if (!element(efforts, n, nb_efforts).prepare()) return false;
-    }
-    return true;
 }
 
 }  // namespace vorta

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "analysis/vecteurs.h"
+#include "vecteurs.h"
 
 namespace vorta {
 

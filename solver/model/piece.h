@@ -1,11 +1,11 @@
 // A part of the mechanism (Tpiece): mass properties and base frame from the host, current
-// pose, twist and acceleration, arrival joint; with the tie of every part to its arrival joint.
+// pose, twist and acceleration, and arrival joint.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "analysis/vecteurs.h"
+#include "vecteurs.h"
 #include "records.h"
 
 namespace vorta {
@@ -19,17 +19,18 @@ public:
     int32_t initialise(const piece_struct& enregistrement);
     // Clears position, acceleration and velocity (the previous velocity stays).
     void raz_cinematique();
-    // Expresses the centre of gravity in the arrival joint's frame, turns the inertia by the
-    // base axes and moves it from the base origin to the centre of gravity.
-    void actualise_inertie();
-    // Orientation from the arrival joint's current frame on side cote (1 or 2).
-    void oriente(int32_t cote);
+    // Expresses the centre of gravity in the arrival joint's frame (its centre on side 1 and
+    // its reference axes), turns the inertia by the base axes and moves it from the base
+    // origin to the centre of gravity.
+    void actualise_inertie(const vecteur_3& centre_liaison, const matrice_3& axes_liaison);
+    // Orientation from the arrival joint's current axes on the part's side.
+    void oriente(const matrice_3& axes_liaison);
     // Advances the rotation coordinates by dt, then refines them into the Cardan angles x-y-z
     // of the part's rotation: Rx·Ry·Rz equals the transpose of the orientation, so a part
     // turned by +θ about z has angles (0, 0, θ).
     void integre_rotation(double dt);
-    // Centre of gravity from the arrival joint's current centre and frame on side cote.
-    void place_centre(int32_t cote);
+    // Centre of gravity from the arrival joint's current centre and axes on the part's side.
+    void place_centre(const vecteur_3& centre_liaison, const matrice_3& axes_liaison);
     // Angle (0..π) and unit axis of the rotation of part i relative to part j.
     static void rotation_relative(int32_t i, int32_t j, double& angle, vecteur_3& axe);
     // Kinetic energy, J.
@@ -59,9 +60,5 @@ public:
 // The number of the part a record names: the last part of that name, 1 (the frame) for an
 // empty name that no part carries, 0 when a non-empty name matches no part.
 int32_t piece_nommee(const std::string& nom);
-
-// Gives every part its arrival joint by walking the chains from the frame, then its frame
-// relative to that joint; true when every part was reached.
-bool rattache_pieces();
 
 }  // namespace vorta
