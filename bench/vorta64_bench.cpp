@@ -140,7 +140,7 @@ bool build_chain(int k) {
 constexpr int32_t chain_positions = 1000;
 
 bool set_chain_study() {
-  type_etude_struct study{chain_positions, 1, 1.0};
+  type_etude_struct study{chain_positions, etude_cinematique, 1.0};
   ajoute_type_etude(&study);
   mobilite_struct motion{};
   motion.liaison = 1;

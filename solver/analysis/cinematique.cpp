@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "composantes.h"
 #include "chaines.h"
 #include "choix.h"
 #include "echec.h"
@@ -186,10 +187,10 @@ int32_t colonnes_inconnues()
         const auto& liste = liaison(j).inconnues_cinematiques;
         for (int i = 1; i <= 6; ++i) {
             const int32_t code = liste[i];
-            if (code >= 1 && code <= 3)
+            if (est_rotation(code))
                 colonne_rotation(u, j, code);
-            else if (code >= 4 && code <= 6)
-                colonne_translation(u, j, code - 3);
+            else if (est_translation(code))
+                colonne_translation(u, j, axe_translation(code));
         }
     }
     return u;

@@ -67,7 +67,7 @@ bool frottement_compte(const Tlsn_liaison& l) {
 
 void compte_frottements() {
   nb_liaisons_frottement = 0;
-  if (type_etude < 2) return;
+  if (type_etude < etude_statique) return;
   for (int32_t j = 1; j <= nb_liaisons; ++j) {
     Tlsn_liaison& l = element(liaisons, j, nb_liaisons);
     if (frottement_compte(l)) ++nb_liaisons_frottement;

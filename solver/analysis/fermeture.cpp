@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "composantes.h"
 #include "chaines.h"
 #include "vecteurs.h"
 #include "cinematique.h"
@@ -159,7 +160,7 @@ void ajoute_translation(const Tlsn_liaison& j, int32_t numero, double sens)
     for (int k = 1; k <= 3; ++k) grille.p[k - 1].d[0] += sens * t[k];
     for (int32_t u : inconnues_par_liaison[numero]) {
         const int32_t code = inconnues[u].composante;
-        if (code >= 4 && code <= 6) grille.p[code - 4].d[u] = sens;
+        if (est_translation(code)) grille.p[axe_translation(code) - 1].d[u] = sens;
     }
 }
 
@@ -186,11 +187,11 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
     };
     for (int32_t u = 0; u <= n; ++u) {
         const int32_t code = u == 0 ? -1 : code_propre(u);
-        if (code >= 1 && code <= 3) {
+        if (est_rotation(code)) {
             const matrice_3& derivee = j.rotation_derivee[code];
             grille.fixe_rotation(u, produit(produit(r_avant, derivee), c));
             grille.fixe_translation(u, ligne_fois(p_avant, derivee));
-        } else if (code >= 4 && code <= 6) {
+        } else if (est_translation(code)) {
             grille.fixe_rotation(u, matrice_3{});
             grille.fixe_translation(u, ligne_fois(grille.translation(u), rj));
         } else {

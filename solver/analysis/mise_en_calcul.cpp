@@ -30,9 +30,6 @@ constexpr int32_t aide_mouvements_pilotes = 701;
 // coefficient above it makes an undetermined unknown matter.
 constexpr double residu_admis = 1e-6;
 
-constexpr uint8_t etude_geometrique = 0;
-constexpr uint8_t etude_cinematique = 1;
-constexpr uint8_t etude_statique = 2;
 
 bool etude_a_une_unite_par_position() {
   return type_etude == etude_geometrique || type_etude == etude_statique;

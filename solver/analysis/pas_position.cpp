@@ -12,7 +12,6 @@
 namespace vorta {
 namespace {
 
-constexpr uint8_t etude_geometrique = 0;
 
 // The velocity solution at time offset `decalage` from the current time (positions first),
 // then the global solution. -1 when either fails.

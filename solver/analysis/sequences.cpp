@@ -25,7 +25,6 @@ namespace vorta {
 namespace {
 
 // Study kind every preliminary analysis starts from: mixed.
-constexpr uint8_t etude_mixte = 3;
 // Component of the free driven motion of a contact joint: the translation along its normal.
 constexpr int32_t composante_contact = 4;
 // Component of the spare record of a unilateral joint.

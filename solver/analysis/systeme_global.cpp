@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "composantes.h"
 #include "chaines.h"
 #include "choix.h"
 #include "vecteurs.h"
@@ -73,15 +74,15 @@ bool est_engrenage_ou_galet(Ttype_liaison type) {
 
 int32_t inconnues_d_effort(const TEffort& effort, bool tous_freins) {
   switch (effort.type_effort) {
-    case 1:
-    case 4:
+    case effort_fixe_inconnu:
+    case effort_lie_inconnu:
       return (norme(effort.resultante_donnee) > direction_nulle ? 1 : 0) +
              (norme(effort.moment_donne) > direction_nulle ? 1 : 0);
-    case 7:
-    case 10:
+    case effort_verin_inconnu:
+    case effort_moteur_inconnu:
       return 1;
-    case 16:
-    case 17: {
+    case effort_frein_constant:
+    case effort_frein_variable: {
       if (tous_freins) return 1;
       const uint8_t etat = liaison(effort.liaison[1]).etat;
       return (etat == 12 || etat == 13) ? 1 : 0;
@@ -167,11 +168,11 @@ void bloc_cycle(Tlsn_liaison& l, int32_t s, const vecteur_3& point_fermeture) {
     const int32_t code = l.inconnues_cinematiques[k];
     if (code == 0) continue;
     vecteur_3 rotation, deplacement;
-    if (code <= 3) {
+    if (est_rotation(code)) {
       rotation = fois(s, l.jacobien_rotation[code]);
       deplacement = vectoriel(rotation, bras);
     } else {
-      deplacement = fois(s, l.axes[1][code - 3]);
+      deplacement = fois(s, l.axes[1][axe_translation(code)]);
     }
     for (int i = 1; i <= 3; ++i) {
       l.bloc_cinematique[code][i] = rotation[i];
@@ -457,7 +458,7 @@ void calcul_efforts(bool drapeau, double pas) {
   inconnues_globales();
   equations_cycles();
   equations_relations();
-  if (type_etude >= 1) mouvements_imposes();
+  if (type_etude >= etude_cinematique) mouvements_imposes();
   rang_global = triangule_global(matrice_globale, second_membre_global, nb_equations_globales,
                                  nb_inconnues_globales);
   if (numero_position >= 0) resout_global(drapeau);

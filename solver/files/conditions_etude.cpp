@@ -40,7 +40,7 @@ void applique(const conditions_etude& c) {
   }
   nb_positions = c.nb_positions;
   duree_etude = c.duree_etude;
-  if (c.type_etude < 2) return;
+  if (c.type_etude < etude_statique) return;
   for (int32_t j = 1; j <= static_cast<int32_t>(c.hyperstaticites.size()); ++j) {
     const condition_hyperstaticite& h = c.hyperstaticites[static_cast<size_t>(j - 1)];
     Thyperstaticite& record = element(hyperstaticites, j, degre_hyperstaticite);

@@ -1,6 +1,7 @@
 // Writing and reading the initial-conditions text: fixed-width numbers with three-digit
 // exponents, Windows-1252 words, CR LF line ends, and a reader that refuses rather than half-reads.
 #include "conditions_initiales.h"
+#include "composantes.h"
 
 #include <algorithm>
 #include <array>
@@ -32,12 +33,12 @@ struct mot_etude {
   std::string_view avec_efforts;
 };
 // Study kind word by `type_etude` 0..4 and whether the model has loads.
-constexpr std::array<mot_etude, 5> mots_etude = {{
-    {"G\xE9om\xE9trie", "G\xE9om\xE9trie"},
-    {"Cin\xE9matique", "Cin\xE9matique"},
-    {"G\xE9om\xE9trie", "Statique"},
-    {"Cin\xE9matique", "Mixte"},
-    {"Dynamique", "Dynamique"},
+constexpr std::array<mot_etude, etude_dynamique + 1> mots_etude = {{
+    {"G\xE9om\xE9trie", "G\xE9om\xE9trie"},   // etude_geometrique
+    {"Cin\xE9matique", "Cin\xE9matique"},       // etude_cinematique
+    {"G\xE9om\xE9trie", "Statique"},            // etude_statique
+    {"Cin\xE9matique", "Mixte"},                 // etude_mixte
+    {"Dynamique", "Dynamique"},                   // etude_dynamique
 }};
 
 // First letter of a study kind word, upper-cased, and the kind it stands for.
@@ -46,7 +47,11 @@ struct lettre_code {
   int code;
 };
 constexpr std::array<lettre_code, 5> lettres_etude = {
-    {{'C', 1}, {'D', 4}, {'G', 0}, {'M', 3}, {'S', 2}}};
+    {{'C', etude_cinematique},
+     {'D', etude_dynamique},
+     {'G', etude_geometrique},
+     {'M', etude_mixte},
+     {'S', etude_statique}}};
 constexpr std::array<lettre_code, 4> lettres_mouvement = {{{'L', 3}, {'P', 1}, {'U', 0}, {'V', 2}}};
 
 const std::string message_mobilite = "Fichier de conditions initiales incorrect (Mobilité)";
@@ -54,12 +59,13 @@ const std::string message_liaison = "Fichier de conditions initiales incorrect (
 const std::string message_hyperstaticite =
     "Fichier de conditions initiales incorrect (Hyperstaticité)";
 
-bool est_rotation(int composante) { return composante >= 1 && composante <= 3; }
-
-bool type_avec_hyperstaticite(int type_etude) { return type_etude >= 2 && type_etude <= 4; }
+bool type_avec_hyperstaticite(int type_etude) {
+  return type_etude >= etude_statique && type_etude <= etude_dynamique;
+}
 
 bool type_sans_position_initiale(int type_etude) {
-  return type_etude == 1 || type_etude == 3 || type_etude == 4;
+  return type_etude == etude_cinematique || type_etude == etude_mixte ||
+         type_etude == etude_dynamique;
 }
 
 char majuscule(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -79,7 +85,7 @@ std::string_view mot_de_mouvement(int type_mouvement) {
 }
 
 std::string_view mot_d_etude(int type_etude, bool avec_efforts) {
-  const mot_etude& mots = (type_etude >= 0 && type_etude < static_cast<int>(mots_etude.size()))
+  const mot_etude& mots = (type_etude >= etude_geometrique && type_etude <= etude_dynamique)
                               ? mots_etude[static_cast<std::size_t>(type_etude)]
                               : mots_etude[0];
   return avec_efforts ? mots.avec_efforts : mots.sans_effort;

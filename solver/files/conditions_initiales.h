@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vorta64.h"
+
 namespace vorta {
 
 // One driven motion as the file describes it, in SI units (rad, rad/s, m, m/s).
@@ -29,7 +31,7 @@ struct condition_hyperstaticite {
 
 // The first study block of a file.
 struct conditions_etude {
-  int type_etude = 0;  // 0 geometry, 1 kinematics, 2 statics, 3 mixed, 4 dynamics
+  int type_etude = etude_geometrique;  // code_etude
   std::vector<condition_mobilite> mobilites;
   int nb_positions = 1;
   double duree_etude = 1.0;

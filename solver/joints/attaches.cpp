@@ -129,35 +129,47 @@ bool prepare_effort(TEffort& effort)
         return element(liaisons, effort.liaison[1], nb_liaisons).axes[0];
     };
     switch (effort.type_effort) {
-    case 0: case 1: case 2: case 3: case 4: case 5:
+    case effort_fixe:
+    case effort_fixe_inconnu:
+    case effort_fixe_variable:
+    case effort_lie:
+    case effort_lie_inconnu:
+    case effort_lie_variable:
         if (!associe_liaison(effort, 1, j)) return false;
-        if (effort.type_effort >= 3) {
+        if (effort.type_effort >= effort_lie) {
             produit_matrice_vecteur(effort.resultante_donnee, repere_reference(), false);
             produit_matrice_vecteur(effort.moment_donne, repere_reference(), false);
         }
         return true;
-    case 6: case 7: case 8: case 12: case 13: case 19: case 20:
+    case effort_verin:
+    case effort_verin_inconnu:
+    case effort_verin_variable:
+    case effort_ressort:
+    case effort_ressort_variable:
+    case effort_amortisseur:
+    case effort_amortisseur_variable:
         return associe_liaison(effort, 1, j) && associe_liaison(effort, 2, j);
-    case 9:
+    case effort_moteur:
         effort.point_local[1] = effort.point_local[2] = vecteur_3{};
         effort.moment_donne[2] = effort.moment_donne[3] = 0.0;
         return true;
-    case 10: case 11:
+    case effort_moteur_inconnu:
+    case effort_moteur_variable:
         effort.point_local[1] = effort.point_local[2] = vecteur_3{};
         effort.moment_donne = repere_reference()[1];
         return true;
-    case 14: {
+    case effort_torsion: {
         if (!associe_liaison(effort, 1, j) || !associe_liaison(effort, 2, j)) return false;
         vecteur_3 axe;
         Tpiece::rotation_relative(effort.piece[2], effort.piece[1], effort.angle_precedent, axe);
         return true;
     }
-    case 16:
+    case effort_frein_constant:
         effort.point_local[1] = effort.point_local[2] = vecteur_3{};
         if (sur_glissiere(effort.liaison[1])) effort.moment_donne = vecteur_3{};
         else effort.resultante_donnee = vecteur_3{};
         return true;
-    case 17:
+    case effort_frein_variable:
         effort.point_local[1] = effort.point_local[2] = vecteur_3{};
         if (sur_glissiere(effort.liaison[1])) effort.resultante_donnee = repere_reference()[1];
         else effort.moment_donne = repere_reference()[1];

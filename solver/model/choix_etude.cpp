@@ -15,8 +15,6 @@ namespace {
 
 // Indices of driven motions and hyperstatic components never exceed this value.
 constexpr int32_t indice_choix_max = 255;
-constexpr uint8_t type_etude_dynamique = 4;
-constexpr int32_t derniere_composante_rotation = 3;
 
 bool indice_valide(int32_t n, int32_t degre)
 {
@@ -26,7 +24,7 @@ bool indice_valide(int32_t n, int32_t degre)
 // Unit kind of the curve of a driven motion: angle, angular speed, distance or linear speed.
 int32_t unite_ordonnee(int32_t composante, uint8_t type_mouvement)
 {
-    const bool rotation = composante <= derniere_composante_rotation;
+    const bool rotation = composante < composante_translation_x;
     const bool vitesse = type_mouvement == mouvement_courbe_vitesse;
     if (rotation)
         return vitesse ? unite_vitesse_angulaire : unite_angle;
@@ -82,7 +80,7 @@ int32_t enregistre_mobilite(int32_t n, const mobilite_struct& mobilite)
     m.composante = mobilite.composante;
     m.vitesse_initiale = mobilite.vitesse_initiale;
     m.acceleration_initiale = 0.0;
-    m.position_initiale = type_etude == type_etude_dynamique ? 0.0 : mobilite.position_initiale;
+    m.position_initiale = type_etude == etude_dynamique ? 0.0 : mobilite.position_initiale;
     m.position_finale = mobilite.position_finale;
     if (mobilite.type_mouvement >= mouvement_uniforme && mobilite.type_mouvement <= mouvement_libre)
         m.type_mouvement = static_cast<uint8_t>(mobilite.type_mouvement);

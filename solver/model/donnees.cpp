@@ -11,7 +11,6 @@ namespace vorta {
 namespace {
 
 constexpr char separateur = '/';
-constexpr uint8_t type_etude_max = 4;   // dynamics
 
 std::string repertoire(const std::string& texte)
 {
@@ -41,7 +40,7 @@ void termine_donnees()
 void fixe_type_etude(const type_etude_struct& etude)
 {
     nb_positions = etude.nb_positions;
-    if (etude.type_etude >= 0 && etude.type_etude <= type_etude_max)
+    if (etude.type_etude >= etude_geometrique && etude.type_etude <= etude_dynamique)
         type_etude = static_cast<uint8_t>(etude.type_etude);
     duree_etude = etude.duree;
 }

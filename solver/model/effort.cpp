@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "composantes.h"
 #include "echec.h"
 #include "champs_reels.h"
 #include "courbes.h"
@@ -21,15 +22,15 @@ namespace {
 // -1 where the pair names no kind.
 constexpr int8_t aucun = -1;
 constexpr int8_t table_types_hote[9][3] = {
-    {0, 2, 1},          // force and moment of fixed direction
-    {3, 5, 4},          // force and moment bound to a part
-    {6, 8, 7},          // linear actuator
-    {9, 11, 10},        // motor torque about a joint
-    {12, 13, aucun},    // spring
-    {18, 18, 18},       // joint damper
-    {14, 15, aucun},    // torsion bar
-    {19, 20, aucun},    // linear damper
-    {16, 17, aucun},    // brake
+    {effort_fixe, effort_fixe_variable, effort_fixe_inconnu},          // force and moment of fixed direction
+    {effort_lie, effort_lie_variable, effort_lie_inconnu},          // force and moment bound to a part
+    {effort_verin, effort_verin_variable, effort_verin_inconnu},          // linear actuator
+    {effort_moteur, effort_moteur_variable, effort_moteur_inconnu},        // motor torque about a joint
+    {effort_ressort, effort_ressort_variable, aucun},    // spring
+    {effort_amortisseur_liaison, effort_amortisseur_liaison, effort_amortisseur_liaison},       // joint damper
+    {effort_torsion, effort_torsion_variable, aucun},    // torsion bar
+    {effort_amortisseur, effort_amortisseur_variable, aucun},    // linear damper
+    {effort_frein_constant, effort_frein_variable, aucun},    // brake
 };
 
 struct Tdescription_effort {
@@ -42,27 +43,27 @@ struct Tdescription_effort {
 
 constexpr Tdescription_effort table_effort[nb_types_effort] = {
     // variable, two parts, known, unknown, brake
-    {false, false, true, false, false},   // 0 fixed force, constant
-    {false, false, false, true, false},   // 1 fixed force, unknown
-    {true, false, true, false, false},    // 2 fixed force, variable
-    {false, false, true, false, false},   // 3 bound force, constant
-    {false, false, false, true, false},   // 4 bound force, unknown
-    {true, false, true, false, false},    // 5 bound force, variable
-    {false, true, true, false, false},    // 6 actuator, constant
-    {false, true, false, true, false},    // 7 actuator, unknown
-    {true, true, true, false, false},     // 8 actuator, variable
-    {false, true, true, false, false},    // 9 motor, constant
-    {false, true, false, true, false},    // 10 motor, unknown
-    {true, true, true, false, false},     // 11 motor, variable
-    {false, true, true, false, false},    // 12 spring
-    {true, true, true, false, false},     // 13 spring, stiffness from a curve
-    {false, true, true, false, false},    // 14 torsion bar
-    {true, false, true, false, false},    // 15 torsion bar, variable
-    {false, true, false, false, true},    // 16 brake
-    {true, true, false, false, true},     // 17 brake, variable
-    {false, true, true, false, false},    // 18 joint damper
-    {false, true, true, false, false},    // 19 linear damper
-    {true, true, true, false, false},     // 20 linear damper, coefficient from a curve
+    {false, false, true, false, false},   // effort_fixe
+    {false, false, false, true, false},   // effort_fixe_inconnu
+    {true, false, true, false, false},    // effort_fixe_variable
+    {false, false, true, false, false},   // effort_lie
+    {false, false, false, true, false},   // effort_lie_inconnu
+    {true, false, true, false, false},    // effort_lie_variable
+    {false, true, true, false, false},    // effort_verin
+    {false, true, false, true, false},    // effort_verin_inconnu
+    {true, true, true, false, false},     // effort_verin_variable
+    {false, true, true, false, false},    // effort_moteur
+    {false, true, false, true, false},    // effort_moteur_inconnu
+    {true, true, true, false, false},     // effort_moteur_variable
+    {false, true, true, false, false},    // effort_ressort
+    {true, true, true, false, false},     // effort_ressort_variable
+    {false, true, true, false, false},    // effort_torsion
+    {true, false, true, false, false},    // effort_torsion_variable
+    {false, true, false, false, true},    // effort_frein_constant
+    {true, true, false, false, true},     // effort_frein_variable
+    {false, true, true, false, false},    // effort_amortisseur_liaison
+    {false, true, true, false, false},    // effort_amortisseur
+    {true, true, true, false, false},     // effort_amortisseur_variable
 };
 
 const Tdescription_effort& description(uint8_t type)
@@ -84,16 +85,24 @@ uint8_t* enregistrement_etat(const Tliaison_nommee& liaison)
 vecteur_3 axe_x(double x) { return {{x, 0.0, 0.0}}; }
 
 // A load that acts on or about the joint its record names: motors, brakes, joint dampers.
-bool lie_a_une_liaison(int32_t type) { return (type >= 9 && type <= 11) || (type >= 16 && type <= 18); }
+bool lie_a_une_liaison(int32_t type)
+{
+    return (type >= effort_moteur && type <= effort_moteur_variable) ||
+           (type >= effort_frein_constant && type <= effort_amortisseur_liaison);
+}
 
 Ttype_abscisse type_abscisse_de(uint8_t type, int32_t parametre)
 {
     if (parametre == 0) return abscisse_temps;
-    if (parametre > 0) return type == 13 ? abscisse_longueur : abscisse_position;
+    if (parametre > 0) return type == effort_ressort_variable ? abscisse_longueur : abscisse_position;
     switch (type) {
-    case 2: case 5: case 8: case 11: case 17: return abscisse_vitesse;
-    case 15: return abscisse_longueur;
-    case 20: return abscisse_vitesse_loi;
+    case effort_fixe_variable:
+    case effort_lie_variable:
+    case effort_verin_variable:
+    case effort_moteur_variable:
+    case effort_frein_variable: return abscisse_vitesse;
+    case effort_torsion_variable: return abscisse_longueur;
+    case effort_amortisseur_variable: return abscisse_vitesse_loi;
     default: return abscisse_aucune;
     }
 }
@@ -101,16 +110,16 @@ Ttype_abscisse type_abscisse_de(uint8_t type, int32_t parametre)
 int32_t unite_ordonnee(uint8_t type, int j)
 {
     switch (type) {
-    case 13: return unite_raideur;
-    case 15: return unite_couple;
-    case 20: return unite_amortissement;
+    case effort_ressort_variable: return unite_raideur;
+    case effort_torsion_variable: return unite_couple;
+    case effort_amortisseur_variable: return unite_amortissement;
     default: return j == 1 ? unite_force : unite_couple;
     }
 }
 
 int32_t unite_abscisse(uint8_t type_abscisse, int32_t composante)
 {
-    const bool rotation = composante >= 1 && composante <= 3;
+    const bool rotation = est_rotation(composante);
     switch (type_abscisse) {
     case abscisse_position: return rotation ? unite_angle : unite_distance;
     case abscisse_vitesse: return rotation ? unite_vitesse_angulaire : unite_vitesse_lineaire;
@@ -194,15 +203,15 @@ void TEffort::fixe_valeurs_donnees(const effort_struct& r, bool glissiere)
     moment_donne = vecteur_3{};
     composante_frein = sens_frein = mouvement_frein = 0;
     switch (type_effort) {
-    case 6: resultante_donnee = axe_x(r.poussee); break;
-    case 8: resultante_donnee = axe_x(1.0); break;
-    case 9: moment_donne = axe_x(r.couple); break;
-    case 12:
-    case 13: resultante_donnee = {{r.longueur_libre, r.raideur, 0.0}}; break;
-    case 14:
-    case 15: moment_donne = {{r.angle_libre, r.raideur, 0.0}}; break;
-    case 16:
-    case 17:
+    case effort_verin: resultante_donnee = axe_x(r.poussee); break;
+    case effort_verin_variable: resultante_donnee = axe_x(1.0); break;
+    case effort_moteur: moment_donne = axe_x(r.couple); break;
+    case effort_ressort:
+    case effort_ressort_variable: resultante_donnee = {{r.longueur_libre, r.raideur, 0.0}}; break;
+    case effort_torsion:
+    case effort_torsion_variable: moment_donne = {{r.angle_libre, r.raideur, 0.0}}; break;
+    case effort_frein_constant:
+    case effort_frein_variable:
         if (glissiere) {
             resultante_donnee = axe_x(r.couple);
             composante_frein = 4;
@@ -211,9 +220,9 @@ void TEffort::fixe_valeurs_donnees(const effort_struct& r, bool glissiere)
             composante_frein = 1;
         }
         break;
-    case 18:
-    case 19:
-    case 20: resultante_donnee = axe_x(r.amortissement); break;
+    case effort_amortisseur_liaison:
+    case effort_amortisseur:
+    case effort_amortisseur_variable: resultante_donnee = axe_x(r.amortissement); break;
     default:
         resultante_donnee = lit_vecteur(r, offsetof(effort_struct, force));
         moment_donne = lit_vecteur(r, offsetof(effort_struct, moment));

@@ -10,8 +10,33 @@
 
 namespace vorta {
 
-// Internal kinds 0..20 (see the table in effort.cpp); what sets of kinds each belongs to.
-constexpr int nb_types_effort = 21;
+// Internal load kinds, from the host kind and mode (type_effort_hote).
+enum Ttype_effort : uint8_t {
+    effort_fixe = 0,                  // force and moment of fixed direction, constant
+    effort_fixe_inconnu = 1,          // fixed direction, unknown
+    effort_fixe_variable = 2,         // fixed direction, from curves
+    effort_lie = 3,                   // force and moment bound to a part, constant
+    effort_lie_inconnu = 4,           // bound to a part, unknown
+    effort_lie_variable = 5,          // bound to a part, from curves
+    effort_verin = 6,                 // linear actuator, constant thrust
+    effort_verin_inconnu = 7,         // linear actuator, unknown thrust
+    effort_verin_variable = 8,        // linear actuator, thrust from a curve
+    effort_moteur = 9,                // motor torque about a joint, constant
+    effort_moteur_inconnu = 10,       // motor torque, unknown
+    effort_moteur_variable = 11,      // motor torque from a curve
+    effort_ressort = 12,              // spring
+    effort_ressort_variable = 13,     // spring, stiffness from a curve
+    effort_torsion = 14,              // torsion bar
+    effort_torsion_variable = 15,     // torsion bar, torque from a curve
+    effort_frein_constant = 16,       // brake
+    effort_frein_variable = 17,       // brake, from a curve
+    effort_amortisseur_liaison = 18,  // joint damper
+    effort_amortisseur = 19,          // linear damper
+    effort_amortisseur_variable = 20, // linear damper, coefficient from a curve
+    nb_types_effort = 21,
+};
+
+// What sets of kinds each kind belongs to.
 bool effort_variable(uint8_t type);      // its values come from curves
 bool effort_deux_pieces(uint8_t type);   // acts between two parts
 bool effort_connu(uint8_t type);         // added to the known side of the equations

@@ -16,7 +16,8 @@ std::array<std::string, nb_textes> textes;
 namespace {
 
 // Host code of each message kind, by kind.
-constexpr int32_t codes_types[] = {256, 257, 258, 259, 255};
+constexpr int32_t codes_types[] = {message_avertissement, message_erreur, message_information,
+                                    message_confirmation, message_simple};
 
 // Host code of each button, by button index.
 constexpr int32_t codes_boutons[nb_boutons] = {

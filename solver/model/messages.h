@@ -56,8 +56,7 @@ private:
     uint16_t bits_ = 0;
 };
 
-// Host code of a message kind (256 warning, 257 error, 258 information, 259 confirmation,
-// 255 plain).
+// Host code of a message kind (code_type_message_hote).
 int32_t code_type_message(type_message type);
 
 // Sum of the host codes of the buttons; an empty set, or Help alone, gets OK added. nombre

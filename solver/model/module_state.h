@@ -32,7 +32,7 @@ extern std::string repertoire_travail;
 extern std::string fichier_mecanisme;   // repertoire_travail + name + ".VOR"
 extern std::string fichier_aide;        // repertoire_solveur + "vorta.hlp"
 
-extern uint8_t type_etude;              // 0 geometry, 1 kinematics, 2 statics, 3 mixed, 4 dynamics
+extern uint8_t type_etude;              // code_etude
 extern int32_t nb_positions;
 extern double duree_etude;              // s
 extern int32_t numero_position;         // last computed position, -1 after R_a_Z
@@ -75,7 +75,7 @@ extern fonction_message message_hote;
 extern fonction_courbe courbe_hote;
 
 // Study defaults restored by init_donnees and R_a_Z.
-constexpr uint8_t type_etude_defaut = 3;          // mixed
+constexpr uint8_t type_etude_defaut = etude_mixte;
 constexpr int32_t nb_positions_defaut = 1;
 constexpr double duree_etude_defaut = 1.0;        // s
 // Loop-closure convergence and contact distance, m: well under a CAD model's precision.

@@ -90,7 +90,7 @@ struct effort_struct {
 // Study kind (ajoute_type_etude).
 struct type_etude_struct {
     int32_t nb_positions;
-    int32_t type_etude;        // 0 geometry, 1 kinematics, 2 statics, 3 mixed, 4 dynamics
+    int32_t type_etude;        // code_etude (vorta64.h)
     double duree;              // s
 };
 
@@ -142,7 +142,7 @@ struct analyse_struct {
     int32_t nb_inconnues_statiques;   // static unknowns of the joints
     int32_t nb_inconnues_efforts;     // static unknowns of the unknown loads
     int32_t nb_positions;
-    int32_t type_etude;               // 0-4
+    int32_t type_etude;               // code_etude (vorta64.h)
     double duree;                     // s
     int32_t cinematique_determinee;   // 0 determined, -1 otherwise
     int32_t statique_possible;        // 0 force study possible, -1 otherwise

@@ -8,9 +8,37 @@
 
 #define VORTA64_EXPORT __attribute__((visibility("default")))
 
-// Host message box: text (8-bit Windows-1252), message type (256 warning, 257 error,
-// 258 information, 259 confirmation, 255 plain), sum of button codes (code_bouton), help
-// context. Returns the modal result (resultat_modal).
+// Study kinds: type_etude of type_etude_struct, analyse_struct and the initial-conditions file.
+enum code_etude : int32_t {
+    etude_geometrique = 0,
+    etude_cinematique = 1,
+    etude_statique = 2,
+    etude_mixte = 3,
+    etude_dynamique = 4,
+};
+
+// Component codes of a joint frame (driven motions, hyperstatic components, curve abscissas):
+// the rotations about its x, y, z axes, then the translations along them.
+enum code_composante : int32_t {
+    composante_rotation_x = 1,
+    composante_rotation_y = 2,
+    composante_rotation_z = 3,
+    composante_translation_x = 4,
+    composante_translation_y = 5,
+    composante_translation_z = 6,
+};
+
+// Message types that the message callback receives.
+enum code_type_message_hote : int32_t {
+    message_simple = 255,
+    message_avertissement = 256,
+    message_erreur = 257,
+    message_information = 258,
+    message_confirmation = 259,
+};
+
+// Host message box: text (8-bit Windows-1252), message type (code_type_message_hote), sum of
+// button codes (code_bouton), help context. Returns the modal result (resultat_modal).
 typedef int32_t (*fonction_message)(const char* texte, int32_t type, int32_t boutons,
                                     int32_t aide);
 
