@@ -13,17 +13,6 @@
 
 namespace vorta {
 
-// The kinematic system of the analysed model, stored per unknown: record u holds the
-// coefficients of unknown u in equations 1..NE, then its joint and component code; its column
-// record (unit twist, joint, component) is exchanged together with it.
-extern matrice_systeme matrice_cinematique;
-extern std::vector<double> vecteur_cinematique;
-extern std::vector<Ac_bloc_ptr> colonnes_cinematiques;
-extern int32_t nb_equations_cinematiques; // NE
-extern int32_t nb_inconnues_cinematiques; // NU
-extern int32_t nb_inconnues_libres; // n: unknowns not taken by a driven motion
-extern int32_t rang_cinematique;
-
 // Identity of the unknown in column record u: joint and component code.
 struct identite_inconnue {
     int32_t liaison = 0;

@@ -29,7 +29,7 @@ bool est_came(Ttype_liaison type) { return type == l_came || type == l_came_rsg;
 int32_t prepare_came(Tlsn_liaison& l) {
   if (l.cree_structure_came(0, vecteur_3{}) < 0) return -1;
   if (l.etat != etat_bilateral)
-    l.etat = std::fabs(l.distance_contact(0)) <= tolerance_position ? etat_en_contact : etat_separe;
+    l.etat = std::fabs(l.distance_contact(0)) <= mecanisme.tolerance_position ? etat_en_contact : etat_separe;
   return 0;
 }
 
@@ -66,11 +66,11 @@ bool frottement_compte(const Tlsn_liaison& l) {
 }
 
 void compte_frottements() {
-  nb_liaisons_frottement = 0;
-  if (type_etude < etude_statique) return;
-  for (int32_t j = 1; j <= nb_liaisons; ++j) {
-    Tlsn_liaison& l = element(liaisons, j, nb_liaisons);
-    if (frottement_compte(l)) ++nb_liaisons_frottement;
+  calcul.nb_liaisons_frottement = 0;
+  if (mecanisme.type_etude < etude_statique) return;
+  for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+    Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
+    if (frottement_compte(l)) ++calcul.nb_liaisons_frottement;
     l.frottement[2] = l.frottement[1];
     l.viscosite[2] = l.viscosite[1];
   }
@@ -79,23 +79,23 @@ void compte_frottements() {
 }  // namespace
 
 int32_t lance_calcul() {
-  for (int32_t j = 1; j <= nb_liaisons; ++j) {
-    Tlsn_liaison& l = element(liaisons, j, nb_liaisons);
+  for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+    Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
     l.reinitialise();
     if (est_came(l.type_liaison) && prepare_came(l) < 0) return -1;
     for (int32_t& signe : l.signes_glissement) signe = 0;
     if (l.type_liaison == l_lien_3d) l.q[courant][2] = l.angle_aux;
   }
-  for (int32_t p = 1; p <= nb_pieces; ++p) element(pieces, p, nb_pieces).raz_cinematique();
-  mode_calcul = mode_positions;
-  sous_mode_calcul = sous_mode_depart;
-  temps_courant = 0.0;
+  for (int32_t p = 1; p <= mecanisme.nb_pieces; ++p) element(mecanisme.pieces, p, mecanisme.nb_pieces).raz_cinematique();
+  calcul.mode_calcul = mode_positions;
+  calcul.sous_mode_calcul = sous_mode_depart;
+  calcul.temps_courant = 0.0;
   return 0;
 }
 
 int32_t verifie_donnees(analyse_struct& analyse) {
   const int32_t resultat = test_modele_dynamique();
-  numero_position = 0;
+  calcul.numero_position = 0;
   if (resultat != 0) return resultat;
   remplit_analyse(analyse);
   compte_frottements();
@@ -104,10 +104,10 @@ int32_t verifie_donnees(analyse_struct& analyse) {
 
 int32_t position_suivante_calcul() {
   for (const auto& routine : routines_pas) {
-    if (routine.mode != mode_calcul || routine.sous_mode != sous_mode_calcul) continue;
+    if (routine.mode != calcul.mode_calcul || routine.sous_mode != calcul.sous_mode_calcul) continue;
     copie_etat(precedent, courant);
     if (routine.pas() < 0) return -1;
-    ++numero_position;
+    ++calcul.numero_position;
     return 0;
   }
   return -1;

@@ -72,7 +72,7 @@ int32_t capacite_equations = 0;
 
 Tlsn_liaison& liaison(int32_t j)
 {
-    return element(liaisons, j, nb_liaisons);
+    return element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
 }
 
 // Row-vector product v·M.
@@ -105,19 +105,19 @@ vecteur_3 translation_liaison(const Tlsn_liaison& j)
 void etablit_inconnues()
 {
     inconnues.assign(1, {});
-    for (int32_t u = 1; u <= rang_cinematique; ++u)
+    for (int32_t u = 1; u <= calcul.rang_cinematique; ++u)
         inconnues.push_back({identite_colonne(u).liaison, identite_colonne(u).composante});
-    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const auto t = liaison(j).type_liaison;
         if (t == l_lien_fl)
             inconnues.push_back({j, 0});
         else if (t == l_lien_3d)
             inconnues.push_back({j, 5});
     }
-    inconnues_par_liaison.assign(nb_liaisons + 1, {});
+    inconnues_par_liaison.assign(mecanisme.nb_liaisons + 1, {});
     for (int32_t u = 1; u < static_cast<int32_t>(inconnues.size()); ++u) {
         const int32_t j = inconnues[u].liaison;
-        if (j >= 1 && j <= nb_liaisons) inconnues_par_liaison[j].push_back(u);
+        if (j >= 1 && j <= mecanisme.nb_liaisons) inconnues_par_liaison[j].push_back(u);
     }
 }
 
@@ -290,15 +290,15 @@ bool corrige_coordonnees(int32_t m, int32_t rang)
         const int32_t numero = static_cast<int32_t>(s[k][m + 1]);
         const int32_t code = static_cast<int32_t>(s[k][m + 2]);
         liaison(numero).q[courant][code] += x[k];
-        petit = petit && std::abs(x[k]) < tolerance_position;
+        petit = petit && std::abs(x[k]) < mecanisme.tolerance_position;
     }
-    for (int32_t e = 1; e <= m; ++e) petit = petit && std::abs(b[e]) <= tolerance_position;
+    for (int32_t e = 1; e <= m; ++e) petit = petit && std::abs(b[e]) <= mecanisme.tolerance_position;
     return petit;
 }
 
 void actualise_liaisons(bool complet)
 {
-    for (int32_t j = 1; j <= nb_liaisons; ++j) liaison(j).actualise_position(complet);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaison(j).actualise_position(complet);
 }
 
 // Frames of every joint, then the reference point of every moving part from its arrival
@@ -307,8 +307,8 @@ void place_mecanisme()
 {
     actualise_liaisons(false);
     place_chaines();
-    for (int32_t p = 2; p <= nb_pieces; ++p) {
-        Tpiece& piece = element(pieces, p, nb_pieces);
+    for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
+        Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
         place_centre(piece, liaison(piece.liaison_arrivee).cote_piece(p));
     }
 }
@@ -321,13 +321,13 @@ bool ecrit_systeme(int32_t& m, bool& retournee)
     const int32_t n = nombre_inconnues();
     m = 0;
     retournee = false;
-    for (int32_t a = 1; a <= nb_chaines_fermees; ++a) {
-        const chn_struct& chaine = element(chaines, a, nb_chaines);
+    for (int32_t a = 1; a <= calcul.nb_chaines_fermees; ++a) {
+        const chn_struct& chaine = element(calcul.chaines, a, calcul.nb_chaines);
         if (!chaine.fermee) continue;
         assure_capacite(m + 6);
         retournee = !equations_cycle(chaine, m) || retournee;
     }
-    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = liaison(j);
         std::fill(std::begin(l.coefficients_relation), std::end(l.coefficients_relation), 0.0);
         assure_capacite(m + 6);
@@ -384,8 +384,8 @@ bool alloue_fermeture()
 {
     try {
         int32_t nu = 0;
-        int32_t equations = 6 * nb_chaines_fermees;
-        for (int32_t j = 1; j <= nb_liaisons; ++j) {
+        int32_t equations = 6 * calcul.nb_chaines_fermees;
+        for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
             const Tlsn_liaison& l = liaison(j);
             nu += l.inconnues_cinematiques[0] + inconnues_supplementaires(l.type_liaison);
             equations += l.lignes_relation + (l.type_liaison == l_lien_fl ? 1 : 0);
@@ -418,8 +418,8 @@ namespace {
 // and the part they meet on (an open chain's last joint has no next one).
 template <class F> void pour_chaque_jonction(F&& f)
 {
-    for (int32_t k = 1; k <= nb_chaines; ++k) {
-        chn_struct& chaine = element(chaines, k, nb_chaines);
+    for (int32_t k = 1; k <= calcul.nb_chaines; ++k) {
+        chn_struct& chaine = element(calcul.chaines, k, calcul.nb_chaines);
         const int32_t dernier = chaine.fermee ? chaine.n : chaine.n - 1;
         for (int32_t a = 1; a <= dernier; ++a)
             f(chaine, liaison(chaine.liaisons[a]), liaison(chaine.liaisons[a + 1]),
@@ -470,7 +470,7 @@ repere_courant repere_depart(const chn_struct& chaine)
         const int32_t cote = j.cote_piece(1);
         return {j.centres[cote], j.axes[cote]};
     }
-    const Tlsn_liaison& t = liaison(element(pieces, depart, nb_pieces).liaison_arrivee);
+    const Tlsn_liaison& t = liaison(element(mecanisme.pieces, depart, mecanisme.nb_pieces).liaison_arrivee);
     const int32_t e = t.cote_piece(depart);
     repere_courant r;
     matrice_3 relatif;
@@ -491,7 +491,7 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::v
 {
     repere_courant r = repere_depart(chaine);
     for (int32_t a = 1; a <= chaine.n; ++a) {
-        const int32_t arrivee = element(pieces, chaine.pieces[a], nb_pieces).liaison_arrivee;
+        const int32_t arrivee = element(mecanisme.pieces, chaine.pieces[a], mecanisme.nb_pieces).liaison_arrivee;
         for (int32_t b = 1; b <= chaine.n; ++b)
             if (chaine.liaisons[b] == arrivee) placee[chaine.pieces[a]] = true;
     }
@@ -528,14 +528,14 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::v
 
 void place_chaines()
 {
-    std::vector<bool> placee(nb_pieces + 1, false);
-    std::vector<bool> ecrite(nb_liaisons + 1, false);
-    std::vector<bool> parcourue(nb_chaines + 1, false);
+    std::vector<bool> placee(mecanisme.nb_pieces + 1, false);
+    std::vector<bool> ecrite(mecanisme.nb_liaisons + 1, false);
+    std::vector<bool> parcourue(calcul.nb_chaines + 1, false);
     placee[1] = true;
-    for (int32_t passe = 1; passe <= nb_chaines; ++passe) {
+    for (int32_t passe = 1; passe <= calcul.nb_chaines; ++passe) {
         bool reste = false;
-        for (int32_t k = 1; k <= nb_chaines; ++k) {
-            const chn_struct& chaine = element(chaines, k, nb_chaines);
+        for (int32_t k = 1; k <= calcul.nb_chaines; ++k) {
+            const chn_struct& chaine = element(calcul.chaines, k, calcul.nb_chaines);
             if (parcourue[k]) continue;
             if (!placee[chaine.pieces[0]]) {
                 reste = true;
@@ -552,15 +552,15 @@ namespace {
 
 std::vector<std::array<double, 7>> sauve_coordonnees()
 {
-    std::vector<std::array<double, 7>> q(nb_liaisons + 1);
-    for (int32_t j = 1; j <= nb_liaisons; ++j)
+    std::vector<std::array<double, 7>> q(mecanisme.nb_liaisons + 1);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
         std::copy(std::begin(liaison(j).q[courant]), std::end(liaison(j).q[courant]), q[j].begin());
     return q;
 }
 
 void restaure_coordonnees(const std::vector<std::array<double, 7>>& q)
 {
-    for (int32_t j = 1; j <= nb_liaisons; ++j)
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
         std::copy(q[j].begin(), q[j].end(), std::begin(liaison(j).q[courant]));
     place_mecanisme();
 }
@@ -584,14 +584,14 @@ bool newton_fermeture()
 bool position_geometrique(double h)
 {
     const auto depart = sauve_coordonnees();
-    for (int32_t j = 1; j <= nb_liaisons; ++j) liaison(j).integre_position(h);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaison(j).integre_position(h);
     if (!newton_fermeture()) {
         restaure_coordonnees(depart);
         return false;
     }
     actualise_liaisons(true);
-    for (int32_t p = 2; p <= nb_pieces; ++p) {
-        Tpiece& piece = element(pieces, p, nb_pieces);
+    for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
+        Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
         oriente(piece, liaison(piece.liaison_arrivee).cote_piece(p));
         piece.integre_rotation(h);
     }

@@ -6,14 +6,6 @@
 
 namespace vorta {
 
-// Nominal time step: the step between two positions (s; one time unit per position in
-// geometric and static studies).
-extern double pas_nominal;
-// Joints of the gear and roller kinds, counted when the global system is sized.
-extern int32_t nb_engrenages;
-// Rank of the force solution of the preliminary analysis.
-extern int32_t rang_global_reference;
-
 // Steps, speeds of uniform motions in geometric and static studies, and every driven motion's
 // position, rate and acceleration written into its joint component.
 void prepare_mouvements_pilotes();

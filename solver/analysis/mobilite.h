@@ -6,12 +6,6 @@
 
 namespace vorta {
 
-// Rank of the kinematic system at the last analysis, with no driven motion removed: the
-// reference against which the user's choice of driven motions is checked.
-extern int32_t rang_reference;
-// Current time step, s.
-extern double pas_calcul;
-
 // Builds and reduces the kinematic system with the current driven motions; when resout,
 // also solves it and composes the absolute velocities. NU − rank, or minus the number of
 // driven motions that name no unknown.

@@ -16,15 +16,15 @@ namespace {
 // The velocity solution at time offset `decalage` from the current time (positions first),
 // then the global solution. -1 when either fails.
 int32_t etape_finale(double decalage, bool drapeau) {
-  temps_formule = temps_courant + decalage;
+  calcul.temps_formule = calcul.temps_courant + decalage;
   if (analyse_mobilite(decalage, true) < 0) return -1;
   return calcul_efforts_iteratif(drapeau, decalage);
 }
 
 int32_t premiere_position() {
-  temps_formule = temps_courant;
+  calcul.temps_formule = calcul.temps_courant;
   if (analyse_mobilite(0.0, true) < 0) return -1;
-  if (type_etude == etude_geometrique) return analyse_mobilite(0.0, true) < 0 ? -1 : 0;
+  if (mecanisme.type_etude == etude_geometrique) return analyse_mobilite(0.0, true) < 0 ? -1 : 0;
   return etape_finale(0.0, true);
 }
 
@@ -35,10 +35,10 @@ int32_t pas_integration(double h) { return etape_finale(h, true) < 0 ? -1 : 0; }
 int32_t pas_position() {
   int32_t resultat = -1;
   try {
-    resultat = numero_position == 0 ? premiere_position() : pas_integration(pas_calcul);
+    resultat = calcul.numero_position == 0 ? premiere_position() : pas_integration(calcul.pas_calcul);
     if (resultat < 0) return resultat;
-    if (numero_position > 0) temps_courant += pas_calcul;
-    pas_calcul = pas_nominal;
+    if (calcul.numero_position > 0) calcul.temps_courant += calcul.pas_calcul;
+    calcul.pas_calcul = calcul.pas_nominal;
   } catch (...) {
     journal_erreur("Pas_position");
   }

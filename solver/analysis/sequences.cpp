@@ -32,13 +32,13 @@ constexpr int32_t composante_reserve = 1;
 
 Tlsn_liaison& liaison(int32_t j)
 {
-    return element(liaisons, j, nb_liaisons);
+    return element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
 }
 
 // Friction and damping in force are set again by the data verification of a study.
 void retire_frottements()
 {
-    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         liaison(j).frottement[2] = 0.0;
         liaison(j).viscosite[2] = 0.0;
     }
@@ -46,23 +46,23 @@ void retire_frottements()
 
 void compte_inconnues_statiques()
 {
-    nb_inconnues_statiques = 0;
-    for (int32_t j = 1; j <= nb_liaisons; ++j)
-        nb_inconnues_statiques += liaison(j).inconnues_statiques[0];
+    calcul.nb_inconnues_statiques = 0;
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
+        calcul.nb_inconnues_statiques += liaison(j).inconnues_statiques[0];
 }
 
 bool verifie_reperes()
 {
-    for (int32_t j = 1; j <= nb_liaisons; ++j)
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
         if (!liaison(j).verifie_axes()) return false;
     return true;
 }
 
 void geometrie_mecanisme()
 {
-    for (int32_t j = 1; j <= nb_liaisons; ++j) liaison(j).actualise_position(true);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaison(j).actualise_position(true);
     geometrie_chaines();
-    for (int32_t p = 2; p <= nb_pieces; ++p) actualise_inertie(element(pieces, p, nb_pieces));
+    for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) actualise_inertie(element(mecanisme.pieces, p, mecanisme.nb_pieces));
     decalages_chaines();
 }
 
@@ -75,7 +75,7 @@ bool ajoute_mobilites_contact()
 {
     table_objets<Tmobilite> suite;
     bool contact = false;
-    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = liaison(j);
         if (l.type_liaison != l_contact) continue;
         contact = true;
@@ -85,20 +85,20 @@ bool ajoute_mobilites_contact()
         for (auto& creneau : l.effort) std::fill(std::begin(creneau), std::end(creneau), 0.0);
     }
     if (!contact) return true;
-    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const Tlsn_liaison& l = liaison(j);
         if (est_unilaterale(l.type_liaison) && l.type_liaison != l_contact)
             suite.push_back(std::make_shared<Tmobilite>(j, composante_reserve));
     }
-    mobilites.resize(degre_mobilite + 1);
-    mobilites.insert(mobilites.end(), suite.begin(), suite.end());
+    mecanisme.mobilites.resize(mecanisme.degre_mobilite + 1);
+    mecanisme.mobilites.insert(mecanisme.mobilites.end(), suite.begin(), suite.end());
     return true;
 }
 
 int32_t analyse_preliminaire(analyse_struct& analyse)
 {
     retire_frottements();
-    type_etude = etude_mixte;
+    mecanisme.type_etude = etude_mixte;
     if (!analyse_rerero() || !construit_chemins()) return -1;
     if (!alloue_fermeture() || !alloue_systeme_cinematique()) return -1;
     compte_inconnues_statiques();
@@ -107,16 +107,16 @@ int32_t analyse_preliminaire(analyse_struct& analyse)
     geometrie_mecanisme();
     if (!prepare_efforts()) return -1;
     // The analysis replaces the choices: the rank is that of the whole system.
-    degre_mobilite = 0;
+    mecanisme.degre_mobilite = 0;
     if (analyse_mobilite(0.0, false) < 0) return -1;
     int32_t hyperstatisme = 0;
-    degres_structure(rang_reference, degre_mobilite, hyperstatisme);
+    degres_structure(calcul.rang_reference, mecanisme.degre_mobilite, hyperstatisme);
     cree_mobilites();
     ajoute_mobilites_contact();
     if (!alloue_systeme_global(hyperstatisme)) return -1;
-    rang_global_reference = calcul_efforts_iteratif(false, pas_calcul);
-    if (rang_global_reference < 0) return -1;
-    degre_hyperstaticite = hyperstatisme;
+    calcul.rang_global_reference = calcul_efforts_iteratif(false, calcul.pas_calcul);
+    if (calcul.rang_global_reference < 0) return -1;
+    mecanisme.degre_hyperstaticite = hyperstatisme;
     cree_hyperstaticites();
     test_modele_statique(false);
     remplit_analyse(analyse);
@@ -132,7 +132,7 @@ int32_t analyse_secondaire()
     if (!prepare_efforts()) return -1;
     if (analyse_mobilite(0.0, false) < 0) return -1;
     int32_t hyperstatisme = 0;
-    degres_structure(rang_reference, degre_mobilite, hyperstatisme);
+    degres_structure(calcul.rang_reference, mecanisme.degre_mobilite, hyperstatisme);
     cree_mobilites();
     cree_hyperstaticites();
     return 0;

@@ -21,19 +21,6 @@
 
 namespace vorta {
 
-int32_t nb_equations_globales = 0;
-int32_t nb_inconnues_reservees = 0;
-int32_t nb_inconnues_globales = 0;
-int32_t nb_inconnues_cin_globales = 0;
-int32_t nb_inconnues_stat_globales = 0;
-int32_t rang_global = 0;
-matrice_systeme matrice_globale;
-std::vector<double> second_membre_global;
-matrice_systeme matrice_efforts_inconnus;
-int32_t ligne_globale = 0;
-double second_membre_bloc_travail[7] = {};
-bool efforts_convergents = true;
-
 namespace {
 
 // A direction shorter than this is no direction: its load gets no unknown.
@@ -50,13 +37,13 @@ double& entree(matrice_systeme& m, int32_t u, int32_t e) {
 }
 
 // Identity entries after the NE equation entries of a record.
-int32_t entree_numero() { return nb_equations_globales + entree_liaison; }
-int32_t entree_code() { return nb_equations_globales + entree_composante; }
-int32_t entree_genre() { return nb_equations_globales + entree_type; }
-int32_t entree_marque() { return nb_equations_globales + entree_mobilite; }
+int32_t entree_numero() { return calcul.nb_equations_globales + entree_liaison; }
+int32_t entree_code() { return calcul.nb_equations_globales + entree_composante; }
+int32_t entree_genre() { return calcul.nb_equations_globales + entree_type; }
+int32_t entree_marque() { return calcul.nb_equations_globales + entree_mobilite; }
 
 int32_t identite(int32_t u, int32_t entree_identite) {
-  return static_cast<int32_t>(entree(matrice_globale, u, entree_identite));
+  return static_cast<int32_t>(entree(calcul.matrice_globale, u, entree_identite));
 }
 
 // First kinematic record of each joint in the current layout (index by joint number).
@@ -64,7 +51,7 @@ std::vector<int32_t> premiere_inconnue_cinematique;
 // First static record of each joint in the current layout.
 std::vector<int32_t> premiere_inconnue_statique;
 
-Tlsn_liaison& liaison(int32_t j) { return element(liaisons, j, nb_liaisons); }
+Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
 bool est_engrenage_ou_galet(Ttype_liaison type) {
   return type >= l_eng_cyl && type <= l_galet_cr;
@@ -182,7 +169,7 @@ void bloc_cycle(Tlsn_liaison& l, int32_t s, const vecteur_3& point_fermeture) {
 }
 
 void efface_blocs_cinematiques() {
-  for (int32_t j = 1; j <= nb_liaisons; ++j)
+  for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
     for (auto& ligne : liaison(j).bloc_cinematique)
       for (double& x : ligne) x = 0.0;
 }
@@ -190,7 +177,7 @@ void efface_blocs_cinematiques() {
 // One cycle: its joints' blocks and the velocity-dependent terms of its six equations.
 void ecrit_cycle(const chn_struct& cycle) {
   efface_blocs_cinematiques();
-  for (double& x : second_membre_bloc_travail) x = 0.0;
+  for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
   const int32_t n = cycle.n;
   const Tlsn_liaison& fermeture = liaison(cycle.liaisons[n + 1]);
   const vecteur_3 point_fermeture = centre_cote(fermeture, cycle.pieces[n]);
@@ -210,19 +197,19 @@ void ecrit_cycle(const chn_struct& cycle) {
     bloc_cycle(l, s, point_fermeture);
   }
   for (int i = 1; i <= 3; ++i) {
-    second_membre_bloc_travail[i] -= p.w[i];
-    second_membre_bloc_travail[3 + i] -= p.acceleration[i];
+    calcul.second_membre_bloc_travail[i] -= p.w[i];
+    calcul.second_membre_bloc_travail[3 + i] -= p.acceleration[i];
   }
 }
 
 void second_membre_bloc(int32_t premiere_ligne) {
-  for (int i = 1; i <= 6; ++i) second_membre_global[premiere_ligne + i] = second_membre_bloc_travail[i];
+  for (int i = 1; i <= 6; ++i) calcul.second_membre_global[premiere_ligne + i] = calcul.second_membre_bloc_travail[i];
 }
 
 // The record of joint j's kinematic unknown with code c, or 0 when it has none.
 int32_t inconnue_cinematique_de(int32_t j, int32_t code) {
   const int32_t premiere = premiere_inconnue_cinematique[static_cast<size_t>(j)];
-  for (int32_t u = premiere; u >= 1 && u <= nb_inconnues_cin_globales; ++u) {
+  for (int32_t u = premiere; u >= 1 && u <= calcul.nb_inconnues_cin_globales; ++u) {
     if (identite(u, entree_numero()) != j) break;
     if (identite(u, entree_code()) == code) return u;
   }
@@ -230,14 +217,14 @@ int32_t inconnue_cinematique_de(int32_t j, int32_t code) {
 }
 
 void marque_mouvements_pilotes() {
-  for (int32_t i = 1; i <= degre_mobilite; ++i) {
-    const Tmobilite& m = element(mobilites, i, degre_mobilite);
+  for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
+    const Tmobilite& m = element(mecanisme.mobilites, i, mecanisme.degre_mobilite);
     const int32_t u = inconnue_cinematique_de(m.liaison, m.composante);
     if (u == 0) {
       journal_erreur("Matrice_inc_cin");
       continue;
     }
-    entree(matrice_globale, u, entree_marque()) =
+    entree(calcul.matrice_globale, u, entree_marque()) =
         m.type_mouvement == mouvement_libre ? marque_mouvement_libre : marque_mouvement_impose;
   }
 }
@@ -248,18 +235,18 @@ void coefficients_relations(const Tlsn_liaison& l, int32_t lignes, int32_t premi
     const int32_t code = l.inconnues_cinematiques[i];
     if (code == 0) continue;
     for (int32_t k = 1; k <= lignes; ++k)
-      entree(matrice_globale, u, premiere_ligne + k) = l.coefficients_acceleration[code][k];
+      entree(calcul.matrice_globale, u, premiere_ligne + k) = l.coefficients_acceleration[code][k];
     ++u;
   }
 }
 
 void second_membre_lignes(int32_t premiere_ligne, int32_t lignes) {
   for (int32_t k = 1; k <= lignes; ++k)
-    second_membre_global[premiere_ligne + k] = second_membre_bloc_travail[k];
+    calcul.second_membre_global[premiere_ligne + k] = calcul.second_membre_bloc_travail[k];
 }
 
 void remet_signes(int32_t passe_externe, int32_t passe_interne) {
-  for (int32_t j = 1; j <= nb_liaisons; ++j) {
+  for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
     Tlsn_liaison& l = liaison(j);
     if (passe_externe == 0 && est_unilaterale(l.type_liaison) && l.etat >= 3 && l.etat <= 5)
       l.signe = 0;
@@ -277,7 +264,7 @@ void efface_joint(Tlsn_liaison& l) {
 
 void efface_enregistrements(matrice_systeme& matrice, int32_t premier, int32_t dernier) {
   for (int32_t u = premier; u <= dernier; ++u)
-    for (int32_t e = 1; e <= nb_equations_globales + 4; ++e) entree(matrice, u, e) = 0.0;
+    for (int32_t e = 1; e <= calcul.nb_equations_globales + 4; ++e) entree(matrice, u, e) = 0.0;
 }
 
 // Writes the solved value of record u where its identity says: a coordinate acceleration, a
@@ -293,7 +280,7 @@ void distribue_valeur(int32_t u, double x) {
       liaison(numero).effort[courant][code] = x;
       break;
     case inconnue_effort: {
-      TEffort& effort = element(efforts, numero, nb_efforts);
+      TEffort& effort = element(mecanisme.efforts, numero, mecanisme.nb_efforts);
       vecteur_3& direction = code == 0 ? effort.resultante : effort.moment;
       direction = fois(x, direction);
       break;
@@ -304,7 +291,7 @@ void distribue_valeur(int32_t u, double x) {
 }
 
 bool modele_avec_engrenages() {
-  for (int32_t j = 1; j <= nb_liaisons; ++j)
+  for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
     if (est_engrenage_ou_galet(liaison(j).type_liaison)) return true;
   return false;
 }
@@ -313,7 +300,7 @@ bool modele_avec_engrenages() {
 bool abandon_non_convergence() {
   const Tlsn_liaison& premiere = liaison(1);
   const std::string texte =
-      "Non convergence du calcul des efforts. Position " + std::to_string(numero_position) +
+      "Non convergence du calcul des efforts. Position " + std::to_string(calcul.numero_position) +
       "   teta1 = " + nombre_en_texte(premiere.angles_aux[1] * degres_par_radian, 12, 4) +
       "   teta0 = " + nombre_en_texte(premiere.angles_aux[2] * degres_par_radian, 12, 4);
   return affiche_message(texte, mt_information, {bt_ok, bt_annuler}, 0) == mr_annuler;
@@ -322,76 +309,76 @@ bool abandon_non_convergence() {
 }  // namespace
 
 void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t inconnues_efforts) {
-  nb_equations_globales = equations;
-  nb_inconnues_reservees = inconnues;
+  calcul.nb_equations_globales = equations;
+  calcul.nb_inconnues_reservees = inconnues;
   const size_t entrees = static_cast<size_t>(equations + nb_entrees_identite + 1);
   auto dimensionne = [entrees](matrice_systeme& m, int32_t enregistrements) {
     m.clear();
     for (int32_t u = 0; u <= enregistrements; ++u)
       m.push_back(std::make_unique<Mc_bloc_struct>(Mc_bloc_struct{std::vector<double>(entrees, 0.0)}));
   };
-  dimensionne(matrice_globale, inconnues);
-  dimensionne(matrice_efforts_inconnus, inconnues_efforts);
-  second_membre_global.assign(entrees, 0.0);
+  dimensionne(calcul.matrice_globale, inconnues);
+  dimensionne(calcul.matrice_efforts_inconnus, inconnues_efforts);
+  calcul.second_membre_global.assign(entrees, 0.0);
 }
 
 void resout_global(bool drapeau) {
-  const std::vector<double> x = retro_substitution(matrice_globale, second_membre_global, rang_global);
-  for (int32_t u = 1; u <= rang_global; ++u) distribue_valeur(u, x[static_cast<size_t>(u)]);
-  for (int32_t j = 1; j <= nb_liaisons; ++j) {
+  const std::vector<double> x = retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global);
+  for (int32_t u = 1; u <= calcul.rang_global; ++u) distribue_valeur(u, x[static_cast<size_t>(u)]);
+  for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
     Tlsn_liaison& l = liaison(j);
     if (est_unilaterale(l.type_liaison)) l.signe = signe_tolerance(l.effort[courant][1], force_nulle);
   }
-  for (int32_t j = 1; j <= nb_liaisons; ++j) liaison(j).mise_a_jour_pas(drapeau);
+  for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaison(j).mise_a_jour_pas(drapeau);
 }
 
 void raz_systeme_global(int32_t passe_externe, int32_t passe_interne) {
   remet_signes(passe_externe, passe_interne);
-  for (double& x : second_membre_bloc_travail) x = 0.0;
-  for (int32_t j = 1; j <= nb_liaisons; ++j) efface_joint(liaison(j));
-  efface_enregistrements(matrice_efforts_inconnus, 1, nb_inconnues_efforts);
-  efface_enregistrements(matrice_globale, 1, nb_inconnues_reservees);
-  for (double& x : second_membre_global) x = 0.0;
-  ligne_globale = 0;
+  for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
+  for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) efface_joint(liaison(j));
+  efface_enregistrements(calcul.matrice_efforts_inconnus, 1, calcul.nb_inconnues_efforts);
+  efface_enregistrements(calcul.matrice_globale, 1, calcul.nb_inconnues_reservees);
+  for (double& x : calcul.second_membre_global) x = 0.0;
+  calcul.ligne_globale = 0;
 }
 
 void ajoute_inconnue(int32_t& compteur, int32_t numero, int32_t type, int32_t code) {
   ++compteur;
-  for (int32_t e = 1; e <= nb_equations_globales; ++e) entree(matrice_globale, compteur, e) = 0.0;
-  entree(matrice_globale, compteur, entree_numero()) = numero;
-  entree(matrice_globale, compteur, entree_code()) = code;
-  entree(matrice_globale, compteur, entree_genre()) = type;
-  entree(matrice_globale, compteur, entree_marque()) = 0.0;
+  for (int32_t e = 1; e <= calcul.nb_equations_globales; ++e) entree(calcul.matrice_globale, compteur, e) = 0.0;
+  entree(calcul.matrice_globale, compteur, entree_numero()) = numero;
+  entree(calcul.matrice_globale, compteur, entree_code()) = code;
+  entree(calcul.matrice_globale, compteur, entree_genre()) = type;
+  entree(calcul.matrice_globale, compteur, entree_marque()) = 0.0;
 }
 
 void inconnues_globales() {
   int32_t u = 0;
-  premiere_inconnue_cinematique.assign(static_cast<size_t>(nb_liaisons) + 1, 0);
-  premiere_inconnue_statique.assign(static_cast<size_t>(nb_liaisons) + 1, 0);
-  for (int32_t j = 1; j <= nb_liaisons; ++j) {
+  premiere_inconnue_cinematique.assign(static_cast<size_t>(mecanisme.nb_liaisons) + 1, 0);
+  premiere_inconnue_statique.assign(static_cast<size_t>(mecanisme.nb_liaisons) + 1, 0);
+  for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
     premiere_inconnue_cinematique[static_cast<size_t>(j)] = u + 1;
     for (int i = 1; i <= 6; ++i)
       if (const int32_t code = liaison(j).inconnues_cinematiques[i])
         ajoute_inconnue(u, j, inconnue_cinematique, code);
   }
-  nb_inconnues_cin_globales = u;
-  for (int32_t j = 1; j <= nb_liaisons; ++j) {
+  calcul.nb_inconnues_cin_globales = u;
+  for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
     premiere_inconnue_statique[static_cast<size_t>(j)] = u + 1;
     for (int i = 1; i <= 6; ++i)
       if (const int32_t code = liaison(j).inconnues_statiques[i])
         ajoute_inconnue(u, j, inconnue_statique, code);
   }
-  nb_inconnues_stat_globales = u - nb_inconnues_cin_globales;
-  for (int32_t e = 1; e <= nb_efforts; ++e) {
-    const TEffort& effort = element(efforts, e, nb_efforts);
+  calcul.nb_inconnues_stat_globales = u - calcul.nb_inconnues_cin_globales;
+  for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e) {
+    const TEffort& effort = element(mecanisme.efforts, e, mecanisme.nb_efforts);
     const int32_t n = inconnues_d_effort(effort, false);
     for (int32_t k = 0; k < n; ++k) ajoute_inconnue(u, e, inconnue_effort, k);
   }
-  nb_inconnues_globales = u;
+  calcul.nb_inconnues_globales = u;
 }
 
 void axes_cardan() {
-  for (int32_t j = 1; j <= nb_liaisons; ++j) {
+  for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
     Tlsn_liaison& l = liaison(j);
     const matrice_3& a = l.axes[1];
     const double s1 = std::sin(l.q[courant][1]), c1 = std::cos(l.q[courant][1]);
@@ -403,13 +390,13 @@ void axes_cardan() {
 }
 
 void Matrice_inc_cin(int32_t premiere_ligne) {
-  for (int32_t j = 1; j <= nb_liaisons; ++j) {
+  for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
     const Tlsn_liaison& l = liaison(j);
     int32_t u = premiere_inconnue_cinematique[static_cast<size_t>(j)];
     for (int i = 1; i <= 6; ++i) {
       const int32_t code = l.inconnues_cinematiques[i];
       if (code == 0) continue;
-      for (int k = 1; k <= 6; ++k) entree(matrice_globale, u, premiere_ligne + k) = l.bloc_cinematique[code][k];
+      for (int k = 1; k <= 6; ++k) entree(calcul.matrice_globale, u, premiere_ligne + k) = l.bloc_cinematique[code][k];
       ++u;
     }
   }
@@ -418,38 +405,38 @@ void Matrice_inc_cin(int32_t premiere_ligne) {
 
 void equations_cycles() {
   axes_cardan();
-  for (int32_t c = 1; c <= nb_chaines_fermees; ++c) {
-    ecrit_cycle(element(chaines, c, nb_chaines));
-    Matrice_inc_cin(ligne_globale);
-    second_membre_bloc(ligne_globale);
-    ligne_globale += 6;
+  for (int32_t c = 1; c <= calcul.nb_chaines_fermees; ++c) {
+    ecrit_cycle(element(calcul.chaines, c, calcul.nb_chaines));
+    Matrice_inc_cin(calcul.ligne_globale);
+    second_membre_bloc(calcul.ligne_globale);
+    calcul.ligne_globale += 6;
   }
 }
 
 void equations_relations() {
-  for (int32_t j = 1; j <= nb_liaisons; ++j) {
+  for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
     Tlsn_liaison& l = liaison(j);
     const int32_t lignes = l.lignes_relation;
     if (lignes <= 0) continue;
     for (auto& ligne : l.coefficients_acceleration)
       for (double& x : ligne) x = 0.0;
-    for (double& x : second_membre_bloc_travail) x = 0.0;
+    for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
     l.relation_cinematique();
-    coefficients_relations(l, lignes, ligne_globale);
-    second_membre_lignes(ligne_globale, lignes);
-    ligne_globale += lignes;
+    coefficients_relations(l, lignes, calcul.ligne_globale);
+    second_membre_lignes(calcul.ligne_globale, lignes);
+    calcul.ligne_globale += lignes;
   }
 }
 
 void mouvements_imposes() {
-  for (int32_t u = 1; u <= nb_inconnues_cin_globales; ++u) {
-    if (entree(matrice_globale, u, entree_marque()) != marque_mouvement_impose) continue;
+  for (int32_t u = 1; u <= calcul.nb_inconnues_cin_globales; ++u) {
+    if (entree(calcul.matrice_globale, u, entree_marque()) != marque_mouvement_impose) continue;
     const Tlsn_liaison& l = liaison(identite(u, entree_numero()));
     const int32_t code = identite(u, entree_code());
     const double acceleration = l.qpp[courant][code];
-    for (int32_t e = 1; e <= nb_equations_globales; ++e) {
-      second_membre_global[static_cast<size_t>(e)] -= entree(matrice_globale, u, e) * acceleration;
-      entree(matrice_globale, u, e) = 0.0;
+    for (int32_t e = 1; e <= calcul.nb_equations_globales; ++e) {
+      calcul.second_membre_global[static_cast<size_t>(e)] -= entree(calcul.matrice_globale, u, e) * acceleration;
+      entree(calcul.matrice_globale, u, e) = 0.0;
     }
   }
 }
@@ -458,10 +445,10 @@ void calcul_efforts(bool drapeau, double pas) {
   inconnues_globales();
   equations_cycles();
   equations_relations();
-  if (type_etude >= etude_cinematique) mouvements_imposes();
-  rang_global = triangule_global(matrice_globale, second_membre_global, nb_equations_globales,
-                                 nb_inconnues_globales);
-  if (numero_position >= 0) resout_global(drapeau);
+  if (mecanisme.type_etude >= etude_cinematique) mouvements_imposes();
+  calcul.rang_global = triangule_global(calcul.matrice_globale, calcul.second_membre_global, calcul.nb_equations_globales,
+                                 calcul.nb_inconnues_globales);
+  if (calcul.numero_position >= 0) resout_global(drapeau);
   Acceleration_absolue();
 }
 
@@ -469,7 +456,7 @@ int32_t calcul_efforts_iteratif(bool drapeau, double pas) {
   const bool engrenages = modele_avec_engrenages();
   int32_t passes = 0;
   for (int32_t passe = 0;; ++passe) {
-    efforts_convergents = true;
+    calcul.efforts_convergents = true;
     raz_systeme_global(passe, 0);
     calcul_efforts(drapeau, pas);
     if (engrenages) {
@@ -477,13 +464,13 @@ int32_t calcul_efforts_iteratif(bool drapeau, double pas) {
       calcul_efforts(drapeau, pas);
     }
     ++passes;
-    if (nb_liaisons_frottement == 0 || (passe >= 1 && efforts_convergents)) break;
+    if (calcul.nb_liaisons_frottement == 0 || (passe >= 1 && calcul.efforts_convergents)) break;
     if (passes >= passes_efforts_max) {
       if (abandon_non_convergence()) return -1;
       break;
     }
   }
-  return rang_global;
+  return calcul.rang_global;
 }
 
 }  // namespace vorta

@@ -23,24 +23,6 @@ enum type_inconnue_globale : int32_t {
 constexpr double marque_mouvement_impose = 1.0;
 constexpr double marque_mouvement_libre = -1.0;
 
-// Sizes set by the calculation set-up, and the unknowns laid out by the last build.
-extern int32_t nb_equations_globales;         // NE
-extern int32_t nb_inconnues_reservees;        // records allocated (load unknowns at most)
-extern int32_t nb_inconnues_globales;         // NU of the last build
-extern int32_t nb_inconnues_cin_globales;     // its kinematic unknowns (the leading records)
-extern int32_t nb_inconnues_stat_globales;    // its static unknowns
-extern int32_t rang_global;                   // rank of the last elimination
-extern matrice_systeme matrice_globale;       // records 0..NU, entries 1..NE+4
-extern std::vector<double> second_membre_global;
-extern matrice_systeme matrice_efforts_inconnus;  // one record per load unknown
-extern int32_t ligne_globale;                 // row counter of the system being written
-// Right-hand side block of the equations being written (1..6), shared with the joint kinds
-// whose relation rows write their second members here.
-extern double second_membre_bloc_travail[7];
-// Cleared by a joint whose friction state changed during a solve: the force iteration then
-// runs another pass.
-extern bool efforts_convergents;
-
 // Sizes the global system: `equations` rows, `inconnues` unknown records (1..inconnues, and
 // record 0), one load row per unknown load intensity, each NE + 5 entries long.
 void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t inconnues_efforts);

@@ -33,17 +33,17 @@ mobilite_struct enregistrement_mobilite(const condition_mobilite& m) {
 }
 
 void applique(const conditions_etude& c) {
-  type_etude = static_cast<uint8_t>(c.type_etude);
+  mecanisme.type_etude = static_cast<uint8_t>(c.type_etude);
   for (int32_t i = 1; i <= static_cast<int32_t>(c.mobilites.size()); ++i) {
     const mobilite_struct m = enregistrement_mobilite(c.mobilites[static_cast<size_t>(i - 1)]);
     enregistre_mobilite(i, m);
   }
-  nb_positions = c.nb_positions;
-  duree_etude = c.duree_etude;
+  mecanisme.nb_positions = c.nb_positions;
+  mecanisme.duree_etude = c.duree_etude;
   if (c.type_etude < etude_statique) return;
   for (int32_t j = 1; j <= static_cast<int32_t>(c.hyperstaticites.size()); ++j) {
     const condition_hyperstaticite& h = c.hyperstaticites[static_cast<size_t>(j - 1)];
-    Thyperstaticite& record = element(hyperstaticites, j, degre_hyperstaticite);
+    Thyperstaticite& record = element(mecanisme.hyperstaticites, j, mecanisme.degre_hyperstaticite);
     record.liaison = h.liaison;
     record.composante = h.composante;
     record.valeur = h.valeur;
@@ -52,16 +52,16 @@ void applique(const conditions_etude& c) {
 
 conditions_etude conditions_du_module() {
   conditions_etude c;
-  c.type_etude = type_etude;
-  for (int32_t i = 1; i <= degre_mobilite; ++i) {
-    const Tmobilite& m = element(mobilites, i, degre_mobilite);
+  c.type_etude = mecanisme.type_etude;
+  for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
+    const Tmobilite& m = element(mecanisme.mobilites, i, mecanisme.degre_mobilite);
     c.mobilites.push_back({m.type_mouvement, m.liaison, m.composante, m.position_initiale,
                            m.position_finale, m.vitesse_initiale, m.fichier_courbe});
   }
-  c.nb_positions = nb_positions;
-  c.duree_etude = duree_etude;
-  for (int32_t j = 1; j <= degre_hyperstaticite; ++j) {
-    const Thyperstaticite& h = element(hyperstaticites, j, degre_hyperstaticite);
+  c.nb_positions = mecanisme.nb_positions;
+  c.duree_etude = mecanisme.duree_etude;
+  for (int32_t j = 1; j <= mecanisme.degre_hyperstaticite; ++j) {
+    const Thyperstaticite& h = element(mecanisme.hyperstaticites, j, mecanisme.degre_hyperstaticite);
     c.hyperstaticites.push_back({h.liaison, h.composante, h.valeur});
   }
   return c;
@@ -70,7 +70,7 @@ conditions_etude conditions_du_module() {
 }  // namespace
 
 std::string fichier_conditions_initiales() {
-  return std::filesystem::path(fichier_mecanisme).replace_extension(".vsc").string();
+  return std::filesystem::path(mecanisme.fichier_mecanisme).replace_extension(".vsc").string();
 }
 
 int32_t lit_conditions_initiales() {
@@ -83,7 +83,7 @@ int32_t lit_conditions_initiales() {
   const lecture_conditions lu = lit_texte_conditions(texte);
   std::string refus = lu.erreur;
   if (lu.conditions)
-    refus = verifie_conditions(*lu.conditions, degre_mobilite, degre_hyperstaticite, nb_liaisons);
+    refus = verifie_conditions(*lu.conditions, mecanisme.degre_mobilite, mecanisme.degre_hyperstaticite, mecanisme.nb_liaisons);
   if (!refus.empty()) {
     affiche_message(refus, mt_avertissement, {bt_ok}, 0);
     return -1;
@@ -93,7 +93,7 @@ int32_t lit_conditions_initiales() {
 }
 
 void ecrit_conditions_initiales() {
-  const auto texte = texte_conditions_solveur(conditions_du_module(), nb_efforts > 0);
+  const auto texte = texte_conditions_solveur(conditions_du_module(), mecanisme.nb_efforts > 0);
   if (!texte) {
     journal_erreur(procedure_ecriture);
     return;

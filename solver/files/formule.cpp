@@ -266,7 +266,7 @@ Tlecture_formule lit_formule(const std::string& texte, double temps, double& val
 
 bool evalue_formule(std::string texte, double& valeur)
 {
-    return lit_formule(texte, temps_formule, valeur) == Tlecture_formule::valide;
+    return lit_formule(texte, calcul.temps_formule, valeur) == Tlecture_formule::valide;
 }
 
 }  // namespace vorta

@@ -252,8 +252,8 @@ private:
     // The first joint added so far with this name; a failure naming the line when none.
     const Tlsn_liaison& liaison_nommee(const std::string& nom) const
     {
-        for (int32_t j = 1; j <= nb_liaisons; ++j) {
-            const Tlsn_liaison& liaison = element(liaisons, j, nb_liaisons);
+        for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+            const Tlsn_liaison& liaison = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
             if (liaison.nom == nom) return liaison;
         }
         source_.echec("liaison inconnue « " + nom + " »");
@@ -263,8 +263,8 @@ private:
     {
         const Tlsn_liaison& liaison = liaison_nommee(valeur_a("Appliqué sur la liaison : "));
         r.liaison = liaison.numero;
-        ecrit_champ(r.nom_piece_1, element(pieces, liaison.pieces[1], nb_pieces).nom);
-        ecrit_champ(r.nom_piece_2, element(pieces, liaison.pieces[2], nb_pieces).nom);
+        ecrit_champ(r.nom_piece_1, element(mecanisme.pieces, liaison.pieces[1], mecanisme.nb_pieces).nom);
+        ecrit_champ(r.nom_piece_2, element(mecanisme.pieces, liaison.pieces[2], mecanisme.nb_pieces).nom);
         if (r.type_hote == amortisseur) {
             const std::vector<std::string> liste = mots(valeur_a("Constante d'amortissement : "));
             if (liste.empty()) source_.echec("constante d'amortissement absente");
@@ -338,9 +338,9 @@ std::string remplace_extension(const std::string& fichier, const std::string& ex
 
 bool lit_flux_dat(std::istream& flux, const std::string& nom_fichier)
 {
-    const int32_t pieces_avant = nb_pieces;
-    const int32_t liaisons_avant = nb_liaisons;
-    const int32_t efforts_avant = nb_efforts;
+    const int32_t pieces_avant = mecanisme.nb_pieces;
+    const int32_t liaisons_avant = mecanisme.nb_liaisons;
+    const int32_t efforts_avant = mecanisme.nb_efforts;
     Tsource_dat source(flux);
     try {
         Tlecteur_mecanisme(source).lit();
@@ -357,7 +357,7 @@ bool lit_flux_dat(std::istream& flux, const std::string& nom_fichier)
 
 bool lit_fichier_dat()
 {
-    const std::filesystem::path chemin = fichier_dat(fichier_mecanisme);
+    const std::filesystem::path chemin = fichier_dat(mecanisme.fichier_mecanisme);
     std::ifstream flux(chemin, std::ios::binary);
     if (!flux) {
         signale(chemin.string(), 0, "le fichier ne peut pas être ouvert");

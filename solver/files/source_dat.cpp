@@ -73,7 +73,7 @@ void Tsource_dat::echec(const std::string& raison) const { throw Terreur_dat(num
 double Tsource_dat::nombre(const std::string& texte) const
 {
     double valeur = 0.0;
-    if (lit_formule(texte, temps_formule, valeur) == Tlecture_formule::invalide) {
+    if (lit_formule(texte, calcul.temps_formule, valeur) == Tlecture_formule::invalide) {
         echec("nombre illisible \"" + texte + "\"");
     }
     return valeur;

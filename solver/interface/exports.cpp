@@ -62,7 +62,7 @@ int32_t end_donnees()
 
 int32_t msg_callback(fonction_message fonction)
 {
-    message_hote = fonction;
+    mecanisme.message_hote = fonction;
     return 1;
 }
 
@@ -70,7 +70,7 @@ int32_t spl_callback(const fonction_courbe* adresse)
 {
     if (adresse == nullptr)
         return echec;
-    courbe_hote = *adresse;
+    mecanisme.courbe_hote = *adresse;
     return 0;
 }
 
@@ -108,7 +108,7 @@ int32_t modifie_liaison(int32_t n, const liaison_struct* liaison)
 int32_t supprime_liaison(int32_t n)
 {
     return cadre_export("Supprime_liaison", echec, [&] {
-        supprime_element(liaisons, nb_liaisons, n);
+        supprime_element(mecanisme.liaisons, mecanisme.nb_liaisons, n);
         return 0;
     });
 }
@@ -128,7 +128,7 @@ int32_t modifie_effort(int32_t n, const effort_struct* effort)
 int32_t supprime_effort(int32_t n)
 {
     return cadre_export("Supprime_effort", echec, [&] {
-        supprime_element(efforts, nb_efforts, n);
+        supprime_element(mecanisme.efforts, mecanisme.nb_efforts, n);
         return 0;
     });
 }
@@ -276,7 +276,7 @@ int32_t lecture_fichier_mecanisme(const char* fichier)
     return cadre_export("lecture_fichier_mecanisme", echec, [&] {
         if (fichier == nullptr)
             throw echec_calcul(message_adresse_nulle);
-        fichier_mecanisme = fichier;
+        mecanisme.fichier_mecanisme = fichier;
         return lit_fichier_dat() ? 0 : echec;
     });
 }
@@ -312,20 +312,20 @@ int32_t position_suivante(int32_t, void*)
 
 double temps_absolu()
 {
-    return temps_courant;
+    return calcul.temps_courant;
 }
 
 int32_t resultats_piece(int32_t n, res_piece_struct* resultats)
 {
     return cadre_export("Résultats_piece ", echec, [&] {
-        return element(pieces, n, nb_pieces).resultats(enregistrement(resultats));
+        return element(mecanisme.pieces, n, mecanisme.nb_pieces).resultats(enregistrement(resultats));
     });
 }
 
 int32_t resultats_liaison(int32_t n, res_liaison_struct* resultats)
 {
     return cadre_export("Résultats_liaison ", echec, [&] {
-        return element(liaisons, n, nb_liaisons).resultats_liaison(enregistrement(resultats));
+        return element(mecanisme.liaisons, n, mecanisme.nb_liaisons).resultats_liaison(enregistrement(resultats));
     });
 }
 

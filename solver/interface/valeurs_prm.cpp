@@ -32,14 +32,14 @@ bool objet_present(int32_t objet, int32_t numero)
 {
     switch (objet) {
     case objet_piece:
-        return numero >= 1 && numero <= nb_pieces && static_cast<size_t>(numero) < pieces.size() &&
-               pieces[numero];
+        return numero >= 1 && numero <= mecanisme.nb_pieces && static_cast<size_t>(numero) < mecanisme.pieces.size() &&
+               mecanisme.pieces[numero];
     case objet_liaison:
-        return numero >= 1 && numero <= nb_liaisons &&
-               static_cast<size_t>(numero) < liaisons.size() && liaisons[numero];
+        return numero >= 1 && numero <= mecanisme.nb_liaisons &&
+               static_cast<size_t>(numero) < mecanisme.liaisons.size() && mecanisme.liaisons[numero];
     case objet_effort:
-        return numero >= 1 && numero <= nb_efforts &&
-               static_cast<size_t>(numero) < efforts.size() && efforts[numero];
+        return numero >= 1 && numero <= mecanisme.nb_efforts &&
+               static_cast<size_t>(numero) < mecanisme.efforts.size() && mecanisme.efforts[numero];
     default:
         return false;
     }
@@ -102,11 +102,11 @@ std::optional<place_valeur> place(int32_t objet, int32_t grandeur, int32_t numer
         return std::nullopt;
     switch (objet) {
     case objet_piece:
-        return place_piece(*pieces[numero], grandeur, composante);
+        return place_piece(*mecanisme.pieces[numero], grandeur, composante);
     case objet_liaison:
-        return place_liaison(*liaisons[numero], grandeur, composante);
+        return place_liaison(*mecanisme.liaisons[numero], grandeur, composante);
     default:
-        return place_effort(*efforts[numero], grandeur, composante);
+        return place_effort(*mecanisme.efforts[numero], grandeur, composante);
     }
 }
 

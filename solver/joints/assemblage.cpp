@@ -52,8 +52,8 @@ int32_t ajoute(table_objets<T>& table, int32_t& nombre, Creation&& cree,
 // What the load of record r needs of the joint it names, when that joint exists.
 Tliaison_nommee liaison_nommee(const effort_struct& r)
 {
-    if (r.liaison < 1 || r.liaison > nb_liaisons) return {};
-    Tlsn_liaison& liaison = element(liaisons, r.liaison, nb_liaisons);
+    if (r.liaison < 1 || r.liaison > mecanisme.nb_liaisons) return {};
+    Tlsn_liaison& liaison = element(mecanisme.liaisons, r.liaison, mecanisme.nb_liaisons);
     return {liaison.type_liaison == l_glis, &liaison.etat};
 }
 
@@ -69,12 +69,12 @@ int32_t initialise_effort(TEffort& effort, const effort_struct& r, int32_t n)
 
 bool piece_nommee_par_un_objet(int32_t n)
 {
-    for (int32_t j = 1; j <= nb_liaisons; ++j) {
-        const Tlsn_liaison& liaison = element(liaisons, j, nb_liaisons);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        const Tlsn_liaison& liaison = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
         if (liaison.pieces[1] == n || liaison.pieces[2] == n) return true;
     }
-    for (int32_t e = 1; e <= nb_efforts; ++e) {
-        const TEffort& effort = element(efforts, e, nb_efforts);
+    for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e) {
+        const TEffort& effort = element(mecanisme.efforts, e, mecanisme.nb_efforts);
         if (effort.piece[1] == n || effort.piece[2] == n) return true;
     }
     return false;
@@ -84,51 +84,51 @@ bool piece_nommee_par_un_objet(int32_t n)
 
 int32_t nouvelle_piece(const piece_struct& r)
 {
-    return ajoute(pieces, nb_pieces, [] { return std::make_shared<Tpiece>(); },
+    return ajoute(mecanisme.pieces, mecanisme.nb_pieces, [] { return std::make_shared<Tpiece>(); },
                   [&r](Tpiece& piece, int32_t) { return piece.initialise(r); });
 }
 
 int32_t nouvelle_liaison(const liaison_struct& r)
 {
-    return ajoute(liaisons, nb_liaisons,
+    return ajoute(mecanisme.liaisons, mecanisme.nb_liaisons,
                   [&r] { return std::shared_ptr<Tlsn_liaison>(cree_liaison(r)); },
                   [&r](Tlsn_liaison& liaison, int32_t n) { return liaison.initialise(r, n); });
 }
 
 int32_t nouvel_effort(const effort_struct& r)
 {
-    return ajoute(efforts, nb_efforts, [] { return std::make_shared<TEffort>(); },
+    return ajoute(mecanisme.efforts, mecanisme.nb_efforts, [] { return std::make_shared<TEffort>(); },
                   [&r](TEffort& effort, int32_t n) { return initialise_effort(effort, r, n); });
 }
 
 int32_t change_piece(int32_t n, const piece_struct& r)
 {
-    return element(pieces, n, nb_pieces).initialise(r);
+    return element(mecanisme.pieces, n, mecanisme.nb_pieces).initialise(r);
 }
 
 int32_t change_liaison(int32_t n, const liaison_struct& r)
 {
-    return element(liaisons, n, nb_liaisons).initialise(r, n);
+    return element(mecanisme.liaisons, n, mecanisme.nb_liaisons).initialise(r, n);
 }
 
 int32_t change_effort(int32_t n, const effort_struct& r)
 {
-    return initialise_effort(element(efforts, n, nb_efforts), r, n);
+    return initialise_effort(element(mecanisme.efforts, n, mecanisme.nb_efforts), r, n);
 }
 
 int32_t retire_piece(int32_t n)
 {
     if (piece_nommee_par_un_objet(n)) return -1;
-    supprime_element(pieces, nb_pieces, n);
+    supprime_element(mecanisme.pieces, mecanisme.nb_pieces, n);
     return 0;
 }
 
 void retire_objets_au_dela(int32_t pieces_gardees, int32_t liaisons_gardees,
                            int32_t efforts_gardes)
 {
-    tronque(efforts, nb_efforts, efforts_gardes);
-    tronque(liaisons, nb_liaisons, liaisons_gardees);
-    tronque(pieces, nb_pieces, pieces_gardees);
+    tronque(mecanisme.efforts, mecanisme.nb_efforts, efforts_gardes);
+    tronque(mecanisme.liaisons, mecanisme.nb_liaisons, liaisons_gardees);
+    tronque(mecanisme.pieces, mecanisme.nb_pieces, pieces_gardees);
 }
 
 }  // namespace vorta

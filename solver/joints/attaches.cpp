@@ -15,8 +15,8 @@ namespace {
 
 void marque_pieces_non_atteintes()
 {
-    for (int32_t p = 1; p <= nb_pieces; ++p) {
-        Tpiece& piece = element(pieces, p, nb_pieces);
+    for (int32_t p = 1; p <= mecanisme.nb_pieces; ++p) {
+        Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
         piece.atteinte = p == 1;
         piece.liaison_arrivee = p == 1 ? 1 : 0;
     }
@@ -24,8 +24,8 @@ void marque_pieces_non_atteintes()
 
 bool toutes_atteintes()
 {
-    for (int32_t p = 1; p <= nb_pieces; ++p) {
-        if (!element(pieces, p, nb_pieces).atteinte) return false;
+    for (int32_t p = 1; p <= mecanisme.nb_pieces; ++p) {
+        if (!element(mecanisme.pieces, p, mecanisme.nb_pieces).atteinte) return false;
     }
     return true;
 }
@@ -35,13 +35,13 @@ bool toutes_atteintes()
 void parcourt_chaine(const chn_struct& chaine)
 {
     int32_t piece_courante = chaine.pieces.at(0);
-    if (!element(pieces, piece_courante, nb_pieces).atteinte) return;
+    if (!element(mecanisme.pieces, piece_courante, mecanisme.nb_pieces).atteinte) return;
     for (int32_t m = 1; m <= chaine.n; ++m) {
         const int32_t j = chaine.liaisons.at(m);
-        const Tlsn_liaison& liaison = element(liaisons, j, nb_liaisons);
+        const Tlsn_liaison& liaison = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
         piece_courante = liaison.pieces[1] == piece_courante ? liaison.pieces[2]
                                                              : liaison.pieces[1];
-        Tpiece& suivante = element(pieces, piece_courante, nb_pieces);
+        Tpiece& suivante = element(mecanisme.pieces, piece_courante, mecanisme.nb_pieces);
         if (suivante.atteinte) continue;
         suivante.liaison_arrivee = j;
         suivante.atteinte = true;
@@ -50,14 +50,14 @@ void parcourt_chaine(const chn_struct& chaine)
 
 bool sur_glissiere(int32_t j)
 {
-    return element(liaisons, j, nb_liaisons).type_liaison == l_glis;
+    return element(mecanisme.liaisons, j, mecanisme.nb_liaisons).type_liaison == l_glis;
 }
 
 }  // namespace
 
 Tlsn_liaison& liaison_d_arrivee(const Tpiece& piece)
 {
-    return element(liaisons, piece.liaison_arrivee, nb_liaisons);
+    return element(mecanisme.liaisons, piece.liaison_arrivee, mecanisme.nb_liaisons);
 }
 
 void actualise_inertie(Tpiece& piece)
@@ -80,15 +80,15 @@ void place_centre(Tpiece& piece, int32_t cote)
 bool rattache_pieces()
 {
     marque_pieces_non_atteintes();
-    const int32_t passes_max = nb_chaines * nb_chaines;
+    const int32_t passes_max = calcul.nb_chaines * calcul.nb_chaines;
     for (int32_t passe = 0; passe < passes_max && !toutes_atteintes(); ++passe) {
-        for (int32_t c = 1; c <= nb_chaines && !toutes_atteintes(); ++c) {
-            parcourt_chaine(element(chaines, c, nb_chaines));
+        for (int32_t c = 1; c <= calcul.nb_chaines && !toutes_atteintes(); ++c) {
+            parcourt_chaine(element(calcul.chaines, c, calcul.nb_chaines));
         }
     }
-    for (int32_t p = 1; p <= nb_pieces; ++p) {
-        Tpiece& piece = element(pieces, p, nb_pieces);
-        if (piece.liaison_arrivee < 1 || piece.liaison_arrivee > nb_liaisons) continue;
+    for (int32_t p = 1; p <= mecanisme.nb_pieces; ++p) {
+        Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
+        if (piece.liaison_arrivee < 1 || piece.liaison_arrivee > mecanisme.nb_liaisons) continue;
         const Tlsn_liaison& liaison = liaison_d_arrivee(piece);
         produit_matrices_3(piece.orientation, liaison.axes[liaison.cote_piece(p)],
                            piece.repere_local, false, true);
@@ -98,8 +98,8 @@ bool rattache_pieces()
 
 bool associe_liaison(TEffort& effort, int32_t i, int32_t& liaison_trouvee)
 {
-    for (int32_t j = 1; j <= nb_liaisons; ++j) {
-        const Tlsn_liaison& candidate = element(liaisons, j, nb_liaisons);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        const Tlsn_liaison& candidate = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
         if (candidate.pieces[1] != effort.piece[i] && candidate.pieces[2] != effort.piece[i]) continue;
         const int32_t cote = candidate.cote_piece(effort.piece[i]);
         for (int k = 1; k <= 3; ++k) effort.point_local[i][k] -= candidate.centres[cote][k];
@@ -114,7 +114,7 @@ bool associe_liaison(TEffort& effort, int32_t i, int32_t& liaison_trouvee)
 
 void position_point(TEffort& effort, int32_t i)
 {
-    const Tlsn_liaison& porteuse = element(liaisons, effort.liaison[i], nb_liaisons);
+    const Tlsn_liaison& porteuse = element(mecanisme.liaisons, effort.liaison[i], mecanisme.nb_liaisons);
     const int32_t cote = porteuse.cote_piece(effort.piece[i]);
     vecteur_3 p = effort.point_local[i];
     produit_matrice_vecteur(p, porteuse.axes[cote], true);
@@ -126,7 +126,7 @@ bool prepare_effort(TEffort& effort)
     effort.restaure_donnees();
     int32_t j = 0;
     const auto repere_reference = [&effort]() -> const matrice_3& {
-        return element(liaisons, effort.liaison[1], nb_liaisons).axes[0];
+        return element(mecanisme.liaisons, effort.liaison[1], mecanisme.nb_liaisons).axes[0];
     };
     switch (effort.type_effort) {
     case effort_fixe:
@@ -181,8 +181,8 @@ bool prepare_effort(TEffort& effort)
 
 bool prepare_efforts()
 {
-    for (int32_t n = 1; n <= nb_efforts; ++n) {
-        if (!prepare_effort(element(efforts, n, nb_efforts))) return false;
+    for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
+        if (!prepare_effort(element(mecanisme.efforts, n, mecanisme.nb_efforts))) return false;
     }
     return true;
 }

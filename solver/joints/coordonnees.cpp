@@ -103,16 +103,16 @@ void matrices_rotation(Tlsn_liaison& liaison, bool derivees, bool direct)
 
 void copie_etat(Tcreneau destination, Tcreneau source)
 {
-    for (int32_t p = 1; p <= nb_pieces; ++p) {
-        Tpiece& piece = element(pieces, p, nb_pieces);
+    for (int32_t p = 1; p <= mecanisme.nb_pieces; ++p) {
+        Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
         if (destination == precedent && source == courant) {
             for (int k = 1; k <= 6; ++k) piece.vitesse_precedente[k] = piece.vitesse[k];
         } else if (destination == courant && source == precedent) {
             for (int k = 1; k <= 6; ++k) piece.vitesse[k] = piece.vitesse_precedente[k];
         }
     }
-    for (int32_t j = 1; j <= nb_liaisons; ++j) {
-        Tlsn_liaison& liaison = element(liaisons, j, nb_liaisons);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        Tlsn_liaison& liaison = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
         for (Tetat_liaison* etat : {&liaison.q, &liaison.qp, &liaison.qpp, &liaison.vitesse,
                                     &liaison.effort}) {
             copie_creneau(*etat, destination, source);

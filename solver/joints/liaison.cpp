@@ -43,8 +43,8 @@ bool est_engrenage(Ttype_liaison type) { return type >= l_eng_cyl && type <= l_g
 // The driven motion (1..degre_mobilite) that drives component k of joint j, or 0.
 int32_t mouvement_impose(int32_t j, int k)
 {
-    for (int32_t m = 1; m <= degre_mobilite; ++m) {
-        const Tmobilite& mouvement = element(mobilites, m, degre_mobilite);
+    for (int32_t m = 1; m <= mecanisme.degre_mobilite; ++m) {
+        const Tmobilite& mouvement = element(mecanisme.mobilites, m, mecanisme.degre_mobilite);
         if (mouvement.liaison == j && mouvement.composante == k) return m;
     }
     return 0;
@@ -208,12 +208,12 @@ void Tlsn_liaison::integre_position(double h)
 {
     for (int k = 1; k <= 6; ++k) {
         const int32_t m = mouvement_impose(numero, k);
-        const uint8_t loi = m > 0 ? element(mobilites, m, degre_mobilite).type_mouvement
+        const uint8_t loi = m > 0 ? element(mecanisme.mobilites, m, mecanisme.degre_mobilite).type_mouvement
                                   : static_cast<uint8_t>(mouvement_uniforme);
         switch (loi) {
         case mouvement_courbe_position:
         case mouvement_courbe_vitesse:
-            valeur_courbe(m, temps_courant + h, q[courant][k], qp[courant][k], qpp[courant][k]);
+            valeur_courbe(m, calcul.temps_courant + h, q[courant][k], qp[courant][k], qpp[courant][k]);
             break;
         case mouvement_libre:
             break;
@@ -303,7 +303,7 @@ int32_t Tlsn_liaison::resultats_liaison(res_liaison_struct& resultat)
 
 void Tlsn_liaison::base_statique(int32_t p)
 {
-    const Tpiece& piece = element(vorta::pieces, p, nb_pieces);
+    const Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
     const vecteur_3 g = {{piece.position[4], piece.position[5], piece.position[6]}};
     for (int e = 1; e <= 6; ++e) {
         const int32_t c = inconnues_statiques[e];

@@ -47,9 +47,9 @@ void prepare_courbe(int32_t n, Tmobilite& mobilite)
 
 int32_t lit_mobilite_proposee(int32_t n, mobilite_struct& mobilite)
 {
-    if (!indice_valide(n, degre_mobilite))
+    if (!indice_valide(n, mecanisme.degre_mobilite))
         return -1;
-    const Tmobilite& m = element(mobilites, n, degre_mobilite);
+    const Tmobilite& m = element(mecanisme.mobilites, n, mecanisme.degre_mobilite);
     std::memset(&mobilite, 0, sizeof mobilite);
     mobilite.liaison = m.liaison_proposee;
     mobilite.composante = m.composante_proposee;
@@ -58,9 +58,9 @@ int32_t lit_mobilite_proposee(int32_t n, mobilite_struct& mobilite)
 
 int32_t lit_mobilite_choisie(int32_t n, mobilite_struct& mobilite)
 {
-    if (!indice_valide(n, degre_mobilite))
+    if (!indice_valide(n, mecanisme.degre_mobilite))
         return -1;
-    const Tmobilite& m = element(mobilites, n, degre_mobilite);
+    const Tmobilite& m = element(mecanisme.mobilites, n, mecanisme.degre_mobilite);
     mobilite.liaison = m.liaison;
     mobilite.composante = m.composante;
     mobilite.position_initiale = m.position_initiale;
@@ -73,14 +73,14 @@ int32_t lit_mobilite_choisie(int32_t n, mobilite_struct& mobilite)
 
 int32_t enregistre_mobilite(int32_t n, const mobilite_struct& mobilite)
 {
-    if (!indice_valide(n, degre_mobilite))
+    if (!indice_valide(n, mecanisme.degre_mobilite))
         return -1;
-    Tmobilite& m = element(mobilites, n, degre_mobilite);
+    Tmobilite& m = element(mecanisme.mobilites, n, mecanisme.degre_mobilite);
     m.liaison = mobilite.liaison;
     m.composante = mobilite.composante;
     m.vitesse_initiale = mobilite.vitesse_initiale;
     m.acceleration_initiale = 0.0;
-    m.position_initiale = type_etude == etude_dynamique ? 0.0 : mobilite.position_initiale;
+    m.position_initiale = mecanisme.type_etude == etude_dynamique ? 0.0 : mobilite.position_initiale;
     m.position_finale = mobilite.position_finale;
     if (mobilite.type_mouvement >= mouvement_uniforme && mobilite.type_mouvement <= mouvement_libre)
         m.type_mouvement = static_cast<uint8_t>(mobilite.type_mouvement);
@@ -94,9 +94,9 @@ int32_t enregistre_mobilite(int32_t n, const mobilite_struct& mobilite)
 
 int32_t lit_hyperstaticite_proposee(int32_t n, hyper_struct& hyper)
 {
-    if (!indice_valide(n, degre_hyperstaticite))
+    if (!indice_valide(n, mecanisme.degre_hyperstaticite))
         return -1;
-    const Thyperstaticite& h = element(hyperstaticites, n, degre_hyperstaticite);
+    const Thyperstaticite& h = element(mecanisme.hyperstaticites, n, mecanisme.degre_hyperstaticite);
     hyper.liaison = h.liaison_proposee;
     hyper.composante = h.composante_proposee;
     hyper.valeur = 0.0;
@@ -105,9 +105,9 @@ int32_t lit_hyperstaticite_proposee(int32_t n, hyper_struct& hyper)
 
 int32_t enregistre_hyperstaticite(int32_t n, const hyper_struct& hyper)
 {
-    if (!indice_valide(n, degre_hyperstaticite))
+    if (!indice_valide(n, mecanisme.degre_hyperstaticite))
         return -1;
-    Thyperstaticite& h = element(hyperstaticites, n, degre_hyperstaticite);
+    Thyperstaticite& h = element(mecanisme.hyperstaticites, n, mecanisme.degre_hyperstaticite);
     h.liaison = hyper.liaison;
     h.composante = hyper.composante;
     h.valeur = hyper.valeur;

@@ -36,13 +36,13 @@ courbe_struct* nouveau_bloc_courbe(int32_t unite_abscisse, int32_t unite_ordonne
 
 bool charge_courbe(const std::string& fichier, courbe_struct* bloc, bool mode)
 {
-    if (courbe_hote == nullptr || bloc == nullptr || fichier.size() >= sizeof(bloc->fichier))
+    if (mecanisme.courbe_hote == nullptr || bloc == nullptr || fichier.size() >= sizeof(bloc->fichier))
         return false;
     std::memset(bloc->fichier, 0, sizeof(bloc->fichier));
     std::memcpy(bloc->fichier, fichier.data(), fichier.size());
     bloc->requete = requete_charge;
     bloc->mode = mode ? 1 : 0;
-    courbe_hote(bloc);
+    mecanisme.courbe_hote(bloc);
     return true;
 }
 
@@ -50,11 +50,11 @@ bool evalue_courbe(courbe_struct& bloc, double abscisse, double& valeur_1, doubl
                    double& valeur_3)
 {
     valeur_1 = valeur_2 = valeur_3 = 0.0;
-    if (courbe_hote == nullptr)
+    if (mecanisme.courbe_hote == nullptr)
         return false;
     bloc.requete = requete_evalue;
     bloc.abscisse = abscisse;
-    if (courbe_hote(&bloc) <= 0)
+    if (mecanisme.courbe_hote(&bloc) <= 0)
         return false;
     valeur_1 = bloc.valeur_1;
     valeur_2 = bloc.valeur_2;
@@ -66,7 +66,7 @@ void valeur_courbe(int32_t n, double t, double& position, double& vitesse,
                    double& acceleration)
 {
     position = vitesse = acceleration = 0.0;
-    const Tmobilite& mobilite = element(mobilites, n, static_cast<int32_t>(mobilites.size()) - 1);
+    const Tmobilite& mobilite = element(mecanisme.mobilites, n, static_cast<int32_t>(mecanisme.mobilites.size()) - 1);
     if (mobilite.courbe != nullptr)
         evalue_courbe(*mobilite.courbe, t, position, vitesse, acceleration);
 }
@@ -74,9 +74,9 @@ void valeur_courbe(int32_t n, double t, double& position, double& vitesse,
 void libere_courbes()
 {
     for (const auto& bloc : blocs_courbe) {
-        if (courbe_hote != nullptr && bloc->fichier[0] != '\0') {
+        if (mecanisme.courbe_hote != nullptr && bloc->fichier[0] != '\0') {
             bloc->requete = requete_libere;
-            courbe_hote(bloc.get());
+            mecanisme.courbe_hote(bloc.get());
         }
     }
     blocs_courbe.clear();

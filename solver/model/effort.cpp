@@ -160,7 +160,7 @@ int32_t TEffort::initialise(const effort_struct& r, int32_t numero_effort,
     for (int i = 1; i <= 2; ++i) {
         if (numeros[i] == 0) return refuse(r, "nomme une pièce inconnue : « " + noms[i] + " ».");
     }
-    if (lie_a_une_liaison(type) && (r.liaison < 1 || r.liaison > nb_liaisons)) {
+    if (lie_a_une_liaison(type) && (r.liaison < 1 || r.liaison > mecanisme.nb_liaisons)) {
         return refuse(r, "nomme une liaison inexistante : " + std::to_string(r.liaison) + ".");
     }
 

@@ -55,8 +55,8 @@ std::string bloc(const std::string& procedure)
         "",
         std::string(54, '-'),
         ligne_date(),
-        "Mécanisme:  " + fichier_mecanisme,
-        "Position n° " + std::to_string(numero_position),
+        "Mécanisme:  " + mecanisme.fichier_mecanisme,
+        "Position n° " + std::to_string(calcul.numero_position),
         derniere,
     };
     std::string texte;
@@ -71,7 +71,7 @@ void journal_erreur(const std::string& procedure) noexcept
 {
     try {
         const std::string texte = bloc(procedure);
-        std::ofstream fichier(repertoire_travail + nom_journal,
+        std::ofstream fichier(mecanisme.repertoire_travail + nom_journal,
                               std::ios::binary | std::ios::app);
         fichier << texte;
     } catch (...) {

@@ -162,10 +162,10 @@ int32_t affiche_message(const std::string& texte, type_message type, boutons cho
 {
     int32_t nombre = 0;
     const int32_t somme = code_boutons(choix, nombre);
-    if (message_hote == nullptr)
+    if (mecanisme.message_hote == nullptr)
         return mr_ok;
     const std::string ansi = texte_ansi(texte);
-    return message_hote(ansi.c_str(), code_type_message(type), somme, aide);
+    return mecanisme.message_hote(ansi.c_str(), code_type_message(type), somme, aide);
 }
 
 int32_t charge_textes()

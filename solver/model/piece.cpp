@@ -112,8 +112,8 @@ void Tpiece::place_centre(const vecteur_3& centre_liaison, const matrice_3& axes
 void Tpiece::rotation_relative(int32_t i, int32_t j, double& angle, vecteur_3& axe)
 {
     matrice_3 m;
-    produit_matrices_3(element(pieces, j, nb_pieces).orientation,
-                       element(pieces, i, nb_pieces).orientation, m, true, false);
+    produit_matrices_3(element(mecanisme.pieces, j, mecanisme.nb_pieces).orientation,
+                       element(mecanisme.pieces, i, mecanisme.nb_pieces).orientation, m, true, false);
     const double c = (m[1][1] + m[2][2] + m[3][3] - 1.0) / 2.0;
     const vecteur_3 oppose = {{m[2][3] - m[3][2], m[3][1] - m[1][3], m[1][2] - m[2][1]}};
     const double s = norme(oppose) / 2.0;
@@ -174,8 +174,8 @@ int32_t Tpiece::resultats(res_piece_struct& resultat) const
 int32_t piece_nommee(const std::string& nom)
 {
     int32_t trouvee = 0;
-    for (int32_t p = 1; p <= nb_pieces; ++p) {
-        if (pieces[p] && pieces[p]->nom == nom) trouvee = p;
+    for (int32_t p = 1; p <= mecanisme.nb_pieces; ++p) {
+        if (mecanisme.pieces[p] && mecanisme.pieces[p]->nom == nom) trouvee = p;
     }
     if (trouvee == 0 && nom.empty()) return 1;
     return trouvee;

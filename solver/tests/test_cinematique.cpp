@@ -145,7 +145,7 @@ protected:
         ASSERT_EQ(ajoute_mobilite(n, &m), 0);
     }
 
-    static vorta::Tlsn_liaison& joint(int32_t j) { return *vorta::liaisons[j]; }
+    static vorta::Tlsn_liaison& joint(int32_t j) { return *vorta::mecanisme.liaisons[j]; }
 };
 
 struct CasDegres {
@@ -165,9 +165,9 @@ TEST_P(DegresDesMecanismes, RangMobiliteHyperstatisme)
     else
         construit_quadrilatere(manivelle_balancier, cas.rotules);
     const analyse_struct a = analyse();
-    EXPECT_EQ(vorta::nb_equations_cinematiques, cas.ne);
-    EXPECT_EQ(vorta::nb_inconnues_cinematiques, cas.nu);
-    EXPECT_EQ(vorta::rang_reference, cas.rang);
+    EXPECT_EQ(vorta::calcul.nb_equations_cinematiques, cas.ne);
+    EXPECT_EQ(vorta::calcul.nb_inconnues_cinematiques, cas.nu);
+    EXPECT_EQ(vorta::calcul.rang_reference, cas.rang);
     EXPECT_EQ(a.nb_cycles, 1);
     EXPECT_EQ(a.degre_mobilite, cas.mobilite);
     EXPECT_EQ(a.degre_hyperstaticite, cas.hyperstatisme);
@@ -343,8 +343,8 @@ TEST_F(QuadrilatereFerme, RapportDesVitesses)
         const double omega_4 = -joint(4).vitesse[courant][1];
         EXPECT_NEAR(omega_4 / attendu, 1.0, 1e-10);
         // The rocker's absolute angular velocity, about global z.
-        EXPECT_NEAR(vorta::pieces[4]->vitesse[3] / attendu, 1.0, 1e-10);
-        EXPECT_NEAR(vorta::pieces[4]->vitesse[1], 0.0, 1e-12);
+        EXPECT_NEAR(vorta::mecanisme.pieces[4]->vitesse[3] / attendu, 1.0, 1e-10);
+        EXPECT_NEAR(vorta::mecanisme.pieces[4]->vitesse[1], 0.0, 1e-12);
     }
 }
 
@@ -383,7 +383,7 @@ TEST_F(BielleManivelle, PositionEtVitesseDuPiston)
         const double x_point =
             -omega * (r * std::sin(theta) + r * r * std::sin(theta) * std::cos(theta) / d);
         EXPECT_NEAR(-joint(4).vitesse[courant][4], x_point, 1e-10);
-        EXPECT_NEAR(vorta::pieces[4]->vitesse[4], x_point, 1e-10);
+        EXPECT_NEAR(vorta::mecanisme.pieces[4]->vitesse[4], x_point, 1e-10);
     }
 }
 
@@ -451,7 +451,7 @@ TEST_F(Mecanisme, AccelerationDUnBrasADeuxPivots)
         l * (-a12 * std::sin(t12) - w12 * w12 * std::cos(t12));
     const double ay = l * (a1 * std::cos(t1) - w1 * w1 * std::sin(t1)) +
         l * (a12 * std::cos(t12) - w12 * w12 * std::sin(t12));
-    const auto& tip = *vorta::pieces[3];
+    const auto& tip = *vorta::mecanisme.pieces[3];
     EXPECT_NEAR(tip.vitesse[3], w12, 1e-12);
     EXPECT_NEAR(tip.vitesse[4], -l * (w1 * std::sin(t1) + w12 * std::sin(t12)), 1e-12);
     EXPECT_NEAR(tip.acceleration[3], a12, 1e-12);
@@ -501,14 +501,14 @@ TEST_F(Mecanisme, AnalyseSecondaireGardeLesChainesEtLHyperstatisme)
     choisit(1, 4, 1);
     evolution_mecanisme();
     ASSERT_EQ(analyse_secondaire(), 0);
-    EXPECT_EQ(vorta::rang_reference, 3);
-    EXPECT_EQ(vorta::degre_mobilite, 1);
-    EXPECT_EQ(vorta::degre_hyperstaticite, 3);
+    EXPECT_EQ(vorta::calcul.rang_reference, 3);
+    EXPECT_EQ(vorta::mecanisme.degre_mobilite, 1);
+    EXPECT_EQ(vorta::mecanisme.degre_hyperstaticite, 3);
     EXPECT_EQ(nombre_chaines_fermees(), 1);
     // The choice gives way to the suggestion again.
     mobilite_struct m{};
     ASSERT_EQ(info_mobilite2(1, &m), 0);
-    EXPECT_EQ(m.liaison, vorta::mobilites[1]->liaison_proposee);
+    EXPECT_EQ(m.liaison, vorta::mecanisme.mobilites[1]->liaison_proposee);
 }
 
 } // namespace
@@ -536,9 +536,9 @@ TEST_P(ReservesDesLiaisonsUnilaterales, EnregistrementsApresLesMouvements)
         ajoute(liaison(code, "U", {0.2, 0}, "Levier", "Bati", false));
     analyse();
     const auto& apres = GetParam().apres;
-    ASSERT_EQ(vorta::mobilites.size(), vorta::degre_mobilite + 1 + apres.size());
+    ASSERT_EQ(vorta::mecanisme.mobilites.size(), vorta::mecanisme.degre_mobilite + 1 + apres.size());
     for (std::size_t k = 0; k < apres.size(); ++k) {
-        const auto& m = *vorta::mobilites[vorta::degre_mobilite + 1 + k];
+        const auto& m = *vorta::mecanisme.mobilites[vorta::mecanisme.degre_mobilite + 1 + k];
         EXPECT_EQ(m.liaison, apres[k][0]) << k;
         EXPECT_EQ(m.composante, apres[k][1]) << k;
         EXPECT_EQ(m.type_mouvement, apres[k][2]) << k;
@@ -567,27 +567,27 @@ TEST_F(QuadrilatereFerme, InfluenceDUnMouvementSeul)
     const double rapport = q.a * std::sin(0.6 - t3) / (q.c * std::sin(t4 - t3));
     EXPECT_NEAR(-joint(4).vitesse[courant][1], 1.23456789 * rapport, 1e-10);
     EXPECT_EQ(joint(1).vitesse[courant][1], 5.0);
-    EXPECT_TRUE(vorta::mobilites[1]->active);
+    EXPECT_TRUE(vorta::mecanisme.mobilites[1]->active);
 }
 
 TEST_F(QuadrilatereFerme, LigneSurUneComposanteSansInconnue)
 {
     const double coefficients[7] = {0, 1, 2, 3, 4, 5, 6};
     int32_t ligne = 4;
-    EXPECT_EQ(vorta::remplissage_ligne(vorta::matrice_cinematique, {1}, ligne, 1, coefficients), 0);
+    EXPECT_EQ(vorta::remplissage_ligne(vorta::calcul.matrice_cinematique, {1}, ligne, 1, coefficients), 0);
     EXPECT_EQ(ligne, 5);
     EXPECT_TRUE(journal().empty());
     // A pivot has no rotation about y.
     EXPECT_EQ(
-        vorta::remplissage_ligne(vorta::matrice_cinematique, {2}, ligne, 1, coefficients), -1);
+        vorta::remplissage_ligne(vorta::calcul.matrice_cinematique, {2}, ligne, 1, coefficients), -1);
     // The log is Windows-1252 text.
     EXPECT_NE(journal().find("remplissage_ligne en cin\xE9matique "), std::string::npos);
     // A row past the six closure equations would overwrite the unknowns' identities.
     ligne = 6;
     EXPECT_EQ(
-        vorta::remplissage_ligne(vorta::matrice_cinematique, {1}, ligne, 1, coefficients), -1);
-    const auto& record = *vorta::matrice_cinematique[1];
-    EXPECT_GE(record.valeurs[vorta::nb_equations_cinematiques + 1], 1.0);
+        vorta::remplissage_ligne(vorta::calcul.matrice_cinematique, {1}, ligne, 1, coefficients), -1);
+    const auto& record = *vorta::calcul.matrice_cinematique[1];
+    EXPECT_GE(record.valeurs[vorta::calcul.nb_equations_cinematiques + 1], 1.0);
 }
 
 } // namespace
@@ -599,10 +599,10 @@ TEST_F(QuadrilatereFerme, MouvementInactifNApporteRien)
     joint(1).q[courant][1] = 0.6;
     ASSERT_TRUE(vorta::newton_fermeture());
     joint(1).vitesse[courant][1] = 3.0;
-    vorta::mobilites[1]->active = false;
+    vorta::mecanisme.mobilites[1]->active = false;
     EXPECT_EQ(vorta::resolution_cinematique(0.0, true), 1);
-    vorta::mobilites[1]->active = true;
-    EXPECT_EQ(vorta::rang_cinematique, 3);
+    vorta::mecanisme.mobilites[1]->active = true;
+    EXPECT_EQ(vorta::calcul.rang_cinematique, 3);
     for (int32_t j = 2; j <= 4; ++j) EXPECT_EQ(joint(j).vitesse[courant][1], 0.0) << j;
 }
 

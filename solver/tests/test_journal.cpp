@@ -77,7 +77,7 @@ TEST_F(SolveurTest, NonFiniteValuesRaiseTheFailuresOfFloatingPointTraps)
 
 TEST_F(SolveurTest, LogWithoutAFailureNamesTheRoutine)
 {
-    numero_position = 12;
+    vorta::calcul.numero_position = 12;
     journal_erreur("Resolution_globale");
     EXPECT_TRUE(std::regex_match(
         journal(), bloc(dossier + "bielle.VOR", 12, "Erreur dans la proc\xE9" "dure Resolution_globale")));
@@ -102,7 +102,7 @@ TEST_F(SolveurTest, LogAppendsBlocks)
 
 TEST_F(SolveurTest, UnwritableLogLosesTheBlockButNotTheResult)
 {
-    repertoire_travail = dossier + "absent/";
+    vorta::mecanisme.repertoire_travail = dossier + "absent/";
     EXPECT_EQ(cadre_export("R_a_Z", -1, []() -> int32_t { throw echec_calcul("x"); }), -1);
     EXPECT_TRUE(journal().empty());
 }

@@ -60,7 +60,7 @@ protected:
             x += 0.1;
         }
     }
-    Tlsn_liaison& joint(int32_t n) { return *liaisons[n]; }
+    Tlsn_liaison& joint(int32_t n) { return *vorta::mecanisme.liaisons[n]; }
 };
 
 // ---------------------------------------------------------------- joint kinds and classes
@@ -137,7 +137,7 @@ TEST_F(Modele, ChaqueCodeCreeLaClasseEtLesInconnuesDeSonType)
         EXPECT_EQ(l.pieces[1], 1);
         EXPECT_EQ(l.pieces[2], 2);
     }
-    EXPECT_EQ(nb_liaisons, n);
+    EXPECT_EQ(vorta::mecanisme.nb_liaisons, n);
 }
 
 TEST_F(Modele, CasParticuliersDeLInitialisation)
@@ -159,8 +159,8 @@ TEST_F(Modele, CasParticuliersDeLInitialisation)
         liaison_struct r = liaison(100);
         r.parametres[3] = drapeaux[k];
         ASSERT_EQ(nouvelle_liaison(r), 0);
-        EXPECT_EQ(joint(nb_liaisons).sens_anti_retour, sens[k]);
-        EXPECT_EQ(joint(nb_liaisons).etat, 8);
+        EXPECT_EQ(joint(vorta::mecanisme.nb_liaisons).sens_anti_retour, sens[k]);
+        EXPECT_EQ(joint(vorta::mecanisme.nb_liaisons).etat, 8);
     }
 
     const Tlsn_liaison& lien = joint(2);
@@ -183,7 +183,7 @@ TEST_F(Modele, NomsDePiecesDesLiaisons)
     EXPECT_EQ(joint(1).pieces[2], 3);
 
     EXPECT_EQ(nouvelle_liaison(liaison(0, "Bati", "Absente")), -1);
-    EXPECT_EQ(nb_liaisons, 1);
+    EXPECT_EQ(vorta::mecanisme.nb_liaisons, 1);
     ASSERT_EQ(hote_test::messages.size(), 1u);
     EXPECT_NE(hote_test::messages[0].texte.find("Absente"), std::string::npos);
     EXPECT_EQ(hote_test::messages[0].type, 257);
@@ -214,7 +214,7 @@ TEST_F(Modele, LiaisonLibreSuitSesSixDrapeaux)
         liaison_struct r = liaison(40);
         std::memcpy(r.masque.mobilites, cas.drapeaux, sizeof cas.drapeaux);
         ASSERT_EQ(nouvelle_liaison(r), 0);
-        const Tlsn_liaison& l = joint(nb_liaisons);
+        const Tlsn_liaison& l = joint(vorta::mecanisme.nb_liaisons);
         EXPECT_EQ(typeid(l), typeid(Tlsn_libre));
         EXPECT_EQ(l.type_liaison, l_libre);
         EXPECT_EQ(l.inconnues_cinematiques, cas.cinematiques);
@@ -315,9 +315,9 @@ TEST_F(Modele, PredictionUniformeAjouteExactementLIncrement)
     ajoute_pieces({"Bati", "Manivelle"});
     ASSERT_EQ(nouvelle_liaison(liaison(0)), 0);
     Tlsn_liaison& l = joint(1);
-    degre_mobilite = 1;
-    mobilites.resize(2);
-    mobilites[1] = std::make_shared<Tmobilite>(1, 1);
+    vorta::mecanisme.degre_mobilite = 1;
+    vorta::mecanisme.mobilites.resize(2);
+    vorta::mecanisme.mobilites[1] = std::make_shared<Tmobilite>(1, 1);
     l.q[precedent][1] = 0.3;
     l.q[courant][1] = 7.0;
     l.qp[courant][1] = 0.5;
@@ -331,7 +331,7 @@ TEST_F(Modele, PredictionUniformeAjouteExactementLIncrement)
     l.integre_position(0.0);
     for (int k = 1; k <= 6; ++k) EXPECT_EQ(l.q[courant][k], l.q[precedent][k]) << k;
 
-    mobilites[1]->type_mouvement = mouvement_libre;
+    vorta::mecanisme.mobilites[1]->type_mouvement = mouvement_libre;
     l.q[courant][1] = 9.0;
     l.integre_position(0.1);
     EXPECT_EQ(l.q[courant][1], 9.0);
@@ -342,13 +342,13 @@ TEST_F(Modele, PredictionParUneLoiDeCourbe)
     ajoute_pieces({"Bati", "Manivelle"});
     ASSERT_EQ(nouvelle_liaison(liaison(0)), 0);
     Tlsn_liaison& l = joint(1);
-    degre_mobilite = 1;
-    mobilites.resize(2);
-    mobilites[1] = std::make_shared<Tmobilite>(1, 1);
-    mobilites[1]->type_mouvement = mouvement_courbe_position;
-    mobilites[1]->courbe = nouveau_bloc_courbe(unite_temps, unite_angle);
-    charge_courbe("loi.crb", mobilites[1]->courbe, false);
-    temps_courant = 0.5;
+    vorta::mecanisme.degre_mobilite = 1;
+    vorta::mecanisme.mobilites.resize(2);
+    vorta::mecanisme.mobilites[1] = std::make_shared<Tmobilite>(1, 1);
+    vorta::mecanisme.mobilites[1]->type_mouvement = mouvement_courbe_position;
+    vorta::mecanisme.mobilites[1]->courbe = nouveau_bloc_courbe(unite_temps, unite_angle);
+    charge_courbe("loi.crb", vorta::mecanisme.mobilites[1]->courbe, false);
+    vorta::calcul.temps_courant = 0.5;
     l.integre_position(0.1);
     // The scripted host's curve gives 10 t, 20 and 30 at time t + h.
     EXPECT_DOUBLE_EQ(l.q[courant][1], 6.0);
@@ -364,12 +364,12 @@ TEST_F(Modele, CopieDesCreneaux)
     l.q[courant][2] = 1.5;
     l.effort[courant][6] = -3.0;
     l.vitesse_glissement[courant] = 0.25;
-    pieces[2]->vitesse[3] = 4.0;
+    vorta::mecanisme.pieces[2]->vitesse[3] = 4.0;
     copie_etat(precedent, courant);
     EXPECT_EQ(l.q[precedent][2], 1.5);
     EXPECT_EQ(l.effort[precedent][6], -3.0);
     EXPECT_EQ(l.vitesse_glissement[precedent], 0.25);
-    EXPECT_EQ(pieces[2]->vitesse_precedente[3], 4.0);
+    EXPECT_EQ(vorta::mecanisme.pieces[2]->vitesse_precedente[3], 4.0);
     l.q[courant][2] = 8.0;
     copie_etat(courant, precedent);
     EXPECT_EQ(l.q[courant][2], 1.5);
@@ -422,7 +422,7 @@ TEST_F(Modele, NouvellePiece)
 {
     ASSERT_EQ(nouvelle_piece(piece("Bati")), 0);
     ASSERT_EQ(nouvelle_piece(piece("Manivelle", 0.25, 3.0)), 0);
-    const Tpiece& p = *pieces[2];
+    const Tpiece& p = *vorta::mecanisme.pieces[2];
     EXPECT_EQ(p.nom, "Manivelle");
     EXPECT_EQ(p.masse, 3.0);
     const double attendu[7] = {0, 0, 0, 0, 0.25, 0, 0};
@@ -439,12 +439,12 @@ TEST_F(Modele, NouvellePiece)
 // One chain from the frame through joint 1.
 void chaine_simple()
 {
-    chaines.resize(2);
-    chaines[1] = std::make_shared<chn_struct>();
-    chaines[1]->n = 1;
-    chaines[1]->pieces = {1, 2, 0};
-    chaines[1]->liaisons = {0, 1, 0};
-    nb_chaines = 1;
+    vorta::calcul.chaines.resize(2);
+    vorta::calcul.chaines[1] = std::make_shared<chn_struct>();
+    vorta::calcul.chaines[1]->n = 1;
+    vorta::calcul.chaines[1]->pieces = {1, 2, 0};
+    vorta::calcul.chaines[1]->liaisons = {0, 1, 0};
+    vorta::calcul.nb_chaines = 1;
 }
 
 matrice_3 rotation_z(double a)
@@ -487,7 +487,7 @@ TEST_F(Modele, InertieTransporteeAuCentreDeGravite)
     ASSERT_EQ(nouvelle_liaison(liaison(0, "Bati", "Corps", 0.5)), 0);
     chaine_simple();
     ASSERT_TRUE(rattache_pieces());
-    Tpiece& p = *pieces[2];
+    Tpiece& p = *vorta::mecanisme.pieces[2];
     EXPECT_EQ(p.liaison_arrivee, 1);
     actualise_inertie(p);
     for (int i = 1; i <= 3; ++i) {
@@ -510,9 +510,9 @@ TEST_F(Modele, InertieInchangeeQuandLaBaseEstAuCentre)
     ASSERT_EQ(nouvelle_liaison(liaison(0, "Bati", "Corps")), 0);
     chaine_simple();
     rattache_pieces();
-    actualise_inertie(*pieces[2]);
+    actualise_inertie(*vorta::mecanisme.pieces[2]);
     for (int i = 1; i <= 3; ++i) {
-        for (int j = 1; j <= 3; ++j) EXPECT_EQ(pieces[2]->inertie[i][j], valeurs[i - 1][j - 1]);
+        for (int j = 1; j <= 3; ++j) EXPECT_EQ(vorta::mecanisme.pieces[2]->inertie[i][j], valeurs[i - 1][j - 1]);
     }
 }
 
@@ -525,7 +525,7 @@ TEST_F(Modele, PlacementDepuisLaLiaisonDArrivee)
     ASSERT_EQ(nouvelle_liaison(liaison(0, "Bati", "Manivelle", 0.1)), 0);
     chaine_simple();
     ASSERT_TRUE(rattache_pieces());
-    Tpiece& p = *pieces[2];
+    Tpiece& p = *vorta::mecanisme.pieces[2];
     actualise_inertie(p);
 
     // The pivot (axis global z, centre (0.1, 0, 0)) turns part 2 by 40° about its axis.
@@ -552,10 +552,10 @@ TEST_F(Modele, PieceQuAucuneChaineNAtteintPas)
     ASSERT_EQ(nouvelle_liaison(liaison(0, "Bati", "Manivelle")), 0);
     chaine_simple();
     EXPECT_FALSE(rattache_pieces());
-    EXPECT_EQ(pieces[2]->liaison_arrivee, 1);
-    EXPECT_TRUE(pieces[2]->atteinte);
-    EXPECT_EQ(pieces[3]->liaison_arrivee, 0);
-    EXPECT_FALSE(pieces[3]->atteinte);
+    EXPECT_EQ(vorta::mecanisme.pieces[2]->liaison_arrivee, 1);
+    EXPECT_TRUE(vorta::mecanisme.pieces[2]->atteinte);
+    EXPECT_EQ(vorta::mecanisme.pieces[3]->liaison_arrivee, 0);
+    EXPECT_FALSE(vorta::mecanisme.pieces[3]->atteinte);
 }
 
 TEST_F(Modele, RotationRelative)
@@ -567,15 +567,15 @@ TEST_F(Modele, RotationRelative)
     EXPECT_EQ(angle, 0.0);
     EXPECT_EQ(axe[1], 1.0);
 
-    pieces[2]->orientation = {{{{-1, 0, 0}}, {{0, -1, 0}}, {{0, 0, 1}}}};
+    vorta::mecanisme.pieces[2]->orientation = {{{{-1, 0, 0}}, {{0, -1, 0}}, {{0, 0, 1}}}};
     Tpiece::rotation_relative(2, 1, angle, axe);
     EXPECT_EQ(angle, pi);
     EXPECT_EQ(axe[3], 1.0);
 
     for (double degres : {30.0, 90.0, 150.0}) {
         const double a = degres * pi / 180;
-        pieces[3]->orientation = rotation_z(a);
-        transpose_matrice_3(pieces[3]->orientation);  // rows: the axes turned by a about z
+        vorta::mecanisme.pieces[3]->orientation = rotation_z(a);
+        transpose_matrice_3(vorta::mecanisme.pieces[3]->orientation);  // rows: the axes turned by a about z
         Tpiece::rotation_relative(3, 1, angle, axe);
         EXPECT_NEAR(angle, a, 1e-12) << degres;
         EXPECT_NEAR(axe[3], 1.0, 1e-12) << degres;
@@ -585,7 +585,7 @@ TEST_F(Modele, RotationRelative)
 TEST_F(Modele, IntegrationDeLaRotationRameneAuxAnglesDeLOrientation)
 {
     ajoute_pieces({"Bati", "Corps"});
-    Tpiece& p = *pieces[2];
+    Tpiece& p = *vorta::mecanisme.pieces[2];
     // Rows of the orientation are the part's axes: the transpose of its Cardan rotation.
     p.orientation = matrice_cardan(0.1, 0.2, 0.3);
     transpose_matrice_3(p.orientation);
@@ -603,7 +603,7 @@ TEST_F(Modele, IntegrationDeLaRotationRameneAuxAnglesDeLOrientation)
 TEST_F(Modele, EnergieCinetique)
 {
     ajoute_pieces({"Bati", "Corps"});
-    Tpiece& p = *pieces[2];
+    Tpiece& p = *vorta::mecanisme.pieces[2];
     p.masse = 3.0;
     p.vitesse[4] = 2.0;
     EXPECT_DOUBLE_EQ(p.energie_cinetique(), 6.0);
@@ -670,7 +670,7 @@ protected:
         for (int k = 0; k < 3; ++k) d.axes[k][k] = 1.0;
         ASSERT_EQ(nouvelle_liaison(d), 0);
     }
-    TEffort& charge(int32_t n) { return *efforts[n]; }
+    TEffort& charge(int32_t n) { return *vorta::mecanisme.efforts[n]; }
 };
 
 struct Tcas_type {
@@ -696,9 +696,9 @@ TEST_F(Efforts, ChaqueTypeEtModeDonneSonTypeInterne)
     for (const Tcas_type& cas : cas_types) {
         SCOPED_TRACE(testing::Message() << "type " << cas.type << " mode " << cas.mode);
         ASSERT_EQ(nouvel_effort(effort(cas.type, cas.mode)), 0);
-        const TEffort& e = charge(nb_efforts);
+        const TEffort& e = charge(vorta::mecanisme.nb_efforts);
         EXPECT_EQ(e.type_effort, cas.interne);
-        EXPECT_EQ(e.numero, nb_efforts);
+        EXPECT_EQ(e.numero, vorta::mecanisme.nb_efforts);
         EXPECT_EQ(e.piece[1], 2);
         EXPECT_EQ(e.piece[2], cas.deux_pieces ? 4 : 0);
         EXPECT_EQ(effort_variable(e.type_effort), cas.variable);
@@ -720,7 +720,7 @@ TEST_F(Efforts, ValeursDonneesParType)
     };
     for (const auto& c : cas) {
         ASSERT_EQ(nouvel_effort(effort(c.type, c.mode)), 0);
-        const TEffort& e = charge(nb_efforts);
+        const TEffort& e = charge(vorta::mecanisme.nb_efforts);
         for (int k = 1; k <= 3; ++k) {
             EXPECT_EQ(e.resultante_donnee[k], c.resultante[k]) << c.type;
             EXPECT_EQ(e.moment_donne[k], c.moment[k]) << c.type;
@@ -746,7 +746,7 @@ TEST_F(Efforts, AncragesLiesAuxLiaisonsEtRamenes)
         for (int k = 1; k <= 3; ++k) EXPECT_NEAR(e.point_absolu[i][k], attendu[k], 1e-15);
     }
     // Turning the crank's side of A by 90° about global z carries anchor 1 with it.
-    liaisons[1]->axes[2] = produit(liaisons[1]->axes[0], rotation_z(pi / 2), false, true);
+    vorta::mecanisme.liaisons[1]->axes[2] = produit(vorta::mecanisme.liaisons[1]->axes[0], rotation_z(pi / 2), false, true);
     position_point(e, 1);
     EXPECT_NEAR(e.point_absolu[1][1], -0.02, 1e-15);
     EXPECT_NEAR(e.point_absolu[1][2], 0.05, 1e-15);
@@ -777,8 +777,8 @@ TEST_F(Efforts, MoteursEtFreins)
     ASSERT_EQ(nouvel_effort(frein_glissiere), 0);
     ASSERT_EQ(nouvel_effort(effort(8, 0)), 0);
     ASSERT_EQ(nouvel_effort(effort(8, 1)), 0);
-    EXPECT_EQ(liaisons[4]->etat, 6);
-    EXPECT_EQ(liaisons[1]->etat, 6);
+    EXPECT_EQ(vorta::mecanisme.liaisons[4]->etat, 6);
+    EXPECT_EQ(vorta::mecanisme.liaisons[1]->etat, 6);
     EXPECT_EQ(charge(3).composante_frein, 4);
     EXPECT_EQ(charge(3).resultante_donnee[1], 4.0);
     EXPECT_EQ(charge(4).composante_frein, 1);
@@ -817,7 +817,7 @@ TEST_F(Efforts, DemandesDeCourbes)
         std::strcpy(r.fichier_courbe_1, "force.crb");
         std::strcpy(r.fichier_courbe_2, "moment.crb");
         ASSERT_EQ(nouvel_effort(r), 0);
-        const TEffort& e = charge(nb_efforts);
+        const TEffort& e = charge(vorta::mecanisme.nb_efforts);
         EXPECT_EQ(e.type_abscisse, c.type_abscisse);
         EXPECT_EQ(e.composante, std::abs(c.composante));
         ASSERT_NE(e.courbe[1], nullptr);
@@ -831,7 +831,7 @@ TEST_F(Efforts, DemandesDeCourbes)
     hote_test::reinitialise();
     effort_struct sans_fichier = effort(0, 1);
     ASSERT_EQ(nouvel_effort(sans_fichier), 0);
-    EXPECT_EQ(charge(nb_efforts).courbe[1], nullptr);
+    EXPECT_EQ(charge(vorta::mecanisme.nb_efforts).courbe[1], nullptr);
     EXPECT_TRUE(hote_test::requetes_courbe.empty());
 }
 
@@ -839,7 +839,7 @@ TEST_F(Efforts, NomsDePieces)
 {
     EXPECT_EQ(nouvel_effort(effort(0, 0, "Absente")), -1);
     EXPECT_EQ(nouvel_effort(effort(4, 0, "Manivelle", "Absente")), -1);
-    EXPECT_EQ(nb_efforts, 0);
+    EXPECT_EQ(vorta::mecanisme.nb_efforts, 0);
     ASSERT_EQ(hote_test::messages.size(), 2u);
     EXPECT_NE(hote_test::messages[1].texte.find("Absente"), std::string::npos);
     // One-part loads ignore the second name.
@@ -847,7 +847,7 @@ TEST_F(Efforts, NomsDePieces)
     effort_struct sans_liaison = effort(3, 0);
     sans_liaison.liaison = 9;
     EXPECT_EQ(nouvel_effort(sans_liaison), -1);
-    EXPECT_EQ(nb_efforts, 1);
+    EXPECT_EQ(vorta::mecanisme.nb_efforts, 1);
     // A linear damper acts between its anchors and needs no joint of its own.
     effort_struct amortisseur = effort(7, 0);
     amortisseur.liaison = 0;
@@ -888,8 +888,8 @@ TEST_F(Modele, BaseStatiqueDUnPivot)
     attend_torseur(l.base_efforts[5], {0, 0, 0, 1, 0, 0});
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(l.point_application[k], l.centres[2][k]);
 
-    pieces[2]->position[4] = 0.3;
-    pieces[2]->position[5] = 0.2;
+    vorta::mecanisme.pieces[2]->position[4] = 0.3;
+    vorta::mecanisme.pieces[2]->position[5] = 0.2;
     l.base_statique(2);
     // Part 2 receives the opposite action, reduced at its centre of gravity (0.3, 0.2, 0).
     attend_torseur(l.base_efforts[2], {-1, 0, 0, 0, 0, -0.2});
@@ -967,9 +967,9 @@ TEST_F(Modele, ParLesExports)
     EXPECT_NE(journal().find("Ajoute_liaison"), std::string::npos);
     effort_struct poids = effort(0, 0, "Bras");
     EXPECT_EQ(ajoute_effort(&poids), 0);
-    EXPECT_EQ(nb_pieces, 3);
-    EXPECT_EQ(nb_liaisons, 1);
-    EXPECT_EQ(nb_efforts, 1);
+    EXPECT_EQ(vorta::mecanisme.nb_pieces, 3);
+    EXPECT_EQ(vorta::mecanisme.nb_liaisons, 1);
+    EXPECT_EQ(vorta::mecanisme.nb_efforts, 1);
 
     liaison_struct glissiere = liaison(2, "Bati", "Bras");
     EXPECT_EQ(modifie_liaison(1, &glissiere), 0);
@@ -977,15 +977,15 @@ TEST_F(Modele, ParLesExports)
     EXPECT_EQ(joint(1).type_liaison, l_glis);
     piece_struct lourd = piece("Bras", 0.2, 4.0);
     EXPECT_EQ(modifie_piece(2, &lourd), 0);
-    EXPECT_EQ(pieces[2]->masse, 4.0);
+    EXPECT_EQ(vorta::mecanisme.pieces[2]->masse, 4.0);
     effort_struct ressort = effort(4, 0, "Bras", "Bati");
     EXPECT_EQ(modifie_effort(1, &ressort), 0);
-    EXPECT_EQ(efforts[1]->type_effort, 12);
+    EXPECT_EQ(vorta::mecanisme.efforts[1]->type_effort, 12);
 
     EXPECT_EQ(supprime_piece(1), -1);
     EXPECT_EQ(supprime_piece(2), -1);
     EXPECT_EQ(supprime_piece(3), 0);
-    EXPECT_EQ(nb_pieces, 2);
+    EXPECT_EQ(vorta::mecanisme.nb_pieces, 2);
 
     res_piece_struct rp{};
     EXPECT_EQ(resultats_piece(2, &rp), 0);

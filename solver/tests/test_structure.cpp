@@ -23,10 +23,10 @@ protected:
     void SetUp() override
     {
         SolveurTest::SetUp();
-        chaines = {nullptr, chaine(true, {1, 2, 3, 4}), chaine(true, {4, 5, 6}), chaine(false, {7}),
+        vorta::calcul.chaines = {nullptr, chaine(true, {1, 2, 3, 4}), chaine(true, {4, 5, 6}), chaine(false, {7}),
                    chaine(false, {8, 9})};
-        nb_chaines = 4;
-        nb_chaines_fermees = 2;
+        vorta::calcul.nb_chaines = 4;
+        vorta::calcul.nb_chaines_fermees = 2;
     }
 };
 

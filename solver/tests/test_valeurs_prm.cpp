@@ -67,9 +67,9 @@ struct adresse_champ {
     double* (*copie)();
 };
 
-Tpiece& bras() { return *pieces[2]; }
-Tlsn_liaison& pivot() { return *liaisons[1]; }
-TEffort& poids() { return *efforts[1]; }
+Tpiece& bras() { return *vorta::mecanisme.pieces[2]; }
+Tlsn_liaison& pivot() { return *vorta::mecanisme.liaisons[1]; }
+TEffort& poids() { return *vorta::mecanisme.efforts[1]; }
 
 const adresse_champ adresses[] = {
     {1, 1, 4, [] { return &bras().position[4]; }, [] { return &bras().position[4]; }, nullptr},
