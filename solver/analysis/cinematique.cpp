@@ -116,7 +116,7 @@ identite_inconnue identite_colonne(int32_t u)
     return {static_cast<int32_t>(colonne(u, 7)), static_cast<int32_t>(colonne(u, 8))};
 }
 
-bool alloue_systeme_cinematique()
+bool alloue_systeme_cinematique(const Tmecanisme& mecanisme, Tcalcul& calcul)
 {
     try {
         int32_t nu = 0;

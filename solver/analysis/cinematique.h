@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "algebre.h"
+#include "module_state.h"
 #include "vecteurs.h"
 
 namespace vorta {
@@ -21,7 +22,7 @@ struct identite_inconnue {
 identite_inconnue identite_colonne(int32_t u);
 
 // Sizes the kinematic system for the model; false when an allocation fails.
-bool alloue_systeme_cinematique();
+bool alloue_systeme_cinematique(const Tmecanisme& mecanisme, Tcalcul& calcul);
 // NE: six per cycle, plus the relation rows of the joints in force (of every joint when tous).
 int32_t nombre_equations_cinematiques(bool tous);
 // Builds the columns, the closure equations and the joints' rows; NU in nb_inconnues. 0.

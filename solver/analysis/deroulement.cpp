@@ -26,7 +26,7 @@ constexpr uint8_t etat_en_contact = 3;
 
 bool est_came(Ttype_liaison type) { return type == l_came || type == l_came_rsg; }
 
-int32_t prepare_came(Tlsn_liaison& l) {
+int32_t prepare_came(const Tmecanisme& mecanisme, Tlsn_liaison& l) {
   if (l.cree_structure_came(0, vecteur_3{}) < 0) return -1;
   if (l.etat != etat_bilateral)
     l.etat = std::fabs(l.distance_contact(0)) <= mecanisme.tolerance_position ? etat_en_contact : etat_separe;
@@ -37,7 +37,7 @@ int32_t prepare_came(Tlsn_liaison& l) {
 struct routine_pas {
   uint8_t mode;
   uint8_t sous_mode;
-  int32_t (*pas)();
+  int32_t (*pas)(Tmecanisme& mecanisme, Tcalcul& calcul);
 };
 constexpr std::array<routine_pas, 2> routines_pas = {{
     {mode_positions, sous_mode_depart, &pas_position},
@@ -65,7 +65,7 @@ bool frottement_compte(const Tlsn_liaison& l) {
   }
 }
 
-void compte_frottements() {
+void compte_frottements(const Tmecanisme& mecanisme, Tcalcul& calcul) {
   calcul.nb_liaisons_frottement = 0;
   if (mecanisme.type_etude < etude_statique) return;
   for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
@@ -78,11 +78,11 @@ void compte_frottements() {
 
 }  // namespace
 
-int32_t lance_calcul() {
+int32_t lance_calcul(Tmecanisme& mecanisme, Tcalcul& calcul) {
   for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
     Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
     l.reinitialise();
-    if (est_came(l.type_liaison) && prepare_came(l) < 0) return -1;
+    if (est_came(l.type_liaison) && prepare_came(mecanisme, l) < 0) return -1;
     for (int32_t& signe : l.signes_glissement) signe = 0;
     if (l.type_liaison == l_lien_3d) l.q[courant][2] = l.angle_aux;
   }
@@ -93,20 +93,20 @@ int32_t lance_calcul() {
   return 0;
 }
 
-int32_t verifie_donnees(analyse_struct& analyse) {
-  const int32_t resultat = test_modele_dynamique();
+int32_t verifie_donnees(Tmecanisme& mecanisme, Tcalcul& calcul, analyse_struct& analyse) {
+  const int32_t resultat = test_modele_dynamique(mecanisme, calcul);
   calcul.numero_position = 0;
   if (resultat != 0) return resultat;
   remplit_analyse(analyse);
-  compte_frottements();
+  compte_frottements(mecanisme, calcul);
   return 0;
 }
 
-int32_t position_suivante_calcul() {
+int32_t position_suivante_calcul(Tmecanisme& mecanisme, Tcalcul& calcul) {
   for (const auto& routine : routines_pas) {
     if (routine.mode != calcul.mode_calcul || routine.sous_mode != calcul.sous_mode_calcul) continue;
     copie_etat(precedent, courant);
-    if (routine.pas() < 0) return -1;
+    if (routine.pas(mecanisme, calcul) < 0) return -1;
     ++calcul.numero_position;
     return 0;
   }

@@ -380,7 +380,7 @@ bool equations_fermeture(std::vector<double>& residus, std::vector<std::vector<d
     return true;
 }
 
-bool alloue_fermeture()
+bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul)
 {
     try {
         int32_t nu = 0;
@@ -429,7 +429,7 @@ template <class F> void pour_chaque_jonction(F&& f)
 
 } // namespace
 
-void geometrie_chaines()
+void geometrie_chaines(Tmecanisme& mecanisme, const Tcalcul& calcul)
 {
     pour_chaque_jonction(
         [](chn_struct& chaine, const Tlsn_liaison& j, const Tlsn_liaison& suivante, int32_t p) {
@@ -440,7 +440,7 @@ void geometrie_chaines()
 
 // The offset between the two joints that meet on a part is taken between the centres that
 // part carries, so that it stays right when a joint's translation is not zero.
-void decalages_chaines()
+void decalages_chaines(Tmecanisme& mecanisme, const Tcalcul& calcul)
 {
     pour_chaque_jonction(
         [](chn_struct& chaine, const Tlsn_liaison& j, const Tlsn_liaison& suivante, int32_t p) {

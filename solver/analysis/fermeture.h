@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "module_state.h"
+
 namespace vorta {
 
 // Newton passes allowed before the closure is declared impossible.
@@ -15,11 +17,11 @@ constexpr int passes_fermeture = 12;
 constexpr double pivot_fermeture = 1e-9;
 
 // Sizes the closure solver for the analysed model; false when it cannot.
-bool alloue_fermeture();
+bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul);
 // Relative rotation (matrices) and offset (vecteurs) between the two joints of every chain
 // that meet on each crossed part, from the joints' current frames.
-void geometrie_chaines();
-void decalages_chaines();
+void geometrie_chaines(Tmecanisme& mecanisme, const Tcalcul& calcul);
+void decalages_chaines(Tmecanisme& mecanisme, const Tcalcul& calcul);
 // Newton iteration on the closure equations of the closed chains and the joints' own
 // position rows, correcting the coordinates of the determined unknowns. True when the
 // cycles closed; otherwise the joints and parts are put back where they were at the call.

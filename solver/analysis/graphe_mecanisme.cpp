@@ -38,7 +38,7 @@ messages_graphe messages_module()
 
 } // namespace
 
-bool analyse_rerero()
+bool analyse_rerero(const Tmecanisme& mecanisme, Tcalcul& calcul)
 {
     graphe_module = std::make_unique<Tgraphe_structure>(connexite_module(), messages_module());
     if (!graphe_module->analyse_rerero()) return false;
@@ -48,7 +48,7 @@ bool analyse_rerero()
     return true;
 }
 
-bool construit_chemins()
+bool construit_chemins(const Tmecanisme& mecanisme, Tcalcul& calcul)
 {
     if (!graphe_module || !graphe_module->construit_chemins()) return false;
     calcul.nb_chemins = graphe_module->nb_chemins();

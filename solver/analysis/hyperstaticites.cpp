@@ -22,7 +22,7 @@ int32_t cree_hyperstaticite(int32_t index, int32_t liaison, int32_t composante) 
   }
 }
 
-bool cree_hyperstaticites() {
+bool cree_hyperstaticites(Tmecanisme& mecanisme, const Tcalcul& calcul) {
   mecanisme.hyperstaticites.assign(1, nullptr);
   int32_t n = 0;
   for (int32_t u = calcul.rang_global + 1; u <= calcul.nb_inconnues_globales; ++u) {

@@ -93,7 +93,7 @@ int32_t refuse_etude_des_efforts() {
 
 }  // namespace
 
-void prepare_mouvements_pilotes() {
+void prepare_mouvements_pilotes(Tmecanisme& mecanisme, Tcalcul& calcul) {
   calcul.nb_mobilites_libres = 0;
   for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
     Tmobilite& m = element(mecanisme.mobilites, i, mecanisme.degre_mobilite);
@@ -111,7 +111,7 @@ void prepare_mouvements_pilotes() {
   }
 }
 
-bool alloue_systeme_global(int32_t degre_hyperstatisme) {
+bool alloue_systeme_global(const Tmecanisme& mecanisme, Tcalcul& calcul, int32_t degre_hyperstatisme) {
   calcul.nb_engrenages = 0;
   int32_t lignes_relation = 0;
   int32_t inconnues_liaisons = 0;
@@ -129,10 +129,10 @@ bool alloue_systeme_global(int32_t degre_hyperstatisme) {
   return true;
 }
 
-int32_t test_modele_dynamique() {
+int32_t test_modele_dynamique(Tmecanisme& mecanisme, Tcalcul& calcul) {
   try {
-    prepare_mouvements_pilotes();
-    analyse_mobilite(0.0, false);
+    prepare_mouvements_pilotes(mecanisme, calcul);
+    analyse_mobilite(mecanisme, calcul, 0.0, false);
     if (!calcul.cinematique_determinee) {
       affiche_message("Choix des mouvements pilotes incorrect.", mt_avertissement, {bt_abandonner},
                       aide_mouvements_pilotes);
@@ -146,14 +146,14 @@ int32_t test_modele_dynamique() {
   return -1;
 }
 
-int32_t test_modele_statique(bool montre) {
+int32_t test_modele_statique(Tmecanisme& mecanisme, Tcalcul& calcul, bool montre) {
   try {
     const std::string debut = "--- Analyse statique ---\r";
     std::string texte = debut;
-    prepare_mouvements_pilotes();
-    analyse_mobilite(0.0, false);
+    prepare_mouvements_pilotes(mecanisme, calcul);
+    analyse_mobilite(mecanisme, calcul, 0.0, false);
     if (!calcul.cinematique_determinee) return -1;
-    calcul_efforts_iteratif(false, calcul.pas_calcul);
+    calcul_efforts_iteratif(mecanisme, calcul, Tsolution::sur_place, calcul.pas_calcul);
     const inconnues_indeterminees n = compte_indeterminees();
     calcul.statique_possible = second_membre_equilibre();
     if (!calcul.statique_possible) texte = "L'équilibre est impossible dans la position de référence";

@@ -47,14 +47,14 @@ int32_t resolution_cinematique(double pas, bool resout)
     return s == 1 ? nu - calcul.rang_cinematique : s;
 }
 
-int32_t analyse_mobilite(double pas, bool positions)
+int32_t analyse_mobilite(Tmecanisme& mecanisme, Tcalcul& calcul, double pas, bool positions)
 {
     if (calcul.numero_position > 0) vitesses_depuis_derivees();
     if (positions && !position_geometrique(pas)) return -1;
     return resolution_cinematique(pas, true);
 }
 
-void degres_structure(int32_t& rang, int32_t& mobilite, int32_t& hyperstatisme)
+void degres_structure(const Tcalcul& calcul, int32_t& rang, int32_t& mobilite, int32_t& hyperstatisme)
 {
     rang = calcul.rang_cinematique;
     mobilite = calcul.nb_inconnues_cinematiques - calcul.rang_cinematique;
@@ -72,7 +72,7 @@ int32_t cree_mobilite(int32_t index, int32_t liaison, int32_t composante)
     }
 }
 
-bool cree_mobilites()
+bool cree_mobilites(Tmecanisme& mecanisme, const Tcalcul& calcul)
 {
     mecanisme.mobilites.clear();
     mecanisme.mobilites.resize(mecanisme.degre_mobilite + 1);

@@ -322,14 +322,14 @@ void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t in
   calcul.second_membre_global.assign(entrees, 0.0);
 }
 
-void resout_global(bool drapeau) {
+void resout_global(Tsolution solution) {
   const std::vector<double> x = retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global);
   for (int32_t u = 1; u <= calcul.rang_global; ++u) distribue_valeur(u, x[static_cast<size_t>(u)]);
   for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
     Tlsn_liaison& l = liaison(j);
     if (est_unilaterale(l.type_liaison)) l.signe = signe_tolerance(l.effort[courant][1], force_nulle);
   }
-  for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaison(j).mise_a_jour_pas(drapeau);
+  for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaison(j).mise_a_jour_pas(solution == Tsolution::avance);
 }
 
 void raz_systeme_global(int32_t passe_externe, int32_t passe_interne) {
@@ -441,27 +441,28 @@ void mouvements_imposes() {
   }
 }
 
-void calcul_efforts(bool drapeau, double pas) {
+void calcul_efforts(Tsolution solution, double pas) {
   inconnues_globales();
   equations_cycles();
   equations_relations();
   if (mecanisme.type_etude >= etude_cinematique) mouvements_imposes();
   calcul.rang_global = triangule_global(calcul.matrice_globale, calcul.second_membre_global, calcul.nb_equations_globales,
                                  calcul.nb_inconnues_globales);
-  if (calcul.numero_position >= 0) resout_global(drapeau);
+  if (calcul.numero_position >= 0) resout_global(solution);
   Acceleration_absolue();
 }
 
-int32_t calcul_efforts_iteratif(bool drapeau, double pas) {
+int32_t calcul_efforts_iteratif(Tmecanisme& mecanisme, Tcalcul& calcul, Tsolution solution,
+                               double pas) {
   const bool engrenages = modele_avec_engrenages();
   int32_t passes = 0;
   for (int32_t passe = 0;; ++passe) {
     calcul.efforts_convergents = true;
     raz_systeme_global(passe, 0);
-    calcul_efforts(drapeau, pas);
+    calcul_efforts(solution, pas);
     if (engrenages) {
       raz_systeme_global(passe, 1);
-      calcul_efforts(drapeau, pas);
+      calcul_efforts(solution, pas);
     }
     ++passes;
     if (calcul.nb_liaisons_frottement == 0 || (passe >= 1 && calcul.efforts_convergents)) break;

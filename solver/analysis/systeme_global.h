@@ -6,10 +6,20 @@
 #include <vector>
 
 #include "algebre.h"
+#include "module_state.h"
 
 namespace vorta {
 
 class TEffort;
+
+// What a force solution is for: an analysis in place (the preliminary analysis, the static
+// test) leaves the joints' step state as it is; the solution at the end of a position step
+// moves the mechanism on, and every joint then updates its step state (contact and sliding
+// histories) from it.
+enum class Tsolution : bool {
+  sur_place = false,
+  avance = true,
+};
 
 // Unknown types of the global system (identity entry NE+3 of a record).
 enum type_inconnue_globale : int32_t {
@@ -29,8 +39,8 @@ void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t in
 
 // Back-substitutes the eliminated system and writes every solved value where its unknown
 // belongs (mode of a position); then sets the contact signs of the unilateral joints and lets
-// every joint update its step state with `drapeau`.
-void resout_global(bool drapeau);
+// every joint update its step state when the solution moves the mechanism on.
+void resout_global(Tsolution solution);
 
 // Unknowns a load brings into the global system: the force and moment parts of a load of
 // unknown magnitude (each when its direction is not null), the thrust or torque of an unknown
@@ -77,10 +87,11 @@ void Matrice_inc_cin(int32_t premiere_ligne);
 void mouvements_imposes();
 
 // One build and solve of the global system for the current state.
-void calcul_efforts(bool drapeau, double pas);
+void calcul_efforts(Tsolution solution, double pas);
 
 // Builds and solves until the friction states settle; the global rank, or -1 when the user
 // abandons after non-convergence.
-int32_t calcul_efforts_iteratif(bool drapeau, double pas);
+int32_t calcul_efforts_iteratif(Tmecanisme& mecanisme, Tcalcul& calcul, Tsolution solution,
+                               double pas);
 
 }  // namespace vorta

@@ -197,13 +197,13 @@ int32_t regroupemt_lsn(const liaison_struct*, const liaison_struct*, liaison_str
 
 int32_t test_modele_dynamique()
 {
-    return cadre_export("Test_modele_dynamique", echec, [] { return vorta::test_modele_dynamique(); });
+    return cadre_export("Test_modele_dynamique", echec, [] { return vorta::test_modele_dynamique(mecanisme, calcul); });
 }
 
 int32_t test_modele_statique(int32_t montre)
 {
     return cadre_export("Test_modele_statique", echec,
-                        [&] { return vorta::test_modele_statique(montre != 0); });
+                        [&] { return vorta::test_modele_statique(mecanisme, calcul, montre != 0); });
 }
 
 // Structure queries.
@@ -258,17 +258,17 @@ int32_t info_structure_simple(int32_t n, int32_t* tableau)
 int32_t analyse_preliminaire(analyse_struct* analyse)
 {
     return cadre_export("Analyse_preliminaire", echec,
-                        [&] { return vorta::analyse_preliminaire(enregistrement(analyse)); });
+                        [&] { return vorta::analyse_preliminaire(mecanisme, calcul, enregistrement(analyse)); });
 }
 
 int32_t analyse_secondaire()
 {
-    return cadre_export("analyse_secondaire", echec, [] { return vorta::analyse_secondaire(); });
+    return cadre_export("analyse_secondaire", echec, [] { return vorta::analyse_secondaire(mecanisme, calcul); });
 }
 
 void evolution_mecanisme()
 {
-    cadre_export("evolution_mecanisme", [] { vorta::evolution_mecanisme(); });
+    cadre_export("evolution_mecanisme", [] { vorta::evolution_mecanisme(mecanisme, calcul); });
 }
 
 int32_t lecture_fichier_mecanisme(const char* fichier)
@@ -296,18 +296,18 @@ void enregistrement_conditions_initiales()
 
 int32_t init_calcul()
 {
-    return cadre_export("Init_calcul", echec, [] { return lance_calcul(); });
+    return cadre_export("Init_calcul", echec, [] { return lance_calcul(mecanisme, calcul); });
 }
 
 int32_t verification_donnees(analyse_struct* analyse)
 {
     return cadre_export("Verification_données", echec,
-                        [&] { return verifie_donnees(enregistrement(analyse)); });
+                        [&] { return verifie_donnees(mecanisme, calcul, enregistrement(analyse)); });
 }
 
 int32_t position_suivante(int32_t, void*)
 {
-    return cadre_export("Position_suivante", echec, [] { return position_suivante_calcul(); });
+    return cadre_export("Position_suivante", echec, [] { return position_suivante_calcul(mecanisme, calcul); });
 }
 
 double temps_absolu()

@@ -57,14 +57,14 @@ TEST_F(Calcul, GeometricStudyTakesOneTimeUnitPerPosition)
     EXPECT_EQ(vorta::calcul.pas_nominal, 1.0);
     EXPECT_EQ(analyse.duree, 10.0);
     etude(0, 0, 3.0, 0.0, 1.0, 0.0);
-    prepare_mouvements_pilotes();
+    prepare_mouvements_pilotes(mecanisme, calcul);
     EXPECT_EQ(vorta::mecanisme.duree_etude, 1.0);
 }
 
 TEST_F(Calcul, KinematicStudyStepsByDurationOverPositions)
 {
     etude(1, 8, 2.0, 0.0, 0.0, 3.0);
-    prepare_mouvements_pilotes();
+    prepare_mouvements_pilotes(mecanisme, calcul);
     EXPECT_EQ(vorta::calcul.pas_calcul, 0.25);
     EXPECT_EQ(vorta::calcul.pas_nominal, 0.25);
     EXPECT_EQ(liaison(1).qp[courant][1], 3.0);
