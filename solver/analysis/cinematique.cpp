@@ -20,7 +20,9 @@ namespace vorta {
 namespace {
 
 // Below this |cos q2| the third Cardan rate is not recovered from the twist (gimbal lock):
-// it is extrapolated from the previous rate and acceleration instead.
+// it is extrapolated from the previous rate and acceleration instead. At 0.01 (q2 within
+// about 0.6° of a right angle) dividing by cos q2 magnifies the twist's errors a hundredfold,
+// and the extrapolation over one step is the better estimate.
 constexpr double cosinus_cardan_minimal = 0.01;
 
 constexpr const char* tag_remplissage = "remplissage_ligne en cinématique ";

@@ -13,7 +13,8 @@ namespace vorta {
 // Newton passes allowed before the closure is declared impossible.
 constexpr int passes_fermeture = 12;
 // Below this pivot the closure equations are taken as dependent: the unknowns past the rank
-// keep their predicted values.
+// keep their predicted values. Two orders under the position tolerance, so that a pivot that
+// still moves a coordinate by a visible amount is kept.
 constexpr double pivot_fermeture = 1e-9;
 
 // Sizes the closure solver for the analysed model; false when it cannot.

@@ -23,7 +23,8 @@ namespace {
 
 constexpr int32_t aide_mouvements_pilotes = 701;
 // A right-hand side entry past the rank above this leaves an equation unbalanced; a
-// coefficient above it makes an undetermined unknown matter.
+// coefficient above it makes an undetermined unknown matter. Four orders above the global
+// pivot threshold, so that the rounding left in eliminated rows never counts.
 constexpr double residu_admis = 1e-6;
 
 

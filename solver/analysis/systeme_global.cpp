@@ -23,9 +23,11 @@ namespace vorta {
 
 namespace {
 
-// A direction shorter than this is no direction: its load gets no unknown.
+// A direction shorter than this is no direction: its load gets no unknown. A given direction is
+// a unit vector; what is left of a zero one after turns through frames is rounding, far below.
 constexpr double direction_nulle = 1e-6;
-// A contact force within this of zero gives the contact no sign.
+// A contact force within this of zero gives the contact no sign: 1e-6 N is below any load a
+// mechanism carries, and above the rounding of the global solution.
 constexpr double force_nulle = 1e-6;
 // The force iteration gives up asking after this many passes without settling.
 constexpr int32_t passes_efforts_max = 100;

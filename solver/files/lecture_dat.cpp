@@ -58,8 +58,6 @@ constexpr int32_t code_helicoidale = 8;
 constexpr int32_t premier_code_roue = 9;
 constexpr int32_t dernier_code_roue = 16;
 constexpr int32_t premier_code_friction = 13;
-constexpr int32_t code_came = 21;
-constexpr int32_t code_came_variante = 23;
 // The file gives no pressure angle for friction wheels; they get this one as it stands.
 constexpr double angle_pression_friction = 90.0;
 
@@ -162,7 +160,7 @@ private:
             if (sens.size() > 21 && sens[21] == 'D') r.parametres[3] = -r.parametres[3];
         } else if (code >= premier_code_roue && code <= dernier_code_roue) {
             lit_roues(r);
-        } else if (code == code_came || code == code_came_variante) {
+        } else if (code == code_hote_came || code == code_hote_came_variante) {
             r.parametres[0] = nombre_ligne_suivante();
         }
     }

@@ -11,7 +11,9 @@ namespace vorta {
 
 namespace {
 
-// A gear code whose pressure angle lies within this of ±π/2 asks for a friction wheel.
+// A gear code whose pressure angle lies within this of ±π/2 asks for a friction wheel: the host
+// converts a right angle from degrees with rounding near 1e-16, while a real pressure angle is
+// degrees away.
 constexpr double tolerance_classe_roue = 1e-6;
 
 using Tfabrique = std::unique_ptr<Tlsn_liaison> (*)();

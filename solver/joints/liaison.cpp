@@ -19,7 +19,8 @@ namespace vorta {
 
 namespace {
 
-// A gear whose pressure angle lies this close to ±π/2 is a friction wheel.
+// A gear whose pressure angle lies this close to ±π/2 is a friction wheel: the host converts a
+// right angle from degrees with rounding near 1e-16, while a real pressure angle is degrees away.
 constexpr double tolerance_angle_roue = 1e-6;
 // l_lien_3d ignores the record: fixed stiffness parameter and side-2 turn about y.
 constexpr double parametre_lien_3d = 0.12;
@@ -91,19 +92,59 @@ void Tlsn_liaison::initialise_base(const liaison_struct& r, int32_t n,
                                    const int32_t (&numeros_pieces)[3])
 {
     numero = n;
-    came_variante = r.code_liaison_hote == 23;
-    const int32_t code = came_variante ? 21 : r.code_liaison_hote;
+    lit_type(r);
+    lit_geometrie(r);
+    lit_parametres(r, numeros_pieces);
+
+    switch (type_liaison) {
+    case l_an:
+    case l_rotule:
+        initialise_portee(r);
+        break;
+    case l_piv_ar:
+    case l_glis_ar:
+        initialise_anti_retour();
+        break;
+    case l_came:
+    case l_came_rsg:
+        initialise_came(r);
+        break;
+    case l_lien_fl:
+        initialise_lien_flexible();
+        break;
+    case l_lien_3d:
+        initialise_lien_3d();
+        break;
+    default:
+        break;
+    }
+    if (!est_engrenage(type_liaison)) angle_helice = 0.0;
+    reinitialise();
+    actualise_position(true);
+}
+
+void Tlsn_liaison::lit_type(const liaison_struct& r)
+{
+    came_variante = r.code_liaison_hote == code_hote_came_variante;
+    const int32_t code = came_variante ? code_hote_came : r.code_liaison_hote;
     angle_pression = r.parametres[5];
     type_liaison = type_avec_angle_pression(type_par_code(code), angle_pression);
     type_precedent = type_origine = type_liaison;
     fixe_inconnues(type_liaison, type_liaison);
     lignes_relation = table_types_liaison[type_liaison].lignes_relation;
     etat = etat_bilateral;
+}
 
+void Tlsn_liaison::lit_geometrie(const liaison_struct& r)
+{
     for (int k = 0; k < 3; ++k) {
         centres[k] = lit_vecteur(r, offsetof(liaison_struct, centre));
         axes[k] = lit_matrice(r, offsetof(liaison_struct, axes));
     }
+}
+
+void Tlsn_liaison::lit_parametres(const liaison_struct& r, const int32_t (&numeros_pieces)[3])
+{
     rayons[1] = r.parametres[0];
     rayons[2] = r.parametres[1];
     viscosite[1] = viscosite[2] = r.viscosite;
@@ -121,46 +162,45 @@ void Tlsn_liaison::initialise_base(const liaison_struct& r, int32_t n,
     sens_anti_retour = 0;
     hors_anti_retour = type_liaison != l_piv_ar && type_liaison != l_glis_ar;
     glisse = false;
+}
 
-    switch (type_liaison) {
-    case l_an:
-    case l_rotule:
-        frottement[1] = frottement[2] = r.frottement;
-        rayons[2] = r.rayon_portee;
-        break;
-    case l_piv_ar:
-    case l_glis_ar:
-        sens_anti_retour = parametre == 1.0 ? 1 : -1;
-        etat = etat_anti_retour;
-        break;
-    case l_came:
-    case l_came_rsg:
-        came_fonction = r.contact_came;
-        came_objet = r.reference_came;
-        break;
-    case l_lien_fl:
-        for (matrice_3& m : axes) {
-            for (int c = 1; c <= 3; ++c) {
-                m[2][c] = -m[2][c];
-                m[3][c] = -m[3][c];
-            }
+void Tlsn_liaison::initialise_portee(const liaison_struct& r)
+{
+    frottement[1] = frottement[2] = r.frottement;
+    rayons[2] = r.rayon_portee;
+}
+
+void Tlsn_liaison::initialise_anti_retour()
+{
+    sens_anti_retour = parametre == 1.0 ? 1 : -1;
+    etat = etat_anti_retour;
+}
+
+void Tlsn_liaison::initialise_came(const liaison_struct& r)
+{
+    came_fonction = r.contact_came;
+    came_objet = r.reference_came;
+}
+
+void Tlsn_liaison::initialise_lien_flexible()
+{
+    for (matrice_3& m : axes) {
+        for (int c = 1; c <= 3; ++c) {
+            m[2][c] = -m[2][c];
+            m[3][c] = -m[3][c];
         }
-        parametre = verifie_fini(std::sqrt(parametre * parametre -
-                                           (rayons[2] - rayons[1]) * (rayons[2] - rayons[1])));
-        for (vecteur_3& c : centres) {
-            for (int k = 1; k <= 3; ++k) c[k] -= rayons[1] * axes[0][2][k];
-        }
-        break;
-    case l_lien_3d:
-        parametre = parametre_lien_3d;
-        angle_aux = angle_aux_lien_3d;
-        break;
-    default:
-        break;
     }
-    if (!est_engrenage(type_liaison)) angle_helice = 0.0;
-    reinitialise();
-    actualise_position(true);
+    parametre = verifie_fini(std::sqrt(parametre * parametre -
+                                       (rayons[2] - rayons[1]) * (rayons[2] - rayons[1])));
+    for (vecteur_3& c : centres) {
+        for (int k = 1; k <= 3; ++k) c[k] -= rayons[1] * axes[0][2][k];
+    }
+}
+
+void Tlsn_liaison::initialise_lien_3d()
+{
+    parametre = parametre_lien_3d;
+    angle_aux = angle_aux_lien_3d;
 }
 
 void Tlsn_liaison::reinitialise()

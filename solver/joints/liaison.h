@@ -178,6 +178,25 @@ protected:
     // the state; the body of initialise without its failure frame.
     void initialise_base(const liaison_struct& enregistrement, int32_t n,
                          const int32_t (&numeros_pieces)[3]);
+
+private:
+    // The steps of initialise_base: the kind (the cam variant read as a cam), the reference
+    // frame on all three slots, the parameters common to every kind and the two parts.
+    void lit_type(const liaison_struct& enregistrement);
+    void lit_geometrie(const liaison_struct& enregistrement);
+    void lit_parametres(const liaison_struct& enregistrement, const int32_t (&numeros_pieces)[3]);
+    // What each family of kinds reads or derives beyond the common parameters.
+    // Annular and ball joints: Coulomb friction and the bearing radius as the second radius.
+    void initialise_portee(const liaison_struct& enregistrement);
+    // One-way pivot and slider: the allowed sense (parameter 1 forward) and their state.
+    void initialise_anti_retour();
+    // Cams: the host's contact callback and its reference.
+    void initialise_came(const liaison_struct& enregistrement);
+    // Belt: the frame turned half about x, the free span between the pulleys, and the centres
+    // moved onto the first pulley's rim.
+    void initialise_lien_flexible();
+    // 3-D link: its fixed parameter and auxiliary angle.
+    void initialise_lien_3d();
 };
 
 }  // namespace vorta

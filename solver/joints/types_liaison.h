@@ -28,6 +28,10 @@ struct Tdescription_type {
     int32_t lignes_relation;        // rows the kind adds to the kinematic system
 };
 
+// Host code of the cam joint, and of its variant that is set up as a cam (came_variante).
+constexpr int32_t code_hote_came = 21;
+constexpr int32_t code_hote_came_variante = 23;
+
 // The kind table, indexed by Ttype_liaison.
 extern const std::array<Tdescription_type, nb_types_liaison> table_types_liaison;
 

@@ -42,14 +42,17 @@ enum entree_identite : int32_t {
 constexpr int32_t nb_entrees_identite = 4;
 
 // Stop rules of the eliminations: the pivot search stops on the largest remaining magnitude.
-// Kinematic system: pivots of 1e-8 and more are kept (the structure tolerance).
+// Kinematic system: pivots of 1e-8 and more are kept (the structure tolerance: rows of unit
+// twists and lever arms of order 1, where a true dependency leaves rounding near 1e-15 and an
+// independent row a pivot of order 1).
 constexpr double seuil_pivot_cinematique = 1e-8;
 // Global system: pivots must exceed 1e-10 (force and acceleration rows are scaled by masses
 // and lever arms, so a smaller threshold than the kinematic one).
 constexpr double seuil_pivot_global = 1e-10;
-// Shock system: pivots must exceed 1e-8.
+// Shock system: pivots must exceed 1e-8 (velocity-level rows, scaled as the kinematic ones).
 constexpr double seuil_pivot_choc = 1e-8;
-// 3×3 solver: pivots below 1e-8 make the matrix singular.
+// 3×3 solver: pivots below 1e-8 make the matrix singular (frame and inertia matrices whose
+// entries are of order 1, as the kinematic system's).
 constexpr double seuil_pivot_3 = 1e-8;
 
 // How an elimination stops and exchanges its unknowns.

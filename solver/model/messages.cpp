@@ -44,7 +44,8 @@ const std::pair<int, const char*> textes_defaut[] = {
     {172, " n'est liée à aucune autre."},
 };
 
-// Values below this magnitude are written as 0 in messages.
+// Values below this magnitude are written as 0 in messages: texts show six figures, and a
+// smaller value next to the others is rounding residue that would only puzzle the user.
 constexpr double seuil_zero_texte = 1e-6;
 // Bounds on the widths and decimals asked of nombre_en_texte, so that a wrong argument
 // cannot ask for an unbounded text.

@@ -19,9 +19,12 @@ namespace {
 
 // A part name longer than this is cut, as the host's name fields are.
 constexpr std::size_t longueur_nom_piece = 255;
-// Below this sine the relative rotation is taken as none or a half-turn.
+// Below this sine the relative rotation is taken as none or a half-turn: an axis computed from
+// a smaller sine would be rounding noise of the orientation entries, and 1e-6 rad is far finer
+// than anything a study resolves.
 constexpr double sinus_nul = 1e-6;
-// Below this cosine the relative rotation is taken as a quarter-turn.
+// Below this cosine the relative rotation is taken as a quarter-turn: atan(s / c) would divide
+// by rounding noise, and an angle error of 1e-8 rad is under the position tolerance.
 constexpr double cosinus_nul = 1e-8;
 
 matrice_3 identite()

@@ -8,9 +8,12 @@
 namespace vorta {
 
 // Below this length a vector is null and does not give a direction; the same value decides
-// when a coordinate is zero for polar angles and a cosine for tangents.
+// when a coordinate is zero for polar angles and a cosine for tangents. It is the kinematic
+// pivot threshold, so that what counts as zero agrees across the solver's routines; parts
+// measured in millimetres still lie four orders above it.
 constexpr double seuil_nul = 1e-8;
-// The tangent given for a cosine within seuil_nul of zero.
+// The tangent given for a cosine within seuil_nul of zero: about the inverse of a double's
+// rounding unit, as large as a finite tangent can honestly get.
 constexpr double tangente_infinie = 1e16;
 
 // Three doubles indexed 1..3 (x, y, z).

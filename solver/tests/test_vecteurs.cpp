@@ -12,6 +12,8 @@ using namespace vorta;
 namespace {
 
 constexpr double pi = std::numbers::pi;
+// The routines under test do a few operations on values of order 1: their rounding stays
+// within a few units of 1e-16, far inside this.
 constexpr double tol = 1e-12;
 
 vecteur_3 v(double x, double y, double z)
