@@ -6,9 +6,9 @@
 #include <cmath>
 #include <string>
 
-#include "composantes.h"
 #include "chaines.h"
 #include "choix.h"
+#include "composantes.h"
 #include "echec.h"
 #include "liaison.h"
 #include "messages.h"
@@ -28,16 +28,10 @@ constexpr double cosinus_cardan_minimal = 0.01;
 constexpr const char* tag_remplissage = "remplissage_ligne en cinématique ";
 constexpr const char* texte_erreur_structure = "Erreur de structure, cinématique absolue...";
 
-Tlsn_liaison& liaison(int32_t j)
-{
-    return element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
-}
+Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
 // Entry k (1..8) of column record u: the unit twist, then the joint and the component.
-double& colonne(int32_t u, int k)
-{
-    return calcul.colonnes_cinematiques.at(u)->valeurs[k - 1];
-}
+double& colonne(int32_t u, int k) { return calcul.colonnes_cinematiques.at(u)->valeurs[k - 1]; }
 
 std::vector<double>& enregistrement(matrice_systeme& matrice, int32_t u)
 {
@@ -49,10 +43,7 @@ void echange_inconnues_cinematiques(matrice_systeme& matrice, int32_t a, int32_t
     echange_inconnues(matrice, a, b);
     std::swap(calcul.colonnes_cinematiques.at(a), calcul.colonnes_cinematiques.at(b));
 }
-Tpiece& piece(int32_t p)
-{
-    return element(mecanisme.pieces, p, mecanisme.nb_pieces);
-}
+Tpiece& piece(int32_t p) { return element(mecanisme.pieces, p, mecanisme.nb_pieces); }
 
 // Kinds whose relation rows a joint writes in any contact state.
 bool ecrit_ses_lignes(const Tlsn_liaison& l)
@@ -99,7 +90,7 @@ vecteur_3 centre_gravite(const Tpiece& p)
     return vecteur_3{{p.position[4], p.position[5], p.position[6]}};
 }
 
-} // namespace
+}  // namespace
 
 // ---- the system ------------------------------------------------------------------
 
@@ -146,8 +137,8 @@ bool alloue_systeme_cinematique(const Tmecanisme& mecanisme, Tcalcul& calcul)
 namespace {
 
 // One column record: the unit twist of unknown (j, code) at the global origin.
-void ecrit_colonne(
-    int32_t& u, int32_t j, int32_t code, const vecteur_3& rotation, const vecteur_3& moment)
+void ecrit_colonne(int32_t& u, int32_t j, int32_t code, const vecteur_3& rotation,
+                   const vecteur_3& moment)
 {
     ++u;
     for (int k = 1; k <= 3; ++k) {
@@ -158,7 +149,7 @@ void ecrit_colonne(
     colonne(u, 8) = code;
 }
 
-} // namespace
+}  // namespace
 
 void colonne_rotation(int32_t& u, int32_t j, int32_t axe)
 {
@@ -220,7 +211,7 @@ void matrice_fermeture(matrice_systeme& matrice)
 }
 
 int32_t remplissage_ligne(matrice_systeme& matrice, const std::set<int32_t>& composantes,
-    int32_t& ligne, int32_t j, const double coefficients[7])
+                          int32_t& ligne, int32_t j, const double coefficients[7])
 {
     ++ligne;
     // A joint writing more rows than its kind counts would overwrite the identities.
@@ -256,8 +247,8 @@ void lignes_liaisons(matrice_systeme& matrice, std::vector<double>& vecteur)
     }
 }
 
-int32_t systeme_cinematique(
-    matrice_systeme& matrice, std::vector<double>& vecteur, int32_t& nb_inconnues)
+int32_t systeme_cinematique(matrice_systeme& matrice, std::vector<double>& vecteur,
+                            int32_t& nb_inconnues)
 {
     nb_inconnues = colonnes_inconnues();
     calcul.nb_inconnues_cinematiques = nb_inconnues;
@@ -266,8 +257,8 @@ int32_t systeme_cinematique(
     return 0;
 }
 
-int32_t second_membre_cinematique(
-    matrice_systeme& matrice, std::vector<double>& vecteur, int32_t nb_inconnues)
+int32_t second_membre_cinematique(matrice_systeme& matrice, std::vector<double>& vecteur,
+                                  int32_t nb_inconnues)
 {
     const int32_t ne = calcul.nb_equations_cinematiques;
     int32_t n = nb_inconnues;
@@ -303,8 +294,8 @@ int32_t second_membre_cinematique(
 void resout_cinematique()
 {
     const int32_t ne = calcul.nb_equations_cinematiques;
-    const std::vector<double> y =
-        retro_substitution(calcul.matrice_cinematique, calcul.vecteur_cinematique, calcul.rang_cinematique);
+    const std::vector<double> y = retro_substitution(
+        calcul.matrice_cinematique, calcul.vecteur_cinematique, calcul.rang_cinematique);
     for (int32_t r = 1; r <= calcul.rang_cinematique; ++r) {
         const auto& record = enregistrement(calcul.matrice_cinematique, r);
         const auto j = static_cast<int32_t>(record[ne + entree_liaison]);
@@ -357,7 +348,7 @@ void vers_derivees(Tlsn_liaison& l, double h)
     qp[1] = w[1] - qp[3] * s2;
 }
 
-} // namespace
+}  // namespace
 
 // The rectilinear joint's rates are its twist components themselves.
 void vitesses_depuis_derivees()
@@ -399,22 +390,16 @@ void deplace_vitesse(torseur& t, const vecteur_3& a, const vecteur_3& b)
 }
 
 // Moves an acceleration twist from a to b of a body turning at omega.
-void deplace_acceleration(
-    torseur& t, const vecteur_3& a, const vecteur_3& b, const vecteur_3& omega)
+void deplace_acceleration(torseur& t, const vecteur_3& a, const vecteur_3& b,
+                          const vecteur_3& omega)
 {
     const vecteur_3 d = moins(b, a);
     ajoute(t.lineaire, vectoriel(t.rotation, d));
     ajoute(t.lineaire, vectoriel(omega, vectoriel(omega, d)));
 }
 
-vecteur_3 rotation_de(const double six[7])
-{
-    return vecteur_3{{six[1], six[2], six[3]}};
-}
-vecteur_3 lineaire_de(const double six[7])
-{
-    return vecteur_3{{six[4], six[5], six[6]}};
-}
+vecteur_3 rotation_de(const double six[7]) { return vecteur_3{{six[1], six[2], six[3]}}; }
+vecteur_3 lineaire_de(const double six[7]) { return vecteur_3{{six[4], six[5], six[6]}}; }
 
 void ecrit_six(double six[7], const vecteur_3& rotation, const vecteur_3& lineaire)
 {
@@ -522,7 +507,8 @@ void parcourt(const chn_struct& chaine, grandeur g)
 // stays unreached.
 bool compose_chaines(grandeur g)
 {
-    for (int32_t k = 1; k <= calcul.nb_chaines; ++k) element(calcul.chaines, k, calcul.nb_chaines).traitee = false;
+    for (int32_t k = 1; k <= calcul.nb_chaines; ++k)
+        element(calcul.chaines, k, calcul.nb_chaines).traitee = false;
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) piece(p).atteinte = false;
     piece(1).atteinte = true;
     for (int32_t passe = 1; passe <= calcul.nb_chaines; ++passe) {
@@ -537,7 +523,7 @@ bool compose_chaines(grandeur g)
     return toutes_atteintes();
 }
 
-} // namespace
+}  // namespace
 
 void Vitesse_absolue()
 {
@@ -566,4 +552,4 @@ void vitesse_point(const vecteur_3& point, int32_t numero, vecteur_3& vitesse)
     ajoute(vitesse, vectoriel(rotation_de(p.vitesse), moins(point, centre_gravite(p))));
 }
 
-} // namespace vorta
+}  // namespace vorta

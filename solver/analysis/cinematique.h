@@ -26,8 +26,8 @@ bool alloue_systeme_cinematique(const Tmecanisme& mecanisme, Tcalcul& calcul);
 // NE: six per cycle, plus the relation rows of the joints in force (of every joint when tous).
 int32_t nombre_equations_cinematiques(bool tous);
 // Builds the columns, the closure equations and the joints' rows; NU in nb_inconnues. 0.
-int32_t systeme_cinematique(
-    matrice_systeme& matrice, std::vector<double>& vecteur, int32_t& nb_inconnues);
+int32_t systeme_cinematique(matrice_systeme& matrice, std::vector<double>& vecteur,
+                            int32_t& nb_inconnues);
 // Column records of every joint's kinematic unknowns: the unit twist at the global origin,
 // the joint and the component. NU.
 int32_t colonnes_inconnues();
@@ -43,11 +43,11 @@ void lignes_liaisons(matrice_systeme& matrice, std::vector<double>& vecteur);
 // component k of composantes on that joint's unknown; 0 elsewhere. -1, after an error-log
 // line, when a component has no unknown or the row lies past the NE equations.
 int32_t remplissage_ligne(matrice_systeme& matrice, const std::set<int32_t>& composantes,
-    int32_t& ligne, int32_t liaison, const double coefficients[7]);
+                          int32_t& ligne, int32_t liaison, const double coefficients[7]);
 // Takes the driven motions' unknowns out of the free unknowns and builds the right-hand side:
 // 1 when every driven motion found its unknown, otherwise minus the number not found.
-int32_t second_membre_cinematique(
-    matrice_systeme& matrice, std::vector<double>& vecteur, int32_t nb_inconnues);
+int32_t second_membre_cinematique(matrice_systeme& matrice, std::vector<double>& vecteur,
+                                  int32_t nb_inconnues);
 // Back-substitution of the reduced system: each determined unknown's value goes into its
 // joint's relative twist component; the worm gears then refresh their normal.
 void resout_cinematique();
@@ -61,4 +61,4 @@ void Acceleration_absolue();
 // Velocity of a point of part piece: v_G + ω × (point − G).
 void vitesse_point(const vecteur_3& point, int32_t piece, vecteur_3& vitesse);
 
-} // namespace vorta
+}  // namespace vorta

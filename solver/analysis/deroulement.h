@@ -10,9 +10,9 @@
 namespace vorta {
 
 // Calculation modes and sub-modes that choose the step routine of position_suivante.
-constexpr uint8_t mode_positions = 14;        // the ordinary positions of a study
-constexpr uint8_t sous_mode_depart = 6;       // set by init_calcul
-constexpr uint8_t sous_mode_suite = 12;       // the ordinary step after a brake step
+constexpr uint8_t mode_positions = 14;   // the ordinary positions of a study
+constexpr uint8_t sous_mode_depart = 6;  // set by init_calcul
+constexpr uint8_t sous_mode_suite = 12;  // the ordinary step after a brake step
 
 // Puts every joint and part back at the reference with cleared motion and selects the
 // ordinary position step at time 0. 0, or -1 when a cam joint's structure cannot be built.

@@ -6,15 +6,15 @@
 #include <cmath>
 #include <utility>
 
-#include "composantes.h"
-#include "chaines.h"
-#include "vecteurs.h"
-#include "cinematique.h"
-#include "coordonnees.h"
 #include "attaches.h"
+#include "chaines.h"
+#include "cinematique.h"
+#include "composantes.h"
+#include "coordonnees.h"
 #include "liaison.h"
 #include "module_state.h"
 #include "piece.h"
+#include "vecteurs.h"
 
 namespace vorta {
 
@@ -65,15 +65,12 @@ struct boucle {
 // joint and component), exchanged whole by the elimination; one right-hand side per row.
 std::vector<std::vector<double>> systeme_fermeture;
 std::vector<double> second_membre_fermeture;
-std::vector<inconnue_fermeture> inconnues; // 1..n, entry 0 unused
+std::vector<inconnue_fermeture> inconnues;  // 1..n, entry 0 unused
 std::vector<std::vector<int32_t>> inconnues_par_liaison;
 boucle grille;
 int32_t capacite_equations = 0;
 
-Tlsn_liaison& liaison(int32_t j)
-{
-    return element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
-}
+Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
 // Row-vector product v·M.
 vecteur_3 ligne_fois(const vecteur_3& v, const matrice_3& m)
@@ -138,19 +135,13 @@ int32_t inconnues_supplementaires(Ttype_liaison type)
     case l_eng_cyl:
     case l_eng_con:
     case l_eng_g:
-    case l_pign_cr:
-        return 1;
-    case l_lien_fl:
-        return 2;
-    default:
-        return 0;
+    case l_pign_cr: return 1;
+    case l_lien_fl: return 2;
+    default: return 0;
     }
 }
 
-int32_t nombre_inconnues()
-{
-    return static_cast<int32_t>(inconnues.size()) - 1;
-}
+int32_t nombre_inconnues() { return static_cast<int32_t>(inconnues.size()) - 1; }
 
 // Adds sens times joint j's translation to the loop translation; the derivatives with respect
 // to its translation unknowns become sens on their own component.
@@ -182,8 +173,8 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
     const auto& propres = inconnues_par_liaison[numero];
     auto code_propre = [&](int32_t u) {
         return std::find(propres.begin(), propres.end(), u) != propres.end()
-            ? inconnues[u].composante
-            : -1;
+                   ? inconnues[u].composante
+                   : -1;
     };
     for (int32_t u = 0; u <= n; ++u) {
         const int32_t code = u == 0 ? -1 : code_propre(u);
@@ -221,7 +212,7 @@ bool equations_cycle(const chn_struct& chaine, int32_t& m)
     for (int i = 0; i < 3; ++i) grille.r[i][i].d[0] = 1.0;
     for (int32_t k = 1; k <= chaine.n; ++k) traverse_liaison(chaine, k);
     const Fct_bloc_struct* termes[6] = {&grille.r[0][2], &grille.r[1][0], &grille.r[2][1],
-        &grille.p[0], &grille.p[1], &grille.p[2]};
+                                        &grille.p[0],    &grille.p[1],    &grille.p[2]};
     for (const Fct_bloc_struct* terme : termes) {
         ++m;
         second_membre_fermeture[m] = -terme->d[0];
@@ -292,7 +283,8 @@ bool corrige_coordonnees(int32_t m, int32_t rang)
         liaison(numero).q[courant][code] += x[k];
         petit = petit && std::abs(x[k]) < mecanisme.tolerance_position;
     }
-    for (int32_t e = 1; e <= m; ++e) petit = petit && std::abs(b[e]) <= mecanisme.tolerance_position;
+    for (int32_t e = 1; e <= m; ++e)
+        petit = petit && std::abs(b[e]) <= mecanisme.tolerance_position;
     return petit;
 }
 
@@ -355,7 +347,7 @@ int32_t passe_newton()
     return converge ? 1 : 0;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<inconnue_fermeture> inconnues_de_fermeture()
 {
@@ -402,7 +394,7 @@ bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul)
 }
 
 void remplit_ligne_formule(int32_t ligne, int32_t numero, const std::set<int32_t>& composantes,
-    const double coefficients[7])
+                           const double coefficients[7])
 {
     assure_capacite(ligne);
     for (int32_t u = 1; u <= nombre_inconnues(); ++u) {
@@ -416,25 +408,26 @@ namespace {
 
 // Calls f(chaine, joint, next joint, part) for every two consecutive joints of every chain
 // and the part they meet on (an open chain's last joint has no next one).
-template <class F> void pour_chaque_jonction(F&& f)
+template <class F>
+void pour_chaque_jonction(F&& f)
 {
     for (int32_t k = 1; k <= calcul.nb_chaines; ++k) {
         chn_struct& chaine = element(calcul.chaines, k, calcul.nb_chaines);
         const int32_t dernier = chaine.fermee ? chaine.n : chaine.n - 1;
         for (int32_t a = 1; a <= dernier; ++a)
             f(chaine, liaison(chaine.liaisons[a]), liaison(chaine.liaisons[a + 1]),
-                chaine.pieces[a]);
+              chaine.pieces[a]);
     }
 }
 
-} // namespace
+}  // namespace
 
 void geometrie_chaines(Tmecanisme& mecanisme, const Tcalcul& calcul)
 {
     pour_chaque_jonction(
         [](chn_struct& chaine, const Tlsn_liaison& j, const Tlsn_liaison& suivante, int32_t p) {
             produit_matrices_3(j.axes[j.cote_piece(p)], suivante.axes[suivante.cote_piece(p)],
-                chaine.matrices[p], false, true);
+                               chaine.matrices[p], false, true);
         });
 }
 
@@ -470,7 +463,8 @@ repere_courant repere_depart(const chn_struct& chaine)
         const int32_t cote = j.cote_piece(1);
         return {j.centres[cote], j.axes[cote]};
     }
-    const Tlsn_liaison& t = liaison(element(mecanisme.pieces, depart, mecanisme.nb_pieces).liaison_arrivee);
+    const Tlsn_liaison& t =
+        liaison(element(mecanisme.pieces, depart, mecanisme.nb_pieces).liaison_arrivee);
     const int32_t e = t.cote_piece(depart);
     repere_courant r;
     matrice_3 relatif;
@@ -491,7 +485,8 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::v
 {
     repere_courant r = repere_depart(chaine);
     for (int32_t a = 1; a <= chaine.n; ++a) {
-        const int32_t arrivee = element(mecanisme.pieces, chaine.pieces[a], mecanisme.nb_pieces).liaison_arrivee;
+        const int32_t arrivee =
+            element(mecanisme.pieces, chaine.pieces[a], mecanisme.nb_pieces).liaison_arrivee;
         for (int32_t b = 1; b <= chaine.n; ++b)
             if (chaine.liaisons[b] == arrivee) placee[chaine.pieces[a]] = true;
     }
@@ -524,7 +519,7 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::v
     }
 }
 
-} // namespace
+}  // namespace
 
 void place_chaines()
 {
@@ -565,7 +560,7 @@ void restaure_coordonnees(const std::vector<std::array<double, 7>>& q)
     place_mecanisme();
 }
 
-} // namespace
+}  // namespace
 
 bool newton_fermeture()
 {
@@ -598,4 +593,4 @@ bool position_geometrique(double h)
     return true;
 }
 
-} // namespace vorta
+}  // namespace vorta

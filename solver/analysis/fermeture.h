@@ -36,7 +36,7 @@ bool position_geometrique(double h);
 // for its unknowns whose component is in composantes, 0 for every other unknown. The joint
 // kinds call it from their position rows.
 void remplit_ligne_formule(int32_t ligne, int32_t liaison, const std::set<int32_t>& composantes,
-    const double coefficients[7]);
+                           const double coefficients[7]);
 
 // A closure unknown: a joint and the component code it corrects (0 for the extra unknown
 // of the flexible link).
@@ -51,4 +51,4 @@ std::vector<inconnue_fermeture> inconnues_de_fermeture();
 // False when a joint's rows fail.
 bool equations_fermeture(std::vector<double>& residus, std::vector<std::vector<double>>& derivees);
 
-} // namespace vorta
+}  // namespace vorta

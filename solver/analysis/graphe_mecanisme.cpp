@@ -26,17 +26,19 @@ connexite_mecanisme connexite_module()
         const Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
         c.pieces_liaisons[j] = {l.pieces[1], l.pieces[2]};
     }
-    c.nom_piece = [](std::int32_t p) { return element(mecanisme.pieces, p, mecanisme.nb_pieces).nom; };
+    c.nom_piece = [](std::int32_t p) {
+        return element(mecanisme.pieces, p, mecanisme.nb_pieces).nom;
+    };
     return c;
 }
 
 messages_graphe messages_module()
 {
     return {[](int indice) { return textes[indice]; },
-        [](const std::string& texte) { affiche_message(texte, mt_avertissement, {bt_ok}, 0); }};
+            [](const std::string& texte) { affiche_message(texte, mt_avertissement, {bt_ok}, 0); }};
 }
 
-} // namespace
+}  // namespace
 
 bool analyse_rerero(const Tmecanisme& mecanisme, Tcalcul& calcul)
 {
@@ -61,4 +63,4 @@ bool chemin_piece(std::int32_t p, std::int32_t& nombre, std::vector<std::int32_t
     return graphe_module && graphe_module->chemin_piece(p, nombre, liste);
 }
 
-} // namespace vorta
+}  // namespace vorta

@@ -17,4 +17,4 @@ bool construit_chemins(const Tmecanisme& mecanisme, Tcalcul& calcul);
 // Tree path from the frame to part p in the last analysed graph.
 bool chemin_piece(std::int32_t p, std::int32_t& nombre, std::vector<std::int32_t>& liste);
 
-} // namespace vorta
+}  // namespace vorta

@@ -13,7 +13,8 @@ namespace vorta {
 void prepare_mouvements_pilotes(Tmecanisme& mecanisme, Tcalcul& calcul);
 
 // Sizes the global system for the model with `degre_hyperstatisme` reserved equations; true.
-bool alloue_systeme_global(const Tmecanisme& mecanisme, Tcalcul& calcul, int32_t degre_hyperstatisme);
+bool alloue_systeme_global(const Tmecanisme& mecanisme, Tcalcul& calcul,
+                           int32_t degre_hyperstatisme);
 
 // 0 when the study can run with the chosen motions (and, for force studies, components);
 // otherwise -1 after the message that says why.

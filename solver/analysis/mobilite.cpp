@@ -18,26 +18,22 @@ namespace {
 // works, this one is easy to tell apart in the joints' twists.
 constexpr double vitesse_marqueur = 1.23456789;
 
-int32_t nombre_enregistrements()
-{
-    return static_cast<int32_t>(mecanisme.mobilites.size()) - 1;
-}
+int32_t nombre_enregistrements() { return static_cast<int32_t>(mecanisme.mobilites.size()) - 1; }
 
-Tmobilite& mobilite(int32_t i)
-{
-    return element(mecanisme.mobilites, i, nombre_enregistrements());
-}
+Tmobilite& mobilite(int32_t i) { return element(mecanisme.mobilites, i, nombre_enregistrements()); }
 
-} // namespace
+}  // namespace
 
 int32_t resolution_cinematique(double pas, bool resout)
 {
     calcul.nb_equations_cinematiques = nombre_equations_cinematiques(false);
     int32_t nu = 0;
     systeme_cinematique(calcul.matrice_cinematique, calcul.vecteur_cinematique, nu);
-    const int32_t s = second_membre_cinematique(calcul.matrice_cinematique, calcul.vecteur_cinematique, nu);
-    calcul.rang_cinematique = triangule_cinematique(calcul.matrice_cinematique, calcul.vecteur_cinematique,
-        calcul.colonnes_cinematiques, calcul.nb_equations_cinematiques, calcul.nb_inconnues_libres);
+    const int32_t s =
+        second_membre_cinematique(calcul.matrice_cinematique, calcul.vecteur_cinematique, nu);
+    calcul.rang_cinematique = triangule_cinematique(
+        calcul.matrice_cinematique, calcul.vecteur_cinematique, calcul.colonnes_cinematiques,
+        calcul.nb_equations_cinematiques, calcul.nb_inconnues_libres);
     if (resout) {
         resout_cinematique();
         Vitesse_absolue();
@@ -54,7 +50,8 @@ int32_t analyse_mobilite(Tmecanisme& mecanisme, Tcalcul& calcul, double pas, boo
     return resolution_cinematique(pas, true);
 }
 
-void degres_structure(const Tcalcul& calcul, int32_t& rang, int32_t& mobilite, int32_t& hyperstatisme)
+void degres_structure(const Tcalcul& calcul, int32_t& rang, int32_t& mobilite,
+                      int32_t& hyperstatisme)
 {
     rang = calcul.rang_cinematique;
     mobilite = calcul.nb_inconnues_cinematiques - calcul.rang_cinematique;
@@ -64,7 +61,8 @@ void degres_structure(const Tcalcul& calcul, int32_t& rang, int32_t& mobilite, i
 int32_t cree_mobilite(int32_t index, int32_t liaison, int32_t composante)
 {
     try {
-        if (static_cast<int32_t>(mecanisme.mobilites.size()) <= index) mecanisme.mobilites.resize(index + 1);
+        if (static_cast<int32_t>(mecanisme.mobilites.size()) <= index)
+            mecanisme.mobilites.resize(index + 1);
         mecanisme.mobilites[index] = std::make_shared<Tmobilite>(liaison, composante);
         return 0;
     } catch (...) {
@@ -82,7 +80,8 @@ bool cree_mobilites(Tmecanisme& mecanisme, const Tcalcul& calcul)
     }
     if (mecanisme.degre_mobilite >= 2) {
         auto derniere = mecanisme.mobilites[mecanisme.degre_mobilite];
-        for (int32_t i = mecanisme.degre_mobilite; i > 1; --i) mecanisme.mobilites[i] = mecanisme.mobilites[i - 1];
+        for (int32_t i = mecanisme.degre_mobilite; i > 1; --i)
+            mecanisme.mobilites[i] = mecanisme.mobilites[i - 1];
         mecanisme.mobilites[1] = derniere;
     }
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
@@ -106,8 +105,9 @@ int32_t influence_mobilite(int32_t m)
     int32_t nu = 0;
     systeme_cinematique(calcul.matrice_cinematique, calcul.vecteur_cinematique, nu);
     second_membre_cinematique(calcul.matrice_cinematique, calcul.vecteur_cinematique, nu);
-    calcul.rang_cinematique = triangule_cinematique(calcul.matrice_cinematique, calcul.vecteur_cinematique,
-        calcul.colonnes_cinematiques, calcul.nb_equations_cinematiques, calcul.nb_inconnues_libres);
+    calcul.rang_cinematique = triangule_cinematique(
+        calcul.matrice_cinematique, calcul.vecteur_cinematique, calcul.colonnes_cinematiques,
+        calcul.nb_equations_cinematiques, calcul.nb_inconnues_libres);
     resout_cinematique();
     rate = sauvee;
     for (int32_t i = 1; i <= nombre_enregistrements(); ++i)
@@ -122,4 +122,4 @@ int32_t verifie_mobilites()
     return calcul.rang_cinematique - calcul.rang_reference;
 }
 
-} // namespace vorta
+}  // namespace vorta

@@ -16,7 +16,8 @@ int32_t resolution_cinematique(double pas, bool resout);
 // resolution_cinematique, or -1 when the cycles did not close.
 int32_t analyse_mobilite(Tmecanisme& mecanisme, Tcalcul& calcul, double pas, bool positions);
 // Rank, mobility (NU − rank) and hyperstatism (NE − rank) of the last reduction.
-void degres_structure(const Tcalcul& calcul, int32_t& rang, int32_t& mobilite, int32_t& hyperstatisme);
+void degres_structure(const Tcalcul& calcul, int32_t& rang, int32_t& mobilite,
+                      int32_t& hyperstatisme);
 // Creates driven-motion record index on (liaison, composante); 0, or -1 when it could not.
 int32_t cree_mobilite(int32_t index, int32_t liaison, int32_t composante);
 // Creates the suggested driven motions (the undetermined unknowns, the last one first) and
@@ -28,4 +29,4 @@ int32_t influence_mobilite(int32_t m);
 // when k name no unknown, otherwise minus the number of dependent choices.
 int32_t verifie_mobilites();
 
-} // namespace vorta
+}  // namespace vorta

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "attaches.h"
 #include "choix.h"
 #include "cinematique.h"
 #include "donnees.h"
@@ -12,7 +13,6 @@
 #include "fermeture.h"
 #include "graphe_mecanisme.h"
 #include "hyperstaticites.h"
-#include "attaches.h"
 #include "liaison.h"
 #include "mise_en_calcul.h"
 #include "mobilite.h"
@@ -60,13 +60,15 @@ bool verifie_reperes(const Tmecanisme& mecanisme)
 
 void geometrie_mecanisme(Tmecanisme& mecanisme, const Tcalcul& calcul)
 {
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaison(mecanisme, j).actualise_position(true);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
+        liaison(mecanisme, j).actualise_position(true);
     geometrie_chaines(mecanisme, calcul);
-    for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) actualise_inertie(element(mecanisme.pieces, p, mecanisme.nb_pieces));
+    for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p)
+        actualise_inertie(element(mecanisme.pieces, p, mecanisme.nb_pieces));
     decalages_chaines(mecanisme, calcul);
 }
 
-} // namespace
+}  // namespace
 
 // The contact joints' free motions take the places right after the driven motions; the other
 // unilateral joints keep a spare record after them, so that the table holds one record for
@@ -100,7 +102,8 @@ int32_t analyse_preliminaire(Tmecanisme& mecanisme, Tcalcul& calcul, analyse_str
     retire_frottements(mecanisme);
     mecanisme.type_etude = etude_mixte;
     if (!analyse_rerero(mecanisme, calcul) || !construit_chemins(mecanisme, calcul)) return -1;
-    if (!alloue_fermeture(mecanisme, calcul) || !alloue_systeme_cinematique(mecanisme, calcul)) return -1;
+    if (!alloue_fermeture(mecanisme, calcul) || !alloue_systeme_cinematique(mecanisme, calcul))
+        return -1;
     compte_inconnues_statiques(mecanisme, calcul);
     if (!verifie_reperes(mecanisme)) return -1;
     rattache_pieces();
@@ -114,8 +117,8 @@ int32_t analyse_preliminaire(Tmecanisme& mecanisme, Tcalcul& calcul, analyse_str
     cree_mobilites(mecanisme, calcul);
     ajoute_mobilites_contact(mecanisme);
     if (!alloue_systeme_global(mecanisme, calcul, hyperstatisme)) return -1;
-    calcul.rang_global_reference = calcul_efforts_iteratif(mecanisme, calcul, Tsolution::sur_place,
-                                                           calcul.pas_calcul);
+    calcul.rang_global_reference =
+        calcul_efforts_iteratif(mecanisme, calcul, Tsolution::sur_place, calcul.pas_calcul);
     if (calcul.rang_global_reference < 0) return -1;
     mecanisme.degre_hyperstaticite = hyperstatisme;
     cree_hyperstaticites(mecanisme, calcul);
@@ -146,4 +149,4 @@ void evolution_mecanisme(Tmecanisme& mecanisme, Tcalcul& calcul)
     prepare_efforts();
 }
 
-} // namespace vorta
+}  // namespace vorta

@@ -25,4 +25,4 @@ void evolution_mecanisme(Tmecanisme& mecanisme, Tcalcul& calcul);
 // joints. Without a contact joint the records stay as they are. True.
 bool ajoute_mobilites_contact(Tmecanisme& mecanisme);
 
-} // namespace vorta
+}  // namespace vorta

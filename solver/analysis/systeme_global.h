@@ -17,15 +17,15 @@ class TEffort;
 // moves the mechanism on, and every joint then updates its step state (contact and sliding
 // histories) from it.
 enum class Tsolution : bool {
-  sur_place = false,
-  avance = true,
+    sur_place = false,
+    avance = true,
 };
 
 // Unknown types of the global system (identity entry NE+3 of a record).
 enum type_inconnue_globale : int32_t {
-  inconnue_cinematique = 1,  // coordinate acceleration of a joint
-  inconnue_statique = 2,     // wrench component of a joint
-  inconnue_effort = 3,       // intensity of a load
+    inconnue_cinematique = 1,  // coordinate acceleration of a joint
+    inconnue_statique = 2,     // wrench component of a joint
+    inconnue_effort = 3,       // intensity of a load
 };
 
 // Marks of a driven unknown (identity entry NE+4): its acceleration is imposed and moves to
@@ -52,8 +52,8 @@ int32_t type_inconnue(int32_t u);
 
 // Joint (or load) number and component code of unknown record u of the last build.
 struct identite_globale {
-  int32_t numero = 0;
-  int32_t code = 0;
+    int32_t numero = 0;
+    int32_t code = 0;
 };
 identite_globale identite_inconnue_globale(int32_t u);
 
@@ -92,6 +92,6 @@ void calcul_efforts(Tsolution solution, double pas);
 // Builds and solves until the friction states settle; the global rank, or -1 when the user
 // abandons after non-convergence.
 int32_t calcul_efforts_iteratif(Tmecanisme& mecanisme, Tcalcul& calcul, Tsolution solution,
-                               double pas);
+                                double pas);
 
 }  // namespace vorta

@@ -13,35 +13,35 @@ namespace vorta {
 
 // One driven motion as the file describes it, in SI units (rad, rad/s, m, m/s).
 struct condition_mobilite {
-  int type_mouvement = 0;  // 0 uniform, 1 position from a curve, 2 velocity from a curve, 3 free
-  int liaison = 0;         // joint number, from 1
-  int composante = 0;      // kinematic code: 1-3 rotations, 4-6 translations
-  double position_initiale = 0.0;
-  double position_finale = 0.0;
-  double vitesse_initiale = 0.0;
-  std::string fichier_courbe;  // 8-bit name as stored; empty when the motion has no curve
+    int type_mouvement = 0;  // 0 uniform, 1 position from a curve, 2 velocity from a curve, 3 free
+    int liaison = 0;         // joint number, from 1
+    int composante = 0;      // kinematic code: 1-3 rotations, 4-6 translations
+    double position_initiale = 0.0;
+    double position_finale = 0.0;
+    double vitesse_initiale = 0.0;
+    std::string fichier_courbe;  // 8-bit name as stored; empty when the motion has no curve
 };
 
 // One imposed hyperstatic component (static code 1-6 of the joint).
 struct condition_hyperstaticite {
-  int liaison = 0;
-  int composante = 0;
-  double valeur = 0.0;
+    int liaison = 0;
+    int composante = 0;
+    double valeur = 0.0;
 };
 
 // The first study block of a file.
 struct conditions_etude {
-  int type_etude = etude_geometrique;  // code_etude
-  std::vector<condition_mobilite> mobilites;
-  int nb_positions = 1;
-  double duree_etude = 1.0;
-  std::vector<condition_hyperstaticite> hyperstaticites;  // read only for kinds 2 to 4
+    int type_etude = etude_geometrique;  // code_etude
+    std::vector<condition_mobilite> mobilites;
+    int nb_positions = 1;
+    double duree_etude = 1.0;
+    std::vector<condition_hyperstaticite> hyperstaticites;  // read only for kinds 2 to 4
 };
 
 // Result of reading a file's text: the conditions, or the message that refuses the file.
 struct lecture_conditions {
-  std::optional<conditions_etude> conditions;
-  std::string erreur;  // UTF-8 message text when `conditions` is empty
+    std::optional<conditions_etude> conditions;
+    std::string erreur;  // UTF-8 message text when `conditions` is empty
 };
 
 // Highest joint number a file may name (joint numbers travel through one byte).

@@ -75,17 +75,19 @@ const Tentree_fonction table_fonctions[] = {
     {"SQR", [](double x, double) { return x * x; }, false},
     {"SIN", [](double x, double) { return std::sin(x / degres_par_radian); }, false},
     {"COS", [](double x, double) { return std::cos(x / degres_par_radian); }, false},
-    {"TAN", [](double x, double) {
+    {"TAN",
+     [](double x, double) {
          return std::sin(x / degres_par_radian) / std::cos(x / degres_par_radian);
-     }, false},
+     },
+     false},
     {"ARCTAN", [](double x, double) { return std::atan(x) * degres_par_radian; }, false},
     {"ARCSIN", [](double x, double) { return arc_sinus_degres(x); }, false},
     {"ARCCOS", [](double x, double) { return 90.0 - arc_sinus_degres(x); }, false},
     {"SH", [](double x, double) { return (std::exp(x) - std::exp(-x)) / 2.0; }, false},
     {"CH", [](double x, double) { return (std::exp(x) + std::exp(-x)) / 2.0; }, false},
-    {"TH", [](double x, double) {
-         return (std::exp(x) - std::exp(-x)) / (std::exp(x) + std::exp(-x));
-     }, false},
+    {"TH",
+     [](double x, double) { return (std::exp(x) - std::exp(-x)) / (std::exp(x) + std::exp(-x)); },
+     false},
     {"LN", [](double x, double) { return logarithme(x); }, false},
     {"LOG", [](double x, double) { return logarithme(x) / ln_10; }, false},
     {"EXP", [](double x, double) { return std::exp(x); }, false},
@@ -172,7 +174,8 @@ private:
     const Tentree_fonction* fonction_ici() const
     {
         for (const Tentree_fonction& entree : table_fonctions) {
-            if (texte_.compare(position_, std::char_traits<char>::length(entree.nom), entree.nom) == 0) {
+            if (texte_.compare(position_, std::char_traits<char>::length(entree.nom), entree.nom) ==
+                0) {
                 return &entree;
             }
         }

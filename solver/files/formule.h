@@ -9,9 +9,9 @@ namespace vorta {
 // Outcome of reading one text, finer than the boolean of evalue_formule: the mechanism text
 // reader accepts a value followed by a unit ("2.5 ( kg )") but not a text with no value at all.
 enum class Tlecture_formule {
-    valide,           // the whole text is one expression
-    suivi_de_texte,   // an expression was read and valued, then characters follow it
-    invalide          // empty text, missing factor, domain error or floating-point fault
+    valide,          // the whole text is one expression
+    suivi_de_texte,  // an expression was read and valued, then characters follow it
+    invalide         // empty text, missing factor, domain error or floating-point fault
 };
 
 // Evaluates `texte` with `temps` as the value of T. The value of the leading expression is

@@ -8,15 +8,15 @@
 #include <fstream>
 #include <string_view>
 
+#include "assemblage.h"
 #include "champs_reels.h"
 #include "donnees.h"
 #include "liaison.h"
-#include "types_liaison.h"
 #include "messages.h"
-#include "assemblage.h"
 #include "module_state.h"
 #include "piece.h"
 #include "source_dat.h"
+#include "types_liaison.h"
 
 namespace vorta {
 
@@ -49,7 +49,12 @@ const Ttype_effort_fichier table_types_effort_fichier[] = {
 };
 
 enum Tsorte_effort_hote : int32_t {
-    force_fixe = 0, force_liee = 1, verin = 2, moteur = 3, ressort = 4, amortisseur = 5
+    force_fixe = 0,
+    force_liee = 1,
+    verin = 2,
+    moteur = 3,
+    ressort = 4,
+    amortisseur = 5
 };
 enum Tmode_hote : int32_t { constant = 0, variable = 1, inconnu = 2 };
 
@@ -60,7 +65,6 @@ constexpr int32_t dernier_code_roue = 16;
 constexpr int32_t premier_code_friction = 13;
 // The file gives no pressure angle for friction wheels; they get this one as it stands.
 constexpr double angle_pression_friction = 90.0;
-
 
 // Splits "A et B" at the first " et ".
 void coupe_noms(const Tsource_dat& source, const std::string& texte, char (&premier)[128],
@@ -79,16 +83,23 @@ public:
     void lit()
     {
         source_.ligne_suivante("première ligne");
-        const int32_t nb_p = source_.compte(valeur_ligne(source_.saute_a(ansi("Nombre des pièces:"))));
-        const int32_t nb_l = source_.compte(valeur_ligne(source_.saute_a(ansi("Nombre des liaisons:"))));
-        const int32_t nb_e = source_.compte(valeur_ligne(source_.saute_a(ansi("Nombre des efforts:"))));
+        const int32_t nb_p =
+            source_.compte(valeur_ligne(source_.saute_a(ansi("Nombre des pièces:"))));
+        const int32_t nb_l =
+            source_.compte(valeur_ligne(source_.saute_a(ansi("Nombre des liaisons:"))));
+        const int32_t nb_e =
+            source_.compte(valeur_ligne(source_.saute_a(ansi("Nombre des efforts:"))));
         for (int32_t k = 0; k < nb_p; ++k) verifie_ajout(nouvelle_piece(lit_piece()), "la pièce");
-        for (int32_t k = 0; k < nb_l; ++k) verifie_ajout(nouvelle_liaison(lit_liaison()), "la liaison");
+        for (int32_t k = 0; k < nb_l; ++k)
+            verifie_ajout(nouvelle_liaison(lit_liaison()), "la liaison");
         for (int32_t k = 0; k < nb_e; ++k) verifie_ajout(nouvel_effort(lit_effort()), "l'effort");
     }
 
 private:
-    std::string valeur_a(std::string_view libelle) { return valeur_ligne(source_.saute_a(ansi(libelle))); }
+    std::string valeur_a(std::string_view libelle)
+    {
+        return valeur_ligne(source_.saute_a(ansi(libelle)));
+    }
     double nombre_a(std::string_view libelle) { return source_.nombre(valeur_a(libelle)); }
     std::array<double, 3> vecteur_ligne_suivante()
     {
@@ -211,19 +222,23 @@ private:
     void lit_force(effort_struct& r)
     {
         ecrit_champ(r.nom_piece_1, valeur_a("Appliqué sur la pièce : "));
-        ecrit_reels(r, offsetof(effort_struct, point_1), source_.vecteur(valeur_a("Point de réduction :")));
-        const char* libelle = r.mode_hote == constant ? "Résultante : " : "Direction de la résultante : ";
+        ecrit_reels(r, offsetof(effort_struct, point_1),
+                    source_.vecteur(valeur_a("Point de réduction :")));
+        const char* libelle =
+            r.mode_hote == constant ? "Résultante : " : "Direction de la résultante : ";
         ecrit_reels(r, offsetof(effort_struct, force), source_.vecteur(valeur_a(libelle)));
         const std::string sans_moment = ansi("Repère de référence de la résultante:");
         for (;;) {
             const std::string& ligne = source_.ligne_suivante("le moment");
             if (ligne == sans_moment) break;
             if (ligne.starts_with("Moment : ") || ligne.starts_with("Direction du moment : ")) {
-                ecrit_reels(r, offsetof(effort_struct, moment), source_.vecteur(valeur_ligne(ligne)));
+                ecrit_reels(r, offsetof(effort_struct, moment),
+                            source_.vecteur(valeur_ligne(ligne)));
                 break;
             }
         }
-        if (r.mode_hote == variable) lit_courbe(r, " Fichiers d'effort variable : ", r.fichier_courbe_1);
+        if (r.mode_hote == variable)
+            lit_courbe(r, " Fichiers d'effort variable : ", r.fichier_courbe_1);
     }
 
     void lit_ancrages(effort_struct& r)
@@ -261,8 +276,10 @@ private:
     {
         const Tlsn_liaison& liaison = liaison_nommee(valeur_a("Appliqué sur la liaison : "));
         r.liaison = liaison.numero;
-        ecrit_champ(r.nom_piece_1, element(mecanisme.pieces, liaison.pieces[1], mecanisme.nb_pieces).nom);
-        ecrit_champ(r.nom_piece_2, element(mecanisme.pieces, liaison.pieces[2], mecanisme.nb_pieces).nom);
+        ecrit_champ(r.nom_piece_1,
+                    element(mecanisme.pieces, liaison.pieces[1], mecanisme.nb_pieces).nom);
+        ecrit_champ(r.nom_piece_2,
+                    element(mecanisme.pieces, liaison.pieces[2], mecanisme.nb_pieces).nom);
         if (r.type_hote == amortisseur) {
             const std::vector<std::string> liste = mots(valeur_a("Constante d'amortissement : "));
             if (liste.empty()) source_.echec("constante d'amortissement absente");
@@ -279,16 +296,17 @@ private:
         const std::string type_parametre = ansi("Type de paramètre : ");
         const std::string& ligne = source_.saute_a(type_parametre);
         const char option = ligne.size() > type_parametre.size()
-                                ? static_cast<char>(std::toupper(static_cast<unsigned char>(ligne[type_parametre.size()])))
+                                ? static_cast<char>(std::toupper(
+                                      static_cast<unsigned char>(ligne[type_parametre.size()])))
                                 : ' ';
         r.abscisse_courbes = option == 'P' ? 1 : option == 'V' ? -1 : 0;
         if (r.abscisse_courbes != 0) {
-            r.abscisse_courbes *= liaison_nommee(valeur_ligne(source_.ligne_suivante("une liaison"))).numero;
+            r.abscisse_courbes *=
+                liaison_nommee(valeur_ligne(source_.ligne_suivante("une liaison"))).numero;
             r.composante_abscisse = composante_courbe();
         }
         const std::string fin = ansi(libelle);
-        while (source_.ligne_suivante(fin) != fin) {
-        }
+        while (source_.ligne_suivante(fin) != fin) {}
         const std::string& nom = source_.ligne_suivante("le nom du fichier de courbe");
         ecrit_champ(fichier, nom.size() > 2 ? nom.substr(2) : std::string());
     }

@@ -104,7 +104,8 @@ std::array<double, 3> Tsource_dat::triplet_libelle() const
 int Tsource_dat::compte(const std::string& texte) const
 {
     const double valeur = std::floor(nombre(texte) + 0.5);
-    if (valeur < 0.0 || valeur > compte_maximal) echec("nombre d'objets invalide \"" + texte + "\"");
+    if (valeur < 0.0 || valeur > compte_maximal)
+        echec("nombre d'objets invalide \"" + texte + "\"");
     return static_cast<int>(valeur);
 }
 

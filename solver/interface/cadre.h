@@ -10,8 +10,7 @@ namespace vorta {
 template <class T>
 T& enregistrement(T* adresse)
 {
-    if (adresse == nullptr)
-        throw echec_calcul(message_adresse_nulle);
+    if (adresse == nullptr) throw echec_calcul(message_adresse_nulle);
     return *adresse;
 }
 

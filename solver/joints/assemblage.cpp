@@ -5,9 +5,9 @@
 #include <memory>
 #include <new>
 
+#include "classes_liaisons.h"
 #include "echec.h"
 #include "effort.h"
-#include "classes_liaisons.h"
 #include "module_state.h"
 #include "piece.h"
 
@@ -84,21 +84,24 @@ bool piece_nommee_par_un_objet(int32_t n)
 
 int32_t nouvelle_piece(const piece_struct& r)
 {
-    return ajoute(mecanisme.pieces, mecanisme.nb_pieces, [] { return std::make_shared<Tpiece>(); },
-                  [&r](Tpiece& piece, int32_t) { return piece.initialise(r); });
+    return ajoute(
+        mecanisme.pieces, mecanisme.nb_pieces, [] { return std::make_shared<Tpiece>(); },
+        [&r](Tpiece& piece, int32_t) { return piece.initialise(r); });
 }
 
 int32_t nouvelle_liaison(const liaison_struct& r)
 {
-    return ajoute(mecanisme.liaisons, mecanisme.nb_liaisons,
-                  [&r] { return std::shared_ptr<Tlsn_liaison>(cree_liaison(r)); },
-                  [&r](Tlsn_liaison& liaison, int32_t n) { return liaison.initialise(r, n); });
+    return ajoute(
+        mecanisme.liaisons, mecanisme.nb_liaisons,
+        [&r] { return std::shared_ptr<Tlsn_liaison>(cree_liaison(r)); },
+        [&r](Tlsn_liaison& liaison, int32_t n) { return liaison.initialise(r, n); });
 }
 
 int32_t nouvel_effort(const effort_struct& r)
 {
-    return ajoute(mecanisme.efforts, mecanisme.nb_efforts, [] { return std::make_shared<TEffort>(); },
-                  [&r](TEffort& effort, int32_t n) { return initialise_effort(effort, r, n); });
+    return ajoute(
+        mecanisme.efforts, mecanisme.nb_efforts, [] { return std::make_shared<TEffort>(); },
+        [&r](TEffort& effort, int32_t n) { return initialise_effort(effort, r, n); });
 }
 
 int32_t change_piece(int32_t n, const piece_struct& r)
@@ -123,8 +126,7 @@ int32_t retire_piece(int32_t n)
     return 0;
 }
 
-void retire_objets_au_dela(int32_t pieces_gardees, int32_t liaisons_gardees,
-                           int32_t efforts_gardes)
+void retire_objets_au_dela(int32_t pieces_gardees, int32_t liaisons_gardees, int32_t efforts_gardes)
 {
     tronque(mecanisme.efforts, mecanisme.nb_efforts, efforts_gardes);
     tronque(mecanisme.liaisons, mecanisme.nb_liaisons, liaisons_gardees);

@@ -39,8 +39,8 @@ void parcourt_chaine(const chn_struct& chaine)
     for (int32_t m = 1; m <= chaine.n; ++m) {
         const int32_t j = chaine.liaisons.at(m);
         const Tlsn_liaison& liaison = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
-        piece_courante = liaison.pieces[1] == piece_courante ? liaison.pieces[2]
-                                                             : liaison.pieces[1];
+        piece_courante =
+            liaison.pieces[1] == piece_courante ? liaison.pieces[2] : liaison.pieces[1];
         Tpiece& suivante = element(mecanisme.pieces, piece_courante, mecanisme.nb_pieces);
         if (suivante.atteinte) continue;
         suivante.liaison_arrivee = j;
@@ -66,10 +66,7 @@ void actualise_inertie(Tpiece& piece)
     piece.actualise_inertie(liaison.centres[1], liaison.axes[0]);
 }
 
-void oriente(Tpiece& piece, int32_t cote)
-{
-    piece.oriente(liaison_d_arrivee(piece).axes[cote]);
-}
+void oriente(Tpiece& piece, int32_t cote) { piece.oriente(liaison_d_arrivee(piece).axes[cote]); }
 
 void place_centre(Tpiece& piece, int32_t cote)
 {
@@ -100,21 +97,23 @@ bool associe_liaison(TEffort& effort, int32_t i, int32_t& liaison_trouvee)
 {
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const Tlsn_liaison& candidate = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
-        if (candidate.pieces[1] != effort.piece[i] && candidate.pieces[2] != effort.piece[i]) continue;
+        if (candidate.pieces[1] != effort.piece[i] && candidate.pieces[2] != effort.piece[i])
+            continue;
         const int32_t cote = candidate.cote_piece(effort.piece[i]);
         for (int k = 1; k <= 3; ++k) effort.point_local[i][k] -= candidate.centres[cote][k];
         produit_matrice_vecteur(effort.point_local[i], candidate.axes[0], false);
         effort.liaison[i] = liaison_trouvee = j;
         return true;
     }
-    affiche_message(textes[158] + std::to_string(effort.numero) + textes[159], mt_avertissement, {bt_ok},
-                    0);
+    affiche_message(textes[158] + std::to_string(effort.numero) + textes[159], mt_avertissement,
+                    {bt_ok}, 0);
     return false;
 }
 
 void position_point(TEffort& effort, int32_t i)
 {
-    const Tlsn_liaison& porteuse = element(mecanisme.liaisons, effort.liaison[i], mecanisme.nb_liaisons);
+    const Tlsn_liaison& porteuse =
+        element(mecanisme.liaisons, effort.liaison[i], mecanisme.nb_liaisons);
     const int32_t cote = porteuse.cote_piece(effort.piece[i]);
     vecteur_3 p = effort.point_local[i];
     produit_matrice_vecteur(p, porteuse.axes[cote], true);
@@ -166,16 +165,19 @@ bool prepare_effort(TEffort& effort)
     }
     case effort_frein_constant:
         effort.point_local[1] = effort.point_local[2] = vecteur_3{};
-        if (sur_glissiere(effort.liaison[1])) effort.moment_donne = vecteur_3{};
-        else effort.resultante_donnee = vecteur_3{};
+        if (sur_glissiere(effort.liaison[1]))
+            effort.moment_donne = vecteur_3{};
+        else
+            effort.resultante_donnee = vecteur_3{};
         return true;
     case effort_frein_variable:
         effort.point_local[1] = effort.point_local[2] = vecteur_3{};
-        if (sur_glissiere(effort.liaison[1])) effort.resultante_donnee = repere_reference()[1];
-        else effort.moment_donne = repere_reference()[1];
+        if (sur_glissiere(effort.liaison[1]))
+            effort.resultante_donnee = repere_reference()[1];
+        else
+            effort.moment_donne = repere_reference()[1];
         return true;
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -186,6 +188,5 @@ bool prepare_efforts()
     }
     return true;
 }
-
 
 }  // namespace vorta

@@ -55,10 +55,7 @@ void copie_creneau(Tetat_liaison& etat, Tcreneau destination, Tcreneau source)
     for (int k = 0; k <= 6; ++k) etat[destination][k] = etat[source][k];
 }
 
-void avertit_repere_invalide()
-{
-    boite_avertissement(textes[160] + textes[161], avertissement_ok);
-}
+void avertit_repere_invalide() { boite_avertissement(textes[160] + textes[161], avertissement_ok); }
 
 }  // namespace
 
@@ -113,8 +110,8 @@ void copie_etat(Tcreneau destination, Tcreneau source)
     }
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& liaison = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
-        for (Tetat_liaison* etat : {&liaison.q, &liaison.qp, &liaison.qpp, &liaison.vitesse,
-                                    &liaison.effort}) {
+        for (Tetat_liaison* etat :
+             {&liaison.q, &liaison.qp, &liaison.qpp, &liaison.vitesse, &liaison.effort}) {
             copie_creneau(*etat, destination, source);
         }
         liaison.effort_normal_hist[destination] = liaison.effort_normal_hist[source];

@@ -6,11 +6,11 @@
 #include <new>
 #include <numbers>
 
-#include "echec.h"
 #include "champs_reels.h"
 #include "choix.h"
 #include "courbes.h"
 #include "donnees.h"
+#include "echec.h"
 #include "messages.h"
 #include "module_state.h"
 #include "piece.h"
@@ -69,8 +69,8 @@ void copie_vecteur(const vecteur_3& v, double* destination)
 int32_t Tlsn_liaison::initialise(const liaison_struct& enregistrement, int32_t n)
 {
     try {
-        const std::string noms[3] = {{}, texte_champ(enregistrement.nom_piece_1),
-                                     texte_champ(enregistrement.nom_piece_2)};
+        const std::string noms[3] = {
+            {}, texte_champ(enregistrement.nom_piece_1), texte_champ(enregistrement.nom_piece_2)};
         int32_t numeros[3] = {0, piece_nommee(noms[1]), piece_nommee(noms[2])};
         for (int k = 1; k <= 2; ++k) {
             if (numeros[k] != 0) continue;
@@ -98,25 +98,14 @@ void Tlsn_liaison::initialise_base(const liaison_struct& r, int32_t n,
 
     switch (type_liaison) {
     case l_an:
-    case l_rotule:
-        initialise_portee(r);
-        break;
+    case l_rotule: initialise_portee(r); break;
     case l_piv_ar:
-    case l_glis_ar:
-        initialise_anti_retour();
-        break;
+    case l_glis_ar: initialise_anti_retour(); break;
     case l_came:
-    case l_came_rsg:
-        initialise_came(r);
-        break;
-    case l_lien_fl:
-        initialise_lien_flexible();
-        break;
-    case l_lien_3d:
-        initialise_lien_3d();
-        break;
-    default:
-        break;
+    case l_came_rsg: initialise_came(r); break;
+    case l_lien_fl: initialise_lien_flexible(); break;
+    case l_lien_3d: initialise_lien_3d(); break;
+    default: break;
     }
     if (!est_engrenage(type_liaison)) angle_helice = 0.0;
     reinitialise();
@@ -190,8 +179,8 @@ void Tlsn_liaison::initialise_lien_flexible()
             m[3][c] = -m[3][c];
         }
     }
-    parametre = verifie_fini(std::sqrt(parametre * parametre -
-                                       (rayons[2] - rayons[1]) * (rayons[2] - rayons[1])));
+    parametre = verifie_fini(
+        std::sqrt(parametre * parametre - (rayons[2] - rayons[1]) * (rayons[2] - rayons[1])));
     for (vecteur_3& c : centres) {
         for (int k = 1; k <= 3; ++k) c[k] -= rayons[1] * axes[0][2][k];
     }
@@ -248,18 +237,17 @@ void Tlsn_liaison::integre_position(double h)
 {
     for (int k = 1; k <= 6; ++k) {
         const int32_t m = mouvement_impose(numero, k);
-        const uint8_t loi = m > 0 ? element(mecanisme.mobilites, m, mecanisme.degre_mobilite).type_mouvement
-                                  : static_cast<uint8_t>(mouvement_uniforme);
+        const uint8_t loi =
+            m > 0 ? element(mecanisme.mobilites, m, mecanisme.degre_mobilite).type_mouvement
+                  : static_cast<uint8_t>(mouvement_uniforme);
         switch (loi) {
         case mouvement_courbe_position:
         case mouvement_courbe_vitesse:
-            valeur_courbe(m, calcul.temps_courant + h, q[courant][k], qp[courant][k], qpp[courant][k]);
+            valeur_courbe(m, calcul.temps_courant + h, q[courant][k], qp[courant][k],
+                          qpp[courant][k]);
             break;
-        case mouvement_libre:
-            break;
-        default:
-            q[courant][k] = q[precedent][k] + qp[courant][k] * h;
-            break;
+        case mouvement_libre: break;
+        default: q[courant][k] = q[precedent][k] + qp[courant][k] * h; break;
         }
     }
 }
@@ -332,8 +320,8 @@ int32_t Tlsn_liaison::resultats_liaison(res_liaison_struct& resultat)
         copie_vecteur(centres[2], resultat.centre);
         for (int r = 1; r <= 3; ++r) copie_vecteur(axes[1][r], resultat.repere[r - 1]);
         const double* w = vitesse[courant];
-        resultat.puissance = w[1] * total[4] + w[2] * total[5] + w[3] * total[6] +
-                             w[4] * total[1] + w[5] * total[2] + w[6] * total[3];
+        resultat.puissance = w[1] * total[4] + w[2] * total[5] + w[3] * total[6] + w[4] * total[1] +
+                             w[5] * total[2] + w[6] * total[3];
         return 0;
     } catch (...) {
         journal_erreur("Résultats_liaison ");

@@ -27,8 +27,7 @@ void verifie_dimensions(const matrice_systeme& m, const std::vector<double>& b, 
         b.size() < static_cast<size_t>(ne) + 1)
         throw echec_calcul(message_hors_limites);
     for (int32_t u = avec_record_0 ? 0 : 1; u <= n; ++u)
-        if (!m[u] || m[u]->valeurs.size() < entrees)
-            throw echec_calcul(message_hors_limites);
+        if (!m[u] || m[u]->valeurs.size() < entrees) throw echec_calcul(message_hors_limites);
 }
 
 struct pivot {
@@ -64,8 +63,7 @@ maximum_record maximum_entrees(const double* v, int32_t debut, int32_t ne, bool&
     for (int32_t e = debut; e <= ne; ++e) {
         const double a = std::fabs(v[e]);
         fini &= a <= plus_grand_fini;
-        if (a > m.grandeur)
-            m = {a, e};
+        if (a > m.grandeur) m = {a, e};
     }
     non_fini |= !fini;
     return m;
@@ -76,8 +74,7 @@ maximum_record maximum_entrees(const double* v, int32_t debut, int32_t ne, bool&
 void verifie_bloc_fini(const matrice_systeme& m, int32_t r, int32_t ne, int32_t n)
 {
     for (int32_t e = r; e <= ne; ++e)
-        for (int32_t u = r; u <= n; ++u)
-            verifie_fini(m[u]->valeurs[e]);
+        for (int32_t u = r; u <= n; ++u) verifie_fini(m[u]->valeurs[e]);
 }
 
 bool arrete(const regle_elimination& regle, double grandeur)
@@ -87,8 +84,7 @@ bool arrete(const regle_elimination& regle, double grandeur)
 
 void echange_entrees(Mc_bloc_struct& a, Mc_bloc_struct& b, int32_t derniere)
 {
-    for (int32_t e = 1; e <= derniere; ++e)
-        std::swap(a.valeurs[e], b.valeurs[e]);
+    for (int32_t e = 1; e <= derniere; ++e) std::swap(a.valeurs[e], b.valeurs[e]);
 }
 
 // What an elimination knows of one record over the equations still in play: its maximum, an
@@ -113,10 +109,8 @@ suivi_record suivi_initial(const double* v, int32_t ne, bool& non_fini)
         if (x != 0.0) {
             const double a = std::fabs(x);
             fini &= a <= plus_grand_fini;
-            if (a > s.maximum.grandeur)
-                s.maximum = {a, e};
-            if (s.premiere > ne)
-                s.premiere = e;
+            if (a > s.maximum.grandeur) s.maximum = {a, e};
+            if (s.premiere > ne) s.premiere = e;
             s.derniere = e;
         } else {
             s.zero_negatif |= std::signbit(x);
@@ -129,8 +123,7 @@ suivi_record suivi_initial(const double* v, int32_t ne, bool& non_fini)
 // Equation r leaves the block and equation e_echange (after r) receives its former entry.
 void suit_echange_lignes(suivi_record& s, int32_t r, int32_t e_echange)
 {
-    if (s.premiere <= r && r <= s.derniere && e_echange > s.derniere)
-        s.derniere = e_echange;
+    if (s.premiere <= r && r <= s.derniere && e_echange > s.derniere) s.derniere = e_echange;
 }
 
 // The maximum of a record over its entries r+1..ne that may be nonzero.
@@ -161,7 +154,7 @@ struct espace_elimination {
     std::vector<int32_t> lignes;   // equations below the pivot with a nonzero entry
     std::vector<double> facteurs;  // their entry divided by the pivot
     int32_t nb_lignes = 0;
-    bool contigues = false;        // lignes follow one another without a gap
+    bool contigues = false;  // lignes follow one another without a gap
     std::vector<suivi_record> suivis;
 };
 
@@ -197,22 +190,17 @@ void soustrait(double* v, double vr, const espace_elimination& f)
     const double* facteurs = f.facteurs.data();
     if (f.contigues) {
         double* w = v + f.lignes[0];
-        for (int32_t k = 0; k < f.nb_lignes; ++k)
-            w[k] -= facteurs[k] * vr;
+        for (int32_t k = 0; k < f.nb_lignes; ++k) w[k] -= facteurs[k] * vr;
     } else {
         const int32_t* lignes = f.lignes.data();
-        for (int32_t k = 0; k < f.nb_lignes; ++k)
-            v[lignes[k]] -= facteurs[k] * vr;
+        for (int32_t k = 0; k < f.nb_lignes; ++k) v[lignes[k]] -= facteurs[k] * vr;
     }
 }
 
 // Whether eliminating changes nothing in a record whose entry in equation r is vr: each entry
 // x becomes x - factor·(±0.0), which is x bit for bit unless x is -0.0 (the factors are finite:
 // the pivot is the largest entry of its record, so none exceeds 1 in magnitude).
-bool elimination_neutre(double vr, const suivi_record& s)
-{
-    return vr == 0.0 && !s.zero_negatif;
-}
+bool elimination_neutre(double vr, const suivi_record& s) { return vr == 0.0 && !s.zero_negatif; }
 
 // Eliminates unknown r from record v (an unknown after r) and brings what is known of it over
 // equations r+1..ne up to date. Equation r has left the block and equation e_echange received
@@ -230,14 +218,12 @@ void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
     const bool revoir = m.equation == r || m.equation == e_echange ||
                         (change && m.equation > r && c[m.equation] != 0.0);
     if (!change) {
-        if (revoir)
-            m = maximum_restant(v, s, r, non_fini);
+        if (revoir) m = maximum_restant(v, s, r, non_fini);
         return;
     }
     if (f.nb_lignes > 0) {
         s.premiere = min_entier(s.premiere, f.lignes[0]);
-        if (f.lignes[f.nb_lignes - 1] > s.derniere)
-            s.derniere = f.lignes[f.nb_lignes - 1];
+        if (f.lignes[f.nb_lignes - 1] > s.derniere) s.derniere = f.lignes[f.nb_lignes - 1];
     }
     if (revoir) {
         soustrait(v, vr, f);
@@ -250,8 +236,7 @@ void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
         v[e] -= f.facteurs[k] * vr;
         const double a = std::fabs(v[e]);
         fini &= a <= plus_grand_fini;
-        if (passe_devant(a, e, m))
-            m = {a, e};
+        if (passe_devant(a, e, m)) m = {a, e};
     }
     non_fini |= !fini;
 }
@@ -274,18 +259,13 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
 
 }  // namespace
 
-void echange_inconnues(matrice_systeme& m, int32_t a, int32_t b)
-{
-    echange_pointeurs(m[a], m[b]);
-}
+void echange_inconnues(matrice_systeme& m, int32_t a, int32_t b) { echange_pointeurs(m[a], m[b]); }
 
 void echange_equations(matrice_systeme& m, std::vector<double>& second_membre, int32_t e1,
                        int32_t e2, int32_t premier, int32_t dernier, bool avec_record_0)
 {
-    for (int32_t u = premier; u <= dernier; ++u)
-        std::swap(m[u]->valeurs[e1], m[u]->valeurs[e2]);
-    if (avec_record_0)
-        std::swap(m[0]->valeurs[e1], m[0]->valeurs[e2]);
+    for (int32_t u = premier; u <= dernier; ++u) std::swap(m[u]->valeurs[e1], m[u]->valeurs[e2]);
+    if (avec_record_0) std::swap(m[0]->valeurs[e1], m[0]->valeurs[e2]);
     std::swap(second_membre[e1], second_membre[e2]);
 }
 
@@ -303,18 +283,15 @@ int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t 
     for (int32_t u = 1; fin > 0 && u <= n; ++u)
         espace.suivis[u] = suivi_initial(m[u]->valeurs.data(), ne, non_fini);
     for (int32_t r = 1; r <= fin; ++r) {
-        if (non_fini)
-            verifie_bloc_fini(m, r, ne, n);
+        if (non_fini) verifie_bloc_fini(m, r, ne, n);
         const pivot p = choisit_pivot(espace.suivis, r, n);
-        if (arrete(regle, p.grandeur))
-            return r - 1;
+        if (arrete(regle, p.grandeur)) return r - 1;
         echange_equations(m, b, p.equation, r, r, n, regle.avec_record_0);
         if (regle.echange_par_entrees) {
             echange_entrees(*m[p.inconnue], *m[r], derniere);
         } else {
             echange_inconnues(m, p.inconnue, r);
-            if (suit_colonnes)
-                echange_pointeurs((*colonnes)[p.inconnue], (*colonnes)[r]);
+            if (suit_colonnes) echange_pointeurs((*colonnes)[p.inconnue], (*colonnes)[r]);
         }
         std::swap(espace.suivis[p.inconnue], espace.suivis[r]);
         elimine_sous_pivot(m, b, r, n, p.equation, espace, non_fini);
@@ -330,20 +307,18 @@ std::vector<double> retro_substitution(const matrice_systeme& m, std::vector<dou
         throw echec_calcul(message_hors_limites);
     std::vector<double> y(b.size() > static_cast<size_t>(rang) ? b.size() : rang + 1, 0.0);
     for (int32_t r = rang; r >= 1; --r) {
-        for (int32_t j = r + 1; j <= rang; ++j)
-            b[r] -= y[j] * m[j]->valeurs[r];
+        for (int32_t j = r + 1; j <= rang; ++j) b[r] -= y[j] * m[j]->valeurs[r];
         y[r] = verifie_fini(b[r] / m[r]->valeurs[r]);
     }
     return y;
 }
 
-int32_t cherche_inconnue(const matrice_systeme& m, int32_t ne, int32_t liaison,
-                         int32_t composante, int32_t n)
+int32_t cherche_inconnue(const matrice_systeme& m, int32_t ne, int32_t liaison, int32_t composante,
+                         int32_t n)
 {
     for (int32_t u = 1; u <= n && static_cast<size_t>(u) < m.size(); ++u) {
         const std::vector<double>& v = m[u]->valeurs;
-        if (v.size() <= static_cast<size_t>(ne + entree_composante))
-            continue;
+        if (v.size() <= static_cast<size_t>(ne + entree_composante)) continue;
         if (static_cast<int32_t>(v[ne + entree_liaison]) == liaison &&
             static_cast<int32_t>(v[ne + entree_composante]) == composante)
             return u;
@@ -363,35 +338,28 @@ bool gauss_pivot_total(vecteur_3& x, vecteur_3& b, systeme_3& s)
                     ligne = i;
                     colonne = j;
                 }
-        if (!(grandeur >= seuil_pivot_3))
-            return false;
-        for (int j = k; j <= 3; ++j)
-            echange(s[ligne][j], s[k][j]);
+        if (!(grandeur >= seuil_pivot_3)) return false;
+        for (int j = k; j <= 3; ++j) echange(s[ligne][j], s[k][j]);
         echange(b[ligne], b[k]);
         // The columns are exchanged in every row, the rows already pivoted included, so that
         // back-substitution pairs each coefficient with the unknown its label names.
-        for (int i = 1; i <= 4; ++i)
-            echange(s[i][colonne], s[i][k]);
+        for (int i = 1; i <= 4; ++i) echange(s[i][colonne], s[i][k]);
         for (int i = k + 1; i <= 3; ++i) {
-            if (s[i][k] == 0.0)
-                continue;
+            if (s[i][k] == 0.0) continue;
             const double f = s[i][k] / s[k][k];
-            for (int j = k; j <= 3; ++j)
-                s[i][j] -= f * s[k][j];
+            for (int j = k; j <= 3; ++j) s[i][j] -= f * s[k][j];
             b[i] -= f * b[k];
         }
     }
     vecteur_3 y;
     for (int i = 3; i >= 1; --i) {
         double somme = b[i];
-        for (int j = i + 1; j <= 3; ++j)
-            somme -= y[j] * s[i][j];
+        for (int j = i + 1; j <= 3; ++j) somme -= y[j] * s[i][j];
         y[i] = somme / s[i][i];
     }
     for (int i = 1; i <= 3; ++i) {
         const int etiquette = static_cast<int>(s[4][i]);
-        if (etiquette < 1 || etiquette > 3)
-            throw echec_calcul(message_hors_limites);
+        if (etiquette < 1 || etiquette > 3) throw echec_calcul(message_hors_limites);
         x[etiquette] = y[i];
     }
     return true;
@@ -411,10 +379,8 @@ void angles_cardan(std::array<double, 9> cible, vecteur_3& angles)
         s[4] = {{1.0, 2.0, 3.0}};
         vecteur_3 residu{{s2 - t13, s1 * s2 * c3 + c1 * s3 - t21, c1 * s2 * s3 + s1 * c3 - t32}};
         vecteur_3 pas;
-        if (!gauss_pivot_total(pas, residu, s))
-            return;
-        for (int i = 1; i <= 3; ++i)
-            angles[i] -= pas[i];
+        if (!gauss_pivot_total(pas, residu, s)) return;
+        for (int i = 1; i <= 3; ++i) angles[i] -= pas[i];
         ++compteur;
         const double somme_pas = std::fabs(pas[1]) + std::fabs(pas[2]) + std::fabs(pas[3]);
         const double somme_residu =

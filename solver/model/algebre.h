@@ -58,11 +58,12 @@ constexpr double seuil_pivot_3 = 1e-8;
 // How an elimination stops and exchanges its unknowns.
 struct regle_elimination {
     double seuil;
-    bool rejette_seuil;          // a pivot equal to the threshold stops the elimination
-    bool echange_par_entrees;    // unknowns exchanged entry by entry over 1..NE+4
-    bool avec_record_0;          // record 0 follows the equation exchanges
+    bool rejette_seuil;        // a pivot equal to the threshold stops the elimination
+    bool echange_par_entrees;  // unknowns exchanged entry by entry over 1..NE+4
+    bool avec_record_0;        // record 0 follows the equation exchanges
 };
-inline constexpr regle_elimination regle_cinematique = {seuil_pivot_cinematique, false, false, false};
+inline constexpr regle_elimination regle_cinematique = {seuil_pivot_cinematique, false, false,
+                                                        false};
 inline constexpr regle_elimination regle_globale = {seuil_pivot_global, true, false, true};
 inline constexpr regle_elimination regle_choc = {seuil_pivot_choc, true, true, true};
 
@@ -84,8 +85,7 @@ inline int32_t triangule_cinematique(matrice_systeme& m, std::vector<double>& b,
 {
     return elimine_pivot_total(m, b, ne, n, regle_cinematique, &colonnes);
 }
-inline int32_t triangule_global(matrice_systeme& m, std::vector<double>& b, int32_t ne,
-                                int32_t nu)
+inline int32_t triangule_global(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t nu)
 {
     return elimine_pivot_total(m, b, ne, nu, regle_globale);
 }
@@ -109,8 +109,8 @@ std::vector<double> retro_substitution(const matrice_systeme& m, std::vector<dou
 
 // The first unknown among records 1..n whose joint and component entries, truncated, equal
 // liaison and composante; -1 when none does.
-int32_t cherche_inconnue(const matrice_systeme& m, int32_t ne, int32_t liaison,
-                         int32_t composante, int32_t n);
+int32_t cherche_inconnue(const matrice_systeme& m, int32_t ne, int32_t liaison, int32_t composante,
+                         int32_t n);
 
 // Argument of gauss_pivot_total: rows 1..3 the matrix, row 4 the column labels (1.0, 2.0, 3.0
 // from the caller), permuted with the columns.

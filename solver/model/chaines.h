@@ -27,10 +27,10 @@ struct chn_struct {
 };
 
 struct chm_struct {
-    int32_t n = 0;                    // number of joints
-    std::vector<int32_t> liaisons;    // nb_liaisons + 1 entries, joints in 1..n
-    std::vector<int32_t> pieces;      // nb_pieces + 1 entries: 1 the frame, m + 1 after joint m
-    std::vector<type_sens> sens;      // nb_liaisons + 1 entries: entry m for joint m
+    int32_t n = 0;                  // number of joints
+    std::vector<int32_t> liaisons;  // nb_liaisons + 1 entries, joints in 1..n
+    std::vector<int32_t> pieces;    // nb_pieces + 1 entries: 1 the frame, m + 1 after joint m
+    std::vector<type_sens> sens;    // nb_liaisons + 1 entries: entry m for joint m
 };
 
 }  // namespace vorta

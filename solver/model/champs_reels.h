@@ -37,7 +37,8 @@ vecteur_3 lit_vecteur(const R& r, std::size_t decalage)
 template <class R>
 matrice_3 lit_matrice(const R& r, std::size_t decalage)
 {
-    return {{lit_vecteur(r, decalage), lit_vecteur(r, decalage + 24), lit_vecteur(r, decalage + 48)}};
+    return {
+        {lit_vecteur(r, decalage), lit_vecteur(r, decalage + 24), lit_vecteur(r, decalage + 48)}};
 }
 
 }  // namespace vorta

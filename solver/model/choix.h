@@ -19,20 +19,21 @@ enum type_mouvement_mobilite : uint8_t {
 
 struct Tmobilite {
     Tmobilite(int32_t liaison_suggeree, int32_t composante_suggeree)
-        : liaison(liaison_suggeree), liaison_proposee(liaison_suggeree),
-          composante(composante_suggeree), composante_proposee(composante_suggeree)
-    {
-    }
+        : liaison(liaison_suggeree),
+          liaison_proposee(liaison_suggeree),
+          composante(composante_suggeree),
+          composante_proposee(composante_suggeree)
+    {}
 
-    int32_t liaison;                  // chosen joint
-    int32_t liaison_proposee;         // joint suggested by the analysis
-    int32_t composante;               // chosen component code
-    int32_t composante_proposee;      // component suggested by the analysis
-    double vitesse_initiale = 0.0;    // rad/s or m/s
+    int32_t liaison;                // chosen joint
+    int32_t liaison_proposee;       // joint suggested by the analysis
+    int32_t composante;             // chosen component code
+    int32_t composante_proposee;    // component suggested by the analysis
+    double vitesse_initiale = 0.0;  // rad/s or m/s
     double acceleration_initiale = 0.0;
-    double position_initiale = 0.0;   // rad or m
+    double position_initiale = 0.0;  // rad or m
     double position_finale = 0.0;
-    bool active = true;               // its right-hand side is applied
+    bool active = true;  // its right-hand side is applied
     uint8_t type_mouvement = mouvement_uniforme;
     courbe_struct* courbe = nullptr;  // curve service of kinds 1 and 2 (owned by the curve pool)
     std::string fichier_courbe;       // 8-bit curve file name
@@ -40,16 +41,17 @@ struct Tmobilite {
 
 struct Thyperstaticite {
     Thyperstaticite(int32_t liaison_suggeree, int32_t composante_suggeree)
-        : liaison_proposee(liaison_suggeree), composante_proposee(composante_suggeree),
-          liaison(liaison_suggeree), composante(composante_suggeree)
-    {
-    }
+        : liaison_proposee(liaison_suggeree),
+          composante_proposee(composante_suggeree),
+          liaison(liaison_suggeree),
+          composante(composante_suggeree)
+    {}
 
     int32_t liaison_proposee;
     int32_t composante_proposee;
-    int32_t liaison;                  // chosen joint
-    int32_t composante;               // chosen static component code
-    double valeur = 0.0;              // imposed value, N or N·m
+    int32_t liaison;      // chosen joint
+    int32_t composante;   // chosen static component code
+    double valeur = 0.0;  // imposed value, N or N·m
 };
 
 }  // namespace vorta

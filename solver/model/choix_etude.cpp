@@ -26,8 +26,7 @@ int32_t unite_ordonnee(int32_t composante, uint8_t type_mouvement)
 {
     const bool rotation = composante < composante_translation_x;
     const bool vitesse = type_mouvement == mouvement_courbe_vitesse;
-    if (rotation)
-        return vitesse ? unite_vitesse_angulaire : unite_angle;
+    if (rotation) return vitesse ? unite_vitesse_angulaire : unite_angle;
     return vitesse ? unite_vitesse_lineaire : unite_distance;
 }
 
@@ -37,8 +36,7 @@ void prepare_courbe(int32_t n, Tmobilite& mobilite)
         unite_temps, unite_ordonnee(mobilite.composante, mobilite.type_mouvement));
     charge_courbe(mobilite.fichier_courbe, mobilite.courbe,
                   mobilite.type_mouvement == mouvement_courbe_vitesse);
-    if (mobilite.type_mouvement == mouvement_courbe_position)
-        mobilite.position_initiale = 0.0;
+    if (mobilite.type_mouvement == mouvement_courbe_position) mobilite.position_initiale = 0.0;
     valeur_courbe(n, 0.0, mobilite.position_initiale, mobilite.vitesse_initiale,
                   mobilite.acceleration_initiale);
 }
@@ -47,8 +45,7 @@ void prepare_courbe(int32_t n, Tmobilite& mobilite)
 
 int32_t lit_mobilite_proposee(int32_t n, mobilite_struct& mobilite)
 {
-    if (!indice_valide(n, mecanisme.degre_mobilite))
-        return -1;
+    if (!indice_valide(n, mecanisme.degre_mobilite)) return -1;
     const Tmobilite& m = element(mecanisme.mobilites, n, mecanisme.degre_mobilite);
     std::memset(&mobilite, 0, sizeof mobilite);
     mobilite.liaison = m.liaison_proposee;
@@ -58,8 +55,7 @@ int32_t lit_mobilite_proposee(int32_t n, mobilite_struct& mobilite)
 
 int32_t lit_mobilite_choisie(int32_t n, mobilite_struct& mobilite)
 {
-    if (!indice_valide(n, mecanisme.degre_mobilite))
-        return -1;
+    if (!indice_valide(n, mecanisme.degre_mobilite)) return -1;
     const Tmobilite& m = element(mecanisme.mobilites, n, mecanisme.degre_mobilite);
     mobilite.liaison = m.liaison;
     mobilite.composante = m.composante;
@@ -73,14 +69,14 @@ int32_t lit_mobilite_choisie(int32_t n, mobilite_struct& mobilite)
 
 int32_t enregistre_mobilite(int32_t n, const mobilite_struct& mobilite)
 {
-    if (!indice_valide(n, mecanisme.degre_mobilite))
-        return -1;
+    if (!indice_valide(n, mecanisme.degre_mobilite)) return -1;
     Tmobilite& m = element(mecanisme.mobilites, n, mecanisme.degre_mobilite);
     m.liaison = mobilite.liaison;
     m.composante = mobilite.composante;
     m.vitesse_initiale = mobilite.vitesse_initiale;
     m.acceleration_initiale = 0.0;
-    m.position_initiale = mecanisme.type_etude == etude_dynamique ? 0.0 : mobilite.position_initiale;
+    m.position_initiale =
+        mecanisme.type_etude == etude_dynamique ? 0.0 : mobilite.position_initiale;
     m.position_finale = mobilite.position_finale;
     if (mobilite.type_mouvement >= mouvement_uniforme && mobilite.type_mouvement <= mouvement_libre)
         m.type_mouvement = static_cast<uint8_t>(mobilite.type_mouvement);
@@ -94,9 +90,9 @@ int32_t enregistre_mobilite(int32_t n, const mobilite_struct& mobilite)
 
 int32_t lit_hyperstaticite_proposee(int32_t n, hyper_struct& hyper)
 {
-    if (!indice_valide(n, mecanisme.degre_hyperstaticite))
-        return -1;
-    const Thyperstaticite& h = element(mecanisme.hyperstaticites, n, mecanisme.degre_hyperstaticite);
+    if (!indice_valide(n, mecanisme.degre_hyperstaticite)) return -1;
+    const Thyperstaticite& h =
+        element(mecanisme.hyperstaticites, n, mecanisme.degre_hyperstaticite);
     hyper.liaison = h.liaison_proposee;
     hyper.composante = h.composante_proposee;
     hyper.valeur = 0.0;
@@ -105,8 +101,7 @@ int32_t lit_hyperstaticite_proposee(int32_t n, hyper_struct& hyper)
 
 int32_t enregistre_hyperstaticite(int32_t n, const hyper_struct& hyper)
 {
-    if (!indice_valide(n, mecanisme.degre_hyperstaticite))
-        return -1;
+    if (!indice_valide(n, mecanisme.degre_hyperstaticite)) return -1;
     Thyperstaticite& h = element(mecanisme.hyperstaticites, n, mecanisme.degre_hyperstaticite);
     h.liaison = hyper.liaison;
     h.composante = hyper.composante;

@@ -36,7 +36,8 @@ courbe_struct* nouveau_bloc_courbe(int32_t unite_abscisse, int32_t unite_ordonne
 
 bool charge_courbe(const std::string& fichier, courbe_struct* bloc, bool mode)
 {
-    if (mecanisme.courbe_hote == nullptr || bloc == nullptr || fichier.size() >= sizeof(bloc->fichier))
+    if (mecanisme.courbe_hote == nullptr || bloc == nullptr ||
+        fichier.size() >= sizeof(bloc->fichier))
         return false;
     std::memset(bloc->fichier, 0, sizeof(bloc->fichier));
     std::memcpy(bloc->fichier, fichier.data(), fichier.size());
@@ -50,23 +51,21 @@ bool evalue_courbe(courbe_struct& bloc, double abscisse, double& valeur_1, doubl
                    double& valeur_3)
 {
     valeur_1 = valeur_2 = valeur_3 = 0.0;
-    if (mecanisme.courbe_hote == nullptr)
-        return false;
+    if (mecanisme.courbe_hote == nullptr) return false;
     bloc.requete = requete_evalue;
     bloc.abscisse = abscisse;
-    if (mecanisme.courbe_hote(&bloc) <= 0)
-        return false;
+    if (mecanisme.courbe_hote(&bloc) <= 0) return false;
     valeur_1 = bloc.valeur_1;
     valeur_2 = bloc.valeur_2;
     valeur_3 = bloc.valeur_3;
     return true;
 }
 
-void valeur_courbe(int32_t n, double t, double& position, double& vitesse,
-                   double& acceleration)
+void valeur_courbe(int32_t n, double t, double& position, double& vitesse, double& acceleration)
 {
     position = vitesse = acceleration = 0.0;
-    const Tmobilite& mobilite = element(mecanisme.mobilites, n, static_cast<int32_t>(mecanisme.mobilites.size()) - 1);
+    const Tmobilite& mobilite =
+        element(mecanisme.mobilites, n, static_cast<int32_t>(mecanisme.mobilites.size()) - 1);
     if (mobilite.courbe != nullptr)
         evalue_courbe(*mobilite.courbe, t, position, vitesse, acceleration);
 }

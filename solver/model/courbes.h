@@ -27,8 +27,7 @@ bool evalue_courbe(courbe_struct& bloc, double abscisse, double& valeur_1, doubl
 
 // Position, speed and acceleration of driven motion n at time t from its curve; 0.0, 0.0, 0.0
 // when the motion has no curve or the host cannot evaluate it.
-void valeur_courbe(int32_t n, double t, double& position, double& vitesse,
-                   double& acceleration);
+void valeur_courbe(int32_t n, double t, double& position, double& vitesse, double& acceleration);
 
 // Asks the host to release each curve block that names a file (request 2), in the order the
 // blocks were allocated, then frees the blocks.

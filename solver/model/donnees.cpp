@@ -14,8 +14,7 @@ constexpr char separateur = '/';
 
 std::string repertoire(const std::string& texte)
 {
-    if (texte.empty() || texte.back() == separateur)
-        return texte;
+    if (texte.empty() || texte.back() == separateur) return texte;
     return texte + separateur;
 }
 
@@ -27,7 +26,8 @@ int32_t installe_donnees(const donnees_init_struct& donnees)
     mecanisme.repertoire_solveur = repertoire(texte_champ(donnees.repertoire_solveur));
     mecanisme.repertoire_travail = repertoire(texte_champ(donnees.repertoire_travail));
     mecanisme.fichier_aide = mecanisme.repertoire_solveur + "vorta.hlp";
-    mecanisme.fichier_mecanisme = mecanisme.repertoire_travail + texte_champ(donnees.nom_mecanisme) + ".VOR";
+    mecanisme.fichier_mecanisme =
+        mecanisme.repertoire_travail + texte_champ(donnees.nom_mecanisme) + ".VOR";
     return charge_textes();
 }
 

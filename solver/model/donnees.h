@@ -30,8 +30,7 @@ template <size_t N>
 std::string texte_champ(const char (&champ)[N])
 {
     size_t longueur = 0;
-    while (longueur < N && champ[longueur] != '\0')
-        ++longueur;
+    while (longueur < N && champ[longueur] != '\0') ++longueur;
     return std::string(champ, longueur);
 }
 
@@ -40,8 +39,7 @@ template <size_t N>
 void ecrit_champ(char (&champ)[N], const std::string& texte)
 {
     const size_t longueur = texte.size() < N ? texte.size() : N - 1;
-    for (size_t i = 0; i < N; ++i)
-        champ[i] = i < longueur ? texte[i] : '\0';
+    for (size_t i = 0; i < N; ++i) champ[i] = i < longueur ? texte[i] : '\0';
 }
 
 }  // namespace vorta

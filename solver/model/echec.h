@@ -31,10 +31,8 @@ void journal_erreur(const std::string& procedure) noexcept;
 // have raised (this platform computes NaN and infinities silently).
 inline double verifie_fini(double x)
 {
-    if (std::isnan(x))
-        throw echec_calcul(message_operation_invalide);
-    if (std::isinf(x))
-        throw echec_calcul(message_depassement);
+    if (std::isnan(x)) throw echec_calcul(message_operation_invalide);
+    if (std::isinf(x)) throw echec_calcul(message_depassement);
     return x;
 }
 

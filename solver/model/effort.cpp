@@ -5,11 +5,11 @@
 #include <array>
 #include <string>
 
-#include "composantes.h"
-#include "echec.h"
 #include "champs_reels.h"
+#include "composantes.h"
 #include "courbes.h"
 #include "donnees.h"
+#include "echec.h"
 #include "messages.h"
 #include "module_state.h"
 #include "piece.h"
@@ -22,15 +22,17 @@ namespace {
 // -1 where the pair names no kind.
 constexpr int8_t aucun = -1;
 constexpr int8_t table_types_hote[9][3] = {
-    {effort_fixe, effort_fixe_variable, effort_fixe_inconnu},          // force and moment of fixed direction
-    {effort_lie, effort_lie_variable, effort_lie_inconnu},          // force and moment bound to a part
-    {effort_verin, effort_verin_variable, effort_verin_inconnu},          // linear actuator
-    {effort_moteur, effort_moteur_variable, effort_moteur_inconnu},        // motor torque about a joint
-    {effort_ressort, effort_ressort_variable, aucun},    // spring
-    {effort_amortisseur_liaison, effort_amortisseur_liaison, effort_amortisseur_liaison},       // joint damper
-    {effort_torsion, effort_torsion_variable, aucun},    // torsion bar
-    {effort_amortisseur, effort_amortisseur_variable, aucun},    // linear damper
-    {effort_frein_constant, effort_frein_variable, aucun},    // brake
+    {effort_fixe, effort_fixe_variable,
+     effort_fixe_inconnu},                                  // force and moment of fixed direction
+    {effort_lie, effort_lie_variable, effort_lie_inconnu},  // force and moment bound to a part
+    {effort_verin, effort_verin_variable, effort_verin_inconnu},     // linear actuator
+    {effort_moteur, effort_moteur_variable, effort_moteur_inconnu},  // motor torque about a joint
+    {effort_ressort, effort_ressort_variable, aucun},                // spring
+    {effort_amortisseur_liaison, effort_amortisseur_liaison,
+     effort_amortisseur_liaison},                              // joint damper
+    {effort_torsion, effort_torsion_variable, aucun},          // torsion bar
+    {effort_amortisseur, effort_amortisseur_variable, aucun},  // linear damper
+    {effort_frein_constant, effort_frein_variable, aucun},     // brake
 };
 
 struct Tdescription_effort {
@@ -43,27 +45,27 @@ struct Tdescription_effort {
 
 constexpr Tdescription_effort table_effort[nb_types_effort] = {
     // variable, two parts, known, unknown, brake
-    {false, false, true, false, false},   // effort_fixe
-    {false, false, false, true, false},   // effort_fixe_inconnu
-    {true, false, true, false, false},    // effort_fixe_variable
-    {false, false, true, false, false},   // effort_lie
-    {false, false, false, true, false},   // effort_lie_inconnu
-    {true, false, true, false, false},    // effort_lie_variable
-    {false, true, true, false, false},    // effort_verin
-    {false, true, false, true, false},    // effort_verin_inconnu
-    {true, true, true, false, false},     // effort_verin_variable
-    {false, true, true, false, false},    // effort_moteur
-    {false, true, false, true, false},    // effort_moteur_inconnu
-    {true, true, true, false, false},     // effort_moteur_variable
-    {false, true, true, false, false},    // effort_ressort
-    {true, true, true, false, false},     // effort_ressort_variable
-    {false, true, true, false, false},    // effort_torsion
-    {true, false, true, false, false},    // effort_torsion_variable
-    {false, true, false, false, true},    // effort_frein_constant
-    {true, true, false, false, true},     // effort_frein_variable
-    {false, true, true, false, false},    // effort_amortisseur_liaison
-    {false, true, true, false, false},    // effort_amortisseur
-    {true, true, true, false, false},     // effort_amortisseur_variable
+    {false, false, true, false, false},  // effort_fixe
+    {false, false, false, true, false},  // effort_fixe_inconnu
+    {true, false, true, false, false},   // effort_fixe_variable
+    {false, false, true, false, false},  // effort_lie
+    {false, false, false, true, false},  // effort_lie_inconnu
+    {true, false, true, false, false},   // effort_lie_variable
+    {false, true, true, false, false},   // effort_verin
+    {false, true, false, true, false},   // effort_verin_inconnu
+    {true, true, true, false, false},    // effort_verin_variable
+    {false, true, true, false, false},   // effort_moteur
+    {false, true, false, true, false},   // effort_moteur_inconnu
+    {true, true, true, false, false},    // effort_moteur_variable
+    {false, true, true, false, false},   // effort_ressort
+    {true, true, true, false, false},    // effort_ressort_variable
+    {false, true, true, false, false},   // effort_torsion
+    {true, false, true, false, false},   // effort_torsion_variable
+    {false, true, false, false, true},   // effort_frein_constant
+    {true, true, false, false, true},    // effort_frein_variable
+    {false, true, true, false, false},   // effort_amortisseur_liaison
+    {false, true, true, false, false},   // effort_amortisseur
+    {true, true, true, false, false},    // effort_amortisseur_variable
 };
 
 const Tdescription_effort& description(uint8_t type)
@@ -94,7 +96,8 @@ bool lie_a_une_liaison(int32_t type)
 Ttype_abscisse type_abscisse_de(uint8_t type, int32_t parametre)
 {
     if (parametre == 0) return abscisse_temps;
-    if (parametre > 0) return type == effort_ressort_variable ? abscisse_longueur : abscisse_position;
+    if (parametre > 0)
+        return type == effort_ressort_variable ? abscisse_longueur : abscisse_position;
     switch (type) {
     case effort_fixe_variable:
     case effort_lie_variable:
@@ -169,8 +172,8 @@ int32_t TEffort::initialise(const effort_struct& r, int32_t numero_effort,
     piece[1] = numeros[1];
     piece[2] = deux ? numeros[2] : 0;
     for (int i = 1; i <= 2; ++i) {
-        point_initial[i] = point_local[i] = point_absolu[i] = lit_vecteur(r, i == 1 ? offsetof(effort_struct, point_1)
-                                                                           : offsetof(effort_struct, point_2));
+        point_initial[i] = point_local[i] = point_absolu[i] = lit_vecteur(
+            r, i == 1 ? offsetof(effort_struct, point_1) : offsetof(effort_struct, point_2));
     }
     liaison[1] = liaison[2] = r.liaison;
     if (effort_frein(type)) *enregistrement_etat(liaison_nommee) = etat_frein;

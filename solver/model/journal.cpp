@@ -20,8 +20,7 @@ constexpr const char* fin_ligne = "\r\n";
 bool message_echec_en_cours(std::string& message)
 {
     const std::exception_ptr echec = std::current_exception();
-    if (!echec)
-        return false;
+    if (!echec) return false;
     try {
         std::rethrow_exception(echec);
     } catch (const std::exception& e) {
@@ -46,10 +45,9 @@ std::string ligne_date()
 std::string bloc(const std::string& procedure)
 {
     std::string message;
-    const std::string derniere =
-        message_echec_en_cours(message)
-            ? "Exception:  " + message + ", dans la procédure " + procedure
-            : "Erreur dans la procédure " + procedure;
+    const std::string derniere = message_echec_en_cours(message)
+                                     ? "Exception:  " + message + ", dans la procédure " + procedure
+                                     : "Erreur dans la procédure " + procedure;
     const std::string lignes[] = {
         "",
         "",
@@ -60,8 +58,7 @@ std::string bloc(const std::string& procedure)
         derniere,
     };
     std::string texte;
-    for (const std::string& ligne : lignes)
-        texte += texte_ansi(ligne) + fin_ligne;
+    for (const std::string& ligne : lignes) texte += texte_ansi(ligne) + fin_ligne;
     return texte;
 }
 

@@ -17,13 +17,13 @@ namespace {
 
 // Host code of each message kind, by kind.
 constexpr int32_t codes_types[] = {message_avertissement, message_erreur, message_information,
-                                    message_confirmation, message_simple};
+                                   message_confirmation, message_simple};
 
 // Host code of each button, by button index.
 constexpr int32_t codes_boutons[nb_boutons] = {
-    bouton_oui,        bouton_non,    bouton_ok,         bouton_annuler,
-    bouton_abandonner, bouton_reessayer, bouton_ignorer, bouton_tous,
-    bouton_non_a_tous, bouton_oui_a_tous, bouton_aide,   bouton_fermer};
+    bouton_oui,        bouton_non,        bouton_ok,      bouton_annuler,
+    bouton_abandonner, bouton_reessayer,  bouton_ignorer, bouton_tous,
+    bouton_non_a_tous, bouton_oui_a_tous, bouton_aide,    bouton_fermer};
 
 // Default message texts; the entries not listed stay empty.
 const std::pair<int, const char*> textes_defaut[] = {
@@ -90,8 +90,7 @@ std::string scientifique_court(double x, int32_t largeur)
 {
     const std::string texte = scientifique(x, largeur);
     const size_t e = texte.find('E');
-    if (e == std::string::npos || e + 2 > texte.size())
-        return " " + texte;
+    if (e == std::string::npos || e + 2 > texte.size()) return " " + texte;
     std::string exposant = texte.substr(e + 2);
     const size_t premier = exposant.find_first_not_of('0');
     exposant = premier == std::string::npos ? "0" : exposant.substr(premier);
@@ -100,19 +99,16 @@ std::string scientifique_court(double x, int32_t largeur)
 
 // Unicode code points of the Windows-1252 bytes 0x80..0x9F (0 where the code page has none).
 constexpr char32_t cp1252_80_9f[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 char octet_cp1252(char32_t point)
 {
-    if (point < 0x80 || (point >= 0xA0 && point <= 0xFF))
-        return static_cast<char>(point);
+    if (point < 0x80 || (point >= 0xA0 && point <= 0xFF)) return static_cast<char>(point);
     for (int i = 0; i < 32; ++i)
-        if (cp1252_80_9f[i] == point && point != 0)
-            return static_cast<char>(0x80 + i);
+        if (cp1252_80_9f[i] == point && point != 0) return static_cast<char>(0x80 + i);
     return '?';
 }
 
@@ -122,12 +118,10 @@ int sequence_utf8(std::string_view texte, size_t i, char32_t& point)
     const auto o = [&](size_t k) { return static_cast<unsigned char>(texte[k]); };
     const unsigned char c = o(i);
     int longueur = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 0;
-    if (c >= 0xF5 || longueur == 0 || i + longueur > texte.size())
-        return 0;
+    if (c >= 0xF5 || longueur == 0 || i + longueur > texte.size()) return 0;
     point = c & (0x7F >> longueur);
     for (int k = 1; k < longueur; ++k) {
-        if ((o(i + k) & 0xC0) != 0x80)
-            return 0;
+        if ((o(i + k) & 0xC0) != 0x80) return 0;
         point = (point << 6) | (o(i + k) & 0x3F);
     }
     const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
@@ -138,15 +132,11 @@ int sequence_utf8(std::string_view texte, size_t i, char32_t& point)
 
 }  // namespace
 
-int32_t code_type_message(type_message type)
-{
-    return codes_types[type];
-}
+int32_t code_type_message(type_message type) { return codes_types[type]; }
 
 int32_t code_boutons(boutons choix, int32_t& nombre)
 {
-    if (choix.vide() || choix == boutons{bt_aide})
-        choix.ajoute(bt_ok);
+    if (choix.vide() || choix == boutons{bt_aide}) choix.ajoute(bt_ok);
     int32_t somme = 0;
     nombre = 0;
     for (int i = 0; i < nb_boutons; ++i) {
@@ -158,13 +148,11 @@ int32_t code_boutons(boutons choix, int32_t& nombre)
     return somme;
 }
 
-int32_t affiche_message(const std::string& texte, type_message type, boutons choix,
-                        int32_t aide)
+int32_t affiche_message(const std::string& texte, type_message type, boutons choix, int32_t aide)
 {
     int32_t nombre = 0;
     const int32_t somme = code_boutons(choix, nombre);
-    if (mecanisme.message_hote == nullptr)
-        return mr_ok;
+    if (mecanisme.message_hote == nullptr) return mr_ok;
     const std::string ansi = texte_ansi(texte);
     return mecanisme.message_hote(ansi.c_str(), code_type_message(type), somme, aide);
 }
@@ -172,26 +160,20 @@ int32_t affiche_message(const std::string& texte, type_message type, boutons cho
 int32_t charge_textes()
 {
     textes.fill(std::string());
-    for (const auto& [index, texte] : textes_defaut)
-        textes[index] = texte;
+    for (const auto& [index, texte] : textes_defaut) textes[index] = texte;
     return 0;
 }
 
 std::string nombre_en_texte(double x, int32_t largeur, int32_t decimales)
 {
     largeur = std::clamp(largeur, 0, largeur_max);
-    if (std::fabs(x) < seuil_zero_texte)
-        x = 0.0;
-    if (decimales < 0)
-        return fixe(std::floor(x + 0.5), largeur, 0);
+    if (std::fabs(x) < seuil_zero_texte) x = 0.0;
+    if (decimales < 0) return fixe(std::floor(x + 0.5), largeur, 0);
     decimales = std::min(decimales, decimales_max);
-    if (decimales == 0)
-        return aligne_a_droite(scientifique(x, largeur), largeur);
-    if (x == 0.0)
-        return fixe(x, largeur, decimales);
+    if (decimales == 0) return aligne_a_droite(scientifique(x, largeur), largeur);
+    if (x == 0.0) return fixe(x, largeur, decimales);
     const double limite = std::pow(10.0, largeur - decimales - 3) - 1.0;
-    if (std::fabs(x) > limite)
-        return scientifique_court(x, largeur + 2);
+    if (std::fabs(x) > limite) return scientifique_court(x, largeur + 2);
     return fixe(x, largeur, decimales);
 }
 

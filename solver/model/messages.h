@@ -18,7 +18,7 @@ enum type_message : uint8_t {
     mt_erreur = 1,
     mt_information = 2,
     mt_confirmation = 3,
-    mt_simple = 4,         // plain
+    mt_simple = 4,  // plain
 };
 
 // Buttons of a message, by index.
@@ -44,8 +44,7 @@ public:
     boutons() = default;
     boutons(std::initializer_list<bouton> liste)
     {
-        for (bouton b : liste)
-            ajoute(b);
+        for (bouton b : liste) ajoute(b);
     }
     void ajoute(bouton b) { bits_ |= static_cast<uint16_t>(1u << b); }
     bool contient(bouton b) const { return (bits_ >> b) & 1u; }
@@ -66,8 +65,7 @@ int32_t code_boutons(boutons choix, int32_t& nombre);
 // Shows a message through the host's message callback and returns its answer unchanged. The
 // text may be UTF-8 or already Windows-1252; the host receives Windows-1252. Without a
 // registered callback the message is not shown and the answer is OK.
-int32_t affiche_message(const std::string& texte, type_message type, boutons choix,
-                        int32_t aide);
+int32_t affiche_message(const std::string& texte, type_message type, boutons choix, int32_t aide);
 
 // Message texts, indexed 0..216; filled with their defaults (UTF-8) by charge_textes.
 constexpr int nb_textes = 217;

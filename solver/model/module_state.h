@@ -35,12 +35,12 @@ struct Tmecanisme {
     // Directories end with the platform separator "/" once init_donnees stored them.
     std::string repertoire_solveur;
     std::string repertoire_travail;
-    std::string fichier_mecanisme;      // repertoire_travail + name + ".VOR"
-    std::string fichier_aide;           // repertoire_solveur + "vorta.hlp"
+    std::string fichier_mecanisme;  // repertoire_travail + name + ".VOR"
+    std::string fichier_aide;       // repertoire_solveur + "vorta.hlp"
 
-    uint8_t type_etude = 0;             // code_etude
+    uint8_t type_etude = 0;  // code_etude
     int32_t nb_positions = 0;
-    double duree_etude = 0.0;           // s
+    double duree_etude = 0.0;  // s
 
     int32_t nb_pieces = 0;
     table_objets<Tpiece> pieces;
@@ -56,7 +56,7 @@ struct Tmecanisme {
     int32_t degre_hyperstaticite = 0;
     table_objets<Thyperstaticite> hyperstaticites;
 
-    double tolerance_position = 0.0;    // convergence of the loop closure, contact distance
+    double tolerance_position = 0.0;  // convergence of the loop closure, contact distance
 
     // Host callbacks; null until msg_callback and spl_callback ran.
     fonction_message message_hote = nullptr;
@@ -89,29 +89,29 @@ struct Tcalcul {
     // reference against which the user's choice of driven motions is checked.
     int32_t rang_reference = 0;
     int32_t nb_mobilites_libres = 0;
-    bool cinematique_determinee = false;    // the chosen driven motions determine the kinematics
+    bool cinematique_determinee = false;  // the chosen driven motions determine the kinematics
 
     // The global system: sizes set by the calculation set-up, and the unknowns laid out by
     // the last build.
-    int32_t nb_inconnues_statiques = 0;     // static unknowns of the joints
-    int32_t nb_inconnues_efforts = 0;       // static unknowns of the unknown loads
-    int32_t nb_equations_globales = 0;      // NE
-    int32_t nb_inconnues_reservees = 0;     // records allocated (load unknowns at most)
-    int32_t nb_inconnues_globales = 0;      // NU of the last build
-    int32_t nb_inconnues_cin_globales = 0;  // its kinematic unknowns (the leading records)
-    int32_t nb_inconnues_stat_globales = 0; // its static unknowns
-    int32_t rang_global = 0;                // rank of the last elimination
-    matrice_systeme matrice_globale;        // records 0..NU, entries 1..NE+4
+    int32_t nb_inconnues_statiques = 0;      // static unknowns of the joints
+    int32_t nb_inconnues_efforts = 0;        // static unknowns of the unknown loads
+    int32_t nb_equations_globales = 0;       // NE
+    int32_t nb_inconnues_reservees = 0;      // records allocated (load unknowns at most)
+    int32_t nb_inconnues_globales = 0;       // NU of the last build
+    int32_t nb_inconnues_cin_globales = 0;   // its kinematic unknowns (the leading records)
+    int32_t nb_inconnues_stat_globales = 0;  // its static unknowns
+    int32_t rang_global = 0;                 // rank of the last elimination
+    matrice_systeme matrice_globale;         // records 0..NU, entries 1..NE+4
     std::vector<double> second_membre_global;
     matrice_systeme matrice_efforts_inconnus;  // one record per load unknown
-    int32_t ligne_globale = 0;              // row counter of the system being written
+    int32_t ligne_globale = 0;                 // row counter of the system being written
     // Right-hand side block of the equations being written (1..6), shared with the joint
     // kinds whose relation rows write their second members here.
     double second_membre_bloc_travail[7] = {};
     // Cleared by a joint whose friction state changed during a solve: the force iteration
     // then runs another pass.
     bool efforts_convergents = true;
-    bool statique_possible = false;         // the force study is possible
+    bool statique_possible = false;  // the force study is possible
     // Rank of the force solution of the preliminary analysis.
     int32_t rang_global_reference = 0;
     // Joints of the gear and roller kinds, counted when the global system is sized.
@@ -120,14 +120,14 @@ struct Tcalcul {
     // The run: step routine of position_suivante, steps, position and time.
     uint8_t mode_calcul = 0;
     uint8_t sous_mode_calcul = 0;
-    int32_t nb_liaisons_frottement = 0;     // joints with friction
+    int32_t nb_liaisons_frottement = 0;  // joints with friction
     // Nominal time step: the step between two positions (s; one time unit per position in
     // geometric and static studies).
     double pas_nominal = 1.0;
-    double pas_calcul = 0.0;                // current time step, s
-    int32_t numero_position = 0;            // last computed position, -1 after R_a_Z
-    double temps_courant = 0.0;             // s
-    double temps_formule = 0.0;             // value of T in the formula language
+    double pas_calcul = 0.0;      // current time step, s
+    int32_t numero_position = 0;  // last computed position, -1 after R_a_Z
+    double temps_courant = 0.0;   // s
+    double temps_formule = 0.0;   // value of T in the formula language
 };
 
 extern Tmecanisme mecanisme;
@@ -136,7 +136,7 @@ extern Tcalcul calcul;
 // Study defaults restored by init_donnees and R_a_Z.
 constexpr uint8_t type_etude_defaut = etude_mixte;
 constexpr int32_t nb_positions_defaut = 1;
-constexpr double duree_etude_defaut = 1.0;        // s
+constexpr double duree_etude_defaut = 1.0;  // s
 // Loop-closure convergence and contact distance, m: well under a CAD model's precision.
 constexpr double tolerance_position_defaut = 1e-7;
 
@@ -162,8 +162,7 @@ void supprime_element(table_objets<T>& table, int32_t& nombre, int32_t n)
 {
     if (n < 1 || n > nombre || static_cast<size_t>(nombre) >= table.size())
         throw echec_calcul(message_hors_limites);
-    for (int32_t i = n; i < nombre; ++i)
-        table[i] = std::move(table[i + 1]);
+    for (int32_t i = n; i < nombre; ++i) table[i] = std::move(table[i + 1]);
     table[nombre].reset();
     --nombre;
 }

@@ -8,9 +8,9 @@
 #include <numbers>
 
 #include "algebre.h"
-#include "echec.h"
 #include "champs_reels.h"
 #include "donnees.h"
+#include "echec.h"
 #include "module_state.h"
 
 namespace vorta {
@@ -27,10 +27,7 @@ constexpr double sinus_nul = 1e-6;
 // by rounding noise, and an angle error of 1e-8 rad is under the position tolerance.
 constexpr double cosinus_nul = 1e-8;
 
-matrice_3 identite()
-{
-    return {{{{1.0, 0.0, 0.0}}, {{0.0, 1.0, 0.0}}, {{0.0, 0.0, 1.0}}}};
-}
+matrice_3 identite() { return {{{{1.0, 0.0, 0.0}}, {{0.0, 1.0, 0.0}}, {{0.0, 0.0, 1.0}}}}; }
 
 }  // namespace
 
@@ -116,15 +113,19 @@ void Tpiece::rotation_relative(int32_t i, int32_t j, double& angle, vecteur_3& a
 {
     matrice_3 m;
     produit_matrices_3(element(mecanisme.pieces, j, mecanisme.nb_pieces).orientation,
-                       element(mecanisme.pieces, i, mecanisme.nb_pieces).orientation, m, true, false);
+                       element(mecanisme.pieces, i, mecanisme.nb_pieces).orientation, m, true,
+                       false);
     const double c = (m[1][1] + m[2][2] + m[3][3] - 1.0) / 2.0;
     const vecteur_3 oppose = {{m[2][3] - m[3][2], m[3][1] - m[1][3], m[1][2] - m[2][1]}};
     const double s = norme(oppose) / 2.0;
     if (s > sinus_nul) {
         for (int k = 1; k <= 3; ++k) axe[k] = oppose[k] / (2.0 * s);
-        if (c > cosinus_nul) angle = std::atan(s / c);
-        else if (c < -cosinus_nul) angle = std::atan(s / c) + std::numbers::pi;
-        else angle = std::numbers::pi / 2.0;
+        if (c > cosinus_nul)
+            angle = std::atan(s / c);
+        else if (c < -cosinus_nul)
+            angle = std::atan(s / c) + std::numbers::pi;
+        else
+            angle = std::numbers::pi / 2.0;
         return;
     }
     if (c > 0.0) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "vecteurs.h"
 #include "records.h"
+#include "vecteurs.h"
 
 namespace vorta {
 
@@ -39,22 +39,22 @@ public:
     // are): 0, or -1 after an error-log block.
     int32_t resultats(res_piece_struct& resultat) const;
 
-    vecteur_3 origine;                 // origin of the base frame, m
-    vecteur_3 centre;                  // centre of gravity at set-up, global frame
-    vecteur_3 centre_local;            // after actualise_inertie: in the arrival joint's frame
-    double position[7] = {};           // 1-3 Cardan angles x-y-z of the rotation, 4-6 G
-    double acceleration[7] = {};       // 1-3 angular acceleration, 4-6 acceleration of G
-    double vitesse_precedente[7] = {}; // velocity at the previous step
-    double vitesse[7] = {};            // 1-3 angular velocity, 4-6 velocity of G
-    matrice_3 repere_local;            // frame relative to the arrival joint's frame
-    matrice_3 orientation;             // orientation matrix (rows: the part's axes)
-    vecteur_3 complement;              // cleared with the kinematic values
-    double masse = 0.0;                // kg
-    matrice_3 inertie;                 // kg·m²; at G on the base axes after actualise_inertie
-    matrice_3 axes;                    // base-frame axes, rows x, y, z
-    int32_t liaison_arrivee = 0;       // joint through which the chains reach the part
-    std::string nom;                   // 8-bit name, at most 255 characters
-    bool atteinte = false;             // reached by the current traversal
+    vecteur_3 origine;                  // origin of the base frame, m
+    vecteur_3 centre;                   // centre of gravity at set-up, global frame
+    vecteur_3 centre_local;             // after actualise_inertie: in the arrival joint's frame
+    double position[7] = {};            // 1-3 Cardan angles x-y-z of the rotation, 4-6 G
+    double acceleration[7] = {};        // 1-3 angular acceleration, 4-6 acceleration of G
+    double vitesse_precedente[7] = {};  // velocity at the previous step
+    double vitesse[7] = {};             // 1-3 angular velocity, 4-6 velocity of G
+    matrice_3 repere_local;             // frame relative to the arrival joint's frame
+    matrice_3 orientation;              // orientation matrix (rows: the part's axes)
+    vecteur_3 complement;               // cleared with the kinematic values
+    double masse = 0.0;                 // kg
+    matrice_3 inertie;                  // kg·m²; at G on the base axes after actualise_inertie
+    matrice_3 axes;                     // base-frame axes, rows x, y, z
+    int32_t liaison_arrivee = 0;        // joint through which the chains reach the part
+    std::string nom;                    // 8-bit name, at most 255 characters
+    bool atteinte = false;              // reached by the current traversal
 };
 
 // The number of the part a record names: the last part of that name, 1 (the frame) for an

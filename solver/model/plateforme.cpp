@@ -8,8 +8,8 @@ namespace vorta {
 
 int32_t boite_avertissement(const std::string& texte, boutons_avertissement choix)
 {
-    const boutons jeu = choix == avertissement_ok ? boutons{bt_ok}
-                                                  : boutons{bt_abandonner, bt_ignorer};
+    const boutons jeu =
+        choix == avertissement_ok ? boutons{bt_ok} : boutons{bt_abandonner, bt_ignorer};
     return affiche_message(texte, mt_avertissement, jeu, 0);
 }
 

@@ -8,8 +8,8 @@
 namespace vorta {
 
 enum boutons_avertissement : uint8_t {
-    avertissement_ok,                  // OK alone
-    avertissement_abandon_ignorer,     // Abort and Ignore
+    avertissement_ok,               // OK alone
+    avertissement_abandon_ignorer,  // Abort and Ignore
 };
 
 // Shows a warning with the given buttons; the modal result (mr_ok, mr_abandonner or

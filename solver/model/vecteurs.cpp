@@ -12,10 +12,8 @@ namespace vorta {
 int32_t signe_tolerance(double x, double tol)
 {
     const double t = std::fabs(tol);
-    if (x >= t)
-        return 1;
-    if (x <= -t)
-        return -1;
+    if (x >= t) return 1;
+    if (x <= -t) return -1;
     return 0;
 }
 
@@ -33,17 +31,13 @@ double produit_scalaire(const vecteur_3& a, const vecteur_3& b)
     return a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
 }
 
-double norme(const vecteur_3& a)
-{
-    return std::sqrt(produit_scalaire(a, a));
-}
+double norme(const vecteur_3& a) { return std::sqrt(produit_scalaire(a, a)); }
 
 double normalise(vecteur_3& a)
 {
     const double n = norme(a);
     if (std::fabs(n) > seuil_nul) {
-        for (int i = 1; i <= 3; ++i)
-            a[i] /= n;
+        for (int i = 1; i <= 3; ++i) a[i] /= n;
         return n;
     }
     a = vecteur_3{};
@@ -53,8 +47,7 @@ double normalise(vecteur_3& a)
 void transpose_matrice_3(matrice_3& m)
 {
     for (int i = 1; i <= 3; ++i)
-        for (int j = i + 1; j <= 3; ++j)
-            echange(m[i][j], m[j][i]);
+        for (int j = i + 1; j <= 3; ++j) echange(m[i][j], m[j][i]);
 }
 
 void produit_matrices_3(const matrice_3& a, const matrice_3& b, matrice_3& c, bool transpose_a,
@@ -62,10 +55,8 @@ void produit_matrices_3(const matrice_3& a, const matrice_3& b, matrice_3& c, bo
 {
     matrice_3 x = a;
     matrice_3 y = b;
-    if (transpose_a)
-        transpose_matrice_3(x);
-    if (transpose_b)
-        transpose_matrice_3(y);
+    if (transpose_a) transpose_matrice_3(x);
+    if (transpose_b) transpose_matrice_3(y);
     for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 3; ++j)
             c[i][j] = x[i][1] * y[1][j] + x[i][2] * y[2][j] + x[i][3] * y[3][j];
@@ -93,8 +84,7 @@ matrice_3 matrice_cardan(double a1, double a2, double a3)
 
 void matrice_rotation_axe(double angle, int32_t axe, matrice_3& m)
 {
-    if (axe < 1 || axe > 3)
-        throw echec_calcul(message_hors_limites);
+    if (axe < 1 || axe > 3) throw echec_calcul(message_hors_limites);
     double a[3] = {0.0, 0.0, 0.0};
     a[axe - 1] = angle;
     m = matrice_cardan(a[0], a[1], a[2]);
@@ -103,22 +93,17 @@ void matrice_rotation_axe(double angle, int32_t axe, matrice_3& m)
 double angle_polaire(double x, double y)
 {
     constexpr double pi = std::numbers::pi;
-    if (x < -seuil_nul)
-        return std::atan(y / x) + pi;
-    if (x > seuil_nul)
-        return std::atan(y / x);
-    if (y > seuil_nul)
-        return pi / 2.0;
-    if (y < -seuil_nul)
-        return 3.0 * pi / 2.0;
+    if (x < -seuil_nul) return std::atan(y / x) + pi;
+    if (x > seuil_nul) return std::atan(y / x);
+    if (y > seuil_nul) return pi / 2.0;
+    if (y < -seuil_nul) return 3.0 * pi / 2.0;
     return 0.0;
 }
 
 double tangente(double a)
 {
     const double c = std::cos(a);
-    if (std::fabs(c) >= seuil_nul)
-        return std::sin(a) / c;
+    if (std::fabs(c) >= seuil_nul) return std::sin(a) / c;
     return c >= 0.0 ? tangente_infinie : -tangente_infinie;
 }
 

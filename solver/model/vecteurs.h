@@ -38,7 +38,10 @@ static_assert(sizeof(matrice_3) == 9 * sizeof(double));
 inline void echange(double& a, double& b) { std::swap(a, b); }
 
 template <class P>
-void echange_pointeurs(P& a, P& b) { std::swap(a, b); }
+void echange_pointeurs(P& a, P& b)
+{
+    std::swap(a, b);
+}
 
 inline int32_t min_entier(int32_t a, int32_t b) { return a < b ? a : b; }
 

@@ -30,7 +30,7 @@ inline piece_struct piece(const char* nom, double x = 0.0, double masse = 1.0)
 
 // A joint record between two named parts, centred at (x, 0, 0), its x axis along global z.
 inline liaison_struct liaison(int32_t code, const char* p1 = "Bati", const char* p2 = "Manivelle",
-                       double x = 0.0, const char* nom = "L")
+                              double x = 0.0, const char* nom = "L")
 {
     liaison_struct r{};
     r.code_liaison_hote = code;
@@ -69,7 +69,7 @@ protected:
 
 // A load record of host kind type and mode between two named parts, with every value given.
 inline effort_struct effort(int32_t type, int32_t mode, const char* p1 = "Manivelle",
-                     const char* p2 = "Piston")
+                            const char* p2 = "Piston")
 {
     effort_struct r{};
     r.type_hote = type;

@@ -15,8 +15,9 @@ protected:
     void SetUp() override
     {
         SolveurTest::SetUp();
-        vorta::mecanisme.mobilites = {nullptr, std::make_shared<Tmobilite>(3, 1), std::make_shared<Tmobilite>(5, 6),
-                     std::make_shared<Tmobilite>(9, 4)};
+        vorta::mecanisme.mobilites = {nullptr, std::make_shared<Tmobilite>(3, 1),
+                                      std::make_shared<Tmobilite>(5, 6),
+                                      std::make_shared<Tmobilite>(9, 4)};
         vorta::mecanisme.degre_mobilite = 2;
         vorta::mecanisme.hyperstaticites = {nullptr, std::make_shared<Thyperstaticite>(2, 5)};
         vorta::mecanisme.degre_hyperstaticite = 1;

@@ -14,12 +14,12 @@
 #include "cinematique.h"
 #include "coordonnees.h"
 #include "fermeture.h"
-#include "module_state.h"
-#include "vorta64.h"
 #include "liaison.h"
 #include "mobilite.h"
+#include "module_state.h"
 #include "piece.h"
 #include "solveur_test.h"
+#include "vorta64.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ piece_struct piece(const char* nom, point g)
 
 // A joint whose x axis is ax (the pivot axis or the slide direction), the other two axes
 // completing a direct frame.
-liaison_struct liaison(
-    int32_t code, const char* nom, point c, const char* p1, const char* p2, bool axe_z = true)
+liaison_struct liaison(int32_t code, const char* nom, point c, const char* p1, const char* p2,
+                       bool axe_z = true)
 {
     liaison_struct l{};
     l.code_liaison_hote = code;
@@ -112,8 +112,10 @@ protected:
     void construit_quadrilatere(const quadrilatere& q, bool rotules = false)
     {
         const point b = q.B(0), c = q.C(0);
-        pieces({{"Bati", {0, 0}}, {"Manivelle", {b.x / 2, 0}},
-            {"Bielle", {(b.x + c.x) / 2, c.y / 2}}, {"Balancier", {(c.x + q.d) / 2, c.y / 2}}});
+        pieces({{"Bati", {0, 0}},
+                {"Manivelle", {b.x / 2, 0}},
+                {"Bielle", {(b.x + c.x) / 2, c.y / 2}},
+                {"Balancier", {(c.x + q.d) / 2, c.y / 2}}});
         ajoute(liaison(code_pivot, "A", {0, 0}, "Bati", "Manivelle"));
         ajoute(liaison(rotules ? code_rotule : code_pivot, "B", b, "Manivelle", "Bielle"));
         ajoute(liaison(rotules ? code_rotule : code_pivot, "C", c, "Bielle", "Balancier"));
@@ -122,8 +124,10 @@ protected:
 
     void construit_bielle_manivelle()
     {
-        pieces({{"Bati", {0, 0}}, {"Manivelle", {0.05, 0}}, {"Bielle", {0.3, 0}},
-            {"Piston", {0.5, 0}}});
+        pieces({{"Bati", {0, 0}},
+                {"Manivelle", {0.05, 0}},
+                {"Bielle", {0.3, 0}},
+                {"Piston", {0.5, 0}}});
         ajoute(liaison(code_pivot, "A", {0, 0}, "Bati", "Manivelle"));
         ajoute(liaison(code_pivot, "B", {0.1, 0}, "Manivelle", "Bielle"));
         ajoute(liaison(code_pivot, "C", {0.5, 0}, "Bielle", "Piston"));
@@ -155,7 +159,7 @@ struct CasDegres {
     int32_t ne, nu, rang, mobilite, hyperstatisme;
 };
 
-class DegresDesMecanismes : public Mecanisme, public ::testing::WithParamInterface<CasDegres> { };
+class DegresDesMecanismes : public Mecanisme, public ::testing::WithParamInterface<CasDegres> {};
 
 TEST_P(DegresDesMecanismes, RangMobiliteHyperstatisme)
 {
@@ -177,10 +181,11 @@ TEST_P(DegresDesMecanismes, RangMobiliteHyperstatisme)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mecanismes, DegresDesMecanismes,
-    ::testing::Values(CasDegres{"quadrilatere", false, false, 6, 4, 3, 1, 3},
-        CasDegres{"deux_rotules", true, false, 6, 8, 6, 2, 0},
-        CasDegres{"bielle_manivelle", false, true, 6, 4, 3, 1, 3}),
-    [](const auto& info) { return std::string(info.param.nom); });
+                         ::testing::Values(CasDegres{"quadrilatere", false, false, 6, 4, 3, 1, 3},
+                                           CasDegres{"deux_rotules", true, false, 6, 8, 6, 2, 0},
+                                           CasDegres{"bielle_manivelle", false, true, 6, 4, 3, 1,
+                                                     3}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(Mecanisme, MouvementsSuggeresTournesDUnRang)
 {
@@ -203,11 +208,11 @@ TEST_F(Mecanisme, MouvementsSuggeresTournesDUnRang)
 
 struct CasChoix {
     const char* nom;
-    std::vector<std::pair<int32_t, int32_t>> choix; // (joint, component) per driven motion
+    std::vector<std::pair<int32_t, int32_t>> choix;  // (joint, component) per driven motion
     int32_t attendu;
 };
 
-class ChoixDesMouvements : public Mecanisme, public ::testing::WithParamInterface<CasChoix> { };
+class ChoixDesMouvements : public Mecanisme, public ::testing::WithParamInterface<CasChoix> {};
 
 TEST_P(ChoixDesMouvements, TestMobilite)
 {
@@ -219,7 +224,8 @@ TEST_P(ChoixDesMouvements, TestMobilite)
     EXPECT_EQ(test_mobilite(), GetParam().attendu);
 }
 
-INSTANTIATE_TEST_SUITE_P(DeuxRotules, ChoixDesMouvements,
+INSTANTIATE_TEST_SUITE_P(
+    DeuxRotules, ChoixDesMouvements,
     ::testing::Values(
         // The crank and a turn of the coupler about global x at B: independent.
         CasChoix{"independants", {{1, 1}, {2, 2}}, 0},
@@ -348,7 +354,7 @@ TEST_F(QuadrilatereFerme, RapportDesVitesses)
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -421,7 +427,7 @@ TEST_F(Mecanisme, ListesDesChainesParLesExports)
     EXPECT_EQ(tableau, (std::vector<int32_t>{-7, 1, 2, 3, 4, -7}));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -448,9 +454,9 @@ TEST_F(Mecanisme, AccelerationDUnBrasADeuxPivots)
     const double t1 = q[1], t12 = q[1] + q[2];
     const double w1 = qp[1], w12 = qp[1] + qp[2], a1 = qpp[1], a12 = qpp[1] + qpp[2];
     const double ax = l * (-a1 * std::sin(t1) - w1 * w1 * std::cos(t1)) +
-        l * (-a12 * std::sin(t12) - w12 * w12 * std::cos(t12));
+                      l * (-a12 * std::sin(t12) - w12 * w12 * std::cos(t12));
     const double ay = l * (a1 * std::cos(t1) - w1 * w1 * std::sin(t1)) +
-        l * (a12 * std::cos(t12) - w12 * w12 * std::sin(t12));
+                      l * (a12 * std::cos(t12) - w12 * w12 * std::sin(t12));
     const auto& tip = *vorta::mecanisme.pieces[3];
     EXPECT_NEAR(tip.vitesse[3], w12, 1e-12);
     EXPECT_NEAR(tip.vitesse[4], -l * (w1 * std::sin(t1) + w12 * std::sin(t12)), 1e-12);
@@ -460,7 +466,7 @@ TEST_F(Mecanisme, AccelerationDUnBrasADeuxPivots)
     EXPECT_NEAR(tip.acceleration[6], 0.0, 1e-12);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -469,7 +475,7 @@ struct CasFichier {
     int32_t mobilite, hyperstatisme;
 };
 
-class MecanismeDuFichier : public Mecanisme, public ::testing::WithParamInterface<CasFichier> { };
+class MecanismeDuFichier : public Mecanisme, public ::testing::WithParamInterface<CasFichier> {};
 
 TEST_P(MecanismeDuFichier, AnalyseLesDegres)
 {
@@ -483,14 +489,14 @@ TEST_P(MecanismeDuFichier, AnalyseLesDegres)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fichiers, MecanismeDuFichier,
-    ::testing::Values(
-        CasFichier{"quatre_barres.DAT", 1, 3}, CasFichier{"bielle_manivelle.DAT", 1, 3}),
-    [](const auto& info) {
-        const std::string nom = info.param.fichier;
-        return nom.substr(0, nom.find('.'));
-    });
+                         ::testing::Values(CasFichier{"quatre_barres.DAT", 1, 3},
+                                           CasFichier{"bielle_manivelle.DAT", 1, 3}),
+                         [](const auto& info) {
+                             const std::string nom = info.param.fichier;
+                             return nom.substr(0, nom.find('.'));
+                         });
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -511,7 +517,7 @@ TEST_F(Mecanisme, AnalyseSecondaireGardeLesChainesEtLHyperstatisme)
     EXPECT_EQ(m.liaison, vorta::mecanisme.mobilites[1]->liaison_proposee);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -520,13 +526,13 @@ constexpr int32_t code_pt_plan = 28;
 
 struct CasReserves {
     const char* nom;
-    std::vector<int32_t> codes; // joints added between the frame and the lever
+    std::vector<int32_t> codes;  // joints added between the frame and the lever
     // (joint, component, kind) of each record after the driven motions
     std::vector<std::array<int32_t, 3>> apres;
 };
 
 class ReservesDesLiaisonsUnilaterales : public Mecanisme,
-                                        public ::testing::WithParamInterface<CasReserves> { };
+                                        public ::testing::WithParamInterface<CasReserves> {};
 
 TEST_P(ReservesDesLiaisonsUnilaterales, EnregistrementsApresLesMouvements)
 {
@@ -536,7 +542,8 @@ TEST_P(ReservesDesLiaisonsUnilaterales, EnregistrementsApresLesMouvements)
         ajoute(liaison(code, "U", {0.2, 0}, "Levier", "Bati", false));
     analyse();
     const auto& apres = GetParam().apres;
-    ASSERT_EQ(vorta::mecanisme.mobilites.size(), vorta::mecanisme.degre_mobilite + 1 + apres.size());
+    ASSERT_EQ(vorta::mecanisme.mobilites.size(),
+              vorta::mecanisme.degre_mobilite + 1 + apres.size());
     for (std::size_t k = 0; k < apres.size(); ++k) {
         const auto& m = *vorta::mecanisme.mobilites[vorta::mecanisme.degre_mobilite + 1 + k];
         EXPECT_EQ(m.liaison, apres[k][0]) << k;
@@ -545,13 +552,15 @@ TEST_P(ReservesDesLiaisonsUnilaterales, EnregistrementsApresLesMouvements)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Unilaterales, ReservesDesLiaisonsUnilaterales,
-    ::testing::Values(CasReserves{"un_point_plan", {code_pt_plan}, {{2, 1, 0}}},
+INSTANTIATE_TEST_SUITE_P(
+    Unilaterales, ReservesDesLiaisonsUnilaterales,
+    ::testing::Values(
+        CasReserves{"un_point_plan", {code_pt_plan}, {{2, 1, 0}}},
         CasReserves{"deux_contacts", {code_contact, code_contact}, {{2, 4, 3}, {3, 4, 3}}},
         CasReserves{"point_plan_et_contact", {code_pt_plan, code_contact}, {{3, 4, 3}, {2, 1, 0}}}),
     [](const auto& info) { return std::string(info.param.nom); });
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -574,23 +583,27 @@ TEST_F(QuadrilatereFerme, LigneSurUneComposanteSansInconnue)
 {
     const double coefficients[7] = {0, 1, 2, 3, 4, 5, 6};
     int32_t ligne = 4;
-    EXPECT_EQ(vorta::remplissage_ligne(vorta::calcul.matrice_cinematique, {1}, ligne, 1, coefficients), 0);
+    EXPECT_EQ(
+        vorta::remplissage_ligne(vorta::calcul.matrice_cinematique, {1}, ligne, 1, coefficients),
+        0);
     EXPECT_EQ(ligne, 5);
     EXPECT_TRUE(journal().empty());
     // A pivot has no rotation about y.
     EXPECT_EQ(
-        vorta::remplissage_ligne(vorta::calcul.matrice_cinematique, {2}, ligne, 1, coefficients), -1);
+        vorta::remplissage_ligne(vorta::calcul.matrice_cinematique, {2}, ligne, 1, coefficients),
+        -1);
     // The log is Windows-1252 text.
     EXPECT_NE(journal().find("remplissage_ligne en cin\xE9matique "), std::string::npos);
     // A row past the six closure equations would overwrite the unknowns' identities.
     ligne = 6;
     EXPECT_EQ(
-        vorta::remplissage_ligne(vorta::calcul.matrice_cinematique, {1}, ligne, 1, coefficients), -1);
+        vorta::remplissage_ligne(vorta::calcul.matrice_cinematique, {1}, ligne, 1, coefficients),
+        -1);
     const auto& record = *vorta::calcul.matrice_cinematique[1];
     EXPECT_GE(record.valeurs[vorta::calcul.nb_equations_cinematiques + 1], 1.0);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -618,4 +631,4 @@ TEST_F(QuadrilatereFerme, TroisiemeVitesseCardanExtrapoleePresDuBlocage)
     EXPECT_DOUBLE_EQ(l.qp[courant][1], 1.0 - l.qp[courant][3]);
 }
 
-} // namespace
+}  // namespace

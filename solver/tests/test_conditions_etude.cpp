@@ -73,8 +73,9 @@ TEST_F(ConditionsEtude, SolverFileReadsBackWithTheKinematicInitialPositionZeroed
 
 TEST_F(ConditionsEtude, StaticStudyReadsTheImposedComponents)
 {
-    ecrit("0x150\r\nStatique\r\n1\r\nUniforme\r\n3\r\n4\r\n 1.0E-001\r\n 2.0E-001\r\n"
-          " 0.0E+000\r\n\r\n5\r\n 5.0E+000\r\n1\r\n4\r\n2\r\n 1.25E+001\r\nEtude\r\n\r\n0\r\n");
+    ecrit(
+        "0x150\r\nStatique\r\n1\r\nUniforme\r\n3\r\n4\r\n 1.0E-001\r\n 2.0E-001\r\n"
+        " 0.0E+000\r\n\r\n5\r\n 5.0E+000\r\n1\r\n4\r\n2\r\n 1.25E+001\r\nEtude\r\n\r\n0\r\n");
     ASSERT_EQ(lecture_conditions_initiales(), 0);
     EXPECT_EQ(vorta::mecanisme.type_etude, 2);
     EXPECT_EQ(mobilite().position_initiale, 0.1);
@@ -86,7 +87,8 @@ TEST_F(ConditionsEtude, StaticStudyReadsTheImposedComponents)
 TEST_F(ConditionsEtude, MissingFileWritesOneLogBlock)
 {
     EXPECT_EQ(lecture_conditions_initiales(), -1);
-    EXPECT_NE(journal().find("Erreur dans la proc\xE9" "dure Lecture_conditions_initiales"),
+    EXPECT_NE(journal().find("Erreur dans la proc\xE9"
+                             "dure Lecture_conditions_initiales"),
               std::string::npos)
         << journal();
 }
@@ -101,13 +103,15 @@ TEST_F(ConditionsEtude, RefusedFilesChangeNothingAndSayWhy)
         const char* message;
     };
     const cas table[] = {
-        {debut + "2\r\n" + mobilite_lue + mobilite_lue + "5\r\n 1.0E+000\r\n1\r\n1\r\n1\r\n 0.0E+000\r\n",
+        {debut + "2\r\n" + mobilite_lue + mobilite_lue +
+             "5\r\n 1.0E+000\r\n1\r\n1\r\n1\r\n 0.0E+000\r\n",
          "Fichier de conditions initiales incorrect (Mobilit\xE9)"},
         {debut + "1\r\n" + mobilite_lue + "5\r\n 1.0E+000\r\n0\r\n",
          "Fichier de conditions initiales incorrect (Hyperstaticit\xE9)"},
         {debut + "1\r\nLibre\r\n9\r\n1\r\n 0\r\n 0\r\n 0\r\n\r\n5\r\n 1.0E+000\r\n0\r\n",
          "Fichier de conditions initiales incorrect (num\xE9ro de liaison)"},
-        {debut + "1\r\n" + mobilite_lue + "cinq\r\n", "Fichier de conditions initiales incorrect (ligne 11)"},
+        {debut + "1\r\n" + mobilite_lue + "cinq\r\n",
+         "Fichier de conditions initiales incorrect (ligne 11)"},
     };
     for (const auto& c : table) {
         hote_test::reinitialise();
@@ -126,8 +130,9 @@ TEST_F(ConditionsEtude, RefusedFilesChangeNothingAndSayWhy)
 
 TEST_F(ConditionsEtude, GeometryStudyIgnoresTheHyperstaticSection)
 {
-    ecrit("0x151\r\nG\xE9om\xE9trie\r\n1\r\nPos. Variable\r\n2\r\n3\r\n 0\r\n 9.0E+001\r\n 0\r\n"
-          "\r\n10\r\n 1.0E+000\r\n3\r\nrien\r\n");
+    ecrit(
+        "0x151\r\nG\xE9om\xE9trie\r\n1\r\nPos. Variable\r\n2\r\n3\r\n 0\r\n 9.0E+001\r\n 0\r\n"
+        "\r\n10\r\n 1.0E+000\r\n3\r\nrien\r\n");
     ASSERT_EQ(lecture_conditions_initiales(), 0);
     EXPECT_EQ(vorta::mecanisme.type_etude, 0);
     EXPECT_EQ(vorta::mecanisme.nb_positions, 10);

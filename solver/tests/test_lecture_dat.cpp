@@ -9,9 +9,9 @@
 #include "attaches.h"
 #include "effort.h"
 #include "lecture_dat.h"
+#include "liaison.h"
 #include "messages.h"
 #include "piece.h"
-#include "liaison.h"
 #include "solveur_test.h"
 
 using namespace vorta;
@@ -183,10 +183,12 @@ TEST_F(LectureDat, FinsDeLigneCrLfEtLfLuesPareil)
             valeurs.push_back(vorta::mecanisme.liaisons[j]->centres[0][2]);
         }
         for (int e = 1; e <= vorta::mecanisme.nb_efforts; ++e) {
-            noms.push_back(vorta::mecanisme.efforts[e]->fichier_courbe[1] + vorta::mecanisme.efforts[e]->fichier_courbe[2]);
+            noms.push_back(vorta::mecanisme.efforts[e]->fichier_courbe[1] +
+                           vorta::mecanisme.efforts[e]->fichier_courbe[2]);
             valeurs.push_back(vorta::mecanisme.efforts[e]->resultante_donnee[1]);
         }
-        const int32_t compte[3] = {vorta::mecanisme.nb_pieces, vorta::mecanisme.nb_liaisons, vorta::mecanisme.nb_efforts};
+        const int32_t compte[3] = {vorta::mecanisme.nb_pieces, vorta::mecanisme.nb_liaisons,
+                                   vorta::mecanisme.nb_efforts};
         ASSERT_EQ(R_a_Z(), 0);
         ASSERT_TRUE(lit_octets(en_lf(crlf)));
         EXPECT_EQ(vorta::mecanisme.nb_pieces, compte[0]);
@@ -203,7 +205,9 @@ TEST_F(LectureDat, FinsDeLigneCrLfEtLfLuesPareil)
             EXPECT_EQ(vorta::mecanisme.liaisons[j]->centres[0][2], valeurs[v++]);
         }
         for (int e = 1; e <= vorta::mecanisme.nb_efforts; ++e) {
-            EXPECT_EQ(vorta::mecanisme.efforts[e]->fichier_courbe[1] + vorta::mecanisme.efforts[e]->fichier_courbe[2], noms[n++]);
+            EXPECT_EQ(vorta::mecanisme.efforts[e]->fichier_courbe[1] +
+                          vorta::mecanisme.efforts[e]->fichier_courbe[2],
+                      noms[n++]);
             EXPECT_EQ(vorta::mecanisme.efforts[e]->resultante_donnee[1], valeurs[v++]);
         }
         ASSERT_EQ(R_a_Z(), 0);
@@ -212,10 +216,11 @@ TEST_F(LectureDat, FinsDeLigneCrLfEtLfLuesPareil)
 
 TEST_F(LectureDat, LesExemplesSeLisent)
 {
-    for (const char* nom : {"four-bar/four-bar", "slider-crank/slider-crank",
-                            "driven-slider/driven-slider"}) {
+    for (const char* nom :
+         {"four-bar/four-bar", "slider-crank/slider-crank", "driven-slider/driven-slider"}) {
         ASSERT_EQ(R_a_Z(), 0);
-        vorta::mecanisme.fichier_mecanisme = std::string(TORVIK_SOURCE_DIR) + "/examples/" + nom + ".VOR";
+        vorta::mecanisme.fichier_mecanisme =
+            std::string(TORVIK_SOURCE_DIR) + "/examples/" + nom + ".VOR";
         EXPECT_TRUE(lit_fichier_dat()) << nom;
         EXPECT_EQ(vorta::mecanisme.nb_pieces, 4) << nom;
         EXPECT_EQ(vorta::mecanisme.nb_liaisons, 4) << nom;
@@ -248,19 +253,23 @@ TEST_F(LectureDat, FichierTronqueNeLaisseRien)
 
 TEST_F(LectureDat, EnTeteVide)
 {
-    EXPECT_TRUE(lit_texte("titre\nNombre des pièces: 0\nNombre des liaisons: 0\nNombre des efforts: 0\n"));
+    EXPECT_TRUE(
+        lit_texte("titre\nNombre des pièces: 0\nNombre des liaisons: 0\nNombre des efforts: 0\n"));
     attend_modele_vide();
     EXPECT_TRUE(hote_test::messages.empty());
 }
 
-const std::string entete = "titre\nNombre des pièces: 2\nNombre des liaisons: 1\nNombre des efforts: 0\n";
+const std::string entete =
+    "titre\nNombre des pièces: 2\nNombre des liaisons: 1\nNombre des efforts: 0\n";
 
 std::string bloc_piece(const std::string& nom, const std::string& masse = "1 ( kg )",
                        const std::string& izz = "Izz : 0.25")
 {
     return "Nom : " + nom + "\nCentre de gravité : 0.1 0 0 ( m )\nMasse : " + masse +
            "\nInerties ( kg.m² ) :\nIxx : 1  Ixy : 0  Ixz : 0\nIyx : 0  Iyy : 2  Iyz : 0\n"
-           "Izx : 0  Izy : 0  " + izz + "\nRepère de base :\nOrigine : 0 0 0\nAxe X : 1 0 0\n"
+           "Izx : 0  Izy : 0  " +
+           izz +
+           "\nRepère de base :\nOrigine : 0 0 0\nAxe X : 1 0 0\n"
            "Axe Y : 0 1 0\nAxe Z : 0 0 1\n";
 }
 
@@ -268,13 +277,14 @@ std::string bloc_liaison(const std::string& type, const std::string& suite = "",
                          const std::string& pieces = "Bati et Manivelle")
 {
     return "Nom : L1\nType : " + type + "\nEntre les pièces : " + pieces +
-           "\nRepère idéal :\nCentre : 0 0 0\nAxe X : 1 0 0\nAxe Y : 0 1 0\nAxe Z : 0 0 1\n" + suite;
+           "\nRepère idéal :\nCentre : 0 0 0\nAxe X : 1 0 0\nAxe Y : 0 1 0\nAxe Z : 0 0 1\n" +
+           suite;
 }
 
 TEST_F(LectureDat, NombresEnFormules)
 {
-    ASSERT_TRUE(lit_texte(entete + bloc_piece("Bati") + bloc_piece("Manivelle", "2*PI", "Izz : 0.25") +
-                          bloc_liaison("Pivot")));
+    ASSERT_TRUE(lit_texte(entete + bloc_piece("Bati") +
+                          bloc_piece("Manivelle", "2*PI", "Izz : 0.25") + bloc_liaison("Pivot")));
     EXPECT_EQ(vorta::mecanisme.pieces[1]->masse, 1.0);
     EXPECT_EQ(vorta::mecanisme.pieces[2]->masse, 2 * std::numbers::pi);
     EXPECT_EQ(vorta::mecanisme.pieces[2]->inertie[3][3], 0.25);
@@ -289,17 +299,27 @@ TEST_F(LectureDat, ParametresDesTypes)
         Ttype_liaison attendu;
         double p[7];
     } const cas[] = {
-        {"Helicoïdale", "Sens\nPas : 0.005 ( m )\nSens de l'hélice :   D\n", l_gl_h, {0, 0, 0, -0.005, 0, 0, 0}},
-        {"Helicoïdale", "Sens\nPas : 0.005 ( m )\nSens de l'hélice :   G\n", l_gl_h, {0, 0, 0, 0.005, 0, 0, 0}},
+        {"Helicoïdale",
+         "Sens\nPas : 0.005 ( m )\nSens de l'hélice :   D\n",
+         l_gl_h,
+         {0, 0, 0, -0.005, 0, 0, 0}},
+        {"Helicoïdale",
+         "Sens\nPas : 0.005 ( m )\nSens de l'hélice :   G\n",
+         l_gl_h,
+         {0, 0, 0, 0.005, 0, 0, 0}},
         {"Friction cylindrique",
-         "Rayon du pignon : 0.02\nRayon de la roue : 0.05\nAngle de pression : 20\n", l_galet_cyl,
+         "Rayon du pignon : 0.02\nRayon de la roue : 0.05\nAngle de pression : 20\n",
+         l_galet_cyl,
          {0.02, 0.05, 0, 0, 0, 90, 0}},
         {"Pignon / crémaillère",
-         "Rayon du pignon : 0.03\nAngle de pression : 20*PI/180\nAngle d'hélice : 0\n", l_pign_cr,
+         "Rayon du pignon : 0.03\nAngle de pression : 20*PI/180\nAngle d'hélice : 0\n",
+         l_pign_cr,
          {0.03, 0, 0, 0, 0, 20 * std::numbers::pi / 180, 0}},
         {"Roue / vis",
-         "Rayon de la vis : 0.01\nRayon de la roue : 0.04\nAngle de pression : 0.3\nAngle d'hélice : 0.1\n",
-         l_eng_g, {0.01, 0.04, 0, 0, 0, 0.3, 0.1}},
+         "Rayon de la vis : 0.01\nRayon de la roue : 0.04\nAngle de pression : 0.3\nAngle d'hélice "
+         ": 0.1\n",
+         l_eng_g,
+         {0.01, 0.04, 0, 0, 0, 0.3, 0.1}},
         {"Came à galet", "Rayon : 0.015\n", l_came, {0.015, 0, 0, 0, 0, 0, 0}},
         {"Tore / Plan", "", l_tore_pl, {0, 0, 0, 0, 0, 0, 0}},
     };

@@ -51,14 +51,14 @@ struct Tcas_type {
 };
 
 const Tcas_type cas_types[] = {
-    {0, 0, 0, false, false},  {0, 1, 2, false, true},   {0, 2, 1, false, false},
-    {1, 0, 3, false, false},  {1, 1, 5, false, true},   {1, 2, 4, false, false},
-    {2, 0, 6, true, false},   {2, 1, 8, true, true},    {2, 2, 7, true, false},
-    {3, 0, 9, true, false},   {3, 1, 11, true, true},   {3, 2, 10, true, false},
-    {4, 0, 12, true, false},  {4, 1, 13, true, true},   {5, 0, 18, true, false},
-    {5, 1, 18, true, false},  {5, 2, 18, true, false},  {6, 0, 14, true, false},
-    {6, 1, 15, false, true},  {7, 0, 19, true, false},  {7, 1, 20, true, true},
-    {8, 0, 16, true, false},  {8, 1, 17, true, true},   {4, 2, 0, false, false},
+    {0, 0, 0, false, false}, {0, 1, 2, false, true},  {0, 2, 1, false, false},
+    {1, 0, 3, false, false}, {1, 1, 5, false, true},  {1, 2, 4, false, false},
+    {2, 0, 6, true, false},  {2, 1, 8, true, true},   {2, 2, 7, true, false},
+    {3, 0, 9, true, false},  {3, 1, 11, true, true},  {3, 2, 10, true, false},
+    {4, 0, 12, true, false}, {4, 1, 13, true, true},  {5, 0, 18, true, false},
+    {5, 1, 18, true, false}, {5, 2, 18, true, false}, {6, 0, 14, true, false},
+    {6, 1, 15, false, true}, {7, 0, 19, true, false}, {7, 1, 20, true, true},
+    {8, 0, 16, true, false}, {8, 1, 17, true, true},  {4, 2, 0, false, false},
     {9, 0, 0, false, false},
 };
 
@@ -84,10 +84,14 @@ TEST_F(Efforts, ValeursDonneesParType)
         int32_t type, mode;
         vecteur_3 resultante, moment;
     } const cas[] = {
-        {0, 0, {{0, -9.81, 0}}, {{2, 0, 0}}},  {2, 0, {{50, 0, 0}}, {}},
-        {2, 1, {{1, 0, 0}}, {}},               {3, 0, {}, {{4, 0, 0}}},
-        {4, 0, {{0.2, 1000, 0}}, {}},          {6, 0, {}, {{0.1, 1000, 0}}},
-        {7, 0, {{12, 0, 0}}, {}},              {5, 0, {{12, 0, 0}}, {}},
+        {0, 0, {{0, -9.81, 0}}, {{2, 0, 0}}},
+        {2, 0, {{50, 0, 0}}, {}},
+        {2, 1, {{1, 0, 0}}, {}},
+        {3, 0, {}, {{4, 0, 0}}},
+        {4, 0, {{0.2, 1000, 0}}, {}},
+        {6, 0, {}, {{0.1, 1000, 0}}},
+        {7, 0, {{12, 0, 0}}, {}},
+        {5, 0, {{12, 0, 0}}, {}},
     };
     for (const auto& c : cas) {
         ASSERT_EQ(nouvel_effort(effort(c.type, c.mode)), 0);
@@ -117,7 +121,8 @@ TEST_F(Efforts, AncragesLiesAuxLiaisonsEtRamenes)
         for (int k = 1; k <= 3; ++k) EXPECT_NEAR(e.point_absolu[i][k], attendu[k], 1e-15);
     }
     // Turning the crank's side of A by 90° about global z carries anchor 1 with it.
-    vorta::mecanisme.liaisons[1]->axes[2] = produit(vorta::mecanisme.liaisons[1]->axes[0], rotation_z(pi / 2), false, true);
+    vorta::mecanisme.liaisons[1]->axes[2] =
+        produit(vorta::mecanisme.liaisons[1]->axes[0], rotation_z(pi / 2), false, true);
     position_point(e, 1);
     EXPECT_NEAR(e.point_absolu[1][1], -0.02, 1e-15);
     EXPECT_NEAR(e.point_absolu[1][2], 0.05, 1e-15);
@@ -197,7 +202,8 @@ TEST_F(Efforts, DemandesDeCourbes)
         EXPECT_EQ(e.courbe[1]->unite_ordonnee, c.unite_y1);
         EXPECT_EQ(e.courbe[2]->unite_ordonnee, c.unite_y2);
         EXPECT_EQ(e.courbe[1]->mode, c.mode_courbe);
-        EXPECT_EQ(hote_test::fichiers_courbe, (std::vector<std::string>{"force.crb", "moment.crb"}));
+        EXPECT_EQ(hote_test::fichiers_courbe,
+                  (std::vector<std::string>{"force.crb", "moment.crb"}));
     }
     hote_test::reinitialise();
     effort_struct sans_fichier = effort(0, 1);
@@ -231,8 +237,10 @@ TEST_F(Efforts, PieceSansLiaisonEchoueAvecMessage)
     hote_test::reinitialise();
     EXPECT_FALSE(prepare_efforts());
     ASSERT_EQ(hote_test::messages.size(), 1u);
-    EXPECT_EQ(hote_test::messages[0].texte,
-              vorta::texte_ansi("Impossible d'associer une liaison à l'effort1Tentative de normer un vecteur nul."));
+    EXPECT_EQ(
+        hote_test::messages[0].texte,
+        vorta::texte_ansi(
+            "Impossible d'associer une liaison à l'effort1Tentative de normer un vecteur nul."));
     EXPECT_EQ(hote_test::messages[0].type, 256);
 }
 

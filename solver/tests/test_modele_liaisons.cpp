@@ -195,7 +195,8 @@ struct Tangles {
     double q1, q2, q3;
 };
 
-const Tangles angles_essai[] = {{0.0, 0.0, 0.0}, {0.3, -0.7, 1.1}, {2.5, 0.4, -2.9}, {-1.2, 1.5, 0.05}};
+const Tangles angles_essai[] = {
+    {0.0, 0.0, 0.0}, {0.3, -0.7, 1.1}, {2.5, 0.4, -2.9}, {-1.2, 1.5, 0.05}};
 
 TEST(Rotations, DeriveesEgalesAuxDifferencesFinies)
 {
@@ -213,7 +214,8 @@ TEST(Rotations, DeriveesEgalesAuxDifferencesFinies)
                 remplit_rotations(choix, moins[1], moins[2], moins[3], false, rm);
                 for (int i = 1; i <= 3; ++i) {
                     for (int j = 1; j <= 3; ++j) {
-                        const double difference = (rp[0][i][j] - rm[0][i][j]) / (2 * pas_differences);
+                        const double difference =
+                            (rp[0][i][j] - rm[0][i][j]) / (2 * pas_differences);
                         EXPECT_NEAR(r[k][i][j], difference, tolerance_differences);
                     }
                 }
@@ -346,7 +348,8 @@ TEST_F(Modele, VerificationDesAxes)
     ASSERT_EQ(nouvelle_liaison(nul), 0);
     EXPECT_FALSE(joint(2).verifie_axes());
     ASSERT_EQ(hote_test::messages.size(), 1u);
-    EXPECT_EQ(hote_test::messages[0].texte, vorta::texte_ansi("Revoyez la définition du modèle..."));
+    EXPECT_EQ(hote_test::messages[0].texte,
+              vorta::texte_ansi("Revoyez la définition du modèle..."));
     EXPECT_EQ(hote_test::messages[0].boutons, 1);
 
     liaison_struct biais = liaison(0);

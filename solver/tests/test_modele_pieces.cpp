@@ -107,7 +107,8 @@ TEST_F(Modele, InertieInchangeeQuandLaBaseEstAuCentre)
     rattache_pieces();
     actualise_inertie(*vorta::mecanisme.pieces[2]);
     for (int i = 1; i <= 3; ++i) {
-        for (int j = 1; j <= 3; ++j) EXPECT_EQ(vorta::mecanisme.pieces[2]->inertie[i][j], valeurs[i - 1][j - 1]);
+        for (int j = 1; j <= 3; ++j)
+            EXPECT_EQ(vorta::mecanisme.pieces[2]->inertie[i][j], valeurs[i - 1][j - 1]);
     }
 }
 
@@ -170,7 +171,8 @@ TEST_F(Modele, RotationRelative)
     for (double degres : {30.0, 90.0, 150.0}) {
         const double a = degres * pi / 180;
         vorta::mecanisme.pieces[3]->orientation = rotation_z(a);
-        transpose_matrice_3(vorta::mecanisme.pieces[3]->orientation);  // rows: the axes turned by a about z
+        transpose_matrice_3(
+            vorta::mecanisme.pieces[3]->orientation);  // rows: the axes turned by a about z
         Tpiece::rotation_relative(3, 1, angle, axe);
         EXPECT_NEAR(angle, a, 1e-12) << degres;
         EXPECT_NEAR(axe[3], 1.0, 1e-12) << degres;

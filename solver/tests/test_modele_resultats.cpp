@@ -28,7 +28,8 @@ namespace {
 void attend_torseur(const double* torseur, std::initializer_list<double> attendu)
 {
     int k = 1;
-    for (double valeur : attendu) EXPECT_NEAR(torseur[k++], valeur, 1e-12) << "composante " << k - 1;
+    for (double valeur : attendu)
+        EXPECT_NEAR(torseur[k++], valeur, 1e-12) << "composante " << k - 1;
 }
 
 TEST_F(Modele, BaseStatiqueDUnPivot)
@@ -94,8 +95,8 @@ TEST_F(Modele, ResultatsDeLiaisonAvecAmortissement)
     l.vitesse[courant][1] = 2.0;
     l.effort[courant][4] = 1.0;
     l.effort[courant][2] = 10.0;
-    l.effort_visqueux = {{1.0, 0.0, 0.0}};   // global x: the joint's y axis
-    l.moment_visqueux = {{0.0, 0.0, 0.5}};   // global z: the joint's x axis
+    l.effort_visqueux = {{1.0, 0.0, 0.0}};  // global x: the joint's y axis
+    l.moment_visqueux = {{0.0, 0.0, 0.5}};  // global z: the joint's x axis
     res_liaison_struct premier{}, second{};
     ASSERT_EQ(l.resultats_liaison(premier), 0);
     ASSERT_EQ(l.resultats_liaison(second), 0);

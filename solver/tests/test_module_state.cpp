@@ -124,8 +124,7 @@ TEST(TableObjets, ElementChecksTheNumber)
 TEST(TableObjets, SupprimeElementMovesLaterEntriesDown)
 {
     table_objets<Tmobilite> table = {nullptr};
-    for (int32_t i = 1; i <= 3; ++i)
-        table.push_back(std::make_shared<Tmobilite>(i, i));
+    for (int32_t i = 1; i <= 3; ++i) table.push_back(std::make_shared<Tmobilite>(i, i));
     int32_t nombre = 3;
     supprime_element(table, nombre, 2);
     EXPECT_EQ(nombre, 2);

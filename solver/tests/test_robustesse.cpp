@@ -63,7 +63,10 @@ void calcule_deux_positions(const char* fichier, std::size_t copie)
     }
 }
 
-comptes comptes_du_modele() { return {vorta::mecanisme.nb_pieces, vorta::mecanisme.nb_liaisons, vorta::mecanisme.nb_efforts}; }
+comptes comptes_du_modele()
+{
+    return {vorta::mecanisme.nb_pieces, vorta::mecanisme.nb_liaisons, vorta::mecanisme.nb_efforts};
+}
 
 class Robustesse : public SolveurTest {
 protected:

@@ -38,60 +38,60 @@ struct piece_struct {
 
 // A joint (ajoute_liaison, modifie_liaison, regroupemt_lsn).
 struct liaison_struct {
-    int32_t code_liaison_hote;   // joint kind as the host codes it
-    double centre[3];            // joint centre
-    double axes[3][3];           // joint frame, rows x, y, z
-    char nom_piece_1[128];       // the joint's first part
-    char nom_piece_2[128];       // the joint's second part
-    double parametres[7];        // kind parameters p1..p7; p6 is the gears' pressure angle
-    char nom[128];               // joint name
-    uint8_t reserve[128];        // zero
-    double frottement;           // Coulomb friction coefficient
-    double viscosite;            // viscosity coefficient of the viscous damping
-    double rayon_portee;         // bearing radius, m (ring or ball radius for l_an, l_rotule)
-    double longueur_portee;      // bearing length, m
+    int32_t code_liaison_hote;  // joint kind as the host codes it
+    double centre[3];           // joint centre
+    double axes[3][3];          // joint frame, rows x, y, z
+    char nom_piece_1[128];      // the joint's first part
+    char nom_piece_2[128];      // the joint's second part
+    double parametres[7];       // kind parameters p1..p7; p6 is the gears' pressure angle
+    char nom[128];              // joint name
+    uint8_t reserve[128];       // zero
+    double frottement;          // Coulomb friction coefficient
+    double viscosite;           // viscosity coefficient of the viscous damping
+    double rayon_portee;        // bearing radius, m (ring or ball radius for l_an, l_rotule)
+    double longueur_portee;     // bearing length, m
     union {
-        int32_t mobilites[6];    // codes 40 and 41: 1 when component 1..6 is free
-        double zeros[3];         // every other code: zero
+        int32_t mobilites[6];  // codes 40 and 41: 1 when component 1..6 is free
+        double zeros[3];       // every other code: zero
     } masque;
-    int32_t reference_came;                  // cam codes 21 and 23: the host's reference
-    fonction_contact_came contact_came;      // cam codes 21 and 23: the host's callback
+    int32_t reference_came;              // cam codes 21 and 23: the host's reference
+    fonction_contact_came contact_came;  // cam codes 21 and 23: the host's callback
 };
 
 // A load (ajoute_effort, modifie_effort).
 struct effort_struct {
-    int32_t type_hote;         // 0 fixed direction, 1 bound direction, 2 actuator, 3 motor
-                               // torque, 4 spring, 5 joint damper, 6 torsion bar,
-                               // 7 linear damper, 8 brake, 9 elastic link
-    int32_t mode_hote;         // 0 constant, 1 variable (curve), 2 unknown
-    double point_1[3];         // anchor point 1
-    double point_2[3];         // anchor point 2
-    double force[3];           // value or direction of the force
-    double moment[3];          // value or direction of the moment
+    int32_t type_hote;  // 0 fixed direction, 1 bound direction, 2 actuator, 3 motor
+                        // torque, 4 spring, 5 joint damper, 6 torsion bar,
+                        // 7 linear damper, 8 brake, 9 elastic link
+    int32_t mode_hote;  // 0 constant, 1 variable (curve), 2 unknown
+    double point_1[3];  // anchor point 1
+    double point_2[3];  // anchor point 2
+    double force[3];    // value or direction of the force
+    double moment[3];   // value or direction of the moment
     char nom_piece_1[128];
     char nom_piece_2[128];
-    double raideur;            // spring N/m or torsion bar N·m/rad
-    double longueur_libre;     // spring free length
-    double couple;             // motor torque N·m, or brake value
-    double poussee;            // actuator thrust N
-    double amortissement;      // damping coefficient
-    int32_t liaison;           // joint the load acts on, 0 when none
-    int32_t poids;             // 1 for the weight of a part (not read by the solver)
+    double raideur;         // spring N/m or torsion bar N·m/rad
+    double longueur_libre;  // spring free length
+    double couple;          // motor torque N·m, or brake value
+    double poussee;         // actuator thrust N
+    double amortissement;   // damping coefficient
+    int32_t liaison;        // joint the load acts on, 0 when none
+    int32_t poids;          // 1 for the weight of a part (not read by the solver)
     char fichier_courbe_1[256];
     char fichier_courbe_2[256];
-    int32_t abscisse_courbes;  // 0 time; +j position, -j speed of a coordinate of joint j
+    int32_t abscisse_courbes;     // 0 time; +j position, -j speed of a coordinate of joint j
     int32_t composante_abscisse;  // that coordinate, component code 1-6 (sign ignored)
-    char nom[128];             // load name
-    uint8_t reserve[128];      // zero
-    double angle_libre;        // torsion-bar free angle, rad (start of the elastic-link data)
+    char nom[128];                // load name
+    uint8_t reserve[128];         // zero
+    double angle_libre;           // torsion-bar free angle, rad (start of the elastic-link data)
     uint8_t donnees_lien_elastique[576];  // rest of the host's elastic-link data, not read
 };
 
 // Study kind (ajoute_type_etude).
 struct type_etude_struct {
     int32_t nb_positions;
-    int32_t type_etude;        // code_etude (vorta64.h)
-    double duree;              // s
+    int32_t type_etude;  // code_etude (vorta64.h)
+    double duree;        // s
 };
 
 // A driven motion (ajoute_mobilite, info_mobilite, info_mobilite2).
@@ -108,44 +108,44 @@ struct mobilite_struct {
 
 // An imposed hyperstatic component (ajoute_hyperstaticite, info_hyperstaticite).
 struct hyper_struct {
-    int32_t liaison;           // joint number
-    int32_t composante;        // component code 1-6
-    double valeur;             // imposed value, N or N·m
+    int32_t liaison;     // joint number
+    int32_t composante;  // component code 1-6
+    double valeur;       // imposed value, N or N·m
 };
 
 // A solution of the hyperstatism-removal search (resultat_hyperstaticite). The record is
 // followed by one int32 per joint: for joint i (1-based), at offset 16 + 4 i, the host code
 // of the kind the solution gives it; the caller sizes it for 20 + 4 × number of joints bytes.
 struct solution_hyper_struct {
-    int32_t nb_equations;      // static equations
-    int32_t nb_inconnues;      // static unknowns with the solution's kinds
-    int32_t rang;              // static rank
-    int32_t degre;             // hyperstatism left
-    int32_t numero;            // permutation number
-    int32_t codes_liaisons[1]; // first of the per-joint codes (joint 1)
+    int32_t nb_equations;       // static equations
+    int32_t nb_inconnues;       // static unknowns with the solution's kinds
+    int32_t rang;               // static rank
+    int32_t degre;              // hyperstatism left
+    int32_t numero;             // permutation number
+    int32_t codes_liaisons[1];  // first of the per-joint codes (joint 1)
 };
 
 // The chains of the structure graph (info_structure).
 struct structure_struct {
-    int32_t nb_chaines_fermees;  // out
-    int32_t nb_chaines_ouvertes; // out
-    int32_t** chaines;           // in: entry c (1..total) addresses the array of chain c:
-                                 // element 0 its length, elements 1..length its joints
+    int32_t nb_chaines_fermees;   // out
+    int32_t nb_chaines_ouvertes;  // out
+    int32_t** chaines;            // in: entry c (1..total) addresses the array of chain c:
+                                  // element 0 its length, elements 1..length its joints
 };
 
 // Analysis summary (analyse_preliminaire, verification_donnees).
 struct analyse_struct {
-    int32_t nb_cycles;                // independent cycles (closed chains)
-    int32_t nb_inconnues_cinematiques;// 6 × cycles + mobility − hyperstatism
+    int32_t nb_cycles;                  // independent cycles (closed chains)
+    int32_t nb_inconnues_cinematiques;  // 6 × cycles + mobility − hyperstatism
     int32_t degre_hyperstaticite;
     int32_t degre_mobilite;
-    int32_t nb_inconnues_statiques;   // static unknowns of the joints
-    int32_t nb_inconnues_efforts;     // static unknowns of the unknown loads
+    int32_t nb_inconnues_statiques;  // static unknowns of the joints
+    int32_t nb_inconnues_efforts;    // static unknowns of the unknown loads
     int32_t nb_positions;
-    int32_t type_etude;               // code_etude (vorta64.h)
-    double duree;                     // s
-    int32_t cinematique_determinee;   // 0 determined, -1 otherwise
-    int32_t statique_possible;        // 0 force study possible, -1 otherwise
+    int32_t type_etude;              // code_etude (vorta64.h)
+    double duree;                    // s
+    int32_t cinematique_determinee;  // 0 determined, -1 otherwise
+    int32_t statique_possible;       // 0 force study possible, -1 otherwise
 };
 
 // Results of one part at the current position (resultats_piece).
@@ -181,36 +181,36 @@ struct res_liaison_struct {
 
 // Results of one load at the current position (resultats_effort).
 struct res_effort_struct {
-    double point_1[3];         // anchor 1, absolute frame
-    double point_2[3];         // anchor 2, absolute frame
-    double force[3];           // N
-    double moment[3];          // N·m
-    double puissance;          // W
+    double point_1[3];  // anchor 1, absolute frame
+    double point_2[3];  // anchor 2, absolute frame
+    double force[3];    // N
+    double moment[3];   // N·m
+    double puissance;   // W
 };
 
 // Curve service block: allocated by the solver per curve, served by the host's fonction_courbe.
 struct courbe_struct {
-    int32_t requete;           // 0 load, 1 evaluate, 2 release
-    int32_t mode;              // 0 the curve gives the quantity, 1 its rate (host integrates)
-    char fichier[256];         // curve file name
-    double abscisse;           // in: abscissa of an evaluation
-    double valeur_1;           // out: mode 0 value, mode 1 integral from abscissa 0
-    double valeur_2;           // out: mode 0 first derivative, mode 1 value
-    double valeur_3;           // out: mode 0 second derivative, mode 1 first derivative
-    int32_t reference;         // host's reference to the loaded curve (the host may write
-                               // 8 bytes here on a successful load, covering unite_abscisse)
-    int32_t unite_abscisse;    // in, load only: unit kind of the abscissa (4 time)
-    int32_t unite_ordonnee;    // in, load only: unit kind of the ordinate
+    int32_t requete;         // 0 load, 1 evaluate, 2 release
+    int32_t mode;            // 0 the curve gives the quantity, 1 its rate (host integrates)
+    char fichier[256];       // curve file name
+    double abscisse;         // in: abscissa of an evaluation
+    double valeur_1;         // out: mode 0 value, mode 1 integral from abscissa 0
+    double valeur_2;         // out: mode 0 first derivative, mode 1 value
+    double valeur_3;         // out: mode 0 second derivative, mode 1 first derivative
+    int32_t reference;       // host's reference to the loaded curve (the host may write
+                             // 8 bytes here on a successful load, covering unite_abscisse)
+    int32_t unite_abscisse;  // in, load only: unit kind of the abscissa (4 time)
+    int32_t unite_ordonnee;  // in, load only: unit kind of the ordinate
 };
 
 // The part of a cam joint's evaluation record that the host's cam contact callback reads and
 // writes; the solver's full record is larger and keeps its own data in the gaps.
 struct bloc_contact_came {
-    double point[3];           // in: point to project; out: nearest point of the cam surface
+    double point[3];  // in: point to project; out: nearest point of the cam surface
     uint8_t reserve_1[16];
-    double normale[3];         // out: unit vector from the nearest point towards the given one
+    double normale[3];  // out: unit vector from the nearest point towards the given one
     uint8_t reserve_2[52];
-    double distance;           // out: distance between the two points
+    double distance;  // out: distance between the two points
 };
 
 #pragma pack(pop)

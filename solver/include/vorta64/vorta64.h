@@ -39,8 +39,7 @@ enum code_type_message_hote : int32_t {
 
 // Host message box: text (8-bit Windows-1252), message type (code_type_message_hote), sum of
 // button codes (code_bouton), help context. Returns the modal result (resultat_modal).
-typedef int32_t (*fonction_message)(const char* texte, int32_t type, int32_t boutons,
-                                    int32_t aide);
+typedef int32_t (*fonction_message)(const char* texte, int32_t type, int32_t boutons, int32_t aide);
 
 // Button codes that the message callback receives summed.
 enum code_bouton : int32_t {
