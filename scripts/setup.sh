@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev
   libmuparser-dev libgle3-dev libglu1-mesa-dev libgl-dev
   libeigen3-dev nlohmann-json3-dev zlib1g-dev libx11-dev
-  xvfb xauth locales-all
+  xvfb xauth locales-all clang-format
 )
 
 missing=()

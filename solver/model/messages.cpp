@@ -82,7 +82,9 @@ std::string scientifique(double x, int32_t largeur)
     const int32_t decimales = std::clamp(largeur - gabarit_scientifique, 1, decimales_max);
     std::string texte = en_texte(std::fabs(x), std::chars_format::scientific, decimales);
     std::replace(texte.begin(), texte.end(), 'e', 'E');
-    return (std::signbit(x) ? "-" : " ") + texte;
+    std::string signe = std::signbit(x) ? "-" : " ";
+    signe += texte;
+    return signe;
 }
 
 // The scientific text with its exponent written without leading zeros, behind a blank.
@@ -90,11 +92,17 @@ std::string scientifique_court(double x, int32_t largeur)
 {
     const std::string texte = scientifique(x, largeur);
     const size_t e = texte.find('E');
-    if (e == std::string::npos || e + 2 > texte.size()) return " " + texte;
+    std::string court = " ";
+    if (e == std::string::npos || e + 2 > texte.size()) {
+        court += texte;
+        return court;
+    }
     std::string exposant = texte.substr(e + 2);
     const size_t premier = exposant.find_first_not_of('0');
     exposant = premier == std::string::npos ? "0" : exposant.substr(premier);
-    return " " + texte.substr(0, e + 2) + exposant;
+    court.append(texte, 0, e + 2);
+    court += exposant;
+    return court;
 }
 
 // Unicode code points of the Windows-1252 bytes 0x80..0x9F (0 where the code page has none).

@@ -36,7 +36,11 @@ struct Graphe {
         c.nb_pieces = nb_pieces;
         c.pieces_liaisons.push_back({0, 0});
         c.pieces_liaisons.insert(c.pieces_liaisons.end(), liaisons.begin(), liaisons.end());
-        c.nom_piece = [](std::int32_t p) { return "P" + std::to_string(p); };
+        c.nom_piece = [](std::int32_t p) {
+            std::string nom = "P";
+            nom += std::to_string(p);
+            return nom;
+        };
         return c;
     }
 };

@@ -45,7 +45,9 @@ const char* study_name(int kind) {
 std::string name_of(const std::vector<std::string>& names, int number) {
   if (number >= 1 && number <= static_cast<int>(names.size()) && !names[number - 1].empty())
     return names[number - 1] + " (" + std::to_string(number) + ")";
-  return "#" + std::to_string(number);
+  std::string unnamed = "#";
+  unnamed += std::to_string(number);
+  return unnamed;
 }
 
 // Copies a text into a fixed field of a record; false when it does not fit.
