@@ -1,13 +1,15 @@
 // Writing and reading the initial-conditions text: fixed-width numbers with three-digit
 // exponents, Windows-1252 words, CR LF line ends, and a reader that refuses rather than half-reads.
 #include "conditions_initiales.h"
-#include "composantes.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <numbers>
+
+#include "choix.h"
+#include "composantes.h"
 
 namespace vorta {
 namespace {
@@ -51,7 +53,10 @@ constexpr std::array<lettre_code, 5> lettres_etude = {{{'C', etude_cinematique},
                                                        {'G', etude_geometrique},
                                                        {'M', etude_mixte},
                                                        {'S', etude_statique}}};
-constexpr std::array<lettre_code, 4> lettres_mouvement = {{{'L', 3}, {'P', 1}, {'U', 0}, {'V', 2}}};
+constexpr std::array<lettre_code, 4> lettres_mouvement = {{{'L', mouvement_libre},
+                                                           {'P', mouvement_courbe_position},
+                                                           {'U', mouvement_uniforme},
+                                                           {'V', mouvement_courbe_vitesse}}};
 
 const std::string message_mobilite = "Fichier de conditions initiales incorrect (Mobilité)";
 const std::string message_liaison = "Fichier de conditions initiales incorrect (numéro de liaison)";
