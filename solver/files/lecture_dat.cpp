@@ -32,31 +32,21 @@ struct Ttype_effort_fichier {
 };
 
 const Ttype_effort_fichier table_types_effort_fichier[] = {
-    {"Constant et fixe", 0, 0},
-    {"Inconnu et fixe", 0, 2},
-    {"Effort variable direction fixe", 0, 1},
-    {"Constant et lié à la pièce", 1, 0},
-    {"Inconnu et lié à la pièce", 1, 2},
-    {"Effort variable direction liée", 1, 1},
-    {"Verin", 2, 0},
-    {"Verin inconnu", 2, 2},
-    {"Verin variable", 2, 1},
-    {"Couple moteur", 3, 0},
-    {"Couple moteur inconnu", 3, 2},
-    {"Couple moteur variable", 3, 1},
-    {"Ressort", 4, 0},
-    {"Amortisseur", 5, 0},
+    {"Constant et fixe", effort_hote_force_fixe, mode_effort_constant},
+    {"Inconnu et fixe", effort_hote_force_fixe, mode_effort_inconnu},
+    {"Effort variable direction fixe", effort_hote_force_fixe, mode_effort_variable},
+    {"Constant et lié à la pièce", effort_hote_force_liee, mode_effort_constant},
+    {"Inconnu et lié à la pièce", effort_hote_force_liee, mode_effort_inconnu},
+    {"Effort variable direction liée", effort_hote_force_liee, mode_effort_variable},
+    {"Verin", effort_hote_verin, mode_effort_constant},
+    {"Verin inconnu", effort_hote_verin, mode_effort_inconnu},
+    {"Verin variable", effort_hote_verin, mode_effort_variable},
+    {"Couple moteur", effort_hote_moteur, mode_effort_constant},
+    {"Couple moteur inconnu", effort_hote_moteur, mode_effort_inconnu},
+    {"Couple moteur variable", effort_hote_moteur, mode_effort_variable},
+    {"Ressort", effort_hote_ressort, mode_effort_constant},
+    {"Amortisseur", effort_hote_amortisseur_liaison, mode_effort_constant},
 };
-
-enum Tsorte_effort_hote : int32_t {
-    force_fixe = 0,
-    force_liee = 1,
-    verin = 2,
-    moteur = 3,
-    ressort = 4,
-    amortisseur = 5
-};
-enum Tmode_hote : int32_t { constant = 0, variable = 1, inconnu = 2 };
 
 // Host codes whose blocks carry kind parameters.
 constexpr int32_t code_helicoidale = 8;
@@ -210,10 +200,10 @@ private:
         ecrit_champ(r.nom, valeur_a("Nom : "));
         type_effort_de(valeur_a("Type : "), r);
         switch (r.type_hote) {
-        case force_fixe:
-        case force_liee: lit_force(r); break;
-        case verin:
-        case ressort: lit_ancrages(r); break;
+        case effort_hote_force_fixe:
+        case effort_hote_force_liee: lit_force(r); break;
+        case effort_hote_verin:
+        case effort_hote_ressort: lit_ancrages(r); break;
         default: lit_sur_liaison(r); break;
         }
         return r;
@@ -225,7 +215,7 @@ private:
         ecrit_reels(r, offsetof(effort_struct, point_1),
                     source_.vecteur(valeur_a("Point de réduction :")));
         const char* libelle =
-            r.mode_hote == constant ? "Résultante : " : "Direction de la résultante : ";
+            r.mode_hote == mode_effort_constant ? "Résultante : " : "Direction de la résultante : ";
         ecrit_reels(r, offsetof(effort_struct, force), source_.vecteur(valeur_a(libelle)));
         const std::string sans_moment = ansi("Repère de référence de la résultante:");
         for (;;) {
@@ -237,7 +227,7 @@ private:
                 break;
             }
         }
-        if (r.mode_hote == variable)
+        if (r.mode_hote == mode_effort_variable)
             lit_courbe(r, " Fichiers d'effort variable : ", r.fichier_courbe_1);
     }
 
@@ -252,12 +242,12 @@ private:
                     source_.vecteur(source_.ligne_suivante("le premier point d'ancrage")));
         ecrit_reels(r, offsetof(effort_struct, point_2),
                     source_.vecteur(source_.ligne_suivante("le second point d'ancrage")));
-        if (r.type_hote == ressort) {
+        if (r.type_hote == effort_hote_ressort) {
             r.longueur_libre = nombre_a("Longueur libre :");
             r.raideur = nombre_a("Raideur :");
-        } else if (r.mode_hote == constant) {
+        } else if (r.mode_hote == mode_effort_constant) {
             r.poussee = nombre_a("Poussée : ");
-        } else if (r.mode_hote == variable) {
+        } else if (r.mode_hote == mode_effort_variable) {
             lit_courbe(r, "Fichier de courbe de la poussée", r.fichier_courbe_1);
         }
     }
@@ -280,13 +270,13 @@ private:
                     element(mecanisme.pieces, liaison.pieces[1], mecanisme.nb_pieces).nom);
         ecrit_champ(r.nom_piece_2,
                     element(mecanisme.pieces, liaison.pieces[2], mecanisme.nb_pieces).nom);
-        if (r.type_hote == amortisseur) {
+        if (r.type_hote == effort_hote_amortisseur_liaison) {
             const std::vector<std::string> liste = mots(valeur_a("Constante d'amortissement : "));
             if (liste.empty()) source_.echec("constante d'amortissement absente");
             r.amortissement = source_.nombre(liste.front());
-        } else if (r.mode_hote == constant) {
+        } else if (r.mode_hote == mode_effort_constant) {
             r.couple = nombre_a("Couple : ");
-        } else if (r.mode_hote == variable) {
+        } else if (r.mode_hote == mode_effort_variable) {
             lit_courbe(r, "Fichier de courbe du couple", r.fichier_courbe_2);
         }
     }

@@ -18,10 +18,10 @@ namespace vorta {
 
 namespace {
 
-// Internal kind by host kind (rows 0..8) and host mode (0 constant, 1 variable, 2 unknown);
-// -1 where the pair names no kind.
+// Internal kind by host kind (rows effort_hote_force_fixe..effort_hote_frein) and host mode
+// (columns constant, variable, unknown); -1 where the pair names no kind.
 constexpr int8_t aucun = -1;
-constexpr int8_t table_types_hote[9][3] = {
+constexpr int8_t table_types_hote[effort_hote_frein + 1][mode_effort_inconnu + 1] = {
     {effort_fixe, effort_fixe_variable,
      effort_fixe_inconnu},                                  // force and moment of fixed direction
     {effort_lie, effort_lie_variable, effort_lie_inconnu},  // force and moment bound to a part
@@ -148,7 +148,9 @@ bool effort_frein(uint8_t type) { return description(type).frein; }
 
 int32_t type_effort_hote(int32_t type_hote, int32_t mode_hote)
 {
-    if (type_hote < 0 || type_hote > 8 || mode_hote < 0 || mode_hote > 2) return aucun;
+    if (type_hote < effort_hote_force_fixe || type_hote > effort_hote_frein ||
+        mode_hote < mode_effort_constant || mode_hote > mode_effort_inconnu)
+        return aucun;
     return table_types_hote[type_hote][mode_hote];
 }
 

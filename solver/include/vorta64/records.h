@@ -60,10 +60,8 @@ struct liaison_struct {
 
 // A load (ajoute_effort, modifie_effort).
 struct effort_struct {
-    int32_t type_hote;  // 0 fixed direction, 1 bound direction, 2 actuator, 3 motor
-                        // torque, 4 spring, 5 joint damper, 6 torsion bar,
-                        // 7 linear damper, 8 brake, 9 elastic link
-    int32_t mode_hote;  // 0 constant, 1 variable (curve), 2 unknown
+    int32_t type_hote;  // code_effort_hote (vorta64.h)
+    int32_t mode_hote;  // code_mode_effort_hote (vorta64.h)
     double point_1[3];  // anchor point 1
     double point_2[3];  // anchor point 2
     double force[3];    // value or direction of the force

@@ -28,6 +28,25 @@ enum code_composante : int32_t {
     composante_translation_z = 6,
 };
 
+// Load kinds as the host gives them (type_hote of effort_struct), and their modes (mode_hote).
+enum code_effort_hote : int32_t {
+    effort_hote_force_fixe = 0,           // force and moment of fixed direction
+    effort_hote_force_liee = 1,           // force and moment bound to a part
+    effort_hote_verin = 2,                // linear actuator
+    effort_hote_moteur = 3,               // motor torque about a joint
+    effort_hote_ressort = 4,              // spring
+    effort_hote_amortisseur_liaison = 5,  // joint damper
+    effort_hote_torsion = 6,              // torsion bar
+    effort_hote_amortisseur = 7,          // linear damper
+    effort_hote_frein = 8,                // brake
+    effort_hote_lien_elastique = 9,       // elastic link
+};
+enum code_mode_effort_hote : int32_t {
+    mode_effort_constant = 0,
+    mode_effort_variable = 1,  // values from curves
+    mode_effort_inconnu = 2,   // magnitude unknown, solved for
+};
+
 // Message types that the message callback receives.
 enum code_type_message_hote : int32_t {
     message_simple = 255,
