@@ -401,7 +401,11 @@ void CDataFile::BuildFormulaCurve(std::int64_t dataCurves, bool create) {
   double& t = values[n];
   kinomat::Parser parser;
   try {
-    for (size_t i = 0; i < n; ++i) parser.DefineVar("c" + std::to_string(i), &values[i]);
+    for (size_t i = 0; i < n; ++i) {
+      std::string name = "c";
+      name += std::to_string(i);
+      parser.DefineVar(name, &values[i]);
+    }
     parser.DefineVar("t", &t);
     parser.SetExpr(tvk::WideToUtf8(lowerAscii(m_formula)));
     parser.Eval();

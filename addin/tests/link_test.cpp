@@ -61,7 +61,9 @@ TEST_F(LinkTest, TheKindTableGivesNameDataClassMasksAndFriction)
     EXPECT_EQ(link.GetTypeName(), row.name);
     EXPECT_STREQ(link.GetData()->GetClassName(), row.dataClass);
     EXPECT_EQ(link.GetData()->GetLink(), &link);
-    if (row.freedom >= 0) EXPECT_EQ(link.GetFreedomMask(), row.freedom);
+    if (row.freedom >= 0) {
+      EXPECT_EQ(link.GetFreedomMask(), row.freedom);
+    }
     EXPECT_EQ(link.GetMotionMask(), row.motion);
     EXPECT_EQ(link.GetTransmittedComponents(), row.transmitted);
     EXPECT_EQ(CLink::HasFriction(row.code), row.friction != 0);

@@ -162,10 +162,14 @@ TEST_F(LoadTest, EveryKindWritesReadsAndWritesTheSameBytes)
     ASSERT_TRUE(LoadAll(read, first));
     EXPECT_EQ(read.GetKind(), info.code);
     EXPECT_EQ(read.GetGraf().angle, 0.75);
-    if (read.GetData() != nullptr) EXPECT_EQ(read.GetData()->GetNames().size(), onLink ? 1u : 2u);
+    if (read.GetData() != nullptr) {
+      EXPECT_EQ(read.GetData()->GetNames().size(), onLink ? 1u : 2u);
+    }
     EXPECT_EQ(Store(read), first);
     read.ResolveReferences();
-    if (read.GetData() != nullptr) EXPECT_EQ(read.GetData()->GetComponent(0), onLink ? static_cast<CTvkObject*>(l1) : p1);
+    if (read.GetData() != nullptr) {
+      EXPECT_EQ(read.GetData()->GetComponent(0), onLink ? static_cast<CTvkObject*>(l1) : p1);
+    }
     EXPECT_EQ(Store(read), first);
   }
 }

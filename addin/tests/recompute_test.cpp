@@ -69,7 +69,9 @@ TEST_F(RecomputeTest, LinkFramesFromMates)
     link.Verify();
     EXPECT_EQ(link.GetErrorFlags(), c.status) << c.stored.size() << " " << c.present.size();
     EXPECT_EQ(link.GetPoint().z, c.frameApplied ? 3.0 : 0.0);
-    if (c.frameApplied) EXPECT_EQ(link.GetOrientation()(1, 0), -1.0);
+    if (c.frameApplied) {
+      EXPECT_EQ(link.GetOrientation()(1, 0), -1.0);
+    }
   }
   std::wstring text;
   EXPECT_NE(link.GetErrorText(text).find(L"Des contraintes effacées"), std::wstring::npos);

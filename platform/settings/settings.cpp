@@ -122,7 +122,8 @@ std::string formatValue(const Value& v)
         for (std::size_t i = 0; i < v.bytes.size(); ++i) {
             char hex[3];
             std::snprintf(hex, sizeof hex, "%02x", v.bytes[i]);
-            out += (i == 0 ? "" : ",") + std::string(hex);
+            if (i != 0) out += ',';
+            out += hex;
         }
         return out;
     }

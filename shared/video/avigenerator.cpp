@@ -118,7 +118,10 @@ int CAVIGenerator::InitEngine() {
   const std::filesystem::path target = stavelo::PathFromWide(m_fileName);
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string hidden_name = ".";
+  hidden_name += target.filename().string();
+  hidden_name += ".XXXXXX";
+  std::string pattern = (folder / hidden_name).string();
   const int fd = ::mkstemp(pattern.data());
   if (fd >= 0) {
     // The finished file gets the permissions a newly created file gets, not mkstemp's 0600.

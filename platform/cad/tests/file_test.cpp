@@ -358,7 +358,8 @@ CheckRun RunCheck(const std::string& args) {
 TEST(CadCheck, EveryExampleHoldsAndAMovedRodBreaksItsMates) {
   std::string files;
   for (const char* name : {"four-bar", "slider-crank", "gear-pair", "rack", "cam", "belt", "bielle"}) {
-    files += " " + ExamplePath(name);
+    files += ' ';
+    files += ExamplePath(name);
   }
   const CheckRun ok = RunCheck(files);
   EXPECT_EQ(ok.status, 0) << ok.output;
