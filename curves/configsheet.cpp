@@ -270,15 +270,18 @@ void CUnitsPage::SetCatalogue(const CUnitTranslator* catalogue) {
 void CUnitsPage::Select() {
   for (size_t i = 0; i < m_entries.size(); ++i) {
     QComboBox* list = m_lists[i];
-    const std::wstring stored = curvano::FoldCase(m_units.Unit(m_entries[i].option));
-    int chosen = list->count() > 0 ? 0 : -1;
-    for (int k = 0; k < list->count(); ++k) {
-      if (curvano::FoldCase(list->itemText(k).toStdWString()).rfind(stored, 0) == 0) {
-        chosen = k;
-        break;
-      }
+    const std::wstring& unit = m_units.Unit(m_entries[i].option);
+    const std::wstring stored = curvano::FoldCase(unit);
+    int chosen = -1;
+    for (int k = 0; k < list->count() && chosen < 0; ++k) {
+      if (curvano::FoldCase(list->itemText(k).toStdWString()).rfind(stored, 0) == 0) chosen = k;
     }
-    list->setCurrentIndex(chosen);
+    // A short name that begins no full name ("mm") still names its own unit.
+    const CUnitGroup* group = m_catalogue ? m_catalogue->FindGroupByName(m_entries[i].quantity) : nullptr;
+    if (const CUnit* known = (chosen < 0 && group) ? group->FindUnit(unit) : nullptr) {
+      chosen = list->findText(QString::fromStdWString(known->GetFullName()));
+    }
+    list->setCurrentIndex(chosen >= 0 ? chosen : (list->count() > 0 ? 0 : -1));
   }
 }
 
