@@ -122,17 +122,12 @@ class CurveRowDelegate : public QStyledItemDelegate {
  public:
   CurveRowDelegate(const CCurvanoDlg* window, QObject* parent) : QStyledItemDelegate(parent), m_window(window) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyleOptionViewItem o = option;
-    initStyleOption(&o, index);
-    const QColor text = curvano::ColorFromRef(m_window->CurveRowColour(index.row()));
-    o.state &= ~QStyle::State_Selected;
-    o.state &= ~QStyle::State_HasFocus;
-    o.backgroundBrush = curvano::ColorFromRef(CCurvanoDlg::kListBackground);
-    o.palette.setColor(QPalette::Text, text);
-    QStyledItemDelegate::paint(painter, o, QModelIndex());
     painter->save();
-    painter->setPen(text);
-    painter->drawText(o.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, o.text);
+    painter->fillRect(option.rect, curvano::ColorFromRef(CCurvanoDlg::kListBackground));
+    painter->setPen(curvano::ColorFromRef(m_window->CurveRowColour(index.row())));
+    painter->setFont(option.font);
+    const QString text = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, option.rect.width() - 6);
+    painter->drawText(option.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
     painter->restore();
   }
 
@@ -177,6 +172,8 @@ void CCurvanoDlg::BuildControls() {
   m_curveList->setSelectionMode(QAbstractItemView::SingleSelection);
   m_curveList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_curveList->verticalHeader()->hide();
+  m_curveList->verticalHeader()->setDefaultSectionSize(m_curveList->fontMetrics().height() + 4);
+  m_curveList->setWordWrap(false);
   m_curveList->setItemDelegate(new CurveRowDelegate(this, m_curveList));
   QPalette palette = m_curveList->palette();
   palette.setColor(QPalette::Base, curvano::ColorFromRef(kListBackground));

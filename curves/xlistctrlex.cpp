@@ -15,6 +15,8 @@ CXListCtrlEx::CXListCtrlEx(QWidget* parent) : QTableWidget(parent), m_menu(new Q
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setMouseTracking(true);
   verticalHeader()->hide();
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  setWordWrap(false);
   horizontalHeader()->setSectionsClickable(false);
   horizontalHeader()->setHighlightSections(false);
   setShowGrid(true);

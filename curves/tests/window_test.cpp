@@ -4,6 +4,7 @@
 #include "curves/configsheet.h"
 #include "curves/crbview.h"
 #include "curves/curvano.h"
+#include "curves/curvefiles.h"
 #include "curves/datafile.h"
 #include "curves/page2.h"
 #include "curves/tests/window_support.h"
@@ -16,7 +17,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QLabel>
 #include <QListWidget>
 #include <QDir>
@@ -28,6 +31,10 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -384,6 +391,69 @@ TEST(AboutBox, ShowsTheCompiledInVersion) {
   ApplicationScope application;
   CAboutDlg about;
   EXPECT_EQ(Find<QLabel>(&about, 1098)->text(), QString::fromLatin1(curvano::Version()));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace curvano_test;
+
+const std::filesystem::path kWindowReference =
+    std::filesystem::path(TORVIK_SOURCE_DIR) / "curves/tests/reference/curve-window.png";
+
+TEST_F(CurveWindow, ACombinedWindowMatchesTheReferencePicture) {
+  const std::filesystem::path examples = std::filesystem::path(TORVIK_SOURCE_DIR) / "examples/curves";
+  CCrbDataStruct block;
+  std::wstring error;
+  ASSERT_TRUE(curvano::DataBlockFromCurveFiles({(examples / "piston-position.crb").wstring(),
+                                                (examples / "piston-speed.crb").wstring(),
+                                                (examples / "piston-acceleration.crb").wstring()},
+                                               block, error));
+  QImage picture;
+  answers.Set({.runDialog = [&](QDialog& window) {
+    window.show();
+    QApplication::processEvents();
+    picture = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    window.reject();
+    return 1;
+  }});
+  ShowGraph(nullptr, &block, 0, 1, 0);
+  ASSERT_FALSE(picture.isNull());
+  if (std::getenv("CURVANO_UPDATE_REFERENCE")) {
+    ASSERT_TRUE(picture.save(QString::fromStdString(kWindowReference.string()), "PNG"));
+    GTEST_SKIP() << "reference written to " << kWindowReference;
+  }
+  const QImage reference =
+      QImage(QString::fromStdString(kWindowReference.string())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(reference.size(), picture.size());
+  // Text rendering may differ a little: at most 1 % of the pixels may differ by more than 48
+  // in some channel.
+  int differing = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor a = picture.pixelColor(x, y), b = reference.pixelColor(x, y);
+      differing += std::abs(a.red() - b.red()) > 48 || std::abs(a.green() - b.green()) > 48 ||
+                   std::abs(a.blue() - b.blue()) > 48;
+    }
+  }
+  EXPECT_LT(differing, picture.width() * picture.height() / 100);
+  if (differing > 0) picture.save("curve-window-rendered.png", "PNG");
+}
+
+TEST_F(CurveWindow, TheDemoPicturesTheWindowAndRefusesFilesOfOtherAbscissas) {
+  const QString examples = QString::fromStdString(std::string(TORVIK_SOURCE_DIR) + "/examples/curves");
+  const QString demo = QString::fromStdString(std::string(TORVIK_BINARY_DIR) + "/bin/curvano-demo");
+  QProcess run;
+  run.start(demo, {examples + "/piston-position.crb", examples + "/piston-speed.crb", "--picture", "window.png"});
+  ASSERT_TRUE(run.waitForFinished(60000));
+  EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+  EXPECT_FALSE(QImage(QStringLiteral("window.png")).isNull());
+  std::ofstream("short.crb") << "20020704\r\n0\r\n0\r\n2\r\n0 0\r\n1 1\r\n";
+  run.start(demo, {examples + "/piston-position.crb", "short.crb", "--picture", "refused.png"});
+  ASSERT_TRUE(run.waitForFinished(60000));
+  EXPECT_EQ(run.exitCode(), 1);
+  EXPECT_TRUE(QString::fromUtf8(run.readAllStandardError()).contains(QStringLiteral("abscisses")));
 }
 
 }  // namespace
