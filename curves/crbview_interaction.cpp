@@ -177,8 +177,8 @@ void CCrbView::ZoomCommand(int id) {
 void CCrbView::ZoomToRect() {
   if (HistoryDepth() >= kHistoryDepth || !m_hScale) return;
   const QRect r = m_rubber.normalized();
-  const Window w{m_hScale->ToWorld(r.left()), m_hScale->ToWorld(r.left() + r.width()),
-                 m_vScale->ToWorld(r.top() + r.height()), m_vScale->ToWorld(r.top())};
+  const Window w{m_hScale->ToWorld(r.left()), m_hScale->ToWorld(r.right()), m_vScale->ToWorld(r.bottom()),
+                 m_vScale->ToWorld(r.top())};
   PushHistory();
   ApplyWindow(w);
 }

@@ -671,7 +671,7 @@ void CCurvanoDlg::OnCurveListClick(int row) {
 void CCurvanoDlg::OnScaleChange() {
   if (!m_file || !m_combined || m_file->GetFormulaOption()) return;
   CDataBlock* curve = m_file->GetCurve(m_currentCurve);
-  if (!curve || !curve->IsShown() || !m_scaleEdit->IsValid()) return;
+  if (!curve || !curve->IsShown() || m_scaleEdit->IsValid() != CNumEdit::kValid) return;
   const double value = m_scaleEdit->GetValue();
   if (value == curve->GetScale() || value <= 0) return;
   curve->SetScale(value);

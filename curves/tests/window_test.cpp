@@ -21,6 +21,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QDir>
 #include <QPrinter>
@@ -454,6 +457,76 @@ TEST_F(CurveWindow, TheDemoPicturesTheWindowAndRefusesFilesOfOtherAbscissas) {
   ASSERT_TRUE(run.waitForFinished(60000));
   EXPECT_EQ(run.exitCode(), 1);
   EXPECT_TRUE(QString::fromUtf8(run.readAllStandardError()).contains(QStringLiteral("abscisses")));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace curvano_test;
+
+TEST_F(CurveWindow, TheCurveListChoosesTheCurveOrThePage) {
+  {
+    Modeless m(Block(0x4002, 3, Range(0, 1, 5)));
+    auto* curves = Find<QTableWidget>(m.window, 1014);
+    emit curves->cellClicked(2, 0);
+    EXPECT_EQ(m.window->GetCurrentCurve(), 2);
+    EXPECT_EQ(m.window->Page(0)->Chart().GetCurrentCurve(), 2);
+    EXPECT_EQ(Find<QTableWidget>(m.window, 1013)->item(4, 1)->text(), QStringLiteral("3.000000"));
+    // A new scale reaches the curve and its cell.
+    Find<QLineEdit>(m.window, 1130)->setText(QStringLiteral("2.5"));
+    EXPECT_DOUBLE_EQ(m.window->GetDataFile()->GetCurve(2)->GetScale(), 2.5);
+    EXPECT_EQ(curves->item(2, 2)->text(), QStringLiteral("2.50"));
+  }
+  {
+    Modeless m(Block(0x3000, 3, Range(0, 1, 5)));
+    emit Find<QTableWidget>(m.window, 1014)->cellClicked(1, 0);
+    EXPECT_EQ(m.window->GetCurrentPage(), 1);
+    EXPECT_EQ(m.window->Sheet()->GetActiveIndex(), 1);
+  }
+}
+
+TEST_F(CurveWindow, TheCoordinateListShowsPositionsAndPointTips) {
+  CCrbDataStruct block = Block(0x3000, 1, Range(0, 1, 5));
+  block.m_rows[3][1] = 2e6;
+  Modeless m(block);
+  auto* list = Find<CXListCtrlEx>(m.window, 1013);
+  m.window->OnMessage(1054, 3);
+  EXPECT_EQ(m.window->PointTip(), QStringLiteral("0.750000, 2.000000e+06"));
+  m.window->OnMessage(1054, 1);
+  EXPECT_EQ(m.window->PointTip(), QStringLiteral("0.250000, 0.250000"));
+  m.window->OnMessage(1055, 0);
+  EXPECT_TRUE(m.window->PointTip().isEmpty());
+  EXPECT_EQ(list->columnCount(), 2);
+  m.window->OnCommand(CCurvanoDlg::ID_SHOW_POSITIONS);
+  EXPECT_EQ(list->columnCount(), 3);
+  EXPECT_EQ(list->horizontalHeaderItem(0)->text(), QStringLiteral("Pos."));
+  EXPECT_EQ(list->item(4, 0)->text(), QStringLiteral("4"));
+  EXPECT_TRUE(list->Menu()->findChild<QAction*>(QStringLiteral("32787"))->isChecked());
+}
+
+TEST(CoordinateList, TheMouseOnTheSelectedRowAsksItsTipOnceAndLeavingItHidesIt) {
+  ApplicationScope application;
+  CXListCtrlEx list;
+  list.resize(200, 200);
+  list.setColumnCount(1);
+  list.setRowCount(5);
+  list.show();
+  list.SelectRow(1);
+  std::vector<std::pair<int, std::int64_t>> sent;
+  list.SetMessageTarget([&](int m, std::int64_t w) { sent.push_back({m, w}); });
+  const int y0 = list.rowViewportPosition(0) + 2, y1 = list.rowViewportPosition(1) + 2;
+  auto move = [&](int y) {
+    QMouseEvent event(QEvent::MouseMove, QPoint(10, y), list.viewport()->mapToGlobal(QPoint(10, y)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &event);
+  };
+  move(y0);
+  move(y1);
+  move(y1 + 1);
+  move(y0);
+  move(y0 + 1);
+  EXPECT_EQ(sent, (std::vector<std::pair<int, std::int64_t>>{{1055, 0}, {1054, 1}, {1055, 0}, {1055, 0}}));
 }
 
 }  // namespace
