@@ -3,6 +3,7 @@
 
 #include "calcwindow/controls/num_edit.h"
 #include "curves/configsheet.h"
+#include "curves/curvano.h"
 #include "curves/crbview.h"
 #include "curves/datafile.h"
 #include "curves/drawing.h"
@@ -23,6 +24,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QPainter>
 #include <QPrinter>
 #include <QScrollBar>
@@ -802,6 +805,18 @@ void CCurvanoDlg::ReleaseAll() {
 }
 
 void CCurvanoDlg::reject() { ReleaseAll(); }
+
+void CCurvanoDlg::contextMenuEvent(QContextMenuEvent* event) {
+  // The window's own menu (the system menu of other platforms) offers the about box.
+  QMenu menu(this);
+  QAction* about = menu.addAction(QStringLiteral("&A propos de ..."));
+  about->setObjectName(QString::number(ID_ABOUT));
+  connect(about, &QAction::triggered, this, [this] {
+    CAboutDlg box(this);
+    curvano::RunDialog(box);
+  });
+  curvano::PopupMenu(menu, event->globalPos());
+}
 
 void CCurvanoDlg::closeEvent(QCloseEvent* event) {
   ReleaseAll();

@@ -45,6 +45,8 @@ class CCurvanoDlg : public CResizingDialog {
  public:
   /// Commands of the coordinate list's menu handled by the window.
   enum : int { ID_SHOW_POSITIONS = 32787, ID_CHOOSE_UNITS = 32790 };
+  /// Command of the window's own menu opening the about box.
+  static constexpr int ID_ABOUT = 16;
   /// Background of the lists (0x00BBGGRR), text of their cells.
   static constexpr std::uint32_t kListBackground = 0xFFFFE6, kListText = 0x404040, kRed = 0x0000FF;
 
@@ -101,6 +103,7 @@ class CCurvanoDlg : public CResizingDialog {
  protected:
   void reject() override;
   void closeEvent(QCloseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

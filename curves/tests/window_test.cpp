@@ -11,6 +11,7 @@
 #include "curves/units.h"
 #include "curves/xlistctrlex.h"
 #include "platform/help/help_service.h"
+#include "platform/tests/mutations.h"
 #include "shared/controls/buttonst.h"
 #include "shared/utility/regkey.h"
 #include "shared/utility/utility.h"
@@ -390,10 +391,17 @@ TEST_F(CurveWindow, HelpOpensTheCurveTopic) {
   EXPECT_EQ(help->Requests()[0].helpFile.filename(), "Curvano.hlp");
 }
 
-TEST(AboutBox, ShowsTheCompiledInVersion) {
-  ApplicationScope application;
-  CAboutDlg about;
-  EXPECT_EQ(Find<QLabel>(&about, 1098)->text(), QString::fromLatin1(curvano::Version()));
+TEST_F(CurveWindow, TheWindowsMenuOpensTheAboutBoxWithTheCompiledInVersion) {
+  Modeless m(Block(0x3000, 1, Range(0, 1, 5)));
+  QString shown;
+  answers.Set({.runDialog = [&](QDialog& dialog) {
+                 shown = Find<QLabel>(&dialog, 1098)->text();
+                 return 1;
+               },
+               .popupMenu = [](QMenu& menu, const QPoint&) { return menu.findChild<QAction*>(QStringLiteral("16")); }});
+  QContextMenuEvent event(QContextMenuEvent::Mouse, {5, 5}, m.window->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(m.window, &event);
+  EXPECT_EQ(shown, QString::fromLatin1(curvano::Version()));
 }
 
 }  // namespace
@@ -527,6 +535,35 @@ TEST(CoordinateList, TheMouseOnTheSelectedRowAsksItsTipOnceAndLeavingItHidesIt) 
   move(y0);
   move(y0 + 1);
   EXPECT_EQ(sent, (std::vector<std::pair<int, std::int64_t>>{{1055, 0}, {1054, 1}, {1055, 0}, {1055, 0}}));
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged copies of a curve file beside a sound one: a table is built or refused with a
+// reason, never anything else.
+TEST(CurveFiles, ATableOfDamagedFilesIsBuiltOrRefusedWithAReason) {
+  const std::filesystem::path examples = std::filesystem::path(TORVIK_SOURCE_DIR) / "examples/curves";
+  std::ifstream in(examples / "piston-speed.crb", std::ios::binary);
+  const std::string valid((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  tvk_test::Mutator mutator(valid, 29);
+  int built = 0, refused = 0;
+  for (const std::string& copy : mutator.Take(1500)) {
+    std::ofstream("damaged.crb", std::ios::binary | std::ios::trunc) << copy;
+    CCrbDataStruct block;
+    std::wstring error;
+    if (curvano::TableFromCurveFiles({(examples / "piston-position.crb").wstring(), L"damaged.crb"}, block, error)) {
+      ++built;
+      ASSERT_EQ(block.m_rows.size(), 37u);
+      for (const auto& row : block.m_rows) ASSERT_EQ(row.size(), 3u);
+    } else {
+      ++refused;
+      ASSERT_FALSE(error.empty());
+    }
+  }
+  EXPECT_GT(built, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
