@@ -209,6 +209,8 @@ QPushButton* CResizablePropertySheet::AddButton(int id, const QString& text) {
 
 void CResizablePropertySheet::AddPage(QWidget* page, const QString& title) { m_tabs->addTab(page, title); }
 
+QTabWidget* CResizablePropertySheet::GetTabControl() const { return m_tabs; }
+
 int CResizablePropertySheet::GetPageCount() const { return m_tabs->count(); }
 
 QWidget* CResizablePropertySheet::GetPage(int index) const { return m_tabs->widget(index); }

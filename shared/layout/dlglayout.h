@@ -120,7 +120,7 @@ class CResizablePropertySheet : public QDialog {
   ~CResizablePropertySheet() override;
 
   void AddPage(QWidget* page, const QString& title);
-  QTabWidget* GetTabControl() const { return m_tabs; }
+  QTabWidget* GetTabControl() const;
   int GetPageCount() const;
   QWidget* GetPage(int index) const;
   int GetActiveIndex() const;
