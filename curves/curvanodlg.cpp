@@ -154,6 +154,7 @@ CCurvanoDlg::CCurvanoDlg(QWidget* parent) : CResizingDialog(268, parent) {
                                        {IDC_EXIT, 3}}) {
     SetControlInfo(control, flags);
   }
+  RecordCreationSize();
   m_timer.setInterval(kAnimationPeriod);
   connect(&m_timer, &QTimer::timeout, this, [this] { OnCommand(IDC_FORWARD); });
 }

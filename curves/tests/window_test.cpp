@@ -567,3 +567,55 @@ TEST(CurveFiles, ATableOfDamagedFilesIsBuiltOrRefusedWithAReason) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace curvano_test;
+
+TEST_F(CurveWindow, TheWindowKeepsItsSizeForTheNextOne) {
+  {
+    Modeless m(Block(0x3000, 1, Range(0, 1, 5)));
+    m.window->resize(800, 500);
+  }
+  std::int32_t size[2] = {0, 0};
+  CKey key;
+  ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, CUtility::GetOptionKey() + L"\\Curvano", false));
+  ASSERT_TRUE(key.GetBinaryValue(size, sizeof size, L"DialogSize"));
+  EXPECT_EQ(size[0], 800);
+  EXPECT_EQ(size[1], 500);
+  Modeless next(Block(0x3000, 1, Range(0, 1, 5)));
+  EXPECT_EQ(next.window->size(), QSize(800, 500));
+  // The controls followed: the sheet's placeholder grew with the window.
+  EXPECT_EQ(Find(next.window, 1001)->size(), QSize(426 + 140, 250 + 80));
+  EXPECT_EQ(next.window->Sheet()->geometry(), Find(next.window, 1001)->geometry());
+}
+
+TEST_F(CurveWindow, TheOptionsSheetHelpOpensItsTopic) {
+  auto help = std::make_shared<tvk::help::RecordingHelpService>();
+  auto previous = tvk::help::SetHelpService(help);
+  CConfigSheet sheet(QStringLiteral("Options de Curvano"));
+  Find<QPushButton>(&sheet, 9)->click();
+  tvk::help::SetHelpService(previous);
+  ASSERT_EQ(help->Requests().size(), 1u);
+  EXPECT_EQ(help->Requests()[0].topic, L"hlp_configuration");
+}
+
+TEST_F(CurveWindow, ZoomCurveWidensAFlatCurveAndTakesItsScale) {
+  CCrbDataStruct block = Block(0x4002, 2, Range(0, 4, 5), [](double) { return 3.0; });
+  Modeless m(block);
+  m.window->Page(0)->Chart().grab();
+  CDataBlock* flat = m.window->GetDataFile()->GetCurve(0);
+  flat->SetScale(2);
+  CCrbView& chart = m.window->Page(0)->Chart();
+  chart.OnCommand(CCrbView::ID_ZOOM_CURVE);
+  double xMin, xMax, yMin, yMax, cxMin, cyMin, cxMax, cyMax;
+  chart.GetWindow(xMin, xMax, yMin, yMax);
+  flat->GetRange(cxMin, cyMin, cxMax, cyMax, false);
+  EXPECT_DOUBLE_EQ(xMin, cxMin);
+  EXPECT_DOUBLE_EQ(xMax, cxMax);
+  EXPECT_DOUBLE_EQ(yMin, 2 * (cyMin - 1));
+  EXPECT_DOUBLE_EQ(yMax, 2 * (cyMax + 1));
+  EXPECT_EQ(chart.HistoryDepth(), 1);
+}
+
+}  // namespace

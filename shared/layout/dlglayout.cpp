@@ -143,6 +143,14 @@ void CResizingDialog::ShiftControls(int dx, int dy) {
 
 bool CResizingDialog::OnInitDialog() { return false; }
 
+void CResizingDialog::RecordCreationSize() {
+  m_minWidth = width();
+  m_minHeight = height();
+  setMinimumSize(m_minWidth, m_minHeight);
+  m_lastWidth = width();
+  m_lastHeight = height();
+}
+
 void CResizingDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (m_minWidth == 0) {

@@ -86,6 +86,10 @@ class CResizingDialog : public QDialog {
 
   /// Records the control's flags (ignored when the low 16 bits are 0).
   void SetControlInfo(int id, int flags);
+  /// Takes the current size as the size the window was created with: the minimum size and
+  /// the size the next change is measured from. A derived dialog that places its controls
+  /// for a size calls it once they are placed; otherwise the size at first show is taken.
+  void RecordCreationSize();
   /// Grows the minimum size by (dx, dy) and moves every recorded control by it.
   void ShiftControls(int dx, int dy);
   /// The settings section of the remembered size: the template identifier in hexadecimal.

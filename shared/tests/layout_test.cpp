@@ -111,6 +111,18 @@ TEST(ResizingDialog, FlagsMoveWidenAndHeighten) {
   EXPECT_EQ(dialog.GetRegistrySection(), QStringLiteral("10c"));
 }
 
+TEST(ResizingDialog, ASizeSetBeforeTheFirstShowMovesTheControlsFromTheCreationSize) {
+  CResizingDialog dialog(100);
+  dialog.resize(300, 200);
+  QWidget* corner = child(dialog, 1000, QRect(250, 150, 40, 40));
+  dialog.SetControlInfo(1000, 1 | 2);
+  dialog.RecordCreationSize();
+  dialog.resize(400, 260);
+  dialog.show();
+  EXPECT_EQ(corner->geometry(), QRect(350, 210, 40, 40));
+  EXPECT_EQ(dialog.minimumSize(), QSize(300, 200));
+}
+
 TEST(ResizablePropertySheet, HasNoApplyOrOkAndNeverShrinksBelowItsOpeningSize) {
   CResizablePropertySheet sheet(QStringLiteral("Feuille"));
   sheet.AddPage(new QWidget, QStringLiteral("Un"));
