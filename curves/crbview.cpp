@@ -56,7 +56,9 @@ const std::array<COLORREF, 13> CCrbView::kPalette = {0xFF00FF, 0x00C000, 0xFF000
 
 CCrbView::CCrbView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
   m_options.SetDefaults();
+  BuildMenu();
 }
 
 CCrbView::~CCrbView() = default;
@@ -206,6 +208,13 @@ void CCrbView::paintEvent(QPaintEvent*) {
   if (m_cursorPoint >= 0 && m_currentCurve >= 0) {
     m_cursorLineDrawn = false;
     DrawMarkerAtPoint(painter, m_currentCurve, m_cursorPoint, true);
+  }
+  if (m_buttonDown && m_dragMoved && m_mouseMode == 0) {
+    // The rubber rectangle, in XOR with white as it is drawn over the chart.
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(Qt::white);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(m_rubber.normalized());
   }
 }
 

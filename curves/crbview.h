@@ -10,11 +10,15 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CAxisScale;
+class CXToolTip;
+class QAction;
+class QMenu;
 class CDataBlock;
 class CUnitTranslator;
 class FHRuler;
@@ -34,6 +38,20 @@ class CCrbView : public QWidget {
   static constexpr int kRulerBand = 15;
   /// The curve palette (0x00BBGGRR); curve i takes entry i mod 13.
   static const std::array<COLORREF, 13> kPalette;
+
+  /// Messages to the parent page (the page passes them on to the curve window).
+  enum : int { kMsgPointPicked = 1045, kMsgPrintCurrent = 1073, kMsgPrintAll = 1074, kMsgPreview = 1079 };
+  /// Commands of the context menu; each menu action carries its command as object name.
+  enum : int {
+    ID_COPY = 103, ID_PRINT_CURRENT = 203, ID_PRINT_ALL = 32774, ID_ZOOM_PREVIOUS = 32776, ID_MARKERS = 32777,
+    ID_PREVIEW = 32780, ID_MODE_ZOOM = 32783, ID_MODE_PAN = 32784, ID_ZOOM_EXTENDED = 32785,
+    ID_ZOOM_CURVE = 32786, ID_ZOOM_ALL = 32788
+  };
+  /// Most windows the zoom history holds.
+  static constexpr int kHistoryDepth = 32;
+  /// A drag must exceed this many pixels both ways to zoom.
+  static constexpr int kMinZoomDrag = 5;
+  using MessageTarget = std::function<void(int message, std::int64_t wParam)>;
 
   explicit CCrbView(QWidget* parent = nullptr);
   ~CCrbView() override;
@@ -70,6 +88,32 @@ class CCrbView : public QWidget {
   FHRuler* HorizontalRuler() const { return m_hRuler; }
   FVRuler* VerticalRuler() const { return m_vRuler; }
 
+  /// Where the chart's messages go (the page).
+  void SetMessageTarget(MessageTarget target) { m_target = std::move(target); }
+  /// Runs a command of the context menu.
+  void OnCommand(int id);
+  QMenu* ContextMenu() const { return m_menu; }
+  QAction* MenuAction(int id) const;
+  /// Enables or greys "Aperçu avant impression".
+  void EnablePreviewCommand(bool enable);
+  bool IsPreview() const { return m_preview; }
+  int MouseMode() const { return m_mouseMode; }
+  int HistoryDepth() const { return static_cast<int>(m_history.size()); }
+  std::int64_t GetCursorPoint() const { return m_cursorPoint; }
+  /// Moves the cursor to point i of the curve (nothing when it is there already).
+  void MoveCursor(int curve, std::int64_t point);
+  /// The point of the current curve under the device point (-1: none): within MarkerSize
+  /// pixels across, the nearest vertically below MarkerSize + 1, or with firstMatch the first.
+  std::int64_t HitTest(QPoint point, bool firstMatch) const;
+  /// "x, y" of a point in display units, without the display coefficient.
+  std::wstring GetPointText(int curve, std::int64_t point) const;
+  static std::wstring FormatPoint(double x, double y);
+  /// Fills the tip with a line per visible curve at that point index.
+  void BuildMultiCurveTip(std::int64_t point);
+  CXToolTip* ToolTip() const { return m_tip; }
+  /// Puts a picture of the page at twice the client size on the clipboard.
+  void CopyPicture();
+
   /// The colour of curve i: the option `CurveColor` for the current curve when drawing on a
   /// painter, the palette otherwise.
   COLORREF GetCurveColor(int i, const QPainter* painter) const;
@@ -100,8 +144,20 @@ class CCrbView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  void BuildMenu();
+  void Send(int message, std::int64_t wParam) const;
+  void DragFeedback();
+  void ZoomToRect();
+  void Pan(bool history);
+  void PushHistory();
+  void ZoomCommand(int id);
+  void HideTip();
   struct Window {
     double xMin, xMax, yMin, yMax;
   };
@@ -145,4 +201,17 @@ class CCrbView : public QWidget {
   std::unique_ptr<CAxisScale> m_hScale, m_vScale;
   Window m_window{1e30, -1e30, 1e30, -1e30};
   QDateTime m_footerTime;
+
+  MessageTarget m_target;
+  QMenu* m_menu = nullptr;
+  CXToolTip* m_tip = nullptr;
+  int m_mouseMode = 0;
+  bool m_buttonDown = false, m_dragMoved = false;
+  QPoint m_dragStart;
+  QRect m_rubber;  // left/top: the start point; right/bottom: the pointer
+  Window m_panStart{0, 0, 0, 0};
+  std::vector<Window> m_history;
+  std::int64_t m_tipPoint = -1;
+  int m_tipCurve = -1;
+  QPoint m_lastMouse{-1, -1};
 };

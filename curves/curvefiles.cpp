@@ -5,6 +5,7 @@
 #include "platform/texts/encoding.h"
 #include "shared/splines/curvefile.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace curvano {
@@ -34,6 +35,36 @@ bool DataBlockFromCurveFiles(const std::vector<std::wstring>& paths, CCrbDataStr
       row.push_back(curve.x[i]);
       row.push_back(curve.y[i]);
     }
+    block.m_rows.push_back(std::move(row));
+  }
+  return true;
+}
+
+bool TableFromCurveFiles(const std::vector<std::wstring>& paths, CCrbDataStruct& block, std::wstring& error) {
+  if (!DataBlockFromCurveFiles(paths, block, error)) return false;
+  // Each row of the studies block is a count, then the pairs of one file.
+  const std::vector<std::vector<double>> studies = std::move(block.m_rows);
+  const size_t points = static_cast<size_t>(studies.front().front());
+  constexpr double kSameAbscissa = 1e-9;
+  for (const std::vector<double>& study : studies) {
+    bool same = static_cast<size_t>(study.front()) == points;
+    for (size_t i = 0; same && i < points; ++i) {
+      same = std::fabs(study[1 + 2 * i] - studies.front()[1 + 2 * i]) <= kSameAbscissa;
+    }
+    if (!same) {
+      error = L"Les fichiers courbe n'ont pas les mêmes abscisses";
+      return false;
+    }
+  }
+  block.m_kind = CDataFile::kTable;
+  std::vector<std::wstring> heads{block.m_columnHeads.front()};
+  for (size_t k = 0; k < studies.size(); ++k) heads.push_back(block.m_columnHeads[2 + 2 * k]);
+  block.m_columnHeads = heads;
+  block.m_sourceNames.resize(1);
+  block.m_rows.clear();
+  for (size_t i = 0; i < points; ++i) {
+    std::vector<double> row{studies.front()[1 + 2 * i]};
+    for (const std::vector<double>& study : studies) row.push_back(study[2 + 2 * i]);
     block.m_rows.push_back(std::move(row));
   }
   return true;

@@ -15,4 +15,9 @@ namespace curvano {
 /// be read, or when there is no file or more than 256.
 bool DataBlockFromCurveFiles(const std::vector<std::wstring>& paths, CCrbDataStruct& block, std::wstring& error);
 
+/// A table block (one curve per file, a page each in the curve window) from curve files that
+/// share their abscissas: rows of the abscissa and each file's ordinate. False, with the
+/// reason in error, when a file cannot be read or the files' abscissas differ.
+bool TableFromCurveFiles(const std::vector<std::wstring>& paths, CCrbDataStruct& block, std::wstring& error);
+
 }  // namespace curvano

@@ -1,11 +1,17 @@
-// curvano-demo: shows curve files in Curvano's chart, or renders them as a page image.
-//   curvano-demo FILE.crb... [--render PAGE.png]
-// Each file is one curve named after the file; the display options come from the settings
-// store (options key + "\Curvano"), the units from the support folder's unit file.
+// curvano-demo: opens curve files in Curvano's curve window, renders their chart page, or
+// makes a picture of the window.
+//   curvano-demo FILE.crb... [--together] [--modeless] [--render PAGE.png] [--picture WINDOW.png]
+// Each file is one curve named after the file. The window shows a page per file (the files
+// must share their abscissas), or with --together every curve on one chart. --modeless opens
+// the window as the add-in does and prints each notice the owner receives as a line.
+// --render draws the 540 x 480 chart page of the files (together) into a PNG; --picture
+// writes a picture of the curve window (a chart per file, or together) and closes it.
 #include "curves/configstruct.h"
 #include "curves/crbview.h"
+#include "curves/curvano.h"
 #include "curves/curvefiles.h"
 #include "curves/datafile.h"
+#include "curves/seams.h"
 #include "curves/units.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/qt_message_service.h"
@@ -13,7 +19,9 @@
 #include "shared/utility/utility.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QImage>
+#include <QTimer>
 
 #include <cstdio>
 #include <string>
@@ -24,25 +32,55 @@ namespace {
 // The page the demo renders: the size of the report images.
 constexpr int kPageWidth = 540;
 constexpr int kPageHeight = 480;
-// The window's chart size on screen.
-constexpr int kChartWidth = 720;
-constexpr int kChartHeight = 480;
 
 int usage() {
-  std::fprintf(stderr, "usage: curvano-demo FILE.crb... [--render PAGE.png]\n");
+  std::fprintf(stderr,
+               "usage: curvano-demo FILE.crb... [--together] [--modeless] [--render PAGE.png] "
+               "[--picture WINDOW.png]\n");
   return 2;
+}
+
+int renderPage(const CCrbDataStruct& block, const std::string& output) {
+  CUnitTranslator catalogue;
+  CDataFile model(&catalogue);
+  if (!model.Load(&block)) {
+    std::fprintf(stderr, "curvano-demo: no curve in the files\n");
+    return 1;
+  }
+  CConfigStruct options;
+  CKey key;
+  if (key.Open(HKEY_CURRENT_USER, CUtility::GetOptionKey() + L"\\Curvano", false)) options.LoadFromRegistry(key);
+  else options.SetDefaults();
+  CCrbView view;
+  view.SetCatalogue(&catalogue);
+  for (std::int64_t i = 0; i < model.GetCurveCount(); ++i) view.AddCurve(model.GetCurve(i), model.GetKind(), true);
+  view.ApplyOptions(options);
+  QImage page;
+  view.RenderToBitmap(page, QRect(0, 0, kPageWidth, kPageHeight));
+  if (!page.save(QString::fromStdString(output), "PNG")) {
+    std::fprintf(stderr, "curvano-demo: cannot write %s\n", output.c_str());
+    return 1;
+  }
+  std::printf("%s: %dx%d page of %lld curves\n", output.c_str(), kPageWidth, kPageHeight,
+              static_cast<long long>(model.GetCurveCount()));
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::wstring> files;
-  std::string output;
+  std::string render, picture;
+  bool together = false, modeless = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--render") {
+    if (arg == "--render" || arg == "--picture") {
       if (++i >= argc) return usage();
-      output = argv[i];
+      (arg == "--render" ? render : picture) = argv[i];
+    } else if (arg == "--together") {
+      together = true;
+    } else if (arg == "--modeless") {
+      modeless = true;
     } else if (arg == "--help" || arg == "-h") {
       usage();
       return 0;
@@ -55,44 +93,40 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   CCrbDataStruct block;
   std::wstring error;
-  if (!curvano::DataBlockFromCurveFiles(files, block, error)) {
+  const bool read = (together || !render.empty()) ? curvano::DataBlockFromCurveFiles(files, block, error)
+                                                  : curvano::TableFromCurveFiles(files, block, error);
+  if (!read) {
     std::fprintf(stderr, "curvano-demo: %s\n", tvk::WideToUtf8(error).c_str());
     return 1;
   }
-  CUnitTranslator catalogue;
-  CDataFile model(&catalogue);
-  if (!model.Load(&block)) {
-    std::fprintf(stderr, "curvano-demo: no curve in the files\n");
-    return 1;
-  }
-  CConfigStruct options;
-  CKey key;
-  if (key.Open(HKEY_CURRENT_USER, CUtility::GetOptionKey() + L"\\Curvano", false)) {
-    options.LoadFromRegistry(key);
-  } else {
-    options.SetDefaults();
-  }
+  if (!render.empty()) return renderPage(block, render);
 
-  CCrbView view;
-  view.setObjectName(QStringLiteral("CCrbView"));
-  view.SetCatalogue(&catalogue);
-  for (std::int64_t i = 0; i < model.GetCurveCount(); ++i) view.AddCurve(model.GetCurve(i), model.GetKind(), true);
-  view.ApplyOptions(options);
-  view.resize(kChartWidth, kChartHeight);
-
-  if (!output.empty()) {
-    QImage page;
-    view.RenderToBitmap(page, QRect(0, 0, kPageWidth, kPageHeight));
-    if (!page.save(QString::fromStdString(output), "PNG")) {
-      std::fprintf(stderr, "curvano-demo: cannot write %s\n", output.c_str());
+  if (!picture.empty()) {
+    // The window as it opens, painted offscreen, then closed.
+    int status = 1;
+    curvano::SetSeams({.runDialog = [&](QDialog& window) {
+      window.show();
+      QApplication::processEvents();
+      const QImage image = window.grab().toImage();
+      status = image.save(QString::fromStdString(picture), "PNG") ? 0 : 1;
+      if (status == 0) std::printf("%s: %dx%d curve window\n", picture.c_str(), image.width(), image.height());
+      else std::fprintf(stderr, "curvano-demo: cannot write %s\n", picture.c_str());
+      window.reject();
       return 1;
-    }
-    std::printf("%s: %dx%d page of %lld curves\n", output.c_str(), kPageWidth, kPageHeight,
-                static_cast<long long>(model.GetCurveCount()));
+    }});
+    ShowGraph(nullptr, &block, 0, 1, 0);
+    return status;
+  }
+
+  tvk::ui::InstallQtMessageService();
+  if (!modeless) {
+    ShowGraph(nullptr, &block, 0, 1, 0);
     return 0;
   }
-  tvk::ui::InstallQtMessageService();
-  view.setWindowTitle(QStringLiteral("Curvano"));
-  view.show();
+  ShowGraph(nullptr, &block, 1, 1, 0, [&app](int command, std::intptr_t value) {
+    std::printf("notice %d %lld\n", command, static_cast<long long>(command == 1025 ? 0 : value));
+    std::fflush(stdout);
+    if (command == 1026) QTimer::singleShot(0, &app, &QCoreApplication::quit);
+  });
   return app.exec();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "curves/datafile.h"
+#include "platform/tests/qt_test_app.h"
 #include "shared/tables/tvktable.h"
 
 #include <QApplication>
@@ -14,14 +15,9 @@
 
 namespace curvano_test {
 
-inline QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "curvano_gui_tests";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
+/// The test process's application (made by the widget test environment, and destroyed by it
+/// before the process exits, while Qt's own objects still exist).
+inline QApplication& Application() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
 
 /// A member that makes the application exist before the widgets that follow it.
 struct ApplicationScope {

@@ -1,0 +1,98 @@
+// Curvano's entry points and the about box.
+#include "curves/curvano.h"
+
+#include "curves/configsheet.h"
+#include "curves/seams.h"
+#include "curves/units.h"
+#include "shared/utility/regkey.h"
+#include "shared/utility/utility.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace curvano {
+const char* Version() { return "1.0.0"; }
+}  // namespace curvano
+
+void ShowGraph(QWidget* owner, const CCrbDataStruct* data, int modeless, int increment, int, curvano::Notify notify) {
+  try {
+    if (modeless) {
+      auto* window = new CCurvanoDlg(owner ? owner->window() : nullptr);
+      window->SetModeless(modeless);
+      window->SetIncrement(increment > 0 ? increment : 1);
+      window->SetData(data);
+      window->SetOwner(std::move(notify));
+      window->setAttribute(Qt::WA_DeleteOnClose);
+      window->Initialise();
+      window->show();
+      return;
+    }
+    CCurvanoDlg window(owner);
+    window.SetData(data);
+    window.SetModeless(0);
+    window.SetOwner(std::move(notify));
+    window.Initialise();
+    curvano::RunDialog(window);
+  } catch (const std::exception& error) {
+    CUtility::MessageBoxW(L"Curvano: " + std::wstring(error.what(), error.what() + std::strlen(error.what())),
+                          L"Curvano", 0x10);
+  }
+}
+
+void ConfigUnits() {
+  try {
+    // The options sheet's two unit pages in a sheet of their own, without Apply.
+    QDialog sheet;
+    sheet.setObjectName(QStringLiteral("ConfigUnits"));
+    sheet.setWindowTitle(QStringLiteral("Options de Curvano"));
+    auto* layout = new QVBoxLayout(&sheet);
+    auto* tabs = new QTabWidget(&sheet);
+    tabs->setObjectName(QStringLiteral("12320"));
+    auto* units = new CPageUnits;
+    auto* units2 = new CPageUnit2;
+    tabs->addTab(units, QString::fromUtf8("Unités I"));
+    tabs->addTab(units2, QString::fromUtf8("Unités II"));
+    layout->addWidget(tabs);
+    auto* buttons = new QDialogButtonBox(&sheet);
+    auto* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("1"));
+    auto* cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("2"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &sheet, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    const CUnitTranslator catalogue;
+    units->SetCatalogue(&catalogue);
+    units2->SetCatalogue(&catalogue);
+    CConfigStruct options;
+    CKey key;
+    if (!key.Open(HKEY_CURRENT_USER, CUtility::GetOptionKey() + L"\\Curvano", true)) return;
+    options.LoadFromRegistry(key);
+    units->SetConfig(options);
+    units2->SetConfig(options);
+    // Only OK stores the choices: Cancel leaves the stored options as they were.
+    if (curvano::RunDialog(sheet) != 1) return;
+    units->GetConfig(options);
+    units2->GetConfig(options);
+    options.SaveUnitsToRegistry(key);
+  } catch (const std::exception&) {
+    // Nothing is stored when the sheet cannot be built.
+  }
+}
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("A propos de Curvano"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("Curvano version"), this));
+  auto* version = new QLabel(QString::fromLatin1(curvano::Version()), this);
+  version->setObjectName(QStringLiteral("1098"));
+  layout->addWidget(version);
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setObjectName(QStringLiteral("1"));
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  layout->addWidget(ok);
+}

@@ -1,0 +1,825 @@
+// The curve window.
+#include "curves/curvanodlg.h"
+
+#include "calcwindow/controls/num_edit.h"
+#include "curves/configsheet.h"
+#include "curves/curvano.h"
+#include "curves/crbview.h"
+#include "curves/datafile.h"
+#include "curves/drawing.h"
+#include "curves/page2.h"
+#include "curves/seams.h"
+#include "curves/texts.h"
+#include "curves/units.h"
+#include "curves/xlistctrlex.h"
+#include "shared/controls/buttonst.h"
+#include "shared/tables/tvktable.h"
+#include "shared/utility/regkey.h"
+#include "shared/utility/utility.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QContextMenuEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Control identifiers of the window.
+enum : int {
+  IDC_SHEET = 1001, IDC_COORDINATES = 1013, IDC_CURVES = 1014, IDC_HELP = 1042, IDC_EXIT = 1044,
+  IDC_CONFIG = 1047, IDC_BANNER = 1095, IDC_SYNC = 1103, IDC_ANIMATE = 1105, IDC_REWIND = 1106,
+  IDC_FORWARD = 1107, IDC_STOP = 1108, IDC_FIRST = 1109, IDC_LAST = 1110, IDC_SCALE_LABEL = 1129,
+  IDC_SCALE = 1130, IDC_SCALE_SPIN = 1131, IDC_INCREMENT = 1132, IDC_INCREMENT_SPIN = 1133, IDC_SYNC_GROUP = 1137
+};
+// Messages of the pages, charts and the coordinate list.
+enum : int { kPageActive = 1034, kRowSelected = 1044, kPointPicked = 1045, kShowTip = 1054, kHideTip = 1055,
+             kPrintCurrent = 1073, kPrintAll = 1074, kPreview = 1079 };
+// Sources of a cursor move.
+enum : int { kFromList, kFromChart, kFromStep };
+// Button states.
+enum : int { kPressed, kReleasedDisabled, kReleasedEnabled };
+
+// The opening size of the window.
+constexpr int kWidth = 660, kHeight = 420;
+// Period of the animation, in milliseconds.
+constexpr int kAnimationPeriod = 1;
+// Largest display coefficient.
+constexpr double kMaxScale = 10000000.0;
+// A value whose integer part exceeds this is written in exponent form in the list.
+constexpr double kLargeValue = 1000000.0;
+constexpr const char* kFormats[] = {"%+.2e", "%.1lf", "%.2lf", "%.3lf", "%.4lf", "%.5lf", "%.6lf"};
+// The stored window size.
+constexpr const wchar_t* kDialogSize = L"DialogSize";
+
+QString id(int n) { return QString::number(n); }
+
+template <class W>
+W* named(W* widget, int identifier, const QRect& geometry) {
+  widget->setObjectName(id(identifier));
+  widget->setGeometry(geometry);
+  return widget;
+}
+
+std::wstring printfText(const char* format, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return std::wstring(buffer, buffer + std::strlen(buffer));
+}
+
+std::wstring printfPair(const char* format, double x, double y) {
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, format, x, y);
+  return std::wstring(buffer, buffer + std::strlen(buffer));
+}
+
+// The pictures of the window's buttons, drawn in black, or grey when disabled.
+enum class Glyph { Exit, Help, Config, Play, Stop, Rewind, Forward, First, Last };
+
+QIcon glyph(Glyph kind, bool disabled) {
+  QPixmap pixmap(20, 20);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor ink = disabled ? QColor(160, 160, 160) : QColor(0, 0, 128);
+  p.setPen(QPen(ink, 2));
+  p.setBrush(ink);
+  auto triangle = [&](int x, bool right) {
+    const QPoint points[3] = {right ? QPoint(x, 4) : QPoint(x + 7, 4), right ? QPoint(x + 7, 10) : QPoint(x, 10),
+                              right ? QPoint(x, 16) : QPoint(x + 7, 16)};
+    p.drawPolygon(points, 3);
+  };
+  switch (kind) {
+    case Glyph::Exit: p.drawLine(5, 5, 15, 15); p.drawLine(15, 5, 5, 15); break;
+    case Glyph::Help: p.setBrush(Qt::NoBrush); p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, QStringLiteral("?")); break;
+    case Glyph::Config: p.setBrush(Qt::NoBrush); p.drawEllipse(QPoint(10, 10), 5, 5); p.drawPoint(10, 10); break;
+    case Glyph::Play: triangle(7, true); break;
+    case Glyph::Stop: p.drawRect(6, 6, 8, 8); break;
+    case Glyph::Rewind: triangle(3, false); triangle(10, false); break;
+    case Glyph::Forward: triangle(3, true); triangle(10, true); break;
+    case Glyph::First: p.drawLine(5, 4, 5, 16); triangle(8, false); break;
+    case Glyph::Last: triangle(5, true); p.drawLine(15, 4, 15, 16); break;
+  }
+  return QIcon(pixmap);
+}
+
+// Draws the curve list's rows: the text colour the window gives each row on the list's
+// background, the selection marked by the text colour alone.
+class CurveRowDelegate : public QStyledItemDelegate {
+ public:
+  CurveRowDelegate(const CCurvanoDlg* window, QObject* parent) : QStyledItemDelegate(parent), m_window(window) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    painter->save();
+    painter->fillRect(option.rect, curvano::ColorFromRef(CCurvanoDlg::kListBackground));
+    painter->setPen(curvano::ColorFromRef(m_window->CurveRowColour(index.row())));
+    painter->setFont(option.font);
+    const QString text = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, option.rect.width() - 6);
+    painter->drawText(option.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+    painter->restore();
+  }
+
+ private:
+  const CCurvanoDlg* m_window;
+};
+
+}  // namespace
+
+CCurvanoDlg::CCurvanoDlg(QWidget* parent) : CResizingDialog(268, parent) {
+  setObjectName(QStringLiteral("CCurvanoDlg"));
+  setWindowTitle(QStringLiteral("Curvano"));
+  setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint);
+  resize(kWidth, kHeight);
+  BuildControls();
+  for (const auto& [control, flags] : {std::pair{IDC_BANNER, 4}, {IDC_COORDINATES, 8}, {IDC_SHEET, 12},
+                                       {IDC_CURVES, 6}, {IDC_SCALE_LABEL, 2}, {IDC_SCALE, 2}, {IDC_SCALE_SPIN, 2},
+                                       {IDC_SYNC_GROUP, 2}, {IDC_SYNC, 2}, {IDC_ANIMATE, 2}, {IDC_STOP, 2},
+                                       {IDC_FIRST, 2}, {IDC_REWIND, 2}, {IDC_FORWARD, 2}, {IDC_LAST, 2},
+                                       {IDC_INCREMENT, 2}, {IDC_INCREMENT_SPIN, 2}, {IDC_CONFIG, 3}, {IDC_HELP, 3},
+                                       {IDC_EXIT, 3}}) {
+    SetControlInfo(control, flags);
+  }
+  RecordCreationSize();
+  m_timer.setInterval(kAnimationPeriod);
+  connect(&m_timer, &QTimer::timeout, this, [this] { OnCommand(IDC_FORWARD); });
+}
+
+CCurvanoDlg::~CCurvanoDlg() {
+  m_timer.stop();
+  // The pages hold the curves' pointers: they go before the model.
+  delete m_sheet;
+  m_sheet = nullptr;
+}
+
+void CCurvanoDlg::BuildControls() {
+  m_banner = named(new QLabel(QStringLiteral("MECHANISM"), this), IDC_BANNER, QRect(8, 4, 644, 18));
+  m_banner->setAlignment(Qt::AlignCenter);
+  m_coordinates = named(new CXListCtrlEx(this), IDC_COORDINATES, QRect(8, 26, 210, 250));
+  m_placeholder = named(new CPropRect(this), IDC_SHEET, QRect(226, 26, 426, 250));
+  m_curveList = named(new QTableWidget(this), IDC_CURVES, QRect(8, 284, 380, 128));
+  m_curveList->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_curveList->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_curveList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_curveList->verticalHeader()->hide();
+  m_curveList->verticalHeader()->setDefaultSectionSize(m_curveList->fontMetrics().height() + 4);
+  m_curveList->setWordWrap(false);
+  m_curveList->setItemDelegate(new CurveRowDelegate(this, m_curveList));
+  QPalette palette = m_curveList->palette();
+  palette.setColor(QPalette::Base, curvano::ColorFromRef(kListBackground));
+  m_curveList->setPalette(palette);
+  connect(m_curveList, &QTableWidget::cellClicked, this, [this](int row, int) { OnCurveListClick(row); });
+
+  m_scaleLabel = named(new QLabel(QStringLiteral("Echelle affichage"), this), IDC_SCALE_LABEL, QRect(396, 284, 120, 18));
+  m_scaleEdit = named(new CNumEdit(this), IDC_SCALE, QRect(396, 304, 80, 22));
+  m_scaleSpin = named(new CNumSpinCtrl(this), IDC_SCALE_SPIN, QRect(476, 304, 18, 22));
+  connect(m_scaleEdit, &QLineEdit::textChanged, this, [this] { OnScaleChange(); });
+
+  auto* group = named(new QGroupBox(this), IDC_SYNC_GROUP, QRect(396, 330, 190, 82));
+  group->lower();
+  m_syncBox = named(new QCheckBox(QStringLiteral("Synchronisation"), this), IDC_SYNC, QRect(404, 336, 150, 20));
+  connect(m_syncBox, &QCheckBox::clicked, this, [this](bool ticked) { OnSync(ticked); });
+  auto button = [this](int identifier, QRect r) {
+    auto* b = named(new CButtonST(this), identifier, r);
+    connect(b, &QPushButton::clicked, this, [this, identifier] { OnCommand(identifier); });
+    return b;
+  };
+  m_first = button(IDC_FIRST, QRect(404, 358, 28, 26));
+  m_rewind = button(IDC_REWIND, QRect(434, 358, 28, 26));
+  m_animate = button(IDC_ANIMATE, QRect(464, 358, 28, 26));
+  m_stop = button(IDC_STOP, QRect(494, 358, 28, 26));
+  m_forward = button(IDC_FORWARD, QRect(524, 358, 28, 26));
+  m_last = button(IDC_LAST, QRect(554, 358, 28, 26));
+  m_incrementEdit = named(new QLineEdit(this), IDC_INCREMENT, QRect(404, 388, 50, 20));
+  m_incrementEdit->setReadOnly(true);
+  m_incrementSpin = named(new QSpinBox(this), IDC_INCREMENT_SPIN, QRect(454, 388, 18, 20));
+  m_incrementSpin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+  m_incrementSpin->setRange(-1000000, 1000000);
+  connect(m_incrementSpin, &QSpinBox::valueChanged, this, [this](int value) {
+    // The spin only reports its steps: up raises the increment.
+    if (value != 0) OnIncrementDelta(-value);
+    QSignalBlocker block(m_incrementSpin);
+    m_incrementSpin->setValue(0);
+  });
+  m_config = button(IDC_CONFIG, QRect(596, 284, 56, 32));
+  m_help = button(IDC_HELP, QRect(596, 320, 56, 32));
+  m_exit = button(IDC_EXIT, QRect(596, 356, 56, 32));
+  m_exit->setDefault(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{m_animate, m_stop, m_first, m_rewind, m_forward, m_last,
+                                                     m_incrementEdit, m_incrementSpin}) {
+    w->setEnabled(false);
+  }
+  m_coordinates->SetMessageTarget([this](int m, std::int64_t w) { OnMessage(m, w); });
+  m_coordinates->SetCommandTarget([this](int command) { OnCommand(command); });
+}
+
+void CCurvanoDlg::SetupButtons() {
+  struct Setup {
+    CButtonST* button;
+    Glyph glyph;
+    bool disabledIcon;
+    const char* tip;
+  } setups[] = {
+      {m_exit, Glyph::Exit, false, "Sortie du gestionnaire de courbes"},
+      {m_help, Glyph::Help, false, "Aide"},
+      {m_config, Glyph::Config, false, "Configuration"},
+      {m_animate, Glyph::Play, true, "Animer"},
+      {m_stop, Glyph::Stop, true, "Arrêter"},
+      {m_rewind, Glyph::Rewind, true, "Rembobiner"},
+      {m_forward, Glyph::Forward, true, "Avance rapide"},
+      {m_first, Glyph::First, true, "Début"},
+      {m_last, Glyph::Last, true, "Fin"},
+  };
+  for (const Setup& s : setups) {
+    const QIcon icon = glyph(s.glyph, false);
+    s.button->SetIcon(icon, s.disabledIcon ? icon : QIcon(), s.disabledIcon ? glyph(s.glyph, true) : QIcon());
+    s.button->SetBtnCursor();
+    s.button->DrawBorder(true);
+    s.button->SetTooltipText(QString::fromUtf8(s.tip).toStdWString());
+  }
+  m_rewind->ActivateAutoRepeat(true);
+  m_forward->ActivateAutoRepeat(true);
+  m_animate->SetCheck(0);
+  m_stop->SetCheck(1);
+}
+
+CPage2* CCurvanoDlg::Page(int i) const {
+  return i >= 0 && i < GetPageCount() ? m_pages[static_cast<size_t>(i)] : nullptr;
+}
+
+void CCurvanoDlg::Notify(int command, std::intptr_t value) {
+  if (m_modeless && m_owner) m_owner(command, value);
+}
+
+void CCurvanoDlg::Initialise() {
+  if (m_modeless) Notify(curvano::kNotifyOpened, reinterpret_cast<std::intptr_t>(this));
+  m_syncBox->setEnabled(m_modeless != 0);
+  SetupButtons();
+  m_catalogue = std::make_unique<CUnitTranslator>();
+  m_coordinates->AddMenuCommand(ID_SHOW_POSITIONS, QStringLiteral("Afficher les positions"), true);
+  m_coordinates->AddMenuCommand(ID_CHOOSE_UNITS, QString::fromUtf8("Choix des unités"));
+  m_coordinates->setToolTip(QString::fromUtf8("Liste des coordonnées"));
+  QPalette palette = m_coordinates->palette();
+  palette.setColor(QPalette::Base, curvano::ColorFromRef(kListBackground));
+  palette.setColor(QPalette::Text, curvano::ColorFromRef(kListText));
+  m_coordinates->setPalette(palette);
+
+  m_file = std::make_unique<CDataFile>(m_catalogue.get());
+  if (!m_data || !m_file->Load(m_data)) {
+    CUtility::MessageBoxW(L"Data file not found !!!", L"Curvano", 0);
+    m_data = nullptr;
+    return;
+  }
+  m_subtitle = m_file->GetSubtitle();
+  m_title = m_file->GetTitle();
+  m_sourceName = m_file->GetSourceName();
+  m_windowTitle = m_file->GetWindowTitle();
+  m_sourceText = m_file->GetSourceText();
+  m_data = nullptr;  // never read again
+  m_curveCount = static_cast<int>(m_file->GetCurveCount());
+  const int kind = m_file->GetKind();
+  setWindowTitle(QString::fromStdWString(
+      kind == CDataFile::kStudies ? m_windowTitle + L" [" + m_title + L" / Etudes multiples]"
+                                  : m_windowTitle + L" [" + m_title + L" / " + m_sourceName + L"]"));
+
+  m_sheet = new CCrbPropertySheet(QString::fromStdWString(m_sourceText), this);
+  m_combined = (m_curveCount > 1 || m_file->GetFormulaFlag()) &&
+               (kind == CDataFile::kCurves || kind == CDataFile::kStudies);
+  auto newPage = [this](int index) {
+    auto* page = new CPage2;
+    page->SetPageIndex(index);
+    page->SetMainWindow([this](int m, std::int64_t w) { OnMessage(m, w); });
+    page->Chart().SetCatalogue(m_catalogue.get());
+    m_pages.push_back(page);
+    return page;
+  };
+  if (m_combined) {
+    CPage2* page = newPage(0);
+    for (int i = 0; i < m_curveCount; ++i) page->AddCurve(m_file->GetCurve(i), kind, !m_file->GetFormulaOption());
+  } else {
+    // A page per curve, however many curves the table holds.
+    for (int i = 0; i < m_curveCount; ++i) newPage(i)->AddCurve(m_file->GetCurve(i), kind, true);
+  }
+
+  m_key = std::make_unique<CKey>();
+  m_key->Open(HKEY_CURRENT_USER, CUtility::GetOptionKey() + L"\\Curvano", true);
+  m_options.LoadFromRegistry(*m_key);
+  for (CPage2* page : m_pages) page->Chart().ApplyOptions(m_options);
+
+  if (m_file->GetFormulaFlag() && !m_file->GetFormula().empty()) {
+    m_file->BuildFormulaCurve(m_curveCount, true);
+    if (m_file->GetCurveCount() > m_curveCount) m_pages.front()->AddCurve(m_file->GetCurve(m_curveCount), kind, true);
+  }
+  m_sheet->SetDataFile(m_file.get());
+  for (CPage2* page : m_pages) m_sheet->AddPage(page, QString());
+  m_placeholder->Attach(this, m_sheet);
+  m_sheet->show();
+  m_sheet->raise();
+
+  const CDataBlock* current = m_file->GetCurve(m_file->GetFormulaOption() ? m_file->GetCurveCount() - 1 : 0);
+  m_scaleSpin->SetBuddy(m_scaleEdit);
+  m_scaleSpin->SetRange(0, kMaxScale);
+  m_scaleSpin->SetPos(current ? current->GetScale() : 1.0);
+  m_scaleSpin->SetDelta(current ? current->GetScale() / 10 : 0.1);
+  m_incrementEdit->setText(QString::number(m_increment));
+  m_banner->setText(QString::fromStdWString(current ? current->GetSourceText() : m_sourceText));
+  LoadWindowSize();
+  m_sheet->UpdateTabLabels();
+  OnPageActive(0);
+  FillCurveList();
+}
+
+void CCurvanoDlg::LoadWindowSize() {
+  std::int32_t size[2] = {0, 0};
+  if (m_key && m_key->GetBinaryValue(size, sizeof size, kDialogSize) && size[0] > 0 && size[1] > 0) {
+    resize(size[0], size[1]);
+  }
+}
+
+void CCurvanoDlg::SaveWindowSize() {
+  if (!m_key) return;
+  const std::int32_t size[2] = {width(), height()};
+  m_key->SetBinaryValue(size, sizeof size, kDialogSize);
+}
+
+std::int64_t CCurvanoDlg::FirstCurvePoints() const {
+  const CDataBlock* first = m_file ? m_file->GetCurve(0) : nullptr;
+  return first ? first->GetPointCount() : 0;
+}
+
+CDataBlock* CCurvanoDlg::ConcernedCurve() const {
+  if (!m_file) return nullptr;
+  if (m_file->GetFormulaOption() && m_file->GetFormulaFlag()) return m_file->GetCurve(m_file->GetCurveCount() - 1);
+  return m_file->GetCurve(m_combined ? m_currentCurve : std::max(m_currentPage, 0));
+}
+
+std::uint32_t CCurvanoDlg::CurveRowColour(int row) const {
+  const bool selected = m_curveList->currentRow() == row;
+  if (!selected) return kListText;
+  if (m_combined && !m_pages.empty()) {
+    const int first = m_file->GetFormulaOption() ? static_cast<int>(m_file->GetCurveCount()) - 1 : 0;
+    return m_pages.front()->Chart().GetCurveColor(first + row, nullptr);
+  }
+  return 0x000000;
+}
+
+void CCurvanoDlg::FillCurveList() {
+  if (!m_file) return;
+  m_curveList->clear();
+  m_curveList->setRowCount(0);
+  const bool scale = m_combined && !m_file->GetFormulaOption();
+  m_scaleEdit->setEnabled(scale);
+  m_scaleSpin->setEnabled(scale);
+  m_scaleLabel->setEnabled(scale);
+  const int w = (m_curveList->viewport()->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent)) / 20;
+  const bool studies = m_file->GetKind() == CDataFile::kStudies;
+  QStringList heads;
+  std::vector<int> widths;
+  if (studies) {
+    heads << QStringLiteral("Etude") << QStringLiteral("Courbe");
+    widths = {4 * w, 11 * w};
+  } else {
+    heads << QStringLiteral("Courbe");
+    widths = {(scale ? 15 : 17) * w};
+  }
+  heads << QString::fromUtf8("Référentiel");
+  widths.push_back(3 * w);
+  if (scale) {
+    heads << QStringLiteral("Echelle");
+    widths.push_back(2 * w);
+  }
+  m_curveList->setColumnCount(static_cast<int>(heads.size()));
+  m_curveList->setHorizontalHeaderLabels(heads);
+  for (size_t c = 0; c < widths.size(); ++c) m_curveList->setColumnWidth(static_cast<int>(c), widths[c]);
+  const std::int64_t last = m_file->GetCurveCount() - 1;
+  const std::int64_t first = m_file->GetFormulaOption() ? last : 0;
+  for (std::int64_t i = first; i <= last; ++i) {
+    const CDataBlock* curve = m_file->GetCurve(i);
+    const int row = m_curveList->rowCount();
+    m_curveList->insertRow(row);
+    int column = 0;
+    auto cell = [&](const std::wstring& text) {
+      m_curveList->setItem(row, column++, new QTableWidgetItem(QString::fromStdWString(text)));
+    };
+    if (studies) cell(curve->GetSourceName());
+    cell(curve->GetName());
+    cell(curve->GetRefSystem());
+    if (scale) cell(printfText("%.2lf", curve->GetScale()));
+  }
+  const int selected = m_combined ? m_currentCurve : std::max(m_currentPage, 0);
+  if (selected < m_curveList->rowCount()) m_curveList->setCurrentCell(selected, 0);
+}
+
+void CCurvanoDlg::ChooseFormats(int index) {
+  const CDataBlock* curve = m_file ? m_file->GetCurve(index) : nullptr;
+  if (!curve) return;
+  double xMin, yMin, xMax, yMax;
+  curve->GetRange(xMin, yMin, xMax, yMax, false);
+  auto choose = [this](double a, double b) -> std::string {
+    const double v = std::trunc(std::max(std::fabs(a), std::fabs(b)));
+    if (v > kLargeValue) return kFormats[0];
+    char digits[64];
+    std::snprintf(digits, sizeof digits, "%.0lf", v);
+    const int d = std::min(7, static_cast<int>(std::strlen(digits)));
+    if (d == 7) return kFormats[0];
+    const int n = std::min(m_options.ListDecimalNumber, 7 - d);
+    return kFormats[std::clamp(n, 0, 6)];
+  };
+  m_xFormat = choose(xMin, xMax);
+  m_yFormat = choose(yMin, yMax);
+}
+
+void CCurvanoDlg::FillCoordinateList(int index) {
+  if (!m_file) return;
+  m_coordinates->setUpdatesEnabled(false);
+  m_coordinates->clear();
+  m_coordinates->setRowCount(0);
+  m_coordinates->setColumnCount(0);
+  m_coordinates->ResetSelection();
+  if (m_file->GetFormulaOption() && m_file->GetFormulaFlag()) index = static_cast<int>(m_file->GetCurveCount()) - 1;
+  const CDataBlock* curve = m_file->GetCurve(index);
+  if (!curve) {
+    m_coordinates->setUpdatesEnabled(true);
+    return;
+  }
+  ChooseFormats(index);
+  int a = m_coordinates->viewport()->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const bool positions = curve->GetPositionsShown() != 0;
+  QStringList heads;
+  std::vector<int> widths;
+  if (positions) {
+    heads << QStringLiteral("Pos.");
+    widths.push_back(a / 5);
+    a -= a / 5;
+  }
+  heads << QString::fromStdWString(curve->GetXHeading()) << QString::fromStdWString(curve->GetYHeading());
+  widths.push_back(a / 2);
+  widths.push_back(a / 2);
+  m_coordinates->setColumnCount(static_cast<int>(heads.size()));
+  m_coordinates->setHorizontalHeaderLabels(heads);
+  for (size_t c = 0; c < widths.size(); ++c) {
+    m_coordinates->setColumnWidth(static_cast<int>(c), widths[c]);
+    m_coordinates->AddHeaderTip(static_cast<int>(c));
+  }
+  const std::int64_t n = curve->GetPointCount();
+  m_coordinates->setRowCount(static_cast<int>(n));
+  for (std::int64_t i = 0; i < n; ++i) {
+    double x, y;
+    curve->GetPoint(i, x, y);
+    int column = 0;
+    const int row = static_cast<int>(i);
+    if (positions) m_coordinates->SetCell(row, column++, std::to_wstring(i), kListText, kListBackground);
+    m_coordinates->SetCell(row, column++, printfText(m_xFormat.c_str(), x), kListText, kListBackground);
+    m_coordinates->SetCell(row, column, printfText(m_yFormat.c_str(), y), (y == 0.1 || y == -0.1) ? kRed : kListText,
+                           kListBackground);
+  }
+  m_coordinates->SelectRow(0);
+  m_coordinates->setUpdatesEnabled(true);
+}
+
+void CCurvanoDlg::OnPageActive(int page) {
+  if (page == m_currentPage) return;
+  m_currentPage = page;
+  if (page < m_curveList->rowCount()) m_curveList->setCurrentCell(page, 0);
+  if (!m_combined && m_sheet) m_sheet->UpdateTabLabels();
+  FillCoordinateList(page);
+  update();
+}
+
+void CCurvanoDlg::OnMessage(int message, std::int64_t wParam) {
+  switch (message) {
+    case kPageActive:
+      OnPageActive(static_cast<int>(wParam));
+      break;
+    case kRowSelected:
+    case kPointPicked:
+      SyncCursor(message == kRowSelected ? kFromList : kFromChart, wParam);
+      if (m_syncBox->isChecked()) Notify(curvano::kNotifySync, static_cast<std::intptr_t>(m_currentPoint));
+      break;
+    case kShowTip:
+      ShowPointTip(wParam);
+      break;
+    case kHideTip:
+      m_pointTipShown = 0;
+      m_pointTip.clear();
+      m_coordinates->setToolTip(QString::fromUtf8("Liste des coordonnées"));
+      break;
+    case kPrintCurrent:
+      PrintCurrent();
+      break;
+    case kPrintAll:
+      if (m_combined) break;
+      if (m_curveCount >= 2) {
+        char text[128];
+        std::snprintf(text, sizeof text, "Voulez-vous vraiment imprimer les %d courbes ?", m_curveCount);
+        constexpr std::uint32_t kYesNoQuestion = 0x4 | 0x20;
+        constexpr int kYes = 6;
+        if (CUtility::MessageBoxW(QString::fromUtf8(text).toStdWString(), L"Curvano", kYesNoQuestion) != kYes) break;
+      }
+      PrintAll();
+      break;
+    case kPreview:
+      m_syncBox->setEnabled(wParam == 1 && m_modeless);
+      break;
+    default:
+      break;
+  }
+}
+
+void CCurvanoDlg::ShowPointTip(std::int64_t i) {
+  const CDataBlock* curve = ConcernedCurve();
+  if (!curve || i < 0 || i >= curve->GetPointCount()) return;
+  double x, y;
+  curve->GetPoint(i, x, y);
+  m_pointTip = QString::fromStdWString(printfPair(std::fabs(y) > kLargeValue ? "%lf, %.6e" : "%lf, %lf", x, y));
+  m_pointTipShown = 1;
+  m_coordinates->setToolTip(m_pointTip);
+}
+
+void CCurvanoDlg::SyncCursor(int source, std::int64_t i) {
+  CPage2* page = Page(m_combined ? 0 : m_currentPage);
+  if (source == kFromList) {
+    if (i != m_currentPoint && page) page->Chart().SetCursorPoint(i);
+  } else if (source == kFromChart) {
+    if (i != m_currentPoint) {
+      m_currentPoint = i;
+      m_coordinates->SelectRow(static_cast<int>(i));
+    }
+  } else {
+    if (page) page->Chart().SetCursorPoint(i);
+    m_currentPoint = i;
+    m_coordinates->SelectRow(static_cast<int>(i));
+  }
+  m_currentPoint = i;
+}
+
+void CCurvanoDlg::SetButtonState(CButtonST* button, int state) {
+  button->SetCheck(state == kPressed ? 1 : 0);
+  if (state != kPressed) button->setEnabled(state == kReleasedEnabled);
+  button->repaint();
+}
+
+void CCurvanoDlg::OnSync(bool ticked) {
+  if (CPage2* page = Page(m_combined ? 0 : m_currentPage)) page->Chart().EnablePreviewCommand(!ticked);
+  if (ticked) {
+    Notify(curvano::kNotifySync, static_cast<std::intptr_t>(std::max<std::int64_t>(m_currentPoint, 0)));
+    m_synchronising = 1;
+  } else {
+    if (m_timer.isActive()) {
+      m_timer.stop();
+      SetButtonState(m_animate, kReleasedEnabled);
+      SetButtonState(m_stop, kPressed);
+    }
+    if (m_synchronising) Notify(curvano::kNotifySync, 0);
+    m_synchronising = 0;
+  }
+  for (QWidget* w : std::initializer_list<QWidget*>{m_animate, m_stop, m_first, m_rewind, m_forward, m_last,
+                                                     m_incrementEdit, m_incrementSpin}) {
+    w->setEnabled(ticked);
+  }
+}
+
+void CCurvanoDlg::StepTo(std::int64_t i) {
+  if (m_syncBox->isChecked()) Notify(curvano::kNotifySync, static_cast<std::intptr_t>(i));
+  SyncCursor(kFromStep, i);
+}
+
+void CCurvanoDlg::OnIncrementDelta(int delta) {
+  const std::int64_t n = std::max<std::int64_t>(FirstCurvePoints(), 1);
+  m_increment = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{m_increment} - delta, 1, n));
+  m_incrementEdit->setText(QString::number(m_increment));
+}
+
+void CCurvanoDlg::OnCommand(int identifier) {
+  const std::int64_t n = FirstCurvePoints();
+  switch (identifier) {
+    case IDC_FIRST:
+      StepTo(0);
+      break;
+    case IDC_LAST:
+      StepTo(n - 1);
+      break;
+    case IDC_FORWARD: {
+      const std::int64_t next = m_currentPoint + m_increment;
+      StepTo(next >= n ? 0 : next);
+      break;
+    }
+    case IDC_REWIND: {
+      const std::int64_t previous = m_currentPoint - m_increment;
+      StepTo(previous < 0 ? n - 1 : previous);
+      break;
+    }
+    case IDC_ANIMATE:
+      m_timer.start();
+      SetButtonState(m_animate, kPressed);
+      SetButtonState(m_stop, kReleasedEnabled);
+      break;
+    case IDC_STOP:
+      m_timer.stop();
+      SetButtonState(m_animate, kReleasedEnabled);
+      SetButtonState(m_stop, kPressed);
+      break;
+    case IDC_CONFIG:
+      EditOptions();
+      break;
+    case IDC_HELP:
+      curvano::OpenHelp(L"hlp_curvano");
+      break;
+    case IDC_EXIT:
+      ReleaseAll();
+      break;
+    case ID_CHOOSE_UNITS:
+      ChooseUnits();
+      break;
+    case ID_SHOW_POSITIONS:
+      if (CDataBlock* curve = ConcernedCurve()) {
+        curve->SetPositionsShown(!curve->GetPositionsShown());
+        FillCoordinateList(m_combined ? m_currentCurve : m_currentPage);
+        m_coordinates->CheckMenuCommand(ID_SHOW_POSITIONS, curve->GetPositionsShown() != 0);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void CCurvanoDlg::OnCurveListClick(int row) {
+  if (row < 0 || row == m_currentCurve) return;
+  m_currentCurve = row;
+  if (m_combined) {
+    FillCoordinateList(row);
+    m_pages.front()->SetCurrentCurve(row);
+    if (const CDataBlock* curve = m_file->GetCurve(row)) {
+      m_scaleSpin->SetPos(curve->GetScale());
+      m_scaleSpin->SetDelta(curve->GetScale() / 10);
+    }
+  } else if (m_sheet) {
+    m_sheet->SetActivePage(row);
+  }
+}
+
+void CCurvanoDlg::OnScaleChange() {
+  if (!m_file || !m_combined || m_file->GetFormulaOption()) return;
+  CDataBlock* curve = m_file->GetCurve(m_currentCurve);
+  if (!curve || !curve->IsShown() || m_scaleEdit->IsValid() != CNumEdit::kValid) return;
+  const double value = m_scaleEdit->GetValue();
+  if (value == curve->GetScale() || value <= 0) return;
+  curve->SetScale(value);
+  const int column = m_file->GetKind() == CDataFile::kStudies ? 3 : 2;
+  if (QTableWidgetItem* cell = m_curveList->item(m_currentCurve, column)) {
+    cell->setText(QString::fromStdWString(printfText("%.2lf", value)));
+  }
+  m_pages.front()->SetCurrentCurve(m_currentCurve);
+  m_pages.front()->Chart().update();
+  m_scaleSpin->SetDelta(value / 10);
+}
+
+bool CCurvanoDlg::Print(const std::vector<int>& pages) {
+  QPrinter printer;
+  printer.setDocName(QStringLiteral("Impression courbe ..."));
+  if (!curvano::ChoosePrinter(printer, this)) return false;
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  bool first = true;
+  for (int index : pages) {
+    CPage2* page = Page(index);
+    if (!page) continue;
+    if (!first) printer.newPage();
+    first = false;
+    page->Chart().DrawPage(painter, printer.width(), printer.height(), true);
+  }
+  return painter.end();
+}
+
+void CCurvanoDlg::PrintCurrent() {
+  if (!m_pages.empty()) Print({m_combined ? 0 : std::max(m_currentPage, 0)});
+}
+
+void CCurvanoDlg::PrintAll() {
+  std::vector<int> pages;
+  for (int i = 0; i < GetPageCount(); ++i) pages.push_back(i);
+  Print(pages);
+}
+
+void CCurvanoDlg::ChooseUnits() {
+  if (!m_file || m_pages.empty()) return;
+  const int index = m_combined ? m_currentCurve : std::max(m_currentPage, 0);
+  CDataBlock* curve = m_file->GetCurve(index);
+  if (!curve) return;
+  const bool formulaCurve = m_file->GetFormulaFlag() &&
+                            (m_file->GetFormulaOption() || index == m_file->GetCurveCount() - 1);
+  if (formulaCurve) {
+    constexpr std::uint32_t kInformation = 0x40;
+    CUtility::MessageBoxW(QString::fromUtf8("Pas de changement d'unités sur une courbe combinée").toStdWString(),
+                          L"Curvano", kInformation);
+    return;
+  }
+  CDlgUnits dialog(this);
+  if (!dialog.SetUnits(m_catalogue.get(), curve->GetXUnit(), curve->GetYUnit())) return;
+  if (curvano::RunDialog(dialog) != 1) return;
+  std::wstring xUnit, yUnit;
+  dialog.GetUnits(xUnit, yUnit);
+  const bool xChanged = xUnit != curve->GetXUnit();
+  if (m_combined) {
+    curve->SetUnits(xUnit, yUnit);
+    if (xChanged) {
+      for (int i = 0; i < m_curveCount; ++i) {
+        CDataBlock* other = m_file->GetCurve(i);
+        if (other != curve) other->SetUnits(xUnit, other->GetYUnit());
+      }
+    }
+    if (m_file->GetFormulaFlag() && !m_file->GetFormula().empty()) m_file->BuildFormulaCurve(m_curveCount, false);
+    m_pages.front()->Chart().ResetRulers();
+    m_pages.front()->Chart().update();
+  } else {
+    for (int i = 0; i < m_curveCount; ++i) m_file->GetCurve(i)->SetUnits(xUnit, yUnit);
+    for (CPage2* page : m_pages) {
+      page->Chart().ResetRulers();
+      page->Chart().update();
+    }
+  }
+  FillCurveList();
+  m_sheet->UpdateTabLabels();
+  FillCoordinateList(index);
+}
+
+void CCurvanoDlg::ApplyOptionsToPages() {
+  for (CPage2* page : m_pages) {
+    page->Chart().ApplyOptions(m_options);
+    page->Chart().ResetRulers();
+    page->Chart().update();
+  }
+  if (m_file && m_file->GetFormulaFlag() && !m_file->GetFormula().empty()) m_file->BuildFormulaCurve(m_curveCount, false);
+}
+
+void CCurvanoDlg::EditOptions() {
+  CConfigSheet sheet(QStringLiteral("Options de Curvano"), this);
+  sheet.SetConfig(m_options, m_catalogue.get());
+  if (curvano::RunDialog(sheet) != 1) return;
+  sheet.GetConfig(m_options);
+  if (m_key) m_options.SaveToRegistry(*m_key);
+  ApplyOptionsToPages();
+  FillCurveList();
+  if (m_sheet) m_sheet->UpdateTabLabels();
+  FillCoordinateList(m_combined ? m_currentCurve : std::max(m_currentPage, 0));
+}
+
+void CCurvanoDlg::resizeEvent(QResizeEvent* event) {
+  CResizingDialog::resizeEvent(event);
+  if (m_file && m_curveList) FillCurveList();
+}
+
+void CCurvanoDlg::ReleaseAll() {
+  if (m_released) return;
+  m_released = true;
+  m_timer.stop();
+  SaveWindowSize();
+  delete m_sheet;
+  m_sheet = nullptr;
+  m_pages.clear();
+  if (m_modeless) {
+    if (m_synchronising) Notify(curvano::kNotifySync, 0);
+    m_synchronising = 0;
+    Notify(curvano::kNotifyClosed, 0);
+  }
+  m_file.reset();
+  if (m_modeless) {
+    hide();
+    deleteLater();
+  } else {
+    done(QDialog::Accepted);
+  }
+}
+
+void CCurvanoDlg::reject() { ReleaseAll(); }
+
+void CCurvanoDlg::contextMenuEvent(QContextMenuEvent* event) {
+  // The window's own menu (the system menu of other platforms) offers the about box.
+  QMenu menu(this);
+  QAction* about = menu.addAction(QStringLiteral("&A propos de ..."));
+  about->setObjectName(QString::number(ID_ABOUT));
+  connect(about, &QAction::triggered, this, [this] {
+    CAboutDlg box(this);
+    curvano::RunDialog(box);
+  });
+  curvano::PopupMenu(menu, event->globalPos());
+}
+
+void CCurvanoDlg::closeEvent(QCloseEvent* event) {
+  ReleaseAll();
+  event->accept();
+}

@@ -1,0 +1,99 @@
+// The chart pages of the curve window: a page holding one chart and its curves, the tab sheet
+// of pages labelled with the curves' names, and the placeholder that keeps the sheet on its
+// rectangle of the window.
+#pragma once
+
+#include "curves/crbview.h"
+#include "shared/layout/dlglayout.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CDataBlock;
+class CDataFile;
+
+/// One page: a chart filling it and the curves shown on it (not owned). The chart's messages
+/// go on unchanged to the curve window, and becoming the active page sends 1034 with the page
+/// index.
+class CPage2 : public QWidget {
+ public:
+  /// Message of a page becoming active.
+  static constexpr int kMsgPageActive = 1034;
+  static constexpr int kMaxCurves = 256;
+  using MessageTarget = std::function<void(int message, std::int64_t wParam)>;
+
+  explicit CPage2(QWidget* parent = nullptr);
+  ~CPage2() override;
+
+  void SetMainWindow(MessageTarget target) { m_main = std::move(target); }
+  void SetPageIndex(int index) { m_pageIndex = index; }
+  int GetPageIndex() const { return m_pageIndex; }
+  /// Adds a curve (nothing beyond 256) to the page and its chart.
+  void AddCurve(CDataBlock* curve, int dataKind, bool visible);
+  void SetCurrentCurve(int index);
+  int GetCurrentCurve() const { return m_currentCurve; }
+  int GetCurveCount() const { return static_cast<int>(m_curves.size()); }
+  CDataBlock* GetCurve(int k) const;
+  CCrbView& Chart() { return m_chart; }
+
+  std::wstring GetXLabel(int k) const;
+  std::wstring GetYLabel(int k) const;
+  double GetValue(int k, std::int64_t i, bool ordinate) const;
+  std::int64_t GetPointCount() const;
+  double GetMinOrdinate(int k) const;
+  double GetMaxOrdinate(int k) const;
+
+  /// Sends 1034 (the sheet calls it when the page becomes active).
+  void OnSetActive();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  CCrbView m_chart;
+  int m_pageIndex = 0;
+  std::vector<CDataBlock*> m_curves;
+  CDlgItemResizer m_resizer;
+  int m_currentCurve = 0;
+  MessageTarget m_main;
+};
+
+/// The tab sheet of the pages, embedded in the curve window. Tabs carry the curves' names,
+/// or "Courbes" for a window of kinds 0x4002 and 0x4004; a name longer than 32 characters
+/// shows its first 29 and "..." with the whole name as the tab's tip.
+class CCrbPropertySheet : public CResizablePropertySheet {
+ public:
+  static constexpr int kMaxLabel = 32;
+  static constexpr int kCutLabel = 29;
+
+  CCrbPropertySheet(const QString& caption, QWidget* parent);
+  void SetDataFile(const CDataFile* file) { m_file = file; }
+  void UpdateTabLabels();
+  CPage2* Page(int index) const;
+
+ protected:
+  void OnSize() override;
+
+ private:
+  const CDataFile* m_file = nullptr;
+};
+
+/// The placeholder of the sheet: an empty child of the window whose rectangle, stretched by
+/// the window's layout, the sheet follows.
+class CPropRect : public QWidget {
+ public:
+  explicit CPropRect(QWidget* parent = nullptr);
+  void Attach(QWidget* parent, QWidget* child);
+  void FitChild();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
+ private:
+  QWidget* m_parent = nullptr;
+  QWidget* m_child = nullptr;
+};

@@ -1,0 +1,621 @@
+// The curve window through its entry points: modeless and modal windows and their notices,
+// the unit sheet, pages and tabs, the curve and coordinate lists, synchronisation and the
+// animation steps, printing, units, options, and the picture of a combined window.
+#include "curves/configsheet.h"
+#include "curves/crbview.h"
+#include "curves/curvano.h"
+#include "curves/curvefiles.h"
+#include "curves/datafile.h"
+#include "curves/page2.h"
+#include "curves/tests/window_support.h"
+#include "curves/units.h"
+#include "curves/xlistctrlex.h"
+#include "platform/help/help_service.h"
+#include "platform/tests/mutations.h"
+#include "shared/controls/buttonst.h"
+#include "shared/utility/regkey.h"
+#include "shared/utility/utility.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QListWidget>
+#include <QDir>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace curvano_test;
+
+template <class W = QWidget>
+W* Find(QWidget* parent, int id) {
+  return parent->findChild<W*>(QString::number(id));
+}
+
+// A modeless window on the block, with the owner's notices.
+struct Modeless {
+  explicit Modeless(const CCrbDataStruct& block, int increment = 1) {
+    ShowGraph(nullptr, &block, 1, increment, 0, owner.Notify());
+    EXPECT_FALSE(owner.notices.empty());
+    if (!owner.notices.empty()) window = reinterpret_cast<CCurvanoDlg*>(owner.notices.front().second);
+  }
+  ~Modeless() {
+    if (window && !closed) window->OnCommand(1044);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  void Close() {
+    window->OnCommand(1044);
+    closed = true;
+  }
+  Owner owner;
+  CCurvanoDlg* window = nullptr;
+  bool closed = false;
+};
+
+class CurveWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { UseShippedUnits(); }
+  ApplicationScope application;
+  Answers answers;
+};
+
+TEST_F(CurveWindow, ModelessReturnsAtOnceAndWorksOnAfterTheBlockIsGone) {
+  auto block = std::make_unique<CCrbDataStruct>(Block(0x3000, 2, Range(0, 1, 11)));
+  Owner owner;
+  ShowGraph(nullptr, block.get(), 1, 1, 0, owner.Notify());
+  block.reset();
+  ASSERT_EQ(owner.notices.size(), 1u);
+  EXPECT_EQ(owner.notices[0].first, 1025);
+  auto* window = reinterpret_cast<CCurvanoDlg*>(owner.notices[0].second);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->GetPageCount(), 2);
+  window->Sheet()->SetActivePage(1);
+  EXPECT_EQ(window->GetCurrentPage(), 1);
+  EXPECT_EQ(Find<QTableWidget>(window, 1013)->rowCount(), 11);
+  EXPECT_EQ(Find<QTableWidget>(window, 1013)->item(10, 1)->text(), QStringLiteral("2.000000"));
+  window->OnCommand(1044);
+  EXPECT_EQ(owner.notices.back(), std::make_pair(1026, std::intptr_t{0}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(CurveWindow, ModalReturnsWhenClosedAndSendsNoNotice) {
+  const CCrbDataStruct block = Block(0x3000, 1, Range(0, 1, 5));
+  Owner owner;
+  bool ran = false;
+  answers.Set({.runDialog = [&](QDialog& dialog) {
+    ran = true;
+    auto* window = dynamic_cast<CCurvanoDlg*>(&dialog);
+    EXPECT_NE(window, nullptr);
+    EXPECT_FALSE(Find(window, 1103)->isEnabled());
+    Find<QPushButton>(window, 1044)->click();
+    return 1;
+  }});
+  ShowGraph(nullptr, &block, 0, 3, 0, owner.Notify());
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(owner.notices.empty());
+}
+
+TEST_F(CurveWindow, ANullBlockOpensTheEmptyWindow) {
+  Modeless m(CCrbDataStruct{});
+  ASSERT_NE(m.window, nullptr);
+  const auto shown = answers.messages->Messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, L"Data file not found !!!");
+  EXPECT_EQ(m.window->GetPageCount(), 0);
+  EXPECT_EQ(Find<QTableWidget>(m.window, 1013)->rowCount(), 0);
+}
+
+TEST_F(CurveWindow, ConfigUnitsCancelWritesNothingAndOkWritesTheUnits) {
+  const std::wstring key = CUtility::GetOptionKey() + L"\\Curvano";
+  answers.Set({.runDialog = [](QDialog& sheet) {
+    Find<QComboBox>(&sheet, 1116)->setCurrentText(QString::fromUtf8("millimètre(mm)"));
+    return 0;
+  }});
+  ConfigUnits();
+  std::wstring distance;
+  CKey read;
+  EXPECT_FALSE(read.Open(HKEY_CURRENT_USER, key, false) && read.GetStringValue(distance, L"Distance"));
+  answers.Set({.runDialog = [](QDialog& sheet) {
+    Find<QComboBox>(&sheet, 1116)->setCurrentText(QString::fromUtf8("millimètre(mm)"));
+    return 1;
+  }});
+  ConfigUnits();
+  ASSERT_TRUE(read.Open(HKEY_CURRENT_USER, key, false));
+  ASSERT_TRUE(read.GetStringValue(distance, L"Distance"));
+  EXPECT_EQ(distance, L"millimètre(mm)");
+}
+
+TEST_F(CurveWindow, StepsWrapAroundAndTheIncrementStaysWithinThePoints) {
+  Modeless m(Block(0x3000, 1, Range(0, 19, 20)), 3);
+  CCurvanoDlg* w = m.window;
+  Find<QCheckBox>(w, 1103)->click();
+  EXPECT_EQ(m.owner.notices.back().first, 1024);
+  const struct {
+    int from, button, to;
+  } cases[] = {{18, 1107, 0}, {1, 1106, 19}, {3, 1106, 0}, {5, 1107, 8}, {7, 1109, 0}, {7, 1110, 19}};
+  for (const auto& c : cases) {
+    w->StepTo(c.from);
+    m.owner.notices.clear();
+    Find<QPushButton>(w, c.button)->click();
+    EXPECT_EQ(w->GetCurrentPoint(), c.to) << c.from << " " << c.button;
+    ASSERT_FALSE(m.owner.notices.empty());
+    EXPECT_EQ(m.owner.notices.front(), std::make_pair(1024, std::intptr_t{c.to}));
+    EXPECT_EQ(Find<QTableWidget>(w, 1013)->currentRow(), c.to);
+  }
+  w->OnIncrementDelta(-100);
+  EXPECT_EQ(w->GetIncrement(), 20);
+  w->OnIncrementDelta(100);
+  EXPECT_EQ(w->GetIncrement(), 1);
+}
+
+TEST_F(CurveWindow, UntickingWhileAnimatingStopsAndSendsZeroOnce) {
+  Modeless m(Block(0x3000, 1, Range(0, 19, 20)));
+  CCurvanoDlg* w = m.window;
+  Find<QCheckBox>(w, 1103)->click();
+  Find<QPushButton>(w, 1105)->click();
+  EXPECT_TRUE(w->IsAnimating());
+  EXPECT_TRUE(tvk_test::WaitUntil([&] { return w->GetCurrentPoint() > 2; }));
+  m.owner.notices.clear();
+  Find<QCheckBox>(w, 1103)->click();
+  EXPECT_FALSE(w->IsAnimating());
+  EXPECT_EQ(m.owner.notices, (std::vector<std::pair<int, std::intptr_t>>{{1024, 0}}));
+  EXPECT_FALSE(Find(w, 1105)->isEnabled());
+  EXPECT_EQ(Find<CButtonST>(w, 1108)->GetCheck(), 1);
+}
+
+TEST_F(CurveWindow, ClosingWhileSynchronisedSendsZeroThenClosed) {
+  Modeless m(Block(0x3000, 1, Range(0, 19, 20)));
+  Find<QCheckBox>(m.window, 1103)->click();
+  m.window->StepTo(4);
+  m.owner.notices.clear();
+  m.Close();
+  EXPECT_EQ(m.owner.notices, (std::vector<std::pair<int, std::intptr_t>>{{1024, 0}, {1026, 0}}));
+}
+
+TEST_F(CurveWindow, PagesFollowTheKindAndTheCurveCount) {
+  {
+    Modeless m(Block(0x3000, 1, Range(0, 1, 5)));
+    EXPECT_EQ(m.window->GetPageCount(), 1);
+  }
+  {
+    Modeless m(Block(0x4002, 3, Range(0, 1, 5)));
+    EXPECT_EQ(m.window->GetPageCount(), 1);
+    EXPECT_TRUE(m.window->IsCombined());
+    EXPECT_EQ(m.window->Sheet()->GetTabControl()->tabText(0), QStringLiteral("Courbes"));
+    auto* curves = Find<QTableWidget>(m.window, 1014);
+    EXPECT_EQ(curves->columnCount(), 3);
+    EXPECT_EQ(curves->horizontalHeaderItem(2)->text(), QStringLiteral("Echelle"));
+    EXPECT_EQ(curves->rowCount(), 3);
+    EXPECT_TRUE(Find(m.window, 1130)->isEnabled());
+    // The selected row in its curve's colour, the others readable on the light background.
+    EXPECT_EQ(m.window->CurveRowColour(0), m.window->Page(0)->Chart().GetCurveColor(0, nullptr));
+    EXPECT_EQ(m.window->CurveRowColour(1), CCurvanoDlg::kListText);
+  }
+  {
+    CCrbDataStruct block = Block(0x4002, 3, Range(0, 1, 5));
+    block.m_formulaFlag = 1;
+    block.m_formulaOption = 1;
+    block.m_formula = L"c0+c1";
+    Modeless m(block);
+    auto* curves = Find<QTableWidget>(m.window, 1014);
+    EXPECT_EQ(curves->rowCount(), 1);
+    EXPECT_EQ(curves->columnCount(), 2);
+    EXPECT_FALSE(m.window->GetDataFile()->GetCurve(0)->IsShown());
+  }
+  {
+    Modeless m(Block(0x3000, 9, Range(0, 1, 5)));
+    EXPECT_EQ(m.window->GetPageCount(), 9);
+    EXPECT_EQ(m.window->Sheet()->GetTabControl()->count(), 9);
+  }
+}
+
+TEST_F(CurveWindow, LongTabLabelsAreCutWithTheWholeNameAsTip) {
+  CCrbDataStruct block = Block(0x3000, 2, Range(0, 1, 5));
+  const std::wstring longName(33, L'a'), exact(32, L'b');
+  block.m_columnHeads[1] = longName + L"|Y";
+  block.m_columnHeads[2] = exact + L"|Y";
+  Modeless m(block);
+  QTabWidget* tabs = m.window->Sheet()->GetTabControl();
+  EXPECT_EQ(tabs->tabText(0), QString::fromStdWString(longName.substr(0, 29) + L"..."));
+  EXPECT_EQ(tabs->tabToolTip(0), QString::fromStdWString(longName));
+  EXPECT_EQ(tabs->tabText(1), QString::fromStdWString(exact));
+  EXPECT_TRUE(tabs->tabToolTip(1).isEmpty());
+}
+
+TEST_F(CurveWindow, CoordinateFormatsAndTheRedTenths) {
+  {
+    Modeless m(Block(0x3000, 1, {0, 1234567}));
+    EXPECT_EQ(m.window->XFormat(), "%+.2e");
+  }
+  {
+    CConfigStruct options;
+    options.SetDefaults();
+    options.ListDecimalNumber = 6;
+    CKey key;
+    ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, CUtility::GetOptionKey() + L"\\Curvano", true));
+    options.SaveToRegistry(key);
+    CCrbDataStruct block = Block(0x3000, 1, {0, 1, 2, 3});
+    block.m_rows = {{0, 0.1}, {1, 0.1000001}, {2, -0.1}, {3, 5}};
+    Modeless m(block);
+    EXPECT_EQ(m.window->XFormat(), "%.6lf");
+    EXPECT_EQ(m.window->YFormat(), "%.6lf");
+    auto* list = Find<QTableWidget>(m.window, 1013);
+    const QColor red(255, 0, 0), text = curvano_test::Application().palette().text().color();
+    EXPECT_EQ(list->item(0, 1)->foreground().color(), red);
+    EXPECT_NE(list->item(1, 1)->foreground().color(), red);
+    EXPECT_EQ(list->item(2, 1)->foreground().color(), red);
+    EXPECT_EQ(list->item(0, 1)->text(), QStringLiteral("0.100000"));
+    EXPECT_EQ(list->horizontalHeaderItem(1)->toolTip(), list->horizontalHeaderItem(1)->text());
+  }
+}
+
+TEST(CoordinateList, SelectingRowZeroByCodeSendsTheRowThenTheTip) {
+  ApplicationScope application;
+  CXListCtrlEx list;
+  list.setColumnCount(1);
+  list.setRowCount(3);
+  std::vector<std::pair<int, std::int64_t>> sent;
+  list.SetMessageTarget([&](int m, std::int64_t w) { sent.push_back({m, w}); });
+  list.SelectRow(0);
+  EXPECT_EQ(sent, (std::vector<std::pair<int, std::int64_t>>{{1044, 0}, {1054, 0}}));
+  list.SelectRow(0);
+  EXPECT_EQ(sent.size(), 2u);
+}
+
+TEST_F(CurveWindow, PreviewDisablesSynchronisationUntilItEnds) {
+  Modeless m(Block(0x3000, 1, Range(0, 1, 5)));
+  CCrbView& chart = m.window->Page(0)->Chart();
+  chart.OnCommand(CCrbView::ID_PREVIEW);
+  EXPECT_FALSE(Find(m.window, 1103)->isEnabled());
+  chart.OnCommand(CCrbView::ID_PREVIEW);
+  EXPECT_TRUE(Find(m.window, 1103)->isEnabled());
+  Find<QCheckBox>(m.window, 1103)->click();
+  EXPECT_FALSE(chart.MenuAction(CCrbView::ID_PREVIEW)->isEnabled());
+}
+
+int PdfPages(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  return static_cast<int>(QString::fromLatin1(file.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+}
+
+TEST_F(CurveWindow, PrintingAllPagesAsksFirstAndWritesAPageEach) {
+  const QString pdf = QDir::current().filePath(QStringLiteral("all.pdf"));
+  answers.Set({.choosePrinter = [&](QPrinter& printer, QWidget*) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    return true;
+  }});
+  Modeless m(Block(0x3000, 5, Range(0, 1, 5)));
+  answers.messages->QueueAnswer(tvk::ui::ButtonNo);
+  m.window->OnMessage(1074, 0);
+  EXPECT_FALSE(QFile::exists(pdf));
+  answers.messages->QueueAnswer(tvk::ui::ButtonYes);
+  m.window->OnMessage(1074, 0);
+  EXPECT_EQ(answers.messages->Messages().size(), 2u);
+  EXPECT_EQ(answers.messages->Messages()[0].text, L"Voulez-vous vraiment imprimer les 5 courbes ?");
+  EXPECT_EQ(PdfPages(pdf), 5);
+  QFile::remove(pdf);
+  Modeless one(Block(0x3000, 1, Range(0, 1, 5)));
+  one.window->OnMessage(1074, 0);
+  EXPECT_EQ(answers.messages->Messages().size(), 2u);
+  EXPECT_EQ(PdfPages(pdf), 1);
+}
+
+TEST_F(CurveWindow, ANewXUnitReachesEveryCurveOfACombinedWindow) {
+  Modeless m(Block(0x4002, 3, Range(0, 1, 5)));
+  answers.Set({.runDialog = [](QDialog& dialog) {
+    auto& units = dynamic_cast<CDlgUnits&>(dialog);
+    const auto xs = units.XList()->findItems(QString::fromUtf8("milliseconde(ms)"), Qt::MatchExactly);
+    const auto ys = units.YList()->findItems(QString::fromUtf8("millimètre(mm)"), Qt::MatchExactly);
+    EXPECT_EQ(xs.size(), 1);
+    units.XList()->setCurrentItem(xs.front());
+    units.YList()->setCurrentItem(ys.front());
+    return 1;
+  }});
+  m.window->OnCommand(CCurvanoDlg::ID_CHOOSE_UNITS);
+  const CDataFile* file = m.window->GetDataFile();
+  EXPECT_EQ(file->GetCurve(0)->GetYUnit(), L"mm");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(file->GetCurve(i)->GetXUnit(), L"ms") << i;
+  EXPECT_EQ(file->GetCurve(1)->GetYUnit(), L"m");
+  EXPECT_EQ(file->GetCurve(2)->GetYUnit(), L"m");
+  double x, y;
+  file->GetCurve(1)->GetPoint(4, x, y);
+  EXPECT_DOUBLE_EQ(x, 1000.0);
+}
+
+TEST_F(CurveWindow, TheFormulaCurveRefusesAUnitChange) {
+  CCrbDataStruct block = Block(0x4002, 2, Range(0, 1, 5));
+  block.m_formulaFlag = 1;
+  block.m_formulaOption = 1;
+  block.m_formula = L"c0*2";
+  Modeless m(block);
+  int dialogs = 0;
+  answers.Set({.runDialog = [&](QDialog&) { return ++dialogs; }});
+  m.window->OnCommand(CCurvanoDlg::ID_CHOOSE_UNITS);
+  EXPECT_EQ(dialogs, 0);
+  ASSERT_FALSE(answers.messages->Messages().empty());
+  EXPECT_EQ(answers.messages->Messages().back().text, L"Pas de changement d'unités sur une courbe combinée");
+}
+
+TEST_F(CurveWindow, OptionsCancelChangesNothing) {
+  Modeless m(Block(0x3000, 1, Range(0, 1, 5)));
+  const CConfigStruct before = m.window->Options();
+  answers.Set({.runDialog = [](QDialog& dialog) {
+    auto& sheet = dynamic_cast<CConfigSheet&>(dialog);
+    Find<QCheckBox>(sheet.General(), 1088)->click();
+    return 0;
+  }});
+  Find<QPushButton>(m.window, 1047)->click();
+  EXPECT_EQ(m.window->Options(), before);
+  CKey key;
+  ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, CUtility::GetOptionKey() + L"\\Curvano", false));
+  std::int32_t yOnly = -1;
+  EXPECT_FALSE(key.GetBinaryValue(&yOnly, 4, L"YOnly"));
+  answers.Set({.runDialog = [](QDialog& dialog) {
+    auto& sheet = dynamic_cast<CConfigSheet&>(dialog);
+    Find<QCheckBox>(sheet.General(), 1088)->click();
+    return 1;
+  }});
+  Find<QPushButton>(m.window, 1047)->click();
+  EXPECT_NE(m.window->Options().YOnly, before.YOnly);
+  EXPECT_TRUE(key.GetBinaryValue(&yOnly, 4, L"YOnly"));
+  EXPECT_EQ(yOnly, m.window->Options().YOnly);
+}
+
+TEST_F(CurveWindow, HelpOpensTheCurveTopic) {
+  auto help = std::make_shared<tvk::help::RecordingHelpService>();
+  auto previous = tvk::help::SetHelpService(help);
+  Modeless m(Block(0x3000, 1, Range(0, 1, 5)));
+  Find<QPushButton>(m.window, 1042)->click();
+  tvk::help::SetHelpService(previous);
+  ASSERT_EQ(help->Requests().size(), 1u);
+  EXPECT_EQ(help->Requests()[0].topic, L"hlp_curvano");
+  EXPECT_EQ(help->Requests()[0].helpFile.filename(), "Curvano.hlp");
+}
+
+TEST_F(CurveWindow, TheWindowsMenuOpensTheAboutBoxWithTheCompiledInVersion) {
+  Modeless m(Block(0x3000, 1, Range(0, 1, 5)));
+  QString shown;
+  answers.Set({.runDialog = [&](QDialog& dialog) {
+                 shown = Find<QLabel>(&dialog, 1098)->text();
+                 return 1;
+               },
+               .popupMenu = [](QMenu& menu, const QPoint&) { return menu.findChild<QAction*>(QStringLiteral("16")); }});
+  QContextMenuEvent event(QContextMenuEvent::Mouse, {5, 5}, m.window->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(m.window, &event);
+  EXPECT_EQ(shown, QString::fromLatin1(curvano::Version()));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace curvano_test;
+
+const std::filesystem::path kWindowReference =
+    std::filesystem::path(TORVIK_SOURCE_DIR) / "curves/tests/reference/curve-window.png";
+
+TEST_F(CurveWindow, ACombinedWindowMatchesTheReferencePicture) {
+  const std::filesystem::path examples = std::filesystem::path(TORVIK_SOURCE_DIR) / "examples/curves";
+  CCrbDataStruct block;
+  std::wstring error;
+  ASSERT_TRUE(curvano::DataBlockFromCurveFiles({(examples / "piston-position.crb").wstring(),
+                                                (examples / "piston-speed.crb").wstring(),
+                                                (examples / "piston-acceleration.crb").wstring()},
+                                               block, error));
+  QImage picture;
+  answers.Set({.runDialog = [&](QDialog& window) {
+    window.show();
+    QApplication::processEvents();
+    picture = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    window.reject();
+    return 1;
+  }});
+  ShowGraph(nullptr, &block, 0, 1, 0);
+  ASSERT_FALSE(picture.isNull());
+  if (std::getenv("CURVANO_UPDATE_REFERENCE")) {
+    ASSERT_TRUE(picture.save(QString::fromStdString(kWindowReference.string()), "PNG"));
+    GTEST_SKIP() << "reference written to " << kWindowReference;
+  }
+  const QImage reference =
+      QImage(QString::fromStdString(kWindowReference.string())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(reference.size(), picture.size());
+  // Text rendering may differ a little: at most 1 % of the pixels may differ by more than 48
+  // in some channel.
+  int differing = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor a = picture.pixelColor(x, y), b = reference.pixelColor(x, y);
+      differing += std::abs(a.red() - b.red()) > 48 || std::abs(a.green() - b.green()) > 48 ||
+                   std::abs(a.blue() - b.blue()) > 48;
+    }
+  }
+  EXPECT_LT(differing, picture.width() * picture.height() / 100);
+  if (differing > 0) picture.save("curve-window-rendered.png", "PNG");
+}
+
+TEST_F(CurveWindow, TheDemoPicturesTheWindowAndRefusesFilesOfOtherAbscissas) {
+  const QString examples = QString::fromStdString(std::string(TORVIK_SOURCE_DIR) + "/examples/curves");
+  const QString demo = QString::fromStdString(std::string(TORVIK_BINARY_DIR) + "/bin/curvano-demo");
+  QProcess run;
+  run.start(demo, {examples + "/piston-position.crb", examples + "/piston-speed.crb", "--picture", "window.png"});
+  ASSERT_TRUE(run.waitForFinished(60000));
+  EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+  EXPECT_FALSE(QImage(QStringLiteral("window.png")).isNull());
+  std::ofstream("short.crb") << "20020704\r\n0\r\n0\r\n2\r\n0 0\r\n1 1\r\n";
+  run.start(demo, {examples + "/piston-position.crb", "short.crb", "--picture", "refused.png"});
+  ASSERT_TRUE(run.waitForFinished(60000));
+  EXPECT_EQ(run.exitCode(), 1);
+  EXPECT_TRUE(QString::fromUtf8(run.readAllStandardError()).contains(QStringLiteral("abscisses")));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace curvano_test;
+
+TEST_F(CurveWindow, TheCurveListChoosesTheCurveOrThePage) {
+  {
+    Modeless m(Block(0x4002, 3, Range(0, 1, 5)));
+    auto* curves = Find<QTableWidget>(m.window, 1014);
+    emit curves->cellClicked(2, 0);
+    EXPECT_EQ(m.window->GetCurrentCurve(), 2);
+    EXPECT_EQ(m.window->Page(0)->Chart().GetCurrentCurve(), 2);
+    EXPECT_EQ(Find<QTableWidget>(m.window, 1013)->item(4, 1)->text(), QStringLiteral("3.000000"));
+    // A new scale reaches the curve and its cell.
+    Find<QLineEdit>(m.window, 1130)->setText(QStringLiteral("2.5"));
+    EXPECT_DOUBLE_EQ(m.window->GetDataFile()->GetCurve(2)->GetScale(), 2.5);
+    EXPECT_EQ(curves->item(2, 2)->text(), QStringLiteral("2.50"));
+  }
+  {
+    Modeless m(Block(0x3000, 3, Range(0, 1, 5)));
+    emit Find<QTableWidget>(m.window, 1014)->cellClicked(1, 0);
+    EXPECT_EQ(m.window->GetCurrentPage(), 1);
+    EXPECT_EQ(m.window->Sheet()->GetActiveIndex(), 1);
+  }
+}
+
+TEST_F(CurveWindow, TheCoordinateListShowsPositionsAndPointTips) {
+  CCrbDataStruct block = Block(0x3000, 1, Range(0, 1, 5));
+  block.m_rows[3][1] = 2e6;
+  Modeless m(block);
+  auto* list = Find<CXListCtrlEx>(m.window, 1013);
+  m.window->OnMessage(1054, 3);
+  EXPECT_EQ(m.window->PointTip(), QStringLiteral("0.750000, 2.000000e+06"));
+  m.window->OnMessage(1054, 1);
+  EXPECT_EQ(m.window->PointTip(), QStringLiteral("0.250000, 0.250000"));
+  m.window->OnMessage(1055, 0);
+  EXPECT_TRUE(m.window->PointTip().isEmpty());
+  EXPECT_EQ(list->columnCount(), 2);
+  m.window->OnCommand(CCurvanoDlg::ID_SHOW_POSITIONS);
+  EXPECT_EQ(list->columnCount(), 3);
+  EXPECT_EQ(list->horizontalHeaderItem(0)->text(), QStringLiteral("Pos."));
+  EXPECT_EQ(list->item(4, 0)->text(), QStringLiteral("4"));
+  EXPECT_TRUE(list->Menu()->findChild<QAction*>(QStringLiteral("32787"))->isChecked());
+}
+
+TEST(CoordinateList, TheMouseOnTheSelectedRowAsksItsTipOnceAndLeavingItHidesIt) {
+  ApplicationScope application;
+  CXListCtrlEx list;
+  list.resize(200, 200);
+  list.setColumnCount(1);
+  list.setRowCount(5);
+  list.show();
+  list.SelectRow(1);
+  std::vector<std::pair<int, std::int64_t>> sent;
+  list.SetMessageTarget([&](int m, std::int64_t w) { sent.push_back({m, w}); });
+  const int y0 = list.rowViewportPosition(0) + 2, y1 = list.rowViewportPosition(1) + 2;
+  auto move = [&](int y) {
+    QMouseEvent event(QEvent::MouseMove, QPoint(10, y), list.viewport()->mapToGlobal(QPoint(10, y)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &event);
+  };
+  move(y0);
+  move(y1);
+  move(y1 + 1);
+  move(y0);
+  move(y0 + 1);
+  EXPECT_EQ(sent, (std::vector<std::pair<int, std::int64_t>>{{1055, 0}, {1054, 1}, {1055, 0}, {1055, 0}}));
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged copies of a curve file beside a sound one: a table is built or refused with a
+// reason, never anything else.
+TEST(CurveFiles, ATableOfDamagedFilesIsBuiltOrRefusedWithAReason) {
+  const std::filesystem::path examples = std::filesystem::path(TORVIK_SOURCE_DIR) / "examples/curves";
+  std::ifstream in(examples / "piston-speed.crb", std::ios::binary);
+  const std::string valid((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  tvk_test::Mutator mutator(valid, 29);
+  int built = 0, refused = 0;
+  for (const std::string& copy : mutator.Take(1500)) {
+    std::ofstream("damaged.crb", std::ios::binary | std::ios::trunc) << copy;
+    CCrbDataStruct block;
+    std::wstring error;
+    if (curvano::TableFromCurveFiles({(examples / "piston-position.crb").wstring(), L"damaged.crb"}, block, error)) {
+      ++built;
+      ASSERT_EQ(block.m_rows.size(), 37u);
+      for (const auto& row : block.m_rows) ASSERT_EQ(row.size(), 3u);
+    } else {
+      ++refused;
+      ASSERT_FALSE(error.empty());
+    }
+  }
+  EXPECT_GT(built, 0);
+  EXPECT_GT(refused, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace curvano_test;
+
+TEST_F(CurveWindow, TheWindowKeepsItsSizeForTheNextOne) {
+  {
+    Modeless m(Block(0x3000, 1, Range(0, 1, 5)));
+    m.window->resize(800, 500);
+  }
+  std::int32_t size[2] = {0, 0};
+  CKey key;
+  ASSERT_TRUE(key.Open(HKEY_CURRENT_USER, CUtility::GetOptionKey() + L"\\Curvano", false));
+  ASSERT_TRUE(key.GetBinaryValue(size, sizeof size, L"DialogSize"));
+  EXPECT_EQ(size[0], 800);
+  EXPECT_EQ(size[1], 500);
+  Modeless next(Block(0x3000, 1, Range(0, 1, 5)));
+  EXPECT_EQ(next.window->size(), QSize(800, 500));
+  // The controls followed: the sheet's placeholder grew with the window.
+  EXPECT_EQ(Find(next.window, 1001)->size(), QSize(426 + 140, 250 + 80));
+  EXPECT_EQ(next.window->Sheet()->geometry(), Find(next.window, 1001)->geometry());
+}
+
+TEST_F(CurveWindow, TheOptionsSheetHelpOpensItsTopic) {
+  auto help = std::make_shared<tvk::help::RecordingHelpService>();
+  auto previous = tvk::help::SetHelpService(help);
+  CConfigSheet sheet(QStringLiteral("Options de Curvano"));
+  Find<QPushButton>(&sheet, 9)->click();
+  tvk::help::SetHelpService(previous);
+  ASSERT_EQ(help->Requests().size(), 1u);
+  EXPECT_EQ(help->Requests()[0].topic, L"hlp_configuration");
+}
+
+TEST_F(CurveWindow, ZoomCurveWidensAFlatCurveAndTakesItsScale) {
+  CCrbDataStruct block = Block(0x4002, 2, Range(0, 4, 5), [](double) { return 3.0; });
+  Modeless m(block);
+  m.window->Page(0)->Chart().grab();
+  CDataBlock* flat = m.window->GetDataFile()->GetCurve(0);
+  flat->SetScale(2);
+  CCrbView& chart = m.window->Page(0)->Chart();
+  chart.OnCommand(CCrbView::ID_ZOOM_CURVE);
+  double xMin, xMax, yMin, yMax, cxMin, cyMin, cxMax, cyMax;
+  chart.GetWindow(xMin, xMax, yMin, yMax);
+  flat->GetRange(cxMin, cyMin, cxMax, cyMax, false);
+  EXPECT_DOUBLE_EQ(xMin, cxMin);
+  EXPECT_DOUBLE_EQ(xMax, cxMax);
+  EXPECT_DOUBLE_EQ(yMin, 2 * (cyMin - 1));
+  EXPECT_DOUBLE_EQ(yMax, 2 * (cyMax + 1));
+  EXPECT_EQ(chart.HistoryDepth(), 1);
+}
+
+}  // namespace

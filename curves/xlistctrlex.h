@@ -1,0 +1,54 @@
+// The coordinate list of the curve window: a table with per-cell colours that tells its window
+// when a row becomes selected (1044, then 1054), when the mouse rests on the selected row
+// (1054) or leaves it (1055), forwards its right-click menu's commands, and carries tips over
+// its column headers.
+#pragma once
+
+#include <QTableWidget>
+
+#include <functional>
+#include <string>
+
+class QMenu;
+
+class CXListCtrlEx : public QTableWidget {
+ public:
+  enum : int { kMsgRowSelected = 1044, kMsgShowTip = 1054, kMsgHideTip = 1055 };
+  using MessageTarget = std::function<void(int message, std::int64_t wParam)>;
+  using CommandTarget = std::function<void(int command)>;
+
+  explicit CXListCtrlEx(QWidget* parent = nullptr);
+
+  void SetMessageTarget(MessageTarget target) { m_target = std::move(target); }
+  void SetCommandTarget(CommandTarget target) { m_commands = std::move(target); }
+  /// Adds a command to the right-click menu (its object name is the command).
+  void AddMenuCommand(int command, const QString& text, bool checkable = false);
+  void CheckMenuCommand(int command, bool check);
+  QMenu* Menu() const { return m_menu; }
+  /// Makes the row the selected row (nothing when it is already), which sends 1044 and 1054.
+  void SelectRow(int row);
+  int SelectedRow() const { return m_selectedRow; }
+  /// Forgets the selected row (before a refill).
+  void ResetSelection();
+  /// A tip over the column header: the given text, or the column's heading.
+  void AddHeaderTip(int column, const std::wstring* text = nullptr);
+  QString HeaderTip(int column) const;
+  /// The header rectangle the tip of the column covers, in the header's coordinates.
+  QRect HeaderTipRect(int column) const;
+  /// Adds a cell of text and colours (0x00BBGGRR).
+  void SetCell(int row, int column, const std::wstring& text, std::uint32_t textColour, std::uint32_t background);
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void OnRowChanged(int row);
+  void Send(int message, std::int64_t wParam);
+
+  MessageTarget m_target;
+  CommandTarget m_commands;
+  QMenu* m_menu;
+  int m_selectedRow = -1;
+  int m_tipRow = -1;
+};
