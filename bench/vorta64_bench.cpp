@@ -109,27 +109,34 @@ liaison_struct pivot(const std::string& name, const std::string& first, const st
   return l;
 }
 
+// A name made of a prefix and a number, built by appending.
+std::string numbered(const char* prefix, int number) {
+  std::string name = prefix;
+  name += std::to_string(number);
+  return name;
+}
+
 bool build_chain(int k) {
   const double tip_x = chain_crank * std::cos(chain_start);
   const double tip_y = chain_crank * std::sin(chain_start);
   const piece_struct frame = part("Bati", 0, 0);
   if (ajoute_piece(&frame) < 0) return false;
   for (int i = 0; i <= k; ++i) {
-    const piece_struct crank = part("Manivelle " + std::to_string(i), i * chain_spacing + tip_x / 2, tip_y / 2);
+    const piece_struct crank = part(numbered("Manivelle ", i), i * chain_spacing + tip_x / 2, tip_y / 2);
     if (ajoute_piece(&crank) < 0) return false;
   }
   for (int i = 0; i < k; ++i) {
-    const piece_struct coupler = part("Bielle " + std::to_string(i), (i + 0.5) * chain_spacing + tip_x, tip_y);
+    const piece_struct coupler = part(numbered("Bielle ", i), (i + 0.5) * chain_spacing + tip_x, tip_y);
     if (ajoute_piece(&coupler) < 0) return false;
   }
   for (int i = 0; i <= k; ++i) {
-    const liaison_struct ground = pivot("O" + std::to_string(i), "Bati", "Manivelle " + std::to_string(i), i * chain_spacing, 0);
+    const liaison_struct ground = pivot(numbered("O", i), "Bati", numbered("Manivelle ", i), i * chain_spacing, 0);
     if (ajoute_liaison(&ground) < 0) return false;
   }
   for (int i = 0; i < k; ++i) {
-    const std::string coupler = "Bielle " + std::to_string(i);
-    const liaison_struct left = pivot("A" + std::to_string(i), "Manivelle " + std::to_string(i), coupler, i * chain_spacing + tip_x, tip_y);
-    const liaison_struct right = pivot("B" + std::to_string(i), coupler, "Manivelle " + std::to_string(i + 1), (i + 1) * chain_spacing + tip_x, tip_y);
+    const std::string coupler = numbered("Bielle ", i);
+    const liaison_struct left = pivot(numbered("A", i), numbered("Manivelle ", i), coupler, i * chain_spacing + tip_x, tip_y);
+    const liaison_struct right = pivot(numbered("B", i), coupler, numbered("Manivelle ", i + 1), (i + 1) * chain_spacing + tip_x, tip_y);
     if (ajoute_liaison(&left) < 0 || ajoute_liaison(&right) < 0) return false;
   }
   return true;
@@ -140,7 +147,7 @@ bool build_chain(int k) {
 constexpr int32_t chain_positions = 1000;
 
 bool set_chain_study() {
-  type_etude_struct study{chain_positions, 1, 1.0};
+  type_etude_struct study{chain_positions, etude_cinematique, 1.0};
   ajoute_type_etude(&study);
   mobilite_struct motion{};
   motion.liaison = 1;

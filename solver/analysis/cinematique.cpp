@@ -6,9 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "analysis/chaines.h"
-#include "analysis/choix.h"
-#include "cadre.h"
+#include "chaines.h"
+#include "choix.h"
+#include "composantes.h"
+#include "echec.h"
 #include "liaison.h"
 #include "messages.h"
 #include "module_state.h"
@@ -16,33 +17,21 @@
 
 namespace vorta {
 
-matrice_systeme matrice_cinematique;
-std::vector<double> vecteur_cinematique;
-std::vector<Ac_bloc_ptr> colonnes_cinematiques;
-int32_t nb_equations_cinematiques = 0;
-int32_t nb_inconnues_cinematiques = 0;
-int32_t nb_inconnues_libres = 0;
-int32_t rang_cinematique = 0;
-
 namespace {
 
 // Below this |cos q2| the third Cardan rate is not recovered from the twist (gimbal lock):
-// it is extrapolated from the previous rate and acceleration instead.
+// it is extrapolated from the previous rate and acceleration instead. At 0.01 (q2 within
+// about 0.6° of a right angle) dividing by cos q2 magnifies the twist's errors a hundredfold,
+// and the extrapolation over one step is the better estimate.
 constexpr double cosinus_cardan_minimal = 0.01;
 
 constexpr const char* tag_remplissage = "remplissage_ligne en cinématique ";
 constexpr const char* texte_erreur_structure = "Erreur de structure, cinématique absolue...";
 
-Tlsn_liaison& liaison(int32_t j)
-{
-    return element(liaisons, j, nb_liaisons);
-}
+Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
 // Entry k (1..8) of column record u: the unit twist, then the joint and the component.
-double& colonne(int32_t u, int k)
-{
-    return colonnes_cinematiques.at(u)->valeurs[k - 1];
-}
+double& colonne(int32_t u, int k) { return calcul.colonnes_cinematiques.at(u)->valeurs[k - 1]; }
 
 std::vector<double>& enregistrement(matrice_systeme& matrice, int32_t u)
 {
@@ -52,12 +41,9 @@ std::vector<double>& enregistrement(matrice_systeme& matrice, int32_t u)
 void echange_inconnues_cinematiques(matrice_systeme& matrice, int32_t a, int32_t b)
 {
     echange_inconnues(matrice, a, b);
-    std::swap(colonnes_cinematiques.at(a), colonnes_cinematiques.at(b));
+    std::swap(calcul.colonnes_cinematiques.at(a), calcul.colonnes_cinematiques.at(b));
 }
-Tpiece& piece(int32_t p)
-{
-    return element(pieces, p, nb_pieces);
-}
+Tpiece& piece(int32_t p) { return element(mecanisme.pieces, p, mecanisme.nb_pieces); }
 
 // Kinds whose relation rows a joint writes in any contact state.
 bool ecrit_ses_lignes(const Tlsn_liaison& l)
@@ -104,14 +90,14 @@ vecteur_3 centre_gravite(const Tpiece& p)
     return vecteur_3{{p.position[4], p.position[5], p.position[6]}};
 }
 
-} // namespace
+}  // namespace
 
 // ---- the system ------------------------------------------------------------------
 
 int32_t nombre_equations_cinematiques(bool tous)
 {
-    int32_t ne = 6 * nb_chaines_fermees;
-    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+    int32_t ne = 6 * calcul.nb_chaines_fermees;
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const Tlsn_liaison& l = liaison(j);
         if (tous || ecrit_ses_lignes(l)) ne += lignes_ecrites(l);
     }
@@ -123,25 +109,25 @@ identite_inconnue identite_colonne(int32_t u)
     return {static_cast<int32_t>(colonne(u, 7)), static_cast<int32_t>(colonne(u, 8))};
 }
 
-bool alloue_systeme_cinematique()
+bool alloue_systeme_cinematique(const Tmecanisme& mecanisme, Tcalcul& calcul)
 {
     try {
         int32_t nu = 0;
-        int32_t capacite = 6 * nb_chaines_fermees;
-        for (int32_t j = 1; j <= nb_liaisons; ++j) {
+        int32_t capacite = 6 * calcul.nb_chaines_fermees;
+        for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
             nu += liaison(j).inconnues_cinematiques[0];
             capacite += lignes_ecrites(liaison(j));
         }
-        matrice_cinematique.clear();
-        colonnes_cinematiques.clear();
-        matrice_cinematique.resize(nu + 1);
-        colonnes_cinematiques.resize(nu + 1);
+        calcul.matrice_cinematique.clear();
+        calcul.colonnes_cinematiques.clear();
+        calcul.matrice_cinematique.resize(nu + 1);
+        calcul.colonnes_cinematiques.resize(nu + 1);
         for (int32_t u = 0; u <= nu; ++u) {
-            matrice_cinematique[u] = std::make_unique<Mc_bloc_struct>();
-            matrice_cinematique[u]->valeurs.assign(capacite + 3, 0.0);
-            colonnes_cinematiques[u] = std::make_unique<Ac_bloc_struct>();
+            calcul.matrice_cinematique[u] = std::make_unique<Mc_bloc_struct>();
+            calcul.matrice_cinematique[u]->valeurs.assign(capacite + 3, 0.0);
+            calcul.colonnes_cinematiques[u] = std::make_unique<Ac_bloc_struct>();
         }
-        vecteur_cinematique.assign(capacite + 3, 0.0);
+        calcul.vecteur_cinematique.assign(capacite + 3, 0.0);
         return true;
     } catch (...) {
         return false;
@@ -151,8 +137,8 @@ bool alloue_systeme_cinematique()
 namespace {
 
 // One column record: the unit twist of unknown (j, code) at the global origin.
-void ecrit_colonne(
-    int32_t& u, int32_t j, int32_t code, const vecteur_3& rotation, const vecteur_3& moment)
+void ecrit_colonne(int32_t& u, int32_t j, int32_t code, const vecteur_3& rotation,
+                   const vecteur_3& moment)
 {
     ++u;
     for (int k = 1; k <= 3; ++k) {
@@ -163,7 +149,7 @@ void ecrit_colonne(
     colonne(u, 8) = code;
 }
 
-} // namespace
+}  // namespace
 
 void colonne_rotation(int32_t& u, int32_t j, int32_t axe)
 {
@@ -179,17 +165,17 @@ void colonne_translation(int32_t& u, int32_t j, int32_t axe)
 
 int32_t colonnes_inconnues()
 {
-    for (int32_t u = 1; u < static_cast<int32_t>(colonnes_cinematiques.size()); ++u)
-        *colonnes_cinematiques[u] = Ac_bloc_struct{};
+    for (int32_t u = 1; u < static_cast<int32_t>(calcul.colonnes_cinematiques.size()); ++u)
+        *calcul.colonnes_cinematiques[u] = Ac_bloc_struct{};
     int32_t u = 0;
-    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const auto& liste = liaison(j).inconnues_cinematiques;
         for (int i = 1; i <= 6; ++i) {
             const int32_t code = liste[i];
-            if (code >= 1 && code <= 3)
+            if (est_rotation(code))
                 colonne_rotation(u, j, code);
-            else if (code >= 4 && code <= 6)
-                colonne_translation(u, j, code - 3);
+            else if (est_translation(code))
+                colonne_translation(u, j, axe_translation(code));
         }
     }
     return u;
@@ -197,16 +183,16 @@ int32_t colonnes_inconnues()
 
 void matrice_fermeture(matrice_systeme& matrice)
 {
-    const int32_t ne = nb_equations_cinematiques;
-    for (int32_t u = 1; u <= nb_inconnues_cinematiques; ++u) {
+    const int32_t ne = calcul.nb_equations_cinematiques;
+    for (int32_t u = 1; u <= calcul.nb_inconnues_cinematiques; ++u) {
         auto& r = enregistrement(matrice, u);
         std::fill(r.begin() + 1, r.begin() + ne + 3, 0.0);
         const identite_inconnue id = identite_colonne(u);
         r[ne + 1] = id.liaison;
         r[ne + 2] = id.composante;
     }
-    for (int32_t a = 1; a <= nb_chaines_fermees; ++a) {
-        const chn_struct& chaine = element(chaines, a, nb_chaines);
+    for (int32_t a = 1; a <= calcul.nb_chaines_fermees; ++a) {
+        const chn_struct& chaine = element(calcul.chaines, a, calcul.nb_chaines);
         if (!chaine.fermee) continue;
         int32_t p = chaine.pieces[0];
         for (int32_t m = 1; m <= chaine.n; ++m) {
@@ -214,7 +200,7 @@ void matrice_fermeture(matrice_systeme& matrice)
             const Tlsn_liaison& l = liaison(j);
             const int32_t suivante = l.pieces[1] == p ? l.pieces[2] : l.pieces[1];
             const double signe = suivante == l.pieces[2] ? 1.0 : -1.0;
-            for (int32_t u = 1; u <= nb_inconnues_cinematiques; ++u) {
+            for (int32_t u = 1; u <= calcul.nb_inconnues_cinematiques; ++u) {
                 if (identite_colonne(u).liaison != j) continue;
                 auto& r = enregistrement(matrice, u);
                 for (int k = 1; k <= 6; ++k) r[6 * (a - 1) + k] = signe * colonne(u, k);
@@ -225,21 +211,21 @@ void matrice_fermeture(matrice_systeme& matrice)
 }
 
 int32_t remplissage_ligne(matrice_systeme& matrice, const std::set<int32_t>& composantes,
-    int32_t& ligne, int32_t j, const double coefficients[7])
+                          int32_t& ligne, int32_t j, const double coefficients[7])
 {
     ++ligne;
     // A joint writing more rows than its kind counts would overwrite the identities.
-    if (ligne > nb_equations_cinematiques) {
+    if (ligne > calcul.nb_equations_cinematiques) {
         journal_erreur(tag_remplissage);
         return -1;
     }
-    for (int32_t u = 1; u <= nb_inconnues_cinematiques; ++u)
+    for (int32_t u = 1; u <= calcul.nb_inconnues_cinematiques; ++u)
         enregistrement(matrice, u)[ligne] = 0.0;
     for (int32_t k : composantes) {
         int32_t trouvee = 0;
-        for (int32_t u = 1; u <= nb_inconnues_cinematiques && trouvee == 0; ++u) {
+        for (int32_t u = 1; u <= calcul.nb_inconnues_cinematiques && trouvee == 0; ++u) {
             const auto& r = enregistrement(matrice, u);
-            const int32_t ne = nb_equations_cinematiques;
+            const int32_t ne = calcul.nb_equations_cinematiques;
             if (static_cast<int32_t>(r[ne + 1]) == j && static_cast<int32_t>(r[ne + 2]) == k)
                 trouvee = u;
         }
@@ -254,33 +240,33 @@ int32_t remplissage_ligne(matrice_systeme& matrice, const std::set<int32_t>& com
 
 void lignes_liaisons(matrice_systeme& matrice, std::vector<double>& vecteur)
 {
-    int32_t ligne = 6 * nb_chaines_fermees;
-    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+    int32_t ligne = 6 * calcul.nb_chaines_fermees;
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = liaison(j);
         if (ecrit_ses_lignes(l)) l.lignes_cinematiques(matrice, ligne);
     }
 }
 
-int32_t systeme_cinematique(
-    matrice_systeme& matrice, std::vector<double>& vecteur, int32_t& nb_inconnues)
+int32_t systeme_cinematique(matrice_systeme& matrice, std::vector<double>& vecteur,
+                            int32_t& nb_inconnues)
 {
     nb_inconnues = colonnes_inconnues();
-    nb_inconnues_cinematiques = nb_inconnues;
+    calcul.nb_inconnues_cinematiques = nb_inconnues;
     matrice_fermeture(matrice);
     lignes_liaisons(matrice, vecteur);
     return 0;
 }
 
-int32_t second_membre_cinematique(
-    matrice_systeme& matrice, std::vector<double>& vecteur, int32_t nb_inconnues)
+int32_t second_membre_cinematique(matrice_systeme& matrice, std::vector<double>& vecteur,
+                                  int32_t nb_inconnues)
 {
-    const int32_t ne = nb_equations_cinematiques;
+    const int32_t ne = calcul.nb_equations_cinematiques;
     int32_t n = nb_inconnues;
     std::fill(vecteur.begin(), vecteur.end(), 0.0);
     int32_t manquantes = 0;
-    for (int32_t i = 1; i <= degre_mobilite; ++i) {
+    for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
         const Tmobilite& mobilite =
-            element(mobilites, i, static_cast<int32_t>(mobilites.size()) - 1);
+            element(mecanisme.mobilites, i, static_cast<int32_t>(mecanisme.mobilites.size()) - 1);
         int32_t trouvee = 0;
         for (int32_t u = 1; u <= n && trouvee == 0; ++u) {
             const auto& r = enregistrement(matrice, u);
@@ -301,22 +287,22 @@ int32_t second_membre_cinematique(
         echange_inconnues_cinematiques(matrice, trouvee, n);
         --n;
     }
-    nb_inconnues_libres = n;
+    calcul.nb_inconnues_libres = n;
     return manquantes == 0 ? 1 : -manquantes;
 }
 
 void resout_cinematique()
 {
-    const int32_t ne = nb_equations_cinematiques;
-    const std::vector<double> y =
-        retro_substitution(matrice_cinematique, vecteur_cinematique, rang_cinematique);
-    for (int32_t r = 1; r <= rang_cinematique; ++r) {
-        const auto& record = enregistrement(matrice_cinematique, r);
+    const int32_t ne = calcul.nb_equations_cinematiques;
+    const std::vector<double> y = retro_substitution(
+        calcul.matrice_cinematique, calcul.vecteur_cinematique, calcul.rang_cinematique);
+    for (int32_t r = 1; r <= calcul.rang_cinematique; ++r) {
+        const auto& record = enregistrement(calcul.matrice_cinematique, r);
         const auto j = static_cast<int32_t>(record[ne + entree_liaison]);
         const auto code = static_cast<int32_t>(record[ne + entree_composante]);
         liaison(j).vitesse[courant][code] = y[r];
     }
-    for (int32_t j = 1; j <= nb_liaisons; ++j)
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
         if (liaison(j).type_liaison == l_eng_g) liaison(j).calcule_normale();
 }
 
@@ -362,12 +348,12 @@ void vers_derivees(Tlsn_liaison& l, double h)
     qp[1] = w[1] - qp[3] * s2;
 }
 
-} // namespace
+}  // namespace
 
 // The rectilinear joint's rates are its twist components themselves.
 void vitesses_depuis_derivees()
 {
-    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = liaison(j);
         if (l.type_liaison == l_rect)
             std::copy(l.qp[courant] + 1, l.qp[courant] + 7, l.vitesse[courant] + 1);
@@ -378,7 +364,7 @@ void vitesses_depuis_derivees()
 
 void derivees_depuis_vitesses(double h)
 {
-    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = liaison(j);
         if (l.type_liaison == l_rect)
             std::copy(l.vitesse[courant] + 1, l.vitesse[courant] + 7, l.qp[courant] + 1);
@@ -404,22 +390,16 @@ void deplace_vitesse(torseur& t, const vecteur_3& a, const vecteur_3& b)
 }
 
 // Moves an acceleration twist from a to b of a body turning at omega.
-void deplace_acceleration(
-    torseur& t, const vecteur_3& a, const vecteur_3& b, const vecteur_3& omega)
+void deplace_acceleration(torseur& t, const vecteur_3& a, const vecteur_3& b,
+                          const vecteur_3& omega)
 {
     const vecteur_3 d = moins(b, a);
     ajoute(t.lineaire, vectoriel(t.rotation, d));
     ajoute(t.lineaire, vectoriel(omega, vectoriel(omega, d)));
 }
 
-vecteur_3 rotation_de(const double six[7])
-{
-    return vecteur_3{{six[1], six[2], six[3]}};
-}
-vecteur_3 lineaire_de(const double six[7])
-{
-    return vecteur_3{{six[4], six[5], six[6]}};
-}
+vecteur_3 rotation_de(const double six[7]) { return vecteur_3{{six[1], six[2], six[3]}}; }
+vecteur_3 lineaire_de(const double six[7]) { return vecteur_3{{six[4], six[5], six[6]}}; }
 
 void ecrit_six(double six[7], const vecteur_3& rotation, const vecteur_3& lineaire)
 {
@@ -431,7 +411,7 @@ void ecrit_six(double six[7], const vecteur_3& rotation, const vecteur_3& lineai
 
 bool toutes_atteintes()
 {
-    for (int32_t p = 1; p <= nb_pieces; ++p)
+    for (int32_t p = 1; p <= mecanisme.nb_pieces; ++p)
         if (!piece(p).atteinte) return false;
     return true;
 }
@@ -527,12 +507,13 @@ void parcourt(const chn_struct& chaine, grandeur g)
 // stays unreached.
 bool compose_chaines(grandeur g)
 {
-    for (int32_t k = 1; k <= nb_chaines; ++k) element(chaines, k, nb_chaines).traitee = false;
-    for (int32_t p = 2; p <= nb_pieces; ++p) piece(p).atteinte = false;
+    for (int32_t k = 1; k <= calcul.nb_chaines; ++k)
+        element(calcul.chaines, k, calcul.nb_chaines).traitee = false;
+    for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) piece(p).atteinte = false;
     piece(1).atteinte = true;
-    for (int32_t passe = 1; passe <= nb_chaines; ++passe) {
-        for (int32_t k = 1; k <= nb_chaines; ++k) {
-            chn_struct& chaine = element(chaines, k, nb_chaines);
+    for (int32_t passe = 1; passe <= calcul.nb_chaines; ++passe) {
+        for (int32_t k = 1; k <= calcul.nb_chaines; ++k) {
+            chn_struct& chaine = element(calcul.chaines, k, calcul.nb_chaines);
             if (chaine.traitee || !piece(chaine.pieces[0]).atteinte) continue;
             parcourt(chaine, g);
             chaine.traitee = true;
@@ -542,13 +523,13 @@ bool compose_chaines(grandeur g)
     return toutes_atteintes();
 }
 
-} // namespace
+}  // namespace
 
 void Vitesse_absolue()
 {
     Tpiece& bati = piece(1);
     for (int k = 1; k <= 3; ++k) bati.position[k + 3] = bati.centre[k];
-    for (int32_t p = 2; p <= nb_pieces; ++p) {
+    for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
         std::fill(std::begin(piece(p).vitesse), std::end(piece(p).vitesse), 0.0);
         std::fill(std::begin(piece(p).acceleration), std::end(piece(p).acceleration), 0.0);
     }
@@ -559,7 +540,7 @@ void Vitesse_absolue()
 
 void Acceleration_absolue()
 {
-    for (int32_t p = 2; p <= nb_pieces; ++p)
+    for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p)
         std::fill(std::begin(piece(p).acceleration), std::end(piece(p).acceleration), 0.0);
     if (!compose_chaines(grandeur::acceleration)) journal_erreur("Acceleration_absolue");
 }
@@ -571,4 +552,4 @@ void vitesse_point(const vecteur_3& point, int32_t numero, vecteur_3& vitesse)
     ajoute(vitesse, vectoriel(rotation_de(p.vitesse), moins(point, centre_gravite(p))));
 }
 
-} // namespace vorta
+}  // namespace vorta

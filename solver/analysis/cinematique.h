@@ -9,20 +9,10 @@
 #include <vector>
 
 #include "algebre.h"
-#include "analysis/vecteurs.h"
+#include "module_state.h"
+#include "vecteurs.h"
 
 namespace vorta {
-
-// The kinematic system of the analysed model, stored per unknown: record u holds the
-// coefficients of unknown u in equations 1..NE, then its joint and component code; its column
-// record (unit twist, joint, component) is exchanged together with it.
-extern matrice_systeme matrice_cinematique;
-extern std::vector<double> vecteur_cinematique;
-extern std::vector<Ac_bloc_ptr> colonnes_cinematiques;
-extern int32_t nb_equations_cinematiques; // NE
-extern int32_t nb_inconnues_cinematiques; // NU
-extern int32_t nb_inconnues_libres; // n: unknowns not taken by a driven motion
-extern int32_t rang_cinematique;
 
 // Identity of the unknown in column record u: joint and component code.
 struct identite_inconnue {
@@ -32,12 +22,12 @@ struct identite_inconnue {
 identite_inconnue identite_colonne(int32_t u);
 
 // Sizes the kinematic system for the model; false when an allocation fails.
-bool alloue_systeme_cinematique();
+bool alloue_systeme_cinematique(const Tmecanisme& mecanisme, Tcalcul& calcul);
 // NE: six per cycle, plus the relation rows of the joints in force (of every joint when tous).
 int32_t nombre_equations_cinematiques(bool tous);
 // Builds the columns, the closure equations and the joints' rows; NU in nb_inconnues. 0.
-int32_t systeme_cinematique(
-    matrice_systeme& matrice, std::vector<double>& vecteur, int32_t& nb_inconnues);
+int32_t systeme_cinematique(matrice_systeme& matrice, std::vector<double>& vecteur,
+                            int32_t& nb_inconnues);
 // Column records of every joint's kinematic unknowns: the unit twist at the global origin,
 // the joint and the component. NU.
 int32_t colonnes_inconnues();
@@ -53,11 +43,11 @@ void lignes_liaisons(matrice_systeme& matrice, std::vector<double>& vecteur);
 // component k of composantes on that joint's unknown; 0 elsewhere. -1, after an error-log
 // line, when a component has no unknown or the row lies past the NE equations.
 int32_t remplissage_ligne(matrice_systeme& matrice, const std::set<int32_t>& composantes,
-    int32_t& ligne, int32_t liaison, const double coefficients[7]);
+                          int32_t& ligne, int32_t liaison, const double coefficients[7]);
 // Takes the driven motions' unknowns out of the free unknowns and builds the right-hand side:
 // 1 when every driven motion found its unknown, otherwise minus the number not found.
-int32_t second_membre_cinematique(
-    matrice_systeme& matrice, std::vector<double>& vecteur, int32_t nb_inconnues);
+int32_t second_membre_cinematique(matrice_systeme& matrice, std::vector<double>& vecteur,
+                                  int32_t nb_inconnues);
 // Back-substitution of the reduced system: each determined unknown's value goes into its
 // joint's relative twist component; the worm gears then refresh their normal.
 void resout_cinematique();
@@ -71,4 +61,4 @@ void Acceleration_absolue();
 // Velocity of a point of part piece: v_G + ω × (point − G).
 void vitesse_point(const vecteur_3& point, int32_t piece, vecteur_3& vitesse);
 
-} // namespace vorta
+}  // namespace vorta

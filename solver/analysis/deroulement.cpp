@@ -5,10 +5,10 @@
 #include <array>
 #include <cmath>
 
-#include "cadre.h"
 #include "coordonnees.h"
 #include "donnees.h"
-#include "joints/liaison.h"
+#include "echec.h"
+#include "liaison.h"
 #include "mise_en_calcul.h"
 #include "module_state.h"
 #include "pas_position.h"
@@ -26,18 +26,20 @@ constexpr uint8_t etat_en_contact = 3;
 
 bool est_came(Ttype_liaison type) { return type == l_came || type == l_came_rsg; }
 
-int32_t prepare_came(Tlsn_liaison& l) {
-  if (l.cree_structure_came(0, vecteur_3{}) < 0) return -1;
-  if (l.etat != etat_bilateral)
-    l.etat = std::fabs(l.distance_contact(0)) <= tolerance_position ? etat_en_contact : etat_separe;
-  return 0;
+int32_t prepare_came(const Tmecanisme& mecanisme, Tlsn_liaison& l)
+{
+    if (l.cree_structure_came(0, vecteur_3{}) < 0) return -1;
+    if (l.etat != etat_bilateral)
+        l.etat = std::fabs(l.distance_contact(0)) <= mecanisme.tolerance_position ? etat_en_contact
+                                                                                  : etat_separe;
+    return 0;
 }
 
 // Step routines by calculation mode and sub-mode.
 struct routine_pas {
-  uint8_t mode;
-  uint8_t sous_mode;
-  int32_t (*pas)();
+    uint8_t mode;
+    uint8_t sous_mode;
+    int32_t (*pas)(Tmecanisme& mecanisme, Tcalcul& calcul);
 };
 constexpr std::array<routine_pas, 2> routines_pas = {{
     {mode_positions, sous_mode_depart, &pas_position},
@@ -45,72 +47,70 @@ constexpr std::array<routine_pas, 2> routines_pas = {{
 }};
 
 // Joints whose friction the force study takes into account.
-bool frottement_compte(const Tlsn_liaison& l) {
-  switch (l.type_liaison) {
-    case l_pt_plan:
-    case l_pt_cyl:
-    case l_pt_cone:
-    case l_pt_sph:
-    case l_came:
-    case l_came_rsg:
-    case l_contact:
-      return l.frottement[1] > 0.0 || l.viscosite[1] > 0.0;
+bool frottement_compte(const Tlsn_liaison& l)
+{
+    if (est_unilaterale(l.type_liaison)) return l.frottement[1] > 0.0 || l.viscosite[1] > 0.0;
+    switch (l.type_liaison) {
     case l_an:
     case l_rotule:
     case l_gl_h:
-    case l_eng_g:
-      return l.frottement[1] > 0.0;
-    default:
-      return false;
-  }
+    case l_eng_g: return l.frottement[1] > 0.0;
+    default: return false;
+    }
 }
 
-void compte_frottements() {
-  nb_liaisons_frottement = 0;
-  if (type_etude < 2) return;
-  for (int32_t j = 1; j <= nb_liaisons; ++j) {
-    Tlsn_liaison& l = element(liaisons, j, nb_liaisons);
-    if (frottement_compte(l)) ++nb_liaisons_frottement;
-    l.frottement[2] = l.frottement[1];
-    l.viscosite[2] = l.viscosite[1];
-  }
+void compte_frottements(const Tmecanisme& mecanisme, Tcalcul& calcul)
+{
+    calcul.nb_liaisons_frottement = 0;
+    if (mecanisme.type_etude < etude_statique) return;
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
+        if (frottement_compte(l)) ++calcul.nb_liaisons_frottement;
+        l.frottement[2] = l.frottement[1];
+        l.viscosite[2] = l.viscosite[1];
+    }
 }
 
 }  // namespace
 
-int32_t lance_calcul() {
-  for (int32_t j = 1; j <= nb_liaisons; ++j) {
-    Tlsn_liaison& l = element(liaisons, j, nb_liaisons);
-    l.reinitialise();
-    if (est_came(l.type_liaison) && prepare_came(l) < 0) return -1;
-    for (int32_t& signe : l.signes_glissement) signe = 0;
-    if (l.type_liaison == l_lien_3d) l.q[courant][2] = l.angle_aux;
-  }
-  for (int32_t p = 1; p <= nb_pieces; ++p) element(pieces, p, nb_pieces).raz_cinematique();
-  mode_calcul = mode_positions;
-  sous_mode_calcul = sous_mode_depart;
-  temps_courant = 0.0;
-  return 0;
-}
-
-int32_t verifie_donnees(analyse_struct& analyse) {
-  const int32_t resultat = test_modele_dynamique();
-  numero_position = 0;
-  if (resultat != 0) return resultat;
-  remplit_analyse(analyse);
-  compte_frottements();
-  return 0;
-}
-
-int32_t position_suivante_calcul() {
-  for (const auto& routine : routines_pas) {
-    if (routine.mode != mode_calcul || routine.sous_mode != sous_mode_calcul) continue;
-    copie_etat(precedent, courant);
-    if (routine.pas() < 0) return -1;
-    ++numero_position;
+int32_t lance_calcul(Tmecanisme& mecanisme, Tcalcul& calcul)
+{
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
+        l.reinitialise();
+        if (est_came(l.type_liaison) && prepare_came(mecanisme, l) < 0) return -1;
+        for (int32_t& signe : l.signes_glissement) signe = 0;
+        if (l.type_liaison == l_lien_3d) l.q[courant][2] = l.angle_aux;
+    }
+    for (int32_t p = 1; p <= mecanisme.nb_pieces; ++p)
+        element(mecanisme.pieces, p, mecanisme.nb_pieces).raz_cinematique();
+    calcul.mode_calcul = mode_positions;
+    calcul.sous_mode_calcul = sous_mode_depart;
+    calcul.temps_courant = 0.0;
     return 0;
-  }
-  return -1;
+}
+
+int32_t verifie_donnees(Tmecanisme& mecanisme, Tcalcul& calcul, analyse_struct& analyse)
+{
+    const int32_t resultat = test_modele_dynamique(mecanisme, calcul);
+    calcul.numero_position = 0;
+    if (resultat != 0) return resultat;
+    remplit_analyse(analyse);
+    compte_frottements(mecanisme, calcul);
+    return 0;
+}
+
+int32_t position_suivante_calcul(Tmecanisme& mecanisme, Tcalcul& calcul)
+{
+    for (const auto& routine : routines_pas) {
+        if (routine.mode != calcul.mode_calcul || routine.sous_mode != calcul.sous_mode_calcul)
+            continue;
+        copie_etat(precedent, courant);
+        if (routine.pas(mecanisme, calcul) < 0) return -1;
+        ++calcul.numero_position;
+        return 0;
+    }
+    return -1;
 }
 
 }  // namespace vorta

@@ -6,13 +6,15 @@
 #include <cmath>
 #include <utility>
 
-#include "analysis/chaines.h"
-#include "analysis/vecteurs.h"
+#include "attaches.h"
+#include "chaines.h"
 #include "cinematique.h"
+#include "composantes.h"
 #include "coordonnees.h"
 #include "liaison.h"
 #include "module_state.h"
 #include "piece.h"
+#include "vecteurs.h"
 
 namespace vorta {
 
@@ -63,15 +65,12 @@ struct boucle {
 // joint and component), exchanged whole by the elimination; one right-hand side per row.
 std::vector<std::vector<double>> systeme_fermeture;
 std::vector<double> second_membre_fermeture;
-std::vector<inconnue_fermeture> inconnues; // 1..n, entry 0 unused
+std::vector<inconnue_fermeture> inconnues;  // 1..n, entry 0 unused
 std::vector<std::vector<int32_t>> inconnues_par_liaison;
 boucle grille;
 int32_t capacite_equations = 0;
 
-Tlsn_liaison& liaison(int32_t j)
-{
-    return element(liaisons, j, nb_liaisons);
-}
+Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
 // Row-vector product v·M.
 vecteur_3 ligne_fois(const vecteur_3& v, const matrice_3& m)
@@ -103,19 +102,19 @@ vecteur_3 translation_liaison(const Tlsn_liaison& j)
 void etablit_inconnues()
 {
     inconnues.assign(1, {});
-    for (int32_t u = 1; u <= rang_cinematique; ++u)
+    for (int32_t u = 1; u <= calcul.rang_cinematique; ++u)
         inconnues.push_back({identite_colonne(u).liaison, identite_colonne(u).composante});
-    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const auto t = liaison(j).type_liaison;
         if (t == l_lien_fl)
             inconnues.push_back({j, 0});
         else if (t == l_lien_3d)
             inconnues.push_back({j, 5});
     }
-    inconnues_par_liaison.assign(nb_liaisons + 1, {});
+    inconnues_par_liaison.assign(mecanisme.nb_liaisons + 1, {});
     for (int32_t u = 1; u < static_cast<int32_t>(inconnues.size()); ++u) {
         const int32_t j = inconnues[u].liaison;
-        if (j >= 1 && j <= nb_liaisons) inconnues_par_liaison[j].push_back(u);
+        if (j >= 1 && j <= mecanisme.nb_liaisons) inconnues_par_liaison[j].push_back(u);
     }
 }
 
@@ -136,19 +135,13 @@ int32_t inconnues_supplementaires(Ttype_liaison type)
     case l_eng_cyl:
     case l_eng_con:
     case l_eng_g:
-    case l_pign_cr:
-        return 1;
-    case l_lien_fl:
-        return 2;
-    default:
-        return 0;
+    case l_pign_cr: return 1;
+    case l_lien_fl: return 2;
+    default: return 0;
     }
 }
 
-int32_t nombre_inconnues()
-{
-    return static_cast<int32_t>(inconnues.size()) - 1;
-}
+int32_t nombre_inconnues() { return static_cast<int32_t>(inconnues.size()) - 1; }
 
 // Adds sens times joint j's translation to the loop translation; the derivatives with respect
 // to its translation unknowns become sens on their own component.
@@ -158,7 +151,7 @@ void ajoute_translation(const Tlsn_liaison& j, int32_t numero, double sens)
     for (int k = 1; k <= 3; ++k) grille.p[k - 1].d[0] += sens * t[k];
     for (int32_t u : inconnues_par_liaison[numero]) {
         const int32_t code = inconnues[u].composante;
-        if (code >= 4 && code <= 6) grille.p[code - 4].d[u] = sens;
+        if (est_translation(code)) grille.p[axe_translation(code) - 1].d[u] = sens;
     }
 }
 
@@ -180,16 +173,16 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
     const auto& propres = inconnues_par_liaison[numero];
     auto code_propre = [&](int32_t u) {
         return std::find(propres.begin(), propres.end(), u) != propres.end()
-            ? inconnues[u].composante
-            : -1;
+                   ? inconnues[u].composante
+                   : -1;
     };
     for (int32_t u = 0; u <= n; ++u) {
         const int32_t code = u == 0 ? -1 : code_propre(u);
-        if (code >= 1 && code <= 3) {
+        if (est_rotation(code)) {
             const matrice_3& derivee = j.rotation_derivee[code];
             grille.fixe_rotation(u, produit(produit(r_avant, derivee), c));
             grille.fixe_translation(u, ligne_fois(p_avant, derivee));
-        } else if (code >= 4 && code <= 6) {
+        } else if (est_translation(code)) {
             grille.fixe_rotation(u, matrice_3{});
             grille.fixe_translation(u, ligne_fois(grille.translation(u), rj));
         } else {
@@ -219,7 +212,7 @@ bool equations_cycle(const chn_struct& chaine, int32_t& m)
     for (int i = 0; i < 3; ++i) grille.r[i][i].d[0] = 1.0;
     for (int32_t k = 1; k <= chaine.n; ++k) traverse_liaison(chaine, k);
     const Fct_bloc_struct* termes[6] = {&grille.r[0][2], &grille.r[1][0], &grille.r[2][1],
-        &grille.p[0], &grille.p[1], &grille.p[2]};
+                                        &grille.p[0],    &grille.p[1],    &grille.p[2]};
     for (const Fct_bloc_struct* terme : termes) {
         ++m;
         second_membre_fermeture[m] = -terme->d[0];
@@ -288,15 +281,16 @@ bool corrige_coordonnees(int32_t m, int32_t rang)
         const int32_t numero = static_cast<int32_t>(s[k][m + 1]);
         const int32_t code = static_cast<int32_t>(s[k][m + 2]);
         liaison(numero).q[courant][code] += x[k];
-        petit = petit && std::abs(x[k]) < tolerance_position;
+        petit = petit && std::abs(x[k]) < mecanisme.tolerance_position;
     }
-    for (int32_t e = 1; e <= m; ++e) petit = petit && std::abs(b[e]) <= tolerance_position;
+    for (int32_t e = 1; e <= m; ++e)
+        petit = petit && std::abs(b[e]) <= mecanisme.tolerance_position;
     return petit;
 }
 
 void actualise_liaisons(bool complet)
 {
-    for (int32_t j = 1; j <= nb_liaisons; ++j) liaison(j).actualise_position(complet);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaison(j).actualise_position(complet);
 }
 
 // Frames of every joint, then the reference point of every moving part from its arrival
@@ -305,9 +299,9 @@ void place_mecanisme()
 {
     actualise_liaisons(false);
     place_chaines();
-    for (int32_t p = 2; p <= nb_pieces; ++p) {
-        Tpiece& piece = element(pieces, p, nb_pieces);
-        piece.place_centre(liaison(piece.liaison_arrivee).cote_piece(p));
+    for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
+        Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
+        place_centre(piece, liaison(piece.liaison_arrivee).cote_piece(p));
     }
 }
 
@@ -319,13 +313,13 @@ bool ecrit_systeme(int32_t& m, bool& retournee)
     const int32_t n = nombre_inconnues();
     m = 0;
     retournee = false;
-    for (int32_t a = 1; a <= nb_chaines_fermees; ++a) {
-        const chn_struct& chaine = element(chaines, a, nb_chaines);
+    for (int32_t a = 1; a <= calcul.nb_chaines_fermees; ++a) {
+        const chn_struct& chaine = element(calcul.chaines, a, calcul.nb_chaines);
         if (!chaine.fermee) continue;
         assure_capacite(m + 6);
         retournee = !equations_cycle(chaine, m) || retournee;
     }
-    for (int32_t j = 1; j <= nb_liaisons; ++j) {
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = liaison(j);
         std::fill(std::begin(l.coefficients_relation), std::end(l.coefficients_relation), 0.0);
         assure_capacite(m + 6);
@@ -353,7 +347,7 @@ int32_t passe_newton()
     return converge ? 1 : 0;
 }
 
-} // namespace
+}  // namespace
 
 std::vector<inconnue_fermeture> inconnues_de_fermeture()
 {
@@ -378,12 +372,12 @@ bool equations_fermeture(std::vector<double>& residus, std::vector<std::vector<d
     return true;
 }
 
-bool alloue_fermeture()
+bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul)
 {
     try {
         int32_t nu = 0;
-        int32_t equations = 6 * nb_chaines_fermees;
-        for (int32_t j = 1; j <= nb_liaisons; ++j) {
+        int32_t equations = 6 * calcul.nb_chaines_fermees;
+        for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
             const Tlsn_liaison& l = liaison(j);
             nu += l.inconnues_cinematiques[0] + inconnues_supplementaires(l.type_liaison);
             equations += l.lignes_relation + (l.type_liaison == l_lien_fl ? 1 : 0);
@@ -400,7 +394,7 @@ bool alloue_fermeture()
 }
 
 void remplit_ligne_formule(int32_t ligne, int32_t numero, const std::set<int32_t>& composantes,
-    const double coefficients[7])
+                           const double coefficients[7])
 {
     assure_capacite(ligne);
     for (int32_t u = 1; u <= nombre_inconnues(); ++u) {
@@ -414,31 +408,32 @@ namespace {
 
 // Calls f(chaine, joint, next joint, part) for every two consecutive joints of every chain
 // and the part they meet on (an open chain's last joint has no next one).
-template <class F> void pour_chaque_jonction(F&& f)
+template <class F>
+void pour_chaque_jonction(F&& f)
 {
-    for (int32_t k = 1; k <= nb_chaines; ++k) {
-        chn_struct& chaine = element(chaines, k, nb_chaines);
+    for (int32_t k = 1; k <= calcul.nb_chaines; ++k) {
+        chn_struct& chaine = element(calcul.chaines, k, calcul.nb_chaines);
         const int32_t dernier = chaine.fermee ? chaine.n : chaine.n - 1;
         for (int32_t a = 1; a <= dernier; ++a)
             f(chaine, liaison(chaine.liaisons[a]), liaison(chaine.liaisons[a + 1]),
-                chaine.pieces[a]);
+              chaine.pieces[a]);
     }
 }
 
-} // namespace
+}  // namespace
 
-void geometrie_chaines()
+void geometrie_chaines(Tmecanisme& mecanisme, const Tcalcul& calcul)
 {
     pour_chaque_jonction(
         [](chn_struct& chaine, const Tlsn_liaison& j, const Tlsn_liaison& suivante, int32_t p) {
             produit_matrices_3(j.axes[j.cote_piece(p)], suivante.axes[suivante.cote_piece(p)],
-                chaine.matrices[p], false, true);
+                               chaine.matrices[p], false, true);
         });
 }
 
 // The offset between the two joints that meet on a part is taken between the centres that
 // part carries, so that it stays right when a joint's translation is not zero.
-void decalages_chaines()
+void decalages_chaines(Tmecanisme& mecanisme, const Tcalcul& calcul)
 {
     pour_chaque_jonction(
         [](chn_struct& chaine, const Tlsn_liaison& j, const Tlsn_liaison& suivante, int32_t p) {
@@ -468,7 +463,8 @@ repere_courant repere_depart(const chn_struct& chaine)
         const int32_t cote = j.cote_piece(1);
         return {j.centres[cote], j.axes[cote]};
     }
-    const Tlsn_liaison& t = liaison(element(pieces, depart, nb_pieces).liaison_arrivee);
+    const Tlsn_liaison& t =
+        liaison(element(mecanisme.pieces, depart, mecanisme.nb_pieces).liaison_arrivee);
     const int32_t e = t.cote_piece(depart);
     repere_courant r;
     matrice_3 relatif;
@@ -489,7 +485,8 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::v
 {
     repere_courant r = repere_depart(chaine);
     for (int32_t a = 1; a <= chaine.n; ++a) {
-        const int32_t arrivee = element(pieces, chaine.pieces[a], nb_pieces).liaison_arrivee;
+        const int32_t arrivee =
+            element(mecanisme.pieces, chaine.pieces[a], mecanisme.nb_pieces).liaison_arrivee;
         for (int32_t b = 1; b <= chaine.n; ++b)
             if (chaine.liaisons[b] == arrivee) placee[chaine.pieces[a]] = true;
     }
@@ -522,18 +519,18 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::v
     }
 }
 
-} // namespace
+}  // namespace
 
 void place_chaines()
 {
-    std::vector<bool> placee(nb_pieces + 1, false);
-    std::vector<bool> ecrite(nb_liaisons + 1, false);
-    std::vector<bool> parcourue(nb_chaines + 1, false);
+    std::vector<bool> placee(mecanisme.nb_pieces + 1, false);
+    std::vector<bool> ecrite(mecanisme.nb_liaisons + 1, false);
+    std::vector<bool> parcourue(calcul.nb_chaines + 1, false);
     placee[1] = true;
-    for (int32_t passe = 1; passe <= nb_chaines; ++passe) {
+    for (int32_t passe = 1; passe <= calcul.nb_chaines; ++passe) {
         bool reste = false;
-        for (int32_t k = 1; k <= nb_chaines; ++k) {
-            const chn_struct& chaine = element(chaines, k, nb_chaines);
+        for (int32_t k = 1; k <= calcul.nb_chaines; ++k) {
+            const chn_struct& chaine = element(calcul.chaines, k, calcul.nb_chaines);
             if (parcourue[k]) continue;
             if (!placee[chaine.pieces[0]]) {
                 reste = true;
@@ -550,20 +547,20 @@ namespace {
 
 std::vector<std::array<double, 7>> sauve_coordonnees()
 {
-    std::vector<std::array<double, 7>> q(nb_liaisons + 1);
-    for (int32_t j = 1; j <= nb_liaisons; ++j)
+    std::vector<std::array<double, 7>> q(mecanisme.nb_liaisons + 1);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
         std::copy(std::begin(liaison(j).q[courant]), std::end(liaison(j).q[courant]), q[j].begin());
     return q;
 }
 
 void restaure_coordonnees(const std::vector<std::array<double, 7>>& q)
 {
-    for (int32_t j = 1; j <= nb_liaisons; ++j)
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
         std::copy(q[j].begin(), q[j].end(), std::begin(liaison(j).q[courant]));
     place_mecanisme();
 }
 
-} // namespace
+}  // namespace
 
 bool newton_fermeture()
 {
@@ -582,18 +579,18 @@ bool newton_fermeture()
 bool position_geometrique(double h)
 {
     const auto depart = sauve_coordonnees();
-    for (int32_t j = 1; j <= nb_liaisons; ++j) liaison(j).integre_position(h);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaison(j).integre_position(h);
     if (!newton_fermeture()) {
         restaure_coordonnees(depart);
         return false;
     }
     actualise_liaisons(true);
-    for (int32_t p = 2; p <= nb_pieces; ++p) {
-        Tpiece& piece = element(pieces, p, nb_pieces);
-        piece.oriente(liaison(piece.liaison_arrivee).cote_piece(p));
+    for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
+        Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
+        oriente(piece, liaison(piece.liaison_arrivee).cote_piece(p));
         piece.integre_rotation(h);
     }
     return true;
 }
 
-} // namespace vorta
+}  // namespace vorta

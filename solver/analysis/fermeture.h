@@ -6,20 +6,23 @@
 #include <set>
 #include <vector>
 
+#include "module_state.h"
+
 namespace vorta {
 
 // Newton passes allowed before the closure is declared impossible.
 constexpr int passes_fermeture = 12;
 // Below this pivot the closure equations are taken as dependent: the unknowns past the rank
-// keep their predicted values.
+// keep their predicted values. Two orders under the position tolerance, so that a pivot that
+// still moves a coordinate by a visible amount is kept.
 constexpr double pivot_fermeture = 1e-9;
 
 // Sizes the closure solver for the analysed model; false when it cannot.
-bool alloue_fermeture();
+bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul);
 // Relative rotation (matrices) and offset (vecteurs) between the two joints of every chain
 // that meet on each crossed part, from the joints' current frames.
-void geometrie_chaines();
-void decalages_chaines();
+void geometrie_chaines(Tmecanisme& mecanisme, const Tcalcul& calcul);
+void decalages_chaines(Tmecanisme& mecanisme, const Tcalcul& calcul);
 // Newton iteration on the closure equations of the closed chains and the joints' own
 // position rows, correcting the coordinates of the determined unknowns. True when the
 // cycles closed; otherwise the joints and parts are put back where they were at the call.
@@ -33,7 +36,7 @@ bool position_geometrique(double h);
 // for its unknowns whose component is in composantes, 0 for every other unknown. The joint
 // kinds call it from their position rows.
 void remplit_ligne_formule(int32_t ligne, int32_t liaison, const std::set<int32_t>& composantes,
-    const double coefficients[7]);
+                           const double coefficients[7]);
 
 // A closure unknown: a joint and the component code it corrects (0 for the extra unknown
 // of the flexible link).
@@ -48,4 +51,4 @@ std::vector<inconnue_fermeture> inconnues_de_fermeture();
 // False when a joint's rows fail.
 bool equations_fermeture(std::vector<double>& residus, std::vector<std::vector<double>>& derivees);
 
-} // namespace vorta
+}  // namespace vorta

@@ -20,39 +20,41 @@ std::unique_ptr<Tgraphe_structure> graphe_module;
 connexite_mecanisme connexite_module()
 {
     connexite_mecanisme c;
-    c.nb_pieces = nb_pieces;
-    c.pieces_liaisons.assign(nb_liaisons + 1, {0, 0});
-    for (std::int32_t j = 1; j <= nb_liaisons; ++j) {
-        const Tlsn_liaison& l = element(liaisons, j, nb_liaisons);
+    c.nb_pieces = mecanisme.nb_pieces;
+    c.pieces_liaisons.assign(mecanisme.nb_liaisons + 1, {0, 0});
+    for (std::int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        const Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
         c.pieces_liaisons[j] = {l.pieces[1], l.pieces[2]};
     }
-    c.nom_piece = [](std::int32_t p) { return element(pieces, p, nb_pieces).nom; };
+    c.nom_piece = [](std::int32_t p) {
+        return element(mecanisme.pieces, p, mecanisme.nb_pieces).nom;
+    };
     return c;
 }
 
 messages_graphe messages_module()
 {
     return {[](int indice) { return textes[indice]; },
-        [](const std::string& texte) { affiche_message(texte, mt_avertissement, {bt_ok}, 0); }};
+            [](const std::string& texte) { affiche_message(texte, mt_avertissement, {bt_ok}, 0); }};
 }
 
-} // namespace
+}  // namespace
 
-bool analyse_rerero()
+bool analyse_rerero(const Tmecanisme& mecanisme, Tcalcul& calcul)
 {
     graphe_module = std::make_unique<Tgraphe_structure>(connexite_module(), messages_module());
     if (!graphe_module->analyse_rerero()) return false;
-    nb_chaines = graphe_module->nb_chaines();
-    nb_chaines_fermees = graphe_module->nb_chaines_fermees();
-    chaines = graphe_module->prend_chaines();
+    calcul.nb_chaines = graphe_module->nb_chaines();
+    calcul.nb_chaines_fermees = graphe_module->nb_chaines_fermees();
+    calcul.chaines = graphe_module->prend_chaines();
     return true;
 }
 
-bool construit_chemins()
+bool construit_chemins(const Tmecanisme& mecanisme, Tcalcul& calcul)
 {
     if (!graphe_module || !graphe_module->construit_chemins()) return false;
-    nb_chemins = graphe_module->nb_chemins();
-    chemins = graphe_module->prend_chemins();
+    calcul.nb_chemins = graphe_module->nb_chemins();
+    calcul.chemins = graphe_module->prend_chemins();
     return true;
 }
 
@@ -61,4 +63,4 @@ bool chemin_piece(std::int32_t p, std::int32_t& nombre, std::vector<std::int32_t
     return graphe_module && graphe_module->chemin_piece(p, nombre, liste);
 }
 
-} // namespace vorta
+}  // namespace vorta

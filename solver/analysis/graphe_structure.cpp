@@ -2,7 +2,6 @@
 // search by chain merging, the open chains and the paths from the frame.
 #include "graphe_structure.h"
 
-
 #include <algorithm>
 #include <new>
 #include <utility>
@@ -16,26 +15,19 @@ namespace {
 // reaching it means the merges cycle and the graph is refused.
 constexpr std::int32_t passes_fusion_par_liaison = 4;
 
-} // namespace
+}  // namespace
 
 Tgraphe_structure::Tgraphe_structure(connexite_mecanisme mecanisme, messages_graphe messages)
-    : mecanisme_(std::move(mecanisme))
-    , messages_(std::move(messages))
+    : mecanisme_(std::move(mecanisme)), messages_(std::move(messages))
 {
     nb_liaisons_ = mecanisme_.pieces_liaisons.empty()
-        ? 0
-        : static_cast<std::int32_t>(mecanisme_.pieces_liaisons.size()) - 1;
+                       ? 0
+                       : static_cast<std::int32_t>(mecanisme_.pieces_liaisons.size()) - 1;
 }
 
-std::string Tgraphe_structure::texte(int indice) const
-{
-    return messages_.texte(indice);
-}
+std::string Tgraphe_structure::texte(int indice) const { return messages_.texte(indice); }
 
-void Tgraphe_structure::avertit(const std::string& texte) const
-{
-    messages_.avertit(texte);
-}
+void Tgraphe_structure::avertit(const std::string& texte) const { messages_.avertit(texte); }
 
 bool Tgraphe_structure::touche(std::int32_t liaison, std::int32_t piece) const
 {
@@ -64,7 +56,7 @@ bool Tgraphe_structure::verifie_pieces_liees()
     for (std::int32_t p = 1; p <= np; ++p) {
         if (!utilisee[p]) {
             avertit(texte(texte_graphe::la_piece) + mecanisme_.nom_piece(p) +
-                texte(texte_graphe::liee_a_aucune) + texte(texte_graphe::revoyez_modele));
+                    texte(texte_graphe::liee_a_aucune) + texte(texte_graphe::revoyez_modele));
             return false;
         }
     }
@@ -79,8 +71,8 @@ bool Tgraphe_structure::analyse_rerero()
     chaines_.clear();
     if (np < 2 || nb_liaisons_ < 1) {
         avertit(texte(texte_graphe::rerero_incorrect) + texte(texte_graphe::nombre_pieces) +
-            std::to_string(np) + texte(texte_graphe::nombre_liaisons) +
-            std::to_string(nb_liaisons_));
+                std::to_string(np) + texte(texte_graphe::nombre_liaisons) +
+                std::to_string(nb_liaisons_));
         return false;
     }
     nb_chaines_ = 0;
@@ -88,8 +80,8 @@ bool Tgraphe_structure::analyse_rerero()
         for (std::int32_t p : mecanisme_.pieces_liaisons[j]) {
             if (p < 1 || p > np) {
                 avertit(texte(texte_graphe::rerero_incorrect) + texte(texte_graphe::nombre_pieces) +
-                    std::to_string(np) + texte(texte_graphe::nombre_liaisons) +
-                    std::to_string(nb_liaisons_));
+                        std::to_string(np) + texte(texte_graphe::nombre_liaisons) +
+                        std::to_string(nb_liaisons_));
                 return false;
             }
         }
@@ -115,15 +107,15 @@ bool Tgraphe_structure::toutes_atteintes() const
     return std::all_of(atteinte.begin() + 1, atteinte.end(), [](bool a) { return a; });
 }
 
-void Tgraphe_structure::developpe_branche(
-    std::int32_t c, std::vector<bool>& developpee, std::vector<bool>& utilisee)
+void Tgraphe_structure::developpe_branche(std::int32_t c, std::vector<bool>& developpee,
+                                          std::vector<bool>& utilisee)
 {
     const std::int32_t fin = longueurs_branches[c];
     const std::int32_t p = tab_arbre[c][fin];
     if (developpee[p]) return;
     std::int32_t j = 1;
     while (j <= nb_liaisons_ && (utilisee[j] || !touche(j, p))) ++j;
-    if (j > nb_liaisons_) return; // dead end
+    if (j > nb_liaisons_) return;  // dead end
     const std::int32_t q = autre_piece(j, p);
     utilisee[j] = true;
     tab_arbre[c].resize(fin + 3);
@@ -133,7 +125,7 @@ void Tgraphe_structure::developpe_branche(
     for (std::int32_t k = j + 1; k <= nb_liaisons_; ++k) {
         if (utilisee[k] || !touche(k, p)) continue;
         utilisee[k] = true;
-        if (pieces_liaison[k][0] + pieces_liaison[k][1] == p + q) continue; // same two parts as j
+        if (pieces_liaison[k][0] + pieces_liaison[k][1] == p + q) continue;  // same two parts as j
         std::vector<std::int32_t> branche(tab_arbre[c].begin(), tab_arbre[c].begin() + fin + 1);
         branche.push_back(k);
         branche.push_back(autre_piece(k, p));
@@ -165,12 +157,12 @@ bool Tgraphe_structure::construit_arbre()
         if (vague > nb_branches * nb_liaisons_) break;
     }
     avertit(texte(texte_graphe::anomalie_structure) +
-        " le rerero présente un (des) cycle(s) isolé(s)...");
+            " le rerero présente un (des) cycle(s) isolé(s)...");
     return false;
 }
 
-bool Tgraphe_structure::chemin_piece(
-    std::int32_t p, std::int32_t& nombre, std::vector<std::int32_t>& liste)
+bool Tgraphe_structure::chemin_piece(std::int32_t p, std::int32_t& nombre,
+                                     std::vector<std::int32_t>& liste)
 {
     bool trouvee = false;
     for (std::int32_t c = 1; c <= nb_branches; ++c) {
@@ -185,7 +177,7 @@ bool Tgraphe_structure::chemin_piece(
     }
     if (!trouvee) {
         avertit(texte(texte_graphe::piece_non_reliee) + " (" + std::to_string(p) + ") " +
-            texte(texte_graphe::revoyez_modele));
+                texte(texte_graphe::revoyez_modele));
     }
     return trouvee;
 }
@@ -263,8 +255,8 @@ void Tgraphe_structure::compacte_cycles()
     for (std::int32_t k = 1; k <= nb_liaisons_; ++k) {
         if (!chaines_travail[k].fermee) continue;
         chaine_struct chaine = std::move(chaines_travail[k]);
-        std::vector<std::int32_t> liste(
-            std::max<std::size_t>(chaine.liste.size(), chaine.n + 2), 0);
+        std::vector<std::int32_t> liste(std::max<std::size_t>(chaine.liste.size(), chaine.n + 2),
+                                        0);
         liste[0] = chaine.liste[0];
         for (std::int32_t m = 1; m < chaine.n; ++m) liste[m] = chaine.liste[chaine.n - m];
         chaine.n -= 1;
@@ -312,7 +304,7 @@ bool Tgraphe_structure::cherche_cycles()
     const std::int32_t attendu = nb_liaisons_ - mecanisme_.nb_pieces + 1;
     if (!stable || nb_chaines_ != attendu) {
         avertit(texte(texte_graphe::anomalie_structure) +
-            texte(texte_graphe::nombre_cycles_incorrect) + std::to_string(nb_chaines_) + "...");
+                texte(texte_graphe::nombre_cycles_incorrect) + std::to_string(nb_chaines_) + "...");
         return false;
     }
     for (std::int32_t k = 1; k <= nb_chaines_; ++k) nettoie_cycle(chaines_travail[k]);
@@ -495,4 +487,4 @@ bool Tgraphe_structure::construit_chemins()
     return true;
 }
 
-} // namespace vorta
+}  // namespace vorta

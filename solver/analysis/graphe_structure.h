@@ -20,7 +20,7 @@ struct connexite_mecanisme {
     std::int32_t nb_pieces = 0;
     // Part 1 and part 2 of each joint, as the joint holds them.
     std::vector<std::array<std::int32_t, 2>> pieces_liaisons;
-    std::function<std::string(std::int32_t)> nom_piece; // a part's name for messages
+    std::function<std::string(std::int32_t)> nom_piece;  // a part's name for messages
 };
 
 // How the graph reports a fault to the user: the solver's message texts (by their
@@ -41,7 +41,7 @@ inline constexpr int nombre_pieces = 169;
 inline constexpr int nombre_liaisons = 170;
 inline constexpr int la_piece = 171;
 inline constexpr int liee_a_aucune = 172;
-} // namespace texte_graphe
+}  // namespace texte_graphe
 
 // The structure graph and its working tables. Call analyse_rerero, then
 // construit_chemins; the results stay valid until the next analysis.
@@ -80,8 +80,8 @@ private:
 
     bool verifie_pieces_liees();
     bool construit_arbre();
-    void developpe_branche(
-        std::int32_t c, std::vector<bool>& developpee, std::vector<bool>& utilisee);
+    void developpe_branche(std::int32_t c, std::vector<bool>& developpee,
+                           std::vector<bool>& utilisee);
     bool toutes_atteintes() const;
     bool cherche_cycles();
     void cree_chaines_elementaires();
@@ -103,9 +103,9 @@ private:
     messages_graphe messages_;
     std::int32_t nb_liaisons_ = 0;
 
-    std::vector<std::array<std::int32_t, 2>> pieces_liaison; // (smaller, larger) part
-    std::vector<std::vector<std::int32_t>> tab_arbre; // one column per branch
-    std::vector<std::int32_t> longueurs_branches; // last row of each branch
+    std::vector<std::array<std::int32_t, 2>> pieces_liaison;  // (smaller, larger) part
+    std::vector<std::vector<std::int32_t>> tab_arbre;         // one column per branch
+    std::vector<std::int32_t> longueurs_branches;             // last row of each branch
     std::int32_t nb_branches = 0;
     std::vector<chaine_struct> chaines_travail;
 
@@ -116,4 +116,4 @@ private:
     table_objets<chm_struct> chemins_;
 };
 
-} // namespace vorta
+}  // namespace vorta

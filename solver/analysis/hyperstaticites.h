@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "module_state.h"
+
 namespace vorta {
 
 // Creates hyperstatic component record `index` on (liaison, composante); 0, or -1 when it
@@ -12,6 +14,6 @@ int32_t cree_hyperstaticite(int32_t index, int32_t liaison, int32_t composante);
 
 // Records 1..degre_hyperstaticite from the undetermined static unknowns of the last global
 // solve (completed on joint 1 when too few), presented with the last one first. True.
-bool cree_hyperstaticites();
+bool cree_hyperstaticites(Tmecanisme& mecanisme, const Tcalcul& calcul);
 
 }  // namespace vorta

@@ -4,30 +4,25 @@
 
 #include <cstdint>
 
-namespace vorta {
+#include "module_state.h"
 
-// Nominal time step: the step between two positions (s; one time unit per position in
-// geometric and static studies).
-extern double pas_nominal;
-// Joints of the gear and roller kinds, counted when the global system is sized.
-extern int32_t nb_engrenages;
-// Rank of the force solution of the preliminary analysis.
-extern int32_t rang_global_reference;
+namespace vorta {
 
 // Steps, speeds of uniform motions in geometric and static studies, and every driven motion's
 // position, rate and acceleration written into its joint component.
-void prepare_mouvements_pilotes();
+void prepare_mouvements_pilotes(Tmecanisme& mecanisme, Tcalcul& calcul);
 
 // Sizes the global system for the model with `degre_hyperstatisme` reserved equations; true.
-bool alloue_systeme_global(int32_t degre_hyperstatisme);
+bool alloue_systeme_global(const Tmecanisme& mecanisme, Tcalcul& calcul,
+                           int32_t degre_hyperstatisme);
 
 // 0 when the study can run with the chosen motions (and, for force studies, components);
 // otherwise -1 after the message that says why.
-int32_t test_modele_dynamique();
+int32_t test_modele_dynamique(Tmecanisme& mecanisme, Tcalcul& calcul);
 
 // 0 when the force study is possible in the reference position, -1 otherwise; the findings
 // are shown when `montre` is set.
-int32_t test_modele_statique(bool montre);
+int32_t test_modele_statique(Tmecanisme& mecanisme, Tcalcul& calcul, bool montre);
 
 // pas_calcul := the time left to the next position of the grid.
 void pas_jusqu_a_position();

@@ -4,13 +4,9 @@
 
 #include <cstdint>
 
-namespace vorta {
+#include "module_state.h"
 
-// Rank of the kinematic system at the last analysis, with no driven motion removed: the
-// reference against which the user's choice of driven motions is checked.
-extern int32_t rang_reference;
-// Current time step, s.
-extern double pas_calcul;
+namespace vorta {
 
 // Builds and reduces the kinematic system with the current driven motions; when resout,
 // also solves it and composes the absolute velocities. NU − rank, or minus the number of
@@ -18,18 +14,19 @@ extern double pas_calcul;
 int32_t resolution_cinematique(double pas, bool resout);
 // Closes the cycles when positions is set, then solves the kinematic system: the result of
 // resolution_cinematique, or -1 when the cycles did not close.
-int32_t analyse_mobilite(double pas, bool positions);
+int32_t analyse_mobilite(Tmecanisme& mecanisme, Tcalcul& calcul, double pas, bool positions);
 // Rank, mobility (NU − rank) and hyperstatism (NE − rank) of the last reduction.
-void degres_structure(int32_t& rang, int32_t& mobilite, int32_t& hyperstatisme);
+void degres_structure(const Tcalcul& calcul, int32_t& rang, int32_t& mobilite,
+                      int32_t& hyperstatisme);
 // Creates driven-motion record index on (liaison, composante); 0, or -1 when it could not.
 int32_t cree_mobilite(int32_t index, int32_t liaison, int32_t composante);
 // Creates the suggested driven motions (the undetermined unknowns, the last one first) and
 // one spare record per unilateral joint. True.
-bool cree_mobilites();
+bool cree_mobilites(Tmecanisme& mecanisme, const Tcalcul& calcul);
 // Velocities caused by driven motion m alone, moving at a marker rate. 1.
 int32_t influence_mobilite(int32_t m);
 // The chosen driven motions checked against the reference rank: 0 when independent, k > 0
 // when k name no unknown, otherwise minus the number of dependent choices.
 int32_t verifie_mobilites();
 
-} // namespace vorta
+}  // namespace vorta

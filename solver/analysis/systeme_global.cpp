@@ -7,55 +7,47 @@
 #include <string>
 #include <utility>
 
-#include "analysis/chaines.h"
-#include "analysis/choix.h"
-#include "analysis/vecteurs.h"
-#include "cadre.h"
+#include "chaines.h"
+#include "choix.h"
 #include "cinematique.h"
+#include "composantes.h"
+#include "echec.h"
 #include "effort.h"
-#include "joints/liaison.h"
+#include "liaison.h"
 #include "messages.h"
 #include "module_state.h"
 #include "types_liaison.h"
+#include "vecteurs.h"
 
 namespace vorta {
 
-int32_t nb_equations_globales = 0;
-int32_t nb_inconnues_reservees = 0;
-int32_t nb_inconnues_globales = 0;
-int32_t nb_inconnues_cin_globales = 0;
-int32_t nb_inconnues_stat_globales = 0;
-int32_t rang_global = 0;
-matrice_systeme matrice_globale;
-std::vector<double> second_membre_global;
-matrice_systeme matrice_efforts_inconnus;
-int32_t ligne_globale = 0;
-double second_membre_bloc_travail[7] = {};
-bool efforts_convergents = true;
-
 namespace {
 
-// A direction shorter than this is no direction: its load gets no unknown.
+// A direction shorter than this is no direction: its load gets no unknown. A given direction is
+// a unit vector; what is left of a zero one after turns through frames is rounding, far below.
 constexpr double direction_nulle = 1e-6;
-// A contact force within this of zero gives the contact no sign.
+// A contact force within this of zero gives the contact no sign: 1e-6 N is below any load a
+// mechanism carries, and above the rounding of the global solution.
 constexpr double force_nulle = 1e-6;
 // The force iteration gives up asking after this many passes without settling.
 constexpr int32_t passes_efforts_max = 100;
 constexpr double degres_par_radian = 57.29577951308232;
 
 // Entry e of record u.
-double& entree(matrice_systeme& m, int32_t u, int32_t e) {
-  return m[static_cast<size_t>(u)]->valeurs[static_cast<size_t>(e)];
+double& entree(matrice_systeme& m, int32_t u, int32_t e)
+{
+    return m[static_cast<size_t>(u)]->valeurs[static_cast<size_t>(e)];
 }
 
 // Identity entries after the NE equation entries of a record.
-int32_t entree_numero() { return nb_equations_globales + entree_liaison; }
-int32_t entree_code() { return nb_equations_globales + entree_composante; }
-int32_t entree_genre() { return nb_equations_globales + entree_type; }
-int32_t entree_marque() { return nb_equations_globales + entree_mobilite; }
+int32_t entree_numero() { return calcul.nb_equations_globales + entree_liaison; }
+int32_t entree_code() { return calcul.nb_equations_globales + entree_composante; }
+int32_t entree_genre() { return calcul.nb_equations_globales + entree_type; }
+int32_t entree_marque() { return calcul.nb_equations_globales + entree_mobilite; }
 
-int32_t identite(int32_t u, int32_t entree_identite) {
-  return static_cast<int32_t>(entree(matrice_globale, u, entree_identite));
+int32_t identite(int32_t u, int32_t entree_identite)
+{
+    return static_cast<int32_t>(entree(calcul.matrice_globale, u, entree_identite));
 }
 
 // First kinematic record of each joint in the current layout (index by joint number).
@@ -63,426 +55,473 @@ std::vector<int32_t> premiere_inconnue_cinematique;
 // First static record of each joint in the current layout.
 std::vector<int32_t> premiere_inconnue_statique;
 
-Tlsn_liaison& liaison(int32_t j) { return element(liaisons, j, nb_liaisons); }
+Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
-bool est_engrenage_ou_galet(Ttype_liaison type) {
-  return type >= l_eng_cyl && type <= l_galet_cr;
-}
+bool est_engrenage_ou_galet(Ttype_liaison type) { return type >= l_eng_cyl && type <= l_galet_cr; }
 
 }  // namespace
 
-int32_t inconnues_d_effort(const TEffort& effort, bool tous_freins) {
-  switch (effort.type_effort) {
-    case 1:
-    case 4:
-      return (norme(effort.resultante_donnee) > direction_nulle ? 1 : 0) +
-             (norme(effort.moment_donne) > direction_nulle ? 1 : 0);
-    case 7:
-    case 10:
-      return 1;
-    case 16:
-    case 17: {
-      if (tous_freins) return 1;
-      const uint8_t etat = liaison(effort.liaison[1]).etat;
-      return (etat == 12 || etat == 13) ? 1 : 0;
+int32_t inconnues_d_effort(const TEffort& effort, bool tous_freins)
+{
+    switch (effort.type_effort) {
+    case effort_fixe_inconnu:
+    case effort_lie_inconnu:
+        return (norme(effort.resultante_donnee) > direction_nulle ? 1 : 0) +
+               (norme(effort.moment_donne) > direction_nulle ? 1 : 0);
+    case effort_verin_inconnu:
+    case effort_moteur_inconnu: return 1;
+    case effort_frein_constant:
+    case effort_frein_variable: {
+        if (tous_freins) return 1;
+        const uint8_t etat = liaison(effort.liaison[1]).etat;
+        return (etat == 12 || etat == 13) ? 1 : 0;
     }
-    default:
-      return 0;
-  }
+    default: return 0;
+    }
 }
 
 int32_t type_inconnue(int32_t u) { return identite(u, entree_genre()); }
 
-identite_globale identite_inconnue_globale(int32_t u) {
-  return {identite(u, entree_numero()), identite(u, entree_code())};
+identite_globale identite_inconnue_globale(int32_t u)
+{
+    return {identite(u, entree_numero()), identite(u, entree_code())};
 }
 
 namespace {
 
-vecteur_3 plus(const vecteur_3& a, const vecteur_3& b) {
-  return {{a[1] + b[1], a[2] + b[2], a[3] + b[3]}};
+vecteur_3 plus(const vecteur_3& a, const vecteur_3& b)
+{
+    return {{a[1] + b[1], a[2] + b[2], a[3] + b[3]}};
 }
-vecteur_3 moins(const vecteur_3& a, const vecteur_3& b) {
-  return {{a[1] - b[1], a[2] - b[2], a[3] - b[3]}};
+vecteur_3 moins(const vecteur_3& a, const vecteur_3& b)
+{
+    return {{a[1] - b[1], a[2] - b[2], a[3] - b[3]}};
 }
 vecteur_3 fois(double s, const vecteur_3& a) { return {{s * a[1], s * a[2], s * a[3]}}; }
-vecteur_3 vectoriel(const vecteur_3& a, const vecteur_3& b) {
-  vecteur_3 r;
-  produit_vectoriel(a, b, r);
-  return r;
+vecteur_3 vectoriel(const vecteur_3& a, const vecteur_3& b)
+{
+    vecteur_3 r;
+    produit_vectoriel(a, b, r);
+    return r;
 }
 // ω × (ω × r): the centripetal term of a lever r on a body turning at ω.
-vecteur_3 centripete(const vecteur_3& omega, const vecteur_3& r) {
-  return vectoriel(omega, vectoriel(omega, r));
+vecteur_3 centripete(const vecteur_3& omega, const vecteur_3& r)
+{
+    return vectoriel(omega, vectoriel(omega, r));
 }
 
 // Translation of a joint (q4, q5, q6) and its rate on the side-1 axes, in global coordinates.
-vecteur_3 translation(const Tlsn_liaison& l, const Tetat_liaison& valeurs) {
-  vecteur_3 d;
-  for (int i = 1; i <= 3; ++i) d = plus(d, fois(valeurs[courant][3 + i], l.axes[1][i]));
-  return d;
+vecteur_3 translation(const Tlsn_liaison& l, const Tetat_liaison& valeurs)
+{
+    vecteur_3 d;
+    for (int i = 1; i <= 3; ++i) d = plus(d, fois(valeurs[courant][3 + i], l.axes[1][i]));
+    return d;
 }
 
 // The centre of joint l on the side that carries part p.
-const vecteur_3& centre_cote(const Tlsn_liaison& l, int32_t p) { return l.centres[l.cote_piece(p)]; }
+const vecteur_3& centre_cote(const Tlsn_liaison& l, int32_t p)
+{
+    return l.centres[l.cote_piece(p)];
+}
 
 // Angular velocity and velocity-dependent angular acceleration of the part being walked,
 // relative to the cycle's start part, and the velocity-dependent acceleration of the point
 // reached.
 struct parcours_cycle {
-  vecteur_3 omega;
-  vecteur_3 w;
-  vecteur_3 acceleration;
+    vecteur_3 omega;
+    vecteur_3 w;
+    vecteur_3 acceleration;
 };
 
 // Crosses joint l with sign s: the accumulated angular velocities Ω1..Ω4 (Ω1 on part 1, Ω4 on
 // part 2), the velocity-dependent relative angular acceleration Σ q̇m·ȧm, and the new ω and W
 // of the part reached. Returns (ω, W) of the joint's part 1.
-std::pair<vecteur_3, vecteur_3> traverse_rotations(const Tlsn_liaison& l, int32_t s, parcours_cycle& p) {
-  const vecteur_3 omega_avant = p.omega;
-  const vecteur_3 w_avant = p.w;
-  vecteur_3 omega[5];
-  const double* qp = l.qp[courant];
-  if (s > 0) {
-    omega[1] = p.omega;
-    for (int m = 1; m <= 3; ++m) omega[m + 1] = plus(omega[m], fois(qp[m], l.jacobien_rotation[m]));
-  } else {
-    omega[4] = p.omega;
-    for (int m = 3; m >= 1; --m) omega[m] = moins(omega[m + 1], fois(qp[m], l.jacobien_rotation[m]));
-  }
-  // Each Cardan axis turns with the body that carries it: ȧm = Ωm × am.
-  vecteur_3 w_relatif;
-  for (int m = 1; m <= 3; ++m)
-    w_relatif = plus(w_relatif, fois(qp[m], vectoriel(omega[m], l.jacobien_rotation[m])));
-  p.omega = s > 0 ? omega[4] : omega[1];
-  p.w = plus(w_avant, fois(s, w_relatif));
-  return s > 0 ? std::pair{omega_avant, w_avant} : std::pair{p.omega, p.w};
+std::pair<vecteur_3, vecteur_3> traverse_rotations(const Tlsn_liaison& l, int32_t s,
+                                                   parcours_cycle& p)
+{
+    const vecteur_3 omega_avant = p.omega;
+    const vecteur_3 w_avant = p.w;
+    vecteur_3 omega[5];
+    const double* qp = l.qp[courant];
+    if (s > 0) {
+        omega[1] = p.omega;
+        for (int m = 1; m <= 3; ++m)
+            omega[m + 1] = plus(omega[m], fois(qp[m], l.jacobien_rotation[m]));
+    } else {
+        omega[4] = p.omega;
+        for (int m = 3; m >= 1; --m)
+            omega[m] = moins(omega[m + 1], fois(qp[m], l.jacobien_rotation[m]));
+    }
+    // Each Cardan axis turns with the body that carries it: ȧm = Ωm × am.
+    vecteur_3 w_relatif;
+    for (int m = 1; m <= 3; ++m)
+        w_relatif = plus(w_relatif, fois(qp[m], vectoriel(omega[m], l.jacobien_rotation[m])));
+    p.omega = s > 0 ? omega[4] : omega[1];
+    p.w = plus(w_avant, fois(s, w_relatif));
+    return s > 0 ? std::pair{omega_avant, w_avant} : std::pair{p.omega, p.w};
 }
 
 // Writes joint l's block of one cycle: rotation coordinate m gives (s·a_m ; s·a_m × (P − C2)),
 // translation coordinate m gives (0 ; s·e_m).
-void bloc_cycle(Tlsn_liaison& l, int32_t s, const vecteur_3& point_fermeture) {
-  const vecteur_3 bras = moins(point_fermeture, l.centres[2]);
-  for (int k = 1; k <= 6; ++k) {
-    const int32_t code = l.inconnues_cinematiques[k];
-    if (code == 0) continue;
-    vecteur_3 rotation, deplacement;
-    if (code <= 3) {
-      rotation = fois(s, l.jacobien_rotation[code]);
-      deplacement = vectoriel(rotation, bras);
-    } else {
-      deplacement = fois(s, l.axes[1][code - 3]);
+void bloc_cycle(Tlsn_liaison& l, int32_t s, const vecteur_3& point_fermeture)
+{
+    const vecteur_3 bras = moins(point_fermeture, l.centres[2]);
+    for (int k = 1; k <= 6; ++k) {
+        const int32_t code = l.inconnues_cinematiques[k];
+        if (code == 0) continue;
+        vecteur_3 rotation, deplacement;
+        if (est_rotation(code)) {
+            rotation = fois(s, l.jacobien_rotation[code]);
+            deplacement = vectoriel(rotation, bras);
+        } else {
+            deplacement = fois(s, l.axes[1][axe_translation(code)]);
+        }
+        for (int i = 1; i <= 3; ++i) {
+            l.bloc_cinematique[code][i] = rotation[i];
+            l.bloc_cinematique[code][3 + i] = deplacement[i];
+        }
     }
-    for (int i = 1; i <= 3; ++i) {
-      l.bloc_cinematique[code][i] = rotation[i];
-      l.bloc_cinematique[code][3 + i] = deplacement[i];
-    }
-  }
 }
 
-void efface_blocs_cinematiques() {
-  for (int32_t j = 1; j <= nb_liaisons; ++j)
-    for (auto& ligne : liaison(j).bloc_cinematique)
-      for (double& x : ligne) x = 0.0;
+void efface_blocs_cinematiques()
+{
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
+        for (auto& ligne : liaison(j).bloc_cinematique)
+            for (double& x : ligne) x = 0.0;
 }
 
 // One cycle: its joints' blocks and the velocity-dependent terms of its six equations.
-void ecrit_cycle(const chn_struct& cycle) {
-  efface_blocs_cinematiques();
-  for (double& x : second_membre_bloc_travail) x = 0.0;
-  const int32_t n = cycle.n;
-  const Tlsn_liaison& fermeture = liaison(cycle.liaisons[n + 1]);
-  const vecteur_3 point_fermeture = centre_cote(fermeture, cycle.pieces[n]);
-  parcours_cycle p;
-  for (int32_t m = 1; m <= n; ++m) {
-    Tlsn_liaison& l = liaison(cycle.liaisons[m]);
-    const int32_t s = cycle.sens[m] == type_sens::direct ? 1 : -1;
-    const auto [omega_1, w_1] = traverse_rotations(l, s, p);
-    const vecteur_3 d = translation(l, l.q);
-    const vecteur_3 v = translation(l, l.qp);
-    const vecteur_3 glissement =
-        plus(plus(vectoriel(w_1, d), centripete(omega_1, d)), fois(2.0, vectoriel(omega_1, v)));
-    p.acceleration = plus(p.acceleration, fois(s, glissement));
-    const vecteur_3& sortie = s > 0 ? l.centres[2] : l.centres[1];
-    const vecteur_3 bras = moins(centre_cote(liaison(cycle.liaisons[m + 1]), cycle.pieces[m]), sortie);
-    p.acceleration = plus(p.acceleration, plus(vectoriel(p.w, bras), centripete(p.omega, bras)));
-    bloc_cycle(l, s, point_fermeture);
-  }
-  for (int i = 1; i <= 3; ++i) {
-    second_membre_bloc_travail[i] -= p.w[i];
-    second_membre_bloc_travail[3 + i] -= p.acceleration[i];
-  }
+void ecrit_cycle(const chn_struct& cycle)
+{
+    efface_blocs_cinematiques();
+    for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
+    const int32_t n = cycle.n;
+    const Tlsn_liaison& fermeture = liaison(cycle.liaisons[n + 1]);
+    const vecteur_3 point_fermeture = centre_cote(fermeture, cycle.pieces[n]);
+    parcours_cycle p;
+    for (int32_t m = 1; m <= n; ++m) {
+        Tlsn_liaison& l = liaison(cycle.liaisons[m]);
+        const int32_t s = cycle.sens[m] == type_sens::direct ? 1 : -1;
+        const auto [omega_1, w_1] = traverse_rotations(l, s, p);
+        const vecteur_3 d = translation(l, l.q);
+        const vecteur_3 v = translation(l, l.qp);
+        const vecteur_3 glissement =
+            plus(plus(vectoriel(w_1, d), centripete(omega_1, d)), fois(2.0, vectoriel(omega_1, v)));
+        p.acceleration = plus(p.acceleration, fois(s, glissement));
+        const vecteur_3& sortie = s > 0 ? l.centres[2] : l.centres[1];
+        const vecteur_3 bras =
+            moins(centre_cote(liaison(cycle.liaisons[m + 1]), cycle.pieces[m]), sortie);
+        p.acceleration =
+            plus(p.acceleration, plus(vectoriel(p.w, bras), centripete(p.omega, bras)));
+        bloc_cycle(l, s, point_fermeture);
+    }
+    for (int i = 1; i <= 3; ++i) {
+        calcul.second_membre_bloc_travail[i] -= p.w[i];
+        calcul.second_membre_bloc_travail[3 + i] -= p.acceleration[i];
+    }
 }
 
-void second_membre_bloc(int32_t premiere_ligne) {
-  for (int i = 1; i <= 6; ++i) second_membre_global[premiere_ligne + i] = second_membre_bloc_travail[i];
+void second_membre_bloc(int32_t premiere_ligne)
+{
+    for (int i = 1; i <= 6; ++i)
+        calcul.second_membre_global[premiere_ligne + i] = calcul.second_membre_bloc_travail[i];
 }
 
 // The record of joint j's kinematic unknown with code c, or 0 when it has none.
-int32_t inconnue_cinematique_de(int32_t j, int32_t code) {
-  const int32_t premiere = premiere_inconnue_cinematique[static_cast<size_t>(j)];
-  for (int32_t u = premiere; u >= 1 && u <= nb_inconnues_cin_globales; ++u) {
-    if (identite(u, entree_numero()) != j) break;
-    if (identite(u, entree_code()) == code) return u;
-  }
-  return 0;
-}
-
-void marque_mouvements_pilotes() {
-  for (int32_t i = 1; i <= degre_mobilite; ++i) {
-    const Tmobilite& m = element(mobilites, i, degre_mobilite);
-    const int32_t u = inconnue_cinematique_de(m.liaison, m.composante);
-    if (u == 0) {
-      journal_erreur("Matrice_inc_cin");
-      continue;
+int32_t inconnue_cinematique_de(int32_t j, int32_t code)
+{
+    const int32_t premiere = premiere_inconnue_cinematique[static_cast<size_t>(j)];
+    for (int32_t u = premiere; u >= 1 && u <= calcul.nb_inconnues_cin_globales; ++u) {
+        if (identite(u, entree_numero()) != j) break;
+        if (identite(u, entree_code()) == code) return u;
     }
-    entree(matrice_globale, u, entree_marque()) =
-        m.type_mouvement == mouvement_libre ? marque_mouvement_libre : marque_mouvement_impose;
-  }
+    return 0;
 }
 
-void coefficients_relations(const Tlsn_liaison& l, int32_t lignes, int32_t premiere_ligne) {
-  int32_t u = premiere_inconnue_cinematique[static_cast<size_t>(l.numero)];
-  for (int i = 1; i <= 6; ++i) {
-    const int32_t code = l.inconnues_cinematiques[i];
-    if (code == 0) continue;
+void marque_mouvements_pilotes()
+{
+    for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
+        const Tmobilite& m = element(mecanisme.mobilites, i, mecanisme.degre_mobilite);
+        const int32_t u = inconnue_cinematique_de(m.liaison, m.composante);
+        if (u == 0) {
+            journal_erreur("Matrice_inc_cin");
+            continue;
+        }
+        entree(calcul.matrice_globale, u, entree_marque()) =
+            m.type_mouvement == mouvement_libre ? marque_mouvement_libre : marque_mouvement_impose;
+    }
+}
+
+void coefficients_relations(const Tlsn_liaison& l, int32_t lignes, int32_t premiere_ligne)
+{
+    int32_t u = premiere_inconnue_cinematique[static_cast<size_t>(l.numero)];
+    for (int i = 1; i <= 6; ++i) {
+        const int32_t code = l.inconnues_cinematiques[i];
+        if (code == 0) continue;
+        for (int32_t k = 1; k <= lignes; ++k)
+            entree(calcul.matrice_globale, u, premiere_ligne + k) =
+                l.coefficients_acceleration[code][k];
+        ++u;
+    }
+}
+
+void second_membre_lignes(int32_t premiere_ligne, int32_t lignes)
+{
     for (int32_t k = 1; k <= lignes; ++k)
-      entree(matrice_globale, u, premiere_ligne + k) = l.coefficients_acceleration[code][k];
-    ++u;
-  }
+        calcul.second_membre_global[premiere_ligne + k] = calcul.second_membre_bloc_travail[k];
 }
 
-void second_membre_lignes(int32_t premiere_ligne, int32_t lignes) {
-  for (int32_t k = 1; k <= lignes; ++k)
-    second_membre_global[premiere_ligne + k] = second_membre_bloc_travail[k];
+void remet_signes(int32_t passe_externe, int32_t passe_interne)
+{
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        Tlsn_liaison& l = liaison(j);
+        if (passe_externe == 0 && est_unilaterale(l.type_liaison) && l.etat >= 3 && l.etat <= 5)
+            l.signe = 0;
+        if (passe_interne == 0 && est_engrenage_ou_galet(l.type_liaison)) l.signe = 0;
+    }
 }
 
-void remet_signes(int32_t passe_externe, int32_t passe_interne) {
-  for (int32_t j = 1; j <= nb_liaisons; ++j) {
-    Tlsn_liaison& l = liaison(j);
-    if (passe_externe == 0 && est_unilaterale(l.type_liaison) && l.etat >= 3 && l.etat <= 5)
-      l.signe = 0;
-    if (passe_interne == 0 && est_engrenage_ou_galet(l.type_liaison)) l.signe = 0;
-  }
+void efface_joint(Tlsn_liaison& l)
+{
+    for (double& x : l.effort[courant]) x = 0.0;
+    for (auto& ligne : l.bloc_cinematique)
+        for (double& x : ligne) x = 0.0;
+    for (auto& ligne : l.base_efforts)
+        for (double& x : ligne) x = 0.0;
 }
 
-void efface_joint(Tlsn_liaison& l) {
-  for (double& x : l.effort[courant]) x = 0.0;
-  for (auto& ligne : l.bloc_cinematique)
-    for (double& x : ligne) x = 0.0;
-  for (auto& ligne : l.base_efforts)
-    for (double& x : ligne) x = 0.0;
-}
-
-void efface_enregistrements(matrice_systeme& matrice, int32_t premier, int32_t dernier) {
-  for (int32_t u = premier; u <= dernier; ++u)
-    for (int32_t e = 1; e <= nb_equations_globales + 4; ++e) entree(matrice, u, e) = 0.0;
+void efface_enregistrements(matrice_systeme& matrice, int32_t premier, int32_t dernier)
+{
+    for (int32_t u = premier; u <= dernier; ++u)
+        for (int32_t e = 1; e <= calcul.nb_equations_globales + 4; ++e) entree(matrice, u, e) = 0.0;
 }
 
 // Writes the solved value of record u where its identity says: a coordinate acceleration, a
 // wrench component, or the intensity that multiplies a load's unit direction.
-void distribue_valeur(int32_t u, double x) {
-  const int32_t numero = identite(u, entree_numero());
-  const int32_t code = identite(u, entree_code());
-  switch (identite(u, entree_genre())) {
-    case inconnue_cinematique:
-      liaison(numero).qpp[courant][code] = x;
-      break;
-    case inconnue_statique:
-      liaison(numero).effort[courant][code] = x;
-      break;
+void distribue_valeur(int32_t u, double x)
+{
+    const int32_t numero = identite(u, entree_numero());
+    const int32_t code = identite(u, entree_code());
+    switch (identite(u, entree_genre())) {
+    case inconnue_cinematique: liaison(numero).qpp[courant][code] = x; break;
+    case inconnue_statique: liaison(numero).effort[courant][code] = x; break;
     case inconnue_effort: {
-      TEffort& effort = element(efforts, numero, nb_efforts);
-      vecteur_3& direction = code == 0 ? effort.resultante : effort.moment;
-      direction = fois(x, direction);
-      break;
+        TEffort& effort = element(mecanisme.efforts, numero, mecanisme.nb_efforts);
+        vecteur_3& direction = code == 0 ? effort.resultante : effort.moment;
+        direction = fois(x, direction);
+        break;
     }
-    default:
-      break;
-  }
+    default: break;
+    }
 }
 
-bool modele_avec_engrenages() {
-  for (int32_t j = 1; j <= nb_liaisons; ++j)
-    if (est_engrenage_ou_galet(liaison(j).type_liaison)) return true;
-  return false;
+bool modele_avec_engrenages()
+{
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
+        if (est_engrenage_ou_galet(liaison(j).type_liaison)) return true;
+    return false;
 }
 
 // Asks the user whether to go on after passes_efforts_max passes: true to stop the position.
-bool abandon_non_convergence() {
-  const Tlsn_liaison& premiere = liaison(1);
-  const std::string texte =
-      "Non convergence du calcul des efforts. Position " + std::to_string(numero_position) +
-      "   teta1 = " + nombre_en_texte(premiere.angles_aux[1] * degres_par_radian, 12, 4) +
-      "   teta0 = " + nombre_en_texte(premiere.angles_aux[2] * degres_par_radian, 12, 4);
-  return affiche_message(texte, mt_information, {bt_ok, bt_annuler}, 0) == mr_annuler;
+bool abandon_non_convergence()
+{
+    const Tlsn_liaison& premiere = liaison(1);
+    const std::string texte =
+        "Non convergence du calcul des efforts. Position " +
+        std::to_string(calcul.numero_position) +
+        "   teta1 = " + nombre_en_texte(premiere.angles_aux[1] * degres_par_radian, 12, 4) +
+        "   teta0 = " + nombre_en_texte(premiere.angles_aux[2] * degres_par_radian, 12, 4);
+    return affiche_message(texte, mt_information, {bt_ok, bt_annuler}, 0) == mr_annuler;
 }
 
 }  // namespace
 
-void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t inconnues_efforts) {
-  nb_equations_globales = equations;
-  nb_inconnues_reservees = inconnues;
-  const size_t entrees = static_cast<size_t>(equations + nb_entrees_identite + 1);
-  auto dimensionne = [entrees](matrice_systeme& m, int32_t enregistrements) {
-    m.clear();
-    for (int32_t u = 0; u <= enregistrements; ++u)
-      m.push_back(std::make_unique<Mc_bloc_struct>(Mc_bloc_struct{std::vector<double>(entrees, 0.0)}));
-  };
-  dimensionne(matrice_globale, inconnues);
-  dimensionne(matrice_efforts_inconnus, inconnues_efforts);
-  second_membre_global.assign(entrees, 0.0);
+void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t inconnues_efforts)
+{
+    calcul.nb_equations_globales = equations;
+    calcul.nb_inconnues_reservees = inconnues;
+    const size_t entrees = static_cast<size_t>(equations + nb_entrees_identite + 1);
+    auto dimensionne = [entrees](matrice_systeme& m, int32_t enregistrements) {
+        m.clear();
+        for (int32_t u = 0; u <= enregistrements; ++u)
+            m.push_back(std::make_unique<Mc_bloc_struct>(
+                Mc_bloc_struct{std::vector<double>(entrees, 0.0)}));
+    };
+    dimensionne(calcul.matrice_globale, inconnues);
+    dimensionne(calcul.matrice_efforts_inconnus, inconnues_efforts);
+    calcul.second_membre_global.assign(entrees, 0.0);
 }
 
-void resout_global(bool drapeau) {
-  const std::vector<double> x = retro_substitution(matrice_globale, second_membre_global, rang_global);
-  for (int32_t u = 1; u <= rang_global; ++u) distribue_valeur(u, x[static_cast<size_t>(u)]);
-  for (int32_t j = 1; j <= nb_liaisons; ++j) {
-    Tlsn_liaison& l = liaison(j);
-    if (est_unilaterale(l.type_liaison)) l.signe = signe_tolerance(l.effort[courant][1], force_nulle);
-  }
-  for (int32_t j = 1; j <= nb_liaisons; ++j) liaison(j).mise_a_jour_pas(drapeau);
-}
-
-void raz_systeme_global(int32_t passe_externe, int32_t passe_interne) {
-  remet_signes(passe_externe, passe_interne);
-  for (double& x : second_membre_bloc_travail) x = 0.0;
-  for (int32_t j = 1; j <= nb_liaisons; ++j) efface_joint(liaison(j));
-  efface_enregistrements(matrice_efforts_inconnus, 1, nb_inconnues_efforts);
-  efface_enregistrements(matrice_globale, 1, nb_inconnues_reservees);
-  for (double& x : second_membre_global) x = 0.0;
-  ligne_globale = 0;
-}
-
-void ajoute_inconnue(int32_t& compteur, int32_t numero, int32_t type, int32_t code) {
-  ++compteur;
-  for (int32_t e = 1; e <= nb_equations_globales; ++e) entree(matrice_globale, compteur, e) = 0.0;
-  entree(matrice_globale, compteur, entree_numero()) = numero;
-  entree(matrice_globale, compteur, entree_code()) = code;
-  entree(matrice_globale, compteur, entree_genre()) = type;
-  entree(matrice_globale, compteur, entree_marque()) = 0.0;
-}
-
-void inconnues_globales() {
-  int32_t u = 0;
-  premiere_inconnue_cinematique.assign(static_cast<size_t>(nb_liaisons) + 1, 0);
-  premiere_inconnue_statique.assign(static_cast<size_t>(nb_liaisons) + 1, 0);
-  for (int32_t j = 1; j <= nb_liaisons; ++j) {
-    premiere_inconnue_cinematique[static_cast<size_t>(j)] = u + 1;
-    for (int i = 1; i <= 6; ++i)
-      if (const int32_t code = liaison(j).inconnues_cinematiques[i])
-        ajoute_inconnue(u, j, inconnue_cinematique, code);
-  }
-  nb_inconnues_cin_globales = u;
-  for (int32_t j = 1; j <= nb_liaisons; ++j) {
-    premiere_inconnue_statique[static_cast<size_t>(j)] = u + 1;
-    for (int i = 1; i <= 6; ++i)
-      if (const int32_t code = liaison(j).inconnues_statiques[i])
-        ajoute_inconnue(u, j, inconnue_statique, code);
-  }
-  nb_inconnues_stat_globales = u - nb_inconnues_cin_globales;
-  for (int32_t e = 1; e <= nb_efforts; ++e) {
-    const TEffort& effort = element(efforts, e, nb_efforts);
-    const int32_t n = inconnues_d_effort(effort, false);
-    for (int32_t k = 0; k < n; ++k) ajoute_inconnue(u, e, inconnue_effort, k);
-  }
-  nb_inconnues_globales = u;
-}
-
-void axes_cardan() {
-  for (int32_t j = 1; j <= nb_liaisons; ++j) {
-    Tlsn_liaison& l = liaison(j);
-    const matrice_3& a = l.axes[1];
-    const double s1 = std::sin(l.q[courant][1]), c1 = std::cos(l.q[courant][1]);
-    const double s2 = std::sin(l.q[courant][2]), c2 = std::cos(l.q[courant][2]);
-    l.jacobien_rotation[1] = a[1];
-    l.jacobien_rotation[2] = plus(fois(c1, a[2]), fois(s1, a[3]));
-    l.jacobien_rotation[3] = plus(fois(s2, a[1]), plus(fois(-s1 * c2, a[2]), fois(c1 * c2, a[3])));
-  }
-}
-
-void Matrice_inc_cin(int32_t premiere_ligne) {
-  for (int32_t j = 1; j <= nb_liaisons; ++j) {
-    const Tlsn_liaison& l = liaison(j);
-    int32_t u = premiere_inconnue_cinematique[static_cast<size_t>(j)];
-    for (int i = 1; i <= 6; ++i) {
-      const int32_t code = l.inconnues_cinematiques[i];
-      if (code == 0) continue;
-      for (int k = 1; k <= 6; ++k) entree(matrice_globale, u, premiere_ligne + k) = l.bloc_cinematique[code][k];
-      ++u;
+void resout_global(Tsolution solution)
+{
+    const std::vector<double> x =
+        retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global);
+    for (int32_t u = 1; u <= calcul.rang_global; ++u)
+        distribue_valeur(u, x[static_cast<size_t>(u)]);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        Tlsn_liaison& l = liaison(j);
+        if (est_unilaterale(l.type_liaison))
+            l.signe = signe_tolerance(l.effort[courant][1], force_nulle);
     }
-  }
-  marque_mouvements_pilotes();
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
+        liaison(j).mise_a_jour_pas(solution == Tsolution::avance);
 }
 
-void equations_cycles() {
-  axes_cardan();
-  for (int32_t c = 1; c <= nb_chaines_fermees; ++c) {
-    ecrit_cycle(element(chaines, c, nb_chaines));
-    Matrice_inc_cin(ligne_globale);
-    second_membre_bloc(ligne_globale);
-    ligne_globale += 6;
-  }
+void raz_systeme_global(int32_t passe_externe, int32_t passe_interne)
+{
+    remet_signes(passe_externe, passe_interne);
+    for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) efface_joint(liaison(j));
+    efface_enregistrements(calcul.matrice_efforts_inconnus, 1, calcul.nb_inconnues_efforts);
+    efface_enregistrements(calcul.matrice_globale, 1, calcul.nb_inconnues_reservees);
+    for (double& x : calcul.second_membre_global) x = 0.0;
+    calcul.ligne_globale = 0;
 }
 
-void equations_relations() {
-  for (int32_t j = 1; j <= nb_liaisons; ++j) {
-    Tlsn_liaison& l = liaison(j);
-    const int32_t lignes = l.lignes_relation;
-    if (lignes <= 0) continue;
-    for (auto& ligne : l.coefficients_acceleration)
-      for (double& x : ligne) x = 0.0;
-    for (double& x : second_membre_bloc_travail) x = 0.0;
-    l.relation_cinematique();
-    coefficients_relations(l, lignes, ligne_globale);
-    second_membre_lignes(ligne_globale, lignes);
-    ligne_globale += lignes;
-  }
+void ajoute_inconnue(int32_t& compteur, int32_t numero, int32_t type, int32_t code)
+{
+    ++compteur;
+    for (int32_t e = 1; e <= calcul.nb_equations_globales; ++e)
+        entree(calcul.matrice_globale, compteur, e) = 0.0;
+    entree(calcul.matrice_globale, compteur, entree_numero()) = numero;
+    entree(calcul.matrice_globale, compteur, entree_code()) = code;
+    entree(calcul.matrice_globale, compteur, entree_genre()) = type;
+    entree(calcul.matrice_globale, compteur, entree_marque()) = 0.0;
 }
 
-void mouvements_imposes() {
-  for (int32_t u = 1; u <= nb_inconnues_cin_globales; ++u) {
-    if (entree(matrice_globale, u, entree_marque()) != marque_mouvement_impose) continue;
-    const Tlsn_liaison& l = liaison(identite(u, entree_numero()));
-    const int32_t code = identite(u, entree_code());
-    const double acceleration = l.qpp[courant][code];
-    for (int32_t e = 1; e <= nb_equations_globales; ++e) {
-      second_membre_global[static_cast<size_t>(e)] -= entree(matrice_globale, u, e) * acceleration;
-      entree(matrice_globale, u, e) = 0.0;
+void inconnues_globales()
+{
+    int32_t u = 0;
+    premiere_inconnue_cinematique.assign(static_cast<size_t>(mecanisme.nb_liaisons) + 1, 0);
+    premiere_inconnue_statique.assign(static_cast<size_t>(mecanisme.nb_liaisons) + 1, 0);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        premiere_inconnue_cinematique[static_cast<size_t>(j)] = u + 1;
+        for (int i = 1; i <= 6; ++i)
+            if (const int32_t code = liaison(j).inconnues_cinematiques[i])
+                ajoute_inconnue(u, j, inconnue_cinematique, code);
     }
-  }
+    calcul.nb_inconnues_cin_globales = u;
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        premiere_inconnue_statique[static_cast<size_t>(j)] = u + 1;
+        for (int i = 1; i <= 6; ++i)
+            if (const int32_t code = liaison(j).inconnues_statiques[i])
+                ajoute_inconnue(u, j, inconnue_statique, code);
+    }
+    calcul.nb_inconnues_stat_globales = u - calcul.nb_inconnues_cin_globales;
+    for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e) {
+        const TEffort& effort = element(mecanisme.efforts, e, mecanisme.nb_efforts);
+        const int32_t n = inconnues_d_effort(effort, false);
+        for (int32_t k = 0; k < n; ++k) ajoute_inconnue(u, e, inconnue_effort, k);
+    }
+    calcul.nb_inconnues_globales = u;
 }
 
-void calcul_efforts(bool drapeau, double pas) {
-  inconnues_globales();
-  equations_cycles();
-  equations_relations();
-  if (type_etude >= 1) mouvements_imposes();
-  rang_global = triangule_global(matrice_globale, second_membre_global, nb_equations_globales,
-                                 nb_inconnues_globales);
-  if (numero_position >= 0) resout_global(drapeau);
-  Acceleration_absolue();
+void axes_cardan()
+{
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        Tlsn_liaison& l = liaison(j);
+        const matrice_3& a = l.axes[1];
+        const double s1 = std::sin(l.q[courant][1]), c1 = std::cos(l.q[courant][1]);
+        const double s2 = std::sin(l.q[courant][2]), c2 = std::cos(l.q[courant][2]);
+        l.jacobien_rotation[1] = a[1];
+        l.jacobien_rotation[2] = plus(fois(c1, a[2]), fois(s1, a[3]));
+        l.jacobien_rotation[3] =
+            plus(fois(s2, a[1]), plus(fois(-s1 * c2, a[2]), fois(c1 * c2, a[3])));
+    }
 }
 
-int32_t calcul_efforts_iteratif(bool drapeau, double pas) {
-  const bool engrenages = modele_avec_engrenages();
-  int32_t passes = 0;
-  for (int32_t passe = 0;; ++passe) {
-    efforts_convergents = true;
-    raz_systeme_global(passe, 0);
-    calcul_efforts(drapeau, pas);
-    if (engrenages) {
-      raz_systeme_global(passe, 1);
-      calcul_efforts(drapeau, pas);
+void Matrice_inc_cin(int32_t premiere_ligne)
+{
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        const Tlsn_liaison& l = liaison(j);
+        int32_t u = premiere_inconnue_cinematique[static_cast<size_t>(j)];
+        for (int i = 1; i <= 6; ++i) {
+            const int32_t code = l.inconnues_cinematiques[i];
+            if (code == 0) continue;
+            for (int k = 1; k <= 6; ++k)
+                entree(calcul.matrice_globale, u, premiere_ligne + k) = l.bloc_cinematique[code][k];
+            ++u;
+        }
     }
-    ++passes;
-    if (nb_liaisons_frottement == 0 || (passe >= 1 && efforts_convergents)) break;
-    if (passes >= passes_efforts_max) {
-      if (abandon_non_convergence()) return -1;
-      break;
+    marque_mouvements_pilotes();
+}
+
+void equations_cycles()
+{
+    axes_cardan();
+    for (int32_t c = 1; c <= calcul.nb_chaines_fermees; ++c) {
+        ecrit_cycle(element(calcul.chaines, c, calcul.nb_chaines));
+        Matrice_inc_cin(calcul.ligne_globale);
+        second_membre_bloc(calcul.ligne_globale);
+        calcul.ligne_globale += 6;
     }
-  }
-  return rang_global;
+}
+
+void equations_relations()
+{
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        Tlsn_liaison& l = liaison(j);
+        const int32_t lignes = l.lignes_relation;
+        if (lignes <= 0) continue;
+        for (auto& ligne : l.coefficients_acceleration)
+            for (double& x : ligne) x = 0.0;
+        for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
+        l.relation_cinematique();
+        coefficients_relations(l, lignes, calcul.ligne_globale);
+        second_membre_lignes(calcul.ligne_globale, lignes);
+        calcul.ligne_globale += lignes;
+    }
+}
+
+void mouvements_imposes()
+{
+    for (int32_t u = 1; u <= calcul.nb_inconnues_cin_globales; ++u) {
+        if (entree(calcul.matrice_globale, u, entree_marque()) != marque_mouvement_impose) continue;
+        const Tlsn_liaison& l = liaison(identite(u, entree_numero()));
+        const int32_t code = identite(u, entree_code());
+        const double acceleration = l.qpp[courant][code];
+        for (int32_t e = 1; e <= calcul.nb_equations_globales; ++e) {
+            calcul.second_membre_global[static_cast<size_t>(e)] -=
+                entree(calcul.matrice_globale, u, e) * acceleration;
+            entree(calcul.matrice_globale, u, e) = 0.0;
+        }
+    }
+}
+
+void calcul_efforts(Tsolution solution, double pas)
+{
+    inconnues_globales();
+    equations_cycles();
+    equations_relations();
+    if (mecanisme.type_etude >= etude_cinematique) mouvements_imposes();
+    calcul.rang_global =
+        triangule_global(calcul.matrice_globale, calcul.second_membre_global,
+                         calcul.nb_equations_globales, calcul.nb_inconnues_globales);
+    if (calcul.numero_position >= 0) resout_global(solution);
+    Acceleration_absolue();
+}
+
+int32_t calcul_efforts_iteratif(Tmecanisme& mecanisme, Tcalcul& calcul, Tsolution solution,
+                                double pas)
+{
+    const bool engrenages = modele_avec_engrenages();
+    int32_t passes = 0;
+    for (int32_t passe = 0;; ++passe) {
+        calcul.efforts_convergents = true;
+        raz_systeme_global(passe, 0);
+        calcul_efforts(solution, pas);
+        if (engrenages) {
+            raz_systeme_global(passe, 1);
+            calcul_efforts(solution, pas);
+        }
+        ++passes;
+        if (calcul.nb_liaisons_frottement == 0 || (passe >= 1 && calcul.efforts_convergents)) break;
+        if (passes >= passes_efforts_max) {
+            if (abandon_non_convergence()) return -1;
+            break;
+        }
+    }
+    return calcul.rang_global;
 }
 
 }  // namespace vorta

@@ -6,16 +6,26 @@
 #include <vector>
 
 #include "algebre.h"
+#include "module_state.h"
 
 namespace vorta {
 
 class TEffort;
 
+// What a force solution is for: an analysis in place (the preliminary analysis, the static
+// test) leaves the joints' step state as it is; the solution at the end of a position step
+// moves the mechanism on, and every joint then updates its step state (contact and sliding
+// histories) from it.
+enum class Tsolution : bool {
+    sur_place = false,
+    avance = true,
+};
+
 // Unknown types of the global system (identity entry NE+3 of a record).
 enum type_inconnue_globale : int32_t {
-  inconnue_cinematique = 1,  // coordinate acceleration of a joint
-  inconnue_statique = 2,     // wrench component of a joint
-  inconnue_effort = 3,       // intensity of a load
+    inconnue_cinematique = 1,  // coordinate acceleration of a joint
+    inconnue_statique = 2,     // wrench component of a joint
+    inconnue_effort = 3,       // intensity of a load
 };
 
 // Marks of a driven unknown (identity entry NE+4): its acceleration is imposed and moves to
@@ -23,32 +33,14 @@ enum type_inconnue_globale : int32_t {
 constexpr double marque_mouvement_impose = 1.0;
 constexpr double marque_mouvement_libre = -1.0;
 
-// Sizes set by the calculation set-up, and the unknowns laid out by the last build.
-extern int32_t nb_equations_globales;         // NE
-extern int32_t nb_inconnues_reservees;        // records allocated (load unknowns at most)
-extern int32_t nb_inconnues_globales;         // NU of the last build
-extern int32_t nb_inconnues_cin_globales;     // its kinematic unknowns (the leading records)
-extern int32_t nb_inconnues_stat_globales;    // its static unknowns
-extern int32_t rang_global;                   // rank of the last elimination
-extern matrice_systeme matrice_globale;       // records 0..NU, entries 1..NE+4
-extern std::vector<double> second_membre_global;
-extern matrice_systeme matrice_efforts_inconnus;  // one record per load unknown
-extern int32_t ligne_globale;                 // row counter of the system being written
-// Right-hand side block of the equations being written (1..6), shared with the joint kinds
-// whose relation rows write their second members here.
-extern double second_membre_bloc_travail[7];
-// Cleared by a joint whose friction state changed during a solve: the force iteration then
-// runs another pass.
-extern bool efforts_convergents;
-
 // Sizes the global system: `equations` rows, `inconnues` unknown records (1..inconnues, and
 // record 0), one load row per unknown load intensity, each NE + 5 entries long.
 void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t inconnues_efforts);
 
 // Back-substitutes the eliminated system and writes every solved value where its unknown
 // belongs (mode of a position); then sets the contact signs of the unilateral joints and lets
-// every joint update its step state with `drapeau`.
-void resout_global(bool drapeau);
+// every joint update its step state when the solution moves the mechanism on.
+void resout_global(Tsolution solution);
 
 // Unknowns a load brings into the global system: the force and moment parts of a load of
 // unknown magnitude (each when its direction is not null), the thrust or torque of an unknown
@@ -60,8 +52,8 @@ int32_t type_inconnue(int32_t u);
 
 // Joint (or load) number and component code of unknown record u of the last build.
 struct identite_globale {
-  int32_t numero = 0;
-  int32_t code = 0;
+    int32_t numero = 0;
+    int32_t code = 0;
 };
 identite_globale identite_inconnue_globale(int32_t u);
 
@@ -95,10 +87,11 @@ void Matrice_inc_cin(int32_t premiere_ligne);
 void mouvements_imposes();
 
 // One build and solve of the global system for the current state.
-void calcul_efforts(bool drapeau, double pas);
+void calcul_efforts(Tsolution solution, double pas);
 
 // Builds and solves until the friction states settle; the global rank, or -1 when the user
 // abandons after non-convergence.
-int32_t calcul_efforts_iteratif(bool drapeau, double pas);
+int32_t calcul_efforts_iteratif(Tmecanisme& mecanisme, Tcalcul& calcul, Tsolution solution,
+                                double pas);
 
 }  // namespace vorta

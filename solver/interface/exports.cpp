@@ -2,18 +2,18 @@
 // its error-log tag and dispatches to the interface, joint and analysis code.
 #include "vorta64.h"
 
+#include "assemblage.h"
 #include "cadre.h"
-#include "joints/liaison.h"
-#include "lecture_dat.h"
-#include "mobilite.h"
-#include "modele.h"
-#include "piece.h"
 #include "choix_etude.h"
 #include "conditions_etude.h"
 #include "deroulement.h"
-#include "mise_en_calcul.h"
 #include "donnees.h"
+#include "lecture_dat.h"
+#include "liaison.h"
+#include "mise_en_calcul.h"
+#include "mobilite.h"
 #include "module_state.h"
+#include "piece.h"
 #include "sequences.h"
 #include "structure.h"
 #include "valeurs_prm.h"
@@ -62,15 +62,14 @@ int32_t end_donnees()
 
 int32_t msg_callback(fonction_message fonction)
 {
-    message_hote = fonction;
+    mecanisme.message_hote = fonction;
     return 1;
 }
 
 int32_t spl_callback(const fonction_courbe* adresse)
 {
-    if (adresse == nullptr)
-        return echec;
-    courbe_hote = *adresse;
+    if (adresse == nullptr) return echec;
+    mecanisme.courbe_hote = *adresse;
     return 0;
 }
 
@@ -108,7 +107,7 @@ int32_t modifie_liaison(int32_t n, const liaison_struct* liaison)
 int32_t supprime_liaison(int32_t n)
 {
     return cadre_export("Supprime_liaison", echec, [&] {
-        supprime_element(liaisons, nb_liaisons, n);
+        supprime_element(mecanisme.liaisons, mecanisme.nb_liaisons, n);
         return 0;
     });
 }
@@ -128,7 +127,7 @@ int32_t modifie_effort(int32_t n, const effort_struct* effort)
 int32_t supprime_effort(int32_t n)
 {
     return cadre_export("Supprime_effort", echec, [&] {
-        supprime_element(efforts, nb_efforts, n);
+        supprime_element(mecanisme.efforts, mecanisme.nb_efforts, n);
         return 0;
     });
 }
@@ -197,13 +196,15 @@ int32_t regroupemt_lsn(const liaison_struct*, const liaison_struct*, liaison_str
 
 int32_t test_modele_dynamique()
 {
-    return cadre_export("Test_modele_dynamique", echec, [] { return vorta::test_modele_dynamique(); });
+    return cadre_export("Test_modele_dynamique", echec,
+                        [] { return vorta::test_modele_dynamique(mecanisme, calcul); });
 }
 
 int32_t test_modele_statique(int32_t montre)
 {
-    return cadre_export("Test_modele_statique", echec,
-                        [&] { return vorta::test_modele_statique(montre != 0); });
+    return cadre_export("Test_modele_statique", echec, [&] {
+        return vorta::test_modele_statique(mecanisme, calcul, montre != 0);
+    });
 }
 
 // Structure queries.
@@ -257,26 +258,27 @@ int32_t info_structure_simple(int32_t n, int32_t* tableau)
 
 int32_t analyse_preliminaire(analyse_struct* analyse)
 {
-    return cadre_export("Analyse_preliminaire", echec,
-                        [&] { return vorta::analyse_preliminaire(enregistrement(analyse)); });
+    return cadre_export("Analyse_preliminaire", echec, [&] {
+        return vorta::analyse_preliminaire(mecanisme, calcul, enregistrement(analyse));
+    });
 }
 
 int32_t analyse_secondaire()
 {
-    return cadre_export("analyse_secondaire", echec, [] { return vorta::analyse_secondaire(); });
+    return cadre_export("analyse_secondaire", echec,
+                        [] { return vorta::analyse_secondaire(mecanisme, calcul); });
 }
 
 void evolution_mecanisme()
 {
-    cadre_export("evolution_mecanisme", [] { vorta::evolution_mecanisme(); });
+    cadre_export("evolution_mecanisme", [] { vorta::evolution_mecanisme(mecanisme, calcul); });
 }
 
 int32_t lecture_fichier_mecanisme(const char* fichier)
 {
     return cadre_export("lecture_fichier_mecanisme", echec, [&] {
-        if (fichier == nullptr)
-            throw echec_calcul(message_adresse_nulle);
-        fichier_mecanisme = fichier;
+        if (fichier == nullptr) throw echec_calcul(message_adresse_nulle);
+        mecanisme.fichier_mecanisme = fichier;
         return lit_fichier_dat() ? 0 : echec;
     });
 }
@@ -296,36 +298,37 @@ void enregistrement_conditions_initiales()
 
 int32_t init_calcul()
 {
-    return cadre_export("Init_calcul", echec, [] { return lance_calcul(); });
+    return cadre_export("Init_calcul", echec, [] { return lance_calcul(mecanisme, calcul); });
 }
 
 int32_t verification_donnees(analyse_struct* analyse)
 {
-    return cadre_export("Verification_données", echec,
-                        [&] { return verifie_donnees(enregistrement(analyse)); });
+    return cadre_export("Verification_données", echec, [&] {
+        return verifie_donnees(mecanisme, calcul, enregistrement(analyse));
+    });
 }
 
 int32_t position_suivante(int32_t, void*)
 {
-    return cadre_export("Position_suivante", echec, [] { return position_suivante_calcul(); });
+    return cadre_export("Position_suivante", echec,
+                        [] { return position_suivante_calcul(mecanisme, calcul); });
 }
 
-double temps_absolu()
-{
-    return temps_courant;
-}
+double temps_absolu() { return calcul.temps_courant; }
 
 int32_t resultats_piece(int32_t n, res_piece_struct* resultats)
 {
     return cadre_export("Résultats_piece ", echec, [&] {
-        return element(pieces, n, nb_pieces).resultats(enregistrement(resultats));
+        return element(mecanisme.pieces, n, mecanisme.nb_pieces)
+            .resultats(enregistrement(resultats));
     });
 }
 
 int32_t resultats_liaison(int32_t n, res_liaison_struct* resultats)
 {
     return cadre_export("Résultats_liaison ", echec, [&] {
-        return element(liaisons, n, nb_liaisons).resultats_liaison(enregistrement(resultats));
+        return element(mecanisme.liaisons, n, mecanisme.nb_liaisons)
+            .resultats_liaison(enregistrement(resultats));
     });
 }
 
@@ -340,8 +343,7 @@ double get_valeur_prm(int32_t objet, int32_t grandeur, int32_t numero, int32_t c
                       int32_t* valide)
 {
     const std::optional<double> valeur = lit_valeur_prm(objet, grandeur, numero, composante);
-    if (valide != nullptr)
-        *valide = valeur ? 1 : -1;
+    if (valide != nullptr) *valide = valeur ? 1 : -1;
     return valeur.value_or(0.0);
 }
 

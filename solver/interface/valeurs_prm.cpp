@@ -3,7 +3,7 @@
 #include "valeurs_prm.h"
 
 #include "effort.h"
-#include "joints/liaison.h"
+#include "liaison.h"
 #include "module_state.h"
 #include "piece.h"
 
@@ -32,28 +32,25 @@ bool objet_present(int32_t objet, int32_t numero)
 {
     switch (objet) {
     case objet_piece:
-        return numero >= 1 && numero <= nb_pieces && static_cast<size_t>(numero) < pieces.size() &&
-               pieces[numero];
+        return numero >= 1 && numero <= mecanisme.nb_pieces &&
+               static_cast<size_t>(numero) < mecanisme.pieces.size() && mecanisme.pieces[numero];
     case objet_liaison:
-        return numero >= 1 && numero <= nb_liaisons &&
-               static_cast<size_t>(numero) < liaisons.size() && liaisons[numero];
+        return numero >= 1 && numero <= mecanisme.nb_liaisons &&
+               static_cast<size_t>(numero) < mecanisme.liaisons.size() &&
+               mecanisme.liaisons[numero];
     case objet_effort:
-        return numero >= 1 && numero <= nb_efforts &&
-               static_cast<size_t>(numero) < efforts.size() && efforts[numero];
-    default:
-        return false;
+        return numero >= 1 && numero <= mecanisme.nb_efforts &&
+               static_cast<size_t>(numero) < mecanisme.efforts.size() && mecanisme.efforts[numero];
+    default: return false;
     }
 }
 
 place_valeur place_piece(Tpiece& p, int32_t grandeur, int32_t c)
 {
     switch (grandeur) {
-    case 1:
-        return {&p.position[c], {&p.position[c], nullptr}, {}};
-    case 2:
-        return {&p.vitesse[c], {&p.vitesse[c], &p.vitesse_precedente[c]}, {}};
-    default:
-        return {&p.acceleration[c], {&p.acceleration[c], nullptr}, {}};
+    case 1: return {&p.position[c], {&p.position[c], nullptr}, {}};
+    case 2: return {&p.vitesse[c], {&p.vitesse[c], &p.vitesse_precedente[c]}, {}};
+    default: return {&p.acceleration[c], {&p.acceleration[c], nullptr}, {}};
     }
 }
 
@@ -65,14 +62,10 @@ place_valeur etat_liaison(Tetat_liaison& lu, Tetat_liaison& ecrit, int32_t c)
 place_valeur place_liaison(Tlsn_liaison& l, int32_t grandeur, int32_t c)
 {
     switch (grandeur) {
-    case 1:
-        return etat_liaison(l.q, l.q, c);
-    case 2:
-        return etat_liaison(l.vitesse, l.qp, c);
-    case 3:
-        return etat_liaison(l.qpp, l.qpp, c);
-    case 4:
-        return etat_liaison(l.effort, l.effort, c);
+    case 1: return etat_liaison(l.q, l.q, c);
+    case 2: return etat_liaison(l.vitesse, l.qp, c);
+    case 3: return etat_liaison(l.qpp, l.qpp, c);
+    case 4: return etat_liaison(l.effort, l.effort, c);
     default: {
         double* centre = &l.centres[grandeur - 4][c];
         return {centre, {centre, nullptr}, {}};
@@ -98,15 +91,11 @@ std::optional<place_valeur> place(int32_t objet, int32_t grandeur, int32_t numer
         return std::nullopt;
     const int32_t maximum = composantes_max[objet - 1][grandeur - 1];
     const bool calcule = objet == objet_effort && grandeur >= 5;
-    if (!calcule && (composante < 1 || composante > maximum))
-        return std::nullopt;
+    if (!calcule && (composante < 1 || composante > maximum)) return std::nullopt;
     switch (objet) {
-    case objet_piece:
-        return place_piece(*pieces[numero], grandeur, composante);
-    case objet_liaison:
-        return place_liaison(*liaisons[numero], grandeur, composante);
-    default:
-        return place_effort(*efforts[numero], grandeur, composante);
+    case objet_piece: return place_piece(*mecanisme.pieces[numero], grandeur, composante);
+    case objet_liaison: return place_liaison(*mecanisme.liaisons[numero], grandeur, composante);
+    default: return place_effort(*mecanisme.efforts[numero], grandeur, composante);
     }
 }
 
@@ -116,8 +105,7 @@ std::optional<double> lit_valeur_prm(int32_t objet, int32_t grandeur, int32_t nu
                                      int32_t composante)
 {
     const auto p = place(objet, grandeur, numero, composante);
-    if (!p)
-        return std::nullopt;
+    if (!p) return std::nullopt;
     return p->calcule ? *p->calcule : *p->lu;
 }
 
@@ -125,11 +113,9 @@ bool ecrit_valeur_prm(int32_t objet, int32_t grandeur, int32_t numero, int32_t c
                       double valeur)
 {
     const auto p = place(objet, grandeur, numero, composante);
-    if (!p || p->ecrits[0] == nullptr)
-        return false;
+    if (!p || p->ecrits[0] == nullptr) return false;
     for (double* ecrit : p->ecrits)
-        if (ecrit != nullptr)
-            *ecrit = valeur;
+        if (ecrit != nullptr) *ecrit = valeur;
     return true;
 }
 

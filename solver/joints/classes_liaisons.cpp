@@ -11,13 +11,18 @@ namespace vorta {
 
 namespace {
 
-// A gear code whose pressure angle lies within this of ±π/2 asks for a friction wheel.
+// A gear code whose pressure angle lies within this of ±π/2 asks for a friction wheel: the host
+// converts a right angle from degrees with rounding near 1e-16, while a real pressure angle is
+// degrees away.
 constexpr double tolerance_classe_roue = 1e-6;
 
 using Tfabrique = std::unique_ptr<Tlsn_liaison> (*)();
 
 template <class T>
-std::unique_ptr<Tlsn_liaison> fabrique() { return std::make_unique<T>(); }
+std::unique_ptr<Tlsn_liaison> fabrique()
+{
+    return std::make_unique<T>();
+}
 
 struct Tclasse_par_code {
     int32_t code;
@@ -74,12 +79,14 @@ int32_t Tlsn_libre::initialise(const liaison_struct& r, int32_t n)
     const int32_t statut = Tlsn_liaison::initialise(r, n);
     if (statut != 0) return statut;
     int32_t drapeaux[6];
-    std::memcpy(drapeaux, reinterpret_cast<const unsigned char*>(&r) + offsetof(liaison_struct, masque),
+    std::memcpy(drapeaux,
+                reinterpret_cast<const unsigned char*>(&r) + offsetof(liaison_struct, masque),
                 sizeof drapeaux);
     inconnues_cinematiques = {};
     inconnues_statiques = {};
     for (int k = 1; k <= 6; ++k) {
-        if (drapeaux[k - 1] == mobilite_libre) inconnues_cinematiques[++inconnues_cinematiques[0]] = k;
+        if (drapeaux[k - 1] == mobilite_libre)
+            inconnues_cinematiques[++inconnues_cinematiques[0]] = k;
     }
     // Forces of the blocked translations first, then moments of the blocked rotations.
     for (int k : {4, 5, 6, 1, 2, 3}) {

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "interface/messages.h"
-#include "interface/module_state.h"
-#include "interface/piece.h"
-#include "interface/plateforme.h"
+#include "messages.h"
+#include "module_state.h"
+#include "piece.h"
+#include "plateforme.h"
 
 namespace vorta {
 
@@ -55,10 +55,7 @@ void copie_creneau(Tetat_liaison& etat, Tcreneau destination, Tcreneau source)
     for (int k = 0; k <= 6; ++k) etat[destination][k] = etat[source][k];
 }
 
-void avertit_repere_invalide()
-{
-    boite_avertissement(textes[160] + textes[161], avertissement_ok);
-}
+void avertit_repere_invalide() { boite_avertissement(textes[160] + textes[161], avertissement_ok); }
 
 }  // namespace
 
@@ -103,18 +100,18 @@ void matrices_rotation(Tlsn_liaison& liaison, bool derivees, bool direct)
 
 void copie_etat(Tcreneau destination, Tcreneau source)
 {
-    for (int32_t p = 1; p <= nb_pieces; ++p) {
-        Tpiece& piece = element(pieces, p, nb_pieces);
+    for (int32_t p = 1; p <= mecanisme.nb_pieces; ++p) {
+        Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
         if (destination == precedent && source == courant) {
             for (int k = 1; k <= 6; ++k) piece.vitesse_precedente[k] = piece.vitesse[k];
         } else if (destination == courant && source == precedent) {
             for (int k = 1; k <= 6; ++k) piece.vitesse[k] = piece.vitesse_precedente[k];
         }
     }
-    for (int32_t j = 1; j <= nb_liaisons; ++j) {
-        Tlsn_liaison& liaison = element(liaisons, j, nb_liaisons);
-        for (Tetat_liaison* etat : {&liaison.q, &liaison.qp, &liaison.qpp, &liaison.vitesse,
-                                    &liaison.effort}) {
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        Tlsn_liaison& liaison = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
+        for (Tetat_liaison* etat :
+             {&liaison.q, &liaison.qp, &liaison.qpp, &liaison.vitesse, &liaison.effort}) {
             copie_creneau(*etat, destination, source);
         }
         liaison.effort_normal_hist[destination] = liaison.effort_normal_hist[source];

@@ -2,8 +2,8 @@
 // derivatives, the previous/current slot copies, and the check of the joint frames.
 #pragma once
 
-#include "analysis/vecteurs.h"
 #include "liaison.h"
+#include "vecteurs.h"
 
 namespace vorta {
 

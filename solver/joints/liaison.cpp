@@ -6,20 +6,21 @@
 #include <new>
 #include <numbers>
 
-#include "interface/cadre.h"
-#include "interface/champs_reels.h"
-#include "analysis/choix.h"
-#include "interface/courbes.h"
-#include "interface/donnees.h"
-#include "interface/messages.h"
-#include "interface/module_state.h"
-#include "interface/piece.h"
+#include "champs_reels.h"
+#include "choix.h"
+#include "courbes.h"
+#include "donnees.h"
+#include "echec.h"
+#include "messages.h"
+#include "module_state.h"
+#include "piece.h"
 
 namespace vorta {
 
 namespace {
 
-// A gear whose pressure angle lies this close to ±π/2 is a friction wheel.
+// A gear whose pressure angle lies this close to ±π/2 is a friction wheel: the host converts a
+// right angle from degrees with rounding near 1e-16, while a real pressure angle is degrees away.
 constexpr double tolerance_angle_roue = 1e-6;
 // l_lien_3d ignores the record: fixed stiffness parameter and side-2 turn about y.
 constexpr double parametre_lien_3d = 0.12;
@@ -43,8 +44,8 @@ bool est_engrenage(Ttype_liaison type) { return type >= l_eng_cyl && type <= l_g
 // The driven motion (1..degre_mobilite) that drives component k of joint j, or 0.
 int32_t mouvement_impose(int32_t j, int k)
 {
-    for (int32_t m = 1; m <= degre_mobilite; ++m) {
-        const Tmobilite& mouvement = element(mobilites, m, degre_mobilite);
+    for (int32_t m = 1; m <= mecanisme.degre_mobilite; ++m) {
+        const Tmobilite& mouvement = element(mecanisme.mobilites, m, mecanisme.degre_mobilite);
         if (mouvement.liaison == j && mouvement.composante == k) return m;
     }
     return 0;
@@ -68,8 +69,8 @@ void copie_vecteur(const vecteur_3& v, double* destination)
 int32_t Tlsn_liaison::initialise(const liaison_struct& enregistrement, int32_t n)
 {
     try {
-        const std::string noms[3] = {{}, texte_champ(enregistrement.nom_piece_1),
-                                     texte_champ(enregistrement.nom_piece_2)};
+        const std::string noms[3] = {
+            {}, texte_champ(enregistrement.nom_piece_1), texte_champ(enregistrement.nom_piece_2)};
         int32_t numeros[3] = {0, piece_nommee(noms[1]), piece_nommee(noms[2])};
         for (int k = 1; k <= 2; ++k) {
             if (numeros[k] != 0) continue;
@@ -91,19 +92,48 @@ void Tlsn_liaison::initialise_base(const liaison_struct& r, int32_t n,
                                    const int32_t (&numeros_pieces)[3])
 {
     numero = n;
-    came_variante = r.code_liaison_hote == 23;
-    const int32_t code = came_variante ? 21 : r.code_liaison_hote;
+    lit_type(r);
+    lit_geometrie(r);
+    lit_parametres(r, numeros_pieces);
+
+    switch (type_liaison) {
+    case l_an:
+    case l_rotule: initialise_portee(r); break;
+    case l_piv_ar:
+    case l_glis_ar: initialise_anti_retour(); break;
+    case l_came:
+    case l_came_rsg: initialise_came(r); break;
+    case l_lien_fl: initialise_lien_flexible(); break;
+    case l_lien_3d: initialise_lien_3d(); break;
+    default: break;
+    }
+    if (!est_engrenage(type_liaison)) angle_helice = 0.0;
+    reinitialise();
+    actualise_position(true);
+}
+
+void Tlsn_liaison::lit_type(const liaison_struct& r)
+{
+    came_variante = r.code_liaison_hote == code_hote_came_variante;
+    const int32_t code = came_variante ? code_hote_came : r.code_liaison_hote;
     angle_pression = r.parametres[5];
     type_liaison = type_avec_angle_pression(type_par_code(code), angle_pression);
     type_precedent = type_origine = type_liaison;
     fixe_inconnues(type_liaison, type_liaison);
     lignes_relation = table_types_liaison[type_liaison].lignes_relation;
     etat = etat_bilateral;
+}
 
+void Tlsn_liaison::lit_geometrie(const liaison_struct& r)
+{
     for (int k = 0; k < 3; ++k) {
         centres[k] = lit_vecteur(r, offsetof(liaison_struct, centre));
         axes[k] = lit_matrice(r, offsetof(liaison_struct, axes));
     }
+}
+
+void Tlsn_liaison::lit_parametres(const liaison_struct& r, const int32_t (&numeros_pieces)[3])
+{
     rayons[1] = r.parametres[0];
     rayons[2] = r.parametres[1];
     viscosite[1] = viscosite[2] = r.viscosite;
@@ -121,46 +151,45 @@ void Tlsn_liaison::initialise_base(const liaison_struct& r, int32_t n,
     sens_anti_retour = 0;
     hors_anti_retour = type_liaison != l_piv_ar && type_liaison != l_glis_ar;
     glisse = false;
+}
 
-    switch (type_liaison) {
-    case l_an:
-    case l_rotule:
-        frottement[1] = frottement[2] = r.frottement;
-        rayons[2] = r.rayon_portee;
-        break;
-    case l_piv_ar:
-    case l_glis_ar:
-        sens_anti_retour = parametre == 1.0 ? 1 : -1;
-        etat = etat_anti_retour;
-        break;
-    case l_came:
-    case l_came_rsg:
-        came_fonction = r.contact_came;
-        came_objet = r.reference_came;
-        break;
-    case l_lien_fl:
-        for (matrice_3& m : axes) {
-            for (int c = 1; c <= 3; ++c) {
-                m[2][c] = -m[2][c];
-                m[3][c] = -m[3][c];
-            }
+void Tlsn_liaison::initialise_portee(const liaison_struct& r)
+{
+    frottement[1] = frottement[2] = r.frottement;
+    rayons[2] = r.rayon_portee;
+}
+
+void Tlsn_liaison::initialise_anti_retour()
+{
+    sens_anti_retour = parametre == 1.0 ? 1 : -1;
+    etat = etat_anti_retour;
+}
+
+void Tlsn_liaison::initialise_came(const liaison_struct& r)
+{
+    came_fonction = r.contact_came;
+    came_objet = r.reference_came;
+}
+
+void Tlsn_liaison::initialise_lien_flexible()
+{
+    for (matrice_3& m : axes) {
+        for (int c = 1; c <= 3; ++c) {
+            m[2][c] = -m[2][c];
+            m[3][c] = -m[3][c];
         }
-        parametre = verifie_fini(std::sqrt(parametre * parametre -
-                                           (rayons[2] - rayons[1]) * (rayons[2] - rayons[1])));
-        for (vecteur_3& c : centres) {
-            for (int k = 1; k <= 3; ++k) c[k] -= rayons[1] * axes[0][2][k];
-        }
-        break;
-    case l_lien_3d:
-        parametre = parametre_lien_3d;
-        angle_aux = angle_aux_lien_3d;
-        break;
-    default:
-        break;
     }
-    if (!est_engrenage(type_liaison)) angle_helice = 0.0;
-    reinitialise();
-    actualise_position(true);
+    parametre = verifie_fini(
+        std::sqrt(parametre * parametre - (rayons[2] - rayons[1]) * (rayons[2] - rayons[1])));
+    for (vecteur_3& c : centres) {
+        for (int k = 1; k <= 3; ++k) c[k] -= rayons[1] * axes[0][2][k];
+    }
+}
+
+void Tlsn_liaison::initialise_lien_3d()
+{
+    parametre = parametre_lien_3d;
+    angle_aux = angle_aux_lien_3d;
 }
 
 void Tlsn_liaison::reinitialise()
@@ -208,18 +237,17 @@ void Tlsn_liaison::integre_position(double h)
 {
     for (int k = 1; k <= 6; ++k) {
         const int32_t m = mouvement_impose(numero, k);
-        const uint8_t loi = m > 0 ? element(mobilites, m, degre_mobilite).type_mouvement
-                                  : static_cast<uint8_t>(mouvement_uniforme);
+        const uint8_t loi =
+            m > 0 ? element(mecanisme.mobilites, m, mecanisme.degre_mobilite).type_mouvement
+                  : static_cast<uint8_t>(mouvement_uniforme);
         switch (loi) {
         case mouvement_courbe_position:
         case mouvement_courbe_vitesse:
-            valeur_courbe(m, temps_courant + h, q[courant][k], qp[courant][k], qpp[courant][k]);
+            valeur_courbe(m, calcul.temps_courant + h, q[courant][k], qp[courant][k],
+                          qpp[courant][k]);
             break;
-        case mouvement_libre:
-            break;
-        default:
-            q[courant][k] = q[precedent][k] + qp[courant][k] * h;
-            break;
+        case mouvement_libre: break;
+        default: q[courant][k] = q[precedent][k] + qp[courant][k] * h; break;
         }
     }
 }
@@ -292,8 +320,8 @@ int32_t Tlsn_liaison::resultats_liaison(res_liaison_struct& resultat)
         copie_vecteur(centres[2], resultat.centre);
         for (int r = 1; r <= 3; ++r) copie_vecteur(axes[1][r], resultat.repere[r - 1]);
         const double* w = vitesse[courant];
-        resultat.puissance = w[1] * total[4] + w[2] * total[5] + w[3] * total[6] +
-                             w[4] * total[1] + w[5] * total[2] + w[6] * total[3];
+        resultat.puissance = w[1] * total[4] + w[2] * total[5] + w[3] * total[6] + w[4] * total[1] +
+                             w[5] * total[2] + w[6] * total[3];
         return 0;
     } catch (...) {
         journal_erreur("Résultats_liaison ");
@@ -303,7 +331,7 @@ int32_t Tlsn_liaison::resultats_liaison(res_liaison_struct& resultat)
 
 void Tlsn_liaison::base_statique(int32_t p)
 {
-    const Tpiece& piece = element(vorta::pieces, p, nb_pieces);
+    const Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
     const vecteur_3 g = {{piece.position[4], piece.position[5], piece.position[6]}};
     for (int e = 1; e <= 6; ++e) {
         const int32_t c = inconnues_statiques[e];

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/algebre.h"
-#include "analysis/vecteurs.h"
-#include "interface/records.h"
+#include "algebre.h"
+#include "records.h"
 #include "types_liaison.h"
+#include "vecteurs.h"
 
 namespace vorta {
 
@@ -21,8 +21,8 @@ enum Tcreneau : int { precedent = 0, courant = 1, nb_creneaux = 3 };
 using Tetat_liaison = double[nb_creneaux][7];
 
 // Contact states (etat) that the set-up writes.
-constexpr uint8_t etat_bilateral = 4;     // state after initialisation
-constexpr uint8_t etat_anti_retour = 8;   // one-way kinds after initialisation
+constexpr uint8_t etat_bilateral = 4;    // state after initialisation
+constexpr uint8_t etat_anti_retour = 8;  // one-way kinds after initialisation
 
 // A joint between part pieces[1] and part pieces[2]. Kinematic values describe part 2
 // relative to part 1 on the axes of the frame carried by part 1; the wrench is the action of
@@ -104,8 +104,8 @@ public:
 
     // --- Data ---
 
-    bool came_variante = false;          // cam given with host code 23
-    int32_t came_objet = 0;              // host reference of a cam link
+    bool came_variante = false;  // cam given with host code 23
+    int32_t came_objet = 0;      // host reference of a cam link
     fonction_contact_came came_fonction = nullptr;
     Ttype_liaison type_liaison = l_lien_3d;
     uint8_t type_precedent = l_lien_3d;  // kind last accepted
@@ -115,18 +115,18 @@ public:
     double angles_aux[4] = {};           // [1..3] auxiliary turning or contact angles
     double cos_aux[4] = {1, 1, 1, 1};
     double sin_aux[4] = {};
-    double sin_q[4] = {};                // [1..3] sines and cosines of q1..q3
+    double sin_q[4] = {};  // [1..3] sines and cosines of q1..q3
     double cos_q[4] = {1, 1, 1, 1};
-    vecteur_3 point_contact;             // contact point to C2, joint frame (gears, rollers)
-    vecteur_3 direction_effort_locale;   // unit force direction in the joint frame (gears)
+    vecteur_3 point_contact;            // contact point to C2, joint frame (gears, rollers)
+    vecteur_3 direction_effort_locale;  // unit force direction in the joint frame (gears)
     vecteur_3 direction_effort_copie;
     std::vector<matrice_3> rotation_derivee;  // R(q1, q2, q3) and its three partial derivatives
-    double rayons[3] = {};               // [1..2] radii of the two elements, contact offsets
-    double viscosite[3] = {};            // [1..2] viscous damping coefficient
-    double frottement[3] = {};           // [1..2] Coulomb friction coefficient
-    int32_t pieces[3] = {};              // [1..2] part numbers
-    double decalage = 0.0;               // offset of the contact kinds
-    double parametre = 0.0;              // pitch, one-way flag, restitution... by kind
+    double rayons[3] = {};                    // [1..2] radii of the two elements, contact offsets
+    double viscosite[3] = {};                 // [1..2] viscous damping coefficient
+    double frottement[3] = {};                // [1..2] Coulomb friction coefficient
+    int32_t pieces[3] = {};                   // [1..2] part numbers
+    double decalage = 0.0;                    // offset of the contact kinds
+    double parametre = 0.0;                   // pitch, one-way flag, restitution... by kind
     double angle_aux = 0.0;
     double angle_pression = 0.0;
     double angle_helice = 0.0;
@@ -137,15 +137,15 @@ public:
     double longueur_palier = 0.0;
     double restitution = 0.0;
     double restitution_courante = 0.0;
-    vecteur_3 effort_visqueux;           // viscous damping force and moment
+    vecteur_3 effort_visqueux;  // viscous damping force and moment
     vecteur_3 moment_visqueux;
-    Tetat_liaison qpp = {};              // coordinate second derivatives
-    Tetat_liaison qp = {};               // coordinate rates
-    Tetat_liaison q = {};                // coordinates: 1-3 rotations, 4-6 translations
-    Tetat_liaison vitesse = {};          // relative twist: angular, then linear velocity of C2
-    Tetat_liaison effort = {};           // wrench of part 2 on part 1: force, then moment
+    Tetat_liaison qpp = {};      // coordinate second derivatives
+    Tetat_liaison qp = {};       // coordinate rates
+    Tetat_liaison q = {};        // coordinates: 1-3 rotations, 4-6 translations
+    Tetat_liaison vitesse = {};  // relative twist: angular, then linear velocity of C2
+    Tetat_liaison effort = {};   // wrench of part 2 on part 1: force, then moment
     double coefficients_relation[7] = {};
-    matrice_3 jacobien_rotation;         // rows: directions of the three angle rates
+    matrice_3 jacobien_rotation;  // rows: directions of the three angle rates
     double bloc_cinematique[7][7] = {};
     double omega_cycle[5] = {};
     double omega_chaine[5] = {};
@@ -153,31 +153,50 @@ public:
     vecteur_3 derivee_axes_chaine;
     double bloc_impulsion[7][7] = {};
     double coefficients_acceleration[7][7] = {};
-    double base_efforts[7][7] = {};      // [c][1..6] wrench of static unknown c on a part
+    double base_efforts[7][7] = {};  // [c][1..6] wrench of static unknown c on a part
     int32_t numero = 0;
     int32_t signe = 0;
     int32_t lignes_relation = 0;
-    int32_t sens_anti_retour = 0;        // one-way kinds: +1 or -1
+    int32_t sens_anti_retour = 0;  // one-way kinds: +1 or -1
     Tliste_inconnues inconnues_cinematiques = {};
     Tliste_inconnues inconnues_statiques = {};
-    std::string nom;                     // 8-bit name from the record
+    std::string nom;  // 8-bit name from the record
     bool hors_anti_retour = true;
     bool glisse = false;
     uint8_t etat = etat_bilateral;
     uint8_t etat_sauve = etat_bilateral;
-    double effort_normal_hist[2] = {};   // [previous, current]
+    double effort_normal_hist[2] = {};  // [previous, current]
     double vitesse_glissement[2] = {};
     vecteur_3 direction_glissement;
     vecteur_3 point_application;
     double vitesse_rebond_limite = 0.0;
     double hauteur_rebond_limite = 0.0;
-    int32_t signes_glissement[3] = {};   // last three signs of the sliding-speed variation
+    int32_t signes_glissement[3] = {};  // last three signs of the sliding-speed variation
 
 protected:
     // Sets the base fields from the record (kind, geometry, parameters, parts) and resets
     // the state; the body of initialise without its failure frame.
     void initialise_base(const liaison_struct& enregistrement, int32_t n,
                          const int32_t (&numeros_pieces)[3]);
+
+private:
+    // The steps of initialise_base: the kind (the cam variant read as a cam), the reference
+    // frame on all three slots, the parameters common to every kind and the two parts.
+    void lit_type(const liaison_struct& enregistrement);
+    void lit_geometrie(const liaison_struct& enregistrement);
+    void lit_parametres(const liaison_struct& enregistrement, const int32_t (&numeros_pieces)[3]);
+    // What each family of kinds reads or derives beyond the common parameters.
+    // Annular and ball joints: Coulomb friction and the bearing radius as the second radius.
+    void initialise_portee(const liaison_struct& enregistrement);
+    // One-way pivot and slider: the allowed sense (parameter 1 forward) and their state.
+    void initialise_anti_retour();
+    // Cams: the host's contact callback and its reference.
+    void initialise_came(const liaison_struct& enregistrement);
+    // Belt: the frame turned half about x, the free span between the pulleys, and the centres
+    // moved onto the first pulley's rim.
+    void initialise_lien_flexible();
+    // 3-D link: its fixed parameter and auxiliary angle.
+    void initialise_lien_3d();
 };
 
 }  // namespace vorta

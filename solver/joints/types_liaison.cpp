@@ -61,11 +61,14 @@ Ttype_liaison type_par_code(int32_t code)
 bool est_unilaterale(Ttype_liaison type)
 {
     switch (type) {
-    case l_pt_plan: case l_pt_cyl: case l_pt_cone: case l_pt_sph: case l_came: case l_came_rsg:
-    case l_contact:
-        return true;
-    default:
-        return false;
+    case l_pt_plan:
+    case l_pt_cyl:
+    case l_pt_cone:
+    case l_pt_sph:
+    case l_came:
+    case l_came_rsg:
+    case l_contact: return true;
+    default: return false;
     }
 }
 

@@ -8,10 +8,35 @@
 namespace vorta {
 
 enum Ttype_liaison : uint8_t {
-    l_libre, l_pt_plan, l_pt_cyl, l_pt_cone, l_pt_sph, l_rect, l_an, l_ap_pl, l_rotule, l_p_gl,
-    l_piv, l_piv_ar, l_gl_h, l_glis, l_glis_ar, l_encastr, l_tore_pl, l_came, l_came_rsg,
-    l_contact, l_eng_cyl, l_eng_con, l_eng_g, l_pign_cr, l_galet_cyl, l_galet_con, l_galet_cr,
-    l_lien_fl, l_lien_3d
+    l_libre,
+    l_pt_plan,
+    l_pt_cyl,
+    l_pt_cone,
+    l_pt_sph,
+    l_rect,
+    l_an,
+    l_ap_pl,
+    l_rotule,
+    l_p_gl,
+    l_piv,
+    l_piv_ar,
+    l_gl_h,
+    l_glis,
+    l_glis_ar,
+    l_encastr,
+    l_tore_pl,
+    l_came,
+    l_came_rsg,
+    l_contact,
+    l_eng_cyl,
+    l_eng_con,
+    l_eng_g,
+    l_pign_cr,
+    l_galet_cyl,
+    l_galet_con,
+    l_galet_cr,
+    l_lien_fl,
+    l_lien_3d
 };
 constexpr int nb_types_liaison = 29;
 
@@ -21,12 +46,16 @@ constexpr int nb_types_liaison = 29;
 using Tliste_inconnues = std::array<int32_t, 7>;
 
 struct Tdescription_type {
-    int32_t code_hote;              // code_liaison_hote of the host record
-    const char* nom_fichier;        // kind name in the mechanism text file (UTF-8), or null
+    int32_t code_hote;        // code_liaison_hote of the host record
+    const char* nom_fichier;  // kind name in the mechanism text file (UTF-8), or null
     Tliste_inconnues cinematiques;
     Tliste_inconnues statiques;
-    int32_t lignes_relation;        // rows the kind adds to the kinematic system
+    int32_t lignes_relation;  // rows the kind adds to the kinematic system
 };
+
+// Host code of the cam joint, and of its variant that is set up as a cam (came_variante).
+constexpr int32_t code_hote_came = 21;
+constexpr int32_t code_hote_came_variante = 23;
 
 // The kind table, indexed by Ttype_liaison.
 extern const std::array<Tdescription_type, nb_types_liaison> table_types_liaison;

@@ -20,8 +20,7 @@ bool evaluation_possible = true;
 int32_t boite_message(const char* texte, int32_t type, int32_t boutons, int32_t aide)
 {
     messages.push_back({texte, type, boutons, aide});
-    if (reponses.empty())
-        return 1;
+    if (reponses.empty()) return 1;
     const int32_t reponse = reponses.front();
     reponses.pop_front();
     return reponse;
@@ -36,8 +35,7 @@ int32_t service_courbe(courbe_struct* bloc)
         return 1;
     }
     if (bloc->requete == 1) {
-        if (!evaluation_possible)
-            return 0;
+        if (!evaluation_possible) return 0;
         bloc->valeur_1 = 10.0 * bloc->abscisse;
         bloc->valeur_2 = 20.0;
         bloc->valeur_3 = 30.0;
@@ -59,7 +57,8 @@ std::string dossier_du_test()
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::filesystem::path dossier =
-        std::filesystem::current_path() / (std::string(info->test_suite_name()) + "." + info->name());
+        std::filesystem::current_path() /
+        (std::string(info->test_suite_name()) + "." + info->name());
     std::filesystem::remove_all(dossier);
     std::filesystem::create_directories(dossier);
     return dossier.string() + "/";

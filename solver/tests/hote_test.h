@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/records.h"
+#include "records.h"
 
 namespace hote_test {
 

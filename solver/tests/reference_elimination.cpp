@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "interface/cadre.h"
+#include "cadre.h"
 
 namespace vorta::reference {
 
@@ -18,8 +18,7 @@ void verifie_dimensions(const matrice_systeme& m, const std::vector<double>& b, 
         b.size() < static_cast<size_t>(ne) + 1)
         throw echec_calcul(message_hors_limites);
     for (int32_t u = avec_record_0 ? 0 : 1; u <= n; ++u)
-        if (!m[u] || m[u]->valeurs.size() < entrees)
-            throw echec_calcul(message_hors_limites);
+        if (!m[u] || m[u]->valeurs.size() < entrees) throw echec_calcul(message_hors_limites);
 }
 
 struct pivot {
@@ -34,8 +33,7 @@ pivot cherche_pivot(const matrice_systeme& m, int32_t r, int32_t ne, int32_t n)
     for (int32_t e = r; e <= ne; ++e) {
         for (int32_t u = r; u <= n; ++u) {
             const double a = std::fabs(verifie_fini(m[u]->valeurs[e]));
-            if (a > p.grandeur)
-                p = {a, e, u};
+            if (a > p.grandeur) p = {a, e, u};
         }
     }
     return p;
@@ -48,17 +46,14 @@ bool arrete(const regle_elimination& regle, double grandeur)
 
 void echange_entrees(Mc_bloc_struct& a, Mc_bloc_struct& b, int32_t derniere)
 {
-    for (int32_t e = 1; e <= derniere; ++e)
-        std::swap(a.valeurs[e], b.valeurs[e]);
+    for (int32_t e = 1; e <= derniere; ++e) std::swap(a.valeurs[e], b.valeurs[e]);
 }
 
-void echange_lignes(matrice_systeme& m, std::vector<double>& second_membre, int32_t e1,
-                    int32_t e2, int32_t premier, int32_t dernier, bool avec_record_0)
+void echange_lignes(matrice_systeme& m, std::vector<double>& second_membre, int32_t e1, int32_t e2,
+                    int32_t premier, int32_t dernier, bool avec_record_0)
 {
-    for (int32_t u = premier; u <= dernier; ++u)
-        std::swap(m[u]->valeurs[e1], m[u]->valeurs[e2]);
-    if (avec_record_0)
-        std::swap(m[0]->valeurs[e1], m[0]->valeurs[e2]);
+    for (int32_t u = premier; u <= dernier; ++u) std::swap(m[u]->valeurs[e1], m[u]->valeurs[e2]);
+    if (avec_record_0) std::swap(m[0]->valeurs[e1], m[0]->valeurs[e2]);
     std::swap(second_membre[e1], second_membre[e2]);
 }
 
@@ -68,14 +63,12 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
     const std::vector<double>& colonne_pivot = m[r]->valeurs;
     const double p = colonne_pivot[r];
     for (int32_t e = r + 1; e <= ne; ++e)
-        if (colonne_pivot[e] != 0.0)
-            b[e] -= colonne_pivot[e] / p * b[r];
+        if (colonne_pivot[e] != 0.0) b[e] -= colonne_pivot[e] / p * b[r];
     for (int32_t u = n; u >= r; --u) {
         std::vector<double>& v = m[u]->valeurs;
         const double vr = v[r];
         for (int32_t e = r + 1; e <= ne; ++e)
-            if (colonne_pivot[e] != 0.0)
-                v[e] -= colonne_pivot[e] / p * vr;
+            if (colonne_pivot[e] != 0.0) v[e] -= colonne_pivot[e] / p * vr;
     }
 }
 
@@ -92,15 +85,13 @@ int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t 
     const int32_t fin = min_entier(n, ne);
     for (int32_t r = 1; r <= fin; ++r) {
         const pivot p = cherche_pivot(m, r, ne, n);
-        if (arrete(regle, p.grandeur))
-            return r - 1;
+        if (arrete(regle, p.grandeur)) return r - 1;
         echange_lignes(m, b, p.equation, r, r, n, regle.avec_record_0);
         if (regle.echange_par_entrees) {
             echange_entrees(*m[p.inconnue], *m[r], derniere);
         } else {
             std::swap(m[p.inconnue], m[r]);
-            if (suit_colonnes)
-                std::swap((*colonnes)[p.inconnue], (*colonnes)[r]);
+            if (suit_colonnes) std::swap((*colonnes)[p.inconnue], (*colonnes)[r]);
         }
         elimine_sous_pivot(m, b, r, ne, n);
     }

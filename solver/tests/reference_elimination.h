@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "analysis/algebre.h"
+#include "algebre.h"
 
 namespace vorta::reference {
 

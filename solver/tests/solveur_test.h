@@ -7,8 +7,8 @@
 #include <string>
 
 #include "hote_test.h"
-#include "interface/module_state.h"
-#include "interface/vorta64.h"
+#include "module_state.h"
+#include "vorta64.h"
 
 class SolveurTest : public ::testing::Test {
 protected:
@@ -22,9 +22,9 @@ protected:
         const donnees_init_struct d = hote_test::donnees("/opt/torvik", dossier, "bielle");
         ASSERT_EQ(init_donnees(&d), 0);
         ASSERT_EQ(R_a_Z(), 0);
-        vorta::chaines.clear();
-        vorta::nb_chaines = 0;
-        vorta::nb_chaines_fermees = 0;
+        vorta::calcul.chaines.clear();
+        vorta::calcul.nb_chaines = 0;
+        vorta::calcul.nb_chaines_fermees = 0;
     }
 
     void TearDown() override { end_donnees(); }

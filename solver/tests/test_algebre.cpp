@@ -9,8 +9,8 @@
 #include <numbers>
 #include <random>
 
-#include "analysis/algebre.h"
-#include "interface/cadre.h"
+#include "algebre.h"
+#include "cadre.h"
 
 using namespace vorta;
 
@@ -43,8 +43,7 @@ systeme construit(const Eigen::MatrixXd& a, const Eigen::VectorXd& rhs)
         }
     }
     s.b.assign(static_cast<size_t>(s.ne) + 1, 0.0);
-    for (int32_t e = 1; e <= s.ne; ++e)
-        s.b[e] = rhs(e - 1);
+    for (int32_t e = 1; e <= s.ne; ++e) s.b[e] = rhs(e - 1);
     return s;
 }
 
@@ -84,16 +83,14 @@ TEST(Elimination, TinyEntriesGiveRankZeroAndLeaveTheSystem)
 TEST(Elimination, TiesKeepTheLowerEquationThenTheLowerUnknown)
 {
     Eigen::MatrixXd a(2, 3);
-    a << 1, -4, 2,
-         4, 1, 1;
+    a << 1, -4, 2, 4, 1, 1;
     systeme s = construit(a);
     ASSERT_EQ(elimine_pivot_total(s.m, s.b, s.ne, s.n, regle_globale), 2);
     EXPECT_EQ(inconnue_du_record(s, 1), 2) << "|-4| of equation 1 comes before 4 of equation 2";
     EXPECT_EQ(s.m[0]->valeurs[1], 1001.0) << "equation 1 stayed first";
 
     Eigen::MatrixXd egales(2, 2);
-    egales << 3, -3,
-              1, 2;
+    egales << 3, -3, 1, 2;
     systeme t = construit(egales);
     ASSERT_EQ(elimine_pivot_total(t.m, t.b, t.ne, t.n, regle_globale), 2);
     EXPECT_EQ(inconnue_du_record(t, 1), 1) << "equal magnitudes: the lower unknown";
@@ -106,12 +103,8 @@ TEST(Elimination, ThresholdsOfTheThreeSystems)
         double pivot;
         int32_t rang;
     } cas[] = {
-        {regle_cinematique, 1e-8, 1},
-        {regle_cinematique, 0.99e-8, 0},
-        {regle_globale, 1e-10, 0},
-        {regle_globale, 1.01e-10, 1},
-        {regle_choc, 1e-8, 0},
-        {regle_choc, 1.01e-8, 1},
+        {regle_cinematique, 1e-8, 1}, {regle_cinematique, 0.99e-8, 0}, {regle_globale, 1e-10, 0},
+        {regle_globale, 1.01e-10, 1}, {regle_choc, 1e-8, 0},           {regle_choc, 1.01e-8, 1},
     };
     for (const auto& c : cas) {
         Eigen::MatrixXd a(1, 1);
@@ -124,8 +117,7 @@ TEST(Elimination, ThresholdsOfTheThreeSystems)
 TEST(Elimination, MoreUnknownsThanEquationsStopAtTheEquationCount)
 {
     Eigen::MatrixXd a(2, 4);
-    a << 1, 0, 0, 0,
-         0, 2, 0, 0;
+    a << 1, 0, 0, 0, 0, 2, 0, 0;
     systeme s = construit(a, Eigen::Vector2d(3, 4));
     const int32_t rang = elimine_pivot_total(s.m, s.b, s.ne, s.n, regle_cinematique);
     ASSERT_EQ(rang, 2);
@@ -226,8 +218,7 @@ systeme_3 systeme_de(const Eigen::Matrix3d& a)
 {
     systeme_3 s;
     for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j)
-            s[i][j] = a(i - 1, j - 1);
+        for (int j = 1; j <= 3; ++j) s[i][j] = a(i - 1, j - 1);
     s[4] = {{1.0, 2.0, 3.0}};
     return s;
 }
@@ -240,8 +231,7 @@ void compare_a_eigen(const Eigen::Matrix3d& a, const Eigen::Vector3d& rhs, doubl
     vecteur_3 b{{rhs(0), rhs(1), rhs(2)}};
     vecteur_3 x;
     ASSERT_TRUE(gauss_pivot_total(x, b, s));
-    for (int i = 1; i <= 3; ++i)
-        EXPECT_NEAR(x[i], attendu(i - 1), tolerance);
+    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(x[i], attendu(i - 1), tolerance);
 }
 
 }  // namespace
@@ -252,8 +242,7 @@ TEST(GaussPivotTotal, SolvesLikeEigen)
     std::uniform_real_distribution<double> uniforme(-1.0, 1.0);
     for (int essai = 0; essai < 200; ++essai) {
         const Eigen::Matrix3d a = Eigen::Matrix3d::NullaryExpr([&] { return uniforme(alea); });
-        if (std::fabs(a.determinant()) < 1e-3)
-            continue;
+        if (std::fabs(a.determinant()) < 1e-3) continue;
         compare_a_eigen(a, Eigen::Vector3d(uniforme(alea), uniforme(alea), uniforme(alea)), 1e-9);
     }
 }
@@ -263,18 +252,14 @@ TEST(GaussPivotTotal, ColumnExchangesOfLaterStepsKeepEarlierRows)
     // Step 1 takes 10 at (1, 1); the remaining block has its largest entry in column 3, so
     // step 2 exchanges columns 2 and 3 with row 1 already eliminated.
     Eigen::Matrix3d a;
-    a << 10, 1, 2,
-         0, 1, 8,
-         0, 3, 1;
+    a << 10, 1, 2, 0, 1, 8, 0, 3, 1;
     compare_a_eigen(a, Eigen::Vector3d(1, 2, 3), 1e-12);
 }
 
 TEST(GaussPivotTotal, RankDeficientMatrixLeavesXUntouched)
 {
     Eigen::Matrix3d a;
-    a << 1, 2, 3,
-         2, 4, 6,
-         1, 0, 1;
+    a << 1, 2, 3, 2, 4, 6, 1, 0, 1;
     systeme_3 s = systeme_de(a);
     vecteur_3 b{{1, 2, 1}};  // consistent: x = (1, 0, 0)
     vecteur_3 x{{7, 8, 9}};
@@ -288,12 +273,10 @@ TEST(AnglesCardan, ExactStartEndsAtOnce)
     const vecteur_3 depart{{0.3, -0.4, 1.2}};
     const matrice_3 r = matrice_cardan(depart[1], depart[2], depart[3]);
     std::array<double, 9> cible{};
-    for (int i = 0; i < 9; ++i)
-        cible[i] = r[i / 3 + 1][i % 3 + 1];
+    for (int i = 0; i < 9; ++i) cible[i] = r[i / 3 + 1][i % 3 + 1];
     vecteur_3 angles = depart;
     angles_cardan(cible, angles);
-    for (int i = 1; i <= 3; ++i)
-        EXPECT_NEAR(angles[i], depart[i], 1e-15);
+    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(angles[i], depart[i], 1e-15);
 }
 
 namespace {
@@ -301,12 +284,11 @@ namespace {
 // Jacobian of the three matched entries (13, 21, 32) with respect to the angles.
 Eigen::Matrix3d jacobien_cardan(const vecteur_3& a)
 {
-    const double c1 = std::cos(a[1]), s1 = std::sin(a[1]), c2 = std::cos(a[2]),
-                 s2 = std::sin(a[2]), c3 = std::cos(a[3]), s3 = std::sin(a[3]);
+    const double c1 = std::cos(a[1]), s1 = std::sin(a[1]), c2 = std::cos(a[2]), s2 = std::sin(a[2]),
+                 c3 = std::cos(a[3]), s3 = std::sin(a[3]);
     Eigen::Matrix3d j;
-    j << 0, c2, 0,
-         c1 * s2 * c3 - s1 * s3, s1 * c2 * c3, c1 * c3 - s1 * s2 * s3,
-         c1 * c3 - s1 * s2 * s3, c1 * c2 * s3, c1 * s2 * c3 - s1 * s3;
+    j << 0, c2, 0, c1 * s2 * c3 - s1 * s3, s1 * c2 * c3, c1 * c3 - s1 * s2 * s3,
+        c1 * c3 - s1 * s2 * s3, c1 * c2 * s3, c1 * s2 * c3 - s1 * s3;
     return j;
 }
 
@@ -325,13 +307,11 @@ TEST(AnglesCardan, RecoversAnglesWithin1em8FromNearbyAngles)
     int essais = 0;
     while (essais < 500) {
         const vecteur_3 vrais{{angle(alea), tangage(alea), angle(alea)}};
-        if (std::fabs(jacobien_cardan(vrais).determinant()) < determinant_bien_pose)
-            continue;
+        if (std::fabs(jacobien_cardan(vrais).determinant()) < determinant_bien_pose) continue;
         ++essais;
         const matrice_3 r = matrice_cardan(vrais[1], vrais[2], vrais[3]);
         std::array<double, 9> cible{};
-        for (int i = 0; i < 9; ++i)
-            cible[i] = r[i / 3 + 1][i % 3 + 1];
+        for (int i = 0; i < 9; ++i) cible[i] = r[i / 3 + 1][i % 3 + 1];
         vecteur_3 angles{{vrais[1] + ecart(alea), vrais[2] + ecart(alea), vrais[3] + ecart(alea)}};
         angles_cardan(cible, angles);
         for (int i = 1; i <= 3; ++i)

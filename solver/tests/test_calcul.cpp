@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "analysis/choix.h"
+#include "choix.h"
 #include "deroulement.h"
-#include "joints/liaison.h"
+#include "liaison.h"
 #include "mise_en_calcul.h"
 #include "mobilite.h"
 #include "solveur_test.h"
@@ -24,7 +24,7 @@ protected:
         const std::string fichier = TORVIK_SOURCE_DIR "/examples/slider-crank/slider-crank.DAT";
         ASSERT_EQ(lecture_fichier_mecanisme(fichier.c_str()), 0);
         ASSERT_EQ(analyse_preliminaire(&analyse), 0);
-        ASSERT_EQ(degre_mobilite, 1);
+        ASSERT_EQ(vorta::mecanisme.degre_mobilite, 1);
     }
 
     // Chooses a uniform motion of the crank pivot (joint 1, rotation 1) for a study.
@@ -42,7 +42,7 @@ protected:
         ASSERT_EQ(ajoute_mobilite(1, &m), 0);
     }
 
-    Tlsn_liaison& liaison(int32_t j) { return *liaisons[static_cast<size_t>(j)]; }
+    Tlsn_liaison& liaison(int32_t j) { return *vorta::mecanisme.liaisons[static_cast<size_t>(j)]; }
 
     analyse_struct analyse{};
 };
@@ -52,21 +52,21 @@ TEST_F(Calcul, GeometricStudyTakesOneTimeUnitPerPosition)
     etude(0, 10, 3.0, 0.0, 1.0, 0.0);
     ASSERT_EQ(init_calcul(), 0);
     ASSERT_EQ(verification_donnees(&analyse), 0);
-    EXPECT_EQ(duree_etude, 10.0);
-    EXPECT_DOUBLE_EQ(mobilites[1]->vitesse_initiale, 0.1);
-    EXPECT_EQ(pas_nominal, 1.0);
+    EXPECT_EQ(vorta::mecanisme.duree_etude, 10.0);
+    EXPECT_DOUBLE_EQ(vorta::mecanisme.mobilites[1]->vitesse_initiale, 0.1);
+    EXPECT_EQ(vorta::calcul.pas_nominal, 1.0);
     EXPECT_EQ(analyse.duree, 10.0);
     etude(0, 0, 3.0, 0.0, 1.0, 0.0);
-    prepare_mouvements_pilotes();
-    EXPECT_EQ(duree_etude, 1.0);
+    prepare_mouvements_pilotes(mecanisme, calcul);
+    EXPECT_EQ(vorta::mecanisme.duree_etude, 1.0);
 }
 
 TEST_F(Calcul, KinematicStudyStepsByDurationOverPositions)
 {
     etude(1, 8, 2.0, 0.0, 0.0, 3.0);
-    prepare_mouvements_pilotes();
-    EXPECT_EQ(pas_calcul, 0.25);
-    EXPECT_EQ(pas_nominal, 0.25);
+    prepare_mouvements_pilotes(mecanisme, calcul);
+    EXPECT_EQ(vorta::calcul.pas_calcul, 0.25);
+    EXPECT_EQ(vorta::calcul.pas_nominal, 0.25);
     EXPECT_EQ(liaison(1).qp[courant][1], 3.0);
     EXPECT_EQ(liaison(1).vitesse[courant][1], 3.0);
 }
@@ -75,18 +75,18 @@ TEST_F(Calcul, GlobalSystemIsSizedFromTheModel)
 {
     // One cycle, three moving parts, no relation rows, three reserved rows; four kinematic
     // unknowns (three pivots and a slider) and five static unknowns per joint.
-    EXPECT_EQ(nb_equations_globales, 6 + 18 + 3);
-    EXPECT_EQ(nb_inconnues_reservees, 4 + 20);
-    EXPECT_EQ(rang_global_reference, 3);
+    EXPECT_EQ(vorta::calcul.nb_equations_globales, 6 + 18 + 3);
+    EXPECT_EQ(vorta::calcul.nb_inconnues_reservees, 4 + 20);
+    EXPECT_EQ(vorta::calcul.rang_global_reference, 3);
 }
 
 TEST_F(Calcul, StartSelectsTheOrdinaryStepAtTimeZero)
 {
-    temps_courant = 5.0;
+    vorta::calcul.temps_courant = 5.0;
     ASSERT_EQ(init_calcul(), 0);
-    EXPECT_EQ(mode_calcul, 14);
-    EXPECT_EQ(sous_mode_calcul, 6);
-    EXPECT_EQ(temps_courant, 0.0);
+    EXPECT_EQ(vorta::calcul.mode_calcul, 14);
+    EXPECT_EQ(vorta::calcul.sous_mode_calcul, 6);
+    EXPECT_EQ(vorta::calcul.temps_courant, 0.0);
 }
 
 TEST_F(Calcul, WrongDrivenMotionIsRefusedWithItsMessage)
@@ -95,7 +95,7 @@ TEST_F(Calcul, WrongDrivenMotionIsRefusedWithItsMessage)
     ASSERT_EQ(init_calcul(), 0);
     analyse.type_etude = -7;
     EXPECT_EQ(verification_donnees(&analyse), -1);
-    EXPECT_EQ(numero_position, 0);
+    EXPECT_EQ(vorta::calcul.numero_position, 0);
     EXPECT_EQ(analyse.type_etude, -7);
     ASSERT_FALSE(hote_test::messages.empty());
     EXPECT_EQ(hote_test::messages.back().texte, "Choix des mouvements pilotes incorrect.");
@@ -118,9 +118,9 @@ TEST_F(Calcul, KinematicStudyCountsNoFriction)
     liaison(2).frottement[1] = 0.2;
     etude(1, 10, 1.0, 0.0, 0.0, 1.0);
     ASSERT_EQ(init_calcul(), 0);
-    nb_liaisons_frottement = 4;
+    vorta::calcul.nb_liaisons_frottement = 4;
     ASSERT_EQ(verification_donnees(&analyse), 0);
-    EXPECT_EQ(nb_liaisons_frottement, 0);
+    EXPECT_EQ(vorta::calcul.nb_liaisons_frottement, 0);
 }
 
 TEST_F(Calcul, PositionsAdvanceTheCounterAndAnUnknownModeFails)
@@ -129,13 +129,13 @@ TEST_F(Calcul, PositionsAdvanceTheCounterAndAnUnknownModeFails)
     ASSERT_EQ(init_calcul(), 0);
     ASSERT_EQ(verification_donnees(&analyse), 0);
     for (int32_t i = 0; i < 3; ++i) ASSERT_EQ(position_suivante(i, nullptr), 0);
-    EXPECT_EQ(numero_position, 3);
+    EXPECT_EQ(vorta::calcul.numero_position, 3);
     // Position 0 closes the mechanism where the motion starts; each later one moves 0.1 rad.
     EXPECT_NEAR(liaison(1).q[courant][1], 0.7, 1e-12);
-    EXPECT_EQ(temps_courant, 2.0);
-    sous_mode_calcul = 3;
+    EXPECT_EQ(vorta::calcul.temps_courant, 2.0);
+    vorta::calcul.sous_mode_calcul = 3;
     EXPECT_EQ(position_suivante(3, nullptr), -1);
-    EXPECT_EQ(numero_position, 3);
+    EXPECT_EQ(vorta::calcul.numero_position, 3);
 }
 
 TEST_F(Calcul, KinematicPositionSolvesTheAccelerationsOfTheCycle)
@@ -146,10 +146,10 @@ TEST_F(Calcul, KinematicPositionSolvesTheAccelerationsOfTheCycle)
     ASSERT_EQ(position_suivante(0, nullptr), 0);
     // Four kinematic unknowns, the driven one imposed: the cycle determines the other three;
     // the static unknowns have no equation in a kinematic study.
-    EXPECT_EQ(nb_inconnues_cin_globales, 4);
-    EXPECT_EQ(nb_inconnues_stat_globales, 20);
-    EXPECT_EQ(rang_global, 3);
-    for (int32_t u = rang_global + 1; u <= nb_inconnues_globales; ++u) {
+    EXPECT_EQ(vorta::calcul.nb_inconnues_cin_globales, 4);
+    EXPECT_EQ(vorta::calcul.nb_inconnues_stat_globales, 20);
+    EXPECT_EQ(vorta::calcul.rang_global, 3);
+    for (int32_t u = vorta::calcul.rang_global + 1; u <= vorta::calcul.nb_inconnues_globales; ++u) {
         const identite_globale inconnue = identite_inconnue_globale(u);
         if (type_inconnue(u) == inconnue_cinematique) {
             EXPECT_EQ(inconnue.numero, 1);
@@ -159,19 +159,19 @@ TEST_F(Calcul, KinematicPositionSolvesTheAccelerationsOfTheCycle)
     const double omega = 2.0, r = 0.1, l = 0.4;
     EXPECT_NEAR(liaison(4).qpp[courant][4], -omega * omega * r * (1 + r / l), 1e-12);
     EXPECT_NEAR(liaison(2).qpp[courant][1], 0.0, 1e-12);
-    for (int32_t j = 1; j <= nb_liaisons; ++j)
+    for (int32_t j = 1; j <= vorta::mecanisme.nb_liaisons; ++j)
         for (int c = 1; c <= 6; ++c) EXPECT_EQ(liaison(j).effort[courant][c], 0.0);
 }
 
 TEST_F(Calcul, StepBackOntoTheGridIsAFullStepOnAGridTime)
 {
-    pas_nominal = 0.25;
-    temps_courant = 0.75;
+    vorta::calcul.pas_nominal = 0.25;
+    vorta::calcul.temps_courant = 0.75;
     pas_jusqu_a_position();
-    EXPECT_EQ(pas_calcul, 0.25);
-    temps_courant = 0.8;
+    EXPECT_EQ(vorta::calcul.pas_calcul, 0.25);
+    vorta::calcul.temps_courant = 0.8;
     pas_jusqu_a_position();
-    EXPECT_NEAR(pas_calcul, 0.2, 1e-15);
+    EXPECT_NEAR(vorta::calcul.pas_calcul, 0.2, 1e-15);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // loaded and evaluated through the host's curve service.
 #include <cstring>
 
-#include "analysis/choix.h"
-#include "interface/courbes.h"
+#include "choix.h"
+#include "courbes.h"
 #include "solveur_test.h"
 
 using namespace vorta;
@@ -15,11 +15,12 @@ protected:
     void SetUp() override
     {
         SolveurTest::SetUp();
-        mobilites = {nullptr, std::make_shared<Tmobilite>(3, 1), std::make_shared<Tmobilite>(5, 6),
-                     std::make_shared<Tmobilite>(9, 4)};
-        degre_mobilite = 2;
-        hyperstaticites = {nullptr, std::make_shared<Thyperstaticite>(2, 5)};
-        degre_hyperstaticite = 1;
+        vorta::mecanisme.mobilites = {nullptr, std::make_shared<Tmobilite>(3, 1),
+                                      std::make_shared<Tmobilite>(5, 6),
+                                      std::make_shared<Tmobilite>(9, 4)};
+        vorta::mecanisme.degre_mobilite = 2;
+        vorta::mecanisme.hyperstaticites = {nullptr, std::make_shared<Thyperstaticite>(2, 5)};
+        vorta::mecanisme.degre_hyperstaticite = 1;
     }
 };
 
@@ -67,23 +68,23 @@ TEST_F(ChoixTest, UniformMotionRoundTrips)
     EXPECT_EQ(lu.vitesse_initiale, 2.0);
     EXPECT_EQ(lu.type_mouvement, 0);
     EXPECT_TRUE(hote_test::requetes_courbe.empty()) << "kind 0 loads no curve";
-    EXPECT_EQ(mobilites[1]->liaison_proposee, 3) << "the suggestion stays";
+    EXPECT_EQ(vorta::mecanisme.mobilites[1]->liaison_proposee, 3) << "the suggestion stays";
 }
 
 TEST_F(ChoixTest, DynamicStudyStartsUniformMotionsAtZero)
 {
-    type_etude = 4;
+    vorta::mecanisme.type_etude = 4;
     const mobilite_struct m = mouvement(4, 2, 0, "");
     EXPECT_EQ(ajoute_mobilite(1, &m), 0);
-    EXPECT_EQ(mobilites[1]->position_initiale, 0.0);
+    EXPECT_EQ(vorta::mecanisme.mobilites[1]->position_initiale, 0.0);
 }
 
 TEST_F(ChoixTest, UnknownKindLeavesTheStoredKind)
 {
-    mobilites[1]->type_mouvement = mouvement_libre;
+    vorta::mecanisme.mobilites[1]->type_mouvement = mouvement_libre;
     const mobilite_struct m = mouvement(4, 2, 9, "");
     EXPECT_EQ(ajoute_mobilite(1, &m), 0);
-    EXPECT_EQ(mobilites[1]->type_mouvement, mouvement_libre);
+    EXPECT_EQ(vorta::mecanisme.mobilites[1]->type_mouvement, mouvement_libre);
 }
 
 TEST_F(ChoixTest, CurveMotionLoadsItsCurveAndStartsFromIt)
@@ -95,7 +96,7 @@ TEST_F(ChoixTest, CurveMotionLoadsItsCurveAndStartsFromIt)
         hote_test::requetes_courbe.clear();
         const mobilite_struct m = mouvement(4, c.composante, c.type, "loi.crb");
         ASSERT_EQ(ajoute_mobilite(2, &m), 0);
-        const Tmobilite& t = *mobilites[2];
+        const Tmobilite& t = *vorta::mecanisme.mobilites[2];
         ASSERT_NE(t.courbe, nullptr);
         EXPECT_EQ(t.courbe->unite_abscisse, 4);
         EXPECT_EQ(t.courbe->unite_ordonnee, c.unite);
@@ -112,9 +113,9 @@ TEST_F(ChoixTest, CurveTheHostCannotEvaluateGivesZeros)
     hote_test::evaluation_possible = false;
     const mobilite_struct m = mouvement(4, 1, 2, "absente.crb");
     ASSERT_EQ(ajoute_mobilite(1, &m), 0);
-    EXPECT_EQ(mobilites[1]->position_initiale, 0.0);
-    EXPECT_EQ(mobilites[1]->vitesse_initiale, 0.0);
-    EXPECT_EQ(mobilites[1]->acceleration_initiale, 0.0);
+    EXPECT_EQ(vorta::mecanisme.mobilites[1]->position_initiale, 0.0);
+    EXPECT_EQ(vorta::mecanisme.mobilites[1]->vitesse_initiale, 0.0);
+    EXPECT_EQ(vorta::mecanisme.mobilites[1]->acceleration_initiale, 0.0);
     double p = 1, v = 1, a = 1;
     valeur_courbe(1, 0.5, p, v, a);
     EXPECT_EQ(p + v + a, 0.0);
@@ -136,7 +137,7 @@ TEST_F(ChoixTest, MotionIndexIsChecked)
     const mobilite_struct m = mouvement(4, 1, 0, "");
     EXPECT_EQ(ajoute_mobilite(0, &m), -1);
     EXPECT_EQ(ajoute_mobilite(3, &m), -1);
-    degre_mobilite = 300;
+    vorta::mecanisme.degre_mobilite = 300;
     EXPECT_EQ(ajoute_mobilite(256, &m), -1) << "no index above 255";
 }
 
@@ -149,9 +150,9 @@ TEST_F(ChoixTest, HyperstaticComponentsRoundTrip)
     EXPECT_EQ(h.valeur, 0.0);
     const hyper_struct choix{7, 3, 12.5};
     EXPECT_EQ(ajoute_hyperstaticite(1, &choix), 0);
-    EXPECT_EQ(hyperstaticites[1]->liaison, 7);
-    EXPECT_EQ(hyperstaticites[1]->composante, 3);
-    EXPECT_EQ(hyperstaticites[1]->valeur, 12.5);
+    EXPECT_EQ(vorta::mecanisme.hyperstaticites[1]->liaison, 7);
+    EXPECT_EQ(vorta::mecanisme.hyperstaticites[1]->composante, 3);
+    EXPECT_EQ(vorta::mecanisme.hyperstaticites[1]->valeur, 12.5);
     EXPECT_EQ(info_hyperstaticite(1, &h), 0);
     EXPECT_EQ(h.liaison, 2) << "info gives the suggestion";
     EXPECT_EQ(ajoute_hyperstaticite(2, &choix), -1);

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "analysis/choix.h"
+#include "choix.h"
 #include "cinematique.h"
 #include "coordonnees.h"
 #include "fermeture.h"
-#include "interface/module_state.h"
-#include "interface/vorta64.h"
 #include "liaison.h"
 #include "mobilite.h"
+#include "module_state.h"
 #include "piece.h"
 #include "solveur_test.h"
+#include "vorta64.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ piece_struct piece(const char* nom, point g)
 
 // A joint whose x axis is ax (the pivot axis or the slide direction), the other two axes
 // completing a direct frame.
-liaison_struct liaison(
-    int32_t code, const char* nom, point c, const char* p1, const char* p2, bool axe_z = true)
+liaison_struct liaison(int32_t code, const char* nom, point c, const char* p1, const char* p2,
+                       bool axe_z = true)
 {
     liaison_struct l{};
     l.code_liaison_hote = code;
@@ -112,8 +112,10 @@ protected:
     void construit_quadrilatere(const quadrilatere& q, bool rotules = false)
     {
         const point b = q.B(0), c = q.C(0);
-        pieces({{"Bati", {0, 0}}, {"Manivelle", {b.x / 2, 0}},
-            {"Bielle", {(b.x + c.x) / 2, c.y / 2}}, {"Balancier", {(c.x + q.d) / 2, c.y / 2}}});
+        pieces({{"Bati", {0, 0}},
+                {"Manivelle", {b.x / 2, 0}},
+                {"Bielle", {(b.x + c.x) / 2, c.y / 2}},
+                {"Balancier", {(c.x + q.d) / 2, c.y / 2}}});
         ajoute(liaison(code_pivot, "A", {0, 0}, "Bati", "Manivelle"));
         ajoute(liaison(rotules ? code_rotule : code_pivot, "B", b, "Manivelle", "Bielle"));
         ajoute(liaison(rotules ? code_rotule : code_pivot, "C", c, "Bielle", "Balancier"));
@@ -122,8 +124,10 @@ protected:
 
     void construit_bielle_manivelle()
     {
-        pieces({{"Bati", {0, 0}}, {"Manivelle", {0.05, 0}}, {"Bielle", {0.3, 0}},
-            {"Piston", {0.5, 0}}});
+        pieces({{"Bati", {0, 0}},
+                {"Manivelle", {0.05, 0}},
+                {"Bielle", {0.3, 0}},
+                {"Piston", {0.5, 0}}});
         ajoute(liaison(code_pivot, "A", {0, 0}, "Bati", "Manivelle"));
         ajoute(liaison(code_pivot, "B", {0.1, 0}, "Manivelle", "Bielle"));
         ajoute(liaison(code_pivot, "C", {0.5, 0}, "Bielle", "Piston"));
@@ -145,7 +149,7 @@ protected:
         ASSERT_EQ(ajoute_mobilite(n, &m), 0);
     }
 
-    static vorta::Tlsn_liaison& joint(int32_t j) { return *vorta::liaisons[j]; }
+    static vorta::Tlsn_liaison& joint(int32_t j) { return *vorta::mecanisme.liaisons[j]; }
 };
 
 struct CasDegres {
@@ -155,7 +159,7 @@ struct CasDegres {
     int32_t ne, nu, rang, mobilite, hyperstatisme;
 };
 
-class DegresDesMecanismes : public Mecanisme, public ::testing::WithParamInterface<CasDegres> { };
+class DegresDesMecanismes : public Mecanisme, public ::testing::WithParamInterface<CasDegres> {};
 
 TEST_P(DegresDesMecanismes, RangMobiliteHyperstatisme)
 {
@@ -165,9 +169,9 @@ TEST_P(DegresDesMecanismes, RangMobiliteHyperstatisme)
     else
         construit_quadrilatere(manivelle_balancier, cas.rotules);
     const analyse_struct a = analyse();
-    EXPECT_EQ(vorta::nb_equations_cinematiques, cas.ne);
-    EXPECT_EQ(vorta::nb_inconnues_cinematiques, cas.nu);
-    EXPECT_EQ(vorta::rang_reference, cas.rang);
+    EXPECT_EQ(vorta::calcul.nb_equations_cinematiques, cas.ne);
+    EXPECT_EQ(vorta::calcul.nb_inconnues_cinematiques, cas.nu);
+    EXPECT_EQ(vorta::calcul.rang_reference, cas.rang);
     EXPECT_EQ(a.nb_cycles, 1);
     EXPECT_EQ(a.degre_mobilite, cas.mobilite);
     EXPECT_EQ(a.degre_hyperstaticite, cas.hyperstatisme);
@@ -177,10 +181,11 @@ TEST_P(DegresDesMecanismes, RangMobiliteHyperstatisme)
 }
 
 INSTANTIATE_TEST_SUITE_P(Mecanismes, DegresDesMecanismes,
-    ::testing::Values(CasDegres{"quadrilatere", false, false, 6, 4, 3, 1, 3},
-        CasDegres{"deux_rotules", true, false, 6, 8, 6, 2, 0},
-        CasDegres{"bielle_manivelle", false, true, 6, 4, 3, 1, 3}),
-    [](const auto& info) { return std::string(info.param.nom); });
+                         ::testing::Values(CasDegres{"quadrilatere", false, false, 6, 4, 3, 1, 3},
+                                           CasDegres{"deux_rotules", true, false, 6, 8, 6, 2, 0},
+                                           CasDegres{"bielle_manivelle", false, true, 6, 4, 3, 1,
+                                                     3}),
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 TEST_F(Mecanisme, MouvementsSuggeresTournesDUnRang)
 {
@@ -203,11 +208,11 @@ TEST_F(Mecanisme, MouvementsSuggeresTournesDUnRang)
 
 struct CasChoix {
     const char* nom;
-    std::vector<std::pair<int32_t, int32_t>> choix; // (joint, component) per driven motion
+    std::vector<std::pair<int32_t, int32_t>> choix;  // (joint, component) per driven motion
     int32_t attendu;
 };
 
-class ChoixDesMouvements : public Mecanisme, public ::testing::WithParamInterface<CasChoix> { };
+class ChoixDesMouvements : public Mecanisme, public ::testing::WithParamInterface<CasChoix> {};
 
 TEST_P(ChoixDesMouvements, TestMobilite)
 {
@@ -219,7 +224,8 @@ TEST_P(ChoixDesMouvements, TestMobilite)
     EXPECT_EQ(test_mobilite(), GetParam().attendu);
 }
 
-INSTANTIATE_TEST_SUITE_P(DeuxRotules, ChoixDesMouvements,
+INSTANTIATE_TEST_SUITE_P(
+    DeuxRotules, ChoixDesMouvements,
     ::testing::Values(
         // The crank and a turn of the coupler about global x at B: independent.
         CasChoix{"independants", {{1, 1}, {2, 2}}, 0},
@@ -343,12 +349,12 @@ TEST_F(QuadrilatereFerme, RapportDesVitesses)
         const double omega_4 = -joint(4).vitesse[courant][1];
         EXPECT_NEAR(omega_4 / attendu, 1.0, 1e-10);
         // The rocker's absolute angular velocity, about global z.
-        EXPECT_NEAR(vorta::pieces[4]->vitesse[3] / attendu, 1.0, 1e-10);
-        EXPECT_NEAR(vorta::pieces[4]->vitesse[1], 0.0, 1e-12);
+        EXPECT_NEAR(vorta::mecanisme.pieces[4]->vitesse[3] / attendu, 1.0, 1e-10);
+        EXPECT_NEAR(vorta::mecanisme.pieces[4]->vitesse[1], 0.0, 1e-12);
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -383,7 +389,7 @@ TEST_F(BielleManivelle, PositionEtVitesseDuPiston)
         const double x_point =
             -omega * (r * std::sin(theta) + r * r * std::sin(theta) * std::cos(theta) / d);
         EXPECT_NEAR(-joint(4).vitesse[courant][4], x_point, 1e-10);
-        EXPECT_NEAR(vorta::pieces[4]->vitesse[4], x_point, 1e-10);
+        EXPECT_NEAR(vorta::mecanisme.pieces[4]->vitesse[4], x_point, 1e-10);
     }
 }
 
@@ -421,7 +427,7 @@ TEST_F(Mecanisme, ListesDesChainesParLesExports)
     EXPECT_EQ(tableau, (std::vector<int32_t>{-7, 1, 2, 3, 4, -7}));
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -448,10 +454,10 @@ TEST_F(Mecanisme, AccelerationDUnBrasADeuxPivots)
     const double t1 = q[1], t12 = q[1] + q[2];
     const double w1 = qp[1], w12 = qp[1] + qp[2], a1 = qpp[1], a12 = qpp[1] + qpp[2];
     const double ax = l * (-a1 * std::sin(t1) - w1 * w1 * std::cos(t1)) +
-        l * (-a12 * std::sin(t12) - w12 * w12 * std::cos(t12));
+                      l * (-a12 * std::sin(t12) - w12 * w12 * std::cos(t12));
     const double ay = l * (a1 * std::cos(t1) - w1 * w1 * std::sin(t1)) +
-        l * (a12 * std::cos(t12) - w12 * w12 * std::sin(t12));
-    const auto& tip = *vorta::pieces[3];
+                      l * (a12 * std::cos(t12) - w12 * w12 * std::sin(t12));
+    const auto& tip = *vorta::mecanisme.pieces[3];
     EXPECT_NEAR(tip.vitesse[3], w12, 1e-12);
     EXPECT_NEAR(tip.vitesse[4], -l * (w1 * std::sin(t1) + w12 * std::sin(t12)), 1e-12);
     EXPECT_NEAR(tip.acceleration[3], a12, 1e-12);
@@ -460,7 +466,7 @@ TEST_F(Mecanisme, AccelerationDUnBrasADeuxPivots)
     EXPECT_NEAR(tip.acceleration[6], 0.0, 1e-12);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -469,7 +475,7 @@ struct CasFichier {
     int32_t mobilite, hyperstatisme;
 };
 
-class MecanismeDuFichier : public Mecanisme, public ::testing::WithParamInterface<CasFichier> { };
+class MecanismeDuFichier : public Mecanisme, public ::testing::WithParamInterface<CasFichier> {};
 
 TEST_P(MecanismeDuFichier, AnalyseLesDegres)
 {
@@ -483,14 +489,14 @@ TEST_P(MecanismeDuFichier, AnalyseLesDegres)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fichiers, MecanismeDuFichier,
-    ::testing::Values(
-        CasFichier{"quatre_barres.DAT", 1, 3}, CasFichier{"bielle_manivelle.DAT", 1, 3}),
-    [](const auto& info) {
-        const std::string nom = info.param.fichier;
-        return nom.substr(0, nom.find('.'));
-    });
+                         ::testing::Values(CasFichier{"quatre_barres.DAT", 1, 3},
+                                           CasFichier{"bielle_manivelle.DAT", 1, 3}),
+                         [](const auto& info) {
+                             const std::string nom = info.param.fichier;
+                             return nom.substr(0, nom.find('.'));
+                         });
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -501,17 +507,17 @@ TEST_F(Mecanisme, AnalyseSecondaireGardeLesChainesEtLHyperstatisme)
     choisit(1, 4, 1);
     evolution_mecanisme();
     ASSERT_EQ(analyse_secondaire(), 0);
-    EXPECT_EQ(vorta::rang_reference, 3);
-    EXPECT_EQ(vorta::degre_mobilite, 1);
-    EXPECT_EQ(vorta::degre_hyperstaticite, 3);
+    EXPECT_EQ(vorta::calcul.rang_reference, 3);
+    EXPECT_EQ(vorta::mecanisme.degre_mobilite, 1);
+    EXPECT_EQ(vorta::mecanisme.degre_hyperstaticite, 3);
     EXPECT_EQ(nombre_chaines_fermees(), 1);
     // The choice gives way to the suggestion again.
     mobilite_struct m{};
     ASSERT_EQ(info_mobilite2(1, &m), 0);
-    EXPECT_EQ(m.liaison, vorta::mobilites[1]->liaison_proposee);
+    EXPECT_EQ(m.liaison, vorta::mecanisme.mobilites[1]->liaison_proposee);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -520,13 +526,13 @@ constexpr int32_t code_pt_plan = 28;
 
 struct CasReserves {
     const char* nom;
-    std::vector<int32_t> codes; // joints added between the frame and the lever
+    std::vector<int32_t> codes;  // joints added between the frame and the lever
     // (joint, component, kind) of each record after the driven motions
     std::vector<std::array<int32_t, 3>> apres;
 };
 
 class ReservesDesLiaisonsUnilaterales : public Mecanisme,
-                                        public ::testing::WithParamInterface<CasReserves> { };
+                                        public ::testing::WithParamInterface<CasReserves> {};
 
 TEST_P(ReservesDesLiaisonsUnilaterales, EnregistrementsApresLesMouvements)
 {
@@ -536,22 +542,25 @@ TEST_P(ReservesDesLiaisonsUnilaterales, EnregistrementsApresLesMouvements)
         ajoute(liaison(code, "U", {0.2, 0}, "Levier", "Bati", false));
     analyse();
     const auto& apres = GetParam().apres;
-    ASSERT_EQ(vorta::mobilites.size(), vorta::degre_mobilite + 1 + apres.size());
+    ASSERT_EQ(vorta::mecanisme.mobilites.size(),
+              vorta::mecanisme.degre_mobilite + 1 + apres.size());
     for (std::size_t k = 0; k < apres.size(); ++k) {
-        const auto& m = *vorta::mobilites[vorta::degre_mobilite + 1 + k];
+        const auto& m = *vorta::mecanisme.mobilites[vorta::mecanisme.degre_mobilite + 1 + k];
         EXPECT_EQ(m.liaison, apres[k][0]) << k;
         EXPECT_EQ(m.composante, apres[k][1]) << k;
         EXPECT_EQ(m.type_mouvement, apres[k][2]) << k;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Unilaterales, ReservesDesLiaisonsUnilaterales,
-    ::testing::Values(CasReserves{"un_point_plan", {code_pt_plan}, {{2, 1, 0}}},
+INSTANTIATE_TEST_SUITE_P(
+    Unilaterales, ReservesDesLiaisonsUnilaterales,
+    ::testing::Values(
+        CasReserves{"un_point_plan", {code_pt_plan}, {{2, 1, 0}}},
         CasReserves{"deux_contacts", {code_contact, code_contact}, {{2, 4, 3}, {3, 4, 3}}},
         CasReserves{"point_plan_et_contact", {code_pt_plan, code_contact}, {{3, 4, 3}, {2, 1, 0}}}),
     [](const auto& info) { return std::string(info.param.nom); });
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -567,30 +576,34 @@ TEST_F(QuadrilatereFerme, InfluenceDUnMouvementSeul)
     const double rapport = q.a * std::sin(0.6 - t3) / (q.c * std::sin(t4 - t3));
     EXPECT_NEAR(-joint(4).vitesse[courant][1], 1.23456789 * rapport, 1e-10);
     EXPECT_EQ(joint(1).vitesse[courant][1], 5.0);
-    EXPECT_TRUE(vorta::mobilites[1]->active);
+    EXPECT_TRUE(vorta::mecanisme.mobilites[1]->active);
 }
 
 TEST_F(QuadrilatereFerme, LigneSurUneComposanteSansInconnue)
 {
     const double coefficients[7] = {0, 1, 2, 3, 4, 5, 6};
     int32_t ligne = 4;
-    EXPECT_EQ(vorta::remplissage_ligne(vorta::matrice_cinematique, {1}, ligne, 1, coefficients), 0);
+    EXPECT_EQ(
+        vorta::remplissage_ligne(vorta::calcul.matrice_cinematique, {1}, ligne, 1, coefficients),
+        0);
     EXPECT_EQ(ligne, 5);
     EXPECT_TRUE(journal().empty());
     // A pivot has no rotation about y.
     EXPECT_EQ(
-        vorta::remplissage_ligne(vorta::matrice_cinematique, {2}, ligne, 1, coefficients), -1);
+        vorta::remplissage_ligne(vorta::calcul.matrice_cinematique, {2}, ligne, 1, coefficients),
+        -1);
     // The log is Windows-1252 text.
     EXPECT_NE(journal().find("remplissage_ligne en cin\xE9matique "), std::string::npos);
     // A row past the six closure equations would overwrite the unknowns' identities.
     ligne = 6;
     EXPECT_EQ(
-        vorta::remplissage_ligne(vorta::matrice_cinematique, {1}, ligne, 1, coefficients), -1);
-    const auto& record = *vorta::matrice_cinematique[1];
-    EXPECT_GE(record.valeurs[vorta::nb_equations_cinematiques + 1], 1.0);
+        vorta::remplissage_ligne(vorta::calcul.matrice_cinematique, {1}, ligne, 1, coefficients),
+        -1);
+    const auto& record = *vorta::calcul.matrice_cinematique[1];
+    EXPECT_GE(record.valeurs[vorta::calcul.nb_equations_cinematiques + 1], 1.0);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -599,10 +612,10 @@ TEST_F(QuadrilatereFerme, MouvementInactifNApporteRien)
     joint(1).q[courant][1] = 0.6;
     ASSERT_TRUE(vorta::newton_fermeture());
     joint(1).vitesse[courant][1] = 3.0;
-    vorta::mobilites[1]->active = false;
+    vorta::mecanisme.mobilites[1]->active = false;
     EXPECT_EQ(vorta::resolution_cinematique(0.0, true), 1);
-    vorta::mobilites[1]->active = true;
-    EXPECT_EQ(vorta::rang_cinematique, 3);
+    vorta::mecanisme.mobilites[1]->active = true;
+    EXPECT_EQ(vorta::calcul.rang_cinematique, 3);
     for (int32_t j = 2; j <= 4; ++j) EXPECT_EQ(joint(j).vitesse[courant][1], 0.0) << j;
 }
 
@@ -618,4 +631,4 @@ TEST_F(QuadrilatereFerme, TroisiemeVitesseCardanExtrapoleePresDuBlocage)
     EXPECT_DOUBLE_EQ(l.qp[courant][1], 1.0 - l.qp[courant][3]);
 }
 
-} // namespace
+}  // namespace

@@ -4,7 +4,7 @@
 #include <memory>
 #include <numbers>
 
-#include "analysis/choix.h"
+#include "choix.h"
 #include "solveur_test.h"
 
 namespace {
@@ -18,16 +18,16 @@ protected:
     void SetUp() override
     {
         SolveurTest::SetUp();
-        nb_liaisons = 4;
-        degre_mobilite = 1;
-        mobilites = {nullptr, std::make_shared<Tmobilite>(2, 3)};
-        degre_hyperstaticite = 1;
-        hyperstaticites = {nullptr, std::make_shared<Thyperstaticite>(1, 5)};
+        vorta::mecanisme.nb_liaisons = 4;
+        vorta::mecanisme.degre_mobilite = 1;
+        vorta::mecanisme.mobilites = {nullptr, std::make_shared<Tmobilite>(2, 3)};
+        vorta::mecanisme.degre_hyperstaticite = 1;
+        vorta::mecanisme.hyperstaticites = {nullptr, std::make_shared<Thyperstaticite>(1, 5)};
     }
 
     void TearDown() override
     {
-        nb_liaisons = 0;
+        vorta::mecanisme.nb_liaisons = 0;
         SolveurTest::TearDown();
     }
 
@@ -38,14 +38,14 @@ protected:
         std::ofstream(fichier(), std::ios::binary) << texte;
     }
 
-    Tmobilite& mobilite() const { return *mobilites[1]; }
+    Tmobilite& mobilite() const { return *vorta::mecanisme.mobilites[1]; }
 };
 
 TEST_F(ConditionsEtude, SolverFileReadsBackWithTheKinematicInitialPositionZeroed)
 {
-    type_etude = 1;
-    nb_positions = 36;
-    duree_etude = 2.0;
+    vorta::mecanisme.type_etude = 1;
+    vorta::mecanisme.nb_positions = 36;
+    vorta::mecanisme.duree_etude = 2.0;
     mobilite().position_initiale = 0.5;
     mobilite().position_finale = pi / 2;
     mobilite().vitesse_initiale = 2 * pi;
@@ -56,13 +56,13 @@ TEST_F(ConditionsEtude, SolverFileReadsBackWithTheKinematicInitialPositionZeroed
               " 9.00000000000000E+001     Position finale\r\n"
               " 6.00000000000000E+001     Vitesse initiale\r\n"
               "\r\n36\r\n 2.00000000000000E+000\r\n1\r\n1\r\n5\r\n 0.00000000000000E+000\r\n");
-    type_etude = 0;
-    nb_positions = 1;
+    vorta::mecanisme.type_etude = 0;
+    vorta::mecanisme.nb_positions = 1;
     mobilite().position_finale = 0.0;
     ASSERT_EQ(lecture_conditions_initiales(), 0);
-    EXPECT_EQ(type_etude, 1);
-    EXPECT_EQ(nb_positions, 36);
-    EXPECT_EQ(duree_etude, 2.0);
+    EXPECT_EQ(vorta::mecanisme.type_etude, 1);
+    EXPECT_EQ(vorta::mecanisme.nb_positions, 36);
+    EXPECT_EQ(vorta::mecanisme.duree_etude, 2.0);
     EXPECT_EQ(mobilite().liaison, 2);
     EXPECT_EQ(mobilite().composante, 3);
     EXPECT_EQ(mobilite().position_initiale, 0.0);
@@ -73,20 +73,22 @@ TEST_F(ConditionsEtude, SolverFileReadsBackWithTheKinematicInitialPositionZeroed
 
 TEST_F(ConditionsEtude, StaticStudyReadsTheImposedComponents)
 {
-    ecrit("0x150\r\nStatique\r\n1\r\nUniforme\r\n3\r\n4\r\n 1.0E-001\r\n 2.0E-001\r\n"
-          " 0.0E+000\r\n\r\n5\r\n 5.0E+000\r\n1\r\n4\r\n2\r\n 1.25E+001\r\nEtude\r\n\r\n0\r\n");
+    ecrit(
+        "0x150\r\nStatique\r\n1\r\nUniforme\r\n3\r\n4\r\n 1.0E-001\r\n 2.0E-001\r\n"
+        " 0.0E+000\r\n\r\n5\r\n 5.0E+000\r\n1\r\n4\r\n2\r\n 1.25E+001\r\nEtude\r\n\r\n0\r\n");
     ASSERT_EQ(lecture_conditions_initiales(), 0);
-    EXPECT_EQ(type_etude, 2);
+    EXPECT_EQ(vorta::mecanisme.type_etude, 2);
     EXPECT_EQ(mobilite().position_initiale, 0.1);
-    EXPECT_EQ(hyperstaticites[1]->liaison, 4);
-    EXPECT_EQ(hyperstaticites[1]->composante, 2);
-    EXPECT_EQ(hyperstaticites[1]->valeur, 12.5);
+    EXPECT_EQ(vorta::mecanisme.hyperstaticites[1]->liaison, 4);
+    EXPECT_EQ(vorta::mecanisme.hyperstaticites[1]->composante, 2);
+    EXPECT_EQ(vorta::mecanisme.hyperstaticites[1]->valeur, 12.5);
 }
 
 TEST_F(ConditionsEtude, MissingFileWritesOneLogBlock)
 {
     EXPECT_EQ(lecture_conditions_initiales(), -1);
-    EXPECT_NE(journal().find("Erreur dans la proc\xE9" "dure Lecture_conditions_initiales"),
+    EXPECT_NE(journal().find("Erreur dans la proc\xE9"
+                             "dure Lecture_conditions_initiales"),
               std::string::npos)
         << journal();
 }
@@ -101,22 +103,24 @@ TEST_F(ConditionsEtude, RefusedFilesChangeNothingAndSayWhy)
         const char* message;
     };
     const cas table[] = {
-        {debut + "2\r\n" + mobilite_lue + mobilite_lue + "5\r\n 1.0E+000\r\n1\r\n1\r\n1\r\n 0.0E+000\r\n",
+        {debut + "2\r\n" + mobilite_lue + mobilite_lue +
+             "5\r\n 1.0E+000\r\n1\r\n1\r\n1\r\n 0.0E+000\r\n",
          "Fichier de conditions initiales incorrect (Mobilit\xE9)"},
         {debut + "1\r\n" + mobilite_lue + "5\r\n 1.0E+000\r\n0\r\n",
          "Fichier de conditions initiales incorrect (Hyperstaticit\xE9)"},
         {debut + "1\r\nLibre\r\n9\r\n1\r\n 0\r\n 0\r\n 0\r\n\r\n5\r\n 1.0E+000\r\n0\r\n",
          "Fichier de conditions initiales incorrect (num\xE9ro de liaison)"},
-        {debut + "1\r\n" + mobilite_lue + "cinq\r\n", "Fichier de conditions initiales incorrect (ligne 11)"},
+        {debut + "1\r\n" + mobilite_lue + "cinq\r\n",
+         "Fichier de conditions initiales incorrect (ligne 11)"},
     };
     for (const auto& c : table) {
         hote_test::reinitialise();
-        type_etude = 1;
-        nb_positions = 7;
+        vorta::mecanisme.type_etude = 1;
+        vorta::mecanisme.nb_positions = 7;
         ecrit(c.texte);
         EXPECT_EQ(lecture_conditions_initiales(), -1);
-        EXPECT_EQ(type_etude, 1);
-        EXPECT_EQ(nb_positions, 7);
+        EXPECT_EQ(vorta::mecanisme.type_etude, 1);
+        EXPECT_EQ(vorta::mecanisme.nb_positions, 7);
         EXPECT_EQ(mobilite().type_mouvement, mouvement_uniforme);
         ASSERT_EQ(hote_test::messages.size(), 1u);
         EXPECT_EQ(hote_test::messages[0].texte, c.message);
@@ -126,11 +130,12 @@ TEST_F(ConditionsEtude, RefusedFilesChangeNothingAndSayWhy)
 
 TEST_F(ConditionsEtude, GeometryStudyIgnoresTheHyperstaticSection)
 {
-    ecrit("0x151\r\nG\xE9om\xE9trie\r\n1\r\nPos. Variable\r\n2\r\n3\r\n 0\r\n 9.0E+001\r\n 0\r\n"
-          "\r\n10\r\n 1.0E+000\r\n3\r\nrien\r\n");
+    ecrit(
+        "0x151\r\nG\xE9om\xE9trie\r\n1\r\nPos. Variable\r\n2\r\n3\r\n 0\r\n 9.0E+001\r\n 0\r\n"
+        "\r\n10\r\n 1.0E+000\r\n3\r\nrien\r\n");
     ASSERT_EQ(lecture_conditions_initiales(), 0);
-    EXPECT_EQ(type_etude, 0);
-    EXPECT_EQ(nb_positions, 10);
+    EXPECT_EQ(vorta::mecanisme.type_etude, 0);
+    EXPECT_EQ(vorta::mecanisme.nb_positions, 10);
     EXPECT_DOUBLE_EQ(mobilite().position_finale, pi / 2);
 }
 

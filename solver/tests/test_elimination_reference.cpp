@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/algebre.h"
-#include "interface/cadre.h"
+#include "algebre.h"
+#include "cadre.h"
 #include "reference_elimination.h"
 
 using namespace vorta;
@@ -21,20 +21,20 @@ namespace {
 
 // How the coefficients of a random system are drawn.
 enum class genre {
-    dense,          // normal entries
-    creux,          // 85 % exact zeros
-    entiers,        // small integers: many ties and exact cancellations
-    egaux,          // magnitudes 0, 0.5 and 1 only, both signs, signed zeros
-    rang_reduit,    // integer product of two thin factors: exact rank deficiency
-    seuils,         // entries at and around the stop thresholds
-    echelles,       // normal entries scaled by 1e-12 .. 1e12
-    bande,          // nonzero only near the diagonal, like chained loops
-    debordement,    // huge and tiny entries: overflow in the eliminations
-    non_fini,       // one NaN or infinite entry
+    dense,        // normal entries
+    creux,        // 85 % exact zeros
+    entiers,      // small integers: many ties and exact cancellations
+    egaux,        // magnitudes 0, 0.5 and 1 only, both signs, signed zeros
+    rang_reduit,  // integer product of two thin factors: exact rank deficiency
+    seuils,       // entries at and around the stop thresholds
+    echelles,     // normal entries scaled by 1e-12 .. 1e12
+    bande,        // nonzero only near the diagonal, like chained loops
+    debordement,  // huge and tiny entries: overflow in the eliminations
+    non_fini,     // one NaN or infinite entry
 };
 
-constexpr genre genres[] = {genre::dense,  genre::creux,    genre::entiers,  genre::egaux,
-                            genre::rang_reduit, genre::seuils, genre::echelles, genre::bande,
+constexpr genre genres[] = {genre::dense,       genre::creux,   genre::entiers,  genre::egaux,
+                            genre::rang_reduit, genre::seuils,  genre::echelles, genre::bande,
                             genre::debordement, genre::non_fini};
 
 struct systeme {
@@ -49,11 +49,17 @@ class tirage {
 public:
     explicit tirage(uint64_t graine) : gen_(graine) {}
 
-    int32_t entier(int32_t a, int32_t b) { return std::uniform_int_distribution<int32_t>(a, b)(gen_); }
+    int32_t entier(int32_t a, int32_t b)
+    {
+        return std::uniform_int_distribution<int32_t>(a, b)(gen_);
+    }
     double normal() { return std::normal_distribution<double>()(gen_); }
     bool chance(double p) { return std::bernoulli_distribution(p)(gen_); }
     template <size_t N>
-    double parmi(const double (&valeurs)[N]) { return valeurs[entier(0, N - 1)]; }
+    double parmi(const double (&valeurs)[N])
+    {
+        return valeurs[entier(0, N - 1)];
+    }
 
 private:
     std::mt19937_64 gen_;
@@ -62,8 +68,8 @@ private:
 double coefficient(genre g, tirage& t, int32_t e, int32_t u)
 {
     static constexpr double egaux[] = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0};
-    static constexpr double seuils[] = {1e-8,  -1e-8,  0.99e-8, 1.01e-8, 1e-10, -1e-10,
-                                        1.01e-10, 0.99e-10, 0.0, -0.0, 1.0, 2e-8};
+    static constexpr double seuils[] = {1e-8,     -1e-8,    0.99e-8, 1.01e-8, 1e-10, -1e-10,
+                                        1.01e-10, 0.99e-10, 0.0,     -0.0,    1.0,   2e-8};
     static constexpr double extremes[] = {1e300, -1e300, 1e-300, 3.0, -0.0, 1e-9};
     switch (g) {
     case genre::creux: return t.chance(0.15) ? t.normal() : 0.0;
@@ -87,8 +93,7 @@ std::vector<double> produit_entier(tirage& t, int32_t ne, int32_t n)
     std::vector<double> a(static_cast<size_t>(ne) * n, 0.0);
     for (int32_t e = 0; e < ne; ++e)
         for (int32_t u = 0; u < n; ++u)
-            for (int32_t i = 0; i < k; ++i)
-                a[e * n + u] += f[e * k + i] * g[i * n + u];
+            for (int32_t i = 0; i < k; ++i) a[e * n + u] += f[e * k + i] * g[i * n + u];
     return a;
 }
 
@@ -109,7 +114,7 @@ systeme construit(genre g, uint64_t graine)
         std::vector<double>& v = s.m[u]->valeurs;
         v.assign(static_cast<size_t>(s.ne) + nb_entrees_identite + 1, 0.0);
         for (int32_t e = 1; e <= s.ne; ++e)
-            v[e] = u == 0                   ? t.normal()
+            v[e] = u == 0                    ? t.normal()
                    : g == genre::rang_reduit ? produit[(e - 1) * s.n + (u - 1)]
                                              : coefficient(g, t, e, u);
         v[s.ne + entree_liaison] = 100 + u;

@@ -6,25 +6,61 @@
 #include <string>
 
 #include "hote_test.h"
-#include "interface/vorta64.h"
+#include "vorta64.h"
 
 namespace {
 
 const char* const noms_exports[] = {
-    "init_donnees", "R_a_Z", "end_donnees", "msg_callback", "spl_callback",
-    "ajoute_piece", "modifie_piece", "supprime_piece", "ajoute_liaison", "modifie_liaison",
-    "supprime_liaison", "ajoute_effort", "modifie_effort", "supprime_effort",
-    "ajoute_type_etude", "info_mobilite", "info_mobilite2", "ajoute_mobilite",
-    "info_hyperstaticite", "ajoute_hyperstaticite", "test_mobilite", "test_hyperstaticite",
-    "analyse_hyperstaticite", "resultat_hyperstaticite", "regroupemt_lsn",
-    "test_modele_dynamique", "test_modele_statique", "nombre_chaines_fermees",
-    "nombre_chaines_ouvertes", "longueur_chaine_fermee", "longueur_chaine_ouverte",
-    "liste_chaine_fermee", "liste_chaine_ouverte", "info_structure", "info_structure_simple",
-    "analyse_preliminaire", "analyse_secondaire", "evolution_mecanisme",
-    "lecture_fichier_mecanisme", "lecture_conditions_initiales",
-    "enregistrement_conditions_initiales", "init_calcul", "verification_donnees",
-    "position_suivante", "temps_absolu", "resultats_piece", "resultats_liaison",
-    "resultats_effort", "get_valeur_prm", "set_valeur_prm",
+    "init_donnees",
+    "R_a_Z",
+    "end_donnees",
+    "msg_callback",
+    "spl_callback",
+    "ajoute_piece",
+    "modifie_piece",
+    "supprime_piece",
+    "ajoute_liaison",
+    "modifie_liaison",
+    "supprime_liaison",
+    "ajoute_effort",
+    "modifie_effort",
+    "supprime_effort",
+    "ajoute_type_etude",
+    "info_mobilite",
+    "info_mobilite2",
+    "ajoute_mobilite",
+    "info_hyperstaticite",
+    "ajoute_hyperstaticite",
+    "test_mobilite",
+    "test_hyperstaticite",
+    "analyse_hyperstaticite",
+    "resultat_hyperstaticite",
+    "regroupemt_lsn",
+    "test_modele_dynamique",
+    "test_modele_statique",
+    "nombre_chaines_fermees",
+    "nombre_chaines_ouvertes",
+    "longueur_chaine_fermee",
+    "longueur_chaine_ouverte",
+    "liste_chaine_fermee",
+    "liste_chaine_ouverte",
+    "info_structure",
+    "info_structure_simple",
+    "analyse_preliminaire",
+    "analyse_secondaire",
+    "evolution_mecanisme",
+    "lecture_fichier_mecanisme",
+    "lecture_conditions_initiales",
+    "enregistrement_conditions_initiales",
+    "init_calcul",
+    "verification_donnees",
+    "position_suivante",
+    "temps_absolu",
+    "resultats_piece",
+    "resultats_liaison",
+    "resultats_effort",
+    "get_valeur_prm",
+    "set_valeur_prm",
 };
 
 class BibliothequeTest : public ::testing::Test {
@@ -36,8 +72,7 @@ protected:
     }
     void TearDown() override
     {
-        if (bibliotheque != nullptr)
-            dlclose(bibliotheque);
+        if (bibliotheque != nullptr) dlclose(bibliotheque);
     }
 
     template <class F>
@@ -54,8 +89,7 @@ protected:
 TEST_F(BibliothequeTest, EveryExportIsFoundByName)
 {
     EXPECT_EQ(std::size(noms_exports), 50u);
-    for (const char* nom : noms_exports)
-        EXPECT_NE(dlsym(bibliotheque, nom), nullptr) << nom;
+    for (const char* nom : noms_exports) EXPECT_NE(dlsym(bibliotheque, nom), nullptr) << nom;
     EXPECT_EQ(dlsym(bibliotheque, "remise_a_zero"), nullptr) << "internal names stay hidden";
 }
 

@@ -1,6 +1,6 @@
 // Tests of the solver's expression language: the table of valid and invalid texts, the value
 // kept when a unit follows a number, and independence from the process locale.
-#include "interface/formule.h"
+#include "formule.h"
 
 using namespace vorta;
 
@@ -70,13 +70,13 @@ TEST_P(Formule_valide, DonneLaValeurAttendue)
         << GetParam().texte;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Formule_valide,
-                         ::testing::ValuesIn(cas_valides));
+INSTANTIATE_TEST_SUITE_P(Table, Formule_valide, ::testing::ValuesIn(cas_valides));
 
 const char* const cas_invalides[] = {
-    "TANH(1)", "FACT(171)", "1/0", "-2^2", "0^2", "SQRT(-1)", "ARCSIN(2)", "ARCCOS(-1.5)",
-    "LN(0)", "LOG(-1)", "EXP(710)", "SH(1000)", "(2", "2)", "--3", "2*", "SIN-30", "2*.5", "1E",
-    "1E+", "X", "2+", "()", "1E400", "PI(2", "2..5",
+    "TANH(1)",      "FACT(171)", "1/0",     "-2^2",     "0^2",      "SQRT(-1)", "ARCSIN(2)",
+    "ARCCOS(-1.5)", "LN(0)",     "LOG(-1)", "EXP(710)", "SH(1000)", "(2",       "2)",
+    "--3",          "2*",        "SIN-30",  "2*.5",     "1E",       "1E+",      "X",
+    "2+",           "()",        "1E400",   "PI(2",     "2..5",
 };
 
 class Formule_invalide : public ::testing::TestWithParam<const char*> {};

@@ -27,9 +27,8 @@ struct Graphe {
 
     Graphe(std::int32_t nb_pieces, const std::vector<Paire>& liaisons)
         : graphe(connexite(nb_pieces, liaisons),
-              messages_graphe{texte, [this](const std::string& m) { messages.push_back(m); }})
-    {
-    }
+                 messages_graphe{texte, [this](const std::string& m) { messages.push_back(m); }})
+    {}
 
     static connexite_mecanisme connexite(std::int32_t nb_pieces, const std::vector<Paire>& liaisons)
     {
@@ -37,7 +36,11 @@ struct Graphe {
         c.nb_pieces = nb_pieces;
         c.pieces_liaisons.push_back({0, 0});
         c.pieces_liaisons.insert(c.pieces_liaisons.end(), liaisons.begin(), liaisons.end());
-        c.nom_piece = [](std::int32_t p) { return "P" + std::to_string(p); };
+        c.nom_piece = [](std::int32_t p) {
+            std::string nom = "P";
+            nom += std::to_string(p);
+            return nom;
+        };
         return c;
     }
 };
@@ -45,7 +48,7 @@ struct Graphe {
 // A chain as start part then joints, closed or open.
 struct ChaineAttendue {
     bool fermee;
-    std::vector<std::int32_t> liste; // start part, then the joints
+    std::vector<std::int32_t> liste;  // start part, then the joints
 };
 
 struct CasChaines {
@@ -58,16 +61,22 @@ struct CasChaines {
 const std::vector<CasChaines> cas_chaines = {
     {"quadrilatere", 4, {{1, 2}, {2, 3}, {3, 4}, {4, 1}}, {{true, {1, 1, 2, 3, 4}}}},
     {"bras_serie", 3, {{1, 2}, {2, 3}}, {{false, {1, 1, 2}}}},
-    {"trois_liaisons_paralleles", 2, {{1, 2}, {1, 2}, {1, 2}},
-        {{true, {1, 1, 2}}, {true, {1, 1, 3}}}},
+    {"trois_liaisons_paralleles",
+     2,
+     {{1, 2}, {1, 2}, {1, 2}},
+     {{true, {1, 1, 2}}, {true, {1, 1, 3}}}},
     {"triangle", 3, {{1, 2}, {2, 3}, {3, 1}}, {{true, {1, 1, 2, 3}}}},
-    {"cycle_hors_bati", 4, {{1, 2}, {2, 3}, {3, 4}, {2, 4}},
-        {{true, {2, 2, 3, 4}}, {false, {1, 1, 2}}}},
-    {"deux_cycles", 5, {{1, 2}, {2, 3}, {3, 1}, {3, 4}, {4, 5}, {5, 1}},
-        {{true, {1, 1, 2, 3}}, {true, {1, 3, 4, 5, 6}}}},
+    {"cycle_hors_bati",
+     4,
+     {{1, 2}, {2, 3}, {3, 4}, {2, 4}},
+     {{true, {2, 2, 3, 4}}, {false, {1, 1, 2}}}},
+    {"deux_cycles",
+     5,
+     {{1, 2}, {2, 3}, {3, 1}, {3, 4}, {4, 5}, {5, 1}},
+     {{true, {1, 1, 2, 3}}, {true, {1, 3, 4, 5, 6}}}},
 };
 
-class ChainesDuGraphe : public ::testing::TestWithParam<CasChaines> { };
+class ChainesDuGraphe : public ::testing::TestWithParam<CasChaines> {};
 
 TEST_P(ChainesDuGraphe, TrouveLesChainesDansLOrdre)
 {
@@ -87,8 +96,8 @@ TEST_P(ChainesDuGraphe, TrouveLesChainesDansLOrdre)
         const auto& attendue = cas.chaines[k];
         EXPECT_EQ(chaine.fermee, attendue.fermee);
         ASSERT_EQ(chaine.n + 1, static_cast<std::int32_t>(attendue.liste.size()));
-        std::vector<std::int32_t> liste(
-            chaine.liaisons.begin(), chaine.liaisons.begin() + chaine.n + 1);
+        std::vector<std::int32_t> liste(chaine.liaisons.begin(),
+                                        chaine.liaisons.begin() + chaine.n + 1);
         EXPECT_EQ(liste, attendue.liste);
         EXPECT_EQ(chaine.liaisons[chaine.n + 1], chaine.fermee ? chaine.liaisons[1] : 1);
         if (chaine.fermee) {
@@ -98,7 +107,7 @@ TEST_P(ChainesDuGraphe, TrouveLesChainesDansLOrdre)
 }
 
 INSTANTIATE_TEST_SUITE_P(Graphes, ChainesDuGraphe, ::testing::ValuesIn(cas_chaines),
-    [](const auto& info) { return std::string(info.param.nom); });
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(GrapheStructure, SensEtPiecesSuiventLesLiaisons)
 {
@@ -109,9 +118,8 @@ TEST(GrapheStructure, SensEtPiecesSuiventLesLiaisons)
     const std::vector<std::int32_t> pieces(c.pieces.begin(), c.pieces.begin() + c.n + 1);
     EXPECT_EQ(pieces, (std::vector<std::int32_t>{1, 2, 3, 4, 1}));
     const std::vector<type_sens> sens(c.sens.begin() + 1, c.sens.begin() + c.n + 1);
-    EXPECT_EQ(sens,
-        (std::vector<type_sens>{
-            type_sens::direct, type_sens::direct, type_sens::indirect, type_sens::direct}));
+    EXPECT_EQ(sens, (std::vector<type_sens>{type_sens::direct, type_sens::direct,
+                                            type_sens::indirect, type_sens::direct}));
     EXPECT_EQ(static_cast<int>(c.vecteurs.size()), 4 + 2);
     EXPECT_EQ(static_cast<int>(c.liaisons.size()), 4 + 2);
 }
@@ -161,18 +169,26 @@ struct CasRefus {
 };
 
 const std::vector<CasRefus> cas_refus = {
-    {"une_seule_piece", 1, {{1, 1}},
-        "Rerero de structure incorrect.Nombre de pièces:1Nombre de liaisons:1"},
-    {"aucune_liaison", 3, {},
-        "Rerero de structure incorrect.Nombre de pièces:3Nombre de liaisons:0"},
-    {"piece_isolee", 4, {{1, 2}, {2, 3}},
-        "La pièce P4 n'est liée à aucune autre.Revoyez le modèle..."},
-    {"cycle_isole", 4, {{1, 2}, {3, 4}},
-        "Anomalie dans l'analyse de la structure du mécanisme; le rerero présente un (des) "
-        "cycle(s) isolé(s)..."},
+    {"une_seule_piece",
+     1,
+     {{1, 1}},
+     "Rerero de structure incorrect.Nombre de pièces:1Nombre de liaisons:1"},
+    {"aucune_liaison",
+     3,
+     {},
+     "Rerero de structure incorrect.Nombre de pièces:3Nombre de liaisons:0"},
+    {"piece_isolee",
+     4,
+     {{1, 2}, {2, 3}},
+     "La pièce P4 n'est liée à aucune autre.Revoyez le modèle..."},
+    {"cycle_isole",
+     4,
+     {{1, 2}, {3, 4}},
+     "Anomalie dans l'analyse de la structure du mécanisme; le rerero présente un (des) "
+     "cycle(s) isolé(s)..."},
 };
 
-class RefusDuGraphe : public ::testing::TestWithParam<CasRefus> { };
+class RefusDuGraphe : public ::testing::TestWithParam<CasRefus> {};
 
 TEST_P(RefusDuGraphe, AvertitUneFois)
 {
@@ -184,7 +200,7 @@ TEST_P(RefusDuGraphe, AvertitUneFois)
 }
 
 INSTANTIATE_TEST_SUITE_P(Graphes, RefusDuGraphe, ::testing::ValuesIn(cas_refus),
-    [](const auto& info) { return std::string(info.param.nom); });
+                         [](const auto& info) { return std::string(info.param.nom); });
 
 TEST(GrapheStructure, PieceHorsDeLArbre)
 {
@@ -197,14 +213,14 @@ TEST(GrapheStructure, PieceHorsDeLArbre)
     EXPECT_EQ(g.messages[0], "Une pièce ne peut pas être reliée au bâti. (7) Revoyez le modèle...");
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
 // Connected graphs drawn from a fixed seed: a random tree from the frame plus
 // extra joints, some of them parallel to existing ones.
-std::vector<Paire> graphe_aleatoire(
-    std::uint32_t& graine, std::int32_t nb_pieces, std::int32_t extra)
+std::vector<Paire> graphe_aleatoire(std::uint32_t& graine, std::int32_t nb_pieces,
+                                    std::int32_t extra)
 {
     auto tire = [&graine](std::int32_t n) {
         graine = graine * 1664525u + 1013904223u;
@@ -220,7 +236,7 @@ std::vector<Paire> graphe_aleatoire(
     }
     for (std::size_t k = liaisons.size(); k > 1; --k) {
         std::swap(liaisons[k - 1],
-            liaisons[static_cast<std::size_t>(tire(static_cast<std::int32_t>(k)))]);
+                  liaisons[static_cast<std::size_t>(tire(static_cast<std::int32_t>(k)))]);
     }
     return liaisons;
 }
@@ -257,4 +273,4 @@ TEST(GrapheStructure, GraphesAleatoiresDonnentDesCyclesVrais)
     }
 }
 
-} // namespace
+}  // namespace

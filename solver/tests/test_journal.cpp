@@ -3,7 +3,7 @@
 #include <limits>
 #include <regex>
 
-#include "interface/cadre.h"
+#include "cadre.h"
 #include "solveur_test.h"
 
 using namespace vorta;
@@ -17,24 +17,29 @@ std::regex bloc(const std::string& mecanisme, int position, const std::string& d
     const auto echappe = [](const std::string& t) {
         return std::regex_replace(t, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
     };
-    return std::regex("\r\n\r\n-{54}\r\n"
-                      "Date: \\d\\d/\\d\\d/\\d{4} ; \\d\\d:\\d\\d:\\d\\d\r\n"
-                      "M\xE9" "canisme:  " + echappe(mecanisme) + "\r\n"
-                      "Position n\xB0 " + std::to_string(position) + "\r\n" +
-                      echappe(derniere) + "\r\n");
+    return std::regex(
+        "\r\n\r\n-{54}\r\n"
+        "Date: \\d\\d/\\d\\d/\\d{4} ; \\d\\d:\\d\\d:\\d\\d\r\n"
+        "M\xE9"
+        "canisme:  " +
+        echappe(mecanisme) +
+        "\r\n"
+        "Position n\xB0 " +
+        std::to_string(position) + "\r\n" + echappe(derniere) + "\r\n");
 }
 
 }  // namespace
 
 TEST_F(SolveurTest, FailureInsideAnExportWritesOneBlock)
 {
-    const int32_t resultat = cadre_export("Ajoute_pièce", -1, []() -> int32_t {
-        throw echec_calcul("Division par zéro");
-    });
+    const int32_t resultat = cadre_export(
+        "Ajoute_pièce", -1, []() -> int32_t { throw echec_calcul("Division par zéro"); });
     EXPECT_EQ(resultat, -1);
-    EXPECT_TRUE(std::regex_match(
-        journal(), bloc(dossier + "bielle.VOR", -1,
-                        "Exception:  Division par z\xE9ro, dans la proc\xE9" "dure Ajoute_pi\xE8" "ce")));
+    EXPECT_TRUE(
+        std::regex_match(journal(), bloc(dossier + "bielle.VOR", -1,
+                                         "Exception:  Division par z\xE9ro, dans la proc\xE9"
+                                         "dure Ajoute_pi\xE8"
+                                         "ce")));
 }
 
 TEST_F(SolveurTest, ExportThatFailsReturnsItsFailureValue)
@@ -44,17 +49,23 @@ TEST_F(SolveurTest, ExportThatFailsReturnsItsFailureValue)
     const std::string texte = journal();
     const std::regex deux_blocs("(\r\n\r\n-{54}\r\n[^\r]*\r\n[^\r]*\r\n[^\r]*\r\n[^\r]*\r\n){2}");
     EXPECT_TRUE(std::regex_match(texte, deux_blocs));
-    EXPECT_NE(texte.find("dans la proc\xE9" "dure resultat_hyperstaticite\r\n"), std::string::npos);
-    EXPECT_NE(texte.find("dans la proc\xE9" "dure Modifie_pi\xE8" "ce\r\n"), std::string::npos);
+    EXPECT_NE(texte.find("dans la proc\xE9"
+                         "dure resultat_hyperstaticite\r\n"),
+              std::string::npos);
+    EXPECT_NE(texte.find("dans la proc\xE9"
+                         "dure Modifie_pi\xE8"
+                         "ce\r\n"),
+              std::string::npos);
 }
 
 TEST_F(SolveurTest, NullRecordIsAFailureOfTheExport)
 {
     EXPECT_EQ(init_donnees(nullptr), -1);
-    EXPECT_TRUE(std::regex_match(
-        journal(), bloc(dossier + "bielle.VOR", -1,
-                        std::string("Exception:  ") + message_adresse_nulle +
-                            ", dans la proc\xE9" "dure Init_donnees")));
+    EXPECT_TRUE(
+        std::regex_match(journal(), bloc(dossier + "bielle.VOR", -1,
+                                         std::string("Exception:  ") + message_adresse_nulle +
+                                             ", dans la proc\xE9"
+                                             "dure Init_donnees")));
 }
 
 TEST_F(SolveurTest, NonFiniteValuesRaiseTheFailuresOfFloatingPointTraps)
@@ -69,7 +80,9 @@ TEST_F(SolveurTest, NonFiniteValuesRaiseTheFailuresOfFloatingPointTraps)
     };
     for (const auto& c : cas) {
         const double x = c.valeur;
-        EXPECT_EQ(cadre_export("Position_suivante", -1, [&] { return static_cast<int32_t>(verifie_fini(x)); }), -1);
+        EXPECT_EQ(cadre_export("Position_suivante", -1,
+                               [&] { return static_cast<int32_t>(verifie_fini(x)); }),
+                  -1);
         EXPECT_NE(journal().find(std::string("Exception:  ") + c.message), std::string::npos);
     }
     EXPECT_EQ(verifie_fini(2.5), 2.5);
@@ -77,16 +90,18 @@ TEST_F(SolveurTest, NonFiniteValuesRaiseTheFailuresOfFloatingPointTraps)
 
 TEST_F(SolveurTest, LogWithoutAFailureNamesTheRoutine)
 {
-    numero_position = 12;
+    vorta::calcul.numero_position = 12;
     journal_erreur("Resolution_globale");
-    EXPECT_TRUE(std::regex_match(
-        journal(), bloc(dossier + "bielle.VOR", 12, "Erreur dans la proc\xE9" "dure Resolution_globale")));
+    EXPECT_TRUE(std::regex_match(journal(), bloc(dossier + "bielle.VOR", 12,
+                                                 "Erreur dans la proc\xE9"
+                                                 "dure Resolution_globale")));
 }
 
 TEST_F(SolveurTest, FailureOfAnUnknownKindIsLogged)
 {
     EXPECT_EQ(cadre_export("R_a_Z", -1, []() -> int32_t { throw 3; }), -1);
-    EXPECT_NE(journal().find("Exception:  Exception inconnue, dans la proc\xE9" "dure R_a_Z\r\n"),
+    EXPECT_NE(journal().find("Exception:  Exception inconnue, dans la proc\xE9"
+                             "dure R_a_Z\r\n"),
               std::string::npos);
 }
 
@@ -102,7 +117,7 @@ TEST_F(SolveurTest, LogAppendsBlocks)
 
 TEST_F(SolveurTest, UnwritableLogLosesTheBlockButNotTheResult)
 {
-    repertoire_travail = dossier + "absent/";
+    vorta::mecanisme.repertoire_travail = dossier + "absent/";
     EXPECT_EQ(cadre_export("R_a_Z", -1, []() -> int32_t { throw echec_calcul("x"); }), -1);
     EXPECT_TRUE(journal().empty());
 }
@@ -111,7 +126,8 @@ TEST_F(SolveurTest, UnavailableWorkFailsWithAClearMessage)
 {
     EXPECT_EQ(regroupemt_lsn(nullptr, nullptr, nullptr), -1);
     EXPECT_NE(journal().find("Fonction non disponible dans cette version du solveur : "
-                             "regroupemt_lsn, dans la proc\xE9" "dure Regroupement_liaisons"),
+                             "regroupemt_lsn, dans la proc\xE9"
+                             "dure Regroupement_liaisons"),
               std::string::npos);
 }
 
@@ -124,20 +140,33 @@ TEST_F(SolveurTest, EachExportNamesItselfByItsTag)
         int32_t (*appel)();
     } cas[] = {
         {"Init_donnees", [] { return init_donnees(nullptr); }},
-        {"Ajoute_pi\xE8" "ce", [] { return ajoute_piece(nullptr); }},
-        {"Modifie_pi\xE8" "ce", [] { return modifie_piece(1, nullptr); }},
+        {"Ajoute_pi\xE8"
+         "ce",
+         [] { return ajoute_piece(nullptr); }},
+        {"Modifie_pi\xE8"
+         "ce",
+         [] { return modifie_piece(1, nullptr); }},
         {"Ajoute_liaison", [] { return ajoute_liaison(nullptr); }},
         {"Ajoute_effort", [] { return ajoute_effort(nullptr); }},
         {"Modifie_effort", [] { return modifie_effort(1, nullptr); }},
-        {"Ajoute_type_etude", [] { ajoute_type_etude(nullptr); return -1; }},
+        {"Ajoute_type_etude",
+         [] {
+             ajoute_type_etude(nullptr);
+             return -1;
+         }},
         {"Info_structure", [] { return info_structure(nullptr); }},
-        {"Verification_donn\xE9" "es", [] { return verification_donnees(nullptr); }},
+        {"Verification_donn\xE9"
+         "es",
+         [] { return verification_donnees(nullptr); }},
         {"Analyse_preliminaire", [] { return analyse_preliminaire(nullptr); }},
     };
     for (const auto& c : cas) {
         EXPECT_EQ(c.appel(), -1) << c.tag;
         const std::string texte = journal();
-        const std::string fin = std::string(", dans la proc\xE9" "dure ") + c.tag + "\r\n";
+        const std::string fin = std::string(
+                                    ", dans la proc\xE9"
+                                    "dure ") +
+                                c.tag + "\r\n";
         ASSERT_GE(texte.size(), fin.size()) << c.tag;
         EXPECT_EQ(texte.substr(texte.size() - fin.size()), fin) << c.tag;
     }

@@ -6,11 +6,12 @@
 #include <numbers>
 #include <sstream>
 
-#include "interface/effort.h"
-#include "interface/lecture_dat.h"
-#include "interface/messages.h"
-#include "interface/piece.h"
-#include "joints/liaison.h"
+#include "attaches.h"
+#include "effort.h"
+#include "lecture_dat.h"
+#include "liaison.h"
+#include "messages.h"
+#include "piece.h"
 #include "solveur_test.h"
 
 using namespace vorta;
@@ -45,9 +46,9 @@ protected:
     }
     void attend_modele_vide() const
     {
-        EXPECT_EQ(nb_pieces, 0);
-        EXPECT_EQ(nb_liaisons, 0);
-        EXPECT_EQ(nb_efforts, 0);
+        EXPECT_EQ(vorta::mecanisme.nb_pieces, 0);
+        EXPECT_EQ(vorta::mecanisme.nb_liaisons, 0);
+        EXPECT_EQ(vorta::mecanisme.nb_efforts, 0);
     }
     // Exactly one message, an error naming line n.
     void attend_message_ligne(int n) const
@@ -62,29 +63,29 @@ protected:
 
 TEST_F(LectureDat, QuatreBarres)
 {
-    fichier_mecanisme = donnees + "quatre_barres.VOR";
+    vorta::mecanisme.fichier_mecanisme = donnees + "quatre_barres.VOR";
     ASSERT_TRUE(lit_fichier_dat());
     EXPECT_TRUE(hote_test::messages.empty());
-    ASSERT_EQ(nb_pieces, 4);
-    ASSERT_EQ(nb_liaisons, 4);
-    ASSERT_EQ(nb_efforts, 3);
+    ASSERT_EQ(vorta::mecanisme.nb_pieces, 4);
+    ASSERT_EQ(vorta::mecanisme.nb_liaisons, 4);
+    ASSERT_EQ(vorta::mecanisme.nb_efforts, 3);
 
     const char* noms[] = {"Bati", "Manivelle", "Bielle", "Balancier"};
     const double masses[] = {0.0, 1.0, 2.0, 1.5};
     for (int p = 1; p <= 4; ++p) {
-        EXPECT_EQ(pieces[p]->nom, noms[p - 1]);
-        EXPECT_EQ(pieces[p]->masse, masses[p - 1]);
-        EXPECT_EQ(pieces[p]->axes[1][1], 1.0);
-        EXPECT_EQ(pieces[p]->axes[3][3], 1.0);
+        EXPECT_EQ(vorta::mecanisme.pieces[p]->nom, noms[p - 1]);
+        EXPECT_EQ(vorta::mecanisme.pieces[p]->masse, masses[p - 1]);
+        EXPECT_EQ(vorta::mecanisme.pieces[p]->axes[1][1], 1.0);
+        EXPECT_EQ(vorta::mecanisme.pieces[p]->axes[3][3], 1.0);
     }
-    EXPECT_EQ(pieces[3]->centre[1], 0.225);
-    EXPECT_EQ(pieces[3]->inertie[2][2], 0.02);
-    EXPECT_EQ(pieces[3]->inertie[3][3], 0.02);
-    EXPECT_EQ(pieces[2]->inertie[1][1], 0.0001);
+    EXPECT_EQ(vorta::mecanisme.pieces[3]->centre[1], 0.225);
+    EXPECT_EQ(vorta::mecanisme.pieces[3]->inertie[2][2], 0.02);
+    EXPECT_EQ(vorta::mecanisme.pieces[3]->inertie[3][3], 0.02);
+    EXPECT_EQ(vorta::mecanisme.pieces[2]->inertie[1][1], 0.0001);
 
     const int32_t extremites[5][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {4, 1}};
     for (int j = 1; j <= 4; ++j) {
-        const Tlsn_liaison& l = *liaisons[j];
+        const Tlsn_liaison& l = *vorta::mecanisme.liaisons[j];
         EXPECT_EQ(l.type_liaison, l_piv);
         EXPECT_EQ(l.pieces[1], extremites[j][0]);
         EXPECT_EQ(l.pieces[2], extremites[j][1]);
@@ -92,24 +93,24 @@ TEST_F(LectureDat, QuatreBarres)
         EXPECT_EQ(l.axes[0][2][1], 1.0);
         EXPECT_EQ(l.axes[0][3][2], 1.0);
     }
-    EXPECT_EQ(liaisons[3]->centres[0][1], 0.35);
-    EXPECT_NEAR(liaisons[3]->centres[0][2], std::sqrt(0.06), 1e-15);
-    EXPECT_EQ(liaisons[2]->nom, "Pivot B");
+    EXPECT_EQ(vorta::mecanisme.liaisons[3]->centres[0][1], 0.35);
+    EXPECT_NEAR(vorta::mecanisme.liaisons[3]->centres[0][2], std::sqrt(0.06), 1e-15);
+    EXPECT_EQ(vorta::mecanisme.liaisons[2]->nom, "Pivot B");
 
-    const TEffort& poids = *efforts[1];
+    const TEffort& poids = *vorta::mecanisme.efforts[1];
     EXPECT_EQ(poids.type_effort, 0);
     EXPECT_EQ(poids.piece[1], 3);
     EXPECT_NEAR(poids.resultante_donnee[2], -2 * 9.81, 1e-15);
     EXPECT_EQ(poids.point_local[1][1], 0.225);
 
-    const TEffort& moteur = *efforts[2];
+    const TEffort& moteur = *vorta::mecanisme.efforts[2];
     EXPECT_EQ(moteur.type_effort, 9);
     EXPECT_EQ(moteur.liaison[1], 1);
     EXPECT_EQ(moteur.piece[1], 1);
     EXPECT_EQ(moteur.piece[2], 2);
     EXPECT_EQ(moteur.moment_donne[1], 1.5);
 
-    const TEffort& ressort = *efforts[3];
+    const TEffort& ressort = *vorta::mecanisme.efforts[3];
     EXPECT_EQ(ressort.type_effort, 12);
     EXPECT_EQ(ressort.piece[1], 4);
     EXPECT_EQ(ressort.piece[2], 1);
@@ -120,29 +121,29 @@ TEST_F(LectureDat, QuatreBarres)
 
 TEST_F(LectureDat, BielleManivelle)
 {
-    fichier_mecanisme = donnees + "bielle_manivelle";
+    vorta::mecanisme.fichier_mecanisme = donnees + "bielle_manivelle";
     ASSERT_TRUE(lit_fichier_dat());
-    ASSERT_EQ(nb_pieces, 4);
-    ASSERT_EQ(nb_liaisons, 4);
-    ASSERT_EQ(nb_efforts, 5);
-    EXPECT_EQ(liaisons[4]->type_liaison, l_glis);
-    EXPECT_EQ(liaisons[4]->nom, texte_ansi("Glissière D"));
-    EXPECT_EQ(liaisons[4]->pieces[2], 4);
-    EXPECT_EQ(liaisons[4]->axes[0][1][1], 1.0);
+    ASSERT_EQ(vorta::mecanisme.nb_pieces, 4);
+    ASSERT_EQ(vorta::mecanisme.nb_liaisons, 4);
+    ASSERT_EQ(vorta::mecanisme.nb_efforts, 5);
+    EXPECT_EQ(vorta::mecanisme.liaisons[4]->type_liaison, l_glis);
+    EXPECT_EQ(vorta::mecanisme.liaisons[4]->nom, texte_ansi("Glissière D"));
+    EXPECT_EQ(vorta::mecanisme.liaisons[4]->pieces[2], 4);
+    EXPECT_EQ(vorta::mecanisme.liaisons[4]->axes[0][1][1], 1.0);
 
-    const TEffort& charge = *efforts[1];
+    const TEffort& charge = *vorta::mecanisme.efforts[1];
     EXPECT_EQ(charge.type_effort, 3);
     EXPECT_EQ(charge.piece[1], 4);
     EXPECT_EQ(charge.resultante_donnee[1], -100.0);
     EXPECT_EQ(charge.moment_donne[1], 0.0);
 
-    const TEffort& moteur = *efforts[2];
+    const TEffort& moteur = *vorta::mecanisme.efforts[2];
     EXPECT_EQ(moteur.type_effort, 11);
     EXPECT_EQ(moteur.type_abscisse, abscisse_temps);
     EXPECT_EQ(moteur.fichier_courbe[2], "couple.crb");
     EXPECT_EQ(moteur.fichier_courbe[1], "");
 
-    const TEffort& verin = *efforts[3];
+    const TEffort& verin = *vorta::mecanisme.efforts[3];
     EXPECT_EQ(verin.type_effort, 8);
     EXPECT_EQ(verin.parametre, 4);
     EXPECT_EQ(verin.composante, 4);
@@ -151,12 +152,12 @@ TEST_F(LectureDat, BielleManivelle)
     EXPECT_EQ(verin.piece[1], 3);
     EXPECT_EQ(verin.piece[2], 1);
 
-    const TEffort& amortisseur = *efforts[4];
+    const TEffort& amortisseur = *vorta::mecanisme.efforts[4];
     EXPECT_EQ(amortisseur.type_effort, 18);
     EXPECT_EQ(amortisseur.liaison[1], 4);
     EXPECT_EQ(amortisseur.resultante_donnee[1], 12.5);
 
-    const TEffort& guidage = *efforts[5];
+    const TEffort& guidage = *vorta::mecanisme.efforts[5];
     EXPECT_EQ(guidage.type_effort, 1);
     EXPECT_EQ(guidage.resultante_donnee[2], 1.0);
 
@@ -172,38 +173,42 @@ TEST_F(LectureDat, FinsDeLigneCrLfEtLfLuesPareil)
         ASSERT_TRUE(lit_octets(crlf));
         std::vector<std::string> noms;
         std::vector<double> valeurs;
-        for (int p = 1; p <= nb_pieces; ++p) {
-            noms.push_back(pieces[p]->nom);
-            valeurs.push_back(pieces[p]->masse);
-            valeurs.push_back(pieces[p]->inertie[3][3]);
+        for (int p = 1; p <= vorta::mecanisme.nb_pieces; ++p) {
+            noms.push_back(vorta::mecanisme.pieces[p]->nom);
+            valeurs.push_back(vorta::mecanisme.pieces[p]->masse);
+            valeurs.push_back(vorta::mecanisme.pieces[p]->inertie[3][3]);
         }
-        for (int j = 1; j <= nb_liaisons; ++j) {
-            noms.push_back(liaisons[j]->nom);
-            valeurs.push_back(liaisons[j]->centres[0][2]);
+        for (int j = 1; j <= vorta::mecanisme.nb_liaisons; ++j) {
+            noms.push_back(vorta::mecanisme.liaisons[j]->nom);
+            valeurs.push_back(vorta::mecanisme.liaisons[j]->centres[0][2]);
         }
-        for (int e = 1; e <= nb_efforts; ++e) {
-            noms.push_back(efforts[e]->fichier_courbe[1] + efforts[e]->fichier_courbe[2]);
-            valeurs.push_back(efforts[e]->resultante_donnee[1]);
+        for (int e = 1; e <= vorta::mecanisme.nb_efforts; ++e) {
+            noms.push_back(vorta::mecanisme.efforts[e]->fichier_courbe[1] +
+                           vorta::mecanisme.efforts[e]->fichier_courbe[2]);
+            valeurs.push_back(vorta::mecanisme.efforts[e]->resultante_donnee[1]);
         }
-        const int32_t compte[3] = {nb_pieces, nb_liaisons, nb_efforts};
+        const int32_t compte[3] = {vorta::mecanisme.nb_pieces, vorta::mecanisme.nb_liaisons,
+                                   vorta::mecanisme.nb_efforts};
         ASSERT_EQ(R_a_Z(), 0);
         ASSERT_TRUE(lit_octets(en_lf(crlf)));
-        EXPECT_EQ(nb_pieces, compte[0]);
-        EXPECT_EQ(nb_liaisons, compte[1]);
-        EXPECT_EQ(nb_efforts, compte[2]);
+        EXPECT_EQ(vorta::mecanisme.nb_pieces, compte[0]);
+        EXPECT_EQ(vorta::mecanisme.nb_liaisons, compte[1]);
+        EXPECT_EQ(vorta::mecanisme.nb_efforts, compte[2]);
         std::size_t n = 0, v = 0;
-        for (int p = 1; p <= nb_pieces; ++p) {
-            EXPECT_EQ(pieces[p]->nom, noms[n++]);
-            EXPECT_EQ(pieces[p]->masse, valeurs[v++]);
-            EXPECT_EQ(pieces[p]->inertie[3][3], valeurs[v++]);
+        for (int p = 1; p <= vorta::mecanisme.nb_pieces; ++p) {
+            EXPECT_EQ(vorta::mecanisme.pieces[p]->nom, noms[n++]);
+            EXPECT_EQ(vorta::mecanisme.pieces[p]->masse, valeurs[v++]);
+            EXPECT_EQ(vorta::mecanisme.pieces[p]->inertie[3][3], valeurs[v++]);
         }
-        for (int j = 1; j <= nb_liaisons; ++j) {
-            EXPECT_EQ(liaisons[j]->nom, noms[n++]);
-            EXPECT_EQ(liaisons[j]->centres[0][2], valeurs[v++]);
+        for (int j = 1; j <= vorta::mecanisme.nb_liaisons; ++j) {
+            EXPECT_EQ(vorta::mecanisme.liaisons[j]->nom, noms[n++]);
+            EXPECT_EQ(vorta::mecanisme.liaisons[j]->centres[0][2], valeurs[v++]);
         }
-        for (int e = 1; e <= nb_efforts; ++e) {
-            EXPECT_EQ(efforts[e]->fichier_courbe[1] + efforts[e]->fichier_courbe[2], noms[n++]);
-            EXPECT_EQ(efforts[e]->resultante_donnee[1], valeurs[v++]);
+        for (int e = 1; e <= vorta::mecanisme.nb_efforts; ++e) {
+            EXPECT_EQ(vorta::mecanisme.efforts[e]->fichier_courbe[1] +
+                          vorta::mecanisme.efforts[e]->fichier_courbe[2],
+                      noms[n++]);
+            EXPECT_EQ(vorta::mecanisme.efforts[e]->resultante_donnee[1], valeurs[v++]);
         }
         ASSERT_EQ(R_a_Z(), 0);
     }
@@ -211,13 +216,14 @@ TEST_F(LectureDat, FinsDeLigneCrLfEtLfLuesPareil)
 
 TEST_F(LectureDat, LesExemplesSeLisent)
 {
-    for (const char* nom : {"four-bar/four-bar", "slider-crank/slider-crank",
-                            "driven-slider/driven-slider"}) {
+    for (const char* nom :
+         {"four-bar/four-bar", "slider-crank/slider-crank", "driven-slider/driven-slider"}) {
         ASSERT_EQ(R_a_Z(), 0);
-        fichier_mecanisme = std::string(TORVIK_SOURCE_DIR) + "/examples/" + nom + ".VOR";
+        vorta::mecanisme.fichier_mecanisme =
+            std::string(TORVIK_SOURCE_DIR) + "/examples/" + nom + ".VOR";
         EXPECT_TRUE(lit_fichier_dat()) << nom;
-        EXPECT_EQ(nb_pieces, 4) << nom;
-        EXPECT_EQ(nb_liaisons, 4) << nom;
+        EXPECT_EQ(vorta::mecanisme.nb_pieces, 4) << nom;
+        EXPECT_EQ(vorta::mecanisme.nb_liaisons, 4) << nom;
     }
 }
 
@@ -233,7 +239,7 @@ TEST_F(LectureDat, FichierTronqueNeLaisseRien)
         hote_test::reinitialise();
         const std::string tronque = complet.substr(0, fin);
         if (lit_octets(tronque)) {
-            EXPECT_EQ(nb_efforts, 5);
+            EXPECT_EQ(vorta::mecanisme.nb_efforts, 5);
             ASSERT_EQ(R_a_Z(), 0);
             continue;
         }
@@ -247,19 +253,23 @@ TEST_F(LectureDat, FichierTronqueNeLaisseRien)
 
 TEST_F(LectureDat, EnTeteVide)
 {
-    EXPECT_TRUE(lit_texte("titre\nNombre des pièces: 0\nNombre des liaisons: 0\nNombre des efforts: 0\n"));
+    EXPECT_TRUE(
+        lit_texte("titre\nNombre des pièces: 0\nNombre des liaisons: 0\nNombre des efforts: 0\n"));
     attend_modele_vide();
     EXPECT_TRUE(hote_test::messages.empty());
 }
 
-const std::string entete = "titre\nNombre des pièces: 2\nNombre des liaisons: 1\nNombre des efforts: 0\n";
+const std::string entete =
+    "titre\nNombre des pièces: 2\nNombre des liaisons: 1\nNombre des efforts: 0\n";
 
 std::string bloc_piece(const std::string& nom, const std::string& masse = "1 ( kg )",
                        const std::string& izz = "Izz : 0.25")
 {
     return "Nom : " + nom + "\nCentre de gravité : 0.1 0 0 ( m )\nMasse : " + masse +
            "\nInerties ( kg.m² ) :\nIxx : 1  Ixy : 0  Ixz : 0\nIyx : 0  Iyy : 2  Iyz : 0\n"
-           "Izx : 0  Izy : 0  " + izz + "\nRepère de base :\nOrigine : 0 0 0\nAxe X : 1 0 0\n"
+           "Izx : 0  Izy : 0  " +
+           izz +
+           "\nRepère de base :\nOrigine : 0 0 0\nAxe X : 1 0 0\n"
            "Axe Y : 0 1 0\nAxe Z : 0 0 1\n";
 }
 
@@ -267,17 +277,18 @@ std::string bloc_liaison(const std::string& type, const std::string& suite = "",
                          const std::string& pieces = "Bati et Manivelle")
 {
     return "Nom : L1\nType : " + type + "\nEntre les pièces : " + pieces +
-           "\nRepère idéal :\nCentre : 0 0 0\nAxe X : 1 0 0\nAxe Y : 0 1 0\nAxe Z : 0 0 1\n" + suite;
+           "\nRepère idéal :\nCentre : 0 0 0\nAxe X : 1 0 0\nAxe Y : 0 1 0\nAxe Z : 0 0 1\n" +
+           suite;
 }
 
 TEST_F(LectureDat, NombresEnFormules)
 {
-    ASSERT_TRUE(lit_texte(entete + bloc_piece("Bati") + bloc_piece("Manivelle", "2*PI", "Izz : 0.25") +
-                          bloc_liaison("Pivot")));
-    EXPECT_EQ(pieces[1]->masse, 1.0);
-    EXPECT_EQ(pieces[2]->masse, 2 * std::numbers::pi);
-    EXPECT_EQ(pieces[2]->inertie[3][3], 0.25);
-    EXPECT_EQ(pieces[2]->inertie[2][2], 2.0);
+    ASSERT_TRUE(lit_texte(entete + bloc_piece("Bati") +
+                          bloc_piece("Manivelle", "2*PI", "Izz : 0.25") + bloc_liaison("Pivot")));
+    EXPECT_EQ(vorta::mecanisme.pieces[1]->masse, 1.0);
+    EXPECT_EQ(vorta::mecanisme.pieces[2]->masse, 2 * std::numbers::pi);
+    EXPECT_EQ(vorta::mecanisme.pieces[2]->inertie[3][3], 0.25);
+    EXPECT_EQ(vorta::mecanisme.pieces[2]->inertie[2][2], 2.0);
 }
 
 TEST_F(LectureDat, ParametresDesTypes)
@@ -288,17 +299,27 @@ TEST_F(LectureDat, ParametresDesTypes)
         Ttype_liaison attendu;
         double p[7];
     } const cas[] = {
-        {"Helicoïdale", "Sens\nPas : 0.005 ( m )\nSens de l'hélice :   D\n", l_gl_h, {0, 0, 0, -0.005, 0, 0, 0}},
-        {"Helicoïdale", "Sens\nPas : 0.005 ( m )\nSens de l'hélice :   G\n", l_gl_h, {0, 0, 0, 0.005, 0, 0, 0}},
+        {"Helicoïdale",
+         "Sens\nPas : 0.005 ( m )\nSens de l'hélice :   D\n",
+         l_gl_h,
+         {0, 0, 0, -0.005, 0, 0, 0}},
+        {"Helicoïdale",
+         "Sens\nPas : 0.005 ( m )\nSens de l'hélice :   G\n",
+         l_gl_h,
+         {0, 0, 0, 0.005, 0, 0, 0}},
         {"Friction cylindrique",
-         "Rayon du pignon : 0.02\nRayon de la roue : 0.05\nAngle de pression : 20\n", l_galet_cyl,
+         "Rayon du pignon : 0.02\nRayon de la roue : 0.05\nAngle de pression : 20\n",
+         l_galet_cyl,
          {0.02, 0.05, 0, 0, 0, 90, 0}},
         {"Pignon / crémaillère",
-         "Rayon du pignon : 0.03\nAngle de pression : 20*PI/180\nAngle d'hélice : 0\n", l_pign_cr,
+         "Rayon du pignon : 0.03\nAngle de pression : 20*PI/180\nAngle d'hélice : 0\n",
+         l_pign_cr,
          {0.03, 0, 0, 0, 0, 20 * std::numbers::pi / 180, 0}},
         {"Roue / vis",
-         "Rayon de la vis : 0.01\nRayon de la roue : 0.04\nAngle de pression : 0.3\nAngle d'hélice : 0.1\n",
-         l_eng_g, {0.01, 0.04, 0, 0, 0, 0.3, 0.1}},
+         "Rayon de la vis : 0.01\nRayon de la roue : 0.04\nAngle de pression : 0.3\nAngle d'hélice "
+         ": 0.1\n",
+         l_eng_g,
+         {0.01, 0.04, 0, 0, 0, 0.3, 0.1}},
         {"Came à galet", "Rayon : 0.015\n", l_came, {0.015, 0, 0, 0, 0, 0, 0}},
         {"Tore / Plan", "", l_tore_pl, {0, 0, 0, 0, 0, 0, 0}},
     };
@@ -307,7 +328,7 @@ TEST_F(LectureDat, ParametresDesTypes)
         ASSERT_EQ(R_a_Z(), 0);
         ASSERT_TRUE(lit_texte(entete + bloc_piece("Bati") + bloc_piece("Manivelle") +
                               bloc_liaison(c.type, c.suite)));
-        const Tlsn_liaison& l = *liaisons[1];
+        const Tlsn_liaison& l = *vorta::mecanisme.liaisons[1];
         EXPECT_EQ(l.type_liaison, c.attendu);
         EXPECT_NEAR(l.rayons[1], c.p[0], 1e-15);
         EXPECT_NEAR(l.rayons[2], c.p[1], 1e-15);
@@ -348,17 +369,17 @@ TEST_F(LectureDat, FichierMalFormeEchoueEnNommantLaLigne)
 
 TEST_F(LectureDat, UnEchecRetireSeulementCeQueLaLectureAAjoute)
 {
-    fichier_mecanisme = donnees + "quatre_barres.DAT";
+    vorta::mecanisme.fichier_mecanisme = donnees + "quatre_barres.DAT";
     ASSERT_TRUE(lit_fichier_dat());
     EXPECT_FALSE(lit_texte(entete + bloc_piece("Autre")));
-    EXPECT_EQ(nb_pieces, 4);
-    EXPECT_EQ(nb_liaisons, 4);
-    EXPECT_EQ(nb_efforts, 3);
+    EXPECT_EQ(vorta::mecanisme.nb_pieces, 4);
+    EXPECT_EQ(vorta::mecanisme.nb_liaisons, 4);
+    EXPECT_EQ(vorta::mecanisme.nb_efforts, 3);
 }
 
 TEST_F(LectureDat, FichierAbsent)
 {
-    fichier_mecanisme = dossier + "absent.VOR";
+    vorta::mecanisme.fichier_mecanisme = dossier + "absent.VOR";
     EXPECT_FALSE(lit_fichier_dat());
     ASSERT_EQ(hote_test::messages.size(), 1u);
     EXPECT_NE(hote_test::messages[0].texte.find("absent.DAT"), std::string::npos);
@@ -369,8 +390,8 @@ TEST_F(LectureDat, ParLExport)
     const std::string copie = dossier + "meca.dat";
     std::ofstream(copie, std::ios::binary) << contenu(donnees + "quatre_barres.DAT");
     EXPECT_EQ(lecture_fichier_mecanisme((dossier + "meca.VOR").c_str()), 0);
-    EXPECT_EQ(nb_pieces, 4);
-    EXPECT_EQ(fichier_mecanisme, dossier + "meca.VOR");
+    EXPECT_EQ(vorta::mecanisme.nb_pieces, 4);
+    EXPECT_EQ(vorta::mecanisme.fichier_mecanisme, dossier + "meca.VOR");
     EXPECT_EQ(lecture_fichier_mecanisme((dossier + "autre.VOR").c_str()), -1);
     EXPECT_EQ(lecture_fichier_mecanisme(nullptr), -1);
 }
@@ -379,12 +400,12 @@ TEST_F(LectureDat, IndependantDeLaLocale)
 {
     const std::string ancienne = std::setlocale(LC_ALL, nullptr);
     if (std::setlocale(LC_ALL, "fr_FR.UTF-8") == nullptr) GTEST_SKIP() << "fr_FR.UTF-8 absent";
-    fichier_mecanisme = donnees + "quatre_barres.DAT";
+    vorta::mecanisme.fichier_mecanisme = donnees + "quatre_barres.DAT";
     const bool lu = lit_fichier_dat();
     std::setlocale(LC_ALL, ancienne.c_str());
     ASSERT_TRUE(lu);
-    EXPECT_EQ(pieces[4]->masse, 1.5);
-    EXPECT_EQ(liaisons[2]->centres[0][1], 0.1);
+    EXPECT_EQ(vorta::mecanisme.pieces[4]->masse, 1.5);
+    EXPECT_EQ(vorta::mecanisme.liaisons[2]->centres[0][1], 0.1);
 }
 
 }  // namespace

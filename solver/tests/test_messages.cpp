@@ -1,7 +1,7 @@
 // Messages through the host: kind and button codes, answers passed back, the default texts in
 // Windows-1252, number formatting for messages, and the solver's own warning box.
-#include "interface/messages.h"
-#include "interface/plateforme.h"
+#include "messages.h"
+#include "plateforme.h"
 #include "solveur_test.h"
 
 using namespace vorta;
@@ -23,7 +23,8 @@ TEST(CodeBoutons, SumsTheHostCodes)
         {{bt_fermer, bt_aide}, 36, 2},
         {{bt_oui, bt_non, bt_ok, bt_annuler, bt_abandonner, bt_reessayer, bt_ignorer, bt_tous,
           bt_non_a_tous, bt_oui_a_tous, bt_aide, bt_fermer},
-         4095, 12},
+         4095,
+         12},
     };
     for (const auto& c : cas) {
         int32_t nombre = 0;
@@ -37,8 +38,11 @@ TEST_F(SolveurTest, MessageGoesToTheHostWithItsCodes)
     const struct {
         type_message type;
         int32_t code;
-    } cas[] = {{mt_avertissement, 256}, {mt_erreur, 257}, {mt_information, 258},
-               {mt_confirmation, 259}, {mt_simple, 255}};
+    } cas[] = {{mt_avertissement, 256},
+               {mt_erreur, 257},
+               {mt_information, 258},
+               {mt_confirmation, 259},
+               {mt_simple, 255}};
     for (const auto& c : cas) {
         hote_test::reinitialise();
         hote_test::reponses = {7};
@@ -73,7 +77,10 @@ TEST_F(SolveurTest, DefaultTextsReachTheHostInWindows1252)
     EXPECT_EQ(textes[171] + "B" + textes[172], "La pièce B n'est liée à aucune autre.");
     affiche_message(textes[167], mt_erreur, {bt_ok}, 0);
     ASSERT_EQ(hote_test::messages.size(), 1u);
-    EXPECT_EQ(hote_test::messages[0].texte, "Une pi\xE8" "ce ne peut pas \xEAtre reli\xE9" "e au b\xE2ti.");
+    EXPECT_EQ(hote_test::messages[0].texte,
+              "Une pi\xE8"
+              "ce ne peut pas \xEAtre reli\xE9"
+              "e au b\xE2ti.");
 }
 
 // Every default text of the table, as the host receives it (Windows-1252 bytes); every other
@@ -85,22 +92,39 @@ TEST_F(SolveurTest, EveryDefaultTextReachesTheHostByteForByte)
         const char* ansi;
     } attendus[] = {
         {44, "Effort"},
-        {63, "Composantes hyperstatiques mal choisies. "
-             "L'\xE9tude des efforts ne sera pas effectu\xE9" "e."},
-        {64, "Trop d'efforts inconnus... "
-             "L'\xE9tude des efforts ne peut \xEAtre effectu\xE9" "e."},
+        {63,
+         "Composantes hyperstatiques mal choisies. "
+         "L'\xE9tude des efforts ne sera pas effectu\xE9"
+         "e."},
+        {64,
+         "Trop d'efforts inconnus... "
+         "L'\xE9tude des efforts ne peut \xEAtre effectu\xE9"
+         "e."},
         {158, "Impossible d'associer une liaison \xE0 l'effort"},
         {159, "Tentative de normer un vecteur nul."},
-        {161, "Revoyez la d\xE9" "finition du mod\xE8le..."},
+        {161,
+         "Revoyez la d\xE9"
+         "finition du mod\xE8le..."},
         {164, "Revoyez le mod\xE8le..."},
-        {165, "Anomalie dans l'analyse de la structure du m\xE9" "canisme;"},
+        {165,
+         "Anomalie dans l'analyse de la structure du m\xE9"
+         "canisme;"},
         {166, "le nombre de cycles du rerero est incorrect :"},
-        {167, "Une pi\xE8" "ce ne peut pas \xEAtre reli\xE9" "e au b\xE2ti."},
+        {167,
+         "Une pi\xE8"
+         "ce ne peut pas \xEAtre reli\xE9"
+         "e au b\xE2ti."},
         {168, "Rerero de structure incorrect."},
-        {169, "Nombre de pi\xE8" "ces:"},
+        {169,
+         "Nombre de pi\xE8"
+         "ces:"},
         {170, "Nombre de liaisons:"},
-        {171, "La pi\xE8" "ce "},
-        {172, " n'est li\xE9" "e \xE0 aucune autre."},
+        {171,
+         "La pi\xE8"
+         "ce "},
+        {172,
+         " n'est li\xE9"
+         "e \xE0 aucune autre."},
     };
     ASSERT_EQ(charge_textes(), 0);
     std::array<bool, nb_textes> rempli{};
@@ -138,21 +162,21 @@ TEST(NombreEnTexte, FormatsByWidthAndDecimals)
         int32_t decimales;
         const char* texte;
     } cas[] = {
-        {12345678.9, 10, 2, "  1.23457E+7"},      // beyond 10^5 - 1: shortened scientific
+        {12345678.9, 10, 2, "  1.23457E+7"},  // beyond 10^5 - 1: shortened scientific
         {-12345678.9, 10, 2, " -1.23457E+7"},
-        {1e15, 10, 2, "  1.00000E+15"},           // every exponent digit kept
-        {99999.0, 10, 2, "  99999.00"},           // at the limit: fixed
-        {0.0000004, 8, 3, "   0.000"},            // below 1e-6: zero
+        {1e15, 10, 2, "  1.00000E+15"},  // every exponent digit kept
+        {99999.0, 10, 2, "  99999.00"},  // at the limit: fixed
+        {0.0000004, 8, 3, "   0.000"},   // below 1e-6: zero
         {-0.0000004, 8, 3, "   0.000"},
         {3.14159, 8, 3, "   3.142"},
         {0.0, 6, 2, "  0.00"},
-        {2.5, 5, -1, "    3"},                    // halves upwards
+        {2.5, 5, -1, "    3"},  // halves upwards
         {-2.5, 5, -1, "   -2"},
         {-2.6, 5, -1, "   -3"},
-        {1234.5, 12, 0, " 1.23450E+03"},          // scientific in the width
+        {1234.5, 12, 0, " 1.23450E+03"},  // scientific in the width
         {-1234.5, 12, 0, "-1.23450E+03"},
         {0.0, 10, 0, " 0.000E+00"},
-        {42.0, 1, 2, "  4.2E+1"},                 // too narrow: shortened scientific
+        {42.0, 1, 2, "  4.2E+1"},  // too narrow: shortened scientific
     };
     for (const auto& c : cas)
         EXPECT_EQ(nombre_en_texte(c.x, c.largeur, c.decimales), c.texte)
@@ -175,11 +199,10 @@ TEST(TexteAnsi, ConvertsUtf8AndKeepsWindows1252)
         {"abc", "abc"},
         {"é°è", "\xE9\xB0\xE8"},
         {"€‚œŸ", "\x80\x82\x9C\x9F"},
-        {"\xE9t\xE9", "\xE9t\xE9"},       // already Windows-1252
+        {"\xE9t\xE9", "\xE9t\xE9"},  // already Windows-1252
         {"日", "?"},
-        {"\xC3", "\xC3"},                 // truncated sequence kept as a byte
-        {"\xED\xA0\x80", "\xED\xA0\x80"}, // surrogate: not UTF-8
+        {"\xC3", "\xC3"},                  // truncated sequence kept as a byte
+        {"\xED\xA0\x80", "\xED\xA0\x80"},  // surrogate: not UTF-8
     };
-    for (const auto& c : cas)
-        EXPECT_EQ(texte_ansi(c.entree), c.sortie) << c.entree;
+    for (const auto& c : cas) EXPECT_EQ(texte_ansi(c.entree), c.sortie) << c.entree;
 }

@@ -1,34 +1,34 @@
 // Module state of the solver: defaults after init_donnees and R_a_Z, the study kind, the
 // second mechanism after end_donnees, and the 1-based table helpers.
-#include "analysis/choix.h"
+#include "choix.h"
 #include "solveur_test.h"
 
 using namespace vorta;
 
 TEST_F(SolveurTest, InitDonneesSetsTheDefaultStudyAndNames)
 {
-    numero_position = 5;
-    type_etude = 0;
-    tolerance_position = 0.0;
+    vorta::calcul.numero_position = 5;
+    vorta::mecanisme.type_etude = 0;
+    vorta::mecanisme.tolerance_position = 0.0;
     const donnees_init_struct d = hote_test::donnees("/opt/torvik", "/tmp/etudes", "bielle");
     ASSERT_EQ(init_donnees(&d), 0);
-    EXPECT_EQ(type_etude, 3);
-    EXPECT_EQ(nb_positions, 1);
-    EXPECT_EQ(duree_etude, 1.0);
-    EXPECT_EQ(nb_pieces, 0);
-    EXPECT_EQ(nb_liaisons, 0);
-    EXPECT_EQ(nb_efforts, 0);
-    EXPECT_EQ(degre_mobilite, 0);
-    EXPECT_EQ(degre_hyperstaticite, 0);
-    EXPECT_EQ(nb_mobilites_libres, 0);
-    EXPECT_TRUE(statique_possible);
-    EXPECT_EQ(temps_formule, 0.0);
-    EXPECT_EQ(tolerance_position, 1e-7);
-    EXPECT_EQ(numero_position, 5) << "init_donnees leaves the position number";
-    EXPECT_EQ(repertoire_solveur, "/opt/torvik/");
-    EXPECT_EQ(repertoire_travail, "/tmp/etudes/");
-    EXPECT_EQ(fichier_aide, "/opt/torvik/vorta.hlp");
-    EXPECT_EQ(fichier_mecanisme, "/tmp/etudes/bielle.VOR");
+    EXPECT_EQ(vorta::mecanisme.type_etude, 3);
+    EXPECT_EQ(vorta::mecanisme.nb_positions, 1);
+    EXPECT_EQ(vorta::mecanisme.duree_etude, 1.0);
+    EXPECT_EQ(vorta::mecanisme.nb_pieces, 0);
+    EXPECT_EQ(vorta::mecanisme.nb_liaisons, 0);
+    EXPECT_EQ(vorta::mecanisme.nb_efforts, 0);
+    EXPECT_EQ(vorta::mecanisme.degre_mobilite, 0);
+    EXPECT_EQ(vorta::mecanisme.degre_hyperstaticite, 0);
+    EXPECT_EQ(vorta::calcul.nb_mobilites_libres, 0);
+    EXPECT_TRUE(vorta::calcul.statique_possible);
+    EXPECT_EQ(vorta::calcul.temps_formule, 0.0);
+    EXPECT_EQ(vorta::mecanisme.tolerance_position, 1e-7);
+    EXPECT_EQ(vorta::calcul.numero_position, 5) << "init_donnees leaves the position number";
+    EXPECT_EQ(vorta::mecanisme.repertoire_solveur, "/opt/torvik/");
+    EXPECT_EQ(vorta::mecanisme.repertoire_travail, "/tmp/etudes/");
+    EXPECT_EQ(vorta::mecanisme.fichier_aide, "/opt/torvik/vorta.hlp");
+    EXPECT_EQ(vorta::mecanisme.fichier_mecanisme, "/tmp/etudes/bielle.VOR");
     EXPECT_EQ(nombre_chaines_fermees(), 0);
     mobilite_struct m{};
     EXPECT_EQ(info_mobilite(1, &m), -1);
@@ -38,8 +38,8 @@ TEST_F(SolveurTest, EmptyDirectoriesStayEmpty)
 {
     const donnees_init_struct d = hote_test::donnees("", "", "m");
     ASSERT_EQ(init_donnees(&d), 0);
-    EXPECT_EQ(repertoire_solveur, "");
-    EXPECT_EQ(fichier_mecanisme, "m.VOR");
+    EXPECT_EQ(vorta::mecanisme.repertoire_solveur, "");
+    EXPECT_EQ(vorta::mecanisme.fichier_mecanisme, "m.VOR");
 }
 
 TEST_F(SolveurTest, UnterminatedNamesAreReadWithinTheirField)
@@ -47,25 +47,25 @@ TEST_F(SolveurTest, UnterminatedNamesAreReadWithinTheirField)
     donnees_init_struct d{};
     std::fill(std::begin(d.nom_mecanisme), std::end(d.nom_mecanisme), 'a');
     ASSERT_EQ(init_donnees(&d), 0);
-    EXPECT_EQ(fichier_mecanisme, std::string(256, 'a') + ".VOR");
+    EXPECT_EQ(vorta::mecanisme.fichier_mecanisme, std::string(256, 'a') + ".VOR");
 }
 
 TEST_F(SolveurTest, RaZTwiceEmptiesTheModelAndKeepsNamesAndChains)
 {
-    mobilites = {nullptr, std::make_shared<Tmobilite>(2, 3)};
-    degre_mobilite = 1;
-    nb_chaines = 4;
-    type_etude = 4;
-    numero_position = 3;
+    vorta::mecanisme.mobilites = {nullptr, std::make_shared<Tmobilite>(2, 3)};
+    vorta::mecanisme.degre_mobilite = 1;
+    vorta::calcul.nb_chaines = 4;
+    vorta::mecanisme.type_etude = 4;
+    vorta::calcul.numero_position = 3;
     EXPECT_EQ(R_a_Z(), 0);
     EXPECT_EQ(R_a_Z(), 0);
-    EXPECT_EQ(degre_mobilite, 0);
-    EXPECT_TRUE(mobilites.empty());
-    EXPECT_EQ(type_etude, 3);
-    EXPECT_EQ(numero_position, -1);
-    EXPECT_EQ(nb_chaines, 4) << "the chain tables of the last analysis stay";
-    EXPECT_EQ(fichier_mecanisme, dossier + "bielle.VOR");
-    EXPECT_EQ(message_hote, &hote_test::boite_message);
+    EXPECT_EQ(vorta::mecanisme.degre_mobilite, 0);
+    EXPECT_TRUE(vorta::mecanisme.mobilites.empty());
+    EXPECT_EQ(vorta::mecanisme.type_etude, 3);
+    EXPECT_EQ(vorta::calcul.numero_position, -1);
+    EXPECT_EQ(vorta::calcul.nb_chaines, 4) << "the chain tables of the last analysis stay";
+    EXPECT_EQ(vorta::mecanisme.fichier_mecanisme, dossier + "bielle.VOR");
+    EXPECT_EQ(vorta::mecanisme.message_hote, &hote_test::boite_message);
 }
 
 TEST_F(SolveurTest, StudyKindIsTakenOnlyWhenValid)
@@ -78,9 +78,9 @@ TEST_F(SolveurTest, StudyKindIsTakenOnlyWhenValid)
         R_a_Z();
         const type_etude_struct etude{25, c.type, 2.5};
         ajoute_type_etude(&etude);
-        EXPECT_EQ(type_etude, c.attendu) << c.type;
-        EXPECT_EQ(nb_positions, 25);
-        EXPECT_EQ(duree_etude, 2.5);
+        EXPECT_EQ(vorta::mecanisme.type_etude, c.attendu) << c.type;
+        EXPECT_EQ(vorta::mecanisme.nb_positions, 25);
+        EXPECT_EQ(vorta::mecanisme.duree_etude, 2.5);
     }
 }
 
@@ -88,25 +88,25 @@ TEST_F(SolveurTest, NullStudyRecordIsLoggedNotRead)
 {
     ajoute_type_etude(nullptr);
     EXPECT_NE(journal().find("Ajoute_type_etude"), std::string::npos);
-    EXPECT_EQ(nb_positions, 1);
+    EXPECT_EQ(vorta::mecanisme.nb_positions, 1);
 }
 
 TEST_F(SolveurTest, EndDonneesReleasesCurvesAndAllowsASecondMechanism)
 {
-    mobilites = {nullptr, std::make_shared<Tmobilite>(1, 1)};
-    degre_mobilite = 1;
+    vorta::mecanisme.mobilites = {nullptr, std::make_shared<Tmobilite>(1, 1)};
+    vorta::mecanisme.degre_mobilite = 1;
     mobilite_struct m{1, 1, 0.0, 1.0, 0.0, 1, {}, "loi.crb"};
     ASSERT_EQ(ajoute_mobilite(1, &m), 0);
     hote_test::requetes_courbe.clear();
     EXPECT_EQ(end_donnees(), 0);
     EXPECT_EQ(hote_test::requetes_courbe, std::vector<int32_t>{2});
-    EXPECT_EQ(degre_mobilite, 0);
-    EXPECT_TRUE(mobilites.empty());
+    EXPECT_EQ(vorta::mecanisme.degre_mobilite, 0);
+    EXPECT_TRUE(vorta::mecanisme.mobilites.empty());
 
     const donnees_init_struct d = hote_test::donnees("/opt/torvik", dossier, "seconde");
     EXPECT_EQ(init_donnees(&d), 0);
     EXPECT_EQ(R_a_Z(), 0);
-    EXPECT_EQ(fichier_mecanisme, dossier + "seconde.VOR");
+    EXPECT_EQ(vorta::mecanisme.fichier_mecanisme, dossier + "seconde.VOR");
     hote_test::requetes_courbe.clear();
     EXPECT_EQ(end_donnees(), 0);
     EXPECT_TRUE(hote_test::requetes_courbe.empty()) << "each curve is released once";
@@ -124,8 +124,7 @@ TEST(TableObjets, ElementChecksTheNumber)
 TEST(TableObjets, SupprimeElementMovesLaterEntriesDown)
 {
     table_objets<Tmobilite> table = {nullptr};
-    for (int32_t i = 1; i <= 3; ++i)
-        table.push_back(std::make_shared<Tmobilite>(i, i));
+    for (int32_t i = 1; i <= 3; ++i) table.push_back(std::make_shared<Tmobilite>(i, i));
     int32_t nombre = 3;
     supprime_element(table, nombre, 2);
     EXPECT_EQ(nombre, 2);

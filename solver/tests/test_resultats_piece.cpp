@@ -22,8 +22,10 @@ constexpr double tolerance_position = 1e-9;
 // all three Cardan angles. Centre of gravity at (0.3, 0, 0.1) at assembly.
 const char* const pendule_incline =
     "Pendule sur pivot incline\r\n\r\n"
-    "Nombre des pi\xE8" "ces: 2\r\nNombre des liaisons: 1\r\nNombre des efforts: 0\r\n\r\n"
-    "--- Pi\xE8" "ces ---\r\n\r\n"
+    "Nombre des pi\xE8"
+    "ces: 2\r\nNombre des liaisons: 1\r\nNombre des efforts: 0\r\n\r\n"
+    "--- Pi\xE8"
+    "ces ---\r\n\r\n"
     "Nom : Bati\r\nCentre de gravit\xE9 : 0 0 0 ( m )\r\nMasse : 0 ( kg )\r\n"
     "Inerties ( kg.m\xB2 ) :\r\nIxx : 0  Ixy : 0  Ixz : 0\r\nIyx : 0  Iyy : 0  Iyz : 0\r\n"
     "Izx : 0  Izy : 0  Izz : 0\r\nRep\xE8re de base :\r\nOrigine : 0 0 0\r\n"
@@ -33,8 +35,10 @@ const char* const pendule_incline =
     "Izx : 0  Izy : 0  Izz : 0.01\r\nRep\xE8re de base :\r\nOrigine : 0 0 0\r\n"
     "Axe X : 1 0 0\r\nAxe Y : 0 1 0\r\nAxe Z : 0 0 1\r\n\r\n"
     "--- Liaisons ---\r\n\r\n"
-    "Nom : Pivot O\r\nType : Pivot\r\nEntre les pi\xE8" "ces : Bati et Pendule\r\n"
-    "Rep\xE8re id\xE9" "al :\r\nCentre : 0 0 0\r\n"
+    "Nom : Pivot O\r\nType : Pivot\r\nEntre les pi\xE8"
+    "ces : Bati et Pendule\r\n"
+    "Rep\xE8re id\xE9"
+    "al :\r\nCentre : 0 0 0\r\n"
     "Axe X : 1 2 2\r\nAxe Y : 2 1 -2\r\nAxe Z : -2 2 -1\r\n\r\n";
 
 // Cardan angles x-y-z of a rotation matrix R = Rx(a1)·Ry(a2)·Rz(a3) away from gimbal lock.
@@ -132,7 +136,8 @@ TEST_F(ResultatsPiece, SlantedPivotAnglesRebuildThePartsRotation)
         EXPECT_LT(ecart(orientation, tourne.transpose()), tolerance_position) << i;
         EXPECT_LT(ecart(angles, angles_de(tourne)), tolerance_angles) << i;
         EXPECT_LT(ecart(cardan(angles), orientation.transpose()), tolerance_angles) << i;
-        const Eigen::Vector3d w(r.vitesse_angulaire[0], r.vitesse_angulaire[1], r.vitesse_angulaire[2]);
+        const Eigen::Vector3d w(r.vitesse_angulaire[0], r.vitesse_angulaire[1],
+                                r.vitesse_angulaire[2]);
         EXPECT_LT(ecart(w, omega * axe), tolerance_position) << i;
         const Eigen::Vector3d g(r.centre[0], r.centre[1], r.centre[2]);
         EXPECT_LT(ecart(g, tourne * centre_initial), tolerance_position) << i;

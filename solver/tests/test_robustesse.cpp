@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "interface/formule.h"
+#include "formule.h"
 #include "platform/tests/mutations.h"
 #include "solveur_test.h"
 
@@ -63,7 +63,10 @@ void calcule_deux_positions(const char* fichier, std::size_t copie)
     }
 }
 
-comptes comptes_du_modele() { return {nb_pieces, nb_liaisons, nb_efforts}; }
+comptes comptes_du_modele()
+{
+    return {vorta::mecanisme.nb_pieces, vorta::mecanisme.nb_liaisons, vorta::mecanisme.nb_efforts};
+}
 
 class Robustesse : public SolveurTest {
 protected:

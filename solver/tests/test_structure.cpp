@@ -1,6 +1,6 @@
 // Structure queries on the chains of the last analysis: counts, lengths, lists into host
 // arrays with their bounds checked, and the structure record.
-#include "analysis/chaines.h"
+#include "chaines.h"
 #include "solveur_test.h"
 
 using namespace vorta;
@@ -23,10 +23,10 @@ protected:
     void SetUp() override
     {
         SolveurTest::SetUp();
-        chaines = {nullptr, chaine(true, {1, 2, 3, 4}), chaine(true, {4, 5, 6}), chaine(false, {7}),
-                   chaine(false, {8, 9})};
-        nb_chaines = 4;
-        nb_chaines_fermees = 2;
+        vorta::calcul.chaines = {nullptr, chaine(true, {1, 2, 3, 4}), chaine(true, {4, 5, 6}),
+                                 chaine(false, {7}), chaine(false, {8, 9})};
+        vorta::calcul.nb_chaines = 4;
+        vorta::calcul.nb_chaines_fermees = 2;
     }
 };
 
@@ -67,15 +67,16 @@ TEST_F(StructureTest, ShortOrNullArraysAreRefusedUntouched)
     EXPECT_EQ(liste_chaine_fermee(1, nullptr, 10), -1);
     EXPECT_EQ(liste_chaine_fermee(1, tableau, -5), -1);
     EXPECT_EQ(std::vector<int32_t>(tableau, tableau + 4), std::vector<int32_t>(4, -1));
-    EXPECT_NE(journal().find("dans la proc\xE9" "dure Liste_chaine\r\n"), std::string::npos);
+    EXPECT_NE(journal().find("dans la proc\xE9"
+                             "dure Liste_chaine\r\n"),
+              std::string::npos);
 }
 
 TEST_F(StructureTest, StructureRecordReceivesEveryChain)
 {
     std::vector<std::vector<int32_t>> tableaux(5, std::vector<int32_t>(8, -1));
     int32_t* adresses[5] = {nullptr};
-    for (int c = 1; c <= 4; ++c)
-        adresses[c] = tableaux[c].data();
+    for (int c = 1; c <= 4; ++c) adresses[c] = tableaux[c].data();
     structure_struct s{0, 0, adresses};
     EXPECT_EQ(info_structure(&s), 0);
     EXPECT_EQ(s.nb_chaines_fermees, 2);

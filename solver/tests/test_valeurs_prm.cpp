@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "interface/effort.h"
-#include "interface/piece.h"
-#include "joints/liaison.h"
+#include "effort.h"
+#include "liaison.h"
+#include "piece.h"
 #include "solveur_test.h"
 
 using namespace vorta;
@@ -18,8 +18,7 @@ piece_struct piece(const char* nom)
     piece_struct r{};
     std::strcpy(r.nom, nom);
     r.masse = 1.0;
-    for (int k = 0; k < 3; ++k)
-        r.axes[k][k] = 1.0;
+    for (int k = 0; k < 3; ++k) r.axes[k][k] = 1.0;
     return r;
 }
 
@@ -34,8 +33,7 @@ protected:
         }
         liaison_struct l{};
         l.code_liaison_hote = 3;
-        for (int k = 0; k < 3; ++k)
-            l.axes[k][k] = 1.0;
+        for (int k = 0; k < 3; ++k) l.axes[k][k] = 1.0;
         std::strcpy(l.nom_piece_1, "Bati");
         std::strcpy(l.nom_piece_2, "Bras");
         std::strcpy(l.nom, "Pivot");
@@ -67,9 +65,9 @@ struct adresse_champ {
     double* (*copie)();
 };
 
-Tpiece& bras() { return *pieces[2]; }
-Tlsn_liaison& pivot() { return *liaisons[1]; }
-TEffort& poids() { return *efforts[1]; }
+Tpiece& bras() { return *vorta::mecanisme.pieces[2]; }
+Tlsn_liaison& pivot() { return *vorta::mecanisme.liaisons[1]; }
+TEffort& poids() { return *vorta::mecanisme.efforts[1]; }
 
 const adresse_champ adresses[] = {
     {1, 1, 4, [] { return &bras().position[4]; }, [] { return &bras().position[4]; }, nullptr},
@@ -107,9 +105,9 @@ TEST_F(ValeursPrm, ChaqueAdresseLitEtEcritSonChamp)
         SCOPED_TRACE(testing::Message() << a.objet << " " << a.grandeur << " " << a.composante);
         *a.lu() = valeur;
         EXPECT_EQ(lit(a.objet, a.grandeur, a.objet == 1 ? 2 : 1, a.composante), valeur);
-        EXPECT_EQ(set_valeur_prm(a.objet, a.grandeur, a.objet == 1 ? 2 : 1, a.composante,
-                                 valeur + 1.0),
-                  1);
+        EXPECT_EQ(
+            set_valeur_prm(a.objet, a.grandeur, a.objet == 1 ? 2 : 1, a.composante, valeur + 1.0),
+            1);
         EXPECT_EQ(*a.ecrit(), valeur + 1.0);
         if (a.copie != nullptr) {
             EXPECT_EQ(*a.copie(), valeur + 1.0);
@@ -136,9 +134,9 @@ TEST_F(ValeursPrm, AdressesHorsDesTablesRefusees)
         int32_t objet, grandeur, numero, composante;
     };
     const cas hors_table[] = {
-        {0, 1, 1, 1}, {4, 1, 1, 1}, {1, 1, 1, 7}, {1, 1, 1, 0}, {1, 4, 1, 1}, {1, 1, 3, 1},
-        {2, 1, 0, 1}, {2, 1, 2, 1}, {2, 5, 1, 4}, {2, 7, 1, 1}, {3, 1, 1, 4}, {3, 1, 2, 1},
-        {3, 0, 1, 1},
+        {0, 1, 1, 1}, {4, 1, 1, 1}, {1, 1, 1, 7}, {1, 1, 1, 0}, {1, 4, 1, 1},
+        {1, 1, 3, 1}, {2, 1, 0, 1}, {2, 1, 2, 1}, {2, 5, 1, 4}, {2, 7, 1, 1},
+        {3, 1, 1, 4}, {3, 1, 2, 1}, {3, 0, 1, 1},
     };
     for (const cas& c : hors_table) {
         int32_t valide = 0;

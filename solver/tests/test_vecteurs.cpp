@@ -5,24 +5,22 @@
 #include <cmath>
 #include <numbers>
 
-#include "analysis/vecteurs.h"
+#include "vecteurs.h"
 
 using namespace vorta;
 
 namespace {
 
 constexpr double pi = std::numbers::pi;
+// The routines under test do a few operations on values of order 1: their rounding stays
+// within a few units of 1e-16, far inside this.
 constexpr double tol = 1e-12;
 
-vecteur_3 v(double x, double y, double z)
-{
-    return vecteur_3{{x, y, z}};
-}
+vecteur_3 v(double x, double y, double z) { return vecteur_3{{x, y, z}}; }
 
 void attend_vecteur(const vecteur_3& a, const vecteur_3& b)
 {
-    for (int i = 1; i <= 3; ++i)
-        EXPECT_NEAR(a[i], b[i], tol) << "component " << i;
+    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(a[i], b[i], tol) << "component " << i;
 }
 
 }  // namespace
@@ -43,8 +41,8 @@ TEST(Vecteurs, PolarAngle)
 {
     const struct {
         double x, y, angle;
-    } cas[] = {{0, 0, 0},         {0, 1, pi / 2},       {0, -1, 3 * pi / 2}, {-1, 0, pi},
-               {1, -1, -pi / 4},  {1, 1, pi / 4},       {-1, -1, 5 * pi / 4}, {1e-9, 1e-9, 0},
+    } cas[] = {{0, 0, 0},          {0, 1, pi / 2}, {0, -1, 3 * pi / 2},  {-1, 0, pi},
+               {1, -1, -pi / 4},   {1, 1, pi / 4}, {-1, -1, 5 * pi / 4}, {1e-9, 1e-9, 0},
                {-1, 1, 3 * pi / 4}};
     for (const auto& c : cas)
         EXPECT_NEAR(angle_polaire(c.x, c.y), c.angle, tol) << c.x << " " << c.y;
@@ -90,8 +88,7 @@ TEST(Vecteurs, MatrixProductsAndTransposes)
             EXPECT_NEAR(c[i][j], i == j ? 1.0 : 0.0, tol) << "a rotation is orthogonal";
     matrice_3 b = a;
     produit_matrices_3(b, a, b, false, true);
-    for (int i = 1; i <= 3; ++i)
-        EXPECT_NEAR(b[i][i], 1.0, tol);
+    for (int i = 1; i <= 3; ++i) EXPECT_NEAR(b[i][i], 1.0, tol);
     matrice_3 t = a;
     transpose_matrice_3(t);
     EXPECT_EQ(t[1][3], a[3][1]);
@@ -113,8 +110,7 @@ TEST(Vecteurs, RotationAboutOneAxis)
     for (int axe = 1; axe <= 3; ++axe) {
         matrice_3 m;
         matrice_rotation_axe(angle, axe, m);
-        for (int i = 1; i <= 3; ++i)
-            attend_vecteur(m[i], attendu[axe - 1][i]);
+        for (int i = 1; i <= 3; ++i) attend_vecteur(m[i], attendu[axe - 1][i]);
     }
     matrice_3 m;
     EXPECT_ANY_THROW(matrice_rotation_axe(angle, 4, m));

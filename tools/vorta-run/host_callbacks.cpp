@@ -81,10 +81,10 @@ MessageAnswer answer_for(AnswerPolicy policy, const std::vector<MessageAnswer>& 
 
 const char* message_kind_name(int32_t type) {
   switch (type) {
-    case 256: return "warning";
-    case 257: return "error";
-    case 258: return "information";
-    case 259: return "confirmation";
+    case message_avertissement: return "warning";
+    case message_erreur: return "error";
+    case message_information: return "information";
+    case message_confirmation: return "confirmation";
     default: return "message";
   }
 }

@@ -23,10 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int study_geometric = 0;
-constexpr int study_static = 2;
-constexpr int study_dynamic = 4;
-
 constexpr std::array<const char*, 5> study_names = {"geometric", "kinematic", "static", "mixed",
                                                     "dynamic"};
 constexpr std::array<const char*, 6> kinematic_components = {
@@ -37,17 +33,21 @@ constexpr std::array<const char*, 6> static_components = {
     "moment about x", "moment about y", "moment about z"};
 
 const char* component_name(const std::array<const char*, 6>& names, int code) {
-  return (code >= 1 && code <= 6) ? names[static_cast<std::size_t>(code - 1)] : "unknown component";
+  return (code >= composante_rotation_x && code <= composante_translation_z)
+             ? names[static_cast<std::size_t>(code - composante_rotation_x)]
+             : "unknown component";
 }
 
 const char* study_name(int kind) {
-  return (kind >= 0 && kind <= 4) ? study_names[static_cast<std::size_t>(kind)] : "unknown";
+  return (kind >= etude_geometrique && kind <= etude_dynamique) ? study_names[static_cast<std::size_t>(kind)] : "unknown";
 }
 
 std::string name_of(const std::vector<std::string>& names, int number) {
   if (number >= 1 && number <= static_cast<int>(names.size()) && !names[number - 1].empty())
     return names[number - 1] + " (" + std::to_string(number) + ")";
-  return "#" + std::to_string(number);
+  std::string unnamed = "#";
+  unnamed += std::to_string(number);
+  return unnamed;
 }
 
 // Copies a text into a fixed field of a record; false when it does not fit.
@@ -212,7 +212,7 @@ void Job::collect(PositionResults& results, int kind) {
   for (std::size_t j = 0; j < results.joints.size(); ++j)
     solver.resultats_liaison(static_cast<int32_t>(j + 1), &results.joints[j]);
   results.loads.clear();
-  if (kind < study_static) return;
+  if (kind < etude_statique) return;
   results.loads.assign(names_.loads.size(), res_effort_struct{});
   for (std::size_t l = 0; l < results.loads.size(); ++l)
     solver.resultats_effort(static_cast<int32_t>(l + 1), &results.loads[l]);
@@ -232,8 +232,8 @@ int Job::run_study() {
   std::ostream* out = nullptr;
   if (!open_results(file, out))
     return fail(exit_bad_input, "cannot write the results file " + options_.results);
-  const bool time_abscissa = kind != study_geometric && kind != study_static;
-  ResultsTable table(out ? *out : std::cout, names_, time_abscissa, kind >= study_static);
+  const bool time_abscissa = kind != etude_geometrique && kind != etude_statique;
+  ResultsTable table(out ? *out : std::cout, names_, time_abscissa, kind >= etude_statique);
   if (out) table.write_header();
   ProgressBar progress(errors_, options_.progress && error_stream_is_terminal(), positions + 1);
   PositionResults results;
@@ -243,7 +243,7 @@ int Job::run_study() {
       if (out) out->flush();
       return fail(exit_refused, "position " + std::to_string(i) + " cannot be reached");
     }
-    results.abscissa = kind == study_dynamic ? solver.temps_absolu() : i * step;
+    results.abscissa = kind == etude_dynamique ? solver.temps_absolu() : i * step;
     collect(results, kind);
     if (out) table.write_row(results);
     progress.update(i + 1);

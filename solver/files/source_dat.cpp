@@ -1,0 +1,112 @@
+// Reading primitives of the mechanism text file: line ends, labels, values, numbers through
+// the solver's formula language, vectors and labelled triples.
+#include "source_dat.h"
+
+#include "formule.h"
+#include "module_state.h"
+
+#include <cmath>
+
+namespace vorta {
+
+namespace {
+
+bool est_blanc(char c) { return c == ' ' || c == '\t'; }
+
+// A count far beyond any mechanism is a damaged file, not a request for that many blocks.
+constexpr double compte_maximal = 1e6;
+
+}  // namespace
+
+std::string valeur_ligne(const std::string& ligne)
+{
+    const std::size_t deux_points = ligne.find(':');
+    if (deux_points == std::string::npos) return {};
+    std::size_t debut = deux_points;
+    while (debut < ligne.size() && (ligne[debut] == ':' || est_blanc(ligne[debut]))) ++debut;
+    std::size_t fin = ligne.size();
+    while (fin > debut && est_blanc(ligne[fin - 1])) --fin;
+    return ligne.substr(debut, fin - debut);
+}
+
+std::vector<std::string> mots(const std::string& texte)
+{
+    std::vector<std::string> resultat;
+    std::size_t i = 0;
+    while (i < texte.size()) {
+        while (i < texte.size() && est_blanc(texte[i])) ++i;
+        const std::size_t debut = i;
+        while (i < texte.size() && !est_blanc(texte[i])) ++i;
+        if (i > debut) resultat.push_back(texte.substr(debut, i - debut));
+    }
+    return resultat;
+}
+
+const std::string& Tsource_dat::ligne_suivante(const std::string& attendu)
+{
+    if (!std::getline(flux_, ligne_)) {
+        throw Terreur_dat(numero_, "fin du fichier avant \"" + attendu + "\"");
+    }
+    ++numero_;
+    if (!ligne_.empty() && ligne_.back() == '\r') ligne_.pop_back();
+    return ligne_;
+}
+
+const std::string& Tsource_dat::saute_a(const std::string& libelle)
+{
+    saute_a_un_de({libelle});
+    return ligne_;
+}
+
+std::size_t Tsource_dat::saute_a_un_de(const std::vector<std::string>& libelles)
+{
+    for (;;) {
+        ligne_suivante(libelles.front());
+        for (std::size_t k = 0; k < libelles.size(); ++k) {
+            if (ligne_.starts_with(libelles[k])) return k;
+        }
+    }
+}
+
+void Tsource_dat::echec(const std::string& raison) const { throw Terreur_dat(numero_, raison); }
+
+double Tsource_dat::nombre(const std::string& texte) const
+{
+    double valeur = 0.0;
+    if (lit_formule(texte, calcul.temps_formule, valeur) == Tlecture_formule::invalide) {
+        echec("nombre illisible \"" + texte + "\"");
+    }
+    return valeur;
+}
+
+std::array<double, 3> Tsource_dat::vecteur(const std::string& texte) const
+{
+    const std::vector<std::string> liste = mots(texte);
+    if (liste.size() < 3) echec("trois nombres attendus dans \"" + texte + "\"");
+    return {nombre(liste[0]), nombre(liste[1]), nombre(liste[2])};
+}
+
+std::array<double, 3> Tsource_dat::triplet_libelle() const
+{
+    std::array<double, 3> valeurs{};
+    std::size_t position = 0;
+    for (double& valeur : valeurs) {
+        position = ligne_.find(':', position);
+        if (position == std::string::npos) echec("trois valeurs \"libellé : nombre\" attendues");
+        const std::vector<std::string> suite = mots(valeur_ligne(ligne_.substr(position)));
+        if (suite.empty()) echec("nombre absent après \":\"");
+        valeur = nombre(suite.front());
+        ++position;
+    }
+    return valeurs;
+}
+
+int Tsource_dat::compte(const std::string& texte) const
+{
+    const double valeur = std::floor(nombre(texte) + 0.5);
+    if (valeur < 0.0 || valeur > compte_maximal)
+        echec("nombre d'objets invalide \"" + texte + "\"");
+    return static_cast<int>(valeur);
+}
+
+}  // namespace vorta

@@ -1,0 +1,394 @@
+// Gaussian elimination with total pivoting on systems stored per unknown, back-substitution,
+// the 3×3 total-pivoting solver and the Newton recovery of Cardan angles.
+#include "algebre.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "echec.h"
+
+namespace vorta {
+
+namespace {
+
+// Newton iteration of angles_cardan: converged when both the step and the residual sum
+// below this (radians, and entries of a rotation matrix); otherwise it stops after the
+// update that brings the counter above the limit.
+constexpr double tolerance_cardan = 1e-4;
+constexpr int compteur_cardan_max = 50;
+
+// Raises a failure unless the system holds n records (and record 0 when it is used) of at
+// least `entrees` entries and a right-hand side of ne + 1 entries.
+void verifie_dimensions(const matrice_systeme& m, const std::vector<double>& b, int32_t ne,
+                        int32_t n, size_t entrees, bool avec_record_0)
+{
+    if (ne < 0 || n < 0 || m.size() < static_cast<size_t>(n) + 1 ||
+        b.size() < static_cast<size_t>(ne) + 1)
+        throw echec_calcul(message_hors_limites);
+    for (int32_t u = avec_record_0 ? 0 : 1; u <= n; ++u)
+        if (!m[u] || m[u]->valeurs.size() < entrees) throw echec_calcul(message_hors_limites);
+}
+
+struct pivot {
+    double grandeur = 0.0;
+    int32_t equation = 0;
+    int32_t inconnue = 0;
+};
+
+// Entries whose magnitude exceeds this are infinite (or NaN, which compares false).
+constexpr double plus_grand_fini = std::numeric_limits<double>::max();
+
+// Largest magnitude of one record over the equations still in play, and the first equation
+// holding it (0 while they are all zero).
+struct maximum_record {
+    double grandeur = 0.0;
+    int32_t equation = 0;
+};
+
+// The pivot order: an entry of magnitude a in equation e comes before the maximum m when it is
+// larger, or as large (and not zero) in a lower equation. Candidates of one equation met in
+// increasing unknowns keep the first, as a scan of equations then unknowns does.
+bool passe_devant(double a, int32_t e, const maximum_record& m)
+{
+    return a > m.grandeur || (a == m.grandeur && a != 0.0 && e < m.equation);
+}
+
+// Maximum of entries debut..ne of a record, visited in storage order; non_fini is set when one
+// of them is NaN or infinite.
+maximum_record maximum_entrees(const double* v, int32_t debut, int32_t ne, bool& non_fini)
+{
+    maximum_record m;
+    bool fini = true;
+    for (int32_t e = debut; e <= ne; ++e) {
+        const double a = std::fabs(v[e]);
+        fini &= a <= plus_grand_fini;
+        if (a > m.grandeur) m = {a, e};
+    }
+    non_fini |= !fini;
+    return m;
+}
+
+// Raises the failure of the first NaN or infinite entry met by a scan of equations r..ne
+// (outer) and unknowns r..n (inner), so that the message is the one of that entry.
+void verifie_bloc_fini(const matrice_systeme& m, int32_t r, int32_t ne, int32_t n)
+{
+    for (int32_t e = r; e <= ne; ++e)
+        for (int32_t u = r; u <= n; ++u) verifie_fini(m[u]->valeurs[e]);
+}
+
+bool arrete(const regle_elimination& regle, double grandeur)
+{
+    return regle.rejette_seuil ? grandeur <= regle.seuil : grandeur < regle.seuil;
+}
+
+void echange_entrees(Mc_bloc_struct& a, Mc_bloc_struct& b, int32_t derniere)
+{
+    for (int32_t e = 1; e <= derniere; ++e) std::swap(a.valeurs[e], b.valeurs[e]);
+}
+
+// What an elimination knows of one record over the equations still in play: its maximum, an
+// interval of equations outside which all its entries are zeros, and whether it may hold a
+// -0.0 (no subtraction creates one: an exact cancellation gives +0.0).
+struct suivi_record {
+    maximum_record maximum;
+    int32_t premiere = 1;
+    int32_t derniere = 0;
+    bool zero_negatif = false;
+};
+
+// The maximum, the nonzero interval and the negative zeros of entries 1..ne of a record, in
+// one pass over its entries.
+suivi_record suivi_initial(const double* v, int32_t ne, bool& non_fini)
+{
+    suivi_record s;
+    s.premiere = ne + 1;
+    bool fini = true;
+    for (int32_t e = 1; e <= ne; ++e) {
+        const double x = v[e];
+        if (x != 0.0) {
+            const double a = std::fabs(x);
+            fini &= a <= plus_grand_fini;
+            if (a > s.maximum.grandeur) s.maximum = {a, e};
+            if (s.premiere > ne) s.premiere = e;
+            s.derniere = e;
+        } else {
+            s.zero_negatif |= std::signbit(x);
+        }
+    }
+    non_fini |= !fini;
+    return s;
+}
+
+// Equation r leaves the block and equation e_echange (after r) receives its former entry.
+void suit_echange_lignes(suivi_record& s, int32_t r, int32_t e_echange)
+{
+    if (s.premiere <= r && r <= s.derniere && e_echange > s.derniere) s.derniere = e_echange;
+}
+
+// The maximum of a record over its entries r+1..ne that may be nonzero.
+maximum_record maximum_restant(const double* v, const suivi_record& s, int32_t r, bool& non_fini)
+{
+    return maximum_entrees(v, s.premiere > r ? s.premiere : r + 1, s.derniere, non_fini);
+}
+
+// The pivot over unknowns r..n from the maxima of their records: the same entry as a scan of
+// equations r..ne (outer) and unknowns r..n (inner) keeping the first strict maximum.
+pivot choisit_pivot(const std::vector<suivi_record>& suivis, int32_t r, int32_t n)
+{
+    pivot p;
+    maximum_record meilleur;
+    for (int32_t u = r; u <= n; ++u) {
+        const maximum_record& maximum = suivis[u].maximum;
+        if (passe_devant(maximum.grandeur, maximum.equation, meilleur)) {
+            meilleur = maximum;
+            p = {meilleur.grandeur, meilleur.equation, u};
+        }
+    }
+    return p;
+}
+
+// Working space of the eliminations, kept from one elimination to the next so that the steps
+// allocate nothing: the factors of a step and what is known of every record.
+struct espace_elimination {
+    std::vector<int32_t> lignes;   // equations below the pivot with a nonzero entry
+    std::vector<double> facteurs;  // their entry divided by the pivot
+    int32_t nb_lignes = 0;
+    bool contigues = false;  // lignes follow one another without a gap
+    std::vector<suivi_record> suivis;
+};
+
+espace_elimination& espace_du_fil(int32_t ne, int32_t n)
+{
+    thread_local espace_elimination espace;
+    espace.lignes.resize(static_cast<size_t>(ne) + 1);
+    espace.facteurs.resize(static_cast<size_t>(ne) + 1);
+    espace.suivis.assign(static_cast<size_t>(n) + 1, suivi_record{});
+    return espace;
+}
+
+// The factors of step r: every equation below r whose entry in the pivot record c is not
+// exactly zero, with that entry divided by the pivot.
+void prepare_facteurs(espace_elimination& f, const double* c, const suivi_record& s, int32_t r)
+{
+    const double p = c[r];
+    int32_t nb = 0;
+    for (int32_t e = s.premiere > r ? s.premiere : r + 1; e <= s.derniere; ++e) {
+        if (c[e] != 0.0) {
+            f.lignes[nb] = e;
+            f.facteurs[nb] = c[e] / p;
+            ++nb;
+        }
+    }
+    f.nb_lignes = nb;
+    f.contigues = nb > 0 && f.lignes[nb - 1] - f.lignes[0] + 1 == nb;
+}
+
+// v[e] -= factor(e) · vr over the equations of the factors.
+void soustrait(double* v, double vr, const espace_elimination& f)
+{
+    const double* facteurs = f.facteurs.data();
+    if (f.contigues) {
+        double* w = v + f.lignes[0];
+        for (int32_t k = 0; k < f.nb_lignes; ++k) w[k] -= facteurs[k] * vr;
+    } else {
+        const int32_t* lignes = f.lignes.data();
+        for (int32_t k = 0; k < f.nb_lignes; ++k) v[lignes[k]] -= facteurs[k] * vr;
+    }
+}
+
+// Whether eliminating changes nothing in a record whose entry in equation r is vr: each entry
+// x becomes x - factor·(±0.0), which is x bit for bit unless x is -0.0 (the factors are finite:
+// the pivot is the largest entry of its record, so none exceeds 1 in magnitude).
+bool elimination_neutre(double vr, const suivi_record& s) { return vr == 0.0 && !s.zero_negatif; }
+
+// Eliminates unknown r from record v (an unknown after r) and brings what is known of it over
+// equations r+1..ne up to date. Equation r has left the block and equation e_echange received
+// the former entry of r; the other entries that changed are those of the factors. The maximum
+// is searched again only when its own entry moved or changed; otherwise only the changed
+// entries can overtake it (the moved one cannot: it was below the maximum, or the maximum was
+// in equation r).
+void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
+                    const espace_elimination& f, suivi_record& s, bool& non_fini)
+{
+    suit_echange_lignes(s, r, e_echange);
+    maximum_record& m = s.maximum;
+    const double vr = v[r];
+    const bool change = !elimination_neutre(vr, s);
+    const bool revoir = m.equation == r || m.equation == e_echange ||
+                        (change && m.equation > r && c[m.equation] != 0.0);
+    if (!change) {
+        if (revoir) m = maximum_restant(v, s, r, non_fini);
+        return;
+    }
+    if (f.nb_lignes > 0) {
+        s.premiere = min_entier(s.premiere, f.lignes[0]);
+        if (f.lignes[f.nb_lignes - 1] > s.derniere) s.derniere = f.lignes[f.nb_lignes - 1];
+    }
+    if (revoir) {
+        soustrait(v, vr, f);
+        m = maximum_restant(v, s, r, non_fini);
+        return;
+    }
+    bool fini = true;
+    for (int32_t k = 0; k < f.nb_lignes; ++k) {
+        const int32_t e = f.lignes[k];
+        v[e] -= f.facteurs[k] * vr;
+        const double a = std::fabs(v[e]);
+        fini &= a <= plus_grand_fini;
+        if (passe_devant(a, e, m)) m = {a, e};
+    }
+    non_fini |= !fini;
+}
+
+// Subtracts from every equation below r its multiple that cancels unknown r, keeping track of
+// the records after r. Every update is v[e] -= (c[e] / c[r]) · v[r] with c the pivot record,
+// skipped where c[e] is exactly zero; c itself is updated last, from its own entries. The
+// nonzero interval of c needs no widening for the equation exchange: it holds the pivot's
+// former equation.
+void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, int32_t n,
+                        int32_t e_echange, espace_elimination& f, bool& non_fini)
+{
+    double* c = m[r]->valeurs.data();
+    prepare_facteurs(f, c, f.suivis[r], r);
+    soustrait(b.data(), b[r], f);
+    for (int32_t u = r + 1; u <= n; ++u)
+        elimine_record(m[u]->valeurs.data(), c, r, e_echange, f, f.suivis[u], non_fini);
+    soustrait(c, c[r], f);
+}
+
+}  // namespace
+
+void echange_inconnues(matrice_systeme& m, int32_t a, int32_t b) { echange_pointeurs(m[a], m[b]); }
+
+void echange_equations(matrice_systeme& m, std::vector<double>& second_membre, int32_t e1,
+                       int32_t e2, int32_t premier, int32_t dernier, bool avec_record_0)
+{
+    for (int32_t u = premier; u <= dernier; ++u) std::swap(m[u]->valeurs[e1], m[u]->valeurs[e2]);
+    if (avec_record_0) std::swap(m[0]->valeurs[e1], m[0]->valeurs[e2]);
+    std::swap(second_membre[e1], second_membre[e2]);
+}
+
+int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
+                            const regle_elimination& regle, std::vector<Ac_bloc_ptr>* colonnes)
+{
+    const int32_t derniere = regle.echange_par_entrees ? ne + nb_entrees_identite : ne;
+    verifie_dimensions(m, b, ne, n, static_cast<size_t>(derniere) + 1, regle.avec_record_0);
+    if (colonnes != nullptr && colonnes->size() <= static_cast<size_t>(n))
+        throw echec_calcul(message_hors_limites);
+    const bool suit_colonnes = colonnes != nullptr;
+    const int32_t fin = min_entier(n, ne);
+    espace_elimination& espace = espace_du_fil(ne, n);
+    bool non_fini = false;
+    for (int32_t u = 1; fin > 0 && u <= n; ++u)
+        espace.suivis[u] = suivi_initial(m[u]->valeurs.data(), ne, non_fini);
+    for (int32_t r = 1; r <= fin; ++r) {
+        if (non_fini) verifie_bloc_fini(m, r, ne, n);
+        const pivot p = choisit_pivot(espace.suivis, r, n);
+        if (arrete(regle, p.grandeur)) return r - 1;
+        echange_equations(m, b, p.equation, r, r, n, regle.avec_record_0);
+        if (regle.echange_par_entrees) {
+            echange_entrees(*m[p.inconnue], *m[r], derniere);
+        } else {
+            echange_inconnues(m, p.inconnue, r);
+            if (suit_colonnes) echange_pointeurs((*colonnes)[p.inconnue], (*colonnes)[r]);
+        }
+        std::swap(espace.suivis[p.inconnue], espace.suivis[r]);
+        elimine_sous_pivot(m, b, r, n, p.equation, espace, non_fini);
+    }
+    return fin;
+}
+
+std::vector<double> retro_substitution(const matrice_systeme& m, std::vector<double>& b,
+                                       int32_t rang)
+{
+    if (rang < 0 || m.size() < static_cast<size_t>(rang) + 1 ||
+        b.size() < static_cast<size_t>(rang) + 1)
+        throw echec_calcul(message_hors_limites);
+    std::vector<double> y(b.size() > static_cast<size_t>(rang) ? b.size() : rang + 1, 0.0);
+    for (int32_t r = rang; r >= 1; --r) {
+        for (int32_t j = r + 1; j <= rang; ++j) b[r] -= y[j] * m[j]->valeurs[r];
+        y[r] = verifie_fini(b[r] / m[r]->valeurs[r]);
+    }
+    return y;
+}
+
+int32_t cherche_inconnue(const matrice_systeme& m, int32_t ne, int32_t liaison, int32_t composante,
+                         int32_t n)
+{
+    for (int32_t u = 1; u <= n && static_cast<size_t>(u) < m.size(); ++u) {
+        const std::vector<double>& v = m[u]->valeurs;
+        if (v.size() <= static_cast<size_t>(ne + entree_composante)) continue;
+        if (static_cast<int32_t>(v[ne + entree_liaison]) == liaison &&
+            static_cast<int32_t>(v[ne + entree_composante]) == composante)
+            return u;
+    }
+    return -1;
+}
+
+bool gauss_pivot_total(vecteur_3& x, vecteur_3& b, systeme_3& s)
+{
+    for (int k = 1; k <= 3; ++k) {
+        double grandeur = 0.0;
+        int ligne = k, colonne = k;
+        for (int i = k; i <= 3; ++i)
+            for (int j = k; j <= 3; ++j)
+                if (std::fabs(s[i][j]) > grandeur) {
+                    grandeur = std::fabs(s[i][j]);
+                    ligne = i;
+                    colonne = j;
+                }
+        if (!(grandeur >= seuil_pivot_3)) return false;
+        for (int j = k; j <= 3; ++j) echange(s[ligne][j], s[k][j]);
+        echange(b[ligne], b[k]);
+        // The columns are exchanged in every row, the rows already pivoted included, so that
+        // back-substitution pairs each coefficient with the unknown its label names.
+        for (int i = 1; i <= 4; ++i) echange(s[i][colonne], s[i][k]);
+        for (int i = k + 1; i <= 3; ++i) {
+            if (s[i][k] == 0.0) continue;
+            const double f = s[i][k] / s[k][k];
+            for (int j = k; j <= 3; ++j) s[i][j] -= f * s[k][j];
+            b[i] -= f * b[k];
+        }
+    }
+    vecteur_3 y;
+    for (int i = 3; i >= 1; --i) {
+        double somme = b[i];
+        for (int j = i + 1; j <= 3; ++j) somme -= y[j] * s[i][j];
+        y[i] = somme / s[i][i];
+    }
+    for (int i = 1; i <= 3; ++i) {
+        const int etiquette = static_cast<int>(s[4][i]);
+        if (etiquette < 1 || etiquette > 3) throw echec_calcul(message_hors_limites);
+        x[etiquette] = y[i];
+    }
+    return true;
+}
+
+void angles_cardan(std::array<double, 9> cible, vecteur_3& angles)
+{
+    const double t13 = cible[2], t21 = cible[3], t32 = cible[7];
+    for (int compteur = 0;;) {
+        const double c1 = std::cos(angles[1]), s1 = std::sin(angles[1]);
+        const double c2 = std::cos(angles[2]), s2 = std::sin(angles[2]);
+        const double c3 = std::cos(angles[3]), s3 = std::sin(angles[3]);
+        systeme_3 s;
+        s[1] = {{0.0, c2, 0.0}};
+        s[2] = {{c1 * s2 * c3 - s1 * s3, s1 * c2 * c3, c1 * c3 - s1 * s2 * s3}};
+        s[3] = {{c1 * c3 - s1 * s2 * s3, c1 * c2 * s3, c1 * s2 * c3 - s1 * s3}};
+        s[4] = {{1.0, 2.0, 3.0}};
+        vecteur_3 residu{{s2 - t13, s1 * s2 * c3 + c1 * s3 - t21, c1 * s2 * s3 + s1 * c3 - t32}};
+        vecteur_3 pas;
+        if (!gauss_pivot_total(pas, residu, s)) return;
+        for (int i = 1; i <= 3; ++i) angles[i] -= pas[i];
+        ++compteur;
+        const double somme_pas = std::fabs(pas[1]) + std::fabs(pas[2]) + std::fabs(pas[3]);
+        const double somme_residu =
+            std::fabs(residu[1]) + std::fabs(residu[2]) + std::fabs(residu[3]);
+        if ((somme_pas < tolerance_cardan && somme_residu < tolerance_cardan) ||
+            compteur > compteur_cardan_max)
+            return;
+    }
+}
+
+}  // namespace vorta

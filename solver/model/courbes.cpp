@@ -1,0 +1,84 @@
+// Curve blocks of the solver and the requests that the host's curve service answers:
+// load (0), evaluate (1) and release (2).
+#include "courbes.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "choix.h"
+#include "module_state.h"
+
+namespace vorta {
+
+namespace {
+
+enum requete_courbe : int32_t {
+    requete_charge = 0,
+    requete_evalue = 1,
+    requete_libere = 2,
+};
+
+// Every block handed out since the last release, in allocation order.
+std::vector<std::unique_ptr<courbe_struct>> blocs_courbe;
+
+}  // namespace
+
+courbe_struct* nouveau_bloc_courbe(int32_t unite_abscisse, int32_t unite_ordonnee)
+{
+    auto bloc = std::make_unique<courbe_struct>();
+    std::memset(bloc.get(), 0, sizeof(courbe_struct));
+    bloc->unite_abscisse = unite_abscisse;
+    bloc->unite_ordonnee = unite_ordonnee;
+    blocs_courbe.push_back(std::move(bloc));
+    return blocs_courbe.back().get();
+}
+
+bool charge_courbe(const std::string& fichier, courbe_struct* bloc, bool mode)
+{
+    if (mecanisme.courbe_hote == nullptr || bloc == nullptr ||
+        fichier.size() >= sizeof(bloc->fichier))
+        return false;
+    std::memset(bloc->fichier, 0, sizeof(bloc->fichier));
+    std::memcpy(bloc->fichier, fichier.data(), fichier.size());
+    bloc->requete = requete_charge;
+    bloc->mode = mode ? 1 : 0;
+    mecanisme.courbe_hote(bloc);
+    return true;
+}
+
+bool evalue_courbe(courbe_struct& bloc, double abscisse, double& valeur_1, double& valeur_2,
+                   double& valeur_3)
+{
+    valeur_1 = valeur_2 = valeur_3 = 0.0;
+    if (mecanisme.courbe_hote == nullptr) return false;
+    bloc.requete = requete_evalue;
+    bloc.abscisse = abscisse;
+    if (mecanisme.courbe_hote(&bloc) <= 0) return false;
+    valeur_1 = bloc.valeur_1;
+    valeur_2 = bloc.valeur_2;
+    valeur_3 = bloc.valeur_3;
+    return true;
+}
+
+void valeur_courbe(int32_t n, double t, double& position, double& vitesse, double& acceleration)
+{
+    position = vitesse = acceleration = 0.0;
+    const Tmobilite& mobilite =
+        element(mecanisme.mobilites, n, static_cast<int32_t>(mecanisme.mobilites.size()) - 1);
+    if (mobilite.courbe != nullptr)
+        evalue_courbe(*mobilite.courbe, t, position, vitesse, acceleration);
+}
+
+void libere_courbes()
+{
+    for (const auto& bloc : blocs_courbe) {
+        if (mecanisme.courbe_hote != nullptr && bloc->fichier[0] != '\0') {
+            bloc->requete = requete_libere;
+            mecanisme.courbe_hote(bloc.get());
+        }
+    }
+    blocs_courbe.clear();
+}
+
+}  // namespace vorta

@@ -1,0 +1,36 @@
+// Curves served by the host: the solver's curve blocks (courbe_struct), loading a curve file,
+// evaluating it, and releasing every curve when the host ends the session.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "records.h"
+
+namespace vorta {
+
+// A fresh, zeroed curve block with the unit kinds of its abscissa and ordinate. The module
+// owns the block until libere_courbes; objects keep only its address.
+courbe_struct* nouveau_bloc_courbe(int32_t unite_abscisse, int32_t unite_ordonnee);
+
+// Writes the file name, request 0 and the mode (1 when the curve gives the rate of the
+// quantity) into the block and asks the host to load the curve; the host's answer is not
+// looked at (a curve that failed to load evaluates to nothing). False, without asking the host,
+// when there is no curve service or the name does not fit the block's 255 characters.
+bool charge_courbe(const std::string& fichier, courbe_struct* bloc, bool mode);
+
+// Evaluates the block's curve at the abscissa: the three outputs of the block (mode 0 value,
+// first and second derivative; mode 1 integral, value, first derivative), all 0.0 when the
+// host cannot evaluate. True when the host evaluated.
+bool evalue_courbe(courbe_struct& bloc, double abscisse, double& valeur_1, double& valeur_2,
+                   double& valeur_3);
+
+// Position, speed and acceleration of driven motion n at time t from its curve; 0.0, 0.0, 0.0
+// when the motion has no curve or the host cannot evaluate it.
+void valeur_courbe(int32_t n, double t, double& position, double& vitesse, double& acceleration);
+
+// Asks the host to release each curve block that names a file (request 2), in the order the
+// blocks were allocated, then frees the blocks.
+void libere_courbes();
+
+}  // namespace vorta

@@ -1,0 +1,170 @@
+// Module state of the solver, in two records: the mechanism the host builds (parts, joints,
+// loads, driven motions, study settings, host callbacks) and the calculation a run computes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "algebre.h"
+#include "echec.h"
+#include "vorta64.h"
+
+namespace vorta {
+
+class Tpiece;
+class Tlsn_liaison;
+class TEffort;
+struct Tmobilite;
+struct Thyperstaticite;
+struct chn_struct;
+struct chm_struct;
+
+// A 1-based table of objects; entry 0 is never used. Entries are shared pointers so that the
+// module state can declare, empty and destroy the tables without seeing the object classes:
+// the deleter is fixed where an object is created.
+template <class T>
+using table_objets = std::vector<std::shared_ptr<T>>;
+
+// The mechanism: what the host builds through the exports (directories and file names, the
+// study it asks for, the parts, joints and loads, the driven motions and hyperstatic
+// components with the host's choices, the tolerance and the host callbacks). One instance,
+// `mecanisme`, for the one mechanism of a loaded library.
+struct Tmecanisme {
+    // Directories end with the platform separator "/" once init_donnees stored them.
+    std::string repertoire_solveur;
+    std::string repertoire_travail;
+    std::string fichier_mecanisme;  // repertoire_travail + name + ".VOR"
+    std::string fichier_aide;       // repertoire_solveur + "vorta.hlp"
+
+    uint8_t type_etude = 0;  // code_etude
+    int32_t nb_positions = 0;
+    double duree_etude = 0.0;  // s
+
+    int32_t nb_pieces = 0;
+    table_objets<Tpiece> pieces;
+    int32_t nb_liaisons = 0;
+    table_objets<Tlsn_liaison> liaisons;
+    int32_t nb_efforts = 0;
+    table_objets<TEffort> efforts;
+
+    // Driven motions 1..degre_mobilite, then the spare records of unilateral and contact
+    // joints; the analyses size them, the host chooses among them.
+    int32_t degre_mobilite = 0;
+    table_objets<Tmobilite> mobilites;
+    int32_t degre_hyperstaticite = 0;
+    table_objets<Thyperstaticite> hyperstaticites;
+
+    double tolerance_position = 0.0;  // convergence of the loop closure, contact distance
+
+    // Host callbacks; null until msg_callback and spl_callback ran.
+    fonction_message message_hote = nullptr;
+    fonction_courbe courbe_hote = nullptr;
+};
+
+// The calculation: what the analyses and a run compute from the mechanism, in the order the
+// run sequences fill it: the structure graph's chains, the kinematic system and the mobility,
+// the global system, then the set-up and the position steps. One instance, `calcul`.
+struct Tcalcul {
+    // Chains of the structure graph: closed chains 1..nb_chaines_fermees, then the open ones;
+    // paths from the frame in chemins.
+    int32_t nb_chaines = 0;
+    int32_t nb_chaines_fermees = 0;
+    table_objets<chn_struct> chaines;
+    int32_t nb_chemins = 0;
+    table_objets<chm_struct> chemins;
+
+    // The kinematic system of the analysed model, stored per unknown: record u holds the
+    // coefficients of unknown u in equations 1..NE, then its joint and component code; its
+    // column record (unit twist, joint, component) is exchanged together with it.
+    matrice_systeme matrice_cinematique;
+    std::vector<double> vecteur_cinematique;
+    std::vector<Ac_bloc_ptr> colonnes_cinematiques;
+    int32_t nb_equations_cinematiques = 0;  // NE
+    int32_t nb_inconnues_cinematiques = 0;  // NU
+    int32_t nb_inconnues_libres = 0;        // n: unknowns not taken by a driven motion
+    int32_t rang_cinematique = 0;
+    // Rank of the kinematic system at the last analysis, with no driven motion removed: the
+    // reference against which the user's choice of driven motions is checked.
+    int32_t rang_reference = 0;
+    int32_t nb_mobilites_libres = 0;
+    bool cinematique_determinee = false;  // the chosen driven motions determine the kinematics
+
+    // The global system: sizes set by the calculation set-up, and the unknowns laid out by
+    // the last build.
+    int32_t nb_inconnues_statiques = 0;      // static unknowns of the joints
+    int32_t nb_inconnues_efforts = 0;        // static unknowns of the unknown loads
+    int32_t nb_equations_globales = 0;       // NE
+    int32_t nb_inconnues_reservees = 0;      // records allocated (load unknowns at most)
+    int32_t nb_inconnues_globales = 0;       // NU of the last build
+    int32_t nb_inconnues_cin_globales = 0;   // its kinematic unknowns (the leading records)
+    int32_t nb_inconnues_stat_globales = 0;  // its static unknowns
+    int32_t rang_global = 0;                 // rank of the last elimination
+    matrice_systeme matrice_globale;         // records 0..NU, entries 1..NE+4
+    std::vector<double> second_membre_global;
+    matrice_systeme matrice_efforts_inconnus;  // one record per load unknown
+    int32_t ligne_globale = 0;                 // row counter of the system being written
+    // Right-hand side block of the equations being written (1..6), shared with the joint
+    // kinds whose relation rows write their second members here.
+    double second_membre_bloc_travail[7] = {};
+    // Cleared by a joint whose friction state changed during a solve: the force iteration
+    // then runs another pass.
+    bool efforts_convergents = true;
+    bool statique_possible = false;  // the force study is possible
+    // Rank of the force solution of the preliminary analysis.
+    int32_t rang_global_reference = 0;
+    // Joints of the gear and roller kinds, counted when the global system is sized.
+    int32_t nb_engrenages = 0;
+
+    // The run: step routine of position_suivante, steps, position and time.
+    uint8_t mode_calcul = 0;
+    uint8_t sous_mode_calcul = 0;
+    int32_t nb_liaisons_frottement = 0;  // joints with friction
+    // Nominal time step: the step between two positions (s; one time unit per position in
+    // geometric and static studies).
+    double pas_nominal = 1.0;
+    double pas_calcul = 0.0;      // current time step, s
+    int32_t numero_position = 0;  // last computed position, -1 after R_a_Z
+    double temps_courant = 0.0;   // s
+    double temps_formule = 0.0;   // value of T in the formula language
+};
+
+extern Tmecanisme mecanisme;
+extern Tcalcul calcul;
+
+// Study defaults restored by init_donnees and R_a_Z.
+constexpr uint8_t type_etude_defaut = etude_mixte;
+constexpr int32_t nb_positions_defaut = 1;
+constexpr double duree_etude_defaut = 1.0;  // s
+// Loop-closure convergence and contact distance, m: well under a CAD model's precision.
+constexpr double tolerance_position_defaut = 1e-7;
+
+// Resets the study and model counts as init_donnees does (nothing is freed).
+void reinitialise_donnees();
+// Frees the model and its records and restores the default study, as R_a_Z does.
+void remise_a_zero();
+
+// Entry n of a table holding nombre objects; a raised failure when n lies outside
+// 1..nombre or the slot is empty, so that a wrong number never reads past the table.
+template <class T>
+T& element(const table_objets<T>& table, int32_t n, int32_t nombre)
+{
+    if (n < 1 || n > nombre || static_cast<size_t>(n) >= table.size() || !table[n])
+        throw echec_calcul(message_hors_limites);
+    return *table[n];
+}
+
+// Removes entry n of a 1-based table holding nombre objects: later entries move down by one,
+// the last slot is emptied and nombre is lowered. Out-of-range n raises a failure.
+template <class T>
+void supprime_element(table_objets<T>& table, int32_t& nombre, int32_t n)
+{
+    if (n < 1 || n > nombre || static_cast<size_t>(nombre) >= table.size())
+        throw echec_calcul(message_hors_limites);
+    for (int32_t i = n; i < nombre; ++i) table[i] = std::move(table[i + 1]);
+    table[nombre].reset();
+    --nombre;
+}
+
+}  // namespace vorta

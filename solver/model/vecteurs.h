@@ -1,0 +1,78 @@
+// The solver's geometric types vecteur_3 and matrice_3 (indexed from 1) and the small routines
+// on them, whose 1e-8 guards decide what joint and part code does in degenerate positions.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+namespace vorta {
+
+// Below this length a vector is null and does not give a direction; the same value decides
+// when a coordinate is zero for polar angles and a cosine for tangents. It is the kinematic
+// pivot threshold, so that what counts as zero agrees across the solver's routines; parts
+// measured in millimetres still lie four orders above it.
+constexpr double seuil_nul = 1e-8;
+// The tangent given for a cosine within seuil_nul of zero: about the inverse of a double's
+// rounding unit, as large as a finite tangent can honestly get.
+constexpr double tangente_infinie = 1e16;
+
+// Three doubles indexed 1..3 (x, y, z).
+struct vecteur_3 {
+    double c[3] = {0.0, 0.0, 0.0};
+
+    double& operator[](int i) { return c[i - 1]; }
+    double operator[](int i) const { return c[i - 1]; }
+};
+
+// Three rows indexed 1..3; a frame matrix holds one axis per row.
+struct matrice_3 {
+    vecteur_3 l[3];
+
+    vecteur_3& operator[](int i) { return l[i - 1]; }
+    const vecteur_3& operator[](int i) const { return l[i - 1]; }
+};
+
+static_assert(sizeof(vecteur_3) == 3 * sizeof(double));
+static_assert(sizeof(matrice_3) == 9 * sizeof(double));
+
+inline void echange(double& a, double& b) { std::swap(a, b); }
+
+template <class P>
+void echange_pointeurs(P& a, P& b)
+{
+    std::swap(a, b);
+}
+
+inline int32_t min_entier(int32_t a, int32_t b) { return a < b ? a : b; }
+
+// 1 when x >= |tol|, -1 when x <= -|tol|, 0 in between.
+int32_t signe_tolerance(double x, double tol);
+
+// r = a × b; r may be a or b.
+void produit_vectoriel(const vecteur_3& a, const vecteur_3& b, vecteur_3& r);
+double produit_scalaire(const vecteur_3& a, const vecteur_3& b);
+double norme(const vecteur_3& a);
+// Divides a by its length and returns the length; a vector not longer than seuil_nul becomes
+// (0, 0, 0) and the result is 0.
+double normalise(vecteur_3& a);
+
+void transpose_matrice_3(matrice_3& m);
+// c = op(a)·op(b), op the transpose when its flag is set; c may be a or b.
+void produit_matrices_3(const matrice_3& a, const matrice_3& b, matrice_3& c, bool transpose_a,
+                        bool transpose_b);
+// v := m·v, or mᵀ·v when transpose is set (with axes as rows, mᵀ·v turns frame components
+// into global ones).
+void produit_matrice_vecteur(vecteur_3& v, const matrice_3& m, bool transpose);
+
+// Cardan rotation Rx(a1)·Ry(a2)·Rz(a3) with the three angles (rad).
+matrice_3 matrice_cardan(double a1, double a2, double a3);
+// Rotation by angle (rad) about axis 1, 2 or 3, built from the Cardan product with that angle
+// on the given axis and 0 on the others.
+void matrice_rotation_axe(double angle, int32_t axe, matrice_3& m);
+
+// Polar angle of (x, y) in (-π/2, 3π/2]; 0 when both are within seuil_nul of zero.
+double angle_polaire(double x, double y);
+// sin a / cos a, or ±tangente_infinie when |cos a| < seuil_nul (sign of the cosine).
+double tangente(double a);
+
+}  // namespace vorta
