@@ -23,11 +23,18 @@ constexpr double kHalfPi = 1.57079632679485;
 
 double Degrees(double angle) { return angle * kPi / 180.0; }
 
-void Put(const CTvkPoint3d& p, double* out) { p.GetValue(out); }
-void Put(const CTvkMatrix3x3& m, double (*out)[3])
+// The records are packed: their doubles may be misaligned, so values are copied bytewise.
+void Put(const CTvkPoint3d& p, void* out)
 {
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) out[r][c] = m(r, c);
+  double v[3];
+  p.GetValue(v);
+  std::memcpy(out, v, sizeof v);
+}
+void Put(const CTvkMatrix3x3& m, void* out)
+{
+  double v[9];
+  m.GetValue(v);
+  std::memcpy(out, v, sizeof v);
 }
 
 struct JointRow {
@@ -216,7 +223,7 @@ bool CTvkVortaTranslator::TranslateLink(CLink& link, liaison_struct& record)
   if (!PackText(part1, record.nom_piece_1, sizeof record.nom_piece_1) ||
       !PackText(part2, record.nom_piece_2, sizeof record.nom_piece_2))
     return Fail(name, kind, L"nom de pièce trop long ou non représentable");
-  double* p = record.parametres;
+  double p[7] = {};  // copied into the packed record at the end
 
   if (auto* gear = dynamic_cast<CPignonRoueData*>(data); gear && type != 19 && type != 39) {
     p[0] = *gear->GetPinionRadius();
@@ -307,6 +314,7 @@ bool CTvkVortaTranslator::TranslateLink(CLink& link, liaison_struct& record)
     return Fail(name, kind, L"données de la liaison absentes");
   }
 
+  std::memcpy(record.parametres, p, sizeof p);
   record.frottement = link.GetDryFriction();
   record.viscosite = link.GetViscousFriction();
   record.rayon_portee = link.GetEquivalentRadius() / 1000.0;

@@ -1,0 +1,127 @@
+// Loading the solver: only from the installation folder, its version record checked.
+#include "addin/bridge/library_loader.h"
+#include "addin/bridge/vorta.h"
+#include "model_fixtures.h"
+#include "platform/settings/settings.h"
+#include "platform/texts/encoding.h"
+#include "platform/tests/config_home.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+namespace tvk_model_test {
+namespace {
+
+std::string FakeFolder(const std::string& name) { return std::string(TORVIK_BINARY_DIR) + "/fake-solvers/" + name; }
+
+class BridgeLoaderTest : public ModelTest {
+ protected:
+  BridgeLoaderTest()
+  {
+    UseFreshConfigHome();
+    CLibraryLoader::ForgetInstallationFolder();
+  }
+  ~BridgeLoaderTest() override { CLibraryLoader::ForgetInstallationFolder(); }
+
+  void UseFolder(const std::string& folder)
+  {
+    ASSERT_TRUE(tvk::settings::SetString(tvk::settings::Scope::Machine, kInstallationKey, kInstallationValue,
+                                         tvk::Utf8ToWide(folder)));
+    CLibraryLoader::ForgetInstallationFolder();
+  }
+  std::vector<std::wstring> Texts() const
+  {
+    std::vector<std::wstring> texts;
+    for (const auto& m : messages->Messages()) texts.push_back(m.text);
+    return texts;
+  }
+};
+
+struct VersionCase {
+  const char* folder;
+  bool accepted;
+};
+
+TEST_F(BridgeLoaderTest, VersionsAreAcceptedOrRefusedByTheSharedRule)
+{
+  const VersionCase cases[] = {{"v401", true}, {"v399", false}, {"v450", false}, {"noversion", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    UseFolder(FakeFolder(c.folder));
+    const std::size_t before = messages->Messages().size();
+    CTvkVorta bridge(mechanism.get(), "/tmp", L"Meca");
+    EXPECT_EQ(bridge.IsReady(), c.accepted);
+    if (c.accepted) {
+      EXPECT_EQ(messages->Messages().size(), before);
+      // The first string given to init_donnees is the installation folder.
+      auto folder = reinterpret_cast<const char* (*)()>(dlsym(bridge.GetModule(), "fake_solver_folder"));
+      ASSERT_NE(folder, nullptr);
+      EXPECT_EQ(std::string(folder()), FakeFolder(c.folder));
+    } else {
+      ASSERT_EQ(messages->Messages().size(), before + 1);
+      EXPECT_EQ(messages->Messages().back().text, L"Version incorrecte du fichier libvorta64.so");
+      // Refused: unloaded, and every later call gives false or 0.
+      EXPECT_EQ(bridge.GetModule(), nullptr);
+      EXPECT_FALSE(bridge.ResetModel());
+      EXPECT_FALSE(bridge.TransferModel());
+      int open = 5, closed = 5;
+      EXPECT_EQ(bridge.GetChainCounts(open, closed), 0);
+      EXPECT_EQ(open + closed, 0);
+      EXPECT_EQ(bridge.AnalyseHyperstatism(nullptr, 0, false), 0);
+    }
+  }
+}
+
+TEST_F(BridgeLoaderTest, VersionRuleTestsMajorAndThirdNumberApart)
+{
+  EXPECT_TRUE(vorta64_version_acceptee({4, 0, 1, 0}));
+  EXPECT_TRUE(vorta64_version_acceptee({7, 3, 2, 9}));
+  EXPECT_FALSE(vorta64_version_acceptee({5, 0, 0, 0}));
+  EXPECT_FALSE(vorta64_version_acceptee({3, 9, 9, 0}));
+}
+
+TEST_F(BridgeLoaderTest, MissingExportsGiveTheirMessages)
+{
+  UseFolder(FakeFolder("noinit"));
+  {
+    CTvkVorta bridge(mechanism.get(), "/tmp", L"Meca");
+    EXPECT_FALSE(bridge.IsReady());
+    ASSERT_FALSE(Texts().empty());
+    EXPECT_EQ(Texts().back(), L"Le fichier libvorta64.so est endommagé !");
+  }
+  UseFolder(FakeFolder("nomsg"));
+  CTvkVorta bridge(mechanism.get(), "/tmp", L"Meca");
+  ASSERT_TRUE(bridge.IsReady());
+  EXPECT_FALSE(bridge.TransferModel());
+  EXPECT_EQ(Texts().back(), L"Version du module de Calcul incorrecte !!!");
+}
+
+TEST_F(BridgeLoaderTest, NeverOpensALibraryOutsideTheInstallationFolder)
+{
+  // The build's lib folder holds a real libvorta64.so, found by a bare name through the test
+  // program's run path; a folder without the library must still give "not found".
+  const auto empty = std::filesystem::absolute("empty-install");
+  std::filesystem::create_directories(empty);
+  void* bare = dlopen("libvorta64.so", RTLD_NOW | RTLD_NOLOAD);
+  if (bare) dlclose(bare);
+  UseFolder(empty.string());
+  CTvkVorta bridge(mechanism.get(), "/tmp", L"Meca");
+  EXPECT_FALSE(bridge.IsReady());
+  EXPECT_EQ(Texts().back(), L"Le fichier libvorta64.so est introuvable !");
+  CLibraryLoader loader;
+  EXPECT_EQ(loader.GetPath(), empty.string() + "/libvorta64.so");
+  EXPECT_FALSE(loader.IsLoaded());
+}
+
+TEST_F(BridgeLoaderTest, ARelativeSettingFallsBackToTheFolderOfTheAddIn)
+{
+  UseFolder("relative/folder");
+  const std::string folder = CLibraryLoader::InstallationFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.front(), '/');
+  EXPECT_TRUE(std::filesystem::exists(folder + "/libtorvik.so"));
+}
+
+}  // namespace
+}  // namespace tvk_model_test

@@ -1,0 +1,110 @@
+// The bridge against the real solver, found beside libtorvik.so.
+#include "addin/bridge/library_loader.h"
+#include "addin/bridge/solver_callbacks.h"
+#include "addin/bridge/vorta.h"
+#include "addin/model/link.h"
+#include "addin/model/part.h"
+#include "model_fixtures.h"
+#include "platform/tests/config_home.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace tvk_model_test {
+namespace {
+
+class BridgeSolverTest : public ModelTest {
+ protected:
+  BridgeSolverTest()
+  {
+    UseFreshConfigHome();
+    CLibraryLoader::ForgetInstallationFolder();
+  }
+  CPart* AddPart(const std::wstring& name, double x, double y)
+  {
+    auto* part = static_cast<CPart*>(mechanism->GetParts().Add(std::make_shared<CPart>()));
+    part->SetName(name);
+    part->SetMass(1.0);
+    CTvkPoint3d c;
+    c.SetCoord(x, y, 0.0);
+    part->SetCentreOfGravity(c);
+    part->SetFramePoint(c);
+    CTvkMatrix3x3 inertia;
+    const double diag[9] = {0.01, 0, 0, 0, 0.01, 0, 0, 0, 0.01};
+    inertia.SetValue(diag);
+    part->SetInertia(inertia);
+    return part;
+  }
+  CLink* AddPivot(const std::wstring& name, CPart* a, CPart* b, double x, double y)
+  {
+    auto* link = static_cast<CLink*>(mechanism->GetLinks().Add(std::make_shared<CLink>()));
+    link->SetKind(14, FALSE);
+    link->SetName(name);
+    link->SetPart(0, a);
+    link->SetPart(1, b);
+    CTvkPoint3d p;
+    p.SetCoord(x, y, 0.0);
+    link->SetPoint(p);
+    // Pivot axis z: the frame's first axis, as the joint rotates about its x.
+    const double axes[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
+    CTvkMatrix3x3 m;
+    m.SetValue(axes);
+    link->SetOrientation(m);
+    return link;
+  }
+};
+
+TEST_F(BridgeSolverTest, AFourBarIsOneClosedChainOfItsFourPivotsWithHyperstatismThree)
+{
+  CPart* frame = AddPart(L"Bâti", 0, 0);
+  CPart* crank = AddPart(L"Manivelle", 0, 0.5);
+  CPart* rod = AddPart(L"Bielle", 1, 1);
+  CPart* rocker = AddPart(L"Balancier", 2, 0.5);
+  AddPivot(L"A", frame, crank, 0, 0);
+  AddPivot(L"B", crank, rod, 0, 1);
+  AddPivot(L"C", rod, rocker, 2, 1);
+  AddPivot(L"D", rocker, frame, 2, 0);
+  {
+    CTvkVorta bridge(mechanism.get(), std::filesystem::absolute(".").string(), L"quatre");
+    ASSERT_TRUE(bridge.IsReady());
+    int open = -1, closed = -1;
+    ASSERT_EQ(bridge.GetChainCounts(open, closed), 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(open, 0);
+    std::vector<std::int32_t> links;
+    ASSERT_EQ(bridge.GetSimpleStructure(0, links), 4);
+    std::sort(links.begin(), links.end());
+    EXPECT_EQ(links, (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(bridge.AnalyseHyperstatism(nullptr, 0, false), 3);
+  }
+  EXPECT_EQ(CCurveRegister::Count(), 0);
+}
+
+TEST_F(BridgeSolverTest, ASinglePivotIsIsostatic)
+{
+  CPart* frame = AddPart(L"Bâti", 0, 0);
+  CPart* crank = AddPart(L"Manivelle", 0, 0.5);
+  AddPivot(L"A", frame, crank, 0, 0);
+  CTvkVorta bridge(mechanism.get(), std::filesystem::absolute(".").string(), L"pivot");
+  ASSERT_TRUE(bridge.IsReady());
+  EXPECT_EQ(bridge.AnalyseHyperstatism(nullptr, 0, false), 0);
+  ASSERT_FALSE(messages->Messages().empty());
+  EXPECT_EQ(messages->Messages().back().text, L"Le mécanisme est isostatique\nCette analyse est inutile");
+}
+
+TEST_F(BridgeSolverTest, ARefusedLinkFailsTheTransferNamingIt)
+{
+  CPart* frame = AddPart(L"Bâti", 0, 0);
+  CPart* crank = AddPart(L"Manivelle", 0, 0.5);
+  AddPivot(L"A", frame, crank, 0, 0);
+  CLink* bad = AddPivot(std::wstring(150, L'n'), frame, crank, 1, 0);
+  (void)bad;
+  CTvkVorta bridge(mechanism.get(), std::filesystem::absolute(".").string(), L"refus");
+  ASSERT_TRUE(bridge.IsReady());
+  EXPECT_TRUE(bridge.ResetModel());
+  EXPECT_FALSE(bridge.TransferModel());
+  EXPECT_NE(messages->Messages().back().text.find(L"Liaison Pivot"), std::wstring::npos);
+}
+
+}  // namespace
+}  // namespace tvk_model_test
