@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace tvk_model_test {
@@ -112,6 +113,27 @@ TEST_F(BridgeLoaderTest, NeverOpensALibraryOutsideTheInstallationFolder)
   CLibraryLoader loader;
   EXPECT_EQ(loader.GetPath(), empty.string() + "/libvorta64.so");
   EXPECT_FALSE(loader.IsLoaded());
+}
+
+TEST_F(BridgeLoaderTest, ASameNamedLibraryOnTheLoaderSearchPathIsNeverOpened)
+{
+  // The search path is read when a process starts: the check runs in a fresh process
+  // started with LD_LIBRARY_PATH naming a folder that holds an acceptable library.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto empty = std::filesystem::absolute("empty-install");
+  std::filesystem::create_directories(empty);
+  UseFolder(empty.string());
+  setenv("LD_LIBRARY_PATH", FakeFolder("v401").c_str(), 1);
+  EXPECT_EXIT(
+      {
+        CTvkVorta bridge(mechanism.get(), "/tmp", L"Meca");
+        // A bare name would have found the planted library.
+        void* planted = dlopen("libvorta64.so", RTLD_NOW | RTLD_LOCAL);
+        const bool reachable = planted != nullptr && dlsym(planted, "fake_solver_folder") != nullptr;
+        std::_Exit(!bridge.IsReady() && reachable ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  unsetenv("LD_LIBRARY_PATH");
 }
 
 TEST_F(BridgeLoaderTest, ARelativeSettingFallsBackToTheFolderOfTheAddIn)

@@ -3,11 +3,14 @@
 #include "addin/bridge/solver_callbacks.h"
 #include "addin/bridge/vorta.h"
 #include "addin/model/link.h"
+#include "addin/model/load.h"
+#include "platform/texts/encoding.h"
 #include "addin/model/part.h"
 #include "model_fixtures.h"
 #include "platform/tests/config_home.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace tvk_model_test {
@@ -90,6 +93,46 @@ TEST_F(BridgeSolverTest, ASinglePivotIsIsostatic)
   EXPECT_EQ(bridge.AnalyseHyperstatism(nullptr, 0, false), 0);
   ASSERT_FALSE(messages->Messages().empty());
   EXPECT_EQ(messages->Messages().back().text, L"Le mécanisme est isostatique\nCette analyse est inutile");
+}
+
+TEST_F(BridgeSolverTest, ChainBuffersAreSizedFromTheSolverLengths)
+{
+  // A ring of 40 parts joined by 40 pivots: one closed chain longer than 32 links.
+  constexpr int kCount = 40;
+  std::vector<CPart*> parts;
+  for (int i = 0; i < kCount; ++i) {
+    const double angle = 2 * 3.141592653589793 * i / kCount;
+    parts.push_back(AddPart(L"P" + std::to_wstring(i), std::cos(angle), std::sin(angle)));
+  }
+  for (int i = 0; i < kCount; ++i) {
+    const double angle = 2 * 3.141592653589793 * (i + 0.5) / kCount;
+    AddPivot(L"L" + std::to_wstring(i), parts[i], parts[(i + 1) % kCount], std::cos(angle), std::sin(angle));
+  }
+  CTvkVorta bridge(mechanism.get(), std::filesystem::absolute(".").string(), L"anneau");
+  ASSERT_TRUE(bridge.IsReady());
+  int open = -1, closed = -1;
+  ASSERT_EQ(bridge.GetChainCounts(open, closed), 1);
+  ASSERT_EQ(closed, 1);
+  std::vector<std::int32_t> links;
+  ASSERT_EQ(bridge.GetSimpleStructure(0, links), kCount);
+  std::sort(links.begin(), links.end());
+  for (int i = 0; i < kCount; ++i) EXPECT_EQ(links[static_cast<std::size_t>(i)], i + 1);
+  EXPECT_EQ(bridge.GetSimpleStructure(1, links), -1);
+}
+
+TEST_F(BridgeSolverTest, ARefusedLoadFailsTheTransferNamingIt)
+{
+  CPart* frame = AddPart(L"Bâti", 0, 0);
+  CPart* crank = AddPart(L"Manivelle", 0, 0.5);
+  AddPivot(L"A", frame, crank, 0, 0);
+  auto* load = static_cast<CLoad*>(mechanism->GetLoads().Add(std::make_shared<CLoad>()));
+  load->SetKind(27, FALSE);
+  load->SetName(L"Couple");  // acts on no link
+  CTvkVorta bridge(mechanism.get(), std::filesystem::absolute(".").string(), L"refus");
+  ASSERT_TRUE(bridge.ResetModel());
+  EXPECT_FALSE(bridge.TransferModel());
+  const std::wstring text = messages->Messages().back().text;
+  EXPECT_NE(text.find(L"Effort Couple moteur \"Couple\""), std::wstring::npos) << tvk::WideToUtf8(text);
 }
 
 TEST_F(BridgeSolverTest, ARefusedLinkFailsTheTransferNamingIt)

@@ -6,6 +6,7 @@
 #include "addin/model/load.h"
 #include "addin/model/part.h"
 #include "model_fixtures.h"
+#include "platform/archive/file.h"
 #include "platform/texts/encoding.h"
 
 #include <cstring>
@@ -185,6 +186,35 @@ TEST_F(TranslatorTest, LoadRecordsFollowTheKindTable)
     EXPECT_STREQ(r.fichier_courbe_1, c.curve1);
     EXPECT_STREQ(r.nom, "Effort");
   }
+}
+
+TEST_F(TranslatorTest, WriteLinkOfAPivotMatchesItsBytes)
+{
+  CTvkPoint3d centre;
+  centre.SetCoord(0.5, -1.0, 2.0);
+  l1->SetPoint(centre);
+  l1->SetDryFriction(0.1);
+  l1->SetEquivalentRadius(25.0);
+  CMemFile file;
+  {
+    CArchive ar(file, CArchive::store);
+    ASSERT_TRUE(translator.WriteLink(*l1, ar));
+  }
+  ByteBuilder expected;
+  expected.I32(0).WStr(L"L1").WStr(L"Bâti").WStr(L"Manivelle").Doubles({0.5, -1.0, 2.0}).Identity3x3();
+  expected.Doubles({0, 0, 0, 0, 0, 0, 0}).Doubles({0.1, 0.0, 0.025, 0.0});
+  for (int i = 0; i < 6; ++i) expected.I32(0);
+  EXPECT_EQ(file.Bytes(), expected.bytes());
+
+  // A link that cannot be expressed writes nothing.
+  CLink* gear = AddLink(L"G", 18, p1, p2);
+  gear->SetName(std::wstring(130, L'g'));
+  CMemFile nothing;
+  {
+    CArchive ar(nothing, CArchive::store);
+    EXPECT_FALSE(translator.WriteLink(*gear, ar));
+  }
+  EXPECT_TRUE(nothing.Bytes().empty());
 }
 
 TEST_F(TranslatorTest, TextsTooLongOrNotEncodableAreRefusedNeverCut)
