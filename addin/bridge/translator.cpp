@@ -89,6 +89,16 @@ void SetFlags(int mask, liaison_struct& record)
   for (int i = 0; i < 6; ++i) record.masque.mobilites[i] = (mask >> i) & 1;
 }
 
+// Writes n doubles from a packed record field.
+void WriteDoubles(CArchive& ar, const void* field, std::size_t n)
+{
+  for (std::size_t i = 0; i < n; ++i) {
+    double v;
+    std::memcpy(&v, static_cast<const char*>(field) + i * sizeof v, sizeof v);
+    ar << v;
+  }
+}
+
 }  // namespace
 
 bool PackText(const std::wstring& text, char* field, std::size_t size)
@@ -426,12 +436,10 @@ bool CTvkVortaTranslator::WritePart(CPart& part, CArchive& ar)
   piece_struct r{};
   if (!TranslatePart(part, r)) return false;
   ar << tvk::Windows1252ToWide(r.nom) << r.masse;
-  for (double v : r.centre_gravite) ar << v;
-  for (auto& row : r.inertie)
-    for (double v : row) ar << v;
-  for (double v : r.origine) ar << v;
-  for (auto& row : r.axes)
-    for (double v : row) ar << v;
+  WriteDoubles(ar, r.centre_gravite, 3);
+  WriteDoubles(ar, r.inertie, 9);
+  WriteDoubles(ar, r.origine, 3);
+  WriteDoubles(ar, r.axes, 9);
   return true;
 }
 
@@ -441,10 +449,9 @@ bool CTvkVortaTranslator::WriteLink(CLink& link, CArchive& ar)
   if (!TranslateLink(link, r)) return false;
   ar << r.code_liaison_hote << tvk::Windows1252ToWide(r.nom) << tvk::Windows1252ToWide(r.nom_piece_1)
      << tvk::Windows1252ToWide(r.nom_piece_2);
-  for (double v : r.centre) ar << v;
-  for (auto& row : r.axes)
-    for (double v : row) ar << v;
-  for (double v : r.parametres) ar << v;
+  WriteDoubles(ar, r.centre, 3);
+  WriteDoubles(ar, r.axes, 9);
+  WriteDoubles(ar, r.parametres, 7);
   ar << r.frottement << r.viscosite << r.rayon_portee << r.longueur_portee;
   const bool flags = r.code_liaison_hote == 40 || r.code_liaison_hote == 41;
   for (int i = 0; i < 6; ++i) ar << static_cast<std::int32_t>(flags ? r.masque.mobilites[i] : 0);
@@ -459,18 +466,14 @@ bool CTvkVortaTranslator::WriteLoad(CLoad& load, CArchive& ar)
      << tvk::Windows1252ToWide(r.nom_piece_2) << tvk::Windows1252ToWide(r.fichier_courbe_1)
      << tvk::Windows1252ToWide(r.fichier_courbe_2) << r.liaison
      << static_cast<std::int32_t>(load.GetKind() == 32 ? 1 : 0);
-  for (double v : r.point_1) ar << v;
-  for (double v : r.point_2) ar << v;
-  for (double v : r.force) ar << v;
-  for (double v : r.moment) ar << v;
+  WriteDoubles(ar, r.point_1, 3);
+  WriteDoubles(ar, r.point_2, 3);
+  WriteDoubles(ar, r.force, 3);
+  WriteDoubles(ar, r.moment, 3);
   ar << r.abscisse_courbes << r.composante_abscisse << r.raideur << r.longueur_libre << r.couple << r.poussee
      << r.amortissement << r.angle_libre;
-  double matrix[36];
-  for (int m = 0; m < 2; ++m) {
-    std::memcpy(matrix, r.donnees_lien_elastique + m * 288, sizeof matrix);
-    for (int row = 0; row < 3; ++row)
-      for (int c = 0; c < 3; ++c) ar << matrix[row * 6 + c];
-  }
+  for (int m = 0; m < 2; ++m)
+    for (int row = 0; row < 3; ++row) WriteDoubles(ar, r.donnees_lien_elastique + m * 288 + row * 6 * 8, 3);
   return true;
 }
 
