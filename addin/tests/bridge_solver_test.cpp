@@ -9,7 +9,10 @@
 #include "model_fixtures.h"
 #include "platform/tests/config_home.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 
@@ -93,6 +96,69 @@ TEST_F(BridgeSolverTest, ASinglePivotIsIsostatic)
   EXPECT_EQ(bridge.AnalyseHyperstatism(nullptr, 0, false), 0);
   ASSERT_FALSE(messages->Messages().empty());
   EXPECT_EQ(messages->Messages().back().text, L"Le mécanisme est isostatique\nCette analyse est inutile");
+}
+
+template <class F>
+F Bound(void* module, const char* name)
+{
+  return reinterpret_cast<F>(dlsym(module, name));
+}
+
+TEST_F(BridgeSolverTest, KineticEnergyUsesTheModelInertiaWhateverTheBaseFrame)
+{
+  CPart* frame = AddPart(L"Bâti", 0, 0);
+  CPart* rotor = AddPart(L"Rotor", 0.3, 0.1);
+  // A full tensor at the centre whose largest principal moment is not about z, a base frame
+  // turned about x and placed away from the centre.
+  const double ig[9] = {0.8, 0.05, 0.02, 0.05, 0.2, -0.03, 0.02, -0.03, 0.5};
+  CTvkMatrix3x3 inertia;
+  inertia.SetValue(ig);
+  rotor->SetInertia(inertia);
+  rotor->SetMass(2.0);
+  CTvkPoint3d origin;
+  origin.SetCoord(-0.1, 0.4, 0.2);
+  rotor->SetFramePoint(origin);
+  const double c = std::cos(0.7), s = std::sin(0.7);
+  const double axes[9] = {1, 0, 0, 0, c, s, 0, -s, c};
+  CTvkMatrix3x3 base;
+  base.SetValue(axes);
+  rotor->SetFrameMatrix(base);
+  AddPivot(L"A", frame, rotor, 0, 0);
+
+  CTvkVorta bridge(mechanism.get(), std::filesystem::absolute(".").string(), L"rotor");
+  ASSERT_TRUE(bridge.IsReady());
+  analyse_struct analysis{};
+  ASSERT_TRUE(bridge.ResetModel());
+  ASSERT_TRUE(bridge.TransferModel());
+  ASSERT_TRUE(bridge.AnalysePreliminaire(analysis));
+  ASSERT_EQ(analysis.degre_mobilite, 1);
+  void* solver = bridge.GetModule();
+  type_etude_struct study{10, etude_cinematique, 1.0};
+  Bound<decltype(&ajoute_type_etude)>(solver, "ajoute_type_etude")(&study);
+  mobilite_struct motion{};
+  ASSERT_EQ(Bound<decltype(&info_mobilite)>(solver, "info_mobilite")(1, &motion), 0);
+  motion.position_initiale = 0.0;
+  motion.position_finale = 3.0;  // uniform: 3 rad in 1 s
+  motion.vitesse_initiale = 3.0;
+  motion.type_mouvement = 0;
+  ASSERT_EQ(Bound<decltype(&ajoute_mobilite)>(solver, "ajoute_mobilite")(1, &motion), 0);
+  ASSERT_EQ(Bound<decltype(&init_calcul)>(solver, "init_calcul")(), 0);
+  ASSERT_EQ(Bound<decltype(&verification_donnees)>(solver, "verification_donnees")(&analysis), 0);
+  ASSERT_EQ(Bound<decltype(&position_suivante)>(solver, "position_suivante")(0, nullptr), 0);
+  res_piece_struct result{};
+  Bound<decltype(&resultats_piece)>(solver, "resultats_piece")(2, &result);
+  double w[3], v[3];
+  std::memcpy(w, result.vitesse_angulaire, sizeof w);
+  std::memcpy(v, result.vitesse, sizeof v);
+  ASSERT_GT(std::abs(w[2]), 1e-6);
+  double iw = 0.0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) iw += w[i] * ig[i * 3 + j] * w[j];
+  const double expected = 0.5 * 2.0 * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) + 0.5 * iw;
+  EXPECT_NEAR(w[2] * w[2], 9.0, 1e-9);
+  EXPECT_NEAR(result.energie_cinetique, expected, 1e-9 * std::max(1.0, expected));
+  // ½·0.5·9 for the spin alone: the tensor term about z reached the solver unchanged.
+  EXPECT_NEAR(result.energie_cinetique - 0.5 * 2.0 * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 2.25, 1e-9);
 }
 
 TEST_F(BridgeSolverTest, ChainBuffersAreSizedFromTheSolverLengths)
