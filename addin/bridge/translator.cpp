@@ -369,7 +369,16 @@ bool CTvkVortaTranslator::TranslateLoad(CLoad& load, effort_struct& record)
     Put(anchors->GetAnchorPoint(0), record.point_1);
     Put(anchors->GetAnchorPoint(1), record.point_2);
     if (!parts(0, 1)) return Fail(name, kind, badText);
-    if (auto* spring = dynamic_cast<CRessortData*>(data)) {
+    if (auto* elastic = dynamic_cast<CElasticLoadData*>(data)) {
+      if (elastic->link == nullptr || elastic->stiffness == nullptr || elastic->damping == nullptr ||
+          elastic->further == nullptr)
+        return Fail(name, kind, L"liaison élastique absente");
+      record.abscisse_courbes = LinkNumber(elastic->link->GetName());
+      std::memcpy(record.donnees_lien_elastique, elastic->stiffness->data(), 36 * sizeof(double));
+      std::memcpy(record.donnees_lien_elastique + 288, elastic->damping->data(), 36 * sizeof(double));
+      std::memcpy(record.force, elastic->further->data(), 3 * sizeof(double));
+      std::memcpy(record.moment, elastic->further->data() + 3, 3 * sizeof(double));
+    } else if (auto* spring = dynamic_cast<CRessortData*>(data)) {
       record.raideur = spring->GetStiffness();
       record.longueur_libre = spring->GetFreeLength();
     } else if (auto* jack = dynamic_cast<CVerinData*>(data)) {

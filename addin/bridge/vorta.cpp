@@ -3,14 +3,19 @@
 
 #include "addin/bridge/solver_callbacks.h"
 #include "addin/bridge/translator.h"
+#include "addin/cad/assembly.h"
 #include "addin/host/model_context.h"
+#include "addin/linksloads/linkkinds.h"
+#include "addin/linksloads/loaddata.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
 #include "platform/texts/encoding.h"
 
+#include <array>
 #include <cstring>
+#include <cwchar>
 
 using namespace torvik_10102006;
 
@@ -26,6 +31,38 @@ F As(void* address)
 
 // The host curve function, at an address the solver reads it from.
 fonction_courbe g_curveFunction = &OnSolverCurve;
+
+// The load that carries an elastic link to the solver: named by the link's place in the
+// collection, acting between the link's parts at the origin of the frame of the first
+// entity named in the link's data; null when the assembly cannot find that entity.
+std::unique_ptr<CLoad> MakeElasticLoad(CLink& link, int index)
+{
+  auto* data = dynamic_cast<CElasticData*>(link.GetData());
+  ICadAssembly* assembly = CurrentModelContext().assembly;
+  if (data == nullptr || assembly == nullptr || data->GetEntityNames().empty()) return nullptr;
+  std::vector<std::wstring> names{data->GetEntityNames().front()};
+  std::vector<std::uint16_t> flags{1};
+  std::array<double, 12> frame{};
+  if (!assembly->FindFrame(names, flags, frame)) return nullptr;
+  CTvkPoint3d origin;
+  origin.SetValue(frame.data() + 9);
+
+  auto load = std::make_unique<CLoad>();
+  load->SetKind(78, FALSE);
+  auto* loadData = dynamic_cast<CElasticLoadData*>(load->GetData());
+  if (loadData == nullptr) return nullptr;
+  wchar_t name[32];
+  std::swprintf(name, 32, L"Elastic%03d", index);
+  load->SetName(name);
+  loadData->link = &link;
+  loadData->stiffness = &data->GetStiffness();
+  loadData->damping = &data->GetDamping();
+  loadData->further = &data->GetFurtherValues();
+  loadData->SetComponents({link.GetPart(0), link.GetPart(1)});
+  loadData->SetAnchorPoint(0, origin);
+  loadData->SetAnchorPoint(1, origin);
+  return load;
+}
 
 }  // namespace
 
@@ -142,6 +179,7 @@ bool CTvkVorta::TransferModel()
   auto addLink = As<decltype(&ajoute_liaison)>(Export("ajoute_liaison"));
   if (addLink == nullptr) return false;
   auto& links = m_mechanism->GetLinks();
+  std::vector<std::unique_ptr<CLoad>> elastic;  // the elastic links' loads, sent last
   for (int i = 0; i < links.GetCount(); ++i) {
     auto* link = dynamic_cast<CLink*>(links.GetAt(i));
     if (link == nullptr || !link->IsActive()) continue;
@@ -152,17 +190,24 @@ bool CTvkVorta::TransferModel()
       return false;
     }
     if (link->GetKind() == 78) {
-      // The elastic link's load needs its anchor entity in the CAD assembly.
-      Message(L"Liaison Elastique \"" + link->GetName() + L"\" : entité d'ancrage introuvable");
-      return false;
+      std::unique_ptr<CLoad> load = MakeElasticLoad(*link, i);
+      if (!load) {
+        Message(L"Liaison Elastique \"" + link->GetName() + L"\" : entité d'ancrage introuvable");
+        return false;
+      }
+      elastic.push_back(std::move(load));
     }
   }
   auto addLoad = As<decltype(&ajoute_effort)>(Export("ajoute_effort"));
   if (addLoad == nullptr) return false;
   auto& loads = m_mechanism->GetLoads();
+  std::vector<CLoad*> sent;
   for (int i = 0; i < loads.GetCount(); ++i) {
     auto* load = dynamic_cast<CLoad*>(loads.GetAt(i));
-    if (load == nullptr || !load->IsActive()) continue;
+    if (load != nullptr && load->IsActive()) sent.push_back(load);
+  }
+  for (auto& load : elastic) sent.push_back(load.get());
+  for (CLoad* load : sent) {
     effort_struct record{};
     if (!translator.TranslateLoad(*load, record)) return refuse();
     if (addLoad(&record) < 0) {

@@ -1,6 +1,9 @@
 // Loading the solver: only from the installation folder, its version record checked.
 #include "addin/bridge/library_loader.h"
 #include "addin/bridge/vorta.h"
+#include "addin/linksloads/linkkinds.h"
+#include "addin/model/link.h"
+#include "addin/model/part.h"
 #include "model_fixtures.h"
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
@@ -9,6 +12,7 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace tvk_model_test {
@@ -96,6 +100,64 @@ TEST_F(BridgeLoaderTest, MissingExportsGiveTheirMessages)
   ASSERT_TRUE(bridge.IsReady());
   EXPECT_FALSE(bridge.TransferModel());
   EXPECT_EQ(Texts().back(), L"Version du module de Calcul incorrecte !!!");
+}
+
+TEST_F(BridgeLoaderTest, AnElasticLinkIsSentAsALoadNamedByItsPlace)
+{
+  UseFolder(FakeFolder("v401"));
+  auto* a = static_cast<CPart*>(mechanism->GetParts().Add(std::make_shared<CPart>()));
+  a->SetName(L"A");
+  auto* b = static_cast<CPart*>(mechanism->GetParts().Add(std::make_shared<CPart>()));
+  b->SetName(L"B");
+  CLink* elastic = nullptr;
+  for (int i = 0; i < 6; ++i) {
+    auto* link = static_cast<CLink*>(mechanism->GetLinks().Add(std::make_shared<CLink>()));
+    link->SetKind(i == 5 ? 78 : 14, FALSE);
+    link->SetName(L"L" + std::to_wstring(i));
+    link->SetPart(0, a);
+    link->SetPart(1, b);
+    elastic = link;
+  }
+  mechanism->GetLinks().GetAt(0)->SetInactive(1);
+  auto* data = dynamic_cast<CElasticData*>(elastic->GetData());
+  ASSERT_NE(data, nullptr);
+  data->SetEntityNames({L"Face@A-1", L"Face@B-1"});
+  data->GetStiffness()[0] = 1000.0;
+  data->GetDamping()[35] = 2.5;
+  data->GetFurtherValues()[4] = 0.75;
+
+  CTvkVorta bridge(mechanism.get(), "/tmp", L"Meca");
+  ASSERT_TRUE(bridge.IsReady());
+  // Without the anchor entity the transfer fails, naming the link.
+  EXPECT_FALSE(bridge.TransferModel());
+  EXPECT_NE(Texts().back().find(L"\"L5\""), std::wstring::npos);
+
+  assembly.knownEntities = {L"Face@A-1"};
+  assembly.frameFound = true;
+  assembly.frame = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0.1, 0.2, 0.3};
+  ASSERT_TRUE(bridge.ResetModel());
+  ASSERT_TRUE(bridge.TransferModel());
+  auto count = reinterpret_cast<int (*)()>(dlsym(bridge.GetModule(), "fake_effort_count"));
+  auto last = reinterpret_cast<const effort_struct* (*)()>(dlsym(bridge.GetModule(), "fake_last_effort"));
+  ASSERT_TRUE(count && last);
+  EXPECT_EQ(count(), 1);
+  const effort_struct& sent = *last();
+  EXPECT_STREQ(sent.nom, "Elastic005");
+  EXPECT_EQ(sent.type_hote, 9);
+  EXPECT_EQ(sent.abscisse_courbes, 5);  // the solver's number: the first link is inactive
+  EXPECT_STREQ(sent.nom_piece_1, "A");
+  EXPECT_STREQ(sent.nom_piece_2, "B");
+  double values[4];
+  std::memcpy(&values[0], reinterpret_cast<const char*>(&sent) + 8 + 16, 8);      // point A z
+  std::memcpy(&values[1], reinterpret_cast<const char*>(&sent) + 1192, 8);        // stiffness[0]
+  std::memcpy(&values[2], reinterpret_cast<const char*>(&sent) + 1480 + 35 * 8, 8);  // damping[35]
+  std::memcpy(&values[3], reinterpret_cast<const char*>(&sent) + 80 + 8, 8);      // vector[4]
+  EXPECT_DOUBLE_EQ(values[0], 0.3);
+  EXPECT_DOUBLE_EQ(values[1], 1000.0);
+  EXPECT_DOUBLE_EQ(values[2], 2.5);
+  EXPECT_DOUBLE_EQ(values[3], 0.75);
+  // The temporary load is not left in the mechanism.
+  EXPECT_EQ(mechanism->GetLoads().GetCount(), 0);
 }
 
 TEST_F(BridgeLoaderTest, NeverOpensALibraryOutsideTheInstallationFolder)
