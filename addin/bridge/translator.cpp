@@ -1,6 +1,7 @@
 // Records of parts, links and loads as the solver reads them.
 #include "addin/bridge/translator.h"
 
+#include "addin/cad/assembly.h"
 #include "addin/host/model_context.h"
 #include "addin/linksloads/linkkinds.h"
 #include "addin/linksloads/loaddata.h"
@@ -12,6 +13,8 @@
 #include "platform/texts/encoding.h"
 
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 
 using namespace torvik_10102006;
@@ -493,9 +496,49 @@ std::int32_t CTvkVortaTranslator::CamContactCallback(std::int32_t context, void*
     if (mechanism == nullptr || block == nullptr || context < 1) return 0;
     auto* link = dynamic_cast<CLink*>(mechanism->GetLinks().GetAt(context - 1));
     if (link == nullptr || link->GetKind() != 52) return 0;
-    // The cam faces are projected by the CAD system; without an assembly there is no
-    // surface to project on.
-    return 0;
+    auto* cam = dynamic_cast<CCameData*>(link->GetData());
+    ICadAssembly* assembly = CurrentModelContext().assembly;
+    if (cam == nullptr || assembly == nullptr) return 0;
+
+    double query[3];
+    std::memcpy(query, block, sizeof query);
+    CTvkMatrix4x4 placement;
+    placement.SetValue(cam->GetCamTransform().data());
+    CTvkMatrix4x4 inverse = placement;
+    if (!inverse.Inverse()) return 0;
+    CTvkPoint3d local;
+    local.SetValue(query);
+    inverse.Transform2(local);
+    std::array<double, 3> from{};
+    local.GetValue(from.data());
+
+    double best = 1e30;
+    std::array<double, 3> contact{};
+    for (const auto& face : cam->GetCamFaces()) {
+      std::array<double, 3> nearest{};
+      if (!assembly->NearestPointOnFace(face, from, nearest)) continue;
+      const double dx = from[0] - nearest[0], dy = from[1] - nearest[1], dz = from[2] - nearest[2];
+      const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+      if (distance < best) {
+        best = distance;
+        contact = nearest;
+      }
+    }
+    if (best >= 1e30) return 0;
+    CTvkPoint3d point;
+    point.SetValue(contact.data());
+    placement.Transform(point);
+    double out[3];
+    point.GetValue(out);
+    double normal[3] = {query[0] - out[0], query[1] - out[1], query[2] - out[2]};
+    const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    if (length > 0.0)
+      for (double& n : normal) n /= length;
+    auto* bytes = static_cast<char*>(block);
+    std::memcpy(bytes + offsetof(bloc_contact_came, point), out, sizeof out);
+    std::memcpy(bytes + offsetof(bloc_contact_came, normale), normal, sizeof normal);
+    std::memcpy(bytes + offsetof(bloc_contact_came, distance), &length, sizeof length);
+    return 1;
   } catch (...) {
     return 0;
   }

@@ -2,6 +2,9 @@
 #include "addin/bridge/calculation_log.h"
 #include "addin/bridge/solver_callbacks.h"
 #include "addin/bridge/translator.h"
+#include "addin/linksloads/linkkinds.h"
+#include "addin/model/link.h"
+#include "addin/model/part.h"
 #include "model_fixtures.h"
 #include "shared/splines/spline.h"
 
@@ -152,6 +155,71 @@ TEST_F(BridgeCallbackTest, CamCallbackRefusesAnUnknownContext)
   EXPECT_EQ(CTvkVortaTranslator::CamContactCallback(0, &block), 0);
   EXPECT_EQ(CTvkVortaTranslator::CamContactCallback(42, &block), 0);
   EXPECT_EQ(CTvkVortaTranslator::CamContactCallback(1, nullptr), 0);
+}
+
+TEST_F(BridgeCallbackTest, CamCallbackGivesTheNearestPointOfTheCamFaces)
+{
+  auto* cam = static_cast<CLink*>(mechanism->GetLinks().Add(std::make_shared<CLink>()));
+  cam->SetKind(52, FALSE);
+  cam->SetName(L"Came");
+  auto* data = static_cast<CCameData*>(cam->GetData());
+  // Follower, then two faces of the cam part placed at x = 1: planes z = 0 and y = 2 of its
+  // own frame.
+  assembly.components[L"Arbre-1"].placement = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0};
+  assembly.entities[L"Galet"] = EntityGeometry{1, 0.01, L"Poussoir-1"};
+  assembly.entities[L"Face1"] = EntityGeometry{3, 0.0, L"Arbre-1"};
+  assembly.entities[L"Face2"] = EntityGeometry{3, 0.0, L"Arbre-1"};
+  assembly.planeFaces[L"Face1"] = {0, 0, 0, 0, 0, 1};
+  assembly.planeFaces[L"Face2"] = {0, 2, 0, 0, 1, 0};
+  data->SetEntityNames({L"Galet", L"Face1", L"Face2"});
+  ASSERT_TRUE(data->UpdateCamGeometry());
+  CTvkVortaTranslator translator(mechanism.get());
+  const int context = translator.LinkHandle(*cam);
+  ASSERT_EQ(context, 1);
+
+  // The record: parts swapped, origin moved by c along the first axis, context and callback.
+  auto* follower = static_cast<CPart*>(mechanism->GetParts().Add(std::make_shared<CPart>()));
+  follower->SetName(L"Poussoir");
+  auto* shaft = static_cast<CPart*>(mechanism->GetParts().Add(std::make_shared<CPart>()));
+  shaft->SetName(L"Arbre");
+  cam->SetPart(0, follower);
+  cam->SetPart(1, shaft);
+  data->SetContactMode(1);
+  data->SetForcedContact(1);
+  data->SetContactDistance(0.25);
+  const double axes[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+  CTvkMatrix3x3 frame;
+  frame.SetValue(axes);
+  cam->SetOrientation(frame);
+  liaison_struct record{};
+  ASSERT_TRUE(translator.TranslateLink(*cam, record));
+  EXPECT_EQ(record.code_liaison_hote, 23);
+  EXPECT_STREQ(record.nom_piece_1, "Arbre");
+  EXPECT_STREQ(record.nom_piece_2, "Poussoir");
+  double centre[3];
+  std::memcpy(centre, reinterpret_cast<const char*>(&record) + 4, sizeof centre);
+  EXPECT_DOUBLE_EQ(centre[1], 0.25);
+  EXPECT_DOUBLE_EQ(centre[0], 0.0);
+  EXPECT_EQ(record.reference_came, context);
+  EXPECT_EQ(record.contact_came, &CTvkVortaTranslator::CamContactCallback);
+
+  bloc_contact_came block{};
+  const double query[3] = {1.5, 1.5, 3.0};  // 3 above Face1, 0.5 below Face2
+  std::memcpy(&block, query, sizeof query);
+  ASSERT_EQ(CTvkVortaTranslator::CamContactCallback(context, &block), 1);
+  double point[3], normal[3], distance;
+  std::memcpy(point, &block, sizeof point);
+  std::memcpy(normal, reinterpret_cast<const char*>(&block) + 40, sizeof normal);
+  std::memcpy(&distance, reinterpret_cast<const char*>(&block) + 116, sizeof distance);
+  EXPECT_DOUBLE_EQ(point[0], 1.5);
+  EXPECT_DOUBLE_EQ(point[1], 2.0);
+  EXPECT_DOUBLE_EQ(point[2], 3.0);
+  EXPECT_DOUBLE_EQ(normal[1], -1.0);
+  EXPECT_DOUBLE_EQ(distance, 0.5);
+  // A context that is not a cam link gives false.
+  auto* pivot = static_cast<CLink*>(mechanism->GetLinks().Add(std::make_shared<CLink>()));
+  pivot->SetKind(14, FALSE);
+  EXPECT_EQ(CTvkVortaTranslator::CamContactCallback(2, &block), 0);
 }
 
 std::string ReadAll(const std::string& path)
