@@ -6,6 +6,7 @@
 #include "addin/model/link.h"
 #include "addin/model/part.h"
 #include "model_fixtures.h"
+#include "platform/tests/mutations.h"
 #include "shared/splines/spline.h"
 
 #include <cstring>
@@ -132,6 +133,37 @@ TEST_F(CurveTest, HandlesArePlacesInTheRegisterAndOutOfRangeIsReportedOncePerRun
   block.abscisse = 9.0;
   OnSolverCurve(&block);
   EXPECT_EQ(mechanism->GetErrors().size(), 2u);
+}
+
+TEST_F(CurveTest, DamagedCurveFilesAndTextsAreAnsweredWithoutHarm)
+{
+  const std::string valid = "20020704\n1\n0\n4\n0 0\n1 1\n2 4\n3 9\n";
+  tvk_test::Mutator mutator(valid, 26);
+  const auto path = std::filesystem::absolute("damaged.crb").string();
+  for (const std::string& copy : mutator.Take(200)) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << copy;
+    const int before = CCurveRegister::Count();
+    courbe_struct block = Block(0, path);
+    const std::int32_t loaded = OnSolverCurve(&block);
+    if (loaded == 1) {
+      EXPECT_EQ(block.reference, before + 1);
+      block.requete = 1;
+      for (double x : {-1.0, 0.5, 2.5, 50.0}) {
+        block.abscisse = x;
+        EXPECT_EQ(OnSolverCurve(&block), 1);
+      }
+    } else {
+      EXPECT_EQ(loaded, 0);
+      EXPECT_EQ(block.reference, 0);
+      EXPECT_EQ(CCurveRegister::Count(), before);
+    }
+    messages->QueueAnswer(ButtonOk);
+    EXPECT_EQ(OnSolverMessage(copy.c_str(), message_erreur, bouton_ok, 0), mr_ok);
+  }
+  // A file field filled to its end without a terminating zero is read within the field.
+  courbe_struct full{};
+  std::memset(full.fichier, 'a', sizeof full.fichier);
+  EXPECT_EQ(OnSolverCurve(&full), 0);
 }
 
 TEST_F(CurveTest, ARunStartDropsTheCurvesLoadedAfterTheTransfer)
