@@ -427,6 +427,17 @@ bool CTvkVortaTranslator::TranslateLoad(CLoad& load, effort_struct& record)
     }
     return true;
   }
+  if (auto* weight = dynamic_cast<CWeightData*>(data)) {
+    CTvkPoint3d point;
+    weight->GetApplicationPoint(point);
+    CTvkVector3d force;
+    weight->GetForce(force);
+    Put(point, record.point_1);
+    Put(force, record.force);
+    record.poids = 1;
+    if (!parts(0, -1)) return Fail(name, kind, badText);
+    return true;
+  }
   if (auto* force = dynamic_cast<CInconnuData*>(data)) {
     Put(force->GetReductionPoint(), record.point_1);
     Put(force->GetResultantDirection(), record.force);

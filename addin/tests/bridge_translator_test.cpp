@@ -171,6 +171,16 @@ TEST_F(TranslatorTest, LoadRecordsFollowTheKindTable)
          DataOf<CMoteurData>(l).SetTorque(12.5);
        },
        {{0, 3}, {400, 2}}, {{376, 12.5}}, "", true},
+      {"weight of a part", 32,
+       [](CLoad& l, CLink* third) {
+         CPart* part = third->GetPart(1);
+         part->SetMass(2.0);
+         CTvkPoint3d centre;
+         centre.SetCoord(0.1, 0.2, 0.3);
+         part->SetCentreOfGravity(centre);
+         l.GetData()->SetComponents({part});
+       },
+       {{0, 0}, {4, 0}, {404, 1}}, {{8, 0.1}, {16, 0.2}, {24, 0.3}}, ""},
       {"damper, by its name only", 25, [](CLoad&, CLink*) {}, {{0, 0}, {4, 0}}, {}, ""},
   };
   CTvkVortaTranslator t(mechanism.get());
