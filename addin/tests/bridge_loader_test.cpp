@@ -1,5 +1,6 @@
 // Loading the solver: only from the installation folder, its version record checked.
 #include "addin/bridge/library_loader.h"
+#include "addin/bridge/solver_callbacks.h"
 #include "addin/bridge/vorta.h"
 #include "addin/linksloads/linkkinds.h"
 #include "addin/model/link.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace tvk_model_test {
 namespace {
@@ -76,6 +78,24 @@ TEST_F(BridgeLoaderTest, VersionsAreAcceptedOrRefusedByTheSharedRule)
       EXPECT_EQ(bridge.AnalyseHyperstatism(nullptr, 0, false), 0);
     }
   }
+}
+
+TEST_F(BridgeLoaderTest, DeletingABridgeFreesEveryCurve)
+{
+  const auto path = std::filesystem::absolute("freed.crb").string();
+  std::ofstream(path) << "20020704\n1\n0\n2\n0 0\n1 1\n";
+  courbe_struct block{};
+  std::strncpy(block.fichier, path.c_str(), sizeof block.fichier - 1);
+  block.unite_abscisse = unite_temps;
+  ASSERT_EQ(OnSolverCurve(&block), 1);
+  ASSERT_GT(CCurveRegister::Count(), 0);
+  UseFolder(FakeFolder("v401"));
+  auto bridge = std::make_unique<CTvkVorta>(mechanism.get(), "/tmp", L"Meca");
+  ASSERT_TRUE(bridge->IsReady());
+  EXPECT_GT(CCurveRegister::Count(), 0);  // the register survives a bridge's creation
+  bridge.reset();
+  EXPECT_EQ(CCurveRegister::Count(), 0);
+  EXPECT_EQ(CCurveRegister::GetMark(), 0);
 }
 
 TEST_F(BridgeLoaderTest, VersionRuleTestsMajorAndThirdNumberApart)

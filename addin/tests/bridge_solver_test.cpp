@@ -12,12 +12,19 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <cmath>
 #include <filesystem>
 
 namespace tvk_model_test {
 namespace {
+
+struct InertiaCase {
+  const char* what;
+  std::array<double, 9> inertia;  // at the centre of gravity, global axes
+  double turn;                    // base frame turned about x by this angle
+};
 
 class BridgeSolverTest : public ModelTest {
  protected:
@@ -41,6 +48,7 @@ class BridgeSolverTest : public ModelTest {
     part->SetInertia(inertia);
     return part;
   }
+  void SpinAndCheck(const InertiaCase& k);
   CLink* AddPivot(const std::wstring& name, CPart* a, CPart* b, double x, double y)
   {
     auto* link = static_cast<CLink*>(mechanism->GetLinks().Add(std::make_shared<CLink>()));
@@ -104,13 +112,11 @@ F Bound(void* module, const char* name)
   return reinterpret_cast<F>(dlsym(module, name));
 }
 
-TEST_F(BridgeSolverTest, KineticEnergyUsesTheModelInertiaWhateverTheBaseFrame)
+void BridgeSolverTest::SpinAndCheck(const InertiaCase& k)
 {
   CPart* frame = AddPart(L"Bâti", 0, 0);
   CPart* rotor = AddPart(L"Rotor", 0.3, 0.1);
-  // A full tensor at the centre whose largest principal moment is not about z, a base frame
-  // turned about x and placed away from the centre.
-  const double ig[9] = {0.8, 0.05, 0.02, 0.05, 0.2, -0.03, 0.02, -0.03, 0.5};
+  const double* ig = k.inertia.data();
   CTvkMatrix3x3 inertia;
   inertia.SetValue(ig);
   rotor->SetInertia(inertia);
@@ -118,7 +124,7 @@ TEST_F(BridgeSolverTest, KineticEnergyUsesTheModelInertiaWhateverTheBaseFrame)
   CTvkPoint3d origin;
   origin.SetCoord(-0.1, 0.4, 0.2);
   rotor->SetFramePoint(origin);
-  const double c = std::cos(0.7), s = std::sin(0.7);
+  const double c = std::cos(k.turn), s = std::sin(k.turn);
   const double axes[9] = {1, 0, 0, 0, c, s, 0, -s, c};
   CTvkMatrix3x3 base;
   base.SetValue(axes);
@@ -157,8 +163,24 @@ TEST_F(BridgeSolverTest, KineticEnergyUsesTheModelInertiaWhateverTheBaseFrame)
   const double expected = 0.5 * 2.0 * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) + 0.5 * iw;
   EXPECT_NEAR(w[2] * w[2], 9.0, 1e-9);
   EXPECT_NEAR(result.energie_cinetique, expected, 1e-9 * std::max(1.0, expected));
-  // ½·0.5·9 for the spin alone: the tensor term about z reached the solver unchanged.
-  EXPECT_NEAR(result.energie_cinetique - 0.5 * 2.0 * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 2.25, 1e-9);
+  // ½·Izz·9 for the spin alone: the tensor term about z reached the solver unchanged.
+  EXPECT_NEAR(result.energie_cinetique - 0.5 * 2.0 * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 4.5 * ig[8], 1e-9);
+}
+
+TEST_F(BridgeSolverTest, KineticEnergyUsesTheModelInertiaWhateverTheBaseFrame)
+{
+  const InertiaCase cases[] = {
+      // A full tensor whose largest principal moment is not about z, on a turned base frame.
+      {"full tensor, turned frame", {0.8, 0.05, 0.02, 0.05, 0.2, -0.03, 0.02, -0.03, 0.5}, 0.7},
+      // Principal moments not in ascending axis order stay on their axes.
+      {"principal moments 5, 1, 3", {5.0, 0, 0, 0, 1.0, 0, 0, 0, 3.0}, 0.0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    mechanism->GetLinks().DeleteAll();
+    mechanism->GetParts().DeleteAll();
+    SpinAndCheck(k);
+  }
 }
 
 TEST_F(BridgeSolverTest, ChainBuffersAreSizedFromTheSolverLengths)
