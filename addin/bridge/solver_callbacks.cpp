@@ -4,10 +4,10 @@
 #include "addin/host/model_context.h"
 #include "addin/model/mechanism.h"
 #include "platform/texts/encoding.h"
+#include "shared/solverhost/solver_host.h"
 #include "shared/splines/spline.h"
 
 #include <array>
-#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -17,32 +17,13 @@ namespace {
 
 bool Has(std::int32_t sum, std::int32_t code) { return (sum & code) != 0; }
 
-struct BoxRow {
-  bool (*applies)(std::int32_t);
-  std::uint32_t buttons;
-};
-
-// First matching row wins.
-const std::array<BoxRow, 8> kBoxRows = {{
-    {[](std::int32_t s) { return Has(s, bouton_oui_a_tous); }, ButtonYes | ButtonNo | ButtonYesToAll},
-    {[](std::int32_t s) { return Has(s, bouton_non_a_tous); }, ButtonYes | ButtonNo | ButtonNoToAll},
-    {[](std::int32_t s) { return Has(s, bouton_annuler) && (Has(s, bouton_oui) || Has(s, bouton_non)); },
-     ButtonYes | ButtonNo | ButtonCancel},
-    {[](std::int32_t s) {
-       return Has(s, bouton_annuler) && (Has(s, bouton_abandonner) || Has(s, bouton_reessayer));
-     },
-     ButtonAbort | ButtonRetry | ButtonIgnore},
-    {[](std::int32_t s) { return Has(s, bouton_annuler) && Has(s, bouton_ok); }, ButtonOk | ButtonCancel},
-    {[](std::int32_t s) { return Has(s, bouton_annuler); }, ButtonOk},
-    {[](std::int32_t s) { return Has(s, bouton_oui) || Has(s, bouton_non); }, ButtonYes | ButtonNo},
-    {[](std::int32_t) { return true; }, ButtonOk},
-}};
-
 struct AnswerRow {
   MessageButton button;
   std::int32_t result;
 };
-constexpr std::array<AnswerRow, 8> kAnswers = {{
+// Box buttons and the modal results they give.
+constexpr std::array<AnswerRow, 9> kAnswers = {{
+    {ButtonOk, mr_ok},
     {ButtonCancel, mr_annuler},
     {ButtonAbort, mr_abandonner},
     {ButtonRetry, mr_reessayer},
@@ -61,36 +42,19 @@ constexpr std::int32_t kRequestLoad = 0;
 constexpr std::int32_t kRequestEvaluate = 1;
 constexpr std::int32_t kRequestRelease = 2;
 
-// A fixed 8-bit field read up to its terminating zero, never past the field.
-std::string FieldText(const char* field, std::size_t size)
-{
-  std::size_t n = 0;
-  while (n < size && field[n] != '\0') ++n;
-  return std::string(field, n);
-}
-
-std::wstring FileNameOf(const std::wstring& path)
-{
-  const auto cut = path.find_last_of(L"/\\");
-  return cut == std::wstring::npos ? path : path.substr(cut + 1);
-}
-
 void ReportOutside(const CSpline& curve, double abscissa)
 {
-  std::array<char, 64> number{};
-  std::snprintf(number.data(), number.size(), "%.3f", abscissa / (curve.xFactor != 0.0 ? curve.xFactor : 1.0));
-  const std::wstring text = FileNameOf(curve.filename) + L" : Point hors du domaine de définition [abs = " +
-                            tvk::Utf8ToWide(number.data()) + L"]";
+  const std::wstring text = tvk::Utf8ToWide(solver_host::OutOfRangeText(curve, abscissa));
   if (auto* mechanism = torvik_10102006::CurrentModelContext().mechanism) mechanism->AddWarning(text, 100);
 }
 
 std::int32_t LoadCurve(courbe_struct& block)
 {
-  const std::string name = FieldText(block.fichier, sizeof block.fichier);
+  const std::string name = solver_host::FieldText(block.fichier, sizeof block.fichier);
   if (name.empty()) return 0;
   block.reference = 0;
-  auto curve = std::make_unique<CSpline>();
-  if (!curve->Load(tvk::Windows1252ToWide(name), block.unite_abscisse, block.unite_ordonnee)) return 0;
+  std::unique_ptr<CSpline> curve = solver_host::LoadCurve(tvk::Windows1252ToWide(name), block);
+  if (!curve) return 0;
   const std::int32_t handle = CCurveRegister::Add(std::move(curve));
   block.reference = handle;
   return handle != 0 ? 1 : 0;
@@ -101,10 +65,7 @@ std::int32_t EvaluateCurve(courbe_struct& block)
   CSpline* curve = CCurveRegister::Find(block.reference);
   if (curve == nullptr) return 0;
   const double abscissa = block.abscisse;
-  const bool outsideBefore = curve->isOutside();
-  double x = abscissa;
-  curve->evaluate(block.mode, x, block.valeur_1, block.valeur_2, block.valeur_3);
-  if (!curve->isPeriodic() && !outsideBefore && curve->isOutside()) ReportOutside(*curve, abscissa);
+  if (solver_host::EvaluateCurve(*curve, block)) ReportOutside(*curve, abscissa);
   return 1;
 }
 
@@ -118,12 +79,10 @@ Message SolverMessageBox(const char* text, std::int32_t type, std::int32_t butto
   message.icon = type == message_avertissement ? MessageIcon::Warning
                  : type == message_erreur      ? MessageIcon::Error
                                                : MessageIcon::Information;
-  for (const auto& row : kBoxRows) {
-    if (row.applies(buttons)) {
-      message.buttons = row.buttons;
-      break;
-    }
-  }
+  message.buttons = ButtonNone;
+  for (const std::int32_t result : solver_host::BoxButtons(buttons))
+    for (const auto& row : kAnswers)
+      if (row.result == result) message.buttons |= row.button;
   if (Has(buttons, bouton_aide)) message.buttons |= ButtonHelp;
   return message;
 }
