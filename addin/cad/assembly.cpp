@@ -36,6 +36,18 @@ int ScriptedAssembly::GetMassProperties(const std::wstring& component, int autom
   return 1;
 }
 
+bool ScriptedAssembly::NearestPointOnFace(const std::wstring& name, const std::array<double, 3>& point,
+                                          std::array<double, 3>& nearest)
+{
+  const auto found = planeFaces.find(name);
+  if (found == planeFaces.end()) return false;
+  const auto& plane = found->second;
+  double height = 0.0;
+  for (int i = 0; i < 3; ++i) height += (point[i] - plane[i]) * plane[3 + i];
+  for (int i = 0; i < 3; ++i) nearest[i] = point[i] - height * plane[3 + i];
+  return true;
+}
+
 bool ScriptedAssembly::FindFrame(const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
                                  std::array<double, 12>& result)
 {

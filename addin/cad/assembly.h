@@ -122,6 +122,14 @@ class ICadAssembly {
     (void)name, (void)geometry;
     return false;
   }
+  /// The point of a marked face nearest to point, both in the frame of the face's
+  /// component; false when the face is not found.
+  virtual bool NearestPointOnFace(const std::wstring& name, const std::array<double, 3>& point,
+                                  std::array<double, 3>& nearest)
+  {
+    (void)name, (void)point, (void)nearest;
+    return false;
+  }
 };
 
 /// A scripted assembly for tests and headless runs: components, boxes, stamp, unit, mass
@@ -185,6 +193,12 @@ class ScriptedAssembly : public ICadAssembly {
   int AnalysePoints(const std::vector<std::wstring>& components, const std::vector<std::wstring>& names,
                     std::vector<std::uint16_t>& flags, std::vector<std::array<double, 3>>& points) override;
   bool GetEntityGeometry(const std::wstring& name, EntityGeometry& geometry) override;
+
+  /// Faces the nearest-point query knows, as planes: a point of the plane (0-2) and its
+  /// unit normal (3-5), in the frame of the face's component.
+  std::map<std::wstring, std::array<double, 6>> planeFaces;
+  bool NearestPointOnFace(const std::wstring& name, const std::array<double, 3>& point,
+                          std::array<double, 3>& nearest) override;
 };
 
 }  // namespace torvik_10102006

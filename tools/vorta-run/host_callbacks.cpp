@@ -4,38 +4,14 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <filesystem>
 
 #include "platform/texts/encoding.h"
+#include "shared/solverhost/solver_host.h"
 #include "shared/splines/spline.h"
 
 namespace vorta_run {
 namespace {
-
-bool has(int32_t sum, int32_t code) { return (sum & code) != 0; }
-
-// Rows of the add-in's box choice: the first row whose test holds gives the buttons.
-struct BoxRow {
-  bool (*applies)(int32_t);
-  std::vector<MessageAnswer> buttons;
-};
-
-const std::array<BoxRow, 7>& box_rows() {
-  static const std::array<BoxRow, 7> rows = {{
-      {[](int32_t s) { return has(s, bouton_oui_a_tous) || has(s, bouton_non_a_tous); },
-       {answer_yes, answer_no, answer_yes_to_all, answer_no_to_all}},
-      {[](int32_t s) { return has(s, bouton_annuler) && (has(s, bouton_oui) || has(s, bouton_non)); },
-       {answer_yes, answer_no, answer_cancel}},
-      {[](int32_t s) { return has(s, bouton_annuler) && (has(s, bouton_abandonner) || has(s, bouton_reessayer)); },
-       {answer_abort, answer_retry, answer_ignore}},
-      {[](int32_t s) { return has(s, bouton_annuler) && has(s, bouton_ok); }, {answer_ok, answer_cancel}},
-      {[](int32_t s) { return has(s, bouton_annuler); }, {answer_ok}},
-      {[](int32_t s) { return has(s, bouton_oui) || has(s, bouton_non); }, {answer_yes, answer_no}},
-      {[](int32_t) { return true; }, {answer_ok}},
-  }};
-  return rows;
-}
 
 struct PolicyButton {
   AnswerPolicy policy;
@@ -58,17 +34,13 @@ constexpr int32_t request_load = 0;
 constexpr int32_t request_evaluate = 1;
 constexpr int32_t request_release = 2;
 
-// The curve's file name without its folder, for messages.
-std::string file_name_of(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
-}
-
 }  // namespace
 
 std::vector<MessageAnswer> box_buttons(int32_t button_codes) {
-  for (const auto& row : box_rows())
-    if (row.applies(button_codes)) return row.buttons;
-  return {answer_ok};
+  std::vector<MessageAnswer> buttons;
+  for (const int32_t result : solver_host::BoxButtons(button_codes))
+    buttons.push_back(static_cast<MessageAnswer>(result));
+  return buttons;
 }
 
 MessageAnswer answer_for(AnswerPolicy policy, const std::vector<MessageAnswer>& buttons) {
@@ -148,15 +120,15 @@ int32_t TerminalHost::serve_curve(courbe_struct& block) {
 }
 
 int32_t TerminalHost::load_curve(courbe_struct& block) {
-  const std::string name = message_text(block.fichier);
+  const std::string name = message_text(solver_host::FieldText(block.fichier, sizeof block.fichier).c_str());
   if (name.empty()) return 0;
   block.reference = 0;
   std::filesystem::path path(name);
   if (path.is_relative()) path = std::filesystem::path(curve_folder_) / path;
-  auto curve = std::make_unique<CSpline>();
-  if (!curve->Load(tvk::Utf8ToWide(path.string()), block.unite_abscisse, block.unite_ordonnee)) {
-    out_ << "vorta-run: the curve " << path.string()
-         << " cannot be loaded: " << tvk::WideToUtf8(curve->GetLastError()) << '\n';
+  std::wstring error;
+  auto curve = solver_host::LoadCurve(tvk::Utf8ToWide(path.string()), block, &error);
+  if (!curve) {
+    out_ << "vorta-run: the curve " << path.string() << " cannot be loaded: " << tvk::WideToUtf8(error) << '\n';
     return 0;
   }
   curves_.push_back(std::move(curve));
@@ -168,17 +140,8 @@ int32_t TerminalHost::evaluate_curve(courbe_struct& block) {
   if (block.reference < 1 || block.reference > static_cast<int32_t>(curves_.size())) return 0;
   CSpline& curve = *curves_[static_cast<std::size_t>(block.reference - 1)];
   const double abscissa = block.abscisse;
-  const bool outside_before = curve.isOutside();
-  double x = abscissa;
-  curve.evaluate(block.mode, x, block.valeur_1, block.valeur_2, block.valeur_3);
-  if (!curve.isPeriodic() && !outside_before && curve.isOutside()) {
-    std::array<char, 64> at{};
-    const auto written = std::to_chars(at.data(), at.data() + at.size(), abscissa / curve.xFactor,
-                                       std::chars_format::fixed, 3);
-    out_ << "vorta-run: " << file_name_of(tvk::WideToUtf8(curve.filename))
-         << " : Point hors du domaine de définition [abs = "
-         << std::string_view(at.data(), static_cast<std::size_t>(written.ptr - at.data())) << "]\n";
-  }
+  if (solver_host::EvaluateCurve(curve, block))
+    out_ << "vorta-run: " << solver_host::OutOfRangeText(curve, abscissa) << '\n';
   return 1;
 }
 

@@ -9,13 +9,6 @@
 #include <filesystem>
 
 namespace vorta_run {
-namespace {
-
-constexpr int minimum_major = 4;
-constexpr int minimum_patch = 1;
-
-}  // namespace
-
 SolverLibrary::~SolverLibrary() { close(); }
 
 void SolverLibrary::close() {
@@ -61,7 +54,7 @@ std::string running_program() {
 }
 
 bool version_accepted(const vorta64_version_struct& version) {
-  return version.majeur >= minimum_major && version.correctif >= minimum_patch;
+  return vorta64_version_acceptee(version);
 }
 
 }  // namespace vorta_run

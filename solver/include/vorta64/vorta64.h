@@ -102,6 +102,12 @@ struct vorta64_version_struct {
     uint16_t construction;
 };
 
+// The acceptance rule every host applies to the version record, the two numbers tested
+// independently (5.0.0 is refused, 4.0.1 accepted).
+inline constexpr bool vorta64_version_acceptee(const vorta64_version_struct& version) {
+    return version.majeur >= 4 && version.correctif >= 1;
+}
+
 // Every function returns a 32-bit status: 0 success, -1 failure, or a count for queries
 // (exceptions are noted). A failure inside a function writes one block to the error log
 // "tvk.err" in the working directory and returns the failure value; nothing ever unwinds

@@ -73,7 +73,8 @@ TEST(MessageBoxes, ButtonsFollowTheAddInsChoice) {
       {8 + 16 + 2, {answer_yes, answer_no, answer_cancel}},
       {64 + 2, {answer_abort, answer_retry, answer_ignore}},
       {2, {answer_ok}},
-      {1024, {answer_yes, answer_no, answer_yes_to_all, answer_no_to_all}},
+      {1024, {answer_yes, answer_no, answer_yes_to_all}},
+      {2048, {answer_yes, answer_no, answer_no_to_all}},
   };
   for (const auto& c : cases) EXPECT_EQ(box_buttons(c.codes), c.buttons) << c.codes;
 }
