@@ -239,7 +239,9 @@ TEST_F(TranslatorTest, TextsTooLongOrNotEncodableAreRefusedNeverCut)
   for (const auto& c : cases) {
     char field[128];
     EXPECT_EQ(PackText(c.text, field, sizeof field), c.fits);
-    if (!c.fits) EXPECT_EQ(std::string(field, 4), std::string(4, '\0'));
+    if (!c.fits) {
+      EXPECT_EQ(std::string(field, 4), std::string(4, '\0'));
+    }
   }
   l1->SetName(std::wstring(200, L'x'));
   liaison_struct r{};
