@@ -104,7 +104,8 @@ struct vorta64_version_struct {
 
 // The acceptance rule every host applies to the version record, the two numbers tested
 // independently (5.0.0 is refused, 4.0.1 accepted).
-inline constexpr bool vorta64_version_acceptee(const vorta64_version_struct& version) {
+inline constexpr bool vorta64_version_acceptee(const vorta64_version_struct& version)
+{
     return version.majeur >= 4 && version.correctif >= 1;
 }
 
