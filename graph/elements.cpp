@@ -115,7 +115,7 @@ void CLiaison::UpdateKnee() {
   const double dx = S.x() - F.x(), dy = S.y() - F.y();
   const double d = std::sqrt(dx * dx + dy * dy);
   const double a = DirectionAngle(dx, dy), c = std::cos(a), s = std::sin(a);
-  const double e = m_offset;
+  const double e = m_reversed ? -m_offset : m_offset;
   m_record->x = static_cast<int>(F.x() + c * d / 2 - s * e * d / 8);
   m_record->y = static_cast<int>(F.y() + s * d / 2 + c * e * d / 8);
 }

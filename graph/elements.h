@@ -79,6 +79,9 @@ class CLiaison {
   CPiece* m_second = nullptr;
   int m_visited = 0;
   int m_offset = 0;
+  /// Set when the link runs opposite to the first link of its group: its bend side is taken
+  /// in the group's direction, so that parallel links drawn either way never overlap.
+  bool m_reversed = false;
 
  private:
   QString label(bool show, bool truncate) const;

@@ -34,7 +34,8 @@ Graph::~Graph() {
   }
 }
 
-int Graph::random() { return m_random ? m_random() : std::rand(); }
+// The C library's sequence, cut to the range 0 .. 32767 whatever RAND_MAX is here.
+int Graph::random() { return m_random ? m_random() : std::rand() % 32768; }
 
 Graph::Node* Graph::findByName(const char* name) const {
   char cut[11];

@@ -34,7 +34,7 @@ class Graph {
   };
 
   /// An empty graph over [0, width] x [0, height]; the jitter comes from random (the C
-  /// library's rand when empty).
+  /// library's rand, reduced to 0 .. 32767, when empty).
   Graph(double width, double height, Random random = {});
   virtual ~Graph();
   Graph(const Graph&) = delete;

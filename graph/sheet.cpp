@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QScreen>
 
 #include <algorithm>
@@ -18,6 +20,8 @@ CModelessGrafPropSheet::CModelessGrafPropSheet(const QString& caption, QWidget* 
   setModal(false);
   m_page = new CGrfliaPage(this);
   AddPage(m_page, QStringLiteral("Rerero de Structure"));
+  // Room for the page at its creation size: the tab bar and frame, the sheet's margins.
+  resize(m_page->width() + 2 * 7 + 4, m_page->height() + 7 + 37 + GetTabControl()->tabBar()->sizeHint().height() + 4);
   // The sheet ends by its owner alone: no Cancel or Help button of its own.
   for (const char* id : {"1", "2", "9", "12321"})
     if (auto* button = findChild<QPushButton*>(QLatin1String(id), Qt::FindDirectChildrenOnly)) button->hide();
@@ -101,6 +105,7 @@ void CModelessGrafPropSheet::Evaluate() {
                         (other->m_first == m_links[i]->m_second && other->m_second == m_links[i]->m_first);
       if (!same) continue;
       other->m_visited = 1;
+      other->m_reversed = other->m_first != m_links[i]->m_first;
       group.push_back(other);
     }
     const bool odd = group.size() % 2 == 1;
@@ -135,6 +140,8 @@ void CModelessGrafPropSheet::Evaluate() {
       setGeometry(geometry().adjusted(-dx, -dy, dx, dy));
       const QSize client(rw + 2 * dx, rh + 2 * dy);
       m_page->View()->SetCentre(B.Centre(), client);
+    } else {
+      m_page->View()->m_centre = QPoint(rw / 2, rh / 2);
     }
   }
 }

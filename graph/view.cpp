@@ -262,7 +262,10 @@ void CGrfliaView::rightButton(const QPoint& point, const QPoint& global) {
 void CGrfliaView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const QPoint centre(width() / 2, height() / 2);
-  if (m_centre) m_page->Pan(m_centre->x() - centre.x(), m_centre->y() - centre.y());
+  // The centre is remembered from the first evaluation on: sizes taken while the window
+  // opens, before anything is drawn, move nothing.
+  if (!m_centre) return;
+  m_page->Pan(m_centre->x() - centre.x(), m_centre->y() - centre.y());
   m_centre = centre;
 }
 

@@ -74,6 +74,21 @@ TEST(Knee, ParallelLinksBendByAnEighthOfTheDistance) {
   }
 }
 
+TEST(Knee, ALinkDrawnTheOtherWayBendsToItsOwnSide) {
+  TwoParts forward;
+  forward.link.m_offset = 1;
+  forward.link.UpdateKnee();
+  TwoParts backward;
+  std::swap(backward.link.m_first, backward.link.m_second);
+  backward.link.m_offset = -1;
+  backward.link.m_reversed = true;
+  backward.link.UpdateKnee();
+  EXPECT_EQ(forward.link.Knee(), QPoint(40, 10));
+  // The same bend as offset -1 from the first part, within the truncation of the rotation.
+  EXPECT_NEAR(backward.link.Knee().x(), 40, 1);
+  EXPECT_NEAR(backward.link.Knee().y(), -10, 1);
+}
+
 TEST(Knee, APlacedLinkKeepsItsKneeWhenItsPartsMove) {
   TwoParts g;
   g.link.SetKnee(QPoint(5, 70));
