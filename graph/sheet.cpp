@@ -172,6 +172,16 @@ using rerero::CModelessGrafPropSheet;
 
 namespace {
 CModelessGrafPropSheet* sheetOf(void* handle) { return static_cast<CModelessGrafPropSheet*>(handle); }
+
+// Nothing thrown inside the window (an allocation that fails) leaves these functions.
+template <class Action>
+void guarded(void* handle, Action action) {
+  if (!handle) return;
+  try {
+    action(sheetOf(handle));
+  } catch (...) {
+  }
+}
 }  // namespace
 
 void* CreateRereroPropFrame(QWidget* parent, const wchar_t* /*text*/, const wchar_t* caption,
@@ -189,26 +199,29 @@ void* CreateRereroPropFrame(QWidget* parent, const wchar_t* /*text*/, const wcha
   }
 }
 
-void DestroyRereroPropFrame(void* handle) { delete sheetOf(handle); }
+void DestroyRereroPropFrame(void* handle) {
+  guarded(handle, [](CModelessGrafPropSheet* sheet) { delete sheet; });
+}
 
 void InitMecanisme(void* handle) {
-  if (handle) sheetOf(handle)->Clear();
+  guarded(handle, [](CModelessGrafPropSheet* sheet) { sheet->Clear(); });
 }
 
 void AddPart(void* handle, CPartGraf* record) {
-  if (handle) sheetOf(handle)->AddPartItem(record);
+  guarded(handle, [record](CModelessGrafPropSheet* sheet) { sheet->AddPartItem(record); });
 }
 
 void AddLink(void* handle, CLinkGraf* record) {
-  if (handle) sheetOf(handle)->AddLinkItem(record);
+  guarded(handle, [record](CModelessGrafPropSheet* sheet) { sheet->AddLinkItem(record); });
 }
 
 void AddLoad(void* handle, CLoadGraf* record) {
-  if (handle) sheetOf(handle)->AddLoadItem(record);
+  guarded(handle, [record](CModelessGrafPropSheet* sheet) { sheet->AddLoadItem(record); });
 }
 
 void EvalueMecanisme(void* handle) {
-  if (!handle) return;
-  sheetOf(handle)->Evaluate();
-  sheetOf(handle)->Page()->View()->repaint();
+  guarded(handle, [](CModelessGrafPropSheet* sheet) {
+    sheet->Evaluate();
+    sheet->Page()->View()->repaint();
+  });
 }

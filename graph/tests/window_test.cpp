@@ -5,6 +5,7 @@
 #include "graph/seams.h"
 #include "graph/window.h"
 
+#include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
 #include "platform/ui/message_service.h"
 #include "shared/utility/regkey.h"
@@ -49,6 +50,8 @@ std::string exampleText() {
 class Window : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Settings of the window's own: no test reads what another running at once wrote.
+    UseFreshConfigHome();
     handle = CreateRereroPropFrame(nullptr, L"", L"Torvik", [this](int c, std::intptr_t v) { notices.emplace_back(c, v); });
     ASSERT_NE(handle, nullptr);
     sheet = static_cast<CModelessGrafPropSheet*>(handle);
@@ -480,6 +483,78 @@ TEST_F(Window, OptionsDialogCarriesTheSettingsBack) {
   ASSERT_TRUE(key.GetStringValue(text, L"Shape Style"));
   EXPECT_EQ(text, L"2");
   tvk::settings::DeleteKey(tvk::settings::Scope::User, CUtility::GetOptionKey() + L"\\Rerero");
+}
+
+TEST_F(Window, NullHandlesDoNothing) {
+  CPartGraf p;
+  CLinkGraf l;
+  CLoadGraf f;
+  InitMecanisme(nullptr);
+  AddPart(nullptr, &p);
+  AddLink(nullptr, &l);
+  AddLoad(nullptr, &f);
+  EvalueMecanisme(nullptr);
+  DestroyRereroPropFrame(nullptr);
+  EXPECT_EQ(p.placed, 0);
+}
+
+TEST_F(Window, TheFirstEvaluationGrowsAWindowTooSmallForTheDrawing) {
+  view->resize(100, 60);
+  fiveParts();
+  const QSize before = sheet->size();
+  fill();
+  const GRect bounds = sheet->GetDrawingBounds();
+  EXPECT_GT(sheet->width(), before.width());
+  EXPECT_GT(sheet->height(), before.height());
+  EXPECT_GE(sheet->width() - before.width(), (bounds.right - bounds.left - 100) / 2 * 2 - 1);
+  EXPECT_FALSE(sheet->m_firstEvaluation);
+  // A later evaluation never grows it again.
+  const QSize grown = sheet->size();
+  EvalueMecanisme(handle);
+  EXPECT_EQ(sheet->size(), grown);
+}
+
+TEST_F(Window, InitialiserPutsThePartsBackOnTheEllipse) {
+  fiveParts();
+  link(L"L", L"A", L"B");
+  fill();
+  parts[0].x = 3;
+  parts[0].y = 4;
+  links[0].placed = 1;
+  view->m_zoom = 40;
+  page->OnCommand(kCmdReset);
+  EXPECT_EQ(QPoint(parts[0].x, parts[0].y), QPoint(300, 32));
+  EXPECT_EQ(view->m_zoom, 0);
+  EXPECT_EQ(view->m_origin, QPoint());
+  EXPECT_EQ(links[0].placed, 0);
+}
+
+TEST_F(Window, AideOpensTheAboutBox) {
+  QString shown;
+  Seams seams = SetSeams({});
+  Seams recording = seams;
+  recording.runDialog = [&shown](QDialog& dialog) {
+    shown = dialog.objectName();
+    return 1;
+  };
+  SetSeams(recording);
+  sheet->findChild<QPushButton*>(QStringLiteral("1022"))->click();
+  SetSeams(seams);
+  EXPECT_EQ(shown, QStringLiteral("117"));
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(Window, ZoomAndPanModesFollowTheMenu) {
+  page->OnCommand(kCmdZoom);
+  EXPECT_FALSE(page->m_panMode);
+  const auto menu = page->BuildMenu(kMenuMain);
+  EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("40016"))->isChecked());
+  EXPECT_FALSE(menu->findChild<QAction*>(QStringLiteral("40017"))->isChecked());
+  // Dragging empty space upward in zoom mode zooms in by fine steps.
+  QTest::mousePress(view, Qt::LeftButton, {}, QPoint(300, 200));
+  QTest::mouseMove(view, QPoint(300, 190));
+  QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(300, 190));
+  EXPECT_EQ(view->m_zoom, 10);
 }
 
 }  // namespace
