@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
@@ -555,6 +556,36 @@ TEST_F(Window, ZoomAndPanModesFollowTheMenu) {
   QTest::mouseMove(view, QPoint(300, 190));
   QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(300, 190));
   EXPECT_EQ(view->m_zoom, 10);
+}
+
+TEST_F(Window, ButtonsAnchoredAtTheCornerKeepTheirSizeAndDistance) {
+  auto* exit = page->findChild<QPushButton*>(QStringLiteral("1021"));
+  auto* status = page->findChild<QWidget*>(QStringLiteral("1000"));
+  page->resize(600, 440);
+  const QRect before = exit->geometry();
+  const int statusWidth = status->width();
+  page->resize(700, 500);
+  EXPECT_EQ(exit->size(), before.size());
+  EXPECT_EQ(exit->geometry().bottomRight(), before.bottomRight() + QPoint(100, 60));
+  EXPECT_EQ(status->width(), statusWidth + 100);
+  EXPECT_EQ(view->size(), QSize(700, 460));
+}
+
+TEST(OptionsDialog, AnUnknownFaceLeavesTheComboWithoutSelectionAndKeepsTheName) {
+  CGraphOptionsDlg dialog;
+  dialog.m_fontName = QStringLiteral("No Such Family 123");
+  dialog.m_fontSize = 12;
+  dialog.SetShape(3);
+  dialog.SetSwitches(5);
+  dialog.OnInitDialog();
+  EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("1038"))->currentIndex(), -1);
+  EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("1039"))->text(), QStringLiteral("Exemple"));
+  EXPECT_TRUE(dialog.findChild<QRadioButton*>(QStringLiteral("1028"))->isChecked());
+  dialog.OnOK();
+  EXPECT_EQ(dialog.m_fontName, QStringLiteral("No Such Family 123"));
+  EXPECT_EQ(dialog.m_fontSize, 12);
+  EXPECT_EQ(dialog.GetShape(), 3);
+  EXPECT_EQ(dialog.GetSwitches(), 5);
 }
 
 }  // namespace
