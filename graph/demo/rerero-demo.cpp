@@ -1,0 +1,72 @@
+// rerero-demo FILE [--arrange] [--screenshot PNG]: opens the structure graph window on a
+// graph description (examples/graph/), prints each notice the window sends, and, with
+// --screenshot, writes the window's drawing area to a PNG file and ends.
+#include "graph/description.h"
+#include "graph/window.h"
+#include "platform/ui/qt_message_service.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  tvk::ui::InstallQtMessageService();
+  std::string file, screenshot;
+  bool arrange = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--arrange") == 0) {
+      arrange = true;
+    } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
+      screenshot = argv[++i];
+    } else if (file.empty() && argv[i][0] != '-') {
+      file = argv[i];
+    } else {
+      std::fprintf(stderr, "usage: rerero-demo FILE [--arrange] [--screenshot PNG]\n");
+      return 2;
+    }
+  }
+  if (file.empty()) {
+    std::fprintf(stderr, "usage: rerero-demo FILE [--arrange] [--screenshot PNG]\n");
+    return 2;
+  }
+  rerero::Description description;
+  std::string error;
+  if (!rerero::ReadDescription(file, description, error)) {
+    std::fprintf(stderr, "rerero-demo: %s\n", error.c_str());
+    return 1;
+  }
+  void* handle = nullptr;
+  handle = CreateRereroPropFrame(nullptr, L"", L"Torvik", [&](int command, std::intptr_t value) {
+    std::printf("notice %d %ld\n", command, static_cast<long>(value));
+    std::fflush(stdout);
+    if (command == rerero::kNotifyClose) QTimer::singleShot(0, &app, &QApplication::quit);
+  });
+  if (!handle) {
+    std::fprintf(stderr, "rerero-demo: the window cannot be created\n");
+    return 1;
+  }
+  auto* sheet = static_cast<rerero::CModelessGrafPropSheet*>(handle);
+  // The drawing area's creation size, whatever the platform's window decorations.
+  sheet->Page()->View()->resize(600, 400);
+  rerero::FillWindow(handle, description);
+  if (arrange) {
+    std::srand(1);
+    sheet->Page()->OnCommand(rerero::kCmdReorganize);
+  }
+  int result = 0;
+  if (!screenshot.empty()) {
+    if (!sheet->Page()->View()->grab().save(QString::fromStdString(screenshot))) {
+      std::fprintf(stderr, "rerero-demo: cannot write %s\n", screenshot.c_str());
+      result = 1;
+    }
+  } else {
+    result = app.exec();
+  }
+  InitMecanisme(handle);
+  DestroyRereroPropFrame(handle);
+  return result;
+}
