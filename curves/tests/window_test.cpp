@@ -257,7 +257,7 @@ TEST_F(CurveWindow, CoordinateFormatsAndTheRedTenths) {
     EXPECT_EQ(m.window->XFormat(), "%.6lf");
     EXPECT_EQ(m.window->YFormat(), "%.6lf");
     auto* list = Find<QTableWidget>(m.window, 1013);
-    const QColor red(255, 0, 0), text = curvano_test::Application().palette().text().color();
+    const QColor red(255, 0, 0);
     EXPECT_EQ(list->item(0, 1)->foreground().color(), red);
     EXPECT_NE(list->item(1, 1)->foreground().color(), red);
     EXPECT_EQ(list->item(2, 1)->foreground().color(), red);
