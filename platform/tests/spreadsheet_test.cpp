@@ -1,0 +1,62 @@
+// Spreadsheet files: the cells written reach the workbook's sheet XML (read back with unzip),
+// titles bold, and a file that cannot be created is reported.
+#include "platform/spreadsheet/spreadsheet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Unzip(const fs::path& file, const char* member) {
+  const std::string command = "unzip -p '" + file.string() + "' " + member;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return {};
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+TEST(Spreadsheet, CellsReachTheSheet) {
+  const fs::path path = fs::temp_directory_path() / "tvk-spreadsheet-cells.xlsx";
+  fs::remove(path);
+  {
+    tvk::spreadsheet::Workbook book(path.wstring());
+    ASSERT_TRUE(book.AddSheet(L"Courbe"));
+    EXPECT_TRUE(book.WriteText(0, 0, L"Vitesse (m/s) \x20AC", true));
+    EXPECT_TRUE(book.WriteNumber(1, 0, 2.5));
+    EXPECT_FALSE(book.WriteNumber(2, 0, std::nan("")));
+    EXPECT_FALSE(book.WriteText(-1, 0, L"x"));
+    std::wstring error;
+    ASSERT_TRUE(book.Save(error));
+  }
+  const std::string workbook = Unzip(path, "xl/workbook.xml");
+  EXPECT_NE(workbook.find("name=\"Courbe\""), std::string::npos);
+  const std::string sheet = Unzip(path, "xl/worksheets/sheet1.xml");
+  EXPECT_NE(sheet.find("<c r=\"A1\" s=\"1\" t=\"s\">"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<c r=\"A2\"><v>2.5</v></c>"), std::string::npos) << sheet;
+  EXPECT_EQ(sheet.find("r=\"A3\""), std::string::npos);
+  EXPECT_NE(Unzip(path, "xl/sharedStrings.xml").find("Vitesse (m/s) \xE2\x82\xAC"), std::string::npos);
+  EXPECT_NE(Unzip(path, "xl/styles.xml").find("<b/>"), std::string::npos);
+}
+
+TEST(Spreadsheet, AFileThatCannotBeCreatedIsReported) {
+  const fs::path path = fs::temp_directory_path() / "tvk-no-such-folder" / "a.xlsx";
+  fs::remove_all(path.parent_path());
+  tvk::spreadsheet::Workbook book(path.wstring());
+  ASSERT_TRUE(book.AddSheet());
+  book.WriteNumber(0, 0, 1);
+  std::wstring error;
+  EXPECT_FALSE(book.Save(error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(fs::exists(path));
+}
+
+}  // namespace
