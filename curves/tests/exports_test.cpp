@@ -3,6 +3,7 @@
 #include "curves/exports.h"
 #include "curves/tests/export_support.h"
 #include "platform/texts/encoding.h"
+#include "platform/tests/unzip.h"
 #include "shared/splines/curvefile.h"
 
 #include <gtest/gtest.h>
@@ -125,16 +126,7 @@ TEST(Spreadsheet, ColumnTitles) {
   }
 }
 
-std::string Unzip(const std::filesystem::path& file, const char* member) {
-  const std::string command = "unzip -p '" + file.string() + "' " + member;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {};
-  std::string out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using tvk_test::UnzipMember;
 
 TEST(Spreadsheet, ReadBackByTheConvertersReader) {
   const auto folder = FreshFolder("xlsx");
@@ -158,8 +150,8 @@ TEST(Spreadsheet, ReadBackByTheConvertersReader) {
   EXPECT_TRUE(reading.sheet.RowIsEmpty(4));
 
   // Bold titles: the title cells carry the one cell format, whose font is bold.
-  const std::string sheet = Unzip(path, "xl/worksheets/sheet1.xml");
-  const std::string styles = Unzip(path, "xl/styles.xml");
+  const std::string sheet = UnzipMember(path, "xl/worksheets/sheet1.xml");
+  const std::string styles = UnzipMember(path, "xl/styles.xml");
   EXPECT_NE(sheet.find("<c r=\"A1\" s=\"1\""), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("<c r=\"B1\" s=\"1\""), std::string::npos);
   EXPECT_EQ(sheet.find("<c r=\"A2\" s="), std::string::npos);

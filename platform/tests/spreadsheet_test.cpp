@@ -2,6 +2,8 @@
 // titles bold, and a file that cannot be created is reported.
 #include "platform/spreadsheet/spreadsheet.h"
 
+#include "platform/tests/unzip.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,16 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Unzip(const fs::path& file, const char* member) {
-  const std::string command = "unzip -p '" + file.string() + "' " + member;
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {};
-  std::string out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using tvk_test::UnzipMember;
 
 TEST(Spreadsheet, CellsReachTheSheet) {
   const fs::path path = fs::temp_directory_path() / "tvk-spreadsheet-cells.xlsx";
@@ -37,14 +30,14 @@ TEST(Spreadsheet, CellsReachTheSheet) {
     std::wstring error;
     ASSERT_TRUE(book.Save(error));
   }
-  const std::string workbook = Unzip(path, "xl/workbook.xml");
+  const std::string workbook = UnzipMember(path, "xl/workbook.xml");
   EXPECT_NE(workbook.find("name=\"Courbe\""), std::string::npos);
-  const std::string sheet = Unzip(path, "xl/worksheets/sheet1.xml");
+  const std::string sheet = UnzipMember(path, "xl/worksheets/sheet1.xml");
   EXPECT_NE(sheet.find("<c r=\"A1\" s=\"1\" t=\"s\">"), std::string::npos) << sheet;
   EXPECT_NE(sheet.find("<c r=\"A2\"><v>2.5</v></c>"), std::string::npos) << sheet;
   EXPECT_EQ(sheet.find("r=\"A3\""), std::string::npos);
-  EXPECT_NE(Unzip(path, "xl/sharedStrings.xml").find("Vitesse (m/s) \xE2\x82\xAC"), std::string::npos);
-  EXPECT_NE(Unzip(path, "xl/styles.xml").find("<b/>"), std::string::npos);
+  EXPECT_NE(UnzipMember(path, "xl/sharedStrings.xml").find("Vitesse (m/s) \xE2\x82\xAC"), std::string::npos);
+  EXPECT_NE(UnzipMember(path, "xl/styles.xml").find("<b/>"), std::string::npos);
 }
 
 TEST(Spreadsheet, AFileThatCannotBeCreatedIsReported) {
