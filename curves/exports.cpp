@@ -142,11 +142,12 @@ bool ExportCurve(const CDataBlock& curve, const std::wstring& path, int format, 
         double x = 0.0, y = 0.0;
         curve.GetPoint(i, x, y);
         const int row = static_cast<int>(i + 1);
-        book.WriteNumber(row, 0, x);
-        book.WriteNumber(row, 1, y);
+        written = book.WriteNumber(row, 0, x) && book.WriteNumber(row, 1, y);
       }
       std::wstring reason;
-      if (!book.Save(reason) || !written) {
+      const bool saved = book.Save(reason);
+      if (!saved || !written) {
+        if (saved) CUtility::RemoveFile(path);
         error = ReplaceAll(Text(IDS_CANNOT_CREATE_FILE), L"%s", path);
         return false;
       }

@@ -232,8 +232,8 @@ bool CHtmlReport::End() {
   const std::wstring font = EscapeHtml(m_tableFont);
   Put(L"<div align=\"center\"><center>\n");
   Put(L"<p><font size=\"2\" face=\"" + font + L"\">" + W("Rapport généré ") + FormatDate() + L"</font></p>\n");
-  Put(L"<p><font size=\"1\" face=\"" + font + L"\">" + EscapeHtml(curvano::kMakerNotice) + L"</font><font size=\"2\" face=\"" +
-      font + L"\"></font></p>\n");
+  Put(L"<p><font size=\"2\" face=\"" + font + L"\">" + EscapeHtml(curvano::kMakerName) + L"</font><font size=\"1\" face=\"" +
+      font + L"\">" + EscapeHtml(curvano::kMakerNotice) + L"</font></p>\n");
   Put(L"</center>\n</div>\n</body>\n</html>\n");
   if (!m_file) return false;
   const bool closed = std::fclose(m_file) == 0;

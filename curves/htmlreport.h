@@ -13,9 +13,11 @@ class QImage;
 
 namespace curvano {
 
-/// The e-mail address behind the report's logo and the maker's notice of its last paragraph.
+/// The e-mail address behind the report's logo, and the maker's notice of its last paragraph
+/// (the maker's name, then the notice in smaller type).
 inline constexpr const wchar_t* kSupportMail = L"support@torvik.org";
-inline constexpr const wchar_t* kMakerNotice = L"Torvik - analyse de mécanismes";
+inline constexpr const wchar_t* kMakerName = L"Torvik";
+inline constexpr const wchar_t* kMakerNotice = L" - analyse de mécanismes";
 /// The folder of the images, inside the report folder.
 inline constexpr const wchar_t* kImagesFolder = L"images";
 /// Size of the chart images.
