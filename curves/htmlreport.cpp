@@ -86,7 +86,9 @@ std::string HtmlBytes(const std::wstring& text) {
     if (byte.size() == 1 && (byte[0] != '\0' || c == 0)) {
       out += byte;
     } else {
-      out += "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
+      out += "&#";
+      out += std::to_string(static_cast<std::uint32_t>(c));
+      out += ';';
     }
   }
   return out;
@@ -113,7 +115,8 @@ unsigned FreeChartNumber(const std::wstring& folder, unsigned count) {
   for (;; ++n) {
     bool free = true;
     for (unsigned i = 0; i < count && free; ++i) {
-      const std::string name = "C" + std::to_string(n + i);
+      std::string name = "C";
+      name += std::to_string(n + i);
       free = !Exists(base / (name + ".htm")) && !Exists(base / tvk::WideToUtf8(kImagesFolder) / (name + ".png"));
     }
     if (free) return n;

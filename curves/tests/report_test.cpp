@@ -49,6 +49,14 @@ class Reports : public ::testing::Test {
   curvano_test::Answers answers;
 };
 
+/// prefix, the number, suffix (built by appending).
+std::string Named(const char* prefix, unsigned long n, const char* suffix = "") {
+  std::string text = prefix;
+  text += std::to_string(n);
+  text += suffix;
+  return text;
+}
+
 /// The chart pages "C<n>.htm" of a folder, by number.
 std::vector<unsigned long> ChartPages(const fs::path& folder) {
   std::vector<unsigned long> numbers;
@@ -71,7 +79,7 @@ size_t Count(const std::string& text, const std::string& what) {
 TEST_F(Reports, CellWidthFollowsTheColumnCount) {
   const fs::path folder = FreshFolder("widths");
   for (int columns : {3, 7}) {
-    const std::wstring path = (folder / ("r" + std::to_string(columns))).wstring();
+    const std::wstring path = (folder / Named("r", static_cast<unsigned long>(columns))).wstring();
     CHtmlReport report(path);
     ASSERT_EQ(report.Begin(L"", folder.wstring(), L"", L"", L""), 1);
     report.WriteTableHead(std::vector<std::wstring>(static_cast<size_t>(columns), L"h"),
@@ -84,7 +92,7 @@ TEST_F(Reports, CellWidthFollowsTheColumnCount) {
     EXPECT_EQ(Count(html, width), static_cast<size_t>(2 * columns)) << columns;
     EXPECT_EQ(html.find("M\xE9" "canisme"), std::string::npos);
     EXPECT_EQ(html.find("margin-top: 5"), std::string::npos);
-    EXPECT_NE(html.find("<title>r" + std::to_string(columns) + "</title>"), std::string::npos);
+    EXPECT_NE(html.find(Named("<title>r", static_cast<unsigned long>(columns), "</title>")), std::string::npos);
     EXPECT_EQ(html.find('\n'), html.find("\r\n") + 1);
     EXPECT_EQ(Count(html, "\n"), Count(html, "\r\n"));
     EXPECT_EQ(html.substr(html.size() - 18), "</body>\r\n</html>\r\n");
@@ -123,7 +131,7 @@ TEST_F(Reports, OutsideTextsAreEscapedAndCharactersSurvive) {
   EXPECT_NE(html.find("<b>Valeurs mini</b>"), std::string::npos);
   const auto charts = ChartPages(folder);
   ASSERT_EQ(charts.size(), 1u);
-  const std::string chart = ReadBytes(folder / ("C" + std::to_string(charts[0]) + ".htm"));
+  const std::string chart = ReadBytes(folder / Named("C", charts[0], ".htm"));
   EXPECT_NE(chart.find("<title>src &lt;i&gt; \x80 &#937;</title>"), std::string::npos);
   EXPECT_TRUE(AnyMessageHolds(L"créé"));
 }
@@ -145,7 +153,7 @@ TEST_F(Reports, CurveReportWithAndWithoutTheChart) {
   ASSERT_TRUE(page.CreateReport(false, (folder / "charted").wstring(), true, false));
   const auto charts = ChartPages(folder);
   ASSERT_EQ(charts.size(), 1u);
-  const std::string name = "C" + std::to_string(charts[0]);
+  const std::string name = Named("C", charts[0]);
   html = ReadBytes(folder / "charted.htm");
   EXPECT_NE(html.find("<a href=\"" + name + ".htm\">Effort (N)</a>"), std::string::npos);
   const QImage image(QString::fromStdString((folder / "images" / (name + ".png")).string()));
@@ -157,10 +165,10 @@ TEST_F(Reports, CurveReportWithAndWithoutTheChart) {
 TEST_F(Reports, ChartPagesNeverOverwriteFiles) {
   const fs::path folder = FreshFolder("taken");
   const unsigned n = curvano::FreeChartNumber(folder.wstring(), 3);
-  { std::ofstream(folder / ("C" + std::to_string(n + 1) + ".htm")) << "mine"; }
+  { std::ofstream(folder / Named("C", n + 1, ".htm")) << "mine"; }
   const unsigned next = curvano::FreeChartNumber(folder.wstring(), 3);
   EXPECT_TRUE(next > n + 1 || next + 2 < n + 1);
-  EXPECT_EQ(ReadBytes(folder / ("C" + std::to_string(n + 1) + ".htm")), "mine");
+  EXPECT_EQ(ReadBytes(folder / Named("C", n + 1, ".htm")), "mine");
 }
 
 TEST_F(Reports, AMissingFolderShowsTheFailureAndNoSuccess) {
@@ -249,8 +257,8 @@ TEST_F(Reports, AllPagesReportLinksThreeConsecutiveChartPages) {
   EXPECT_EQ(charts[2], charts[0] + 2);
   const std::string html = ReadBytes(folder / "all.htm");
   for (unsigned long n : charts) {
-    EXPECT_NE(html.find("<a href=\"C" + std::to_string(n) + ".htm\">"), std::string::npos);
-    EXPECT_TRUE(fs::exists(folder / "images" / ("C" + std::to_string(n) + ".png")));
+    EXPECT_NE(html.find(Named("<a href=\"C", n, ".htm\">")), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder / "images" / Named("C", n, ".png")));
   }
   EXPECT_NE(html.find("width=\"25%\""), std::string::npos);
   EXPECT_NE(html.find("<b>Valeurs maxi</b>"), std::string::npos);
