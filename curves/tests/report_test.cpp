@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QCheckBox>
 
@@ -279,6 +280,33 @@ TEST_F(Reports, TheMenuOffersAllCurvesOnlyForSeveralPages) {
     EXPECT_EQ(allEnabled, curves > 1) << curves;
     answers.Set({});
   }
+}
+
+TEST_F(Reports, TheReportCommandWritesTheChosenReport) {
+  const fs::path folder = FreshFolder("command");
+  CCrbDataStruct block = curvano_test::Block(0x3000, 2, {0, 1, 2});
+  Window w(block);
+  ASSERT_TRUE(w.window);
+  for (const char* choice : {"1099", "1100"}) {
+    answers.Set({.runDialog = [&](QDialog& dialog) {
+      EXPECT_FALSE(dialog.findChild<QLineEdit*>(QStringLiteral("1001"))->text().isEmpty());
+      dialog.findChild<QLineEdit*>(QStringLiteral("1001"))->setText(QString::fromLatin1(choice));
+      dialog.findChild<QLineEdit*>(QStringLiteral("1002"))->setText(QString::fromStdString(folder.string()));
+      dialog.findChild<QRadioButton*>(QString::fromLatin1(choice))->setChecked(true);
+      dialog.findChild<QCheckBox*>(QStringLiteral("1102"))->setChecked(false);
+      dialog.findChild<QCheckBox*>(QStringLiteral("1103"))->setChecked(false);
+      dialog.accept();
+      return 1;
+    }});
+    w.window->OnCommand(CCurvanoDlg::ID_CREATE_REPORT);
+    const std::string html = ReadBytes(folder / (std::string(choice) + ".htm"));
+    const bool current = std::string(choice) == "1099";
+    EXPECT_NE(html.find(current ? "width=\"50%\"" : "width=\"33%\""), std::string::npos) << choice;
+    EXPECT_NE(html.find(current ? "<b>Valeur moyenne</b>" : "<b>Valeurs maxi</b>"), std::string::npos)
+        << choice;
+  }
+  EXPECT_TRUE(ChartPages(folder).empty());
+  answers.Set({});
 }
 
 TEST_F(Reports, CopyDataCopiesTheCurveThePageShows) {
