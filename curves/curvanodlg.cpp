@@ -7,11 +7,14 @@
 #include "curves/crbview.h"
 #include "curves/datafile.h"
 #include "curves/drawing.h"
+#include "curves/htmlreport.h"
 #include "curves/page2.h"
+#include "curves/reportdlg.h"
 #include "curves/seams.h"
 #include "curves/texts.h"
 #include "curves/units.h"
 #include "curves/xlistctrlex.h"
+#include "platform/texts/encoding.h"
 #include "shared/controls/buttonst.h"
 #include "shared/tables/tvktable.h"
 #include "shared/utility/regkey.h"
@@ -22,6 +25,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -38,6 +42,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 
 namespace {
 
@@ -272,6 +278,9 @@ void CCurvanoDlg::Initialise() {
   m_catalogue = std::make_unique<CUnitTranslator>();
   m_coordinates->AddMenuCommand(ID_SHOW_POSITIONS, QStringLiteral("Afficher les positions"), true);
   m_coordinates->AddMenuCommand(ID_CHOOSE_UNITS, QString::fromUtf8("Choix des unités"));
+  m_coordinates->AddMenuCommand(ID_COPY_DATA, QStringLiteral("&Copier les données"));
+  m_coordinates->AddMenuCommand(ID_SAVE_DATA, QStringLiteral("&Enregistrer les données"));
+  m_coordinates->AddMenuCommand(ID_CREATE_REPORT, QStringLiteral("Créer un rapport"));
   m_coordinates->setToolTip(QString::fromUtf8("Liste des coordonnées"));
   QPalette palette = m_coordinates->palette();
   palette.setColor(QPalette::Base, curvano::ColorFromRef(kListBackground));
@@ -645,6 +654,15 @@ void CCurvanoDlg::OnCommand(int identifier) {
     case ID_CHOOSE_UNITS:
       ChooseUnits();
       break;
+    case ID_COPY_DATA:
+      if (CPage2* page = Page(m_currentPage)) page->CopyData();
+      break;
+    case ID_SAVE_DATA:
+      if (CPage2* page = Page(m_currentPage)) page->SaveData();
+      break;
+    case ID_CREATE_REPORT:
+      CreateHtmlReport();
+      break;
     case ID_SHOW_POSITIONS:
       if (CDataBlock* curve = ConcernedCurve()) {
         curve->SetPositionsShown(!curve->GetPositionsShown());
@@ -822,4 +840,94 @@ void CCurvanoDlg::contextMenuEvent(QContextMenuEvent* event) {
 void CCurvanoDlg::closeEvent(QCloseEvent* event) {
   ReleaseAll();
   event->accept();
+}
+
+// --- Reports --------------------------------------------------------------------------------
+
+void CCurvanoDlg::CreateHtmlReport() {
+  CPage2* page = Page(m_currentPage);
+  if (!page) return;
+  std::wstring folder = m_subtitle.empty() ? std::wstring(L".") : m_subtitle;
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(tvk::WideToUtf8(folder)), ignored);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%02d-%02d-%04d %02dh %02dmin %02dsec", local.tm_mday, local.tm_mon + 1,
+                local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+
+  CReportDlg dialog(this);
+  dialog.m_single = (m_curveCount <= 1 || m_combined) ? 1 : 0;
+  dialog.m_folder = folder;
+  dialog.m_name = m_title + L" " + tvk::Utf8ToWide(stamp);
+  dialog.OnInitDialog();
+  if (curvano::RunDialog(dialog) != 1) return;
+  const std::wstring path = dialog.m_folder + L"/" + dialog.m_name;
+  if (!dialog.m_allCurves || m_combined) {
+    page->CreateReport(m_combined, path, dialog.m_attachChart != 0, dialog.m_showReport != 0);
+  } else {
+    CreateAllPagesReport(path, dialog.m_attachChart != 0, dialog.m_showReport != 0);
+  }
+}
+
+bool CCurvanoDlg::CreateAllPagesReport(const std::wstring& path, bool attach, bool show) {
+  CPage2* first = Page(0);
+  if (!first) return false;
+  const std::wstring folder = curvano::FolderOf(path);
+  auto fail = [] {
+    CUtility::MessageBoxW(curvano::Text(curvano::IDS_CANNOT_CREATE_HTML), L"Curvano", 0);
+    return false;
+  };
+  CHtmlReport report(path, 800, 600);
+  if (!report.Begin(m_title, folder, L"", m_sourceText, L"")) return fail();
+  const unsigned base = attach ? curvano::FreeChartNumber(folder, static_cast<unsigned>(GetPageCount())) : 0;
+  std::vector<std::wstring> heads{first->GetXLabel(0)}, links{L""};
+  const int active = m_sheet ? m_sheet->GetActiveIndex() : 0;
+  bool charts = true;
+  for (int i = 0; i < GetPageCount(); ++i) {
+    CPage2* page = Page(i);
+    heads.push_back(page->GetYLabel(0));
+    std::wstring link;
+    if (attach && charts) {
+      if (m_sheet) m_sheet->SetActivePage(i);
+      QCoreApplication::processEvents();
+      QImage image;
+      page->Chart().RenderToBitmap(image, QRect(0, 0, curvano::kChartImageWidth, curvano::kChartImageHeight));
+      link = L"C" + std::to_wstring(base + static_cast<unsigned>(i));
+      CHtmlCurve chart(m_sourceText, 590, 660);
+      charts = chart.Write(folder, link, image);
+      link += L".htm";
+    }
+    links.push_back(link);
+  }
+  if (attach && m_sheet) m_sheet->SetActivePage(active);
+  if (!charts) return fail();
+  report.WriteTableHead(heads, links, 650);
+  for (std::int64_t k = 0; k < first->GetPointCount(); ++k) {
+    std::vector<std::wstring> row{curvano::FormatNumber("%.6lf", first->GetValue(0, k, false))};
+    for (int i = 0; i < GetPageCount(); ++i) {
+      const CPage2* page = Page(i);
+      const CDataBlock* curve = page->GetCurve(0);
+      row.push_back(curve && k < curve->GetPointCount() ? curvano::FormatNumber("%.6lf", page->GetValue(0, k, true))
+                                                        : std::wstring());
+    }
+    report.WriteRow(row);
+  }
+  std::vector<std::wstring> minimum{curvano::Text(curvano::IDS_ALL_MIN_ROW)}, maximum{curvano::Text(curvano::IDS_ALL_MAX_ROW)};
+  for (int i = 0; i < GetPageCount(); ++i) {
+    minimum.push_back(L"<b>" + curvano::FormatNumber("%lf", Page(i)->GetMinOrdinate(0)) + L"</b>");
+    maximum.push_back(L"<b>" + curvano::FormatNumber("%lf", Page(i)->GetMaxOrdinate(0)) + L"</b>");
+  }
+  report.WriteRow(minimum);
+  report.WriteRow(maximum);
+  report.EndTable();
+  if (!report.End()) return fail();
+  if (show) {
+    report.Show();
+  } else {
+    CUtility::MessageBoxW(curvano::ReplaceAll(curvano::Text(curvano::IDS_ALL_REPORT_DONE), L"%s", report.GetPath()),
+                          L"Curvano", 0);
+  }
+  return true;
 }

@@ -44,7 +44,13 @@ enum : int { kNotifySync = 1024, kNotifyOpened = 1025, kNotifyClosed = 1026 };
 class CCurvanoDlg : public CResizingDialog {
  public:
   /// Commands of the coordinate list's menu handled by the window.
-  enum : int { ID_SHOW_POSITIONS = 32787, ID_CHOOSE_UNITS = 32790 };
+  enum : int {
+    ID_COPY_DATA = 32771,
+    ID_SAVE_DATA = 32772,
+    ID_SHOW_POSITIONS = 32787,
+    ID_CREATE_REPORT = 32789,
+    ID_CHOOSE_UNITS = 32790
+  };
   /// Command of the window's own menu opening the about box.
   static constexpr int ID_ABOUT = 16;
   /// Background of the lists (0x00BBGGRR), text of their cells.
@@ -99,6 +105,10 @@ class CCurvanoDlg : public CResizingDialog {
   void PrintAll();
   void ChooseUnits();
   void EditOptions();
+  /// The report dialog, then the report of the current page or of all pages.
+  void CreateHtmlReport();
+  /// The report over all pages (each page's first curve) at path + ".htm"; true when written.
+  bool CreateAllPagesReport(const std::wstring& path, bool attach, bool show);
 
  protected:
   void reject() override;

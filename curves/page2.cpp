@@ -2,7 +2,18 @@
 #include "curves/page2.h"
 
 #include "curves/datafile.h"
+#include "curves/exports.h"
+#include "curves/htmlreport.h"
+#include "curves/seams.h"
 #include "curves/texts.h"
+#include "platform/texts/encoding.h"
+#include "shared/utility/utility.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 
 #include <QTabBar>
 #include <QTabWidget>
@@ -24,6 +35,7 @@ CPage2::~CPage2() = default;
 void CPage2::AddCurve(CDataBlock* curve, int dataKind, bool visible) {
   if (GetCurveCount() >= kMaxCurves) return;
   m_curves.push_back(curve);
+  if (!visible) ++m_hiddenCount;
   m_chart.AddCurve(curve, dataKind, visible);
 }
 
@@ -57,6 +69,140 @@ double CPage2::GetMaxOrdinate(int k) const {
   double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
   if (GetCurve(k)) GetCurve(k)->GetRawRange(xMin, yMin, xMax, yMax);
   return yMax;
+}
+
+CDataBlock* CPage2::ExportedCurve() const { return GetCurve(m_hiddenCount + m_currentCurve); }
+
+namespace {
+
+std::wstring Number(const char* format, double value) { return curvano::FormatNumber(format, value); }
+
+void ShowText(const std::wstring& text) { CUtility::MessageBoxW(text, L"Curvano", 0); }
+
+void ReportFailure() { ShowText(curvano::Text(curvano::IDS_CANNOT_CREATE_HTML)); }
+
+void ReportDone(std::uint32_t textId, const std::wstring& path) {
+  ShowText(curvano::ReplaceAll(curvano::Text(textId), L"%s", path));
+}
+
+}  // namespace
+
+bool CPage2::SaveData() {
+  CDataBlock* curve = ExportedCurve();
+  if (!curve) return false;
+  const std::wstring filter = curvano::Text(curvano::IDS_SAVE_FILTER);
+  QStringList names;
+  const QStringList parts = QString::fromStdWString(filter).split(QLatin1Char('|'));
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) names << parts[i];
+  int format = curvano::kExportText;
+  const QString chosen = curvano::ChooseSaveFile(this, QStringLiteral("Enregistrer sous"), names, QStringLiteral("Dummy"), format);
+  if (chosen.isEmpty() || format < curvano::kExportText || format > curvano::kExportSpreadsheet) return false;
+  const std::wstring path = curvano::WithExportExtension(chosen.toStdWString(), format);
+  std::wstring error;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool written = curvano::ExportCurve(*curve, path, format, error);
+  QApplication::restoreOverrideCursor();
+  if (!written) ShowText(error);
+  return written;
+}
+
+void CPage2::CopyData() {
+  const CDataBlock* curve = ExportedCurve();
+  if (!curve) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::string bytes = curvano::TextExport(*curve, false);
+  QGuiApplication::clipboard()->setText(QString::fromStdWString(tvk::Windows1252ToWide(bytes)));
+  QApplication::restoreOverrideCursor();
+}
+
+bool CPage2::WriteChartPage(const std::wstring& folder, const std::wstring& title, std::wstring& link) {
+  const std::wstring base = L"C" + std::to_wstring(curvano::FreeChartNumber(folder, 1));
+  QImage image;
+  m_chart.RenderToBitmap(image, QRect(0, 0, curvano::kChartImageWidth, curvano::kChartImageHeight));
+  CHtmlCurve chart(title, 590, 660);
+  if (!chart.Write(folder, base, image)) return false;
+  link = base + L".htm";
+  return true;
+}
+
+bool CPage2::FinishReport(CHtmlReport& report, bool show, std::uint32_t doneText) {
+  report.EndTable();
+  if (!report.End()) {
+    ReportFailure();
+    return false;
+  }
+  if (show) {
+    report.Show();
+  } else {
+    ReportDone(doneText, report.GetPath());
+  }
+  return true;
+}
+
+bool CPage2::CreateReport(bool all, const std::wstring& path, bool attach, bool show) {
+  if (!all) return CreateCurveReport(m_currentCurve + m_hiddenCount, path, attach, show);
+  const CDataBlock* first = GetCurve(0);
+  if (!first) return false;
+  const std::wstring folder = curvano::FolderOf(path);
+  CHtmlReport report(path, 800, 600);
+  if (!report.Begin(first->GetTitle(), folder, first->GetSourceText(), L"", L"")) {
+    ReportFailure();
+    return false;
+  }
+  std::wstring link;
+  if (attach && !WriteChartPage(folder, first->GetSourceText(), link)) {
+    ReportFailure();
+    return false;
+  }
+  std::vector<std::wstring> headings{first->GetXHeading()}, links{L""};
+  for (const CDataBlock* curve : m_curves) {
+    headings.push_back(curve->GetName());
+    links.push_back(link);
+  }
+  report.WriteTableHead(headings, links, 650);
+  for (std::int64_t i = 0; i < first->GetPointCount(); ++i) {
+    std::vector<std::wstring> row{Number("%lf", GetValue(0, i, false))};
+    for (int k = 0; k < GetCurveCount(); ++k) {
+      row.push_back(i < m_curves[static_cast<size_t>(k)]->GetPointCount() ? Number("%lf", GetValue(k, i, true)) : L"");
+    }
+    report.WriteRow(row);
+  }
+  std::vector<std::wstring> minimum{curvano::Text(curvano::IDS_PAGE_MIN_ROW)}, maximum{curvano::Text(curvano::IDS_PAGE_MAX_ROW)};
+  for (int k = 0; k < GetCurveCount(); ++k) {
+    minimum.push_back(L"<b>" + Number("%lf", GetMinOrdinate(k)) + L"</b>");
+    maximum.push_back(L"<b>" + Number("%lf", GetMaxOrdinate(k)) + L"</b>");
+  }
+  report.WriteRow(minimum);
+  report.WriteRow(maximum);
+  return FinishReport(report, show, curvano::IDS_PAGE_REPORT_DONE);
+}
+
+bool CPage2::CreateCurveReport(int k, const std::wstring& path, bool attach, bool show) {
+  const CDataBlock* curve = GetCurve(k);
+  if (!curve) return false;
+  const std::wstring folder = curvano::FolderOf(path);
+  CHtmlReport report(path);
+  if (!report.Begin(curve->GetTitle(), folder, curve->GetWindowTitle(), curve->GetSourceText(), curve->GetName())) {
+    ReportFailure();
+    return false;
+  }
+  std::wstring link;
+  if (attach && !WriteChartPage(folder, curve->GetSourceText(), link)) {
+    ReportFailure();
+    return false;
+  }
+  report.WriteTableHead({curve->GetXHeading(), curve->GetYHeading()}, {L"", link}, 650);
+  for (std::int64_t i = 0; i < curve->GetPointCount(); ++i) {
+    double x = 0.0, y = 0.0;
+    curve->GetPoint(i, x, y);
+    report.WriteRow({Number("%lf", x), Number("%lf", y)});
+  }
+  double xMin = 0.0, yMin = 0.0, xMax = 0.0, yMax = 0.0;
+  curve->GetRawRange(xMin, yMin, xMax, yMax);
+  report.WriteRow({curvano::Text(curvano::IDS_CURVE_MIN_ROW), L"<b>" + Number("%lf", yMin) + L"</b>"});
+  report.WriteRow({curvano::Text(curvano::IDS_CURVE_MAX_ROW), L"<b>" + Number("%lf", yMax) + L"</b>"});
+  report.WriteRow({curvano::Text(curvano::IDS_CURVE_MEAN_ROW), L"<b>" + Number("%lf", curve->GetMean()) + L"</b>"});
+  return FinishReport(report, show, curvano::IDS_CURVE_REPORT_DONE);
 }
 
 void CPage2::OnSetActive() {

@@ -14,6 +14,7 @@
 
 class CDataBlock;
 class CDataFile;
+class CHtmlReport;
 
 /// One page: a chart filling it and the curves shown on it (not owned). The chart's messages
 /// go on unchanged to the curve window, and becoming the active page sends 1034 with the page
@@ -46,6 +47,24 @@ class CPage2 : public QWidget {
   double GetMinOrdinate(int k) const;
   double GetMaxOrdinate(int k) const;
 
+  /// Number of hidden curves (the sources of a combined curve, added first).
+  int GetHiddenCount() const { return m_hiddenCount; }
+  /// The curve the exports write: the one shown as current, after the hidden curves.
+  CDataBlock* ExportedCurve() const;
+
+  /// Commands of the coordinate list's menu.
+  enum : int { ID_COPY_DATA = 32771, ID_SAVE_DATA = 32772 };
+  /// The save chooser, then the export in the chosen format; false when cancelled or failed
+  /// (a failure is reported to the user).
+  bool SaveData();
+  /// The current curve's text export without title on the clipboard.
+  void CopyData();
+  /// The report of every curve of the page (all), or of the current curve, at path + ".htm"
+  /// (path without extension); the failure message 2012 when a file cannot be created, else
+  /// the browser (show) or "Rapport %s créé". True when the report was written.
+  bool CreateReport(bool all, const std::wstring& path, bool attach, bool show);
+  bool CreateCurveReport(int k, const std::wstring& path, bool attach, bool show);
+
   /// Sends 1034 (the sheet calls it when the page becomes active).
   void OnSetActive();
 
@@ -53,11 +72,15 @@ class CPage2 : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  bool WriteChartPage(const std::wstring& folder, const std::wstring& title, std::wstring& link);
+  static bool FinishReport(CHtmlReport& report, bool show, std::uint32_t doneText);
+
   CCrbView m_chart;
   int m_pageIndex = 0;
   std::vector<CDataBlock*> m_curves;
   CDlgItemResizer m_resizer;
   int m_currentCurve = 0;
+  int m_hiddenCount = 0;
   MessageTarget m_main;
 };
 

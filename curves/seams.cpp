@@ -1,6 +1,8 @@
 // The replaceable choosers of the curve manager and the platform's own windows behind them.
 #include "curves/seams.h"
 
+#include "platform/process/process.h"
+
 #include <QAction>
 #include <QDialog>
 #include <QDir>
@@ -61,6 +63,28 @@ QString ChooseFile(QWidget* parent, const QString& title, const QString& filter,
   dialog.setDefaultSuffix(suffix);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
   return dialog.selectedFiles().front();
+}
+
+QString ChooseSaveFile(QWidget* parent, const QString& title, const QStringList& filters, const QString& initial,
+                       int& filterIndex) {
+  if (current().chooseSaveFile) return current().chooseSaveFile(parent, title, filters, initial, filterIndex);
+  QFileDialog dialog(parent, title, QString(), filters.join(QStringLiteral(";;")));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.selectFile(initial);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+  return dialog.selectedFiles().front();
+}
+
+QString ChooseFolder(QWidget* parent, const QString& title, const QString& start) {
+  if (current().chooseFolder) return current().chooseFolder(parent, title, start);
+  return QFileDialog::getExistingDirectory(parent, title, start);
+}
+
+bool StartProcess(const std::vector<std::string>& argv) {
+  if (current().startProcess) return current().startProcess(argv);
+  return tvk::process::SpawnDetached(argv);
 }
 
 }  // namespace curvano

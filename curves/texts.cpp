@@ -15,6 +15,22 @@ const tvk::ResourceModule& Module() {
       "curvano",
       {
           {IDS_AXIS_TITLE_EXPONENT, "%s (x 10e%+d)"},
+          {IDS_CANNOT_CREATE_HTML, "Impossible de créer le fichier HTML !!!"},
+          {IDS_REPORT_STAMP, "%02d-%02d-%04d %02dh %02dmin %02dsec"},
+          {IDS_ALL_MIN_ROW, "<b>Valeurs mini</b>"},
+          {IDS_ALL_VALUE, "<b>%lf</b>"},
+          {IDS_ALL_MAX_ROW, "<b>Valeurs maxi</b>"},
+          {IDS_ALL_REPORT_DONE, "Rapport %s créé"},
+          {IDS_PAGE_MIN_ROW, "<b>Valeurs mini</b>"},
+          {IDS_PAGE_MAX_ROW, "<b>Valeurs maxi</b>"},
+          {IDS_PAGE_REPORT_DONE, "Rapport %s créé"},
+          {IDS_CURVE_MIN_ROW, "<b>Valeur mini</b>"},
+          {IDS_CURVE_MAX_ROW, "<b>Valeur maxi</b>"},
+          {IDS_CURVE_MEAN_ROW, "<b>Valeur moyenne</b>"},
+          {IDS_CURVE_REPORT_DONE, "Rapport %s créé"},
+          {IDS_EXPORT_MIN, "\nValeur mini ordonnée    = %.6lf"},
+          {IDS_EXPORT_MAX, "Valeur maxi ordonnée    = %.6lf"},
+          {IDS_SAVE_FILTER, "Fichier Texte(*.txt)|*.txt|Fichier Courbe(*.crb)|*.crb|Fichier Tableur(*.xlsx)|*.xlsx"},
           {IDS_MIN_LABEL, "min = %s"},
           {IDS_MAX_LABEL, "max = %s"},
           {IDS_MEAN_LABEL, "moy = %s"},
@@ -35,6 +51,10 @@ const tvk::ResourceModule& Module() {
           {2087, "joule(J)"},
           {2088, "watt(W)"},
           {IDS_OPTIONS_CAPTION, "Options de Curvano"},
+          {IDS_CANNOT_CREATE_FILE, "Impossible de créer le fichier %s"},
+          {IDS_CURVE_FILE_NOT_INCREASING,
+           "Les abscisses de la courbe ne sont pas strictement croissantes : le fichier courbe ne peut pas être "
+           "écrit."},
       });
   return module;
 }

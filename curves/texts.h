@@ -12,6 +12,22 @@ namespace curvano {
 /// Resource identifiers of the texts the curve manager shows.
 enum TextId : std::uint32_t {
   IDS_AXIS_TITLE_EXPONENT = 2001,  ///< "%s (x 10e%+d)"
+  IDS_CANNOT_CREATE_HTML = 2012,
+  IDS_REPORT_STAMP = 2051,  ///< day, month, year, hours, minutes, seconds
+  IDS_ALL_MIN_ROW = 2053,
+  IDS_ALL_VALUE = 2054,
+  IDS_ALL_MAX_ROW = 2055,
+  IDS_ALL_REPORT_DONE = 2056,
+  IDS_PAGE_MIN_ROW = 2063,
+  IDS_PAGE_MAX_ROW = 2064,
+  IDS_PAGE_REPORT_DONE = 2065,
+  IDS_CURVE_MIN_ROW = 2066,
+  IDS_CURVE_MAX_ROW = 2067,
+  IDS_CURVE_MEAN_ROW = 2068,
+  IDS_CURVE_REPORT_DONE = 2069,
+  IDS_EXPORT_MIN = 2070,
+  IDS_EXPORT_MAX = 2071,
+  IDS_SAVE_FILTER = 2072,
   IDS_MIN_LABEL = 2005,
   IDS_MAX_LABEL = 2006,
   IDS_MEAN_LABEL = 2007,
@@ -20,6 +36,8 @@ enum TextId : std::uint32_t {
   IDS_TIP_MEAN = 2029,
   IDS_UNIT_SECOND = 2076,  ///< first of the thirteen SI unit names, in quantity order
   IDS_OPTIONS_CAPTION = 2096,
+  IDS_CANNOT_CREATE_FILE = 2097,         ///< "%s": the path
+  IDS_CURVE_FILE_NOT_INCREASING = 2098,
 };
 
 /// The curve manager's string table.

@@ -1,17 +1,25 @@
 // curvano-demo: opens curve files in Curvano's curve window, renders their chart page, or
 // makes a picture of the window.
 //   curvano-demo FILE.crb... [--together] [--modeless] [--render PAGE.png] [--picture WINDOW.png]
+//                [--export PATH] [--report PATH]
 // Each file is one curve named after the file. The window shows a page per file (the files
 // must share their abscissas), or with --together every curve on one chart. --modeless opens
 // the window as the add-in does and prints each notice the owner receives as a line.
 // --render draws the 540 x 480 chart page of the files (together) into a PNG; --picture
 // writes a picture of the curve window (a chart per file, or together) and closes it.
+// --export writes the first curve as text, curve file (".crb") or spreadsheet (".xlsx") by
+// the path's extension; --report writes the HTML report of the window's first page with its
+// chart attached (PATH with or without ".htm"), without opening the browser.
 #include "curves/configstruct.h"
 #include "curves/crbview.h"
 #include "curves/curvano.h"
+#include "curves/curvanodlg.h"
 #include "curves/curvefiles.h"
 #include "curves/datafile.h"
+#include "curves/exports.h"
+#include "curves/page2.h"
 #include "curves/seams.h"
+#include "curves/texts.h"
 #include "curves/units.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/qt_message_service.h"
@@ -36,7 +44,7 @@ constexpr int kPageHeight = 480;
 int usage() {
   std::fprintf(stderr,
                "usage: curvano-demo FILE.crb... [--together] [--modeless] [--render PAGE.png] "
-               "[--picture WINDOW.png]\n");
+               "[--picture WINDOW.png] [--export PATH] [--report PATH]\n");
   return 2;
 }
 
@@ -66,17 +74,53 @@ int renderPage(const CCrbDataStruct& block, const std::string& output) {
   return 0;
 }
 
+int exportCurve(const CCrbDataStruct& block, const std::string& output) {
+  CUnitTranslator catalogue;
+  CDataFile model(&catalogue);
+  if (!model.Load(&block) || !model.GetCurve(0)) {
+    std::fprintf(stderr, "curvano-demo: no curve in the files\n");
+    return 1;
+  }
+  const std::wstring path = tvk::Utf8ToWide(output);
+  std::wstring error;
+  if (!curvano::ExportCurve(*model.GetCurve(0), path, curvano::ExportFormatOfPath(path), error)) {
+    std::fprintf(stderr, "curvano-demo: %s\n", tvk::WideToUtf8(error).c_str());
+    return 1;
+  }
+  std::printf("%s: %lld points\n", output.c_str(), static_cast<long long>(model.GetCurve(0)->GetPointCount()));
+  return 0;
+}
+
+int writeReport(CCrbDataStruct& block, const std::string& output) {
+  std::wstring path = tvk::Utf8ToWide(output);
+  if (path.size() > 4 && curvano::FoldCase(path.substr(path.size() - 4)) == L".htm") path.resize(path.size() - 4);
+  int status = 1;
+  curvano::SetSeams({.runDialog = [&](QDialog& window) {
+    auto* curves = dynamic_cast<CCurvanoDlg*>(&window);
+    CPage2* page = curves ? curves->Page(0) : nullptr;
+    if (page) {
+      window.show();
+      QApplication::processEvents();
+      if (page->CreateReport(curves->IsCombined(), path, true, false)) status = 0;
+    }
+    window.reject();
+    return 1;
+  }});
+  ShowGraph(nullptr, &block, 0, 1, 0);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::wstring> files;
-  std::string render, picture;
+  std::string render, picture, exported, report;
   bool together = false, modeless = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--render" || arg == "--picture") {
+    if (arg == "--render" || arg == "--picture" || arg == "--export" || arg == "--report") {
       if (++i >= argc) return usage();
-      (arg == "--render" ? render : picture) = argv[i];
+      (arg == "--render" ? render : arg == "--picture" ? picture : arg == "--export" ? exported : report) = argv[i];
     } else if (arg == "--together") {
       together = true;
     } else if (arg == "--modeless") {
@@ -100,6 +144,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!render.empty()) return renderPage(block, render);
+  if (!exported.empty()) return exportCurve(block, exported);
+  if (!report.empty()) return writeReport(block, report);
 
   if (!picture.empty()) {
     // The window as it opens, painted offscreen, then closed.

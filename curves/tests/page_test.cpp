@@ -194,6 +194,26 @@ TEST(Demo, RendersTheBundledPistonPage) {
   EXPECT_EQ(runDemo({}), 2);
 }
 
+TEST(Demo, ExportsTheFirstCurveAndWritesTheFirstPagesReport) {
+  curvano_test::Application();
+  const QString piston = QString::fromStdString((kSource / "examples/curves/piston-position.crb").string());
+  for (const char* name : {"demo-export.txt", "demo-export.crb", "demo-export.xlsx"}) {
+    std::filesystem::remove(name);
+    EXPECT_EQ(runDemo({piston, "--export", QString::fromLatin1(name)}), 0) << name;
+    EXPECT_GT(std::filesystem::file_size(name), 100u) << name;
+  }
+  std::filesystem::remove_all("demo-report");
+  std::filesystem::create_directories("demo-report");
+  EXPECT_EQ(runDemo({piston, "--report", "demo-report/piston.htm"}), 0);
+  EXPECT_TRUE(std::filesystem::exists("demo-report/piston.htm"));
+  EXPECT_TRUE(std::filesystem::exists("demo-report/images/Logo.png"));
+  int charts = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("demo-report/images")) {
+    charts += entry.path().filename().string().rfind("C", 0) == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(charts, 1);
+}
+
 }  // namespace
 
 namespace {

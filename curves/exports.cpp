@@ -1,0 +1,161 @@
+// The curve exports: text, curve file, spreadsheet and clipboard text.
+#include "curves/exports.h"
+
+#include "curves/datafile.h"
+#include "curves/texts.h"
+#include "platform/spreadsheet/spreadsheet.h"
+#include "platform/texts/encoding.h"
+#include "shared/utility/englishlocale.h"
+#include "shared/utility/utility.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace curvano {
+
+namespace {
+
+constexpr int kCurveFileVersion = 20020704;
+const wchar_t* const kExtensions[] = {L".txt", L".crb", L".xlsx"};
+
+std::string Bytes(const std::wstring& text) { return tvk::WideToWindows1252(text); }
+
+std::string Printf(const char* format, double a, double b) {
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, format, a, b);
+  return buffer;
+}
+
+std::string Printf(const std::wstring& format, double a) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, Bytes(format).c_str(), a);
+  return buffer;
+}
+
+std::wstring Upper(std::wstring text) {
+  for (wchar_t& c : text) {
+    if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - 0x20);
+  }
+  return text;
+}
+
+bool WriteFile(const std::wstring& path, const std::string& bytes, std::wstring& error) {
+  CUtility::RemoveFile(path);
+  std::ofstream out(tvk::WideToUtf8(path), std::ios::binary | std::ios::trunc);
+  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (out) out.close();
+  if (!out) {
+    error = ReplaceAll(Text(IDS_CANNOT_CREATE_FILE), L"%s", path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::wstring WithExportExtension(const std::wstring& path, int format) {
+  if (format < kExportText || format > kExportSpreadsheet) return path;
+  const std::wstring extension = kExtensions[format];
+  if (path.find(extension) != std::wstring::npos || path.find(Upper(extension)) != std::wstring::npos) return path;
+  return path + extension;
+}
+
+int ExportFormatOfPath(const std::wstring& path) {
+  const size_t dot = path.rfind(L'.');
+  const std::wstring extension = dot == std::wstring::npos ? std::wstring() : FoldCase(path.substr(dot));
+  if (extension == L".crb") return kExportCurve;
+  if (extension == L".xlsx") return kExportSpreadsheet;
+  return kExportText;
+}
+
+std::string TextExport(const CDataBlock& curve, bool withTitle) {
+  CEnglishLocale english;
+  std::string out;
+  if (withTitle) out += Bytes(curve.GetSourceText()) + "\r\n";
+  out += Bytes(curve.GetName()) + "\r\n";
+  out += Bytes(curve.GetXHeading() + L" " + curve.GetYHeading()) + "\r\n";
+  for (std::int64_t i = 0; i < curve.GetPointCount(); ++i) {
+    double x = 0.0, y = 0.0;
+    curve.GetPoint(i, x, y);
+    out += Printf("%lf %lf", x, y) + "\r\n";
+  }
+  double xMin = 0.0, yMin = 0.0, xMax = 0.0, yMax = 0.0;
+  curve.GetRawRange(xMin, yMin, xMax, yMax);
+  out += Printf(Text(IDS_EXPORT_MIN), yMin) + "\r\n";
+  out += Printf(Text(IDS_EXPORT_MAX), yMax) + "\r\n";
+  return out;
+}
+
+std::wstring UnitShortName(const std::wstring& unit) {
+  const size_t open = unit.find(L'(');
+  if (open == std::wstring::npos || unit.empty() || unit.back() != L')') return unit;
+  return unit.substr(open + 1, unit.size() - open - 2);
+}
+
+bool CurveFileExport(const CDataBlock& curve, std::string& bytes, std::wstring& error) {
+  CEnglishLocale english;
+  std::string out = std::to_string(kCurveFileVersion) + "\r\n0\r\n0\r\n" + std::to_string(curve.GetPointCount()) + "\r\n";
+  double previous = 0.0;
+  for (std::int64_t i = 0; i < curve.GetPointCount(); ++i) {
+    double x = 0.0, y = 0.0;
+    curve.GetPoint(i, x, y);
+    if (i > 0 && !(x > previous)) {
+      error = Text(IDS_CURVE_FILE_NOT_INCREASING);
+      return false;
+    }
+    previous = x;
+    out += Printf("%lf %lf", x, y) + "\r\n";
+  }
+  out += Bytes(UnitShortName(curve.GetYUnit()));
+  bytes = std::move(out);
+  return true;
+}
+
+std::pair<std::wstring, std::wstring> SpreadsheetTitles(const std::wstring& xHeading, const std::wstring& yHeading) {
+  auto title = [](std::wstring heading) {
+    const size_t open = heading.find(L'(');
+    if (open != std::wstring::npos) heading.resize(open);
+    return ReplaceAll(heading, L".", L"_");
+  };
+  std::wstring x = title(xHeading), y = title(yHeading);
+  if (EqualsNoCase(x, y)) {
+    y = x + L"_2";
+    x += L"_1";
+  }
+  return {x, y};
+}
+
+bool ExportCurve(const CDataBlock& curve, const std::wstring& path, int format, std::wstring& error) {
+  switch (format) {
+    case kExportText:
+      return WriteFile(path, TextExport(curve, true), error);
+    case kExportCurve: {
+      std::string bytes;
+      return CurveFileExport(curve, bytes, error) && WriteFile(path, bytes, error);
+    }
+    case kExportSpreadsheet: {
+      CUtility::RemoveFile(path);
+      tvk::spreadsheet::Workbook book(path);
+      const auto [xTitle, yTitle] = SpreadsheetTitles(curve.GetXHeading(), curve.GetYHeading());
+      bool written = book.AddSheet() && book.WriteText(0, 0, xTitle, true) && book.WriteText(0, 1, yTitle, true);
+      for (std::int64_t i = 0; written && i < curve.GetPointCount(); ++i) {
+        double x = 0.0, y = 0.0;
+        curve.GetPoint(i, x, y);
+        const int row = static_cast<int>(i + 1);
+        written = book.WriteNumber(row, 0, x) && book.WriteNumber(row, 1, y);
+      }
+      std::wstring reason;
+      const bool saved = book.Save(reason);
+      if (!saved || !written) {
+        if (saved) CUtility::RemoveFile(path);
+        error = ReplaceAll(Text(IDS_CANNOT_CREATE_FILE), L"%s", path);
+        return false;
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace curvano

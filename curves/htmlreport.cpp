@@ -1,0 +1,284 @@
+// The HTML report writer, the chart pages and their images.
+#include "curves/htmlreport.h"
+
+#include "curves/seams.h"
+#include "curves/texts.h"
+#include "platform/process/process.h"
+#include "platform/texts/encoding.h"
+#include "shared/utility/regkey.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+namespace curvano {
+
+namespace {
+
+std::wstring W(const char* utf8) { return tvk::Utf8ToWide(utf8); }
+
+std::filesystem::path FsPath(const std::wstring& path) { return std::filesystem::path(tvk::WideToUtf8(path)); }
+
+bool Exists(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(path, ignored);
+}
+
+// The head of every page: declarations, title element and the window's script.
+std::wstring PageHead(const std::wstring& title, int width, int height) {
+  return W("<html>\n<head>\n<meta http-equiv=\"Content-Language\" content=\"fr\">\n"
+           "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">\n") +
+         L"<title>" + EscapeHtml(title) + L"</title>\n</head>\n" +
+         L"<script LANGUAGE=\"JavaScript\" FOR=\"window\" EVENT=\"onload()\">\n<!--\nwindow.moveTo(0,0)\n" +
+         L"window.resizeTo(" + std::to_wstring(width) + L", " + std::to_wstring(height) + L")\n//-->\n</script>\n\n";
+}
+
+bool SavePng(const QImage& image, const std::wstring& path) {
+  return !image.isNull() && image.save(QString::fromStdWString(path), "PNG");
+}
+
+// The browser: the command of the store's "htmlfile\shell\open\command" when there is one
+// (its "%1" placeholder dropped), else the desktop's opener.
+std::vector<std::string> BrowserCommand() {
+  std::wstring command;
+  CKey key;
+  if (key.Open(HKEY_LOCAL_MACHINE, L"htmlfile\\shell\\open\\command")) key.GetStringValue(command, L"");
+  std::vector<std::string> argv;
+  for (const std::wstring& argument : tvk::process::SplitCommandLine(command)) {
+    if (argument != L"%1" && !argument.empty()) argv.push_back(tvk::WideToUtf8(argument));
+  }
+  if (argv.empty()) argv.emplace_back("xdg-open");
+  return argv;
+}
+
+}  // namespace
+
+std::wstring EscapeHtml(const std::wstring& text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (wchar_t c : text) {
+    switch (c) {
+      case L'&': out += L"&amp;"; break;
+      case L'<': out += L"&lt;"; break;
+      case L'>': out += L"&gt;"; break;
+      case L'"': out += L"&quot;"; break;
+      case L'\'': out += L"&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string HtmlBytes(const std::wstring& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (wchar_t c : text) {
+    if (c == L'\n') {
+      out += "\r\n";
+      continue;
+    }
+    const std::string byte = tvk::WideToWindows1252(std::wstring_view(&c, 1), '\0');
+    if (byte.size() == 1 && (byte[0] != '\0' || c == 0)) {
+      out += byte;
+    } else {
+      out += "&#";
+      out += std::to_string(static_cast<std::uint32_t>(c));
+      out += ';';
+    }
+  }
+  return out;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  const size_t slash = path.rfind(L'/');
+  if (slash == std::wstring::npos) return L".";
+  return slash == 0 ? L"/" : path.substr(0, slash);
+}
+
+std::wstring BaseNameOf(const std::wstring& path) {
+  const size_t slash = path.rfind(L'/');
+  std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind(L'.');
+  if (dot != std::wstring::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+unsigned FreeChartNumber(const std::wstring& folder, unsigned count) {
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  auto n = static_cast<unsigned>(std::rand());
+  const std::filesystem::path base = FsPath(folder);
+  for (;; ++n) {
+    bool free = true;
+    for (unsigned i = 0; i < count && free; ++i) {
+      std::string name = "C";
+      name += std::to_string(n + i);
+      free = !Exists(base / (name + ".htm")) && !Exists(base / tvk::WideToUtf8(kImagesFolder) / (name + ".png"));
+    }
+    if (free) return n;
+  }
+}
+
+QImage ReportLogo() {
+  constexpr int kWidth = 85, kHeight = 100;
+  QImage logo(kWidth, kHeight, QImage::Format_RGB32);
+  logo.fill(QColor(0xF0, 0xF0, 0xF0));
+  QPainter painter(&logo);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(0x20, 0x40, 0x80), 3));
+  painter.drawEllipse(QPointF(30, 38), 14, 14);
+  painter.drawEllipse(QPointF(58, 54), 9, 9);
+  painter.drawLine(QPointF(30, 38), QPointF(58, 54));
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(15);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.drawText(QRect(0, 70, kWidth, 26), Qt::AlignCenter, QStringLiteral("Torvik"));
+  return logo;
+}
+
+}  // namespace curvano
+
+using curvano::EscapeHtml;
+using curvano::W;
+
+// --- CHtmlReport ----------------------------------------------------------------------------
+
+CHtmlReport::CHtmlReport(const std::wstring& path, int width, int height)
+    : m_width(width), m_height(height), m_path(path + L".htm"), m_browser(curvano::BrowserCommand()) {}
+
+CHtmlReport::~CHtmlReport() {
+  if (m_file) std::fclose(m_file);
+}
+
+void CHtmlReport::Put(const std::wstring& markup) {
+  if (!m_file) return;
+  const std::string bytes = curvano::HtmlBytes(markup);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) m_failed = true;
+}
+
+int CHtmlReport::Begin(const std::wstring& title, const std::wstring& folder, const std::wstring& line1,
+                       const std::wstring& line2, const std::wstring& line3) {
+  m_title = title;
+  m_folder = folder;
+  m_lines[0] = line1;
+  m_lines[1] = line2;
+  m_lines[2] = line3;
+  const std::filesystem::path images = curvano::FsPath(folder) / tvk::WideToUtf8(curvano::kImagesFolder);
+  std::error_code ignored;
+  if (!curvano::Exists(images)) std::filesystem::create_directories(images, ignored);
+  const std::filesystem::path logo = images / "Logo.png";
+  if (!curvano::Exists(logo)) curvano::SavePng(curvano::ReportLogo(), tvk::Utf8ToWide(logo.string()));
+
+  m_file = std::fopen(tvk::WideToUtf8(m_path).c_str(), "wb");
+  if (!m_file) return 0;
+  Put(curvano::PageHead(curvano::BaseNameOf(m_path), m_width, m_height));
+  Put(L"<body>\n");
+  Put(L"<div align=\"center\">\n<center>\n<table border=\"0\" width=\"650\">\n<tr>\n");
+  Put(L"<td width=\"90\" align=\"left\"><a href=\"mailto:" + EscapeHtml(curvano::kSupportMail) +
+      L"\"><img border=\"0\" src=\"images/Logo.png\" width=\"85\" height=\"100\" alt=\"Envoyer un E-mail au "
+      L"support\"></a></td>\n");
+  Put(L"<td width=\"560\" align=\"left\">\n");
+  const std::wstring paragraph =
+      L"<p align=\"center\" style=\"text-indent: 0; line-height: 100%; margin-left: 0; margin-right: 0; ";
+  if (!m_title.empty()) {
+    Put(paragraph + L"margin-top: 0; margin-bottom: 15\"><font size=\"4\" face=\"" + EscapeHtml(m_titleFont) + L"\">" +
+        W("Mécanisme : ") + EscapeHtml(m_title) + L"</font></p>");
+  }
+  const std::wstring lineStart = paragraph + L"margin-top: 5; margin-bottom: 5\"><font size=\"";
+  const std::wstring face = L"\" face=\"" + EscapeHtml(m_titleFont) + L"\">";
+  if (!m_lines[0].empty()) Put(lineStart + L"3" + face + EscapeHtml(m_lines[0]) + L"</font></p>\n");
+  if (!m_lines[1].empty()) Put(lineStart + L"2" + face + L"<i>" + EscapeHtml(m_lines[1]) + L"</i></font></p>\n");
+  if (!m_lines[2].empty()) Put(lineStart + L"1" + face + EscapeHtml(m_lines[2]) + L"</font></p>\n");
+  Put(L"</td>\n</tr>\n</table>\n</center>\n</div>\n");
+  return 1;
+}
+
+void CHtmlReport::WriteTableHead(const std::vector<std::wstring>& headings, const std::vector<std::wstring>& links,
+                                 unsigned width) {
+  m_columns = static_cast<std::int64_t>(headings.size());
+  const std::wstring cellWidth = std::to_wstring(m_columns > 0 ? 100 / m_columns : 100);
+  Put(L"<div align=\"center\"><center>\n<table border=\"1\" width=\"" + std::to_wstring(width) +
+      L"\" cellpadding=\"2\" cellspacing=\"0\"><tr>\n");
+  for (size_t i = 0; i < headings.size(); ++i) {
+    const std::wstring open = L"<td width=\"" + cellWidth + L"%\" align=\"center\" bgcolor=\"" + m_headingBackground +
+                              L"\"><font face=\"" + EscapeHtml(m_tableFont) + L"\" size=\"1\"><b>";
+    const std::wstring link = i < links.size() ? links[i] : std::wstring();
+    if (!link.empty()) {
+      Put(open + L"<a href=\"" + EscapeHtml(link) + L"\">" + EscapeHtml(headings[i]) + L"</a></b></font></td>\n");
+    } else {
+      Put(open + EscapeHtml(headings[i]) + L"</b></font></td>\n");
+    }
+  }
+  Put(L"</tr>\n");
+}
+
+void CHtmlReport::WriteRow(const std::vector<std::wstring>& cells) {
+  const std::wstring cellWidth = std::to_wstring(m_columns > 0 ? 100 / m_columns : 100);
+  Put(L"<tr>\n");
+  for (std::int64_t i = 0; i < m_columns; ++i) {
+    const auto index = static_cast<size_t>(i);
+    Put(L"<td width=\"" + cellWidth + L"%\" align=\"center\" bgcolor=\"" + m_cellBackground + L"\"><font face=\"" +
+        EscapeHtml(m_tableFont) + L"\" size=\"1\">" + (index < cells.size() ? cells[index] : std::wstring()) +
+        L"</font></td>\n");
+  }
+  Put(L"</tr>\n");
+}
+
+void CHtmlReport::EndTable() { Put(L"</table>\n</center>\n</div>\n"); }
+
+bool CHtmlReport::End() {
+  const std::wstring font = EscapeHtml(m_tableFont);
+  Put(L"<div align=\"center\"><center>\n");
+  Put(L"<p><font size=\"2\" face=\"" + font + L"\">" + W("Rapport généré ") + FormatDate() + L"</font></p>\n");
+  Put(L"<p><font size=\"2\" face=\"" + font + L"\">" + EscapeHtml(curvano::kMakerName) + L"</font><font size=\"1\" face=\"" +
+      font + L"\">" + EscapeHtml(curvano::kMakerNotice) + L"</font></p>\n");
+  Put(L"</center>\n</div>\n</body>\n</html>\n");
+  if (!m_file) return false;
+  const bool closed = std::fclose(m_file) == 0;
+  m_file = nullptr;
+  return closed && !m_failed;
+}
+
+bool CHtmlReport::Show() const {
+  std::vector<std::string> argv = m_browser;
+  argv.push_back(tvk::WideToUtf8(m_path));
+  return curvano::StartProcess(argv);
+}
+
+std::wstring CHtmlReport::FormatDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  const bool known = localtime_r(&now, &local) != nullptr;
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, "le %02d-%02d-%04d \xC3\xA0 %02dh %02dmin %02dsec", known ? local.tm_mday : 0,
+                known ? local.tm_mon + 1 : 0, known ? local.tm_year + 1900 : 0, known ? local.tm_hour : -1,
+                known ? local.tm_min : -1, known ? local.tm_sec : -1);
+  return tvk::Utf8ToWide(buffer);
+}
+
+// --- CHtmlCurve -----------------------------------------------------------------------------
+
+CHtmlCurve::CHtmlCurve(const std::wstring& title, int width, int height)
+    : m_title(title), m_width(width), m_height(height) {}
+
+CHtmlCurve::~CHtmlCurve() = default;
+
+bool CHtmlCurve::Write(const std::wstring& folder, const std::wstring& baseName, const QImage& image) {
+  const std::filesystem::path images = curvano::FsPath(folder) / tvk::WideToUtf8(curvano::kImagesFolder);
+  std::error_code ignored;
+  std::filesystem::create_directories(images, ignored);
+  const std::wstring name = curvano::BaseNameOf(baseName);
+  const bool saved = curvano::SavePng(image, tvk::Utf8ToWide((images / (tvk::WideToUtf8(name) + ".png")).string()));
+  std::FILE* file = std::fopen((curvano::FsPath(folder) / (tvk::WideToUtf8(name) + ".htm")).string().c_str(), "wb");
+  if (!file) return false;
+  const std::string bytes = curvano::HtmlBytes(
+      curvano::PageHead(m_title, m_width, m_height) + L"<body>\n<p><img border=\"0\" src=\"images/" + EscapeHtml(name) +
+      L".png\" width=\"540\" height=\"480\"></p>\n</body>\n</html>\n");
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written && saved;
+}

@@ -1,0 +1,174 @@
+// The curve exports: text, curve file and spreadsheet bytes, read back by other readers.
+#include "converter/sheet.h"
+#include "curves/exports.h"
+#include "curves/tests/export_support.h"
+#include "platform/texts/encoding.h"
+#include "platform/tests/unzip.h"
+#include "shared/splines/curvefile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+
+namespace {
+
+using curvano_test::FreshFolder;
+using curvano_test::MakeCurve;
+using curvano_test::ReadBytes;
+
+size_t Lines(const std::string& bytes) { return static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')); }
+
+TEST(TextExport, LinesTitleAndBareLineFeedBeforeTheMinimum) {
+  const auto curve = MakeCurve({{0, 1}, {1, 2}, {2, -0.5}});
+  const std::string withTitle = curvano::TextExport(*curve, true);
+  const std::string without = curvano::TextExport(*curve, false);
+  EXPECT_EQ(Lines(withTitle), 9u);
+  EXPECT_EQ(Lines(without), 8u);
+  EXPECT_EQ(without,
+            "Effort\r\nTemps (s) Effort (N)\r\n0.000000 1.000000\r\n1.000000 2.000000\r\n2.000000 -0.500000\r\n"
+            "\nValeur mini ordonn\xE9"
+            "e    = -0.500000\r\nValeur maxi ordonn\xE9"
+            "e    = 2.000000\r\n");
+  EXPECT_EQ(withTitle, "Source\r\n" + without);
+}
+
+TEST(TextExport, SameBytesUnderAFrenchLocale) {
+  const auto curve = MakeCurve({{0, 1.5}, {0.25, 2}});
+  const std::string c = curvano::TextExport(*curve, true);
+  std::string crb;
+  std::wstring error;
+  ASSERT_TRUE(curvano::CurveFileExport(*curve, crb, error));
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "fr_FR.UTF-8")) GTEST_SKIP() << "no French locale";
+  const std::string french = curvano::TextExport(*curve, true);
+  std::string frenchCrb;
+  curvano::CurveFileExport(*curve, frenchCrb, error);
+  std::setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ(french, c);
+  EXPECT_EQ(frenchCrb, crb);
+  EXPECT_NE(c.find("0.250000 2.000000"), std::string::npos);
+}
+
+TEST(Exports, ExtensionRules) {
+  const struct {
+    const wchar_t* typed;
+    int format;
+    const wchar_t* expected;
+  } cases[] = {
+      {L"data.TXT.bak", curvano::kExportText, L"data.TXT.bak"},
+      {L"data", curvano::kExportText, L"data.txt"},
+      {L"data.txt", curvano::kExportText, L"data.txt"},
+      {L"courbe", curvano::kExportCurve, L"courbe.crb"},
+      {L"courbe.CRB", curvano::kExportCurve, L"courbe.CRB"},
+      {L"table", curvano::kExportSpreadsheet, L"table.xlsx"},
+      {L"table.XLSX", curvano::kExportSpreadsheet, L"table.XLSX"},
+      {L"table.xls", curvano::kExportSpreadsheet, L"table.xls.xlsx"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(curvano::WithExportExtension(c.typed, c.format), c.expected) << c.expected;
+  EXPECT_EQ(curvano::ExportFormatOfPath(L"a.CRB"), curvano::kExportCurve);
+  EXPECT_EQ(curvano::ExportFormatOfPath(L"a.xlsx"), curvano::kExportSpreadsheet);
+  EXPECT_EQ(curvano::ExportFormatOfPath(L"a.dat"), curvano::kExportText);
+}
+
+TEST(CurveFileExport, ExactBytesAndStaveloReadsThemBack) {
+  const auto curve = MakeCurve({{0, 1}, {1, 2}}, L"N");
+  std::string bytes;
+  std::wstring error;
+  ASSERT_TRUE(curvano::CurveFileExport(*curve, bytes, error));
+  EXPECT_EQ(bytes, "20020704\r\n0\r\n0\r\n2\r\n0.000000 1.000000\r\n1.000000 2.000000\r\nN");
+
+  const auto folder = FreshFolder("crb");
+  const std::wstring path = (folder / "back.crb").wstring();
+  ASSERT_TRUE(curvano::ExportCurve(*curve, path, curvano::kExportCurve, error));
+  stavelo::CurveFileData back;
+  std::wstring reason;
+  ASSERT_TRUE(stavelo::ReadCurveFile(path, back, &reason)) << tvk::WideToUtf8(reason);
+  EXPECT_EQ(back.x, (std::vector<double>{0, 1}));
+  EXPECT_EQ(back.y, (std::vector<double>{1, 2}));
+  EXPECT_EQ(back.unit, L"N");
+}
+
+TEST(CurveFileExport, UnitLineIsTheShortName) {
+  std::string bytes;
+  std::wstring error;
+  ASSERT_TRUE(curvano::CurveFileExport(*MakeCurve({{0, 1}, {1, 2}}, L"millimètre(mm)"), bytes, error));
+  EXPECT_EQ(bytes.substr(bytes.size() - 4), "\r\nmm");
+  ASSERT_TRUE(curvano::CurveFileExport(*MakeCurve({{0, 1}, {1, 2}}, L""), bytes, error));
+  EXPECT_EQ(bytes.substr(bytes.size() - 19), "1.000000 2.000000\r\n");
+}
+
+TEST(CurveFileExport, ACurveTurningBackIsRefused) {
+  const auto folder = FreshFolder("crb-back");
+  const std::wstring path = (folder / "back.crb").wstring();
+  for (const auto& points : {std::vector<std::pair<double, double>>{{0, 0}, {1, 1}, {0.5, 2}},
+                             std::vector<std::pair<double, double>>{{0, 0}, {1, 1}, {1, 2}}}) {
+    std::wstring error;
+    EXPECT_FALSE(curvano::ExportCurve(*MakeCurve(points), path, curvano::kExportCurve, error));
+    EXPECT_NE(error.find(L"strictement croissantes"), std::wstring::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder / "back.crb"));
+  }
+}
+
+TEST(Spreadsheet, ColumnTitles) {
+  const struct {
+    const wchar_t *x, *y, *expectedX, *expectedY;
+  } cases[] = {
+      {L"Temps (s)", L"temps (ms)", L"Temps _1", L"Temps _2"},
+      {L"Temps (s)", L"Vit. (m/s)", L"Temps ", L"Vit_ "},
+      {L"x.y.z", L"Angle", L"x_y_z", L"Angle"},
+  };
+  for (const auto& c : cases) {
+    const auto [x, y] = curvano::SpreadsheetTitles(c.x, c.y);
+    EXPECT_EQ(x, c.expectedX);
+    EXPECT_EQ(y, c.expectedY);
+  }
+}
+
+using tvk_test::UnzipMember;
+
+TEST(Spreadsheet, ReadBackByTheConvertersReader) {
+  const auto folder = FreshFolder("xlsx");
+  const auto path = folder / "courbe.xlsx";
+  const auto curve = MakeCurve({{0, 1.5}, {0.5, -2}, {1, 1e6}}, L"N", L"Effort", L"Temps (#x)", L"Vit. (#y)");
+  std::wstring error;
+  ASSERT_TRUE(curvano::ExportCurve(*curve, path.wstring(), curvano::kExportSpreadsheet, error));
+  const parlux::SheetReading reading = parlux::ReadSheet(path.string(), "Sheet1");
+  ASSERT_EQ(reading.status, parlux::ReadStatus::Ok);
+  EXPECT_EQ(reading.sheetNames.size(), 1u);
+  EXPECT_EQ(reading.sheet.At(0, 0).text, "Temps ");
+  EXPECT_EQ(reading.sheet.At(0, 1).text, "Vit_ ");
+  const double expected[][2] = {{0, 1.5}, {0.5, -2}, {1, 1e6}};
+  for (int row = 1; row <= 3; ++row) {
+    for (int column = 0; column < 2; ++column) {
+      const parlux::SheetCell& cell = reading.sheet.At(row, column);
+      ASSERT_TRUE(cell.IsNumber()) << row << "," << column;
+      EXPECT_EQ(cell.number, expected[row - 1][column]);
+    }
+  }
+  EXPECT_TRUE(reading.sheet.RowIsEmpty(4));
+
+  // Bold titles: the title cells carry the one cell format, whose font is bold.
+  const std::string sheet = UnzipMember(path, "xl/worksheets/sheet1.xml");
+  const std::string styles = UnzipMember(path, "xl/styles.xml");
+  EXPECT_NE(sheet.find("<c r=\"A1\" s=\"1\""), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<c r=\"B1\" s=\"1\""), std::string::npos);
+  EXPECT_EQ(sheet.find("<c r=\"A2\" s="), std::string::npos);
+  EXPECT_NE(styles.find("<b/>"), std::string::npos);
+  EXPECT_NE(styles.find("Arial"), std::string::npos);
+}
+
+TEST(Exports, AnUnwritableFolderFailsWithAMessageNamingTheFile) {
+  const auto curve = MakeCurve({{0, 1}, {1, 2}});
+  const std::wstring folder = (std::filesystem::temp_directory_path() / "curvano-missing" / "nowhere").wstring();
+  std::filesystem::remove_all(std::filesystem::temp_directory_path() / "curvano-missing");
+  for (int format : {curvano::kExportText, curvano::kExportCurve, curvano::kExportSpreadsheet}) {
+    const std::wstring path = curvano::WithExportExtension(folder + L"/data", format);
+    std::wstring error;
+    EXPECT_FALSE(curvano::ExportCurve(*curve, path, format, error)) << format;
+    EXPECT_NE(error.find(path), std::wstring::npos) << tvk::WideToUtf8(error);
+  }
+}
+
+}  // namespace
