@@ -123,8 +123,15 @@ class ModelDoc : public virtual Object {
   /// Length unit code (LengthUnit).
   virtual int GetLengthUnit() const = 0;
   virtual void SetLengthUnit(int unit) = 0;
-  /// A number that changes with every change of the model.
+  /// A number that grows with every rebuild of the model: a suppression, a configuration
+  /// change, a unit change. Moving a component, selecting, markers and streams leave it.
   virtual std::int64_t GetUpdateStamp() const = 0;
+  /// Tessellation quality of the faces, 1 (coarse) to 100 (fine): a whole turn of a curved
+  /// face or of a circle gets 8 + ceil(1.2 q) segments. 20 (32 segments) unless set; a
+  /// component's model answers its document's.
+  virtual int GetTessellationQuality() const = 0;
+  /// False outside 1..100, and nothing changes.
+  virtual bool SetTessellationQuality(int quality) = 0;
   /// The document-level appearance; false when not given.
   virtual bool GetAppearance(Appearance& values) const = 0;
   /// The component through which this model was reached (Component::GetModelDoc); null for
@@ -171,7 +178,9 @@ class ModelDoc : public virtual Object {
   virtual void ReleaseStream(const std::string& name) = 0;
   virtual std::vector<std::string> GetStreamNames() const = 0;
 
-  /// Mass properties of the model (of the active configuration), in model coordinates.
+  /// Mass properties of the model (of the active configuration), in model coordinates. A part
+  /// whose file gives its mass properties answers them; else they are computed from its
+  /// bodies and its density.
   virtual std::shared_ptr<MassProperty> CreateMassProperty() = 0;
   /// Axis-aligned box of the model: option 0 solid geometry, 2 also reference geometry and
   /// sketches. xmin, ymin, zmin, xmax, ymax, zmax; false when there is no geometry.
@@ -572,9 +581,10 @@ class MassProperty : public virtual Object {
   virtual double GetVolume() const = 0;
   virtual double GetSurfaceArea() const = 0;
   virtual Vec3 GetCenterOfMass() const = 0;
-  /// Inertia about the centre of mass: Ixx, Iyy, Izz, Ixy, Ixz, Iyz.
+  /// Inertia about the centre of mass: Ixx, Iyy, Izz, Ixy, Ixz, Iyz, with Ixy = -integral of
+  /// x y dm (the terms of the inertia tensor).
   virtual std::array<double, 6> GetMomentOfInertia() const = 0;
-  /// Principal axes, three unit vectors one after the other.
+  /// Principal axes, three unit vectors one after the other, by ascending principal moment.
   virtual std::array<double, 9> GetPrincipalAxes() const = 0;
 };
 

@@ -173,13 +173,7 @@ class FaceImpl : public Face, public EntityBase {
     return i ? i->bodies[body_] : nullptr;
   }
   bool GetAppearance(Appearance& values) const override;
-  int GetTessellation(std::vector<double>& corners, std::vector<double>& normals) const override {
-    try {
-      return TessellateFace(g_, corners, normals);
-    } catch (const std::exception&) {
-      return 0;
-    }
-  }
+  int GetTessellation(std::vector<double>& corners, std::vector<double>& normals) const override;
   int body_, index_;
   FaceGeom g_;
 };
@@ -466,12 +460,69 @@ struct MassRecord {
   double tensor[3][3] = {};  // about the centre
 };
 
+MassRecord CombineMass(const std::vector<MassRecord>& parts);
+
+// Segments a turn of the fine mesh that mass integrals run over: the volume of a round
+// hole is then within 3e-5 of its own.
+constexpr int kMassSegments = 512;
+
+// Mass properties of one body of uniform density. The mass comes from the generator's
+// closed-form volume; centre and inertia from the divergence theorem over a fine closed
+// mesh of the body (each triangle with the origin spans a signed tetrahedron).
+MassRecord BodyMass(const BodyGeom& g, double density) {
+  double vol = 0;
+  Vec3 first{};
+  double second[3][3] = {};
+  std::vector<double> corners, normals;
+  for (const FaceGeom& f : g.faces) {
+    corners.clear();
+    normals.clear();
+    TessellateFace(f, kMassSegments, corners, normals);
+    for (size_t t = 0; t + 8 < corners.size(); t += 9) {
+      const Vec3 a{corners[t], corners[t + 1], corners[t + 2]}, b{corners[t + 3], corners[t + 4], corners[t + 5]},
+          c{corners[t + 6], corners[t + 7], corners[t + 8]};
+      const double v = Dot(a, Cross(b, c)) / 6;
+      const Vec3 sum = Add(Add(a, b), c);
+      vol += v;
+      first = Add(first, Mul(sum, v / 4));
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+          second[i][j] += v / 20 * (a[i] * a[j] + b[i] * b[j] + c[i] * c[j] + sum[i] * sum[j]);
+        }
+      }
+    }
+  }
+  MassRecord m;
+  m.volume = g.volume > 0 ? g.volume : std::fabs(vol);
+  for (const FaceGeom& f : g.faces) m.area += f.area;
+  m.mass = density * m.volume;
+  if (!(std::fabs(vol) > 0)) return m;
+  m.centre = Mul(first, 1 / vol);
+  double cov[3][3];  // second moments about the centre, per unit volume
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) cov[i][j] = second[i][j] / vol - m.centre[i] * m.centre[j];
+  }
+  const double trace = cov[0][0] + cov[1][1] + cov[2][2];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) m.tensor[i][j] = m.mass * ((i == j ? trace : 0) - cov[i][j]);
+  }
+  return m;
+}
+
 MassRecord PartMass(const PartInstance& inst, const std::string& config) {
   MassRecord m;
   const PartDef& part = *inst.part;
   MassDef def = part.mass;
+  double density = part.density;
   for (const auto& c : part.configurations) {
-    if (c.name == config && c.mass.given) def = c.mass;
+    if (c.name != config) continue;
+    if (c.mass.given) def = c.mass;
+    if (c.density > 0) density = c.density;
+  }
+  if (!def.given) {
+    std::vector<MassRecord> bodies;
+    for (const BodyGeom& g : inst.geoms) bodies.push_back(BodyMass(g, density));
+    return CombineMass(bodies);
   }
   for (const BodyGeom& g : inst.geoms) {
     m.volume += g.volume;
@@ -527,7 +578,8 @@ MassRecord CombineMass(const std::vector<MassRecord>& parts) {
   return m;
 }
 
-// Eigenvectors of a symmetric 3x3 matrix by Jacobi rotations, as columns of v.
+// Eigenvectors of a symmetric 3x3 matrix by Jacobi rotations, as columns of v, sorted by
+// ascending eigenvalue.
 void Eigenvectors(const double a_in[3][3], double v[3][3]) {
   double a[3][3];
   std::memcpy(a, a_in, sizeof a);
@@ -560,6 +612,15 @@ void Eigenvectors(const double a_in[3][3], double v[3][3]) {
         }
       }
     }
+  }
+  for (int i = 0; i < 2; ++i) {  // selection sort, columns swapped with their values
+    int low = i;
+    for (int j = i + 1; j < 3; ++j) {
+      if (a[j][j] < a[low][low]) low = j;
+    }
+    if (low == i) continue;
+    std::swap(a[i][i], a[low][low]);
+    for (int k = 0; k < 3; ++k) std::swap(v[k][i], v[k][low]);
   }
 }
 
@@ -846,6 +907,8 @@ class OccModel : public virtual ModelDoc, public SelfAware {
   int GetLengthUnit() const override;
   void SetLengthUnit(int) override {}
   std::int64_t GetUpdateStamp() const override;
+  int GetTessellationQuality() const override;
+  bool SetTessellationQuality(int quality) override;
   bool GetAppearance(Appearance& values) const override {
     auto c = comp_.lock();
     if (!c || !c->inst_->part) return false;
@@ -883,6 +946,7 @@ class OccModel : public virtual ModelDoc, public SelfAware {
   bool ShowConfiguration(const std::string& name) override {
     for (const auto& n : GetConfigurationNames()) {
       if (n == name) {
+        if (active_ != name) RaiseStamp();
         active_ = name;
         return true;
       }
@@ -917,6 +981,7 @@ class OccModel : public virtual ModelDoc, public SelfAware {
   bool SaveAs(const std::string&, std::string* error) override { return Save(error); }
   std::shared_ptr<ModelView> GetActiveView() const override { return nullptr; }
 
+  void RaiseStamp();  // a configuration change rebuilds the document
   std::weak_ptr<CompImpl> comp_;
   std::string active_;
   std::shared_ptr<FeatureImpl> mate_group_;
@@ -952,6 +1017,12 @@ class DocImpl : public virtual ModelDoc, public SelfAware {
     ++stamp_;
   }
   std::int64_t GetUpdateStamp() const override { return stamp_; }
+  int GetTessellationQuality() const override { return quality_; }
+  bool SetTessellationQuality(int quality) override {
+    if (quality < 1 || quality > 100) return false;
+    quality_ = quality;
+    return true;
+  }
   bool GetAppearance(Appearance& values) const override {
     if (!HasAppearance(def_.appearance)) return false;
     values = def_.appearance;
@@ -1076,6 +1147,7 @@ class DocImpl : public virtual ModelDoc, public SelfAware {
   std::vector<std::pair<std::string, std::shared_ptr<std::vector<std::uint8_t>>>> streams_;
   std::shared_ptr<SelectionMgrImpl> selection_ = std::make_shared<SelectionMgrImpl>();
   std::int64_t stamp_ = 1;
+  int quality_ = kDefaultTessellationQuality;
   int redraws_ = 0;
   bool modified_ = false;
 };
@@ -1207,8 +1279,7 @@ bool CompImpl::SetPlacement(const Placement& placement) {
     local = ComposePlacements(*inv, placement);
   }
   local[12] = placement[12];
-  MutableState().placement = local;
-  if (auto d = doc_.lock()) ++d->stamp_;
+  MutableState().placement = local;  // a move is no rebuild: the stamp stays
   return true;
 }
 
@@ -1294,6 +1365,33 @@ int OccModel::GetLengthUnit() const {
   auto c = comp_.lock();
   auto d = c ? c->doc_.lock() : nullptr;
   return d ? d->GetLengthUnit() : kUnitMetre;
+}
+
+void OccModel::RaiseStamp() {
+  auto c = comp_.lock();
+  if (auto d = c ? c->doc_.lock() : nullptr) ++d->stamp_;
+}
+
+int OccModel::GetTessellationQuality() const {
+  auto c = comp_.lock();
+  auto d = c ? c->doc_.lock() : nullptr;
+  return d ? d->GetTessellationQuality() : kDefaultTessellationQuality;
+}
+
+bool OccModel::SetTessellationQuality(int quality) {
+  auto c = comp_.lock();
+  auto d = c ? c->doc_.lock() : nullptr;
+  return d && d->SetTessellationQuality(quality);
+}
+
+int FaceImpl::GetTessellation(std::vector<double>& corners, std::vector<double>& normals) const {
+  try {
+    auto d = Doc();
+    return TessellateFace(g_, SegmentsPerTurn(d ? d->GetTessellationQuality() : kDefaultTessellationQuality),
+                          corners, normals);
+  } catch (const std::exception&) {
+    return 0;
+  }
 }
 
 std::int64_t OccModel::GetUpdateStamp() const {
@@ -1461,7 +1559,6 @@ int DocImpl::DeleteSelection() {
     }
   }
   selection_->items_.clear();
-  if (count) ++stamp_;
   return count;
 }
 
@@ -1511,9 +1608,7 @@ std::shared_ptr<Attribute> AttributeDefImpl::CreateInstance(const std::shared_pt
   auto e = std::dynamic_pointer_cast<EntityBase>(entity);
   if (!registered_ || !d || !e || name.empty() || e->Doc() != d || d->FeatureByName(name)) return nullptr;
   if (name.find_first_of("#@/<>\"") != std::string::npos) return nullptr;
-  auto a = AttachAttribute(*d, entity, name, name_, params_);
-  ++d->stamp_;
-  return a;
+  return AttachAttribute(*d, entity, name, name_, params_);
 }
 
 // ---- building a document -----------------------------------------------------------------
@@ -1963,6 +2058,56 @@ std::optional<DocumentDef> CurrentDefinition(const std::shared_ptr<ModelDoc>& do
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+bool SuppressComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& path, bool suppressed) {
+  auto d = std::dynamic_pointer_cast<DocImpl>(doc);
+  auto c = d ? d->FindComponent(!path.empty() && path[0] == '/' ? path.substr(1) : path) : nullptr;
+  if (!c || c->states_.empty()) return false;
+  d->selection_->items_.clear();  // a selection does not outlive the entities it names
+  c->MutableState().suppressed = suppressed;
+  ++d->stamp_;
+  return true;
+}
+
+bool RenameFeature(const std::shared_ptr<ModelDoc>& doc, const std::string& old_name, const std::string& new_name) {
+  auto d = std::dynamic_pointer_cast<DocImpl>(doc);
+  if (!d || new_name.empty() || new_name.find_first_of("#@/<>\"") != std::string::npos) return false;
+  if (d->FeatureByName(new_name)) return false;
+  auto f = std::dynamic_pointer_cast<FeatureImpl>(d->FeatureByName(old_name));
+  if (!f) return false;
+  if (auto a = std::dynamic_pointer_cast<AttributeImpl>(f->specific_)) {
+    a->name_ = new_name;
+  } else if (std::dynamic_pointer_cast<MateImpl>(f->specific_)) {
+    for (MateDef& m : d->def_.top.mates) {
+      if (m.name == old_name) m.name = new_name;
+    }
+  } else {
+    return false;
+  }
+  f->name_ = new_name;
+  ++d->stamp_;
+  return true;
+}
+
+bool UserMoveComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& path, const Placement& placement) {
+  auto d = std::dynamic_pointer_cast<DocImpl>(doc);
+  auto c = d ? d->FindComponent(!path.empty() && path[0] == '/' ? path.substr(1) : path) : nullptr;
+  if (!c || !c->SetPlacement(placement)) return false;
+  ++d->stamp_;
+  return true;
+}
+
+bool Rebuild(const std::shared_ptr<ModelDoc>& doc) {
+  auto d = std::dynamic_pointer_cast<DocImpl>(doc);
+  if (!d) return false;
+  ++d->stamp_;
+  return true;
+}
+
+std::int64_t RebuildCount(const std::shared_ptr<ModelDoc>& doc) {
+  auto d = std::dynamic_pointer_cast<DocImpl>(doc);
+  return d ? d->stamp_ - 1 : 0;
 }
 
 }  // namespace tvk::cad

@@ -108,12 +108,12 @@ std::vector<int> EarClip(const std::vector<P2>& pts, std::vector<int> loop) {
   return out;
 }
 
-std::vector<P2> LoopPoints(const Loop2& l, bool ccw) {
+std::vector<P2> LoopPoints(const Loop2& l, bool ccw, int segments) {
   std::vector<P2> p = l.polygon;
   if (l.is_circle) {
     p.clear();
-    for (int k = 0; k < kCircleSegments; ++k) {
-      const double t = 2 * kPi * k / kCircleSegments;
+    for (int k = 0; k < segments; ++k) {
+      const double t = 2 * kPi * k / segments;
       p.push_back({l.centre[0] + l.radius * std::cos(t), l.centre[1] + l.radius * std::sin(t)});
     }
   }
@@ -128,6 +128,11 @@ void Emit(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& na, const Vec
 }
 
 }  // namespace
+
+int SegmentsPerTurn(int quality) {
+  const int q = std::clamp(quality, 1, 100);
+  return 8 + (12 * q + 9) / 10;  // integer ceiling of 1.2 q
+}
 
 std::vector<int> TriangulatePolygon(const std::vector<P2>& outer, const std::vector<std::vector<P2>>& holes) {
   if (outer.size() < 3 || !(SignedPolygonArea(outer) > 0)) return {};
@@ -146,7 +151,8 @@ std::vector<int> TriangulatePolygon(const std::vector<P2>& outer, const std::vec
   return EarClip(pts, MergeHoles(pts, loop, hole_loops));
 }
 
-int TessellateFace(const FaceGeom& f, std::vector<double>& corners, std::vector<double>& normals) {
+int TessellateFace(const FaceGeom& f, int segments, std::vector<double>& corners, std::vector<double>& normals) {
+  segments = std::max(segments, 3);
   const size_t before = corners.size();
   const SurfaceGeometry& s = f.surface;
   const double sense = f.reversed ? -1.0 : 1.0;
@@ -159,9 +165,9 @@ int TessellateFace(const FaceGeom& f, std::vector<double>& corners, std::vector<
     }
   } else if (s.kind == SurfaceKind::kPlane) {
     // In (u, v) the plane's normal points towards the viewer: loops run counter-clockwise.
-    std::vector<P2> outer = LoopPoints(f.outer, true);
+    std::vector<P2> outer = LoopPoints(f.outer, true, segments);
     std::vector<std::vector<P2>> holes;
-    for (const Loop2& h : f.holes) holes.push_back(LoopPoints(h, false));
+    for (const Loop2& h : f.holes) holes.push_back(LoopPoints(h, false, segments));
     std::vector<P2> pts = outer;
     for (const auto& h : holes) pts.insert(pts.end(), h.begin(), h.end());
     const std::vector<int> tri = TriangulatePolygon(outer, holes);
@@ -173,9 +179,13 @@ int TessellateFace(const FaceGeom& f, std::vector<double>& corners, std::vector<
       else Emit(at(tri[k]), at(tri[k + 1]), at(tri[k + 2]), n, n, n, corners, normals);
     }
   } else {
-    // A grid over the (u, v) rectangle: whole turns get kCircleSegments steps.
-    const int nu = kCircleSegments;
-    const int nv = s.kind == SurfaceKind::kSphere || s.kind == SurfaceKind::kTorus ? kCircleSegments / 2 : 1;
+    // A grid over the (u, v) rectangle: a whole turn gets `segments` steps, a part of a turn
+    // its share (at least one step).
+    auto steps = [segments](double span) {
+      return std::max(1, static_cast<int>(std::ceil(std::fabs(span) / (2 * kPi) * segments - 1e-9)));
+    };
+    const int nu = steps(f.uv[1] - f.uv[0]);
+    const int nv = s.kind == SurfaceKind::kSphere || s.kind == SurfaceKind::kTorus ? steps(f.uv[3] - f.uv[2]) : 1;
     const auto& uv = f.uv;
     for (int i = 0; i < nu; ++i) {
       for (int j = 0; j < nv; ++j) {
@@ -192,7 +202,8 @@ int TessellateFace(const FaceGeom& f, std::vector<double>& corners, std::vector<
         for (const auto& t : order) {
           const int a = t[0], b = f.reversed ? t[2] : t[1], c = f.reversed ? t[1] : t[2];
           // Poles of a sphere give flat triangles: skip them.
-          if (Norm(Cross(Sub(p[b], p[a]), Sub(p[c], p[a]))) <= 1e-30) continue;
+          const Vec3 ab = Sub(p[b], p[a]), ac = Sub(p[c], p[a]);
+          if (Norm(Cross(ab, ac)) <= 1e-12 * (Dot(ab, ab) + Dot(ac, ac))) continue;
           Emit(p[a], p[b], p[c], n[a], n[b], n[c], corners, normals);
         }
       }
