@@ -182,6 +182,11 @@ class ModelDoc : public virtual Object {
   /// whose file gives its mass properties answers them; else they are computed from its
   /// bodies and its density.
   virtual std::shared_ptr<MassProperty> CreateMassProperty() = 0;
+  /// Minimum distance between two faces, edges or vertices of this document, and the nearest
+  /// point of each, in assembly coordinates (the document's own for a part), to 1e-9 m. False
+  /// for other entities or entities of another document.
+  virtual bool GetMinimumDistance(const std::shared_ptr<Entity>& a, const std::shared_ptr<Entity>& b,
+                                  double& distance, Vec3& point_a, Vec3& point_b) const = 0;
   /// Axis-aligned box of the model: option 0 solid geometry, 2 also reference geometry and
   /// sketches. xmin, ymin, zmin, xmax, ymax, zmax; false when there is no geometry.
   virtual bool GetBox(int option, std::array<double, 6>& box) const = 0;
@@ -359,6 +364,13 @@ class Face : public virtual Entity {
   /// appended to `normals`, corners counter-clockwise seen from that side. Answers the number
   /// of triangles.
   virtual int GetTessellation(std::vector<double>& corners, std::vector<double>& normals) const = 0;
+  /// The point of the face (bounded by its edges) nearest to p, component coordinates: exact
+  /// on planes, cylinders, cones, spheres and tori. False for a mesh face or a point that is
+  /// not finite.
+  virtual bool GetClosestPointOn(const Vec3& p, Vec3& closest) const = 0;
+  /// (u, v) of the face's point nearest to p: a point of the face gives its own parameters,
+  /// any other point those of the face point nearest to it. False as GetClosestPointOn.
+  virtual bool GetParametersAt(const Vec3& p, double& u, double& v) const = 0;
 };
 
 /// Analytic or mesh surface. Parameters: plane u, v along its x and y directions; cylinder
@@ -388,6 +400,9 @@ class Surface : public virtual Object {
                                    Vec3& normal) const = 0;
   /// Triangles of a mesh surface, nine coordinates each; empty for analytic surfaces.
   virtual std::vector<double> GetMeshTriangles() const = 0;
+  /// The point of the whole surface nearest to p, its outward normal and its (u, v); false for
+  /// a mesh or a point that is not finite.
+  virtual bool EvaluateAtPoint(const Vec3& p, Vec3& point, Vec3& normal, double& u, double& v) const = 0;
 };
 
 /// The curve under an edge or a sketch segment. Line parameter: distance from the origin
@@ -423,6 +438,12 @@ class Edge : public virtual Entity {
   virtual double GetLength() const = 0;
   /// The two faces that meet at the edge.
   virtual std::vector<std::shared_ptr<Face>> GetTwoAdjacentFaces() const = 0;
+  /// The point of the edge nearest to p (component coordinates) and its curve parameter;
+  /// false for a point that is not finite.
+  virtual bool GetClosestPointOn(const Vec3& p, Vec3& closest, double& t) const = 0;
+  /// Points along the edge from start to end, ends included: a line gives its two ends, an
+  /// arc as many steps as its share of the document's segments a turn.
+  virtual std::vector<Vec3> GetTessellation() const = 0;
 };
 
 class Vertex : public virtual Entity {

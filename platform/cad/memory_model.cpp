@@ -11,6 +11,7 @@
 #include "platform/cad/generators.h"
 #include "platform/cad/mate_check.h"
 #include "platform/cad/math.h"
+#include "platform/cad/nearest.h"
 #include "platform/cad/tessellation.h"
 
 namespace tvk::cad {
@@ -136,6 +137,14 @@ class SurfaceImpl : public Surface {
     return true;
   }
   std::vector<double> GetMeshTriangles() const override { return mesh_; }
+  bool EvaluateAtPoint(const Vec3& p, Vec3& point, Vec3& normal, double& u, double& v) const override {
+    const auto n = NearestOnSurface(g_, p);
+    if (!n) return false;
+    EvaluateSurface(g_, n->u, n->v, point, normal);
+    u = n->u;
+    v = n->v;
+    return true;
+  }
   SurfaceGeometry g_;
   std::vector<double> mesh_;
 };
@@ -174,6 +183,16 @@ class FaceImpl : public Face, public EntityBase {
   }
   bool GetAppearance(Appearance& values) const override;
   int GetTessellation(std::vector<double>& corners, std::vector<double>& normals) const override;
+  bool GetClosestPointOn(const Vec3& p, Vec3& closest) const override {
+    const auto n = NearestOnFace(g_, p);
+    if (n) closest = n->point;
+    return n.has_value();
+  }
+  bool GetParametersAt(const Vec3& p, double& u, double& v) const override {
+    const auto n = NearestOnFace(g_, p);
+    if (n) u = n->u, v = n->v;
+    return n.has_value();
+  }
   int body_, index_;
   FaceGeom g_;
 };
@@ -199,6 +218,12 @@ class EdgeImpl : public Edge, public EntityBase {
     }
     return out;
   }
+  bool GetClosestPointOn(const Vec3& p, Vec3& closest, double& t) const override {
+    const auto n = NearestOnEdge(g_, p);
+    if (n) closest = n->point, t = n->t;
+    return n.has_value();
+  }
+  std::vector<Vec3> GetTessellation() const override;
   std::shared_ptr<Vertex> VertexAt(int v) const {
     auto i = Inst();
     return i && v >= 0 ? i->vertices[i->vertex_offset[body_] + v] : nullptr;
@@ -970,6 +995,8 @@ class OccModel : public virtual ModelDoc, public SelfAware {
   void ReleaseStream(const std::string&) override {}
   std::vector<std::string> GetStreamNames() const override { return {}; }
   std::shared_ptr<MassProperty> CreateMassProperty() override;
+  bool GetMinimumDistance(const std::shared_ptr<Entity>& a, const std::shared_ptr<Entity>& b, double& distance,
+                          Vec3& point_a, Vec3& point_b) const override;
   bool GetBox(int option, std::array<double, 6>& box) const override;
   void GraphicsRedraw() override {}
   void SetModified() override {}
@@ -1089,6 +1116,8 @@ class DocImpl : public virtual ModelDoc, public SelfAware {
     return out;
   }
   std::shared_ptr<MassProperty> CreateMassProperty() override;
+  bool GetMinimumDistance(const std::shared_ptr<Entity>& a, const std::shared_ptr<Entity>& b, double& distance,
+                          Vec3& point_a, Vec3& point_b) const override;
   bool GetBox(int option, std::array<double, 6>& box) const override;
   void GraphicsRedraw() override { ++redraws_; }
   void SetModified() override { modified_ = true; }
@@ -1370,6 +1399,84 @@ int OccModel::GetLengthUnit() const {
 void OccModel::RaiseStamp() {
   auto c = comp_.lock();
   if (auto d = c ? c->doc_.lock() : nullptr) ++d->stamp_;
+}
+
+std::vector<Vec3> EdgeImpl::GetTessellation() const {
+  auto d = Doc();
+  return EdgePoints(g_, SegmentsPerTurn(d ? d->GetTessellationQuality() : kDefaultTessellationQuality));
+}
+
+// Projection onto an entity in assembly coordinates, from its projection in component
+// coordinates and the component's placement and inverse.
+template <class Near>
+std::function<std::optional<Vec3>(const Vec3&)> Projector(Near near, const Placement& p, const Placement& inv) {
+  return [near, p, inv](const Vec3& x) -> std::optional<Vec3> {
+    const auto on = near(TransformPoint(inv, x));
+    if (!on) return std::nullopt;
+    return TransformPoint(p, on->point);
+  };
+}
+
+// An entity as the distance search sees it, in assembly coordinates; nothing for an entity
+// that is not a face, edge or vertex of `doc`.
+std::optional<DistanceShape> ShapeOf(const std::shared_ptr<Entity>& e, const DocImpl* doc) {
+  auto base = std::dynamic_pointer_cast<EntityBase>(e);
+  if (!base || base->Doc().get() != doc) return std::nullopt;
+  auto comp = e->GetComponent();
+  const Placement p = comp ? comp->GetPlacement() : IdentityPlacement();
+  const auto inv = InvertPlacement(p);
+  if (!inv) return std::nullopt;
+  DistanceShape s;
+  if (auto f = std::dynamic_pointer_cast<FaceImpl>(e)) {
+    const FaceGeom g = f->g_;
+    if (g.surface.kind == SurfaceKind::kMesh) return std::nullopt;
+    s.dims = 2;
+    s.range = g.uv;
+    s.at = [g, p](double u, double v) {
+      Vec3 point, normal;
+      EvaluateSurface(g.surface, u, v, point, normal);
+      const auto on = NearestOnFace(g, point);  // planes: back inside the trimmed face
+      return TransformPoint(p, on ? on->point : point);
+    };
+    s.project = Projector([g](const Vec3& x) { return NearestOnFace(g, x); }, p, *inv);
+  } else if (auto ed = std::dynamic_pointer_cast<EdgeImpl>(e)) {
+    const EdgeGeom g = ed->g_;
+    s.dims = 1;
+    s.range = {std::min(g.t0, g.t1), std::max(g.t0, g.t1), 0, 0};
+    s.at = [g, p](double t, double) { return TransformPoint(p, EvaluateCurve(g.curve, t)); };
+    s.project = Projector([g](const Vec3& x) { return NearestOnEdge(g, x); }, p, *inv);
+  } else if (auto v = std::dynamic_pointer_cast<VertexImpl>(e)) {
+    const Vec3 q = TransformPoint(p, v->g_.point);
+    s.dims = 0;
+    s.at = [q](double, double) { return q; };
+    s.project = [q](const Vec3&) -> std::optional<Vec3> { return q; };
+  } else {
+    return std::nullopt;
+  }
+  return s;
+}
+
+bool DocImpl::GetMinimumDistance(const std::shared_ptr<Entity>& a, const std::shared_ptr<Entity>& b, double& distance,
+                                 Vec3& point_a, Vec3& point_b) const {
+  try {
+    const auto sa = ShapeOf(a, this), sb = ShapeOf(b, this);
+    if (!sa || !sb) return false;
+    const auto r = MinimumDistance(*sa, *sb);
+    if (!r) return false;
+    distance = r->distance;
+    point_a = r->on_a;
+    point_b = r->on_b;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool OccModel::GetMinimumDistance(const std::shared_ptr<Entity>& a, const std::shared_ptr<Entity>& b,
+                                  double& distance, Vec3& point_a, Vec3& point_b) const {
+  auto c = comp_.lock();
+  auto d = c ? c->doc_.lock() : nullptr;
+  return d && d->GetMinimumDistance(a, b, distance, point_a, point_b);
 }
 
 int OccModel::GetTessellationQuality() const {
