@@ -37,5 +37,7 @@ MathUtility::~MathUtility() = default;
 MathTransform::~MathTransform() = default;
 MathPoint::~MathPoint() = default;
 MathVector::~MathVector() = default;
+EventSink::~EventSink() = default;
+EventSource::~EventSource() = default;
 
 }  // namespace tvk::cad

@@ -651,6 +651,40 @@ class MathVector : public virtual Object {
   virtual std::shared_ptr<MathVector> Scale(double factor) const = 0;
 };
 
+/// One argument of an event: a number, a text or an object, as the event defines.
+struct EventArg {
+  long number = 0;
+  std::string text;
+  std::shared_ptr<Object> object;
+};
+
+/// A listener to the events of a CAD object. The answer of an event is its result: negative
+/// means failure (for event 33 of a document, a refusal of the deletion).
+class EventSink {
+ public:
+  virtual ~EventSink();
+  virtual long onEvent(int dispid, const std::vector<EventArg>& args) = 0;
+};
+
+/// An object that fires events (As<EventSource> on the application or a document), to every
+/// sink advised, synchronously, in the order the sinks were advised. A sink may unadvise
+/// itself or others while an event runs; sinks advised then hear from the next event on.
+///
+/// The application fires 1 (file name) and then 5 when a document was opened, 2 (document,
+/// type) for a new document, 5 when the active document changes. A document fires 8 once
+/// opened (load stored data), 6 (file name) then 9 before a save, 7 (new name) then 9 before
+/// a save under a new name (the file is written afterwards), 2 when it is closing, 3 after a
+/// rebuild, 5 when its selection changed, 19 (item kind 2, old name, new name) after a
+/// rename, 33 before the selection is deleted, 35 when the user moved components.
+class EventSource : public virtual Object {
+ public:
+  ~EventSource() override;
+  /// False for a null sink or one already advised.
+  virtual bool Advise(const std::shared_ptr<EventSink>& sink) = 0;
+  /// False for a sink not advised.
+  virtual bool Unadvise(const std::shared_ptr<EventSink>& sink) = 0;
+};
+
 /// The in-memory CAD application. Each call creates a new, independent one.
 std::shared_ptr<Application> CreateApplication();
 

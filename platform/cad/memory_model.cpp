@@ -1033,8 +1033,56 @@ std::shared_ptr<Configuration> OccModel::GetConfiguration(const std::string& nam
 
 // ---- the document ----------------------------------------------------------------------
 
-class DocImpl : public virtual ModelDoc, public SelfAware {
+// The sinks of one event source, fired in the order they were advised.
+class EventHub {
  public:
+  bool Advise(const std::shared_ptr<EventSink>& sink) {
+    if (!sink || std::find(sinks_.begin(), sinks_.end(), sink) != sinks_.end()) return false;
+    sinks_.push_back(sink);
+    return true;
+  }
+  bool Unadvise(const std::shared_ptr<EventSink>& sink) {
+    auto it = std::find(sinks_.begin(), sinks_.end(), sink);
+    if (it == sinks_.end()) return false;
+    sinks_.erase(it);
+    return true;
+  }
+  // Every sink hears the event; the answer is the first failure (negative), else 0. A sink
+  // that throws counts as a failure.
+  long Fire(int dispid, const std::vector<EventArg>& args = {}) {
+    const auto sinks = sinks_;  // sinks may come and go while the event runs
+    long answer = 0;
+    for (const auto& sink : sinks) {
+      if (std::find(sinks_.begin(), sinks_.end(), sink) == sinks_.end()) continue;
+      long r = -1;
+      try {
+        r = sink->onEvent(dispid, args);
+      } catch (...) {
+      }
+      if (r < 0 && answer >= 0) answer = r;
+    }
+    return answer;
+  }
+
+ private:
+  std::vector<std::shared_ptr<EventSink>> sinks_;
+};
+
+EventArg TextArg(const std::string& text) {
+  EventArg a;
+  a.text = text;
+  return a;
+}
+EventArg NumberArg(long number) {
+  EventArg a;
+  a.number = number;
+  return a;
+}
+
+class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
+ public:
+  bool Advise(const std::shared_ptr<EventSink>& sink) override { return events_.Advise(sink); }
+  bool Unadvise(const std::shared_ptr<EventSink>& sink) override { return events_.Unadvise(sink); }
   int GetType() const override { return def_.type; }
   std::string GetTitle() const override { return title_; }
   std::string GetPathName() const override { return path_; }
@@ -1082,7 +1130,7 @@ class DocImpl : public virtual ModelDoc, public SelfAware {
     for (size_t i = 0; i < configs_.size(); ++i) {
       if (configs_[i]->name_ == name) {
         active_ = i;
-        ++stamp_;
+        Rebuilt();
         return true;
       }
     }
@@ -1122,13 +1170,25 @@ class DocImpl : public virtual ModelDoc, public SelfAware {
   void GraphicsRedraw() override { ++redraws_; }
   void SetModified() override { modified_ = true; }
   bool IsModified() const override { return modified_; }
-  bool Save(std::string* error) override { return SaveAs(path_, error); }
+  bool Save(std::string* error) override {
+    events_.Fire(6, {TextArg(path_)});
+    events_.Fire(9);
+    return WriteTo(path_, error);
+  }
+  bool WriteTo(const std::string& path, std::string* error);
   bool SaveAs(const std::string& path, std::string* error) override;
   std::shared_ptr<ModelView> GetActiveView() const override { return nullptr; }
 
   void Select(std::shared_ptr<Object> object, int type, int mark, std::shared_ptr<Component> comp, bool append) {
     selection_->Add(std::move(object), type, mark, std::move(comp), append);
+    events_.Fire(5);
   }
+  // A rebuild: the stamp grows and the sinks hear of it.
+  void Rebuilt() {
+    ++stamp_;
+    events_.Fire(3);
+  }
+  EventHub events_;
   std::shared_ptr<CompImpl> FindComponent(const std::string& path) const {
     auto it = all_.find(path);
     return it == all_.end() ? nullptr : it->second;
@@ -1398,7 +1458,7 @@ int OccModel::GetLengthUnit() const {
 
 void OccModel::RaiseStamp() {
   auto c = comp_.lock();
-  if (auto d = c ? c->doc_.lock() : nullptr) ++d->stamp_;
+  if (auto d = c ? c->doc_.lock() : nullptr) d->Rebuilt();
 }
 
 std::vector<Vec3> EdgeImpl::GetTessellation() const {
@@ -1655,17 +1715,35 @@ bool DocImpl::SelectByID(const std::string& name, const std::string& word, doubl
 }
 
 int DocImpl::DeleteSelection() {
+  // The sinks may refuse the deletion; the selection then stays as it is.
+  if (events_.Fire(33) < 0) return 0;
   int count = 0;
+  bool mates_deleted = false;
   for (const auto& s : selection_->items_) {
     auto f = std::dynamic_pointer_cast<FeatureImpl>(s.object);
-    if (!f || f->type_ != kFeatureAttribute) continue;
+    if (!f) continue;
     auto it = std::find(attributes_.begin(), attributes_.end(), f);
-    if (it != attributes_.end()) {
+    if (f->type_ == kFeatureAttribute && it != attributes_.end()) {
       attributes_.erase(it);
       ++count;
+      continue;
     }
+    auto mate = std::dynamic_pointer_cast<MateImpl>(f->specific_);
+    if (!mate || !mate_group_) continue;
+    auto& subs = mate_group_->subs_;
+    auto at = std::find(subs.begin(), subs.end(), f);
+    if (at == subs.end()) continue;
+    mates_deleted = true;
+    subs.erase(at);
+    mates_.erase(std::remove(mates_.begin(), mates_.end(), mate), mates_.end());
+    auto& defs = def_.top.mates;
+    defs.erase(std::remove_if(defs.begin(), defs.end(), [&](const MateDef& m) { return m.name == f->name_; }),
+               defs.end());
+    ++count;
   }
   selection_->items_.clear();
+  if (count) events_.Fire(5);
+  if (mates_deleted) Rebuilt();  // markers are no part of the model: deleting them is no rebuild
   return count;
 }
 
@@ -1967,6 +2045,12 @@ DocumentDef Snapshot(const DocImpl& doc) {
 }
 
 bool DocImpl::SaveAs(const std::string& path, std::string* error) {
+  events_.Fire(7, {TextArg(path)});
+  events_.Fire(9);
+  return WriteTo(path, error);
+}
+
+bool DocImpl::WriteTo(const std::string& path, std::string* error) {
   if (path.empty()) {
     if (error) *error = "(save): the document has no file name";
     return false;
@@ -2040,8 +2124,11 @@ class MathUtilityImpl : public MathUtility {
 
 // ---- the application ---------------------------------------------------------------------
 
-class AppImpl : public Application {
+class AppImpl : public Application, public EventSource {
  public:
+  bool Advise(const std::shared_ptr<EventSink>& sink) override { return events_.Advise(sink); }
+  bool Unadvise(const std::shared_ptr<EventSink>& sink) override { return events_.Unadvise(sink); }
+  EventHub events_;
   std::string RevisionNumber() const override { return revision_; }
   void SetRevisionNumber(const std::string& r) override { revision_ = r; }
   std::string DateCode() const override { return date_code_; }
@@ -2049,7 +2136,9 @@ class AppImpl : public Application {
   std::shared_ptr<ModelDoc> ActiveDoc() const override { return active_.lock(); }
   bool ActivateDoc(const std::shared_ptr<ModelDoc>& doc) override {
     if (!doc || std::find(docs_.begin(), docs_.end(), doc) == docs_.end()) return false;
+    const bool changed = active_.lock() != doc;
     active_ = doc;
+    if (changed) events_.Fire(5);
     return true;
   }
   std::vector<std::shared_ptr<ModelDoc>> Documents() const override { return docs_; }
@@ -2071,10 +2160,15 @@ class AppImpl : public Application {
       return nullptr;
     }
   }
+  // An opened document joins the open ones and becomes active; the application's sinks
+  // hear 1 and 5 (and may advise the document), then the document's sinks hear 8.
   std::shared_ptr<ModelDoc> Adopt(std::shared_ptr<ModelDoc> doc) {
     if (!doc) return nullptr;
     docs_.push_back(doc);
     active_ = doc;
+    events_.Fire(1, {TextArg(doc->GetPathName().empty() ? doc->GetTitle() : doc->GetPathName())});
+    events_.Fire(5);
+    if (auto d = std::dynamic_pointer_cast<DocImpl>(doc)) d->events_.Fire(8);
     return doc;
   }
   std::shared_ptr<ModelDoc> NewDocument(int type, const std::string& title) override {
@@ -2089,13 +2183,23 @@ class AppImpl : public Application {
     if (!doc) return nullptr;
     docs_.push_back(doc);
     active_ = doc;
+    EventArg created;
+    created.object = doc;
+    events_.Fire(2, {created, NumberArg(type)});
+    events_.Fire(5);
     return doc;
   }
   bool CloseDoc(const std::shared_ptr<ModelDoc>& doc) override {
     auto it = std::find(docs_.begin(), docs_.end(), doc);
     if (!doc || it == docs_.end()) return false;
+    if (auto d = std::dynamic_pointer_cast<DocImpl>(doc)) d->events_.Fire(2);
+    it = std::find(docs_.begin(), docs_.end(), doc);  // a sink may have closed it already
+    if (it == docs_.end()) return true;
     docs_.erase(it);
-    if (active_.lock() == doc || active_.expired()) active_ = docs_.empty() ? nullptr : docs_.back();
+    if (active_.lock() == doc || active_.expired()) {
+      active_ = docs_.empty() ? nullptr : docs_.back();
+      events_.Fire(5);
+    }
     return true;
   }
   std::shared_ptr<AttributeDef> DefineAttribute(const std::string& name) override {
@@ -2173,7 +2277,7 @@ bool SuppressComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& 
   if (!c || c->states_.empty()) return false;
   d->selection_->items_.clear();  // a selection does not outlive the entities it names
   c->MutableState().suppressed = suppressed;
-  ++d->stamp_;
+  d->Rebuilt();
   return true;
 }
 
@@ -2185,15 +2289,17 @@ bool RenameFeature(const std::shared_ptr<ModelDoc>& doc, const std::string& old_
   if (!f) return false;
   if (auto a = std::dynamic_pointer_cast<AttributeImpl>(f->specific_)) {
     a->name_ = new_name;
-  } else if (std::dynamic_pointer_cast<MateImpl>(f->specific_)) {
+  } else if (auto mate = std::dynamic_pointer_cast<MateImpl>(f->specific_)) {
     for (MateDef& m : d->def_.top.mates) {
       if (m.name == old_name) m.name = new_name;
     }
+    mate->def_.name = new_name;
   } else {
     return false;
   }
   f->name_ = new_name;
   ++d->stamp_;
+  d->events_.Fire(19, {NumberArg(2), TextArg(old_name), TextArg(new_name)});
   return true;
 }
 
@@ -2201,14 +2307,17 @@ bool UserMoveComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& 
   auto d = std::dynamic_pointer_cast<DocImpl>(doc);
   auto c = d ? d->FindComponent(!path.empty() && path[0] == '/' ? path.substr(1) : path) : nullptr;
   if (!c || !c->SetPlacement(placement)) return false;
-  ++d->stamp_;
+  EventArg moved;
+  moved.object = c;
+  d->events_.Fire(35, {moved});
+  d->Rebuilt();
   return true;
 }
 
 bool Rebuild(const std::shared_ptr<ModelDoc>& doc) {
   auto d = std::dynamic_pointer_cast<DocImpl>(doc);
   if (!d) return false;
-  ++d->stamp_;
+  d->Rebuilt();
   return true;
 }
 
