@@ -464,6 +464,16 @@ class Body : public virtual Object {
   virtual bool GetAppearance(Appearance& values) const = 0;
   /// The component the body was reached through; null in a part document.
   virtual std::shared_ptr<Component> GetComponent() const = 0;
+  /// A temporary copy of the body, in the same coordinates, belonging to no document (it has
+  /// no faces, edges or vertices to hand out); null when the body is gone.
+  virtual std::shared_ptr<Body> Copy() const = 0;
+  /// Moves a copy by a transform; false for a body of a document (bodies of documents move
+  /// with their components) or a null transform.
+  virtual bool ApplyTransform(const std::shared_ptr<MathTransform>& transform) = 0;
+  /// A body operation with a tool body. Operation 15901 (interference) answers 1 when the
+  /// two bodies share volume (faces that only touch do not count), else 0, and builds no
+  /// body; other operations answer -1.
+  virtual int Operations(int operation, const std::shared_ptr<Body>& tool) const = 0;
 };
 
 /// A reference plane: T, D, N with the matrix M of rows D, N x D, N and T = -M^T origin, so

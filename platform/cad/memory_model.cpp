@@ -9,6 +9,7 @@
 #include <map>
 
 #include "platform/cad/generators.h"
+#include "platform/cad/interference.h"
 #include "platform/cad/mate_check.h"
 #include "platform/cad/math.h"
 #include "platform/cad/nearest.h"
@@ -279,10 +280,65 @@ class BodyImpl : public Body, public SelfAware {
     return true;
   }
   std::shared_ptr<Component> GetComponent() const override;
+  std::shared_ptr<Body> Copy() const override;
+  bool ApplyTransform(const std::shared_ptr<MathTransform>&) override { return false; }
+  int Operations(int operation, const std::shared_ptr<Body>& tool) const override;
   std::weak_ptr<PartInstance> inst_;
   int index_;
   std::string name_;
 };
+
+// A temporary copy of a body: its geometry and where it was moved.
+class BodyCopyImpl : public Body {
+ public:
+  BodyCopyImpl(std::string name, PlacedBody body) : name_(std::move(name)), body_(std::move(body)) {}
+  std::string Name() const override { return name_; }
+  std::vector<std::shared_ptr<Face>> GetFaces() const override { return {}; }
+  std::vector<std::shared_ptr<Edge>> GetEdges() const override { return {}; }
+  std::vector<std::shared_ptr<Vertex>> GetVertices() const override { return {}; }
+  bool GetAppearance(Appearance&) const override { return false; }
+  std::shared_ptr<Component> GetComponent() const override { return nullptr; }
+  std::shared_ptr<Body> Copy() const override { return std::make_shared<BodyCopyImpl>(name_, body_); }
+  bool ApplyTransform(const std::shared_ptr<MathTransform>& t) override {
+    if (!t) return false;
+    body_.placement = ComposePlacements(t->GetArrayData(), body_.placement);
+    return true;
+  }
+  int Operations(int operation, const std::shared_ptr<Body>& tool) const override;
+  std::string name_;
+  PlacedBody body_;
+};
+
+// The geometry of a body of a document (in its component's coordinates) or of a copy.
+std::optional<PlacedBody> GeometryOfBody(const Body& b) {
+  if (auto copy = dynamic_cast<const BodyCopyImpl*>(&b)) return copy->body_;
+  auto body = dynamic_cast<const BodyImpl*>(&b);
+  auto inst = body ? body->inst_.lock() : nullptr;
+  if (!inst || body->index_ < 0 || static_cast<size_t>(body->index_) >= inst->geoms.size()) return std::nullopt;
+  return PlacedBody{inst->geoms[body->index_], IdentityPlacement()};
+}
+
+int BodyOperation(const Body& body, int operation, const std::shared_ptr<Body>& tool) {
+  if (operation != kBodyOperationInterference || !tool) return -1;
+  try {
+    const auto a = GeometryOfBody(body), b = GeometryOfBody(*tool);
+    if (!a || !b) return -1;
+    return BodiesInterfere(*a, *b) ? 1 : 0;
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+std::shared_ptr<Body> BodyImpl::Copy() const {
+  auto g = GeometryOfBody(*this);
+  return g ? std::make_shared<BodyCopyImpl>(name_, std::move(*g)) : nullptr;
+}
+int BodyImpl::Operations(int operation, const std::shared_ptr<Body>& tool) const {
+  return BodyOperation(*this, operation, tool);
+}
+int BodyCopyImpl::Operations(int operation, const std::shared_ptr<Body>& tool) const {
+  return BodyOperation(*this, operation, tool);
+}
 
 bool FaceImpl::GetAppearance(Appearance& values) const {
   auto i = Inst();
