@@ -38,6 +38,7 @@ MathTransform::~MathTransform() = default;
 MathPoint::~MathPoint() = default;
 MathVector::~MathVector() = default;
 EventSink::~EventSink() = default;
+FrameContents::~FrameContents() = default;
 EventSource::~EventSource() = default;
 
 }  // namespace tvk::cad

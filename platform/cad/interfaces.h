@@ -107,6 +107,45 @@ class Application : public virtual Object {
   /// User preference toggles by number; unknown ones read false.
   virtual bool GetUserPreferenceToggle(int preference) const = 0;
   virtual void SetUserPreferenceToggle(int preference, bool value) = 0;
+
+  // The CAD frame: an add-in's menus and toolbar, kept per document type (1 part,
+  // 2 assembly, 3 drawing). A callback string is "module@Callback@UpdateCallback, hint"; the
+  // update callback may be left out ("module@Callback, hint"), and a separator has no text
+  // and no callback.
+  /// Adds a menu: "&Torvik" at the top, or a sub-menu named by its path "&Sub@&Torvik" (each
+  /// step a menu already added). Position -1 is the end. False for an empty or known path or
+  /// a missing parent.
+  virtual bool AddMenu(int doc_type, const std::string& path, int position) = 0;
+  /// Adds an item to a menu (by path); false when the menu is unknown or the callback string
+  /// is malformed.
+  virtual bool AddMenuItem(int doc_type, const std::string& menu_path, const std::string& text, int position,
+                           const std::string& callback) = 0;
+  /// Removes a menu with its sub-menus and items; false when unknown.
+  virtual bool RemoveMenu(int doc_type, const std::string& path) = 0;
+  /// Creates a toolbar for the document types of a mask (bit 2 part, 4 assembly, 8 drawing);
+  /// answers its identifier (above 0), or 0.
+  virtual int AddToolbar(const std::string& module, const std::string& title, int position, int doc_type_mask) = 0;
+  /// Adds a button (image index, callback string as for items); false for an unknown toolbar.
+  virtual bool AddToolbarCommand(const std::string& module, int toolbar, int image, const std::string& callback) = 0;
+  virtual bool RemoveToolbar(const std::string& module, int toolbar) = 0;
+};
+
+/// One menu item or toolbar button of the frame, its callback string parsed.
+struct FrameCommand {
+  std::string menu;       // the menu's path; empty for a toolbar button
+  std::string text;       // empty for a separator or a button
+  int image = -1;         // buttons: image index
+  std::string module, callback, update, hint;
+};
+
+/// The frame's contents as a test reads them: menus in order (each with its document type and
+/// path) and commands in order.
+class FrameContents : public virtual Object {
+ public:
+  ~FrameContents() override;
+  virtual std::vector<std::pair<int, std::string>> Menus() const = 0;
+  virtual std::vector<FrameCommand> MenuItems(int doc_type) const = 0;
+  virtual std::vector<FrameCommand> ToolbarCommands() const = 0;
 };
 
 /// One document: a part (type 1) or an assembly (type 2), or the model of a component seen

@@ -2180,8 +2180,106 @@ class MathUtilityImpl : public MathUtility {
 
 // ---- the application ---------------------------------------------------------------------
 
-class AppImpl : public Application, public EventSource {
+// "module@Callback@Update, hint" parsed; false when malformed. Empty is a separator.
+bool ParseCallback(const std::string& text, FrameCommand& c) {
+  if (text.empty()) return true;
+  const size_t comma = text.find(", ");
+  const std::string head = text.substr(0, comma);
+  c.hint = comma == std::string::npos ? std::string() : text.substr(comma + 2);
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t at; (at = head.find('@', start)) != std::string::npos; start = at + 1) parts.push_back(head.substr(start, at - start));
+  parts.push_back(head.substr(start));
+  if (parts.size() < 2 || parts.size() > 3) return false;
+  for (const auto& p : parts) {
+    if (p.empty()) return false;
+  }
+  c.module = parts[0];
+  c.callback = parts[1];
+  if (parts.size() == 3) c.update = parts[2];
+  return true;
+}
+
+// Inserts at a position (-1 or beyond: the end).
+template <class T>
+void InsertAt(std::vector<T>& list, int position, T value) {
+  if (position < 0 || static_cast<size_t>(position) >= list.size()) list.push_back(std::move(value));
+  else list.insert(list.begin() + position, std::move(value));
+}
+
+class AppImpl : public Application, public EventSource, public FrameContents {
  public:
+  bool AddMenu(int doc_type, const std::string& path, int position) override {
+    if (path.empty() || HasMenu(doc_type, path)) return false;
+    const size_t at = path.find('@');
+    if (at != std::string::npos && !HasMenu(doc_type, path.substr(at + 1))) return false;
+    InsertAt(menus_, position, std::make_pair(doc_type, path));
+    return true;
+  }
+  bool AddMenuItem(int doc_type, const std::string& menu_path, const std::string& text, int position,
+                   const std::string& callback) override {
+    FrameCommand c;
+    c.menu = menu_path;
+    c.text = text;
+    if (!HasMenu(doc_type, menu_path) || !ParseCallback(callback, c)) return false;
+    auto& items = items_[doc_type];
+    // Positions count within the menu.
+    std::vector<size_t> in_menu;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (items[i].menu == menu_path) in_menu.push_back(i);
+    }
+    if (position < 0 || static_cast<size_t>(position) >= in_menu.size()) {
+      size_t after = in_menu.empty() ? items.size() : in_menu.back() + 1;
+      items.insert(items.begin() + static_cast<long>(after), c);
+    } else {
+      items.insert(items.begin() + static_cast<long>(in_menu[position]), c);
+    }
+    return true;
+  }
+  bool RemoveMenu(int doc_type, const std::string& path) override {
+    if (!HasMenu(doc_type, path)) return false;
+    auto under = [&](const std::string& p) { return p == path || (p.size() > path.size() && p.compare(p.size() - path.size() - 1, std::string::npos, "@" + path) == 0); };
+    menus_.erase(std::remove_if(menus_.begin(), menus_.end(),
+                                [&](const auto& m) { return m.first == doc_type && under(m.second); }),
+                 menus_.end());
+    auto& items = items_[doc_type];
+    items.erase(std::remove_if(items.begin(), items.end(), [&](const FrameCommand& c) { return under(c.menu); }),
+                items.end());
+    return true;
+  }
+  int AddToolbar(const std::string& module, const std::string&, int, int mask) override {
+    if (module.empty() || (mask & 14) == 0) return 0;
+    toolbars_.push_back(module);
+    return static_cast<int>(toolbars_.size());
+  }
+  bool AddToolbarCommand(const std::string& module, int toolbar, int image, const std::string& callback) override {
+    if (toolbar < 1 || static_cast<size_t>(toolbar) > toolbars_.size() || toolbars_[toolbar - 1] != module) return false;
+    FrameCommand c;
+    c.image = image;
+    if (!ParseCallback(callback, c)) return false;
+    buttons_.push_back(c);
+    return true;
+  }
+  bool RemoveToolbar(const std::string& module, int toolbar) override {
+    if (toolbar < 1 || static_cast<size_t>(toolbar) > toolbars_.size() || toolbars_[toolbar - 1] != module) return false;
+    toolbars_[toolbar - 1].clear();
+    buttons_.clear();
+    return true;
+  }
+  std::vector<std::pair<int, std::string>> Menus() const override { return menus_; }
+  std::vector<FrameCommand> MenuItems(int doc_type) const override {
+    auto it = items_.find(doc_type);
+    return it == items_.end() ? std::vector<FrameCommand>{} : it->second;
+  }
+  std::vector<FrameCommand> ToolbarCommands() const override { return buttons_; }
+  bool HasMenu(int doc_type, const std::string& path) const {
+    return std::find(menus_.begin(), menus_.end(), std::make_pair(doc_type, path)) != menus_.end();
+  }
+  std::vector<std::pair<int, std::string>> menus_;
+  std::map<int, std::vector<FrameCommand>> items_;
+  std::vector<std::string> toolbars_;
+  std::vector<FrameCommand> buttons_;
+
   bool Advise(const std::shared_ptr<EventSink>& sink) override { return events_.Advise(sink); }
   bool Unadvise(const std::shared_ptr<EventSink>& sink) override { return events_.Unadvise(sink); }
   EventHub events_;
