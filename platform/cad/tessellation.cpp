@@ -1,9 +1,12 @@
-// Tessellation of faces: ear clipping for planar faces (holes joined to the outline by
-// bridges), grids for curved faces.
+// Tessellation of faces: planar faces with holes by the GLU tessellator, simple outlines by
+// ear clipping, grids for curved faces.
 #include "platform/cad/tessellation.h"
+
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/cad/math.h"
 
@@ -121,6 +124,56 @@ std::vector<P2> LoopPoints(const Loop2& l, bool ccw, int segments) {
   return p;
 }
 
+// Triangles of a plane face with holes by the GLU tessellator (no GL context needed): the
+// edge-flag callback makes it emit plain triangles, never fans or strips. Answers index
+// triples into `pts`; nothing when the tessellator fails or has to add points.
+struct GluRun {
+  const std::vector<P2>* pts = nullptr;
+  std::vector<int> triangles;
+  bool failed = false;
+};
+
+void GLAPIENTRY OnVertex(void* data, void* run) {
+  static_cast<GluRun*>(run)->triangles.push_back(static_cast<int>(reinterpret_cast<std::intptr_t>(data)));
+}
+void GLAPIENTRY OnEdgeFlag(GLboolean, void*) {}
+void GLAPIENTRY OnBegin(GLenum, void*) {}
+void GLAPIENTRY OnEnd(void*) {}
+void GLAPIENTRY OnError(GLenum, void* run) { static_cast<GluRun*>(run)->failed = true; }
+void GLAPIENTRY OnCombine(GLdouble[3], void*[4], GLfloat[4], void** out, void* run) {
+  // Loops of a face never cross: a point to add means a bad outline.
+  static_cast<GluRun*>(run)->failed = true;
+  *out = nullptr;
+}
+
+std::vector<int> GluTriangles(const std::vector<P2>& pts, const std::vector<std::vector<int>>& loops) {
+  GLUtesselator* tess = gluNewTess();
+  if (!tess) return {};
+  GluRun run;
+  run.pts = &pts;
+  using Callback = void(GLAPIENTRY*)();
+  gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<Callback>(&OnBegin));
+  gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<Callback>(&OnEnd));
+  gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<Callback>(&OnVertex));
+  gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<Callback>(&OnEdgeFlag));
+  gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<Callback>(&OnError));
+  gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(&OnCombine));
+  gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_POSITIVE);
+  gluTessNormal(tess, 0, 0, 1);
+  std::vector<std::array<GLdouble, 3>> coords(pts.size());
+  for (size_t i = 0; i < pts.size(); ++i) coords[i] = {pts[i][0], pts[i][1], 0};
+  gluTessBeginPolygon(tess, &run);
+  for (const auto& loop : loops) {
+    gluTessBeginContour(tess);
+    for (int i : loop) gluTessVertex(tess, coords[i].data(), reinterpret_cast<void*>(static_cast<std::intptr_t>(i)));
+    gluTessEndContour(tess);
+  }
+  gluTessEndPolygon(tess);
+  gluDeleteTess(tess);
+  if (run.failed || run.triangles.size() % 3 != 0) return {};
+  return run.triangles;
+}
+
 void Emit(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& na, const Vec3& nb, const Vec3& nc,
           std::vector<double>& corners, std::vector<double>& normals) {
   for (const Vec3* p : {&a, &b, &c}) corners.insert(corners.end(), p->begin(), p->end());
@@ -147,6 +200,14 @@ std::vector<int> TriangulatePolygon(const std::vector<P2>& outer, const std::vec
       pts.push_back(p);
     }
     if (l.size() >= 3) hole_loops.push_back(l);
+  }
+  // Faces with holes go through the GLU tessellator; ear clipping serves simple outlines and
+  // stands in when the tessellator refuses.
+  if (!hole_loops.empty()) {
+    std::vector<std::vector<int>> loops{loop};
+    loops.insert(loops.end(), hole_loops.begin(), hole_loops.end());
+    std::vector<int> tri = GluTriangles(pts, loops);
+    if (!tri.empty()) return tri;
   }
   return EarClip(pts, MergeHoles(pts, loop, hole_loops));
 }

@@ -1,6 +1,7 @@
-// Triangles of a face: planar faces with their holes by ear clipping, curved faces by a grid
-// over their (u, v) rectangle, mesh faces as given. Circles of plane outlines and the grid
-// lines of curved faces fall on the same angles, so a body's mesh is closed.
+// Triangles of a face: planar faces with holes by GLU's tessellator (simple outlines by ear
+// clipping), curved faces by a grid over their (u, v) rectangle, mesh faces as given. Circles
+// of plane outlines and the grid lines of curved faces fall on the same angles, so a body's
+// mesh is closed.
 #pragma once
 
 #include <vector>
@@ -23,7 +24,8 @@ int SegmentsPerTurn(int quality);
 int TessellateFace(const FaceGeom& face, int segments, std::vector<double>& corners,
                    std::vector<double>& normals);
 
-/// Triangles (index triples) of a simple polygon with holes in the plane: the outer loop
+/// Triangles (index triples) of a simple polygon with holes in the plane (GLU's tessellator
+/// when there are holes, ear clipping otherwise or when it refuses): the outer loop
 /// counter-clockwise, each hole clockwise, no loop touching another. Points are numbered as
 /// in the outer loop followed by each hole in turn. Nothing for a degenerate outline.
 std::vector<int> TriangulatePolygon(const std::vector<std::array<double, 2>>& outer,

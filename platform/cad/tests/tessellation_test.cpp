@@ -138,7 +138,7 @@ TEST(CadTessellation, CurvedFacesLieOnTheirSurfaces) {
   }
 }
 
-TEST(CadTessellation, PolygonWithHolesByEarClipping) {
+TEST(CadTessellation, PolygonWithHolesCoversItsArea) {
   // A square with two square holes: the triangles cover exactly what is left.
   const std::vector<std::array<double, 2>> outer = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   const std::vector<std::vector<std::array<double, 2>>> holes = {
