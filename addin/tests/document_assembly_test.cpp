@@ -4,6 +4,7 @@
 #include "addin/model/part.h"
 #include "model_fixtures.h"
 #include "platform/cad/interfaces.h"
+#include "platform/cad/memory_model.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,12 @@ TEST_F(ModelDocumentAssemblyTest, BoxStampUnitAndNotices)
   auto bati = document->GetActiveConfiguration()->GetRootComponent()->GetChildren().at(0);
   tvk::cad::Placement moved = bati->GetPlacement();
   moved[9] += 0.01;
+  // A move through the interface is a program's, not a rebuild: the stamp stays; the user's
+  // move rebuilds and raises it.
   ASSERT_TRUE(bati->SetPlacement(moved));
+  EXPECT_EQ(assembly.GetUpdateStamp(), stamp);
+  moved[9] += 0.01;
+  ASSERT_TRUE(tvk::cad::UserMoveComponent(document, bati->Name(), moved));
   EXPECT_NE(assembly.GetUpdateStamp(), stamp);
   assembly.Refresh();
   EXPECT_TRUE(document->IsModified());

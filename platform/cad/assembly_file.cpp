@@ -407,6 +407,12 @@ MassDef ReadMass(const Json& j, const std::string& path) {
   return m;
 }
 
+double ReadDensity(const Json& j, const std::string& path) {
+  const double d = Number(j, path);
+  if (!(d > 0)) Refuse(path, "must be positive");
+  return d;
+}
+
 Json WriteMass(const MassDef& m) {
   Json j;
   j["mass"] = m.mass;
@@ -535,20 +541,23 @@ void WriteReferences(Json& j, const ReferenceDefs& r) {
 }
 
 PartDef ReadPart(const Json& j, const std::string& path) {
-  CheckKeys(j, path, {"name", "bodies", "planes", "axes", "sketches", "mass", "appearance", "configurations"});
+  CheckKeys(j, path,
+            {"name", "bodies", "planes", "axes", "sketches", "mass", "density", "appearance", "configurations"});
   PartDef part;
   part.name = Name(Need(j, path, "name"), Key(path, "name"));
   part.bodies = ReadList<BodyDef>(j, path, "bodies", ReadBody);
   CheckUnique(part.bodies, path, "bodies");
   part.references = ReadReferences(j, path);
   if (j.contains("mass")) part.mass = ReadMass(j["mass"], Key(path, "mass"));
+  if (j.contains("density")) part.density = ReadDensity(j["density"], Key(path, "density"));
   if (j.contains("appearance")) part.appearance = ReadAppearance(j["appearance"], Key(path, "appearance"));
   part.configurations = ReadList<PartConfigDef>(j, path, "configurations", [](const Json& e, const std::string& p) {
-    CheckKeys(e, p, {"name", "appearance", "mass"});
+    CheckKeys(e, p, {"name", "appearance", "mass", "density"});
     PartConfigDef c;
     c.name = Name(Need(e, p, "name"), Key(p, "name"));
     if (e.contains("appearance")) c.appearance = ReadAppearance(e["appearance"], Key(p, "appearance"));
     if (e.contains("mass")) c.mass = ReadMass(e["mass"], Key(p, "mass"));
+    if (e.contains("density")) c.density = ReadDensity(e["density"], Key(p, "density"));
     return c;
   });
   CheckUnique(part.configurations, path, "configurations");
@@ -579,6 +588,7 @@ Json WritePart(const PartDef& part) {
   for (const BodyDef& b : part.bodies) j["bodies"].push_back(WriteBody(b));
   WriteReferences(j, part.references);
   if (part.mass.given) j["mass"] = WriteMass(part.mass);
+  if (part.density != kSteelDensity) j["density"] = part.density;
   if (HasAppearance(part.appearance)) j["appearance"] = part.appearance;
   j["configurations"] = Json::array();
   for (const PartConfigDef& c : part.configurations) {
@@ -586,6 +596,7 @@ Json WritePart(const PartDef& part) {
     e["name"] = c.name;
     if (HasAppearance(c.appearance)) e["appearance"] = c.appearance;
     if (c.mass.given) e["mass"] = WriteMass(c.mass);
+    if (c.density > 0) e["density"] = c.density;
     j["configurations"].push_back(e);
   }
   return j;

@@ -129,4 +129,7 @@ inline constexpr const char* kSelectWordSketch = "SKETCH";
 /// in the first place means "not given".
 inline constexpr int kAppearanceCount = 9;
 
+/// Body operation that tells whether two bodies interfere (Body::Operations).
+inline constexpr int kBodyOperationInterference = 15901;
+
 }  // namespace tvk::cad

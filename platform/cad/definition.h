@@ -83,10 +83,14 @@ struct MassDef {
   std::array<double, 6> inertia{};  // Ixx, Iyy, Izz, Ixy, Ixz, Iyz about the centre
 };
 
+/// Density of steel, kg/m3: that of a part whose file gives none.
+inline constexpr double kSteelDensity = 7800;
+
 struct PartConfigDef {
   std::string name;
   Appearance appearance = NoAppearance();
   MassDef mass;
+  double density = 0;  // kg/m3; 0: the part's
 };
 
 /// Reference geometry and sketches of a part or an assembly.
@@ -107,6 +111,7 @@ struct PartDef {
   std::vector<BodyDef> bodies;
   ReferenceDefs references;
   MassDef mass;
+  double density = kSteelDensity;  // kg/m3, for masses computed from the bodies
   Appearance appearance = NoAppearance();
   std::vector<PartConfigDef> configurations;  // at least one after reading
 };

@@ -37,5 +37,8 @@ MathUtility::~MathUtility() = default;
 MathTransform::~MathTransform() = default;
 MathPoint::~MathPoint() = default;
 MathVector::~MathVector() = default;
+EventSink::~EventSink() = default;
+FrameContents::~FrameContents() = default;
+EventSource::~EventSource() = default;
 
 }  // namespace tvk::cad

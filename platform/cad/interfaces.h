@@ -107,6 +107,45 @@ class Application : public virtual Object {
   /// User preference toggles by number; unknown ones read false.
   virtual bool GetUserPreferenceToggle(int preference) const = 0;
   virtual void SetUserPreferenceToggle(int preference, bool value) = 0;
+
+  // The CAD frame: an add-in's menus and toolbar, kept per document type (1 part,
+  // 2 assembly, 3 drawing). A callback string is "module@Callback@UpdateCallback, hint"; the
+  // update callback may be left out ("module@Callback, hint"), and a separator has no text
+  // and no callback.
+  /// Adds a menu: "&Torvik" at the top, or a sub-menu named by its path "&Sub@&Torvik" (each
+  /// step a menu already added). Position -1 is the end. False for an empty or known path or
+  /// a missing parent.
+  virtual bool AddMenu(int doc_type, const std::string& path, int position) = 0;
+  /// Adds an item to a menu (by path); false when the menu is unknown or the callback string
+  /// is malformed.
+  virtual bool AddMenuItem(int doc_type, const std::string& menu_path, const std::string& text, int position,
+                           const std::string& callback) = 0;
+  /// Removes a menu with its sub-menus and items; false when unknown.
+  virtual bool RemoveMenu(int doc_type, const std::string& path) = 0;
+  /// Creates a toolbar for the document types of a mask (bit 2 part, 4 assembly, 8 drawing);
+  /// answers its identifier (above 0), or 0.
+  virtual int AddToolbar(const std::string& module, const std::string& title, int position, int doc_type_mask) = 0;
+  /// Adds a button (image index, callback string as for items); false for an unknown toolbar.
+  virtual bool AddToolbarCommand(const std::string& module, int toolbar, int image, const std::string& callback) = 0;
+  virtual bool RemoveToolbar(const std::string& module, int toolbar) = 0;
+};
+
+/// One menu item or toolbar button of the frame, its callback string parsed.
+struct FrameCommand {
+  std::string menu;       // the menu's path; empty for a toolbar button
+  std::string text;       // empty for a separator or a button
+  int image = -1;         // buttons: image index
+  std::string module, callback, update, hint;
+};
+
+/// The frame's contents as a test reads them: menus in order (each with its document type and
+/// path) and commands in order.
+class FrameContents : public virtual Object {
+ public:
+  ~FrameContents() override;
+  virtual std::vector<std::pair<int, std::string>> Menus() const = 0;
+  virtual std::vector<FrameCommand> MenuItems(int doc_type) const = 0;
+  virtual std::vector<FrameCommand> ToolbarCommands() const = 0;
 };
 
 /// One document: a part (type 1) or an assembly (type 2), or the model of a component seen
@@ -123,8 +162,15 @@ class ModelDoc : public virtual Object {
   /// Length unit code (LengthUnit).
   virtual int GetLengthUnit() const = 0;
   virtual void SetLengthUnit(int unit) = 0;
-  /// A number that changes with every change of the model.
+  /// A number that grows with every rebuild of the model: a suppression, a configuration
+  /// change, a unit change. Moving a component, selecting, markers and streams leave it.
   virtual std::int64_t GetUpdateStamp() const = 0;
+  /// Tessellation quality of the faces, 1 (coarse) to 100 (fine): a whole turn of a curved
+  /// face or of a circle gets 8 + ceil(1.2 q) segments. 20 (32 segments) unless set; a
+  /// component's model answers its document's.
+  virtual int GetTessellationQuality() const = 0;
+  /// False outside 1..100, and nothing changes.
+  virtual bool SetTessellationQuality(int quality) = 0;
   /// The document-level appearance; false when not given.
   virtual bool GetAppearance(Appearance& values) const = 0;
   /// The component through which this model was reached (Component::GetModelDoc); null for
@@ -171,8 +217,15 @@ class ModelDoc : public virtual Object {
   virtual void ReleaseStream(const std::string& name) = 0;
   virtual std::vector<std::string> GetStreamNames() const = 0;
 
-  /// Mass properties of the model (of the active configuration), in model coordinates.
+  /// Mass properties of the model (of the active configuration), in model coordinates. A part
+  /// whose file gives its mass properties answers them; else they are computed from its
+  /// bodies and its density.
   virtual std::shared_ptr<MassProperty> CreateMassProperty() = 0;
+  /// Minimum distance between two faces, edges or vertices of this document, and the nearest
+  /// point of each, in assembly coordinates (the document's own for a part), to 1e-9 m. False
+  /// for other entities or entities of another document.
+  virtual bool GetMinimumDistance(const std::shared_ptr<Entity>& a, const std::shared_ptr<Entity>& b,
+                                  double& distance, Vec3& point_a, Vec3& point_b) const = 0;
   /// Axis-aligned box of the model: option 0 solid geometry, 2 also reference geometry and
   /// sketches. xmin, ymin, zmin, xmax, ymax, zmax; false when there is no geometry.
   virtual bool GetBox(int option, std::array<double, 6>& box) const = 0;
@@ -350,6 +403,13 @@ class Face : public virtual Entity {
   /// appended to `normals`, corners counter-clockwise seen from that side. Answers the number
   /// of triangles.
   virtual int GetTessellation(std::vector<double>& corners, std::vector<double>& normals) const = 0;
+  /// The point of the face (bounded by its edges) nearest to p, component coordinates: exact
+  /// on planes, cylinders, cones, spheres and tori. False for a mesh face or a point that is
+  /// not finite.
+  virtual bool GetClosestPointOn(const Vec3& p, Vec3& closest) const = 0;
+  /// (u, v) of the face's point nearest to p: a point of the face gives its own parameters,
+  /// any other point those of the face point nearest to it. False as GetClosestPointOn.
+  virtual bool GetParametersAt(const Vec3& p, double& u, double& v) const = 0;
 };
 
 /// Analytic or mesh surface. Parameters: plane u, v along its x and y directions; cylinder
@@ -379,6 +439,9 @@ class Surface : public virtual Object {
                                    Vec3& normal) const = 0;
   /// Triangles of a mesh surface, nine coordinates each; empty for analytic surfaces.
   virtual std::vector<double> GetMeshTriangles() const = 0;
+  /// The point of the whole surface nearest to p, its outward normal and its (u, v); false for
+  /// a mesh or a point that is not finite.
+  virtual bool EvaluateAtPoint(const Vec3& p, Vec3& point, Vec3& normal, double& u, double& v) const = 0;
 };
 
 /// The curve under an edge or a sketch segment. Line parameter: distance from the origin
@@ -414,6 +477,12 @@ class Edge : public virtual Entity {
   virtual double GetLength() const = 0;
   /// The two faces that meet at the edge.
   virtual std::vector<std::shared_ptr<Face>> GetTwoAdjacentFaces() const = 0;
+  /// The point of the edge nearest to p (component coordinates) and its curve parameter;
+  /// false for a point that is not finite.
+  virtual bool GetClosestPointOn(const Vec3& p, Vec3& closest, double& t) const = 0;
+  /// Points along the edge from start to end, ends included: a line gives its two ends, an
+  /// arc as many steps as its share of the document's segments a turn.
+  virtual std::vector<Vec3> GetTessellation() const = 0;
 };
 
 class Vertex : public virtual Entity {
@@ -434,6 +503,16 @@ class Body : public virtual Object {
   virtual bool GetAppearance(Appearance& values) const = 0;
   /// The component the body was reached through; null in a part document.
   virtual std::shared_ptr<Component> GetComponent() const = 0;
+  /// A temporary copy of the body, in the same coordinates, belonging to no document (it has
+  /// no faces, edges or vertices to hand out); null when the body is gone.
+  virtual std::shared_ptr<Body> Copy() const = 0;
+  /// Moves a copy by a transform; false for a body of a document (bodies of documents move
+  /// with their components) or a null transform.
+  virtual bool ApplyTransform(const std::shared_ptr<MathTransform>& transform) = 0;
+  /// A body operation with a tool body. Operation 15901 (interference) answers 1 when the
+  /// two bodies share volume (faces that only touch do not count), else 0, and builds no
+  /// body; other operations answer -1.
+  virtual int Operations(int operation, const std::shared_ptr<Body>& tool) const = 0;
 };
 
 /// A reference plane: T, D, N with the matrix M of rows D, N x D, N and T = -M^T origin, so
@@ -572,9 +651,10 @@ class MassProperty : public virtual Object {
   virtual double GetVolume() const = 0;
   virtual double GetSurfaceArea() const = 0;
   virtual Vec3 GetCenterOfMass() const = 0;
-  /// Inertia about the centre of mass: Ixx, Iyy, Izz, Ixy, Ixz, Iyz.
+  /// Inertia about the centre of mass: Ixx, Iyy, Izz, Ixy, Ixz, Iyz, with Ixy = -integral of
+  /// x y dm (the terms of the inertia tensor).
   virtual std::array<double, 6> GetMomentOfInertia() const = 0;
-  /// Principal axes, three unit vectors one after the other.
+  /// Principal axes, three unit vectors one after the other, by ascending principal moment.
   virtual std::array<double, 9> GetPrincipalAxes() const = 0;
 };
 
@@ -618,6 +698,40 @@ class MathVector : public virtual Object {
   /// The vector turned by the rotation alone.
   virtual std::shared_ptr<MathVector> MultiplyTransform(const MathTransform& transform) const = 0;
   virtual std::shared_ptr<MathVector> Scale(double factor) const = 0;
+};
+
+/// One argument of an event: a number, a text or an object, as the event defines.
+struct EventArg {
+  long number = 0;
+  std::string text;
+  std::shared_ptr<Object> object;
+};
+
+/// A listener to the events of a CAD object. The answer of an event is its result: negative
+/// means failure (for event 33 of a document, a refusal of the deletion).
+class EventSink {
+ public:
+  virtual ~EventSink();
+  virtual long onEvent(int dispid, const std::vector<EventArg>& args) = 0;
+};
+
+/// An object that fires events (As<EventSource> on the application or a document), to every
+/// sink advised, synchronously, in the order the sinks were advised. A sink may unadvise
+/// itself or others while an event runs; sinks advised then hear from the next event on.
+///
+/// The application fires 1 (file name) and then 5 when a document was opened, 2 (document,
+/// type) for a new document, 5 when the active document changes. A document fires 8 once
+/// opened (load stored data), 6 (file name) then 9 before a save, 7 (new name) then 9 before
+/// a save under a new name (the file is written afterwards), 2 when it is closing, 3 after a
+/// rebuild, 5 when its selection changed, 19 (item kind 2, old name, new name) after a
+/// rename, 33 before the selection is deleted, 35 when the user moved components.
+class EventSource : public virtual Object {
+ public:
+  ~EventSource() override;
+  /// False for a null sink or one already advised.
+  virtual bool Advise(const std::shared_ptr<EventSink>& sink) = 0;
+  /// False for a sink not advised.
+  virtual bool Unadvise(const std::shared_ptr<EventSink>& sink) = 0;
 };
 
 /// The in-memory CAD application. Each call creates a new, independent one.

@@ -17,7 +17,7 @@ bool IsAxial(int code) { return code == kElemLine || code == kElemCircle || code
 double LineAngle(const Vec3& a, const Vec3& b) { return std::atan2(Norm(Cross(a, b)), std::fabs(Dot(a, b))); }
 double DistanceToLine(const Vec3& q, const Vec3& p, const Vec3& d) { return Norm(Cross(Sub(q, p), Unit(d))); }
 
-MateResidual Measure(const std::string& name, const Mate& m, double unit) {
+MateResidual Measure(const ModelDoc& doc, const std::string& name, const Mate& m, double unit) {
   MateResidual r;
   r.name = name;
   r.type = m.GetType();
@@ -112,6 +112,20 @@ MateResidual Measure(const std::string& name, const Mate& m, double unit) {
         r.checked = false;
       }
       break;
+    case kMateTangent:
+    case kMateCamFollower: {
+      // Touching faces: their minimum distance, measured on the exact surfaces.
+      double d = 0;
+      Vec3 pa{}, pb{};
+      if (doc.GetMinimumDistance(m.GetEntity(0)->GetReferenceEntity(), m.GetEntity(1)->GetReferenceEntity(), d, pa,
+                                 pb)) {
+        r.distance = d;
+        r.note = "contact gap";
+      } else {
+        r.checked = false;
+      }
+      break;
+    }
     default:
       r.checked = false;
   }
@@ -123,12 +137,13 @@ MateResidual Measure(const std::string& name, const Mate& m, double unit) {
 }
 
 // The mates under the mate group of a feature tree that are not suppressed.
-void MeasureTree(const std::vector<std::shared_ptr<Feature>>& features, double unit, std::vector<MateResidual>& out) {
+void MeasureTree(const ModelDoc& doc, const std::vector<std::shared_ptr<Feature>>& features, double unit,
+                 std::vector<MateResidual>& out) {
   for (const auto& f : features) {
     if (f->GetTypeName() != kFeatureMateGroup) continue;
     for (const auto& sub : f->GetSubFeatures()) {
       auto mate = As<Mate>(sub->GetSpecificFeature());
-      if (mate && !sub->IsSuppressed()) out.push_back(Measure(sub->Name(), *mate, unit));
+      if (mate && !sub->IsSuppressed()) out.push_back(Measure(doc, sub->Name(), *mate, unit));
     }
   }
 }
@@ -204,12 +219,12 @@ std::vector<MateResidual> CheckMates(const std::shared_ptr<ModelDoc>& doc) {
   std::vector<MateResidual> out;
   if (!doc) return out;
   const double unit = LengthUnitByCode(doc->GetLengthUnit()).to_metres;
-  MeasureTree(doc->GetFeatures(), unit, out);
+  MeasureTree(*doc, doc->GetFeatures(), unit, out);
   auto assembly = As<AssemblyDoc>(doc);
   if (!assembly) return out;
   for (const auto& c : assembly->GetComponents(false)) {
     auto model = c->IsSuppressed() ? nullptr : As<AssemblyDoc>(c->GetModelDoc());
-    if (model) MeasureTree(model->GetFeatures(), unit, out);
+    if (model) MeasureTree(*doc, model->GetFeatures(), unit, out);
   }
   return out;
 }

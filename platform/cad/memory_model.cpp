@@ -9,8 +9,10 @@
 #include <map>
 
 #include "platform/cad/generators.h"
+#include "platform/cad/interference.h"
 #include "platform/cad/mate_check.h"
 #include "platform/cad/math.h"
+#include "platform/cad/nearest.h"
 #include "platform/cad/tessellation.h"
 
 namespace tvk::cad {
@@ -136,6 +138,14 @@ class SurfaceImpl : public Surface {
     return true;
   }
   std::vector<double> GetMeshTriangles() const override { return mesh_; }
+  bool EvaluateAtPoint(const Vec3& p, Vec3& point, Vec3& normal, double& u, double& v) const override {
+    const auto n = NearestOnSurface(g_, p);
+    if (!n) return false;
+    EvaluateSurface(g_, n->u, n->v, point, normal);
+    u = n->u;
+    v = n->v;
+    return true;
+  }
   SurfaceGeometry g_;
   std::vector<double> mesh_;
 };
@@ -173,12 +183,16 @@ class FaceImpl : public Face, public EntityBase {
     return i ? i->bodies[body_] : nullptr;
   }
   bool GetAppearance(Appearance& values) const override;
-  int GetTessellation(std::vector<double>& corners, std::vector<double>& normals) const override {
-    try {
-      return TessellateFace(g_, corners, normals);
-    } catch (const std::exception&) {
-      return 0;
-    }
+  int GetTessellation(std::vector<double>& corners, std::vector<double>& normals) const override;
+  bool GetClosestPointOn(const Vec3& p, Vec3& closest) const override {
+    const auto n = NearestOnFace(g_, p);
+    if (n) closest = n->point;
+    return n.has_value();
+  }
+  bool GetParametersAt(const Vec3& p, double& u, double& v) const override {
+    const auto n = NearestOnFace(g_, p);
+    if (n) u = n->u, v = n->v;
+    return n.has_value();
   }
   int body_, index_;
   FaceGeom g_;
@@ -205,6 +219,12 @@ class EdgeImpl : public Edge, public EntityBase {
     }
     return out;
   }
+  bool GetClosestPointOn(const Vec3& p, Vec3& closest, double& t) const override {
+    const auto n = NearestOnEdge(g_, p);
+    if (n) closest = n->point, t = n->t;
+    return n.has_value();
+  }
+  std::vector<Vec3> GetTessellation() const override;
   std::shared_ptr<Vertex> VertexAt(int v) const {
     auto i = Inst();
     return i && v >= 0 ? i->vertices[i->vertex_offset[body_] + v] : nullptr;
@@ -260,10 +280,65 @@ class BodyImpl : public Body, public SelfAware {
     return true;
   }
   std::shared_ptr<Component> GetComponent() const override;
+  std::shared_ptr<Body> Copy() const override;
+  bool ApplyTransform(const std::shared_ptr<MathTransform>&) override { return false; }
+  int Operations(int operation, const std::shared_ptr<Body>& tool) const override;
   std::weak_ptr<PartInstance> inst_;
   int index_;
   std::string name_;
 };
+
+// A temporary copy of a body: its geometry and where it was moved.
+class BodyCopyImpl : public Body {
+ public:
+  BodyCopyImpl(std::string name, PlacedBody body) : name_(std::move(name)), body_(std::move(body)) {}
+  std::string Name() const override { return name_; }
+  std::vector<std::shared_ptr<Face>> GetFaces() const override { return {}; }
+  std::vector<std::shared_ptr<Edge>> GetEdges() const override { return {}; }
+  std::vector<std::shared_ptr<Vertex>> GetVertices() const override { return {}; }
+  bool GetAppearance(Appearance&) const override { return false; }
+  std::shared_ptr<Component> GetComponent() const override { return nullptr; }
+  std::shared_ptr<Body> Copy() const override { return std::make_shared<BodyCopyImpl>(name_, body_); }
+  bool ApplyTransform(const std::shared_ptr<MathTransform>& t) override {
+    if (!t) return false;
+    body_.placement = ComposePlacements(t->GetArrayData(), body_.placement);
+    return true;
+  }
+  int Operations(int operation, const std::shared_ptr<Body>& tool) const override;
+  std::string name_;
+  PlacedBody body_;
+};
+
+// The geometry of a body of a document (in its component's coordinates) or of a copy.
+std::optional<PlacedBody> GeometryOfBody(const Body& b) {
+  if (auto copy = dynamic_cast<const BodyCopyImpl*>(&b)) return copy->body_;
+  auto body = dynamic_cast<const BodyImpl*>(&b);
+  auto inst = body ? body->inst_.lock() : nullptr;
+  if (!inst || body->index_ < 0 || static_cast<size_t>(body->index_) >= inst->geoms.size()) return std::nullopt;
+  return PlacedBody{inst->geoms[body->index_], IdentityPlacement()};
+}
+
+int BodyOperation(const Body& body, int operation, const std::shared_ptr<Body>& tool) {
+  if (operation != kBodyOperationInterference || !tool) return -1;
+  try {
+    const auto a = GeometryOfBody(body), b = GeometryOfBody(*tool);
+    if (!a || !b) return -1;
+    return BodiesInterfere(*a, *b) ? 1 : 0;
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+std::shared_ptr<Body> BodyImpl::Copy() const {
+  auto g = GeometryOfBody(*this);
+  return g ? std::make_shared<BodyCopyImpl>(name_, std::move(*g)) : nullptr;
+}
+int BodyImpl::Operations(int operation, const std::shared_ptr<Body>& tool) const {
+  return BodyOperation(*this, operation, tool);
+}
+int BodyCopyImpl::Operations(int operation, const std::shared_ptr<Body>& tool) const {
+  return BodyOperation(*this, operation, tool);
+}
 
 bool FaceImpl::GetAppearance(Appearance& values) const {
   auto i = Inst();
@@ -466,12 +541,69 @@ struct MassRecord {
   double tensor[3][3] = {};  // about the centre
 };
 
+MassRecord CombineMass(const std::vector<MassRecord>& parts);
+
+// Segments a turn of the fine mesh that mass integrals run over: the volume of a round
+// hole is then within 3e-5 of its own.
+constexpr int kMassSegments = 512;
+
+// Mass properties of one body of uniform density. The mass comes from the generator's
+// closed-form volume; centre and inertia from the divergence theorem over a fine closed
+// mesh of the body (each triangle with the origin spans a signed tetrahedron).
+MassRecord BodyMass(const BodyGeom& g, double density) {
+  double vol = 0;
+  Vec3 first{};
+  double second[3][3] = {};
+  std::vector<double> corners, normals;
+  for (const FaceGeom& f : g.faces) {
+    corners.clear();
+    normals.clear();
+    TessellateFace(f, kMassSegments, corners, normals);
+    for (size_t t = 0; t + 8 < corners.size(); t += 9) {
+      const Vec3 a{corners[t], corners[t + 1], corners[t + 2]}, b{corners[t + 3], corners[t + 4], corners[t + 5]},
+          c{corners[t + 6], corners[t + 7], corners[t + 8]};
+      const double v = Dot(a, Cross(b, c)) / 6;
+      const Vec3 sum = Add(Add(a, b), c);
+      vol += v;
+      first = Add(first, Mul(sum, v / 4));
+      for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+          second[i][j] += v / 20 * (a[i] * a[j] + b[i] * b[j] + c[i] * c[j] + sum[i] * sum[j]);
+        }
+      }
+    }
+  }
+  MassRecord m;
+  m.volume = g.volume > 0 ? g.volume : std::fabs(vol);
+  for (const FaceGeom& f : g.faces) m.area += f.area;
+  m.mass = density * m.volume;
+  if (!(std::fabs(vol) > 0)) return m;
+  m.centre = Mul(first, 1 / vol);
+  double cov[3][3];  // second moments about the centre, per unit volume
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) cov[i][j] = second[i][j] / vol - m.centre[i] * m.centre[j];
+  }
+  const double trace = cov[0][0] + cov[1][1] + cov[2][2];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) m.tensor[i][j] = m.mass * ((i == j ? trace : 0) - cov[i][j]);
+  }
+  return m;
+}
+
 MassRecord PartMass(const PartInstance& inst, const std::string& config) {
   MassRecord m;
   const PartDef& part = *inst.part;
   MassDef def = part.mass;
+  double density = part.density;
   for (const auto& c : part.configurations) {
-    if (c.name == config && c.mass.given) def = c.mass;
+    if (c.name != config) continue;
+    if (c.mass.given) def = c.mass;
+    if (c.density > 0) density = c.density;
+  }
+  if (!def.given) {
+    std::vector<MassRecord> bodies;
+    for (const BodyGeom& g : inst.geoms) bodies.push_back(BodyMass(g, density));
+    return CombineMass(bodies);
   }
   for (const BodyGeom& g : inst.geoms) {
     m.volume += g.volume;
@@ -527,7 +659,8 @@ MassRecord CombineMass(const std::vector<MassRecord>& parts) {
   return m;
 }
 
-// Eigenvectors of a symmetric 3x3 matrix by Jacobi rotations, as columns of v.
+// Eigenvectors of a symmetric 3x3 matrix by Jacobi rotations, as columns of v, sorted by
+// ascending eigenvalue.
 void Eigenvectors(const double a_in[3][3], double v[3][3]) {
   double a[3][3];
   std::memcpy(a, a_in, sizeof a);
@@ -560,6 +693,15 @@ void Eigenvectors(const double a_in[3][3], double v[3][3]) {
         }
       }
     }
+  }
+  for (int i = 0; i < 2; ++i) {  // selection sort, columns swapped with their values
+    int low = i;
+    for (int j = i + 1; j < 3; ++j) {
+      if (a[j][j] < a[low][low]) low = j;
+    }
+    if (low == i) continue;
+    std::swap(a[i][i], a[low][low]);
+    for (int k = 0; k < 3; ++k) std::swap(v[k][i], v[k][low]);
   }
 }
 
@@ -846,6 +988,8 @@ class OccModel : public virtual ModelDoc, public SelfAware {
   int GetLengthUnit() const override;
   void SetLengthUnit(int) override {}
   std::int64_t GetUpdateStamp() const override;
+  int GetTessellationQuality() const override;
+  bool SetTessellationQuality(int quality) override;
   bool GetAppearance(Appearance& values) const override {
     auto c = comp_.lock();
     if (!c || !c->inst_->part) return false;
@@ -883,6 +1027,7 @@ class OccModel : public virtual ModelDoc, public SelfAware {
   bool ShowConfiguration(const std::string& name) override {
     for (const auto& n : GetConfigurationNames()) {
       if (n == name) {
+        if (active_ != name) RaiseStamp();
         active_ = name;
         return true;
       }
@@ -906,6 +1051,8 @@ class OccModel : public virtual ModelDoc, public SelfAware {
   void ReleaseStream(const std::string&) override {}
   std::vector<std::string> GetStreamNames() const override { return {}; }
   std::shared_ptr<MassProperty> CreateMassProperty() override;
+  bool GetMinimumDistance(const std::shared_ptr<Entity>& a, const std::shared_ptr<Entity>& b, double& distance,
+                          Vec3& point_a, Vec3& point_b) const override;
   bool GetBox(int option, std::array<double, 6>& box) const override;
   void GraphicsRedraw() override {}
   void SetModified() override {}
@@ -917,6 +1064,7 @@ class OccModel : public virtual ModelDoc, public SelfAware {
   bool SaveAs(const std::string&, std::string* error) override { return Save(error); }
   std::shared_ptr<ModelView> GetActiveView() const override { return nullptr; }
 
+  void RaiseStamp();  // a configuration change rebuilds the document
   std::weak_ptr<CompImpl> comp_;
   std::string active_;
   std::shared_ptr<FeatureImpl> mate_group_;
@@ -941,8 +1089,56 @@ std::shared_ptr<Configuration> OccModel::GetConfiguration(const std::string& nam
 
 // ---- the document ----------------------------------------------------------------------
 
-class DocImpl : public virtual ModelDoc, public SelfAware {
+// The sinks of one event source, fired in the order they were advised.
+class EventHub {
  public:
+  bool Advise(const std::shared_ptr<EventSink>& sink) {
+    if (!sink || std::find(sinks_.begin(), sinks_.end(), sink) != sinks_.end()) return false;
+    sinks_.push_back(sink);
+    return true;
+  }
+  bool Unadvise(const std::shared_ptr<EventSink>& sink) {
+    auto it = std::find(sinks_.begin(), sinks_.end(), sink);
+    if (it == sinks_.end()) return false;
+    sinks_.erase(it);
+    return true;
+  }
+  // Every sink hears the event; the answer is the first failure (negative), else 0. A sink
+  // that throws counts as a failure.
+  long Fire(int dispid, const std::vector<EventArg>& args = {}) {
+    const auto sinks = sinks_;  // sinks may come and go while the event runs
+    long answer = 0;
+    for (const auto& sink : sinks) {
+      if (std::find(sinks_.begin(), sinks_.end(), sink) == sinks_.end()) continue;
+      long r = -1;
+      try {
+        r = sink->onEvent(dispid, args);
+      } catch (...) {
+      }
+      if (r < 0 && answer >= 0) answer = r;
+    }
+    return answer;
+  }
+
+ private:
+  std::vector<std::shared_ptr<EventSink>> sinks_;
+};
+
+EventArg TextArg(const std::string& text) {
+  EventArg a;
+  a.text = text;
+  return a;
+}
+EventArg NumberArg(long number) {
+  EventArg a;
+  a.number = number;
+  return a;
+}
+
+class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
+ public:
+  bool Advise(const std::shared_ptr<EventSink>& sink) override { return events_.Advise(sink); }
+  bool Unadvise(const std::shared_ptr<EventSink>& sink) override { return events_.Unadvise(sink); }
   int GetType() const override { return def_.type; }
   std::string GetTitle() const override { return title_; }
   std::string GetPathName() const override { return path_; }
@@ -952,6 +1148,12 @@ class DocImpl : public virtual ModelDoc, public SelfAware {
     ++stamp_;
   }
   std::int64_t GetUpdateStamp() const override { return stamp_; }
+  int GetTessellationQuality() const override { return quality_; }
+  bool SetTessellationQuality(int quality) override {
+    if (quality < 1 || quality > 100) return false;
+    quality_ = quality;
+    return true;
+  }
   bool GetAppearance(Appearance& values) const override {
     if (!HasAppearance(def_.appearance)) return false;
     values = def_.appearance;
@@ -984,7 +1186,7 @@ class DocImpl : public virtual ModelDoc, public SelfAware {
     for (size_t i = 0; i < configs_.size(); ++i) {
       if (configs_[i]->name_ == name) {
         active_ = i;
-        ++stamp_;
+        Rebuilt();
         return true;
       }
     }
@@ -1018,17 +1220,31 @@ class DocImpl : public virtual ModelDoc, public SelfAware {
     return out;
   }
   std::shared_ptr<MassProperty> CreateMassProperty() override;
+  bool GetMinimumDistance(const std::shared_ptr<Entity>& a, const std::shared_ptr<Entity>& b, double& distance,
+                          Vec3& point_a, Vec3& point_b) const override;
   bool GetBox(int option, std::array<double, 6>& box) const override;
   void GraphicsRedraw() override { ++redraws_; }
   void SetModified() override { modified_ = true; }
   bool IsModified() const override { return modified_; }
-  bool Save(std::string* error) override { return SaveAs(path_, error); }
+  bool Save(std::string* error) override {
+    events_.Fire(6, {TextArg(path_)});
+    events_.Fire(9);
+    return WriteTo(path_, error);
+  }
+  bool WriteTo(const std::string& path, std::string* error);
   bool SaveAs(const std::string& path, std::string* error) override;
   std::shared_ptr<ModelView> GetActiveView() const override { return nullptr; }
 
   void Select(std::shared_ptr<Object> object, int type, int mark, std::shared_ptr<Component> comp, bool append) {
     selection_->Add(std::move(object), type, mark, std::move(comp), append);
+    events_.Fire(5);
   }
+  // A rebuild: the stamp grows and the sinks hear of it.
+  void Rebuilt() {
+    ++stamp_;
+    events_.Fire(3);
+  }
+  EventHub events_;
   std::shared_ptr<CompImpl> FindComponent(const std::string& path) const {
     auto it = all_.find(path);
     return it == all_.end() ? nullptr : it->second;
@@ -1076,6 +1292,7 @@ class DocImpl : public virtual ModelDoc, public SelfAware {
   std::vector<std::pair<std::string, std::shared_ptr<std::vector<std::uint8_t>>>> streams_;
   std::shared_ptr<SelectionMgrImpl> selection_ = std::make_shared<SelectionMgrImpl>();
   std::int64_t stamp_ = 1;
+  int quality_ = kDefaultTessellationQuality;
   int redraws_ = 0;
   bool modified_ = false;
 };
@@ -1207,8 +1424,7 @@ bool CompImpl::SetPlacement(const Placement& placement) {
     local = ComposePlacements(*inv, placement);
   }
   local[12] = placement[12];
-  MutableState().placement = local;
-  if (auto d = doc_.lock()) ++d->stamp_;
+  MutableState().placement = local;  // a move is no rebuild: the stamp stays
   return true;
 }
 
@@ -1294,6 +1510,111 @@ int OccModel::GetLengthUnit() const {
   auto c = comp_.lock();
   auto d = c ? c->doc_.lock() : nullptr;
   return d ? d->GetLengthUnit() : kUnitMetre;
+}
+
+void OccModel::RaiseStamp() {
+  auto c = comp_.lock();
+  if (auto d = c ? c->doc_.lock() : nullptr) d->Rebuilt();
+}
+
+std::vector<Vec3> EdgeImpl::GetTessellation() const {
+  auto d = Doc();
+  return EdgePoints(g_, SegmentsPerTurn(d ? d->GetTessellationQuality() : kDefaultTessellationQuality));
+}
+
+// Projection onto an entity in assembly coordinates, from its projection in component
+// coordinates and the component's placement and inverse.
+template <class Near>
+std::function<std::optional<Vec3>(const Vec3&)> Projector(Near near, const Placement& p, const Placement& inv) {
+  return [near, p, inv](const Vec3& x) -> std::optional<Vec3> {
+    const auto on = near(TransformPoint(inv, x));
+    if (!on) return std::nullopt;
+    return TransformPoint(p, on->point);
+  };
+}
+
+// An entity as the distance search sees it, in assembly coordinates; nothing for an entity
+// that is not a face, edge or vertex of `doc`.
+std::optional<DistanceShape> ShapeOf(const std::shared_ptr<Entity>& e, const DocImpl* doc) {
+  auto base = std::dynamic_pointer_cast<EntityBase>(e);
+  if (!base || base->Doc().get() != doc) return std::nullopt;
+  auto comp = e->GetComponent();
+  const Placement p = comp ? comp->GetPlacement() : IdentityPlacement();
+  const auto inv = InvertPlacement(p);
+  if (!inv) return std::nullopt;
+  DistanceShape s;
+  if (auto f = std::dynamic_pointer_cast<FaceImpl>(e)) {
+    const FaceGeom g = f->g_;
+    if (g.surface.kind == SurfaceKind::kMesh) return std::nullopt;
+    s.dims = 2;
+    s.range = g.uv;
+    s.at = [g, p](double u, double v) {
+      Vec3 point, normal;
+      EvaluateSurface(g.surface, u, v, point, normal);
+      const auto on = NearestOnFace(g, point);  // planes: back inside the trimmed face
+      return TransformPoint(p, on ? on->point : point);
+    };
+    s.project = Projector([g](const Vec3& x) { return NearestOnFace(g, x); }, p, *inv);
+  } else if (auto ed = std::dynamic_pointer_cast<EdgeImpl>(e)) {
+    const EdgeGeom g = ed->g_;
+    s.dims = 1;
+    s.range = {std::min(g.t0, g.t1), std::max(g.t0, g.t1), 0, 0};
+    s.at = [g, p](double t, double) { return TransformPoint(p, EvaluateCurve(g.curve, t)); };
+    s.project = Projector([g](const Vec3& x) { return NearestOnEdge(g, x); }, p, *inv);
+  } else if (auto v = std::dynamic_pointer_cast<VertexImpl>(e)) {
+    const Vec3 q = TransformPoint(p, v->g_.point);
+    s.dims = 0;
+    s.at = [q](double, double) { return q; };
+    s.project = [q](const Vec3&) -> std::optional<Vec3> { return q; };
+  } else {
+    return std::nullopt;
+  }
+  return s;
+}
+
+bool DocImpl::GetMinimumDistance(const std::shared_ptr<Entity>& a, const std::shared_ptr<Entity>& b, double& distance,
+                                 Vec3& point_a, Vec3& point_b) const {
+  try {
+    const auto sa = ShapeOf(a, this), sb = ShapeOf(b, this);
+    if (!sa || !sb) return false;
+    const auto r = MinimumDistance(*sa, *sb);
+    if (!r) return false;
+    distance = r->distance;
+    point_a = r->on_a;
+    point_b = r->on_b;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool OccModel::GetMinimumDistance(const std::shared_ptr<Entity>& a, const std::shared_ptr<Entity>& b,
+                                  double& distance, Vec3& point_a, Vec3& point_b) const {
+  auto c = comp_.lock();
+  auto d = c ? c->doc_.lock() : nullptr;
+  return d && d->GetMinimumDistance(a, b, distance, point_a, point_b);
+}
+
+int OccModel::GetTessellationQuality() const {
+  auto c = comp_.lock();
+  auto d = c ? c->doc_.lock() : nullptr;
+  return d ? d->GetTessellationQuality() : kDefaultTessellationQuality;
+}
+
+bool OccModel::SetTessellationQuality(int quality) {
+  auto c = comp_.lock();
+  auto d = c ? c->doc_.lock() : nullptr;
+  return d && d->SetTessellationQuality(quality);
+}
+
+int FaceImpl::GetTessellation(std::vector<double>& corners, std::vector<double>& normals) const {
+  try {
+    auto d = Doc();
+    return TessellateFace(g_, SegmentsPerTurn(d ? d->GetTessellationQuality() : kDefaultTessellationQuality),
+                          corners, normals);
+  } catch (const std::exception&) {
+    return 0;
+  }
 }
 
 std::int64_t OccModel::GetUpdateStamp() const {
@@ -1450,18 +1771,35 @@ bool DocImpl::SelectByID(const std::string& name, const std::string& word, doubl
 }
 
 int DocImpl::DeleteSelection() {
+  // The sinks may refuse the deletion; the selection then stays as it is.
+  if (events_.Fire(33) < 0) return 0;
   int count = 0;
+  bool mates_deleted = false;
   for (const auto& s : selection_->items_) {
     auto f = std::dynamic_pointer_cast<FeatureImpl>(s.object);
-    if (!f || f->type_ != kFeatureAttribute) continue;
+    if (!f) continue;
     auto it = std::find(attributes_.begin(), attributes_.end(), f);
-    if (it != attributes_.end()) {
+    if (f->type_ == kFeatureAttribute && it != attributes_.end()) {
       attributes_.erase(it);
       ++count;
+      continue;
     }
+    auto mate = std::dynamic_pointer_cast<MateImpl>(f->specific_);
+    if (!mate || !mate_group_) continue;
+    auto& subs = mate_group_->subs_;
+    auto at = std::find(subs.begin(), subs.end(), f);
+    if (at == subs.end()) continue;
+    mates_deleted = true;
+    subs.erase(at);
+    mates_.erase(std::remove(mates_.begin(), mates_.end(), mate), mates_.end());
+    auto& defs = def_.top.mates;
+    defs.erase(std::remove_if(defs.begin(), defs.end(), [&](const MateDef& m) { return m.name == f->name_; }),
+               defs.end());
+    ++count;
   }
   selection_->items_.clear();
-  if (count) ++stamp_;
+  if (count) events_.Fire(5);
+  if (mates_deleted) Rebuilt();  // markers are no part of the model: deleting them is no rebuild
   return count;
 }
 
@@ -1511,9 +1849,7 @@ std::shared_ptr<Attribute> AttributeDefImpl::CreateInstance(const std::shared_pt
   auto e = std::dynamic_pointer_cast<EntityBase>(entity);
   if (!registered_ || !d || !e || name.empty() || e->Doc() != d || d->FeatureByName(name)) return nullptr;
   if (name.find_first_of("#@/<>\"") != std::string::npos) return nullptr;
-  auto a = AttachAttribute(*d, entity, name, name_, params_);
-  ++d->stamp_;
-  return a;
+  return AttachAttribute(*d, entity, name, name_, params_);
 }
 
 // ---- building a document -----------------------------------------------------------------
@@ -1765,6 +2101,12 @@ DocumentDef Snapshot(const DocImpl& doc) {
 }
 
 bool DocImpl::SaveAs(const std::string& path, std::string* error) {
+  events_.Fire(7, {TextArg(path)});
+  events_.Fire(9);
+  return WriteTo(path, error);
+}
+
+bool DocImpl::WriteTo(const std::string& path, std::string* error) {
   if (path.empty()) {
     if (error) *error = "(save): the document has no file name";
     return false;
@@ -1838,8 +2180,109 @@ class MathUtilityImpl : public MathUtility {
 
 // ---- the application ---------------------------------------------------------------------
 
-class AppImpl : public Application {
+// "module@Callback@Update, hint" parsed; false when malformed. Empty is a separator.
+bool ParseCallback(const std::string& text, FrameCommand& c) {
+  if (text.empty()) return true;
+  const size_t comma = text.find(", ");
+  const std::string head = text.substr(0, comma);
+  c.hint = comma == std::string::npos ? std::string() : text.substr(comma + 2);
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t at; (at = head.find('@', start)) != std::string::npos; start = at + 1) parts.push_back(head.substr(start, at - start));
+  parts.push_back(head.substr(start));
+  if (parts.size() < 2 || parts.size() > 3) return false;
+  for (const auto& p : parts) {
+    if (p.empty()) return false;
+  }
+  c.module = parts[0];
+  c.callback = parts[1];
+  if (parts.size() == 3) c.update = parts[2];
+  return true;
+}
+
+// Inserts at a position (-1 or beyond: the end).
+template <class T>
+void InsertAt(std::vector<T>& list, int position, T value) {
+  if (position < 0 || static_cast<size_t>(position) >= list.size()) list.push_back(std::move(value));
+  else list.insert(list.begin() + position, std::move(value));
+}
+
+class AppImpl : public Application, public EventSource, public FrameContents {
  public:
+  bool AddMenu(int doc_type, const std::string& path, int position) override {
+    if (path.empty() || HasMenu(doc_type, path)) return false;
+    const size_t at = path.find('@');
+    if (at != std::string::npos && !HasMenu(doc_type, path.substr(at + 1))) return false;
+    InsertAt(menus_, position, std::make_pair(doc_type, path));
+    return true;
+  }
+  bool AddMenuItem(int doc_type, const std::string& menu_path, const std::string& text, int position,
+                   const std::string& callback) override {
+    FrameCommand c;
+    c.menu = menu_path;
+    c.text = text;
+    if (!HasMenu(doc_type, menu_path) || !ParseCallback(callback, c)) return false;
+    auto& items = items_[doc_type];
+    // Positions count within the menu.
+    std::vector<size_t> in_menu;
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (items[i].menu == menu_path) in_menu.push_back(i);
+    }
+    if (position < 0 || static_cast<size_t>(position) >= in_menu.size()) {
+      size_t after = in_menu.empty() ? items.size() : in_menu.back() + 1;
+      items.insert(items.begin() + static_cast<long>(after), c);
+    } else {
+      items.insert(items.begin() + static_cast<long>(in_menu[position]), c);
+    }
+    return true;
+  }
+  bool RemoveMenu(int doc_type, const std::string& path) override {
+    if (!HasMenu(doc_type, path)) return false;
+    auto under = [&](const std::string& p) { return p == path || (p.size() > path.size() && p.compare(p.size() - path.size() - 1, std::string::npos, "@" + path) == 0); };
+    menus_.erase(std::remove_if(menus_.begin(), menus_.end(),
+                                [&](const auto& m) { return m.first == doc_type && under(m.second); }),
+                 menus_.end());
+    auto& items = items_[doc_type];
+    items.erase(std::remove_if(items.begin(), items.end(), [&](const FrameCommand& c) { return under(c.menu); }),
+                items.end());
+    return true;
+  }
+  int AddToolbar(const std::string& module, const std::string&, int, int mask) override {
+    if (module.empty() || (mask & 14) == 0) return 0;
+    toolbars_.push_back(module);
+    return static_cast<int>(toolbars_.size());
+  }
+  bool AddToolbarCommand(const std::string& module, int toolbar, int image, const std::string& callback) override {
+    if (toolbar < 1 || static_cast<size_t>(toolbar) > toolbars_.size() || toolbars_[toolbar - 1] != module) return false;
+    FrameCommand c;
+    c.image = image;
+    if (!ParseCallback(callback, c)) return false;
+    buttons_.push_back(c);
+    return true;
+  }
+  bool RemoveToolbar(const std::string& module, int toolbar) override {
+    if (toolbar < 1 || static_cast<size_t>(toolbar) > toolbars_.size() || toolbars_[toolbar - 1] != module) return false;
+    toolbars_[toolbar - 1].clear();
+    buttons_.clear();
+    return true;
+  }
+  std::vector<std::pair<int, std::string>> Menus() const override { return menus_; }
+  std::vector<FrameCommand> MenuItems(int doc_type) const override {
+    auto it = items_.find(doc_type);
+    return it == items_.end() ? std::vector<FrameCommand>{} : it->second;
+  }
+  std::vector<FrameCommand> ToolbarCommands() const override { return buttons_; }
+  bool HasMenu(int doc_type, const std::string& path) const {
+    return std::find(menus_.begin(), menus_.end(), std::make_pair(doc_type, path)) != menus_.end();
+  }
+  std::vector<std::pair<int, std::string>> menus_;
+  std::map<int, std::vector<FrameCommand>> items_;
+  std::vector<std::string> toolbars_;
+  std::vector<FrameCommand> buttons_;
+
+  bool Advise(const std::shared_ptr<EventSink>& sink) override { return events_.Advise(sink); }
+  bool Unadvise(const std::shared_ptr<EventSink>& sink) override { return events_.Unadvise(sink); }
+  EventHub events_;
   std::string RevisionNumber() const override { return revision_; }
   void SetRevisionNumber(const std::string& r) override { revision_ = r; }
   std::string DateCode() const override { return date_code_; }
@@ -1847,7 +2290,9 @@ class AppImpl : public Application {
   std::shared_ptr<ModelDoc> ActiveDoc() const override { return active_.lock(); }
   bool ActivateDoc(const std::shared_ptr<ModelDoc>& doc) override {
     if (!doc || std::find(docs_.begin(), docs_.end(), doc) == docs_.end()) return false;
+    const bool changed = active_.lock() != doc;
     active_ = doc;
+    if (changed) events_.Fire(5);
     return true;
   }
   std::vector<std::shared_ptr<ModelDoc>> Documents() const override { return docs_; }
@@ -1869,10 +2314,15 @@ class AppImpl : public Application {
       return nullptr;
     }
   }
+  // An opened document joins the open ones and becomes active; the application's sinks
+  // hear 1 and 5 (and may advise the document), then the document's sinks hear 8.
   std::shared_ptr<ModelDoc> Adopt(std::shared_ptr<ModelDoc> doc) {
     if (!doc) return nullptr;
     docs_.push_back(doc);
     active_ = doc;
+    events_.Fire(1, {TextArg(doc->GetPathName().empty() ? doc->GetTitle() : doc->GetPathName())});
+    events_.Fire(5);
+    if (auto d = std::dynamic_pointer_cast<DocImpl>(doc)) d->events_.Fire(8);
     return doc;
   }
   std::shared_ptr<ModelDoc> NewDocument(int type, const std::string& title) override {
@@ -1887,13 +2337,23 @@ class AppImpl : public Application {
     if (!doc) return nullptr;
     docs_.push_back(doc);
     active_ = doc;
+    EventArg created;
+    created.object = doc;
+    events_.Fire(2, {created, NumberArg(type)});
+    events_.Fire(5);
     return doc;
   }
   bool CloseDoc(const std::shared_ptr<ModelDoc>& doc) override {
     auto it = std::find(docs_.begin(), docs_.end(), doc);
     if (!doc || it == docs_.end()) return false;
+    if (auto d = std::dynamic_pointer_cast<DocImpl>(doc)) d->events_.Fire(2);
+    it = std::find(docs_.begin(), docs_.end(), doc);  // a sink may have closed it already
+    if (it == docs_.end()) return true;
     docs_.erase(it);
-    if (active_.lock() == doc || active_.expired()) active_ = docs_.empty() ? nullptr : docs_.back();
+    if (active_.lock() == doc || active_.expired()) {
+      active_ = docs_.empty() ? nullptr : docs_.back();
+      events_.Fire(5);
+    }
     return true;
   }
   std::shared_ptr<AttributeDef> DefineAttribute(const std::string& name) override {
@@ -1963,6 +2423,61 @@ std::optional<DocumentDef> CurrentDefinition(const std::shared_ptr<ModelDoc>& do
   } catch (const std::exception&) {
     return std::nullopt;
   }
+}
+
+bool SuppressComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& path, bool suppressed) {
+  auto d = std::dynamic_pointer_cast<DocImpl>(doc);
+  auto c = d ? d->FindComponent(!path.empty() && path[0] == '/' ? path.substr(1) : path) : nullptr;
+  if (!c || c->states_.empty()) return false;
+  d->selection_->items_.clear();  // a selection does not outlive the entities it names
+  c->MutableState().suppressed = suppressed;
+  d->Rebuilt();
+  return true;
+}
+
+bool RenameFeature(const std::shared_ptr<ModelDoc>& doc, const std::string& old_name, const std::string& new_name) {
+  auto d = std::dynamic_pointer_cast<DocImpl>(doc);
+  if (!d || new_name.empty() || new_name.find_first_of("#@/<>\"") != std::string::npos) return false;
+  if (d->FeatureByName(new_name)) return false;
+  auto f = std::dynamic_pointer_cast<FeatureImpl>(d->FeatureByName(old_name));
+  if (!f) return false;
+  if (auto a = std::dynamic_pointer_cast<AttributeImpl>(f->specific_)) {
+    a->name_ = new_name;
+  } else if (auto mate = std::dynamic_pointer_cast<MateImpl>(f->specific_)) {
+    for (MateDef& m : d->def_.top.mates) {
+      if (m.name == old_name) m.name = new_name;
+    }
+    mate->def_.name = new_name;
+  } else {
+    return false;
+  }
+  f->name_ = new_name;
+  ++d->stamp_;
+  d->events_.Fire(19, {NumberArg(2), TextArg(old_name), TextArg(new_name)});
+  return true;
+}
+
+bool UserMoveComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& path, const Placement& placement) {
+  auto d = std::dynamic_pointer_cast<DocImpl>(doc);
+  auto c = d ? d->FindComponent(!path.empty() && path[0] == '/' ? path.substr(1) : path) : nullptr;
+  if (!c || !c->SetPlacement(placement)) return false;
+  EventArg moved;
+  moved.object = c;
+  d->events_.Fire(35, {moved});
+  d->Rebuilt();
+  return true;
+}
+
+bool Rebuild(const std::shared_ptr<ModelDoc>& doc) {
+  auto d = std::dynamic_pointer_cast<DocImpl>(doc);
+  if (!d) return false;
+  d->Rebuilt();
+  return true;
+}
+
+std::int64_t RebuildCount(const std::shared_ptr<ModelDoc>& doc) {
+  auto d = std::dynamic_pointer_cast<DocImpl>(doc);
+  return d ? d->stamp_ - 1 : 0;
 }
 
 }  // namespace tvk::cad

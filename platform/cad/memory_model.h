@@ -30,4 +30,20 @@ std::shared_ptr<Component> FindChildComponent(const std::shared_ptr<Component>& 
 /// implementation.
 std::optional<DocumentDef> CurrentDefinition(const std::shared_ptr<ModelDoc>& doc);
 
+/// What a user does in the CAD window, as the in-memory model takes it. Each is a rebuild:
+/// it raises the document's update stamp (a move by the API, Component::SetPlacement, does
+/// not). False, and nothing changes, for a document of another implementation, an unknown
+/// name or an invalid value.
+/// Suppresses or restores a component (by CAD path) in the active configuration.
+bool SuppressComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& path, bool suppressed);
+/// Renames a mate or an entity marker's feature; the new name must be free and hold none of
+/// # @ / < > ".
+bool RenameFeature(const std::shared_ptr<ModelDoc>& doc, const std::string& old_name, const std::string& new_name);
+/// Moves a component as the user drags it: the move, then a rebuild.
+bool UserMoveComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& path, const Placement& placement);
+/// The rebuild command.
+bool Rebuild(const std::shared_ptr<ModelDoc>& doc);
+/// Rebuilds since the document was opened (what its view reports as value 2).
+std::int64_t RebuildCount(const std::shared_ptr<ModelDoc>& doc);
+
 }  // namespace tvk::cad

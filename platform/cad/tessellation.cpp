@@ -1,9 +1,12 @@
-// Tessellation of faces: ear clipping for planar faces (holes joined to the outline by
-// bridges), grids for curved faces.
+// Tessellation of faces: planar faces with holes by the GLU tessellator, simple outlines by
+// ear clipping, grids for curved faces.
 #include "platform/cad/tessellation.h"
+
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/cad/math.h"
 
@@ -108,17 +111,67 @@ std::vector<int> EarClip(const std::vector<P2>& pts, std::vector<int> loop) {
   return out;
 }
 
-std::vector<P2> LoopPoints(const Loop2& l, bool ccw) {
+std::vector<P2> LoopPoints(const Loop2& l, bool ccw, int segments) {
   std::vector<P2> p = l.polygon;
   if (l.is_circle) {
     p.clear();
-    for (int k = 0; k < kCircleSegments; ++k) {
-      const double t = 2 * kPi * k / kCircleSegments;
+    for (int k = 0; k < segments; ++k) {
+      const double t = 2 * kPi * k / segments;
       p.push_back({l.centre[0] + l.radius * std::cos(t), l.centre[1] + l.radius * std::sin(t)});
     }
   }
   if ((SignedPolygonArea(p) > 0) != ccw) std::reverse(p.begin(), p.end());
   return p;
+}
+
+// Triangles of a plane face with holes by the GLU tessellator (no GL context needed): the
+// edge-flag callback makes it emit plain triangles, never fans or strips. Answers index
+// triples into `pts`; nothing when the tessellator fails or has to add points.
+struct GluRun {
+  const std::vector<P2>* pts = nullptr;
+  std::vector<int> triangles;
+  bool failed = false;
+};
+
+void GLAPIENTRY OnVertex(void* data, void* run) {
+  static_cast<GluRun*>(run)->triangles.push_back(static_cast<int>(reinterpret_cast<std::intptr_t>(data)));
+}
+void GLAPIENTRY OnEdgeFlag(GLboolean, void*) {}
+void GLAPIENTRY OnBegin(GLenum, void*) {}
+void GLAPIENTRY OnEnd(void*) {}
+void GLAPIENTRY OnError(GLenum, void* run) { static_cast<GluRun*>(run)->failed = true; }
+void GLAPIENTRY OnCombine(GLdouble[3], void*[4], GLfloat[4], void** out, void* run) {
+  // Loops of a face never cross: a point to add means a bad outline.
+  static_cast<GluRun*>(run)->failed = true;
+  *out = nullptr;
+}
+
+std::vector<int> GluTriangles(const std::vector<P2>& pts, const std::vector<std::vector<int>>& loops) {
+  GLUtesselator* tess = gluNewTess();
+  if (!tess) return {};
+  GluRun run;
+  run.pts = &pts;
+  using Callback = void(GLAPIENTRY*)();
+  gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<Callback>(&OnBegin));
+  gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<Callback>(&OnEnd));
+  gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<Callback>(&OnVertex));
+  gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<Callback>(&OnEdgeFlag));
+  gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<Callback>(&OnError));
+  gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<Callback>(&OnCombine));
+  gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_POSITIVE);
+  gluTessNormal(tess, 0, 0, 1);
+  std::vector<std::array<GLdouble, 3>> coords(pts.size());
+  for (size_t i = 0; i < pts.size(); ++i) coords[i] = {pts[i][0], pts[i][1], 0};
+  gluTessBeginPolygon(tess, &run);
+  for (const auto& loop : loops) {
+    gluTessBeginContour(tess);
+    for (int i : loop) gluTessVertex(tess, coords[i].data(), reinterpret_cast<void*>(static_cast<std::intptr_t>(i)));
+    gluTessEndContour(tess);
+  }
+  gluTessEndPolygon(tess);
+  gluDeleteTess(tess);
+  if (run.failed || run.triangles.size() % 3 != 0) return {};
+  return run.triangles;
 }
 
 void Emit(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& na, const Vec3& nb, const Vec3& nc,
@@ -128,6 +181,11 @@ void Emit(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& na, const Vec
 }
 
 }  // namespace
+
+int SegmentsPerTurn(int quality) {
+  const int q = std::clamp(quality, 1, 100);
+  return 8 + (12 * q + 9) / 10;  // integer ceiling of 1.2 q
+}
 
 std::vector<int> TriangulatePolygon(const std::vector<P2>& outer, const std::vector<std::vector<P2>>& holes) {
   if (outer.size() < 3 || !(SignedPolygonArea(outer) > 0)) return {};
@@ -143,10 +201,19 @@ std::vector<int> TriangulatePolygon(const std::vector<P2>& outer, const std::vec
     }
     if (l.size() >= 3) hole_loops.push_back(l);
   }
+  // Faces with holes go through the GLU tessellator; ear clipping serves simple outlines and
+  // stands in when the tessellator refuses.
+  if (!hole_loops.empty()) {
+    std::vector<std::vector<int>> loops{loop};
+    loops.insert(loops.end(), hole_loops.begin(), hole_loops.end());
+    std::vector<int> tri = GluTriangles(pts, loops);
+    if (!tri.empty()) return tri;
+  }
   return EarClip(pts, MergeHoles(pts, loop, hole_loops));
 }
 
-int TessellateFace(const FaceGeom& f, std::vector<double>& corners, std::vector<double>& normals) {
+int TessellateFace(const FaceGeom& f, int segments, std::vector<double>& corners, std::vector<double>& normals) {
+  segments = std::max(segments, 3);
   const size_t before = corners.size();
   const SurfaceGeometry& s = f.surface;
   const double sense = f.reversed ? -1.0 : 1.0;
@@ -159,9 +226,9 @@ int TessellateFace(const FaceGeom& f, std::vector<double>& corners, std::vector<
     }
   } else if (s.kind == SurfaceKind::kPlane) {
     // In (u, v) the plane's normal points towards the viewer: loops run counter-clockwise.
-    std::vector<P2> outer = LoopPoints(f.outer, true);
+    std::vector<P2> outer = LoopPoints(f.outer, true, segments);
     std::vector<std::vector<P2>> holes;
-    for (const Loop2& h : f.holes) holes.push_back(LoopPoints(h, false));
+    for (const Loop2& h : f.holes) holes.push_back(LoopPoints(h, false, segments));
     std::vector<P2> pts = outer;
     for (const auto& h : holes) pts.insert(pts.end(), h.begin(), h.end());
     const std::vector<int> tri = TriangulatePolygon(outer, holes);
@@ -173,9 +240,13 @@ int TessellateFace(const FaceGeom& f, std::vector<double>& corners, std::vector<
       else Emit(at(tri[k]), at(tri[k + 1]), at(tri[k + 2]), n, n, n, corners, normals);
     }
   } else {
-    // A grid over the (u, v) rectangle: whole turns get kCircleSegments steps.
-    const int nu = kCircleSegments;
-    const int nv = s.kind == SurfaceKind::kSphere || s.kind == SurfaceKind::kTorus ? kCircleSegments / 2 : 1;
+    // A grid over the (u, v) rectangle: a whole turn gets `segments` steps, a part of a turn
+    // its share (at least one step).
+    auto steps = [segments](double span) {
+      return std::max(1, static_cast<int>(std::ceil(std::fabs(span) / (2 * kPi) * segments - 1e-9)));
+    };
+    const int nu = steps(f.uv[1] - f.uv[0]);
+    const int nv = s.kind == SurfaceKind::kSphere || s.kind == SurfaceKind::kTorus ? steps(f.uv[3] - f.uv[2]) : 1;
     const auto& uv = f.uv;
     for (int i = 0; i < nu; ++i) {
       for (int j = 0; j < nv; ++j) {
@@ -192,7 +263,8 @@ int TessellateFace(const FaceGeom& f, std::vector<double>& corners, std::vector<
         for (const auto& t : order) {
           const int a = t[0], b = f.reversed ? t[2] : t[1], c = f.reversed ? t[1] : t[2];
           // Poles of a sphere give flat triangles: skip them.
-          if (Norm(Cross(Sub(p[b], p[a]), Sub(p[c], p[a]))) <= 1e-30) continue;
+          const Vec3 ab = Sub(p[b], p[a]), ac = Sub(p[c], p[a]);
+          if (Norm(Cross(ab, ac)) <= 1e-12 * (Dot(ab, ab) + Dot(ac, ac))) continue;
           Emit(p[a], p[b], p[c], n[a], n[b], n[c], corners, normals);
         }
       }

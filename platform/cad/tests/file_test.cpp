@@ -395,4 +395,32 @@ TEST(CadCheck, EveryExampleHoldsAndAMovedRodBreaksItsMates) {
   EXPECT_EQ(RunCheck("").status, 2);
 }
 
+// Cam and tangent mates are measured by the minimum distance of their faces.
+TEST(CadCheck, CamAndTangentMatesAreMeasuredByTheirContactGap) {
+  const CheckRun ok = RunCheck(ExamplePath("cam"));
+  EXPECT_EQ(ok.status, 0) << ok.output;
+  EXPECT_NE(ok.output.find("cam.tvkasm: 5 mates, 5 measured, 0 broken"), std::string::npos) << ok.output;
+  for (const char* type : {"cam_follower", "tangent"}) {
+    auto app = CreateApplication();
+    std::string error;
+    auto doc = OpenDocumentText(
+        app, Replace(ReadText(ExamplePath("cam")), "\"type\": \"cam_follower\"", std::string("\"type\": \"") + type + "\""),
+        "cam", &error);
+    ASSERT_TRUE(doc) << error;
+    auto follower = FindComponentByPath(doc, "Poussoir-1");
+    Placement p = follower->GetPlacement();
+    p[10] += 0.002;  // lifted by 2 mm off the cam
+    ASSERT_TRUE(follower->SetPlacement(p));
+    bool seen = false;
+    for (const MateResidual& r : CheckMates(doc)) {
+      if (r.name != "Came1") continue;
+      seen = true;
+      EXPECT_TRUE(r.checked) << type;
+      EXPECT_NEAR(r.distance, 0.002, 1e-9) << type;
+      EXPECT_EQ(r.note, "contact gap");
+    }
+    EXPECT_TRUE(seen) << type;
+  }
+}
+
 }  // namespace

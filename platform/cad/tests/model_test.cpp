@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/cad/math.h"
 #include "platform/cad/tests/cad_test_support.h"
@@ -176,8 +177,11 @@ TEST(CadModel, MassPropertiesFollowTheCoordinateSystem) {
   EXPECT_NEAR(mass->GetCenterOfMass()[0], (0.1 + 0.35) / 2, 1e-12);
   EXPECT_NEAR(mass->GetCenterOfMass()[1], std::sqrt(0.06) / 2, 1e-12);
   EXPECT_NEAR(mass->GetVolume(), (0.37 * 0.02 - 2 * M_PI * 0.005 * 0.005) * 0.01, 1e-15);
-  // The whole assembly weighs what its parts weigh.
-  EXPECT_NEAR(doc->CreateMassProperty()->GetMass(), 1.0 + 2.0 + 1.5, 1e-12);
+  // The whole assembly weighs what its parts weigh; the frame's file gives no mass: it is
+  // steel.
+  auto frame = Child(doc, "Bati-1")->GetModelDoc()->CreateMassProperty();
+  EXPECT_NEAR(frame->GetMass(), 7800 * frame->GetVolume(), 1e-12);
+  EXPECT_NEAR(doc->CreateMassProperty()->GetMass(), 1.0 + 2.0 + 1.5 + frame->GetMass(), 1e-12);
   EXPECT_FALSE(mass->SetCoordinateSystem(nullptr));
 }
 
@@ -505,6 +509,122 @@ TEST(CadModel, SubAssemblyModelHasItsOwnTree) {
   EXPECT_EQ(sub->GetActiveConfiguration()->GetRootComponent(), FindComponentByPath(doc, "Sub-1"));
   EXPECT_FALSE(As<AssemblyDoc>(pin_model));
   EXPECT_EQ(pin_model->GetFeatures().front()->GetTypeName(), kFeatureSketch);
+}
+
+}  // namespace
+
+namespace {
+
+// A steel rod with an aluminium configuration and no mass given: its mass comes from its
+// body and its density.
+std::string RodAssembly() {
+  return R"({"format": "tvkasm", "version": 1, "type": "assembly", "length_unit": "mm",
+  "parts": [{"name": "Bielle", "bodies": [{"name": "Corps", "generator": {"kind": "bar", "length": 0.35,
+             "width": 0.02, "thickness": 0.01, "hole_radius": 0.005}}],
+             "configurations": [{"name": "Défaut"}, {"name": "Alu", "density": 2700}]}],
+  "components": [{"name": "Bielle-1", "part": "Bielle",
+                  "placement": {"origin": [0.1, 0, 0], "x_dir": [0, 1, 0], "y_dir": [-1, 0, 0]}}],
+  "mates": [{"name": "Coïncidence1", "type": "coincident", "entities": ["Bielle-1#top", "Bielle-1#top"]}]})";
+}
+
+TEST(CadMassProperties, DensityOfTheConfigurationAndAssemblyCoordinates) {
+  auto app = CreateApplication();
+  std::string error;
+  auto doc = OpenDocumentText(app, RodAssembly(), "rod", &error);
+  ASSERT_TRUE(doc) << error;
+  auto rod = FindComponentByPath(doc, "Bielle-1");
+  auto model = rod->GetModelDoc();
+  const double volume = (0.37 * 0.02 - 2 * M_PI * 0.005 * 0.005) * 0.01;
+  const double steel = model->CreateMassProperty()->GetMass();
+  EXPECT_NEAR(steel, 7800 * volume, 1e-12);
+  const auto stamp = model->GetUpdateStamp();
+  ASSERT_TRUE(model->ShowConfiguration("Alu"));
+  EXPECT_NEAR(model->CreateMassProperty()->GetMass(), steel * 2700 / 7800, 1e-12);
+  EXPECT_GT(model->GetUpdateStamp(), stamp);
+
+  // In assembly coordinates the centre (0.175, 0, 0.005) of the part is turned by 90 degrees
+  // about z and moved by (0.1, 0, 0); a translation by (1, 0, 0) moves it by as much.
+  auto centre_in_assembly = [&] {
+    auto mass = model->CreateMassProperty();
+    const Placement p = rod->GetPlacement();
+    EXPECT_TRUE(mass->SetCoordinateSystem(app->GetMathUtility()->CreateTransform(p.data(), p.size())->Inverse()));
+    return mass->GetCenterOfMass();
+  };
+  const Vec3 before = centre_in_assembly();
+  EXPECT_NEAR(before[0], 0.1, 1e-9);
+  EXPECT_NEAR(before[1], 0.175, 1e-9);
+  EXPECT_NEAR(before[2], 0.005, 1e-9);
+  Placement moved = rod->GetPlacement();
+  moved[9] += 1;
+  const auto stamp_before_move = doc->GetUpdateStamp();
+  ASSERT_TRUE(rod->SetPlacement(moved));
+  const Vec3 after = centre_in_assembly();
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(after[k] - before[k], k == 0 ? 1 : 0, 1e-12);
+  EXPECT_EQ(doc->GetUpdateStamp(), stamp_before_move);
+}
+
+// The stamp grows on rebuilds only; moves by the API, selections, markers and streams keep it.
+TEST(CadModel, StampsGrowOnlyOnRebuilds) {
+  struct Case {
+    const char* what;
+    std::function<bool(const std::shared_ptr<Application>&, const std::shared_ptr<ModelDoc>&)> act;
+    bool raises;
+  };
+  const Case cases[] = {
+      {"API move", [](auto&, auto& d) {
+         Placement p = FindComponentByPath(d, "B-1")->GetPlacement();
+         p[9] += 0.5;
+         return FindComponentByPath(d, "B-1")->SetPlacement(p);
+       }, false},
+      {"selection", [](auto&, auto& d) { return d->SelectByID("Coaxialité1", "MATE", 0, 0, 0, false, 0); }, false},
+      {"marker", [](auto& app, auto& d) {
+         auto def = app->DefineAttribute("Repere");
+         def->Register();
+         return def->CreateInstance(d, FindComponentByPath(d, "A-1")->GetModelDoc()->EntityByName("top"), "Rep1", 0, 0) !=
+                nullptr;
+       }, false},
+      {"stream", [](auto&, auto& d) {
+         auto s = d->OpenStream("Data", true);
+         return s && s->Write("ab", 2);
+       }, false},
+      {"suppression", [](auto&, auto& d) { return SuppressComponent(d, "B-1", true); }, true},
+      {"configuration", [](auto&, auto& d) {
+         return FindComponentByPath(d, "A-1")->GetModelDoc()->ShowConfiguration("Alu");
+       }, true},
+      {"rename", [](auto&, auto& d) { return RenameFeature(d, "Coaxialité1", "Pivot A"); }, true},
+      {"user move", [](auto&, auto& d) {
+         Placement p = FindComponentByPath(d, "B-1")->GetPlacement();
+         p[9] += 0.5;
+         return UserMoveComponent(d, "B-1", p);
+       }, true},
+      {"rebuild", [](auto&, auto& d) { return Rebuild(d); }, true},
+  };
+  for (const Case& c : cases) {
+    auto app = CreateApplication();
+    std::string error;
+    auto doc = OpenDocumentText(
+        app,
+        tvk_cad_test::Replace(tvk_cad_test::SmallAssembly(), R"("name": "Bar", )",
+                              R"("name": "Bar", "configurations": [{"name": "Défaut"}, {"name": "Alu", "density": 2700}], )"),
+        "small", &error);
+    ASSERT_TRUE(doc) << error;
+    const auto stamp = doc->GetUpdateStamp();
+    const auto rebuilds = RebuildCount(doc);
+    ASSERT_TRUE(c.act(app, doc)) << c.what;
+    EXPECT_EQ(doc->GetUpdateStamp() > stamp, c.raises) << c.what;
+    EXPECT_EQ(RebuildCount(doc) - rebuilds, c.raises ? 1 : 0) << c.what;
+  }
+  // A renamed mate is saved under its new name; a taken or bad name is refused.
+  auto app = CreateApplication();
+  std::string error;
+  auto doc = OpenDocumentText(app, tvk_cad_test::SmallAssembly(), "small", &error);
+  ASSERT_TRUE(doc);
+  EXPECT_FALSE(RenameFeature(doc, "Coaxialité1", "Coïncidence1"));
+  EXPECT_FALSE(RenameFeature(doc, "Coaxialité1", "a/b"));
+  EXPECT_FALSE(RenameFeature(doc, "Nothing", "Other"));
+  ASSERT_TRUE(RenameFeature(doc, "Coaxialité1", "Pivot A"));
+  EXPECT_TRUE(doc->FeatureByName("Pivot A"));
+  EXPECT_EQ(CurrentDefinition(doc)->top.mates[0].name, "Pivot A");
 }
 
 }  // namespace

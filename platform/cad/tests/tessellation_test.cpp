@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "platform/cad/math.h"
 #include "platform/cad/tessellation.h"
@@ -33,6 +34,9 @@ Triangles Of(const std::shared_ptr<Entity>& entity) {
   EXPECT_EQ(t.normals.size(), t.corners.size());
   return t;
 }
+
+// Segments of a whole turn at the default quality.
+const int kCircleSegments = SegmentsPerTurn(kDefaultTessellationQuality);
 
 // Area of the regular polygon that stands for a circle.
 double PolygonArea(double r) { return kCircleSegments / 2.0 * r * r * std::sin(2 * M_PI / kCircleSegments); }
@@ -134,7 +138,7 @@ TEST(CadTessellation, CurvedFacesLieOnTheirSurfaces) {
   }
 }
 
-TEST(CadTessellation, PolygonWithHolesByEarClipping) {
+TEST(CadTessellation, PolygonWithHolesCoversItsArea) {
   // A square with two square holes: the triangles cover exactly what is left.
   const std::vector<std::array<double, 2>> outer = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   const std::vector<std::vector<std::array<double, 2>>> holes = {
@@ -152,6 +156,150 @@ TEST(CadTessellation, PolygonWithHolesByEarClipping) {
   EXPECT_DOUBLE_EQ(area, 100 - 4 - 4);
   EXPECT_TRUE(TriangulatePolygon({{0, 0}, {1, 0}}, {}).empty());
   EXPECT_TRUE(TriangulatePolygon({{0, 0}, {0, 1}, {1, 0}}, {}).empty());  // clockwise
+}
+
+// Part documents made of one generator.
+std::shared_ptr<ModelDoc> OpenPart(const std::shared_ptr<Application>& app, const std::string& generator,
+                                   const std::string& extra = "") {
+  std::string error;
+  auto doc = OpenDocumentText(app, R"({"format": "tvkasm", "version": 1, "type": "part", "part":
+      {"name": "P", "bodies": [{"name": "B", "generator": )" + generator + "}]" + extra + "}}", "p", &error);
+  EXPECT_TRUE(doc) << error;
+  return doc;
+}
+
+const char* const kSolids[] = {
+    R"({"kind": "box", "size_x": 0.1, "size_y": 0.02, "size_z": 0.01})",
+    R"({"kind": "bar", "length": 0.2, "width": 0.03, "thickness": 0.01, "hole_radius": 0.008})",
+    R"({"kind": "cylinder", "radius": 1, "length": 2, "bore_radius": 0.5})",
+    R"({"kind": "frustum", "radius_bottom": 2, "radius_top": 1, "length": 1})",
+    R"({"kind": "sphere", "radius": 1})",
+    R"({"kind": "torus", "major_radius": 3, "minor_radius": 1})",
+};
+
+TEST(CadTessellation, QualitySetsTheSegmentsOfATurn) {
+  const struct {
+    int quality, segments;
+  } cases[] = {{1, 10}, {20, 32}, {50, 68}, {100, 128}};
+  for (const auto& c : cases) EXPECT_EQ(SegmentsPerTurn(c.quality), c.segments) << c.quality;
+  auto app = CreateApplication();
+  auto doc = OpenPart(app, R"({"kind": "cylinder", "radius": 1, "length": 2})");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->GetTessellationQuality(), 20);
+  EXPECT_FALSE(doc->SetTessellationQuality(0));
+  EXPECT_FALSE(doc->SetTessellationQuality(101));
+  ASSERT_TRUE(doc->SetTessellationQuality(50));
+  EXPECT_EQ(Of(doc->EntityByName("side")).count, 2 * 68);
+}
+
+// Every edge of a body's mesh is shared by exactly two triangles, walked once each way: the
+// mesh is closed and consistently oriented.
+TEST(CadTessellation, BodyMeshesAreClosedAndAreasWithinTheChordError) {
+  for (const char* solid : kSolids) {
+    for (int quality : {1, 20, 50}) {
+      auto app = CreateApplication();
+      auto doc = OpenPart(app, solid);
+      ASSERT_TRUE(doc);
+      doc->SetTessellationQuality(quality);
+      std::map<std::array<long long, 6>, int> directed;
+      auto key = [](const Vec3& p) {
+        return std::array<long long, 3>{std::llround(p[0] * 1e9), std::llround(p[1] * 1e9), std::llround(p[2] * 1e9)};
+      };
+      for (const auto& body : doc->GetBodies()) {
+        for (const auto& face : body->GetFaces()) {
+          const Triangles t = Of(face);
+          // The chord error of a turn of n segments on radius r is r (1 - cos(pi / n)): the
+          // area of a face of size A and largest radius r is within 2 A (1 - cos(pi / n))
+          // plus the polygon's loss.
+          const double n = SegmentsPerTurn(quality);
+          EXPECT_NEAR(t.Area(), face->GetArea(), face->GetArea() * (4 * (1 - std::cos(M_PI / n)) + 1e-12))
+              << solid << " " << face->ModelName() << " q" << quality;
+          for (int i = 0; i < t.count; ++i) {
+            for (int k = 0; k < 3; ++k) {
+              const auto a = key(t.Corner(i, k)), b = key(t.Corner(i, (k + 1) % 3));
+              if (a == b) continue;
+              ++directed[{a[0], a[1], a[2], b[0], b[1], b[2]}];
+            }
+          }
+        }
+      }
+      int open = 0;
+      for (const auto& [e, count] : directed) {
+        const auto back = directed.find({e[3], e[4], e[5], e[0], e[1], e[2]});
+        if (count != 1 || back == directed.end() || back->second != 1) ++open;
+      }
+      EXPECT_EQ(open, 0) << solid << " q" << quality;
+    }
+  }
+}
+
+// Mass properties computed from the bodies against their closed forms.
+TEST(CadMassProperties, ComputedFromTheBodiesMatchClosedForms) {
+  const double pi = M_PI;
+  struct Case {
+    const char* solid;
+    double density, mass;
+    Vec3 centre;
+    std::array<double, 3> inertia;  // Ixx, Iyy, Izz about the centre
+    double tolerance;               // relative
+  };
+  const double mb = 7800 * 0.1 * 0.02 * 0.01;
+  // The bar: a box from -w/2 to L + w/2 less two holes at x = 0 and x = L.
+  const double w = 0.03, t = 0.01, L = 0.2, rh = 0.008, lb = L + w;
+  const double box_m = 7800 * lb * w * t, hole_m = 7800 * pi * rh * rh * t;
+  const double bar_izz = box_m * (lb * lb + w * w) / 12 - 2 * (hole_m * rh * rh / 2 + hole_m * (L / 2) * (L / 2));
+  const Case cases[] = {
+      {R"({"kind": "box", "size_x": 0.1, "size_y": 0.02, "size_z": 0.01})", 7800, 0.156, {0, 0, 0},
+       {mb * (0.02 * 0.02 + 0.01 * 0.01) / 12, mb * (0.1 * 0.1 + 0.01 * 0.01) / 12, mb * (0.1 * 0.1 + 0.02 * 0.02) / 12},
+       1e-9},
+      {R"({"kind": "sphere", "radius": 1})", 1000, 1000 * 4 * pi / 3, {0, 0, 0},
+       {0.4 * 1000 * 4 * pi / 3, 0.4 * 1000 * 4 * pi / 3, 0.4 * 1000 * 4 * pi / 3}, 1e-3},
+      {R"({"kind": "cylinder", "radius": 1, "length": 2})", 1000, 1000 * 2 * pi, {0, 0, 1},
+       {1000 * 2 * pi * (3 + 4) / 12, 1000 * 2 * pi * (3 + 4) / 12, 1000 * 2 * pi / 2}, 1e-3},
+      {R"({"kind": "bar", "length": 0.2, "width": 0.03, "thickness": 0.01, "hole_radius": 0.008})", 7800,
+       box_m - 2 * hole_m, {0.1, 0, 0.005}, {-1, -1, bar_izz}, 1e-3},
+  };
+  for (const Case& c : cases) {
+    auto app = CreateApplication();
+    auto doc = OpenPart(app, c.solid, R"(, "density": )" + std::to_string(c.density));
+    ASSERT_TRUE(doc);
+    auto m = doc->CreateMassProperty();
+    ASSERT_TRUE(m);
+    EXPECT_NEAR(m->GetMass(), c.mass, c.mass * c.tolerance) << c.solid;
+    const Vec3 centre = m->GetCenterOfMass();
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(centre[k], c.centre[k], 1e-6) << c.solid << " centre " << k;
+    const auto inertia = m->GetMomentOfInertia();
+    for (int k = 0; k < 3; ++k) {
+      if (c.inertia[k] > 0) EXPECT_NEAR(inertia[k], c.inertia[k], c.inertia[k] * c.tolerance) << c.solid << " I" << k;
+    }
+    for (int k = 3; k < 6; ++k) EXPECT_NEAR(inertia[k], 0, 1e-9 * (inertia[0] + inertia[1] + inertia[2])) << c.solid;
+  }
+}
+
+// A tilted box: products of inertia follow Ixy = -integral of x y dm, and the principal axes
+// come by ascending moment.
+TEST(CadMassProperties, ProductsOfInertiaAndAscendingPrincipalAxes) {
+  auto app = CreateApplication();
+  // The box 0.1 x 0.02 x 0.01 turned by 45 degrees about z.
+  const double c = std::sqrt(0.5);
+  const std::string placement = R"({"origin": [0, 0, 0], "x_dir": [0.70710678118654752, 0.70710678118654752, 0],
+      "y_dir": [-0.70710678118654752, 0.70710678118654752, 0]})";
+  std::string error;
+  auto doc = OpenDocumentText(app, R"({"format": "tvkasm", "version": 1, "type": "part", "part":
+      {"name": "P", "bodies": [{"name": "B", "placement": )" + placement +
+      R"(, "generator": {"kind": "box", "size_x": 0.1, "size_y": 0.02, "size_z": 0.01}}]}})", "p", &error);
+  ASSERT_TRUE(doc) << error;
+  auto m = doc->CreateMassProperty();
+  const double mass = 0.156, ia = mass * (0.02 * 0.02 + 0.01 * 0.01) / 12, ib = mass * (0.1 * 0.1 + 0.01 * 0.01) / 12;
+  const auto inertia = m->GetMomentOfInertia();
+  // Along the long axis (1, 1, 0)/sqrt2 the moment is ia, across it ib: the tensor is
+  // R diag(ia, ib, ic) R^T, whose off-diagonal term is (ia - ib) / 2.
+  EXPECT_NEAR(inertia[3], (ia - ib) / 2, 1e-6 * ib);
+  EXPECT_LT(inertia[3], 0);  // mass lies where x y > 0: -integral of x y dm is negative
+  const auto axes = m->GetPrincipalAxes();
+  EXPECT_NEAR(std::fabs(axes[0]), c, 1e-6);  // smallest moment: the long axis
+  EXPECT_NEAR(std::fabs(axes[1]), c, 1e-6);
+  EXPECT_NEAR(std::fabs(axes[8]), 1, 1e-6);  // largest: z
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+// Hosts an add-in library headless against the in-memory CAD program: loads it, starts it
+// with InitUserDLL3, lists its menus with their update states, runs items by menu path and
+// answers its message boxes through the scripted message service.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cad/interfaces.h"
+#include "platform/ui/message_service.h"
+
+namespace tvk::cad::testing {
+
+/// The start function an add-in exports: it receives the CAD application and answers 1 when
+/// it started, 0 when it refused.
+using InitUserDll3Function = int (*)(const std::shared_ptr<Application>* app);
+inline constexpr const char* kInitUserDll3 = "InitUserDLL3";
+
+/// One menu item of the add-in as the frame shows it.
+struct MenuEntry {
+  std::string menu;  // the menu's path, "&Courbes@&Résultats@&Torvik"
+  std::string text;  // empty for a separator
+  std::string callback, update;
+  bool enabled = true;  // the update callback answered non-zero, or there is none
+};
+
+class AddinHarness {
+ public:
+  /// Installs a scripted message service for the harness's life (the previous one comes
+  /// back afterwards).
+  explicit AddinHarness(std::shared_ptr<Application> app);
+  ~AddinHarness();
+  AddinHarness(const AddinHarness&) = delete;
+  AddinHarness& operator=(const AddinHarness&) = delete;
+
+  /// Loads the library and calls its InitUserDLL3. A library that cannot be loaded, has no
+  /// entry point or whose entry point answers 0 is reported in *error and unloaded.
+  bool Load(const std::string& library, std::string* error);
+  void Unload();
+  bool IsLoaded() const { return handle_ != nullptr; }
+
+  /// Items of a document type's menus in frame order, each asked for its update state.
+  std::vector<MenuEntry> ListMenus(int doc_type = kDocAssembly) const;
+  /// Runs the item `text` of menu `menu` as a click does: false when there is none, when it
+  /// is greyed or when its callback is not exported.
+  bool RunMenuItem(const std::string& menu, const std::string& text, int doc_type = kDocAssembly);
+
+  /// The message service that answers the add-in's message boxes.
+  tvk::ui::ScriptedMessageService& Messages() { return *messages_; }
+
+ private:
+  void* Symbol(const std::string& name) const;
+  std::shared_ptr<Application> app_;
+  std::shared_ptr<tvk::ui::ScriptedMessageService> messages_;
+  std::shared_ptr<tvk::ui::MessageService> previous_;
+  void* handle_ = nullptr;
+};
+
+}  // namespace tvk::cad::testing

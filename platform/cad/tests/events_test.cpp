@@ -1,0 +1,193 @@
+// Events of the application and of documents, in the order a live CAD program fires them,
+// with the answers of the sinks; selections and their deletion.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "platform/cad/tests/cad_test_support.h"
+
+namespace {
+
+using namespace tvk::cad;
+
+// Writes down every event as "<who> <dispid>" and answers from a table (0 otherwise).
+class Recorder : public EventSink {
+ public:
+  Recorder(std::string who, std::vector<std::string>* log) : who_(std::move(who)), log_(log) {}
+  long onEvent(int dispid, const std::vector<EventArg>& args) override {
+    std::string line = who_ + " " + std::to_string(dispid);
+    for (const auto& a : args) line += a.text.empty() ? " " + std::to_string(a.number) : " " + a.text;
+    log_->push_back(line);
+    if (on_event) on_event(dispid);
+    auto it = answers.find(dispid);
+    return it == answers.end() ? 0 : it->second;
+  }
+  std::map<int, long> answers;
+  std::function<void(int)> on_event;
+
+ private:
+  std::string who_;
+  std::vector<std::string>* log_;
+};
+
+std::vector<std::string> Numbers(const std::vector<std::string>& log) {
+  std::vector<std::string> out;
+  for (const auto& l : log) out.push_back(l.substr(0, l.find(' ', l.find(' ') + 1)));
+  return out;
+}
+
+using Log = std::vector<std::string>;
+
+TEST(CadEvents, OpenSaveAndCloseInOrder) {
+  auto app = CreateApplication();
+  Log log;
+  auto app_sink = std::make_shared<Recorder>("app", &log);
+  auto doc_sink = std::make_shared<Recorder>("doc", &log);
+  // As an add-in does: on the open event, watch the new active document.
+  app_sink->on_event = [&](int dispid) {
+    if (dispid == 1) As<EventSource>(app->ActiveDoc())->Advise(doc_sink);
+  };
+  ASSERT_TRUE(As<EventSource>(app)->Advise(app_sink));
+  EXPECT_FALSE(As<EventSource>(app)->Advise(app_sink));
+  tvk_cad_test::WriteText("events.tvkasm", tvk_cad_test::SmallAssembly());
+  std::string error;
+  auto doc = app->OpenDoc("events.tvkasm", &error);
+  ASSERT_TRUE(doc) << error;
+  EXPECT_EQ(Numbers(log), (Log{"app 1", "app 5", "doc 8"}));
+  EXPECT_NE(log[0].find("events.tvkasm"), std::string::npos);
+
+  // Save: 6 and 9 come before the file is written (the sink sees the old file).
+  log.clear();
+  std::remove("events.tvkasm");
+  bool file_there_at_9 = true;
+  doc_sink->on_event = [&](int dispid) {
+    if (dispid == 9) file_there_at_9 = std::fopen("events.tvkasm", "r") != nullptr;
+  };
+  ASSERT_TRUE(doc->Save(&error)) << error;
+  EXPECT_EQ(Numbers(log), (Log{"doc 6", "doc 9"}));
+  EXPECT_FALSE(file_there_at_9);
+  EXPECT_FALSE(tvk_cad_test::ReadText("events.tvkasm").empty());
+  doc_sink->on_event = nullptr;
+  log.clear();
+  ASSERT_TRUE(doc->SaveAs("events-copy.tvkasm", &error)) << error;
+  EXPECT_EQ(log, (Log{"doc 7 events-copy.tvkasm", "doc 9"}));
+
+  // Close: the document hears 2, then the application 5 (no document is active).
+  log.clear();
+  ASSERT_TRUE(app->CloseDoc(doc));
+  EXPECT_EQ(log, (Log{"doc 2", "app 5"}));
+  EXPECT_FALSE(app->ActiveDoc());
+  // A new document: 2 with its type, then 5.
+  log.clear();
+  ASSERT_TRUE(app->NewDocument(kDocAssembly, "Assem2"));
+  EXPECT_EQ(Numbers(log), (Log{"app 2", "app 5"}));
+  EXPECT_TRUE(As<EventSource>(app)->Unadvise(app_sink));
+  EXPECT_FALSE(As<EventSource>(app)->Unadvise(app_sink));
+}
+
+struct Opened {
+  std::shared_ptr<Application> app = CreateApplication();
+  std::shared_ptr<ModelDoc> doc;
+  Log log;
+  std::shared_ptr<Recorder> sink = std::make_shared<Recorder>("doc", &log);
+  Opened() {
+    std::string error;
+    doc = OpenDocumentText(app, tvk_cad_test::SmallAssembly(), "small", &error);
+    EXPECT_TRUE(doc) << error;
+    As<EventSource>(doc)->Advise(sink);
+  }
+};
+
+TEST(CadEvents, EditsFireTheirEvents) {
+  struct Case {
+    const char* what;
+    std::function<bool(Opened&)> act;
+    Log expected;
+  };
+  const Case cases[] = {
+      {"programmatic select", [](Opened& o) {
+         const bool done = o.doc->SelectByID("Coaxialité1", kSelectWordMate, 0, 0, 0, false, 0);
+         // The event came before the call returned.
+         return done && o.log == Log{"doc 5"};
+       }, {"doc 5"}},
+      {"rename", [](Opened& o) { return RenameFeature(o.doc, "Coaxialité1", "Pivot"); },
+       {"doc 19 2 Coaxialité1 Pivot"}},
+      {"suppression", [](Opened& o) { return SuppressComponent(o.doc, "B-1", true); }, {"doc 3"}},
+      {"rebuild", [](Opened& o) { return Rebuild(o.doc); }, {"doc 3"}},
+      {"configuration", [](Opened& o) { return o.doc->ShowConfiguration("Défaut"); }, {"doc 3"}},
+      {"user move", [](Opened& o) {
+         return UserMoveComponent(o.doc, "B-1", FindComponentByPath(o.doc, "B-1")->GetPlacement());
+       }, {"doc 35", "doc 3"}},
+      {"API move", [](Opened& o) {
+         auto c = FindComponentByPath(o.doc, "B-1");
+         return c->SetPlacement(c->GetPlacement());
+       }, {}},
+  };
+  for (const Case& c : cases) {
+    Opened o;
+    ASSERT_TRUE(c.act(o)) << c.what;
+    std::vector<std::string> got = o.log;
+    for (auto& l : got) {
+      if (l.rfind("doc 35", 0) == 0) l = "doc 35";  // its argument is the moved component
+    }
+    EXPECT_EQ(got, c.expected) << c.what;
+  }
+}
+
+TEST(CadEvents, DeletionAsksFirstAndLeavesNoMarker) {
+  Opened o;
+  auto def = o.app->DefineAttribute("Repere");
+  ASSERT_TRUE(def->Register());
+  auto face = FindComponentByPath(o.doc, "A-1")->GetModelDoc()->EntityByName("top");
+  ASSERT_TRUE(def->CreateInstance(o.doc, face, "Rep1", 0, 0));
+  ASSERT_TRUE(face->FindAttribute(def, 0));
+  ASSERT_TRUE(o.doc->SelectByID("Rep1", kSelectWordAttribute, 0, 0, 0, false, 0));
+  ASSERT_TRUE(o.doc->SelectByID("Coaxialité1", kSelectWordMate, 0, 0, 0, true, 0));
+  auto selection = o.doc->GetSelectionMgr();
+  ASSERT_EQ(selection->GetSelectedObjectCount(), 2);
+  EXPECT_EQ(selection->GetSelectedObjectType(0), kSelAttribute);
+  EXPECT_EQ(selection->GetSelectedObjectType(1), kSelMate);
+
+  // A sink that answers a failure to 33 refuses the deletion: nothing goes, the selection stays.
+  o.sink->answers[33] = -1;
+  o.log.clear();
+  EXPECT_EQ(o.doc->DeleteSelection(), 0);
+  EXPECT_EQ(o.log, (Log{"doc 33"}));
+  EXPECT_EQ(selection->GetSelectedObjectCount(), 2);
+  EXPECT_TRUE(face->FindAttribute(def, 0));
+  EXPECT_TRUE(o.doc->FeatureByName("Coaxialité1"));
+
+  // Accepted: the marker and the mate go; the marker's face keeps no marker.
+  o.sink->answers.clear();
+  const auto stamp = o.doc->GetUpdateStamp();
+  EXPECT_EQ(o.doc->DeleteSelection(), 2);
+  EXPECT_FALSE(face->FindAttribute(def, 0));
+  EXPECT_FALSE(o.doc->FeatureByName("Rep1"));
+  EXPECT_FALSE(o.doc->FeatureByName("Coaxialité1"));
+  EXPECT_EQ(selection->GetSelectedObjectCount(), 0);
+  EXPECT_GT(o.doc->GetUpdateStamp(), stamp);  // a mate went: a rebuild
+  const auto def_now = CurrentDefinition(o.doc);
+  ASSERT_TRUE(def_now);
+  EXPECT_EQ(def_now->top.mates.size(), 2u);
+  EXPECT_TRUE(def_now->attributes.empty());
+  // Components and faces are not deleted.
+  ASSERT_TRUE(FindComponentByPath(o.doc, "A-1")->Select(false, 0));
+  EXPECT_EQ(o.doc->DeleteSelection(), 0);
+  EXPECT_TRUE(FindComponentByPath(o.doc, "A-1"));
+}
+
+TEST(CadEvents, NestedSketchItemSelectsTheExternalSegment) {
+  Opened o;
+  ASSERT_TRUE(o.doc->SelectByID("Ligne3@Esquisse1@Sub-1@small/Pin-3@Sub", kSelectWordSketchSegment, 0, 0, 0, false, 0));
+  auto selection = o.doc->GetSelectionMgr();
+  EXPECT_EQ(selection->GetSelectedObjectType(0), 24);
+  auto segment = As<SketchSegment>(selection->GetSelectedObject(0));
+  ASSERT_TRUE(segment);
+  EXPECT_EQ(segment->GetID()[1], 3);
+  EXPECT_EQ(selection->GetSelectedObjectsComponent(0)->Name(), "Sub-1/Pin-3");
+  EXPECT_FALSE(o.doc->SelectByID("Ligne3@Esquisse1@Sub-1@small/Pin-9@Sub", kSelectWordSketchSegment, 0, 0, 0, false, 0));
+}
+
+}  // namespace
