@@ -10,6 +10,7 @@
 #include "donnees.h"
 #include "lecture_dat.h"
 #include "liaison.h"
+#include "lois_efforts.h"
 #include "mise_en_calcul.h"
 #include "mobilite.h"
 #include "module_state.h"
@@ -332,9 +333,12 @@ int32_t resultats_liaison(int32_t n, res_liaison_struct* resultats)
     });
 }
 
-int32_t resultats_effort(int32_t, res_effort_struct*)
+int32_t resultats_effort(int32_t n, res_effort_struct* resultats)
 {
-    return refuse("resultats_effort", "resultats_effort", echec);
+    return cadre_export("Résultats_effort ", echec, [&] {
+        return vorta::resultats_effort(element(mecanisme.efforts, n, mecanisme.nb_efforts),
+                                       enregistrement(resultats));
+    });
 }
 
 // Values by address.
