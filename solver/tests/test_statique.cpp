@@ -2,9 +2,11 @@
 // the piston, the driving torque unknown), checked against virtual work, each part's
 // equilibrium and the power balance; and the force laws of the loads against their formulas.
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "effort.h"
 #include "liaison.h"
@@ -187,6 +189,46 @@ TEST_F(Statique, MixedStudyBalancesThePowersOfTheLoads)
             EXPECT_NEAR(rl.puissance, 0.0, 1e-8) << "joint " << j;
         }
     }
+}
+
+TEST_F(Statique, RepeatedAnalysesLeaveThePartsWhereTheyWere)
+{
+    // The same kinematic run, straight after the analysis and after a secondary analysis and
+    // two geometry updates: the parts' poses and velocities must not differ.
+    std::vector<res_piece_struct> runs[2];
+    for (int essai = 0; essai < 2; ++essai) {
+        ASSERT_EQ(R_a_Z(), 0);
+        charge();
+        if (essai == 1) {
+            ASSERT_EQ(analyse_secondaire(), 0);
+            evolution_mecanisme();
+            evolution_mecanisme();
+        }
+        etude(etude_cinematique, 8);
+        ASSERT_EQ(verification_donnees(&analyse), 0);
+        for (int32_t i = 0; i <= 8; ++i) {
+            ASSERT_EQ(position_suivante(i, nullptr), 0);
+            for (int32_t p = 2; p <= 4; ++p) {
+                res_piece_struct rp{};
+                ASSERT_EQ(resultats_piece(p, &rp), 0);
+                runs[essai].push_back(rp);
+            }
+        }
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (size_t k = 0; k < runs[0].size(); ++k) {
+        double a[18], b[18];
+        std::memcpy(a, &runs[0][k], sizeof a);
+        std::memcpy(b, &runs[1][k], sizeof b);
+        for (int c = 0; c < 12; ++c)
+            EXPECT_NEAR(a[c], b[c], 1e-12) << "row " << k << " field " << c;
+    }
+    // The rod's centre of gravity at θ = 0 is where the file puts it.
+    double g[18];
+    std::memcpy(g, &runs[1][1], sizeof g);
+    EXPECT_NEAR(g[3], 0.3, 1e-12);
+    EXPECT_NEAR(g[4], 0.0, 1e-12);
+    EXPECT_NEAR(g[5], 0.0, 1e-12);
 }
 
 TEST_F(Statique, StretchedSpringPullsItsEndsTogether)
