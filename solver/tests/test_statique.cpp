@@ -60,13 +60,14 @@ protected:
         if (!efforts.empty()) {
             const std::size_t debut = texte.find("Nombre des efforts: 2");
             ASSERT_NE(debut, std::string::npos);
-            texte.replace(debut, 21, efforts.substr(0, efforts.find('\n')));
+            texte.replace(debut, 21, efforts.substr(0, efforts.find('\r')));
             texte = texte.substr(0, texte.find("--- Efforts ---")) +
                     efforts.substr(efforts.find('\n') + 1);
         }
         const std::string chemin = dossier + "charge.DAT";
         std::ofstream(chemin, std::ios::binary) << texte;
-        ASSERT_EQ(lecture_fichier_mecanisme(chemin.c_str()), 0);
+        ASSERT_EQ(lecture_fichier_mecanisme(chemin.c_str()), 0)
+            << (hote_test::messages.empty() ? "" : hote_test::messages.back().texte);
         ASSERT_EQ(analyse_preliminaire(&analyse), 0);
     }
 
