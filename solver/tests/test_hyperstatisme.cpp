@@ -87,10 +87,11 @@ TEST_P(Suggestions, AreOutOfPlaneComponentsThatTheCheckAccepts)
         // The plane of motion is global xy: a suggested force is along global z, a suggested
         // moment about an axis in the plane.
         const vecteur_3& axe = l.axes[1][s.composante <= 3 ? s.composante : s.composante - 3];
-        if (s.composante <= 3)
+        if (s.composante <= 3) {
             EXPECT_NEAR(std::fabs(axe[3]), 1.0, 1e-12) << "component " << s.composante;
-        else
+        } else {
             EXPECT_NEAR(axe[3], 0.0, 1e-12) << "component " << s.composante;
+        }
     }
     EXPECT_EQ(test_hyperstaticite(), 0);
 }

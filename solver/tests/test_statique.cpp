@@ -148,8 +148,9 @@ TEST_F(Statique, DrivingTorqueIsTheVirtualWorkTorqueAndEveryPartIsInEquilibrium)
         ASSERT_EQ(resultats_effort(2, &moteur), 0);
         const double attendu = couple_travaux_virtuels(theta);
         EXPECT_NEAR(moteur.moment[2], attendu, 1e-8 * F * r) << "theta " << theta;
-        if (std::fabs(attendu) > 1.0)
+        if (std::fabs(attendu) > 1.0) {
             EXPECT_NEAR(moteur.moment[2] / attendu, 1.0, 1e-8) << "theta " << theta;
+        }
         for (int32_t p = 2; p <= 4; ++p) {
             const torseur t = sur_piece(p);
             for (int k = 0; k < 3; ++k) {
