@@ -102,6 +102,41 @@ INSTANTIATE_TEST_SUITE_P(Exemples, Suggestions,
                                                        "slider-crank/slider-crank.DAT"}),
                          [](const auto& info) { return std::string(info.param.nom); });
 
+TEST_F(Hyperstatisme, SuggestedComponentsMakeTheFourBarStaticStudySolvable)
+{
+    // A constant torque of 10 N·m on the rocker pivot, held by an unknown motor on the crank
+    // pivot: at every position the two powers cancel.
+    std::ifstream f(TORVIK_SOURCE_DIR "/examples/four-bar/four-bar.DAT", std::ios::binary);
+    std::string texte{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    const std::size_t compte = texte.find("Nombre des efforts: 0");
+    ASSERT_NE(compte, std::string::npos);
+    texte.replace(compte, 21, "Nombre des efforts: 2");
+    texte +=
+        "\r\n--- Efforts ---\r\n\r\nNom : Rappel\r\nType : Couple moteur\r\n"
+        "Appliqu\xE9 sur la liaison : Pivot D\r\nCouple : 10\r\n\r\n"
+        "Nom : Moteur\r\nType : Couple moteur inconnu\r\n"
+        "Appliqu\xE9 sur la liaison : Pivot A\r\n\r\n";
+    charge_texte(texte);
+    EXPECT_EQ(test_hyperstaticite(), 0);
+    const type_etude_struct t{12, etude_statique, 1.0};
+    ajoute_type_etude(&t);
+    mobilite_struct m{};
+    m.liaison = 1;
+    m.composante = 1;
+    m.position_finale = 2.0 * 3.141592653589793;
+    ASSERT_EQ(ajoute_mobilite(1, &m), 0);
+    ASSERT_EQ(init_calcul(), 0);
+    ASSERT_EQ(verification_donnees(&analyse), 0);
+    for (int32_t i = 0; i <= 12; ++i) {
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        res_effort_struct rappel{}, moteur{};
+        ASSERT_EQ(resultats_effort(1, &rappel), 0);
+        ASSERT_EQ(resultats_effort(2, &moteur), 0);
+        EXPECT_GT(std::fabs(rappel.puissance), 1e-3) << i;
+        EXPECT_NEAR(rappel.puissance + moteur.puissance, 0.0, 1e-9) << i;
+    }
+}
+
 TEST_F(Hyperstatisme, InPlaneComponentsAreRefused)
 {
     charge_fichier(TORVIK_SOURCE_DIR "/examples/four-bar/four-bar.DAT");
