@@ -11,6 +11,7 @@
 #include "echec.h"
 #include "effort.h"
 #include "liaison.h"
+#include "lois_efforts.h"
 #include "messages.h"
 #include "mobilite.h"
 #include "module_state.h"
@@ -91,13 +92,108 @@ bool second_membre_equilibre()
     return true;
 }
 
-int32_t refuse_etude_des_efforts()
+int32_t refuse_etude_dynamique()
 {
     affiche_message(
-        "Les études statiques, mixtes et dynamiques ne sont pas encore calculées par cette "
-        "version du solveur.",
+        "Les études dynamiques ne sont pas encore calculées par cette version du "
+        "solveur.",
         mt_avertissement, {bt_abandonner}, aide_mouvements_pilotes);
     return -1;
+}
+
+// The force solution without any load, in a mixed study: the undetermined static unknowns
+// are those the imposed hyperstatic components must cover.
+void solution_sans_efforts(Tmecanisme& mecanisme, Tcalcul& calcul)
+{
+    const uint8_t type_etude = mecanisme.type_etude;
+    const int32_t nb_efforts = mecanisme.nb_efforts;
+    mecanisme.type_etude = etude_mixte;
+    mecanisme.nb_efforts = 0;
+    try {
+        calcul_efforts_iteratif(mecanisme, calcul, Tsolution::sur_place, calcul.pas_calcul);
+    } catch (...) {
+        mecanisme.type_etude = type_etude;
+        mecanisme.nb_efforts = nb_efforts;
+        throw;
+    }
+    mecanisme.type_etude = type_etude;
+    mecanisme.nb_efforts = nb_efforts;
+}
+
+// True when every entry of record u in equations 1..rank is negligible: the unknown is
+// undetermined without mattering to the determined ones.
+bool inconnue_sans_effet(int32_t u)
+{
+    for (int32_t e = 1; e <= calcul.rang_global; ++e)
+        if (std::fabs(
+                calcul.matrice_globale[static_cast<size_t>(u)]->valeurs[static_cast<size_t>(e)]) >=
+            residu_admis)
+            return false;
+    return true;
+}
+
+// The force test of a static or mixed study, with its loads: 0 when the study can run.
+int32_t test_etude_des_efforts(Tmecanisme& mecanisme, Tcalcul& calcul)
+{
+    // Each imposed driven motion needs one unknown load to hold it; without them the force
+    // study has nothing to balance the driven motions with.
+    const int32_t manquants =
+        mecanisme.degre_mobilite - calcul.nb_mobilites_libres - calcul.nb_inconnues_efforts;
+    if (manquants > 0) {
+        calcul.statique_possible = false;
+        affiche_message("Il manque " + std::to_string(manquants) +
+                            " effort(s) inconnu(s) associé(s) à un (des) mouvement(s) "
+                            "d'entrée.\rL'étude ne sera pas effectuée.",
+                        mt_avertissement, {bt_ok, bt_aide}, aide_mouvements_pilotes);
+        return -1;
+    }
+    calcule_efforts(0.0);
+    calcul_efforts_iteratif(mecanisme, calcul, Tsolution::sur_place, calcul.pas_calcul);
+    bool cinematique = calcul.cinematique_determinee, statique = true, efforts = true;
+    int32_t n_cinematiques = 0, n_statiques = 0;
+    std::string texte;
+    for (int32_t u = calcul.rang_global + 1; u <= calcul.nb_inconnues_globales; ++u) {
+        const identite_globale r = identite_inconnue_globale(u);
+        const std::string numeros = std::to_string(r.code) + " de la liaison n° " +
+                                    std::to_string(r.numero) + " n'est pas calculable...";
+        const int32_t type = type_inconnue(u);
+        if (type == inconnue_effort) {
+            efforts = false;
+            texte =
+                "Le nombre d'efforts inconnus est incorrect ou ils sont incompatibles avec "
+                "les mouvements imposés (" +
+                std::to_string(r.numero) + ", " + std::to_string(r.code) + ").";
+            break;
+        }
+        const bool sans_effet = inconnue_sans_effet(u);
+        if (type == inconnue_cinematique) {
+            ++n_cinematiques;
+            if (!sans_effet) {
+                cinematique = false;
+                texte = "La composante cinématique n° " + numeros;
+                break;
+            }
+        } else if (type == inconnue_statique) {
+            ++n_statiques;
+            if (!sans_effet) {
+                statique = false;
+                texte = "La composante d'effort n° " + numeros;
+                break;
+            }
+        }
+    }
+    calcul.statique_possible =
+        cinematique && statique && efforts &&
+        mecanisme.degre_mobilite - calcul.nb_mobilites_libres == n_cinematiques &&
+        n_statiques == mecanisme.degre_hyperstaticite;
+    if (calcul.statique_possible && !second_membre_equilibre()) {
+        calcul.statique_possible = false;
+        texte = "Il manque un effort inconnu associé à un mouvement d'entrée imposé.";
+    }
+    if (!calcul.statique_possible) texte += "\rL'étude ne sera pas effectuée.";
+    if (!texte.empty())
+        affiche_message(texte, mt_avertissement, {bt_ok, bt_aide}, aide_mouvements_pilotes);
+    return calcul.statique_possible ? 0 : -1;
 }
 
 }  // namespace
@@ -156,7 +252,15 @@ int32_t test_modele_dynamique(Tmecanisme& mecanisme, Tcalcul& calcul)
         }
         if (mecanisme.type_etude == etude_geometrique || mecanisme.type_etude == etude_cinematique)
             return 0;
-        return refuse_etude_des_efforts();
+        if (mecanisme.type_etude == etude_dynamique) return refuse_etude_dynamique();
+        solution_sans_efforts(mecanisme, calcul);
+        if (compte_indeterminees().statiques != mecanisme.degre_hyperstaticite) {
+            affiche_message("\rChoix des composantes hyperstatiques incorrect.", mt_avertissement,
+                            {bt_abandonner}, 0);
+            return -1;
+        }
+        if (!calcul.cinematique_determinee) return -1;
+        return test_etude_des_efforts(mecanisme, calcul);
     } catch (...) {
         journal_erreur("Test_modele_dynamique");
     }
@@ -171,6 +275,7 @@ int32_t test_modele_statique(Tmecanisme& mecanisme, Tcalcul& calcul, bool montre
         prepare_mouvements_pilotes(mecanisme, calcul);
         analyse_mobilite(mecanisme, calcul, 0.0, false);
         if (!calcul.cinematique_determinee) return -1;
+        calcule_efforts(0.0);
         calcul_efforts_iteratif(mecanisme, calcul, Tsolution::sur_place, calcul.pas_calcul);
         const inconnues_indeterminees n = compte_indeterminees();
         calcul.statique_possible = second_membre_equilibre();

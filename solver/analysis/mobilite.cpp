@@ -96,11 +96,13 @@ int32_t influence_mobilite(int32_t m)
         if (mecanisme.mobilites[i]) mecanisme.mobilites[i]->active = i == m;
     const Tmobilite& choisie = mobilite(m);
     Tlsn_liaison& l = element(mecanisme.liaisons, choisie.liaison, mecanisme.nb_liaisons);
-    // The right-hand side reads the driven component's relative twist, so the marker goes
-    // there (the coordinate rate would not reach the solution).
-    double& rate = l.vitesse[courant][choisie.composante];
+    // The marker is the driven coordinate's rate; the right-hand side reads the relative twist,
+    // which gets it too. Both are put back afterwards.
+    double& rate = l.qp[courant][choisie.composante];
+    double& torseur = l.vitesse[courant][choisie.composante];
     const double sauvee = rate;
-    rate = vitesse_marqueur;
+    const double torseur_sauve = torseur;
+    rate = torseur = vitesse_marqueur;
     calcul.nb_equations_cinematiques = nombre_equations_cinematiques(false);
     int32_t nu = 0;
     systeme_cinematique(calcul.matrice_cinematique, calcul.vecteur_cinematique, nu);
@@ -110,6 +112,7 @@ int32_t influence_mobilite(int32_t m)
         calcul.nb_equations_cinematiques, calcul.nb_inconnues_libres);
     resout_cinematique();
     rate = sauvee;
+    torseur = torseur_sauve;
     for (int32_t i = 1; i <= nombre_enregistrements(); ++i)
         if (mecanisme.mobilites[i]) mecanisme.mobilites[i]->active = true;
     return 1;

@@ -117,6 +117,8 @@ int32_t analyse_preliminaire(Tmecanisme& mecanisme, Tcalcul& calcul, analyse_str
     cree_mobilites(mecanisme, calcul);
     ajoute_mobilites_contact(mecanisme);
     if (!alloue_systeme_global(mecanisme, calcul, hyperstatisme)) return -1;
+    // No component is imposed while the analysis looks for the ones to impose.
+    mecanisme.degre_hyperstaticite = 0;
     calcul.rang_global_reference =
         calcul_efforts_iteratif(mecanisme, calcul, Tsolution::sur_place, calcul.pas_calcul);
     if (calcul.rang_global_reference < 0) return -1;

@@ -2,6 +2,7 @@
 // joint by joint around each cycle, joint relation rows, imposed motions, and the solve loop.
 #include "systeme_global.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,8 +15,10 @@
 #include "echec.h"
 #include "effort.h"
 #include "liaison.h"
+#include "lois_efforts.h"
 #include "messages.h"
 #include "module_state.h"
+#include "piece.h"
 #include "types_liaison.h"
 #include "vecteurs.h"
 
@@ -265,6 +268,36 @@ void coefficients_relations(const Tlsn_liaison& l, int32_t lignes, int32_t premi
     }
 }
 
+// Writes the negated static block of joint l (the wrench of each of its static unknowns on the
+// part being written) into its static records at equations premiere_ligne+1..+6.
+void coefficients_statiques(const Tlsn_liaison& l, int32_t premiere_ligne)
+{
+    int32_t u = premiere_inconnue_statique[static_cast<size_t>(l.numero)];
+    for (int i = 1; i <= 6; ++i) {
+        const int32_t code = l.inconnues_statiques[i];
+        if (code == 0) continue;
+        for (int k = 1; k <= 6; ++k)
+            entree(calcul.matrice_globale, u, premiere_ligne + k) = -l.base_efforts[code][k];
+        ++u;
+    }
+}
+
+// The record of joint j's static unknown with code c, or 0 when it has none.
+int32_t inconnue_statique_de(int32_t j, int32_t code)
+{
+    if (j < 1 || j > mecanisme.nb_liaisons) return 0;
+    const int32_t premiere = premiere_inconnue_statique[static_cast<size_t>(j)];
+    const int32_t derniere = calcul.nb_inconnues_cin_globales + calcul.nb_inconnues_stat_globales;
+    for (int32_t u = premiere; u >= 1 && u <= derniere; ++u) {
+        if (identite(u, entree_numero()) != j) break;
+        if (identite(u, entree_code()) == code) return u;
+    }
+    return 0;
+}
+
+// Static, mixed and dynamic studies write the parts' equations.
+bool avec_equilibre() { return mecanisme.type_etude >= etude_statique; }
+
 void second_membre_lignes(int32_t premiere_ligne, int32_t lignes)
 {
     for (int32_t k = 1; k <= lignes; ++k)
@@ -488,11 +521,69 @@ void mouvements_imposes()
     }
 }
 
+void equations_pieces()
+{
+    for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
+        for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
+        const int32_t ligne = calcul.ligne_globale;
+        for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+            Tlsn_liaison& l = liaison(j);
+            if (l.pieces[1] != p && l.pieces[2] != p) continue;
+            for (auto& rangee : l.base_efforts)
+                for (double& x : rangee) x = 0.0;
+            l.base_statique(p);
+            coefficients_statiques(l, ligne);
+        }
+        for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e) {
+            const TEffort& effort = element(mecanisme.efforts, e, mecanisme.nb_efforts);
+            if (effort.piece[1] != p && effort.piece[2] != p) continue;
+            if (!contribution_effort(effort, p, ligne, true))
+                throw echec_calcul(message_hors_limites);
+        }
+        second_membre_bloc(ligne);
+        calcul.ligne_globale += 6;
+    }
+}
+
+void inconnues_efforts()
+{
+    const int32_t premier = calcul.nb_inconnues_cin_globales + calcul.nb_inconnues_stat_globales;
+    const int32_t n = calcul.nb_inconnues_globales - premier;
+    for (int32_t i = 1; i <= n; ++i)
+        for (int32_t e = 1; e <= calcul.nb_equations_globales + 4; ++e)
+            entree(calcul.matrice_globale, premier + i, e) =
+                -entree(calcul.matrice_efforts_inconnus, i, e);
+}
+
+void composantes_imposees()
+{
+    const int32_t n = std::min<int32_t>(mecanisme.degre_hyperstaticite,
+                                        static_cast<int32_t>(mecanisme.hyperstaticites.size()) - 1);
+    for (int32_t h = 1; h <= n; ++h) {
+        const Thyperstaticite* imposee = mecanisme.hyperstaticites[static_cast<size_t>(h)].get();
+        if (imposee == nullptr) continue;
+        const int32_t u = inconnue_statique_de(imposee->liaison, imposee->composante);
+        if (u == 0) continue;
+        liaison(imposee->liaison).effort[courant][imposee->composante] = imposee->valeur;
+        for (int32_t e = 1; e <= calcul.nb_equations_globales; ++e) {
+            calcul.second_membre_global[static_cast<size_t>(e)] -=
+                imposee->valeur * entree(calcul.matrice_globale, u, e);
+            entree(calcul.matrice_globale, u, e) = 0.0;
+        }
+    }
+}
+
 void calcul_efforts(Tsolution solution, double pas)
 {
     inconnues_globales();
     equations_cycles();
     equations_relations();
+    if (avec_equilibre()) {
+        if (mecanisme.nb_efforts > 0) calcule_efforts(pas);
+        equations_pieces();
+        inconnues_efforts();
+        composantes_imposees();
+    }
     if (mecanisme.type_etude >= etude_cinematique) mouvements_imposes();
     calcul.rang_global =
         triangule_global(calcul.matrice_globale, calcul.second_membre_global,

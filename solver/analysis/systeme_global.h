@@ -83,6 +83,17 @@ void equations_relations();
 // premiere_ligne+1..premiere_ligne+6, and marks the driven unknowns.
 void Matrice_inc_cin(int32_t premiere_ligne);
 
+// Six equilibrium equations per moving part: the joints' static unknowns and the loads of
+// unknown intensity as unknowns, the known loads on the right-hand side.
+void equations_pieces();
+
+// Copies the unknown-load rows, negated, into the load unknown records.
+void inconnues_efforts();
+
+// Substitutes the imposed hyperstatic components: each one's value times its record moves to
+// the right-hand side, and the record's equation entries are cleared.
+void composantes_imposees();
+
 // Moves the known accelerations of imposed motions to the right-hand side.
 void mouvements_imposes();
 

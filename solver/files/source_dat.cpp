@@ -70,13 +70,26 @@ std::size_t Tsource_dat::saute_a_un_de(const std::vector<std::string>& libelles)
 
 void Tsource_dat::echec(const std::string& raison) const { throw Terreur_dat(numero_, raison); }
 
-double Tsource_dat::nombre(const std::string& texte) const
+double Tsource_dat::nombre(const std::string& brut) const
 {
+    // Blanks after the value are no text.
+    const std::string texte = brut.substr(0, brut.find_last_not_of(" \t\r") + 1);
     double valeur = 0.0;
-    if (lit_formule(texte, calcul.temps_formule, valeur) == Tlecture_formule::invalide) {
-        echec("nombre illisible \"" + texte + "\"");
+    switch (lit_formule(texte, calcul.temps_formule, valeur)) {
+    case Tlecture_formule::valide: return valeur;
+    case Tlecture_formule::suivi_de_texte: {
+        // Only a unit in parentheses may follow the value: "2.5 ( kg )". A decimal comma, a
+        // letter or a second number glued on makes the line malformed.
+        const std::size_t unite = texte.rfind('(');
+        if (unite != std::string::npos && unite > 0 && texte.back() == ')' &&
+            lit_formule(texte.substr(0, unite), calcul.temps_formule, valeur) ==
+                Tlecture_formule::valide)
+            return valeur;
+        break;
     }
-    return valeur;
+    case Tlecture_formule::invalide: break;
+    }
+    echec("nombre illisible \"" + brut + "\"");
 }
 
 std::array<double, 3> Tsource_dat::vecteur(const std::string& texte) const

@@ -10,10 +10,12 @@
 #include "donnees.h"
 #include "lecture_dat.h"
 #include "liaison.h"
+#include "lois_efforts.h"
 #include "mise_en_calcul.h"
 #include "mobilite.h"
 #include "module_state.h"
 #include "piece.h"
+#include "reduction_hyperstatique.h"
 #include "sequences.h"
 #include "structure.h"
 #include "valeurs_prm.h"
@@ -176,17 +178,20 @@ int32_t test_mobilite()
 
 int32_t test_hyperstaticite()
 {
-    return refuse("test_hyperstaticite", "test_hyperstaticite", echec);
+    return cadre_export("test_hyperstaticite", echec,
+                        [] { return compte_composantes_incorrectes(); });
 }
 
-int32_t analyse_hyperstaticite(const int32_t*, int32_t)
+int32_t analyse_hyperstaticite(const int32_t* parametres, int32_t degre_max)
 {
-    return refuse("Reduire_hyperstaticite", "analyse_hyperstaticite", echec);
+    return cadre_export("Reduire_hyperstaticite", echec,
+                        [&] { return analyse_hyperstatique(parametres, degre_max); });
 }
 
-int32_t resultat_hyperstaticite(int32_t, solution_hyper_struct*)
+int32_t resultat_hyperstaticite(int32_t n, solution_hyper_struct* solution)
 {
-    return refuse("resultat_hyperstaticite", "resultat_hyperstaticite", 0);
+    return cadre_export("resultat_hyperstaticite", 0,
+                        [&] { return copie_solution_hyperstatique(n, enregistrement(solution)); });
 }
 
 int32_t regroupemt_lsn(const liaison_struct*, const liaison_struct*, liaison_struct*)
@@ -332,9 +337,12 @@ int32_t resultats_liaison(int32_t n, res_liaison_struct* resultats)
     });
 }
 
-int32_t resultats_effort(int32_t, res_effort_struct*)
+int32_t resultats_effort(int32_t n, res_effort_struct* resultats)
 {
-    return refuse("resultats_effort", "resultats_effort", echec);
+    return cadre_export("Résultats_effort ", echec, [&] {
+        return vorta::resultats_effort(element(mecanisme.efforts, n, mecanisme.nb_efforts),
+                                       enregistrement(resultats));
+    });
 }
 
 // Values by address.

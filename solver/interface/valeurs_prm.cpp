@@ -75,12 +75,16 @@ place_valeur place_liaison(Tlsn_liaison& l, int32_t grandeur, int32_t c)
 
 place_valeur place_effort(TEffort& e, int32_t grandeur, int32_t c)
 {
+    // Each vector is kept twice: the anchors tied to their joints and absolute, the force and
+    // moment as given and as current. The reported copy is read; both are written.
     vecteur_3* const vecteurs[] = {&e.point_absolu[1], &e.point_absolu[2], &e.resultante,
                                    &e.moment};
+    vecteur_3* const copies[] = {&e.point_local[1], &e.point_local[2], &e.resultante_donnee,
+                                 &e.moment_donne};
     if (grandeur >= 5)
         return {nullptr, {nullptr, nullptr}, norme(grandeur == 5 ? e.resultante : e.moment)};
     double* valeur = &(*vecteurs[grandeur - 1])[c];
-    return {valeur, {valeur, nullptr}, {}};
+    return {valeur, {valeur, &(*copies[grandeur - 1])[c]}, {}};
 }
 
 // The place of an address, or nothing when the address is outside the tables.

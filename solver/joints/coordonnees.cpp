@@ -15,7 +15,9 @@ namespace {
 
 // Two reference axes whose unit vectors have a dot product beyond this are not a frame: a CAD
 // frame is orthogonal to far better than a micro-radian.
-constexpr double tolerance_orthogonalite = 1e-6;
+// Axes typed by hand with four decimals are perpendicular to about 1e-4; beyond this cosine
+// (about half a degree) two axes are clearly not perpendicular and the frame is refused.
+constexpr double tolerance_orthogonalite = 1e-2;
 
 // Rotation about axis 1 (x) or 2 (y) by the angle whose cosine and sine are given, or its
 // derivative with respect to the angle.
@@ -56,6 +58,33 @@ void copie_creneau(Tetat_liaison& etat, Tcreneau destination, Tcreneau source)
 }
 
 void avertit_repere_invalide() { boite_avertissement(textes[160] + textes[161], avertissement_ok); }
+
+void avertit_axes_obliques(const std::string& nom)
+{
+    boite_avertissement(
+        "Les axes du rep\xE8re de la liaison \xAB " + nom + " \xBB ne sont pas perpendiculaires.",
+        avertissement_ok);
+}
+
+vecteur_3 vectoriel(const vecteur_3& a, const vecteur_3& b)
+{
+    vecteur_3 r;
+    produit_vectoriel(a, b, r);
+    return r;
+}
+
+// Makes the normalised axes exactly orthogonal: x is kept, y loses its part along x, z becomes
+// x × y on the side z was given.
+void orthogonalise(matrice_3& axes)
+{
+    const double yx = produit_scalaire(axes[2], axes[1]);
+    for (int k = 1; k <= 3; ++k) axes[2][k] -= yx * axes[1][k];
+    normalise(axes[2]);
+    vecteur_3 z = vectoriel(axes[1], axes[2]);
+    if (produit_scalaire(z, axes[3]) < 0.0)
+        for (int k = 1; k <= 3; ++k) z[k] = -z[k];
+    axes[3] = z;
+}
 
 }  // namespace
 
@@ -132,10 +161,11 @@ bool Tlsn_liaison::verifie_axes()
         for (int a = 1; a <= 3; ++a) {
             const int b = a % 3 + 1;
             if (std::abs(produit_scalaire(reference[a], reference[b])) > tolerance_orthogonalite) {
-                avertit_repere_invalide();
+                avertit_axes_obliques(nom);
                 return false;
             }
         }
+        orthogonalise(reference);
         axes[1] = axes[2] = reference;
         if (type_liaison == l_lien_3d) {
             const double c = std::cos(angle_aux);

@@ -38,6 +38,7 @@ int32_t Tpiece::initialise(const piece_struct& r)
         nom = texte_champ(r.nom).substr(0, longueur_nom_piece);
         masse = r.masse;
         centre = centre_local = lit_vecteur(r, offsetof(piece_struct, centre_gravite));
+        inertie_placee = false;
         for (int k = 1; k <= 3; ++k) position[k + 3] = centre[k];
         inertie = lit_matrice(r, offsetof(piece_struct, inertie));
         axes = lit_matrice(r, offsetof(piece_struct, axes));
@@ -60,6 +61,9 @@ void Tpiece::raz_cinematique()
 
 void Tpiece::actualise_inertie(const vecteur_3& centre_liaison, const matrice_3& axes_liaison)
 {
+    // The host's values are moved once per placement; a later analysis finds them moved.
+    if (inertie_placee) return;
+    inertie_placee = true;
     for (int k = 1; k <= 3; ++k) centre_local[k] -= centre_liaison[k];
     produit_matrice_vecteur(centre_local, axes_liaison, false);
 

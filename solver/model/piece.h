@@ -21,7 +21,8 @@ public:
     void raz_cinematique();
     // Expresses the centre of gravity in the arrival joint's frame (its centre on side 1 and
     // its reference axes), turns the inertia by the base axes and moves it from the base
-    // origin to the centre of gravity.
+    // origin to the centre of gravity. Done once after the part is set from its record: later
+    // calls leave the moved values as they are.
     void actualise_inertie(const vecteur_3& centre_liaison, const matrice_3& axes_liaison);
     // Orientation from the arrival joint's current axes on the part's side.
     void oriente(const matrice_3& axes_liaison);
@@ -55,6 +56,7 @@ public:
     int32_t liaison_arrivee = 0;        // joint through which the chains reach the part
     std::string nom;                    // 8-bit name, at most 255 characters
     bool atteinte = false;              // reached by the current traversal
+    bool inertie_placee = false;        // centre and inertia moved into the arrival frame
 };
 
 // The number of the part a record names: the last part of that name, 1 (the frame) for an

@@ -74,10 +74,12 @@ TEST_F(Calcul, KinematicStudyStepsByDurationOverPositions)
 TEST_F(Calcul, GlobalSystemIsSizedFromTheModel)
 {
     // One cycle, three moving parts, no relation rows, three reserved rows; four kinematic
-    // unknowns (three pivots and a slider) and five static unknowns per joint.
+    // unknowns (three pivots and a slider) and five static unknowns per joint. The rank is
+    // that of the cycle (3) and of the eighteen equilibrium equations but the one the driving
+    // torque would balance (17).
     EXPECT_EQ(vorta::calcul.nb_equations_globales, 6 + 18 + 3);
     EXPECT_EQ(vorta::calcul.nb_inconnues_reservees, 4 + 20);
-    EXPECT_EQ(vorta::calcul.rang_global_reference, 3);
+    EXPECT_EQ(vorta::calcul.rang_global_reference, 3 + 17);
 }
 
 TEST_F(Calcul, StartSelectsTheOrdinaryStepAtTimeZero)
@@ -103,14 +105,28 @@ TEST_F(Calcul, WrongDrivenMotionIsRefusedWithItsMessage)
     EXPECT_EQ(hote_test::messages.back().aide, 701);
 }
 
-TEST_F(Calcul, ForceStudiesAreRefused)
+TEST_F(Calcul, ForceStudyWithoutAnUnknownLoadIsRefused)
 {
+    // A static study whose driven motion has no motor to hold it.
     etude(2, 10, 1.0, 0.0, 1.0, 0.0);
     ASSERT_EQ(init_calcul(), 0);
     EXPECT_EQ(verification_donnees(&analyse), -1);
     ASSERT_FALSE(hote_test::messages.empty());
-    EXPECT_NE(hote_test::messages.back().texte.find("statiques, mixtes et dynamiques"),
-              std::string::npos);
+    // Texts reach the host in Windows-1252.
+    EXPECT_EQ(hote_test::messages.back().texte,
+              "Il manque 1 effort(s) inconnu(s) associ\xE9(s) \xE0 un (des) mouvement(s) "
+              "d'entr\xE9"
+              "e.\rL'\xE9tude ne sera pas effectu\xE9"
+              "e.");
+}
+
+TEST_F(Calcul, DynamicStudiesAreRefused)
+{
+    etude(4, 10, 1.0, 0.0, 1.0, 0.0);
+    ASSERT_EQ(init_calcul(), 0);
+    EXPECT_EQ(verification_donnees(&analyse), -1);
+    ASSERT_FALSE(hote_test::messages.empty());
+    EXPECT_NE(hote_test::messages.back().texte.find("dynamiques"), std::string::npos);
 }
 
 TEST_F(Calcul, KinematicStudyCountsNoFriction)

@@ -569,6 +569,7 @@ TEST_F(QuadrilatereFerme, InfluenceDUnMouvementSeul)
     joint(1).q[courant][1] = 0.6;
     ASSERT_TRUE(vorta::newton_fermeture());
     joint(1).vitesse[courant][1] = 5.0;
+    joint(1).qp[courant][1] = 4.0;
     ASSERT_EQ(vorta::influence_mobilite(1), 1);
     // The joints move as the crank turning at the marker rate; the crank's own rate is back.
     const quadrilatere& q = manivelle_balancier;
@@ -576,6 +577,7 @@ TEST_F(QuadrilatereFerme, InfluenceDUnMouvementSeul)
     const double rapport = q.a * std::sin(0.6 - t3) / (q.c * std::sin(t4 - t3));
     EXPECT_NEAR(-joint(4).vitesse[courant][1], 1.23456789 * rapport, 1e-10);
     EXPECT_EQ(joint(1).vitesse[courant][1], 5.0);
+    EXPECT_EQ(joint(1).qp[courant][1], 4.0);
     EXPECT_TRUE(vorta::mecanisme.mobilites[1]->active);
 }
 

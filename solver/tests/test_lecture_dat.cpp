@@ -353,6 +353,10 @@ TEST_F(LectureDat, FichierMalFormeEchoueEnNommantLaLigne)
         {"sans « et »", deux_pieces + bloc_liaison("Pivot", "", "Bati, Manivelle"), 31},
         {"vecteur incomplet", entete + "Nom : Bati\nCentre de gravité : 0 0\n", 6},
         {"compte négatif", "titre\nNombre des pièces: -1\n", 2},
+        // Only a unit may follow a number.
+        {"virgule décimale", entete + "Nom : Bati\nCentre de gravité : 0 0,2125 0.1707 ( m )\n", 6},
+        {"lettre après la masse", entete + bloc_piece("Bati", "2.5 kg"), 7},
+        {"nombre collé", entete + bloc_piece("Bati", "2.5.3 ( kg )"), 7},
     };
     for (const Tcas_defaut& c : cas) {
         SCOPED_TRACE(c.nom);

@@ -356,7 +356,28 @@ TEST_F(Modele, VerificationDesAxes)
     biais.axes[1][2] = 0.1;  // y axis (1, 0, 0.1) is not orthogonal to x (0, 0, 1)
     ASSERT_EQ(nouvelle_liaison(biais), 0);
     EXPECT_FALSE(joint(3).verifie_axes());
-    EXPECT_EQ(hote_test::messages.size(), 2u);
+    ASSERT_EQ(hote_test::messages.size(), 2u);
+    EXPECT_NE(hote_test::messages[1].texte.find("perpendiculaires"), std::string::npos);
+}
+
+TEST_F(Modele, RepereAQuatreDecimalesAccepteEtOrthogonalise)
+{
+    // Axes typed with four decimals: x (0.7071, 0.7071, 0), y (-0.7071, 0.7071, 0.0001),
+    // z (0, 0, 1): accepted, and made exactly orthonormal.
+    ajoute_pieces({"Bati", "Manivelle"});
+    liaison_struct r = liaison(0);
+    const double axes[3][3] = {{0.7071, 0.7071, 0.0}, {-0.7071, 0.7071, 0.0001}, {0.0, 0.0, 1.0}};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) r.axes[i][k] = axes[i][k];
+    ASSERT_EQ(nouvelle_liaison(r), 0);
+    ASSERT_TRUE(joint(1).verifie_axes());
+    EXPECT_TRUE(hote_test::messages.empty());
+    const matrice_3& a = joint(1).axes[1];
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+            EXPECT_NEAR(produit_scalaire(a[i], a[j]), i == j ? 1.0 : 0.0, 1e-15);
+    EXPECT_NEAR(a[1][1], std::sqrt(0.5), 1e-15);
+    EXPECT_GT(a[3][3], 0.99);
 }
 
 TEST_F(Modele, LienElastiqueTourneSonRepereCote2)

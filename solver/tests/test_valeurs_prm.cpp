@@ -88,12 +88,13 @@ const adresse_champ adresses[] = {
     {2, 6, 1, [] { return &pivot().centres[2][1]; }, [] { return &pivot().centres[2][1]; },
      nullptr},
     {3, 1, 2, [] { return &poids().point_absolu[1][2]; },
-     [] { return &poids().point_absolu[1][2]; }, nullptr},
+     [] { return &poids().point_absolu[1][2]; }, [] { return &poids().point_local[1][2]; }},
     {3, 2, 3, [] { return &poids().point_absolu[2][3]; },
-     [] { return &poids().point_absolu[2][3]; }, nullptr},
+     [] { return &poids().point_absolu[2][3]; }, [] { return &poids().point_local[2][3]; }},
     {3, 3, 1, [] { return &poids().resultante[1]; }, [] { return &poids().resultante[1]; },
-     nullptr},
-    {3, 4, 2, [] { return &poids().moment[2]; }, [] { return &poids().moment[2]; }, nullptr},
+     [] { return &poids().resultante_donnee[1]; }},
+    {3, 4, 2, [] { return &poids().moment[2]; }, [] { return &poids().moment[2]; },
+     [] { return &poids().moment_donne[2]; }},
 };
 
 }  // namespace

@@ -100,6 +100,25 @@ TEST(VortaRun, SliderCrankKinematicsMatchClosedForm) {
   }
 }
 
+TEST(VortaRun, StaticPistonForceGivesTheVirtualWorkTorque) {
+  const auto run = run_example("piston-force");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Csv csv = read_csv("piston-force.csv");
+  ASSERT_EQ(csv.rows.size(), 37u);
+  constexpr double force = 1000.0;  // N, pushing the piston towards the crank
+  for (std::size_t i = 0; i < csv.rows.size(); ++i) {
+    EXPECT_NEAR(csv.at(i, "parameter [-]"), static_cast<double>(i), 1e-12);
+    const double theta = csv.at(i, "Pivot A.q1 [rad]");
+    EXPECT_NEAR(theta, i * 2 * pi / 36, 1e-9);
+    const double s = std::sin(theta), c = std::cos(theta);
+    const double torque =
+        force * crank * s * (1 + crank * c / std::sqrt(rod * rod - crank * crank * s * s));
+    EXPECT_NEAR(csv.at(i, "Moteur.Mz [N.m]"), torque, 1e-8 * force * crank) << "theta " << theta;
+    EXPECT_NEAR(csv.at(i, "Charge.Fx [N]"), -force, 1e-12);
+    EXPECT_NEAR(csv.at(i, "Moteur.P [W]") + csv.at(i, "Charge.P [W]"), 0.0, 1e-9);
+  }
+}
+
 TEST(VortaRun, CurveDrivenCrankFollowsItsCurveFile) {
   fs::copy_file(examples + "/slider-crank/slider-crank.DAT", "curve.DAT",
                 fs::copy_options::overwrite_existing);
