@@ -73,10 +73,6 @@ P2 SurfaceParams(const SurfaceGeometry& s, const Vec3& p, const std::array<doubl
   return {u, v};
 }
 
-double Cross2(const P2& o, const P2& a, const P2& b) {
-  return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0]);
-}
-
 bool InsideLoop(const Loop2& l, const P2& q) {
   if (l.is_circle) return std::hypot(q[0] - l.centre[0], q[1] - l.centre[1]) <= l.radius;
   bool in = false;

@@ -18,7 +18,10 @@ class Recorder : public EventSink {
   Recorder(std::string who, std::vector<std::string>* log) : who_(std::move(who)), log_(log) {}
   long onEvent(int dispid, const std::vector<EventArg>& args) override {
     std::string line = who_ + " " + std::to_string(dispid);
-    for (const auto& a : args) line += a.text.empty() ? " " + std::to_string(a.number) : " " + a.text;
+    for (const auto& a : args) {
+      line += ' ';
+      line += a.text.empty() ? std::to_string(a.number) : a.text;
+    }
     log_->push_back(line);
     if (on_event) on_event(dispid);
     auto it = answers.find(dispid);

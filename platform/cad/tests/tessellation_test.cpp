@@ -270,7 +270,9 @@ TEST(CadMassProperties, ComputedFromTheBodiesMatchClosedForms) {
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(centre[k], c.centre[k], 1e-6) << c.solid << " centre " << k;
     const auto inertia = m->GetMomentOfInertia();
     for (int k = 0; k < 3; ++k) {
-      if (c.inertia[k] > 0) EXPECT_NEAR(inertia[k], c.inertia[k], c.inertia[k] * c.tolerance) << c.solid << " I" << k;
+      if (c.inertia[k] > 0) {
+        EXPECT_NEAR(inertia[k], c.inertia[k], c.inertia[k] * c.tolerance) << c.solid << " I" << k;
+      }
     }
     for (int k = 3; k < 6; ++k) EXPECT_NEAR(inertia[k], 0, 1e-9 * (inertia[0] + inertia[1] + inertia[2])) << c.solid;
   }
