@@ -533,6 +533,7 @@ void equations_pieces()
                 for (double& x : rangee) x = 0.0;
             l.base_statique(p);
             coefficients_statiques(l, ligne);
+            l.amortissement_visqueux(p, calcul.second_membre_bloc_travail);
         }
         for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e) {
             const TEffort& effort = element(mecanisme.efforts, e, mecanisme.nb_efforts);
