@@ -60,8 +60,6 @@ std::vector<int32_t> premiere_inconnue_statique;
 
 Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
-bool est_engrenage_ou_galet(Ttype_liaison type) { return type >= l_eng_cyl && type <= l_galet_cr; }
-
 }  // namespace
 
 int32_t inconnues_d_effort(const TEffort& effort, bool tous_freins)
