@@ -2,10 +2,12 @@
 // chosen driven motions.
 #include "mobilite.h"
 
+#include <cmath>
 #include <memory>
 
 #include "choix.h"
 #include "cinematique.h"
+#include "composantes.h"
 #include "fermeture.h"
 #include "liaison.h"
 #include "module_state.h"
@@ -21,6 +23,28 @@ constexpr double vitesse_marqueur = 1.23456789;
 int32_t nombre_enregistrements() { return static_cast<int32_t>(mecanisme.mobilites.size()) - 1; }
 
 Tmobilite& mobilite(int32_t i) { return element(mecanisme.mobilites, i, nombre_enregistrements()); }
+
+Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
+
+// A joint twist component at or below this does not move under the marker rate: rounding of
+// the velocity solution, far below the marker.
+constexpr double vitesse_nulle = 1e-8;
+
+int32_t nombre_inconnues_cinematiques(const Tlsn_liaison& l)
+{
+    int32_t n = 0;
+    for (int k = 1; k <= 6; ++k)
+        if (l.inconnues_cinematiques[k] != 0) ++n;
+    return n;
+}
+
+// Whether one of driven motions 1..n drives component c of joint j.
+bool composante_pilotee(int32_t j, int32_t c, int32_t n)
+{
+    for (int32_t i = 1; i <= n; ++i)
+        if (mobilite(i).liaison == j && mobilite(i).composante == c) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -115,6 +139,46 @@ int32_t influence_mobilite(int32_t m)
     torseur = torseur_sauve;
     for (int32_t i = 1; i <= nombre_enregistrements(); ++i)
         if (mecanisme.mobilites[i]) mecanisme.mobilites[i]->active = true;
+    return 1;
+}
+
+int32_t transfere_mobilite(int32_t liaison_liberee, bool ajuste_pas)
+{
+    const int32_t n = mecanisme.degre_mobilite;
+    Tmobilite& ajoutee = mobilite(n);
+    const int32_t j0 = ajoutee.liaison;
+    const int32_t c0 = ajoutee.composante;
+    int32_t choisie = j0, composante = c0;
+    influence_mobilite(n);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        const Tlsn_liaison& l = liaison(j);
+        if (est_unilaterale(l.type_liaison) || est_engrenage_ou_galet(l.type_liaison)) continue;
+        const int32_t inconnues = nombre_inconnues_cinematiques(l);
+        for (int e = 1; e <= 6; ++e) {
+            const int32_t k = l.inconnues_cinematiques[e];
+            if (k == 0) continue;
+            if (std::fabs(l.vitesse[courant][k]) <= vitesse_nulle) continue;
+            if (composante_pilotee(j, k, n - 1)) continue;
+            const int32_t inconnues_choisie = nombre_inconnues_cinematiques(liaison(choisie));
+            if (inconnues < inconnues_choisie ||
+                (j != j0 && inconnues == inconnues_choisie && est_rotation(k))) {
+                choisie = j;
+                composante = k;
+            }
+        }
+    }
+    resolution_cinematique(calcul.pas_calcul, true);
+    if (choisie != j0 || composante != c0) {
+        ajoutee.type_mouvement =
+            mecanisme.type_etude == etude_dynamique ? mouvement_libre : mouvement_uniforme;
+        ajoutee.liaison = choisie;
+        ajoutee.composante = composante;
+        ajoutee.vitesse_initiale = liaison(choisie).vitesse[courant][composante];
+    }
+    if (ajoutee.type_mouvement == mouvement_libre) ++calcul.nb_mobilites_libres;
+    Tlsn_liaison& liberee = liaison(liaison_liberee);
+    liberee.restitution_courante = liberee.restitution;
+    if (ajuste_pas) calcul.pas_calcul = calcul.pas_nominal - calcul.pas_calcul;
     return 1;
 }
 

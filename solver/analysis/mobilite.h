@@ -25,6 +25,13 @@ int32_t cree_mobilite(int32_t index, int32_t liaison, int32_t composante);
 bool cree_mobilites(Tmecanisme& mecanisme, const Tcalcul& calcul);
 // Velocities caused by driven motion m alone, moving at a marker rate. 1.
 int32_t influence_mobilite(int32_t m);
+// Moves the last driven motion (the one the contact logic has just appended on a joint that
+// left contact) to the joint that moves most simply under it: the joint with the fewest
+// kinematic unknowns that moves, a rotation preferred, never a unilateral, gear or roller
+// joint nor a component another motion drives. The motion takes that joint's current rate as
+// its initial speed; joint liaison_liberee gets back its restitution; with ajuste_pas the
+// time step becomes what is left of the nominal step. 1.
+int32_t transfere_mobilite(int32_t liaison_liberee, bool ajuste_pas);
 // The chosen driven motions checked against the reference rank: 0 when independent, k > 0
 // when k name no unknown, otherwise minus the number of dependent choices.
 int32_t verifie_mobilites();

@@ -60,8 +60,6 @@ std::vector<int32_t> premiere_inconnue_statique;
 
 Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
-bool est_engrenage_ou_galet(Ttype_liaison type) { return type >= l_eng_cyl && type <= l_galet_cr; }
-
 }  // namespace
 
 int32_t inconnues_d_effort(const TEffort& effort, bool tous_freins)
@@ -533,6 +531,7 @@ void equations_pieces()
                 for (double& x : rangee) x = 0.0;
             l.base_statique(p);
             coefficients_statiques(l, ligne);
+            l.amortissement_visqueux(p, calcul.second_membre_bloc_travail);
         }
         for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e) {
             const TEffort& effort = element(mecanisme.efforts, e, mecanisme.nb_efforts);

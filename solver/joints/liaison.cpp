@@ -329,6 +329,60 @@ int32_t Tlsn_liaison::resultats_liaison(res_liaison_struct& resultat)
     }
 }
 
+void Tlsn_liaison::amortissement_visqueux(int32_t p, double torseur[7])
+{
+    effort_visqueux = {};
+    moment_visqueux = {};
+    if (type_liaison < l_an || type_liaison > l_glis_ar) return;
+    if (etat < 3 || etat > 5) return;
+    const double mu = viscosite[2];
+    if (mu == 0.0) return;
+    const double pi = std::numbers::pi;
+    const double r = rayon_palier, lp = longueur_palier;
+    const double* w = vitesse[courant];
+    double f[4] = {}, m[4] = {};  // components on the side-1 axes
+    switch (type_liaison) {
+    case l_an:
+        f[1] = 2.0 * pi * mu * r * lp * w[4];
+        m[1] = mu * pi * r * r * r * lp * 2.0 * w[1];
+        m[2] = mu * pi * r * r * r * lp * w[2];
+        m[3] = mu * pi * r * r * r * lp * w[3];
+        break;
+    case l_ap_pl:
+        f[2] = mu * pi * r * r * w[5];
+        f[3] = mu * pi * r * r * w[6];
+        m[1] = mu * pi * std::pow(r, 5) * w[1] / 2.0;
+        break;
+    case l_rotule:
+        for (int k = 1; k <= 3; ++k) m[k] = 8.0 / 3.0 * pi * mu * std::pow(r, 4) * w[k];
+        break;
+    case l_p_gl:
+    case l_gl_h:
+        f[1] = 2.0 * pi * mu * r * lp * w[4];
+        m[1] = 2.0 * pi * mu * r * r * r * lp * w[1];
+        break;
+    case l_piv:
+    case l_piv_ar: m[1] = 2.0 * pi * mu * r * r * r * lp * w[1]; break;
+    case l_glis:
+    case l_glis_ar: f[1] = 2.0 * pi * mu * r * lp * w[4]; break;
+    default: return;
+    }
+    for (int i = 1; i <= 3; ++i)
+        for (int k = 1; k <= 3; ++k) {
+            effort_visqueux[k] += f[i] * axes[1][i][k];
+            moment_visqueux[k] += m[i] * axes[1][i][k];
+        }
+    const Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
+    const vecteur_3 g = {{piece.position[4], piece.position[5], piece.position[6]}};
+    vecteur_3 bras;
+    produit_vectoriel(bras_levier(centres[2], g), effort_visqueux, bras);
+    const double s = p == pieces[1] ? 1.0 : -1.0;
+    for (int k = 1; k <= 3; ++k) {
+        torseur[k] += s * effort_visqueux[k];
+        torseur[k + 3] += s * (moment_visqueux[k] + bras[k]);
+    }
+}
+
 void Tlsn_liaison::base_statique(int32_t p)
 {
     const Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);

@@ -98,6 +98,10 @@ public:
     void fixe_inconnues(Ttype_liaison k_cin, Ttype_liaison k_stat);
     // Wrench of each static unknown on part p, reduced at its centre of gravity.
     void base_statique(int32_t p);
+    // Viscous damping of the lubricated joint in its relative motion: sets effort_visqueux and
+    // moment_visqueux (global axes) and adds their wrench on part p, reduced at its centre of
+    // gravity, to torseur[1..6] (force, then moment).
+    void amortissement_visqueux(int32_t p, double torseur[7]);
     // Normalises the reference axes and re-seats both sides on them; false, after one
     // warning, when an axis is null.
     bool verifie_axes();

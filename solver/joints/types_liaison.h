@@ -70,4 +70,10 @@ Ttype_liaison type_par_code(int32_t code);
 // The unilateral kinds: contact may be lost.
 bool est_unilaterale(Ttype_liaison type);
 
+// The gear and roller kinds: all six coordinates move, bound by relation rows of their own.
+constexpr bool est_engrenage_ou_galet(Ttype_liaison type)
+{
+    return type >= l_eng_cyl && type <= l_galet_cr;
+}
+
 }  // namespace vorta

@@ -393,6 +393,45 @@ TEST_F(BielleManivelle, PositionEtVitesseDuPiston)
     }
 }
 
+TEST_F(BielleManivelle, TransfertSurLaRotationLaPlusSimpleQuiBouge)
+{
+    // The motion on the crank pivot moves to the last pivot that turns under it: the rod-piston
+    // pivot C, which turns at the rod's rate r·cosθ·ω/d; at θ = π/2 the rod only translates, C
+    // stands still and the motion goes to the crank-rod pivot B, at −ω. The slider D is a
+    // translation: never preferred to a pivot.
+    constexpr double omega = 2.0;
+    struct cas {
+        double theta;
+        int32_t liaison;
+    };
+    for (const cas c : {cas{0.9, 3}, cas{std::numbers::pi / 2, 2}}) {
+        SCOPED_TRACE(c.theta);
+        vorta::Tmobilite& m = *vorta::mecanisme.mobilites[1];
+        m.liaison = 1;
+        m.composante = 1;
+        joint(1).q[courant][1] = c.theta;
+        ASSERT_TRUE(vorta::newton_fermeture());
+        joint(1).vitesse[courant][1] = joint(1).qp[courant][1] = omega;
+        joint(1).restitution = 0.6;
+        joint(1).restitution_courante = 0.0;
+        vorta::calcul.pas_nominal = 1.0;
+        vorta::calcul.pas_calcul = 0.25;
+        const int32_t libres = vorta::calcul.nb_mobilites_libres;
+        ASSERT_EQ(vorta::transfere_mobilite(1, true), 1);
+        EXPECT_EQ(m.liaison, c.liaison);
+        EXPECT_EQ(m.composante, 1);
+        EXPECT_EQ(m.type_mouvement, vorta::mouvement_uniforme);
+        const double d = std::sqrt(l * l - r * r * std::sin(c.theta) * std::sin(c.theta));
+        const double attendu = c.liaison == 3 ? r * std::cos(c.theta) * omega / d : -omega;
+        EXPECT_NEAR(m.vitesse_initiale, attendu, 1e-10);
+        // The crank's own rate is left as it was.
+        EXPECT_EQ(joint(1).qp[courant][1], omega);
+        EXPECT_EQ(joint(1).restitution_courante, 0.6);
+        EXPECT_NEAR(vorta::calcul.pas_calcul, 0.75, 1e-15);
+        EXPECT_EQ(vorta::calcul.nb_mobilites_libres, libres);
+    }
+}
+
 TEST_F(Mecanisme, SansCycleLaFermetureNeCorrigeRien)
 {
     pieces({{"Bati", {0, 0}}, {"P2", {0.1, 0}}, {"P3", {0.3, 0}}});

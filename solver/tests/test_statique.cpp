@@ -193,6 +193,69 @@ TEST_F(Statique, MixedStudyBalancesThePowersOfTheLoads)
     }
 }
 
+// Viscous damping of a lubricated joint: viscosity μ, bearing radius R and length L.
+struct palier {
+    int32_t liaison;
+    double viscosite, rayon, longueur;
+};
+
+// Damping coefficient of a pivot (torque per rad/s) and of a slider (force per m/s).
+double c_pivot(const palier& p)
+{
+    return 2.0 * std::numbers::pi * p.viscosite * std::pow(p.rayon, 3) * p.longueur;
+}
+double c_glissiere(const palier& p)
+{
+    return 2.0 * std::numbers::pi * p.viscosite * p.rayon * p.longueur;
+}
+
+TEST_F(Statique, ViscousJointsAddTheirTorqueAndTheLoadsSupplyTheDissipatedPower)
+{
+    const palier pivot_a{1, 200.0, 0.05, 0.1};
+    const palier glissiere_d{4, 100.0, 0.04, 0.08};
+    const std::vector<std::vector<palier>> cas = {{pivot_a}, {glissiere_d}, {pivot_a, glissiere_d}};
+    for (const int32_t type : {etude_statique, etude_mixte}) {
+        for (const auto& paliers : cas) {
+            ASSERT_EQ(R_a_Z(), 0);
+            charge();
+            for (const palier& p : paliers) {
+                Tlsn_liaison& j = *vorta::mecanisme.liaisons[static_cast<size_t>(p.liaison)];
+                j.viscosite[1] = p.viscosite;
+                j.rayon_palier = p.rayon;
+                j.longueur_palier = p.longueur;
+            }
+            etude(type, 12);
+            ASSERT_EQ(verification_donnees(&analyse), 0);
+            for (int32_t i = 0; i <= 12; ++i) {
+                ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+                const double omega = vorta::mecanisme.liaisons[1]->vitesse[courant][1];
+                const double v = vorta::mecanisme.liaisons[4]->vitesse[courant][4];
+                ASSERT_GT(std::fabs(omega), 0.1);
+                double dissipee = 0.0, couple_visqueux = 0.0;
+                for (const palier& p : paliers) {
+                    if (p.liaison == 1) {
+                        dissipee += c_pivot(p) * omega * omega;
+                        couple_visqueux = c_pivot(p) * omega;
+                    } else {
+                        dissipee += c_glissiere(p) * v * v;
+                    }
+                }
+                // What the loads deliver is what the joints dissipate.
+                EXPECT_NEAR(puissance_des_efforts(), dissipee, 1e-9 * F * r)
+                    << "type " << type << " position " << i;
+                if (paliers.size() != 1 || paliers.front().liaison != 1) continue;
+                // The motor gives the piston's virtual-work torque plus the pivot's c·ω.
+                const double theta = vorta::mecanisme.liaisons[1]->q[courant][1];
+                res_effort_struct moteur{};
+                ASSERT_EQ(resultats_effort(2, &moteur), 0);
+                EXPECT_NEAR(std::fabs(moteur.moment[2] - couple_travaux_virtuels(theta)),
+                            couple_visqueux, 1e-8 * F * r)
+                    << "theta " << theta;
+            }
+        }
+    }
+}
+
 TEST_F(Statique, RepeatedAnalysesLeaveThePartsWhereTheyWere)
 {
     // The same kinematic run, straight after the analysis and after a secondary analysis and
