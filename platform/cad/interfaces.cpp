@@ -10,6 +10,7 @@ ModelDoc::~ModelDoc() = default;
 PartDoc::~PartDoc() = default;
 AssemblyDoc::~AssemblyDoc() = default;
 ModelView::~ModelView() = default;
+FeatureManagerTab::~FeatureManagerTab() = default;
 Configuration::~Configuration() = default;
 Component::~Component() = default;
 Feature::~Feature() = default;

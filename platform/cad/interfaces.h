@@ -37,6 +37,7 @@ class ModelDoc;
 class PartDoc;
 class AssemblyDoc;
 class ModelView;
+class FeatureManagerTab;
 class Configuration;
 class Component;
 class Feature;
@@ -240,8 +241,28 @@ class ModelDoc : public virtual Object {
   virtual bool Save(std::string* error) = 0;
   virtual bool SaveAs(const std::string& path, std::string* error) = 0;
 
-  /// The view that shows the document; null when none does (always, in the in-memory model).
+  /// The view that shows the document: every open document has one from the moment it is
+  /// opened or created until it is closed; null for a component's model and once closed.
   virtual std::shared_ptr<ModelView> GetActiveView() const = 0;
+
+  // The model view manager's calls: the add-ins' tabs of the FeatureManager pane.
+  /// Creates a tab showing a bitmap file and a title in a pane (1, the FeatureManager pane);
+  /// null for a component's model or a document already closed.
+  virtual std::shared_ptr<FeatureManagerTab> CreateFeatureManagerTab(const std::string& bitmap,
+                                                                     const std::string& title, int pane) = 0;
+  /// Removes a tab of this document (it fires its 3 first); false when it is not one.
+  virtual bool RemoveFeatureManagerTab(const std::shared_ptr<FeatureManagerTab>& tab) = 0;
+  /// The document's tabs in creation order.
+  virtual std::vector<std::shared_ptr<FeatureManagerTab>> GetFeatureManagerTabs() const = 0;
+
+  /// Blocks the document's user interface while an add-in's dialog is open (the add-in asks
+  /// for mode 2); false for a mode of 0 or less, when already blocked, or for a component's
+  /// model. The in-memory model records the block and refuses no action for it.
+  virtual bool BlockUserInterface(int mode) = 0;
+  /// Lifts the block; false when there is none.
+  virtual bool UnblockUserInterface() = 0;
+  /// The mode of the block in force; 0 when the interface is free.
+  virtual int GetUserInterfaceBlock() const = 0;
 };
 
 // The document extension's calls (select by name, streams, mass properties, boxes) are part
@@ -263,13 +284,28 @@ class AssemblyDoc : public virtual ModelDoc {
   virtual std::vector<std::shared_ptr<Component>> GetComponents(bool top_level_only) const = 0;
 };
 
-/// A view of a document in the CAD window.
+/// A view of a document in the CAD window (As<EventSource> hears its events).
 class ModelView : public virtual Object {
  public:
   ~ModelView() override;
-  /// The view's native window; null when it has none.
+  /// The view's native window; null when it has none (always, in the in-memory model).
   virtual void* GetWindowHandle() const = 0;
+  /// A redraw request (counted; the in-memory model draws nothing and fires nothing).
   virtual void GraphicsRedraw() = 0;
+  /// A value of the view by kind: kind 2 is the number of rebuilds of its document since it
+  /// was opened; other kinds, or a view whose document is gone, answer 0.
+  virtual int viewValue(int kind) const = 0;
+};
+
+/// A tab of the FeatureManager pane that an add-in created (As<EventSource> hears its
+/// events).
+class FeatureManagerTab : public virtual Object {
+ public:
+  ~FeatureManagerTab() override;
+  virtual std::string GetTitle() const = 0;
+  virtual std::string GetBitmap() const = 0;
+  /// The tab's window, where the add-in puts its own; null when the CAD program gave none.
+  virtual void* GetWindowHandle() const = 0;
 };
 
 /// One configuration of a document.
@@ -715,7 +751,8 @@ class EventSink {
   virtual long onEvent(int dispid, const std::vector<EventArg>& args) = 0;
 };
 
-/// An object that fires events (As<EventSource> on the application or a document), to every
+/// An object that fires events (As<EventSource> on the application, a document, a view or a
+/// FeatureManager tab), to every
 /// sink advised, synchronously, in the order the sinks were advised. A sink may unadvise
 /// itself or others while an event runs; sinks advised then hear from the next event on.
 ///
@@ -724,7 +761,11 @@ class EventSink {
 /// opened (load stored data), 6 (file name) then 9 before a save, 7 (new name) then 9 before
 /// a save under a new name (the file is written afterwards), 2 when it is closing, 3 after a
 /// rebuild, 5 when its selection changed, 19 (item kind 2, old name, new name) after a
-/// rename, 33 before the selection is deleted, 35 when the user moved components.
+/// rename, 33 before the selection is deleted, 35 when the user moved components. A view
+/// fires 5 when it is painted with a GL context (once when its document was opened, after
+/// the document's 8) and 6 when it is destroyed; a FeatureManager tab fires 3 (one number
+/// argument, 0) when it is destroyed. Closing a document fires its 2, its view's 6, then 3
+/// on each of its tabs.
 class EventSource : public virtual Object {
  public:
   ~EventSource() override;

@@ -1063,6 +1063,14 @@ class OccModel : public virtual ModelDoc, public SelfAware {
   }
   bool SaveAs(const std::string&, std::string* error) override { return Save(error); }
   std::shared_ptr<ModelView> GetActiveView() const override { return nullptr; }
+  std::shared_ptr<FeatureManagerTab> CreateFeatureManagerTab(const std::string&, const std::string&, int) override {
+    return nullptr;
+  }
+  bool RemoveFeatureManagerTab(const std::shared_ptr<FeatureManagerTab>&) override { return false; }
+  std::vector<std::shared_ptr<FeatureManagerTab>> GetFeatureManagerTabs() const override { return {}; }
+  bool BlockUserInterface(int) override { return false; }
+  bool UnblockUserInterface() override { return false; }
+  int GetUserInterfaceBlock() const override { return 0; }
 
   void RaiseStamp();  // a configuration change rebuilds the document
   std::weak_ptr<CompImpl> comp_;
@@ -1134,6 +1142,41 @@ EventArg NumberArg(long number) {
   a.number = number;
   return a;
 }
+
+// The view of an open document: its value 2 is the document's rebuild count.
+class ViewImpl : public ModelView, public EventSource {
+ public:
+  explicit ViewImpl(const std::shared_ptr<ModelDoc>& doc) : doc_(doc) {}
+  bool Advise(const std::shared_ptr<EventSink>& sink) override { return events_.Advise(sink); }
+  bool Unadvise(const std::shared_ptr<EventSink>& sink) override { return events_.Unadvise(sink); }
+  void* GetWindowHandle() const override { return nullptr; }
+  void GraphicsRedraw() override { ++redraws_; }
+  int viewValue(int kind) const override {
+    auto doc = doc_.lock();
+    return kind == 2 && doc ? static_cast<int>(doc->GetUpdateStamp() - 1) : 0;
+  }
+  EventHub events_;
+  std::weak_ptr<ModelDoc> doc_;
+  int redraws_ = 0;
+};
+
+// A FeatureManager tab an add-in created, with the window the application's factory gave it.
+class TabImpl : public FeatureManagerTab, public EventSource {
+ public:
+  TabImpl(std::string bitmap, std::string title, void* window)
+      : bitmap_(std::move(bitmap)), title_(std::move(title)), window_(window) {}
+  bool Advise(const std::shared_ptr<EventSink>& sink) override { return events_.Advise(sink); }
+  bool Unadvise(const std::shared_ptr<EventSink>& sink) override { return events_.Unadvise(sink); }
+  std::string GetTitle() const override { return title_; }
+  std::string GetBitmap() const override { return bitmap_; }
+  void* GetWindowHandle() const override { return window_; }
+  void Destroyed() { events_.Fire(3, {NumberArg(0)}); }
+  EventHub events_;
+
+ private:
+  std::string bitmap_, title_;
+  void* window_;
+};
 
 class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
  public:
@@ -1233,7 +1276,49 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
   }
   bool WriteTo(const std::string& path, std::string* error);
   bool SaveAs(const std::string& path, std::string* error) override;
-  std::shared_ptr<ModelView> GetActiveView() const override { return nullptr; }
+  std::shared_ptr<ModelView> GetActiveView() const override { return view_; }
+  std::shared_ptr<FeatureManagerTab> CreateFeatureManagerTab(const std::string& bitmap, const std::string& title,
+                                                             int) override {
+    if (!view_) return nullptr;
+    void* window = *tab_windows_ ? (*tab_windows_)(Self<ModelDoc>(), title) : nullptr;
+    tabs_.push_back(std::make_shared<TabImpl>(bitmap, title, window));
+    return tabs_.back();
+  }
+  bool RemoveFeatureManagerTab(const std::shared_ptr<FeatureManagerTab>& tab) override {
+    auto it = std::find(tabs_.begin(), tabs_.end(), tab);
+    if (it == tabs_.end()) return false;
+    auto gone = *it;
+    tabs_.erase(it);
+    gone->Destroyed();
+    return true;
+  }
+  std::vector<std::shared_ptr<FeatureManagerTab>> GetFeatureManagerTabs() const override {
+    return {tabs_.begin(), tabs_.end()};
+  }
+  bool BlockUserInterface(int mode) override {
+    if (mode <= 0 || block_ != 0) return false;
+    block_ = mode;
+    return true;
+  }
+  bool UnblockUserInterface() override {
+    if (block_ == 0) return false;
+    block_ = 0;
+    return true;
+  }
+  int GetUserInterfaceBlock() const override { return block_; }
+  // The document is shown: it gets its view, whose tabs take windows from `tab_windows`.
+  void Show(std::shared_ptr<TabWindowFactory> tab_windows) {
+    tab_windows_ = std::move(tab_windows);
+    view_ = std::make_shared<ViewImpl>(Self<ModelDoc>());
+  }
+  // The document is closing: its view goes (6), then each of its tabs (3).
+  void Hide() {
+    auto view = std::move(view_);
+    auto tabs = std::move(tabs_);
+    tabs_.clear();
+    if (view) view->events_.Fire(6);
+    for (const auto& t : tabs) t->Destroyed();
+  }
 
   void Select(std::shared_ptr<Object> object, int type, int mark, std::shared_ptr<Component> comp, bool append) {
     selection_->Add(std::move(object), type, mark, std::move(comp), append);
@@ -1295,6 +1380,10 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
   int quality_ = kDefaultTessellationQuality;
   int redraws_ = 0;
   bool modified_ = false;
+  std::shared_ptr<ViewImpl> view_;
+  std::vector<std::shared_ptr<TabImpl>> tabs_;
+  std::shared_ptr<TabWindowFactory> tab_windows_ = std::make_shared<TabWindowFactory>();
+  int block_ = 0;
 };
 
 // The document and component-model classes by role.
@@ -2320,9 +2409,14 @@ class AppImpl : public Application, public EventSource, public FrameContents {
     if (!doc) return nullptr;
     docs_.push_back(doc);
     active_ = doc;
+    auto d = std::dynamic_pointer_cast<DocImpl>(doc);
+    if (d) d->Show(tab_windows_);
     events_.Fire(1, {TextArg(doc->GetPathName().empty() ? doc->GetTitle() : doc->GetPathName())});
     events_.Fire(5);
-    if (auto d = std::dynamic_pointer_cast<DocImpl>(doc)) d->events_.Fire(8);
+    if (d) {
+      d->events_.Fire(8);
+      if (d->view_) d->view_->events_.Fire(5);  // the first paint
+    }
     return doc;
   }
   std::shared_ptr<ModelDoc> NewDocument(int type, const std::string& title) override {
@@ -2335,6 +2429,7 @@ class AppImpl : public Application, public EventSource, public FrameContents {
     def.active_configuration = "Défaut";
     auto doc = BuildDocument(std::move(def), "", title, nullptr);
     if (!doc) return nullptr;
+    if (auto d = std::dynamic_pointer_cast<DocImpl>(doc)) d->Show(tab_windows_);
     docs_.push_back(doc);
     active_ = doc;
     EventArg created;
@@ -2346,10 +2441,12 @@ class AppImpl : public Application, public EventSource, public FrameContents {
   bool CloseDoc(const std::shared_ptr<ModelDoc>& doc) override {
     auto it = std::find(docs_.begin(), docs_.end(), doc);
     if (!doc || it == docs_.end()) return false;
-    if (auto d = std::dynamic_pointer_cast<DocImpl>(doc)) d->events_.Fire(2);
+    auto d = std::dynamic_pointer_cast<DocImpl>(doc);
+    if (d) d->events_.Fire(2);
     it = std::find(docs_.begin(), docs_.end(), doc);  // a sink may have closed it already
     if (it == docs_.end()) return true;
     docs_.erase(it);
+    if (d) d->Hide();
     if (active_.lock() == doc || active_.expired()) {
       active_ = docs_.empty() ? nullptr : docs_.back();
       events_.Fire(5);
@@ -2373,6 +2470,8 @@ class AppImpl : public Application, public EventSource, public FrameContents {
   std::weak_ptr<ModelDoc> active_;
   std::shared_ptr<MathUtilityImpl> math_ = std::make_shared<MathUtilityImpl>();
   std::map<int, bool> prefs_;
+  // Shared with the open documents, so that a factory set later serves them too.
+  std::shared_ptr<TabWindowFactory> tab_windows_ = std::make_shared<TabWindowFactory>();
 };
 
 }  // namespace
@@ -2478,6 +2577,22 @@ bool Rebuild(const std::shared_ptr<ModelDoc>& doc) {
 std::int64_t RebuildCount(const std::shared_ptr<ModelDoc>& doc) {
   auto d = std::dynamic_pointer_cast<DocImpl>(doc);
   return d ? d->stamp_ - 1 : 0;
+}
+
+bool RepaintView(const std::shared_ptr<ModelDoc>& doc, const void* gl_context) {
+  auto d = std::dynamic_pointer_cast<DocImpl>(doc);
+  if (!d || !d->view_) return false;
+  auto view = d->view_;
+  ++view->redraws_;
+  if (gl_context) view->events_.Fire(5);
+  return true;
+}
+
+bool SetTabWindowFactory(const std::shared_ptr<Application>& app, TabWindowFactory factory) {
+  auto a = std::dynamic_pointer_cast<AppImpl>(app);
+  if (!a) return false;
+  *a->tab_windows_ = std::move(factory);
+  return true;
 }
 
 }  // namespace tvk::cad

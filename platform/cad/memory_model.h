@@ -2,6 +2,7 @@
 // component path, and the definition a document would be saved as.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,5 +46,15 @@ bool UserMoveComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& 
 bool Rebuild(const std::shared_ptr<ModelDoc>& doc);
 /// Rebuilds since the document was opened (what its view reports as value 2).
 std::int64_t RebuildCount(const std::shared_ptr<ModelDoc>& doc);
+/// A repaint of the document's view: the view's sinks hear 5 only when the caller draws
+/// with a GL context (any non-null pointer; the in-memory model never touches it). False for
+/// a document without a view.
+bool RepaintView(const std::shared_ptr<ModelDoc>& doc, const void* gl_context);
+
+/// Where the in-memory application's FeatureManager tabs get their windows: called with the
+/// document and the tab's title when a tab is created. With none set (the default), tabs
+/// have no window. False for an application of another implementation.
+using TabWindowFactory = std::function<void*(const std::shared_ptr<ModelDoc>& doc, const std::string& title)>;
+bool SetTabWindowFactory(const std::shared_ptr<Application>& app, TabWindowFactory factory);
 
 }  // namespace tvk::cad

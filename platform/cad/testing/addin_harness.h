@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/cad/interfaces.h"
+#include "platform/cad/testing/recording_sink.h"
 #include "platform/ui/message_service.h"
 
 namespace tvk::cad::testing {
@@ -45,6 +46,10 @@ class AddinHarness {
   /// Runs the item `text` of menu `menu` as a click does: false when there is none, when it
   /// is greyed or when its callback is not exported.
   bool RunMenuItem(const std::string& menu, const std::string& text, int doc_type = kDocAssembly);
+
+  /// The user's actions in the CAD window on the active document (on none when no document
+  /// is open; Open then gives it one).
+  UserActions User() const { return UserActions(app_, app_ ? app_->ActiveDoc() : nullptr); }
 
   /// The message service that answers the add-in's message boxes.
   tvk::ui::ScriptedMessageService& Messages() { return *messages_; }

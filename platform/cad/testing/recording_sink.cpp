@@ -57,4 +57,6 @@ bool UserActions::SaveAs(const std::string& path, std::string* error) { return d
 
 bool UserActions::Close() { return app_ && doc_ && app_->CloseDoc(doc_); }
 
+bool UserActions::Repaint(const void* gl_context) { return RepaintView(doc_, gl_context); }
+
 }  // namespace tvk::cad::testing

@@ -42,7 +42,8 @@ class UserActions {
  public:
   UserActions(std::shared_ptr<Application> app, std::shared_ptr<ModelDoc> doc)
       : app_(std::move(app)), doc_(std::move(doc)) {}
-  /// Opens a file, which becomes the document acted on (application 1, 5; document 8).
+  /// Opens a file, which becomes the document acted on (application 1, 5; document 8; its
+  /// view 5).
   bool Open(const std::string& path, std::string* error);
   /// A click on an object named as SelectByID takes it, adding to the selection or not (5).
   bool Select(const std::string& name, const std::string& type_word, bool append);
@@ -55,9 +56,15 @@ class UserActions {
   bool Suppress(const std::string& path, bool suppressed);
   bool ShowConfiguration(const std::string& name);
   bool Rebuild();
+  /// Save (6, 9) and save-as (7, 9), each before the file is written.
   bool Save(std::string* error);
   bool SaveAs(const std::string& path, std::string* error);
+  /// Closes the document (2, its view 6, then 3 on each of its FeatureManager tabs; the
+  /// application 5).
   bool Close();
+  /// Something uncovers the view and the CAD program repaints it: its view 5 only when the
+  /// repaint draws with a GL context (any non-null pointer, never touched).
+  bool Repaint(const void* gl_context);
   const std::shared_ptr<ModelDoc>& Document() const { return doc_; }
 
  private:

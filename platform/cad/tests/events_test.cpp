@@ -48,9 +48,16 @@ TEST(CadEvents, OpenSaveAndCloseInOrder) {
   Log log;
   auto app_sink = std::make_shared<Recorder>("app", &log);
   auto doc_sink = std::make_shared<Recorder>("doc", &log);
-  // As an add-in does: on the open event, watch the new active document.
+  auto view_sink = std::make_shared<Recorder>("view", &log);
+  auto tab_sink = std::make_shared<Recorder>("tab", &log);
+  // As an add-in does: on the open event, watch the new active document and its view, and
+  // give the document a tab of its own.
   app_sink->on_event = [&](int dispid) {
-    if (dispid == 1) As<EventSource>(app->ActiveDoc())->Advise(doc_sink);
+    if (dispid != 1) return;
+    auto active = app->ActiveDoc();
+    As<EventSource>(active)->Advise(doc_sink);
+    As<EventSource>(active->GetActiveView())->Advise(view_sink);
+    As<EventSource>(active->CreateFeatureManagerTab("tab.bmp", "Torvik", 1))->Advise(tab_sink);
   };
   ASSERT_TRUE(As<EventSource>(app)->Advise(app_sink));
   EXPECT_FALSE(As<EventSource>(app)->Advise(app_sink));
@@ -58,7 +65,7 @@ TEST(CadEvents, OpenSaveAndCloseInOrder) {
   std::string error;
   auto doc = app->OpenDoc("events.tvkasm", &error);
   ASSERT_TRUE(doc) << error;
-  EXPECT_EQ(Numbers(log), (Log{"app 1", "app 5", "doc 8"}));
+  EXPECT_EQ(Numbers(log), (Log{"app 1", "app 5", "doc 8", "view 5"}));
   EXPECT_NE(log[0].find("events.tvkasm"), std::string::npos);
 
   // Save: 6 and 9 come before the file is written (the sink sees the old file).
@@ -77,11 +84,14 @@ TEST(CadEvents, OpenSaveAndCloseInOrder) {
   ASSERT_TRUE(doc->SaveAs("events-copy.tvkasm", &error)) << error;
   EXPECT_EQ(log, (Log{"doc 7 events-copy.tvkasm", "doc 9"}));
 
-  // Close: the document hears 2, then the application 5 (no document is active).
+  // Close: the document hears 2, its view 6, its tab 3, then the application 5 (no
+  // document is active).
   log.clear();
   ASSERT_TRUE(app->CloseDoc(doc));
-  EXPECT_EQ(log, (Log{"doc 2", "app 5"}));
+  EXPECT_EQ(log, (Log{"doc 2", "view 6", "tab 3 0", "app 5"}));
   EXPECT_FALSE(app->ActiveDoc());
+  EXPECT_FALSE(doc->GetActiveView());
+  EXPECT_TRUE(doc->GetFeatureManagerTabs().empty());
   // A new document: 2 with its type, then 5.
   log.clear();
   ASSERT_TRUE(app->NewDocument(kDocAssembly, "Assem2"));
@@ -191,6 +201,114 @@ TEST(CadEvents, NestedSketchItemSelectsTheExternalSegment) {
   EXPECT_EQ(segment->GetID()[1], 3);
   EXPECT_EQ(selection->GetSelectedObjectsComponent(0)->Name(), "Sub-1/Pin-3");
   EXPECT_FALSE(o.doc->SelectByID("Ligne3@Esquisse1@Sub-1@small/Pin-9@Sub", kSelectWordSketchSegment, 0, 0, 0, false, 0));
+}
+
+TEST(CadViews, ValueTwoCountsTheRebuildsOnly) {
+  Opened o;
+  auto view = o.doc->GetActiveView();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(o.doc->GetActiveView(), view);
+  struct Case {
+    const char* what;
+    std::function<bool(Opened&)> act;
+    int rebuilds;
+  };
+  const Case cases[] = {
+      {"opened", [](Opened&) { return true; }, 0},
+      {"API move", [](Opened& x) {
+         return FindComponentByPath(x.doc, "B-1")->SetPlacement(FindComponentByPath(x.doc, "A-1")->GetPlacement());
+       }, 0},
+      {"selection", [](Opened& x) { return x.doc->SelectByID("Coaxialité1", kSelectWordMate, 0, 0, 0, false, 0); }, 0},
+      {"suppression", [](Opened& x) { return SuppressComponent(x.doc, "B-1", true); }, 1},
+      {"configuration", [](Opened& x) { return x.doc->ShowConfiguration("Défaut"); }, 2},
+      {"rebuild", [](Opened& x) { return Rebuild(x.doc); }, 3},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.act(o)) << c.what;
+    EXPECT_EQ(view->viewValue(2), c.rebuilds) << c.what;
+    EXPECT_EQ(view->viewValue(2), RebuildCount(o.doc)) << c.what;
+    EXPECT_EQ(view->viewValue(1), 0) << c.what;
+  }
+  // A component's model has no view of its own.
+  EXPECT_FALSE(FindComponentByPath(o.doc, "A-1")->GetModelDoc()->GetActiveView());
+}
+
+TEST(CadViews, RepaintFiresOnlyWithAGlContext) {
+  Opened o;
+  auto view_sink = std::make_shared<Recorder>("view", &o.log);
+  ASSERT_TRUE(As<EventSource>(o.doc->GetActiveView())->Advise(view_sink));
+  int gl_context = 0;
+  struct Case {
+    const char* what;
+    std::function<bool()> act;
+    Log expected;
+  };
+  const Case cases[] = {
+      {"no GL context", [&] { return RepaintView(o.doc, nullptr); }, {}},
+      {"GL context", [&] { return RepaintView(o.doc, &gl_context); }, {"view 5"}},
+      {"redraw request", [&] {
+         o.doc->GetActiveView()->GraphicsRedraw();
+         return true;
+       }, {}},
+  };
+  for (const Case& c : cases) {
+    o.log.clear();
+    ASSERT_TRUE(c.act()) << c.what;
+    EXPECT_EQ(o.log, c.expected) << c.what;
+  }
+  EXPECT_FALSE(RepaintView(FindComponentByPath(o.doc, "A-1")->GetModelDoc(), &gl_context));
+  ASSERT_TRUE(o.app->CloseDoc(o.doc));
+  EXPECT_FALSE(RepaintView(o.doc, &gl_context));
+}
+
+TEST(CadViews, TabsTakeTheirWindowsFromTheFactory) {
+  Opened o;
+  auto first = o.doc->CreateFeatureManagerTab("a.bmp", "Torvik", 1);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->GetTitle(), "Torvik");
+  EXPECT_EQ(first->GetBitmap(), "a.bmp");
+  EXPECT_EQ(first->GetWindowHandle(), nullptr);  // no factory: no window
+
+  int window = 0;
+  std::vector<std::string> asked;
+  ASSERT_TRUE(SetTabWindowFactory(o.app, [&](const std::shared_ptr<ModelDoc>& doc, const std::string& title) {
+    asked.push_back(doc == o.doc ? title : "?");
+    return static_cast<void*>(&window);
+  }));
+  auto second = o.doc->CreateFeatureManagerTab("b.bmp", "Second", 1);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->GetWindowHandle(), &window);
+  EXPECT_EQ(asked, (std::vector<std::string>{"Second"}));
+  EXPECT_EQ(o.doc->GetFeatureManagerTabs(), (std::vector<std::shared_ptr<FeatureManagerTab>>{first, second}));
+
+  auto tab_sink = std::make_shared<Recorder>("tab", &o.log);
+  ASSERT_TRUE(As<EventSource>(first)->Advise(tab_sink));
+  o.log.clear();
+  EXPECT_TRUE(o.doc->RemoveFeatureManagerTab(first));
+  EXPECT_FALSE(o.doc->RemoveFeatureManagerTab(first));
+  EXPECT_FALSE(o.doc->RemoveFeatureManagerTab(nullptr));
+  EXPECT_EQ(o.log, (Log{"tab 3 0"}));
+  EXPECT_EQ(o.doc->GetFeatureManagerTabs().size(), 1u);
+
+  EXPECT_FALSE(FindComponentByPath(o.doc, "A-1")->GetModelDoc()->CreateFeatureManagerTab("c.bmp", "C", 1));
+  ASSERT_TRUE(o.app->CloseDoc(o.doc));
+  EXPECT_FALSE(o.doc->CreateFeatureManagerTab("d.bmp", "Late", 1));
+  EXPECT_FALSE(SetTabWindowFactory(nullptr, nullptr));
+}
+
+TEST(CadViews, UserInterfaceBlock) {
+  Opened o;
+  EXPECT_EQ(o.doc->GetUserInterfaceBlock(), 0);
+  EXPECT_FALSE(o.doc->UnblockUserInterface());
+  EXPECT_FALSE(o.doc->BlockUserInterface(0));
+  ASSERT_TRUE(o.doc->BlockUserInterface(2));
+  EXPECT_EQ(o.doc->GetUserInterfaceBlock(), 2);
+  EXPECT_FALSE(o.doc->BlockUserInterface(2));
+  // The block refuses no action in the in-memory model: a selection still goes through.
+  EXPECT_TRUE(o.doc->SelectByID("Coaxialité1", kSelectWordMate, 0, 0, 0, false, 0));
+  EXPECT_TRUE(o.doc->UnblockUserInterface());
+  EXPECT_EQ(o.doc->GetUserInterfaceBlock(), 0);
+  EXPECT_FALSE(FindComponentByPath(o.doc, "A-1")->GetModelDoc()->BlockUserInterface(2));
 }
 
 }  // namespace

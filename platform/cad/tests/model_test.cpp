@@ -501,7 +501,8 @@ TEST(CadModel, SubAssemblyModelHasItsOwnTree) {
   EXPECT_EQ(all, (std::vector<std::string>{"A-1", "B-1", "Sub-1", "Sub-1/Pin-3"}));
   EXPECT_EQ(As<AssemblyDoc>(doc)->GetComponents(true).size(), 3u);
   EXPECT_EQ(As<AssemblyDoc>(sub)->GetComponents(true).front()->Name(), "Sub-1/Pin-3");
-  EXPECT_FALSE(doc->GetActiveView());
+  EXPECT_TRUE(doc->GetActiveView());
+  EXPECT_FALSE(sub->GetActiveView());
   auto pin_model = FindComponentByPath(doc, "Sub-1/Pin-3")->GetModelDoc();
   EXPECT_EQ(pin_model->GetType(), kDocPart);
   EXPECT_TRUE(As<PartDoc>(pin_model));
