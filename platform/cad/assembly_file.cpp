@@ -290,25 +290,25 @@ GeneratorDef ReadGenerator(const Json& j, const std::string& path) {
   if (!j.is_object()) Refuse(path, "must be an object");
   GeneratorDef g;
   g.kind = Text(Need(j, path, "kind"), Key(path, "kind"));
-  const GeneratorSpec* spec = FindGenerator(g.kind);
-  if (!spec) Refuse(Key(path, "kind"), "unknown generator \"" + g.kind + "\"");
+  const GeneratorForm* form = FindGenerator(g.kind);
+  if (!form) Refuse(Key(path, "kind"), "unknown generator \"" + g.kind + "\"");
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
     if (key == "kind") continue;
-    if (spec->takes_profile && (key == "points" || key == "holes")) continue;
-    if (spec->takes_triangles && key == "triangles") continue;
+    if (form->takes_profile && (key == "points" || key == "holes")) continue;
+    if (form->takes_triangles && key == "triangles") continue;
     bool known = false;
-    for (const char* k : spec->required) known = known || key == k;
-    for (const auto& [k, v] : spec->optional) known = known || key == k;
+    for (const char* k : form->required) known = known || key == k;
+    for (const auto& [k, v] : form->optional) known = known || key == k;
     if (!known) Refuse(Key(path, key), "unknown key for a " + g.kind);
   }
-  for (const char* k : spec->required) {
+  for (const char* k : form->required) {
     g.numbers.emplace_back(k, Number(Need(j, path, k), Key(path, k)));
   }
-  for (const auto& [k, v] : spec->optional) {
+  for (const auto& [k, v] : form->optional) {
     if (j.contains(k)) g.numbers.emplace_back(k, Number(j[k], Key(path, k)));
   }
-  if (spec->takes_profile) {
+  if (form->takes_profile) {
     g.points = ReadList<std::array<double, 2>>(
         j, path, "points", [](const Json& e, const std::string& p) { return Numbers<2>(e, p); }, true);
     g.holes = ReadList<HoleDef>(j, path, "holes", [](const Json& e, const std::string& p) {
@@ -325,7 +325,7 @@ GeneratorDef ReadGenerator(const Json& j, const std::string& path) {
     if (g.points.size() > kMaxProfilePoints) Refuse(Key(path, "points"), "more than " + std::to_string(kMaxProfilePoints) + " points");
     if (g.holes.size() > kMaxProfileHoles) Refuse(Key(path, "holes"), "more than " + std::to_string(kMaxProfileHoles) + " holes");
   }
-  if (spec->takes_triangles) {
+  if (form->takes_triangles) {
     g.triangles = ReadList<std::array<double, 9>>(
         j, path, "triangles", [](const Json& e, const std::string& p) { return Numbers<9>(e, p); }, true);
     if (g.triangles.size() > kMaxMeshTriangles) {
@@ -339,12 +339,12 @@ Json WriteGenerator(const GeneratorDef& g) {
   Json j;
   j["kind"] = g.kind;
   for (const auto& [k, v] : g.numbers) j[k] = v;
-  const GeneratorSpec* spec = FindGenerator(g.kind);
-  if (spec && spec->takes_triangles) {
+  const GeneratorForm* form = FindGenerator(g.kind);
+  if (form && form->takes_triangles) {
     j["triangles"] = Json::array();
     for (const auto& t : g.triangles) j["triangles"].push_back(t);
   }
-  if (spec && spec->takes_profile) {
+  if (form && form->takes_profile) {
     j["points"] = Json::array();
     for (const auto& p : g.points) j["points"].push_back({p[0], p[1]});
     if (!g.holes.empty()) {

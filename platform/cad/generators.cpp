@@ -17,7 +17,7 @@ constexpr double kMinWall = 1e-9;
 
 using P2 = std::array<double, 2>;
 
-const std::vector<GeneratorSpec> kGenerators = {
+const std::vector<GeneratorForm> kGenerators = {
     {"box", {"size_x", "size_y", "size_z"}, {}, false},
     {"bar", {"length", "width", "thickness", "hole_radius"}, {{"hole_b_radius", 0}}, false},
     {"profile", {"thickness"}, {}, true},
@@ -363,8 +363,8 @@ std::optional<BodyGeom> BuildUnplaced(const BodyDef& def, std::string* error) {
     if (g.Number(key) > 0) return true;
     return Fail(error, std::string(key) + ": must be greater than 0");
   };
-  if (const GeneratorSpec* spec = FindGenerator(kind)) {
-    for (const char* key : spec->required) {
+  if (const GeneratorForm* form = FindGenerator(kind)) {
+    for (const char* key : form->required) {
       if (!positive(key)) return std::nullopt;
     }
   }
@@ -473,18 +473,18 @@ double GeneratorDef::Number(const std::string& name, double fallback) const {
   for (const auto& [key, value] : numbers) {
     if (key == name) return value;
   }
-  if (const GeneratorSpec* spec = FindGenerator(kind)) {
-    for (const auto& [key, value] : spec->optional) {
+  if (const GeneratorForm* form = FindGenerator(kind)) {
+    for (const auto& [key, value] : form->optional) {
       if (name == key) return value;
     }
   }
   return fallback;
 }
 
-const std::vector<GeneratorSpec>& GeneratorTable() { return kGenerators; }
+const std::vector<GeneratorForm>& GeneratorTable() { return kGenerators; }
 
-const GeneratorSpec* FindGenerator(const std::string& kind) {
-  for (const GeneratorSpec& g : kGenerators) {
+const GeneratorForm* FindGenerator(const std::string& kind) {
+  for (const GeneratorForm& g : kGenerators) {
     if (kind == g.kind) return &g;
   }
   return nullptr;

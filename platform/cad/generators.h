@@ -56,15 +56,15 @@ struct BodyGeom {
 
 /// One generator kind: its name and the numbers it takes (required, then optional with a
 /// default), and whether it takes a profile and holes.
-struct GeneratorSpec {
+struct GeneratorForm {
   const char* kind;
   std::vector<const char*> required;
   std::vector<std::pair<const char*, double>> optional;
   bool takes_profile;
   bool takes_triangles = false;
 };
-const std::vector<GeneratorSpec>& GeneratorTable();
-const GeneratorSpec* FindGenerator(const std::string& kind);
+const std::vector<GeneratorForm>& GeneratorTable();
+const GeneratorForm* FindGenerator(const std::string& kind);
 
 /// Builds the body of a definition, placed by its placement. Nothing, with the reason in
 /// *error (a key below "generator", such as "holes[1].radius: ..."), when the numbers do not
