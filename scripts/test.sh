@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test (Qt offscreen, OpenGL under Xvfb).
+# Installs what is missing; builds the whole tree in Release with warnings as errors and checks
+# the solver's formatting; then builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test (Qt offscreen, OpenGL under Xvfb).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 scripts/setup.sh
 
-build=${TORVIK_TEST_BUILD:-build/ci}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.ccache}
 # Share cached objects between checkouts in different folders.
 export CCACHE_BASEDIR="$top" CCACHE_NOHASHDIR=1
+
+release=${TORVIK_RELEASE_BUILD:-build/release-werror}
+cmake -S . -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORVIK_WERROR=ON >/dev/null
+cmake --build "$release" --parallel "$(nproc)"
+find solver -name '*.cpp' -o -name '*.h' | sort | xargs clang-format --dry-run --Werror --style=file
+
+build=${TORVIK_TEST_BUILD:-build/ci}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTORVIK_SANITIZE=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
