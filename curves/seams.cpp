@@ -2,15 +2,10 @@
 #include "curves/seams.h"
 
 #include "platform/process/process.h"
+#include "shared/controls/modal_windows.h"
 
-#include <QAction>
 #include <QDialog>
-#include <QDir>
 #include <QFileDialog>
-#include <QGuiApplication>
-#include <QMenu>
-#include <QPrintDialog>
-#include <QPrinter>
 
 namespace curvano {
 
@@ -29,30 +24,17 @@ Seams SetSeams(Seams seams) {
 
 int RunDialog(QDialog& dialog) {
   if (current().runDialog) return current().runDialog(dialog);
-  return dialog.exec() == QDialog::Accepted ? 1 : 0;
+  return stavelo_ui::ExecModalDialog(dialog);
 }
 
 QAction* PopupMenu(QMenu& menu, const QPoint& screenPoint) {
-  if (current().popupMenu) {
-    QAction* chosen = current().popupMenu(menu, screenPoint);
-    if (chosen && chosen->isEnabled()) chosen->trigger();
-    return chosen;
-  }
-  return menu.exec(screenPoint);
+  if (current().popupMenu) return stavelo_ui::TriggerChosenAction(current().popupMenu(menu, screenPoint));
+  return stavelo_ui::ExecPopupMenu(menu, screenPoint);
 }
 
 bool ChoosePrinter(QPrinter& printer, QWidget* parent) {
   if (current().choosePrinter) return current().choosePrinter(printer, parent);
-  if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QDir::temp().filePath(QStringLiteral("curvano-print.pdf")));
-    return true;
-  }
-  QPrintDialog dialog(&printer, parent);
-  dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-  return dialog.exec() == QDialog::Accepted;
+  return stavelo_ui::ChoosePrinterWindow(printer, parent, QStringLiteral("curvano-print.pdf"));
 }
 
 QString ChooseFile(QWidget* parent, const QString& title, const QString& filter, const QString& suffix, bool save) {
