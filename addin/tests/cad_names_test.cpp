@@ -6,6 +6,7 @@
 #include "addin/model/options.h"
 #include "cad_fixtures.h"
 #include "platform/archive/archive.h"
+#include "platform/tests/mutations.h"
 #include "platform/texts/encoding.h"
 
 #include <gtest/gtest.h>
@@ -399,6 +400,42 @@ TEST_F(CadDocumentTest, StreamIsReleasedOnEveryPath)
   ASSERT_TRUE(data.SerializeStorage(number, true));
   ASSERT_TRUE(data.SerializeStorage(read, false));
   EXPECT_EQ(read.value, 42);
+}
+
+// Stored names come from study files: damaged ones are found or not, never more.
+TEST_F(CadDocumentTest, DamagedStoredNamesAreRefusedQuietly)
+{
+  auto document = OpenText(GalleryAssembly());
+  CEntityMarker marker(document, context.GetEntityMarkerDef());
+  const std::string valid =
+      "Ligne12@Esquisse1@Plaque-1\nPoint5@Esquisse1@Plaque-1\nPlan1@Plaque-1\nAxe1@Plaque-1\n"
+      "Esquisse1@Plaque-1\nArc7@Esquisse1@Plaque-1\nPlaque-1/Plan1\nLigne2D <Ligne12@Esquisse1@Plaque-1>\n";
+  tvk_test::Mutator mutator(valid, 21);
+  int found = 0;
+  for (int i = 0; i < 600; ++i) {
+    const std::string text = mutator.Next();
+    std::size_t start = 0;
+    while (start <= text.size()) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      const std::wstring name = tvk::Utf8ToWide(text.substr(start, end - start));
+      start = end + 1;
+      std::shared_ptr<tvk::cad::Object> object;
+      int type = 0;
+      if (marker.FindByQualifiedName(name, object, type)) {
+        EXPECT_NE(object, nullptr);
+        ++found;
+      }
+      std::wstring display;
+      Data().GetMarkerName(name, display);
+      CModelDocData::FormatSelectionName(name, L"Assem1");
+      std::vector<std::wstring> names{name};
+      CEntityMarker::ConvertLegacyNames(names);
+      std::wstring cad;
+      CModelDocUtility::DisplayNameToCadName(name, cad);
+      CModelDocUtility::CadNameToDisplayName(name, cad);
+    }
+  }
+  EXPECT_GT(found, 0);
 }
 
 }  // namespace
