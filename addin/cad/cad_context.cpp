@@ -5,6 +5,7 @@
 #include "addin/cad/model_doc_data.h"
 #include "platform/texts/encoding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -68,8 +69,18 @@ CCadContext::~CCadContext()
   if (g_context == this) g_context = nullptr;
 }
 
+void CCadContext::ReleaseClosedDocuments()
+{
+  if (m_assembly != nullptr && m_assembly->GetModelDoc() != nullptr) {
+    const auto open = m_application != nullptr ? m_application->Documents() : std::vector<std::shared_ptr<tvk::cad::ModelDoc>>();
+    if (std::find(open.begin(), open.end(), m_assembly->GetModelDoc()) == open.end()) m_assembly.reset();
+  }
+  m_massCache.Purge();
+}
+
 CAssemblyDocData* CCadContext::GetAssemblyDocData()
 {
+  ReleaseClosedDocuments();
   const auto active = m_application != nullptr ? m_application->ActiveDoc() : nullptr;
   if (active == nullptr || active->GetType() != tvk::cad::kDocAssembly) return nullptr;
   if (m_assembly == nullptr) m_assembly = std::make_unique<CAssemblyDocData>();

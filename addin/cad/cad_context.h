@@ -61,6 +61,9 @@ class CCadContext {
   /// The CAD application's math utility; false when it gives none.
   bool CadAppRequest142(std::shared_ptr<tvk::cad::MathUtility>& utility) const;
   CMassCache& GetMassCache() { return m_massCache; }
+  /// Lets go of a wrapped document that is no longer open, then drops the cache entries
+  /// of components that are gone with it.
+  void ReleaseClosedDocuments();
   /// The CAD system's major revision (20 for the 2012 release).
   int GetRevision() const;
 

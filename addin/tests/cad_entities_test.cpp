@@ -189,6 +189,45 @@ TEST_F(CadEntityTest, SketchItems)
   ExpectVec(sketch.second(), {0.6, 0.8, 0}, "first line");
 }
 
+// An edge on a curve that is neither a line nor a circle (a spline of another CAD layer).
+class SplineCurve : public tvk::cad::Curve {
+ public:
+  tvk::cad::CurveKind GetKind() const override { return static_cast<tvk::cad::CurveKind>(7); }
+  tvk::cad::CurveGeometry GetGeometry() const override { return {}; }
+  tvk::cad::Vec3 Evaluate(double) const override { return {}; }
+  double GetLength(double, double) const override { return 1.0; }
+};
+
+class SplineEdge : public tvk::cad::Edge {
+ public:
+  int GetSelectionType() const override { return 1; }
+  std::shared_ptr<tvk::cad::Component> GetComponent() const override { return nullptr; }
+  std::string ModelName() const override { return "spline"; }
+  std::shared_ptr<tvk::cad::Attribute> FindAttribute(const std::shared_ptr<tvk::cad::AttributeDef>&, int) const override
+  {
+    return nullptr;
+  }
+  bool Select(bool, int) override { return false; }
+  std::shared_ptr<tvk::cad::Curve> GetCurve() const override { return std::make_shared<SplineCurve>(); }
+  std::shared_ptr<tvk::cad::Vertex> GetStartVertex() const override { return nullptr; }
+  std::shared_ptr<tvk::cad::Vertex> GetEndVertex() const override { return nullptr; }
+  std::array<double, 2> GetParams() const override { return {0, 1}; }
+  tvk::cad::Vec3 GetStartPoint() const override { return {}; }
+  tvk::cad::Vec3 GetEndPoint() const override { return {1, 0, 0}; }
+  double GetLength() const override { return 1.0; }
+  std::vector<std::shared_ptr<tvk::cad::Face>> GetTwoAdjacentFaces() const override { return {}; }
+  bool GetClosestPointOn(const tvk::cad::Vec3&, tvk::cad::Vec3&, double&) const override { return false; }
+  std::vector<tvk::cad::Vec3> GetTessellation() const override { return {}; }
+};
+
+TEST(CadRecords, SplineEdgeIsNotRead)
+{
+  CTvkEntity::Geometry record{};
+  int kind = -1;
+  EXPECT_FALSE(CEntityData::GetEntityGeometry(std::make_shared<SplineEdge>(), 1, nullptr, record.data(), &kind, nullptr));
+  EXPECT_EQ(kind, -1);
+}
+
 TEST(CadRecords, AnalyserEntityAndPlane)
 {
   CAnalyser analyser;
@@ -257,6 +296,33 @@ TEST_F(CadMassTest, SteelBoxAndCache)
   EXPECT_FALSE(mechanism.AreResultsValid());
   EXPECT_EQ(second[0], first[0]);  // a cached centre, not the moved one
   EXPECT_EQ(second[5], first[5]);
+}
+
+TEST_F(CadMassTest, ARebuildMarksMovedComponentsStale)
+{
+  auto document = OpenText(GalleryAssembly());
+  ModelContext model;
+  CMechanism mechanism;
+  model.mechanism = &mechanism;
+  ModelContextScope modelScope(model);
+  MassRecord record{}, box{};
+  ASSERT_EQ(Data().GetMassProperties(L"Barre<1>", 1, record), 1);
+  ASSERT_EQ(Data().GetMassProperties(L"Boite<1>", 1, box), 1);
+  auto placement = tvk::cad::FindComponentByPath(document, "Barre-1")->GetPlacement();
+  placement[9] += 0.25;
+  ASSERT_TRUE(tvk::cad::UserMoveComponent(document, "Barre-1", placement));
+  context.GetMassCache().CheckComponentPlacements();
+  mechanism.SetResultsValid(TRUE);
+  MassRecord moved{};
+  ASSERT_EQ(Data().GetMassProperties(L"Barre<1>", 1, moved), 1);
+  EXPECT_FALSE(mechanism.AreResultsValid());
+  EXPECT_NEAR(moved[0], record[0] + 0.25, 1e-9);  // computed where it stands now
+  // Entries go with their document.
+  EXPECT_EQ(context.GetMassCache().GetCount(), 2u);
+  ASSERT_TRUE(application->CloseDoc(document));
+  document.reset();
+  context.ReleaseClosedDocuments();
+  EXPECT_EQ(context.GetMassCache().GetCount(), 0u);
 }
 
 TEST_F(CadMassTest, AnotherConfigurationIsComputedAgain)

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
+#include <set>
 
 namespace tvk_model_test {
 namespace {
@@ -267,6 +269,36 @@ TEST_F(CadDocumentTest, MarkersLastAcrossSaveAndReopen)
   EXPECT_FALSE(after.FindByQualifiedName(first, object, type));
   after.ListMarkers(markers);
   EXPECT_EQ(markers, (std::vector<std::wstring>{second, third}));
+}
+
+// The marker counter starts again with each process: names that an earlier session made
+// in the same second are already in the document and are skipped.
+TEST_F(CadDocumentTest, NewMarkersSkipNamesTheDocumentHolds)
+{
+  std::string attributes;
+  std::set<std::wstring> held;
+  const long long now = static_cast<long long>(std::time(nullptr));
+  for (long long second = now; second <= now + 1; ++second) {
+    for (int counter = 0; counter < 300; ++counter) {
+      const std::string name = "Tvk" + std::to_string(second) + std::to_string(counter);
+      held.insert(tvk::Utf8ToWide(name));
+      attributes += std::string(attributes.empty() ? "" : ",") + "{\"name\": \"" + name +
+                    "\", \"definition\": \"tvkEntityMarquer\", \"entity\": \"Boite-1#bottom\", "
+                    "\"parameters\": {\"tvkEntityType\": 2}}";
+    }
+  }
+  auto document = OpenText(R"({"format": "tvkasm", "version": 1, "type": "assembly",
+    "parts": [{"name": "Boite", "bodies": [{"name": "Corps", "generator": {"kind": "box", "size_x": 0.1, "size_y": 0.02, "size_z": 0.01}}]}],
+    "components": [{"name": "Boite-1", "part": "Boite"}], "attributes": [)" + attributes + "]}");
+  ASSERT_NE(document, nullptr);
+  CEntityMarker marker(document, context.GetEntityMarkerDef());
+  std::wstring name;
+  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Boite-1", "top"), 2, nullptr, name));
+  EXPECT_EQ(held.count(name), 0u) << tvk::WideToUtf8(name);
+  std::shared_ptr<tvk::cad::Object> object;
+  int type = 0;
+  ASSERT_TRUE(marker.FindByQualifiedName(name, object, type));
+  EXPECT_EQ(object, EntityOf(document, "Boite-1", "top"));
 }
 
 TEST_F(CadDocumentTest, StoredNameRules)
