@@ -58,8 +58,10 @@ int CModelDocData::GetMassProperties(const std::wstring& displayName, int automa
     for (std::size_t i = 0; i < placement.size() && !moved; ++i) {
       moved = std::abs(placement[i] - entry->placement[i]) > 1e-6;
     }
-    if (moved || !serves) InvalidateResults();
-    // The caller's own values are never replaced by cached ones.
+    // The caller's own values (automatic flag clear) are kept whatever the model's mass:
+    // only a move tells that the results no longer hold, and cached values never replace
+    // them.
+    if (moved || (automatic && !serves)) InvalidateResults();
     if (serves && automatic) {
       entry->placement = placement;
       std::copy(entry->values.begin(), entry->values.end(), record.begin());

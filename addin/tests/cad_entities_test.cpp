@@ -356,10 +356,18 @@ TEST_F(CadMassTest, MasslessPartAndCallerValues)
   for (std::size_t i = 0; i <= 20; ++i) EXPECT_EQ(own[i], 100.0 + static_cast<double>(i)) << i;
   EXPECT_NEAR(own[21], 0.0, 1e-12);
   EXPECT_NEAR(own[22], 1.0, 1e-12);
-  // Other values of the caller's are never replaced by those cached before.
+  // Other values of the caller's are never replaced by those cached before, and differing
+  // from the model's mass does not void the results.
+  ModelContext model;
+  CMechanism mechanism;
+  model.mechanism = &mechanism;
+  ModelContextScope modelScope(model);
+  mechanism.SetResultsValid(TRUE);
   own[5] = 3.0;
   ASSERT_EQ(Data().GetMassProperties(L"Vide<1>", 0, own), 1);
   EXPECT_EQ(own[5], 3.0);
+  ASSERT_EQ(Data().GetMassProperties(L"Vide<1>", 0, own), 1);
+  EXPECT_TRUE(mechanism.AreResultsValid());
 }
 
 TEST_F(CadMassTest, PartsReadTheirMassThroughTheDocument)
