@@ -80,7 +80,8 @@ class CModelDocData {
   /// entities of one part or of either of two parts (display names).
   int AddNamedEntity(const wchar_t* part1, const wchar_t* part2, bool reset);
   /// Records of the selected entities of the two parts, in assembly coordinates (owned by
-  /// the caller); false without a selection manager or selection.
+  /// the caller), the last selected first; false without a selection manager or
+  /// selection.
   bool GetSelectedEntities(std::vector<std::unique_ptr<CTvkEntity>>& entities, const wchar_t* part1,
                            const wchar_t* part2);
   /// The record of a registered display name; 1 when the name is registered, even when its

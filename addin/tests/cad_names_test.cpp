@@ -358,6 +358,17 @@ TEST_F(CadDocumentTest, DocumentMarksNamedEntitiesAndFindsThemBack)
   EXPECT_EQ(path, L"Bielle-1");
   EXPECT_EQ(Data().GetMarkerName(L"Tvk404", display), 0);
 
+  // Stored feature and sketch item names come back as display names with their records.
+  ASSERT_EQ(Data().GetMarkerName(L"Ligne3@Esquisse1@Bati-1", display), 1);
+  EXPECT_EQ(display, L"Ligne2D <Ligne3@Esquisse1@Bati-1>");
+  ASSERT_EQ(Data().GetNamedEntity(display, entity), 1);
+  EXPECT_EQ(entity->GetKind(), CTvkEntity::kLine);
+  EXPECT_NEAR(entity->GetLength(), 0.3, 1e-12);
+  ASSERT_EQ(Data().GetMarkerName(L"Point2@Esquisse1@Bati-1", display), 1);
+  EXPECT_EQ(display, L"Point2D <Point2@Esquisse1@Bati-1>");
+  std::shared_ptr<tvk::cad::SketchPoint> point;
+  EXPECT_TRUE(Data().GetNamedEntityAsSketchPoint(display, point));
+
   Data().DeleteMarkers(markers);
   EXPECT_EQ(Data().ListMarkers(listed), 0);
 }
