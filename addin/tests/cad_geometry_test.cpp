@@ -177,9 +177,16 @@ TEST(CadIcons, ImagesAndOverlays)
   EXPECT_EQ(CTvkIconManager::GetExpandedImageIndex(other.get()), 14);
   EXPECT_EQ(CTvkIconManager::GetStateOverlay(other.get()), 1);
 
+  const std::pair<int, int> kinds[] = {{9, 15},   {13, 27},  {14, 33},  {15, 30},  {16, 36},  {19, 45},
+                                       {35, 87},  {38, 99},  {39, 96},  {40, 102}, {51, 129}, {52, 126},
+                                       {60, 147}, {73, 156}, {74, 159}, {78, 129}};
+  for (const auto& [kind, image] : kinds) {
+    CLink each;
+    each.SetKind(kind, 0);
+    EXPECT_EQ(CTvkIconManager::GetImageIndex(&each), image) << kind;
+  }
   CLink link;
   link.SetKind(16, 0);
-  EXPECT_EQ(CTvkIconManager::GetImageIndex(&link), 36);
   EXPECT_EQ(CTvkIconManager::GetStateOverlay(&link), 1);
   link.GetFriction().dry = 0.1;
   EXPECT_EQ(CTvkIconManager::GetStateOverlay(&link), 3);
