@@ -1,7 +1,10 @@
 // The model's view of an assembly over the CAD document interfaces.
 #include "addin/cad/document_assembly.h"
 
+#include "addin/cad/cad_context.h"
+#include "addin/cad/entity_data.h"
 #include "addin/cad/entity_names.h"
+#include "platform/cad/math.h"
 #include "platform/texts/encoding.h"
 
 namespace torvik_10102006 {
@@ -24,7 +27,10 @@ std::shared_ptr<tvk::cad::Component> Search(const std::shared_ptr<tvk::cad::Comp
 
 }  // namespace
 
-CDocumentAssembly::CDocumentAssembly(std::shared_ptr<tvk::cad::ModelDoc> document) : m_document(std::move(document)) {}
+CDocumentAssembly::CDocumentAssembly(std::shared_ptr<tvk::cad::ModelDoc> document) : m_document(std::move(document))
+{
+  m_data.SetModelDoc(m_document);
+}
 
 std::shared_ptr<tvk::cad::Component> CDocumentAssembly::FindComponent(const std::wstring& displayName) const
 {
@@ -69,13 +75,17 @@ void CDocumentAssembly::Redraw()
 
 LengthUnit CDocumentAssembly::GetLengthUnit()
 {
-  const auto& info = tvk::cad::LengthUnitByCode(m_document != nullptr ? m_document->GetLengthUnit() : tvk::cad::kUnitMetre);
-  return LengthUnit{info.to_metres, tvk::Utf8ToWide(info.name)};
+  LengthUnit unit;
+  unit.metresPerUnit = m_data.GetLengthUnit(unit.label);
+  return unit;
 }
 
-int CDocumentAssembly::GetMassProperties(const std::wstring&, int, double, MassRecord&)
+int CDocumentAssembly::GetMassProperties(const std::wstring& component, int automatic, double, MassRecord& record)
 {
-  return 0;
+  MassRecord work = record;
+  if (!m_data.GetMassProperties(component, automatic, work)) return 0;
+  record = work;
+  return 1;
 }
 
 bool CDocumentAssembly::FindFrame(const std::vector<std::wstring>&, std::vector<std::uint16_t>&, std::array<double, 12>&)
@@ -83,9 +93,47 @@ bool CDocumentAssembly::FindFrame(const std::vector<std::wstring>&, std::vector<
   return false;
 }
 
-bool CDocumentAssembly::GetEntityDisplayText(const std::wstring&, std::wstring&)
+bool CDocumentAssembly::GetEntityDisplayText(const std::wstring& name, std::wstring& text)
 {
-  return false;
+  return m_data.GetMarkerName(name, text) != 0;
+}
+
+bool CDocumentAssembly::FindMarked(const std::wstring& name, std::shared_ptr<tvk::cad::Object>& object, int& type)
+{
+  CCadContext* context = CurrentCadContext();
+  if (m_document == nullptr || context == nullptr || context->GetEntityMarkerDef() == nullptr) return false;
+  CEntityMarker marker(m_document, context->GetEntityMarkerDef());
+  return marker.FindByQualifiedName(name, object, type);
+}
+
+bool CDocumentAssembly::GetEntityGeometry(const std::wstring& name, EntityGeometry& geometry)
+{
+  std::shared_ptr<tvk::cad::Object> object;
+  int type = 0;
+  if (!FindMarked(name, object, type)) return false;
+  const auto component = CModelDocUtility::GetEntityComponent(object);
+  const tvk::cad::Placement placement = component != nullptr ? component->GetPlacement() : tvk::cad::IdentityPlacement();
+  CTvkEntity::Geometry record{};
+  int kind = 0;
+  if (!CEntityData::GetEntityGeometry(object, type, nullptr, record.data(), &kind, placement.data())) return false;
+  geometry.kind = kind;
+  geometry.radius = record[6];
+  geometry.component.clear();
+  if (component != nullptr) m_data.GetComponentName(component, geometry.component);
+  return true;
+}
+
+bool CDocumentAssembly::NearestPointOnFace(const std::wstring& name, const std::array<double, 3>& point,
+                                           std::array<double, 3>& nearest)
+{
+  std::shared_ptr<tvk::cad::Object> object;
+  int type = 0;
+  if (!FindMarked(name, object, type)) return false;
+  const auto face = tvk::cad::As<tvk::cad::Face>(object);
+  tvk::cad::Vec3 closest{};
+  if (face == nullptr || !face->GetClosestPointOn(point, closest)) return false;
+  nearest = closest;
+  return true;
 }
 
 }  // namespace torvik_10102006

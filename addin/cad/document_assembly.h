@@ -3,14 +3,17 @@
 #pragma once
 
 #include "addin/cad/assembly.h"
+#include "addin/cad/model_doc_data.h"
 #include "platform/cad/interfaces.h"
 
 #include <memory>
 
 namespace torvik_10102006 {
 
-/// ICadAssembly over one CAD document. Mass properties, the frame finder and entity texts
-/// answer failure: they belong to the CAD access layer built on the entity analysers.
+/// ICadAssembly over one CAD document. Mass properties, entity texts, marked entities and
+/// nearest points go through the document's CAssemblyDocData (with the CAD context in
+/// force for the marker definition and the mass cache); the frame finder and the link
+/// analyses answer failure until the analysers are built on it.
 class CDocumentAssembly : public ICadAssembly {
  public:
   explicit CDocumentAssembly(std::shared_ptr<tvk::cad::ModelDoc> document);
@@ -30,11 +33,20 @@ class CDocumentAssembly : public ICadAssembly {
   bool FindFrame(const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
                  std::array<double, 12>& frame) override;
   bool GetEntityDisplayText(const std::wstring& name, std::wstring& text) override;
+  /// Kind, radius and component (display name) of a marked entity.
+  bool GetEntityGeometry(const std::wstring& name, EntityGeometry& geometry) override;
+  bool NearestPointOnFace(const std::wstring& name, const std::array<double, 3>& point,
+                          std::array<double, 3>& nearest) override;
+
+  CAssemblyDocData& GetDocData() { return m_data; }
 
  private:
   std::shared_ptr<tvk::cad::Component> FindComponent(const std::wstring& displayName) const;
 
+  bool FindMarked(const std::wstring& name, std::shared_ptr<tvk::cad::Object>& object, int& type);
+
   std::shared_ptr<tvk::cad::ModelDoc> m_document;
+  CAssemblyDocData m_data;
 };
 
 }  // namespace torvik_10102006

@@ -140,7 +140,7 @@ TEST_F(ModelMechanismTest, ACadRenameReachesThePartsInDisplayForm)
   auto part = std::make_shared<CPart>();
   part->SetComponentName(L"Bras<1>");
   mechanism->GetParts().Add(part);
-  EXPECT_TRUE(mechanism->RenameReference(2, L"Sous/Bras-1", L"Levier-1"));
+  EXPECT_TRUE(mechanism->RenameReference(2, L"Bras-1", L"Levier-1"));
   EXPECT_EQ(part->GetComponentName(), L"Levier<1>");
   EXPECT_EQ(part->GetName(), L"Levier<1>");
 }

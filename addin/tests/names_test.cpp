@@ -75,7 +75,7 @@ TEST(ModelEntityNames, Rules)
   EXPECT_EQ(stored, L"X");
   std::wstring display;
   CModelDocUtility::CadNameToDisplayName(L"Sous-1/Bras-12", display);
-  EXPECT_EQ(display, L"Bras<12>");
+  EXPECT_EQ(display, L"Sous<1>");  // a sub-component shows as its top-level component
   CModelDocUtility::CadNameToDisplayName(L"Bras", display);
   EXPECT_EQ(display, L"Bras");
 }
