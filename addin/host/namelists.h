@@ -53,6 +53,14 @@ class CTvkUtility {
                                           const std::wstring& documentFolder, std::wstring& path, int& replaced);
   /// True when the file system finds the path.
   static BOOL FileExists(const std::wstring& path);
+
+  // ---- study folders ----
+  /// Deletes the folder with its files and sub-folders. A symbolic link is removed as a
+  /// link, never followed; what cannot be deleted stays (and so does its folder).
+  static void DeleteFolder(const std::wstring& folder);
+  /// Appends the full path of every sub-folder whose name begins with "{" and ends with "}";
+  /// files and symbolic links are skipped.
+  static void ListStudyFolders(const std::wstring& folder, std::vector<std::wstring>& folders);
 };
 
 }  // namespace torvik_10102006
