@@ -7,7 +7,9 @@
 #include "addin/model/options.h"
 #include "addin/model/part.h"
 #include "model_fixtures.h"
+#include "study_fixtures.h"
 #include "platform/cad/interfaces.h"
+#include "platform/cad/memory_model.h"
 #include "platform/tests/config_home.h"
 #include "platform/tests/mutations.h"
 #include "shared/utility/regkey.h"
@@ -18,31 +20,12 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace tvk_model_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ExamplePath()
-{
-  return std::string(TORVIK_SOURCE_DIR) + "/examples/assemblies/four-bar.tvkasm";
-}
-
-// Answers the CAD document's save and store events as the assembly's wrapper does.
-class StoreSink : public tvk::cad::EventSink {
- public:
-  explicit StoreSink(CStudyList& list) : m_list(list) {}
-  long onEvent(int dispid, const std::vector<tvk::cad::EventArg>& args) override
-  {
-    if ((dispid == 6 || dispid == 7) && !args.empty()) m_list.OnFileSaved(args.front().text);
-    if (dispid == 9) m_list.StoreToDocument();
-    return 0;
-  }
-
- private:
-  CStudyList& m_list;
-};
 
 // A context over a document of the in-memory CAD program, with scripted messages and
 // dialogs; no assembly view, so stored stamps are not compared with the document's.
@@ -65,11 +48,12 @@ class StudyTest : public ::testing::Test {
     scope.reset();
   }
 
-  // Opens the example assembly as the context's document.
-  std::shared_ptr<tvk::cad::ModelDoc> OpenExample(const std::string& path = ExamplePath())
+  // Opens an assembly as the context's document: the example as a document never saved
+  // (nothing is written beside the example), or a file saved by the test.
+  std::shared_ptr<tvk::cad::ModelDoc> OpenExample(const std::string& path = "")
   {
     std::string error;
-    context.document = application->OpenDoc(path, &error);
+    context.document = path.empty() ? NewExampleDocument(application) : application->OpenDoc(path, &error);
     EXPECT_NE(context.document, nullptr) << error;
     return context.document;
   }
@@ -81,17 +65,7 @@ class StudyTest : public ::testing::Test {
   }
 
   // Saves the document under a path with a list answering the store event.
-  bool SaveAs(CStudyList& list, const fs::path& path)
-  {
-    auto sink = std::make_shared<StoreSink>(list);
-    auto source = tvk::cad::As<tvk::cad::EventSource>(context.document);
-    source->Advise(sink);
-    std::string error;
-    const bool saved = context.document->SaveAs(path.string(), &error);
-    source->Unadvise(sink);
-    EXPECT_TRUE(saved) << error;
-    return saved;
-  }
+  bool SaveAs(CStudyList& list, const fs::path& path) { return SaveDocumentAs(context.document, list, path); }
 
   std::shared_ptr<tvk::cad::Application> application = tvk::cad::CreateApplication();
   RecordingDialogs dialogs;
@@ -100,6 +74,7 @@ class StudyTest : public ::testing::Test {
   std::unique_ptr<ModelContextScope> scope;
   std::vector<std::unique_ptr<CStudyList>> lists;
   fs::path folder;
+  TempFolderScope temporary{fs::absolute("temporary")};
 };
 
 // The position of the first byte that differs (the shorter length when one is a prefix).
