@@ -86,6 +86,11 @@ class CCaseStudy : public CTvkObject {
     m_bGraphOpen = graphOpen;
   }
 
+  /// The tree's state overlay of the study: 2 with error flags, 5 while locked by its
+  /// password, else 1 (the icon manager's numbering).
+  int GetStateOverlay() const { return m_wErrors != 0 ? 2 : m_bLocked ? kLockedOverlay : 1; }
+  static constexpr int kLockedOverlay = 5;
+
   /// The study name of a local time: "Etude %02d/%02d/%d %02d:%02d:%02d".
   static std::wstring NameForTime(std::int64_t seconds);
 

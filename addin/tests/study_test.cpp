@@ -12,6 +12,7 @@
 #include "platform/cad/memory_model.h"
 #include "platform/tests/config_home.h"
 #include "platform/tests/mutations.h"
+#include "platform/texts/encoding.h"
 #include "shared/utility/regkey.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,8 @@ TEST_F(StudyTest, ThreeStudiesAreStoredFirstThenCountThenOthersThenCurrentIndex)
 TEST_F(StudyTest, WriteReadWriteIsIdenticalAcrossSaveAndReopen)
 {
   OpenExample();
+  auto assembly = std::make_unique<CDocumentAssembly>(context.document);
+  context.assembly = assembly.get();
   CStudyList& list = NewList();
   list.InitTree();
   list.AddStudy()->SetPassword(L"abc");
@@ -149,6 +152,8 @@ TEST_F(StudyTest, WriteReadWriteIsIdenticalAcrossSaveAndReopen)
 
   context.mechanism = nullptr;
   OpenExample(path.string());
+  auto reopenedAssembly = std::make_unique<CDocumentAssembly>(context.document);
+  context.assembly = reopenedAssembly.get();
   CStudyList& reopened = NewList();
   reopened.InitTree();
   ASSERT_TRUE(reopened.LoadFromDocument());
@@ -160,6 +165,33 @@ TEST_F(StudyTest, WriteReadWriteIsIdenticalAcrossSaveAndReopen)
   const Bytes again = reopened.StoreBytes();
   EXPECT_EQ(again.size(), written.size());
   EXPECT_EQ(FirstDifference(again, written), again.size());
+  lists.clear();
+  context.assembly = nullptr;
+}
+
+TEST_F(StudyTest, ActivatingAStudyShowsItsConfiguration)
+{
+  OpenExample();
+  CStudyList& list = NewList();
+  list.InitTree();
+  CCaseStudy* study = list.AddStudy();
+  ASSERT_TRUE(study->SetConfiguration(L"Sans balancier"));
+  EXPECT_FALSE(study->SetConfiguration(L"Absente"));
+  ASSERT_TRUE(list.SetCurrent(1));
+  EXPECT_EQ(context.document->GetActiveConfiguration()->GetName(), "Sans balancier");
+  EXPECT_TRUE(messages->Messages().empty());
+  ASSERT_TRUE(list.SetCurrent(0));
+  EXPECT_EQ(context.document->GetActiveConfiguration()->GetName(), "Défaut");
+
+  // In a document without that configuration: message 2651, the active one is taken.
+  std::string error;
+  context.document = application->OpenDoc(std::string(TORVIK_SOURCE_DIR) + "/examples/assemblies/bielle.tvkasm", &error);
+  ASSERT_NE(context.document, nullptr) << error;
+  study->Activate(TRUE);
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(messages->Messages()[0].text,
+            L"Configuration non trouvée !!!\nLa configuration active est associée à l'étude en cours");
+  EXPECT_EQ(study->GetConfigurationName(), tvk::Utf8ToWide(context.document->GetActiveConfiguration()->GetName()));
 }
 
 // ---- older layouts ----
@@ -529,6 +561,8 @@ TEST_F(StudyTest, TheStudyMenuFollowsLockAndStudyCount)
   list.AddStudy()->SetPassword(L"abc");
   CStudyList& reread = NewList();
   ASSERT_TRUE(reread.LoadBytes(list.StoreBytes()));
+  EXPECT_EQ(reread.GetAt(1)->GetStateOverlay(), CCaseStudy::kLockedOverlay);
+  EXPECT_EQ(reread.GetAt(0)->GetStateOverlay(), 1);
   auto locked = reread.GetAt(1)->GetContextMenu();
   ASSERT_NE(locked->Find(kCmdStudyPassword), nullptr);
   EXPECT_EQ(locked->Find(kCmdStudyPassword)->text, L"Débloquer...");
