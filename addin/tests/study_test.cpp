@@ -194,6 +194,18 @@ TEST_F(StudyTest, ActivatingAStudyShowsItsConfiguration)
   EXPECT_EQ(study->GetConfigurationName(), tvk::Utf8ToWide(context.document->GetActiveConfiguration()->GetName()));
 }
 
+TEST_F(StudyTest, LinkedDocumentsAreSortedIntoExistingAndMissing)
+{
+  std::ofstream(folder / "notes.txt") << "x";
+  CCaseStudy study;
+  const std::wstring existing = (folder / "notes.txt").wstring();
+  study.GetLinkedDocuments() = {existing, L"", (folder / "absent.txt").wstring(), existing};
+  std::vector<std::wstring> found, missing;
+  study.CollectLinkedDocuments(found, missing);
+  EXPECT_EQ(found, std::vector<std::wstring>{existing});
+  EXPECT_EQ(missing, std::vector<std::wstring>{(folder / "absent.txt").wstring()});
+}
+
 // ---- older layouts ----
 
 // Bytes of an empty collection as every version writes it.
