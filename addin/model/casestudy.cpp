@@ -1,7 +1,6 @@
 // Studies: construction, stored form, password, configuration, linked documents and menus;
 // the analysis node.
 #include "addin/model/casestudy.h"
-#include "addin/model/supercurve_collection.h"
 
 #include "addin/cad/assembly.h"
 #include "addin/host/model_context.h"
@@ -16,14 +15,6 @@
 namespace torvik_10102006 {
 
 IMPLEMENT_SERIAL(CCaseStudy, CTvkObject, 1)
-IMPLEMENT_SERIAL(CColSuperMultiCurve, CTvkCollection, 1)
-
-CColSuperMultiCurve::CColSuperMultiCurve()
-{
-  m_uType = 80;
-  m_nKind = 80;
-  m_strName = L"Courbes";
-}
 
 namespace {
 

@@ -392,7 +392,10 @@ TEST_F(StudyTest, EveryPrefixOfAStoredStreamGivesOneMessage)
     ASSERT_EQ(messages->Messages().size(), 1u) << length;
     EXPECT_EQ(messages->Messages()[0].text, CStudyList::kDamagedText);
     EXPECT_EQ(list.GetCount(), 1);
-    EXPECT_EQ(list.StoreBytes(), prefix.empty() ? list.StoreBytes() : prefix);
+    // The bytes stay for the next save; an empty stream has nothing to keep.
+    if (!prefix.empty()) {
+      EXPECT_EQ(list.StoreBytes(), prefix);
+    }
   }
 }
 
