@@ -61,6 +61,10 @@ int RecordingNotifier::Count(std::uint32_t code, const CTvkObject* object) const
 int RecordingDialogs::Open(const DialogRequest& request)
 {
   requests.push_back(request);
+  if (request.text != nullptr && !texts.empty()) {
+    *request.text = texts.front();
+    texts.pop_front();
+  }
   if (answers.empty()) return IDOK;
   const int answer = answers.front();
   answers.pop_front();

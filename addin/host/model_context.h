@@ -11,9 +11,14 @@
 #include <string>
 #include <vector>
 
+namespace tvk::cad {
+class ModelDoc;
+}
+
 namespace torvik_10102006 {
 
 class CTvkObject;
+class IResultStoreFactory;
 class CMechanism;
 class ICadAssembly;
 
@@ -74,6 +79,9 @@ struct DialogRequest {
   std::wstring dialog;
   CTvkObject* object = nullptr;
   int mode = 0;
+  /// The text a dialog edits (the password dialogs): given in, taken back on OK; null for
+  /// dialogs without one.
+  std::wstring* text = nullptr;
 };
 
 /// Opens the dialogs and sheets that model commands ask for. Modal dialogs return their
@@ -89,10 +97,13 @@ class RecordingDialogs : public IDialogService {
  public:
   int Open(const DialogRequest& request) override;
   void QueueAnswer(int answer) { answers.push_back(answer); }
+  /// The text a later dialog with a text hands back (the typed password).
+  void QueueText(const std::wstring& text) { texts.push_back(text); }
   int Count(const std::wstring& dialog) const;
 
   std::vector<DialogRequest> requests;
   std::deque<int> answers;
+  std::deque<std::wstring> texts;
 };
 
 /// Dialog results.
@@ -106,6 +117,8 @@ struct ModelContext {
   IDialogService* dialogs = nullptr;
   ICadAssembly* assembly = nullptr;      ///< the active assembly
   std::wstring documentFolder;           ///< the active document's folder (empty: none known)
+  std::shared_ptr<tvk::cad::ModelDoc> document;  ///< the active CAD document (configurations, path)
+  IResultStoreFactory* results = nullptr;  ///< opens the studies' result files (none: nothing opens)
   std::shared_ptr<tvk::ui::MessageService> messages;  ///< null: the process's service
   bool dialogOpen = false;      ///< an add-in dialog or sheet is open (registered)
   bool menuAvailable = true;    ///< the menus are available (no animation running)

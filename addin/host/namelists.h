@@ -3,6 +3,7 @@
 #pragma once
 
 #include "addin/model/tvkobject.h"
+#include "addin/host/utility.h"
 #include "shared/geometry/tvkgeometry.h"
 
 #include <string>
@@ -37,22 +38,5 @@ void SerializeNameMap(CArchive& ar, CNameMap& map);
 
 /// printf-style formatting of a wide text ("%ls" for wide strings).
 std::wstring FormatW(const wchar_t* format, ...);
-
-/// The add-in's text helpers used by the model's property texts.
-class CTvkUtility {
- public:
-  /// Appends "\n   O : 0 0 0" and the rows X, Y, Z of the frame, numbers as
-  /// CUtility::DoubleToCString writes them; returns text.
-  static std::wstring& AppendFrameText(const CTvkMatrix3x3& frame, std::wstring& text);
-  /// CUtility::DoubleToCString of x, as a new string.
-  static std::wstring Number(double x);
-  /// Seeks a curve file that is not found under the document's folder, keeping more and
-  /// more of its old folder part ("\\" or "/" separated); replaces the path with the first
-  /// candidate that exists (replaced = 1). Message form 0 or 1 names the load, above 1 not.
-  static std::wstring& CheckLoadCurveFile(std::wstring& message, int form, const std::wstring& loadName,
-                                          const std::wstring& documentFolder, std::wstring& path, int& replaced);
-  /// True when the file system finds the path.
-  static BOOL FileExists(const std::wstring& path);
-};
 
 }  // namespace torvik_10102006

@@ -64,7 +64,7 @@ void CMechanism::ComputeDiagonal()
 std::wstring CMechanism::CreateGuid()
 {
   static std::mt19937_64 generator{std::random_device{}()};
-  const wchar_t* digits = L"0123456789ABCDEF";
+  const wchar_t* digits = L"0123456789abcdef";
   std::wstring guid = L"{";
   for (int i = 0; i < 32; ++i) {
     if (i == 8 || i == 12 || i == 16 || i == 20) guid += L'-';
@@ -161,7 +161,7 @@ void CMechanism::CollectDependents(CMapPtrToWord& map)
   m_loads.CollectDependents(map);
 }
 
-void CMechanism::Delete()
+void CMechanism::EmptyCollections()
 {
   m_curves.DeleteAll();
   m_trajectories.DeleteAll();
@@ -169,6 +169,11 @@ void CMechanism::Delete()
   m_links.DeleteAll();
   m_parts.DeleteAll();
   m_cycles.DeleteAll();
+}
+
+void CMechanism::Delete()
+{
+  EmptyCollections();
   if (CMechanism* current = CurrentModelContext().mechanism) current->OnModified(TRUE);
 }
 

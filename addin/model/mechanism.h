@@ -37,6 +37,43 @@ class CMechanism : public CTvkObject {
   CMechanism();
   ~CMechanism() override;
 
+  /// How the last read of a stored mechanism ended.
+  enum LoadFailure : int { kLoadOk = 0, kLoadNewerVersion = 1, kLoadDamaged = 2 };
+
+  /// The stored mechanism: object header, body (document stamp, -47, change counter,
+  /// symbol size, extended-data flag, study folder identifier, display orders, twelve
+  /// expansion flags), then parts, links, loads, trajectories and curves. Reading gates
+  /// each item on the version read; any error while reading (a newer version included)
+  /// empties the mechanism and is kept as its load failure, never thrown on.
+  void Serialize(CArchive& ar) override;
+  /// Base data, result state, counters and display settings, then the five collections;
+  /// when all were copied the other study's four files are copied into this mechanism's
+  /// own study folder (a sibling of the other's). TRUE when every collection was copied.
+  BOOL CopyFrom(const CTvkObject& other) override;
+  int GetLoadFailure() const { return m_nLoadFailure; }
+  const std::string& GetLoadFailureText() const { return m_loadFailureText; }
+  /// The extended-data flag read with the body (1 for every mechanism written now).
+  BOOL HasExtendedData() const { return m_nExtendedData != 0; }
+  /// Set once the body was written or read with its extended data.
+  BOOL IsLoaded() const { return m_nLoaded != 0; }
+  /// The study owning this mechanism (null for a lone mechanism).
+  CTvkObject* GetOwnerStudy() const { return m_pOwnerStudy; }
+  void SetOwnerStudy(CTvkObject* study) { m_pOwnerStudy = study; }
+  /// The study folder (the document's folder, "/", the identifier; the temporary folder
+  /// for a document never saved) and the base name of the study files (the document's
+  /// title without extension). FALSE without a document.
+  BOOL GetStudyFolder(std::wstring& folder, std::wstring& baseName) const;
+  /// A new study folder identifier.
+  void RenewStudyFolderId() { m_strStudyId = CreateGuid(); }
+  void SetStudyFolderId(const std::wstring& id) { m_strStudyId = id; }
+  /// Copies the ".vsc", ".tsc", ".trs" and ".ini" files named after the document beside it
+  /// into the study folder (created when missing); TRUE when the old ".vsc" was there.
+  BOOL CopyOldStudyFiles();
+  /// Tells the tree how to show each curve (32865 greyed when inactive, else 32864).
+  void RefreshCurveStates();
+  /// The display increment of the result positions (1 unless results were read).
+  int GetDisplayIncrement() const { return m_nDisplayIncrement; }
+
   /// The change notification: a structural change (invalidate) makes the results invalid,
   /// empties the chains, counts a change and has the tree rebuilt.
   void OnModified(BOOL invalidate);
@@ -94,6 +131,7 @@ class CMechanism : public CTvkObject {
   void AddError(const std::wstring& message, int code);
   void AddWarning(const std::wstring& message, int code);
   const std::vector<CErrorItem>& GetErrors() const { return m_errors; }
+  void ClearErrors() { m_errors.clear(); }
   double GetModelDiagonal() const { return m_dDiagonal; }
   double GetSymbolSize() const { return m_dSymbolSize; }
   /// The length of the symbols, metres: the model diagonal times the symbol size in percent.
@@ -109,11 +147,15 @@ class CMechanism : public CTvkObject {
   /// appended, verified; null for another kind.
   CLink* AddSymmetricBelt(CLink* link);
 
-  /// A new identifier in braces, GUID-shaped ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}").
+  /// A new identifier in braces, GUID-shaped, lower-case ("{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}").
   static std::wstring CreateGuid();
 
  private:
   void ComputeDiagonal();
+  void EmptyCollections();
+  void ReadStored(CArchive& ar);
+  void AfterReading();
+  void ReadResultFile();
 
   std::int32_t m_nViewValue = 1;
   bool m_bResultDialogOpen = false;
@@ -144,6 +186,9 @@ class CMechanism : public CTvkObject {
   std::wstring m_strStudyId;
   double m_dSymbolSize = 10.0;
   double m_dDiagonal = kDefaultDiagonal;
+  CTvkObject* m_pOwnerStudy = nullptr;
+  int m_nLoadFailure = kLoadOk;
+  std::string m_loadFailureText;
 };
 
 }  // namespace torvik_10102006

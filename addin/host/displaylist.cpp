@@ -1,0 +1,60 @@
+// Display list data: primitives built point by point and moved into place.
+#include "addin/host/displaylist.h"
+
+namespace torvik_10102006 {
+
+Matrix16 IdentityMatrix()
+{
+  Matrix16 m{};
+  m[0] = m[5] = m[10] = m[15] = 1.0;
+  return m;
+}
+
+void TransformPoint(const Matrix16& m, double& x, double& y, double& z)
+{
+  const double px = x, py = y, pz = z;
+  x = m[0] * px + m[4] * py + m[8] * pz + m[12];
+  y = m[1] * px + m[5] * py + m[9] * pz + m[13];
+  z = m[2] * px + m[6] * py + m[10] * pz + m[14];
+}
+
+void CDisplayList::BeginPrimitive(int n)
+{
+  m_primitives.emplace_back();
+  if (n > 0) m_primitives.back().points.reserve(static_cast<std::size_t>(n));
+}
+
+void CDisplayList::AddPoint(double x, double y, double z)
+{
+  if (m_primitives.empty()) BeginPrimitive(0);
+  m_primitives.back().points.push_back({x, y, z});
+}
+
+void CDisplayList::EndPrimitive(int kind)
+{
+  if (m_primitives.empty()) return;
+  CDisplayPrimitive& primitive = m_primitives.back();
+  primitive.kind = kind;
+  primitive.closed = true;
+  switch (kind) {
+    case 0: primitive.mode = CDisplayPrimitive::kLineLoop; break;
+    case 1: primitive.mode = CDisplayPrimitive::kPolygon; break;
+    case 2: primitive.mode = CDisplayPrimitive::kTriangleStrip; break;
+    default: break;
+  }
+}
+
+void CDisplayList::TransformLastPrimitive(const Matrix16& m)
+{
+  if (m_primitives.empty()) return;
+  for (auto& p : m_primitives.back().points) TransformPoint(m, p[0], p[1], p[2]);
+}
+
+int CDisplayList::GetPointCount() const
+{
+  int count = 0;
+  for (const auto& primitive : m_primitives) count += static_cast<int>(primitive.points.size());
+  return count;
+}
+
+}  // namespace torvik_10102006

@@ -1,0 +1,60 @@
+// The data of a display list: the primitives a symbol is drawn with, each a list of points
+// in model space, with a placement and a visibility switch. Drawing them belongs to the
+// view; this part builds and transforms them, and is what tests read.
+#pragma once
+
+#include <array>
+#include <vector>
+
+namespace torvik_10102006 {
+
+/// A placement of 16 doubles in OpenGL column order: 0-2 the X axis, 4-6 Y, 8-10 Z, 12-14
+/// the origin, 15 one.
+using Matrix16 = std::array<double, 16>;
+/// The identity placement.
+Matrix16 IdentityMatrix();
+/// p := m p (rotation part applied, translation added).
+void TransformPoint(const Matrix16& m, double& x, double& y, double& z);
+
+/// One primitive: a line strip until it is ended as a closed loop (0), a polygon (1) or a
+/// triangle strip (2).
+struct CDisplayPrimitive {
+  enum Mode : int { kLineStrip = 3, kLineLoop = 2, kPolygon = 9, kTriangleStrip = 5 };
+  std::vector<std::array<double, 3>> points;
+  int kind = 0;
+  bool closed = false;
+  int mode = kLineStrip;
+};
+
+class CDisplayList {
+ public:
+  CDisplayList() : m_matrix(IdentityMatrix()) {}
+  virtual ~CDisplayList() = default;
+
+  /// Appends an empty primitive with room for n points.
+  void BeginPrimitive(int n);
+  /// Appends a point to the last primitive (a first primitive is begun when there is none).
+  void AddPoint(double x, double y, double z);
+  /// Sets the last primitive's kind and closes it; its mode follows the kind.
+  void EndPrimitive(int kind);
+  /// Maps the last primitive's points through the placement.
+  void TransformLastPrimitive(const Matrix16& m);
+  void SetMatrix(const Matrix16& m) { m_matrix = m; }
+  const Matrix16& GetMatrix() const { return m_matrix; }
+  void SetVisible(bool visible) { m_visible = visible; }
+  bool IsVisible() const { return m_visible; }
+  /// Destroys every primitive; placement and visibility stay.
+  void Clear() { m_primitives.clear(); }
+  bool IsEmpty() const { return m_primitives.empty(); }
+  int GetPrimitiveCount() const { return static_cast<int>(m_primitives.size()); }
+  const CDisplayPrimitive& GetPrimitive(int i) const { return m_primitives.at(static_cast<std::size_t>(i)); }
+  /// The points of every primitive.
+  int GetPointCount() const;
+
+ private:
+  std::vector<CDisplayPrimitive> m_primitives;
+  Matrix16 m_matrix;
+  bool m_visible = true;
+};
+
+}  // namespace torvik_10102006

@@ -1,0 +1,436 @@
+// The study list: studies and the current one, their storage in the document's stream,
+// study folders across saves under a new name and at close, and the computation log.
+#include "addin/host/studylist.h"
+
+#include "addin/host/model_context.h"
+#include "addin/host/namelists.h"
+#include "platform/cad/interfaces.h"
+#include "platform/texts/encoding.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace torvik_10102006 {
+
+namespace fs = std::filesystem;
+
+const wchar_t* const CStudyList::kNewerVersionText =
+    L"Impossible de récupérer le mécanisme qui a été créé avec une version plus récente de Torvik !";
+const wchar_t* const CStudyList::kDamagedText =
+    L"Les études enregistrées dans ce document sont illisibles : le document s'ouvre avec une nouvelle "
+    L"étude, et les études enregistrées restent telles quelles dans le document.";
+const wchar_t* const CStudyList::kReplaceStoredText =
+    L"Les études enregistrées dans ce document n'ont pas pu être relues.\n\nLes remplacer par les études "
+    L"actuelles lors du prochain enregistrement ?";
+
+namespace {
+
+const char* const kOpeningLine = "===== Ouverture de session =====";
+const char* const kClosingLine = "===== Fermeture de session =====";
+const wchar_t* const kStudyExtensions[] = {L".vsc", L".tsc", L".trs", L".ini"};
+// No stored study is smaller than this: a study count that the bytes left cannot hold is
+// refused before any study is made.
+constexpr std::uint64_t kSmallestStudyBytes = 100;
+
+bool SamePathNoCase(const std::wstring& a, const std::wstring& b)
+{
+  return EqualNoCase(a, b);
+}
+
+std::wstring StemOf(const std::string& utf8Name)
+{
+  return fs::u8path(utf8Name).stem().wstring();
+}
+
+}  // namespace
+
+CStudyList::CStudyList(ModelContext& context) : m_context(context) {}
+
+CStudyList::~CStudyList()
+{
+  if (m_context.mechanism != nullptr) {
+    for (const auto& study : m_studies) {
+      if (&study->GetMechanism() == m_context.mechanism) m_context.mechanism = nullptr;
+    }
+  }
+  m_studies.clear();
+  if (m_log != nullptr) {
+    WriteLogLine(m_log.get(), "%s", kClosingLine);
+    m_log.reset();
+  }
+}
+
+// ---- studies ----
+
+std::unique_ptr<CCaseStudy> CStudyList::NewStudy()
+{
+  auto study = std::make_unique<CCaseStudy>();
+  study->GetMechanism().AttachDocument();
+  return study;
+}
+
+void CStudyList::InitTree()
+{
+  if (m_log == nullptr) OpenLog();
+  m_studies.clear();
+  m_studies.push_back(NewStudy());
+  MakeCurrent(0);
+}
+
+CCaseStudy* CStudyList::GetAt(int index) const
+{
+  if (index < 0 || index >= GetCount()) return nullptr;
+  return m_studies[static_cast<std::size_t>(index)].get();
+}
+
+void CStudyList::MakeCurrent(int index)
+{
+  m_nCurrent = index;
+  for (int i = 0; i < GetCount(); ++i) {
+    if (i != index) m_studies[static_cast<std::size_t>(i)]->Activate(FALSE);
+  }
+  CCaseStudy* study = GetAt(index);
+  m_context.mechanism = study != nullptr ? &study->GetMechanism() : nullptr;
+  if (study != nullptr) study->Activate(TRUE);
+  UpdateTreeState();
+}
+
+void CStudyList::UpdateTreeState()
+{
+  for (const auto& study : m_studies) study->SetTreeState(GetCount(), false);
+}
+
+BOOL CStudyList::SetCurrent(int index)
+{
+  if (GetAt(index) == nullptr) return FALSE;
+  MakeCurrent(index);
+  return TRUE;
+}
+
+CCaseStudy* CStudyList::AddStudy()
+{
+  m_studies.push_back(NewStudy());
+  UpdateTreeState();
+  return m_studies.back().get();
+}
+
+CCaseStudy* CStudyList::DuplicateStudy(int index)
+{
+  CCaseStudy* source = GetAt(index);
+  if (source == nullptr) return nullptr;
+  auto copy = std::make_unique<CCaseStudy>();
+  copy->CopyFrom(*source);
+  m_studies.push_back(std::move(copy));
+  UpdateTreeState();
+  return m_studies.back().get();
+}
+
+BOOL CStudyList::RemoveStudy(int index)
+{
+  if (GetAt(index) == nullptr || GetCount() < 2) return FALSE;
+  const bool wasCurrent = index == m_nCurrent;
+  if (&m_studies[static_cast<std::size_t>(index)]->GetMechanism() == m_context.mechanism) {
+    m_context.mechanism = nullptr;
+  }
+  m_studies.erase(m_studies.begin() + index);
+  if (wasCurrent) {
+    MakeCurrent(0);
+  } else {
+    if (index < m_nCurrent) --m_nCurrent;
+    UpdateTreeState();
+  }
+  return TRUE;
+}
+
+// ---- storage ----
+
+void CStudyList::WriteStudies(CArchive& ar)
+{
+  CMechanism* saved = m_context.mechanism;
+  int current = 0;
+  for (int i = 0; i < GetCount(); ++i) {
+    CCaseStudy* study = m_studies[static_cast<std::size_t>(i)].get();
+    m_context.mechanism = &study->GetMechanism();
+    study->Serialize(ar);
+    if (i == 0) ar << static_cast<std::int32_t>(GetCount());
+    if (i > 0 && &study->GetMechanism() == saved) current = i;
+  }
+  m_context.mechanism = saved;
+  ar << static_cast<std::int32_t>(current);
+  m_superCurves->Serialize(ar);
+}
+
+std::vector<std::uint8_t> CStudyList::StoreBytes()
+{
+  CMemFile file;
+  CArchive ar(file, CArchive::store);
+  StoreStudies(ar);
+  return file.Bytes();
+}
+
+void CStudyList::StoreStudies(CArchive& ar)
+{
+  if (!m_keptBytes.empty()) {
+    CMemFile file;
+    CArchive now(file, CArchive::store);
+    WriteStudies(now);
+    const bool unchanged = file.Bytes() == m_freshSnapshot;
+    if (unchanged || m_replaceRefused || !ConfirmReplaceStored()) {
+      ar.Write(m_keptBytes.data(), m_keptBytes.size());
+      return;
+    }
+  }
+  WriteStudies(ar);
+  RefreshSavedFolderList();
+}
+
+bool CStudyList::ConfirmReplaceStored()
+{
+  if (m_keptBytes.empty()) return true;
+  if (m_replaceRefused) return false;
+  const auto answer = m_context.ShowMessage(kReplaceStoredText, tvk::ui::MessageIcon::Question,
+                                            tvk::ui::ButtonYes | tvk::ui::ButtonNo);
+  if (answer != tvk::ui::ButtonYes) {
+    m_replaceRefused = true;
+    return false;
+  }
+  m_keptBytes.clear();
+  m_freshSnapshot.clear();
+  return true;
+}
+
+void CStudyList::ReadStudies(CArchive& ar, StudyVector& studies, int& current, CColSuperMultiCurve& curves)
+{
+  CMechanism*& mechanism = m_context.mechanism;
+  auto readOne = [&]() {
+    studies.push_back(NewStudy());
+    CCaseStudy& study = *studies.back();
+    mechanism = &study.GetMechanism();
+    study.Serialize(ar);
+    const int failure = study.GetMechanism().GetLoadFailure();
+    if (failure == CMechanism::kLoadNewerVersion) {
+      throw CArchiveException(CArchiveException::badSchema, study.GetMechanism().GetLoadFailureText());
+    }
+    if (failure != CMechanism::kLoadOk) {
+      throw CArchiveException(CArchiveException::genericException, study.GetMechanism().GetLoadFailureText());
+    }
+  };
+  readOne();
+  current = 0;
+  if (studies.front()->GetMechanism().HasExtendedData()) {
+    std::int32_t count = 0;
+    ar >> count;
+    if (count < 1 || static_cast<std::uint64_t>(count - 1) > ar.Remaining() / kSmallestStudyBytes) {
+      throw CArchiveException(CArchiveException::badIndex, "study count beyond the stream");
+    }
+    for (std::int32_t i = 1; i < count; ++i) readOne();
+    std::int32_t index = 0;
+    ar >> index;
+    if (index < 0 || index >= count) throw CArchiveException(CArchiveException::badIndex, "current study out of range");
+    current = index;
+  }
+  mechanism = &studies[static_cast<std::size_t>(current)]->GetMechanism();
+  if (mechanism->GetFileVersion() >= 47) curves.Serialize(ar);
+}
+
+bool CStudyList::LoadStudies(CArchive& ar)
+{
+  if (m_log == nullptr) OpenLog();
+  // The stream is taken whole first, so that a refused one can be written back unchanged.
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(ar.Remaining()));
+  if (!bytes.empty()) ar.Read(bytes.data(), bytes.size());
+  return LoadBytes(bytes);
+}
+
+bool CStudyList::LoadBytes(const std::vector<std::uint8_t>& bytes)
+{
+  if (m_log == nullptr) OpenLog();
+  CMechanism* previous = m_context.mechanism;
+  StudyVector studies;
+  auto curves = std::make_unique<CColSuperMultiCurve>();
+  int current = 0;
+  int failure = CMechanism::kLoadOk;
+  try {
+    CMemFile file(bytes);
+    CArchive ar(file, CArchive::load);
+    ReadStudies(ar, studies, current, *curves);
+  } catch (const CArchiveException& error) {
+    failure = error.m_cause == CArchiveException::badSchema ? CMechanism::kLoadNewerVersion : CMechanism::kLoadDamaged;
+  } catch (...) {
+    failure = CMechanism::kLoadDamaged;
+  }
+  m_context.mechanism = previous;
+  if (failure != CMechanism::kLoadOk) {
+    studies.clear();
+    m_context.ShowMessage(failure == CMechanism::kLoadNewerVersion ? kNewerVersionText : kDamagedText,
+                          tvk::ui::MessageIcon::Error);
+    StartFresh(bytes);
+    return false;
+  }
+  m_studies = std::move(studies);
+  m_superCurves = std::move(curves);
+  m_keptBytes.clear();
+  m_freshSnapshot.clear();
+  m_replaceRefused = false;
+  MakeCurrent(current);
+  RefreshSavedFolderList();
+  return true;
+}
+
+void CStudyList::StartFresh(const std::vector<std::uint8_t>& kept)
+{
+  InitTree();
+  m_keptBytes = kept;
+  m_replaceRefused = false;
+  CMemFile file;
+  CArchive ar(file, CArchive::store);
+  WriteStudies(ar);
+  m_freshSnapshot = file.Bytes();
+  // An empty stream is nothing to keep: the next save writes the fresh study.
+  if (m_keptBytes.empty()) m_freshSnapshot.clear();
+}
+
+void CStudyList::StoreWithNewFolders(CArchive& ar, const std::wstring& oldPath, const std::wstring& newPath)
+{
+  if (m_keptBytes.empty()) {
+    const fs::path oldFile(oldPath), newFile(newPath);
+    const std::wstring oldBase = oldFile.stem().wstring(), newBase = newFile.stem().wstring();
+    for (const auto& study : m_studies) {
+      CMechanism& mechanism = study->GetMechanism();
+      const std::wstring oldId = mechanism.GetStudyFolderId();
+      mechanism.RenewStudyFolderId();
+      const fs::path folder = newFile.parent_path() / mechanism.GetStudyFolderId();
+      std::error_code error;
+      if (!fs::create_directories(folder, error)) continue;
+      for (const wchar_t* extension : kStudyExtensions) {
+        const fs::path from = oldFile.parent_path() / oldId / (oldBase + extension);
+        if (!fs::is_regular_file(from, error)) continue;
+        fs::copy_file(from, folder / (newBase + extension), fs::copy_options::overwrite_existing, error);
+      }
+    }
+  }
+  StoreStudies(ar);
+}
+
+void CStudyList::RefreshSavedFolderList()
+{
+  m_savedFolders.clear();
+  for (const auto& study : m_studies) m_savedFolders.push_back(study->GetMechanism().GetStudyFolderId());
+}
+
+std::vector<CErrorItem> CStudyList::TakeLoadMessages()
+{
+  std::vector<CErrorItem> messages;
+  for (const auto& study : m_studies) {
+    CMechanism& mechanism = study->GetMechanism();
+    const auto& errors = mechanism.GetErrors();
+    messages.insert(messages.end(), errors.begin(), errors.end());
+    mechanism.ClearErrors();
+  }
+  return messages;
+}
+
+// ---- the document ----
+
+void CStudyList::OnFileSaved(const std::string& fileName)
+{
+  if (m_context.document == nullptr) return;
+  m_oldPath = m_context.document->GetPathName();
+  m_newName = fileName;
+  if (m_oldPath.empty()) {
+    std::error_code error;
+    m_oldPath = (fs::temp_directory_path(error) / (StemOf(m_context.document->GetTitle()) + L".sldasm")).string();
+  }
+}
+
+bool CStudyList::StoreToDocument()
+{
+  const std::shared_ptr<tvk::cad::ModelDoc> document = m_context.document;
+  if (document == nullptr) return false;
+  if (m_oldPath.empty() || m_newName.empty()) m_oldPath = m_newName = document->GetPathName();
+  CMemFile file;
+  {
+    CArchive ar(file, CArchive::store);
+    if (!SamePathNoCase(tvk::Utf8ToWide(m_newName), tvk::Utf8ToWide(m_oldPath))) {
+      StoreWithNewFolders(ar, fs::u8path(m_oldPath).wstring(), fs::u8path(m_newName).wstring());
+    } else {
+      StoreStudies(ar);
+    }
+  }
+  m_oldPath.clear();
+  m_newName.clear();
+  auto stream = document->OpenStream(kStreamName, true);
+  if (stream == nullptr) return false;
+  const bool written = stream->Write(file.Bytes().data(), file.Bytes().size());
+  document->ReleaseStream(kStreamName);
+  return written;
+}
+
+bool CStudyList::LoadFromDocument()
+{
+  const std::shared_ptr<tvk::cad::ModelDoc> document = m_context.document;
+  if (document == nullptr) return false;
+  auto stream = document->OpenStream(kStreamName, false);
+  if (stream == nullptr) return false;
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[4096];
+  for (;;) {
+    const std::size_t read = stream->Read(buffer, sizeof buffer);
+    if (read == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + read);
+  }
+  document->ReleaseStream(kStreamName);
+  return LoadBytes(bytes);
+}
+
+void CStudyList::CleanStudyFolders()
+{
+  if (m_context.document == nullptr) return;
+  const std::string path = m_context.document->GetPathName();
+  if (path.empty()) return;
+  const fs::path folder = fs::u8path(path).parent_path();
+  const std::wstring title = StemOf(m_context.document->GetTitle());
+  std::vector<std::wstring> candidates;
+  CTvkUtility::ListStudyFolders(folder.wstring(), candidates);
+  for (const std::wstring& candidate : candidates) {
+    const std::wstring name = fs::path(candidate).filename().wstring();
+    const bool saved = std::any_of(m_savedFolders.begin(), m_savedFolders.end(),
+                                   [&](const std::wstring& entry) { return entry.find(name) != std::wstring::npos; });
+    if (saved) continue;
+    bool loadedStudy = false;
+    for (const auto& study : m_studies) {
+      std::wstring studyFolder, base;
+      if (study->GetMechanism().IsLoaded() && study->GetMechanism().GetStudyFolder(studyFolder, base) &&
+          SamePathNoCase(studyFolder, candidate)) {
+        loadedStudy = true;
+      }
+    }
+    if (loadedStudy) continue;
+    std::error_code error;
+    const bool ours = fs::is_regular_file(fs::symlink_status(fs::path(candidate) / (title + L".vsc"), error)) ||
+                      fs::is_regular_file(fs::symlink_status(fs::path(candidate) / (title + L".tsc"), error));
+    if (ours) CTvkUtility::DeleteFolder(candidate);
+  }
+}
+
+// ---- the log ----
+
+void CStudyList::OpenLog()
+{
+  std::string folder, title;
+  if (m_context.document != nullptr) {
+    const std::string path = m_context.document->GetPathName();
+    if (!path.empty()) folder = fs::u8path(path).parent_path().string();
+    title = fs::u8path(m_context.document->GetTitle()).stem().string();
+  }
+  if (folder.empty()) {
+    std::error_code error;
+    folder = fs::temp_directory_path(error).string();
+  }
+  if (title.empty()) title = "Torvik";
+  m_log = std::make_unique<CCalculationLog>(CCalculationLog::PathFor(folder, title));
+  WriteLogLine(m_log.get(), "%s", kOpeningLine);
+}
+
+}  // namespace torvik_10102006

@@ -1,0 +1,129 @@
+// The studies of one assembly without their window: the list of studies, the current one,
+// the inter-study curves, the folders last saved and the computation log, and their
+// storage in the document's "TorvikAssembly" stream. The mechanism tree holds one.
+#pragma once
+
+#include "addin/bridge/calculation_log.h"
+#include "addin/model/casestudy.h"
+#include "addin/model/supercurve_collection.h"
+#include "platform/archive/archive.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tvk::cad {
+class ModelDoc;
+}
+
+namespace torvik_10102006 {
+
+struct ModelContext;
+
+class CStudyList {
+ public:
+  /// The name of the document's stream.
+  static constexpr const char* kStreamName = "TorvikAssembly";
+  /// Message 2399: a study written by a newer version.
+  static const wchar_t* const kNewerVersionText;
+  /// A stream that cannot be read.
+  static const wchar_t* const kDamagedText;
+  /// The question before a change replaces a stream that could not be read.
+  static const wchar_t* const kReplaceStoredText;
+
+  /// Works in the context given (its document, current mechanism and message service); the
+  /// context must outlive the list. The list starts empty: InitTree gives it its first study.
+  explicit CStudyList(ModelContext& context);
+  /// Closes the log with its closing lines.
+  ~CStudyList();
+  CStudyList(const CStudyList&) = delete;
+  CStudyList& operator=(const CStudyList&) = delete;
+
+  /// Opens the log, then one new study, current.
+  void InitTree();
+  int GetCount() const { return static_cast<int>(m_studies.size()); }
+  CCaseStudy* GetAt(int index) const;
+  int GetCurrentIndex() const { return m_nCurrent; }
+  CCaseStudy* GetCurrent() const { return GetAt(m_nCurrent); }
+  /// Makes the study current (its configuration shown); FALSE for an index out of range.
+  BOOL SetCurrent(int index);
+  /// A new study attached to the document, appended (not made current).
+  CCaseStudy* AddStudy();
+  /// A copy of a study (new name, new folder with its study files), appended.
+  CCaseStudy* DuplicateStudy(int index);
+  /// Removes a study; the last one is never removed. The current index follows.
+  BOOL RemoveStudy(int index);
+  CColSuperMultiCurve& GetSuperCurves() { return *m_superCurves; }
+
+  // ---- storage ----
+  /// Study 0, the study count, the other studies, the current index, the inter-study
+  /// curves; then the saved folder list. While a stream that could not be read is kept,
+  /// its bytes are written back unchanged until a change was allowed to replace them.
+  void StoreStudies(CArchive& ar);
+  /// Reads the studies. The studies are read apart and take the list's place only when
+  /// the whole stream was read; otherwise one message says why, the list holds one fresh
+  /// study, and the stream's bytes are kept for the next saves. True when read.
+  bool LoadStudies(CArchive& ar);
+  /// The save under a new name: every study gets a new identifier and folder beside the
+  /// new file, with its four study files copied and renamed; then StoreStudies.
+  void StoreWithNewFolders(CArchive& ar, const std::wstring& oldPath, const std::wstring& newPath);
+  /// The bytes StoreStudies writes.
+  std::vector<std::uint8_t> StoreBytes();
+  bool LoadBytes(const std::vector<std::uint8_t>& bytes);
+
+  // ---- the document ----
+  /// The save notice (before the file is written): remembers the document's path and the
+  /// file name it is saved under.
+  void OnFileSaved(const std::string& fileName);
+  /// The store event: writes the stream, through StoreWithNewFolders after a notice with a
+  /// new name. False when the stream cannot be opened (nothing changes).
+  bool StoreToDocument();
+  /// The load event: reads the stream when there is one. False when there is none or it
+  /// was refused.
+  bool LoadFromDocument();
+  /// At the document's close: deletes the study folders beside the assembly that hold this
+  /// assembly's files and belong to no saved study. Symbolic links are never followed.
+  void CleanStudyFolders();
+  /// The study folder identifiers as last stored or read.
+  const std::vector<std::wstring>& GetSavedFolders() const { return m_savedFolders; }
+  void RefreshSavedFolderList();
+  /// The messages the studies collected while they were read, each study's list emptied.
+  std::vector<CErrorItem> TakeLoadMessages();
+
+  /// The first change after a stream was refused: asks (Yes/No) whether the change may
+  /// replace the kept bytes. True when the stored bytes may be replaced (or none are kept).
+  bool ConfirmReplaceStored();
+  /// Whether the bytes of a refused stream are kept.
+  bool IsKeepingStoredBytes() const { return !m_keptBytes.empty(); }
+
+  // ---- the log ----
+  /// "<folder>/<title>.log" beside the document (the temporary folder for a document
+  /// never saved); the opening line follows the banner.
+  void OpenLog();
+  CCalculationLog* GetLog() const { return m_log.get(); }
+
+ private:
+  using StudyVector = std::vector<std::unique_ptr<CCaseStudy>>;
+
+  std::unique_ptr<CCaseStudy> NewStudy();
+  void WriteStudies(CArchive& ar);
+  void ReadStudies(CArchive& ar, StudyVector& studies, int& current, CColSuperMultiCurve& curves);
+  void MakeCurrent(int index);
+  void UpdateTreeState();
+  void StartFresh(const std::vector<std::uint8_t>& kept);
+
+  ModelContext& m_context;
+  StudyVector m_studies;
+  int m_nCurrent = 0;
+  std::unique_ptr<CColSuperMultiCurve> m_superCurves = std::make_unique<CColSuperMultiCurve>();
+  std::vector<std::wstring> m_savedFolders;
+  std::unique_ptr<CCalculationLog> m_log;
+  std::vector<std::uint8_t> m_keptBytes;      ///< a refused stream, written back unchanged
+  std::vector<std::uint8_t> m_freshSnapshot;  ///< the bytes of the fresh study made then
+  bool m_replaceRefused = false;              ///< the user kept the refused stream
+  std::string m_oldPath;                      ///< the document's path at the save notice
+  std::string m_newName;                      ///< the file name of the save notice
+};
+
+}  // namespace torvik_10102006

@@ -1,0 +1,301 @@
+// The mechanism in the assembly document: its stored body and the steps that follow a
+// read, its study folder and the files a copy or an older document brings along.
+#include "addin/host/model_context.h"
+#include "addin/host/namelists.h"
+#include "addin/model/link.h"
+#include "addin/model/load.h"
+#include "addin/model/mechanism.h"
+#include "addin/model/result_store.h"
+#include "platform/cad/interfaces.h"
+#include "platform/texts/encoding.h"
+
+#include <climits>
+#include <filesystem>
+#include <system_error>
+
+namespace torvik_10102006 {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const wchar_t* const kMechanismName = L"Mécanisme";
+const wchar_t* const kStudyExtensions[] = {L".vsc", L".tsc", L".trs", L".ini"};
+
+// Values of a part in one record of the placement table.
+constexpr std::size_t kValuesPerPart = 28;
+
+// Puts the archive version back to the one written, however the read ends.
+class VersionRestore {
+ public:
+  explicit VersionRestore(CMechanism& mechanism) : m_mechanism(mechanism) {}
+  ~VersionRestore() { m_mechanism.SetArchiveVersion(CMechanism::kArchiveSchema); }
+  VersionRestore(const VersionRestore&) = delete;
+  VersionRestore& operator=(const VersionRestore&) = delete;
+
+ private:
+  CMechanism& m_mechanism;
+};
+
+// Makes a mechanism the current one for a while (the items read ask it for their gates).
+class CurrentMechanismScope {
+ public:
+  explicit CurrentMechanismScope(CMechanism* mechanism)
+      : m_previous(CurrentModelContext().mechanism)
+  {
+    CurrentModelContext().mechanism = mechanism;
+  }
+  ~CurrentMechanismScope() { CurrentModelContext().mechanism = m_previous; }
+  CurrentMechanismScope(const CurrentMechanismScope&) = delete;
+  CurrentMechanismScope& operator=(const CurrentMechanismScope&) = delete;
+
+ private:
+  CMechanism* m_previous;
+};
+
+void CopyFileOver(const fs::path& from, const fs::path& to)
+{
+  std::error_code error;
+  if (!fs::is_regular_file(from, error)) return;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+}
+
+}  // namespace
+
+// ---- stored body ----
+
+void CMechanism::Serialize(CArchive& ar)
+{
+  if (ar.IsStoring()) {
+    CTvkObject::Serialize(ar);
+    m_strName = kMechanismName;
+    m_nArchiveVersion = -kArchiveSchema;
+    m_nExtendedData = 1;
+    ar << m_nDocumentStamp << m_nArchiveVersion << m_nChangeCounter << m_dSymbolSize << m_nExtendedData
+       << m_strStudyId << m_nLinkOrder << m_nLoadOrder;
+    for (std::int32_t flag : m_expansion) ar << flag;
+    m_nLoaded = 1;
+    m_parts.Serialize(ar);
+    m_links.Serialize(ar);
+    m_loads.Serialize(ar);
+    m_trajectories.Serialize(ar);
+    m_curves.Serialize(ar);
+    return;
+  }
+  m_nLoadFailure = kLoadOk;
+  m_loadFailureText.clear();
+  try {
+    VersionRestore restore(*this);
+    CurrentMechanismScope current(this);
+    ReadStored(ar);
+  } catch (const CArchiveException& error) {
+    m_nLoadFailure = error.m_cause == CArchiveException::badSchema ? kLoadNewerVersion : kLoadDamaged;
+    m_loadFailureText = error.what();
+  } catch (const std::exception& error) {
+    m_nLoadFailure = kLoadDamaged;
+    m_loadFailureText = error.what();
+  } catch (...) {
+    m_nLoadFailure = kLoadDamaged;
+    m_loadFailureText = "unknown error";
+  }
+  if (m_nLoadFailure != kLoadOk) {
+    EmptyCollections();
+    m_bResultsValid = FALSE;
+  }
+}
+
+void CMechanism::ReadStored(CArchive& ar)
+{
+  CTvkObject::Serialize(ar);
+  m_strName = kMechanismName;
+  m_errors.clear();
+
+  std::int32_t stamp = 0, second = 0;
+  ar >> stamp >> second;
+  m_nDocumentStamp = stamp;
+  int version = 0;
+  if (second < 0) {
+    version = second == INT32_MIN ? INT32_MAX : -second;
+    ar >> m_nChangeCounter;
+  } else {
+    m_nChangeCounter = second;
+  }
+  // The version is kept before the refusal, so that a newer document is told as such.
+  m_nFileVersion = -version;
+  if (version > kArchiveSchema) {
+    throw CArchiveException(CArchiveException::badSchema, "mechanism written by a newer version");
+  }
+  m_nArchiveVersion = -version;
+  if (version >= 4) {
+    double symbolSize = 0.0;
+    ar >> symbolSize;  // the option's symbol size stays
+  }
+  m_nExtendedData = 0;
+  if (version >= 24) ar >> m_nExtendedData;
+  if (m_nExtendedData != 0) {
+    std::wstring id;
+    ar >> id >> m_nLinkOrder >> m_nLoadOrder;
+    for (std::int32_t& flag : m_expansion) ar >> flag;
+    m_strStudyId = id;
+    m_nLoaded = 1;
+  }
+
+  m_parts.Serialize(ar);
+  m_links.Serialize(ar);
+  m_loads.Serialize(ar);
+  if (version >= 5) m_trajectories.Serialize(ar);
+  if (version >= 9) m_curves.Serialize(ar);
+  AfterReading();
+}
+
+void CMechanism::AfterReading()
+{
+  const int version = GetArchiveVersion();
+  m_parts.ResolveReferences();
+  m_links.ResolveReferences();
+  m_loads.ResolveReferences();
+  m_trajectories.ResolveReferences();
+  m_curves.ResolveReferences();
+  if (version <= 1) {
+    for (int i = 0; i < m_links.GetCount(); ++i) m_links.GetAt(i)->Register(TRUE);
+  }
+  if (version <= 2) m_nDocumentStamp = 0;
+
+  ReadResultFile();
+  if (ConvertOldLoads()) m_bResultsValid = FALSE;
+
+  for (CTvkCollection* collection : {static_cast<CTvkCollection*>(&m_parts), static_cast<CTvkCollection*>(&m_links),
+                                     static_cast<CTvkCollection*>(&m_loads),
+                                     static_cast<CTvkCollection*>(&m_trajectories),
+                                     static_cast<CTvkCollection*>(&m_curves)}) {
+    for (int i = 0; i < collection->GetCount(); ++i) collection->GetAt(i)->ResetUsers();
+  }
+  for (CTvkCollection* collection : {static_cast<CTvkCollection*>(&m_links), static_cast<CTvkCollection*>(&m_loads),
+                                     static_cast<CTvkCollection*>(&m_trajectories),
+                                     static_cast<CTvkCollection*>(&m_curves)}) {
+    for (int i = 0; i < collection->GetCount(); ++i) collection->GetAt(i)->Register(TRUE);
+  }
+  Verify();
+  if (m_nExtendedData == 0 && version <= 24) CopyOldStudyFiles();
+  SetArchiveVersion(kArchiveSchema);
+  RefreshCurveStates();
+}
+
+void CMechanism::ReadResultFile()
+{
+  m_bResultsValid = FALSE;
+  IResultStoreFactory* store = CurrentModelContext().results;
+  if (store == nullptr) return;
+  std::unique_ptr<IResultFile> file = store->OpenForReading(*this);
+  if (file == nullptr) return;
+  m_bResultsValid = file->IsUpToDate() ? TRUE : FALSE;
+  m_nResultStudyKind = file->GetAnalysisKind();
+  if (m_trajectories.GetCount() == 0) return;
+  std::vector<double> record;
+  if (!file->GetFirstPartMotion(record)) {
+    // The placement of the trajectories cannot be taken from a table without records.
+    throw CArchiveException(CArchiveException::genericException, "result table without records");
+  }
+  const std::size_t needed = 1 + kValuesPerPart * static_cast<std::size_t>(m_parts.GetCount());
+  if (record.size() < needed) {
+    throw CArchiveException(CArchiveException::genericException, "result table too short");
+  }
+  // The trajectories take their placement from this record (the 12 values of their
+  // reference part p start at 28 p + 17) once their class is read.
+}
+
+void CMechanism::RefreshCurveStates()
+{
+  ITreeNotifier* tree = CurrentModelContext().notifier;
+  if (tree == nullptr) return;
+  for (int i = 0; i < m_curves.GetCount(); ++i) {
+    CTvkObject* curve = m_curves.GetAt(i);
+    tree->Send(curve->IsActive() ? kCmdItemActive : kCmdItemInactive, curve);
+  }
+}
+
+// ---- copies ----
+
+BOOL CMechanism::CopyFrom(const CTvkObject& other)
+{
+  const auto* source = dynamic_cast<const CMechanism*>(&other);
+  CTvkObject::CopyFrom(other);
+  if (source == nullptr) return FALSE;
+  m_nResultStudyKind = source->m_nResultStudyKind;
+  m_nChangeCounter = source->m_nChangeCounter;
+  m_nDisplayIncrement = source->m_nDisplayIncrement;
+  m_nShowSymbols = source->m_nShowSymbols;
+  m_nSecondDisplay = source->m_nSecondDisplay;
+  m_nShowTrajectories = source->m_nShowTrajectories;
+  m_nViewValue = source->m_nViewValue;
+  m_nLinkOrder = source->m_nLinkOrder;
+  m_nLoadOrder = source->m_nLoadOrder;
+  m_expansion = source->m_expansion;
+  m_bResultDialogOpen = false;
+  BOOL copied = FALSE;
+  {
+    CurrentMechanismScope current(this);
+    copied = m_parts.CopyFrom(source->m_parts) && m_links.CopyFrom(source->m_links) &&
+             m_loads.CopyFrom(source->m_loads) && m_trajectories.CopyFrom(source->m_trajectories) &&
+             m_curves.CopyFrom(source->m_curves);
+    if (copied) {
+      m_parts.ResolveReferences();
+      m_links.ResolveReferences();
+      m_loads.ResolveReferences();
+      m_trajectories.ResolveReferences();
+      m_curves.ResolveReferences();
+    }
+  }
+  if (copied) {
+    std::wstring otherFolder, baseName, folder, ignored;
+    if (source->GetStudyFolder(otherFolder, baseName) && GetStudyFolder(folder, ignored)) {
+      // The copy's folder is a sibling of the other's, named by the copy's identifier.
+      const fs::path target = fs::path(otherFolder).parent_path() / m_strStudyId;
+      std::error_code error;
+      fs::create_directories(target, error);
+      for (const wchar_t* extension : kStudyExtensions) {
+        CopyFileOver(fs::path(otherFolder) / (baseName + extension), target / (baseName + extension));
+      }
+    }
+    m_bResultsValid = source->m_bResultsValid;
+  }
+  UpdateDisplay();
+  return copied;
+}
+
+// ---- study folder ----
+
+BOOL CMechanism::GetStudyFolder(std::wstring& folder, std::wstring& baseName) const
+{
+  const std::shared_ptr<tvk::cad::ModelDoc>& document = CurrentModelContext().document;
+  if (document == nullptr) return FALSE;
+  const fs::path path = fs::u8path(document->GetPathName());
+  fs::path parent = path.parent_path();
+  if (path.empty() || parent.empty() || parent == path.root_path()) {
+    std::error_code error;
+    parent = fs::temp_directory_path(error);
+  }
+  folder = (parent / m_strStudyId).wstring();
+  baseName = fs::u8path(document->GetTitle()).stem().wstring();
+  return TRUE;
+}
+
+BOOL CMechanism::CopyOldStudyFiles()
+{
+  const std::shared_ptr<tvk::cad::ModelDoc>& document = CurrentModelContext().document;
+  if (document == nullptr || document->GetPathName().empty()) return FALSE;
+  const fs::path documentPath = fs::u8path(document->GetPathName());
+  const std::wstring title = fs::u8path(document->GetTitle()).stem().wstring();
+  const fs::path oldBase = documentPath.parent_path() / title;
+  std::error_code error;
+  if (!fs::is_regular_file(fs::path(oldBase.wstring() + L".vsc"), error)) return FALSE;
+  std::wstring folder, baseName;
+  if (!GetStudyFolder(folder, baseName)) return FALSE;
+  fs::create_directories(folder, error);
+  for (const wchar_t* extension : kStudyExtensions) {
+    CopyFileOver(fs::path(oldBase.wstring() + extension), fs::path(folder) / (baseName + extension));
+  }
+  return TRUE;
+}
+
+}  // namespace torvik_10102006

@@ -1,0 +1,36 @@
+// What the model asks of a study's result file when a study is read: whether the stored
+// results still belong to the mechanism, their study kind and the parts' first placement.
+// The result store itself lives with the results; without one nothing opens and the
+// results stay invalid, as for a missing file.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+namespace torvik_10102006 {
+
+class CMechanism;
+
+/// One result file open for reading.
+class IResultFile {
+ public:
+  virtual ~IResultFile() = default;
+  /// The file's stamp equals the mechanism's change counter.
+  virtual bool IsUpToDate() = 0;
+  /// The study kind stored in the file's header (0 to 4).
+  virtual int GetAnalysisKind() = 0;
+  virtual int GetRecordCount() = 0;
+  /// The first record of the placement table of every part relative to the first part:
+  /// the abscissa, then 28 values per part. False when the table has no record.
+  virtual bool GetFirstPartMotion(std::vector<double>& record) = 0;
+};
+
+/// Opens the result file of a mechanism's study.
+class IResultStoreFactory {
+ public:
+  virtual ~IResultStoreFactory() = default;
+  /// The study's result file opened for reading; null when it does not open.
+  virtual std::unique_ptr<IResultFile> OpenForReading(CMechanism& mechanism) = 0;
+};
+
+}  // namespace torvik_10102006

@@ -1,0 +1,144 @@
+// A study's mechanism read back with its result file: results valid only with an up-to-date
+// file, old constant springs converted (and results made invalid), and any error while
+// reading, not only an archive error, refusing the study.
+#include "addin/host/studylist.h"
+#include "addin/linksloads/loaddata.h"
+#include "addin/model/load.h"
+#include "addin/model/part.h"
+#include "addin/model/result_store.h"
+#include "model_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace tvk_model_test {
+namespace {
+
+// A result file that answers as scripted; a throwing one stands for any failure inside.
+class FakeResultFile : public IResultFile {
+ public:
+  FakeResultFile(bool upToDate, int kind, bool fail) : m_upToDate(upToDate), m_kind(kind), m_fail(fail) {}
+  bool IsUpToDate() override
+  {
+    if (m_fail) throw std::runtime_error("result file unreadable");
+    return m_upToDate;
+  }
+  int GetAnalysisKind() override { return m_kind; }
+  int GetRecordCount() override { return 10; }
+  bool GetFirstPartMotion(std::vector<double>&) override { return false; }
+
+ private:
+  bool m_upToDate;
+  int m_kind;
+  bool m_fail;
+};
+
+class FakeResultStore : public IResultStoreFactory {
+ public:
+  std::unique_ptr<IResultFile> OpenForReading(CMechanism&) override
+  {
+    ++opened;
+    if (!exists) return nullptr;
+    return std::make_unique<FakeResultFile>(upToDate, 3, fail);
+  }
+  bool exists = true;
+  bool upToDate = true;
+  bool fail = false;
+  int opened = 0;
+};
+
+class MechanismStorageTest : public ModelTest {
+ protected:
+  MechanismStorageTest() { context.results = &store; }
+
+  // A study with two parts and, when asked, an old constant spring between them.
+  Bytes StoredStudy(bool withOldSpring)
+  {
+    CCaseStudy study;
+    context.mechanism = &study.GetMechanism();
+    std::vector<CTvkObject*> parts;
+    for (const wchar_t* name : {L"Bati", L"Bielle"}) {
+      auto part = std::make_shared<CPart>();
+      part->SetName(name);
+      study.GetMechanism().GetParts().Add(part);
+      parts.push_back(part.get());
+    }
+    if (withOldSpring) {
+      auto load = std::make_shared<CLoad>();
+      load->SetName(L"Ressort");
+      load->SetKind(24, FALSE);
+      load->GetData()->SetComponents(parts);
+      static_cast<CRessortData*>(load->GetData())->SetValues(0.2, 500);
+      study.GetMechanism().GetLoads().Add(load);
+    }
+    study.GetMechanism().AttachDocument();
+    Bytes bytes = Store(study);
+    context.mechanism = mechanism.get();
+    return bytes;
+  }
+
+  FakeResultStore store;
+};
+
+TEST_F(MechanismStorageTest, ResultsAreValidOnlyWithAnUpToDateResultFile)
+{
+  const Bytes bytes = StoredStudy(false);
+  const struct {
+    bool exists;
+    bool upToDate;
+    BOOL valid;
+  } cases[] = {{true, true, TRUE}, {true, false, FALSE}, {false, true, FALSE}};
+  for (const auto& c : cases) {
+    store.exists = c.exists;
+    store.upToDate = c.upToDate;
+    CCaseStudy study;
+    context.mechanism = &study.GetMechanism();
+    ASSERT_TRUE(LoadAll(study, bytes));
+    EXPECT_EQ(study.GetMechanism().AreResultsValid(), c.valid);
+    if (c.exists) {
+      EXPECT_EQ(study.GetMechanism().GetResultStudyKind(), 3);
+    }
+    context.mechanism = mechanism.get();
+  }
+  context.results = nullptr;  // no result store: nothing opens
+  CCaseStudy study;
+  context.mechanism = &study.GetMechanism();
+  ASSERT_TRUE(LoadAll(study, bytes));
+  EXPECT_FALSE(study.GetMechanism().AreResultsValid());
+  context.mechanism = mechanism.get();
+}
+
+TEST_F(MechanismStorageTest, AnOldConstantSpringIsReadAsAVariableSpringAndVoidsTheResults)
+{
+  const Bytes bytes = StoredStudy(true);
+  CCaseStudy study;
+  context.mechanism = &study.GetMechanism();
+  ASSERT_TRUE(LoadAll(study, bytes));
+  CMechanism& read = study.GetMechanism();
+  ASSERT_EQ(read.GetLoads().GetCount(), 1);
+  auto* load = static_cast<CLoad*>(read.GetLoads().GetAt(0));
+  EXPECT_EQ(load->GetKind(), 56);
+  EXPECT_EQ(*static_cast<CRessortVarData*>(load->GetData())->GetCoefficient(), 500.0);
+  EXPECT_EQ(load->GetData()->GetComponent(1), read.GetParts().GetAt(1));
+  EXPECT_FALSE(read.AreResultsValid());
+  context.mechanism = mechanism.get();
+}
+
+TEST_F(MechanismStorageTest, AnyErrorWhileReadingRefusesTheStudy)
+{
+  CStudyList list(context);
+  list.InitTree();
+  const Bytes stream = list.StoreBytes();
+  store.fail = true;
+  CStudyList reread(context);
+  reread.InitTree();
+  EXPECT_FALSE(reread.LoadBytes(stream));
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(messages->Messages()[0].text, CStudyList::kDamagedText);
+  EXPECT_EQ(reread.StoreBytes(), stream);
+  context.mechanism = mechanism.get();
+}
+
+}  // namespace
+}  // namespace tvk_model_test

@@ -1,0 +1,220 @@
+// Study folders across saves under a new name, study copies and the document's close, and
+// the computation log that a study list keeps.
+#include "addin/host/namelists.h"
+#include "addin/host/studylist.h"
+#include "model_fixtures.h"
+#include "study_fixtures.h"
+#include "platform/cad/interfaces.h"
+#include "platform/cad/memory_model.h"
+#include "platform/tests/config_home.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tvk_model_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kExtensions[] = {".vsc", ".tsc", ".trs", ".ini"};
+
+class StudyFolderTest : public ::testing::Test {
+ protected:
+  StudyFolderTest() : messages(std::make_shared<tvk::ui::ScriptedMessageService>())
+  {
+    UseFreshConfigHome();
+    context.messages = messages;
+    scope = std::make_unique<ModelContextScope>(context);
+    context.document = NewExampleDocument(application);
+    list = std::make_unique<CStudyList>(context);
+  }
+  ~StudyFolderTest() override
+  {
+    list.reset();
+    context.mechanism = nullptr;
+    scope.reset();
+  }
+
+  void SaveAs(const fs::path& path) { SaveDocumentAs(context.document, *list, path); }
+
+  // Writes the four study files of a study as a calculation leaves them.
+  void WriteStudyFiles(CCaseStudy& study)
+  {
+    std::wstring folder, base;
+    ASSERT_TRUE(study.GetMechanism().GetStudyFolder(folder, base));
+    fs::create_directories(folder);
+    for (const char* extension : kExtensions) std::ofstream(fs::path(folder) / (base + fs::path(extension).wstring())) << extension;
+  }
+
+  std::shared_ptr<tvk::cad::Application> application = tvk::cad::CreateApplication();
+  std::shared_ptr<tvk::ui::ScriptedMessageService> messages;
+  ModelContext context;
+  std::unique_ptr<ModelContextScope> scope;
+  std::unique_ptr<CStudyList> list;
+  fs::path root = fs::absolute("folders");
+  TempFolderScope temporary{root / "tmp"};
+};
+
+std::wstring Id(CCaseStudy& study)
+{
+  return study.GetMechanism().GetStudyFolderId();
+}
+
+TEST_F(StudyFolderTest, TheIdentifierIsALowerCaseGuidAndTheFolderLiesBesideTheAssembly)
+{
+  list->InitTree();
+  const std::wstring id = Id(*list->GetAt(0));
+  ASSERT_EQ(id.size(), 38u);
+  for (std::size_t i = 1; i < 37; ++i) {
+    const wchar_t c = id[i];
+    if (i == 9 || i == 14 || i == 19 || i == 24) {
+      EXPECT_EQ(c, L'-');
+    } else {
+      EXPECT_TRUE((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f')) << i;
+    }
+  }
+  std::wstring folder, base;
+  ASSERT_TRUE(list->GetAt(0)->GetMechanism().GetStudyFolder(folder, base));
+  EXPECT_EQ(fs::path(folder), root / "tmp" / id);  // never saved: the temporary folder
+  // The first save is a save under a new name: a new identifier beside the file.
+  SaveAs(root / "a" / "bras.tvkasm");
+  EXPECT_NE(Id(*list->GetAt(0)), id);
+  ASSERT_TRUE(list->GetAt(0)->GetMechanism().GetStudyFolder(folder, base));
+  EXPECT_EQ(fs::path(folder), root / "a" / Id(*list->GetAt(0)));
+  EXPECT_EQ(base, L"bras");
+}
+
+TEST_F(StudyFolderTest, SavingUnderANewNameCopiesAllFourStudyFilesIntoNewFolders)
+{
+  list->InitTree();
+  list->AddStudy();
+  SaveAs(root / "a" / "bras.tvkasm");
+  std::vector<std::wstring> oldIds;
+  for (int i = 0; i < 2; ++i) {
+    WriteStudyFiles(*list->GetAt(i));
+    oldIds.push_back(Id(*list->GetAt(i)));
+  }
+  SaveAs(root / "b" / "levier.tvkasm");
+  for (int i = 0; i < 2; ++i) {
+    const std::wstring id = Id(*list->GetAt(i));
+    EXPECT_NE(id, oldIds[static_cast<std::size_t>(i)]);
+    for (const char* extension : kExtensions) {
+      EXPECT_TRUE(fs::is_regular_file(root / "b" / id / (std::string("levier") + extension))) << extension;
+      EXPECT_TRUE(fs::is_regular_file(root / "a" / oldIds[static_cast<std::size_t>(i)] / (std::string("bras") + extension)));
+    }
+  }
+  // The stream saved holds the new identifiers.
+  EXPECT_EQ(list->GetSavedFolders(), (std::vector<std::wstring>{Id(*list->GetAt(0)), Id(*list->GetAt(1))}));
+  // A plain save keeps them.
+  const std::wstring kept = Id(*list->GetAt(0));
+  SaveAs(root / "b" / "levier.tvkasm");
+  EXPECT_EQ(Id(*list->GetAt(0)), kept);
+}
+
+TEST_F(StudyFolderTest, AStudyCopyTakesTheFourFilesIntoASiblingFolder)
+{
+  list->InitTree();
+  SaveAs(root / "a" / "bras.tvkasm");
+  WriteStudyFiles(*list->GetAt(0));
+  CCaseStudy* copy = list->DuplicateStudy(0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(Id(*copy), Id(*list->GetAt(0)));
+  EXPECT_NE(copy->GetName(), L"");
+  for (const char* extension : kExtensions) {
+    EXPECT_TRUE(fs::is_regular_file(root / "a" / Id(*copy) / (std::string("bras") + extension))) << extension;
+  }
+}
+
+TEST_F(StudyFolderTest, ClosingDeletesTheFoldersOfUnsavedStudiesOnly)
+{
+  list->InitTree();
+  SaveAs(root / "a" / "bras.tvkasm");
+  WriteStudyFiles(*list->GetAt(0));
+  CCaseStudy* unsaved = list->AddStudy();
+  WriteStudyFiles(*unsaved);
+  const fs::path savedFolder = root / "a" / Id(*list->GetAt(0));
+  const fs::path unsavedFolder = root / "a" / Id(*unsaved);
+
+  // Folders that are not this assembly's stay, and links are never followed.
+  const fs::path foreign = root / "a" / "{foreign}";
+  fs::create_directories(foreign);
+  std::ofstream(foreign / "autre.vsc") << "x";
+  const fs::path outside = root / "outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "bras.vsc") << "x";
+  fs::create_directory_symlink(outside, root / "a" / "{linked}");
+  const fs::path linkedFile = root / "a" / "{linkedfile}";
+  fs::create_directories(linkedFile);
+  fs::create_symlink(outside / "bras.vsc", linkedFile / "bras.vsc");
+  // A link inside a folder that goes is removed as a link.
+  fs::create_directory_symlink(outside, unsavedFolder / "lien");
+
+  list->CleanStudyFolders();
+  EXPECT_TRUE(fs::exists(savedFolder));
+  EXPECT_FALSE(fs::exists(unsavedFolder));
+  EXPECT_TRUE(fs::exists(foreign / "autre.vsc"));
+  EXPECT_TRUE(fs::is_symlink(root / "a" / "{linked}"));
+  EXPECT_TRUE(fs::exists(linkedFile / "bras.vsc"));
+  EXPECT_TRUE(fs::exists(outside / "bras.vsc"));
+}
+
+TEST_F(StudyFolderTest, StudyFoldersAreListedByTheirBraces)
+{
+  for (const char* name : {"{a}", "{b", "c}", "plain"}) fs::create_directories(root / "l" / name);
+  std::ofstream(root / "l" / "{file}") << "x";
+  std::vector<std::wstring> folders;
+  CTvkUtility::ListStudyFolders((root / "l").wstring(), folders);
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(fs::path(folders[0]).filename(), "{a}");
+}
+
+std::string ReadText(const fs::path& path)
+{
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(StudyFolderTest, TheLogOpensAndClosesItsSessionWithBanners)
+{
+  list->InitTree();
+  list.reset();
+  const std::string text = ReadText(root / "tmp" / "four-bar.log");  // never saved: temporary folder
+  const std::size_t init = text.find("\n===============Init Logging================\n\n");
+  const std::size_t opening = text.find(" \t===== Ouverture de session =====\n");
+  const std::size_t closing = text.find(" \t===== Fermeture de session =====\n");
+  const std::size_t finish = text.find("\n===============Finish Logging================\n\n");
+  ASSERT_NE(init, std::string::npos) << text;
+  ASSERT_NE(opening, std::string::npos) << text;
+  ASSERT_NE(closing, std::string::npos) << text;
+  ASSERT_NE(finish, std::string::npos) << text;
+  EXPECT_LT(init, opening);
+  EXPECT_LT(opening, closing);
+  EXPECT_LT(closing, finish);
+
+  // A saved assembly logs beside itself, appending.
+  list = std::make_unique<CStudyList>(context);
+  list->InitTree();
+  SaveAs(root / "a" / "bras.tvkasm");
+  list = std::make_unique<CStudyList>(context);
+  list->InitTree();
+  list.reset();
+  list = std::make_unique<CStudyList>(context);
+  list->InitTree();
+  list.reset();
+  const std::string saved = ReadText(root / "a" / "bras.log");
+  std::size_t sessions = 0;
+  for (std::size_t at = saved.find("Ouverture de session"); at != std::string::npos;
+       at = saved.find("Ouverture de session", at + 1)) {
+    ++sessions;
+  }
+  EXPECT_EQ(sessions, 2u);
+}
+
+}  // namespace
+}  // namespace tvk_model_test
