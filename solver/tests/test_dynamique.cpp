@@ -1,0 +1,202 @@
+// Dynamic studies: free motions integrated by the Runge-Kutta step, checked against closed
+// forms (free fall, pendulum period, spring oscillator) and against energy balances.
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "dynamique_test.h"
+#include "liaison.h"
+#include "module_state.h"
+
+namespace {
+
+using namespace dynamique_test;
+using vorta::courant;
+
+const std::string vertical_x = "0 1 0", vertical_y = "0 0 1", vertical_z = "1 0 0";
+
+// Complete elliptic integral of the first kind K(k), by the arithmetic-geometric mean.
+double ellipk(double k)
+{
+    double a = 1.0, b = std::sqrt(1.0 - k * k);
+    for (int n = 0; n < 40; ++n) {
+        const double m = (a + b) / 2.0;
+        b = std::sqrt(a * b);
+        a = m;
+    }
+    return std::numbers::pi / (2.0 * a);
+}
+
+TEST_F(Dynamique, FreeFallAlongAVerticalSliderIsExact)
+{
+    const piece_dat bati{"Bati"}, masse{"Masse", 2.0};
+    charge(mecanisme_dat({bati, masse},
+                         {bloc_liaison("Glissiere", "Glissière", "Bati", "Masse", "0 0 0",
+                                       vertical_x, vertical_y, vertical_z)},
+                         {bloc_poids(masse)}));
+    EXPECT_EQ(analyse.degre_mobilite, 1);
+    const double v0 = 3.0;
+    etude({{1, 4, v0}}, 10, 1.0);
+    parcourt(10, [&](int32_t i) {
+        const double t = temps_absolu();
+        EXPECT_NEAR(t, i * 0.1, 1e-12);
+        const vorta::Tlsn_liaison& l = *vorta::mecanisme.liaisons[1];
+        EXPECT_NEAR(l.q[courant][4], v0 * t - 0.5 * g * t * t, 1e-10) << "t " << t;
+        EXPECT_NEAR(l.qp[courant][4], v0 - g * t, 1e-10) << "t " << t;
+        EXPECT_NEAR(l.qpp[courant][4], -g, 1e-10) << "t " << t;
+        // The slider carries nothing along its axis; the part falls at g.
+        EXPECT_NEAR(piece(2).acceleration[1], -g, 1e-10);
+    });
+}
+
+// A rigid pendulum: mass m at distance L from the pivot, inertia i_g about its centre of
+// gravity, from rest at θ0 from the downward vertical.
+struct pendule {
+    double m = 1.0, l = 0.5, i_g = 0.01, theta0 = 5.0 * std::numbers::pi / 180.0;
+    double i_o() const { return i_g + m * l * l; }
+    double omega0() const { return std::sqrt(m * g * l / i_o()); }
+    double periode() const { return 4.0 * ellipk(std::sin(theta0 / 2.0)) / omega0(); }
+    piece_dat piece() const
+    {
+        return {"Pendule", m, l * std::sin(theta0), -l * std::cos(theta0), 0.0, i_g};
+    }
+    std::string dat() const
+    {
+        return mecanisme_dat(
+            {{"Bati"}, piece()},
+            {bloc_liaison("Pivot", "Pivot", "Bati", "Pendule", "0 0 0", "0 0 1", "1 0 0", "0 1 0")},
+            {bloc_poids(piece())});
+    }
+};
+
+TEST_F(Dynamique, PendulumSwingsWithTheClosedFormPeriodAndKeepsItsEnergy)
+{
+    const pendule p;
+    charge(p.dat());
+    const int32_t positions = 1500;
+    const double duree = 15.0;  // over ten periods, step 10 ms
+    etude({{1, 1}}, positions, duree);
+    std::vector<double> passages;  // times the pendulum crosses the vertical going left
+    double theta_avant = p.theta0, thetap_avant = 0.0, t_avant = 0.0;
+    double e0 = 0.0, ecart = 0.0;
+    parcourt(positions, [&](int32_t i) {
+        const vorta::Tlsn_liaison& l = *vorta::mecanisme.liaisons[1];
+        const double t = temps_absolu();
+        const double theta = p.theta0 + l.q[courant][1], thetap = l.qp[courant][1];
+        const res_piece_struct r = piece(2);
+        EXPECT_NEAR(r.energie_cinetique, 0.5 * p.i_o() * thetap * thetap, 1e-12);
+        const double e = r.energie_cinetique + p.m * g * r.centre[1];
+        if (i == 0) e0 = e;
+        ecart = std::max(ecart, std::abs(e - e0));
+        if (i > 0 && theta_avant > 0.0 && theta <= 0.0) {
+            // Cubic Hermite interpolation of θ over the step, root by Newton.
+            const double h = t - t_avant;
+            double s = theta_avant / (theta_avant - theta);
+            for (int k = 0; k < 20; ++k) {
+                const double h00 = 2 * s * s * s - 3 * s * s + 1, h10 = s * s * s - 2 * s * s + s;
+                const double h01 = -2 * s * s * s + 3 * s * s, h11 = s * s * s - s * s;
+                const double f =
+                    h00 * theta_avant + h10 * h * thetap_avant + h01 * theta + h11 * h * thetap;
+                const double d = (6 * s * s - 6 * s) * theta_avant +
+                                 (3 * s * s - 4 * s + 1) * h * thetap_avant +
+                                 (-6 * s * s + 6 * s) * theta + (3 * s * s - 2 * s) * h * thetap;
+                s -= f / d;
+            }
+            passages.push_back(t_avant + s * h);
+        }
+        theta_avant = theta;
+        thetap_avant = thetap;
+        t_avant = t;
+    });
+    ASSERT_GE(passages.size(), 10u);
+    const double periode = (passages.back() - passages.front()) / (passages.size() - 1);
+    EXPECT_NEAR(periode / p.periode(), 1.0, 1e-4) << periode << " " << p.periode();
+    // Ten periods: the total energy drifts by less than 1e-6 of itself.
+    EXPECT_LT(ecart / std::abs(e0), 1e-6) << ecart;
+    RecordProperty("drift", ecart / std::abs(e0) * 1e12);
+}
+
+// A mass on a horizontal slider, held by a spring stretched by A from its free length.
+struct oscillateur {
+    double m = 0.5, k = 200.0, a = 0.05, l0 = 0.25;
+    double omega() const { return std::sqrt(k / m); }
+    std::string dat(const std::string& amortisseur = {}) const
+    {
+        const piece_dat masse{"Masse", m, l0 + a, 0.0, 0.0, 0.001};
+        std::vector<std::string> efforts = {
+            "Nom : Ressort\r\nType : Ressort\r\nPièces d'ancrage : Masse et Bati\r\n"
+            "Points d'ancrage :\r\n" +
+            vecteur(l0 + a, 0, 0) + "\r\n0 0 0\r\nLongueur libre : " + std::to_string(l0) +
+            "\r\nRaideur : " + std::to_string(k) + "\r\n\r\n"};
+        if (!amortisseur.empty())
+            efforts.push_back(
+                "Nom : Amortisseur\r\nType : Amortisseur\r\nAppliqué sur la liaison : "
+                "Glissiere\r\nConstante d'amortissement : " +
+                amortisseur + "\r\n\r\n");
+        return mecanisme_dat({{"Bati"}, masse},
+                             {bloc_liaison("Glissiere", "Glissière", "Bati", "Masse",
+                                           vecteur(l0 + a, 0, 0), "1 0 0", "0 1 0", "0 0 1")},
+                             efforts);
+    }
+};
+
+TEST_F(Dynamique, MassOnASpringOscillatesAsACosine)
+{
+    const oscillateur o;
+    charge(o.dat());
+    etude({{1, 4}}, 1000, 1.0);
+    parcourt(1000, [&](int32_t) {
+        const double t = temps_absolu();
+        const vorta::Tlsn_liaison& l = *vorta::mecanisme.liaisons[1];
+        // The coordinate is the displacement from the stretched start.
+        EXPECT_NEAR(l.q[courant][4], o.a * std::cos(o.omega() * t) - o.a, 1e-6) << "t " << t;
+    });
+}
+
+TEST_F(Dynamique, EnergyOfADampedOscillatorNeverIncreases)
+{
+    const oscillateur o;
+    const double c = 1.5;
+    charge(o.dat(std::to_string(c)));
+    etude({{1, 4}}, 500, 1.0);
+    double e_avant = 0.0;
+    double dissipee = 0.0, v_avant = 0.0;
+    parcourt(500, [&](int32_t i) {
+        const vorta::Tlsn_liaison& l = *vorta::mecanisme.liaisons[1];
+        const double x = l.q[courant][4], v = l.qp[courant][4];
+        const double e = 0.5 * o.m * v * v + 0.5 * o.k * (o.a + x) * (o.a + x);
+        if (i > 0) {
+            EXPECT_LE(e, e_avant * (1.0 + 1e-9)) << "position " << i;
+            dissipee += 0.5 * c * (v * v + v_avant * v_avant) * 0.002;
+        }
+        e_avant = e;
+        v_avant = v;
+    });
+    // What was lost is what the damper dissipated (trapezoidal estimate of ∫ c·v² dt).
+    EXPECT_NEAR(0.5 * o.k * o.a * o.a - e_avant, dissipee, 2e-3 * dissipee);
+}
+
+TEST_F(Dynamique, ViscousPivotBrakesThePendulumWithItsLaw)
+{
+    const pendule p;
+    charge(p.dat());
+    vorta::Tlsn_liaison& pivot = *vorta::mecanisme.liaisons[1];
+    const double mu = 0.5, r = 0.01, longueur = 0.02;
+    pivot.viscosite[1] = mu;
+    pivot.rayon_palier = r;
+    pivot.longueur_palier = longueur;
+    etude({{1, 1}}, 200, 2.0);
+    const double c = 2.0 * std::numbers::pi * mu * r * r * r * longueur;
+    double e_avant = 1e300;
+    parcourt(200, [&](int32_t) {
+        const double omega = pivot.vitesse[courant][1];
+        // The damping moment on the pivot's axis (global z) is c·ω.
+        EXPECT_NEAR(pivot.moment_visqueux[3], c * omega, 1e-15);
+        const res_piece_struct rp = piece(2);
+        const double e = rp.energie_cinetique + p.m * g * rp.centre[1];
+        EXPECT_LE(e, e_avant + 1e-9 * std::abs(e));
+        e_avant = e;
+    });
+}
+
+}  // namespace
