@@ -119,6 +119,26 @@ TEST(VortaRun, StaticPistonForceGivesTheVirtualWorkTorque) {
   }
 }
 
+TEST(VortaRun, DynamicPendulumRunsOverTimeAndKeepsItsEnergy) {
+  const auto run = run_example("pendulum");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Csv csv = read_csv("pendulum.csv");
+  ASSERT_EQ(csv.rows.size(), 1501u);
+  // m = 1 kg, L = 0.5 m, released at 5° from the downward vertical under g = 9.81 m/s².
+  const double mass = 1.0, inertia = 0.01, g = 9.81;
+  double first = 0.0;
+  for (std::size_t i = 0; i < csv.rows.size(); i += 50) {
+    EXPECT_NEAR(csv.at(i, "t [s]"), i * 0.01, 1e-9);
+    const double vx = csv.at(i, "Pendule.vx [m/s]"), vy = csv.at(i, "Pendule.vy [m/s]");
+    const double w = csv.at(i, "Pendule.wz [rad/s]");
+    const double energy = 0.5 * mass * (vx * vx + vy * vy) + 0.5 * inertia * w * w +
+                          mass * g * csv.at(i, "Pendule.y [m]");
+    if (i == 0) first = energy;
+    EXPECT_NEAR(energy, first, 1e-6 * std::abs(first)) << "row " << i;
+    EXPECT_NEAR(csv.at(i, "Pivot.dq1 [rad/s]"), csv.at(i, "Pendule.wz [rad/s]"), 1e-9);
+  }
+}
+
 TEST(VortaRun, CurveDrivenCrankFollowsItsCurveFile) {
   fs::copy_file(examples + "/slider-crank/slider-crank.DAT", "curve.DAT",
                 fs::copy_options::overwrite_existing);
