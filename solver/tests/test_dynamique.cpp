@@ -4,7 +4,9 @@
 #include <numbers>
 #include <vector>
 
+#include "coordonnees.h"
 #include "dynamique_test.h"
+#include "etats_contact.h"
 #include "liaison.h"
 #include "module_state.h"
 
@@ -200,3 +202,70 @@ TEST_F(Dynamique, ViscousPivotBrakesThePendulumWithItsLaw)
 }
 
 }  // namespace
+
+namespace {
+
+// A mass thrown upwards at v0 on a vertical one-way slider that forbids climbing back down...
+// the other way round: the slider's x axis points down and its allowed sense is the negative
+// one (upwards), so the mass rises freely, stops at t = v0/g and stays there.
+std::string anti_retour_dat(double masse)
+{
+    const piece_dat bati{"Bati"}, m{"Masse", masse};
+    return mecanisme_dat({bati, m},
+                         {bloc_liaison("Cliquet", "Glissière anti-retour", "Bati", "Masse", "0 0 0",
+                                       "0 -1 0", "0 0 1", "-1 0 0")},
+                         {bloc_poids(m)});
+}
+
+}  // namespace
+
+TEST_F(Dynamique, OneWaySliderLocksWhenTheMotionReverses)
+{
+    charge(anti_retour_dat(2.0));
+    vorta::Tlsn_liaison& cliquet = *vorta::mecanisme.liaisons[1];
+    ASSERT_EQ(cliquet.sens_anti_retour, -1);
+    const double v0 = 2.0, t_arret = v0 / g;  // 0.2039 s
+    etude({{1, 4, -v0}}, 50, 0.5);
+    double t_blocage = -1.0;
+    for (int32_t i = 0; i < 200 && temps_absolu() < 0.5 - 1e-9; ++i) {
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        const double t = temps_absolu();
+        const bool bloque_avant = t_blocage >= 0.0;
+        if (t_blocage < 0.0 && cliquet.etat == vorta::etat_bloque) t_blocage = t;
+        if (t_blocage < 0.0) {
+            EXPECT_NEAR(cliquet.q[courant][4], -v0 * t + 0.5 * g * t * t, 1e-9) << t;
+        } else {
+            // Held at the top: the slider carries the weight along its axis.
+            EXPECT_NEAR(cliquet.q[courant][4], -v0 * v0 / (2.0 * g), 1e-9) << t;
+            if (bloque_avant) EXPECT_NEAR(cliquet.effort[courant][1], 2.0 * g, 1e-8) << t;
+            EXPECT_EQ(vorta::mecanisme.degre_mobilite, 0);
+        }
+    }
+    // The lock falls at the instant the rate reverses, within the location's band (1e-4 m/s of
+    // rate, 1e-5 s at g).
+    EXPECT_NEAR(t_blocage, t_arret, 1.2e-5);
+    EXPECT_NEAR(temps_absolu(), 0.5, 1e-9);
+}
+
+TEST_F(Dynamique, EventLocationGivesUpAfterTwentyFourHalvings)
+{
+    const piece_dat bati{"Bati"}, masse{"Masse", 2.0};
+    charge(mecanisme_dat({bati, masse},
+                         {bloc_liaison("Glissiere", "Glissière", "Bati", "Masse", "0 0 0",
+                                       vertical_x, vertical_y, vertical_z)},
+                         {bloc_poids(masse)}));
+    etude({{1, 4}}, 10, 1.0);
+    parcourt(3, [](int32_t) {});
+    // The step starts where the last position ended, as the next position's would.
+    vorta::copie_etat(vorta::precedent, courant);
+    vorta::Tlsn_liaison& l = *vorta::mecanisme.liaisons[1];
+    // A rate of 1000 m/s is never reached within the step.
+    double pas = 0.1;
+    EXPECT_EQ(vorta::localise_evenement(l, vorta::evenement_vitesse, 4, 1000.0, 1e-9, pas), -1);
+    EXPECT_EQ(pas, 0.1);
+    // A crossing inside the step is found: the rate passes -3.5 m/s at t = 3.5/g.
+    const double t0 = temps_absolu();
+    pas = 0.1;
+    EXPECT_EQ(vorta::localise_evenement(l, vorta::evenement_vitesse, 4, -3.5, 1e-6, pas), 1);
+    EXPECT_NEAR(t0 + pas, 3.5 / g, 1.1e-6 / g);
+}
