@@ -32,8 +32,8 @@ vecteur_3 sur_axes(const Tlsn_liaison& l, const double* valeurs)
     return d;
 }
 
-// The joints from the frame to part p along the arrival joints, frame side first; empty when
-// the arrival joints do not lead back to the frame.
+}  // namespace
+
 std::vector<int32_t> chemin_depuis_bati(int32_t p)
 {
     std::vector<int32_t> joints;
@@ -48,6 +48,8 @@ std::vector<int32_t> chemin_depuis_bati(int32_t p)
     if (courante != 1) return {};
     return joints;
 }
+
+namespace {
 
 // The motion of the body reached by the walk: angular velocity, velocity-dependent angular
 // acceleration W, and the velocity-dependent acceleration A of the point `point` of it.
@@ -98,9 +100,10 @@ void traverse(parcours& m, const Tlsn_liaison& l, int32_t s)
     m.point = l.centres[1];
 }
 
-// The inertia matrix of part p at its centre of gravity on the global axes: the part's matrix
-// (on its own axes, which are the global ones in the assembly position) turned by its
-// orientation, Oᵀ·I·O.
+}  // namespace
+
+// The part's matrix (on its own axes, which are the global ones in the assembly position)
+// turned by its orientation, Oᵀ·I·O.
 matrice_3 inertie_globale(const Tpiece& p)
 {
     matrice_3 a, r;
@@ -108,6 +111,8 @@ matrice_3 inertie_globale(const Tpiece& p)
     produit_matrices_3(p.orientation, a, r, true, false);
     return r;
 }
+
+namespace {
 
 vecteur_3 applique(const matrice_3& m, const vecteur_3& v)
 {

@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "piece.h"
+#include "vecteurs.h"
 
 namespace vorta {
 
@@ -15,5 +19,12 @@ void termes_inertie(int32_t p, int32_t premiere_ligne);
 
 // The mechanism's kinetic energy (J): the sum over the moving parts.
 double energie_cinetique_totale();
+
+// The joints from the frame to part p along the arrival joints, frame side first; empty when
+// the arrival joints do not lead back to the frame.
+std::vector<int32_t> chemin_depuis_bati(int32_t p);
+
+// The inertia matrix of part p at its centre of gravity on the global axes.
+matrice_3 inertie_globale(const Tpiece& p);
 
 }  // namespace vorta

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "coordonnees.h"
+#include "deroulement.h"
 #include "dynamique_test.h"
 #include "etats_contact.h"
+#include "evenements.h"
 #include "liaison.h"
 #include "module_state.h"
 
@@ -268,4 +270,84 @@ TEST_F(Dynamique, EventLocationGivesUpAfterTwentyFourHalvings)
     pas = 0.1;
     EXPECT_EQ(vorta::localise_evenement(l, vorta::evenement_vitesse, 4, -3.5, 1e-6, pas), 1);
     EXPECT_NEAR(t0 + pas, 3.5 / g, 1.1e-6 / g);
+}
+
+namespace {
+
+// A ball of radius 0.1 m and 1 kg whose centre starts 1 m above a plane (the frame's y = 0),
+// guided by a vertical slider, dropped from rest.
+std::string balle_dat(double restitution, double vitesse_limite = -1.0)
+{
+    const piece_dat bati{"Bati"}, balle{"Balle", 1.0, 0.0, 1.0, 0.0, 0.004};
+    std::string contact =
+        bloc_liaison("Sol", "Pt - plan", "Bati", "Balle", "0 1 0", "0 1 0", "0 0 1", "1 0 0");
+    contact.resize(contact.size() - 2);  // the block's data before its closing blank line
+    contact +=
+        "Rayon de la sphère : 0.1\r\nDécalage : 1\r\nRestitution : " + std::to_string(restitution) +
+        "\r\nVitesse limite de rebond : " + std::to_string(vitesse_limite) + "\r\n\r\n";
+    return mecanisme_dat(
+        {bati, balle},
+        {bloc_liaison("Guide", "Glissière", "Bati", "Balle", "0 1 0", "0 1 0", "0 0 1", "1 0 0"),
+         contact},
+        {bloc_poids(balle)});
+}
+
+}  // namespace
+
+TEST_F(Dynamique, BallBouncesWithHalfItsImpactSpeedAndQuarterHeights)
+{
+    charge(balle_dat(0.5));
+    vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[1];
+    vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
+    ASSERT_EQ(sol.etat, vorta::etat_separe);
+    EXPECT_NEAR(sol.distance_contact(0), 0.9, 1e-12);
+    etude({{1, 4}}, 115, 1.15);
+    std::vector<double> avant, apres, instants;
+    for (int32_t i = 0; i < 2000 && temps_absolu() < 1.15 - 1e-9; ++i) {
+        const bool choc = vorta::calcul.mode_calcul == vorta::mode_choc;
+        const double v = guide.qp[courant][4];
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        if (!choc) continue;
+        avant.push_back(v);
+        apres.push_back(guide.qp[courant][4]);
+        instants.push_back(temps_absolu());
+        // The ball leaves the plane: the contact is open again, the time stands still.
+        EXPECT_EQ(sol.etat, vorta::etat_separe);
+        EXPECT_NEAR(sol.distance_contact(0), 0.0, 1e-7);
+    }
+    ASSERT_EQ(avant.size(), 3u);
+    // First impact after a fall of 0.9 m.
+    EXPECT_NEAR(instants[0], std::sqrt(2.0 * 0.9 / g), 1e-6);
+    EXPECT_NEAR(avant[0], -std::sqrt(2.0 * g * 0.9), 1e-6);
+    for (size_t k = 0; k < avant.size(); ++k) {
+        EXPECT_NEAR(apres[k] / avant[k], -0.5, 1e-9) << "impact " << k;
+        if (k == 0) continue;
+        // Free flight in between: each impact comes at the speed the last one left with, so
+        // each bounce rises a quarter of the one before.
+        EXPECT_NEAR(avant[k] / apres[k - 1], -1.0, 1e-6) << "impact " << k;
+        EXPECT_NEAR(apres[k] * apres[k] / (apres[k - 1] * apres[k - 1]), 0.25, 1e-6);
+    }
+}
+
+TEST_F(Dynamique, BallWithoutRestitutionStaysOnThePlane)
+{
+    charge(balle_dat(0.0));
+    vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[1];
+    vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
+    etude({{1, 4}}, 100, 1.0);
+    bool posee = false;
+    for (int32_t i = 0; i < 400 && temps_absolu() < 1.0 - 1e-9; ++i) {
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        if (sol.etat == vorta::etat_en_contact &&
+            vorta::calcul.mode_calcul == vorta::mode_positions)
+            posee = true;
+        if (!posee || vorta::calcul.mode_calcul != vorta::mode_positions) continue;
+        EXPECT_EQ(sol.etat, vorta::etat_en_contact) << temps_absolu();
+        EXPECT_NEAR(guide.q[courant][4], -0.9, 1e-7);
+        EXPECT_NEAR(guide.qp[courant][4], 0.0, 1e-9);
+    }
+    ASSERT_TRUE(posee);
+    // Resting: the plane carries the weight (the ball's action on it points down).
+    EXPECT_NEAR(sol.effort_normal_hist[courant], -g, 1e-8);
+    EXPECT_EQ(vorta::mecanisme.degre_mobilite, 0);
 }
