@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the dynamic examples (pendulum, four-bar-gravity) as mechanism text files and studies,
+"""Writes the dynamic examples (pendulum, four-bar-gravity, bouncing-ball) as mechanism text files and studies,
 Windows-1252 with CR LF line ends, like the other examples."""
 import math
 import os
@@ -44,8 +44,8 @@ def number(x):
     return text if text.startswith("-") else " " + text
 
 
-def study(positions, duration, hyper):
-    text = ("0x151\nDynamique\n1\nLibre\n1\n1\n"
+def study(positions, duration, hyper, component=1):
+    text = (f"0x151\nDynamique\n1\nLibre\n1\n{component}\n"
             f"{number(0)}     Position initiale\n{number(0)}     Position finale\n"
             f"{number(0)}     Vitesse initiale\n\n{positions}\n{number(duration)}\n{len(hyper)}\n")
     for joint, component in hyper:
@@ -85,3 +85,21 @@ write("four-bar-gravity", "four-bar-gravity.DAT",
                  pivot("Pivot D", "Balancier", "Bati", (0.3, 0, 0))],
                 [weight(n, m, g) for n, m, g, _ in links]))
 write("four-bar-gravity", "four-bar-gravity.vsc", study(2000, 2.0, [(4, 6), (4, 1), (4, 5)]))
+
+# Bouncing ball: a 1 kg ball of radius 0.1 m guided by a vertical slider, its centre 1 m above
+# the floor (the frame's plane y = 0, a point contact of restitution 0.5 that stops bouncing
+# below 0.5 m/s), dropped from rest; 2 s in steps of 10 ms.
+ball = (0, 1.0, 0)
+contact = pivot("Sol", "Bati", "Balle", ball).replace("Type : Pivot", "Type : Pt - plan")
+contact = contact.replace("Axe X : 0 0 1\nAxe Y : 1 0 0\nAxe Z : 0 1 0\n\n",
+                          "Axe X : 0 1 0\nAxe Y : 0 0 1\nAxe Z : 1 0 0\n"
+                          "Rayon de la sphère : 0.1\nDécalage : 1\nRestitution : 0.5\n"
+                          "Vitesse limite de rebond : 0.5\n\n")
+guide = pivot("Guide", "Bati", "Balle", ball).replace("Type : Pivot", "Type : Glissière")
+guide = guide.replace("Axe X : 0 0 1\nAxe Y : 1 0 0\nAxe Z : 0 1 0",
+                      "Axe X : 0 1 0\nAxe Y : 0 0 1\nAxe Z : 1 0 0")
+write("bouncing-ball", "bouncing-ball.DAT",
+      mechanism("Balle rebondissante (m = 1 kg, R = 0.1 m, e = 0.5)",
+                [part("Bati", 0, (0, 0, 0), 0), part("Balle", 1.0, ball, 0.004)],
+                [guide, contact], [weight("Balle", 1.0, ball)]))
+write("bouncing-ball", "bouncing-ball.vsc", study(200, 2.0, [], component=4))

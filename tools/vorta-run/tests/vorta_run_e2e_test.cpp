@@ -139,6 +139,30 @@ TEST(VortaRun, DynamicPendulumRunsOverTimeAndKeepsItsEnergy) {
   }
 }
 
+TEST(VortaRun, BouncingBallHalvesItsSpeedAtEachImpactAndComesToRest) {
+  const auto run = run_example("bouncing-ball");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Csv csv = read_csv("bouncing-ball.csv");
+  ASSERT_GT(csv.rows.size(), 201u);  // the shocks take rows of their own
+  EXPECT_NEAR(csv.at(csv.rows.size() - 1, "t [s]"), 2.0, 1e-9);
+  // Speeds leaving the floor: half the impact speed, from sqrt(2 g 0.9) down, until an impact
+  // slower than the limit rebound speed of 0.5 m/s leaves the ball on the floor.
+  std::vector<double> rebounds;
+  for (std::size_t i = 1; i < csv.rows.size(); ++i) {
+    const double before = csv.at(i - 1, "Balle.vy [m/s]"), after = csv.at(i, "Balle.vy [m/s]");
+    if (before < -0.1 && after > 0.1) rebounds.push_back(after);
+  }
+  ASSERT_EQ(rebounds.size(), 4u);
+  double expected = 0.5 * std::sqrt(2 * 9.81 * 0.9);
+  for (double v : rebounds) {
+    EXPECT_NEAR(v, expected, 1e-6);
+    expected /= 2;
+  }
+  const std::size_t last = csv.rows.size() - 1;
+  EXPECT_NEAR(csv.at(last, "Balle.y [m]"), 0.1, 1e-7);
+  EXPECT_NEAR(csv.at(last, "Balle.vy [m/s]"), 0.0, 1e-9);
+}
+
 TEST(VortaRun, CurveDrivenCrankFollowsItsCurveFile) {
   fs::copy_file(examples + "/slider-crank/slider-crank.DAT", "curve.DAT",
                 fs::copy_options::overwrite_existing);
