@@ -128,6 +128,7 @@ int32_t verifie_donnees(Tmecanisme& mecanisme, Tcalcul& calcul, analyse_struct& 
     if (resultat != 0) return resultat;
     remplit_analyse(analyse);
     compte_frottements(mecanisme, calcul);
+    if (mecanisme.type_etude >= etude_statique) verifie_freins(mecanisme, true);
     return 0;
 }
 

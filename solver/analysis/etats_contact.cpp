@@ -293,7 +293,10 @@ int32_t inversion_glissement(Tlsn_liaison& l, int32_t c)
 {
     const double w_avant = l.vitesse[precedent][c];
     const double w = l.vitesse[courant][c];
-    if (std::abs(w_avant) > vitesse_frein_nulle && w * w_avant < -inversion_frein) {
+    // A motion that comes to rest exactly at the end of the step sticks too: it would never
+    // reverse, and the brake would push it back the other way.
+    const bool arretee = std::abs(w) <= vitesse_frein_nulle;
+    if (std::abs(w_avant) > vitesse_frein_nulle && (w * w_avant < -inversion_frein || arretee)) {
         l.etat = etat_frein_a_bloquer;
         calcul.sous_mode_calcul = 11;
         return 1;

@@ -4,8 +4,10 @@
 // switches their states, the step shortened onto the event.
 #include "pas_position.h"
 
+#include "coordonnees.h"
 #include "echec.h"
 #include "evenements.h"
+#include "freins.h"
 #include "mobilite.h"
 #include "module_state.h"
 #include "systeme_global.h"
@@ -20,6 +22,7 @@ int32_t premiere_position(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t& evene
     if (mecanisme.type_etude == etude_geometrique)
         return analyse_mobilite(mecanisme, calcul, 0.0, true) < 0 ? -1 : 0;
     const bool dynamique = mecanisme.type_etude == etude_dynamique;
+    if (dynamique) prepare_freins(mecanisme, calcul);
     int32_t resultat = 0;
     for (int32_t tour = 0; tour <= mecanisme.nb_liaisons; ++tour) {
         if (analyse_mobilite(mecanisme, calcul, 0.0, true) < 0) return -1;
@@ -53,6 +56,13 @@ int32_t pas_position(Tmecanisme& mecanisme, Tcalcul& calcul)
         if (resultat < 0) return resultat;
         if (calcul.numero_position > 0) calcul.temps_courant += calcul.pas_calcul;
         if (evenements == 0) calcul.pas_calcul = calcul.pas_nominal;
+        // A brake stuck during the step: the mechanism is solved again at rest on the brake,
+        // and the next step goes back onto the positions' grid from the time reached.
+        if (evenements != 0 && calcul.sous_mode_calcul == sous_mode_frein_bloque &&
+            calcul.numero_position > 0) {
+            copie_etat(precedent, courant);
+            pas_frein_bloque(mecanisme, calcul);
+        }
     } catch (...) {
         journal_erreur("Pas_position");
     }

@@ -1,6 +1,7 @@
 // Dynamic studies: free motions integrated by the Runge-Kutta step, checked against closed
 // forms (free fall, pendulum period, spring oscillator) and against energy balances.
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -351,3 +352,83 @@ TEST_F(Dynamique, BallWithoutRestitutionStaysOnThePlane)
     EXPECT_NEAR(sol.effort_normal_hist[courant], -g, 1e-8);
     EXPECT_EQ(vorta::mecanisme.degre_mobilite, 0);
 }
+
+class Frein : public Dynamique, public ::testing::WithParamInterface<int32_t> {
+protected:
+    // A block of mass m on a horizontal slider along x, a brake of value f on the slider, and
+    // a constant push along x on the block.
+    void charge_frein(double m, double f, double poussee)
+    {
+        const piece_dat bati{"Bati"}, bloc{"Bloc", m};
+        std::vector<std::string> efforts;
+        if (poussee != 0.0)
+            efforts.push_back(
+                "Nom : Poussee\r\nType : Constant et fixe\r\nAppliqué sur la pièce : "
+                "Bloc\r\nPoint de réduction : 0 0 0 ( m )\r\nRésultante : " +
+                vecteur(poussee, 0, 0) + " ( N )\r\nRepère de référence de la résultante:\r\n\r\n");
+        const std::string chemin = dossier + "frein.DAT";
+        std::ofstream(chemin, std::ios::binary)
+            << mecanisme_dat({bati, bloc},
+                             {bloc_liaison("Glissiere", "Glissière", "Bati", "Bloc", "0 0 0",
+                                           "1 0 0", "0 1 0", "0 0 1")},
+                             efforts);
+        ASSERT_EQ(lecture_fichier_mecanisme(chemin.c_str()), 0);
+        effort_struct frein{};
+        frein.type_hote = effort_hote_frein;
+        frein.mode_hote = mode_effort_constant;
+        std::strcpy(frein.nom_piece_1, "Bati");
+        std::strcpy(frein.nom_piece_2, "Bloc");
+        std::strcpy(frein.nom, "Frein");
+        frein.liaison = 1;
+        frein.couple = f;
+        ASSERT_EQ(ajoute_effort(&frein), 0);
+        ASSERT_EQ(analyse_preliminaire(&analyse), 0);
+    }
+};
+
+TEST_P(Frein, SlidingBrakeSticksWhenTheMotionStops)
+{
+    const int32_t positions = GetParam();
+    // A 2 kg block launched at 3 m/s along a horizontal slider held back by a 4 N brake: it
+    // stops at t = m·v0/F = 1.5 s after x = m·v0²/(2F) = 2.25 m, and the brake then holds it.
+    const double m = 2.0, v0 = 3.0, f = 4.0;
+    charge_frein(m, f, 0.0);
+    etude({{1, 4, v0}}, positions, 2.0);
+    vorta::Tlsn_liaison& glissiere = *vorta::mecanisme.liaisons[1];
+    double t_arret = -1.0;
+    for (int32_t i = 0; i < 200 && temps_absolu() < 2.0 - 1e-9; ++i) {
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        const double t = temps_absolu();
+        const bool bloque = glissiere.etat == vorta::etat_frein_bloque;
+        if (bloque && t_arret < 0.0) t_arret = t;
+        if (!bloque) {
+            EXPECT_EQ(glissiere.etat, vorta::etat_frein_glisse) << t;
+            EXPECT_NEAR(glissiere.q[courant][4], v0 * t - 0.5 * f / m * t * t, 1e-9) << t;
+            EXPECT_NEAR(glissiere.qp[courant][4], v0 - f / m * t, 1e-9) << t;
+        } else {
+            EXPECT_NEAR(glissiere.q[courant][4], m * v0 * v0 / (2.0 * f), 1e-8) << t;
+            EXPECT_NEAR(glissiere.qp[courant][4], 0.0, 1e-9) << t;
+        }
+    }
+    // Located to within the brake's rest band (1e-6 m/s of speed at f/m = 2 m/s²).
+    EXPECT_NEAR(t_arret, m * v0 / f, 1e-6);
+    EXPECT_EQ(glissiere.etat, vorta::etat_frein_bloque);
+    EXPECT_NEAR(temps_absolu(), 2.0, 1e-9);
+}
+
+TEST_F(Frein, StuckBrakeReleasesWhenThePushExceedsItsValue)
+{
+    // A block at rest held by a 4 N brake and pushed by 6 N: the brake sticks at the start,
+    // cannot hold, and slips at once; the block accelerates at (6 - 4)/2 = 1 m/s².
+    charge_frein(2.0, 4.0, 6.0);
+    etude({{1, 4}}, 10, 1.0);
+    vorta::Tlsn_liaison& glissiere = *vorta::mecanisme.liaisons[1];
+    parcourt(10, [&](int32_t) {
+        const double t = temps_absolu();
+        EXPECT_EQ(glissiere.etat, vorta::etat_frein_glisse) << t;
+        EXPECT_NEAR(glissiere.q[courant][4], 0.5 * t * t, 1e-9) << t;
+    });
+}
+
+// A step of 0.05 s stops the block exactly at the end of a step; one of 2/37 s inside one.
+INSTANTIATE_TEST_SUITE_P(Pas, Frein, ::testing::Values(40, 37));
