@@ -432,3 +432,70 @@ TEST_F(Frein, StuckBrakeReleasesWhenThePushExceedsItsValue)
 
 // A step of 0.05 s stops the block exactly at the end of a step; one of 2/37 s inside one.
 INSTANTIATE_TEST_SUITE_P(Pas, Frein, ::testing::Values(40, 37));
+
+TEST_F(Dynamique, BallSlidingOnAPlaneSlowsDownByCoulombFriction)
+{
+    // A 1 kg ball of radius 0.1 m resting on the floor, guided by a horizontal slider along x
+    // (no rolling), launched at 2 m/s: friction μ = 0.3 slows it at μ·g.
+    const double mu = 0.3, v0 = 2.0;
+    const piece_dat bati{"Bati"}, balle{"Balle", 1.0, 0.0, 0.1, 0.0, 0.004};
+    std::string contact =
+        bloc_liaison("Sol", "Pt - plan", "Bati", "Balle", "0 0.1 0", "0 1 0", "0 0 1", "1 0 0");
+    contact.resize(contact.size() - 2);
+    contact += "Rayon de la sphère : 0.1\r\nDécalage : 0.1\r\nFrottement : " + std::to_string(mu) +
+               "\r\n\r\n";
+    charge(mecanisme_dat(
+        {bati, balle},
+        {bloc_liaison("Guide", "Glissière", "Bati", "Balle", "0 0.1 0", "1 0 0", "0 1 0", "0 0 1"),
+         contact},
+        {bloc_poids(balle)}));
+    vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[1];
+    vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
+    ASSERT_EQ(sol.etat, vorta::etat_en_contact);
+    // The contact carries the weight: the slider's force across the floor is imposed at 0.
+    ASSERT_EQ(analyse.degre_hyperstaticite, 1);
+    hyper_struct h{};
+    h.liaison = 1;
+    h.composante = 2;
+    ASSERT_EQ(ajoute_hyperstaticite(1, &h), 0);
+    etude({{1, 4, v0}}, 20, 0.5);
+    parcourt(20, [&](int32_t) {
+        const double t = temps_absolu();
+        EXPECT_NEAR(guide.qp[courant][4], v0 - mu * g * t, 1e-9) << t;
+        EXPECT_NEAR(guide.q[courant][4], v0 * t - 0.5 * mu * g * t * t, 1e-9) << t;
+        EXPECT_NEAR(sol.effort_normal_hist[courant], -g, 1e-9) << t;
+    });
+}
+
+TEST_F(Dynamique, FourBarUnderGravityKeepsItsEnergy)
+{
+    // The example's crank-rocker released from rest: kinetic plus potential energy of the three
+    // links holds through the swing, the loop closing at every stage of every step.
+    std::ifstream f(TORVIK_SOURCE_DIR "/examples/four-bar-gravity/four-bar-gravity.DAT",
+                    std::ios::binary);
+    charge(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
+    ASSERT_EQ(analyse.degre_mobilite, 1);
+    ASSERT_EQ(analyse.degre_hyperstaticite, 3);
+    const int32_t composantes[3] = {6, 1, 5};
+    for (int32_t k = 1; k <= 3; ++k) {
+        hyper_struct h{};
+        h.liaison = 4;
+        h.composante = composantes[k - 1];
+        ASSERT_EQ(ajoute_hyperstaticite(k, &h), 0);
+    }
+    const double masses[5] = {0, 0, 1.0, 2.0, 1.5};
+    etude({{1, 1}}, 500, 0.5);
+    double e0 = 0.0, ecart = 0.0, vitesse_max = 0.0;
+    parcourt(500, [&](int32_t i) {
+        double e = 0.0;
+        for (int32_t p = 2; p <= 4; ++p) {
+            const res_piece_struct r = piece(p);
+            e += r.energie_cinetique + masses[p] * g * r.centre[1];
+        }
+        if (i == 0) e0 = e;
+        ecart = std::max(ecart, std::abs(e - e0));
+        vitesse_max = std::max(vitesse_max, std::abs(vorta::mecanisme.liaisons[1]->qp[courant][1]));
+    });
+    ASSERT_GT(vitesse_max, 1.0);  // the mechanism did swing
+    EXPECT_LT(ecart, 1e-6 * std::abs(e0)) << ecart << " of " << e0;
+}
