@@ -499,3 +499,37 @@ TEST_F(Dynamique, FourBarUnderGravityKeepsItsEnergy)
     ASSERT_GT(vitesse_max, 1.0);  // the mechanism did swing
     EXPECT_LT(ecart, 1e-6 * std::abs(e0)) << ecart << " of " << e0;
 }
+
+TEST_F(Dynamique, ContactOpensWhenItsForcePulls)
+{
+    // The ball rests on the floor, a vertical push of twice its weight lifts it: the contact
+    // opens after the first position and the ball rises at g on its slider.
+    const piece_dat bati{"Bati"}, balle{"Balle", 1.0, 0.0, 0.1, 0.0, 0.004};
+    std::string contact =
+        bloc_liaison("Sol", "Pt - plan", "Bati", "Balle", "0 0.1 0", "0 1 0", "0 0 1", "1 0 0");
+    contact.resize(contact.size() - 2);
+    contact += "Rayon de la sphère : 0.1\r\nDécalage : 0.1\r\n\r\n";
+    std::string poussee = bloc_poids(balle, 0.0, 2.0 * g);
+    poussee.replace(poussee.find("Poids Balle"), 11, "Poussee");
+    charge(mecanisme_dat(
+        {bati, balle},
+        {bloc_liaison("Guide", "Glissière", "Bati", "Balle", "0 0.1 0", "0 1 0", "0 0 1", "1 0 0"),
+         contact},
+        {bloc_poids(balle), poussee}));
+    vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[1];
+    vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
+    ASSERT_EQ(sol.etat, vorta::etat_en_contact);
+    ASSERT_EQ(analyse.degre_mobilite, 0);
+    etude({}, 10, 0.5);
+    parcourt(10, [&](int32_t i) {
+        const double t = temps_absolu();
+        if (i == 0) {
+            EXPECT_EQ(sol.etat, vorta::etat_decollement);
+            return;
+        }
+        EXPECT_EQ(sol.etat, vorta::etat_separe) << t;
+        EXPECT_NEAR(guide.q[courant][4], 0.5 * g * t * t, 1e-9) << t;
+        EXPECT_NEAR(sol.distance_contact(0), 0.5 * g * t * t, 1e-9) << t;
+    });
+    EXPECT_EQ(vorta::mecanisme.degre_mobilite, 1);
+}
