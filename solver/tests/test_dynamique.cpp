@@ -240,7 +240,9 @@ TEST_F(Dynamique, OneWaySliderLocksWhenTheMotionReverses)
         } else {
             // Held at the top: the slider carries the weight along its axis.
             EXPECT_NEAR(cliquet.q[courant][4], -v0 * v0 / (2.0 * g), 1e-9) << t;
-            if (bloque_avant) EXPECT_NEAR(cliquet.effort[courant][1], 2.0 * g, 1e-8) << t;
+            if (bloque_avant) {
+                EXPECT_NEAR(cliquet.effort[courant][1], 2.0 * g, 1e-8) << t;
+            }
             EXPECT_EQ(vorta::mecanisme.degre_mobilite, 0);
         }
     }
