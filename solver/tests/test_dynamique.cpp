@@ -268,6 +268,8 @@ TEST_F(Dynamique, EventLocationGivesUpAfterTwentyFourHalvings)
     double pas = 0.1;
     EXPECT_EQ(vorta::localise_evenement(l, vorta::evenement_vitesse, 4, 1000.0, 1e-9, pas), -1);
     EXPECT_EQ(pas, 0.1);
+    // Given up, the mechanism stands where the whole step takes it.
+    EXPECT_NEAR(l.qp[courant][4], -g * (temps_absolu() + 0.1), 1e-9);
     // A crossing inside the step is found: the rate passes -3.5 m/s at t = 3.5/g.
     const double t0 = temps_absolu();
     pas = 0.1;
@@ -534,4 +536,32 @@ TEST_F(Dynamique, ContactOpensWhenItsForcePulls)
         EXPECT_NEAR(sol.distance_contact(0), 0.5 * g * t * t, 1e-9) << t;
     });
     EXPECT_EQ(vorta::mecanisme.degre_mobilite, 1);
+}
+
+TEST_F(Dynamique, SlidingStopWarningShowsOnceAndItsAbortStopsTheStep)
+{
+    charge(balle_dat(0.5));
+    vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
+    sol.frottement[2] = 0.3;
+    vorta::calcul.avertir_arret_glissement = true;
+    // The sliding speed goes up, down, up: its variation changes sign twice.
+    auto pas_de_glissement = [&](double avant, double apres) {
+        sol.vitesse_glissement[vorta::precedent] = avant;
+        sol.vitesse_glissement[courant] = apres;
+        return vorta::test_arret_glissement(sol);
+    };
+    hote_test::reponses.push_back(mr_abandonner);
+    EXPECT_EQ(pas_de_glissement(1.0, 2.0), 0);
+    EXPECT_EQ(pas_de_glissement(2.0, 1.0), 0);
+    EXPECT_TRUE(hote_test::messages.empty());
+    EXPECT_EQ(pas_de_glissement(1.0, 1.5), -1);
+    ASSERT_EQ(hote_test::messages.size(), 1u);
+    EXPECT_EQ(
+        hote_test::messages[0].texte.rfind("Arr\xEAt du glissement \xE0 la position n\xB0 ", 0),
+        0u);
+    EXPECT_EQ(hote_test::messages[0].boutons, 64 + 256);  // Abort and Ignore
+    // Shown once per calculation.
+    EXPECT_EQ(pas_de_glissement(1.5, 1.0), 0);
+    EXPECT_EQ(pas_de_glissement(1.0, 1.5), 0);
+    EXPECT_EQ(hote_test::messages.size(), 1u);
 }
