@@ -175,11 +175,4 @@ void termes_inertie(int32_t numero, int32_t premiere_ligne)
     }
 }
 
-double energie_cinetique_totale()
-{
-    double e = 0.0;
-    for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) e += piece(p).energie_cinetique();
-    return e;
-}
-
 }  // namespace vorta

@@ -17,9 +17,6 @@ namespace vorta {
 // onto the right-hand side block being written (second_membre_bloc_travail).
 void termes_inertie(int32_t p, int32_t premiere_ligne);
 
-// The mechanism's kinetic energy (J): the sum over the moving parts.
-double energie_cinetique_totale();
-
 // The joints from the frame to part p along the arrival joints, frame side first; empty when
 // the arrival joints do not lead back to the frame.
 std::vector<int32_t> chemin_depuis_bati(int32_t p);

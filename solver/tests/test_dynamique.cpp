@@ -118,7 +118,8 @@ TEST_F(Dynamique, PendulumSwingsWithTheClosedFormPeriodAndKeepsItsEnergy)
     EXPECT_NEAR(periode / p.periode(), 1.0, 1e-4) << periode << " " << p.periode();
     // Ten periods: the total energy drifts by less than 1e-6 of itself.
     EXPECT_LT(ecart / std::abs(e0), 1e-6) << ecart;
-    RecordProperty("drift", ecart / std::abs(e0) * 1e12);
+    RecordProperty("derive_energie_e12", ecart / std::abs(e0) * 1e12);
+    RecordProperty("ecart_periode_e12", std::abs(periode / p.periode() - 1.0) * 1e12);
 }
 
 // A mass on a horizontal slider, held by a spring stretched by A from its free length.
