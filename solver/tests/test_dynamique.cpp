@@ -566,3 +566,32 @@ TEST_F(Dynamique, SlidingStopWarningShowsOnceAndItsAbortStopsTheStep)
     EXPECT_EQ(pas_de_glissement(1.0, 1.5), 0);
     EXPECT_EQ(hote_test::messages.size(), 1u);
 }
+
+TEST_F(Dynamique, ReboundTestComparesThePredictedHeightOrSpeedWithTheLimits)
+{
+    charge(balle_dat(0.5));
+    vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
+    struct cas {
+        double vn, an, hauteur, vitesse;
+        int32_t mode;
+        bool rebondit;
+    };
+    // Normal speed and acceleration, limit height and speed, restitution used (0 the joint's,
+    // 1 one), expected answer.
+    const cas table[] = {
+        {-2.0, -0.05, 0.3, 0.0, 0, true},    // H = (2·0.5)²/(2·0.1) = 5 >= 0.3
+        {-2.0, -9.81, 0.3, 0.0, 0, false},   // H = 1/19.62 = 0.051 < 0.3
+        {-2.0, -9.81, 0.3, 0.0, 1, false},   // with restitution 1: H = 4/19.62 = 0.204 < 0.3
+        {-3.0, -9.81, 0.3, 0.0, 1, true},    // H = 9/19.62 = 0.459 >= 0.3
+        {-0.02, -9.81, 0.0, 0.01, 0, true},  // limit speed 0.01 <= 0.02
+        {-0.005, -9.81, 0.0, 0.01, 0, false},
+        {-0.005, 2e-6, 1e3, 1e3, 0, true},  // an above 1e-6 always bounces
+    };
+    for (const cas& c : table) {
+        sol.vitesse[courant][4] = c.vn;
+        sol.qpp[courant][4] = c.an;
+        sol.hauteur_rebond_limite = c.hauteur;
+        sol.vitesse_rebond_limite = c.vitesse;
+        EXPECT_EQ(vorta::test_rebond(sol, c.mode), c.rebondit) << c.vn << " " << c.an;
+    }
+}
