@@ -179,9 +179,11 @@ int32_t verifie_freins(Tmecanisme& mecanisme, bool montre)
         "Un effort de type frein n'est utilisable que dans une étude dynamique, associé à un "
         "mouvement libre...";
     int32_t resultat = 1;
+    bool freins = false;
     for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
         TEffort& e = effort(n);
         if (!est_frein(e)) continue;
+        freins = true;
         bool libre = false;
         for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i)
             libre =
@@ -211,7 +213,8 @@ int32_t verifie_freins(Tmecanisme& mecanisme, bool montre)
             resultat = -1;
         }
     }
-    if (mecanisme.nb_efforts > 0) resolution_cinematique(calcul.pas_calcul, true);
+    // The influence runs left their velocities: the study's own are solved again.
+    if (freins) resolution_cinematique(calcul.pas_calcul, true);
     return resultat;
 }
 
