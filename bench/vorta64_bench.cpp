@@ -1,4 +1,5 @@
-// Positions per second of the bundled examples' studies, and how the cost of a position grows
+// Positions per second of the bundled examples' studies (the dynamic ones: time per
+// integration step), and how the cost of a position grows
 // with the size of a mechanism: k parallelogram loops chained side by side, k = 1 .. 32.
 #include <benchmark/benchmark.h>
 
@@ -73,6 +74,9 @@ void BM_Example(benchmark::State& state, const char* name) {
 BENCHMARK_CAPTURE(BM_Example, slider_crank, "slider-crank");
 BENCHMARK_CAPTURE(BM_Example, driven_slider, "driven-slider");
 BENCHMARK_CAPTURE(BM_Example, four_bar, "four-bar");
+// Dynamic studies: one position is one Runge-Kutta step (four stages and the final solution).
+BENCHMARK_CAPTURE(BM_Example, pendulum, "pendulum");
+BENCHMARK_CAPTURE(BM_Example, four_bar_gravity, "four-bar-gravity");
 
 // Chain of k parallelogram loops: cranks of length a pivoted on the frame at x = i·d
 // (i = 0..k), the tips of neighbouring cranks joined by couplers of length d. Every loop adds

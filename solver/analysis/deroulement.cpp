@@ -5,9 +5,13 @@
 #include <array>
 #include <cmath>
 
+#include "chocs.h"
 #include "coordonnees.h"
 #include "donnees.h"
 #include "echec.h"
+#include "etats_contact.h"
+#include "evenements.h"
+#include "freins.h"
 #include "liaison.h"
 #include "mise_en_calcul.h"
 #include "module_state.h"
@@ -18,11 +22,8 @@
 namespace vorta {
 namespace {
 
-// Contact states a cam is left in when a calculation starts: touching when its contact
-// distance is within the position tolerance, apart otherwise; the state after initialisation
-// is kept.
-constexpr uint8_t etat_separe = 1;
-constexpr uint8_t etat_en_contact = 3;
+// A cam is left touching when a calculation starts if its contact distance is within the
+// position tolerance, apart otherwise (etats_contact.h); the state after initialisation is kept.
 
 bool est_came(Ttype_liaison type) { return type == l_came || type == l_came_rsg; }
 
@@ -41,10 +42,36 @@ struct routine_pas {
     uint8_t sous_mode;
     int32_t (*pas)(Tmecanisme& mecanisme, Tcalcul& calcul);
 };
-constexpr std::array<routine_pas, 2> routines_pas = {{
+constexpr std::array<routine_pas, 5> routines_pas = {{
     {mode_positions, sous_mode_depart, &pas_position},
     {mode_positions, sous_mode_suite, &pas_position},
+    {mode_positions, sous_mode_frein_bloque, &pas_frein_bloque},
+    {mode_choc, 0, &traitement_choc},
+    {mode_apres_choc, 0, &relache_apres_choc},
 }};
+
+// The shock modes run their routine whatever the sub-mode.
+bool routine_choisie(const routine_pas& routine, const Tcalcul& calcul)
+{
+    if (routine.mode != calcul.mode_calcul) return false;
+    return routine.mode != mode_positions || routine.sous_mode == calcul.sous_mode_calcul;
+}
+
+// What the previous position left pending: contacts whose release was located leave contact,
+// and a step shortened onto a one-way joint's event is brought back onto the grid.
+void decisions_en_attente(Tmecanisme& mecanisme, Tcalcul& calcul)
+{
+    if (calcul.decollement_en_attente) {
+        for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+            Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
+            if (l.etat == etat_decollement) perte_contact(l, etat_separe, true);
+        }
+    }
+    if (calcul.pas_reduit_anti_retour) {
+        calcul.pas_reduit_anti_retour = false;
+        pas_jusqu_a_position();
+    }
+}
 
 // Joints whose friction the force study takes into account.
 bool frottement_compte(const Tlsn_liaison& l)
@@ -87,6 +114,10 @@ int32_t lance_calcul(Tmecanisme& mecanisme, Tcalcul& calcul)
     calcul.mode_calcul = mode_positions;
     calcul.sous_mode_calcul = sous_mode_depart;
     calcul.temps_courant = 0.0;
+    calcul.avertir_arret_glissement = true;
+    calcul.decollement_en_attente = false;
+    calcul.pas_reduit_anti_retour = false;
+    calcul.nb_mobilites_ajoutees = 0;
     return 0;
 }
 
@@ -97,14 +128,15 @@ int32_t verifie_donnees(Tmecanisme& mecanisme, Tcalcul& calcul, analyse_struct& 
     if (resultat != 0) return resultat;
     remplit_analyse(analyse);
     compte_frottements(mecanisme, calcul);
+    if (mecanisme.type_etude >= etude_statique) verifie_freins(mecanisme, true);
     return 0;
 }
 
 int32_t position_suivante_calcul(Tmecanisme& mecanisme, Tcalcul& calcul)
 {
     for (const auto& routine : routines_pas) {
-        if (routine.mode != calcul.mode_calcul || routine.sous_mode != calcul.sous_mode_calcul)
-            continue;
+        if (!routine_choisie(routine, calcul)) continue;
+        decisions_en_attente(mecanisme, calcul);
         copie_etat(precedent, courant);
         if (routine.pas(mecanisme, calcul) < 0) return -1;
         ++calcul.numero_position;

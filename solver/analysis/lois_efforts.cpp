@@ -10,6 +10,7 @@
 #include "cinematique.h"
 #include "courbes.h"
 #include "echec.h"
+#include "freins.h"
 #include "liaison.h"
 #include "module_state.h"
 #include "piece.h"
@@ -249,8 +250,9 @@ void applique_loi(TEffort& effort, double pas)
         effort.resultante = fois(c * v, a.u);
         return;
     }
-    // Brakes hold no force outside a dynamic study; the variable torsion bar, a one-part load,
-    // has no law of its own.
+    case effort_frein_constant:
+    case effort_frein_variable: loi_frein(effort, pas); return;
+    // The variable torsion bar, a one-part load, has no law of its own.
     default: return;
     }
 }
@@ -313,8 +315,8 @@ void calcule_efforts(double pas)
 
 bool contribution_effort(const TEffort& effort, int32_t p, int32_t ligne, bool connu)
 {
-    const bool est_connu = effort_connu(effort.type_effort);
-    if (!est_connu && !effort_inconnu(effort.type_effort)) return true;
+    const bool est_connu = effort_connu(effort.type_effort) || frein_connu(effort);
+    if (!est_connu && !effort_inconnu(effort.type_effort) && !frein_inconnu(effort)) return true;
     const int32_t i = p == effort.piece[1] ? 1 : 2;
     const double s = i == 1 ? 1.0 : -1.0;
     const vecteur_3 r = moins(effort.point_absolu[i], centre_gravite(p));

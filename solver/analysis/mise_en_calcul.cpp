@@ -92,15 +92,6 @@ bool second_membre_equilibre()
     return true;
 }
 
-int32_t refuse_etude_dynamique()
-{
-    affiche_message(
-        "Les études dynamiques ne sont pas encore calculées par cette version du "
-        "solveur.",
-        mt_avertissement, {bt_abandonner}, aide_mouvements_pilotes);
-    return -1;
-}
-
 // The force solution without any load, in a mixed study: the undetermined static unknowns
 // are those the imposed hyperstatic components must cover.
 void solution_sans_efforts(Tmecanisme& mecanisme, Tcalcul& calcul)
@@ -252,7 +243,6 @@ int32_t test_modele_dynamique(Tmecanisme& mecanisme, Tcalcul& calcul)
         }
         if (mecanisme.type_etude == etude_geometrique || mecanisme.type_etude == etude_cinematique)
             return 0;
-        if (mecanisme.type_etude == etude_dynamique) return refuse_etude_dynamique();
         solution_sans_efforts(mecanisme, calcul);
         if (compte_indeterminees().statiques != mecanisme.degre_hyperstaticite) {
             affiche_message("\rChoix des composantes hyperstatiques incorrect.", mt_avertissement,

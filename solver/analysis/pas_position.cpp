@@ -1,10 +1,13 @@
 // The ordinary position step. A study's first position closes the mechanism where its driven
-// motions start and solves velocities and accelerations there; each later position predicts
-// the coordinates one nominal step on, closes the cycles and solves again.
+// motions start and solves velocities and accelerations there; each later position integrates
+// one step. A dynamic study then asks the joints and brakes for the events of the step and
+// switches their states, the step shortened onto the event.
 #include "pas_position.h"
 
+#include "coordonnees.h"
 #include "echec.h"
-#include "mise_en_calcul.h"
+#include "evenements.h"
+#include "freins.h"
 #include "mobilite.h"
 #include "module_state.h"
 #include "systeme_global.h"
@@ -12,41 +15,54 @@
 namespace vorta {
 namespace {
 
-// The velocity solution at time offset `decalage` from the current time (positions first),
-// then the global solution that moves the mechanism on. -1 when either fails.
-int32_t etape_finale(Tmecanisme& mecanisme, Tcalcul& calcul, double decalage)
-{
-    calcul.temps_formule = calcul.temps_courant + decalage;
-    if (analyse_mobilite(mecanisme, calcul, decalage, true) < 0) return -1;
-    return calcul_efforts_iteratif(mecanisme, calcul, Tsolution::avance, decalage);
-}
-
-int32_t premiere_position(Tmecanisme& mecanisme, Tcalcul& calcul)
+int32_t premiere_position(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t& evenements)
 {
     calcul.temps_formule = calcul.temps_courant;
     if (analyse_mobilite(mecanisme, calcul, 0.0, true) < 0) return -1;
     if (mecanisme.type_etude == etude_geometrique)
         return analyse_mobilite(mecanisme, calcul, 0.0, true) < 0 ? -1 : 0;
-    return etape_finale(mecanisme, calcul, 0.0);
+    const bool dynamique = mecanisme.type_etude == etude_dynamique;
+    if (dynamique) prepare_freins(mecanisme, calcul);
+    int32_t resultat = 0;
+    for (int32_t tour = 0; tour <= mecanisme.nb_liaisons; ++tour) {
+        if (analyse_mobilite(mecanisme, calcul, 0.0, true) < 0) return -1;
+        resultat = calcul_efforts_iteratif(mecanisme, calcul, Tsolution::avance, 0.0);
+        if (resultat < 0) return -1;
+        if (!dynamique) break;
+        evenements = etats_contact(mecanisme, calcul, false, calcul.pas_calcul);
+        if (evenements == 0) break;
+    }
+    return resultat;
+}
+
+int32_t position_suivante_integree(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t& evenements)
+{
+    const int32_t resultat = pas_integration(mecanisme, calcul, calcul.pas_calcul);
+    if (resultat < 0 || mecanisme.type_etude != etude_dynamique) return resultat;
+    evenements = etats_contact(mecanisme, calcul, true, calcul.pas_calcul);
+    return resultat;
 }
 
 }  // namespace
-
-int32_t pas_integration(Tmecanisme& mecanisme, Tcalcul& calcul, double h)
-{
-    return etape_finale(mecanisme, calcul, h) < 0 ? -1 : 0;
-}
 
 int32_t pas_position(Tmecanisme& mecanisme, Tcalcul& calcul)
 {
     int32_t resultat = -1;
     try {
+        int32_t evenements = 0;
         resultat = calcul.numero_position == 0
-                       ? premiere_position(mecanisme, calcul)
-                       : pas_integration(mecanisme, calcul, calcul.pas_calcul);
+                       ? premiere_position(mecanisme, calcul, evenements)
+                       : position_suivante_integree(mecanisme, calcul, evenements);
         if (resultat < 0) return resultat;
         if (calcul.numero_position > 0) calcul.temps_courant += calcul.pas_calcul;
-        calcul.pas_calcul = calcul.pas_nominal;
+        if (evenements == 0) calcul.pas_calcul = calcul.pas_nominal;
+        // A brake stuck during the step: the mechanism is solved again at rest on the brake,
+        // and the next step goes back onto the positions' grid from the time reached.
+        if (evenements != 0 && calcul.sous_mode_calcul == sous_mode_frein_bloque &&
+            calcul.numero_position > 0) {
+            copie_etat(precedent, courant);
+            pas_frein_bloque(mecanisme, calcul);
+        }
     } catch (...) {
         journal_erreur("Pas_position");
     }

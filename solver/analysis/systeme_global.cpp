@@ -12,12 +12,14 @@
 #include "choix.h"
 #include "cinematique.h"
 #include "composantes.h"
+#include "dynamique.h"
 #include "echec.h"
 #include "effort.h"
 #include "liaison.h"
 #include "lois_efforts.h"
 #include "messages.h"
 #include "module_state.h"
+#include "operations_vecteurs.h"
 #include "piece.h"
 #include "types_liaison.h"
 #include "vecteurs.h"
@@ -90,26 +92,7 @@ identite_globale identite_inconnue_globale(int32_t u)
 
 namespace {
 
-vecteur_3 plus(const vecteur_3& a, const vecteur_3& b)
-{
-    return {{a[1] + b[1], a[2] + b[2], a[3] + b[3]}};
-}
-vecteur_3 moins(const vecteur_3& a, const vecteur_3& b)
-{
-    return {{a[1] - b[1], a[2] - b[2], a[3] - b[3]}};
-}
-vecteur_3 fois(double s, const vecteur_3& a) { return {{s * a[1], s * a[2], s * a[3]}}; }
-vecteur_3 vectoriel(const vecteur_3& a, const vecteur_3& b)
-{
-    vecteur_3 r;
-    produit_vectoriel(a, b, r);
-    return r;
-}
-// ω × (ω × r): the centripetal term of a lever r on a body turning at ω.
-vecteur_3 centripete(const vecteur_3& omega, const vecteur_3& r)
-{
-    return vectoriel(omega, vectoriel(omega, r));
-}
+using namespace operations;
 
 // Translation of a joint (q4, q5, q6) and its rate on the side-1 axes, in global coordinates.
 vecteur_3 translation(const Tlsn_liaison& l, const Tetat_liaison& valeurs)
@@ -539,6 +522,7 @@ void equations_pieces()
             if (!contribution_effort(effort, p, ligne, true))
                 throw echec_calcul(message_hors_limites);
         }
+        if (mecanisme.type_etude == etude_dynamique) termes_inertie(p, ligne);
         second_membre_bloc(ligne);
         calcul.ligne_globale += 6;
     }

@@ -53,6 +53,9 @@ constexpr int32_t code_helicoidale = 8;
 constexpr int32_t premier_code_roue = 9;
 constexpr int32_t dernier_code_roue = 16;
 constexpr int32_t premier_code_friction = 13;
+// Host codes of the point contacts: plane, cylinder, sphere and cone.
+constexpr int32_t premier_code_ponctuel = 28;
+constexpr int32_t dernier_code_ponctuel = 31;
 // The file gives no pressure angle for friction wheels; they get this one as it stands.
 constexpr double angle_pression_friction = 90.0;
 
@@ -163,7 +166,41 @@ private:
             lit_roues(r);
         } else if (code == code_hote_came || code == code_hote_came_variante) {
             r.parametres[0] = nombre_ligne_suivante();
+        } else if (code >= premier_code_ponctuel && code <= dernier_code_ponctuel) {
+            lit_contact_ponctuel(r);
         }
+    }
+
+    // A point contact's data, one labelled line each up to the blank line that ends the
+    // block, every one optional: radii, offset, restitution, rebound limits (a limit height
+    // replaces the limit speed), the cone's half-angle in radians, friction, and a permanent
+    // contact. Lines with other labels are skipped.
+    void lit_contact_ponctuel(liaison_struct& r)
+    {
+        // Values 0..6 are the parameters p1..p7; 7 the friction, 8 a limit height.
+        double valeurs[9] = {0.0, 0.0, 0.0, 0.0, -1.0, 0.0, 0.0, 0.0, -1.0};
+        const char* const libelles[9] = {"Rayon de la surface : ",
+                                         "Rayon de la sphère : ",
+                                         "Décalage : ",
+                                         "Restitution : ",
+                                         "Vitesse limite de rebond : ",
+                                         "Demi-angle du cône : ",
+                                         "Contact permanent : ",
+                                         "Frottement : ",
+                                         "Hauteur limite de rebond : "};
+        for (;;) {
+            const std::string& ligne = source_.ligne_suivante("la fin du bloc de la liaison");
+            if (ligne.empty()) break;
+            for (int k = 0; k < 9; ++k)
+                if (ligne.starts_with(ansi(libelles[k])))
+                    valeurs[k] = source_.nombre(valeur_ligne(ligne));
+        }
+        if (valeurs[8] >= 0.0) {
+            valeurs[4] = -1.0;
+            valeurs[5] = valeurs[8];
+        }
+        for (int k = 0; k < 7; ++k) r.parametres[k] = valeurs[k];
+        r.frottement = valeurs[7];
     }
 
     void lit_roues(liaison_struct& r)

@@ -22,8 +22,31 @@ class Tlsn_galet_cyl : public Tlsn_engrenage {};
 class Tlsn_galet_con : public Tlsn_engrenage {};
 class Tlsn_galet_cr : public Tlsn_engrenage {};
 
-// A sphere carried by part 2 on a surface carried by part 1.
+// A sphere carried by part 2 on a surface carried by part 1: a plane, a cylinder, a cone or a
+// sphere (contacts_ponctuels.cpp). Unilateral: one relation and one force while in contact.
 class Tlsn_ponctuelle : public Tlsn_liaison {
+public:
+    int32_t initialise(const liaison_struct& enregistrement, int32_t n) override;
+    int32_t etat_contact(double tolerance) override;
+    int32_t test_effort_normal() override;
+    void normale_contact(vecteur_3& normale, vecteur_3& point) override;
+    void actualise_position(bool complet) override;
+    int32_t resultats_liaison(res_liaison_struct& resultat) override;
+    double distance_contact(int32_t indice) override;
+    int32_t relation_cinematique() override;
+    int32_t lignes_cinematiques(matrice_systeme& systeme, int32_t& ligne) override;
+    void calcule_normale() override;
+    int32_t mise_a_jour_pas(bool avance) override;
+    void prepare_choc(int32_t indice) override;
+    void axe_effort(int32_t i, vecteur_3& direction) override;
+    double vitesse_normale(int32_t indice) override;
+    double acceleration_normale(int32_t indice) override;
+    double effort_normal() override;
+
+    // Contact frame on the side-1 axes: rows the normal n' and the tangents t1', t2'.
+    matrice_3 repere_contact;
+    double distance = 0.0;  // signed distance of the sphere to the surface
+
 protected:
     Tlsn_ponctuelle() = default;
 };

@@ -37,6 +37,10 @@ struct Tmobilite {
     uint8_t type_mouvement = mouvement_uniforme;
     courbe_struct* courbe = nullptr;  // curve service of kinds 1 and 2 (owned by the curve pool)
     std::string fichier_courbe;       // 8-bit curve file name
+    // A free motion's Runge-Kutta increments of its rate and of its coordinate, stages 1..4 of
+    // the last step.
+    double kv[5] = {};
+    double kp[5] = {};
 };
 
 struct Thyperstaticite {

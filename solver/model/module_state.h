@@ -128,6 +128,16 @@ struct Tcalcul {
     int32_t numero_position = 0;  // last computed position, -1 after R_a_Z
     double temps_courant = 0.0;   // s
     double temps_formule = 0.0;   // value of T in the formula language
+
+    // Decisions carried from the end of one position to the start of the next: contacts whose
+    // release was located wait to leave contact, a step shortened onto a one-way joint's event
+    // is brought back onto the positions' grid. The sliding-stop warning is shown once per
+    // calculation while armed.
+    bool decollement_en_attente = false;
+    bool pas_reduit_anti_retour = false;
+    bool avertir_arret_glissement = true;
+    // Motion records appended by the contact and one-way logic since the analysis.
+    int32_t nb_mobilites_ajoutees = 0;
 };
 
 extern Tmecanisme mecanisme;

@@ -120,15 +120,6 @@ TEST_F(Calcul, ForceStudyWithoutAnUnknownLoadIsRefused)
               "e.");
 }
 
-TEST_F(Calcul, DynamicStudiesAreRefused)
-{
-    etude(4, 10, 1.0, 0.0, 1.0, 0.0);
-    ASSERT_EQ(init_calcul(), 0);
-    EXPECT_EQ(verification_donnees(&analyse), -1);
-    ASSERT_FALSE(hote_test::messages.empty());
-    EXPECT_NE(hote_test::messages.back().texte.find("dynamiques"), std::string::npos);
-}
-
 TEST_F(Calcul, KinematicStudyCountsNoFriction)
 {
     liaison(2).frottement[1] = 0.2;

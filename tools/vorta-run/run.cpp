@@ -237,7 +237,14 @@ int Job::run_study() {
   if (out) table.write_header();
   ProgressBar progress(errors_, options_.progress && error_stream_is_terminal(), positions + 1);
   PositionResults results;
-  for (int i = 0; i <= positions; ++i) {
+  // A dynamic study's shocks and events take positions of their own (a shock and the release
+  // after it do not advance the time): its positions run until the time reaches the duration.
+  const bool dynamic = kind == etude_dynamique;
+  const double end_time = analysis_.duree - step / 1000.0;
+  const int most_positions = dynamic ? 10 * (positions + 1) : positions;
+  int computed = 0;
+  for (int i = 0; i <= most_positions; ++i) {
+    if (dynamic && i > positions && solver.temps_absolu() >= end_time) break;
     if (solver.position_suivante(i, nullptr) < 0) {
       progress.finish();
       if (out) out->flush();
@@ -246,10 +253,11 @@ int Job::run_study() {
     results.abscissa = kind == etude_dynamique ? solver.temps_absolu() : i * step;
     collect(results, kind);
     if (out) table.write_row(results);
-    progress.update(i + 1);
+    progress.update(std::min(i + 1, positions + 1));
+    computed = i + 1;
   }
   progress.finish();
-  report_ << "Study: " << study_name(kind) << ", " << positions + 1 << " positions computed";
+  report_ << "Study: " << study_name(kind) << ", " << computed << " positions computed";
   if (!options_.results.empty() && options_.results != "-")
     report_ << ", results in " << options_.results;
   report_ << '\n';

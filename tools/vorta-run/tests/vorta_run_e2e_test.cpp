@@ -119,6 +119,50 @@ TEST(VortaRun, StaticPistonForceGivesTheVirtualWorkTorque) {
   }
 }
 
+TEST(VortaRun, DynamicPendulumRunsOverTimeAndKeepsItsEnergy) {
+  const auto run = run_example("pendulum");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Csv csv = read_csv("pendulum.csv");
+  ASSERT_EQ(csv.rows.size(), 1501u);
+  // m = 1 kg, L = 0.5 m, released at 5° from the downward vertical under g = 9.81 m/s².
+  const double mass = 1.0, inertia = 0.01, g = 9.81;
+  double first = 0.0;
+  for (std::size_t i = 0; i < csv.rows.size(); i += 50) {
+    EXPECT_NEAR(csv.at(i, "t [s]"), i * 0.01, 1e-9);
+    const double vx = csv.at(i, "Pendule.vx [m/s]"), vy = csv.at(i, "Pendule.vy [m/s]");
+    const double w = csv.at(i, "Pendule.wz [rad/s]");
+    const double energy = 0.5 * mass * (vx * vx + vy * vy) + 0.5 * inertia * w * w +
+                          mass * g * csv.at(i, "Pendule.y [m]");
+    if (i == 0) first = energy;
+    EXPECT_NEAR(energy, first, 1e-6 * std::abs(first)) << "row " << i;
+    EXPECT_NEAR(csv.at(i, "Pivot.dq1 [rad/s]"), csv.at(i, "Pendule.wz [rad/s]"), 1e-9);
+  }
+}
+
+TEST(VortaRun, BouncingBallHalvesItsSpeedAtEachImpactAndComesToRest) {
+  const auto run = run_example("bouncing-ball");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Csv csv = read_csv("bouncing-ball.csv");
+  ASSERT_GT(csv.rows.size(), 201u);  // the shocks take rows of their own
+  EXPECT_NEAR(csv.at(csv.rows.size() - 1, "t [s]"), 2.0, 1e-9);
+  // Speeds leaving the floor: half the impact speed, from sqrt(2 g 0.9) down, until an impact
+  // slower than the limit rebound speed of 0.5 m/s leaves the ball on the floor.
+  std::vector<double> rebounds;
+  for (std::size_t i = 1; i < csv.rows.size(); ++i) {
+    const double before = csv.at(i - 1, "Balle.vy [m/s]"), after = csv.at(i, "Balle.vy [m/s]");
+    if (before < -0.1 && after > 0.1) rebounds.push_back(after);
+  }
+  ASSERT_EQ(rebounds.size(), 4u);
+  double expected = 0.5 * std::sqrt(2 * 9.81 * 0.9);
+  for (double v : rebounds) {
+    EXPECT_NEAR(v, expected, 1e-6);
+    expected /= 2;
+  }
+  const std::size_t last = csv.rows.size() - 1;
+  EXPECT_NEAR(csv.at(last, "Balle.y [m]"), 0.1, 1e-7);
+  EXPECT_NEAR(csv.at(last, "Balle.vy [m/s]"), 0.0, 1e-9);
+}
+
 TEST(VortaRun, CurveDrivenCrankFollowsItsCurveFile) {
   fs::copy_file(examples + "/slider-crank/slider-crank.DAT", "curve.DAT",
                 fs::copy_options::overwrite_existing);

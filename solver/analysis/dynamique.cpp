@@ -1,0 +1,178 @@
+// Inertia terms of the parts' equations of motion. A part's path from the frame follows the
+// arrival joints; walking it composes the velocity-dependent accelerations (the coordinate
+// accelerations held at zero) and, joint by joint, the coefficients of each coordinate
+// acceleration in the part's angular acceleration and in the acceleration of its centre of
+// gravity. Both come from the same walk, so the two agree wherever the cycles close.
+#include "dynamique.h"
+
+#include <vector>
+
+#include "composantes.h"
+#include "echec.h"
+#include "liaison.h"
+#include "module_state.h"
+#include "operations_vecteurs.h"
+#include "piece.h"
+#include "systeme_global.h"
+
+namespace vorta {
+
+namespace {
+
+Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
+Tpiece& piece(int32_t p) { return element(mecanisme.pieces, p, mecanisme.nb_pieces); }
+
+using namespace operations;
+
+// Translation (q4, q5, q6) or its rate on the joint's side-1 axes, in global coordinates.
+vecteur_3 sur_axes(const Tlsn_liaison& l, const double* valeurs)
+{
+    vecteur_3 d;
+    for (int i = 1; i <= 3; ++i) d = plus(d, fois(valeurs[3 + i], l.axes[1][i]));
+    return d;
+}
+
+}  // namespace
+
+std::vector<int32_t> chemin_depuis_bati(int32_t p)
+{
+    std::vector<int32_t> joints;
+    int32_t courante = p;
+    for (int32_t pas = 0; courante != 1 && pas < mecanisme.nb_pieces; ++pas) {
+        const int32_t j = piece(courante).liaison_arrivee;
+        if (j < 1 || j > mecanisme.nb_liaisons) return {};
+        joints.insert(joints.begin(), j);
+        const Tlsn_liaison& l = liaison(j);
+        courante = l.pieces[1] == courante ? l.pieces[2] : l.pieces[1];
+    }
+    if (courante != 1) return {};
+    return joints;
+}
+
+namespace {
+
+// The motion of the body reached by the walk: angular velocity, velocity-dependent angular
+// acceleration W, and the velocity-dependent acceleration A of the point `point` of it.
+struct parcours {
+    vecteur_3 omega;
+    vecteur_3 w;
+    vecteur_3 point;
+    vecteur_3 acceleration;
+
+    // Moves A to another point of the same body.
+    void va(const vecteur_3& cible)
+    {
+        const vecteur_3 r = moins(cible, point);
+        acceleration = plus(acceleration, plus(vectoriel(w, r), centripete(omega, r)));
+        point = cible;
+    }
+};
+
+// Crosses joint l from its part 1 (s = +1) or from its part 2 (s = -1).
+void traverse(parcours& m, const Tlsn_liaison& l, int32_t s)
+{
+    const double* qp = l.qp[courant];
+    const vecteur_3 d = sur_axes(l, l.q[courant]);
+    const vecteur_3 v = sur_axes(l, qp);
+    vecteur_3 omega[5];
+    if (s > 0) {
+        m.va(l.centres[1]);
+        m.acceleration = plus(m.acceleration, plus(plus(vectoriel(m.w, d), centripete(m.omega, d)),
+                                                   fois(2.0, vectoriel(m.omega, v))));
+        m.point = l.centres[2];
+        omega[1] = m.omega;
+        for (int k = 1; k <= 3; ++k)
+            omega[k + 1] = plus(omega[k], fois(qp[k], l.jacobien_rotation[k]));
+        for (int k = 1; k <= 3; ++k)
+            m.w = plus(m.w, fois(qp[k], vectoriel(omega[k], l.jacobien_rotation[k])));
+        m.omega = omega[4];
+        return;
+    }
+    m.va(l.centres[2]);
+    omega[4] = m.omega;
+    for (int k = 3; k >= 1; --k)
+        omega[k] = moins(omega[k + 1], fois(qp[k], l.jacobien_rotation[k]));
+    for (int k = 1; k <= 3; ++k)
+        m.w = moins(m.w, fois(qp[k], vectoriel(omega[k], l.jacobien_rotation[k])));
+    m.omega = omega[1];
+    m.acceleration = moins(m.acceleration, plus(plus(vectoriel(m.w, d), centripete(m.omega, d)),
+                                                fois(2.0, vectoriel(m.omega, v))));
+    m.point = l.centres[1];
+}
+
+}  // namespace
+
+// The part's matrix (on its own axes, which are the global ones in the assembly position)
+// turned by its orientation, Oᵀ·I·O.
+matrice_3 inertie_globale(const Tpiece& p)
+{
+    matrice_3 a, r;
+    produit_matrices_3(p.inertie, p.orientation, a, false, false);
+    produit_matrices_3(p.orientation, a, r, true, false);
+    return r;
+}
+
+namespace {
+
+vecteur_3 applique(const matrice_3& m, const vecteur_3& v)
+{
+    vecteur_3 r = v;
+    produit_matrice_vecteur(r, m, false);
+    return r;
+}
+
+void efface_blocs()
+{
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
+        for (auto& ligne : liaison(j).bloc_cinematique)
+            for (double& x : ligne) x = 0.0;
+}
+
+}  // namespace
+
+void termes_inertie(int32_t numero, int32_t premiere_ligne)
+{
+    const Tpiece& p = piece(numero);
+    const std::vector<int32_t> chemin = chemin_depuis_bati(numero);
+    if (chemin.empty()) throw echec_calcul(message_hors_limites);
+    const vecteur_3 g = {{p.position[4], p.position[5], p.position[6]}};
+    const matrice_3 i_g = inertie_globale(p);
+
+    efface_blocs();
+    parcours m;
+    m.point = g;
+    int32_t corps = 1;
+    for (const int32_t j : chemin) {
+        Tlsn_liaison& l = liaison(j);
+        const int32_t s = l.pieces[1] == corps ? 1 : -1;
+        traverse(m, l, s);
+        for (int e = 1; e <= 6; ++e) {
+            const int32_t code = l.inconnues_cinematiques[e];
+            if (code == 0) continue;
+            vecteur_3 angulaire, lineaire;
+            if (est_rotation(code)) {
+                angulaire = fois(s, l.jacobien_rotation[code]);
+                lineaire = vectoriel(angulaire, moins(g, l.centres[2]));
+            } else {
+                lineaire = fois(s, l.axes[1][axe_translation(code)]);
+            }
+            const vecteur_3 moment = applique(i_g, angulaire);
+            for (int k = 1; k <= 3; ++k) {
+                l.bloc_cinematique[code][k] = p.masse * lineaire[k];
+                l.bloc_cinematique[code][k + 3] = moment[k];
+            }
+        }
+        corps = s > 0 ? l.pieces[2] : l.pieces[1];
+    }
+    m.va(g);
+    Matrice_inc_cin(premiere_ligne);
+
+    const vecteur_3 gyroscopique = vectoriel(m.omega, applique(i_g, m.omega));
+    const vecteur_3 angulaire = applique(i_g, m.w);
+    for (int k = 1; k <= 3; ++k) {
+        calcul.second_membre_bloc_travail[k] -= p.masse * m.acceleration[k];
+        calcul.second_membre_bloc_travail[k + 3] -= angulaire[k] + gyroscopique[k];
+    }
+}
+
+}  // namespace vorta

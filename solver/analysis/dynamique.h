@@ -1,0 +1,27 @@
+// Inertia of the moving parts in a dynamic study: each part's acceleration written as the
+// coordinate accelerations of the joints that lead to it from the frame plus what the velocities
+// alone give, and the mass and inertia that turn it into the parts' equations of motion.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "piece.h"
+#include "vecteurs.h"
+
+namespace vorta {
+
+// Writes the inertia terms of part p's six equations, which start after row premiere_ligne:
+// m·a_G and I_G·α + ω × I_G·ω, the coordinate accelerations of the joints on the part's path
+// from the frame as unknowns (into their kinematic records), the velocity-dependent rest moved
+// onto the right-hand side block being written (second_membre_bloc_travail).
+void termes_inertie(int32_t p, int32_t premiere_ligne);
+
+// The joints from the frame to part p along the arrival joints, frame side first; empty when
+// the arrival joints do not lead back to the frame.
+std::vector<int32_t> chemin_depuis_bati(int32_t p);
+
+// The inertia matrix of part p at its centre of gravity on the global axes.
+matrice_3 inertie_globale(const Tpiece& p);
+
+}  // namespace vorta

@@ -1,0 +1,301 @@
+// Brakes of a dynamic study. A brake acts along the x axis of its joint on the braked component
+// (1, the rotation: a moment; 4, the translation: a force). While its joint slips (contact
+// state 6) the brake is a known load against the relative motion; when that motion reverses
+// within a step the brake sticks at the located instant (state 12): the free driven motion it
+// is tied to becomes an imposed one at rest, and the brake's intensity an unknown of the
+// global system; when the intensity needed exceeds the brake value it releases (back to 6).
+#include "freins.h"
+
+#include <cmath>
+
+#include "choix.h"
+#include "etats_contact.h"
+#include "integration.h"
+#include "liaison.h"
+#include "messages.h"
+#include "mise_en_calcul.h"
+#include "mobilite.h"
+#include "systeme_global.h"
+#include "types_liaison.h"
+
+namespace vorta {
+
+namespace {
+
+// Relative speeds (rad/s or m/s) within this are at rest for a brake.
+constexpr double vitesse_arret = 1e-6;
+// A stuck brake holds while the intensity needed is below its value by more than this.
+constexpr double marge_blocage = 1e-8;
+constexpr double valeur_frein_sans_mouvement_libre = 1e8;
+
+Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
+
+TEffort& effort(int32_t n) { return element(mecanisme.efforts, n, mecanisme.nb_efforts); }
+
+bool est_frein(const TEffort& e) { return effort_frein(e.type_effort); }
+
+// The brake value: the given force x of a translation brake, the given moment x of a rotation
+// brake.
+double valeur_frein(const TEffort& e)
+{
+    return std::abs(e.composante_frein == 4 ? e.resultante_donnee[1] : e.moment_donne[1]);
+}
+
+// The intensity the brake transmits along x1 now.
+double intensite(const TEffort& e)
+{
+    const vecteur_3& x1 = liaison(e.liaison[1]).axes[1][1];
+    return produit_scalaire(e.composante_frein == 4 ? e.resultante : e.moment, x1);
+}
+
+int32_t signe(double v, double e) { return signe_tolerance(v, e); }
+
+Tmobilite* mouvement(const TEffort& e)
+{
+    const int32_t n = static_cast<int32_t>(mecanisme.mobilites.size()) - 1;
+    if (e.mouvement_frein < 1 || e.mouvement_frein > n) return nullptr;
+    return mecanisme.mobilites[static_cast<size_t>(e.mouvement_frein)].get();
+}
+
+void recompte_libres()
+{
+    calcul.nb_mobilites_libres = 0;
+    for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i)
+        if (element(mecanisme.mobilites, i, mecanisme.degre_mobilite).type_mouvement ==
+            mouvement_libre)
+            ++calcul.nb_mobilites_libres;
+}
+
+void actualise_sens_frein(TEffort& e)
+{
+    const Tlsn_liaison& l = liaison(e.liaison[1]);
+    const int32_t c = e.composante_frein;
+    if (calcul.sous_mode_calcul == 6) {
+        int32_t s = signe(l.qp[courant][c], vitesse_arret);
+        if (s == 0) s = signe(l.qpp[courant][c], vitesse_arret);
+        if (s == 0) s = signe(intensite(e), 0.0);
+        e.sens_frein = s;
+    } else if (calcul.sous_mode_calcul == sous_mode_frein_bloque) {
+        int32_t s = -signe(l.qp[precedent][c], 0.0);
+        if (s == 0) s = -signe(l.qpp[precedent][c], 0.0);
+        e.sens_frein = s;
+    }
+}
+
+// The brake sticks (with an event search when localise); the search's result, or 1.
+int32_t blocage_frein(TEffort& e, bool localise)
+{
+    Tlsn_liaison& l = liaison(e.liaison[1]);
+    const int32_t c = e.composante_frein;
+    int32_t r = 1;
+    if (localise)
+        r = localise_evenement(l, evenement_vitesse, c, 0.0, vitesse_arret, calcul.pas_calcul);
+    if (r != 1) return r;
+    l.etat = etat_frein_bloque;
+    calcul.sous_mode_calcul = sous_mode_frein_bloque;
+    if (Tmobilite* m = mouvement(e)) {
+        m->type_mouvement = mouvement_uniforme;
+        Tlsn_liaison& guidee = liaison(m->liaison);
+        if (std::abs(guidee.qp[courant][m->composante]) < 100.0 * vitesse_arret) {
+            guidee.qpp[courant][m->composante] = 0.0;
+            // At rest: the imposed motion holds the coordinate where it stopped.
+            for (const Tcreneau s : {precedent, courant}) {
+                guidee.qp[s][m->composante] = 0.0;
+                guidee.vitesse[s][m->composante] = 0.0;
+            }
+        }
+    }
+    recompte_libres();
+    return 1;
+}
+
+// The brake releases (with an event search when localise); the search's result, or 1.
+int32_t deblocage_frein(TEffort& e, bool localise)
+{
+    Tlsn_liaison& l = liaison(e.liaison[1]);
+    effort_examine = e.numero;
+    int32_t r = 1;
+    if (localise)
+        r = localise_evenement(
+            l, e.composante_frein == 4 ? evenement_frein_translation : evenement_frein_rotation,
+            e.composante_frein, std::abs(valeur_frein(e) + vitesse_arret), vitesse_arret,
+            calcul.pas_calcul);
+    if (r != 1) return r;
+    if (Tmobilite* m = mouvement(e)) m->type_mouvement = mouvement_libre;
+    recompte_libres();
+    l.etat = etat_frein_glisse;
+    calcul.sous_mode_calcul = 6;
+    actualise_sens_frein(e);
+    return 1;
+}
+
+// 1 (joint state 13) when the stuck brake cannot hold any more, else 0.
+int32_t test_blocage_frein(TEffort& e)
+{
+    if (!est_frein(e)) return 0;
+    if (std::abs(intensite(e)) - valeur_frein(e) < -marge_blocage) return 0;
+    liaison(e.liaison[1]).etat = etat_frein_a_liberer;
+    calcul.sous_mode_calcul = etat_frein_a_liberer;
+    return 1;
+}
+
+}  // namespace
+
+void loi_frein(TEffort& e, double)
+{
+    const Tlsn_liaison& l = liaison(e.liaison[1]);
+    const vecteur_3& x1 = l.axes[1][1];
+    const double s = e.sens_frein;
+    for (int k = 1; k <= 3; ++k) {
+        e.resultante[k] = e.composante_frein == 4 ? s * x1[k] : 0.0;
+        e.moment[k] = e.composante_frein == 4 ? 0.0 : s * x1[k];
+    }
+    if (l.etat == etat_frein_glisse || l.etat == etat_frein_a_bloquer) {
+        const double f = std::abs(e.resultante_donnee[1]), m = std::abs(e.moment_donne[1]);
+        for (int k = 1; k <= 3; ++k) {
+            e.resultante[k] *= f;
+            e.moment[k] *= m;
+        }
+    }
+}
+
+bool frein_connu(const TEffort& e)
+{
+    if (!est_frein(e)) return false;
+    const uint8_t etat = liaison(e.liaison[1]).etat;
+    return etat == etat_frein_glisse || etat == etat_frein_a_bloquer;
+}
+
+bool frein_inconnu(const TEffort& e)
+{
+    if (!est_frein(e)) return false;
+    const uint8_t etat = liaison(e.liaison[1]).etat;
+    return etat == etat_frein_bloque || etat == etat_frein_a_liberer;
+}
+
+int32_t verifie_freins(Tmecanisme& mecanisme, bool montre)
+{
+    const std::string texte =
+        "Un effort de type frein n'est utilisable que dans une étude dynamique, associé à un "
+        "mouvement libre...";
+    int32_t resultat = 1;
+    bool freins = false;
+    for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
+        TEffort& e = effort(n);
+        if (!est_frein(e)) continue;
+        freins = true;
+        bool libre = false;
+        for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i)
+            libre =
+                libre || element(mecanisme.mobilites, i, mecanisme.degre_mobilite).type_mouvement ==
+                             mouvement_libre;
+        const int32_t j = e.liaison[1];
+        const int32_t c = e.composante_frein;
+        if (!libre) {
+            affiche_message(texte, mt_avertissement, {bt_ok}, 0);
+            e.type_effort = effort_frein_constant;
+            e.resultante_donnee[1] = valeur_frein_sans_mouvement_libre;
+            liaison(j).etat = etat_frein_glisse;
+        }
+        e.mouvement_frein = 0;
+        for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
+            const Tmobilite& m = element(mecanisme.mobilites, i, mecanisme.degre_mobilite);
+            if (m.liaison == j && m.composante == c) e.mouvement_frein = i;
+        }
+        for (int32_t i = 1; e.mouvement_frein == 0 && i <= mecanisme.degre_mobilite; ++i) {
+            const Tmobilite& m = element(mecanisme.mobilites, i, mecanisme.degre_mobilite);
+            if (m.type_mouvement != mouvement_libre) continue;
+            influence_mobilite(i);
+            if (std::abs(liaison(j).vitesse[courant][c]) > 1e-8) e.mouvement_frein = i;
+        }
+        if (e.mouvement_frein == 0) {
+            if (montre) affiche_message(texte, mt_avertissement, {bt_ok}, 0);
+            resultat = -1;
+        }
+    }
+    // The influence runs left their velocities: the study's own are solved again.
+    if (freins) resolution_cinematique(calcul.pas_calcul, true);
+    return resultat;
+}
+
+void prepare_freins(Tmecanisme& mecanisme, Tcalcul&)
+{
+    for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
+        TEffort& e = effort(n);
+        if (!est_frein(e)) continue;
+        const Tlsn_liaison& l = liaison(e.liaison[1]);
+        if (l.etat == etat_frein_glisse &&
+            std::abs(l.vitesse[courant][e.composante_frein]) < vitesse_arret)
+            blocage_frein(e, false);
+    }
+    for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n)
+        if (est_frein(effort(n))) actualise_sens_frein(effort(n));
+}
+
+int32_t evenements_freins(Tmecanisme& mecanisme, Tcalcul&)
+{
+    int32_t n_evenements = 0;
+    for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
+        TEffort& e = effort(n);
+        if (!est_frein(e)) continue;
+        Tlsn_liaison& l = liaison(e.liaison[1]);
+        if (l.etat == etat_frein_glisse)
+            n_evenements += inversion_glissement(l, e.composante_frein);
+        else if (l.etat == etat_frein_bloque)
+            n_evenements += test_blocage_frein(e);
+    }
+    return n_evenements;
+}
+
+int32_t applique_evenements_freins(Tmecanisme& mecanisme, Tcalcul& calcul)
+{
+    int32_t resultat = 0;
+    const bool localise = calcul.numero_position > 0;
+    for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
+        TEffort& e = effort(n);
+        if (!est_frein(e)) continue;
+        Tlsn_liaison& l = liaison(e.liaison[1]);
+        if (l.etat == etat_frein_a_bloquer) {
+            blocage_frein(e, localise);
+        } else if (l.etat == etat_frein_a_liberer) {
+            resultat = deblocage_frein(e, localise);
+            if (resultat == 1) pas_integration(mecanisme, calcul, 0.0);
+        }
+    }
+    return resultat;
+}
+
+int32_t pas_frein_bloque(Tmecanisme& mecanisme, Tcalcul& calcul)
+{
+    for (int32_t passe = 1; passe <= mecanisme.nb_liaisons; ++passe) {
+        calcul.pas_calcul = 0.0;
+        resolution_cinematique(0.0, true);
+        calcul_efforts_iteratif(mecanisme, calcul, Tsolution::sur_place, 0.0);
+        calcul.sous_mode_calcul = 12;
+        int32_t r = 0;
+        for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
+            TEffort& e = effort(n);
+            if (!est_frein(e) || liaison(e.liaison[1]).etat != etat_frein_bloque) continue;
+            if (test_blocage_frein(e) == 1)
+                r = deblocage_frein(e, false);
+            else
+                liaison(e.liaison[1]).etat = etat_frein_bloque;
+        }
+        if (r == 1) r = calcul_efforts_iteratif(mecanisme, calcul, Tsolution::sur_place, 0.0);
+        if (r >= 0) break;
+    }
+    pas_jusqu_a_position();
+    return 1;
+}
+
+double valeur_frein_examine(int32_t k, double& cible, double bande)
+{
+    if (effort_examine < 1 || effort_examine > mecanisme.nb_efforts) return 0.0;
+    const TEffort& e = effort(effort_examine);
+    const vecteur_3& x1 = liaison(e.liaison[1]).axes[1][1];
+    const vecteur_3& v = k == evenement_frein_rotation ? e.moment : e.resultante;
+    if (e.type_effort == effort_frein_variable) cible = std::abs(produit_scalaire(v, x1)) + bande;
+    return std::abs(produit_scalaire(v, x1));
+}
+
+}  // namespace vorta

@@ -1,0 +1,137 @@
+// Mechanisms of the dynamic-study tests, written as mechanism text files (parts, joints, loads)
+// and studies, and the loop that runs a study position after position.
+#pragma once
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "messages.h"
+#include "solveur_test.h"
+
+namespace dynamique_test {
+
+inline constexpr double g = 9.81;
+
+// A part: name, mass, centre of gravity, and the moment of inertia about z at that centre.
+struct piece_dat {
+    std::string nom;
+    double masse = 0.0;
+    double x = 0.0, y = 0.0, z = 0.0;
+    double izz = 0.0;
+};
+
+inline std::string vecteur(double x, double y, double z)
+{
+    std::ostringstream s;
+    s.precision(17);
+    s << x << ' ' << y << ' ' << z;
+    return s.str();
+}
+
+inline std::string bloc_piece(const piece_dat& p)
+{
+    const double i = p.izz;
+    return "Nom : " + p.nom + "\r\nCentre de gravité : " + vecteur(p.x, p.y, p.z) +
+           " ( m )\r\nMasse : " + std::to_string(p.masse) +
+           " ( kg )\r\nInerties ( kg.m² ) :\r\nIxx : " + std::to_string(i) +
+           "  Ixy : 0  Ixz : 0\r\nIyx : 0  Iyy : " + std::to_string(i) +
+           "  Iyz : 0\r\nIzx : 0  Izy : 0  Izz : " + std::to_string(i) +
+           "\r\nRepère de base :\r\nOrigine : " + vecteur(p.x, p.y, p.z) +
+           "\r\nAxe X : 1 0 0\r\nAxe Y : 0 1 0\r\nAxe Z : 0 0 1\r\n\r\n";
+}
+
+// A joint of the named type between two parts, centred at c, its x axis along ax and its y
+// axis along ay.
+inline std::string bloc_liaison(const std::string& nom, const std::string& type,
+                                const std::string& p1, const std::string& p2, const std::string& c,
+                                const std::string& ax, const std::string& ay, const std::string& az)
+{
+    return "Nom : " + nom + "\r\nType : " + type + "\r\nEntre les pièces : " + p1 + " et " + p2 +
+           "\r\nRepère idéal :\r\nCentre : " + c + "\r\nAxe X : " + ax + "\r\nAxe Y : " + ay +
+           "\r\nAxe Z : " + az + "\r\n\r\n";
+}
+
+// The weight of a part, applied at its centre of gravity, gravity along -y.
+inline std::string bloc_poids(const piece_dat& p, double gx = 0.0, double gy = -g)
+{
+    return "Nom : Poids " + p.nom + "\r\nType : Poids propre\r\nAppliqué sur la pièce : " + p.nom +
+           "\r\nPoint de réduction : " + vecteur(p.x, p.y, p.z) +
+           " ( m )\r\nRésultante : " + vecteur(p.masse * gx, p.masse * gy, 0.0) +
+           " ( N )\r\nRepère de référence de la résultante:\r\n\r\n";
+}
+
+inline std::string mecanisme_dat(const std::vector<piece_dat>& pieces,
+                                 const std::vector<std::string>& liaisons,
+                                 const std::vector<std::string>& efforts)
+{
+    std::string t = "Essai\r\n\r\nNombre des pièces: " + std::to_string(pieces.size()) +
+                    "\r\nNombre des liaisons: " + std::to_string(liaisons.size()) +
+                    "\r\nNombre des efforts: " + std::to_string(efforts.size()) +
+                    "\r\n\r\n--- Pièces ---\r\n\r\n";
+    for (const piece_dat& p : pieces) t += bloc_piece(p);
+    t += "--- Liaisons ---\r\n\r\n";
+    for (const std::string& l : liaisons) t += l;
+    t += "--- Efforts ---\r\n\r\n";
+    for (const std::string& e : efforts) t += e;
+    return vorta::texte_ansi(t);
+}
+
+class Dynamique : public SolveurTest {
+protected:
+    // Reads the mechanism and analyses it.
+    void charge(const std::string& dat)
+    {
+        const std::string chemin = dossier + "essai.DAT";
+        std::ofstream(chemin, std::ios::binary) << dat;
+        ASSERT_EQ(lecture_fichier_mecanisme(chemin.c_str()), 0)
+            << (hote_test::messages.empty() ? "" : hote_test::messages.back().texte);
+        ASSERT_EQ(analyse_preliminaire(&analyse), 0);
+    }
+
+    // A dynamic study whose driven motions are all free: (joint, component, initial speed),
+    // with the suggested hyperstatic components imposed at 0.
+    struct libre {
+        int32_t liaison, composante;
+        double vitesse = 0.0;
+    };
+    void etude(std::initializer_list<libre> libres, int32_t positions, double duree)
+    {
+        const type_etude_struct t{positions, etude_dynamique, duree};
+        ajoute_type_etude(&t);
+        int32_t i = 0;
+        for (const libre& l : libres) {
+            mobilite_struct m{};
+            m.liaison = l.liaison;
+            m.composante = l.composante;
+            m.vitesse_initiale = l.vitesse;
+            m.type_mouvement = 3;
+            ASSERT_EQ(ajoute_mobilite(++i, &m), 0);
+        }
+        ASSERT_EQ(init_calcul(), 0);
+        ASSERT_EQ(verification_donnees(&analyse), 0)
+            << (hote_test::messages.empty() ? "" : hote_test::messages.back().texte);
+    }
+
+    // Runs every position, calling f after each.
+    void parcourt(int32_t positions, const std::function<void(int32_t)>& f)
+    {
+        for (int32_t i = 0; i <= positions; ++i) {
+            ASSERT_EQ(position_suivante(i, nullptr), 0) << "position " << i;
+            f(i);
+        }
+    }
+
+    res_piece_struct piece(int32_t p)
+    {
+        res_piece_struct r{};
+        EXPECT_EQ(resultats_piece(p, &r), 0);
+        return r;
+    }
+
+    analyse_struct analyse{};
+};
+
+}  // namespace dynamique_test

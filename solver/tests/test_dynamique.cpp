@@ -1,0 +1,597 @@
+// Dynamic studies: free motions integrated by the Runge-Kutta step, checked against closed
+// forms (free fall, pendulum period, spring oscillator) and against energy balances.
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "coordonnees.h"
+#include "deroulement.h"
+#include "dynamique_test.h"
+#include "etats_contact.h"
+#include "evenements.h"
+#include "liaison.h"
+#include "module_state.h"
+
+namespace {
+
+using namespace dynamique_test;
+using vorta::courant;
+
+const std::string vertical_x = "0 1 0", vertical_y = "0 0 1", vertical_z = "1 0 0";
+
+// Complete elliptic integral of the first kind K(k), by the arithmetic-geometric mean.
+double ellipk(double k)
+{
+    double a = 1.0, b = std::sqrt(1.0 - k * k);
+    for (int n = 0; n < 40; ++n) {
+        const double m = (a + b) / 2.0;
+        b = std::sqrt(a * b);
+        a = m;
+    }
+    return std::numbers::pi / (2.0 * a);
+}
+
+TEST_F(Dynamique, FreeFallAlongAVerticalSliderIsExact)
+{
+    const piece_dat bati{"Bati"}, masse{"Masse", 2.0};
+    charge(mecanisme_dat({bati, masse},
+                         {bloc_liaison("Glissiere", "Glissière", "Bati", "Masse", "0 0 0",
+                                       vertical_x, vertical_y, vertical_z)},
+                         {bloc_poids(masse)}));
+    EXPECT_EQ(analyse.degre_mobilite, 1);
+    const double v0 = 3.0;
+    etude({{1, 4, v0}}, 10, 1.0);
+    parcourt(10, [&](int32_t i) {
+        const double t = temps_absolu();
+        EXPECT_NEAR(t, i * 0.1, 1e-12);
+        const vorta::Tlsn_liaison& l = *vorta::mecanisme.liaisons[1];
+        EXPECT_NEAR(l.q[courant][4], v0 * t - 0.5 * g * t * t, 1e-10) << "t " << t;
+        EXPECT_NEAR(l.qp[courant][4], v0 - g * t, 1e-10) << "t " << t;
+        EXPECT_NEAR(l.qpp[courant][4], -g, 1e-10) << "t " << t;
+        // The slider carries nothing along its axis; the part falls at g.
+        EXPECT_NEAR(piece(2).acceleration[1], -g, 1e-10);
+    });
+}
+
+// A rigid pendulum: mass m at distance L from the pivot, inertia i_g about its centre of
+// gravity, from rest at θ0 from the downward vertical.
+struct pendule {
+    double m = 1.0, l = 0.5, i_g = 0.01, theta0 = 5.0 * std::numbers::pi / 180.0;
+    double i_o() const { return i_g + m * l * l; }
+    double omega0() const { return std::sqrt(m * g * l / i_o()); }
+    double periode() const { return 4.0 * ellipk(std::sin(theta0 / 2.0)) / omega0(); }
+    piece_dat piece() const
+    {
+        return {"Pendule", m, l * std::sin(theta0), -l * std::cos(theta0), 0.0, i_g};
+    }
+    std::string dat() const
+    {
+        return mecanisme_dat(
+            {{"Bati"}, piece()},
+            {bloc_liaison("Pivot", "Pivot", "Bati", "Pendule", "0 0 0", "0 0 1", "1 0 0", "0 1 0")},
+            {bloc_poids(piece())});
+    }
+};
+
+TEST_F(Dynamique, PendulumSwingsWithTheClosedFormPeriodAndKeepsItsEnergy)
+{
+    const pendule p;
+    charge(p.dat());
+    const int32_t positions = 1500;
+    const double duree = 15.0;  // over ten periods, step 10 ms
+    etude({{1, 1}}, positions, duree);
+    std::vector<double> passages;  // times the pendulum crosses the vertical going left
+    double theta_avant = p.theta0, thetap_avant = 0.0, t_avant = 0.0;
+    double e0 = 0.0, ecart = 0.0;
+    parcourt(positions, [&](int32_t i) {
+        const vorta::Tlsn_liaison& l = *vorta::mecanisme.liaisons[1];
+        const double t = temps_absolu();
+        const double theta = p.theta0 + l.q[courant][1], thetap = l.qp[courant][1];
+        const res_piece_struct r = piece(2);
+        EXPECT_NEAR(r.energie_cinetique, 0.5 * p.i_o() * thetap * thetap, 1e-12);
+        const double e = r.energie_cinetique + p.m * g * r.centre[1];
+        if (i == 0) e0 = e;
+        ecart = std::max(ecart, std::abs(e - e0));
+        if (i > 0 && theta_avant > 0.0 && theta <= 0.0) {
+            // Cubic Hermite interpolation of θ over the step, root by Newton.
+            const double h = t - t_avant;
+            double s = theta_avant / (theta_avant - theta);
+            for (int k = 0; k < 20; ++k) {
+                const double h00 = 2 * s * s * s - 3 * s * s + 1, h10 = s * s * s - 2 * s * s + s;
+                const double h01 = -2 * s * s * s + 3 * s * s, h11 = s * s * s - s * s;
+                const double f =
+                    h00 * theta_avant + h10 * h * thetap_avant + h01 * theta + h11 * h * thetap;
+                const double d = (6 * s * s - 6 * s) * theta_avant +
+                                 (3 * s * s - 4 * s + 1) * h * thetap_avant +
+                                 (-6 * s * s + 6 * s) * theta + (3 * s * s - 2 * s) * h * thetap;
+                s -= f / d;
+            }
+            passages.push_back(t_avant + s * h);
+        }
+        theta_avant = theta;
+        thetap_avant = thetap;
+        t_avant = t;
+    });
+    ASSERT_GE(passages.size(), 10u);
+    const double periode = (passages.back() - passages.front()) / (passages.size() - 1);
+    EXPECT_NEAR(periode / p.periode(), 1.0, 1e-4) << periode << " " << p.periode();
+    // Ten periods: the total energy drifts by less than 1e-6 of itself.
+    EXPECT_LT(ecart / std::abs(e0), 1e-6) << ecart;
+    RecordProperty("derive_energie_e12", ecart / std::abs(e0) * 1e12);
+    RecordProperty("ecart_periode_e12", std::abs(periode / p.periode() - 1.0) * 1e12);
+}
+
+// A mass on a horizontal slider, held by a spring stretched by A from its free length.
+struct oscillateur {
+    double m = 0.5, k = 200.0, a = 0.05, l0 = 0.25;
+    double omega() const { return std::sqrt(k / m); }
+    std::string dat(const std::string& amortisseur = {}) const
+    {
+        const piece_dat masse{"Masse", m, l0 + a, 0.0, 0.0, 0.001};
+        std::vector<std::string> efforts = {
+            "Nom : Ressort\r\nType : Ressort\r\nPièces d'ancrage : Masse et Bati\r\n"
+            "Points d'ancrage :\r\n" +
+            vecteur(l0 + a, 0, 0) + "\r\n0 0 0\r\nLongueur libre : " + std::to_string(l0) +
+            "\r\nRaideur : " + std::to_string(k) + "\r\n\r\n"};
+        if (!amortisseur.empty())
+            efforts.push_back(
+                "Nom : Amortisseur\r\nType : Amortisseur\r\nAppliqué sur la liaison : "
+                "Glissiere\r\nConstante d'amortissement : " +
+                amortisseur + "\r\n\r\n");
+        return mecanisme_dat({{"Bati"}, masse},
+                             {bloc_liaison("Glissiere", "Glissière", "Bati", "Masse",
+                                           vecteur(l0 + a, 0, 0), "1 0 0", "0 1 0", "0 0 1")},
+                             efforts);
+    }
+};
+
+TEST_F(Dynamique, MassOnASpringOscillatesAsACosine)
+{
+    const oscillateur o;
+    charge(o.dat());
+    etude({{1, 4}}, 1000, 1.0);
+    parcourt(1000, [&](int32_t) {
+        const double t = temps_absolu();
+        const vorta::Tlsn_liaison& l = *vorta::mecanisme.liaisons[1];
+        // The coordinate is the displacement from the stretched start.
+        EXPECT_NEAR(l.q[courant][4], o.a * std::cos(o.omega() * t) - o.a, 1e-6) << "t " << t;
+    });
+}
+
+TEST_F(Dynamique, EnergyOfADampedOscillatorNeverIncreases)
+{
+    const oscillateur o;
+    const double c = 1.5;
+    charge(o.dat(std::to_string(c)));
+    etude({{1, 4}}, 500, 1.0);
+    double e_avant = 0.0;
+    double dissipee = 0.0, v_avant = 0.0;
+    parcourt(500, [&](int32_t i) {
+        const vorta::Tlsn_liaison& l = *vorta::mecanisme.liaisons[1];
+        const double x = l.q[courant][4], v = l.qp[courant][4];
+        const double e = 0.5 * o.m * v * v + 0.5 * o.k * (o.a + x) * (o.a + x);
+        if (i > 0) {
+            EXPECT_LE(e, e_avant * (1.0 + 1e-9)) << "position " << i;
+            dissipee += 0.5 * c * (v * v + v_avant * v_avant) * 0.002;
+        }
+        e_avant = e;
+        v_avant = v;
+    });
+    // What was lost is what the damper dissipated (trapezoidal estimate of ∫ c·v² dt).
+    EXPECT_NEAR(0.5 * o.k * o.a * o.a - e_avant, dissipee, 2e-3 * dissipee);
+}
+
+TEST_F(Dynamique, ViscousPivotBrakesThePendulumWithItsLaw)
+{
+    const pendule p;
+    charge(p.dat());
+    vorta::Tlsn_liaison& pivot = *vorta::mecanisme.liaisons[1];
+    const double mu = 0.5, r = 0.01, longueur = 0.02;
+    pivot.viscosite[1] = mu;
+    pivot.rayon_palier = r;
+    pivot.longueur_palier = longueur;
+    etude({{1, 1}}, 200, 2.0);
+    const double c = 2.0 * std::numbers::pi * mu * r * r * r * longueur;
+    double e_avant = 1e300;
+    parcourt(200, [&](int32_t) {
+        const double omega = pivot.vitesse[courant][1];
+        // The damping moment on the pivot's axis (global z) is c·ω.
+        EXPECT_NEAR(pivot.moment_visqueux[3], c * omega, 1e-15);
+        const res_piece_struct rp = piece(2);
+        const double e = rp.energie_cinetique + p.m * g * rp.centre[1];
+        EXPECT_LE(e, e_avant + 1e-9 * std::abs(e));
+        e_avant = e;
+    });
+}
+
+}  // namespace
+
+namespace {
+
+// A mass thrown upwards at v0 on a vertical one-way slider that forbids climbing back down...
+// the other way round: the slider's x axis points down and its allowed sense is the negative
+// one (upwards), so the mass rises freely, stops at t = v0/g and stays there.
+std::string anti_retour_dat(double masse)
+{
+    const piece_dat bati{"Bati"}, m{"Masse", masse};
+    return mecanisme_dat({bati, m},
+                         {bloc_liaison("Cliquet", "Glissière anti-retour", "Bati", "Masse", "0 0 0",
+                                       "0 -1 0", "0 0 1", "-1 0 0")},
+                         {bloc_poids(m)});
+}
+
+}  // namespace
+
+TEST_F(Dynamique, OneWaySliderLocksWhenTheMotionReverses)
+{
+    charge(anti_retour_dat(2.0));
+    vorta::Tlsn_liaison& cliquet = *vorta::mecanisme.liaisons[1];
+    ASSERT_EQ(cliquet.sens_anti_retour, -1);
+    const double v0 = 2.0, t_arret = v0 / g;  // 0.2039 s
+    etude({{1, 4, -v0}}, 50, 0.5);
+    double t_blocage = -1.0;
+    for (int32_t i = 0; i < 200 && temps_absolu() < 0.5 - 1e-9; ++i) {
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        const double t = temps_absolu();
+        const bool bloque_avant = t_blocage >= 0.0;
+        if (t_blocage < 0.0 && cliquet.etat == vorta::etat_bloque) t_blocage = t;
+        if (t_blocage < 0.0) {
+            EXPECT_NEAR(cliquet.q[courant][4], -v0 * t + 0.5 * g * t * t, 1e-9) << t;
+        } else {
+            // Held at the top: the slider carries the weight along its axis.
+            EXPECT_NEAR(cliquet.q[courant][4], -v0 * v0 / (2.0 * g), 1e-9) << t;
+            if (bloque_avant) {
+                EXPECT_NEAR(cliquet.effort[courant][1], 2.0 * g, 1e-8) << t;
+            }
+            EXPECT_EQ(vorta::mecanisme.degre_mobilite, 0);
+        }
+    }
+    // The lock falls at the instant the rate reverses, within the location's band (1e-4 m/s of
+    // rate, 1e-5 s at g).
+    EXPECT_NEAR(t_blocage, t_arret, 1.2e-5);
+    EXPECT_NEAR(temps_absolu(), 0.5, 1e-9);
+}
+
+TEST_F(Dynamique, EventLocationGivesUpAfterTwentyFourHalvings)
+{
+    const piece_dat bati{"Bati"}, masse{"Masse", 2.0};
+    charge(mecanisme_dat({bati, masse},
+                         {bloc_liaison("Glissiere", "Glissière", "Bati", "Masse", "0 0 0",
+                                       vertical_x, vertical_y, vertical_z)},
+                         {bloc_poids(masse)}));
+    etude({{1, 4}}, 10, 1.0);
+    parcourt(3, [](int32_t) {});
+    // The step starts where the last position ended, as the next position's would.
+    vorta::copie_etat(vorta::precedent, courant);
+    vorta::Tlsn_liaison& l = *vorta::mecanisme.liaisons[1];
+    // A rate of 1000 m/s is never reached within the step.
+    double pas = 0.1;
+    EXPECT_EQ(vorta::localise_evenement(l, vorta::evenement_vitesse, 4, 1000.0, 1e-9, pas), -1);
+    EXPECT_EQ(pas, 0.1);
+    // Given up, the mechanism stands where the whole step takes it.
+    EXPECT_NEAR(l.qp[courant][4], -g * (temps_absolu() + 0.1), 1e-9);
+    // A crossing inside the step is found: the rate passes -3.5 m/s at t = 3.5/g.
+    const double t0 = temps_absolu();
+    pas = 0.1;
+    EXPECT_EQ(vorta::localise_evenement(l, vorta::evenement_vitesse, 4, -3.5, 1e-6, pas), 1);
+    EXPECT_NEAR(t0 + pas, 3.5 / g, 1.1e-6 / g);
+}
+
+namespace {
+
+// A ball of radius 0.1 m and 1 kg whose centre starts 1 m above a plane (the frame's y = 0),
+// guided by a vertical slider, dropped from rest.
+std::string balle_dat(double restitution, double vitesse_limite = -1.0)
+{
+    const piece_dat bati{"Bati"}, balle{"Balle", 1.0, 0.0, 1.0, 0.0, 0.004};
+    std::string contact =
+        bloc_liaison("Sol", "Pt - plan", "Bati", "Balle", "0 1 0", "0 1 0", "0 0 1", "1 0 0");
+    contact.resize(contact.size() - 2);  // the block's data before its closing blank line
+    contact +=
+        "Rayon de la sphère : 0.1\r\nDécalage : 1\r\nRestitution : " + std::to_string(restitution) +
+        "\r\nVitesse limite de rebond : " + std::to_string(vitesse_limite) + "\r\n\r\n";
+    return mecanisme_dat(
+        {bati, balle},
+        {bloc_liaison("Guide", "Glissière", "Bati", "Balle", "0 1 0", "0 1 0", "0 0 1", "1 0 0"),
+         contact},
+        {bloc_poids(balle)});
+}
+
+}  // namespace
+
+TEST_F(Dynamique, BallBouncesWithHalfItsImpactSpeedAndQuarterHeights)
+{
+    charge(balle_dat(0.5));
+    vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[1];
+    vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
+    ASSERT_EQ(sol.etat, vorta::etat_separe);
+    EXPECT_NEAR(sol.distance_contact(0), 0.9, 1e-12);
+    etude({{1, 4}}, 115, 1.15);
+    std::vector<double> avant, apres, instants;
+    for (int32_t i = 0; i < 2000 && temps_absolu() < 1.15 - 1e-9; ++i) {
+        const bool choc = vorta::calcul.mode_calcul == vorta::mode_choc;
+        const double v = guide.qp[courant][4];
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        if (!choc) continue;
+        avant.push_back(v);
+        apres.push_back(guide.qp[courant][4]);
+        instants.push_back(temps_absolu());
+        // The ball leaves the plane: the contact is open again, the time stands still.
+        EXPECT_EQ(sol.etat, vorta::etat_separe);
+        EXPECT_NEAR(sol.distance_contact(0), 0.0, 1e-7);
+    }
+    ASSERT_EQ(avant.size(), 3u);
+    // First impact after a fall of 0.9 m.
+    EXPECT_NEAR(instants[0], std::sqrt(2.0 * 0.9 / g), 1e-6);
+    EXPECT_NEAR(avant[0], -std::sqrt(2.0 * g * 0.9), 1e-6);
+    for (size_t k = 0; k < avant.size(); ++k) {
+        EXPECT_NEAR(apres[k] / avant[k], -0.5, 1e-9) << "impact " << k;
+        if (k == 0) continue;
+        // Free flight in between: each impact comes at the speed the last one left with, so
+        // each bounce rises a quarter of the one before.
+        EXPECT_NEAR(avant[k] / apres[k - 1], -1.0, 1e-6) << "impact " << k;
+        EXPECT_NEAR(apres[k] * apres[k] / (apres[k - 1] * apres[k - 1]), 0.25, 1e-6);
+    }
+}
+
+TEST_F(Dynamique, BallWithoutRestitutionStaysOnThePlane)
+{
+    charge(balle_dat(0.0));
+    vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[1];
+    vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
+    etude({{1, 4}}, 100, 1.0);
+    bool posee = false;
+    for (int32_t i = 0; i < 400 && temps_absolu() < 1.0 - 1e-9; ++i) {
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        if (sol.etat == vorta::etat_en_contact &&
+            vorta::calcul.mode_calcul == vorta::mode_positions)
+            posee = true;
+        if (!posee || vorta::calcul.mode_calcul != vorta::mode_positions) continue;
+        EXPECT_EQ(sol.etat, vorta::etat_en_contact) << temps_absolu();
+        EXPECT_NEAR(guide.q[courant][4], -0.9, 1e-7);
+        EXPECT_NEAR(guide.qp[courant][4], 0.0, 1e-9);
+    }
+    ASSERT_TRUE(posee);
+    // Resting: the plane carries the weight (the ball's action on it points down).
+    EXPECT_NEAR(sol.effort_normal_hist[courant], -g, 1e-8);
+    EXPECT_EQ(vorta::mecanisme.degre_mobilite, 0);
+}
+
+class Frein : public Dynamique, public ::testing::WithParamInterface<int32_t> {
+protected:
+    // A block of mass m on a horizontal slider along x, a brake of value f on the slider, and
+    // a constant push along x on the block.
+    void charge_frein(double m, double f, double poussee)
+    {
+        const piece_dat bati{"Bati"}, bloc{"Bloc", m};
+        std::vector<std::string> efforts;
+        if (poussee != 0.0)
+            efforts.push_back(
+                "Nom : Poussee\r\nType : Constant et fixe\r\nAppliqué sur la pièce : "
+                "Bloc\r\nPoint de réduction : 0 0 0 ( m )\r\nRésultante : " +
+                vecteur(poussee, 0, 0) + " ( N )\r\nRepère de référence de la résultante:\r\n\r\n");
+        const std::string chemin = dossier + "frein.DAT";
+        std::ofstream(chemin, std::ios::binary)
+            << mecanisme_dat({bati, bloc},
+                             {bloc_liaison("Glissiere", "Glissière", "Bati", "Bloc", "0 0 0",
+                                           "1 0 0", "0 1 0", "0 0 1")},
+                             efforts);
+        ASSERT_EQ(lecture_fichier_mecanisme(chemin.c_str()), 0);
+        effort_struct frein{};
+        frein.type_hote = effort_hote_frein;
+        frein.mode_hote = mode_effort_constant;
+        std::strcpy(frein.nom_piece_1, "Bati");
+        std::strcpy(frein.nom_piece_2, "Bloc");
+        std::strcpy(frein.nom, "Frein");
+        frein.liaison = 1;
+        frein.couple = f;
+        ASSERT_EQ(ajoute_effort(&frein), 0);
+        ASSERT_EQ(analyse_preliminaire(&analyse), 0);
+    }
+};
+
+TEST_P(Frein, SlidingBrakeSticksWhenTheMotionStops)
+{
+    const int32_t positions = GetParam();
+    // A 2 kg block launched at 3 m/s along a horizontal slider held back by a 4 N brake: it
+    // stops at t = m·v0/F = 1.5 s after x = m·v0²/(2F) = 2.25 m, and the brake then holds it.
+    const double m = 2.0, v0 = 3.0, f = 4.0;
+    charge_frein(m, f, 0.0);
+    etude({{1, 4, v0}}, positions, 2.0);
+    vorta::Tlsn_liaison& glissiere = *vorta::mecanisme.liaisons[1];
+    double t_arret = -1.0;
+    for (int32_t i = 0; i < 200 && temps_absolu() < 2.0 - 1e-9; ++i) {
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        const double t = temps_absolu();
+        const bool bloque = glissiere.etat == vorta::etat_frein_bloque;
+        if (bloque && t_arret < 0.0) t_arret = t;
+        if (!bloque) {
+            EXPECT_EQ(glissiere.etat, vorta::etat_frein_glisse) << t;
+            EXPECT_NEAR(glissiere.q[courant][4], v0 * t - 0.5 * f / m * t * t, 1e-9) << t;
+            EXPECT_NEAR(glissiere.qp[courant][4], v0 - f / m * t, 1e-9) << t;
+        } else {
+            EXPECT_NEAR(glissiere.q[courant][4], m * v0 * v0 / (2.0 * f), 1e-8) << t;
+            EXPECT_NEAR(glissiere.qp[courant][4], 0.0, 1e-9) << t;
+        }
+    }
+    // Located to within the brake's rest band (1e-6 m/s of speed at f/m = 2 m/s²).
+    EXPECT_NEAR(t_arret, m * v0 / f, 1e-6);
+    EXPECT_EQ(glissiere.etat, vorta::etat_frein_bloque);
+    EXPECT_NEAR(temps_absolu(), 2.0, 1e-9);
+}
+
+TEST_F(Frein, StuckBrakeReleasesWhenThePushExceedsItsValue)
+{
+    // A block at rest held by a 4 N brake and pushed by 6 N: the brake sticks at the start,
+    // cannot hold, and slips at once; the block accelerates at (6 - 4)/2 = 1 m/s².
+    charge_frein(2.0, 4.0, 6.0);
+    etude({{1, 4}}, 10, 1.0);
+    vorta::Tlsn_liaison& glissiere = *vorta::mecanisme.liaisons[1];
+    parcourt(10, [&](int32_t) {
+        const double t = temps_absolu();
+        EXPECT_EQ(glissiere.etat, vorta::etat_frein_glisse) << t;
+        EXPECT_NEAR(glissiere.q[courant][4], 0.5 * t * t, 1e-9) << t;
+    });
+}
+
+// A step of 0.05 s stops the block exactly at the end of a step; one of 2/37 s inside one.
+INSTANTIATE_TEST_SUITE_P(Pas, Frein, ::testing::Values(40, 37));
+
+TEST_F(Dynamique, BallSlidingOnAPlaneSlowsDownByCoulombFriction)
+{
+    // A 1 kg ball of radius 0.1 m resting on the floor, guided by a horizontal slider along x
+    // (no rolling), launched at 2 m/s: friction μ = 0.3 slows it at μ·g.
+    const double mu = 0.3, v0 = 2.0;
+    const piece_dat bati{"Bati"}, balle{"Balle", 1.0, 0.0, 0.1, 0.0, 0.004};
+    std::string contact =
+        bloc_liaison("Sol", "Pt - plan", "Bati", "Balle", "0 0.1 0", "0 1 0", "0 0 1", "1 0 0");
+    contact.resize(contact.size() - 2);
+    contact += "Rayon de la sphère : 0.1\r\nDécalage : 0.1\r\nFrottement : " + std::to_string(mu) +
+               "\r\n\r\n";
+    charge(mecanisme_dat(
+        {bati, balle},
+        {bloc_liaison("Guide", "Glissière", "Bati", "Balle", "0 0.1 0", "1 0 0", "0 1 0", "0 0 1"),
+         contact},
+        {bloc_poids(balle)}));
+    vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[1];
+    vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
+    ASSERT_EQ(sol.etat, vorta::etat_en_contact);
+    // The contact carries the weight: the slider's force across the floor is imposed at 0.
+    ASSERT_EQ(analyse.degre_hyperstaticite, 1);
+    hyper_struct h{};
+    h.liaison = 1;
+    h.composante = 2;
+    ASSERT_EQ(ajoute_hyperstaticite(1, &h), 0);
+    etude({{1, 4, v0}}, 20, 0.5);
+    parcourt(20, [&](int32_t) {
+        const double t = temps_absolu();
+        EXPECT_NEAR(guide.qp[courant][4], v0 - mu * g * t, 1e-9) << t;
+        EXPECT_NEAR(guide.q[courant][4], v0 * t - 0.5 * mu * g * t * t, 1e-9) << t;
+        EXPECT_NEAR(sol.effort_normal_hist[courant], -g, 1e-9) << t;
+    });
+}
+
+TEST_F(Dynamique, FourBarUnderGravityKeepsItsEnergy)
+{
+    // The example's crank-rocker released from rest: kinetic plus potential energy of the three
+    // links holds through the swing, the loop closing at every stage of every step.
+    std::ifstream f(TORVIK_SOURCE_DIR "/examples/four-bar-gravity/four-bar-gravity.DAT",
+                    std::ios::binary);
+    charge(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
+    ASSERT_EQ(analyse.degre_mobilite, 1);
+    ASSERT_EQ(analyse.degre_hyperstaticite, 3);
+    const int32_t composantes[3] = {6, 1, 5};
+    for (int32_t k = 1; k <= 3; ++k) {
+        hyper_struct h{};
+        h.liaison = 4;
+        h.composante = composantes[k - 1];
+        ASSERT_EQ(ajoute_hyperstaticite(k, &h), 0);
+    }
+    const double masses[5] = {0, 0, 1.0, 2.0, 1.5};
+    etude({{1, 1}}, 500, 0.5);
+    double e0 = 0.0, ecart = 0.0, vitesse_max = 0.0;
+    parcourt(500, [&](int32_t i) {
+        double e = 0.0;
+        for (int32_t p = 2; p <= 4; ++p) {
+            const res_piece_struct r = piece(p);
+            e += r.energie_cinetique + masses[p] * g * r.centre[1];
+        }
+        if (i == 0) e0 = e;
+        ecart = std::max(ecart, std::abs(e - e0));
+        vitesse_max = std::max(vitesse_max, std::abs(vorta::mecanisme.liaisons[1]->qp[courant][1]));
+    });
+    ASSERT_GT(vitesse_max, 1.0);  // the mechanism did swing
+    EXPECT_LT(ecart, 1e-6 * std::abs(e0)) << ecart << " of " << e0;
+}
+
+TEST_F(Dynamique, ContactOpensWhenItsForcePulls)
+{
+    // The ball rests on the floor, a vertical push of twice its weight lifts it: the contact
+    // opens after the first position and the ball rises at g on its slider.
+    const piece_dat bati{"Bati"}, balle{"Balle", 1.0, 0.0, 0.1, 0.0, 0.004};
+    std::string contact =
+        bloc_liaison("Sol", "Pt - plan", "Bati", "Balle", "0 0.1 0", "0 1 0", "0 0 1", "1 0 0");
+    contact.resize(contact.size() - 2);
+    contact += "Rayon de la sphère : 0.1\r\nDécalage : 0.1\r\n\r\n";
+    std::string poussee = bloc_poids(balle, 0.0, 2.0 * g);
+    poussee.replace(poussee.find("Poids Balle"), 11, "Poussee");
+    charge(mecanisme_dat(
+        {bati, balle},
+        {bloc_liaison("Guide", "Glissière", "Bati", "Balle", "0 0.1 0", "0 1 0", "0 0 1", "1 0 0"),
+         contact},
+        {bloc_poids(balle), poussee}));
+    vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[1];
+    vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
+    ASSERT_EQ(sol.etat, vorta::etat_en_contact);
+    ASSERT_EQ(analyse.degre_mobilite, 0);
+    etude({}, 10, 0.5);
+    parcourt(10, [&](int32_t i) {
+        const double t = temps_absolu();
+        if (i == 0) {
+            EXPECT_EQ(sol.etat, vorta::etat_decollement);
+            return;
+        }
+        EXPECT_EQ(sol.etat, vorta::etat_separe) << t;
+        EXPECT_NEAR(guide.q[courant][4], 0.5 * g * t * t, 1e-9) << t;
+        EXPECT_NEAR(sol.distance_contact(0), 0.5 * g * t * t, 1e-9) << t;
+    });
+    EXPECT_EQ(vorta::mecanisme.degre_mobilite, 1);
+}
+
+TEST_F(Dynamique, SlidingStopWarningShowsOnceAndItsAbortStopsTheStep)
+{
+    charge(balle_dat(0.5));
+    vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
+    sol.frottement[2] = 0.3;
+    vorta::calcul.avertir_arret_glissement = true;
+    // The sliding speed goes up, down, up: its variation changes sign twice.
+    auto pas_de_glissement = [&](double avant, double apres) {
+        sol.vitesse_glissement[vorta::precedent] = avant;
+        sol.vitesse_glissement[courant] = apres;
+        return vorta::test_arret_glissement(sol);
+    };
+    hote_test::reponses.push_back(mr_abandonner);
+    EXPECT_EQ(pas_de_glissement(1.0, 2.0), 0);
+    EXPECT_EQ(pas_de_glissement(2.0, 1.0), 0);
+    EXPECT_TRUE(hote_test::messages.empty());
+    EXPECT_EQ(pas_de_glissement(1.0, 1.5), -1);
+    ASSERT_EQ(hote_test::messages.size(), 1u);
+    EXPECT_EQ(
+        hote_test::messages[0].texte.rfind("Arr\xEAt du glissement \xE0 la position n\xB0 ", 0),
+        0u);
+    EXPECT_EQ(hote_test::messages[0].boutons, 64 + 256);  // Abort and Ignore
+    // Shown once per calculation.
+    EXPECT_EQ(pas_de_glissement(1.5, 1.0), 0);
+    EXPECT_EQ(pas_de_glissement(1.0, 1.5), 0);
+    EXPECT_EQ(hote_test::messages.size(), 1u);
+}
+
+TEST_F(Dynamique, ReboundTestComparesThePredictedHeightOrSpeedWithTheLimits)
+{
+    charge(balle_dat(0.5));
+    vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
+    struct cas {
+        double vn, an, hauteur, vitesse;
+        int32_t mode;
+        bool rebondit;
+    };
+    // Normal speed and acceleration, limit height and speed, restitution used (0 the joint's,
+    // 1 one), expected answer.
+    const cas table[] = {
+        {-2.0, -0.05, 0.3, 0.0, 0, true},    // H = (2·0.5)²/(2·0.1) = 5 >= 0.3
+        {-2.0, -9.81, 0.3, 0.0, 0, false},   // H = 1/19.62 = 0.051 < 0.3
+        {-2.0, -9.81, 0.3, 0.0, 1, false},   // with restitution 1: H = 4/19.62 = 0.204 < 0.3
+        {-3.0, -9.81, 0.3, 0.0, 1, true},    // H = 9/19.62 = 0.459 >= 0.3
+        {-0.02, -9.81, 0.0, 0.01, 0, true},  // limit speed 0.01 <= 0.02
+        {-0.005, -9.81, 0.0, 0.01, 0, false},
+        {-0.005, 2e-6, 1e3, 1e3, 0, true},  // an above 1e-6 always bounces
+    };
+    for (const cas& c : table) {
+        sol.vitesse[courant][4] = c.vn;
+        sol.qpp[courant][4] = c.an;
+        sol.hauteur_rebond_limite = c.hauteur;
+        sol.vitesse_rebond_limite = c.vitesse;
+        EXPECT_EQ(vorta::test_rebond(sol, c.mode), c.rebondit) << c.vn << " " << c.an;
+    }
+}
