@@ -42,4 +42,7 @@ EventSink::~EventSink() = default;
 FrameContents::~FrameContents() = default;
 EventSource::~EventSource() = default;
 
+std::vector<FrameToolbar> FrameContents::Toolbars() const { return {}; }
+std::vector<std::uint8_t> ModelView::imageDib() { return {}; }
+
 }  // namespace tvk::cad

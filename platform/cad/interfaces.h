@@ -137,6 +137,15 @@ struct FrameCommand {
   std::string text;       // empty for a separator or a button
   int image = -1;         // buttons: image index
   std::string module, callback, update, hint;
+  int toolbar = 0;        // buttons: the toolbar's identifier
+};
+
+/// One toolbar of the frame: its module, title and document-type mask (bit 2 part, 4
+/// assembly, 8 drawing); a removed toolbar keeps its place with an empty module.
+struct FrameToolbar {
+  int id = 0;
+  std::string module, title;
+  int doc_type_mask = 0;
 };
 
 /// The frame's contents as a test reads them: menus in order (each with its document type and
@@ -147,6 +156,8 @@ class FrameContents : public virtual Object {
   virtual std::vector<std::pair<int, std::string>> Menus() const = 0;
   virtual std::vector<FrameCommand> MenuItems(int doc_type) const = 0;
   virtual std::vector<FrameCommand> ToolbarCommands() const = 0;
+  /// The toolbars in creation order; none unless the implementation keeps them.
+  virtual std::vector<FrameToolbar> Toolbars() const;
 };
 
 /// One document: a part (type 1) or an assembly (type 2), or the model of a component seen
@@ -295,6 +306,11 @@ class ModelView : public virtual Object {
   /// A value of the view by kind: kind 2 is the number of rebuilds of its document since it
   /// was opened; other kinds, or a view whose document is gone, answer 0.
   virtual int viewValue(int kind) const = 0;
+  /// The view's image as a device-independent bitmap in Windows layout: a 40-byte header
+  /// (width, positive height, 1 plane, 24 bits, no compression, image size), then the rows
+  /// bottom-up, blue-green-red, each padded to a multiple of 4 bytes. Empty when the view is
+  /// not drawn by a program (the in-memory model alone draws nothing).
+  virtual std::vector<std::uint8_t> imageDib();
 };
 
 /// A tab of the FeatureManager pane that an add-in created (As<EventSource> hears its
