@@ -5,7 +5,9 @@
 // application's closing event.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -24,6 +26,15 @@ using namespace tvk::cad;
 
 int g_exports = 0;
 int g_overlays = 0;
+int g_streams_read = 0;  // streams read back whole on a document's load event
+
+// What the probe stores in each assembly: every byte value.
+std::vector<std::uint8_t> StreamBytes() {
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<std::uint8_t>(i));
+  return bytes;
+}
+constexpr const char* kStreamName = "SondeFlux";
 
 class Sink : public EventSink {
  public:
@@ -39,15 +50,17 @@ class Sink : public EventSink {
 struct Probe {
   std::shared_ptr<Application> app;
   std::shared_ptr<Sink> app_sink;
-  std::vector<std::shared_ptr<Sink>> view_sinks;
+  std::vector<std::shared_ptr<Sink>> view_sinks, doc_sinks;
   std::vector<std::shared_ptr<FeatureManagerTab>> tabs;
 };
 Probe* g_probe = nullptr;
 
 void Release() {
   if (!g_probe) return;
-  for (const auto& s : g_probe->view_sinks) {
-    if (auto source = As<EventSource>(s->source)) source->Unadvise(s);
+  for (const auto* list : {&g_probe->view_sinks, &g_probe->doc_sinks}) {
+    for (const auto& s : *list) {
+      if (auto source = As<EventSource>(s->source)) source->Unadvise(s);
+    }
   }
   if (auto source = As<EventSource>(g_probe->app)) source->Unadvise(g_probe->app_sink);
   delete g_probe;
@@ -74,6 +87,27 @@ long OnViewEvent(Sink& sink, int dispid, const std::vector<EventArg>&) {
   return 0;
 }
 
+// The document stores its data (9): the probe's stream; loads it (8): read back.
+long OnDocEvent(Sink& sink, int dispid, const std::vector<EventArg>&) {
+  auto doc = sink.doc.lock();
+  if (!doc) return 0;
+  const auto expected = StreamBytes();
+  if (dispid == 9) {
+    auto stream = doc->OpenStream(kStreamName, true);
+    if (stream) stream->Write(expected.data(), expected.size());
+    doc->ReleaseStream(kStreamName);
+  } else if (dispid == 8) {
+    auto stream = doc->OpenStream(kStreamName, false);
+    std::vector<std::uint8_t> read(expected.size() + 1);
+    if (stream && stream->Read(read.data(), read.size()) == expected.size() &&
+        std::equal(expected.begin(), expected.end(), read.begin())) {
+      ++g_streams_read;
+    }
+    doc->ReleaseStream(kStreamName);
+  }
+  return 0;
+}
+
 // An assembly opened or created: a tab and a view sink, once per document.
 void Watch(const std::shared_ptr<ModelDoc>& doc) {
   if (!g_probe || !doc || doc->GetType() != 2) return;
@@ -87,6 +121,11 @@ void Watch(const std::shared_ptr<ModelDoc>& doc) {
   sink->doc = doc;
   if (auto source = As<EventSource>(view)) source->Advise(sink);
   g_probe->view_sinks.push_back(sink);
+  auto doc_sink = std::make_shared<Sink>(&OnDocEvent);
+  doc_sink->source = doc;
+  doc_sink->doc = doc;
+  if (auto source = As<EventSource>(doc)) source->Advise(doc_sink);
+  g_probe->doc_sinks.push_back(doc_sink);
 }
 
 long OnAppEvent(Sink&, int dispid, const std::vector<EventArg>& args) {
@@ -125,6 +164,7 @@ PROBE_EXPORT int InitUserDLL3(const std::shared_ptr<tvk::cad::Application>* app)
 PROBE_EXPORT void ProbeExport() { ++g_exports; }
 PROBE_EXPORT int ProbeExportCount() { return g_exports; }
 PROBE_EXPORT int ProbeOverlayCount() { return g_overlays; }
+PROBE_EXPORT int ProbeStreamsRead() { return g_streams_read; }
 PROBE_EXPORT int ProbeEnabled() { return 1; }
 PROBE_EXPORT int ProbeGreyed() { return 0; }
 PROBE_EXPORT void ProbeAsk() {
