@@ -45,18 +45,22 @@ void Camera::SetStandardView(StandardView view) {
   }
 }
 
-void Camera::Fit(const std::array<double, 6>& box) {
-  centre_ = {(box[0] + box[3]) / 2, (box[1] + box[4]) / 2, (box[2] + box[5]) / 2};
-  double hw = 0, hh = 0;
-  for (int i = 0; i < 8; ++i) {
-    const Vec3 p{box[(i & 1) ? 3 : 0], box[(i & 2) ? 4 : 1], box[(i & 4) ? 5 : 2]};
-    const Vec3 d = Sub(p, centre_);
-    hw = std::max(hw, std::fabs(Dot(d, axes_[0])));
-    hh = std::max(hh, std::fabs(Dot(d, axes_[1])));
+void Camera::FitPoints(const std::vector<Vec3>& points) {
+  if (points.empty()) return;
+  double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+  for (const Vec3& p : points) {
+    for (int k = 0; k < 3; ++k) {
+      const double d = Dot(p, axes_[k]);
+      lo[k] = std::min(lo[k], d);
+      hi[k] = std::max(hi[k], d);
+    }
   }
+  centre_ = {0, 0, 0};
+  for (int k = 0; k < 3; ++k) centre_ = Add(centre_, Mul(axes_[k], (lo[k] + hi[k]) / 2));
   const double aspect = static_cast<double>(width_) / height_;
-  half_height_ = std::max({hh, hw / aspect, 1e-6}) * 1.15;
-  depth_ = std::max(1e-3, 2 * Norm({box[3] - box[0], box[4] - box[1], box[5] - box[2]}));
+  half_height_ = std::max({(hi[1] - lo[1]) / 2, (hi[0] - lo[0]) / 2 / aspect, 1e-6}) * 1.1;
+  depth_ = std::max(1e-3, 2 * std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                                        (hi[2] - lo[2]) * (hi[2] - lo[2])));
 }
 
 void Camera::Orbit(double dx, double dy) {

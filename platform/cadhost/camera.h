@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "platform/cad/interfaces.h"
 
@@ -19,8 +20,9 @@ class Camera {
   int Height() const { return height_; }
   /// Turns the view to a standard direction, keeping centre and zoom.
   void SetStandardView(StandardView view);
-  /// Centres the box and zooms so that it fills the view with a margin.
-  void Fit(const std::array<double, 6>& box);
+  /// Centres the points as seen in the view and zooms so that they fill it with a margin;
+  /// nothing for no points.
+  void FitPoints(const std::vector<Vec3>& points);
   /// Turns the model about the centre by a mouse drag (pixels).
   void Orbit(double dx, double dy);
   /// Moves the model with the mouse (pixels).

@@ -84,8 +84,8 @@ Colour PaletteColour(int index) {
       {0.55f, 0.60f, 0.68f},  // steel blue-grey
       {0.90f, 0.55f, 0.10f},  // orange
       {0.20f, 0.65f, 0.30f},  // green
-      {0.25f, 0.45f, 0.85f},  // blue
-      {0.75f, 0.25f, 0.60f},  // purple
+      {0.80f, 0.25f, 0.25f},  // red
+      {0.55f, 0.35f, 0.75f},  // purple
       {0.85f, 0.80f, 0.20f},  // yellow
   };
   const int n = sizeof kPalette / sizeof kPalette[0];

@@ -199,6 +199,16 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
     else return (why = "unknown view " + w[1], false);
     return true;
   }
+  if (c == "orbit" || c == "pan" || c == "zoom") {
+    double a = 0, b = 0;
+    if (!need(c == "zoom" ? 1 : 2) || !need_doc() || !number(w[1], a) || (c != "zoom" && !number(w[2], b))) return false;
+    Camera& camera = page->View()->GetCamera();
+    if (c == "orbit") camera.Orbit(a, b);
+    else if (c == "pan") camera.Pan(a, b);
+    else camera.Zoom(a, camera.Width() / 2.0, camera.Height() / 2.0);
+    page->View()->Redraw();
+    return true;
+  }
   if (c == "display") {
     if (!need(1) || !need_doc()) return false;
     if (w[1] != "shaded" && w[1] != "wireframe") return (why = "unknown display " + w[1], false);

@@ -4,6 +4,7 @@
 //   menu Menu>Item (texts without "&")  key KEY (a shortcut, "Delete")
 //   rename OLD NEW | move COMPONENT DX DY DZ [RZ] | suppress|unsuppress|hide|show COMPONENT
 //   configuration NAME | rebuild | view front|top|right|iso|fit | display shaded|wireframe
+//   orbit DX DY | pan DX DY (as a mouse drag, pixels) | zoom FACTOR
 //   answer ok|yes|no|cancel (the next message box) | capture FILE.png | capture-window FILE.png
 //   menus FILE (menus with their states, "-" for standard output)
 // Blank lines and lines starting with "#" are skipped.

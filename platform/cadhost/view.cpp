@@ -83,8 +83,17 @@ void CadView::SetShaded(bool shaded) {
 
 void CadView::FitAll() {
   camera_.SetViewport(width(), height());
-  Scene s = BuildScene(doc_, options_);
-  if (s.has_box) camera_.Fit(s.box);
+  // Fitted to what is seen from this side, not to the box, which a turned view shows wider.
+  const Scene s = BuildScene(doc_, options_);
+  std::vector<Vec3> points;
+  for (const auto& f : s.faces) {
+    for (size_t k = 0; k + 2 < f.corners.size(); k += 3) points.push_back({f.corners[k], f.corners[k + 1], f.corners[k + 2]});
+  }
+  for (const auto* list : {&s.sketch_lines}) {
+    for (const auto& l : *list) points.insert(points.end(), l.points.begin(), l.points.end());
+  }
+  for (const auto& r : s.references) points.insert(points.end(), r.outline.begin(), r.outline.end());
+  camera_.FitPoints(points);
   fitted_ = true;
   Redraw();
 }

@@ -100,6 +100,7 @@ DocumentPage::DocumentPage(std::shared_ptr<ModelDoc> doc, QWidget* parent) : QWi
   auto* splitter = new QSplitter(this);
   layout->addWidget(splitter);
   auto* left = new QWidget(splitter);
+  left->setMinimumWidth(230);
   auto* left_layout = new QVBoxLayout(left);
   left_layout->setContentsMargins(0, 0, 0, 0);
   configs_ = new QComboBox(left);

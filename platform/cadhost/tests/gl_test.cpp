@@ -3,6 +3,8 @@
 // DIB after the video page's resize, and a script's capture.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <QImage>
 #include <QProcess>
 #include <cstdlib>
@@ -93,6 +95,17 @@ TEST_F(CadhostGl, TheProbeOverlayShowsRedOverTheModelAndTheNextFrameIsStillLit) 
   const QImage second = Frame(h);
   EXPECT_TRUE(Near(At(second, middle), 255, 0, 0, 0));
   EXPECT_EQ(At(second, crank), lit) << At(second, crank).name().toStdString();  // lighting came back
+  // A move by the add-in schedules a repaint: the view draws again, overlay included.
+  void* self = dlopen(cadhost_test::Probe().c_str(), RTLD_NOW | RTLD_NOLOAD);
+  auto overlays = reinterpret_cast<int (*)()>(dlsym(self, "ProbeOverlayCount"));
+  const int drawn = overlays();
+  auto crank_comp = FindComponentByPath(h.Doc(), "Manivelle-1");
+  Placement moved = crank_comp->GetPlacement();
+  moved[9] += 0.01;
+  ASSERT_TRUE(crank_comp->SetPlacement(moved));
+  for (int i = 0; i < 5 && overlays() == drawn; ++i) QApplication::processEvents();
+  EXPECT_GT(overlays(), drawn);
+  dlclose(self);
 }
 
 std::uint32_t U32(const std::vector<std::uint8_t>& b, size_t at) {

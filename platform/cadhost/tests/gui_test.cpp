@@ -16,8 +16,11 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <fstream>
+#include <sstream>
 
 #include "platform/cad/definition.h"
+#include "platform/cadhost/script.h"
+#include "platform/tests/mutations.h"
 #include "platform/cadhost/tests/support.h"
 #include "platform/texts/encoding.h"
 
@@ -311,6 +314,11 @@ TEST(CadhostAddin, ProbeMenusToolbarAndTabFollowTheActiveAssembly) {
   h.app->ActivateDoc(h.window->ActivePage()->Document());
   h.window->RefreshAll();
   EXPECT_TRUE(h.window->findChild<QMenu*>("addinMenu:&Torvik"));
+  // Leaving the program: the closing event, then the library goes.
+  auto app_sink = Listen(h.app);
+  h.window.reset();
+  EXPECT_EQ(app_sink->Dispids().back(), 3);
+  EXPECT_FALSE(dlopen(cadhost_test::Probe().c_str(), RTLD_NOW | RTLD_NOLOAD));
 }
 
 TEST(CadhostAddin, ALibraryThatFailsIsToldAndUnloaded) {
@@ -400,6 +408,63 @@ TEST(CadhostScript, ExitCodesTellSuccessAFailingLineAndBadArguments) {
   EXPECT_EQ(RunProgram({"--script", "unknown.txt"}).code, 1);
   EXPECT_EQ(RunProgram({"--script", "ok.txt", "--size", "big"}).code, 2);
   EXPECT_EQ(RunProgram({"--bogus"}).code, 2);
+}
+
+TEST(CadhostScript, DamagedScriptsEndInSuccessOrANamedFailure) {
+  std::ostringstream valid;
+  valid << "open " << cadhost_test::FourBar()
+        << "\nselect Manivelle-1#top\nclick 400 300 ctrl\nrename Bielle-1 Coupleur-1\nmove Manivelle-1 1 2 3 10\n"
+           "configuration \"Sans balancier\"\nanswer ok\nview iso\norbit 10 20\nkey Delete\nmenus menus.txt\n"
+           "save out.tvkasm\nclose\nquit\n";
+  tvk_test::Mutator mutator(valid.str(), 20);
+  for (const std::string& script : mutator.Take(24)) {
+    Host h(kPlatform, false);
+    std::ofstream("damaged.txt", std::ios::binary) << script;
+    std::ostringstream err;
+    const int code = tvk::cadhost::RunScript(*h.window, "damaged.txt", *h.messages, err);
+    EXPECT_TRUE(code == 0 || (code == 1 && err.str().find("damaged.txt:") == 0)) << code << " " << err.str();
+  }
+}
+
+TEST(CadhostCamera, FitZoomOrbitAndRaysKeepTheirPoints) {
+  tvk::cadhost::Camera camera;
+  camera.SetViewport(800, 600);
+  const std::vector<Vec3> points = {{0, 0, 0}, {0.3, 0, 0}, {0.35, 0.25, 0.02}, {0.1, 0.05, 0.03}};
+  camera.FitPoints(points);
+  double lo_x = 1e9, hi_x = -1e9;
+  for (const Vec3& p : points) {
+    const Vec3 s = camera.Project(p);
+    EXPECT_TRUE(s[0] >= 0 && s[0] <= 800 && s[1] >= 0 && s[1] <= 600);
+    lo_x = std::min(lo_x, s[0]), hi_x = std::max(hi_x, s[0]);
+  }
+  EXPECT_NEAR(hi_x - lo_x, 800 / 1.1, 1e-6);  // the wide side fills the view but a margin
+  EXPECT_NEAR((lo_x + hi_x) / 2, 400, 1e-6);
+  // Zooming keeps the point under the pixel in place.
+  const Vec3 target{0.3, 0, 0};
+  const Vec3 before = camera.Project(target);
+  camera.Zoom(1.7, before[0], before[1]);
+  const Vec3 after = camera.Project(target);
+  EXPECT_NEAR(after[0], before[0], 1e-9);
+  EXPECT_NEAR(after[1], before[1], 1e-9);
+  // Turning keeps the axes a right-handed orthonormal frame; the ray through a pixel where a
+  // point shows passes through that point.
+  for (int i = 0; i < 20; ++i) camera.Orbit(37, -23);
+  camera.Pan(15, -40);
+  const Vec3 p{0.35, 0.25, 0.02};
+  const Vec3 s = camera.Project(p);
+  Vec3 origin{}, direction{};
+  camera.Ray(s[0], s[1], origin, direction);
+  EXPECT_NEAR(Norm(direction), 1, 1e-12);
+  const Vec3 off = Sub(p, origin);
+  EXPECT_NEAR(Norm(Cross(off, direction)), 0, 1e-9);
+  EXPECT_GT(Dot(off, direction), 0);
+  const auto m = camera.ModelView();
+  for (int a = 0; a < 3; ++a) {
+    for (int b = 0; b < 3; ++b) {
+      const double dot = m[a] * m[b] + m[4 + a] * m[4 + b] + m[8 + a] * m[8 + b];
+      EXPECT_NEAR(dot, a == b ? 1 : 0, 1e-9);
+    }
+  }
 }
 
 }  // namespace
