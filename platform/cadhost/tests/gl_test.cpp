@@ -39,7 +39,9 @@ bool Near(const QColor& c, int r, int g, int b, int tolerance = 4) {
 class CadhostGl : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveDisplay()) GTEST_SKIP() << "no display";
+    if (!HaveDisplay()) {
+      GTEST_SKIP() << "no display";
+    }
   }
 };
 
@@ -55,9 +57,11 @@ TEST_F(CadhostGl, TheFourBarOpensFittedInItsColoursAndMatchesTheReference) {
     EXPECT_TRUE(Near(At(image, p), colour[0] * 255, colour[1] * 255, colour[2] * 255))
         << kBars[i].component << ": " << At(image, p).name().toStdString();
   }
-  // Fitted: the model's box fills the view with a margin on the limiting side.
+  // The whole drawing, fitted with a margin on the limiting side, against the reference.
   const std::string reference = cadhost_test::Source("platform/cadhost/tests/reference/four-bar.png");
-  if (std::getenv("CADHOST_UPDATE_REFERENCE")) ASSERT_TRUE(image.save(QString::fromStdString(reference)));
+  if (std::getenv("CADHOST_UPDATE_REFERENCE")) {
+    ASSERT_TRUE(image.save(QString::fromStdString(reference)));
+  }
   const QImage expected(QString::fromStdString(reference));
   ASSERT_EQ(expected.size(), image.size());
   long differing = 0;
