@@ -149,11 +149,14 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
     return true;
   }
   if (c == "clear") return need_doc() && UserClearSelection(doc);
+  // The rest of the line, blanks included.
+  std::string rest;
+  for (size_t i = 1; i < w.size(); ++i) rest += (i > 1 ? " " : "") + w[i];
   if (c == "menu") {
     if (!need(1)) return false;
-    QAction* a = FindMenuAction(window.menuBar(), w[1]);
-    if (!a) return (why = "no menu item " + w[1], false);
-    if (!a->isEnabled()) return (why = "the menu item " + w[1] + " is greyed", false);
+    QAction* a = FindMenuAction(window.menuBar(), rest);
+    if (!a) return (why = "no menu item " + rest, false);
+    if (!a->isEnabled()) return (why = "the menu item " + rest + " is greyed", false);
     a->trigger();
     return true;
   }
@@ -185,7 +188,7 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
     return need(1) && (window.SetHidden(w[1], c == "hide") || (why = "no component " + w[1], false));
   }
   if (c == "configuration") {
-    return need(1) && (window.ShowConfiguration(w[1]) || (why = "no configuration " + w[1], false));
+    return need(1) && (window.ShowConfiguration(rest) || (why = "no configuration " + rest, false));
   }
   if (c == "rebuild") return window.RebuildActive() || (why = "no document to rebuild", false);
   if (c == "view") {

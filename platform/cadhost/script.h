@@ -7,7 +7,9 @@
 //   orbit DX DY | pan DX DY (as a mouse drag, pixels) | zoom FACTOR
 //   answer ok|yes|no|cancel (the next message box) | capture FILE.png | capture-window FILE.png
 //   menus FILE (menus with their states, "-" for standard output)
-// Blank lines and lines starting with "#" are skipped.
+// Words are separated by blanks ("quoted words" keep theirs); the menu path and the
+// configuration name are the rest of the line. Blank lines and lines starting with "#" are
+// skipped.
 #pragma once
 
 #include <iosfwd>

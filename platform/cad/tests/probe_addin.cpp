@@ -1,6 +1,6 @@
 // A probe add-in for the tests of the harness and of the CAD program: it builds a menu tree
 // with a nested sub-menu and a toolbar, counts the calls of its exports, can be told to
-// refuse to start, gives each assembly a FeatureManager tab and draws a red triangle over
+// refuse to start (or refuses a CAD revision below 20), gives each assembly a FeatureManager tab and draws a red triangle over
 // the model on each repaint with a GL context. It lets go of every CAD object on the
 // application's closing event.
 #include <GL/gl.h>
@@ -145,6 +145,10 @@ PROBE_EXPORT int InitUserDLL3(const std::shared_ptr<tvk::cad::Application>* app)
     return 0;
   }
   auto& a = **app;
+  if (std::atoi(a.RevisionNumber().c_str()) < 20) {  // as the add-in, it needs revision 20 or later
+    tvk::ui::ShowMessage({L"Version de la CAO trop ancienne", L"Sonde"});
+    return 0;
+  }
   a.AddMenu(2, "&Torvik", 5);
   a.AddMenu(2, "&Résultats@&Torvik", -1);
   a.AddMenu(2, "&Courbes@&Résultats@&Torvik", -1);

@@ -393,11 +393,18 @@ ProgramRun RunProgram(const QStringList& args) {
 TEST(CadhostScript, ExitCodesTellSuccessAFailingLineAndBadArguments) {
   std::ofstream("ok.txt") << "# a comment\nopen " << cadhost_test::FourBar()
                           << "\nselect Manivelle-1#top\nrename Bielle-1 Coupleur-1\nmenus menus.txt\nsave out.tvkasm\nquit\n";
-  ProgramRun ok = RunProgram({"--script", "ok.txt", "--size", "400x300"});
+  const QString probe = QString::fromStdString(cadhost_test::Probe());
+  ProgramRun ok = RunProgram({"--script", "ok.txt", "--size", "400x300", "--addin", probe});
   EXPECT_EQ(ok.code, 0) << ok.err;
   std::ifstream menus("menus.txt");
   std::string text((std::istreambuf_iterator<char>(menus)), {});
   EXPECT_NE(text.find("Fichier>Enregistrer\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Torvik>Résultats>Courbes>Simples... [grisé]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Torvik>Résultats>Simulation...\n"), std::string::npos) << text;
+  // The revision the add-in reads: the probe refuses a CAD program older than revision 20.
+  ProgramRun old = RunProgram({"--script", "ok.txt", "--addin", probe, "--revision", "19.4.0"});
+  EXPECT_EQ(old.code, 1);
+  EXPECT_NE(old.err.find("refused to start"), std::string::npos) << old.err;
   std::ofstream("bad.tvkasm") << "{\"format\": \"tvkasm\", \"version\": 1, \"type\": \"assembly\", \"parts\": 3}";
   std::ofstream("fails.txt") << "open " << cadhost_test::FourBar() << "\nopen bad.tvkasm\nquit\n";
   ProgramRun bad = RunProgram({"--script", "fails.txt"});
