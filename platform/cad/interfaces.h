@@ -126,7 +126,9 @@ class Application : public virtual Object {
   /// Creates a toolbar for the document types of a mask (bit 2 part, 4 assembly, 8 drawing);
   /// answers its identifier (above 0), or 0.
   virtual int AddToolbar(const std::string& module, const std::string& title, int position, int doc_type_mask) = 0;
-  /// Adds a button (image index, callback string as for items); false for an unknown toolbar.
+  /// Adds a button (image index, "Callback@UpdateCallback,hint" or "Callback,hint", the hint
+  /// a tooltip, a line break and a short text; empty for a separator); false for an unknown
+  /// toolbar or a malformed string.
   virtual bool AddToolbarCommand(const std::string& module, int toolbar, int image, const std::string& callback) = 0;
   virtual bool RemoveToolbar(const std::string& module, int toolbar) = 0;
 };

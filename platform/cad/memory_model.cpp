@@ -2318,6 +2318,30 @@ bool ParseCallback(const std::string& text, FrameCommand& c) {
   return true;
 }
 
+// A toolbar button's string: "Callback@Update,hint" or "Callback,hint" (no module: the
+// toolbar's; a "module@Callback@Update, hint" string as for items is taken too). Empty is a
+// separator.
+bool ParseButton(const std::string& text, const std::string& module, FrameCommand& c) {
+  if (text.empty()) return true;
+  const size_t comma = text.find(',');
+  const std::string head = text.substr(0, comma);
+  c.hint = comma == std::string::npos ? std::string() : text.substr(comma + 1);
+  if (!c.hint.empty() && c.hint[0] == ' ') c.hint.erase(0, 1);
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t at; (at = head.find('@', start)) != std::string::npos; start = at + 1) parts.push_back(head.substr(start, at - start));
+  parts.push_back(head.substr(start));
+  for (const auto& p : parts) {
+    if (p.empty()) return false;
+  }
+  if (parts.size() == 3) parts.erase(parts.begin());
+  if (parts.size() > 2) return false;
+  c.module = module;
+  c.callback = parts[0];
+  if (parts.size() == 2) c.update = parts[1];
+  return true;
+}
+
 // Inserts at a position (-1 or beyond: the end).
 template <class T>
 void InsertAt(std::vector<T>& list, int position, T value) {
@@ -2376,7 +2400,7 @@ class AppImpl : public Application, public EventSource, public FrameContents {
     FrameCommand c;
     c.image = image;
     c.toolbar = toolbar;
-    if (!ParseCallback(callback, c)) return false;
+    if (!ParseButton(callback, module, c)) return false;
     buttons_.push_back(c);
     return true;
   }

@@ -57,6 +57,26 @@ class ViewPlace : public QWidget {
   }
 };
 
+// The window of an add-in's tab: the add-in's own windows put in it fill it.
+class AddinTabWindow : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::ChildPolished) Fill();
+    return QWidget::event(e);
+  }
+  void resizeEvent(QResizeEvent*) override { Fill(); }
+
+ private:
+  void Fill() {
+    for (QObject* child : children()) {
+      if (auto* w = qobject_cast<QWidget*>(child); w && !w->isWindow()) w->setGeometry(rect());
+    }
+  }
+};
+
 // Hears a CAD object's events and asks the window for a refresh.
 class RefreshSink : public EventSink {
  public:
@@ -192,10 +212,8 @@ CadWindow::CadWindow(std::shared_ptr<Application> app, QWidget* parent) : QMainW
   SetTabWindowFactory(app_, [this](const std::shared_ptr<ModelDoc>& doc, const std::string& title) -> void* {
     DocumentPage* page = EnsurePage(doc);
     if (!page) return nullptr;
-    auto* tab = new QWidget(page->Pane());
+    auto* tab = new AddinTabWindow(page->Pane());
     tab->setObjectName(Q("addinTab:" + title));
-    tab->setLayout(new QVBoxLayout);
-    tab->layout()->setContentsMargins(0, 0, 0, 0);
     page->Pane()->addTab(tab, Q(title));
     ScheduleRefresh();
     return tab;
@@ -600,9 +618,16 @@ void CadWindow::RebuildAddinFrame() {
     addin_toolbars_.push_back(bar);
     for (const FrameCommand& c : frame->ToolbarCommands()) {
       if (c.toolbar != t.id) continue;
-      QAction* a = bar->addAction(Q(c.hint.empty() ? c.callback : c.hint));
+      if (c.callback.empty()) {
+        bar->addSeparator();
+        continue;
+      }
+      // The hint: a tooltip, a line break, a short text shown on the button.
+      const size_t br = c.hint.find('\n');
+      const std::string tip = c.hint.substr(0, br), text = br == std::string::npos ? c.hint : c.hint.substr(br + 1);
+      QAction* a = bar->addAction(Q(text.empty() ? c.callback : text));
       a->setObjectName(Q("addinButton:" + c.callback + ":" + std::to_string(c.image)));
-      a->setToolTip(Q(c.hint));
+      a->setToolTip(Q(tip));
       if (!resolve(c.callback)) {
         a->setEnabled(false);
         continue;
@@ -717,6 +742,7 @@ std::string CadWindow::DumpMenus() const {
   for (const auto& bar : addin_toolbars_) {
     if (!bar) continue;
     for (QAction* a : bar->actions()) {
+      if (a->isSeparator()) continue;
       out << "[" << bar->windowTitle().toStdString() << "]>" << Plain(a->text()) << (a->isEnabled() ? "" : " [grisé]") << "\n";
     }
   }

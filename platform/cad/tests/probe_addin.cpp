@@ -157,7 +157,9 @@ PROBE_EXPORT int InitUserDLL3(const std::shared_ptr<tvk::cad::Application>* app)
   a.AddMenuItem(2, "&Courbes@&Résultats@&Torvik", "&Simples...", -1, "Torvik@ProbeExport@ProbeGreyed, Courbes");
   a.AddMenuItem(2, "&Torvik", "&Symboles...", -1, "Torvik@ProbeAsk, Symboles");
   const int toolbar = a.AddToolbar("Torvik", "Torvik", -1, 4);
-  a.AddToolbarCommand("Torvik", toolbar, 0, "Torvik@ProbeExport@ProbeEnabled, Simule");
+  a.AddToolbarCommand("Torvik", toolbar, 0, "ProbeExport@ProbeEnabled,Lance la simulation\nSimule");
+  a.AddToolbarCommand("Torvik", toolbar, -1, "");
+  a.AddToolbarCommand("Torvik", toolbar, 1, "ProbeExport,Sans mise à jour\nSonde");
   g_probe = new Probe;
   g_probe->app = *app;
   g_probe->app_sink = std::make_shared<Sink>(&OnAppEvent);

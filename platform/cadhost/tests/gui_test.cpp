@@ -296,10 +296,21 @@ TEST(CadhostAddin, ProbeMenusToolbarAndTabFollowTheActiveAssembly) {
   simulate->trigger();
   EXPECT_EQ(count(), before + 1);
   dlclose(self);
-  EXPECT_TRUE(h.window->findChild<QToolBar*>("addinToolbar:Torvik"));
+  auto* toolbar = h.window->findChild<QToolBar*>("addinToolbar:Torvik");
+  ASSERT_TRUE(toolbar);
+  ASSERT_EQ(toolbar->actions().size(), 3);
+  EXPECT_EQ(toolbar->actions()[0]->text(), "Simule");
+  EXPECT_EQ(toolbar->actions()[0]->toolTip(), "Lance la simulation");
+  EXPECT_TRUE(toolbar->actions()[1]->isSeparator());
   auto* pane = h.window->findChild<QTabWidget*>("featurePane");
   ASSERT_EQ(pane->count(), 2);
   EXPECT_EQ(pane->tabText(1), "Sonde");
+  // What the add-in puts in its tab's window fills it.
+  auto* tab_window = static_cast<QWidget*>(h.Doc()->GetFeatureManagerTabs()[0]->GetWindowHandle());
+  ASSERT_EQ(tab_window, pane->widget(1));
+  auto* own = new QTreeWidget(tab_window);
+  QApplication::processEvents();
+  EXPECT_EQ(own->geometry(), tab_window->rect());
   // An item whose callback nobody exports is greyed.
   ASSERT_TRUE(h.app->AddMenuItem(2, "&Torvik", "&Absent", -1, "Torvik@NoSuchExport, Absent"));
   h.window->RefreshAll();
