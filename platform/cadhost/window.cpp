@@ -148,8 +148,16 @@ DocumentPage::DocumentPage(std::shared_ptr<ModelDoc> doc, QWidget* parent) : QWi
 }
 
 void DocumentPage::RefreshTree() {
+  // The tree shows the document's selection: features taken, and the components of entities.
   std::set<std::string> selected;
-  for (auto* item : tree_->selectedItems()) selected.insert(item->data(0, kRoleName).toString().toStdString());
+  if (auto sel = doc_->GetSelectionMgr()) {
+    for (int i = 0; i < sel->GetSelectedObjectCount(); ++i) {
+      auto o = sel->GetSelectedObject(i);
+      if (auto f = As<Feature>(o)) selected.insert(f->Name());
+      if (auto c = As<Component>(o)) selected.insert(c->Name());
+      if (auto c = sel->GetSelectedObjectsComponent(i)) selected.insert(c->Name());
+    }
+  }
   const QSignalBlocker block(tree_);
   tree_->clear();
   auto add = [&](QTreeWidgetItem* parent, const std::shared_ptr<Feature>& f, auto& self) -> void {
@@ -169,6 +177,15 @@ void DocumentPage::RefreshTree() {
         font.setItalic(true);
         item->setFont(0, font);
         item->setText(0, Q(f->Name()) + (c->IsSuppressed() ? " (supprimé)" : " (masqué)"));
+      }
+      // The sketches of its part, selected by name in the assembly.
+      auto model = c->GetModelDoc();
+      for (const auto& mf : model ? model->GetFeatures() : std::vector<std::shared_ptr<Feature>>{}) {
+        if (mf->GetTypeName() != kFeatureSketch) continue;
+        auto* sketch = new QTreeWidgetItem(item);
+        sketch->setText(0, Q(mf->Name()));
+        sketch->setData(0, kRoleName, Q(mf->Name() + "@" + c->Name()));
+        sketch->setData(0, kRoleType, kFeatureSketch);
       }
     }
     if (selected.count(f->Name())) item->setSelected(true);
@@ -779,7 +796,10 @@ void CadWindow::OnTreeSelection(DocumentPage* page) {
   auto doc = page->Document();
   bool first = true;
   for (auto* item : page->Tree()->selectedItems()) {
-    if (auto f = doc->FeatureByName(item->data(0, kRoleName).toString().toStdString())) {
+    const std::string name = item->data(0, kRoleName).toString().toStdString();
+    if (item->parent() && item->data(0, kRoleType).toString() == kFeatureSketch) {
+      if (doc->SelectByID(name + "@" + doc->GetTitle(), kSelectWordSketch, 0, 0, 0, !first, 0)) first = false;
+    } else if (auto f = doc->FeatureByName(name)) {
       f->Select(!first, 0);
       first = false;
     }

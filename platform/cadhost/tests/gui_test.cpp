@@ -68,6 +68,16 @@ TEST(CadhostWindow, HasItsNamedMenusPanesViewAndStatusBar) {
   for (int i = 0; i < tree->topLevelItemCount(); ++i) names << tree->topLevelItem(i)->text(0);
   EXPECT_TRUE(names.contains("Bielle-1") && names.contains("Plan de face") && names.contains("Contraintes"));
   EXPECT_EQ(h.window->findChild<QTabWidget*>("documentTabs")->tabText(0), "four-bar.tvkasm");
+  // A part's sketch shows under its component and selects as a sketch.
+  auto* bati = tree->findItems("Bati-1", Qt::MatchExactly).value(0);
+  ASSERT_TRUE(bati && bati->childCount() == 1);
+  EXPECT_EQ(bati->child(0)->text(0), "Esquisse1");
+  tree->setCurrentItem(bati->child(0));
+  auto sel = h.Doc()->GetSelectionMgr();
+  ASSERT_EQ(sel->GetSelectedObjectCount(), 1);
+  EXPECT_EQ(sel->GetSelectedObjectType(0), kSelSketch);
+  QApplication::processEvents();  // the selection event asked for a refresh
+  EXPECT_EQ(Status(h, "statusSelectionType"), "Esquisse");
 }
 
 TEST(CadhostPicking, FacesEdgesVerticesByDistanceAndTheSelectionFollowsClicks) {
@@ -89,6 +99,9 @@ TEST(CadhostPicking, FacesEdgesVerticesByDistanceAndTheSelectionFollowsClicks) {
   EXPECT_EQ(Status(h, "statusSelectionType"), "Face");
   EXPECT_EQ(Status(h, "statusComponent"), "Manivelle-1");
   EXPECT_EQ(Count(*sink, 5), 1);
+  const auto in_tree = h.window->findChild<QTreeWidget*>("featureTree")->selectedItems();
+  ASSERT_EQ(in_tree.size(), 1);  // the tree shows the picked face's component
+  EXPECT_EQ(in_tree[0]->text(0), "Manivelle-1");
 
   const Vec3 bielle = h.Pixel("Bielle-1", {0.175, 0, 0.01});
   EXPECT_TRUE(h.window->ClickView(bielle[0], bielle[1], true));  // Ctrl+click appends
@@ -198,6 +211,11 @@ TEST(CadhostTree, CommandsFireTheirEventsAndMarkTheComponents) {
   sink->Clear();
   trigger("actionReconstruire");
   EXPECT_EQ(sink->Dispids(), (std::vector<int>{3}));
+  // Mass properties of the component: its file gives 1 kg.
+  tree->setCurrentItem(item("Manivelle-1"));
+  trigger("actionProprietesMasse");
+  ASSERT_EQ(h.messages->Messages().size(), 1u);
+  EXPECT_NE(tvk::WideToUtf8(h.messages->Messages()[0].text).find("Masse : 1 kg"), std::string::npos);
   // The configuration box: "Sans balancier" removes Balancier-1 from the view.
   sink->Clear();
   h.window->findChild<QComboBox*>("configurationBox")->setCurrentText("Sans balancier");
