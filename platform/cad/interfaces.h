@@ -295,6 +295,8 @@ class AssemblyDoc : public virtual ModelDoc {
   /// Its components: the top-level ones in feature-tree order, or every one at any depth
   /// (each followed by its own components); suppressed ones included.
   virtual std::vector<std::shared_ptr<Component>> GetComponents(bool top_level_only) const = 0;
+  /// The display update that follows components moved by a program: the view repaints.
+  virtual void displayUpdate();
 };
 
 /// A view of a document in the CAD window (As<EventSource> hears its events).
@@ -355,6 +357,8 @@ class Component : public virtual Object {
   /// Moves the component; the rotation must be orthonormal (within 1e-9), else false and
   /// nothing changes. Children move with it.
   virtual bool SetPlacement(const Placement& placement) = 0;
+  /// The same from a transform object; false for none.
+  virtual bool setTransform(const std::shared_ptr<MathTransform>& transform);
   /// The component's model, bound to this component: its entities report this component.
   /// Null for the root or a suppressed component.
   virtual std::shared_ptr<ModelDoc> GetModelDoc() const = 0;
