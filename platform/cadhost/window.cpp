@@ -283,6 +283,17 @@ DocumentPage* CadWindow::EnsurePage(const std::shared_ptr<ModelDoc>& doc) {
   auto* page = new DocumentPage(doc, documents_);
   connect(page->View(), &CadView::Clicked, this, [this](double x, double y, bool append) { ClickView(x, y, append); });
   connect(page->Tree(), &QTreeWidget::itemSelectionChanged, this, [this, page] { OnTreeSelection(page); });
+  // The tree's context menu: the commands of "Edition" on its items.
+  page->Tree()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(page->Tree(), &QWidget::customContextMenuRequested, this, [this, page](const QPoint& at) {
+    if (!page->Tree()->itemAt(at)) return;
+    QMenu menu(this);
+    for (const char* name : {"actionRenommer", "actionMasquer", "actionAfficher", "actionSupprimer", "actionRetablir",
+                             "actionDeplacer", "actionProprietesMasse"}) {
+      menu.addAction(actions_[name]);
+    }
+    menu.exec(page->Tree()->viewport()->mapToGlobal(at));
+  });
   connect(page->Configurations(), &QComboBox::currentTextChanged, this,
           [this](const QString& name) { ShowConfiguration(name.toStdString()); });
   auto sink = std::make_shared<RefreshSink>([this] { ScheduleRefresh(); });
@@ -340,7 +351,7 @@ void CadWindow::BuildMenus() {
   del->setShortcut(QKeySequence::Delete);
   del->setShortcutContext(Qt::WindowShortcut);  // wherever the focus is in the window
   addAction(del);
-  action(edit, "actionRenommer", "&Renommer...", [this] {
+  QAction* rename = action(edit, "actionRenommer", "&Renommer...", [this] {
     auto* page = ActivePage();
     auto* item = page ? page->Tree()->currentItem() : nullptr;
     if (!item) return;
@@ -349,6 +360,7 @@ void CadWindow::BuildMenus() {
     const QString name = QInputDialog::getText(this, "Renommer", "Nouveau nom :", QLineEdit::Normal, old, &ok);
     if (ok) RenameItem(old.toStdString(), name.toStdString());
   });
+  rename->setShortcut(Qt::Key_F2);
   edit->addSeparator();
   action(edit, "actionMasquer", "&Masquer", [this] { SetHidden(CurrentComponentName(), true); });
   action(edit, "actionAfficher", "&Afficher", [this] { SetHidden(CurrentComponentName(), false); });
