@@ -42,4 +42,11 @@ EventSink::~EventSink() = default;
 FrameContents::~FrameContents() = default;
 EventSource::~EventSource() = default;
 
+std::vector<FrameToolbar> FrameContents::Toolbars() const { return {}; }
+std::vector<std::uint8_t> ModelView::imageDib() { return {}; }
+void AssemblyDoc::displayUpdate() { GraphicsRedraw(); }
+bool Component::setTransform(const std::shared_ptr<MathTransform>& transform) {
+  return transform && SetPlacement(transform->GetArrayData());
+}
+
 }  // namespace tvk::cad

@@ -126,7 +126,9 @@ class Application : public virtual Object {
   /// Creates a toolbar for the document types of a mask (bit 2 part, 4 assembly, 8 drawing);
   /// answers its identifier (above 0), or 0.
   virtual int AddToolbar(const std::string& module, const std::string& title, int position, int doc_type_mask) = 0;
-  /// Adds a button (image index, callback string as for items); false for an unknown toolbar.
+  /// Adds a button (image index, "Callback@UpdateCallback,hint" or "Callback,hint", the hint
+  /// a tooltip, a line break and a short text; empty for a separator); false for an unknown
+  /// toolbar or a malformed string.
   virtual bool AddToolbarCommand(const std::string& module, int toolbar, int image, const std::string& callback) = 0;
   virtual bool RemoveToolbar(const std::string& module, int toolbar) = 0;
 };
@@ -137,6 +139,15 @@ struct FrameCommand {
   std::string text;       // empty for a separator or a button
   int image = -1;         // buttons: image index
   std::string module, callback, update, hint;
+  int toolbar = 0;        // buttons: the toolbar's identifier
+};
+
+/// One toolbar of the frame: its module, title and document-type mask (bit 2 part, 4
+/// assembly, 8 drawing); a removed toolbar keeps its place with an empty module.
+struct FrameToolbar {
+  int id = 0;
+  std::string module, title;
+  int doc_type_mask = 0;
 };
 
 /// The frame's contents as a test reads them: menus in order (each with its document type and
@@ -147,6 +158,8 @@ class FrameContents : public virtual Object {
   virtual std::vector<std::pair<int, std::string>> Menus() const = 0;
   virtual std::vector<FrameCommand> MenuItems(int doc_type) const = 0;
   virtual std::vector<FrameCommand> ToolbarCommands() const = 0;
+  /// The toolbars in creation order; none unless the implementation keeps them.
+  virtual std::vector<FrameToolbar> Toolbars() const;
 };
 
 /// One document: a part (type 1) or an assembly (type 2), or the model of a component seen
@@ -282,6 +295,8 @@ class AssemblyDoc : public virtual ModelDoc {
   /// Its components: the top-level ones in feature-tree order, or every one at any depth
   /// (each followed by its own components); suppressed ones included.
   virtual std::vector<std::shared_ptr<Component>> GetComponents(bool top_level_only) const = 0;
+  /// The display update that follows components moved by a program: the view repaints.
+  virtual void displayUpdate();
 };
 
 /// A view of a document in the CAD window (As<EventSource> hears its events).
@@ -295,6 +310,11 @@ class ModelView : public virtual Object {
   /// A value of the view by kind: kind 2 is the number of rebuilds of its document since it
   /// was opened; other kinds, or a view whose document is gone, answer 0.
   virtual int viewValue(int kind) const = 0;
+  /// The view's image as a device-independent bitmap in Windows layout: a 40-byte header
+  /// (width, positive height, 1 plane, 24 bits, no compression, image size), then the rows
+  /// bottom-up, blue-green-red, each padded to a multiple of 4 bytes. Empty when the view is
+  /// not drawn by a program (the in-memory model alone draws nothing).
+  virtual std::vector<std::uint8_t> imageDib();
 };
 
 /// A tab of the FeatureManager pane that an add-in created (As<EventSource> hears its
@@ -337,6 +357,8 @@ class Component : public virtual Object {
   /// Moves the component; the rotation must be orthonormal (within 1e-9), else false and
   /// nothing changes. Children move with it.
   virtual bool SetPlacement(const Placement& placement) = 0;
+  /// The same from a transform object; false for none.
+  virtual bool setTransform(const std::shared_ptr<MathTransform>& transform);
   /// The component's model, bound to this component: its entities report this component.
   /// Null for the root or a suppressed component.
   virtual std::shared_ptr<ModelDoc> GetModelDoc() const = 0;

@@ -1143,20 +1143,45 @@ EventArg NumberArg(long number) {
   return a;
 }
 
-// The view of an open document: its value 2 is the document's rebuild count.
+// The view of an open document: its value 2 is the document's rebuild count. Its window,
+// image and repaints are those the program showing it lends (ViewHost).
 class ViewImpl : public ModelView, public EventSource {
  public:
-  explicit ViewImpl(const std::shared_ptr<ModelDoc>& doc) : doc_(doc) {}
+  ViewImpl(const std::shared_ptr<ModelDoc>& doc, std::shared_ptr<ViewHost> host)
+      : doc_(doc), host_(std::move(host)) {}
   bool Advise(const std::shared_ptr<EventSink>& sink) override { return events_.Advise(sink); }
   bool Unadvise(const std::shared_ptr<EventSink>& sink) override { return events_.Unadvise(sink); }
-  void* GetWindowHandle() const override { return nullptr; }
-  void GraphicsRedraw() override { ++redraws_; }
+  void* GetWindowHandle() const override {
+    auto doc = doc_.lock();
+    try {
+      return doc && host_ && host_->window ? host_->window(doc) : nullptr;
+    } catch (...) {
+      return nullptr;
+    }
+  }
+  void GraphicsRedraw() override {
+    ++redraws_;
+    auto doc = doc_.lock();
+    try {
+      if (doc && host_ && host_->redraw) host_->redraw(doc);
+    } catch (...) {
+    }
+  }
+  std::vector<std::uint8_t> imageDib() override {
+    auto doc = doc_.lock();
+    try {
+      return doc && host_ && host_->image ? host_->image(doc) : std::vector<std::uint8_t>{};
+    } catch (...) {
+      return {};
+    }
+  }
   int viewValue(int kind) const override {
     auto doc = doc_.lock();
     return kind == 2 && doc ? static_cast<int>(doc->GetUpdateStamp() - 1) : 0;
   }
   EventHub events_;
   std::weak_ptr<ModelDoc> doc_;
+  std::shared_ptr<ViewHost> host_;
   int redraws_ = 0;
 };
 
@@ -1266,7 +1291,10 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
   bool GetMinimumDistance(const std::shared_ptr<Entity>& a, const std::shared_ptr<Entity>& b, double& distance,
                           Vec3& point_a, Vec3& point_b) const override;
   bool GetBox(int option, std::array<double, 6>& box) const override;
-  void GraphicsRedraw() override { ++redraws_; }
+  void GraphicsRedraw() override {
+    ++redraws_;
+    if (view_) view_->GraphicsRedraw();
+  }
   void SetModified() override { modified_ = true; }
   bool IsModified() const override { return modified_; }
   bool Save(std::string* error) override {
@@ -1307,9 +1335,9 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
   }
   int GetUserInterfaceBlock() const override { return block_; }
   // The document is shown: it gets its view, whose tabs take windows from `tab_windows`.
-  void Show(std::shared_ptr<TabWindowFactory> tab_windows) {
+  void Show(std::shared_ptr<TabWindowFactory> tab_windows, std::shared_ptr<ViewHost> view_host) {
     tab_windows_ = std::move(tab_windows);
-    view_ = std::make_shared<ViewImpl>(Self<ModelDoc>());
+    view_ = std::make_shared<ViewImpl>(Self<ModelDoc>(), std::move(view_host));
   }
   // The document is closing: its view goes (6), then each of its tabs (3).
   void Hide() {
@@ -1514,6 +1542,7 @@ bool CompImpl::SetPlacement(const Placement& placement) {
   }
   local[12] = placement[12];
   MutableState().placement = local;  // a move is no rebuild: the stamp stays
+  if (auto d = doc_.lock()) d->GraphicsRedraw();  // the move shows on the next repaint
   return true;
 }
 
@@ -2289,6 +2318,30 @@ bool ParseCallback(const std::string& text, FrameCommand& c) {
   return true;
 }
 
+// A toolbar button's string: "Callback@Update,hint" or "Callback,hint" (no module: the
+// toolbar's; a "module@Callback@Update, hint" string as for items is taken too). Empty is a
+// separator.
+bool ParseButton(const std::string& text, const std::string& module, FrameCommand& c) {
+  if (text.empty()) return true;
+  const size_t comma = text.find(',');
+  const std::string head = text.substr(0, comma);
+  c.hint = comma == std::string::npos ? std::string() : text.substr(comma + 1);
+  if (!c.hint.empty() && c.hint[0] == ' ') c.hint.erase(0, 1);
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t at; (at = head.find('@', start)) != std::string::npos; start = at + 1) parts.push_back(head.substr(start, at - start));
+  parts.push_back(head.substr(start));
+  for (const auto& p : parts) {
+    if (p.empty()) return false;
+  }
+  if (parts.size() == 3) parts.erase(parts.begin());
+  if (parts.size() > 2) return false;
+  c.module = module;
+  c.callback = parts[0];
+  if (parts.size() == 2) c.update = parts[1];
+  return true;
+}
+
 // Inserts at a position (-1 or beyond: the end).
 template <class T>
 void InsertAt(std::vector<T>& list, int position, T value) {
@@ -2336,25 +2389,30 @@ class AppImpl : public Application, public EventSource, public FrameContents {
                 items.end());
     return true;
   }
-  int AddToolbar(const std::string& module, const std::string&, int, int mask) override {
+  int AddToolbar(const std::string& module, const std::string& title, int, int mask) override {
     if (module.empty() || (mask & 14) == 0) return 0;
     toolbars_.push_back(module);
+    toolbar_info_.push_back(FrameToolbar{static_cast<int>(toolbars_.size()), module, title, mask});
     return static_cast<int>(toolbars_.size());
   }
   bool AddToolbarCommand(const std::string& module, int toolbar, int image, const std::string& callback) override {
     if (toolbar < 1 || static_cast<size_t>(toolbar) > toolbars_.size() || toolbars_[toolbar - 1] != module) return false;
     FrameCommand c;
     c.image = image;
-    if (!ParseCallback(callback, c)) return false;
+    c.toolbar = toolbar;
+    if (!ParseButton(callback, module, c)) return false;
     buttons_.push_back(c);
     return true;
   }
   bool RemoveToolbar(const std::string& module, int toolbar) override {
     if (toolbar < 1 || static_cast<size_t>(toolbar) > toolbars_.size() || toolbars_[toolbar - 1] != module) return false;
     toolbars_[toolbar - 1].clear();
-    buttons_.clear();
+    toolbar_info_[toolbar - 1].module.clear();
+    buttons_.erase(std::remove_if(buttons_.begin(), buttons_.end(), [&](const FrameCommand& c) { return c.toolbar == toolbar; }),
+                   buttons_.end());
     return true;
   }
+  std::vector<FrameToolbar> Toolbars() const override { return toolbar_info_; }
   std::vector<std::pair<int, std::string>> Menus() const override { return menus_; }
   std::vector<FrameCommand> MenuItems(int doc_type) const override {
     auto it = items_.find(doc_type);
@@ -2367,6 +2425,7 @@ class AppImpl : public Application, public EventSource, public FrameContents {
   std::vector<std::pair<int, std::string>> menus_;
   std::map<int, std::vector<FrameCommand>> items_;
   std::vector<std::string> toolbars_;
+  std::vector<FrameToolbar> toolbar_info_;
   std::vector<FrameCommand> buttons_;
 
   bool Advise(const std::shared_ptr<EventSink>& sink) override { return events_.Advise(sink); }
@@ -2410,7 +2469,7 @@ class AppImpl : public Application, public EventSource, public FrameContents {
     docs_.push_back(doc);
     active_ = doc;
     auto d = std::dynamic_pointer_cast<DocImpl>(doc);
-    if (d) d->Show(tab_windows_);
+    if (d) d->Show(tab_windows_, view_host_);
     events_.Fire(1, {TextArg(doc->GetPathName().empty() ? doc->GetTitle() : doc->GetPathName())});
     events_.Fire(5);
     if (d) {
@@ -2429,7 +2488,7 @@ class AppImpl : public Application, public EventSource, public FrameContents {
     def.active_configuration = "Défaut";
     auto doc = BuildDocument(std::move(def), "", title, nullptr);
     if (!doc) return nullptr;
-    if (auto d = std::dynamic_pointer_cast<DocImpl>(doc)) d->Show(tab_windows_);
+    if (auto d = std::dynamic_pointer_cast<DocImpl>(doc)) d->Show(tab_windows_, view_host_);
     docs_.push_back(doc);
     active_ = doc;
     EventArg created;
@@ -2472,6 +2531,7 @@ class AppImpl : public Application, public EventSource, public FrameContents {
   std::map<int, bool> prefs_;
   // Shared with the open documents, so that a factory set later serves them too.
   std::shared_ptr<TabWindowFactory> tab_windows_ = std::make_shared<TabWindowFactory>();
+  std::shared_ptr<ViewHost> view_host_ = std::make_shared<ViewHost>();
 };
 
 }  // namespace
@@ -2540,7 +2600,30 @@ bool RenameFeature(const std::shared_ptr<ModelDoc>& doc, const std::string& old_
   if (d->FeatureByName(new_name)) return false;
   auto f = std::dynamic_pointer_cast<FeatureImpl>(d->FeatureByName(old_name));
   if (!f) return false;
-  if (auto a = std::dynamic_pointer_cast<AttributeImpl>(f->specific_)) {
+  if (auto c = std::dynamic_pointer_cast<CompImpl>(f->owner_.lock())) {
+    // A top-level component without components of its own; the mates, the child order and
+    // the configurations' changes follow the new name.
+    if (c->GetParent() || !c->children_.empty() || d->all_.count(new_name)) return false;
+    auto follow = [&](std::string& ref) {
+      if (ref.compare(0, old_name.size() + 1, old_name + "#") == 0) ref = new_name + ref.substr(old_name.size());
+    };
+    for (MateDef& m : d->def_.top.mates) {
+      for (std::string& e : m.entities) follow(e);
+    }
+    for (const auto& m : d->mates_) {
+      for (std::string& e : m->def_.entities) follow(e);
+    }
+    for (ComponentDef& cd : d->def_.top.components) {
+      if (cd.name == old_name) cd.name = new_name;
+    }
+    for (std::string& n : d->def_.top.child_order) {
+      if (n == old_name) n = new_name;
+    }
+    d->all_.erase(old_name);
+    d->all_[new_name] = c;
+    c->name_ = new_name;
+    c->def_.name = new_name;
+  } else if (auto a = std::dynamic_pointer_cast<AttributeImpl>(f->specific_)) {
     a->name_ = new_name;
   } else if (auto mate = std::dynamic_pointer_cast<MateImpl>(f->specific_)) {
     for (MateDef& m : d->def_.top.mates) {
@@ -2553,6 +2636,38 @@ bool RenameFeature(const std::shared_ptr<ModelDoc>& doc, const std::string& old_
   f->name_ = new_name;
   ++d->stamp_;
   d->events_.Fire(19, {NumberArg(2), TextArg(old_name), TextArg(new_name)});
+  return true;
+}
+
+bool HideComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& path, bool hidden) {
+  auto d = std::dynamic_pointer_cast<DocImpl>(doc);
+  auto c = d ? d->FindComponent(!path.empty() && path[0] == '/' ? path.substr(1) : path) : nullptr;
+  if (!c || c->states_.empty()) return false;
+  c->MutableState().hidden = hidden;
+  d->GraphicsRedraw();
+  return true;
+}
+
+bool UserClearSelection(const std::shared_ptr<ModelDoc>& doc) {
+  auto d = std::dynamic_pointer_cast<DocImpl>(doc);
+  if (!d) return false;
+  if (d->selection_->items_.empty()) return true;
+  d->selection_->items_.clear();
+  d->events_.Fire(5);
+  return true;
+}
+
+bool NotifyApplicationClosing(const std::shared_ptr<Application>& app) {
+  auto a = std::dynamic_pointer_cast<AppImpl>(app);
+  if (!a) return false;
+  a->events_.Fire(3);
+  return true;
+}
+
+bool SetViewHost(const std::shared_ptr<Application>& app, ViewHost host) {
+  auto a = std::dynamic_pointer_cast<AppImpl>(app);
+  if (!a) return false;
+  *a->view_host_ = std::move(host);
   return true;
 }
 

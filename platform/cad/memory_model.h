@@ -37,11 +37,19 @@ std::optional<DocumentDef> CurrentDefinition(const std::shared_ptr<ModelDoc>& do
 /// name or an invalid value.
 /// Suppresses or restores a component (by CAD path) in the active configuration.
 bool SuppressComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& path, bool suppressed);
-/// Renames a mate or an entity marker's feature; the new name must be free and hold none of
-/// # @ / < > ".
+/// Renames a mate, an entity marker's feature or a top-level component that has no
+/// components of its own (the mates that name it follow); the new name must be free and hold
+/// none of # @ / < > ". The document hears 19 (2, old name, new name).
 bool RenameFeature(const std::shared_ptr<ModelDoc>& doc, const std::string& old_name, const std::string& new_name);
 /// Moves a component as the user drags it: the move, then a rebuild.
 bool UserMoveComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& path, const Placement& placement);
+/// Hides or shows a component in the active configuration: no rebuild, a repaint.
+bool HideComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& path, bool hidden);
+/// A click on nothing: the selection empties, and the document hears 5 when it held anything.
+bool UserClearSelection(const std::shared_ptr<ModelDoc>& doc);
+/// The program is closing: the application's sinks hear 3 (an add-in ends its work there,
+/// before its library is unloaded).
+bool NotifyApplicationClosing(const std::shared_ptr<Application>& app);
 /// The rebuild command.
 bool Rebuild(const std::shared_ptr<ModelDoc>& doc);
 /// Rebuilds since the document was opened (what its view reports as value 2).
@@ -56,5 +64,16 @@ bool RepaintView(const std::shared_ptr<ModelDoc>& doc, const void* gl_context);
 /// have no window. False for an application of another implementation.
 using TabWindowFactory = std::function<void*(const std::shared_ptr<ModelDoc>& doc, const std::string& title)>;
 bool SetTabWindowFactory(const std::shared_ptr<Application>& app, TabWindowFactory factory);
+
+/// What a program that draws the documents lends their views: the view's window
+/// (ModelView::GetWindowHandle), its image (ModelView::imageDib) and a repaint request, made by
+/// ModelView::GraphicsRedraw, ModelDoc::GraphicsRedraw and every component move. Any may be
+/// left empty; with none set (the default) views have no window and no image.
+struct ViewHost {
+  std::function<void*(const std::shared_ptr<ModelDoc>&)> window;
+  std::function<std::vector<std::uint8_t>(const std::shared_ptr<ModelDoc>&)> image;
+  std::function<void(const std::shared_ptr<ModelDoc>&)> redraw;
+};
+bool SetViewHost(const std::shared_ptr<Application>& app, ViewHost host);
 
 }  // namespace tvk::cad

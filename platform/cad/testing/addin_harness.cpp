@@ -1,7 +1,7 @@
 // The add-in harness: dlopen, InitUserDLL3, menus with their update states, items run by path.
 #include "platform/cad/testing/addin_harness.h"
 
-#include <dlfcn.h>
+#include "platform/cad/memory_model.h"
 
 namespace tvk::cad::testing {
 
@@ -17,55 +17,27 @@ AddinHarness::~AddinHarness() {
 
 bool AddinHarness::Load(const std::string& library, std::string* error) {
   Unload();
-  handle_ = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle_) {
-    if (error) *error = library + ": " + dlerror();
-    return false;
-  }
-  auto init = reinterpret_cast<InitUserDll3Function>(Symbol(kInitUserDll3));
-  if (!init) {
-    if (error) *error = library + ": no " + kInitUserDll3;
-    Unload();
-    return false;
-  }
-  if (init(&app_) == 0) {
-    if (error) *error = library + ": " + kInitUserDll3 + " refused to start";
-    Unload();
-    return false;
-  }
-  return true;
+  return library_.Load(library, app_, error);
 }
 
 void AddinHarness::Unload() {
-  if (handle_) dlclose(handle_);
-  handle_ = nullptr;
+  if (!library_.IsLoaded()) return;
+  NotifyApplicationClosing(app_);
+  library_.Unload();
 }
 
-void* AddinHarness::Symbol(const std::string& name) const { return handle_ ? dlsym(handle_, name.c_str()) : nullptr; }
+CallbackResolver AddinHarness::Resolver() const {
+  return [this](const std::string& name) { return library_.Symbol(name); };
+}
 
 std::vector<MenuEntry> AddinHarness::ListMenus(int doc_type) const {
-  std::vector<MenuEntry> out;
-  auto frame = std::dynamic_pointer_cast<FrameContents>(app_);
-  if (!frame) return out;
-  for (const FrameCommand& c : frame->MenuItems(doc_type)) {
-    MenuEntry e{c.menu, c.text, c.callback, c.update, true};
-    if (!c.update.empty()) {
-      auto update = reinterpret_cast<int (*)()>(Symbol(c.update));
-      e.enabled = update && update() != 0;
-    }
-    out.push_back(e);
-  }
-  return out;
+  return ListAddinMenus(app_, doc_type, Resolver());
 }
 
 bool AddinHarness::RunMenuItem(const std::string& menu, const std::string& text, int doc_type) {
   for (const MenuEntry& e : ListMenus(doc_type)) {
     if (e.menu != menu || e.text != text || text.empty()) continue;
-    if (!e.enabled) return false;
-    auto run = reinterpret_cast<void (*)()>(Symbol(e.callback));
-    if (!run) return false;
-    run();
-    return true;
+    return e.enabled && RunCallback(Resolver(), e.callback);
   }
   return false;
 }

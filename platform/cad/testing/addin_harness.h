@@ -7,24 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/cad/addin_library.h"
 #include "platform/cad/interfaces.h"
 #include "platform/cad/testing/recording_sink.h"
 #include "platform/ui/message_service.h"
 
 namespace tvk::cad::testing {
 
-/// The start function an add-in exports: it receives the CAD application and answers 1 when
-/// it started, 0 when it refused.
-using InitUserDll3Function = int (*)(const std::shared_ptr<Application>* app);
-inline constexpr const char* kInitUserDll3 = "InitUserDLL3";
-
-/// One menu item of the add-in as the frame shows it.
-struct MenuEntry {
-  std::string menu;  // the menu's path, "&Courbes@&Résultats@&Torvik"
-  std::string text;  // empty for a separator
-  std::string callback, update;
-  bool enabled = true;  // the update callback answered non-zero, or there is none
-};
+using tvk::cad::InitUserDll3Function;
+using tvk::cad::kInitUserDll3;
+using tvk::cad::MenuEntry;
 
 class AddinHarness {
  public:
@@ -38,8 +30,9 @@ class AddinHarness {
   /// Loads the library and calls its InitUserDLL3. A library that cannot be loaded, has no
   /// entry point or whose entry point answers 0 is reported in *error and unloaded.
   bool Load(const std::string& library, std::string* error);
+  /// The application's closing event (3), then the library is unloaded.
   void Unload();
-  bool IsLoaded() const { return handle_ != nullptr; }
+  bool IsLoaded() const { return library_.IsLoaded(); }
 
   /// Items of a document type's menus in frame order, each asked for its update state.
   std::vector<MenuEntry> ListMenus(int doc_type = kDocAssembly) const;
@@ -55,11 +48,11 @@ class AddinHarness {
   tvk::ui::ScriptedMessageService& Messages() { return *messages_; }
 
  private:
-  void* Symbol(const std::string& name) const;
+  CallbackResolver Resolver() const;
   std::shared_ptr<Application> app_;
   std::shared_ptr<tvk::ui::ScriptedMessageService> messages_;
   std::shared_ptr<tvk::ui::MessageService> previous_;
-  void* handle_ = nullptr;
+  AddinLibrary library_;
 };
 
 }  // namespace tvk::cad::testing

@@ -311,4 +311,35 @@ TEST(CadViews, UserInterfaceBlock) {
   EXPECT_FALSE(FindComponentByPath(o.doc, "A-1")->GetModelDoc()->BlockUserInterface(2));
 }
 
+TEST(CadViews, TheProgramsViewHostLendsWindowImageAndRepaints) {
+  Opened o;
+  auto view = o.doc->GetActiveView();
+  EXPECT_EQ(view->GetWindowHandle(), nullptr);  // no program: no window, no image
+  EXPECT_TRUE(view->imageDib().empty());
+  int repaints = 0, window = 0;
+  ViewHost host;
+  host.window = [&](const std::shared_ptr<ModelDoc>& d) -> void* { return d == o.doc ? &window : nullptr; };
+  host.image = [](const std::shared_ptr<ModelDoc>&) { return std::vector<std::uint8_t>{1, 2, 3}; };
+  host.redraw = [&](const std::shared_ptr<ModelDoc>&) { ++repaints; };
+  ASSERT_TRUE(SetViewHost(o.app, host));
+  EXPECT_EQ(view->GetWindowHandle(), &window);
+  EXPECT_EQ(view->imageDib(), (std::vector<std::uint8_t>{1, 2, 3}));
+  // Every request of a repaint reaches the program: redraws, moves, the display update.
+  view->GraphicsRedraw();
+  o.doc->GraphicsRedraw();
+  auto comp = FindComponentByPath(o.doc, "A-1");
+  Placement p = comp->GetPlacement();
+  p[9] += 0.01;
+  EXPECT_TRUE(comp->SetPlacement(p));
+  p[9] += 0.01;
+  const auto transform = o.app->GetMathUtility()->CreateTransform(p.data(), p.size());
+  EXPECT_TRUE(comp->setTransform(transform));
+  EXPECT_NEAR(comp->GetPlacement()[9], p[9], 1e-15);
+  EXPECT_FALSE(comp->setTransform(nullptr));
+  As<AssemblyDoc>(o.doc)->displayUpdate();
+  EXPECT_EQ(repaints, 5);
+  EXPECT_TRUE(o.log.empty());  // no event: a move by a program is no rebuild
+  EXPECT_FALSE(SetViewHost(nullptr, host));
+}
+
 }  // namespace

@@ -50,8 +50,16 @@ TEST(CadHarness, ProbeMenusNestAndUpdateStatesGreyItems) {
   EXPECT_EQ(simple->update, "ProbeGreyed");
   EXPECT_TRUE(items[1].text.empty());  // the separator
   const auto buttons = frame->ToolbarCommands();
-  ASSERT_EQ(buttons.size(), 1u);
-  EXPECT_EQ(buttons[0].hint, "Simule");
+  ASSERT_EQ(buttons.size(), 3u);
+  EXPECT_EQ(buttons[0].callback, "ProbeExport");
+  EXPECT_EQ(buttons[0].update, "ProbeEnabled");
+  EXPECT_EQ(buttons[0].module, "Torvik");  // the toolbar's
+  EXPECT_EQ(buttons[0].hint, "Lance la simulation\nSimule");
+  EXPECT_TRUE(buttons[1].callback.empty());  // a separator
+  EXPECT_EQ(buttons[2].callback, "ProbeExport");
+  EXPECT_TRUE(buttons[2].update.empty());
+  EXPECT_FALSE(app->AddToolbarCommand("Torvik", 1, 0, "@Update,hint"));
+  EXPECT_FALSE(app->AddToolbarCommand("Torvik", 7, 0, "Export,hint"));
 
   // Running an item calls its export once; a greyed one is not run.
   void* self = dlopen(kProbe.c_str(), RTLD_NOW | RTLD_NOLOAD);

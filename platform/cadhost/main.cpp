@@ -1,0 +1,99 @@
+// cadhost, the CAD program: cadhost [FILE...] [--addin LIBRARY]... [--revision TEXT]
+// [--script FILE --size WxH]. Exit status with a script: 0 all lines ran, 1 a line failed,
+// 2 bad arguments.
+#include <QApplication>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/cad/interfaces.h"
+#include "platform/cadhost/script.h"
+#include "platform/cadhost/window.h"
+#include "platform/ui/message_service.h"
+#include "platform/ui/qt_message_service.h"
+
+namespace {
+
+int Usage(const std::string& why) {
+  std::cerr << "cadhost: " << why
+            << "\nusage: cadhost [FILE...] [--addin LIBRARY]... [--revision TEXT] [--script FILE [--size WxH]]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> files, addins;
+  std::string revision, script;
+  int width = 0, height = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--addin") {
+      if (!value(v)) return Usage("--addin needs a library");
+      addins.push_back(v);
+    } else if (a == "--revision") {
+      if (!value(revision)) return Usage("--revision needs a text");
+    } else if (a == "--script") {
+      if (!value(script)) return Usage("--script needs a file");
+    } else if (a == "--size") {
+      char x = 0, rest = 0;
+      if (!value(v) || std::sscanf(v.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || x != 'x' || width < 16 ||
+          height < 16 || width > 8192 || height > 8192) {
+        return Usage("--size needs WxH, 16 to 8192 pixels each");
+      }
+    } else if (!a.empty() && a[0] == '-') {
+      return Usage("unknown option " + a);
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (width && script.empty()) return Usage("--size goes with --script");
+
+  QApplication qapp(argc, argv);
+  auto app = tvk::cad::CreateApplication();
+  if (!app) return 1;
+  if (!revision.empty()) app->SetRevisionNumber(revision);
+  std::shared_ptr<tvk::ui::ScriptedMessageService> messages;
+  if (script.empty()) {
+    tvk::ui::InstallQtMessageService();
+  } else {
+    messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+    tvk::ui::SetMessageService(messages);
+  }
+  int status = 0;
+  {
+    tvk::cadhost::CadWindow window(app);
+    window.show();
+    if (width) window.SetViewSize(width, height);
+    for (const auto& lib : addins) {
+      std::string error;
+      if (!window.LoadAddin(lib, &error)) {
+        std::cerr << "cadhost: " << error << "\n";
+        if (!script.empty()) status = 1;
+      }
+    }
+    for (const auto& f : files) {
+      std::string error;
+      if (!window.OpenFile(f, &error)) {
+        std::cerr << "cadhost: " << error << "\n";
+        if (!script.empty()) status = 1;
+      }
+    }
+    if (width) window.SetViewSize(width, height);
+    if (script.empty()) {
+      status = qapp.exec();
+    } else if (status == 0) {
+      status = tvk::cadhost::RunScript(window, script, *messages, std::cerr);
+    }
+    window.Exit();
+  }
+  tvk::ui::SetMessageService(nullptr);
+  return status;
+}

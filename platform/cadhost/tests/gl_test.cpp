@@ -1,0 +1,171 @@
+// The CAD program's drawing under Xvfb, read back as pixels: the four-bar fitted in its
+// colours and against a reference image, a configuration, the probe's overlay, the view's
+// DIB after the video page's resize, and a script's capture.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <QImage>
+#include <QProcess>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/cadhost/tests/support.h"
+
+namespace {
+
+using namespace tvk::cad;
+using cadhost_test::Host;
+using cadhost_test::kBars;
+
+constexpr const char* kPlatform = "xcb";
+
+bool HaveDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+QImage Frame(Host& h) {
+  h.View()->Redraw();
+  QApplication::processEvents();
+  return h.View()->Grab();
+}
+
+QColor At(const QImage& image, const Vec3& p) {
+  return image.pixelColor(static_cast<int>(p[0]), static_cast<int>(p[1]));
+}
+
+bool Near(const QColor& c, int r, int g, int b, int tolerance = 4) {
+  return std::abs(c.red() - r) <= tolerance && std::abs(c.green() - g) <= tolerance && std::abs(c.blue() - b) <= tolerance;
+}
+
+class CadhostGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveDisplay()) {
+      GTEST_SKIP() << "no display";
+    }
+  }
+};
+
+TEST_F(CadhostGl, TheFourBarOpensFittedInItsColoursAndMatchesTheReference) {
+  Host h(kPlatform);
+  const QImage image = Frame(h);
+  ASSERT_EQ(image.size(), QSize(800, 600));
+  for (size_t i = 0; i < std::size(kBars); ++i) {
+    const Vec3 p = h.Pixel(kBars[i].component, {kBars[i].length / 2, 0, 0.01});
+    ASSERT_TRUE(p[0] > 0 && p[0] < 800 && p[1] > 0 && p[1] < 600) << kBars[i].component;
+    // Lit from the viewer, a top face shows its colour exactly.
+    const auto colour = tvk::cadhost::PaletteColour(static_cast<int>(i));
+    EXPECT_TRUE(Near(At(image, p), colour[0] * 255, colour[1] * 255, colour[2] * 255))
+        << kBars[i].component << ": " << At(image, p).name().toStdString();
+  }
+  // The whole drawing, fitted with a margin on the limiting side, against the reference.
+  const std::string reference = cadhost_test::Source("platform/cadhost/tests/reference/four-bar.png");
+  if (std::getenv("CADHOST_UPDATE_REFERENCE")) {
+    ASSERT_TRUE(image.save(QString::fromStdString(reference)));
+  }
+  const QImage expected(QString::fromStdString(reference));
+  ASSERT_EQ(expected.size(), image.size());
+  long differing = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor a = image.pixelColor(x, y), b = expected.pixelColor(x, y);
+      if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 24) ++differing;
+    }
+  }
+  EXPECT_LT(differing, image.width() * image.height() / 200);  // under 0.5 % of the pixels
+}
+
+TEST_F(CadhostGl, TheConfigurationWithoutRockerRemovesItFromTheView) {
+  Host h(kPlatform);
+  const Vec3 rocker = h.Pixel("Balancier-1", {0.125, 0, 0.01});
+  const QColor background = Frame(h).pixelColor(2, 2);
+  EXPECT_NE(At(Frame(h), rocker), background);
+  ASSERT_TRUE(h.window->ShowConfiguration("Sans balancier"));
+  EXPECT_EQ(At(Frame(h), rocker), background);
+}
+
+TEST_F(CadhostGl, TheProbeOverlayShowsRedOverTheModelAndTheNextFrameIsStillLit) {
+  Host plain(kPlatform);
+  const Vec3 crank = plain.Pixel("Manivelle-1", {0.05, 0, 0.01});
+  const QColor lit = At(Frame(plain), crank);
+
+  Host h(kPlatform, false);
+  ASSERT_TRUE(h.window->LoadAddin(cadhost_test::Probe()));
+  h.Open(cadhost_test::FourBar());
+  std::array<double, 6> box{};
+  ASSERT_TRUE(h.Doc()->GetBox(0, box));
+  const Vec3 middle = h.View()->GetCamera().Project({(box[0] + box[3]) / 2, (box[1] + box[4]) / 2, box[5]});
+  const QImage first = Frame(h);
+  EXPECT_TRUE(Near(At(first, middle), 255, 0, 0, 0)) << At(first, middle).name().toStdString();
+  const QImage second = Frame(h);
+  EXPECT_TRUE(Near(At(second, middle), 255, 0, 0, 0));
+  EXPECT_EQ(At(second, crank), lit) << At(second, crank).name().toStdString();  // lighting came back
+  // A move by the add-in schedules a repaint: the view draws again, overlay included.
+  void* self = dlopen(cadhost_test::Probe().c_str(), RTLD_NOW | RTLD_NOLOAD);
+  auto overlays = reinterpret_cast<int (*)()>(dlsym(self, "ProbeOverlayCount"));
+  const int drawn = overlays();
+  auto crank_comp = FindComponentByPath(h.Doc(), "Manivelle-1");
+  Placement moved = crank_comp->GetPlacement();
+  moved[9] += 0.01;
+  ASSERT_TRUE(crank_comp->SetPlacement(moved));
+  for (int i = 0; i < 5 && overlays() == drawn; ++i) QApplication::processEvents();
+  EXPECT_GT(overlays(), drawn);
+  dlclose(self);
+}
+
+std::uint32_t U32(const std::vector<std::uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+TEST_F(CadhostGl, TheViewImageAfterTheVideoResizeIsAWindowsDib) {
+  Host h(kPlatform);
+  h.window->SetViewSize(803, 601);
+  auto view = h.Doc()->GetActiveView();
+  auto* window = static_cast<QWidget*>(view->GetWindowHandle());
+  ASSERT_TRUE(window);
+  // The video page's resize: multiples of 4, placed at the parent's bottom right.
+  const QSize client = window->parentWidget()->size();
+  ASSERT_EQ(client, QSize(803, 601));
+  const int w = client.width() / 4 * 4, hgt = client.height() / 4 * 4;
+  window->setGeometry(client.width() - w, client.height() - hgt, w, hgt);
+  QApplication::processEvents();
+  EXPECT_EQ(window->geometry(), QRect(3, 1, 800, 600));
+  const auto dib = view->imageDib();
+  ASSERT_EQ(dib.size(), 40u + 800 * 3 * 600);
+  EXPECT_EQ(U32(dib, 0), 40u);
+  EXPECT_EQ(U32(dib, 4), 800u);
+  EXPECT_EQ(U32(dib, 8), 600u);
+  EXPECT_EQ(dib[12] | dib[13] << 8, 1);
+  EXPECT_EQ(dib[14] | dib[15] << 8, 24);
+  EXPECT_EQ(U32(dib, 16), 0u);
+  EXPECT_EQ(U32(dib, 20), 800u * 3 * 600);
+  // Rows bottom-up, blue-green-red: the crank's top in its colour.
+  const Vec3 crank = h.Pixel("Manivelle-1", {0.05, 0, 0.01});
+  const size_t at = 40 + (599 - static_cast<size_t>(crank[1])) * 2400 + static_cast<size_t>(crank[0]) * 3;
+  const auto colour = tvk::cadhost::PaletteColour(1);
+  EXPECT_NEAR(dib[at + 2], colour[0] * 255, 4);
+  EXPECT_NEAR(dib[at + 1], colour[1] * 255, 4);
+  EXPECT_NEAR(dib[at], colour[2] * 255, 4);
+  // A width that is no multiple of 4 pads each row.
+  window->setGeometry(0, 0, 801, 600);
+  QApplication::processEvents();
+  const auto padded = view->imageDib();
+  ASSERT_EQ(padded.size(), 40u + 2404 * 600);
+  EXPECT_EQ(U32(padded, 20), 2404u * 600);
+}
+
+TEST_F(CadhostGl, AScriptOpensSelectsCapturesAndQuits) {
+  std::ofstream("capture.txt") << "open " << cadhost_test::FourBar()
+                               << "\nselect Manivelle-1#top\nclick 5 5 ctrl\ncapture view.png\nquit\n";
+  QProcess p;
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("ASAN_OPTIONS", "detect_leaks=0");
+  p.setProcessEnvironment(env);
+  p.start(QString::fromStdString(cadhost_test::Program()), {"--script", "capture.txt", "--size", "640x480"});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  const QImage image("view.png");
+  EXPECT_EQ(image.size(), QSize(640, 480));
+}
+
+}  // namespace

@@ -1,0 +1,506 @@
+// The CAD program's window offscreen: named widgets, picking and the status bar, the tree's
+// commands and their events, files, the probe add-in's menus, toolbar and tab, the user
+// interface block, and the script driver's exit codes.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <fstream>
+#include <sstream>
+
+#include "platform/cad/definition.h"
+#include "platform/cadhost/script.h"
+#include "platform/tests/mutations.h"
+#include "platform/cadhost/tests/support.h"
+#include "platform/texts/encoding.h"
+
+namespace {
+
+using namespace tvk::cad;
+using cadhost_test::Host;
+using tvk::cad::testing::RecordingSink;
+
+constexpr const char* kPlatform = "offscreen";
+
+std::shared_ptr<RecordingSink> Listen(const std::shared_ptr<Object>& source) {
+  auto sink = std::make_shared<RecordingSink>();
+  As<EventSource>(source)->Advise(sink);
+  return sink;
+}
+
+int Count(const RecordingSink& sink, int dispid) {
+  int n = 0;
+  for (int d : sink.Dispids()) n += d == dispid;
+  return n;
+}
+
+QString Status(Host& h, const char* name) { return h.window->findChild<QLabel*>(name)->text(); }
+
+TEST(CadhostWindow, HasItsNamedMenusPanesViewAndStatusBar) {
+  Host h(kPlatform);
+  for (const char* menu : {"menuFichier", "menuEdition", "menuAffichage", "menuOutils"}) {
+    EXPECT_TRUE(h.window->findChild<QMenu*>(menu)) << menu;
+  }
+  auto* pane = h.window->findChild<QTabWidget*>("featurePane");
+  ASSERT_TRUE(pane);
+  EXPECT_EQ(pane->tabText(0), "Arbre de création");
+  auto* view = h.window->findChild<QWidget*>("graphicsView");
+  auto* area = h.window->findChild<QWidget*>("viewArea");
+  ASSERT_TRUE(view && area);
+  EXPECT_EQ(view->parentWidget(), area);
+  EXPECT_EQ(area->layout(), nullptr);  // placed by hand, so an add-in may move it
+  EXPECT_EQ(view->size(), QSize(800, 600));
+  EXPECT_EQ(h.Doc()->GetActiveView()->GetWindowHandle(), static_cast<void*>(view));
+  EXPECT_EQ(Status(h, "statusLengthUnit"), "mm");
+  auto* tree = h.window->findChild<QTreeWidget*>("featureTree");
+  ASSERT_TRUE(tree);
+  QStringList names;
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) names << tree->topLevelItem(i)->text(0);
+  EXPECT_TRUE(names.contains("Bielle-1") && names.contains("Plan de face") && names.contains("Contraintes"));
+  EXPECT_EQ(h.window->findChild<QTabWidget*>("documentTabs")->tabText(0), "four-bar.tvkasm");
+  // A part's sketch shows under its component and selects as a sketch.
+  auto* bati = tree->findItems("Bati-1", Qt::MatchExactly).value(0);
+  ASSERT_TRUE(bati && bati->childCount() == 1);
+  EXPECT_EQ(bati->child(0)->text(0), "Esquisse1");
+  tree->setCurrentItem(bati->child(0));
+  auto sel = h.Doc()->GetSelectionMgr();
+  ASSERT_EQ(sel->GetSelectedObjectCount(), 1);
+  EXPECT_EQ(sel->GetSelectedObjectType(0), kSelSketch);
+  QApplication::processEvents();  // the selection event asked for a refresh
+  EXPECT_EQ(Status(h, "statusSelectionType"), "Esquisse");
+}
+
+TEST(CadhostPicking, FacesEdgesVerticesByDistanceAndTheSelectionFollowsClicks) {
+  Host h(kPlatform);
+  auto sink = Listen(h.Doc());
+  const Vec3 top = h.Pixel("Manivelle-1", {0.05, 0, 0.01});
+  // A real click on the view: press and release without moving.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(top[0], top[1]), QPointF(top[0], top[1]), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(top[0], top[1]), QPointF(top[0], top[1]), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(h.View(), &press);
+  QApplication::sendEvent(h.View(), &release);
+  auto sel = h.Doc()->GetSelectionMgr();
+  ASSERT_EQ(sel->GetSelectedObjectCount(), 1);
+  EXPECT_EQ(sel->GetSelectedObjectType(0), kSelFace);
+  EXPECT_EQ(sel->GetSelectedObjectsComponent(0)->Name(), "Manivelle-1");
+  EXPECT_EQ(As<Entity>(sel->GetSelectedObject(0))->ModelName(), "top");
+  EXPECT_EQ(Status(h, "statusSelectionType"), "Face");
+  EXPECT_EQ(Status(h, "statusComponent"), "Manivelle-1");
+  EXPECT_EQ(Count(*sink, 5), 1);
+  const auto in_tree = h.window->findChild<QTreeWidget*>("featureTree")->selectedItems();
+  ASSERT_EQ(in_tree.size(), 1);  // the tree shows the picked face's component
+  EXPECT_EQ(in_tree[0]->text(0), "Manivelle-1");
+
+  const Vec3 bielle = h.Pixel("Bielle-1", {0.175, 0, 0.01});
+  EXPECT_TRUE(h.window->ClickView(bielle[0], bielle[1], true));  // Ctrl+click appends
+  EXPECT_EQ(sel->GetSelectedObjectCount(), 2);
+  EXPECT_EQ(sel->GetSelectedObjectsComponent(1)->Name(), "Bielle-1");
+  EXPECT_EQ(Count(*sink, 5), 2);
+  EXPECT_FALSE(h.window->ClickView(3, 3, false));  // the background clears
+  EXPECT_EQ(sel->GetSelectedObjectCount(), 0);
+  EXPECT_EQ(Count(*sink, 5), 3);
+
+  // Vertex before edge before face, each within 4 pixels. The bar is 20 mm wide.
+  auto model = FindComponentByPath(h.Doc(), "Manivelle-1")->GetModelDoc();
+  const Vec3 corner = As<Vertex>(model->EntityByName("top_0"))->GetPoint();
+  const Vec3 c = h.Pixel("Manivelle-1", corner);
+  const double sign_x = corner[0] < 0.05 ? 1 : -1, sign_y = corner[1] < 0 ? 1 : -1;
+  struct Case {
+    double dx, dy;  // pixels from the corner, towards the inside of the top face
+    int type;
+  } cases[] = {{2, 2, kSelVertex}, {30, 3, kSelEdge}, {30, 5, kSelFace}, {3.5, 0, kSelVertex}, {6, 0, kSelEdge}};
+  for (const Case& k : cases) {
+    h.window->ClickView(c[0] + sign_x * k.dx, c[1] - sign_y * k.dy, false);
+    ASSERT_EQ(sel->GetSelectedObjectCount(), 1) << k.dx << " " << k.dy;
+    EXPECT_EQ(sel->GetSelectedObjectType(0), k.type) << k.dx << " " << k.dy;
+    EXPECT_EQ(sel->GetSelectedObjectsComponent(0)->Name(), "Manivelle-1");
+  }
+  // The filter narrows the kinds: faces only, and the corner gives the face.
+  h.View()->Filter() = {kSelFace};
+  h.window->ClickView(c[0] + sign_x * 2, c[1] - sign_y * 2, false);
+  EXPECT_EQ(sel->GetSelectedObjectType(0), kSelFace);
+  h.View()->Filter().clear();
+  // Sketch items, when shown, pick as types 24 and 25.
+  h.View()->Options().sketches = true;
+  const Vec3 line = h.Pixel("Bati-1", {0.2, 0, 0.01});
+  h.window->ClickView(line[0], line[1], false);
+  ASSERT_EQ(sel->GetSelectedObjectCount(), 1);
+  EXPECT_EQ(sel->GetSelectedObjectType(0), kSelExtSketchSegment);
+  const Vec3 point = h.Pixel("Bati-1", {0.3, 0, 0.01});
+  h.window->ClickView(point[0], point[1], false);
+  EXPECT_EQ(sel->GetSelectedObjectType(0), kSelExtSketchPoint);
+}
+
+TEST(CadhostTree, RenamingAComponentFiresItsEventAndTheSavedMatesFollow) {
+  Host h(kPlatform);
+  auto sink = Listen(h.Doc());
+  ASSERT_TRUE(h.window->RenameItem("Bielle-1", "Coupleur-1"));
+  ASSERT_EQ(sink->Events().size(), 1u);
+  const auto& e = sink->Events()[0];
+  EXPECT_EQ(e.dispid, 19);
+  ASSERT_EQ(e.args.size(), 3u);
+  EXPECT_EQ(e.args[0].number, 2);
+  EXPECT_EQ(e.args[1].text, "Bielle-1");
+  EXPECT_EQ(e.args[2].text, "Coupleur-1");
+  EXPECT_TRUE(h.window->findChild<QTreeWidget*>("featureTree")->findItems("Coupleur-1", Qt::MatchExactly).size() == 1);
+  ASSERT_TRUE(h.window->SaveActiveAs("renamed.tvkasm"));
+  std::string error;
+  auto def = ReadAssemblyFile("renamed.tvkasm", &error);
+  ASSERT_TRUE(def) << error;
+  int coupler = 0;
+  for (const auto& m : def->top.mates) {
+    for (const auto& ref : m.entities) {
+      EXPECT_EQ(ref.find("Bielle-1"), std::string::npos) << ref;
+      coupler += ref.rfind("Coupleur-1#", 0) == 0;
+    }
+  }
+  EXPECT_EQ(coupler, 4);
+  EXPECT_FALSE(h.window->RenameItem("Manivelle-1", "Coupleur-1"));  // taken
+  EXPECT_EQ(h.messages->Messages().size(), 1u);
+}
+
+TEST(CadhostTree, CommandsFireTheirEventsAndMarkTheComponents) {
+  Host h(kPlatform);
+  auto sink = Listen(h.Doc());
+  auto* tree = h.window->findChild<QTreeWidget*>("featureTree");
+  auto item = [&](const char* name) { return tree->findItems(name, Qt::MatchStartsWith).value(0); };
+  auto trigger = [&](const char* action) { h.window->findChild<QAction*>(action)->trigger(); };
+  auto state = [&](const char* name) { return item(name)->data(0, Qt::UserRole + 2).toString(); };
+  auto shown = [&](const char* comp) {
+    for (const auto& f : tvk::cadhost::BuildScene(h.Doc(), {}).faces) {
+      if (f.component->Name() == comp) return true;
+    }
+    return false;
+  };
+  tree->setCurrentItem(item("Balancier-1"));
+  EXPECT_EQ(sink->Dispids(), (std::vector<int>{5}));  // the tree selects in the document
+  sink->Clear();
+  trigger("actionMasquer");
+  EXPECT_EQ(state("Balancier-1"), "hidden");
+  EXPECT_FALSE(shown("Balancier-1"));
+  EXPECT_TRUE(sink->Events().empty());  // hiding is no rebuild
+  tree->setCurrentItem(item("Balancier-1"));
+  trigger("actionAfficher");
+  EXPECT_TRUE(shown("Balancier-1"));
+  sink->Clear();
+  tree->setCurrentItem(item("Balancier-1"));
+  sink->Clear();
+  trigger("actionSupprimer");
+  EXPECT_EQ(state("Balancier-1"), "suppressed");
+  EXPECT_EQ(sink->Dispids(), (std::vector<int>{3}));
+  tree->setCurrentItem(item("Balancier-1"));
+  trigger("actionRetablir");
+  EXPECT_EQ(state("Balancier-1"), "");
+  QApplication::processEvents();
+  sink->Clear();
+  EXPECT_TRUE(h.window->MoveComponent("Bielle-1", 10, 0, 0, 0));
+  EXPECT_EQ(sink->Dispids(), (std::vector<int>{35, 3}));
+  EXPECT_NEAR(FindComponentByPath(h.Doc(), "Bielle-1")->GetPlacement()[9], 0.11, 1e-12);
+  sink->Clear();
+  trigger("actionReconstruire");
+  EXPECT_EQ(sink->Dispids(), (std::vector<int>{3}));
+  // Mass properties of the component: its file gives 1 kg.
+  tree->setCurrentItem(item("Manivelle-1"));
+  trigger("actionProprietesMasse");
+  ASSERT_EQ(h.messages->Messages().size(), 1u);
+  EXPECT_NE(tvk::WideToUtf8(h.messages->Messages()[0].text).find("Masse : 1 kg"), std::string::npos);
+  // The configuration box: "Sans balancier" removes Balancier-1 from the view.
+  sink->Clear();
+  h.window->findChild<QComboBox*>("configurationBox")->setCurrentText("Sans balancier");
+  QApplication::processEvents();
+  EXPECT_EQ(Count(*sink, 3), 1);
+  EXPECT_FALSE(shown("Balancier-1"));
+  EXPECT_EQ(state("Balancier-1"), "suppressed");
+}
+
+TEST(CadhostTree, DeleteFiresOnceFromTheAddinTabAndAFailureKeepsEveryMate) {
+  Host h(kPlatform, false);
+  ASSERT_TRUE(h.window->LoadAddin(cadhost_test::Probe()));
+  h.Open(cadhost_test::FourBar());
+  auto sink = Listen(h.Doc());
+  auto mates = [&] { return h.Doc()->FeatureByName("Contraintes")->GetSubFeatures().size(); };
+  ASSERT_EQ(mates(), 8u);
+  auto* tab = h.window->findChild<QWidget*>("addinTab:Sonde");
+  ASSERT_TRUE(tab);
+  tab->setFocusPolicy(Qt::StrongFocus);
+  QApplication::setActiveWindow(h.window.get());
+  h.window->ActivePage()->Pane()->setCurrentWidget(tab);
+  tab->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(h.Doc()->FeatureByName("Coaxialité1")->Select(false, 0));
+  sink->Clear();
+  sink->QueueAnswer(-1);  // the add-in refuses
+  QTest::keyClick(tab, Qt::Key_Delete);
+  EXPECT_EQ(Count(*sink, 33), 1);
+  EXPECT_EQ(mates(), 8u);
+  ASSERT_TRUE(h.Doc()->FeatureByName("Coaxialité1")->Select(false, 0));
+  sink->Clear();
+  QTest::keyClick(tab, Qt::Key_Delete);
+  EXPECT_EQ(Count(*sink, 33), 1);
+  EXPECT_EQ(mates(), 7u);  // exactly one deletion
+  EXPECT_FALSE(h.Doc()->FeatureByName("Coaxialité1"));
+}
+
+TEST(CadhostFiles, NewOpenSaveCloseFireTheirEventsInOrder) {
+  Host h(kPlatform, false);
+  auto app_sink = Listen(h.app);
+  auto doc = h.window->NewAssembly();
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->GetTitle(), "Assemblage1");
+  EXPECT_TRUE(doc->GetPathName().empty());
+  EXPECT_EQ(app_sink->Dispids(), (std::vector<int>{2, 5}));
+  app_sink->Clear();
+  h.Open(cadhost_test::FourBar());
+  EXPECT_EQ(app_sink->Dispids(), (std::vector<int>{1, 5}));
+  auto four_bar = h.Doc();
+  // Opening it again activates it.
+  ASSERT_TRUE(h.window->findChild<QTabWidget*>("documentTabs"));
+  h.window->findChild<QTabWidget*>("documentTabs")->setCurrentIndex(0);
+  EXPECT_EQ(h.app->ActiveDoc(), doc);
+  EXPECT_TRUE(h.window->OpenFile(cadhost_test::FourBar()));
+  EXPECT_EQ(h.app->ActiveDoc(), four_bar);
+  EXPECT_EQ(h.app->Documents().size(), 2u);
+  // A file the reader refuses: its message, nothing else changes.
+  std::ofstream("bad.tvkasm") << "{\"format\": \"tvkasm\", \"version\": 1, \"type\": \"assembly\", \"parts\": 3}";
+  std::string error;
+  EXPECT_FALSE(h.window->OpenFile("bad.tvkasm", &error));
+  ASSERT_EQ(h.messages->Messages().size(), 1u);
+  EXPECT_NE(tvk::WideToUtf8(h.messages->Messages()[0].text).find("parts"), std::string::npos);
+  EXPECT_EQ(h.app->Documents().size(), 2u);
+  EXPECT_EQ(h.app->ActiveDoc(), four_bar);
+  auto doc_sink = Listen(four_bar);
+  ASSERT_TRUE(h.window->SaveActiveAs("copy.tvkasm"));
+  ASSERT_TRUE(h.window->SaveActive());
+  EXPECT_EQ(doc_sink->Dispids(), (std::vector<int>{7, 9, 6, 9}));
+  app_sink->Clear();
+  ASSERT_TRUE(h.window->CloseActive());
+  EXPECT_EQ(doc_sink->Dispids().back(), 2);
+  EXPECT_EQ(app_sink->Dispids(), (std::vector<int>{5}));
+  EXPECT_EQ(h.app->Documents().size(), 1u);
+}
+
+TEST(CadhostAddin, ProbeMenusToolbarAndTabFollowTheActiveAssembly) {
+  Host h(kPlatform, false);
+  ASSERT_TRUE(h.window->LoadAddin(cadhost_test::Probe()));
+  EXPECT_FALSE(h.window->findChild<QMenu*>("addinMenu:&Torvik"));  // no document yet
+  h.Open(cadhost_test::FourBar());
+  auto* torvik = h.window->findChild<QMenu*>("addinMenu:&Torvik");
+  ASSERT_TRUE(torvik);
+  EXPECT_EQ(h.window->menuBar()->actions().indexOf(torvik->menuAction()), 4);  // at 5, or last
+  auto* curves = h.window->findChild<QMenu*>("addinMenu:&Courbes@&Résultats@&Torvik");
+  ASSERT_TRUE(curves);
+  EXPECT_EQ(curves->parent(), h.window->findChild<QMenu*>("addinMenu:&Résultats@&Torvik"));
+  auto* greyed = h.window->findChild<QAction*>("addinItem:&Courbes@&Résultats@&Torvik:&Simples...");
+  auto* simulate = h.window->findChild<QAction*>("addinItem:&Résultats@&Torvik:&Simulation...");
+  ASSERT_TRUE(greyed && simulate);
+  EXPECT_FALSE(greyed->isEnabled());
+  EXPECT_TRUE(simulate->isEnabled());
+  void* self = dlopen(cadhost_test::Probe().c_str(), RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_TRUE(self);
+  auto count = reinterpret_cast<int (*)()>(dlsym(self, "ProbeExportCount"));
+  const int before = count();
+  simulate->trigger();
+  EXPECT_EQ(count(), before + 1);
+  dlclose(self);
+  auto* toolbar = h.window->findChild<QToolBar*>("addinToolbar:Torvik");
+  ASSERT_TRUE(toolbar);
+  ASSERT_EQ(toolbar->actions().size(), 3);
+  EXPECT_EQ(toolbar->actions()[0]->text(), "Simule");
+  EXPECT_EQ(toolbar->actions()[0]->toolTip(), "Lance la simulation");
+  EXPECT_TRUE(toolbar->actions()[1]->isSeparator());
+  auto* pane = h.window->findChild<QTabWidget*>("featurePane");
+  ASSERT_EQ(pane->count(), 2);
+  EXPECT_EQ(pane->tabText(1), "Sonde");
+  // What the add-in puts in its tab's window fills it.
+  auto* tab_window = static_cast<QWidget*>(h.Doc()->GetFeatureManagerTabs()[0]->GetWindowHandle());
+  ASSERT_EQ(tab_window, pane->widget(1));
+  auto* own = new QTreeWidget(tab_window);
+  QApplication::processEvents();
+  EXPECT_EQ(own->geometry(), tab_window->rect());
+  // An item whose callback nobody exports is greyed.
+  ASSERT_TRUE(h.app->AddMenuItem(2, "&Torvik", "&Absent", -1, "Torvik@NoSuchExport, Absent"));
+  h.window->RefreshAll();
+  EXPECT_FALSE(h.window->findChild<QAction*>("addinItem:&Torvik:&Absent")->isEnabled());
+  // A part document active: no "&Torvik", no toolbar.
+  h.app->NewDocument(kDocPart, "Pièce1");
+  h.window->RefreshAll();
+  EXPECT_FALSE(h.window->findChild<QMenu*>("addinMenu:&Torvik"));
+  EXPECT_FALSE(h.window->findChild<QToolBar*>("addinToolbar:Torvik"));
+  // Back to the assembly: they come back.
+  h.window->findChild<QTabWidget*>("documentTabs")->setCurrentIndex(0);
+  h.app->ActivateDoc(h.window->ActivePage()->Document());
+  h.window->RefreshAll();
+  EXPECT_TRUE(h.window->findChild<QMenu*>("addinMenu:&Torvik"));
+  // Leaving the program: the closing event, then the library goes.
+  auto app_sink = Listen(h.app);
+  h.window.reset();
+  EXPECT_EQ(app_sink->Dispids().back(), 3);
+  EXPECT_FALSE(dlopen(cadhost_test::Probe().c_str(), RTLD_NOW | RTLD_NOLOAD));
+}
+
+TEST(CadhostAddin, ALibraryThatFailsIsToldAndUnloaded) {
+  Host h(kPlatform, false);
+  std::string error;
+  EXPECT_FALSE(h.window->LoadAddin("/nonexistent/libnothing.so", &error));
+  setenv("TVK_PROBE_REFUSE", "1", 1);
+  EXPECT_FALSE(h.window->LoadAddin(cadhost_test::Probe(), &error));
+  unsetenv("TVK_PROBE_REFUSE");
+  EXPECT_NE(error.find("refused"), std::string::npos);
+  EXPECT_FALSE(dlopen(cadhost_test::Probe().c_str(), RTLD_NOW | RTLD_NOLOAD));
+  // The probe's own message, then the program's two.
+  ASSERT_EQ(h.messages->Messages().size(), 3u);
+  EXPECT_EQ(h.messages->Messages()[1].text, L"La sonde refuse de démarrer");
+}
+
+TEST(CadhostAddin, TheProbeStreamComesBackByteForByteAfterSaveAndReopen) {
+  Host h(kPlatform, false);
+  ASSERT_TRUE(h.window->LoadAddin(cadhost_test::Probe()));
+  h.Open(cadhost_test::FourBar());
+  ASSERT_TRUE(h.window->SaveActiveAs("with-stream.tvkasm"));
+  ASSERT_TRUE(h.window->CloseActive());
+  void* self = dlopen(cadhost_test::Probe().c_str(), RTLD_NOW | RTLD_NOLOAD);
+  auto read = reinterpret_cast<int (*)()>(dlsym(self, "ProbeStreamsRead"));
+  const int before = read();
+  h.Open("with-stream.tvkasm");
+  EXPECT_EQ(read(), before + 1);
+  dlclose(self);
+  auto stream = h.Doc()->OpenStream("SondeFlux", false);
+  ASSERT_TRUE(stream);
+  ASSERT_EQ(stream->GetSize(), 256u);
+  std::uint8_t bytes[256];
+  ASSERT_EQ(stream->Read(bytes, 256), 256u);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(bytes[i], i);
+}
+
+TEST(CadhostBlock, ModeTwoGreysFilesAndTreeEditsButPickingStays) {
+  Host h(kPlatform);
+  auto enabled = [&](const char* action) { return h.window->findChild<QAction*>(action)->isEnabled(); };
+  ASSERT_TRUE(h.Doc()->BlockUserInterface(2));
+  h.window->RefreshAll();
+  for (const char* a : {"actionEnregistrer", "actionOuvrir", "actionFermer", "actionRenommer", "actionSupprimer",
+                        "actionEffacer", "actionDeplacer"}) {
+    EXPECT_FALSE(enabled(a)) << a;
+  }
+  EXPECT_TRUE(enabled("actionVueIso"));
+  EXPECT_FALSE(h.window->RenameItem("Bielle-1", "X-1"));
+  const Vec3 top = h.Pixel("Manivelle-1", {0.05, 0, 0.01});
+  EXPECT_TRUE(h.window->ClickView(top[0], top[1], false));
+  EXPECT_EQ(h.Doc()->GetSelectionMgr()->GetSelectedObjectCount(), 1);
+  ASSERT_TRUE(h.Doc()->UnblockUserInterface());
+  h.window->RefreshAll();
+  EXPECT_TRUE(enabled("actionEnregistrer"));
+}
+
+struct ProgramRun {
+  int code;
+  std::string out, err;
+};
+
+ProgramRun RunProgram(const QStringList& args) {
+  QProcess p;
+  auto env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("ASAN_OPTIONS", "detect_leaks=0");
+  p.setProcessEnvironment(env);
+  p.start(QString::fromStdString(cadhost_test::Program()), args);
+  p.waitForFinished(120000);
+  return {p.exitCode(), p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
+}
+
+TEST(CadhostScript, ExitCodesTellSuccessAFailingLineAndBadArguments) {
+  std::ofstream("ok.txt") << "# a comment\nopen " << cadhost_test::FourBar()
+                          << "\nselect Manivelle-1#top\nrename Bielle-1 Coupleur-1\nmenus menus.txt\nsave out.tvkasm\nquit\n";
+  const QString probe = QString::fromStdString(cadhost_test::Probe());
+  ProgramRun ok = RunProgram({"--script", "ok.txt", "--size", "400x300", "--addin", probe});
+  EXPECT_EQ(ok.code, 0) << ok.err;
+  std::ifstream menus("menus.txt");
+  std::string text((std::istreambuf_iterator<char>(menus)), {});
+  EXPECT_NE(text.find("Fichier>Enregistrer\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Torvik>Résultats>Courbes>Simples... [grisé]\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Torvik>Résultats>Simulation...\n"), std::string::npos) << text;
+  // The revision the add-in reads: the probe refuses a CAD program older than revision 20.
+  ProgramRun old = RunProgram({"--script", "ok.txt", "--addin", probe, "--revision", "19.4.0"});
+  EXPECT_EQ(old.code, 1);
+  EXPECT_NE(old.err.find("refused to start"), std::string::npos) << old.err;
+  std::ofstream("bad.tvkasm") << "{\"format\": \"tvkasm\", \"version\": 1, \"type\": \"assembly\", \"parts\": 3}";
+  std::ofstream("fails.txt") << "open " << cadhost_test::FourBar() << "\nopen bad.tvkasm\nquit\n";
+  ProgramRun bad = RunProgram({"--script", "fails.txt"});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.err.find("fails.txt:2: open bad.tvkasm"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("parts"), std::string::npos) << bad.err;  // the key path
+  std::ofstream("unknown.txt") << "frobnicate\n";
+  EXPECT_EQ(RunProgram({"--script", "unknown.txt"}).code, 1);
+  EXPECT_EQ(RunProgram({"--script", "ok.txt", "--size", "big"}).code, 2);
+  EXPECT_EQ(RunProgram({"--bogus"}).code, 2);
+}
+
+TEST(CadhostScript, DamagedScriptsEndInSuccessOrANamedFailure) {
+  std::ostringstream valid;
+  valid << "open " << cadhost_test::FourBar()
+        << "\nselect Manivelle-1#top\nclick 400 300 ctrl\nrename Bielle-1 Coupleur-1\nmove Manivelle-1 1 2 3 10\n"
+           "configuration \"Sans balancier\"\nanswer ok\nview iso\norbit 10 20\nkey Delete\nmenus menus.txt\n"
+           "save out.tvkasm\nclose\nquit\n";
+  tvk_test::Mutator mutator(valid.str(), 20);
+  for (const std::string& script : mutator.Take(24)) {
+    Host h(kPlatform, false);
+    std::ofstream("damaged.txt", std::ios::binary) << script;
+    std::ostringstream err;
+    const int code = tvk::cadhost::RunScript(*h.window, "damaged.txt", *h.messages, err);
+    EXPECT_TRUE(code == 0 || (code == 1 && err.str().find("damaged.txt:") == 0)) << code << " " << err.str();
+  }
+}
+
+TEST(CadhostCamera, FitZoomOrbitAndRaysKeepTheirPoints) {
+  tvk::cadhost::Camera camera;
+  camera.SetViewport(800, 600);
+  const std::vector<Vec3> points = {{0, 0, 0}, {0.3, 0, 0}, {0.35, 0.25, 0.02}, {0.1, 0.05, 0.03}};
+  camera.FitPoints(points);
+  double lo_x = 1e9, hi_x = -1e9;
+  for (const Vec3& p : points) {
+    const Vec3 s = camera.Project(p);
+    EXPECT_TRUE(s[0] >= 0 && s[0] <= 800 && s[1] >= 0 && s[1] <= 600);
+    lo_x = std::min(lo_x, s[0]), hi_x = std::max(hi_x, s[0]);
+  }
+  EXPECT_NEAR(hi_x - lo_x, 800 / 1.1, 1e-6);  // the wide side fills the view but a margin
+  EXPECT_NEAR((lo_x + hi_x) / 2, 400, 1e-6);
+  // Zooming keeps the point under the pixel in place.
+  const Vec3 target{0.3, 0, 0};
+  const Vec3 before = camera.Project(target);
+  camera.Zoom(1.7, before[0], before[1]);
+  const Vec3 after = camera.Project(target);
+  EXPECT_NEAR(after[0], before[0], 1e-9);
+  EXPECT_NEAR(after[1], before[1], 1e-9);
+  // Turning keeps the axes a right-handed orthonormal frame; the ray through a pixel where a
+  // point shows passes through that point.
+  for (int i = 0; i < 20; ++i) camera.Orbit(37, -23);
+  camera.Pan(15, -40);
+  const Vec3 p{0.35, 0.25, 0.02};
+  const Vec3 s = camera.Project(p);
+  Vec3 origin{}, direction{};
+  camera.Ray(s[0], s[1], origin, direction);
+  EXPECT_NEAR(Norm(direction), 1, 1e-12);
+  const Vec3 off = Sub(p, origin);
+  EXPECT_NEAR(Norm(Cross(off, direction)), 0, 1e-9);
+  EXPECT_GT(Dot(off, direction), 0);
+  const auto m = camera.ModelView();
+  for (int a = 0; a < 3; ++a) {
+    for (int b = 0; b < 3; ++b) {
+      const double dot = m[a] * m[b] + m[4 + a] * m[4 + b] + m[8 + a] * m[8 + b];
+      EXPECT_NEAR(dot, a == b ? 1 : 0, 1e-9);
+    }
+  }
+}
+
+}  // namespace

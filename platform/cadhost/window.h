@@ -1,0 +1,128 @@
+// The CAD program's main window: menus "Fichier", "Edition", "Affichage", "Outils", one tab
+// per open document (on the left the feature tree "Arbre de création" beside the add-ins'
+// tabs, on the right the 3-D view, placed without a layout), the status bar, and the add-ins
+// with their menus, toolbars and tabs.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/cad/addin_library.h"
+#include "platform/cad/interfaces.h"
+#include "platform/cadhost/view.h"
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QToolBar;
+class QTreeWidget;
+class QTimer;
+
+namespace tvk::cadhost {
+
+/// One open document: its tree and add-in tabs, its configuration box and its view.
+class DocumentPage : public QWidget {
+  Q_OBJECT
+ public:
+  DocumentPage(std::shared_ptr<cad::ModelDoc> doc, QWidget* parent);
+  const std::shared_ptr<cad::ModelDoc>& Document() const { return doc_; }
+  CadView* View() const { return view_; }
+  QWidget* ViewArea() const { return area_; }
+  QTabWidget* Pane() const { return pane_; }
+  QTreeWidget* Tree() const { return tree_; }
+  QComboBox* Configurations() const { return configs_; }
+  /// Rebuilds the tree and the configuration box from the document.
+  void RefreshTree();
+
+ private:
+  std::shared_ptr<cad::ModelDoc> doc_;
+  QTabWidget* pane_;
+  QTreeWidget* tree_;
+  QComboBox* configs_;
+  QWidget* area_;
+  CadView* view_;
+};
+
+class CadWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit CadWindow(std::shared_ptr<cad::Application> app, QWidget* parent = nullptr);
+  ~CadWindow() override;
+
+  const std::shared_ptr<cad::Application>& App() const { return app_; }
+  DocumentPage* ActivePage() const;
+  DocumentPage* PageOf(const std::shared_ptr<cad::ModelDoc>& doc) const;
+
+  // File commands; failures are told in a message box (and in *error when given).
+  std::shared_ptr<cad::ModelDoc> NewAssembly();
+  bool OpenFile(const std::string& path, std::string* error = nullptr);
+  bool SaveActive(std::string* error = nullptr);
+  bool SaveActiveAs(const std::string& path, std::string* error = nullptr);
+  bool CloseActive();
+  /// Closes every document, tells the add-ins the program closes, unloads them.
+  void Exit();
+
+  // Add-ins.
+  bool LoadAddin(const std::string& path, std::string* error = nullptr);
+  /// Finds an add-in's export by name.
+  void* AddinSymbol(const std::string& name) const;
+
+  // Tree commands on a component (by name) or the item named.
+  bool SetHidden(const std::string& component, bool hidden);
+  bool SetSuppressed(const std::string& component, bool suppressed);
+  bool RenameItem(const std::string& old_name, const std::string& new_name);
+  /// Moves a component by a translation (document units) and a turn about z (degrees).
+  bool MoveComponent(const std::string& component, double dx, double dy, double dz, double rz_degrees);
+  bool ShowConfiguration(const std::string& name);
+  bool RebuildActive();
+  /// The Delete key: the document's deletion of its selection (33 first); how many went.
+  int DeleteSelection();
+  /// A click in the view at a pixel (Ctrl: appended); answers whether something was taken.
+  bool ClickView(double x, double y, bool append);
+
+  /// Gives every document's view that size from now on (the window follows).
+  void SetViewSize(int width, int height);
+  /// Refreshes menus, toolbars, trees, states and status bar now.
+  void RefreshAll();
+  /// Menu bar and add-in menus as text, one item a line with its state.
+  std::string DumpMenus() const;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  DocumentPage* EnsurePage(const std::shared_ptr<cad::ModelDoc>& doc);
+  void RemovePage(const std::shared_ptr<cad::ModelDoc>& doc);
+  void BuildMenus();
+  void RebuildAddinFrame();
+  void UpdateAddinStates();
+  void UpdateStates();
+  void UpdateStatus();
+  void RunAddinCallback(const std::string& callback);
+  void ScheduleRefresh();
+  std::string CurrentComponentName() const;
+  void OnTreeSelection(DocumentPage* page);
+
+  std::shared_ptr<cad::Application> app_;
+  std::vector<std::unique_ptr<cad::AddinLibrary>> addins_;
+  std::shared_ptr<cad::EventSink> app_sink_;
+  std::map<cad::ModelDoc*, std::shared_ptr<cad::EventSink>> doc_sinks_;
+  QTabWidget* documents_ = nullptr;
+  QLabel *status_type_ = nullptr, *status_name_ = nullptr, *status_component_ = nullptr, *status_unit_ = nullptr;
+  std::map<std::string, QAction*> actions_;
+  std::vector<QPointer<QMenu>> addin_menus_;
+  std::vector<QPointer<QToolBar>> addin_toolbars_;
+  std::map<QAction*, std::string> addin_updates_;  // action -> update callback
+  QTimer* toolbar_timer_ = nullptr;
+  bool refresh_pending_ = false;
+  bool exiting_ = false;
+  int new_count_ = 0;
+  QSize view_size_;
+};
+
+}  // namespace tvk::cadhost
