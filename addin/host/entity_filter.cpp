@@ -5,6 +5,13 @@
 
 namespace torvik_10102006 {
 
+CEntityFilter::~CEntityFilter()
+{
+  m_entities.clear();
+  m_names.clear();
+  m_kinds.clear();
+}
+
 BOOL CEntityFilter::AddType(unsigned kind)
 {
   if (HasType(kind)) return FALSE;
@@ -17,24 +24,19 @@ BOOL CEntityFilter::HasType(unsigned kind) const
   return std::find(m_kinds.begin(), m_kinds.end(), kind) != m_kinds.end() ? TRUE : FALSE;
 }
 
-void CEntityFilter::Reset()
-{
-  m_results.clear();
-  m_resultEntities.clear();
-}
-
-BOOL CEntityFilter::Analyse(const std::vector<const ITvkEntityGeometry*>& entities)
+int CEntityFilter::Analyse(int)
 {
   Reset();
   bool kept = false;
-  for (const ITvkEntityGeometry* entity : entities) {
+  for (void* input : m_entities) {
+    const auto* entity = static_cast<const CTvkEntity*>(input);
     if (entity == nullptr || entity->GetKind() < 0 || !HasType(static_cast<unsigned>(entity->GetKind()))) continue;
     kept = true;
     CTvkPoint3d origin;
-    CTvkMatrix3x3 axes;
-    if (!entity->GetFrame(origin, axes)) continue;
-    m_results.push_back({origin.x, origin.y, origin.z});
-    m_resultEntities.push_back({entity});
+    CTvkMatrix3x3 frame;
+    if (!entity->GetFrame(origin, frame)) continue;
+    const double point[3] = {origin.x, origin.y, origin.z};
+    AddResult(point, {input});
   }
   return kept ? TRUE : FALSE;
 }

@@ -2,6 +2,7 @@
 // study folders across saves under a new name and at close, and the computation log.
 #include "addin/host/studylist.h"
 
+#include "addin/cad/icons.h"
 #include "addin/host/model_context.h"
 #include "addin/host/namelists.h"
 #include "platform/cad/interfaces.h"
@@ -43,9 +44,20 @@ std::wstring StemOf(const std::string& utf8Name)
   return fs::u8path(utf8Name).stem().wstring();
 }
 
+// The tree shows a study locked by its password with the lock overlay.
+bool IsLockedStudy(const CTvkObject& object)
+{
+  const auto* study = dynamic_cast<const CCaseStudy*>(&object);
+  return study != nullptr && study->IsLocked();
+}
+
 }  // namespace
 
-CStudyList::CStudyList(ModelContext& context) : m_context(context) {}
+CStudyList::CStudyList(ModelContext& context) : m_context(context)
+{
+  static const bool lockQueryInstalled = (CTvkIconManager::SetStudyLockQuery(IsLockedStudy), true);
+  (void)lockQueryInstalled;
+}
 
 CStudyList::~CStudyList()
 {

@@ -2,6 +2,11 @@
 // lists, component masses and display units.
 #include "addin/host/utility.h"
 
+#include "addin/cad/cad_context.h"
+#include "addin/cad/entity_data.h"
+#include "addin/cad/entity_names.h"
+#include "addin/cad/icons.h"
+#include "addin/cad/model_doc_data.h"
 #include "platform/cad/interfaces.h"
 #include "shared/tables/tvktable.h"
 #include "shared/utility/regkey.h"
@@ -136,7 +141,7 @@ BOOL CTvkUtility::AxisToMatrix(CTvkVector3d d, CTvkPoint3d origin, Matrix16& mat
   return TRUE;
 }
 
-BOOL CTvkUtility::GetParallelCirclesContact(const ITvkEntityGeometry& first, const ITvkEntityGeometry& second,
+BOOL CTvkUtility::GetParallelCirclesContact(const CTvkEntity& first, const CTvkEntity& second,
                                             double pitchRadius1, double /*pitchRadius2*/, CTvkPoint3d& contact,
                                             int& external)
 {
@@ -158,7 +163,7 @@ BOOL CTvkUtility::GetParallelCirclesContact(const ITvkEntityGeometry& first, con
   return TRUE;
 }
 
-BOOL CTvkUtility::GetBevelGearContact(const ITvkEntityGeometry& first, const ITvkEntityGeometry& second, int teeth1,
+BOOL CTvkUtility::GetBevelGearContact(const CTvkEntity& first, const CTvkEntity& second, int teeth1,
                                       int teeth2, double& radius, double& distance, CTvkPoint3d& contact,
                                       CTvkMatrix3x3& frame)
 {
@@ -178,7 +183,7 @@ BOOL CTvkUtility::GetBevelGearContact(const ITvkEntityGeometry& first, const ITv
   return frame.CalculateZ() ? TRUE : FALSE;
 }
 
-BOOL CTvkUtility::GetWormGearContact(const ITvkEntityGeometry& first, const ITvkEntityGeometry& second, int count1,
+BOOL CTvkUtility::GetWormGearContact(const CTvkEntity& first, const CTvkEntity& second, int count1,
                                      int count2, double& radius1, double& radius2, double helixAngle,
                                      CTvkPoint3d& contact, CTvkMatrix3x3& frame)
 {
@@ -206,14 +211,39 @@ BOOL CTvkUtility::GetWormGearContact(const ITvkEntityGeometry& first, const ITvk
   return frame.CalculateZ() ? TRUE : FALSE;
 }
 
+namespace {
+
+// The point and direction of one end in the assembly: its component's placement, then the
+// entity's record under that placement.
+bool ReadAttachmentEnd(CAssemblyDocData& assembly, const AttachmentEnd& end, CTvkPoint3d& point,
+                       CTvkVector3d& direction)
+{
+  if (end.record == nullptr || end.entity == nullptr) return false;
+  std::unique_ptr<double[]> placement;
+  CModelDocUtility::GetComponentTransform(assembly.GetModelDoc(), end.componentName, placement);
+  CTvkEntity::Geometry record{};
+  if (!CEntityData::GetEntityGeometry(end.entity, end.selectionType, nullptr, record.data(), nullptr,
+                                      placement.get())) {
+    return false;
+  }
+  point = CTvkPoint3d(record[0], record[1], record[2]);
+  direction = CTvkVector3d(record[3], record[4], record[5]);
+  return true;
+}
+
+}  // namespace
+
 BOOL CTvkUtility::GetAttachmentPoints(const AttachmentEnd& first, const AttachmentEnd& second, CTvkPoint3d& point1,
                                       CTvkPoint3d& point2, CTvkVector3d& direction1, CTvkVector3d& direction2)
 {
+  CCadContext* context = CurrentCadContext();
+  CAssemblyDocData* assembly = context != nullptr ? context->GetAssemblyDocData() : nullptr;
+  if (assembly == nullptr) return FALSE;
   CTvkPoint3d p1, p2;
   CTvkVector3d d1, d2;
-  if (!first.geometry || !first.geometry(p1, d1)) return FALSE;
-  if (!second.geometry || !second.geometry(p2, d2)) return FALSE;
-  const bool cylinder1 = first.kind == 1, cylinder2 = second.kind == 1;
+  if (!ReadAttachmentEnd(*assembly, first, p1, d1) || !ReadAttachmentEnd(*assembly, second, p2, d2)) return FALSE;
+  const bool cylinder1 = first.record->GetKind() == CTvkEntity::kCylinder;
+  const bool cylinder2 = second.record->GetKind() == CTvkEntity::kCylinder;
   if (cylinder1) {
     CTvkPoint3d projected;
     p1.Project(p2, cylinder2 ? d2 : d1, projected);
@@ -359,6 +389,26 @@ void CTvkUtility::DrawCone(CDisplayList& list, double halfAngle, const Matrix16*
 }
 
 // ---- selection ----
+
+int CTvkUtility::GetImage(const CTvkObject* object)
+{
+  return CTvkIconManager::GetImageIndex(object);
+}
+
+int CTvkUtility::GetSelectedImage(const CTvkObject* object)
+{
+  return CTvkIconManager::GetSelectedImageIndex(object);
+}
+
+int CTvkUtility::GetExpandedImage(const CTvkObject* object)
+{
+  return CTvkIconManager::GetExpandedImageIndex(object);
+}
+
+int CTvkUtility::GetStateImage(const CTvkObject* object)
+{
+  return CTvkIconManager::GetStateOverlay(object);
+}
 
 CTvkObject* CTvkUtility::GetLastSelectedObjectOfKind(const std::vector<CTvkObject*>& selection, int kind)
 {

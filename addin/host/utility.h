@@ -3,11 +3,11 @@
 // dialog's object list, display units, curve files and study folders.
 #pragma once
 
+#include "addin/cad/entity_records.h"
 #include "addin/host/displaylist.h"
 #include "addin/model/tvkobject.h"
 #include "shared/geometry/tvkgeometry.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,27 +16,19 @@ class CTvkTable;
 
 namespace tvk::cad {
 class Component;
+class Object;
 }
 
 namespace torvik_10102006 {
 
-/// What the geometry helpers ask of a recognised CAD entity: its kind (1 cylinder, 2 plane,
-/// 3 cone, 4 sphere, 5 torus, 7 line, 8 circle, 10 point, 11 reference plane, 12 reference
-/// axis), its frame (origin and axes, row 0 the entity's own axis) and its radius.
-class ITvkEntityGeometry {
- public:
-  virtual ~ITvkEntityGeometry() = default;
-  virtual int GetKind() const = 0;
-  /// FALSE when the entity has no frame.
-  virtual BOOL GetFrame(CTvkPoint3d& origin, CTvkMatrix3x3& axes) const = 0;
-  virtual double GetRadius() const = 0;
-};
-
-/// One end of an element stretched between two components: the entity's kind and its point
-/// and direction in assembly coordinates (false when they cannot be had).
+/// One end of an element stretched between two components: the entity's record (its kind
+/// tells a cylindrical end), the CAD entity, its selection type and the CAD name of its
+/// component ("Sub-1/Pin-3"), whose placement brings the entity into assembly coordinates.
 struct AttachmentEnd {
-  int kind = 0;
-  std::function<bool(CTvkPoint3d& point, CTvkVector3d& direction)> geometry;
+  const CTvkEntity* record = nullptr;
+  std::shared_ptr<tvk::cad::Object> entity;
+  int selectionType = 0;
+  std::wstring componentName;
 };
 
 /// The object list of a dialog: one row per object, the row's text its name, and the rows
@@ -54,19 +46,20 @@ class CTvkUtility {
   static BOOL AxisToMatrix(CTvkVector3d direction, CTvkPoint3d origin, Matrix16& matrix);
   /// The contact point of two gears with parallel axes; external when both radii are below
   /// the centre distance.
-  static BOOL GetParallelCirclesContact(const ITvkEntityGeometry& first, const ITvkEntityGeometry& second,
+  static BOOL GetParallelCirclesContact(const CTvkEntity& first, const CTvkEntity& second,
                                         double pitchRadius1, double pitchRadius2, CTvkPoint3d& contact,
                                         int& external);
   /// Bevel gears (intersecting axes): radius, distance, contact point and frame.
-  static BOOL GetBevelGearContact(const ITvkEntityGeometry& first, const ITvkEntityGeometry& second, int teeth1,
+  static BOOL GetBevelGearContact(const CTvkEntity& first, const CTvkEntity& second, int teeth1,
                                   int teeth2, double& radius, double& distance, CTvkPoint3d& contact,
                                   CTvkMatrix3x3& frame);
   /// Worm and wheel (perpendicular axes): both radii, the contact point and frame.
-  static BOOL GetWormGearContact(const ITvkEntityGeometry& first, const ITvkEntityGeometry& second, int count1,
+  static BOOL GetWormGearContact(const CTvkEntity& first, const CTvkEntity& second, int count1,
                                  int count2, double& radius1, double& radius2, double helixAngle,
                                  CTvkPoint3d& contact, CTvkMatrix3x3& frame);
-  /// The end points of a spring, damper, jack or belt: a cylindrical end (kind 1) projects
-  /// the other end's point onto its axis line.
+  /// The end points of a spring, damper, jack or belt: each end's point and direction read
+  /// in the active assembly (the CAD context's), then a cylindrical end (kind 1) projects
+  /// the other end's point onto its axis line. FALSE when an end cannot be read.
   static BOOL GetAttachmentPoints(const AttachmentEnd& first, const AttachmentEnd& second, CTvkPoint3d& point1,
                                   CTvkPoint3d& point2, CTvkVector3d& direction1, CTvkVector3d& direction2);
   /// Appends "\n   O : 0 0 0" and the rows X, Y, Z of the frame, numbers as
@@ -104,6 +97,12 @@ class CTvkUtility {
   static CTvkObject* AddSelectedObjectOfKind(const std::vector<CTvkObject*>& selection,
                                              std::vector<CTvkObject*>& objects, unsigned kind, unsigned maxRows,
                                              CObjectListRows& list);
+
+  // ---- tree icons (those of CTvkIconManager, passed on unchanged) ----
+  static int GetImage(const CTvkObject* object);
+  static int GetSelectedImage(const CTvkObject* object);
+  static int GetExpandedImage(const CTvkObject* object);
+  static int GetStateImage(const CTvkObject* object);
 
   // ---- files and units ----
   /// Seeks a curve file that is not found under the document's folder, keeping more and

@@ -2,7 +2,9 @@
 // identity (in memory and through a save and reopen of a CAD document), older stored
 // layouts as byte fixtures, refusals that keep the stored bytes, passwords and menus.
 #include "addin/cad/document_assembly.h"
+#include "addin/cad/icons.h"
 #include "addin/host/studylist.h"
+#include "addin/host/utility.h"
 #include "addin/model/casestudy.h"
 #include "addin/model/options.h"
 #include "addin/model/part.h"
@@ -578,6 +580,13 @@ TEST_F(StudyTest, TheStudyMenuFollowsLockAndStudyCount)
   ASSERT_TRUE(reread.LoadBytes(list.StoreBytes()));
   EXPECT_EQ(reread.GetAt(1)->GetStateOverlay(), CCaseStudy::kLockedOverlay);
   EXPECT_EQ(reread.GetAt(0)->GetStateOverlay(), 1);
+  // The tree's icons: the lock overlay on the locked study only.
+  EXPECT_EQ(CTvkIconManager::GetStateOverlay(reread.GetAt(1)), 5);
+  EXPECT_EQ(CTvkIconManager::GetStateOverlay(reread.GetAt(0)), 1);
+  EXPECT_EQ(CTvkUtility::GetStateImage(reread.GetAt(1)), 5);
+  EXPECT_EQ(CTvkUtility::GetImage(reread.GetAt(1)), 138);
+  EXPECT_EQ(CTvkUtility::GetSelectedImage(reread.GetAt(1)), 139);
+  EXPECT_EQ(CTvkUtility::GetExpandedImage(reread.GetAt(1)), 140);
   auto locked = reread.GetAt(1)->GetContextMenu();
   ASSERT_NE(locked->Find(kCmdStudyPassword), nullptr);
   EXPECT_EQ(locked->Find(kCmdStudyPassword)->text, L"Débloquer...");

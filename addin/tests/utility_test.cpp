@@ -4,6 +4,7 @@
 #include "addin/host/entity_filter.h"
 #include "addin/host/utility.h"
 #include "addin/model/part.h"
+#include "cad_fixtures.h"
 #include "platform/tests/config_home.h"
 #include "shared/tables/tvktable.h"
 #include "shared/utility/regkey.h"
@@ -18,37 +19,25 @@ using namespace torvik_10102006;
 
 constexpr double kTol = 1e-12;
 
-// A recognised entity with a frame whose row 0 is its axis.
-class FakeEntity : public ITvkEntityGeometry {
- public:
-  FakeEntity(int kind, CTvkPoint3d origin, CTvkVector3d axis, double radius, bool hasFrame = true)
-      : m_kind(kind), m_origin(origin), m_radius(radius), m_hasFrame(hasFrame)
-  {
+// A recognised entity record whose frame has the axis as row 0; without a frame its axes
+// stay zero, so that none can be formed.
+CTvkEntity FakeEntity(int kind, CTvkPoint3d origin, CTvkVector3d axis, double radius, bool hasFrame = true)
+{
+  CTvkVector3d second;
+  if (hasFrame) {
     axis.Normalize();
-    m_axes.SetVector(0, axis);
-    CTvkVector3d y;
-    y.SetPerpendicularTo(axis);
-    y.Normalize();
-    m_axes.SetVector(1, y);
-    m_axes.SetVector(2, axis.CrossProduct(y));
+    second.SetPerpendicularTo(axis);
+    second.Normalize();
+  } else {
+    axis = CTvkVector3d(0, 0, 0);
   }
-  int GetKind() const override { return m_kind; }
-  BOOL GetFrame(CTvkPoint3d& origin, CTvkMatrix3x3& axes) const override
-  {
-    if (!m_hasFrame) return FALSE;
-    origin = m_origin;
-    axes = m_axes;
-    return TRUE;
-  }
-  double GetRadius() const override { return m_radius; }
-
- private:
-  int m_kind;
-  CTvkPoint3d m_origin;
-  CTvkMatrix3x3 m_axes;
-  double m_radius;
-  bool m_hasFrame;
-};
+  const double record[12] = {origin.x, origin.y, origin.z, axis.x, axis.y, axis.z, radius, 0, 0,
+                             second.x, second.y, second.z};
+  CTvkEntity entity;
+  entity.SetKind(kind);
+  entity.SetGeometry(record);
+  return entity;
+}
 
 void ExpectPoint(const CTvkPoint3d& p, double x, double y, double z)
 {
@@ -94,22 +83,22 @@ TEST(UtilityTest, GearContacts)
   CTvkPoint3d contact;
   int external = -1;
   // Wheels of radii 75 and 25 mm, 100 mm apart.
-  FakeEntity big(8, {0, 0, 0}, z, 0.075), small(8, {0.1, 0, 0}, z, 0.025);
+  const CTvkEntity big = FakeEntity(8, {0, 0, 0}, z, 0.075), small = FakeEntity(8, {0.1, 0, 0}, z, 0.025);
   ASSERT_TRUE(CTvkUtility::GetParallelCirclesContact(big, small, 0.075, 0.025, contact, external));
   EXPECT_EQ(external, 1);
   ExpectPoint(contact, 0.075, 0, 0);
   // A small circle inside a larger one: internal, on the side away from the other centre.
-  FakeEntity inner(8, {0, 0, 0}, z, 0.02), outer(8, {0.03, 0, 0}, z, 0.1);
+  const CTvkEntity inner = FakeEntity(8, {0, 0, 0}, z, 0.02), outer = FakeEntity(8, {0.03, 0, 0}, z, 0.1);
   ASSERT_TRUE(CTvkUtility::GetParallelCirclesContact(inner, outer, 0.02, 0.1, contact, external));
   EXPECT_EQ(external, 0);
   ExpectPoint(contact, -0.02, 0, 0);
-  FakeEntity coaxial(8, {0, 0, 0.05}, z, 0.05);
+  const CTvkEntity coaxial = FakeEntity(8, {0, 0, 0.05}, z, 0.05);
   EXPECT_FALSE(CTvkUtility::GetParallelCirclesContact(big, coaxial, 0.075, 0.05, contact, external));
-  FakeEntity tilted(8, {0.1, 0, 0}, {1, 0, 0}, 0.05);
+  const CTvkEntity tilted = FakeEntity(8, {0.1, 0, 0}, {1, 0, 0}, 0.05);
   EXPECT_FALSE(CTvkUtility::GetParallelCirclesContact(big, tilted, 0.075, 0.05, contact, external));
 
   // Worm along X, wheel along Z, 100 mm apart.
-  FakeEntity worm(8, {0, 0, 0}, {1, 0, 0}, 0.01), wheel(8, {0, 0.1, 0}, z, 0.05);
+  const CTvkEntity worm = FakeEntity(8, {0, 0, 0}, {1, 0, 0}, 0.01), wheel = FakeEntity(8, {0, 0.1, 0}, z, 0.05);
   double r1 = 0, r2 = 0;
   CTvkMatrix3x3 frame;
   ASSERT_TRUE(CTvkUtility::GetWormGearContact(worm, wheel, 0, 30, r1, r2, 45.0, contact, frame));
@@ -122,7 +111,7 @@ TEST(UtilityTest, GearContacts)
   EXPECT_FALSE(CTvkUtility::GetWormGearContact(worm, tilted, 1, 3, r1, r2, 45.0, contact, frame));
 
   // Bevel gears with equal teeth: pitch angle 45 degrees.
-  FakeEntity first(8, {0, 0, 0}, {1, 0, 0}, 0.05), second(8, {0.1, 0.1, 0}, {0, 1, 0}, 0.05);
+  const CTvkEntity first = FakeEntity(8, {0, 0, 0}, {1, 0, 0}, 0.05), second = FakeEntity(8, {0.1, 0.1, 0}, {0, 1, 0}, 0.05);
   double radius = 0, distance = 0;
   ASSERT_TRUE(CTvkUtility::GetBevelGearContact(first, second, 20, 20, radius, distance, contact, frame));
   EXPECT_NEAR(distance, 0.1, kTol);
@@ -131,28 +120,48 @@ TEST(UtilityTest, GearContacts)
   EXPECT_NEAR(frame(2, 2), 1, 1e-12);
 }
 
-TEST(UtilityTest, ACylindricalEndProjectsTheOtherPointOnItsAxis)
+// The gallery assembly: the hole of Barre-1 is a cylinder along z through (1, 2, 3.005) in
+// the assembly, the sphere of Boule-1 is centred on (0.5, 0, 0).
+class AttachmentTest : public tvk_model_test::CadFixture {
+ protected:
+  AttachmentTest()
+  {
+    document = OpenText(tvk_model_test::GalleryAssembly());
+    hole.SetKind(CTvkEntity::kCylinder);
+    ball.SetKind(CTvkEntity::kSphere);
+  }
+  AttachmentEnd End(const CTvkEntity& record, const std::string& component, const std::string& name,
+                    int selectionType = 2)
+  {
+    return AttachmentEnd{&record, EntityOf(document, component, name), selectionType,
+                         std::wstring(component.begin(), component.end())};
+  }
+
+  std::shared_ptr<tvk::cad::ModelDoc> document;
+  CTvkEntity hole, ball;
+};
+
+TEST_F(AttachmentTest, ACylindricalEndProjectsTheOtherPointOnItsAxis)
 {
-  AttachmentEnd cylinder{1, [](CTvkPoint3d& p, CTvkVector3d& d) {
-                           p = CTvkPoint3d(0, 0, 0);
-                           d = CTvkVector3d(0, 0, 1);
-                           return true;
-                         }};
-  AttachmentEnd plane{2, [](CTvkPoint3d& p, CTvkVector3d& d) {
-                        p = CTvkPoint3d(1, 2, 3);
-                        d = CTvkVector3d(1, 0, 0);
-                        return true;
-                      }};
-  AttachmentEnd missing{2, [](CTvkPoint3d&, CTvkVector3d&) { return false; }};
   CTvkPoint3d p1, p2;
   CTvkVector3d d1, d2;
-  ASSERT_TRUE(CTvkUtility::GetAttachmentPoints(cylinder, plane, p1, p2, d1, d2));
-  ExpectPoint(p1, 0, 0, 0);
-  ExpectPoint(p2, 1, 2, 0);  // the cylinder's point brought along its own axis
-  ASSERT_TRUE(CTvkUtility::GetAttachmentPoints(plane, cylinder, p1, p2, d1, d2));
-  ExpectPoint(p1, 1, 2, 0);  // the plane's point brought along the cylinder's axis direction
-  ExpectPoint(p2, 0, 0, 0);
-  EXPECT_FALSE(CTvkUtility::GetAttachmentPoints(cylinder, missing, p1, p2, d1, d2));
+  ASSERT_TRUE(CTvkUtility::GetAttachmentPoints(End(hole, "Barre-1", "hole_a"), End(ball, "Boule-1", "surface"), p1,
+                                               p2, d1, d2));
+  ExpectPoint(p1, 1, 2, 3.005);
+  ExpectPoint(p2, 0.5, 0, 3.005);  // the centre brought level with the hole's point
+  EXPECT_NEAR(std::abs(d1.z), 1, 1e-12);
+  ASSERT_TRUE(CTvkUtility::GetAttachmentPoints(End(ball, "Boule-1", "surface"), End(hole, "Barre-1", "hole_a"), p1,
+                                               p2, d1, d2));
+  ExpectPoint(p1, 0.5, 0, 3.005);
+  ExpectPoint(p2, 1, 2, 3.005);
+  // An end that cannot be read (a component is no face) fails, the outputs untouched.
+  p1 = CTvkPoint3d(7, 7, 7);
+  EXPECT_FALSE(CTvkUtility::GetAttachmentPoints(End(hole, "Barre-1", "hole_a"),
+                                                End(ball, "Boule-1", "surface", 20), p1, p2, d1, d2));
+  ExpectPoint(p1, 7, 7, 7);
+  AttachmentEnd noRecord = End(ball, "Boule-1", "surface");
+  noRecord.record = nullptr;
+  EXPECT_FALSE(CTvkUtility::GetAttachmentPoints(End(hole, "Barre-1", "hole_a"), noRecord, p1, p2, d1, d2));
 }
 
 TEST(UtilityTest, SymbolsHaveTheirPrimitiveAndPointCounts)
@@ -264,24 +273,39 @@ TEST(UtilityTest, SelectedObjectsGoIntoAnObjectList)
 TEST(UtilityTest, TheEntityFilterKeepsAllowedKindsInInputOrder)
 {
   const CTvkVector3d z(0, 0, 1);
-  FakeEntity point(10, {1, 0, 0}, z, 0), plane(2, {2, 0, 0}, z, 0), face(3, {9, 9, 9}, z, 0),
-      circle(8, {3, 0, 0}, z, 0.1), frameless(7, {4, 0, 0}, z, 0, false);
+  CTvkEntity point = FakeEntity(10, {1, 0, 0}, z, 0), plane = FakeEntity(2, {2, 0, 0}, z, 0),
+             face = FakeEntity(3, {9, 9, 9}, z, 0), circle = FakeEntity(8, {3, 0, 0}, z, 0.1),
+             frameless = FakeEntity(7, {4, 0, 0}, z, 0, false);
   CEntityFilter empty;
-  EXPECT_FALSE(empty.Analyse({&point, &plane}));
+  empty.AddEntities({&point, &plane});
+  EXPECT_FALSE(empty.Analyse(0));
   EXPECT_EQ(empty.GetResultCount(), 0);
 
   CEntityFilter filter;
   for (unsigned kind : {10u, 7u, 8u, 9u, 2u, 1u, 4u, 0u}) EXPECT_TRUE(filter.AddType(kind));
   EXPECT_FALSE(filter.AddType(8));
   EXPECT_EQ(filter.GetResultSize(), 3);
-  ASSERT_TRUE(filter.Analyse({&point, &face, &plane, &circle, &frameless}));
+  filter.AddEntities({&point, &face, &plane, &circle, &frameless});
+  ASSERT_TRUE(filter.Analyse(0));
   ASSERT_EQ(filter.GetResultCount(), 3);
-  EXPECT_EQ(filter.GetResult(0)[0], 1);
-  EXPECT_EQ(filter.GetResult(1)[0], 2);
-  EXPECT_EQ(filter.GetResult(2)[0], 3);
-  EXPECT_EQ(filter.GetResultEntities(2).front(), &circle);
-  EXPECT_TRUE(filter.Analyse({&frameless}));  // kept, though it gives no point
-  EXPECT_EQ(filter.GetResultCount(), 0);
+  const double expectedX[] = {1, 2, 3};
+  const CTvkEntity* expectedEntity[] = {&point, &plane, &circle};
+  for (int i = 0; i < 3; ++i) {
+    double result[3] = {-1, -1, -1};
+    filter.GetResult(result, i);
+    EXPECT_EQ(result[0], expectedX[i]) << i;
+    EXPECT_EQ(result[1], 0) << i;
+    const std::vector<void*>* entities = filter.GetResultEntities(i);
+    ASSERT_NE(entities, nullptr);
+    EXPECT_EQ(*entities, std::vector<void*>{const_cast<CTvkEntity*>(expectedEntity[i])}) << i;
+  }
+  EXPECT_EQ(filter.GetResultEntities(3), nullptr);
+
+  CEntityFilter lines;
+  lines.AddType(7);
+  lines.AddEntity(&frameless);
+  EXPECT_TRUE(lines.Analyse(0));  // kept, though it gives no point
+  EXPECT_EQ(lines.GetResultCount(), 0);
 }
 
 }  // namespace
