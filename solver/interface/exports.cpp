@@ -97,13 +97,13 @@ int32_t supprime_piece(int32_t n)
 int32_t ajoute_liaison(const liaison_struct* liaison)
 {
     return cadre_export("Ajoute_liaison", echec,
-                        [&] { return nouvelle_liaison(enregistrement(liaison)); });
+                        [&] { return nouvelle_liaison_hote(enregistrement(liaison)); });
 }
 
 int32_t modifie_liaison(int32_t n, const liaison_struct* liaison)
 {
     return cadre_export("Modifie_liaison", echec,
-                        [&] { return change_liaison(n, enregistrement(liaison)); });
+                        [&] { return change_liaison_hote(n, enregistrement(liaison)); });
 }
 
 int32_t supprime_liaison(int32_t n)

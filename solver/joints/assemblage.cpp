@@ -10,6 +10,7 @@
 #include "effort.h"
 #include "module_state.h"
 #include "piece.h"
+#include "refus_liaison.h"
 
 namespace vorta {
 
@@ -95,6 +96,16 @@ int32_t nouvelle_liaison(const liaison_struct& r)
         mecanisme.liaisons, mecanisme.nb_liaisons,
         [&r] { return std::shared_ptr<Tlsn_liaison>(cree_liaison(r)); },
         [&r](Tlsn_liaison& liaison, int32_t n) { return liaison.initialise(r, n); });
+}
+
+int32_t nouvelle_liaison_hote(const liaison_struct& r)
+{
+    return liaison_acceptee(r) ? nouvelle_liaison(r) : -1;
+}
+
+int32_t change_liaison_hote(int32_t n, const liaison_struct& r)
+{
+    return liaison_acceptee(r) ? change_liaison(n, r) : -1;
 }
 
 int32_t nouvel_effort(const effort_struct& r)

@@ -5,22 +5,10 @@
 
 #include <memory>
 
+#include "engrenages.h"
 #include "liaison.h"
 
 namespace vorta {
-
-// Toothed and friction pairs; never instantiated itself.
-class Tlsn_engrenage : public Tlsn_liaison {
-protected:
-    Tlsn_engrenage() = default;
-};
-class Tlsn_eng_cyl : public Tlsn_engrenage {};
-class Tlsn_eng_con : public Tlsn_engrenage {};
-class Tlsn_eng_g : public Tlsn_engrenage {};
-class Tlsn_pign_cr : public Tlsn_engrenage {};
-class Tlsn_galet_cyl : public Tlsn_engrenage {};
-class Tlsn_galet_con : public Tlsn_engrenage {};
-class Tlsn_galet_cr : public Tlsn_engrenage {};
 
 // A sphere carried by part 2 on a surface carried by part 1.
 class Tlsn_ponctuelle : public Tlsn_liaison {

@@ -1,0 +1,17 @@
+// Joints refused when they are added: a kind this version does not compute, or kind
+// parameters that the kind's equations would divide by zero.
+#pragma once
+
+#include <string>
+
+#include "records.h"
+
+namespace vorta {
+
+// Why the record cannot make a joint, as the message shown to the user; empty when it can.
+std::string refus_liaison(const liaison_struct& enregistrement);
+
+// Shows the refusal of the record, if any: false when the joint must not be added.
+bool liaison_acceptee(const liaison_struct& enregistrement);
+
+}  // namespace vorta

@@ -1,0 +1,139 @@
+// Gear and roller pairs on frame pivots (a slider for the racks), driven by the first pivot:
+// the degrees of the structure, the ratio of each kind against its closed form, and the
+// acceleration rows against the second differences of the coordinates along the study.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engrenages_test.h"
+
+namespace {
+
+using namespace engrenages_test;
+
+constexpr double r1 = 0.03;
+constexpr double r2 = 0.05;
+constexpr double pression = 20.0 * pi / 180.0;
+constexpr double helice_vis = 80.0 * pi / 180.0;
+
+enum class montage { paralleles, cremaillere, concourants, croises };
+
+struct CasEngrenage {
+    const char* nom;
+    int32_t code;
+    double rayon_1, rayon_2;  // as the host gives them
+    double angle_pression;
+    double angle_helice;
+    montage geometrie;
+    int32_t mobilite, hyperstatisme;
+    // Driven coordinate of the second element (pivot 2 angle, or slider 2 travel) per radian
+    // of the first pivot.
+    double rapport;
+};
+
+class Engrenages : public Mecanisme, public ::testing::WithParamInterface<CasEngrenage> {
+protected:
+    void SetUp() override
+    {
+        Mecanisme::SetUp();
+        const CasEngrenage& cas = GetParam();
+        pieces({"Bati", "Pignon", "Roue"});
+        ajoute(liaison(code_pivot, "A", {0, 0, 0}, "Bati", "Pignon", gz, gx));
+        liaison_struct paire =
+            liaison(cas.code, "Paire", {cas.rayon_1, 0, 0}, "Pignon", "Roue", gz, gx);
+        paire.parametres[0] = cas.rayon_1;
+        paire.parametres[1] = cas.rayon_2;
+        paire.parametres[5] = cas.angle_pression;
+        paire.parametres[6] = cas.angle_helice;
+        // Radii as the joint keeps them: an internal pair has the wheel's radius negative.
+        const double a = std::abs(cas.rayon_1), b = cas.rayon_1 < 0 ? -cas.rayon_2 : cas.rayon_2;
+        switch (cas.geometrie) {
+        case montage::paralleles:
+            ajoute(liaison(code_pivot, "B", {a + b, 0, 0}, "Bati", "Roue", gz, gx));
+            paire.centre[0] = a;
+            break;
+        case montage::cremaillere:
+            ajoute(liaison(code_glissiere, "B", {a, 0, 0}, "Bati", "Roue", gy, gz));
+            break;
+        case montage::concourants:
+            // Both axes through the origin; the pitch cones touch along the origin → contact.
+            ajoute(liaison(code_pivot, "B", {0, 0, 0}, "Bati", "Roue", gx, gy));
+            paire.centre[2] = -b;
+            break;
+        case montage::croises:
+            // Worm along global z at the origin, wheel along global y at distance r1 + r2.
+            ajoute(liaison(code_pivot, "B", {a + b, 0, 0}, "Bati", "Roue", gy, gz));
+            break;
+        }
+        ajoute(paire);
+    }
+};
+
+TEST_P(Engrenages, DegresEtRapportEnFormeFermee)
+{
+    const CasEngrenage& cas = GetParam();
+    const analyse_struct a = analyse();
+    EXPECT_EQ(a.degre_mobilite, cas.mobilite);
+    EXPECT_EQ(a.degre_hyperstaticite, cas.hyperstatisme);
+    etude(etude_cinematique, 40, 1, 1, 2.0);
+    const int c = cas.geometrie == montage::cremaillere ? 4 : 1;
+    for (int n = 1; n <= 40; ++n) {
+        ASSERT_TRUE(suivante()) << n;
+        EXPECT_NEAR(q(2, c), cas.rapport * q(1, 1), 1e-9) << n;
+        EXPECT_NEAR(qp(2, c), cas.rapport * qp(1, 1), 1e-9) << n;
+    }
+}
+
+TEST_P(Engrenages, AccelerationsSuiventLesDeriveesSecondes)
+{
+    analyse();
+    constexpr int n = 400;
+    constexpr double dt = 1.0 / n;
+    etude(etude_cinematique, n, 1, 1, 2.0);
+    std::vector<std::vector<double>> valeurs, accelerations;
+    for (int k = 1; k <= n; ++k) {
+        ASSERT_TRUE(suivante()) << k;
+        std::vector<double> v, a;
+        for (int c = 1; c <= 6; ++c) {
+            v.push_back(q(3, c));
+            a.push_back(qpp(3, c));
+        }
+        valeurs.push_back(v);
+        accelerations.push_back(a);
+    }
+    double echelle = 0.0;
+    for (const auto& a : accelerations)
+        for (double x : a) echelle = std::max(echelle, std::abs(x));
+    ASSERT_GT(echelle, 1e-3);
+    for (int k = 100; k < n - 1; k += 50)
+        for (int c = 0; c < 6; ++c) {
+            const double d2 =
+                (valeurs[k + 1][c] - 2 * valeurs[k][c] + valeurs[k - 1][c]) / (dt * dt);
+            EXPECT_NEAR(accelerations[k][c], d2, 1e-4 * echelle) << k << " q" << c + 1;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paires, Engrenages,
+    ::testing::Values(
+        CasEngrenage{"pignon_roue", 9, r1, r2, pression, 0.0, montage::paralleles, 1, 0, -r1 / r2},
+        CasEngrenage{"pignon_roue_helicoidal", 9, r1, r2, pression, 0.3, montage::paralleles, 1, 0,
+                     -r1 / r2},
+        CasEngrenage{"engrenage_interieur", 9, -r1, r2, pression, 0.0, montage::paralleles, 1, 0,
+                     r1 / r2},
+        CasEngrenage{"pignon_cremaillere", 12, r1, 0.0, pression, 0.0, montage::cremaillere, 1, 0,
+                     r1},
+        CasEngrenage{"conique", 10, r1, r2, pression, 0.0, montage::concourants, 1, 0, r1 / r2},
+        CasEngrenage{"roue_et_vis", 11, r1, r2, pression, helice_vis, montage::croises, 1, 0,
+                     r1 / (r2 * std::tan(helice_vis))},
+        CasEngrenage{"friction_cylindrique", 13, r1, r2, 0.0, 0.0, montage::paralleles, 1, 4,
+                     -r1 / r2},
+        CasEngrenage{"friction_par_angle_droit", 9, r1, r2, pi / 2, 0.0, montage::paralleles, 1, 4,
+                     -r1 / r2},
+        CasEngrenage{"friction_conique", 14, r1, r2, 0.0, 0.0, montage::concourants, 1, 4, r1 / r2},
+        CasEngrenage{"friction_sur_plan", 16, r1, 0.0, 0.0, 0.0, montage::cremaillere, 1, 4, r1}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+}  // namespace
