@@ -7,6 +7,7 @@
 
 #include "engrenages.h"
 #include "liaison.h"
+#include "lineaires.h"
 
 namespace vorta {
 
@@ -24,12 +25,6 @@ class Tlsn_came : public Tlsn_liaison {};
 // A cam whose roller rolls without slipping.
 class Tlsn_came_rsg : public Tlsn_came {};
 class Tlsn_contact : public Tlsn_liaison {};
-
-class Tlsn_rect : public Tlsn_liaison {};
-class Tlsn_lin_an : public Tlsn_liaison {};
-class Tlsn_rotule : public Tlsn_liaison {};
-class Tlsn_gl_h : public Tlsn_liaison {};
-class Tlsn_lien_fl : public Tlsn_liaison {};
 
 // A joint whose mobilities are chosen one by one: the six int32 flags of the record (rotations
 // x, y, z, translations x, y, z) free a motion when equal to 1 and block it otherwise; every

@@ -3,6 +3,8 @@
 // after position, and the central second differences of a coordinate along it.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numbers>
 #include <vector>
@@ -101,6 +103,34 @@ protected:
     }
     // Runs one position; the coordinate (j, c) after it.
     bool suivante() { return position_suivante(0, nullptr) == 0; }
+
+    // Runs n positions of the study over 1 s and compares the coordinate accelerations of joint
+    // j with the central second differences of its coordinates, within 1e-4 of the largest.
+    void accelerations_comme_derivees_secondes(int32_t j, int n)
+    {
+        const double dt = 1.0 / n;
+        std::vector<std::vector<double>> valeurs, accelerations;
+        for (int k = 1; k <= n; ++k) {
+            ASSERT_TRUE(suivante()) << k;
+            std::vector<double> v, a;
+            for (int c = 1; c <= 6; ++c) {
+                v.push_back(q(j, c));
+                a.push_back(qpp(j, c));
+            }
+            valeurs.push_back(v);
+            accelerations.push_back(a);
+        }
+        double echelle = 0.0;
+        for (const auto& a : accelerations)
+            for (double x : a) echelle = std::max(echelle, std::abs(x));
+        ASSERT_GT(echelle, 1e-3);
+        for (int k = n / 4; k < n - 1; k += n / 8)
+            for (int c = 0; c < 6; ++c) {
+                const double d2 =
+                    (valeurs[k + 1][c] - 2 * valeurs[k][c] + valeurs[k - 1][c]) / (dt * dt);
+                EXPECT_NEAR(accelerations[k][c], d2, 1e-4 * echelle) << k << " q" << c + 1;
+            }
+    }
 
     static vorta::Tlsn_liaison& joint(int32_t j) { return *vorta::mecanisme.liaisons[j]; }
     static double q(int32_t j, int c) { return joint(j).q[vorta::courant][c]; }

@@ -89,30 +89,8 @@ TEST_P(Engrenages, DegresEtRapportEnFormeFermee)
 TEST_P(Engrenages, AccelerationsSuiventLesDeriveesSecondes)
 {
     analyse();
-    constexpr int n = 400;
-    constexpr double dt = 1.0 / n;
-    etude(etude_cinematique, n, 1, 1, 2.0);
-    std::vector<std::vector<double>> valeurs, accelerations;
-    for (int k = 1; k <= n; ++k) {
-        ASSERT_TRUE(suivante()) << k;
-        std::vector<double> v, a;
-        for (int c = 1; c <= 6; ++c) {
-            v.push_back(q(3, c));
-            a.push_back(qpp(3, c));
-        }
-        valeurs.push_back(v);
-        accelerations.push_back(a);
-    }
-    double echelle = 0.0;
-    for (const auto& a : accelerations)
-        for (double x : a) echelle = std::max(echelle, std::abs(x));
-    ASSERT_GT(echelle, 1e-3);
-    for (int k = 100; k < n - 1; k += 50)
-        for (int c = 0; c < 6; ++c) {
-            const double d2 =
-                (valeurs[k + 1][c] - 2 * valeurs[k][c] + valeurs[k - 1][c]) / (dt * dt);
-            EXPECT_NEAR(accelerations[k][c], d2, 1e-4 * echelle) << k << " q" << c + 1;
-        }
+    etude(etude_cinematique, 400, 1, 1, 2.0);
+    accelerations_comme_derivees_secondes(3, 400);
 }
 
 INSTANTIATE_TEST_SUITE_P(
