@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "came.h"
 #include "engrenages.h"
 #include "liaison.h"
 #include "lineaires.h"
@@ -21,9 +22,6 @@ class Tlsn_pt_cyl : public Tlsn_ponctuelle {};
 class Tlsn_pt_cone : public Tlsn_ponctuelle {};
 class Tlsn_pt_sph : public Tlsn_ponctuelle {};
 
-class Tlsn_came : public Tlsn_liaison {};
-// A cam whose roller rolls without slipping.
-class Tlsn_came_rsg : public Tlsn_came {};
 class Tlsn_contact : public Tlsn_liaison {};
 
 // A joint whose mobilities are chosen one by one: the six int32 flags of the record (rotations

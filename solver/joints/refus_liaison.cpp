@@ -21,8 +21,11 @@ constexpr double longueur_nulle = 1e-12;
 constexpr double tolerance_classe_roue = 1e-6;
 
 // Kinds whose equations this version does not write: a joint of such a kind would be analysed
-// as if its contact did not exist. These are the unilateral kinds.
-bool type_non_calcule(Ttype_liaison type) { return est_unilaterale(type); }
+// as if its contact did not exist. These are the unilateral kinds but the cams.
+bool type_non_calcule(Ttype_liaison type)
+{
+    return est_unilaterale(type) && type != l_came && type != l_came_rsg;
+}
 
 Ttype_liaison type_du_record(const liaison_struct& r)
 {

@@ -1,0 +1,96 @@
+// Cams through the host's nearest-point callback: an eccentric circular cam driving a
+// translating roller follower against its closed-form lift, its acceleration rows against the
+// second differences of the lift, and a cam without a callback refused with a message.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engrenages_test.h"
+
+namespace {
+
+using namespace engrenages_test;
+
+constexpr int32_t code_came = 21;
+constexpr double R = 0.04;            // cam circle radius
+constexpr double e = 0.01;            // eccentricity
+constexpr double r = 0.008;           // roller radius
+constexpr double depart = e + R + r;  // roller centre height at angle 0
+
+// The cam circle in the cam's model coordinates: centre (0, e), axis along global z.
+int32_t cercle_excentrique(int32_t, void* bloc)
+{
+    auto* b = static_cast<bloc_contact_came*>(bloc);
+    const double q[3] = {b->point[0], b->point[1], b->point[2]};
+    const double dx = q[0], dy = q[1] - e;
+    const double rho = std::hypot(dx, dy);
+    if (rho == 0.0) return 0;
+    const double c[3] = {R * dx / rho, e + R * dy / rho, q[2]};
+    const double d[3] = {q[0] - c[0], q[1] - c[1], 0.0};
+    const double distance = std::hypot(d[0], d[1]);
+    const double sens = rho >= R ? 1.0 : -1.0;
+    for (int k = 0; k < 3; ++k) {
+        b->point[k] = c[k];
+        b->normale[k] = k < 2 ? sens * (k == 0 ? dx : dy) / rho : 0.0;
+    }
+    b->distance = distance;
+    return 1;
+}
+
+double levee(double theta)
+{
+    const double s = std::sin(theta);
+    return e * std::cos(theta) + std::sqrt((R + r) * (R + r) - e * e * s * s);
+}
+
+class Cames : public Mecanisme {
+protected:
+    void construit(fonction_contact_came fonction)
+    {
+        pieces({"Bati", "Came", "Poussoir"});
+        ajoute(liaison(code_pivot, "A", {0, 0, 0}, "Bati", "Came", gz, gx));
+        ajoute(liaison(code_glissiere, "B", {0, depart, 0}, "Bati", "Poussoir", gy, gz));
+        came = liaison(code_came, "Came", {0, depart, 0}, "Came", "Poussoir", gy, gz);
+        came.parametres[1] = r;
+        came.reference_came = 3;
+        came.contact_came = fonction;
+    }
+    liaison_struct came{};
+};
+
+TEST_F(Cames, LeveeDeLaCameExcentrique)
+{
+    construit(cercle_excentrique);
+    ajoute(came);
+    EXPECT_EQ(joint(3).etat, 3);
+    const analyse_struct a = analyse();
+    EXPECT_EQ(a.degre_mobilite, 1);
+    EXPECT_EQ(a.degre_hyperstaticite, 0);
+    etude(etude_cinematique, 36, 1, 1, 2.0 * pi);
+    for (int n = 1; n <= 36; ++n) {
+        ASSERT_TRUE(suivante()) << n;
+        EXPECT_NEAR(depart + q(2, 4), levee(q(1, 1)), 1e-6) << n;
+    }
+}
+
+TEST_F(Cames, AccelerationsSuiventLesDeriveesSecondes)
+{
+    construit(cercle_excentrique);
+    ajoute(came);
+    analyse();
+    etude(etude_cinematique, 400, 1, 1, 2.0);
+    accelerations_comme_derivees_secondes(2, 400);
+}
+
+TEST_F(Cames, SansFonctionDeContactRefuseeAvecMessage)
+{
+    construit(nullptr);
+    hote_test::messages.clear();
+    EXPECT_EQ(ajoute_liaison(&came), -1);
+    EXPECT_EQ(vorta::mecanisme.nb_liaisons, 2);
+    ASSERT_EQ(hote_test::messages.size(), 1u);
+    EXPECT_NE(hote_test::messages[0].texte.find("Came"), std::string::npos);
+}
+
+}  // namespace
