@@ -27,7 +27,9 @@ bool type_non_calcule(Ttype_liaison type)
     return est_unilaterale(type) && type != l_came && type != l_came_rsg;
 }
 
-Ttype_liaison type_du_record(const liaison_struct& r)
+}  // namespace
+
+Ttype_liaison type_d_enregistrement(const liaison_struct& r)
 {
     const int32_t code =
         r.code_liaison_hote == code_hote_came_variante ? code_hote_came : r.code_liaison_hote;
@@ -39,6 +41,8 @@ Ttype_liaison type_du_record(const liaison_struct& r)
     }
     return type;
 }
+
+namespace {
 
 // The parameter fault of the record's kind, or empty.
 std::string parametre_invalide(Ttype_liaison type, const liaison_struct& r)
@@ -75,7 +79,7 @@ std::string parametre_invalide(Ttype_liaison type, const liaison_struct& r)
 
 std::string refus_liaison(const liaison_struct& r)
 {
-    const Ttype_liaison type = type_du_record(r);
+    const Ttype_liaison type = type_d_enregistrement(r);
     const std::string debut = "La liaison « " + texte_champ(r.nom) + " » ";
     const std::string faute = parametre_invalide(type, r);
     if (!faute.empty()) return debut + faute + " : elle n'est pas ajoutée.";

@@ -5,8 +5,13 @@
 #include <string>
 
 #include "records.h"
+#include "types_liaison.h"
 
 namespace vorta {
+
+// The kind a host record asks for: its code (the cam variant read as a cam), a gear code
+// with a pressure angle of ±π/2 giving the friction wheel.
+Ttype_liaison type_d_enregistrement(const liaison_struct& enregistrement);
 
 // Why the record cannot make a joint, as the message shown to the user; empty when it can.
 std::string refus_liaison(const liaison_struct& enregistrement);
