@@ -98,9 +98,11 @@ int32_t nouvelle_liaison(const liaison_struct& r)
         [&r](Tlsn_liaison& liaison, int32_t n) { return liaison.initialise(r, n); });
 }
 
-int32_t nouvelle_liaison_hote(const liaison_struct& r)
+int32_t nouvelle_liaison_hote(const liaison_struct& r, bool lue_dans_un_fichier)
 {
-    return liaison_acceptee(r) ? nouvelle_liaison(r) : -1;
+    const Torigine_liaison origine =
+        lue_dans_un_fichier ? Torigine_liaison::fichier : Torigine_liaison::hote;
+    return liaison_acceptee(r, origine) ? nouvelle_liaison(r) : -1;
 }
 
 int32_t change_liaison_hote(int32_t n, const liaison_struct& r)

@@ -79,12 +79,15 @@ int32_t Tlsn_came::initialise(const liaison_struct& r, int32_t n)
     restitution = restitution_courante = r.parametres[3];
     frottement[1] = frottement[2] = r.frottement;
     for (double& x : q[courant]) x = 0.0;
+    // A cam read from a mechanism file waits for its host's callback (cames_avec_contact).
+    if (came_fonction == nullptr) {
+        etat = contact_permanent(r) ? etat_bilateral : etat_en_contact;
+        return 0;
+    }
     if (interroge(0, vecteur_3{}, true) < 0) {
-        affiche_message("La came « " + nom + " » : " +
-                            (came_fonction == nullptr
-                                 ? "l'hôte ne donne pas de fonction de contact."
-                                 : "la fonction de contact ne trouve aucun point de la came."),
-                        mt_erreur, {bt_ok}, 0);
+        affiche_message(
+            "La came « " + nom + " » : la fonction de contact ne trouve aucun point de la came.",
+            mt_erreur, {bt_ok}, 0);
         return -1;
     }
     if (contact_permanent(r))
@@ -363,6 +366,25 @@ int32_t Tlsn_came::resultats_liaison(res_liaison_struct& resultat)
         for (int k = 1; k <= 3; ++k) resultat.repere[r][k - 1] = axe[k];
     }
     return 0;
+}
+
+bool cames_avec_contact(const Tmecanisme& m)
+{
+    for (int32_t j = 1; j <= m.nb_liaisons; ++j) {
+        const Tlsn_liaison& l = element(m.liaisons, j, m.nb_liaisons);
+        if ((l.type_liaison != l_came && l.type_liaison != l_came_rsg) ||
+            l.came_fonction != nullptr)
+            continue;
+        affiche_message(texte_came_sans_contact(l.nom), mt_erreur, {bt_ok}, 0);
+        return false;
+    }
+    return true;
+}
+
+std::string texte_came_sans_contact(const std::string& nom)
+{
+    return "La came « " + nom +
+           " » n'a pas de fonction de contact : l'hôte ne peut pas donner son profil.";
 }
 
 // ---- rolling without slipping --------------------------------------------------------

@@ -7,8 +7,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "liaison.h"
+#include "module_state.h"
 
 namespace vorta {
 
@@ -86,5 +88,11 @@ public:
                                int32_t nb_inconnues) override;
     int32_t lignes_cinematiques(matrice_systeme& systeme, int32_t& ligne) override;
 };
+
+// False, after one message, when a cam of the mechanism has no contact callback: a cam read
+// from a mechanism file until its host gives one (modifie_liaison).
+bool cames_avec_contact(const Tmecanisme& mecanisme);
+// The message that refuses a cam without a contact callback.
+std::string texte_came_sans_contact(const std::string& nom);
 
 }  // namespace vorta

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "came.h"
 #include "donnees.h"
 #include "messages.h"
 #include "types_liaison.h"
@@ -77,21 +78,24 @@ std::string parametre_invalide(Ttype_liaison type, const liaison_struct& r)
 
 }  // namespace
 
-std::string refus_liaison(const liaison_struct& r)
+std::string refus_liaison(const liaison_struct& r, Torigine_liaison origine)
 {
     const Ttype_liaison type = type_d_enregistrement(r);
     const std::string debut = "La liaison « " + texte_champ(r.nom) + " » ";
     const std::string faute = parametre_invalide(type, r);
     if (!faute.empty()) return debut + faute + " : elle n'est pas ajoutée.";
+    if ((type == l_came || type == l_came_rsg) && r.contact_came == nullptr &&
+        origine == Torigine_liaison::hote)
+        return texte_came_sans_contact(texte_champ(r.nom));
     if (!type_non_calcule(type)) return {};
     const char* nom = table_types_liaison[type].nom_fichier;
     return debut + "est du type « " + (nom != nullptr ? nom : "?") +
            " », que cette version du module de calcul ne calcule pas.";
 }
 
-bool liaison_acceptee(const liaison_struct& r)
+bool liaison_acceptee(const liaison_struct& r, Torigine_liaison origine)
 {
-    const std::string refus = refus_liaison(r);
+    const std::string refus = refus_liaison(r, origine);
     if (refus.empty()) return true;
     affiche_message(refus, mt_erreur, {bt_ok}, 0);
     return false;

@@ -14,9 +14,14 @@ namespace vorta {
 Ttype_liaison type_d_enregistrement(const liaison_struct& enregistrement);
 
 // Why the record cannot make a joint, as the message shown to the user; empty when it can.
-std::string refus_liaison(const liaison_struct& enregistrement);
+// A cam from the host must carry its contact callback; one read from a mechanism file cannot,
+// and waits for the host to give it.
+enum class Torigine_liaison { hote, fichier };
+std::string refus_liaison(const liaison_struct& enregistrement,
+                          Torigine_liaison origine = Torigine_liaison::hote);
 
 // Shows the refusal of the record, if any: false when the joint must not be added.
-bool liaison_acceptee(const liaison_struct& enregistrement);
+bool liaison_acceptee(const liaison_struct& enregistrement,
+                      Torigine_liaison origine = Torigine_liaison::hote);
 
 }  // namespace vorta

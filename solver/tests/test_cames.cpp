@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "assemblage.h"
 #include "engrenages_test.h"
 
 namespace {
@@ -91,6 +92,22 @@ TEST_F(Cames, SansFonctionDeContactRefuseeAvecMessage)
     EXPECT_EQ(vorta::mecanisme.nb_liaisons, 2);
     ASSERT_EQ(hote_test::messages.size(), 1u);
     EXPECT_NE(hote_test::messages[0].texte.find("Came"), std::string::npos);
+}
+
+TEST_F(Cames, LueDansUnFichierAttendLaFonctionDeSonHote)
+{
+    // A mechanism file cannot carry a callback: the cam is kept, the analysis refused until the
+    // host gives its callback with modifie_liaison.
+    construit(nullptr);
+    ASSERT_EQ(vorta::nouvelle_liaison_hote(came, true), 0);
+    hote_test::messages.clear();
+    analyse_struct a{};
+    EXPECT_EQ(analyse_preliminaire(&a), -1);
+    ASSERT_EQ(hote_test::messages.size(), 1u);
+    EXPECT_NE(hote_test::messages[0].texte.find("fonction de contact"), std::string::npos);
+    came.contact_came = cercle_excentrique;
+    ASSERT_EQ(modifie_liaison(3, &came), 0);
+    EXPECT_EQ(analyse().degre_mobilite, 1);
 }
 
 }  // namespace
