@@ -50,7 +50,9 @@ TEST(Robustness, DamagedCamFilesGiveTheCamRecordOrNothing) {
   for (std::size_t k = 0; k < kCopiesPerFile; ++k) {
     int32_t number = 0;
     const auto record = read_cam_record(WriteBytes("damaged-cam.DAT", mutations.Next()), "Came C", 0, number);
-    if (record) EXPECT_GE(number, 1);
+    if (record) {
+      EXPECT_GE(number, 1);
+    }
   }
 }
 
