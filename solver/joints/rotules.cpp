@@ -37,7 +37,11 @@ void glissement(Tlsn_liaison& l, const vecteur_3& vg, const vecteur_3& repli)
     vecteur_3 u = vg;
     const double v = normalise(u);
     l.vitesse_glissement[courant] = v;
-    l.direction_glissement = v > seuil_nul ? u : repli;
+    if (v <= seuil_nul) {
+        u = repli;
+        normalise(u);
+    }
+    l.direction_glissement = u;
     l.signe = 1;
 }
 

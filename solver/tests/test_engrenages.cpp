@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,55 @@ TEST_P(Engrenages, AccelerationsSuiventLesDeriveesSecondes)
     analyse();
     etude(etude_cinematique, 400, 1, 1, 2.0);
     accelerations_comme_derivees_secondes(3, 400);
+}
+
+// A motor torque on joint j between the frame and part `piece`: known (mode 0) or unknown (2).
+effort_struct couple(int32_t j, const char* piece, int32_t mode, double valeur = 0.0)
+{
+    effort_struct e{};
+    e.type_hote = 3;
+    e.mode_hote = mode;
+    e.liaison = j;
+    e.couple = valeur;
+    std::strcpy(e.nom_piece_1, "Bati");
+    std::strcpy(e.nom_piece_2, piece);
+    std::strcpy(e.nom, mode == 2 ? "Moteur" : "Charge");
+    return e;
+}
+
+class EngrenageStatique : public Mecanisme {};
+
+// A torque on the wheel balanced by the unknown torque of the pinion: the torques are in the
+// ratio of the radii, the loads' powers cancel and the tooth force is C / (r2·cos α).
+TEST_F(EngrenageStatique, CouplesDansLeRapportDesRayons)
+{
+    constexpr double charge = 10.0;
+    pieces({"Bati", "Pignon", "Roue"});
+    ajoute(liaison(code_pivot, "A", {0, 0, 0}, "Bati", "Pignon", gz, gx));
+    ajoute(liaison(code_pivot, "B", {r1 + r2, 0, 0}, "Bati", "Roue", gz, gx));
+    liaison_struct paire = liaison(9, "Paire", {r1, 0, 0}, "Pignon", "Roue", gz, gx);
+    paire.parametres[0] = r1;
+    paire.parametres[1] = r2;
+    paire.parametres[5] = pression;
+    ajoute(paire);
+    const effort_struct connu = couple(2, "Roue", 0, charge);
+    ASSERT_EQ(ajoute_effort(&connu), 0);
+    const effort_struct inconnu = couple(1, "Pignon", 2);
+    ASSERT_EQ(ajoute_effort(&inconnu), 0);
+    ASSERT_EQ(analyse().degre_hyperstaticite, 0);
+    etude(etude_statique, 12, 1, 1, 1.0);
+    for (int n = 1; n <= 12; ++n) {
+        ASSERT_TRUE(suivante()) << n;
+        res_effort_struct roue{}, pignon{};
+        ASSERT_EQ(resultats_effort(1, &roue), 0);
+        ASSERT_EQ(resultats_effort(2, &pignon), 0);
+        EXPECT_NEAR(std::abs(pignon.moment[2]), charge * r1 / r2, 1e-9) << n;
+        EXPECT_NEAR(roue.puissance + pignon.puissance, 0.0, 1e-9) << n;
+        res_liaison_struct dent{};
+        ASSERT_EQ(resultats_liaison(3, &dent), 0);
+        const double force = std::hypot(dent.force[0], dent.force[1], dent.force[2]);
+        EXPECT_NEAR(force, charge / (r2 * std::cos(pression)), 1e-6) << n;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
