@@ -111,7 +111,8 @@ effort_struct couple(int32_t j, const char* piece, int32_t mode, double valeur =
 class EngrenageStatique : public Mecanisme {};
 
 // A torque on the wheel balanced by the unknown torque of the pinion: the torques are in the
-// ratio of the radii, the loads' powers cancel and the tooth force is C / (r2·cos α).
+// ratio of the radii, the loads' powers cancel and the tooth force is C / (r2·cos α), at the
+// pitch point.
 TEST_F(EngrenageStatique, CouplesDansLeRapportDesRayons)
 {
     constexpr double charge = 10.0;
@@ -140,6 +141,9 @@ TEST_F(EngrenageStatique, CouplesDansLeRapportDesRayons)
         ASSERT_EQ(resultats_liaison(3, &dent), 0);
         const double force = std::hypot(dent.force[0], dent.force[1], dent.force[2]);
         EXPECT_NEAR(force, charge / (r2 * std::cos(pression)), 1e-6) << n;
+        // The teeth meet at the pitch point, fixed between the two pivots.
+        EXPECT_NEAR(dent.point[0], r1, 1e-9) << n;
+        EXPECT_NEAR(dent.point[1], 0.0, 1e-9) << n;
     }
 }
 
