@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "assemblage.h"
@@ -72,6 +73,44 @@ TEST_F(Cames, LeveeDeLaCameExcentrique)
     for (int n = 1; n <= 36; ++n) {
         ASSERT_TRUE(suivante()) << n;
         EXPECT_NEAR(depart + q(2, 4), levee(q(1, 1)), 1e-6) << n;
+    }
+}
+
+// A constant force pressing the follower down, balanced by the unknown torque on the cam:
+// by virtual work the torque is F·dL/dθ, and the loads' powers cancel.
+TEST_F(Cames, CoupleDeLaCameParLesTravauxVirtuels)
+{
+    constexpr double F = 50.0;
+    construit(cercle_excentrique);
+    ajoute(came);
+    effort_struct appui{};
+    appui.type_hote = 0;
+    appui.mode_hote = 0;
+    appui.point_1[1] = depart;
+    appui.force[1] = -F;
+    std::strcpy(appui.nom_piece_1, "Poussoir");
+    std::strcpy(appui.nom, "Appui");
+    ASSERT_EQ(ajoute_effort(&appui), 0);
+    effort_struct moteur{};
+    moteur.type_hote = 3;
+    moteur.mode_hote = 2;
+    moteur.liaison = 1;
+    std::strcpy(moteur.nom_piece_1, "Bati");
+    std::strcpy(moteur.nom_piece_2, "Came");
+    std::strcpy(moteur.nom, "Moteur");
+    ASSERT_EQ(ajoute_effort(&moteur), 0);
+    analyse();
+    etude(etude_statique, 24, 1, 1, 2.0 * pi);
+    for (int n = 1; n <= 24; ++n) {
+        ASSERT_TRUE(suivante()) << n;
+        const double theta = q(1, 1), s = std::sin(theta);
+        const double pente =
+            -e * s - e * e * s * std::cos(theta) / std::sqrt((R + r) * (R + r) - e * e * s * s);
+        res_effort_struct a{}, m{};
+        ASSERT_EQ(resultats_effort(1, &a), 0);
+        ASSERT_EQ(resultats_effort(2, &m), 0);
+        EXPECT_NEAR(std::abs(m.moment[2]), F * std::abs(pente), 1e-7) << n;
+        EXPECT_NEAR(a.puissance + m.puissance, 0.0, 1e-7) << n;
     }
 }
 
