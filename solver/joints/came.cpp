@@ -348,6 +348,23 @@ double Tlsn_came::acceleration_normale(int32_t indice)
 int32_t Tlsn_came::resultats_liaison(res_liaison_struct& resultat)
 {
     if (Tlsn_liaison::resultats_liaison(resultat) != 0) return -1;
+    if (came_variante) {
+        // Given at the contact point: the cam's point O1 − r·x1, the follower's O2 − r·n, and
+        // the moment and velocity carried to the contact by the lever r' = −r·n.
+        const double r = rayons[2];
+        const vecteur_3 levier{{-r * normale[1], -r * normale[2], -r * normale[3]}};
+        const vecteur_3 force = lit(resultat.force);
+        const vecteur_3 rotation{{vitesse[courant][1], vitesse[courant][2], vitesse[courant][3]}};
+        const vecteur_3 transport = vectoriel(levier, force);
+        const vecteur_3 entrainement = vectoriel(rotation, levier);
+        const vecteur_3 n = globale(*this, normale);
+        for (int k = 0; k < 3; ++k) {
+            resultat.moment[k] -= transport[k + 1];
+            resultat.vitesse[k] += entrainement[k + 1];
+            resultat.point[k] = centres[1][k + 1] - r * axes[1][1][k + 1];
+            resultat.centre[k] = centres[2][k + 1] - r * n[k + 1];
+        }
+    }
     const vecteur_3 repere[3] = {normale, tangente_2, tangente_1};
     auto sur_repere = [&repere](const double* source, double* destination) {
         const vecteur_3 v{{source[0], source[1], source[2]}};

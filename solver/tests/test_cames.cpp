@@ -114,6 +114,27 @@ TEST_F(Cames, CoupleDeLaCameParLesTravauxVirtuels)
     }
 }
 
+TEST_F(Cames, EnModeContactLesPointsSontAuContact)
+{
+    // Host code 23: the joint's origin is the roller centre, r along x from the contact.
+    construit(cercle_excentrique);
+    came.code_liaison_hote = 23;
+    ajoute(came);
+    analyse();
+    etude(etude_cinematique, 8, 1, 1, 2.0 * pi);
+    for (int n = 1; n <= 8; ++n) {
+        ASSERT_TRUE(suivante()) << n;
+        res_liaison_struct resultat{};
+        ASSERT_EQ(resultats_liaison(3, &resultat), 0);
+        // Both points lie on the cam circle, turned with the cam: the follower's is the roller
+        // centre less r along the normal, the cam's the first contact point carried along.
+        const double theta = q(1, 1);
+        const double cx = -e * std::sin(theta), cy = e * std::cos(theta);
+        EXPECT_NEAR(std::hypot(resultat.centre[0] - cx, resultat.centre[1] - cy), R, 1e-6) << n;
+        EXPECT_NEAR(std::hypot(resultat.point[0] - cx, resultat.point[1] - cy), R, 1e-9) << n;
+    }
+}
+
 TEST_F(Cames, AccelerationsSuiventLesDeriveesSecondes)
 {
     construit(cercle_excentrique);
