@@ -20,6 +20,8 @@ int32_t nouvel_effort(const effort_struct& enregistrement);
 // changed).
 int32_t nouvelle_liaison_hote(const liaison_struct& enregistrement,
                               bool lue_dans_un_fichier = false);
+// A joint changed to a kind with rows of its own that its class does not write is rebuilt
+// with the kind's class under its number.
 int32_t change_liaison_hote(int32_t n, const liaison_struct& enregistrement);
 
 // Re-initialise object n from a record; a joint keeps its class.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "classes_liaisons.h"
 #include "engrenages_test.h"
 
 namespace {
@@ -48,5 +49,23 @@ INSTANTIATE_TEST_SUITE_P(
                       CasRefus{"cone_droit", 31, {0.02, 0.01, 0, 0, 0, pi / 2, 0}, "demi-angle"},
                       CasRefus{"point_plan", 28, {0, 0.01, 0, 0, 0, 0, 0}, "ne calcule pas"}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+class Modification : public Mecanisme {};
+
+TEST_F(Modification, EnEngrenagePrendLaClasseDeSonType)
+{
+    pieces({"Bati", "Roue"});
+    ajoute(liaison(code_pivot, "A", {0, 0, 0}, "Bati", "Roue", gz, gx));
+    liaison_struct r = liaison(9, "A", {0, 0, 0}, "Bati", "Roue", gz, gx);
+    r.parametres[0] = 0.02;
+    r.parametres[1] = 0.05;
+    r.parametres[5] = 0.3;
+    ASSERT_EQ(modifie_liaison(1, &r), 0);
+    const vorta::Tlsn_liaison& l = *vorta::mecanisme.liaisons[1];
+    EXPECT_NE(dynamic_cast<const vorta::Tlsn_eng_cyl*>(&l), nullptr);
+    EXPECT_EQ(l.type_liaison, vorta::l_eng_cyl);
+    EXPECT_EQ(l.numero, 1);
+    EXPECT_EQ(vorta::mecanisme.nb_liaisons, 1);
+}
 
 }  // namespace
