@@ -14,6 +14,7 @@
 #include "messages.h"
 #include "module_state.h"
 #include "piece.h"
+#include "relations.h"
 
 namespace vorta {
 
@@ -237,6 +238,10 @@ int32_t remplissage_ligne(matrice_systeme& matrice, const std::set<int32_t>& com
     }
     return 0;
 }
+
+// The joints' velocity rows reach the kinematic system through this writer.
+[[maybe_unused]] const bool ligne_cinematique_installee =
+    (ecriture_lignes.ligne_cinematique = &remplissage_ligne, true);
 
 void lignes_liaisons(matrice_systeme& matrice, std::vector<double>& vecteur)
 {

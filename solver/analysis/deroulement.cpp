@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "came.h"
 #include "chocs.h"
 #include "coordonnees.h"
 #include "donnees.h"
@@ -102,6 +103,7 @@ void compte_frottements(const Tmecanisme& mecanisme, Tcalcul& calcul)
 
 int32_t lance_calcul(Tmecanisme& mecanisme, Tcalcul& calcul)
 {
+    if (!cames_avec_contact(mecanisme)) return -1;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
         l.reinitialise();

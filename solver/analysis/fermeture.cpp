@@ -14,6 +14,7 @@
 #include "liaison.h"
 #include "module_state.h"
 #include "piece.h"
+#include "relations.h"
 #include "vecteurs.h"
 
 namespace vorta {
@@ -403,6 +404,10 @@ void remplit_ligne_formule(int32_t ligne, int32_t numero, const std::set<int32_t
         systeme_fermeture[u][ligne] = propre ? coefficients[i.composante] : 0.0;
     }
 }
+
+// The joints' position rows reach the closure system through this writer.
+[[maybe_unused]] const bool ligne_formule_installee =
+    (ecriture_lignes.ligne_formule = &remplit_ligne_formule, true);
 
 namespace {
 

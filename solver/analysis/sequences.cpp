@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "attaches.h"
+#include "came.h"
 #include "choix.h"
 #include "cinematique.h"
 #include "donnees.h"
@@ -106,6 +107,7 @@ int32_t analyse_preliminaire(Tmecanisme& mecanisme, Tcalcul& calcul, analyse_str
         return -1;
     compte_inconnues_statiques(mecanisme, calcul);
     if (!verifie_reperes(mecanisme)) return -1;
+    if (!cames_avec_contact(mecanisme)) return -1;
     rattache_pieces();
     geometrie_mecanisme(mecanisme, calcul);
     if (!prepare_efforts()) return -1;
@@ -133,6 +135,7 @@ int32_t analyse_secondaire(Tmecanisme& mecanisme, Tcalcul& calcul)
 {
     retire_frottements(mecanisme);
     if (!verifie_reperes(mecanisme)) return -1;
+    if (!cames_avec_contact(mecanisme)) return -1;
     rattache_pieces();
     geometrie_mecanisme(mecanisme, calcul);
     if (!prepare_efforts()) return -1;

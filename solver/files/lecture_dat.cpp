@@ -84,7 +84,7 @@ public:
             source_.compte(valeur_ligne(source_.saute_a(ansi("Nombre des efforts:"))));
         for (int32_t k = 0; k < nb_p; ++k) verifie_ajout(nouvelle_piece(lit_piece()), "la pièce");
         for (int32_t k = 0; k < nb_l; ++k)
-            verifie_ajout(nouvelle_liaison(lit_liaison()), "la liaison");
+            verifie_ajout(nouvelle_liaison_hote(lit_liaison(), true), "la liaison");
         for (int32_t k = 0; k < nb_e; ++k) verifie_ajout(nouvel_effort(lit_effort()), "l'effort");
     }
 

@@ -16,6 +16,7 @@
 #include "module_state.h"
 #include "piece.h"
 #include "reduction_hyperstatique.h"
+#include "regroupement.h"
 #include "sequences.h"
 #include "structure.h"
 #include "valeurs_prm.h"
@@ -25,12 +26,6 @@ using namespace vorta;
 namespace {
 
 constexpr int32_t echec = -1;
-
-// The failure of an export whose work is not in this build, logged under its tag.
-int32_t refuse(const char* procedure, const char* fonction, int32_t valeur_echec)
-{
-    return cadre_export(procedure, valeur_echec, [&]() -> int32_t { non_disponible(fonction); });
-}
 
 }  // namespace
 
@@ -97,13 +92,13 @@ int32_t supprime_piece(int32_t n)
 int32_t ajoute_liaison(const liaison_struct* liaison)
 {
     return cadre_export("Ajoute_liaison", echec,
-                        [&] { return nouvelle_liaison(enregistrement(liaison)); });
+                        [&] { return nouvelle_liaison_hote(enregistrement(liaison)); });
 }
 
 int32_t modifie_liaison(int32_t n, const liaison_struct* liaison)
 {
     return cadre_export("Modifie_liaison", echec,
-                        [&] { return change_liaison(n, enregistrement(liaison)); });
+                        [&] { return change_liaison_hote(n, enregistrement(liaison)); });
 }
 
 int32_t supprime_liaison(int32_t n)
@@ -194,9 +189,11 @@ int32_t resultat_hyperstaticite(int32_t n, solution_hyper_struct* solution)
                         [&] { return copie_solution_hyperstatique(n, enregistrement(solution)); });
 }
 
-int32_t regroupemt_lsn(const liaison_struct*, const liaison_struct*, liaison_struct*)
+int32_t regroupemt_lsn(const liaison_struct* a, const liaison_struct* b, liaison_struct* sortie)
 {
-    return refuse("Regroupement_liaisons", "regroupemt_lsn", echec);
+    return cadre_export("Regroupement_liaisons", echec, [&] {
+        return regroupe_liaisons(enregistrement(sortie), enregistrement(a), enregistrement(b));
+    });
 }
 
 int32_t test_modele_dynamique()

@@ -4,12 +4,14 @@
 
 #include <memory>
 #include <new>
+#include <typeinfo>
 
 #include "classes_liaisons.h"
 #include "echec.h"
 #include "effort.h"
 #include "module_state.h"
 #include "piece.h"
+#include "refus_liaison.h"
 
 namespace vorta {
 
@@ -95,6 +97,30 @@ int32_t nouvelle_liaison(const liaison_struct& r)
         mecanisme.liaisons, mecanisme.nb_liaisons,
         [&r] { return std::shared_ptr<Tlsn_liaison>(cree_liaison(r)); },
         [&r](Tlsn_liaison& liaison, int32_t n) { return liaison.initialise(r, n); });
+}
+
+int32_t nouvelle_liaison_hote(const liaison_struct& r, bool lue_dans_un_fichier)
+{
+    const Torigine_liaison origine =
+        lue_dans_un_fichier ? Torigine_liaison::fichier : Torigine_liaison::hote;
+    return liaison_acceptee(r, origine) ? nouvelle_liaison(r) : -1;
+}
+
+int32_t change_liaison_hote(int32_t n, const liaison_struct& r)
+{
+    if (!liaison_acceptee(r)) return -1;
+    std::shared_ptr<Tlsn_liaison>& place = mecanisme.liaisons.at(static_cast<std::size_t>(n));
+    const Tlsn_liaison& actuelle = element(mecanisme.liaisons, n, mecanisme.nb_liaisons);
+    std::shared_ptr<Tlsn_liaison> nouvelle(cree_liaison(r));
+    const Tlsn_liaison& remplacante = *nouvelle;
+    // A kind with equations of its own takes the class that writes them, so that no joint is
+    // computed without them; the joint keeps its number, and its old object on a failure.
+    // Other kinds keep the joint's class.
+    const bool a_ses_lignes = table_types_liaison[type_d_enregistrement(r)].lignes_relation > 0;
+    if (typeid(remplacante) == typeid(actuelle) || !a_ses_lignes) return change_liaison(n, r);
+    const int32_t statut = nouvelle->initialise(r, n);
+    if (statut >= 0) place = nouvelle;
+    return statut;
 }
 
 int32_t nouvel_effort(const effort_struct& r)

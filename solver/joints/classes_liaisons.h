@@ -5,22 +5,12 @@
 
 #include <memory>
 
+#include "came.h"
+#include "engrenages.h"
 #include "liaison.h"
+#include "lineaires.h"
 
 namespace vorta {
-
-// Toothed and friction pairs; never instantiated itself.
-class Tlsn_engrenage : public Tlsn_liaison {
-protected:
-    Tlsn_engrenage() = default;
-};
-class Tlsn_eng_cyl : public Tlsn_engrenage {};
-class Tlsn_eng_con : public Tlsn_engrenage {};
-class Tlsn_eng_g : public Tlsn_engrenage {};
-class Tlsn_pign_cr : public Tlsn_engrenage {};
-class Tlsn_galet_cyl : public Tlsn_engrenage {};
-class Tlsn_galet_con : public Tlsn_engrenage {};
-class Tlsn_galet_cr : public Tlsn_engrenage {};
 
 // A sphere carried by part 2 on a surface carried by part 1: a plane, a cylinder, a cone or a
 // sphere (contacts_ponctuels.cpp). Unilateral: one relation and one force while in contact.
@@ -55,16 +45,7 @@ class Tlsn_pt_cyl : public Tlsn_ponctuelle {};
 class Tlsn_pt_cone : public Tlsn_ponctuelle {};
 class Tlsn_pt_sph : public Tlsn_ponctuelle {};
 
-class Tlsn_came : public Tlsn_liaison {};
-// A cam whose roller rolls without slipping.
-class Tlsn_came_rsg : public Tlsn_came {};
 class Tlsn_contact : public Tlsn_liaison {};
-
-class Tlsn_rect : public Tlsn_liaison {};
-class Tlsn_lin_an : public Tlsn_liaison {};
-class Tlsn_rotule : public Tlsn_liaison {};
-class Tlsn_gl_h : public Tlsn_liaison {};
-class Tlsn_lien_fl : public Tlsn_liaison {};
 
 // A joint whose mobilities are chosen one by one: the six int32 flags of the record (rotations
 // x, y, z, translations x, y, z) free a motion when equal to 1 and block it otherwise; every

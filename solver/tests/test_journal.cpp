@@ -124,7 +124,9 @@ TEST_F(SolveurTest, UnwritableLogLosesTheBlockButNotTheResult)
 
 TEST_F(SolveurTest, UnavailableWorkFailsWithAClearMessage)
 {
-    EXPECT_EQ(regroupemt_lsn(nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(cadre_export("Regroupement_liaisons", -1,
+                           []() -> int32_t { vorta::non_disponible("regroupemt_lsn"); }),
+              -1);
     EXPECT_NE(journal().find("Fonction non disponible dans cette version du solveur : "
                              "regroupemt_lsn, dans la proc\xE9"
                              "dure Regroupement_liaisons"),

@@ -79,6 +79,18 @@ const Tcas_classe cas_classes[] = {
     {77, 0, typeid(Tlsn_liaison), l_lien_3d, {5, 1, 2, 3, 4, 6, 0}, f1},
 };
 
+// A cam surface through every point it is asked about, normal to global z: a follower of
+// radius 0 touches it where it stands.
+int32_t came_sur_place(int32_t, void* bloc)
+{
+    auto* contact = static_cast<bloc_contact_came*>(bloc);
+    contact->normale[0] = 0.0;
+    contact->normale[1] = 0.0;
+    contact->normale[2] = 1.0;
+    contact->distance = 0.0;
+    return 1;
+}
+
 TEST_F(Modele, ChaqueCodeCreeLaClasseEtLesInconnuesDeSonType)
 {
     ajoute_pieces({"Bati", "Manivelle"});
@@ -86,6 +98,7 @@ TEST_F(Modele, ChaqueCodeCreeLaClasseEtLesInconnuesDeSonType)
     for (const Tcas_classe& cas : cas_classes) {
         liaison_struct r = liaison(cas.code);
         r.parametres[5] = cas.angle_pression;
+        r.contact_came = came_sur_place;
         ASSERT_EQ(nouvelle_liaison(r), 0) << cas.code;
         ++n;
         const Tlsn_liaison& l = joint(n);
@@ -106,6 +119,7 @@ TEST_F(Modele, CasParticuliersDeLInitialisation)
     ajoute_pieces({"Bati", "Manivelle"});
     liaison_struct came = liaison(23);
     came.reference_came = 17;
+    came.contact_came = came_sur_place;
     ASSERT_EQ(nouvelle_liaison(came), 0);
     EXPECT_TRUE(joint(1).came_variante);
     EXPECT_EQ(joint(1).came_objet, 17);

@@ -68,6 +68,9 @@ std::string usage_text() {
          "                    (default: the current folder)\n"
          "  --answer BUTTON   answer to the solver's message boxes: default (the box's\n"
          "                    default button), ok, cancel, yes, no, abort, retry, ignore\n"
+         "  --cam-circle NAME=CX,CY,CZ,R[,AX,AY,AZ]\n"
+         "                    the cam joint NAME's profile is the circle of radius R about\n"
+         "                    (CX, CY, CZ), axis A (default global z), in metres; repeatable\n"
          "  --analysis-only   stop after the structure analysis\n"
          "  --write-study     write the solver's default study file MECHANISM.vsc and stop\n"
          "  --quiet           do not print the analysis\n"
@@ -97,6 +100,13 @@ ParsedCommandLine parse_command_line(const std::vector<std::string>& arguments) 
     for (const auto& option : flag_options) {
       if (argument != option.name) continue;
       options.*option.field = option.value;
+      known = true;
+    }
+    if (argument == "--cam-circle") {
+      if (i + 1 >= arguments.size()) return refuse("--cam-circle needs a value");
+      const auto circle = parse_cam_circle(arguments[++i]);
+      if (!circle) return refuse("malformed cam circle '" + arguments[i] + "'");
+      options.cam_circles.push_back(*circle);
       known = true;
     }
     if (argument == "--answer") {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cam_circles.h"
+
 namespace vorta_run {
 
 // The answer given to every message box of the solver: the box's default button, or a named
@@ -23,6 +25,7 @@ struct Options {
   bool write_study = false;    // write the solver's default study file, then stop
   bool quiet = false;          // no analysis report on standard output
   bool progress = true;        // progress bar on a terminal during long runs
+  std::vector<CamCircle> cam_circles;  // circle profiles of the cam joints (--cam-circle)
 };
 
 struct ParsedCommandLine {

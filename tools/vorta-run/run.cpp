@@ -82,6 +82,7 @@ class Job {
   bool check_inputs();
   bool open_solver();
   bool initialise(const StagingFolder& staging);
+  bool give_cam_callbacks();
   void print_analysis();
   void print_chains(int count, bool closed);
   int write_study(const StagingFolder& staging);
@@ -126,7 +127,25 @@ bool Job::initialise(const StagingFolder& staging) {
   static const fonction_courbe curve_service = &TerminalHost::on_curve;
   solver.msg_callback(&TerminalHost::on_message);
   solver.spl_callback(&curve_service);
-  return solver.lecture_fichier_mecanisme(staging.mechanism_name().c_str()) == 0;
+  if (solver.lecture_fichier_mecanisme(staging.mechanism_name().c_str()) != 0) return false;
+  return give_cam_callbacks();
+}
+
+// The cams of the file get the circle callback: their records are read back from the file.
+bool Job::give_cam_callbacks() {
+  set_cam_circles(options_.cam_circles);
+  for (std::size_t c = 0; c < options_.cam_circles.size(); ++c) {
+    const std::string& joint = options_.cam_circles[c].joint;
+    int32_t number = 0;
+    const auto record =
+        read_cam_record(options_.mechanism, joint, static_cast<int32_t>(c), number);
+    if (!record) {
+      errors_ << "vorta-run: the mechanism file has no cam joint named " << joint << '\n';
+      return false;
+    }
+    if (library_.exports().modifie_liaison(number, &*record) != 0) return false;
+  }
+  return true;
 }
 
 void Job::print_chains(int count, bool closed) {

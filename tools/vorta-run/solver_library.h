@@ -16,7 +16,7 @@ namespace vorta_run {
   X(longueur_chaine_ouverte) X(liste_chaine_ouverte) X(info_mobilite) X(info_hyperstaticite)  \
   X(lecture_conditions_initiales) X(enregistrement_conditions_initiales) X(init_calcul)        \
   X(verification_donnees) X(position_suivante) X(temps_absolu) X(resultats_piece)             \
-  X(resultats_liaison) X(resultats_effort)
+  X(resultats_liaison) X(resultats_effort) X(modifie_liaison)
 
 // Addresses of the bound exports, named as the library names them.
 struct SolverExports {

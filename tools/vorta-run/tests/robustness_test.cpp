@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "cam_circles.h"
 #include "mechanism_names.h"
 #include "platform/tests/mutations.h"
 
@@ -38,6 +39,19 @@ TEST(Robustness, DamagedMechanismFilesGiveNamesOrNothing) {
     tvk_test::Mutator mutations(ReadBytes(std::filesystem::path(TORVIK_SOURCE_DIR) / example), seed++);
     for (std::size_t k = 0; k < kCopiesPerFile; ++k) {
       read_mechanism_names(WriteBytes("damaged.DAT", mutations.Next()));
+    }
+  }
+}
+
+TEST(Robustness, DamagedCamFilesGiveTheCamRecordOrNothing) {
+  tvk_test::Mutator mutations(
+      ReadBytes(std::filesystem::path(TORVIK_SOURCE_DIR) / "examples/eccentric-cam/eccentric-cam.DAT"),
+      410);
+  for (std::size_t k = 0; k < kCopiesPerFile; ++k) {
+    int32_t number = 0;
+    const auto record = read_cam_record(WriteBytes("damaged-cam.DAT", mutations.Next()), "Came C", 0, number);
+    if (record) {
+      EXPECT_GE(number, 1);
     }
   }
 }

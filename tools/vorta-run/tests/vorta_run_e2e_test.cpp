@@ -279,6 +279,29 @@ TEST(VortaRun, FourBarRockerVelocityAndAccelerationInAKinematicStudy) {
   }
 }
 
+// The eccentric cam turns once; the roller follower's centre rises and falls by the lift
+// e·cos θ + √((R + r)² − e²·sin² θ) of a circle cam (R = 0.04, e = 0.01, r = 0.008).
+TEST(VortaRun, EccentricCamLiftThroughTheCircleCamCallback) {
+  const auto run = run_example("eccentric-cam", {"--cam-circle", "Came C=0,0.01,0,0.04"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Csv csv = read_csv("eccentric-cam.csv");
+  ASSERT_EQ(csv.rows.size(), 37u);
+  constexpr double radius = 0.04, eccentricity = 0.01, roller = 0.008;
+  for (std::size_t i = 0; i < csv.rows.size(); ++i) {
+    const double theta = 2 * pi * csv.at(i, "t [s]");
+    const double s = std::sin(theta);
+    const double lift = eccentricity * std::cos(theta) +
+                        std::sqrt(std::pow(radius + roller, 2) - std::pow(eccentricity * s, 2));
+    EXPECT_NEAR(csv.at(i, "Poussoir.y [m]"), lift, 1e-6) << "theta = " << theta;
+  }
+}
+
+TEST(VortaRun, CamWithoutItsCircleIsRefused) {
+  const auto run = run_example("eccentric-cam", {"--answer", "ok"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("fonction de contact"), std::string::npos) << run.err;
+}
+
 TEST(VortaRun, WrongDrivenMotionIsRefused) {
   fs::copy_file(examples + "/slider-crank/slider-crank.DAT", "wrong.DAT",
                 fs::copy_options::overwrite_existing);

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "cam_circles.h"
 #include "host_callbacks.h"
 #include "mechanism_names.h"
 #include "options.h"
@@ -46,6 +47,62 @@ TEST(CommandLine, RefusesBadArgumentsWithStatusTwo) {
     EXPECT_EQ(parsed.exit_code, 2);
     EXPECT_NE(parsed.message.find("vorta-run: "), std::string::npos);
   }
+}
+
+TEST(CamCircles, ReadFromTheCommandLine) {
+  const auto parsed = parse_command_line({"c.DAT", "--cam-circle", "Came C=0,0.01,0,0.04",
+                                          "--cam-circle", "D=1,2,3,0.5,0,2,0"});
+  ASSERT_TRUE(parsed.options);
+  ASSERT_EQ(parsed.options->cam_circles.size(), 2u);
+  const CamCircle& first = parsed.options->cam_circles[0];
+  EXPECT_EQ(first.joint, "Came C");
+  EXPECT_EQ(first.centre[1], 0.01);
+  EXPECT_EQ(first.radius, 0.04);
+  EXPECT_EQ(first.axis[2], 1.0);
+  // The axis is normalised.
+  EXPECT_EQ(parsed.options->cam_circles[1].axis[1], 1.0);
+  for (const char* bad : {"=0,0,0,1", "C=0,0,1", "C=0,0,0,-1", "C=0,0,0,1,0,0,0", "C=a,0,0,1"})
+    EXPECT_FALSE(parse_cam_circle(bad)) << bad;
+  EXPECT_EQ(parse_command_line({"c.DAT", "--cam-circle", "C=1"}).exit_code, 2);
+}
+
+TEST(CamCircles, NearestPointOfTheCylinder) {
+  set_cam_circles({*parse_cam_circle("C=1,0,0,0.5")});
+  bloc_contact_came block{};
+  const double query[3] = {1.0, 2.0, 0.3};
+  std::memcpy(block.point, query, sizeof query);
+  ASSERT_EQ(circle_cam_contact(0, &block), 1);
+  const double point[3] = {block.point[0], block.point[1], block.point[2]};
+  const double normal[3] = {block.normale[0], block.normale[1], block.normale[2]};
+  const double distance = block.distance;
+  EXPECT_NEAR(point[0], 1.0, 1e-15);
+  EXPECT_NEAR(point[1], 0.5, 1e-15);
+  EXPECT_NEAR(point[2], 0.3, 1e-15);
+  EXPECT_NEAR(normal[1], 1.0, 1e-15);
+  EXPECT_NEAR(distance, 1.5, 1e-15);
+  EXPECT_EQ(circle_cam_contact(1, &block), 0);
+  // A point on the axis has no nearest point.
+  const double on_axis[3] = {1.0, 0.0, 4.0};
+  std::memcpy(block.point, on_axis, sizeof on_axis);
+  EXPECT_EQ(circle_cam_contact(0, &block), 0);
+}
+
+TEST(CamCircles, RecordReadBackFromTheMechanismFile) {
+  int32_t number = 0;
+  const auto record = read_cam_record(TORVIK_SOURCE_DIR "/examples/eccentric-cam/eccentric-cam.DAT",
+                                      "Came C", 4, number);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(number, 3);
+  EXPECT_EQ(record->code_liaison_hote, 21);
+  EXPECT_STREQ(record->nom_piece_1, "Came");
+  EXPECT_STREQ(record->nom_piece_2, "Poussoir");
+  const double centre_y = record->centre[1], axis_x_y = record->axes[0][1], roller = record->parametres[1];
+  EXPECT_EQ(centre_y, 0.058);
+  EXPECT_EQ(axis_x_y, 1.0);
+  EXPECT_EQ(roller, 0.008);
+  EXPECT_EQ(record->reference_came, 4);
+  EXPECT_FALSE(read_cam_record(TORVIK_SOURCE_DIR "/examples/eccentric-cam/eccentric-cam.DAT",
+                               "Pivot A", 0, number));
 }
 
 TEST(CommandLine, HelpStopsWithStatusZero) {

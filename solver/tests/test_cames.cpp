@@ -1,0 +1,173 @@
+// Cams through the host's nearest-point callback: an eccentric circular cam driving a
+// translating roller follower against its closed-form lift, its acceleration rows against the
+// second differences of the lift, and a cam without a callback refused with a message.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "assemblage.h"
+#include "engrenages_test.h"
+
+namespace {
+
+using namespace engrenages_test;
+
+constexpr int32_t code_came = 21;
+constexpr double R = 0.04;            // cam circle radius
+constexpr double e = 0.01;            // eccentricity
+constexpr double r = 0.008;           // roller radius
+constexpr double depart = e + R + r;  // roller centre height at angle 0
+
+// The cam circle in the cam's model coordinates: centre (0, e), axis along global z.
+int32_t cercle_excentrique(int32_t, void* bloc)
+{
+    auto* b = static_cast<bloc_contact_came*>(bloc);
+    const double q[3] = {b->point[0], b->point[1], b->point[2]};
+    const double dx = q[0], dy = q[1] - e;
+    const double rho = std::hypot(dx, dy);
+    if (rho == 0.0) return 0;
+    const double c[3] = {R * dx / rho, e + R * dy / rho, q[2]};
+    const double d[3] = {q[0] - c[0], q[1] - c[1], 0.0};
+    const double distance = std::hypot(d[0], d[1]);
+    const double sens = rho >= R ? 1.0 : -1.0;
+    for (int k = 0; k < 3; ++k) {
+        b->point[k] = c[k];
+        b->normale[k] = k < 2 ? sens * (k == 0 ? dx : dy) / rho : 0.0;
+    }
+    b->distance = distance;
+    return 1;
+}
+
+double levee(double theta)
+{
+    const double s = std::sin(theta);
+    return e * std::cos(theta) + std::sqrt((R + r) * (R + r) - e * e * s * s);
+}
+
+class Cames : public Mecanisme {
+protected:
+    void construit(fonction_contact_came fonction)
+    {
+        pieces({"Bati", "Came", "Poussoir"});
+        ajoute(liaison(code_pivot, "A", {0, 0, 0}, "Bati", "Came", gz, gx));
+        ajoute(liaison(code_glissiere, "B", {0, depart, 0}, "Bati", "Poussoir", gy, gz));
+        came = liaison(code_came, "Came", {0, depart, 0}, "Came", "Poussoir", gy, gz);
+        came.parametres[1] = r;
+        came.reference_came = 3;
+        came.contact_came = fonction;
+    }
+    liaison_struct came{};
+};
+
+TEST_F(Cames, LeveeDeLaCameExcentrique)
+{
+    construit(cercle_excentrique);
+    ajoute(came);
+    EXPECT_EQ(joint(3).etat, 3);
+    const analyse_struct a = analyse();
+    EXPECT_EQ(a.degre_mobilite, 1);
+    EXPECT_EQ(a.degre_hyperstaticite, 0);
+    etude(etude_cinematique, 36, 1, 1, 2.0 * pi);
+    for (int n = 1; n <= 36; ++n) {
+        ASSERT_TRUE(suivante()) << n;
+        EXPECT_NEAR(depart + q(2, 4), levee(q(1, 1)), 1e-6) << n;
+    }
+}
+
+// A constant force pressing the follower down, balanced by the unknown torque on the cam:
+// by virtual work the torque is F·dL/dθ, and the loads' powers cancel.
+TEST_F(Cames, CoupleDeLaCameParLesTravauxVirtuels)
+{
+    constexpr double F = 50.0;
+    construit(cercle_excentrique);
+    ajoute(came);
+    effort_struct appui{};
+    appui.type_hote = 0;
+    appui.mode_hote = 0;
+    appui.point_1[1] = depart;
+    appui.force[1] = -F;
+    std::strcpy(appui.nom_piece_1, "Poussoir");
+    std::strcpy(appui.nom, "Appui");
+    ASSERT_EQ(ajoute_effort(&appui), 0);
+    effort_struct moteur{};
+    moteur.type_hote = 3;
+    moteur.mode_hote = 2;
+    moteur.liaison = 1;
+    std::strcpy(moteur.nom_piece_1, "Bati");
+    std::strcpy(moteur.nom_piece_2, "Came");
+    std::strcpy(moteur.nom, "Moteur");
+    ASSERT_EQ(ajoute_effort(&moteur), 0);
+    analyse();
+    etude(etude_statique, 24, 1, 1, 2.0 * pi);
+    for (int n = 1; n <= 24; ++n) {
+        ASSERT_TRUE(suivante()) << n;
+        const double theta = q(1, 1), s = std::sin(theta);
+        const double pente =
+            -e * s - e * e * s * std::cos(theta) / std::sqrt((R + r) * (R + r) - e * e * s * s);
+        res_effort_struct a{}, m{};
+        ASSERT_EQ(resultats_effort(1, &a), 0);
+        ASSERT_EQ(resultats_effort(2, &m), 0);
+        EXPECT_NEAR(std::abs(m.moment[2]), F * std::abs(pente), 1e-7) << n;
+        EXPECT_NEAR(a.puissance + m.puissance, 0.0, 1e-7) << n;
+    }
+}
+
+TEST_F(Cames, EnModeContactLesPointsSontAuContact)
+{
+    // Host code 23: the joint's origin is the roller centre, r along x from the contact.
+    construit(cercle_excentrique);
+    came.code_liaison_hote = 23;
+    ajoute(came);
+    analyse();
+    etude(etude_cinematique, 8, 1, 1, 2.0 * pi);
+    for (int n = 1; n <= 8; ++n) {
+        ASSERT_TRUE(suivante()) << n;
+        res_liaison_struct resultat{};
+        ASSERT_EQ(resultats_liaison(3, &resultat), 0);
+        // Both points lie on the cam circle, turned with the cam: the follower's is the roller
+        // centre less r along the normal, the cam's the first contact point carried along.
+        const double theta = q(1, 1);
+        const double cx = -e * std::sin(theta), cy = e * std::cos(theta);
+        EXPECT_NEAR(std::hypot(resultat.centre[0] - cx, resultat.centre[1] - cy), R, 1e-6) << n;
+        EXPECT_NEAR(std::hypot(resultat.point[0] - cx, resultat.point[1] - cy), R, 1e-9) << n;
+    }
+}
+
+TEST_F(Cames, AccelerationsSuiventLesDeriveesSecondes)
+{
+    construit(cercle_excentrique);
+    ajoute(came);
+    analyse();
+    etude(etude_cinematique, 400, 1, 1, 2.0);
+    accelerations_comme_derivees_secondes(2, 400);
+}
+
+TEST_F(Cames, SansFonctionDeContactRefuseeAvecMessage)
+{
+    construit(nullptr);
+    hote_test::messages.clear();
+    EXPECT_EQ(ajoute_liaison(&came), -1);
+    EXPECT_EQ(vorta::mecanisme.nb_liaisons, 2);
+    ASSERT_EQ(hote_test::messages.size(), 1u);
+    EXPECT_NE(hote_test::messages[0].texte.find("Came"), std::string::npos);
+}
+
+TEST_F(Cames, LueDansUnFichierAttendLaFonctionDeSonHote)
+{
+    // A mechanism file cannot carry a callback: the cam is kept, the analysis refused until the
+    // host gives its callback with modifie_liaison.
+    construit(nullptr);
+    ASSERT_EQ(vorta::nouvelle_liaison_hote(came, true), 0);
+    hote_test::messages.clear();
+    analyse_struct a{};
+    EXPECT_EQ(analyse_preliminaire(&a), -1);
+    ASSERT_EQ(hote_test::messages.size(), 1u);
+    EXPECT_NE(hote_test::messages[0].texte.find("fonction de contact"), std::string::npos);
+    came.contact_came = cercle_excentrique;
+    ASSERT_EQ(modifie_liaison(3, &came), 0);
+    EXPECT_EQ(analyse().degre_mobilite, 1);
+}
+
+}  // namespace

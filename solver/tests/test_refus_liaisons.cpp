@@ -1,0 +1,71 @@
+// Joints the host adds that this version cannot compute, or whose parameters the kind's
+// equations would divide by: refused with a message, the model left as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "classes_liaisons.h"
+#include "engrenages_test.h"
+
+namespace {
+
+using namespace engrenages_test;
+
+struct CasRefus {
+    const char* nom;
+    int32_t code;
+    double p[7];
+    const char* extrait;  // part of the message (Windows-1252 texts are compared in ASCII)
+};
+
+class Refus : public Mecanisme, public ::testing::WithParamInterface<CasRefus> {};
+
+TEST_P(Refus, MessageEtModeleInchange)
+{
+    pieces({"Bati", "Roue"});
+    ajoute(liaison(code_pivot, "A", {0, 0, 0}, "Bati", "Roue", gz, gx));
+    liaison_struct r = liaison(GetParam().code, "Fautive", {0, 0, 0}, "Bati", "Roue", gz, gx);
+    for (int k = 0; k < 7; ++k) r.parametres[k] = GetParam().p[k];
+    hote_test::messages.clear();
+    EXPECT_EQ(ajoute_liaison(&r), -1);
+    EXPECT_EQ(vorta::mecanisme.nb_liaisons, 1);
+    ASSERT_EQ(hote_test::messages.size(), 1u);
+    EXPECT_NE(hote_test::messages[0].texte.find("Fautive"), std::string::npos);
+    EXPECT_NE(hote_test::messages[0].texte.find(GetParam().extrait), std::string::npos)
+        << hote_test::messages[0].texte;
+    // Changing a joint into such a record is refused the same way.
+    EXPECT_EQ(modifie_liaison(1, &r), -1);
+    EXPECT_EQ(vorta::mecanisme.liaisons[1]->type_liaison, vorta::l_piv);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Liaisons, Refus,
+    ::testing::Values(CasRefus{"pas_nul", 8, {0, 0, 0, 0, 0, 0, 0}, "pas d"},
+                      CasRefus{"rayons_opposes", 9, {0.05, -0.05, 0, 0, 0, 0.3, 0}, "somme"},
+                      CasRefus{
+                          "rayons_opposes_friction", 13, {0.05, -0.05, 0, 0, 0, 0, 0}, "somme"},
+                      CasRefus{"brin_nul", 35, {0.02, 0.05, 0, 0.03, 0, 0, 0}, "brin"},
+                      CasRefus{"helice_droite", 9, {0.02, 0.05, 0, 0, 0, 0.3, pi / 2}, "angle"},
+                      CasRefus{"cone_droit", 31, {0.02, 0.01, 0, 0, 0, pi / 2, 0}, "demi-angle"},
+                      CasRefus{"contact", 22, {0, 0, 0, 0, 0, 0, 0}, "ne calcule pas"}),
+    [](const auto& info) { return std::string(info.param.nom); });
+
+class Modification : public Mecanisme {};
+
+TEST_F(Modification, EnEngrenagePrendLaClasseDeSonType)
+{
+    pieces({"Bati", "Roue"});
+    ajoute(liaison(code_pivot, "A", {0, 0, 0}, "Bati", "Roue", gz, gx));
+    liaison_struct r = liaison(9, "A", {0, 0, 0}, "Bati", "Roue", gz, gx);
+    r.parametres[0] = 0.02;
+    r.parametres[1] = 0.05;
+    r.parametres[5] = 0.3;
+    ASSERT_EQ(modifie_liaison(1, &r), 0);
+    const vorta::Tlsn_liaison& l = *vorta::mecanisme.liaisons[1];
+    EXPECT_NE(dynamic_cast<const vorta::Tlsn_eng_cyl*>(&l), nullptr);
+    EXPECT_EQ(l.type_liaison, vorta::l_eng_cyl);
+    EXPECT_EQ(l.numero, 1);
+    EXPECT_EQ(vorta::mecanisme.nb_liaisons, 1);
+}
+
+}  // namespace
