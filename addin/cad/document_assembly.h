@@ -12,8 +12,8 @@ namespace torvik_10102006 {
 
 /// ICadAssembly over one CAD document. Mass properties, entity texts, marked entities and
 /// nearest points go through the document's CAssemblyDocData (with the CAD context in
-/// force for the marker definition and the mass cache); the frame finder and the link
-/// analyses answer failure until the analysers are built on it.
+/// force for the marker definition and the mass cache); mates, entities, points and frames
+/// are recognised by the analysers of this layer (document_analysis.cpp).
 class CDocumentAssembly : public ICadAssembly {
  public:
   explicit CDocumentAssembly(std::shared_ptr<tvk::cad::ModelDoc> document);
@@ -37,6 +37,12 @@ class CDocumentAssembly : public ICadAssembly {
   bool GetEntityGeometry(const std::wstring& name, EntityGeometry& geometry) override;
   bool NearestPointOnFace(const std::wstring& name, const std::array<double, 3>& point,
                           std::array<double, 3>& nearest) override;
+  /// The unsuppressed mates between the two components; the pair is remembered for the
+  /// next mate analysis.
+  bool CollectMates(const std::wstring& component1, const std::wstring& component2,
+                    std::vector<std::wstring>& mates) override;
+  /// The mate analyser of that kind over the named mates of the pair collected last.
+  int AnalyseMates(int linkKind, const std::vector<std::wstring>& mates, std::vector<LinkRecord>& results) override;
 
   CAssemblyDocData& GetDocData() { return m_data; }
 
@@ -47,6 +53,7 @@ class CDocumentAssembly : public ICadAssembly {
 
   std::shared_ptr<tvk::cad::ModelDoc> m_document;
   CAssemblyDocData m_data;
+  std::wstring m_mateComponents[2];
 };
 
 }  // namespace torvik_10102006
