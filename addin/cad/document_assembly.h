@@ -30,6 +30,7 @@ class CDocumentAssembly : public ICadAssembly {
   void Redraw() override;
   LengthUnit GetLengthUnit() override;
   int GetMassProperties(const std::wstring& component, int automatic, double value, MassRecord& record) override;
+  /// The frame of the first plane, circle, reference plane or sketch among the names.
   bool FindFrame(const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
                  std::array<double, 12>& frame) override;
   bool GetEntityDisplayText(const std::wstring& name, std::wstring& text) override;
@@ -43,6 +44,15 @@ class CDocumentAssembly : public ICadAssembly {
                     std::vector<std::wstring>& mates) override;
   /// The mate analyser of that kind over the named mates of the pair collected last.
   int AnalyseMates(int linkKind, const std::vector<std::wstring>& mates, std::vector<LinkRecord>& results) override;
+  /// Writes the hints into the link-analysis settings the entity analyser reads.
+  void SetAnalysisHints(const AnalysisHints& hints) override;
+  /// The entity analyser of that kind over the marked entities of the names.
+  int AnalyseEntities(int linkKind, const std::wstring& component1, const std::wstring& component2,
+                      const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
+                      std::vector<LinkRecord>& results) override;
+  /// One point per name (two when two components are given: one on each).
+  int AnalysePoints(const std::vector<std::wstring>& components, const std::vector<std::wstring>& names,
+                    std::vector<std::uint16_t>& flags, std::vector<std::array<double, 3>>& points) override;
 
   CAssemblyDocData& GetDocData() { return m_data; }
 
