@@ -1,5 +1,7 @@
 // Mates and their analysis, the automatic construction of the example mechanisms and the
 // rebuild commands.
+#include "addin/bridge/library_loader.h"
+#include "addin/bridge/vorta.h"
 #include "addin/cad/constructor.h"
 #include "addin/cad/document_assembly.h"
 #include "addin/cad/mate.h"
@@ -11,9 +13,11 @@
 #include "addin/model/options.h"
 #include "addin/model/part.h"
 #include "cad_fixtures.h"
+#include "platform/tests/config_home.h"
 #include "platform/ui/message_service.h"
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 namespace tvk_model_test {
@@ -282,6 +286,27 @@ TEST_F(ConstructTest, RebuildingLinksKeepsThePartsAndAsksFirst)
   EXPECT_EQ(Part(0), frame);
   EXPECT_EQ(mechanism.GetLinks().GetCount(), 4);
   EXPECT_EQ(Link(0)->GetName(), L"Pivot1");
+}
+
+TEST_F(ConstructTest, TheBuiltFourBarHasMobilityOneAndHyperstatismThreeInTheSolver)
+{
+  UseFreshConfigHome();
+  CLibraryLoader::ForgetInstallationFolder();
+  Open("four-bar");
+  CTvkConstructor(&mechanism).BuildAll(true);
+  ASSERT_EQ(mechanism.GetLinks().GetCount(), 4);
+  CTvkVorta bridge(&mechanism, std::filesystem::absolute(".").string(), L"quatre");
+  ASSERT_TRUE(bridge.IsReady());
+  analyse_struct analysis{};
+  ASSERT_TRUE(bridge.ResetModel());
+  ASSERT_TRUE(bridge.TransferModel());
+  ASSERT_TRUE(bridge.AnalysePreliminaire(analysis));
+  EXPECT_EQ(analysis.degre_mobilite, 1);
+  EXPECT_EQ(analysis.degre_hyperstaticite, 3);
+  int open = -1, closed = -1;
+  ASSERT_EQ(bridge.GetChainCounts(open, closed), 1);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(open, 0);
 }
 
 }  // namespace tvk_model_test
