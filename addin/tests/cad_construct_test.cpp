@@ -6,6 +6,9 @@
 #include "addin/cad/document_assembly.h"
 #include "addin/cad/mate.h"
 #include "addin/cad/mate_analyser.h"
+#include "addin/cad/selection_analyser.h"
+#include "addin/cad/entity_names.h"
+#include "addin/cad/entity_analyser.h"
 #include "addin/host/model_context.h"
 #include "addin/linksloads/linkkinds.h"
 #include "addin/model/link.h"
@@ -18,6 +21,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 
 namespace tvk_model_test {
@@ -307,6 +312,77 @@ TEST_F(ConstructTest, TheBuiltFourBarHasMobilityOneAndHyperstatismThreeInTheSolv
   ASSERT_EQ(bridge.GetChainCounts(open, closed), 1);
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(open, 0);
+}
+
+TEST_F(ConstructTest, ASwappedGearMateMakesTheSecondPartPartOne)
+{
+  std::ifstream in(std::string(TORVIK_SOURCE_DIR) + "/examples/assemblies/gear-pair.tvkasm");
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  std::string text = buffer.str();
+  const std::string wheel = "\"Roue-1#side\"", pinion = "\"Pignon-1#side\"";
+  const auto a = text.find(wheel);
+  const auto b = text.find(pinion);
+  ASSERT_TRUE(a != std::string::npos && b != std::string::npos && a < b);
+  text.replace(b, pinion.size(), wheel);
+  text.replace(a, wheel.size(), pinion);
+  document = OpenText(text, "Swapped.tvkasm");
+  assembly = std::make_unique<CDocumentAssembly>(document);
+  model.assembly = assembly.get();
+  CTvkConstructor(&mechanism).BuildAll(true);
+  ASSERT_EQ(mechanism.GetLinks().GetCount(), 3);
+  EXPECT_EQ(Link(2)->GetKind(), 18);
+  EXPECT_EQ(Link(2)->GetPartName(0), L"Pignon<1>");
+  EXPECT_EQ(Link(2)->GetPartName(1), L"Roue<1>");
+}
+
+TEST_F(ConstructTest, TheCamMakesNoCamLinkAndNoNaN)
+{
+  Open("cam");
+  CTvkConstructor(&mechanism).BuildAll(true);
+  for (int i = 0; i < mechanism.GetLinks().GetCount(); ++i) {
+    EXPECT_NE(Link(i)->GetKind(), 52);
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(std::isnan(Link(i)->GetPoint()[k])) << i;
+  }
+  EXPECT_EQ(mechanism.GetLinks().GetCount(), 2);
+}
+
+TEST_F(ConstructTest, AStoredNameNoLongerFoundKeepsItsFlag)
+{
+  Open("four-bar");
+  CEntityAnalyser analyser(14);
+  CSelectionAnalyser selection(&analyser, L"Bati<1>", L"Manivelle<1>");
+  std::vector<std::uint16_t> flags{1};
+  int count = -1;
+  EXPECT_TRUE(selection.AnalyseNames({L"Tvk0000000000"}, flags, count));
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(flags[0], 1);
+}
+
+TEST_F(ConstructTest, ABeltByObjectsOnThePulleysVerifies)
+{
+  Open("belt");
+  CTvkConstructor(&mechanism).BuildAll(true);
+  ASSERT_EQ(mechanism.GetLinks().GetCount(), 2);  // two pivots: no mate makes a belt
+  CEntityMarker marker(document, context.GetEntityMarkerDef());
+  std::wstring first, second;
+  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poulie1-1", "side"), 2, nullptr, first));
+  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poulie2-1", "side"), 2, nullptr, second));
+  auto* belt = static_cast<CLink*>(mechanism.GetLinks().Add(std::make_shared<CLink>()));
+  belt->SetKind(60, FALSE);
+  belt->SetName(L"Lien souple3");
+  belt->SetPart(0, Part(1));
+  belt->SetPart(1, Part(2));
+  auto* data = static_cast<CCourroieData*>(belt->GetData());
+  data->SetDefinitionMode(1);
+  data->SetEntityNames({first, second});
+  belt->Verify();
+  EXPECT_EQ(data->GetStatusFlags(), 0);
+  EXPECT_NEAR(*data->GetFirstRadius(), 0.1, 1e-9);
+  EXPECT_NEAR(*data->GetSecondRadius(), 0.05, 1e-9);
+  EXPECT_NEAR(*data->GetCentreDistance(), 0.3, 1e-9);
+  const auto& points = LinkAnalysisSettings().beltPoints;
+  EXPECT_NEAR(std::hypot(points[9] - points[6], points[10] - points[7], points[11] - points[8]), 0.295803989, 1e-9);
 }
 
 }  // namespace tvk_model_test
