@@ -195,8 +195,8 @@ int CEntityAnalyser::Analyse(int)
     case 38: return AnalyseBevelGear();
     case 51: return AnalyseGeneralised();
     case 60: return AnalyseBelt();
-    // Cams are found by the cam utility's searches over the faces; worm gears need the
-    // page's teeth counts and helix: neither gives a result here.
+    case 52: return AnalyseCam();
+    // Worm gears need the page's teeth counts and helix: no result here.
     default: return 0;
   }
 }
@@ -729,6 +729,102 @@ bool CEntityAnalyser::AnalyseBelt()
   v[15] = rho2;
   v[16] = t;
   return AddFrameResult(tp1, frame, 0.0, {e1, e2}, v);
+}
+
+namespace {
+
+ICamSearch*& CamSearchSlot()
+{
+  static ICamSearch* search = nullptr;
+  return search;
+}
+
+CTvkVector3d VectorOf(const std::array<double, 3>& v)
+{
+  return CTvkVector3d(v[0], v[1], v[2]);
+}
+
+}  // namespace
+
+ICamSearch* CurrentCamSearch()
+{
+  return CamSearchSlot();
+}
+
+ICamSearch* SetCamSearch(ICamSearch* search)
+{
+  ICamSearch* previous = CamSearchSlot();
+  CamSearchSlot() = search;
+  return previous;
+}
+
+bool CEntityAnalyser::AnalyseCam()
+{
+  List l1, l2;
+  SplitByPart(l1, l2);
+  if (l1.empty() || l2.empty()) return false;
+  CTvkEntity* follower = l1[0];
+  const int kind = follower->GetKind();
+  if (!In({E::kCylinder, E::kPlane, E::kSphere, E::kTorus, E::kLine, E::kCircle, E::kPoint}, kind)) return false;
+  ICamSearch* search = CurrentCamSearch();
+  if (search == nullptr) return false;
+  std::vector<std::wstring> faces;
+  std::vector<void*> sources{follower};
+  for (CTvkEntity* e : l2) {
+    if (e->GetKind() >= E::kNone && e->GetKind() <= E::kTorus) {
+      faces.push_back(e->GetName());
+      sources.push_back(e);
+    }
+  }
+  if (faces.empty()) return false;
+  const CLinkAnalysisSettings& settings = LinkAnalysisSettings();
+  const int mode = settings.forcedContact != 0 ? 0 : 1;
+  CamContact contact;
+  CTvkPoint3d centre;
+  CTvkMatrix3x3 frame;
+  double distance = 0.0;
+  if (kind == E::kPlane) {
+    if (!search->FindContactAlongRay(follower->GetName(), faces, mode, contact)) return false;
+    centre = CTvkPoint3d(contact.point.data());
+    frame.SetVector(0, VectorOf(contact.normal));
+    if (!frame.CalculateYZ()) return false;
+    distance = contact.distance;
+  } else if (kind == E::kCylinder || kind == E::kLine) {
+    CTvkPoint3d origin;
+    CTvkMatrix3x3 own;
+    follower->GetFrame(origin, own);
+    for (int i = 0; i < 3; ++i) contact.point[static_cast<std::size_t>(i)] = origin[i];
+    if (!search->FindFollowerContact(follower->GetName(), faces, settings.centreAtContact, mode, contact)) return false;
+    centre = CTvkPoint3d(contact.point.data());
+    frame.SetVector(0, VectorOf(contact.normal));
+    frame.SetVector(1, VectorOf(contact.tangent));
+    if (!frame.CalculateZ()) return false;
+    distance = contact.distance;
+  } else {
+    CTvkPoint3d origin;
+    CTvkMatrix3x3 own;
+    if (!follower->GetFrame(origin, own)) return false;
+    for (int i = 0; i < 3; ++i) contact.point[static_cast<std::size_t>(i)] = origin[i];
+    if (!search->FindClosestPoint(faces, contact)) return false;
+    const CTvkPoint3d nearest(contact.point.data());
+    distance = origin.Distance(nearest);
+    centre = origin;
+    if (settings.centreAtContact != 0) {
+      if (settings.forcedContact != 0) {
+        centre = nearest;
+      } else {
+        const double radius = kind == E::kSphere || kind == E::kTorus ? follower->GetRadius() : 0.0;
+        CTvkVector3d towards = Between(origin, nearest);
+        if (towards.Normalize()) centre = Moved(origin, towards, radius);
+      }
+    }
+    frame.SetVector(0, VectorOf(contact.normal));
+    if (!frame.CalculateYZ()) return false;
+  }
+  double v[19] = {};
+  v[12] = 59;
+  v[18] = distance;
+  return AddFrameResult(centre, frame, 0.0, sources, v);
 }
 
 // ---- points and frames ----

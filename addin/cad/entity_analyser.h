@@ -27,6 +27,35 @@ struct CLinkAnalysisSettings {
 /// The one block of settings of the add-in.
 CLinkAnalysisSettings& LinkAnalysisSettings();
 
+/// A contact between a cam and its follower, assembly coordinates: the point (the query
+/// point on input), the unit normal from the cam, the tangent and the distance.
+struct CamContact {
+  std::array<double, 3> point{};
+  std::array<double, 3> normal{};
+  std::array<double, 3> tangent{};
+  double distance = 0.0;
+};
+
+/// The cam contact searches over the cam's faces (entity names), each placed by its
+/// component: true when a contact was found, the record then filled.
+class ICamSearch {
+ public:
+  virtual ~ICamSearch() = default;
+  /// The nearest point of the faces to record.point, with the normal there.
+  virtual bool FindClosestPoint(const std::vector<std::wstring>& faces, CamContact& record) = 0;
+  /// A plane follower's contact by minimum distance; mode 1 takes the point on the face.
+  virtual bool FindContactAlongRay(const std::wstring& follower, const std::vector<std::wstring>& faces, int mode,
+                                   CamContact& record) = 0;
+  /// A cylinder or line follower's contact, record.point holding its origin.
+  virtual bool FindFollowerContact(const std::wstring& follower, const std::vector<std::wstring>& faces,
+                                   int centreAtContact, int mode, CamContact& record) = 0;
+};
+
+/// The searches the cam analysis uses (none: cams give no result); installing returns the
+/// previous one.
+ICamSearch* CurrentCamSearch();
+ICamSearch* SetCamSearch(ICamSearch* search);
+
 /// The analyser of picked entities for one link kind. Inputs are CTvkEntity pointers (not
 /// owned); the first part name is part 1. Results hold 19 doubles: centre, rows X Y Z,
 /// geometry code, swap flag, values 14-18 of the kind.
@@ -63,6 +92,7 @@ class CEntityAnalyser : public CAnalyser {
   bool AnalyseRackPinion();
   bool AnalyseBevelGear();
   bool AnalyseBelt();
+  bool AnalyseCam();
 
   bool PlaneContact(CTvkEntity* surface, CTvkEntity* body, double swap);
   bool CylinderContact(CTvkEntity* surface, CTvkEntity* body, double swap);

@@ -164,4 +164,66 @@ TEST(PointAndFrameAnalysersTest, PointsAndFrames)
   EXPECT_EQ(RunOn(none, {cylinder}), 0);
 }
 
+namespace {
+
+/// A cam whose faces answer as one plane y = 0, normal +y.
+class ScriptedCamSearch : public ICamSearch {
+ public:
+  bool FindClosestPoint(const std::vector<std::wstring>& faces, CamContact& record) override
+  {
+    this->faces = faces;
+    record.point[1] = 0.0;
+    record.normal = {0, 1, 0};
+    return true;
+  }
+  bool FindContactAlongRay(const std::wstring&, const std::vector<std::wstring>&, int mode, CamContact& record) override
+  {
+    modes.push_back(mode);
+    record.point = {0.1, 0, 0};
+    record.normal = {0, 1, 0};
+    record.distance = 0.002;
+    return true;
+  }
+  bool FindFollowerContact(const std::wstring&, const std::vector<std::wstring>&, int, int, CamContact&) override
+  {
+    return false;
+  }
+  std::vector<std::wstring> faces;
+  std::vector<int> modes;
+};
+
+}  // namespace
+
+TEST(EntityAnalyserTest, CamsThroughTheContactSearches)
+{
+  LinkAnalysisSettings() = CLinkAnalysisSettings();
+  Picks p;
+  CTvkEntity* ball = p.Add(CTvkEntity::kSphere, L"P1<1>", {0.02, 0.03, 0}, {1, 0, 0}, 0.005, 0, {0, 1, 0});
+  CTvkEntity* face = p.Add(CTvkEntity::kCylinder, L"P2<1>", {0, -0.04, 0}, {0, 0, 1}, 0.04);
+  {
+    CEntityAnalyser none(52);
+    EXPECT_EQ(RunOn(none, {ball, face}), 0);  // no search installed
+  }
+  ScriptedCamSearch search;
+  ICamSearch* previous = SetCamSearch(&search);
+  LinkAnalysisSettings().centreAtContact = 1;
+  LinkAnalysisSettings().forcedContact = 0;
+  CEntityAnalyser cam(52);
+  ASSERT_EQ(RunOn(cam, {ball, face}), 1);
+  double r[19];
+  cam.GetResult(r, 0);
+  EXPECT_EQ(r[12], 59);
+  EXPECT_NEAR(r[1], 0.025, 1e-12);  // 5 mm from the ball's centre towards the cam
+  EXPECT_NEAR(r[18], 0.03, 1e-12);
+  EXPECT_EQ(search.faces, std::vector<std::wstring>{face->GetName()});
+  CTvkEntity* plane = p.Add(CTvkEntity::kPlane, L"P1<1>", {0, 0.002, 0}, {0, -1, 0});
+  CEntityAnalyser flat(52);
+  ASSERT_EQ(RunOn(flat, {plane, face}), 1);
+  flat.GetResult(r, 0);
+  EXPECT_NEAR(r[18], 0.002, 1e-12);
+  EXPECT_EQ(search.modes, std::vector<int>{1});
+  SetCamSearch(previous);
+  LinkAnalysisSettings() = CLinkAnalysisSettings();
+}
+
 }  // namespace tvk_model_test
