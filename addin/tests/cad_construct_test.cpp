@@ -385,4 +385,33 @@ TEST_F(ConstructTest, ABeltByObjectsOnThePulleysVerifies)
   EXPECT_NEAR(std::hypot(points[9] - points[6], points[10] - points[7], points[11] - points[8]), 0.295803989, 1e-9);
 }
 
+TEST_F(ConstructTest, TwoPointContactsOfAPairTakeSuccessiveNumbers)
+{
+  document = OpenText(R"({
+  "format": "tvkasm", "version": 1, "type": "assembly", "length_unit": "mm",
+  "parts": [
+    {"name": "Socle", "bodies": [{"name": "Corps", "generator": {"kind": "box", "size_x": 0.1, "size_y": 0.1, "size_z": 0.01}}]},
+    {"name": "Patin", "bodies": [{"name": "Corps", "generator": {"kind": "box", "size_x": 0.02, "size_y": 0.02, "size_z": 0.01}}]}
+  ],
+  "components": [
+    {"name": "Socle-1", "part": "Socle"},
+    {"name": "Patin-1", "part": "Patin", "placement": {"origin": [0, 0, 0.01], "x_dir": [1, 0, 0], "y_dir": [0, 1, 0]}}
+  ],
+  "mates": [
+    {"name": "Point1", "type": "coincident", "entities": ["Socle-1#top", "Patin-1#bottom_0"]},
+    {"name": "Point2", "type": "coincident", "entities": ["Patin-1#bottom_1", "Socle-1#top"]}
+  ]
+}
+)");
+  assembly = std::make_unique<CDocumentAssembly>(document);
+  model.assembly = assembly.get();
+  model.messages = messages;
+  model.mechanism = &mechanism;
+  CTvkConstructor(&mechanism).BuildAll(true);
+  ASSERT_EQ(mechanism.GetLinks().GetCount(), 2);
+  EXPECT_EQ(Link(0)->GetName(), L"Ponctuelle1");
+  EXPECT_EQ(Link(1)->GetName(), L"Ponctuelle2");
+  EXPECT_EQ(Link(0)->GetKind(), 9);
+}
+
 }  // namespace tvk_model_test
