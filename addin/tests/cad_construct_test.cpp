@@ -414,4 +414,39 @@ TEST_F(ConstructTest, TwoPointContactsOfAPairTakeSuccessiveNumbers)
   EXPECT_EQ(Link(0)->GetKind(), 9);
 }
 
+TEST_F(ConstructTest, EachMateEntityIsReadAfresh)
+{
+  Open("cam");
+  std::vector<std::unique_ptr<CTvkMate>> mates;
+  CollectMates(Data(), mates, L"Came<1>", L"Poussoir<1>");
+  ASSERT_EQ(mates.size(), 1u);
+  EXPECT_EQ(mates[0]->GetName(), L"Came1");
+  EXPECT_EQ(mates[0]->GetEntityCode(0), 4);
+  EXPECT_NEAR(mates[0]->GetEntityGeometry(0)[6], 0.04, 1e-12);
+  EXPECT_EQ(mates[0]->GetEntityCode(1), 3);
+  EXPECT_EQ(mates[0]->GetEntityGeometry(1)[6], 0.0);  // the plane has no radius of its own
+  EXPECT_EQ(mates[0]->GetCombinationKind(), 35);
+}
+
+TEST_F(ConstructTest, ResultEntitiesOfStoredNamesStayReadableWhileTheSelectionAnalyserLives)
+{
+  Open("belt");
+  CEntityMarker marker(document, context.GetEntityMarkerDef());
+  std::wstring first, second;
+  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poulie1-1", "side"), 2, nullptr, first));
+  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poulie2-1", "side"), 2, nullptr, second));
+  CEntityAnalyser analyser(60);
+  CSelectionAnalyser selection(&analyser, L"Poulie1<1>", L"Poulie2<1>");
+  std::vector<std::uint16_t> flags{1, 1};
+  int count = 0;
+  selection.AnalyseNames({first, second}, flags, count);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(flags, (std::vector<std::uint16_t>{0, 0}));
+  const std::vector<void*>* sources = analyser.GetResultEntities(0);
+  ASSERT_NE(sources, nullptr);
+  ASSERT_EQ(sources->size(), 2u);
+  EXPECT_EQ(static_cast<CTvkEntity*>((*sources)[0])->GetOwnerName(), L"Poulie1<1>");
+  EXPECT_EQ(static_cast<CTvkEntity*>((*sources)[1])->GetOwnerName(), L"Poulie2<1>");
+}
+
 }  // namespace tvk_model_test
