@@ -402,22 +402,37 @@ bool CEntityAnalyser::PlaneContact(CTvkEntity* s, CTvkEntity* b, double swap)
   return AddFrameResult(c, frame, swap, {s, b}, v);
 }
 
+namespace {
+
+/// The frame of a body about the axis of a surface of revolution: X from the axis to the
+/// body's centre c, Z along the axis u; h is the centre's height along the axis from the
+/// surface's point, d its distance from the axis.
+bool RadialFrame(const CTvkEntity* s, const CTvkEntity* b, CTvkPoint3d& so, CTvkPoint3d& c, CTvkVector3d& u,
+                 double& h, double& d, CTvkMatrix3x3& frame)
+{
+  CTvkMatrix3x3 sf, bf;
+  if (!s->GetFrame(so, sf) || !b->GetFrame(c, bf)) return false;
+  u = Row(sf, 0);
+  h = Between(so, c) * u;
+  CTvkVector3d radial = Between(Moved(so, u, h), c);
+  d = radial.GetLength();
+  if (!radial.Normalize()) return false;
+  frame.SetVector(0, radial);
+  frame.SetVector(2, u);
+  return frame.CalculateY() != 0;
+}
+
+}  // namespace
+
 bool CEntityAnalyser::CylinderContact(CTvkEntity* s, CTvkEntity* b, double swap)
 {
   CTvkPoint3d so, c;
-  CTvkMatrix3x3 sf, bf;
-  if (!s->GetFrame(so, sf) || !b->GetFrame(c, bf)) return false;
+  CTvkVector3d u;
+  CTvkMatrix3x3 frame;
+  double h = 0.0, d = 0.0;
+  if (!RadialFrame(s, b, so, c, u, h, d, frame)) return false;
   const double radius = s->GetRadius();
   const double rho = b->GetRadius();
-  const CTvkVector3d u = Row(sf, 0);
-  const CTvkPoint3d foot = Moved(so, u, Between(so, c) * u);
-  CTvkVector3d radial = Between(foot, c);
-  const double d = radial.GetLength();
-  if (!radial.Normalize()) return false;
-  CTvkMatrix3x3 frame;
-  frame.SetVector(0, radial);
-  frame.SetVector(2, u);
-  if (!frame.CalculateY()) return false;
   const bool outside = d >= radius + rho;
   double v[19] = {};
   v[12] = 45;
@@ -465,23 +480,15 @@ bool CEntityAnalyser::SphereContact(CTvkEntity* s, CTvkEntity* b, double swap)
 bool CEntityAnalyser::ConeContact(CTvkEntity* s, CTvkEntity* b, double swap)
 {
   CTvkPoint3d so, c;
-  CTvkMatrix3x3 sf, bf;
-  if (!s->GetFrame(so, sf) || !b->GetFrame(c, bf)) return false;
+  CTvkVector3d u;
+  CTvkMatrix3x3 frame;
+  double h = 0.0, t = 0.0;
+  if (!RadialFrame(s, b, so, c, u, h, t, frame)) return false;
   const double rc = s->GetRadius();
   const double rho = b->GetRadius();
   const double alpha = s->GetAngle();
-  const CTvkVector3d u = Row(sf, 0);
-  const double h = Between(so, c) * u;
-  const CTvkPoint3d foot = Moved(so, u, h);
-  CTvkVector3d radial = Between(foot, c);
-  const double t = radial.GetLength();
-  if (!radial.Normalize()) return false;
   const double k = std::tan(alpha) * h;
   const double w = std::fabs(t - rc + k);
-  CTvkMatrix3x3 frame;
-  frame.SetVector(0, radial);
-  frame.SetVector(2, u);
-  if (!frame.CalculateY()) return false;
   double v[19] = {};
   v[12] = 47;
   v[14] = t;

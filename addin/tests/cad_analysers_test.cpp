@@ -69,7 +69,7 @@ TEST(EntityAnalyserTest, FrameKindsAndContacts)
   };
   Picks p;
   CTvkEntity* cylinder = p.Add(E::kCylinder, L"P1<1>", {0, 0, 0}, {0, 0, 1}, 5 * kMm);
-  CTvkEntity* vertex = p.Add(E::kPoint, L"P2<1>", {0, 0, 3 * kMm}, {0, 0, 0});
+  CTvkEntity* vertex = p.Add(E::kPoint, L"P2<1>", {0, 0, 3 * kMm}, {1, 0, 0}, 0, 0, {0, 1, 0});
   CTvkEntity* plane = p.Add(E::kPlane, L"P1<1>", {0, 0, 0}, {0, 0, 1});
   CTvkEntity* sphere = p.Add(E::kSphere, L"P2<1>", {0, 0, 10 * kMm}, {1, 0, 0}, 10 * kMm, 0, {0, 1, 0});
   CTvkEntity* c20 = p.Add(E::kCircle, L"P1<1>", {0, 0, 0}, {0, 0, 1}, 20 * kMm);
@@ -82,6 +82,7 @@ TEST(EntityAnalyserTest, FrameKindsAndContacts)
   CTvkEntity* cone30 = p.Add(E::kCone, L"P1<1>", {-0.1, 0, 0}, {1, 0, 0}, 0.1 * std::tan(a30), a30, {0, 1, 0});
   CTvkEntity* cone60 = p.Add(E::kCone, L"P2<1>", {0, -0.1, 0}, {0, 1, 0}, 0.1 * std::tan(a60), a60, {1, 0, 0});
   (void)half;
+  CTvkEntity* outside = p.Add(E::kPoint, L"P2<1>", {10 * kMm, 0, 0}, {1, 0, 0}, 0, 0, {0, 1, 0});
   const std::vector<Case> cases = {
       {"pivot: cylinder then vertex", 14, {cylinder, vertex}, 1, {0, 0, 3 * kMm}, 14, 0, {}},
       {"pivot: vertex then cylinder", 14, {vertex, cylinder}, 1, {0, 0, 3 * kMm}, 14, 0, {}},
@@ -91,6 +92,8 @@ TEST(EntityAnalyserTest, FrameKindsAndContacts)
        {{14, 20 * kMm}, {15, 30 * kMm}, {16, 1}}},
       {"circles 20 and 50, 30 apart", 18, {c20, c50}, 1, {-20 * kMm, 0, 0}, 18, 0, {{16, 0}}},
       {"cones with a common apex", 35, {cone30, cone60}, 1, {-0.1, -0.1 * std::tan(a30), 0}, 35, 0, {}},
+      {"vertex outside a cylinder", 9, {outside, cylinder}, 1, {10 * kMm, 0, 0}, 45, 0,
+       {{14, 5 * kMm}, {16, 1}, {18, 5 * kMm}}},
       {"elastic: no result", 78, {cylinder, vertex}, 0, {}, 0, 0, {}},
   };
   for (const Case& c : cases) {
