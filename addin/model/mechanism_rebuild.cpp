@@ -63,4 +63,22 @@ int CMechanism::RebuildLinks()
   return 1;
 }
 
+BOOL CColPart::OnCommand(std::uint32_t id, CTvkObject* target)
+{
+  if (id == kCmdAutoBuild && (target == nullptr || target == this)) {
+    if (CMechanism* mechanism = CurrentModelContext().mechanism) mechanism->Rebuild(FALSE);
+    return 1;
+  }
+  return CTvkCollection::OnCommand(id, target);
+}
+
+BOOL CColLink::OnCommand(std::uint32_t id, CTvkObject* target)
+{
+  if (id == kCmdAutoBuild && (target == nullptr || target == this)) {
+    if (CMechanism* mechanism = CurrentModelContext().mechanism) mechanism->RebuildLinks();
+    return 1;
+  }
+  return CTvkCollection::OnCommand(id, target);
+}
+
 }  // namespace torvik_10102006

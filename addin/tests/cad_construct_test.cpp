@@ -291,6 +291,15 @@ TEST_F(ConstructTest, RebuildingLinksKeepsThePartsAndAsksFirst)
   EXPECT_EQ(Part(0), frame);
   EXPECT_EQ(mechanism.GetLinks().GetCount(), 4);
   EXPECT_EQ(Link(0)->GetName(), L"Pivot1");
+
+  // The collections' own commands: the links again, then the parts alone.
+  messages->QueueAnswer(tvk::ui::ButtonYes);
+  mechanism.GetLinks().OnCommand(kCmdAutoBuild, nullptr);
+  EXPECT_EQ(mechanism.GetLinks().GetCount(), 4);
+  messages->QueueAnswer(tvk::ui::ButtonYes);
+  mechanism.GetParts().OnCommand(kCmdAutoBuild, nullptr);
+  EXPECT_EQ(mechanism.GetParts().GetCount(), 4);
+  EXPECT_EQ(mechanism.GetLinks().GetCount(), 0);
 }
 
 TEST_F(ConstructTest, TheBuiltFourBarHasMobilityOneAndHyperstatismThreeInTheSolver)
