@@ -195,8 +195,8 @@ int CEntityAnalyser::Analyse(int)
     case 38: return AnalyseBevelGear();
     case 51: return AnalyseGeneralised();
     case 60: return AnalyseBelt();
+    case 36: return AnalyseWormGear();
     case 52: return AnalyseCam();
-    // Worm gears need the page's teeth counts and helix: no result here.
     default: return 0;
   }
 }
@@ -499,6 +499,59 @@ bool CEntityAnalyser::ConeContact(CTvkEntity* s, CTvkEntity* b, double swap)
   return AddFrameResult(c, frame, swap, {s, b}, v);
 }
 
+namespace {
+
+/// Pitch cones from teeth counts: the pitch angle atan2(teeth 1, teeth 2) on the first axis.
+bool BevelGearContact(const CTvkEntity& first, const CTvkEntity& second, int teeth1, int teeth2, double& rho1,
+                      double& rho2, CTvkPoint3d& contact, CTvkMatrix3x3& frame)
+{
+  const CTvkPoint3d p1(&first.GetGeometry()[0]), p2(&second.GetGeometry()[0]);
+  const CTvkVector3d axis(&first.GetGeometry()[3]);
+  const double pitch = std::atan2(static_cast<double>(teeth1), static_cast<double>(teeth2));
+  CTvkPoint3d foot;
+  p2.Project(p1, axis, foot);
+  rho2 = p1.Distance(foot);
+  rho1 = std::tan(pitch) * rho2;
+  CTvkVector3d towards = Between(foot, p2);
+  CTvkVector3d x = Between(p1, foot);
+  if (!towards.Normalize() || !x.Normalize()) return false;
+  contact = Moved(p1, towards, rho1);
+  CTvkVector3d y = Between(p1, contact);
+  if (!y.Normalize()) return false;
+  frame.SetVector(0, x);
+  frame.SetVector(1, y);
+  return frame.CalculateZ() != 0;
+}
+
+/// A worm and its wheel on perpendicular axes: the pitch radii share the axes' distance by
+/// the teeth counts and the helix angle (degrees), half each without teeth counts.
+bool WormGearContact(const CTvkEntity& first, const CTvkEntity& second, int teeth1, int teeth2, double helix,
+                     double& rho1, double& rho2, CTvkPoint3d& contact, CTvkMatrix3x3& frame)
+{
+  CTvkPoint3d p1, p2;
+  CTvkMatrix3x3 f1, f2;
+  if (!first.GetFrame(p1, f1) || !second.GetFrame(p2, f2) || !Row(f1, 0).IsPerpendicularTo(Row(f2, 0))) return false;
+  CTvkPoint3d a, b;
+  if (!CTvkLine3d(p1, Row(f1, 0)).GetNearestPoints(CTvkLine3d(p2, Row(f2, 0)), a, b)) return false;
+  const double g = a.Distance(b);
+  const double l = helix * 0.017453292519943295;
+  const double s = std::sin(l) * teeth1, c = std::cos(l) * teeth2;
+  if (teeth1 != 0 && teeth2 != 0 && std::fabs(c) > 1e-20 && std::fabs(s) > 1e-20) {
+    rho2 = std::fabs(g / (s / c + 1.0));
+    rho1 = std::fabs(g / (c / s + 1.0));
+  } else {
+    rho1 = rho2 = g / 2.0;
+  }
+  CTvkVector3d towards = Between(a, b);
+  if (!towards.Normalize()) return false;
+  contact = Moved(a, towards, rho1);
+  frame = f1;
+  frame.SetVector(1, Between(p1, contact));
+  return frame.CalculateZ() != 0;
+}
+
+}  // namespace
+
 bool CEntityAnalyser::AnalyseGearPair()
 {
   List l1, l2;
@@ -628,6 +681,7 @@ bool CEntityAnalyser::AnalyseBevelGear()
   SplitByPart(l1, l2);
   if (l1.empty() || l2.empty()) return false;
   const double precision = Precision();
+  CTvkEntity *last1 = nullptr, *last2 = nullptr;
   for (CTvkEntity* e1 : l1) {
     CTvkPoint3d p1;
     CTvkMatrix3x3 f1;
@@ -636,6 +690,8 @@ bool CEntityAnalyser::AnalyseBevelGear()
       CTvkPoint3d p2;
       CTvkMatrix3x3 f2;
       if (!e2->GetFrame(p2, f2)) continue;
+      last1 = e1;
+      last2 = e2;
       const CTvkVector3d x1 = Row(f1, 0), x2 = Row(f2, 0);
       const double a1 = e1->GetAngle(), a2 = e2->GetAngle();
       if (!x1.IsPerpendicularTo(x2) || e1->GetKind() != E::kCone || e2->GetKind() != E::kCone ||
@@ -658,6 +714,51 @@ bool CEntityAnalyser::AnalyseBevelGear()
       double v[19] = {};
       v[12] = m_nKind;
       v[14] = e1->GetRadius();
+      v[15] = rho2;
+      return AddFrameResult(contact, frame, 0.0, {e1, e2}, v);
+    }
+  }
+  if (last1 == nullptr) return false;
+  // No pair fits: the pitch cones from the teeth counts of the page.
+  const CLinkAnalysisSettings& settings = LinkAnalysisSettings();
+  double rho1 = 0.0, rho2 = 0.0;
+  CTvkPoint3d contact;
+  CTvkMatrix3x3 frame;
+  if (!BevelGearContact(*last1, *last2, settings.teeth1 != 0 ? settings.teeth1 : 2,
+                        settings.teeth2 != 0 ? settings.teeth2 : 2, rho1, rho2, contact, frame)) {
+    return false;
+  }
+  double v[19] = {};
+  v[12] = m_nKind;
+  v[14] = rho1;
+  v[15] = rho2;
+  return AddFrameResult(contact, frame, 0.0, {last1, last2}, v);
+}
+
+bool CEntityAnalyser::AnalyseWormGear()
+{
+  List l1, l2;
+  SplitByPart(l1, l2);
+  if (l1.empty() || l2.empty()) return false;
+  for (CTvkEntity* e1 : l1) {
+    CTvkPoint3d p1;
+    CTvkMatrix3x3 f1;
+    if (!e1->GetFrame(p1, f1)) continue;
+    for (CTvkEntity* e2 : l2) {
+      CTvkPoint3d p2;
+      CTvkMatrix3x3 f2;
+      if (!e2->GetFrame(p2, f2) || !Row(f1, 0).IsPerpendicularTo(Row(f2, 0))) continue;
+      const CLinkAnalysisSettings& settings = LinkAnalysisSettings();
+      double rho1 = 0.0, rho2 = 0.0;
+      CTvkPoint3d contact;
+      CTvkMatrix3x3 frame;
+      if (!WormGearContact(*e1, *e2, settings.teeth1, settings.teeth2, settings.helixAngle, rho1, rho2, contact,
+                           frame)) {
+        return false;
+      }
+      double v[19] = {};
+      v[12] = m_nKind;
+      v[14] = rho1;
       v[15] = rho2;
       return AddFrameResult(contact, frame, 0.0, {e1, e2}, v);
     }

@@ -1,6 +1,6 @@
 // Link geometry from the entities picked on the two parts of a link: the frame kinds
 // (pivots, sliders, ball joints, linear contacts, generalised) and the contact kinds (point
-// contact, gear pairs, rack and pinion, bevel gears, belts).
+// contact, gear pairs, rack and pinion, bevel and worm gears, belts, cams).
 #pragma once
 
 #include "addin/cad/entity_records.h"
@@ -91,6 +91,7 @@ class CEntityAnalyser : public CAnalyser {
   bool AnalyseGearPair();
   bool AnalyseRackPinion();
   bool AnalyseBevelGear();
+  bool AnalyseWormGear();
   bool AnalyseBelt();
   bool AnalyseCam();
 

@@ -82,6 +82,10 @@ TEST(EntityAnalyserTest, FrameKindsAndContacts)
   CTvkEntity* cone30 = p.Add(E::kCone, L"P1<1>", {-0.1, 0, 0}, {1, 0, 0}, 0.1 * std::tan(a30), a30, {0, 1, 0});
   CTvkEntity* cone60 = p.Add(E::kCone, L"P2<1>", {0, -0.1, 0}, {0, 1, 0}, 0.1 * std::tan(a60), a60, {1, 0, 0});
   (void)half;
+  const double a45 = M_PI / 4;
+  CTvkEntity* cone45 = p.Add(E::kCone, L"P2<1>", {0, -0.1, 0}, {0, 1, 0}, 0.1 * std::tan(a45), a45, {1, 0, 0});
+  CTvkEntity* worm = p.Add(E::kCylinder, L"P1<1>", {0, 0, 0}, {1, 0, 0}, 0.01, 0, {0, 1, 0});
+  CTvkEntity* wheel = p.Add(E::kCylinder, L"P2<1>", {0, 0.05, 0}, {0, 0, 1}, 0.04, 0, {1, 0, 0});
   CTvkEntity* outside = p.Add(E::kPoint, L"P2<1>", {10 * kMm, 0, 0}, {1, 0, 0}, 0, 0, {0, 1, 0});
   const std::vector<Case> cases = {
       {"pivot: cylinder then vertex", 14, {cylinder, vertex}, 1, {0, 0, 3 * kMm}, 14, 0, {}},
@@ -94,6 +98,10 @@ TEST(EntityAnalyserTest, FrameKindsAndContacts)
       {"cones with a common apex", 35, {cone30, cone60}, 1, {-0.1, -0.1 * std::tan(a30), 0}, 35, 0, {}},
       {"vertex outside a cylinder", 9, {outside, cylinder}, 1, {10 * kMm, 0, 0}, 45, 0,
        {{14, 5 * kMm}, {16, 1}, {18, 5 * kMm}}},
+      {"cones 30 and 45 degrees: the pitch cones of 2 and 2 teeth", 35, {cone30, cone45}, 1,
+       {-0.1, -0.1, 0}, 35, 0, {{14, 0.1}, {15, 0.1}}},
+      {"worm and wheel without teeth: half the distance each", 36, {worm, wheel}, 1, {0, 0.025, 0}, 36, 0,
+       {{14, 0.025}, {15, 0.025}}},
       {"elastic: no result", 78, {cylinder, vertex}, 0, {}, 0, 0, {}},
   };
   for (const Case& c : cases) {
