@@ -711,11 +711,7 @@ bool CEntityAnalyser::AnalyseBevelGear()
       CTvkMatrix3x3 frame = f1;
       frame.SetVector(1, Between(p1, contact));
       if (!frame.CalculateZ()) return false;
-      double v[19] = {};
-      v[12] = m_nKind;
-      v[14] = e1->GetRadius();
-      v[15] = rho2;
-      return AddFrameResult(contact, frame, 0.0, {e1, e2}, v);
+      return AddRadiiResult(contact, frame, e1, e2, e1->GetRadius(), rho2);
     }
   }
   if (last1 == nullptr) return false;
@@ -728,11 +724,7 @@ bool CEntityAnalyser::AnalyseBevelGear()
                         settings.teeth2 != 0 ? settings.teeth2 : 2, rho1, rho2, contact, frame)) {
     return false;
   }
-  double v[19] = {};
-  v[12] = m_nKind;
-  v[14] = rho1;
-  v[15] = rho2;
-  return AddFrameResult(contact, frame, 0.0, {last1, last2}, v);
+  return AddRadiiResult(contact, frame, last1, last2, rho1, rho2);
 }
 
 bool CEntityAnalyser::AnalyseWormGear()
@@ -756,14 +748,20 @@ bool CEntityAnalyser::AnalyseWormGear()
                            frame)) {
         return false;
       }
-      double v[19] = {};
-      v[12] = m_nKind;
-      v[14] = rho1;
-      v[15] = rho2;
-      return AddFrameResult(contact, frame, 0.0, {e1, e2}, v);
+      return AddRadiiResult(contact, frame, e1, e2, rho1, rho2);
     }
   }
   return false;
+}
+
+bool CEntityAnalyser::AddRadiiResult(const CTvkPoint3d& contact, const CTvkMatrix3x3& frame, CTvkEntity* first,
+                                     CTvkEntity* second, double rho1, double rho2)
+{
+  double v[19] = {};
+  v[12] = m_nKind;
+  v[14] = rho1;
+  v[15] = rho2;
+  return AddFrameResult(contact, frame, 0.0, {first, second}, v);
 }
 
 bool CEntityAnalyser::AnalyseBelt()

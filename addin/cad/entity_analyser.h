@@ -78,6 +78,9 @@ class CEntityAnalyser : public CAnalyser {
   List Collect() const;
   bool AddFrameResult(const CTvkPoint3d& centre, const CTvkMatrix3x3& frame, double swap,
                       const std::vector<void*>& entities, const double* values = nullptr);
+  /// A gear result: the contact, the frame, values 14 and 15 the two pitch radii.
+  bool AddRadiiResult(const CTvkPoint3d& contact, const CTvkMatrix3x3& frame, CTvkEntity* first, CTvkEntity* second,
+                      double rho1, double rho2);
   bool EntityFrameResult(CTvkEntity* entity, CTvkEntity* at = nullptr);
   bool FallbackFrame();
 
