@@ -88,11 +88,6 @@ int CDocumentAssembly::GetMassProperties(const std::wstring& component, int auto
   return 1;
 }
 
-bool CDocumentAssembly::FindFrame(const std::vector<std::wstring>&, std::vector<std::uint16_t>&, std::array<double, 12>&)
-{
-  return false;
-}
-
 bool CDocumentAssembly::GetEntityDisplayText(const std::wstring& name, std::wstring& text)
 {
   return m_data.GetMarkerName(name, text) != 0;

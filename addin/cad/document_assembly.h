@@ -12,8 +12,8 @@ namespace torvik_10102006 {
 
 /// ICadAssembly over one CAD document. Mass properties, entity texts, marked entities and
 /// nearest points go through the document's CAssemblyDocData (with the CAD context in
-/// force for the marker definition and the mass cache); the frame finder and the link
-/// analyses answer failure until the analysers are built on it.
+/// force for the marker definition and the mass cache); mates, entities, points and frames
+/// are recognised by the analysers of this layer (document_analysis.cpp).
 class CDocumentAssembly : public ICadAssembly {
  public:
   explicit CDocumentAssembly(std::shared_ptr<tvk::cad::ModelDoc> document);
@@ -30,6 +30,7 @@ class CDocumentAssembly : public ICadAssembly {
   void Redraw() override;
   LengthUnit GetLengthUnit() override;
   int GetMassProperties(const std::wstring& component, int automatic, double value, MassRecord& record) override;
+  /// The frame of the first plane, circle, reference plane or sketch among the names.
   bool FindFrame(const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
                  std::array<double, 12>& frame) override;
   bool GetEntityDisplayText(const std::wstring& name, std::wstring& text) override;
@@ -37,6 +38,21 @@ class CDocumentAssembly : public ICadAssembly {
   bool GetEntityGeometry(const std::wstring& name, EntityGeometry& geometry) override;
   bool NearestPointOnFace(const std::wstring& name, const std::array<double, 3>& point,
                           std::array<double, 3>& nearest) override;
+  /// The unsuppressed mates between the two components; the pair is remembered for the
+  /// next mate analysis.
+  bool CollectMates(const std::wstring& component1, const std::wstring& component2,
+                    std::vector<std::wstring>& mates) override;
+  /// The mate analyser of that kind over the named mates of the pair collected last.
+  int AnalyseMates(int linkKind, const std::vector<std::wstring>& mates, std::vector<LinkRecord>& results) override;
+  /// Writes the hints into the link-analysis settings the entity analyser reads.
+  void SetAnalysisHints(const AnalysisHints& hints) override;
+  /// The entity analyser of that kind over the marked entities of the names.
+  int AnalyseEntities(int linkKind, const std::wstring& component1, const std::wstring& component2,
+                      const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
+                      std::vector<LinkRecord>& results) override;
+  /// One point per name (two when two components are given: one on each).
+  int AnalysePoints(const std::vector<std::wstring>& components, const std::vector<std::wstring>& names,
+                    std::vector<std::uint16_t>& flags, std::vector<std::array<double, 3>>& points) override;
 
   CAssemblyDocData& GetDocData() { return m_data; }
 
@@ -47,6 +63,7 @@ class CDocumentAssembly : public ICadAssembly {
 
   std::shared_ptr<tvk::cad::ModelDoc> m_document;
   CAssemblyDocData m_data;
+  std::wstring m_mateComponents[2];
 };
 
 }  // namespace torvik_10102006

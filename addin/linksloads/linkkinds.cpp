@@ -25,11 +25,11 @@ IMPLEMENT_SERIAL(CElasticData, CLinkData, 3)
 
 namespace {
 
-// The kind values of a link geometry record: the first is element 12, the next ones
-// follow element 13 (the part exchange flag).
+// The kind values of a link geometry record follow its kind code (12) and its part
+// exchange flag (13).
 double KindValue(const LinkRecord& record, int i)
 {
-  return i == 0 ? record[12] : record[13 + i];
+  return record[14 + i];
 }
 
 // A length in the document unit with its label, as the description lines show it.

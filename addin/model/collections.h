@@ -45,6 +45,8 @@ class CColPart : public CNamedCollection {
   /// no sheet opens. The caller owns it until the tree adds it to the collection.
   CTvkObject* CreateNewItem() override;
   std::unique_ptr<CMenuModel> GetContextMenu() override;
+  /// "Conversion automatique..." rebuilds the current mechanism's parts only.
+  BOOL OnCommand(std::uint32_t id, CTvkObject* target) override;
 };
 
 class CColLink : public CNamedCollection {
@@ -56,6 +58,8 @@ class CColLink : public CNamedCollection {
   /// A new link with a unique name, opened in the link sheet on page 1; null when refused.
   CTvkObject* CreateNewItem() override;
   std::unique_ptr<CMenuModel> GetContextMenu() override;
+  /// "Construction automatique..." rebuilds the current mechanism's links.
+  BOOL OnCommand(std::uint32_t id, CTvkObject* target) override;
 };
 
 class CColLoad : public CNamedCollection {

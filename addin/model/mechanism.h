@@ -147,6 +147,13 @@ class CMechanism : public CTvkObject {
   /// appended, verified; null for another kind.
   CLink* AddSymmetricBelt(CLink* link);
 
+  /// Builds the mechanism again from the assembly (parts, and with the flag the links and
+  /// weights) after the user confirmed the loss of the current one; 1 unless nothing was
+  /// built for want of components.
+  int Rebuild(BOOL withLinks);
+  /// Keeps the parts and builds the links and weights again; 0 without parts.
+  int RebuildLinks();
+
   /// A new identifier in braces, GUID-shaped, lower-case ("{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}").
   static std::wstring CreateGuid();
 
@@ -156,6 +163,9 @@ class CMechanism : public CTvkObject {
   void ReadStored(CArchive& ar);
   void AfterReading();
   void ReadResultFile();
+  /// The mechanism's colour from the options; every collection emptied, the parts too
+  /// when asked.
+  void ClearForRebuild(bool parts);
 
   std::int32_t m_nViewValue = 1;
   bool m_bResultDialogOpen = false;

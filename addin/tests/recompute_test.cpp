@@ -107,9 +107,10 @@ TEST_F(RecomputeTest, KindsHandTheirHintsAndTakeTheirValues)
   gear->SetEntityNames({L"Coaxial1"});
   assembly.mates[{L"A-1", L"B-1"}] = {L"Coaxial1"};
   LinkRecord r = Record();
-  r[12] = 0.04;  // radius I
-  r[14] = 0.12;  // radius II
-  r[15] = 0.0;   // internal tangency
+  r[12] = 18;    // the kind
+  r[14] = 0.04;  // radius I
+  r[15] = 0.12;  // radius II
+  r[16] = 0.0;   // internal tangency
   assembly.linkResults = {r};
   link.Verify();
   EXPECT_EQ(assembly.hints.radius1, 0.03);

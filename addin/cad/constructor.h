@@ -1,0 +1,35 @@
+// The automatic construction of a mechanism from the CAD assembly: a part per top-level
+// component, the links the mates between every two parts make, a weight per part.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace torvik_10102006 {
+
+class CLink;
+class CMechanism;
+class CPart;
+
+class CTvkConstructor {
+ public:
+  explicit CTvkConstructor(CMechanism* mechanism) : m_pMechanism(mechanism) {}
+  virtual ~CTvkConstructor();
+
+  /// Creates the parts and, with the flag, the links and weights; 0 without the active
+  /// assembly's wrapper or without a component.
+  int BuildAll(bool links);
+  /// Creates the links of every pair of parts and the weight loads; 0 without the active
+  /// assembly's wrapper. The wait flag is the caller's wish for a busy indication.
+  int BuildLinks(bool wait);
+  /// The links the mates between the two parts make, new and owned by the caller until
+  /// appended; their number.
+  int BuildLinksBetween(CPart* first, CPart* second, std::vector<CLink*>& links);
+  /// A new part for the component (display name), its masses read; null without one.
+  CPart* CreatePart(const std::wstring& component);
+
+ private:
+  CMechanism* m_pMechanism;
+};
+
+}  // namespace torvik_10102006

@@ -1,0 +1,84 @@
+// Rebuilding the mechanism from the assembly: the whole mechanism, or its links only.
+#include "addin/cad/constructor.h"
+#include "addin/host/model_context.h"
+#include "addin/model/mechanism.h"
+#include "addin/model/options.h"
+
+namespace torvik_10102006 {
+
+namespace {
+
+bool Confirm(const std::wstring& text)
+{
+  tvk::ui::Message message{text, L"Confirmation", tvk::ui::MessageIcon::Warning,
+                           tvk::ui::ButtonYes | tvk::ui::ButtonNo};
+  const auto& context = CurrentModelContext();
+  const tvk::ui::MessageButton answer =
+      context.messages != nullptr ? context.messages->Show(message) : tvk::ui::ShowMessage(message);
+  return answer == tvk::ui::ButtonYes;
+}
+
+void NoParts()
+{
+  CurrentModelContext().ShowMessage(L"Pas de pièces détectées !!!", tvk::ui::MessageIcon::Warning);
+}
+
+}  // namespace
+
+void CMechanism::ClearForRebuild(bool parts)
+{
+  m_colour = COptions::GetFrameColour();
+  m_cycles.DeleteAll();
+  m_curves.DeleteAll();
+  m_trajectories.DeleteAll();
+  m_loads.DeleteAll();
+  m_links.DeleteAll();
+  if (parts) m_parts.DeleteAll();
+}
+
+int CMechanism::Rebuild(BOOL withLinks)
+{
+  if (m_parts.GetCount() > 0 && !Confirm(L"Le mécanisme en cours sera perdu, continuer ?")) return 1;
+  ClearForRebuild(true);
+  CTvkConstructor constructor(this);
+  const int built = constructor.BuildAll(withLinks != 0);
+  if (m_parts.GetCount() == 0) NoParts();
+  if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Post(kCmdRebuildTree, this);
+  OnModified(TRUE);
+  return built != 0 || m_parts.GetCount() > 0 ? 1 : 0;
+}
+
+int CMechanism::RebuildLinks()
+{
+  if (m_parts.GetCount() == 0) {
+    NoParts();
+    return 0;
+  }
+  if (m_links.GetCount() > 0 && !Confirm(L"Seules les pièces du mécanisme seront conservées")) return 1;
+  ClearForRebuild(false);
+  CTvkConstructor constructor(this);
+  constructor.BuildLinks(true);
+  if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Post(kCmdRebuildTree, this);
+  OnModified(TRUE);
+  return 1;
+}
+
+BOOL CColPart::OnCommand(std::uint32_t id, CTvkObject* target)
+{
+  if (id == kCmdAutoBuild && (target == nullptr || target == this)) {
+    if (CMechanism* mechanism = CurrentModelContext().mechanism) mechanism->Rebuild(FALSE);
+    return 1;
+  }
+  return CTvkCollection::OnCommand(id, target);
+}
+
+BOOL CColLink::OnCommand(std::uint32_t id, CTvkObject* target)
+{
+  if (id == kCmdAutoBuild && (target == nullptr || target == this)) {
+    if (CMechanism* mechanism = CurrentModelContext().mechanism) mechanism->RebuildLinks();
+    return 1;
+  }
+  return CTvkCollection::OnCommand(id, target);
+}
+
+}  // namespace torvik_10102006

@@ -1,0 +1,461 @@
+// Mates and their analysis, the automatic construction of the example mechanisms and the
+// rebuild commands.
+#include "addin/bridge/library_loader.h"
+#include "addin/bridge/vorta.h"
+#include "addin/cad/constructor.h"
+#include "addin/cad/document_assembly.h"
+#include "addin/cad/mate.h"
+#include "addin/cad/mate_analyser.h"
+#include "addin/cad/selection_analyser.h"
+#include "addin/cad/entity_names.h"
+#include "addin/cad/entity_analyser.h"
+#include "addin/host/model_context.h"
+#include "addin/linksloads/linkkinds.h"
+#include "addin/model/link.h"
+#include "addin/model/mechanism.h"
+#include "addin/model/options.h"
+#include "addin/model/part.h"
+#include "cad_fixtures.h"
+#include "platform/tests/config_home.h"
+#include "platform/ui/message_service.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <memory>
+
+namespace tvk_model_test {
+
+namespace {
+
+/// A record: point, axis, radius, extent, second axis.
+CTvkMate::Geometry Record(std::array<double, 3> p, std::array<double, 3> a, double r = 0.0, double extent = 0.0,
+                          std::array<double, 3> s = {0, 0, 1})
+{
+  return {p[0], p[1], p[2], a[0], a[1], a[2], r, 0.0, extent, s[0], s[1], s[2]};
+}
+
+std::unique_ptr<CTvkMate> MakeMate(int type, int code0, const CTvkMate::Geometry& g0, int code1,
+                                   const CTvkMate::Geometry& g1, bool swapped = false)
+{
+  auto mate = std::make_unique<CTvkMate>();
+  mate->SetType(type);
+  mate->SetEntityName(0, swapped ? L"B<1>" : L"A<1>");
+  mate->SetEntityName(1, swapped ? L"A<1>" : L"B<1>");
+  mate->IsBetween(L"A<1>", L"B<1>");
+  mate->SetEntityGeometry(0, code0, g0.data());
+  mate->SetEntityGeometry(1, code1, g1.data());
+  return mate;
+}
+
+/// Restores the global options when a test ends.
+class OptionsGuard {
+ public:
+  OptionsGuard() : m_saved(COptions::GetData()) {}
+  ~OptionsGuard() { COptions::GetData().CopyFrom(m_saved); }
+
+ private:
+  COptionsData m_saved;
+};
+
+}  // namespace
+
+TEST(MateTest, CombinationKindsFollowTheTableInEitherOrder)
+{
+  struct Case {
+    int type, code0, code1, kind;
+  } cases[] = {
+      {0, 3, 0, 8}, {0, 0, 3, 8}, {0, 3, 4, 1}, {1, 4, 4, 16}, {1, 0, 4, 17}, {3, 1, 3, 14},
+      {4, 4, 3, 19}, {10, 4, 4, 34}, {13, 3, 4, 40}, {9, 4, 3, 35}, {8, 3, 3, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CTvkMate::CombinationOf(c.type, c.code0, c.code1), c.kind) << c.type << " " << c.code0 << " " << c.code1;
+  }
+  EXPECT_EQ(CTvkMate::CombinationName(8), L"Coincident Plane / Point");
+  EXPECT_EQ(CTvkMate::CombinationName(37), L"TODO");
+}
+
+TEST(MateTest, FramesOfConcentricGearRackAndCamMates)
+{
+  CTvkPoint3d o;
+  CTvkMatrix3x3 f;
+  // Concentric cylinders of extents 30 and 10 mm: the frame of the 10 mm one.
+  auto concentric = MakeMate(1, 4, Record({0, 0, 0.015}, {0, 0, 1}, 0.005, 0.03), 4,
+                             Record({0, 0, 0.035}, {0, 0, 1}, 0.005, 0.01));
+  ASSERT_TRUE(concentric->ComputeFrame(o, f));
+  EXPECT_NEAR(o[2], 0.035, 1e-12);
+  // Gears 100 mm apart with values 1 and 3: A 75, B 25, external, origin 75 from entity 0.
+  auto gear = MakeMate(10, 4, Record({0, 0, 0}, {0, 0, 1}, 0.075), 4, Record({0.1, 0, 0}, {0, 0, 1}, 0.025));
+  gear->SetDistance(1.0);
+  gear->SetSecondValue(3.0);
+  ASSERT_TRUE(gear->ComputeFrame(o, f));
+  EXPECT_NEAR(gear->GetValue(0), 0.075, 1e-12);
+  EXPECT_NEAR(gear->GetValue(1), 0.025, 1e-12);
+  EXPECT_EQ(gear->GetExternalFlag(), 1);
+  EXPECT_NEAR(o[0], 0.075, 1e-12);
+  // Coaxial gears: no frame.
+  auto coaxial = MakeMate(10, 4, Record({0, 0, 0}, {0, 0, 1}, 0.075), 4, Record({0, 0, 0.02}, {0, 0, 1}, 0.025));
+  coaxial->SetDistance(1.0);
+  coaxial->SetSecondValue(3.0);
+  EXPECT_FALSE(coaxial->ComputeFrame(o, f));
+  // A rack in either entity order: the pinion's frame, its radius as A.
+  for (const bool pinionFirst : {true, false}) {
+    const auto pinion = Record({0, 0, 0}, {0, 0, 1}, 0.005);
+    const auto rack = Record({0, -0.005, 0}, {0, 1, 0}, 0.0, 0.0, {1, 0, 0});
+    auto mate = pinionFirst ? MakeMate(13, 4, pinion, 3, rack) : MakeMate(13, 3, rack, 4, pinion);
+    EXPECT_TRUE(mate->ComputeFrame(o, f)) << pinionFirst;
+    EXPECT_NEAR(mate->GetValue(0), 0.005, 1e-12) << pinionFirst;
+  }
+  // A cam-follower mate reports no frame, whatever the values held before.
+  auto cam = MakeMate(9, 4, Record({0, 0, 0}, {0, 0, 1}, 0.04), 3, Record({0, 0.05, 0}, {0, 1, 0}));
+  o = CTvkPoint3d(1, 2, 3);
+  EXPECT_FALSE(cam->ComputeFrame(o, f));
+  CMateAnalyser analyser(CMateAnalyser::kAnyKind);
+  analyser.AddEntity(cam.get());
+  EXPECT_EQ(analyser.Analyse(0), 1);
+  EXPECT_EQ(analyser.GetResultCount(), 0);
+}
+
+TEST(MateAnalyserTest, CrossingPlanesMakeASliderOrTwoPlanarContacts)
+{
+  OptionsGuard guard;
+  auto bottom = MakeMate(0, 3, Record({0, 0, 0}, {0, 0, 1}, 0, 0, {1, 0, 0}), 3,
+                         Record({0, 0, 0}, {0, 0, -1}, 0, 0, {1, 0, 0}));
+  auto side = MakeMate(0, 3, Record({0, 0.02, 0}, {0, 1, 0}, 0, 0, {1, 0, 0}), 3,
+                       Record({0, 0.02, 0}, {0, -1, 0}, 0, 0, {1, 0, 0}));
+  for (const int detect : {1, 0}) {
+    COptions::GetData().detectSliders = detect;
+    CMateAnalyser analyser(CMateAnalyser::kAnyKind);
+    analyser.AddEntity(bottom.get());
+    analyser.AddEntity(side.get());
+    ASSERT_EQ(analyser.Analyse(0), 1);
+    double r[19];
+    if (detect != 0) {
+      ASSERT_EQ(analyser.GetResultCount(), 1);
+      analyser.GetResult(r, 0);
+      EXPECT_EQ(r[12], 16);
+      EXPECT_NEAR(std::fabs(r[3]), 1.0, 1e-12);  // X along the planes' intersection
+    } else {
+      ASSERT_EQ(analyser.GetResultCount(), 2);
+      for (int i = 0; i < 2; ++i) {
+        analyser.GetResult(r, i);
+        EXPECT_EQ(r[12], 12);
+      }
+    }
+  }
+  // Perpendicular gears make a bevel gear.
+  auto bevel = MakeMate(10, 4, Record({0, 0, 0}, {0, 0, 1}, 0.05), 4, Record({0, 0.1, 0.1}, {0, 1, 0}, 0.05));
+  bevel->SetDistance(1.0);
+  bevel->SetSecondValue(1.0);
+  COptions::GetData().createGears = 1;
+  CMateAnalyser analyser(CMateAnalyser::kAnyKind);
+  analyser.AddEntity(bevel.get());
+  analyser.Analyse(0);
+  ASSERT_EQ(analyser.GetResultCount(), 1);
+  double r[19];
+  analyser.GetResult(r, 0);
+  EXPECT_EQ(r[12], 35);
+  EXPECT_EQ(CLink::GetKindName(35), L"Engrenage conique");
+}
+
+/// An example assembly opened with the model's context over it.
+class ConstructTest : public CadFixture {
+ protected:
+  void Open(const std::string& example)
+  {
+    document = OpenExample(example);
+    assembly = std::make_unique<CDocumentAssembly>(document);
+    model.assembly = assembly.get();
+    model.messages = messages;
+    model.mechanism = &mechanism;
+  }
+  CLink* Link(int i) { return static_cast<CLink*>(mechanism.GetLinks().GetAt(i)); }
+  CPart* Part(int i) { return static_cast<CPart*>(mechanism.GetParts().GetAt(i)); }
+
+  OptionsGuard guard;
+  std::shared_ptr<tvk::cad::ModelDoc> document;
+  std::unique_ptr<CDocumentAssembly> assembly;
+  std::shared_ptr<tvk::ui::ScriptedMessageService> messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  ModelContext model;
+  ModelContextScope modelScope{model};
+  CMechanism mechanism;
+};
+
+TEST_F(ConstructTest, TheFourBarGetsFourPartsAndFourPivots)
+{
+  Open("four-bar");
+  mechanism.GetLoads().GetGravity().SetVector(CTvkVector3d(0, -9.81, 0));
+  CTvkConstructor constructor(&mechanism);
+  ASSERT_EQ(constructor.BuildAll(true), 1);
+  ASSERT_EQ(mechanism.GetParts().GetCount(), 4);
+  const wchar_t* parts[] = {L"Bati<1>", L"Manivelle<1>", L"Bielle<1>", L"Balancier<1>"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Part(i)->GetName(), parts[i]);
+  struct Expected {
+    const wchar_t* name;
+    double x, y;
+    const wchar_t* part1;
+    const wchar_t* part2;
+  } links[] = {
+      {L"Pivot1", 0.0, 0.0, L"Bati<1>", L"Manivelle<1>"},
+      {L"Pivot2", 0.3, 0.0, L"Bati<1>", L"Balancier<1>"},
+      {L"Pivot3", 0.1, 0.0, L"Manivelle<1>", L"Bielle<1>"},
+      {L"Pivot4", 0.35, 0.244948974278318, L"Bielle<1>", L"Balancier<1>"},
+  };
+  ASSERT_EQ(mechanism.GetLinks().GetCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    CLink* link = Link(i);
+    EXPECT_EQ(link->GetName(), links[i].name);
+    EXPECT_EQ(link->GetKind(), 14);
+    EXPECT_EQ(link->GetPartName(0), links[i].part1);
+    EXPECT_EQ(link->GetPartName(1), links[i].part2);
+    EXPECT_NEAR(link->GetPoint()[0], links[i].x, 1e-9) << i;
+    EXPECT_NEAR(link->GetPoint()[1], links[i].y, 1e-9) << i;
+    EXPECT_NEAR(std::fabs(link->GetOrientation()(0, 2)), 1.0, 1e-12) << i;
+    EXPECT_EQ(link->GetData()->GetEntityNames().size(), 2u) << i;
+  }
+  // Pivot1's cylinders are of equal height: the first one's middle, in the frame plate.
+  EXPECT_NEAR(Link(0)->GetPoint()[2], 0.005, 1e-9);
+  // A weight per part.
+  EXPECT_EQ(mechanism.GetLoads().GetCount(), 4);
+}
+
+TEST_F(ConstructTest, OptionsAndConfigurationsChangeTheLinks)
+{
+  Open("four-bar");
+  COptions::GetData().detectPivots = 0;
+  ASSERT_EQ(mechanism.Rebuild(TRUE), 1);
+  int sliding = 0, planar = 0;
+  for (int i = 0; i < mechanism.GetLinks().GetCount(); ++i) {
+    sliding += Link(i)->GetKind() == 15;
+    planar += Link(i)->GetKind() == 12;
+  }
+  EXPECT_EQ(sliding, 4);
+  EXPECT_EQ(planar, 4);
+
+  COptions::GetData().detectPivots = 1;
+  ASSERT_TRUE(document->ShowConfiguration("Sans balancier"));
+  messages->QueueAnswer(tvk::ui::ButtonYes);
+  ASSERT_EQ(mechanism.Rebuild(TRUE), 1);
+  EXPECT_EQ(mechanism.GetParts().GetCount(), 3);
+  EXPECT_EQ(mechanism.GetLinks().GetCount(), 2);
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(messages->Messages()[0].text, L"Le mécanisme en cours sera perdu, continuer ?");
+
+  // No changes nothing.
+  messages->QueueAnswer(tvk::ui::ButtonNo);
+  ASSERT_TRUE(document->ShowConfiguration("Défaut"));
+  EXPECT_EQ(mechanism.Rebuild(TRUE), 1);
+  EXPECT_EQ(mechanism.GetParts().GetCount(), 3);
+}
+
+TEST_F(ConstructTest, SliderCrankAndGears)
+{
+  Open("slider-crank");
+  CTvkConstructor(&mechanism).BuildAll(true);
+  ASSERT_EQ(mechanism.GetLinks().GetCount(), 4);
+  const wchar_t* names[] = {L"Pivot1", L"Glissière2", L"Pivot3", L"Pivot4"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Link(i)->GetName(), names[i]);
+  EXPECT_NEAR(std::fabs(Link(1)->GetOrientation()(0, 0)), 1.0, 1e-12);
+
+  mechanism.Delete();
+  Open("gear-pair");
+  CTvkConstructor(&mechanism).BuildAll(true);
+  ASSERT_EQ(mechanism.GetLinks().GetCount(), 3);
+  EXPECT_EQ(Link(0)->GetName(), L"Pivot1");
+  EXPECT_EQ(Link(1)->GetName(), L"Pivot2");
+  EXPECT_EQ(Link(2)->GetName(), L"Pignon / roue3");
+  auto* gear = static_cast<CPignonRoueData*>(Link(2)->GetData());
+  EXPECT_NEAR(*gear->GetPinionRadius(), 0.075, 1e-9);
+  EXPECT_NEAR(*gear->GetWheelRadius(), 0.025, 1e-9);
+  EXPECT_EQ(gear->IsExternal(), 1);
+
+  COptions::GetData().createGears = 0;
+  messages->QueueAnswer(tvk::ui::ButtonYes);
+  mechanism.Rebuild(TRUE);
+  ASSERT_EQ(mechanism.GetLinks().GetCount(), 3);
+  EXPECT_EQ(Link(2)->GetName(), L"Friction cylindrique3");
+}
+
+TEST_F(ConstructTest, RebuildingLinksKeepsThePartsAndAsksFirst)
+{
+  Open("four-bar");
+  EXPECT_EQ(mechanism.RebuildLinks(), 0);
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(messages->Messages()[0].text, L"Pas de pièces détectées !!!");
+  CTvkConstructor(&mechanism).BuildAll(true);
+  CPart* frame = Part(0);
+  messages->QueueAnswer(tvk::ui::ButtonYes);
+  EXPECT_EQ(mechanism.RebuildLinks(), 1);
+  EXPECT_EQ(messages->Messages().back().text, L"Seules les pièces du mécanisme seront conservées");
+  EXPECT_EQ(Part(0), frame);
+  EXPECT_EQ(mechanism.GetLinks().GetCount(), 4);
+  EXPECT_EQ(Link(0)->GetName(), L"Pivot1");
+
+  // The collections' own commands: the links again, then the parts alone.
+  messages->QueueAnswer(tvk::ui::ButtonYes);
+  mechanism.GetLinks().OnCommand(kCmdAutoBuild, nullptr);
+  EXPECT_EQ(mechanism.GetLinks().GetCount(), 4);
+  messages->QueueAnswer(tvk::ui::ButtonYes);
+  mechanism.GetParts().OnCommand(kCmdAutoBuild, nullptr);
+  EXPECT_EQ(mechanism.GetParts().GetCount(), 4);
+  EXPECT_EQ(mechanism.GetLinks().GetCount(), 0);
+}
+
+TEST_F(ConstructTest, TheBuiltFourBarHasMobilityOneAndHyperstatismThreeInTheSolver)
+{
+  UseFreshConfigHome();
+  CLibraryLoader::ForgetInstallationFolder();
+  Open("four-bar");
+  CTvkConstructor(&mechanism).BuildAll(true);
+  ASSERT_EQ(mechanism.GetLinks().GetCount(), 4);
+  CTvkVorta bridge(&mechanism, std::filesystem::absolute(".").string(), L"quatre");
+  ASSERT_TRUE(bridge.IsReady());
+  analyse_struct analysis{};
+  ASSERT_TRUE(bridge.ResetModel());
+  ASSERT_TRUE(bridge.TransferModel());
+  ASSERT_TRUE(bridge.AnalysePreliminaire(analysis));
+  EXPECT_EQ(analysis.degre_mobilite, 1);
+  EXPECT_EQ(analysis.degre_hyperstaticite, 3);
+  int open = -1, closed = -1;
+  ASSERT_EQ(bridge.GetChainCounts(open, closed), 1);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(open, 0);
+}
+
+TEST_F(ConstructTest, ASwappedGearMateMakesTheSecondPartPartOne)
+{
+  std::ifstream in(std::string(TORVIK_SOURCE_DIR) + "/examples/assemblies/gear-pair.tvkasm");
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  std::string text = buffer.str();
+  const std::string wheel = "\"Roue-1#side\"", pinion = "\"Pignon-1#side\"";
+  const auto a = text.find(wheel);
+  const auto b = text.find(pinion);
+  ASSERT_TRUE(a != std::string::npos && b != std::string::npos && a < b);
+  text.replace(b, pinion.size(), wheel);
+  text.replace(a, wheel.size(), pinion);
+  document = OpenText(text, "Swapped.tvkasm");
+  assembly = std::make_unique<CDocumentAssembly>(document);
+  model.assembly = assembly.get();
+  CTvkConstructor(&mechanism).BuildAll(true);
+  ASSERT_EQ(mechanism.GetLinks().GetCount(), 3);
+  EXPECT_EQ(Link(2)->GetKind(), 18);
+  EXPECT_EQ(Link(2)->GetPartName(0), L"Pignon<1>");
+  EXPECT_EQ(Link(2)->GetPartName(1), L"Roue<1>");
+}
+
+TEST_F(ConstructTest, TheCamMakesNoCamLinkAndNoNaN)
+{
+  Open("cam");
+  CTvkConstructor(&mechanism).BuildAll(true);
+  for (int i = 0; i < mechanism.GetLinks().GetCount(); ++i) {
+    EXPECT_NE(Link(i)->GetKind(), 52);
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(std::isnan(Link(i)->GetPoint()[k])) << i;
+  }
+  EXPECT_EQ(mechanism.GetLinks().GetCount(), 2);
+}
+
+TEST_F(ConstructTest, AStoredNameNoLongerFoundKeepsItsFlag)
+{
+  Open("four-bar");
+  CEntityAnalyser analyser(14);
+  CSelectionAnalyser selection(&analyser, L"Bati<1>", L"Manivelle<1>");
+  std::vector<std::uint16_t> flags{1};
+  int count = -1;
+  EXPECT_TRUE(selection.AnalyseNames({L"Tvk0000000000"}, flags, count));
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(flags[0], 1);
+}
+
+TEST_F(ConstructTest, ABeltByObjectsOnThePulleysVerifies)
+{
+  Open("belt");
+  CTvkConstructor(&mechanism).BuildAll(true);
+  ASSERT_EQ(mechanism.GetLinks().GetCount(), 2);  // two pivots: no mate makes a belt
+  CEntityMarker marker(document, context.GetEntityMarkerDef());
+  std::wstring first, second;
+  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poulie1-1", "side"), 2, nullptr, first));
+  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poulie2-1", "side"), 2, nullptr, second));
+  auto* belt = static_cast<CLink*>(mechanism.GetLinks().Add(std::make_shared<CLink>()));
+  belt->SetKind(60, FALSE);
+  belt->SetName(L"Lien souple3");
+  belt->SetPart(0, Part(1));
+  belt->SetPart(1, Part(2));
+  auto* data = static_cast<CCourroieData*>(belt->GetData());
+  data->SetDefinitionMode(1);
+  data->SetEntityNames({first, second});
+  belt->Verify();
+  EXPECT_EQ(data->GetStatusFlags(), 0);
+  EXPECT_NEAR(*data->GetFirstRadius(), 0.1, 1e-9);
+  EXPECT_NEAR(*data->GetSecondRadius(), 0.05, 1e-9);
+  EXPECT_NEAR(*data->GetCentreDistance(), 0.3, 1e-9);
+  const auto& points = LinkAnalysisSettings().beltPoints;
+  EXPECT_NEAR(std::hypot(points[9] - points[6], points[10] - points[7], points[11] - points[8]), 0.295803989, 1e-9);
+}
+
+TEST_F(ConstructTest, TwoPointContactsOfAPairTakeSuccessiveNumbers)
+{
+  document = OpenText(R"({
+  "format": "tvkasm", "version": 1, "type": "assembly", "length_unit": "mm",
+  "parts": [
+    {"name": "Socle", "bodies": [{"name": "Corps", "generator": {"kind": "box", "size_x": 0.1, "size_y": 0.1, "size_z": 0.01}}]},
+    {"name": "Patin", "bodies": [{"name": "Corps", "generator": {"kind": "box", "size_x": 0.02, "size_y": 0.02, "size_z": 0.01}}]}
+  ],
+  "components": [
+    {"name": "Socle-1", "part": "Socle"},
+    {"name": "Patin-1", "part": "Patin", "placement": {"origin": [0, 0, 0.01], "x_dir": [1, 0, 0], "y_dir": [0, 1, 0]}}
+  ],
+  "mates": [
+    {"name": "Point1", "type": "coincident", "entities": ["Socle-1#top", "Patin-1#bottom_0"]},
+    {"name": "Point2", "type": "coincident", "entities": ["Patin-1#bottom_1", "Socle-1#top"]}
+  ]
+}
+)");
+  assembly = std::make_unique<CDocumentAssembly>(document);
+  model.assembly = assembly.get();
+  model.messages = messages;
+  model.mechanism = &mechanism;
+  CTvkConstructor(&mechanism).BuildAll(true);
+  ASSERT_EQ(mechanism.GetLinks().GetCount(), 2);
+  EXPECT_EQ(Link(0)->GetName(), L"Ponctuelle1");
+  EXPECT_EQ(Link(1)->GetName(), L"Ponctuelle2");
+  EXPECT_EQ(Link(0)->GetKind(), 9);
+}
+
+TEST_F(ConstructTest, EachMateEntityIsReadAfresh)
+{
+  Open("cam");
+  std::vector<std::unique_ptr<CTvkMate>> mates;
+  CollectMates(Data(), mates, L"Came<1>", L"Poussoir<1>");
+  ASSERT_EQ(mates.size(), 1u);
+  EXPECT_EQ(mates[0]->GetName(), L"Came1");
+  EXPECT_EQ(mates[0]->GetEntityCode(0), 4);
+  EXPECT_NEAR(mates[0]->GetEntityGeometry(0)[6], 0.04, 1e-12);
+  EXPECT_EQ(mates[0]->GetEntityCode(1), 3);
+  EXPECT_EQ(mates[0]->GetEntityGeometry(1)[6], 0.0);  // the plane has no radius of its own
+  EXPECT_EQ(mates[0]->GetCombinationKind(), 35);
+}
+
+TEST_F(ConstructTest, ResultEntitiesOfStoredNamesStayReadableWhileTheSelectionAnalyserLives)
+{
+  Open("belt");
+  CEntityMarker marker(document, context.GetEntityMarkerDef());
+  std::wstring first, second;
+  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poulie1-1", "side"), 2, nullptr, first));
+  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poulie2-1", "side"), 2, nullptr, second));
+  CEntityAnalyser analyser(60);
+  CSelectionAnalyser selection(&analyser, L"Poulie1<1>", L"Poulie2<1>");
+  std::vector<std::uint16_t> flags{1, 1};
+  int count = 0;
+  selection.AnalyseNames({first, second}, flags, count);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(flags, (std::vector<std::uint16_t>{0, 0}));
+  const std::vector<void*>* sources = analyser.GetResultEntities(0);
+  ASSERT_NE(sources, nullptr);
+  ASSERT_EQ(sources->size(), 2u);
+  EXPECT_EQ(static_cast<CTvkEntity*>((*sources)[0])->GetOwnerName(), L"Poulie1<1>");
+  EXPECT_EQ(static_cast<CTvkEntity*>((*sources)[1])->GetOwnerName(), L"Poulie2<1>");
+}
+
+}  // namespace tvk_model_test

@@ -1,0 +1,16 @@
+// The report of a mechanism built from an assembly: parts and links as text or JSON.
+#pragma once
+
+#include <string>
+
+namespace torvik_10102006 {
+
+class CMechanism;
+
+/// Parts (name, component, mass, centre of gravity), then links (name, kind, parts, centre,
+/// X row, kind values, mates), then loads, one per line.
+std::string FormatMechanismText(CMechanism& mechanism);
+/// The same as one JSON object {"parts": [...], "links": [...], "loads": [...]}.
+std::string FormatMechanismJson(CMechanism& mechanism);
+
+}  // namespace torvik_10102006
