@@ -3,6 +3,7 @@
 #include "addin/cad/entity_analyser.h"
 
 #include "addin/cad/geometry.h"
+#include "addin/host/utility.h"
 #include "shared/geometry/georoutines.h"
 #include "shared/utility/utility.h"
 
@@ -499,59 +500,6 @@ bool CEntityAnalyser::ConeContact(CTvkEntity* s, CTvkEntity* b, double swap)
   return AddFrameResult(c, frame, swap, {s, b}, v);
 }
 
-namespace {
-
-/// Pitch cones from teeth counts: the pitch angle atan2(teeth 1, teeth 2) on the first axis.
-bool BevelGearContact(const CTvkEntity& first, const CTvkEntity& second, int teeth1, int teeth2, double& rho1,
-                      double& rho2, CTvkPoint3d& contact, CTvkMatrix3x3& frame)
-{
-  const CTvkPoint3d p1(&first.GetGeometry()[0]), p2(&second.GetGeometry()[0]);
-  const CTvkVector3d axis(&first.GetGeometry()[3]);
-  const double pitch = std::atan2(static_cast<double>(teeth1), static_cast<double>(teeth2));
-  CTvkPoint3d foot;
-  p2.Project(p1, axis, foot);
-  rho2 = p1.Distance(foot);
-  rho1 = std::tan(pitch) * rho2;
-  CTvkVector3d towards = Between(foot, p2);
-  CTvkVector3d x = Between(p1, foot);
-  if (!towards.Normalize() || !x.Normalize()) return false;
-  contact = Moved(p1, towards, rho1);
-  CTvkVector3d y = Between(p1, contact);
-  if (!y.Normalize()) return false;
-  frame.SetVector(0, x);
-  frame.SetVector(1, y);
-  return frame.CalculateZ() != 0;
-}
-
-/// A worm and its wheel on perpendicular axes: the pitch radii share the axes' distance by
-/// the teeth counts and the helix angle (degrees), half each without teeth counts.
-bool WormGearContact(const CTvkEntity& first, const CTvkEntity& second, int teeth1, int teeth2, double helix,
-                     double& rho1, double& rho2, CTvkPoint3d& contact, CTvkMatrix3x3& frame)
-{
-  CTvkPoint3d p1, p2;
-  CTvkMatrix3x3 f1, f2;
-  if (!first.GetFrame(p1, f1) || !second.GetFrame(p2, f2) || !Row(f1, 0).IsPerpendicularTo(Row(f2, 0))) return false;
-  CTvkPoint3d a, b;
-  if (!CTvkLine3d(p1, Row(f1, 0)).GetNearestPoints(CTvkLine3d(p2, Row(f2, 0)), a, b)) return false;
-  const double g = a.Distance(b);
-  const double l = helix * 0.017453292519943295;
-  const double s = std::sin(l) * teeth1, c = std::cos(l) * teeth2;
-  if (teeth1 != 0 && teeth2 != 0 && std::fabs(c) > 1e-20 && std::fabs(s) > 1e-20) {
-    rho2 = std::fabs(g / (s / c + 1.0));
-    rho1 = std::fabs(g / (c / s + 1.0));
-  } else {
-    rho1 = rho2 = g / 2.0;
-  }
-  CTvkVector3d towards = Between(a, b);
-  if (!towards.Normalize()) return false;
-  contact = Moved(a, towards, rho1);
-  frame = f1;
-  frame.SetVector(1, Between(p1, contact));
-  return frame.CalculateZ() != 0;
-}
-
-}  // namespace
-
 bool CEntityAnalyser::AnalyseGearPair()
 {
   List l1, l2;
@@ -720,8 +668,9 @@ bool CEntityAnalyser::AnalyseBevelGear()
   double rho1 = 0.0, rho2 = 0.0;
   CTvkPoint3d contact;
   CTvkMatrix3x3 frame;
-  if (!BevelGearContact(*last1, *last2, settings.teeth1 != 0 ? settings.teeth1 : 2,
-                        settings.teeth2 != 0 ? settings.teeth2 : 2, rho1, rho2, contact, frame)) {
+  if (!CTvkUtility::GetBevelGearContact(*last1, *last2, settings.teeth1 != 0 ? settings.teeth1 : 2,
+                                        settings.teeth2 != 0 ? settings.teeth2 : 2, rho1, rho2, contact,
+                                        frame)) {
     return false;
   }
   return AddRadiiResult(contact, frame, last1, last2, rho1, rho2);
@@ -744,8 +693,8 @@ bool CEntityAnalyser::AnalyseWormGear()
       double rho1 = 0.0, rho2 = 0.0;
       CTvkPoint3d contact;
       CTvkMatrix3x3 frame;
-      if (!WormGearContact(*e1, *e2, settings.teeth1, settings.teeth2, settings.helixAngle, rho1, rho2, contact,
-                           frame)) {
+      if (!CTvkUtility::GetWormGearContact(*e1, *e2, settings.teeth1, settings.teeth2, rho1, rho2,
+                                           settings.helixAngle, contact, frame)) {
         return false;
       }
       return AddRadiiResult(contact, frame, e1, e2, rho1, rho2);
