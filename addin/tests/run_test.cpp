@@ -4,7 +4,11 @@
 #include "addin/bridge/calculation_log.h"
 #include "addin/bridge/library_loader.h"
 #include "addin/bridge/vorta.h"
+#include "addin/model/load.h"
+#include "addin/linksloads/loaddata.h"
 #include "addin/results/result.h"
+#include "platform/settings/settings.h"
+#include "platform/texts/encoding.h"
 #include "condition_fixtures.h"
 #include "platform/tests/config_home.h"
 
@@ -229,6 +233,155 @@ TEST_F(RunTest, TheFourBarRunsIntoItsResultFileAsTheSolverComputesIt)
     EXPECT_NE(found, std::string::npos) << line;
     if (found != std::string::npos) at = found;
   }
+}
+
+// Runs on a stand-in solver whose results name the object and the position.
+class FakeRunTest : public RunTest {
+ protected:
+  FakeRunTest()
+  {
+    const std::string fake = std::string(TORVIK_BINARY_DIR) + "/fake-solvers/v401";
+    tvk::settings::SetString(tvk::settings::Scope::Machine, kInstallationKey, kInstallationValue, tvk::Utf8ToWide(fake));
+    CLibraryLoader::ForgetInstallationFolder();
+    CPart* frame = AddPart(L"Bati");
+    AddPart(L"Inactive")->SetInactive(1);
+    CPart* crank = AddPart(L"Manivelle");
+    AddPivot(L"A", frame, crank, 0, 0);
+    auto* weight = static_cast<CLoad*>(mechanism->GetLoads().Add(std::make_shared<CLoad>()));
+    weight->SetKind(32, FALSE);
+    weight->SetName(L"Poids");
+    crank->SetMass(2.0);
+    weight->GetData()->SetComponents({crank});
+    study = folder / "etude";
+  }
+  ~FakeRunTest() override { CLibraryLoader::ForgetInstallationFolder(); }
+  /// Sets the stand-in's study kind and failing position, prepares the conditions.
+  void Prepare(CTvkVorta& bridge, int kind, int positions, double duration, int failAt = -1)
+  {
+    ASSERT_TRUE(bridge.IsReady());
+    reinterpret_cast<void (*)(int32_t, int32_t)>(dlsym(bridge.GetModule(), "fake_set_run"))(kind, failAt);
+    ASSERT_TRUE(bridge.PrepareConditions(true));
+    CTvkAnalyzeCondition* c = bridge.GetCondition();
+    c->SetStudyKind(kind);
+    c->SetPositionCount(positions);
+    c->SetDuration(duration);
+  }
+  std::vector<double> Parameters(int expectedKind)
+  {
+    std::vector<double> parameters;
+    CTvkResult result(mechanism.get(), (study / "study.trs").wstring());
+    if (!result.Open(CTvkResult::kReading)) return parameters;
+    EXPECT_EQ(result.GetAnalysisKind(), expectedKind);
+    result.SeekRecord(0);
+    std::vector<res_piece_struct> parts(3);
+    std::vector<res_effort_struct> loads(1);
+    double parameter = 0;
+    while (result.ReadRecord(&parameter, parts.data(), nullptr, loads.data())) {
+      const int k = static_cast<int>(parameters.size());
+      parameters.push_back(parameter);
+      EXPECT_EQ(parts[0].angles[0], 1);  // solver part 1: the frame
+      EXPECT_EQ(parts[1].angles[0], 2);  // solver part 2: the crank, second active part
+      EXPECT_EQ(parts[1].angles[1], k);
+      EXPECT_EQ(parts[2].angles[0], 0);  // the slot beyond the active parts stays zero
+      if (CTvkResult::StoresLoads(expectedKind)) {
+        EXPECT_EQ(loads[0].point_1[0], 1);
+        EXPECT_EQ(loads[0].point_1[1], k);
+      }
+    }
+    return parameters;
+  }
+  int LoadCalls(CTvkVorta& bridge)
+  {
+    return reinterpret_cast<int (*)()>(dlsym(bridge.GetModule(), "fake_load_result_calls"))();
+  }
+  fs::path study;
+};
+
+TEST_F(FakeRunTest, EachKindStoresItsParameterAndItsBlocks)
+{
+  struct Case {
+    int kind;
+    int positions;
+    double duration;
+    std::vector<double> parameters;
+    bool loads;
+  } cases[] = {
+      {0, 4, 2.0, {0, 1, 2, 3, 4}, false},
+      {1, 4, 2.0, {0, 0.5, 1.0, 1.5, 2.0}, false},
+      {2, 2, 1.0, {0, 1, 2}, true},
+      {3, 2, 1.0, {0, 0.5, 1.0}, true},
+      {4, 8, 1.0, {0.01, 0.135, 0.26, 0.385, 0.51, 0.635, 0.76, 0.885, 1.01}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    CTvkVorta bridge(mechanism.get(), study.string(), L"study");
+    Prepare(bridge, c.kind, c.positions, c.duration);
+    ASSERT_EQ(DriveRun(*bridge.GetCondition()), 0);
+    EXPECT_TRUE(bridge.AreResultsAvailable());
+    EXPECT_EQ(bridge.GetStudyKind(), c.kind);
+    EXPECT_EQ(LoadCalls(bridge) > 0, c.loads);
+    const std::vector<double> parameters = Parameters(c.kind);
+    ASSERT_EQ(parameters.size(), c.parameters.size());
+    for (std::size_t k = 0; k < parameters.size(); ++k) EXPECT_NEAR(parameters[k], c.parameters[k], 1e-15);
+    CTvkResult sized(mechanism.get(), (study / "study.trs").wstring());
+    ASSERT_TRUE(sized.Open(CTvkResult::kReading));
+    EXPECT_EQ(fs::file_size(study / "study.trs"),
+              static_cast<std::uintmax_t>(16 + sized.GetRecordSize() * static_cast<std::int64_t>(c.parameters.size())));
+    EXPECT_EQ(sized.GetRecordSize(), 8 + 3 * 272 + 320 + (c.loads ? 104 : 0));
+  }
+}
+
+TEST_F(FakeRunTest, AFailedPositionAndAStopAreReported)
+{
+  {
+    CTvkVorta bridge(mechanism.get(), study.string(), L"study");
+    Prepare(bridge, 0, 20, 1.0, 12);
+    EXPECT_EQ(DriveRun(*bridge.GetCondition()), 256 + 12);
+    ASSERT_FALSE(mechanism->GetErrors().empty());
+    EXPECT_NE(mechanism->GetErrors().back().text.find(L"Position n° 12 impossible à atteindre !"), std::wstring::npos);
+    EXPECT_EQ(mechanism->GetErrors().back().kind, 1);
+    EXPECT_EQ(mechanism->GetErrors().back().code, -1);
+    EXPECT_EQ(Parameters(0).size(), 12u);
+  }
+  CTvkVorta bridge(mechanism.get(), study.string(), L"study");
+  Prepare(bridge, 0, 4, 1.0);
+  CTvkAnalyzeCondition* c = bridge.GetCondition();
+  ASSERT_TRUE(c->BeginCalculation(4, 4.0, 0, nullptr, nullptr));
+  double time = 0;
+  ASSERT_EQ(c->ComputePosition(0, time), 1);
+  c->EndCalculation(1);
+  EXPECT_NE(mechanism->GetErrors().back().text.find(L"Calcul interrompu par l'utilisateur"), std::wstring::npos);
+  EXPECT_EQ(mechanism->GetErrors().back().kind, 0);
+  EXPECT_EQ(Parameters(0).size(), 1u);
+}
+
+TEST_F(FakeRunTest, AResultFileThatCannotBeWrittenEndsTheRunWithoutResults)
+{
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  fs::create_directories(study);
+  fs::create_symlink("/dev/full", study / "study.trs");
+  CTvkVorta bridge(mechanism.get(), study.string(), L"study");
+  Prepare(bridge, 1, 4, 1.0);
+  mechanism->SetResultsValid(TRUE);
+  const std::size_t before = messages->Messages().size();
+  EXPECT_EQ(DriveRun(*bridge.GetCondition()), -1);
+  EXPECT_FALSE(bridge.AreResultsAvailable());
+  EXPECT_FALSE(mechanism->AreResultsValid());
+  ASSERT_EQ(messages->Messages().size(), before + 1);
+  EXPECT_NE(messages->Messages().back().text.find(L"Le fichier de résultats ne peut pas être écrit"), std::wstring::npos);
+}
+
+TEST_F(FakeRunTest, ClosingTheWindowPostsTheResultsToTheMechanism)
+{
+  CTvkVorta bridge(mechanism.get(), study.string(), L"study");
+  Prepare(bridge, 0, 2, 1.0);
+  context.dialogOpen = true;
+  ASSERT_EQ(DriveRun(*bridge.GetCondition()), 0);
+  bridge.GetCondition()->CloseCalculation();
+  EXPECT_FALSE(context.dialogOpen);
+  EXPECT_EQ(notifier.Count(32877), 1);
+  EXPECT_TRUE(bridge.AreResultsAvailable());
+  EXPECT_NE(bridge.GetCondition(), nullptr);  // deleted with the bridge, not by the window
 }
 
 }  // namespace
