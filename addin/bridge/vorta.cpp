@@ -2,6 +2,7 @@
 #include "addin/bridge/vorta.h"
 
 #include "addin/bridge/analyze_condition.h"
+#include "addin/bridge/graph_callback.h"
 #include "addin/bridge/solver_callbacks.h"
 #include "addin/results/result.h"
 #include "addin/bridge/translator.h"

@@ -15,6 +15,7 @@ class CCalculationLog;
 
 namespace torvik_10102006 {
 class CMechanism;
+class CGraphCallback;
 class CTvkAnalyzeCondition;
 class CTvkResult;
 }
@@ -121,6 +122,7 @@ class CTvkVorta : public CTvkCallback {
   std::wstring m_baseName;
   std::unique_ptr<torvik_10102006::CTvkAnalyzeCondition> m_condition;
   std::unique_ptr<torvik_10102006::CTvkResult> m_store;
+  std::unique_ptr<torvik_10102006::CGraphCallback> m_graph;
   CCalculationLog* m_log = nullptr;
   int m_nSimulate = 0;
   CalculationProgress m_progress = nullptr;

@@ -2,6 +2,7 @@
 // into the result file, and the end of the run.
 #include "addin/bridge/analyze_condition.h"
 #include "addin/bridge/calculation_log.h"
+#include "addin/bridge/graph_callback.h"
 #include "addin/bridge/solver_callbacks.h"
 #include "addin/bridge/vorta.h"
 #include "addin/host/model_context.h"
@@ -104,6 +105,7 @@ bool CTvkVorta::BeginCalculation(int positions, double duration, int simulate, i
     Message(kResultWriteText + path);
     return false;
   }
+  m_graph = std::make_unique<CGraphCallback>();
   m_nSimulate = simulate;
   m_progress = progress;
   m_pUserData = userData;
@@ -127,6 +129,7 @@ int CTvkVorta::ComputePosition(int index, double& time)
     m_partResults(active + 1, reinterpret_cast<res_piece_struct*>(parts + CTvkResult::kPartSize * active));
     ++active;
   }
+  if (m_nSimulate && m_graph) m_graph->PlaceComputedParts(index, parts);
   std::uint8_t* links = m_store->GetLinkBuffer();
   if (links != nullptr) std::memset(links, 0, static_cast<std::size_t>(CTvkResult::kLinkSize) * m_store->GetLinkCount());
   auto& linkCollection = m_mechanism->GetLinks();
@@ -179,6 +182,7 @@ int CTvkVorta::EndCalculation(unsigned int status)
   m_store.reset();
   m_bResultsAvailable = written;
   m_nLastStudyKind = m_analysis.type_etude;
+  m_graph.reset();  // the simulated parts go back to their places
   m_nSimulate = 0;
   m_progress = nullptr;
   m_pUserData = nullptr;

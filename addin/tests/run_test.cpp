@@ -32,7 +32,8 @@ struct Positions {
 
 /// What the window does on "Calculer": check, save, begin, compute until the span is
 /// covered, end. Returns the status given to EndCalculation, or -1 when the run did not start.
-int DriveRun(CAnalyzeCondition& condition, int simulate = 0)
+int DriveRun(CAnalyzeCondition& condition, int simulate = 0, CalculationProgress progress = nullptr,
+             void* userData = nullptr)
 {
   std::vector<::CErrorItem*> errors;
   if (condition.FindErrors(errors)) {
@@ -44,7 +45,7 @@ int DriveRun(CAnalyzeCondition& condition, int simulate = 0)
   const int positions = condition.GetPositionCount();
   const bool timed = kind == 1 || kind == 3 || kind == 4;
   const double span = timed ? condition.GetDuration() : static_cast<double>(positions);
-  if (!condition.BeginCalculation(positions, span, simulate, nullptr, nullptr)) return -1;
+  if (!condition.BeginCalculation(positions, span, simulate, progress, userData)) return -1;
   double current = 0.0;
   int index = 0;
   unsigned int status = 0;
@@ -233,6 +234,55 @@ TEST_F(RunTest, TheFourBarRunsIntoItsResultFileAsTheSolverComputesIt)
     EXPECT_NE(found, std::string::npos) << line;
     if (found != std::string::npos) at = found;
   }
+}
+
+struct Seen {
+  ScriptedAssembly* assembly;
+  std::vector<std::array<double, 16>> crank, rocker;
+};
+
+void RecordPlacements(int, unsigned int, void* data)
+{
+  auto* seen = static_cast<Seen*>(data);
+  seen->crank.push_back(seen->assembly->components[L"Manivelle-1"].placement);
+  seen->rocker.push_back(seen->assembly->components[L"Balancier-1"].placement);
+}
+
+TEST_F(RunTest, WithSimulationTheComponentsFollowThePositionsAndComeBack)
+{
+  BuildFourBar();
+  for (const wchar_t* name : {L"Bati", L"Manivelle", L"Bielle", L"Balancier"}) {
+    auto* part = static_cast<CPart*>(mechanism->GetParts().FindByName(name, TRUE));
+    part->SetComponentName(std::wstring(name) + L"-1");
+    assembly.components[part->GetComponentName()] = {};
+  }
+  const fs::path study = folder / "etude";
+  fs::create_directories(study);
+  fs::copy_file(kExample / "four-bar.vsc", study / "four-bar.vsc");
+  const std::array<double, 16> identity{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  Seen seen{&assembly, {}, {}};
+  {
+    CTvkVorta bridge(mechanism.get(), study.string(), L"four-bar");
+    ASSERT_TRUE(bridge.PrepareConditions(true));
+    ASSERT_EQ(DriveRun(*bridge.GetCondition(), 1, &RecordPlacements, &seen), 0);
+  }
+  ASSERT_EQ(seen.crank.size(), 11u);
+  // θ = 0.5 rad: the crank turned by θ about A = (0, 0, 0), the rocker by φ about D.
+  const double theta = 0.5, phi = -0.137383805;
+  const auto& crank = seen.crank[5];
+  EXPECT_NEAR(crank[0], std::cos(theta), 1e-9);
+  EXPECT_NEAR(crank[1], std::sin(theta), 1e-9);
+  EXPECT_NEAR(crank[3], -std::sin(theta), 1e-9);
+  for (int i : {9, 10, 11}) EXPECT_NEAR(crank[static_cast<std::size_t>(i)], 0.0, 1e-9);
+  const auto& rocker = seen.rocker[5];
+  EXPECT_NEAR(rocker[0], std::cos(phi), 1e-9);
+  EXPECT_NEAR(rocker[1], std::sin(phi), 1e-9);
+  // D stays where it is: D·R + v = D.
+  EXPECT_NEAR(0.3 * rocker[0] + rocker[9], 0.3, 1e-9);
+  EXPECT_NEAR(0.3 * rocker[1] + rocker[10], 0.0, 1e-9);
+  // Back in place after the run; the moves did not void the results.
+  for (const auto& [name, component] : assembly.components) EXPECT_EQ(component.placement, identity);
+  EXPECT_EQ(mechanism->GetChangeCount(), 1);
 }
 
 // Runs on a stand-in solver whose results name the object and the position.
