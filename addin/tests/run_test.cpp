@@ -10,6 +10,7 @@
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
 #include "condition_fixtures.h"
+#include "study_fixtures.h"
 #include "platform/tests/config_home.h"
 
 #include <dlfcn.h>
@@ -283,6 +284,37 @@ TEST_F(RunTest, WithSimulationTheComponentsFollowThePositionsAndComeBack)
   // Back in place after the run; the moves did not void the results.
   for (const auto& [name, component] : assembly.components) EXPECT_EQ(component.placement, identity);
   EXPECT_EQ(mechanism->GetChangeCount(), 1);
+}
+
+TEST_F(RunTest, TheMechanismStartsTheCalculationAndTakesItsResults)
+{
+  BuildFourBar();
+  auto application = tvk::cad::CreateApplication();
+  context.document = NewExampleDocument(application);
+  std::wstring studyFolder, base;
+  ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
+  ASSERT_TRUE(mechanism->StartCalculation());
+  CTvkVorta* bridge = mechanism->GetBridge();
+  ASSERT_NE(bridge, nullptr);
+  CTvkAnalyzeCondition* condition = bridge->GetCondition();
+  ASSERT_NE(condition, nullptr);
+  condition->SetPositionCount(4);
+  const int kind = condition->GetStudyKind();  // the solver's own default study
+  ASSERT_EQ(DriveRun(*condition), 0);
+  condition->CloseCalculation();
+  EXPECT_EQ(notifier.Count(32877), 1);
+  mechanism->EndCalculation(bridge->AreResultsAvailable());
+  EXPECT_EQ(mechanism->GetBridge(), nullptr);
+  EXPECT_TRUE(mechanism->AreResultsValid());
+  EXPECT_EQ(mechanism->GetResultStudyKind(), kind);
+  // A stored study opens its result file through the context's store.
+  std::unique_ptr<IResultFile> file = context.results->OpenForReading(*mechanism);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->IsUpToDate());
+  EXPECT_EQ(file->GetRecordCount(), 5);
+  file.reset();
+  std::error_code ignored;
+  fs::remove_all(fs::path(studyFolder), ignored);
 }
 
 // Runs on a stand-in solver whose results name the object and the position.
