@@ -182,10 +182,11 @@ std::string CAnalyzeCondition::FormatFileNumber(double value)
                                     std::chars_format::scientific, 14);
   std::string written(buffer.data(), result.ptr);
   const std::size_t e = written.find('e');
-  std::string exponent = written.substr(e + 2);
-  while (exponent.size() < 3) exponent.insert(0, "0");
+  const std::string digits = written.substr(e + 2);
   std::string text = (std::signbit(value) && magnitude != 0.0) ? "-" : " ";
-  text += written.substr(0, e) + "E" + written[e + 1] + exponent;
+  text += written.substr(0, e) + "E" + written[e + 1];
+  text.append(digits.size() < 3 ? 3 - digits.size() : 0, '0');
+  text += digits;
   return text;
 }
 

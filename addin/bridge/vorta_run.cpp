@@ -89,14 +89,14 @@ bool CTvkVorta::BeginCalculation(int positions, double duration, int simulate, i
     return false;
   }
   m_store = std::make_unique<CTvkResult>(m_mechanism, GetStudyPath() + L".trs");
-  // From the truncation on the previous results are gone.
-  m_bResultsAvailable = false;
-  m_mechanism->SetResultsValid(FALSE);
   m_bWriteFailed = false;
-  if (!m_store->Open(CTvkResult::kWriting)) {
+  if (!m_store->Open(CTvkResult::kWriting)) {  // held by a reader: the file is untouched
     m_store.reset();
     return false;
   }
+  // From the truncation on the previous results are gone.
+  m_bResultsAvailable = false;
+  m_mechanism->SetResultsValid(FALSE);
   if (!m_store->BeginWrite(&m_analysis)) {
     std::wstring path;
     m_store->GetFilePath(path);
