@@ -1,7 +1,10 @@
 // Loading the solver, transferring the mechanism and the structure queries.
 #include "addin/bridge/vorta.h"
 
+#include "addin/bridge/analyze_condition.h"
+#include "addin/bridge/graph_callback.h"
 #include "addin/bridge/solver_callbacks.h"
+#include "addin/results/result.h"
 #include "addin/bridge/translator.h"
 #include "addin/cad/assembly.h"
 #include "addin/host/model_context.h"
@@ -108,6 +111,8 @@ CTvkVorta::CTvkVorta(CMechanism* mechanism, const std::string& studyFolder, cons
     m_loader.reset();
     return;
   }
+  m_studyFolder = folder;
+  m_baseName = base;
   init_function(&init);
   m_ready = true;
   CCurveRegister::SetMark(0);
@@ -115,11 +120,14 @@ CTvkVorta::CTvkVorta(CMechanism* mechanism, const std::string& studyFolder, cons
 
 CTvkVorta::~CTvkVorta()
 {
+  if (m_bRunning) EndCalculation(1);
+  m_store.reset();
   CCurveRegister::Clear();
   if (m_loader && m_loader->IsLoaded()) {
     if (auto end = As<decltype(&end_donnees)>(Export("end_donnees"))) end();
   }
   m_loader.reset();
+  m_condition.reset();
 }
 
 bool CTvkVorta::CallSolver(const char* name)

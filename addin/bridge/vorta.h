@@ -7,12 +7,36 @@
 #include <string>
 #include <vector>
 
+#include "addin/bridge/condition.h"
 #include "addin/bridge/library_loader.h"
 #include "vorta64.h"
 
+class CCalculationLog;
+
 namespace torvik_10102006 {
 class CMechanism;
+class CGraphCallback;
+class CTvkAnalyzeCondition;
+class CTvkResult;
 }
+
+/// The engine behind the analysis conditions: one run after the other while the
+/// calculation window lives.
+class CTvkCallback {
+ public:
+  virtual int ComputePosition(int index, double& time) = 0;
+  virtual int ComputeAndReportPosition(int index, double& time) = 0;
+  virtual void CloseCalculation() = 0;
+  virtual bool BeginCalculation(int positions, double duration, int simulate, int ignored,
+                                CalculationProgress progress, void* userData) = 0;
+  virtual int EndCalculation(unsigned int status) = 0;
+  virtual ~CTvkCallback() = default;
+};
+
+/// Log and list texts of a run.
+inline constexpr const wchar_t* kRunStoppedText = L"Calcul interrompu par l'utilisateur";
+inline constexpr const wchar_t* kPositionFailedFormat = L"Position n° %d impossible à atteindre !";
+inline constexpr const wchar_t* kResultWriteText = L"Le fichier de résultats ne peut pas être écrit : ";
 
 /// Texts of the bridge's message boxes.
 std::wstring SolverNotFoundText();  ///< "Le fichier libvorta64.so est introuvable !"
@@ -23,7 +47,7 @@ inline constexpr const wchar_t* kIsostaticText = L"Le mécanisme est isostatique
 
 /// One bridge serves one mechanism for one operation. It is ready once the library was
 /// accepted and `init_donnees` called; an unready bridge's operations give false or 0.
-class CTvkVorta {
+class CTvkVorta : public CTvkCallback {
  public:
   /// Loads the solver from the installation folder and initialises it with that folder, the
   /// study folder and the base name (by default the document's folder and the mechanism's
@@ -54,6 +78,38 @@ class CTvkVorta {
   /// the solver's length query; the count, or -1.
   int GetSimpleStructure(int index, std::vector<std::int32_t>& links);
 
+  /// Transfers the model, analyses it and creates the study's conditions over the study path
+  /// ("<folder>/<base>"), loading its studies. With `openWindow` the study folder is created
+  /// and, when no study file reads, the solver writes its own one, read in turn. False when
+  /// the bridge is unready or the transfer or analysis fails; otherwise true (the conditions
+  /// then hold at least one study).
+  bool PrepareConditions(bool openWindow);
+  /// The conditions (owned by the bridge); null before `PrepareConditions`.
+  torvik_10102006::CTvkAnalyzeCondition* GetCondition() const { return m_condition.get(); }
+  /// The log the run writes to (not owned; null: none).
+  void SetLog(CCalculationLog* log) { m_log = log; }
+
+  int ComputePosition(int index, double& time) override;
+  int ComputeAndReportPosition(int index, double& time) override;
+  /// The calculation window is going: the open dialog is released and the mechanism's tree
+  /// is posted 32877; the results flag stays readable (`AreResultsAvailable`) until the
+  /// bridge is deleted, and the conditions live as long as the bridge.
+  void CloseCalculation() override;
+  /// Starts a run: log lines, curve marks, initial conditions read by the solver, data
+  /// verified, the per-position exports bound, then the result file truncated and its
+  /// header written. From the truncation on no results are available until the run ends.
+  bool BeginCalculation(int positions, double duration, int simulate, int ignored, CalculationProgress progress,
+                        void* userData) override;
+  /// Ends a run: status 0 done, 1 stopped by the user, 256 + n position n failed. The record
+  /// count reaches the file's header; results are available unless writing failed.
+  int EndCalculation(unsigned int status) override;
+  bool AreResultsAvailable() const { return m_bResultsAvailable; }
+  /// The study kind of the last finished run.
+  int GetStudyKind() const { return m_nLastStudyKind; }
+  bool IsRunning() const { return m_bRunning; }
+  /// The study path given to the conditions ("<folder>/<base>").
+  std::wstring GetStudyPath() const;
+
  private:
   void* Export(const char* name) const;
   void Message(const std::wstring& text) const;
@@ -62,4 +118,23 @@ class CTvkVorta {
   std::unique_ptr<CLibraryLoader> m_loader;
   bool m_ready = false;
   analyse_struct m_analysis{};
+  std::string m_studyFolder;
+  std::wstring m_baseName;
+  std::unique_ptr<torvik_10102006::CTvkAnalyzeCondition> m_condition;
+  std::unique_ptr<torvik_10102006::CTvkResult> m_store;
+  std::unique_ptr<torvik_10102006::CGraphCallback> m_graph;
+  CCalculationLog* m_log = nullptr;
+  int m_nSimulate = 0;
+  CalculationProgress m_progress = nullptr;
+  void* m_pUserData = nullptr;
+  int m_nLastStudyKind = 0;
+  double m_dTimeStep = 0.0;
+  bool m_bResultsAvailable = false;
+  bool m_bRunning = false;
+  bool m_bWriteFailed = false;
+  decltype(&position_suivante) m_nextPosition = nullptr;
+  decltype(&resultats_piece) m_partResults = nullptr;
+  decltype(&resultats_liaison) m_linkResults = nullptr;
+  decltype(&resultats_effort) m_loadResults = nullptr;
+  decltype(&temps_absolu) m_absoluteTime = nullptr;
 };

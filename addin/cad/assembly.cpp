@@ -18,6 +18,15 @@ bool ScriptedAssembly::GetComponentPlacement(const std::wstring& name, std::arra
   return true;
 }
 
+bool ScriptedAssembly::SetComponentPlacement(const std::wstring& name, const std::array<double, 16>& placement)
+{
+  auto it = components.find(name);
+  if (it == components.end()) return false;
+  it->second.placement = placement;
+  ++moveCount;
+  return true;
+}
+
 bool ScriptedAssembly::GetBoundingBox(int option, std::array<double, 6>& box)
 {
   auto it = boxes.find(option);

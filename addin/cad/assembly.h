@@ -60,6 +60,14 @@ class ICadAssembly {
   /// x, y and z unit axes (so the frame's axes as rows), a9..a11 the translation, a12 a
   /// scale, a13..a15 zero; false when not found.
   virtual bool GetComponentPlacement(const std::wstring& name, std::array<double, 16>& placement) = 0;
+  /// Moves the component to a placement of the same form (a move by the program, which
+  /// leaves the results valid); false when not found.
+  virtual bool SetComponentPlacement(const std::wstring& name, const std::array<double, 16>& placement)
+  {
+    (void)name;
+    (void)placement;
+    return false;
+  }
   /// The assembly's bounding box (option 0 or 2) as two corners x0 y0 z0 x1 y1 z1, metres;
   /// false when there is no box.
   virtual bool GetBoundingBox(int option, std::array<double, 6>& box) = 0;
@@ -156,6 +164,9 @@ class ScriptedAssembly : public ICadAssembly {
 
   bool HasComponent(const std::wstring& name) override;
   bool GetComponentPlacement(const std::wstring& name, std::array<double, 16>& placement) override;
+  /// Sets a known component's placement and counts the move.
+  bool SetComponentPlacement(const std::wstring& name, const std::array<double, 16>& placement) override;
+  int moveCount = 0;
   bool GetBoundingBox(int option, std::array<double, 6>& box) override;
   int GetUpdateStamp() override { return stamp; }
   void Refresh() override { ++refreshCount; }

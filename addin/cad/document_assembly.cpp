@@ -53,6 +53,12 @@ bool CDocumentAssembly::GetComponentPlacement(const std::wstring& name, std::arr
   return true;
 }
 
+bool CDocumentAssembly::SetComponentPlacement(const std::wstring& name, const std::array<double, 16>& placement)
+{
+  const auto component = FindComponent(name);
+  return component != nullptr && component->SetPlacement(placement);
+}
+
 bool CDocumentAssembly::GetBoundingBox(int option, std::array<double, 6>& box)
 {
   return m_document != nullptr && m_document->GetBox(option, box);

@@ -22,6 +22,7 @@ class CDocumentAssembly : public ICadAssembly {
   /// ("Bielle-1" as "Bielle<1>") is the name.
   bool HasComponent(const std::wstring& name) override;
   bool GetComponentPlacement(const std::wstring& name, std::array<double, 16>& placement) override;
+  bool SetComponentPlacement(const std::wstring& name, const std::array<double, 16>& placement) override;
   bool GetBoundingBox(int option, std::array<double, 6>& box) override;
   /// The document's stamp, cut to 32 bits as the model keeps it.
   int GetUpdateStamp() override;

@@ -22,6 +22,9 @@ class IResultStoreFactory;
 class CMechanism;
 class ICadAssembly;
 
+/// The add-in's result store (`CTvkResult` behind it), the one every context starts with.
+IResultStoreFactory* DefaultResultStoreFactory();
+
 /// Command codes that the model sends to the tree window (with an object or a map of
 /// objects) and to the open dialog.
 enum TreeCommand : std::uint32_t {
@@ -118,7 +121,7 @@ struct ModelContext {
   ICadAssembly* assembly = nullptr;      ///< the active assembly
   std::wstring documentFolder;           ///< the active document's folder (empty: none known)
   std::shared_ptr<tvk::cad::ModelDoc> document;  ///< the active CAD document (configurations, path)
-  IResultStoreFactory* results = nullptr;  ///< opens the studies' result files (none: nothing opens)
+  IResultStoreFactory* results = DefaultResultStoreFactory();  ///< opens the studies' result files (null: nothing opens)
   std::shared_ptr<tvk::ui::MessageService> messages;  ///< null: the process's service
   bool dialogOpen = false;      ///< an add-in dialog or sheet is open (registered)
   bool menuAvailable = true;    ///< the menus are available (no animation running)

@@ -6,8 +6,11 @@
 #include "addin/model/tvkobject.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
+
+class CTvkVorta;
 
 namespace torvik_10102006 {
 
@@ -154,6 +157,18 @@ class CMechanism : public CTvkObject {
   /// Keeps the parts and builds the links and weights again; 0 without parts.
   int RebuildLinks();
 
+  /// Starts a calculation: the folder holding the study folder must be writable (else
+  /// message "Le répertoire contenant le modèle n'est pas accessible en écriture ..."); the
+  /// previous bridge is deleted, a new one created and, when ready, given the study's
+  /// conditions. TRUE when the conditions are ready for the calculation window.
+  BOOL StartCalculation();
+  /// The answer to the calculation window's closing (command 32877): with valid results the
+  /// results become valid with the study kind of the bridge's last run and every object
+  /// takes them; the bridge is deleted.
+  void EndCalculation(BOOL valid);
+  /// The bridge of the calculation in progress (null when none).
+  CTvkVorta* GetBridge() const { return m_pBridge.get(); }
+
   /// A new identifier in braces, GUID-shaped, lower-case ("{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}").
   static std::wstring CreateGuid();
 
@@ -197,6 +212,7 @@ class CMechanism : public CTvkObject {
   double m_dSymbolSize = 10.0;
   double m_dDiagonal = kDefaultDiagonal;
   CTvkObject* m_pOwnerStudy = nullptr;
+  std::shared_ptr<CTvkVorta> m_pBridge;  ///< the calculation's bridge (deleted where it is complete)
   int m_nLoadFailure = kLoadOk;
   std::string m_loadFailureText;
 };

@@ -2,6 +2,8 @@
 // the help topic of the message.
 #pragma once
 
+#include "calcwindow/controls/error_item.h"
+
 #include <QDialog>
 #include <string>
 #include <vector>
@@ -11,19 +13,6 @@
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
-
-/// One entry of an error list: the message (may hold a line break), its kind (0 warning,
-/// 1 error: the icon shown) and its help context identifier (-1: no help topic).
-class CErrorItem {
- public:
-  CErrorItem(std::wstring message, int kind, int helpContext)
-      : m_message(std::move(message)), m_kind(kind), m_helpContext(helpContext) {}
-  virtual ~CErrorItem() = default;
-
-  std::wstring m_message;
-  int m_kind;
-  int m_helpContext;
-};
 
 /// The list of errors and warnings of a mechanism or a study ("Informations"). The items
 /// stay the caller's: the dialog shows them and never deletes them.

@@ -1,0 +1,988 @@
+// The studies of a mechanism: management, parsing, validation and the ".tsc" and ".vsc" files.
+#include "addin/bridge/condition.h"
+
+#include "addin/model/tvkobject.h"
+#include "calcwindow/controls/edit_rules.h"
+#include "platform/archive/archive.h"
+#include "platform/archive/file.h"
+#include "platform/texts/encoding.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cwctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace torvik_10102006 {
+
+namespace {
+
+const wchar_t* const kMotionKindLabels[4] = {L"Uniforme", L"Pos. Variable", L"Vit. Variable", L"Libre"};
+const wchar_t* const kStudyKindLabels[5] = {L"Géométrique", L"Cinématique", L"Statique", L"Mixte", L"Dynamique"};
+constexpr const wchar_t* kDefaultStudyName = L"Scénario 1";
+constexpr const wchar_t* kConvertedText =
+    L"Les unités de déplacement dans les conditions initiales ont été automatiquement\n"
+    L"converties de millimètres en mètres pour les études géométriques\n"
+    L"Il est conseillé de vérifier la validité de la conversion.";
+
+std::wstring Lower(std::wstring text)
+{
+  for (auto& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  return text;
+}
+
+bool ContainsNoCase(const std::wstring& text, const std::wstring& word)
+{
+  return Lower(text).find(Lower(word)) != std::wstring::npos;
+}
+
+std::wstring Format(const char* format, double value)
+{
+  char buffer[64];
+  // Fixed notation with six decimals, locale-free ("%lf").
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+  if (result.ec != std::errc()) return L"0.000000";
+  (void)format;
+  return std::wstring(buffer, result.ptr);
+}
+
+std::string OneLine(const std::wstring& text)
+{
+  std::string line = tvk::WideToWindows1252(text);
+  for (char& c : line) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return line;
+}
+
+void AddLine(std::string& out, const std::string& line) { out += line + "\r\n"; }
+
+bool WriteFileAtomically(const fs::path& path, const void* data, std::size_t size)
+{
+  fs::path temporary = path;
+  temporary += ".tmp";
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!file) return false;
+    file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    file.flush();
+    if (!file) {
+      file.close();
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      return false;
+    }
+  }
+  std::error_code error;
+  fs::rename(temporary, path, error);
+  if (error) fs::remove(temporary, error);
+  return !error;
+}
+
+}  // namespace
+
+CAnalyzeCondition::CAnalyzeCondition(const std::wstring& path)
+{
+  m_strPath = path;
+  // The assembly folder: the path cut before the character preceding its last '{'.
+  const std::size_t brace = path.rfind(L'{');
+  m_strAssemblyFolder = brace != std::wstring::npos && brace > 0 ? path.substr(0, brace - 1) : std::wstring();
+}
+
+CAnalyzeCondition::~CAnalyzeCondition() = default;
+
+std::wstring CAnalyzeCondition::StudyFilePath(const wchar_t* extension) const { return m_strPath + extension; }
+
+CMotionCondition* CAnalyzeCondition::Motion(int index) const
+{
+  if (m_pCurrent == nullptr || index < 0 || index >= static_cast<int>(m_pCurrent->motions.size())) return nullptr;
+  return m_pCurrent->motions[static_cast<std::size_t>(index)].get();
+}
+
+CHyperCondition* CAnalyzeCondition::Hyper(int index) const
+{
+  if (m_pCurrent == nullptr || index < 0 || index >= static_cast<int>(m_pCurrent->hypers.size())) return nullptr;
+  return m_pCurrent->hypers[static_cast<std::size_t>(index)].get();
+}
+
+// ---- parsing and formatting ----
+
+double CAnalyzeCondition::ParseDouble(const std::wstring& text)
+{
+  if (text.empty()) return 0.0;
+  double value = 0.0;
+  if (EvaluateFormulaText(text, value) == 0 && std::isfinite(value)) return value;
+  std::string narrow = tvk::WideToWindows1252(text);
+  std::size_t start = narrow.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos) return 0.0;
+  if (narrow[start] == '+') ++start;
+  double leading = 0.0;
+  const auto result = std::from_chars(narrow.data() + start, narrow.data() + narrow.size(), leading);
+  return result.ec == std::errc() && std::isfinite(leading) ? leading : 0.0;
+}
+
+int CAnalyzeCondition::ParseInt(const std::wstring& text)
+{
+  const double value = std::trunc(ParseDouble(text));
+  if (!(value >= static_cast<double>(INT_MIN))) return std::isnan(value) ? 0 : INT_MIN;
+  if (value > static_cast<double>(INT_MAX)) return INT_MAX;
+  return static_cast<int>(value);
+}
+
+int CAnalyzeCondition::ParseStudyKind(const std::wstring& text)
+{
+  for (int kind = 0; kind < 5; ++kind) {
+    if (ContainsNoCase(text, kStudyKindLabels[kind])) return kind;
+  }
+  return 0;
+}
+
+int CAnalyzeCondition::ParseMotionKindLabel(const std::wstring& text)
+{
+  for (int kind = 0; kind < 4; ++kind) {
+    if (text.find(kMotionKindLabels[kind]) != std::wstring::npos) return kind;
+  }
+  return 0;
+}
+
+int CAnalyzeCondition::ParseMotionKind(const std::wstring& text) { return ParseMotionKindLabel(text); }
+
+std::wstring CAnalyzeCondition::GetMotionKindLabel(int kind)
+{
+  return kind >= 0 && kind < 4 ? kMotionKindLabels[kind] : std::wstring();
+}
+
+std::wstring CAnalyzeCondition::GetMotionKindText(int motionKind, int studyKind)
+{
+  const wchar_t* list[4] = {kMotionKindLabels[0], kMotionKindLabels[1],
+                            (studyKind != 0 && studyKind != 2) ? kMotionKindLabels[2] : kMotionKindLabels[1],
+                            studyKind == 4 ? kMotionKindLabels[3] : kMotionKindLabels[0]};
+  return motionKind >= 0 && motionKind < 4 ? list[motionKind] : std::wstring();
+}
+
+std::wstring CAnalyzeCondition::GetStudyKindLabel(int kind)
+{
+  return kind >= 0 && kind < 5 ? kStudyKindLabels[kind] : std::wstring();
+}
+
+std::string CAnalyzeCondition::FormatFileNumber(double value)
+{
+  if (!std::isfinite(value)) value = 0.0;
+  std::array<char, 64> buffer{};
+  const double magnitude = std::fabs(value);
+  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                    std::chars_format::scientific, 14);
+  std::string written(buffer.data(), result.ptr);
+  const std::size_t e = written.find('e');
+  const std::string digits = written.substr(e + 2);
+  std::string text = (std::signbit(value) && magnitude != 0.0) ? "-" : " ";
+  text += written.substr(0, e) + "E" + written[e + 1];
+  text.append(digits.size() < 3 ? 3 - digits.size() : 0, '0');
+  text += digits;
+  return text;
+}
+
+int CAnalyzeCondition::ParseComponent(const std::wstring& text)
+{
+  if (text.size() < 2) return 0;
+  const wchar_t first = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(text[0])));
+  const wchar_t second = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(text[1])));
+  const bool translation = first == L'T' || first == L'F';
+  int axis = second == L'X' ? 0 : second == L'Y' ? 1 : second == L'Z' ? 2 : -1;
+  if (axis < 0) return 64;  // no component bit: no link allows it
+  return (translation ? 8 : 1) << axis;
+}
+
+// ---- studies ----
+
+std::unique_ptr<CStudyCondition> CAnalyzeCondition::MakeDefaultStudy() const
+{
+  auto study = std::make_unique<CStudyCondition>();
+  study->name = kDefaultStudyName;
+  return study;
+}
+
+void CAnalyzeCondition::SetCurrent(int index)
+{
+  if (index < 0 || index >= static_cast<int>(m_studies.size())) {
+    m_pCurrent = nullptr;
+    m_nCurrent = -1;
+    return;
+  }
+  m_nCurrent = index;
+  m_pCurrent = m_studies[static_cast<std::size_t>(index)].get();
+}
+
+void CAnalyzeCondition::ClearStudies()
+{
+  m_studies.clear();
+  SetCurrent(-1);
+}
+
+int CAnalyzeCondition::FindStudy(const std::wstring& name) const
+{
+  for (std::size_t i = 0; i < m_studies.size(); ++i) {
+    if (EqualNoCase(m_studies[i]->name, name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool CAnalyzeCondition::DeleteStudy()
+{
+  if (m_studies.size() <= 1 || m_pCurrent == nullptr) return false;
+  m_studies.erase(m_studies.begin() + m_nCurrent);
+  SetCurrent(std::min(m_nCurrent, static_cast<int>(m_studies.size()) - 1));
+  return true;
+}
+
+bool CAnalyzeCondition::RenameStudy(const std::wstring& name)
+{
+  if (m_pCurrent == nullptr) return false;
+  const int found = FindStudy(name);
+  if (found >= 0 && found != m_nCurrent) return false;
+  m_pCurrent->name = name;
+  return true;
+}
+
+bool CAnalyzeCondition::CopyStudy(CStudyCondition& from, CStudyCondition& to)
+{
+  try {
+    CMemFile memory(StoreStudy(from));
+    CArchive ar(memory, CArchive::load);
+    SerializeStudy(ar, to);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::vector<std::uint8_t> CAnalyzeCondition::StoreStudy(CStudyCondition& study)
+{
+  CMemFile memory;
+  {
+    CArchive ar(memory, CArchive::store);
+    SerializeStudy(ar, study);
+  }
+  return memory.Bytes();
+}
+
+bool CAnalyzeCondition::DuplicateStudy()
+{
+  if (m_pCurrent == nullptr) return false;
+  auto copy = std::make_unique<CStudyCondition>();
+  if (!CopyStudy(*m_pCurrent, *copy)) return false;
+  copy->fitted = m_pCurrent->fitted;
+  for (int n = 1;; ++n) {
+    wchar_t suffix[16];
+    std::swprintf(suffix, 16, L"_%d", n);
+    const std::wstring name = m_pCurrent->name + suffix;
+    if (FindStudy(name) < 0) {
+      copy->name = name;
+      break;
+    }
+  }
+  m_studies.push_back(std::move(copy));
+  SetCurrent(static_cast<int>(m_studies.size()) - 1);
+  return true;
+}
+
+bool CAnalyzeCondition::SelectStudy(int index)
+{
+  if (index < 0 || index >= static_cast<int>(m_studies.size())) return false;
+  SetCurrent(index);
+  return true;
+}
+
+void CAnalyzeCondition::GetStudyNames(std::vector<std::wstring>& names)
+{
+  names.clear();
+  for (const auto& study : m_studies) names.push_back(study->name);
+}
+
+bool CAnalyzeCondition::ChangeStudyKind(int kind)
+{
+  if (m_pCurrent == nullptr || m_pCurrent->kind == kind) return false;
+  m_pCurrent->kind = kind;
+  return true;
+}
+
+std::wstring* CAnalyzeCondition::GetStudyComment() { return m_pCurrent ? &m_pCurrent->comment : nullptr; }
+void CAnalyzeCondition::SetStudyComment(const std::wstring& text)
+{
+  if (m_pCurrent) m_pCurrent->comment = text;
+}
+int CAnalyzeCondition::GetStudyKind() { return m_pCurrent ? m_pCurrent->kind : 0; }
+void CAnalyzeCondition::SetStudyKind(int kind)
+{
+  if (m_pCurrent) m_pCurrent->kind = kind;
+}
+int CAnalyzeCondition::GetPositionCount() { return m_pCurrent ? m_pCurrent->positions : 0; }
+void CAnalyzeCondition::SetPositionCount(int count)
+{
+  if (m_pCurrent) m_pCurrent->positions = count;
+}
+double CAnalyzeCondition::GetDuration() { return m_pCurrent ? m_pCurrent->duration : 0.0; }
+void CAnalyzeCondition::SetDuration(double seconds)
+{
+  if (m_pCurrent) m_pCurrent->duration = seconds;
+}
+
+// ---- motions and hyperstatic entries ----
+
+void CAnalyzeCondition::GetMotion(int index, CMotionCondition*& motion) { motion = Motion(index); }
+void CAnalyzeCondition::GetHyperComponent(int index, CHyperCondition*& entry) { entry = Hyper(index); }
+
+void CAnalyzeCondition::GetHyperComponentsOfLink(int, std::vector<unsigned int>& bits) { bits.clear(); }
+void CAnalyzeCondition::GetMotionComponentsOfLink(int, std::vector<unsigned int>& bits) { bits.clear(); }
+
+int CAnalyzeCondition::FindLinkIndex(const std::wstring& name)
+{
+  std::vector<std::wstring> choices;
+  GetLinkChoices(choices);
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    if (choices[i] == name) return static_cast<int>(i);
+  }
+  return 0;
+}
+
+bool CAnalyzeCondition::SetHyperValue(int index, const std::wstring& text)
+{
+  CHyperCondition* entry = Hyper(index);
+  if (entry == nullptr) return false;
+  entry->value = ParseDouble(text);
+  return true;
+}
+
+template <class Entry>
+bool CAnalyzeCondition::ChangeComponent(Entry* entry, const std::wstring& text, bool motion)
+{
+  if (entry == nullptr) return false;
+  const int bit = ParseComponent(text);
+  if (bit == entry->component) return false;
+  std::vector<unsigned int> allowed;
+  AllowedComponents(static_cast<int>(entry->link), motion, allowed);
+  if (std::find(allowed.begin(), allowed.end(), static_cast<unsigned int>(bit)) == allowed.end()) return false;
+  entry->component = bit;
+  return true;
+}
+
+template <class Entry>
+bool CAnalyzeCondition::ChangeLink(Entry* entry, const std::wstring& name, bool motion)
+{
+  if (entry == nullptr) return false;
+  const int link = FindLinkIndex(name);
+  if (static_cast<unsigned int>(link) == entry->link) return false;
+  std::vector<unsigned int> allowed;
+  AllowedComponents(link, motion, allowed);
+  if (allowed.empty()) return false;
+  entry->link = static_cast<unsigned int>(link);
+  if (std::find(allowed.begin(), allowed.end(), static_cast<unsigned int>(entry->component)) == allowed.end()) {
+    entry->component = static_cast<int>(allowed.front());
+  }
+  return true;
+}
+
+void CAnalyzeCondition::AllowedComponents(int link, bool motion, std::vector<unsigned int>& bits)
+{
+  if (motion)
+    GetMotionComponentsOfLink(link, bits);
+  else
+    GetHyperComponentsOfLink(link, bits);
+}
+
+bool CAnalyzeCondition::SetHyperComponent(int index, const std::wstring& text)
+{
+  return ChangeComponent(Hyper(index), text, false);
+}
+
+bool CAnalyzeCondition::SetHyperLink(int index, const std::wstring& name) { return ChangeLink(Hyper(index), name, false); }
+
+bool CAnalyzeCondition::SetMotionComponent(int index, const std::wstring& text)
+{
+  return ChangeComponent(Motion(index), text, true);
+}
+
+bool CAnalyzeCondition::SetMotionLink(int index, const std::wstring& name) { return ChangeLink(Motion(index), name, true); }
+
+bool CAnalyzeCondition::SetMotionNumber(int index, double CMotionCondition::*field, const std::wstring& text)
+{
+  CMotionCondition* motion = Motion(index);
+  if (motion == nullptr) return false;
+  motion->*field = ParseDouble(text);
+  return true;
+}
+
+bool CAnalyzeCondition::SetMotionFinalPosition(int index, const std::wstring& text)
+{
+  return SetMotionNumber(index, &CMotionCondition::finalPosition, text);
+}
+
+bool CAnalyzeCondition::SetMotionInitialPosition(int index, const std::wstring& text)
+{
+  return SetMotionNumber(index, &CMotionCondition::initialPosition, text);
+}
+
+bool CAnalyzeCondition::SetMotionInitialVelocity(int index, const std::wstring& text)
+{
+  return SetMotionNumber(index, &CMotionCondition::initialVelocity, text);
+}
+
+bool CAnalyzeCondition::ChangeMotionLaw(int index, const std::wstring& text)
+{
+  CMotionCondition* motion = Motion(index);
+  if (motion == nullptr || EqualNoCase(motion->law, text)) return false;
+  motion->law = text;
+  return true;
+}
+
+bool CAnalyzeCondition::SetMotionLaw(int index, const std::wstring& text)
+{
+  CMotionCondition* motion = Motion(index);
+  if (motion == nullptr) return false;
+  motion->law = text;
+  return true;
+}
+
+bool CAnalyzeCondition::SetMotionKind(int index, const std::wstring& label)
+{
+  CMotionCondition* motion = Motion(index);
+  if (motion == nullptr) return false;
+  const int kind = ParseMotionKindLabel(label);
+  if (kind == motion->kind) return false;
+  if (m_pCurrent->kind != 4 && motion->kind == kMotionFree && kind == kMotionUniform) return false;
+  motion->kind = kind;
+  return true;
+}
+
+bool CAnalyzeCondition::IsMotionVariable(int index)
+{
+  CMotionCondition* motion = Motion(index);
+  return motion != nullptr && (motion->kind == kMotionPosition || motion->kind == kMotionVelocity);
+}
+
+bool CAnalyzeCondition::IsMotionUniform(int index)
+{
+  CMotionCondition* motion = Motion(index);
+  return motion != nullptr && motion->kind == kMotionUniform;
+}
+
+void CAnalyzeCondition::FormatHyperValue(int index, std::wstring& text)
+{
+  CHyperCondition* entry = Hyper(index);
+  text = entry ? Format("%lf", entry->value) : std::wstring();
+}
+
+void CAnalyzeCondition::FormatMotionFinalPosition(int index, std::wstring& text)
+{
+  CMotionCondition* motion = Motion(index);
+  text = motion ? Format("%lf", motion->finalPosition) : std::wstring();
+}
+
+void CAnalyzeCondition::FormatMotionInitialPosition(int index, std::wstring& text)
+{
+  CMotionCondition* motion = Motion(index);
+  text = motion ? Format("%lf", motion->initialPosition) : std::wstring();
+}
+
+void CAnalyzeCondition::FormatMotionInitialVelocity(int index, std::wstring& text)
+{
+  CMotionCondition* motion = Motion(index);
+  text = motion ? Format("%lf", motion->initialVelocity) : std::wstring();
+}
+
+void CAnalyzeCondition::GetMotionCurveFile(int index, std::wstring& file, std::wstring& warnings)
+{
+  CMotionCondition* motion = Motion(index);
+  file.clear();
+  if (motion == nullptr || motion->law.empty() || motion->law.find(L';') != std::wstring::npos) return;
+  warnings.clear();
+  file = motion->law;
+}
+
+void CAnalyzeCondition::GetMotionCursorSettings(int index, std::wstring& text)
+{
+  CMotionCondition* motion = Motion(index);
+  text = motion != nullptr && motion->law.find(L';') != std::wstring::npos ? motion->law : std::wstring();
+}
+
+void CAnalyzeCondition::GetMotionKindName(int index, std::wstring& text)
+{
+  CMotionCondition* motion = Motion(index);
+  text = motion ? GetMotionKindText(motion->kind, m_pCurrent->kind) : std::wstring();
+}
+
+void CAnalyzeCondition::GetMotionKindChoices(std::vector<std::wstring>& labels)
+{
+  labels = {kMotionKindLabels[0], kMotionKindLabels[1]};
+  const int kind = GetStudyKind();
+  if (kind == 1 || kind == 3 || kind == 4) labels.push_back(kMotionKindLabels[2]);
+  if (kind == 4) labels.push_back(kMotionKindLabels[3]);
+}
+
+// ---- validation ----
+
+bool CAnalyzeCondition::FindErrors(std::vector<CErrorItem*>& errors)
+{
+  if (m_pCurrent == nullptr) return false;
+  const std::size_t before = errors.size();
+  auto add = [&](const std::wstring& text) { errors.push_back(new CErrorItem(text, 1, -1)); };
+  auto countCells = [&](auto& entries, bool motions) {
+    int maxLink = 0, maxComponent = 0;
+    for (const auto& e : entries) {
+      maxLink = std::max(maxLink, static_cast<int>(e->link));
+      maxComponent = std::max(maxComponent, e->component);
+    }
+    CMatrix<int> counts(maxLink + 1, maxComponent + 1);
+    CMatrix<int> last(maxLink + 1, maxComponent + 1);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const auto& e = entries[i];
+      if (e->component < 0) continue;
+      ++counts[static_cast<int>(e->link)][e->component];
+      last[static_cast<int>(e->link)][e->component] = static_cast<int>(i);
+    }
+    for (int l = 0; l <= maxLink; ++l) {
+      for (int c = 0; c <= maxComponent; ++c) {
+        if (counts[l][c] <= 1) continue;
+        std::wstring component, link;
+        wchar_t count[16];
+        std::swprintf(count, 16, L"%d", counts[l][c]);
+        if (motions) {
+          GetMotionComponentName(last[l][c], component);
+          GetMotionLinkName(last[l][c], link);
+          add(L"  La composante cinématique " + component + L" de la liaison " + link + L" est pilotée " + count +
+              L" fois ...\n");
+        } else {
+          GetHyperComponentName(last[l][c], component);
+          GetHyperLinkName(last[l][c], link);
+          add(L"  La composante hyperstatique " + component + L" de la liaison " + link + L" est imposée " + count +
+              L" fois ...\n");
+        }
+      }
+    }
+  };
+  std::vector<int> undefined;
+  std::vector<std::wstring> missing;
+  for (std::size_t i = 0; i < m_pCurrent->motions.size(); ++i) {
+    const CMotionCondition& motion = *m_pCurrent->motions[i];
+    if (motion.kind != kMotionPosition && motion.kind != kMotionVelocity) continue;
+    if (motion.law.empty()) {
+      undefined.push_back(static_cast<int>(i));
+      continue;
+    }
+    std::error_code error;
+    const fs::path path(motion.law);
+    if ((!fs::exists(path, error) || fs::is_directory(path, error)) &&
+        std::find(missing.begin(), missing.end(), motion.law) == missing.end()) {
+      missing.push_back(motion.law);
+    }
+  }
+  countCells(m_pCurrent->motions, true);
+  if (m_pCurrent->kind >= 2) countCells(m_pCurrent->hypers, false);
+  for (int i : undefined) {
+    wchar_t number[16];
+    std::swprintf(number, 16, L"%d", i + 1);
+    add(std::wstring(L"  Le fichier de courbe n'est pas défini pour le mouvement No. ") + number + L" ...\n");
+  }
+  for (const auto& file : missing) add(L"  Le fichier de courbe " + file + L" n'est pas trouvé ...\n");
+  return errors.size() > before;
+}
+
+// ---- fitting to the mechanism ----
+
+bool CAnalyzeCondition::RebindLink(unsigned int& link) const
+{
+  if (m_fileLinkRefs.empty() && m_fileLinkNames.empty()) return true;
+  if (link < m_fileLinkRefs.size()) {
+    const auto found = std::find(m_linkRefs.begin(), m_linkRefs.end(), m_fileLinkRefs[link]);
+    if (found != m_linkRefs.end()) {
+      link = static_cast<unsigned int>(found - m_linkRefs.begin());
+      return true;
+    }
+  }
+  if (link < m_fileLinkNames.size()) {
+    for (std::size_t i = 0; i < m_linkNames.size(); ++i) {
+      if (EqualNoCase(m_linkNames[i], m_fileLinkNames[link])) {
+        link = static_cast<unsigned int>(i);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool CAnalyzeCondition::NormalizeStudy()
+{
+  CStudyCondition* study = m_pCurrent;
+  if (study == nullptr) return false;
+  if (study->fitted) return true;
+  study->fitted = 1;
+
+  std::vector<std::unique_ptr<CMotionCondition>> bound, unbound;
+  for (auto& motion : study->motions) {
+    (RebindLink(motion->link) ? bound : unbound).push_back(std::move(motion));
+  }
+  study->motions = std::move(bound);
+  for (auto& motion : unbound) study->motions.push_back(std::move(motion));
+  const auto mobility = static_cast<std::size_t>(std::max(0, m_nMobility));
+  while (study->motions.size() < mobility) study->motions.push_back(std::make_unique<CMotionCondition>());
+  study->motions.resize(mobility);
+  study->motionCount = static_cast<int>(mobility);
+
+  for (auto& hyper : study->hypers) RebindLink(hyper->link);
+  const auto hyperstatism = static_cast<std::size_t>(std::max(0, m_nHyperstatism));
+  while (study->hypers.size() < hyperstatism) study->hypers.push_back(std::make_unique<CHyperCondition>());
+  study->hypers.resize(hyperstatism);
+  study->hyperCount = static_cast<int>(hyperstatism);
+
+  const int links = GetLinkCount();
+  auto fit = [&](unsigned int& link, int& component, bool motion) {
+    if (links <= 0) return false;
+    if (link >= static_cast<unsigned int>(links)) link = 0;
+    for (int tried = 0; tried < links; ++tried) {
+      const unsigned int candidate = (link + static_cast<unsigned int>(tried)) % static_cast<unsigned int>(links);
+      std::vector<unsigned int> allowed;
+      AllowedComponents(static_cast<int>(candidate), motion, allowed);
+      if (allowed.empty()) continue;
+      link = candidate;
+      if (std::find(allowed.begin(), allowed.end(), static_cast<unsigned int>(component)) == allowed.end()) {
+        component = static_cast<int>(allowed.front());
+      }
+      return true;
+    }
+    return false;
+  };
+  bool result = true;
+  for (auto& motion : study->motions) {
+    if (!fit(motion->link, motion->component, true)) {
+      result = false;
+      break;
+    }
+  }
+  for (auto& hyper : study->hypers) {
+    if (!fit(hyper->link, hyper->component, false)) return false;
+  }
+  return result;
+}
+
+// ---- the ".tsc" file ----
+
+void CAnalyzeCondition::SerializeStudy(CArchive& ar, CStudyCondition& study)
+{
+  if (ar.IsStoring()) {
+    ar << static_cast<std::int32_t>(study.hypers.size()) << static_cast<std::int32_t>(study.motions.size())
+       << static_cast<std::int32_t>(study.positions) << study.comment << study.name << study.duration
+       << static_cast<std::int32_t>(study.kind);
+    for (const auto& m : study.motions) {
+      ar << static_cast<std::int32_t>(m->component) << static_cast<std::int32_t>(m->link) << m->finalPosition
+         << m->initialPosition << m->law << static_cast<std::int32_t>(m->kind) << m->initialVelocity;
+    }
+    for (const auto& h : study.hypers) {
+      ar << static_cast<std::int32_t>(h->component) << h->value << static_cast<std::int32_t>(h->link);
+    }
+    return;
+  }
+  std::int32_t hypers = 0, motions = 0, positions = 0, kind = 0;
+  ar >> hypers >> motions >> positions;
+  // Each motion takes at least 36 bytes and each entry 16: refuse counts the bytes cannot hold.
+  if (hypers < 0 || motions < 0 || static_cast<std::uint64_t>(motions) * 36 + static_cast<std::uint64_t>(hypers) * 16 >
+                                       ar.Remaining()) {
+    throw CArchiveException(CArchiveException::genericException, "study counts beyond the file");
+  }
+  ar >> study.comment >> study.name >> study.duration >> kind;
+  study.positions = positions;
+  study.kind = kind;
+  study.motions.clear();
+  study.hypers.clear();
+  for (int i = 0; i < motions; ++i) {
+    auto m = std::make_unique<CMotionCondition>();
+    std::int32_t component = 0, link = 0, motionKind = 0;
+    ar >> component >> link >> m->finalPosition >> m->initialPosition >> m->law >> motionKind >> m->initialVelocity;
+    m->component = component;
+    m->link = static_cast<unsigned int>(link);
+    m->kind = motionKind;
+    study.motions.push_back(std::move(m));
+  }
+  for (int i = 0; i < hypers; ++i) {
+    auto h = std::make_unique<CHyperCondition>();
+    std::int32_t component = 0, link = 0;
+    ar >> component >> h->value >> link;
+    h->component = component;
+    h->link = static_cast<unsigned int>(link);
+    study.hypers.push_back(std::move(h));
+  }
+  study.motionCount = motions;
+  study.hyperCount = hypers;
+}
+
+void CAnalyzeCondition::SerializeStudies(CArchive& ar)
+{
+  if (ar.IsStoring()) {
+    ar << kTscMark << kTscVersion << static_cast<std::int32_t>(m_linkRefs.size())
+       << static_cast<std::int32_t>(m_studies.size()) << static_cast<std::int32_t>(m_nCurrent);
+    std::vector<std::wstring> names = m_linkNames;
+    SerializeStringArray(ar, names);
+    for (const auto& ref : m_linkRefs) ar << ref.first << ref.second;
+    for (auto& study : m_studies) SerializeStudy(ar, *study);
+    return;
+  }
+  ClearStudies();
+  m_bConverted = false;
+  std::int32_t mark = 0, version = 0, refs = 0, studies = 0, current = 0;
+  ar >> mark;
+  if (mark != kTscMark) return;
+  ar >> version >> refs >> studies >> current;
+  if (refs < 0 || studies < 0 || static_cast<std::uint64_t>(refs) * 8 + static_cast<std::uint64_t>(studies) * 24 >
+                                     ar.Remaining()) {
+    throw CArchiveException(CArchiveException::genericException, "study counts beyond the file");
+  }
+  m_nFileVersion = version;
+  m_fileLinkNames.clear();
+  SerializeStringArray(ar, m_fileLinkNames);
+  m_fileLinkRefs.clear();
+  for (int i = 0; i < refs; ++i) {
+    LinkReference ref;
+    ar >> ref.first >> ref.second;
+    m_fileLinkRefs.push_back(ref);
+  }
+  std::vector<std::unique_ptr<CStudyCondition>> read;
+  for (int i = 0; i < studies; ++i) {
+    auto study = std::make_unique<CStudyCondition>();
+    SerializeStudy(ar, *study);
+    if (version < 2) {
+      const double limit = 50.0 * GetModelDiagonal();
+      for (auto& m : study->motions) {
+        if ((m->component == kBitTx || m->component == kBitTy || m->component == kBitTz) &&
+            (std::fabs(m->finalPosition) > limit || std::fabs(m->initialPosition) > limit)) {
+          m->finalPosition *= 0.001;
+          m->initialPosition *= 0.001;
+          m_bConverted = true;
+        }
+      }
+    }
+    read.push_back(std::move(study));
+  }
+  m_studies = std::move(read);
+  int storedIndex = current;
+  for (std::size_t i = 0; i < m_studies.size();) {
+    SetCurrent(static_cast<int>(i));
+    if (NormalizeStudy()) {
+      ++i;
+      continue;
+    }
+    m_studies.erase(m_studies.begin() + static_cast<std::ptrdiff_t>(i));
+    if (static_cast<int>(i) < storedIndex) --storedIndex;
+  }
+  if (m_studies.empty())
+    SetCurrent(-1);
+  else
+    SetCurrent(storedIndex >= 0 && storedIndex < static_cast<int>(m_studies.size()) ? storedIndex : 0);
+}
+
+bool CAnalyzeCondition::SaveConditions()
+{
+  try {
+    CMemFile memory;
+    {
+      CArchive ar(memory, CArchive::store);
+      SerializeStudies(ar);
+    }
+    const auto& bytes = memory.Bytes();
+    return WriteFileAtomically(fs::path(StudyFilePath(L".tsc")), bytes.data(), bytes.size());
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool CAnalyzeCondition::LoadConditionsIfPresent()
+{
+  std::error_code error;
+  if (!fs::exists(fs::path(StudyFilePath(L".tsc")), error)) return false;
+  LoadConditions();
+  return true;
+}
+
+bool CAnalyzeCondition::LoadConditions()
+{
+  ClearStudies();
+  {
+    CFile file;
+    if (file.Open(fs::path(StudyFilePath(L".tsc")), CFile::modeRead)) {
+      try {
+        CArchive ar(file, CArchive::load);
+        SerializeStudies(ar);
+      } catch (const std::exception&) {
+        ClearStudies();  // a damaged file gives no study
+      }
+      if (m_bConverted && m_pCurrent != nullptr) m_messages.push_back(kConvertedText);
+    }
+  }
+  bool fromFile = m_pCurrent != nullptr;
+  if (!fromFile && LoadInitialConditions()) {
+    fromFile = true;
+    m_fileLinkRefs.clear();
+    m_fileLinkNames.clear();
+    SaveConditions();
+  }
+  if (!fromFile) {
+    ClearStudies();
+    m_studies.push_back(MakeDefaultStudy());
+    SetCurrent(0);
+    m_fileLinkRefs.clear();
+    m_fileLinkNames.clear();
+    NormalizeStudy();
+  }
+  m_fileLinkRefs.clear();
+  m_fileLinkNames.clear();
+  return fromFile;
+}
+
+// ---- the ".vsc" file ----
+
+void CAnalyzeCondition::WriteStudyText(std::string& out, const CStudyCondition& study)
+{
+  AddLine(out, tvk::WideToWindows1252(GetStudyKindText(study.kind)));
+  AddLine(out, std::to_string(study.motions.size()));
+  for (const auto& m : study.motions) {
+    AddLine(out, tvk::WideToWindows1252(GetMotionKindText(m->kind, study.kind)));
+    AddLine(out, std::to_string(static_cast<long long>(m->link) + 1));
+    AddLine(out, std::to_string(MotionComponentToFile(m->component)));
+    AddLine(out, FormatFileNumber(m->initialPosition) + "     Position initiale");
+    AddLine(out, FormatFileNumber(m->finalPosition) + "     Position finale");
+    AddLine(out, FormatFileNumber(m->initialVelocity) + "     Vitesse initiale");
+    AddLine(out, OneLine(m->law));
+  }
+  AddLine(out, std::to_string(study.positions));
+  AddLine(out, tvk::WideToWindows1252(Format("%lf", study.duration)));
+  AddLine(out, std::to_string(study.hypers.size()));
+  for (const auto& h : study.hypers) {
+    AddLine(out, std::to_string(static_cast<long long>(h->link) + 1));
+    AddLine(out, std::to_string(HyperComponentToFile(h->component)));
+    AddLine(out, FormatFileNumber(h->value));
+  }
+  AddLine(out, OneLine(study.name));
+  AddLine(out, OneLine(study.comment));
+}
+
+bool CAnalyzeCondition::SaveInitialConditions()
+{
+  if (m_pCurrent == nullptr) return false;
+  std::string out;
+  AddLine(out, "0x150");
+  WriteStudyText(out, *m_pCurrent);
+  AddLine(out, std::to_string(m_studies.size() - 1));
+  for (const auto& study : m_studies) {
+    if (study.get() != m_pCurrent) WriteStudyText(out, *study);
+  }
+  return WriteFileAtomically(fs::path(StudyFilePath(L".vsc")), out.data(), out.size());
+}
+
+bool CAnalyzeCondition::ReadStudyText(CStudyTextReader& reader, CStudyCondition& study, int form)
+{
+  std::string line;
+  auto wide = [&]() { return tvk::Windows1252ToWide(line); };
+  if (!reader.ReadLine(line)) return false;
+  study.kind = ParseStudyKind(wide());
+  if (!reader.ReadLine(line)) return false;
+  const int motions = ParseInt(wide());
+  if (motions < 0 || motions > 10000) return false;
+  study.motions.clear();
+  for (int i = 0; i < motions; ++i) {
+    auto m = std::make_unique<CMotionCondition>();
+    if (!reader.ReadLine(line)) return false;
+    m->kind = ParseMotionKind(wide());
+    if (!reader.ReadLine(line)) return false;
+    m->link = static_cast<unsigned int>(std::max(0, ParseInt(wide()) - 1));
+    if (!reader.ReadLine(line)) return false;
+    int component = ParseInt(wide());
+    MotionComponentFromFile(component);
+    m->component = component;
+    double* values[3] = {&m->initialPosition, &m->finalPosition, &m->initialVelocity};
+    for (double* value : values) {
+      if (!reader.ReadLine(line)) return false;
+      *value = ParseDouble(wide());
+    }
+    if (form == kFormOld) m->initialVelocity *= 60.0 / 6.283185307179586;
+    if (!reader.ReadLine(line)) return false;
+    m->law = wide();
+    study.motions.push_back(std::move(m));
+  }
+  study.motionCount = motions;
+  if (!reader.ReadLine(line)) return false;
+  study.positions = ParseInt(wide());
+  if (!reader.ReadLine(line)) return false;
+  study.duration = ParseDouble(wide());
+  if (!reader.ReadLine(line)) return false;
+  const int hypers = ParseInt(wide());
+  if (hypers < 0 || hypers > 10000) return false;
+  study.hypers.clear();
+  for (int i = 0; i < hypers; ++i) {
+    auto h = std::make_unique<CHyperCondition>();
+    if (!reader.ReadLine(line)) return false;
+    h->link = static_cast<unsigned int>(std::max(0, ParseInt(wide()) - 1));
+    if (!reader.ReadLine(line)) return false;
+    int component = ParseInt(wide());
+    HyperComponentFromFile(component);
+    h->component = component;
+    if (!reader.ReadLine(line)) return false;
+    h->value = ParseDouble(wide());
+    study.hypers.push_back(std::move(h));
+  }
+  study.hyperCount = hypers;
+  study.name = kDefaultStudyName;
+  if (reader.ReadLine(line)) {
+    study.name = wide();
+    if (reader.ReadLine(line)) study.comment = wide();
+  }
+  if (form == kFormSolver) reader.ReadLine(line);
+  return true;
+}
+
+bool CAnalyzeCondition::LoadInitialConditions()
+{
+  std::ifstream file(fs::path(StudyFilePath(L".vsc")), std::ios::binary);
+  ClearStudies();
+  if (!file) return false;
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  if (lines.empty()) return false;
+  m_studies.push_back(std::make_unique<CStudyCondition>());
+  SetCurrent(0);
+  CStudyTextReader reader(std::move(lines));
+  std::string first;
+  reader.ReadLine(first);
+  std::wstring tag = tvk::Windows1252ToWide(first);
+  const int form = EqualNoCase(tag, L"0x150") ? kFormCurrent : first.empty() ? kFormOld : kFormSolver;
+  if (!ReadStudyText(reader, *m_studies.front(), form)) {
+    ClearStudies();
+    return false;
+  }
+  std::string countLine;
+  if (reader.ReadLine(countLine)) {
+    const int others = ParseInt(tvk::Windows1252ToWide(countLine));
+    for (int i = 0; i < others; ++i) {
+      auto study = std::make_unique<CStudyCondition>();
+      if (!ReadStudyText(reader, *study, form)) break;
+      m_studies.push_back(std::move(study));
+    }
+  }
+  SetCurrent(0);
+  if (!NormalizeStudy()) {
+    ClearStudies();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace torvik_10102006

@@ -1,0 +1,40 @@
+// The live display of a run.
+#include "addin/bridge/graph_callback.h"
+
+#include "addin/host/model_context.h"
+#include "addin/model/mechanism.h"
+#include "addin/results/simulbase.h"
+
+namespace torvik_10102006 {
+
+CGraphCallback::CGraphCallback() : m_engine(std::make_unique<CSimulBase>())
+{
+  CMechanism* mechanism = CurrentModelContext().mechanism;
+  if (mechanism == nullptr) return;
+  auto& parts = mechanism->GetParts();
+  std::vector<std::int32_t> moved;
+  for (int i = 0; i < parts.GetCount(); ++i) {
+    if (CTvkObject::IsValid(parts.GetAt(i))) {
+      m_parts.push_back(static_cast<std::uint32_t>(i));
+      moved.push_back(i);
+    }
+  }
+  m_engine->SetMovedParts(parts.GetCount() > 0 ? parts.GetAt(0)->GetName() : std::wstring(), moved);
+}
+
+CGraphCallback::~CGraphCallback()
+{
+  m_engine.reset();  // the engine puts the parts back
+  if (m_nAttached) CurrentModelContext().dialogOpen = m_bPreviousDialog;
+}
+
+void CGraphCallback::PlaceComputedParts(int, const void* partBlock) { m_engine->PlacePartsFromRecord(partBlock); }
+
+void CGraphCallback::AttachWindow()
+{
+  m_nAttached = 1;
+  m_bPreviousDialog = CurrentModelContext().dialogOpen;
+  CurrentModelContext().dialogOpen = true;
+}
+
+}  // namespace torvik_10102006

@@ -1,0 +1,198 @@
+// The run side of the bridge: the study's conditions, the start of a run, each position
+// into the result file, and the end of the run.
+#include "addin/bridge/analyze_condition.h"
+#include "addin/bridge/calculation_log.h"
+#include "addin/bridge/graph_callback.h"
+#include "addin/bridge/solver_callbacks.h"
+#include "addin/bridge/vorta.h"
+#include "addin/host/model_context.h"
+#include "addin/model/collection.h"
+#include "addin/model/mechanism.h"
+#include "addin/results/result.h"
+#include "platform/texts/encoding.h"
+
+#include <cstring>
+#include <cwchar>
+#include <filesystem>
+
+using namespace torvik_10102006;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <class F>
+F As(void* address)
+{
+  return reinterpret_cast<F>(address);
+}
+
+}  // namespace
+
+std::wstring CTvkVorta::GetStudyPath() const
+{
+  return (fs::path(m_studyFolder) / fs::path(m_baseName)).wstring();
+}
+
+bool CTvkVorta::PrepareConditions(bool openWindow)
+{
+  if (!m_ready || m_mechanism == nullptr) return false;
+  if (!ResetModel() || !TransferModel() || !AnalysePreliminaire(m_analysis)) return false;
+  std::error_code error;
+  if (openWindow) fs::create_directories(fs::path(m_studyFolder), error);
+  m_condition.reset();
+  auto condition = std::make_unique<CTvkAnalyzeCondition>(GetStudyPath(), openWindow);
+  condition->SetBridge(this);
+  auto info = std::make_unique<CStructureInfo>();
+  info->analysis = &m_analysis;
+  info->partCount = m_mechanism->GetParts().GetCount();
+  info->module = GetModule();
+  condition->SetStructureInfo(std::move(info));
+  condition->SetLinks(&m_mechanism->GetLinks());
+  condition->SetLoads(&m_mechanism->GetLoads());
+  bool loaded = condition->LoadConditions();
+  if (!loaded && openWindow) {
+    if (auto write = As<void (*)()>(Export("enregistrement_conditions_initiales"))) write();
+    loaded = condition->LoadConditions();
+  }
+  m_condition = std::move(condition);
+  return openWindow || loaded;
+}
+
+bool CTvkVorta::BeginCalculation(int positions, double duration, int simulate, int, CalculationProgress progress,
+                                 void* userData)
+{
+  if (!m_ready || m_mechanism == nullptr || m_bRunning) return false;
+  m_dTimeStep = positions > 0 ? duration / positions : 0.0;
+  WriteLogLine(m_log, "Début du calcul");
+  WriteLogLine(m_log, "Nombre de positions : %d", positions);
+  WriteLogLine(m_log, "Simulation %s", simulate ? "activée" : "inactivée");
+  CCurveRegister::PrepareRun();
+  WriteLogLine(m_log, "Lecture des conditions initiales");
+  CallSolver("lecture_conditions_initiales");
+  CallSolver("init_calcul");
+  auto verify = As<decltype(&verification_donnees)>(Export("verification_donnees"));
+  if (verify == nullptr || verify(&m_analysis) != 0) {
+    WriteLogLine(m_log, "Analyse du système incorrecte");
+    WriteLogLine(m_log, "Abandon du calcul");
+    return false;
+  }
+  // The exports are bound before the result file is touched: a damaged library keeps the
+  // previous results.
+  m_nextPosition = As<decltype(m_nextPosition)>(Export("position_suivante"));
+  m_partResults = As<decltype(m_partResults)>(Export("resultats_piece"));
+  m_linkResults = As<decltype(m_linkResults)>(Export("resultats_liaison"));
+  m_loadResults = As<decltype(m_loadResults)>(Export("resultats_effort"));
+  m_absoluteTime = As<decltype(m_absoluteTime)>(Export("temps_absolu"));
+  if (!m_nextPosition || !m_partResults || !m_linkResults || !m_loadResults || !m_absoluteTime) {
+    Message(SolverDamagedText());
+    return false;
+  }
+  m_store = std::make_unique<CTvkResult>(m_mechanism, GetStudyPath() + L".trs");
+  m_bWriteFailed = false;
+  if (!m_store->Open(CTvkResult::kWriting)) {  // held by a reader: the file is untouched
+    m_store.reset();
+    return false;
+  }
+  // From the truncation on the previous results are gone.
+  m_bResultsAvailable = false;
+  m_mechanism->SetResultsValid(FALSE);
+  if (!m_store->BeginWrite(&m_analysis)) {
+    std::wstring path;
+    m_store->GetFilePath(path);
+    m_store->Close();
+    m_store.reset();
+    Message(kResultWriteText + path);
+    return false;
+  }
+  m_graph = std::make_unique<CGraphCallback>();
+  m_nSimulate = simulate;
+  m_progress = progress;
+  m_pUserData = userData;
+  m_bRunning = true;
+  return true;
+}
+
+int CTvkVorta::ComputePosition(int index, double& time)
+{
+  if (!m_bRunning || m_store == nullptr) return 0;
+  if (m_nextPosition(index, nullptr) < 0) return 0;
+  time = m_analysis.type_etude == etude_dynamique ? m_absoluteTime() : index * m_dTimeStep;
+
+  std::uint8_t* parts = m_store->GetPartBuffer();
+  if (parts != nullptr) std::memset(parts, 0, static_cast<std::size_t>(CTvkResult::kPartSize) * m_store->GetPartCount());
+  auto& partCollection = m_mechanism->GetParts();
+  int active = 0;
+  for (int i = 0; i < partCollection.GetCount() && active < m_store->GetPartCount(); ++i) {
+    CTvkObject* part = partCollection.GetAt(i);
+    if (part == nullptr || !part->IsActive()) continue;
+    m_partResults(active + 1, reinterpret_cast<res_piece_struct*>(parts + CTvkResult::kPartSize * active));
+    ++active;
+  }
+  if (m_nSimulate && m_graph) m_graph->PlaceComputedParts(index, parts);
+  std::uint8_t* links = m_store->GetLinkBuffer();
+  if (links != nullptr) std::memset(links, 0, static_cast<std::size_t>(CTvkResult::kLinkSize) * m_store->GetLinkCount());
+  auto& linkCollection = m_mechanism->GetLinks();
+  active = 0;
+  for (int i = 0; i < linkCollection.GetCount() && active < m_store->GetLinkCount(); ++i) {
+    CTvkObject* link = linkCollection.GetAt(i);
+    if (link == nullptr || !link->IsActive()) continue;
+    m_linkResults(active + 1, reinterpret_cast<res_liaison_struct*>(links + CTvkResult::kLinkSize * active));
+    ++active;
+  }
+  if (CTvkResult::StoresLoads(m_analysis.type_etude) && m_store->GetLoadBuffer() != nullptr) {
+    std::uint8_t* loads = m_store->GetLoadBuffer();
+    for (int d = 0; d < m_store->GetLoadCount(); ++d) {
+      auto* block = reinterpret_cast<res_effort_struct*>(loads + CTvkResult::kLoadSize * d);
+      std::memset(block, 0, CTvkResult::kLoadSize);
+      m_loadResults(d + 1, block);
+    }
+  }
+  if (!m_store->AppendRecord(time)) {
+    m_bWriteFailed = true;
+    return 0;
+  }
+  return 1;
+}
+
+int CTvkVorta::ComputeAndReportPosition(int index, double& time)
+{
+  if (ComputePosition(index, time) == 0) return 0;
+  if (m_progress) m_progress(0, static_cast<unsigned int>(index), m_pUserData);
+  return 1;
+}
+
+int CTvkVorta::EndCalculation(unsigned int status)
+{
+  if (!m_bRunning) return 0;
+  std::wstring path;
+  if (m_store) m_store->GetFilePath(path);
+  if (m_bWriteFailed) {
+    m_mechanism->AddError(kResultWriteText + path, -1);
+  } else if (status == 1) {
+    m_mechanism->AddWarning(kRunStoppedText, -1);
+  } else if (status != 0) {
+    wchar_t text[128];
+    std::swprintf(text, 128, kPositionFailedFormat, static_cast<int>(status) - 256);
+    m_mechanism->AddError(text, -1);
+  }
+  WriteLogLine(m_log, "Fin du calcul");
+  const bool written = m_store != nullptr && m_store->Close() && !m_bWriteFailed;
+  if (!written && !m_bWriteFailed) Message(kResultWriteText + path);
+  m_store.reset();
+  m_bResultsAvailable = written;
+  m_nLastStudyKind = m_analysis.type_etude;
+  m_graph.reset();  // the simulated parts go back to their places
+  m_nSimulate = 0;
+  m_progress = nullptr;
+  m_pUserData = nullptr;
+  m_bRunning = false;
+  return 0;
+}
+
+void CTvkVorta::CloseCalculation()
+{
+  ModelContext& context = CurrentModelContext();
+  context.dialogOpen = false;
+  if (context.notifier != nullptr && m_mechanism != nullptr) context.notifier->Post(32877, m_mechanism);
+}

@@ -1,0 +1,58 @@
+// The start and end of a calculation of the mechanism.
+#include "addin/bridge/vorta.h"
+#include "addin/host/model_context.h"
+#include "addin/model/mechanism.h"
+#include "platform/texts/encoding.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace torvik_10102006 {
+
+namespace {
+
+constexpr const wchar_t* kNotWritableText =
+    L"Le répertoire contenant le modèle n'est pas accessible en écriture\n\nLe calcul est abandonné !";
+
+// A temporary file can be created in the folder (and is removed).
+bool IsWritable(const fs::path& folder)
+{
+  std::string pattern = (folder / "tvkXXXXXX").string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  std::error_code ignored;
+  fs::remove(pattern, ignored);
+  return true;
+}
+
+}  // namespace
+
+BOOL CMechanism::StartCalculation()
+{
+  std::wstring folder, base;
+  if (!GetStudyFolder(folder, base)) return FALSE;
+  if (!IsWritable(fs::path(folder).parent_path())) {
+    CurrentModelContext().ShowMessage(kNotWritableText, tvk::ui::MessageIcon::Warning);
+    return FALSE;
+  }
+  m_pBridge.reset();
+  m_pBridge = std::make_shared<CTvkVorta>(this, fs::path(folder).string(), base);
+  if (!m_pBridge->IsReady()) return FALSE;
+  return m_pBridge->PrepareConditions(true) ? TRUE : FALSE;
+}
+
+void CMechanism::EndCalculation(BOOL valid)
+{
+  if (valid && m_pBridge) {
+    m_bResultsValid = TRUE;
+    m_nResultStudyKind = m_pBridge->GetStudyKind();
+    AfterCalculation();
+  }
+  m_pBridge.reset();
+}
+
+}  // namespace torvik_10102006

@@ -1,0 +1,319 @@
+// The result file: writing position after position, reading back, the exclusive open.
+#include "addin/results/result.h"
+
+#include "addin/model/mechanism.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace torvik_10102006 {
+
+namespace {
+
+int CountActive(const CTvkCollection& collection)
+{
+  int count = 0;
+  for (int i = 0; i < collection.GetCount(); ++i) {
+    const CTvkObject* item = collection.GetAt(i);
+    if (item != nullptr && item->IsActive()) ++count;
+  }
+  return count;
+}
+
+void PutInt(std::uint8_t* at, std::int32_t value)
+{
+  const auto u = static_cast<std::uint32_t>(value);
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
+std::int32_t GetInt(const std::uint8_t* at)
+{
+  std::uint32_t u = 0;
+  for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(at[i]) << (8 * i);
+  return static_cast<std::int32_t>(u);
+}
+
+}  // namespace
+
+CTvkResult::CTvkResult(CMechanism* mechanism, const std::wstring& path)
+    : m_pMechanism(mechanism), m_locale(std::make_unique<CEnglishLocale>()), m_path(path)
+{
+  if (m_pMechanism != nullptr) {
+    m_nParts = m_pMechanism->GetParts().GetCount();
+    m_nLinks = m_pMechanism->GetLinks().GetCount();
+    m_nLoads = CountActive(m_pMechanism->GetLoads());
+  }
+  m_partBuffer.resize(static_cast<std::size_t>(kPartSize) * static_cast<std::size_t>(m_nParts));
+  m_linkBuffer.resize(static_cast<std::size_t>(kLinkSize) * static_cast<std::size_t>(m_nLinks));
+  m_loadBuffer.resize(static_cast<std::size_t>(kLoadSize) * static_cast<std::size_t>(m_nLoads));
+}
+
+CTvkResult::~CTvkResult() { CloseFile(); }
+
+void CTvkResult::GetFilePath(std::wstring& path) const
+{
+  if (!m_path.empty()) {
+    path = m_path;
+    return;
+  }
+  std::wstring folder, base;
+  if (m_pMechanism == nullptr || !m_pMechanism->GetStudyFolder(folder, base)) {
+    path.clear();
+    return;
+  }
+  path = folder.empty() ? base + L".trs" : folder + L"/" + base + L".trs";
+}
+
+std::int64_t CTvkResult::GetRecordSize() const
+{
+  std::int64_t size = 8 + std::int64_t{kPartSize} * m_nParts + std::int64_t{kLinkSize} * m_nLinks;
+  if (StoresLoads(m_nStudyKind)) size += std::int64_t{kLoadSize} * m_nLoads;
+  return size;
+}
+
+void CTvkResult::CloseFile()
+{
+  if (m_fd >= 0) {
+    ::close(m_fd);  // also releases the lock
+    m_fd = -1;
+  }
+}
+
+bool CTvkResult::Open(int mode)
+{
+  CloseFile();
+  m_nState = kClosed;
+  m_bWriteError = false;
+  if (mode != kWriting && mode != kReading) return false;
+  std::wstring path;
+  GetFilePath(path);
+  if (path.empty()) return false;
+  const std::string name = fs::path(path).string();
+  // The file is not truncated before the lock is held: a reader or another run keeps it.
+  const int flags = mode == kWriting ? (O_RDWR | O_CREAT | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(name.c_str(), flags, 0666);
+  if (fd < 0) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  m_fd = fd;
+  if (mode == kWriting) {
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0 || (S_ISREG(info.st_mode) && ::ftruncate(m_fd, 0) != 0)) {
+      CloseFile();
+      return false;
+    }
+    m_nRecordCount = 0;
+    m_nState = kWriting;
+    return true;
+  }
+  if (!ReadHeader() || m_pMechanism == nullptr || m_nStamp != m_pMechanism->GetChangeCount()) {
+    CloseFile();
+    m_nState = kClosed;
+    return false;
+  }
+  m_nState = kReading;
+  m_nNextRecord = 0;
+  return true;
+}
+
+bool CTvkResult::WriteAll(const void* data, std::size_t size)
+{
+  if (m_bWriteError) return false;
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t written = ::write(m_fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      m_bWriteError = true;
+      return false;
+    }
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool CTvkResult::ReadAll(void* data, std::size_t size)
+{
+  auto* bytes = static_cast<std::uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t got = ::read(m_fd, bytes, size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    bytes += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool CTvkResult::Skip(std::int64_t size)
+{
+  if (size == 0) return true;
+  const off_t here = ::lseek(m_fd, 0, SEEK_CUR);
+  const off_t end = ::lseek(m_fd, 0, SEEK_END);
+  if (here < 0 || end < 0 || end - here < size) {
+    if (here >= 0) ::lseek(m_fd, here, SEEK_SET);
+    return false;
+  }
+  return ::lseek(m_fd, here + static_cast<off_t>(size), SEEK_SET) >= 0;
+}
+
+bool CTvkResult::ReadHeader()
+{
+  std::uint8_t header[16];
+  if (::lseek(m_fd, 0, SEEK_SET) != 0) return false;
+  for (int i = 0; i < 4; ++i) {
+    if (!ReadAll(header + 4 * i, 4)) return false;
+    const std::int32_t value = GetInt(header + 4 * i);
+    if (i == 0) m_nRecordCount = value;
+    if (i == 1) m_nStamp = value;
+    if (i == 2) m_nStudyKind = value;
+  }
+  if (GetInt(header + 12) != kMagic || m_nRecordCount < 0) {
+    m_nRecordCount = 0;
+    m_nState = kClosed;
+    return false;
+  }
+  return true;
+}
+
+bool CTvkResult::WriteHeader()
+{
+  std::uint8_t header[16];
+  PutInt(header, m_nRecordCount);
+  PutInt(header + 4, m_nStamp);
+  PutInt(header + 8, m_nStudyKind);
+  PutInt(header + 12, kMagic);
+  if (::lseek(m_fd, 0, SEEK_SET) != 0) {
+    m_bWriteError = true;
+    return false;
+  }
+  return WriteAll(header, sizeof header);
+}
+
+bool CTvkResult::BeginWrite(const void* analysis)
+{
+  if (analysis == nullptr) return false;
+  return BeginWrite(GetInt(static_cast<const std::uint8_t*>(analysis) + 28));
+}
+
+bool CTvkResult::BeginWrite(int studyKind)
+{
+  if (m_nState != kWriting) return false;
+  m_nRecordCount = 0;
+  m_nStamp = m_pMechanism != nullptr ? m_pMechanism->GetChangeCount() : 0;
+  m_nStudyKind = studyKind;
+  return WriteHeader();
+}
+
+bool CTvkResult::AppendRecord(double parameter)
+{
+  if (m_nState != kWriting || m_bWriteError) return false;
+  if (!WriteAll(&parameter, sizeof parameter) || !WriteAll(m_partBuffer.data(), m_partBuffer.size()) ||
+      !WriteAll(m_linkBuffer.data(), m_linkBuffer.size())) {
+    return false;
+  }
+  if (StoresLoads(m_nStudyKind) && !m_loadBuffer.empty() && !WriteAll(m_loadBuffer.data(), m_loadBuffer.size())) {
+    return false;
+  }
+  ++m_nRecordCount;
+  return true;
+}
+
+bool CTvkResult::Close()
+{
+  bool ok = true;
+  if (m_nState == kWriting && m_fd >= 0) {
+    // The records reach the disk before the count that makes them readable; after a write
+    // error the header keeps its 0 records.
+    ok = !m_bWriteError && ::fdatasync(m_fd) == 0;
+    if (ok) {
+      std::uint8_t count[4];
+      PutInt(count, m_nRecordCount);
+      ok = ::pwrite(m_fd, count, 4, 0) == 4 && ::fdatasync(m_fd) == 0;
+    }
+    if (!ok) m_bWriteError = true;
+  }
+  CloseFile();
+  return ok;
+}
+
+bool CTvkResult::SeekRecord(int k)
+{
+  if (m_nState != kReading || k < 0 || k >= m_nRecordCount) return false;
+  const std::int64_t offset = GetHeaderSize() + std::int64_t{k} * GetRecordSize();
+  if (::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) != offset) return false;
+  m_nNextRecord = k;
+  return true;
+}
+
+bool CTvkResult::ReadRecord(double* parameter, void* parts, void* links, void* loads)
+{
+  // Bytes beyond the header's count belong to no finished run.
+  if (m_nState != kReading || m_nNextRecord >= m_nRecordCount) return false;
+  double value = 0.0;
+  if (!ReadAll(&value, sizeof value)) return false;
+  if (parameter != nullptr) *parameter = value;
+  const std::int64_t sizes[3] = {std::int64_t{kPartSize} * m_nParts, std::int64_t{kLinkSize} * m_nLinks,
+                                 StoresLoads(m_nStudyKind) ? std::int64_t{kLoadSize} * m_nLoads : 0};
+  void* buffers[3] = {parts, links, loads};
+  for (int i = 0; i < 3; ++i) {
+    if (sizes[i] == 0) continue;
+    const bool ok = buffers[i] != nullptr ? ReadAll(buffers[i], static_cast<std::size_t>(sizes[i])) : Skip(sizes[i]);
+    if (!ok) return false;
+  }
+  ++m_nNextRecord;
+  return true;
+}
+
+bool CTvkResult::IsUpToDate() const
+{
+  return m_nState != kClosed && m_pMechanism != nullptr && m_nStamp == m_pMechanism->GetChangeCount();
+}
+
+namespace {
+
+class CResultFile : public IResultFile {
+ public:
+  explicit CResultFile(std::unique_ptr<CTvkResult> store) : m_store(std::move(store)) {}
+  ~CResultFile() override { m_store->Close(); }
+  bool IsUpToDate() override { return m_store->IsUpToDate(); }
+  int GetAnalysisKind() override { return m_store->GetAnalysisKind(); }
+  int GetRecordCount() override { return m_store->GetRecordCount(); }
+  // The part motion table is built by the result tables; until then no record is given.
+  bool GetFirstPartMotion(std::vector<double>& record) override
+  {
+    record.clear();
+    return false;
+  }
+
+ private:
+  std::unique_ptr<CTvkResult> m_store;
+};
+
+}  // namespace
+
+IResultStoreFactory* DefaultResultStoreFactory()
+{
+  static CTvkResultStoreFactory factory;
+  return &factory;
+}
+
+std::unique_ptr<IResultFile> CTvkResultStoreFactory::OpenForReading(CMechanism& mechanism)
+{
+  auto store = std::make_unique<CTvkResult>(&mechanism);
+  if (!store->Open(CTvkResult::kReading)) return nullptr;
+  return std::make_unique<CResultFile>(std::move(store));
+}
+
+}  // namespace torvik_10102006

@@ -1,0 +1,115 @@
+// The result file of a study (".trs"): a 16-byte header (record count, stamp, study kind,
+// magic 210206) and one record per computed position (the parameter, then the solver's raw
+// records of every part, link and, in kinds 2 to 4, active load). The file carries no names
+// or counts: slot i of a block is the i-th active object of its collection, so a file is read
+// only while the mechanism's change count equals its stamp.
+#pragma once
+
+#include "addin/model/result_store.h"
+#include "shared/utility/englishlocale.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace torvik_10102006 {
+
+class CMechanism;
+
+/// One open of one study's result file, for writing or for reading. Short-lived: create,
+/// open, use, close, delete. The file is held for the store's exclusive use (an advisory
+/// lock, so another store of this or another process cannot open it meanwhile).
+class CTvkResult {
+ public:
+  static constexpr std::int32_t kMagic = 210206;
+  static constexpr int kPartSize = 272;
+  static constexpr int kLinkSize = 320;
+  static constexpr int kLoadSize = 104;
+  enum State : std::int32_t { kWriting = 0, kReading = 1, kClosed = 2 };
+
+  /// Counts P (parts), L (links) and F (active loads) of the mechanism and allocates the
+  /// record buffers. The file is the mechanism's study file ("<folder>/<base>.trs") unless a
+  /// path is given.
+  explicit CTvkResult(CMechanism* mechanism, const std::wstring& path = {});
+  virtual ~CTvkResult();
+  CTvkResult(const CTvkResult&) = delete;
+  CTvkResult& operator=(const CTvkResult&) = delete;
+
+  /// Mode 0 creates (or truncates) the file for writing; mode 1 opens it for reading and
+  /// checks its header and stamp. Any failure leaves the store closed and gives false.
+  bool Open(int mode);
+  /// Writing only: record count 0, stamp = change count, study kind from the analysis
+  /// record (its int32 at byte 28), then the header. False when the header cannot be written.
+  bool BeginWrite(const void* analysis);
+  /// Same with the study kind given directly.
+  bool BeginWrite(int studyKind);
+  /// Writing only: the parameter and the blocks from the store's buffers. False when not
+  /// writing or when the file refused bytes (the run must then end: its records are lost).
+  bool AppendRecord(double parameter);
+  /// Writing: the records are flushed to the file first, then the record count goes into
+  /// the header; after a write error the header keeps 0 records. Closes the file in every
+  /// state. False when the records or the count could not be written.
+  bool Close();
+  bool SeekRecord(int k);
+  /// The next record; a null buffer skips its block. False past the header's record count.
+  bool ReadRecord(double* parameter, void* parts, void* links, void* loads);
+
+  bool IsUpToDate() const;
+  int GetAnalysisKind() const { return m_nStudyKind; }
+  int GetRecordCount() const { return m_nRecordCount; }
+  int GetState() const { return m_nState; }
+  int GetStamp() const { return m_nStamp; }
+  void GetFilePath(std::wstring& path) const;
+  static int GetHeaderSize() { return 16; }
+  /// Bytes of one record for the current study kind.
+  std::int64_t GetRecordSize() const;
+  /// True once a write to the file failed.
+  bool HasWriteError() const { return m_bWriteError; }
+
+  int GetPartCount() const { return m_nParts; }
+  int GetLinkCount() const { return m_nLinks; }
+  int GetLoadCount() const { return m_nLoads; }
+  /// The record buffers; null when their count is 0.
+  std::uint8_t* GetPartBuffer() { return m_partBuffer.empty() ? nullptr : m_partBuffer.data(); }
+  std::uint8_t* GetLinkBuffer() { return m_linkBuffer.empty() ? nullptr : m_linkBuffer.data(); }
+  std::uint8_t* GetLoadBuffer() { return m_loadBuffer.empty() ? nullptr : m_loadBuffer.data(); }
+
+  static bool StoresLoads(int studyKind) { return studyKind >= 2 && studyKind <= 4; }
+
+ protected:
+  bool ReadHeader();
+  bool WriteHeader();
+
+ private:
+  bool WriteAll(const void* data, std::size_t size);
+  bool ReadAll(void* data, std::size_t size);
+  bool Skip(std::int64_t size);
+  void CloseFile();
+
+  CMechanism* m_pMechanism;
+  std::int32_t m_nParts = 0;
+  std::int32_t m_nLinks = 0;
+  std::int32_t m_nLoads = 0;
+  int m_fd = -1;
+  std::int32_t m_nState = kClosed;
+  std::int32_t m_nStudyKind = 0;
+  std::vector<std::uint8_t> m_partBuffer;
+  std::vector<std::uint8_t> m_linkBuffer;
+  std::vector<std::uint8_t> m_loadBuffer;
+  std::int32_t m_nRecordCount = 0;
+  std::int32_t m_nStamp = 0;
+  std::unique_ptr<CEnglishLocale> m_locale;
+  std::wstring m_path;
+  bool m_bWriteError = false;
+  std::int32_t m_nNextRecord = 0;
+};
+
+/// Opens the studies' result files through `CTvkResult`; installed into
+/// `ModelContext::results` by the add-in.
+class CTvkResultStoreFactory : public IResultStoreFactory {
+ public:
+  std::unique_ptr<IResultFile> OpenForReading(CMechanism& mechanism) override;
+};
+
+}  // namespace torvik_10102006

@@ -1,0 +1,364 @@
+// The studies of the analysis conditions: management, motion kinds, validation, parsing,
+// components of a link, reports and the two study files.
+#include "addin/host/utility.h"
+#include "condition_fixtures.h"
+#include "platform/archive/archive.h"
+#include "platform/archive/file.h"
+#include "platform/tests/mutations.h"
+
+namespace tvk_model_test {
+namespace {
+
+using Strings = std::vector<std::wstring>;
+
+TEST_F(ConditionTest, StudiesAreDuplicatedRenamedAndDeleted)
+{
+  AddPart(L"Bâti");
+  AddPart(L"Manivelle");
+  AddLink(L"A");
+  auto c = MakeCondition(1);
+  EXPECT_FALSE(c->LoadConditions());  // no file: one default study
+  Strings names;
+  c->GetStudyNames(names);
+  EXPECT_EQ(names, Strings{L"Scénario 1"});
+  EXPECT_FALSE(c->DeleteStudy());  // the only study stays
+
+  ASSERT_TRUE(c->RenameStudy(L"Essai"));
+  ASSERT_TRUE(c->DuplicateStudy());
+  ASSERT_TRUE(c->SelectStudy(0));
+  ASSERT_TRUE(c->DuplicateStudy());  // Essai_1 exists
+  c->GetStudyNames(names);
+  EXPECT_EQ(names, (Strings{L"Essai", L"Essai_1", L"Essai_2"}));
+  EXPECT_EQ(c->GetCurrentStudyIndex(), 2);
+
+  EXPECT_FALSE(c->RenameStudy(L"ESSAI"));   // another study's name, any case
+  EXPECT_TRUE(c->RenameStudy(L"essai_2"));  // its own name
+  EXPECT_TRUE(c->DeleteStudy());            // the last: the previous becomes current
+  EXPECT_EQ(c->GetCurrentStudyIndex(), 1);
+  c->GetStudyNames(names);
+  EXPECT_EQ(names, (Strings{L"Essai", L"Essai_1"}));
+  EXPECT_FALSE(c->SelectStudy(2));
+}
+
+TEST_F(ConditionTest, UniformOnAFreeMotionKeepsItFreeOutsideDynamicStudies)
+{
+  AddPart(L"Bâti");
+  AddPart(L"Manivelle");
+  AddLink(L"A");
+  auto c = MakeCondition(1);
+  c->LoadConditions();
+  CMotionCondition* motion = nullptr;
+  c->GetMotion(0, motion);
+  ASSERT_NE(motion, nullptr);
+  struct Case {
+    int studyKind;
+    int expected;
+  } cases[] = {{1, kMotionFree}, {0, kMotionFree}, {4, kMotionUniform}};
+  for (const Case& k : cases) {
+    c->SetStudyKind(k.studyKind);
+    motion->kind = kMotionFree;
+    c->SetMotionKind(0, L"Uniforme");
+    EXPECT_EQ(motion->kind, k.expected) << k.studyKind;
+  }
+  EXPECT_TRUE(c->SetMotionKind(0, L"Pos. Variable"));
+  EXPECT_TRUE(c->IsMotionVariable(0));
+  EXPECT_FALSE(c->SetMotionKind(0, L"Pos. Variable"));
+  EXPECT_FALSE(c->SetMotionKind(5, L"Libre"));  // out of range: nothing happens
+  c->GetMotion(5, motion);
+  EXPECT_EQ(motion, nullptr);
+}
+
+TEST_F(ConditionTest, TwoMotionsOnOneComponentGiveOneErrorWithTheirCount)
+{
+  AddPart(L"Bâti");
+  AddPart(L"Manivelle");
+  AddLink(L"A");
+  auto c = MakeCondition(2);
+  c->LoadConditions();
+  std::vector<::CErrorItem*> errors;
+  EXPECT_TRUE(c->FindErrors(errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0]->m_message.find(L"est pilotée 2 fois"), std::wstring::npos);
+  EXPECT_EQ(errors[0]->m_message.rfind(L"  La composante cinématique Rx ( ", 0), 0u) << errors[0]->m_message;
+  EXPECT_NE(errors[0]->m_message.find(L") de la liaison A est pilotée 2 fois ...\n"), std::wstring::npos);
+  EXPECT_EQ(errors[0]->m_kind, 1);
+  EXPECT_EQ(errors[0]->m_helpContext, -1);
+  for (::CErrorItem* e : errors) delete e;
+}
+
+TEST_F(ConditionTest, NumbersAreFormulasWithALeadingNumberFallback)
+{
+  struct Case {
+    const wchar_t* text;
+    double value;
+  } cases[] = {{L"2*pi", 6.283185307179586}, {L"12abc", 12.0}, {L"", 0.0}, {L"Sin(PI/2)", 1.0}, {L"abc", 0.0},
+               {L" -3.5 m", -3.5}};
+  for (const Case& k : cases) EXPECT_NEAR(CAnalyzeCondition::ParseDouble(k.text), k.value, 1e-15) << k.text;
+  EXPECT_EQ(CAnalyzeCondition::ParseInt(L"-7.9"), -7);
+  EXPECT_EQ(CAnalyzeCondition::ParseInt(L"1e12"), 2147483647);
+  EXPECT_EQ(CAnalyzeCondition::ParseInt(L"-1e12"), -2147483647 - 1);
+}
+
+TEST_F(ConditionTest, APivotDrivesRxAndImposesTheFiveOthers)
+{
+  AddPart(L"Bâti");
+  AddPart(L"Manivelle");
+  AddPart(L"Bielle");
+  AddPart(L"Balancier");
+  CLink* pivot = AddLink(L"A");
+  auto c = MakeCondition(1, 1);
+  c->LoadConditions();
+  std::vector<unsigned int> bits;
+  c->GetMotionComponentsOfLink(0, bits);
+  EXPECT_EQ(bits, std::vector<unsigned int>{1});
+  c->GetHyperComponentsOfLink(0, bits);
+  EXPECT_EQ(bits, (std::vector<unsigned int>{2, 4, 8, 16, 32}));
+  Strings names;
+  c->GetHyperComponentNames(0, names);
+  // Each name: the action, then the coordinates of its axis (Y = (1, 0, 0), Z = (0, 1, 0),
+  // X = (0, 0, 1)).
+  auto coordinates = [](double x, double y, double z) {
+    return L" ( " + CTvkUtility::Number(x) + L" , " + CTvkUtility::Number(y) + L" , " + CTvkUtility::Number(z) + L")";
+  };
+  EXPECT_EQ(names, (Strings{L"My" + coordinates(1, 0, 0), L"Mz" + coordinates(0, 1, 0), L"Fx" + coordinates(0, 0, 1),
+                            L"Fy" + coordinates(1, 0, 0), L"Fz" + coordinates(0, 1, 0)}));
+  Strings driven;
+  c->GetMotionComponentNames(0, driven);
+  EXPECT_EQ(driven, Strings{L"Rx" + coordinates(0, 0, 1)});
+  pivot->SetFlip(1);  // inverted axes: the first and third axes are negated
+  c->GetHyperComponentNames(0, names);
+  EXPECT_EQ(names[0], L"My" + coordinates(1, 0, 0));
+  EXPECT_EQ(names[1], L"Mz" + coordinates(0, -1, 0));
+  EXPECT_EQ(names[2], L"Fx" + coordinates(0, 0, -1));
+  for (const wchar_t* text : {L"fz", L"Tz"}) EXPECT_EQ(c->ParseComponent(text), 32) << text;
+  for (const wchar_t* text : {L"Mx", L"Rx"}) EXPECT_EQ(c->ParseComponent(text), 1) << text;
+  EXPECT_FALSE(c->SetHyperComponent(0, L"Mq"));  // no such component
+  EXPECT_TRUE(c->SetHyperComponent(0, L"Fy"));
+
+  std::wstring report;
+  c->GetStaticReport(report);
+  EXPECT_NE(report.find(L"Le mécanisme comprend 3 pièce(s)\r\n"), std::wstring::npos);
+  EXPECT_NE(report.find(L"   18 équation(s) et\r\n"), std::wstring::npos);
+  c->GetMobilityReport(report);
+  EXPECT_EQ(report, L"\r\nLe mécanisme est hyperstatique de degré 1\r\net possède un degré de mobilité égal à : 1");
+  struct Unit {
+    int bit;
+    const wchar_t* position;
+    const wchar_t* force;
+  } units[] = {{1, L"degrés", L"Nm"}, {8, L"m", L"N"}};
+  CMotionCondition* motion = nullptr;
+  CHyperCondition* entry = nullptr;
+  c->GetMotion(0, motion);
+  c->GetHyperComponent(0, entry);
+  for (const Unit& u : units) {
+    motion->component = entry->component = u.bit;
+    std::wstring text;
+    c->GetMotionPositionUnit(0, text);
+    EXPECT_EQ(text, u.position);
+    c->GetHyperValueUnit(0, text);
+    EXPECT_EQ(text, u.force);
+  }
+}
+
+TEST_F(ConditionTest, InitialConditionsRoundTripWithTheCurrentStudyFirst)
+{
+  AddPart(L"Bâti");
+  AddPart(L"Manivelle");
+  AddLink(L"A");
+  auto c = MakeCondition(1);
+  c->LoadConditions();
+  c->RenameStudy(L"Premier");
+  c->SetStudyComment(L"deux\r\nlignes");
+  c->DuplicateStudy();
+  c->RenameStudy(L"Second");
+  c->SetStudyKind(1);
+  c->SetPositionCount(36);
+  c->SetMotionFinalPosition(0, L"360");
+  c->SetMotionInitialVelocity(0, L"60");
+  CMotionCondition* motion = nullptr;
+  c->GetMotion(0, motion);
+  motion->kind = kMotionFree;
+  motion->law = L"loi\nsur deux lignes";
+  ASSERT_TRUE(c->SaveInitialConditions());
+  const std::string text = ReadText(".vsc");
+  EXPECT_EQ(text.substr(0, 7), "0x150\r\n");
+  EXPECT_NE(text.find("Cin\xe9matique\r\n1\r\nUniforme\r\n1\r\n1\r\n"), std::string::npos);
+  EXPECT_NE(text.find(" 3.60000000000000E+002     Position finale\r\n"), std::string::npos);
+  EXPECT_NE(text.find("loi sur deux lignes\r\n"), std::string::npos);
+  EXPECT_NE(text.find("deux  lignes\r\n"), std::string::npos);
+  EXPECT_NE(text.find("36\r\n1.000000\r\n0\r\nSecond\r\n"), std::string::npos);
+
+  auto reread = MakeCondition(1);
+  ASSERT_TRUE(reread->LoadInitialConditions());
+  Strings names;
+  reread->GetStudyNames(names);
+  EXPECT_EQ(names, (Strings{L"Second", L"Premier"}));
+  EXPECT_EQ(reread->GetStudyKind(), 1);
+  EXPECT_EQ(reread->GetPositionCount(), 36);
+  reread->GetMotion(0, motion);
+  EXPECT_EQ(motion->kind, kMotionUniform);
+  EXPECT_EQ(motion->finalPosition, 360.0);
+  EXPECT_EQ(motion->initialVelocity, 60.0);
+
+  // The ".tsc" file keeps the line breaks.
+  ASSERT_TRUE(c->SaveConditions());
+  auto fromTsc = MakeCondition(1);
+  ASSERT_TRUE(fromTsc->LoadConditions());
+  fromTsc->SelectStudy(0);
+  EXPECT_EQ(*fromTsc->GetStudyComment(), L"deux\r\nlignes");
+  fromTsc->SelectStudy(1);
+  fromTsc->GetMotion(0, motion);
+  EXPECT_EQ(motion->law, L"loi\nsur deux lignes");
+  EXPECT_EQ(motion->kind, kMotionFree);
+}
+
+TEST_F(ConditionTest, AnEmptyFirstLineMeansTheOldForm)
+{
+  AddPart(L"Bâti");
+  AddPart(L"Manivelle");
+  AddLink(L"A");
+  const std::string study =
+      "Cin\xe9matique\r\n1\r\nUniforme\r\n1\r\n1\r\n0\r\n360\r\n6.283185307179586\r\n\r\n10\r\n1\r\n0\r\n";
+  struct Case {
+    const char* tag;
+    double velocity;
+  } cases[] = {{"\r\n", 60.0}, {"0x150\r\n", 6.283185307179586}, {"0x151\r\n", 6.283185307179586}};
+  for (const Case& k : cases) {
+    WriteText(".vsc", k.tag + study);
+    auto c = MakeCondition(1);
+    ASSERT_TRUE(c->LoadInitialConditions()) << k.tag;
+    CMotionCondition* motion = nullptr;
+    c->GetMotion(0, motion);
+    EXPECT_NEAR(motion->initialVelocity, k.velocity, 1e-12) << k.tag;
+    Strings names;
+    c->GetStudyNames(names);
+    EXPECT_EQ(names, Strings{L"Scénario 1"});
+  }
+}
+
+TEST_F(ConditionTest, DamagedStudyFilesAreReadSafely)
+{
+  AddPart(L"Bâti");
+  AddPart(L"Manivelle");
+  AddLink(L"A");
+  auto c = MakeCondition(1);
+  c->LoadConditions();
+  c->DuplicateStudy();
+  ASSERT_TRUE(c->SaveInitialConditions());
+  ASSERT_TRUE(c->SaveConditions());
+  for (const char* extension : {".vsc", ".tsc"}) {
+    SCOPED_TRACE(extension);
+    tvk_test::Mutator mutator(ReadText(extension), 5);
+    for (const std::string& bytes : mutator.Take(300)) {
+      WriteText(extension, bytes);
+      auto reread = MakeCondition(1);
+      if (extension[1] == 'v') {
+        std::filesystem::remove(folder / "study.tsc");
+        if (reread->LoadInitialConditions()) {
+          EXPECT_GE(reread->GetStudyCount(), 1);
+        }
+      } else {
+        std::filesystem::remove(folder / "study.vsc");
+        reread->LoadConditions();
+        EXPECT_NE(reread->GetCurrentStudy(), nullptr);  // at worst the default study
+      }
+    }
+    ASSERT_TRUE(c->SaveInitialConditions());
+    ASSERT_TRUE(c->SaveConditions());
+  }
+}
+
+TEST_F(ConditionTest, LinkIndicesCountActiveLinksOnly)
+{
+  AddPart(L"Bâti");
+  AddPart(L"Manivelle");
+  AddLink(L"Inactive", 14, false);
+  AddLink(L"B");
+  auto c = MakeCondition(1);
+  c->LoadConditions();
+  Strings choices;
+  c->GetLinkChoices(choices);
+  EXPECT_EQ(choices, Strings{L"B"});
+  EXPECT_EQ(c->GetLinkCount(), 1);
+  ASSERT_TRUE(c->SaveInitialConditions());
+  // The motion on B is the solver's joint 1.
+  EXPECT_NE(ReadText(".vsc").find("Uniforme\r\n1\r\n1\r\n"), std::string::npos);
+  std::wstring name;
+  c->GetMotionLinkName(0, name);
+  EXPECT_EQ(name, L"B");
+}
+
+// A ".tsc" file written by hand: version, link names and references, one study with a
+// slider motion from 0 to 100.
+std::vector<std::uint8_t> OldTsc(int version, const std::wstring& linkName, std::int32_t creation,
+                                 std::int32_t identifier)
+{
+  ByteBuilder b;
+  b.I32(28189).I32(version).I32(1).I32(1).I32(0);
+  b.Strings({linkName});
+  b.I32(creation).I32(identifier);
+  b.I32(0).I32(1).I32(10).WStr(L"").WStr(L"Ancienne").F64(1.0).I32(0);
+  b.I32(8).I32(0).F64(100.0).F64(0.0).WStr(L"").I32(0).F64(0.0);
+  return b.bytes();
+}
+
+TEST_F(ConditionTest, AnOldMotionFileIsConvertedToMetres)
+{
+  AddPart(L"Bâti");
+  AddPart(L"Coulisseau");
+  CLink* slider = AddLink(L"G", 16);
+  std::int32_t id[2];
+  slider->GetIdentifier(id);
+  const auto bytes = OldTsc(1, L"G", id[0], id[1]);
+  WriteText(".tsc", std::string(bytes.begin(), bytes.end()));
+  auto c = MakeCondition(1);
+  ASSERT_TRUE(c->LoadConditions());
+  CMotionCondition* motion = nullptr;
+  c->GetMotion(0, motion);
+  ASSERT_NE(motion, nullptr);
+  EXPECT_DOUBLE_EQ(motion->finalPosition, 0.1);
+  EXPECT_EQ(motion->initialPosition, 0.0);
+  ASSERT_EQ(c->GetMessages().size(), 1u);
+  EXPECT_NE(c->GetMessages()[0].find(L"converties de millimètres en mètres"), std::wstring::npos);
+  // Version 2 keeps the values.
+  const auto current = OldTsc(2, L"G", id[0], id[1]);
+  WriteText(".tsc", std::string(current.begin(), current.end()));
+  auto kept = MakeCondition(1);
+  ASSERT_TRUE(kept->LoadConditions());
+  kept->GetMotion(0, motion);
+  EXPECT_EQ(motion->finalPosition, 100.0);
+}
+
+TEST_F(ConditionTest, StoredLinksAreFoundByReferenceThenByName)
+{
+  AddPart(L"Bâti");
+  AddPart(L"Manivelle");
+  AddLink(L"A");
+  CLink* b = AddLink(L"B");
+  std::int32_t id[2];
+  b->GetIdentifier(id);
+  struct Case {
+    const char* what;
+    std::wstring storedName;
+    std::int32_t creation;
+    bool found;  // else the motion keeps its stored index
+  } cases[] = {{"renamed since", L"Ancien nom", id[0], true},
+               {"re-created with the same name", L"b", id[0] + 12345, true},
+               {"gone", L"Z", id[0] + 12345, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ByteBuilder bb;
+    bb.I32(28189).I32(2).I32(1).I32(1).I32(0).Strings({k.storedName}).I32(k.creation).I32(id[1]);
+    bb.I32(0).I32(1).I32(10).WStr(L"").WStr(L"Etude").F64(1.0).I32(1);
+    bb.I32(1).I32(0).F64(90.0).F64(0.0).WStr(L"").I32(0).F64(0.0);
+    WriteText(".tsc", std::string(bb.bytes().begin(), bb.bytes().end()));
+    auto c = MakeCondition(1);
+    EXPECT_TRUE(c->LoadConditions());
+    std::wstring name;
+    c->GetMotionLinkName(0, name);
+    EXPECT_EQ(name, k.found ? L"B" : L"A");
+  }
+}
+
+}  // namespace
+}  // namespace tvk_model_test

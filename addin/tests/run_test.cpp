@@ -1,0 +1,470 @@
+// A study run end to end: the four-bar example built as a model, its study read by the
+// conditions, run through the real solver as the calculation window drives it, and read
+// back from the result file; the same example run by the solver from its text files.
+#include "addin/bridge/calculation_log.h"
+#include "addin/bridge/library_loader.h"
+#include "addin/bridge/vorta.h"
+#include "addin/model/load.h"
+#include "addin/linksloads/loaddata.h"
+#include "addin/results/result.h"
+#include "platform/settings/settings.h"
+#include "platform/texts/encoding.h"
+#include "condition_fixtures.h"
+#include "study_fixtures.h"
+#include "platform/tests/config_home.h"
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace fs = std::filesystem;
+
+namespace tvk_model_test {
+namespace {
+
+const fs::path kExample = fs::path(TORVIK_SOURCE_DIR) / "examples" / "four-bar";
+
+struct Positions {
+  std::vector<double> parameters;
+  std::vector<std::vector<res_piece_struct>> parts;
+  std::vector<std::vector<res_liaison_struct>> links;
+};
+
+/// What the window does on "Calculer": check, save, begin, compute until the span is
+/// covered, end. Returns the status given to EndCalculation, or -1 when the run did not start.
+int DriveRun(CAnalyzeCondition& condition, int simulate = 0, CalculationProgress progress = nullptr,
+             void* userData = nullptr)
+{
+  std::vector<::CErrorItem*> errors;
+  if (condition.FindErrors(errors)) {
+    for (auto* e : errors) delete e;
+    return -1;
+  }
+  condition.SaveConditions();
+  const int kind = condition.GetStudyKind();
+  const int positions = condition.GetPositionCount();
+  const bool timed = kind == 1 || kind == 3 || kind == 4;
+  const double span = timed ? condition.GetDuration() : static_cast<double>(positions);
+  if (!condition.BeginCalculation(positions, span, simulate, progress, userData)) return -1;
+  double current = 0.0;
+  int index = 0;
+  unsigned int status = 0;
+  while (span - current > span / positions / 100) {
+    double value = 0.0;
+    if (condition.ComputePosition(index, value) == 0) {
+      status = 256 + static_cast<unsigned int>(index);
+      break;
+    }
+    ++index;
+    current = value;
+  }
+  condition.EndCalculation(status);
+  return static_cast<int>(status);
+}
+
+/// The example run by the solver itself from "four-bar.DAT" and "four-bar.vsc", as vorta-run
+/// runs it.
+Positions RunFromTextFiles(const fs::path& work)
+{
+  Positions out;
+  fs::copy_file(kExample / "four-bar.DAT", work / "four-bar.DAT", fs::copy_options::overwrite_existing);
+  fs::copy_file(kExample / "four-bar.vsc", work / "four-bar.vsc", fs::copy_options::overwrite_existing);
+  const std::string library = CLibraryLoader::InstallationFolder() + "/libvorta64.so";
+  void* module = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) return out;
+  auto bind = [&](const char* name) { return dlsym(module, name); };
+  donnees_init_struct init{};
+  std::strncpy(init.repertoire_solveur, CLibraryLoader::InstallationFolder().c_str(), 255);
+  std::strncpy(init.repertoire_travail, work.string().c_str(), 255);
+  std::strncpy(init.nom_mecanisme, "four-bar", 255);
+  reinterpret_cast<decltype(&init_donnees)>(bind("init_donnees"))(&init);
+  reinterpret_cast<decltype(&R_a_Z)>(bind("R_a_Z"))();
+  analyse_struct analysis{};
+  const std::string name = (work / "four-bar").string();
+  if (reinterpret_cast<decltype(&lecture_fichier_mecanisme)>(bind("lecture_fichier_mecanisme"))(name.c_str()) == 0 &&
+      reinterpret_cast<decltype(&analyse_preliminaire)>(bind("analyse_preliminaire"))(&analysis) == 0 &&
+      reinterpret_cast<decltype(&lecture_conditions_initiales)>(bind("lecture_conditions_initiales"))() == 0 &&
+      reinterpret_cast<decltype(&init_calcul)>(bind("init_calcul"))() == 0 &&
+      reinterpret_cast<decltype(&verification_donnees)>(bind("verification_donnees"))(&analysis) == 0) {
+    auto next = reinterpret_cast<decltype(&position_suivante)>(bind("position_suivante"));
+    auto parts = reinterpret_cast<decltype(&resultats_piece)>(bind("resultats_piece"));
+    auto links = reinterpret_cast<decltype(&resultats_liaison)>(bind("resultats_liaison"));
+    const double step = analysis.duree / analysis.nb_positions;
+    for (int i = 0; i <= analysis.nb_positions && next(i, nullptr) >= 0; ++i) {
+      out.parameters.push_back(i * step);
+      out.parts.emplace_back(4);
+      out.links.emplace_back(4);
+      for (int p = 0; p < 4; ++p) parts(p + 1, &out.parts.back()[static_cast<std::size_t>(p)]);
+      for (int l = 0; l < 4; ++l) links(l + 1, &out.links.back()[static_cast<std::size_t>(l)]);
+    }
+  }
+  reinterpret_cast<decltype(&end_donnees)>(bind("end_donnees"))();
+  dlclose(module);
+  return out;
+}
+
+class RunTest : public ConditionTest {
+ protected:
+  RunTest()
+  {
+    UseFreshConfigHome();
+    CLibraryLoader::ForgetInstallationFolder();
+  }
+  CPart* AddMassivePart(const std::wstring& name, double mass, double x, double y, const std::array<double, 3>& inertia)
+  {
+    CPart* part = AddPart(name);
+    part->SetMass(mass);
+    CTvkPoint3d c;
+    c.SetCoord(x, y, 0.0);
+    part->SetCentreOfGravity(c);
+    // The text file gives the inertia about its base frame's origin (0, 0, 0); the model keeps
+    // it at the centre of gravity d: I_G = I_O - m (|d|² E - d dᵀ).
+    const double d[3] = {x, y, 0.0};
+    const double d2 = x * x + y * y;
+    double values[9] = {inertia[0], 0, 0, 0, inertia[1], 0, 0, 0, inertia[2]};
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) values[3 * i + j] -= mass * ((i == j ? d2 : 0.0) - d[i] * d[j]);
+    }
+    CTvkMatrix3x3 m;
+    m.SetValue(values);
+    part->SetInertia(m);
+    return part;
+  }
+  CLink* AddPivot(const std::wstring& name, CPart* a, CPart* b, double x, double y)
+  {
+    CLink* link = AddLink(name);
+    link->SetPart(0, a);
+    link->SetPart(1, b);
+    CTvkPoint3d p;
+    p.SetCoord(x, y, 0.0);
+    link->SetPoint(p);
+    return link;
+  }
+  /// The four-bar of the example, as its text file describes it.
+  void BuildFourBar()
+  {
+    CPart* frame = AddMassivePart(L"Bati", 0.0, 0, 0, {0, 0, 0});
+    CPart* crank = AddMassivePart(L"Manivelle", 1.0, 0.05, 0, {0.0001, 0.001, 0.001});
+    CPart* rod = AddMassivePart(L"Bielle", 2.0, 0.22499999999999998, 0.1224744871391589, {0.0001, 0.02, 0.02});
+    CPart* rocker = AddMassivePart(L"Balancier", 1.5, 0.32499999999999996, 0.1224744871391589, {0.0001, 0.01, 0.01});
+    AddPivot(L"Pivot A", frame, crank, 0, 0);
+    AddPivot(L"Pivot B", crank, rod, 0.1, 0);
+    AddPivot(L"Pivot C", rod, rocker, 0.35, 0.2449489742783178);
+    AddPivot(L"Pivot D", rocker, frame, 0.3, 0);
+  }
+};
+
+TEST_F(RunTest, TheFourBarRunsIntoItsResultFileAsTheSolverComputesIt)
+{
+  BuildFourBar();
+  const fs::path study = folder / "etude";
+  fs::create_directories(study);
+  fs::copy_file(kExample / "four-bar.vsc", study / "four-bar.vsc");
+  const std::string logPath = (folder / "four-bar.log").string();
+  Positions read;
+  {
+    CCalculationLog log(logPath);
+    CTvkVorta bridge(mechanism.get(), study.string(), L"four-bar");
+    ASSERT_TRUE(bridge.IsReady());
+    bridge.SetLog(&log);
+    ASSERT_TRUE(bridge.PrepareConditions(true));
+    CTvkAnalyzeCondition* condition = bridge.GetCondition();
+    ASSERT_NE(condition, nullptr);
+    EXPECT_EQ(condition->GetStudyKind(), 0);
+    EXPECT_EQ(condition->GetPositionCount(), 10);
+    EXPECT_EQ(condition->GetMobilityDegree(), 1);
+    ASSERT_EQ(DriveRun(*condition), 0);
+    EXPECT_TRUE(bridge.AreResultsAvailable());
+    EXPECT_EQ(bridge.GetStudyKind(), 0);
+
+    CTvkResult result(mechanism.get(), (study / "four-bar.trs").wstring());
+    ASSERT_TRUE(result.Open(CTvkResult::kReading));
+    ASSERT_EQ(result.GetRecordCount(), 11);
+    EXPECT_EQ(result.GetAnalysisKind(), 0);
+    ASSERT_TRUE(result.SeekRecord(0));
+    for (int k = 0; k < 11; ++k) {
+      double parameter = -1;
+      std::vector<res_piece_struct> parts(4);
+      std::vector<res_liaison_struct> links(4);
+      ASSERT_TRUE(result.ReadRecord(&parameter, parts.data(), links.data(), nullptr));
+      read.parameters.push_back(parameter);
+      read.parts.push_back(parts);
+      read.links.push_back(links);
+    }
+    result.Close();
+
+    // A new condition finds the study in the motion-conditions file.
+    auto reread = std::make_unique<CTvkAnalyzeCondition>((study / "four-bar").wstring());
+    reread->SetLinks(&mechanism->GetLinks());
+    reread->SetMobilityDegree(1);
+    std::filesystem::remove(study / "four-bar.vsc");
+    ASSERT_TRUE(reread->LoadConditions());
+    EXPECT_EQ(reread->GetPositionCount(), 10);
+    CMotionCondition* motion = nullptr;
+    reread->GetMotion(0, motion);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_NEAR(motion->finalPosition, 57.2957795130823, 1e-12);
+  }
+  for (int k = 0; k < 11; ++k) EXPECT_EQ(read.parameters[static_cast<std::size_t>(k)], k);
+  // The rocker at θ = 0.5 rad has turned by φ(0.5) − φ(0).
+  EXPECT_NEAR(read.parts[5][3].angles[2], -0.137383805, 1e-9);
+
+  const Positions expected = RunFromTextFiles(folder);
+  ASSERT_EQ(expected.parts.size(), 11u);
+  auto compare = [](const double* a, const double* b, std::size_t count, const char* what, int k) {
+    for (std::size_t i = 0; i < count; ++i) {
+      ASSERT_NEAR(a[i], b[i], 1e-12) << what << " record " << k << " value " << i;
+    }
+  };
+  for (std::size_t k = 0; k < 11; ++k) {
+    for (std::size_t p = 0; p < 4; ++p) {
+      compare(read.parts[k][p].angles, expected.parts[k][p].angles, 24, "part", static_cast<int>(k));
+      compare(read.parts[k][p].rotation[0], expected.parts[k][p].rotation[0], 10, "part", static_cast<int>(k));
+      compare(read.links[k][p].angles, expected.links[k][p].angles, 40, "link", static_cast<int>(k));
+    }
+  }
+
+  std::ifstream logFile(logPath);
+  std::stringstream log;
+  log << logFile.rdbuf();
+  std::size_t at = 0;
+  for (const char* line : {"Début du calcul", "Nombre de positions : 10", "Simulation inactivée",
+                           "Lecture des conditions initiales", "Fin du calcul"}) {
+    const std::size_t found = log.str().find(std::string("\t") + line + "\n", at);
+    EXPECT_NE(found, std::string::npos) << line;
+    if (found != std::string::npos) at = found;
+  }
+}
+
+struct Seen {
+  ScriptedAssembly* assembly;
+  std::vector<std::array<double, 16>> crank, rocker;
+};
+
+void RecordPlacements(int, unsigned int, void* data)
+{
+  auto* seen = static_cast<Seen*>(data);
+  seen->crank.push_back(seen->assembly->components[L"Manivelle-1"].placement);
+  seen->rocker.push_back(seen->assembly->components[L"Balancier-1"].placement);
+}
+
+TEST_F(RunTest, WithSimulationTheComponentsFollowThePositionsAndComeBack)
+{
+  BuildFourBar();
+  for (const wchar_t* name : {L"Bati", L"Manivelle", L"Bielle", L"Balancier"}) {
+    auto* part = static_cast<CPart*>(mechanism->GetParts().FindByName(name, TRUE));
+    part->SetComponentName(std::wstring(name) + L"-1");
+    assembly.components[part->GetComponentName()] = {};
+  }
+  const fs::path study = folder / "etude";
+  fs::create_directories(study);
+  fs::copy_file(kExample / "four-bar.vsc", study / "four-bar.vsc");
+  const std::array<double, 16> identity{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  Seen seen{&assembly, {}, {}};
+  {
+    CTvkVorta bridge(mechanism.get(), study.string(), L"four-bar");
+    ASSERT_TRUE(bridge.PrepareConditions(true));
+    ASSERT_EQ(DriveRun(*bridge.GetCondition(), 1, &RecordPlacements, &seen), 0);
+  }
+  ASSERT_EQ(seen.crank.size(), 11u);
+  // θ = 0.5 rad: the crank turned by θ about A = (0, 0, 0), the rocker by φ about D.
+  const double theta = 0.5, phi = -0.137383805;
+  const auto& crank = seen.crank[5];
+  EXPECT_NEAR(crank[0], std::cos(theta), 1e-9);
+  EXPECT_NEAR(crank[1], std::sin(theta), 1e-9);
+  EXPECT_NEAR(crank[3], -std::sin(theta), 1e-9);
+  for (int i : {9, 10, 11}) EXPECT_NEAR(crank[static_cast<std::size_t>(i)], 0.0, 1e-9);
+  const auto& rocker = seen.rocker[5];
+  EXPECT_NEAR(rocker[0], std::cos(phi), 1e-9);
+  EXPECT_NEAR(rocker[1], std::sin(phi), 1e-9);
+  // D stays where it is: D·R + v = D.
+  EXPECT_NEAR(0.3 * rocker[0] + rocker[9], 0.3, 1e-9);
+  EXPECT_NEAR(0.3 * rocker[1] + rocker[10], 0.0, 1e-9);
+  // Back in place after the run; the moves did not void the results.
+  for (const auto& [name, component] : assembly.components) EXPECT_EQ(component.placement, identity);
+  EXPECT_EQ(mechanism->GetChangeCount(), 1);
+}
+
+TEST_F(RunTest, TheMechanismStartsTheCalculationAndTakesItsResults)
+{
+  BuildFourBar();
+  auto application = tvk::cad::CreateApplication();
+  context.document = NewExampleDocument(application);
+  std::wstring studyFolder, base;
+  ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
+  ASSERT_TRUE(mechanism->StartCalculation());
+  CTvkVorta* bridge = mechanism->GetBridge();
+  ASSERT_NE(bridge, nullptr);
+  CTvkAnalyzeCondition* condition = bridge->GetCondition();
+  ASSERT_NE(condition, nullptr);
+  condition->SetPositionCount(4);
+  const int kind = condition->GetStudyKind();  // the solver's own default study
+  ASSERT_EQ(DriveRun(*condition), 0);
+  condition->CloseCalculation();
+  EXPECT_EQ(notifier.Count(32877), 1);
+  mechanism->EndCalculation(bridge->AreResultsAvailable());
+  EXPECT_EQ(mechanism->GetBridge(), nullptr);
+  EXPECT_TRUE(mechanism->AreResultsValid());
+  EXPECT_EQ(mechanism->GetResultStudyKind(), kind);
+  // A stored study opens its result file through the context's store.
+  std::unique_ptr<IResultFile> file = context.results->OpenForReading(*mechanism);
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->IsUpToDate());
+  EXPECT_EQ(file->GetRecordCount(), 5);
+  file.reset();
+  std::error_code ignored;
+  fs::remove_all(fs::path(studyFolder), ignored);
+}
+
+// Runs on a stand-in solver whose results name the object and the position.
+class FakeRunTest : public RunTest {
+ protected:
+  FakeRunTest()
+  {
+    const std::string fake = std::string(TORVIK_BINARY_DIR) + "/fake-solvers/v401";
+    tvk::settings::SetString(tvk::settings::Scope::Machine, kInstallationKey, kInstallationValue, tvk::Utf8ToWide(fake));
+    CLibraryLoader::ForgetInstallationFolder();
+    CPart* frame = AddPart(L"Bati");
+    AddPart(L"Inactive")->SetInactive(1);
+    CPart* crank = AddPart(L"Manivelle");
+    AddPivot(L"A", frame, crank, 0, 0);
+    auto* weight = static_cast<CLoad*>(mechanism->GetLoads().Add(std::make_shared<CLoad>()));
+    weight->SetKind(32, FALSE);
+    weight->SetName(L"Poids");
+    crank->SetMass(2.0);
+    weight->GetData()->SetComponents({crank});
+    study = folder / "etude";
+  }
+  ~FakeRunTest() override { CLibraryLoader::ForgetInstallationFolder(); }
+  /// Sets the stand-in's study kind and failing position, prepares the conditions.
+  void Prepare(CTvkVorta& bridge, int kind, int positions, double duration, int failAt = -1)
+  {
+    ASSERT_TRUE(bridge.IsReady());
+    reinterpret_cast<void (*)(int32_t, int32_t)>(dlsym(bridge.GetModule(), "fake_set_run"))(kind, failAt);
+    ASSERT_TRUE(bridge.PrepareConditions(true));
+    CTvkAnalyzeCondition* c = bridge.GetCondition();
+    c->SetStudyKind(kind);
+    c->SetPositionCount(positions);
+    c->SetDuration(duration);
+  }
+  std::vector<double> Parameters(int expectedKind)
+  {
+    std::vector<double> parameters;
+    CTvkResult result(mechanism.get(), (study / "study.trs").wstring());
+    if (!result.Open(CTvkResult::kReading)) return parameters;
+    EXPECT_EQ(result.GetAnalysisKind(), expectedKind);
+    result.SeekRecord(0);
+    std::vector<res_piece_struct> parts(3);
+    std::vector<res_effort_struct> loads(1);
+    double parameter = 0;
+    while (result.ReadRecord(&parameter, parts.data(), nullptr, loads.data())) {
+      const int k = static_cast<int>(parameters.size());
+      parameters.push_back(parameter);
+      EXPECT_EQ(parts[0].angles[0], 1);  // solver part 1: the frame
+      EXPECT_EQ(parts[1].angles[0], 2);  // solver part 2: the crank, second active part
+      EXPECT_EQ(parts[1].angles[1], k);
+      EXPECT_EQ(parts[2].angles[0], 0);  // the slot beyond the active parts stays zero
+      if (CTvkResult::StoresLoads(expectedKind)) {
+        EXPECT_EQ(loads[0].point_1[0], 1);
+        EXPECT_EQ(loads[0].point_1[1], k);
+      }
+    }
+    return parameters;
+  }
+  int LoadCalls(CTvkVorta& bridge)
+  {
+    return reinterpret_cast<int (*)()>(dlsym(bridge.GetModule(), "fake_load_result_calls"))();
+  }
+  fs::path study;
+};
+
+TEST_F(FakeRunTest, EachKindStoresItsParameterAndItsBlocks)
+{
+  struct Case {
+    int kind;
+    int positions;
+    double duration;
+    std::vector<double> parameters;
+    bool loads;
+  } cases[] = {
+      {0, 4, 2.0, {0, 1, 2, 3, 4}, false},
+      {1, 4, 2.0, {0, 0.5, 1.0, 1.5, 2.0}, false},
+      {2, 2, 1.0, {0, 1, 2}, true},
+      {3, 2, 1.0, {0, 0.5, 1.0}, true},
+      {4, 8, 1.0, {0.01, 0.135, 0.26, 0.385, 0.51, 0.635, 0.76, 0.885, 1.01}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    CTvkVorta bridge(mechanism.get(), study.string(), L"study");
+    Prepare(bridge, c.kind, c.positions, c.duration);
+    ASSERT_EQ(DriveRun(*bridge.GetCondition()), 0);
+    EXPECT_TRUE(bridge.AreResultsAvailable());
+    EXPECT_EQ(bridge.GetStudyKind(), c.kind);
+    EXPECT_EQ(LoadCalls(bridge) > 0, c.loads);
+    const std::vector<double> parameters = Parameters(c.kind);
+    ASSERT_EQ(parameters.size(), c.parameters.size());
+    for (std::size_t k = 0; k < parameters.size(); ++k) EXPECT_NEAR(parameters[k], c.parameters[k], 1e-15);
+    CTvkResult sized(mechanism.get(), (study / "study.trs").wstring());
+    ASSERT_TRUE(sized.Open(CTvkResult::kReading));
+    EXPECT_EQ(fs::file_size(study / "study.trs"),
+              static_cast<std::uintmax_t>(16 + sized.GetRecordSize() * static_cast<std::int64_t>(c.parameters.size())));
+    EXPECT_EQ(sized.GetRecordSize(), 8 + 3 * 272 + 320 + (c.loads ? 104 : 0));
+  }
+}
+
+TEST_F(FakeRunTest, AFailedPositionAndAStopAreReported)
+{
+  {
+    CTvkVorta bridge(mechanism.get(), study.string(), L"study");
+    Prepare(bridge, 0, 20, 1.0, 12);
+    EXPECT_EQ(DriveRun(*bridge.GetCondition()), 256 + 12);
+    ASSERT_FALSE(mechanism->GetErrors().empty());
+    EXPECT_NE(mechanism->GetErrors().back().text.find(L"Position n° 12 impossible à atteindre !"), std::wstring::npos);
+    EXPECT_EQ(mechanism->GetErrors().back().kind, 1);
+    EXPECT_EQ(mechanism->GetErrors().back().code, -1);
+    EXPECT_EQ(Parameters(0).size(), 12u);
+  }
+  CTvkVorta bridge(mechanism.get(), study.string(), L"study");
+  Prepare(bridge, 0, 4, 1.0);
+  CTvkAnalyzeCondition* c = bridge.GetCondition();
+  ASSERT_TRUE(c->BeginCalculation(4, 4.0, 0, nullptr, nullptr));
+  double time = 0;
+  ASSERT_EQ(c->ComputePosition(0, time), 1);
+  c->EndCalculation(1);
+  EXPECT_NE(mechanism->GetErrors().back().text.find(L"Calcul interrompu par l'utilisateur"), std::wstring::npos);
+  EXPECT_EQ(mechanism->GetErrors().back().kind, 0);
+  EXPECT_EQ(Parameters(0).size(), 1u);
+}
+
+TEST_F(FakeRunTest, AResultFileThatCannotBeWrittenEndsTheRunWithoutResults)
+{
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  fs::create_directories(study);
+  fs::create_symlink("/dev/full", study / "study.trs");
+  CTvkVorta bridge(mechanism.get(), study.string(), L"study");
+  Prepare(bridge, 1, 4, 1.0);
+  mechanism->SetResultsValid(TRUE);
+  const std::size_t before = messages->Messages().size();
+  EXPECT_EQ(DriveRun(*bridge.GetCondition()), -1);
+  EXPECT_FALSE(bridge.AreResultsAvailable());
+  EXPECT_FALSE(mechanism->AreResultsValid());
+  ASSERT_EQ(messages->Messages().size(), before + 1);
+  EXPECT_NE(messages->Messages().back().text.find(L"Le fichier de résultats ne peut pas être écrit"), std::wstring::npos);
+}
+
+TEST_F(FakeRunTest, ClosingTheWindowPostsTheResultsToTheMechanism)
+{
+  CTvkVorta bridge(mechanism.get(), study.string(), L"study");
+  Prepare(bridge, 0, 2, 1.0);
+  context.dialogOpen = true;
+  ASSERT_EQ(DriveRun(*bridge.GetCondition()), 0);
+  bridge.GetCondition()->CloseCalculation();
+  EXPECT_FALSE(context.dialogOpen);
+  EXPECT_EQ(notifier.Count(32877), 1);
+  EXPECT_TRUE(bridge.AreResultsAvailable());
+  EXPECT_NE(bridge.GetCondition(), nullptr);  // deleted with the bridge, not by the window
+}
+
+}  // namespace
+}  // namespace tvk_model_test
