@@ -55,6 +55,15 @@ struct boucle {
             for (int k = 0; k < 3; ++k) r[i][k].d[u] = m[i + 1][k + 1];
     }
     vecteur_3 translation(int32_t u) const { return vecteur_3{{p[0].d[u], p[1].d[u], p[2].d[u]}}; }
+    // Whether the loop does not depend on unknown u yet (its joint not crossed so far): every
+    // product leaves such a column at zero.
+    bool colonne_nulle(int32_t u) const
+    {
+        for (const auto& ligne : r)
+            for (const auto& b : ligne)
+                if (b.d[u] != 0.0) return false;
+        return p[0].d[u] == 0.0 && p[1].d[u] == 0.0 && p[2].d[u] == 0.0;
+    }
     void fixe_translation(int32_t u, const vecteur_3& v)
     {
         for (int k = 0; k < 3; ++k) p[k].d[u] = v[k + 1];
@@ -178,6 +187,7 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
     };
     for (int32_t u = 0; u <= n; ++u) {
         const int32_t code = u == 0 ? -1 : code_propre(u);
+        if (code == -1 && u != 0 && grille.colonne_nulle(u)) continue;
         if (est_rotation(code)) {
             const matrice_3& derivee = j.rotation_derivee[code];
             grille.fixe_rotation(u, produit(produit(r_avant, derivee), c));
@@ -193,6 +203,7 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
     if (!sens_direct) ajoute_translation(j, numero, -1.0);
     const vecteur_3& o = chaine.vecteurs[pj];
     for (int32_t u = 0; u <= n; ++u) {
+        if (u != 0 && grille.colonne_nulle(u)) continue;
         vecteur_3 v = grille.translation(u);
         if (u == 0)
             for (int k = 1; k <= 3; ++k) v[k] += o[k];

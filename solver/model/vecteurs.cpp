@@ -50,18 +50,6 @@ void transpose_matrice_3(matrice_3& m)
         for (int j = i + 1; j <= 3; ++j) echange(m[i][j], m[j][i]);
 }
 
-void produit_matrices_3(const matrice_3& a, const matrice_3& b, matrice_3& c, bool transpose_a,
-                        bool transpose_b)
-{
-    matrice_3 x = a;
-    matrice_3 y = b;
-    if (transpose_a) transpose_matrice_3(x);
-    if (transpose_b) transpose_matrice_3(y);
-    for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j)
-            c[i][j] = x[i][1] * y[1][j] + x[i][2] * y[2][j] + x[i][3] * y[3][j];
-}
-
 void produit_matrice_vecteur(vecteur_3& v, const matrice_3& m, bool transpose)
 {
     const vecteur_3 u = v;
