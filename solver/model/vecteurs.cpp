@@ -17,15 +17,6 @@ int32_t signe_tolerance(double x, double tol)
     return 0;
 }
 
-void produit_vectoriel(const vecteur_3& a, const vecteur_3& b, vecteur_3& r)
-{
-    const vecteur_3 u = a;
-    const vecteur_3 v = b;
-    r[1] = u[2] * v[3] - u[3] * v[2];
-    r[2] = u[3] * v[1] - u[1] * v[3];
-    r[3] = u[1] * v[2] - u[2] * v[1];
-}
-
 double produit_scalaire(const vecteur_3& a, const vecteur_3& b)
 {
     return a[1] * b[1] + a[2] * b[2] + a[3] * b[3];

@@ -49,7 +49,14 @@ inline int32_t min_entier(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t signe_tolerance(double x, double tol);
 
 // r = a × b; r may be a or b.
-void produit_vectoriel(const vecteur_3& a, const vecteur_3& b, vecteur_3& r);
+inline void produit_vectoriel(const vecteur_3& a, const vecteur_3& b, vecteur_3& r)
+{
+    const vecteur_3 u = a;
+    const vecteur_3 v = b;
+    r[1] = u[2] * v[3] - u[3] * v[2];
+    r[2] = u[3] * v[1] - u[1] * v[3];
+    r[3] = u[1] * v[2] - u[2] * v[1];
+}
 double produit_scalaire(const vecteur_3& a, const vecteur_3& b);
 double norme(const vecteur_3& a);
 // Divides a by its length and returns the length; a vector not longer than seuil_nul becomes
