@@ -284,7 +284,8 @@ bool corrige_coordonnees(int32_t m, int32_t rang)
 {
     auto& s = systeme_fermeture;
     auto& b = second_membre_fermeture;
-    std::vector<double> x(rang + 1, 0.0);
+    thread_local std::vector<double> x;
+    x.assign(rang + 1, 0.0);
     bool petit = true;
     for (int32_t k = rang; k >= 1; --k) {
         for (int32_t i = k + 1; i <= rang; ++i) b[k] -= x[i] * s[i][k];
@@ -534,9 +535,10 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::v
 
 void place_chaines()
 {
-    std::vector<bool> placee(mecanisme.nb_pieces + 1, false);
-    std::vector<bool> ecrite(mecanisme.nb_liaisons + 1, false);
-    std::vector<bool> parcourue(calcul.nb_chaines + 1, false);
+    thread_local std::vector<bool> placee, ecrite, parcourue;
+    placee.assign(mecanisme.nb_pieces + 1, false);
+    ecrite.assign(mecanisme.nb_liaisons + 1, false);
+    parcourue.assign(calcul.nb_chaines + 1, false);
     placee[1] = true;
     for (int32_t passe = 1; passe <= calcul.nb_chaines; ++passe) {
         bool reste = false;
@@ -556,12 +558,12 @@ void place_chaines()
 
 namespace {
 
-std::vector<std::array<double, 7>> sauve_coordonnees()
+// Keeps the coordinates of every joint in q, whose storage is reused from one call to the next.
+void sauve_coordonnees(std::vector<std::array<double, 7>>& q)
 {
-    std::vector<std::array<double, 7>> q(mecanisme.nb_liaisons + 1);
+    q.resize(mecanisme.nb_liaisons + 1);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
         std::copy(std::begin(liaison(j).q[courant]), std::end(liaison(j).q[courant]), q[j].begin());
-    return q;
 }
 
 void restaure_coordonnees(const std::vector<std::array<double, 7>>& q)
@@ -576,7 +578,8 @@ void restaure_coordonnees(const std::vector<std::array<double, 7>>& q)
 bool newton_fermeture()
 {
     etablit_inconnues();
-    const auto depart = sauve_coordonnees();
+    thread_local std::vector<std::array<double, 7>> depart;
+    sauve_coordonnees(depart);
     actualise_liaisons(false);
     for (int passe = 1; passe <= passes_fermeture; ++passe) {
         const int32_t resultat = passe_newton();
@@ -589,7 +592,8 @@ bool newton_fermeture()
 
 bool position_geometrique(double h)
 {
-    const auto depart = sauve_coordonnees();
+    thread_local std::vector<std::array<double, 7>> depart;
+    sauve_coordonnees(depart);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaison(j).integre_position(h);
     if (!newton_fermeture()) {
         restaure_coordonnees(depart);

@@ -319,15 +319,22 @@ int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t 
 std::vector<double> retro_substitution(const matrice_systeme& m, std::vector<double>& b,
                                        int32_t rang)
 {
+    std::vector<double> y;
+    retro_substitution(m, b, rang, y);
+    return y;
+}
+
+void retro_substitution(const matrice_systeme& m, std::vector<double>& b, int32_t rang,
+                        std::vector<double>& y)
+{
     if (rang < 0 || m.size() < static_cast<size_t>(rang) + 1 ||
         b.size() < static_cast<size_t>(rang) + 1)
         throw echec_calcul(message_hors_limites);
-    std::vector<double> y(b.size() > static_cast<size_t>(rang) ? b.size() : rang + 1, 0.0);
+    y.assign(b.size() > static_cast<size_t>(rang) ? b.size() : rang + 1, 0.0);
     for (int32_t r = rang; r >= 1; --r) {
         for (int32_t j = r + 1; j <= rang; ++j) b[r] -= y[j] * m[j]->valeurs[r];
         y[r] = verifie_fini(b[r] / m[r]->valeurs[r]);
     }
-    return y;
 }
 
 int32_t cherche_inconnue(const matrice_systeme& m, int32_t ne, int32_t liaison, int32_t composante,
