@@ -3,6 +3,7 @@
 #include "coordonnees.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "messages.h"
 #include "module_state.h"
@@ -143,15 +144,27 @@ void remplit_rotations(Tparametrage choix, double q1, double q2, double q3, bool
 
 void matrices_rotation(Tlsn_liaison& liaison, bool derivees, bool direct)
 {
-    matrice_3 rotations[4];
     const double* q = liaison.q[courant];
-    remplit_rotations(parametrage(liaison.type_liaison), q[1], q[2], q[3], derivees, rotations);
+    const Tparametrage choix = parametrage(liaison.type_liaison);
+    Tlsn_liaison::cle_rotations& cle = liaison.rotations_calculees;
+    // The same coordinates, bit for bit, give the same matrices: they are kept.
+    if (cle.valide && std::memcmp(cle.q, q + 1, sizeof cle.q) == 0 &&
+        cle.parametrage == static_cast<int32_t>(choix) && cle.direct == direct &&
+        (cle.derivees || !derivees) && liaison.rotation_derivee.size() == 4)
+        return;
+    matrice_3 rotations[4];
+    remplit_rotations(choix, q[1], q[2], q[3], derivees, rotations);
     liaison.rotation_derivee.resize(4);
     const int remplies = derivees ? 4 : 1;
     for (int k = 0; k < remplies; ++k) {
         if (!direct) transpose_matrice_3(rotations[k]);
         liaison.rotation_derivee[k] = rotations[k];
     }
+    std::memcpy(cle.q, q + 1, sizeof cle.q);
+    cle.parametrage = static_cast<int32_t>(choix);
+    cle.direct = direct;
+    cle.derivees = derivees;
+    cle.valide = true;
 }
 
 void copie_etat(Tcreneau destination, Tcreneau source)
