@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "vorta64.h"
 
 namespace {
@@ -260,6 +262,9 @@ BENCHMARK_CAPTURE(BM_ChainedLoops, static, etude_statique)
 // suffers less than the elapsed time from other work on a shared machine).
 class ExponentReporter : public benchmark::ConsoleReporter {
  public:
+  // Colours only on a terminal, so that the report can be read by scripts.
+  ExponentReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
