@@ -1,13 +1,21 @@
 // Positions per second of the bundled examples' studies (the dynamic ones: time per
-// integration step), and how the cost of a position grows
-// with the size of a mechanism: k parallelogram loops chained side by side, k = 1 .. 32.
+// integration step), the four-bar driven through one turn in 10,000 positions (per position,
+// geometric and kinematic, and the whole study with its set-up), and how the cost of a
+// position grows with the size of a mechanism: k parallelogram loops chained side by side,
+// k = 1 .. 32, in kinematics and in statics, with the exponent of a power law fitted to them.
+// Run with --benchmark_repetitions=N: the fit takes the fastest repetition of each k.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <map>
 #include <numbers>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "vorta64.h"
 
@@ -77,6 +85,51 @@ BENCHMARK_CAPTURE(BM_Example, four_bar, "four-bar");
 // Dynamic studies: one position is one Runge-Kutta step (four stages and the final solution).
 BENCHMARK_CAPTURE(BM_Example, pendulum, "pendulum");
 BENCHMARK_CAPTURE(BM_Example, four_bar_gravity, "four-bar-gravity");
+
+// The four-bar example with its crank driven uniformly through one turn in 10,000 positions.
+constexpr int32_t turn_positions = 10000;
+
+bool set_four_bar_turn(int32_t kind) {
+  reset_solver();
+  const std::string path = std::string(TORVIK_SOURCE_DIR) + "/examples/four-bar/four-bar.DAT";
+  analyse_struct analysis{};
+  if (lecture_fichier_mecanisme(path.c_str()) != 0 || analyse_preliminaire(&analysis) != 0 ||
+      analysis.degre_mobilite != 1)
+    return false;
+  type_etude_struct study{turn_positions, kind, 1.0};
+  ajoute_type_etude(&study);
+  mobilite_struct motion{};
+  motion.liaison = 1;
+  motion.composante = 1;
+  motion.vitesse_initiale = 2 * pi;
+  return ajoute_mobilite(1, &motion) == 0 && start_study();
+}
+
+void BM_FourBarTurn(benchmark::State& state, int32_t kind) {
+  if (!set_four_bar_turn(kind)) {
+    state.SkipWithError("the four-bar cannot be set up");
+    return;
+  }
+  run_positions(state, turn_positions);
+}
+BENCHMARK_CAPTURE(BM_FourBarTurn, geometric, etude_geometrique);
+BENCHMARK_CAPTURE(BM_FourBarTurn, kinematic, etude_cinematique);
+
+// The whole kinematic study of one turn: model set-up, study start and the 10,000 positions.
+void BM_FourBarTurnStudy(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!set_four_bar_turn(etude_cinematique)) {
+      state.SkipWithError("the four-bar cannot be set up");
+      break;
+    }
+    for (int32_t n = 0; n <= turn_positions; ++n)
+      if (position_suivante(n, nullptr) != 0) {
+        state.SkipWithError("a position could not be reached");
+        return;
+      }
+  }
+}
+BENCHMARK(BM_FourBarTurnStudy)->Unit(benchmark::kMillisecond);
 
 // Chain of k parallelogram loops: cranks of length a pivoted on the frame at x = i·d
 // (i = 0..k), the tips of neighbouring cranks joined by couplers of length d. Every loop adds
@@ -150,8 +203,8 @@ bool build_chain(int k) {
 // staying between 60° and 120°).
 constexpr int32_t chain_positions = 1000;
 
-bool set_chain_study() {
-  type_etude_struct study{chain_positions, etude_cinematique, 1.0};
+bool set_chain_study(int32_t kind) {
+  type_etude_struct study{chain_positions, kind, 1.0};
   ajoute_type_etude(&study);
   mobilite_struct motion{};
   motion.liaison = 1;
@@ -160,20 +213,101 @@ bool set_chain_study() {
   return ajoute_mobilite(1, &motion) == 0;
 }
 
-void BM_ChainedLoops(benchmark::State& state) {
+// A motor torque of unknown magnitude on the driven pivot, solved for by the static study.
+bool add_unknown_torque() {
+  effort_struct torque{};
+  torque.type_hote = effort_hote_moteur;
+  torque.mode_hote = mode_effort_inconnu;
+  torque.liaison = 1;
+  copy_text(torque.nom, "Moteur");
+  copy_text(torque.nom_piece_1, "Bati");
+  copy_text(torque.nom_piece_2, "Manivelle 0");
+  return ajoute_effort(&torque) >= 0;
+}
+
+// Fixes every hyperstatic component at the suggested joint and component, with value 0.
+bool impose_suggested_hyperstatism(int32_t degree) {
+  for (int32_t n = 1; n <= degree; ++n) {
+    hyper_struct hyper{};
+    if (info_hyperstaticite(n, &hyper) != 0 || ajoute_hyperstaticite(n, &hyper) != 0) return false;
+  }
+  return true;
+}
+
+void BM_ChainedLoops(benchmark::State& state, int32_t kind) {
   const int k = static_cast<int>(state.range(0));
   reset_solver();
   analyse_struct analysis{};
-  if (!build_chain(k) || analyse_preliminaire(&analysis) != 0 || analysis.nb_cycles != k ||
-      analysis.degre_mobilite != 1 || !set_chain_study() || !start_study()) {
+  if (!build_chain(k) || (kind == etude_statique && !add_unknown_torque()) ||
+      analyse_preliminaire(&analysis) != 0 || analysis.nb_cycles != k ||
+      analysis.degre_mobilite != 1 || !set_chain_study(kind) ||
+      !impose_suggested_hyperstatism(analysis.degre_hyperstaticite) || !start_study()) {
     state.SkipWithError("the chain cannot be set up");
     return;
   }
   run_positions(state, chain_positions);
   state.counters["cycles"] = k;
 }
-BENCHMARK(BM_ChainedLoops)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ChainedLoops, kinematic, etude_cinematique)
+    ->RangeMultiplier(2)
+    ->Range(1, 32)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ChainedLoops, static, etude_statique)
+    ->RangeMultiplier(2)
+    ->Range(1, 32)
+    ->Unit(benchmark::kMicrosecond);
+
+// The console report, followed for each chained-loop series by the exponent b of t = a·k^b
+// fitted by least squares on the logarithms of the fastest CPU time of each k (the CPU time
+// suffers less than the elapsed time from other work on a shared machine).
+class ExponentReporter : public benchmark::ConsoleReporter {
+ public:
+  // Colours only on a terminal, so that the report can be read by scripts.
+  ExponentReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      const std::string name = run.benchmark_name();
+      const auto slash = name.rfind('/');
+      if (name.rfind("BM_ChainedLoops", 0) != 0 || slash == std::string::npos) continue;
+      const double k = std::stod(name.substr(slash + 1));
+      const double t = run.GetAdjustedCPUTime();
+      auto& fastest = series_[name.substr(0, slash)][k];
+      if (fastest == 0.0 || t < fastest) fastest = t;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const auto& [series, times] : series_) {
+      double sx = 0, sy = 0, sxx = 0, sxy = 0;
+      const double n = static_cast<double>(times.size());
+      for (const auto& [k, t] : times) {
+        const double x = std::log(k), y = std::log(t);
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+      }
+      if (times.size() < 2) continue;
+      const double exponent = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+      std::cout << series << ": time per position ~ k^" << exponent << " (k = "
+                << times.begin()->first << " .. " << times.rbegin()->first << ")\n";
+    }
+  }
+
+ private:
+  std::map<std::string, std::map<double, double>> series_;
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  ExponentReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

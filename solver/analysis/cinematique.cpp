@@ -299,8 +299,9 @@ int32_t second_membre_cinematique(matrice_systeme& matrice, std::vector<double>&
 void resout_cinematique()
 {
     const int32_t ne = calcul.nb_equations_cinematiques;
-    const std::vector<double> y = retro_substitution(
-        calcul.matrice_cinematique, calcul.vecteur_cinematique, calcul.rang_cinematique);
+    thread_local std::vector<double> y;
+    retro_substitution(calcul.matrice_cinematique, calcul.vecteur_cinematique,
+                       calcul.rang_cinematique, y);
     for (int32_t r = 1; r <= calcul.rang_cinematique; ++r) {
         const auto& record = enregistrement(calcul.matrice_cinematique, r);
         const auto j = static_cast<int32_t>(record[ne + entree_liaison]);

@@ -37,16 +37,25 @@ vecteur_3 sur_axes(const Tlsn_liaison& l, const double* valeurs)
 std::vector<int32_t> chemin_depuis_bati(int32_t p)
 {
     std::vector<int32_t> joints;
+    chemin_depuis_bati(p, joints);
+    return joints;
+}
+
+void chemin_depuis_bati(int32_t p, std::vector<int32_t>& joints)
+{
+    joints.clear();
     int32_t courante = p;
     for (int32_t pas = 0; courante != 1 && pas < mecanisme.nb_pieces; ++pas) {
         const int32_t j = piece(courante).liaison_arrivee;
-        if (j < 1 || j > mecanisme.nb_liaisons) return {};
+        if (j < 1 || j > mecanisme.nb_liaisons) {
+            joints.clear();
+            return;
+        }
         joints.insert(joints.begin(), j);
         const Tlsn_liaison& l = liaison(j);
         courante = l.pieces[1] == courante ? l.pieces[2] : l.pieces[1];
     }
-    if (courante != 1) return {};
-    return joints;
+    if (courante != 1) joints.clear();
 }
 
 namespace {
@@ -133,7 +142,8 @@ void efface_blocs()
 void termes_inertie(int32_t numero, int32_t premiere_ligne)
 {
     const Tpiece& p = piece(numero);
-    const std::vector<int32_t> chemin = chemin_depuis_bati(numero);
+    thread_local std::vector<int32_t> chemin;
+    chemin_depuis_bati(numero, chemin);
     if (chemin.empty()) throw echec_calcul(message_hors_limites);
     const vecteur_3 g = {{p.position[4], p.position[5], p.position[6]}};
     const matrice_3 i_g = inertie_globale(p);

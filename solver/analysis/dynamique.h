@@ -20,6 +20,8 @@ void termes_inertie(int32_t p, int32_t premiere_ligne);
 // The joints from the frame to part p along the arrival joints, frame side first; empty when
 // the arrival joints do not lead back to the frame.
 std::vector<int32_t> chemin_depuis_bati(int32_t p);
+// The same into joints, whose storage is reused from one call to the next.
+void chemin_depuis_bati(int32_t p, std::vector<int32_t>& joints);
 
 // The inertia matrix of part p at its centre of gravity on the global axes.
 matrice_3 inertie_globale(const Tpiece& p);

@@ -56,6 +56,15 @@ struct boucle {
             for (int k = 0; k < 3; ++k) r[i][k].d[u] = m[i + 1][k + 1];
     }
     vecteur_3 translation(int32_t u) const { return vecteur_3{{p[0].d[u], p[1].d[u], p[2].d[u]}}; }
+    // Whether the loop does not depend on unknown u yet (its joint not crossed so far): every
+    // product leaves such a column at zero.
+    bool colonne_nulle(int32_t u) const
+    {
+        for (const auto& ligne : r)
+            for (const auto& b : ligne)
+                if (b.d[u] != 0.0) return false;
+        return p[0].d[u] == 0.0 && p[1].d[u] == 0.0 && p[2].d[u] == 0.0;
+    }
     void fixe_translation(int32_t u, const vecteur_3& v)
     {
         for (int k = 0; k < 3; ++k) p[k].d[u] = v[k + 1];
@@ -179,6 +188,7 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
     };
     for (int32_t u = 0; u <= n; ++u) {
         const int32_t code = u == 0 ? -1 : code_propre(u);
+        if (code == -1 && u != 0 && grille.colonne_nulle(u)) continue;
         if (est_rotation(code)) {
             const matrice_3& derivee = j.rotation_derivee[code];
             grille.fixe_rotation(u, produit(produit(r_avant, derivee), c));
@@ -194,6 +204,7 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
     if (!sens_direct) ajoute_translation(j, numero, -1.0);
     const vecteur_3& o = chaine.vecteurs[pj];
     for (int32_t u = 0; u <= n; ++u) {
+        if (u != 0 && grille.colonne_nulle(u)) continue;
         vecteur_3 v = grille.translation(u);
         if (u == 0)
             for (int k = 1; k <= 3; ++k) v[k] += o[k];
@@ -274,7 +285,8 @@ bool corrige_coordonnees(int32_t m, int32_t rang)
 {
     auto& s = systeme_fermeture;
     auto& b = second_membre_fermeture;
-    std::vector<double> x(rang + 1, 0.0);
+    thread_local std::vector<double> x;
+    x.assign(rang + 1, 0.0);
     bool petit = true;
     for (int32_t k = rang; k >= 1; --k) {
         for (int32_t i = k + 1; i <= rang; ++i) b[k] -= x[i] * s[i][k];
@@ -528,9 +540,10 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::v
 
 void place_chaines()
 {
-    std::vector<bool> placee(mecanisme.nb_pieces + 1, false);
-    std::vector<bool> ecrite(mecanisme.nb_liaisons + 1, false);
-    std::vector<bool> parcourue(calcul.nb_chaines + 1, false);
+    thread_local std::vector<bool> placee, ecrite, parcourue;
+    placee.assign(mecanisme.nb_pieces + 1, false);
+    ecrite.assign(mecanisme.nb_liaisons + 1, false);
+    parcourue.assign(calcul.nb_chaines + 1, false);
     placee[1] = true;
     for (int32_t passe = 1; passe <= calcul.nb_chaines; ++passe) {
         bool reste = false;
@@ -550,12 +563,12 @@ void place_chaines()
 
 namespace {
 
-std::vector<std::array<double, 7>> sauve_coordonnees()
+// Keeps the coordinates of every joint in q, whose storage is reused from one call to the next.
+void sauve_coordonnees(std::vector<std::array<double, 7>>& q)
 {
-    std::vector<std::array<double, 7>> q(mecanisme.nb_liaisons + 1);
+    q.resize(mecanisme.nb_liaisons + 1);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
         std::copy(std::begin(liaison(j).q[courant]), std::end(liaison(j).q[courant]), q[j].begin());
-    return q;
 }
 
 void restaure_coordonnees(const std::vector<std::array<double, 7>>& q)
@@ -570,7 +583,8 @@ void restaure_coordonnees(const std::vector<std::array<double, 7>>& q)
 bool newton_fermeture()
 {
     etablit_inconnues();
-    const auto depart = sauve_coordonnees();
+    thread_local std::vector<std::array<double, 7>> depart;
+    sauve_coordonnees(depart);
     actualise_liaisons(false);
     for (int passe = 1; passe <= passes_fermeture; ++passe) {
         const int32_t resultat = passe_newton();
@@ -583,7 +597,8 @@ bool newton_fermeture()
 
 bool position_geometrique(double h)
 {
-    const auto depart = sauve_coordonnees();
+    thread_local std::vector<std::array<double, 7>> depart;
+    sauve_coordonnees(depart);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaison(j).integre_position(h);
     if (!newton_fermeture()) {
         restaure_coordonnees(depart);

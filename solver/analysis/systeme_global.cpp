@@ -368,8 +368,8 @@ void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t in
 
 void resout_global(Tsolution solution)
 {
-    const std::vector<double> x =
-        retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global);
+    thread_local std::vector<double> x;
+    retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global, x);
     for (int32_t u = 1; u <= calcul.rang_global; ++u)
         distribue_valeur(u, x[static_cast<size_t>(u)]);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {

@@ -3,6 +3,7 @@
 #include "coordonnees.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "messages.h"
 #include "module_state.h"
@@ -43,13 +44,36 @@ matrice_3 rotation_elementaire(int axe, double c, double s, bool derivee)
     return m;
 }
 
-matrice_3 produit(const matrice_3& a, const matrice_3& b, const matrice_3& c)
+// One of the factors of a rotation: its axis and its entries, the diagonal d and the
+// off-diagonal h of the turning plane and the entry un on the axis (1, or 0 for a derivative).
+struct facteur_rotation {
+    int axe;
+    double d;
+    double h;
+    double un;
+};
+
+facteur_rotation facteur(int axe, double c, double s, bool derivee)
 {
-    matrice_3 ab;
-    produit_matrices_3(a, b, ab, false, false);
-    matrice_3 abc;
-    produit_matrices_3(ab, c, abc, false, false);
-    return abc;
+    return derivee ? facteur_rotation{axe, -s, c, 0.0} : facteur_rotation{axe, c, s, 1.0};
+}
+
+// a·F for a factor F as rotation_elementaire builds it, computed on its nonzero entries only:
+// each entry is the full row-by-column sum with its exactly-zero terms left out, so that the
+// values are those of the full product.
+matrice_3 fois_facteur(const matrice_3& a, const facteur_rotation& f)
+{
+    matrice_3 r;
+    for (int i = 1; i <= 3; ++i) {
+        const double x = a[i][1], y = a[i][2], z = a[i][3];
+        if (f.axe == 1)
+            r[i] = {{x * f.un, y * f.d + z * f.h, y * -f.h + z * f.d}};
+        else if (f.axe == 2)
+            r[i] = {{x * f.d + z * -f.h, y * f.un, x * f.h + z * f.d}};
+        else
+            r[i] = {{x * f.d + y * f.h, x * -f.h + y * f.d, z * f.un}};
+    }
+    return r;
 }
 
 void copie_creneau(Tetat_liaison& etat, Tcreneau destination, Tcreneau source)
@@ -99,32 +123,48 @@ void remplit_rotations(Tparametrage choix, double q1, double q2, double q3, bool
     const int troisieme_axe = choix == Tparametrage::cardan_xyz ? 3 : 1;
     const int axes_rotation[3] = {1, 2, troisieme_axe};
     const double angles[3] = {q1, q2, q3};
-    matrice_3 facteurs[3];
-    matrice_3 derivees_facteurs[3];
+    double c[3], s[3];
+    facteur_rotation facteurs[3];
+    facteur_rotation derivees_facteurs[3];
     for (int k = 0; k < 3; ++k) {
-        const double c = std::cos(angles[k]);
-        const double s = std::sin(angles[k]);
-        facteurs[k] = rotation_elementaire(axes_rotation[k], c, s, false);
-        derivees_facteurs[k] = rotation_elementaire(axes_rotation[k], c, s, true);
+        c[k] = std::cos(angles[k]);
+        s[k] = std::sin(angles[k]);
+        facteurs[k] = facteur(axes_rotation[k], c[k], s[k], false);
+        derivees_facteurs[k] = facteur(axes_rotation[k], c[k], s[k], true);
     }
-    rotations[0] = produit(facteurs[0], facteurs[1], facteurs[2]);
+    const matrice_3 premier = rotation_elementaire(axes_rotation[0], c[0], s[0], false);
+    const matrice_3 deux_premiers = fois_facteur(premier, facteurs[1]);
+    rotations[0] = fois_facteur(deux_premiers, facteurs[2]);
     if (!derivees) return;
-    rotations[1] = produit(derivees_facteurs[0], facteurs[1], facteurs[2]);
-    rotations[2] = produit(facteurs[0], derivees_facteurs[1], facteurs[2]);
-    rotations[3] = produit(facteurs[0], facteurs[1], derivees_facteurs[2]);
+    const matrice_3 premier_derive = rotation_elementaire(axes_rotation[0], c[0], s[0], true);
+    rotations[1] = fois_facteur(fois_facteur(premier_derive, facteurs[1]), facteurs[2]);
+    rotations[2] = fois_facteur(fois_facteur(premier, derivees_facteurs[1]), facteurs[2]);
+    rotations[3] = fois_facteur(deux_premiers, derivees_facteurs[2]);
 }
 
 void matrices_rotation(Tlsn_liaison& liaison, bool derivees, bool direct)
 {
-    matrice_3 rotations[4];
     const double* q = liaison.q[courant];
-    remplit_rotations(parametrage(liaison.type_liaison), q[1], q[2], q[3], derivees, rotations);
+    const Tparametrage choix = parametrage(liaison.type_liaison);
+    Tlsn_liaison::cle_rotations& cle = liaison.rotations_calculees;
+    // The same coordinates, bit for bit, give the same matrices: they are kept.
+    if (cle.valide && std::memcmp(cle.q, q + 1, sizeof cle.q) == 0 &&
+        cle.parametrage == static_cast<int32_t>(choix) && cle.direct == direct &&
+        (cle.derivees || !derivees) && liaison.rotation_derivee.size() == 4)
+        return;
+    matrice_3 rotations[4];
+    remplit_rotations(choix, q[1], q[2], q[3], derivees, rotations);
     liaison.rotation_derivee.resize(4);
     const int remplies = derivees ? 4 : 1;
     for (int k = 0; k < remplies; ++k) {
         if (!direct) transpose_matrice_3(rotations[k]);
         liaison.rotation_derivee[k] = rotations[k];
     }
+    std::memcpy(cle.q, q + 1, sizeof cle.q);
+    cle.parametrage = static_cast<int32_t>(choix);
+    cle.direct = direct;
+    cle.derivees = derivees;
+    cle.valide = true;
 }
 
 void copie_etat(Tcreneau destination, Tcreneau source)

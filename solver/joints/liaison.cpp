@@ -203,6 +203,7 @@ void Tlsn_liaison::reinitialise()
     }
     jacobien_rotation = matrice_3{};
     rotation_derivee.assign(4, matrice_3{});
+    rotations_calculees.valide = false;
     for (int k = 1; k <= 3; ++k) {
         angles_aux[k] = 0.0;
         sin_aux[k] = 0.0;

@@ -131,6 +131,17 @@ public:
     int32_t pieces[3] = {};                   // [1..2] part numbers
     double decalage = 0.0;                    // offset of the contact kinds
     double parametre = 0.0;                   // pitch, one-way flag, restitution... by kind
+
+    // What rotation_derivee was last computed from, so that the same coordinates are not
+    // turned into matrices again (valide is cleared wherever rotation_derivee is reset).
+    struct cle_rotations {
+        double q[3] = {};
+        int32_t parametrage = -1;
+        bool direct = true;
+        bool derivees = false;
+        bool valide = false;
+    } rotations_calculees;
+
     double angle_aux = 0.0;
     double angle_pression = 0.0;
     double angle_helice = 0.0;

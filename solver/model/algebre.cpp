@@ -241,6 +241,17 @@ void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
     non_fini |= !fini;
 }
 
+// Whether step r leaves a record as it is, known without reading it: the entry that came
+// into equation r is the former one of e_echange, a zero of positive sign when e_echange lies
+// outside the record's nonzero interval and the record holds no -0.0, and its maximum is in
+// neither of the two exchanged equations. Most records of a large system are in this case,
+// since each unknown appears in the equations of few parts and loops.
+bool reste_inchange(const suivi_record& s, int32_t r, int32_t e_echange)
+{
+    return !s.zero_negatif && (e_echange < s.premiere || e_echange > s.derniere) &&
+           s.maximum.equation != r && s.maximum.equation != e_echange;
+}
+
 // Subtracts from every equation below r its multiple that cancels unknown r, keeping track of
 // the records after r. Every update is v[e] -= (c[e] / c[r]) · v[r] with c the pivot record,
 // skipped where c[e] is exactly zero; c itself is updated last, from its own entries. The
@@ -252,8 +263,14 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
     double* c = m[r]->valeurs.data();
     prepare_facteurs(f, c, f.suivis[r], r);
     soustrait(b.data(), b[r], f);
-    for (int32_t u = r + 1; u <= n; ++u)
-        elimine_record(m[u]->valeurs.data(), c, r, e_echange, f, f.suivis[u], non_fini);
+    for (int32_t u = r + 1; u <= n; ++u) {
+        suivi_record& s = f.suivis[u];
+        if (reste_inchange(s, r, e_echange)) {
+            suit_echange_lignes(s, r, e_echange);
+            continue;
+        }
+        elimine_record(m[u]->valeurs.data(), c, r, e_echange, f, s, non_fini);
+    }
     soustrait(c, c[r], f);
 }
 
@@ -302,15 +319,22 @@ int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t 
 std::vector<double> retro_substitution(const matrice_systeme& m, std::vector<double>& b,
                                        int32_t rang)
 {
+    std::vector<double> y;
+    retro_substitution(m, b, rang, y);
+    return y;
+}
+
+void retro_substitution(const matrice_systeme& m, std::vector<double>& b, int32_t rang,
+                        std::vector<double>& y)
+{
     if (rang < 0 || m.size() < static_cast<size_t>(rang) + 1 ||
         b.size() < static_cast<size_t>(rang) + 1)
         throw echec_calcul(message_hors_limites);
-    std::vector<double> y(b.size() > static_cast<size_t>(rang) ? b.size() : rang + 1, 0.0);
+    y.assign(b.size() > static_cast<size_t>(rang) ? b.size() : rang + 1, 0.0);
     for (int32_t r = rang; r >= 1; --r) {
         for (int32_t j = r + 1; j <= rang; ++j) b[r] -= y[j] * m[j]->valeurs[r];
         y[r] = verifie_fini(b[r] / m[r]->valeurs[r]);
     }
-    return y;
 }
 
 int32_t cherche_inconnue(const matrice_systeme& m, int32_t ne, int32_t liaison, int32_t composante,

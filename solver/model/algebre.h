@@ -106,6 +106,9 @@ void echange_equations(matrice_systeme& m, std::vector<double>& second_membre, i
 // 1..rang are reduced in place as the substitution goes. A non-finite value raises a failure.
 std::vector<double> retro_substitution(const matrice_systeme& m, std::vector<double>& b,
                                        int32_t rang);
+// The same into y, whose storage is reused from one call to the next.
+void retro_substitution(const matrice_systeme& m, std::vector<double>& b, int32_t rang,
+                        std::vector<double>& y);
 
 // The first unknown among records 1..n whose joint and component entries, truncated, equal
 // liaison and composante; -1 when none does.

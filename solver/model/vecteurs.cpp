@@ -17,15 +17,6 @@ int32_t signe_tolerance(double x, double tol)
     return 0;
 }
 
-void produit_vectoriel(const vecteur_3& a, const vecteur_3& b, vecteur_3& r)
-{
-    const vecteur_3 u = a;
-    const vecteur_3 v = b;
-    r[1] = u[2] * v[3] - u[3] * v[2];
-    r[2] = u[3] * v[1] - u[1] * v[3];
-    r[3] = u[1] * v[2] - u[2] * v[1];
-}
-
 double produit_scalaire(const vecteur_3& a, const vecteur_3& b)
 {
     return a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
@@ -48,18 +39,6 @@ void transpose_matrice_3(matrice_3& m)
 {
     for (int i = 1; i <= 3; ++i)
         for (int j = i + 1; j <= 3; ++j) echange(m[i][j], m[j][i]);
-}
-
-void produit_matrices_3(const matrice_3& a, const matrice_3& b, matrice_3& c, bool transpose_a,
-                        bool transpose_b)
-{
-    matrice_3 x = a;
-    matrice_3 y = b;
-    if (transpose_a) transpose_matrice_3(x);
-    if (transpose_b) transpose_matrice_3(y);
-    for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j)
-            c[i][j] = x[i][1] * y[1][j] + x[i][2] * y[2][j] + x[i][3] * y[3][j];
 }
 
 void produit_matrice_vecteur(vecteur_3& v, const matrice_3& m, bool transpose)

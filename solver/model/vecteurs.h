@@ -49,7 +49,14 @@ inline int32_t min_entier(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t signe_tolerance(double x, double tol);
 
 // r = a × b; r may be a or b.
-void produit_vectoriel(const vecteur_3& a, const vecteur_3& b, vecteur_3& r);
+inline void produit_vectoriel(const vecteur_3& a, const vecteur_3& b, vecteur_3& r)
+{
+    const vecteur_3 u = a;
+    const vecteur_3 v = b;
+    r[1] = u[2] * v[3] - u[3] * v[2];
+    r[2] = u[3] * v[1] - u[1] * v[3];
+    r[3] = u[1] * v[2] - u[2] * v[1];
+}
 double produit_scalaire(const vecteur_3& a, const vecteur_3& b);
 double norme(const vecteur_3& a);
 // Divides a by its length and returns the length; a vector not longer than seuil_nul becomes
@@ -58,8 +65,22 @@ double normalise(vecteur_3& a);
 
 void transpose_matrice_3(matrice_3& m);
 // c = op(a)·op(b), op the transpose when its flag is set; c may be a or b.
-void produit_matrices_3(const matrice_3& a, const matrice_3& b, matrice_3& c, bool transpose_a,
-                        bool transpose_b);
+inline void produit_matrices_3(const matrice_3& a, const matrice_3& b, matrice_3& c,
+                               bool transpose_a, bool transpose_b)
+{
+    matrice_3 r;
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) {
+            const double a1 = transpose_a ? a[1][i] : a[i][1];
+            const double a2 = transpose_a ? a[2][i] : a[i][2];
+            const double a3 = transpose_a ? a[3][i] : a[i][3];
+            const double b1 = transpose_b ? b[j][1] : b[1][j];
+            const double b2 = transpose_b ? b[j][2] : b[2][j];
+            const double b3 = transpose_b ? b[j][3] : b[3][j];
+            r[i][j] = a1 * b1 + a2 * b2 + a3 * b3;
+        }
+    c = r;
+}
 // v := m·v, or mᵀ·v when transpose is set (with axes as rows, mᵀ·v turns frame components
 // into global ones).
 void produit_matrice_vecteur(vecteur_3& v, const matrice_3& m, bool transpose);
