@@ -30,6 +30,9 @@ constexpr double glissement_nul = 1e-8;
 constexpr double pas_recherche_en_tolerances = 100.0;
 constexpr double pas_derivees_en_tolerances = 10.0;
 constexpr int passes_maximum = 13;
+// A separation whose second derivative along a direction is below this (1/m: a radius of
+// curvature above a kilometre) is flat along it, whatever the rounding of the differences.
+constexpr double courbure_nulle = 1e-3;
 // Length of the path step along the coordinate rates for the acceleration row's second
 // difference; slower rates than vitesse_nulle give no velocity term.
 constexpr double pas_acceleration = 1e-4;
@@ -196,11 +199,18 @@ double Tlsn_contact::recherche(vecteur_3 t)
         const double daa = (d[2][1] + d[0][1] - 2.0 * d0) / (h * h);
         const double dbb = (d[1][2] + d[1][0] - 2.0 * d0) / (h * h);
         const double dab = (d[2][2] - d[2][0] - d[0][2] + d[0][0]) / (4.0 * h * h);
+        // A flat direction (a cylinder along its axis, a plane) takes no step; the curved
+        // one, if any, a step of its own.
         const double det = daa * dbb - dab * dab;
+        const bool courbe_a = std::abs(daa) > courbure_nulle;
+        const bool courbe_b = std::abs(dbb) > courbure_nulle;
         double alpha = 0.0, beta = 0.0;
-        if (std::abs(det) > seuil_nul) {
+        if (courbe_a && courbe_b && std::abs(det) > courbure_nulle * courbure_nulle) {
             alpha = (-ga * dbb + gb * dab) / det;
             beta = (-gb * daa + ga * dab) / det;
+        } else {
+            if (courbe_a) alpha = -ga / daa;
+            if (courbe_b) beta = -gb / dbb;
         }
         for (int k = 1; k <= 3; ++k) t[k] += alpha * t1[k] + beta * t2[k];
         if (std::abs(alpha) < tol && std::abs(beta) < tol) break;

@@ -21,11 +21,14 @@ constexpr int32_t code_pt_plan = 28;
 
 // An analytic surface carried by a part, in the model's coordinates.
 struct Surface {
-    enum { plan, cylindre_z, sphere } forme;
-    double c[3];   // a point of the plane, a point of the axis, the centre
-    double n[3];   // plane: unit normal
-    double rayon;  // cylinder, sphere
-    double g[3];   // the part's centre of gravity in the model
+    // bosse: the graph y = c_y + |x - c_x − a|^1.5, on which Newton's steps swing across the
+    // apex for ever.
+    enum { plan, cylindre_z, sphere, coupe, bosse } forme;
+    double c[3];     // a point of the plane, a point of the axis, the centre
+    double n[3];     // plane: unit normal
+    double rayon;    // cylinder, sphere, cup (a sphere seen from inside)
+    double g[3];     // the part's centre of gravity in the model
+    double a = 0.0;  // bosse: the apex's offset along x
 };
 
 Surface surfaces[2];
@@ -74,7 +77,15 @@ void projette(const Surface& s, const double q[3], double p[3], double n[3], dou
               double t2[3])
 {
     double d[3] = {q[0] - s.c[0], q[1] - s.c[1], q[2] - s.c[2]};
-    if (s.forme == Surface::plan) {
+    if (s.forme == Surface::bosse) {
+        const double u = q[0] - s.c[0] - s.a;
+        p[0] = q[0];
+        p[1] = s.c[1] + std::pow(std::abs(u), 1.5);
+        p[2] = q[2];
+        n[0] = 0.0;
+        n[1] = -1.0;
+        n[2] = 0.0;
+    } else if (s.forme == Surface::plan) {
         const double h = d[0] * s.n[0] + d[1] * s.n[1] + d[2] * s.n[2];
         for (int k = 0; k < 3; ++k) {
             p[k] = q[k] - h * s.n[k];
@@ -83,8 +94,9 @@ void projette(const Surface& s, const double q[3], double p[3], double n[3], dou
     } else {
         if (s.forme == Surface::cylindre_z) d[2] = 0.0;
         unitaire(d);
+        const double sens = s.forme == Surface::coupe ? -1.0 : 1.0;
         for (int k = 0; k < 3; ++k) {
-            n[k] = d[k];
+            n[k] = sens * d[k];
             p[k] = (s.forme == Surface::cylindre_z && k == 2 ? q[2] : s.c[k]) + s.rayon * d[k];
         }
     }
@@ -277,6 +289,55 @@ TEST_F(Contact, LuDansUnFichierAttendSesFonctions)
     ASSERT_EQ(modifie_liaison(2, &l), 0);
     EXPECT_EQ(joint(2).etat, 3);
     EXPECT_EQ(analyse().degre_mobilite, 0);
+}
+
+TEST_F(Contact, AccelerationsDuCylindreExcentrique)
+{
+    pieces({"Bati", "Came", "Poussoir"});
+    ajoute(liaison(code_pivot, "A", {0, 0, 0}, "Bati", "Came", gz, gx));
+    ajoute(liaison(code_glissiere, "B", {0, depart, 0}, "Bati", "Poussoir", gy, gz));
+    surfaces[0] = {Surface::cylindre_z, {0, e, 0}, {0, 0, 0}, Rc, {0, 0, 0}};
+    surfaces[1] = {Surface::cylindre_z, {0, depart, 0}, {0, 0, 0}, r, {0, 0, 0}};
+    ajoute(contact("Came", "Poussoir", {0, e + Rc, 0}));
+    analyse();
+    etude(etude_cinematique, 200, 1, 1, 2.0);
+    accelerations_comme_derivees_secondes(2, 200);
+}
+
+// A ball of radius rb in a spherical cup of radius Rs centred at (0, Rs, 0) on the frame, on a
+// carriage driven along x with a free vertical slider: its centre stays Rs − rb from the cup's
+// centre, y = Rs − √((Rs − rb)² − x²).
+TEST_F(Contact, BouleDansUneCoupe)
+{
+    constexpr double Rs = 0.1, rb = 0.02;
+    pieces({"Bati", "Chariot", "Boule"});
+    ajoute(liaison(code_glissiere, "X", {0, rb, 0}, "Bati", "Chariot", gx, gy));
+    ajoute(liaison(code_glissiere, "Y", {0, rb, 0}, "Chariot", "Boule", gy, gz));
+    surfaces[0] = {Surface::coupe, {0, Rs, 0}, {0, 0, 0}, Rs, {0, 0, 0}};
+    surfaces[1] = {Surface::sphere, {0, rb, 0}, {0, 0, 0}, rb, {0, 0, 0}};
+    ajoute(contact("Bati", "Boule", {0, 0, 0}));
+    EXPECT_EQ(joint(3).etat, 3);
+    EXPECT_EQ(analyse().degre_mobilite, 1);
+    etude(etude_cinematique, 10, 1, 4, 0.05);
+    for (int n = 1; n <= 10; ++n) {
+        ASSERT_TRUE(suivante()) << n;
+        const double x = q(1, 4), l = Rs - rb;
+        EXPECT_NEAR(rb + q(2, 4), Rs - std::sqrt(l * l - x * x), 1e-7) << n;
+    }
+}
+
+TEST_F(Contact, LaRechercheSArreteApresTreizePasses)
+{
+    boule(R);
+    // The search starts under the ball's axis, 1 mm beside the apex of the second surface.
+    surfaces[1] = {Surface::bosse, {0, 0.01, 0}, {0, 0, 0}, 0.0, {0, R, 0}, 0.001};
+    ajoute(contact("Bati", "Boule", {0, 0, 0}));
+    auto& c = dynamic_cast<vorta::Tlsn_contact&>(joint(2));
+    EXPECT_EQ(c.etat, 1);
+    const double d = c.distance_contact(0);
+    EXPECT_EQ(c.passes, 13);
+    // Each pass swings to the other side of the apex, about as far.
+    EXPECT_NEAR(d, 0.01 + std::pow(0.001, 1.5), 1e-6);
 }
 
 }  // namespace
