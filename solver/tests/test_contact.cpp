@@ -145,6 +145,11 @@ int32_t placement_des_pieces(int32_t reference, void* bloc)
     return d > 1e-7 ? -1 : (d < -1e-7 ? 1 : 0);
 }
 
+// An eccentric circular cylinder (radius Rc, eccentricity e) on a frame pivot drives a
+// cylindrical follower (radius r) on a vertical slider: the follower's lift is
+// e·cosθ + √((Rc + r)² − e²·sin²θ).
+constexpr double Rc = 0.04, e = 0.01, r = 0.008, depart = e + Rc + r;
+
 constexpr double R = 0.05;  // sphere radius
 constexpr double poids = 9.81;
 
@@ -169,6 +174,15 @@ protected:
         ajoute(liaison(code_glissiere, "B", {0, hauteur, 0}, "Bati", "Boule", gy, gz));
         surfaces[0] = {Surface::plan, {0, 0, 0}, {0, 1, 0}, 0.0, {0, 0, 0}};
         surfaces[1] = {Surface::sphere, {0, hauteur, 0}, {0, 0, 0}, R, {0, hauteur, 0}};
+    }
+    void cylindre_excentrique()
+    {
+        pieces({"Bati", "Came", "Poussoir"});
+        ajoute(liaison(code_pivot, "A", {0, 0, 0}, "Bati", "Came", gz, gx));
+        ajoute(liaison(code_glissiere, "B", {0, depart, 0}, "Bati", "Poussoir", gy, gz));
+        surfaces[0] = {Surface::cylindre_z, {0, e, 0}, {0, 0, 0}, Rc, {0, 0, 0}};
+        surfaces[1] = {Surface::cylindre_z, {0, depart, 0}, {0, 0, 0}, r, {0, 0, 0}};
+        ajoute(contact("Came", "Poussoir", {0, e + Rc, 0}));
     }
     void pesanteur()
     {
@@ -247,19 +261,9 @@ TEST_F(Contact, PenetrantAvertitEtResteSepare)
     EXPECT_NE(hote_test::messages[0].texte.find("Contact p"), std::string::npos);
 }
 
-// An eccentric circular cylinder (radius Rc, eccentricity e) on a frame pivot drives a
-// cylindrical follower (radius r) on a vertical slider: the follower's lift is
-// e·cosθ + √((Rc + r)² − e²·sin²θ).
-constexpr double Rc = 0.04, e = 0.01, r = 0.008, depart = e + Rc + r;
-
 TEST_F(Contact, LeveeDuCylindreExcentrique)
 {
-    pieces({"Bati", "Came", "Poussoir"});
-    ajoute(liaison(code_pivot, "A", {0, 0, 0}, "Bati", "Came", gz, gx));
-    ajoute(liaison(code_glissiere, "B", {0, depart, 0}, "Bati", "Poussoir", gy, gz));
-    surfaces[0] = {Surface::cylindre_z, {0, e, 0}, {0, 0, 0}, Rc, {0, 0, 0}};
-    surfaces[1] = {Surface::cylindre_z, {0, depart, 0}, {0, 0, 0}, r, {0, 0, 0}};
-    ajoute(contact("Came", "Poussoir", {0, e + Rc, 0}));
+    cylindre_excentrique();
     EXPECT_EQ(joint(3).etat, 3);
     const analyse_struct a = analyse();
     EXPECT_EQ(a.degre_mobilite, 1);
@@ -293,12 +297,7 @@ TEST_F(Contact, LuDansUnFichierAttendSesFonctions)
 
 TEST_F(Contact, AccelerationsDuCylindreExcentrique)
 {
-    pieces({"Bati", "Came", "Poussoir"});
-    ajoute(liaison(code_pivot, "A", {0, 0, 0}, "Bati", "Came", gz, gx));
-    ajoute(liaison(code_glissiere, "B", {0, depart, 0}, "Bati", "Poussoir", gy, gz));
-    surfaces[0] = {Surface::cylindre_z, {0, e, 0}, {0, 0, 0}, Rc, {0, 0, 0}};
-    surfaces[1] = {Surface::cylindre_z, {0, depart, 0}, {0, 0, 0}, r, {0, 0, 0}};
-    ajoute(contact("Came", "Poussoir", {0, e + Rc, 0}));
+    cylindre_excentrique();
     analyse();
     etude(etude_cinematique, 200, 1, 1, 2.0);
     accelerations_comme_derivees_secondes(2, 200);
