@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "contact.h"
 #include "messages.h"
 #include "module_state.h"
 #include "relations.h"
@@ -389,6 +390,14 @@ bool cames_avec_contact(const Tmecanisme& m)
 {
     for (int32_t j = 1; j <= m.nb_liaisons; ++j) {
         const Tlsn_liaison& l = element(m.liaisons, j, m.nb_liaisons);
+        if (l.type_liaison == l_contact) {
+            const auto* contact = dynamic_cast<const Tlsn_contact*>(&l);
+            if (contact != nullptr && contact->came_fonction != nullptr &&
+                contact->placement_fonction != nullptr)
+                continue;
+            affiche_message(texte_contact_sans_fonctions(l.nom), mt_erreur, {bt_ok}, 0);
+            return false;
+        }
         if ((l.type_liaison != l_came && l.type_liaison != l_came_rsg) ||
             l.came_fonction != nullptr)
             continue;
@@ -402,6 +411,13 @@ std::string texte_came_sans_contact(const std::string& nom)
 {
     return "La came « " + nom +
            " » n'a pas de fonction de contact : l'hôte ne peut pas donner son profil.";
+}
+
+std::string texte_contact_sans_fonctions(const std::string& nom)
+{
+    return "La liaison de contact « " + nom +
+           " » n'a pas ses fonctions de surface et de placement : l'hôte ne peut pas donner "
+           "ses surfaces.";
 }
 
 // ---- rolling without slipping --------------------------------------------------------

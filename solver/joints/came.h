@@ -89,10 +89,13 @@ public:
     int32_t lignes_cinematiques(matrice_systeme& systeme, int32_t& ligne) override;
 };
 
-// False, after one message, when a cam of the mechanism has no contact callback: a cam read
-// from a mechanism file until its host gives one (modifie_liaison).
+// False, after one message, when a cam of the mechanism has no contact callback, or a contact
+// joint lacks one of its two callbacks: a joint read from a mechanism file until its host
+// gives them (modifie_liaison).
 bool cames_avec_contact(const Tmecanisme& mecanisme);
-// The message that refuses a cam without a contact callback.
+// The messages that refuse a cam without a contact callback, and a contact joint without its
+// surface or placement callback.
 std::string texte_came_sans_contact(const std::string& nom);
+std::string texte_contact_sans_fonctions(const std::string& nom);
 
 }  // namespace vorta

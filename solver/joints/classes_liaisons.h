@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "came.h"
+#include "contact.h"
 #include "engrenages.h"
 #include "liaison.h"
 #include "lineaires.h"
@@ -44,8 +45,6 @@ class Tlsn_pt_plan : public Tlsn_ponctuelle {};
 class Tlsn_pt_cyl : public Tlsn_ponctuelle {};
 class Tlsn_pt_cone : public Tlsn_ponctuelle {};
 class Tlsn_pt_sph : public Tlsn_ponctuelle {};
-
-class Tlsn_contact : public Tlsn_liaison {};
 
 // A joint whose mobilities are chosen one by one: the six int32 flags of the record (rotations
 // x, y, z, translations x, y, z) free a motion when equal to 1 and block it otherwise; every

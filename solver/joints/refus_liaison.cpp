@@ -22,8 +22,8 @@ constexpr double longueur_nulle = 1e-12;
 constexpr double tolerance_classe_roue = 1e-6;
 
 // Kinds whose equations this version does not write: a joint of such a kind would be analysed
-// as if its contact did not exist. Only the contact joint is left.
-bool type_non_calcule(Ttype_liaison type) { return type == l_contact; }
+// as if its contact did not exist. Every kind is computed now.
+bool type_non_calcule(Ttype_liaison) { return false; }
 
 }  // namespace
 
@@ -84,6 +84,9 @@ std::string refus_liaison(const liaison_struct& r, Torigine_liaison origine)
     if ((type == l_came || type == l_came_rsg) && r.contact_came == nullptr &&
         origine == Torigine_liaison::hote)
         return texte_came_sans_contact(texte_champ(r.nom));
+    if (type == l_contact && (r.contact_came == nullptr || r.placement_contact == nullptr) &&
+        origine == Torigine_liaison::hote)
+        return texte_contact_sans_fonctions(texte_champ(r.nom));
     if (!type_non_calcule(type)) return {};
     const char* nom = table_types_liaison[type].nom_fichier;
     return debut + "est du type « " + (nom != nullptr ? nom : "?") +

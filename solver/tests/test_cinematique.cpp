@@ -571,6 +571,16 @@ struct CasReserves {
     std::vector<std::array<int32_t, 3>> apres;
 };
 
+// A host whose surfaces pass through every point asked about: a contact joint touches where
+// it stands.
+int32_t surface_sur_place(int32_t, void* bloc)
+{
+    auto* b = static_cast<bloc_contact_surface*>(bloc);
+    b->normale[2] = 1.0;
+    return 1;
+}
+int32_t placement_sur_place(int32_t, void*) { return 0; }
+
 class ReservesDesLiaisonsUnilaterales : public Mecanisme,
                                         public ::testing::WithParamInterface<CasReserves> {};
 
@@ -578,10 +588,14 @@ TEST_P(ReservesDesLiaisonsUnilaterales, EnregistrementsApresLesMouvements)
 {
     pieces({{"Bati", {0, 0}}, {"Levier", {0.1, 0}}});
     ajoute(liaison(code_pivot, "A", {0, 0}, "Bati", "Levier"));
-    // Added past the host's check, which refuses the kinds whose contact is not computed yet.
-    for (int32_t code : GetParam().codes)
-        ASSERT_EQ(vorta::nouvelle_liaison(liaison(code, "U", {0.2, 0}, "Levier", "Bati", false)),
-                  0);
+    for (int32_t code : GetParam().codes) {
+        liaison_struct u = liaison(code, "U", {0.2, 0}, "Levier", "Bati", false);
+        if (code == code_contact) {
+            u.contact_came = surface_sur_place;
+            u.placement_contact = placement_sur_place;
+        }
+        ASSERT_EQ(vorta::nouvelle_liaison(u), 0);
+    }
     analyse();
     const auto& apres = GetParam().apres;
     ASSERT_EQ(vorta::mecanisme.mobilites.size(),

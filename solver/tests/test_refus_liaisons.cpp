@@ -1,5 +1,6 @@
-// Joints the host adds that this version cannot compute, or whose parameters the kind's
-// equations would divide by: refused with a message, the model left as it was.
+// Joints the host adds without what their kind needs (a contact joint without its host
+// callbacks), or whose parameters the kind's equations would divide by: refused with a message, the
+// model left as it was.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasRefus{"brin_nul", 35, {0.02, 0.05, 0, 0.03, 0, 0, 0}, "brin"},
                       CasRefus{"helice_droite", 9, {0.02, 0.05, 0, 0, 0, 0.3, pi / 2}, "angle"},
                       CasRefus{"cone_droit", 31, {0.02, 0.01, 0, 0, 0, pi / 2, 0}, "demi-angle"},
-                      CasRefus{"contact", 22, {0, 0, 0, 0, 0, 0, 0}, "ne calcule pas"}),
+                      CasRefus{"contact_sans_fonctions", 22, {0, 0, 0, 0, 0, 0, 0}, "placement"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 class Modification : public Mecanisme {};

@@ -17,6 +17,12 @@ struct courbe_struct;
 // the address of the cam contact block (bloc_contact_came); 1 when a nearest point was found.
 typedef int32_t (*fonction_contact_came)(int32_t reference, void* bloc);
 
+// Host function placing the two parts of a contact joint (code 22): the host's reference of the
+// link and the address of the placement block (bloc_placement_contact). The host keeps the
+// placement for its later surface queries, writes a contact point to start the distance search
+// from, and answers -1 when the surfaces are apart, 0 when they touch, 1 when they penetrate.
+typedef int32_t (*fonction_placement_contact)(int32_t reference, void* placement);
+
 #pragma pack(push, 1)
 
 // Argument of init_donnees.
@@ -45,17 +51,22 @@ struct liaison_struct {
     char nom_piece_2[128];      // the joint's second part
     double parametres[7];       // kind parameters p1..p7; p6 is the gears' pressure angle
     char nom[128];              // joint name
-    uint8_t reserve[128];       // zero
-    double frottement;          // Coulomb friction coefficient
-    double viscosite;           // viscosity coefficient of the viscous damping
-    double rayon_portee;        // bearing radius, m (ring or ball radius for l_an, l_rotule)
-    double longueur_portee;     // bearing length, m
+    // Code 22: the host's placement callback. It sits in bytes the host zeroes, so a host that
+    // does not know the field leaves it null, and a contact joint without it is refused.
+    fonction_placement_contact placement_contact;
+    uint8_t reserve[120];    // zero
+    double frottement;       // Coulomb friction coefficient
+    double viscosite;        // viscosity coefficient of the viscous damping
+    double rayon_portee;     // bearing radius, m (ring or ball radius for l_an, l_rotule)
+    double longueur_portee;  // bearing length, m
     union {
         int32_t mobilites[6];  // codes 40 and 41: 1 when component 1..6 is free
         double zeros[3];       // every other code: zero
     } masque;
-    int32_t reference_came;              // cam codes 21 and 23: the host's reference
-    fonction_contact_came contact_came;  // cam codes 21 and 23: the host's callback
+    // Cam codes 21 and 23, contact code 22: the host's reference of the link and its surface
+    // callback (the nearest point of the cam; for code 22 the surface point of the mode's part).
+    int32_t reference_came;
+    fonction_contact_came contact_came;
 };
 
 // A load (ajoute_effort, modifie_effort).
@@ -211,6 +222,33 @@ struct bloc_contact_came {
     double distance;  // out: distance between the two points
 };
 
+// What a contact joint (code 22) hands its surface callback: the cam contact block with a mode
+// at offset 112, 1 for the surface of the joint's first part, 2 for the second's. The host
+// writes the surface point near the query point over point, the unit normal of that surface
+// over normale and two unit tangent directions at offsets 64 and 88. Every point and vector is
+// in the global frame of the placement last given to the placement callback.
+struct bloc_contact_surface {
+    double point[3];  // in: query point; out: point of the surface
+    uint8_t reserve_1[16];
+    double normale[3];     // out: unit normal of the surface
+    double tangente_1[3];  // out: first tangent direction
+    double tangente_2[3];  // out: second tangent direction
+    int32_t mode;          // in: 1 the first part's surface, 2 the second's
+};
+
+// The placement of a contact joint's two parts, handed to its placement callback: each part's
+// centre of gravity and orientation (rows: the part's axes) in the current position.
+struct bloc_placement_contact {
+    double centre_1[3];          // in: centre of gravity of the joint's first part
+    double centre_2[3];          // in: the same for the second part
+    double orientation_1[3][3];  // in: orientation of the first part, rows x, y, z
+    double orientation_2[3][3];  // in: the same for the second part
+    uint8_t reserve_1[8];
+    double point[3];  // out: a contact point to start the distance search from
+    uint8_t reserve_2[48];
+    int32_t drapeau;  // in: 1
+};
+
 #pragma pack(pop)
 
 // Unit kinds of the host's unit table, used in courbe_struct.
@@ -248,7 +286,8 @@ VORTA64_VERIFIE_CHAMP(liaison_struct, nom_piece_2, 228);
 VORTA64_VERIFIE_CHAMP(liaison_struct, parametres, 356);
 VORTA64_VERIFIE_CHAMP(liaison_struct, parametres[5], 396);
 VORTA64_VERIFIE_CHAMP(liaison_struct, nom, 412);
-VORTA64_VERIFIE_CHAMP(liaison_struct, reserve, 540);
+VORTA64_VERIFIE_CHAMP(liaison_struct, placement_contact, 540);
+VORTA64_VERIFIE_CHAMP(liaison_struct, reserve, 548);
 VORTA64_VERIFIE_CHAMP(liaison_struct, frottement, 668);
 VORTA64_VERIFIE_CHAMP(liaison_struct, viscosite, 676);
 VORTA64_VERIFIE_CHAMP(liaison_struct, rayon_portee, 684);
@@ -361,5 +400,18 @@ VORTA64_VERIFIE_CHAMP(courbe_struct, unite_ordonnee, 304);
 static_assert(sizeof(bloc_contact_came) == 124);
 VORTA64_VERIFIE_CHAMP(bloc_contact_came, normale, 40);
 VORTA64_VERIFIE_CHAMP(bloc_contact_came, distance, 116);
+
+static_assert(sizeof(bloc_contact_surface) == 116);
+VORTA64_VERIFIE_CHAMP(bloc_contact_surface, normale, 40);
+VORTA64_VERIFIE_CHAMP(bloc_contact_surface, tangente_1, 64);
+VORTA64_VERIFIE_CHAMP(bloc_contact_surface, tangente_2, 88);
+VORTA64_VERIFIE_CHAMP(bloc_contact_surface, mode, 112);
+
+static_assert(sizeof(bloc_placement_contact) == 276);
+VORTA64_VERIFIE_CHAMP(bloc_placement_contact, centre_2, 24);
+VORTA64_VERIFIE_CHAMP(bloc_placement_contact, orientation_1, 48);
+VORTA64_VERIFIE_CHAMP(bloc_placement_contact, orientation_2, 120);
+VORTA64_VERIFIE_CHAMP(bloc_placement_contact, point, 200);
+VORTA64_VERIFIE_CHAMP(bloc_placement_contact, drapeau, 272);
 
 #undef VORTA64_VERIFIE_CHAMP
