@@ -433,8 +433,9 @@ void axes_cardan()
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = liaison(j);
         const matrice_3& a = l.axes[1];
-        const double s1 = std::sin(l.q[courant][1]), c1 = std::cos(l.q[courant][1]);
-        const double s2 = std::sin(l.q[courant][2]), c2 = std::cos(l.q[courant][2]);
+        double s1, c1, s2, c2;
+        l.sinus_cosinus(1, s1, c1);
+        l.sinus_cosinus(2, s2, c2);
         l.jacobien_rotation[1] = a[1];
         l.jacobien_rotation[2] = plus(fois(c1, a[2]), fois(s1, a[3]));
         l.jacobien_rotation[3] =
