@@ -73,7 +73,7 @@ struct boucle {
 
 // Closure system: one record per unknown (entries 1..m its coefficients, m+1 and m+2 its
 // joint and component), exchanged whole by the elimination; one right-hand side per row.
-std::vector<std::vector<double>> systeme_fermeture;
+matrice_systeme systeme_fermeture;
 std::vector<double> second_membre_fermeture;
 std::vector<inconnue_fermeture> inconnues;  // 1..n, entry 0 unused
 std::vector<std::vector<int32_t>> inconnues_par_liaison;
@@ -228,7 +228,7 @@ bool equations_cycle(const chn_struct& chaine, int32_t& m)
     for (const Fct_bloc_struct* terme : termes) {
         ++m;
         second_membre_fermeture[m] = -terme->d[0];
-        for (int32_t u = 1; u <= n; ++u) systeme_fermeture[u][m] = terme->d[u];
+        for (int32_t u = 1; u <= n; ++u) systeme_fermeture[u]->valeurs[m] = terme->d[u];
     }
     for (int i = 0; i < 3; ++i)
         if (grille.r[i][i].d[0] < 1.0 - ecart_diagonale_retournee) return false;
@@ -240,16 +240,38 @@ void assure_capacite(int32_t equations)
 {
     const int32_t n = nombre_inconnues();
     if (equations > capacite_equations) capacite_equations = equations;
-    if (static_cast<int32_t>(systeme_fermeture.size()) < n + 1) systeme_fermeture.resize(n + 1);
+    while (static_cast<int32_t>(systeme_fermeture.size()) < n + 1)
+        systeme_fermeture.push_back(std::make_unique<Mc_bloc_struct>());
     for (int32_t u = 1; u <= n; ++u)
-        if (static_cast<int32_t>(systeme_fermeture[u].size()) < capacite_equations + 5)
-            systeme_fermeture[u].resize(capacite_equations + 5, 0.0);
+        if (static_cast<int32_t>(systeme_fermeture[u]->valeurs.size()) < capacite_equations + 5)
+            systeme_fermeture[u]->valeurs.resize(capacite_equations + 5, 0.0);
     if (static_cast<int32_t>(second_membre_fermeture.size()) < capacite_equations + 5)
         second_membre_fermeture.resize(capacite_equations + 5, 0.0);
 }
 
-// Gaussian elimination with total pivoting over rows 1..m and unknowns 1..n; the rank.
-int32_t triangule_fermeture(int32_t m, int32_t n)
+// The closure elimination's rule: a pivot below pivot_fermeture stops it; no record 0.
+constexpr regle_elimination regle_fermeture = {pivot_fermeture, false, false, false};
+
+// Up to this many rows (two loops) the plain scan of the whole block is the faster form.
+constexpr int32_t lignes_fermeture_dense = 12;
+
+// Whether every coefficient of rows 1..m and unknowns 1..n is finite.
+bool systeme_fini(int32_t m, int32_t n)
+{
+    for (int32_t u = 1; u <= n; ++u) {
+        const double* v = systeme_fermeture[u]->valeurs.data();
+        for (int32_t e = 1; e <= m; ++e)
+            if (!std::isfinite(v[e])) return false;
+    }
+    return true;
+}
+
+// Gaussian elimination with total pivoting over rows 1..m and unknowns 1..n; the rank. The
+// pivot is the largest magnitude, the first met scanning rows (outer) then unknowns (inner);
+// a pivot below pivot_fermeture stops it. Every step scans and updates the whole remaining
+// block: this form serves a small system, and one holding a non-finite coefficient, which it
+// lets through to the corrections (the pass then does not converge).
+int32_t triangule_fermeture_dense(int32_t m, int32_t n)
 {
     auto& s = systeme_fermeture;
     auto& b = second_membre_fermeture;
@@ -260,23 +282,32 @@ int32_t triangule_fermeture(int32_t m, int32_t n)
         int32_t u_pivot = 0;
         for (int32_t e = k; e <= m; ++e)
             for (int32_t u = k; u <= n; ++u)
-                if (std::abs(s[u][e]) > maximum) {
-                    maximum = std::abs(s[u][e]);
+                if (std::abs(s[u]->valeurs[e]) > maximum) {
+                    maximum = std::abs(s[u]->valeurs[e]);
                     e_pivot = e;
                     u_pivot = u;
                 }
         if (maximum < pivot_fermeture) return k - 1;
-        for (int32_t u = k; u <= n; ++u) std::swap(s[u][e_pivot], s[u][k]);
+        for (int32_t u = k; u <= n; ++u) std::swap(s[u]->valeurs[e_pivot], s[u]->valeurs[k]);
         std::swap(b[e_pivot], b[k]);
         std::swap(s[u_pivot], s[k]);
         for (int32_t e = k + 1; e <= m; ++e) {
-            if (s[k][e] == 0.0) continue;
-            const double f = s[k][e] / s[k][k];
+            if (s[k]->valeurs[e] == 0.0) continue;
+            const double f = s[k]->valeurs[e] / s[k]->valeurs[k];
             b[e] -= f * b[k];
-            for (int32_t u = k; u <= n; ++u) s[u][e] -= f * s[u][k];
+            for (int32_t u = k; u <= n; ++u) s[u]->valeurs[e] -= f * s[u]->valeurs[k];
         }
     }
     return etapes;
+}
+
+// The same elimination, choices and arithmetic, on a finite system: it keeps the maximum of
+// every record and passes over the records a step leaves unchanged, so that its cost follows
+// the loops' block structure (each loop touches its own joints) instead of the whole system.
+int32_t triangule_fermeture(int32_t m, int32_t n)
+{
+    if (m <= lignes_fermeture_dense || !systeme_fini(m, n)) return triangule_fermeture_dense(m, n);
+    return elimine_pivot_total(systeme_fermeture, second_membre_fermeture, m, n, regle_fermeture);
 }
 
 // Back-substitution; adds each correction to the coordinate its record names. True when
@@ -289,10 +320,10 @@ bool corrige_coordonnees(int32_t m, int32_t rang)
     x.assign(rang + 1, 0.0);
     bool petit = true;
     for (int32_t k = rang; k >= 1; --k) {
-        for (int32_t i = k + 1; i <= rang; ++i) b[k] -= x[i] * s[i][k];
-        x[k] = b[k] / s[k][k];
-        const int32_t numero = static_cast<int32_t>(s[k][m + 1]);
-        const int32_t code = static_cast<int32_t>(s[k][m + 2]);
+        for (int32_t i = k + 1; i <= rang; ++i) b[k] -= x[i] * s[i]->valeurs[k];
+        x[k] = b[k] / s[k]->valeurs[k];
+        const int32_t numero = static_cast<int32_t>(s[k]->valeurs[m + 1]);
+        const int32_t code = static_cast<int32_t>(s[k]->valeurs[m + 2]);
         liaison(numero).q[courant][code] += x[k];
         petit = petit && std::abs(x[k]) < mecanisme.tolerance_position;
     }
@@ -340,8 +371,8 @@ bool ecrit_systeme(int32_t& m, bool& retournee)
     }
     assure_capacite(m);
     for (int32_t u = 1; u <= n; ++u) {
-        systeme_fermeture[u][m + 1] = inconnues[u].liaison;
-        systeme_fermeture[u][m + 2] = inconnues[u].composante;
+        systeme_fermeture[u]->valeurs[m + 1] = inconnues[u].liaison;
+        systeme_fermeture[u]->valeurs[m + 2] = inconnues[u].composante;
     }
     return true;
 }
@@ -380,7 +411,7 @@ bool equations_fermeture(std::vector<double>& residus, std::vector<std::vector<d
     derivees.assign(m, std::vector<double>(n, 0.0));
     for (int32_t e = 1; e <= m; ++e) {
         residus[e - 1] = -second_membre_fermeture[e];
-        for (int32_t u = 1; u <= n; ++u) derivees[e - 1][u - 1] = systeme_fermeture[u][e];
+        for (int32_t u = 1; u <= n; ++u) derivees[e - 1][u - 1] = systeme_fermeture[u]->valeurs[e];
     }
     return true;
 }
@@ -397,8 +428,10 @@ bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul)
         }
         inconnues.assign(1, {});
         capacite_equations = equations;
-        systeme_fermeture.assign(nu + 1, {});
-        for (auto& record : systeme_fermeture) record.assign(equations + 5, 0.0);
+        systeme_fermeture.clear();
+        for (int32_t u = 0; u <= nu; ++u)
+            systeme_fermeture.push_back(std::make_unique<Mc_bloc_struct>(
+                Mc_bloc_struct{std::vector<double>(equations + 5, 0.0)}));
         second_membre_fermeture.assign(equations + 5, 0.0);
         return true;
     } catch (...) {
@@ -413,7 +446,7 @@ void remplit_ligne_formule(int32_t ligne, int32_t numero, const std::set<int32_t
     for (int32_t u = 1; u <= nombre_inconnues(); ++u) {
         const auto& i = inconnues[u];
         const bool propre = i.liaison == numero && composantes.count(i.composante) != 0;
-        systeme_fermeture[u][ligne] = propre ? coefficients[i.composante] : 0.0;
+        systeme_fermeture[u]->valeurs[ligne] = propre ? coefficients[i.composante] : 0.0;
     }
 }
 

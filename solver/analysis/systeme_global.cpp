@@ -395,8 +395,6 @@ void raz_systeme_global(int32_t passe_externe, int32_t passe_interne)
 void ajoute_inconnue(int32_t& compteur, int32_t numero, int32_t type, int32_t code)
 {
     ++compteur;
-    for (int32_t e = 1; e <= calcul.nb_equations_globales; ++e)
-        entree(calcul.matrice_globale, compteur, e) = 0.0;
     entree(calcul.matrice_globale, compteur, entree_numero()) = numero;
     entree(calcul.matrice_globale, compteur, entree_code()) = code;
     entree(calcul.matrice_globale, compteur, entree_genre()) = type;
@@ -435,8 +433,9 @@ void axes_cardan()
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = liaison(j);
         const matrice_3& a = l.axes[1];
-        const double s1 = std::sin(l.q[courant][1]), c1 = std::cos(l.q[courant][1]);
-        const double s2 = std::sin(l.q[courant][2]), c2 = std::cos(l.q[courant][2]);
+        double s1, c1, s2, c2;
+        l.sinus_cosinus(1, s1, c1);
+        l.sinus_cosinus(2, s2, c2);
         l.jacobien_rotation[1] = a[1];
         l.jacobien_rotation[2] = plus(fois(c1, a[2]), fois(s1, a[3]));
         l.jacobien_rotation[3] =
@@ -568,9 +567,12 @@ void calcul_efforts(Tsolution solution, double pas)
         composantes_imposees();
     }
     if (mecanisme.type_etude >= etude_cinematique) mouvements_imposes();
-    calcul.rang_global =
-        triangule_global(calcul.matrice_globale, calcul.second_membre_global,
-                         calcul.nb_equations_globales, calcul.nb_inconnues_globales);
+    // The equations after the last one written (the parts' in a kinematic study) are zero in
+    // every record: they can hold no pivot and no step changes them, so the elimination leaves
+    // them out.
+    const int32_t ecrites = std::min(calcul.ligne_globale, calcul.nb_equations_globales);
+    calcul.rang_global = triangule_global(calcul.matrice_globale, calcul.second_membre_global,
+                                          ecrites, calcul.nb_inconnues_globales);
     if (calcul.numero_position >= 0) resout_global(solution);
     Acceleration_absolue();
 }

@@ -66,7 +66,8 @@ void raz_systeme_global(int32_t passe_externe, int32_t passe_interne);
 // load unknowns, each with its identity.
 void inconnues_globales();
 
-// Appends one unknown record after `compteur`: its equations zeroed, identity written, mark 0.
+// Appends one unknown record after `compteur`: identity written, mark 0; its equations are
+// the zeros raz_systeme_global left there.
 void ajoute_inconnue(int32_t& compteur, int32_t numero, int32_t type, int32_t code);
 
 // Refreshes every joint's Cardan rotation axes (global coordinates) from its frame and angles.

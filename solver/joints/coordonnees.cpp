@@ -120,15 +120,23 @@ Tparametrage parametrage(Ttype_liaison type)
 void remplit_rotations(Tparametrage choix, double q1, double q2, double q3, bool derivees,
                        matrice_3 (&rotations)[4])
 {
-    const int troisieme_axe = choix == Tparametrage::cardan_xyz ? 3 : 1;
-    const int axes_rotation[3] = {1, 2, troisieme_axe};
     const double angles[3] = {q1, q2, q3};
     double c[3], s[3];
-    facteur_rotation facteurs[3];
-    facteur_rotation derivees_facteurs[3];
     for (int k = 0; k < 3; ++k) {
         c[k] = std::cos(angles[k]);
         s[k] = std::sin(angles[k]);
+    }
+    remplit_rotations(choix, c, s, derivees, rotations);
+}
+
+void remplit_rotations(Tparametrage choix, const double (&c)[3], const double (&s)[3],
+                       bool derivees, matrice_3 (&rotations)[4])
+{
+    const int troisieme_axe = choix == Tparametrage::cardan_xyz ? 3 : 1;
+    const int axes_rotation[3] = {1, 2, troisieme_axe};
+    facteur_rotation facteurs[3];
+    facteur_rotation derivees_facteurs[3];
+    for (int k = 0; k < 3; ++k) {
         facteurs[k] = facteur(axes_rotation[k], c[k], s[k], false);
         derivees_facteurs[k] = facteur(axes_rotation[k], c[k], s[k], true);
     }
@@ -153,7 +161,9 @@ void matrices_rotation(Tlsn_liaison& liaison, bool derivees, bool direct)
         (cle.derivees || !derivees) && liaison.rotation_derivee.size() == 4)
         return;
     matrice_3 rotations[4];
-    remplit_rotations(choix, q[1], q[2], q[3], derivees, rotations);
+    double c[3], s[3];
+    for (int k = 0; k < 3; ++k) liaison.sinus_cosinus(k + 1, s[k], c[k]);
+    remplit_rotations(choix, c, s, derivees, rotations);
     liaison.rotation_derivee.resize(4);
     const int remplies = derivees ? 4 : 1;
     for (int k = 0; k < remplies; ++k) {

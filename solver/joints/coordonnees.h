@@ -16,6 +16,9 @@ Tparametrage parametrage(Ttype_liaison type);
 // R(q1, q2, q3) in rotations[0] and, when derivees is set, ∂R/∂q1..∂R/∂q3 in rotations[1..3].
 void remplit_rotations(Tparametrage choix, double q1, double q2, double q3, bool derivees,
                        matrice_3 (&rotations)[4]);
+// The same from the cosines c[0..2] and sines s[0..2] of q1, q2, q3.
+void remplit_rotations(Tparametrage choix, const double (&c)[3], const double (&s)[3],
+                       bool derivees, matrice_3 (&rotations)[4]);
 
 // Fills the joint's rotation_derivee from its current q1..q3; each filled matrix is
 // transposed when direct is false (a chain crossing the joint from part 2 to part 1).

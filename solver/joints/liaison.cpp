@@ -3,6 +3,7 @@
 #include "liaison.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <numbers>
 
@@ -211,6 +212,7 @@ void Tlsn_liaison::reinitialise()
         sin_q[k] = 0.0;
         cos_q[k] = 1.0;
     }
+    trigo = {};
     point_contact = vecteur_3{};
     signe = 0;
     vitesse_glissement[precedent] = vitesse_glissement[courant] = 0.0;
@@ -228,10 +230,20 @@ void Tlsn_liaison::fixe_inconnues(Ttype_liaison k_cin, Ttype_liaison k_stat)
 
 void Tlsn_liaison::actualise_position(bool)
 {
-    for (int k = 1; k <= 3; ++k) {
-        sin_q[k] = std::sin(q[courant][k]);
-        cos_q[k] = std::cos(q[courant][k]);
+    for (int k = 1; k <= 3; ++k) sinus_cosinus(k, sin_q[k], cos_q[k]);
+}
+
+void Tlsn_liaison::sinus_cosinus(int k, double& s, double& c)
+{
+    const double x = q[courant][k];
+    if (!trigo.valide[k] || std::memcmp(&trigo.q[k], &x, sizeof x) != 0) {
+        trigo.q[k] = x;
+        trigo.s[k] = std::sin(x);
+        trigo.c[k] = std::cos(x);
+        trigo.valide[k] = true;
     }
+    s = trigo.s[k];
+    c = trigo.c[k];
 }
 
 void Tlsn_liaison::integre_position(double h)

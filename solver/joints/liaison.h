@@ -49,6 +49,9 @@ public:
     virtual void normale_contact(vecteur_3& normale, vecteur_3& point) {}
     // Refreshes what depends on the coordinates: the sines and cosines of q1..q3.
     virtual void actualise_position(bool complet);
+    // Sine and cosine of coordinate k (1..3) at its current value, taken again only when the
+    // coordinate changed.
+    void sinus_cosinus(int k, double& s, double& c);
     virtual void prepare_came() {}
     // Builds the cam evaluation records; -1 fails the calculation start.
     virtual int32_t cree_structure_came(int32_t indice, const vecteur_3& deplacement) { return 0; }
@@ -121,6 +124,14 @@ public:
     double sin_aux[4] = {};
     double sin_q[4] = {};  // [1..3] sines and cosines of q1..q3
     double cos_q[4] = {1, 1, 1, 1};
+    // Sines and cosines of q1..q3 and the coordinates they were taken from, bit for bit.
+    struct trigo_coordonnees {
+        double q[4] = {};
+        double s[4] = {};
+        double c[4] = {};
+        bool valide[4] = {};
+    };
+    trigo_coordonnees trigo;
     vecteur_3 point_contact;            // contact point to C2, joint frame (gears, rollers)
     vecteur_3 direction_effort_locale;  // unit force direction in the joint frame (gears)
     vecteur_3 direction_effort_copie;
