@@ -124,6 +124,9 @@ TEST_F(ConsultDialogTest, TheLoadsPageIsRefusedInAKinematicStudyAndNothingTicked
 
   dialog.SetObject(mechanism->GetParts().FindByName(L"Balancier", FALSE), 0);
   EXPECT_EQ(tab->currentIndex(), 0);
+  // The potential energy needs gravity; the kinetic energy is there in a kinematic study.
+  EXPECT_FALSE(Control<QRadioButton>(dialog, 1082)->isEnabled());
+  EXPECT_TRUE(Control<QRadioButton>(dialog, 1081)->isEnabled());
   for (int id : {1524, 1525, 1526, 1527}) Control<QCheckBox>(dialog, id)->setChecked(false);
   Control<QPushButton>(dialog, 1071)->click();
   EXPECT_TRUE(curvano.shown.empty());

@@ -236,5 +236,40 @@ TEST_F(ResultTablesTest, CurveBlocksRefuseAConstantAbscissaAndStopAtTheShortestT
   EXPECT_EQ(multi->m_rows[1], (std::vector<double>{1.0, 1.0, 1.0}));
 }
 
+TEST_F(ResultTablesTest, EachActivePartMovesWithItsOwnSlotInTheMotionTable)
+{
+  // An inactive part before an active one: the active one has slot 2, not slot 3.
+  for (auto [name, active] : {std::pair{L"Ghost", false}, std::pair{L"Arm", true}}) {
+    auto* part = static_cast<CPart*>(mechanism->GetParts().Add(std::make_shared<CPart>()));
+    part->SetName(name);
+    if (!active) part->SetInactive(1);
+  }
+  {
+    CTvkResult store(mechanism.get(), path);
+    ASSERT_TRUE(store.Open(CTvkResult::kWriting));
+    ASSERT_TRUE(store.BeginWrite(1));
+    res_piece_struct parts[4]{};
+    for (auto& p : parts) p.rotation[0][0] = p.rotation[1][1] = p.rotation[2][2] = 1.0;
+    parts[2].centre[0] = 1.0;
+    parts[2].centre[1] = 2.0;
+    parts[2].centre[2] = 3.0;
+    std::memcpy(store.GetPartBuffer(), parts, sizeof parts);
+    ASSERT_TRUE(store.AppendRecord(0.0));
+    ASSERT_TRUE(store.Close());
+  }
+  std::unique_ptr<CTvkResult> store = Read();
+  std::unique_ptr<CTvkTable> motion(store->GetPartMotionTable(L"Bati", {nullptr, nullptr, nullptr, nullptr}));
+  ASSERT_NE(motion, nullptr);
+  ASSERT_EQ(motion->GetFieldNumber(), 1 + 28 * 4);
+  const double* row = motion->GetRecord(0);
+  const double* ghost = row + 1 + 28 * 2;
+  const double* arm = row + 1 + 28 * 3;
+  EXPECT_EQ(arm[12], 1.0);
+  EXPECT_EQ((std::vector<double>(arm + 25, arm + 28)), (std::vector<double>{1.0, 2.0, 3.0}));
+  EXPECT_EQ((std::vector<double>(arm + 9, arm + 12)), (std::vector<double>{1.0, 2.0, 3.0}));
+  EXPECT_EQ((std::vector<double>(ghost + 25, ghost + 28)), (std::vector<double>{0.0, 0.0, 0.0}));
+  EXPECT_EQ(ghost[16], 1.0);
+}
+
 }  // namespace
 }  // namespace tvk_model_test
