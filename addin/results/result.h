@@ -8,10 +8,14 @@
 #include "addin/model/result_store.h"
 #include "shared/utility/englishlocale.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+class CTvkTable;
 
 namespace torvik_10102006 {
 
@@ -76,12 +80,94 @@ class CTvkResult {
   std::uint8_t* GetLoadBuffer() { return m_loadBuffer.empty() ? nullptr : m_loadBuffer.data(); }
 
   static bool StoresLoads(int studyKind) { return studyKind >= 2 && studyKind <= 4; }
+  /// Kinds whose positions are times (kinematic, mixed, dynamic).
+  static bool IsTimed(int studyKind) { return studyKind == 1 || studyKind == 3 || studyKind == 4; }
+
+  /// Slot of the named object in the file: its rank among the active objects of its
+  /// collection; -1 when no active object has that name.
+  int FindPartIndex(const std::wstring& name) const;
+  int FindLinkIndex(const std::wstring& name) const;
+  int FindLoadIndex(const std::wstring& name) const;
+
+  // Tables of one quantity of one object, one record per stored position: field 0 the
+  // parameter, then three components and their norm (or three angles, or one value). Each
+  // is a new table the caller owns, or null when the file's study kind does not give it,
+  // the file holds no record, or a name designates no active object. SI units throughout.
+  CTvkTable* GetPartPositionTable(const std::wstring& part, const std::wstring& reference, int angles);
+  CTvkTable* GetPartVelocityTable(const std::wstring& part, const std::wstring& reference, int angular);
+  CTvkTable* GetPartAccelerationTable(const std::wstring& part, const std::wstring& reference, int angular);
+  CTvkTable* GetPartKineticEnergyTable(const std::wstring& part, const std::wstring& reference);
+  CTvkTable* GetPartPotentialEnergyTable(const std::wstring& part);
+  CTvkTable* GetLinkPositionTable(const std::wstring& link, int angles);
+  CTvkTable* GetLinkVelocityTable(const std::wstring& link, int angular);
+  CTvkTable* GetLinkAccelerationTable(const std::wstring& link, int angular);
+  CTvkTable* GetLinkCentreTable(const std::wstring& link, const std::wstring& part);
+  CTvkTable* GetLinkPowerTable(const std::wstring& link);
+  CTvkTable* GetLinkForceTable(const std::wstring& link, const std::wstring& part, int moment);
+  CTvkTable* GetLinkLocalForceTable(const std::wstring& link, int moment);
+  CTvkTable* GetLoadForceTable(const std::wstring& load, const std::wstring& part, int moment);
+  CTvkTable* GetLoadLocalForceTable(const std::wstring& load, const std::wstring& link, int moment);
+  CTvkTable* GetLoadPowerTable(const std::wstring& load);
+  CTvkTable* GetLoadValueTable(const std::wstring& load);
+  /// A point given in ground coordinates (m) at the assembly position, carried by a part and
+  /// seen from a reference part.
+  CTvkTable* GetPointPositionTable(const std::array<double, 3>& point, const std::wstring& part,
+                                   const std::wstring& reference);
+  CTvkTable* GetPointVelocityTable(const std::array<double, 3>& point, const std::wstring& part,
+                                   const std::wstring& reference);
+  CTvkTable* GetPointAccelerationTable(const std::array<double, 3>& point, const std::wstring& part,
+                                       const std::wstring& reference);
+  CTvkTable* GetPointTangentialAccelerationTable(const std::array<double, 3>& point, const std::wstring& part,
+                                                 const std::wstring& reference);
+  CTvkTable* GetPointNormalAccelerationTable(const std::array<double, 3>& point, const std::wstring& part,
+                                             const std::wstring& reference);
+  /// Every object's placement in stored position k, twelve values a row: parts (centre,
+  /// rotation), links (centre, frame), then in kinds 2 to 4 the active loads.
+  CTvkTable* GetPositionTable(int k);
+  /// Per record: the parameter, then 28 values per part of the collection (a CAD transform
+  /// from the part's initial placement, then the relative rotation and translation seen from
+  /// the reference part). Each active part takes its own slot; an inactive one stays put.
+  CTvkTable* GetPartMotionTable(const std::wstring& reference, const std::vector<const double*>& placements);
+
+  // The same tables without records, for a study kind given, reading no file.
+  CTvkTable* MakePartPositionTemplate(int kind, const std::wstring& part, const std::wstring& reference, int angles);
+  CTvkTable* MakePartVelocityTemplate(int kind, const std::wstring& part, const std::wstring& reference, int angular);
+  CTvkTable* MakePartAccelerationTemplate(int kind, const std::wstring& part, const std::wstring& reference,
+                                          int angular);
+  CTvkTable* MakePartKineticEnergyTemplate(int kind, const std::wstring& part, const std::wstring& reference);
+  CTvkTable* MakePartPotentialEnergyTemplate(int kind, const std::wstring& part);
+  CTvkTable* MakeLinkPositionTemplate(int kind, const std::wstring& link, int angles);
+  CTvkTable* MakeLinkVelocityTemplate(int kind, const std::wstring& link, int angular);
+  CTvkTable* MakeLinkAccelerationTemplate(int kind, const std::wstring& link, int angular);
+  CTvkTable* MakeLinkCentreTemplate(int kind, const std::wstring& link, const std::wstring& part);
+  CTvkTable* MakeLinkPowerTemplate(int kind, const std::wstring& link);
+  CTvkTable* MakeLinkForceTemplate(int kind, const std::wstring& link, const std::wstring& part, int moment);
+  CTvkTable* MakeLinkLocalForceTemplate(int kind, const std::wstring& link, int moment);
+  CTvkTable* MakeLoadForceTemplate(int kind, const std::wstring& load, const std::wstring& part, int moment);
+  CTvkTable* MakeLoadLocalForceTemplate(int kind, const std::wstring& load, const std::wstring& link, int moment);
+  CTvkTable* MakeLoadPowerTemplate(int kind, const std::wstring& load);
+  CTvkTable* MakeLoadValueTemplate(int kind, const std::wstring& load);
+  CTvkTable* MakePointPositionTemplate(int kind, const std::array<double, 3>& point, const std::wstring& part,
+                                       const std::wstring& reference);
+  CTvkTable* MakePointVelocityTemplate(int kind, const std::array<double, 3>& point, const std::wstring& part,
+                                       const std::wstring& reference);
+  CTvkTable* MakePointAccelerationTemplate(int kind, const std::array<double, 3>& point, const std::wstring& part,
+                                           const std::wstring& reference);
+  CTvkTable* MakePointTangentialAccelerationTemplate(int kind, const std::array<double, 3>& point,
+                                                     const std::wstring& part, const std::wstring& reference);
+  CTvkTable* MakePointNormalAccelerationTemplate(int kind, const std::array<double, 3>& point,
+                                                 const std::wstring& part, const std::wstring& reference);
 
  protected:
   bool ReadHeader();
   bool WriteHeader();
 
  private:
+  /// Reads every record into the buffers asked for and appends the row that compute fills
+  /// (row[0] holds the parameter; compute gives false to skip the record). Null, the table
+  /// deleted, when the file holds no record or cannot be sought; filtered when asked.
+  CTvkTable* Fill(CTvkTable* table, bool parts, bool links, bool loads,
+                  const std::function<bool(int k, double* row)>& compute, bool filter = true);
   bool WriteAll(const void* data, std::size_t size);
   bool ReadAll(void* data, std::size_t size);
   bool Skip(std::int64_t size);

@@ -1,0 +1,65 @@
+// The bridge to the curve manager Curvano: hands a curve data block to its window, or opens
+// its unit settings. The windows are reached through an interface so that tests record the
+// blocks instead of showing them.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class CCrbDataStruct;
+class QWidget;
+
+namespace torvik_10102006 {
+
+/// What the bridge asks of Curvano.
+class ICurvanoWindows {
+ public:
+  virtual ~ICurvanoWindows() = default;
+  /// Shows the block (mode 0 modal, 1 modeless) over the parent; the block is copied.
+  virtual void ShowGraph(QWidget* parent, const CCrbDataStruct* data, int mode, int increment) = 0;
+  virtual void ConfigUnits() = 0;
+};
+
+/// Records the requests: each block shown (a copy), its parent and mode, the unit requests.
+class RecordingCurvano : public ICurvanoWindows {
+ public:
+  struct Shown {
+    QWidget* parent = nullptr;
+    std::shared_ptr<CCrbDataStruct> data;
+    int mode = 0;
+    int increment = 0;
+  };
+  void ShowGraph(QWidget* parent, const CCrbDataStruct* data, int mode, int increment) override;
+  void ConfigUnits() override { ++units; }
+
+  std::vector<Shown> shown;
+  int units = 0;
+};
+
+/// One request to Curvano: owns its block, deleted with the bridge.
+class CCurvano {
+ public:
+  CCurvano();
+  explicit CCurvano(CCrbDataStruct* data);
+  virtual ~CCurvano();
+  CCurvano(const CCurvano&) = delete;
+  CCurvano& operator=(const CCurvano&) = delete;
+
+  /// Shows the block in Curvano's window over the add-in's open dialog, else its tab, with
+  /// the current mechanism's display increment. 1.
+  int ShowGraph(int mode);
+  /// Curvano's unit settings. 1.
+  int ConfigUnits();
+
+  /// Installs the windows (null: Curvano's own); returns the previous.
+  static ICurvanoWindows* SetWindows(ICurvanoWindows* windows);
+  /// The add-in's open dialog (null when none) and its tab: the parents of the curve window.
+  static QWidget* SetOpenDialog(QWidget* dialog);
+  static QWidget* SetTabWindow(QWidget* tab);
+  static QWidget* GetOpenDialog();
+
+ private:
+  CCrbDataStruct* m_pData = nullptr;
+};
+
+}  // namespace torvik_10102006

@@ -1,0 +1,76 @@
+// The result consultation dialog: one quantity of one part, link, load or trajectory,
+// relative to a reference part, shown as curves of the components ticked.
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+
+class CColorEdit;
+class QAbstractButton;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTabBar;
+
+namespace torvik_10102006 {
+
+class CMechanism;
+class CTvkObject;
+
+/// Dialog 17793, "Consultation de résultats". Controls carry their identifiers as object
+/// names. While it lives it is the add-in's open dialog, the parent of the curve windows.
+class CConsultResult : public QDialog {
+ public:
+  enum Control : int {
+    kTab = 1085, kObjectLabel = 1087, kObjectEdit = 1025, kQuantityBox = 1088, kComponentsBox = 1523,
+    kX = 1524, kY = 1525, kZ = 1526, kNorm = 1527, kRotation = 1528, kTranslation = 1529,
+    kReferenceLabel = 1270, kReferenceEdit = 1075, kConsult = 1071, kOk = 1, kExit = 2, kHelp = 9,
+  };
+  explicit CConsultResult(QWidget* parent = nullptr);
+  ~CConsultResult() override;
+
+  /// Shows the page of the object's type with its name (the load page is refused in studies
+  /// without loads, the part page then shown).
+  void SetObject(CTvkObject* object, int keepQuantity);
+  /// Saves the current page's choice, shows the page and sets it up for the study kind.
+  void SelectPage(int index, int keepQuantity);
+  /// "Consulter...": the ticked components of the chosen quantity in Curvano's window.
+  void Consult();
+  bool CheckNames();
+  int GetPage() const { return m_nPage; }
+  int GetQuantity() const { return m_nQuantity; }
+  /// The rotation flag read from the two buttons.
+  int GetRotation() const;
+
+ private:
+  void SetUpPage();
+  void Arrange(int quantity);
+  QRadioButton* QuantityButton(int id) const;
+  int CheckedQuantity() const;
+  int StudyKind() const;
+
+  CMechanism* m_pMechanism;
+  QTabBar* m_tab;
+  QLabel* m_objectLabel;
+  CColorEdit* m_objectEdit;
+  CColorEdit* m_referenceEdit;
+  QLabel* m_referenceLabel;
+  QRadioButton* m_quantities[7];
+  QCheckBox* m_components[4];
+  QRadioButton* m_rotation;
+  QRadioButton* m_translation;
+  QGroupBox* m_componentsBox;
+  int m_nLinkFrame = 0;
+  int m_nRotation = 1;
+  int m_nQuantity = 1077;
+  int m_nPage = -1;
+  std::wstring m_pageNames[4];
+  int m_pageQuantities[4] = {1077, 1077, 1077, 1077};
+  QWidget* m_previousOpen = nullptr;
+  bool m_previousDialogOpen = false;
+};
+
+}  // namespace torvik_10102006

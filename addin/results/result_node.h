@@ -1,0 +1,63 @@
+// The "Résultats" node of the mechanism tree, and the stored description of one curve of a
+// multiple curve.
+#pragma once
+
+#include "addin/model/tvkobject.h"
+
+#include <cstdint>
+#include <string>
+
+namespace torvik_10102006 {
+
+/// Commands of the result menu (besides the model's shared ones).
+enum ResultCommand : std::uint32_t {
+  kCmdSimulation = 32780,
+  kCmdSimpleCurves = 32781,
+  kCmdReferencePosition = 32808,
+  kCmdParamCurves = 32810,
+  kCmdMultiCurves = 32811,
+  kCmdBaseAndRolling = 32878,
+  kCmdEnvelopes = 32879,
+  kCmdEquiprojectivity = 32881,
+  kCmdAxoids = 32933,
+};
+
+/// The node standing for the current study's results; its menu offers every way of seeing
+/// them, enabled by whether valid results exist and of which study kind.
+class CResult : public CTvkObject {
+ public:
+  static constexpr std::uint32_t kType = 53;
+  CResult();
+  ~CResult() override;
+  /// Never: the node keeps its name.
+  BOOL CanRename() override;
+  std::unique_ptr<CMenuModel> GetContextMenu() override;
+  /// "Simples..." opens the consultation dialog, "Unités" Curvano's unit settings; the other
+  /// commands open their window through the dialog service.
+  BOOL OnCommand(std::uint32_t id, CTvkObject* target) override;
+};
+
+/// One curve of a multiple curve: which quantity of which object.
+class CResStruct : public CObject {
+  DECLARE_SERIAL(CResStruct)
+
+ public:
+  CResStruct();
+  /// Copies the other's fields and finds its object again by name in the current mechanism.
+  int CopyFrom(const CResStruct& other);
+  /// The code of the quantity named by the quantity label (5 for an unknown label).
+  int GetQuantityCode() const;
+  /// quantity code × 128 + object type, the two labels, the object's name, the item data.
+  void Serialize(CArchive& ar) override;
+
+  std::int32_t m_nObjectType = 0;
+  std::int32_t m_nQuantityCode = 0;
+  std::wstring m_strQuantity;
+  std::wstring m_strComponent;
+  CTvkObject* m_pObject = nullptr;
+  std::int32_t m_nItemData = 0;
+  /// The object's name as read, kept while no object of that name exists.
+  std::wstring m_strObjectName;
+};
+
+}  // namespace torvik_10102006
