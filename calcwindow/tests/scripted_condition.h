@@ -15,6 +15,11 @@ class CScriptedCondition : public CConditionStub {
   int kind = 0;
   int positions = 10;
   double duration = 1.0;
+  std::vector<std::wstring> names{L"Scénario 1"};
+  int current = 0;
+  std::wstring comment;
+  bool staticPossible = true;
+  int saves = 0;
   // The run's script.
   bool beginAccepted = true;
   int failAt = -1;                    ///< index whose ComputePosition fails
@@ -61,6 +66,36 @@ class CScriptedCondition : public CConditionStub {
   {
     calls.push_back("Close");
     ++closes;
+  }
+  void GetStudyNames(std::vector<std::wstring>& out) override { out = names; }
+  int GetCurrentStudyIndex() override { return current; }
+  bool SelectStudy(int index) override
+  {
+    if (index < 0 || index >= static_cast<int>(names.size())) return false;
+    current = index;
+    return true;
+  }
+  bool RenameStudy(const std::wstring& name) override
+  {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (static_cast<int>(i) != current && names[i] == name) return false;
+    }
+    names[static_cast<std::size_t>(current)] = name;
+    return true;
+  }
+  bool ChangeStudyKind(int k) override
+  {
+    if (k == kind) return false;
+    kind = k;
+    return true;
+  }
+  bool IsStaticStudyPossible() override { return staticPossible; }
+  std::wstring* GetStudyComment() override { return &comment; }
+  void SetStudyComment(const std::wstring& text) override { comment = text; }
+  bool SaveConditions() override
+  {
+    ++saves;
+    return true;
   }
   int GetStudyKind() override { return kind; }
   void SetStudyKind(int k) override { kind = k; }

@@ -1,0 +1,377 @@
+// The calculation window's editing of the current study and its run, one position per turn
+// of the event loop so that the window and the CAD view keep reacting.
+#include "calcwindow/calcul/calc_cfg_page.h"
+
+#include "calcwindow/calcul/texts.h"
+#include "calcwindow/controls/control_id.h"
+#include "calcwindow/controls/double_edit.h"
+#include "calcwindow/controls/error_list_dialog.h"
+#include "calcwindow/controls/progress_ctrl_ex.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace kinomat {
+namespace {
+CalcSeams& Seams()
+{
+  static CalcSeams seams;
+  return seams;
+}
+int RunDialog(QDialog& dialog) { return Seams().runDialog ? Seams().runDialog(dialog) : dialog.exec(); }
+QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
+QString QText(std::uint32_t id) { return Q(Text(id)); }
+
+/// The widget, given its control identifier.
+template <class W>
+W* Identified(W* widget, int id)
+{
+  SetControlId(widget, id);
+  return widget;
+}
+
+constexpr int kStaticKind = 2;
+constexpr int kMixedKind = 3;
+constexpr double kMaxDuration = 1e100;
+constexpr int kMaxPositions = 100000;
+}  // namespace
+
+CalcSeams SetCalcSeams(CalcSeams seams)
+{
+  CalcSeams previous = Seams();
+  Seams() = std::move(seams);
+  return previous;
+}
+
+}  // namespace kinomat
+
+using kinomat::QText;
+
+CCalculCfgPage::CCalculCfgPage(CCondition* condition, void* solverModule, QWidget* parent)
+    : QDialog(parent), m_condition(condition), m_solverModule(solverModule)
+{
+  kinomat::SetControlId(this, IDD);
+  setWindowTitle(QText(kinomat::IDS_CAPTION));
+  setModal(false);
+  BuildControls();
+  m_turn.setInterval(0);
+  connect(&m_turn, &QTimer::timeout, this, &CCalculCfgPage::OnRunTurn);
+  RefreshStudy();
+  EnableControls(true);
+}
+
+CCalculCfgPage::~CCalculCfgPage()
+{
+  EndRunNow();
+  if (!m_bClosed && m_condition != nullptr) {
+    m_bClosed = true;
+    m_condition->CloseCalculation();
+  }
+}
+
+void CCalculCfgPage::BuildControls()
+{
+  auto button = [this](int id, std::uint32_t tip, bool checkable = false) {
+    auto* b = kinomat::Identified(new QPushButton(QText(tip), this), id);
+    b->setToolTip(QText(tip));
+    b->setCheckable(checkable);
+    b->setAutoDefault(false);
+    return b;
+  };
+  m_studyTabs = kinomat::Identified(new QTabBar(this), IDC_STUDY_TABS);
+  m_nameEditor = kinomat::Identified(new QLineEdit(m_studyTabs), IDC_STUDY_NAME);
+  m_nameEditor->hide();
+  m_kindBox = kinomat::Identified(new QComboBox(this), IDC_KIND);
+  m_positions = kinomat::Identified(new CIntegerEdit(this), IDC_POSITIONS);
+  m_positions->SetUnit(kinomat::Text(kinomat::IDS_UNIT_POSITIONS));
+  m_duration = kinomat::Identified(new CDoubleEdit(this), IDC_DURATION);
+  m_duration->SetUnit(kinomat::Text(kinomat::IDS_UNIT_SECONDS));
+  m_durationLabel = kinomat::Identified(new QLabel(QText(kinomat::IDS_DURATION_LABEL), this), IDC_DURATION_LABEL);
+  m_comment = kinomat::Identified(new QPlainTextEdit(this), IDC_COMMENT);
+  m_progress = kinomat::Identified(new CProgressCtrlEx(this), IDC_PROGRESS);
+  m_progress->hide();
+  m_timerText = kinomat::Identified(new QLabel(this), IDC_TIMER_TEXT);
+  m_timerText->hide();
+  m_helpButton = button(IDC_HELP, kinomat::IDS_TIP_HELP);
+  m_analysisButton = button(IDC_ANALYSIS, kinomat::IDS_TIP_ANALYSIS);
+  m_animationButton = button(IDC_ANIMATION, kinomat::IDS_TIP_ANIMATION, true);
+  m_runButton = button(IDC_RUN, kinomat::IDS_TIP_RUN);
+  m_pauseButton = button(IDC_PAUSE, kinomat::IDS_TIP_PAUSE, true);
+  m_stopButton = button(IDC_STOP, kinomat::IDS_TIP_STOP);
+  m_closeButton = button(IDC_CLOSE, kinomat::IDS_TIP_CLOSE);
+
+  auto* fields = new QGridLayout;
+  fields->addWidget(new QLabel(QText(kinomat::IDS_KIND_LABEL), this), 0, 0);
+  fields->addWidget(m_kindBox, 0, 1);
+  fields->addWidget(new QLabel(QText(kinomat::IDS_POSITIONS_LABEL), this), 1, 0);
+  fields->addWidget(m_positions, 1, 1);
+  fields->addWidget(m_durationLabel, 2, 0);
+  fields->addWidget(m_duration, 2, 1);
+  fields->addWidget(new QLabel(QText(kinomat::IDS_COMMENT_LABEL), this), 0, 2);
+  fields->addWidget(m_comment, 1, 2, 2, 1);
+  auto* buttons = new QHBoxLayout;
+  for (QWidget* w : std::initializer_list<QWidget*>{m_helpButton, m_analysisButton, m_animationButton, m_runButton,
+                                                     m_pauseButton, m_stopButton, m_progress, m_timerText}) {
+    buttons->addWidget(w);
+  }
+  buttons->addStretch();
+  buttons->addWidget(m_closeButton);
+  auto* main = new QVBoxLayout(this);
+  main->addWidget(m_studyTabs);
+  main->addLayout(fields);
+  main->addLayout(buttons);
+
+  connect(m_studyTabs, &QTabBar::currentChanged, this, &CCalculCfgPage::OnStudyTabChanged);
+  connect(m_studyTabs, &QTabBar::tabBarDoubleClicked, this, [this](int) { BeginRenameStudy(); });
+  connect(m_nameEditor, &QLineEdit::editingFinished, this, &CCalculCfgPage::OnRenameFinished);
+  connect(m_kindBox, qOverload<int>(&QComboBox::activated), this, &CCalculCfgPage::OnKindChosen);
+  connect(m_runButton, &QPushButton::clicked, this, &CCalculCfgPage::RunCalculation);
+  connect(m_stopButton, &QPushButton::clicked, this, &CCalculCfgPage::StopCalculation);
+  connect(m_pauseButton, &QPushButton::toggled, this, [this](bool paused) {
+    if (!m_run) return;
+    m_run->SetPaused(paused);
+    // A paused run waits without turning: nothing is computed until it is unchecked.
+    if (paused) m_turn.stop(); else m_turn.start();
+  });
+  connect(m_animationButton, &QPushButton::toggled, this, [this](bool on) { m_nSimulate = on ? 1 : 0; });
+  connect(m_closeButton, &QPushButton::clicked, this, &CCalculCfgPage::close);
+}
+
+void CCalculCfgPage::FillKindBox()
+{
+  // Static and mixed studies need loads the mechanism cannot take: they are not offered then,
+  // and a stored study of such a kind falls back to its kind without loads.
+  const bool staticPossible = m_condition->IsStaticStudyPossible();
+  int kind = m_condition->GetStudyKind();
+  if (!staticPossible && (kind == kinomat::kStaticKind || kind == kinomat::kMixedKind)) {
+    kind = kind == kinomat::kStaticKind ? 0 : 1;
+    m_condition->SetStudyKind(kind);
+  }
+  m_kindBox->clear();
+  for (int k = 0; k <= 4; ++k) {
+    if (!staticPossible && (k == kinomat::kStaticKind || k == kinomat::kMixedKind)) continue;
+    m_kindBox->addItem(QText(kinomat::IDS_KIND_GEOMETRIC + static_cast<std::uint32_t>(k)), k);
+  }
+  m_kindBox->setCurrentIndex(m_kindBox->findData(kind));
+}
+
+void CCalculCfgPage::RefreshStudy()
+{
+  m_bRefreshing = true;
+  std::vector<std::wstring> names;
+  m_condition->GetStudyNames(names);
+  while (m_studyTabs->count() > 0) m_studyTabs->removeTab(0);
+  for (const auto& name : names) m_studyTabs->addTab(kinomat::Q(name));
+  m_studyTabs->setCurrentIndex(m_condition->GetCurrentStudyIndex());
+  FillKindBox();
+  *m_positions = m_condition->GetPositionCount();
+  *m_duration = m_condition->GetDuration();
+  const bool timed = kinomat::CCalculationRun::IsTimedKind(m_condition->GetStudyKind());
+  m_duration->setVisible(timed);
+  m_durationLabel->setVisible(timed);
+  const std::wstring* comment = m_condition->GetStudyComment();
+  m_comment->setPlainText(comment != nullptr ? kinomat::Q(*comment) : QString());
+  m_bRefreshing = false;
+}
+
+void CCalculCfgPage::StoreStudySettings()
+{
+  if (m_positions->GetError() == 0) m_condition->SetPositionCount(static_cast<int>(*m_positions));
+  if (m_duration->GetError() == 0) m_condition->SetDuration(static_cast<double>(*m_duration));
+  m_condition->SetStudyComment(m_comment->toPlainText().toStdWString());
+}
+
+void CCalculCfgPage::EnableControls(bool editing)
+{
+  for (QWidget* w : std::initializer_list<QWidget*>{m_runButton, m_closeButton, m_analysisButton, m_helpButton,
+                                                     m_comment, m_animationButton, m_positions, m_duration,
+                                                     m_studyTabs, m_kindBox}) {
+    w->setEnabled(editing);
+  }
+  m_stopButton->setEnabled(!editing);
+  m_pauseButton->setEnabled(!editing);
+}
+
+void CCalculCfgPage::OnStudyTabChanged(int index)
+{
+  if (m_bRefreshing || index < 0) return;
+  StoreStudySettings();
+  if (m_condition->SelectStudy(index)) RefreshStudy();
+}
+
+void CCalculCfgPage::OnKindChosen(int item)
+{
+  if (item < 0) return;
+  if (m_condition->ChangeStudyKind(m_kindBox->itemData(item).toInt())) {
+    StoreStudySettings();
+    RefreshStudy();
+  }
+}
+
+void CCalculCfgPage::BeginRenameStudy()
+{
+  const int index = m_studyTabs->currentIndex();
+  if (index < 0) return;
+  m_nameEditor->setGeometry(m_studyTabs->tabRect(index));
+  m_nameEditor->setText(m_studyTabs->tabText(index));
+  m_nameEditor->show();
+  m_nameEditor->selectAll();
+  m_nameEditor->setFocus();
+}
+
+void CCalculCfgPage::OnRenameFinished()
+{
+  if (!m_nameEditor->isVisible()) return;
+  m_nameEditor->hide();
+  const QString name = m_nameEditor->text().trimmed();
+  if (name.isEmpty()) return;
+  if (m_condition->RenameStudy(name.toStdWString())) m_studyTabs->setTabText(m_studyTabs->currentIndex(), name);
+}
+
+bool CCalculCfgPage::ShowProblems()
+{
+  std::vector<CErrorItem*> problems;
+  const bool found = m_condition->FindErrors(problems);
+  if (found && !problems.empty()) {
+    CDlgGlobalErrors dialog(this);
+    dialog.SetLabel(kinomat::Text(kinomat::IDS_WARNINGS));
+    dialog.SetError(&problems);
+    kinomat::RunDialog(dialog);
+  }
+  for (CErrorItem* item : problems) delete item;
+  return found;
+}
+
+void CCalculCfgPage::RunCalculation()
+{
+  if (m_run) return;
+  if (m_positions->GetError() != 0 || m_duration->GetError() != 0) return;
+  const int positions = static_cast<int>(*m_positions);
+  const double duration = static_cast<double>(*m_duration);
+  if (positions < 0 || positions > kinomat::kMaxPositions || !(duration >= 0.0 && duration <= kinomat::kMaxDuration)) {
+    return;
+  }
+  if (ShowProblems()) return;
+  StoreStudySettings();
+  m_condition->SaveConditions();
+
+  const int kind = m_condition->GetStudyKind();
+  const double span = kinomat::CCalculationRun::SpanOf(kind, positions, duration);
+  m_timerText->hide();
+  m_progress->SetRange(0.0, span);
+  m_progress->SetPos(0.0);
+  m_progress->show();
+  EnableControls(false);
+  m_stopButton->setFocus();
+  m_runStartMs = QDateTime::currentMSecsSinceEpoch();
+  m_run = std::make_unique<kinomat::CCalculationRun>(*m_condition);
+  if (!m_run->Begin(positions, span, m_nSimulate)) {
+    m_run.reset();
+    FinishRun();
+    return;
+  }
+  if (m_run->GetState() == kinomat::CCalculationRun::State::Finished) {
+    FinishRun();
+    return;
+  }
+  m_turn.start();
+}
+
+void CCalculCfgPage::OnRunTurn()
+{
+  if (!m_run) {
+    m_turn.stop();
+    return;
+  }
+  m_run->Step();
+  m_progress->SetPos(m_run->GetCurrentValue());
+  if (m_run->GetState() == kinomat::CCalculationRun::State::Finished) FinishRun();
+}
+
+void CCalculCfgPage::EndRunNow()
+{
+  m_turn.stop();
+  if (m_run) {
+    m_run->End();
+    m_run.reset();
+  }
+}
+
+void CCalculCfgPage::FinishRun()
+{
+  EndRunNow();
+  m_progress->hide();
+  m_pauseButton->setChecked(false);
+  EnableControls(true);
+  if (m_bTimerEnabled) {
+    // The time goes where the progress bar stood, never into the study's comment.
+    char text[64];
+    const double seconds = static_cast<double>(QDateTime::currentMSecsSinceEpoch() - m_runStartMs) / 1000.0;
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    QString format = QText(kinomat::IDS_CALCULATION_TIME);
+    m_timerText->setText(format.replace(QStringLiteral("%.3f"), QString::fromLatin1(text)));
+    m_timerText->show();
+  }
+}
+
+void CCalculCfgPage::StopCalculation()
+{
+  if (m_run) {
+    m_run->Stop();
+    if (m_run->IsPaused()) m_turn.start();
+  }
+}
+
+void CCalculCfgPage::keyPressEvent(QKeyEvent* event)
+{
+  if (event->key() == Qt::Key_Escape && m_run) {
+    StopCalculation();  // Escape during a run stops the run, not the window
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CCalculCfgPage::reject()
+{
+  if (m_run) {
+    StopCalculation();
+    return;
+  }
+  close();
+}
+
+void CCalculCfgPage::closeEvent(QCloseEvent* event)
+{
+  // Closing while a run goes on ends the run first; the window then goes (modeless: no
+  // dialog result to give).
+  EndRunNow();
+  event->accept();
+}
+
+extern "C" __attribute__((visibility("default"))) void* DoCalculation(void* solverModule, void* condition,
+                                                                      void* parentWindow)
+{
+  if (condition == nullptr) return nullptr;
+  try {
+    auto* window = new CCalculCfgPage(static_cast<CCondition*>(condition), solverModule,
+                                      static_cast<QWidget*>(parentWindow));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
+  } catch (...) {
+    return nullptr;
+  }
+}

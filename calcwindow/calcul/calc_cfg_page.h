@@ -1,0 +1,124 @@
+// The calculation window: the studies of a mechanism as tabs, the current study's kind,
+// positions, duration and comment, and the run with its progress, pause and stop.
+#pragma once
+
+#include "addin/bridge/condition.h"
+#include "calcwindow/calcul/calculation_run.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class CDoubleEdit;
+class CIntegerEdit;
+class CProgressCtrlEx;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabBar;
+
+namespace kinomat {
+
+/// What the window asks of the user through windows that block. Tests answer at once.
+struct CalcSeams {
+  /// Runs a modal dialog; its result (accepted 1, rejected 0). Empty: QDialog::exec.
+  std::function<int(QDialog& dialog)> runDialog{};
+};
+/// Installs the seams; returns the previous ones.
+CalcSeams SetCalcSeams(CalcSeams seams);
+
+}  // namespace kinomat
+
+/// The modeless calculation window over one condition, which it never deletes: when the
+/// window goes, the condition is told once (CloseCalculation).
+class CCalculCfgPage : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr int IDD = 137;
+  static constexpr int IDC_CLOSE = 1;
+  static constexpr int IDC_STUDY_NAME = 8;
+  static constexpr int IDC_HELP = 9;
+  static constexpr int IDC_KIND = 1020;
+  static constexpr int IDC_POSITIONS = 1021;
+  static constexpr int IDC_DURATION = 1022;
+  static constexpr int IDC_DURATION_LABEL = 3001;
+  static constexpr int IDC_COMMENT = 1032;
+  static constexpr int IDC_STUDY_TABS = 1033;
+  static constexpr int IDC_PROGRESS = 3014;
+  static constexpr int IDC_STOP = 3015;
+  static constexpr int IDC_RUN = 3030;
+  static constexpr int IDC_ANALYSIS = 3031;
+  static constexpr int IDC_PAUSE = 3032;
+  static constexpr int IDC_ANIMATION = 3033;
+  static constexpr int IDC_TIMER_TEXT = 3034;  ///< the computing time, in the progress bar's place
+
+  CCalculCfgPage(CCondition* condition, void* solverModule, QWidget* parent = nullptr);
+  ~CCalculCfgPage() override;
+
+  /// Fills the whole view from the condition's current study.
+  void RefreshStudy();
+  /// Stores the edits' positions, duration and comment into the current study.
+  void StoreStudySettings();
+  /// The run (button "Calcul"): problems listed instead of a run, else the run begins and
+  /// advances one position per turn of the event loop.
+  void RunCalculation();
+  /// Stop (button or Escape): the run ends after its current step.
+  void StopCalculation();
+  /// Shows the study-name editor over the current tab.
+  void BeginRenameStudy();
+  bool IsRunning() const { return m_run != nullptr; }
+  /// Whether the computing time is shown after each run.
+  void SetTimerEnabled(bool on) { m_bTimerEnabled = on; }
+  int GetSimulate() const { return m_nSimulate; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void FillKindBox();
+  void EnableControls(bool editing);
+  void OnStudyTabChanged(int index);
+  void OnKindChosen(int item);
+  void OnRenameFinished();
+  void OnRunTurn();
+  void FinishRun();
+  bool ShowProblems();
+  void EndRunNow();
+
+  CCondition* m_condition;
+  void* m_solverModule;
+  QTabBar* m_studyTabs = nullptr;
+  QLineEdit* m_nameEditor = nullptr;
+  QComboBox* m_kindBox = nullptr;
+  CIntegerEdit* m_positions = nullptr;
+  CDoubleEdit* m_duration = nullptr;
+  QLabel* m_durationLabel = nullptr;
+  QPlainTextEdit* m_comment = nullptr;
+  CProgressCtrlEx* m_progress = nullptr;
+  QLabel* m_timerText = nullptr;
+  QPushButton* m_runButton = nullptr;
+  QPushButton* m_pauseButton = nullptr;
+  QPushButton* m_stopButton = nullptr;
+  QPushButton* m_closeButton = nullptr;
+  QPushButton* m_analysisButton = nullptr;
+  QPushButton* m_helpButton = nullptr;
+  QPushButton* m_animationButton = nullptr;
+  std::unique_ptr<kinomat::CCalculationRun> m_run;
+  QTimer m_turn;
+  qint64 m_runStartMs = 0;
+  int m_nSimulate = 0;
+  bool m_bTimerEnabled = false;
+  bool m_bRefreshing = false;
+  bool m_bClosed = false;
+};
+
+/// The library's entry: the calculation window over the condition (a CCondition), parented
+/// to the given widget, shown, and returned at once. Null when it cannot be created.
+extern "C" void* DoCalculation(void* solverModule, void* condition, void* parentWindow);

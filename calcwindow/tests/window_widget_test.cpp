@@ -1,0 +1,225 @@
+// The calculation window offscreen over a scripted condition: controls found by their
+// identifiers, the study's fields, the problems list instead of a run, and the run driven by
+// the event loop with its pause, stop and close.
+#include "calcwindow/calcul/calc_cfg_page.h"
+#include "calcwindow/controls/control_id.h"
+#include "calcwindow/controls/error_list_dialog.h"
+#include "platform/tests/qt_test_app.h"
+#include "scripted_condition.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kinomat::FindControl;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest()
+  {
+    kinomat::CalcSeams seams;
+    seams.runDialog = [this](QDialog& dialog) {
+      auto* errors = dynamic_cast<CDlgGlobalErrors*>(&dialog);
+      if (errors != nullptr) {
+        errors->InitDialog();
+        auto* label = FindControl<QLabel>(errors, CDlgGlobalErrors::IDC_LABEL);
+        dialogs.push_back(label != nullptr ? label->text().toStdWString() : L"?");
+      }
+      return 1;
+    };
+    previous = kinomat::SetCalcSeams(seams);
+  }
+  ~WindowTest() override
+  {
+    delete window.data();
+    kinomat::SetCalcSeams(previous);
+  }
+  CCalculCfgPage* Open()
+  {
+    window = static_cast<CCalculCfgPage*>(DoCalculation(nullptr, &condition, nullptr));
+    return window.data();
+  }
+  template <class W = QWidget>
+  W* Control(int id)
+  {
+    return FindControl<W>(window.data(), id);
+  }
+  void WaitForRunEnd()
+  {
+    for (int turns = 0; turns < 1000 && window && window->IsRunning(); ++turns) QApplication::processEvents();
+  }
+
+  CScriptedCondition condition;
+  QPointer<CCalculCfgPage> window;
+  std::vector<std::wstring> dialogs;
+  kinomat::CalcSeams previous;
+};
+
+TEST_F(WindowTest, ShowsTheCurrentStudy)
+{
+  condition.names = {L"Essai", L"Vitesse"};
+  condition.current = 1;
+  condition.kind = 1;
+  condition.positions = 12;
+  condition.comment = L"note";
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_TRUE(window->isVisible());
+  auto* tabs = Control<QTabBar>(CCalculCfgPage::IDC_STUDY_TABS);
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_EQ(Control<QComboBox>(CCalculCfgPage::IDC_KIND)->currentText(), QString::fromUtf8("Cinématique"));
+  EXPECT_EQ(Control<QLineEdit>(CCalculCfgPage::IDC_POSITIONS)->text().split(' ').front(), "12");
+  EXPECT_TRUE(Control(CCalculCfgPage::IDC_DURATION)->isVisibleTo(window));
+  EXPECT_EQ(Control<QPlainTextEdit>(CCalculCfgPage::IDC_COMMENT)->toPlainText(), "note");
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Choix des paramètres de calcul"));
+
+  condition.kind = 0;
+  window->RefreshStudy();
+  EXPECT_FALSE(Control(CCalculCfgPage::IDC_DURATION)->isVisibleTo(window));
+}
+
+TEST_F(WindowTest, WithoutStaticStudiesThreeKindsAreOfferedAndAStaticStudyBecomesGeometric)
+{
+  condition.staticPossible = false;
+  condition.kind = 2;
+  ASSERT_NE(Open(), nullptr);
+  auto* kinds = Control<QComboBox>(CCalculCfgPage::IDC_KIND);
+  ASSERT_EQ(kinds->count(), 3);
+  EXPECT_EQ(kinds->itemData(2).toInt(), 4);
+  EXPECT_EQ(condition.kind, 0);
+  EXPECT_EQ(kinds->currentText(), QString::fromUtf8("Géométrique"));
+}
+
+TEST_F(WindowTest, TheStudyNameEditorRenamesTheStudy)
+{
+  condition.names = {L"Essai", L"Autre"};
+  ASSERT_NE(Open(), nullptr);
+  window->BeginRenameStudy();
+  auto* editor = Control<QLineEdit>(CCalculCfgPage::IDC_STUDY_NAME);
+  ASSERT_NE(editor, nullptr);
+  editor->setText("Autre");
+  emit editor->editingFinished();
+  EXPECT_EQ(condition.names[0], L"Essai");  // another study's name is refused
+  window->BeginRenameStudy();
+  editor->setText("Rapide");
+  emit editor->editingFinished();
+  EXPECT_EQ(condition.names[0], L"Rapide");
+  EXPECT_EQ(Control<QTabBar>(CCalculCfgPage::IDC_STUDY_TABS)->tabText(0), "Rapide");
+}
+
+TEST_F(WindowTest, ProblemsAreListedInsteadOfARun)
+{
+  condition.problems = {L"  Le fichier de courbe n'est pas défini pour le mouvement No. 1 ...\n"};
+  ASSERT_NE(Open(), nullptr);
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  EXPECT_EQ(dialogs, std::vector<std::wstring>{L"Avertissements"});
+  EXPECT_EQ(condition.begins, 0);
+  EXPECT_EQ(condition.saves, 0);
+  EXPECT_FALSE(window->IsRunning());
+}
+
+TEST_F(WindowTest, TheRunAdvancesThroughTheEventLoopAndEnablesOnlyStopAndPause)
+{
+  ASSERT_NE(Open(), nullptr);
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  ASSERT_TRUE(window->IsRunning());
+  EXPECT_TRUE(Control(CCalculCfgPage::IDC_STOP)->isEnabled());
+  EXPECT_TRUE(Control(CCalculCfgPage::IDC_PAUSE)->isEnabled());
+  for (int id : {CCalculCfgPage::IDC_RUN, CCalculCfgPage::IDC_CLOSE, CCalculCfgPage::IDC_KIND,
+                 CCalculCfgPage::IDC_POSITIONS, CCalculCfgPage::IDC_COMMENT, CCalculCfgPage::IDC_STUDY_TABS}) {
+    EXPECT_FALSE(Control(id)->isEnabled()) << id;
+  }
+  EXPECT_TRUE(Control(CCalculCfgPage::IDC_PROGRESS)->isVisibleTo(window));
+  WaitForRunEnd();
+  EXPECT_EQ(condition.asked.size(), 11u);
+  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{0});
+  EXPECT_EQ(condition.saves, 1);
+  EXPECT_TRUE(Control(CCalculCfgPage::IDC_RUN)->isEnabled());
+  EXPECT_FALSE(Control(CCalculCfgPage::IDC_STOP)->isEnabled());
+  EXPECT_FALSE(Control(CCalculCfgPage::IDC_PROGRESS)->isVisibleTo(window));
+}
+
+TEST_F(WindowTest, PauseComputesNothingAndEscapeStopsTheRunNotTheWindow)
+{
+  ASSERT_NE(Open(), nullptr);
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  QApplication::processEvents();
+  Control<QPushButton>(CCalculCfgPage::IDC_PAUSE)->setChecked(true);
+  const std::size_t asked = condition.asked.size();
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  EXPECT_EQ(condition.asked.size(), asked);
+  QTest::keyClick(window.data(), Qt::Key_Escape);
+  WaitForRunEnd();
+  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{1});
+  EXPECT_EQ(condition.asked.size(), asked);
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(condition.closes, 0);
+}
+
+TEST_F(WindowTest, ClosingMidRunEndsTheRunThenClosesTheCalculationOnce)
+{
+  ASSERT_NE(Open(), nullptr);
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  window->close();
+  EXPECT_TRUE(tvk_test::WaitUntil([this] { return window.isNull(); }));
+  EXPECT_EQ(condition.calls.back(), "Close");
+  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{1});
+  EXPECT_EQ(condition.closes, 1);
+}
+
+TEST_F(WindowTest, ARefusedBeginReturnsToEditingWithoutEnd)
+{
+  condition.beginAccepted = false;
+  ASSERT_NE(Open(), nullptr);
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  EXPECT_FALSE(window->IsRunning());
+  EXPECT_TRUE(condition.asked.empty());
+  EXPECT_TRUE(condition.endStatuses.empty());
+  EXPECT_TRUE(Control(CCalculCfgPage::IDC_RUN)->isEnabled());
+}
+
+TEST_F(WindowTest, TheComputingTimeIsShownBesideTheButtonsNotInTheComment)
+{
+  condition.comment = L"à garder";
+  ASSERT_NE(Open(), nullptr);
+  window->SetTimerEnabled(true);
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  WaitForRunEnd();
+  auto* time = Control<QLabel>(CCalculCfgPage::IDC_TIMER_TEXT);
+  ASSERT_TRUE(time->isVisibleTo(window));
+  EXPECT_TRUE(time->text().startsWith("Temps de calcul : ")) << time->text().toStdString();
+  EXPECT_EQ(time->text().section('.', -1).size(), 3);
+  EXPECT_EQ(Control<QPlainTextEdit>(CCalculCfgPage::IDC_COMMENT)->toPlainText(), QString::fromUtf8("à garder"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, EscapeAtRestClosesTheWindowAndTheCalculationOnce)
+{
+  ASSERT_NE(Open(), nullptr);
+  QTest::keyClick(window.data(), Qt::Key_Escape);
+  EXPECT_TRUE(tvk_test::WaitUntil([this] { return window.isNull(); }));
+  EXPECT_EQ(condition.closes, 1);
+  EXPECT_TRUE(condition.endStatuses.empty());
+}
+
+TEST_F(WindowTest, DoCalculationWithoutConditionCreatesNothing)
+{
+  EXPECT_EQ(DoCalculation(nullptr, nullptr, nullptr), nullptr);
+}
+
+}  // namespace
