@@ -2,6 +2,7 @@
 // of the event loop so that the window and the CAD view keep reacting.
 #include "calcwindow/calcul/calc_cfg_page.h"
 
+#include "calcwindow/calcul/grids.h"
 #include "calcwindow/calcul/texts.h"
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/double_edit.h"
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -93,6 +95,12 @@ void CCalculCfgPage::BuildControls()
   m_studyTabs = kinomat::Identified(new QTabBar(this), IDC_STUDY_TABS);
   m_nameEditor = kinomat::Identified(new QLineEdit(m_studyTabs), IDC_STUDY_NAME);
   m_nameEditor->hide();
+  m_gridTabs = kinomat::Identified(new QTabWidget(this), IDC_GRID_TABS);
+  m_gridTabs->setTabPosition(QTabWidget::South);
+  m_motions = new CCineGridCtrl(this);
+  m_motions->SetCondition(m_condition);
+  m_hypers = new CStatGridCtrl(this);
+  m_hypers->SetCondition(m_condition);
   m_kindBox = kinomat::Identified(new QComboBox(this), IDC_KIND);
   m_positions = kinomat::Identified(new CIntegerEdit(this), IDC_POSITIONS);
   m_positions->SetUnit(kinomat::Text(kinomat::IDS_UNIT_POSITIONS));
@@ -130,6 +138,7 @@ void CCalculCfgPage::BuildControls()
   buttons->addWidget(m_closeButton);
   auto* main = new QVBoxLayout(this);
   main->addWidget(m_studyTabs);
+  main->addWidget(m_gridTabs);
   main->addLayout(fields);
   main->addLayout(buttons);
 
@@ -181,9 +190,23 @@ void CCalculCfgPage::RefreshStudy()
   const bool timed = kinomat::CCalculationRun::IsTimedKind(m_condition->GetStudyKind());
   m_duration->setVisible(timed);
   m_durationLabel->setVisible(timed);
+  RebuildGrids();
   const std::wstring* comment = m_condition->GetStudyComment();
   m_comment->setPlainText(comment != nullptr ? kinomat::Q(*comment) : QString());
   m_bRefreshing = false;
+}
+
+void CCalculCfgPage::RebuildGrids()
+{
+  const int kind = m_condition->GetStudyKind();
+  m_motions->Fill(kinomat::CCalculationRun::IsTimedKind(kind));
+  m_hypers->Fill(false);
+  // Imposed hyperstatic components matter only where loads are computed.
+  const bool hyper = kind >= kinomat::kStaticKind && m_condition->GetHyperstatismDegree() > 0;
+  while (m_gridTabs->count() > 0) m_gridTabs->removeTab(0);
+  m_gridTabs->addTab(m_motions, QText(kinomat::IDS_MOTIONS_TAB));
+  if (hyper) m_gridTabs->addTab(m_hypers, QText(kinomat::IDS_HYPER_TAB));
+  m_hypers->setVisible(hyper && m_gridTabs->currentWidget() == m_hypers);
 }
 
 void CCalculCfgPage::StoreStudySettings()
@@ -197,7 +220,7 @@ void CCalculCfgPage::EnableControls(bool editing)
 {
   for (QWidget* w : std::initializer_list<QWidget*>{m_runButton, m_closeButton, m_analysisButton, m_helpButton,
                                                      m_comment, m_animationButton, m_positions, m_duration,
-                                                     m_studyTabs, m_kindBox}) {
+                                                     m_studyTabs, m_kindBox, m_gridTabs}) {
     w->setEnabled(editing);
   }
   m_stopButton->setEnabled(!editing);

@@ -11,7 +11,9 @@
 #include <functional>
 #include <memory>
 
+class CCineGridCtrl;
 class CDoubleEdit;
+class CStatGridCtrl;
 class CIntegerEdit;
 class CProgressCtrlEx;
 class QComboBox;
@@ -20,6 +22,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabBar;
+class QTabWidget;
 
 namespace kinomat {
 
@@ -42,6 +45,7 @@ class CCalculCfgPage : public QDialog {
   static constexpr int IDC_CLOSE = 1;
   static constexpr int IDC_STUDY_NAME = 8;
   static constexpr int IDC_HELP = 9;
+  static constexpr int IDC_GRID_TABS = 1018;
   static constexpr int IDC_KIND = 1020;
   static constexpr int IDC_POSITIONS = 1021;
   static constexpr int IDC_DURATION = 1022;
@@ -83,6 +87,7 @@ class CCalculCfgPage : public QDialog {
  private:
   void BuildControls();
   void FillKindBox();
+  void RebuildGrids();
   void EnableControls(bool editing);
   void OnStudyTabChanged(int index);
   void OnKindChosen(int item);
@@ -96,6 +101,9 @@ class CCalculCfgPage : public QDialog {
   void* m_solverModule;
   QTabBar* m_studyTabs = nullptr;
   QLineEdit* m_nameEditor = nullptr;
+  QTabWidget* m_gridTabs = nullptr;
+  CCineGridCtrl* m_motions = nullptr;
+  CStatGridCtrl* m_hypers = nullptr;
   QComboBox* m_kindBox = nullptr;
   CIntegerEdit* m_positions = nullptr;
   CDoubleEdit* m_duration = nullptr;

@@ -13,6 +13,7 @@ const tvk::ResourceModule& Module()
           {IDS_WARNINGS, "Avertissements"},
           {IDS_CALCULATION_TIME, "Temps de calcul : %.3f"},
           {IDS_LOAD_EVENTS, "Les évènements suivants sont survenus lors de l'initialisation du calcul"},
+          {IDS_HYPER_TAB, "Hyperstaticité"},
           {IDS_BAD_SOLVER_HYPER, "Erreur interne\nMauvaise version du module de calcul"},
           {IDS_BAD_SOLVER_MOBILITY, "Erreur interne\nMauvaise version du module de calcul"},
           {IDS_DURATION_LABEL, "Durée du mouvement (sec):"},
@@ -32,6 +33,7 @@ const tvk::ResourceModule& Module()
           {IDS_TIP_PAUSE, "Pause"},
           {IDS_TIP_STOP, "Stop"},
           {IDS_TIP_ANIMATION, "Animation simultanée"},
+          {IDS_MOTIONS_TAB, "Mouvements d'entrée"},
       });
   return module;
 }

@@ -16,6 +16,7 @@ enum TextId : std::uint32_t {
   IDS_WARNINGS = 2014,
   IDS_CALCULATION_TIME = 2016,  ///< "%.3f": seconds
   IDS_LOAD_EVENTS = 2018,
+  IDS_HYPER_TAB = 2077,
   IDS_BAD_SOLVER_HYPER = 2038,
   IDS_BAD_SOLVER_MOBILITY = 2050,
   IDS_DURATION_LABEL = 3001,
@@ -31,6 +32,7 @@ enum TextId : std::uint32_t {
   IDS_TIP_PAUSE = 3107,
   IDS_TIP_STOP = 3108,
   IDS_TIP_ANIMATION = 3109,
+  IDS_MOTIONS_TAB = 3110,
 };
 
 /// The calculation window's string table.

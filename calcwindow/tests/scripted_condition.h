@@ -6,6 +6,7 @@
 #include "condition_stub.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ class CScriptedCondition : public CConditionStub {
   std::wstring comment;
   bool staticPossible = true;
   int saves = 0;
+  // Driven motions and hyperstatic entries, with the names the grids show.
+  std::vector<torvik_10102006::CMotionCondition> motions;
+  std::vector<torvik_10102006::CHyperCondition> hypers;
+  std::vector<std::wstring> links{L"Pivot A", L"Pivot B"};
   // The run's script.
   bool beginAccepted = true;
   int failAt = -1;                    ///< index whose ComputePosition fails
@@ -96,6 +101,67 @@ class CScriptedCondition : public CConditionStub {
   {
     ++saves;
     return true;
+  }
+  int GetMobilityDegree() override { return static_cast<int>(motions.size()); }
+  int GetHyperstatismDegree() override { return static_cast<int>(hypers.size()); }
+  bool Has(int index) const { return index >= 0 && index < static_cast<int>(motions.size()); }
+  static std::wstring Number(double value)
+  {
+    wchar_t text[64];
+    std::swprintf(text, 64, L"%lf", value);
+    return text;
+  }
+  void GetLinkChoices(std::vector<std::wstring>& out) override { out = links; }
+  void GetMotionLinkName(int index, std::wstring& text) override
+  {
+    text = Has(index) ? links.at(motions[static_cast<std::size_t>(index)].link) : L"";
+  }
+  void GetMotionComponentName(int index, std::wstring& text) override { text = Has(index) ? L"Rz" : L""; }
+  void GetMotionKindName(int index, std::wstring& text) override
+  {
+    static const wchar_t* const kNames[] = {L"Uniforme", L"Pos. Variable", L"Vit. Variable", L"Libre"};
+    text = Has(index) ? kNames[motions[static_cast<std::size_t>(index)].kind] : L"";
+  }
+  void GetMotionKindChoices(std::vector<std::wstring>& out) override { out = {L"Uniforme", L"Pos. Variable"}; }
+  bool IsMotionVariable(int index) override
+  {
+    return Has(index) && (motions[static_cast<std::size_t>(index)].kind == 1 || motions[static_cast<std::size_t>(index)].kind == 2);
+  }
+  bool IsMotionUniform(int index) override { return Has(index) && motions[static_cast<std::size_t>(index)].kind == 0; }
+  void FormatMotionInitialPosition(int index, std::wstring& text) override
+  {
+    text = Has(index) ? Number(motions[static_cast<std::size_t>(index)].initialPosition) : L"";
+  }
+  void FormatMotionFinalPosition(int index, std::wstring& text) override
+  {
+    text = Has(index) ? Number(motions[static_cast<std::size_t>(index)].finalPosition) : L"";
+  }
+  void FormatMotionInitialVelocity(int index, std::wstring& text) override
+  {
+    text = Has(index) ? Number(motions[static_cast<std::size_t>(index)].initialVelocity) : L"";
+  }
+  void GetMotionCurveFile(int index, std::wstring& file, std::wstring& warnings) override
+  {
+    file = Has(index) ? motions[static_cast<std::size_t>(index)].law : L"";
+    warnings.clear();
+  }
+  bool SetMotionFinalPosition(int index, const std::wstring& text) override
+  {
+    if (!Has(index)) return false;
+    motions[static_cast<std::size_t>(index)].finalPosition = std::stod(text);
+    return true;
+  }
+  bool SetMotionKind(int index, const std::wstring& label) override
+  {
+    if (!Has(index)) return false;
+    const int k = label == L"Pos. Variable" ? 1 : 0;
+    if (motions[static_cast<std::size_t>(index)].kind == k) return false;
+    motions[static_cast<std::size_t>(index)].kind = k;
+    return true;
+  }
+  void GetHyperLinkName(int index, std::wstring& text) override
+  {
+    text = index >= 0 && index < static_cast<int>(hypers.size()) ? links.at(hypers[static_cast<std::size_t>(index)].link) : L"";
   }
   int GetStudyKind() override { return kind; }
   void SetStudyKind(int k) override { kind = k; }

@@ -2,6 +2,7 @@
 // identifiers, the study's fields, the problems list instead of a run, and the run driven by
 // the event loop with its pause, stop and close.
 #include "calcwindow/calcul/calc_cfg_page.h"
+#include "calcwindow/calcul/grids.h"
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/error_list_dialog.h"
 #include "platform/tests/qt_test_app.h"
@@ -15,6 +16,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -220,6 +223,74 @@ TEST_F(WindowTest, EscapeAtRestClosesTheWindowAndTheCalculationOnce)
 TEST_F(WindowTest, DoCalculationWithoutConditionCreatesNothing)
 {
   EXPECT_EQ(DoCalculation(nullptr, nullptr, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class GridTest : public WindowTest {
+ protected:
+  GridTest()
+  {
+    torvik_10102006::CMotionCondition motion;
+    motion.finalPosition = 57.29578;
+    condition.motions.push_back(motion);
+  }
+  QTableWidget* Motions() { return Control<QTableWidget>(CCineGridCtrl::IDC); }
+  QStringList Row(QTableWidget* grid, int row)
+  {
+    QStringList out;
+    for (int c = 0; c < grid->columnCount(); ++c) out << grid->item(row, c)->text();
+    return out;
+  }
+};
+
+TEST_F(GridTest, TheMotionsGridTakesTheLayoutOfTheStudyKind)
+{
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = Motions();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->rowCount(), 1);
+  EXPECT_EQ(Row(grid, 0), (QStringList{"1", "Pivot A", "Rz", "Uniforme", "0.000000", "57.295780", ""}));
+  EXPECT_FALSE(grid->item(0, 6)->flags() & Qt::ItemIsEditable);
+  EXPECT_EQ(grid->item(0, 6)->background().color(), QColor(CCineGridCtrl::kReadOnlyColour));
+  EXPECT_TRUE(grid->item(0, 5)->flags() & Qt::ItemIsEditable);
+
+  condition.kind = 1;
+  window->RefreshStudy();
+  EXPECT_EQ(grid->columnCount(), 6);
+  EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), "Vitesse");
+}
+
+TEST_F(GridTest, AnEditedCellGoesToTheConditionAndAVariableMotionGreysItsPositions)
+{
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = Motions();
+  grid->item(0, 5)->setText("90");
+  EXPECT_DOUBLE_EQ(condition.motions[0].finalPosition, 90.0);
+  EXPECT_EQ(grid->item(0, 5)->text(), "90.000000");
+  grid->item(0, 3)->setText("Pos. Variable");
+  EXPECT_EQ(condition.motions[0].kind, 1);
+  EXPECT_EQ(grid->item(0, 4)->text(), "");
+  EXPECT_FALSE(grid->item(0, 4)->flags() & Qt::ItemIsEditable);
+  EXPECT_TRUE(grid->item(0, 6)->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(GridTest, TheHyperstatismTabAppearsOnlyForKindsWithLoads)
+{
+  condition.hypers.push_back({});
+  ASSERT_NE(Open(), nullptr);
+  auto* tabs = Control<QTabWidget>(CCalculCfgPage::IDC_GRID_TABS);
+  EXPECT_EQ(tabs->count(), 1);
+  EXPECT_EQ(tabs->tabText(0), QString::fromUtf8("Mouvements d'entrée"));
+  condition.kind = 2;
+  window->RefreshStudy();
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(1), QString::fromUtf8("Hyperstaticité"));
+  auto* hypers = Control<QTableWidget>(CStatGridCtrl::IDC);
+  ASSERT_NE(hypers, nullptr);
+  EXPECT_EQ(hypers->item(0, 1)->text(), "Pivot A");
 }
 
 }  // namespace
