@@ -8,6 +8,7 @@
 #include "calcwindow/controls/double_edit.h"
 #include "calcwindow/controls/error_list_dialog.h"
 #include "calcwindow/controls/progress_ctrl_ex.h"
+#include "platform/settings/settings.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -15,6 +16,8 @@
 #include <QHBoxLayout>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,6 +36,29 @@ CalcSeams& Seams()
   return seams;
 }
 int RunDialog(QDialog& dialog) { return Seams().runDialog ? Seams().runDialog(dialog) : dialog.exec(); }
+QAction* PopupMenu(QMenu& menu, const QPoint& at) { return Seams().popupMenu ? Seams().popupMenu(menu, at) : menu.exec(at); }
+
+/// A setting kept as a 4-byte binary int32; the default when absent or of another size.
+int ReadBinaryInt(const wchar_t* name, int fallback)
+{
+  const auto bytes = tvk::settings::GetBinary(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, name);
+  if (!bytes || bytes->size() != 4) return fallback;
+  return static_cast<int>(static_cast<std::uint32_t>((*bytes)[0]) | static_cast<std::uint32_t>((*bytes)[1]) << 8 |
+                          static_cast<std::uint32_t>((*bytes)[2]) << 16 | static_cast<std::uint32_t>((*bytes)[3]) << 24);
+}
+void WriteBinaryInt(const wchar_t* name, int value)
+{
+  const auto v = static_cast<std::uint32_t>(value);
+  tvk::settings::SetBinary(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, name,
+                           {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)});
+}
+
+/// The tooltip delays of the menu, in command order ("Immédiat" .. "Pas d'affichage").
+constexpr int kTooltipDelays[] = {20, 250, 500, 1000, 1500, -1};
+constexpr const char* kTooltipDelayTexts[] = {"Immédiat", "250 ms", "500 ms", "1 s", "1.5 s", "Pas d'affichage"};
+/// The cursor delays of the menu, in command order.
+constexpr int kCursorDelays[] = {0, 10, 20, 30};
 QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
 QString QText(std::uint32_t id) { return Q(Text(id)); }
 
@@ -61,6 +87,8 @@ CalcSeams SetCalcSeams(CalcSeams seams)
 
 using kinomat::QText;
 
+const wchar_t* const CCalculCfgPage::kSettingsKey = L"Software\\Brano\\Torvik SolidWorks\\Options\\Calcul";
+
 CCalculCfgPage::CCalculCfgPage(CCondition* condition, void* solverModule, QWidget* parent)
     : QDialog(parent), m_condition(condition), m_solverModule(solverModule)
 {
@@ -68,6 +96,7 @@ CCalculCfgPage::CCalculCfgPage(CCondition* condition, void* solverModule, QWidge
   setWindowTitle(QText(kinomat::IDS_CAPTION));
   setModal(false);
   BuildControls();
+  ReadSettings();
   m_turn.setInterval(0);
   connect(&m_turn, &QTimer::timeout, this, &CCalculCfgPage::OnRunTurn);
   RefreshStudy();
@@ -144,6 +173,9 @@ void CCalculCfgPage::BuildControls()
 
   connect(m_studyTabs, &QTabBar::currentChanged, this, &CCalculCfgPage::OnStudyTabChanged);
   connect(m_studyTabs, &QTabBar::tabBarDoubleClicked, this, [this](int) { BeginRenameStudy(); });
+  m_studyTabs->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_studyTabs, &QTabBar::customContextMenuRequested, this,
+          [this](const QPoint& at) { ShowStudyMenu(m_studyTabs->mapToGlobal(at)); });
   connect(m_nameEditor, &QLineEdit::editingFinished, this, &CCalculCfgPage::OnRenameFinished);
   connect(m_kindBox, qOverload<int>(&QComboBox::activated), this, &CCalculCfgPage::OnKindChosen);
   connect(m_runButton, &QPushButton::clicked, this, &CCalculCfgPage::RunCalculation);
@@ -156,6 +188,114 @@ void CCalculCfgPage::BuildControls()
   });
   connect(m_animationButton, &QPushButton::toggled, this, [this](bool on) { m_nSimulate = on ? 1 : 0; });
   connect(m_closeButton, &QPushButton::clicked, this, &CCalculCfgPage::close);
+}
+
+void CCalculCfgPage::ReadSettings()
+{
+  m_nTooltipDelay = kinomat::ReadBinaryInt(L"Tooltip delay", 1000);
+  m_nSimulate = kinomat::ReadBinaryInt(L"Simulate", 0) != 0 ? 1 : 0;
+  m_bTimerEnabled = kinomat::ReadBinaryInt(L"Timer enabled", 0) != 0;
+  m_nCursorDelay = kinomat::ReadBinaryInt(L"Cursor delay", 30);
+  m_animationButton->setChecked(m_nSimulate != 0);
+  ApplyTooltipDelay();
+}
+
+void CCalculCfgPage::ApplyTooltipDelay()
+{
+  m_positions->SetDelay(m_nTooltipDelay);
+  m_duration->SetDelay(m_nTooltipDelay);
+}
+
+void CCalculCfgPage::SaveStudySettings()
+{
+  StoreStudySettings();
+  m_condition->SaveConditions();
+  kinomat::WriteBinaryInt(L"Tooltip delay", m_nTooltipDelay);
+  kinomat::WriteBinaryInt(L"Simulate", m_nSimulate);
+  kinomat::WriteBinaryInt(L"Cursor delay", m_nCursorDelay);
+}
+
+bool CCalculCfgPage::OnCommand(int id)
+{
+  if (m_run) return false;
+  if (id >= ID_TOOLTIP_IMMEDIATE && id < ID_TOOLTIP_IMMEDIATE + 6) {
+    m_nTooltipDelay = kinomat::kTooltipDelays[id - ID_TOOLTIP_IMMEDIATE];
+    ApplyTooltipDelay();
+    return true;
+  }
+  if (id >= ID_CURSOR_DELAY_0 && id < ID_CURSOR_DELAY_0 + 4) {
+    m_nCursorDelay = kinomat::kCursorDelays[id - ID_CURSOR_DELAY_0];
+    return true;
+  }
+  switch (id) {
+    case ID_ADD_STUDY:
+      StoreStudySettings();
+      if (m_condition->DuplicateStudy()) RefreshStudy();
+      return true;
+    case ID_DELETE_STUDY:
+      if (m_condition->DeleteStudy()) RefreshStudy();
+      return true;
+    case ID_RENAME_STUDY:
+      BeginRenameStudy();
+      return true;
+    case ID_RESTORE_STUDIES:
+      if (m_condition->LoadConditionsIfPresent()) RefreshStudy();
+      return true;
+    case ID_SAVE_STUDIES:
+      SaveStudySettings();
+      return true;
+    case ID_TOGGLE_SIMULATION:
+      m_animationButton->setChecked(m_nSimulate == 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CCalculCfgPage::ShowStudyMenu(const QPoint& screenPoint)
+{
+  QMenu menu(this);
+  auto add = [&](QMenu& into, const char* text, int id, bool checked = false) {
+    QAction* action = into.addAction(QString::fromUtf8(text));
+    action->setData(id);
+    if (checked) {
+      action->setCheckable(true);
+      action->setChecked(true);
+    }
+  };
+  add(menu, "Ajouter un scénario", ID_ADD_STUDY);
+  add(menu, "Renommer le scénario", ID_RENAME_STUDY);
+  if (m_studyTabs->count() > 1) add(menu, "Supprimer le scénario...", ID_DELETE_STUDY);
+  add(menu, "Restaurer les scénarios...", ID_RESTORE_STUDIES);
+  add(menu, "Sauvegarder les scénarios", ID_SAVE_STUDIES);
+  menu.addSeparator();
+  add(menu, "Animation simultanée", ID_TOGGLE_SIMULATION, m_nSimulate != 0);
+  QMenu* tips = menu.addMenu(QStringLiteral("Infobulles"));
+  for (int i = 0; i < 6; ++i) {
+    add(*tips, kinomat::kTooltipDelayTexts[i], ID_TOOLTIP_IMMEDIATE + i, m_nTooltipDelay == kinomat::kTooltipDelays[i]);
+  }
+  QAction* chosen = kinomat::PopupMenu(menu, screenPoint);
+  if (chosen != nullptr && chosen->isEnabled()) OnCommand(chosen->data().toInt());
+}
+
+void CCalculCfgPage::showEvent(QShowEvent* event)
+{
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) ShowLoadMessages();
+}
+
+void CCalculCfgPage::ShowLoadMessages()
+{
+  // The condition keeps its messages: they come back whenever the window is shown again.
+  std::vector<CErrorItem> items;
+  for (const auto& text : m_condition->GetMessages()) items.emplace_back(text, 0, -1);
+  if (items.empty()) return;
+  std::vector<CErrorItem*> list;
+  for (auto& item : items) list.push_back(&item);
+  CDlgGlobalErrors dialog(this);
+  dialog.SetLabel(kinomat::Text(kinomat::IDS_LOAD_EVENTS));
+  dialog.SetError(&list);
+  kinomat::RunDialog(dialog);
 }
 
 void CCalculCfgPage::FillKindBox()
@@ -287,8 +427,7 @@ void CCalculCfgPage::RunCalculation()
     return;
   }
   if (ShowProblems()) return;
-  StoreStudySettings();
-  m_condition->SaveConditions();
+  SaveStudySettings();
 
   const int kind = m_condition->GetStudyKind();
   const double span = kinomat::CCalculationRun::SpanOf(kind, positions, duration);

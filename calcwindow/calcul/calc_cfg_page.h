@@ -16,7 +16,10 @@ class CDoubleEdit;
 class CStatGridCtrl;
 class CIntegerEdit;
 class CProgressCtrlEx;
+class QAction;
 class QComboBox;
+class QMenu;
+class QPoint;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -30,6 +33,8 @@ namespace kinomat {
 struct CalcSeams {
   /// Runs a modal dialog; its result (accepted 1, rejected 0). Empty: QDialog::exec.
   std::function<int(QDialog& dialog)> runDialog{};
+  /// Shows a popup menu at a screen point; the action chosen or null. Empty: QMenu::exec.
+  std::function<QAction*(QMenu& menu, const QPoint& screenPoint)> popupMenu{};
 };
 /// Installs the seams; returns the previous ones.
 CalcSeams SetCalcSeams(CalcSeams seams);
@@ -75,17 +80,42 @@ class CCalculCfgPage : public QDialog {
   /// Shows the study-name editor over the current tab.
   void BeginRenameStudy();
   bool IsRunning() const { return m_run != nullptr; }
+  /// A command of the study menu or its sub-menus (ids below); false for an unknown id.
+  bool OnCommand(int id);
+  /// The study menu at a screen point over the study tabs.
+  void ShowStudyMenu(const QPoint& screenPoint);
+  /// Stores the study settings, saves the studies and writes the window's settings.
+  void SaveStudySettings();
+  int GetTooltipDelay() const { return m_nTooltipDelay; }
+  int GetCursorDelay() const { return m_nCursorDelay; }
+
+  enum Command : int {
+    ID_ADD_STUDY = 32774,
+    ID_DELETE_STUDY = 32775,
+    ID_RENAME_STUDY = 32776,
+    ID_RESTORE_STUDIES = 32777,
+    ID_SAVE_STUDIES = 32778,
+    ID_TOGGLE_SIMULATION = 32781,
+    ID_TOOLTIP_IMMEDIATE = 32782,  ///< first of the six tooltip delays
+    ID_CURSOR_DELAY_0 = 32791,     ///< first of the four cursor delays
+  };
+  /// The registry key of the window's settings (user scope).
+  static const wchar_t* const kSettingsKey;
   /// Whether the computing time is shown after each run.
   void SetTimerEnabled(bool on) { m_bTimerEnabled = on; }
   int GetSimulate() const { return m_nSimulate; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void reject() override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildControls();
+  void ReadSettings();
+  void ApplyTooltipDelay();
+  void ShowLoadMessages();
   void FillKindBox();
   void RebuildGrids();
   void EnableControls(bool editing);
@@ -122,6 +152,8 @@ class CCalculCfgPage : public QDialog {
   QTimer m_turn;
   qint64 m_runStartMs = 0;
   int m_nSimulate = 0;
+  int m_nTooltipDelay = 1000;
+  int m_nCursorDelay = 30;
   bool m_bTimerEnabled = false;
   bool m_bRefreshing = false;
   bool m_bClosed = false;

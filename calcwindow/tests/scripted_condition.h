@@ -88,6 +88,19 @@ class CScriptedCondition : public CConditionStub {
     names[static_cast<std::size_t>(current)] = name;
     return true;
   }
+  bool DuplicateStudy() override
+  {
+    names.push_back(names[static_cast<std::size_t>(current)] + L"_1");
+    current = static_cast<int>(names.size()) - 1;
+    return true;
+  }
+  bool DeleteStudy() override
+  {
+    if (names.size() < 2) return false;
+    names.erase(names.begin() + current);
+    if (current >= static_cast<int>(names.size())) --current;
+    return true;
+  }
   bool ChangeStudyKind(int k) override
   {
     if (k == kind) return false;

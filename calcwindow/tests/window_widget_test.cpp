@@ -5,6 +5,8 @@
 #include "calcwindow/calcul/grids.h"
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/error_list_dialog.h"
+#include "platform/settings/settings.h"
+#include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
 #include "scripted_condition.h"
 
@@ -12,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -30,6 +33,7 @@ class WindowTest : public ::testing::Test {
  protected:
   WindowTest()
   {
+    UseFreshConfigHome();
     kinomat::CalcSeams seams;
     seams.runDialog = [this](QDialog& dialog) {
       auto* errors = dynamic_cast<CDlgGlobalErrors*>(&dialog);
@@ -291,6 +295,60 @@ TEST_F(GridTest, TheHyperstatismTabAppearsOnlyForKindsWithLoads)
   auto* hypers = Control<QTableWidget>(CStatGridCtrl::IDC);
   ASSERT_NE(hypers, nullptr);
   EXPECT_EQ(hypers->item(0, 1)->text(), "Pivot A");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, TheStudyMenuAddsAndDeletesStudies)
+{
+  condition.names = {L"Essai"};
+  ASSERT_NE(Open(), nullptr);
+  auto* tabs = Control<QTabBar>(CCalculCfgPage::IDC_STUDY_TABS);
+  QStringList offered;
+  kinomat::CalcSeams seams = kinomat::SetCalcSeams({});
+  seams.popupMenu = [&](QMenu& menu, const QPoint&) -> QAction* {
+    QAction* add = nullptr;
+    for (QAction* a : menu.actions()) {
+      offered << a->text();
+      if (a->data().toInt() == CCalculCfgPage::ID_ADD_STUDY) add = a;
+    }
+    return add;
+  };
+  kinomat::SetCalcSeams(seams);
+  window->ShowStudyMenu(QPoint(0, 0));
+  EXPECT_FALSE(offered.contains(QString::fromUtf8("Supprimer le scénario...")));  // one study only
+  EXPECT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_EQ(tabs->tabText(1), "Essai_1");
+  EXPECT_TRUE(window->OnCommand(CCalculCfgPage::ID_DELETE_STUDY));
+  EXPECT_EQ(tabs->count(), 1);
+  EXPECT_FALSE(window->OnCommand(1));
+}
+
+TEST_F(WindowTest, SettingsAreReadAtCreationAndWrittenWithTheStudies)
+{
+  tvk::settings::SetBinary(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, L"Simulate", {1, 0, 0, 0});
+  tvk::settings::SetBinary(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, L"Cursor delay", {1, 2});
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(window->GetSimulate(), 1);
+  EXPECT_TRUE(Control<QPushButton>(CCalculCfgPage::IDC_ANIMATION)->isChecked());
+  EXPECT_EQ(window->GetCursorDelay(), 30);  // a value of the wrong size keeps the default
+  ASSERT_TRUE(window->OnCommand(CCalculCfgPage::ID_TOOLTIP_IMMEDIATE));
+  window->SaveStudySettings();
+  EXPECT_EQ(tvk::settings::GetBinary(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, L"Tooltip delay"),
+            (std::vector<std::uint8_t>{20, 0, 0, 0}));
+  EXPECT_EQ(condition.saves, 1);
+}
+
+TEST_F(WindowTest, MessagesOfTheLoadingAreListedWhenTheWindowShows)
+{
+  condition.GetMessages().push_back(L"converties");
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(dialogs, std::vector<std::wstring>{
+                         L"Les évènements suivants sont survenus lors de l'initialisation du calcul"});
+  EXPECT_EQ(condition.GetMessages().size(), 1u);
 }
 
 }  // namespace
