@@ -125,6 +125,10 @@ class CScriptedCondition : public CConditionStub {
     return text;
   }
   void GetLinkChoices(std::vector<std::wstring>& out) override { out = links; }
+  void GetMotion(int index, torvik_10102006::CMotionCondition*& motion) override
+  {
+    motion = Has(index) ? &motions[static_cast<std::size_t>(index)] : nullptr;
+  }
   void GetMotionLinkName(int index, std::wstring& text) override
   {
     text = Has(index) ? links.at(motions[static_cast<std::size_t>(index)].link) : L"";
