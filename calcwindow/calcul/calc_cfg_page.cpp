@@ -2,13 +2,19 @@
 // of the event loop so that the window and the CAD view keep reacting.
 #include "calcwindow/calcul/calc_cfg_page.h"
 
+#include "calcwindow/calcul/export_pages.h"
 #include "calcwindow/calcul/grids.h"
+#include "calcwindow/calcul/parameter_file.h"
 #include "calcwindow/calcul/texts.h"
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/double_edit.h"
 #include "calcwindow/controls/error_list_dialog.h"
 #include "calcwindow/controls/progress_ctrl_ex.h"
 #include "platform/settings/settings.h"
+#include "platform/ui/message_service.h"
+#include "shared/ini/inifile.h"
+
+#include <QDialogButtonBox>
 
 #include <QComboBox>
 #include <QDateTime>
@@ -130,6 +136,13 @@ void CCalculCfgPage::BuildControls()
   m_motions->SetCondition(m_condition);
   m_hypers = new CStatGridCtrl(this);
   m_hypers->SetCondition(m_condition);
+  for (CCineGridCtrl* grid : {static_cast<CCineGridCtrl*>(m_motions), static_cast<CCineGridCtrl*>(m_hypers)}) {
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
+      // Only over a cell.
+      if (grid->itemAt(at) != nullptr) ShowGridMenu(grid->viewport()->mapToGlobal(at));
+    });
+  }
   m_kindBox = kinomat::Identified(new QComboBox(this), IDC_KIND);
   m_positions = kinomat::Identified(new CIntegerEdit(this), IDC_POSITIONS);
   m_positions->SetUnit(kinomat::Text(kinomat::IDS_UNIT_POSITIONS));
@@ -276,6 +289,52 @@ void CCalculCfgPage::ShowStudyMenu(const QPoint& screenPoint)
   }
   QAction* chosen = kinomat::PopupMenu(menu, screenPoint);
   if (chosen != nullptr && chosen->isEnabled()) OnCommand(chosen->data().toInt());
+}
+
+void CCalculCfgPage::ShowGridMenu(const QPoint& screenPoint)
+{
+  QMenu menu(this);
+  menu.addAction(QString::fromUtf8("Export de paramètres"))->setData(ID_EXPORT_PARAMETERS);
+  QAction* chosen = kinomat::PopupMenu(menu, screenPoint);
+  if (chosen != nullptr && chosen->data().toInt() == ID_EXPORT_PARAMETERS) ExportParameters();
+}
+
+void CCalculCfgPage::ExportParameters()
+{
+  const std::wstring path = m_condition->GetStudyPath() + L".ini";
+  CIniFile file(path);
+  const std::vector<kinomat::DofPage> pages = kinomat::ReadDofPages(*m_condition, file);
+  const std::vector<kinomat::LoadItem> loads = kinomat::ReadLoadItems(*m_condition, file);
+  if (pages.empty() && loads.empty()) return;
+  QDialog sheet(this);
+  sheet.setWindowTitle(QString::fromUtf8("Export de paramètres"));
+  auto* tabs = new QTabWidget(&sheet);
+  std::vector<CConfigPage*> dofs;
+  for (const auto& page : pages) {
+    dofs.push_back(new CConfigPage(page, tabs));
+    tabs->addTab(dofs.back(), QStringLiteral("DDL #%1").arg(page.index + 1));
+  }
+  CItemsPage* items = nullptr;
+  if (!loads.empty()) {
+    items = new CItemsPage(loads, tabs);
+    tabs->addTab(items, QStringLiteral("Efforts"));
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &sheet);
+  connect(buttons, &QDialogButtonBox::accepted, &sheet, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&sheet);
+  layout->addWidget(tabs);
+  layout->addWidget(buttons);
+  if (kinomat::RunDialog(sheet) != QDialog::Accepted) return;
+  std::vector<kinomat::DofPage> chosen;
+  for (CConfigPage* page : dofs) chosen.push_back(page->GetPage());
+  const std::vector<kinomat::LoadItem> checked = items != nullptr ? items->GetItems() : loads;
+  if (!kinomat::WriteParameters(file, chosen, checked)) {
+    tvk::ui::Message message;
+    message.text = L"Impossible d'écrire le fichier de paramètres " + path;
+    message.icon = tvk::ui::MessageIcon::Warning;
+    tvk::ui::ShowMessage(message);
+  }
 }
 
 void CCalculCfgPage::showEvent(QShowEvent* event)

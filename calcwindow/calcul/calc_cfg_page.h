@@ -84,6 +84,12 @@ class CCalculCfgPage : public QDialog {
   bool OnCommand(int id);
   /// The study menu at a screen point over the study tabs.
   void ShowStudyMenu(const QPoint& screenPoint);
+  /// The parameter export (grid command 1025): the pages of the uniform motions and the
+  /// loads in the sheet "Export de paramètres"; written to "<study path>.ini" on OK only.
+  void ExportParameters();
+  /// The grids' popup menu ("Export de paramètres") at a screen point.
+  void ShowGridMenu(const QPoint& screenPoint);
+  static constexpr int ID_EXPORT_PARAMETERS = 1025;
   /// Stores the study settings, saves the studies and writes the window's settings.
   void SaveStudySettings();
   int GetTooltipDelay() const { return m_nTooltipDelay; }

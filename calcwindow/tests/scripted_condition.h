@@ -115,6 +115,7 @@ class CScriptedCondition : public CConditionStub {
     ++saves;
     return true;
   }
+  void SetStudyPath(const std::wstring& path) { m_strPath = path; }
   int GetMobilityDegree() override { return static_cast<int>(motions.size()); }
   int GetHyperstatismDegree() override { return static_cast<int>(hypers.size()); }
   bool Has(int index) const { return index >= 0 && index < static_cast<int>(motions.size()); }

@@ -6,6 +6,7 @@
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/error_list_dialog.h"
 #include "platform/settings/settings.h"
+#include "platform/ui/message_service.h"
 #include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
 #include "scripted_condition.h"
@@ -24,6 +25,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -349,6 +354,71 @@ TEST_F(WindowTest, MessagesOfTheLoadingAreListedWhenTheWindowShows)
   EXPECT_EQ(dialogs, std::vector<std::wstring>{
                          L"Les évènements suivants sont survenus lors de l'initialisation du calcul"});
   EXPECT_EQ(condition.GetMessages().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class ExportTest : public GridTest {
+ protected:
+  ExportTest()
+  {
+    condition.kind = 1;
+    condition.motions[0].component = torvik_10102006::kBitRx;
+    condition.motions[0].initialVelocity = 60.0;
+    condition.SetStudyPath(std::filesystem::absolute("export-study").wstring());
+    std::filesystem::remove("export-study.ini");
+  }
+  int shown = 0;
+  void Answer(int result)
+  {
+    kinomat::CalcSeams seams;
+    seams.runDialog = [this, result](QDialog& dialog) {
+      ++shown;
+      EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Export de paramètres"));
+      return result;
+    };
+    kinomat::SetCalcSeams(seams);
+  }
+};
+
+TEST_F(ExportTest, OkWritesTheSectionsAndCancelWritesNothing)
+{
+  ASSERT_NE(Open(), nullptr);
+  Answer(0);
+  window->ExportParameters();
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(std::filesystem::exists("export-study.ini"));
+  Answer(1);
+  window->ExportParameters();
+  std::ifstream in("export-study.ini", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("[DOF #0]\r\nActive=No\r\nLink=Pivot A\r\nComponent=Rx\r\n"), std::string::npos);
+  EXPECT_NE(text.str().find("Page Size=0.400000\r\n"), std::string::npos);
+}
+
+TEST_F(ExportTest, NothingToExportShowsNothing)
+{
+  condition.motions[0].kind = torvik_10102006::kMotionPosition;
+  ASSERT_NE(Open(), nullptr);
+  Answer(1);
+  window->ExportParameters();
+  EXPECT_EQ(shown, 0);
+}
+
+TEST_F(ExportTest, AFailedWriteSaysSo)
+{
+  condition.SetStudyPath(std::filesystem::absolute("no-such-folder/study").wstring());
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
+  ASSERT_NE(Open(), nullptr);
+  Answer(1);
+  window->ExportParameters();
+  tvk::ui::SetMessageService(before);
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_NE(messages->Messages()[0].text.find(L"paramètres"), std::wstring::npos);
 }
 
 }  // namespace
