@@ -2,6 +2,7 @@
 // of the event loop so that the window and the CAD view keep reacting.
 #include "calcwindow/calcul/calc_cfg_page.h"
 
+#include "calcwindow/calcul/calcul_info_page.h"
 #include "calcwindow/calcul/export_pages.h"
 #include "calcwindow/calcul/grids.h"
 #include "calcwindow/calcul/parameter_file.h"
@@ -201,6 +202,7 @@ void CCalculCfgPage::BuildControls()
   });
   connect(m_animationButton, &QPushButton::toggled, this, [this](bool on) { m_nSimulate = on ? 1 : 0; });
   connect(m_closeButton, &QPushButton::clicked, this, &CCalculCfgPage::close);
+  connect(m_analysisButton, &QPushButton::clicked, this, &CCalculCfgPage::ShowAnalysis);
 }
 
 void CCalculCfgPage::ReadSettings()
@@ -289,6 +291,22 @@ void CCalculCfgPage::ShowStudyMenu(const QPoint& screenPoint)
   }
   QAction* chosen = kinomat::PopupMenu(menu, screenPoint);
   if (chosen != nullptr && chosen->isEnabled()) OnCommand(chosen->data().toInt());
+}
+
+void CCalculCfgPage::ShowAnalysis()
+{
+  CCalculInfoPage dialog(this);
+  dialog.Fill(m_condition);
+  dialog.SetSingleButton();
+  kinomat::RunDialog(dialog);
+}
+
+bool CCalculCfgPage::ShowStartAnalysis()
+{
+  if (!CCalculInfoPage::ShowAtStart()) return true;
+  CCalculInfoPage dialog(this);
+  dialog.Fill(m_condition);
+  return kinomat::RunDialog(dialog) == QDialog::Accepted;
 }
 
 void CCalculCfgPage::ShowGridMenu(const QPoint& screenPoint)
@@ -590,6 +608,12 @@ extern "C" __attribute__((visibility("default"))) void* DoCalculation(void* solv
     auto* window = new CCalculCfgPage(static_cast<CCondition*>(condition), solverModule,
                                       static_cast<QWidget*>(parentWindow));
     window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!window->ShowStartAnalysis()) {
+      // Cancelled at start: never shown, closed from the event loop (the caller still gets
+      // the window it asked for), which tells the condition once.
+      QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+      return window;
+    }
     window->show();
     return window;
   } catch (...) {

@@ -77,6 +77,11 @@ class CCalculCfgPage : public QDialog {
   void RunCalculation();
   /// Stop (button or Escape): the run ends after its current step.
   void StopCalculation();
+  /// The analysis dialog in single-button mode (button 3031).
+  void ShowAnalysis();
+  /// The analysis dialog at start unless switched off; false when the user left it with
+  /// "Annuler" (the window then closes without being shown).
+  bool ShowStartAnalysis();
   /// Shows the study-name editor over the current tab.
   void BeginRenameStudy();
   bool IsRunning() const { return m_run != nullptr; }

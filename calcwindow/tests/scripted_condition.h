@@ -115,6 +115,9 @@ class CScriptedCondition : public CConditionStub {
     ++saves;
     return true;
   }
+  std::wstring mobilityReport = L"\r\nLe mécanisme est hyperstatique de degré 3";
+  void GetMobilityReport(std::wstring& text) override { text = mobilityReport; }
+  void GetKinematicReport(std::wstring& text) override { text = L"cinématique"; }
   void SetStudyPath(const std::wstring& path) { m_strPath = path; }
   int GetMobilityDegree() override { return static_cast<int>(motions.size()); }
   int GetHyperstatismDegree() override { return static_cast<int>(hypers.size()); }

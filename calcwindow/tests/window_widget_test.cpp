@@ -2,6 +2,7 @@
 // identifiers, the study's fields, the problems list instead of a run, and the run driven by
 // the event loop with its pause, stop and close.
 #include "calcwindow/calcul/calc_cfg_page.h"
+#include "calcwindow/calcul/calcul_info_page.h"
 #include "calcwindow/calcul/grids.h"
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/error_list_dialog.h"
@@ -12,6 +13,7 @@
 #include "scripted_condition.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -419,6 +421,63 @@ TEST_F(ExportTest, AFailedWriteSaysSo)
   tvk::ui::SetMessageService(before);
   ASSERT_EQ(messages->Messages().size(), 1u);
   EXPECT_NE(messages->Messages()[0].text.find(L"paramètres"), std::wstring::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class AnalysisTest : public WindowTest {
+ protected:
+  /// Answers the analysis dialog: its summary recorded, its check box set, its result given.
+  void Answer(int result, bool showAgain)
+  {
+    kinomat::CalcSeams seams;
+    seams.runDialog = [this, result, showAgain](QDialog& dialog) {
+      auto* info = dynamic_cast<CCalculInfoPage*>(&dialog);
+      if (info == nullptr) return 1;
+      ++shown;
+      summary = FindControl<QPlainTextEdit>(info, CCalculInfoPage::IDC_SUMMARY)->toPlainText();
+      FindControl<QCheckBox>(info, CCalculInfoPage::IDC_SHOW_AT_START)->setChecked(showAgain);
+      if (result == 1) info->accept(); else info->reject();
+      return result;
+    };
+    kinomat::SetCalcSeams(seams);
+  }
+  int shown = 0;
+  QString summary;
+};
+
+TEST_F(AnalysisTest, TheSummaryIsTheMobilityReportWithoutItsLineBreak)
+{
+  Answer(1, true);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(summary, QString::fromUtf8("Le mécanisme est hyperstatique de degré 3"));
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(AnalysisTest, CancelAtStartNeverShowsTheWindowAndClosesTheCalculationOnce)
+{
+  Answer(0, true);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(tvk_test::WaitUntil([this] { return window.isNull(); }));
+  EXPECT_EQ(condition.closes, 1);
+  EXPECT_TRUE(condition.calls == std::vector<std::string>{"Close"});
+}
+
+TEST_F(AnalysisTest, ClearedAtContinueTheNextWindowOpensWithoutTheAnalysis)
+{
+  Answer(1, false);
+  ASSERT_NE(Open(), nullptr);
+  delete window.data();
+  Open();
+  EXPECT_EQ(shown, 1);
+  // From the analysis button, leaving with Escape stores the check box too.
+  Answer(0, true);
+  window->ShowAnalysis();
+  EXPECT_TRUE(CCalculInfoPage::ShowAtStart());
 }
 
 }  // namespace
