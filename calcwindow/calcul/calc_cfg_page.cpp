@@ -4,7 +4,9 @@
 
 #include "calcwindow/calcul/calcul_info_page.h"
 #include "calcwindow/calcul/export_pages.h"
+#include "calcwindow/calcul/grid_message_box.h"
 #include "calcwindow/calcul/grids.h"
+#include "calcwindow/calcul/solver_choices.h"
 #include "calcwindow/calcul/parameter_file.h"
 #include "calcwindow/calcul/texts.h"
 #include "calcwindow/controls/control_id.h"
@@ -33,7 +35,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <dlfcn.h>
 
 namespace kinomat {
 namespace {
@@ -65,7 +70,11 @@ void WriteBinaryInt(const wchar_t* name, int value)
 constexpr int kTooltipDelays[] = {20, 250, 500, 1000, 1500, -1};
 constexpr const char* kTooltipDelayTexts[] = {"Immédiat", "250 ms", "500 ms", "1 s", "1.5 s", "Pas d'affichage"};
 /// The cursor delays of the menu, in command order.
-constexpr int kCursorDelays[] = {0, 10, 20, 30};
+constexpr int kCursorDelays[] = {0, 10, 20, 30, 40, 50};
+constexpr const char* kCursorDelayTexts[] = {"0 ms", "10 ms", "20 ms", "30 ms", "40 ms", "50 ms"};
+/// Background of the suggestion lists.
+const QColor kSuggestionBackground(223, 223, 255);
+const wchar_t* const kBadSolverText = L"Erreur interne\nMauvaise version du module de calcul";
 QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
 QString QText(std::uint32_t id) { return Q(Text(id)); }
 
@@ -133,6 +142,13 @@ void CCalculCfgPage::BuildControls()
   m_nameEditor->hide();
   m_gridTabs = kinomat::Identified(new QTabWidget(this), IDC_GRID_TABS);
   m_gridTabs->setTabPosition(QTabWidget::South);
+  m_gridTabs->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_gridTabs->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    // Only on the selected tab.
+    if (m_gridTabs->tabBar()->tabAt(at) == m_gridTabs->currentIndex()) {
+      ShowGridTabMenu(m_gridTabs->tabBar()->mapToGlobal(at));
+    }
+  });
   m_motions = new CCineGridCtrl(this);
   m_motions->SetCondition(m_condition);
   m_hypers = new CStatGridCtrl(this);
@@ -238,23 +254,52 @@ bool CCalculCfgPage::OnCommand(int id)
     ApplyTooltipDelay();
     return true;
   }
-  if (id >= ID_CURSOR_DELAY_0 && id < ID_CURSOR_DELAY_0 + 4) {
+  if (id >= ID_CURSOR_DELAY_0 && id < ID_CURSOR_DELAY_0 + 6) {
     m_nCursorDelay = kinomat::kCursorDelays[id - ID_CURSOR_DELAY_0];
     return true;
   }
   switch (id) {
     case ID_ADD_STUDY:
       StoreStudySettings();
-      if (m_condition->DuplicateStudy()) RefreshStudy();
+      if (m_condition->DuplicateStudy()) {
+        RefreshStudy();
+        BeginRenameStudy();
+      }
       return true;
-    case ID_DELETE_STUDY:
-      if (m_condition->DeleteStudy()) RefreshStudy();
+    case ID_DELETE_STUDY: {
+      const auto* study = m_condition->GetCurrentStudy();
+      const std::wstring name = study != nullptr ? study->name : m_studyTabs->tabText(m_studyTabs->currentIndex()).toStdWString();
+      if (Say(L"Supprimer l'étude <" + name + L"> ?", 4, tvk::ui::ButtonYes | tvk::ui::ButtonNo) == tvk::ui::ButtonYes &&
+          m_condition->DeleteStudy()) {
+        RefreshStudy();
+      }
+      return true;
+    }
+    case ID_TEST_MOBILITY:
+      TestMobility();
+      return true;
+    case ID_SUGGEST_MOBILITY:
+      SuggestMobilityChoices(true);
+      return true;
+    case ID_TEST_HYPER:
+      TestHyperstatism();
+      return true;
+    case ID_SUGGEST_HYPER:
+      SuggestHyperstaticChoices(true);
       return true;
     case ID_RENAME_STUDY:
       BeginRenameStudy();
       return true;
     case ID_RESTORE_STUDIES:
-      if (m_condition->LoadConditionsIfPresent()) RefreshStudy();
+      if (Say(L"Les modifications depuis la dernière sauvegarde seront perdues, continuer ?", 4,
+              tvk::ui::ButtonYes | tvk::ui::ButtonNo) != tvk::ui::ButtonYes) {
+        return true;
+      }
+      if (m_condition->LoadConditionsIfPresent()) {
+        RefreshStudy();
+      } else {
+        Say(L"Impossible de lire le fichier !", 3);
+      }
       return true;
     case ID_SAVE_STUDIES:
       SaveStudySettings();
@@ -285,9 +330,17 @@ void CCalculCfgPage::ShowStudyMenu(const QPoint& screenPoint)
   add(menu, "Sauvegarder les scénarios", ID_SAVE_STUDIES);
   menu.addSeparator();
   add(menu, "Animation simultanée", ID_TOGGLE_SIMULATION, m_nSimulate != 0);
-  QMenu* tips = menu.addMenu(QStringLiteral("Infobulles"));
+  QMenu* tips = menu.addMenu(QStringLiteral("Affichage infobulle"));
+  const int* tip = std::find(std::begin(kinomat::kTooltipDelays), std::end(kinomat::kTooltipDelays), m_nTooltipDelay);
+  if (tip == std::end(kinomat::kTooltipDelays)) tip = std::end(kinomat::kTooltipDelays) - 1;
   for (int i = 0; i < 6; ++i) {
-    add(*tips, kinomat::kTooltipDelayTexts[i], ID_TOOLTIP_IMMEDIATE + i, m_nTooltipDelay == kinomat::kTooltipDelays[i]);
+    add(*tips, kinomat::kTooltipDelayTexts[i], ID_TOOLTIP_IMMEDIATE + i, tip == kinomat::kTooltipDelays + i);
+  }
+  QMenu* cursor = menu.addMenu(QStringLiteral("Temporisation curseur"));
+  const int* delay = std::find(std::begin(kinomat::kCursorDelays), std::end(kinomat::kCursorDelays), m_nCursorDelay);
+  if (delay == std::end(kinomat::kCursorDelays)) delay = std::begin(kinomat::kCursorDelays);
+  for (int i = 0; i < 6; ++i) {
+    add(*cursor, kinomat::kCursorDelayTexts[i], ID_CURSOR_DELAY_0 + i, delay == kinomat::kCursorDelays + i);
   }
   QAction* chosen = kinomat::PopupMenu(menu, screenPoint);
   if (chosen != nullptr && chosen->isEnabled()) OnCommand(chosen->data().toInt());
@@ -353,6 +406,141 @@ void CCalculCfgPage::ExportParameters()
     message.icon = tvk::ui::MessageIcon::Warning;
     tvk::ui::ShowMessage(message);
   }
+}
+
+void* CCalculCfgPage::SolverExport(const char* name) const
+{
+  return m_solverModule != nullptr ? dlsym(m_solverModule, name) : nullptr;
+}
+
+unsigned int CCalculCfgPage::Say(const std::wstring& text, int icon, unsigned int buttons)
+{
+  tvk::ui::Message message;
+  message.text = text;
+  message.icon = static_cast<tvk::ui::MessageIcon>(icon);
+  message.buttons = buttons;
+  return tvk::ui::ShowMessage(message);
+}
+
+void CCalculCfgPage::ShowGridTabMenu(const QPoint& screenPoint)
+{
+  const bool hyper = m_gridTabs->currentWidget() == m_hypers;
+  QMenu menu(this);
+  menu.setTitle(hyper ? QString::fromUtf8("Hyperstaticités") : QString::fromUtf8("Mobilités"));
+  menu.addAction(hyper ? QString::fromUtf8("Tester l'hyperstaticité") : QString::fromUtf8("Tester les mobilités"))
+      ->setData(hyper ? ID_TEST_HYPER : ID_TEST_MOBILITY);
+  menu.addAction(QStringLiteral("Suggestion"))->setData(hyper ? ID_SUGGEST_HYPER : ID_SUGGEST_MOBILITY);
+  QAction* chosen = kinomat::PopupMenu(menu, screenPoint);
+  if (chosen != nullptr) OnCommand(chosen->data().toInt());
+}
+
+void CCalculCfgPage::TestMobility()
+{
+  StoreStudySettings();
+  kinomat::CSolverChoices choices(*m_condition, [this](const char* name) { return SolverExport(name); });
+  int wrong = 0;
+  std::wstring duplicate;
+  kinomat::CSolverChoices::Outcome outcome = choices.ApplyMobility(&duplicate);
+  if (outcome == kinomat::CSolverChoices::Outcome::Duplicate) Say(duplicate, 2);
+  outcome = choices.TestMobility(wrong);
+  if (outcome == kinomat::CSolverChoices::Outcome::MissingExport) {
+    Say(kinomat::kBadSolverText, 3);
+    return;
+  }
+  if (wrong == 0) {
+    Say(L"Les mouvements pilotes sont correctement définis", 1);
+    return;
+  }
+  const std::wstring question = std::to_wstring(wrong) + L" mouvement(s) pilote(s) incorrect(s)\nVoulez-vous une suggestion ?";
+  if (Say(question, 4, tvk::ui::ButtonYes | tvk::ui::ButtonNo) == tvk::ui::ButtonYes) SuggestMobilityChoices(false);
+}
+
+void CCalculCfgPage::TestHyperstatism()
+{
+  kinomat::CSolverChoices choices(*m_condition, [this](const char* name) { return SolverExport(name); });
+  int wrong = 0;
+  if (choices.TestHyper(wrong) != kinomat::CSolverChoices::Outcome::Done) {
+    Say(kinomat::kBadSolverText, 3);
+    return;
+  }
+  if (wrong == 0) {
+    Say(L"Les composantes hyperstatiques sont correctement définies", 1);
+    return;
+  }
+  const std::wstring question = std::to_wstring(wrong) +
+                                L" composante(s) hyperstatique(s) incorrecte(s)\nVoulez-vous une suggestion sur la levée des "
+                                L"hyperstaticité du mécanisme ?";
+  if (Say(question, 4, tvk::ui::ButtonYes | tvk::ui::ButtonNo) == tvk::ui::ButtonYes) SuggestHyperstaticChoices(false);
+}
+
+void CCalculCfgPage::SuggestMobilityChoices(bool applyFirst)
+{
+  kinomat::CSolverChoices choices(*m_condition, [this](const char* name) { return SolverExport(name); });
+  if (applyFirst) choices.ApplyMobility();
+  std::vector<torvik_10102006::CMotionCondition> suggested;
+  switch (choices.SuggestMobility(suggested)) {
+    case kinomat::CSolverChoices::Outcome::Done: break;
+    case kinomat::CSolverChoices::Outcome::TooHigh:
+      Say(L"Degré de mobilité trop élevé\nMaximum = " + std::to_wstring(kinomat::CSolverChoices::kMostChoices), 3);
+      return;
+    case kinomat::CSolverChoices::Outcome::BadAnswer:
+      Say(L"La suggestion du module de calcul n'est pas valable", 3);
+      return;
+    default:
+      Say(kinomat::kBadSolverText, 3);
+      return;
+  }
+  std::vector<std::wstring> links;
+  m_condition->GetLinkNames(links);
+  CGridMessageBox list(this);
+  list.SetTitle(L"Mobilités");
+  list.SetBackground(kinomat::kSuggestionBackground);
+  list.AddColumn(L"Liaison");
+  list.AddColumn(L"Composante");
+  for (std::size_t i = 0; i < suggested.size(); ++i) {
+    list.SetCell(static_cast<int>(i), 0, links.at(suggested[i].link));
+    list.SetCell(static_cast<int>(i), 1, kinomat::ComponentLabel(suggested[i].component, false));
+  }
+  if (kinomat::RunDialog(list) != CGridMessageBox::IDC_APPLY) return;
+  choices.ApplyMotionSuggestion(suggested);
+  RebuildGrids();
+}
+
+void CCalculCfgPage::SuggestHyperstaticChoices(bool applyFirst)
+{
+  kinomat::CSolverChoices choices(*m_condition, [this](const char* name) { return SolverExport(name); });
+  if (applyFirst && choices.ApplyHyper() != kinomat::CSolverChoices::Outcome::Done) {
+    Say(kinomat::kBadSolverText, 3);
+    return;
+  }
+  std::vector<torvik_10102006::CHyperCondition> suggested;
+  switch (choices.SuggestHyper(suggested)) {
+    case kinomat::CSolverChoices::Outcome::Done: break;
+    case kinomat::CSolverChoices::Outcome::TooHigh:
+      Say(L"Degré d'hyperstaticité trop élevé\nMaximum = " + std::to_wstring(kinomat::CSolverChoices::kMostChoices), 3);
+      return;
+    case kinomat::CSolverChoices::Outcome::BadAnswer:
+      Say(L"La suggestion du module de calcul n'est pas valable", 3);
+      return;
+    default:
+      Say(kinomat::kBadSolverText, 3);
+      return;
+  }
+  std::vector<std::wstring> links;
+  m_condition->GetLinkNames(links);
+  CGridMessageBox list(this);
+  list.SetTitle(L"Composantes hyperstatiques");
+  list.SetBackground(kinomat::kSuggestionBackground);
+  list.AddColumn(L"Liaison");
+  list.AddColumn(L"Composante");
+  for (std::size_t i = 0; i < suggested.size(); ++i) {
+    list.SetCell(static_cast<int>(i), 0, links.at(suggested[i].link));
+    list.SetCell(static_cast<int>(i), 1, kinomat::ComponentLabel(suggested[i].component, true));
+  }
+  if (kinomat::RunDialog(list) != CGridMessageBox::IDC_APPLY) return;
+  choices.ApplyHyperSuggestion(suggested);
+  RebuildGrids();
+  if (m_gridTabs->count() > 1) m_gridTabs->setCurrentIndex(1);
 }
 
 void CCalculCfgPage::showEvent(QShowEvent* event)

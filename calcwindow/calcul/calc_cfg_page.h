@@ -100,7 +100,20 @@ class CCalculCfgPage : public QDialog {
   int GetTooltipDelay() const { return m_nTooltipDelay; }
   int GetCursorDelay() const { return m_nCursorDelay; }
 
+  /// The driven motions tested by the solver (32779); a wrong count offers a suggestion.
+  void TestMobility();
+  /// The solver's driven motions listed; "Appliquer" gives them to the study (32780).
+  void SuggestMobilityChoices(bool applyFirst);
+  void TestHyperstatism();
+  void SuggestHyperstaticChoices(bool applyFirst);
+  /// The grid tabs' menu: "Mobilités" or, on the hyperstatism tab, "Hyperstaticités".
+  void ShowGridTabMenu(const QPoint& screenPoint);
+
   enum Command : int {
+    ID_SUGGEST_HYPER = 32772,
+    ID_TEST_HYPER = 32773,
+    ID_TEST_MOBILITY = 32779,
+    ID_SUGGEST_MOBILITY = 32780,
     ID_ADD_STUDY = 32774,
     ID_DELETE_STUDY = 32775,
     ID_RENAME_STUDY = 32776,
@@ -137,6 +150,10 @@ class CCalculCfgPage : public QDialog {
   void FinishRun();
   bool ShowProblems();
   void EndRunNow();
+  /// The solver's export of that name, or null.
+  void* SolverExport(const char* name) const;
+  /// Shows a message box of the platform's message service; the button chosen.
+  unsigned int Say(const std::wstring& text, int icon, unsigned int buttons = 1);
 
   CCondition* m_condition;
   void* m_solverModule;

@@ -10,6 +10,7 @@
 #include "calcwindow/controls/double_edit.h"
 #include "four_bar_fixture.h"
 #include "platform/tests/qt_test_app.h"
+#include "platform/ui/message_service.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -95,6 +96,13 @@ TEST_F(FourBarWindowTest, TheStudyIsAnalysedEditedAndRunFromTheWindowAsByTheHead
   EXPECT_EQ(grid->item(0, 3)->text(), "Uniforme");
   EXPECT_EQ(grid->item(0, 4)->text(), "0.000000");
   EXPECT_EQ(grid->item(0, 5)->text(), "57.295780");
+
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
+  window->TestMobility();
+  tvk::ui::SetMessageService(before);
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(messages->Messages()[0].text, L"Les mouvements pilotes sont correctement définis");
 
   Run();
   auto angles = RockerAngles(mechanism.get(), study / "four-bar.trs");

@@ -129,6 +129,11 @@ class CScriptedCondition : public CConditionStub {
     return text;
   }
   void GetLinkChoices(std::vector<std::wstring>& out) override { out = links; }
+  void GetLinkNames(std::vector<std::wstring>& out) override { out = links; }
+  void GetHyperComponent(int index, torvik_10102006::CHyperCondition*& entry) override
+  {
+    entry = index >= 0 && index < static_cast<int>(hypers.size()) ? &hypers[static_cast<std::size_t>(index)] : nullptr;
+  }
   void GetMotion(int index, torvik_10102006::CMotionCondition*& motion) override
   {
     motion = Has(index) ? &motions[static_cast<std::size_t>(index)] : nullptr;

@@ -3,6 +3,7 @@
 // the event loop with its pause, stop and close.
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/calcul_info_page.h"
+#include "calcwindow/calcul/grid_message_box.h"
 #include "calcwindow/calcul/grids.h"
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/error_list_dialog.h"
@@ -27,6 +28,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <filesystem>
 #include <fstream>
@@ -478,6 +481,45 @@ TEST_F(AnalysisTest, ClearedAtContinueTheNextWindowOpensWithoutTheAnalysis)
   Answer(0, true);
   window->ShowAnalysis();
   EXPECT_TRUE(CCalculInfoPage::ShowAtStart());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridTest, AMissingSolverExportSaysTheModuleIsOfTheWrongVersion)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
+  void* self = dlopen(nullptr, RTLD_NOW);  // this program exports no solver function
+  window = static_cast<CCalculCfgPage*>(DoCalculation(self, &condition, nullptr));
+  ASSERT_TRUE(window);
+  for (int id : {CCalculCfgPage::ID_TEST_MOBILITY, CCalculCfgPage::ID_SUGGEST_MOBILITY, CCalculCfgPage::ID_TEST_HYPER,
+                 CCalculCfgPage::ID_SUGGEST_HYPER}) {
+    EXPECT_TRUE(window->OnCommand(id));
+  }
+  tvk::ui::SetMessageService(before);
+  ASSERT_EQ(messages->Messages().size(), 4u);
+  for (const auto& m : messages->Messages()) EXPECT_EQ(m.text, L"Erreur interne\nMauvaise version du module de calcul");
+  dlclose(self);
+}
+
+TEST(GridMessageBox, KeepsSixtyFourRowsOfItsColumnsAndAppliesWith3008)
+{
+  CGridMessageBox box;
+  box.AddColumn(L"Liaison");
+  box.AddColumn(L"Composante");
+  box.SetCell(64, 0, L"hors");
+  box.SetCell(2, 5, L"hors");
+  EXPECT_EQ(box.GetRowCount(), 0);
+  box.SetCell(1, 1, L"Rz");
+  EXPECT_EQ(box.GetRowCount(), 2);
+  box.InitDialog();
+  auto* list = FindControl<QTableWidget>(&box, CGridMessageBox::IDC_LIST);
+  ASSERT_EQ(list->rowCount(), 2);
+  EXPECT_EQ(list->item(1, 1)->text(), "Rz");
+  FindControl<QPushButton>(&box, CGridMessageBox::IDC_APPLY)->click();
+  EXPECT_EQ(box.result(), CGridMessageBox::IDC_APPLY);
 }
 
 }  // namespace
