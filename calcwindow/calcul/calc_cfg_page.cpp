@@ -473,35 +473,51 @@ void CCalculCfgPage::TestHyperstatism()
   if (Say(question, 4, tvk::ui::ButtonYes | tvk::ui::ButtonNo) == tvk::ui::ButtonYes) SuggestHyperstaticChoices(false);
 }
 
+bool CCalculCfgPage::SuggestionReady(int outcome, const wchar_t* tooHighText)
+{
+  using Outcome = kinomat::CSolverChoices::Outcome;
+  switch (static_cast<Outcome>(outcome)) {
+    case Outcome::Done: return true;
+    case Outcome::TooHigh:
+      Say(tooHighText + std::to_wstring(kinomat::CSolverChoices::kMostChoices), 3);
+      return false;
+    case Outcome::BadAnswer:
+      Say(L"La suggestion du module de calcul n'est pas valable", 3);
+      return false;
+    default:
+      Say(kinomat::kBadSolverText, 3);
+      return false;
+  }
+}
+
+bool CCalculCfgPage::ShowSuggestions(const std::wstring& title, const std::vector<std::pair<unsigned int, int>>& rows,
+                                     bool asLoads)
+{
+  std::vector<std::wstring> links;
+  m_condition->GetLinkNames(links);
+  CGridMessageBox list(this);
+  list.SetTitle(title);
+  list.SetBackground(kinomat::kSuggestionBackground);
+  list.AddColumn(L"Liaison");
+  list.AddColumn(L"Composante");
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    list.SetCell(static_cast<int>(i), 0, rows[i].first < links.size() ? links[rows[i].first] : std::wstring());
+    list.SetCell(static_cast<int>(i), 1, kinomat::ComponentLabel(rows[i].second, asLoads));
+  }
+  return kinomat::RunDialog(list) == CGridMessageBox::IDC_APPLY;
+}
+
 void CCalculCfgPage::SuggestMobilityChoices(bool applyFirst)
 {
   kinomat::CSolverChoices choices(*m_condition, [this](const char* name) { return SolverExport(name); });
   if (applyFirst) choices.ApplyMobility();
   std::vector<torvik_10102006::CMotionCondition> suggested;
-  switch (choices.SuggestMobility(suggested)) {
-    case kinomat::CSolverChoices::Outcome::Done: break;
-    case kinomat::CSolverChoices::Outcome::TooHigh:
-      Say(L"Degré de mobilité trop élevé\nMaximum = " + std::to_wstring(kinomat::CSolverChoices::kMostChoices), 3);
-      return;
-    case kinomat::CSolverChoices::Outcome::BadAnswer:
-      Say(L"La suggestion du module de calcul n'est pas valable", 3);
-      return;
-    default:
-      Say(kinomat::kBadSolverText, 3);
-      return;
+  if (!SuggestionReady(static_cast<int>(choices.SuggestMobility(suggested)), L"Degré de mobilité trop élevé\nMaximum = ")) {
+    return;
   }
-  std::vector<std::wstring> links;
-  m_condition->GetLinkNames(links);
-  CGridMessageBox list(this);
-  list.SetTitle(L"Mobilités");
-  list.SetBackground(kinomat::kSuggestionBackground);
-  list.AddColumn(L"Liaison");
-  list.AddColumn(L"Composante");
-  for (std::size_t i = 0; i < suggested.size(); ++i) {
-    list.SetCell(static_cast<int>(i), 0, links.at(suggested[i].link));
-    list.SetCell(static_cast<int>(i), 1, kinomat::ComponentLabel(suggested[i].component, false));
-  }
-  if (kinomat::RunDialog(list) != CGridMessageBox::IDC_APPLY) return;
+  std::vector<std::pair<unsigned int, int>> rows;
+  for (const auto& m : suggested) rows.emplace_back(m.link, m.component);
+  if (!ShowSuggestions(L"Mobilités", rows, false)) return;
   choices.ApplyMotionSuggestion(suggested);
   RebuildGrids();
 }
@@ -514,30 +530,13 @@ void CCalculCfgPage::SuggestHyperstaticChoices(bool applyFirst)
     return;
   }
   std::vector<torvik_10102006::CHyperCondition> suggested;
-  switch (choices.SuggestHyper(suggested)) {
-    case kinomat::CSolverChoices::Outcome::Done: break;
-    case kinomat::CSolverChoices::Outcome::TooHigh:
-      Say(L"Degré d'hyperstaticité trop élevé\nMaximum = " + std::to_wstring(kinomat::CSolverChoices::kMostChoices), 3);
-      return;
-    case kinomat::CSolverChoices::Outcome::BadAnswer:
-      Say(L"La suggestion du module de calcul n'est pas valable", 3);
-      return;
-    default:
-      Say(kinomat::kBadSolverText, 3);
-      return;
+  if (!SuggestionReady(static_cast<int>(choices.SuggestHyper(suggested)),
+                       L"Degré d'hyperstaticité trop élevé\nMaximum = ")) {
+    return;
   }
-  std::vector<std::wstring> links;
-  m_condition->GetLinkNames(links);
-  CGridMessageBox list(this);
-  list.SetTitle(L"Composantes hyperstatiques");
-  list.SetBackground(kinomat::kSuggestionBackground);
-  list.AddColumn(L"Liaison");
-  list.AddColumn(L"Composante");
-  for (std::size_t i = 0; i < suggested.size(); ++i) {
-    list.SetCell(static_cast<int>(i), 0, links.at(suggested[i].link));
-    list.SetCell(static_cast<int>(i), 1, kinomat::ComponentLabel(suggested[i].component, true));
-  }
-  if (kinomat::RunDialog(list) != CGridMessageBox::IDC_APPLY) return;
+  std::vector<std::pair<unsigned int, int>> rows;
+  for (const auto& h : suggested) rows.emplace_back(h.link, h.component);
+  if (!ShowSuggestions(L"Composantes hyperstatiques", rows, true)) return;
   choices.ApplyHyperSuggestion(suggested);
   RebuildGrids();
   if (m_gridTabs->count() > 1) m_gridTabs->setCurrentIndex(1);

@@ -10,6 +10,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class CCineGridCtrl;
 class CDoubleEdit;
@@ -150,6 +153,10 @@ class CCalculCfgPage : public QDialog {
   void FinishRun();
   bool ShowProblems();
   void EndRunNow();
+  /// Says why a suggestion cannot be listed (an outcome of CSolverChoices); true when it can.
+  bool SuggestionReady(int outcome, const wchar_t* tooHighText);
+  /// Lists suggested (link, component bit) rows; true on "Appliquer".
+  bool ShowSuggestions(const std::wstring& title, const std::vector<std::pair<unsigned int, int>>& rows, bool asLoads);
   /// The solver's export of that name, or null.
   void* SolverExport(const char* name) const;
   /// Shows a message box of the platform's message service; the button chosen.
