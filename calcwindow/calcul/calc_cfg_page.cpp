@@ -117,11 +117,40 @@ CCalculCfgPage::CCalculCfgPage(CCondition* condition, void* solverModule, QWidge
   connect(&m_turn, &QTimer::timeout, this, &CCalculCfgPage::OnRunTurn);
   RefreshStudy();
   EnableControls(true);
+  RestoreWindowPlacement();
+}
+
+void CCalculCfgPage::SaveWindowPlacement()
+{
+  const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+  constexpr int kShowNormal = 1;
+  const std::wstring text = std::to_wstring(r.left()) + L"," + std::to_wstring(r.top()) + L"," +
+                            std::to_wstring(r.left() + r.width()) + L"," + std::to_wstring(r.top() + r.height()) + L"," +
+                            std::to_wstring(kShowNormal) + L",0";
+  tvk::settings::SetString(tvk::settings::Scope::User, kSettingsKey, L"MainWindow Placement", text);
+}
+
+bool CCalculCfgPage::RestoreWindowPlacement()
+{
+  const auto text = tvk::settings::GetString(tvk::settings::Scope::User, kSettingsKey, L"MainWindow Placement");
+  if (!text) return false;
+  const QStringList parts = QString::fromStdWString(*text).split(QLatin1Char(','));
+  if (parts.size() != 6) return false;
+  int numbers[6];
+  for (int i = 0; i < 6; ++i) {
+    bool ok = false;
+    numbers[i] = parts[i].trimmed().toInt(&ok);
+    if (!ok) return false;
+  }
+  if (numbers[2] <= numbers[0] || numbers[3] <= numbers[1]) return false;
+  setGeometry(numbers[0], numbers[1], numbers[2] - numbers[0], numbers[3] - numbers[1]);
+  return true;
 }
 
 CCalculCfgPage::~CCalculCfgPage()
 {
   EndRunNow();
+  SaveWindowPlacement();
   if (!m_bClosed && m_condition != nullptr) {
     m_bClosed = true;
     m_condition->CloseCalculation();

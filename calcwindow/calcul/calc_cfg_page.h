@@ -126,6 +126,10 @@ class CCalculCfgPage : public QDialog {
     ID_TOOLTIP_IMMEDIATE = 32782,  ///< first of the six tooltip delays
     ID_CURSOR_DELAY_0 = 32791,     ///< first of the four cursor delays
   };
+  /// The window's normal rectangle as "left,top,right,bottom,show,flags"; applied back only
+  /// when the text holds exactly six numbers.
+  void SaveWindowPlacement();
+  bool RestoreWindowPlacement();
   /// The registry key of the window's settings (user scope).
   static const wchar_t* const kSettingsKey;
   /// Whether the computing time is shown after each run.

@@ -523,3 +523,26 @@ TEST(GridMessageBox, KeepsSixtyFourRowsOfItsColumnsAndAppliesWith3008)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, ThePlacementComesBackOnlyFromSixNumbers)
+{
+  auto set = [](const wchar_t* text) {
+    tvk::settings::SetString(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, L"MainWindow Placement", text);
+  };
+  set(L"10,20,1210,820,1");
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_FALSE(window->RestoreWindowPlacement());
+  set(L"10,20,1210,820,1,0");
+  EXPECT_TRUE(window->RestoreWindowPlacement());
+  EXPECT_EQ(window->geometry().width(), 1200);
+  EXPECT_EQ(window->geometry().height(), 800);
+  delete window.data();
+  const auto saved =
+      tvk::settings::GetString(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, L"MainWindow Placement");
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(QString::fromStdWString(*saved).split(',').size(), 6);
+}
+
+}  // namespace
