@@ -1,0 +1,838 @@
+// The calculation window's editing of the current study and its run, one position per turn
+// of the event loop so that the window and the CAD view keep reacting.
+#include "calcwindow/calcul/calc_cfg_page.h"
+
+#include "calcwindow/calcul/calcul_info_page.h"
+#include "calcwindow/calcul/export_pages.h"
+#include "calcwindow/calcul/grid_message_box.h"
+#include "calcwindow/calcul/grids.h"
+#include "calcwindow/calcul/solver_choices.h"
+#include "calcwindow/calcul/parameter_file.h"
+#include "calcwindow/calcul/texts.h"
+#include "calcwindow/controls/control_id.h"
+#include "calcwindow/controls/double_edit.h"
+#include "calcwindow/controls/error_list_dialog.h"
+#include "calcwindow/controls/progress_ctrl_ex.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/message_service.h"
+#include "shared/ini/inifile.h"
+
+#include <QDialogButtonBox>
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QShowEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <dlfcn.h>
+
+namespace kinomat {
+namespace {
+CalcSeams& Seams()
+{
+  static CalcSeams seams;
+  return seams;
+}
+int RunDialog(QDialog& dialog) { return Seams().runDialog ? Seams().runDialog(dialog) : dialog.exec(); }
+QAction* PopupMenu(QMenu& menu, const QPoint& at) { return Seams().popupMenu ? Seams().popupMenu(menu, at) : menu.exec(at); }
+
+/// A setting kept as a 4-byte binary int32; the default when absent or of another size.
+int ReadBinaryInt(const wchar_t* name, int fallback)
+{
+  const auto bytes = tvk::settings::GetBinary(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, name);
+  if (!bytes || bytes->size() != 4) return fallback;
+  return static_cast<int>(static_cast<std::uint32_t>((*bytes)[0]) | static_cast<std::uint32_t>((*bytes)[1]) << 8 |
+                          static_cast<std::uint32_t>((*bytes)[2]) << 16 | static_cast<std::uint32_t>((*bytes)[3]) << 24);
+}
+void WriteBinaryInt(const wchar_t* name, int value)
+{
+  const auto v = static_cast<std::uint32_t>(value);
+  tvk::settings::SetBinary(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, name,
+                           {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)});
+}
+
+/// The tooltip delays of the menu, in command order ("Immédiat" .. "Pas d'affichage").
+constexpr int kTooltipDelays[] = {20, 250, 500, 1000, 1500, -1};
+constexpr const char* kTooltipDelayTexts[] = {"Immédiat", "250 ms", "500 ms", "1 s", "1.5 s", "Pas d'affichage"};
+/// The cursor delays of the menu, in command order.
+constexpr int kCursorDelays[] = {0, 10, 20, 30, 40, 50};
+constexpr const char* kCursorDelayTexts[] = {"0 ms", "10 ms", "20 ms", "30 ms", "40 ms", "50 ms"};
+/// Background of the suggestion lists.
+const QColor kSuggestionBackground(223, 223, 255);
+const wchar_t* const kBadSolverText = L"Erreur interne\nMauvaise version du module de calcul";
+QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
+QString QText(std::uint32_t id) { return Q(Text(id)); }
+
+/// The widget, given its control identifier.
+template <class W>
+W* Identified(W* widget, int id)
+{
+  SetControlId(widget, id);
+  return widget;
+}
+
+constexpr int kStaticKind = 2;
+constexpr int kMixedKind = 3;
+constexpr double kMaxDuration = 1e100;
+constexpr int kMaxPositions = 100000;
+}  // namespace
+
+CalcSeams SetCalcSeams(CalcSeams seams)
+{
+  CalcSeams previous = Seams();
+  Seams() = std::move(seams);
+  return previous;
+}
+
+}  // namespace kinomat
+
+using kinomat::QText;
+
+const wchar_t* const CCalculCfgPage::kSettingsKey = L"Software\\Brano\\Torvik SolidWorks\\Options\\Calcul";
+
+CCalculCfgPage::CCalculCfgPage(CCondition* condition, void* solverModule, QWidget* parent)
+    : QDialog(parent), m_condition(condition), m_solverModule(solverModule)
+{
+  kinomat::SetControlId(this, IDD);
+  setWindowTitle(QText(kinomat::IDS_CAPTION));
+  setModal(false);
+  BuildControls();
+  ReadSettings();
+  m_turn.setInterval(0);
+  connect(&m_turn, &QTimer::timeout, this, &CCalculCfgPage::OnRunTurn);
+  RefreshStudy();
+  EnableControls(true);
+  RestoreWindowPlacement();
+}
+
+void CCalculCfgPage::SaveWindowPlacement()
+{
+  const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
+  constexpr int kShowNormal = 1;
+  const std::wstring text = std::to_wstring(r.left()) + L"," + std::to_wstring(r.top()) + L"," +
+                            std::to_wstring(r.left() + r.width()) + L"," + std::to_wstring(r.top() + r.height()) + L"," +
+                            std::to_wstring(kShowNormal) + L",0";
+  tvk::settings::SetString(tvk::settings::Scope::User, kSettingsKey, L"MainWindow Placement", text);
+}
+
+bool CCalculCfgPage::RestoreWindowPlacement()
+{
+  const auto text = tvk::settings::GetString(tvk::settings::Scope::User, kSettingsKey, L"MainWindow Placement");
+  if (!text) return false;
+  const QStringList parts = QString::fromStdWString(*text).split(QLatin1Char(','));
+  if (parts.size() != 6) return false;
+  int numbers[6];
+  for (int i = 0; i < 6; ++i) {
+    bool ok = false;
+    numbers[i] = parts[i].trimmed().toInt(&ok);
+    if (!ok) return false;
+  }
+  if (numbers[2] <= numbers[0] || numbers[3] <= numbers[1]) return false;
+  setGeometry(numbers[0], numbers[1], numbers[2] - numbers[0], numbers[3] - numbers[1]);
+  return true;
+}
+
+CCalculCfgPage::~CCalculCfgPage()
+{
+  EndRunNow();
+  SaveWindowPlacement();
+  if (!m_bClosed && m_condition != nullptr) {
+    m_bClosed = true;
+    m_condition->CloseCalculation();
+  }
+}
+
+void CCalculCfgPage::BuildControls()
+{
+  auto button = [this](int id, std::uint32_t tip, bool checkable = false) {
+    auto* b = kinomat::Identified(new QPushButton(QText(tip), this), id);
+    b->setToolTip(QText(tip));
+    b->setCheckable(checkable);
+    b->setAutoDefault(false);
+    return b;
+  };
+  m_studyTabs = kinomat::Identified(new QTabBar(this), IDC_STUDY_TABS);
+  m_nameEditor = kinomat::Identified(new QLineEdit(m_studyTabs), IDC_STUDY_NAME);
+  m_nameEditor->hide();
+  m_gridTabs = kinomat::Identified(new QTabWidget(this), IDC_GRID_TABS);
+  m_gridTabs->setTabPosition(QTabWidget::South);
+  m_gridTabs->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_gridTabs->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    // Only on the selected tab.
+    if (m_gridTabs->tabBar()->tabAt(at) == m_gridTabs->currentIndex()) {
+      ShowGridTabMenu(m_gridTabs->tabBar()->mapToGlobal(at));
+    }
+  });
+  m_motions = new CCineGridCtrl(this);
+  m_motions->SetCondition(m_condition);
+  m_hypers = new CStatGridCtrl(this);
+  m_hypers->SetCondition(m_condition);
+  for (CCineGridCtrl* grid : {static_cast<CCineGridCtrl*>(m_motions), static_cast<CCineGridCtrl*>(m_hypers)}) {
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
+      // Only over a cell.
+      if (grid->itemAt(at) != nullptr) ShowGridMenu(grid->viewport()->mapToGlobal(at));
+    });
+  }
+  m_kindBox = kinomat::Identified(new QComboBox(this), IDC_KIND);
+  m_positions = kinomat::Identified(new CIntegerEdit(this), IDC_POSITIONS);
+  m_positions->SetUnit(kinomat::Text(kinomat::IDS_UNIT_POSITIONS));
+  m_duration = kinomat::Identified(new CDoubleEdit(this), IDC_DURATION);
+  m_duration->SetUnit(kinomat::Text(kinomat::IDS_UNIT_SECONDS));
+  m_durationLabel = kinomat::Identified(new QLabel(QText(kinomat::IDS_DURATION_LABEL), this), IDC_DURATION_LABEL);
+  m_comment = kinomat::Identified(new QPlainTextEdit(this), IDC_COMMENT);
+  m_progress = kinomat::Identified(new CProgressCtrlEx(this), IDC_PROGRESS);
+  m_progress->hide();
+  m_timerText = kinomat::Identified(new QLabel(this), IDC_TIMER_TEXT);
+  m_timerText->hide();
+  m_helpButton = button(IDC_HELP, kinomat::IDS_TIP_HELP);
+  m_analysisButton = button(IDC_ANALYSIS, kinomat::IDS_TIP_ANALYSIS);
+  m_animationButton = button(IDC_ANIMATION, kinomat::IDS_TIP_ANIMATION, true);
+  m_runButton = button(IDC_RUN, kinomat::IDS_TIP_RUN);
+  m_pauseButton = button(IDC_PAUSE, kinomat::IDS_TIP_PAUSE, true);
+  m_stopButton = button(IDC_STOP, kinomat::IDS_TIP_STOP);
+  m_closeButton = button(IDC_CLOSE, kinomat::IDS_TIP_CLOSE);
+
+  auto* fields = new QGridLayout;
+  fields->addWidget(new QLabel(QText(kinomat::IDS_KIND_LABEL), this), 0, 0);
+  fields->addWidget(m_kindBox, 0, 1);
+  fields->addWidget(new QLabel(QText(kinomat::IDS_POSITIONS_LABEL), this), 1, 0);
+  fields->addWidget(m_positions, 1, 1);
+  fields->addWidget(m_durationLabel, 2, 0);
+  fields->addWidget(m_duration, 2, 1);
+  fields->addWidget(new QLabel(QText(kinomat::IDS_COMMENT_LABEL), this), 0, 2);
+  fields->addWidget(m_comment, 1, 2, 2, 1);
+  auto* buttons = new QHBoxLayout;
+  for (QWidget* w : std::initializer_list<QWidget*>{m_helpButton, m_analysisButton, m_animationButton, m_runButton,
+                                                     m_pauseButton, m_stopButton, m_progress, m_timerText}) {
+    buttons->addWidget(w);
+  }
+  buttons->addStretch();
+  buttons->addWidget(m_closeButton);
+  auto* main = new QVBoxLayout(this);
+  main->addWidget(m_studyTabs);
+  main->addWidget(m_gridTabs);
+  main->addLayout(fields);
+  main->addLayout(buttons);
+
+  connect(m_studyTabs, &QTabBar::currentChanged, this, &CCalculCfgPage::OnStudyTabChanged);
+  connect(m_studyTabs, &QTabBar::tabBarDoubleClicked, this, [this](int) { BeginRenameStudy(); });
+  m_studyTabs->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_studyTabs, &QTabBar::customContextMenuRequested, this,
+          [this](const QPoint& at) { ShowStudyMenu(m_studyTabs->mapToGlobal(at)); });
+  connect(m_nameEditor, &QLineEdit::editingFinished, this, &CCalculCfgPage::OnRenameFinished);
+  connect(m_kindBox, qOverload<int>(&QComboBox::activated), this, &CCalculCfgPage::OnKindChosen);
+  connect(m_runButton, &QPushButton::clicked, this, &CCalculCfgPage::RunCalculation);
+  connect(m_stopButton, &QPushButton::clicked, this, &CCalculCfgPage::StopCalculation);
+  connect(m_pauseButton, &QPushButton::toggled, this, [this](bool paused) {
+    if (!m_run) return;
+    m_run->SetPaused(paused);
+    // A paused run waits without turning: nothing is computed until it is unchecked.
+    if (paused) m_turn.stop(); else m_turn.start();
+  });
+  connect(m_animationButton, &QPushButton::toggled, this, [this](bool on) { m_nSimulate = on ? 1 : 0; });
+  connect(m_closeButton, &QPushButton::clicked, this, &CCalculCfgPage::close);
+  connect(m_analysisButton, &QPushButton::clicked, this, &CCalculCfgPage::ShowAnalysis);
+}
+
+void CCalculCfgPage::ReadSettings()
+{
+  m_nTooltipDelay = kinomat::ReadBinaryInt(L"Tooltip delay", 1000);
+  m_nSimulate = kinomat::ReadBinaryInt(L"Simulate", 0) != 0 ? 1 : 0;
+  m_bTimerEnabled = kinomat::ReadBinaryInt(L"Timer enabled", 0) != 0;
+  m_nCursorDelay = kinomat::ReadBinaryInt(L"Cursor delay", 30);
+  m_animationButton->setChecked(m_nSimulate != 0);
+  ApplyTooltipDelay();
+}
+
+void CCalculCfgPage::ApplyTooltipDelay()
+{
+  m_positions->SetDelay(m_nTooltipDelay);
+  m_duration->SetDelay(m_nTooltipDelay);
+}
+
+void CCalculCfgPage::SaveStudySettings()
+{
+  StoreStudySettings();
+  m_condition->SaveConditions();
+  kinomat::WriteBinaryInt(L"Tooltip delay", m_nTooltipDelay);
+  kinomat::WriteBinaryInt(L"Simulate", m_nSimulate);
+  kinomat::WriteBinaryInt(L"Cursor delay", m_nCursorDelay);
+}
+
+bool CCalculCfgPage::OnCommand(int id)
+{
+  if (m_run) return false;
+  if (id >= ID_TOOLTIP_IMMEDIATE && id < ID_TOOLTIP_IMMEDIATE + 6) {
+    m_nTooltipDelay = kinomat::kTooltipDelays[id - ID_TOOLTIP_IMMEDIATE];
+    ApplyTooltipDelay();
+    return true;
+  }
+  if (id >= ID_CURSOR_DELAY_0 && id < ID_CURSOR_DELAY_0 + 6) {
+    m_nCursorDelay = kinomat::kCursorDelays[id - ID_CURSOR_DELAY_0];
+    return true;
+  }
+  switch (id) {
+    case ID_ADD_STUDY:
+      StoreStudySettings();
+      if (m_condition->DuplicateStudy()) {
+        RefreshStudy();
+        BeginRenameStudy();
+      }
+      return true;
+    case ID_DELETE_STUDY: {
+      const auto* study = m_condition->GetCurrentStudy();
+      const std::wstring name = study != nullptr ? study->name : m_studyTabs->tabText(m_studyTabs->currentIndex()).toStdWString();
+      if (Say(L"Supprimer l'étude <" + name + L"> ?", 4, tvk::ui::ButtonYes | tvk::ui::ButtonNo) == tvk::ui::ButtonYes &&
+          m_condition->DeleteStudy()) {
+        RefreshStudy();
+      }
+      return true;
+    }
+    case ID_TEST_MOBILITY:
+      TestMobility();
+      return true;
+    case ID_SUGGEST_MOBILITY:
+      SuggestMobilityChoices(true);
+      return true;
+    case ID_TEST_HYPER:
+      TestHyperstatism();
+      return true;
+    case ID_SUGGEST_HYPER:
+      SuggestHyperstaticChoices(true);
+      return true;
+    case ID_RENAME_STUDY:
+      BeginRenameStudy();
+      return true;
+    case ID_RESTORE_STUDIES:
+      if (Say(L"Les modifications depuis la dernière sauvegarde seront perdues, continuer ?", 4,
+              tvk::ui::ButtonYes | tvk::ui::ButtonNo) != tvk::ui::ButtonYes) {
+        return true;
+      }
+      if (m_condition->LoadConditionsIfPresent()) {
+        RefreshStudy();
+      } else {
+        Say(L"Impossible de lire le fichier !", 3);
+      }
+      return true;
+    case ID_SAVE_STUDIES:
+      SaveStudySettings();
+      return true;
+    case ID_TOGGLE_SIMULATION:
+      m_animationButton->setChecked(m_nSimulate == 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CCalculCfgPage::ShowStudyMenu(const QPoint& screenPoint)
+{
+  QMenu menu(this);
+  auto add = [&](QMenu& into, const char* text, int id, bool checked = false) {
+    QAction* action = into.addAction(QString::fromUtf8(text));
+    action->setData(id);
+    if (checked) {
+      action->setCheckable(true);
+      action->setChecked(true);
+    }
+  };
+  add(menu, "Ajouter un scénario", ID_ADD_STUDY);
+  add(menu, "Renommer le scénario", ID_RENAME_STUDY);
+  if (m_studyTabs->count() > 1) add(menu, "Supprimer le scénario...", ID_DELETE_STUDY);
+  add(menu, "Restaurer les scénarios...", ID_RESTORE_STUDIES);
+  add(menu, "Sauvegarder les scénarios", ID_SAVE_STUDIES);
+  menu.addSeparator();
+  add(menu, "Animation simultanée", ID_TOGGLE_SIMULATION, m_nSimulate != 0);
+  QMenu* tips = menu.addMenu(QStringLiteral("Affichage infobulle"));
+  const int* tip = std::find(std::begin(kinomat::kTooltipDelays), std::end(kinomat::kTooltipDelays), m_nTooltipDelay);
+  if (tip == std::end(kinomat::kTooltipDelays)) tip = std::end(kinomat::kTooltipDelays) - 1;
+  for (int i = 0; i < 6; ++i) {
+    add(*tips, kinomat::kTooltipDelayTexts[i], ID_TOOLTIP_IMMEDIATE + i, tip == kinomat::kTooltipDelays + i);
+  }
+  QMenu* cursor = menu.addMenu(QStringLiteral("Temporisation curseur"));
+  const int* delay = std::find(std::begin(kinomat::kCursorDelays), std::end(kinomat::kCursorDelays), m_nCursorDelay);
+  if (delay == std::end(kinomat::kCursorDelays)) delay = std::begin(kinomat::kCursorDelays);
+  for (int i = 0; i < 6; ++i) {
+    add(*cursor, kinomat::kCursorDelayTexts[i], ID_CURSOR_DELAY_0 + i, delay == kinomat::kCursorDelays + i);
+  }
+  QAction* chosen = kinomat::PopupMenu(menu, screenPoint);
+  if (chosen != nullptr && chosen->isEnabled()) OnCommand(chosen->data().toInt());
+}
+
+void CCalculCfgPage::ShowAnalysis()
+{
+  CCalculInfoPage dialog(this);
+  dialog.Fill(m_condition);
+  dialog.SetSingleButton();
+  kinomat::RunDialog(dialog);
+}
+
+bool CCalculCfgPage::ShowStartAnalysis()
+{
+  if (!CCalculInfoPage::ShowAtStart()) return true;
+  CCalculInfoPage dialog(this);
+  dialog.Fill(m_condition);
+  return kinomat::RunDialog(dialog) == QDialog::Accepted;
+}
+
+void CCalculCfgPage::ShowGridMenu(const QPoint& screenPoint)
+{
+  QMenu menu(this);
+  menu.addAction(QString::fromUtf8("Export de paramètres"))->setData(ID_EXPORT_PARAMETERS);
+  QAction* chosen = kinomat::PopupMenu(menu, screenPoint);
+  if (chosen != nullptr && chosen->data().toInt() == ID_EXPORT_PARAMETERS) ExportParameters();
+}
+
+void CCalculCfgPage::ExportParameters()
+{
+  const std::wstring path = m_condition->GetStudyPath() + L".ini";
+  CIniFile file(path);
+  const std::vector<kinomat::DofPage> pages = kinomat::ReadDofPages(*m_condition, file);
+  const std::vector<kinomat::LoadItem> loads = kinomat::ReadLoadItems(*m_condition, file);
+  if (pages.empty() && loads.empty()) return;
+  QDialog sheet(this);
+  sheet.setWindowTitle(QString::fromUtf8("Export de paramètres"));
+  auto* tabs = new QTabWidget(&sheet);
+  std::vector<CConfigPage*> dofs;
+  for (const auto& page : pages) {
+    dofs.push_back(new CConfigPage(page, tabs));
+    tabs->addTab(dofs.back(), QStringLiteral("DDL #%1").arg(page.index + 1));
+  }
+  CItemsPage* items = nullptr;
+  if (!loads.empty()) {
+    items = new CItemsPage(loads, tabs);
+    tabs->addTab(items, QStringLiteral("Efforts"));
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &sheet);
+  connect(buttons, &QDialogButtonBox::accepted, &sheet, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &sheet, &QDialog::reject);
+  auto* layout = new QVBoxLayout(&sheet);
+  layout->addWidget(tabs);
+  layout->addWidget(buttons);
+  if (kinomat::RunDialog(sheet) != QDialog::Accepted) return;
+  std::vector<kinomat::DofPage> chosen;
+  for (CConfigPage* page : dofs) chosen.push_back(page->GetPage());
+  const std::vector<kinomat::LoadItem> checked = items != nullptr ? items->GetItems() : loads;
+  if (!kinomat::WriteParameters(file, chosen, checked)) {
+    tvk::ui::Message message;
+    message.text = L"Impossible d'écrire le fichier de paramètres " + path;
+    message.icon = tvk::ui::MessageIcon::Warning;
+    tvk::ui::ShowMessage(message);
+  }
+}
+
+void* CCalculCfgPage::SolverExport(const char* name) const
+{
+  return m_solverModule != nullptr ? dlsym(m_solverModule, name) : nullptr;
+}
+
+unsigned int CCalculCfgPage::Say(const std::wstring& text, int icon, unsigned int buttons)
+{
+  tvk::ui::Message message;
+  message.text = text;
+  message.icon = static_cast<tvk::ui::MessageIcon>(icon);
+  message.buttons = buttons;
+  return tvk::ui::ShowMessage(message);
+}
+
+void CCalculCfgPage::ShowGridTabMenu(const QPoint& screenPoint)
+{
+  const bool hyper = m_gridTabs->currentWidget() == m_hypers;
+  QMenu menu(this);
+  menu.setTitle(hyper ? QString::fromUtf8("Hyperstaticités") : QString::fromUtf8("Mobilités"));
+  menu.addAction(hyper ? QString::fromUtf8("Tester l'hyperstaticité") : QString::fromUtf8("Tester les mobilités"))
+      ->setData(hyper ? ID_TEST_HYPER : ID_TEST_MOBILITY);
+  menu.addAction(QStringLiteral("Suggestion"))->setData(hyper ? ID_SUGGEST_HYPER : ID_SUGGEST_MOBILITY);
+  QAction* chosen = kinomat::PopupMenu(menu, screenPoint);
+  if (chosen != nullptr) OnCommand(chosen->data().toInt());
+}
+
+void CCalculCfgPage::TestMobility()
+{
+  StoreStudySettings();
+  kinomat::CSolverChoices choices(*m_condition, [this](const char* name) { return SolverExport(name); });
+  int wrong = 0;
+  std::wstring duplicate;
+  kinomat::CSolverChoices::Outcome outcome = choices.ApplyMobility(&duplicate);
+  if (outcome == kinomat::CSolverChoices::Outcome::Duplicate) Say(duplicate, 2);
+  outcome = choices.TestMobility(wrong);
+  if (outcome == kinomat::CSolverChoices::Outcome::MissingExport) {
+    Say(kinomat::kBadSolverText, 3);
+    return;
+  }
+  if (wrong == 0) {
+    Say(L"Les mouvements pilotes sont correctement définis", 1);
+    return;
+  }
+  const std::wstring question = std::to_wstring(wrong) + L" mouvement(s) pilote(s) incorrect(s)\nVoulez-vous une suggestion ?";
+  if (Say(question, 4, tvk::ui::ButtonYes | tvk::ui::ButtonNo) == tvk::ui::ButtonYes) SuggestMobilityChoices(false);
+}
+
+void CCalculCfgPage::TestHyperstatism()
+{
+  kinomat::CSolverChoices choices(*m_condition, [this](const char* name) { return SolverExport(name); });
+  int wrong = 0;
+  if (choices.TestHyper(wrong) != kinomat::CSolverChoices::Outcome::Done) {
+    Say(kinomat::kBadSolverText, 3);
+    return;
+  }
+  if (wrong == 0) {
+    Say(L"Les composantes hyperstatiques sont correctement définies", 1);
+    return;
+  }
+  const std::wstring question = std::to_wstring(wrong) +
+                                L" composante(s) hyperstatique(s) incorrecte(s)\nVoulez-vous une suggestion sur la levée des "
+                                L"hyperstaticité du mécanisme ?";
+  if (Say(question, 4, tvk::ui::ButtonYes | tvk::ui::ButtonNo) == tvk::ui::ButtonYes) SuggestHyperstaticChoices(false);
+}
+
+bool CCalculCfgPage::SuggestionReady(int outcome, const wchar_t* tooHighText)
+{
+  using Outcome = kinomat::CSolverChoices::Outcome;
+  switch (static_cast<Outcome>(outcome)) {
+    case Outcome::Done: return true;
+    case Outcome::TooHigh:
+      Say(tooHighText + std::to_wstring(kinomat::CSolverChoices::kMostChoices), 3);
+      return false;
+    case Outcome::BadAnswer:
+      Say(L"La suggestion du module de calcul n'est pas valable", 3);
+      return false;
+    default:
+      Say(kinomat::kBadSolverText, 3);
+      return false;
+  }
+}
+
+bool CCalculCfgPage::ShowSuggestions(const std::wstring& title, const std::vector<std::pair<unsigned int, int>>& rows,
+                                     bool asLoads)
+{
+  std::vector<std::wstring> links;
+  m_condition->GetLinkNames(links);
+  CGridMessageBox list(this);
+  list.SetTitle(title);
+  list.SetBackground(kinomat::kSuggestionBackground);
+  list.AddColumn(L"Liaison");
+  list.AddColumn(L"Composante");
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    list.SetCell(static_cast<int>(i), 0, rows[i].first < links.size() ? links[rows[i].first] : std::wstring());
+    list.SetCell(static_cast<int>(i), 1, kinomat::ComponentLabel(rows[i].second, asLoads));
+  }
+  return kinomat::RunDialog(list) == CGridMessageBox::IDC_APPLY;
+}
+
+void CCalculCfgPage::SuggestMobilityChoices(bool applyFirst)
+{
+  kinomat::CSolverChoices choices(*m_condition, [this](const char* name) { return SolverExport(name); });
+  if (applyFirst) choices.ApplyMobility();
+  std::vector<torvik_10102006::CMotionCondition> suggested;
+  if (!SuggestionReady(static_cast<int>(choices.SuggestMobility(suggested)), L"Degré de mobilité trop élevé\nMaximum = ")) {
+    return;
+  }
+  std::vector<std::pair<unsigned int, int>> rows;
+  for (const auto& m : suggested) rows.emplace_back(m.link, m.component);
+  if (!ShowSuggestions(L"Mobilités", rows, false)) return;
+  choices.ApplyMotionSuggestion(suggested);
+  RebuildGrids();
+}
+
+void CCalculCfgPage::SuggestHyperstaticChoices(bool applyFirst)
+{
+  kinomat::CSolverChoices choices(*m_condition, [this](const char* name) { return SolverExport(name); });
+  if (applyFirst && choices.ApplyHyper() != kinomat::CSolverChoices::Outcome::Done) {
+    Say(kinomat::kBadSolverText, 3);
+    return;
+  }
+  std::vector<torvik_10102006::CHyperCondition> suggested;
+  if (!SuggestionReady(static_cast<int>(choices.SuggestHyper(suggested)),
+                       L"Degré d'hyperstaticité trop élevé\nMaximum = ")) {
+    return;
+  }
+  std::vector<std::pair<unsigned int, int>> rows;
+  for (const auto& h : suggested) rows.emplace_back(h.link, h.component);
+  if (!ShowSuggestions(L"Composantes hyperstatiques", rows, true)) return;
+  choices.ApplyHyperSuggestion(suggested);
+  RebuildGrids();
+  if (m_gridTabs->count() > 1) m_gridTabs->setCurrentIndex(1);
+}
+
+void CCalculCfgPage::showEvent(QShowEvent* event)
+{
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) ShowLoadMessages();
+}
+
+void CCalculCfgPage::ShowLoadMessages()
+{
+  // The condition keeps its messages: they come back whenever the window is shown again.
+  std::vector<CErrorItem> items;
+  for (const auto& text : m_condition->GetMessages()) items.emplace_back(text, 0, -1);
+  if (items.empty()) return;
+  std::vector<CErrorItem*> list;
+  for (auto& item : items) list.push_back(&item);
+  CDlgGlobalErrors dialog(this);
+  dialog.SetLabel(kinomat::Text(kinomat::IDS_LOAD_EVENTS));
+  dialog.SetError(&list);
+  kinomat::RunDialog(dialog);
+}
+
+void CCalculCfgPage::FillKindBox()
+{
+  // Static and mixed studies need loads the mechanism cannot take: they are not offered then,
+  // and a stored study of such a kind falls back to its kind without loads.
+  const bool staticPossible = m_condition->IsStaticStudyPossible();
+  int kind = m_condition->GetStudyKind();
+  if (!staticPossible && (kind == kinomat::kStaticKind || kind == kinomat::kMixedKind)) {
+    kind = kind == kinomat::kStaticKind ? 0 : 1;
+    m_condition->SetStudyKind(kind);
+  }
+  m_kindBox->clear();
+  for (int k = 0; k <= 4; ++k) {
+    if (!staticPossible && (k == kinomat::kStaticKind || k == kinomat::kMixedKind)) continue;
+    m_kindBox->addItem(QText(kinomat::IDS_KIND_GEOMETRIC + static_cast<std::uint32_t>(k)), k);
+  }
+  m_kindBox->setCurrentIndex(m_kindBox->findData(kind));
+}
+
+void CCalculCfgPage::RefreshStudy()
+{
+  m_bRefreshing = true;
+  std::vector<std::wstring> names;
+  m_condition->GetStudyNames(names);
+  while (m_studyTabs->count() > 0) m_studyTabs->removeTab(0);
+  for (const auto& name : names) m_studyTabs->addTab(kinomat::Q(name));
+  m_studyTabs->setCurrentIndex(m_condition->GetCurrentStudyIndex());
+  FillKindBox();
+  *m_positions = m_condition->GetPositionCount();
+  *m_duration = m_condition->GetDuration();
+  const bool timed = kinomat::CCalculationRun::IsTimedKind(m_condition->GetStudyKind());
+  m_duration->setVisible(timed);
+  m_durationLabel->setVisible(timed);
+  RebuildGrids();
+  const std::wstring* comment = m_condition->GetStudyComment();
+  m_comment->setPlainText(comment != nullptr ? kinomat::Q(*comment) : QString());
+  m_bRefreshing = false;
+}
+
+void CCalculCfgPage::RebuildGrids()
+{
+  const int kind = m_condition->GetStudyKind();
+  m_motions->Fill(kinomat::CCalculationRun::IsTimedKind(kind));
+  m_hypers->Fill(false);
+  // Imposed hyperstatic components matter only where loads are computed.
+  const bool hyper = kind >= kinomat::kStaticKind && m_condition->GetHyperstatismDegree() > 0;
+  while (m_gridTabs->count() > 0) m_gridTabs->removeTab(0);
+  m_gridTabs->addTab(m_motions, QText(kinomat::IDS_MOTIONS_TAB));
+  if (hyper) m_gridTabs->addTab(m_hypers, QText(kinomat::IDS_HYPER_TAB));
+  m_hypers->setVisible(hyper && m_gridTabs->currentWidget() == m_hypers);
+}
+
+void CCalculCfgPage::StoreStudySettings()
+{
+  if (m_positions->GetError() == 0) m_condition->SetPositionCount(static_cast<int>(*m_positions));
+  if (m_duration->GetError() == 0) m_condition->SetDuration(static_cast<double>(*m_duration));
+  m_condition->SetStudyComment(m_comment->toPlainText().toStdWString());
+}
+
+void CCalculCfgPage::EnableControls(bool editing)
+{
+  for (QWidget* w : std::initializer_list<QWidget*>{m_runButton, m_closeButton, m_analysisButton, m_helpButton,
+                                                     m_comment, m_animationButton, m_positions, m_duration,
+                                                     m_studyTabs, m_kindBox, m_gridTabs}) {
+    w->setEnabled(editing);
+  }
+  m_stopButton->setEnabled(!editing);
+  m_pauseButton->setEnabled(!editing);
+}
+
+void CCalculCfgPage::OnStudyTabChanged(int index)
+{
+  if (m_bRefreshing || index < 0) return;
+  StoreStudySettings();
+  if (m_condition->SelectStudy(index)) RefreshStudy();
+}
+
+void CCalculCfgPage::OnKindChosen(int item)
+{
+  if (item < 0) return;
+  if (m_condition->ChangeStudyKind(m_kindBox->itemData(item).toInt())) {
+    StoreStudySettings();
+    RefreshStudy();
+  }
+}
+
+void CCalculCfgPage::BeginRenameStudy()
+{
+  const int index = m_studyTabs->currentIndex();
+  if (index < 0) return;
+  m_nameEditor->setGeometry(m_studyTabs->tabRect(index));
+  m_nameEditor->setText(m_studyTabs->tabText(index));
+  m_nameEditor->show();
+  m_nameEditor->selectAll();
+  m_nameEditor->setFocus();
+}
+
+void CCalculCfgPage::OnRenameFinished()
+{
+  if (!m_nameEditor->isVisible()) return;
+  m_nameEditor->hide();
+  const QString name = m_nameEditor->text().trimmed();
+  if (name.isEmpty()) return;
+  if (m_condition->RenameStudy(name.toStdWString())) m_studyTabs->setTabText(m_studyTabs->currentIndex(), name);
+}
+
+bool CCalculCfgPage::ShowProblems()
+{
+  std::vector<CErrorItem*> problems;
+  const bool found = m_condition->FindErrors(problems);
+  if (found && !problems.empty()) {
+    CDlgGlobalErrors dialog(this);
+    dialog.SetLabel(kinomat::Text(kinomat::IDS_WARNINGS));
+    dialog.SetError(&problems);
+    kinomat::RunDialog(dialog);
+  }
+  for (CErrorItem* item : problems) delete item;
+  return found;
+}
+
+void CCalculCfgPage::RunCalculation()
+{
+  if (m_run) return;
+  if (m_positions->GetError() != 0 || m_duration->GetError() != 0) return;
+  const int positions = static_cast<int>(*m_positions);
+  const double duration = static_cast<double>(*m_duration);
+  if (positions < 0 || positions > kinomat::kMaxPositions || !(duration >= 0.0 && duration <= kinomat::kMaxDuration)) {
+    return;
+  }
+  if (ShowProblems()) return;
+  SaveStudySettings();
+
+  const int kind = m_condition->GetStudyKind();
+  const double span = kinomat::CCalculationRun::SpanOf(kind, positions, duration);
+  m_timerText->hide();
+  m_progress->SetRange(0.0, span);
+  m_progress->SetPos(0.0);
+  m_progress->show();
+  EnableControls(false);
+  m_stopButton->setFocus();
+  m_runStartMs = QDateTime::currentMSecsSinceEpoch();
+  m_run = std::make_unique<kinomat::CCalculationRun>(*m_condition);
+  if (!m_run->Begin(positions, span, m_nSimulate)) {
+    m_run.reset();
+    FinishRun();
+    return;
+  }
+  if (m_run->GetState() == kinomat::CCalculationRun::State::Finished) {
+    FinishRun();
+    return;
+  }
+  m_turn.start();
+}
+
+void CCalculCfgPage::OnRunTurn()
+{
+  if (!m_run) {
+    m_turn.stop();
+    return;
+  }
+  m_run->Step();
+  m_progress->SetPos(m_run->GetCurrentValue());
+  if (m_run->GetState() == kinomat::CCalculationRun::State::Finished) FinishRun();
+}
+
+void CCalculCfgPage::EndRunNow()
+{
+  m_turn.stop();
+  if (m_run) {
+    m_run->End();
+    m_run.reset();
+  }
+}
+
+void CCalculCfgPage::FinishRun()
+{
+  EndRunNow();
+  m_progress->hide();
+  m_pauseButton->setChecked(false);
+  EnableControls(true);
+  if (m_bTimerEnabled) {
+    // The time goes where the progress bar stood, never into the study's comment.
+    char text[64];
+    const double seconds = static_cast<double>(QDateTime::currentMSecsSinceEpoch() - m_runStartMs) / 1000.0;
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    QString format = QText(kinomat::IDS_CALCULATION_TIME);
+    m_timerText->setText(format.replace(QStringLiteral("%.3f"), QString::fromLatin1(text)));
+    m_timerText->show();
+  }
+}
+
+void CCalculCfgPage::StopCalculation()
+{
+  if (m_run) {
+    m_run->Stop();
+    if (m_run->IsPaused()) m_turn.start();
+  }
+}
+
+void CCalculCfgPage::keyPressEvent(QKeyEvent* event)
+{
+  if (event->key() == Qt::Key_Escape && m_run) {
+    StopCalculation();  // Escape during a run stops the run, not the window
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CCalculCfgPage::reject()
+{
+  if (m_run) {
+    StopCalculation();
+    return;
+  }
+  close();
+}
+
+void CCalculCfgPage::closeEvent(QCloseEvent* event)
+{
+  // Closing while a run goes on ends the run first; the window then goes (modeless: no
+  // dialog result to give).
+  EndRunNow();
+  event->accept();
+}
+
+extern "C" __attribute__((visibility("default"))) void* DoCalculation(void* solverModule, void* condition,
+                                                                      void* parentWindow)
+{
+  if (condition == nullptr) return nullptr;
+  try {
+    auto* window = new CCalculCfgPage(static_cast<CCondition*>(condition), solverModule,
+                                      static_cast<QWidget*>(parentWindow));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    if (!window->ShowStartAnalysis()) {
+      // Cancelled at start: never shown, closed from the event loop (the caller still gets
+      // the window it asked for), which tells the condition once.
+      QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+      return window;
+    }
+    window->show();
+    return window;
+  } catch (...) {
+    return nullptr;
+  }
+}

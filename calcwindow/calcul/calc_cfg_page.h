@@ -1,0 +1,203 @@
+// The calculation window: the studies of a mechanism as tabs, the current study's kind,
+// positions, duration and comment, and the run with its progress, pause and stop.
+#pragma once
+
+#include "addin/bridge/condition.h"
+#include "calcwindow/calcul/calculation_run.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CCineGridCtrl;
+class CDoubleEdit;
+class CStatGridCtrl;
+class CIntegerEdit;
+class CProgressCtrlEx;
+class QAction;
+class QComboBox;
+class QMenu;
+class QPoint;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabBar;
+class QTabWidget;
+
+namespace kinomat {
+
+/// What the window asks of the user through windows that block. Tests answer at once.
+struct CalcSeams {
+  /// Runs a modal dialog; its result (accepted 1, rejected 0). Empty: QDialog::exec.
+  std::function<int(QDialog& dialog)> runDialog{};
+  /// Shows a popup menu at a screen point; the action chosen or null. Empty: QMenu::exec.
+  std::function<QAction*(QMenu& menu, const QPoint& screenPoint)> popupMenu{};
+};
+/// Installs the seams; returns the previous ones.
+CalcSeams SetCalcSeams(CalcSeams seams);
+
+}  // namespace kinomat
+
+/// The modeless calculation window over one condition, which it never deletes: when the
+/// window goes, the condition is told once (CloseCalculation).
+class CCalculCfgPage : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr int IDD = 137;
+  static constexpr int IDC_CLOSE = 1;
+  static constexpr int IDC_STUDY_NAME = 8;
+  static constexpr int IDC_HELP = 9;
+  static constexpr int IDC_GRID_TABS = 1018;
+  static constexpr int IDC_KIND = 1020;
+  static constexpr int IDC_POSITIONS = 1021;
+  static constexpr int IDC_DURATION = 1022;
+  static constexpr int IDC_DURATION_LABEL = 3001;
+  static constexpr int IDC_COMMENT = 1032;
+  static constexpr int IDC_STUDY_TABS = 1033;
+  static constexpr int IDC_PROGRESS = 3014;
+  static constexpr int IDC_STOP = 3015;
+  static constexpr int IDC_RUN = 3030;
+  static constexpr int IDC_ANALYSIS = 3031;
+  static constexpr int IDC_PAUSE = 3032;
+  static constexpr int IDC_ANIMATION = 3033;
+  static constexpr int IDC_TIMER_TEXT = 3034;  ///< the computing time, in the progress bar's place
+
+  CCalculCfgPage(CCondition* condition, void* solverModule, QWidget* parent = nullptr);
+  ~CCalculCfgPage() override;
+
+  /// Fills the whole view from the condition's current study.
+  void RefreshStudy();
+  /// Stores the edits' positions, duration and comment into the current study.
+  void StoreStudySettings();
+  /// The run (button "Calcul"): problems listed instead of a run, else the run begins and
+  /// advances one position per turn of the event loop.
+  void RunCalculation();
+  /// Stop (button or Escape): the run ends after its current step.
+  void StopCalculation();
+  /// The analysis dialog in single-button mode (button 3031).
+  void ShowAnalysis();
+  /// The analysis dialog at start unless switched off; false when the user left it with
+  /// "Annuler" (the window then closes without being shown).
+  bool ShowStartAnalysis();
+  /// Shows the study-name editor over the current tab.
+  void BeginRenameStudy();
+  bool IsRunning() const { return m_run != nullptr; }
+  /// A command of the study menu or its sub-menus (ids below); false for an unknown id.
+  bool OnCommand(int id);
+  /// The study menu at a screen point over the study tabs.
+  void ShowStudyMenu(const QPoint& screenPoint);
+  /// The parameter export (grid command 1025): the pages of the uniform motions and the
+  /// loads in the sheet "Export de paramètres"; written to "<study path>.ini" on OK only.
+  void ExportParameters();
+  /// The grids' popup menu ("Export de paramètres") at a screen point.
+  void ShowGridMenu(const QPoint& screenPoint);
+  static constexpr int ID_EXPORT_PARAMETERS = 1025;
+  /// Stores the study settings, saves the studies and writes the window's settings.
+  void SaveStudySettings();
+  int GetTooltipDelay() const { return m_nTooltipDelay; }
+  int GetCursorDelay() const { return m_nCursorDelay; }
+
+  /// The driven motions tested by the solver (32779); a wrong count offers a suggestion.
+  void TestMobility();
+  /// The solver's driven motions listed; "Appliquer" gives them to the study (32780).
+  void SuggestMobilityChoices(bool applyFirst);
+  void TestHyperstatism();
+  void SuggestHyperstaticChoices(bool applyFirst);
+  /// The grid tabs' menu: "Mobilités" or, on the hyperstatism tab, "Hyperstaticités".
+  void ShowGridTabMenu(const QPoint& screenPoint);
+
+  enum Command : int {
+    ID_SUGGEST_HYPER = 32772,
+    ID_TEST_HYPER = 32773,
+    ID_TEST_MOBILITY = 32779,
+    ID_SUGGEST_MOBILITY = 32780,
+    ID_ADD_STUDY = 32774,
+    ID_DELETE_STUDY = 32775,
+    ID_RENAME_STUDY = 32776,
+    ID_RESTORE_STUDIES = 32777,
+    ID_SAVE_STUDIES = 32778,
+    ID_TOGGLE_SIMULATION = 32781,
+    ID_TOOLTIP_IMMEDIATE = 32782,  ///< first of the six tooltip delays
+    ID_CURSOR_DELAY_0 = 32791,     ///< first of the four cursor delays
+  };
+  /// The window's normal rectangle as "left,top,right,bottom,show,flags"; applied back only
+  /// when the text holds exactly six numbers.
+  void SaveWindowPlacement();
+  bool RestoreWindowPlacement();
+  /// The registry key of the window's settings (user scope).
+  static const wchar_t* const kSettingsKey;
+  /// Whether the computing time is shown after each run.
+  void SetTimerEnabled(bool on) { m_bTimerEnabled = on; }
+  int GetSimulate() const { return m_nSimulate; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void reject() override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void ReadSettings();
+  void ApplyTooltipDelay();
+  void ShowLoadMessages();
+  void FillKindBox();
+  void RebuildGrids();
+  void EnableControls(bool editing);
+  void OnStudyTabChanged(int index);
+  void OnKindChosen(int item);
+  void OnRenameFinished();
+  void OnRunTurn();
+  void FinishRun();
+  bool ShowProblems();
+  void EndRunNow();
+  /// Says why a suggestion cannot be listed (an outcome of CSolverChoices); true when it can.
+  bool SuggestionReady(int outcome, const wchar_t* tooHighText);
+  /// Lists suggested (link, component bit) rows; true on "Appliquer".
+  bool ShowSuggestions(const std::wstring& title, const std::vector<std::pair<unsigned int, int>>& rows, bool asLoads);
+  /// The solver's export of that name, or null.
+  void* SolverExport(const char* name) const;
+  /// Shows a message box of the platform's message service; the button chosen.
+  unsigned int Say(const std::wstring& text, int icon, unsigned int buttons = 1);
+
+  CCondition* m_condition;
+  void* m_solverModule;
+  QTabBar* m_studyTabs = nullptr;
+  QLineEdit* m_nameEditor = nullptr;
+  QTabWidget* m_gridTabs = nullptr;
+  CCineGridCtrl* m_motions = nullptr;
+  CStatGridCtrl* m_hypers = nullptr;
+  QComboBox* m_kindBox = nullptr;
+  CIntegerEdit* m_positions = nullptr;
+  CDoubleEdit* m_duration = nullptr;
+  QLabel* m_durationLabel = nullptr;
+  QPlainTextEdit* m_comment = nullptr;
+  CProgressCtrlEx* m_progress = nullptr;
+  QLabel* m_timerText = nullptr;
+  QPushButton* m_runButton = nullptr;
+  QPushButton* m_pauseButton = nullptr;
+  QPushButton* m_stopButton = nullptr;
+  QPushButton* m_closeButton = nullptr;
+  QPushButton* m_analysisButton = nullptr;
+  QPushButton* m_helpButton = nullptr;
+  QPushButton* m_animationButton = nullptr;
+  std::unique_ptr<kinomat::CCalculationRun> m_run;
+  QTimer m_turn;
+  qint64 m_runStartMs = 0;
+  int m_nSimulate = 0;
+  int m_nTooltipDelay = 1000;
+  int m_nCursorDelay = 30;
+  bool m_bTimerEnabled = false;
+  bool m_bRefreshing = false;
+  bool m_bClosed = false;
+};
+
+/// The library's entry: the calculation window over the condition (a CCondition), parented
+/// to the given widget, shown, and returned at once. Null when it cannot be created.
+extern "C" void* DoCalculation(void* solverModule, void* condition, void* parentWindow);

@@ -1,0 +1,113 @@
+// The parameter export's pages: a degree of freedom's fields with their enabling rules, and
+// the checked list of loads.
+#include "calcwindow/calcul/export_pages.h"
+
+#include "calcwindow/controls/control_id.h"
+#include "calcwindow/controls/double_edit.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
+template <class W>
+W* Identified(W* widget, int id)
+{
+  kinomat::SetControlId(widget, id);
+  return widget;
+}
+}  // namespace
+
+CConfigPage::CConfigPage(const kinomat::DofPage& page, QWidget* parent) : QWidget(parent), m_page(page)
+{
+  kinomat::SetControlId(this, IDD);
+  m_enabled = Identified(new QCheckBox(QString::fromUtf8("Activer ce degré de liberté"), this), IDC_ENABLED);
+  m_displacement = Identified(new QCheckBox(QString::fromUtf8("Considérer comme un déplacement"), this), IDC_DISPLACEMENT);
+  auto* link = Identified(new QLineEdit(Q(page.link), this), IDC_LINK);
+  auto* component = Identified(new QLineEdit(Q(page.component), this), IDC_COMPONENT);
+  auto* value = Identified(new QLineEdit(Q(kinomat::FormatFixed(page.value)), this), IDC_VALUE);
+  for (QLineEdit* e : {link, component, value}) e->setReadOnly(true);
+  m_label = Identified(new QLineEdit(Q(page.label), this), IDC_LABEL);
+  m_minimum = Identified(new CDoubleEdit(this), IDC_MINIMUM);
+  m_maximum = Identified(new CDoubleEdit(this), IDC_MAXIMUM);
+  m_increment = Identified(new CDoubleEdit(this), IDC_INCREMENT);
+  *m_minimum = page.minimum;
+  *m_maximum = page.maximum;
+  *m_increment = page.pageSize;
+  m_steps = Identified(new QSpinBox(this), IDC_STEPS);
+  m_steps->setRange(kFewestSteps, kMostSteps);
+  m_steps->setValue(page.steps);
+  m_caption = Identified(new QLabel(this), IDC_CAPTION);
+  m_unit = Identified(new QLabel(this), IDC_UNIT);
+  m_enabled->setChecked(page.active);
+  m_displacement->setChecked(page.displacement);
+
+  auto* form = new QFormLayout(this);
+  form->addRow(m_enabled);
+  form->addRow(m_displacement);
+  form->addRow(link, component);
+  form->addRow(m_label);
+  form->addRow(m_caption, value);
+  form->addRow(m_unit);
+  form->addRow(m_minimum, m_maximum);
+  form->addRow(m_increment, m_steps);
+  connect(m_enabled, &QCheckBox::toggled, this, &CConfigPage::ApplyRules);
+  connect(m_displacement, &QCheckBox::toggled, this, &CConfigPage::ApplyRules);
+  ApplyRules();
+}
+
+void CConfigPage::ApplyRules()
+{
+  const bool on = m_enabled->isChecked();
+  for (QWidget* w : std::initializer_list<QWidget*>{m_label, m_minimum, m_maximum, m_increment, m_steps}) {
+    w->setEnabled(on);
+  }
+  m_displacement->setEnabled(on && m_page.value == 0.0);
+  const bool displacement = m_displacement->isChecked();
+  m_caption->setText(displacement ? QString::fromUtf8("Déplacement") : QStringLiteral("Vitesse"));
+  if (displacement) {
+    m_unit->setText(m_page.translation ? QStringLiteral("mm") : QStringLiteral("deg"));
+  } else {
+    m_unit->setText(m_page.translation ? QStringLiteral("m/s") : QStringLiteral("tr/min"));
+  }
+}
+
+kinomat::DofPage CConfigPage::GetPage()
+{
+  kinomat::DofPage page = m_page;
+  page.active = m_enabled->isChecked();
+  page.displacement = m_displacement->isChecked() && page.value == 0.0;
+  page.label = m_label->text().toStdWString();
+  if (m_minimum->GetError() == 0) page.minimum = static_cast<double>(*m_minimum);
+  if (m_maximum->GetError() == 0) page.maximum = static_cast<double>(*m_maximum);
+  if (m_increment->GetError() == 0) page.pageSize = static_cast<double>(*m_increment);
+  page.steps = m_steps->value();
+  return page;
+}
+
+CItemsPage::CItemsPage(const std::vector<kinomat::LoadItem>& items, QWidget* parent) : QWidget(parent), m_items(items)
+{
+  kinomat::SetControlId(this, IDD);
+  m_list = Identified(new QListWidget(this), IDC_LIST);
+  for (const auto& item : items) {
+    auto* row = new QListWidgetItem(Q(item.name), m_list);
+    row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+    row->setCheckState(item.checked ? Qt::Checked : Qt::Unchecked);
+  }
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(m_list);
+}
+
+std::vector<kinomat::LoadItem> CItemsPage::GetItems() const
+{
+  std::vector<kinomat::LoadItem> out = m_items;
+  for (int i = 0; i < m_list->count() && i < static_cast<int>(out.size()); ++i) {
+    out[static_cast<std::size_t>(i)].checked = m_list->item(i)->checkState() == Qt::Checked;
+  }
+  return out;
+}

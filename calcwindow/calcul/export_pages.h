@@ -1,0 +1,60 @@
+// The pages of the parameter export: one page per degree of freedom (dialog 3011) and the
+// list of loads (dialog 3012), and the sheet that shows them.
+#pragma once
+
+#include "calcwindow/calcul/parameter_file.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class CDoubleEdit;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QSpinBox;
+class QDialog;
+
+/// One degree of freedom: enabled, as displacement, label, bounds, increment and steps.
+class CConfigPage : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int IDD = 3011;
+  static constexpr int IDC_ENABLED = 3017, IDC_LINK = 3018, IDC_COMPONENT = 3019, IDC_LABEL = 3020,
+                       IDC_VALUE = 3021, IDC_MINIMUM = 3022, IDC_MAXIMUM = 3023, IDC_CAPTION = 3024,
+                       IDC_DISPLACEMENT = 3025, IDC_STEPS = 3026, IDC_UNIT = 3027, IDC_INCREMENT = 3028;
+  static constexpr int kFewestSteps = 10, kMostSteps = 1000;
+
+  CConfigPage(const kinomat::DofPage& page, QWidget* parent = nullptr);
+  /// The page as the user left it.
+  kinomat::DofPage GetPage();
+
+ private:
+  void ApplyRules();
+
+  kinomat::DofPage m_page;
+  QCheckBox* m_enabled;
+  QCheckBox* m_displacement;
+  QLineEdit* m_label;
+  CDoubleEdit* m_minimum;
+  CDoubleEdit* m_maximum;
+  CDoubleEdit* m_increment;
+  QSpinBox* m_steps;
+  QLabel* m_caption;
+  QLabel* m_unit;
+};
+
+/// A list of items with check boxes.
+class CItemsPage : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int IDD = 3012;
+  static constexpr int IDC_LIST = 3029;
+  CItemsPage(const std::vector<kinomat::LoadItem>& items, QWidget* parent = nullptr);
+  std::vector<kinomat::LoadItem> GetItems() const;
+
+ private:
+  std::vector<kinomat::LoadItem> m_items;
+  QListWidget* m_list;
+};

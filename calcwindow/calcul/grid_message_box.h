@@ -1,0 +1,45 @@
+// The suggestion list dialog: a small table of links and components, answered with
+// "Appliquer" or "Annuler".
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+
+#include <array>
+#include <string>
+#include <vector>
+
+class QTableWidget;
+
+/// Dialog 3007: up to 64 rows under the column headings; "Appliquer" ends it with 3008.
+class CGridMessageBox : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr int IDD = 3007;
+  static constexpr int IDC_LIST = 3006, IDC_APPLY = 3008, IDC_CANCEL = 2, IDC_HELP = 9;
+  static constexpr int kMaxRows = 64;
+
+  explicit CGridMessageBox(QWidget* owner = nullptr);
+
+  void SetTitle(const std::wstring& title);
+  void AddColumn(const std::wstring& heading);
+  /// Ignored outside the columns or the 64 rows.
+  void SetCell(int row, int column, const std::wstring& text);
+  void SetBackground(QColor colour) { m_background = colour; }
+  /// Number of rows shown (the highest row set + 1; 0 when none).
+  int GetRowCount() const { return m_highestRow + 1; }
+  const std::wstring& GetCell(int row, int column) const;
+  /// Fills the list from the cells (done when first shown).
+  void InitDialog();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QTableWidget* m_list;
+  std::vector<std::wstring> m_headings;
+  std::array<std::vector<std::wstring>, kMaxRows> m_cells;
+  int m_highestRow = -1;
+  QColor m_background = Qt::white;
+  bool m_initialised = false;
+};

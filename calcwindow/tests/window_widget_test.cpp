@@ -1,0 +1,548 @@
+// The calculation window offscreen over a scripted condition: controls found by their
+// identifiers, the study's fields, the problems list instead of a run, and the run driven by
+// the event loop with its pause, stop and close.
+#include "calcwindow/calcul/calc_cfg_page.h"
+#include "calcwindow/calcul/calcul_info_page.h"
+#include "calcwindow/calcul/grid_message_box.h"
+#include "calcwindow/calcul/grids.h"
+#include "calcwindow/controls/control_id.h"
+#include "calcwindow/controls/error_list_dialog.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/message_service.h"
+#include "platform/tests/config_home.h"
+#include "platform/tests/qt_test_app.h"
+#include "scripted_condition.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using kinomat::FindControl;
+
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest()
+  {
+    UseFreshConfigHome();
+    kinomat::CalcSeams seams;
+    seams.runDialog = [this](QDialog& dialog) {
+      auto* errors = dynamic_cast<CDlgGlobalErrors*>(&dialog);
+      if (errors != nullptr) {
+        errors->InitDialog();
+        auto* label = FindControl<QLabel>(errors, CDlgGlobalErrors::IDC_LABEL);
+        dialogs.push_back(label != nullptr ? label->text().toStdWString() : L"?");
+      }
+      return 1;
+    };
+    previous = kinomat::SetCalcSeams(seams);
+  }
+  ~WindowTest() override
+  {
+    delete window.data();
+    kinomat::SetCalcSeams(previous);
+  }
+  CCalculCfgPage* Open()
+  {
+    window = static_cast<CCalculCfgPage*>(DoCalculation(nullptr, &condition, nullptr));
+    return window.data();
+  }
+  template <class W = QWidget>
+  W* Control(int id)
+  {
+    return FindControl<W>(window.data(), id);
+  }
+  void WaitForRunEnd()
+  {
+    for (int turns = 0; turns < 1000 && window && window->IsRunning(); ++turns) QApplication::processEvents();
+  }
+
+  CScriptedCondition condition;
+  QPointer<CCalculCfgPage> window;
+  std::vector<std::wstring> dialogs;
+  kinomat::CalcSeams previous;
+};
+
+TEST_F(WindowTest, ShowsTheCurrentStudy)
+{
+  condition.names = {L"Essai", L"Vitesse"};
+  condition.current = 1;
+  condition.kind = 1;
+  condition.positions = 12;
+  condition.comment = L"note";
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_TRUE(window->isVisible());
+  auto* tabs = Control<QTabBar>(CCalculCfgPage::IDC_STUDY_TABS);
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_EQ(Control<QComboBox>(CCalculCfgPage::IDC_KIND)->currentText(), QString::fromUtf8("Cinématique"));
+  EXPECT_EQ(Control<QLineEdit>(CCalculCfgPage::IDC_POSITIONS)->text().split(' ').front(), "12");
+  EXPECT_TRUE(Control(CCalculCfgPage::IDC_DURATION)->isVisibleTo(window));
+  EXPECT_EQ(Control<QPlainTextEdit>(CCalculCfgPage::IDC_COMMENT)->toPlainText(), "note");
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Choix des paramètres de calcul"));
+
+  condition.kind = 0;
+  window->RefreshStudy();
+  EXPECT_FALSE(Control(CCalculCfgPage::IDC_DURATION)->isVisibleTo(window));
+}
+
+TEST_F(WindowTest, WithoutStaticStudiesThreeKindsAreOfferedAndAStaticStudyBecomesGeometric)
+{
+  condition.staticPossible = false;
+  condition.kind = 2;
+  ASSERT_NE(Open(), nullptr);
+  auto* kinds = Control<QComboBox>(CCalculCfgPage::IDC_KIND);
+  ASSERT_EQ(kinds->count(), 3);
+  EXPECT_EQ(kinds->itemData(2).toInt(), 4);
+  EXPECT_EQ(condition.kind, 0);
+  EXPECT_EQ(kinds->currentText(), QString::fromUtf8("Géométrique"));
+}
+
+TEST_F(WindowTest, TheStudyNameEditorRenamesTheStudy)
+{
+  condition.names = {L"Essai", L"Autre"};
+  ASSERT_NE(Open(), nullptr);
+  window->BeginRenameStudy();
+  auto* editor = Control<QLineEdit>(CCalculCfgPage::IDC_STUDY_NAME);
+  ASSERT_NE(editor, nullptr);
+  editor->setText("Autre");
+  emit editor->editingFinished();
+  EXPECT_EQ(condition.names[0], L"Essai");  // another study's name is refused
+  window->BeginRenameStudy();
+  editor->setText("Rapide");
+  emit editor->editingFinished();
+  EXPECT_EQ(condition.names[0], L"Rapide");
+  EXPECT_EQ(Control<QTabBar>(CCalculCfgPage::IDC_STUDY_TABS)->tabText(0), "Rapide");
+}
+
+TEST_F(WindowTest, ProblemsAreListedInsteadOfARun)
+{
+  condition.problems = {L"  Le fichier de courbe n'est pas défini pour le mouvement No. 1 ...\n"};
+  ASSERT_NE(Open(), nullptr);
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  EXPECT_EQ(dialogs, std::vector<std::wstring>{L"Avertissements"});
+  EXPECT_EQ(condition.begins, 0);
+  EXPECT_EQ(condition.saves, 0);
+  EXPECT_FALSE(window->IsRunning());
+}
+
+TEST_F(WindowTest, TheRunAdvancesThroughTheEventLoopAndEnablesOnlyStopAndPause)
+{
+  ASSERT_NE(Open(), nullptr);
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  ASSERT_TRUE(window->IsRunning());
+  EXPECT_TRUE(Control(CCalculCfgPage::IDC_STOP)->isEnabled());
+  EXPECT_TRUE(Control(CCalculCfgPage::IDC_PAUSE)->isEnabled());
+  for (int id : {CCalculCfgPage::IDC_RUN, CCalculCfgPage::IDC_CLOSE, CCalculCfgPage::IDC_KIND,
+                 CCalculCfgPage::IDC_POSITIONS, CCalculCfgPage::IDC_COMMENT, CCalculCfgPage::IDC_STUDY_TABS}) {
+    EXPECT_FALSE(Control(id)->isEnabled()) << id;
+  }
+  EXPECT_TRUE(Control(CCalculCfgPage::IDC_PROGRESS)->isVisibleTo(window));
+  WaitForRunEnd();
+  EXPECT_EQ(condition.asked.size(), 11u);
+  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{0});
+  EXPECT_EQ(condition.saves, 1);
+  EXPECT_TRUE(Control(CCalculCfgPage::IDC_RUN)->isEnabled());
+  EXPECT_FALSE(Control(CCalculCfgPage::IDC_STOP)->isEnabled());
+  EXPECT_FALSE(Control(CCalculCfgPage::IDC_PROGRESS)->isVisibleTo(window));
+}
+
+TEST_F(WindowTest, PauseComputesNothingAndEscapeStopsTheRunNotTheWindow)
+{
+  ASSERT_NE(Open(), nullptr);
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  QApplication::processEvents();
+  Control<QPushButton>(CCalculCfgPage::IDC_PAUSE)->setChecked(true);
+  const std::size_t asked = condition.asked.size();
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  EXPECT_EQ(condition.asked.size(), asked);
+  QTest::keyClick(window.data(), Qt::Key_Escape);
+  WaitForRunEnd();
+  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{1});
+  EXPECT_EQ(condition.asked.size(), asked);
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(condition.closes, 0);
+}
+
+TEST_F(WindowTest, ClosingMidRunEndsTheRunThenClosesTheCalculationOnce)
+{
+  ASSERT_NE(Open(), nullptr);
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  window->close();
+  EXPECT_TRUE(tvk_test::WaitUntil([this] { return window.isNull(); }));
+  EXPECT_EQ(condition.calls.back(), "Close");
+  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{1});
+  EXPECT_EQ(condition.closes, 1);
+}
+
+TEST_F(WindowTest, ARefusedBeginReturnsToEditingWithoutEnd)
+{
+  condition.beginAccepted = false;
+  ASSERT_NE(Open(), nullptr);
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  EXPECT_FALSE(window->IsRunning());
+  EXPECT_TRUE(condition.asked.empty());
+  EXPECT_TRUE(condition.endStatuses.empty());
+  EXPECT_TRUE(Control(CCalculCfgPage::IDC_RUN)->isEnabled());
+}
+
+TEST_F(WindowTest, TheComputingTimeIsShownBesideTheButtonsNotInTheComment)
+{
+  condition.comment = L"à garder";
+  ASSERT_NE(Open(), nullptr);
+  window->SetTimerEnabled(true);
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  WaitForRunEnd();
+  auto* time = Control<QLabel>(CCalculCfgPage::IDC_TIMER_TEXT);
+  ASSERT_TRUE(time->isVisibleTo(window));
+  EXPECT_TRUE(time->text().startsWith("Temps de calcul : ")) << time->text().toStdString();
+  EXPECT_EQ(time->text().section('.', -1).size(), 3);
+  EXPECT_EQ(Control<QPlainTextEdit>(CCalculCfgPage::IDC_COMMENT)->toPlainText(), QString::fromUtf8("à garder"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, EscapeAtRestClosesTheWindowAndTheCalculationOnce)
+{
+  ASSERT_NE(Open(), nullptr);
+  QTest::keyClick(window.data(), Qt::Key_Escape);
+  EXPECT_TRUE(tvk_test::WaitUntil([this] { return window.isNull(); }));
+  EXPECT_EQ(condition.closes, 1);
+  EXPECT_TRUE(condition.endStatuses.empty());
+}
+
+TEST_F(WindowTest, DoCalculationWithoutConditionCreatesNothing)
+{
+  EXPECT_EQ(DoCalculation(nullptr, nullptr, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class GridTest : public WindowTest {
+ protected:
+  GridTest()
+  {
+    torvik_10102006::CMotionCondition motion;
+    motion.finalPosition = 57.29578;
+    condition.motions.push_back(motion);
+  }
+  QTableWidget* Motions() { return Control<QTableWidget>(CCineGridCtrl::IDC); }
+  QStringList Row(QTableWidget* grid, int row)
+  {
+    QStringList out;
+    for (int c = 0; c < grid->columnCount(); ++c) out << grid->item(row, c)->text();
+    return out;
+  }
+};
+
+TEST_F(GridTest, TheMotionsGridTakesTheLayoutOfTheStudyKind)
+{
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = Motions();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->rowCount(), 1);
+  EXPECT_EQ(Row(grid, 0), (QStringList{"1", "Pivot A", "Rz", "Uniforme", "0.000000", "57.295780", ""}));
+  EXPECT_FALSE(grid->item(0, 6)->flags() & Qt::ItemIsEditable);
+  EXPECT_EQ(grid->item(0, 6)->background().color(), QColor(CCineGridCtrl::kReadOnlyColour));
+  EXPECT_TRUE(grid->item(0, 5)->flags() & Qt::ItemIsEditable);
+
+  condition.kind = 1;
+  window->RefreshStudy();
+  EXPECT_EQ(grid->columnCount(), 6);
+  EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), "Vitesse");
+}
+
+TEST_F(GridTest, AnEditedCellGoesToTheConditionAndAVariableMotionGreysItsPositions)
+{
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = Motions();
+  grid->item(0, 5)->setText("90");
+  EXPECT_DOUBLE_EQ(condition.motions[0].finalPosition, 90.0);
+  EXPECT_EQ(grid->item(0, 5)->text(), "90.000000");
+  grid->item(0, 3)->setText("Pos. Variable");
+  EXPECT_EQ(condition.motions[0].kind, 1);
+  EXPECT_EQ(grid->item(0, 4)->text(), "");
+  EXPECT_FALSE(grid->item(0, 4)->flags() & Qt::ItemIsEditable);
+  EXPECT_TRUE(grid->item(0, 6)->flags() & Qt::ItemIsEditable);
+}
+
+TEST_F(GridTest, TheHyperstatismTabAppearsOnlyForKindsWithLoads)
+{
+  condition.hypers.push_back({});
+  ASSERT_NE(Open(), nullptr);
+  auto* tabs = Control<QTabWidget>(CCalculCfgPage::IDC_GRID_TABS);
+  EXPECT_EQ(tabs->count(), 1);
+  EXPECT_EQ(tabs->tabText(0), QString::fromUtf8("Mouvements d'entrée"));
+  condition.kind = 2;
+  window->RefreshStudy();
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(1), QString::fromUtf8("Hyperstaticité"));
+  auto* hypers = Control<QTableWidget>(CStatGridCtrl::IDC);
+  ASSERT_NE(hypers, nullptr);
+  EXPECT_EQ(hypers->item(0, 1)->text(), "Pivot A");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, TheStudyMenuAddsAndDeletesStudies)
+{
+  condition.names = {L"Essai"};
+  ASSERT_NE(Open(), nullptr);
+  auto* tabs = Control<QTabBar>(CCalculCfgPage::IDC_STUDY_TABS);
+  QStringList offered;
+  kinomat::CalcSeams seams = kinomat::SetCalcSeams({});
+  seams.popupMenu = [&](QMenu& menu, const QPoint&) -> QAction* {
+    QAction* add = nullptr;
+    for (QAction* a : menu.actions()) {
+      offered << a->text();
+      if (a->data().toInt() == CCalculCfgPage::ID_ADD_STUDY) add = a;
+    }
+    return add;
+  };
+  kinomat::SetCalcSeams(seams);
+  window->ShowStudyMenu(QPoint(0, 0));
+  EXPECT_FALSE(offered.contains(QString::fromUtf8("Supprimer le scénario...")));  // one study only
+  EXPECT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_EQ(tabs->tabText(1), "Essai_1");
+  EXPECT_TRUE(window->OnCommand(CCalculCfgPage::ID_DELETE_STUDY));
+  EXPECT_EQ(tabs->count(), 1);
+  EXPECT_FALSE(window->OnCommand(1));
+}
+
+TEST_F(WindowTest, SettingsAreReadAtCreationAndWrittenWithTheStudies)
+{
+  tvk::settings::SetBinary(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, L"Simulate", {1, 0, 0, 0});
+  tvk::settings::SetBinary(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, L"Cursor delay", {1, 2});
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(window->GetSimulate(), 1);
+  EXPECT_TRUE(Control<QPushButton>(CCalculCfgPage::IDC_ANIMATION)->isChecked());
+  EXPECT_EQ(window->GetCursorDelay(), 30);  // a value of the wrong size keeps the default
+  ASSERT_TRUE(window->OnCommand(CCalculCfgPage::ID_TOOLTIP_IMMEDIATE));
+  window->SaveStudySettings();
+  EXPECT_EQ(tvk::settings::GetBinary(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, L"Tooltip delay"),
+            (std::vector<std::uint8_t>{20, 0, 0, 0}));
+  EXPECT_EQ(condition.saves, 1);
+}
+
+TEST_F(WindowTest, MessagesOfTheLoadingAreListedWhenTheWindowShows)
+{
+  condition.GetMessages().push_back(L"converties");
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(dialogs, std::vector<std::wstring>{
+                         L"Les évènements suivants sont survenus lors de l'initialisation du calcul"});
+  EXPECT_EQ(condition.GetMessages().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+class ExportTest : public GridTest {
+ protected:
+  ExportTest()
+  {
+    condition.kind = 1;
+    condition.motions[0].component = torvik_10102006::kBitRx;
+    condition.motions[0].initialVelocity = 60.0;
+    condition.SetStudyPath(std::filesystem::absolute("export-study").wstring());
+    std::filesystem::remove("export-study.ini");
+  }
+  int shown = 0;
+  void Answer(int result)
+  {
+    kinomat::CalcSeams seams;
+    seams.runDialog = [this, result](QDialog& dialog) {
+      ++shown;
+      EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Export de paramètres"));
+      return result;
+    };
+    kinomat::SetCalcSeams(seams);
+  }
+};
+
+TEST_F(ExportTest, OkWritesTheSectionsAndCancelWritesNothing)
+{
+  ASSERT_NE(Open(), nullptr);
+  Answer(0);
+  window->ExportParameters();
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(std::filesystem::exists("export-study.ini"));
+  Answer(1);
+  window->ExportParameters();
+  std::ifstream in("export-study.ini", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("[DOF #0]\r\nActive=No\r\nLink=Pivot A\r\nComponent=Rx\r\n"), std::string::npos);
+  EXPECT_NE(text.str().find("Page Size=0.400000\r\n"), std::string::npos);
+}
+
+TEST_F(ExportTest, NothingToExportShowsNothing)
+{
+  condition.motions[0].kind = torvik_10102006::kMotionPosition;
+  ASSERT_NE(Open(), nullptr);
+  Answer(1);
+  window->ExportParameters();
+  EXPECT_EQ(shown, 0);
+}
+
+TEST_F(ExportTest, AFailedWriteSaysSo)
+{
+  condition.SetStudyPath(std::filesystem::absolute("no-such-folder/study").wstring());
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
+  ASSERT_NE(Open(), nullptr);
+  Answer(1);
+  window->ExportParameters();
+  tvk::ui::SetMessageService(before);
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_NE(messages->Messages()[0].text.find(L"paramètres"), std::wstring::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class AnalysisTest : public WindowTest {
+ protected:
+  /// Answers the analysis dialog: its summary recorded, its check box set, its result given.
+  void Answer(int result, bool showAgain)
+  {
+    kinomat::CalcSeams seams;
+    seams.runDialog = [this, result, showAgain](QDialog& dialog) {
+      auto* info = dynamic_cast<CCalculInfoPage*>(&dialog);
+      if (info == nullptr) return 1;
+      ++shown;
+      summary = FindControl<QPlainTextEdit>(info, CCalculInfoPage::IDC_SUMMARY)->toPlainText();
+      FindControl<QCheckBox>(info, CCalculInfoPage::IDC_SHOW_AT_START)->setChecked(showAgain);
+      if (result == 1) info->accept(); else info->reject();
+      return result;
+    };
+    kinomat::SetCalcSeams(seams);
+  }
+  int shown = 0;
+  QString summary;
+};
+
+TEST_F(AnalysisTest, TheSummaryIsTheMobilityReportWithoutItsLineBreak)
+{
+  Answer(1, true);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(summary, QString::fromUtf8("Le mécanisme est hyperstatique de degré 3"));
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(AnalysisTest, CancelAtStartNeverShowsTheWindowAndClosesTheCalculationOnce)
+{
+  Answer(0, true);
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(tvk_test::WaitUntil([this] { return window.isNull(); }));
+  EXPECT_EQ(condition.closes, 1);
+  EXPECT_TRUE(condition.calls == std::vector<std::string>{"Close"});
+}
+
+TEST_F(AnalysisTest, ClearedAtContinueTheNextWindowOpensWithoutTheAnalysis)
+{
+  Answer(1, false);
+  ASSERT_NE(Open(), nullptr);
+  delete window.data();
+  Open();
+  EXPECT_EQ(shown, 1);
+  // From the analysis button, leaving with Escape stores the check box too.
+  Answer(0, true);
+  window->ShowAnalysis();
+  EXPECT_TRUE(CCalculInfoPage::ShowAtStart());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridTest, AMissingSolverExportSaysTheModuleIsOfTheWrongVersion)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
+  void* self = dlopen(nullptr, RTLD_NOW);  // this program exports no solver function
+  window = static_cast<CCalculCfgPage*>(DoCalculation(self, &condition, nullptr));
+  ASSERT_TRUE(window);
+  for (int id : {CCalculCfgPage::ID_TEST_MOBILITY, CCalculCfgPage::ID_SUGGEST_MOBILITY, CCalculCfgPage::ID_TEST_HYPER,
+                 CCalculCfgPage::ID_SUGGEST_HYPER}) {
+    EXPECT_TRUE(window->OnCommand(id));
+  }
+  tvk::ui::SetMessageService(before);
+  ASSERT_EQ(messages->Messages().size(), 4u);
+  for (const auto& m : messages->Messages()) EXPECT_EQ(m.text, L"Erreur interne\nMauvaise version du module de calcul");
+  dlclose(self);
+}
+
+TEST(GridMessageBox, KeepsSixtyFourRowsOfItsColumnsAndAppliesWith3008)
+{
+  CGridMessageBox box;
+  box.AddColumn(L"Liaison");
+  box.AddColumn(L"Composante");
+  box.SetCell(64, 0, L"hors");
+  box.SetCell(2, 5, L"hors");
+  EXPECT_EQ(box.GetRowCount(), 0);
+  box.SetCell(1, 1, L"Rz");
+  EXPECT_EQ(box.GetRowCount(), 2);
+  box.InitDialog();
+  auto* list = FindControl<QTableWidget>(&box, CGridMessageBox::IDC_LIST);
+  ASSERT_EQ(list->rowCount(), 2);
+  EXPECT_EQ(list->item(1, 1)->text(), "Rz");
+  FindControl<QPushButton>(&box, CGridMessageBox::IDC_APPLY)->click();
+  EXPECT_EQ(box.result(), CGridMessageBox::IDC_APPLY);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, ThePlacementComesBackOnlyFromSixNumbers)
+{
+  auto set = [](const wchar_t* text) {
+    tvk::settings::SetString(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, L"MainWindow Placement", text);
+  };
+  set(L"10,20,1210,820,1");
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_FALSE(window->RestoreWindowPlacement());
+  set(L"10,20,1210,820,1,0");
+  EXPECT_TRUE(window->RestoreWindowPlacement());
+  EXPECT_EQ(window->geometry().width(), 1200);
+  EXPECT_EQ(window->geometry().height(), 800);
+  delete window.data();
+  const auto saved =
+      tvk::settings::GetString(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, L"MainWindow Placement");
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(QString::fromStdWString(*saved).split(',').size(), 6);
+}
+
+}  // namespace
