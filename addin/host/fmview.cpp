@@ -3,12 +3,16 @@
 #include "addin/host/fmview.h"
 
 #include "addin/model/casestudy.h"
+#include "addin/cad/cad_context.h"
+#include "addin/cad/model_doc_data.h"
 #include "addin/model/link.h"
+#include "addin/model/load.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <utility>
@@ -163,6 +167,7 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t)
       {kCmdAutoBuild, &CFMView::BuildAuto},
       {kCmdRebuildTree, &CFMView::RebuildTree},
       {kCmdVerifyAll, &CFMView::VerifyAll},
+      {kCmdCadSelection, &CFMView::SelectFromCad},
   };
   for (const Entry& entry : kHandlers) {
     if (entry.id == id) {
@@ -230,15 +235,130 @@ bool CFMView::SwitchStudy(int index)
   return true;
 }
 
+namespace {
+
+// The collection item above an object's item; null for a root or a non-collection parent.
+CTvkCollection* ParentCollection(const std::vector<CTreeItem>& items, const CTvkObject* object)
+{
+  for (const CTreeItem& item : items) {
+    for (const CTreeItem& child : item.children) {
+      if (child.object == object) return dynamic_cast<CTvkCollection*>(item.object);
+    }
+    if (CTvkCollection* found = ParentCollection(item.children, object)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 bool CFMView::RenameObject(CTvkObject* object, const std::wstring& name)
 {
-  if (object == nullptr || m_context.dialogOpen) return false;
-  const bool study = dynamic_cast<CCaseStudy*>(object) != nullptr;
-  if (!study && (name.empty() || !object->CanRename())) return false;
+  if (!CTvkObject::IsValid(object) || m_context.dialogOpen || name.empty()) return false;
   ModelContextScope scope(m_context);
-  object->SetName(name);
+  if (dynamic_cast<CCaseStudy*>(object) != nullptr) {
+    object->SetName(name);
+    RebuildTree();
+    return true;
+  }
+  CTvkCollection* collection = ParentCollection(m_items, object);
+  if (!object->CanRename() || collection == nullptr || name == object->GetName()) return false;
+  // References follow the new name: the object leaves its names' registers meanwhile.
+  object->Register(FALSE);
+  const bool renamed = collection->RenameItem(object, name) != 0;
+  object->Register(TRUE);
+  if (!renamed) return false;
+  object->OnModified();
+  RunPosted();
   RebuildTree();
   return true;
+}
+
+void CFMView::RenameReference(int kind, const std::wstring& oldName, const std::wstring& newName)
+{
+  ModelContextScope scope(m_context);
+  for (int i = 0; i < m_studies->GetCount(); ++i) {
+    m_studies->GetAt(i)->GetMechanism().RenameReference(kind, oldName, newName);
+  }
+  RunPosted();
+  RebuildTree();
+}
+
+void CFMView::SelectObjects(const std::vector<CTvkObject*>& objects)
+{
+  m_selection = objects;
+  CCadContext* cad = CurrentCadContext();
+  CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;
+  if (data == nullptr) return;
+  ModelContextScope scope(m_context);
+  m_busy = true;
+  data->ClearHighlightLists();
+  for (CTvkObject* object : m_selection) {
+    if (CTvkObject::IsValid(object)) object->Highlight();
+  }
+  data->HighlightLists(false);
+  SendToOpenDialog(kCmdObjectsPicked);
+  m_busy = false;
+}
+
+void CFMView::SelectFromCad()
+{
+  if (m_busy || m_context.mechanism == nullptr) return;
+  CCadContext* cad = CurrentCadContext();
+  CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;
+  if (data == nullptr) return;
+  std::vector<std::wstring> names;
+  data->GetSelectedComponents(names);
+  m_selection.clear();
+  for (const std::wstring& name : names) {
+    CPart* part = m_context.mechanism->GetParts().FindByComponent(name);
+    if (part != nullptr && std::find(m_selection.begin(), m_selection.end(), part) == m_selection.end()) {
+      m_selection.push_back(part);
+    }
+  }
+  SendToOpenDialog(kCmdObjectsPicked);
+}
+
+bool CFMView::DeleteSelectedItems()
+{
+  std::vector<CTvkObject*> deletable;
+  for (CTvkObject* object : m_selection) {
+    if (!CTvkObject::IsValid(object)) continue;
+    switch (object->GetType()) {
+      case kTypeLoad:
+        if (object->GetKind() == CLoad::kWeight) break;
+        [[fallthrough]];
+      case kTypePart:
+      case kTypeLink:
+      case kTypeTrajectory:
+      case kTypeCurve:
+        deletable.push_back(object);
+        break;
+      default:
+        break;
+    }
+  }
+  if (deletable.empty() || m_context.mechanism == nullptr) return false;
+  ModelContextScope scope(m_context);
+  CDeleteConfirmation confirmation(*m_context.mechanism);
+  confirmation.SetObjects(deletable);
+  const int result = confirmation.Run([this](const CDeleteConfirmation& c) { return AskDelete(c); });
+  m_selection.clear();
+  RunPosted();
+  RebuildTree();
+  return result == CDeleteConfirmation::kResultYes;
+}
+
+int CFMView::AskDelete(const CDeleteConfirmation& confirmation)
+{
+  if (m_askDelete) return m_askDelete(confirmation);
+  std::wstring text = L"Confirmez-vous l'effacement de " + confirmation.CurrentLabel() + L" ?";
+  for (const std::wstring& dependant : confirmation.CurrentDependants()) text += L"\n" + dependant;
+  switch (m_context.ShowMessage(text, tvk::ui::MessageIcon::Question,
+                                tvk::ui::ButtonYes | tvk::ui::ButtonNo | tvk::ui::ButtonCancel)) {
+    case tvk::ui::ButtonYes: return CDeleteConfirmation::kYes;
+    case tvk::ui::ButtonNo: return CDeleteConfirmation::kNo;
+    default: return CDeleteConfirmation::kCancel;
+  }
 }
 
 void CFMView::LoadStored()
@@ -270,6 +390,9 @@ void CFMView::Post(std::uint32_t code, CTvkObject*)
   m_posted.push_back(code);
 }
 
-void CFMView::SendToOpenDialog(std::uint32_t) {}
+void CFMView::SendToOpenDialog(std::uint32_t code)
+{
+  m_dialogNotices.push_back(code);
+}
 
 }  // namespace torvik_10102006

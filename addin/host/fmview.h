@@ -3,6 +3,7 @@
 #pragma once
 
 #include "addin/cad/document_assembly.h"
+#include "addin/host/delete_confirmation.h"
 #include "addin/host/model_context.h"
 #include "addin/host/studylist.h"
 
@@ -40,6 +41,7 @@ enum TabCommand : std::uint32_t {
   kCmdCalculationClosed = 32877,
   kCmdVerifyAll = 32880,
   kCmdCadSelection = 32791,
+  kCmdObjectsPicked = 32858,  ///< to the open dialog: the tree's selection changed
 };
 
 /// The tab of one assembly. It works in a model context of its own (installed while it
@@ -78,6 +80,27 @@ class CFMView : public ITreeNotifier {
   /// or an empty name (a study takes any name).
   bool RenameObject(CTvkObject* object, const std::wstring& name);
 
+  /// An item of the assembly was renamed (kind 2 a component): every study's mechanism
+  /// follows, and the tree shows the new names.
+  void RenameReference(int kind, const std::wstring& oldName, const std::wstring& newName);
+
+  /// Makes these objects the tree's selection, in order, and selects what they stand for in
+  /// the CAD document (replacing its selection); the open dialog hears 32858 once.
+  void SelectObjects(const std::vector<CTvkObject*>& objects);
+  const std::vector<CTvkObject*>& GetSelectedObjects() const { return m_selection; }
+  /// The Delete key: the selected parts, links, loads (weights aside), trajectories and curves
+  /// go through the delete confirmation; false when none is deletable or nothing was deleted.
+  bool DeleteSelectedItems();
+  /// The delete confirmation's answer source (the dialog's buttons). Unless set, each object
+  /// in turn is asked about in a message box: Yes, No or Cancel.
+  using DeleteAsker = std::function<int(const CDeleteConfirmation&)>;
+  void SetDeleteAsker(DeleteAsker ask) { m_askDelete = std::move(ask); }
+  /// The tree has the keyboard focus (the CAD deletion then deletes the tree's objects).
+  void SetFocus(bool focus) { m_hasFocus = focus; }
+  bool HasFocus() const { return m_hasFocus; }
+  /// Codes sent to the open dialog, in order.
+  const std::vector<std::uint32_t>& DialogNotices() const { return m_dialogNotices; }
+
   // ITreeNotifier: the model's notices to the tree window and to the open dialog.
   void Send(std::uint32_t code, CTvkObject* object) override;
   void SendMap(std::uint32_t code, const CMapPtrToWord& objects) override;
@@ -94,6 +117,8 @@ class CFMView : public ITreeNotifier {
   void BuildAuto();
   void VerifyAll();
   void SyncCurrentMechanism();
+  void SelectFromCad();
+  int AskDelete(const CDeleteConfirmation& confirmation);
 
   std::shared_ptr<tvk::cad::ModelDoc> m_document;
   std::shared_ptr<tvk::cad::FeatureManagerTab> m_tab;
@@ -103,6 +128,11 @@ class CFMView : public ITreeNotifier {
   std::vector<CTreeItem> m_items;
   std::deque<std::uint32_t> m_posted;
   bool m_dispatching = false;
+  std::vector<CTvkObject*> m_selection;
+  bool m_busy = false;  // set while the tree pushes its selection to the CAD document
+  bool m_hasFocus = false;
+  DeleteAsker m_askDelete;
+  std::vector<std::uint32_t> m_dialogNotices;
 };
 
 }  // namespace torvik_10102006

@@ -47,7 +47,7 @@ const wchar_t* const kRegenAllQuestion = L"Confirmez-vous le re-calcul complet d
 enum AppEvent : int { kAppFileOpened = 1, kAppNewDocument = 2, kAppClosing = 3, kAppActiveDocChanged = 5 };
 enum DocEvent : int {
   kDocClosing = 2, kDocAfterRebuild = 3, kDocSelection = 5, kDocLoad = 8, kDocStore = 9,
-  kDocDeletePreNotice = 33, kDocComponentsMoved = 35,
+  kDocItemRenamed = 19, kDocDeletePreNotice = 33, kDocComponentsMoved = 35,
 };
 
 }  // namespace
@@ -441,7 +441,7 @@ void CTorvikApp::WatchDocument(const std::shared_ptr<tvk::cad::ModelDoc>& docume
 }
 
 long CTorvikApp::OnDocumentEvent(const std::shared_ptr<tvk::cad::ModelDoc>& document, int dispid,
-                                 const std::vector<tvk::cad::EventArg>&)
+                                 const std::vector<tvk::cad::EventArg>& args)
 {
   CFMView* view = GetFMView(document);
   switch (dispid) {
@@ -461,6 +461,12 @@ long CTorvikApp::OnDocumentEvent(const std::shared_ptr<tvk::cad::ModelDoc>& docu
       return OnAfterRebuild();
     case kDocDeletePreNotice:
       return RefuseWhileBusy();
+    case kDocItemRenamed:
+      if (view && args.size() >= 3) {
+        view->RenameReference(static_cast<int>(args[0].number), tvk::Utf8ToWide(args[1].text),
+                              tvk::Utf8ToWide(args[2].text));
+      }
+      return 0;
     case kDocComponentsMoved:
       return 0;
     default:
@@ -503,7 +509,12 @@ int CTorvikApp::OnAfterRebuild()
 
 long CTorvikApp::RefuseWhileBusy()
 {
-  return IsDialogOpen() ? kRefused : 0;
+  if (IsDialogOpen()) return kRefused;
+  RefreshActiveDocument();
+  CFMView* view = GetActiveFMView();
+  if (view == nullptr || !view->HasFocus()) return 0;
+  view->DeleteSelectedItems();  // the Delete key was meant for the tree
+  return kRefused;
 }
 
 int CTorvikApp::RegenAll(bool confirm)

@@ -232,9 +232,9 @@ TEST(AddinTree, ConstructionFillsTheTreeAndASaveKeepsIt)
   EXPECT_EQ(pivot->children[0].text, L"Bati<1>");
   EXPECT_EQ(pivot->children[1].text, L"Manivelle<1>");
 
-  // A link refuses an empty name; a study takes any.
-  EXPECT_FALSE(view->RenameObject(pivot->object, L""));
-  EXPECT_TRUE(view->RenameObject(study.object, L""));
+  // A link refuses a name its collection already uses; a study takes any.
+  EXPECT_FALSE(view->RenameObject(pivot->object, L"Pivot2"));
+  EXPECT_TRUE(view->RenameObject(study.object, L"Pivot2"));
 
   // A second study becomes current: the bold root follows.
   view->Studies().AddStudy();
