@@ -136,6 +136,7 @@ void CFMView::SyncCurrentMechanism()
 void CFMView::OnCommand(std::uint32_t id, std::intptr_t lParam)
 {
   ModelContextScope scope(m_context);
+  m_received.push_back(id);
   try {
     Dispatch(id, lParam);
     RunPosted();
@@ -156,8 +157,19 @@ std::wstring CFMView::PendingWindowName(std::uint32_t id)
   return {};
 }
 
-void CFMView::Dispatch(std::uint32_t id, std::intptr_t)
+void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
 {
+  // The calculation: its start, and the calculation window's closing (valid results or not).
+  if (id == kCmdCalculate) {
+    if (m_context.mechanism != nullptr && m_context.mechanism->StartCalculation()) {
+      m_context.ShowMessage(L"Cette fenêtre n'est pas encore disponible : Kinomat", tvk::ui::MessageIcon::Information);
+    }
+    return;
+  }
+  if (id == kCmdCalculationClosed) {
+    if (m_context.mechanism != nullptr) m_context.mechanism->EndCalculation(lParam != 0 ? TRUE : FALSE);
+    return;
+  }
   using Handler = void (CFMView::*)();
   struct Entry {
     std::uint32_t id;

@@ -98,6 +98,8 @@ class CFMView : public ITreeNotifier {
   /// The tree has the keyboard focus (the CAD deletion then deletes the tree's objects).
   void SetFocus(bool focus) { m_hasFocus = focus; }
   bool HasFocus() const { return m_hasFocus; }
+  /// Every command the tab received, in order.
+  const std::vector<std::uint32_t>& ReceivedCommands() const { return m_received; }
   /// Codes sent to the open dialog, in order.
   const std::vector<std::uint32_t>& DialogNotices() const { return m_dialogNotices; }
 
@@ -133,6 +135,7 @@ class CFMView : public ITreeNotifier {
   bool m_hasFocus = false;
   DeleteAsker m_askDelete;
   std::vector<std::uint32_t> m_dialogNotices;
+  std::vector<std::uint32_t> m_received;
 };
 
 }  // namespace torvik_10102006

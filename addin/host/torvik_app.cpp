@@ -2,13 +2,16 @@
 // tables, the CAD events it listens to, the tabs of the open assemblies, the update states.
 #include "addin/host/torvik_app.h"
 
+#include "addin/cad/model_doc_data.h"
 #include "addin/model/mechanism.h"
+#include "addin/model/part.h"
 #include "addin/model/options.h"
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -33,6 +36,9 @@ constexpr int kAssemblyMask = 4;
 constexpr int kLightweightPreference = 25;
 constexpr int kLightweightBuildCode = 1998292;  // date codes above this have the preference
 constexpr long kRefused = -1;                   // E_FAIL: the CAD operation is refused
+// A component counts as moved when a rotation or translation value changed by more than
+// this: below a micrometre, nothing the mechanism draws or computes changes visibly.
+constexpr double kPlacementTolerance = 1e-6;
 constexpr const char* kTabTitle = "Torvik v13.0";
 constexpr const char* kTabBitmap = "torvik-tab.png";
 
@@ -468,7 +474,7 @@ long CTorvikApp::OnDocumentEvent(const std::shared_ptr<tvk::cad::ModelDoc>& docu
       }
       return 0;
     case kDocComponentsMoved:
-      return 0;
+      return RecheckPlacements();
     default:
       return 0;
   }
@@ -504,7 +510,61 @@ void CTorvikApp::OnSelectionChanged()
 int CTorvikApp::OnAfterRebuild()
 {
   RefreshActiveDocument();
-  return m_active == nullptr ? 1 : 0;
+  if (m_active == nullptr) return 1;
+  CheckComponentPlacements();
+  return 0;
+}
+
+bool CTorvikApp::CheckComponentPlacements()
+{
+  RefreshActiveDocument();
+  CFMView* view = GetActiveFMView();
+  CMechanism* mechanism = view ? view->GetCurrentMechanism() : nullptr;
+  CAssemblyDocData* data = m_cad->GetAssemblyDocData();
+  if (mechanism == nullptr || data == nullptr) return false;
+  bool changed = false, moved = false;
+  CColPart& parts = mechanism->GetParts();
+  for (int i = 0; i < parts.GetCount() && !changed; ++i) {
+    auto* part = static_cast<CPart*>(parts.GetAt(i));
+    std::shared_ptr<tvk::cad::Component> component;
+    if (!data->FindComponent(part->GetComponentName(), &component) || component == nullptr) continue;
+    const auto model = component->GetModelDoc();
+    if (model == nullptr) continue;
+    CMassCacheEntry* entry = m_cad->GetMassCache().Find(component);
+    if (entry == nullptr || model->GetUpdateStamp() != entry->stamp) {
+      if (entry != nullptr) entry->stale = true;
+      changed = true;
+      break;
+    }
+    const tvk::cad::Placement placement = component->GetPlacement();
+    for (std::size_t k = 0; k < 12; ++k) {
+      if (std::abs(placement[k] - entry->placement[k]) > kPlacementTolerance) {
+        entry->stale = true;
+        moved = true;
+        break;
+      }
+    }
+  }
+  // The records read afresh where the components now stand, so that one move is one notice.
+  if (ICadAssembly* assembly = view->Context().assembly) {
+    for (int i = 0; i < parts.GetCount(); ++i) {
+      MassRecord record{};
+      assembly->GetMassProperties(static_cast<CPart*>(parts.GetAt(i))->GetComponentName(), 1, 0.0, record);
+    }
+  }
+  if (!changed && !moved) return false;
+  return SendToActiveView(kCmdVerifyAll);
+}
+
+int CTorvikApp::RecheckPlacements()
+{
+  RefreshActiveDocument();
+  CFMView* view = GetActiveFMView();
+  CMechanism* mechanism = view ? view->GetCurrentMechanism() : nullptr;
+  if (mechanism != nullptr && !mechanism->IsResultDialogOpen() && COptions::GetRegenOnPositionChange()) {
+    CheckComponentPlacements();
+  }
+  return 0;
 }
 
 long CTorvikApp::RefuseWhileBusy()

@@ -106,6 +106,13 @@ class CTorvikApp {
   void OnSelectionChanged();
   int OnAfterRebuild();
   long RefuseWhileBusy();
+  /// The components of the current mechanism's parts checked against the placement cache:
+  /// a model changed, a component not cached, or one moved by more than 1e-6 in a transform
+  /// value sends 32880 (verify every study) to the active tab once. True when it was sent.
+  bool CheckComponentPlacements();
+  /// The components were moved: the check, when the option asks for it and no result
+  /// dialog of the current mechanism is open. 0.
+  int RecheckPlacements();
   int RegenAll(bool confirm);
   /// Menus and toolbar removed, every sink unadvised, every CAD object let go.
   void Shutdown();

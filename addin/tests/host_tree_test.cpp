@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 using namespace torvik_10102006;
@@ -150,4 +151,25 @@ TEST_F(BuiltFourBar, SelectionStaysInStepBothWays)
 
   ASSERT_TRUE(harness.User().Select("Bielle-1@four-bar", tvk::cad::kSelectWordComponent, false));
   EXPECT_EQ(view->GetSelectedObjects(), std::vector<CTvkObject*>{Part(L"Bielle<1>")});
+}
+
+TEST_F(BuiltFourBar, AMovedComponentHasEveryStudyVerifiedOnce)
+{
+  struct Case {
+    double shift;
+    long verifications;
+  };
+  ICadAssembly* assembly = view->Context().assembly;
+  for (const Case& c : {Case{1e-7, 0}, Case{1e-5, 1}}) {
+    TheApplication->CheckComponentPlacements();  // the components' records cached where they stand
+    const auto& received = view->ReceivedCommands();
+    const auto before = std::count(received.begin(), received.end(), kCmdVerifyAll);
+    std::array<double, 16> placement{};
+    ASSERT_TRUE(assembly->GetComponentPlacement(L"Balancier<1>", placement));
+    placement[9] += c.shift;
+    ASSERT_TRUE(assembly->SetComponentPlacement(L"Balancier<1>", placement));
+    EXPECT_EQ(TheApplication->RecheckPlacements(), 0);  // the components-moved notice
+    EXPECT_EQ(std::count(received.begin(), received.end(), kCmdVerifyAll) - before, c.verifications) << c.shift;
+    EXPECT_FALSE(TheApplication->CheckComponentPlacements()) << "a second check finds nothing new";
+  }
 }
