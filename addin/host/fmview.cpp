@@ -4,6 +4,7 @@
 
 #include "addin/model/casestudy.h"
 #include "addin/cad/cad_context.h"
+#include "addin/host/fmview_widget.h"
 #include "addin/cad/model_doc_data.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
@@ -118,13 +119,30 @@ CFMView::CFMView(std::shared_ptr<tvk::cad::ModelDoc> document, std::shared_ptr<t
   m_studies = std::make_unique<CStudyList>(m_context);
   m_studies->InitTree();
   SyncCurrentMechanism();
+  if (auto* window = m_tab ? static_cast<QWidget*>(m_tab->GetWindowHandle()) : nullptr) {
+    m_widget = new CTvkTreeWidget(*this, window);
+    // The CAD program may destroy its tab window (and the tree in it) first.
+    m_widgetAlive = std::make_shared<bool>(true);
+    std::weak_ptr<bool> alive = m_widgetAlive;
+    QObject::connect(m_widget, &QObject::destroyed, [alive] {
+      if (auto flag = alive.lock()) *flag = false;
+    });
+    m_widget->show();
+  }
   RebuildTree();
 }
 
 CFMView::~CFMView()
 {
+  if (CTvkTreeWidget* widget = Widget()) delete widget;
+  m_widget = nullptr;
   ModelContextScope scope(m_context);
   m_studies.reset();
+}
+
+CTvkTreeWidget* CFMView::Widget() const
+{
+  return m_widgetAlive && *m_widgetAlive ? m_widget : nullptr;
 }
 
 void CFMView::SyncCurrentMechanism()
@@ -235,6 +253,10 @@ void CFMView::RebuildTree()
     root.children.push_back(MechanismItem(study->GetMechanism()));
     m_items.push_back(std::move(root));
   }
+  if (CTvkTreeWidget* widget = Widget()) {
+    widget->ShowItems(m_items);
+    widget->ShowSelection(m_selection);
+  }
 }
 
 bool CFMView::SwitchStudy(int index)
@@ -327,6 +349,7 @@ void CFMView::SelectFromCad()
       m_selection.push_back(part);
     }
   }
+  if (CTvkTreeWidget* widget = Widget()) widget->ShowSelection(m_selection);
   SendToOpenDialog(kCmdObjectsPicked);
 }
 

@@ -22,6 +22,7 @@ class ModelDoc;
 namespace torvik_10102006 {
 
 class CMechanism;
+class CTvkTreeWidget;
 
 /// One item of the mechanism tree: its label, whether it shows bold (the current study),
 /// the model object it stands for (null for none) and its children.
@@ -69,6 +70,9 @@ class CFMView : public ITreeNotifier {
   ModelContext& Context() { return m_context; }
   const std::shared_ptr<tvk::cad::ModelDoc>& Document() const { return m_document; }
   const std::shared_ptr<tvk::cad::FeatureManagerTab>& Tab() const { return m_tab; }
+
+  /// The Qt tree in the tab window; null when the CAD program gave no window.
+  CTvkTreeWidget* Widget() const;
 
   /// The tree's root items, one per study.
   const std::vector<CTreeItem>& Items() const { return m_items; }
@@ -136,6 +140,8 @@ class CFMView : public ITreeNotifier {
   DeleteAsker m_askDelete;
   std::vector<std::uint32_t> m_dialogNotices;
   std::vector<std::uint32_t> m_received;
+  CTvkTreeWidget* m_widget = nullptr;  // in the tab window the CAD program gave; none headless
+  std::shared_ptr<bool> m_widgetAlive;
 };
 
 }  // namespace torvik_10102006
