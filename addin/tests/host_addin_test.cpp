@@ -21,7 +21,15 @@ using tvk::cad::testing::AddinHarness;
 namespace {
 
 const std::string kLibrary = TORVIK_BINARY_DIR "/lib/libtorvik.so";
-const std::string kFourBar = TORVIK_SOURCE_DIR "/examples/assemblies/four-bar.tvkasm";
+// A copy of the four-bar in the test's own folder: the add-in writes its computation log
+// beside the assembly.
+std::string FourBarCopy()
+{
+  const auto copy = std::filesystem::current_path() / "four-bar-copy.tvkasm";
+  std::filesystem::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar.tvkasm", copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  return copy.string();
+}
 constexpr const char* kAddMenu = "&Ajout des composants@&Torvik";
 
 bool HasMessage(AddinHarness& harness, const std::wstring& part)
@@ -122,7 +130,7 @@ TEST(AddinStart, AssemblyOpenBeforeStartGetsNoTab)
 {
   auto app = tvk::cad::CreateApplication();
   std::string error;
-  auto doc = app->OpenDoc(kFourBar, &error);
+  auto doc = app->OpenDoc(FourBarCopy(), &error);
   ASSERT_NE(doc, nullptr) << error;
   AddinHarness harness(app);
   ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
@@ -137,7 +145,7 @@ TEST(AddinMenus, UpdateStatesFollowTheMechanism)
   AddinHarness harness(tvk::cad::CreateApplication());
   std::string error;
   ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
-  ASSERT_TRUE(harness.User().Open(kFourBar, &error)) << error;
+  ASSERT_TRUE(harness.User().Open(FourBarCopy(), &error)) << error;
   auto doc = harness.User().Document();
   ASSERT_EQ(doc->GetFeatureManagerTabs().size(), 1u);
 
@@ -189,7 +197,7 @@ TEST(AddinMenus, TheToolbarHasItsTwentyFiveButtons)
   AddinHarness harness(app);
   std::string error;
   ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
-  ASSERT_TRUE(harness.User().Open(kFourBar, &error)) << error;
+  ASSERT_TRUE(harness.User().Open(FourBarCopy(), &error)) << error;
   auto frame = tvk::cad::As<tvk::cad::FrameContents>(app);
   ASSERT_NE(frame, nullptr);
   const auto buttons = frame->ToolbarCommands();
@@ -206,7 +214,7 @@ TEST(AddinTree, ConstructionFillsTheTreeAndASaveKeepsIt)
   const auto folder = std::filesystem::current_path() / "tree";
   std::filesystem::create_directories(folder);
   const std::string copy = (folder / "four-bar.tvkasm").string();
-  std::filesystem::copy_file(kFourBar, copy, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(FourBarCopy(), copy, std::filesystem::copy_options::overwrite_existing);
 
   auto app = tvk::cad::CreateApplication();
   AddinHarness harness(app);
@@ -265,7 +273,7 @@ TEST(AddinTree, DamagedStreamOpensWithOneFreshStudy)
   {
     auto app = tvk::cad::CreateApplication();
     std::string error;
-    std::filesystem::copy_file(kFourBar, copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(FourBarCopy(), copy, std::filesystem::copy_options::overwrite_existing);
     auto doc = app->OpenDoc(copy, &error);
     ASSERT_NE(doc, nullptr) << error;
     auto stream = doc->OpenStream("TorvikAssembly", true);

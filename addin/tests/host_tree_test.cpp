@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 
 using namespace torvik_10102006;
@@ -21,7 +22,15 @@ using tvk::cad::testing::AddinHarness;
 namespace {
 
 const std::string kLibrary = TORVIK_BINARY_DIR "/lib/libtorvik.so";
-const std::string kFourBar = TORVIK_SOURCE_DIR "/examples/assemblies/four-bar.tvkasm";
+// A copy of the four-bar in the test's own folder: the add-in writes its computation log
+// beside the assembly.
+std::string FourBarCopy()
+{
+  const auto copy = std::filesystem::current_path() / "four-bar-copy.tvkasm";
+  std::filesystem::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar.tvkasm", copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  return copy.string();
+}
 
 // The add-in started in a CAD program with the four-bar open and built under gravity.
 class BuiltFourBar : public ::testing::Test {
@@ -30,7 +39,7 @@ class BuiltFourBar : public ::testing::Test {
   {
     std::string error;
     ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
-    ASSERT_TRUE(harness.User().Open(kFourBar, &error)) << error;
+    ASSERT_TRUE(harness.User().Open(FourBarCopy(), &error)) << error;
     view = TheApplication->GetActiveFMView();
     ASSERT_NE(view, nullptr);
     mechanism = view->GetCurrentMechanism();
