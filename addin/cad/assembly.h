@@ -89,6 +89,8 @@ class ICadAssembly {
                          std::array<double, 12>& frame) = 0;
   /// The display text of a stored entity name; false when the document cannot give one.
   virtual bool GetEntityDisplayText(const std::wstring& name, std::wstring& text) = 0;
+  /// Adds a component (by display name) to the objects the next highlight selects.
+  virtual void AddComponentToHighlight(const std::wstring& name) { (void)name; }
 
   // ---- link and load analysis (an assembly without them recognises nothing) ----
   /// The hints that the next analyses read.

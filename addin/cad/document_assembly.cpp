@@ -3,6 +3,7 @@
 
 #include "addin/cad/cad_context.h"
 #include "addin/cad/entity_data.h"
+#include "addin/cad/model_doc_data.h"
 #include "addin/cad/entity_names.h"
 #include "platform/cad/math.h"
 #include "platform/texts/encoding.h"
@@ -135,6 +136,12 @@ bool CDocumentAssembly::NearestPointOnFace(const std::wstring& name, const std::
   if (face == nullptr || !face->GetClosestPointOn(point, closest)) return false;
   nearest = closest;
   return true;
+}
+
+void CDocumentAssembly::AddComponentToHighlight(const std::wstring& name)
+{
+  CCadContext* cad = CurrentCadContext();
+  if (CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr) data->AddComponentToHighlight(name);
 }
 
 }  // namespace torvik_10102006

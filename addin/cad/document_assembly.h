@@ -47,6 +47,7 @@ class CDocumentAssembly : public ICadAssembly {
   int AnalyseMates(int linkKind, const std::vector<std::wstring>& mates, std::vector<LinkRecord>& results) override;
   /// Writes the hints into the link-analysis settings the entity analyser reads.
   void SetAnalysisHints(const AnalysisHints& hints) override;
+  void AddComponentToHighlight(const std::wstring& name) override;
   /// The entity analyser of that kind over the marked entities of the names.
   int AnalyseEntities(int linkKind, const std::wstring& component1, const std::wstring& component2,
                       const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,

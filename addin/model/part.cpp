@@ -386,4 +386,10 @@ BOOL CPart::CopyFrom(const CPart& other)
   return 1;
 }
 
+void CPart::Highlight()
+{
+  if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->AddComponentToHighlight(m_strComponent);
+  CTvkObject::Highlight();
+}
+
 }  // namespace torvik_10102006

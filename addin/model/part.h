@@ -51,6 +51,8 @@ class CPart : public CTvkObject {
   std::wstring GetTypeName() override;
   void CollectDependents(CMapPtrToWord& map) override;
   BOOL CanRename() override;
+  /// Adds its component to the document's highlight list, then highlights itself.
+  void Highlight() override;
   std::wstring& GetLabel(std::wstring& text) override;
   std::wstring& GetProperties(std::wstring& text) override;
   void ResolveReferences() override;

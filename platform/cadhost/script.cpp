@@ -160,6 +160,18 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
     a->trigger();
     return true;
   }
+  if (c == "tab") {
+    if (!need(1)) return false;
+    for (auto* tab : window.findChildren<QWidget*>(QString::fromStdString("addinTab:" + rest))) {
+      for (QWidget* up = tab->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* pane = qobject_cast<QTabWidget*>(up); pane && pane->indexOf(tab) >= 0) {
+          pane->setCurrentWidget(tab);
+          return true;
+        }
+      }
+    }
+    return (why = "no add-in tab " + rest, false);
+  }
   if (c == "key") {
     if (!need(1)) return false;
     const QKeySequence key(QString::fromStdString(w[1]));

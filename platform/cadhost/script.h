@@ -1,7 +1,7 @@
 // The script driver of the CAD program: one command per line, run in order on the window.
 //   open FILE | new | close | save [FILE] | addin LIBRARY | quit
 //   select COMPONENT#ENTITY [append]   select FEATURE [append]   click X Y [ctrl]   clear
-//   menu Menu>Item (texts without "&")  key KEY (a shortcut, "Delete")
+//   menu Menu>Item (texts without "&")  key KEY (a shortcut, "Delete")  tab TITLE (an add-in's tab)
 //   rename OLD NEW | move COMPONENT DX DY DZ [RZ] | suppress|unsuppress|hide|show COMPONENT
 //   configuration NAME | rebuild | view front|top|right|iso|fit | display shaded|wireframe
 //   orbit DX DY | pan DX DY (as a mouse drag, pixels) | zoom FACTOR

@@ -1,0 +1,433 @@
+// The add-in's tab of one assembly: the studies, the tree's items rebuilt from the model,
+// and the dispatcher's table of commands.
+#include "addin/host/fmview.h"
+
+#include "addin/model/casestudy.h"
+#include "addin/cad/cad_context.h"
+#include "addin/host/fmview_widget.h"
+#include "addin/cad/model_doc_data.h"
+#include "addin/model/link.h"
+#include "addin/model/load.h"
+#include "addin/model/mechanism.h"
+#include "addin/model/part.h"
+#include "platform/cad/interfaces.h"
+#include "platform/texts/encoding.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <utility>
+
+namespace torvik_10102006 {
+
+namespace {
+
+// The windows that menu and toolbar commands open and that this program does not show yet.
+struct PendingWindow {
+  std::uint32_t id;
+  const wchar_t* window;
+};
+constexpr PendingWindow kPendingWindows[] = {
+    {32771, L"CDlgChooseEditor"},   {32773, L"CCurvano"},           {32774, L"parlux"},
+    {32775, L"CPartDefineSheet"},   {32776, L"CLinkDefineSheet"},   {32777, L"CLoadDefineSheet"},
+    {32778, L"Quelmedit"},          {32780, L"CDlgSimulation"},     {32781, L"CDlgSimpleCurve"},
+    {32782, L"COptionsSheet"},      {32796, L"Rerero"},             {32797, L"CDlgGravity"},
+    {32799, L"CTrajectoryDlg"},     {32807, L"CDlgIsolatePart"},    {32808, L"CDlgReference"},
+    {32809, L"CDlgSymbols"},        {32810, L"CDlgMixedCurve"},     {32811, L"CDlgMultiCurve"},
+    {32820, L"CDlgHyperstatisme"},  {32849, L"CDlgTorseurCinematique"},
+    {32881, L"CDlgEquiprojectivite"}, {32933, L"CDlgAxoides"},
+};
+
+// Commands that reach the tab and change nothing.
+constexpr std::uint32_t kIgnoredCommands[] = {32878, 32879};
+
+std::wstring Label(CTvkObject& object)
+{
+  std::wstring text;
+  return object.GetLabel(text);
+}
+
+CTreeItem ObjectItem(CTvkObject& object)
+{
+  CTreeItem item;
+  item.text = Label(object);
+  item.object = &object;
+  return item;
+}
+
+// A collection's item with one child per object; `children` adds each child's own items.
+template <class Collection, class Children>
+CTreeItem CollectionItem(Collection& collection, Children children)
+{
+  CTreeItem item = ObjectItem(collection);
+  for (int i = 0; i < collection.GetCount(); ++i) {
+    CTvkObject* object = collection.GetAt(i);
+    if (object == nullptr) continue;
+    CTreeItem child = ObjectItem(*object);
+    children(*object, child);
+    item.children.push_back(std::move(child));
+  }
+  return item;
+}
+
+void NoChildren(CTvkObject&, CTreeItem&) {}
+
+// A link's two parts under it.
+void LinkParts(CTvkObject& object, CTreeItem& item)
+{
+  auto* link = dynamic_cast<CLink*>(&object);
+  if (link == nullptr) return;
+  for (int which = 0; which < 2; ++which) {
+    if (CPart* part = link->GetPart(which)) item.children.push_back(ObjectItem(*part));
+  }
+}
+
+CTreeItem MechanismItem(CMechanism& mechanism)
+{
+  CTreeItem item = ObjectItem(mechanism);
+  item.children.push_back(CollectionItem(mechanism.GetParts(), NoChildren));
+  item.children.push_back(CollectionItem(mechanism.GetLinks(), LinkParts));
+  item.children.push_back(CollectionItem(mechanism.GetLoads(), NoChildren));
+  return item;
+}
+
+std::wstring DocumentFolder(const tvk::cad::ModelDoc& document)
+{
+  const std::string path = document.GetPathName();
+  if (path.empty()) return {};
+  return std::filesystem::path(path).parent_path().wstring();
+}
+
+}  // namespace
+
+const CTreeItem* CTreeItem::Child(const std::wstring& label) const
+{
+  for (const CTreeItem& child : children) {
+    if (child.text == label) return &child;
+  }
+  return nullptr;
+}
+
+CFMView::CFMView(std::shared_ptr<tvk::cad::ModelDoc> document, std::shared_ptr<tvk::cad::FeatureManagerTab> tab)
+    : m_document(std::move(document)), m_tab(std::move(tab)), m_assembly(m_document)
+{
+  m_context.notifier = this;
+  m_context.assembly = &m_assembly;
+  m_context.document = m_document;
+  if (m_document) m_context.documentFolder = DocumentFolder(*m_document);
+  ModelContextScope scope(m_context);
+  m_studies = std::make_unique<CStudyList>(m_context);
+  m_studies->InitTree();
+  SyncCurrentMechanism();
+  if (auto* window = m_tab ? static_cast<QWidget*>(m_tab->GetWindowHandle()) : nullptr) {
+    m_widget = new CTvkTreeWidget(*this, window);
+    // The CAD program may destroy its tab window (and the tree in it) first.
+    m_widgetAlive = std::make_shared<bool>(true);
+    std::weak_ptr<bool> alive = m_widgetAlive;
+    QObject::connect(m_widget, &QObject::destroyed, [alive] {
+      if (auto flag = alive.lock()) *flag = false;
+    });
+    m_widget->show();
+  }
+  RebuildTree();
+}
+
+CFMView::~CFMView()
+{
+  if (CTvkTreeWidget* widget = Widget()) delete widget;
+  m_widget = nullptr;
+  ModelContextScope scope(m_context);
+  m_studies.reset();
+}
+
+CTvkTreeWidget* CFMView::Widget() const
+{
+  return m_widgetAlive && *m_widgetAlive ? m_widget : nullptr;
+}
+
+void CFMView::SyncCurrentMechanism()
+{
+  CCaseStudy* study = m_studies->GetCurrent();
+  m_context.mechanism = study ? &study->GetMechanism() : nullptr;
+}
+
+void CFMView::OnCommand(std::uint32_t id, std::intptr_t lParam)
+{
+  ModelContextScope scope(m_context);
+  m_received.push_back(id);
+  try {
+    Dispatch(id, lParam);
+    RunPosted();
+  } catch (const std::exception& error) {
+    m_posted.clear();
+    m_context.ShowMessage(tvk::Utf8ToWide(error.what()), tvk::ui::MessageIcon::Error);
+  } catch (...) {
+    m_posted.clear();
+    m_context.ShowMessage(L"Erreur interne de Torvik", tvk::ui::MessageIcon::Error);
+  }
+}
+
+std::wstring CFMView::PendingWindowName(std::uint32_t id)
+{
+  for (const PendingWindow& entry : kPendingWindows) {
+    if (entry.id == id) return entry.window;
+  }
+  return {};
+}
+
+void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
+{
+  // The calculation: its start, and the calculation window's closing (valid results or not).
+  if (id == kCmdCalculate) {
+    if (m_context.mechanism != nullptr && m_context.mechanism->StartCalculation()) {
+      m_context.ShowMessage(L"Cette fenêtre n'est pas encore disponible : Kinomat", tvk::ui::MessageIcon::Information);
+    }
+    return;
+  }
+  if (id == kCmdCalculationClosed) {
+    if (m_context.mechanism != nullptr) m_context.mechanism->EndCalculation(lParam != 0 ? TRUE : FALSE);
+    return;
+  }
+  using Handler = void (CFMView::*)();
+  struct Entry {
+    std::uint32_t id;
+    Handler handler;
+  };
+  static constexpr Entry kHandlers[] = {
+      {kCmdAutoBuild, &CFMView::BuildAuto},
+      {kCmdRebuildTree, &CFMView::RebuildTree},
+      {kCmdVerifyAll, &CFMView::VerifyAll},
+      {kCmdCadSelection, &CFMView::SelectFromCad},
+  };
+  for (const Entry& entry : kHandlers) {
+    if (entry.id == id) {
+      (this->*entry.handler)();
+      return;
+    }
+  }
+  for (std::uint32_t ignored : kIgnoredCommands) {
+    if (ignored == id) return;
+  }
+  const std::wstring window = PendingWindowName(id);
+  if (!window.empty()) {
+    m_context.ShowMessage(L"Cette fenêtre n'est pas encore disponible : " + window, tvk::ui::MessageIcon::Information);
+  }
+}
+
+void CFMView::RunPosted()
+{
+  if (m_dispatching) return;
+  m_dispatching = true;
+  while (!m_posted.empty()) {
+    const std::uint32_t id = m_posted.front();
+    m_posted.pop_front();
+    Dispatch(id, 0);
+  }
+  m_dispatching = false;
+}
+
+void CFMView::BuildAuto()
+{
+  if (CMechanism* mechanism = m_context.mechanism) mechanism->Rebuild(TRUE);
+}
+
+void CFMView::VerifyAll()
+{
+  for (int i = 0; i < m_studies->GetCount(); ++i) {
+    CMechanism& mechanism = m_studies->GetAt(i)->GetMechanism();
+    CMechanism* saved = m_context.mechanism;
+    m_context.mechanism = &mechanism;
+    mechanism.Verify();
+    m_context.mechanism = saved;
+  }
+  RebuildTree();
+}
+
+void CFMView::RebuildTree()
+{
+  m_items.clear();
+  for (int i = 0; i < m_studies->GetCount(); ++i) {
+    CCaseStudy* study = m_studies->GetAt(i);
+    CTreeItem root = ObjectItem(*study);
+    root.bold = i == m_studies->GetCurrentIndex();
+    root.children.push_back(MechanismItem(study->GetMechanism()));
+    m_items.push_back(std::move(root));
+  }
+  if (CTvkTreeWidget* widget = Widget()) {
+    widget->ShowItems(m_items);
+    widget->ShowSelection(m_selection);
+  }
+}
+
+bool CFMView::SwitchStudy(int index)
+{
+  if (m_context.dialogOpen) return false;
+  ModelContextScope scope(m_context);
+  if (!m_studies->SetCurrent(index)) return false;
+  SyncCurrentMechanism();
+  RebuildTree();
+  return true;
+}
+
+namespace {
+
+// The collection item above an object's item; null for a root or a non-collection parent.
+CTvkCollection* ParentCollection(const std::vector<CTreeItem>& items, const CTvkObject* object)
+{
+  for (const CTreeItem& item : items) {
+    for (const CTreeItem& child : item.children) {
+      if (child.object == object) return dynamic_cast<CTvkCollection*>(item.object);
+    }
+    if (CTvkCollection* found = ParentCollection(item.children, object)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool CFMView::RenameObject(CTvkObject* object, const std::wstring& name)
+{
+  if (!CTvkObject::IsValid(object) || m_context.dialogOpen || name.empty()) return false;
+  ModelContextScope scope(m_context);
+  if (dynamic_cast<CCaseStudy*>(object) != nullptr) {
+    object->SetName(name);
+    RebuildTree();
+    return true;
+  }
+  CTvkCollection* collection = ParentCollection(m_items, object);
+  if (!object->CanRename() || collection == nullptr || name == object->GetName()) return false;
+  // References follow the new name: the object leaves its names' registers meanwhile.
+  object->Register(FALSE);
+  const bool renamed = collection->RenameItem(object, name) != 0;
+  object->Register(TRUE);
+  if (!renamed) return false;
+  object->OnModified();
+  RunPosted();
+  RebuildTree();
+  return true;
+}
+
+void CFMView::RenameReference(int kind, const std::wstring& oldName, const std::wstring& newName)
+{
+  ModelContextScope scope(m_context);
+  for (int i = 0; i < m_studies->GetCount(); ++i) {
+    m_studies->GetAt(i)->GetMechanism().RenameReference(kind, oldName, newName);
+  }
+  RunPosted();
+  RebuildTree();
+}
+
+void CFMView::SelectObjects(const std::vector<CTvkObject*>& objects)
+{
+  m_selection = objects;
+  CCadContext* cad = CurrentCadContext();
+  CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;
+  if (data == nullptr) return;
+  ModelContextScope scope(m_context);
+  m_busy = true;
+  data->ClearHighlightLists();
+  for (CTvkObject* object : m_selection) {
+    if (CTvkObject::IsValid(object)) object->Highlight();
+  }
+  data->HighlightLists(false);
+  SendToOpenDialog(kCmdObjectsPicked);
+  m_busy = false;
+}
+
+void CFMView::SelectFromCad()
+{
+  if (m_busy || m_context.mechanism == nullptr) return;
+  CCadContext* cad = CurrentCadContext();
+  CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;
+  if (data == nullptr) return;
+  std::vector<std::wstring> names;
+  data->GetSelectedComponents(names);
+  m_selection.clear();
+  for (const std::wstring& name : names) {
+    CPart* part = m_context.mechanism->GetParts().FindByComponent(name);
+    if (part != nullptr && std::find(m_selection.begin(), m_selection.end(), part) == m_selection.end()) {
+      m_selection.push_back(part);
+    }
+  }
+  if (CTvkTreeWidget* widget = Widget()) widget->ShowSelection(m_selection);
+  SendToOpenDialog(kCmdObjectsPicked);
+}
+
+bool CFMView::DeleteSelectedItems()
+{
+  std::vector<CTvkObject*> deletable;
+  for (CTvkObject* object : m_selection) {
+    if (!CTvkObject::IsValid(object)) continue;
+    switch (object->GetType()) {
+      case kTypeLoad:
+        if (object->GetKind() == CLoad::kWeight) break;
+        [[fallthrough]];
+      case kTypePart:
+      case kTypeLink:
+      case kTypeTrajectory:
+      case kTypeCurve:
+        deletable.push_back(object);
+        break;
+      default:
+        break;
+    }
+  }
+  if (deletable.empty() || m_context.mechanism == nullptr) return false;
+  ModelContextScope scope(m_context);
+  CDeleteConfirmation confirmation(*m_context.mechanism);
+  confirmation.SetObjects(deletable);
+  const int result = confirmation.Run([this](const CDeleteConfirmation& c) { return AskDelete(c); });
+  m_selection.clear();
+  RunPosted();
+  RebuildTree();
+  return result == CDeleteConfirmation::kResultYes;
+}
+
+int CFMView::AskDelete(const CDeleteConfirmation& confirmation)
+{
+  if (m_askDelete) return m_askDelete(confirmation);
+  std::wstring text = L"Confirmez-vous l'effacement de " + confirmation.CurrentLabel() + L" ?";
+  for (const std::wstring& dependant : confirmation.CurrentDependants()) text += L"\n" + dependant;
+  switch (m_context.ShowMessage(text, tvk::ui::MessageIcon::Question,
+                                tvk::ui::ButtonYes | tvk::ui::ButtonNo | tvk::ui::ButtonCancel)) {
+    case tvk::ui::ButtonYes: return CDeleteConfirmation::kYes;
+    case tvk::ui::ButtonNo: return CDeleteConfirmation::kNo;
+    default: return CDeleteConfirmation::kCancel;
+  }
+}
+
+void CFMView::LoadStored()
+{
+  ModelContextScope scope(m_context);
+  m_studies->LoadFromDocument();
+  for (const CErrorItem& message : m_studies->TakeLoadMessages()) {
+    m_context.ShowMessage(message.text, message.kind == 1 ? tvk::ui::MessageIcon::Error : tvk::ui::MessageIcon::Warning);
+  }
+  SyncCurrentMechanism();
+  RebuildTree();
+}
+
+bool CFMView::Store()
+{
+  ModelContextScope scope(m_context);
+  return m_studies->StoreToDocument();
+}
+
+void CFMView::Send(std::uint32_t code, CTvkObject*)
+{
+  if (code == kCmdRebuildTree) RebuildTree();
+}
+
+void CFMView::SendMap(std::uint32_t, const CMapPtrToWord&) {}
+
+void CFMView::Post(std::uint32_t code, CTvkObject*)
+{
+  m_posted.push_back(code);
+}
+
+void CFMView::SendToOpenDialog(std::uint32_t code)
+{
+  m_dialogNotices.push_back(code);
+}
+
+}  // namespace torvik_10102006

@@ -1,0 +1,147 @@
+// The add-in's tab of one assembly: its studies, the window-free item model of the
+// mechanism tree and the dispatcher of the commands that reach the tab.
+#pragma once
+
+#include "addin/cad/document_assembly.h"
+#include "addin/host/delete_confirmation.h"
+#include "addin/host/model_context.h"
+#include "addin/host/studylist.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tvk::cad {
+class FeatureManagerTab;
+class ModelDoc;
+}  // namespace tvk::cad
+
+namespace torvik_10102006 {
+
+class CMechanism;
+class CTvkTreeWidget;
+
+/// One item of the mechanism tree: its label, whether it shows bold (the current study),
+/// the model object it stands for (null for none) and its children.
+struct CTreeItem {
+  std::wstring text;
+  bool bold = false;
+  CTvkObject* object = nullptr;
+  std::vector<CTreeItem> children;
+
+  /// The child labelled so; null when none.
+  const CTreeItem* Child(const std::wstring& label) const;
+};
+
+/// Command codes that the application object sends to the tab.
+enum TabCommand : std::uint32_t {
+  kCmdCalculate = 32779,
+  kCmdCalculationClosed = 32877,
+  kCmdVerifyAll = 32880,
+  kCmdCadSelection = 32791,
+  kCmdObjectsPicked = 32858,  ///< to the open dialog: the tree's selection changed
+};
+
+/// The tab of one assembly. It works in a model context of its own (installed while it
+/// handles a command), holds the assembly's studies and shows them as a tree of items.
+class CFMView : public ITreeNotifier {
+ public:
+  /// The tab given by the CAD program (may be null in a harness); starts with one study.
+  CFMView(std::shared_ptr<tvk::cad::ModelDoc> document, std::shared_ptr<tvk::cad::FeatureManagerTab> tab);
+  ~CFMView() override;
+  CFMView(const CFMView&) = delete;
+  CFMView& operator=(const CFMView&) = delete;
+
+  /// WM_COMMAND sent to the tab: the dispatcher's table; posted commands that the handling
+  /// queued run afterwards. Nothing escapes: a failure is shown as a message.
+  void OnCommand(std::uint32_t id, std::intptr_t lParam = 0);
+
+  /// The document's load event: the stored studies, or one fresh study and a message when
+  /// they cannot be read.
+  void LoadStored();
+  /// The document's store event: the studies written into the document's stream.
+  bool Store();
+
+  CStudyList& Studies() { return *m_studies; }
+  CMechanism* GetCurrentMechanism() const { return m_context.mechanism; }
+  ModelContext& Context() { return m_context; }
+  const std::shared_ptr<tvk::cad::ModelDoc>& Document() const { return m_document; }
+  const std::shared_ptr<tvk::cad::FeatureManagerTab>& Tab() const { return m_tab; }
+
+  /// The Qt tree in the tab window; null when the CAD program gave no window.
+  CTvkTreeWidget* Widget() const;
+
+  /// The tree's root items, one per study.
+  const std::vector<CTreeItem>& Items() const { return m_items; }
+  /// Builds the items again from the studies.
+  void RebuildTree();
+  /// Makes a study current (refused while an add-in dialog is open); the tree follows.
+  bool SwitchStudy(int index);
+  /// Renames an object as label editing does: refused for an object that cannot be renamed
+  /// or an empty name (a study takes any name).
+  bool RenameObject(CTvkObject* object, const std::wstring& name);
+
+  /// An item of the assembly was renamed (kind 2 a component): every study's mechanism
+  /// follows, and the tree shows the new names.
+  void RenameReference(int kind, const std::wstring& oldName, const std::wstring& newName);
+
+  /// Makes these objects the tree's selection, in order, and selects what they stand for in
+  /// the CAD document (replacing its selection); the open dialog hears 32858 once.
+  void SelectObjects(const std::vector<CTvkObject*>& objects);
+  const std::vector<CTvkObject*>& GetSelectedObjects() const { return m_selection; }
+  /// The Delete key: the selected parts, links, loads (weights aside), trajectories and curves
+  /// go through the delete confirmation; false when none is deletable or nothing was deleted.
+  bool DeleteSelectedItems();
+  /// The delete confirmation's answer source (the dialog's buttons). Unless set, each object
+  /// in turn is asked about in a message box: Yes, No or Cancel.
+  using DeleteAsker = std::function<int(const CDeleteConfirmation&)>;
+  void SetDeleteAsker(DeleteAsker ask) { m_askDelete = std::move(ask); }
+  /// The tree has the keyboard focus (the CAD deletion then deletes the tree's objects).
+  void SetFocus(bool focus) { m_hasFocus = focus; }
+  bool HasFocus() const { return m_hasFocus; }
+  /// Every command the tab received, in order.
+  const std::vector<std::uint32_t>& ReceivedCommands() const { return m_received; }
+  /// Codes sent to the open dialog, in order.
+  const std::vector<std::uint32_t>& DialogNotices() const { return m_dialogNotices; }
+
+  // ITreeNotifier: the model's notices to the tree window and to the open dialog.
+  void Send(std::uint32_t code, CTvkObject* object) override;
+  void SendMap(std::uint32_t code, const CMapPtrToWord& objects) override;
+  void Post(std::uint32_t code, CTvkObject* object) override;
+  void SendToOpenDialog(std::uint32_t code) override;
+
+  /// The name of the window a command opens that this program does not show yet; empty
+  /// for a command handled here or one without a window.
+  static std::wstring PendingWindowName(std::uint32_t id);
+
+ private:
+  void Dispatch(std::uint32_t id, std::intptr_t lParam);
+  void RunPosted();
+  void BuildAuto();
+  void VerifyAll();
+  void SyncCurrentMechanism();
+  void SelectFromCad();
+  int AskDelete(const CDeleteConfirmation& confirmation);
+
+  std::shared_ptr<tvk::cad::ModelDoc> m_document;
+  std::shared_ptr<tvk::cad::FeatureManagerTab> m_tab;
+  CDocumentAssembly m_assembly;
+  ModelContext m_context;
+  std::unique_ptr<CStudyList> m_studies;
+  std::vector<CTreeItem> m_items;
+  std::deque<std::uint32_t> m_posted;
+  bool m_dispatching = false;
+  std::vector<CTvkObject*> m_selection;
+  bool m_busy = false;  // set while the tree pushes its selection to the CAD document
+  bool m_hasFocus = false;
+  DeleteAsker m_askDelete;
+  std::vector<std::uint32_t> m_dialogNotices;
+  std::vector<std::uint32_t> m_received;
+  CTvkTreeWidget* m_widget = nullptr;  // in the tab window the CAD program gave; none headless
+  std::shared_ptr<bool> m_widgetAlive;
+};
+
+}  // namespace torvik_10102006

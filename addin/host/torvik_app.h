@@ -1,0 +1,152 @@
+// The add-in's application object: the CAD application, the active assembly and its tab,
+// the event sinks, the menus and toolbar, the update states and the one-open-dialog rule.
+#pragma once
+
+#include "addin/cad/cad_context.h"
+#include "addin/host/fmview.h"
+#include "platform/cad/interfaces.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace torvik_10102006 {
+
+/// What an update callback asks; each export answers one of these.
+enum class UpdateKind {
+  kAddPart,          ///< no dialog
+  kAddLink,          ///< two parts
+  kAddLoad,          ///< one part
+  kStructure,        ///< one link: structure graph, hyperstatism, calculation
+  kResults,          ///< results
+  kStaticResults,    ///< results of a static, mixed or dynamic study
+  kKinematicResults, ///< results of a kinematic, mixed or dynamic study
+  kMenuItem,         ///< no animation and no dialog of the planar edition
+};
+
+/// One menu item of the add-in: its menu path, text, callback and update callback (empty
+/// for none) and hint; a separator has no text.
+struct MenuItemSpec {
+  const char* menu;
+  const char* text;
+  const char* callback;
+  const char* update;
+  const char* hint;
+};
+
+/// One toolbar button; a separator has no callback.
+struct ToolbarButtonSpec {
+  const char* callback;
+  const char* update;
+  const char* hint;
+};
+
+/// The menus in the order they are created, then the items in order.
+const std::vector<std::string>& TorvikMenuPaths();
+const std::vector<MenuItemSpec>& TorvikMenuItems();
+const std::vector<ToolbarButtonSpec>& TorvikToolbarButtons();
+
+/// A CAD event listener of the add-in: advised on its source when made, unadvised when
+/// the application shuts down. Its handler never lets an exception out.
+class CControlItem;
+
+class CTorvikApp {
+ public:
+  /// Module name and message caption.
+  static constexpr const char* kModuleName = "Torvik";
+  /// The registry key of the add-in and its open-dialog value.
+  static const wchar_t* const kProductKey;
+  static const wchar_t* const kOpenDialogValue;
+  /// The planar edition's key and open-dialog value.
+  static const wchar_t* const kPlanarKey;
+  static const wchar_t* const kPlanarDialogValue;
+
+  explicit CTorvikApp(std::shared_ptr<tvk::cad::Application> application);
+  ~CTorvikApp();
+  CTorvikApp(const CTorvikApp&) = delete;
+  CTorvikApp& operator=(const CTorvikApp&) = delete;
+
+  /// Start-up: the open-dialog value, the options, the lightweight-loading preference, the
+  /// message for a document already open, the application's sink. Always true.
+  bool Init();
+  void SetRevision(double major, double minor, double service);
+
+  void EnsureMenus();
+  void AddMenus();
+  void AddToolbar();
+  void RemoveMenus();
+  void RemoveToolbar();
+  int GetToolbarId() const { return m_toolbar; }
+
+  /// The tab of the active assembly; null when none.
+  CFMView* GetActiveFMView();
+  /// The tab of a document; null when it has none.
+  CFMView* GetFMView(const std::shared_ptr<tvk::cad::ModelDoc>& document) const;
+  void RefreshActiveDocument();
+  const std::shared_ptr<tvk::cad::ModelDoc>& GetActiveDocument() const { return m_active; }
+
+  /// WM_COMMAND sent to the active tab; false when there is none.
+  bool SendToActiveView(std::uint32_t id);
+  /// The answer of an update callback: 1 available, 0 greyed.
+  int Update(UpdateKind kind);
+
+  /// The one-open-dialog rule: a dialog (or property sheet) registered while it is open;
+  /// null unregisters. Its address goes to the registry value the planar edition reads.
+  void SetOpenDialog(const void* window, bool isDialog, int animation);
+  const void* GetOpenDialog() const { return m_openDialog; }
+  bool IsDialogOpen() const;
+  bool IsMenuAvailable() const;
+
+  // Reactions to CAD events.
+  void OnDocumentOpened(const std::shared_ptr<tvk::cad::ModelDoc>& document);
+  void OnDocumentClosing(const std::shared_ptr<tvk::cad::ModelDoc>& document);
+  void OnActiveDocumentChanged();
+  void OnSelectionChanged();
+  int OnAfterRebuild();
+  long RefuseWhileBusy();
+  /// The components of the current mechanism's parts checked against the placement cache:
+  /// a model changed, a component not cached, or one moved by more than 1e-6 in a transform
+  /// value sends 32880 (verify every study) to the active tab once. True when it was sent.
+  bool CheckComponentPlacements();
+  /// The components were moved: the check, when the option asks for it and no result
+  /// dialog of the current mechanism is open. 0.
+  int RecheckPlacements();
+  int RegenAll(bool confirm);
+  /// Menus and toolbar removed, every sink unadvised, every CAD object let go.
+  void Shutdown();
+
+ private:
+  void Advise(const std::shared_ptr<tvk::cad::Object>& source, std::shared_ptr<CControlItem> sink);
+  void WatchDocument(const std::shared_ptr<tvk::cad::ModelDoc>& document);
+  long OnApplicationEvent(int dispid, const std::vector<tvk::cad::EventArg>& args);
+  long OnDocumentEvent(const std::shared_ptr<tvk::cad::ModelDoc>& document, int dispid,
+                       const std::vector<tvk::cad::EventArg>& args);
+  void WriteOpenDialogValue(std::uint64_t value);
+
+  std::shared_ptr<tvk::cad::Application> m_application;
+  std::unique_ptr<CCadContext> m_cad;
+  CCadContext* m_previousCad = nullptr;
+  std::shared_ptr<tvk::cad::ModelDoc> m_active;
+  bool m_menusAdded = false;
+  int m_toolbar = 0;
+  std::vector<std::shared_ptr<CControlItem>> m_sinks;
+  std::map<std::shared_ptr<tvk::cad::ModelDoc>, std::unique_ptr<CFMView>> m_views;
+  const void* m_openDialog = nullptr;
+  int m_animation = 0;
+  bool m_documentBlocked = false;
+  double m_revision[3] = {0, 0, 0};
+  bool m_shutDown = false;
+};
+
+/// The one application object; null until the add-in started.
+extern CTorvikApp* TheApplication;
+
+/// Starts the add-in on a CAD application as InitUserDLL3 does: 1 started, 0 refused
+/// (a second start, a CAD revision below 20), each with its message.
+int StartTorvik(const std::shared_ptr<tvk::cad::Application>& application);
+/// Shuts the add-in down and deletes the application object (the library's unloading).
+void StopTorvik();
+
+}  // namespace torvik_10102006

@@ -1,0 +1,303 @@
+// The add-in file as the CAD program hosts it: its 47 exports, start-up and refusals, the
+// "&Torvik" menu greyed as the mechanism allows, the tab's tree after the automatic
+// construction, and the studies kept through a save and a reopening.
+#include "addin/host/torvik_app.h"
+#include "addin/model/casestudy.h"
+#include "addin/model/mechanism.h"
+#include "platform/cad/testing/addin_harness.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using namespace torvik_10102006;
+using tvk::cad::testing::AddinHarness;
+
+namespace {
+
+const std::string kLibrary = TORVIK_BINARY_DIR "/lib/libtorvik.so";
+// A copy of the four-bar in the test's own folder: the add-in writes its computation log
+// beside the assembly.
+std::string FourBarCopy()
+{
+  const auto copy = std::filesystem::current_path() / "four-bar-copy.tvkasm";
+  std::filesystem::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar.tvkasm", copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  return copy.string();
+}
+constexpr const char* kAddMenu = "&Ajout des composants@&Torvik";
+
+bool HasMessage(AddinHarness& harness, const std::wstring& part)
+{
+  for (const auto& message : harness.Messages().Messages()) {
+    if (message.text.find(part) != std::wstring::npos) return true;
+  }
+  return false;
+}
+
+// The menu item's state; fails the test when the item is missing.
+bool Enabled(const AddinHarness& harness, const std::string& text)
+{
+  for (const auto& entry : harness.ListMenus()) {
+    if (entry.text == text) {
+      EXPECT_TRUE(entry.resolved) << text;
+      return entry.enabled;
+    }
+  }
+  ADD_FAILURE() << "no menu item " << text;
+  return false;
+}
+
+// An export of the loaded add-in file; null when absent.
+void* Export(const char* name)
+{
+  void* handle = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle == nullptr) return nullptr;
+  void* symbol = dlsym(handle, name);
+  dlclose(handle);
+  return symbol;
+}
+
+}  // namespace
+
+TEST(AddinExports, ExactlyFortySevenFunctionsAreExported)
+{
+  FILE* pipe = popen(("nm -D --defined-only " + kLibrary).c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  int count = 0;
+  std::array<char, 512> line{};
+  while (std::fgets(line.data(), line.size(), pipe)) {
+    // A lower-case type letter is a local entry the linker may leave in the dynamic table
+    // (type information a sanitizer build refers to); no other object can bind to it.
+    const std::string entry(line.data());
+    const std::size_t type = entry.find(' ');
+    if (type == std::string::npos || type + 1 >= entry.size() ||
+        std::islower(static_cast<unsigned char>(entry[type + 1]))) {
+      continue;
+    }
+    ++count;
+    EXPECT_NE(entry.find(" T "), std::string::npos) << entry;
+  }
+  pclose(pipe);
+  EXPECT_EQ(count, 47);
+
+  AddinHarness harness(tvk::cad::CreateApplication());
+  std::string error;
+  ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+  for (const char* name : {"InitUserDLL3", "MenuItemAxoides", "MenuRegenCurrent", "OpenQGF", "UpdateMenuItem"}) {
+    EXPECT_NE(Export(name), nullptr) << name;
+  }
+  auto openQgf = reinterpret_cast<int (*)()>(Export("OpenQGF"));
+  ASSERT_NE(openQgf, nullptr);
+  EXPECT_EQ(openQgf(), 1);
+  harness.Unload();
+  EXPECT_EQ(TheApplication, nullptr);
+}
+
+TEST(AddinStart, RevisionDecides)
+{
+  struct Case {
+    const char* revision;
+    bool started;
+  };
+  for (const Case& c : {Case{"19.4.0", false}, Case{"20.0.0", true}, Case{"21", true}, Case{"", false}}) {
+    auto app = tvk::cad::CreateApplication();
+    app->SetRevisionNumber(c.revision);
+    AddinHarness harness(app);
+    std::string error;
+    EXPECT_EQ(harness.Load(kLibrary, &error), c.started) << c.revision;
+    if (std::string(c.revision) == "19.4.0") {
+      EXPECT_TRUE(HasMessage(harness, L"incompatible avec SolidWorks 2011\n19.000000"));
+      EXPECT_EQ(TheApplication, nullptr);
+    }
+    harness.Unload();
+  }
+}
+
+TEST(AddinStart, SecondStartIsRefused)
+{
+  auto app = tvk::cad::CreateApplication();
+  AddinHarness harness(app);
+  std::string error;
+  ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+  CTorvikApp* running = TheApplication;
+  auto init = reinterpret_cast<tvk::cad::InitUserDll3Function>(Export("InitUserDLL3"));
+  ASSERT_NE(init, nullptr);
+  EXPECT_EQ(init(&app), 0);
+  EXPECT_TRUE(HasMessage(harness, L"TheApplication is not NULL !!!"));
+  EXPECT_EQ(TheApplication, running);
+  harness.Unload();
+}
+
+TEST(AddinStart, AssemblyOpenBeforeStartGetsNoTab)
+{
+  auto app = tvk::cad::CreateApplication();
+  std::string error;
+  auto doc = app->OpenDoc(FourBarCopy(), &error);
+  ASSERT_NE(doc, nullptr) << error;
+  AddinHarness harness(app);
+  ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+  EXPECT_TRUE(HasMessage(harness, L"Torvik sera activé lors de l'ouverture\ndu prochain document d'assemblage"));
+  EXPECT_TRUE(doc->GetFeatureManagerTabs().empty());
+  EXPECT_EQ(TheApplication->GetActiveFMView(), nullptr);
+  harness.Unload();
+}
+
+TEST(AddinMenus, UpdateStatesFollowTheMechanism)
+{
+  AddinHarness harness(tvk::cad::CreateApplication());
+  std::string error;
+  ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+  ASSERT_TRUE(harness.User().Open(FourBarCopy(), &error)) << error;
+  auto doc = harness.User().Document();
+  ASSERT_EQ(doc->GetFeatureManagerTabs().size(), 1u);
+
+  // An empty mechanism: only adding parts and building are offered.
+  EXPECT_TRUE(Enabled(harness, "&Construction automatique"));
+  EXPECT_FALSE(Enabled(harness, "&Liaison..."));
+  EXPECT_FALSE(Enabled(harness, "&Effort..."));
+  EXPECT_FALSE(Enabled(harness, "&Calcul mécanique..."));
+  EXPECT_TRUE(Enabled(harness, "&Options..."));
+
+  ASSERT_TRUE(harness.RunMenuItem(kAddMenu, "&Construction automatique"));
+  EXPECT_TRUE(Enabled(harness, "&Liaison..."));
+  EXPECT_TRUE(Enabled(harness, "&Effort..."));
+  EXPECT_TRUE(Enabled(harness, "&Calcul mécanique..."));
+  EXPECT_TRUE(Enabled(harness, "&Rerero de structure..."));
+  EXPECT_FALSE(Enabled(harness, "&Simulation..."));
+
+  // Results of each study kind grey their own set.
+  CMechanism* mechanism = TheApplication->GetActiveFMView()->GetCurrentMechanism();
+  struct Case {
+    int kind;
+    bool statics, kinematics;
+  };
+  mechanism->SetResultsValid(TRUE);
+  for (const Case& c : {Case{0, false, false}, Case{1, false, true}, Case{2, true, false}, Case{3, true, true},
+                        Case{4, true, true}}) {
+    mechanism->SetResultStudyKind(c.kind);
+    EXPECT_TRUE(Enabled(harness, "&Simulation...")) << c.kind;
+    EXPECT_EQ(Enabled(harness, "&Isolement de pièces..."), c.statics) << c.kind;
+    EXPECT_EQ(Enabled(harness, "&Torseurs cinématiques..."), c.kinematics) << c.kind;
+  }
+
+  // A registered dialog greys the mechanism's items, not the options.
+  int dialog = 0;
+  TheApplication->SetOpenDialog(&dialog, true, 0);
+  EXPECT_FALSE(Enabled(harness, "&Construction automatique"));
+  EXPECT_TRUE(Enabled(harness, "&Options..."));
+  EXPECT_EQ(doc->GetUserInterfaceBlock(), 2);
+  TheApplication->SetOpenDialog(nullptr, false, 0);
+  EXPECT_TRUE(Enabled(harness, "&Construction automatique"));
+  EXPECT_EQ(doc->GetUserInterfaceBlock(), 0);
+  harness.Unload();
+  EXPECT_TRUE(doc->GetUserInterfaceBlock() == 0);
+}
+
+TEST(AddinMenus, TheToolbarHasItsTwentyFiveButtons)
+{
+  auto app = tvk::cad::CreateApplication();
+  AddinHarness harness(app);
+  std::string error;
+  ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+  ASSERT_TRUE(harness.User().Open(FourBarCopy(), &error)) << error;
+  auto frame = tvk::cad::As<tvk::cad::FrameContents>(app);
+  ASSERT_NE(frame, nullptr);
+  const auto buttons = frame->ToolbarCommands();
+  ASSERT_EQ(buttons.size(), 25u);
+  EXPECT_EQ(buttons[4].callback, "MenuItemBuildAuto");
+  EXPECT_EQ(buttons[4].update, "UpdateAddPart");
+  EXPECT_EQ(buttons[21].update, "");
+  harness.Unload();
+  EXPECT_TRUE(frame->Menus().empty());
+}
+
+TEST(AddinTree, ConstructionFillsTheTreeAndASaveKeepsIt)
+{
+  const auto folder = std::filesystem::current_path() / "tree";
+  std::filesystem::create_directories(folder);
+  const std::string copy = (folder / "four-bar.tvkasm").string();
+  std::filesystem::copy_file(FourBarCopy(), copy, std::filesystem::copy_options::overwrite_existing);
+
+  auto app = tvk::cad::CreateApplication();
+  AddinHarness harness(app);
+  std::string error;
+  ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+  ASSERT_TRUE(harness.User().Open(copy, &error)) << error;
+  ASSERT_TRUE(harness.RunMenuItem(kAddMenu, "&Construction automatique"));
+
+  CFMView* view = TheApplication->GetActiveFMView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Items().size(), 1u);
+  const CTreeItem& study = view->Items()[0];
+  EXPECT_TRUE(study.bold);
+  ASSERT_EQ(study.children.size(), 1u);
+  const CTreeItem& mechanism = study.children[0];
+  ASSERT_EQ(mechanism.children.size(), 3u);
+  EXPECT_EQ(mechanism.children[0].children.size(), 4u);
+  const CTreeItem& links = mechanism.children[1];
+  ASSERT_EQ(links.children.size(), 4u);
+  const CTreeItem* pivot = links.Child(L"Pivot1");
+  ASSERT_NE(pivot, nullptr);
+  ASSERT_EQ(pivot->children.size(), 2u);
+  EXPECT_EQ(pivot->children[0].text, L"Bati<1>");
+  EXPECT_EQ(pivot->children[1].text, L"Manivelle<1>");
+
+  // A link refuses a name its collection already uses; a study takes any.
+  EXPECT_FALSE(view->RenameObject(pivot->object, L"Pivot2"));
+  EXPECT_TRUE(view->RenameObject(study.object, L"Pivot2"));
+
+  // A second study becomes current: the bold root follows.
+  view->Studies().AddStudy();
+  view->RebuildTree();
+  ASSERT_TRUE(view->SwitchStudy(1));
+  ASSERT_EQ(view->Items().size(), 2u);
+  EXPECT_FALSE(view->Items()[0].bold);
+  EXPECT_TRUE(view->Items()[1].bold);
+  ASSERT_TRUE(view->SwitchStudy(0));
+
+  ASSERT_TRUE(harness.User().Save(&error)) << error;
+  ASSERT_TRUE(harness.User().Close());
+  EXPECT_EQ(TheApplication->GetActiveFMView(), nullptr);
+  ASSERT_TRUE(harness.User().Open(copy, &error)) << error;
+  view = TheApplication->GetActiveFMView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Items().size(), 2u);
+  EXPECT_EQ(view->Items()[0].children[0].children[1].children.size(), 4u);
+  EXPECT_EQ(view->Items()[0].children[0].children[0].children.size(), 4u);
+  harness.Unload();
+}
+
+TEST(AddinTree, DamagedStreamOpensWithOneFreshStudy)
+{
+  const auto folder = std::filesystem::current_path() / "damaged";
+  std::filesystem::create_directories(folder);
+  const std::string copy = (folder / "four-bar.tvkasm").string();
+  {
+    auto app = tvk::cad::CreateApplication();
+    std::string error;
+    std::filesystem::copy_file(FourBarCopy(), copy, std::filesystem::copy_options::overwrite_existing);
+    auto doc = app->OpenDoc(copy, &error);
+    ASSERT_NE(doc, nullptr) << error;
+    auto stream = doc->OpenStream("TorvikAssembly", true);
+    const char bytes[] = "\x01\x02\x03";
+    stream->Write(bytes, 3);
+    doc->ReleaseStream("TorvikAssembly");
+    ASSERT_TRUE(doc->Save(&error)) << error;
+  }
+  AddinHarness harness(tvk::cad::CreateApplication());
+  std::string error;
+  ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+  ASSERT_TRUE(harness.User().Open(copy, &error)) << error;
+  CFMView* view = TheApplication->GetActiveFMView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Items().size(), 1u);
+  EXPECT_EQ(harness.Messages().Messages().size(), 1u);
+  harness.Unload();
+}
