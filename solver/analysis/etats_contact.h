@@ -10,23 +10,6 @@
 
 namespace vorta {
 
-// Contact states (etat) of the joints that change nature.
-enum Tetat_contact : uint8_t {
-    etat_separe = 1,             // unilateral joint out of contact
-    etat_impact = 2,             // unilateral joint closing: impact pending
-    etat_en_contact = 3,         // unilateral joint in contact
-    etat_contact_permanent = 4,  // never released
-    etat_decollement = 5,        // the normal force pulls: release pending
-    etat_frein_glisse = 6,       // brake slipping
-    etat_bloque = 7,             // one-way joint locked
-    etat_libre = 8,              // one-way joint free
-    etat_a_liberer = 9,          // one-way joint, release pending
-    etat_a_bloquer = 10,         // one-way joint, locking pending
-    etat_frein_a_bloquer = 11,   // brake, sticking pending
-    etat_frein_bloque = 12,      // brake stuck
-    etat_frein_a_liberer = 13,   // brake, release pending
-};
-
 // The joint leaves contact (new state s): six free motions, a free driven motion on it moved to
 // the joint that moves most simply. restaure brings the step back onto the grid. 0, or -1 when
 // the joint already has a driven motion on component 4.

@@ -16,9 +16,6 @@ namespace vorta {
 
 namespace {
 
-// Contact states of a cam.
-constexpr uint8_t etat_separe = 1;
-constexpr uint8_t etat_en_contact = 3;
 // A contact force within this of zero does not press.
 constexpr double force_nulle = 1e-6;
 // The derivatives of the gap are taken with steps of this many position tolerances: far

@@ -18,14 +18,6 @@ namespace vorta {
 
 namespace {
 
-constexpr uint8_t etat_separe = 1;
-constexpr uint8_t etat_rebond = 2;
-constexpr uint8_t etat_en_contact = 3;
-constexpr uint8_t etat_decollement = 5;
-// A contact force within this (N) neither presses nor pulls.
-constexpr double effort_negligeable = 1e-6;
-// A sliding velocity shorter than this (m/s) gives no sliding direction.
-constexpr double glissement_nul = 1e-8;
 // The search's trial steps and the position equation's steps, in position tolerances.
 constexpr double pas_recherche_en_tolerances = 100.0;
 constexpr double pas_derivees_en_tolerances = 10.0;
@@ -247,7 +239,7 @@ int32_t Tlsn_contact::test_effort_normal()
 void Tlsn_contact::actualise_position(bool complet)
 {
     Tlsn_liaison::actualise_position(complet);
-    if (etat >= etat_rebond && etat <= etat_decollement && placement_fonction != nullptr &&
+    if (etat >= etat_impact && etat <= etat_decollement && placement_fonction != nullptr &&
         came_fonction != nullptr)
         evalue_courant();
 }
@@ -329,7 +321,7 @@ int32_t Tlsn_contact::lignes_cinematiques(matrice_systeme& systeme, int32_t& lig
 
 void Tlsn_contact::calcule_normale()
 {
-    if (etat < etat_rebond || etat > etat_decollement) return;
+    if (etat < etat_impact || etat > etat_decollement) return;
     const double* w = vitesse[courant];
     vecteur_3 r;
     for (int k = 1; k <= 3; ++k) r[k] = point[k] - centres[2][k];
@@ -397,7 +389,7 @@ void Tlsn_contact::prepare_choc(int32_t)
 void Tlsn_contact::axe_effort(int32_t, vecteur_3& direction)
 {
     vecteur_3 d = normale;
-    if (etat != etat_rebond) {
+    if (etat != etat_impact) {
         const double k = signe * frottement[2];
         for (int c = 1; c <= 3; ++c) d[c] += k * direction_glissement[c];
     }

@@ -18,14 +18,6 @@ namespace vorta {
 
 namespace {
 
-constexpr uint8_t etat_separe = 1;
-constexpr uint8_t etat_en_contact = 3;
-constexpr uint8_t etat_permanent = 4;
-constexpr uint8_t etat_decollement = 5;
-// A contact force within this (N) is negligible: the contact is neither pressed nor pulled.
-constexpr double effort_negligeable = 1e-6;
-// A sliding velocity shorter than this (m/s) gives no sliding direction.
-constexpr double glissement_nul = 1e-8;
 // Angles of plane vectors (X, Y) whose component is within this of zero: the angle rule.
 constexpr double composante_nulle = 1e-8;
 
@@ -72,7 +64,7 @@ int32_t Tlsn_ponctuelle::initialise(const liaison_struct& r, int32_t n)
     if (type_liaison == l_pt_cone) rayons[1] -= decalage;
     actualise_position(true);
     if (r.parametres[6] == 1.0)
-        etat = etat_permanent;
+        etat = etat_contact_permanent;
     else
         etat = etat_contact(mecanisme.tolerance_position) == -1 ? etat_separe : etat_en_contact;
     if (etat == etat_separe)

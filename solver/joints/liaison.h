@@ -24,6 +24,28 @@ using Tetat_liaison = double[nb_creneaux][7];
 constexpr uint8_t etat_bilateral = 4;    // state after initialisation
 constexpr uint8_t etat_anti_retour = 8;  // one-way kinds after initialisation
 
+// Contact states (etat) of the joints that change nature.
+enum Tetat_contact : uint8_t {
+    etat_separe = 1,             // unilateral joint out of contact
+    etat_impact = 2,             // unilateral joint closing: impact pending
+    etat_en_contact = 3,         // unilateral joint in contact
+    etat_contact_permanent = 4,  // never released
+    etat_decollement = 5,        // the normal force pulls: release pending
+    etat_frein_glisse = 6,       // brake slipping
+    etat_bloque = 7,             // one-way joint locked
+    etat_libre = 8,              // one-way joint free
+    etat_a_liberer = 9,          // one-way joint, release pending
+    etat_a_bloquer = 10,         // one-way joint, locking pending
+    etat_frein_a_bloquer = 11,   // brake, sticking pending
+    etat_frein_bloque = 12,      // brake stuck
+    etat_frein_a_liberer = 13,   // brake, release pending
+};
+
+// A contact force within this (N) neither presses nor pulls.
+constexpr double effort_negligeable = 1e-6;
+// A sliding velocity shorter than this (m/s) gives no sliding direction.
+constexpr double glissement_nul = 1e-8;
+
 // A joint between part pieces[1] and part pieces[2]. Kinematic values describe part 2
 // relative to part 1 on the axes of the frame carried by part 1; the wrench is the action of
 // part 2 on part 1.
