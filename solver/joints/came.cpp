@@ -79,7 +79,7 @@ int32_t Tlsn_came::initialise(const liaison_struct& r, int32_t n)
     for (double& x : q[courant]) x = 0.0;
     // A cam read from a mechanism file waits for its host's callback (cames_avec_contact).
     if (came_fonction == nullptr) {
-        etat = contact_permanent(r) ? etat_bilateral : etat_en_contact;
+        etat = contact_permanent(r) ? etat_bilateral : uint8_t{etat_en_contact};
         return 0;
     }
     if (interroge(0, vecteur_3{}, true) < 0) {
