@@ -321,10 +321,12 @@ struct trigonometrie {
     double c1, s1, c2, s2;
 };
 
-trigonometrie angles_de(const Tlsn_liaison& l)
+trigonometrie angles_de(Tlsn_liaison& l)
 {
-    const double q1 = l.q[courant][1], q2 = l.q[courant][2];
-    return {std::cos(q1), std::sin(q1), std::cos(q2), std::sin(q2)};
+    trigonometrie t;
+    l.sinus_cosinus(1, t.s1, t.c1);
+    l.sinus_cosinus(2, t.s2, t.c2);
+    return t;
 }
 
 // The angular velocity of the Cardan rates on the side-1 axes; the translations as they are.
