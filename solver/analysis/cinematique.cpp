@@ -66,13 +66,6 @@ vecteur_3 moins(const vecteur_3& a, const vecteur_3& b)
     return vecteur_3{{a[1] - b[1], a[2] - b[2], a[3] - b[3]}};
 }
 
-vecteur_3 vectoriel(const vecteur_3& a, const vecteur_3& b)
-{
-    vecteur_3 r;
-    produit_vectoriel(a, b, r);
-    return r;
-}
-
 void ajoute(vecteur_3& a, const vecteur_3& b, double facteur = 1.0)
 {
     for (int k = 1; k <= 3; ++k) a[k] += facteur * b[k];

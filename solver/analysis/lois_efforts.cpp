@@ -35,12 +35,6 @@ vecteur_3 moins(const vecteur_3& a, const vecteur_3& b)
 {
     return {{a[1] - b[1], a[2] - b[2], a[3] - b[3]}};
 }
-vecteur_3 vectoriel(const vecteur_3& a, const vecteur_3& b)
-{
-    vecteur_3 r;
-    produit_vectoriel(a, b, r);
-    return r;
-}
 vecteur_3 centre_gravite(int32_t p)
 {
     const Tpiece& t = piece(p);

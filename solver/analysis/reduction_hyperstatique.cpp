@@ -68,13 +68,6 @@ const Tliste_inconnues& statiques(const Tlsn_liaison& l)
     return table_types_liaison[static_cast<size_t>(l.type_liaison)].statiques;
 }
 
-vecteur_3 vectoriel(const vecteur_3& a, const vecteur_3& b)
-{
-    vecteur_3 r;
-    produit_vectoriel(a, b, r);
-    return r;
-}
-
 // Wrench (force; moment about the origin) of a unit value of static component c of joint l
 // on its part 1.
 std::array<double, 6> torseur_unitaire(Tlsn_liaison& l, int32_t c)

@@ -29,13 +29,6 @@ double pas_derivees()
     return pas_en_tolerances * t;
 }
 
-vecteur_3 vectoriel(const vecteur_3& a, const vecteur_3& b)
-{
-    vecteur_3 r;
-    produit_vectoriel(a, b, r);
-    return r;
-}
-
 vecteur_3 lit(const double v[3]) { return {{v[0], v[1], v[2]}}; }
 
 void ecrit(const vecteur_3& v, double d[3])
@@ -44,13 +37,6 @@ void ecrit(const vecteur_3& v, double d[3])
 }
 
 // Components on the joint's side-1 axes (frame 0, carried by the cam) in global coordinates.
-vecteur_3 globale(const Tlsn_liaison& l, const vecteur_3& local)
-{
-    vecteur_3 v = local;
-    produit_matrice_vecteur(v, l.axes[1], true);
-    return v;
-}
-
 vecteur_3 combinaison(double a, const vecteur_3& u, double b, const vecteur_3& v, double c,
                       const vecteur_3& w)
 {

@@ -43,25 +43,12 @@ void ecrit(const vecteur_3& v, double d[3])
     for (int k = 0; k < 3; ++k) d[k] = v[k + 1];
 }
 
-vecteur_3 vectoriel(const vecteur_3& a, const vecteur_3& b)
-{
-    vecteur_3 r;
-    produit_vectoriel(a, b, r);
-    return r;
-}
-
 // Components on the side-1 axes a of a global vector, and back.
 vecteur_3 vers_local(const matrice_3& a, vecteur_3 v)
 {
     produit_matrice_vecteur(v, a, false);
     return v;
 }
-vecteur_3 vers_global(const matrice_3& a, vecteur_3 v)
-{
-    produit_matrice_vecteur(v, a, true);
-    return v;
-}
-
 // The pose of a part carried by a joint side with centre c and axes a, the side having had
 // the reference centre c0 and axes a0 when the part's centre of gravity was g0: the centre of
 // gravity into g, the orientation (rows: the images of the global axes) into m.

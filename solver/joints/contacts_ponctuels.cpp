@@ -40,13 +40,6 @@ vecteur_3 combine(double a, const vecteur_3& u, double b, const vecteur_3& v)
 }
 
 // Components on the side-1 axes given in global coordinates, and back.
-vecteur_3 vers_global(const matrice_3& axes, const vecteur_3& v)
-{
-    vecteur_3 r = v;
-    produit_matrice_vecteur(r, axes, true);
-    return r;
-}
-
 }  // namespace
 
 int32_t Tlsn_ponctuelle::initialise(const liaison_struct& r, int32_t n)

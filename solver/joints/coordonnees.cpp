@@ -90,13 +90,6 @@ void avertit_axes_obliques(const std::string& nom)
         avertissement_ok);
 }
 
-vecteur_3 vectoriel(const vecteur_3& a, const vecteur_3& b)
-{
-    vecteur_3 r;
-    produit_vectoriel(a, b, r);
-    return r;
-}
-
 // Makes the normalised axes exactly orthogonal: x is kept, y loses its part along x, z becomes
 // x × y on the side z was given.
 void orthogonalise(matrice_3& axes)

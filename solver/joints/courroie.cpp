@@ -54,13 +54,6 @@ Tbras bras(const Tlsn_liaison& l)
     return {c.r2 * ct + c.L * s + (c.r1 - c.r2) * co, c.r2 * st + (c.r1 - c.r2) * s - c.L * co};
 }
 
-vecteur_3 globale(const Tlsn_liaison& l, const vecteur_3& local)
-{
-    vecteur_3 v = local;
-    produit_matrice_vecteur(v, l.axes[1], true);
-    return v;
-}
-
 }  // namespace
 
 void Tlsn_lien_fl::actualise_position(bool complet)

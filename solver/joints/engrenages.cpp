@@ -141,21 +141,7 @@ void equations(const Tgeometrie& g, const T q[7], T e[6])
     }
 }
 
-vecteur_3 vectoriel(const vecteur_3& a, const vecteur_3& b)
-{
-    vecteur_3 r;
-    produit_vectoriel(a, b, r);
-    return r;
-}
-
 // Components on the side-1 axes, in global coordinates.
-vecteur_3 globale(const Tlsn_liaison& l, const vecteur_3& local)
-{
-    vecteur_3 v = local;
-    produit_matrice_vecteur(v, l.axes[1], true);
-    return v;
-}
-
 vecteur_3 locale(const Tlsn_liaison& l, const vecteur_3& global)
 {
     vecteur_3 v = global;

@@ -247,4 +247,10 @@ private:
     void initialise_lien_3d();
 };
 
+// The global components of a vector given on the joint's side-1 axes.
+inline vecteur_3 globale(const Tlsn_liaison& l, const vecteur_3& local)
+{
+    return vers_global(l.axes[1], local);
+}
+
 }  // namespace vorta

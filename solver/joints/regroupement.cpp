@@ -49,13 +49,6 @@ double somme_absolue(const vecteur_3& v)
     return std::abs(v[1]) + std::abs(v[2]) + std::abs(v[3]);
 }
 
-vecteur_3 vectoriel(const vecteur_3& a, const vecteur_3& b)
-{
-    vecteur_3 r;
-    produit_vectoriel(a, b, r);
-    return r;
-}
-
 bool paralleles(const vecteur_3& a, const vecteur_3& b)
 {
     return somme_absolue(vectoriel(a, b)) < tolerance_regroupement;

@@ -17,13 +17,6 @@ namespace {
 // settled.
 constexpr double part_transverse = 1e-3;
 
-vecteur_3 globale(const Tlsn_liaison& l, const vecteur_3& local)
-{
-    vecteur_3 v = local;
-    produit_matrice_vecteur(v, l.axes[1], true);
-    return v;
-}
-
 void fixe_angle(Tlsn_liaison& l, int k, double a)
 {
     l.angles_aux[k] = a;

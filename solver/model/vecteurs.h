@@ -57,6 +57,13 @@ inline void produit_vectoriel(const vecteur_3& a, const vecteur_3& b, vecteur_3&
     r[2] = u[3] * v[1] - u[1] * v[3];
     r[3] = u[1] * v[2] - u[2] * v[1];
 }
+// a × b by value.
+inline vecteur_3 vectoriel(const vecteur_3& a, const vecteur_3& b)
+{
+    vecteur_3 r;
+    produit_vectoriel(a, b, r);
+    return r;
+}
 double produit_scalaire(const vecteur_3& a, const vecteur_3& b);
 double norme(const vecteur_3& a);
 // Divides a by its length and returns the length; a vector not longer than seuil_nul becomes
@@ -84,6 +91,12 @@ inline void produit_matrices_3(const matrice_3& a, const matrice_3& b, matrice_3
 // v := m·v, or mᵀ·v when transpose is set (with axes as rows, mᵀ·v turns frame components
 // into global ones).
 void produit_matrice_vecteur(vecteur_3& v, const matrice_3& m, bool transpose);
+// The global components of v given on the axes (rows) of a frame.
+inline vecteur_3 vers_global(const matrice_3& axes, vecteur_3 v)
+{
+    produit_matrice_vecteur(v, axes, true);
+    return v;
+}
 
 // Cardan rotation Rx(a1)·Ry(a2)·Rz(a3) with the three angles (rad).
 matrice_3 matrice_cardan(double a1, double a2, double a3);
