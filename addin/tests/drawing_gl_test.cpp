@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -134,6 +135,111 @@ TEST(DrawingSymbols, EachSymbolStandsWhereItsObjectIs)
   ASSERT_NE(mechanism->GetFrameDisplayList(), nullptr);
   EXPECT_NEAR(mechanism->GetFrameDisplayList()->GetMatrix()[0], 1.5 * L, 1e-12);
   harness.Unload();
+}
+
+namespace {
+
+using Points = std::vector<std::array<double, 3>>;
+constexpr double kLength = 0.1;  // the symbol length of the cases below
+
+double Distance(const std::array<double, 3>& p, double x, double y, double z)
+{
+  return std::hypot(p[0] - x, p[1] - y, p[2] - z);
+}
+
+// A straight arrow's shaft: from (x, y, z), 0.9 symbol lengths along (dx, dy, dz).
+void ExpectShaft(const std::unique_ptr<CDisplayList>& list, double x, double y, double z, double dx, double dy,
+                 double dz)
+{
+  ASSERT_TRUE(list);
+  const Points& shaft = list->GetPrimitive(0).points;
+  ASSERT_EQ(shaft.size(), 2u);
+  EXPECT_LT(Distance(shaft[0], x, y, z), 1e-12);
+  EXPECT_LT(Distance(shaft[1], x + 0.9 * kLength * dx, y + 0.9 * kLength * dy, z + 0.9 * kLength * dz), 1e-12);
+}
+
+// A rotation arrow about the axis through (x, y, z) along (dx, dy, dz), a unit vector: its
+// arc lies in the plane normal to the axis through the point, a quarter length from it.
+void ExpectTurn(const std::unique_ptr<CDisplayList>& list, double x, double y, double z, double dx, double dy,
+                double dz)
+{
+  ASSERT_TRUE(list);
+  const Points& arc = list->GetPrimitive(0).points;
+  ASSERT_EQ(arc.size(), 17u);
+  for (const auto& p : arc) {
+    const double along = (p[0] - x) * dx + (p[1] - y) * dy + (p[2] - z) * dz;
+    EXPECT_NEAR(along, 0.0, 1e-12);
+    EXPECT_NEAR(Distance(p, x, y, z), 0.25 * kLength, 1e-12);
+  }
+}
+
+}  // namespace
+
+TEST(DrawingSymbols, EachLoadKindDrawsItsArrows)
+{
+  // A known load: an arrow along the force at the point; no moment, no second list.
+  CConnuData force;
+  force.SetReductionPoint(CTvkPoint3d(1, 2, 3));
+  force.SetResultant(CTvkVector3d(0, 0, 5));
+  CLoadSymbolLists lists;
+  force.BuildDisplayLists(lists, kLength);
+  ExpectShaft(lists[0], 1, 2, 3, 0, 0, 1);
+  EXPECT_FALSE(lists[1]);
+
+  // A moment alone: a rotation arrow about it.
+  CConnuData moment;
+  moment.SetReductionPoint(CTvkPoint3d(1, 2, 3));
+  moment.SetMoment(CTvkVector3d(0, 2, 0));
+  lists = {};
+  moment.BuildDisplayLists(lists, kLength);
+  EXPECT_FALSE(lists[0]);
+  ExpectTurn(lists[1], 1, 2, 3, 0, 1, 0);
+
+  // A jack: an arrow at A towards B and one at B towards A.
+  CVerinData jack;
+  jack.SetAnchorPoint(0, CTvkPoint3d(0, 0, 0));
+  jack.SetAnchorPoint(1, CTvkPoint3d(1, 0, 0));
+  lists = {};
+  jack.BuildDisplayLists(lists, kLength);
+  ExpectShaft(lists[0], 0, 0, 0, 1, 0, 0);
+  ExpectShaft(lists[1], 1, 0, 0, -1, 0, 0);
+
+  // A torsion bar: rotation arrows about A to B at A and about B to A at B.
+  CBarreTorsionVarData bar;
+  bar.SetAnchorPoint(0, CTvkPoint3d(0, 0, 0));
+  bar.SetAnchorPoint(1, CTvkPoint3d(0, 2, 0));
+  lists = {};
+  bar.BuildDisplayLists(lists, kLength);
+  ExpectTurn(lists[0], 0, 0, 0, 0, 1, 0);
+  ExpectTurn(lists[1], 0, 2, 0, 0, -1, 0);
+
+  // A motor turns about its link's X axis at the link's point; a negative torque reverses
+  // the arrow, so its head points the other way round.
+  CLink pivot;
+  pivot.SetPoint(CTvkPoint3d(0.1, 0, 0));
+  CTvkMatrix3x3 frame;
+  frame.SetVector(0, CTvkVector3d(0, 0, 1));
+  frame.SetVector(1, CTvkVector3d(1, 0, 0));
+  frame.SetVector(2, CTvkVector3d(0, 1, 0));
+  pivot.SetOrientation(frame);
+  std::array<double, 3> heads[2];
+  for (int sign = 0; sign < 2; ++sign) {
+    CMoteurData motor;
+    motor.SetComponents({&pivot});
+    motor.SetTorque(sign == 0 ? 2.0 : -2.0);
+    lists = {};
+    motor.BuildDisplayLists(lists, kLength);
+    ExpectTurn(lists[0], 0.1, 0, 0, 0, 0, sign == 0 ? 1 : -1);
+    EXPECT_FALSE(lists[1]);
+    if (lists[0]) heads[sign] = lists[0]->GetPrimitive(1).points.at(1);
+  }
+  EXPECT_GT(Distance(heads[0], heads[1][0], heads[1][1], heads[1][2]), 0.01 * kLength);
+
+  // A load of no kind draws nothing.
+  CLoadData none;
+  lists = {};
+  none.BuildDisplayLists(lists, kLength);
+  EXPECT_FALSE(lists[0] || lists[1]);
 }
 
 namespace {
