@@ -195,23 +195,19 @@ TEST(DrawingSymbols, EachLoadKindDrawsItsArrows)
   EXPECT_FALSE(lists[0]);
   ExpectTurn(lists[1], 1, 2, 3, 0, 1, 0);
 
-  // A jack: an arrow at A towards B and one at B towards A.
+  // A jack draws an arrow at A towards B and one at B towards A; a torsion bar the same as
+  // rotation arrows.
   CVerinData jack;
-  jack.SetAnchorPoint(0, CTvkPoint3d(0, 0, 0));
-  jack.SetAnchorPoint(1, CTvkPoint3d(1, 0, 0));
-  lists = {};
-  jack.BuildDisplayLists(lists, kLength);
-  ExpectShaft(lists[0], 0, 0, 0, 1, 0, 0);
-  ExpectShaft(lists[1], 1, 0, 0, -1, 0, 0);
-
-  // A torsion bar: rotation arrows about A to B at A and about B to A at B.
   CBarreTorsionVarData bar;
-  bar.SetAnchorPoint(0, CTvkPoint3d(0, 0, 0));
-  bar.SetAnchorPoint(1, CTvkPoint3d(0, 2, 0));
-  lists = {};
-  bar.BuildDisplayLists(lists, kLength);
-  ExpectTurn(lists[0], 0, 0, 0, 0, 1, 0);
-  ExpectTurn(lists[1], 0, 2, 0, 0, -1, 0);
+  for (CVerinIncData* data : {static_cast<CVerinIncData*>(&jack), static_cast<CVerinIncData*>(&bar)}) {
+    data->SetAnchorPoint(0, CTvkPoint3d(0, 0, 0));
+    data->SetAnchorPoint(1, CTvkPoint3d(0, 2, 0));
+    lists = {};
+    data->BuildDisplayLists(lists, kLength);
+    const auto expect = data == &jack ? &ExpectShaft : &ExpectTurn;
+    expect(lists[0], 0, 0, 0, 0, 1, 0);
+    expect(lists[1], 0, 2, 0, 0, -1, 0);
+  }
 
   // A motor turns about its link's X axis at the link's point; a negative torque reverses
   // the arrow, so its head points the other way round.
