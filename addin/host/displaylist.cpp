@@ -10,6 +10,19 @@ Matrix16 IdentityMatrix()
   return m;
 }
 
+Matrix16 MultiplyMatrix(const Matrix16& a, const Matrix16& b)
+{
+  Matrix16 m{};
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 4; ++r) {
+      double sum = 0.0;
+      for (int k = 0; k < 4; ++k) sum += a[static_cast<std::size_t>(k * 4 + r)] * b[static_cast<std::size_t>(c * 4 + k)];
+      m[static_cast<std::size_t>(c * 4 + r)] = sum;
+    }
+  }
+  return m;
+}
+
 void TransformPoint(const Matrix16& m, double& x, double& y, double& z)
 {
   const double px = x, py = y, pz = z;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace torvik_10102006 {
@@ -13,6 +14,8 @@ namespace torvik_10102006 {
 using Matrix16 = std::array<double, 16>;
 /// The identity placement.
 Matrix16 IdentityMatrix();
+/// a b, both in OpenGL column order.
+Matrix16 MultiplyMatrix(const Matrix16& a, const Matrix16& b);
 /// p := m p (rotation part applied, translation added).
 void TransformPoint(const Matrix16& m, double& x, double& y, double& z);
 
@@ -51,10 +54,22 @@ class CDisplayList {
   /// The points of every primitive.
   int GetPointCount() const;
 
+  /// Draws the primitives into the current OpenGL context, in immediate mode: the placement
+  /// multiplied onto the model-view matrix, lines opaque and surfaces (kind 1 and up) at
+  /// half alpha, line smoothing while drawing when asked. Nothing when hidden.
+  void Draw(float red, float green, float blue, bool smooth) const;
+  /// The same with a COLORREF (red in the low byte).
+  void DrawPacked(std::uint32_t colour, bool smooth) const;
+
  private:
   std::vector<CDisplayPrimitive> m_primitives;
   Matrix16 m_matrix;
   bool m_visible = true;
 };
+
+/// True when an OpenGL context is current on this thread: drawing calls are made only then.
+bool HasCurrentGLContext();
+/// The first count points as one line strip in the COLORREF colour (a chain's polyline).
+void DrawLineStrip(const std::vector<std::array<double, 3>>& points, std::uint32_t colour, bool smooth, int count);
 
 }  // namespace torvik_10102006

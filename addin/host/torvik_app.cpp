@@ -51,6 +51,7 @@ const wchar_t* const kRegenAllQuestion = L"Confirmez-vous le re-calcul complet d
 
 // Event numbers of the CAD objects the add-in listens to.
 enum AppEvent : int { kAppFileOpened = 1, kAppNewDocument = 2, kAppClosing = 3, kAppActiveDocChanged = 5 };
+enum ViewEvent : int { kViewRepaint = 5 };
 enum DocEvent : int {
   kDocClosing = 2, kDocAfterRebuild = 3, kDocSelection = 5, kDocLoad = 8, kDocStore = 9,
   kDocItemRenamed = 19, kDocDeletePreNotice = 33, kDocComponentsMoved = 35,
@@ -444,6 +445,16 @@ void CTorvikApp::WatchDocument(const std::shared_ptr<tvk::cad::ModelDoc>& docume
                          auto held = weak.lock();
                          return held ? OnDocumentEvent(held, dispid, args) : 0L;
                        }));
+  // The view's repaints draw the mechanism over the model.
+  if (auto modelView = document->GetActiveView()) {
+    Advise(modelView, std::make_shared<CControlItem>(
+                          modelView, [this, modelView = std::weak_ptr<tvk::cad::ModelView>(modelView)](
+                                         int dispid, const std::vector<tvk::cad::EventArg>&) {
+                            auto held = modelView.lock();
+                            if (dispid == kViewRepaint && held) ForwardViewEvent(held->viewValue(2));
+                            return 0L;
+                          }));
+  }
 }
 
 long CTorvikApp::OnDocumentEvent(const std::shared_ptr<tvk::cad::ModelDoc>& document, int dispid,
@@ -482,8 +493,9 @@ long CTorvikApp::OnDocumentEvent(const std::shared_ptr<tvk::cad::ModelDoc>& docu
 
 void CTorvikApp::OnDocumentClosing(const std::shared_ptr<tvk::cad::ModelDoc>& document)
 {
+  const std::shared_ptr<tvk::cad::Object> modelView = document->GetActiveView();
   for (const auto& sink : m_sinks) {
-    if (sink->Source() != document) continue;
+    if (sink->Source() != document && (modelView == nullptr || sink->Source() != modelView)) continue;
     if (auto events = tvk::cad::As<tvk::cad::EventSource>(sink->Source())) events->Unadvise(sink);
     sink->Release();
   }

@@ -116,6 +116,13 @@ class CTorvikApp {
   int RegenAll(bool confirm);
   /// Menus and toolbar removed, every sink unadvised, every CAD object let go.
   void Shutdown();
+  /// A view of an assembly repaints (its value of kind 2): the current mechanism of the
+  /// active tab draws its symbols into the view, then the open dialog's overlay.
+  void ForwardViewEvent(int value);
+  /// What the open dialog draws over the model; null when it draws nothing. It is used only
+  /// while a dialog is registered.
+  void SetOpenDialogOverlay(IDialogOverlay* overlay) { m_overlay = overlay; }
+  IDialogOverlay* GetOpenDialogOverlay() const { return m_openDialog != nullptr ? m_overlay : nullptr; }
 
  private:
   void Advise(const std::shared_ptr<tvk::cad::Object>& source, std::shared_ptr<CControlItem> sink);
@@ -134,6 +141,7 @@ class CTorvikApp {
   std::vector<std::shared_ptr<CControlItem>> m_sinks;
   std::map<std::shared_ptr<tvk::cad::ModelDoc>, std::unique_ptr<CFMView>> m_views;
   const void* m_openDialog = nullptr;
+  IDialogOverlay* m_overlay = nullptr;
   int m_animation = 0;
   bool m_documentBlocked = false;
   double m_revision[3] = {0, 0, 0};

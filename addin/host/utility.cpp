@@ -141,6 +141,17 @@ BOOL CTvkUtility::AxisToMatrix(CTvkVector3d d, CTvkPoint3d origin, Matrix16& mat
   return TRUE;
 }
 
+BOOL CTvkUtility::ArrowMatrix(const CTvkVector3d& direction, const CTvkPoint3d& origin, double scale,
+                              Matrix16& matrix)
+{
+  Matrix16 placed;
+  if (!AxisToMatrix(direction, origin, placed)) return FALSE;
+  Matrix16 scaled = IdentityMatrix();
+  scaled[0] = scaled[5] = scaled[10] = scale;
+  matrix = MultiplyMatrix(MultiplyMatrix(placed, scaled), RotationY(-kPi / 2));
+  return TRUE;
+}
+
 BOOL CTvkUtility::GetParallelCirclesContact(const CTvkEntity& first, const CTvkEntity& second,
                                             double pitchRadius1, double /*pitchRadius2*/, CTvkPoint3d& contact,
                                             int& external)

@@ -44,6 +44,10 @@ class CTvkUtility {
   /// A placement whose Z axis is the direction (X from (0, 1, 0) x d near the global Z
   /// axis, else (0, 0, 1) x d) at the origin; FALSE, untouched, for a null direction.
   static BOOL AxisToMatrix(CTvkVector3d direction, CTvkPoint3d origin, Matrix16& matrix);
+  /// The placement of an arrow symbol drawn along X: AxisToMatrix (direction, origin) times
+  /// a uniform scale times a turn of -pi/2 about Y, so that X runs along the direction.
+  /// FALSE, untouched, for a null direction.
+  static BOOL ArrowMatrix(const CTvkVector3d& direction, const CTvkPoint3d& origin, double scale, Matrix16& matrix);
   /// The contact point of two gears with parallel axes; external when both radii are below
   /// the centre distance.
   static BOOL GetParallelCirclesContact(const CTvkEntity& first, const CTvkEntity& second,

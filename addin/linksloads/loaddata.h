@@ -3,12 +3,14 @@
 // motors and old dampers, jacks and the elastic load, springs and torsion bars, weights.
 #pragma once
 
+#include "addin/host/displaylist.h"
 #include "addin/host/namelists.h"
 #include "addin/linksloads/linkdata.h"
 #include "addin/model/tvkobject.h"
 #include "shared/geometry/tvkgeometry.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@ namespace torvik_10102006 {
 
 class CLink;
 class CLoad;
+
+/// A load's two symbol lists (the force, the moment); either may be missing.
+using CLoadSymbolLists = std::array<std::unique_ptr<CDisplayList>, 2>;
 
 /// The base of every load kind's data. The owner load writes it by a direct call.
 class CLoadData : public CObject {
@@ -56,6 +61,10 @@ class CLoadData : public CObject {
   virtual void ResolveComponents();
   virtual std::wstring& AppendDescription(std::wstring& text) const;
   virtual BOOL CopyFrom(const CLoadData& other);
+  /// Fills the load's symbol lists at the symbol length (metres); the base draws nothing.
+  virtual void BuildDisplayLists(CLoadSymbolLists& lists, double length) const;
+  /// Draws each list that exists in the COLORREF colour, smoothed when highlighted.
+  void DrawDisplayLists(const CLoadSymbolLists& lists, BOOL highlighted, COLORREF colour) const;
 
   void SetLoad(CLoad* load) { m_pLoad = load; }
   CLoad* GetLoad() const { return m_pLoad; }
@@ -98,6 +107,8 @@ class CInconnuData : public CLoadData {
   BOOL Verify() override;
   std::wstring& AppendDescription(std::wstring& text) const override;
   BOOL CopyFrom(const CLoadData& other) override;
+  /// An arrow along the resultant and a rotation arrow about the moment, at the point.
+  void BuildDisplayLists(CLoadSymbolLists& lists, double length) const override;
   virtual BOOL IsUnknown() const { return TRUE; }
 
   const CTvkPoint3d& GetReductionPoint() const { return m_point; }
@@ -270,6 +281,10 @@ class CMoteurIncData : public CLoadData {
   int FindNameIndex(const std::wstring& name) const override;
   void GetComponentKinds(std::vector<unsigned>& kinds, int& count) const override;
   std::wstring& AppendDescription(std::wstring& text) const override;
+  /// A rotation arrow about the first link's X axis at its point.
+  void BuildDisplayLists(CLoadSymbolLists& lists, double length) const override;
+ protected:
+  void BuildRotationArrow(CLoadSymbolLists& lists, double length, bool reversed) const;
 };
 
 /// Constant motor torque (27).
@@ -282,6 +297,8 @@ class CMoteurData : public CMoteurIncData {
   std::wstring& AppendDescription(std::wstring& text) const override;
   BOOL CopyFrom(const CLoadData& other) override;
   double* GetTorque() { return &m_dTorque; }
+  /// The rotation arrow, reversed for a negative torque.
+  void BuildDisplayLists(CLoadSymbolLists& lists, double length) const override;
   void SetTorque(double t) { m_dTorque = t; }
 
  private:
@@ -332,6 +349,8 @@ class CVerinIncData : public CLoadData {
   BOOL Verify() override;
   std::wstring& AppendDescription(std::wstring& text) const override;
   BOOL CopyFrom(const CLoadData& other) override;
+  /// An arrow at A towards B and one at B towards A.
+  void BuildDisplayLists(CLoadSymbolLists& lists, double length) const override;
 
   const CTvkPoint3d& GetAnchorPoint(int i) const { return i == 0 ? m_a : m_b; }
   void SetAnchorPoint(int i, const CTvkPoint3d& p) { (i == 0 ? m_a : m_b) = p; }
@@ -469,6 +488,8 @@ class CBarreTorsionVarData : public CRessortVarData {
  public:
   CBarreTorsionVarData() { m_nKind = kTorsionBar; }
   const char* GetClassName() const override { return "CBarreTorsionVarData"; }
+  /// A rotation arrow at A about A to B and one at B about B to A.
+  void BuildDisplayLists(CLoadSymbolLists& lists, double length) const override;
 };
 
 /// The weight of one part (32): gravity times mass at the centre of gravity.
@@ -482,6 +503,8 @@ class CWeightData : public CLoadData {
   /// The gravity as stored times the mass, and the gravity's frame.
   void GetReferenceFrame(CTvkVector3d& vector, CTvkMatrix3x3& frame) const;
   std::wstring& AppendDescription(std::wstring& text) const override;
+  /// An arrow at the centre of gravity along the force.
+  void BuildDisplayLists(CLoadSymbolLists& lists, double length) const override;
 };
 
 }  // namespace torvik_10102006

@@ -43,13 +43,6 @@ void CCycle::BuildPolyline()
   }
 }
 
-void CCycle::Render(int position)
-{
-  CTvkObject::Render(position);
-  if (!IsActive() || !IsVisible()) return;
-  if (position != -1) BuildPolyline();
-}
-
 std::wstring& CCycle::GetProperties(std::wstring& text)
 {
   text += L"\nNom : " + m_strName;

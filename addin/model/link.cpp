@@ -250,6 +250,7 @@ CTvkVector3d CLink::Axis(int row) const
 
 void CLink::UpdateDisplay()
 {
+  if (!m_pDisplayList) CreateDisplayList();
   CMechanism* mechanism = Mechanism();
   const double length = mechanism != nullptr ? mechanism->GetSymbolLength() : 0.0;
   if (std::fabs(length) < 1e-6) return;
@@ -260,6 +261,7 @@ void CLink::UpdateDisplay()
   }
   for (int r = 0; r < 3; ++r) m_symbol[12 + r] = m_point[r];
   m_symbol[15] = 1.0;
+  m_pDisplayList->SetMatrix(m_symbol);
 }
 
 // ---- users ----

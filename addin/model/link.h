@@ -2,6 +2,7 @@
 // friction, the loads and curves that use it, its graph record and its kind data.
 #pragma once
 
+#include "addin/host/displaylist.h"
 #include "addin/linksloads/linkdata.h"
 #include "addin/model/tvkobject.h"
 #include "shared/geometry/tvkgeometry.h"
@@ -140,6 +141,11 @@ class CLink : public CTvkObject {
   void ResolveReferences() override;
   BOOL OnCommand(std::uint32_t id, CTvkObject* target) override;
   std::unique_ptr<CMenuModel> GetContextMenu() override;
+  // ---- symbol: the frame triad of the ideal frame, in the link's colour ----
+  void Render(int position) override;
+  void BuildSymbol(int position) override;
+  void CreateDisplayList() override;
+  const CDisplayList* GetDisplayList() const { return m_pDisplayList.get(); }
 
  private:
   void RefreshPartNames();
@@ -161,6 +167,7 @@ class CLink : public CTvkObject {
   std::unique_ptr<CLinkData> m_pData;
   CFrottement m_friction;
   std::array<double, 16> m_symbol{};
+  std::unique_ptr<CDisplayList> m_pDisplayList;
 };
 
 }  // namespace torvik_10102006

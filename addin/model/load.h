@@ -85,11 +85,17 @@ class CLoad : public CTvkObject {
   std::wstring& GetProperties(std::wstring& text) override;
   void ResolveReferences() override;
   std::unique_ptr<CMenuModel> GetContextMenu() override;
+  // ---- symbol: the kind's arrows, in the load's colour ----
+  void Render(int position) override;
+  void BuildSymbol(int position) override;
+  void CreateDisplayList() override;
+  const CLoadSymbolLists& GetDisplayLists() const { return m_lists; }
 
  private:
   CLoadGraf m_graf;
   CNameMap m_curves;
   std::unique_ptr<CLoadData> m_pData;
+  CLoadSymbolLists m_lists;
 };
 
 }  // namespace torvik_10102006

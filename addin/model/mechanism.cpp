@@ -11,6 +11,7 @@
 #include "addin/model/link.h"
 #include "addin/model/load.h"
 #include "addin/model/options.h"
+#include "lumetra/globject.h"
 #include "addin/model/part.h"
 
 #include <cmath>

@@ -2,6 +2,7 @@
 // notification every edit ends in and its verification against the CAD assembly.
 #pragma once
 
+#include "addin/host/displaylist.h"
 #include "addin/model/collections.h"
 #include "addin/model/tvkobject.h"
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 class CTvkVorta;
+class CGLScene;
 
 namespace torvik_10102006 {
 
@@ -22,6 +24,15 @@ struct CErrorItem {
   std::wstring text;
   int kind = 1;
   int code = 0;
+};
+
+/// What the open dialog draws over the model on each repaint: its overlay is built after
+/// the scene's shapes and drawn after the mechanism's symbols.
+class IDialogOverlay {
+ public:
+  virtual ~IDialogOverlay() = default;
+  virtual void BuildOverlay() {}
+  virtual void DrawOverlay() {}
 };
 
 class CMechanism : public CTvkObject {
@@ -140,6 +151,32 @@ class CMechanism : public CTvkObject {
   /// The length of the symbols, metres: the model diagonal times the symbol size in percent.
   double GetSymbolLength() const { return m_dDiagonal * m_dSymbolSize / 100.0; }
   const std::wstring& GetStudyFolderId() const { return m_strStudyId; }
+
+  // ---- drawing over the CAD view ----
+  /// On every repaint, with the view's value: symbols rebuilt (loads and trajectories
+  /// verified first when the value changed), the scene's shapes drawn, the dialog's overlay
+  /// built, then DrawOverlay. The OpenGL calls are made only with a current context.
+  void DrawAll(int viewValue, IDialogOverlay* dialog);
+  /// Over the model (depth cleared, lighting off): trajectories while results are valid and
+  /// shown; with a symbol size above 0 and symbols shown, the general frame, every part,
+  /// link and load, then the chains; last the dialog's overlay.
+  void DrawOverlay(IDialogOverlay* dialog);
+  /// The general frame, in the mechanism's colour, when display bit 0 is set.
+  void Render(int position) override;
+  /// The frame's list built when missing and scaled to 1.5 symbol lengths.
+  void UpdateDisplay() override;
+  void CreateDisplayList() override;
+  const CDisplayList* GetFrameDisplayList() const { return m_pFrameList.get(); }
+  /// The symbol size in percent of the model diagonal; every symbol is rebuilt.
+  void SetSymbolSize(double percent);
+  /// Display switches; each returns its previous value.
+  BOOL SetShowSymbols(BOOL on);
+  BOOL SetDisplayFlagB(BOOL on);
+  BOOL SetShowTrajectories(BOOL on);
+  BOOL GetShowSymbols() const { return m_nShowSymbols; }
+  /// The shapes drawn with the model on each repaint (springs, belts); it owns them.
+  CGLScene& GetScene();
+  int GetViewValue() const { return m_nViewValue; }
   std::array<std::int32_t, 12>& GetExpansionFlags() { return m_expansion; }
 
   /// After reading: constant springs (24) become variable springs (56) with their values;
@@ -212,6 +249,8 @@ class CMechanism : public CTvkObject {
   double m_dSymbolSize = 10.0;
   double m_dDiagonal = kDefaultDiagonal;
   CTvkObject* m_pOwnerStudy = nullptr;
+  std::unique_ptr<CDisplayList> m_pFrameList;
+  std::unique_ptr<CGLScene> m_pScene;
   std::shared_ptr<CTvkVorta> m_pBridge;  ///< the calculation's bridge (deleted where it is complete)
   int m_nLoadFailure = kLoadOk;
   std::string m_loadFailureText;

@@ -2,9 +2,11 @@
 // kinetic properties, its frames, the names of the objects that use it and its graph record.
 #pragma once
 
+#include "addin/host/displaylist.h"
 #include "addin/model/tvkobject.h"
 #include "shared/geometry/tvkgeometry.h"
 
+#include <memory>
 #include <string>
 
 namespace torvik_10102006 {
@@ -61,6 +63,11 @@ class CPart : public CTvkObject {
   BOOL Edit() override;
   std::unique_ptr<CMenuModel> GetContextMenu() override;
   virtual BOOL CopyFrom(const CPart& other);
+  // ---- symbol: the frame triad at the frame point, scaled by the symbol length ----
+  void Render(int position) override;
+  void UpdateDisplay() override;
+  void CreateDisplayList() override;
+  const CDisplayList* GetDisplayList() const { return m_pDisplayList.get(); }
   using CTvkObject::CopyFrom;
 
   // ---- accessors ----
@@ -136,6 +143,7 @@ class CPart : public CTvkObject {
   CNameMap m_loads;
   CNameMap m_trajectories;
   CNameMap m_curves;
+  std::unique_ptr<CDisplayList> m_pDisplayList;
 };
 
 }  // namespace torvik_10102006

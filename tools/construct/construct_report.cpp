@@ -9,6 +9,7 @@
 #include "platform/texts/encoding.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace torvik_10102006 {
@@ -161,6 +162,22 @@ std::string FormatMechanismJson(CMechanism& mechanism)
            ", \"kind\": " + JsonText(Utf8(CLoad::GetKindName(load->GetKind()))) + "}";
   }
   return out + "]}\n";
+}
+
+bool ParseVector(const std::string& text, double out[3])
+{
+  const char* p = text.c_str();
+  for (int i = 0; i < 3; ++i) {
+    char* end = nullptr;
+    out[i] = std::strtod(p, &end);
+    if (end == p) return false;
+    p = end;
+    if (i < 2) {
+      if (*p != ',') return false;
+      ++p;
+    }
+  }
+  return *p == '\0';
 }
 
 }  // namespace torvik_10102006

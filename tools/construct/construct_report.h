@@ -13,4 +13,7 @@ std::string FormatMechanismText(CMechanism& mechanism);
 /// The same as one JSON object {"parts": [...], "links": [...], "loads": [...]}.
 std::string FormatMechanismJson(CMechanism& mechanism);
 
+/// Reads "X,Y,Z" (three numbers, commas, nothing else) into out; false when it is not that.
+bool ParseVector(const std::string& text, double out[3]);
+
 }  // namespace torvik_10102006

@@ -37,22 +37,6 @@ int Usage(const char* why)
   return 2;
 }
 
-bool ParseVector(const std::string& text, double out[3])
-{
-  const char* p = text.c_str();
-  for (int i = 0; i < 3; ++i) {
-    char* end = nullptr;
-    out[i] = std::strtod(p, &end);
-    if (end == p) return false;
-    p = end;
-    if (i < 2) {
-      if (*p != ',') return false;
-      ++p;
-    }
-  }
-  return *p == '\0';
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
