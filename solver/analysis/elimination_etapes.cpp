@@ -29,9 +29,8 @@ struct ordre_pivots {
     std::vector<int32_t> inconnues;  // record k of the eliminated system, as built
     std::vector<const Mc_bloc_struct*> records_avant;
     std::vector<double> record_0;
-    std::vector<double> systeme;  // record k at systeme[k·(ne+1) + e]
+    std::vector<double> systeme;  // pivot block: record k at systeme[k·(rang+1) + e]
     std::vector<double> second_membre;
-    std::vector<int32_t> lignes;
     std::vector<double> facteurs;
     std::vector<Mc_bloc_ptr> echange;
 };
@@ -40,6 +39,21 @@ struct ordre_pivots {
 ordre_pivots ordre;
 
 size_t taille(int32_t n) { return static_cast<size_t>(n) + 1; }
+
+// Sum of the magnitudes of x[0..n): not finite when one of them is not (or when they are so
+// large that their sum overflows, which the callers treat alike). Four independent sums, so
+// that the additions do not wait on one another.
+double somme_grandeurs(const double* x, size_t n)
+{
+    double s[4] = {0.0, 0.0, 0.0, 0.0};
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (size_t k = 0; k < 4; ++k) s[k] += std::fabs(x[i + k]);
+    for (; i < n; ++i) s[0] += std::fabs(x[i]);
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+bool fini(double x) { return std::fabs(x) <= plus_grand_fini; }
 
 template <typename T>
 void dimensionne(std::vector<T>& v, size_t n)
@@ -67,97 +81,98 @@ void prepare_espace(int32_t ne, int32_t nu)
     dimensionne(ordre.record_0, taille(ne));
     dimensionne(ordre.systeme, taille(nu) * taille(ne));
     dimensionne(ordre.second_membre, taille(ne));
-    dimensionne(ordre.lignes, taille(ne));
     dimensionne(ordre.facteurs, taille(ne));
     dimensionne(ordre.echange, taille(nu));
 }
 
-// Copies the system into the working space in the kept order. False when an entry is not
-// finite, or when an unknown past the rank appears in an equation (total pivoting might then
-// solve it, or leave another one unsolved).
+// Copies the system into the working space in the kept order: the rang × rang block of the
+// pivots' equations and unknowns, and the whole right-hand side. False when an unknown past the
+// rank appears in an equation: total pivoting might then solve it, or leave another one
+// unsolved. Otherwise the system's rank is that of the block, the equations past the rank are
+// combinations of the others, and nothing of them is needed.
 bool copie_dans_l_ordre(const matrice_systeme& m, const std::vector<double>& b)
 {
     const int32_t ne = ordre.ne;
-    const size_t pas = taille(ne);
-    bool fini = true;
-    for (int32_t k = 1; k <= ordre.nu; ++k) {
+    const int32_t rang = ordre.rang;
+    const size_t pas = taille(rang);
+    const int32_t* equations = ordre.equations.data();
+    for (int32_t k = rang + 1; k <= ordre.nu; ++k) {
         const double* source = m[static_cast<size_t>(ordre.inconnues[k])]->valeurs.data();
-        double* colonne = ordre.systeme.data() + static_cast<size_t>(k) * pas;
-        bool nul = true;
-        for (int32_t i = 1; i <= ne; ++i) {
-            const double x = source[ordre.equations[i]];
-            colonne[i] = x;
-            fini &= std::fabs(x) <= plus_grand_fini;
-            nul &= x == 0.0;
-        }
-        if (k > ordre.rang && !nul) return false;
+        if (somme_grandeurs(source + 1, static_cast<size_t>(ne)) != 0.0) return false;
     }
-    for (int32_t i = 1; i <= ne; ++i) {
-        const double x = b[static_cast<size_t>(ordre.equations[i])];
-        ordre.second_membre[i] = x;
-        fini &= std::fabs(x) <= plus_grand_fini;
+    double* a = ordre.systeme.data();
+    for (int32_t k = 1; k <= rang; ++k) {
+        const double* source = m[static_cast<size_t>(ordre.inconnues[k])]->valeurs.data();
+        double* colonne = a + static_cast<size_t>(k) * pas;
+        colonne[0] = 0.0;
+        for (int32_t i = 1; i <= rang; ++i) colonne[i] = source[equations[i]];
     }
-    return fini;
+    for (int32_t i = 1; i <= ne; ++i)
+        ordre.second_membre[static_cast<size_t>(i)] = b[static_cast<size_t>(equations[i])];
+    return true;
 }
 
-// Eliminates the copy in place with the pivots on the diagonal, steps 1..rang. False when a
-// pivot is not above the global threshold or is below fraction_pivot_repris of an entry under
-// it, or when a value is not finite at the end.
+// Eliminates the block in place with the pivots on the diagonal. False when a pivot is not
+// above the global threshold or is below fraction_pivot_repris of an entry under it, or when a
+// value is not finite at the end (an entry that was not finite leaves one in a pivot, the
+// right-hand side or the triangle). The equations under the pivot are updated as a contiguous
+// run, those whose factor is zero included (they keep their values).
 bool elimine_dans_l_ordre()
 {
-    const int32_t ne = ordre.ne;
-    const int32_t nu = ordre.nu;
-    const size_t pas = taille(ne);
+    const int32_t rang = ordre.rang;
+    const size_t pas = taille(rang);
     double* a = ordre.systeme.data();
     double* sm = ordre.second_membre.data();
-    int32_t* lignes = ordre.lignes.data();
     double* facteurs = ordre.facteurs.data();
-    for (int32_t r = 1; r <= ordre.rang; ++r) {
+    for (int32_t r = 1; r <= rang; ++r) {
         double* c = a + static_cast<size_t>(r) * pas;
         const double pivot = c[r];
         const double grandeur = std::fabs(pivot);
-        if (!(grandeur > seuil_pivot_global && grandeur <= plus_grand_fini)) return false;
-        int32_t nb = 0;
+        if (!(grandeur > seuil_pivot_global && fini(grandeur))) return false;
         double dessous = 0.0;
-        for (int32_t e = r + 1; e <= ne; ++e) {
-            if (c[e] == 0.0) continue;
+        int32_t premiere = rang + 1;
+        int32_t derniere = r;
+        for (int32_t e = r + 1; e <= rang; ++e) {
             const double x = std::fabs(c[e]);
             if (x > dessous) dessous = x;
-            lignes[nb] = e;
-            facteurs[nb] = c[e] / pivot;
-            ++nb;
+            if (c[e] != 0.0) {
+                if (premiere > rang) premiere = e;
+                derniere = e;
+            }
         }
         if (grandeur < fraction_pivot_repris * dessous) return false;
-        if (nb == 0) continue;
-        for (int32_t k = 0; k < nb; ++k) sm[lignes[k]] -= facteurs[k] * sm[r];
-        for (int32_t u = r + 1; u <= nu; ++u) {
+        if (premiere > derniere) continue;
+        for (int32_t e = premiere; e <= derniere; ++e) facteurs[e] = c[e] / pivot;
+        for (int32_t e = premiere; e <= derniere; ++e) sm[e] -= facteurs[e] * sm[r];
+        for (int32_t u = r + 1; u <= rang; ++u) {
             double* v = a + static_cast<size_t>(u) * pas;
             const double vr = v[r];
             if (vr == 0.0) continue;
-            for (int32_t k = 0; k < nb; ++k) v[lignes[k]] -= facteurs[k] * vr;
+            for (int32_t e = premiere; e <= derniere; ++e) v[e] -= facteurs[e] * vr;
         }
-        for (int32_t k = 0; k < nb; ++k) c[lignes[k]] = 0.0;
+        for (int32_t e = premiere; e <= derniere; ++e) c[e] = 0.0;
     }
-    bool fini = true;
-    for (size_t i = pas; i < taille(nu) * pas; ++i) fini &= std::fabs(a[i]) <= plus_grand_fini;
-    for (int32_t e = 1; e <= ne; ++e) fini &= std::fabs(sm[e]) <= plus_grand_fini;
-    return fini;
+    return fini(somme_grandeurs(a + pas, static_cast<size_t>(rang) * pas) +
+                somme_grandeurs(sm + 1, static_cast<size_t>(rang)));
 }
 
-// Writes the eliminated copy back: the records in the kept order (exchanged as pointers), their
-// entries, the right-hand side, and record 0 in the order of the equations.
+// Writes the eliminated block back: the records in the kept order (exchanged as pointers),
+// their entries in the pivots' equations, the right-hand side, and record 0 in the order of the
+// equations.
 void ecrit_dans_le_systeme(matrice_systeme& m, std::vector<double>& b)
 {
     const int32_t ne = ordre.ne;
-    const size_t pas = taille(ne);
+    const int32_t rang = ordre.rang;
+    const size_t pas = taille(rang);
     for (int32_t k = 1; k <= ordre.nu; ++k)
         ordre.echange[static_cast<size_t>(k)] =
             std::move(m[static_cast<size_t>(ordre.inconnues[k])]);
-    for (int32_t k = 1; k <= ordre.nu; ++k) {
+    for (int32_t k = 1; k <= ordre.nu; ++k)
         m[static_cast<size_t>(k)] = std::move(ordre.echange[static_cast<size_t>(k)]);
+    for (int32_t k = 1; k <= rang; ++k) {
         const double* colonne = ordre.systeme.data() + static_cast<size_t>(k) * pas;
         double* cible = m[static_cast<size_t>(k)]->valeurs.data();
-        for (int32_t i = 1; i <= ne; ++i) cible[i] = colonne[i];
+        for (int32_t i = 1; i <= rang; ++i) cible[i] = colonne[i];
     }
     double* zero = m[0]->valeurs.data();
     for (int32_t i = 1; i <= ne; ++i)
