@@ -7,6 +7,7 @@
 // every check has passed (a failed check leaves the system as it was built).
 #include "elimination_etapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -115,7 +116,7 @@ bool copie_dans_l_ordre(const matrice_systeme& m, const std::vector<double>& b)
 // Eliminates the block in place with the pivots on the diagonal. False when a pivot is not
 // above the global threshold or is below fraction_pivot_repris of an entry under it, or when a
 // value is not finite at the end (an entry that was not finite leaves one in a pivot, the
-// right-hand side or the triangle). The equations under the pivot are updated as a contiguous
+// right-hand side or the triangle). The equations under the pivot are updated as one contiguous
 // run, those whose factor is zero included (they keep their values).
 bool elimine_dans_l_ordre()
 {
@@ -130,34 +131,25 @@ bool elimine_dans_l_ordre()
         const double grandeur = std::fabs(pivot);
         if (!(grandeur > seuil_pivot_global && fini(grandeur))) return false;
         double dessous = 0.0;
-        int32_t premiere = rang + 1;
-        int32_t derniere = r;
-        for (int32_t e = r + 1; e <= rang; ++e) {
-            const double x = std::fabs(c[e]);
-            if (x > dessous) dessous = x;
-            if (c[e] != 0.0) {
-                if (premiere > rang) premiere = e;
-                derniere = e;
-            }
-        }
+        for (int32_t e = r + 1; e <= rang; ++e) dessous = std::max(dessous, std::fabs(c[e]));
         if (grandeur < fraction_pivot_repris * dessous) return false;
-        if (premiere > derniere) continue;
-        for (int32_t e = premiere; e <= derniere; ++e) facteurs[e] = c[e] / pivot;
-        for (int32_t e = premiere; e <= derniere; ++e) sm[e] -= facteurs[e] * sm[r];
+        if (dessous == 0.0) continue;
+        for (int32_t e = r + 1; e <= rang; ++e) facteurs[e] = c[e] / pivot;
+        for (int32_t e = r + 1; e <= rang; ++e) sm[e] -= facteurs[e] * sm[r];
         for (int32_t u = r + 1; u <= rang; ++u) {
             double* v = a + static_cast<size_t>(u) * pas;
             const double vr = v[r];
             if (vr == 0.0) continue;
-            for (int32_t e = premiere; e <= derniere; ++e) v[e] -= facteurs[e] * vr;
+            for (int32_t e = r + 1; e <= rang; ++e) v[e] -= facteurs[e] * vr;
         }
-        for (int32_t e = premiere; e <= derniere; ++e) c[e] = 0.0;
+        for (int32_t e = r + 1; e <= rang; ++e) c[e] = 0.0;
     }
     return fini(somme_grandeurs(a + pas, static_cast<size_t>(rang) * pas) +
                 somme_grandeurs(sm + 1, static_cast<size_t>(rang)));
 }
 
-// Writes the eliminated block back: the records in the kept order (exchanged as pointers),
-// their entries in the pivots' equations, the right-hand side, and record 0 in the order of the
+// Writes the eliminated block back: the records in the kept order (exchanged as pointers), the
+// triangle the back-substitution reads, the right-hand side, and record 0 in the order of the
 // equations.
 void ecrit_dans_le_systeme(matrice_systeme& m, std::vector<double>& b)
 {
@@ -172,7 +164,7 @@ void ecrit_dans_le_systeme(matrice_systeme& m, std::vector<double>& b)
     for (int32_t k = 1; k <= rang; ++k) {
         const double* colonne = ordre.systeme.data() + static_cast<size_t>(k) * pas;
         double* cible = m[static_cast<size_t>(k)]->valeurs.data();
-        for (int32_t i = 1; i <= rang; ++i) cible[i] = colonne[i];
+        for (int32_t i = 1; i <= k; ++i) cible[i] = colonne[i];
     }
     double* zero = m[0]->valeurs.data();
     for (int32_t i = 1; i <= ne; ++i)
