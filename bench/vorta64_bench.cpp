@@ -1,5 +1,5 @@
 // Positions per second of the bundled examples' studies (the dynamic ones: time per
-// integration step), the four-bar driven through one turn in 10,000 positions (per position,
+// fourth-order integration step), the four-bar driven through one turn in 10,000 positions (per position,
 // geometric and kinematic, and the whole study with its set-up), and how the cost of a
 // position grows with the size of a mechanism: k parallelogram loops chained side by side,
 // k = 1 .. 32, in kinematics and in statics, with the exponent of a power law fitted to them.
@@ -45,19 +45,25 @@ void reset_solver() {
 }
 
 // Starts the study that is in the module state; false when the solver refuses it.
-bool start_study() {
+bool start_study(analyse_struct* summary = nullptr) {
   analyse_struct analysis{};
-  return init_calcul() == 0 && verification_donnees(&analysis) == 0;
+  if (init_calcul() != 0 || verification_donnees(&analysis) != 0) return false;
+  if (summary != nullptr) *summary = analysis;
+  return true;
 }
 
-// Computes positions of the current study, starting it again (untimed) when it ends.
-void run_positions(benchmark::State& state, int32_t positions) {
+// Computes positions of the current study, starting it again (untimed) when it ends. When
+// steps_only, the study's first position (its set-up solution, no integration step) is
+// computed untimed too, so that each timed position is one integration step.
+void run_positions(benchmark::State& state, int32_t positions, bool steps_only = false) {
   int32_t next = 0;
   for (auto _ : state) {
-    if (next > positions) {
+    if (next > positions || (steps_only && next == 0)) {
       state.PauseTiming();
-      if (!start_study()) state.SkipWithError("the study cannot start again");
+      if (next > positions && !start_study()) state.SkipWithError("the study cannot start again");
       next = 0;
+      if (steps_only && position_suivante(next++, nullptr) != 0)
+        state.SkipWithError("the first position could not be reached");
       state.ResumeTiming();
     }
     if (position_suivante(next++, nullptr) != 0) {
@@ -68,12 +74,17 @@ void run_positions(benchmark::State& state, int32_t positions) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_Example(benchmark::State& state, const char* name) {
+// Reads an example and starts its study as the host does.
+bool set_example(const char* name, analyse_struct& analysis) {
   reset_solver();
   const std::string path = std::string(TORVIK_SOURCE_DIR) + "/examples/" + name + "/" + name + ".DAT";
+  return lecture_fichier_mecanisme(path.c_str()) == 0 && analyse_preliminaire(&analysis) == 0 &&
+         lecture_conditions_initiales() == 0 && start_study(&analysis);
+}
+
+void BM_Example(benchmark::State& state, const char* name) {
   analyse_struct analysis{};
-  if (lecture_fichier_mecanisme(path.c_str()) != 0 || analyse_preliminaire(&analysis) != 0 ||
-      lecture_conditions_initiales() != 0 || !start_study()) {
+  if (!set_example(name, analysis)) {
     state.SkipWithError("the example cannot be set up");
     return;
   }
@@ -82,9 +93,20 @@ void BM_Example(benchmark::State& state, const char* name) {
 BENCHMARK_CAPTURE(BM_Example, slider_crank, "slider-crank");
 BENCHMARK_CAPTURE(BM_Example, driven_slider, "driven-slider");
 BENCHMARK_CAPTURE(BM_Example, four_bar, "four-bar");
-// Dynamic studies: one position is one Runge-Kutta step (four stages and the final solution).
-BENCHMARK_CAPTURE(BM_Example, pendulum, "pendulum");
-BENCHMARK_CAPTURE(BM_Example, four_bar_gravity, "four-bar-gravity");
+
+// Dynamic studies: time per fourth-order step (the four Runge-Kutta stages and the final
+// solution at the end of the step), the first position of each study left untimed.
+void BM_RungeKuttaStep(benchmark::State& state, const char* name) {
+  analyse_struct analysis{};
+  if (!set_example(name, analysis) || analysis.type_etude != etude_dynamique) {
+    state.SkipWithError("the dynamic example cannot be set up");
+    return;
+  }
+  state.SetLabel("time per fourth-order step");
+  run_positions(state, analysis.nb_positions > 0 ? analysis.nb_positions : 1, true);
+}
+BENCHMARK_CAPTURE(BM_RungeKuttaStep, pendulum, "pendulum");
+BENCHMARK_CAPTURE(BM_RungeKuttaStep, four_bar_gravity, "four-bar-gravity");
 
 // The four-bar example with its crank driven uniformly through one turn in 10,000 positions.
 constexpr int32_t turn_positions = 10000;

@@ -139,10 +139,17 @@ void efface_blocs()
 
 }  // namespace
 
+namespace {
+
+// The path of the part being written; its storage is kept from one call to the next (module
+// state, as the mechanism's, read without a thread-local lookup).
+std::vector<int32_t> chemin;
+
+}  // namespace
+
 void termes_inertie(int32_t numero, int32_t premiere_ligne)
 {
     const Tpiece& p = piece(numero);
-    thread_local std::vector<int32_t> chemin;
     chemin_depuis_bati(numero, chemin);
     if (chemin.empty()) throw echec_calcul(message_hors_limites);
     const vecteur_3 g = {{p.position[4], p.position[5], p.position[6]}};

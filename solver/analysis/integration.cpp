@@ -5,6 +5,7 @@
 
 #include "choix.h"
 #include "coordonnees.h"
+#include "elimination_etapes.h"
 #include "etats_contact.h"
 #include "liaison.h"
 #include "mobilite.h"
@@ -24,6 +25,24 @@ struct etape_rk {
 constexpr etape_rk etapes_rk[4] = {{1, 0.0, 0.5}, {2, 0.5, 0.5}, {3, 0.5, 1.0}, {4, 1.0, 0.0}};
 
 bool est_ponctuelle(Ttype_liaison type) { return type >= l_pt_plan && type <= l_pt_sph; }
+
+// The force solution of a stage. In a dynamic study without friction or gears it is a single
+// build and solve, eliminated in the pivot order kept from the last total pivoting as long as
+// that order holds (the systems of successive stages and steps differ by the motion over a
+// fraction of a step); other studies and models that iterate keep the full search.
+int32_t efforts_etape(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t etape, double decalage)
+{
+    const Tsolution solution = etape == 0 ? Tsolution::avance : Tsolution::sur_place;
+    if (mecanisme.type_etude != etude_dynamique || calcul.nb_liaisons_frottement != 0 ||
+        calcul.nb_engrenages != 0) {
+        oublie_ordre_pivots();
+        return calcul_efforts_iteratif(mecanisme, calcul, solution, decalage);
+    }
+    calcul.efforts_convergents = true;
+    raz_systeme_global(0, 0);
+    calcul_efforts_par(solution, decalage, triangule_global_ordre_repris);
+    return calcul.rang_global;
+}
 
 }  // namespace
 
@@ -45,8 +64,7 @@ int32_t etape_integration(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t etape,
     }
     calcul.temps_formule = calcul.temps_courant + decalage;
     if (analyse_mobilite(mecanisme, calcul, decalage, true) < 0) return -1;
-    const int32_t resultat = calcul_efforts_iteratif(
-        mecanisme, calcul, etape == 0 ? Tsolution::avance : Tsolution::sur_place, decalage);
+    const int32_t resultat = efforts_etape(mecanisme, calcul, etape, decalage);
     if (resultat < 0 || etape == 0) return resultat;
     for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
         Tmobilite* m = libre(i);

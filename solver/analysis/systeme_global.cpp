@@ -600,4 +600,23 @@ int32_t calcul_efforts_iteratif(Tmecanisme& mecanisme, Tcalcul& calcul, Tsolutio
     return calcul.rang_global;
 }
 
+void calcul_efforts_par(Tsolution solution, double pas, elimination_globale elimine)
+{
+    inconnues_globales();
+    equations_cycles();
+    equations_relations();
+    if (avec_equilibre()) {
+        if (mecanisme.nb_efforts > 0) calcule_efforts(pas);
+        equations_pieces();
+        inconnues_efforts();
+        composantes_imposees();
+    }
+    if (mecanisme.type_etude >= etude_cinematique) mouvements_imposes();
+    const int32_t ecrites = std::min(calcul.ligne_globale, calcul.nb_equations_globales);
+    calcul.rang_global = elimine(calcul.matrice_globale, calcul.second_membre_global, ecrites,
+                                 calcul.nb_inconnues_globales);
+    if (calcul.numero_position >= 0) resout_global(solution);
+    Acceleration_absolue();
+}
+
 }  // namespace vorta

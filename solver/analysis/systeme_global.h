@@ -106,4 +106,11 @@ void calcul_efforts(Tsolution solution, double pas);
 int32_t calcul_efforts_iteratif(Tmecanisme& mecanisme, Tcalcul& calcul, Tsolution solution,
                                 double pas);
 
+// The elimination of a build and solve: the system, its right-hand side, the equation and
+// unknown counts; the rank (as triangule_global).
+using elimination_globale = int32_t (*)(matrice_systeme&, std::vector<double>&, int32_t, int32_t);
+
+// One build and solve of the global system, as calcul_efforts, eliminated by `elimine`.
+void calcul_efforts_par(Tsolution solution, double pas, elimination_globale elimine);
+
 }  // namespace vorta

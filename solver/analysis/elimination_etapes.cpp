@@ -1,0 +1,230 @@
+// The kept pivot order is read off a total pivoting after the fact: the records are exchanged
+// as pointers, so where each record ended up tells the order of the unknowns, and record 0,
+// which follows every exchange of equations, is lent the equation numbers for the time of the
+// elimination to tell the order of the equations. Eliminating in a given order is the same as
+// putting the equations and unknowns in that order first and eliminating in place, which is
+// what the later stages do, on a contiguous copy of the system that is written back only once
+// every check has passed (a failed check leaves the system as it was built).
+#include "elimination_etapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <utility>
+
+namespace vorta {
+
+namespace {
+
+constexpr double plus_grand_fini = std::numeric_limits<double>::max();
+
+// The order of the last total pivoting and the working space of the eliminations that reuse
+// it; the vectors keep their storage from one step to the next.
+struct ordre_pivots {
+    bool valide = false;
+    int32_t ne = 0;
+    int32_t nu = 0;
+    int32_t rang = 0;
+    std::vector<int32_t> equations;  // equation i of the eliminated system, as built
+    std::vector<int32_t> inconnues;  // record k of the eliminated system, as built
+    std::vector<const Mc_bloc_struct*> records_avant;
+    std::vector<double> record_0;
+    std::vector<double> systeme;  // pivot block: record k at systeme[k·(rang+1) + e]
+    std::vector<double> second_membre;
+    std::vector<double> facteurs;
+    std::vector<Mc_bloc_ptr> echange;
+};
+
+// The solver's state is module state, one caller at a time; so is this.
+ordre_pivots ordre;
+
+size_t taille(int32_t n) { return static_cast<size_t>(n) + 1; }
+
+// Sum of the magnitudes of x[0..n): not finite when one of them is not (or when they are so
+// large that their sum overflows, which the callers treat alike). Four independent sums, so
+// that the additions do not wait on one another.
+double somme_grandeurs(const double* x, size_t n)
+{
+    double s[4] = {0.0, 0.0, 0.0, 0.0};
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (size_t k = 0; k < 4; ++k) s[k] += std::fabs(x[i + k]);
+    for (; i < n; ++i) s[0] += std::fabs(x[i]);
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+bool fini(double x) { return std::fabs(x) <= plus_grand_fini; }
+
+template <typename T>
+void dimensionne(std::vector<T>& v, size_t n)
+{
+    if (v.size() < n) v.resize(n);
+}
+
+// Whether the system has the records and entries an elimination of ne equations and nu
+// unknowns reads (record 0 included); otherwise triangule_global reports the fault.
+bool dimensions_lisibles(const matrice_systeme& m, const std::vector<double>& b, int32_t ne,
+                         int32_t nu)
+{
+    if (ne < 1 || nu < 1 || m.size() < taille(nu) || b.size() < taille(ne)) return false;
+    for (int32_t u = 0; u <= nu; ++u)
+        if (!m[static_cast<size_t>(u)] || m[static_cast<size_t>(u)]->valeurs.size() < taille(ne))
+            return false;
+    return true;
+}
+
+void prepare_espace(int32_t ne, int32_t nu)
+{
+    dimensionne(ordre.equations, taille(ne));
+    dimensionne(ordre.inconnues, taille(nu));
+    dimensionne(ordre.records_avant, taille(nu));
+    dimensionne(ordre.record_0, taille(ne));
+    dimensionne(ordre.systeme, taille(nu) * taille(ne));
+    dimensionne(ordre.second_membre, taille(ne));
+    dimensionne(ordre.facteurs, taille(ne));
+    dimensionne(ordre.echange, taille(nu));
+}
+
+// Copies the system into the working space in the kept order: the rang × rang block of the
+// pivots' equations and unknowns, and the whole right-hand side. False when an unknown past the
+// rank appears in an equation: total pivoting might then solve it, or leave another one
+// unsolved. Otherwise the system's rank is that of the block, the equations past the rank are
+// combinations of the others, and nothing of them is needed.
+bool copie_dans_l_ordre(const matrice_systeme& m, const std::vector<double>& b)
+{
+    const int32_t ne = ordre.ne;
+    const int32_t rang = ordre.rang;
+    const size_t pas = taille(rang);
+    const int32_t* equations = ordre.equations.data();
+    for (int32_t k = rang + 1; k <= ordre.nu; ++k) {
+        const double* source = m[static_cast<size_t>(ordre.inconnues[k])]->valeurs.data();
+        if (somme_grandeurs(source + 1, static_cast<size_t>(ne)) != 0.0) return false;
+    }
+    double* a = ordre.systeme.data();
+    for (int32_t k = 1; k <= rang; ++k) {
+        const double* source = m[static_cast<size_t>(ordre.inconnues[k])]->valeurs.data();
+        double* colonne = a + static_cast<size_t>(k) * pas;
+        colonne[0] = 0.0;
+        for (int32_t i = 1; i <= rang; ++i) colonne[i] = source[equations[i]];
+    }
+    for (int32_t i = 1; i <= ne; ++i)
+        ordre.second_membre[static_cast<size_t>(i)] = b[static_cast<size_t>(equations[i])];
+    return true;
+}
+
+// Eliminates the block in place with the pivots on the diagonal. False when a pivot is not
+// above the global threshold or is below fraction_pivot_repris of an entry under it, or when a
+// value is not finite at the end (an entry that was not finite leaves one in a pivot, the
+// right-hand side or the triangle). The equations under the pivot are updated as one contiguous
+// run, those whose factor is zero included (they keep their values).
+bool elimine_dans_l_ordre()
+{
+    const int32_t rang = ordre.rang;
+    const size_t pas = taille(rang);
+    double* a = ordre.systeme.data();
+    double* sm = ordre.second_membre.data();
+    double* facteurs = ordre.facteurs.data();
+    for (int32_t r = 1; r <= rang; ++r) {
+        double* c = a + static_cast<size_t>(r) * pas;
+        const double pivot = c[r];
+        const double grandeur = std::fabs(pivot);
+        if (!(grandeur > seuil_pivot_global && fini(grandeur))) return false;
+        double dessous = 0.0;
+        for (int32_t e = r + 1; e <= rang; ++e) dessous = std::max(dessous, std::fabs(c[e]));
+        if (grandeur < fraction_pivot_repris * dessous) return false;
+        if (dessous == 0.0) continue;
+        for (int32_t e = r + 1; e <= rang; ++e) facteurs[e] = c[e] / pivot;
+        for (int32_t e = r + 1; e <= rang; ++e) sm[e] -= facteurs[e] * sm[r];
+        for (int32_t u = r + 1; u <= rang; ++u) {
+            double* v = a + static_cast<size_t>(u) * pas;
+            const double vr = v[r];
+            if (vr == 0.0) continue;
+            for (int32_t e = r + 1; e <= rang; ++e) v[e] -= facteurs[e] * vr;
+        }
+        for (int32_t e = r + 1; e <= rang; ++e) c[e] = 0.0;
+    }
+    return fini(somme_grandeurs(a + pas, static_cast<size_t>(rang) * pas) +
+                somme_grandeurs(sm + 1, static_cast<size_t>(rang)));
+}
+
+// Writes the eliminated block back: the records in the kept order (exchanged as pointers), the
+// triangle the back-substitution reads, the right-hand side, and record 0 in the order of the
+// equations.
+void ecrit_dans_le_systeme(matrice_systeme& m, std::vector<double>& b)
+{
+    const int32_t ne = ordre.ne;
+    const int32_t rang = ordre.rang;
+    const size_t pas = taille(rang);
+    for (int32_t k = 1; k <= ordre.nu; ++k)
+        ordre.echange[static_cast<size_t>(k)] =
+            std::move(m[static_cast<size_t>(ordre.inconnues[k])]);
+    for (int32_t k = 1; k <= ordre.nu; ++k)
+        m[static_cast<size_t>(k)] = std::move(ordre.echange[static_cast<size_t>(k)]);
+    for (int32_t k = 1; k <= rang; ++k) {
+        const double* colonne = ordre.systeme.data() + static_cast<size_t>(k) * pas;
+        double* cible = m[static_cast<size_t>(k)]->valeurs.data();
+        for (int32_t i = 1; i <= k; ++i) cible[i] = colonne[i];
+    }
+    double* zero = m[0]->valeurs.data();
+    for (int32_t i = 1; i <= ne; ++i)
+        ordre.record_0[static_cast<size_t>(i)] = zero[ordre.equations[i]];
+    for (int32_t i = 1; i <= ne; ++i) {
+        zero[i] = ordre.record_0[static_cast<size_t>(i)];
+        b[static_cast<size_t>(i)] = ordre.second_membre[static_cast<size_t>(i)];
+    }
+}
+
+}  // namespace
+
+void oublie_ordre_pivots() { ordre.valide = false; }
+
+int32_t triangule_global_ordre_garde(matrice_systeme& m, std::vector<double>& b, int32_t ne,
+                                     int32_t nu)
+{
+    ordre.valide = false;
+    if (!dimensions_lisibles(m, b, ne, nu)) return triangule_global(m, b, ne, nu);
+    prepare_espace(ne, nu);
+    for (int32_t u = 1; u <= nu; ++u) ordre.records_avant[static_cast<size_t>(u)] = m[u].get();
+    double* zero = m[0]->valeurs.data();
+    for (int32_t e = 1; e <= ne; ++e) {
+        ordre.record_0[static_cast<size_t>(e)] = zero[e];
+        zero[e] = e;
+    }
+    int32_t rang = 0;
+    try {
+        rang = triangule_global(m, b, ne, nu);
+    } catch (...) {
+        for (int32_t e = 1; e <= ne; ++e) zero[e] = ordre.record_0[static_cast<size_t>(e)];
+        throw;
+    }
+    for (int32_t e = 1; e <= ne; ++e) {
+        const int32_t origine = static_cast<int32_t>(zero[e]);
+        ordre.equations[static_cast<size_t>(e)] = origine;
+        zero[e] = ordre.record_0[static_cast<size_t>(origine)];
+    }
+    for (int32_t k = 1; k <= nu; ++k) {
+        const Mc_bloc_struct* record = m[static_cast<size_t>(k)].get();
+        int32_t u = 1;
+        while (u <= nu && ordre.records_avant[static_cast<size_t>(u)] != record) ++u;
+        if (u > nu) return rang;
+        ordre.inconnues[static_cast<size_t>(k)] = u;
+    }
+    ordre.ne = ne;
+    ordre.nu = nu;
+    ordre.rang = rang;
+    ordre.valide = true;
+    return rang;
+}
+
+int32_t triangule_global_ordre_repris(matrice_systeme& m, std::vector<double>& b, int32_t ne,
+                                      int32_t nu)
+{
+    if (!ordre.valide || ordre.ne != ne || ordre.nu != nu || !dimensions_lisibles(m, b, ne, nu) ||
+        !copie_dans_l_ordre(m, b) || !elimine_dans_l_ordre())
+        return triangule_global_ordre_garde(m, b, ne, nu);
+    ecrit_dans_le_systeme(m, b);
+    return ordre.rang;
+}
+
+}  // namespace vorta

@@ -1,0 +1,35 @@
+// Elimination of the global system across the stages of one integration step. The systems of
+// the four Runge-Kutta stages of a step differ only by the motion over a fraction of the step,
+// so the pivots that total pivoting picks at the first stage remain good pivots at the
+// following ones. The first stage eliminates with total pivoting and keeps where its pivots
+// came from; the later stages eliminate in that order without searching, each pivot checked
+// against the entries below it in its unknown (threshold partial pivoting) and the unknowns
+// left past the rank checked to be absent from the system. When a check fails the stage
+// eliminates with total pivoting instead, and keeps the new order.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "algebre.h"
+
+namespace vorta {
+
+// Total pivoting, exactly as triangule_global (same pivots, same result bit for bit), keeping
+// the order of its pivots for the stages that follow.
+int32_t triangule_global_ordre_garde(matrice_systeme& m, std::vector<double>& b, int32_t ne,
+                                     int32_t nu);
+
+// Elimination in the kept order when it holds for this system; else as
+// triangule_global_ordre_garde. The rank, as triangule_global.
+int32_t triangule_global_ordre_repris(matrice_systeme& m, std::vector<double>& b, int32_t ne,
+                                      int32_t nu);
+
+// Forgets the kept order: the next elimination in the kept order searches again.
+void oublie_ordre_pivots();
+
+// A pivot of the kept order is taken again when it is at least this fraction of the largest
+// entry below it in its unknown: each step then grows the entries by at most 1 + 1/fraction.
+constexpr double fraction_pivot_repris = 0.5;
+
+}  // namespace vorta

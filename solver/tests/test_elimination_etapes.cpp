@@ -1,0 +1,163 @@
+// Elimination across the stages of an integration step: the kept order comes from a total
+// pivoting left exactly as it was, a nearby system is solved in that order, and a system the
+// order no longer suits (a pivot that vanished, an unknown past the rank that came back) is
+// eliminated with total pivoting exactly as triangule_global does.
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+#include <cstring>
+#include <random>
+
+#include "algebre.h"
+#include "elimination_etapes.h"
+
+using namespace vorta;
+
+namespace {
+
+// Records 1..n of a.cols() unknowns over a.rows() equations; record u carries u as its joint
+// number; record 0 holds -e (as the global system, it only follows the equation exchanges).
+struct systeme_etape {
+    matrice_systeme m;
+    std::vector<double> b;
+    int32_t ne = 0;
+    int32_t n = 0;
+
+    systeme_etape(const Eigen::MatrixXd& a, const Eigen::VectorXd& rhs)
+        : ne(static_cast<int32_t>(a.rows())), n(static_cast<int32_t>(a.cols()))
+    {
+        for (int32_t u = 0; u <= n; ++u) {
+            auto record = std::make_unique<Mc_bloc_struct>();
+            record->valeurs.assign(static_cast<size_t>(ne + nb_entrees_identite + 1), 0.0);
+            for (int32_t e = 1; e <= ne; ++e) record->valeurs[e] = u == 0 ? -e : a(e - 1, u - 1);
+            record->valeurs[ne + entree_liaison] = u;
+            m.push_back(std::move(record));
+        }
+        b.assign(static_cast<size_t>(ne) + 1, 0.0);
+        for (int32_t e = 1; e <= ne; ++e) b[e] = rhs(e - 1);
+    }
+
+    // The solved value of each unknown (by its joint number); unknowns past the rank get 0.
+    Eigen::VectorXd solution(int32_t rang)
+    {
+        std::vector<double> y;
+        retro_substitution(m, b, rang, y);
+        Eigen::VectorXd x = Eigen::VectorXd::Zero(n);
+        for (int32_t r = 1; r <= rang; ++r)
+            x(static_cast<int>(m[r]->valeurs[ne + entree_liaison]) - 1) = y[r];
+        return x;
+    }
+};
+
+bool memes_bits(const systeme_etape& a, const systeme_etape& b)
+{
+    if (a.b.size() != b.b.size() || std::memcmp(a.b.data(), b.b.data(), a.b.size() * 8) != 0)
+        return false;
+    for (int32_t u = 0; u <= a.n; ++u)
+        if (std::memcmp(a.m[u]->valeurs.data(), b.m[u]->valeurs.data(),
+                        a.m[u]->valeurs.size() * 8) != 0)
+            return false;
+    return true;
+}
+
+Eigen::MatrixXd aleatoire(std::mt19937& alea, int lignes, int colonnes)
+{
+    std::uniform_real_distribution<double> uniforme(-1.0, 1.0);
+    return Eigen::MatrixXd::NullaryExpr(lignes, colonnes, [&] { return uniforme(alea); }).eval();
+}
+
+// Nine equations of seven unknowns (two equations dependent), the last unknown absent.
+Eigen::MatrixXd systeme_de_depart(std::mt19937& alea)
+{
+    Eigen::MatrixXd a = aleatoire(alea, 9, 7);
+    a.row(7) = a.row(0) + a.row(1);
+    a.row(8) = a.row(2) - a.row(3);
+    a.col(6).setZero();
+    return a;
+}
+
+class EliminationEtapes : public ::testing::Test {
+protected:
+    void SetUp() override { oublie_ordre_pivots(); }
+    void TearDown() override { oublie_ordre_pivots(); }
+    std::mt19937 alea{17};
+};
+
+}  // namespace
+
+TEST_F(EliminationEtapes, KeptOrderComesFromATotalPivotingLeftBitForBit)
+{
+    const Eigen::MatrixXd a = systeme_de_depart(alea);
+    const Eigen::VectorXd rhs = a * aleatoire(alea, 7, 1);
+    systeme_etape attendu(a, rhs), obtenu(a, rhs);
+    const int32_t rang = triangule_global(attendu.m, attendu.b, attendu.ne, attendu.n);
+    EXPECT_EQ(triangule_global_ordre_garde(obtenu.m, obtenu.b, obtenu.ne, obtenu.n), rang);
+    EXPECT_EQ(rang, 6);
+    EXPECT_TRUE(memes_bits(attendu, obtenu));
+}
+
+TEST_F(EliminationEtapes, NearbySystemIsSolvedInTheKeptOrder)
+{
+    const Eigen::MatrixXd a = systeme_de_depart(alea);
+    systeme_etape premier(a, a * aleatoire(alea, 7, 1));
+    ASSERT_EQ(triangule_global_ordre_garde(premier.m, premier.b, premier.ne, premier.n), 6);
+
+    // The next stage: every coefficient moved by a small amount, the dependencies kept.
+    Eigen::MatrixXd proche = a + 1e-3 * aleatoire(alea, 9, 7);
+    proche.row(7) = proche.row(0) + proche.row(1);
+    proche.row(8) = proche.row(2) - proche.row(3);
+    proche.col(6).setZero();
+    Eigen::VectorXd x = aleatoire(alea, 7, 1);
+    x(6) = 0.0;
+    systeme_etape etape(proche, proche * x);
+    EXPECT_EQ(triangule_global_ordre_repris(etape.m, etape.b, etape.ne, etape.n), 6);
+    for (int32_t u = 1; u <= etape.n; ++u)
+        EXPECT_EQ(etape.m[u]->valeurs[etape.ne + entree_liaison],
+                  premier.m[u]->valeurs[premier.ne + entree_liaison])
+            << "record " << u;
+    EXPECT_LT((etape.solution(6) - x).cwiseAbs().maxCoeff(), 1e-12);
+}
+
+TEST_F(EliminationEtapes, SystemsTheOrderNoLongerSuitsGetTotalPivoting)
+{
+    const Eigen::MatrixXd a = systeme_de_depart(alea);
+    // A kept pivot far below the entries under it, and the absent unknown present again.
+    Eigen::MatrixXd pivot_perdu = a;
+    {
+        systeme_etape premier(a, Eigen::VectorXd::Zero(9));
+        triangule_global_ordre_garde(premier.m, premier.b, premier.ne, premier.n);
+        const int u = static_cast<int>(premier.m[1]->valeurs[premier.ne + entree_liaison]) - 1;
+        pivot_perdu.col(u) *= 1e-6;
+        pivot_perdu(8, u) = 1.0;
+    }
+    Eigen::MatrixXd inconnue_revenue = a;
+    inconnue_revenue(4, 6) = 0.25;
+    for (const Eigen::MatrixXd& suivant : {pivot_perdu, inconnue_revenue}) {
+        systeme_etape premier(a, Eigen::VectorXd::Zero(9));
+        triangule_global_ordre_garde(premier.m, premier.b, premier.ne, premier.n);
+        const Eigen::VectorXd rhs = aleatoire(alea, 9, 1);
+        systeme_etape attendu(suivant, rhs), obtenu(suivant, rhs);
+        const int32_t rang = triangule_global(attendu.m, attendu.b, attendu.ne, attendu.n);
+        EXPECT_EQ(triangule_global_ordre_repris(obtenu.m, obtenu.b, obtenu.ne, obtenu.n), rang);
+        EXPECT_TRUE(memes_bits(attendu, obtenu));
+    }
+}
+
+TEST_F(EliminationEtapes, WithoutAKeptOrderOrOfAnotherSizeTheSearchIsFull)
+{
+    const Eigen::MatrixXd a = aleatoire(alea, 5, 5);
+    const Eigen::VectorXd rhs = aleatoire(alea, 5, 1);
+    systeme_etape attendu(a, rhs), sans_ordre(a, rhs);
+    const int32_t rang = triangule_global(attendu.m, attendu.b, 5, 5);
+    EXPECT_EQ(triangule_global_ordre_repris(sans_ordre.m, sans_ordre.b, 5, 5), rang);
+    EXPECT_TRUE(memes_bits(attendu, sans_ordre));
+
+    // The order kept from the 5 × 5 system does not apply to a 6 × 6 one.
+    const Eigen::MatrixXd grand = aleatoire(alea, 6, 6);
+    systeme_etape reference(grand, aleatoire(alea, 6, 1));
+    systeme_etape autre_taille = systeme_etape(grand, Eigen::VectorXd::Zero(6));
+    autre_taille.b = reference.b;
+    EXPECT_EQ(triangule_global_ordre_repris(autre_taille.m, autre_taille.b, 6, 6),
+              triangule_global(reference.m, reference.b, 6, 6));
+    EXPECT_TRUE(memes_bits(reference, autre_taille));
+}
