@@ -7,6 +7,11 @@
 #include "addin/results/result.h"
 #include "shared/tables/tvktable.h"
 #include "four_bar_fixture.h"
+#include "curves/curvanodlg.h"
+#include "curves/datafile.h"
+#include "curves/seams.h"
+#include "platform/settings/settings.h"
+#include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
 #include "study_fixtures.h"
 
@@ -132,6 +137,67 @@ TEST_F(ConsultDialogTest, TheLoadsPageIsRefusedInAKinematicStudyAndNothingTicked
   EXPECT_TRUE(curvano.shown.empty());
   ASSERT_FALSE(messages->Messages().empty());
   EXPECT_EQ(messages->Messages().back().text, L"Rien à afficher !!");
+}
+
+// Curvano's own window, offscreen, with the shipped unit file (SI display units): each
+// "Consulter..." opens it over the dialog on one page of the 37 stored times.
+TEST_F(ConsultDialogTest, EachConsultationOpensCurvanosWindowOnOnePageOfThirtySevenTimes)
+{
+  const fs::path home = UseFreshConfigHome();
+  const fs::path support = home / "support";
+  fs::create_directories(support);
+  fs::copy_file(fs::path(TORVIK_SOURCE_DIR) / "curves" / "support" / "Units.ini", support / "Units.ini");
+  tvk::settings::SetString(tvk::settings::Scope::Machine, L"Software\\Brano\\Torvik SolidWorks\\v13\\Home",
+                           L"Support", support.wstring());
+  RunKinematicStudy();
+  CCurvano::SetWindows(nullptr);
+  struct Seen {
+    QWidget* parent;
+    int pages;
+    std::int64_t points;
+    std::wstring xHeading;
+    double first;
+    double quarter;
+  };
+  std::vector<Seen> seen;
+  const curvano::Seams previousSeams = curvano::SetSeams({.runDialog = [&](QDialog& window) {
+    auto* curves = dynamic_cast<CCurvanoDlg*>(&window);
+    if (curves == nullptr || curves->GetDataFile() == nullptr || curves->GetDataFile()->GetCurve(0) == nullptr) {
+      seen.push_back({window.parentWidget(), -1, -1, {}, 0, 0});
+      return 0;
+    }
+    const CDataBlock* curve = curves->GetDataFile()->GetCurve(0);
+    Seen entry{window.parentWidget(), curves->GetPageCount(), curve->GetPointCount(), curve->GetXHeading(), 0, 0};
+    double x = 0;
+    curve->GetPoint(0, x, entry.first);
+    curve->GetPoint(9, x, entry.quarter);
+    seen.push_back(entry);
+    return 0;
+  }});
+  {
+    CConsultResult dialog;
+    dialog.SetObject(mechanism->GetParts().FindByName(L"Balancier", FALSE), 0);
+    for (int quantity : {1078, 1079}) {
+      Control<QRadioButton>(dialog, quantity)->click();
+      Control<QRadioButton>(dialog, 1528)->click();  // "Rotation"
+      for (int id : {1524, 1525, 1527}) Control<QCheckBox>(dialog, id)->setChecked(false);
+      Control<QCheckBox>(dialog, 1526)->setChecked(true);
+      Control<QPushButton>(dialog, 1071)->click();
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& window : seen) {
+      EXPECT_EQ(window.parent, reinterpret_cast<QWidget*>(&dialog));
+      EXPECT_EQ(window.pages, 1);
+      EXPECT_EQ(window.points, 37);
+      // The heads are written in fixed-width columns: the window keeps their trailing blanks.
+      EXPECT_EQ(window.xHeading.substr(0, window.xHeading.find_last_not_of(L' ') + 1), L"Temps(s)");
+    }
+  }
+  curvano::SetSeams(previousSeams);
+  EXPECT_NEAR(seen[0].first, -M_PI, 1e-9);
+  EXPECT_NEAR(seen[0].quarter, 2.599892961, 1e-9);
+  EXPECT_NEAR(seen[1].first, 30.219368432, 1e-9);
+  EXPECT_NEAR(seen[1].quarter, 3.987674497, 1e-9);
 }
 
 }  // namespace
