@@ -271,5 +271,86 @@ TEST_F(ResultTablesTest, EachActivePartMovesWithItsOwnSlotInTheMotionTable)
   EXPECT_EQ(ghost[16], 1.0);
 }
 
+TEST_F(ResultTablesTest, LinkPlacementsKinematicStatesAndActionsOnAnIsolatedPart)
+{
+  // The reference turned a quarter turn about z, its centre moved to (1, 0, 0); the link's
+  // frame turned with it, its centre at (1, 1, 0) and its point at (2, 0, 0). The load pulls
+  // along x at its first end (0.3, 0, 0); its second end is at (0, 0.4, 0).
+  Write(2, 2, [](int k, res_piece_struct* p, res_liaison_struct* l, res_effort_struct* f) {
+    p[1].rotation[0][0] = p[1].rotation[1][1] = 0.0;
+    p[1].rotation[0][1] = 1.0;
+    p[1].rotation[1][0] = -1.0;
+    p[1].centre[0] = 1.0;
+    p[1].vitesse[1] = 2.0 + k;
+    p[1].vitesse_angulaire[2] = 3.0;
+    l[0].centre[0] = l[0].centre[1] = 1.0;
+    l[0].point[0] = 2.0;
+    l[0].force[0] = 5.0;
+    l[0].moment[2] = 7.0;
+    // The link frame turned a quarter turn about z: its local x is the ground's y.
+    l[0].repere[0][0] = l[0].repere[1][1] = 0.0;
+    l[0].repere[0][1] = 1.0;
+    l[0].repere[1][0] = -1.0;
+    f[0].point_1[0] = 0.3;
+    f[0].point_2[1] = 0.4;
+    f[0].force[0] = 10.0;
+    f[0].moment[1] = 2.0;
+  });
+  std::unique_ptr<CTvkResult> store = Read();
+  std::unique_ptr<CTvkTable> links(store->GetLinkMotionTable(L"Rotor", 5));
+  ASSERT_NE(links, nullptr);
+  ASSERT_EQ(links->GetFieldNumber(), 1 + 15);
+  const double* row = links->GetRecord(1);
+  EXPECT_EQ(row[0], 0.1);
+  // Seen from the reference, the frame that turned with it stands still.
+  EXPECT_EQ((std::vector<double>(row + 1, row + 10)), (std::vector<double>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+  EXPECT_EQ((std::vector<double>(row + 10, row + 13)), (std::vector<double>{1, 0, 0}));
+  EXPECT_EQ((std::vector<double>(row + 13, row + 16)), (std::vector<double>{0, -1, 0}));
+  store.reset();
+  store = Read();
+  EXPECT_EQ(store->GetLinkMotionTable(L"Nowhere", 1), nullptr);
+
+  const auto* pivot = static_cast<CLink*>(mechanism->GetLinks().GetAt(0));
+  for (const CLink* link : {pivot, static_cast<const CLink*>(nullptr)}) {
+    store.reset();
+    store = Read();
+    std::unique_ptr<CTvkTable> states(store->GetPartKinematicsTable({L"Rotor", L"Bati"}, link));
+    ASSERT_NE(states, nullptr);
+    ASSERT_EQ(states->GetFieldNumber(), 3 + 9 * 2);
+    row = states->GetRecord(1);
+    EXPECT_EQ((std::vector<double>(row, row + 3)),
+              link != nullptr ? (std::vector<double>{2, 0, 0}) : (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ((std::vector<double>(row + 3, row + 12)), (std::vector<double>{1, 0, 0, 0, 3, 0, 0, 0, 3}));
+    EXPECT_EQ((std::vector<double>(row + 12, row + 21)), (std::vector<double>(9, 0.0)));
+  }
+  store.reset();
+  store = Read();
+  EXPECT_EQ(store->GetPartKinematicsTable({L"Rotor", L"Ghost"}, nullptr), nullptr);
+
+  // The load on each side, then the link carried out of its frame on side 1.
+  CLoadOnPart first, second, joint, stray;
+  first.SetType(8);
+  second.SetType(8);
+  second.SetSide(1);
+  joint.SetType(7);
+  joint.SetSide(1);
+  EXPECT_EQ(first.GetKept(), 1);
+  store.reset();
+  store = Read();
+  std::unique_ptr<CTvkTable> actions(store->GetActionsOnPartTable({&first, &second, &joint}));
+  ASSERT_NE(actions, nullptr);
+  ASSERT_EQ(actions->GetFieldNumber(), 27);
+  row = actions->GetRecord(0);
+  EXPECT_EQ((std::vector<double>(row, row + 9)), (std::vector<double>{10, 0, 0, 0, 2, 0, 0.3, 0, 0}));
+  EXPECT_EQ((std::vector<double>(row + 9, row + 18)), (std::vector<double>{-10, 0, 0, 0, -2, 0, 0, 0.4, 0}));
+  EXPECT_EQ((std::vector<double>(row + 18, row + 27)), (std::vector<double>{0, -5, 0, 0, 0, -7, 1, 1, 0}));
+  // An entry naming no slot of the file gives no table rather than another record's bytes.
+  stray.SetType(7);
+  stray.SetIndex(1);
+  store.reset();
+  store = Read();
+  EXPECT_EQ(store->GetActionsOnPartTable({&first, &stray}), nullptr);
+}
+
 }  // namespace
 }  // namespace tvk_model_test
