@@ -43,6 +43,27 @@ class IMultiCurveDefinition {
   virtual std::wstring GetFormula() const = 0;
 };
 
+/// A simple curve: one quantity of one object, defined or edited in the consultation dialog.
+class ISimpleCurveDefinition {
+ public:
+  virtual ~ISimpleCurveDefinition() = default;
+  /// Stores the choice: mechanism, object, reference part, rotation flag, component mask
+  /// (bit 0 always, X 2, Y 4, Z 8, norm 16), quantity button and page.
+  virtual void SetDefinition(CMechanism* mechanism, const std::wstring& object, const std::wstring& reference,
+                             int rotation, int mask, int quantity, int page) = 0;
+  // The stored choice, read when the curve is edited.
+  virtual std::wstring GetObjectName() const = 0;
+  virtual std::wstring GetReferenceName() const = 0;
+  virtual int GetRotation() const = 0;
+  virtual int GetComponentMask() const = 0;
+  virtual int GetQuantity() const = 0;
+  virtual int GetPage() const = 0;
+  /// After an edit: the curve tells the model it changed.
+  virtual void OnModified() = 0;
+  /// After a definition: the curve takes its place in the tree.
+  virtual void Refresh() = 0;
+};
+
 /// One curve gathered by an inter-study curve: a simple curve (kind code 66) or a multiple
 /// curve (68).
 class ISuperCurveMember {

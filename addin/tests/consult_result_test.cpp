@@ -4,18 +4,23 @@
 #include "addin/bridge/curvano_bridge.h"
 #include "addin/bridge/vorta.h"
 #include "addin/results/consult_result.h"
+#include "addin/results/curve_items.h"
 #include "addin/results/result.h"
-#include "shared/tables/tvktable.h"
-#include "four_bar_fixture.h"
 #include "curves/curvanodlg.h"
 #include "curves/datafile.h"
 #include "curves/seams.h"
+#include "platform/help/help_service.h"
 #include "platform/settings/settings.h"
 #include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
+#include "shared/controls/smallcontrols.h"
+#include "shared/tables/tvktable.h"
+#include "four_bar_fixture.h"
 #include "study_fixtures.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -198,6 +203,154 @@ TEST_F(ConsultDialogTest, EachConsultationOpensCurvanosWindowOnOnePageOfThirtySe
   EXPECT_NEAR(seen[0].quarter, 2.599892961, 1e-9);
   EXPECT_NEAR(seen[1].first, 30.219368432, 1e-9);
   EXPECT_NEAR(seen[1].quarter, 3.987674497, 1e-9);
+}
+
+/// A simple curve that records what the dialog stores in it.
+struct Curve : ISimpleCurveDefinition {
+  void SetDefinition(CMechanism*, const std::wstring& o, const std::wstring& r, int rot, int m, int q, int p) override
+  {
+    object = o;
+    reference = r;
+    rotation = rot;
+    mask = m;
+    quantity = q;
+    page = p;
+    ++defined;
+  }
+  std::wstring GetObjectName() const override { return object; }
+  std::wstring GetReferenceName() const override { return reference; }
+  int GetRotation() const override { return rotation; }
+  int GetComponentMask() const override { return mask; }
+  int GetQuantity() const override { return quantity; }
+  int GetPage() const override { return page; }
+  void OnModified() override { ++modified; }
+  void Refresh() override { ++refreshed; }
+  std::wstring object, reference;
+  int rotation = 0, mask = 0, quantity = 0, page = 0;
+  int defined = 0, modified = 0, refreshed = 0;
+};
+
+void Focus(QWidget* edit)
+{
+  QFocusEvent in(QEvent::FocusIn);
+  QApplication::sendEvent(edit, &in);
+}
+
+TEST_F(ConsultDialogTest, HelpPicksAndTheActiveEdit)
+{
+  RunKinematicStudy();
+  auto help = std::make_shared<tvk::help::RecordingHelpService>();
+  auto previousHelp = tvk::help::SetHelpService(help);
+  CConsultResult dialog;
+  Control<QPushButton>(dialog, 9)->click();
+  tvk::help::SetHelpService(previousHelp);
+  ASSERT_EQ(help->Requests().size(), 1u);
+  EXPECT_EQ(help->Requests()[0].topic, L"hlp_dlg_resultat");
+
+  CTvkObject* crank = mechanism->GetParts().FindByName(L"Manivelle", FALSE);
+  CTvkObject* rod = mechanism->GetParts().FindByName(L"Bielle", FALSE);
+  CTvkObject* pivot = mechanism->GetLinks().FindByName(L"Pivot D", FALSE);
+  dialog.SetObject(mechanism->GetParts().FindByName(L"Balancier", FALSE), 0);
+  auto* object = Control<CColorEdit>(dialog, 1025);
+  auto* reference = Control<CColorEdit>(dialog, 1075);
+  EXPECT_EQ(dialog.GetActiveEdit(), 1025);
+  Focus(reference);
+  EXPECT_EQ(dialog.GetActiveEdit(), 1075);
+  EXPECT_TRUE(reference->IsActive());
+  EXPECT_FALSE(object->IsActive());
+  // The reference edit takes the last part picked.
+  dialog.OnTreeCommand(32858, {rod, crank, pivot});
+  EXPECT_EQ(reference->GetText(), L"Manivelle");
+  EXPECT_EQ(object->GetText(), L"Balancier");
+  Focus(object);
+  EXPECT_TRUE(object->IsActive());
+  EXPECT_FALSE(reference->IsActive());
+  // A link picked while the part page is shown changes nothing.
+  dialog.OnTreeCommand(32858, {pivot});
+  EXPECT_EQ(object->GetText(), L"Balancier");
+  dialog.OnTreeCommand(32858, {rod, pivot});
+  EXPECT_EQ(object->GetText(), L"Bielle");
+  Control<QTabBar>(dialog, 1085)->setCurrentIndex(1);
+  dialog.OnTreeCommand(32858, {rod, pivot});
+  EXPECT_EQ(object->GetText(), L"Pivot D");
+}
+
+TEST_F(ConsultDialogTest, ABoundCurveIsDefinedThenEditedInsteadOfShown)
+{
+  RunKinematicStudy();
+  Curve curve;
+  {
+    CConsultResult dialog;
+    dialog.SetCurve(&curve, false);
+    auto* ok = Control<QPushButton>(dialog, 1);
+    EXPECT_FALSE(ok->isHidden());
+    EXPECT_EQ(ok->text(), QString::fromUtf8("Ajout"));
+    dialog.SetObject(mechanism->GetParts().FindByName(L"Balancier", FALSE), 0);
+    Control<QRadioButton>(dialog, 1078)->click();
+    Control<QRadioButton>(dialog, 1528)->click();
+    for (int id : {1524, 1525, 1526, 1527}) Control<QCheckBox>(dialog, id)->setChecked(false);
+    ok->click();  // nothing ticked: nothing stored
+    EXPECT_EQ(curve.defined, 0);
+    Control<QCheckBox>(dialog, 1526)->setChecked(true);
+    ok->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_TRUE(curvano.shown.empty());
+  ASSERT_EQ(curve.defined, 1);
+  EXPECT_EQ(curve.refreshed, 1);
+  EXPECT_EQ(curve.object, L"Balancier");
+  EXPECT_EQ(curve.reference, L"Bati");
+  EXPECT_EQ(curve.rotation, 1);
+  EXPECT_EQ(curve.mask, 1 | 8);
+  EXPECT_EQ(curve.quantity, 1078);
+  EXPECT_EQ(curve.page, 0);
+
+  // Edited: the link's centre in X and Norme, read back into the controls.
+  curve.object = L"Pivot D";
+  curve.reference = L"Manivelle";
+  curve.mask = 1 | 2 | 16;
+  curve.quantity = 1080;
+  curve.page = 1;
+  {
+    CConsultResult dialog;
+    dialog.SetCurve(&curve, true);
+    EXPECT_EQ(Control<QPushButton>(dialog, 1)->text(), QString::fromUtf8("Modifier"));
+    EXPECT_EQ(dialog.GetPage(), 1);
+    EXPECT_EQ(dialog.GetQuantity(), 1080);
+    EXPECT_EQ(Control<CColorEdit>(dialog, 1025)->GetText(), L"Pivot D");
+    EXPECT_EQ(Control<CColorEdit>(dialog, 1075)->GetText(), L"Manivelle");
+    EXPECT_TRUE(Control<QCheckBox>(dialog, 1524)->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(dialog, 1525)->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>(dialog, 1527)->isChecked());
+    Control<QPushButton>(dialog, 1)->click();
+  }
+  EXPECT_EQ(curve.defined, 2);
+  EXPECT_EQ(curve.modified, 1);
+  EXPECT_EQ(curve.refreshed, 1);
+  EXPECT_EQ(curve.mask, 1 | 2 | 16);
+  EXPECT_EQ(curve.quantity, 1080);
+}
+
+TEST_F(ConsultDialogTest, TheResultCommandOfALinkOpensTheDialogOnItsPage)
+{
+  RunKinematicStudy();
+  CTvkObject* pivot = mechanism->GetLinks().FindByName(L"Pivot D", FALSE);
+  mechanism->SetResultsValid(FALSE);
+  EXPECT_EQ(CConsultResult::ShowResults(pivot, nullptr), nullptr);
+  mechanism->SetResultsValid(TRUE);
+  EXPECT_EQ(CConsultResult::ShowResults(mechanism.get(), nullptr), nullptr);
+  QPointer<CConsultResult> dialog = CConsultResult::ShowResults(pivot, nullptr);
+  ASSERT_FALSE(dialog.isNull());
+  EXPECT_EQ(dialog->GetPage(), 1);
+  EXPECT_EQ(Control<CColorEdit>(*dialog, 1025)->GetText(), L"Pivot D");
+  EXPECT_EQ(CCurvano::GetOpenDialog(), dialog.data());
+  // One dialog at a time.
+  EXPECT_EQ(CConsultResult::ShowResults(pivot, nullptr), nullptr);
+  Control<QPushButton>(*dialog, 2)->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dialog.isNull());
+  EXPECT_EQ(CCurvano::GetOpenDialog(), nullptr);
+  EXPECT_FALSE(context.dialogOpen);
 }
 
 }  // namespace
