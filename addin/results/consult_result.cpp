@@ -465,15 +465,20 @@ void CConsultResult::OnOK()
 
 CConsultResult* CConsultResult::ShowResults(CTvkObject* object, QWidget* parent)
 {
-  const ModelContext& context = CurrentModelContext();
-  if (object == nullptr || context.dialogOpen || context.mechanism == nullptr || !context.mechanism->AreResultsValid())
-    return nullptr;
+  if (object == nullptr) return nullptr;
   const std::uint32_t type = object->GetType();
   if (type != kTypePart && type != kTypeLink && type != kTypeLoad) return nullptr;
-  auto* dialog = new CConsultResult(parent);
+  return Open(object, parent);
+}
+
+CConsultResult* CConsultResult::Open(CTvkObject* object, QWidget* parent)
+{
+  const ModelContext& context = CurrentModelContext();
+  if (context.dialogOpen || context.mechanism == nullptr || !context.mechanism->AreResultsValid()) return nullptr;
+  auto* dialog = new CConsultResult(parent != nullptr ? parent : CCurvano::GetTabWindow());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->show();
-  dialog->SetObject(object, 0);
+  if (object != nullptr) dialog->SetObject(object, 0);
   return dialog;
 }
 

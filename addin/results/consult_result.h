@@ -41,6 +41,9 @@ class CConsultResult : public CHelpDialog {
   /// that object's page, deleted when closed. Null (nothing opens) while another dialog of
   /// the add-in is open, without valid results, or for another kind of object.
   static CConsultResult* ShowResults(CTvkObject* object, QWidget* parent);
+  /// A new modeless dialog over the parent (null: the add-in's tab) on the object's page, or
+  /// on the part page without an object; null under the same conditions.
+  static CConsultResult* Open(CTvkObject* object, QWidget* parent);
 
   /// Binds a simple curve: "Ajout" defines it; in edit mode ("Modifier") the dialog first
   /// takes the curve's stored choice. The curve is not owned.

@@ -6,6 +6,7 @@
 #include "addin/results/consult_result.h"
 #include "addin/results/curve_items.h"
 #include "addin/results/result.h"
+#include "addin/results/result_node.h"
 #include "curves/curvanodlg.h"
 #include "curves/datafile.h"
 #include "curves/seams.h"
@@ -351,6 +352,23 @@ TEST_F(ConsultDialogTest, TheResultCommandOfALinkOpensTheDialogOnItsPage)
   EXPECT_TRUE(dialog.isNull());
   EXPECT_EQ(CCurvano::GetOpenDialog(), nullptr);
   EXPECT_FALSE(context.dialogOpen);
+
+  // "Simples..." of the results node, with no dialog service: the dialog on the part page,
+  // over the add-in's tab.
+  QWidget tab;
+  QWidget* previousTab = CCurvano::SetTabWindow(&tab);
+  context.dialogs = nullptr;
+  EXPECT_TRUE(CResult::GetTreeNode()->OnCommand(32781, CResult::GetTreeNode()));
+  dialog = dynamic_cast<CConsultResult*>(CCurvano::GetOpenDialog());
+  ASSERT_FALSE(dialog.isNull());
+  EXPECT_EQ(dialog->parentWidget(), &tab);
+  EXPECT_EQ(dialog->GetPage(), 0);
+  dialog->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dialog.isNull());
+  CCurvano::SetTabWindow(previousTab);
+  EXPECT_EQ(CResult::GetTreeNode(), CResult::GetTreeNode());
+  EXPECT_EQ(CResult::GetTreeNode()->GetName(), L"Résultats");
 }
 
 }  // namespace
