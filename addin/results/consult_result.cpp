@@ -128,8 +128,10 @@ CConsultResult::CConsultResult(QWidget* parent)
 
   // The open dialog while it lives.
   m_previousOpen = CCurvano::SetOpenDialog(this);
-  m_previousDialogOpen = CurrentModelContext().dialogOpen;
-  CurrentModelContext().dialogOpen = true;
+  // Registered in the context of the tab that opened it, which outlives the command.
+  m_pContext = &CurrentModelContext();
+  m_previousDialogOpen = m_pContext->dialogOpen;
+  m_pContext->dialogOpen = true;
 
   m_rotation->setChecked(m_nRotation == 1);
   m_translation->setChecked(m_nRotation != 1);
@@ -143,7 +145,7 @@ CConsultResult::CConsultResult(QWidget* parent)
 CConsultResult::~CConsultResult()
 {
   CCurvano::SetOpenDialog(m_previousOpen);
-  CurrentModelContext().dialogOpen = m_previousDialogOpen;
+  m_pContext->dialogOpen = m_previousDialogOpen;
 }
 
 int CConsultResult::StudyKind() const { return m_pMechanism != nullptr ? m_pMechanism->GetResultStudyKind() : 0; }

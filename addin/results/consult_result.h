@@ -20,6 +20,7 @@ namespace torvik_10102006 {
 class CMechanism;
 class CTvkObject;
 class ISimpleCurveDefinition;
+struct ModelContext;
 
 /// Dialog 17793, "Consultation de résultats". Controls carry their identifiers as object
 /// names. While it lives it is the add-in's open dialog, the parent of the curve windows.
@@ -100,6 +101,7 @@ class CConsultResult : public CHelpDialog {
   int m_pageQuantities[4] = {1077, 1077, 1077, 1077};
   QWidget* m_previousOpen = nullptr;
   bool m_previousDialogOpen = false;
+  ModelContext* m_pContext = nullptr;
   int m_nActiveEdit = kObjectEdit;
   ISimpleCurveDefinition* m_pCurve = nullptr;
   bool m_bEditMode = false;

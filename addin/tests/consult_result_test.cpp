@@ -340,7 +340,21 @@ TEST_F(ConsultDialogTest, TheResultCommandOfALinkOpensTheDialogOnItsPage)
   EXPECT_EQ(CConsultResult::ShowResults(pivot, nullptr), nullptr);
   mechanism->SetResultsValid(TRUE);
   EXPECT_EQ(CConsultResult::ShowResults(mechanism.get(), nullptr), nullptr);
-  QPointer<CConsultResult> dialog = CConsultResult::ShowResults(pivot, nullptr);
+  QPointer<CConsultResult> dialog;
+  // Opened by a command of a tab, inside its context; closed later, outside it.
+  ModelContext tabContext = context;
+  {
+    ModelContextScope inTab(tabContext);
+    dialog = CConsultResult::ShowResults(pivot, nullptr);
+  }
+  EXPECT_TRUE(tabContext.dialogOpen);
+  ASSERT_FALSE(dialog.isNull());
+  dialog->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // The menus of that tab come back.
+  EXPECT_FALSE(tabContext.dialogOpen);
+  EXPECT_FALSE(context.dialogOpen);
+  dialog = CConsultResult::ShowResults(pivot, nullptr);
   ASSERT_FALSE(dialog.isNull());
   EXPECT_EQ(dialog->GetPage(), 1);
   EXPECT_EQ(Control<CColorEdit>(*dialog, 1025)->GetText(), L"Pivot D");
