@@ -919,7 +919,7 @@ CTvkTable* CTvkResult::GetActionsOnPartTable(const std::vector<const CLoadOnPart
   return Fill(table, false, links, loads, [&](int, double* row) {
     for (int j = 0; j < n; ++j) {
       const CLoadOnPart& entry = *entries[static_cast<std::size_t>(j)];
-      V3 force, moment, point;
+      V3 force{}, moment{}, point{};
       if (entry.GetType() == 8) {
         const auto s = Slot<res_effort_struct>(GetLoadBuffer(), entry.GetIndex());
         force = ToV3(s.force);

@@ -247,6 +247,17 @@ TEST_F(ConsultDialogTest, HelpPicksAndTheActiveEdit)
   tvk::help::SetHelpService(previousHelp);
   ASSERT_EQ(help->Requests().size(), 1u);
   EXPECT_EQ(help->Requests()[0].topic, L"hlp_dlg_resultat");
+  // The base's item helpers, by identifier; an item the dialog lacks is left alone.
+  dialog.EnableItem(1071, false);
+  EXPECT_FALSE(Control<QPushButton>(dialog, 1071)->isEnabled());
+  EXPECT_EQ(dialog.ShowItem(1, true), 0);  // "Ajout" was hidden
+  EXPECT_EQ(dialog.ShowItem(1, false), 1);
+  EXPECT_EQ(dialog.SetItemReadOnly(1075, true), 1);
+  EXPECT_TRUE(Control<CColorEdit>(dialog, 1075)->isReadOnly());
+  EXPECT_EQ(dialog.SetItemReadOnly(1071, true), 0);
+  EXPECT_EQ(dialog.ShowItem(4242, true), 0);
+  dialog.EnableItem(4242, false);
+  EXPECT_EQ(dialog.objectName(), QStringLiteral("17793"));
 
   CTvkObject* crank = mechanism->GetParts().FindByName(L"Manivelle", FALSE);
   CTvkObject* rod = mechanism->GetParts().FindByName(L"Bielle", FALSE);
