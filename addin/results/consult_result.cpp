@@ -399,7 +399,7 @@ void CConsultResult::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObj
 {
   if (code != kCmdObjectsPicked || m_nPage < 0) return;
   static const int kPageTypes[] = {kTypePart, kTypeLink, kTypeLoad, kTypeTrajectory};
-  const int wanted = m_nActiveEdit == kReferenceEdit ? kTypePart : kPageTypes[m_nPage];
+  const int wanted = m_nActiveEdit == kReferenceEdit ? static_cast<int>(kTypePart) : kPageTypes[m_nPage];
   CTvkObject* object = CTvkUtility::GetLastSelectedObjectOfType(selection, wanted);
   if (object == nullptr) return;
   *(m_nActiveEdit == kReferenceEdit ? m_referenceEdit : m_objectEdit) = object->GetName().c_str();
