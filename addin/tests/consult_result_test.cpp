@@ -3,6 +3,8 @@
 // nothing-ticked message.
 #include "addin/bridge/curvano_bridge.h"
 #include "addin/bridge/vorta.h"
+#include "addin/host/fmview.h"
+#include "addin/model/part.h"
 #include "addin/results/consult_result.h"
 #include "addin/results/curve_items.h"
 #include "addin/results/result.h"
@@ -394,6 +396,36 @@ TEST_F(ConsultDialogTest, TheResultCommandOfALinkOpensTheDialogOnItsPage)
   CCurvano::SetTabWindow(previousTab);
   EXPECT_EQ(CResult::GetTreeNode(), CResult::GetTreeNode());
   EXPECT_EQ(CResult::GetTreeNode()->GetName(), L"Résultats");
+}
+
+TEST_F(ConsultDialogTest, TheTabOpensTheDialogOnTheSelectedPartAndHandsItThePicks)
+{
+  auto app = tvk::cad::CreateApplication();
+  CFMView view(NewExampleDocument(app), nullptr);
+  CMechanism* own = view.GetCurrentMechanism();
+  ASSERT_NE(own, nullptr);
+  std::vector<CTvkObject*> parts;
+  for (const wchar_t* name : {L"Socle", L"Bras", L"Doigt"}) {
+    auto* part = static_cast<CPart*>(own->GetParts().Add(std::make_shared<CPart>()));
+    part->SetName(name);
+    parts.push_back(part);
+  }
+  own->SetResultsValid(TRUE);
+  view.SelectObjects({parts[1]});
+  view.OnCommand(32787);
+  QPointer<CConsultResult> dialog = dynamic_cast<CConsultResult*>(CCurvano::GetOpenDialog());
+  ASSERT_FALSE(dialog.isNull());
+  EXPECT_EQ(dialog->GetPage(), 0);
+  auto* object = Control<CColorEdit>(*dialog, 1025);
+  EXPECT_EQ(object->GetText(), L"Bras");
+  // A pick in the tree reaches the open dialog (the notice the tab sends on a selection).
+  view.SelectObjects({parts[2]});
+  view.SendToOpenDialog(32858);
+  EXPECT_EQ(object->GetText(), L"Doigt");
+  dialog->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dialog.isNull());
+  own->SetResultsValid(FALSE);
 }
 
 }  // namespace
