@@ -80,4 +80,6 @@ QWidget* CCurvano::SetTabWindow(QWidget* tab)
 
 QWidget* CCurvano::GetOpenDialog() { return g_openDialog; }
 
+QWidget* CCurvano::GetTabWindow() { return g_tab; }
+
 }  // namespace torvik_10102006

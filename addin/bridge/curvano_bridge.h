@@ -57,6 +57,7 @@ class CCurvano {
   static QWidget* SetOpenDialog(QWidget* dialog);
   static QWidget* SetTabWindow(QWidget* tab);
   static QWidget* GetOpenDialog();
+  static QWidget* GetTabWindow();
 
  private:
   CCrbDataStruct* m_pData = nullptr;

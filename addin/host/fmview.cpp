@@ -10,6 +10,9 @@
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
+#include "addin/bridge/curvano_bridge.h"
+#include "addin/host/utility.h"
+#include "addin/results/consult_result.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
 
@@ -186,6 +189,11 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
   }
   if (id == kCmdCalculationClosed) {
     if (m_context.mechanism != nullptr) m_context.mechanism->EndCalculation(lParam != 0 ? TRUE : FALSE);
+    return;
+  }
+  // The result command of the selected part, link or load: the consultation dialog on its page.
+  if (id == kCmdResults) {
+    CConsultResult::ShowResults(CTvkUtility::GetLastSelectedObjectOfKind(m_selection, 0), Widget());
     return;
   }
   using Handler = void (CFMView::*)();
@@ -428,6 +436,7 @@ void CFMView::Post(std::uint32_t code, CTvkObject*)
 void CFMView::SendToOpenDialog(std::uint32_t code)
 {
   m_dialogNotices.push_back(code);
+  if (auto* dialog = dynamic_cast<CHelpDialog*>(CCurvano::GetOpenDialog())) dialog->OnTreeCommand(code, m_selection);
 }
 
 }  // namespace torvik_10102006

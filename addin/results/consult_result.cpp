@@ -8,12 +8,15 @@
 #include "addin/model/collections.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
+#include "addin/host/utility.h"
 #include "addin/model/mechanism.h"
+#include "addin/results/curve_items.h"
 #include "addin/results/resutilit.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -57,9 +60,9 @@ std::wstring FirstName(CTvkCollection& collection)
 }  // namespace
 
 CConsultResult::CConsultResult(QWidget* parent)
-    : QDialog(parent), m_pMechanism(CurrentModelContext().mechanism)
+    : CHelpDialog(17793, parent), m_pMechanism(CurrentModelContext().mechanism)
 {
-  setObjectName(Id(17793));
+  m_strHelpTopic = L"hlp_dlg_resultat";
   setWindowTitle(QString::fromUtf8("Consultation de résultats"));
   auto* layout = new QVBoxLayout(this);
   m_tab = Named(new QTabBar(this), kTab);
@@ -107,22 +110,28 @@ CConsultResult::CConsultResult(QWidget* parent)
   layout->addLayout(referenceRow);
   auto* buttons = new QHBoxLayout;
   auto* consult = Named(new QPushButton(QString::fromUtf8("Consulter..."), this), kConsult);
-  auto* ok = Named(new QPushButton(QString::fromUtf8("Ajout"), this), kOk);
+  auto* ok = m_okButton = Named(new QPushButton(QString::fromUtf8("Ajout"), this), kOk);
   ok->hide();  // shown when a curve is bound to the dialog
   auto* exit = Named(new QPushButton(QString::fromUtf8("Sortie"), this), kExit);
   auto* help = Named(new QPushButton(QString::fromUtf8("Aide..."), this), kHelp);
   for (QPushButton* b : {consult, ok, exit, help}) buttons->addWidget(b);
   layout->addLayout(buttons);
-  connect(consult, &QPushButton::clicked, this, [this] { Consult(); });
-  connect(exit, &QPushButton::clicked, this, [this] { reject(); });
+  for (auto [button, id] : {std::pair{consult, int(kConsult)}, std::pair{ok, int(kOk)}, std::pair{exit, int(kExit)},
+                            std::pair{help, int(kHelp)}})
+    connect(button, &QPushButton::clicked, this, [this, id = id] { OnCommand(id); });
+  // The edit that takes the focus takes the picks of the mechanism tree.
+  m_objectEdit->installEventFilter(this);
+  m_referenceEdit->installEventFilter(this);
   connect(m_tab, &QTabBar::currentChanged, this, [this](int index) {
     if (index != m_nPage) SelectPage(index, 0);
   });
 
   // The open dialog while it lives.
   m_previousOpen = CCurvano::SetOpenDialog(this);
-  m_previousDialogOpen = CurrentModelContext().dialogOpen;
-  CurrentModelContext().dialogOpen = true;
+  // Registered in the context of the tab that opened it, which outlives the command.
+  m_pContext = &CurrentModelContext();
+  m_previousDialogOpen = m_pContext->dialogOpen;
+  m_pContext->dialogOpen = true;
 
   m_rotation->setChecked(m_nRotation == 1);
   m_translation->setChecked(m_nRotation != 1);
@@ -136,7 +145,7 @@ CConsultResult::CConsultResult(QWidget* parent)
 CConsultResult::~CConsultResult()
 {
   CCurvano::SetOpenDialog(m_previousOpen);
-  CurrentModelContext().dialogOpen = m_previousDialogOpen;
+  m_pContext->dialogOpen = m_previousDialogOpen;
 }
 
 int CConsultResult::StudyKind() const { return m_pMechanism != nullptr ? m_pMechanism->GetResultStudyKind() : 0; }
@@ -333,10 +342,7 @@ void CConsultResult::Consult()
   std::unique_ptr<CTvkTable> table(CResUtilit::GetObjectResultTable(
       m_pMechanism, m_objectEdit->GetText(), m_referenceEdit->GetText(), m_nRotation, m_nQuantity, m_nPage));
   if (table == nullptr) return;
-  unsigned mask = 1;
-  for (int i = 0; i < 3; ++i)
-    if (m_components[i]->isChecked()) mask |= 1u << (i + 1);
-  if (m_components[3]->isChecked() && m_components[3]->isEnabled()) mask |= 1u << 4;
+  unsigned mask = ComponentMask();
   if (mask == 1) {
     CurrentModelContext().ShowMessage(L"Rien à afficher !!", tvk::ui::MessageIcon::Information);
     return;
@@ -352,6 +358,130 @@ void CConsultResult::Consult()
   }
   block->m_sourceNames.push_back(CResUtilit::StudyLabel(m_pMechanism));
   CCurvano(block).ShowGraph(0);
+}
+
+unsigned CConsultResult::ComponentMask() const
+{
+  unsigned mask = 1;
+  for (int i = 0; i < 3; ++i)
+    if (m_components[i]->isChecked()) mask |= 1u << (i + 1);
+  if (m_components[3]->isChecked() && m_components[3]->isEnabled()) mask |= 1u << 4;
+  return mask;
+}
+
+bool CConsultResult::OnCommand(int id)
+{
+  switch (id) {
+    case kConsult: Consult(); return true;
+    case kOk: OnOK(); return true;
+    case kExit: reject(); return true;
+    default: return CHelpDialog::OnCommand(id);
+  }
+}
+
+void CConsultResult::SetActiveEdit(int id)
+{
+  m_nActiveEdit = id == kReferenceEdit ? kReferenceEdit : kObjectEdit;
+  m_objectEdit->SetActive(m_nActiveEdit == kObjectEdit);
+  m_referenceEdit->SetActive(m_nActiveEdit == kReferenceEdit);
+}
+
+bool CConsultResult::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::FocusIn) {
+    if (watched == m_objectEdit) SetActiveEdit(kObjectEdit);
+    if (watched == m_referenceEdit) SetActiveEdit(kReferenceEdit);
+  }
+  return CHelpDialog::eventFilter(watched, event);
+}
+
+void CConsultResult::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection)
+{
+  if (code != kCmdObjectsPicked || m_nPage < 0) return;
+  static const int kPageTypes[] = {kTypePart, kTypeLink, kTypeLoad, kTypeTrajectory};
+  const int wanted = m_nActiveEdit == kReferenceEdit ? static_cast<int>(kTypePart) : kPageTypes[m_nPage];
+  CTvkObject* object = CTvkUtility::GetLastSelectedObjectOfType(selection, wanted);
+  if (object == nullptr) return;
+  *(m_nActiveEdit == kReferenceEdit ? m_referenceEdit : m_objectEdit) = object->GetName().c_str();
+  // The page's offers follow the object (a load's own quantities).
+  m_nQuantity = CheckedQuantity();
+  SetUpPage();
+}
+
+namespace {
+/// The object of that name among the mechanism's parts, links, loads and trajectories.
+CTvkObject* FindObject(CMechanism* mechanism, const std::wstring& name)
+{
+  if (mechanism == nullptr) return nullptr;
+  for (int page = 0; page < 4; ++page)
+    if (CTvkObject* object = PageCollection(mechanism, page)->FindByName(name, TRUE)) return object;
+  return nullptr;
+}
+}  // namespace
+
+void CConsultResult::SetCurve(ISimpleCurveDefinition* curve, bool edit)
+{
+  m_pCurve = curve;
+  m_bEditMode = curve != nullptr && edit;
+  m_okButton->setVisible(curve != nullptr);
+  m_okButton->setText(QString::fromUtf8(m_bEditMode ? "Modifier" : "Ajout"));
+  if (!m_bEditMode) return;
+  *m_referenceEdit = curve->GetReferenceName().c_str();
+  m_nRotation = curve->GetRotation();
+  const int mask = curve->GetComponentMask();
+  for (int i = 0; i < 4; ++i) m_components[i]->setChecked((mask & (1 << (i + 1))) != 0);
+  const int quantity = curve->GetQuantity();
+  const int page = curve->GetPage();
+  if (quantity >= 1077 && quantity <= 1083) m_nQuantity = quantity;
+  if (page >= 0 && page < 4) m_pageQuantities[page] = m_nQuantity;
+  CTvkObject* object = FindObject(m_pMechanism, curve->GetObjectName());
+  if (object != nullptr) {
+    SetObject(object, 1);
+  } else if (page >= 0 && page < 4) {
+    // The object is gone: its page with the stored name, for the user to mend.
+    m_pageNames[page] = curve->GetObjectName();
+    m_nPage = -1;
+    const QSignalBlocker block(m_tab);
+    m_tab->setCurrentIndex(page);
+    SelectPage(page, 1);
+  }
+}
+
+void CConsultResult::OnOK()
+{
+  m_nQuantity = CheckedQuantity();
+  m_nRotation = GetRotation();
+  if (m_pCurve == nullptr || !CheckNames()) return;
+  const unsigned mask = ComponentMask();
+  if (mask == 1) return;
+  m_pCurve->SetDefinition(m_pMechanism, m_objectEdit->GetText(), m_referenceEdit->GetText(), m_nRotation,
+                          static_cast<int>(mask), m_nQuantity, m_nPage);
+  if (m_bEditMode) {
+    m_pCurve->OnModified();
+  } else {
+    m_pCurve->Refresh();
+  }
+  m_pCurve = nullptr;
+  accept();
+}
+
+CConsultResult* CConsultResult::ShowResults(CTvkObject* object, QWidget* parent)
+{
+  if (object == nullptr) return nullptr;
+  const std::uint32_t type = object->GetType();
+  if (type != kTypePart && type != kTypeLink && type != kTypeLoad) return nullptr;
+  return Open(object, parent);
+}
+
+CConsultResult* CConsultResult::Open(CTvkObject* object, QWidget* parent)
+{
+  const ModelContext& context = CurrentModelContext();
+  if (context.dialogOpen || context.mechanism == nullptr || !context.mechanism->AreResultsValid()) return nullptr;
+  auto* dialog = new CConsultResult(parent != nullptr ? parent : CCurvano::GetTabWindow());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->show();
+  if (object != nullptr) dialog->SetObject(object, 0);
+  return dialog;
 }
 
 }  // namespace torvik_10102006

@@ -2,7 +2,7 @@
 // relative to a reference part, shown as curves of the components ticked.
 #pragma once
 
-#include <QDialog>
+#include "addin/ui/help_dialog.h"
 
 #include <string>
 
@@ -19,18 +19,46 @@ namespace torvik_10102006 {
 
 class CMechanism;
 class CTvkObject;
+class ISimpleCurveDefinition;
+struct ModelContext;
 
 /// Dialog 17793, "Consultation de résultats". Controls carry their identifiers as object
 /// names. While it lives it is the add-in's open dialog, the parent of the curve windows.
-class CConsultResult : public QDialog {
+/// Bound to a simple curve it defines or edits the curve instead of showing the choice.
+class CConsultResult : public CHelpDialog {
  public:
   enum Control : int {
     kTab = 1085, kObjectLabel = 1087, kObjectEdit = 1025, kQuantityBox = 1088, kComponentsBox = 1523,
     kX = 1524, kY = 1525, kZ = 1526, kNorm = 1527, kRotation = 1528, kTranslation = 1529,
     kReferenceLabel = 1270, kReferenceEdit = 1075, kConsult = 1071, kOk = 1, kExit = 2, kHelp = 9,
   };
+  /// The tree command sent to the open dialog when the mechanism tree's selection changes.
+  static constexpr std::uint32_t kCmdObjectsPicked = 32858;
+
   explicit CConsultResult(QWidget* parent = nullptr);
   ~CConsultResult() override;
+
+  /// The result command of a part, link or load: a new modeless dialog over the parent on
+  /// that object's page, deleted when closed. Null (nothing opens) while another dialog of
+  /// the add-in is open, without valid results, or for another kind of object.
+  static CConsultResult* ShowResults(CTvkObject* object, QWidget* parent);
+  /// A new modeless dialog over the parent (null: the add-in's tab) on the object's page, or
+  /// on the part page without an object; null under the same conditions.
+  static CConsultResult* Open(CTvkObject* object, QWidget* parent);
+
+  /// Binds a simple curve: "Ajout" defines it; in edit mode ("Modifier") the dialog first
+  /// takes the curve's stored choice. The curve is not owned.
+  void SetCurve(ISimpleCurveDefinition* curve, bool edit);
+  /// "Ajout"/"Modifier": stores the choice in the bound curve and closes; nothing without a
+  /// curve, with a wrong name or with no component ticked.
+  void OnOK();
+  bool OnCommand(int id) override;
+  /// 32858: the last selected object of the wanted kind (a part for the reference edit, else
+  /// the page's kind) goes into the active edit.
+  void OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection) override;
+  /// The edit that takes picks: kObjectEdit or kReferenceEdit.
+  int GetActiveEdit() const { return m_nActiveEdit; }
+  void SetActiveEdit(int id);
 
   /// Shows the page of the object's type with its name (the load page is refused in studies
   /// without loads, the part page then shown).
@@ -51,6 +79,8 @@ class CConsultResult : public QDialog {
   QRadioButton* QuantityButton(int id) const;
   int CheckedQuantity() const;
   int StudyKind() const;
+  unsigned ComponentMask() const;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   CMechanism* m_pMechanism;
   QTabBar* m_tab;
@@ -71,6 +101,11 @@ class CConsultResult : public QDialog {
   int m_pageQuantities[4] = {1077, 1077, 1077, 1077};
   QWidget* m_previousOpen = nullptr;
   bool m_previousDialogOpen = false;
+  ModelContext* m_pContext = nullptr;
+  int m_nActiveEdit = kObjectEdit;
+  ISimpleCurveDefinition* m_pCurve = nullptr;
+  bool m_bEditMode = false;
+  QPushButton* m_okButton = nullptr;
 };
 
 }  // namespace torvik_10102006

@@ -19,7 +19,37 @@ class CTvkTable;
 
 namespace torvik_10102006 {
 
+class CLink;
 class CMechanism;
+class CTvkObject;
+
+/// One object that transmits a load to an isolated part: a kept flag (1 on construction, 0
+/// marks an entry to drop), the object type (8 a load, 7 a link), the object's slot in the
+/// result file, the side (0 when the isolated part is the object's first part, 1 its second)
+/// and the object itself (not owned).
+class CLoadOnPart {
+ public:
+  CLoadOnPart() = default;
+  virtual ~CLoadOnPart() = default;
+
+  void SetKept(int kept) { m_nKept = kept; }
+  int GetKept() const { return m_nKept; }
+  void SetType(int type) { m_nType = type; }
+  int GetType() const { return m_nType; }
+  void SetIndex(int index) { m_nIndex = index; }
+  int GetIndex() const { return m_nIndex; }
+  void SetSide(int side) { m_nSide = side; }
+  int GetSide() const { return m_nSide; }
+  void SetObject(CTvkObject* object) { m_pObject = object; }
+  CTvkObject* GetObject() const { return m_pObject; }
+
+ private:
+  int m_nKept = 1;
+  int m_nType = 0;
+  int m_nIndex = 0;
+  int m_nSide = 0;
+  CTvkObject* m_pObject = nullptr;
+};
 
 /// One open of one study's result file, for writing or for reading. Short-lived: create,
 /// open, use, close, delete. The file is held for the store's exclusive use (an advisory
@@ -128,6 +158,20 @@ class CTvkResult {
   /// from the part's initial placement, then the relative rotation and translation seen from
   /// the reference part). Each active part takes its own slot; an inactive one stays put.
   CTvkTable* GetPartMotionTable(const std::wstring& reference, const std::vector<const double*>& placements);
+  /// Per record: the parameter, then 15 values for each of the first n link slots (at most
+  /// L): the link frame seen from the reference part (nine values), then its centre and its
+  /// point, placed as the reference part stands at the assembly position. The placements a
+  /// link takes to be drawn where it is.
+  CTvkTable* GetLinkMotionTable(const std::wstring& reference, int n);
+  /// Per record, no parameter: the link's point (zeros without a link), then for each named
+  /// part its centre, its velocity and its angular velocity, in the ground frame. Null when
+  /// a name designates no active part or the link is not among the active links.
+  CTvkTable* GetPartKinematicsTable(const std::vector<std::wstring>& parts, const CLink* link);
+  /// Per record, no parameter, nine values an entry in the ground frame: force, moment and
+  /// the point where they act (a load's point_1, or point_2 on side 1; a link's centre with
+  /// its wrench carried out of the link frame); negated on side 1. Null when an entry names
+  /// no slot of the file (or a load in a study that stores none).
+  CTvkTable* GetActionsOnPartTable(const std::vector<const CLoadOnPart*>& entries);
 
   // The same tables without records, for a study kind given, reading no file.
   CTvkTable* MakePartPositionTemplate(int kind, const std::wstring& part, const std::wstring& reference, int angles);

@@ -7,6 +7,7 @@
 #include "addin/host/model_context.h"
 #include "addin/model/collections.h"
 #include "addin/model/mechanism.h"
+#include "addin/results/consult_result.h"
 
 namespace torvik_10102006 {
 
@@ -15,6 +16,13 @@ IMPLEMENT_SERIAL(CResStruct, CObject, 1)
 CResult::CResult() : CTvkObject(kType) { SetName(L"Résultats"); }
 
 CResult::~CResult() = default;
+
+CResult* CResult::GetTreeNode()
+{
+  // Never deleted: trees may hold it until the process ends.
+  static CResult* const node = new CResult;
+  return node;
+}
 
 BOOL CResult::CanRename() { return FALSE; }
 
@@ -61,6 +69,9 @@ std::unique_ptr<CMenuModel> CResult::GetContextMenu()
 BOOL CResult::OnCommand(std::uint32_t id, CTvkObject* target)
 {
   if (id == kCmdCurveUnits) return CCurvano().ConfigUnits() != 0;
+  // Without a dialog service the consultation dialog opens itself over the add-in's tab.
+  if (id == kCmdSimpleCurves && CurrentModelContext().dialogs == nullptr)
+    return CConsultResult::Open(nullptr, nullptr) != nullptr;
   static const struct {
     std::uint32_t id;
     const wchar_t* dialog;

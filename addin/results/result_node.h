@@ -24,16 +24,25 @@ enum ResultCommand : std::uint32_t {
 
 /// The node standing for the current study's results; its menu offers every way of seeing
 /// them, enabled by whether valid results exist and of which study kind.
+///
+/// Placing it in the mechanism tree: the node keeps no state of its own (its menu and its
+/// commands read the current mechanism and the open dialog from the model context), so one
+/// node serves every tree. Add an item for `CResult::GetTreeNode()` as the last child of the
+/// mechanism's item, after the loads, with its name ("Résultats") as its text; the tree
+/// hands the node's context menu and commands to it as to any object.
 class CResult : public CTvkObject {
  public:
   static constexpr std::uint32_t kType = 53;
   CResult();
   ~CResult() override;
+  /// The node to place in the trees; made on first use, kept for the process's life.
+  static CResult* GetTreeNode();
   /// Never: the node keeps its name.
   BOOL CanRename() override;
   std::unique_ptr<CMenuModel> GetContextMenu() override;
-  /// "Simples..." opens the consultation dialog, "Unités" Curvano's unit settings; the other
-  /// commands open their window through the dialog service.
+  /// "Simples..." opens the consultation dialog (through the dialog service when one is
+  /// installed), "Unités" Curvano's unit settings; the other commands open their window
+  /// through the dialog service.
   BOOL OnCommand(std::uint32_t id, CTvkObject* target) override;
 };
 

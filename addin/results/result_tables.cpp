@@ -155,7 +155,7 @@ CTvkTable* CTvkResult::Fill(CTvkTable* table, bool parts, bool links, bool loads
                     loads ? GetLoadBuffer() : nullptr))
       break;
     std::fill(row.begin(), row.end(), 0.0);
-    row[0] = parameter;
+    if (!row.empty()) row[0] = parameter;
     if (compute(k, row.data())) table->AddRecord(row.data());
   }
   if (filter) table->FilterTinyValue();
@@ -840,6 +840,110 @@ CTvkTable* CTvkResult::GetPartMotionTable(const std::wstring& reference, const s
     }
     return true;
   }, false);
+}
+
+}  // namespace torvik_10102006
+
+namespace torvik_10102006 {
+
+CTvkTable* CTvkResult::GetLinkMotionTable(const std::wstring& reference, int n)
+{
+  const int r = FindPartIndex(reference);
+  if (r < 0) return nullptr;
+  const V3 g0r = Centre(dynamic_cast<CPart*>(m_pMechanism->GetParts().FindByName(reference, FALSE)));
+  n = std::clamp(n, 0, static_cast<int>(m_nLinks));
+  auto* table = new CTvkTable;
+  table->SetFieldNumber(1 + 15 * n);
+  return Fill(table, true, true, false, [&](int, double* row) {
+    const auto sr = Slot<res_piece_struct>(GetPartBuffer(), r);
+    for (int j = 0; j < n; ++j) {
+      const auto s = Slot<res_liaison_struct>(GetLinkBuffer(), j);
+      double* out = row + 1 + 15 * j;
+      // The frame's axes seen from the reference part: repere × Rr⁻¹.
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) out[3 * a + b] = Dot(ToV3(s.repere[a]), ToV3(sr.rotation[b]));
+      const V3 centre = Express(sr.rotation, ToV3(s.centre) - ToV3(sr.centre)) + g0r;
+      const V3 point = Express(sr.rotation, ToV3(s.point) - ToV3(sr.centre)) + g0r;
+      for (int a = 0; a < 3; ++a) {
+        out[9 + a] = centre[a];
+        out[12 + a] = point[a];
+      }
+    }
+    return true;
+  }, false);
+}
+
+CTvkTable* CTvkResult::GetPartKinematicsTable(const std::vector<std::wstring>& parts, const CLink* link)
+{
+  std::vector<int> slots;
+  for (const std::wstring& name : parts) {
+    slots.push_back(FindPartIndex(name));
+    if (slots.back() < 0) return nullptr;
+  }
+  const int l = link != nullptr ? FindLinkIndex(link->GetName()) : -1;
+  if (link != nullptr && l < 0) return nullptr;
+  const int n = static_cast<int>(slots.size());
+  auto* table = new CTvkTable;
+  table->SetFieldNumber(3 + 9 * n);
+  return Fill(table, true, l >= 0, false, [&](int, double* row) {
+    const V3 point = l >= 0 ? ToV3(Slot<res_liaison_struct>(GetLinkBuffer(), l).point) : V3{0, 0, 0};
+    for (int a = 0; a < 3; ++a) row[a] = point[a];
+    for (int j = 0; j < n; ++j) {
+      const auto s = Slot<res_piece_struct>(GetPartBuffer(), slots[static_cast<std::size_t>(j)]);
+      double* out = row + 3 + 9 * j;
+      for (int a = 0; a < 3; ++a) {
+        out[a] = s.centre[a];
+        out[3 + a] = s.vitesse[a];
+        out[6 + a] = s.vitesse_angulaire[a];
+      }
+    }
+    return true;
+  }, false);
+}
+
+CTvkTable* CTvkResult::GetActionsOnPartTable(const std::vector<const CLoadOnPart*>& entries)
+{
+  bool links = false, loads = false;
+  for (const CLoadOnPart* entry : entries) {
+    if (entry == nullptr) return nullptr;
+    const bool load = entry->GetType() == 8;
+    const int count = load ? m_nLoads : m_nLinks;
+    // A slot outside the file would read another record's bytes.
+    if (entry->GetIndex() < 0 || entry->GetIndex() >= count) return nullptr;
+    if (load && !StoresLoads(m_nStudyKind)) return nullptr;
+    (load ? loads : links) = true;
+  }
+  const int n = static_cast<int>(entries.size());
+  auto* table = new CTvkTable;
+  table->SetFieldNumber(9 * n);
+  return Fill(table, false, links, loads, [&](int, double* row) {
+    for (int j = 0; j < n; ++j) {
+      const CLoadOnPart& entry = *entries[static_cast<std::size_t>(j)];
+      V3 force{}, moment{}, point{};
+      if (entry.GetType() == 8) {
+        const auto s = Slot<res_effort_struct>(GetLoadBuffer(), entry.GetIndex());
+        force = ToV3(s.force);
+        moment = ToV3(s.moment);
+        point = ToV3(entry.GetSide() == 1 ? s.point_2 : s.point_1);
+      } else {
+        const auto s = Slot<res_liaison_struct>(GetLinkBuffer(), entry.GetIndex());
+        force = Carry(s.repere, ToV3(s.force));
+        moment = Carry(s.repere, ToV3(s.moment));
+        point = ToV3(s.centre);
+      }
+      if (entry.GetSide() == 1) {
+        force = -1.0 * force;
+        moment = -1.0 * moment;
+      }
+      double* out = row + 9 * j;
+      for (int a = 0; a < 3; ++a) {
+        out[a] = force[a];
+        out[3 + a] = moment[a];
+        out[6 + a] = point[a];
+      }
+    }
+    return true;
+  });
 }
 
 }  // namespace torvik_10102006

@@ -6,9 +6,11 @@
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
+#include "addin/results/curve_items.h"
 #include "addin/results/result.h"
 #include "shared/splines/curvefile.h"
 #include "shared/tables/tvktable.h"
+#include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
 
 #include <stdlib.h>
@@ -23,6 +25,8 @@ namespace fs = std::filesystem;
 namespace torvik_10102006 {
 
 namespace {
+
+IResultTrajectories* g_trajectories = nullptr;
 
 std::wstring FirstObjectOfLoad(CMechanism* mechanism, const std::wstring& load)
 {
@@ -98,9 +102,32 @@ CTvkTable* ChooseByPage(CTvkResult& r, CMechanism* mechanism, bool templates, in
         }
         default: return nullptr;
       }
-    default:
-      // Trajectories reach their point through the trajectory items, not yet in the model.
-      return nullptr;
+    default: {
+      // Trajectories (and any other page): the trajectory's point, part and reference part.
+      const IResultTrajectory* trajectory =
+          g_trajectories != nullptr ? g_trajectories->FindTrajectory(mechanism, name) : nullptr;
+      if (trajectory == nullptr) return nullptr;
+      const std::array<double, 3> point = trajectory->GetResultPoint();
+      const std::wstring part = trajectory->GetResultPartName(), ref = trajectory->GetResultReferenceName();
+      switch (quantity) {
+        case kQuantity1:
+          return templates ? r.MakePointPositionTemplate(kind, point, part, ref)
+                           : r.GetPointPositionTable(point, part, ref);
+        case kQuantity2:
+          return templates ? r.MakePointVelocityTemplate(kind, point, part, ref)
+                           : r.GetPointVelocityTable(point, part, ref);
+        case kQuantity5:
+          return templates ? r.MakePointAccelerationTemplate(kind, point, part, ref)
+                           : r.GetPointAccelerationTable(point, part, ref);
+        case kQuantity6:
+          return templates ? r.MakePointNormalAccelerationTemplate(kind, point, part, ref)
+                           : r.GetPointNormalAccelerationTable(point, part, ref);
+        case kQuantity7:
+          return templates ? r.MakePointTangentialAccelerationTemplate(kind, point, part, ref)
+                           : r.GetPointTangentialAccelerationTable(point, part, ref);
+        default: return nullptr;
+      }
+    }
   }
 }
 
@@ -111,6 +138,7 @@ bool TreeChoice(int objectType, int group, int& page, int& quantity)
   static const int kPart[] = {kQuantity1, kQuantity2, kQuantity3, kQuantity5, kQuantity6};
   static const int kLink[] = {kQuantity1, kQuantity2, kQuantity3, kQuantity4, kQuantity5, kQuantity6, kQuantity7};
   static const int kLoad[] = {kQuantity5, kQuantity6, kQuantity7};
+  static const int kTrajectory[] = {kQuantity1, kQuantity2, kQuantity5, kQuantity6, kQuantity7};
   if (group < 0) return false;
   switch (objectType) {
     case kResultPart:
@@ -128,11 +156,23 @@ bool TreeChoice(int objectType, int group, int& page, int& quantity)
       page = kPageLoad;
       quantity = kLoad[group];
       return true;
+    case kResultTrajectory:
+      if (group >= 5) return false;
+      page = kPageTrajectory;
+      quantity = kTrajectory[group];
+      return true;
     default: return false;
   }
 }
 
 }  // namespace
+
+IResultTrajectories* CResUtilit::SetTrajectories(IResultTrajectories* trajectories)
+{
+  IResultTrajectories* previous = g_trajectories;
+  g_trajectories = trajectories;
+  return previous;
+}
 
 std::wstring CResUtilit::StudyLabel(CMechanism* mechanism)
 {
@@ -315,6 +355,90 @@ CCrbDataStruct* CResUtilit::BuildMultiCurveData(CMechanism* mechanism, int count
     block->m_rows.push_back(std::move(row));
   }
   return block;
+}
+
+CCrbDataStruct* CResUtilit::BuildMultiCurveDataOfCurve(const IMultiCurveDefinition& curve, const CResCurve* curves)
+{
+  return BuildMultiCurveData(curve.GetResultMechanism(), curve.GetCurveCount(), curve.GetCombine(),
+                             curve.GetFormula(), curve.GetFormulaOption(), curves);
+}
+
+namespace {
+
+/// The label of a simple curve's next column: the lowest component bit left in the mask
+/// (used up), with the block's source text.
+std::wstring NextComponentLabel(int& mask, bool rotation, const std::wstring& source)
+{
+  static const struct {
+    int bit;
+    const wchar_t* rotation;
+    const wchar_t* translation;
+  } kBits[] = {{2, L"Rx", L"Tx"}, {4, L"Ry", L"Ty"}, {8, L"Rz", L"Tz"}, {16, L"Norme", L"Norme"}};
+  for (const auto& b : kBits) {
+    if ((mask & b.bit) == 0) continue;
+    mask &= ~b.bit;
+    return source + L" [" + (rotation ? b.rotation : b.translation) + L"]";
+  }
+  return {};
+}
+
+std::wstring At(const std::vector<std::wstring>& texts, std::size_t i)
+{
+  return i < texts.size() ? texts[i] : std::wstring();
+}
+
+}  // namespace
+
+CCrbDataStruct* CResUtilit::BuildSuperCurveData(const ISuperCurve& curve)
+{
+  auto block = std::make_unique<CCrbDataStruct>();
+  block->m_kind = CRB_STUDIES;
+  const ModelContext& context = CurrentModelContext();
+  if (context.document != nullptr) {
+    block->m_windowTitle = tvk::Utf8ToWide(context.document->GetTitle());
+    block->m_title = block->m_windowTitle;
+  }
+  block->m_subtitle = context.documentFolder;
+  block->m_sourceText = L"Courbes multiples";
+  bool any = false;
+  for (int i = 0; i < curve.GetMemberCount(); ++i) {
+    ISuperCurveMember* member = curve.GetMember(i);
+    if (member == nullptr) continue;
+    const int kind = member->GetKindCode();
+    if (kind != ISuperCurveMember::kSimpleCurve && kind != ISuperCurveMember::kMultipleCurve) continue;
+    std::unique_ptr<CCrbDataStruct> own(member->BuildResultCurveData());
+    if (own == nullptr || own->m_columnHeads.empty()) continue;
+    if (block->m_columnHeads.empty()) block->m_columnHeads.push_back(own->m_columnHeads[0]);
+    int mask = member->GetComponentMask();
+    for (std::size_t t = 1; t < own->m_columnHeads.size(); ++t) {
+      block->m_sourceNames.push_back(member->GetStudyLabel());
+      const std::wstring& head = own->m_columnHeads[t];
+      std::size_t units = 0;
+      if (kind == ISuperCurveMember::kSimpleCurve) {
+        block->m_columnHeads.push_back(head);
+        block->m_columnHeads.push_back(NextComponentLabel(mask, member->IsRotation(), own->m_sourceText));
+      } else {
+        const std::size_t bar = head.find(L'|');
+        block->m_columnHeads.push_back(bar == std::wstring::npos ? head : head.substr(bar + 1));
+        block->m_columnHeads.push_back(bar == std::wstring::npos ? head : head.substr(0, bar));
+        units = t - 1;
+      }
+      block->m_xUnits.push_back(At(own->m_xUnits, units));
+      block->m_yUnits.push_back(At(own->m_yUnits, units));
+      block->m_refSystems.push_back(At(own->m_refSystems, units));
+      std::vector<double> row{0.0};
+      for (const std::vector<double>& values : own->m_rows) {
+        if (values.size() <= t) continue;
+        row.push_back(values[0]);
+        row.push_back(values[t]);
+      }
+      row[0] = static_cast<double>((row.size() - 1) / 2);
+      block->m_rows.push_back(std::move(row));
+      any = true;
+    }
+  }
+  if (!any) return nullptr;
+  return block.release();
 }
 
 }  // namespace torvik_10102006

@@ -13,6 +13,9 @@ class CTvkTable;
 namespace torvik_10102006 {
 
 class CMechanism;
+class IMultiCurveDefinition;
+class IResultTrajectories;
+class ISuperCurve;
 
 /// Object types of the result choices, and the pages of the consultation dialog.
 enum ResultObjectType : int { kResultPart = 6, kResultLink = 7, kResultLoad = 8, kResultTrajectory = 34 };
@@ -59,6 +62,14 @@ class CResUtilit {
   /// Rows stop at the shortest table. Null without curves.
   static CCrbDataStruct* BuildMultiCurveData(CMechanism* mechanism, int count, int formulaFlag,
                                              const std::wstring& formula, int formulaOption, const CResCurve* curves);
+  /// The same with the mechanism, count and formula taken from a multiple curve.
+  static CCrbDataStruct* BuildMultiCurveDataOfCurve(const IMultiCurveDefinition& curve, const CResCurve* curves);
+  /// The curves of several studies, each column with its own abscissa (kind 0x4004); null
+  /// when no member gives data.
+  static CCrbDataStruct* BuildSuperCurveData(const ISuperCurve& curve);
+  /// Installs the lookup of the mechanism's trajectories (null: none, trajectory choices
+  /// give no table); returns the previous.
+  static IResultTrajectories* SetTrajectories(IResultTrajectories* trajectories);
   /// The label of the study whose results the mechanism shows.
   static std::wstring StudyLabel(CMechanism* mechanism);
 };

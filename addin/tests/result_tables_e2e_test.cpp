@@ -1,6 +1,7 @@
 // The four-bar's kinematic study computed by the real solver and read back as result tables
 // and as a curve file: the rocker's angle, rate and acceleration against their closed forms.
 #include "addin/bridge/vorta.h"
+#include "addin/results/curve_items.h"
 #include "addin/results/result.h"
 #include "addin/results/resutilit.h"
 #include "shared/splines/curvefile.h"
@@ -131,6 +132,54 @@ TEST_F(ResultTablesE2E, TheRockerReadsAsItsClosedFormsInTheTablesAndTheCurveFile
     EXPECT_EQ(curve.y[static_cast<std::size_t>(k)], rate->GetRecord(k)[3]);
   }
   fs::remove(fs::path(path));
+}
+
+/// One trajectory, "Trajectoire C": the rocker's end C, seen from the frame.
+class PointC : public IResultTrajectory, public IResultTrajectories {
+ public:
+  std::array<double, 3> GetResultPoint() const override { return {0.35, 0.2449489742783178, 0.0}; }
+  std::wstring GetResultPartName() const override { return L"Balancier"; }
+  std::wstring GetResultReferenceName() const override { return L"Bati"; }
+  const IResultTrajectory* FindTrajectory(CMechanism*, const std::wstring& name) const override
+  {
+    return name == L"Trajectoire C" ? this : nullptr;
+  }
+};
+
+TEST_F(ResultTablesE2E, TheRockersEndFollowsItsCircleAsATrajectory)
+{
+  RunKinematicStudy();
+  mechanism->SetResultStudyKind(1);
+  PointC trajectory;
+  // Without the trajectory items nothing is found.
+  EXPECT_EQ(CResUtilit::GetResultTable(mechanism.get(), 34, 0, 0, L"Trajectoire C", L""), nullptr);
+  IResultTrajectories* previous = CResUtilit::SetTrajectories(&trajectory);
+  std::unique_ptr<CTvkTable> position(CResUtilit::GetResultTable(mechanism.get(), 34, 0, 0, L"Trajectoire C", L""));
+  std::unique_ptr<CTvkTable> velocity(
+      CResUtilit::GetObjectResultTable(mechanism.get(), L"Trajectoire C", L"", 0, 1078, 3));
+  std::unique_ptr<CTvkTable> header(CResUtilit::GetCurveTable(mechanism.get(), L"Trajectoire C", L"", 0, 1083, 3));
+  EXPECT_EQ(CResUtilit::GetResultTable(mechanism.get(), 34, 0, 0, L"Trajectoire B", L""), nullptr);
+  CResUtilit::SetTrajectories(previous);
+  ASSERT_NE(position, nullptr);
+  ASSERT_NE(velocity, nullptr);
+  ASSERT_NE(header, nullptr);
+  std::wstring title;
+  EXPECT_EQ(header->GetTitle(title).rfind(L"Accélération tangente de (", 0), 0u);
+  ASSERT_EQ(position->GetRecordNumber(), 37);
+  ASSERT_EQ(velocity->GetRecordNumber(), 37);
+  // C turns about D (0.3, 0) on a circle of radius c = 0.25 m at the rocker's rate.
+  const double c = 0.25;
+  for (int k : {0, 9, 20}) {
+    SCOPED_TRACE(k);
+    const Rocker rocker = ClosedForm(k / 36.0);
+    const double* p = position->GetRecord(k);
+    EXPECT_NEAR(p[1], 0.3 + c * std::cos(rocker.phi), 1e-9);
+    EXPECT_NEAR(p[2], c * std::sin(rocker.phi), 1e-9);
+    const double* v = velocity->GetRecord(k);
+    EXPECT_NEAR(v[1], -c * rocker.rate * std::sin(rocker.phi), 1e-9);
+    EXPECT_NEAR(v[2], c * rocker.rate * std::cos(rocker.phi), 1e-9);
+    EXPECT_NEAR(v[4], c * std::abs(rocker.rate), 1e-9);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "addin/model/link.h"
 #include "addin/model/load.h"
 #include "addin/model/part.h"
+#include "addin/results/curve_items.h"
 #include "addin/results/result.h"
 #include "addin/results/resutilit.h"
 #include "shared/tables/tvktable.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "records.h"
 
@@ -269,6 +271,172 @@ TEST_F(ResultTablesTest, EachActivePartMovesWithItsOwnSlotInTheMotionTable)
   EXPECT_EQ((std::vector<double>(arm + 9, arm + 12)), (std::vector<double>{1.0, 2.0, 3.0}));
   EXPECT_EQ((std::vector<double>(ghost + 25, ghost + 28)), (std::vector<double>{0.0, 0.0, 0.0}));
   EXPECT_EQ(ghost[16], 1.0);
+}
+
+TEST_F(ResultTablesTest, LinkPlacementsKinematicStatesAndActionsOnAnIsolatedPart)
+{
+  // The reference turned a quarter turn about z, its centre moved to (1, 0, 0); the link's
+  // frame turned with it, its centre at (1, 1, 0) and its point at (2, 0, 0). The load pulls
+  // along x at its first end (0.3, 0, 0); its second end is at (0, 0.4, 0).
+  Write(2, 2, [](int k, res_piece_struct* p, res_liaison_struct* l, res_effort_struct* f) {
+    p[1].rotation[0][0] = p[1].rotation[1][1] = 0.0;
+    p[1].rotation[0][1] = 1.0;
+    p[1].rotation[1][0] = -1.0;
+    p[1].centre[0] = 1.0;
+    p[1].vitesse[1] = 2.0 + k;
+    p[1].vitesse_angulaire[2] = 3.0;
+    l[0].centre[0] = l[0].centre[1] = 1.0;
+    l[0].point[0] = 2.0;
+    l[0].force[0] = 5.0;
+    l[0].moment[2] = 7.0;
+    // The link frame turned a quarter turn about z: its local x is the ground's y.
+    l[0].repere[0][0] = l[0].repere[1][1] = 0.0;
+    l[0].repere[0][1] = 1.0;
+    l[0].repere[1][0] = -1.0;
+    f[0].point_1[0] = 0.3;
+    f[0].point_2[1] = 0.4;
+    f[0].force[0] = 10.0;
+    f[0].moment[1] = 2.0;
+  });
+  std::unique_ptr<CTvkResult> store = Read();
+  std::unique_ptr<CTvkTable> links(store->GetLinkMotionTable(L"Rotor", 5));
+  ASSERT_NE(links, nullptr);
+  ASSERT_EQ(links->GetFieldNumber(), 1 + 15);
+  const double* row = links->GetRecord(1);
+  EXPECT_EQ(row[0], 0.1);
+  // Seen from the reference, the frame that turned with it stands still.
+  EXPECT_EQ((std::vector<double>(row + 1, row + 10)), (std::vector<double>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+  EXPECT_EQ((std::vector<double>(row + 10, row + 13)), (std::vector<double>{1, 0, 0}));
+  EXPECT_EQ((std::vector<double>(row + 13, row + 16)), (std::vector<double>{0, -1, 0}));
+  store.reset();
+  store = Read();
+  EXPECT_EQ(store->GetLinkMotionTable(L"Nowhere", 1), nullptr);
+
+  const auto* pivot = static_cast<CLink*>(mechanism->GetLinks().GetAt(0));
+  for (const CLink* link : {pivot, static_cast<const CLink*>(nullptr)}) {
+    store.reset();
+    store = Read();
+    std::unique_ptr<CTvkTable> states(store->GetPartKinematicsTable({L"Rotor", L"Bati"}, link));
+    ASSERT_NE(states, nullptr);
+    ASSERT_EQ(states->GetFieldNumber(), 3 + 9 * 2);
+    row = states->GetRecord(1);
+    EXPECT_EQ((std::vector<double>(row, row + 3)),
+              link != nullptr ? (std::vector<double>{2, 0, 0}) : (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ((std::vector<double>(row + 3, row + 12)), (std::vector<double>{1, 0, 0, 0, 3, 0, 0, 0, 3}));
+    EXPECT_EQ((std::vector<double>(row + 12, row + 21)), (std::vector<double>(9, 0.0)));
+  }
+  store.reset();
+  store = Read();
+  EXPECT_EQ(store->GetPartKinematicsTable({L"Rotor", L"Ghost"}, nullptr), nullptr);
+
+  // The load on each side, then the link carried out of its frame on side 1.
+  CLoadOnPart first, second, joint, stray;
+  first.SetType(8);
+  second.SetType(8);
+  second.SetSide(1);
+  joint.SetType(7);
+  joint.SetSide(1);
+  EXPECT_EQ(first.GetKept(), 1);
+  store.reset();
+  store = Read();
+  std::unique_ptr<CTvkTable> actions(store->GetActionsOnPartTable({&first, &second, &joint}));
+  ASSERT_NE(actions, nullptr);
+  ASSERT_EQ(actions->GetFieldNumber(), 27);
+  row = actions->GetRecord(0);
+  EXPECT_EQ((std::vector<double>(row, row + 9)), (std::vector<double>{10, 0, 0, 0, 2, 0, 0.3, 0, 0}));
+  EXPECT_EQ((std::vector<double>(row + 9, row + 18)), (std::vector<double>{-10, 0, 0, 0, -2, 0, 0, 0.4, 0}));
+  EXPECT_EQ((std::vector<double>(row + 18, row + 27)), (std::vector<double>{0, -5, 0, 0, 0, -7, 1, 1, 0}));
+  // An entry naming no slot of the file gives no table rather than another record's bytes.
+  stray.SetType(7);
+  stray.SetIndex(1);
+  store.reset();
+  store = Read();
+  EXPECT_EQ(store->GetActionsOnPartTable({&first, &stray}), nullptr);
+}
+
+/// A member curve of an inter-study curve, answering with a copy of its block.
+struct Member : ISuperCurveMember {
+  Member(int kind, std::optional<CCrbDataStruct> block, std::wstring study, int mask = 0)
+      : kind(kind), block(std::move(block)), study(std::move(study)), mask(mask) {}
+  int GetKindCode() const override { return kind; }
+  CCrbDataStruct* BuildResultCurveData() override { return block ? new CCrbDataStruct(*block) : nullptr; }
+  std::wstring GetStudyLabel() const override { return study; }
+  int GetComponentMask() const override { return mask; }
+  bool IsRotation() const override { return false; }
+  int kind;
+  std::optional<CCrbDataStruct> block;
+  std::wstring study;
+  int mask;
+};
+
+struct Gathered : ISuperCurve {
+  int GetMemberCount() const override { return static_cast<int>(members.size()); }
+  ISuperCurveMember* GetMember(int i) const override { return members[static_cast<std::size_t>(i)]; }
+  std::vector<ISuperCurveMember*> members;
+};
+
+struct Definition : IMultiCurveDefinition {
+  CMechanism* GetResultMechanism() const override { return mechanism; }
+  int GetCurveCount() const override { return 2; }
+  int GetCombine() const override { return 1; }
+  int GetFormulaOption() const override { return 1; }
+  std::wstring GetFormula() const override { return L"c0+c1"; }
+  CMechanism* mechanism = nullptr;
+};
+
+TEST_F(ResultTablesTest, CurvesOfSeveralStudiesEachKeepTheirOwnAbscissa)
+{
+  // A simple curve of X and Norme over two times, a multiple curve of one column over three.
+  CCrbDataStruct simple;
+  simple.m_kind = 0x3000;
+  simple.m_sourceText = L"Vitesse de A";
+  simple.m_columnHeads = {L"Temps(#x)", L"Vx(#y)", L"Norme(#y)"};
+  simple.m_xUnits = {L"s"};
+  simple.m_yUnits = {L"m/s"};
+  simple.m_refSystems = {L"Bati"};
+  simple.m_rows = {{0.0, 1.0, 2.0}, {0.5, 3.0, 4.0}};
+  CCrbDataStruct multiple;
+  multiple.m_kind = 0x4002;
+  multiple.m_columnHeads = {L"Temps(#x)", L"Position [Gz] de B|Gz(#y)"};
+  multiple.m_xUnits = {L"s"};
+  multiple.m_yUnits = {L"m"};
+  multiple.m_refSystems = {L"Rotor"};
+  multiple.m_rows = {{0.0, 5.0}, {0.1, 6.0}, {0.2, 7.0}};
+  Member first(66, simple, L"Etude 1", 2 | 16), second(68, multiple, L"Etude 2"), empty(66, std::nullopt, L"Etude 3");
+  Gathered curve;
+  curve.members = {&first, nullptr, &empty, &second};
+  std::unique_ptr<CCrbDataStruct> block(CResUtilit::BuildSuperCurveData(curve));
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->m_kind, 0x4004);
+  EXPECT_EQ(block->m_sourceText, L"Courbes multiples");
+  EXPECT_EQ(block->m_sourceNames, (std::vector<std::wstring>{L"Etude 1", L"Etude 1", L"Etude 2"}));
+  EXPECT_EQ(block->m_columnHeads,
+            (std::vector<std::wstring>{L"Temps(#x)", L"Vx(#y)", L"Vitesse de A [Tx]", L"Norme(#y)",
+                                       L"Vitesse de A [Norme]", L"Gz(#y)", L"Position [Gz] de B"}));
+  EXPECT_EQ(block->m_yUnits, (std::vector<std::wstring>{L"m/s", L"m/s", L"m"}));
+  EXPECT_EQ(block->m_refSystems, (std::vector<std::wstring>{L"Bati", L"Bati", L"Rotor"}));
+  ASSERT_EQ(block->m_rows.size(), 3u);
+  EXPECT_EQ(block->m_rows[1], (std::vector<double>{2, 0.0, 2.0, 0.5, 4.0}));
+  EXPECT_EQ(block->m_rows[2], (std::vector<double>{3, 0.0, 5.0, 0.1, 6.0, 0.2, 7.0}));
+
+  // Members that give nothing leave no block.
+  curve.members = {&empty, nullptr};
+  EXPECT_EQ(CResUtilit::BuildSuperCurveData(curve), nullptr);
+
+  // A multiple curve hands its own count and formula.
+  CTvkTable table;
+  table.SetFieldNumber(5);
+  const double row[5] = {0, 1, 2, 3, 4};
+  table.AddRecord(row);
+  const CResCurve curves[2] = {{&table, 0, L"Position", L"A"}, {&table, 2, L"Position", L"B"}};
+  Definition definition;
+  definition.mechanism = mechanism.get();
+  std::unique_ptr<CCrbDataStruct> combined(CResUtilit::BuildMultiCurveDataOfCurve(definition, curves));
+  ASSERT_NE(combined, nullptr);
+  EXPECT_EQ(combined->m_formula, L"c0+c1");
+  EXPECT_EQ(combined->m_formulaFlag, 1);
+  EXPECT_EQ(combined->m_formulaOption, 1);
+  EXPECT_EQ(combined->m_rows[0], (std::vector<double>{0, 1, 3}));
 }
 
 }  // namespace
