@@ -274,6 +274,29 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
     soustrait(c, c[r], f);
 }
 
+// Whether entry e of a record is known to be +0.0 without reading it.
+bool zero_positif_connu(const suivi_record& s, int32_t e)
+{
+    return !s.zero_negatif && (e < s.premiere || e > s.derniere);
+}
+
+// Exchanges equations e and r (e at or after r) in records r..n, in record 0 when asked, and in
+// the right-hand side. A record whose two entries are known to be +0.0 is left unread: the
+// exchange would not change a bit of it, and most records of a large system are in this case.
+void echange_equations_suivies(matrice_systeme& m, std::vector<double>& b, int32_t e, int32_t r,
+                               int32_t n, const espace_elimination& f, bool avec_record_0)
+{
+    if (e != r)
+        for (int32_t u = r; u <= n; ++u) {
+            const suivi_record& s = f.suivis[u];
+            if (zero_positif_connu(s, e) && zero_positif_connu(s, r)) continue;
+            double* v = m[u]->valeurs.data();
+            std::swap(v[e], v[r]);
+        }
+    if (avec_record_0) std::swap(m[0]->valeurs[e], m[0]->valeurs[r]);
+    std::swap(b[e], b[r]);
+}
+
 }  // namespace
 
 void echange_inconnues(matrice_systeme& m, int32_t a, int32_t b) { echange_pointeurs(m[a], m[b]); }
@@ -303,7 +326,7 @@ int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t 
         if (non_fini) verifie_bloc_fini(m, r, ne, n);
         const pivot p = choisit_pivot(espace.suivis, r, n);
         if (arrete(regle, p.grandeur)) return r - 1;
-        echange_equations(m, b, p.equation, r, r, n, regle.avec_record_0);
+        echange_equations_suivies(m, b, p.equation, r, n, espace, regle.avec_record_0);
         if (regle.echange_par_entrees) {
             echange_entrees(*m[p.inconnue], *m[r], derniere);
         } else {
