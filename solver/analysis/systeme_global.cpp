@@ -310,6 +310,30 @@ void efface_enregistrements(matrice_systeme& matrice, int32_t premier, int32_t d
         for (int32_t e = 1; e <= calcul.nb_equations_globales + 4; ++e) entree(matrice, u, e) = 0.0;
 }
 
+// Clears the global records: the equation entries the builds since the last clear may have
+// written (the others are still the zeros of the last clear), and every identity entry.
+void efface_systeme_global()
+{
+    const int32_t ne = calcul.nb_equations_globales;
+    const int32_t lignes = std::min(calcul.lignes_globales_ecrites, ne);
+    const int32_t ecrits =
+        std::min(calcul.inconnues_globales_ecrites, calcul.nb_inconnues_reservees);
+    for (int32_t u = 1; u <= calcul.nb_inconnues_reservees; ++u) {
+        double* v = calcul.matrice_globale[static_cast<size_t>(u)]->valeurs.data();
+        if (u <= ecrits) std::fill(v + 1, v + lignes + 1, 0.0);
+        std::fill(v + ne + 1, v + ne + nb_entrees_identite + 1, 0.0);
+    }
+    calcul.lignes_globales_ecrites = 0;
+    calcul.inconnues_globales_ecrites = 0;
+}
+
+// Records what a build wrote: equations 1..lignes of records 1..inconnues.
+void note_ecriture_globale(int32_t lignes, int32_t inconnues)
+{
+    calcul.lignes_globales_ecrites = std::max(calcul.lignes_globales_ecrites, lignes);
+    calcul.inconnues_globales_ecrites = std::max(calcul.inconnues_globales_ecrites, inconnues);
+}
+
 // Writes the solved value of record u where its identity says: a coordinate acceleration, a
 // wrench component, or the intensity that multiplies a load's unit direction.
 void distribue_valeur(int32_t u, double x)
@@ -364,6 +388,8 @@ void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t in
     dimensionne(calcul.matrice_globale, inconnues);
     dimensionne(calcul.matrice_efforts_inconnus, inconnues_efforts);
     calcul.second_membre_global.assign(entrees, 0.0);
+    calcul.lignes_globales_ecrites = 0;
+    calcul.inconnues_globales_ecrites = 0;
 }
 
 void resout_global(Tsolution solution)
@@ -387,7 +413,7 @@ void raz_systeme_global(int32_t passe_externe, int32_t passe_interne)
     for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) efface_joint(liaison(j));
     efface_enregistrements(calcul.matrice_efforts_inconnus, 1, calcul.nb_inconnues_efforts);
-    efface_enregistrements(calcul.matrice_globale, 1, calcul.nb_inconnues_reservees);
+    efface_systeme_global();
     for (double& x : calcul.second_membre_global) x = 0.0;
     calcul.ligne_globale = 0;
 }
@@ -569,10 +595,16 @@ void calcul_efforts(Tsolution solution, double pas)
     if (mecanisme.type_etude >= etude_cinematique) mouvements_imposes();
     // The equations after the last one written (the parts' in a kinematic study) are zero in
     // every record: they can hold no pivot and no step changes them, so the elimination leaves
-    // them out.
+    // them out. Without the parts' equations the static and load records are zero too: they
+    // can hold no pivot and keep their places, so the elimination leaves them out as well.
     const int32_t ecrites = std::min(calcul.ligne_globale, calcul.nb_equations_globales);
-    calcul.rang_global = triangule_global(calcul.matrice_globale, calcul.second_membre_global,
-                                          ecrites, calcul.nb_inconnues_globales);
+    // The load records are copied over every equation entry.
+    const bool equilibre = avec_equilibre();
+    const int32_t inconnues =
+        equilibre ? calcul.nb_inconnues_globales : calcul.nb_inconnues_cin_globales;
+    note_ecriture_globale(equilibre ? calcul.nb_equations_globales : ecrites, inconnues);
+    calcul.rang_global =
+        triangule_global(calcul.matrice_globale, calcul.second_membre_global, ecrites, inconnues);
     if (calcul.numero_position >= 0) resout_global(solution);
     Acceleration_absolue();
 }
