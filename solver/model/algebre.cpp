@@ -2,6 +2,8 @@
 // the 3×3 total-pivoting solver and the Newton recovery of Cardan angles.
 #include "algebre.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -156,6 +158,21 @@ struct espace_elimination {
     int32_t nb_lignes = 0;
     bool contigues = false;  // lignes follow one another without a gap
     std::vector<suivi_record> suivis;
+    // Which records may hold something else than +0.0 (presence), and which may hold a -0.0
+    // (negatifs), in which equation: one bit per equation and record identity, a record
+    // keeping its identity (its position at the start) when it moves.
+    int32_t mots = 0;
+    std::vector<uint64_t> presence;
+    std::vector<uint64_t> negatifs;
+    std::vector<int32_t> identite;  // by position
+    std::vector<int32_t> position;  // by identity
+    // The records a step visits (identities) and the step that last listed each.
+    std::vector<int32_t> a_visiter;
+    std::vector<int32_t> listee;
+
+    uint64_t* ligne(int32_t e) { return presence.data() + static_cast<size_t>(e) * mots; }
+    uint64_t* ligne_negatifs(int32_t e) { return negatifs.data() + static_cast<size_t>(e) * mots; }
+    void marque(int32_t e, int32_t id) { ligne(e)[id >> 6] |= uint64_t{1} << (id & 63); }
 };
 
 espace_elimination& espace_du_fil(int32_t ne, int32_t n)
@@ -164,6 +181,14 @@ espace_elimination& espace_du_fil(int32_t ne, int32_t n)
     espace.lignes.resize(static_cast<size_t>(ne) + 1);
     espace.facteurs.resize(static_cast<size_t>(ne) + 1);
     espace.suivis.assign(static_cast<size_t>(n) + 1, suivi_record{});
+    espace.mots = (n + 64) / 64;
+    espace.presence.assign(static_cast<size_t>(ne + 1) * espace.mots, 0);
+    espace.negatifs.assign(static_cast<size_t>(ne + 1) * espace.mots, 0);
+    espace.identite.resize(static_cast<size_t>(n) + 1);
+    espace.position.resize(static_cast<size_t>(n) + 1);
+    for (int32_t u = 0; u <= n; ++u) espace.identite[u] = espace.position[u] = u;
+    espace.a_visiter.clear();
+    espace.listee.assign(static_cast<size_t>(n) + 1, 0);
     return espace;
 }
 
@@ -241,60 +266,70 @@ void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
     non_fini |= !fini;
 }
 
-// Whether step r leaves a record as it is, known without reading it: the entry that came
-// into equation r is the former one of e_echange, a zero of positive sign when e_echange lies
-// outside the record's nonzero interval and the record holds no -0.0, and its maximum is in
-// neither of the two exchanged equations. Most records of a large system are in this case,
-// since each unknown appears in the equations of few parts and loops.
-bool reste_inchange(const suivi_record& s, int32_t r, int32_t e_echange)
+// Adds to the records a step visits those (identities, at positions premiere and after) that
+// the bits of one equation name.
+void liste_ligne(espace_elimination& f, const uint64_t* bits, int32_t etape, int32_t premiere)
 {
-    return !s.zero_negatif && (e_echange < s.premiere || e_echange > s.derniere) &&
-           s.maximum.equation != r && s.maximum.equation != e_echange;
+    for (int32_t w = 0; w < f.mots; ++w)
+        for (uint64_t mot = bits[w]; mot != 0; mot &= mot - 1) {
+            const int32_t id = 64 * w + std::countr_zero(mot);
+            if (f.listee[id] == etape || f.position[id] < premiere) continue;
+            f.listee[id] = etape;
+            f.a_visiter.push_back(id);
+        }
+}
+
+// Lists the records at positions r and after that may hold something else than +0.0 in
+// equation r or e: the only ones the exchange of r and e changes, and (a record's maximum being
+// a nonzero entry) the only ones whose maximum lies in either.
+void liste_records(espace_elimination& f, int32_t r, int32_t e)
+{
+    f.a_visiter.clear();
+    liste_ligne(f, f.ligne(r), r, r);
+    liste_ligne(f, f.ligne(e), r, r);
+}
+
+// Exchanges equations e and r (e at or after r) in the listed records, in record 0 when asked,
+// and in the right-hand side; the presence bits of the two equations follow.
+void echange_equations_listees(matrice_systeme& m, std::vector<double>& b, int32_t e, int32_t r,
+                               espace_elimination& f, bool avec_record_0)
+{
+    if (e != r) {
+        for (int32_t id : f.a_visiter) {
+            double* v = m[f.position[id]]->valeurs.data();
+            std::swap(v[e], v[r]);
+        }
+        std::swap_ranges(f.ligne(e), f.ligne(e) + f.mots, f.ligne(r));
+        std::swap_ranges(f.ligne_negatifs(e), f.ligne_negatifs(e) + f.mots, f.ligne_negatifs(r));
+    }
+    if (avec_record_0) std::swap(m[0]->valeurs[e], m[0]->valeurs[r]);
+    std::swap(b[e], b[r]);
 }
 
 // Subtracts from every equation below r its multiple that cancels unknown r, keeping track of
-// the records after r. Every update is v[e] -= (c[e] / c[r]) · v[r] with c the pivot record,
-// skipped where c[e] is exactly zero; c itself is updated last, from its own entries. The
-// nonzero interval of c needs no widening for the equation exchange: it holds the pivot's
-// former equation.
-void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, int32_t n,
-                        int32_t e_echange, espace_elimination& f, bool& non_fini)
+// the listed records after r, and of those that may hold a -0.0 in an equation of the factors
+// (x - f·(±0.0) is x bit for bit unless x is -0.0): the others are unchanged. Every update is
+// v[e] -= (c[e] / c[r]) · v[r] with c the pivot record, skipped where c[e] is exactly zero; c
+// itself is updated last, from its own entries. The nonzero interval of c needs no widening
+// for the equation exchange: it holds the pivot's former equation.
+void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, int32_t e_echange,
+                        espace_elimination& f, bool& non_fini)
 {
     double* c = m[r]->valeurs.data();
     prepare_facteurs(f, c, f.suivis[r], r);
     soustrait(b.data(), b[r], f);
-    for (int32_t u = r + 1; u <= n; ++u) {
-        suivi_record& s = f.suivis[u];
-        if (reste_inchange(s, r, e_echange)) {
-            suit_echange_lignes(s, r, e_echange);
-            continue;
-        }
-        elimine_record(m[u]->valeurs.data(), c, r, e_echange, f, s, non_fini);
+    for (int32_t k = 0; k < f.nb_lignes; ++k)
+        liste_ligne(f, f.ligne_negatifs(f.lignes[k]), r, r + 1);
+    for (int32_t id : f.a_visiter) {
+        const int32_t u = f.position[id];
+        if (u <= r) continue;
+        double* v = m[u]->valeurs.data();
+        const bool change = !elimination_neutre(v[r], f.suivis[u]);
+        elimine_record(v, c, r, e_echange, f, f.suivis[u], non_fini);
+        if (change)
+            for (int32_t k = 0; k < f.nb_lignes; ++k) f.marque(f.lignes[k], id);
     }
     soustrait(c, c[r], f);
-}
-
-// Whether entry e of a record is known to be +0.0 without reading it.
-bool zero_positif_connu(const suivi_record& s, int32_t e)
-{
-    return !s.zero_negatif && (e < s.premiere || e > s.derniere);
-}
-
-// Exchanges equations e and r (e at or after r) in records r..n, in record 0 when asked, and in
-// the right-hand side. A record whose two entries are known to be +0.0 is left unread: the
-// exchange would not change a bit of it, and most records of a large system are in this case.
-void echange_equations_suivies(matrice_systeme& m, std::vector<double>& b, int32_t e, int32_t r,
-                               int32_t n, const espace_elimination& f, bool avec_record_0)
-{
-    if (e != r)
-        for (int32_t u = r; u <= n; ++u) {
-            const suivi_record& s = f.suivis[u];
-            if (zero_positif_connu(s, e) && zero_positif_connu(s, r)) continue;
-            double* v = m[u]->valeurs.data();
-            std::swap(v[e], v[r]);
-        }
-    if (avec_record_0) std::swap(m[0]->valeurs[e], m[0]->valeurs[r]);
-    std::swap(b[e], b[r]);
 }
 
 }  // namespace
@@ -320,13 +355,25 @@ int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t 
     const int32_t fin = min_entier(n, ne);
     espace_elimination& espace = espace_du_fil(ne, n);
     bool non_fini = false;
-    for (int32_t u = 1; fin > 0 && u <= n; ++u)
-        espace.suivis[u] = suivi_initial(m[u]->valeurs.data(), ne, non_fini);
+    for (int32_t u = 1; fin > 0 && u <= n; ++u) {
+        const double* v = m[u]->valeurs.data();
+        suivi_record& s = espace.suivis[u];
+        s = suivi_initial(v, ne, non_fini);
+        for (int32_t e = s.premiere; e <= s.derniere; ++e)
+            if (v[e] != 0.0) espace.marque(e, u);
+        if (s.zero_negatif)
+            for (int32_t e = 1; e <= ne; ++e)
+                if (v[e] == 0.0 && std::signbit(v[e])) {
+                    espace.marque(e, u);
+                    espace.ligne_negatifs(e)[u >> 6] |= uint64_t{1} << (u & 63);
+                }
+    }
     for (int32_t r = 1; r <= fin; ++r) {
         if (non_fini) verifie_bloc_fini(m, r, ne, n);
         const pivot p = choisit_pivot(espace.suivis, r, n);
         if (arrete(regle, p.grandeur)) return r - 1;
-        echange_equations_suivies(m, b, p.equation, r, n, espace, regle.avec_record_0);
+        liste_records(espace, r, p.equation);
+        echange_equations_listees(m, b, p.equation, r, espace, regle.avec_record_0);
         if (regle.echange_par_entrees) {
             echange_entrees(*m[p.inconnue], *m[r], derniere);
         } else {
@@ -334,7 +381,10 @@ int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t 
             if (suit_colonnes) echange_pointeurs((*colonnes)[p.inconnue], (*colonnes)[r]);
         }
         std::swap(espace.suivis[p.inconnue], espace.suivis[r]);
-        elimine_sous_pivot(m, b, r, n, p.equation, espace, non_fini);
+        std::swap(espace.identite[p.inconnue], espace.identite[r]);
+        espace.position[espace.identite[p.inconnue]] = p.inconnue;
+        espace.position[espace.identite[r]] = r;
+        elimine_sous_pivot(m, b, r, p.equation, espace, non_fini);
     }
     return fin;
 }
