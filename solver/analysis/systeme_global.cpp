@@ -258,7 +258,7 @@ void coefficients_statiques(const Tlsn_liaison& l, int32_t premiere_ligne)
         const int32_t code = l.inconnues_statiques[i];
         if (code == 0) continue;
         for (int k = 1; k <= 6; ++k)
-            entree(calcul.matrice_globale, u, premiere_ligne + k) = -l.base_efforts[code][k];
+            entree(calcul.matrice_globale, u, premiere_ligne + k) = 0.0 - l.base_efforts[code][k];
         ++u;
     }
 }
@@ -560,7 +560,7 @@ void inconnues_efforts()
     for (int32_t i = 1; i <= n; ++i)
         for (int32_t e = 1; e <= calcul.nb_equations_globales + 4; ++e)
             entree(calcul.matrice_globale, premier + i, e) =
-                -entree(calcul.matrice_efforts_inconnus, i, e);
+                0.0 - entree(calcul.matrice_efforts_inconnus, i, e);
 }
 
 void composantes_imposees()
