@@ -257,6 +257,7 @@ void coefficients_statiques(const Tlsn_liaison& l, int32_t premiere_ligne)
     for (int i = 1; i <= 6; ++i) {
         const int32_t code = l.inconnues_statiques[i];
         if (code == 0) continue;
+        // 0 - x rather than -x: a zero stays +0.0, which the elimination passes over.
         for (int k = 1; k <= 6; ++k)
             entree(calcul.matrice_globale, u, premiere_ligne + k) = 0.0 - l.base_efforts[code][k];
         ++u;
@@ -557,6 +558,7 @@ void inconnues_efforts()
 {
     const int32_t premier = calcul.nb_inconnues_cin_globales + calcul.nb_inconnues_stat_globales;
     const int32_t n = calcul.nb_inconnues_globales - premier;
+    // Negated as 0 - x, so that a zero stays +0.0 (see coefficients_statiques).
     for (int32_t i = 1; i <= n; ++i)
         for (int32_t e = 1; e <= calcul.nb_equations_globales + 4; ++e)
             entree(calcul.matrice_globale, premier + i, e) =
