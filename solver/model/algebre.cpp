@@ -332,6 +332,10 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
     soustrait(c, c[r], f);
 }
 
+// Up to this many entries (equations times unknowns) the plain scan of the whole block at
+// every step costs less than the records' bookkeeping.
+constexpr int64_t entrees_elimination_dense = 144;
+
 }  // namespace
 
 void echange_inconnues(matrice_systeme& m, int32_t a, int32_t b) { echange_pointeurs(m[a], m[b]); }
@@ -344,6 +348,48 @@ void echange_equations(matrice_systeme& m, std::vector<double>& second_membre, i
     std::swap(second_membre[e1], second_membre[e2]);
 }
 
+namespace {
+
+// The elimination of a small system: every step scans the whole remaining block for its pivot
+// (the first strict maximum, equations outer and unknowns inner, a non-finite entry raising
+// its failure as it is met) and updates every record after it. The same choices and the same
+// operations as the bookkeeping form: an update that the latter passes over changes no bit.
+int32_t elimine_petit_systeme(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
+                              const regle_elimination& regle, std::vector<Ac_bloc_ptr>* colonnes,
+                              int32_t derniere)
+{
+    const int32_t fin = min_entier(n, ne);
+    for (int32_t r = 1; r <= fin; ++r) {
+        pivot p;
+        for (int32_t e = r; e <= ne; ++e)
+            for (int32_t u = r; u <= n; ++u) {
+                const double a = std::fabs(verifie_fini(m[u]->valeurs[e]));
+                if (a > p.grandeur) p = {a, e, u};
+            }
+        if (arrete(regle, p.grandeur)) return r - 1;
+        echange_equations(m, b, p.equation, r, r, n, regle.avec_record_0);
+        if (regle.echange_par_entrees) {
+            echange_entrees(*m[p.inconnue], *m[r], derniere);
+        } else {
+            echange_inconnues(m, p.inconnue, r);
+            if (colonnes != nullptr) echange_pointeurs((*colonnes)[p.inconnue], (*colonnes)[r]);
+        }
+        double* c = m[r]->valeurs.data();
+        const double pivot_r = c[r];
+        for (int32_t e = r + 1; e <= ne; ++e)
+            if (c[e] != 0.0) b[e] -= c[e] / pivot_r * b[r];
+        for (int32_t u = n; u >= r; --u) {
+            double* v = m[u]->valeurs.data();
+            const double vr = v[r];
+            for (int32_t e = r + 1; e <= ne; ++e)
+                if (c[e] != 0.0) v[e] -= c[e] / pivot_r * vr;
+        }
+    }
+    return fin;
+}
+
+}  // namespace
+
 int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
                             const regle_elimination& regle, std::vector<Ac_bloc_ptr>* colonnes)
 {
@@ -351,6 +397,8 @@ int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t 
     verifie_dimensions(m, b, ne, n, static_cast<size_t>(derniere) + 1, regle.avec_record_0);
     if (colonnes != nullptr && colonnes->size() <= static_cast<size_t>(n))
         throw echec_calcul(message_hors_limites);
+    if (static_cast<int64_t>(ne) * n <= entrees_elimination_dense)
+        return elimine_petit_systeme(m, b, ne, n, regle, colonnes, derniere);
     const bool suit_colonnes = colonnes != nullptr;
     const int32_t fin = min_entier(n, ne);
     espace_elimination& espace = espace_du_fil(ne, n);
