@@ -167,17 +167,18 @@ void bloc_cycle(Tlsn_liaison& l, int32_t s, const vecteur_3& point_fermeture)
     }
 }
 
-void efface_blocs_cinematiques()
+// Clears the kinematic blocks of the cycle's joints.
+void efface_blocs_cycle(const chn_struct& cycle)
 {
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        for (auto& ligne : liaison(j).bloc_cinematique)
+    for (int32_t m = 1; m <= cycle.n; ++m)
+        for (auto& ligne : liaison(cycle.liaisons[m]).bloc_cinematique)
             for (double& x : ligne) x = 0.0;
 }
 
 // One cycle: its joints' blocks and the velocity-dependent terms of its six equations.
 void ecrit_cycle(const chn_struct& cycle)
 {
-    efface_blocs_cinematiques();
+    efface_blocs_cycle(cycle);
     for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
     const int32_t n = cycle.n;
     const Tlsn_liaison& fermeture = liaison(cycle.liaisons[n + 1]);
@@ -470,31 +471,43 @@ void axes_cardan()
     }
 }
 
+namespace {
+
+// Copies joint l's kinematic block into its unknown records at equations premiere_ligne+1..+6.
+void copie_bloc(const Tlsn_liaison& l, int32_t premiere_ligne)
+{
+    int32_t u = premiere_inconnue_cinematique[static_cast<size_t>(l.numero)];
+    for (int i = 1; i <= 6; ++i) {
+        const int32_t code = l.inconnues_cinematiques[i];
+        if (code == 0) continue;
+        for (int k = 1; k <= 6; ++k)
+            entree(calcul.matrice_globale, u, premiere_ligne + k) = l.bloc_cinematique[code][k];
+        ++u;
+    }
+}
+
+}  // namespace
+
 void Matrice_inc_cin(int32_t premiere_ligne)
 {
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        const Tlsn_liaison& l = liaison(j);
-        int32_t u = premiere_inconnue_cinematique[static_cast<size_t>(j)];
-        for (int i = 1; i <= 6; ++i) {
-            const int32_t code = l.inconnues_cinematiques[i];
-            if (code == 0) continue;
-            for (int k = 1; k <= 6; ++k)
-                entree(calcul.matrice_globale, u, premiere_ligne + k) = l.bloc_cinematique[code][k];
-            ++u;
-        }
-    }
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) copie_bloc(liaison(j), premiere_ligne);
     marque_mouvements_pilotes();
 }
 
+// Each cycle writes the blocks of its own joints only: the other joints' entries in its rows
+// are the zeros the clear left there.
 void equations_cycles()
 {
     axes_cardan();
     for (int32_t c = 1; c <= calcul.nb_chaines_fermees; ++c) {
-        ecrit_cycle(element(calcul.chaines, c, calcul.nb_chaines));
-        Matrice_inc_cin(calcul.ligne_globale);
+        const chn_struct& cycle = element(calcul.chaines, c, calcul.nb_chaines);
+        ecrit_cycle(cycle);
+        for (int32_t m = 1; m <= cycle.n; ++m)
+            copie_bloc(liaison(cycle.liaisons[m]), calcul.ligne_globale);
         second_membre_bloc(calcul.ligne_globale);
         calcul.ligne_globale += 6;
     }
+    if (calcul.nb_chaines_fermees > 0) marque_mouvements_pilotes();
 }
 
 void equations_relations()
