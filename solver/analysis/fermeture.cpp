@@ -84,6 +84,8 @@ std::vector<inconnue_fermeture> inconnues;  // 1..n, entry 0 unused
 std::vector<std::vector<int32_t>> inconnues_par_liaison;
 boucle grille;
 int32_t capacite_equations = 0;
+// Records 1..inconnues_dimensionnees hold capacite_equations + 5 entries.
+int32_t inconnues_dimensionnees = 0;
 
 Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
@@ -236,10 +238,10 @@ bool equations_cycle(const chn_struct& chaine, int32_t& m)
     grille.dimensionne(n);
     for (int i = 1; i <= 3; ++i) grille.colonnes[0].r[i][i] = 1.0;
     for (int32_t k = 1; k <= chaine.n; ++k) traverse_liaison(chaine, k);
+    // The rows of the unknowns the loop does not depend on are the zeros ecrit_systeme left.
     for (int k = 0; k < 6; ++k) {
         ++m;
         second_membre_fermeture[m] = -grille.terme(0, k);
-        for (int32_t u = 1; u <= n; ++u) systeme_fermeture[u]->valeurs[m] = 0.0;
         for (int32_t u : grille.actives) systeme_fermeture[u]->valeurs[m] = grille.terme(u, k);
     }
     const matrice_3& r = grille.colonnes[0].r;
@@ -252,6 +254,7 @@ bool equations_cycle(const chn_struct& chaine, int32_t& m)
 void assure_capacite(int32_t equations)
 {
     const int32_t n = nombre_inconnues();
+    if (equations <= capacite_equations && n <= inconnues_dimensionnees) return;
     if (equations > capacite_equations) capacite_equations = equations;
     while (static_cast<int32_t>(systeme_fermeture.size()) < n + 1)
         systeme_fermeture.push_back(std::make_unique<Mc_bloc_struct>());
@@ -260,6 +263,7 @@ void assure_capacite(int32_t equations)
             systeme_fermeture[u]->valeurs.resize(capacite_equations + 5, 0.0);
     if (static_cast<int32_t>(second_membre_fermeture.size()) < capacite_equations + 5)
         second_membre_fermeture.resize(capacite_equations + 5, 0.0);
+    inconnues_dimensionnees = n;
 }
 
 // The closure elimination's rule: a pivot below pivot_fermeture stops it; no record 0.
@@ -370,6 +374,14 @@ bool ecrit_systeme(int32_t& m, bool& retournee)
     const int32_t n = nombre_inconnues();
     m = 0;
     retournee = false;
+    int32_t lignes_cycles = 0;
+    for (int32_t a = 1; a <= calcul.nb_chaines_fermees; ++a)
+        if (element(calcul.chaines, a, calcul.nb_chaines).fermee) lignes_cycles += 6;
+    assure_capacite(lignes_cycles);
+    for (int32_t u = 1; u <= n; ++u) {
+        double* v = systeme_fermeture[u]->valeurs.data();
+        std::fill(v + 1, v + lignes_cycles + 1, 0.0);
+    }
     for (int32_t a = 1; a <= calcul.nb_chaines_fermees; ++a) {
         const chn_struct& chaine = element(calcul.chaines, a, calcul.nb_chaines);
         if (!chaine.fermee) continue;
@@ -446,6 +458,7 @@ bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul)
             systeme_fermeture.push_back(std::make_unique<Mc_bloc_struct>(
                 Mc_bloc_struct{std::vector<double>(equations + 5, 0.0)}));
         second_membre_fermeture.assign(equations + 5, 0.0);
+        inconnues_dimensionnees = nu;
         return true;
     } catch (...) {
         return false;
