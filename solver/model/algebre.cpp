@@ -56,21 +56,6 @@ bool passe_devant(double a, int32_t e, const maximum_record& m)
     return a > m.grandeur || (a == m.grandeur && a != 0.0 && e < m.equation);
 }
 
-// Maximum of entries debut..ne of a record, visited in storage order; non_fini is set when one
-// of them is NaN or infinite.
-maximum_record maximum_entrees(const double* v, int32_t debut, int32_t ne, bool& non_fini)
-{
-    maximum_record m;
-    bool fini = true;
-    for (int32_t e = debut; e <= ne; ++e) {
-        const double a = std::fabs(v[e]);
-        fini &= a <= plus_grand_fini;
-        if (a > m.grandeur) m = {a, e};
-    }
-    non_fini |= !fini;
-    return m;
-}
-
 // Raises the failure of the first NaN or infinite entry met by a scan of equations r..ne
 // (outer) and unknowns r..n (inner), so that the message is the one of that entry.
 void verifie_bloc_fini(const matrice_systeme& m, int32_t r, int32_t ne, int32_t n)
@@ -128,12 +113,6 @@ void suit_echange_lignes(suivi_record& s, int32_t r, int32_t e_echange)
     if (s.premiere <= r && r <= s.derniere && e_echange > s.derniere) s.derniere = e_echange;
 }
 
-// The maximum of a record over its entries r+1..ne that may be nonzero.
-maximum_record maximum_restant(const double* v, const suivi_record& s, int32_t r, bool& non_fini)
-{
-    return maximum_entrees(v, s.premiere > r ? s.premiere : r + 1, s.derniere, non_fini);
-}
-
 // The pivot over unknowns r..n from the maxima of their records: the same entry as a scan of
 // equations r..ne (outer) and unknowns r..n (inner) keeping the first strict maximum.
 pivot choisit_pivot(const std::vector<suivi_record>& suivis, int32_t r, int32_t n)
@@ -170,9 +149,21 @@ struct espace_elimination {
     std::vector<int32_t> a_visiter;
     std::vector<int32_t> listee;
 
+    // The same presence by record: one bit per equation for each record identity.
+    int32_t mots_record = 0;
+    std::vector<uint64_t> presence_record;
+
     uint64_t* ligne(int32_t e) { return presence.data() + static_cast<size_t>(e) * mots; }
+    uint64_t* record(int32_t id)
+    {
+        return presence_record.data() + static_cast<size_t>(id) * mots_record;
+    }
     uint64_t* ligne_negatifs(int32_t e) { return negatifs.data() + static_cast<size_t>(e) * mots; }
-    void marque(int32_t e, int32_t id) { ligne(e)[id >> 6] |= uint64_t{1} << (id & 63); }
+    void marque(int32_t e, int32_t id)
+    {
+        ligne(e)[id >> 6] |= uint64_t{1} << (id & 63);
+        record(id)[e >> 6] |= uint64_t{1} << (e & 63);
+    }
 };
 
 espace_elimination& espace_du_fil(int32_t ne, int32_t n)
@@ -184,6 +175,8 @@ espace_elimination& espace_du_fil(int32_t ne, int32_t n)
     espace.mots = (n + 64) / 64;
     espace.presence.assign(static_cast<size_t>(ne + 1) * espace.mots, 0);
     espace.negatifs.assign(static_cast<size_t>(ne + 1) * espace.mots, 0);
+    espace.mots_record = (ne + 64) / 64;
+    espace.presence_record.assign(static_cast<size_t>(n + 1) * espace.mots_record, 0);
     espace.identite.resize(static_cast<size_t>(n) + 1);
     espace.position.resize(static_cast<size_t>(n) + 1);
     for (int32_t u = 0; u <= n; ++u) espace.identite[u] = espace.position[u] = u;
@@ -192,19 +185,51 @@ espace_elimination& espace_du_fil(int32_t ne, int32_t n)
     return espace;
 }
 
+// Calls f(e) for every equation e after r whose bit is set, in increasing order.
+template <class F>
+void pour_chaque_bit_apres(const uint64_t* bits, int32_t mots, int32_t r, F&& f)
+{
+    const int32_t debut = r + 1;
+    int32_t w = debut >> 6;
+    if (w >= mots) return;
+    uint64_t mot = bits[w] & (~uint64_t{0} << (debut & 63));
+    for (;;) {
+        for (; mot != 0; mot &= mot - 1) f(64 * w + std::countr_zero(mot));
+        if (++w >= mots) return;
+        mot = bits[w];
+    }
+}
+
+// The maximum of record id (entries v) over its entries r+1..ne that may be nonzero, read
+// from its presence bits in increasing equations.
+maximum_record maximum_restant(const double* v, const espace_elimination& f, int32_t id, int32_t r,
+                               bool& non_fini)
+{
+    maximum_record m;
+    bool fini = true;
+    pour_chaque_bit_apres(f.presence_record.data() + static_cast<size_t>(id) * f.mots_record,
+                          f.mots_record, r, [&](int32_t e) {
+                              const double a = std::fabs(v[e]);
+                              fini &= a <= plus_grand_fini;
+                              if (a > m.grandeur) m = {a, e};
+                          });
+    non_fini |= !fini;
+    return m;
+}
+
 // The factors of step r: every equation below r whose entry in the pivot record c is not
 // exactly zero, with that entry divided by the pivot.
-void prepare_facteurs(espace_elimination& f, const double* c, const suivi_record& s, int32_t r)
+void prepare_facteurs(espace_elimination& f, const double* c, int32_t id, int32_t r)
 {
     const double p = c[r];
     int32_t nb = 0;
-    for (int32_t e = s.premiere > r ? s.premiere : r + 1; e <= s.derniere; ++e) {
+    pour_chaque_bit_apres(f.record(id), f.mots_record, r, [&](int32_t e) {
         if (c[e] != 0.0) {
             f.lignes[nb] = e;
             f.facteurs[nb] = c[e] / p;
             ++nb;
         }
-    }
+    });
     f.nb_lignes = nb;
     f.contigues = nb > 0 && f.lignes[nb - 1] - f.lignes[0] + 1 == nb;
 }
@@ -234,7 +259,7 @@ bool elimination_neutre(double vr, const suivi_record& s) { return vr == 0.0 && 
 // entries can overtake it (the moved one cannot: it was below the maximum, or the maximum was
 // in equation r).
 void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
-                    const espace_elimination& f, suivi_record& s, bool& non_fini)
+                    const espace_elimination& f, suivi_record& s, int32_t id, bool& non_fini)
 {
     suit_echange_lignes(s, r, e_echange);
     maximum_record& m = s.maximum;
@@ -243,7 +268,7 @@ void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
     const bool revoir = m.equation == r || m.equation == e_echange ||
                         (change && m.equation > r && c[m.equation] != 0.0);
     if (!change) {
-        if (revoir) m = maximum_restant(v, s, r, non_fini);
+        if (revoir) m = maximum_restant(v, f, id, r, non_fini);
         return;
     }
     if (f.nb_lignes > 0) {
@@ -252,7 +277,7 @@ void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
     }
     if (revoir) {
         soustrait(v, vr, f);
-        m = maximum_restant(v, s, r, non_fini);
+        m = maximum_restant(v, f, id, r, non_fini);
         return;
     }
     bool fini = true;
@@ -298,6 +323,11 @@ void echange_equations_listees(matrice_systeme& m, std::vector<double>& b, int32
         for (int32_t id : f.a_visiter) {
             double* v = m[f.position[id]]->valeurs.data();
             std::swap(v[e], v[r]);
+            uint64_t* bits = f.record(id);
+            const uint64_t be = (bits[e >> 6] >> (e & 63)) & 1;
+            const uint64_t br = (bits[r >> 6] >> (r & 63)) & 1;
+            bits[e >> 6] = (bits[e >> 6] & ~(uint64_t{1} << (e & 63))) | (br << (e & 63));
+            bits[r >> 6] = (bits[r >> 6] & ~(uint64_t{1} << (r & 63))) | (be << (r & 63));
         }
         std::swap_ranges(f.ligne(e), f.ligne(e) + f.mots, f.ligne(r));
         std::swap_ranges(f.ligne_negatifs(e), f.ligne_negatifs(e) + f.mots, f.ligne_negatifs(r));
@@ -316,7 +346,7 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
                         espace_elimination& f, bool& non_fini)
 {
     double* c = m[r]->valeurs.data();
-    prepare_facteurs(f, c, f.suivis[r], r);
+    prepare_facteurs(f, c, f.identite[r], r);
     soustrait(b.data(), b[r], f);
     for (int32_t k = 0; k < f.nb_lignes; ++k)
         liste_ligne(f, f.ligne_negatifs(f.lignes[k]), r, r + 1);
@@ -324,10 +354,9 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
         const int32_t u = f.position[id];
         if (u <= r) continue;
         double* v = m[u]->valeurs.data();
-        const bool change = !elimination_neutre(v[r], f.suivis[u]);
-        elimine_record(v, c, r, e_echange, f, f.suivis[u], non_fini);
-        if (change)
+        if (!elimination_neutre(v[r], f.suivis[u]))
             for (int32_t k = 0; k < f.nb_lignes; ++k) f.marque(f.lignes[k], id);
+        elimine_record(v, c, r, e_echange, f, f.suivis[u], id, non_fini);
     }
     soustrait(c, c[r], f);
 }
