@@ -181,6 +181,7 @@ espace_elimination& espace_du_fil(int32_t ne, int32_t n)
     espace.position.resize(static_cast<size_t>(n) + 1);
     for (int32_t u = 0; u <= n; ++u) espace.identite[u] = espace.position[u] = u;
     espace.a_visiter.clear();
+    espace.a_visiter.reserve(static_cast<size_t>(n) + 1);
     espace.listee.assign(static_cast<size_t>(n) + 1, 0);
     return espace;
 }
