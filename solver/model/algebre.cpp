@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -91,7 +92,7 @@ suivi_record suivi_initial(const double* v, int32_t ne, bool& non_fini)
     suivi_record s;
     s.premiere = ne + 1;
     bool fini = true;
-    for (int32_t e = 1; e <= ne; ++e) {
+    auto entree = [&](int32_t e) {
         const double x = v[e];
         if (x != 0.0) {
             const double a = std::fabs(x);
@@ -102,7 +103,17 @@ suivi_record suivi_initial(const double* v, int32_t ne, bool& non_fini)
         } else {
             s.zero_negatif |= std::signbit(x);
         }
+    };
+    // Most entries of a large system are +0.0, whose bits are all zero: four of them at a time
+    // are passed over on one test.
+    int32_t e = 1;
+    for (; e + 3 <= ne; e += 4) {
+        uint64_t bits[4];
+        std::memcpy(bits, v + e, sizeof bits);
+        if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0) continue;
+        for (int k = 0; k < 4; ++k) entree(e + k);
     }
+    for (; e <= ne; ++e) entree(e);
     non_fini |= !fini;
     return s;
 }
