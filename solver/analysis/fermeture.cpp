@@ -26,48 +26,53 @@ namespace {
 // this far below 1 has closed turned over (a half-turn also zeroes the three residual terms).
 constexpr double ecart_diagonale_retournee = 1e-3;
 
-// One value with its derivative with respect to every closure unknown: entry 0 the value,
-// entry u the derivative with respect to unknown u.
-struct Fct_bloc_struct {
-    std::vector<double> d;
+// The value-and-gradient grid of one loop: column 0 the loop's rotation and translation,
+// column u their derivatives with respect to closure unknown u. A column is active once the
+// loop depends on its unknown (its joint crossed); the others are zero, and every product
+// leaves them so.
+struct colonne_boucle {
+    matrice_3 r;
+    vecteur_3 p;
 };
 
-// The value-and-gradient grid of one loop: rows 1-3 the rotation, row 4 the translation.
 struct boucle {
-    Fct_bloc_struct r[3][3];
-    Fct_bloc_struct p[3];
+    std::vector<colonne_boucle> colonnes;
+    std::vector<uint8_t> active;
+    std::vector<int32_t> actives;
 
+    // Sizes the grid for n unknowns (its storage reused from one loop to the next) and zeroes
+    // it: the value column and the columns the previous loop made active.
     void dimensionne(int32_t n)
     {
-        for (auto& ligne : r)
-            for (auto& b : ligne) b.d.assign(n + 1, 0.0);
-        for (auto& b : p) b.d.assign(n + 1, 0.0);
+        if (static_cast<int32_t>(colonnes.size()) < n + 1) {
+            colonnes.resize(n + 1);
+            active.resize(n + 1, 0);
+            actives.reserve(n + 1);
+        }
+        colonnes[0] = colonne_boucle{};
+        for (int32_t u : actives) {
+            colonnes[u] = colonne_boucle{};
+            active[u] = 0;
+        }
+        actives.clear();
     }
-    matrice_3 rotation(int32_t u) const
+    void active_colonne(int32_t u)
     {
-        matrice_3 m;
-        for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < 3; ++k) m[i + 1][k + 1] = r[i][k].d[u];
-        return m;
+        if (active[u] != 0) return;
+        active[u] = 1;
+        actives.push_back(u);
     }
-    void fixe_rotation(int32_t u, const matrice_3& m)
+    // Entry k (0..5) of the six closure terms of column u: rotation terms (1,3), (2,1), (3,2),
+    // then the translation.
+    double terme(int32_t u, int k) const
     {
-        for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < 3; ++k) r[i][k].d[u] = m[i + 1][k + 1];
-    }
-    vecteur_3 translation(int32_t u) const { return vecteur_3{{p[0].d[u], p[1].d[u], p[2].d[u]}}; }
-    // Whether the loop does not depend on unknown u yet (its joint not crossed so far): every
-    // product leaves such a column at zero.
-    bool colonne_nulle(int32_t u) const
-    {
-        for (const auto& ligne : r)
-            for (const auto& b : ligne)
-                if (b.d[u] != 0.0) return false;
-        return p[0].d[u] == 0.0 && p[1].d[u] == 0.0 && p[2].d[u] == 0.0;
-    }
-    void fixe_translation(int32_t u, const vecteur_3& v)
-    {
-        for (int k = 0; k < 3; ++k) p[k].d[u] = v[k + 1];
+        const colonne_boucle& c = colonnes[u];
+        switch (k) {
+        case 0: return c.r[1][3];
+        case 1: return c.r[2][1];
+        case 2: return c.r[3][2];
+        default: return c.p[k - 2];
+        }
     }
 };
 
@@ -79,6 +84,8 @@ std::vector<inconnue_fermeture> inconnues;  // 1..n, entry 0 unused
 std::vector<std::vector<int32_t>> inconnues_par_liaison;
 boucle grille;
 int32_t capacite_equations = 0;
+// Records 1..inconnues_dimensionnees hold capacite_equations + 5 entries.
+int32_t inconnues_dimensionnees = 0;
 
 Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
@@ -158,10 +165,13 @@ int32_t nombre_inconnues() { return static_cast<int32_t>(inconnues.size()) - 1; 
 void ajoute_translation(const Tlsn_liaison& j, int32_t numero, double sens)
 {
     const vecteur_3 t = translation_liaison(j);
-    for (int k = 1; k <= 3; ++k) grille.p[k - 1].d[0] += sens * t[k];
+    vecteur_3& p = grille.colonnes[0].p;
+    for (int k = 1; k <= 3; ++k) p[k] += sens * t[k];
     for (int32_t u : inconnues_par_liaison[numero]) {
         const int32_t code = inconnues[u].composante;
-        if (est_translation(code)) grille.p[axe_translation(code) - 1].d[u] = sens;
+        if (!est_translation(code)) continue;
+        grille.colonnes[u].p[axe_translation(code)] = sens;
+        grille.active_colonne(u);
     }
 }
 
@@ -170,7 +180,6 @@ void ajoute_translation(const Tlsn_liaison& j, int32_t numero, double sens)
 // joint on pj.
 void traverse_liaison(const chn_struct& chaine, int32_t m)
 {
-    const int32_t n = nombre_inconnues();
     const int32_t numero = chaine.liaisons[m];
     Tlsn_liaison& j = liaison(numero);
     const int32_t pj = chaine.pieces[m];
@@ -178,38 +187,44 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
     matrices_rotation(j, true, sens_direct);
     const matrice_3& rj = j.rotation_derivee[0];
     const matrice_3& c = chaine.matrices[pj];
-    const matrice_3 r_avant = grille.rotation(0);
-    const vecteur_3 p_avant = grille.translation(0);
-    const auto& propres = inconnues_par_liaison[numero];
-    auto code_propre = [&](int32_t u) {
-        return std::find(propres.begin(), propres.end(), u) != propres.end()
-                   ? inconnues[u].composante
-                   : -1;
+    auto& colonnes = grille.colonnes;
+    const colonne_boucle avant = colonnes[0];
+    // Whether unknown u is one of this joint's rotations or translations, whose columns the
+    // crossing writes anew.
+    auto propre = [&](int32_t u) {
+        const int32_t code = inconnues[u].composante;
+        return inconnues[u].liaison == numero && (est_rotation(code) || est_translation(code));
     };
-    for (int32_t u = 0; u <= n; ++u) {
-        const int32_t code = u == 0 ? -1 : code_propre(u);
-        if (code == -1 && u != 0 && grille.colonne_nulle(u)) continue;
+    auto tourne = [&](colonne_boucle& col) {
+        col.r = produit(produit(col.r, rj), c);
+        col.p = ligne_fois(col.p, rj);
+    };
+    tourne(colonnes[0]);
+    for (int32_t u : grille.actives)
+        if (!propre(u)) tourne(colonnes[u]);
+    for (int32_t u : inconnues_par_liaison[numero]) {
+        const int32_t code = inconnues[u].composante;
+        colonne_boucle& col = colonnes[u];
         if (est_rotation(code)) {
             const matrice_3& derivee = j.rotation_derivee[code];
-            grille.fixe_rotation(u, produit(produit(r_avant, derivee), c));
-            grille.fixe_translation(u, ligne_fois(p_avant, derivee));
+            col.r = produit(produit(avant.r, derivee), c);
+            col.p = ligne_fois(avant.p, derivee);
         } else if (est_translation(code)) {
-            grille.fixe_rotation(u, matrice_3{});
-            grille.fixe_translation(u, ligne_fois(grille.translation(u), rj));
+            col.r = matrice_3{};
+            col.p = ligne_fois(col.p, rj);
         } else {
-            grille.fixe_rotation(u, produit(produit(grille.rotation(u), rj), c));
-            grille.fixe_translation(u, ligne_fois(grille.translation(u), rj));
+            continue;
         }
+        grille.active_colonne(u);
     }
     if (!sens_direct) ajoute_translation(j, numero, -1.0);
     const vecteur_3& o = chaine.vecteurs[pj];
-    for (int32_t u = 0; u <= n; ++u) {
-        if (u != 0 && grille.colonne_nulle(u)) continue;
-        vecteur_3 v = grille.translation(u);
-        if (u == 0)
-            for (int k = 1; k <= 3; ++k) v[k] += o[k];
-        grille.fixe_translation(u, ligne_fois(v, c));
+    {
+        vecteur_3 v = colonnes[0].p;
+        for (int k = 1; k <= 3; ++k) v[k] += o[k];
+        colonnes[0].p = ligne_fois(v, c);
     }
+    for (int32_t u : grille.actives) colonnes[u].p = ligne_fois(colonnes[u].p, c);
     const int32_t suivante = chaine.liaisons[m + 1];
     if (liaison(suivante).pieces[1] == pj) ajoute_translation(liaison(suivante), suivante, 1.0);
 }
@@ -221,17 +236,17 @@ bool equations_cycle(const chn_struct& chaine, int32_t& m)
 {
     const int32_t n = nombre_inconnues();
     grille.dimensionne(n);
-    for (int i = 0; i < 3; ++i) grille.r[i][i].d[0] = 1.0;
+    for (int i = 1; i <= 3; ++i) grille.colonnes[0].r[i][i] = 1.0;
     for (int32_t k = 1; k <= chaine.n; ++k) traverse_liaison(chaine, k);
-    const Fct_bloc_struct* termes[6] = {&grille.r[0][2], &grille.r[1][0], &grille.r[2][1],
-                                        &grille.p[0],    &grille.p[1],    &grille.p[2]};
-    for (const Fct_bloc_struct* terme : termes) {
+    // The rows of the unknowns the loop does not depend on are the zeros ecrit_systeme left.
+    for (int k = 0; k < 6; ++k) {
         ++m;
-        second_membre_fermeture[m] = -terme->d[0];
-        for (int32_t u = 1; u <= n; ++u) systeme_fermeture[u]->valeurs[m] = terme->d[u];
+        second_membre_fermeture[m] = -grille.terme(0, k);
+        for (int32_t u : grille.actives) systeme_fermeture[u]->valeurs[m] = grille.terme(u, k);
     }
-    for (int i = 0; i < 3; ++i)
-        if (grille.r[i][i].d[0] < 1.0 - ecart_diagonale_retournee) return false;
+    const matrice_3& r = grille.colonnes[0].r;
+    for (int i = 1; i <= 3; ++i)
+        if (r[i][i] < 1.0 - ecart_diagonale_retournee) return false;
     return true;
 }
 
@@ -239,6 +254,7 @@ bool equations_cycle(const chn_struct& chaine, int32_t& m)
 void assure_capacite(int32_t equations)
 {
     const int32_t n = nombre_inconnues();
+    if (equations <= capacite_equations && n <= inconnues_dimensionnees) return;
     if (equations > capacite_equations) capacite_equations = equations;
     while (static_cast<int32_t>(systeme_fermeture.size()) < n + 1)
         systeme_fermeture.push_back(std::make_unique<Mc_bloc_struct>());
@@ -247,6 +263,7 @@ void assure_capacite(int32_t equations)
             systeme_fermeture[u]->valeurs.resize(capacite_equations + 5, 0.0);
     if (static_cast<int32_t>(second_membre_fermeture.size()) < capacite_equations + 5)
         second_membre_fermeture.resize(capacite_equations + 5, 0.0);
+    inconnues_dimensionnees = n;
 }
 
 // The closure elimination's rule: a pivot below pivot_fermeture stops it; no record 0.
@@ -357,6 +374,14 @@ bool ecrit_systeme(int32_t& m, bool& retournee)
     const int32_t n = nombre_inconnues();
     m = 0;
     retournee = false;
+    int32_t lignes_cycles = 0;
+    for (int32_t a = 1; a <= calcul.nb_chaines_fermees; ++a)
+        if (element(calcul.chaines, a, calcul.nb_chaines).fermee) lignes_cycles += 6;
+    assure_capacite(lignes_cycles);
+    for (int32_t u = 1; u <= n; ++u) {
+        double* v = systeme_fermeture[u]->valeurs.data();
+        std::fill(v + 1, v + lignes_cycles + 1, 0.0);
+    }
     for (int32_t a = 1; a <= calcul.nb_chaines_fermees; ++a) {
         const chn_struct& chaine = element(calcul.chaines, a, calcul.nb_chaines);
         if (!chaine.fermee) continue;
@@ -433,6 +458,7 @@ bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul)
             systeme_fermeture.push_back(std::make_unique<Mc_bloc_struct>(
                 Mc_bloc_struct{std::vector<double>(equations + 5, 0.0)}));
         second_membre_fermeture.assign(equations + 5, 0.0);
+        inconnues_dimensionnees = nu;
         return true;
     } catch (...) {
         return false;

@@ -167,17 +167,18 @@ void bloc_cycle(Tlsn_liaison& l, int32_t s, const vecteur_3& point_fermeture)
     }
 }
 
-void efface_blocs_cinematiques()
+// Clears the kinematic blocks of the cycle's joints.
+void efface_blocs_cycle(const chn_struct& cycle)
 {
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        for (auto& ligne : liaison(j).bloc_cinematique)
+    for (int32_t m = 1; m <= cycle.n; ++m)
+        for (auto& ligne : liaison(cycle.liaisons[m]).bloc_cinematique)
             for (double& x : ligne) x = 0.0;
 }
 
 // One cycle: its joints' blocks and the velocity-dependent terms of its six equations.
 void ecrit_cycle(const chn_struct& cycle)
 {
-    efface_blocs_cinematiques();
+    efface_blocs_cycle(cycle);
     for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
     const int32_t n = cycle.n;
     const Tlsn_liaison& fermeture = liaison(cycle.liaisons[n + 1]);
@@ -257,8 +258,9 @@ void coefficients_statiques(const Tlsn_liaison& l, int32_t premiere_ligne)
     for (int i = 1; i <= 6; ++i) {
         const int32_t code = l.inconnues_statiques[i];
         if (code == 0) continue;
+        // 0 - x rather than -x: a zero stays +0.0, which the elimination passes over.
         for (int k = 1; k <= 6; ++k)
-            entree(calcul.matrice_globale, u, premiere_ligne + k) = -l.base_efforts[code][k];
+            entree(calcul.matrice_globale, u, premiere_ligne + k) = 0.0 - l.base_efforts[code][k];
         ++u;
     }
 }
@@ -308,6 +310,30 @@ void efface_enregistrements(matrice_systeme& matrice, int32_t premier, int32_t d
 {
     for (int32_t u = premier; u <= dernier; ++u)
         for (int32_t e = 1; e <= calcul.nb_equations_globales + 4; ++e) entree(matrice, u, e) = 0.0;
+}
+
+// Clears the global records: the equation entries the builds since the last clear may have
+// written (the others are still the zeros of the last clear), and every identity entry.
+void efface_systeme_global()
+{
+    const int32_t ne = calcul.nb_equations_globales;
+    const int32_t lignes = std::min(calcul.lignes_globales_ecrites, ne);
+    const int32_t ecrits =
+        std::min(calcul.inconnues_globales_ecrites, calcul.nb_inconnues_reservees);
+    for (int32_t u = 1; u <= calcul.nb_inconnues_reservees; ++u) {
+        double* v = calcul.matrice_globale[static_cast<size_t>(u)]->valeurs.data();
+        if (u <= ecrits) std::fill(v + 1, v + lignes + 1, 0.0);
+        std::fill(v + ne + 1, v + ne + nb_entrees_identite + 1, 0.0);
+    }
+    calcul.lignes_globales_ecrites = 0;
+    calcul.inconnues_globales_ecrites = 0;
+}
+
+// Records what a build wrote: equations 1..lignes of records 1..inconnues.
+void note_ecriture_globale(int32_t lignes, int32_t inconnues)
+{
+    calcul.lignes_globales_ecrites = std::max(calcul.lignes_globales_ecrites, lignes);
+    calcul.inconnues_globales_ecrites = std::max(calcul.inconnues_globales_ecrites, inconnues);
 }
 
 // Writes the solved value of record u where its identity says: a coordinate acceleration, a
@@ -364,6 +390,8 @@ void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t in
     dimensionne(calcul.matrice_globale, inconnues);
     dimensionne(calcul.matrice_efforts_inconnus, inconnues_efforts);
     calcul.second_membre_global.assign(entrees, 0.0);
+    calcul.lignes_globales_ecrites = 0;
+    calcul.inconnues_globales_ecrites = 0;
 }
 
 void resout_global(Tsolution solution)
@@ -387,7 +415,7 @@ void raz_systeme_global(int32_t passe_externe, int32_t passe_interne)
     for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) efface_joint(liaison(j));
     efface_enregistrements(calcul.matrice_efforts_inconnus, 1, calcul.nb_inconnues_efforts);
-    efface_enregistrements(calcul.matrice_globale, 1, calcul.nb_inconnues_reservees);
+    efface_systeme_global();
     for (double& x : calcul.second_membre_global) x = 0.0;
     calcul.ligne_globale = 0;
 }
@@ -443,31 +471,43 @@ void axes_cardan()
     }
 }
 
+namespace {
+
+// Copies joint l's kinematic block into its unknown records at equations premiere_ligne+1..+6.
+void copie_bloc(const Tlsn_liaison& l, int32_t premiere_ligne)
+{
+    int32_t u = premiere_inconnue_cinematique[static_cast<size_t>(l.numero)];
+    for (int i = 1; i <= 6; ++i) {
+        const int32_t code = l.inconnues_cinematiques[i];
+        if (code == 0) continue;
+        for (int k = 1; k <= 6; ++k)
+            entree(calcul.matrice_globale, u, premiere_ligne + k) = l.bloc_cinematique[code][k];
+        ++u;
+    }
+}
+
+}  // namespace
+
 void Matrice_inc_cin(int32_t premiere_ligne)
 {
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        const Tlsn_liaison& l = liaison(j);
-        int32_t u = premiere_inconnue_cinematique[static_cast<size_t>(j)];
-        for (int i = 1; i <= 6; ++i) {
-            const int32_t code = l.inconnues_cinematiques[i];
-            if (code == 0) continue;
-            for (int k = 1; k <= 6; ++k)
-                entree(calcul.matrice_globale, u, premiere_ligne + k) = l.bloc_cinematique[code][k];
-            ++u;
-        }
-    }
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) copie_bloc(liaison(j), premiere_ligne);
     marque_mouvements_pilotes();
 }
 
+// Each cycle writes the blocks of its own joints only: the other joints' entries in its rows
+// are the zeros the clear left there.
 void equations_cycles()
 {
     axes_cardan();
     for (int32_t c = 1; c <= calcul.nb_chaines_fermees; ++c) {
-        ecrit_cycle(element(calcul.chaines, c, calcul.nb_chaines));
-        Matrice_inc_cin(calcul.ligne_globale);
+        const chn_struct& cycle = element(calcul.chaines, c, calcul.nb_chaines);
+        ecrit_cycle(cycle);
+        for (int32_t m = 1; m <= cycle.n; ++m)
+            copie_bloc(liaison(cycle.liaisons[m]), calcul.ligne_globale);
         second_membre_bloc(calcul.ligne_globale);
         calcul.ligne_globale += 6;
     }
+    if (calcul.nb_chaines_fermees > 0) marque_mouvements_pilotes();
 }
 
 void equations_relations()
@@ -531,10 +571,11 @@ void inconnues_efforts()
 {
     const int32_t premier = calcul.nb_inconnues_cin_globales + calcul.nb_inconnues_stat_globales;
     const int32_t n = calcul.nb_inconnues_globales - premier;
+    // Negated as 0 - x, so that a zero stays +0.0 (see coefficients_statiques).
     for (int32_t i = 1; i <= n; ++i)
         for (int32_t e = 1; e <= calcul.nb_equations_globales + 4; ++e)
             entree(calcul.matrice_globale, premier + i, e) =
-                -entree(calcul.matrice_efforts_inconnus, i, e);
+                0.0 - entree(calcul.matrice_efforts_inconnus, i, e);
 }
 
 void composantes_imposees()
@@ -569,10 +610,16 @@ void calcul_efforts(Tsolution solution, double pas)
     if (mecanisme.type_etude >= etude_cinematique) mouvements_imposes();
     // The equations after the last one written (the parts' in a kinematic study) are zero in
     // every record: they can hold no pivot and no step changes them, so the elimination leaves
-    // them out.
+    // them out. Without the parts' equations the static and load records are zero too: they
+    // can hold no pivot and keep their places, so the elimination leaves them out as well.
     const int32_t ecrites = std::min(calcul.ligne_globale, calcul.nb_equations_globales);
-    calcul.rang_global = triangule_global(calcul.matrice_globale, calcul.second_membre_global,
-                                          ecrites, calcul.nb_inconnues_globales);
+    // The load records are copied over every equation entry.
+    const bool equilibre = avec_equilibre();
+    const int32_t inconnues =
+        equilibre ? calcul.nb_inconnues_globales : calcul.nb_inconnues_cin_globales;
+    note_ecriture_globale(equilibre ? calcul.nb_equations_globales : ecrites, inconnues);
+    calcul.rang_global =
+        triangule_global(calcul.matrice_globale, calcul.second_membre_global, ecrites, inconnues);
     if (calcul.numero_position >= 0) resout_global(solution);
     Acceleration_absolue();
 }

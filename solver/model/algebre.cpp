@@ -2,7 +2,10 @@
 // the 3×3 total-pivoting solver and the Newton recovery of Cardan angles.
 #include "algebre.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -54,21 +57,6 @@ bool passe_devant(double a, int32_t e, const maximum_record& m)
     return a > m.grandeur || (a == m.grandeur && a != 0.0 && e < m.equation);
 }
 
-// Maximum of entries debut..ne of a record, visited in storage order; non_fini is set when one
-// of them is NaN or infinite.
-maximum_record maximum_entrees(const double* v, int32_t debut, int32_t ne, bool& non_fini)
-{
-    maximum_record m;
-    bool fini = true;
-    for (int32_t e = debut; e <= ne; ++e) {
-        const double a = std::fabs(v[e]);
-        fini &= a <= plus_grand_fini;
-        if (a > m.grandeur) m = {a, e};
-    }
-    non_fini |= !fini;
-    return m;
-}
-
 // Raises the failure of the first NaN or infinite entry met by a scan of equations r..ne
 // (outer) and unknowns r..n (inner), so that the message is the one of that entry.
 void verifie_bloc_fini(const matrice_systeme& m, int32_t r, int32_t ne, int32_t n)
@@ -104,7 +92,7 @@ suivi_record suivi_initial(const double* v, int32_t ne, bool& non_fini)
     suivi_record s;
     s.premiere = ne + 1;
     bool fini = true;
-    for (int32_t e = 1; e <= ne; ++e) {
+    auto entree = [&](int32_t e) {
         const double x = v[e];
         if (x != 0.0) {
             const double a = std::fabs(x);
@@ -115,7 +103,17 @@ suivi_record suivi_initial(const double* v, int32_t ne, bool& non_fini)
         } else {
             s.zero_negatif |= std::signbit(x);
         }
+    };
+    // Most entries of a large system are +0.0, whose bits are all zero: four of them at a time
+    // are passed over on one test.
+    int32_t e = 1;
+    for (; e + 3 <= ne; e += 4) {
+        uint64_t bits[4];
+        std::memcpy(bits, v + e, sizeof bits);
+        if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0) continue;
+        for (int k = 0; k < 4; ++k) entree(e + k);
     }
+    for (; e <= ne; ++e) entree(e);
     non_fini |= !fini;
     return s;
 }
@@ -124,12 +122,6 @@ suivi_record suivi_initial(const double* v, int32_t ne, bool& non_fini)
 void suit_echange_lignes(suivi_record& s, int32_t r, int32_t e_echange)
 {
     if (s.premiere <= r && r <= s.derniere && e_echange > s.derniere) s.derniere = e_echange;
-}
-
-// The maximum of a record over its entries r+1..ne that may be nonzero.
-maximum_record maximum_restant(const double* v, const suivi_record& s, int32_t r, bool& non_fini)
-{
-    return maximum_entrees(v, s.premiere > r ? s.premiere : r + 1, s.derniere, non_fini);
 }
 
 // The pivot over unknowns r..n from the maxima of their records: the same entry as a scan of
@@ -156,6 +148,33 @@ struct espace_elimination {
     int32_t nb_lignes = 0;
     bool contigues = false;  // lignes follow one another without a gap
     std::vector<suivi_record> suivis;
+    // Which records may hold something else than +0.0 (presence), and which may hold a -0.0
+    // (negatifs), in which equation: one bit per equation and record identity, a record
+    // keeping its identity (its position at the start) when it moves.
+    int32_t mots = 0;
+    std::vector<uint64_t> presence;
+    std::vector<uint64_t> negatifs;
+    std::vector<int32_t> identite;  // by position
+    std::vector<int32_t> position;  // by identity
+    // The records a step visits (identities) and the step that last listed each.
+    std::vector<int32_t> a_visiter;
+    std::vector<int32_t> listee;
+
+    // The same presence by record: one bit per equation for each record identity.
+    int32_t mots_record = 0;
+    std::vector<uint64_t> presence_record;
+
+    uint64_t* ligne(int32_t e) { return presence.data() + static_cast<size_t>(e) * mots; }
+    uint64_t* record(int32_t id)
+    {
+        return presence_record.data() + static_cast<size_t>(id) * mots_record;
+    }
+    uint64_t* ligne_negatifs(int32_t e) { return negatifs.data() + static_cast<size_t>(e) * mots; }
+    void marque(int32_t e, int32_t id)
+    {
+        ligne(e)[id >> 6] |= uint64_t{1} << (id & 63);
+        record(id)[e >> 6] |= uint64_t{1} << (e & 63);
+    }
 };
 
 espace_elimination& espace_du_fil(int32_t ne, int32_t n)
@@ -164,22 +183,65 @@ espace_elimination& espace_du_fil(int32_t ne, int32_t n)
     espace.lignes.resize(static_cast<size_t>(ne) + 1);
     espace.facteurs.resize(static_cast<size_t>(ne) + 1);
     espace.suivis.assign(static_cast<size_t>(n) + 1, suivi_record{});
+    espace.mots = (n + 64) / 64;
+    espace.presence.assign(static_cast<size_t>(ne + 1) * espace.mots, 0);
+    espace.negatifs.assign(static_cast<size_t>(ne + 1) * espace.mots, 0);
+    espace.mots_record = (ne + 64) / 64;
+    espace.presence_record.assign(static_cast<size_t>(n + 1) * espace.mots_record, 0);
+    espace.identite.resize(static_cast<size_t>(n) + 1);
+    espace.position.resize(static_cast<size_t>(n) + 1);
+    for (int32_t u = 0; u <= n; ++u) espace.identite[u] = espace.position[u] = u;
+    espace.a_visiter.clear();
+    espace.a_visiter.reserve(static_cast<size_t>(n) + 1);
+    espace.listee.assign(static_cast<size_t>(n) + 1, 0);
     return espace;
+}
+
+// Calls f(e) for every equation e after r whose bit is set, in increasing order.
+template <class F>
+void pour_chaque_bit_apres(const uint64_t* bits, int32_t mots, int32_t r, F&& f)
+{
+    const int32_t debut = r + 1;
+    int32_t w = debut >> 6;
+    if (w >= mots) return;
+    uint64_t mot = bits[w] & (~uint64_t{0} << (debut & 63));
+    for (;;) {
+        for (; mot != 0; mot &= mot - 1) f(64 * w + std::countr_zero(mot));
+        if (++w >= mots) return;
+        mot = bits[w];
+    }
+}
+
+// The maximum of record id (entries v) over its entries r+1..ne that may be nonzero, read
+// from its presence bits in increasing equations.
+maximum_record maximum_restant(const double* v, const espace_elimination& f, int32_t id, int32_t r,
+                               bool& non_fini)
+{
+    maximum_record m;
+    bool fini = true;
+    pour_chaque_bit_apres(f.presence_record.data() + static_cast<size_t>(id) * f.mots_record,
+                          f.mots_record, r, [&](int32_t e) {
+                              const double a = std::fabs(v[e]);
+                              fini &= a <= plus_grand_fini;
+                              if (a > m.grandeur) m = {a, e};
+                          });
+    non_fini |= !fini;
+    return m;
 }
 
 // The factors of step r: every equation below r whose entry in the pivot record c is not
 // exactly zero, with that entry divided by the pivot.
-void prepare_facteurs(espace_elimination& f, const double* c, const suivi_record& s, int32_t r)
+void prepare_facteurs(espace_elimination& f, const double* c, int32_t id, int32_t r)
 {
     const double p = c[r];
     int32_t nb = 0;
-    for (int32_t e = s.premiere > r ? s.premiere : r + 1; e <= s.derniere; ++e) {
+    pour_chaque_bit_apres(f.record(id), f.mots_record, r, [&](int32_t e) {
         if (c[e] != 0.0) {
             f.lignes[nb] = e;
             f.facteurs[nb] = c[e] / p;
             ++nb;
         }
-    }
+    });
     f.nb_lignes = nb;
     f.contigues = nb > 0 && f.lignes[nb - 1] - f.lignes[0] + 1 == nb;
 }
@@ -209,7 +271,7 @@ bool elimination_neutre(double vr, const suivi_record& s) { return vr == 0.0 && 
 // entries can overtake it (the moved one cannot: it was below the maximum, or the maximum was
 // in equation r).
 void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
-                    const espace_elimination& f, suivi_record& s, bool& non_fini)
+                    const espace_elimination& f, suivi_record& s, int32_t id, bool& non_fini)
 {
     suit_echange_lignes(s, r, e_echange);
     maximum_record& m = s.maximum;
@@ -218,7 +280,7 @@ void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
     const bool revoir = m.equation == r || m.equation == e_echange ||
                         (change && m.equation > r && c[m.equation] != 0.0);
     if (!change) {
-        if (revoir) m = maximum_restant(v, s, r, non_fini);
+        if (revoir) m = maximum_restant(v, f, id, r, non_fini);
         return;
     }
     if (f.nb_lignes > 0) {
@@ -227,7 +289,7 @@ void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
     }
     if (revoir) {
         soustrait(v, vr, f);
-        m = maximum_restant(v, s, r, non_fini);
+        m = maximum_restant(v, f, id, r, non_fini);
         return;
     }
     bool fini = true;
@@ -241,38 +303,79 @@ void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
     non_fini |= !fini;
 }
 
-// Whether step r leaves a record as it is, known without reading it: the entry that came
-// into equation r is the former one of e_echange, a zero of positive sign when e_echange lies
-// outside the record's nonzero interval and the record holds no -0.0, and its maximum is in
-// neither of the two exchanged equations. Most records of a large system are in this case,
-// since each unknown appears in the equations of few parts and loops.
-bool reste_inchange(const suivi_record& s, int32_t r, int32_t e_echange)
+// Adds to the records a step visits those (identities, at positions premiere and after) that
+// the bits of one equation name.
+void liste_ligne(espace_elimination& f, const uint64_t* bits, int32_t etape, int32_t premiere)
 {
-    return !s.zero_negatif && (e_echange < s.premiere || e_echange > s.derniere) &&
-           s.maximum.equation != r && s.maximum.equation != e_echange;
+    for (int32_t w = 0; w < f.mots; ++w)
+        for (uint64_t mot = bits[w]; mot != 0; mot &= mot - 1) {
+            const int32_t id = 64 * w + std::countr_zero(mot);
+            if (f.listee[id] == etape || f.position[id] < premiere) continue;
+            f.listee[id] = etape;
+            f.a_visiter.push_back(id);
+        }
+}
+
+// Lists the records at positions r and after that may hold something else than +0.0 in
+// equation r or e: the only ones the exchange of r and e changes, and (a record's maximum being
+// a nonzero entry) the only ones whose maximum lies in either.
+void liste_records(espace_elimination& f, int32_t r, int32_t e)
+{
+    f.a_visiter.clear();
+    liste_ligne(f, f.ligne(r), r, r);
+    liste_ligne(f, f.ligne(e), r, r);
+}
+
+// Exchanges equations e and r (e at or after r) in the listed records, in record 0 when asked,
+// and in the right-hand side; the presence bits of the two equations follow.
+void echange_equations_listees(matrice_systeme& m, std::vector<double>& b, int32_t e, int32_t r,
+                               espace_elimination& f, bool avec_record_0)
+{
+    if (e != r) {
+        for (int32_t id : f.a_visiter) {
+            double* v = m[f.position[id]]->valeurs.data();
+            std::swap(v[e], v[r]);
+            uint64_t* bits = f.record(id);
+            const uint64_t be = (bits[e >> 6] >> (e & 63)) & 1;
+            const uint64_t br = (bits[r >> 6] >> (r & 63)) & 1;
+            bits[e >> 6] = (bits[e >> 6] & ~(uint64_t{1} << (e & 63))) | (br << (e & 63));
+            bits[r >> 6] = (bits[r >> 6] & ~(uint64_t{1} << (r & 63))) | (be << (r & 63));
+        }
+        std::swap_ranges(f.ligne(e), f.ligne(e) + f.mots, f.ligne(r));
+        std::swap_ranges(f.ligne_negatifs(e), f.ligne_negatifs(e) + f.mots, f.ligne_negatifs(r));
+    }
+    if (avec_record_0) std::swap(m[0]->valeurs[e], m[0]->valeurs[r]);
+    std::swap(b[e], b[r]);
 }
 
 // Subtracts from every equation below r its multiple that cancels unknown r, keeping track of
-// the records after r. Every update is v[e] -= (c[e] / c[r]) · v[r] with c the pivot record,
-// skipped where c[e] is exactly zero; c itself is updated last, from its own entries. The
-// nonzero interval of c needs no widening for the equation exchange: it holds the pivot's
-// former equation.
-void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, int32_t n,
-                        int32_t e_echange, espace_elimination& f, bool& non_fini)
+// the listed records after r, and of those that may hold a -0.0 in an equation of the factors
+// (x - f·(±0.0) is x bit for bit unless x is -0.0): the others are unchanged. Every update is
+// v[e] -= (c[e] / c[r]) · v[r] with c the pivot record, skipped where c[e] is exactly zero; c
+// itself is updated last, from its own entries. The nonzero interval of c needs no widening
+// for the equation exchange: it holds the pivot's former equation.
+void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, int32_t e_echange,
+                        espace_elimination& f, bool& non_fini)
 {
     double* c = m[r]->valeurs.data();
-    prepare_facteurs(f, c, f.suivis[r], r);
+    prepare_facteurs(f, c, f.identite[r], r);
     soustrait(b.data(), b[r], f);
-    for (int32_t u = r + 1; u <= n; ++u) {
-        suivi_record& s = f.suivis[u];
-        if (reste_inchange(s, r, e_echange)) {
-            suit_echange_lignes(s, r, e_echange);
-            continue;
-        }
-        elimine_record(m[u]->valeurs.data(), c, r, e_echange, f, s, non_fini);
+    for (int32_t k = 0; k < f.nb_lignes; ++k)
+        liste_ligne(f, f.ligne_negatifs(f.lignes[k]), r, r + 1);
+    for (int32_t id : f.a_visiter) {
+        const int32_t u = f.position[id];
+        if (u <= r) continue;
+        double* v = m[u]->valeurs.data();
+        if (!elimination_neutre(v[r], f.suivis[u]))
+            for (int32_t k = 0; k < f.nb_lignes; ++k) f.marque(f.lignes[k], id);
+        elimine_record(v, c, r, e_echange, f, f.suivis[u], id, non_fini);
     }
     soustrait(c, c[r], f);
 }
+
+// Up to this many entries (equations times unknowns) the plain scan of the whole block at
+// every step costs less than the records' bookkeeping.
+constexpr int64_t entrees_elimination_dense = 144;
 
 }  // namespace
 
@@ -286,6 +389,48 @@ void echange_equations(matrice_systeme& m, std::vector<double>& second_membre, i
     std::swap(second_membre[e1], second_membre[e2]);
 }
 
+namespace {
+
+// The elimination of a small system: every step scans the whole remaining block for its pivot
+// (the first strict maximum, equations outer and unknowns inner, a non-finite entry raising
+// its failure as it is met) and updates every record after it. The same choices and the same
+// operations as the bookkeeping form: an update that the latter passes over changes no bit.
+int32_t elimine_petit_systeme(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
+                              const regle_elimination& regle, std::vector<Ac_bloc_ptr>* colonnes,
+                              int32_t derniere)
+{
+    const int32_t fin = min_entier(n, ne);
+    for (int32_t r = 1; r <= fin; ++r) {
+        pivot p;
+        for (int32_t e = r; e <= ne; ++e)
+            for (int32_t u = r; u <= n; ++u) {
+                const double a = std::fabs(verifie_fini(m[u]->valeurs[e]));
+                if (a > p.grandeur) p = {a, e, u};
+            }
+        if (arrete(regle, p.grandeur)) return r - 1;
+        echange_equations(m, b, p.equation, r, r, n, regle.avec_record_0);
+        if (regle.echange_par_entrees) {
+            echange_entrees(*m[p.inconnue], *m[r], derniere);
+        } else {
+            echange_inconnues(m, p.inconnue, r);
+            if (colonnes != nullptr) echange_pointeurs((*colonnes)[p.inconnue], (*colonnes)[r]);
+        }
+        double* c = m[r]->valeurs.data();
+        const double pivot_r = c[r];
+        for (int32_t e = r + 1; e <= ne; ++e)
+            if (c[e] != 0.0) b[e] -= c[e] / pivot_r * b[r];
+        for (int32_t u = n; u >= r; --u) {
+            double* v = m[u]->valeurs.data();
+            const double vr = v[r];
+            for (int32_t e = r + 1; e <= ne; ++e)
+                if (c[e] != 0.0) v[e] -= c[e] / pivot_r * vr;
+        }
+    }
+    return fin;
+}
+
+}  // namespace
+
 int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
                             const regle_elimination& regle, std::vector<Ac_bloc_ptr>* colonnes)
 {
@@ -293,17 +438,31 @@ int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t 
     verifie_dimensions(m, b, ne, n, static_cast<size_t>(derniere) + 1, regle.avec_record_0);
     if (colonnes != nullptr && colonnes->size() <= static_cast<size_t>(n))
         throw echec_calcul(message_hors_limites);
+    if (static_cast<int64_t>(ne) * n <= entrees_elimination_dense)
+        return elimine_petit_systeme(m, b, ne, n, regle, colonnes, derniere);
     const bool suit_colonnes = colonnes != nullptr;
     const int32_t fin = min_entier(n, ne);
     espace_elimination& espace = espace_du_fil(ne, n);
     bool non_fini = false;
-    for (int32_t u = 1; fin > 0 && u <= n; ++u)
-        espace.suivis[u] = suivi_initial(m[u]->valeurs.data(), ne, non_fini);
+    for (int32_t u = 1; fin > 0 && u <= n; ++u) {
+        const double* v = m[u]->valeurs.data();
+        suivi_record& s = espace.suivis[u];
+        s = suivi_initial(v, ne, non_fini);
+        for (int32_t e = s.premiere; e <= s.derniere; ++e)
+            if (v[e] != 0.0) espace.marque(e, u);
+        if (s.zero_negatif)
+            for (int32_t e = 1; e <= ne; ++e)
+                if (v[e] == 0.0 && std::signbit(v[e])) {
+                    espace.marque(e, u);
+                    espace.ligne_negatifs(e)[u >> 6] |= uint64_t{1} << (u & 63);
+                }
+    }
     for (int32_t r = 1; r <= fin; ++r) {
         if (non_fini) verifie_bloc_fini(m, r, ne, n);
         const pivot p = choisit_pivot(espace.suivis, r, n);
         if (arrete(regle, p.grandeur)) return r - 1;
-        echange_equations(m, b, p.equation, r, r, n, regle.avec_record_0);
+        liste_records(espace, r, p.equation);
+        echange_equations_listees(m, b, p.equation, r, espace, regle.avec_record_0);
         if (regle.echange_par_entrees) {
             echange_entrees(*m[p.inconnue], *m[r], derniere);
         } else {
@@ -311,7 +470,10 @@ int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t 
             if (suit_colonnes) echange_pointeurs((*colonnes)[p.inconnue], (*colonnes)[r]);
         }
         std::swap(espace.suivis[p.inconnue], espace.suivis[r]);
-        elimine_sous_pivot(m, b, r, n, p.equation, espace, non_fini);
+        std::swap(espace.identite[p.inconnue], espace.identite[r]);
+        espace.position[espace.identite[p.inconnue]] = p.inconnue;
+        espace.position[espace.identite[r]] = r;
+        elimine_sous_pivot(m, b, r, p.equation, espace, non_fini);
     }
     return fin;
 }

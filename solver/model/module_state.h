@@ -104,7 +104,11 @@ struct Tcalcul {
     matrice_systeme matrice_globale;         // records 0..NU, entries 1..NE+4
     std::vector<double> second_membre_global;
     matrice_systeme matrice_efforts_inconnus;  // one record per load unknown
-    int32_t ligne_globale = 0;                 // row counter of the system being written
+    // Extent of the global records that builds may have left nonzero since the last clear:
+    // equation entries 1..lignes_globales_ecrites of records 1..inconnues_globales_ecrites.
+    int32_t lignes_globales_ecrites = 0;
+    int32_t inconnues_globales_ecrites = 0;
+    int32_t ligne_globale = 0;  // row counter of the system being written
     // Right-hand side block of the equations being written (1..6), shared with the joint
     // kinds whose relation rows write their second members here.
     double second_membre_bloc_travail[7] = {};
