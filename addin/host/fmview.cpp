@@ -179,9 +179,7 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
 {
   // The calculation: its start, and the calculation window's closing (valid results or not).
   if (id == kCmdCalculate) {
-    if (m_context.mechanism != nullptr && m_context.mechanism->StartCalculation()) {
-      m_context.ShowMessage(L"Cette fenêtre n'est pas encore disponible : Kinomat", tvk::ui::MessageIcon::Information);
-    }
+    if (m_context.mechanism != nullptr) m_context.mechanism->StartCalculation();  // opens the window
     return;
   }
   if (id == kCmdCalculationClosed) {
@@ -219,9 +217,9 @@ void CFMView::RunPosted()
   if (m_dispatching) return;
   m_dispatching = true;
   while (!m_posted.empty()) {
-    const std::uint32_t id = m_posted.front();
+    const auto [id, param] = m_posted.front();
     m_posted.pop_front();
-    Dispatch(id, 0);
+    Dispatch(id, param);
   }
   m_dispatching = false;
 }
@@ -422,7 +420,16 @@ void CFMView::SendMap(std::uint32_t, const CMapPtrToWord&) {}
 
 void CFMView::Post(std::uint32_t code, CTvkObject*)
 {
-  m_posted.push_back(code);
+  m_posted.emplace_back(code, 0);
+}
+
+void CFMView::PostParam(std::uint32_t code, std::intptr_t param)
+{
+  if (CTvkTreeWidget* widget = Widget()) {
+    QMetaObject::invokeMethod(widget, [this, code, param] { OnCommand(code, param); }, Qt::QueuedConnection);
+    return;
+  }
+  m_posted.emplace_back(code, param);
 }
 
 void CFMView::SendToOpenDialog(std::uint32_t code)

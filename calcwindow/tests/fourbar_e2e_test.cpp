@@ -9,6 +9,7 @@
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/double_edit.h"
 #include "four_bar_fixture.h"
+#include "study_fixtures.h"
 #include "platform/tests/qt_test_app.h"
 #include "platform/ui/message_service.h"
 
@@ -126,6 +127,103 @@ TEST_F(FourBarWindowTest, TheStudyIsAnalysedEditedAndRunFromTheWindowAsByTheHead
   EXPECT_EQ(RockerAngles(mechanism.get(), study / "four-bar.trs"), windowAngles);
   EXPECT_TRUE(bridge.AreResultsAvailable());
   delete window.data();
+}
+
+
+// The add-in's calculation command: the mechanism's bridge opens the window as the add-in's
+// open dialog; closing it hands the results back through 32877.
+class CalculationCommandTest : public FourBarWindowTest {
+ protected:
+  void Start()
+  {
+    BuildFourBar();
+    application = tvk::cad::CreateApplication();
+    context.document = NewExampleDocument(application);
+    ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
+    ASSERT_TRUE(mechanism->StartCalculation());
+    ASSERT_NE(mechanism->GetBridge(), nullptr);
+    window = static_cast<CCalculCfgPage*>(mechanism->GetBridge()->GetCalculationWindow());
+  }
+  ~CalculationCommandTest() override
+  {
+    mechanism.reset();
+    std::error_code ignored;
+    if (!studyFolder.empty()) fs::remove_all(fs::path(studyFolder), ignored);
+  }
+  const RecordingNotifier::Notice* Closed() const
+  {
+    for (const auto& notice : notifier.notices) {
+      if (notice.code == 32877) return &notice;
+    }
+    return nullptr;
+  }
+
+  std::shared_ptr<tvk::cad::Application> application;
+  std::wstring studyFolder, base;
+};
+
+TEST_F(CalculationCommandTest, TheWindowIsTheOpenDialogAndItsClosingHandsTheResultsBack)
+{
+  Start();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(context.dialogOpen);  // the tree greys what would change the mechanism
+  EXPECT_TRUE(summary.contains(QString::fromUtf8("hyperstatique de degré 3")));
+  *kinomat::FindControl<CIntegerEdit>(window.data(), CCalculCfgPage::IDC_POSITIONS) = 4;
+  Run();
+  EXPECT_EQ(Closed(), nullptr);
+  window->close();
+  ASSERT_TRUE(tvk_test::WaitUntil([this] { return window.isNull(); }));
+  ASSERT_NE(Closed(), nullptr);
+  EXPECT_EQ(notifier.Count(32877), 1);
+  EXPECT_TRUE(Closed()->posted);
+  EXPECT_EQ(Closed()->param, 1);  // results available
+  EXPECT_FALSE(context.dialogOpen);
+  mechanism->EndCalculation(Closed()->param != 0);
+  EXPECT_EQ(mechanism->GetBridge(), nullptr);
+  EXPECT_TRUE(mechanism->AreResultsValid());
+  std::unique_ptr<IResultFile> file = context.results->OpenForReading(*mechanism);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->GetRecordCount(), 5);
+}
+
+TEST_F(CalculationCommandTest, ClosedWithoutARunTheWindowSaysNoResults)
+{
+  Start();
+  ASSERT_TRUE(window);
+  window->close();
+  ASSERT_TRUE(tvk_test::WaitUntil([this] { return window.isNull(); }));
+  ASSERT_NE(Closed(), nullptr);
+  EXPECT_EQ(Closed()->param, 0);
+  mechanism->EndCalculation(FALSE);
+  EXPECT_FALSE(mechanism->AreResultsValid());
+}
+
+TEST_F(CalculationCommandTest, CancelledAtStartTheWindowIsNeverShownAndClosesOnce)
+{
+  kinomat::CalcSeams seams;
+  seams.runDialog = [](QDialog&) { return 0; };  // "Annuler" in the analysis dialog
+  kinomat::SetCalcSeams(seams);
+  Start();
+  ASSERT_TRUE(tvk_test::WaitUntil([this] { return Closed() != nullptr; }));
+  EXPECT_FALSE(window && window->isVisible());
+  QTest::qWait(20);
+  EXPECT_EQ(notifier.Count(32877), 1);
+  EXPECT_FALSE(context.dialogOpen);
+}
+
+TEST_F(CalculationCommandTest, ABridgeDeletedMidRunEndsTheRunAndTakesItsWindowAlong)
+{
+  Start();
+  ASSERT_TRUE(window);
+  *kinomat::FindControl<CIntegerEdit>(window.data(), CCalculCfgPage::IDC_POSITIONS) = 1000;
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  ASSERT_TRUE(window->IsRunning());
+  mechanism->EndCalculation(FALSE);  // the bridge goes with the window open
+  EXPECT_TRUE(window.isNull());
+  EXPECT_EQ(notifier.Count(32877), 0);  // nobody is left to take results
+  EXPECT_FALSE(context.dialogOpen);
+  QTest::qWait(20);  // nothing left over runs later
 }
 
 }  // namespace
