@@ -41,6 +41,8 @@ struct CalcSeams {
 };
 /// Installs the seams; returns the previous ones.
 CalcSeams SetCalcSeams(CalcSeams seams);
+/// Runs a modal dialog of the window through the seams.
+int RunModal(QDialog& dialog);
 
 }  // namespace kinomat
 
@@ -98,6 +100,20 @@ class CCalculCfgPage : public QDialog {
   /// The grids' popup menu ("Export de paramètres") at a screen point.
   void ShowGridMenu(const QPoint& screenPoint);
   static constexpr int ID_EXPORT_PARAMETERS = 1025;
+  /// The add-in's tree selection changed: the selected link goes to the entries whose link
+  /// cell is selected in the shown grid.
+  static constexpr int ID_TREE_SELECTION = 32858;
+  void ApplySelectedLink();
+  /// Help topic of the window, through the platform's help service.
+  static constexpr const wchar_t* kHelpTopic = L"hlp_calcul_cfg";
+  void ShowHelp();
+  /// The solver's "affiche_donnees" (right click with Alt and Control over the study tabs).
+  void ShowSolverData();
+  /// The solver's imposed-value entry, bound once when the window is created (null without).
+  using SetParameterFunction = int (*)(int, int, int, int, double);
+  SetParameterFunction GetParameterSetter() const { return m_setValeurPrm; }
+  /// The grid warnings gathered so far, shown under the heading and emptied.
+  void ShowGridWarnings(std::uint32_t heading);
   /// Stores the study settings, saves the studies and writes the window's settings.
   void SaveStudySettings();
   int GetTooltipDelay() const { return m_nTooltipDelay; }
@@ -168,6 +184,7 @@ class CCalculCfgPage : public QDialog {
 
   CCondition* m_condition;
   void* m_solverModule;
+  SetParameterFunction m_setValeurPrm = nullptr;
   QTabBar* m_studyTabs = nullptr;
   QLineEdit* m_nameEditor = nullptr;
   QTabWidget* m_gridTabs = nullptr;
