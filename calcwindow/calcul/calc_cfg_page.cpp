@@ -19,7 +19,9 @@
 #include "shared/ini/inifile.h"
 
 #include <QDialogButtonBox>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QStyleFactory>
 
 #include <QComboBox>
 #include <QDateTime>
@@ -119,6 +121,21 @@ constexpr int kMaxPositions = 100000;
 }  // namespace
 
 int RunModal(QDialog& dialog) { return RunDialog(dialog); }
+
+void UsePictureLook()
+{
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPointSize(9);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  QApplication::setFont(font);
+}
+
+void SizeForPicture(QWidget& window)
+{
+  window.resize(760, 530);
+  QApplication::processEvents();
+}
 
 CalcSeams SetCalcSeams(CalcSeams seams)
 {

@@ -44,6 +44,12 @@ CalcSeams SetCalcSeams(CalcSeams seams);
 /// Runs a modal dialog of the window through the seams.
 int RunModal(QDialog& dialog);
 
+/// The fixed look of the window's pictures (the README's and the tests' reference): the
+/// Fusion style and DejaVu Sans 9 pt for the whole application, set before the window opens.
+void UsePictureLook();
+/// The window at the pictures' size, 760 x 530.
+void SizeForPicture(QWidget& window);
+
 }  // namespace kinomat
 
 /// The modeless calculation window over one condition, which it never deletes: when the

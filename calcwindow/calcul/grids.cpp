@@ -11,6 +11,8 @@
 #include "shared/preview/viewer.h"
 #include "shared/preview/viewtip.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -26,6 +28,10 @@ QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
 QColor RowColour(int row) { return row % 2 == 0 ? QColor(224, 224, 255) : QColor(224, 224, 212); }
 
 enum MotionColumn { kNumber = 0, kLink = 1, kComponent = 2, kKind = 3, kFirstValue = 4 };
+
+/// Bounds of a column's width (pixels).
+constexpr int kMinColumnWidth = 40;
+constexpr int kMaxColumnWidth = 240;
 
 /// The curve files the file dialog offers.
 constexpr const wchar_t* kCurveFilter =
@@ -161,6 +167,11 @@ void CCineGridCtrl::Fill(bool velocities, bool gatherWarnings)
   for (int row = 0; row < rowCount(); ++row) {
     SetCell(row, kNumber, std::to_wstring(row + 1));
     FillRow(row);
+  }
+  // Columns as wide as their texts, within bounds (a long file path keeps a usable width).
+  resizeColumnsToContents();
+  for (int column = 0; column < columnCount(); ++column) {
+    setColumnWidth(column, std::clamp(columnWidth(column), kMinColumnWidth, kMaxColumnWidth));
   }
   m_bFilling = false;
 }

@@ -134,12 +134,17 @@ TEST_F(FourBarWindowTest, TheStudyIsAnalysedEditedAndRunFromTheWindowAsByTheHead
 // open dialog; closing it hands the results back through 32877.
 class CalculationCommandTest : public FourBarWindowTest {
  protected:
-  void Start()
+  /// The calculation started; with a study, from the example's conditions.
+  void Start(const char* study = nullptr)
   {
     BuildFourBar();
     application = tvk::cad::CreateApplication();
     context.document = NewExampleDocument(application);
     ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
+    if (study != nullptr) {
+      fs::create_directories(fs::path(studyFolder));
+      fs::copy_file(kExample / study, fs::path(studyFolder) / (base + L".vsc"));
+    }
     ASSERT_TRUE(mechanism->StartCalculation());
     ASSERT_NE(mechanism->GetBridge(), nullptr);
     window = static_cast<CCalculCfgPage*>(mechanism->GetBridge()->GetCalculationWindow());
@@ -224,6 +229,30 @@ TEST_F(CalculationCommandTest, ABridgeDeletedMidRunEndsTheRunAndTakesItsWindowAl
   EXPECT_EQ(notifier.Count(32877), 0);  // nobody is left to take results
   EXPECT_FALSE(context.dialogOpen);
   QTest::qWait(20);  // nothing left over runs later
+}
+
+// The window at rest on the four-bar as the README shows it, against the reference picture
+// (regenerated after a deliberate change of the window with
+//  QT_QPA_PLATFORM=offscreen build/ci/bin/calc-demo --grab calcwindow/tests/reference/calculation-window.png).
+TEST_F(CalculationCommandTest, TheWindowAtRestMatchesTheReferencePicture)
+{
+  kinomat::UsePictureLook();
+  Start("four-bar.vsc");
+  ASSERT_TRUE(window);
+  kinomat::SizeForPicture(*window);
+  const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage reference(QStringLiteral(TORVIK_SOURCE_DIR "/calcwindow/tests/reference/calculation-window.png"));
+  ASSERT_FALSE(reference.isNull());
+  ASSERT_EQ(shot.size(), reference.size());
+  const QImage ref = reference.convertToFormat(QImage::Format_RGB32);
+  int differing = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const QRgb p = shot.pixel(x, y), q = ref.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 48) ++differing;
+    }
+  }
+  EXPECT_LT(differing, shot.width() * shot.height() / 200);
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ int main(int argc, char** argv)
   const bool scripted = run || !grab.empty();
   QApplication app(argc, argv);
   if (!scripted) tvk::ui::InstallQtMessageService();  // else messages go to standard error
+  if (!grab.empty()) kinomat::UsePictureLook();
 
   // The document of the example assembly, never saved: its study folder lies in the
   // temporary folder.
@@ -160,7 +161,7 @@ int main(int argc, char** argv)
   const std::wstring resultFile = bridge->GetStudyPath() + L".trs";
   int status = 0;
   if (!grab.empty()) {
-    QCoreApplication::processEvents();
+    kinomat::SizeForPicture(*window);
     if (!window->grab().save(QString::fromStdString(grab))) {
       std::fprintf(stderr, "calc-demo: %s cannot be written\n", grab.c_str());
       status = 1;
