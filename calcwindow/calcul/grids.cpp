@@ -74,6 +74,7 @@ class CellDelegate : public QStyledItemDelegate {
           m_grid, [grid, row, column] { if (grid) grid->ChooseCurveFile(row, column); }, Qt::QueuedConnection);
       return nullptr;
     }
+    if (m_grid->IsCursorCell(row, column)) return nullptr;
     const auto choices = m_grid->Choices(row, column);
     if (choices.empty()) {
       const std::wstring unit = m_grid->NumericUnit(row, column);
@@ -256,6 +257,12 @@ bool CCineGridCtrl::IsCurveFileCell(int row, int column)
   if (m_condition == nullptr || row < 0 || row >= rowCount()) return false;
   const int fileColumn = m_bVelocities ? kFirstValue + 1 : kFirstValue + 2;
   return column == fileColumn && m_condition->IsMotionVariable(row);
+}
+
+bool CCineGridCtrl::IsCursorCell(int row, int column)
+{
+  if (m_condition == nullptr || !m_bVelocities || row < 0 || row >= rowCount()) return false;
+  return column == kFirstValue + 1 && m_condition->IsMotionUniform(row);
 }
 
 void CCineGridCtrl::ChooseCurveFile(int row, int column)

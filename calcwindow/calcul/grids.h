@@ -40,6 +40,9 @@ class CCineGridCtrl : public QTableWidget {
   /// The curve-file cell of a variable motion: edited through the file dialog, its tip a
   /// preview of the curve.
   virtual bool IsCurveFileCell(int row, int column);
+  /// The cursor settings cell of a uniform motion (velocities layout): its text shows, and
+  /// no editor opens there until the cursor-piloting editor exists.
+  virtual bool IsCursorCell(int row, int column);
   /// The file dialog of a curve-file cell (curve, graph and text files, all files), starting
   /// in the assembly folder when the cell is empty; a chosen file becomes the cell's law.
   void ChooseCurveFile(int row, int column);
@@ -92,6 +95,7 @@ class CStatGridCtrl : public CCineGridCtrl {
   std::vector<std::wstring> Choices(int row, int column) override;
   std::wstring NumericUnit(int row, int column) override;
   bool IsCurveFileCell(int, int) override { return false; }
+  bool IsCursorCell(int, int) override { return false; }
 
  protected:
   QStringList Headings() const override;

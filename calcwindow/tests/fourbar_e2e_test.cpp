@@ -8,17 +8,23 @@
 #include "calcwindow/calcul/grids.h"
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/double_edit.h"
+#include "calcwindow/controls/error_list_dialog.h"
 #include "four_bar_fixture.h"
 #include "study_fixtures.h"
 #include "platform/tests/qt_test_app.h"
 #include "platform/ui/message_service.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <fstream>
+#include <iterator>
 
 namespace tvk_model_test {
 namespace {
@@ -253,6 +259,41 @@ TEST_F(CalculationCommandTest, TheWindowAtRestMatchesTheReferencePicture)
     }
   }
   EXPECT_LT(differing, shot.width() * shot.height() / 200);
+}
+
+TEST_F(CalculationCommandTest, AVariableMotionWithoutAFileIsListedAndTheEarlierResultsStay)
+{
+  Start("four-bar.vsc");
+  ASSERT_TRUE(window);
+  Run();
+  const fs::path trs = fs::path(mechanism->GetBridge()->GetStudyPath() + L".trs");
+  std::ifstream before(trs, std::ios::binary);
+  const std::string stored((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(stored.empty());
+
+  std::vector<QString> listed;
+  kinomat::CalcSeams seams;
+  seams.runDialog = [&listed](QDialog& dialog) {
+    if (auto* errors = dynamic_cast<CDlgGlobalErrors*>(&dialog)) {
+      errors->InitDialog();
+      listed.push_back(kinomat::FindControl<QLabel>(errors, CDlgGlobalErrors::IDC_LABEL)->text());
+      auto* list = kinomat::FindControl<QListWidget>(errors, CDlgGlobalErrors::IDC_LIST);
+      for (int i = 0; list != nullptr && i < list->count(); ++i) listed.push_back(list->item(i)->text());
+    }
+    return 1;
+  };
+  kinomat::SetCalcSeams(seams);
+  auto* grid = Control<QTableWidget>(CCineGridCtrl::IDC);
+  grid->item(0, 3)->setText("Pos. Variable");
+  listed.clear();  // what the kind change itself listed
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  EXPECT_FALSE(window->IsRunning());
+  ASSERT_GE(listed.size(), 2u);
+  EXPECT_EQ(listed[0], "Avertissements");
+  EXPECT_TRUE(listed[1].contains(QString::fromUtf8("Le fichier de courbe n'est pas défini pour le mouvement No. 1")))
+      << listed[1].toStdString();
+  std::ifstream after(trs, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), stored);
 }
 
 }  // namespace

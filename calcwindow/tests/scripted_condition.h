@@ -220,6 +220,10 @@ class CScriptedCondition : public CConditionStub {
     motions[static_cast<std::size_t>(index)].law = text;
     return true;
   }
+  void GetMotionCursorSettings(int index, std::wstring& text) override
+  {
+    text = Has(index) ? motions[static_cast<std::size_t>(index)].law : L"";
+  }
   void GetMotionPositionUnit(int index, std::wstring& text) override { text = Has(index) ? L"degrés" : L""; }
   void GetMotionVelocityUnit(int index, std::wstring& text) override { text = Has(index) ? L"tr/min" : L""; }
   void GetLinkIcons(std::vector<unsigned int>& icons) override { icons.assign(links.size(), 3); }

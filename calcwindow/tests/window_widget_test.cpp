@@ -12,6 +12,7 @@
 #include "calcwindow/controls/progress_ctrl_ex.h"
 #include "platform/help/help_service.h"
 #include "shared/preview/stavelodialog.h"
+#include "shared/preview/viewtip.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/message_service.h"
 #include "platform/tests/config_home.h"
@@ -19,6 +20,8 @@
 #include "scripted_condition.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QHelpEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -662,6 +665,38 @@ TEST_F(CellTest, NumericCellsAreEditedWithTheirUnitAndLinkCellsShowTheirIcons)
   ASSERT_EQ(links->count(), 2);
   EXPECT_FALSE(links->itemIcon(1).isNull());
   condition.images = nullptr;
+}
+
+TEST_F(CellTest, AUniformMotionsCursorCellShowsItsTextAndOpensNoEditor)
+{
+  condition.kind = 1;
+  condition.motions[0].law = L"0;1;2";
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = static_cast<CCineGridCtrl*>(Motions());
+  EXPECT_TRUE(grid->IsCursorCell(0, 5));
+  EXPECT_EQ(grid->item(0, 5)->text(), "0;1;2");
+  EditCell(0, 5);
+  EXPECT_EQ(grid->findChild<QLineEdit*>(), nullptr);
+}
+
+TEST_F(CellTest, TheCurveFileCellsTipPreviewsTheCurve)
+{
+  condition.motions[0].kind = 1;
+  condition.motions[0].law = CurveFile().wstring();
+  ASSERT_NE(Open(), nullptr);
+  window->activateWindow();
+  ASSERT_TRUE(tvk_test::WaitUntil([] { return QGuiApplication::focusWindow() != nullptr; }));
+  auto* grid = static_cast<CCineGridCtrl*>(Motions());
+  auto tipOver = [grid](int column) {
+    const QPoint at = grid->visualItemRect(grid->item(0, column)).center();
+    QHelpEvent event(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &event);
+  };
+  tipOver(3);  // the kind cell: the usual tip
+  EXPECT_FALSE(grid->PreviewTip().isVisible());
+  tipOver(6);
+  EXPECT_TRUE(grid->PreviewTip().isVisible());
+  EXPECT_EQ(grid->PreviewTip().File(), condition.motions[0].law);
 }
 
 TEST_F(CellTest, TheTreesSelectedLinkGoesToTheSelectedLinkCells)
