@@ -30,6 +30,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -114,6 +116,51 @@ constexpr unsigned kProgressBarColour = 0x404040;                // RGB(64,64,64
 constexpr unsigned kProgressBackColour = CProgressCtrlEx::kSystemColour;
 constexpr unsigned kProgressGradientStart = 0xEDED7F;            // RGB(127,237,237)
 constexpr unsigned kProgressGradientEnd = 0x4040ED;              // RGB(237,64,64)
+/// The study tabs' pictures: a blue tile numbered from 1 (tab i shows image i; past the
+/// ninth, the ninth).
+QIcon StudyTabIcon(int index)
+{
+  QPixmap picture(16, 16);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QColor(32, 64, 160));
+  painter.setBrush(QColor(96, 144, 224));
+  painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(11);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::number(std::min(index, 8) + 1));
+  return QIcon(picture);
+}
+
+/// The grid tabs' pictures: image 0 a turning arrow (driven motions), image 1 an anchor
+/// block (hyperstatic components).
+QIcon GridTabIcon(int index)
+{
+  QPixmap picture(16, 16);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (index == 0) {
+    painter.setPen(QPen(QColor(0, 128, 0), 2));
+    painter.drawArc(QRectF(2, 2, 12, 12), 30 * 16, 280 * 16);
+    painter.setBrush(QColor(0, 128, 0));
+    painter.setPen(Qt::NoPen);
+    painter.drawPolygon(QPolygonF{QPointF(11, 0), QPointF(16, 5), QPointF(10, 7)});
+  } else {
+    painter.setPen(QColor(128, 32, 32));
+    painter.setBrush(QColor(208, 64, 64));
+    painter.drawRect(QRectF(3.5, 7.5, 9, 7));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(128, 32, 32), 2));
+    painter.drawArc(QRectF(5, 2, 6, 9), 0, 180 * 16);
+  }
+  return QIcon(picture);
+}
+
 constexpr int kStaticKind = 2;
 constexpr int kMixedKind = 3;
 constexpr double kMaxDuration = 1e100;
@@ -213,6 +260,7 @@ void CCalculCfgPage::BuildControls()
     return b;
   };
   m_studyTabs = kinomat::Identified(new QTabBar(this), IDC_STUDY_TABS);
+  m_studyTabs->setExpanding(false);  // one row of study tabs from the left
   m_nameEditor = kinomat::Identified(new QLineEdit(m_studyTabs), IDC_STUDY_NAME);
   m_nameEditor->hide();
   m_gridTabs = kinomat::Identified(new QTabWidget(this), IDC_GRID_TABS);
@@ -718,7 +766,10 @@ void CCalculCfgPage::RefreshStudy()
   std::vector<std::wstring> names;
   m_condition->GetStudyNames(names);
   while (m_studyTabs->count() > 0) m_studyTabs->removeTab(0);
-  for (const auto& name : names) m_studyTabs->addTab(kinomat::Q(name));
+  for (const auto& name : names) {
+    const int index = m_studyTabs->addTab(kinomat::Q(name));
+    m_studyTabs->setTabIcon(index, kinomat::StudyTabIcon(index));
+  }
   m_studyTabs->setCurrentIndex(m_condition->GetCurrentStudyIndex());
   FillKindBox();
   *m_positions = m_condition->GetPositionCount();
@@ -740,8 +791,8 @@ void CCalculCfgPage::RebuildGrids()
   // Imposed hyperstatic components matter only where loads are computed.
   const bool hyper = kind >= kinomat::kStaticKind && m_condition->GetHyperstatismDegree() > 0;
   while (m_gridTabs->count() > 0) m_gridTabs->removeTab(0);
-  m_gridTabs->addTab(m_motions, QText(kinomat::IDS_MOTIONS_TAB));
-  if (hyper) m_gridTabs->addTab(m_hypers, QText(kinomat::IDS_HYPER_TAB));
+  m_gridTabs->addTab(m_motions, kinomat::GridTabIcon(0), QText(kinomat::IDS_MOTIONS_TAB));
+  if (hyper) m_gridTabs->addTab(m_hypers, kinomat::GridTabIcon(1), QText(kinomat::IDS_HYPER_TAB));
   m_hypers->setVisible(hyper && m_gridTabs->currentWidget() == m_hypers);
 }
 

@@ -103,6 +103,8 @@ TEST_F(WindowTest, ShowsTheCurrentStudy)
   ASSERT_NE(tabs, nullptr);
   EXPECT_EQ(tabs->count(), 2);
   EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_FALSE(tabs->tabIcon(1).isNull());  // each study tab has its picture
+  EXPECT_FALSE(Control<QTabWidget>(CCalculCfgPage::IDC_GRID_TABS)->tabIcon(0).isNull());
   EXPECT_EQ(Control<QComboBox>(CCalculCfgPage::IDC_KIND)->currentText(), QString::fromUtf8("Cinématique"));
   EXPECT_EQ(Control<QLineEdit>(CCalculCfgPage::IDC_POSITIONS)->text().split(' ').front(), "12");
   EXPECT_TRUE(Control(CCalculCfgPage::IDC_DURATION)->isVisibleTo(window));
@@ -339,6 +341,8 @@ TEST_F(WindowTest, TheStudyMenuAddsAndDeletesStudies)
   EXPECT_FALSE(offered.contains(QString::fromUtf8("Supprimer le scénario...")));  // one study only
   EXPECT_EQ(tabs->count(), 2);
   EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_FALSE(tabs->tabIcon(1).isNull());  // each study tab has its picture
+  EXPECT_FALSE(Control<QTabWidget>(CCalculCfgPage::IDC_GRID_TABS)->tabIcon(0).isNull());
   EXPECT_EQ(tabs->tabText(1), "Essai_1");
   EXPECT_TRUE(window->OnCommand(CCalculCfgPage::ID_DELETE_STUDY));
   EXPECT_EQ(tabs->count(), 1);
