@@ -98,6 +98,8 @@ class CTvkVorta : public CTvkCallback {
   bool OpenCalculationWindow(void* parentWindow = nullptr);
   /// The calculation window while it lives; null otherwise.
   void* GetCalculationWindow() const;
+  /// A command sent to the calculation window (its `OnCommand`), when it lives.
+  void SendToWindow(std::uint32_t code);
   /// The conditions (owned by the bridge); null before `PrepareConditions`.
   torvik_10102006::CTvkAnalyzeCondition* GetCondition() const { return m_condition.get(); }
   /// The log the run writes to (not owned; null: none).

@@ -273,6 +273,14 @@ bool CTvkVorta::OpenCalculationWindow(void* parentWindow)
 
 void* CTvkVorta::GetCalculationWindow() const { return m_window ? m_window->window.data() : nullptr; }
 
+void CTvkVorta::SendToWindow(std::uint32_t code)
+{
+  QWidget* window = m_window ? m_window->window.data() : nullptr;
+  if (window == nullptr) return;
+  // Reached by name: the add-in knows the window only as a widget.
+  QMetaObject::invokeMethod(window, "OnCommand", Qt::DirectConnection, Q_ARG(int, static_cast<int>(code)));
+}
+
 void CTvkVorta::ReleaseWindow()
 {
   if (!m_window) return;

@@ -2,6 +2,7 @@
 // and the dispatcher's table of commands.
 #include "addin/host/fmview.h"
 
+#include "addin/bridge/vorta.h"
 #include "addin/model/casestudy.h"
 #include "addin/cad/cad_context.h"
 #include "addin/host/fmview_widget.h"
@@ -435,6 +436,8 @@ void CFMView::PostParam(std::uint32_t code, std::intptr_t param)
 void CFMView::SendToOpenDialog(std::uint32_t code)
 {
   m_dialogNotices.push_back(code);
+  // The calculation window is the open dialog while its bridge shows it.
+  if (CTvkVorta* bridge = m_context.mechanism ? m_context.mechanism->GetBridge() : nullptr) bridge->SendToWindow(code);
 }
 
 }  // namespace torvik_10102006

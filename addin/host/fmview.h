@@ -116,6 +116,7 @@ class CFMView : public ITreeNotifier {
   /// any command); without one, queued after the command being handled.
   void PostParam(std::uint32_t code, std::intptr_t param) override;
   void SendToOpenDialog(std::uint32_t code) override;
+  std::vector<CTvkObject*> GetTreeSelection() const override { return m_selection; }
 
   /// The name of the window a command opens that this program does not show yet; empty
   /// for a command handled here or one without a window.

@@ -54,6 +54,8 @@ class ITreeNotifier {
   virtual void PostParam(std::uint32_t code, std::intptr_t param) = 0;
   /// WM_COMMAND sent to the add-in's open dialog.
   virtual void SendToOpenDialog(std::uint32_t code) = 0;
+  /// The objects selected in the tree window, in the order of selection (none by default).
+  virtual std::vector<CTvkObject*> GetTreeSelection() const { return {}; }
 };
 
 /// A notifier that records every notice, for tests.
@@ -73,12 +75,14 @@ class RecordingNotifier : public ITreeNotifier {
   void Post(std::uint32_t code, CTvkObject* object) override;
   void PostParam(std::uint32_t code, std::intptr_t param) override;
   void SendToOpenDialog(std::uint32_t code) override;
+  std::vector<CTvkObject*> GetTreeSelection() const override { return selection; }
 
   /// How many notices of that code were recorded (for that object when one is given).
   int Count(std::uint32_t code, const CTvkObject* object = nullptr) const;
   void Clear() { notices.clear(); }
 
   std::vector<Notice> notices;
+  std::vector<CTvkObject*> selection;  ///< the tree's selection it reports
 };
 
 /// A dialog or sheet that the model opens: its class name, the object it is given and a

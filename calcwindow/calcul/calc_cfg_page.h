@@ -97,7 +97,7 @@ class CCalculCfgPage : public QDialog {
   void BeginRenameStudy();
   bool IsRunning() const { return m_run != nullptr; }
   /// A command of the study menu or its sub-menus (ids below); false for an unknown id.
-  bool OnCommand(int id);
+  Q_INVOKABLE bool OnCommand(int id);
   /// The study menu at a screen point over the study tabs.
   void ShowStudyMenu(const QPoint& screenPoint);
   /// The parameter export (grid command 1025): the pages of the uniform motions and the

@@ -296,5 +296,23 @@ TEST_F(CalculationCommandTest, AVariableMotionWithoutAFileIsListedAndTheEarlierR
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), stored);
 }
 
+TEST_F(CalculationCommandTest, TheTreesSelectedLinkReachesTheSelectedLinkCells)
+{
+  Start("four-bar.vsc");
+  ASSERT_TRUE(window);
+  auto* grid = Control<QTableWidget>(CCineGridCtrl::IDC);
+  grid->setCurrentCell(0, 1);
+  // Pivot B then a part selected in the tree: the last link selected counts.
+  notifier.selection = {mechanism->GetLinks().GetAt(1), mechanism->GetParts().GetAt(2)};
+  mechanism->GetBridge()->SendToWindow(32858);
+  EXPECT_EQ(grid->item(0, 1)->text(), "Pivot B");
+  std::wstring name;
+  mechanism->GetBridge()->GetCondition()->GetMotionLinkName(0, name);
+  EXPECT_EQ(name, L"Pivot B");
+  notifier.selection.clear();  // nothing selected: nothing changes
+  mechanism->GetBridge()->SendToWindow(32858);
+  EXPECT_EQ(grid->item(0, 1)->text(), "Pivot B");
+}
+
 }  // namespace
 }  // namespace tvk_model_test
