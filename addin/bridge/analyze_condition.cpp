@@ -191,9 +191,17 @@ bool CTvkAnalyzeCondition::IsStaticStudyPossible()
 
 bool CTvkAnalyzeCondition::GetSelectedLinkName(std::wstring& name)
 {
-  // The tree's selection reaches the conditions through the tree window; without one
-  // nothing is selected.
+  // The tree's selection, from the last selected back: the first live link.
   name.clear();
+  const ITreeNotifier* tree = CurrentModelContext().notifier;
+  if (tree == nullptr) return false;
+  const std::vector<CTvkObject*> selection = tree->GetTreeSelection();
+  for (auto it = selection.rbegin(); it != selection.rend(); ++it) {
+    if (CTvkObject::IsValid(*it) && (*it)->GetType() == kTypeLink) {
+      (*it)->GetLabel(name);
+      return true;
+    }
+  }
   return false;
 }
 

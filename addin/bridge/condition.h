@@ -213,7 +213,7 @@ class CAnalyzeCondition : public CCondition {
   /// Reading forms of the initial-conditions file.
   enum TextForm : int { kFormCurrent = 0, kFormOld = 1, kFormSolver = 2 };
 
-  bool FindErrors(std::vector<CErrorItem*>& errors) override;
+  bool FindErrors(std::vector<::CErrorItem*>& errors) override;
   void GetMotion(int index, CMotionCondition*& motion) override;
   void GetHyperComponent(int index, CHyperCondition*& entry) override;
   bool LoadConditionsIfPresent() override;

@@ -44,6 +44,8 @@ std::string ReadInstallationFolder()
 
 }  // namespace
 
+std::string CLibraryLoader::AddinFolder() { return OwnFolder(); }
+
 const std::string& CLibraryLoader::InstallationFolder()
 {
   std::lock_guard<std::mutex> lock(g_folderLock);
@@ -61,9 +63,12 @@ void CLibraryLoader::ForgetInstallationFolder()
   g_folder.clear();
 }
 
-CLibraryLoader::CLibraryLoader(const std::string& fileName)
+CLibraryLoader::CLibraryLoader(const std::string& fileName) { Open(InstallationFolder(), fileName); }
+
+CLibraryLoader::CLibraryLoader(const std::string& folder, const std::string& fileName) { Open(folder, fileName); }
+
+void CLibraryLoader::Open(const std::string& folder, const std::string& fileName)
 {
-  const std::string& folder = InstallationFolder();
   if (folder.empty() || folder.front() != '/' || fileName.empty() || fileName.find('/') != std::string::npos) {
     m_error = "no installation folder for " + fileName;
     return;

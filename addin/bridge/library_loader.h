@@ -18,6 +18,8 @@ inline constexpr const char* kSolverFileName = "libvorta64.so";
 class CLibraryLoader {
  public:
   explicit CLibraryLoader(const std::string& fileName = kSolverFileName);
+  /// A library of the add-in's own (not the solver): opened from that absolute folder.
+  CLibraryLoader(const std::string& folder, const std::string& fileName);
   virtual ~CLibraryLoader();
   CLibraryLoader(const CLibraryLoader&) = delete;
   CLibraryLoader& operator=(const CLibraryLoader&) = delete;
@@ -37,10 +39,14 @@ class CLibraryLoader {
 
   /// The installation folder (no trailing slash), read once and cached for the process.
   static const std::string& InstallationFolder();
+  /// The folder holding libtorvik.so, where the add-in's own libraries lie.
+  static std::string AddinFolder();
   /// Forgets the cached folder so that the next call reads the settings again.
   static void ForgetInstallationFolder();
 
  private:
+  void Open(const std::string& folder, const std::string& fileName);
+
   void* m_module = nullptr;
   std::string m_path;
   std::string m_error;

@@ -118,18 +118,6 @@ CTvkVorta::CTvkVorta(CMechanism* mechanism, const std::string& studyFolder, cons
   CCurveRegister::SetMark(0);
 }
 
-CTvkVorta::~CTvkVorta()
-{
-  if (m_bRunning) EndCalculation(1);
-  m_store.reset();
-  CCurveRegister::Clear();
-  if (m_loader && m_loader->IsLoaded()) {
-    if (auto end = As<decltype(&end_donnees)>(Export("end_donnees"))) end();
-  }
-  m_loader.reset();
-  m_condition.reset();
-}
-
 bool CTvkVorta::CallSolver(const char* name)
 {
   if (!m_ready) return false;

@@ -12,12 +12,17 @@
 #include "vorta64.h"
 
 class CCalculationLog;
+struct CalculationWindowHold;
+struct CalculationWindowHoldDeleter {
+  void operator()(CalculationWindowHold* hold) const;
+};
 
 namespace torvik_10102006 {
 class CMechanism;
 class CGraphCallback;
 class CTvkAnalyzeCondition;
 class CTvkResult;
+struct ModelContext;
 }
 
 /// The engine behind the analysis conditions: one run after the other while the
@@ -84,6 +89,17 @@ class CTvkVorta : public CTvkCallback {
   /// the bridge is unready or the transfer or analysis fails; otherwise true (the conditions
   /// then hold at least one study).
   bool PrepareConditions(bool openWindow);
+  /// The conditions prepared as above, then Kinomat's calculation window over them:
+  /// `DoCalculation` looked up in libkinomat.so, opened at run time from the add-in's own
+  /// folder, called with the solver's module, the conditions and the parent window. The
+  /// window becomes the add-in's open dialog until it closes. In a process without a widget
+  /// application (a headless host) no window opens and the prepared conditions are left to a
+  /// driver. False when the conditions or the window cannot be made (with a message).
+  bool OpenCalculationWindow(void* parentWindow = nullptr);
+  /// The calculation window while it lives; null otherwise.
+  void* GetCalculationWindow() const;
+  /// A command sent to the calculation window (its `OnCommand`), when it lives.
+  void SendToWindow(std::uint32_t code);
   /// The conditions (owned by the bridge); null before `PrepareConditions`.
   torvik_10102006::CTvkAnalyzeCondition* GetCondition() const { return m_condition.get(); }
   /// The log the run writes to (not owned; null: none).
@@ -92,8 +108,10 @@ class CTvkVorta : public CTvkCallback {
   int ComputePosition(int index, double& time) override;
   int ComputeAndReportPosition(int index, double& time) override;
   /// The calculation window is going: the open dialog is released and the mechanism's tree
-  /// is posted 32877; the results flag stays readable (`AreResultsAvailable`) until the
-  /// bridge is deleted, and the conditions live as long as the bridge.
+  /// is posted 32877 with the results flag as second parameter; the flag stays readable
+  /// (`AreResultsAvailable`) until the bridge is deleted, and the conditions live as long as
+  /// the bridge. A bridge deleted while its window lives closes the window first (which ends
+  /// a run in progress) and posts nothing.
   void CloseCalculation() override;
   /// Starts a run: log lines, curve marks, initial conditions read by the solver, data
   /// verified, the per-position exports bound, then the result file truncated and its
@@ -104,6 +122,8 @@ class CTvkVorta : public CTvkCallback {
   /// count reaches the file's header; results are available unless writing failed.
   int EndCalculation(unsigned int status) override;
   bool AreResultsAvailable() const { return m_bResultsAvailable; }
+  /// The status the last run ended with (0 before any).
+  unsigned int GetLastStatus() const { return m_nLastStatus; }
   /// The study kind of the last finished run.
   int GetStudyKind() const { return m_nLastStudyKind; }
   bool IsRunning() const { return m_bRunning; }
@@ -113,6 +133,7 @@ class CTvkVorta : public CTvkCallback {
  private:
   void* Export(const char* name) const;
   void Message(const std::wstring& text) const;
+  void ReleaseWindow();
 
   torvik_10102006::CMechanism* m_mechanism;
   std::unique_ptr<CLibraryLoader> m_loader;
@@ -124,10 +145,17 @@ class CTvkVorta : public CTvkCallback {
   std::unique_ptr<torvik_10102006::CTvkResult> m_store;
   std::unique_ptr<torvik_10102006::CGraphCallback> m_graph;
   CCalculationLog* m_log = nullptr;
+  std::unique_ptr<CLibraryLoader> m_kinomat;
+  std::unique_ptr<CalculationWindowHold, CalculationWindowHoldDeleter> m_window;
+  bool m_bClosing = false;
+  // The context the window was opened in: its runs and its closing come from Qt's event
+  // loop, outside any command of the tab, and work in that context.
+  torvik_10102006::ModelContext* m_context = nullptr;
   int m_nSimulate = 0;
   CalculationProgress m_progress = nullptr;
   void* m_pUserData = nullptr;
   int m_nLastStudyKind = 0;
+  unsigned int m_nLastStatus = 0;
   double m_dTimeStep = 0.0;
   bool m_bResultsAvailable = false;
   bool m_bRunning = false;

@@ -2,10 +2,12 @@
 // into the result file, and the end of the run.
 #include "addin/bridge/analyze_condition.h"
 #include "addin/bridge/calculation_log.h"
+#include "addin/bridge/curvano_bridge.h"
 #include "addin/bridge/graph_callback.h"
 #include "addin/bridge/solver_callbacks.h"
 #include "addin/bridge/vorta.h"
 #include "addin/host/model_context.h"
+#include "addin/host/torvik_app.h"
 #include "addin/model/collection.h"
 #include "addin/model/mechanism.h"
 #include "addin/results/result.h"
@@ -14,6 +16,10 @@
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
 
 using namespace torvik_10102006;
 
@@ -27,7 +33,56 @@ F As(void* address)
   return reinterpret_cast<F>(address);
 }
 
+/// The calculation window's library and entry.
+constexpr const char* kWindowLibrary = "libkinomat.so";
+using DoCalculationFunction = void* (*)(void* solverModule, void* condition, void* parentWindow);
+
+/// Works in the bridge's context while a call lasts, unless it is already the current one.
+class BridgeScope {
+ public:
+  explicit BridgeScope(ModelContext* context)
+      : m_install(context != nullptr && context != &CurrentModelContext()),
+        m_previous(m_install ? SetModelContext(context) : nullptr)
+  {
+  }
+  ~BridgeScope()
+  {
+    if (m_install) SetModelContext(m_previous);
+  }
+  BridgeScope(const BridgeScope&) = delete;
+  BridgeScope& operator=(const BridgeScope&) = delete;
+
+ private:
+  bool m_install;
+  ModelContext* m_previous;
+};
+
 }  // namespace
+
+/// The calculation window while it lives, and the open dialog it replaced.
+struct CalculationWindowHold {
+  QPointer<QWidget> window;
+  QWidget* previousOpen = nullptr;
+};
+
+void CalculationWindowHoldDeleter::operator()(CalculationWindowHold* hold) const { delete hold; }
+
+CTvkVorta::~CTvkVorta()
+{
+  // A window still open goes first, synchronously: it ends its run and tells the conditions
+  // while both still stand.
+  m_bClosing = true;
+  if (m_window && m_window->window) delete m_window->window.data();
+  ReleaseWindow();
+  if (m_bRunning) EndCalculation(1);
+  m_store.reset();
+  CCurveRegister::Clear();
+  if (m_loader && m_loader->IsLoaded()) {
+    if (auto end = As<decltype(&end_donnees)>(Export("end_donnees"))) end();
+  }
+  m_loader.reset();
+  m_condition.reset();
+}
 
 std::wstring CTvkVorta::GetStudyPath() const
 {
@@ -62,6 +117,7 @@ bool CTvkVorta::PrepareConditions(bool openWindow)
 bool CTvkVorta::BeginCalculation(int positions, double duration, int simulate, int, CalculationProgress progress,
                                  void* userData)
 {
+  BridgeScope scope(m_context);
   if (!m_ready || m_mechanism == nullptr || m_bRunning) return false;
   m_dTimeStep = positions > 0 ? duration / positions : 0.0;
   WriteLogLine(m_log, "Début du calcul");
@@ -115,6 +171,7 @@ bool CTvkVorta::BeginCalculation(int positions, double duration, int simulate, i
 
 int CTvkVorta::ComputePosition(int index, double& time)
 {
+  BridgeScope scope(m_context);
   if (!m_bRunning || m_store == nullptr) return 0;
   if (m_nextPosition(index, nullptr) < 0) return 0;
   time = m_analysis.type_etude == etude_dynamique ? m_absoluteTime() : index * m_dTimeStep;
@@ -164,6 +221,7 @@ int CTvkVorta::ComputeAndReportPosition(int index, double& time)
 
 int CTvkVorta::EndCalculation(unsigned int status)
 {
+  BridgeScope scope(m_context);
   if (!m_bRunning) return 0;
   std::wstring path;
   if (m_store) m_store->GetFilePath(path);
@@ -182,6 +240,7 @@ int CTvkVorta::EndCalculation(unsigned int status)
   m_store.reset();
   m_bResultsAvailable = written;
   m_nLastStudyKind = m_analysis.type_etude;
+  m_nLastStatus = status;
   m_graph.reset();  // the simulated parts go back to their places
   m_nSimulate = 0;
   m_progress = nullptr;
@@ -190,9 +249,56 @@ int CTvkVorta::EndCalculation(unsigned int status)
   return 0;
 }
 
+bool CTvkVorta::OpenCalculationWindow(void* parentWindow)
+{
+  if (!PrepareConditions(true)) return false;
+  m_context = &CurrentModelContext();
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return true;  // headless
+  if (!m_kinomat) m_kinomat = std::make_unique<CLibraryLoader>(CLibraryLoader::AddinFolder(), kWindowLibrary);
+  auto open = As<DoCalculationFunction>(m_kinomat->GetProcAddress("DoCalculation"));
+  if (open == nullptr) {
+    Message(L"Le fichier libkinomat.so est introuvable ou endommagé !");
+    return false;
+  }
+  auto* window = static_cast<QWidget*>(open(GetModule(), static_cast<CCondition*>(m_condition.get()), parentWindow));
+  if (window == nullptr) return false;
+  // The open dialog while the window lives: the tree greys what would change the mechanism.
+  m_window.reset(new CalculationWindowHold);
+  m_window->window = window;
+  m_window->previousOpen = CCurvano::SetOpenDialog(window);
+  m_context->dialogOpen = true;
+  if (TheApplication != nullptr) TheApplication->SetOpenDialog(window, true, 0);
+  return true;
+}
+
+void* CTvkVorta::GetCalculationWindow() const { return m_window ? m_window->window.data() : nullptr; }
+
+void CTvkVorta::SendToWindow(std::uint32_t code)
+{
+  QWidget* window = m_window ? m_window->window.data() : nullptr;
+  if (window == nullptr) return;
+  // Reached by name: the add-in knows the window only as a widget.
+  QMetaObject::invokeMethod(window, "OnCommand", Qt::DirectConnection, Q_ARG(int, static_cast<int>(code)));
+}
+
+void CTvkVorta::ReleaseWindow()
+{
+  if (!m_window) return;
+  CCurvano::SetOpenDialog(m_window->previousOpen);
+  if (TheApplication != nullptr && TheApplication->GetOpenDialog() == m_window->window.data()) {
+    TheApplication->SetOpenDialog(nullptr, false, 0);
+  }
+  m_window.reset();
+}
+
 void CTvkVorta::CloseCalculation()
 {
+  BridgeScope scope(m_context);
+  ReleaseWindow();
   ModelContext& context = CurrentModelContext();
   context.dialogOpen = false;
-  if (context.notifier != nullptr && m_mechanism != nullptr) context.notifier->Post(32877, m_mechanism);
+  if (m_bClosing) return;  // the bridge itself is going: nobody is left to take the results
+  if (context.notifier != nullptr && m_mechanism != nullptr) {
+    context.notifier->PostParam(32877, m_bResultsAvailable ? 1 : 0);
+  }
 }

@@ -2,6 +2,7 @@
 // and the dispatcher's table of commands.
 #include "addin/host/fmview.h"
 
+#include "addin/bridge/vorta.h"
 #include "addin/model/casestudy.h"
 #include "addin/cad/cad_context.h"
 #include "addin/host/fmview_widget.h"
@@ -182,9 +183,7 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
 {
   // The calculation: its start, and the calculation window's closing (valid results or not).
   if (id == kCmdCalculate) {
-    if (m_context.mechanism != nullptr && m_context.mechanism->StartCalculation()) {
-      m_context.ShowMessage(L"Cette fenêtre n'est pas encore disponible : Kinomat", tvk::ui::MessageIcon::Information);
-    }
+    if (m_context.mechanism != nullptr) m_context.mechanism->StartCalculation();  // opens the window
     return;
   }
   if (id == kCmdCalculationClosed) {
@@ -227,9 +226,9 @@ void CFMView::RunPosted()
   if (m_dispatching) return;
   m_dispatching = true;
   while (!m_posted.empty()) {
-    const std::uint32_t id = m_posted.front();
+    const auto [id, param] = m_posted.front();
     m_posted.pop_front();
-    Dispatch(id, 0);
+    Dispatch(id, param);
   }
   m_dispatching = false;
 }
@@ -430,13 +429,24 @@ void CFMView::SendMap(std::uint32_t, const CMapPtrToWord&) {}
 
 void CFMView::Post(std::uint32_t code, CTvkObject*)
 {
-  m_posted.push_back(code);
+  m_posted.emplace_back(code, 0);
+}
+
+void CFMView::PostParam(std::uint32_t code, std::intptr_t param)
+{
+  if (CTvkTreeWidget* widget = Widget()) {
+    QMetaObject::invokeMethod(widget, [this, code, param] { OnCommand(code, param); }, Qt::QueuedConnection);
+    return;
+  }
+  m_posted.emplace_back(code, param);
 }
 
 void CFMView::SendToOpenDialog(std::uint32_t code)
 {
   m_dialogNotices.push_back(code);
   if (auto* dialog = dynamic_cast<CHelpDialog*>(CCurvano::GetOpenDialog())) dialog->OnTreeCommand(code, m_selection);
+  // The calculation window is the open dialog while its bridge shows it.
+  if (CTvkVorta* bridge = m_context.mechanism ? m_context.mechanism->GetBridge() : nullptr) bridge->SendToWindow(code);
 }
 
 }  // namespace torvik_10102006

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tvk::cad {
@@ -111,7 +112,11 @@ class CFMView : public ITreeNotifier {
   void Send(std::uint32_t code, CTvkObject* object) override;
   void SendMap(std::uint32_t code, const CMapPtrToWord& objects) override;
   void Post(std::uint32_t code, CTvkObject* object) override;
+  /// With a tree window, handled from Qt's event loop (the calculation window closes outside
+  /// any command); without one, queued after the command being handled.
+  void PostParam(std::uint32_t code, std::intptr_t param) override;
   void SendToOpenDialog(std::uint32_t code) override;
+  std::vector<CTvkObject*> GetTreeSelection() const override { return m_selection; }
 
   /// The name of the window a command opens that this program does not show yet; empty
   /// for a command handled here or one without a window.
@@ -132,7 +137,7 @@ class CFMView : public ITreeNotifier {
   ModelContext m_context;
   std::unique_ptr<CStudyList> m_studies;
   std::vector<CTreeItem> m_items;
-  std::deque<std::uint32_t> m_posted;
+  std::deque<std::pair<std::uint32_t, std::intptr_t>> m_posted;
   bool m_dispatching = false;
   std::vector<CTvkObject*> m_selection;
   bool m_busy = false;  // set while the tree pushes its selection to the CAD document

@@ -46,6 +46,11 @@ void RecordingNotifier::Post(std::uint32_t code, CTvkObject* object)
   notices.push_back(Notice{code, object, {}, true, false});
 }
 
+void RecordingNotifier::PostParam(std::uint32_t code, std::intptr_t param)
+{
+  notices.push_back(Notice{code, nullptr, {}, true, false, param});
+}
+
 void RecordingNotifier::SendToOpenDialog(std::uint32_t code)
 {
   notices.push_back(Notice{code, nullptr, {}, false, true});

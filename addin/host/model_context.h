@@ -49,8 +49,13 @@ class ITreeNotifier {
   virtual void SendMap(std::uint32_t code, const CMapPtrToWord& objects) = 0;
   /// WM_COMMAND posted (handled later) to the tree window.
   virtual void Post(std::uint32_t code, CTvkObject* object) = 0;
+  /// WM_COMMAND posted with a second parameter (the calculation window's closing with its
+  /// results flag).
+  virtual void PostParam(std::uint32_t code, std::intptr_t param) = 0;
   /// WM_COMMAND sent to the add-in's open dialog.
   virtual void SendToOpenDialog(std::uint32_t code) = 0;
+  /// The objects selected in the tree window, in the order of selection (none by default).
+  virtual std::vector<CTvkObject*> GetTreeSelection() const { return {}; }
 };
 
 /// A notifier that records every notice, for tests.
@@ -62,18 +67,22 @@ class RecordingNotifier : public ITreeNotifier {
     std::vector<void*> objects;  ///< the map's keys, for SendMap
     bool posted = false;
     bool toOpenDialog = false;
+    std::intptr_t param = 0;  ///< the second parameter of PostParam
   };
 
   void Send(std::uint32_t code, CTvkObject* object) override;
   void SendMap(std::uint32_t code, const CMapPtrToWord& objects) override;
   void Post(std::uint32_t code, CTvkObject* object) override;
+  void PostParam(std::uint32_t code, std::intptr_t param) override;
   void SendToOpenDialog(std::uint32_t code) override;
+  std::vector<CTvkObject*> GetTreeSelection() const override { return selection; }
 
   /// How many notices of that code were recorded (for that object when one is given).
   int Count(std::uint32_t code, const CTvkObject* object = nullptr) const;
   void Clear() { notices.clear(); }
 
   std::vector<Notice> notices;
+  std::vector<CTvkObject*> selection;  ///< the tree's selection it reports
 };
 
 /// A dialog or sheet that the model opens: its class name, the object it is given and a

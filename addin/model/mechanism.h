@@ -197,7 +197,8 @@ class CMechanism : public CTvkObject {
   /// Starts a calculation: the folder holding the study folder must be writable (else
   /// message "Le répertoire contenant le modèle n'est pas accessible en écriture ..."); the
   /// previous bridge is deleted, a new one created and, when ready, given the study's
-  /// conditions. TRUE when the conditions are ready for the calculation window.
+  /// conditions, over which it opens the calculation window (none in a headless process).
+  /// TRUE when the conditions are ready and the window, where one can open, is open.
   BOOL StartCalculation();
   /// The answer to the calculation window's closing (command 32877): with valid results the
   /// results become valid with the study kind of the bridge's last run and every object

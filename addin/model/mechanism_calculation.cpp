@@ -42,7 +42,7 @@ BOOL CMechanism::StartCalculation()
   m_pBridge.reset();
   m_pBridge = std::make_shared<CTvkVorta>(this, fs::path(folder).string(), base);
   if (!m_pBridge->IsReady()) return FALSE;
-  return m_pBridge->PrepareConditions(true) ? TRUE : FALSE;
+  return m_pBridge->OpenCalculationWindow() ? TRUE : FALSE;
 }
 
 void CMechanism::EndCalculation(BOOL valid)

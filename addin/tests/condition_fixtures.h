@@ -5,6 +5,7 @@
 #include "addin/bridge/analyze_condition.h"
 #include "addin/model/link.h"
 #include "addin/model/part.h"
+#include "four_bar_builder.h"
 #include "model_fixtures.h"
 #include "vorta64.h"
 
@@ -30,24 +31,11 @@ class ConditionTest : public ModelTest {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }
-  CPart* AddPart(const std::wstring& name)
-  {
-    auto* part = static_cast<CPart*>(mechanism->GetParts().Add(std::make_shared<CPart>()));
-    part->SetName(name);
-    return part;
-  }
+  CPart* AddPart(const std::wstring& name) { return tvk_four_bar::AddPart(*mechanism, name); }
   /// A link whose frame's axes are X = (0, 0, 1), Y = (1, 0, 0), Z = (0, 1, 0).
   CLink* AddLink(const std::wstring& name, int kind = 14, bool active = true)
   {
-    auto* link = static_cast<CLink*>(mechanism->GetLinks().Add(std::make_shared<CLink>()));
-    link->SetKind(kind, FALSE);
-    link->SetName(name);
-    const double axes[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
-    CTvkMatrix3x3 m;
-    m.SetValue(axes);
-    link->SetOrientation(m);
-    if (!active) link->SetInactive(1);
-    return link;
+    return tvk_four_bar::AddLink(*mechanism, name, kind, active);
   }
   /// Conditions over the mechanism's links with the given degrees.
   std::unique_ptr<CTvkAnalyzeCondition> MakeCondition(int mobility, int hyperstatism = 0)

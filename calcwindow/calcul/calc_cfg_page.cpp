@@ -13,11 +13,15 @@
 #include "calcwindow/controls/double_edit.h"
 #include "calcwindow/controls/error_list_dialog.h"
 #include "calcwindow/controls/progress_ctrl_ex.h"
+#include "platform/help/help_service.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/message_service.h"
 #include "shared/ini/inifile.h"
 
 #include <QDialogButtonBox>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QStyleFactory>
 
 #include <QComboBox>
 #include <QDateTime>
@@ -26,6 +30,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QShowEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +45,7 @@
 #include <cstdio>
 #include <iterator>
 #include <dlfcn.h>
+#include <filesystem>
 
 namespace kinomat {
 namespace {
@@ -86,11 +93,96 @@ W* Identified(W* widget, int id)
   return widget;
 }
 
+/// Alt and Control both held now.
+bool AltAndControlHeld()
+{
+  const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+  return held.testFlag(Qt::AltModifier) && held.testFlag(Qt::ControlModifier);
+}
+
+/// The product's help file: in the installation folder (the machine setting "DLLPath"), else
+/// by its bare name.
+std::filesystem::path HelpFile()
+{
+  const auto folder = tvk::settings::GetString(tvk::settings::Scope::Machine,
+                                               L"Software\\Brano\\Torvik SolidWorks\\v13\\Home", L"DLLPath");
+  std::filesystem::path file = "tvksolid.hlp";
+  if (folder && !folder->empty()) file = std::filesystem::path(*folder) / file;
+  return file;
+}
+
+/// The run's progress bar: dark bar, gradient from cyan to red (0x00BBGGRR values).
+constexpr unsigned kProgressBarColour = 0x404040;                // RGB(64,64,64)
+constexpr unsigned kProgressBackColour = CProgressCtrlEx::kSystemColour;
+constexpr unsigned kProgressGradientStart = 0xEDED7F;            // RGB(127,237,237)
+constexpr unsigned kProgressGradientEnd = 0x4040ED;              // RGB(237,64,64)
+/// The study tabs' pictures: a blue tile numbered from 1 (tab i shows image i; past the
+/// ninth, the ninth).
+QIcon StudyTabIcon(int index)
+{
+  QPixmap picture(16, 16);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QColor(32, 64, 160));
+  painter.setBrush(QColor(96, 144, 224));
+  painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(11);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString::number(std::min(index, 8) + 1));
+  return QIcon(picture);
+}
+
+/// The grid tabs' pictures: image 0 a turning arrow (driven motions), image 1 an anchor
+/// block (hyperstatic components).
+QIcon GridTabIcon(int index)
+{
+  QPixmap picture(16, 16);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (index == 0) {
+    painter.setPen(QPen(QColor(0, 128, 0), 2));
+    painter.drawArc(QRectF(2, 2, 12, 12), 30 * 16, 280 * 16);
+    painter.setBrush(QColor(0, 128, 0));
+    painter.setPen(Qt::NoPen);
+    painter.drawPolygon(QPolygonF{QPointF(11, 0), QPointF(16, 5), QPointF(10, 7)});
+  } else {
+    painter.setPen(QColor(128, 32, 32));
+    painter.setBrush(QColor(208, 64, 64));
+    painter.drawRect(QRectF(3.5, 7.5, 9, 7));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(128, 32, 32), 2));
+    painter.drawArc(QRectF(5, 2, 6, 9), 0, 180 * 16);
+  }
+  return QIcon(picture);
+}
+
 constexpr int kStaticKind = 2;
 constexpr int kMixedKind = 3;
 constexpr double kMaxDuration = 1e100;
 constexpr int kMaxPositions = 100000;
 }  // namespace
+
+int RunModal(QDialog& dialog) { return RunDialog(dialog); }
+
+void UsePictureLook()
+{
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPointSize(9);
+  font.setHintingPreference(QFont::PreferNoHinting);
+  QApplication::setFont(font);
+}
+
+void SizeForPicture(QWidget& window)
+{
+  window.resize(760, 530);
+  QApplication::processEvents();
+}
 
 CalcSeams SetCalcSeams(CalcSeams seams)
 {
@@ -111,6 +203,7 @@ CCalculCfgPage::CCalculCfgPage(CCondition* condition, void* solverModule, QWidge
   kinomat::SetControlId(this, IDD);
   setWindowTitle(QText(kinomat::IDS_CAPTION));
   setModal(false);
+  m_setValeurPrm = reinterpret_cast<SetParameterFunction>(SolverExport("set_valeur_prm"));
   BuildControls();
   ReadSettings();
   m_turn.setInterval(0);
@@ -167,6 +260,7 @@ void CCalculCfgPage::BuildControls()
     return b;
   };
   m_studyTabs = kinomat::Identified(new QTabBar(this), IDC_STUDY_TABS);
+  m_studyTabs->setExpanding(false);  // one row of study tabs from the left
   m_nameEditor = kinomat::Identified(new QLineEdit(m_studyTabs), IDC_STUDY_NAME);
   m_nameEditor->hide();
   m_gridTabs = kinomat::Identified(new QTabWidget(this), IDC_GRID_TABS);
@@ -233,8 +327,17 @@ void CCalculCfgPage::BuildControls()
   connect(m_studyTabs, &QTabBar::currentChanged, this, &CCalculCfgPage::OnStudyTabChanged);
   connect(m_studyTabs, &QTabBar::tabBarDoubleClicked, this, [this](int) { BeginRenameStudy(); });
   m_studyTabs->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(m_studyTabs, &QTabBar::customContextMenuRequested, this,
-          [this](const QPoint& at) { ShowStudyMenu(m_studyTabs->mapToGlobal(at)); });
+  connect(m_studyTabs, &QTabBar::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (kinomat::AltAndControlHeld()) {
+      ShowSolverData();
+      return;
+    }
+    ShowStudyMenu(m_studyTabs->mapToGlobal(at));
+  });
+  m_nameEditor->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_nameEditor, &QWidget::customContextMenuRequested, this, [this](const QPoint&) {
+    if (kinomat::AltAndControlHeld()) ShowSolverData();
+  });
   connect(m_nameEditor, &QLineEdit::editingFinished, this, &CCalculCfgPage::OnRenameFinished);
   connect(m_kindBox, qOverload<int>(&QComboBox::activated), this, &CCalculCfgPage::OnKindChosen);
   connect(m_runButton, &QPushButton::clicked, this, &CCalculCfgPage::RunCalculation);
@@ -248,6 +351,48 @@ void CCalculCfgPage::BuildControls()
   connect(m_animationButton, &QPushButton::toggled, this, [this](bool on) { m_nSimulate = on ? 1 : 0; });
   connect(m_closeButton, &QPushButton::clicked, this, &CCalculCfgPage::close);
   connect(m_analysisButton, &QPushButton::clicked, this, &CCalculCfgPage::ShowAnalysis);
+  connect(m_helpButton, &QPushButton::clicked, this, &CCalculCfgPage::ShowHelp);
+  for (CCineGridCtrl* grid : {static_cast<CCineGridCtrl*>(m_motions), static_cast<CCineGridCtrl*>(m_hypers)}) {
+    connect(grid, &CCineGridCtrl::cellEdited, this,
+            [this] { ShowGridWarnings(kinomat::IDS_LAST_OPERATION_EVENTS); });
+  }
+}
+
+void CCalculCfgPage::ShowHelp()
+{
+  tvk::help::HelpRequest request;
+  request.helpFile = kinomat::HelpFile();
+  request.topic = kHelpTopic;
+  tvk::help::CurrentHelpService()->Show(request);
+}
+
+void CCalculCfgPage::ShowSolverData() { m_condition->CallSolverFunction("affiche_donnees"); }
+
+void CCalculCfgPage::ApplySelectedLink()
+{
+  auto* grid = qobject_cast<CCineGridCtrl*>(m_gridTabs->currentWidget());
+  if (grid == nullptr) return;
+  bool any = false;
+  for (QTableWidgetItem* cell : grid->selectedItems()) any = any || cell->column() == 1;
+  std::wstring name;
+  if (!any || !m_condition->GetSelectedLinkName(name)) return;
+  grid->ApplyLinkToSelection(name);
+  ShowGridWarnings(kinomat::IDS_LAST_OPERATION_EVENTS);
+}
+
+void CCalculCfgPage::ShowGridWarnings(std::uint32_t heading)
+{
+  std::vector<std::wstring> texts = m_motions->TakeWarnings();
+  for (auto& text : m_hypers->TakeWarnings()) texts.push_back(std::move(text));
+  if (texts.empty()) return;
+  std::vector<CErrorItem> items;
+  for (const auto& text : texts) items.emplace_back(text, 0, -1);
+  std::vector<CErrorItem*> list;
+  for (auto& item : items) list.push_back(&item);
+  CDlgGlobalErrors dialog(this);
+  dialog.SetLabel(kinomat::Text(heading));
+  dialog.SetError(&list);
+  kinomat::RunDialog(dialog);
 }
 
 void CCalculCfgPage::ReadSettings()
@@ -264,6 +409,8 @@ void CCalculCfgPage::ApplyTooltipDelay()
 {
   m_positions->SetDelay(m_nTooltipDelay);
   m_duration->SetDelay(m_nTooltipDelay);
+  m_motions->SetEditDelay(m_nTooltipDelay);
+  m_hypers->SetEditDelay(m_nTooltipDelay);
 }
 
 void CCalculCfgPage::SaveStudySettings()
@@ -335,6 +482,9 @@ bool CCalculCfgPage::OnCommand(int id)
       return true;
     case ID_TOGGLE_SIMULATION:
       m_animationButton->setChecked(m_nSimulate == 0);
+      return true;
+    case ID_TREE_SELECTION:
+      ApplySelectedLink();
       return true;
     default:
       return false;
@@ -582,6 +732,7 @@ void CCalculCfgPage::ShowLoadMessages()
   // The condition keeps its messages: they come back whenever the window is shown again.
   std::vector<CErrorItem> items;
   for (const auto& text : m_condition->GetMessages()) items.emplace_back(text, 0, -1);
+  for (const auto& text : m_motions->TakeWarnings()) items.emplace_back(text, 0, -1);
   if (items.empty()) return;
   std::vector<CErrorItem*> list;
   for (auto& item : items) list.push_back(&item);
@@ -615,7 +766,10 @@ void CCalculCfgPage::RefreshStudy()
   std::vector<std::wstring> names;
   m_condition->GetStudyNames(names);
   while (m_studyTabs->count() > 0) m_studyTabs->removeTab(0);
-  for (const auto& name : names) m_studyTabs->addTab(kinomat::Q(name));
+  for (const auto& name : names) {
+    const int index = m_studyTabs->addTab(kinomat::Q(name));
+    m_studyTabs->setTabIcon(index, kinomat::StudyTabIcon(index));
+  }
   m_studyTabs->setCurrentIndex(m_condition->GetCurrentStudyIndex());
   FillKindBox();
   *m_positions = m_condition->GetPositionCount();
@@ -637,8 +791,8 @@ void CCalculCfgPage::RebuildGrids()
   // Imposed hyperstatic components matter only where loads are computed.
   const bool hyper = kind >= kinomat::kStaticKind && m_condition->GetHyperstatismDegree() > 0;
   while (m_gridTabs->count() > 0) m_gridTabs->removeTab(0);
-  m_gridTabs->addTab(m_motions, QText(kinomat::IDS_MOTIONS_TAB));
-  if (hyper) m_gridTabs->addTab(m_hypers, QText(kinomat::IDS_HYPER_TAB));
+  m_gridTabs->addTab(m_motions, kinomat::GridTabIcon(0), QText(kinomat::IDS_MOTIONS_TAB));
+  if (hyper) m_gridTabs->addTab(m_hypers, kinomat::GridTabIcon(1), QText(kinomat::IDS_HYPER_TAB));
   m_hypers->setVisible(hyper && m_gridTabs->currentWidget() == m_hypers);
 }
 
@@ -726,6 +880,15 @@ void CCalculCfgPage::RunCalculation()
   const double span = kinomat::CCalculationRun::SpanOf(kind, positions, duration);
   m_timerText->hide();
   m_progress->SetRange(0.0, span);
+  m_progress->SetBarColor(kinomat::kProgressBarColour);
+  m_progress->SetBkColor(kinomat::kProgressBackColour);
+  m_progress->m_gradient = 1;
+  m_progress->m_gradientStart = kinomat::kProgressGradientStart;
+  m_progress->m_gradientEnd = kinomat::kProgressGradientEnd;
+  // Seconds in the timed kinds, a percentage otherwise.
+  m_progress->m_timeMode = kinomat::CCalculationRun::IsTimedKind(kind) ? 1 : 0;
+  m_progress->SetText(L"");
+  m_progress->SetShowText(true);
   m_progress->SetPos(0.0);
   m_progress->show();
   EnableControls(false);

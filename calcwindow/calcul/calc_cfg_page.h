@@ -41,6 +41,14 @@ struct CalcSeams {
 };
 /// Installs the seams; returns the previous ones.
 CalcSeams SetCalcSeams(CalcSeams seams);
+/// Runs a modal dialog of the window through the seams.
+int RunModal(QDialog& dialog);
+
+/// The fixed look of the window's pictures (the README's and the tests' reference): the
+/// Fusion style and DejaVu Sans 9 pt for the whole application, set before the window opens.
+void UsePictureLook();
+/// The window at the pictures' size, 760 x 530.
+void SizeForPicture(QWidget& window);
 
 }  // namespace kinomat
 
@@ -89,7 +97,7 @@ class CCalculCfgPage : public QDialog {
   void BeginRenameStudy();
   bool IsRunning() const { return m_run != nullptr; }
   /// A command of the study menu or its sub-menus (ids below); false for an unknown id.
-  bool OnCommand(int id);
+  Q_INVOKABLE bool OnCommand(int id);
   /// The study menu at a screen point over the study tabs.
   void ShowStudyMenu(const QPoint& screenPoint);
   /// The parameter export (grid command 1025): the pages of the uniform motions and the
@@ -98,6 +106,20 @@ class CCalculCfgPage : public QDialog {
   /// The grids' popup menu ("Export de paramètres") at a screen point.
   void ShowGridMenu(const QPoint& screenPoint);
   static constexpr int ID_EXPORT_PARAMETERS = 1025;
+  /// The add-in's tree selection changed: the selected link goes to the entries whose link
+  /// cell is selected in the shown grid.
+  static constexpr int ID_TREE_SELECTION = 32858;
+  void ApplySelectedLink();
+  /// Help topic of the window, through the platform's help service.
+  static constexpr const wchar_t* kHelpTopic = L"hlp_calcul_cfg";
+  void ShowHelp();
+  /// The solver's "affiche_donnees" (right click with Alt and Control over the study tabs).
+  void ShowSolverData();
+  /// The solver's imposed-value entry, bound once when the window is created (null without).
+  using SetParameterFunction = int (*)(int, int, int, int, double);
+  SetParameterFunction GetParameterSetter() const { return m_setValeurPrm; }
+  /// The grid warnings gathered so far, shown under the heading and emptied.
+  void ShowGridWarnings(std::uint32_t heading);
   /// Stores the study settings, saves the studies and writes the window's settings.
   void SaveStudySettings();
   int GetTooltipDelay() const { return m_nTooltipDelay; }
@@ -168,6 +190,7 @@ class CCalculCfgPage : public QDialog {
 
   CCondition* m_condition;
   void* m_solverModule;
+  SetParameterFunction m_setValeurPrm = nullptr;
   QTabBar* m_studyTabs = nullptr;
   QLineEdit* m_nameEditor = nullptr;
   QTabWidget* m_gridTabs = nullptr;

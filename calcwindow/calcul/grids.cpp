@@ -3,11 +3,21 @@
 // condition's setters.
 #include "calcwindow/calcul/grids.h"
 
+#include "addin/cad/icons.h"
+#include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/controls/control_id.h"
+#include "calcwindow/controls/double_edit.h"
+#include "shared/preview/stavelodialog.h"
+#include "shared/preview/viewer.h"
+#include "shared/preview/viewtip.h"
+
+#include <algorithm>
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -19,6 +29,35 @@ QColor RowColour(int row) { return row % 2 == 0 ? QColor(224, 224, 255) : QColor
 
 enum MotionColumn { kNumber = 0, kLink = 1, kComponent = 2, kKind = 3, kFirstValue = 4 };
 
+/// Bounds of a column's width (pixels).
+constexpr int kMinColumnWidth = 40;
+constexpr int kMaxColumnWidth = 240;
+
+/// The curve files the file dialog offers.
+constexpr const wchar_t* kCurveFilter =
+    L"Fichiers courbe (*.crb; *.grh)|*.crb;*.grh|Fichiers texte (*.txt)|*.txt|Tous les fichiers (*.*)|*.*||";
+
+/// Picture `index` of the condition's image list (16 x 16 COLORREF pixels, the mask colour
+/// transparent); a null icon when there is none.
+QIcon ImageListIcon(const void* list, int index)
+{
+  const auto* images = static_cast<const torvik_10102006::CTvkImageList*>(list);
+  if (images == nullptr || index < 0 || index >= static_cast<int>(images->images.size())) return {};
+  const auto& pixels = images->images[static_cast<std::size_t>(index)];
+  constexpr int kSize = torvik_10102006::CTvkImageList::kSize;
+  if (pixels.size() != static_cast<std::size_t>(kSize * kSize)) return {};
+  QImage image(kSize, kSize, QImage::Format_ARGB32);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const std::uint32_t c = pixels[static_cast<std::size_t>(y * kSize + x)];
+      const bool clear = (c & 0xFFFFFFu) == (images->maskColour & 0xFFFFFFu);
+      image.setPixel(x, y, clear ? 0u : qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                                             static_cast<int>((c >> 16) & 0xFF)));
+    }
+  }
+  return QIcon(QPixmap::fromImage(image));
+}
+
 /// The editor of a cell: the grid's choices as a drop-down list, else a text line; selected
 /// link cells drawn in their own colour.
 class CellDelegate : public QStyledItemDelegate {
@@ -27,10 +66,30 @@ class CellDelegate : public QStyledItemDelegate {
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
   {
-    const auto choices = m_grid->Choices(index.row(), index.column());
-    if (choices.empty()) return QStyledItemDelegate::createEditor(parent, option, index);
+    const int row = index.row(), column = index.column();
+    if (m_grid->IsCurveFileCell(row, column)) {
+      // The cell opens the file dialog at once, once the edit request has returned.
+      QPointer<CCineGridCtrl> grid(m_grid);
+      QMetaObject::invokeMethod(
+          m_grid, [grid, row, column] { if (grid) grid->ChooseCurveFile(row, column); }, Qt::QueuedConnection);
+      return nullptr;
+    }
+    if (m_grid->IsCursorCell(row, column)) return nullptr;
+    const auto choices = m_grid->Choices(row, column);
+    if (choices.empty()) {
+      const std::wstring unit = m_grid->NumericUnit(row, column);
+      if (unit.empty()) return QStyledItemDelegate::createEditor(parent, option, index);
+      auto* edit = new CDoubleEdit(parent);
+      edit->SetUnit(unit);
+      edit->SetDelay(m_grid->GetEditDelay());
+      return edit;
+    }
     auto* box = new QComboBox(parent);
-    for (const auto& c : choices) box->addItem(Q(c));
+    const auto icons = m_grid->ChoiceIcons(row, column);
+    const void* images = m_grid->ImageList();
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      box->addItem(i < icons.size() ? ImageListIcon(images, static_cast<int>(icons[i])) : QIcon(), Q(choices[i]));
+    }
     return box;
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -39,12 +98,20 @@ class CellDelegate : public QStyledItemDelegate {
       box->setCurrentIndex(box->findText(index.data().toString()));
       return;
     }
+    if (auto* edit = qobject_cast<CDoubleEdit*>(editor)) {
+      *edit = index.data().toString().toStdWString();
+      return;
+    }
     QStyledItemDelegate::setEditorData(editor, index);
   }
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
   {
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
       model->setData(index, box->currentText());
+      return;
+    }
+    if (auto* edit = qobject_cast<CDoubleEdit*>(editor)) {
+      model->setData(index, QString::fromStdWString(edit->GetText()));
       return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
@@ -77,6 +144,8 @@ CCineGridCtrl::CCineGridCtrl(QWidget* parent) : QTableWidget(parent)
   connect(this, &QTableWidget::itemChanged, this, &CCineGridCtrl::OnItemChanged);
 }
 
+CCineGridCtrl::~CCineGridCtrl() = default;
+
 QStringList CCineGridCtrl::Headings() const
 {
   if (m_bVelocities) return {"N°", "Liaison", "Compos.", "Mouvement", "Vitesse", "Complément"};
@@ -85,9 +154,10 @@ QStringList CCineGridCtrl::Headings() const
 
 int CCineGridCtrl::EntryCount() { return m_condition != nullptr ? m_condition->GetMobilityDegree() : 0; }
 
-void CCineGridCtrl::Fill(bool velocities)
+void CCineGridCtrl::Fill(bool velocities, bool gatherWarnings)
 {
   m_bVelocities = velocities;
+  m_bGatherWarnings = gatherWarnings;
   m_bFilling = true;
   clear();
   const QStringList headings = Headings();
@@ -98,6 +168,11 @@ void CCineGridCtrl::Fill(bool velocities)
   for (int row = 0; row < rowCount(); ++row) {
     SetCell(row, kNumber, std::to_wstring(row + 1));
     FillRow(row);
+  }
+  // Columns as wide as their texts, within bounds (a long file path keeps a usable width).
+  resizeColumnsToContents();
+  for (int column = 0; column < columnCount(); ++column) {
+    setColumnWidth(column, std::clamp(columnWidth(column), kMinColumnWidth, kMaxColumnWidth));
   }
   m_bFilling = false;
 }
@@ -117,6 +192,7 @@ void CCineGridCtrl::FillRow(int row)
   std::wstring text;
   m_condition->GetMotionLinkName(row, text);
   SetCell(row, kLink, text);
+  item(row, kLink)->setIcon(ImageListIcon(ImageList(), m_condition->GetMotionLinkIcon(row)));
   m_condition->GetMotionComponentName(row, text);
   SetCell(row, kComponent, text);
   m_condition->GetMotionKindName(row, text);
@@ -124,6 +200,16 @@ void CCineGridCtrl::FillRow(int row)
   const bool variable = m_condition->IsMotionVariable(row);
   std::wstring file, warnings;
   if (variable) m_condition->GetMotionCurveFile(row, file, warnings);
+  if (m_bGatherWarnings && !warnings.empty()) {
+    // In the velocities layout a warning of two parts ("a|b") gives two entries.
+    const std::size_t bar = m_bVelocities ? warnings.find(L'|') : std::wstring::npos;
+    if (bar == std::wstring::npos) {
+      m_warnings.push_back(warnings);
+    } else {
+      m_warnings.push_back(warnings.substr(0, bar));
+      m_warnings.push_back(warnings.substr(bar + 1));
+    }
+  }
   if (m_bVelocities) {
     m_condition->FormatMotionInitialVelocity(row, text);
     SetCell(row, kFirstValue, text, !variable);
@@ -137,6 +223,113 @@ void CCineGridCtrl::FillRow(int row)
     SetCell(row, kFirstValue + 1, text, !variable);
     SetCell(row, kFirstValue + 2, file, variable);
   }
+}
+
+std::vector<unsigned int> CCineGridCtrl::ChoiceIcons(int, int column)
+{
+  std::vector<unsigned int> icons;
+  if (m_condition == nullptr || column != kLink) return icons;
+  std::vector<std::wstring> links, names;
+  m_condition->GetLinkChoices(links);
+  m_condition->GetLinkIcons(icons);
+  // The icons follow the link names; choices that are not those names get none.
+  m_condition->GetLinkNames(names);
+  if (names != links) icons.clear();
+  return icons;
+}
+
+const void* CCineGridCtrl::ImageList() const { return m_condition != nullptr ? m_condition->GetImageList() : nullptr; }
+
+std::wstring CCineGridCtrl::NumericUnit(int row, int column)
+{
+  std::wstring unit;
+  if (m_condition == nullptr || column < kFirstValue) return unit;
+  if (m_bVelocities) {
+    if (column == kFirstValue && !m_condition->IsMotionVariable(row)) m_condition->GetMotionVelocityUnit(row, unit);
+  } else if (column == kFirstValue || column == kFirstValue + 1) {
+    if (!m_condition->IsMotionVariable(row)) m_condition->GetMotionPositionUnit(row, unit);
+  }
+  return unit;
+}
+
+bool CCineGridCtrl::IsCurveFileCell(int row, int column)
+{
+  if (m_condition == nullptr || row < 0 || row >= rowCount()) return false;
+  const int fileColumn = m_bVelocities ? kFirstValue + 1 : kFirstValue + 2;
+  return column == fileColumn && m_condition->IsMotionVariable(row);
+}
+
+bool CCineGridCtrl::IsCursorCell(int row, int column)
+{
+  if (m_condition == nullptr || !m_bVelocities || row < 0 || row >= rowCount()) return false;
+  return column == kFirstValue + 1 && m_condition->IsMotionUniform(row);
+}
+
+void CCineGridCtrl::ChooseCurveFile(int row, int column)
+{
+  if (!IsCurveFileCell(row, column)) return;
+  QTableWidgetItem* cell = item(row, column);
+  const std::wstring current = cell != nullptr ? cell->text().toStdWString() : std::wstring();
+  static CCurveViewer viewer;
+  CStaveloDialog::SetViewer(&viewer);
+  CStaveloDialog dialog(true, L"crb", current.c_str(), 0, kCurveFilter, this);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (current.empty() && !m_condition->GetAssemblyFolder().empty()) {
+    dialog.setDirectory(QString::fromStdWString(m_condition->GetAssemblyFolder()));
+  }
+  const bool chosen = kinomat::RunModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  const QString path = chosen ? dialog.selectedFiles().first() : QString();
+  if (chosen && cell != nullptr && !path.isEmpty() && path.toStdWString() != current) {
+    cell->setText(path);  // the end of the cell edit: the law goes to the condition
+  } else {
+    emit cellEdited();  // cancelled: the unchanged text ends the edit
+  }
+}
+
+bool CCineGridCtrl::ApplyLinkToSelection(const std::wstring& name)
+{
+  if (m_condition == nullptr) return false;
+  std::vector<int> rows;
+  for (QTableWidgetItem* cell : selectedItems()) {
+    if (cell->column() == kLink) rows.push_back(cell->row());
+  }
+  bool changed = false;
+  for (int row : rows) changed = Apply(row, kLink, name) || changed;
+  if (rows.empty()) return false;
+  Fill(m_bVelocities, false);
+  if (changed) emit studyChanged();
+  return changed;
+}
+
+std::vector<std::wstring> CCineGridCtrl::TakeWarnings()
+{
+  std::vector<std::wstring> out;
+  out.swap(m_warnings);
+  return out;
+}
+
+CViewTip& CCineGridCtrl::PreviewTip()
+{
+  if (!m_tip) m_tip = std::make_unique<CViewTip>(viewport());
+  return *m_tip;
+}
+
+bool CCineGridCtrl::viewportEvent(QEvent* event)
+{
+  if (event->type() == QEvent::ToolTip) {
+    // Over a curve-file cell the tip is the curve's picture.
+    const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+    const QModelIndex index = indexAt(at);
+    if (index.isValid() && IsCurveFileCell(index.row(), index.column()) && !index.data().toString().isEmpty()) {
+      const QRect rect = visualRect(index);
+      const QRect tip(rect.topLeft() + QPoint(0, rect.height()), QSize(CTitleAndViewTip::kPreviewWidth * 2,
+                                                                     CTitleAndViewTip::kPreviewHeight * 2));
+      const std::wstring file = index.data().toString().toStdWString();
+      PreviewTip().Show(tip, file.c_str(), &rect);
+      return true;
+    }
+  }
+  return QTableWidget::viewportEvent(event);
 }
 
 std::vector<std::wstring> CCineGridCtrl::Choices(int row, int column)
@@ -167,10 +360,19 @@ bool CCineGridCtrl::Apply(int row, int column, const std::wstring& text)
 void CCineGridCtrl::OnItemChanged(QTableWidgetItem* item)
 {
   if (m_bFilling || m_condition == nullptr || item == nullptr) return;
-  const bool changed = Apply(item->row(), item->column(), item->text().toStdWString());
+  const int row = item->row(), column = item->column();
+  const bool law = IsCurveFileCell(row, column);
+  const bool changed = Apply(row, column, item->text().toStdWString());
+  // A new law's warning joins the list.
+  if (law && changed) {
+    std::wstring file, warning;
+    m_condition->GetMotionCurveFile(row, file, warning);
+    if (!warning.empty()) m_warnings.push_back(warning);
+  }
   // The grid shows what the condition keeps, whether it took the text or not.
-  Fill(m_bVelocities);
+  Fill(m_bVelocities, false);
   if (changed) emit studyChanged();
+  emit cellEdited();
 }
 
 CStatGridCtrl::CStatGridCtrl(QWidget* parent) : CCineGridCtrl(parent) { kinomat::SetControlId(this, IDC); }
@@ -184,10 +386,18 @@ void CStatGridCtrl::FillRow(int row)
   std::wstring text;
   m_condition->GetHyperLinkName(row, text);
   SetCell(row, kLink, text);
+  item(row, kLink)->setIcon(ImageListIcon(ImageList(), m_condition->GetHyperLinkIcon(row)));
   m_condition->GetHyperComponentName(row, text);
   SetCell(row, kComponent, text);
   m_condition->FormatHyperValue(row, text);
   SetCell(row, 3, text);
+}
+
+std::wstring CStatGridCtrl::NumericUnit(int row, int column)
+{
+  std::wstring unit;
+  if (m_condition != nullptr && column == 3) m_condition->GetHyperValueUnit(row, unit);
+  return unit;
 }
 
 std::vector<std::wstring> CStatGridCtrl::Choices(int row, int column)

@@ -6,8 +6,11 @@
 
 #include <QTableWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class CViewTip;
 
 /// The driven motions: one row per motion, in the positions layout (geometric and static
 /// studies: initial and final positions) or the velocities layout (the timed kinds).
@@ -21,19 +24,48 @@ class CCineGridCtrl : public QTableWidget {
   static constexpr QRgb kReadOnlyColour = qRgb(160, 160, 160);
 
   explicit CCineGridCtrl(QWidget* parent = nullptr);
+  ~CCineGridCtrl() override;
 
   void SetCondition(CCondition* condition) { m_condition = condition; }
-  /// Fills the grid from the current study; velocities chooses the timed layout.
-  void Fill(bool velocities);
+  /// Fills the grid from the current study; velocities chooses the timed layout. The curve
+  /// files' warnings join the warning list unless told otherwise.
+  void Fill(bool velocities, bool gatherWarnings = true);
   bool IsVelocityLayout() const { return m_bVelocities; }
   /// The texts a cell's drop-down list offers; empty for a cell edited as text.
   virtual std::vector<std::wstring> Choices(int row, int column);
+  /// The icon index of each choice of a link cell (the condition's link icons); empty otherwise.
+  virtual std::vector<unsigned int> ChoiceIcons(int row, int column);
+  /// The unit of a numeric cell (its editor shows it); empty for other cells.
+  virtual std::wstring NumericUnit(int row, int column);
+  /// The curve-file cell of a variable motion: edited through the file dialog, its tip a
+  /// preview of the curve.
+  virtual bool IsCurveFileCell(int row, int column);
+  /// The cursor settings cell of a uniform motion (velocities layout): its text shows, and
+  /// no editor opens there until the cursor-piloting editor exists.
+  virtual bool IsCursorCell(int row, int column);
+  /// The file dialog of a curve-file cell (curve, graph and text files, all files), starting
+  /// in the assembly folder when the cell is empty; a chosen file becomes the cell's law.
+  void ChooseCurveFile(int row, int column);
+  /// The re-validation delay of the numeric editors (ms).
+  void SetEditDelay(int ms) { m_nEditDelay = ms; }
+  int GetEditDelay() const { return m_nEditDelay; }
+  /// Gives the link name to the entries whose link cell is selected; whether any changed.
+  bool ApplyLinkToSelection(const std::wstring& name);
+  /// The warnings gathered while the grid was built or a law changed, emptied.
+  std::vector<std::wstring> TakeWarnings();
+  /// The preview tip of curve-file cells.
+  CViewTip& PreviewTip();
+  /// The condition's image list (the link icons); null when none.
+  const void* ImageList() const;
 
  signals:
   /// A cell's new value went to the condition (the study changed).
   void studyChanged();
+  /// A cell edit ended (whether the condition took it or not).
+  void cellEdited();
 
  protected:
+  bool viewportEvent(QEvent* event) override;
   virtual QStringList Headings() const;
   virtual int EntryCount();
   virtual void FillRow(int row);
@@ -44,10 +76,14 @@ class CCineGridCtrl : public QTableWidget {
 
   CCondition* m_condition = nullptr;
   bool m_bVelocities = false;
+  bool m_bGatherWarnings = false;
+  std::vector<std::wstring> m_warnings;
 
  private:
   void OnItemChanged(QTableWidgetItem* item);
   bool m_bFilling = false;
+  int m_nEditDelay = 1000;
+  std::unique_ptr<CViewTip> m_tip;
 };
 
 /// The hyperstatic components: one row per entry with its imposed value.
@@ -57,6 +93,9 @@ class CStatGridCtrl : public CCineGridCtrl {
   static constexpr int IDC = 151;
   explicit CStatGridCtrl(QWidget* parent = nullptr);
   std::vector<std::wstring> Choices(int row, int column) override;
+  std::wstring NumericUnit(int row, int column) override;
+  bool IsCurveFileCell(int, int) override { return false; }
+  bool IsCursorCell(int, int) override { return false; }
 
  protected:
   QStringList Headings() const override;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace kinomat {
@@ -28,7 +29,8 @@ std::wstring Read(const CIniFile& file, const std::wstring& section, const wchar
   return std::wstring(buffer.data());
 }
 
-/// A number in the C locale; the fallback when the text is none.
+/// A finite number in the C locale; the fallback when the text is none (NaN and infinities
+/// included: no bound or page size may come from them).
 double ParseNumber(const std::wstring& text, double fallback)
 {
   std::string narrow;
@@ -38,7 +40,7 @@ double ParseNumber(const std::wstring& text, double fallback)
   if (*begin == '+') ++begin;
   double value = fallback;
   const auto result = std::from_chars(begin, narrow.c_str() + narrow.size(), value);
-  return result.ec == std::errc() ? value : fallback;
+  return result.ec == std::errc() && std::isfinite(value) ? value : fallback;
 }
 
 }  // namespace

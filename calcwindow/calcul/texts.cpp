@@ -13,6 +13,7 @@ const tvk::ResourceModule& Module()
           {IDS_WARNINGS, "Avertissements"},
           {IDS_CALCULATION_TIME, "Temps de calcul : %.3f"},
           {IDS_LOAD_EVENTS, "Les évènements suivants sont survenus lors de l'initialisation du calcul"},
+          {IDS_LAST_OPERATION_EVENTS, "Les évènements suivants sont survenus lors de la dernière opération"},
           {IDS_HYPER_TAB, "Hyperstaticité"},
           {2026, "Mx"},
           {2027, "Rx"},

@@ -8,16 +8,23 @@
 #include "calcwindow/calcul/grids.h"
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/double_edit.h"
+#include "calcwindow/controls/error_list_dialog.h"
 #include "four_bar_fixture.h"
+#include "study_fixtures.h"
 #include "platform/tests/qt_test_app.h"
 #include "platform/ui/message_service.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <fstream>
+#include <iterator>
 
 namespace tvk_model_test {
 namespace {
@@ -126,6 +133,185 @@ TEST_F(FourBarWindowTest, TheStudyIsAnalysedEditedAndRunFromTheWindowAsByTheHead
   EXPECT_EQ(RockerAngles(mechanism.get(), study / "four-bar.trs"), windowAngles);
   EXPECT_TRUE(bridge.AreResultsAvailable());
   delete window.data();
+}
+
+
+// The add-in's calculation command: the mechanism's bridge opens the window as the add-in's
+// open dialog; closing it hands the results back through 32877.
+class CalculationCommandTest : public FourBarWindowTest {
+ protected:
+  /// The calculation started; with a study, from the example's conditions.
+  void Start(const char* study = nullptr)
+  {
+    BuildFourBar();
+    application = tvk::cad::CreateApplication();
+    context.document = NewExampleDocument(application);
+    ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
+    if (study != nullptr) {
+      fs::create_directories(fs::path(studyFolder));
+      fs::copy_file(kExample / study, fs::path(studyFolder) / (base + L".vsc"));
+    }
+    ASSERT_TRUE(mechanism->StartCalculation());
+    ASSERT_NE(mechanism->GetBridge(), nullptr);
+    window = static_cast<CCalculCfgPage*>(mechanism->GetBridge()->GetCalculationWindow());
+  }
+  ~CalculationCommandTest() override
+  {
+    mechanism.reset();
+    std::error_code ignored;
+    if (!studyFolder.empty()) fs::remove_all(fs::path(studyFolder), ignored);
+  }
+  const RecordingNotifier::Notice* Closed() const
+  {
+    for (const auto& notice : notifier.notices) {
+      if (notice.code == 32877) return &notice;
+    }
+    return nullptr;
+  }
+
+  std::shared_ptr<tvk::cad::Application> application;
+  std::wstring studyFolder, base;
+};
+
+TEST_F(CalculationCommandTest, TheWindowIsTheOpenDialogAndItsClosingHandsTheResultsBack)
+{
+  Start();
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(context.dialogOpen);  // the tree greys what would change the mechanism
+  EXPECT_TRUE(summary.contains(QString::fromUtf8("hyperstatique de degré 3")));
+  *kinomat::FindControl<CIntegerEdit>(window.data(), CCalculCfgPage::IDC_POSITIONS) = 4;
+  Run();
+  EXPECT_EQ(Closed(), nullptr);
+  window->close();
+  ASSERT_TRUE(tvk_test::WaitUntil([this] { return window.isNull(); }));
+  ASSERT_NE(Closed(), nullptr);
+  EXPECT_EQ(notifier.Count(32877), 1);
+  EXPECT_TRUE(Closed()->posted);
+  EXPECT_EQ(Closed()->param, 1);  // results available
+  EXPECT_FALSE(context.dialogOpen);
+  mechanism->EndCalculation(Closed()->param != 0);
+  EXPECT_EQ(mechanism->GetBridge(), nullptr);
+  EXPECT_TRUE(mechanism->AreResultsValid());
+  std::unique_ptr<IResultFile> file = context.results->OpenForReading(*mechanism);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->GetRecordCount(), 5);
+}
+
+TEST_F(CalculationCommandTest, ClosedWithoutARunTheWindowSaysNoResults)
+{
+  Start();
+  ASSERT_TRUE(window);
+  window->close();
+  ASSERT_TRUE(tvk_test::WaitUntil([this] { return window.isNull(); }));
+  ASSERT_NE(Closed(), nullptr);
+  EXPECT_EQ(Closed()->param, 0);
+  mechanism->EndCalculation(FALSE);
+  EXPECT_FALSE(mechanism->AreResultsValid());
+}
+
+TEST_F(CalculationCommandTest, CancelledAtStartTheWindowIsNeverShownAndClosesOnce)
+{
+  kinomat::CalcSeams seams;
+  seams.runDialog = [](QDialog&) { return 0; };  // "Annuler" in the analysis dialog
+  kinomat::SetCalcSeams(seams);
+  Start();
+  ASSERT_TRUE(tvk_test::WaitUntil([this] { return Closed() != nullptr; }));
+  EXPECT_FALSE(window && window->isVisible());
+  QTest::qWait(20);
+  EXPECT_EQ(notifier.Count(32877), 1);
+  EXPECT_FALSE(context.dialogOpen);
+}
+
+TEST_F(CalculationCommandTest, ABridgeDeletedMidRunEndsTheRunAndTakesItsWindowAlong)
+{
+  Start();
+  ASSERT_TRUE(window);
+  *kinomat::FindControl<CIntegerEdit>(window.data(), CCalculCfgPage::IDC_POSITIONS) = 1000;
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  ASSERT_TRUE(window->IsRunning());
+  mechanism->EndCalculation(FALSE);  // the bridge goes with the window open
+  EXPECT_TRUE(window.isNull());
+  EXPECT_EQ(notifier.Count(32877), 0);  // nobody is left to take results
+  EXPECT_FALSE(context.dialogOpen);
+  QTest::qWait(20);  // nothing left over runs later
+}
+
+// The window at rest on the four-bar as the README shows it, against the reference picture
+// (regenerated after a deliberate change of the window with
+//  QT_QPA_PLATFORM=offscreen build/ci/bin/calc-demo --grab calcwindow/tests/reference/calculation-window.png).
+TEST_F(CalculationCommandTest, TheWindowAtRestMatchesTheReferencePicture)
+{
+  kinomat::UsePictureLook();
+  Start("four-bar.vsc");
+  ASSERT_TRUE(window);
+  kinomat::SizeForPicture(*window);
+  const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage reference(QStringLiteral(TORVIK_SOURCE_DIR "/calcwindow/tests/reference/calculation-window.png"));
+  ASSERT_FALSE(reference.isNull());
+  ASSERT_EQ(shot.size(), reference.size());
+  const QImage ref = reference.convertToFormat(QImage::Format_RGB32);
+  int differing = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    for (int x = 0; x < shot.width(); ++x) {
+      const QRgb p = shot.pixel(x, y), q = ref.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 48) ++differing;
+    }
+  }
+  EXPECT_LT(differing, shot.width() * shot.height() / 200);
+}
+
+TEST_F(CalculationCommandTest, AVariableMotionWithoutAFileIsListedAndTheEarlierResultsStay)
+{
+  Start("four-bar.vsc");
+  ASSERT_TRUE(window);
+  Run();
+  const fs::path trs = fs::path(mechanism->GetBridge()->GetStudyPath() + L".trs");
+  std::ifstream before(trs, std::ios::binary);
+  const std::string stored((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(stored.empty());
+
+  std::vector<QString> listed;
+  kinomat::CalcSeams seams;
+  seams.runDialog = [&listed](QDialog& dialog) {
+    if (auto* errors = dynamic_cast<CDlgGlobalErrors*>(&dialog)) {
+      errors->InitDialog();
+      listed.push_back(kinomat::FindControl<QLabel>(errors, CDlgGlobalErrors::IDC_LABEL)->text());
+      auto* list = kinomat::FindControl<QListWidget>(errors, CDlgGlobalErrors::IDC_LIST);
+      for (int i = 0; list != nullptr && i < list->count(); ++i) listed.push_back(list->item(i)->text());
+    }
+    return 1;
+  };
+  kinomat::SetCalcSeams(seams);
+  auto* grid = Control<QTableWidget>(CCineGridCtrl::IDC);
+  grid->item(0, 3)->setText("Pos. Variable");
+  listed.clear();  // what the kind change itself listed
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  EXPECT_FALSE(window->IsRunning());
+  ASSERT_GE(listed.size(), 2u);
+  EXPECT_EQ(listed[0], "Avertissements");
+  EXPECT_TRUE(listed[1].contains(QString::fromUtf8("Le fichier de courbe n'est pas défini pour le mouvement No. 1")))
+      << listed[1].toStdString();
+  std::ifstream after(trs, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), stored);
+}
+
+TEST_F(CalculationCommandTest, TheTreesSelectedLinkReachesTheSelectedLinkCells)
+{
+  Start("four-bar.vsc");
+  ASSERT_TRUE(window);
+  auto* grid = Control<QTableWidget>(CCineGridCtrl::IDC);
+  grid->setCurrentCell(0, 1);
+  // Pivot B then a part selected in the tree: the last link selected counts.
+  notifier.selection = {mechanism->GetLinks().GetAt(1), mechanism->GetParts().GetAt(2)};
+  mechanism->GetBridge()->SendToWindow(32858);
+  EXPECT_EQ(grid->item(0, 1)->text(), "Pivot B");
+  std::wstring name;
+  mechanism->GetBridge()->GetCondition()->GetMotionLinkName(0, name);
+  EXPECT_EQ(name, L"Pivot B");
+  notifier.selection.clear();  // nothing selected: nothing changes
+  mechanism->GetBridge()->SendToWindow(32858);
+  EXPECT_EQ(grid->item(0, 1)->text(), "Pivot B");
 }
 
 }  // namespace

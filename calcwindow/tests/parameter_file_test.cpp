@@ -1,12 +1,14 @@
 // The parameter file: the pages read from a study's uniform motions with or without a stored
-// section, the sections written in the C locale, a write that fails.
+// section, the sections written in the C locale, a write that fails, damaged files.
 #include "calcwindow/calcul/parameter_file.h"
+#include "platform/tests/mutations.h"
 #include "scripted_condition.h"
 #include "shared/ini/inifile.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -128,6 +130,35 @@ TEST(ComponentLabel, ByBitAndUse)
   EXPECT_EQ(kinomat::ComponentLabel(32, true), L"Fz");
   EXPECT_EQ(kinomat::ComponentLabel(4, true), L"Mz");
   EXPECT_EQ(kinomat::ComponentLabel(3, false), L"Unknown");
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged parameter files never break the reading: one page per uniform motion, with bounds
+// in order, at least 10 steps and a page size within the range whatever the file holds.
+TEST_F(ParameterFileTest, DamagedFilesStillGiveSoundPages)
+{
+  const std::string valid =
+      "[DOF #0]\r\nActive=Yes\r\nLink=Pivot A\r\nComponent=Rx\r\nType=0\r\nPosition=No\r\nValue=60.000000\r\n"
+      "Min Value=50.000000\r\nMax Value=70.000000\r\nNb Steps=100\r\nPage Size=1.000000\r\n"
+      "Label=Manivelle\r\n[Loads]\r\nPoids=Yes\r\n";
+  tvk_test::Mutator mutator(valid, 34);
+  for (const std::string& copy : mutator.Take(300)) {
+    Store(copy);
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), 1u);
+    const DofPage& page = pages[0];
+    EXPECT_DOUBLE_EQ(page.value, 60.0);
+    EXPECT_TRUE(std::isfinite(page.minimum) && std::isfinite(page.maximum)) << copy;
+    EXPECT_LE(page.minimum, page.maximum) << copy;
+    EXPECT_GE(page.steps, 10) << copy;
+    EXPECT_GT(page.pageSize, 0.0) << copy;
+    EXPECT_LE(page.pageSize, (page.maximum - page.minimum) / 6 + 1e-12) << copy;
+    CIniFile file(path.wstring());
+    EXPECT_NO_THROW(kinomat::ReadLoadItems(condition, file));
+  }
 }
 
 }  // namespace

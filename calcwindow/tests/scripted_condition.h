@@ -169,7 +169,7 @@ class CScriptedCondition : public CConditionStub {
   void GetMotionCurveFile(int index, std::wstring& file, std::wstring& warnings) override
   {
     file = Has(index) ? motions[static_cast<std::size_t>(index)].law : L"";
-    warnings.clear();
+    warnings = file.empty() ? L"" : lawWarning;
   }
   bool SetMotionFinalPosition(int index, const std::wstring& text) override
   {
@@ -189,6 +189,46 @@ class CScriptedCondition : public CConditionStub {
   {
     text = index >= 0 && index < static_cast<int>(hypers.size()) ? links.at(hypers[static_cast<std::size_t>(index)].link) : L"";
   }
+  // The add-in's side: the tree's selected link, the solver functions called, the laws and
+  // their warnings, the units and the icons.
+  std::wstring selectedLink;
+  std::wstring lawWarning;  ///< the warning every law gives
+  const void* images = nullptr;
+  bool CallSolverFunction(const char* name) override
+  {
+    calls.push_back(std::string("Solver ") + name);
+    return true;
+  }
+  bool GetSelectedLinkName(std::wstring& name) override
+  {
+    name = selectedLink;
+    return !selectedLink.empty();
+  }
+  bool SetMotionLink(int index, const std::wstring& name) override
+  {
+    for (std::size_t l = 0; l < links.size(); ++l) {
+      if (Has(index) && links[l] == name && motions[static_cast<std::size_t>(index)].link != l) {
+        motions[static_cast<std::size_t>(index)].link = static_cast<unsigned int>(l);
+        return true;
+      }
+    }
+    return false;
+  }
+  bool ChangeMotionLaw(int index, const std::wstring& text) override
+  {
+    if (!Has(index) || motions[static_cast<std::size_t>(index)].law == text) return false;
+    motions[static_cast<std::size_t>(index)].law = text;
+    return true;
+  }
+  void GetMotionCursorSettings(int index, std::wstring& text) override
+  {
+    text = Has(index) ? motions[static_cast<std::size_t>(index)].law : L"";
+  }
+  void GetMotionPositionUnit(int index, std::wstring& text) override { text = Has(index) ? L"degrés" : L""; }
+  void GetMotionVelocityUnit(int index, std::wstring& text) override { text = Has(index) ? L"tr/min" : L""; }
+  void GetLinkIcons(std::vector<unsigned int>& icons) override { icons.assign(links.size(), 3); }
+  int GetMotionLinkIcon(int index) override { return Has(index) ? 3 : 0; }
+  const void* GetImageList() override { return images; }
   int GetStudyKind() override { return kind; }
   void SetStudyKind(int k) override { kind = k; }
   int GetPositionCount() override { return positions; }

@@ -6,7 +6,13 @@
 #include "calcwindow/calcul/grid_message_box.h"
 #include "calcwindow/calcul/grids.h"
 #include "calcwindow/controls/control_id.h"
+#include "addin/cad/icons.h"
+#include "calcwindow/controls/double_edit.h"
 #include "calcwindow/controls/error_list_dialog.h"
+#include "calcwindow/controls/progress_ctrl_ex.h"
+#include "platform/help/help_service.h"
+#include "shared/preview/stavelodialog.h"
+#include "shared/preview/viewtip.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/message_service.h"
 #include "platform/tests/config_home.h"
@@ -14,6 +20,8 @@
 #include "scripted_condition.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QHelpEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -95,6 +103,8 @@ TEST_F(WindowTest, ShowsTheCurrentStudy)
   ASSERT_NE(tabs, nullptr);
   EXPECT_EQ(tabs->count(), 2);
   EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_FALSE(tabs->tabIcon(1).isNull());  // each study tab has its picture
+  EXPECT_FALSE(Control<QTabWidget>(CCalculCfgPage::IDC_GRID_TABS)->tabIcon(0).isNull());
   EXPECT_EQ(Control<QComboBox>(CCalculCfgPage::IDC_KIND)->currentText(), QString::fromUtf8("Cinématique"));
   EXPECT_EQ(Control<QLineEdit>(CCalculCfgPage::IDC_POSITIONS)->text().split(' ').front(), "12");
   EXPECT_TRUE(Control(CCalculCfgPage::IDC_DURATION)->isVisibleTo(window));
@@ -331,6 +341,8 @@ TEST_F(WindowTest, TheStudyMenuAddsAndDeletesStudies)
   EXPECT_FALSE(offered.contains(QString::fromUtf8("Supprimer le scénario...")));  // one study only
   EXPECT_EQ(tabs->count(), 2);
   EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_FALSE(tabs->tabIcon(1).isNull());  // each study tab has its picture
+  EXPECT_FALSE(Control<QTabWidget>(CCalculCfgPage::IDC_GRID_TABS)->tabIcon(0).isNull());
   EXPECT_EQ(tabs->tabText(1), "Essai_1");
   EXPECT_TRUE(window->OnCommand(CCalculCfgPage::ID_DELETE_STUDY));
   EXPECT_EQ(tabs->count(), 1);
@@ -543,6 +555,215 @@ TEST_F(WindowTest, ThePlacementComesBackOnlyFromSixNumbers)
       tvk::settings::GetString(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, L"MainWindow Placement");
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(QString::fromStdWString(*saved).split(',').size(), 6);
+}
+
+}  // namespace
+
+namespace {
+
+// Cells and their editors: the curve-file cell through the file dialog with its warnings
+// listed after the edit, numeric editors with the unit, link icons, the tree's selected link.
+class CellTest : public GridTest {
+ protected:
+  /// Answers the file dialog with a file (empty: cancelled), keeping the other answers.
+  void AnswerFileDialog(const QString& file)
+  {
+    kinomat::CalcSeams seams;
+    seams.runDialog = [this, file](QDialog& dialog) {
+      if (auto* files = dynamic_cast<CStaveloDialog*>(&dialog)) {
+        filters = files->nameFilters();
+        if (file.isEmpty()) return 0;
+        files->selectFile(file);
+        return 1;
+      }
+      if (auto* errors = dynamic_cast<CDlgGlobalErrors*>(&dialog)) {
+        errors->InitDialog();
+        auto* label = FindControl<QLabel>(errors, CDlgGlobalErrors::IDC_LABEL);
+        dialogs.push_back(label != nullptr ? label->text().toStdWString() : L"?");
+      }
+      return 1;
+    };
+    kinomat::SetCalcSeams(seams);
+  }
+  void EditCell(int row, int column)
+  {
+    auto* grid = Motions();
+    grid->setCurrentCell(row, column);
+    grid->editItem(grid->item(row, column));
+    QApplication::processEvents();
+  }
+  std::filesystem::path CurveFile()
+  {
+    const auto path = std::filesystem::absolute("course.crb");
+    std::ofstream(path) << "0 0\n1 1\n";
+    return path;
+  }
+
+  QStringList filters;
+};
+
+TEST_F(CellTest, TheCurveFileCellOpensTheFileDialogAndItsWarningIsListedAfterTheEdit)
+{
+  condition.motions[0].kind = 1;
+  condition.lawWarning = L"course.crb : Point hors du domaine de définition";
+  ASSERT_NE(Open(), nullptr);
+  const QString file = QString::fromStdString(CurveFile().string());
+  AnswerFileDialog(file);
+  EditCell(0, 6);
+  EXPECT_EQ(filters, (QStringList{"Fichiers courbe (*.crb *.grh)", "Fichiers texte (*.txt)", "Tous les fichiers (*.*)"}));
+  EXPECT_EQ(condition.motions[0].law, file.toStdWString());
+  EXPECT_EQ(Motions()->item(0, 6)->text(), file);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0], L"Les évènements suivants sont survenus lors de la dernière opération");
+
+  // Cancelled: the law stays, nothing is listed.
+  dialogs.clear();
+  AnswerFileDialog(QString());
+  EditCell(0, 6);
+  EXPECT_EQ(condition.motions[0].law, file.toStdWString());
+  EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(CellTest, OnlyAVariableMotionsCurveColumnIsAFileCell)
+{
+  condition.motions.push_back(condition.motions[0]);
+  condition.motions[1].kind = 1;
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = static_cast<CCineGridCtrl*>(Motions());
+  struct Case {
+    int kind, row, column;
+    bool file;
+  } cases[] = {{0, 1, 6, true}, {0, 0, 6, false}, {0, 1, 5, false}, {1, 1, 5, true}, {1, 0, 5, false}, {1, 1, 4, false}};
+  for (const Case& c : cases) {
+    condition.kind = c.kind;
+    window->RefreshStudy();
+    EXPECT_EQ(grid->IsCurveFileCell(c.row, c.column), c.file) << c.kind << " " << c.row << " " << c.column;
+  }
+}
+
+TEST_F(CellTest, NumericCellsAreEditedWithTheirUnitAndLinkCellsShowTheirIcons)
+{
+  torvik_10102006::CTvkImageList images;
+  images.maskColour = 0xFFFFFF;
+  for (int i = 0; i < 4; ++i) images.images.emplace_back(16 * 16, i == 3 ? 0x0000FFu : 0xFFFFFFu);
+  condition.images = &images;
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = Motions();
+  const QImage icon = grid->item(0, 1)->icon().pixmap(16, 16).toImage();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(QColor(icon.pixel(8, 8)), QColor(255, 0, 0));  // COLORREF 0x0000FF is red
+
+  EditCell(0, 5);
+  auto* edit = grid->findChild<CDoubleEdit*>();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->GetUnit(), L"degrés");
+  EXPECT_EQ(edit->GetDelay(), window->GetTooltipDelay());
+  *edit = L"45";
+  grid->setCurrentCell(0, 3);  // the editor commits
+  QApplication::processEvents();
+  EXPECT_DOUBLE_EQ(condition.motions[0].finalPosition, 45.0);
+
+  EditCell(0, 1);
+  auto* links = grid->findChild<QComboBox*>();
+  ASSERT_NE(links, nullptr);
+  ASSERT_EQ(links->count(), 2);
+  EXPECT_FALSE(links->itemIcon(1).isNull());
+  condition.images = nullptr;
+}
+
+TEST_F(CellTest, AUniformMotionsCursorCellShowsItsTextAndOpensNoEditor)
+{
+  condition.kind = 1;
+  condition.motions[0].law = L"0;1;2";
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = static_cast<CCineGridCtrl*>(Motions());
+  EXPECT_TRUE(grid->IsCursorCell(0, 5));
+  EXPECT_EQ(grid->item(0, 5)->text(), "0;1;2");
+  EditCell(0, 5);
+  EXPECT_EQ(grid->findChild<QLineEdit*>(), nullptr);
+}
+
+TEST_F(CellTest, TheCurveFileCellsTipPreviewsTheCurve)
+{
+  condition.motions[0].kind = 1;
+  condition.motions[0].law = CurveFile().wstring();
+  ASSERT_NE(Open(), nullptr);
+  window->activateWindow();
+  ASSERT_TRUE(tvk_test::WaitUntil([] { return QGuiApplication::focusWindow() != nullptr; }));
+  auto* grid = static_cast<CCineGridCtrl*>(Motions());
+  auto tipOver = [grid](int column) {
+    const QPoint at = grid->visualItemRect(grid->item(0, column)).center();
+    QHelpEvent event(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &event);
+  };
+  tipOver(3);  // the kind cell: the usual tip
+  EXPECT_FALSE(grid->PreviewTip().isVisible());
+  tipOver(6);
+  EXPECT_TRUE(grid->PreviewTip().isVisible());
+  EXPECT_EQ(grid->PreviewTip().File(), condition.motions[0].law);
+}
+
+TEST_F(CellTest, TheTreesSelectedLinkGoesToTheSelectedLinkCells)
+{
+  condition.selectedLink = L"Pivot B";
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = Motions();
+  grid->setCurrentCell(0, 3);  // no link cell selected: nothing
+  EXPECT_TRUE(window->OnCommand(CCalculCfgPage::ID_TREE_SELECTION));
+  EXPECT_EQ(condition.motions[0].link, 0u);
+  grid->setCurrentCell(0, 1);
+  window->OnCommand(CCalculCfgPage::ID_TREE_SELECTION);
+  EXPECT_EQ(condition.motions[0].link, 1u);
+  EXPECT_EQ(grid->item(0, 1)->text(), "Pivot B");
+}
+
+TEST_F(WindowTest, HelpOpensTheWindowsTopicAndTheSolverDataAreAskedByName)
+{
+  auto help = std::make_shared<tvk::help::RecordingHelpService>();
+  auto before = tvk::help::SetHelpService(help);
+  ASSERT_NE(Open(), nullptr);
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_HELP), Qt::LeftButton);
+  tvk::help::SetHelpService(before);
+  ASSERT_EQ(help->Requests().size(), 1u);
+  EXPECT_EQ(help->Requests()[0].topic, L"hlp_calcul_cfg");
+  window->ShowSolverData();
+  EXPECT_EQ(condition.calls.back(), "Solver affiche_donnees");
+}
+
+TEST_F(WindowTest, TheSolversImposedValueEntryIsBoundAtCreation)
+{
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_EQ(window->GetParameterSetter(), nullptr);  // no solver
+  delete window.data();
+  void* solver = dlopen((std::string(TORVIK_BINARY_DIR) + "/lib/libvorta64.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(solver, nullptr);
+  window = static_cast<CCalculCfgPage*>(DoCalculation(solver, &condition, nullptr));
+  ASSERT_TRUE(window);
+  EXPECT_EQ(reinterpret_cast<void*>(window->GetParameterSetter()), dlsym(solver, "set_valeur_prm"));
+  delete window.data();
+  dlclose(solver);
+}
+
+TEST_F(WindowTest, TheProgressBarShowsAPercentageOrSecondsInItsColours)
+{
+  struct Case {
+    int kind;
+    const wchar_t* text;
+  } cases[] = {{0, L"0%"}, {2, L"0%"}, {1, L"0.000 s"}, {4, L"0.000 s"}};
+  for (const Case& c : cases) {
+    condition.kind = c.kind;
+    condition.positions = 1000;
+    ASSERT_NE(Open(), nullptr);
+    QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+    auto* progress = Control<CProgressCtrlEx>(CCalculCfgPage::IDC_PROGRESS);
+    ASSERT_TRUE(window->IsRunning());
+    EXPECT_EQ(progress->DisplayText(), c.text) << c.kind;
+    EXPECT_EQ(progress->GetBarColor(), 0x404040u);
+    EXPECT_EQ(progress->m_gradient, 1);
+    EXPECT_EQ(progress->m_gradientStart, 0xEDED7Fu);  // RGB(127,237,237)
+    EXPECT_EQ(progress->m_gradientEnd, 0x4040EDu);    // RGB(237,64,64)
+    delete window.data();
+  }
 }
 
 }  // namespace

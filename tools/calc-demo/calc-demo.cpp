@@ -1,0 +1,208 @@
+// calc-demo: the add-in's calculation command on the four-bar. The mechanism is built in the
+// add-in's model, its study folder given the example's geometric study, and the mechanism
+// starts the calculation, which opens Kinomat's window through the bridge. With --run the
+// program clicks "Calcul", prints the run's status, the result file and its record count,
+// and closes the window, whose closing hands the results back to the mechanism.
+#include "addin/bridge/vorta.h"
+#include "addin/host/model_context.h"
+#include "addin/model/mechanism.h"
+#include "addin/model/result_store.h"
+#include "calcwindow/calcul/calc_cfg_page.h"
+#include "calcwindow/calcul/calcul_info_page.h"
+#include "calcwindow/controls/control_id.h"
+#include "four_bar_builder.h"
+#include "platform/cad/interfaces.h"
+#include "platform/cad/memory_model.h"
+#include "platform/texts/encoding.h"
+#include "platform/ui/qt_message_service.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+using namespace torvik_10102006;
+namespace fs = std::filesystem;
+
+namespace {
+
+int Usage(const char* why)
+{
+  std::fprintf(stderr,
+               "calc-demo: %s\n"
+               "usage: calc-demo [--run] [--grab PNG] [--study FILE.vsc] [--keep]\n"
+               "  --run         click \"Calcul\", print the status, result file and record count, close\n"
+               "  --grab PNG    save a picture of the window at rest (after the start analysis)\n"
+               "  --study FILE  the study conditions to start from (default: the four-bar's geometric study)\n"
+               "  --keep        keep the study folder (removed otherwise)\n",
+               why);
+  return 2;
+}
+
+std::string ReadText(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+/// Lets Qt's event loop run until `done` holds, at most `ms` milliseconds.
+template <class Condition>
+bool PumpUntil(Condition done, int ms)
+{
+  QDeadlineTimer deadline(ms);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+const RecordingNotifier::Notice* ClosingNotice(const RecordingNotifier& notifier)
+{
+  for (const auto& notice : notifier.notices) {
+    if (notice.code == 32877) return &notice;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  bool run = false, keep = false;
+  std::string grab;
+  fs::path study = fs::path(TORVIK_SOURCE_DIR) / "examples" / "four-bar" / "four-bar.vsc";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--run") {
+      run = true;
+    } else if (arg == "--keep") {
+      keep = true;
+    } else if (arg == "--grab" && i + 1 < argc) {
+      grab = argv[++i];
+    } else if (arg == "--study" && i + 1 < argc) {
+      study = argv[++i];
+    } else {
+      return Usage(("unknown argument " + arg).c_str());
+    }
+  }
+  const bool scripted = run || !grab.empty();
+  QApplication app(argc, argv);
+  if (!scripted) tvk::ui::InstallQtMessageService();  // else messages go to standard error
+  if (!grab.empty()) kinomat::UsePictureLook();
+
+  // The document of the example assembly, never saved: its study folder lies in the
+  // temporary folder.
+  auto application = tvk::cad::CreateApplication();
+  std::string error;
+  const std::string assembly = ReadText(fs::path(TORVIK_SOURCE_DIR) / "examples" / "assemblies" / "four-bar.tvkasm");
+  auto document = tvk::cad::OpenDocumentText(application, assembly, "four-bar.tvkasm", &error);
+  if (document == nullptr) {
+    std::fprintf(stderr, "calc-demo: the example assembly cannot be opened: %s\n", error.c_str());
+    return 2;
+  }
+  RecordingNotifier notifier;
+  ModelContext context;
+  context.notifier = &notifier;
+  context.document = document;
+  ModelContextScope scope(context);
+  auto mechanism = std::make_unique<CMechanism>();
+  context.mechanism = mechanism.get();
+  tvk_four_bar::BuildFourBar(*mechanism);
+
+  std::wstring folder, base;
+  if (!mechanism->GetStudyFolder(folder, base)) return Usage("no study folder");
+  std::error_code ignored;
+  fs::create_directories(fs::path(folder), ignored);
+  if (!fs::copy_file(study, fs::path(folder) / (base + L".vsc"), fs::copy_options::overwrite_existing, ignored)) {
+    std::fprintf(stderr, "calc-demo: %s cannot be read\n", study.string().c_str());
+    return 2;
+  }
+  auto cleanUp = [&] {
+    mechanism.reset();
+    if (!keep) fs::remove_all(fs::path(folder), ignored);
+  };
+
+  if (scripted) {
+    // The start analysis is answered "Continuer", and its summary printed.
+    kinomat::CalcSeams seams;
+    seams.runDialog = [](QDialog& dialog) {
+      if (auto* info = dynamic_cast<CCalculInfoPage*>(&dialog)) {
+        if (auto* summary = kinomat::FindControl<QPlainTextEdit>(info, CCalculInfoPage::IDC_SUMMARY)) {
+          std::printf("%s\n", summary->toPlainText().toUtf8().constData());
+        }
+      }
+      return 1;
+    };
+    kinomat::SetCalcSeams(seams);
+  }
+  if (!mechanism->StartCalculation() || mechanism->GetBridge() == nullptr) {
+    std::fprintf(stderr, "calc-demo: the calculation does not start\n");
+    cleanUp();
+    return 1;
+  }
+  CTvkVorta* bridge = mechanism->GetBridge();
+  QPointer<QWidget> window = static_cast<QWidget*>(bridge->GetCalculationWindow());
+  if (window == nullptr) {
+    std::fprintf(stderr, "calc-demo: no calculation window\n");
+    cleanUp();
+    return 1;
+  }
+  const std::wstring resultFile = bridge->GetStudyPath() + L".trs";
+  int status = 0;
+  if (!grab.empty()) {
+    kinomat::SizeForPicture(*window);
+    if (!window->grab().save(QString::fromStdString(grab))) {
+      std::fprintf(stderr, "calc-demo: %s cannot be written\n", grab.c_str());
+      status = 1;
+    }
+  }
+  if (run) {
+    auto* calcul = kinomat::FindControl<QPushButton>(window.data(), CCalculCfgPage::IDC_RUN);
+    if (calcul == nullptr) {
+      std::fprintf(stderr, "calc-demo: no \"Calcul\" button\n");
+      cleanUp();
+      return 1;
+    }
+    calcul->click();
+    if (!PumpUntil([&] { return !bridge->IsRunning(); }, 120000)) {
+      std::fprintf(stderr, "calc-demo: the run does not end\n");
+      cleanUp();
+      return 1;
+    }
+    std::printf("Status: %u\n", bridge->GetLastStatus());
+    std::printf("Result file: %s\n", tvk::WideToUtf8(resultFile).c_str());
+  }
+  if (scripted) {
+    window->close();
+  } else {
+    QObject::connect(window.data(), &QObject::destroyed, &app, &QCoreApplication::quit);
+    app.exec();
+  }
+  PumpUntil([&] { return window.isNull() && ClosingNotice(notifier) != nullptr; }, 10000);
+  const RecordingNotifier::Notice* closing = ClosingNotice(notifier);
+  if (closing == nullptr) {
+    std::fprintf(stderr, "calc-demo: the window's closing was not posted\n");
+    cleanUp();
+    return 1;
+  }
+  // The tab's answer to 32877: the results taken when available, the bridge deleted.
+  mechanism->EndCalculation(closing->param != 0 ? TRUE : FALSE);
+  std::printf("Closed: results %s\n", closing->param != 0 ? "available" : "not available");
+  if (mechanism->AreResultsValid()) {
+    std::unique_ptr<IResultFile> file = context.results->OpenForReading(*mechanism);
+    std::printf("Records: %d\n", file ? file->GetRecordCount() : 0);
+  }
+  cleanUp();
+  return status;
+}
