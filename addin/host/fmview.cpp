@@ -191,6 +191,7 @@ void CFMView::VerifyAll()
 
 void CFMView::RebuildTree()
 {
+  ModelContextScope scope(m_context);
   m_items = BuildTreeItems(*m_studies, Nodes());
   if (CTvkTreeWidget* widget = Widget()) {
     widget->ShowItems(m_items);

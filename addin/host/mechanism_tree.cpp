@@ -1,6 +1,7 @@
 // The mechanism tree of a tab: the items of the studies with their analysis and results
 // nodes and the inter-study results, the context menus the objects build, the tree's own
 // menu and commands, the comment tooltips and the verification of every study.
+#include "addin/bridge/analyze_condition.h"
 #include "addin/host/fmview.h"
 #include "addin/host/fmview_widget.h"
 #include "addin/host/tree_nodes.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 
 namespace torvik_10102006 {
 
@@ -94,8 +96,27 @@ CTreeItem MechanismItem(CMechanism& mechanism)
   return item;
 }
 
+// The results node named after the motion study of the study's conditions ("Résultats
+// <Etude 1>"), when the mechanism has links and its conditions can be read; otherwise
+// its plain name, so that no study shows another's.
+void NameResultNode(CResult& result, CMechanism& mechanism)
+{
+  std::wstring name = result.GetName();
+  const std::size_t bracket = name.find(L'<');
+  if (bracket != std::wstring::npos) name.erase(bracket > 0 ? bracket - 1 : 0);
+  std::wstring folder, base;
+  if (mechanism.GetLinks().GetCount() > 0 && mechanism.GetStudyFolder(folder, base)) {
+    CTvkAnalyzeCondition conditions((std::filesystem::path(folder) / base).wstring());
+    if (conditions.LoadConditionsIfPresent() && conditions.GetCurrentStudy() != nullptr) {
+      name += L" <" + conditions.GetCurrentStudy()->name + L">";
+    }
+  }
+  result.SetName(name);
+}
+
 CTreeItem ResultItem(CResult& result, CMechanism& mechanism)
 {
+  NameResultNode(result, mechanism);
   CTreeItem item = ObjectItem(result);
   item.children.push_back(CollectionItem(mechanism.GetCycles(), CycleLinks));
   item.children.push_back(CollectionItem(mechanism.GetTrajectories(), NoChildren));

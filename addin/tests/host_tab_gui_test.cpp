@@ -2,6 +2,7 @@
 // its studies and nodes, selecting, renaming, the Delete key, switching studies by double
 // click, the context menus with their entries by command identifier, the comment tooltips,
 // the wait window of the verification, the structure graph window and the background colour.
+#include "addin/bridge/analyze_condition.h"
 #include "addin/host/delete_confirmation.h"
 #include "addin/host/fmview_widget.h"
 #include "addin/host/torvik_app.h"
@@ -337,4 +338,27 @@ TEST_F(TabOnScreen, TheBackgroundColourIsChosenAndKept)
                                                CTvkTreeWidget::kBackgroundValue);
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(*stored, (std::vector<std::uint8_t>{0x10, 0x20, 0x30, 0x00}));
+}
+
+TEST_F(TabOnScreen, TheResultsNodeNamesTheMotionStudyOfTheConditions)
+{
+  EXPECT_EQ(tree->topLevelItem(0)->child(2)->text(0), QString::fromUtf8("Résultats"));
+  {
+    // Conditions saved in the study's folder, as the calculation window saves them.
+    ModelContextScope scope(view->Context());
+    std::wstring folder, base;
+    ASSERT_TRUE(mechanism->GetStudyFolder(folder, base));
+    std::filesystem::create_directories(folder);
+    CTvkAnalyzeCondition conditions((std::filesystem::path(folder) / base).wstring());
+    conditions.SetLinks(&mechanism->GetLinks());
+    conditions.LoadConditions();
+    ASSERT_NE(conditions.GetCurrentStudy(), nullptr);
+    ASSERT_TRUE(conditions.SaveConditions());
+  }
+  view->RebuildTree();
+  const QString label = tree->topLevelItem(0)->child(2)->text(0);
+  EXPECT_TRUE(label.startsWith(QString::fromUtf8("Résultats <")) && label.endsWith(">")) << label.toStdString();
+  // Rebuilt again, the name does not grow.
+  view->RebuildTree();
+  EXPECT_EQ(tree->topLevelItem(0)->child(2)->text(0), label);
 }
