@@ -19,6 +19,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
+#include <QLabel>
+#include <QTimer>
 #include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
@@ -361,4 +364,80 @@ TEST_F(TabOnScreen, TheResultsNodeNamesTheMotionStudyOfTheConditions)
   // Rebuilt again, the name does not grow.
   view->RebuildTree();
   EXPECT_EQ(tree->topLevelItem(0)->child(2)->text(0), label);
+}
+
+TEST_F(TabOnScreen, TheAboutDialogOpensOverTheTabsPane)
+{
+  QWidget pane;
+  windows.front()->setParent(&pane);
+  QString version;
+  QWidget* parent = nullptr;
+  QTimer::singleShot(0, [&] {
+    auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (about == nullptr) return;
+    version = about->findChild<QLabel*>("1207")->text();
+    parent = about->parentWidget();
+    about->accept();
+  });
+  TheApplication->ShowAbout();
+  windows.front()->setParent(nullptr);
+  EXPECT_EQ(parent, &pane);
+  EXPECT_EQ(version, QString("Version 13.0 - %1 bits").arg(sizeof(void*) * 8));
+}
+
+TEST_F(TabOnScreen, TheOptionToDestroyTheTabRemovesItAtClose)
+{
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy);
+    const std::uint8_t flag = destroy ? 1 : 0;
+    tvk::settings::SetBinary(tvk::settings::Scope::User, CTorvikApp::kOptionsKey, L"destroy featuremanager view",
+                             {flag, 0, 0, 0});
+    std::string error;
+    if (application->ActiveDoc() == nullptr) {
+      ASSERT_TRUE(harness.User().Open((std::filesystem::current_path() / "four-bar.tvkasm").string(), &error)) << error;
+    }
+    auto document = application->ActiveDoc();
+    ASSERT_EQ(document->GetFeatureManagerTabs().size(), 1u);
+    // Heard after the add-in's own handling of the closing notice: the tabs left then.
+    struct TabCount : tvk::cad::EventSink {
+      std::shared_ptr<tvk::cad::ModelDoc> document;
+      std::size_t tabs = 99;
+      long onEvent(int dispid, const std::vector<tvk::cad::EventArg>&) override
+      {
+        if (dispid == 2) tabs = document->GetFeatureManagerTabs().size();
+        return 0;
+      }
+    };
+    auto count = std::make_shared<TabCount>();
+    count->document = document;
+    ASSERT_TRUE(tvk::cad::As<tvk::cad::EventSource>(document)->Advise(count));
+    ASSERT_TRUE(harness.User().Close());
+    EXPECT_EQ(count->tabs, destroy ? 0u : 1u);
+    count->document.reset();
+  }
+}
+
+TEST(SchoolEdition, ARunningSchoolEditionIsMetAtStartUp)
+{
+  App();
+  std::filesystem::create_directories("school");
+  setenv("TORVIK_CONFIG_HOME", std::filesystem::absolute("school").c_str(), 1);
+  struct Case {
+    std::vector<std::uint8_t> value;
+    bool warned;
+  };
+  for (const Case& c : {Case{{}, false}, Case{{1, 0, 0, 0, 0, 0, 0, 0}, false}, Case{{0, 0, 0, 0, 0, 0, 0, 0}, true}}) {
+    tvk::settings::DeleteValue(tvk::settings::Scope::User, CTorvikApp::kSchoolKey, CTorvikApp::kSchoolValue);
+    if (!c.value.empty()) {
+      tvk::settings::SetBinary(tvk::settings::Scope::User, CTorvikApp::kSchoolKey, CTorvikApp::kSchoolValue, c.value);
+    }
+    AddinHarness harness(tvk::cad::CreateApplication());
+    std::string error;
+    ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+    const auto messages = harness.Messages().Messages();
+    const bool warned = !messages.empty() && messages.front().text == CTorvikApp::kSchoolRunningText &&
+                        messages.front().caption == L"Information";
+    EXPECT_EQ(warned, c.warned) << c.value.size();
+    harness.Unload();
+  }
 }
