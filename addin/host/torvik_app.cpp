@@ -274,7 +274,8 @@ void CTorvikApp::AddMenus()
 void CTorvikApp::AddToolbar()
 {
   if (m_toolbar != 0) return;
-  const int id = m_application->AddToolbar(kModuleName, "Torvik", -1, kAssemblyMask);
+  const int id = m_application->AddToolbarWithBitmaps(kModuleName, "Torvik", ToolbarBitmap(false), ToolbarBitmap(true),
+                                                      -1, kAssemblyMask);
   if (id <= 0) return;
   m_toolbar = id;
   int index = 0;

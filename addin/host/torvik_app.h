@@ -133,6 +133,9 @@ class CTorvikApp {
   bool CheckSchoolEdition();
   /// The About dialog, modal, over the active tab's pane; a message without windows.
   void ShowAbout();
+  /// The file of the toolbar's small (16 x 15) or large (22 x 22) image strip, beside the
+  /// add-in's library; empty when it is missing.
+  static std::string ToolbarBitmap(bool large);
 
  private:
   void Advise(const std::shared_ptr<tvk::cad::Object>& source, std::shared_ptr<CControlItem> sink);

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 
 namespace torvik_10102006 {
@@ -47,6 +49,16 @@ bool CTorvikApp::CheckSchoolEdition()
   tvk::ui::ShowMessage({unloaded ? kSchoolUnloadedText : kSchoolRunningText, L"Information",
                         tvk::ui::MessageIcon::Information});
   return true;
+}
+
+std::string CTorvikApp::ToolbarBitmap(bool large)
+{
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&CTorvikApp::ToolbarBitmap), &info) == 0 || info.dli_fname == nullptr) return {};
+  const std::filesystem::path file = std::filesystem::path(info.dli_fname).parent_path() /
+                                     (large ? "torvik-toolbar-large.png" : "torvik-toolbar-small.png");
+  std::error_code error;
+  return std::filesystem::is_regular_file(file, error) ? file.string() : std::string();
 }
 
 void CTorvikApp::ShowAbout()

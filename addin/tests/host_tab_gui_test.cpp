@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QImage>
 #include <QDialog>
 #include <QLabel>
 #include <QTimer>
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -440,4 +442,27 @@ TEST(SchoolEdition, ARunningSchoolEditionIsMetAtStartUp)
     EXPECT_EQ(warned, c.warned) << c.value.size();
     harness.Unload();
   }
+}
+
+TEST_F(TabOnScreen, TheToolbarCarriesOurTwoImageStrips)
+{
+  auto frame = tvk::cad::As<tvk::cad::FrameContents>(application);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Toolbars().size(), 1u);
+  const tvk::cad::FrameToolbar toolbar = frame->Toolbars().front();
+  // 25 images each: 16 x 15 and 22 x 22, 16 colours.
+  struct Case {
+    std::string file;
+    QSize size;
+  };
+  for (const Case& c : {Case{toolbar.small_bitmap, QSize(25 * 16, 15)}, Case{toolbar.large_bitmap, QSize(25 * 22, 22)}}) {
+    const QImage strip(QString::fromStdString(c.file));
+    ASSERT_FALSE(strip.isNull()) << c.file;
+    EXPECT_EQ(strip.size(), c.size) << c.file;
+    EXPECT_LE(strip.colorCount(), 16) << c.file;
+  }
+  // The kept files are what the drawing program draws.
+  ASSERT_EQ(std::system((TORVIK_BINARY_DIR "/bin/torvik-toolbar-icons " + std::filesystem::current_path().string()).c_str()), 0);
+  EXPECT_EQ(QImage("toolbar-large.png"), QImage(QString::fromStdString(toolbar.large_bitmap)));
+  EXPECT_EQ(QImage("toolbar-small.png"), QImage(QString::fromStdString(toolbar.small_bitmap)));
 }

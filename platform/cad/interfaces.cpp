@@ -6,6 +6,11 @@ namespace tvk::cad {
 
 Object::~Object() = default;
 Application::~Application() = default;
+
+int Application::AddToolbarWithBitmaps(const std::string& module, const std::string& title, const std::string&,
+                                       const std::string&, int position, int doc_type_mask) {
+  return AddToolbar(module, title, position, doc_type_mask);
+}
 ModelDoc::~ModelDoc() = default;
 PartDoc::~PartDoc() = default;
 AssemblyDoc::~AssemblyDoc() = default;

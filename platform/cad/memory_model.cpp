@@ -2395,6 +2395,15 @@ class AppImpl : public Application, public EventSource, public FrameContents {
     toolbar_info_.push_back(FrameToolbar{static_cast<int>(toolbars_.size()), module, title, mask});
     return static_cast<int>(toolbars_.size());
   }
+  int AddToolbarWithBitmaps(const std::string& module, const std::string& title, const std::string& small_bitmap,
+                            const std::string& large_bitmap, int position, int mask) override {
+    const int id = AddToolbar(module, title, position, mask);
+    if (id > 0) {
+      toolbar_info_[id - 1].small_bitmap = small_bitmap;
+      toolbar_info_[id - 1].large_bitmap = large_bitmap;
+    }
+    return id;
+  }
   bool AddToolbarCommand(const std::string& module, int toolbar, int image, const std::string& callback) override {
     if (toolbar < 1 || static_cast<size_t>(toolbar) > toolbars_.size() || toolbars_[toolbar - 1] != module) return false;
     FrameCommand c;
