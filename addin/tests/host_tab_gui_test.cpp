@@ -3,7 +3,10 @@
 // click, the context menus with their entries by command identifier, the comment tooltips,
 // the wait window of the verification, the structure graph window and the background colour.
 #include "addin/bridge/analyze_condition.h"
+#include "addin/cad/cad_context.h"
+#include "addin/cad/model_doc_data.h"
 #include "addin/host/delete_confirmation.h"
+#include "addin/host/transparency.h"
 #include "addin/host/fmview_widget.h"
 #include "addin/host/torvik_app.h"
 #include "addin/host/tree_nodes.h"
@@ -465,4 +468,42 @@ TEST_F(TabOnScreen, TheToolbarCarriesOurTwoImageStrips)
   ASSERT_EQ(std::system((TORVIK_BINARY_DIR "/bin/torvik-toolbar-icons " + std::filesystem::current_path().string()).c_str()), 0);
   EXPECT_EQ(QImage("toolbar-large.png"), QImage(QString::fromStdString(toolbar.large_bitmap)));
   EXPECT_EQ(QImage("toolbar-small.png"), QImage(QString::fromStdString(toolbar.small_bitmap)));
+}
+
+TEST_F(TabOnScreen, APartsComponentIsShownSeeThroughAndGivenBack)
+{
+  auto* rod = static_cast<CPart*>(mechanism->GetParts().FindByName(L"Bielle<1>", TRUE));
+  ASSERT_NE(rod, nullptr);
+  std::shared_ptr<tvk::cad::Component> component;
+  CCadContext* cad = CurrentCadContext();
+  ASSERT_NE(cad, nullptr);
+  ASSERT_TRUE(cad->GetAssemblyDocData()->FindComponent(L"Bielle<1>", &component));
+  tvk::cad::Appearance before{};
+  const bool had = component->GetAppearance(before);
+
+  CComponentTransparency record;
+  SetComponentTransparent(*rod, record);
+  ASSERT_EQ(record.component, component);
+  tvk::cad::Appearance seen{};
+  ASSERT_TRUE(component->GetAppearance(seen));
+  const double grey = 0.75;
+  EXPECT_EQ(seen[0], had ? before[0] : grey);
+  EXPECT_EQ(seen[2], had ? before[2] : grey);
+  EXPECT_EQ((std::array<double, 6>{seen[3], seen[4], seen[5], seen[6], seen[7], seen[8]}),
+            (std::array<double, 6>{1, 1, 1, 0.4, 0.8, 0}));
+
+  RestoreComponentMaterial(record);
+  EXPECT_EQ(record.component, nullptr);
+  tvk::cad::Appearance after{};
+  EXPECT_EQ(component->GetAppearance(after), had);
+  if (had) {
+    EXPECT_EQ(after, before);
+  }
+
+  // A part without a component changes nothing.
+  CPart lost;
+  lost.SetComponentName(L"Absent<1>");
+  SetComponentTransparent(lost, record);
+  EXPECT_EQ(record.component, nullptr);
+  RestoreComponentMaterial(record);
 }

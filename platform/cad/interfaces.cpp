@@ -18,6 +18,8 @@ ModelView::~ModelView() = default;
 FeatureManagerTab::~FeatureManagerTab() = default;
 Configuration::~Configuration() = default;
 Component::~Component() = default;
+bool Component::SetMaterialValues(const Appearance&) { return false; }
+bool Component::RemoveMaterialValues() { return false; }
 Feature::~Feature() = default;
 Mate::~Mate() = default;
 MateEntity::~MateEntity() = default;

@@ -376,6 +376,11 @@ class Component : public virtual Object {
   virtual std::vector<std::shared_ptr<Body>> GetBodies() const = 0;
   /// The component's own appearance; false when not given.
   virtual bool GetAppearance(Appearance& values) const = 0;
+  /// Gives the component material values of its own for this session (the document keeps
+  /// none), which its appearance then reports; false when it takes none.
+  virtual bool SetMaterialValues(const Appearance& values);
+  /// Drops the material values given by SetMaterialValues; false when there were none.
+  virtual bool RemoveMaterialValues();
   /// Box in assembly coordinates; options as ModelDoc::GetBox.
   virtual bool GetBox(int option, std::array<double, 6>& box) const = 0;
   /// Selects the component.

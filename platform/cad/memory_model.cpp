@@ -928,8 +928,22 @@ class CompImpl : public Component, public SelfAware {
   }
   std::vector<std::shared_ptr<Body>> GetBodies() const override;
   bool GetAppearance(Appearance& values) const override {
+    if (!is_root_ && HasAppearance(material_)) {
+      values = material_;
+      return true;
+    }
     if (is_root_ || !HasAppearance(def_.appearance)) return false;
     values = def_.appearance;
+    return true;
+  }
+  bool SetMaterialValues(const Appearance& values) override {
+    if (is_root_ || !HasAppearance(values)) return false;
+    material_ = values;
+    return true;
+  }
+  bool RemoveMaterialValues() override {
+    if (!HasAppearance(material_)) return false;
+    material_ = NoAppearance();
     return true;
   }
   bool GetBox(int option, std::array<double, 6>& box) const override;
@@ -942,6 +956,7 @@ class CompImpl : public Component, public SelfAware {
   std::string name_;
   bool is_root_ = false;
   ComponentDef def_;
+  Appearance material_ = NoAppearance();  // material values given for the session
   std::weak_ptr<DocImpl> doc_;
   std::weak_ptr<CompImpl> parent_;
   std::vector<std::shared_ptr<CompImpl>> children_;  // definition order
