@@ -6,6 +6,7 @@
 #include "addin/cad/cad_context.h"
 #include "addin/cad/model_doc_data.h"
 #include "addin/host/delete_confirmation.h"
+#include "addin/host/pending_dialogs.h"
 #include "addin/host/transparency.h"
 #include "addin/host/fmview_widget.h"
 #include "addin/host/torvik_app.h"
@@ -506,4 +507,25 @@ TEST_F(TabOnScreen, APartsComponentIsShownSeeThroughAndGivenBack)
   SetComponentTransparent(lost, record);
   EXPECT_EQ(record.component, nullptr);
   RestoreComponentMaterial(record);
+}
+
+TEST_F(TabOnScreen, AnEntryWhoseWindowIsNotBuiltSaysSo)
+{
+  struct Case {
+    const char* item;
+    std::uint32_t id;
+    const wchar_t* window;
+  };
+  for (const Case& c : {Case{"Bielle<1>", 32785, L"CDlgPropertyComposant"}, Case{"Mécanisme", 32785, L"CDlgPropertyMec"}}) {
+    // Found again each time: a command rebuilds the tree.
+    QMenu* menu = MenuAt(FindItem(*tree, QString::fromUtf8(c.item)));
+    ASSERT_NE(menu, nullptr) << c.item;
+    ASSERT_NE(Entry(menu, c.id), nullptr) << c.id;
+    const std::size_t before = harness.Messages().Messages().size();
+    const_cast<QAction*>(Entry(menu, c.id))->trigger();
+    Settle();
+    const auto messages = harness.Messages().Messages();
+    ASSERT_EQ(messages.size(), before + 1) << c.id;
+    EXPECT_EQ(messages.back().text, std::wstring(CPendingDialogs::kNotYetText) + c.window);
+  }
 }
