@@ -6,6 +6,7 @@
 #include "addin/host/menu_model.h"
 #include "addin/model/casestudy.h"
 #include "addin/model/tvkobject.h"
+#include "platform/help/help_service.h"
 #include "platform/settings/settings.h"
 
 #include <QColor>
@@ -19,10 +20,14 @@
 #include <QString>
 #include <QToolTip>
 
+#include <filesystem>
+#include <optional>
+
 namespace torvik_10102006 {
 
 const wchar_t* const CTvkTreeWidget::kOptionsKey = L"Software\\Brano\\Torvik SolidWorks\\Options";
 const wchar_t* const CTvkTreeWidget::kBackgroundValue = L"couleur du fond de l'arbre";
+const wchar_t* const CTvkTreeWidget::kHomeKey = L"Software\\Brano\\Torvik SolidWorks\\v13\\Home";
 
 namespace {
 
@@ -251,8 +256,21 @@ bool CTvkTreeWidget::viewportEvent(QEvent* event)
   return QTreeWidget::viewportEvent(event);
 }
 
+void CTvkTreeWidget::ShowHelp()
+{
+  // The tree's topic of the general help, beside the program named by "DLLPath".
+  const auto folder = tvk::settings::GetString(tvk::settings::Scope::Machine, kHomeKey, L"DLLPath");
+  std::filesystem::path file = "generale.hlp";
+  if (folder && !folder->empty()) file = std::filesystem::path(*folder) / file;
+  tvk::help::CurrentHelpService()->Show({file, L"hlp_arbre_torvik", std::nullopt});
+}
+
 void CTvkTreeWidget::keyPressEvent(QKeyEvent* event)
 {
+  if (event->key() == Qt::Key_F1) {
+    ShowHelp();
+    return;
+  }
   if (event->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState) {
     m_view.DeleteSelectedItems();
     return;

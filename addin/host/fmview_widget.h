@@ -47,6 +47,11 @@ class CTvkTreeWidget : public QTreeWidget {
   /// The background colour now (COLORREF).
   std::uint32_t BackgroundColour() const { return m_background; }
   void SetBackgroundColour(std::uint32_t colour);
+  /// The tree's help topic ("hlp_arbre_torvik" of "generale.hlp" in the program folder);
+  /// also on F1.
+  static void ShowHelp();
+  /// The machine key whose value "DLLPath" names the program folder.
+  static const wchar_t* const kHomeKey;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

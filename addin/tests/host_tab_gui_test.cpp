@@ -18,6 +18,7 @@
 #include "addin/model/part.h"
 #include "platform/cad/memory_model.h"
 #include "platform/cad/testing/addin_harness.h"
+#include "platform/help/help_service.h"
 #include "platform/settings/settings.h"
 
 #include <QAction>
@@ -528,4 +529,17 @@ TEST_F(TabOnScreen, AnEntryWhoseWindowIsNotBuiltSaysSo)
     ASSERT_EQ(messages.size(), before + 1) << c.id;
     EXPECT_EQ(messages.back().text, std::wstring(CPendingDialogs::kNotYetText) + c.window);
   }
+}
+
+TEST_F(TabOnScreen, FOneOpensTheTreesHelpTopic)
+{
+  auto help = std::make_shared<tvk::help::RecordingHelpService>();
+  auto previous = tvk::help::SetHelpService(help);
+  tvk::settings::SetString(tvk::settings::Scope::Machine, CTvkTreeWidget::kHomeKey, L"DLLPath", L"/opt/torvik");
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_F1);
+  tvk::help::SetHelpService(previous);
+  ASSERT_EQ(help->Requests().size(), 1u);
+  EXPECT_EQ(help->Requests()[0].helpFile, std::filesystem::path("/opt/torvik/generale.hlp"));
+  EXPECT_EQ(help->Requests()[0].topic, L"hlp_arbre_torvik");
 }
