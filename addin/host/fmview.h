@@ -41,6 +41,9 @@ struct CTreeItem {
   std::uint32_t colour = kNoColour;
   /// Shown open.
   bool expanded = false;
+  /// The picture of the tree's image list and the state overlay drawn over it (-1, 0: none).
+  int image = -1;
+  int overlay = 0;
 
   /// The child labelled so; null when none.
   const CTreeItem* Child(const std::wstring& label) const;

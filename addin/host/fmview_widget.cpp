@@ -2,6 +2,7 @@
 // renames, deletions, study switches and context menus handed back to the tab.
 #include "addin/host/fmview_widget.h"
 
+#include "addin/cad/icons.h"
 #include "addin/host/fmview.h"
 #include "addin/host/menu_model.h"
 #include "addin/model/casestudy.h"
@@ -13,6 +14,10 @@
 #include <QColorDialog>
 #include <QFont>
 #include <QHelpEvent>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMetaObject>
@@ -21,6 +26,7 @@
 #include <QToolTip>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 
 namespace torvik_10102006 {
@@ -54,6 +60,50 @@ std::uint32_t ToColorRef(const QColor& colour)
 QString MenuText(const std::wstring& text)
 {
   return ToQString(text);
+}
+
+// The tree's pictures: the icon manager's image list.
+const CTvkImageList& TreeImages()
+{
+  static const CTvkImageList list = [] {
+    CTvkImageList built;
+    CTvkIconManager::CreateImageList(built, 0xFF00FFu);
+    return built;
+  }();
+  return list;
+}
+
+// One picture, its mask colour transparent; null for an index out of the list.
+QImage ListImage(int index)
+{
+  const CTvkImageList& list = TreeImages();
+  if (index < 0 || index >= static_cast<int>(list.images.size())) return {};
+  QImage image(CTvkImageList::kSize, CTvkImageList::kSize, QImage::Format_ARGB32);
+  const std::vector<std::uint32_t>& pixels = list.images[static_cast<std::size_t>(index)];
+  for (int y = 0; y < CTvkImageList::kSize; ++y) {
+    for (int x = 0; x < CTvkImageList::kSize; ++x) {
+      const std::uint32_t colour = pixels[static_cast<std::size_t>(y * CTvkImageList::kSize + x)];
+      image.setPixel(x, y, colour == list.maskColour ? qRgba(0, 0, 0, 0) : FromColorRef(colour).rgb());
+    }
+  }
+  return image;
+}
+
+// The picture with its state overlay; cached, the same few pairs recur.
+QIcon ItemIcon(int image, int overlay)
+{
+  static std::map<std::pair<int, int>, QIcon> icons;
+  auto found = icons.find({image, overlay});
+  if (found != icons.end()) return found->second;
+  QImage picture = ListImage(image);
+  const auto& overlays = TreeImages().overlays;
+  if (auto entry = overlays.find(overlay); !picture.isNull() && entry != overlays.end()) {
+    QPainter painter(&picture);
+    painter.drawImage(0, 0, ListImage(entry->second));
+  }
+  QIcon icon = picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
+  icons.emplace(std::make_pair(image, overlay), icon);
+  return icon;
 }
 
 void AddMenuItems(QMenu& menu, const std::vector<CMenuItem>& items, CFMView& view)
@@ -127,6 +177,7 @@ void CTvkTreeWidget::AddItems(QTreeWidgetItem* parent, const std::vector<CTreeIt
     font.setBold(source.bold);
     item->setFont(0, font);
     if (source.colour != CTreeItem::kNoColour) item->setForeground(0, FromColorRef(source.colour));
+    if (source.image >= 0) item->setIcon(0, ItemIcon(source.image, source.overlay));
     if (source.object != nullptr && source.object->CanRename()) item->setFlags(item->flags() | Qt::ItemIsEditable);
     if (source.object != nullptr && dynamic_cast<CCaseStudy*>(source.object) != nullptr) {
       item->setFlags(item->flags() | Qt::ItemIsEditable);

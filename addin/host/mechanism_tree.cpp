@@ -5,6 +5,7 @@
 #include "addin/host/fmview.h"
 #include "addin/host/fmview_widget.h"
 #include "addin/host/tree_nodes.h"
+#include "addin/host/utility.h"
 #include "addin/model/casestudy.h"
 #include "addin/model/collections.h"
 #include "addin/model/cycle.h"
@@ -43,6 +44,9 @@ CTreeItem ObjectItem(CTvkObject& object)
   CTreeItem item;
   object.GetLabel(item.text);
   item.object = &object;
+  // An inactive object shows its third picture.
+  item.image = object.IsActive() ? CTvkUtility::GetImage(&object) : CTvkUtility::GetExpandedImage(&object);
+  item.overlay = CTvkUtility::GetStateImage(&object);
   return item;
 }
 
@@ -185,6 +189,7 @@ std::vector<CTreeItem> BuildTreeItems(CStudyList& studies, CTreeNodes& nodes)
     CTreeItem root = ObjectItem(*study);
     root.colour = kStudyRootColour;
     root.bold = i == studies.GetCurrentIndex();
+    if (root.bold) root.image = CTvkUtility::GetSelectedImage(study);  // the current study's picture
     CMechanism& mechanism = study->GetMechanism();
     root.children.push_back(MechanismItem(mechanism));
     root.children.push_back(ObjectItem(nodes.analyse));

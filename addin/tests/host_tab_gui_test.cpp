@@ -167,6 +167,8 @@ TEST_F(TabOnScreen, TheTreeShowsTheStudiesNodesAndInterStudyResults)
   ASSERT_EQ(pivot->childCount(), 2);
   EXPECT_EQ(pivot->child(0)->text(0), QString("Bati<1>"));
   EXPECT_EQ(pivot->child(1)->text(0), QString("Manivelle<1>"));
+  // Every item shows its object's picture.
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) EXPECT_FALSE((*it)->icon(0).isNull()) << (*it)->text(0).toStdString();
 }
 
 TEST_F(TabOnScreen, SelectingRenamingAndDeletingGoThroughTheTab)
