@@ -56,12 +56,6 @@ std::uint32_t ToColorRef(const QColor& colour)
          (static_cast<std::uint32_t>(colour.blue()) << 16);
 }
 
-// A menu text with its accelerator mark ("&Créer") as Qt shows it.
-QString MenuText(const std::wstring& text)
-{
-  return ToQString(text);
-}
-
 // The tree's pictures: the icon manager's image list.
 const CTvkImageList& TreeImages()
 {
@@ -112,11 +106,11 @@ void AddMenuItems(QMenu& menu, const std::vector<CMenuItem>& items, CFMView& vie
     if (item.IsSeparator()) {
       menu.addSeparator();
     } else if (item.IsPopup()) {
-      QMenu* popup = menu.addMenu(MenuText(item.text));
-      popup->setObjectName(MenuText(item.text));
+      QMenu* popup = menu.addMenu(ToQString(item.text));
+      popup->setObjectName(ToQString(item.text));
       AddMenuItems(*popup, item.children, view);
     } else {
-      QAction* action = menu.addAction(MenuText(item.text));
+      QAction* action = menu.addAction(ToQString(item.text));
       action->setObjectName(QString::number(item.id));
       action->setEnabled(!item.greyed);
       action->setCheckable(item.checked);

@@ -250,6 +250,8 @@ void CFMView::OnTreeCommand(std::uint32_t id)
     RunPosted();
   } catch (const std::exception& error) {
     m_context.ShowMessage(tvk::Utf8ToWide(error.what()), tvk::ui::MessageIcon::Error);
+  } catch (...) {
+    m_context.ShowMessage(L"Erreur interne de Torvik", tvk::ui::MessageIcon::Error);
   }
   if (done) RebuildTree();
 }
