@@ -116,7 +116,7 @@ TORVIK_EXPORT void MenuItemHelp()
 TORVIK_EXPORT void AboutTorvik()
 {
   Guarded([] {
-    tvk::ui::ShowMessage({L"Torvik v13.0", L"A propos de Torvik", tvk::ui::MessageIcon::Information});
+    if (TheApplication) TheApplication->ShowAbout();
   });
 }
 TORVIK_EXPORT void MenuRegenCurrent() {}

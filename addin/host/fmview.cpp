@@ -6,6 +6,9 @@
 #include "addin/model/casestudy.h"
 #include "addin/cad/cad_context.h"
 #include "addin/host/fmview_widget.h"
+#include "addin/host/pending_dialogs.h"
+#include "addin/host/tree_nodes.h"
+#include "addin/host/vorta_graph.h"
 #include "addin/cad/model_doc_data.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
@@ -45,56 +48,6 @@ constexpr PendingWindow kPendingWindows[] = {
 // Commands that reach the tab and change nothing.
 constexpr std::uint32_t kIgnoredCommands[] = {32878, 32879};
 
-std::wstring Label(CTvkObject& object)
-{
-  std::wstring text;
-  return object.GetLabel(text);
-}
-
-CTreeItem ObjectItem(CTvkObject& object)
-{
-  CTreeItem item;
-  item.text = Label(object);
-  item.object = &object;
-  return item;
-}
-
-// A collection's item with one child per object; `children` adds each child's own items.
-template <class Collection, class Children>
-CTreeItem CollectionItem(Collection& collection, Children children)
-{
-  CTreeItem item = ObjectItem(collection);
-  for (int i = 0; i < collection.GetCount(); ++i) {
-    CTvkObject* object = collection.GetAt(i);
-    if (object == nullptr) continue;
-    CTreeItem child = ObjectItem(*object);
-    children(*object, child);
-    item.children.push_back(std::move(child));
-  }
-  return item;
-}
-
-void NoChildren(CTvkObject&, CTreeItem&) {}
-
-// A link's two parts under it.
-void LinkParts(CTvkObject& object, CTreeItem& item)
-{
-  auto* link = dynamic_cast<CLink*>(&object);
-  if (link == nullptr) return;
-  for (int which = 0; which < 2; ++which) {
-    if (CPart* part = link->GetPart(which)) item.children.push_back(ObjectItem(*part));
-  }
-}
-
-CTreeItem MechanismItem(CMechanism& mechanism)
-{
-  CTreeItem item = ObjectItem(mechanism);
-  item.children.push_back(CollectionItem(mechanism.GetParts(), NoChildren));
-  item.children.push_back(CollectionItem(mechanism.GetLinks(), LinkParts));
-  item.children.push_back(CollectionItem(mechanism.GetLoads(), NoChildren));
-  return item;
-}
-
 std::wstring DocumentFolder(const tvk::cad::ModelDoc& document)
 {
   const std::string path = document.GetPathName();
@@ -116,6 +69,7 @@ CFMView::CFMView(std::shared_ptr<tvk::cad::ModelDoc> document, std::shared_ptr<t
     : m_document(std::move(document)), m_tab(std::move(tab)), m_assembly(m_document)
 {
   m_context.notifier = this;
+  m_context.dialogs = PendingDialogs();  // the dialogs not built yet answer with a message
   m_context.assembly = &m_assembly;
   m_context.document = m_document;
   if (m_document) m_context.documentFolder = DocumentFolder(*m_document);
@@ -138,6 +92,7 @@ CFMView::CFMView(std::shared_ptr<tvk::cad::ModelDoc> document, std::shared_ptr<t
 
 CFMView::~CFMView()
 {
+  CloseGraphFrame();
   if (CTvkTreeWidget* widget = Widget()) delete widget;
   m_widget = nullptr;
   ModelContextScope scope(m_context);
@@ -240,26 +195,13 @@ void CFMView::BuildAuto()
 
 void CFMView::VerifyAll()
 {
-  for (int i = 0; i < m_studies->GetCount(); ++i) {
-    CMechanism& mechanism = m_studies->GetAt(i)->GetMechanism();
-    CMechanism* saved = m_context.mechanism;
-    m_context.mechanism = &mechanism;
-    mechanism.Verify();
-    m_context.mechanism = saved;
-  }
-  RebuildTree();
+  VerifyAllStudies(true);
 }
 
 void CFMView::RebuildTree()
 {
-  m_items.clear();
-  for (int i = 0; i < m_studies->GetCount(); ++i) {
-    CCaseStudy* study = m_studies->GetAt(i);
-    CTreeItem root = ObjectItem(*study);
-    root.bold = i == m_studies->GetCurrentIndex();
-    root.children.push_back(MechanismItem(study->GetMechanism()));
-    m_items.push_back(std::move(root));
-  }
+  ModelContextScope scope(m_context);
+  m_items = BuildTreeItems(*m_studies, Nodes());
   if (CTvkTreeWidget* widget = Widget()) {
     widget->ShowItems(m_items);
     widget->ShowSelection(m_selection);
@@ -268,7 +210,8 @@ void CFMView::RebuildTree()
 
 bool CFMView::SwitchStudy(int index)
 {
-  if (m_context.dialogOpen) return false;
+  if (m_context.dialogOpen || GraphFrameOpen()) return false;
+  if (CCaseStudy* study = m_studies->GetAt(index); study == nullptr || study->IsLocked()) return false;
   ModelContextScope scope(m_context);
   if (!m_studies->SetCurrent(index)) return false;
   SyncCurrentMechanism();

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+class QWidget;
+
 namespace tvk::cad {
 class FeatureManagerTab;
 class ModelDoc;
@@ -23,7 +25,10 @@ class ModelDoc;
 namespace torvik_10102006 {
 
 class CMechanism;
+class CMenuModel;
 class CTvkTreeWidget;
+struct CTreeNodes;
+struct CGraphRecords;
 
 /// One item of the mechanism tree: its label, whether it shows bold (the current study),
 /// the model object it stands for (null for none) and its children.
@@ -32,6 +37,14 @@ struct CTreeItem {
   bool bold = false;
   CTvkObject* object = nullptr;
   std::vector<CTreeItem> children;
+  /// Text colour as a COLORREF (0x00bbggrr); kNoColour for the tree's own.
+  static constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;
+  std::uint32_t colour = kNoColour;
+  /// Shown open.
+  bool expanded = false;
+  /// The picture of the tree's image list and the state overlay drawn over it (-1, 0: none).
+  int image = -1;
+  int overlay = 0;
 
   /// The child labelled so; null when none.
   const CTreeItem* Child(const std::wstring& label) const;
@@ -122,6 +135,43 @@ class CFMView : public ITreeNotifier {
   /// for a command handled here or one without a window.
   static std::wstring PendingWindowName(std::uint32_t id);
 
+  // ---- the mechanism tree's nodes, menus, tooltips and windows (mechanism_tree.cpp) ----
+  /// The nodes every study shows: the analysis node, the results node and the inter-study
+  /// results node with its curves.
+  CTreeNodes& Nodes();
+  /// The context menu of an object's item as the object builds it (the study menu knows
+  /// the number of studies and whether the structure graph is open); null for none.
+  std::unique_ptr<CMenuModel> ContextMenuFor(CTvkObject* object);
+  /// The tree's own menu, shown on a right click away from the items.
+  static std::unique_ptr<CMenuModel> BackgroundMenu();
+  /// A command chosen in a context menu the tree shows: the study and analysis commands go
+  /// to the dispatcher with the first selected object, the others to that object; the
+  /// background colour to the tree window.
+  void OnTreeCommand(std::uint32_t id);
+  /// The comment tooltip of an object's item: empty when comments are not shown, the
+  /// object has no property text or is of a kind without one.
+  static std::wstring TooltipFor(CTvkObject* object);
+  /// Verifies every study in turn under a wait window, clearing their results when asked;
+  /// rebuilds the tree when a verification found something. True when rebuilt.
+  bool VerifyAllStudies(bool invalidate);
+  /// The name of the wait window shown while the studies are verified.
+  static constexpr const char* kWaitWindowName = "CWaitAVIWnd";
+  /// The tree's own command: the background colour.
+  static constexpr std::uint32_t kCmdBackgroundColour = 32830;
+  /// The structure graph window (Rerero) of the tree; null while none is open.
+  void* GetGraphFrame() const { return m_graphFrame; }
+  bool GraphFrameOpen() const { return m_graphFrame != nullptr; }
+  /// Opens the structure graph window when none is open; its notices come back to the tab
+  /// as commands. False when it cannot be created.
+  bool OpenGraphFrame(QWidget* parent);
+  /// Empties, then destroys the structure graph window; the tree forgets it.
+  void CloseGraphFrame();
+  /// Fills the open structure graph window with the current mechanism's parts, links and
+  /// loads; nothing when none is open.
+  void BuildGraph();
+  /// The records the open structure graph window shows.
+  CGraphRecords& GraphRecords();
+
  private:
   void Dispatch(std::uint32_t id, std::intptr_t lParam);
   void RunPosted();
@@ -147,6 +197,9 @@ class CFMView : public ITreeNotifier {
   std::vector<std::uint32_t> m_received;
   CTvkTreeWidget* m_widget = nullptr;  // in the tab window the CAD program gave; none headless
   std::shared_ptr<bool> m_widgetAlive;
+  std::unique_ptr<CTreeNodes> m_nodes;
+  void* m_graphFrame = nullptr;
+  std::unique_ptr<CGraphRecords> m_graphRecords;
 };
 
 }  // namespace torvik_10102006

@@ -1,14 +1,19 @@
 // The mechanism tree shown in the tab window the CAD program gives: a Qt tree over the
-// tab's items, with multi-selection, label editing, the Delete key and study switching.
+// tab's items, with multi-selection, label editing, the Delete key, study switching,
+// context menus, comment tooltips and a background colour of the user's choice.
 #pragma once
 
 #include <QTreeWidget>
 
+#include <cstdint>
 #include <vector>
+
+class QMenu;
 
 namespace torvik_10102006 {
 
 class CFMView;
+class CMenuModel;
 class CTvkObject;
 struct CTreeItem;
 
@@ -16,6 +21,12 @@ struct CTreeItem;
 /// hands every user action back to the tab.
 class CTvkTreeWidget : public QTreeWidget {
  public:
+  /// The settings key and value of the background colour (a COLORREF of 4 bytes).
+  static const wchar_t* const kOptionsKey;
+  static const wchar_t* const kBackgroundValue;
+  /// The background used while none is stored (COLORREF 0x00bbggrr).
+  static constexpr std::uint32_t kDefaultBackground = 12303518;
+
   CTvkTreeWidget(CFMView& view, QWidget* parent);
 
   /// Shows the items again (the current study's root bold and expanded).
@@ -23,10 +34,30 @@ class CTvkTreeWidget : public QTreeWidget {
   /// Selects the items of these objects, in order, without telling the tab.
   void ShowSelection(const std::vector<CTvkObject*>& objects);
 
+  /// A menu model as a Qt menu owned by the tree: the menu named after the model's
+  /// resource, each command's action named after its identifier; a chosen command goes to
+  /// the tab's tree commands.
+  QMenu* CreateMenu(const CMenuModel& model);
+  /// The right click at a point of the viewport: on an item, that item alone is selected
+  /// and its object's menu opens; elsewhere the selection empties (the tab is not told) and
+  /// the tree's own menu opens. The menu shown, or null.
+  QMenu* OpenContextMenu(const QPoint& position);
+  /// The colour dialog of the background; the colour chosen is shown and kept.
+  void ChooseBackgroundColour();
+  /// The background colour now (COLORREF).
+  std::uint32_t BackgroundColour() const { return m_background; }
+  void SetBackgroundColour(std::uint32_t colour);
+  /// The tree's help topic ("hlp_arbre_torvik" of "generale.hlp" in the program folder);
+  /// also on F1.
+  static void ShowHelp();
+  /// The machine key whose value "DLLPath" names the program folder.
+  static const wchar_t* const kHomeKey;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void AddItems(QTreeWidgetItem* parent, const std::vector<CTreeItem>& items);
@@ -37,6 +68,7 @@ class CTvkTreeWidget : public QTreeWidget {
 
   CFMView& m_view;
   bool m_filling = false;
+  std::uint32_t m_background = kDefaultBackground;
 };
 
 }  // namespace torvik_10102006

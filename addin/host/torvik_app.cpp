@@ -28,6 +28,7 @@ const wchar_t* const CTorvikApp::kProductKey = L"Software\\Brano\\Torvik SolidWo
 const wchar_t* const CTorvikApp::kOpenDialogValue = L"{A3D19C47-8B0F-4c61-9E2A-07B4F6C83D15}";
 const wchar_t* const CTorvikApp::kPlanarKey = L"SOFTWARE\\Brano\\Dorsel SolidWorks";
 const wchar_t* const CTorvikApp::kPlanarDialogValue = L"{C0E7215A-94D8-4f3c-A71B-6E28D09C45B3}";
+const wchar_t* const CTorvikApp::kOptionsKey = L"Software\\Brano\\Torvik SolidWorks\\Options";
 
 namespace {
 
@@ -218,6 +219,7 @@ int BuildCode(const std::string& date)
 
 bool CTorvikApp::Init()
 {
+  CheckSchoolEdition();
   WriteOpenDialogValue(0);
   COptions::Load();
   if (BuildCode(m_application->DateCode()) > kLightweightBuildCode &&
@@ -273,7 +275,8 @@ void CTorvikApp::AddMenus()
 void CTorvikApp::AddToolbar()
 {
   if (m_toolbar != 0) return;
-  const int id = m_application->AddToolbar(kModuleName, "Torvik", -1, kAssemblyMask);
+  const int id = m_application->AddToolbarWithBitmaps(kModuleName, "Torvik", ToolbarBitmap(false), ToolbarBitmap(true),
+                                                      -1, kAssemblyMask);
   if (id <= 0) return;
   m_toolbar = id;
   int index = 0;
@@ -499,8 +502,21 @@ void CTorvikApp::OnDocumentClosing(const std::shared_ptr<tvk::cad::ModelDoc>& do
     if (auto events = tvk::cad::As<tvk::cad::EventSource>(sink->Source())) events->Unadvise(sink);
     sink->Release();
   }
+  // With the option "destroy featuremanager view" the add-in removes its tab itself;
+  // otherwise the CAD program removes it when it pleases.
+  auto found = m_views.find(document);
+  if (found != m_views.end() && found->second->Tab() != nullptr && DestroysTabAtClose()) {
+    document->RemoveFeatureManagerTab(found->second->Tab());
+  }
   m_views.erase(document);
   if (m_active == document) m_active.reset();
+}
+
+bool CTorvikApp::DestroysTabAtClose()
+{
+  auto value = tvk::settings::GetBinary(tvk::settings::Scope::User, kOptionsKey, L"destroy featuremanager view");
+  if (!value || value->size() < 4) return false;
+  return ((*value)[0] | (*value)[1] | (*value)[2] | (*value)[3]) != 0;
 }
 
 void CTorvikApp::OnActiveDocumentChanged()

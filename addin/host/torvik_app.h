@@ -124,6 +124,26 @@ class CTorvikApp {
   void SetOpenDialogOverlay(IDialogOverlay* overlay) { m_overlay = overlay; }
   IDialogOverlay* GetOpenDialogOverlay() const { return m_openDialog != nullptr ? m_overlay : nullptr; }
 
+  /// The key of the user's options.
+  static const wchar_t* const kOptionsKey;
+  /// The option "destroy featuremanager view": a closing assembly's tab is removed by the
+  /// add-in at once rather than left to the CAD program.
+  static bool DestroysTabAtClose();
+
+  /// The school edition's key and its open-dialog value (present and 0: it is running).
+  static const wchar_t* const kSchoolKey;
+  static const wchar_t* const kSchoolValue;
+  static const wchar_t* const kSchoolUnloadedText;
+  static const wchar_t* const kSchoolRunningText;
+  /// The first step of the start-up: with the school edition running, it is unloaded (its
+  /// value deleted) or the user is warned. True when the school edition was running.
+  bool CheckSchoolEdition();
+  /// The About dialog, modal, over the active tab's pane; a message without windows.
+  void ShowAbout();
+  /// The file of the toolbar's small (16 x 15) or large (22 x 22) image strip, beside the
+  /// add-in's library; empty when it is missing.
+  static std::string ToolbarBitmap(bool large);
+
  private:
   void Advise(const std::shared_ptr<tvk::cad::Object>& source, std::shared_ptr<CControlItem> sink);
   void WatchDocument(const std::shared_ptr<tvk::cad::ModelDoc>& document);

@@ -234,10 +234,14 @@ TEST(AddinTree, ConstructionFillsTheTreeAndASaveKeepsIt)
 
   CFMView* view = TheApplication->GetActiveFMView();
   ASSERT_NE(view, nullptr);
-  ASSERT_EQ(view->Items().size(), 1u);
+  // One study, then the inter-study results.
+  ASSERT_EQ(view->Items().size(), 2u);
+  EXPECT_EQ(view->Items()[1].text, L"Résultats Inter Etudes");
   const CTreeItem& study = view->Items()[0];
   EXPECT_TRUE(study.bold);
-  ASSERT_EQ(study.children.size(), 1u);
+  ASSERT_EQ(study.children.size(), 3u);
+  EXPECT_EQ(study.children[1].text, L"Analyse");
+  EXPECT_EQ(study.children[2].text, L"Résultats");
   const CTreeItem& mechanism = study.children[0];
   ASSERT_EQ(mechanism.children.size(), 3u);
   EXPECT_EQ(mechanism.children[0].children.size(), 4u);
@@ -257,7 +261,7 @@ TEST(AddinTree, ConstructionFillsTheTreeAndASaveKeepsIt)
   view->Studies().AddStudy();
   view->RebuildTree();
   ASSERT_TRUE(view->SwitchStudy(1));
-  ASSERT_EQ(view->Items().size(), 2u);
+  ASSERT_EQ(view->Items().size(), 3u);
   EXPECT_FALSE(view->Items()[0].bold);
   EXPECT_TRUE(view->Items()[1].bold);
   ASSERT_TRUE(view->SwitchStudy(0));
@@ -268,7 +272,7 @@ TEST(AddinTree, ConstructionFillsTheTreeAndASaveKeepsIt)
   ASSERT_TRUE(harness.User().Open(copy, &error)) << error;
   view = TheApplication->GetActiveFMView();
   ASSERT_NE(view, nullptr);
-  ASSERT_EQ(view->Items().size(), 2u);
+  ASSERT_EQ(view->Items().size(), 3u);
   EXPECT_EQ(view->Items()[0].children[0].children[1].children.size(), 4u);
   EXPECT_EQ(view->Items()[0].children[0].children[0].children.size(), 4u);
   harness.Unload();
@@ -297,7 +301,7 @@ TEST(AddinTree, DamagedStreamOpensWithOneFreshStudy)
   ASSERT_TRUE(harness.User().Open(copy, &error)) << error;
   CFMView* view = TheApplication->GetActiveFMView();
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(view->Items().size(), 1u);
+  EXPECT_EQ(view->Items().size(), 2u);  // one fresh study and the inter-study results
   EXPECT_EQ(harness.Messages().Messages().size(), 1u);
   harness.Unload();
 }

@@ -6,6 +6,11 @@ namespace tvk::cad {
 
 Object::~Object() = default;
 Application::~Application() = default;
+
+int Application::AddToolbarWithBitmaps(const std::string& module, const std::string& title, const std::string&,
+                                       const std::string&, int position, int doc_type_mask) {
+  return AddToolbar(module, title, position, doc_type_mask);
+}
 ModelDoc::~ModelDoc() = default;
 PartDoc::~PartDoc() = default;
 AssemblyDoc::~AssemblyDoc() = default;
@@ -13,6 +18,8 @@ ModelView::~ModelView() = default;
 FeatureManagerTab::~FeatureManagerTab() = default;
 Configuration::~Configuration() = default;
 Component::~Component() = default;
+bool Component::SetMaterialValues(const Appearance&) { return false; }
+bool Component::RemoveMaterialValues() { return false; }
 Feature::~Feature() = default;
 Mate::~Mate() = default;
 MateEntity::~MateEntity() = default;

@@ -131,6 +131,12 @@ class Application : public virtual Object {
   /// toolbar or a malformed string.
   virtual bool AddToolbarCommand(const std::string& module, int toolbar, int image, const std::string& callback) = 0;
   virtual bool RemoveToolbar(const std::string& module, int toolbar) = 0;
+  /// AddToolbar with the toolbar's two image strips: image files holding the buttons'
+  /// small (16 x 15) and large (22 x 22) images side by side, in image-index order. A frame
+  /// that shows no images ignores them.
+  virtual int AddToolbarWithBitmaps(const std::string& module, const std::string& title,
+                                    const std::string& small_bitmap, const std::string& large_bitmap, int position,
+                                    int doc_type_mask);
 };
 
 /// One menu item or toolbar button of the frame, its callback string parsed.
@@ -148,6 +154,7 @@ struct FrameToolbar {
   int id = 0;
   std::string module, title;
   int doc_type_mask = 0;
+  std::string small_bitmap, large_bitmap;  // image strips; empty when none was given
 };
 
 /// The frame's contents as a test reads them: menus in order (each with its document type and
@@ -369,6 +376,11 @@ class Component : public virtual Object {
   virtual std::vector<std::shared_ptr<Body>> GetBodies() const = 0;
   /// The component's own appearance; false when not given.
   virtual bool GetAppearance(Appearance& values) const = 0;
+  /// Gives the component material values of its own for this session (the document keeps
+  /// none), which its appearance then reports; false when it takes none.
+  virtual bool SetMaterialValues(const Appearance& values);
+  /// Drops the material values given by SetMaterialValues; false when there were none.
+  virtual bool RemoveMaterialValues();
   /// Box in assembly coordinates; options as ModelDoc::GetBox.
   virtual bool GetBox(int option, std::array<double, 6>& box) const = 0;
   /// Selects the component.

@@ -928,8 +928,22 @@ class CompImpl : public Component, public SelfAware {
   }
   std::vector<std::shared_ptr<Body>> GetBodies() const override;
   bool GetAppearance(Appearance& values) const override {
+    if (!is_root_ && HasAppearance(material_)) {
+      values = material_;
+      return true;
+    }
     if (is_root_ || !HasAppearance(def_.appearance)) return false;
     values = def_.appearance;
+    return true;
+  }
+  bool SetMaterialValues(const Appearance& values) override {
+    if (is_root_ || !HasAppearance(values)) return false;
+    material_ = values;
+    return true;
+  }
+  bool RemoveMaterialValues() override {
+    if (!HasAppearance(material_)) return false;
+    material_ = NoAppearance();
     return true;
   }
   bool GetBox(int option, std::array<double, 6>& box) const override;
@@ -942,6 +956,7 @@ class CompImpl : public Component, public SelfAware {
   std::string name_;
   bool is_root_ = false;
   ComponentDef def_;
+  Appearance material_ = NoAppearance();  // material values given for the session
   std::weak_ptr<DocImpl> doc_;
   std::weak_ptr<CompImpl> parent_;
   std::vector<std::shared_ptr<CompImpl>> children_;  // definition order
@@ -2394,6 +2409,15 @@ class AppImpl : public Application, public EventSource, public FrameContents {
     toolbars_.push_back(module);
     toolbar_info_.push_back(FrameToolbar{static_cast<int>(toolbars_.size()), module, title, mask});
     return static_cast<int>(toolbars_.size());
+  }
+  int AddToolbarWithBitmaps(const std::string& module, const std::string& title, const std::string& small_bitmap,
+                            const std::string& large_bitmap, int position, int mask) override {
+    const int id = AddToolbar(module, title, position, mask);
+    if (id > 0) {
+      toolbar_info_[id - 1].small_bitmap = small_bitmap;
+      toolbar_info_[id - 1].large_bitmap = large_bitmap;
+    }
+    return id;
   }
   bool AddToolbarCommand(const std::string& module, int toolbar, int image, const std::string& callback) override {
     if (toolbar < 1 || static_cast<size_t>(toolbar) > toolbars_.size() || toolbars_[toolbar - 1] != module) return false;

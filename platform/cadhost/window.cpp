@@ -8,7 +8,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QBitmap>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
@@ -645,6 +648,10 @@ void CadWindow::RebuildAddinFrame() {
     bar->setObjectName(Q("addinToolbar:" + t.title));
     addToolBar(bar);
     addin_toolbars_.push_back(bar);
+    // The add-in's large image strip, when it gave one: one 22 x 22 image per index, its
+    // top-left pixel's colour shown as the toolbar's own.
+    QImage strip(Q(t.large_bitmap));
+    const QColor keyed = strip.isNull() ? QColor() : QColor(strip.pixel(0, 0));
     for (const FrameCommand& c : frame->ToolbarCommands()) {
       if (c.toolbar != t.id) continue;
       if (c.callback.empty()) {
@@ -657,6 +664,11 @@ void CadWindow::RebuildAddinFrame() {
       QAction* a = bar->addAction(Q(text.empty() ? c.callback : text));
       a->setObjectName(Q("addinButton:" + c.callback + ":" + std::to_string(c.image)));
       a->setToolTip(Q(tip));
+      if (!strip.isNull() && c.image >= 0 && (c.image + 1) * 22 <= strip.width()) {
+        QPixmap image = QPixmap::fromImage(strip.copy(c.image * 22, 0, 22, 22));
+        image.setMask(image.createMaskFromColor(keyed));
+        a->setIcon(QIcon(image));
+      }
       if (!resolve(c.callback)) {
         a->setEnabled(false);
         continue;

@@ -1,0 +1,290 @@
+// The mechanism tree of a tab: the items of the studies with their analysis and results
+// nodes and the inter-study results, the context menus the objects build, the tree's own
+// menu and commands, the comment tooltips and the verification of every study.
+#include "addin/bridge/analyze_condition.h"
+#include "addin/host/fmview.h"
+#include "addin/host/fmview_widget.h"
+#include "addin/host/tree_nodes.h"
+#include "addin/host/utility.h"
+#include "addin/model/casestudy.h"
+#include "addin/model/collections.h"
+#include "addin/model/cycle.h"
+#include "addin/model/link.h"
+#include "addin/model/mechanism.h"
+#include "addin/model/options.h"
+#include "addin/model/part.h"
+#include "platform/texts/encoding.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+namespace torvik_10102006 {
+
+CSuperResult::CSuperResult() : CTvkObject(kTypeSuperResult) { m_strName = L"Résultats Inter Etudes"; }
+
+std::wstring TrimTooltip(const std::wstring& text)
+{
+  std::wstring tip = text.substr(0, std::min<std::size_t>(text.size(), 1023));
+  while (!tip.empty() && (tip.back() == L' ' || tip.back() == L'\t' || tip.back() == L'\r' || tip.back() == L'\n')) {
+    tip.pop_back();
+  }
+  return tip;
+}
+
+namespace {
+
+CTreeItem ObjectItem(CTvkObject& object)
+{
+  CTreeItem item;
+  object.GetLabel(item.text);
+  item.object = &object;
+  // An inactive object shows its third picture.
+  item.image = object.IsActive() ? CTvkUtility::GetImage(&object) : CTvkUtility::GetExpandedImage(&object);
+  item.overlay = CTvkUtility::GetStateImage(&object);
+  return item;
+}
+
+// A collection's item with one child per object; `children` adds each child's own items.
+template <class Collection, class Children>
+CTreeItem CollectionItem(Collection& collection, Children children)
+{
+  CTreeItem item = ObjectItem(collection);
+  for (int i = 0; i < collection.GetCount(); ++i) {
+    CTvkObject* object = collection.GetAt(i);
+    if (object == nullptr) continue;
+    CTreeItem child = ObjectItem(*object);
+    children(*object, child);
+    item.children.push_back(std::move(child));
+  }
+  return item;
+}
+
+void NoChildren(CTvkObject&, CTreeItem&) {}
+
+// A link's two parts under it.
+void LinkParts(CTvkObject& object, CTreeItem& item)
+{
+  auto* link = dynamic_cast<CLink*>(&object);
+  if (link == nullptr) return;
+  for (int which = 0; which < 2; ++which) {
+    if (CPart* part = link->GetPart(which)) item.children.push_back(ObjectItem(*part));
+  }
+}
+
+// A cycle's links, each with its two parts.
+void CycleLinks(CTvkObject& object, CTreeItem& item)
+{
+  auto* cycle = dynamic_cast<CCycle*>(&object);
+  if (cycle == nullptr) return;
+  for (const CTvkRef& ref : cycle->GetLinks()) {
+    CTvkObject* link = ref.Get();
+    if (link == nullptr) continue;
+    CTreeItem child = ObjectItem(*link);
+    LinkParts(*link, child);
+    item.children.push_back(std::move(child));
+  }
+}
+
+CTreeItem MechanismItem(CMechanism& mechanism)
+{
+  CTreeItem item = ObjectItem(mechanism);
+  item.children.push_back(CollectionItem(mechanism.GetParts(), NoChildren));
+  item.children.push_back(CollectionItem(mechanism.GetLinks(), LinkParts));
+  item.children.push_back(CollectionItem(mechanism.GetLoads(), NoChildren));
+  return item;
+}
+
+// The results node named after the motion study of the study's conditions ("Résultats
+// <Etude 1>"), when the mechanism has links and its conditions can be read; otherwise
+// its plain name, so that no study shows another's.
+void NameResultNode(CResult& result, CMechanism& mechanism)
+{
+  std::wstring name = result.GetName();
+  const std::size_t bracket = name.find(L'<');
+  if (bracket != std::wstring::npos) name.erase(bracket > 0 ? bracket - 1 : 0);
+  std::wstring folder, base;
+  if (mechanism.GetLinks().GetCount() > 0 && mechanism.GetStudyFolder(folder, base)) {
+    CTvkAnalyzeCondition conditions((std::filesystem::path(folder) / base).wstring());
+    if (conditions.LoadConditionsIfPresent() && conditions.GetCurrentStudy() != nullptr) {
+      name += L" <" + conditions.GetCurrentStudy()->name + L">";
+    }
+  }
+  result.SetName(name);
+}
+
+CTreeItem ResultItem(CResult& result, CMechanism& mechanism)
+{
+  NameResultNode(result, mechanism);
+  CTreeItem item = ObjectItem(result);
+  item.children.push_back(CollectionItem(mechanism.GetCycles(), CycleLinks));
+  item.children.push_back(CollectionItem(mechanism.GetTrajectories(), NoChildren));
+  item.children.push_back(CollectionItem(mechanism.GetCurves(), NoChildren));
+  return item;
+}
+
+// The current study open down to its collections.
+void ExpandTwoLevels(CTreeItem& root)
+{
+  root.expanded = true;
+  for (CTreeItem& node : root.children) {
+    node.expanded = true;
+    for (CTreeItem& collection : node.children) collection.expanded = true;
+  }
+}
+
+// Object kinds whose comment shows as a tooltip.
+bool HasCommentTooltip(std::uint32_t type)
+{
+  switch (type) {
+    case kTypeMechanism: case kTypePart: case kTypeLink: case kTypeLoad: case 32: case kTypeTrajectory:
+    case kTypeStudy: case kTypeCycle: case 66: case 67: case 68: case kTypeSuperCurve:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The wait window over the tab while the studies are verified.
+class WaitWindow {
+ public:
+  explicit WaitWindow(QWidget* over)
+  {
+    if (over == nullptr) return;
+    auto* window = new QWidget;
+    window->setObjectName(CFMView::kWaitWindowName);
+    auto* layout = new QVBoxLayout(window);
+    layout->addWidget(new QLabel(QString::fromUtf8("Vérification des études...")));
+    auto* progress = new QProgressBar;
+    progress->setRange(0, 0);  // a moving bar: the work has no known length
+    layout->addWidget(progress);
+    window->setParent(over);
+    window->setAutoFillBackground(true);
+    window->adjustSize();
+    window->move((over->width() - window->width()) / 2, (over->height() - window->height()) / 2);
+    window->show();
+    window->raise();
+    m_window = window;
+  }
+  ~WaitWindow() { delete m_window; }
+  WaitWindow(const WaitWindow&) = delete;
+  WaitWindow& operator=(const WaitWindow&) = delete;
+
+ private:
+  QWidget* m_window = nullptr;
+};
+
+}  // namespace
+
+std::vector<CTreeItem> BuildTreeItems(CStudyList& studies, CTreeNodes& nodes)
+{
+  std::vector<CTreeItem> items;
+  for (int i = 0; i < studies.GetCount(); ++i) {
+    CCaseStudy* study = studies.GetAt(i);
+    CTreeItem root = ObjectItem(*study);
+    root.colour = kStudyRootColour;
+    root.bold = i == studies.GetCurrentIndex();
+    if (root.bold) root.image = CTvkUtility::GetSelectedImage(study);  // the current study's picture
+    CMechanism& mechanism = study->GetMechanism();
+    root.children.push_back(MechanismItem(mechanism));
+    root.children.push_back(ObjectItem(nodes.analyse));
+    root.children.push_back(ResultItem(nodes.result, mechanism));
+    if (root.bold && !study->IsLocked()) ExpandTwoLevels(root);
+    items.push_back(std::move(root));
+  }
+  // After the studies: the inter-study results and their curves; empty curves go.
+  CColSuperMultiCurve& curves = studies.GetSuperCurves();
+  CTreeItem super = ObjectItem(nodes.superResult);
+  super.bold = true;
+  super.colour = kSuperRootColour;
+  super.expanded = true;
+  CTreeItem collection = CollectionItem(curves, NoChildren);
+  collection.expanded = true;
+  super.children.push_back(std::move(collection));
+  items.push_back(std::move(super));
+  return items;
+}
+
+CTreeNodes& CFMView::Nodes()
+{
+  if (!m_nodes) m_nodes = std::make_unique<CTreeNodes>();
+  return *m_nodes;
+}
+
+std::unique_ptr<CMenuModel> CFMView::ContextMenuFor(CTvkObject* object)
+{
+  if (!CTvkObject::IsValid(object)) return nullptr;
+  ModelContextScope scope(m_context);
+  if (auto* study = dynamic_cast<CCaseStudy*>(object)) study->SetTreeState(m_studies->GetCount(), GraphFrameOpen());
+  return object->GetContextMenu();
+}
+
+std::unique_ptr<CMenuModel> CFMView::BackgroundMenu()
+{
+  return std::make_unique<CMenuModel>(17945, L"Options", std::vector<CMenuItem>{{kCmdBackgroundColour, L"Couleur du fond"}});
+}
+
+void CFMView::OnTreeCommand(std::uint32_t id)
+{
+  if (id == kCmdBackgroundColour) {
+    if (CTvkTreeWidget* widget = Widget()) widget->ChooseBackgroundColour();
+    return;
+  }
+  CTvkObject* object = m_selection.empty() ? nullptr : m_selection.front();
+  if (!CTvkObject::IsValid(object)) return;
+  const std::uint32_t type = object->GetType();
+  // The study commands and the analysis node's are the dispatcher's, given the object.
+  if (type == kTypeStudy || type == kTypeAnalysis) {
+    OnCommand(id, reinterpret_cast<std::intptr_t>(object));
+    return;
+  }
+  ModelContextScope scope(m_context);
+  BOOL done = FALSE;
+  try {
+    done = object->OnCommand(id, object);
+    RunPosted();
+  } catch (const std::exception& error) {
+    m_context.ShowMessage(tvk::Utf8ToWide(error.what()), tvk::ui::MessageIcon::Error);
+  } catch (...) {
+    m_context.ShowMessage(L"Erreur interne de Torvik", tvk::ui::MessageIcon::Error);
+  }
+  if (done) RebuildTree();
+}
+
+std::wstring CFMView::TooltipFor(CTvkObject* object)
+{
+  if (!COptions::GetShowComments() || !CTvkObject::IsValid(object)) return {};
+  if (!HasCommentTooltip(object->GetType()) && !HasCommentTooltip(static_cast<std::uint32_t>(object->GetKind()))) {
+    return {};
+  }
+  std::wstring text;
+  object->GetProperties(text);
+  if (text.empty()) return {};
+  if (object->GetType() != kTypeStudy) text.erase(0, 1);
+  return TrimTooltip(text);
+}
+
+bool CFMView::VerifyAllStudies(bool invalidate)
+{
+  CTvkTreeWidget* widget = Widget();
+  WaitWindow wait(widget != nullptr ? widget->parentWidget() : nullptr);
+  ModelContextScope scope(m_context);
+  CMechanism* current = m_context.mechanism;
+  bool changed = false;
+  for (int i = 0; i < m_studies->GetCount(); ++i) {
+    CMechanism& mechanism = m_studies->GetAt(i)->GetMechanism();
+    m_context.mechanism = &mechanism;
+    if (invalidate) mechanism.SetResultsValid(FALSE);
+    if (mechanism.Verify() != FALSE) changed = true;
+  }
+  m_context.mechanism = current;
+  if (changed) RebuildTree();
+  return changed;
+}
+
+}  // namespace torvik_10102006

@@ -1,0 +1,20 @@
+// Dialog requests answered by a message naming the window.
+#include "addin/host/pending_dialogs.h"
+
+namespace torvik_10102006 {
+
+const wchar_t* const CPendingDialogs::kNotYetText = L"Cette fenêtre n'est pas encore disponible : ";
+
+int CPendingDialogs::Open(const DialogRequest& request)
+{
+  CurrentModelContext().ShowMessage(kNotYetText + request.dialog, tvk::ui::MessageIcon::Information);
+  return 0;
+}
+
+IDialogService* PendingDialogs()
+{
+  static CPendingDialogs service;
+  return &service;
+}
+
+}  // namespace torvik_10102006

@@ -1,0 +1,20 @@
+// The dialog service of the program while the model's dialogs and sheets are not built: each
+// request is answered by a message naming the window, and nothing is shown.
+#pragma once
+
+#include "addin/host/model_context.h"
+
+namespace torvik_10102006 {
+
+class CPendingDialogs : public IDialogService {
+ public:
+  /// The message's text before the window's name.
+  static const wchar_t* const kNotYetText;
+  /// Shows "Cette fenêtre n'est pas encore disponible : <dialog>"; answers 0 (not shown).
+  int Open(const DialogRequest& request) override;
+};
+
+/// The one service of the process.
+IDialogService* PendingDialogs();
+
+}  // namespace torvik_10102006

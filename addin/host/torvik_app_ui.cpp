@@ -1,0 +1,80 @@
+// The application object's dealings with the user outside the menus: the school edition
+// met at start-up and the About dialog.
+#include "addin/host/about_dialog.h"
+#include "addin/host/torvik_app.h"
+#include "platform/settings/settings.h"
+#include "platform/ui/message_service.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+
+namespace torvik_10102006 {
+
+const wchar_t* const CTorvikApp::kSchoolKey = L"SOFTWARE\\Brano\\Torvik Melvar";
+const wchar_t* const CTorvikApp::kSchoolValue = L"{6F2C0D58-E913-4a7b-8C95-2D50A1B79E07}";
+const wchar_t* const CTorvikApp::kSchoolUnloadedText =
+    L"ATTENTION !!!\n\nTorvik et Torvik Melvar ne peuvent pas être chargés simultanément.\nTorvik Melvar a été "
+    L"désactivé automatiquement.";
+const wchar_t* const CTorvikApp::kSchoolRunningText =
+    L"ATTENTION !!!\n\nIl est très fortement recommandé de ne pas activer\nsimultanément Torvik et Torvik Melvar";
+
+namespace {
+
+// The CAD program's answer to unloading another add-in's file: 0 when unloaded. The CAD
+// program offers no way to unload an add-in it did not load for us, so it never is.
+int UnloadAddIn(const std::filesystem::path&)
+{
+  return 1;
+}
+
+}  // namespace
+
+bool CTorvikApp::CheckSchoolEdition()
+{
+  using tvk::settings::Scope;
+  const auto value = tvk::settings::GetBinary(Scope::User, kSchoolKey, kSchoolValue);
+  if (!value || value->empty()) return false;
+  for (std::uint8_t byte : *value) {
+    if (byte != 0) return false;  // the school edition has a dialog open: it is not idle
+  }
+  const std::wstring version = tvk::settings::GetString(Scope::User, kSchoolKey, L"Current Version").value_or(L"");
+  const std::wstring home = std::wstring(kSchoolKey) + L"\\" + version + L"\\Home";
+  const std::wstring folder = tvk::settings::GetString(Scope::Machine, home, L"DLLPath").value_or(L"");
+  const bool unloaded = UnloadAddIn(std::filesystem::path(folder) / "hullox.so") == 0;
+  if (unloaded) tvk::settings::DeleteValue(Scope::User, kSchoolKey, kSchoolValue);
+  tvk::ui::ShowMessage({unloaded ? kSchoolUnloadedText : kSchoolRunningText, L"Information",
+                        tvk::ui::MessageIcon::Information});
+  return true;
+}
+
+std::string CTorvikApp::ToolbarBitmap(bool large)
+{
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&CTorvikApp::ToolbarBitmap), &info) == 0 || info.dli_fname == nullptr) return {};
+  const std::filesystem::path file = std::filesystem::path(info.dli_fname).parent_path() /
+                                     (large ? "torvik-toolbar-large.png" : "torvik-toolbar-small.png");
+  std::error_code error;
+  return std::filesystem::is_regular_file(file, error) ? file.string() : std::string();
+}
+
+void CTorvikApp::ShowAbout()
+{
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    // No windows in this process: the same facts in a message.
+    tvk::ui::ShowMessage(
+        {L"Torvik v13.0\n" + CDlgAbout::VersionLine(), L"A propos de Torvik", tvk::ui::MessageIcon::Information});
+    return;
+  }
+  QWidget* parent = nullptr;
+  if (CFMView* view = GetActiveFMView(); view != nullptr && view->Tab() != nullptr) {
+    if (auto* tab = static_cast<QWidget*>(view->Tab()->GetWindowHandle())) parent = tab->parentWidget();
+  }
+  CDlgAbout dialog(parent);
+  dialog.exec();
+}
+
+}  // namespace torvik_10102006

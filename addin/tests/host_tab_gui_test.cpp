@@ -1,0 +1,547 @@
+// The add-in's tab on screen (offscreen platform): the tree control found by its identifier,
+// its studies and nodes, selecting, renaming, the Delete key, switching studies by double
+// click, the context menus with their entries by command identifier, the comment tooltips,
+// the wait window of the verification, the structure graph window and the background colour.
+#include "addin/bridge/analyze_condition.h"
+#include "addin/cad/cad_context.h"
+#include "addin/cad/model_doc_data.h"
+#include "addin/host/delete_confirmation.h"
+#include "addin/host/pending_dialogs.h"
+#include "addin/host/transparency.h"
+#include "addin/host/fmview_widget.h"
+#include "addin/host/torvik_app.h"
+#include "addin/host/tree_nodes.h"
+#include "addin/host/vorta_graph.h"
+#include "addin/model/collections.h"
+#include "addin/model/mechanism.h"
+#include "addin/model/options.h"
+#include "addin/model/part.h"
+#include "platform/cad/memory_model.h"
+#include "platform/cad/testing/addin_harness.h"
+#include "platform/help/help_service.h"
+#include "platform/settings/settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QColorDialog>
+#include <QImage>
+#include <QDialog>
+#include <QLabel>
+#include <QTimer>
+#include <QMenu>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace torvik_10102006;
+using tvk::cad::testing::AddinHarness;
+
+namespace {
+
+const std::string kLibrary = TORVIK_BINARY_DIR "/lib/libtorvik.so";
+
+QApplication& App()
+{
+  static int argc = 1;
+  static char name[] = "torvik_tab_tests";
+  static char* argv[] = {name, nullptr};
+  // Kept to the end of the process: Qt's own objects outlive the tests.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// Runs the queued work (renames, study switches, menu commands).
+void Settle()
+{
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+QTreeWidgetItem* FindItem(QTreeWidget& tree, const QString& text)
+{
+  const auto found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? nullptr : found.front();
+}
+
+// Watches a window for a child of a given name that comes and goes.
+class ChildWatch : public QObject {
+ public:
+  ChildWatch(QWidget& window, const char* name) : m_name(name) { window.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override
+  {
+    if (event->type() == QEvent::ChildAdded) {
+      QObject* child = static_cast<QChildEvent*>(event)->child();
+      if (child->objectName() == m_name) ++added;
+    }
+    return false;
+  }
+  int added = 0;
+
+ private:
+  QString m_name;
+};
+
+// The four-bar open in a CAD program whose documents' tabs are real (offscreen) windows,
+// the mechanism built from its mates.
+class TabOnScreen : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    App();
+    std::filesystem::create_directories("config");
+    setenv("TORVIK_CONFIG_HOME", std::filesystem::absolute("config").c_str(), 1);
+    tvk::cad::SetTabWindowFactory(application, [this](const std::shared_ptr<tvk::cad::ModelDoc>&, const std::string& title) {
+      auto* window = new QWidget;
+      window->setObjectName(QString::fromStdString("addinTab:" + title));
+      window->resize(300, 600);
+      window->show();
+      windows.emplace_back(window);
+      return static_cast<void*>(window);
+    });
+    const auto copy = std::filesystem::current_path() / "four-bar.tvkasm";
+    std::filesystem::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar.tvkasm", copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string error;
+    ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+    ASSERT_TRUE(harness.User().Open(copy.string(), &error)) << error;
+    ASSERT_TRUE(harness.RunMenuItem("&Ajout des composants@&Torvik", "&Construction automatique"));
+    view = TheApplication->GetActiveFMView();
+    ASSERT_NE(view, nullptr);
+    mechanism = view->GetCurrentMechanism();
+    ASSERT_EQ(windows.size(), 1u);
+    tree = windows.front()->findChild<CTvkTreeWidget*>("CTvkTreeCtrl");
+    ASSERT_NE(tree, nullptr);
+    tree->resize(300, 600);
+    Settle();
+  }
+  void TearDown() override
+  {
+    harness.Unload();
+    windows.clear();
+    tvk::cad::SetTabWindowFactory(application, nullptr);
+  }
+
+  QPoint At(QTreeWidgetItem* item)
+  {
+    tree->scrollToItem(item);
+    return tree->visualItemRect(item).center();
+  }
+  QMenu* MenuAt(QTreeWidgetItem* item) { return tree->OpenContextMenu(At(item)); }
+  static const QAction* Entry(const QMenu* menu, std::uint32_t id)
+  {
+    return menu->findChild<QAction*>(QString::number(id));
+  }
+
+  std::shared_ptr<tvk::cad::Application> application = tvk::cad::CreateApplication();
+  std::vector<std::unique_ptr<QWidget>> windows;
+  AddinHarness harness{application};
+  CFMView* view = nullptr;
+  CMechanism* mechanism = nullptr;
+  CTvkTreeWidget* tree = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TabOnScreen, TheTreeShowsTheStudiesNodesAndInterStudyResults)
+{
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  QTreeWidgetItem* study = tree->topLevelItem(0);
+  EXPECT_TRUE(study->font(0).bold());
+  EXPECT_TRUE(study->isExpanded());
+  EXPECT_EQ(study->foreground(0).color(), QColor(0, 0, 255));
+  ASSERT_EQ(study->childCount(), 3);
+  EXPECT_EQ(study->child(1)->text(0), QString("Analyse"));
+  EXPECT_EQ(study->child(2)->text(0), QString::fromUtf8("Résultats"));
+  QTreeWidgetItem* super = tree->topLevelItem(1);
+  EXPECT_EQ(super->text(0), QString::fromUtf8("Résultats Inter Etudes"));
+  EXPECT_TRUE(super->font(0).bold());
+  EXPECT_EQ(super->foreground(0).color(), QColor(255, 0, 0));
+  QTreeWidgetItem* pivot = FindItem(*tree, "Pivot1");
+  ASSERT_NE(pivot, nullptr);
+  ASSERT_EQ(pivot->childCount(), 2);
+  EXPECT_EQ(pivot->child(0)->text(0), QString("Bati<1>"));
+  EXPECT_EQ(pivot->child(1)->text(0), QString("Manivelle<1>"));
+  // Every item shows its object's picture.
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) EXPECT_FALSE((*it)->icon(0).isNull()) << (*it)->text(0).toStdString();
+}
+
+TEST_F(TabOnScreen, SelectingRenamingAndDeletingGoThroughTheTab)
+{
+  QTreeWidgetItem* crank = FindItem(*tree, "Manivelle<1>");
+  QTreeWidgetItem* rocker = FindItem(*tree, "Balancier<1>");
+  ASSERT_NE(crank, nullptr);
+  ASSERT_NE(rocker, nullptr);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, At(crank));
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, At(rocker));
+  ASSERT_EQ(view->GetSelectedObjects().size(), 2u);
+  EXPECT_EQ(view->GetSelectedObjects()[1]->GetName(), L"Balancier<1>");
+
+  // A link takes a new name; a name its collection uses goes back.
+  struct Case {
+    const char* name;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"Pivot3", "Pivot1"}, Case{"Pivot9", "Pivot9"}}) {
+    QTreeWidgetItem* pivot = FindItem(*tree, "Pivot1");
+    ASSERT_NE(pivot, nullptr);
+    pivot->setText(0, c.name);
+    Settle();
+    EXPECT_NE(FindItem(*tree, c.shown), nullptr) << c.name;
+  }
+  EXPECT_NE(mechanism->GetLinks().FindByName(L"Pivot9", TRUE), nullptr);
+
+  // The Delete key on the coupler, confirmed: it goes with its two links.
+  view->SetDeleteAsker([](const CDeleteConfirmation&) { return CDeleteConfirmation::kYes; });
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, At(FindItem(*tree, "Bielle<1>")));
+  QTest::keyClick(tree, Qt::Key_Delete);
+  Settle();
+  EXPECT_EQ(mechanism->GetParts().GetCount(), 3);
+  EXPECT_EQ(mechanism->GetLinks().GetCount(), 2);
+  EXPECT_EQ(FindItem(*tree, "Bielle<1>"), nullptr);
+}
+
+TEST_F(TabOnScreen, DoubleClickingAStudyMakesItCurrent)
+{
+  view->Studies().AddStudy();
+  view->RebuildTree();
+  ASSERT_EQ(tree->topLevelItemCount(), 3);
+  // The view's double click on the second study's root.
+  emit tree->itemDoubleClicked(tree->topLevelItem(1), 0);
+  Settle();
+  EXPECT_EQ(view->Studies().GetCurrentIndex(), 1);
+  EXPECT_FALSE(tree->topLevelItem(0)->font(0).bold());
+  EXPECT_TRUE(tree->topLevelItem(1)->font(0).bold());
+  // The inter-study results are no study.
+  emit tree->itemDoubleClicked(tree->topLevelItem(2), 0);
+  Settle();
+  EXPECT_EQ(view->Studies().GetCurrentIndex(), 1);
+}
+
+TEST_F(TabOnScreen, ContextMenusShowEachNodesEntriesByIdentifier)
+{
+  struct Case {
+    QTreeWidgetItem* item;
+    const char* menu;
+    std::vector<std::uint32_t> enabled, greyed;
+  };
+  QTreeWidgetItem* study = tree->topLevelItem(0);
+  const Case cases[] = {
+      // One study: it cannot be deleted nor merged.
+      {study, "17943", {32829, 32826}, {32827, 32848}},
+      {study->child(1), "17920", {32796, 32820, 32779}, {}},
+      // No results yet: every way of seeing them is greyed.
+      {study->child(2), "17855", {}, {32780, 32781, 32807, 32808}},
+      {FindItem(*tree, "Bielle<1>"), "17773", {32785}, {32787}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.item, nullptr) << c.menu;
+    QMenu* menu = MenuAt(c.item);
+    ASSERT_NE(menu, nullptr) << c.menu;
+    EXPECT_EQ(menu->objectName(), QString(c.menu));
+    for (std::uint32_t id : c.enabled) {
+      ASSERT_NE(Entry(menu, id), nullptr) << c.menu << " " << id;
+      EXPECT_TRUE(Entry(menu, id)->isEnabled()) << c.menu << " " << id;
+    }
+    for (std::uint32_t id : c.greyed) {
+      ASSERT_NE(Entry(menu, id), nullptr) << c.menu << " " << id;
+      EXPECT_FALSE(Entry(menu, id)->isEnabled()) << c.menu << " " << id;
+    }
+    // The right click made the item the selection.
+    ASSERT_EQ(view->GetSelectedObjects().size(), 1u);
+    menu->close();
+    Settle();
+  }
+  // The inter-study results have no menu; away from the items, the tree's own.
+  EXPECT_EQ(MenuAt(tree->topLevelItem(1)), nullptr);
+  QMenu* own = tree->OpenContextMenu(QPoint(5, tree->viewport()->height() - 5));
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->objectName(), QString("17945"));
+  EXPECT_NE(Entry(own, 32830), nullptr);
+  EXPECT_TRUE(view->GetSelectedObjects().empty() || tree->selectedItems().isEmpty());
+  own->close();
+}
+
+TEST_F(TabOnScreen, AChosenEntryReachesTheObjectOrTheDispatcher)
+{
+  // An object command goes to the object: the coupler's symbol is hidden.
+  CTvkObject* rod = mechanism->GetParts().FindByName(L"Bielle<1>", TRUE);
+  ASSERT_NE(rod, nullptr);
+  ASSERT_TRUE(rod->IsVisible());
+  QMenu* menu = MenuAt(FindItem(*tree, "Bielle<1>"));
+  ASSERT_NE(menu, nullptr);
+  const_cast<QAction*>(Entry(menu, 32802))->trigger();
+  Settle();
+  EXPECT_FALSE(rod->IsVisible());
+
+  // A study command goes to the dispatcher, with the study.
+  menu = MenuAt(tree->topLevelItem(0));
+  ASSERT_NE(menu, nullptr);
+  const_cast<QAction*>(Entry(menu, 32829))->trigger();
+  Settle();
+  EXPECT_EQ(view->ReceivedCommands().back(), 32829u);
+}
+
+TEST_F(TabOnScreen, CommentsShowAsTooltipsOnlyWhenAsked)
+{
+  CTvkObject* crank = mechanism->GetParts().FindByName(L"Manivelle<1>", TRUE);
+  CTvkObject* study = view->Studies().GetAt(0);
+  study->SetComment(L"Première étude");
+  const int saved = COptions::GetData().showComments;
+  COptions::GetData().showComments = 0;
+  EXPECT_TRUE(CFMView::TooltipFor(crank).empty());
+  COptions::GetData().showComments = 1;
+  const std::wstring tip = CFMView::TooltipFor(crank);
+  EXPECT_EQ(tip.rfind(L"Nom : Manivelle<1>", 0), 0u) << std::string(tip.begin(), tip.end());
+  EXPECT_EQ(CFMView::TooltipFor(study), L"Première étude");
+  // The nodes without a property text show none.
+  EXPECT_TRUE(CFMView::TooltipFor(&view->Nodes().analyse).empty());
+  COptions::GetData().showComments = saved;
+  EXPECT_EQ(TrimTooltip(std::wstring(2000, L'a')).size(), 1023u);
+  EXPECT_EQ(TrimTooltip(L"texte   "), L"texte");
+}
+
+TEST_F(TabOnScreen, VerifyingEveryStudyShowsAWaitWindowOverTheTab)
+{
+  ChildWatch watch(*windows.front(), CFMView::kWaitWindowName);
+  view->OnCommand(32880);
+  EXPECT_EQ(watch.added, 1);
+  EXPECT_EQ(windows.front()->findChild<QWidget*>(CFMView::kWaitWindowName), nullptr);
+  EXPECT_EQ(tree->topLevelItemCount(), 2);
+}
+
+TEST_F(TabOnScreen, TheStructureGraphWindowHoldsTheMechanismAndBlocksStudyChanges)
+{
+  ASSERT_TRUE(view->OpenGraphFrame(windows.front().get()));
+  ASSERT_NE(view->GetGraphFrame(), nullptr);
+  CTvkVortaGraph(*mechanism, *view).BuildGraph();
+  EXPECT_EQ(view->GraphRecords().parts.size(), 4u);
+  EXPECT_EQ(view->GraphRecords().links.size(), 4u);
+  // While it is open the study commands are greyed and no other study becomes current.
+  QMenu* menu = MenuAt(tree->topLevelItem(0));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(Entry(menu, 32829)->isEnabled());
+  menu->close();
+  view->Studies().AddStudy();
+  view->RebuildTree();
+  EXPECT_FALSE(view->SwitchStudy(1));
+  view->CloseGraphFrame();
+  EXPECT_EQ(view->GetGraphFrame(), nullptr);
+  EXPECT_TRUE(view->SwitchStudy(1));
+}
+
+TEST_F(TabOnScreen, TheBackgroundColourIsChosenAndKept)
+{
+  EXPECT_EQ(tree->BackgroundColour(), CTvkTreeWidget::kDefaultBackground);
+  ASSERT_TRUE(tvk::settings::CreateKey(tvk::settings::Scope::User, CTvkTreeWidget::kOptionsKey));
+  tree->ChooseBackgroundColour();
+  auto* dialog = tree->findChild<QColorDialog*>("CColorDialog");
+  ASSERT_NE(dialog, nullptr);
+  dialog->setCurrentColor(QColor(0x10, 0x20, 0x30));
+  dialog->accept();
+  Settle();
+  EXPECT_EQ(tree->BackgroundColour(), 0x302010u);
+  const auto stored = tvk::settings::GetBinary(tvk::settings::Scope::User, CTvkTreeWidget::kOptionsKey,
+                                               CTvkTreeWidget::kBackgroundValue);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(*stored, (std::vector<std::uint8_t>{0x10, 0x20, 0x30, 0x00}));
+}
+
+TEST_F(TabOnScreen, TheResultsNodeNamesTheMotionStudyOfTheConditions)
+{
+  EXPECT_EQ(tree->topLevelItem(0)->child(2)->text(0), QString::fromUtf8("Résultats"));
+  {
+    // Conditions saved in the study's folder, as the calculation window saves them.
+    ModelContextScope scope(view->Context());
+    std::wstring folder, base;
+    ASSERT_TRUE(mechanism->GetStudyFolder(folder, base));
+    std::filesystem::create_directories(folder);
+    CTvkAnalyzeCondition conditions((std::filesystem::path(folder) / base).wstring());
+    conditions.SetLinks(&mechanism->GetLinks());
+    conditions.LoadConditions();
+    ASSERT_NE(conditions.GetCurrentStudy(), nullptr);
+    ASSERT_TRUE(conditions.SaveConditions());
+  }
+  view->RebuildTree();
+  const QString label = tree->topLevelItem(0)->child(2)->text(0);
+  EXPECT_TRUE(label.startsWith(QString::fromUtf8("Résultats <")) && label.endsWith(">")) << label.toStdString();
+  // Rebuilt again, the name does not grow.
+  view->RebuildTree();
+  EXPECT_EQ(tree->topLevelItem(0)->child(2)->text(0), label);
+}
+
+TEST_F(TabOnScreen, TheAboutDialogOpensOverTheTabsPane)
+{
+  QWidget pane;
+  windows.front()->setParent(&pane);
+  QString version;
+  QWidget* parent = nullptr;
+  QTimer::singleShot(0, [&] {
+    auto* about = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (about == nullptr) return;
+    version = about->findChild<QLabel*>("1207")->text();
+    parent = about->parentWidget();
+    about->accept();
+  });
+  TheApplication->ShowAbout();
+  windows.front()->setParent(nullptr);
+  EXPECT_EQ(parent, &pane);
+  EXPECT_EQ(version, QString("Version 13.0 - %1 bits").arg(sizeof(void*) * 8));
+}
+
+TEST_F(TabOnScreen, TheOptionToDestroyTheTabRemovesItAtClose)
+{
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy);
+    const std::uint8_t flag = destroy ? 1 : 0;
+    tvk::settings::SetBinary(tvk::settings::Scope::User, CTorvikApp::kOptionsKey, L"destroy featuremanager view",
+                             {flag, 0, 0, 0});
+    std::string error;
+    if (application->ActiveDoc() == nullptr) {
+      ASSERT_TRUE(harness.User().Open((std::filesystem::current_path() / "four-bar.tvkasm").string(), &error)) << error;
+    }
+    auto document = application->ActiveDoc();
+    ASSERT_EQ(document->GetFeatureManagerTabs().size(), 1u);
+    // Heard after the add-in's own handling of the closing notice: the tabs left then.
+    struct TabCount : tvk::cad::EventSink {
+      std::shared_ptr<tvk::cad::ModelDoc> document;
+      std::size_t tabs = 99;
+      long onEvent(int dispid, const std::vector<tvk::cad::EventArg>&) override
+      {
+        if (dispid == 2) tabs = document->GetFeatureManagerTabs().size();
+        return 0;
+      }
+    };
+    auto count = std::make_shared<TabCount>();
+    count->document = document;
+    ASSERT_TRUE(tvk::cad::As<tvk::cad::EventSource>(document)->Advise(count));
+    ASSERT_TRUE(harness.User().Close());
+    EXPECT_EQ(count->tabs, destroy ? 0u : 1u);
+    count->document.reset();
+  }
+}
+
+TEST(SchoolEdition, ARunningSchoolEditionIsMetAtStartUp)
+{
+  App();
+  std::filesystem::create_directories("school");
+  setenv("TORVIK_CONFIG_HOME", std::filesystem::absolute("school").c_str(), 1);
+  struct Case {
+    std::vector<std::uint8_t> value;
+    bool warned;
+  };
+  for (const Case& c : {Case{{}, false}, Case{{1, 0, 0, 0, 0, 0, 0, 0}, false}, Case{{0, 0, 0, 0, 0, 0, 0, 0}, true}}) {
+    tvk::settings::DeleteValue(tvk::settings::Scope::User, CTorvikApp::kSchoolKey, CTorvikApp::kSchoolValue);
+    if (!c.value.empty()) {
+      tvk::settings::SetBinary(tvk::settings::Scope::User, CTorvikApp::kSchoolKey, CTorvikApp::kSchoolValue, c.value);
+    }
+    AddinHarness harness(tvk::cad::CreateApplication());
+    std::string error;
+    ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+    const auto messages = harness.Messages().Messages();
+    const bool warned = !messages.empty() && messages.front().text == CTorvikApp::kSchoolRunningText &&
+                        messages.front().caption == L"Information";
+    EXPECT_EQ(warned, c.warned) << c.value.size();
+    harness.Unload();
+  }
+}
+
+TEST_F(TabOnScreen, TheToolbarCarriesOurTwoImageStrips)
+{
+  auto frame = tvk::cad::As<tvk::cad::FrameContents>(application);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Toolbars().size(), 1u);
+  const tvk::cad::FrameToolbar toolbar = frame->Toolbars().front();
+  // 25 images each: 16 x 15 and 22 x 22, 16 colours.
+  struct Case {
+    std::string file;
+    QSize size;
+  };
+  for (const Case& c : {Case{toolbar.small_bitmap, QSize(25 * 16, 15)}, Case{toolbar.large_bitmap, QSize(25 * 22, 22)}}) {
+    const QImage strip(QString::fromStdString(c.file));
+    ASSERT_FALSE(strip.isNull()) << c.file;
+    EXPECT_EQ(strip.size(), c.size) << c.file;
+    EXPECT_LE(strip.colorCount(), 16) << c.file;
+  }
+  // The kept files are what the drawing program draws.
+  ASSERT_EQ(std::system((TORVIK_BINARY_DIR "/bin/torvik-toolbar-icons " + std::filesystem::current_path().string()).c_str()), 0);
+  EXPECT_EQ(QImage("toolbar-large.png"), QImage(QString::fromStdString(toolbar.large_bitmap)));
+  EXPECT_EQ(QImage("toolbar-small.png"), QImage(QString::fromStdString(toolbar.small_bitmap)));
+}
+
+TEST_F(TabOnScreen, APartsComponentIsShownSeeThroughAndGivenBack)
+{
+  auto* rod = static_cast<CPart*>(mechanism->GetParts().FindByName(L"Bielle<1>", TRUE));
+  ASSERT_NE(rod, nullptr);
+  std::shared_ptr<tvk::cad::Component> component;
+  CCadContext* cad = CurrentCadContext();
+  ASSERT_NE(cad, nullptr);
+  ASSERT_TRUE(cad->GetAssemblyDocData()->FindComponent(L"Bielle<1>", &component));
+  tvk::cad::Appearance before{};
+  const bool had = component->GetAppearance(before);
+
+  CComponentTransparency record;
+  SetComponentTransparent(*rod, record);
+  ASSERT_EQ(record.component, component);
+  tvk::cad::Appearance seen{};
+  ASSERT_TRUE(component->GetAppearance(seen));
+  const double grey = 0.75;
+  EXPECT_EQ(seen[0], had ? before[0] : grey);
+  EXPECT_EQ(seen[2], had ? before[2] : grey);
+  EXPECT_EQ((std::array<double, 6>{seen[3], seen[4], seen[5], seen[6], seen[7], seen[8]}),
+            (std::array<double, 6>{1, 1, 1, 0.4, 0.8, 0}));
+
+  RestoreComponentMaterial(record);
+  EXPECT_EQ(record.component, nullptr);
+  tvk::cad::Appearance after{};
+  EXPECT_EQ(component->GetAppearance(after), had);
+  if (had) {
+    EXPECT_EQ(after, before);
+  }
+
+  // A part without a component changes nothing.
+  CPart lost;
+  lost.SetComponentName(L"Absent<1>");
+  SetComponentTransparent(lost, record);
+  EXPECT_EQ(record.component, nullptr);
+  RestoreComponentMaterial(record);
+}
+
+TEST_F(TabOnScreen, AnEntryWhoseWindowIsNotBuiltSaysSo)
+{
+  struct Case {
+    const char* item;
+    std::uint32_t id;
+    const wchar_t* window;
+  };
+  for (const Case& c : {Case{"Bielle<1>", 32785, L"CDlgPropertyComposant"}, Case{"Mécanisme", 32785, L"CDlgPropertyMec"}}) {
+    // Found again each time: a command rebuilds the tree.
+    QMenu* menu = MenuAt(FindItem(*tree, QString::fromUtf8(c.item)));
+    ASSERT_NE(menu, nullptr) << c.item;
+    ASSERT_NE(Entry(menu, c.id), nullptr) << c.id;
+    const std::size_t before = harness.Messages().Messages().size();
+    const_cast<QAction*>(Entry(menu, c.id))->trigger();
+    Settle();
+    const auto messages = harness.Messages().Messages();
+    ASSERT_EQ(messages.size(), before + 1) << c.id;
+    EXPECT_EQ(messages.back().text, std::wstring(CPendingDialogs::kNotYetText) + c.window);
+  }
+}
+
+TEST_F(TabOnScreen, FOneOpensTheTreesHelpTopic)
+{
+  auto help = std::make_shared<tvk::help::RecordingHelpService>();
+  auto previous = tvk::help::SetHelpService(help);
+  tvk::settings::SetString(tvk::settings::Scope::Machine, CTvkTreeWidget::kHomeKey, L"DLLPath", L"/opt/torvik");
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_F1);
+  tvk::help::SetHelpService(previous);
+  ASSERT_EQ(help->Requests().size(), 1u);
+  EXPECT_EQ(help->Requests()[0].helpFile, std::filesystem::path("/opt/torvik/generale.hlp"));
+  EXPECT_EQ(help->Requests()[0].topic, L"hlp_arbre_torvik");
+}
