@@ -598,30 +598,7 @@ void composantes_imposees()
 
 void calcul_efforts(Tsolution solution, double pas)
 {
-    inconnues_globales();
-    equations_cycles();
-    equations_relations();
-    if (avec_equilibre()) {
-        if (mecanisme.nb_efforts > 0) calcule_efforts(pas);
-        equations_pieces();
-        inconnues_efforts();
-        composantes_imposees();
-    }
-    if (mecanisme.type_etude >= etude_cinematique) mouvements_imposes();
-    // The equations after the last one written (the parts' in a kinematic study) are zero in
-    // every record: they can hold no pivot and no step changes them, so the elimination leaves
-    // them out. Without the parts' equations the static and load records are zero too: they
-    // can hold no pivot and keep their places, so the elimination leaves them out as well.
-    const int32_t ecrites = std::min(calcul.ligne_globale, calcul.nb_equations_globales);
-    // The load records are copied over every equation entry.
-    const bool equilibre = avec_equilibre();
-    const int32_t inconnues =
-        equilibre ? calcul.nb_inconnues_globales : calcul.nb_inconnues_cin_globales;
-    note_ecriture_globale(equilibre ? calcul.nb_equations_globales : ecrites, inconnues);
-    calcul.rang_global =
-        triangule_global(calcul.matrice_globale, calcul.second_membre_global, ecrites, inconnues);
-    if (calcul.numero_position >= 0) resout_global(solution);
-    Acceleration_absolue();
+    calcul_efforts_par(solution, pas, triangule_global);
 }
 
 int32_t calcul_efforts_iteratif(Tmecanisme& mecanisme, Tcalcul& calcul, Tsolution solution,
@@ -659,9 +636,18 @@ void calcul_efforts_par(Tsolution solution, double pas, elimination_globale elim
         composantes_imposees();
     }
     if (mecanisme.type_etude >= etude_cinematique) mouvements_imposes();
+    // The equations after the last one written (the parts' in a kinematic study) are zero in
+    // every record: they can hold no pivot and no step changes them, so the elimination leaves
+    // them out. Without the parts' equations the static and load records are zero too: they
+    // can hold no pivot and keep their places, so the elimination leaves them out as well.
     const int32_t ecrites = std::min(calcul.ligne_globale, calcul.nb_equations_globales);
-    calcul.rang_global = elimine(calcul.matrice_globale, calcul.second_membre_global, ecrites,
-                                 calcul.nb_inconnues_globales);
+    // The load records are copied over every equation entry.
+    const bool equilibre = avec_equilibre();
+    const int32_t inconnues =
+        equilibre ? calcul.nb_inconnues_globales : calcul.nb_inconnues_cin_globales;
+    note_ecriture_globale(equilibre ? calcul.nb_equations_globales : ecrites, inconnues);
+    calcul.rang_global =
+        elimine(calcul.matrice_globale, calcul.second_membre_global, ecrites, inconnues);
     if (calcul.numero_position >= 0) resout_global(solution);
     Acceleration_absolue();
 }
