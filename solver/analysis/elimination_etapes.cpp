@@ -38,6 +38,7 @@ struct ordre_pivots {
 
 // The solver's state is module state, one caller at a time; so is this.
 ordre_pivots ordre;
+bool dans_l_ordre = false;  // the last elimination ran in the kept order
 
 size_t taille(int32_t n) { return static_cast<size_t>(n) + 1; }
 
@@ -177,12 +178,19 @@ void ecrit_dans_le_systeme(matrice_systeme& m, std::vector<double>& b)
 
 }  // namespace
 
-void oublie_ordre_pivots() { ordre.valide = false; }
+void oublie_ordre_pivots()
+{
+    ordre.valide = false;
+    dans_l_ordre = false;
+}
+
+bool derniere_elimination_dans_l_ordre() { return dans_l_ordre; }
 
 int32_t triangule_global_ordre_garde(matrice_systeme& m, std::vector<double>& b, int32_t ne,
                                      int32_t nu)
 {
     ordre.valide = false;
+    dans_l_ordre = false;
     if (!dimensions_lisibles(m, b, ne, nu)) return triangule_global(m, b, ne, nu);
     prepare_espace(ne, nu);
     for (int32_t u = 1; u <= nu; ++u) ordre.records_avant[static_cast<size_t>(u)] = m[u].get();
@@ -220,10 +228,12 @@ int32_t triangule_global_ordre_garde(matrice_systeme& m, std::vector<double>& b,
 int32_t triangule_global_ordre_repris(matrice_systeme& m, std::vector<double>& b, int32_t ne,
                                       int32_t nu)
 {
+    dans_l_ordre = false;
     if (!ordre.valide || ordre.ne != ne || ordre.nu != nu || !dimensions_lisibles(m, b, ne, nu) ||
         !copie_dans_l_ordre(m, b) || !elimine_dans_l_ordre())
         return triangule_global_ordre_garde(m, b, ne, nu);
     ecrit_dans_le_systeme(m, b);
+    dans_l_ordre = true;
     return ordre.rang;
 }
 
