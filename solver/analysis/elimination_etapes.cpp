@@ -135,15 +135,19 @@ bool elimine_dans_l_ordre()
         for (int32_t e = r + 1; e <= rang; ++e) dessous = std::max(dessous, std::fabs(c[e]));
         if (grandeur < fraction_pivot_repris * dessous) return false;
         if (dessous == 0.0) continue;
-        for (int32_t e = r + 1; e <= rang; ++e) facteurs[e] = c[e] / pivot;
-        for (int32_t e = r + 1; e <= rang; ++e) sm[e] -= facteurs[e] * sm[r];
+        // The run of equations under the pivot from its first to its last nonzero entry.
+        int32_t premiere = r + 1, derniere = rang;
+        while (c[premiere] == 0.0) ++premiere;
+        while (c[derniere] == 0.0) --derniere;
+        for (int32_t e = premiere; e <= derniere; ++e) facteurs[e] = c[e] / pivot;
+        for (int32_t e = premiere; e <= derniere; ++e) sm[e] -= facteurs[e] * sm[r];
         for (int32_t u = r + 1; u <= rang; ++u) {
             double* v = a + static_cast<size_t>(u) * pas;
             const double vr = v[r];
             if (vr == 0.0) continue;
-            for (int32_t e = r + 1; e <= rang; ++e) v[e] -= facteurs[e] * vr;
+            for (int32_t e = premiere; e <= derniere; ++e) v[e] -= facteurs[e] * vr;
         }
-        for (int32_t e = r + 1; e <= rang; ++e) c[e] = 0.0;
+        for (int32_t e = premiere; e <= derniere; ++e) c[e] = 0.0;
     }
     return fini(somme_grandeurs(a + pas, static_cast<size_t>(rang) * pas) +
                 somme_grandeurs(sm + 1, static_cast<size_t>(rang)));
