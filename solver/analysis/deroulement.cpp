@@ -13,6 +13,7 @@
 #include "etats_contact.h"
 #include "evenements.h"
 #include "freins.h"
+#include "integration.h"
 #include "liaison.h"
 #include "mise_en_calcul.h"
 #include "module_state.h"
@@ -120,6 +121,7 @@ int32_t lance_calcul(Tmecanisme& mecanisme, Tcalcul& calcul)
     calcul.decollement_en_attente = false;
     calcul.pas_reduit_anti_retour = false;
     calcul.nb_mobilites_ajoutees = 0;
+    oublie_solution_finale();
     return 0;
 }
 

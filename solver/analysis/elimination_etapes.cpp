@@ -38,6 +38,7 @@ struct ordre_pivots {
 
 // The solver's state is module state, one caller at a time; so is this.
 ordre_pivots ordre;
+bool dans_l_ordre = false;  // the last elimination ran in the kept order
 
 size_t taille(int32_t n) { return static_cast<size_t>(n) + 1; }
 
@@ -134,15 +135,19 @@ bool elimine_dans_l_ordre()
         for (int32_t e = r + 1; e <= rang; ++e) dessous = std::max(dessous, std::fabs(c[e]));
         if (grandeur < fraction_pivot_repris * dessous) return false;
         if (dessous == 0.0) continue;
-        for (int32_t e = r + 1; e <= rang; ++e) facteurs[e] = c[e] / pivot;
-        for (int32_t e = r + 1; e <= rang; ++e) sm[e] -= facteurs[e] * sm[r];
+        // The run of equations under the pivot from its first to its last nonzero entry.
+        int32_t premiere = r + 1, derniere = rang;
+        while (c[premiere] == 0.0) ++premiere;
+        while (c[derniere] == 0.0) --derniere;
+        for (int32_t e = premiere; e <= derniere; ++e) facteurs[e] = c[e] / pivot;
+        for (int32_t e = premiere; e <= derniere; ++e) sm[e] -= facteurs[e] * sm[r];
         for (int32_t u = r + 1; u <= rang; ++u) {
             double* v = a + static_cast<size_t>(u) * pas;
             const double vr = v[r];
             if (vr == 0.0) continue;
-            for (int32_t e = r + 1; e <= rang; ++e) v[e] -= facteurs[e] * vr;
+            for (int32_t e = premiere; e <= derniere; ++e) v[e] -= facteurs[e] * vr;
         }
-        for (int32_t e = r + 1; e <= rang; ++e) c[e] = 0.0;
+        for (int32_t e = premiere; e <= derniere; ++e) c[e] = 0.0;
     }
     return fini(somme_grandeurs(a + pas, static_cast<size_t>(rang) * pas) +
                 somme_grandeurs(sm + 1, static_cast<size_t>(rang)));
@@ -177,12 +182,19 @@ void ecrit_dans_le_systeme(matrice_systeme& m, std::vector<double>& b)
 
 }  // namespace
 
-void oublie_ordre_pivots() { ordre.valide = false; }
+void oublie_ordre_pivots()
+{
+    ordre.valide = false;
+    dans_l_ordre = false;
+}
+
+bool derniere_elimination_dans_l_ordre() { return dans_l_ordre; }
 
 int32_t triangule_global_ordre_garde(matrice_systeme& m, std::vector<double>& b, int32_t ne,
                                      int32_t nu)
 {
     ordre.valide = false;
+    dans_l_ordre = false;
     if (!dimensions_lisibles(m, b, ne, nu)) return triangule_global(m, b, ne, nu);
     prepare_espace(ne, nu);
     for (int32_t u = 1; u <= nu; ++u) ordre.records_avant[static_cast<size_t>(u)] = m[u].get();
@@ -220,10 +232,12 @@ int32_t triangule_global_ordre_garde(matrice_systeme& m, std::vector<double>& b,
 int32_t triangule_global_ordre_repris(matrice_systeme& m, std::vector<double>& b, int32_t ne,
                                       int32_t nu)
 {
+    dans_l_ordre = false;
     if (!ordre.valide || ordre.ne != ne || ordre.nu != nu || !dimensions_lisibles(m, b, ne, nu) ||
         !copie_dans_l_ordre(m, b) || !elimine_dans_l_ordre())
         return triangule_global_ordre_garde(m, b, ne, nu);
     ecrit_dans_le_systeme(m, b);
+    dans_l_ordre = true;
     return ordre.rang;
 }
 

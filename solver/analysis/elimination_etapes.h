@@ -28,6 +28,10 @@ int32_t triangule_global_ordre_repris(matrice_systeme& m, std::vector<double>& b
 // Forgets the kept order: the next elimination in the kept order searches again.
 void oublie_ordre_pivots();
 
+// Whether the last triangule_global_ordre_repris eliminated in the kept order (rather than
+// searching with total pivoting).
+bool derniere_elimination_dans_l_ordre();
+
 // A pivot of the kept order is taken again when it is at least this fraction of the largest
 // entry below it in its unknown: each step then grows the entries by at most 1 + 1/fraction.
 constexpr double fraction_pivot_repris = 0.5;

@@ -3,13 +3,18 @@
 // state, so the closure of the cycles and every joint force follow the free coordinates.
 #include "integration.h"
 
+#include <cstring>
+#include <vector>
+
 #include "choix.h"
 #include "coordonnees.h"
+#include "effort.h"
 #include "elimination_etapes.h"
 #include "etats_contact.h"
 #include "liaison.h"
 #include "mobilite.h"
 #include "module_state.h"
+#include "piece.h"
 #include "systeme_global.h"
 #include "types_liaison.h"
 
@@ -24,15 +29,124 @@ struct etape_rk {
 };
 constexpr etape_rk etapes_rk[4] = {{1, 0.0, 0.5}, {2, 0.5, 0.5}, {3, 0.5, 1.0}, {4, 1.0, 0.0}};
 
+// The final solution of the last step, kept for the first stage of the next one: both solve the
+// same mechanism at the same time from the same state, so the stage takes it as it stands when
+// nothing has moved in between (the model's change counter, the time, and every coordinate,
+// rate, acceleration, twist and wrench of the joints and every part's motion, bit for bit).
+struct solution_gardee {
+    bool valide = false;
+    uint64_t compteur = 0;
+    double temps = 0.0;
+    std::vector<double> etat;
+};
+
+// Module state, as the mechanism's.
+solution_gardee finale;
+uint64_t modifications = 0;
+bool reprise_permise = true;
+int64_t reprises = 0;
+
+// Calls f on each block of what a solution depends on or leaves: the joints' coordinates,
+// rates, accelerations, twists and wrenches (courant slot), their contact states, signs and
+// unknown lists, the parts' motion, the loads' state, the driven and free motions.
+template <class F>
+void parcourt_etat(const Tcalcul& calcul, F&& f)
+{
+    double v[16];
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
+        for (Tetat_liaison* e : {&l.q, &l.qp, &l.qpp, &l.vitesse, &l.effort})
+            f((*e)[courant], sizeof((*e)[courant]) / sizeof(double));
+        int n = 0;
+        v[n++] = l.effort_normal_hist[courant];
+        v[n++] = l.vitesse_glissement[courant];
+        v[n++] = l.etat;
+        v[n++] = l.signe;
+        for (int i = 1; i <= 6; ++i) v[n++] = l.inconnues_cinematiques[i];
+        for (int i = 1; i <= 6; ++i) v[n++] = l.inconnues_statiques[i];
+        f(v, static_cast<size_t>(n));
+    }
+    for (int32_t p = 1; p <= mecanisme.nb_pieces; ++p) {
+        Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
+        f(piece.position, 7);
+        f(piece.vitesse, 7);
+        f(piece.acceleration, 7);
+    }
+    for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e) {
+        const TEffort& effort = element(mecanisme.efforts, e, mecanisme.nb_efforts);
+        int n = 0;
+        for (const vecteur_3* x : {&effort.resultante, &effort.moment})
+            for (int k = 1; k <= 3; ++k) v[n++] = (*x)[k];
+        v[n++] = effort.angle_precedent;
+        v[n++] = effort.sens_frein;
+        v[n++] = effort.mouvement_frein;
+        f(v, static_cast<size_t>(n));
+    }
+    for (int32_t i = 1; i < static_cast<int32_t>(mecanisme.mobilites.size()); ++i) {
+        const Tmobilite* m = mecanisme.mobilites[static_cast<size_t>(i)].get();
+        if (m == nullptr) continue;
+        v[0] = m->liaison;
+        v[1] = m->composante;
+        v[2] = m->type_mouvement;
+        v[3] = m->active ? 1.0 : 0.0;
+        f(v, 4);
+    }
+    v[0] = calcul.nb_mobilites_libres;
+    v[1] = calcul.mode_calcul;
+    v[2] = calcul.sous_mode_calcul;
+    v[3] = mecanisme.degre_mobilite;
+    f(v, 4);
+}
+
+size_t taille_etat(const Tcalcul& calcul)
+{
+    size_t n = 0;
+    parcourt_etat(calcul, [&](const double*, size_t k) { n += k; });
+    return n;
+}
+
+void garde_solution_finale(const Tcalcul& calcul)
+{
+    const size_t n = taille_etat(calcul);
+    finale.valide = false;
+    if (finale.etat.capacity() < n) return;  // sized when the study starts, never in a step
+    finale.etat.resize(n);
+    size_t i = 0;
+    parcourt_etat(calcul, [&](const double* x, size_t k) {
+        std::memcpy(finale.etat.data() + i, x, k * sizeof(double));
+        i += k;
+    });
+    finale.compteur = modifications;
+    finale.temps = calcul.temps_formule;
+    finale.valide = true;
+}
+
+bool solution_finale_reprise(const Tcalcul& calcul)
+{
+    if (!reprise_permise || !finale.valide || finale.compteur != modifications ||
+        std::memcmp(&finale.temps, &calcul.temps_formule, sizeof(double)) != 0 ||
+        finale.etat.size() != taille_etat(calcul))
+        return false;
+    size_t i = 0;
+    bool meme = true;
+    parcourt_etat(calcul, [&](const double* x, size_t k) {
+        meme = meme && std::memcmp(finale.etat.data() + i, x, k * sizeof(double)) == 0;
+        i += k;
+    });
+    return meme;
+}
+
 bool est_ponctuelle(Ttype_liaison type) { return type >= l_pt_plan && type <= l_pt_sph; }
 
 // The force solution of a stage. In a dynamic study without friction or gears it is a single
 // build and solve, eliminated in the pivot order kept from the last total pivoting as long as
 // that order holds (the systems of successive stages and steps differ by the motion over a
-// fraction of a step); other studies and models that iterate keep the full search.
+// fraction of a step); other studies and models that iterate keep the full search. The final
+// solution solved in the kept order is kept for the next step's first stage.
 int32_t efforts_etape(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t etape, double decalage)
 {
     const Tsolution solution = etape == 0 ? Tsolution::avance : Tsolution::sur_place;
+    finale.valide = false;
     if (mecanisme.type_etude != etude_dynamique || calcul.nb_liaisons_frottement != 0 ||
         calcul.nb_engrenages != 0) {
         oublie_ordre_pivots();
@@ -41,6 +155,8 @@ int32_t efforts_etape(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t etape, dou
     calcul.efforts_convergents = true;
     raz_systeme_global(0, 0);
     calcul_efforts_par(solution, decalage, triangule_global_ordre_repris);
+    if (etape == 0 && calcul.rang_global >= 0 && derniere_elimination_dans_l_ordre())
+        garde_solution_finale(calcul);
     return calcul.rang_global;
 }
 
@@ -63,8 +179,14 @@ int32_t etape_integration(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t etape,
             if (Tmobilite* m = libre(i)) m->kp[1] = h * joint(*m).qp[courant][m->composante];
     }
     calcul.temps_formule = calcul.temps_courant + decalage;
-    if (analyse_mobilite(mecanisme, calcul, decalage, true) < 0) return -1;
-    const int32_t resultat = efforts_etape(mecanisme, calcul, etape, decalage);
+    int32_t resultat = 0;
+    if (etape == 1 && solution_finale_reprise(calcul)) {
+        ++reprises;
+        resultat = calcul.rang_global;
+    } else {
+        if (analyse_mobilite(mecanisme, calcul, decalage, true) < 0) return -1;
+        resultat = efforts_etape(mecanisme, calcul, etape, decalage);
+    }
     if (resultat < 0 || etape == 0) return resultat;
     for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
         Tmobilite* m = libre(i);
@@ -85,6 +207,29 @@ int32_t etape_integration(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t etape,
     }
     return resultat;
 }
+
+void modele_modifie()
+{
+    ++modifications;
+    finale.valide = false;
+}
+
+uint64_t compteur_modifications() { return modifications; }
+
+void oublie_solution_finale()
+{
+    finale.valide = false;
+    reprises = 0;
+    finale.etat.reserve(taille_etat(calcul));
+}
+
+void reprise_solution_finale(bool permise)
+{
+    reprise_permise = permise;
+    finale.valide = false;
+}
+
+int64_t etapes_reprises() { return reprises; }
 
 int32_t pas_integration(Tmecanisme& mecanisme, Tcalcul& calcul, double h)
 {

@@ -20,4 +20,20 @@ int32_t pas_integration(Tmecanisme& mecanisme, Tcalcul& calcul, double h);
 int32_t etape_integration(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t etape, double decalage,
                           double h, double c);
 
+// Counts the changes made to the model from outside a step (every export that can change the
+// mechanism, its loads, its study or its state). The final solution of a step is taken again
+// as the first stage of the next one only when the counter has not moved in between.
+void modele_modifie();
+uint64_t compteur_modifications();
+
+// Forgets the final solution kept for the next step's first stage.
+void oublie_solution_finale();
+
+// Whether a step's first stage may take the final solution of the step before (on by default;
+// off, every stage solves).
+void reprise_solution_finale(bool permise);
+
+// Number of first stages taken from the step before since the study started.
+int64_t etapes_reprises();
+
 }  // namespace vorta

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "echec.h"
+#include "integration.h"
 
 namespace vorta {
 
@@ -14,10 +15,11 @@ T& enregistrement(T* adresse)
     return *adresse;
 }
 
-// Runs the body of an export: its result, or the failure value after one error-log block
-// naming procedure when anything fails inside it. Nothing unwinds past this frame.
+// Runs the body of an export that only reads the model or computes the next position: its
+// result, or the failure value after one error-log block naming procedure when anything fails
+// inside it. Nothing unwinds past this frame.
 template <class R, class Corps>
-R cadre_export(const char* procedure, R echec, Corps&& corps) noexcept
+R cadre_lecture(const char* procedure, R echec, Corps&& corps) noexcept
 {
     try {
         return corps();
@@ -27,10 +29,20 @@ R cadre_export(const char* procedure, R echec, Corps&& corps) noexcept
     return echec;
 }
 
+// The frame of an export that may change the model, its study or its state: the change is
+// counted first (a failure may leave part of it done).
+template <class R, class Corps>
+R cadre_export(const char* procedure, R echec, Corps&& corps) noexcept
+{
+    modele_modifie();
+    return cadre_lecture(procedure, echec, corps);
+}
+
 // The same frame for an export without a result.
 template <class Corps>
 void cadre_export(const char* procedure, Corps&& corps) noexcept
 {
+    modele_modifie();
     try {
         corps();
     } catch (...) {

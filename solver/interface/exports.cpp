@@ -138,14 +138,14 @@ void ajoute_type_etude(const type_etude_struct* etude)
 
 int32_t info_mobilite(int32_t n, mobilite_struct* mobilite)
 {
-    return cadre_export("Info_mobilité", echec,
-                        [&] { return lit_mobilite_proposee(n, enregistrement(mobilite)); });
+    return cadre_lecture("Info_mobilité", echec,
+                         [&] { return lit_mobilite_proposee(n, enregistrement(mobilite)); });
 }
 
 int32_t info_mobilite2(int32_t n, mobilite_struct* mobilite)
 {
-    return cadre_export("Info_mobilité2", echec,
-                        [&] { return lit_mobilite_choisie(n, enregistrement(mobilite)); });
+    return cadre_lecture("Info_mobilité2", echec,
+                         [&] { return lit_mobilite_choisie(n, enregistrement(mobilite)); });
 }
 
 int32_t ajoute_mobilite(int32_t n, const mobilite_struct* mobilite)
@@ -156,8 +156,8 @@ int32_t ajoute_mobilite(int32_t n, const mobilite_struct* mobilite)
 
 int32_t info_hyperstaticite(int32_t n, hyper_struct* hyper)
 {
-    return cadre_export("Info_hyperstaticité", echec,
-                        [&] { return lit_hyperstaticite_proposee(n, enregistrement(hyper)); });
+    return cadre_lecture("Info_hyperstaticité", echec,
+                         [&] { return lit_hyperstaticite_proposee(n, enregistrement(hyper)); });
 }
 
 int32_t ajoute_hyperstaticite(int32_t n, const hyper_struct* hyper)
@@ -185,8 +185,8 @@ int32_t analyse_hyperstaticite(const int32_t* parametres, int32_t degre_max)
 
 int32_t resultat_hyperstaticite(int32_t n, solution_hyper_struct* solution)
 {
-    return cadre_export("resultat_hyperstaticite", 0,
-                        [&] { return copie_solution_hyperstatique(n, enregistrement(solution)); });
+    return cadre_lecture("resultat_hyperstaticite", 0,
+                         [&] { return copie_solution_hyperstatique(n, enregistrement(solution)); });
 }
 
 int32_t regroupemt_lsn(const liaison_struct* a, const liaison_struct* b, liaison_struct* sortie)
@@ -213,39 +213,39 @@ int32_t test_modele_statique(int32_t montre)
 
 int32_t nombre_chaines_fermees()
 {
-    return cadre_export("nombre_chaines_fermees", echec, [] { return nombre_fermees(); });
+    return cadre_lecture("nombre_chaines_fermees", echec, [] { return nombre_fermees(); });
 }
 
 int32_t nombre_chaines_ouvertes()
 {
-    return cadre_export("nombre_chaines_ouvertes", echec, [] { return nombre_ouvertes(); });
+    return cadre_lecture("nombre_chaines_ouvertes", echec, [] { return nombre_ouvertes(); });
 }
 
 int32_t longueur_chaine_fermee(int32_t n)
 {
-    return cadre_export("longueur_chaine_fermee", echec, [&] { return longueur_fermee(n); });
+    return cadre_lecture("longueur_chaine_fermee", echec, [&] { return longueur_fermee(n); });
 }
 
 int32_t longueur_chaine_ouverte(int32_t n)
 {
-    return cadre_export("Longueur_chaine_ouverte", echec, [&] { return longueur_ouverte(n); });
+    return cadre_lecture("Longueur_chaine_ouverte", echec, [&] { return longueur_ouverte(n); });
 }
 
 int32_t liste_chaine_fermee(int32_t n, int32_t* tableau, int64_t indice_max)
 {
-    return cadre_export("liste_chaine_fermee", echec,
-                        [&] { return liste_fermee(n, tableau, indice_max); });
+    return cadre_lecture("liste_chaine_fermee", echec,
+                         [&] { return liste_fermee(n, tableau, indice_max); });
 }
 
 int32_t liste_chaine_ouverte(int32_t n, int32_t* tableau, int64_t indice_max)
 {
-    return cadre_export("liste_chaine_ouverte", echec,
-                        [&] { return liste_ouverte(n, tableau, indice_max); });
+    return cadre_lecture("liste_chaine_ouverte", echec,
+                         [&] { return liste_ouverte(n, tableau, indice_max); });
 }
 
 int32_t info_structure(structure_struct* structure)
 {
-    return cadre_export("Info_structure", echec, [&] {
+    return cadre_lecture("Info_structure", echec, [&] {
         ecrit_structure(enregistrement(structure));
         return 0;
     });
@@ -253,7 +253,7 @@ int32_t info_structure(structure_struct* structure)
 
 int32_t info_structure_simple(int32_t n, int32_t* tableau)
 {
-    return cadre_export("Info_structure", echec, [&] { return ecrit_chaine_simple(n, tableau); });
+    return cadre_lecture("Info_structure", echec, [&] { return ecrit_chaine_simple(n, tableau); });
 }
 
 // Analyses.
@@ -312,15 +312,15 @@ int32_t verification_donnees(analyse_struct* analyse)
 
 int32_t position_suivante(int32_t, void*)
 {
-    return cadre_export("Position_suivante", echec,
-                        [] { return position_suivante_calcul(mecanisme, calcul); });
+    return cadre_lecture("Position_suivante", echec,
+                         [] { return position_suivante_calcul(mecanisme, calcul); });
 }
 
 double temps_absolu() { return calcul.temps_courant; }
 
 int32_t resultats_piece(int32_t n, res_piece_struct* resultats)
 {
-    return cadre_export("Résultats_piece ", echec, [&] {
+    return cadre_lecture("Résultats_piece ", echec, [&] {
         return element(mecanisme.pieces, n, mecanisme.nb_pieces)
             .resultats(enregistrement(resultats));
     });
@@ -328,7 +328,7 @@ int32_t resultats_piece(int32_t n, res_piece_struct* resultats)
 
 int32_t resultats_liaison(int32_t n, res_liaison_struct* resultats)
 {
-    return cadre_export("Résultats_liaison ", echec, [&] {
+    return cadre_lecture("Résultats_liaison ", echec, [&] {
         return element(mecanisme.liaisons, n, mecanisme.nb_liaisons)
             .resultats_liaison(enregistrement(resultats));
     });
@@ -336,7 +336,7 @@ int32_t resultats_liaison(int32_t n, res_liaison_struct* resultats)
 
 int32_t resultats_effort(int32_t n, res_effort_struct* resultats)
 {
-    return cadre_export("Résultats_effort ", echec, [&] {
+    return cadre_lecture("Résultats_effort ", echec, [&] {
         return vorta::resultats_effort(element(mecanisme.efforts, n, mecanisme.nb_efforts),
                                        enregistrement(resultats));
     });
@@ -355,6 +355,7 @@ double get_valeur_prm(int32_t objet, int32_t grandeur, int32_t numero, int32_t c
 int32_t set_valeur_prm(int32_t objet, int32_t grandeur, int32_t numero, int32_t composante,
                        double valeur)
 {
+    modele_modifie();
     ecrit_valeur_prm(objet, grandeur, numero, composante, valeur);
     return 1;
 }

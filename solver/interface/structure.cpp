@@ -30,7 +30,7 @@ int32_t copie_liaisons(int32_t c, int32_t* tableau, int32_t premier)
 // the shared body of the two list exports, with its own frame.
 int32_t liste(int32_t c, int32_t* tableau, int64_t indice_max)
 {
-    return cadre_export("Liste_chaine", -1, [&] {
+    return cadre_lecture("Liste_chaine", -1, [&] {
         const int32_t longueur = chaine(c).n;
         if (tableau == nullptr || indice_max < longueur) throw echec_calcul(message_hors_limites);
         return copie_liaisons(c, tableau, 1);

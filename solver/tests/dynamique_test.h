@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -89,6 +90,22 @@ protected:
         ASSERT_EQ(lecture_fichier_mecanisme(chemin.c_str()), 0)
             << (hote_test::messages.empty() ? "" : hote_test::messages.back().texte);
         ASSERT_EQ(analyse_preliminaire(&analyse), 0);
+    }
+
+    // The crank-rocker example under gravity, its three suggested hyperstatic components of
+    // joint 4 imposed at 0.
+    void charge_quadrilatere_pesant()
+    {
+        std::ifstream f(TORVIK_SOURCE_DIR "/examples/four-bar-gravity/four-bar-gravity.DAT",
+                        std::ios::binary);
+        charge(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
+        const int32_t composantes[3] = {6, 1, 5};
+        for (int32_t k = 1; k <= 3; ++k) {
+            hyper_struct h{};
+            h.liaison = 4;
+            h.composante = composantes[k - 1];
+            ASSERT_EQ(ajoute_hyperstaticite(k, &h), 0);
+        }
     }
 
     // A dynamic study whose driven motions are all free: (joint, component, initial speed),

@@ -476,18 +476,9 @@ TEST_F(Dynamique, FourBarUnderGravityKeepsItsEnergy)
 {
     // The example's crank-rocker released from rest: kinetic plus potential energy of the three
     // links holds through the swing, the loop closing at every stage of every step.
-    std::ifstream f(TORVIK_SOURCE_DIR "/examples/four-bar-gravity/four-bar-gravity.DAT",
-                    std::ios::binary);
-    charge(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
+    charge_quadrilatere_pesant();
     ASSERT_EQ(analyse.degre_mobilite, 1);
     ASSERT_EQ(analyse.degre_hyperstaticite, 3);
-    const int32_t composantes[3] = {6, 1, 5};
-    for (int32_t k = 1; k <= 3; ++k) {
-        hyper_struct h{};
-        h.liaison = 4;
-        h.composante = composantes[k - 1];
-        ASSERT_EQ(ajoute_hyperstaticite(k, &h), 0);
-    }
     const double masses[5] = {0, 0, 1.0, 2.0, 1.5};
     etude({{1, 1}}, 500, 0.5);
     double e0 = 0.0, ecart = 0.0, vitesse_max = 0.0;
