@@ -6,6 +6,7 @@
 #include "addin/cad/cad_context.h"
 #include "addin/host/fmview_widget.h"
 #include "addin/cad/model_doc_data.h"
+#include "addin/host/dispatcher.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <filesystem>
 #include <utility>
 
@@ -117,6 +119,7 @@ CFMView::CFMView(std::shared_ptr<tvk::cad::ModelDoc> document, std::shared_ptr<t
   if (m_document) m_context.documentFolder = DocumentFolder(*m_document);
   ModelContextScope scope(m_context);
   m_studies = std::make_unique<CStudyList>(m_context);
+  m_dispatcher = std::make_unique<CTreeDispatcher>(*this);
   m_studies->InitTree();
   SyncCurrentMechanism();
   if (auto* window = m_tab ? static_cast<QWidget*>(m_tab->GetWindowHandle()) : nullptr) {
@@ -137,6 +140,7 @@ CFMView::~CFMView()
   if (CTvkTreeWidget* widget = Widget()) delete widget;
   m_widget = nullptr;
   ModelContextScope scope(m_context);
+  m_dispatcher.reset();
   m_studies.reset();
 }
 
@@ -186,6 +190,11 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
   }
   if (id == kCmdCalculationClosed) {
     if (m_context.mechanism != nullptr) m_context.mechanism->EndCalculation(lParam != 0 ? TRUE : FALSE);
+    if (lParam == 1) RebuildTree();
+    return;
+  }
+  if (CTreeDispatcher::Handles(id)) {
+    m_dispatcher->HandleCommand(id, lParam);
     return;
   }
   using Handler = void (CFMView::*)();
@@ -353,25 +362,28 @@ void CFMView::SelectFromCad()
   SendToOpenDialog(kCmdObjectsPicked);
 }
 
+bool CFMView::IsDeletable(const CTvkObject* object)
+{
+  if (!CTvkObject::IsValid(object)) return false;
+  switch (object->GetType()) {
+    case kTypeLoad: return object->GetKind() != CLoad::kWeight;
+    case kTypePart:
+    case kTypeLink:
+    case kTypeTrajectory:
+    case kTypeCurve: return true;
+    default: return false;
+  }
+}
+
 bool CFMView::DeleteSelectedItems()
 {
+  return DeleteObjects(m_selection);
+}
+
+bool CFMView::DeleteObjects(const std::vector<CTvkObject*>& objects)
+{
   std::vector<CTvkObject*> deletable;
-  for (CTvkObject* object : m_selection) {
-    if (!CTvkObject::IsValid(object)) continue;
-    switch (object->GetType()) {
-      case kTypeLoad:
-        if (object->GetKind() == CLoad::kWeight) break;
-        [[fallthrough]];
-      case kTypePart:
-      case kTypeLink:
-      case kTypeTrajectory:
-      case kTypeCurve:
-        deletable.push_back(object);
-        break;
-      default:
-        break;
-    }
-  }
+  std::copy_if(objects.begin(), objects.end(), std::back_inserter(deletable), IsDeletable);
   if (deletable.empty() || m_context.mechanism == nullptr) return false;
   ModelContextScope scope(m_context);
   CDeleteConfirmation confirmation(*m_context.mechanism);
@@ -381,6 +393,20 @@ bool CFMView::DeleteSelectedItems()
   RunPosted();
   RebuildTree();
   return result == CDeleteConfirmation::kResultYes;
+}
+
+BOOL CFMView::OnTreeCommand(std::uint32_t id)
+{
+  ModelContextScope scope(m_context);
+  BOOL handled = FALSE;
+  try {
+    handled = m_dispatcher->OnCommand(id);
+    RunPosted();
+  } catch (const std::exception& error) {
+    m_posted.clear();
+    m_context.ShowMessage(tvk::Utf8ToWide(error.what()), tvk::ui::MessageIcon::Error);
+  }
+  return handled;
 }
 
 int CFMView::AskDelete(const CDeleteConfirmation& confirmation)

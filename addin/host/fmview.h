@@ -22,6 +22,7 @@ class ModelDoc;
 namespace torvik_10102006 {
 
 class CMechanism;
+class CTreeDispatcher;
 class CTvkTreeWidget;
 
 /// One item of the mechanism tree: its label, whether it shows bold (the current study),
@@ -95,6 +96,14 @@ class CFMView : public ITreeNotifier {
   /// The Delete key: the selected parts, links, loads (weights aside), trajectories and curves
   /// go through the delete confirmation; false when none is deletable or nothing was deleted.
   bool DeleteSelectedItems();
+  /// These objects (those that can be deleted) through the delete confirmation; false when
+  /// none is deletable or nothing was deleted.
+  bool DeleteObjects(const std::vector<CTvkObject*>& objects);
+  /// A part, link, load other than a weight, trajectory or curve.
+  static bool IsDeletable(const CTvkObject* object);
+  /// A command of a context menu on the tree's first selected object (the dispatcher's
+  /// second table); FALSE when nothing is selected.
+  BOOL OnTreeCommand(std::uint32_t id);
   /// The delete confirmation's answer source (the dialog's buttons). Unless set, each object
   /// in turn is asked about in a message box: Yes, No or Cancel.
   using DeleteAsker = std::function<int(const CDeleteConfirmation&)>;
@@ -118,6 +127,8 @@ class CFMView : public ITreeNotifier {
   static std::wstring PendingWindowName(std::uint32_t id);
 
  private:
+  friend class CTreeDispatcher;
+  void ForgetSelection() { m_selection.clear(); }
   void Dispatch(std::uint32_t id, std::intptr_t lParam);
   void RunPosted();
   void BuildAuto();
@@ -142,6 +153,7 @@ class CFMView : public ITreeNotifier {
   std::vector<std::uint32_t> m_received;
   CTvkTreeWidget* m_widget = nullptr;  // in the tab window the CAD program gave; none headless
   std::shared_ptr<bool> m_widgetAlive;
+  std::unique_ptr<CTreeDispatcher> m_dispatcher;
 };
 
 }  // namespace torvik_10102006
