@@ -125,6 +125,7 @@ const CTreeDispatcher::TabRow CTreeDispatcher::kTabRows[] = {
     TAB_ROW(kCmdNewPart, kCmdNewLoad, CreateInCollection),
     TAB_ROW(kCmdNewTrajectory, kCmdNewTrajectory, CreateInCollection),
     TAB_ROW(kCmdVerifyAllKeepingResults, kCmdVerifyAllKeepingResults, VerifyWithoutInvalidating),
+    TAB_ROW(kCmdVerifyAll, kCmdVerifyAll, VerifyInvalidating),
     TAB_ROW(kCmdGravityCommand, kCmdGravityCommand, Gravity),
     TAB_ROW(kCmdNewInNode, kCmdNewInNode, CreateInSelectedNode),
     TAB_ROW(kCmdRemoveObjectItems, kCmdRefreshObjectItem, RebuildTree),
@@ -229,6 +230,14 @@ int CTreeDispatcher::CreateInSelectedNode(std::uint32_t, std::intptr_t)
 
 int CTreeDispatcher::VerifyWithoutInvalidating(std::uint32_t, std::intptr_t)
 {
+  m_view.VerifyAll();
+  return 1;
+}
+
+int CTreeDispatcher::VerifyInvalidating(std::uint32_t, std::intptr_t)
+{
+  CStudyList& studies = m_view.Studies();
+  for (int i = 0; i < studies.GetCount(); ++i) studies.GetAt(i)->GetMechanism().SetResultsValid(FALSE);
   m_view.VerifyAll();
   return 1;
 }

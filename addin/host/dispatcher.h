@@ -91,6 +91,7 @@ class CTreeDispatcher {
   int CreateInCollection(std::uint32_t id, std::intptr_t lParam);
   int CreateInSelectedNode(std::uint32_t id, std::intptr_t lParam);
   int VerifyWithoutInvalidating(std::uint32_t id, std::intptr_t lParam);
+  int VerifyInvalidating(std::uint32_t id, std::intptr_t lParam);
   int Gravity(std::uint32_t id, std::intptr_t lParam);
   int RebuildTree(std::uint32_t id, std::intptr_t lParam);
   int SelectObjectAlone(std::uint32_t id, std::intptr_t lParam);

@@ -11,6 +11,7 @@
 #include "platform/cad/testing/addin_harness.h"
 #include "platform/settings/settings.h"
 #include "platform/tests/config_home.h"
+#include "platform/tests/mutations.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,36 @@ TEST_F(DispatchTest, TheTableOfCommands)
       {"32877 with 1 rebuilds it",
        [&] { view->OnCommand(kCmdCalculationClosed, 1); },
        [&] { EXPECT_NE(view->Items()[0].children[0].children[0].Child(L"Socle"), nullptr); }},
+      {"1025 links the curve window, which holds the open dialog",
+       [&] { view->OnCommand(kCmdCurveWindowOpened, 0); },
+       [&] { EXPECT_TRUE(view->Context().dialogOpen); }},
+      {"1024 while linked shows a position",
+       [&] { view->OnCommand(kCmdCurveWindowPosition, 3); },
+       [&] { EXPECT_TRUE(view->Context().dialogOpen); }},
+      {"1026 ends the link",
+       [&] { view->OnCommand(kCmdCurveWindowClosed, 0); },
+       [&] { EXPECT_FALSE(view->Context().dialogOpen); }},
+      {"32784 from a part's context menu asks through the delete confirmation",
+       [&] {
+         view->SelectObjects({Mechanism().GetParts().GetAt(3)});
+         view->OnTreeCommand(kCmdDeleteOrReset);
+       },
+       [&] {
+         EXPECT_EQ(asked, 2);
+         EXPECT_EQ(Mechanism().GetParts().GetCount(), 3);
+       }},
+      {"32880 verifies every study and takes their results away",
+       [&] {
+         Mechanism().SetResultsValid(TRUE);
+         view->OnCommand(kCmdVerifyAll, 0);
+       },
+       [&] { EXPECT_FALSE(Mechanism().AreResultsValid()); }},
+      {"32793 verifies and keeps them",
+       [&] {
+         Mechanism().SetResultsValid(TRUE);
+         view->OnCommand(32793, 0);
+       },
+       [&] { EXPECT_TRUE(Mechanism().AreResultsValid()); }},
       {"32778 with an empty setting starts Quelmedit from Editeurs with the file",
        [&] {
          tvk::settings::SetString(tvk::settings::Scope::User, kOptionsKey, kCurveEditorValue, L"");
@@ -385,4 +416,45 @@ TEST(AddinBadInput, ANewerStreamOpensFreshAndIsSavedBackUnchanged)
   harness.User().Document()->ReleaseStream(CStudyList::kStreamName);
   EXPECT_EQ(written, stored);
   harness.Unload();
+}
+
+TEST_F(DispatchTest, DamagedStoredStudiesNeverCrashAndAreWrittenBackAsTheyWere)
+{
+  const std::vector<std::uint8_t> valid = view->Studies().StoreBytes();
+  auto document = harness.User().Document();
+  auto writeStream = [&](const std::vector<std::uint8_t>& bytes) {
+    auto stream = document->OpenStream(CStudyList::kStreamName, true);
+    stream->Write(bytes.data(), bytes.size());
+    document->ReleaseStream(CStudyList::kStreamName);
+  };
+  auto readStream = [&] {
+    auto stream = document->OpenStream(CStudyList::kStreamName, false);
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[4096];
+    for (std::size_t n; (n = stream->Read(buffer, sizeof buffer)) != 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    document->ReleaseStream(CStudyList::kStreamName);
+    return bytes;
+  };
+  std::vector<std::vector<std::uint8_t>> copies;
+  tvk_test::Mutator mutator(std::string(valid.begin(), valid.end()), 33);
+  for (const std::string& copy : mutator.Take(48)) copies.emplace_back(copy.begin(), copy.end());
+  for (std::size_t i = 0; i < valid.size(); i += 61) {
+    copies.push_back(valid);
+    copies.back()[i] ^= 0xFF;
+  }
+  int refused = 0;
+  for (const auto& copy : copies) {
+    writeStream(copy);
+    const std::size_t before = MessageCount();
+    view->LoadStored();
+    ASSERT_GE(view->Items().size(), 1u);
+    const bool wasRefused = MessageCount() == before + 1 &&
+                            (LastMessage() == CStudyList::kDamagedText || LastMessage() == CStudyList::kNewerVersionText);
+    if (!wasRefused || copy.empty()) continue;
+    ++refused;
+    EXPECT_EQ(view->GetCurrentMechanism()->GetParts().GetCount(), 0);
+    ASSERT_TRUE(view->Store());
+    EXPECT_EQ(readStream(), copy);
+  }
+  EXPECT_GT(refused, 5);
 }
