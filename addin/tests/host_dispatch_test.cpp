@@ -320,6 +320,13 @@ TEST_F(DispatchTest, StudyCommandsApplyTheirAnswers)
   EXPECT_EQ(studies.GetCurrentIndex(), 2);
   for (int i = 0; i < studies.GetCount(); ++i) EXPECT_NE(studies.GetAt(i), third);
 
+  // The configuration chosen becomes the study's, and the CAD model shows it.
+  dialogs.QueueText(L"Sans balancier");
+  view->SelectObjects({first});
+  view->OnTreeCommand(kCmdStudyConfiguration);
+  EXPECT_EQ(first->GetConfigurationName(), L"Sans balancier");
+  EXPECT_EQ(harness.User().Document()->GetActiveConfiguration()->GetName(), "Sans balancier");
+
   // The comment dialog's text becomes the object's comment.
   dialogs.QueueText(L"Etude de référence");
   view->SelectObjects({first});
