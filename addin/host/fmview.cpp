@@ -405,6 +405,9 @@ BOOL CFMView::OnTreeCommand(std::uint32_t id)
   } catch (const std::exception& error) {
     m_posted.clear();
     m_context.ShowMessage(tvk::Utf8ToWide(error.what()), tvk::ui::MessageIcon::Error);
+  } catch (...) {
+    m_posted.clear();
+    m_context.ShowMessage(L"Erreur interne de Torvik", tvk::ui::MessageIcon::Error);
   }
   return handled;
 }

@@ -102,7 +102,8 @@ class CFMView : public ITreeNotifier {
   /// A part, link, load other than a weight, trajectory or curve.
   static bool IsDeletable(const CTvkObject* object);
   /// A command of a context menu on the tree's first selected object (the dispatcher's
-  /// second table); FALSE when nothing is selected.
+  /// second table); FALSE when nothing is selected. Nothing escapes: a failure is shown as
+  /// a message.
   BOOL OnTreeCommand(std::uint32_t id);
   /// The delete confirmation's answer source (the dialog's buttons). Unless set, each object
   /// in turn is asked about in a message box: Yes, No or Cancel.
