@@ -10,6 +10,7 @@
 #include "addin/host/tree_nodes.h"
 #include "addin/host/vorta_graph.h"
 #include "addin/cad/model_doc_data.h"
+#include "addin/host/dispatcher.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <filesystem>
 #include <utility>
 
@@ -38,7 +40,7 @@ constexpr PendingWindow kPendingWindows[] = {
     {32771, L"CDlgChooseEditor"},   {32773, L"CCurvano"},           {32774, L"parlux"},
     {32775, L"CPartDefineSheet"},   {32776, L"CLinkDefineSheet"},   {32777, L"CLoadDefineSheet"},
     {32778, L"Quelmedit"},          {32780, L"CDlgSimulation"},     {32781, L"CDlgSimpleCurve"},
-    {32782, L"COptionsSheet"},      {32796, L"Rerero"},             {32797, L"CDlgGravity"},
+    {32782, L"COptionsSheet"},      {32797, L"CDlgGravity"},
     {32799, L"CTrajectoryDlg"},     {32807, L"CDlgIsolatePart"},    {32808, L"CDlgReference"},
     {32809, L"CDlgSymbols"},        {32810, L"CDlgMixedCurve"},     {32811, L"CDlgMultiCurve"},
     {32820, L"CDlgHyperstatisme"},  {32849, L"CDlgTorseurCinematique"},
@@ -75,6 +77,7 @@ CFMView::CFMView(std::shared_ptr<tvk::cad::ModelDoc> document, std::shared_ptr<t
   if (m_document) m_context.documentFolder = DocumentFolder(*m_document);
   ModelContextScope scope(m_context);
   m_studies = std::make_unique<CStudyList>(m_context);
+  m_dispatcher = std::make_unique<CTreeDispatcher>(*this);
   m_studies->InitTree();
   SyncCurrentMechanism();
   if (auto* window = m_tab ? static_cast<QWidget*>(m_tab->GetWindowHandle()) : nullptr) {
@@ -96,6 +99,7 @@ CFMView::~CFMView()
   if (CTvkTreeWidget* widget = Widget()) delete widget;
   m_widget = nullptr;
   ModelContextScope scope(m_context);
+  m_dispatcher.reset();
   m_studies.reset();
 }
 
@@ -143,6 +147,11 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
   }
   if (id == kCmdCalculationClosed) {
     if (m_context.mechanism != nullptr) m_context.mechanism->EndCalculation(lParam != 0 ? TRUE : FALSE);
+    if (lParam == 1) RebuildTree();
+    return;
+  }
+  if (CTreeDispatcher::Handles(id)) {
+    m_dispatcher->HandleCommand(id, lParam);
     return;
   }
   // The result command of the selected part, link or load: the consultation dialog on its page.
@@ -303,25 +312,28 @@ void CFMView::SelectFromCad()
   SendToOpenDialog(kCmdObjectsPicked);
 }
 
+bool CFMView::IsDeletable(const CTvkObject* object)
+{
+  if (!CTvkObject::IsValid(object)) return false;
+  switch (object->GetType()) {
+    case kTypeLoad: return object->GetKind() != CLoad::kWeight;
+    case kTypePart:
+    case kTypeLink:
+    case kTypeTrajectory:
+    case kTypeCurve: return true;
+    default: return false;
+  }
+}
+
 bool CFMView::DeleteSelectedItems()
 {
+  return DeleteObjects(m_selection);
+}
+
+bool CFMView::DeleteObjects(const std::vector<CTvkObject*>& objects)
+{
   std::vector<CTvkObject*> deletable;
-  for (CTvkObject* object : m_selection) {
-    if (!CTvkObject::IsValid(object)) continue;
-    switch (object->GetType()) {
-      case kTypeLoad:
-        if (object->GetKind() == CLoad::kWeight) break;
-        [[fallthrough]];
-      case kTypePart:
-      case kTypeLink:
-      case kTypeTrajectory:
-      case kTypeCurve:
-        deletable.push_back(object);
-        break;
-      default:
-        break;
-    }
-  }
+  std::copy_if(objects.begin(), objects.end(), std::back_inserter(deletable), IsDeletable);
   if (deletable.empty() || m_context.mechanism == nullptr) return false;
   ModelContextScope scope(m_context);
   CDeleteConfirmation confirmation(*m_context.mechanism);
@@ -331,6 +343,36 @@ bool CFMView::DeleteSelectedItems()
   RunPosted();
   RebuildTree();
   return result == CDeleteConfirmation::kResultYes;
+}
+
+BOOL CFMView::OnTreeCommand(std::uint32_t id)
+{
+  if (id == kCmdBackgroundColour) {
+    if (CTvkTreeWidget* widget = Widget()) widget->ChooseBackgroundColour();
+    return TRUE;
+  }
+  ModelContextScope scope(m_context);
+  BOOL handled = FALSE;
+  try {
+    // The results nodes answer their own menus; everything else is the dispatcher's.
+    CTvkObject* object = m_selection.empty() ? nullptr : m_selection.front();
+    const std::uint32_t type = CTvkObject::IsValid(object) ? object->GetType() : 0;
+    if (type == kTypeResult || type == kTypeSuperResult) {
+      handled = object->OnCommand(id, object);
+      RunPosted();
+      if (handled) RebuildTree();
+      return handled;
+    }
+    handled = m_dispatcher->OnCommand(id);
+    RunPosted();
+  } catch (const std::exception& error) {
+    m_posted.clear();
+    m_context.ShowMessage(tvk::Utf8ToWide(error.what()), tvk::ui::MessageIcon::Error);
+  } catch (...) {
+    m_posted.clear();
+    m_context.ShowMessage(L"Erreur interne de Torvik", tvk::ui::MessageIcon::Error);
+  }
+  return handled;
 }
 
 int CFMView::AskDelete(const CDeleteConfirmation& confirmation)

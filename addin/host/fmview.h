@@ -26,6 +26,7 @@ namespace torvik_10102006 {
 
 class CMechanism;
 class CMenuModel;
+class CTreeDispatcher;
 class CTvkTreeWidget;
 struct CTreeNodes;
 struct CGraphRecords;
@@ -109,6 +110,16 @@ class CFMView : public ITreeNotifier {
   /// The Delete key: the selected parts, links, loads (weights aside), trajectories and curves
   /// go through the delete confirmation; false when none is deletable or nothing was deleted.
   bool DeleteSelectedItems();
+  /// These objects (those that can be deleted) through the delete confirmation; false when
+  /// none is deletable or nothing was deleted.
+  bool DeleteObjects(const std::vector<CTvkObject*>& objects);
+  /// A part, link, load other than a weight, trajectory or curve.
+  static bool IsDeletable(const CTvkObject* object);
+  /// A command of a context menu on the tree's first selected object: the results nodes'
+  /// go to the node, the tree's background colour to the tree window, the others to the
+  /// dispatcher's second table; FALSE when nothing is selected. Nothing escapes: a failure
+  /// is shown as a message.
+  BOOL OnTreeCommand(std::uint32_t id);
   /// The delete confirmation's answer source (the dialog's buttons). Unless set, each object
   /// in turn is asked about in a message box: Yes, No or Cancel.
   using DeleteAsker = std::function<int(const CDeleteConfirmation&)>;
@@ -144,10 +155,6 @@ class CFMView : public ITreeNotifier {
   std::unique_ptr<CMenuModel> ContextMenuFor(CTvkObject* object);
   /// The tree's own menu, shown on a right click away from the items.
   static std::unique_ptr<CMenuModel> BackgroundMenu();
-  /// A command chosen in a context menu the tree shows: the study and analysis commands go
-  /// to the dispatcher with the first selected object, the others to that object; the
-  /// background colour to the tree window.
-  void OnTreeCommand(std::uint32_t id);
   /// The comment tooltip of an object's item: empty when comments are not shown, the
   /// object has no property text or is of a kind without one.
   static std::wstring TooltipFor(CTvkObject* object);
@@ -173,6 +180,8 @@ class CFMView : public ITreeNotifier {
   CGraphRecords& GraphRecords();
 
  private:
+  friend class CTreeDispatcher;
+  void ForgetSelection() { m_selection.clear(); }
   void Dispatch(std::uint32_t id, std::intptr_t lParam);
   void RunPosted();
   void BuildAuto();
@@ -200,6 +209,7 @@ class CFMView : public ITreeNotifier {
   std::unique_ptr<CTreeNodes> m_nodes;
   void* m_graphFrame = nullptr;
   std::unique_ptr<CGraphRecords> m_graphRecords;
+  std::unique_ptr<CTreeDispatcher> m_dispatcher;
 };
 
 }  // namespace torvik_10102006

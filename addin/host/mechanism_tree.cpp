@@ -229,33 +229,6 @@ std::unique_ptr<CMenuModel> CFMView::BackgroundMenu()
   return std::make_unique<CMenuModel>(17945, L"Options", std::vector<CMenuItem>{{kCmdBackgroundColour, L"Couleur du fond"}});
 }
 
-void CFMView::OnTreeCommand(std::uint32_t id)
-{
-  if (id == kCmdBackgroundColour) {
-    if (CTvkTreeWidget* widget = Widget()) widget->ChooseBackgroundColour();
-    return;
-  }
-  CTvkObject* object = m_selection.empty() ? nullptr : m_selection.front();
-  if (!CTvkObject::IsValid(object)) return;
-  const std::uint32_t type = object->GetType();
-  // The study commands and the analysis node's are the dispatcher's, given the object.
-  if (type == kTypeStudy || type == kTypeAnalysis) {
-    OnCommand(id, reinterpret_cast<std::intptr_t>(object));
-    return;
-  }
-  ModelContextScope scope(m_context);
-  BOOL done = FALSE;
-  try {
-    done = object->OnCommand(id, object);
-    RunPosted();
-  } catch (const std::exception& error) {
-    m_context.ShowMessage(tvk::Utf8ToWide(error.what()), tvk::ui::MessageIcon::Error);
-  } catch (...) {
-    m_context.ShowMessage(L"Erreur interne de Torvik", tvk::ui::MessageIcon::Error);
-  }
-  if (done) RebuildTree();
-}
-
 std::wstring CFMView::TooltipFor(CTvkObject* object)
 {
   if (!COptions::GetShowComments() || !CTvkObject::IsValid(object)) return {};

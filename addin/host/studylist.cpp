@@ -21,6 +21,10 @@ const wchar_t* const CStudyList::kNewerVersionText =
 const wchar_t* const CStudyList::kDamagedText =
     L"Les études enregistrées dans ce document sont illisibles : le document s'ouvre avec une nouvelle "
     L"étude, et les études enregistrées restent telles quelles dans le document.";
+const wchar_t* const CStudyList::kRestoreNoneText =
+    L"Aucun mécanisme de cette étude n'est enregistré dans le document : le mécanisme reste tel quel.";
+const wchar_t* const CStudyList::kRestoreDamagedText =
+    L"Le mécanisme enregistré dans le document est illisible : le mécanisme reste tel quel.";
 const wchar_t* const CStudyList::kReplaceStoredText =
     L"Les études enregistrées dans ce document n'ont pas pu être relues.\n\nLes remplacer par les études "
     L"actuelles lors du prochain enregistrement ?";
@@ -379,21 +383,83 @@ bool CStudyList::StoreToDocument()
   return written;
 }
 
-bool CStudyList::LoadFromDocument()
+namespace {
+
+// The bytes of the document's stream; false when it has none.
+bool ReadDocumentStream(const std::shared_ptr<tvk::cad::ModelDoc>& document, std::vector<std::uint8_t>& bytes)
 {
-  const std::shared_ptr<tvk::cad::ModelDoc> document = m_context.document;
   if (document == nullptr) return false;
-  auto stream = document->OpenStream(kStreamName, false);
+  auto stream = document->OpenStream(CStudyList::kStreamName, false);
   if (stream == nullptr) return false;
-  std::vector<std::uint8_t> bytes;
   std::uint8_t buffer[4096];
   for (;;) {
     const std::size_t read = stream->Read(buffer, sizeof buffer);
     if (read == 0) break;
     bytes.insert(bytes.end(), buffer, buffer + read);
   }
-  document->ReleaseStream(kStreamName);
+  document->ReleaseStream(CStudyList::kStreamName);
+  return true;
+}
+
+}  // namespace
+
+bool CStudyList::LoadFromDocument()
+{
+  std::vector<std::uint8_t> bytes;
+  if (!ReadDocumentStream(m_context.document, bytes)) return false;
   return LoadBytes(bytes);
+}
+
+bool CStudyList::RestoreStoredMechanism(CMechanism& mechanism)
+{
+  ModelContext& context = CurrentModelContext();
+  CMechanism* const previous = context.mechanism;
+  std::vector<std::uint8_t> bytes;
+  const bool stored = ReadDocumentStream(context.document, bytes) && !bytes.empty();
+  // The stored studies are read apart: the tree's studies stay as they are.
+  StudyVector studies;
+  bool readable = stored;
+  if (stored) {
+    CStudyList reader(context);
+    CColSuperMultiCurve curves;
+    int current = 0;
+    try {
+      CMemFile file(bytes);
+      CArchive ar(file, CArchive::load);
+      reader.ReadStudies(ar, studies, current, curves);
+    } catch (...) {
+      readable = false;
+    }
+    context.mechanism = previous;
+  }
+  if (!readable) {
+    studies.clear();
+    context.ShowMessage(stored ? kRestoreDamagedText : kRestoreNoneText, tvk::ui::MessageIcon::Warning);
+    return false;
+  }
+  CMechanism* found = nullptr;
+  for (const auto& study : studies) {
+    if (study->GetMechanism().GetStudyFolderId() == mechanism.GetStudyFolderId()) found = &study->GetMechanism();
+  }
+  if (found == nullptr) {
+    context.ShowMessage(kRestoreNoneText, tvk::ui::MessageIcon::Warning);
+    return false;
+  }
+  // The stored mechanism, checked whole, is read into the mechanism through its stored form.
+  CMemFile copy;
+  {
+    CArchive ar(copy, CArchive::store);
+    context.mechanism = found;
+    found->Serialize(ar);
+  }
+  context.mechanism = &mechanism;
+  {
+    CMemFile file(copy.Bytes());
+    CArchive ar(file, CArchive::load);
+    mechanism.Serialize(ar);
+  }
+  context.mechanism = previous;
+  return mechanism.GetLoadFailure() == CMechanism::kLoadOk;
 }
 
 void CStudyList::CleanStudyFolders()

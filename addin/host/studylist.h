@@ -31,6 +31,9 @@ class CStudyList {
   static const wchar_t* const kDamagedText;
   /// The question before a change replaces a stream that could not be read.
   static const wchar_t* const kReplaceStoredText;
+  /// A restore that finds no stored mechanism of the study, or stored studies it cannot read.
+  static const wchar_t* const kRestoreNoneText;
+  static const wchar_t* const kRestoreDamagedText;
 
   /// Works in the context given (its document, current mechanism and message service); the
   /// context must outlive the list. The list starts empty: InitTree gives it its first study.
@@ -82,6 +85,10 @@ class CStudyList {
   /// The load event: reads the stream when there is one. False when there is none or it
   /// was refused.
   bool LoadFromDocument();
+  /// Reads the document's stored studies apart and puts the stored mechanism that has this
+  /// mechanism's study folder identifier in its place. False, with a message, when the
+  /// document stores none or its stored studies cannot be read: nothing changes then.
+  static bool RestoreStoredMechanism(CMechanism& mechanism);
   /// At the document's close: deletes the study folders beside the assembly that hold this
   /// assembly's files and belong to no saved study. Symbolic links are never followed.
   void CleanStudyFolders();

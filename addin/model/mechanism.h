@@ -194,6 +194,24 @@ class CMechanism : public CTvkObject {
   /// Keeps the parts and builds the links and weights again; 0 without parts.
   int RebuildLinks();
 
+  /// Commands on a target go to the collection owning it (by kind code or object type);
+  /// any other target, the mechanism among them, gets the mechanism's own commands
+  /// (calculation, initialisation, restore, construction, its dialogs). Always 1.
+  BOOL OnCommand(std::uint32_t id, CTvkObject* target) override;
+  /// Menu 17771: construction, initialisation (greyed without parts), restore, change of
+  /// ground (greyed under two parts), properties, what is wrong (only with errors), export,
+  /// symbols; the mechanism's items greyed while a dialog is open.
+  std::unique_ptr<CMenuModel> GetContextMenu() override;
+  /// The collection that owns objects like the target; null for none.
+  CTvkCollection* CollectionOf(const CTvkObject& target);
+  /// Asks with the delete dialog; on Yes every collection is emptied. TRUE when emptied.
+  BOOL AskInitialise();
+  /// Confirms when parts exist, then reads again the mechanism stored in the document under
+  /// this mechanism's study folder identifier. Read apart first: a document that holds none,
+  /// or whose stored studies cannot be read, gives a message and changes nothing. 1 when
+  /// read (also without a document), 0 otherwise.
+  int Restore();
+
   /// Starts a calculation: the folder holding the study folder must be writable (else
   /// message "Le répertoire contenant le modèle n'est pas accessible en écriture ..."); the
   /// previous bridge is deleted, a new one created and, when ready, given the study's

@@ -1,6 +1,7 @@
 // Rebuilding the mechanism from the assembly: the whole mechanism, or its links only.
 #include "addin/cad/constructor.h"
 #include "addin/host/model_context.h"
+#include "addin/host/studylist.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
 
@@ -79,6 +80,23 @@ BOOL CColLink::OnCommand(std::uint32_t id, CTvkObject* target)
     return 1;
   }
   return CTvkCollection::OnCommand(id, target);
+}
+
+int CMechanism::Restore()
+{
+  if (m_parts.GetCount() > 0 && !Confirm(L"Le mécanisme en cours sera perdu, continuer ?")) {
+    UpdateDisplay();
+    return 0;
+  }
+  int result = 1;
+  if (CurrentModelContext().document != nullptr) {
+    result = CStudyList::RestoreStoredMechanism(*this) ? 1 : 0;
+    if (result != 0) {
+      if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Post(kCmdRebuildTree, this);
+    }
+  }
+  UpdateDisplay();
+  return result;
 }
 
 }  // namespace torvik_10102006

@@ -279,12 +279,15 @@ TEST_F(TabOnScreen, AChosenEntryReachesTheObjectOrTheDispatcher)
   Settle();
   EXPECT_FALSE(rod->IsVisible());
 
-  // A study command goes to the dispatcher, with the study.
+  // A study command goes to the dispatcher, with the study: "Nouvelle étude" adds one and
+  // makes it current.
+  const int studies = view->Studies().GetCount();
   menu = MenuAt(tree->topLevelItem(0));
   ASSERT_NE(menu, nullptr);
   const_cast<QAction*>(Entry(menu, 32829))->trigger();
   Settle();
-  EXPECT_EQ(view->ReceivedCommands().back(), 32829u);
+  EXPECT_EQ(view->Studies().GetCount(), studies + 1);
+  EXPECT_EQ(view->Studies().GetCurrentIndex(), studies);
 }
 
 TEST_F(TabOnScreen, CommentsShowAsTooltipsOnlyWhenAsked)
@@ -317,9 +320,9 @@ TEST_F(TabOnScreen, VerifyingEveryStudyShowsAWaitWindowOverTheTab)
 
 TEST_F(TabOnScreen, TheStructureGraphWindowHoldsTheMechanismAndBlocksStudyChanges)
 {
-  ASSERT_TRUE(view->OpenGraphFrame(windows.front().get()));
+  // "Rerero..." opens the window over the tab, filled with the mechanism.
+  view->OnCommand(32796);
   ASSERT_NE(view->GetGraphFrame(), nullptr);
-  CTvkVortaGraph(*mechanism, *view).BuildGraph();
   EXPECT_EQ(view->GraphRecords().parts.size(), 4u);
   EXPECT_EQ(view->GraphRecords().links.size(), 4u);
   // While it is open the study commands are greyed and no other study becomes current.
@@ -330,7 +333,8 @@ TEST_F(TabOnScreen, TheStructureGraphWindowHoldsTheMechanismAndBlocksStudyChange
   view->Studies().AddStudy();
   view->RebuildTree();
   EXPECT_FALSE(view->SwitchStudy(1));
-  view->CloseGraphFrame();
+  // The window's close notice.
+  view->OnCommand(43006);
   EXPECT_EQ(view->GetGraphFrame(), nullptr);
   EXPECT_TRUE(view->SwitchStudy(1));
 }

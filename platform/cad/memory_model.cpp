@@ -1042,8 +1042,12 @@ class OccModel : public virtual ModelDoc, public SelfAware {
   bool ShowConfiguration(const std::string& name) override {
     for (const auto& n : GetConfigurationNames()) {
       if (n == name) {
-        if (active_ != name) RaiseStamp();
-        active_ = name;
+        // Switched before the rebuild is told: a listener that reads the model again finds
+        // it in its new configuration instead of switching it once more.
+        if (active_ != name) {
+          active_ = name;
+          RaiseStamp();
+        }
         return true;
       }
     }

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QTreeView>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -22,6 +23,34 @@ namespace tvk::cadhost {
 using namespace tvk::cad;
 
 namespace {
+
+// The items of a tree model below a parent, one a line, indented by level; a bold item
+// ends with " *".
+void DumpTreeItems(const QAbstractItemModel& model, const QModelIndex& parent, int level, std::string& text)
+{
+  for (int row = 0; row < model.rowCount(parent); ++row) {
+    const QModelIndex index = model.index(row, 0, parent);
+    text += std::string(static_cast<std::size_t>(2 * level), ' ') + model.data(index).toString().toStdString();
+    if (model.data(index, Qt::FontRole).value<QFont>().bold()) text += " *";
+    text += "\n";
+    DumpTreeItems(model, index, level + 1, text);
+  }
+}
+
+// Every tree in the add-ins' tabs: the tab's name, then its items.
+std::string DumpAddinTrees(QWidget& window)
+{
+  std::string text;
+  for (QWidget* tab : window.findChildren<QWidget*>()) {
+    if (!tab->objectName().startsWith(QStringLiteral("addinTab:"))) continue;
+    for (QTreeView* tree : tab->findChildren<QTreeView*>()) {
+      if (tree->model() == nullptr) continue;
+      text += "[" + tab->objectName().mid(9).toStdString() + "] " + tree->objectName().toStdString() + "\n";
+      DumpTreeItems(*tree->model(), QModelIndex(), 1, text);
+    }
+  }
+  return text;
+}
 
 std::string Plain(const QString& text) { return QString(text).remove('&').toStdString(); }
 
@@ -246,6 +275,17 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
   if (c == "menus") {
     if (!need(1)) return false;
     const std::string text = window.DumpMenus();
+    if (w[1] == "-") {
+      std::cout << text << std::flush;
+      return true;
+    }
+    std::ofstream out(w[1], std::ios::binary);
+    out << text;
+    return out.good() || (why = "cannot write " + w[1], false);
+  }
+  if (c == "trees") {
+    if (!need(1)) return false;
+    const std::string text = DumpAddinTrees(window);
     if (w[1] == "-") {
       std::cout << text << std::flush;
       return true;

@@ -7,6 +7,7 @@
 //   orbit DX DY | pan DX DY (as a mouse drag, pixels) | zoom FACTOR
 //   answer ok|yes|no|cancel (the next message box) | capture FILE.png | capture-window FILE.png
 //   menus FILE (menus with their states, "-" for standard output)
+//   trees FILE (the items of the trees in the add-ins' tabs, bold ones marked " *")
 // Words are separated by blanks ("quoted words" keep theirs); the menu path and the
 // configuration name are the rest of the line. Blank lines and lines starting with "#" are
 // skipped.

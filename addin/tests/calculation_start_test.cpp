@@ -1,0 +1,70 @@
+// The start of a calculation tests its folder by a file of a fresh unique name: a folder
+// that cannot be written stops it with message 2948, and a user's file of any name beside
+// the assembly stays as it was.
+#include "four_bar_fixture.h"
+#include "study_fixtures.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace tvk_model_test {
+namespace {
+
+class CalculationStartTest : public FourBarTest {};
+
+std::string ReadAll(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(CalculationStartTest, AFolderThatCannotBeWrittenStopsTheStart)
+{
+  BuildFourBar();
+  auto application = tvk::cad::CreateApplication();
+  // A document never saved keeps its studies in the temporary folder; here one where no
+  // file can be created, whoever runs the test.
+  TempFolderScope temporary("/proc/self");
+  context.document = NewExampleDocument(application);
+  EXPECT_FALSE(mechanism->StartCalculation());
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(messages->Messages()[0].text,
+            L"Le répertoire contenant le modèle n'est pas accessible en écriture\n\nLe calcul est abandonné !");
+  EXPECT_EQ(mechanism->GetBridge(), nullptr);
+}
+
+TEST_F(CalculationStartTest, TheWritingTestLeavesTheUsersFilesAlone)
+{
+  BuildFourBar();
+  const fs::path documentFolder = folder / "assembly";
+  fs::create_directories(documentFolder);
+  const fs::path path = documentFolder / "four-bar.tvkasm";
+  fs::copy_file(ExamplePath(), path, fs::copy_options::overwrite_existing);
+  // Files named as a fixed probe would be named.
+  for (const char* name : {"xxx100.tmp", "xxx0100.tmp", "XXX100.TMP"}) {
+    std::ofstream(documentFolder / name) << "notes de l'utilisateur";
+  }
+  auto application = tvk::cad::CreateApplication();
+  std::string error;
+  context.document = application->OpenDoc(path.string(), &error);
+  ASSERT_NE(context.document, nullptr) << error;
+  mechanism->StartCalculation();
+  EXPECT_TRUE(messages->Messages().empty());
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(documentFolder)) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    if (entry.path().filename() != "four-bar.tvkasm" && entry.path().extension() != ".log") {
+      EXPECT_EQ(ReadAll(entry.path()), "notes de l'utilisateur") << entry.path();
+    }
+  }
+  // The probe left nothing behind.
+  EXPECT_LE(files, 5u);
+}
+
+}  // namespace
+}  // namespace tvk_model_test

@@ -1,0 +1,468 @@
+// The tree's dispatcher in the CAD program: its table of commands on the four-bar, the
+// programs it starts, the study commands, the restore of the stored mechanism and a stored
+// stream of a newer version kept byte for byte.
+#include "addin/bridge/library_loader.h"
+#include "addin/host/dispatcher.h"
+#include "addin/host/programs.h"
+#include "addin/host/torvik_app.h"
+#include "addin/model/casestudy.h"
+#include "addin/model/mechanism.h"
+#include "addin/model/part.h"
+#include "platform/cad/testing/addin_harness.h"
+#include "platform/settings/settings.h"
+#include "platform/tests/config_home.h"
+#include "platform/tests/mutations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace torvik_10102006;
+using tvk::cad::testing::AddinHarness;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kLibrary = TORVIK_BINARY_DIR "/lib/libtorvik.so";
+constexpr const wchar_t* kOptionsKey = L"Software\\Brano\\Torvik SolidWorks\\Options";
+
+// A copy of the four-bar in a folder of the test's own.
+std::string FourBarCopy(const std::string& folderName)
+{
+  const fs::path folder = fs::current_path() / folderName;
+  fs::create_directories(folder);
+  const fs::path copy = folder / "four-bar.tvkasm";
+  fs::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar.tvkasm", copy, fs::copy_options::overwrite_existing);
+  return copy.string();
+}
+
+// Records the argument vectors of the programs started, and answers as told.
+struct StartedPrograms {
+  StartedPrograms() { SetProcessStarter([this](const std::vector<std::string>& argv) { return Record(argv); }); }
+  ~StartedPrograms() { SetProcessStarter({}); }
+  bool Record(const std::vector<std::string>& argv)
+  {
+    vectors.push_back(argv);
+    return starts;
+  }
+  std::vector<std::vector<std::string>> vectors;
+  bool starts = true;
+};
+
+// The add-in started with the four-bar open and built from its mates.
+class DispatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    UseFreshConfigHome();
+    std::string error;
+    path = FourBarCopy(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+    ASSERT_TRUE(harness.User().Open(path, &error)) << error;
+    view = TheApplication->GetActiveFMView();
+    ASSERT_NE(view, nullptr);
+    view->Context().dialogs = &dialogs;
+    ASSERT_TRUE(harness.RunMenuItem("&Ajout des composants@&Torvik", "&Construction automatique"));
+    ASSERT_EQ(Mechanism().GetParts().GetCount(), 4);
+    ASSERT_EQ(Mechanism().GetLinks().GetCount(), 4);
+  }
+  void TearDown() override { harness.Unload(); }
+
+  CMechanism& Mechanism() const { return *view->GetCurrentMechanism(); }
+  std::size_t MessageCount() { return harness.Messages().Messages().size(); }
+  std::wstring LastMessage()
+  {
+    const auto messages = harness.Messages().Messages();
+    return messages.empty() ? std::wstring() : messages.back().text;
+  }
+  // Deletes parts from the end until `count` remain, answering the confirmations with Yes.
+  void KeepParts(int count)
+  {
+    view->SetDeleteAsker([](const CDeleteConfirmation&) { return CDeleteConfirmation::kYes; });
+    while (Mechanism().GetParts().GetCount() > count) {
+      view->SelectObjects({Mechanism().GetParts().GetAt(Mechanism().GetParts().GetCount() - 1)});
+      ASSERT_TRUE(view->DeleteSelectedItems());
+    }
+  }
+
+  AddinHarness harness{tvk::cad::CreateApplication()};
+  RecordingDialogs dialogs;
+  std::string path;
+  CFMView* view = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DispatchTest, TheTableOfCommands)
+{
+  StartedPrograms programs;
+  int asked = 0;
+  view->SetDeleteAsker([&](const CDeleteConfirmation&) { return ++asked, CDeleteConfirmation::kYes; });
+  std::wstring secondLink;
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"43004 with 0 names no object",
+       [&] { view->OnCommand(kCmdGraphDelete, 0); },
+       [&] {
+         EXPECT_EQ(asked, 0);
+         EXPECT_EQ(Mechanism().GetLinks().GetCount(), 4);
+       }},
+      {"43004 with 9 deletes the second link",
+       [&] {
+         secondLink = Mechanism().GetLinks().GetAt(1)->GetName();
+         view->OnCommand(kCmdGraphDelete, 4 * 2 + 1);
+       },
+       [&] {
+         EXPECT_EQ(asked, 1);
+         EXPECT_EQ(Mechanism().GetLinks().GetCount(), 3);
+         EXPECT_EQ(Mechanism().GetLinks().FindByName(secondLink, TRUE), nullptr);
+       }},
+      {"43004 while a dialog is open does nothing",
+       [&] {
+         view->Context().dialogOpen = true;
+         view->OnCommand(kCmdGraphDelete, 4 * 1 + 1);
+         view->Context().dialogOpen = false;
+       },
+       [&] { EXPECT_EQ(Mechanism().GetLinks().GetCount(), 3); }},
+      {"43001 selects the third part alone",
+       [&] { view->OnCommand(kCmdGraphSelect, 4 * 3 + 0); },
+       [&] {
+         ASSERT_EQ(view->GetSelectedObjects().size(), 1u);
+         EXPECT_EQ(view->GetSelectedObjects()[0], Mechanism().GetParts().GetAt(2));
+       }},
+      {"43002 clears the selection",
+       [&] { view->OnCommand(kCmdGraphClearSelection, 0); },
+       [&] { EXPECT_TRUE(view->GetSelectedObjects().empty()); }},
+      {"32877 with 0 does not rebuild the tree",
+       [&] {
+         Mechanism().GetParts().GetAt(0)->SetName(L"Socle");
+         view->OnCommand(kCmdCalculationClosed, 0);
+       },
+       [&] { EXPECT_EQ(view->Items()[0].children[0].children[0].Child(L"Socle"), nullptr); }},
+      {"32877 with 1 rebuilds it",
+       [&] { view->OnCommand(kCmdCalculationClosed, 1); },
+       [&] { EXPECT_NE(view->Items()[0].children[0].children[0].Child(L"Socle"), nullptr); }},
+      {"1025 links the curve window, which holds the open dialog",
+       [&] { view->OnCommand(kCmdCurveWindowOpened, 0); },
+       [&] { EXPECT_TRUE(view->Context().dialogOpen); }},
+      {"1024 while linked shows a position",
+       [&] { view->OnCommand(kCmdCurveWindowPosition, 3); },
+       [&] { EXPECT_TRUE(view->Context().dialogOpen); }},
+      {"1026 ends the link",
+       [&] { view->OnCommand(kCmdCurveWindowClosed, 0); },
+       [&] { EXPECT_FALSE(view->Context().dialogOpen); }},
+      {"32784 from a part's context menu asks through the delete confirmation",
+       [&] {
+         view->SelectObjects({Mechanism().GetParts().GetAt(3)});
+         view->OnTreeCommand(kCmdDeleteOrReset);
+       },
+       [&] {
+         EXPECT_EQ(asked, 2);
+         EXPECT_EQ(Mechanism().GetParts().GetCount(), 3);
+       }},
+      {"32880 verifies every study and takes their results away",
+       [&] {
+         Mechanism().SetResultsValid(TRUE);
+         view->OnCommand(kCmdVerifyAll, 0);
+       },
+       [&] { EXPECT_FALSE(Mechanism().AreResultsValid()); }},
+      {"32793 verifies and keeps them",
+       [&] {
+         Mechanism().SetResultsValid(TRUE);
+         view->OnCommand(32793, 0);
+       },
+       [&] { EXPECT_TRUE(Mechanism().AreResultsValid()); }},
+      {"32778 with an empty setting starts Quelmedit from Editeurs with the file",
+       [&] {
+         tvk::settings::SetString(tvk::settings::Scope::User, kOptionsKey, kCurveEditorValue, L"");
+         view->OnCommand(kCmdStartCurveEditor, reinterpret_cast<std::intptr_t>(L"/tmp/a curve; rm -rf x.crb"));
+       },
+       [&] {
+         ASSERT_EQ(programs.vectors.size(), 1u);
+         EXPECT_EQ(programs.vectors[0], (std::vector<std::string>{
+                                            CLibraryLoader::InstallationFolder() + "/Editeurs/Quelmedit",
+                                            "/tmp/a curve; rm -rf x.crb"}));
+       }},
+      {"32774 without argument starts the converter alone",
+       [&] { view->OnCommand(kCmdStartConverter, 0); },
+       [&] {
+         ASSERT_EQ(programs.vectors.size(), 2u);
+         EXPECT_EQ(programs.vectors[1], std::vector<std::string>{CLibraryLoader::InstallationFolder() + "/parlux"});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.act();
+    c.check();
+  }
+}
+
+TEST_F(DispatchTest, TheMechanismMenuGreysByItsParts)
+{
+  struct Case {
+    int parts;
+    bool initialiseGreyed, changeGroundGreyed;
+  };
+  for (const Case& c : {Case{4, false, false}, Case{1, false, true}, Case{0, true, true}}) {
+    KeepParts(c.parts);
+    const auto menu = Mechanism().GetContextMenu();
+    EXPECT_EQ(menu->ResourceId(), 17771u);
+    ASSERT_NE(menu->Find(32788), nullptr);
+    ASSERT_NE(menu->Find(32794), nullptr);
+    EXPECT_EQ(menu->Find(32788)->greyed, c.initialiseGreyed) << c.parts;
+    EXPECT_EQ(menu->Find(32794)->greyed, c.changeGroundGreyed) << c.parts;
+  }
+  // The menu is built in the tab's context, where an open dialog greys the mechanism's items.
+  ModelContextScope scope(view->Context());
+  view->Context().dialogOpen = true;
+  const auto menu = Mechanism().GetContextMenu();
+  EXPECT_TRUE(menu->Find(32792)->greyed);
+  EXPECT_FALSE(menu->Find(32785)->greyed);
+  view->Context().dialogOpen = false;
+}
+
+TEST_F(DispatchTest, ProgramNamesStayInTheirFolderAndFailuresAreTold)
+{
+  struct Case {
+    const wchar_t* stored;
+    const char* file;
+  };
+  for (const Case& c : {Case{L"Quelmedit.exe", "Quelmedit"}, Case{L"Zazizar.EXE", "Zazizar"},
+                        Case{L"Parlux.exe", "parlux"}, Case{L"../../bin/sh", ""}, Case{L"sub/prog.exe", ""},
+                        Case{L"..", ""}, Case{L".exe", ""}, Case{L"", ""}}) {
+    EXPECT_EQ(ProgramFileName(c.stored), c.file);
+  }
+  StartedPrograms programs;
+  tvk::settings::SetString(tvk::settings::Scope::User, kOptionsKey, kCurveEditorValue, L"../../usr/bin/xterm");
+  const std::size_t before = MessageCount();
+  view->OnCommand(kCmdStartCurveEditor, 0);
+  EXPECT_TRUE(programs.vectors.empty());
+  EXPECT_EQ(MessageCount(), before + 1);
+
+  tvk::settings::SetString(tvk::settings::Scope::User, kOptionsKey, kCurveEditorValue, L"Zazizar.exe");
+  programs.starts = false;
+  view->OnCommand(kCmdStartCurveEditor, 0);
+  ASSERT_EQ(programs.vectors.size(), 1u);
+  EXPECT_EQ(programs.vectors[0], std::vector<std::string>{CLibraryLoader::InstallationFolder() + "/Editeurs/Zazizar"});
+  EXPECT_EQ(MessageCount(), before + 2);
+  EXPECT_NE(LastMessage().find(L"Editeurs/Zazizar"), std::wstring::npos);
+}
+
+TEST_F(DispatchTest, TheEditorChoiceKeepsTheStoredNames)
+{
+  struct Case {
+    const wchar_t* stored;
+    int shown;
+    const wchar_t* chosen;
+    const wchar_t* kept;
+  };
+  for (const Case& c : {Case{L"quelmedit.EXE", 0, L"1", L"Zazizar.exe"}, Case{L"Autre.exe", 1, L"0", L"Quelmedit.exe"}}) {
+    tvk::settings::SetString(tvk::settings::Scope::User, kOptionsKey, kCurveEditorValue, c.stored);
+    dialogs.QueueText(c.chosen);
+    view->OnCommand(kCmdChooseEditor, 0);
+    ASSERT_FALSE(dialogs.requests.empty());
+    EXPECT_EQ(dialogs.requests.back().dialog, L"CEditorChoiceDlg");
+    EXPECT_EQ(dialogs.requests.back().mode, c.shown);
+    EXPECT_EQ(GetCurveEditorSetting(), c.kept);
+  }
+}
+
+TEST_F(DispatchTest, StudyCommandsApplyTheirAnswers)
+{
+  CStudyList& studies = view->Studies();
+  CCaseStudy* first = studies.GetAt(0);
+  view->SelectObjects({first});
+  // Deleting the only study is refused.
+  EXPECT_TRUE(view->OnTreeCommand(kCmdStudyDelete));
+  EXPECT_EQ(LastMessage(), CTreeDispatcher::kOnlyStudyText);
+  EXPECT_EQ(studies.GetCount(), 1);
+
+  // A copy becomes current with the parts of its source.
+  view->SelectObjects({first});
+  view->OnTreeCommand(kCmdStudyDuplicate);
+  ASSERT_EQ(studies.GetCount(), 2);
+  EXPECT_EQ(studies.GetCurrentIndex(), 1);
+  EXPECT_EQ(Mechanism().GetParts().GetCount(), 4);
+  EXPECT_TRUE(view->Items()[1].bold);
+
+  // An empty study: the merge of the first two takes one part per component.
+  view->SelectObjects({first});
+  view->OnTreeCommand(kCmdStudyCreate);
+  ASSERT_EQ(studies.GetCount(), 3);
+  EXPECT_EQ(Mechanism().GetParts().GetCount(), 0);
+  dialogs.QueueText(L"0\n1");
+  view->SelectObjects({first});
+  view->OnTreeCommand(kCmdStudyMerge);
+  ASSERT_EQ(studies.GetCount(), 4);
+  EXPECT_EQ(studies.GetCurrentIndex(), 3);
+  EXPECT_EQ(Mechanism().GetParts().GetCount(), 4);
+  EXPECT_GE(Mechanism().GetLinks().GetCount(), 4);
+
+  // Deleting asks first: No keeps the study, Yes removes it and the last study is current.
+  CCaseStudy* third = studies.GetAt(2);
+  const std::wstring name = third->GetName();
+  for (auto answer : {tvk::ui::ButtonNo, tvk::ui::ButtonYes}) {
+    harness.Messages().QueueAnswer(answer);
+    view->SelectObjects({third});
+    view->OnTreeCommand(kCmdStudyDelete);
+    EXPECT_NE(LastMessage().find(L"Confirmez-vous la suppression de l'étude " + name), std::wstring::npos);
+  }
+  EXPECT_EQ(studies.GetCount(), 3);
+  EXPECT_EQ(studies.GetCurrentIndex(), 2);
+  for (int i = 0; i < studies.GetCount(); ++i) EXPECT_NE(studies.GetAt(i), third);
+
+  // The configuration chosen becomes the study's, and the CAD model shows it.
+  dialogs.QueueText(L"Sans balancier");
+  view->SelectObjects({first});
+  view->OnTreeCommand(kCmdStudyConfiguration);
+  EXPECT_EQ(first->GetConfigurationName(), L"Sans balancier");
+  EXPECT_EQ(harness.User().Document()->GetActiveConfiguration()->GetName(), "Sans balancier");
+
+  // The comment dialog's text becomes the object's comment.
+  dialogs.QueueText(L"Etude de référence");
+  view->SelectObjects({first});
+  view->OnTreeCommand(kCmdStudyComment);
+  EXPECT_EQ(first->GetComment(), L"Etude de référence");
+}
+
+TEST_F(DispatchTest, RestoreReadsTheStudyStoredUnderItsIdentifier)
+{
+  std::string error;
+  ASSERT_TRUE(harness.User().Save(&error)) << error;
+  CMechanism& mechanism = Mechanism();
+  KeepParts(2);
+  ASSERT_EQ(mechanism.GetParts().GetCount(), 2);
+
+  // Restored after the confirmation: the four parts and links again.
+  harness.Messages().QueueAnswer(tvk::ui::ButtonYes);
+  view->SelectObjects({&mechanism});
+  view->OnTreeCommand(32789);
+  EXPECT_EQ(mechanism.GetParts().GetCount(), 4);
+  EXPECT_EQ(mechanism.GetLinks().GetCount(), 4);
+
+  // A study never stored: a message, nothing changes.
+  view->SelectObjects({view->Studies().GetAt(0)});
+  view->OnTreeCommand(kCmdStudyCreate);
+  CMechanism& fresh = Mechanism();
+  ASSERT_NE(&fresh, &mechanism);
+  view->SelectObjects({&fresh});
+  view->OnTreeCommand(32789);
+  EXPECT_EQ(LastMessage(), CStudyList::kRestoreNoneText);
+  EXPECT_EQ(fresh.GetParts().GetCount(), 0);
+
+  // Damaged stored studies: a message, nothing changes.
+  auto document = harness.User().Document();
+  {
+    auto stream = document->OpenStream(CStudyList::kStreamName, true);
+    const char bytes[] = "\x05\x00\x00";
+    stream->Write(bytes, 3);
+    document->ReleaseStream(CStudyList::kStreamName);
+  }
+  ASSERT_TRUE(view->SwitchStudy(0));
+  KeepParts(3);
+  harness.Messages().QueueAnswer(tvk::ui::ButtonYes);
+  view->SelectObjects({&mechanism});
+  view->OnTreeCommand(32789);
+  EXPECT_EQ(LastMessage(), CStudyList::kRestoreDamagedText);
+  EXPECT_EQ(mechanism.GetParts().GetCount(), 3);
+}
+
+TEST(AddinBadInput, ANewerStreamOpensFreshAndIsSavedBackUnchanged)
+{
+  UseFreshConfigHome();
+  const std::string path = FourBarCopy("newer");
+  std::vector<std::uint8_t> stored;
+  {
+    AddinHarness harness(tvk::cad::CreateApplication());
+    std::string error;
+    ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+    ASSERT_TRUE(harness.User().Open(path, &error)) << error;
+    ASSERT_TRUE(harness.RunMenuItem("&Ajout des composants@&Torvik", "&Construction automatique"));
+    stored = TheApplication->GetActiveFMView()->Studies().StoreBytes();
+    harness.Unload();
+  }
+  // The stored schema written as -47 becomes -48: a study of a newer version.
+  const std::uint8_t schema[] = {0xD1, 0xFF, 0xFF, 0xFF};
+  auto at = std::search(stored.begin(), stored.end(), std::begin(schema), std::end(schema));
+  ASSERT_NE(at, stored.end());
+  *at = 0xD0;
+  {
+    auto app = tvk::cad::CreateApplication();
+    std::string error;
+    auto document = app->OpenDoc(path, &error);
+    ASSERT_NE(document, nullptr) << error;
+    auto stream = document->OpenStream(CStudyList::kStreamName, true);
+    stream->Write(stored.data(), stored.size());
+    document->ReleaseStream(CStudyList::kStreamName);
+    ASSERT_TRUE(document->Save(&error)) << error;
+  }
+  AddinHarness harness(tvk::cad::CreateApplication());
+  std::string error;
+  ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+  ASSERT_TRUE(harness.User().Open(path, &error)) << error;
+  CFMView* view = TheApplication->GetActiveFMView();
+  ASSERT_NE(view, nullptr);
+  // One fresh study (the tree's second root is the inter-study results).
+  ASSERT_EQ(view->Studies().GetCount(), 1);
+  EXPECT_EQ(view->GetCurrentMechanism()->GetParts().GetCount(), 0);
+  ASSERT_EQ(harness.Messages().Messages().size(), 1u);
+  EXPECT_EQ(harness.Messages().Messages()[0].text, CStudyList::kNewerVersionText);
+  ASSERT_TRUE(harness.User().Save(&error)) << error;
+  auto stream = harness.User().Document()->OpenStream(CStudyList::kStreamName, false);
+  ASSERT_NE(stream, nullptr);
+  std::vector<std::uint8_t> written(stored.size() + 16);
+  written.resize(stream->Read(written.data(), written.size()));
+  harness.User().Document()->ReleaseStream(CStudyList::kStreamName);
+  EXPECT_EQ(written, stored);
+  harness.Unload();
+}
+
+TEST_F(DispatchTest, DamagedStoredStudiesNeverCrashAndAreWrittenBackAsTheyWere)
+{
+  const std::vector<std::uint8_t> valid = view->Studies().StoreBytes();
+  auto document = harness.User().Document();
+  auto writeStream = [&](const std::vector<std::uint8_t>& bytes) {
+    auto stream = document->OpenStream(CStudyList::kStreamName, true);
+    stream->Write(bytes.data(), bytes.size());
+    document->ReleaseStream(CStudyList::kStreamName);
+  };
+  auto readStream = [&] {
+    auto stream = document->OpenStream(CStudyList::kStreamName, false);
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[4096];
+    for (std::size_t n; (n = stream->Read(buffer, sizeof buffer)) != 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    document->ReleaseStream(CStudyList::kStreamName);
+    return bytes;
+  };
+  std::vector<std::vector<std::uint8_t>> copies;
+  tvk_test::Mutator mutator(std::string(valid.begin(), valid.end()), 33);
+  for (const std::string& copy : mutator.Take(48)) copies.emplace_back(copy.begin(), copy.end());
+  for (std::size_t i = 0; i < valid.size(); i += 61) {
+    copies.push_back(valid);
+    copies.back()[i] ^= 0xFF;
+  }
+  int refused = 0;
+  for (const auto& copy : copies) {
+    writeStream(copy);
+    const std::size_t before = MessageCount();
+    view->LoadStored();
+    ASSERT_GE(view->Items().size(), 1u);
+    const bool wasRefused = MessageCount() == before + 1 &&
+                            (LastMessage() == CStudyList::kDamagedText || LastMessage() == CStudyList::kNewerVersionText);
+    if (!wasRefused || copy.empty()) continue;
+    ++refused;
+    EXPECT_EQ(view->GetCurrentMechanism()->GetParts().GetCount(), 0);
+    ASSERT_TRUE(view->Store());
+    EXPECT_EQ(readStream(), copy);
+  }
+  EXPECT_GT(refused, 5);
+}
