@@ -373,7 +373,21 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
     soustrait(c, c[r], f);
 }
 
-// The presence bits of the records at positions 1..n, copied by position.
+// The presence bits of the records at positions 1..n, copied by position, and by equation.
+// Fills the equations' bits from the records'.
+void transpose_non_nulles(presence_elimination& p)
+{
+    std::fill(p.lignes.begin(), p.lignes.end(), 0);
+    for (int32_t u = 1; u <= p.n; ++u) {
+        const uint64_t* bits = p.bits.data() + static_cast<size_t>(u) * p.mots;
+        for (int32_t w = 0; w < p.mots; ++w)
+            for (uint64_t mot = bits[w]; mot != 0; mot &= mot - 1) {
+                const size_t e = 64 * static_cast<size_t>(w) + std::countr_zero(mot);
+                p.lignes[e * p.mots_lignes + (u >> 6)] |= uint64_t{1} << (u & 63);
+            }
+    }
+}
+
 void copie_non_nulles(const espace_elimination& f, int32_t n, presence_elimination& sortie)
 {
     const size_t mots = static_cast<size_t>(sortie.mots);
@@ -383,6 +397,7 @@ void copie_non_nulles(const espace_elimination& f, int32_t n, presence_eliminati
             f.presence_record.data() + static_cast<size_t>(f.identite[u]) * f.mots_record;
         std::copy(source, source + mots, bits);
     }
+    transpose_non_nulles(sortie);
 }
 
 // Up to this many entries (equations times unknowns) the plain scan of the whole block at
@@ -457,6 +472,10 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
         non_nulles->mots = (ne + 64) / 64;
         non_nulles->n = n;
         non_nulles->bits.resize(static_cast<size_t>(n + 1) * non_nulles->mots);
+        non_nulles->ne = ne;
+        non_nulles->mots_lignes = (n + 64) / 64;
+        non_nulles->lignes.resize(static_cast<size_t>(64 * non_nulles->mots) *
+                                  non_nulles->mots_lignes);
     }
     if (static_cast<int64_t>(ne) * n <= entrees_elimination_dense) {
         if (non_nulles != nullptr) {
@@ -467,6 +486,7 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
                 std::fill(bits, bits + non_nulles->mots, 0);
                 for (int32_t e = 1; e <= ne; ++e) bits[e >> 6] |= uint64_t{1} << (e & 63);
             }
+            transpose_non_nulles(*non_nulles);
         }
         return elimine_petit_systeme(m, b, ne, n, regle, colonnes, derniere);
     }
@@ -550,7 +570,7 @@ void retro_substitution(const matrice_systeme& m, std::vector<double>& b, int32_
 void retro_substitution(const matrice_systeme& m, std::vector<double>& b, int32_t rang,
                         std::vector<double>& y, const presence_elimination& non_nulles)
 {
-    if (rang > non_nulles.n || rang >= 64 * non_nulles.mots) {
+    if (rang > non_nulles.n || rang > non_nulles.ne) {
         retro_substitution(m, b, rang, y);
         return;
     }
@@ -558,17 +578,26 @@ void retro_substitution(const matrice_systeme& m, std::vector<double>& b, int32_
         b.size() < static_cast<size_t>(rang) + 1)
         throw echec_calcul(message_hors_limites);
     y.assign(b.size() > static_cast<size_t>(rang) ? b.size() : rang + 1, 0.0);
-    const uint64_t* bits = non_nulles.bits.data();
-    const size_t mots = static_cast<size_t>(non_nulles.mots);
+    const int32_t mots = non_nulles.mots_lignes;
     for (int32_t r = rang; r >= 1; --r) {
-        const size_t mot = static_cast<size_t>(r >> 6);
-        const uint64_t masque = uint64_t{1} << (r & 63);
         double br = b[r];
-        // b - y·(+0.0) is b bit for bit unless b is -0.0.
-        for (int32_t j = r + 1; j <= rang; ++j)
-            if ((bits[static_cast<size_t>(j) * mots + mot] & masque) != 0 ||
-                (br == 0.0 && std::signbit(br)))
-                br -= y[j] * m[j]->valeurs[r];
+        // b - y·(+0.0) is b bit for bit unless b is -0.0: the records whose entry in equation
+        // r is +0.0 are passed over while the sum is not -0.0, the others taken in order.
+        int32_t suivant = r + 1;
+        auto negatif = [&br] { return br == 0.0 && std::signbit(br); };
+        const uint64_t* bits = non_nulles.lignes.data() + static_cast<size_t>(r) * mots;
+        bool complet = true;
+        pour_chaque_bit_apres(bits, mots, r, [&](int32_t j) {
+            if (!complet || j > rang) return;
+            if (negatif()) {
+                complet = false;
+                return;
+            }
+            br -= y[j] * m[j]->valeurs[r];
+            suivant = j + 1;
+        });
+        if (!complet || negatif())
+            for (int32_t j = suivant; j <= rang; ++j) br -= y[j] * m[j]->valeurs[r];
         b[r] = br;
         y[r] = verifie_fini(b[r] / m[r]->valeurs[r]);
     }

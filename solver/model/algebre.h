@@ -82,10 +82,15 @@ int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t 
 // Which entries of an eliminated system may hold something else than +0.0: for each record at
 // position u (1..n), mots words of bits, bit e of word e / 64 for equation e (1..ne), in
 // bits[u * mots ..]. Every other equation entry of records 1..n is +0.0.
+// The same by equation: for each equation e (1..ne), mots_lignes words of bits, bit u for the
+// record at position u, in lignes[e * mots_lignes ..].
 struct presence_elimination {
     int32_t mots = 0;
     int32_t n = 0;
     std::vector<uint64_t> bits;
+    int32_t ne = 0;
+    int32_t mots_lignes = 0;
+    std::vector<uint64_t> lignes;
 };
 
 // The same elimination, telling which entries it may have left nonzero (its storage is
