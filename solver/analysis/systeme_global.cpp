@@ -3,6 +3,7 @@
 #include "systeme_global.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -320,13 +321,27 @@ void efface_systeme_global()
     const int32_t lignes = std::min(calcul.lignes_globales_ecrites, ne);
     const int32_t ecrits =
         std::min(calcul.inconnues_globales_ecrites, calcul.nb_inconnues_reservees);
+    const presence_elimination& non_nulles = calcul.non_nulles_globales;
+    const bool par_bits = calcul.non_nulles_globales_valides && ecrits <= non_nulles.n;
     for (int32_t u = 1; u <= calcul.nb_inconnues_reservees; ++u) {
         double* v = calcul.matrice_globale[static_cast<size_t>(u)]->valeurs.data();
-        if (u <= ecrits) std::fill(v + 1, v + lignes + 1, 0.0);
+        if (u <= ecrits) {
+            if (par_bits) {
+                // Only the entries the elimination may have left nonzero.
+                const uint64_t* bits =
+                    non_nulles.bits.data() + static_cast<size_t>(u) * non_nulles.mots;
+                for (int32_t w = 0; w < non_nulles.mots; ++w)
+                    for (uint64_t mot = bits[w]; mot != 0; mot &= mot - 1)
+                        v[64 * w + std::countr_zero(mot)] = 0.0;
+            } else {
+                std::fill(v + 1, v + lignes + 1, 0.0);
+            }
+        }
         std::fill(v + ne + 1, v + ne + nb_entrees_identite + 1, 0.0);
     }
     calcul.lignes_globales_ecrites = 0;
     calcul.inconnues_globales_ecrites = 0;
+    calcul.non_nulles_globales_valides = false;
 }
 
 // Records what a build wrote: equations 1..lignes of records 1..inconnues.
@@ -392,12 +407,22 @@ void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t in
     calcul.second_membre_global.assign(entrees, 0.0);
     calcul.lignes_globales_ecrites = 0;
     calcul.inconnues_globales_ecrites = 0;
+    calcul.non_nulles_globales_valides = false;
 }
 
-void resout_global(Tsolution solution)
+namespace {
+
+// Back-substitution of the global system and distribution of its values; non_nulles, when
+// given, are the entries the elimination just done may have left nonzero.
+void resout(Tsolution solution, const presence_elimination* non_nulles)
 {
     thread_local std::vector<double> x;
-    retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global, x);
+    if (non_nulles != nullptr)
+        retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global,
+                           x, *non_nulles);
+    else
+        retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global,
+                           x);
     for (int32_t u = 1; u <= calcul.rang_global; ++u)
         distribue_valeur(u, x[static_cast<size_t>(u)]);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
@@ -408,6 +433,10 @@ void resout_global(Tsolution solution)
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
         liaison(j).mise_a_jour_pas(solution == Tsolution::avance);
 }
+
+}  // namespace
+
+void resout_global(Tsolution solution) { resout(solution, nullptr); }
 
 void raz_systeme_global(int32_t passe_externe, int32_t passe_interne)
 {
@@ -571,11 +600,18 @@ void inconnues_efforts()
 {
     const int32_t premier = calcul.nb_inconnues_cin_globales + calcul.nb_inconnues_stat_globales;
     const int32_t n = calcul.nb_inconnues_globales - premier;
-    // Negated as 0 - x, so that a zero stays +0.0 (see coefficients_statiques).
-    for (int32_t i = 1; i <= n; ++i)
-        for (int32_t e = 1; e <= calcul.nb_equations_globales + 4; ++e)
+    // Negated as 0 - x, so that a zero stays +0.0 (see coefficients_statiques). The equations
+    // after the last one written are left out of the elimination: they are not copied.
+    const int32_t ne = calcul.nb_equations_globales;
+    const int32_t ecrites = std::min(calcul.ligne_globale, ne);
+    for (int32_t i = 1; i <= n; ++i) {
+        for (int32_t e = 1; e <= ecrites; ++e)
             entree(calcul.matrice_globale, premier + i, e) =
                 0.0 - entree(calcul.matrice_efforts_inconnus, i, e);
+        for (int32_t e = ne + 1; e <= ne + nb_entrees_identite; ++e)
+            entree(calcul.matrice_globale, premier + i, e) =
+                0.0 - entree(calcul.matrice_efforts_inconnus, i, e);
+    }
 }
 
 void composantes_imposees()
@@ -596,9 +632,56 @@ void composantes_imposees()
     }
 }
 
+namespace {
+
+// The equations and records a build of the global system wrote.
+struct ecriture_globale {
+    int32_t equations;
+    int32_t inconnues;
+};
+
+// Builds the global system of the current position and notes what it wrote.
+ecriture_globale construit_global(double pas)
+{
+    inconnues_globales();
+    equations_cycles();
+    equations_relations();
+    if (avec_equilibre()) {
+        if (mecanisme.nb_efforts > 0) calcule_efforts(pas);
+        equations_pieces();
+        inconnues_efforts();
+        composantes_imposees();
+    }
+    if (mecanisme.type_etude >= etude_cinematique) mouvements_imposes();
+    // The equations after the last one written (the parts' in a kinematic study) are zero in
+    // every record: they can hold no pivot and no step changes them, so the elimination leaves
+    // them out. Without the parts' equations the static and load records are zero too: they
+    // can hold no pivot and keep their places, so the elimination leaves them out as well.
+    const int32_t ecrites = std::min(calcul.ligne_globale, calcul.nb_equations_globales);
+    // No build writes an equation after the last one written.
+    const int32_t inconnues =
+        avec_equilibre() ? calcul.nb_inconnues_globales : calcul.nb_inconnues_cin_globales;
+    note_ecriture_globale(ecrites, inconnues);
+    return {ecrites, inconnues};
+}
+
+}  // namespace
+
 void calcul_efforts(Tsolution solution, double pas)
 {
-    calcul_efforts_par(solution, pas, triangule_global);
+    const ecriture_globale ecrit = construit_global(pas);
+    // The clear that follows may keep to the entries the elimination reports when it covered
+    // every equation and record written since the last clear (all of them are then zeros or
+    // in its report); a failure inside leaves the full clear.
+    const bool couvre = ecrit.equations == calcul.lignes_globales_ecrites &&
+                        ecrit.inconnues == calcul.inconnues_globales_ecrites;
+    calcul.non_nulles_globales_valides = false;
+    calcul.rang_global =
+        triangule_global(calcul.matrice_globale, calcul.second_membre_global, ecrit.equations,
+                         ecrit.inconnues, calcul.non_nulles_globales);
+    calcul.non_nulles_globales_valides = couvre;
+    if (calcul.numero_position >= 0) resout(solution, &calcul.non_nulles_globales);
+    Acceleration_absolue();
 }
 
 int32_t calcul_efforts_iteratif(Tmecanisme& mecanisme, Tcalcul& calcul, Tsolution solution,
@@ -626,28 +709,11 @@ int32_t calcul_efforts_iteratif(Tmecanisme& mecanisme, Tcalcul& calcul, Tsolutio
 
 void calcul_efforts_par(Tsolution solution, double pas, elimination_globale elimine)
 {
-    inconnues_globales();
-    equations_cycles();
-    equations_relations();
-    if (avec_equilibre()) {
-        if (mecanisme.nb_efforts > 0) calcule_efforts(pas);
-        equations_pieces();
-        inconnues_efforts();
-        composantes_imposees();
-    }
-    if (mecanisme.type_etude >= etude_cinematique) mouvements_imposes();
-    // The equations after the last one written (the parts' in a kinematic study) are zero in
-    // every record: they can hold no pivot and no step changes them, so the elimination leaves
-    // them out. Without the parts' equations the static and load records are zero too: they
-    // can hold no pivot and keep their places, so the elimination leaves them out as well.
-    const int32_t ecrites = std::min(calcul.ligne_globale, calcul.nb_equations_globales);
-    // The load records are copied over every equation entry.
-    const bool equilibre = avec_equilibre();
-    const int32_t inconnues =
-        equilibre ? calcul.nb_inconnues_globales : calcul.nb_inconnues_cin_globales;
-    note_ecriture_globale(equilibre ? calcul.nb_equations_globales : ecrites, inconnues);
-    calcul.rang_global =
-        elimine(calcul.matrice_globale, calcul.second_membre_global, ecrites, inconnues);
+    const ecriture_globale ecrit = construit_global(pas);
+    // This elimination reports no entries: the next clear covers everything written.
+    calcul.non_nulles_globales_valides = false;
+    calcul.rang_global = elimine(calcul.matrice_globale, calcul.second_membre_global,
+                                 ecrit.equations, ecrit.inconnues);
     if (calcul.numero_position >= 0) resout_global(solution);
     Acceleration_absolue();
 }

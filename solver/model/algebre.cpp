@@ -373,6 +373,33 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
     soustrait(c, c[r], f);
 }
 
+// The presence bits of the records at positions 1..n, copied by position, and by equation.
+// Fills the equations' bits from the records'.
+void transpose_non_nulles(presence_elimination& p)
+{
+    std::fill(p.lignes.begin(), p.lignes.end(), 0);
+    for (int32_t u = 1; u <= p.n; ++u) {
+        const uint64_t* bits = p.bits.data() + static_cast<size_t>(u) * p.mots;
+        for (int32_t w = 0; w < p.mots; ++w)
+            for (uint64_t mot = bits[w]; mot != 0; mot &= mot - 1) {
+                const size_t e = 64 * static_cast<size_t>(w) + std::countr_zero(mot);
+                p.lignes[e * p.mots_lignes + (u >> 6)] |= uint64_t{1} << (u & 63);
+            }
+    }
+}
+
+void copie_non_nulles(const espace_elimination& f, int32_t n, presence_elimination& sortie)
+{
+    const size_t mots = static_cast<size_t>(sortie.mots);
+    for (int32_t u = 1; u <= n; ++u) {
+        uint64_t* bits = sortie.bits.data() + static_cast<size_t>(u) * mots;
+        const uint64_t* source =
+            f.presence_record.data() + static_cast<size_t>(f.identite[u]) * f.mots_record;
+        std::copy(source, source + mots, bits);
+    }
+    transpose_non_nulles(sortie);
+}
+
 // Up to this many entries (equations times unknowns) the plain scan of the whole block at
 // every step costs less than the records' bookkeeping.
 constexpr int64_t entrees_elimination_dense = 144;
@@ -431,15 +458,38 @@ int32_t elimine_petit_systeme(matrice_systeme& m, std::vector<double>& b, int32_
 
 }  // namespace
 
-int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
-                            const regle_elimination& regle, std::vector<Ac_bloc_ptr>* colonnes)
+namespace {
+
+int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
+                const regle_elimination& regle, std::vector<Ac_bloc_ptr>* colonnes,
+                presence_elimination* non_nulles)
 {
     const int32_t derniere = regle.echange_par_entrees ? ne + nb_entrees_identite : ne;
     verifie_dimensions(m, b, ne, n, static_cast<size_t>(derniere) + 1, regle.avec_record_0);
     if (colonnes != nullptr && colonnes->size() <= static_cast<size_t>(n))
         throw echec_calcul(message_hors_limites);
-    if (static_cast<int64_t>(ne) * n <= entrees_elimination_dense)
+    if (non_nulles != nullptr) {
+        non_nulles->mots = (ne + 64) / 64;
+        non_nulles->n = n;
+        non_nulles->bits.resize(static_cast<size_t>(n + 1) * non_nulles->mots);
+        non_nulles->ne = ne;
+        non_nulles->mots_lignes = (n + 64) / 64;
+        non_nulles->lignes.resize(static_cast<size_t>(64 * non_nulles->mots) *
+                                  non_nulles->mots_lignes);
+    }
+    if (static_cast<int64_t>(ne) * n <= entrees_elimination_dense) {
+        if (non_nulles != nullptr) {
+            // Every equation of every record.
+            for (int32_t u = 1; u <= n; ++u) {
+                uint64_t* bits =
+                    non_nulles->bits.data() + static_cast<size_t>(u) * non_nulles->mots;
+                std::fill(bits, bits + non_nulles->mots, 0);
+                for (int32_t e = 1; e <= ne; ++e) bits[e >> 6] |= uint64_t{1} << (e & 63);
+            }
+            transpose_non_nulles(*non_nulles);
+        }
         return elimine_petit_systeme(m, b, ne, n, regle, colonnes, derniere);
+    }
     const bool suit_colonnes = colonnes != nullptr;
     const int32_t fin = min_entier(n, ne);
     espace_elimination& espace = espace_du_fil(ne, n);
@@ -460,7 +510,10 @@ int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t 
     for (int32_t r = 1; r <= fin; ++r) {
         if (non_fini) verifie_bloc_fini(m, r, ne, n);
         const pivot p = choisit_pivot(espace.suivis, r, n);
-        if (arrete(regle, p.grandeur)) return r - 1;
+        if (arrete(regle, p.grandeur)) {
+            if (non_nulles != nullptr) copie_non_nulles(espace, n, *non_nulles);
+            return r - 1;
+        }
         liste_records(espace, r, p.equation);
         echange_equations_listees(m, b, p.equation, r, espace, regle.avec_record_0);
         if (regle.echange_par_entrees) {
@@ -475,7 +528,22 @@ int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t 
         espace.position[espace.identite[r]] = r;
         elimine_sous_pivot(m, b, r, p.equation, espace, non_fini);
     }
+    if (non_nulles != nullptr) copie_non_nulles(espace, n, *non_nulles);
     return fin;
+}
+
+}  // namespace
+
+int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
+                            const regle_elimination& regle, std::vector<Ac_bloc_ptr>* colonnes)
+{
+    return elimine(m, b, ne, n, regle, colonnes, nullptr);
+}
+
+int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
+                            const regle_elimination& regle, presence_elimination& non_nulles)
+{
+    return elimine(m, b, ne, n, regle, nullptr, &non_nulles);
 }
 
 std::vector<double> retro_substitution(const matrice_systeme& m, std::vector<double>& b,
@@ -495,6 +563,42 @@ void retro_substitution(const matrice_systeme& m, std::vector<double>& b, int32_
     y.assign(b.size() > static_cast<size_t>(rang) ? b.size() : rang + 1, 0.0);
     for (int32_t r = rang; r >= 1; --r) {
         for (int32_t j = r + 1; j <= rang; ++j) b[r] -= y[j] * m[j]->valeurs[r];
+        y[r] = verifie_fini(b[r] / m[r]->valeurs[r]);
+    }
+}
+
+void retro_substitution(const matrice_systeme& m, std::vector<double>& b, int32_t rang,
+                        std::vector<double>& y, const presence_elimination& non_nulles)
+{
+    if (rang > non_nulles.n || rang > non_nulles.ne) {
+        retro_substitution(m, b, rang, y);
+        return;
+    }
+    if (rang < 0 || m.size() < static_cast<size_t>(rang) + 1 ||
+        b.size() < static_cast<size_t>(rang) + 1)
+        throw echec_calcul(message_hors_limites);
+    y.assign(b.size() > static_cast<size_t>(rang) ? b.size() : rang + 1, 0.0);
+    const int32_t mots = non_nulles.mots_lignes;
+    for (int32_t r = rang; r >= 1; --r) {
+        double br = b[r];
+        // b - y·(+0.0) is b bit for bit unless b is -0.0: the records whose entry in equation
+        // r is +0.0 are passed over while the sum is not -0.0, the others taken in order.
+        int32_t suivant = r + 1;
+        auto negatif = [&br] { return br == 0.0 && std::signbit(br); };
+        const uint64_t* bits = non_nulles.lignes.data() + static_cast<size_t>(r) * mots;
+        bool complet = true;
+        pour_chaque_bit_apres(bits, mots, r, [&](int32_t j) {
+            if (!complet || j > rang) return;
+            if (negatif()) {
+                complet = false;
+                return;
+            }
+            br -= y[j] * m[j]->valeurs[r];
+            suivant = j + 1;
+        });
+        if (!complet || negatif())
+            for (int32_t j = suivant; j <= rang; ++j) br -= y[j] * m[j]->valeurs[r];
+        b[r] = br;
         y[r] = verifie_fini(b[r] / m[r]->valeurs[r]);
     }
 }

@@ -79,6 +79,25 @@ int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t 
                             const regle_elimination& regle,
                             std::vector<Ac_bloc_ptr>* colonnes = nullptr);
 
+// Which entries of an eliminated system may hold something else than +0.0: for each record at
+// position u (1..n), mots words of bits, bit e of word e / 64 for equation e (1..ne), in
+// bits[u * mots ..]. Every other equation entry of records 1..n is +0.0.
+// The same by equation: for each equation e (1..ne), mots_lignes words of bits, bit u for the
+// record at position u, in lignes[e * mots_lignes ..].
+struct presence_elimination {
+    int32_t mots = 0;
+    int32_t n = 0;
+    std::vector<uint64_t> bits;
+    int32_t ne = 0;
+    int32_t mots_lignes = 0;
+    std::vector<uint64_t> lignes;
+};
+
+// The same elimination, telling which entries it may have left nonzero (its storage is
+// reused from one call to the next).
+int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
+                            const regle_elimination& regle, presence_elimination& non_nulles);
+
 // The three eliminations of the solver's systems; each returns the rank.
 inline int32_t triangule_cinematique(matrice_systeme& m, std::vector<double>& b,
                                      std::vector<Ac_bloc_ptr>& colonnes, int32_t ne, int32_t n)
@@ -88,6 +107,11 @@ inline int32_t triangule_cinematique(matrice_systeme& m, std::vector<double>& b,
 inline int32_t triangule_global(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t nu)
 {
     return elimine_pivot_total(m, b, ne, nu, regle_globale);
+}
+inline int32_t triangule_global(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t nu,
+                                presence_elimination& non_nulles)
+{
+    return elimine_pivot_total(m, b, ne, nu, regle_globale, non_nulles);
 }
 inline int32_t triangule_choc(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t nu)
 {
@@ -109,6 +133,11 @@ std::vector<double> retro_substitution(const matrice_systeme& m, std::vector<dou
 // The same into y, whose storage is reused from one call to the next.
 void retro_substitution(const matrice_systeme& m, std::vector<double>& b, int32_t rang,
                         std::vector<double>& y);
+
+// The same, passing over the entries that the elimination reported as +0.0 (the result is the
+// same bit for bit).
+void retro_substitution(const matrice_systeme& m, std::vector<double>& b, int32_t rang,
+                        std::vector<double>& y, const presence_elimination& non_nulles);
 
 // The first unknown among records 1..n whose joint and component entries, truncated, equal
 // liaison and composante; -1 when none does.

@@ -108,6 +108,10 @@ struct Tcalcul {
     // equation entries 1..lignes_globales_ecrites of records 1..inconnues_globales_ecrites.
     int32_t lignes_globales_ecrites = 0;
     int32_t inconnues_globales_ecrites = 0;
+    // When set, the last elimination of the global system wrote last, over every equation the
+    // builds noted, and these are the entries it may have left nonzero.
+    bool non_nulles_globales_valides = false;
+    presence_elimination non_nulles_globales;
     int32_t ligne_globale = 0;  // row counter of the system being written
     // Right-hand side block of the equations being written (1..6), shared with the joint
     // kinds whose relation rows write their second members here.

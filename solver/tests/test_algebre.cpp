@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -162,6 +163,47 @@ TEST(Elimination, FullRankSystemsSolveLikeEigen)
         const std::vector<double> y = retro_substitution(s.m, s.b, rang);
         for (int32_t r = 1; r <= rang; ++r)
             EXPECT_NEAR(y[r], attendu(inconnue_du_record(s, r) - 1), 1e-9);
+    }
+}
+
+// Sparse systems of chained blocks, small and large (both forms of the elimination), some
+// with -0.0 entries: the elimination that reports its possibly nonzero entries gives the same
+// system bit for bit, every unreported entry is +0.0, and the back-substitution that passes
+// over them gives the same values bit for bit, signs of zeros included.
+TEST(Elimination, ReportedNonzeroEntriesCoverTheSystemAndKeepItsSolution)
+{
+    std::mt19937 alea(1717);
+    std::uniform_real_distribution<double> uniforme(-1.0, 1.0);
+    for (int essai = 0; essai < 40; ++essai) {
+        const int blocs = 1 + essai % 8, n = 3 * blocs, ne = 3 * blocs + essai % 3;
+        Eigen::MatrixXd a = Eigen::MatrixXd::Zero(ne, n);
+        for (int k = 0; k < blocs; ++k)
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 4 && 3 * k + j < n; ++j)
+                    if (uniforme(alea) > -0.3) a(3 * k + i, 3 * k + j) = uniforme(alea);
+        if (essai % 4 == 0) a(0, n - 1) = -0.0;
+        Eigen::VectorXd rhs = Eigen::VectorXd::Zero(ne);
+        for (int e = 0; e < ne; e += 2) rhs(e) = essai % 5 == 0 ? -0.0 : uniforme(alea);
+        systeme s = construit(a, rhs), t = construit(a, rhs);
+        presence_elimination non_nulles;
+        const int32_t rang = elimine_pivot_total(s.m, s.b, s.ne, s.n, regle_globale, non_nulles);
+        ASSERT_EQ(elimine_pivot_total(t.m, t.b, t.ne, t.n, regle_globale), rang);
+        for (int32_t u = 1; u <= s.n; ++u)
+            for (int32_t e = 1; e <= s.ne; ++e) {
+                const double x = s.m[u]->valeurs[e];
+                ASSERT_EQ(std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(t.m[u]->valeurs[e]));
+                const uint64_t mot = non_nulles.bits[static_cast<size_t>(u) * non_nulles.mots +
+                                                     static_cast<size_t>(e >> 6)];
+                if (((mot >> (e & 63)) & 1) == 0) {
+                    EXPECT_EQ(std::bit_cast<uint64_t>(x), uint64_t{0}) << u << "," << e;
+                }
+            }
+        std::vector<double> y_s, y_t;
+        retro_substitution(s.m, s.b, rang, y_s, non_nulles);
+        retro_substitution(t.m, t.b, rang, y_t);
+        ASSERT_EQ(y_s.size(), y_t.size());
+        for (size_t r = 0; r < y_s.size(); ++r)
+            EXPECT_EQ(std::bit_cast<uint64_t>(y_s[r]), std::bit_cast<uint64_t>(y_t[r])) << r;
     }
 }
 
