@@ -114,12 +114,10 @@ void CFMView::SyncCurrentMechanism()
   m_context.mechanism = study ? &study->GetMechanism() : nullptr;
 }
 
-void CFMView::OnCommand(std::uint32_t id, std::intptr_t lParam)
+void CFMView::RunGuarded(const std::function<void()>& work)
 {
-  ModelContextScope scope(m_context);
-  m_received.push_back(id);
   try {
-    Dispatch(id, lParam);
+    work();
     RunPosted();
   } catch (const std::exception& error) {
     m_posted.clear();
@@ -128,6 +126,13 @@ void CFMView::OnCommand(std::uint32_t id, std::intptr_t lParam)
     m_posted.clear();
     m_context.ShowMessage(L"Erreur interne de Torvik", tvk::ui::MessageIcon::Error);
   }
+}
+
+void CFMView::OnCommand(std::uint32_t id, std::intptr_t lParam)
+{
+  ModelContextScope scope(m_context);
+  m_received.push_back(id);
+  RunGuarded([&] { Dispatch(id, lParam); });
 }
 
 std::wstring CFMView::PendingWindowName(std::uint32_t id)
@@ -353,25 +358,15 @@ BOOL CFMView::OnTreeCommand(std::uint32_t id)
   }
   ModelContextScope scope(m_context);
   BOOL handled = FALSE;
-  try {
+  bool node = false;
+  RunGuarded([&] {
     // The results nodes answer their own menus; everything else is the dispatcher's.
     CTvkObject* object = m_selection.empty() ? nullptr : m_selection.front();
     const std::uint32_t type = CTvkObject::IsValid(object) ? object->GetType() : 0;
-    if (type == kTypeResult || type == kTypeSuperResult) {
-      handled = object->OnCommand(id, object);
-      RunPosted();
-      if (handled) RebuildTree();
-      return handled;
-    }
-    handled = m_dispatcher->OnCommand(id);
-    RunPosted();
-  } catch (const std::exception& error) {
-    m_posted.clear();
-    m_context.ShowMessage(tvk::Utf8ToWide(error.what()), tvk::ui::MessageIcon::Error);
-  } catch (...) {
-    m_posted.clear();
-    m_context.ShowMessage(L"Erreur interne de Torvik", tvk::ui::MessageIcon::Error);
-  }
+    node = type == kTypeResult || type == kTypeSuperResult;
+    handled = node ? object->OnCommand(id, object) : m_dispatcher->OnCommand(id);
+  });
+  if (node && handled) RebuildTree();
   return handled;
 }
 

@@ -183,6 +183,9 @@ class CFMView : public ITreeNotifier {
   friend class CTreeDispatcher;
   void ForgetSelection() { m_selection.clear(); }
   void Dispatch(std::uint32_t id, std::intptr_t lParam);
+  /// Runs a command's work, then the commands it posted; a failure drops the posted commands
+  /// and is shown as a message: nothing escapes.
+  void RunGuarded(const std::function<void()>& work);
   void RunPosted();
   void BuildAuto();
   void VerifyAll();
