@@ -355,11 +355,12 @@ void actualise_liaisons(bool complet)
 }
 
 // Frames of every joint, then the reference point of every moving part from its arrival
-// joint.
-void place_mecanisme()
+// joint. With derivees the joints' rotation matrices are built with their derivatives, which
+// the next Newton pass then finds already made at the same coordinates.
+void place_mecanisme(bool derivees = false)
 {
     actualise_liaisons(false);
-    place_chaines();
+    place_chaines(derivees);
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
         Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
         place_centre(piece, liaison(piece.liaison_arrivee).cote_piece(p));
@@ -411,7 +412,7 @@ int32_t passe_newton()
     if (!ecrit_systeme(m, retournee)) return -1;
     const int32_t rang = triangule_fermeture(m, nombre_inconnues());
     const bool converge = corrige_coordonnees(m, rang);
-    place_mecanisme();
+    place_mecanisme(!converge);
     if (converge && retournee) return -1;
     return converge ? 1 : 0;
 }
@@ -557,7 +558,8 @@ repere_courant repere_depart(const chn_struct& chaine)
 // walk meets it. The side reached is turned by the transpose of the crossing rotation: the
 // rotation R(q) gives the side-2 axes on the side-1 axes as its columns, as the relative
 // twists and the closure equations take it.
-void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::vector<bool>& placee)
+void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::vector<bool>& placee,
+                     bool derivees)
 {
     repere_courant r = repere_depart(chaine);
     for (int32_t a = 1; a <= chaine.n; ++a) {
@@ -571,7 +573,7 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::v
         Tlsn_liaison& j = liaison(numero);
         const int32_t p = chaine.pieces[a];
         const bool sens_direct = chaine.sens[a] == direct;
-        matrices_rotation(j, false, sens_direct);
+        matrices_rotation(j, derivees, sens_direct);
         const vecteur_3 t = translation_liaison(j);
         matrice_3 tourne;
         produit_matrices_3(j.rotation_derivee[0], r.m, tourne, true, false);
@@ -597,7 +599,7 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::v
 
 }  // namespace
 
-void place_chaines()
+void place_chaines(bool derivees)
 {
     thread_local std::vector<bool> placee, ecrite, parcourue;
     placee.assign(mecanisme.nb_pieces + 1, false);
@@ -613,7 +615,7 @@ void place_chaines()
                 reste = true;
                 continue;
             }
-            parcourt_chaine(chaine, ecrite, placee);
+            parcourt_chaine(chaine, ecrite, placee, derivees);
             parcourue[k] = true;
         }
         if (!reste) return;
