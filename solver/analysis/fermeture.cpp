@@ -160,6 +160,18 @@ int32_t inconnues_supplementaires(Ttype_liaison type)
 
 int32_t nombre_inconnues() { return static_cast<int32_t>(inconnues.size()) - 1; }
 
+// The rotation derivatives of joint numero that the closure rows use: those along its
+// rotation unknowns.
+derivees_rotation derivees_utiles(int32_t numero)
+{
+    derivees_rotation d = aucune_derivee;
+    for (int32_t u : inconnues_par_liaison[numero]) {
+        const int32_t code = inconnues[u].composante;
+        if (est_rotation(code)) d |= derivee_rotation(code);
+    }
+    return d;
+}
+
 // Adds sens times joint j's translation to the loop translation; the derivatives with respect
 // to its translation unknowns become sens on their own component.
 void ajoute_translation(const Tlsn_liaison& j, int32_t numero, double sens)
@@ -184,7 +196,7 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
     Tlsn_liaison& j = liaison(numero);
     const int32_t pj = chaine.pieces[m];
     const bool sens_direct = chaine.sens[m] == direct;
-    matrices_rotation(j, true, sens_direct);
+    matrices_rotation(j, derivees_utiles(numero), sens_direct);
     const matrice_3& rj = j.rotation_derivee[0];
     const matrice_3& c = chaine.matrices[pj];
     auto& colonnes = grille.colonnes;
@@ -573,7 +585,7 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::v
         Tlsn_liaison& j = liaison(numero);
         const int32_t p = chaine.pieces[a];
         const bool sens_direct = chaine.sens[a] == direct;
-        matrices_rotation(j, derivees, sens_direct);
+        matrices_rotation(j, derivees ? derivees_utiles(numero) : aucune_derivee, sens_direct);
         const vecteur_3 t = translation_liaison(j);
         matrice_3 tourne;
         produit_matrices_3(j.rotation_derivee[0], r.m, tourne, true, false);
