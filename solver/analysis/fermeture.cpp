@@ -160,6 +160,18 @@ int32_t inconnues_supplementaires(Ttype_liaison type)
 
 int32_t nombre_inconnues() { return static_cast<int32_t>(inconnues.size()) - 1; }
 
+// The rotation derivatives of joint numero that the closure rows use: those along its
+// rotation unknowns.
+derivees_rotation derivees_utiles(int32_t numero)
+{
+    derivees_rotation d = aucune_derivee;
+    for (int32_t u : inconnues_par_liaison[numero]) {
+        const int32_t code = inconnues[u].composante;
+        if (est_rotation(code)) d |= derivee_rotation(code);
+    }
+    return d;
+}
+
 // Adds sens times joint j's translation to the loop translation; the derivatives with respect
 // to its translation unknowns become sens on their own component.
 void ajoute_translation(const Tlsn_liaison& j, int32_t numero, double sens)
@@ -184,7 +196,7 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
     Tlsn_liaison& j = liaison(numero);
     const int32_t pj = chaine.pieces[m];
     const bool sens_direct = chaine.sens[m] == direct;
-    matrices_rotation(j, true, sens_direct);
+    matrices_rotation(j, derivees_utiles(numero), sens_direct);
     const matrice_3& rj = j.rotation_derivee[0];
     const matrice_3& c = chaine.matrices[pj];
     auto& colonnes = grille.colonnes;
@@ -355,11 +367,12 @@ void actualise_liaisons(bool complet)
 }
 
 // Frames of every joint, then the reference point of every moving part from its arrival
-// joint.
-void place_mecanisme()
+// joint. With derivees the joints' rotation matrices are built with their derivatives, which
+// the next Newton pass then finds already made at the same coordinates.
+void place_mecanisme(bool derivees = false)
 {
     actualise_liaisons(false);
-    place_chaines();
+    place_chaines(derivees);
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
         Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
         place_centre(piece, liaison(piece.liaison_arrivee).cote_piece(p));
@@ -411,7 +424,7 @@ int32_t passe_newton()
     if (!ecrit_systeme(m, retournee)) return -1;
     const int32_t rang = triangule_fermeture(m, nombre_inconnues());
     const bool converge = corrige_coordonnees(m, rang);
-    place_mecanisme();
+    place_mecanisme(!converge);
     if (converge && retournee) return -1;
     return converge ? 1 : 0;
 }
@@ -557,7 +570,8 @@ repere_courant repere_depart(const chn_struct& chaine)
 // walk meets it. The side reached is turned by the transpose of the crossing rotation: the
 // rotation R(q) gives the side-2 axes on the side-1 axes as its columns, as the relative
 // twists and the closure equations take it.
-void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::vector<bool>& placee)
+void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::vector<bool>& placee,
+                     bool derivees)
 {
     repere_courant r = repere_depart(chaine);
     for (int32_t a = 1; a <= chaine.n; ++a) {
@@ -571,7 +585,7 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::v
         Tlsn_liaison& j = liaison(numero);
         const int32_t p = chaine.pieces[a];
         const bool sens_direct = chaine.sens[a] == direct;
-        matrices_rotation(j, false, sens_direct);
+        matrices_rotation(j, derivees ? derivees_utiles(numero) : aucune_derivee, sens_direct);
         const vecteur_3 t = translation_liaison(j);
         matrice_3 tourne;
         produit_matrices_3(j.rotation_derivee[0], r.m, tourne, true, false);
@@ -597,7 +611,7 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::v
 
 }  // namespace
 
-void place_chaines()
+void place_chaines(bool derivees)
 {
     thread_local std::vector<bool> placee, ecrite, parcourue;
     placee.assign(mecanisme.nb_pieces + 1, false);
@@ -613,7 +627,7 @@ void place_chaines()
                 reste = true;
                 continue;
             }
-            parcourt_chaine(chaine, ecrite, placee);
+            parcourt_chaine(chaine, ecrite, placee, derivees);
             parcourue[k] = true;
         }
         if (!reste) return;

@@ -27,8 +27,9 @@ void decalages_chaines(Tmecanisme& mecanisme, const Tcalcul& calcul);
 // position rows, correcting the coordinates of the determined unknowns. True when the
 // cycles closed; otherwise the joints and parts are put back where they were at the call.
 bool newton_fermeture();
-// Writes every joint's frames on both sides from the frame outwards along the chains.
-void place_chaines();
+// Writes every joint's frames on both sides from the frame outwards along the chains; with
+// derivees the joints' rotation matrices are kept with their derivatives.
+void place_chaines(bool derivees = false);
 // Predicts every joint's coordinates over the step h, closes the cycles and places the
 // parts; true on convergence.
 bool position_geometrique(double h);

@@ -125,6 +125,12 @@ void remplit_rotations(Tparametrage choix, double q1, double q2, double q3, bool
 void remplit_rotations(Tparametrage choix, const double (&c)[3], const double (&s)[3],
                        bool derivees, matrice_3 (&rotations)[4])
 {
+    remplit_rotations_choisies(choix, c, s, derivees ? toutes_derivees : aucune_derivee, rotations);
+}
+
+void remplit_rotations_choisies(Tparametrage choix, const double (&c)[3], const double (&s)[3],
+                                derivees_rotation derivees, matrice_3 (&rotations)[4])
+{
     const int troisieme_axe = choix == Tparametrage::cardan_xyz ? 3 : 1;
     const int axes_rotation[3] = {1, 2, troisieme_axe};
     facteur_rotation facteurs[3];
@@ -136,30 +142,35 @@ void remplit_rotations(Tparametrage choix, const double (&c)[3], const double (&
     const matrice_3 premier = rotation_elementaire(axes_rotation[0], c[0], s[0], false);
     const matrice_3 deux_premiers = fois_facteur(premier, facteurs[1]);
     rotations[0] = fois_facteur(deux_premiers, facteurs[2]);
-    if (!derivees) return;
-    const matrice_3 premier_derive = rotation_elementaire(axes_rotation[0], c[0], s[0], true);
-    rotations[1] = fois_facteur(fois_facteur(premier_derive, facteurs[1]), facteurs[2]);
-    rotations[2] = fois_facteur(fois_facteur(premier, derivees_facteurs[1]), facteurs[2]);
-    rotations[3] = fois_facteur(deux_premiers, derivees_facteurs[2]);
+    if ((derivees & derivee_rotation(1)) != 0) {
+        const matrice_3 premier_derive = rotation_elementaire(axes_rotation[0], c[0], s[0], true);
+        rotations[1] = fois_facteur(fois_facteur(premier_derive, facteurs[1]), facteurs[2]);
+    }
+    if ((derivees & derivee_rotation(2)) != 0)
+        rotations[2] = fois_facteur(fois_facteur(premier, derivees_facteurs[1]), facteurs[2]);
+    if ((derivees & derivee_rotation(3)) != 0)
+        rotations[3] = fois_facteur(deux_premiers, derivees_facteurs[2]);
 }
 
-void matrices_rotation(Tlsn_liaison& liaison, bool derivees, bool direct)
+void matrices_rotation(Tlsn_liaison& liaison, derivees_rotation derivees, bool direct)
 {
     const double* q = liaison.q[courant];
     const Tparametrage choix = parametrage(liaison.type_liaison);
     Tlsn_liaison::cle_rotations& cle = liaison.rotations_calculees;
-    // The same coordinates, bit for bit, give the same matrices: they are kept.
-    if (cle.valide && std::memcmp(cle.q, q + 1, sizeof cle.q) == 0 &&
-        cle.parametrage == static_cast<int32_t>(choix) && cle.direct == direct &&
-        (cle.derivees || !derivees) && liaison.rotation_derivee.size() == 4)
-        return;
+    // The same coordinates, bit for bit, give the same matrices: they are kept, and a
+    // derivative asked for besides is added to those already made.
+    const bool meme_cle = cle.valide && std::memcmp(cle.q, q + 1, sizeof cle.q) == 0 &&
+                          cle.parametrage == static_cast<int32_t>(choix) && cle.direct == direct &&
+                          liaison.rotation_derivee.size() == 4;
+    if (meme_cle && (derivees & ~cle.derivees) == 0) return;
+    if (meme_cle) derivees |= cle.derivees;
     matrice_3 rotations[4];
     double c[3], s[3];
     for (int k = 0; k < 3; ++k) liaison.sinus_cosinus(k + 1, s[k], c[k]);
-    remplit_rotations(choix, c, s, derivees, rotations);
+    remplit_rotations_choisies(choix, c, s, derivees, rotations);
     liaison.rotation_derivee.resize(4);
-    const int remplies = derivees ? 4 : 1;
-    for (int k = 0; k < remplies; ++k) {
+    for (int k = 0; k < 4; ++k) {
+        if (k > 0 && (derivees & derivee_rotation(k)) == 0) continue;
         if (!direct) transpose_matrice_3(rotations[k]);
         liaison.rotation_derivee[k] = rotations[k];
     }

@@ -20,9 +20,20 @@ void remplit_rotations(Tparametrage choix, double q1, double q2, double q3, bool
 void remplit_rotations(Tparametrage choix, const double (&c)[3], const double (&s)[3],
                        bool derivees, matrice_3 (&rotations)[4]);
 
-// Fills the joint's rotation_derivee from its current q1..q3; each filled matrix is
-// transposed when direct is false (a chain crossing the joint from part 2 to part 1).
-void matrices_rotation(Tlsn_liaison& liaison, bool derivees, bool direct);
+// A set of the derivatives ∂R/∂qk (k = 1..3): bit k stands for ∂R/∂qk.
+using derivees_rotation = unsigned;
+constexpr derivees_rotation aucune_derivee = 0;
+constexpr derivees_rotation toutes_derivees = 0b1110;
+constexpr derivees_rotation derivee_rotation(int32_t k) { return 1u << k; }
+
+// R in rotations[0] and the derivatives of the set in theirs; the others are left as they were.
+void remplit_rotations_choisies(Tparametrage choix, const double (&c)[3], const double (&s)[3],
+                                derivees_rotation derivees, matrice_3 (&rotations)[4]);
+
+// Fills the joint's rotation_derivee from its current q1..q3: R and the derivatives of the set
+// (the others may hold older values); each filled matrix is transposed when direct is false (a
+// chain crossing the joint from part 2 to part 1).
+void matrices_rotation(Tlsn_liaison& liaison, derivees_rotation derivees, bool direct);
 
 // Copies the state of slot source into slot destination: every part's velocity twist and
 // every joint's q, qp, qpp, vitesse, effort, normal force and sliding speed.

@@ -171,7 +171,7 @@ public:
         double q[3] = {};
         int32_t parametrage = -1;
         bool direct = true;
-        bool derivees = false;
+        unsigned derivees = 0;  // which derivatives, bit k for the one along q_k
         bool valide = false;
     } rotations_calculees;
 

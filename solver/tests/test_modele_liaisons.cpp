@@ -238,6 +238,36 @@ TEST(Rotations, DeriveesEgalesAuxDifferencesFinies)
     }
 }
 
+// Every set of derivatives gives R and those derivatives bit for bit as the full build, and
+// leaves the other matrices as they were.
+TEST(Rotations, DeriveesChoisiesEgalesAuxCompletes)
+{
+    for (Tparametrage choix : {Tparametrage::cardan_xyz, Tparametrage::angles_xyx}) {
+        for (const Tangles& a : angles_essai) {
+            const double q[3] = {a.q1, a.q2, a.q3};
+            double c[3], s[3];
+            for (int k = 0; k < 3; ++k) {
+                c[k] = std::cos(q[k]);
+                s[k] = std::sin(q[k]);
+            }
+            matrice_3 completes[4];
+            remplit_rotations(choix, c, s, true, completes);
+            for (derivees_rotation d = aucune_derivee; d <= toutes_derivees; d += 2) {
+                matrice_3 r[4];
+                matrice_3 temoin;
+                for (int i = 1; i <= 3; ++i) temoin[i] = {{7.0, 7.0, 7.0}};
+                for (matrice_3& m : r) m = temoin;
+                remplit_rotations_choisies(choix, c, s, d, r);
+                for (int k = 0; k < 4; ++k) {
+                    const bool faite = k == 0 || (d & derivee_rotation(k)) != 0;
+                    EXPECT_EQ(std::memcmp(&r[k], faite ? &completes[k] : &temoin, sizeof r[k]), 0)
+                        << d << " " << k;
+                }
+            }
+        }
+    }
+}
+
 TEST(Rotations, MatricesDesDeuxParametrages)
 {
     for (const Tangles& a : angles_essai) {
@@ -266,7 +296,7 @@ TEST_F(Modele, MatricesRotationDUneLiaison)
     ajoute_pieces({"Bati", "Manivelle"});
     ASSERT_EQ(nouvelle_liaison(liaison(0)), 0);
     Tlsn_liaison& l = joint(1);
-    matrices_rotation(l, true, true);
+    matrices_rotation(l, toutes_derivees, true);
     const double d1[3][3] = {{0, 0, 0}, {0, 0, -1}, {0, 1, 0}};
     for (int i = 1; i <= 3; ++i) {
         for (int j = 1; j <= 3; ++j) {
@@ -277,14 +307,35 @@ TEST_F(Modele, MatricesRotationDUneLiaison)
     l.q[courant][1] = 0.4;
     l.q[courant][2] = -0.2;
     l.q[courant][3] = 0.9;
-    matrices_rotation(l, true, true);
+    matrices_rotation(l, toutes_derivees, true);
     const std::vector<matrice_3> direct = l.rotation_derivee;
-    matrices_rotation(l, true, false);
+    matrices_rotation(l, toutes_derivees, false);
     for (int k = 0; k < 4; ++k) {
         for (int i = 1; i <= 3; ++i) {
             for (int j = 1; j <= 3; ++j) EXPECT_EQ(l.rotation_derivee[k][i][j], direct[k][j][i]);
         }
     }
+}
+
+// Derivatives asked for one at a time at the same coordinates are added to those already
+// made, each the same bit for bit as when all are made at once.
+TEST_F(Modele, MatricesRotationDeriveesDemandeesUneAUne)
+{
+    ajoute_pieces({"Bati", "Manivelle"});
+    ASSERT_EQ(nouvelle_liaison(liaison(0)), 0);
+    Tlsn_liaison& l = joint(1);
+    l.q[courant][1] = 0.4;
+    l.q[courant][2] = -0.2;
+    l.q[courant][3] = 0.9;
+    matrices_rotation(l, toutes_derivees, false);
+    const std::vector<matrice_3> toutes = l.rotation_derivee;
+    l.q[courant][1] = 0.5;
+    matrices_rotation(l, aucune_derivee, false);
+    l.q[courant][1] = 0.4;
+    matrices_rotation(l, derivee_rotation(3), false);
+    matrices_rotation(l, derivee_rotation(1), false);
+    for (int k : {0, 1, 3})
+        EXPECT_EQ(std::memcmp(&l.rotation_derivee[k], &toutes[k], sizeof(matrice_3)), 0) << k;
 }
 
 // ---------------------------------------------------------------- prediction
