@@ -18,8 +18,7 @@
 #include "platform/tests/qt_test_app.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
-#include "four_bar_fixture.h"
-#include "study_fixtures.h"
+#include "four_bar_kinematic_fixture.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -41,36 +40,19 @@ W* Control(QWidget& dialog, int id)
   return dialog.findChild<W*>(QString::number(id));
 }
 
-class ConsultDialogTest : public FourBarTest {
+class ConsultDialogTest : public FourBarKinematicTest {
  protected:
   ConsultDialogTest() { previous = CCurvano::SetWindows(&curvano); }
-  ~ConsultDialogTest() override
-  {
-    CCurvano::SetWindows(previous);
-    std::error_code ignored;
-    if (!studyFolder.empty()) fs::remove_all(fs::path(studyFolder), ignored);
-  }
+  ~ConsultDialogTest() override { CCurvano::SetWindows(previous); }
+  /// The kinematic study computed, its results taken as the calculation's end takes them.
   void RunKinematicStudy()
   {
-    BuildFourBar();
-    application = tvk::cad::CreateApplication();
-    context.document = NewExampleDocument(application);
-    ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
-    fs::create_directories(fs::path(studyFolder));
-    fs::copy_file(fs::path(TORVIK_SOURCE_DIR) / "examples" / "four-bar" / "four-bar-kinematic.vsc",
-                  fs::path(studyFolder) / (base + L".vsc"), fs::copy_options::overwrite_existing);
-    {
-      CTvkVorta bridge(mechanism.get(), fs::path(studyFolder).string(), base);
-      ASSERT_TRUE(bridge.PrepareConditions(true));
-      ASSERT_EQ(DriveRun(*bridge.GetCondition()), 0);
-    }
+    FourBarKinematicTest::RunKinematicStudy();
     mechanism->SetResultsValid(TRUE);
     mechanism->SetResultStudyKind(1);
   }
   RecordingCurvano curvano;
   ICurvanoWindows* previous = nullptr;
-  std::shared_ptr<tvk::cad::Application> application;
-  std::wstring studyFolder, base;
 };
 
 TEST_F(ConsultDialogTest, TheRockersRotationRateAndAccelerationReachCurvanoOverTheDialog)

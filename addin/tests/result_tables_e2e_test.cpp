@@ -6,8 +6,7 @@
 #include "addin/results/resutilit.h"
 #include "shared/splines/curvefile.h"
 #include "shared/tables/tvktable.h"
-#include "four_bar_fixture.h"
-#include "study_fixtures.h"
+#include "four_bar_kinematic_fixture.h"
 
 #include <cmath>
 #include <memory>
@@ -39,33 +38,7 @@ Rocker ClosedForm(double t)
   return {phi, rate, acc};
 }
 
-class ResultTablesE2E : public FourBarTest {
- protected:
-  /// Runs the example's kinematic study into the mechanism's study folder.
-  void RunKinematicStudy()
-  {
-    BuildFourBar();
-    application = tvk::cad::CreateApplication();
-    context.document = NewExampleDocument(application);
-    ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
-    fs::create_directories(fs::path(studyFolder));
-    fs::copy_file(fs::path(TORVIK_SOURCE_DIR) / "examples" / "four-bar" / "four-bar-kinematic.vsc",
-                  fs::path(studyFolder) / (base + L".vsc"), fs::copy_options::overwrite_existing);
-    CTvkVorta bridge(mechanism.get(), fs::path(studyFolder).string(), base);
-    ASSERT_TRUE(bridge.IsReady());
-    ASSERT_TRUE(bridge.PrepareConditions(true));
-    ASSERT_EQ(bridge.GetCondition()->GetStudyKind(), 1);
-    ASSERT_EQ(DriveRun(*bridge.GetCondition()), 0);
-    ASSERT_TRUE(bridge.AreResultsAvailable());
-  }
-  ~ResultTablesE2E() override
-  {
-    std::error_code ignored;
-    if (!studyFolder.empty()) fs::remove_all(fs::path(studyFolder), ignored);
-  }
-  std::shared_ptr<tvk::cad::Application> application;
-  std::wstring studyFolder, base;
-};
+using ResultTablesE2E = FourBarKinematicTest;
 
 TEST_F(ResultTablesE2E, TheRockerReadsAsItsClosedFormsInTheTablesAndTheCurveFile)
 {
