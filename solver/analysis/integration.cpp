@@ -37,7 +37,8 @@ struct solution_gardee {
     bool valide = false;
     uint64_t compteur = 0;
     double temps = 0.0;
-    std::vector<double> etat;
+    std::vector<double> etat;  // sized when the study starts, never in a step
+    size_t taille = 0;         // the part of etat the kept solution fills
 };
 
 // Module state, as the mechanism's.
@@ -107,15 +108,16 @@ size_t taille_etat(const Tcalcul& calcul)
 
 void garde_solution_finale(const Tcalcul& calcul)
 {
-    const size_t n = taille_etat(calcul);
     finale.valide = false;
-    if (finale.etat.capacity() < n) return;  // sized when the study starts, never in a step
-    finale.etat.resize(n);
     size_t i = 0;
+    bool tient = true;
     parcourt_etat(calcul, [&](const double* x, size_t k) {
-        std::memcpy(finale.etat.data() + i, x, k * sizeof(double));
+        tient = tient && i + k <= finale.etat.size();
+        if (tient) std::memcpy(finale.etat.data() + i, x, k * sizeof(double));
         i += k;
     });
+    if (!tient) return;
+    finale.taille = i;
     finale.compteur = modifications;
     finale.temps = calcul.temps_formule;
     finale.valide = true;
@@ -124,16 +126,16 @@ void garde_solution_finale(const Tcalcul& calcul)
 bool solution_finale_reprise(const Tcalcul& calcul)
 {
     if (!reprise_permise || !finale.valide || finale.compteur != modifications ||
-        std::memcmp(&finale.temps, &calcul.temps_formule, sizeof(double)) != 0 ||
-        finale.etat.size() != taille_etat(calcul))
+        std::memcmp(&finale.temps, &calcul.temps_formule, sizeof(double)) != 0)
         return false;
     size_t i = 0;
     bool meme = true;
     parcourt_etat(calcul, [&](const double* x, size_t k) {
-        meme = meme && std::memcmp(finale.etat.data() + i, x, k * sizeof(double)) == 0;
+        meme = meme && i + k <= finale.taille &&
+               std::memcmp(finale.etat.data() + i, x, k * sizeof(double)) == 0;
         i += k;
     });
-    return meme;
+    return meme && i == finale.taille;
 }
 
 bool est_ponctuelle(Ttype_liaison type) { return type >= l_pt_plan && type <= l_pt_sph; }
@@ -220,7 +222,7 @@ void oublie_solution_finale()
 {
     finale.valide = false;
     reprises = 0;
-    finale.etat.reserve(taille_etat(calcul));
+    finale.etat.assign(taille_etat(calcul), 0.0);
 }
 
 void reprise_solution_finale(bool permise)
