@@ -75,9 +75,10 @@ void echange_entrees(Mc_bloc_struct& a, Mc_bloc_struct& b, int32_t derniere)
     for (int32_t e = 1; e <= derniere; ++e) std::swap(a.valeurs[e], b.valeurs[e]);
 }
 
-// What an elimination knows of one record over the equations still in play: its maximum, an
-// interval of equations outside which all its entries are zeros, and whether it may hold a
-// -0.0 (no subtraction creates one: an exact cancellation gives +0.0).
+// What an elimination knows of one record over the equations still in play: its maximum, the
+// interval of equations outside which all its entries were zeros at the first pass (where the
+// record's marks are set), and whether it may hold a -0.0 (no subtraction creates one: an exact
+// cancellation gives +0.0).
 struct suivi_record {
     maximum_record maximum;
     int32_t premiere = 1;
@@ -116,12 +117,6 @@ suivi_record suivi_initial(const double* v, int32_t ne, bool& non_fini)
     for (; e <= ne; ++e) entree(e);
     non_fini |= !fini;
     return s;
-}
-
-// Equation r leaves the block and equation e_echange (after r) receives its former entry.
-void suit_echange_lignes(suivi_record& s, int32_t r, int32_t e_echange)
-{
-    if (s.premiere <= r && r <= s.derniere && e_echange > s.derniere) s.derniere = e_echange;
 }
 
 // The pivot over unknowns r..n from the maxima of their records: the same entry as a scan of
@@ -273,7 +268,6 @@ bool elimination_neutre(double vr, const suivi_record& s) { return vr == 0.0 && 
 void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
                     const espace_elimination& f, suivi_record& s, int32_t id, bool& non_fini)
 {
-    suit_echange_lignes(s, r, e_echange);
     maximum_record& m = s.maximum;
     const double vr = v[r];
     const bool change = !elimination_neutre(vr, s);
@@ -282,10 +276,6 @@ void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
     if (!change) {
         if (revoir) m = maximum_restant(v, f, id, r, non_fini);
         return;
-    }
-    if (f.nb_lignes > 0) {
-        s.premiere = min_entier(s.premiere, f.lignes[0]);
-        if (f.lignes[f.nb_lignes - 1] > s.derniere) s.derniere = f.lignes[f.nb_lignes - 1];
     }
     if (revoir) {
         soustrait(v, vr, f);
