@@ -172,7 +172,6 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
   static constexpr Entry kHandlers[] = {
       {kCmdAutoBuild, &CFMView::BuildAuto},
       {kCmdRebuildTree, &CFMView::RebuildTree},
-      {kCmdVerifyAll, &CFMView::VerifyAll},
       {kCmdCadSelection, &CFMView::SelectFromCad},
   };
   for (const Entry& entry : kHandlers) {
@@ -205,11 +204,6 @@ void CFMView::RunPosted()
 void CFMView::BuildAuto()
 {
   if (CMechanism* mechanism = m_context.mechanism) mechanism->Rebuild(TRUE);
-}
-
-void CFMView::VerifyAll()
-{
-  VerifyAllStudies(true);
 }
 
 void CFMView::RebuildTree()

@@ -188,7 +188,6 @@ class CFMView : public ITreeNotifier {
   void RunGuarded(const std::function<void()>& work);
   void RunPosted();
   void BuildAuto();
-  void VerifyAll();
   void SyncCurrentMechanism();
   void SelectFromCad();
   int AskDelete(const CDeleteConfirmation& confirmation);
