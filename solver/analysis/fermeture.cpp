@@ -3,6 +3,7 @@
 #include "fermeture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -86,6 +87,12 @@ boucle grille;
 int32_t capacite_equations = 0;
 // Records 1..inconnues_dimensionnees hold capacite_equations + 5 entries.
 int32_t inconnues_dimensionnees = 0;
+// Work arrays kept from one call to the next: the back-substitution's corrections, the
+// placing's marks of parts placed, joints written and chains walked, and the coordinates a
+// Newton iteration and a position step start from.
+std::vector<double> corrections;
+std::vector<uint8_t> placee, ecrite, parcourue;
+std::vector<std::array<double, 7>> coordonnees_newton, coordonnees_pas;
 
 Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
@@ -345,7 +352,7 @@ bool corrige_coordonnees(int32_t m, int32_t rang)
 {
     auto& s = systeme_fermeture;
     auto& b = second_membre_fermeture;
-    thread_local std::vector<double> x;
+    auto& x = corrections;
     x.assign(rang + 1, 0.0);
     bool petit = true;
     for (int32_t k = rang; k >= 1; --k) {
@@ -570,15 +577,15 @@ repere_courant repere_depart(const chn_struct& chaine)
 // walk meets it. The side reached is turned by the transpose of the crossing rotation: the
 // rotation R(q) gives the side-2 axes on the side-1 axes as its columns, as the relative
 // twists and the closure equations take it.
-void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::vector<bool>& placee,
-                     bool derivees)
+void parcourt_chaine(const chn_struct& chaine, std::vector<uint8_t>& ecrite,
+                     std::vector<uint8_t>& placee, bool derivees)
 {
     repere_courant r = repere_depart(chaine);
     for (int32_t a = 1; a <= chaine.n; ++a) {
         const int32_t arrivee =
             element(mecanisme.pieces, chaine.pieces[a], mecanisme.nb_pieces).liaison_arrivee;
         for (int32_t b = 1; b <= chaine.n; ++b)
-            if (chaine.liaisons[b] == arrivee) placee[chaine.pieces[a]] = true;
+            if (chaine.liaisons[b] == arrivee) placee[chaine.pieces[a]] = 1;
     }
     for (int32_t a = 1; a <= chaine.n; ++a) {
         const int32_t numero = chaine.liaisons[a];
@@ -595,12 +602,12 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::v
         vecteur_3 deplacement = t;
         produit_matrice_vecteur(deplacement, sens_direct ? r.m : tourne, true);
         for (int k = 1; k <= 3; ++k) r.o[k] += sens_direct ? deplacement[k] : -deplacement[k];
-        if (!ecrite[numero]) {
+        if (ecrite[numero] == 0) {
             j.centres[entree] = avant.o;
             j.axes[entree] = avant.m;
             j.centres[sortie] = r.o;
             j.axes[sortie] = tourne;
-            ecrite[numero] = true;
+            ecrite[numero] = 1;
         }
         vecteur_3 decalage = chaine.vecteurs[p];
         produit_matrice_vecteur(decalage, tourne, true);
@@ -613,22 +620,21 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::v
 
 void place_chaines(bool derivees)
 {
-    thread_local std::vector<bool> placee, ecrite, parcourue;
-    placee.assign(mecanisme.nb_pieces + 1, false);
-    ecrite.assign(mecanisme.nb_liaisons + 1, false);
-    parcourue.assign(calcul.nb_chaines + 1, false);
-    placee[1] = true;
+    placee.assign(mecanisme.nb_pieces + 1, 0);
+    ecrite.assign(mecanisme.nb_liaisons + 1, 0);
+    parcourue.assign(calcul.nb_chaines + 1, 0);
+    placee[1] = 1;
     for (int32_t passe = 1; passe <= calcul.nb_chaines; ++passe) {
         bool reste = false;
         for (int32_t k = 1; k <= calcul.nb_chaines; ++k) {
             const chn_struct& chaine = element(calcul.chaines, k, calcul.nb_chaines);
-            if (parcourue[k]) continue;
-            if (!placee[chaine.pieces[0]]) {
+            if (parcourue[k] != 0) continue;
+            if (placee[chaine.pieces[0]] == 0) {
                 reste = true;
                 continue;
             }
             parcourt_chaine(chaine, ecrite, placee, derivees);
-            parcourue[k] = true;
+            parcourue[k] = 1;
         }
         if (!reste) return;
     }
@@ -656,7 +662,7 @@ void restaure_coordonnees(const std::vector<std::array<double, 7>>& q)
 bool newton_fermeture()
 {
     etablit_inconnues();
-    thread_local std::vector<std::array<double, 7>> depart;
+    auto& depart = coordonnees_newton;
     sauve_coordonnees(depart);
     actualise_liaisons(false);
     for (int passe = 1; passe <= passes_fermeture; ++passe) {
@@ -670,7 +676,7 @@ bool newton_fermeture()
 
 bool position_geometrique(double h)
 {
-    thread_local std::vector<std::array<double, 7>> depart;
+    auto& depart = coordonnees_pas;
     sauve_coordonnees(depart);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaison(j).integre_position(h);
     if (!newton_fermeture()) {
