@@ -111,6 +111,15 @@ matrice_3 produit(const matrice_3& a, const matrice_3& b)
     return c;
 }
 
+// Whether m is the identity, its zeros of either sign: the change of frame between two joints
+// whose axes agree. A product by it leaves every entry that is not zero as it was, and a
+// change of frame by it is passed over.
+bool est_identite(const matrice_3& m)
+{
+    return m[1][1] == 1.0 && m[2][2] == 1.0 && m[3][3] == 1.0 && m[1][2] == 0.0 && m[1][3] == 0.0 &&
+           m[2][1] == 0.0 && m[2][3] == 0.0 && m[3][1] == 0.0 && m[3][2] == 0.0;
+}
+
 vecteur_3 difference(const vecteur_3& a, const vecteur_3& b)
 {
     return vecteur_3{{a[1] - b[1], a[2] - b[2], a[3] - b[3]}};
@@ -206,6 +215,7 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
     matrices_rotation(j, derivees_utiles(numero), sens_direct);
     const matrice_3& rj = j.rotation_derivee[0];
     const matrice_3& c = chaine.matrices[pj];
+    const bool c_identite = est_identite(c);
     auto& colonnes = grille.colonnes;
     const colonne_boucle avant = colonnes[0];
     // Whether unknown u is one of this joint's rotations or translations, whose columns the
@@ -215,7 +225,7 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
         return inconnues[u].liaison == numero && (est_rotation(code) || est_translation(code));
     };
     auto tourne = [&](colonne_boucle& col) {
-        col.r = produit(produit(col.r, rj), c);
+        col.r = c_identite ? produit(col.r, rj) : produit(produit(col.r, rj), c);
         col.p = ligne_fois(col.p, rj);
     };
     tourne(colonnes[0]);
@@ -226,7 +236,7 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
         colonne_boucle& col = colonnes[u];
         if (est_rotation(code)) {
             const matrice_3& derivee = j.rotation_derivee[code];
-            col.r = produit(produit(avant.r, derivee), c);
+            col.r = c_identite ? produit(avant.r, derivee) : produit(produit(avant.r, derivee), c);
             col.p = ligne_fois(avant.p, derivee);
         } else if (est_translation(code)) {
             col.r = matrice_3{};
@@ -241,9 +251,10 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
     {
         vecteur_3 v = colonnes[0].p;
         for (int k = 1; k <= 3; ++k) v[k] += o[k];
-        colonnes[0].p = ligne_fois(v, c);
+        colonnes[0].p = c_identite ? v : ligne_fois(v, c);
     }
-    for (int32_t u : grille.actives) colonnes[u].p = ligne_fois(colonnes[u].p, c);
+    if (!c_identite)
+        for (int32_t u : grille.actives) colonnes[u].p = ligne_fois(colonnes[u].p, c);
     const int32_t suivante = chaine.liaisons[m + 1];
     if (liaison(suivante).pieces[1] == pj) ajoute_translation(liaison(suivante), suivante, 1.0);
 }
@@ -612,7 +623,10 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<uint8_t>& ecrite,
         vecteur_3 decalage = chaine.vecteurs[p];
         produit_matrice_vecteur(decalage, tourne, true);
         for (int k = 1; k <= 3; ++k) r.o[k] += decalage[k];
-        produit_matrices_3(chaine.matrices[p], tourne, r.m, true, false);
+        if (est_identite(chaine.matrices[p]))
+            r.m = tourne;
+        else
+            produit_matrices_3(chaine.matrices[p], tourne, r.m, true, false);
     }
 }
 
