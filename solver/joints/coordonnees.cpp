@@ -128,8 +128,11 @@ void remplit_rotations(Tparametrage choix, const double (&c)[3], const double (&
     remplit_rotations_choisies(choix, c, s, derivees ? toutes_derivees : aucune_derivee, rotations);
 }
 
-void remplit_rotations_choisies(Tparametrage choix, const double (&c)[3], const double (&s)[3],
-                                derivees_rotation derivees, matrice_3 (&rotations)[4])
+namespace {
+
+// R in rotations[0] and the derivatives of the set in theirs, the others left as they were.
+void remplit_rotations_dans(Tparametrage choix, const double (&c)[3], const double (&s)[3],
+                            derivees_rotation derivees, matrice_3* rotations)
 {
     const int troisieme_axe = choix == Tparametrage::cardan_xyz ? 3 : 1;
     const int axes_rotation[3] = {1, 2, troisieme_axe};
@@ -152,6 +155,14 @@ void remplit_rotations_choisies(Tparametrage choix, const double (&c)[3], const 
         rotations[3] = fois_facteur(deux_premiers, derivees_facteurs[2]);
 }
 
+}  // namespace
+
+void remplit_rotations_choisies(Tparametrage choix, const double (&c)[3], const double (&s)[3],
+                                derivees_rotation derivees, matrice_3 (&rotations)[4])
+{
+    remplit_rotations_dans(choix, c, s, derivees, rotations);
+}
+
 void matrices_rotation(Tlsn_liaison& liaison, derivees_rotation derivees, bool direct)
 {
     const double* q = liaison.q[courant];
@@ -164,16 +175,15 @@ void matrices_rotation(Tlsn_liaison& liaison, derivees_rotation derivees, bool d
                           liaison.rotation_derivee.size() == 4;
     if (meme_cle && (derivees & ~cle.derivees) == 0) return;
     if (meme_cle) derivees |= cle.derivees;
-    matrice_3 rotations[4];
     double c[3], s[3];
     for (int k = 0; k < 3; ++k) liaison.sinus_cosinus(k + 1, s[k], c[k]);
-    remplit_rotations_choisies(choix, c, s, derivees, rotations);
-    liaison.rotation_derivee.resize(4);
-    for (int k = 0; k < 4; ++k) {
-        if (k > 0 && (derivees & derivee_rotation(k)) == 0) continue;
-        if (!direct) transpose_matrice_3(rotations[k]);
-        liaison.rotation_derivee[k] = rotations[k];
-    }
+    // Built in place: the matrices of the set are written, the others left as they were.
+    if (liaison.rotation_derivee.size() != 4) liaison.rotation_derivee.resize(4);
+    matrice_3* rotations = liaison.rotation_derivee.data();
+    remplit_rotations_dans(choix, c, s, derivees, rotations);
+    if (!direct)
+        for (int k = 0; k < 4; ++k)
+            if (k == 0 || (derivees & derivee_rotation(k)) != 0) transpose_matrice_3(rotations[k]);
     std::memcpy(cle.q, q + 1, sizeof cle.q);
     cle.parametrage = static_cast<int32_t>(choix);
     cle.direct = direct;
