@@ -235,17 +235,12 @@ void Tlsn_liaison::actualise_position(bool)
     for (int k = 1; k <= 3; ++k) sinus_cosinus(k, sin_q[k], cos_q[k]);
 }
 
-void Tlsn_liaison::sinus_cosinus(int k, double& s, double& c)
+void Tlsn_liaison::reprend_trigo(int k, double x)
 {
-    const double x = q[courant][k];
-    if (!trigo.valide[k] || std::memcmp(&trigo.q[k], &x, sizeof x) != 0) {
-        trigo.q[k] = x;
-        trigo.s[k] = std::sin(x);
-        trigo.c[k] = std::cos(x);
-        trigo.valide[k] = true;
-    }
-    s = trigo.s[k];
-    c = trigo.c[k];
+    trigo.q[k] = x;
+    trigo.s[k] = std::sin(x);
+    trigo.c[k] = std::cos(x);
+    trigo.valide[k] = true;
 }
 
 void Tlsn_liaison::integre_position(double h)
