@@ -280,11 +280,10 @@ bool equations_cycle(const chn_struct& chaine, int32_t& m)
     return true;
 }
 
-// Grows the closure system when a pass needs more rows or unknowns than it was sized for.
-void assure_capacite(int32_t equations)
+// Grows the closure system to the rows and unknowns a pass needs.
+void agrandit_systeme(int32_t equations)
 {
     const int32_t n = nombre_inconnues();
-    if (equations <= capacite_equations && n <= inconnues_dimensionnees) return;
     if (equations > capacite_equations) capacite_equations = equations;
     while (static_cast<int32_t>(systeme_fermeture.size()) < n + 1)
         systeme_fermeture.push_back(std::make_unique<Mc_bloc_struct>());
@@ -294,6 +293,13 @@ void assure_capacite(int32_t equations)
     if (static_cast<int32_t>(second_membre_fermeture.size()) < capacite_equations + 5)
         second_membre_fermeture.resize(capacite_equations + 5, 0.0);
     inconnues_dimensionnees = n;
+}
+
+// Grows the closure system when a pass needs more rows or unknowns than it was sized for.
+inline void assure_capacite(int32_t equations)
+{
+    if (equations > capacite_equations || nombre_inconnues() > inconnues_dimensionnees)
+        agrandit_systeme(equations);
 }
 
 // The closure elimination's rule: a pivot below pivot_fermeture stops it; no record 0.
@@ -610,8 +616,7 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<uint8_t>& ecrite,
         const int32_t entree = sens_direct ? 1 : 2;
         const int32_t sortie = 3 - entree;
         const repere_courant avant = r;
-        vecteur_3 deplacement = t;
-        produit_matrice_vecteur(deplacement, sens_direct ? r.m : tourne, true);
+        const vecteur_3 deplacement = ligne_fois(t, sens_direct ? r.m : tourne);
         for (int k = 1; k <= 3; ++k) r.o[k] += sens_direct ? deplacement[k] : -deplacement[k];
         if (ecrite[numero] == 0) {
             j.centres[entree] = avant.o;
@@ -620,8 +625,7 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<uint8_t>& ecrite,
             j.axes[sortie] = tourne;
             ecrite[numero] = 1;
         }
-        vecteur_3 decalage = chaine.vecteurs[p];
-        produit_matrice_vecteur(decalage, tourne, true);
+        const vecteur_3 decalage = ligne_fois(chaine.vecteurs[p], tourne);
         for (int k = 1; k <= 3; ++k) r.o[k] += decalage[k];
         if (est_identite(chaine.matrices[p]))
             r.m = tourne;
@@ -673,17 +677,28 @@ void restaure_coordonnees(const std::vector<std::array<double, 7>>& q)
 
 }  // namespace
 
-bool newton_fermeture()
+namespace {
+
+// The Newton iteration; on failure the joints and parts are left where the last pass put them.
+bool itere_fermeture()
 {
     etablit_inconnues();
-    auto& depart = coordonnees_newton;
-    sauve_coordonnees(depart);
     actualise_liaisons(false);
     for (int passe = 1; passe <= passes_fermeture; ++passe) {
         const int32_t resultat = passe_newton();
         if (resultat > 0) return true;
         if (resultat < 0) break;
     }
+    return false;
+}
+
+}  // namespace
+
+bool newton_fermeture()
+{
+    auto& depart = coordonnees_newton;
+    sauve_coordonnees(depart);
+    if (itere_fermeture()) return true;
     restaure_coordonnees(depart);
     return false;
 }
@@ -693,7 +708,8 @@ bool position_geometrique(double h)
     auto& depart = coordonnees_pas;
     sauve_coordonnees(depart);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaison(j).integre_position(h);
-    if (!newton_fermeture()) {
+    // A failure puts everything back where the step started, past the predicted coordinates.
+    if (!itere_fermeture()) {
         restaure_coordonnees(depart);
         return false;
     }
