@@ -132,18 +132,45 @@ vecteur_3 translation_liaison(const Tlsn_liaison& j)
 
 // The closure unknowns: the determined columns of the kinematic system, then one extra
 // unknown per flexible link (component 0) and per 3-D elastic link (component 5).
-void etablit_inconnues()
+template <class F>
+void pour_chaque_inconnue(F&& f)
 {
-    inconnues.assign(1, {});
-    for (int32_t u = 1; u <= calcul.rang_cinematique; ++u)
-        inconnues.push_back({identite_colonne(u).liaison, identite_colonne(u).composante});
+    for (int32_t u = 1; u <= calcul.rang_cinematique; ++u) {
+        const auto identite = identite_colonne(u);
+        f(identite.liaison, identite.composante);
+    }
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const auto t = liaison(j).type_liaison;
         if (t == l_lien_fl)
-            inconnues.push_back({j, 0});
+            f(j, 0);
         else if (t == l_lien_3d)
-            inconnues.push_back({j, 5});
+            f(j, 5);
     }
+}
+
+// Whether the kept unknowns and their lists by joint are those of the current reduction.
+bool inconnues_a_jour()
+{
+    if (static_cast<int32_t>(inconnues_par_liaison.size()) != mecanisme.nb_liaisons + 1)
+        return false;
+    const int32_t gardees = static_cast<int32_t>(inconnues.size()) - 1;
+    int32_t n = 0;
+    bool memes = true;
+    pour_chaque_inconnue([&](int32_t numero, int32_t composante) {
+        ++n;
+        memes = memes && n <= gardees && inconnues[n].liaison == numero &&
+                inconnues[n].composante == composante;
+    });
+    return memes && n == gardees;
+}
+
+void etablit_inconnues()
+{
+    if (inconnues_a_jour()) return;
+    inconnues.assign(1, {});
+    pour_chaque_inconnue([](int32_t numero, int32_t composante) {
+        inconnues.push_back({numero, composante});
+    });
     inconnues_par_liaison.assign(mecanisme.nb_liaisons + 1, {});
     for (int32_t u = 1; u < static_cast<int32_t>(inconnues.size()); ++u) {
         const int32_t j = inconnues[u].liaison;
@@ -489,6 +516,7 @@ bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul)
             equations += l.lignes_relation + (l.type_liaison == l_lien_fl ? 1 : 0);
         }
         inconnues.assign(1, {});
+        inconnues_par_liaison.clear();
         capacite_equations = equations;
         systeme_fermeture.clear();
         for (int32_t u = 0; u <= nu; ++u)
