@@ -124,6 +124,9 @@ bool set_four_bar_turn(int32_t kind) {
   motion.liaison = 1;
   motion.composante = 1;
   motion.vitesse_initiale = 2 * pi;
+  // A geometric study takes its uniform speed from the travel over the study, one position
+  // per time unit: the same turn.
+  motion.position_finale = 2 * pi;
   return ajoute_mobilite(1, &motion) == 0 && start_study();
 }
 

@@ -3,6 +3,7 @@
 #include "fermeture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -86,6 +87,12 @@ boucle grille;
 int32_t capacite_equations = 0;
 // Records 1..inconnues_dimensionnees hold capacite_equations + 5 entries.
 int32_t inconnues_dimensionnees = 0;
+// Work arrays kept from one call to the next: the back-substitution's corrections, the
+// placing's marks of parts placed, joints written and chains walked, and the coordinates a
+// Newton iteration and a position step start from.
+std::vector<double> corrections;
+std::vector<uint8_t> placee, ecrite, parcourue;
+std::vector<std::array<double, 7>> coordonnees_newton, coordonnees_pas;
 
 Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
@@ -104,6 +111,15 @@ matrice_3 produit(const matrice_3& a, const matrice_3& b)
     return c;
 }
 
+// Whether m is the identity, its zeros of either sign: the change of frame between two joints
+// whose axes agree. A product by it leaves every entry that is not zero as it was, and a
+// change of frame by it is passed over.
+bool est_identite(const matrice_3& m)
+{
+    return m[1][1] == 1.0 && m[2][2] == 1.0 && m[3][3] == 1.0 && m[1][2] == 0.0 && m[1][3] == 0.0 &&
+           m[2][1] == 0.0 && m[2][3] == 0.0 && m[3][1] == 0.0 && m[3][2] == 0.0;
+}
+
 vecteur_3 difference(const vecteur_3& a, const vecteur_3& b)
 {
     return vecteur_3{{a[1] - b[1], a[2] - b[2], a[3] - b[3]}};
@@ -116,18 +132,45 @@ vecteur_3 translation_liaison(const Tlsn_liaison& j)
 
 // The closure unknowns: the determined columns of the kinematic system, then one extra
 // unknown per flexible link (component 0) and per 3-D elastic link (component 5).
-void etablit_inconnues()
+template <class F>
+void pour_chaque_inconnue(F&& f)
 {
-    inconnues.assign(1, {});
-    for (int32_t u = 1; u <= calcul.rang_cinematique; ++u)
-        inconnues.push_back({identite_colonne(u).liaison, identite_colonne(u).composante});
+    for (int32_t u = 1; u <= calcul.rang_cinematique; ++u) {
+        const auto identite = identite_colonne(u);
+        f(identite.liaison, identite.composante);
+    }
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const auto t = liaison(j).type_liaison;
         if (t == l_lien_fl)
-            inconnues.push_back({j, 0});
+            f(j, 0);
         else if (t == l_lien_3d)
-            inconnues.push_back({j, 5});
+            f(j, 5);
     }
+}
+
+// Whether the kept unknowns and their lists by joint are those of the current reduction.
+bool inconnues_a_jour()
+{
+    if (static_cast<int32_t>(inconnues_par_liaison.size()) != mecanisme.nb_liaisons + 1)
+        return false;
+    const int32_t gardees = static_cast<int32_t>(inconnues.size()) - 1;
+    int32_t n = 0;
+    bool memes = true;
+    pour_chaque_inconnue([&](int32_t numero, int32_t composante) {
+        ++n;
+        memes = memes && n <= gardees && inconnues[n].liaison == numero &&
+                inconnues[n].composante == composante;
+    });
+    return memes && n == gardees;
+}
+
+void etablit_inconnues()
+{
+    if (inconnues_a_jour()) return;
+    inconnues.assign(1, {});
+    pour_chaque_inconnue([](int32_t numero, int32_t composante) {
+        inconnues.push_back({numero, composante});
+    });
     inconnues_par_liaison.assign(mecanisme.nb_liaisons + 1, {});
     for (int32_t u = 1; u < static_cast<int32_t>(inconnues.size()); ++u) {
         const int32_t j = inconnues[u].liaison;
@@ -199,6 +242,7 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
     matrices_rotation(j, derivees_utiles(numero), sens_direct);
     const matrice_3& rj = j.rotation_derivee[0];
     const matrice_3& c = chaine.matrices[pj];
+    const bool c_identite = est_identite(c);
     auto& colonnes = grille.colonnes;
     const colonne_boucle avant = colonnes[0];
     // Whether unknown u is one of this joint's rotations or translations, whose columns the
@@ -208,7 +252,7 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
         return inconnues[u].liaison == numero && (est_rotation(code) || est_translation(code));
     };
     auto tourne = [&](colonne_boucle& col) {
-        col.r = produit(produit(col.r, rj), c);
+        col.r = c_identite ? produit(col.r, rj) : produit(produit(col.r, rj), c);
         col.p = ligne_fois(col.p, rj);
     };
     tourne(colonnes[0]);
@@ -219,7 +263,7 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
         colonne_boucle& col = colonnes[u];
         if (est_rotation(code)) {
             const matrice_3& derivee = j.rotation_derivee[code];
-            col.r = produit(produit(avant.r, derivee), c);
+            col.r = c_identite ? produit(avant.r, derivee) : produit(produit(avant.r, derivee), c);
             col.p = ligne_fois(avant.p, derivee);
         } else if (est_translation(code)) {
             col.r = matrice_3{};
@@ -234,9 +278,10 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
     {
         vecteur_3 v = colonnes[0].p;
         for (int k = 1; k <= 3; ++k) v[k] += o[k];
-        colonnes[0].p = ligne_fois(v, c);
+        colonnes[0].p = c_identite ? v : ligne_fois(v, c);
     }
-    for (int32_t u : grille.actives) colonnes[u].p = ligne_fois(colonnes[u].p, c);
+    if (!c_identite)
+        for (int32_t u : grille.actives) colonnes[u].p = ligne_fois(colonnes[u].p, c);
     const int32_t suivante = chaine.liaisons[m + 1];
     if (liaison(suivante).pieces[1] == pj) ajoute_translation(liaison(suivante), suivante, 1.0);
 }
@@ -262,11 +307,10 @@ bool equations_cycle(const chn_struct& chaine, int32_t& m)
     return true;
 }
 
-// Grows the closure system when a pass needs more rows or unknowns than it was sized for.
-void assure_capacite(int32_t equations)
+// Grows the closure system to the rows and unknowns a pass needs.
+void agrandit_systeme(int32_t equations)
 {
     const int32_t n = nombre_inconnues();
-    if (equations <= capacite_equations && n <= inconnues_dimensionnees) return;
     if (equations > capacite_equations) capacite_equations = equations;
     while (static_cast<int32_t>(systeme_fermeture.size()) < n + 1)
         systeme_fermeture.push_back(std::make_unique<Mc_bloc_struct>());
@@ -276,6 +320,13 @@ void assure_capacite(int32_t equations)
     if (static_cast<int32_t>(second_membre_fermeture.size()) < capacite_equations + 5)
         second_membre_fermeture.resize(capacite_equations + 5, 0.0);
     inconnues_dimensionnees = n;
+}
+
+// Grows the closure system when a pass needs more rows or unknowns than it was sized for.
+inline void assure_capacite(int32_t equations)
+{
+    if (equations > capacite_equations || nombre_inconnues() > inconnues_dimensionnees)
+        agrandit_systeme(equations);
 }
 
 // The closure elimination's rule: a pivot below pivot_fermeture stops it; no record 0.
@@ -345,7 +396,7 @@ bool corrige_coordonnees(int32_t m, int32_t rang)
 {
     auto& s = systeme_fermeture;
     auto& b = second_membre_fermeture;
-    thread_local std::vector<double> x;
+    auto& x = corrections;
     x.assign(rang + 1, 0.0);
     bool petit = true;
     for (int32_t k = rang; k >= 1; --k) {
@@ -465,6 +516,7 @@ bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul)
             equations += l.lignes_relation + (l.type_liaison == l_lien_fl ? 1 : 0);
         }
         inconnues.assign(1, {});
+        inconnues_par_liaison.clear();
         capacite_equations = equations;
         systeme_fermeture.clear();
         for (int32_t u = 0; u <= nu; ++u)
@@ -570,15 +622,15 @@ repere_courant repere_depart(const chn_struct& chaine)
 // walk meets it. The side reached is turned by the transpose of the crossing rotation: the
 // rotation R(q) gives the side-2 axes on the side-1 axes as its columns, as the relative
 // twists and the closure equations take it.
-void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::vector<bool>& placee,
-                     bool derivees)
+void parcourt_chaine(const chn_struct& chaine, std::vector<uint8_t>& ecrite,
+                     std::vector<uint8_t>& placee, bool derivees)
 {
     repere_courant r = repere_depart(chaine);
     for (int32_t a = 1; a <= chaine.n; ++a) {
         const int32_t arrivee =
             element(mecanisme.pieces, chaine.pieces[a], mecanisme.nb_pieces).liaison_arrivee;
         for (int32_t b = 1; b <= chaine.n; ++b)
-            if (chaine.liaisons[b] == arrivee) placee[chaine.pieces[a]] = true;
+            if (chaine.liaisons[b] == arrivee) placee[chaine.pieces[a]] = 1;
     }
     for (int32_t a = 1; a <= chaine.n; ++a) {
         const int32_t numero = chaine.liaisons[a];
@@ -592,20 +644,21 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::v
         const int32_t entree = sens_direct ? 1 : 2;
         const int32_t sortie = 3 - entree;
         const repere_courant avant = r;
-        vecteur_3 deplacement = t;
-        produit_matrice_vecteur(deplacement, sens_direct ? r.m : tourne, true);
+        const vecteur_3 deplacement = ligne_fois(t, sens_direct ? r.m : tourne);
         for (int k = 1; k <= 3; ++k) r.o[k] += sens_direct ? deplacement[k] : -deplacement[k];
-        if (!ecrite[numero]) {
+        if (ecrite[numero] == 0) {
             j.centres[entree] = avant.o;
             j.axes[entree] = avant.m;
             j.centres[sortie] = r.o;
             j.axes[sortie] = tourne;
-            ecrite[numero] = true;
+            ecrite[numero] = 1;
         }
-        vecteur_3 decalage = chaine.vecteurs[p];
-        produit_matrice_vecteur(decalage, tourne, true);
+        const vecteur_3 decalage = ligne_fois(chaine.vecteurs[p], tourne);
         for (int k = 1; k <= 3; ++k) r.o[k] += decalage[k];
-        produit_matrices_3(chaine.matrices[p], tourne, r.m, true, false);
+        if (est_identite(chaine.matrices[p]))
+            r.m = tourne;
+        else
+            produit_matrices_3(chaine.matrices[p], tourne, r.m, true, false);
     }
 }
 
@@ -613,22 +666,21 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<bool>& ecrite, std::v
 
 void place_chaines(bool derivees)
 {
-    thread_local std::vector<bool> placee, ecrite, parcourue;
-    placee.assign(mecanisme.nb_pieces + 1, false);
-    ecrite.assign(mecanisme.nb_liaisons + 1, false);
-    parcourue.assign(calcul.nb_chaines + 1, false);
-    placee[1] = true;
+    placee.assign(mecanisme.nb_pieces + 1, 0);
+    ecrite.assign(mecanisme.nb_liaisons + 1, 0);
+    parcourue.assign(calcul.nb_chaines + 1, 0);
+    placee[1] = 1;
     for (int32_t passe = 1; passe <= calcul.nb_chaines; ++passe) {
         bool reste = false;
         for (int32_t k = 1; k <= calcul.nb_chaines; ++k) {
             const chn_struct& chaine = element(calcul.chaines, k, calcul.nb_chaines);
-            if (parcourue[k]) continue;
-            if (!placee[chaine.pieces[0]]) {
+            if (parcourue[k] != 0) continue;
+            if (placee[chaine.pieces[0]] == 0) {
                 reste = true;
                 continue;
             }
             parcourt_chaine(chaine, ecrite, placee, derivees);
-            parcourue[k] = true;
+            parcourue[k] = 1;
         }
         if (!reste) return;
     }
@@ -653,27 +705,39 @@ void restaure_coordonnees(const std::vector<std::array<double, 7>>& q)
 
 }  // namespace
 
-bool newton_fermeture()
+namespace {
+
+// The Newton iteration; on failure the joints and parts are left where the last pass put them.
+bool itere_fermeture()
 {
     etablit_inconnues();
-    thread_local std::vector<std::array<double, 7>> depart;
-    sauve_coordonnees(depart);
     actualise_liaisons(false);
     for (int passe = 1; passe <= passes_fermeture; ++passe) {
         const int32_t resultat = passe_newton();
         if (resultat > 0) return true;
         if (resultat < 0) break;
     }
+    return false;
+}
+
+}  // namespace
+
+bool newton_fermeture()
+{
+    auto& depart = coordonnees_newton;
+    sauve_coordonnees(depart);
+    if (itere_fermeture()) return true;
     restaure_coordonnees(depart);
     return false;
 }
 
 bool position_geometrique(double h)
 {
-    thread_local std::vector<std::array<double, 7>> depart;
+    auto& depart = coordonnees_pas;
     sauve_coordonnees(depart);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaison(j).integre_position(h);
-    if (!newton_fermeture()) {
+    // A failure puts everything back where the step started, past the predicted coordinates.
+    if (!itere_fermeture()) {
         restaure_coordonnees(depart);
         return false;
     }

@@ -22,7 +22,8 @@ constexpr double tolerance_orthogonalite = 1e-2;
 
 // Rotation about axis 1 (x) or 2 (y) by the angle whose cosine and sine are given, or its
 // derivative with respect to the angle.
-matrice_3 rotation_elementaire(int axe, double c, double s, bool derivee)
+[[gnu::always_inline]] inline matrice_3 rotation_elementaire(int axe, double c, double s,
+                                                             bool derivee)
 {
     const double diagonale = derivee ? -s : c;
     const double hors = derivee ? c : s;
@@ -61,7 +62,7 @@ facteur_rotation facteur(int axe, double c, double s, bool derivee)
 // a·F for a factor F as rotation_elementaire builds it, computed on its nonzero entries only:
 // each entry is the full row-by-column sum with its exactly-zero terms left out, so that the
 // values are those of the full product.
-matrice_3 fois_facteur(const matrice_3& a, const facteur_rotation& f)
+[[gnu::always_inline]] inline matrice_3 fois_facteur(const matrice_3& a, const facteur_rotation& f)
 {
     matrice_3 r;
     for (int i = 1; i <= 3; ++i) {
@@ -128,9 +129,40 @@ void remplit_rotations(Tparametrage choix, const double (&c)[3], const double (&
     remplit_rotations_choisies(choix, c, s, derivees ? toutes_derivees : aucune_derivee, rotations);
 }
 
-void remplit_rotations_choisies(Tparametrage choix, const double (&c)[3], const double (&s)[3],
-                                derivees_rotation derivees, matrice_3 (&rotations)[4])
+namespace {
+
+// Whether an angle's cosine and sine are those of +0: its factor is then, entry for entry,
+// the constant factor facteur(axe, 1.0, +0.0, false).
+bool angle_nul(double c, double s) { return c == 1.0 && s == 0.0 && !std::signbit(s); }
+
+// R and ∂R/∂q1 (when asked for) of a joint whose last two angles are +0, as a joint turning
+// about its first axis has them: the same products as the general build, with the last two
+// factors' entries written as the constants they equal, which the compiler folds where a
+// product by 1 or by a constant zero lets it.
+template <int troisieme_axe>
+void rotations_premier_angle(double c, double s, bool derivee, matrice_3* rotations)
 {
+    constexpr facteur_rotation deuxieme{2, 1.0, 0.0, 1.0};
+    constexpr facteur_rotation troisieme{troisieme_axe, 1.0, 0.0, 1.0};
+    rotations[0] =
+        fois_facteur(fois_facteur(rotation_elementaire(1, c, s, false), deuxieme), troisieme);
+    if (derivee)
+        rotations[1] =
+            fois_facteur(fois_facteur(rotation_elementaire(1, c, s, true), deuxieme), troisieme);
+}
+
+// R in rotations[0] and the derivatives of the set in theirs, the others left as they were.
+void remplit_rotations_dans(Tparametrage choix, const double (&c)[3], const double (&s)[3],
+                            derivees_rotation derivees, matrice_3* rotations)
+{
+    if ((derivees & ~derivee_rotation(1)) == 0 && angle_nul(c[1], s[1]) && angle_nul(c[2], s[2])) {
+        const bool derivee = derivees != aucune_derivee;
+        if (choix == Tparametrage::cardan_xyz)
+            rotations_premier_angle<3>(c[0], s[0], derivee, rotations);
+        else
+            rotations_premier_angle<1>(c[0], s[0], derivee, rotations);
+        return;
+    }
     const int troisieme_axe = choix == Tparametrage::cardan_xyz ? 3 : 1;
     const int axes_rotation[3] = {1, 2, troisieme_axe};
     facteur_rotation facteurs[3];
@@ -152,6 +184,14 @@ void remplit_rotations_choisies(Tparametrage choix, const double (&c)[3], const 
         rotations[3] = fois_facteur(deux_premiers, derivees_facteurs[2]);
 }
 
+}  // namespace
+
+void remplit_rotations_choisies(Tparametrage choix, const double (&c)[3], const double (&s)[3],
+                                derivees_rotation derivees, matrice_3 (&rotations)[4])
+{
+    remplit_rotations_dans(choix, c, s, derivees, rotations);
+}
+
 void matrices_rotation(Tlsn_liaison& liaison, derivees_rotation derivees, bool direct)
 {
     const double* q = liaison.q[courant];
@@ -164,16 +204,15 @@ void matrices_rotation(Tlsn_liaison& liaison, derivees_rotation derivees, bool d
                           liaison.rotation_derivee.size() == 4;
     if (meme_cle && (derivees & ~cle.derivees) == 0) return;
     if (meme_cle) derivees |= cle.derivees;
-    matrice_3 rotations[4];
     double c[3], s[3];
     for (int k = 0; k < 3; ++k) liaison.sinus_cosinus(k + 1, s[k], c[k]);
-    remplit_rotations_choisies(choix, c, s, derivees, rotations);
-    liaison.rotation_derivee.resize(4);
-    for (int k = 0; k < 4; ++k) {
-        if (k > 0 && (derivees & derivee_rotation(k)) == 0) continue;
-        if (!direct) transpose_matrice_3(rotations[k]);
-        liaison.rotation_derivee[k] = rotations[k];
-    }
+    // Built in place: the matrices of the set are written, the others left as they were.
+    if (liaison.rotation_derivee.size() != 4) liaison.rotation_derivee.resize(4);
+    matrice_3* rotations = liaison.rotation_derivee.data();
+    remplit_rotations_dans(choix, c, s, derivees, rotations);
+    if (!direct)
+        for (int k = 0; k < 4; ++k)
+            if (k == 0 || (derivees & derivee_rotation(k)) != 0) transpose_matrice_3(rotations[k]);
     std::memcpy(cle.q, q + 1, sizeof cle.q);
     cle.parametrage = static_cast<int32_t>(choix);
     cle.direct = direct;

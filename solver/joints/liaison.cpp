@@ -42,14 +42,16 @@ Ttype_liaison type_avec_angle_pression(Ttype_liaison type, double angle_pression
 
 bool est_engrenage(Ttype_liaison type) { return type >= l_eng_cyl && type <= l_galet_cr; }
 
-// The driven motion (1..degre_mobilite) that drives component k of joint j, or 0.
-int32_t mouvement_impose(int32_t j, int k)
+// The driven motion (1..degre_mobilite) that drives each component k (1..6) of joint j, or 0:
+// the first motion naming it, found in one walk over the motions.
+void mouvements_imposes(int32_t j, int32_t (&mouvements)[7])
 {
-    for (int32_t m = 1; m <= mecanisme.degre_mobilite; ++m) {
+    for (int32_t& m : mouvements) m = 0;
+    for (int32_t m = mecanisme.degre_mobilite; m >= 1; --m) {
         const Tmobilite& mouvement = element(mecanisme.mobilites, m, mecanisme.degre_mobilite);
-        if (mouvement.liaison == j && mouvement.composante == k) return m;
+        if (mouvement.liaison == j && mouvement.composante >= 1 && mouvement.composante <= 6)
+            mouvements[mouvement.composante] = m;
     }
-    return 0;
 }
 
 // Vector from the centre of gravity g to the point p.
@@ -233,23 +235,20 @@ void Tlsn_liaison::actualise_position(bool)
     for (int k = 1; k <= 3; ++k) sinus_cosinus(k, sin_q[k], cos_q[k]);
 }
 
-void Tlsn_liaison::sinus_cosinus(int k, double& s, double& c)
+void Tlsn_liaison::reprend_trigo(int k, double x)
 {
-    const double x = q[courant][k];
-    if (!trigo.valide[k] || std::memcmp(&trigo.q[k], &x, sizeof x) != 0) {
-        trigo.q[k] = x;
-        trigo.s[k] = std::sin(x);
-        trigo.c[k] = std::cos(x);
-        trigo.valide[k] = true;
-    }
-    s = trigo.s[k];
-    c = trigo.c[k];
+    trigo.q[k] = x;
+    trigo.s[k] = std::sin(x);
+    trigo.c[k] = std::cos(x);
+    trigo.valide[k] = true;
 }
 
 void Tlsn_liaison::integre_position(double h)
 {
+    int32_t mouvements[7];
+    mouvements_imposes(numero, mouvements);
     for (int k = 1; k <= 6; ++k) {
-        const int32_t m = mouvement_impose(numero, k);
+        const int32_t m = mouvements[k];
         const uint8_t loi =
             m > 0 ? element(mecanisme.mobilites, m, mecanisme.degre_mobilite).type_mouvement
                   : static_cast<uint8_t>(mouvement_uniforme);

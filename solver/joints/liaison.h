@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,13 @@ public:
     virtual void actualise_position(bool complet);
     // Sine and cosine of coordinate k (1..3) at its current value, taken again only when the
     // coordinate changed.
-    void sinus_cosinus(int k, double& s, double& c);
+    void sinus_cosinus(int k, double& s, double& c)
+    {
+        const double x = q[courant][k];
+        if (!trigo.valide[k] || std::memcmp(&trigo.q[k], &x, sizeof x) != 0) reprend_trigo(k, x);
+        s = trigo.s[k];
+        c = trigo.c[k];
+    }
     virtual void prepare_came() {}
     // Builds the cam evaluation records; -1 fails the calculation start.
     virtual int32_t cree_structure_came(int32_t indice, const vecteur_3& deplacement) { return 0; }
@@ -228,6 +235,8 @@ protected:
                          const int32_t (&numeros_pieces)[3]);
 
 private:
+    // Takes the sine and cosine of coordinate k at its value x.
+    void reprend_trigo(int k, double x);
     // The steps of initialise_base: the kind (the cam variant read as a cam), the reference
     // frame on all three slots, the parameters common to every kind and the two parts.
     void lit_type(const liaison_struct& enregistrement);

@@ -302,6 +302,46 @@ TEST_F(QuadrilatereFerme, DeriveesExactes)
     }
 }
 
+// The same four-bar with the frames of B and C turned about their pivot axis: the changes of
+// frame between the joints on the crank, the coupler and the rocker are no longer the
+// identity, and the closure gives the same mechanism.
+TEST_F(Mecanisme, QuadrilatereAuxReperesTournesFermeDeMeme)
+{
+    const quadrilatere& q = manivelle_balancier;
+    const point b = q.B(0), c = q.C(0);
+    pieces({{"Bati", {0, 0}},
+            {"Manivelle", {b.x / 2, 0}},
+            {"Bielle", {(b.x + c.x) / 2, c.y / 2}},
+            {"Balancier", {(c.x + q.d) / 2, c.y / 2}}});
+    auto tourne = [](liaison_struct l, double angle) {
+        const double y[3] = {std::cos(angle), std::sin(angle), 0.0};
+        const double z[3] = {-std::sin(angle), std::cos(angle), 0.0};
+        std::memcpy(l.axes[1], y, sizeof y);
+        std::memcpy(l.axes[2], z, sizeof z);
+        return l;
+    };
+    ajoute(liaison(code_pivot, "A", {0, 0}, "Bati", "Manivelle"));
+    ajoute(tourne(liaison(code_pivot, "B", b, "Manivelle", "Bielle"), 0.5));
+    ajoute(tourne(liaison(code_pivot, "C", c, "Bielle", "Balancier"), -1.2));
+    ajoute(liaison(code_pivot, "D", {q.d, 0}, "Balancier", "Bati"));
+    analyse();
+    choisit(1, 1, 1);
+    ASSERT_EQ(test_mobilite(), 0);
+    for (double theta : {0.3, 0.8, 1.3, 1.8, 2.3, 2.8}) {
+        SCOPED_TRACE(theta);
+        joint(1).q[courant][1] = theta;
+        ASSERT_TRUE(vorta::newton_fermeture());
+        // D has the rocker as part 1: its coordinate is minus the rocker's turn.
+        EXPECT_NEAR(q.phi(0) - joint(4).q[courant][1], q.phi(theta), 1e-9);
+        EXPECT_NEAR(joint(2).q[courant][1], q.coupleur(theta) - q.coupleur(0) - theta, 1e-9);
+        const point c_ = q.C(theta);
+        for (int cote = 1; cote <= 2; ++cote) {
+            EXPECT_NEAR(joint(3).centres[cote][1], c_.x, 1e-9);
+            EXPECT_NEAR(joint(3).centres[cote][2], c_.y, 1e-9);
+        }
+    }
+}
+
 TEST_F(QuadrilatereFerme, BoucleImpossibleGardeLaPosition)
 {
     // A crank longer than the other links allow at half a turn: B D = 0.4 > b + c.

@@ -209,8 +209,12 @@ struct Tangles {
     double q1, q2, q3;
 };
 
+// The last ones turn about the first axis alone, as a pivot does (q1 = -0 and a half turn
+// included, where the zeros' signs are at stake).
 const Tangles angles_essai[] = {
-    {0.0, 0.0, 0.0}, {0.3, -0.7, 1.1}, {2.5, 0.4, -2.9}, {-1.2, 1.5, 0.05}};
+    {0.0, 0.0, 0.0},   {0.3, -0.7, 1.1}, {2.5, 0.4, -2.9}, {-1.2, 1.5, 0.05},
+    {0.3, 0.0, 0.0},   {-2.5, 0.0, 0.0}, {-0.0, 0.0, 0.0}, {std::numbers::pi, 0.0, 0.0},
+    {1e-300, 0.0, 0.0}};
 
 TEST(Rotations, DeriveesEgalesAuxDifferencesFinies)
 {
