@@ -17,6 +17,7 @@
 #include "elimination_etapes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -57,9 +58,13 @@ struct ordre_pivots {
     // a copy takes, copiees[debut_copiees[k] .. debut_copiees[k+1]), and the equations (as
     // built) outside it, which must hold zeros, verifiees[debut_verifiees[k] ..).
     std::vector<int32_t> copiees;
+    std::vector<int32_t> sources;  // the same equations as built
     std::vector<int32_t> debut_copiees;
     std::vector<int32_t> verifiees;
     std::vector<int32_t> debut_verifiees;
+    // Where the triangle's entries in the pattern lie in the block.
+    std::vector<int32_t> triangle;
+    int32_t n_triangle = 0;
 };
 
 // The solver's state is module state, one caller at a time; so is this.
@@ -68,17 +73,29 @@ bool dans_l_ordre = false;  // the last elimination ran in the kept order
 
 size_t taille(int32_t n) { return static_cast<size_t>(n) + 1; }
 
-// Sum of the magnitudes of x[0..n): not finite when one of them is not (or when they are so
-// large that their sum overflows, which the callers treat alike). Four independent sums, so
-// that the additions do not wait on one another.
-double somme_grandeurs(const double* x, size_t n)
+// Whether x[0..n) are all zeros (+0.0 or -0.0): the bits of each, its sign left out, are
+// gathered into one word.
+bool tous_nuls(const double* x, size_t n)
 {
-    double s[4] = {0.0, 0.0, 0.0, 0.0};
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (size_t k = 0; k < 4; ++k) s[k] += std::fabs(x[i + k]);
-    for (; i < n; ++i) s[0] += std::fabs(x[i]);
-    return (s[0] + s[1]) + (s[2] + s[3]);
+    uint64_t bits = 0;
+    for (size_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(x[i]) << 1;
+    return bits == 0;
+}
+
+// Whether x[0..n) are all finite: x - x is +0.0 for a finite x, not a number otherwise.
+bool tous_finis(const double* x, size_t n)
+{
+    uint64_t bits = 0;
+    for (size_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(x[i] - x[i]);
+    return bits == 0;
+}
+
+// The same for x[indices[0..n)].
+bool tous_finis(const double* x, const int32_t* indices, int32_t n)
+{
+    uint64_t bits = 0;
+    for (int32_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(x[indices[i]] - x[indices[i]]);
+    return bits == 0;
 }
 
 bool fini(double x) { return std::fabs(x) <= plus_grand_fini; }
@@ -118,9 +135,11 @@ void prepare_espace(int32_t ne, int32_t nu)
     dimensionne(ordre.colonnes, bloc * bloc);
     dimensionne(ordre.debut_colonnes, bloc + 1);
     dimensionne(ordre.copiees, bloc * bloc);
+    dimensionne(ordre.sources, bloc * bloc);
     dimensionne(ordre.debut_copiees, bloc + 1);
     dimensionne(ordre.verifiees, bloc * bloc);
     dimensionne(ordre.debut_verifiees, bloc + 1);
+    dimensionne(ordre.triangle, bloc * bloc);
 }
 
 // Works out, from the pattern of the block, the lists of each pivot, filling the pattern in
@@ -149,14 +168,19 @@ void etablit_listes()
     ordre.debut_lignes[static_cast<size_t>(rang) + 1] = nl;
     ordre.debut_colonnes[static_cast<size_t>(rang) + 1] = nc;
     int32_t n_copiees = 0, n_verifiees = 0;
+    ordre.n_triangle = 0;
     for (int32_t k = 1; k <= rang; ++k) {
         ordre.debut_copiees[static_cast<size_t>(k)] = n_copiees;
         ordre.debut_verifiees[static_cast<size_t>(k)] = n_verifiees;
         const uint8_t* present = motif + static_cast<size_t>(k) * pas;
         for (int32_t i = 1; i <= rang; ++i) {
-            if (present[i] != 0)
+            if (present[i] != 0 && i <= k)
+                ordre.triangle[static_cast<size_t>(ordre.n_triangle++)] =
+                    static_cast<int32_t>(static_cast<size_t>(k) * pas) + i;
+            if (present[i] != 0) {
+                ordre.sources[static_cast<size_t>(n_copiees)] = ordre.equations[i];
                 ordre.copiees[static_cast<size_t>(n_copiees++)] = i;
-            else
+            } else
                 ordre.verifiees[static_cast<size_t>(n_verifiees++)] = ordre.equations[i];
         }
     }
@@ -188,12 +212,13 @@ bool copie_dans_l_ordre(const matrice_systeme& m, const std::vector<double>& b)
     const int32_t* equations = ordre.equations.data();
     for (int32_t k = rang + 1; k <= ordre.nu; ++k) {
         const double* source = m[static_cast<size_t>(ordre.inconnues[k])]->valeurs.data();
-        if (somme_grandeurs(source + 1, static_cast<size_t>(ne)) != 0.0) return false;
+        if (!tous_nuls(source + 1, static_cast<size_t>(ne))) return false;
     }
     // Every entry outside the pattern is checked to be zero, and only those in it are copied:
     // the others are still the zeros the block holds there.
     double* a = ordre.systeme.data();
     const int32_t* copiees = ordre.copiees.data();
+    const int32_t* sources = ordre.sources.data();
     const int32_t* verifiees = ordre.verifiees.data();
     bool hors_motif = false;
     for (int32_t k = 1; k <= rang; ++k) {
@@ -201,13 +226,14 @@ bool copie_dans_l_ordre(const matrice_systeme& m, const std::vector<double>& b)
         double* colonne = a + static_cast<size_t>(k) * pas;
         const int32_t c1 = ordre.debut_copiees[static_cast<size_t>(k) + 1];
         for (int32_t j = ordre.debut_copiees[static_cast<size_t>(k)]; j < c1; ++j)
-            colonne[copiees[j]] = source[equations[copiees[j]]];
+            colonne[copiees[j]] = source[sources[j]];
         const int32_t v1 = ordre.debut_verifiees[static_cast<size_t>(k) + 1];
-        double hors = 0.0;
+        // The bits of the entries outside the pattern, their signs left out: any other than
+        // zero is a nonzero entry there (or one that is not a number).
+        uint64_t hors = 0;
         for (int32_t j = ordre.debut_verifiees[static_cast<size_t>(k)]; j < v1; ++j)
-            hors += std::fabs(source[verifiees[j]]);
-        // Not zero, or not a number: an entry outside the pattern.
-        hors_motif = hors_motif || !(hors == 0.0);
+            hors |= std::bit_cast<uint64_t>(source[verifiees[j]]) << 1;
+        hors_motif = hors_motif || hors != 0;
     }
     if (hors_motif) {
         uint8_t* motif = ordre.motif.data();
@@ -264,10 +290,11 @@ bool elimine_dans_l_ordre()
             for (int32_t i = 0; i < n; ++i) v[sous[i]] -= facteurs[i] * vr;
         }
     }
-    // The entries left under the diagonal are not read again; one that is not finite has left
-    // a value that is not finite in the right-hand side.
-    return fini(somme_grandeurs(a + pas, static_cast<size_t>(rang) * pas) +
-                somme_grandeurs(sm + 1, static_cast<size_t>(rang)));
+    // The entries left under the diagonal are not read again (one that was not finite has left
+    // a value that is not finite in the right-hand side), and those outside the pattern are
+    // zeros.
+    return tous_finis(a, ordre.triangle.data(), ordre.n_triangle) &&
+           tous_finis(sm + 1, static_cast<size_t>(rang));
 }
 
 // Writes the eliminated block back: the records in the kept order (exchanged as pointers), the
