@@ -5,6 +5,7 @@
 // gravity. Both come from the same walk, so the two agree wherever the cycles close.
 #include "dynamique.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "composantes.h"
@@ -43,6 +44,7 @@ std::vector<int32_t> chemin_depuis_bati(int32_t p)
 
 void chemin_depuis_bati(int32_t p, std::vector<int32_t>& joints)
 {
+    // Walked from the part back to the frame, then turned round.
     joints.clear();
     int32_t courante = p;
     for (int32_t pas = 0; courante != 1 && pas < mecanisme.nb_pieces; ++pas) {
@@ -51,11 +53,12 @@ void chemin_depuis_bati(int32_t p, std::vector<int32_t>& joints)
             joints.clear();
             return;
         }
-        joints.insert(joints.begin(), j);
+        joints.push_back(j);
         const Tlsn_liaison& l = liaison(j);
         courante = l.pieces[1] == courante ? l.pieces[2] : l.pieces[1];
     }
     if (courante != 1) joints.clear();
+    std::reverse(joints.begin(), joints.end());
 }
 
 namespace {
@@ -123,10 +126,11 @@ matrice_3 inertie_globale(const Tpiece& p)
 
 namespace {
 
+// m·v, each row summed in the order of produit_matrice_vecteur.
 vecteur_3 applique(const matrice_3& m, const vecteur_3& v)
 {
-    vecteur_3 r = v;
-    produit_matrice_vecteur(r, m, false);
+    vecteur_3 r;
+    for (int i = 1; i <= 3; ++i) r[i] = m[i][1] * v[1] + m[i][2] * v[2] + m[i][3] * v[3];
     return r;
 }
 

@@ -5,11 +5,22 @@
 // putting the equations and unknowns in that order first and eliminating in place, which is
 // what the later stages do, on a contiguous copy of the system that is written back only once
 // every check has passed (a failed check leaves the system as it was built).
+//
+// The entries of the pivots' block that may hold something else than zero are the same from
+// stage to stage (each loop and each part writes its own joints' blocks only): their pattern in
+// the kept order, with the entries the elimination fills in, is kept with the order, and with it
+// which equations under each pivot and which unknowns after it the elimination updates. A stage
+// whose system has a nonzero entry outside the pattern adds it and works the lists out again.
+// The entries outside the pattern are zeros that no step changes, so the updates left out are
+// those by a zero factor or of a zero entry, and the values are those of the elimination of the
+// whole block (only the sign of a zero entry may differ).
 #include "elimination_etapes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -34,6 +45,26 @@ struct ordre_pivots {
     std::vector<double> second_membre;
     std::vector<double> facteurs;
     std::vector<Mc_bloc_ptr> echange;
+    // The pattern of the block in the kept order, filled in (motif[k·(rang+1) + e] is 1 when
+    // entry e of record k may be nonzero), and what it gives each pivot r: the equations under
+    // it, lignes[debut_lignes[r] .. debut_lignes[r+1]), and the unknowns after it whose entry
+    // in its equation may be nonzero, colonnes[debut_colonnes[r] .. debut_colonnes[r+1]).
+    std::vector<uint8_t> motif;
+    std::vector<int32_t> lignes;
+    std::vector<int32_t> debut_lignes;
+    std::vector<int32_t> colonnes;
+    std::vector<int32_t> debut_colonnes;
+    // For each record k of the block: the equations (in the kept order) in the pattern, which
+    // a copy takes, copiees[debut_copiees[k] .. debut_copiees[k+1]), and the equations (as
+    // built) outside it, which must hold zeros, verifiees[debut_verifiees[k] ..).
+    std::vector<int32_t> copiees;
+    std::vector<int32_t> sources;  // the same equations as built
+    std::vector<int32_t> debut_copiees;
+    std::vector<int32_t> verifiees;
+    std::vector<int32_t> debut_verifiees;
+    // Where the triangle's entries in the pattern lie in the block.
+    std::vector<int32_t> triangle;
+    int32_t n_triangle = 0;
 };
 
 // The solver's state is module state, one caller at a time; so is this.
@@ -42,17 +73,29 @@ bool dans_l_ordre = false;  // the last elimination ran in the kept order
 
 size_t taille(int32_t n) { return static_cast<size_t>(n) + 1; }
 
-// Sum of the magnitudes of x[0..n): not finite when one of them is not (or when they are so
-// large that their sum overflows, which the callers treat alike). Four independent sums, so
-// that the additions do not wait on one another.
-double somme_grandeurs(const double* x, size_t n)
+// Whether x[0..n) are all zeros (+0.0 or -0.0): the bits of each, its sign left out, are
+// gathered into one word.
+bool tous_nuls(const double* x, size_t n)
 {
-    double s[4] = {0.0, 0.0, 0.0, 0.0};
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (size_t k = 0; k < 4; ++k) s[k] += std::fabs(x[i + k]);
-    for (; i < n; ++i) s[0] += std::fabs(x[i]);
-    return (s[0] + s[1]) + (s[2] + s[3]);
+    uint64_t bits = 0;
+    for (size_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(x[i]) << 1;
+    return bits == 0;
+}
+
+// Whether x[0..n) are all finite: x - x is +0.0 for a finite x, not a number otherwise.
+bool tous_finis(const double* x, size_t n)
+{
+    uint64_t bits = 0;
+    for (size_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(x[i] - x[i]);
+    return bits == 0;
+}
+
+// The same for x[indices[0..n)].
+bool tous_finis(const double* x, const int32_t* indices, int32_t n)
+{
+    uint64_t bits = 0;
+    for (int32_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(x[indices[i]] - x[indices[i]]);
+    return bits == 0;
 }
 
 bool fini(double x) { return std::fabs(x) <= plus_grand_fini; }
@@ -85,6 +128,75 @@ void prepare_espace(int32_t ne, int32_t nu)
     dimensionne(ordre.second_membre, taille(ne));
     dimensionne(ordre.facteurs, taille(ne));
     dimensionne(ordre.echange, taille(nu));
+    const size_t bloc = std::min(taille(ne), taille(nu));
+    dimensionne(ordre.motif, bloc * bloc);
+    dimensionne(ordre.lignes, bloc * bloc);
+    dimensionne(ordre.debut_lignes, bloc + 1);
+    dimensionne(ordre.colonnes, bloc * bloc);
+    dimensionne(ordre.debut_colonnes, bloc + 1);
+    dimensionne(ordre.copiees, bloc * bloc);
+    dimensionne(ordre.sources, bloc * bloc);
+    dimensionne(ordre.debut_copiees, bloc + 1);
+    dimensionne(ordre.verifiees, bloc * bloc);
+    dimensionne(ordre.debut_verifiees, bloc + 1);
+    dimensionne(ordre.triangle, bloc * bloc);
+}
+
+// Works out, from the pattern of the block, the lists of each pivot, filling the pattern in
+// with the entries each step makes nonzero.
+void etablit_listes()
+{
+    const int32_t rang = ordre.rang;
+    const size_t pas = taille(rang);
+    uint8_t* motif = ordre.motif.data();
+    int32_t nl = 0, nc = 0;
+    for (int32_t r = 1; r <= rang; ++r) {
+        ordre.debut_lignes[static_cast<size_t>(r)] = nl;
+        ordre.debut_colonnes[static_cast<size_t>(r)] = nc;
+        const uint8_t* c = motif + static_cast<size_t>(r) * pas;
+        const int32_t premiere_ligne = nl;
+        for (int32_t e = r + 1; e <= rang; ++e)
+            if (c[e] != 0) ordre.lignes[static_cast<size_t>(nl++)] = e;
+        for (int32_t u = r + 1; u <= rang; ++u) {
+            uint8_t* v = motif + static_cast<size_t>(u) * pas;
+            if (v[r] == 0) continue;
+            ordre.colonnes[static_cast<size_t>(nc++)] = u;
+            for (int32_t i = premiere_ligne; i < nl; ++i)
+                v[ordre.lignes[static_cast<size_t>(i)]] = 1;
+        }
+    }
+    ordre.debut_lignes[static_cast<size_t>(rang) + 1] = nl;
+    ordre.debut_colonnes[static_cast<size_t>(rang) + 1] = nc;
+    int32_t n_copiees = 0, n_verifiees = 0;
+    ordre.n_triangle = 0;
+    for (int32_t k = 1; k <= rang; ++k) {
+        ordre.debut_copiees[static_cast<size_t>(k)] = n_copiees;
+        ordre.debut_verifiees[static_cast<size_t>(k)] = n_verifiees;
+        const uint8_t* present = motif + static_cast<size_t>(k) * pas;
+        for (int32_t i = 1; i <= rang; ++i) {
+            if (present[i] != 0 && i <= k)
+                ordre.triangle[static_cast<size_t>(ordre.n_triangle++)] =
+                    static_cast<int32_t>(static_cast<size_t>(k) * pas) + i;
+            if (present[i] != 0) {
+                ordre.sources[static_cast<size_t>(n_copiees)] = ordre.equations[i];
+                ordre.copiees[static_cast<size_t>(n_copiees++)] = i;
+            } else
+                ordre.verifiees[static_cast<size_t>(n_verifiees++)] = ordre.equations[i];
+        }
+    }
+    ordre.debut_copiees[static_cast<size_t>(rang) + 1] = n_copiees;
+    ordre.debut_verifiees[static_cast<size_t>(rang) + 1] = n_verifiees;
+}
+
+// A new kept order: its pattern starts empty, and grows with the first system copied.
+void oublie_motif()
+{
+    const size_t pas = taille(ordre.rang);
+    std::fill(ordre.motif.begin(), ordre.motif.begin() + static_cast<std::ptrdiff_t>(pas * pas),
+              uint8_t{0});
+    std::fill(ordre.systeme.begin(), ordre.systeme.begin() + static_cast<std::ptrdiff_t>(pas * pas),
+              0.0);
+    etablit_listes();
 }
 
 // Copies the system into the working space in the kept order: the rang × rang block of the
@@ -100,25 +212,51 @@ bool copie_dans_l_ordre(const matrice_systeme& m, const std::vector<double>& b)
     const int32_t* equations = ordre.equations.data();
     for (int32_t k = rang + 1; k <= ordre.nu; ++k) {
         const double* source = m[static_cast<size_t>(ordre.inconnues[k])]->valeurs.data();
-        if (somme_grandeurs(source + 1, static_cast<size_t>(ne)) != 0.0) return false;
+        if (!tous_nuls(source + 1, static_cast<size_t>(ne))) return false;
     }
+    // Every entry outside the pattern is checked to be zero, and only those in it are copied:
+    // the others are still the zeros the block holds there.
     double* a = ordre.systeme.data();
+    const int32_t* copiees = ordre.copiees.data();
+    const int32_t* sources = ordre.sources.data();
+    const int32_t* verifiees = ordre.verifiees.data();
+    bool hors_motif = false;
     for (int32_t k = 1; k <= rang; ++k) {
         const double* source = m[static_cast<size_t>(ordre.inconnues[k])]->valeurs.data();
         double* colonne = a + static_cast<size_t>(k) * pas;
-        colonne[0] = 0.0;
-        for (int32_t i = 1; i <= rang; ++i) colonne[i] = source[equations[i]];
+        const int32_t c1 = ordre.debut_copiees[static_cast<size_t>(k) + 1];
+        for (int32_t j = ordre.debut_copiees[static_cast<size_t>(k)]; j < c1; ++j)
+            colonne[copiees[j]] = source[sources[j]];
+        const int32_t v1 = ordre.debut_verifiees[static_cast<size_t>(k) + 1];
+        // The bits of the entries outside the pattern, their signs left out: any other than
+        // zero is a nonzero entry there (or one that is not a number).
+        uint64_t hors = 0;
+        for (int32_t j = ordre.debut_verifiees[static_cast<size_t>(k)]; j < v1; ++j)
+            hors |= std::bit_cast<uint64_t>(source[verifiees[j]]) << 1;
+        hors_motif = hors_motif || hors != 0;
+    }
+    if (hors_motif) {
+        uint8_t* motif = ordre.motif.data();
+        for (int32_t k = 1; k <= rang; ++k) {
+            const double* source = m[static_cast<size_t>(ordre.inconnues[k])]->valeurs.data();
+            double* colonne = a + static_cast<size_t>(k) * pas;
+            uint8_t* present = motif + static_cast<size_t>(k) * pas;
+            for (int32_t i = 1; i <= rang; ++i) {
+                colonne[i] = source[equations[i]];
+                if (colonne[i] != 0.0 || !fini(colonne[i])) present[i] = 1;
+            }
+        }
+        etablit_listes();
     }
     for (int32_t i = 1; i <= ne; ++i)
         ordre.second_membre[static_cast<size_t>(i)] = b[static_cast<size_t>(equations[i])];
     return true;
 }
 
-// Eliminates the block in place with the pivots on the diagonal. False when a pivot is not
-// above the global threshold or is below fraction_pivot_repris of an entry under it, or when a
-// value is not finite at the end (an entry that was not finite leaves one in a pivot, the
-// right-hand side or the triangle). The equations under the pivot are updated as one contiguous
-// run, those whose factor is zero included (they keep their values).
+// Eliminates the block in place with the pivots on the diagonal, each step over the lists of
+// its pivot. False when a pivot is not above the global threshold or is below
+// fraction_pivot_repris of an entry under it, or when a value of the triangle or the right-hand
+// side is not finite at the end (an entry that was not finite leaves one there).
 bool elimine_dans_l_ordre()
 {
     const int32_t rang = ordre.rang;
@@ -126,31 +264,37 @@ bool elimine_dans_l_ordre()
     double* a = ordre.systeme.data();
     double* sm = ordre.second_membre.data();
     double* facteurs = ordre.facteurs.data();
+    const int32_t* lignes = ordre.lignes.data();
+    const int32_t* colonnes = ordre.colonnes.data();
     for (int32_t r = 1; r <= rang; ++r) {
         double* c = a + static_cast<size_t>(r) * pas;
         const double pivot = c[r];
         const double grandeur = std::fabs(pivot);
         if (!(grandeur > seuil_pivot_global && fini(grandeur))) return false;
+        // The equations under the pivot that may hold something else than zero.
+        const int32_t* sous = lignes + ordre.debut_lignes[static_cast<size_t>(r)];
+        const int32_t n = ordre.debut_lignes[static_cast<size_t>(r) + 1] -
+                          ordre.debut_lignes[static_cast<size_t>(r)];
         double dessous = 0.0;
-        for (int32_t e = r + 1; e <= rang; ++e) dessous = std::max(dessous, std::fabs(c[e]));
+        for (int32_t i = 0; i < n; ++i) dessous = std::max(dessous, std::fabs(c[sous[i]]));
         if (grandeur < fraction_pivot_repris * dessous) return false;
         if (dessous == 0.0) continue;
-        // The run of equations under the pivot from its first to its last nonzero entry.
-        int32_t premiere = r + 1, derniere = rang;
-        while (c[premiere] == 0.0) ++premiere;
-        while (c[derniere] == 0.0) --derniere;
-        for (int32_t e = premiere; e <= derniere; ++e) facteurs[e] = c[e] / pivot;
-        for (int32_t e = premiere; e <= derniere; ++e) sm[e] -= facteurs[e] * sm[r];
-        for (int32_t u = r + 1; u <= rang; ++u) {
-            double* v = a + static_cast<size_t>(u) * pas;
+        for (int32_t i = 0; i < n; ++i) facteurs[i] = c[sous[i]] / pivot;
+        const double smr = sm[r];
+        for (int32_t i = 0; i < n; ++i) sm[sous[i]] -= facteurs[i] * smr;
+        const int32_t c1 = ordre.debut_colonnes[static_cast<size_t>(r) + 1];
+        for (int32_t j = ordre.debut_colonnes[static_cast<size_t>(r)]; j < c1; ++j) {
+            double* v = a + static_cast<size_t>(colonnes[j]) * pas;
             const double vr = v[r];
             if (vr == 0.0) continue;
-            for (int32_t e = premiere; e <= derniere; ++e) v[e] -= facteurs[e] * vr;
+            for (int32_t i = 0; i < n; ++i) v[sous[i]] -= facteurs[i] * vr;
         }
-        for (int32_t e = premiere; e <= derniere; ++e) c[e] = 0.0;
     }
-    return fini(somme_grandeurs(a + pas, static_cast<size_t>(rang) * pas) +
-                somme_grandeurs(sm + 1, static_cast<size_t>(rang)));
+    // The entries left under the diagonal are not read again (one that was not finite has left
+    // a value that is not finite in the right-hand side), and those outside the pattern are
+    // zeros.
+    return tous_finis(a, ordre.triangle.data(), ordre.n_triangle) &&
+           tous_finis(sm + 1, static_cast<size_t>(rang));
 }
 
 // Writes the eliminated block back: the records in the kept order (exchanged as pointers), the
@@ -169,7 +313,7 @@ void ecrit_dans_le_systeme(matrice_systeme& m, std::vector<double>& b)
     for (int32_t k = 1; k <= rang; ++k) {
         const double* colonne = ordre.systeme.data() + static_cast<size_t>(k) * pas;
         double* cible = m[static_cast<size_t>(k)]->valeurs.data();
-        for (int32_t i = 1; i <= k; ++i) cible[i] = colonne[i];
+        std::memcpy(cible + 1, colonne + 1, static_cast<size_t>(k) * sizeof(double));
     }
     double* zero = m[0]->valeurs.data();
     for (int32_t i = 1; i <= ne; ++i)
@@ -225,6 +369,7 @@ int32_t triangule_global_ordre_garde(matrice_systeme& m, std::vector<double>& b,
     ordre.ne = ne;
     ordre.nu = nu;
     ordre.rang = rang;
+    oublie_motif();
     ordre.valide = true;
     return rang;
 }

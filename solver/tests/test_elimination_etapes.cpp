@@ -161,3 +161,30 @@ TEST_F(EliminationEtapes, WithoutAKeptOrderOrOfAnotherSizeTheSearchIsFull)
               triangule_global(reference.m, reference.b, 6, 6));
     EXPECT_TRUE(memes_bits(reference, autre_taille));
 }
+
+TEST_F(EliminationEtapes, EntriesThatBecomeNonzeroAreTakenIntoTheKeptOrder)
+{
+    // A sparse system: a tridiagonal band and one coupling row; the first stage has an exact
+    // zero where the later ones do not (a joint at its assembly angle), then loses an entry.
+    auto bande = [&](double couplage, double coin) {
+        Eigen::MatrixXd a = Eigen::MatrixXd::Zero(8, 8);
+        for (int i = 0; i < 8; ++i) {
+            a(i, i) = 4.0 + 0.1 * i;
+            if (i > 0) a(i, i - 1) = -1.0;
+            if (i < 7) a(i, i + 1) = -1.0 + 0.01 * i;
+        }
+        a(7, 0) = couplage;
+        a(0, 5) = coin;
+        return a;
+    };
+    systeme_etape premier(bande(0.0, 0.0), Eigen::VectorXd::Ones(8));
+    ASSERT_EQ(triangule_global_ordre_garde(premier.m, premier.b, premier.ne, premier.n), 8);
+    for (const auto& [couplage, coin] : {std::pair{0.5, 0.0}, {0.5, 0.3}, {0.0, 0.3}, {0.0, 0.0}}) {
+        const Eigen::MatrixXd a = bande(couplage, coin);
+        const Eigen::VectorXd x = aleatoire(alea, 8, 1);
+        systeme_etape etape(a, a * x);
+        EXPECT_EQ(triangule_global_ordre_repris(etape.m, etape.b, etape.ne, etape.n), 8);
+        EXPECT_TRUE(derniere_elimination_dans_l_ordre());
+        EXPECT_LT((etape.solution(8) - x).cwiseAbs().maxCoeff(), 1e-13) << couplage << " " << coin;
+    }
+}
