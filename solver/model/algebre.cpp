@@ -390,6 +390,25 @@ void copie_non_nulles(const espace_elimination& f, int32_t n, presence_eliminati
     transpose_non_nulles(sortie);
 }
 
+// Sets bits 1..nb_bits of rows 1..nb_rangees (mots words each) and clears the other bits of
+// those rows.
+void marque_tout(std::vector<uint64_t>& bits, int32_t mots, int32_t nb_rangees, int32_t nb_bits)
+{
+    for (int32_t i = 1; i <= nb_rangees; ++i) {
+        uint64_t* rangee = bits.data() + static_cast<size_t>(i) * mots;
+        for (int32_t w = 0; w < mots; ++w) {
+            const int32_t premier = std::max(64 * w, 1), dernier = std::min(64 * w + 63, nb_bits);
+            uint64_t mot = 0;
+            if (dernier >= premier) {
+                const int32_t largeur = dernier - premier + 1;
+                mot = (largeur == 64 ? ~uint64_t{0} : ((uint64_t{1} << largeur) - 1))
+                      << (premier - 64 * w);
+            }
+            rangee[w] = mot;
+        }
+    }
+}
+
 // Up to this many entries (equations times unknowns) the plain scan of the whole block at
 // every step costs less than the records' bookkeeping.
 constexpr int64_t entrees_elimination_dense = 144;
@@ -412,35 +431,59 @@ namespace {
 // (the first strict maximum, equations outer and unknowns inner, a non-finite entry raising
 // its failure as it is met) and updates every record after it. The same choices and the same
 // operations as the bookkeeping form: an update that the latter passes over changes no bit.
+// Each update is v[e] -= (c[e] / c[r]) · v[r], the factor c[e] / c[r] computed once per step.
 int32_t elimine_petit_systeme(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
                               const regle_elimination& regle, std::vector<Ac_bloc_ptr>* colonnes,
                               int32_t derniere)
 {
     const int32_t fin = min_entier(n, ne);
+    if (fin <= 0) return fin;
+    // The records' entries (index 0 unused), following the exchanges of unknowns.
+    double* v[entrees_elimination_dense + 1];
+    for (int32_t u = 1; u <= n; ++u) v[u] = m[u]->valeurs.data();
+    double* b0 = b.data();
+    double* record_0 = regle.avec_record_0 ? m[0]->valeurs.data() : nullptr;
+    // The equations below the pivot with a nonzero entry in its record, and their factors.
+    int32_t lignes[entrees_elimination_dense + 1];
+    double facteurs[entrees_elimination_dense + 1];
     for (int32_t r = 1; r <= fin; ++r) {
         pivot p;
+        bool fini = true;
         for (int32_t e = r; e <= ne; ++e)
             for (int32_t u = r; u <= n; ++u) {
-                const double a = std::fabs(verifie_fini(m[u]->valeurs[e]));
+                const double a = std::fabs(v[u][e]);
+                fini &= a <= plus_grand_fini;
                 if (a > p.grandeur) p = {a, e, u};
             }
+        if (!fini) verifie_bloc_fini(m, r, ne, n);
         if (arrete(regle, p.grandeur)) return r - 1;
-        echange_equations(m, b, p.equation, r, r, n, regle.avec_record_0);
+        if (p.equation != r) {
+            for (int32_t u = r; u <= n; ++u) std::swap(v[u][p.equation], v[u][r]);
+            if (record_0 != nullptr) std::swap(record_0[p.equation], record_0[r]);
+        }
+        std::swap(b0[p.equation], b0[r]);
         if (regle.echange_par_entrees) {
             echange_entrees(*m[p.inconnue], *m[r], derniere);
-        } else {
+        } else if (p.inconnue != r) {
             echange_inconnues(m, p.inconnue, r);
+            std::swap(v[p.inconnue], v[r]);
             if (colonnes != nullptr) echange_pointeurs((*colonnes)[p.inconnue], (*colonnes)[r]);
         }
-        double* c = m[r]->valeurs.data();
+        const double* c = v[r];
         const double pivot_r = c[r];
+        int32_t nb = 0;
         for (int32_t e = r + 1; e <= ne; ++e)
-            if (c[e] != 0.0) b[e] -= c[e] / pivot_r * b[r];
+            if (c[e] != 0.0) {
+                lignes[nb] = e;
+                facteurs[nb] = c[e] / pivot_r;
+                ++nb;
+            }
+        const double br = b0[r];
+        for (int32_t k = 0; k < nb; ++k) b0[lignes[k]] -= facteurs[k] * br;
         for (int32_t u = n; u >= r; --u) {
-            double* v = m[u]->valeurs.data();
-            const double vr = v[r];
-            for (int32_t e = r + 1; e <= ne; ++e)
-                if (c[e] != 0.0) v[e] -= c[e] / pivot_r * vr;
+            double* w = v[u];
+            const double wr = w[r];
+            for (int32_t k = 0; k < nb; ++k) w[lignes[k]] -= facteurs[k] * wr;
         }
     }
     return fin;
@@ -469,14 +512,10 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
     }
     if (static_cast<int64_t>(ne) * n <= entrees_elimination_dense) {
         if (non_nulles != nullptr) {
-            // Every equation of every record.
-            for (int32_t u = 1; u <= n; ++u) {
-                uint64_t* bits =
-                    non_nulles->bits.data() + static_cast<size_t>(u) * non_nulles->mots;
-                std::fill(bits, bits + non_nulles->mots, 0);
-                for (int32_t e = 1; e <= ne; ++e) bits[e >> 6] |= uint64_t{1} << (e & 63);
-            }
-            transpose_non_nulles(*non_nulles);
+            // Every equation of every record, and every record of every equation.
+            marque_tout(non_nulles->bits, non_nulles->mots, n, ne);
+            std::fill(non_nulles->lignes.begin(), non_nulles->lignes.end(), 0);
+            marque_tout(non_nulles->lignes, non_nulles->mots_lignes, ne, n);
         }
         return elimine_petit_systeme(m, b, ne, n, regle, colonnes, derniere);
     }
