@@ -684,6 +684,59 @@ bool gauss_pivot_total(vecteur_3& x, vecteur_3& b, systeme_3& s)
     return true;
 }
 
+namespace {
+
+// The 3×3 total pivoting of gauss_pivot_total on a matrix whose column labels are 1, 2, 3, with
+// the rows and columns exchanged through index maps instead of in place: the same pivots and
+// the same operations, so the same x and the same reduced b (in pivot order). a is
+// overwritten; x is untouched when a pivot falls below seuil_pivot_3.
+bool resout_3(vecteur_3& x, vecteur_3& b, double a[3][3])
+{
+    int ligne[3] = {0, 1, 2}, colonne[3] = {0, 1, 2};
+    double second[3] = {b[1], b[2], b[3]};
+    for (int k = 0; k < 3; ++k) {
+        double grandeur = 0.0;
+        int li = k, co = k;
+        for (int i = k; i < 3; ++i)
+            for (int j = k; j < 3; ++j) {
+                const double v = std::fabs(a[ligne[i]][colonne[j]]);
+                if (v > grandeur) {
+                    grandeur = v;
+                    li = i;
+                    co = j;
+                }
+            }
+        if (!(grandeur >= seuil_pivot_3)) {
+            for (int i = 0; i < 3; ++i) b[i + 1] = second[ligne[i]];
+            return false;
+        }
+        std::swap(ligne[li], ligne[k]);
+        std::swap(colonne[co], colonne[k]);
+        const double* pivot_ligne = a[ligne[k]];
+        const int pc = colonne[k];
+        for (int i = k + 1; i < 3; ++i) {
+            double* rangee = a[ligne[i]];
+            if (rangee[pc] == 0.0) continue;
+            const double f = rangee[pc] / pivot_ligne[pc];
+            for (int j = k + 1; j < 3; ++j) rangee[colonne[j]] -= f * pivot_ligne[colonne[j]];
+            second[ligne[i]] -= f * second[ligne[k]];
+        }
+    }
+    double y[3];
+    for (int i = 2; i >= 0; --i) {
+        double somme = second[ligne[i]];
+        for (int j = i + 1; j < 3; ++j) somme -= y[j] * a[ligne[i]][colonne[j]];
+        y[i] = somme / a[ligne[i]][colonne[i]];
+    }
+    for (int i = 0; i < 3; ++i) {
+        b[i + 1] = second[ligne[i]];
+        x[colonne[i] + 1] = y[i];
+    }
+    return true;
+}
+
+}  // namespace
+
 void angles_cardan(std::array<double, 9> cible, vecteur_3& angles)
 {
     const double t13 = cible[2], t21 = cible[3], t32 = cible[7];
@@ -691,14 +744,12 @@ void angles_cardan(std::array<double, 9> cible, vecteur_3& angles)
         const double c1 = std::cos(angles[1]), s1 = std::sin(angles[1]);
         const double c2 = std::cos(angles[2]), s2 = std::sin(angles[2]);
         const double c3 = std::cos(angles[3]), s3 = std::sin(angles[3]);
-        systeme_3 s;
-        s[1] = {{0.0, c2, 0.0}};
-        s[2] = {{c1 * s2 * c3 - s1 * s3, s1 * c2 * c3, c1 * c3 - s1 * s2 * s3}};
-        s[3] = {{c1 * c3 - s1 * s2 * s3, c1 * c2 * s3, c1 * s2 * c3 - s1 * s3}};
-        s[4] = {{1.0, 2.0, 3.0}};
+        double s[3][3] = {{0.0, c2, 0.0},
+                          {c1 * s2 * c3 - s1 * s3, s1 * c2 * c3, c1 * c3 - s1 * s2 * s3},
+                          {c1 * c3 - s1 * s2 * s3, c1 * c2 * s3, c1 * s2 * c3 - s1 * s3}};
         vecteur_3 residu{{s2 - t13, s1 * s2 * c3 + c1 * s3 - t21, c1 * s2 * s3 + s1 * c3 - t32}};
         vecteur_3 pas;
-        if (!gauss_pivot_total(pas, residu, s)) return;
+        if (!resout_3(pas, residu, s)) return;
         for (int i = 1; i <= 3; ++i) angles[i] -= pas[i];
         ++compteur;
         const double somme_pas = std::fabs(pas[1]) + std::fabs(pas[2]) + std::fabs(pas[3]);
