@@ -168,18 +168,10 @@ void bloc_cycle(Tlsn_liaison& l, int32_t s, const vecteur_3& point_fermeture)
     }
 }
 
-// Clears the kinematic blocks of the cycle's joints.
-void efface_blocs_cycle(const chn_struct& cycle)
-{
-    for (int32_t m = 1; m <= cycle.n; ++m)
-        for (auto& ligne : liaison(cycle.liaisons[m]).bloc_cinematique)
-            for (double& x : ligne) x = 0.0;
-}
-
-// One cycle: its joints' blocks and the velocity-dependent terms of its six equations.
+// One cycle: its joints' blocks and the velocity-dependent terms of its six equations. A
+// joint's block is written whole for each of its kinematic unknowns, the only entries read.
 void ecrit_cycle(const chn_struct& cycle)
 {
-    efface_blocs_cycle(cycle);
     for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
     const int32_t n = cycle.n;
     const Tlsn_liaison& fermeture = liaison(cycle.liaisons[n + 1]);
@@ -298,11 +290,11 @@ void remet_signes(int32_t passe_externe, int32_t passe_interne)
     }
 }
 
+// The kinematic blocks need no clear: each build writes a block whole for each kinematic
+// unknown of its joint before reading it, and reads no other.
 void efface_joint(Tlsn_liaison& l)
 {
     for (double& x : l.effort[courant]) x = 0.0;
-    for (auto& ligne : l.bloc_cinematique)
-        for (double& x : ligne) x = 0.0;
     for (auto& ligne : l.base_efforts)
         for (double& x : ligne) x = 0.0;
 }
@@ -412,19 +404,21 @@ void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t in
 
 namespace {
 
+// The global solution's values, kept from one solve to the next.
+std::vector<double> valeurs_globales;
+
 // Back-substitution of the global system and distribution of its values; non_nulles, when
 // given, are the entries the elimination just done may have left nonzero.
 void resout(Tsolution solution, const presence_elimination* non_nulles)
 {
-    thread_local std::vector<double> x;
     if (non_nulles != nullptr)
         retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global,
-                           x, *non_nulles);
+                           valeurs_globales, *non_nulles);
     else
         retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global,
-                           x);
+                           valeurs_globales);
     for (int32_t u = 1; u <= calcul.rang_global; ++u)
-        distribue_valeur(u, x[static_cast<size_t>(u)]);
+        distribue_valeur(u, valeurs_globales[static_cast<size_t>(u)]);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = liaison(j);
         if (est_unilaterale(l.type_liaison))

@@ -172,9 +172,11 @@ struct espace_elimination {
     }
 };
 
-espace_elimination& espace_du_fil(int32_t ne, int32_t n)
+// Kept from one elimination to the next, as the systems it serves are.
+espace_elimination espace;
+
+espace_elimination& espace_prepare(int32_t ne, int32_t n)
 {
-    thread_local espace_elimination espace;
     espace.lignes.resize(static_cast<size_t>(ne) + 1);
     espace.facteurs.resize(static_cast<size_t>(ne) + 1);
     espace.suivis.assign(static_cast<size_t>(n) + 1, suivi_record{});
@@ -521,7 +523,7 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
     }
     const bool suit_colonnes = colonnes != nullptr;
     const int32_t fin = min_entier(n, ne);
-    espace_elimination& espace = espace_du_fil(ne, n);
+    espace_elimination& espace = espace_prepare(ne, n);
     bool non_fini = false;
     for (int32_t u = 1; fin > 0 && u <= n; ++u) {
         const double* v = m[u]->valeurs.data();
