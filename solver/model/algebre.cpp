@@ -396,18 +396,15 @@ void copie_non_nulles(const espace_elimination& f, int32_t n, presence_eliminati
 // those rows.
 void marque_tout(std::vector<uint64_t>& bits, int32_t mots, int32_t nb_rangees, int32_t nb_bits)
 {
-    for (int32_t i = 1; i <= nb_rangees; ++i) {
-        uint64_t* rangee = bits.data() + static_cast<size_t>(i) * mots;
-        for (int32_t w = 0; w < mots; ++w) {
-            const int32_t premier = std::max(64 * w, 1), dernier = std::min(64 * w + 63, nb_bits);
-            uint64_t mot = 0;
-            if (dernier >= premier) {
-                const int32_t largeur = dernier - premier + 1;
-                mot = (largeur == 64 ? ~uint64_t{0} : ((uint64_t{1} << largeur) - 1))
-                      << (premier - 64 * w);
-            }
-            rangee[w] = mot;
+    for (int32_t w = 0; w < mots; ++w) {
+        const int32_t premier = std::max(64 * w, 1), dernier = std::min(64 * w + 63, nb_bits);
+        uint64_t mot = 0;
+        if (dernier >= premier) {
+            const int32_t largeur = dernier - premier + 1;
+            mot = (largeur == 64 ? ~uint64_t{0} : ((uint64_t{1} << largeur) - 1))
+                  << (premier - 64 * w);
         }
+        for (int32_t i = 1; i <= nb_rangees; ++i) bits[static_cast<size_t>(i) * mots + w] = mot;
     }
 }
 
@@ -449,15 +446,24 @@ int32_t elimine_petit_systeme(matrice_systeme& m, std::vector<double>& b, int32_
     int32_t lignes[entrees_elimination_dense + 1];
     double facteurs[entrees_elimination_dense + 1];
     for (int32_t r = 1; r <= fin; ++r) {
+        // Record by record: an entry as large as the pivot so far comes first when it lies in
+        // a lower equation (in the same equation the lower unknown, met first, stays). The sum
+        // of the magnitudes is finite unless an entry is not (or the sum overflows, when the
+        // block is then checked entry by entry for nothing).
         pivot p;
-        bool fini = true;
-        for (int32_t e = r; e <= ne; ++e)
-            for (int32_t u = r; u <= n; ++u) {
-                const double a = std::fabs(v[u][e]);
-                fini &= a <= plus_grand_fini;
-                if (a > p.grandeur) p = {a, e, u};
+        double somme = 0.0;
+        for (int32_t u = r; u <= n; ++u) {
+            const double* w = v[u];
+            for (int32_t e = r; e <= ne; ++e) {
+                const double a = std::fabs(w[e]);
+                somme += a;
+                if (a > p.grandeur)
+                    p = {a, e, u};
+                else if (a == p.grandeur && a != 0.0 && e < p.equation)
+                    p = {a, e, u};
             }
-        if (!fini) verifie_bloc_fini(m, r, ne, n);
+        }
+        if (!(somme <= plus_grand_fini)) verifie_bloc_fini(m, r, ne, n);
         if (arrete(regle, p.grandeur)) return r - 1;
         if (p.equation != r) {
             for (int32_t u = r; u <= n; ++u) std::swap(v[u][p.equation], v[u][r]);
