@@ -119,21 +119,12 @@ suivi_record suivi_initial(const double* v, int32_t ne, bool& non_fini)
     return s;
 }
 
-// The pivot over unknowns r..n from the maxima of their records: the same entry as a scan of
-// equations r..ne (outer) and unknowns r..n (inner) keeping the first strict maximum.
-pivot choisit_pivot(const std::vector<suivi_record>& suivis, int32_t r, int32_t n)
-{
-    pivot p;
-    maximum_record meilleur;
-    for (int32_t u = r; u <= n; ++u) {
-        const maximum_record& maximum = suivis[u].maximum;
-        if (passe_devant(maximum.grandeur, maximum.equation, meilleur)) {
-            meilleur = maximum;
-            p = {meilleur.grandeur, meilleur.equation, u};
-        }
-    }
-    return p;
-}
+// A record in the pivot choice: the maximum of the record at a position (-1 once out of play).
+struct candidat {
+    double grandeur = 0.0;
+    int32_t equation = 0;
+    int32_t position = -1;
+};
 
 // Working space of the eliminations, kept from one elimination to the next so that the steps
 // allocate nothing: the factors of a step and what is known of every record.
@@ -154,6 +145,11 @@ struct espace_elimination {
     // The records a step visits (identities) and the step that last listed each.
     std::vector<int32_t> a_visiter;
     std::vector<int32_t> listee;
+    // The records still in play ordered for the pivot choice: a tournament over positions
+    // (leaf feuilles + u for the record at position u, -1 once out of play), each node
+    // holding the position that comes first in its subtree.
+    int32_t feuilles = 0;
+    std::vector<candidat> tournoi;
 
     // The same presence by record: one bit per equation for each record identity.
     int32_t mots_record = 0;
@@ -191,8 +187,85 @@ espace_elimination& espace_prepare(int32_t ne, int32_t n)
     espace.a_visiter.clear();
     espace.a_visiter.reserve(static_cast<size_t>(n) + 1);
     espace.listee.assign(static_cast<size_t>(n) + 1, 0);
+    espace.feuilles = static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(n) + 1));
+    espace.tournoi.assign(2 * static_cast<size_t>(espace.feuilles), candidat{});
     return espace;
 }
+
+// Whether candidate a comes before b in the pivot choice (one out of play comes after every
+// record): the larger maximum, then the lower equation, then the lower position. The first of
+// all is the entry that a scan of equations r..ne (outer) and unknowns r..n (inner) keeping
+// the first strict maximum finds; a record whose maximum is zero holds no pivot, whatever its
+// place.
+bool avant(const candidat& a, const candidat& b)
+{
+    if (a.position < 0) return false;
+    if (b.position < 0) return true;
+    if (a.grandeur != b.grandeur) return a.grandeur > b.grandeur;
+    if (a.equation != b.equation) return a.equation < b.equation;
+    return a.position < b.position;
+}
+
+// The leaf of position u, from the record's maximum (or out of play).
+void pose_feuille(espace_elimination& f, int32_t u, bool en_jeu)
+{
+    candidat& c = f.tournoi[static_cast<size_t>(f.feuilles) + u];
+    c = {};
+    if (en_jeu) c = {f.suivis[u].maximum.grandeur, f.suivis[u].maximum.equation, u};
+}
+
+// Plays again the matches above the leaf of position u, whose candidate changed. A match whose
+// winner stays another record decides nothing new above it: the matches above depend on that
+// record alone, and are played again when its own candidate changes.
+void rejoue(espace_elimination& f, int32_t u)
+{
+    for (size_t i = (static_cast<size_t>(f.feuilles) + u) >> 1; i >= 1; i >>= 1) {
+        const candidat& a = f.tournoi[2 * i];
+        const candidat& b = f.tournoi[2 * i + 1];
+        const candidat& gagnant = avant(b, a) ? b : a;
+        const bool inchange = gagnant.position == f.tournoi[i].position && gagnant.position != u;
+        f.tournoi[i] = gagnant;
+        if (inchange) return;
+    }
+}
+
+// Puts the records at positions 1..n in play and plays every match.
+void ouvre_tournoi(espace_elimination& f, int32_t n)
+{
+    for (int32_t u = 1; u <= n; ++u) pose_feuille(f, u, true);
+    for (size_t i = static_cast<size_t>(f.feuilles) - 1; i >= 1; --i) {
+        const candidat& a = f.tournoi[2 * i];
+        const candidat& b = f.tournoi[2 * i + 1];
+        f.tournoi[i] = avant(b, a) ? b : a;
+    }
+}
+
+// The pivot: the maximum of the record that comes first.
+pivot choisit_pivot(const espace_elimination& f)
+{
+    const candidat& c = f.tournoi[1];
+    if (c.position < 0) return {};
+    return {c.grandeur, c.equation, c.position};
+}
+
+// The same pivot from a scan of the maxima of the records at positions r..n, which costs less
+// than keeping the tournament up to date for a few records.
+pivot choisit_pivot(const std::vector<suivi_record>& suivis, int32_t r, int32_t n)
+{
+    pivot p;
+    maximum_record meilleur;
+    for (int32_t u = r; u <= n; ++u) {
+        const maximum_record& maximum = suivis[u].maximum;
+        if (passe_devant(maximum.grandeur, maximum.equation, meilleur)) {
+            meilleur = maximum;
+            p = {meilleur.grandeur, meilleur.equation, u};
+        }
+    }
+    return p;
+}
+
+// Above this many records, the pivot choice keeps a tournament.
+constexpr int32_t records_sans_tournoi = 64;
 
 // Calls f(e) for every equation e after r whose bit is set, in increasing order.
 template <class F>
@@ -544,9 +617,11 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
                     espace.ligne_negatifs(e)[u >> 6] |= uint64_t{1} << (u & 63);
                 }
     }
+    const bool tournoi = n > records_sans_tournoi;
+    if (fin > 0 && tournoi) ouvre_tournoi(espace, n);
     for (int32_t r = 1; r <= fin; ++r) {
         if (non_fini) verifie_bloc_fini(m, r, ne, n);
-        const pivot p = choisit_pivot(espace.suivis, r, n);
+        const pivot p = tournoi ? choisit_pivot(espace) : choisit_pivot(espace.suivis, r, n);
         if (arrete(regle, p.grandeur)) {
             if (non_nulles != nullptr) copie_non_nulles(espace, n, *non_nulles);
             return r - 1;
@@ -564,6 +639,21 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
         espace.position[espace.identite[p.inconnue]] = p.inconnue;
         espace.position[espace.identite[r]] = r;
         elimine_sous_pivot(m, b, r, p.equation, espace, non_fini);
+        if (!tournoi) continue;
+        // Position r leaves play; the maxima that changed are those of the records exchanged
+        // and visited.
+        pose_feuille(espace, r, false);
+        rejoue(espace, r);
+        if (p.inconnue != r) {
+            pose_feuille(espace, p.inconnue, true);
+            rejoue(espace, p.inconnue);
+        }
+        for (int32_t id : espace.a_visiter) {
+            const int32_t u = espace.position[id];
+            if (u <= r || u == p.inconnue) continue;
+            pose_feuille(espace, u, true);
+            rejoue(espace, u);
+        }
     }
     if (non_nulles != nullptr) copie_non_nulles(espace, n, *non_nulles);
     return fin;
