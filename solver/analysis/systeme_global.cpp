@@ -56,6 +56,21 @@ int32_t identite(int32_t u, int32_t entree_identite)
     return static_cast<int32_t>(entree(calcul.matrice_globale, u, entree_identite));
 }
 
+// Above this many records the build notes where it writes: the elimination's first search
+// then reads those entries only, which saves more than the notes cost.
+constexpr int32_t inconnues_suivi_ecritures = 64;
+
+// Where the build of the global system wrote something else than +0.0 (every other equation
+// entry is a zero left by the clear), for the elimination's first search.
+entrees_ecrites ecrites_globales;
+
+// Notes equations premiere..derniere of records debut..fin as written; kept out of the copies
+// loops, which it would otherwise weigh down when nothing is noted.
+[[gnu::noinline]] void note_ecrites(int32_t debut, int32_t fin, int32_t premiere, int32_t derniere)
+{
+    for (int32_t u = debut; u <= fin; ++u) ecrites_globales.note(u, premiere, derniere);
+}
+
 // First kinematic record of each joint in the current layout (index by joint number).
 std::vector<int32_t> premiere_inconnue_cinematique;
 // First static record of each joint in the current layout.
@@ -233,6 +248,7 @@ void marque_mouvements_pilotes()
 void coefficients_relations(const Tlsn_liaison& l, int32_t lignes, int32_t premiere_ligne)
 {
     int32_t u = premiere_inconnue_cinematique[static_cast<size_t>(l.numero)];
+    const int32_t debut = u;
     for (int i = 1; i <= 6; ++i) {
         const int32_t code = l.inconnues_cinematiques[i];
         if (code == 0) continue;
@@ -241,6 +257,8 @@ void coefficients_relations(const Tlsn_liaison& l, int32_t lignes, int32_t premi
                 l.coefficients_acceleration[code][k];
         ++u;
     }
+    if (ecrites_globales.tenues)
+        note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + lignes);
 }
 
 // Writes the negated static block of joint l (the wrench of each of its static unknowns on the
@@ -248,6 +266,7 @@ void coefficients_relations(const Tlsn_liaison& l, int32_t lignes, int32_t premi
 void coefficients_statiques(const Tlsn_liaison& l, int32_t premiere_ligne)
 {
     int32_t u = premiere_inconnue_statique[static_cast<size_t>(l.numero)];
+    const int32_t debut = u;
     for (int i = 1; i <= 6; ++i) {
         const int32_t code = l.inconnues_statiques[i];
         if (code == 0) continue;
@@ -256,6 +275,7 @@ void coefficients_statiques(const Tlsn_liaison& l, int32_t premiere_ligne)
             entree(calcul.matrice_globale, u, premiere_ligne + k) = 0.0 - l.base_efforts[code][k];
         ++u;
     }
+    if (ecrites_globales.tenues) note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + 6);
 }
 
 // The record of joint j's static unknown with code c, or 0 when it has none.
@@ -497,9 +517,10 @@ void axes_cardan()
 namespace {
 
 // Copies joint l's kinematic block into its unknown records at equations premiere_ligne+1..+6.
-void copie_bloc(const Tlsn_liaison& l, int32_t premiere_ligne)
+[[gnu::always_inline]] inline void copie_bloc(const Tlsn_liaison& l, int32_t premiere_ligne)
 {
     int32_t u = premiere_inconnue_cinematique[static_cast<size_t>(l.numero)];
+    const int32_t debut = u;
     for (int i = 1; i <= 6; ++i) {
         const int32_t code = l.inconnues_cinematiques[i];
         if (code == 0) continue;
@@ -507,6 +528,7 @@ void copie_bloc(const Tlsn_liaison& l, int32_t premiere_ligne)
             entree(calcul.matrice_globale, u, premiere_ligne + k) = l.bloc_cinematique[code][k];
         ++u;
     }
+    if (ecrites_globales.tenues) note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + 6);
 }
 
 }  // namespace
@@ -602,6 +624,7 @@ void inconnues_efforts()
         for (int32_t e = 1; e <= ecrites; ++e)
             entree(calcul.matrice_globale, premier + i, e) =
                 0.0 - entree(calcul.matrice_efforts_inconnus, i, e);
+        if (ecrites_globales.tenues) note_ecrites(premier + i, premier + i, 1, ecrites);
         for (int32_t e = ne + 1; e <= ne + nb_entrees_identite; ++e)
             entree(calcul.matrice_globale, premier + i, e) =
                 0.0 - entree(calcul.matrice_efforts_inconnus, i, e);
@@ -637,6 +660,8 @@ struct ecriture_globale {
 // Builds the global system of the current position and notes what it wrote.
 ecriture_globale construit_global(double pas)
 {
+    ecrites_globales.vide(calcul.nb_inconnues_reservees,
+                          calcul.nb_inconnues_reservees > inconnues_suivi_ecritures);
     inconnues_globales();
     equations_cycles();
     equations_relations();
@@ -672,7 +697,7 @@ void calcul_efforts(Tsolution solution, double pas)
     calcul.non_nulles_globales_valides = false;
     calcul.rang_global =
         triangule_global(calcul.matrice_globale, calcul.second_membre_global, ecrit.equations,
-                         ecrit.inconnues, calcul.non_nulles_globales);
+                         ecrit.inconnues, calcul.non_nulles_globales, &ecrites_globales);
     calcul.non_nulles_globales_valides = couvre;
     if (calcul.numero_position >= 0) resout(solution, &calcul.non_nulles_globales);
     Acceleration_absolue();

@@ -87,8 +87,10 @@ struct suivi_record {
 };
 
 // The maximum, the nonzero interval and the negative zeros of entries 1..ne of a record, in
-// one pass over its entries.
-suivi_record suivi_initial(const double* v, int32_t ne, bool& non_fini)
+// one pass over its runs of entries that may be other than +0.0 (the others are +0.0, which
+// changes none of them).
+suivi_record suivi_initial(const double* v, int32_t ne, const entrees_ecrites::plage* plages,
+                           int32_t nb_plages, bool& non_fini)
 {
     suivi_record s;
     s.premiere = ne + 1;
@@ -105,16 +107,19 @@ suivi_record suivi_initial(const double* v, int32_t ne, bool& non_fini)
             s.zero_negatif |= std::signbit(x);
         }
     };
-    // Most entries of a large system are +0.0, whose bits are all zero: four of them at a time
-    // are passed over on one test.
-    int32_t e = 1;
-    for (; e + 3 <= ne; e += 4) {
-        uint64_t bits[4];
-        std::memcpy(bits, v + e, sizeof bits);
-        if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0) continue;
-        for (int k = 0; k < 4; ++k) entree(e + k);
+    for (int32_t k = 0; k < nb_plages; ++k) {
+        const int32_t derniere = plages[k].derniere;
+        // Most entries of a large system are +0.0, whose bits are all zero: four of them at a
+        // time are passed over on one test.
+        int32_t e = plages[k].premiere;
+        for (; e + 3 <= derniere; e += 4) {
+            uint64_t bits[4];
+            std::memcpy(bits, v + e, sizeof bits);
+            if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0) continue;
+            for (int q = 0; q < 4; ++q) entree(e + q);
+        }
+        for (; e <= derniere; ++e) entree(e);
     }
-    for (; e <= ne; ++e) entree(e);
     non_fini |= !fini;
     return s;
 }
@@ -576,7 +581,7 @@ namespace {
 
 int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
                 const regle_elimination& regle, std::vector<Ac_bloc_ptr>* colonnes,
-                presence_elimination* non_nulles)
+                presence_elimination* non_nulles, const entrees_ecrites* ecrites)
 {
     const int32_t derniere = regle.echange_par_entrees ? ne + nb_entrees_identite : ne;
     verifie_dimensions(m, b, ne, n, static_cast<size_t>(derniere) + 1, regle.avec_record_0);
@@ -604,18 +609,38 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
     const int32_t fin = min_entier(n, ne);
     espace_elimination& espace = espace_prepare(ne, n);
     bool non_fini = false;
+    const bool avec_plages = ecrites != nullptr && ecrites->tenues &&
+                             ecrites->nombre.size() > static_cast<size_t>(n) &&
+                             ecrites->plages.size() > static_cast<size_t>(n);
     for (int32_t u = 1; fin > 0 && u <= n; ++u) {
         const double* v = m[u]->valeurs.data();
+        // Runs of equations clipped to 1..ne.
+        entrees_ecrites::plage plages[entrees_ecrites::plages_max];
+        int32_t nb_plages = 0;
+        if (avec_plages) {
+            const auto& notees = ecrites->plages[static_cast<size_t>(u)];
+            for (int32_t k = 0; k < ecrites->nombre[static_cast<size_t>(u)]; ++k) {
+                const int32_t premiere = std::max(notees[k].premiere, 1);
+                const int32_t derniere = std::min(notees[k].derniere, ne);
+                if (premiere <= derniere) plages[nb_plages++] = {premiere, derniere};
+            }
+        } else {
+            plages[nb_plages++] = {1, ne};
+        }
         suivi_record& s = espace.suivis[u];
-        s = suivi_initial(v, ne, non_fini);
-        for (int32_t e = s.premiere; e <= s.derniere; ++e)
-            if (v[e] != 0.0) espace.marque(e, u);
-        if (s.zero_negatif)
-            for (int32_t e = 1; e <= ne; ++e)
-                if (v[e] == 0.0 && std::signbit(v[e])) {
-                    espace.marque(e, u);
-                    espace.ligne_negatifs(e)[u >> 6] |= uint64_t{1} << (u & 63);
-                }
+        s = suivi_initial(v, ne, plages, nb_plages, non_fini);
+        for (int32_t k = 0; k < nb_plages; ++k) {
+            const int32_t premiere = std::max(plages[k].premiere, s.premiere);
+            const int32_t derniere = std::min(plages[k].derniere, s.derniere);
+            for (int32_t e = premiere; e <= derniere; ++e)
+                if (v[e] != 0.0) espace.marque(e, u);
+            if (s.zero_negatif)
+                for (int32_t e = plages[k].premiere; e <= plages[k].derniere; ++e)
+                    if (v[e] == 0.0 && std::signbit(v[e])) {
+                        espace.marque(e, u);
+                        espace.ligne_negatifs(e)[u >> 6] |= uint64_t{1} << (u & 63);
+                    }
+        }
     }
     const bool tournoi = n > records_sans_tournoi;
     if (fin > 0 && tournoi) ouvre_tournoi(espace, n);
@@ -664,13 +689,14 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
 int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
                             const regle_elimination& regle, std::vector<Ac_bloc_ptr>* colonnes)
 {
-    return elimine(m, b, ne, n, regle, colonnes, nullptr);
+    return elimine(m, b, ne, n, regle, colonnes, nullptr, nullptr);
 }
 
 int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
-                            const regle_elimination& regle, presence_elimination& non_nulles)
+                            const regle_elimination& regle, presence_elimination& non_nulles,
+                            const entrees_ecrites* ecrites)
 {
-    return elimine(m, b, ne, n, regle, nullptr, &non_nulles);
+    return elimine(m, b, ne, n, regle, nullptr, &non_nulles, ecrites);
 }
 
 std::vector<double> retro_substitution(const matrice_systeme& m, std::vector<double>& b,

@@ -3,6 +3,7 @@
 // failure, the same record order and bit for bit the same entries and right-hand side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -238,4 +239,49 @@ TEST(EliminationReference, LargeSystemsGiveTheSameBits)
     compare_tirages(2, 150, echecs, rangs_deficients);
     EXPECT_GT(echecs, 0);
     EXPECT_GT(rangs_deficients, 0);
+}
+
+// Told where the records may hold something else than +0.0 (runs noted in any order, merged
+// as they come), the elimination leaves the same bits and the same report as when it reads
+// every entry.
+TEST(EliminationReference, WrittenRunsGiveTheSameBits)
+{
+    for (const genre g : {genre::creux, genre::bande, genre::egaux, genre::non_fini}) {
+        for (int i = 0; i < 6; ++i) {
+            const systeme modele = construit(g, 7000 + 100 * static_cast<uint64_t>(g) + i, 150);
+            tirage t(i);
+            entrees_ecrites ecrites;
+            ecrites.vide(modele.n, true);
+            for (int32_t u = 1; u <= modele.n; ++u) {
+                const std::vector<double>& v = modele.m[u]->valeurs;
+                std::vector<entrees_ecrites::plage> plages;
+                for (int32_t e = 1; e <= modele.ne; ++e) {
+                    if (std::bit_cast<uint64_t>(v[e]) == 0) continue;
+                    if (!plages.empty() && plages.back().derniere + 1 >= e - t.entier(0, 3))
+                        plages.back().derniere = e;
+                    else
+                        plages.push_back({e, e});
+                }
+                if (t.chance(0.2)) std::reverse(plages.begin(), plages.end());
+                for (const auto& p : plages) ecrites.note(u, p.premiere, p.derniere);
+            }
+            systeme attendu = copie(modele), obtenu = copie(modele);
+            presence_elimination presence_a, presence_o;
+            const std::string issue_a = issue([&] {
+                return elimine_pivot_total(attendu.m, attendu.b, attendu.ne, attendu.n,
+                                           regle_globale, presence_a);
+            });
+            const std::string issue_o = issue([&] {
+                return elimine_pivot_total(obtenu.m, obtenu.b, obtenu.ne, obtenu.n, regle_globale,
+                                           presence_o, &ecrites);
+            });
+            ASSERT_EQ(issue_o, issue_a) << "graine " << i;
+            ASSERT_TRUE(empreinte(obtenu, issue_o) == empreinte(attendu, issue_a))
+                << "graine " << i;
+            if (issue_a.starts_with("rang")) {
+                EXPECT_EQ(presence_o.bits, presence_a.bits);
+                EXPECT_EQ(presence_o.lignes, presence_a.lignes);
+            }
+        }
+    }
 }
