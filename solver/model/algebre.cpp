@@ -524,22 +524,28 @@ int32_t elimine_petit_systeme(matrice_systeme& m, std::vector<double>& b, int32_
     int32_t lignes[entrees_elimination_dense + 1];
     double facteurs[entrees_elimination_dense + 1];
     for (int32_t r = 1; r <= fin; ++r) {
-        // Record by record: an entry as large as the pivot so far comes first when it lies in
-        // a lower equation (in the same equation the lower unknown, met first, stays). The sum
-        // of the magnitudes is finite unless an entry is not (or the sum overflows, when the
-        // block is then checked entry by entry for nothing).
+        // Record by record, its maximum (the first of equal entries): a record whose maximum
+        // equals the pivot so far comes first when it lies in a lower equation (in the same
+        // equation the lower unknown, met first, stays). The sum of the magnitudes is finite
+        // unless an entry is not (or the sum overflows, when the block is then checked entry
+        // by entry for nothing).
         pivot p;
         double somme = 0.0;
         for (int32_t u = r; u <= n; ++u) {
             const double* w = v[u];
+            double plus_grande = 0.0;
+            int32_t equation = 0;
             for (int32_t e = r; e <= ne; ++e) {
                 const double a = std::fabs(w[e]);
                 somme += a;
-                if (a > p.grandeur)
-                    p = {a, e, u};
-                else if (a == p.grandeur && a != 0.0 && e < p.equation)
-                    p = {a, e, u};
+                if (a > plus_grande) {
+                    plus_grande = a;
+                    equation = e;
+                }
             }
+            if (plus_grande > p.grandeur ||
+                (plus_grande == p.grandeur && plus_grande != 0.0 && equation < p.equation))
+                p = {plus_grande, equation, u};
         }
         if (!(somme <= plus_grand_fini)) verifie_bloc_fini(m, r, ne, n);
         if (arrete(regle, p.grandeur)) return r - 1;
