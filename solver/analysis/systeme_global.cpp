@@ -183,6 +183,23 @@ void bloc_cycle(Tlsn_liaison& l, int32_t s, const vecteur_3& point_fermeture)
     }
 }
 
+bool zero_negatif(double x) { return x == 0.0 && std::signbit(x); }
+
+// Whether the sliding term of joint l leaves the acceleration a as it is, bit for bit: with its
+// translations and their rates all zero, the translation and its rate are +0.0 (a sum from
+// +0.0 of zeros), the term is made of zeros of either sign when ω1 and W1 are finite, and
+// adding those changes no component of a but a -0.0.
+bool glissement_neutre(const Tlsn_liaison& l, const vecteur_3& omega_1, const vecteur_3& w_1,
+                       const vecteur_3& a)
+{
+    for (int i = 4; i <= 6; ++i)
+        if (l.q[courant][i] != 0.0 || l.qp[courant][i] != 0.0) return false;
+    for (int i = 1; i <= 3; ++i)
+        if (!std::isfinite(omega_1[i]) || !std::isfinite(w_1[i]) || zero_negatif(a[i]))
+            return false;
+    return true;
+}
+
 // One cycle: its joints' blocks and the velocity-dependent terms of its six equations. A
 // joint's block is written whole for each of its kinematic unknowns, the only entries read.
 void ecrit_cycle(const chn_struct& cycle)
@@ -196,11 +213,13 @@ void ecrit_cycle(const chn_struct& cycle)
         Tlsn_liaison& l = liaison(cycle.liaisons[m]);
         const int32_t s = cycle.sens[m] == type_sens::direct ? 1 : -1;
         const auto [omega_1, w_1] = traverse_rotations(l, s, p);
-        const vecteur_3 d = translation(l, l.q);
-        const vecteur_3 v = translation(l, l.qp);
-        const vecteur_3 glissement =
-            plus(plus(vectoriel(w_1, d), centripete(omega_1, d)), fois(2.0, vectoriel(omega_1, v)));
-        p.acceleration = plus(p.acceleration, fois(s, glissement));
+        if (!glissement_neutre(l, omega_1, w_1, p.acceleration)) {
+            const vecteur_3 d = translation(l, l.q);
+            const vecteur_3 v = translation(l, l.qp);
+            const vecteur_3 glissement = plus(plus(vectoriel(w_1, d), centripete(omega_1, d)),
+                                              fois(2.0, vectoriel(omega_1, v)));
+            p.acceleration = plus(p.acceleration, fois(s, glissement));
+        }
         const vecteur_3& sortie = s > 0 ? l.centres[2] : l.centres[1];
         const vecteur_3 bras =
             moins(centre_cote(liaison(cycle.liaisons[m + 1]), cycle.pieces[m]), sortie);
@@ -310,13 +329,12 @@ void remet_signes(int32_t passe_externe, int32_t passe_interne)
     }
 }
 
-// The kinematic blocks need no clear: each build writes a block whole for each kinematic
-// unknown of its joint before reading it, and reads no other.
+// The kinematic and static blocks need no clear: each build writes a joint's kinematic block
+// whole for each of its kinematic unknowns before reading it, and clears its static block
+// before the joint writes it; none reads another entry.
 void efface_joint(Tlsn_liaison& l)
 {
     for (double& x : l.effort[courant]) x = 0.0;
-    for (auto& ligne : l.base_efforts)
-        for (double& x : ligne) x = 0.0;
 }
 
 void efface_enregistrements(matrice_systeme& matrice, int32_t premier, int32_t dernier)
@@ -573,12 +591,15 @@ void equations_relations()
 
 void mouvements_imposes()
 {
+    const int32_t ecrites = std::min(calcul.ligne_globale, calcul.nb_equations_globales);
     for (int32_t u = 1; u <= calcul.nb_inconnues_cin_globales; ++u) {
         if (entree(calcul.matrice_globale, u, entree_marque()) != marque_mouvement_impose) continue;
         const Tlsn_liaison& l = liaison(identite(u, entree_numero()));
         const int32_t code = identite(u, entree_code());
         const double acceleration = l.qpp[courant][code];
-        for (int32_t e = 1; e <= calcul.nb_equations_globales; ++e) {
+        // The equations after the last one written are +0.0 in the record and in the
+        // right-hand side, which the substitution leaves as they are.
+        for (int32_t e = 1; e <= ecrites; ++e) {
             calcul.second_membre_global[static_cast<size_t>(e)] -=
                 entree(calcul.matrice_globale, u, e) * acceleration;
             entree(calcul.matrice_globale, u, e) = 0.0;
