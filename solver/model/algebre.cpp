@@ -824,10 +824,13 @@ bool resout_3(vecteur_3& x, vecteur_3& b, double a[3][3])
 {
     int ligne[3] = {0, 1, 2}, colonne[3] = {0, 1, 2};
     double second[3] = {b[1], b[2], b[3]};
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
         double grandeur = 0.0;
         int li = k, co = k;
+#pragma GCC unroll 3
         for (int i = k; i < 3; ++i)
+#pragma GCC unroll 3
             for (int j = k; j < 3; ++j) {
                 const double v = std::fabs(a[ligne[i]][colonne[j]]);
                 if (v > grandeur) {
@@ -837,6 +840,7 @@ bool resout_3(vecteur_3& x, vecteur_3& b, double a[3][3])
                 }
             }
         if (!(grandeur >= seuil_pivot_3)) {
+#pragma GCC unroll 3
             for (int i = 0; i < 3; ++i) b[i + 1] = second[ligne[i]];
             return false;
         }
@@ -844,20 +848,25 @@ bool resout_3(vecteur_3& x, vecteur_3& b, double a[3][3])
         std::swap(colonne[co], colonne[k]);
         const double* pivot_ligne = a[ligne[k]];
         const int pc = colonne[k];
+#pragma GCC unroll 3
         for (int i = k + 1; i < 3; ++i) {
             double* rangee = a[ligne[i]];
             if (rangee[pc] == 0.0) continue;
             const double f = rangee[pc] / pivot_ligne[pc];
+#pragma GCC unroll 3
             for (int j = k + 1; j < 3; ++j) rangee[colonne[j]] -= f * pivot_ligne[colonne[j]];
             second[ligne[i]] -= f * second[ligne[k]];
         }
     }
     double y[3];
+#pragma GCC unroll 3
     for (int i = 2; i >= 0; --i) {
         double somme = second[ligne[i]];
+#pragma GCC unroll 3
         for (int j = i + 1; j < 3; ++j) somme -= y[j] * a[ligne[i]][colonne[j]];
         y[i] = somme / a[ligne[i]][colonne[i]];
     }
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
         b[i + 1] = second[ligne[i]];
         x[colonne[i] + 1] = y[i];
