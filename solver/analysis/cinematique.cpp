@@ -470,12 +470,19 @@ bool toutes_atteintes()
 // What the traversal writes: the velocity or the acceleration twists of the parts.
 enum class grandeur { vitesse, acceleration };
 
+// Gives part cible the twist t, taken at point a, moved to its centre of gravity.
+void attribue_a(Tpiece& cible, torseur t, const vecteur_3& a, grandeur g);
+
 // Assigns the twist t, taken at point a, to part p when j is p's arrival joint and p is
-// still unreached.
-void attribue(torseur t, const vecteur_3& a, int32_t j, int32_t p, grandeur g)
+// still unreached (the test alone is made at every joint crossed).
+inline void attribue(const torseur& t, const vecteur_3& a, int32_t j, int32_t p, grandeur g)
 {
     Tpiece& cible = piece(p);
-    if (cible.liaison_arrivee != j || cible.atteinte) return;
+    if (cible.liaison_arrivee == j && !cible.atteinte) attribue_a(cible, t, a, g);
+}
+
+void attribue_a(Tpiece& cible, torseur t, const vecteur_3& a, grandeur g)
+{
     const vecteur_3 g_piece = centre_gravite(cible);
     if (g == grandeur::vitesse) {
         deplace_vitesse(t, a, g_piece);
