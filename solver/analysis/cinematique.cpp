@@ -31,9 +31,6 @@ constexpr const char* texte_erreur_structure = "Erreur de structure, cinématiqu
 
 Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
-// Entry k (1..8) of column record u: the unit twist, then the joint and the component.
-double& colonne(int32_t u, int k) { return calcul.colonnes_cinematiques.at(u)->valeurs[k - 1]; }
-
 std::vector<double>& enregistrement(matrice_systeme& matrice, int32_t u)
 {
     return matrice.at(u)->valeurs;
@@ -100,7 +97,8 @@ int32_t nombre_equations_cinematiques(bool tous)
 
 identite_inconnue identite_colonne(int32_t u)
 {
-    return {static_cast<int32_t>(colonne(u, 7)), static_cast<int32_t>(colonne(u, 8))};
+    const double* c = calcul.colonnes_cinematiques.at(u)->valeurs;
+    return {static_cast<int32_t>(c[6]), static_cast<int32_t>(c[7])};
 }
 
 bool alloue_systeme_cinematique(const Tmecanisme& mecanisme, Tcalcul& calcul)
@@ -135,12 +133,13 @@ void ecrit_colonne(int32_t& u, int32_t j, int32_t code, const vecteur_3& rotatio
                    const vecteur_3& moment)
 {
     ++u;
+    double* c = calcul.colonnes_cinematiques.at(u)->valeurs;
     for (int k = 1; k <= 3; ++k) {
-        colonne(u, k) = rotation[k];
-        colonne(u, k + 3) = moment[k];
+        c[k - 1] = rotation[k];
+        c[k + 2] = moment[k];
     }
-    colonne(u, 7) = j;
-    colonne(u, 8) = code;
+    c[6] = j;
+    c[7] = code;
 }
 
 }  // namespace
