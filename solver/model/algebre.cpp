@@ -269,8 +269,9 @@ pivot choisit_pivot(const std::vector<suivi_record>& suivis, int32_t r, int32_t 
     return p;
 }
 
-// Above this many records, the pivot choice keeps a tournament.
-constexpr int32_t records_sans_tournoi = 64;
+// Above this many records, the pivot choice keeps a tournament (below, the plain scan of the
+// maxima costs less than the replays of the matches a step changes).
+constexpr int32_t records_sans_tournoi = 128;
 
 // Calls f(e) for every equation e after r whose bit is set, in increasing order.
 template <class F>

@@ -232,11 +232,11 @@ TEST(EliminationReference, RandomSystemsGiveTheSameBits)
     EXPECT_GT(rangs_deficients, 100);
 }
 
-// Systems of a few hundred unknowns, where the pivot choice is kept in a tournament.
+// Systems of up to 200 unknowns, where the pivot choice is kept in a tournament.
 TEST(EliminationReference, LargeSystemsGiveTheSameBits)
 {
     int echecs = 0, rangs_deficients = 0;
-    compare_tirages(2, 150, echecs, rangs_deficients);
+    compare_tirages(1, 200, echecs, rangs_deficients);
     EXPECT_GT(echecs, 0);
     EXPECT_GT(rangs_deficients, 0);
 }
