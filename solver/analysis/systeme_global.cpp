@@ -71,6 +71,10 @@ entrees_ecrites ecrites_globales;
     for (int32_t u = debut; u <= fin; ++u) ecrites_globales.note(u, premiere, derniere);
 }
 
+// Records 1..identites_ecrites may hold identity entries other than zero (those the last
+// layout wrote); the records after them hold zeros there.
+int32_t identites_ecrites = 0;
+
 // First kinematic record of each joint in the current layout (index by joint number).
 std::vector<int32_t> premiere_inconnue_cinematique;
 // First static record of each joint in the current layout.
@@ -343,8 +347,9 @@ void efface_enregistrements(matrice_systeme& matrice, int32_t premier, int32_t d
         for (int32_t e = 1; e <= calcul.nb_equations_globales + 4; ++e) entree(matrice, u, e) = 0.0;
 }
 
-// Clears the global records: the equation entries the builds since the last clear may have
-// written (the others are still the zeros of the last clear), and every identity entry.
+// Clears the global records' equation entries the builds since the last clear may have
+// written (the others are still the zeros of the last clear). The identity entries are
+// written again, or cleared, by the next layout (inconnues_globales).
 void efface_systeme_global()
 {
     const int32_t ne = calcul.nb_equations_globales;
@@ -353,21 +358,18 @@ void efface_systeme_global()
         std::min(calcul.inconnues_globales_ecrites, calcul.nb_inconnues_reservees);
     const presence_elimination& non_nulles = calcul.non_nulles_globales;
     const bool par_bits = calcul.non_nulles_globales_valides && ecrits <= non_nulles.n;
-    for (int32_t u = 1; u <= calcul.nb_inconnues_reservees; ++u) {
+    for (int32_t u = 1; u <= ecrits; ++u) {
         double* v = calcul.matrice_globale[static_cast<size_t>(u)]->valeurs.data();
-        if (u <= ecrits) {
-            if (par_bits) {
-                // Only the entries the elimination may have left nonzero.
-                const uint64_t* bits =
-                    non_nulles.bits.data() + static_cast<size_t>(u) * non_nulles.mots;
-                for (int32_t w = 0; w < non_nulles.mots; ++w)
-                    for (uint64_t mot = bits[w]; mot != 0; mot &= mot - 1)
-                        v[64 * w + std::countr_zero(mot)] = 0.0;
-            } else {
-                std::fill(v + 1, v + lignes + 1, 0.0);
-            }
+        if (par_bits) {
+            // Only the entries the elimination may have left nonzero.
+            const uint64_t* bits =
+                non_nulles.bits.data() + static_cast<size_t>(u) * non_nulles.mots;
+            for (int32_t w = 0; w < non_nulles.mots; ++w)
+                for (uint64_t mot = bits[w]; mot != 0; mot &= mot - 1)
+                    v[64 * w + std::countr_zero(mot)] = 0.0;
+        } else {
+            std::fill(v + 1, v + lignes + 1, 0.0);
         }
-        std::fill(v + ne + 1, v + ne + nb_entrees_identite + 1, 0.0);
     }
     calcul.lignes_globales_ecrites = 0;
     calcul.inconnues_globales_ecrites = 0;
@@ -438,6 +440,7 @@ void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t in
     calcul.lignes_globales_ecrites = 0;
     calcul.inconnues_globales_ecrites = 0;
     calcul.non_nulles_globales_valides = false;
+    identites_ecrites = 0;
 }
 
 namespace {
@@ -515,6 +518,15 @@ void inconnues_globales()
         for (int32_t k = 0; k < n; ++k) ajoute_inconnue(u, e, inconnue_effort, k);
     }
     calcul.nb_inconnues_globales = u;
+    // Every identity entry of records 1..u was written above; those of the records a former
+    // layout wrote after them are cleared.
+    const int32_t ecrites = std::min(identites_ecrites, calcul.nb_inconnues_reservees);
+    for (int32_t v = u + 1; v <= ecrites; ++v) {
+        double* identite = calcul.matrice_globale[static_cast<size_t>(v)]->valeurs.data() +
+                           calcul.nb_equations_globales;
+        std::fill(identite + 1, identite + nb_entrees_identite + 1, 0.0);
+    }
+    identites_ecrites = u;
 }
 
 void axes_cardan()
