@@ -31,9 +31,6 @@ constexpr const char* texte_erreur_structure = "Erreur de structure, cinématiqu
 
 Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
-// Entry k (1..8) of column record u: the unit twist, then the joint and the component.
-double& colonne(int32_t u, int k) { return calcul.colonnes_cinematiques.at(u)->valeurs[k - 1]; }
-
 std::vector<double>& enregistrement(matrice_systeme& matrice, int32_t u)
 {
     return matrice.at(u)->valeurs;
@@ -100,7 +97,8 @@ int32_t nombre_equations_cinematiques(bool tous)
 
 identite_inconnue identite_colonne(int32_t u)
 {
-    return {static_cast<int32_t>(colonne(u, 7)), static_cast<int32_t>(colonne(u, 8))};
+    const double* c = calcul.colonnes_cinematiques.at(u)->valeurs;
+    return {static_cast<int32_t>(c[6]), static_cast<int32_t>(c[7])};
 }
 
 bool alloue_systeme_cinematique(const Tmecanisme& mecanisme, Tcalcul& calcul)
@@ -135,12 +133,13 @@ void ecrit_colonne(int32_t& u, int32_t j, int32_t code, const vecteur_3& rotatio
                    const vecteur_3& moment)
 {
     ++u;
+    double* c = calcul.colonnes_cinematiques.at(u)->valeurs;
     for (int k = 1; k <= 3; ++k) {
-        colonne(u, k) = rotation[k];
-        colonne(u, k + 3) = moment[k];
+        c[k - 1] = rotation[k];
+        c[k + 2] = moment[k];
     }
-    colonne(u, 7) = j;
-    colonne(u, 8) = code;
+    c[6] = j;
+    c[7] = code;
 }
 
 }  // namespace
@@ -159,8 +158,6 @@ void colonne_translation(int32_t& u, int32_t j, int32_t axe)
 
 int32_t colonnes_inconnues()
 {
-    for (int32_t u = 1; u < static_cast<int32_t>(calcul.colonnes_cinematiques.size()); ++u)
-        *calcul.colonnes_cinematiques[u] = Ac_bloc_struct{};
     int32_t u = 0;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const auto& liste = liaison(j).inconnues_cinematiques;
@@ -172,19 +169,57 @@ int32_t colonnes_inconnues()
                 colonne_translation(u, j, axe_translation(code));
         }
     }
+    // The records written above are whole; the others are cleared.
+    for (int32_t v = u + 1; v < static_cast<int32_t>(calcul.colonnes_cinematiques.size()); ++v)
+        *calcul.colonnes_cinematiques[v] = Ac_bloc_struct{};
     return u;
 }
+
+namespace {
+
+// The column records of each joint (first record and count), when every joint's records follow
+// one another, as colonnes_inconnues writes them; kept from one position to the next.
+struct colonnes_par_liaison {
+    std::vector<int32_t> premiere;
+    std::vector<int32_t> nombre;
+};
+colonnes_par_liaison colonnes_liaisons;
+
+// Fills colonnes_liaisons from the column records 1..n; false when a joint's records do not
+// follow one another.
+bool repere_colonnes(int32_t n)
+{
+    colonnes_liaisons.premiere.assign(static_cast<size_t>(mecanisme.nb_liaisons) + 1, 0);
+    colonnes_liaisons.nombre.assign(static_cast<size_t>(mecanisme.nb_liaisons) + 1, 0);
+    int32_t precedente = 0;
+    for (int32_t u = 1; u <= n; ++u) {
+        const int32_t j = static_cast<int32_t>(calcul.colonnes_cinematiques[u]->valeurs[6]);
+        if (j < 1 || j > mecanisme.nb_liaisons) return false;
+        const auto k = static_cast<size_t>(j);
+        if (j != precedente) {
+            if (colonnes_liaisons.nombre[k] != 0) return false;
+            colonnes_liaisons.premiere[k] = u;
+        }
+        ++colonnes_liaisons.nombre[k];
+        precedente = j;
+    }
+    return true;
+}
+
+}  // namespace
 
 void matrice_fermeture(matrice_systeme& matrice)
 {
     const int32_t ne = calcul.nb_equations_cinematiques;
-    for (int32_t u = 1; u <= calcul.nb_inconnues_cinematiques; ++u) {
+    const int32_t n = calcul.nb_inconnues_cinematiques;
+    for (int32_t u = 1; u <= n; ++u) {
         auto& r = enregistrement(matrice, u);
         std::fill(r.begin() + 1, r.begin() + ne + 3, 0.0);
         const identite_inconnue id = identite_colonne(u);
         r[ne + 1] = id.liaison;
         r[ne + 2] = id.composante;
     }
+    const bool par_liaison = repere_colonnes(n);
     for (int32_t a = 1; a <= calcul.nb_chaines_fermees; ++a) {
         const chn_struct& chaine = element(calcul.chaines, a, calcul.nb_chaines);
         if (!chaine.fermee) continue;
@@ -194,10 +229,18 @@ void matrice_fermeture(matrice_systeme& matrice)
             const Tlsn_liaison& l = liaison(j);
             const int32_t suivante = l.pieces[1] == p ? l.pieces[2] : l.pieces[1];
             const double signe = suivante == l.pieces[2] ? 1.0 : -1.0;
-            for (int32_t u = 1; u <= calcul.nb_inconnues_cinematiques; ++u) {
-                if (identite_colonne(u).liaison != j) continue;
-                auto& r = enregistrement(matrice, u);
-                for (int k = 1; k <= 6; ++k) r[6 * (a - 1) + k] = signe * colonne(u, k);
+            int32_t premiere = 1, derniere = n;
+            if (par_liaison) {
+                const bool connue = j >= 1 && j <= mecanisme.nb_liaisons;
+                premiere = connue ? colonnes_liaisons.premiere[static_cast<size_t>(j)] : 1;
+                derniere =
+                    connue ? premiere + colonnes_liaisons.nombre[static_cast<size_t>(j)] - 1 : 0;
+            }
+            for (int32_t u = premiere; u <= derniere; ++u) {
+                const double* colonne_u = calcul.colonnes_cinematiques[u]->valeurs;
+                if (static_cast<int32_t>(colonne_u[6]) != j) continue;
+                double* r = matrice[u]->valeurs.data() + 6 * (a - 1);
+                for (int k = 1; k <= 6; ++k) r[k] = signe * colonne_u[k - 1];
             }
             p = suivante;
         }
@@ -289,17 +332,23 @@ int32_t second_membre_cinematique(matrice_systeme& matrice, std::vector<double>&
     return manquantes == 0 ? 1 : -manquantes;
 }
 
+namespace {
+
+// The velocity solution's values, kept from one position to the next.
+std::vector<double> vitesses_resolues;
+
+}  // namespace
+
 void resout_cinematique()
 {
     const int32_t ne = calcul.nb_equations_cinematiques;
-    thread_local std::vector<double> y;
     retro_substitution(calcul.matrice_cinematique, calcul.vecteur_cinematique,
-                       calcul.rang_cinematique, y);
+                       calcul.rang_cinematique, vitesses_resolues);
     for (int32_t r = 1; r <= calcul.rang_cinematique; ++r) {
         const auto& record = enregistrement(calcul.matrice_cinematique, r);
         const auto j = static_cast<int32_t>(record[ne + entree_liaison]);
         const auto code = static_cast<int32_t>(record[ne + entree_composante]);
-        liaison(j).vitesse[courant][code] = y[r];
+        liaison(j).vitesse[courant][code] = vitesses_resolues[r];
     }
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
         if (liaison(j).type_liaison == l_eng_g) liaison(j).calcule_normale();
@@ -420,12 +469,19 @@ bool toutes_atteintes()
 // What the traversal writes: the velocity or the acceleration twists of the parts.
 enum class grandeur { vitesse, acceleration };
 
+// Gives part cible the twist t, taken at point a, moved to its centre of gravity.
+void attribue_a(Tpiece& cible, torseur t, const vecteur_3& a, grandeur g);
+
 // Assigns the twist t, taken at point a, to part p when j is p's arrival joint and p is
-// still unreached.
-void attribue(torseur t, const vecteur_3& a, int32_t j, int32_t p, grandeur g)
+// still unreached (the test alone is made at every joint crossed).
+inline void attribue(const torseur& t, const vecteur_3& a, int32_t j, int32_t p, grandeur g)
 {
     Tpiece& cible = piece(p);
-    if (cible.liaison_arrivee != j || cible.atteinte) return;
+    if (cible.liaison_arrivee == j && !cible.atteinte) attribue_a(cible, t, a, g);
+}
+
+void attribue_a(Tpiece& cible, torseur t, const vecteur_3& a, grandeur g)
+{
     const vecteur_3 g_piece = centre_gravite(cible);
     if (g == grandeur::vitesse) {
         deplace_vitesse(t, a, g_piece);

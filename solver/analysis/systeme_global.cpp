@@ -56,6 +56,25 @@ int32_t identite(int32_t u, int32_t entree_identite)
     return static_cast<int32_t>(entree(calcul.matrice_globale, u, entree_identite));
 }
 
+// Above this many records the build notes where it writes: the elimination's first search
+// then reads those entries only, which saves more than the notes cost.
+constexpr int32_t inconnues_suivi_ecritures = 64;
+
+// Where the build of the global system wrote something else than +0.0 (every other equation
+// entry is a zero left by the clear), for the elimination's first search.
+entrees_ecrites ecrites_globales;
+
+// Notes equations premiere..derniere of records debut..fin as written; kept out of the copies
+// loops, which it would otherwise weigh down when nothing is noted.
+[[gnu::noinline]] void note_ecrites(int32_t debut, int32_t fin, int32_t premiere, int32_t derniere)
+{
+    for (int32_t u = debut; u <= fin; ++u) ecrites_globales.note(u, premiere, derniere);
+}
+
+// Records 1..identites_ecrites may hold identity entries other than zero (those the last
+// layout wrote); the records after them hold zeros there.
+int32_t identites_ecrites = 0;
+
 // First kinematic record of each joint in the current layout (index by joint number).
 std::vector<int32_t> premiere_inconnue_cinematique;
 // First static record of each joint in the current layout.
@@ -168,18 +187,27 @@ void bloc_cycle(Tlsn_liaison& l, int32_t s, const vecteur_3& point_fermeture)
     }
 }
 
-// Clears the kinematic blocks of the cycle's joints.
-void efface_blocs_cycle(const chn_struct& cycle)
+bool zero_negatif(double x) { return x == 0.0 && std::signbit(x); }
+
+// Whether the sliding term of joint l leaves the acceleration a as it is, bit for bit: with its
+// translations and their rates all zero, the translation and its rate are +0.0 (a sum from
+// +0.0 of zeros), the term is made of zeros of either sign when ω1 and W1 are finite, and
+// adding those changes no component of a but a -0.0.
+bool glissement_neutre(const Tlsn_liaison& l, const vecteur_3& omega_1, const vecteur_3& w_1,
+                       const vecteur_3& a)
 {
-    for (int32_t m = 1; m <= cycle.n; ++m)
-        for (auto& ligne : liaison(cycle.liaisons[m]).bloc_cinematique)
-            for (double& x : ligne) x = 0.0;
+    for (int i = 4; i <= 6; ++i)
+        if (l.q[courant][i] != 0.0 || l.qp[courant][i] != 0.0) return false;
+    for (int i = 1; i <= 3; ++i)
+        if (!std::isfinite(omega_1[i]) || !std::isfinite(w_1[i]) || zero_negatif(a[i]))
+            return false;
+    return true;
 }
 
-// One cycle: its joints' blocks and the velocity-dependent terms of its six equations.
+// One cycle: its joints' blocks and the velocity-dependent terms of its six equations. A
+// joint's block is written whole for each of its kinematic unknowns, the only entries read.
 void ecrit_cycle(const chn_struct& cycle)
 {
-    efface_blocs_cycle(cycle);
     for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
     const int32_t n = cycle.n;
     const Tlsn_liaison& fermeture = liaison(cycle.liaisons[n + 1]);
@@ -189,11 +217,13 @@ void ecrit_cycle(const chn_struct& cycle)
         Tlsn_liaison& l = liaison(cycle.liaisons[m]);
         const int32_t s = cycle.sens[m] == type_sens::direct ? 1 : -1;
         const auto [omega_1, w_1] = traverse_rotations(l, s, p);
-        const vecteur_3 d = translation(l, l.q);
-        const vecteur_3 v = translation(l, l.qp);
-        const vecteur_3 glissement =
-            plus(plus(vectoriel(w_1, d), centripete(omega_1, d)), fois(2.0, vectoriel(omega_1, v)));
-        p.acceleration = plus(p.acceleration, fois(s, glissement));
+        if (!glissement_neutre(l, omega_1, w_1, p.acceleration)) {
+            const vecteur_3 d = translation(l, l.q);
+            const vecteur_3 v = translation(l, l.qp);
+            const vecteur_3 glissement = plus(plus(vectoriel(w_1, d), centripete(omega_1, d)),
+                                              fois(2.0, vectoriel(omega_1, v)));
+            p.acceleration = plus(p.acceleration, fois(s, glissement));
+        }
         const vecteur_3& sortie = s > 0 ? l.centres[2] : l.centres[1];
         const vecteur_3 bras =
             moins(centre_cote(liaison(cycle.liaisons[m + 1]), cycle.pieces[m]), sortie);
@@ -241,6 +271,7 @@ void marque_mouvements_pilotes()
 void coefficients_relations(const Tlsn_liaison& l, int32_t lignes, int32_t premiere_ligne)
 {
     int32_t u = premiere_inconnue_cinematique[static_cast<size_t>(l.numero)];
+    const int32_t debut = u;
     for (int i = 1; i <= 6; ++i) {
         const int32_t code = l.inconnues_cinematiques[i];
         if (code == 0) continue;
@@ -249,6 +280,8 @@ void coefficients_relations(const Tlsn_liaison& l, int32_t lignes, int32_t premi
                 l.coefficients_acceleration[code][k];
         ++u;
     }
+    if (ecrites_globales.tenues)
+        note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + lignes);
 }
 
 // Writes the negated static block of joint l (the wrench of each of its static unknowns on the
@@ -256,6 +289,7 @@ void coefficients_relations(const Tlsn_liaison& l, int32_t lignes, int32_t premi
 void coefficients_statiques(const Tlsn_liaison& l, int32_t premiere_ligne)
 {
     int32_t u = premiere_inconnue_statique[static_cast<size_t>(l.numero)];
+    const int32_t debut = u;
     for (int i = 1; i <= 6; ++i) {
         const int32_t code = l.inconnues_statiques[i];
         if (code == 0) continue;
@@ -264,6 +298,7 @@ void coefficients_statiques(const Tlsn_liaison& l, int32_t premiere_ligne)
             entree(calcul.matrice_globale, u, premiere_ligne + k) = 0.0 - l.base_efforts[code][k];
         ++u;
     }
+    if (ecrites_globales.tenues) note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + 6);
 }
 
 // The record of joint j's static unknown with code c, or 0 when it has none.
@@ -298,13 +333,12 @@ void remet_signes(int32_t passe_externe, int32_t passe_interne)
     }
 }
 
+// The kinematic and static blocks need no clear: each build writes a joint's kinematic block
+// whole for each of its kinematic unknowns before reading it, and clears its static block
+// before the joint writes it; none reads another entry.
 void efface_joint(Tlsn_liaison& l)
 {
     for (double& x : l.effort[courant]) x = 0.0;
-    for (auto& ligne : l.bloc_cinematique)
-        for (double& x : ligne) x = 0.0;
-    for (auto& ligne : l.base_efforts)
-        for (double& x : ligne) x = 0.0;
 }
 
 void efface_enregistrements(matrice_systeme& matrice, int32_t premier, int32_t dernier)
@@ -313,8 +347,9 @@ void efface_enregistrements(matrice_systeme& matrice, int32_t premier, int32_t d
         for (int32_t e = 1; e <= calcul.nb_equations_globales + 4; ++e) entree(matrice, u, e) = 0.0;
 }
 
-// Clears the global records: the equation entries the builds since the last clear may have
-// written (the others are still the zeros of the last clear), and every identity entry.
+// Clears the global records' equation entries the builds since the last clear may have
+// written (the others are still the zeros of the last clear). The identity entries are
+// written again, or cleared, by the next layout (inconnues_globales).
 void efface_systeme_global()
 {
     const int32_t ne = calcul.nb_equations_globales;
@@ -323,21 +358,18 @@ void efface_systeme_global()
         std::min(calcul.inconnues_globales_ecrites, calcul.nb_inconnues_reservees);
     const presence_elimination& non_nulles = calcul.non_nulles_globales;
     const bool par_bits = calcul.non_nulles_globales_valides && ecrits <= non_nulles.n;
-    for (int32_t u = 1; u <= calcul.nb_inconnues_reservees; ++u) {
+    for (int32_t u = 1; u <= ecrits; ++u) {
         double* v = calcul.matrice_globale[static_cast<size_t>(u)]->valeurs.data();
-        if (u <= ecrits) {
-            if (par_bits) {
-                // Only the entries the elimination may have left nonzero.
-                const uint64_t* bits =
-                    non_nulles.bits.data() + static_cast<size_t>(u) * non_nulles.mots;
-                for (int32_t w = 0; w < non_nulles.mots; ++w)
-                    for (uint64_t mot = bits[w]; mot != 0; mot &= mot - 1)
-                        v[64 * w + std::countr_zero(mot)] = 0.0;
-            } else {
-                std::fill(v + 1, v + lignes + 1, 0.0);
-            }
+        if (par_bits) {
+            // Only the entries the elimination may have left nonzero.
+            const uint64_t* bits =
+                non_nulles.bits.data() + static_cast<size_t>(u) * non_nulles.mots;
+            for (int32_t w = 0; w < non_nulles.mots; ++w)
+                for (uint64_t mot = bits[w]; mot != 0; mot &= mot - 1)
+                    v[64 * w + std::countr_zero(mot)] = 0.0;
+        } else {
+            std::fill(v + 1, v + lignes + 1, 0.0);
         }
-        std::fill(v + ne + 1, v + ne + nb_entrees_identite + 1, 0.0);
     }
     calcul.lignes_globales_ecrites = 0;
     calcul.inconnues_globales_ecrites = 0;
@@ -408,23 +440,26 @@ void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t in
     calcul.lignes_globales_ecrites = 0;
     calcul.inconnues_globales_ecrites = 0;
     calcul.non_nulles_globales_valides = false;
+    identites_ecrites = 0;
 }
 
 namespace {
+
+// The global solution's values, kept from one solve to the next.
+std::vector<double> valeurs_globales;
 
 // Back-substitution of the global system and distribution of its values; non_nulles, when
 // given, are the entries the elimination just done may have left nonzero.
 void resout(Tsolution solution, const presence_elimination* non_nulles)
 {
-    thread_local std::vector<double> x;
     if (non_nulles != nullptr)
         retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global,
-                           x, *non_nulles);
+                           valeurs_globales, *non_nulles);
     else
         retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global,
-                           x);
+                           valeurs_globales);
     for (int32_t u = 1; u <= calcul.rang_global; ++u)
-        distribue_valeur(u, x[static_cast<size_t>(u)]);
+        distribue_valeur(u, valeurs_globales[static_cast<size_t>(u)]);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = liaison(j);
         if (est_unilaterale(l.type_liaison))
@@ -483,6 +518,15 @@ void inconnues_globales()
         for (int32_t k = 0; k < n; ++k) ajoute_inconnue(u, e, inconnue_effort, k);
     }
     calcul.nb_inconnues_globales = u;
+    // Every identity entry of records 1..u was written above; those of the records a former
+    // layout wrote after them are cleared.
+    const int32_t ecrites = std::min(identites_ecrites, calcul.nb_inconnues_reservees);
+    for (int32_t v = u + 1; v <= ecrites; ++v) {
+        double* identite = calcul.matrice_globale[static_cast<size_t>(v)]->valeurs.data() +
+                           calcul.nb_equations_globales;
+        std::fill(identite + 1, identite + nb_entrees_identite + 1, 0.0);
+    }
+    identites_ecrites = u;
 }
 
 void axes_cardan()
@@ -503,9 +547,10 @@ void axes_cardan()
 namespace {
 
 // Copies joint l's kinematic block into its unknown records at equations premiere_ligne+1..+6.
-void copie_bloc(const Tlsn_liaison& l, int32_t premiere_ligne)
+[[gnu::always_inline]] inline void copie_bloc(const Tlsn_liaison& l, int32_t premiere_ligne)
 {
     int32_t u = premiere_inconnue_cinematique[static_cast<size_t>(l.numero)];
+    const int32_t debut = u;
     for (int i = 1; i <= 6; ++i) {
         const int32_t code = l.inconnues_cinematiques[i];
         if (code == 0) continue;
@@ -513,6 +558,7 @@ void copie_bloc(const Tlsn_liaison& l, int32_t premiere_ligne)
             entree(calcul.matrice_globale, u, premiere_ligne + k) = l.bloc_cinematique[code][k];
         ++u;
     }
+    if (ecrites_globales.tenues) note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + 6);
 }
 
 }  // namespace
@@ -557,12 +603,15 @@ void equations_relations()
 
 void mouvements_imposes()
 {
+    const int32_t ecrites = std::min(calcul.ligne_globale, calcul.nb_equations_globales);
     for (int32_t u = 1; u <= calcul.nb_inconnues_cin_globales; ++u) {
         if (entree(calcul.matrice_globale, u, entree_marque()) != marque_mouvement_impose) continue;
         const Tlsn_liaison& l = liaison(identite(u, entree_numero()));
         const int32_t code = identite(u, entree_code());
         const double acceleration = l.qpp[courant][code];
-        for (int32_t e = 1; e <= calcul.nb_equations_globales; ++e) {
+        // The equations after the last one written are +0.0 in the record and in the
+        // right-hand side, which the substitution leaves as they are.
+        for (int32_t e = 1; e <= ecrites; ++e) {
             calcul.second_membre_global[static_cast<size_t>(e)] -=
                 entree(calcul.matrice_globale, u, e) * acceleration;
             entree(calcul.matrice_globale, u, e) = 0.0;
@@ -608,6 +657,7 @@ void inconnues_efforts()
         for (int32_t e = 1; e <= ecrites; ++e)
             entree(calcul.matrice_globale, premier + i, e) =
                 0.0 - entree(calcul.matrice_efforts_inconnus, i, e);
+        if (ecrites_globales.tenues) note_ecrites(premier + i, premier + i, 1, ecrites);
         for (int32_t e = ne + 1; e <= ne + nb_entrees_identite; ++e)
             entree(calcul.matrice_globale, premier + i, e) =
                 0.0 - entree(calcul.matrice_efforts_inconnus, i, e);
@@ -643,6 +693,8 @@ struct ecriture_globale {
 // Builds the global system of the current position and notes what it wrote.
 ecriture_globale construit_global(double pas)
 {
+    ecrites_globales.vide(calcul.nb_inconnues_reservees,
+                          calcul.nb_inconnues_reservees > inconnues_suivi_ecritures);
     inconnues_globales();
     equations_cycles();
     equations_relations();
@@ -678,7 +730,7 @@ void calcul_efforts(Tsolution solution, double pas)
     calcul.non_nulles_globales_valides = false;
     calcul.rang_global =
         triangule_global(calcul.matrice_globale, calcul.second_membre_global, ecrit.equations,
-                         ecrit.inconnues, calcul.non_nulles_globales);
+                         ecrit.inconnues, calcul.non_nulles_globales, &ecrites_globales);
     calcul.non_nulles_globales_valides = couvre;
     if (calcul.numero_position >= 0) resout(solution, &calcul.non_nulles_globales);
     Acceleration_absolue();

@@ -87,8 +87,10 @@ struct suivi_record {
 };
 
 // The maximum, the nonzero interval and the negative zeros of entries 1..ne of a record, in
-// one pass over its entries.
-suivi_record suivi_initial(const double* v, int32_t ne, bool& non_fini)
+// one pass over its runs of entries that may be other than +0.0 (the others are +0.0, which
+// changes none of them).
+suivi_record suivi_initial(const double* v, int32_t ne, const entrees_ecrites::plage* plages,
+                           int32_t nb_plages, bool& non_fini)
 {
     suivi_record s;
     s.premiere = ne + 1;
@@ -105,35 +107,29 @@ suivi_record suivi_initial(const double* v, int32_t ne, bool& non_fini)
             s.zero_negatif |= std::signbit(x);
         }
     };
-    // Most entries of a large system are +0.0, whose bits are all zero: four of them at a time
-    // are passed over on one test.
-    int32_t e = 1;
-    for (; e + 3 <= ne; e += 4) {
-        uint64_t bits[4];
-        std::memcpy(bits, v + e, sizeof bits);
-        if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0) continue;
-        for (int k = 0; k < 4; ++k) entree(e + k);
+    for (int32_t k = 0; k < nb_plages; ++k) {
+        const int32_t derniere = plages[k].derniere;
+        // Most entries of a large system are +0.0, whose bits are all zero: four of them at a
+        // time are passed over on one test.
+        int32_t e = plages[k].premiere;
+        for (; e + 3 <= derniere; e += 4) {
+            uint64_t bits[4];
+            std::memcpy(bits, v + e, sizeof bits);
+            if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0) continue;
+            for (int q = 0; q < 4; ++q) entree(e + q);
+        }
+        for (; e <= derniere; ++e) entree(e);
     }
-    for (; e <= ne; ++e) entree(e);
     non_fini |= !fini;
     return s;
 }
 
-// The pivot over unknowns r..n from the maxima of their records: the same entry as a scan of
-// equations r..ne (outer) and unknowns r..n (inner) keeping the first strict maximum.
-pivot choisit_pivot(const std::vector<suivi_record>& suivis, int32_t r, int32_t n)
-{
-    pivot p;
-    maximum_record meilleur;
-    for (int32_t u = r; u <= n; ++u) {
-        const maximum_record& maximum = suivis[u].maximum;
-        if (passe_devant(maximum.grandeur, maximum.equation, meilleur)) {
-            meilleur = maximum;
-            p = {meilleur.grandeur, meilleur.equation, u};
-        }
-    }
-    return p;
-}
+// A record in the pivot choice: the maximum of the record at a position (-1 once out of play).
+struct candidat {
+    double grandeur = 0.0;
+    int32_t equation = 0;
+    int32_t position = -1;
+};
 
 // Working space of the eliminations, kept from one elimination to the next so that the steps
 // allocate nothing: the factors of a step and what is known of every record.
@@ -154,6 +150,11 @@ struct espace_elimination {
     // The records a step visits (identities) and the step that last listed each.
     std::vector<int32_t> a_visiter;
     std::vector<int32_t> listee;
+    // The records still in play ordered for the pivot choice: a tournament over positions
+    // (leaf feuilles + u for the record at position u, -1 once out of play), each node
+    // holding the position that comes first in its subtree.
+    int32_t feuilles = 0;
+    std::vector<candidat> tournoi;
 
     // The same presence by record: one bit per equation for each record identity.
     int32_t mots_record = 0;
@@ -172,9 +173,11 @@ struct espace_elimination {
     }
 };
 
-espace_elimination& espace_du_fil(int32_t ne, int32_t n)
+// Kept from one elimination to the next, as the systems it serves are.
+espace_elimination espace;
+
+espace_elimination& espace_prepare(int32_t ne, int32_t n)
 {
-    thread_local espace_elimination espace;
     espace.lignes.resize(static_cast<size_t>(ne) + 1);
     espace.facteurs.resize(static_cast<size_t>(ne) + 1);
     espace.suivis.assign(static_cast<size_t>(n) + 1, suivi_record{});
@@ -189,8 +192,86 @@ espace_elimination& espace_du_fil(int32_t ne, int32_t n)
     espace.a_visiter.clear();
     espace.a_visiter.reserve(static_cast<size_t>(n) + 1);
     espace.listee.assign(static_cast<size_t>(n) + 1, 0);
+    espace.feuilles = static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(n) + 1));
+    espace.tournoi.assign(2 * static_cast<size_t>(espace.feuilles), candidat{});
     return espace;
 }
+
+// Whether candidate a comes before b in the pivot choice (one out of play comes after every
+// record): the larger maximum, then the lower equation, then the lower position. The first of
+// all is the entry that a scan of equations r..ne (outer) and unknowns r..n (inner) keeping
+// the first strict maximum finds; a record whose maximum is zero holds no pivot, whatever its
+// place.
+bool avant(const candidat& a, const candidat& b)
+{
+    if (a.position < 0) return false;
+    if (b.position < 0) return true;
+    if (a.grandeur != b.grandeur) return a.grandeur > b.grandeur;
+    if (a.equation != b.equation) return a.equation < b.equation;
+    return a.position < b.position;
+}
+
+// The leaf of position u, from the record's maximum (or out of play).
+void pose_feuille(espace_elimination& f, int32_t u, bool en_jeu)
+{
+    candidat& c = f.tournoi[static_cast<size_t>(f.feuilles) + u];
+    c = {};
+    if (en_jeu) c = {f.suivis[u].maximum.grandeur, f.suivis[u].maximum.equation, u};
+}
+
+// Plays again the matches above the leaf of position u, whose candidate changed. A match whose
+// winner stays another record decides nothing new above it: the matches above depend on that
+// record alone, and are played again when its own candidate changes.
+void rejoue(espace_elimination& f, int32_t u)
+{
+    for (size_t i = (static_cast<size_t>(f.feuilles) + u) >> 1; i >= 1; i >>= 1) {
+        const candidat& a = f.tournoi[2 * i];
+        const candidat& b = f.tournoi[2 * i + 1];
+        const candidat& gagnant = avant(b, a) ? b : a;
+        const bool inchange = gagnant.position == f.tournoi[i].position && gagnant.position != u;
+        f.tournoi[i] = gagnant;
+        if (inchange) return;
+    }
+}
+
+// Puts the records at positions 1..n in play and plays every match.
+void ouvre_tournoi(espace_elimination& f, int32_t n)
+{
+    for (int32_t u = 1; u <= n; ++u) pose_feuille(f, u, true);
+    for (size_t i = static_cast<size_t>(f.feuilles) - 1; i >= 1; --i) {
+        const candidat& a = f.tournoi[2 * i];
+        const candidat& b = f.tournoi[2 * i + 1];
+        f.tournoi[i] = avant(b, a) ? b : a;
+    }
+}
+
+// The pivot: the maximum of the record that comes first.
+pivot choisit_pivot(const espace_elimination& f)
+{
+    const candidat& c = f.tournoi[1];
+    if (c.position < 0) return {};
+    return {c.grandeur, c.equation, c.position};
+}
+
+// The same pivot from a scan of the maxima of the records at positions r..n, which costs less
+// than keeping the tournament up to date for a few records.
+pivot choisit_pivot(const std::vector<suivi_record>& suivis, int32_t r, int32_t n)
+{
+    pivot p;
+    maximum_record meilleur;
+    for (int32_t u = r; u <= n; ++u) {
+        const maximum_record& maximum = suivis[u].maximum;
+        if (passe_devant(maximum.grandeur, maximum.equation, meilleur)) {
+            meilleur = maximum;
+            p = {meilleur.grandeur, meilleur.equation, u};
+        }
+    }
+    return p;
+}
+
+// Above this many records, the pivot choice keeps a tournament (below, the plain scan of the
+// maxima costs less than the replays of the matches a step changes).
+constexpr int32_t records_sans_tournoi = 128;
 
 // Calls f(e) for every equation e after r whose bit is set, in increasing order.
 template <class F>
@@ -390,6 +471,22 @@ void copie_non_nulles(const espace_elimination& f, int32_t n, presence_eliminati
     transpose_non_nulles(sortie);
 }
 
+// Sets bits 1..nb_bits of rows 1..nb_rangees (mots words each) and clears the other bits of
+// those rows.
+void marque_tout(std::vector<uint64_t>& bits, int32_t mots, int32_t nb_rangees, int32_t nb_bits)
+{
+    for (int32_t w = 0; w < mots; ++w) {
+        const int32_t premier = std::max(64 * w, 1), dernier = std::min(64 * w + 63, nb_bits);
+        uint64_t mot = 0;
+        if (dernier >= premier) {
+            const int32_t largeur = dernier - premier + 1;
+            mot = (largeur == 64 ? ~uint64_t{0} : ((uint64_t{1} << largeur) - 1))
+                  << (premier - 64 * w);
+        }
+        for (int32_t i = 1; i <= nb_rangees; ++i) bits[static_cast<size_t>(i) * mots + w] = mot;
+    }
+}
+
 // Up to this many entries (equations times unknowns) the plain scan of the whole block at
 // every step costs less than the records' bookkeeping.
 constexpr int64_t entrees_elimination_dense = 144;
@@ -412,35 +509,74 @@ namespace {
 // (the first strict maximum, equations outer and unknowns inner, a non-finite entry raising
 // its failure as it is met) and updates every record after it. The same choices and the same
 // operations as the bookkeeping form: an update that the latter passes over changes no bit.
+// Each update is v[e] -= (c[e] / c[r]) · v[r], the factor c[e] / c[r] computed once per step.
 int32_t elimine_petit_systeme(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
                               const regle_elimination& regle, std::vector<Ac_bloc_ptr>* colonnes,
                               int32_t derniere)
 {
     const int32_t fin = min_entier(n, ne);
+    if (fin <= 0) return fin;
+    // The records' entries (index 0 unused), following the exchanges of unknowns.
+    double* v[entrees_elimination_dense + 1];
+    for (int32_t u = 1; u <= n; ++u) v[u] = m[u]->valeurs.data();
+    double* b0 = b.data();
+    double* record_0 = regle.avec_record_0 ? m[0]->valeurs.data() : nullptr;
+    // The equations below the pivot with a nonzero entry in its record, and their factors.
+    int32_t lignes[entrees_elimination_dense + 1];
+    double facteurs[entrees_elimination_dense + 1];
     for (int32_t r = 1; r <= fin; ++r) {
+        // Record by record, its maximum (the first of equal entries): a record whose maximum
+        // equals the pivot so far comes first when it lies in a lower equation (in the same
+        // equation the lower unknown, met first, stays). The sum of the magnitudes is finite
+        // unless an entry is not (or the sum overflows, when the block is then checked entry
+        // by entry for nothing).
         pivot p;
-        for (int32_t e = r; e <= ne; ++e)
-            for (int32_t u = r; u <= n; ++u) {
-                const double a = std::fabs(verifie_fini(m[u]->valeurs[e]));
-                if (a > p.grandeur) p = {a, e, u};
+        double somme = 0.0;
+        for (int32_t u = r; u <= n; ++u) {
+            const double* w = v[u];
+            double plus_grande = 0.0;
+            int32_t equation = 0;
+            for (int32_t e = r; e <= ne; ++e) {
+                const double a = std::fabs(w[e]);
+                somme += a;
+                if (a > plus_grande) {
+                    plus_grande = a;
+                    equation = e;
+                }
             }
+            if (plus_grande > p.grandeur ||
+                (plus_grande == p.grandeur && plus_grande != 0.0 && equation < p.equation))
+                p = {plus_grande, equation, u};
+        }
+        if (!(somme <= plus_grand_fini)) verifie_bloc_fini(m, r, ne, n);
         if (arrete(regle, p.grandeur)) return r - 1;
-        echange_equations(m, b, p.equation, r, r, n, regle.avec_record_0);
+        if (p.equation != r) {
+            for (int32_t u = r; u <= n; ++u) std::swap(v[u][p.equation], v[u][r]);
+            if (record_0 != nullptr) std::swap(record_0[p.equation], record_0[r]);
+        }
+        std::swap(b0[p.equation], b0[r]);
         if (regle.echange_par_entrees) {
             echange_entrees(*m[p.inconnue], *m[r], derniere);
-        } else {
+        } else if (p.inconnue != r) {
             echange_inconnues(m, p.inconnue, r);
+            std::swap(v[p.inconnue], v[r]);
             if (colonnes != nullptr) echange_pointeurs((*colonnes)[p.inconnue], (*colonnes)[r]);
         }
-        double* c = m[r]->valeurs.data();
+        const double* c = v[r];
         const double pivot_r = c[r];
+        int32_t nb = 0;
         for (int32_t e = r + 1; e <= ne; ++e)
-            if (c[e] != 0.0) b[e] -= c[e] / pivot_r * b[r];
+            if (c[e] != 0.0) {
+                lignes[nb] = e;
+                facteurs[nb] = c[e] / pivot_r;
+                ++nb;
+            }
+        const double br = b0[r];
+        for (int32_t k = 0; k < nb; ++k) b0[lignes[k]] -= facteurs[k] * br;
         for (int32_t u = n; u >= r; --u) {
-            double* v = m[u]->valeurs.data();
-            const double vr = v[r];
-            for (int32_t e = r + 1; e <= ne; ++e)
-                if (c[e] != 0.0) v[e] -= c[e] / pivot_r * vr;
+            double* w = v[u];
+            const double wr = w[r];
+            for (int32_t k = 0; k < nb; ++k) w[lignes[k]] -= facteurs[k] * wr;
         }
     }
     return fin;
@@ -452,7 +588,7 @@ namespace {
 
 int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
                 const regle_elimination& regle, std::vector<Ac_bloc_ptr>* colonnes,
-                presence_elimination* non_nulles)
+                presence_elimination* non_nulles, const entrees_ecrites* ecrites)
 {
     const int32_t derniere = regle.echange_par_entrees ? ne + nb_entrees_identite : ne;
     verifie_dimensions(m, b, ne, n, static_cast<size_t>(derniere) + 1, regle.avec_record_0);
@@ -469,37 +605,55 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
     }
     if (static_cast<int64_t>(ne) * n <= entrees_elimination_dense) {
         if (non_nulles != nullptr) {
-            // Every equation of every record.
-            for (int32_t u = 1; u <= n; ++u) {
-                uint64_t* bits =
-                    non_nulles->bits.data() + static_cast<size_t>(u) * non_nulles->mots;
-                std::fill(bits, bits + non_nulles->mots, 0);
-                for (int32_t e = 1; e <= ne; ++e) bits[e >> 6] |= uint64_t{1} << (e & 63);
-            }
-            transpose_non_nulles(*non_nulles);
+            // Every equation of every record, and every record of every equation.
+            marque_tout(non_nulles->bits, non_nulles->mots, n, ne);
+            std::fill(non_nulles->lignes.begin(), non_nulles->lignes.end(), 0);
+            marque_tout(non_nulles->lignes, non_nulles->mots_lignes, ne, n);
         }
         return elimine_petit_systeme(m, b, ne, n, regle, colonnes, derniere);
     }
     const bool suit_colonnes = colonnes != nullptr;
     const int32_t fin = min_entier(n, ne);
-    espace_elimination& espace = espace_du_fil(ne, n);
+    espace_elimination& espace = espace_prepare(ne, n);
     bool non_fini = false;
+    const bool avec_plages = ecrites != nullptr && ecrites->tenues &&
+                             ecrites->nombre.size() > static_cast<size_t>(n) &&
+                             ecrites->plages.size() > static_cast<size_t>(n);
     for (int32_t u = 1; fin > 0 && u <= n; ++u) {
         const double* v = m[u]->valeurs.data();
+        // Runs of equations clipped to 1..ne.
+        entrees_ecrites::plage plages[entrees_ecrites::plages_max];
+        int32_t nb_plages = 0;
+        if (avec_plages) {
+            const auto& notees = ecrites->plages[static_cast<size_t>(u)];
+            for (int32_t k = 0; k < ecrites->nombre[static_cast<size_t>(u)]; ++k) {
+                const int32_t premiere = std::max(notees[k].premiere, 1);
+                const int32_t derniere = std::min(notees[k].derniere, ne);
+                if (premiere <= derniere) plages[nb_plages++] = {premiere, derniere};
+            }
+        } else {
+            plages[nb_plages++] = {1, ne};
+        }
         suivi_record& s = espace.suivis[u];
-        s = suivi_initial(v, ne, non_fini);
-        for (int32_t e = s.premiere; e <= s.derniere; ++e)
-            if (v[e] != 0.0) espace.marque(e, u);
-        if (s.zero_negatif)
-            for (int32_t e = 1; e <= ne; ++e)
-                if (v[e] == 0.0 && std::signbit(v[e])) {
-                    espace.marque(e, u);
-                    espace.ligne_negatifs(e)[u >> 6] |= uint64_t{1} << (u & 63);
-                }
+        s = suivi_initial(v, ne, plages, nb_plages, non_fini);
+        for (int32_t k = 0; k < nb_plages; ++k) {
+            const int32_t premiere = std::max(plages[k].premiere, s.premiere);
+            const int32_t derniere = std::min(plages[k].derniere, s.derniere);
+            for (int32_t e = premiere; e <= derniere; ++e)
+                if (v[e] != 0.0) espace.marque(e, u);
+            if (s.zero_negatif)
+                for (int32_t e = plages[k].premiere; e <= plages[k].derniere; ++e)
+                    if (v[e] == 0.0 && std::signbit(v[e])) {
+                        espace.marque(e, u);
+                        espace.ligne_negatifs(e)[u >> 6] |= uint64_t{1} << (u & 63);
+                    }
+        }
     }
+    const bool tournoi = n > records_sans_tournoi;
+    if (fin > 0 && tournoi) ouvre_tournoi(espace, n);
     for (int32_t r = 1; r <= fin; ++r) {
         if (non_fini) verifie_bloc_fini(m, r, ne, n);
-        const pivot p = choisit_pivot(espace.suivis, r, n);
+        const pivot p = tournoi ? choisit_pivot(espace) : choisit_pivot(espace.suivis, r, n);
         if (arrete(regle, p.grandeur)) {
             if (non_nulles != nullptr) copie_non_nulles(espace, n, *non_nulles);
             return r - 1;
@@ -517,6 +671,21 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
         espace.position[espace.identite[p.inconnue]] = p.inconnue;
         espace.position[espace.identite[r]] = r;
         elimine_sous_pivot(m, b, r, p.equation, espace, non_fini);
+        if (!tournoi) continue;
+        // Position r leaves play; the maxima that changed are those of the records exchanged
+        // and visited.
+        pose_feuille(espace, r, false);
+        rejoue(espace, r);
+        if (p.inconnue != r) {
+            pose_feuille(espace, p.inconnue, true);
+            rejoue(espace, p.inconnue);
+        }
+        for (int32_t id : espace.a_visiter) {
+            const int32_t u = espace.position[id];
+            if (u <= r || u == p.inconnue) continue;
+            pose_feuille(espace, u, true);
+            rejoue(espace, u);
+        }
     }
     if (non_nulles != nullptr) copie_non_nulles(espace, n, *non_nulles);
     return fin;
@@ -527,13 +696,14 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
 int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
                             const regle_elimination& regle, std::vector<Ac_bloc_ptr>* colonnes)
 {
-    return elimine(m, b, ne, n, regle, colonnes, nullptr);
+    return elimine(m, b, ne, n, regle, colonnes, nullptr, nullptr);
 }
 
 int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
-                            const regle_elimination& regle, presence_elimination& non_nulles)
+                            const regle_elimination& regle, presence_elimination& non_nulles,
+                            const entrees_ecrites* ecrites)
 {
-    return elimine(m, b, ne, n, regle, nullptr, &non_nulles);
+    return elimine(m, b, ne, n, regle, nullptr, &non_nulles, ecrites);
 }
 
 std::vector<double> retro_substitution(const matrice_systeme& m, std::vector<double>& b,
@@ -645,6 +815,68 @@ bool gauss_pivot_total(vecteur_3& x, vecteur_3& b, systeme_3& s)
     return true;
 }
 
+namespace {
+
+// The 3×3 total pivoting of gauss_pivot_total on a matrix whose column labels are 1, 2, 3, with
+// the rows and columns exchanged through index maps instead of in place: the same pivots and
+// the same operations, so the same x and the same reduced b (in pivot order). a is
+// overwritten; x is untouched when a pivot falls below seuil_pivot_3.
+bool resout_3(vecteur_3& x, vecteur_3& b, double a[3][3])
+{
+    int ligne[3] = {0, 1, 2}, colonne[3] = {0, 1, 2};
+    double second[3] = {b[1], b[2], b[3]};
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        double grandeur = 0.0;
+        int li = k, co = k;
+#pragma GCC unroll 3
+        for (int i = k; i < 3; ++i)
+#pragma GCC unroll 3
+            for (int j = k; j < 3; ++j) {
+                const double v = std::fabs(a[ligne[i]][colonne[j]]);
+                if (v > grandeur) {
+                    grandeur = v;
+                    li = i;
+                    co = j;
+                }
+            }
+        if (!(grandeur >= seuil_pivot_3)) {
+#pragma GCC unroll 3
+            for (int i = 0; i < 3; ++i) b[i + 1] = second[ligne[i]];
+            return false;
+        }
+        std::swap(ligne[li], ligne[k]);
+        std::swap(colonne[co], colonne[k]);
+        const double* pivot_ligne = a[ligne[k]];
+        const int pc = colonne[k];
+#pragma GCC unroll 3
+        for (int i = k + 1; i < 3; ++i) {
+            double* rangee = a[ligne[i]];
+            if (rangee[pc] == 0.0) continue;
+            const double f = rangee[pc] / pivot_ligne[pc];
+#pragma GCC unroll 3
+            for (int j = k + 1; j < 3; ++j) rangee[colonne[j]] -= f * pivot_ligne[colonne[j]];
+            second[ligne[i]] -= f * second[ligne[k]];
+        }
+    }
+    double y[3];
+#pragma GCC unroll 3
+    for (int i = 2; i >= 0; --i) {
+        double somme = second[ligne[i]];
+#pragma GCC unroll 3
+        for (int j = i + 1; j < 3; ++j) somme -= y[j] * a[ligne[i]][colonne[j]];
+        y[i] = somme / a[ligne[i]][colonne[i]];
+    }
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i) {
+        b[i + 1] = second[ligne[i]];
+        x[colonne[i] + 1] = y[i];
+    }
+    return true;
+}
+
+}  // namespace
+
 void angles_cardan(std::array<double, 9> cible, vecteur_3& angles)
 {
     const double t13 = cible[2], t21 = cible[3], t32 = cible[7];
@@ -652,14 +884,12 @@ void angles_cardan(std::array<double, 9> cible, vecteur_3& angles)
         const double c1 = std::cos(angles[1]), s1 = std::sin(angles[1]);
         const double c2 = std::cos(angles[2]), s2 = std::sin(angles[2]);
         const double c3 = std::cos(angles[3]), s3 = std::sin(angles[3]);
-        systeme_3 s;
-        s[1] = {{0.0, c2, 0.0}};
-        s[2] = {{c1 * s2 * c3 - s1 * s3, s1 * c2 * c3, c1 * c3 - s1 * s2 * s3}};
-        s[3] = {{c1 * c3 - s1 * s2 * s3, c1 * c2 * s3, c1 * s2 * c3 - s1 * s3}};
-        s[4] = {{1.0, 2.0, 3.0}};
+        double s[3][3] = {{0.0, c2, 0.0},
+                          {c1 * s2 * c3 - s1 * s3, s1 * c2 * c3, c1 * c3 - s1 * s2 * s3},
+                          {c1 * c3 - s1 * s2 * s3, c1 * c2 * s3, c1 * s2 * c3 - s1 * s3}};
         vecteur_3 residu{{s2 - t13, s1 * s2 * c3 + c1 * s3 - t21, c1 * s2 * s3 + s1 * c3 - t32}};
         vecteur_3 pas;
-        if (!gauss_pivot_total(pas, residu, s)) return;
+        if (!resout_3(pas, residu, s)) return;
         for (int i = 1; i <= 3; ++i) angles[i] -= pas[i];
         ++compteur;
         const double somme_pas = std::fabs(pas[1]) + std::fabs(pas[2]) + std::fabs(pas[3]);

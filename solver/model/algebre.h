@@ -3,6 +3,7 @@
 // Newton recovery of Cardan angles from a rotation matrix.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -93,10 +94,60 @@ struct presence_elimination {
     std::vector<uint64_t> lignes;
 };
 
+// Where the records of a system may hold something else than +0.0, as it was written: a few
+// runs of equations per record position (1..n), in increasing order and apart; every entry
+// outside them is +0.0. A run that does not follow the last one merges the record's runs.
+struct entrees_ecrites {
+    struct plage {
+        int32_t premiere;
+        int32_t derniere;
+    };
+    static constexpr int32_t plages_max = 4;
+    std::vector<std::array<plage, plages_max>> plages;
+    std::vector<int32_t> nombre;
+    // Whether the runs are kept (otherwise nothing is known and every entry is read).
+    bool tenues = false;
+
+    // No run for records 1..n, the runs kept from now on when asked.
+    void vide(int32_t n, bool tenir)
+    {
+        tenues = tenir;
+        if (!tenir) return;
+        plages.resize(static_cast<size_t>(n) + 1);
+        nombre.assign(static_cast<size_t>(n) + 1, 0);
+    }
+    // Equations premiere..derniere of record u may have been written.
+    void note(int32_t u, int32_t premiere, int32_t derniere)
+    {
+        if (!tenues || premiere > derniere) return;
+        auto& p = plages[static_cast<size_t>(u)];
+        int32_t& k = nombre[static_cast<size_t>(u)];
+        if (k == 0) {
+            p[k++] = {premiere, derniere};
+        } else if (premiere >= p[k - 1].premiere && premiere <= p[k - 1].derniere + 1) {
+            p[k - 1].derniere = std::max(derniere, p[k - 1].derniere);
+        } else if (premiere < p[0].premiere) {
+            p[0] = {premiere, std::max(derniere, p[k - 1].derniere)};
+            k = 1;
+        } else if (premiere > p[k - 1].derniere + 1 && k < plages_max) {
+            p[k++] = {premiere, derniere};
+        } else {
+            // Within or next to the last run's reach: the runs from the first one holding
+            // premiere on merge into one.
+            int32_t i = k - 1;
+            while (i > 0 && premiere <= p[i - 1].derniere + 1) --i;
+            p[i] = {std::min(p[i].premiere, premiere), std::max(derniere, p[k - 1].derniere)};
+            k = i + 1;
+        }
+    }
+};
+
 // The same elimination, telling which entries it may have left nonzero (its storage is
-// reused from one call to the next).
+// reused from one call to the next); ecrites, when given, tells where the records may hold
+// something else than +0.0 (the search of the first step reads those entries only).
 int32_t elimine_pivot_total(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
-                            const regle_elimination& regle, presence_elimination& non_nulles);
+                            const regle_elimination& regle, presence_elimination& non_nulles,
+                            const entrees_ecrites* ecrites = nullptr);
 
 // The three eliminations of the solver's systems; each returns the rank.
 inline int32_t triangule_cinematique(matrice_systeme& m, std::vector<double>& b,
@@ -109,9 +160,10 @@ inline int32_t triangule_global(matrice_systeme& m, std::vector<double>& b, int3
     return elimine_pivot_total(m, b, ne, nu, regle_globale);
 }
 inline int32_t triangule_global(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t nu,
-                                presence_elimination& non_nulles)
+                                presence_elimination& non_nulles,
+                                const entrees_ecrites* ecrites = nullptr)
 {
-    return elimine_pivot_total(m, b, ne, nu, regle_globale, non_nulles);
+    return elimine_pivot_total(m, b, ne, nu, regle_globale, non_nulles, ecrites);
 }
 inline int32_t triangule_choc(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t nu)
 {

@@ -17,13 +17,6 @@ int32_t signe_tolerance(double x, double tol)
     return 0;
 }
 
-double produit_scalaire(const vecteur_3& a, const vecteur_3& b)
-{
-    return a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
-}
-
-double norme(const vecteur_3& a) { return std::sqrt(produit_scalaire(a, a)); }
-
 double normalise(vecteur_3& a)
 {
     const double n = norme(a);
@@ -39,14 +32,6 @@ void transpose_matrice_3(matrice_3& m)
 {
     for (int i = 1; i <= 3; ++i)
         for (int j = i + 1; j <= 3; ++j) echange(m[i][j], m[j][i]);
-}
-
-void produit_matrice_vecteur(vecteur_3& v, const matrice_3& m, bool transpose)
-{
-    const vecteur_3 u = v;
-    for (int i = 1; i <= 3; ++i)
-        v[i] = transpose ? m[1][i] * u[1] + m[2][i] * u[2] + m[3][i] * u[3]
-                         : m[i][1] * u[1] + m[i][2] * u[2] + m[i][3] * u[3];
 }
 
 matrice_3 matrice_cardan(double a1, double a2, double a3)

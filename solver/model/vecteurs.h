@@ -2,6 +2,7 @@
 // on them, whose 1e-8 guards decide what joint and part code does in degenerate positions.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -64,8 +65,11 @@ inline vecteur_3 vectoriel(const vecteur_3& a, const vecteur_3& b)
     produit_vectoriel(a, b, r);
     return r;
 }
-double produit_scalaire(const vecteur_3& a, const vecteur_3& b);
-double norme(const vecteur_3& a);
+inline double produit_scalaire(const vecteur_3& a, const vecteur_3& b)
+{
+    return a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+}
+inline double norme(const vecteur_3& a) { return std::sqrt(produit_scalaire(a, a)); }
 // Divides a by its length and returns the length; a vector not longer than seuil_nul becomes
 // (0, 0, 0) and the result is 0.
 double normalise(vecteur_3& a);
@@ -90,7 +94,13 @@ inline void produit_matrices_3(const matrice_3& a, const matrice_3& b, matrice_3
 }
 // v := m·v, or mᵀ·v when transpose is set (with axes as rows, mᵀ·v turns frame components
 // into global ones).
-void produit_matrice_vecteur(vecteur_3& v, const matrice_3& m, bool transpose);
+inline void produit_matrice_vecteur(vecteur_3& v, const matrice_3& m, bool transpose)
+{
+    const vecteur_3 u = v;
+    for (int i = 1; i <= 3; ++i)
+        v[i] = transpose ? m[1][i] * u[1] + m[2][i] * u[2] + m[3][i] * u[3]
+                         : m[i][1] * u[1] + m[i][2] * u[2] + m[i][3] * u[3];
+}
 // The global components of v given on the axes (rows) of a frame.
 inline vecteur_3 vers_global(const matrice_3& axes, vecteur_3 v)
 {

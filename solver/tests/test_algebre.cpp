@@ -368,3 +368,58 @@ TEST(AnglesCardan, SingularJacobianKeepsTheAngles)
     angles_cardan(cible, angles);
     EXPECT_EQ(angles[1], 0.1) << "cos a2 = 0 makes the first Jacobian row null";
 }
+
+namespace {
+
+// The Newton iteration written on the labelled 3×3 solver, step for step: angles_cardan must
+// give the same angles bit for bit.
+void angles_cardan_par_gauss(const std::array<double, 9>& cible, vecteur_3& angles)
+{
+    for (int compteur = 0;;) {
+        const double c1 = std::cos(angles[1]), s1 = std::sin(angles[1]);
+        const double c2 = std::cos(angles[2]), s2 = std::sin(angles[2]);
+        const double c3 = std::cos(angles[3]), s3 = std::sin(angles[3]);
+        systeme_3 s;
+        s[1] = {{0.0, c2, 0.0}};
+        s[2] = {{c1 * s2 * c3 - s1 * s3, s1 * c2 * c3, c1 * c3 - s1 * s2 * s3}};
+        s[3] = {{c1 * c3 - s1 * s2 * s3, c1 * c2 * s3, c1 * s2 * c3 - s1 * s3}};
+        s[4] = {{1.0, 2.0, 3.0}};
+        vecteur_3 residu{
+            {s2 - cible[2], s1 * s2 * c3 + c1 * s3 - cible[3], c1 * s2 * s3 + s1 * c3 - cible[7]}};
+        vecteur_3 pas;
+        if (!gauss_pivot_total(pas, residu, s)) return;
+        for (int i = 1; i <= 3; ++i) angles[i] -= pas[i];
+        ++compteur;
+        if ((std::fabs(pas[1]) + std::fabs(pas[2]) + std::fabs(pas[3]) < 1e-4 &&
+             std::fabs(residu[1]) + std::fabs(residu[2]) + std::fabs(residu[3]) < 1e-4) ||
+            compteur > 50)
+            return;
+    }
+}
+
+}  // namespace
+
+TEST(AnglesCardan, SameBitsAsTheLabelledSolver)
+{
+    std::mt19937 alea(17);
+    std::uniform_real_distribution<double> angle(-3.1, 3.1);
+    std::uniform_real_distribution<double> ecart(-0.3, 0.3);
+    const double quart = std::numbers::pi / 2;
+    for (int essai = 0; essai < 2000; ++essai) {
+        // Some trials near the gimbal lock and with exactly zero angles, where pivots tie.
+        vecteur_3 vrais{{angle(alea), angle(alea) / 2, angle(alea)}};
+        if (essai % 5 == 1) vrais[2] = quart + ecart(alea) * 1e-3;
+        if (essai % 7 == 2) vrais = {{0.0, 0.0, 0.0}};
+        const matrice_3 r = matrice_cardan(vrais[1], vrais[2], vrais[3]);
+        std::array<double, 9> cible{};
+        for (int i = 0; i < 9; ++i) cible[i] = r[i / 3 + 1][i % 3 + 1];
+        vecteur_3 depart{{vrais[1] + ecart(alea), vrais[2] + ecart(alea), vrais[3] + ecart(alea)}};
+        if (essai % 7 == 2) depart = vrais;
+        vecteur_3 attendu = depart, obtenu = depart;
+        angles_cardan_par_gauss(cible, attendu);
+        angles_cardan(cible, obtenu);
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_EQ(std::bit_cast<uint64_t>(obtenu[i]), std::bit_cast<uint64_t>(attendu[i]))
+                << "trial " << essai << " angle " << i;
+    }
+}

@@ -3,6 +3,7 @@
 // failure, the same record order and bit for bit the same entries and right-hand side.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -99,12 +100,17 @@ std::vector<double> produit_entier(tirage& t, int32_t ne, int32_t n)
 
 // A random system; unknown u carries identity entries 100 + u, u % 6, 1 + u % 3, u % 3 - 1,
 // record 0 random values, column record u the label u.
-systeme construit(genre g, uint64_t graine)
+// With a size given, both dimensions are drawn between half of it and it.
+systeme construit(genre g, uint64_t graine, int32_t taille = 0)
 {
     tirage t(graine);
     systeme s;
     s.ne = t.chance(0.1) ? t.entier(30, 70) : t.entier(0, 24);
     s.n = t.chance(0.3) ? s.ne : t.entier(0, 24);
+    if (taille > 0) {
+        s.ne = t.entier(taille / 2, taille);
+        s.n = t.chance(0.3) ? s.ne : t.entier(taille / 2, taille);
+    }
     const std::vector<double> produit =
         g == genre::rang_reduit ? produit_entier(t, s.ne, s.n) : std::vector<double>{};
     s.m.resize(static_cast<size_t>(s.n) + 1);
@@ -182,14 +188,16 @@ constexpr regle_nommee regles[] = {
 
 }  // namespace
 
-TEST(EliminationReference, RandomSystemsGiveTheSameBits)
+namespace {
+
+// Eliminates systems of every kind drawn with the given size by both routines and compares
+// them bit for bit; counts the failures and the early stops.
+void compare_tirages(int tirages_par_genre, int32_t taille, int& echecs, int& rangs_deficients)
 {
-    constexpr int tirages_par_genre = 60;
-    int echecs = 0, rangs_deficients = 0;
     for (const genre g : genres) {
         for (int i = 0; i < tirages_par_genre; ++i) {
-            const uint64_t graine = 1000 * static_cast<uint64_t>(g) + i;
-            const systeme modele = construit(g, graine);
+            const uint64_t graine = 1000 * static_cast<uint64_t>(g) + i + 100000 * taille;
+            const systeme modele = construit(g, graine, taille);
             for (const regle_nommee& r : regles) {
                 systeme attendu = copie(modele), obtenu = copie(modele);
                 auto* col_a = r.avec_colonnes ? &attendu.colonnes : nullptr;
@@ -211,7 +219,69 @@ TEST(EliminationReference, RandomSystemsGiveTheSameBits)
             }
         }
     }
+}
+
+}  // namespace
+
+TEST(EliminationReference, RandomSystemsGiveTheSameBits)
+{
+    int echecs = 0, rangs_deficients = 0;
+    compare_tirages(60, 0, echecs, rangs_deficients);
     // The draws do reach failures and early stops, not only full-rank systems.
     EXPECT_GT(echecs, 20);
     EXPECT_GT(rangs_deficients, 100);
+}
+
+// Systems of up to 200 unknowns, where the pivot choice is kept in a tournament.
+TEST(EliminationReference, LargeSystemsGiveTheSameBits)
+{
+    int echecs = 0, rangs_deficients = 0;
+    compare_tirages(1, 200, echecs, rangs_deficients);
+    EXPECT_GT(echecs, 0);
+    EXPECT_GT(rangs_deficients, 0);
+}
+
+// Told where the records may hold something else than +0.0 (runs noted in any order, merged
+// as they come), the elimination leaves the same bits and the same report as when it reads
+// every entry.
+TEST(EliminationReference, WrittenRunsGiveTheSameBits)
+{
+    for (const genre g : {genre::creux, genre::bande, genre::egaux, genre::non_fini}) {
+        for (int i = 0; i < 6; ++i) {
+            const systeme modele = construit(g, 7000 + 100 * static_cast<uint64_t>(g) + i, 150);
+            tirage t(i);
+            entrees_ecrites ecrites;
+            ecrites.vide(modele.n, true);
+            for (int32_t u = 1; u <= modele.n; ++u) {
+                const std::vector<double>& v = modele.m[u]->valeurs;
+                std::vector<entrees_ecrites::plage> plages;
+                for (int32_t e = 1; e <= modele.ne; ++e) {
+                    if (std::bit_cast<uint64_t>(v[e]) == 0) continue;
+                    if (!plages.empty() && plages.back().derniere + 1 >= e - t.entier(0, 3))
+                        plages.back().derniere = e;
+                    else
+                        plages.push_back({e, e});
+                }
+                if (t.chance(0.2)) std::reverse(plages.begin(), plages.end());
+                for (const auto& p : plages) ecrites.note(u, p.premiere, p.derniere);
+            }
+            systeme attendu = copie(modele), obtenu = copie(modele);
+            presence_elimination presence_a, presence_o;
+            const std::string issue_a = issue([&] {
+                return elimine_pivot_total(attendu.m, attendu.b, attendu.ne, attendu.n,
+                                           regle_globale, presence_a);
+            });
+            const std::string issue_o = issue([&] {
+                return elimine_pivot_total(obtenu.m, obtenu.b, obtenu.ne, obtenu.n, regle_globale,
+                                           presence_o, &ecrites);
+            });
+            ASSERT_EQ(issue_o, issue_a) << "graine " << i;
+            ASSERT_TRUE(empreinte(obtenu, issue_o) == empreinte(attendu, issue_a))
+                << "graine " << i;
+            if (issue_a.starts_with("rang")) {
+                EXPECT_EQ(presence_o.bits, presence_a.bits);
+                EXPECT_EQ(presence_o.lignes, presence_a.lignes);
+            }
+        }
+    }
 }
