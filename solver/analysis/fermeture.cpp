@@ -466,16 +466,29 @@ bool ecrit_systeme(int32_t& m, bool& retournee)
     return true;
 }
 
+// Whether some joint's position rows read the placed frames, so that a pass must place the
+// mechanism for the next one. Otherwise the rows depend on the coordinates alone and the
+// placing, a function of the coordinates, is done once the cycles closed.
+bool placement_entre_passes()
+{
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
+        if (liaison(j).position_sur_reperes) return true;
+    return false;
+}
+
 // One Newton pass: 1 converged, 0 not yet, -1 failed (a joint's rows, or a loop that
 // closed turned over).
-int32_t passe_newton()
+int32_t passe_newton(bool placement_intermediaire)
 {
     int32_t m = 0;
     bool retournee = false;
     if (!ecrit_systeme(m, retournee)) return -1;
     const int32_t rang = triangule_fermeture(m, nombre_inconnues());
     const bool converge = corrige_coordonnees(m, rang);
-    place_mecanisme(!converge);
+    if (converge || placement_intermediaire)
+        place_mecanisme(!converge);
+    else
+        actualise_liaisons(false);
     if (converge && retournee) return -1;
     return converge ? 1 : 0;
 }
@@ -707,13 +720,15 @@ void restaure_coordonnees(const std::vector<std::array<double, 7>>& q)
 
 namespace {
 
-// The Newton iteration; on failure the joints and parts are left where the last pass put them.
+// The Newton iteration; on failure the joints are left where the last pass put them, their
+// frames and the parts where the last placing put them.
 bool itere_fermeture()
 {
     etablit_inconnues();
     actualise_liaisons(false);
+    const bool placement_intermediaire = placement_entre_passes();
     for (int passe = 1; passe <= passes_fermeture; ++passe) {
-        const int32_t resultat = passe_newton();
+        const int32_t resultat = passe_newton(placement_intermediaire);
         if (resultat > 0) return true;
         if (resultat < 0) break;
     }
