@@ -111,6 +111,26 @@ matrice_3 produit(const matrice_3& a, const matrice_3& b)
     return c;
 }
 
+// The entries of a·b that the closure rows read, (1,3), (2,1) and (3,2), with diagonale the
+// diagonal as well, each summed as the full product sums it; c's other entries are left as
+// they were (no row reads them once the loop's last joint is crossed).
+void produit_termes(const matrice_3& a, const matrice_3& b, matrice_3& c, bool diagonale)
+{
+    auto terme = [&](int i, int k) {
+        return a[i][1] * b[1][k] + a[i][2] * b[2][k] + a[i][3] * b[3][k];
+    };
+    const double t13 = terme(1, 3), t21 = terme(2, 1), t32 = terme(3, 2);
+    if (diagonale) {
+        const double t11 = terme(1, 1), t22 = terme(2, 2), t33 = terme(3, 3);
+        c[1][1] = t11;
+        c[2][2] = t22;
+        c[3][3] = t33;
+    }
+    c[1][3] = t13;
+    c[2][1] = t21;
+    c[3][2] = t32;
+}
+
 // Whether m is the identity, its zeros of either sign: the change of frame between two joints
 // whose axes agree. A product by it leaves every entry that is not zero as it was, and a
 // change of frame by it is passed over.
@@ -251,19 +271,28 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
         const int32_t code = inconnues[u].composante;
         return inconnues[u].liaison == numero && (est_rotation(code) || est_translation(code));
     };
-    auto tourne = [&](colonne_boucle& col) {
-        col.r = c_identite ? produit(col.r, rj) : produit(produit(col.r, rj), c);
+    // Past the loop's last joint only the entries the rows read are needed.
+    const bool termes_seuls = c_identite && m == chaine.n;
+    auto tourne_par = [&](colonne_boucle& col, const matrice_3& r_avant, const matrice_3& rot,
+                          bool diagonale) {
+        if (termes_seuls)
+            produit_termes(r_avant, rot, col.r, diagonale);
+        else
+            col.r = c_identite ? produit(r_avant, rot) : produit(produit(r_avant, rot), c);
+    };
+    auto tourne = [&](colonne_boucle& col, bool diagonale) {
+        tourne_par(col, col.r, rj, diagonale);
         col.p = ligne_fois(col.p, rj);
     };
-    tourne(colonnes[0]);
+    tourne(colonnes[0], true);
     for (int32_t u : grille.actives)
-        if (!propre(u)) tourne(colonnes[u]);
+        if (!propre(u)) tourne(colonnes[u], false);
     for (int32_t u : inconnues_par_liaison[numero]) {
         const int32_t code = inconnues[u].composante;
         colonne_boucle& col = colonnes[u];
         if (est_rotation(code)) {
             const matrice_3& derivee = j.rotation_derivee[code];
-            col.r = c_identite ? produit(avant.r, derivee) : produit(produit(avant.r, derivee), c);
+            tourne_par(col, avant.r, derivee, false);
             col.p = ligne_fois(avant.p, derivee);
         } else if (est_translation(code)) {
             col.r = matrice_3{};
@@ -466,16 +495,29 @@ bool ecrit_systeme(int32_t& m, bool& retournee)
     return true;
 }
 
+// Whether some joint's position rows read the placed frames, so that a pass must place the
+// mechanism for the next one. Otherwise the rows depend on the coordinates alone and the
+// placing, a function of the coordinates, is done once the cycles closed.
+bool placement_entre_passes()
+{
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
+        if (liaison(j).position_sur_reperes) return true;
+    return false;
+}
+
 // One Newton pass: 1 converged, 0 not yet, -1 failed (a joint's rows, or a loop that
 // closed turned over).
-int32_t passe_newton()
+int32_t passe_newton(bool placement_intermediaire)
 {
     int32_t m = 0;
     bool retournee = false;
     if (!ecrit_systeme(m, retournee)) return -1;
     const int32_t rang = triangule_fermeture(m, nombre_inconnues());
     const bool converge = corrige_coordonnees(m, rang);
-    place_mecanisme(!converge);
+    if (converge || placement_intermediaire)
+        place_mecanisme(!converge);
+    else
+        actualise_liaisons(false);
     if (converge && retournee) return -1;
     return converge ? 1 : 0;
 }
@@ -707,13 +749,15 @@ void restaure_coordonnees(const std::vector<std::array<double, 7>>& q)
 
 namespace {
 
-// The Newton iteration; on failure the joints and parts are left where the last pass put them.
+// The Newton iteration; on failure the joints are left where the last pass put them, their
+// frames and the parts where the last placing put them.
 bool itere_fermeture()
 {
     etablit_inconnues();
     actualise_liaisons(false);
+    const bool placement_intermediaire = placement_entre_passes();
     for (int passe = 1; passe <= passes_fermeture; ++passe) {
-        const int32_t resultat = passe_newton();
+        const int32_t resultat = passe_newton(placement_intermediaire);
         if (resultat > 0) return true;
         if (resultat < 0) break;
     }

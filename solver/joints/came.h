@@ -37,6 +37,7 @@ static_assert(offsetof(Tenregistrement_came, jacobien) == 144);
 
 class Tlsn_came : public Tlsn_liaison {
 public:
+    Tlsn_came() { position_sur_reperes = true; }
     // Base set-up, then the follower radius, friction, restitution and rebound limits, and a
     // first query: -1, after a message, when the host gives no point.
     int32_t initialise(const liaison_struct& enregistrement, int32_t n) override;

@@ -39,7 +39,7 @@ public:
     double distance = 0.0;  // signed distance of the sphere to the surface
 
 protected:
-    Tlsn_ponctuelle() = default;
+    Tlsn_ponctuelle() { position_sur_reperes = true; }
 };
 class Tlsn_pt_plan : public Tlsn_ponctuelle {};
 class Tlsn_pt_cyl : public Tlsn_ponctuelle {};

@@ -31,6 +31,7 @@ static_assert(sizeof(Tplacement_contact) == 276);
 
 class Tlsn_contact : public Tlsn_liaison {
 public:
+    Tlsn_contact() { position_sur_reperes = true; }
     // Base set-up, then the rebound data, restitution, friction and both host callbacks;
     // separated at first, in contact when the host's contact point gives a distance within
     // the position tolerance ("Contact pénétrant" otherwise).

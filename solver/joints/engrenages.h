@@ -35,7 +35,7 @@ public:
     bool dentee() const;
 
 protected:
-    Tlsn_engrenage() = default;
+    Tlsn_engrenage() { position_sur_reperes = true; }
 };
 
 class Tlsn_eng_cyl : public Tlsn_engrenage {};

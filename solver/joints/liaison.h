@@ -141,7 +141,11 @@ public:
     // --- Data ---
 
     bool came_variante = false;  // cam given with host code 23
-    int32_t came_objet = 0;      // host reference of a cam link
+    // The kind's position rows or its coordinate refresh read the placed frames, not the
+    // coordinates alone (contacts, cams, gears, belts): the closure then places the mechanism
+    // after every correction instead of after the last one only.
+    bool position_sur_reperes = false;
+    int32_t came_objet = 0;  // host reference of a cam link
     fonction_contact_came came_fonction = nullptr;
     Ttype_liaison type_liaison = l_lien_3d;
     uint8_t type_precedent = l_lien_3d;  // kind last accepted

@@ -36,6 +36,7 @@ public:
 // for a crossed belt); the span angle θ is the joint's coordinate 0.
 class Tlsn_lien_fl : public Tlsn_liaison {
 public:
+    Tlsn_lien_fl() { position_sur_reperes = true; }
     void actualise_position(bool complet) override;
     int32_t relation_cinematique() override;
     int32_t parametres_formule(int32_t& nb_lignes, std::vector<double>& second_membre,

@@ -107,6 +107,14 @@ TEST_F(Modele, ChaqueCodeCreeLaClasseEtLesInconnuesDeSonType)
         EXPECT_EQ(l.type_liaison, cas.type);
         EXPECT_EQ(l.inconnues_cinematiques, cas.cinematiques);
         EXPECT_EQ(l.inconnues_statiques, cas.statiques);
+        // Contacts, cams, gears and belts read their placed frames in their position rows or
+        // their coordinate refresh; the other kinds read their coordinates alone.
+        const bool lit_reperes = dynamic_cast<const Tlsn_ponctuelle*>(&l) != nullptr ||
+                                 dynamic_cast<const Tlsn_came*>(&l) != nullptr ||
+                                 dynamic_cast<const Tlsn_contact*>(&l) != nullptr ||
+                                 dynamic_cast<const Tlsn_engrenage*>(&l) != nullptr ||
+                                 dynamic_cast<const Tlsn_lien_fl*>(&l) != nullptr;
+        EXPECT_EQ(l.position_sur_reperes, lit_reperes);
         EXPECT_EQ(l.numero, n);
         EXPECT_EQ(l.pieces[1], 1);
         EXPECT_EQ(l.pieces[2], 2);
