@@ -254,8 +254,12 @@ int32_t inconnue_cinematique_de(int32_t j, int32_t code)
     return 0;
 }
 
+// Whether the driven unknowns of the current layout are marked (the layout clears the marks).
+bool mouvements_marques = false;
+
 void marque_mouvements_pilotes()
 {
+    mouvements_marques = true;
     for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
         const Tmobilite& m = element(mecanisme.mobilites, i, mecanisme.degre_mobilite);
         const int32_t u = inconnue_cinematique_de(m.liaison, m.composante);
@@ -518,6 +522,7 @@ void inconnues_globales()
         for (int32_t k = 0; k < n; ++k) ajoute_inconnue(u, e, inconnue_effort, k);
     }
     calcul.nb_inconnues_globales = u;
+    mouvements_marques = false;
     // Every identity entry of records 1..u was written above; those of the records a former
     // layout wrote after them are cleared.
     const int32_t ecrites = std::min(identites_ecrites, calcul.nb_inconnues_reservees);
@@ -567,6 +572,12 @@ void Matrice_inc_cin(int32_t premiere_ligne)
 {
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) copie_bloc(liaison(j), premiere_ligne);
     marque_mouvements_pilotes();
+}
+
+void Matrice_inc_cin(const std::vector<int32_t>& joints, int32_t premiere_ligne)
+{
+    for (const int32_t j : joints) copie_bloc(liaison(j), premiere_ligne);
+    if (!mouvements_marques) marque_mouvements_pilotes();
 }
 
 // Each cycle writes the blocks of its own joints only: the other joints' entries in its rows
