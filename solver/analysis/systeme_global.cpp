@@ -16,6 +16,7 @@
 #include "dynamique.h"
 #include "echec.h"
 #include "effort.h"
+#include "elimination_etapes.h"
 #include "liaison.h"
 #include "lois_efforts.h"
 #include "messages.h"
@@ -453,13 +454,18 @@ namespace {
 std::vector<double> valeurs_globales;
 
 // Back-substitution of the global system and distribution of its values; non_nulles, when
-// given, are the entries the elimination just done may have left nonzero.
-void resout(Tsolution solution, const presence_elimination* non_nulles)
+// given, are the entries the elimination just done may have left nonzero; dans_l_ordre, that it
+// was the elimination in the kept order.
+void resout(Tsolution solution, const presence_elimination* non_nulles, bool dans_l_ordre = false)
 {
-    if (non_nulles != nullptr)
+    // An elimination in the kept order is substituted back over its own pattern.
+    const bool fait =
+        dans_l_ordre && retro_substitution_dans_l_ordre(calcul.second_membre_global,
+                                                        calcul.rang_global, valeurs_globales);
+    if (!fait && non_nulles != nullptr)
         retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global,
                            valeurs_globales, *non_nulles);
-    else
+    else if (!fait)
         retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global,
                            valeurs_globales);
     for (int32_t u = 1; u <= calcul.rang_global; ++u)
@@ -777,7 +783,9 @@ void calcul_efforts_par(Tsolution solution, double pas, elimination_globale elim
     calcul.non_nulles_globales_valides = false;
     calcul.rang_global = elimine(calcul.matrice_globale, calcul.second_membre_global,
                                  ecrit.equations, ecrit.inconnues);
-    if (calcul.numero_position >= 0) resout_global(solution);
+    const bool dans_l_ordre =
+        elimine == triangule_global_ordre_repris && derniere_elimination_dans_l_ordre();
+    if (calcul.numero_position >= 0) resout(solution, nullptr, dans_l_ordre);
     Acceleration_absolue();
 }
 
