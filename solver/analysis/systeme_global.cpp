@@ -618,6 +618,22 @@ void equations_relations()
     }
 }
 
+namespace {
+
+// Moves the known value x of record u's unknown to the right-hand side of equations 1..lignes
+// (b[e] -= a[e]·x) and clears the record's entries there.
+void substitue(int32_t u, double x, int32_t lignes)
+{
+    double* a = calcul.matrice_globale[static_cast<size_t>(u)]->valeurs.data();
+    double* b = calcul.second_membre_global.data();
+    for (int32_t e = 1; e <= lignes; ++e) {
+        b[e] -= a[e] * x;
+        a[e] = 0.0;
+    }
+}
+
+}  // namespace
+
 void mouvements_imposes()
 {
     const int32_t ecrites = std::min(calcul.ligne_globale, calcul.nb_equations_globales);
@@ -628,11 +644,7 @@ void mouvements_imposes()
         const double acceleration = l.qpp[courant][code];
         // The equations after the last one written are +0.0 in the record and in the
         // right-hand side, which the substitution leaves as they are.
-        for (int32_t e = 1; e <= ecrites; ++e) {
-            calcul.second_membre_global[static_cast<size_t>(e)] -=
-                entree(calcul.matrice_globale, u, e) * acceleration;
-            entree(calcul.matrice_globale, u, e) = 0.0;
-        }
+        substitue(u, acceleration, ecrites);
     }
 }
 
@@ -691,11 +703,7 @@ void composantes_imposees()
         const int32_t u = inconnue_statique_de(imposee->liaison, imposee->composante);
         if (u == 0) continue;
         liaison(imposee->liaison).effort[courant][imposee->composante] = imposee->valeur;
-        for (int32_t e = 1; e <= calcul.nb_equations_globales; ++e) {
-            calcul.second_membre_global[static_cast<size_t>(e)] -=
-                imposee->valeur * entree(calcul.matrice_globale, u, e);
-            entree(calcul.matrice_globale, u, e) = 0.0;
-        }
+        substitue(u, imposee->valeur, calcul.nb_equations_globales);
     }
 }
 
