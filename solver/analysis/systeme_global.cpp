@@ -446,6 +446,7 @@ void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t in
     calcul.inconnues_globales_ecrites = 0;
     calcul.non_nulles_globales_valides = false;
     identites_ecrites = 0;
+    mouvements_marques = false;
 }
 
 namespace {
@@ -656,8 +657,8 @@ void equations_pieces()
         for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
             Tlsn_liaison& l = liaison(j);
             if (l.pieces[1] != p && l.pieces[2] != p) continue;
-            for (auto& rangee : l.base_efforts)
-                for (double& x : rangee) x = 0.0;
+            // base_statique writes the wrench of each static unknown whole, and only those are
+            // read; the other rows keep their zeros.
             l.base_statique(p);
             coefficients_statiques(l, ligne);
             l.amortissement_visqueux(p, calcul.second_membre_bloc_travail);
