@@ -134,13 +134,6 @@ vecteur_3 applique(const matrice_3& m, const vecteur_3& v)
     return r;
 }
 
-void efface_blocs()
-{
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        for (auto& ligne : liaison(j).bloc_cinematique)
-            for (double& x : ligne) x = 0.0;
-}
-
 }  // namespace
 
 namespace {
@@ -159,7 +152,8 @@ void termes_inertie(int32_t numero, int32_t premiere_ligne)
     const vecteur_3 g = {{p.position[4], p.position[5], p.position[6]}};
     const matrice_3 i_g = inertie_globale(p);
 
-    efface_blocs();
+    // Each joint of the path has its block written whole for each of its kinematic unknowns
+    // below, and only those blocks are copied.
     parcours m;
     m.point = g;
     int32_t corps = 1;
@@ -186,7 +180,7 @@ void termes_inertie(int32_t numero, int32_t premiere_ligne)
         corps = s > 0 ? l.pieces[2] : l.pieces[1];
     }
     m.va(g);
-    Matrice_inc_cin(premiere_ligne);
+    Matrice_inc_cin(chemin, premiere_ligne);
 
     const vecteur_3 gyroscopique = vectoriel(m.omega, applique(i_g, m.omega));
     const vecteur_3 angulaire = applique(i_g, m.w);

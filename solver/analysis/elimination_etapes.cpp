@@ -24,6 +24,8 @@
 #include <limits>
 #include <utility>
 
+#include "echec.h"
+
 namespace vorta {
 
 namespace {
@@ -333,6 +335,36 @@ void oublie_ordre_pivots()
 }
 
 bool derniere_elimination_dans_l_ordre() { return dans_l_ordre; }
+
+bool retro_substitution_dans_l_ordre(std::vector<double>& b, int32_t rang, std::vector<double>& y)
+{
+    if (!dans_l_ordre || rang != ordre.rang || b.size() < taille(rang)) return false;
+    y.assign(std::max(b.size(), taille(rang)), 0.0);
+    // Entry r of record j (j > r) is the block's: those outside the pattern are zeros, and
+    // b - y·(±0.0) is b bit for bit unless b is -0.0. The unknowns after r in the pattern are
+    // taken in order while the sum is not -0.0, every one after that.
+    const size_t pas = taille(rang);
+    const double* a = ordre.systeme.data();
+    const int32_t* colonnes = ordre.colonnes.data();
+    for (int32_t r = rang; r >= 1; --r) {
+        double br = b[static_cast<size_t>(r)];
+        auto negatif = [&br] { return br == 0.0 && std::signbit(br); };
+        int32_t suivant = r + 1;
+        const int32_t c1 = ordre.debut_colonnes[static_cast<size_t>(r) + 1];
+        int32_t j = ordre.debut_colonnes[static_cast<size_t>(r)];
+        for (; j < c1 && !negatif(); ++j) {
+            const int32_t u = colonnes[j];
+            br -= y[static_cast<size_t>(u)] * a[static_cast<size_t>(u) * pas + r];
+            suivant = u + 1;
+        }
+        if (negatif())
+            for (int32_t u = suivant; u <= rang; ++u)
+                br -= y[static_cast<size_t>(u)] * a[static_cast<size_t>(u) * pas + r];
+        b[static_cast<size_t>(r)] = br;
+        y[static_cast<size_t>(r)] = verifie_fini(br / a[static_cast<size_t>(r) * pas + r]);
+    }
+    return true;
+}
 
 int32_t triangule_global_ordre_garde(matrice_systeme& m, std::vector<double>& b, int32_t ne,
                                      int32_t nu)

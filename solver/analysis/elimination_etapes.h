@@ -25,6 +25,12 @@ int32_t triangule_global_ordre_garde(matrice_systeme& m, std::vector<double>& b,
 int32_t triangule_global_ordre_repris(matrice_systeme& m, std::vector<double>& b, int32_t ne,
                                       int32_t nu);
 
+// Back-substitution of the system the last triangule_global_ordre_repris eliminated in the kept
+// order, as retro_substitution (the same values bit for bit, b reduced in place alike), passing
+// over the entries of the triangle outside the kept pattern. False, with nothing done, when the
+// last elimination did not run in the kept order or its rank is not rang.
+bool retro_substitution_dans_l_ordre(std::vector<double>& b, int32_t rang, std::vector<double>& y);
+
 // Forgets the kept order: the next elimination in the kept order searches again.
 void oublie_ordre_pivots();
 

@@ -16,6 +16,7 @@
 #include "dynamique.h"
 #include "echec.h"
 #include "effort.h"
+#include "elimination_etapes.h"
 #include "liaison.h"
 #include "lois_efforts.h"
 #include "messages.h"
@@ -254,8 +255,12 @@ int32_t inconnue_cinematique_de(int32_t j, int32_t code)
     return 0;
 }
 
+// Whether the driven unknowns of the current layout are marked (the layout clears the marks).
+bool mouvements_marques = false;
+
 void marque_mouvements_pilotes()
 {
+    mouvements_marques = true;
     for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
         const Tmobilite& m = element(mecanisme.mobilites, i, mecanisme.degre_mobilite);
         const int32_t u = inconnue_cinematique_de(m.liaison, m.composante);
@@ -441,6 +446,7 @@ void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t in
     calcul.inconnues_globales_ecrites = 0;
     calcul.non_nulles_globales_valides = false;
     identites_ecrites = 0;
+    mouvements_marques = false;
 }
 
 namespace {
@@ -449,13 +455,18 @@ namespace {
 std::vector<double> valeurs_globales;
 
 // Back-substitution of the global system and distribution of its values; non_nulles, when
-// given, are the entries the elimination just done may have left nonzero.
-void resout(Tsolution solution, const presence_elimination* non_nulles)
+// given, are the entries the elimination just done may have left nonzero; dans_l_ordre, that it
+// was the elimination in the kept order.
+void resout(Tsolution solution, const presence_elimination* non_nulles, bool dans_l_ordre = false)
 {
-    if (non_nulles != nullptr)
+    // An elimination in the kept order is substituted back over its own pattern.
+    const bool fait =
+        dans_l_ordre && retro_substitution_dans_l_ordre(calcul.second_membre_global,
+                                                        calcul.rang_global, valeurs_globales);
+    if (!fait && non_nulles != nullptr)
         retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global,
                            valeurs_globales, *non_nulles);
-    else
+    else if (!fait)
         retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global,
                            valeurs_globales);
     for (int32_t u = 1; u <= calcul.rang_global; ++u)
@@ -518,6 +529,7 @@ void inconnues_globales()
         for (int32_t k = 0; k < n; ++k) ajoute_inconnue(u, e, inconnue_effort, k);
     }
     calcul.nb_inconnues_globales = u;
+    mouvements_marques = false;
     // Every identity entry of records 1..u was written above; those of the records a former
     // layout wrote after them are cleared.
     const int32_t ecrites = std::min(identites_ecrites, calcul.nb_inconnues_reservees);
@@ -569,6 +581,12 @@ void Matrice_inc_cin(int32_t premiere_ligne)
     marque_mouvements_pilotes();
 }
 
+void Matrice_inc_cin(const std::vector<int32_t>& joints, int32_t premiere_ligne)
+{
+    for (const int32_t j : joints) copie_bloc(liaison(j), premiere_ligne);
+    if (!mouvements_marques) marque_mouvements_pilotes();
+}
+
 // Each cycle writes the blocks of its own joints only: the other joints' entries in its rows
 // are the zeros the clear left there.
 void equations_cycles()
@@ -601,6 +619,22 @@ void equations_relations()
     }
 }
 
+namespace {
+
+// Moves the known value x of record u's unknown to the right-hand side of equations 1..lignes
+// (b[e] -= a[e]·x) and clears the record's entries there.
+void substitue(int32_t u, double x, int32_t lignes)
+{
+    double* a = calcul.matrice_globale[static_cast<size_t>(u)]->valeurs.data();
+    double* b = calcul.second_membre_global.data();
+    for (int32_t e = 1; e <= lignes; ++e) {
+        b[e] -= a[e] * x;
+        a[e] = 0.0;
+    }
+}
+
+}  // namespace
+
 void mouvements_imposes()
 {
     const int32_t ecrites = std::min(calcul.ligne_globale, calcul.nb_equations_globales);
@@ -611,11 +645,7 @@ void mouvements_imposes()
         const double acceleration = l.qpp[courant][code];
         // The equations after the last one written are +0.0 in the record and in the
         // right-hand side, which the substitution leaves as they are.
-        for (int32_t e = 1; e <= ecrites; ++e) {
-            calcul.second_membre_global[static_cast<size_t>(e)] -=
-                entree(calcul.matrice_globale, u, e) * acceleration;
-            entree(calcul.matrice_globale, u, e) = 0.0;
-        }
+        substitue(u, acceleration, ecrites);
     }
 }
 
@@ -627,8 +657,8 @@ void equations_pieces()
         for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
             Tlsn_liaison& l = liaison(j);
             if (l.pieces[1] != p && l.pieces[2] != p) continue;
-            for (auto& rangee : l.base_efforts)
-                for (double& x : rangee) x = 0.0;
+            // base_statique writes the wrench of each static unknown whole, and only those are
+            // read; the other rows keep their zeros.
             l.base_statique(p);
             coefficients_statiques(l, ligne);
             l.amortissement_visqueux(p, calcul.second_membre_bloc_travail);
@@ -674,11 +704,7 @@ void composantes_imposees()
         const int32_t u = inconnue_statique_de(imposee->liaison, imposee->composante);
         if (u == 0) continue;
         liaison(imposee->liaison).effort[courant][imposee->composante] = imposee->valeur;
-        for (int32_t e = 1; e <= calcul.nb_equations_globales; ++e) {
-            calcul.second_membre_global[static_cast<size_t>(e)] -=
-                imposee->valeur * entree(calcul.matrice_globale, u, e);
-            entree(calcul.matrice_globale, u, e) = 0.0;
-        }
+        substitue(u, imposee->valeur, calcul.nb_equations_globales);
     }
 }
 
@@ -766,7 +792,9 @@ void calcul_efforts_par(Tsolution solution, double pas, elimination_globale elim
     calcul.non_nulles_globales_valides = false;
     calcul.rang_global = elimine(calcul.matrice_globale, calcul.second_membre_global,
                                  ecrit.equations, ecrit.inconnues);
-    if (calcul.numero_position >= 0) resout_global(solution);
+    const bool dans_l_ordre =
+        elimine == triangule_global_ordre_repris && derniere_elimination_dans_l_ordre();
+    if (calcul.numero_position >= 0) resout(solution, nullptr, dans_l_ordre);
     Acceleration_absolue();
 }
 

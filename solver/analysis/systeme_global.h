@@ -83,6 +83,9 @@ void equations_relations();
 // Copies every joint's kinematic block into its unknown records at equations
 // premiere_ligne+1..premiere_ligne+6, and marks the driven unknowns.
 void Matrice_inc_cin(int32_t premiere_ligne);
+// The same for the given joints only (the other joints' entries in those equations are the
+// zeros the clear left), the driven unknowns marked once per layout of the records.
+void Matrice_inc_cin(const std::vector<int32_t>& joints, int32_t premiere_ligne);
 
 // Six equilibrium equations per moving part: the joints' static unknowns and the loads of
 // unknown intensity as unknowns, the known loads on the right-hand side.

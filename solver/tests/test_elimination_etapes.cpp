@@ -188,3 +188,51 @@ TEST_F(EliminationEtapes, EntriesThatBecomeNonzeroAreTakenIntoTheKeptOrder)
         EXPECT_LT((etape.solution(8) - x).cwiseAbs().maxCoeff(), 1e-13) << couplage << " " << coin;
     }
 }
+
+TEST_F(EliminationEtapes, BackSubstitutionInTheKeptOrderGivesTheSameBits)
+{
+    // A sparse band with a coupling row and negative zeros in it, and a diagonal whose other
+    // entries are all -0.0; right-hand sides with zeros of either sign, so that sums of -0.0
+    // meet entries outside the pattern (-0.0 - (-0.0) is +0.0).
+    Eigen::MatrixXd bande = Eigen::MatrixXd::Zero(8, 8);
+    for (int i = 0; i < 8; ++i) {
+        bande(i, i) = (i % 2 == 0 ? 3.0 : -2.0) + 0.1 * i;
+        if (i > 0) bande(i, i - 1) = i % 3 == 0 ? -0.0 : -1.0;
+        if (i < 7) bande(i, i + 1) = 0.5 - 0.01 * i;
+    }
+    bande(7, 0) = 0.25;
+    bande(2, 6) = -0.0;
+    Eigen::MatrixXd diagonale = Eigen::MatrixXd::Constant(8, 8, -0.0);
+    for (int i = 0; i < 8; ++i) diagonale(i, i) = 1.0 + 0.1 * i;
+    Eigen::VectorXd melange = aleatoire(alea, 8, 1);
+    melange(1) = -0.0;
+    melange(3) = 0.0;
+    melange(6) = -0.0;
+    const Eigen::VectorXd negatifs = Eigen::VectorXd::Constant(8, -0.0);
+    std::vector<Eigen::VectorXd> seuls;
+    for (int i : {0, 7}) {
+        seuls.push_back(negatifs);
+        seuls.back()(i) = 1.0;
+    }
+    for (const Eigen::MatrixXd& a : {bande, diagonale}) {
+        systeme_etape premier(a, Eigen::VectorXd::Ones(8));
+        ASSERT_EQ(triangule_global_ordre_garde(premier.m, premier.b, premier.ne, premier.n), 8);
+        for (const Eigen::VectorXd& rhs : {melange, negatifs, seuls[0], seuls[1]}) {
+            systeme_etape etape(a, rhs);
+            ASSERT_EQ(triangule_global_ordre_repris(etape.m, etape.b, etape.ne, etape.n), 8);
+            ASSERT_TRUE(derniere_elimination_dans_l_ordre());
+            std::vector<double> b_attendu = etape.b, y_attendu, b_obtenu = etape.b, y_obtenu;
+            retro_substitution(etape.m, b_attendu, 8, y_attendu);
+            ASSERT_TRUE(retro_substitution_dans_l_ordre(b_obtenu, 8, y_obtenu));
+            ASSERT_EQ(y_obtenu.size(), y_attendu.size());
+            EXPECT_EQ(std::memcmp(y_obtenu.data(), y_attendu.data(), y_attendu.size() * 8), 0);
+            EXPECT_EQ(std::memcmp(b_obtenu.data(), b_attendu.data(), b_attendu.size() * 8), 0);
+        }
+    }
+    // Of another rank, or after a total pivoting, nothing is done.
+    std::vector<double> b(9, 1.0), y;
+    EXPECT_FALSE(retro_substitution_dans_l_ordre(b, 7, y));
+    systeme_etape plein(aleatoire(alea, 8, 8), Eigen::VectorXd::Ones(8));
+    triangule_global_ordre_garde(plein.m, plein.b, plein.ne, plein.n);
+    EXPECT_FALSE(retro_substitution_dans_l_ordre(b, 8, y));
+}
