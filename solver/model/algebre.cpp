@@ -138,6 +138,10 @@ struct espace_elimination {
     std::vector<double> facteurs;  // their entry divided by the pivot
     int32_t nb_lignes = 0;
     bool contigues = false;  // lignes follow one another without a gap
+    // The same equations as bits (words mot_premier..mot_dernier, the others zero).
+    std::vector<uint64_t> masque_lignes;
+    int32_t mot_premier = 0;
+    int32_t mot_dernier = -1;
     std::vector<suivi_record> suivis;
     // Which records may hold something else than +0.0 (presence), and which may hold a -0.0
     // (negatifs), in which equation: one bit per equation and record identity, a record
@@ -173,6 +177,14 @@ struct espace_elimination {
         ligne(e)[id >> 6] |= uint64_t{1} << (id & 63);
         record(id)[e >> 6] |= uint64_t{1} << (e & 63);
     }
+    // marque(e, id) for every equation e of the factors.
+    void marque_lignes(int32_t id)
+    {
+        const uint64_t bit = uint64_t{1} << (id & 63);
+        for (int32_t k = 0; k < nb_lignes; ++k) ligne(lignes[k])[id >> 6] |= bit;
+        uint64_t* bits = record(id);
+        for (int32_t w = mot_premier; w <= mot_dernier; ++w) bits[w] |= masque_lignes[w];
+    }
 };
 
 // Kept from one elimination to the next, as the systems it serves are.
@@ -188,6 +200,9 @@ espace_elimination& espace_prepare(int32_t ne, int32_t n)
     espace.negatifs.assign(static_cast<size_t>(ne + 1) * espace.mots, 0);
     espace.mots_record = (ne + 64) / 64;
     espace.presence_record.assign(static_cast<size_t>(n + 1) * espace.mots_record, 0);
+    espace.masque_lignes.assign(static_cast<size_t>(espace.mots_record), 0);
+    espace.mot_premier = 0;
+    espace.mot_dernier = -1;
     espace.identite.resize(static_cast<size_t>(n) + 1);
     espace.position.resize(static_cast<size_t>(n) + 1);
     for (int32_t u = 0; u <= n; ++u) espace.identite[u] = espace.position[u] = u;
@@ -325,6 +340,11 @@ void prepare_facteurs(espace_elimination& f, const double* c, int32_t id, int32_
     });
     f.nb_lignes = nb;
     f.contigues = nb > 0 && f.lignes[nb - 1] - f.lignes[0] + 1 == nb;
+    for (int32_t w = f.mot_premier; w <= f.mot_dernier; ++w) f.masque_lignes[w] = 0;
+    f.mot_premier = nb > 0 ? f.lignes[0] >> 6 : 0;
+    f.mot_dernier = nb > 0 ? f.lignes[nb - 1] >> 6 : -1;
+    for (int32_t k = 0; k < nb; ++k)
+        f.masque_lignes[f.lignes[k] >> 6] |= uint64_t{1} << (f.lignes[k] & 63);
 }
 
 // v[e] -= factor(e) · vr over the equations of the factors.
@@ -456,8 +476,7 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
         const int32_t u = f.position[id];
         if (u <= r) continue;
         double* v = m[u]->valeurs.data();
-        if (!elimination_neutre(v[r], f.suivis[u]))
-            for (int32_t k = 0; k < f.nb_lignes; ++k) f.marque(f.lignes[k], id);
+        if (!elimination_neutre(v[r], f.suivis[u])) f.marque_lignes(id);
         elimine_record(v, c, r, e_echange, f, f.suivis[u], id, non_fini);
     }
     soustrait(c, c[r], f);
