@@ -138,6 +138,10 @@ struct espace_elimination {
     std::vector<double> facteurs;  // their entry divided by the pivot
     int32_t nb_lignes = 0;
     bool contigues = false;  // lignes follow one another without a gap
+    // The same equations as bits (words mot_premier..mot_dernier, the others zero).
+    std::vector<uint64_t> masque_lignes;
+    int32_t mot_premier = 0;
+    int32_t mot_dernier = -1;
     std::vector<suivi_record> suivis;
     // Which records may hold something else than +0.0 (presence), and which may hold a -0.0
     // (negatifs), in which equation: one bit per equation and record identity, a record
@@ -147,6 +151,8 @@ struct espace_elimination {
     std::vector<uint64_t> negatifs;
     std::vector<int32_t> identite;  // by position
     std::vector<int32_t> position;  // by identity
+    // The records at positions after the last pivot's, by identity (one bit each).
+    std::vector<uint64_t> en_jeu;
     // The records a step visits (identities) and the step that last listed each.
     std::vector<int32_t> a_visiter;
     std::vector<int32_t> listee;
@@ -171,6 +177,14 @@ struct espace_elimination {
         ligne(e)[id >> 6] |= uint64_t{1} << (id & 63);
         record(id)[e >> 6] |= uint64_t{1} << (e & 63);
     }
+    // marque(e, id) for every equation e of the factors.
+    void marque_lignes(int32_t id)
+    {
+        const uint64_t bit = uint64_t{1} << (id & 63);
+        for (int32_t k = 0; k < nb_lignes; ++k) ligne(lignes[k])[id >> 6] |= bit;
+        uint64_t* bits = record(id);
+        for (int32_t w = mot_premier; w <= mot_dernier; ++w) bits[w] |= masque_lignes[w];
+    }
 };
 
 // Kept from one elimination to the next, as the systems it serves are.
@@ -186,9 +200,15 @@ espace_elimination& espace_prepare(int32_t ne, int32_t n)
     espace.negatifs.assign(static_cast<size_t>(ne + 1) * espace.mots, 0);
     espace.mots_record = (ne + 64) / 64;
     espace.presence_record.assign(static_cast<size_t>(n + 1) * espace.mots_record, 0);
+    espace.masque_lignes.assign(static_cast<size_t>(espace.mots_record), 0);
+    espace.mot_premier = 0;
+    espace.mot_dernier = -1;
     espace.identite.resize(static_cast<size_t>(n) + 1);
     espace.position.resize(static_cast<size_t>(n) + 1);
     for (int32_t u = 0; u <= n; ++u) espace.identite[u] = espace.position[u] = u;
+    espace.en_jeu.assign(static_cast<size_t>(espace.mots), ~uint64_t{0});
+    espace.en_jeu[0] &= ~uint64_t{1};
+    if ((n + 1) & 63) espace.en_jeu.back() &= ((uint64_t{1} << ((n + 1) & 63)) - 1);
     espace.a_visiter.clear();
     espace.a_visiter.reserve(static_cast<size_t>(n) + 1);
     espace.listee.assign(static_cast<size_t>(n) + 1, 0);
@@ -320,6 +340,11 @@ void prepare_facteurs(espace_elimination& f, const double* c, int32_t id, int32_
     });
     f.nb_lignes = nb;
     f.contigues = nb > 0 && f.lignes[nb - 1] - f.lignes[0] + 1 == nb;
+    for (int32_t w = f.mot_premier; w <= f.mot_dernier; ++w) f.masque_lignes[w] = 0;
+    f.mot_premier = nb > 0 ? f.lignes[0] >> 6 : 0;
+    f.mot_dernier = nb > 0 ? f.lignes[nb - 1] >> 6 : -1;
+    for (int32_t k = 0; k < nb; ++k)
+        f.masque_lignes[f.lignes[k] >> 6] |= uint64_t{1} << (f.lignes[k] & 63);
 }
 
 // v[e] -= factor(e) · vr over the equations of the factors.
@@ -352,36 +377,51 @@ void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
     maximum_record& m = s.maximum;
     const double vr = v[r];
     const bool change = !elimination_neutre(vr, s);
-    const bool revoir = m.equation == r || m.equation == e_echange ||
-                        (change && m.equation > r && c[m.equation] != 0.0);
+    const bool deplace = m.equation == r || m.equation == e_echange;
     if (!change) {
-        if (revoir) m = maximum_restant(v, f, id, r, non_fini);
+        if (deplace) m = maximum_restant(v, f, id, r, non_fini);
         return;
     }
-    if (revoir) {
+    if (deplace) {
         soustrait(v, vr, f);
         m = maximum_restant(v, f, id, r, non_fini);
         return;
     }
+    // The largest changed entry, in the lowest equation at equal magnitudes.
     bool fini = true;
+    maximum_record change_max;
     for (int32_t k = 0; k < f.nb_lignes; ++k) {
         const int32_t e = f.lignes[k];
         v[e] -= f.facteurs[k] * vr;
         const double a = std::fabs(v[e]);
         fini &= a <= plus_grand_fini;
-        if (passe_devant(a, e, m)) m = {a, e};
+        if (a > change_max.grandeur) change_max = {a, e};
     }
     non_fini |= !fini;
+    if (!(m.equation > r && c[m.equation] != 0.0)) {
+        // The maximum kept its entry: only a changed entry can overtake it.
+        if (passe_devant(change_max.grandeur, change_max.equation, m)) m = change_max;
+        return;
+    }
+    // The maximum's own entry changed. Every entry left unchanged is at most the former
+    // maximum, and those as large lie in later equations: a changed entry beyond it, or as
+    // large in its equation or before, is still the first.
+    if (change_max.grandeur > m.grandeur ||
+        (change_max.grandeur == m.grandeur && change_max.equation <= m.equation))
+        m = change_max;
+    else
+        m = maximum_restant(v, f, id, r, non_fini);
 }
 
-// Adds to the records a step visits those (identities, at positions premiere and after) that
-// the bits of one equation name.
-void liste_ligne(espace_elimination& f, const uint64_t* bits, int32_t etape, int32_t premiere)
+// Adds to the records a step visits those still in play (identities, at positions after the
+// last pivot's) that the bits of one equation name.
+void liste_ligne(espace_elimination& f, const uint64_t* bits, int32_t etape)
 {
+    const uint64_t* en_jeu = f.en_jeu.data();
     for (int32_t w = 0; w < f.mots; ++w)
-        for (uint64_t mot = bits[w]; mot != 0; mot &= mot - 1) {
+        for (uint64_t mot = bits[w] & en_jeu[w]; mot != 0; mot &= mot - 1) {
             const int32_t id = 64 * w + std::countr_zero(mot);
-            if (f.listee[id] == etape || f.position[id] < premiere) continue;
+            if (f.listee[id] == etape) continue;
             f.listee[id] = etape;
             f.a_visiter.push_back(id);
         }
@@ -393,8 +433,8 @@ void liste_ligne(espace_elimination& f, const uint64_t* bits, int32_t etape, int
 void liste_records(espace_elimination& f, int32_t r, int32_t e)
 {
     f.a_visiter.clear();
-    liste_ligne(f, f.ligne(r), r, r);
-    liste_ligne(f, f.ligne(e), r, r);
+    liste_ligne(f, f.ligne(r), r);
+    liste_ligne(f, f.ligne(e), r);
 }
 
 // Exchanges equations e and r (e at or after r) in the listed records, in record 0 when asked,
@@ -431,14 +471,12 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
     double* c = m[r]->valeurs.data();
     prepare_facteurs(f, c, f.identite[r], r);
     soustrait(b.data(), b[r], f);
-    for (int32_t k = 0; k < f.nb_lignes; ++k)
-        liste_ligne(f, f.ligne_negatifs(f.lignes[k]), r, r + 1);
+    for (int32_t k = 0; k < f.nb_lignes; ++k) liste_ligne(f, f.ligne_negatifs(f.lignes[k]), r);
     for (int32_t id : f.a_visiter) {
         const int32_t u = f.position[id];
         if (u <= r) continue;
         double* v = m[u]->valeurs.data();
-        if (!elimination_neutre(v[r], f.suivis[u]))
-            for (int32_t k = 0; k < f.nb_lignes; ++k) f.marque(f.lignes[k], id);
+        if (!elimination_neutre(v[r], f.suivis[u])) f.marque_lignes(id);
         elimine_record(v, c, r, e_echange, f, f.suivis[u], id, non_fini);
     }
     soustrait(c, c[r], f);
@@ -670,6 +708,7 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
         std::swap(espace.identite[p.inconnue], espace.identite[r]);
         espace.position[espace.identite[p.inconnue]] = p.inconnue;
         espace.position[espace.identite[r]] = r;
+        espace.en_jeu[espace.identite[r] >> 6] &= ~(uint64_t{1} << (espace.identite[r] & 63));
         elimine_sous_pivot(m, b, r, p.equation, espace, non_fini);
         if (!tournoi) continue;
         // Position r leaves play; the maxima that changed are those of the records exchanged
