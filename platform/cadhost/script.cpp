@@ -101,6 +101,17 @@ QAction* FindMenuAction(QMenuBar* bar, const std::string& path) {
   return found;
 }
 
+// Writes a dump to the file named, or to the standard output for "-".
+bool WriteDump(const std::string& text, const std::string& file, std::string& why) {
+  if (file == "-") {
+    std::cout << text << std::flush;
+    return true;
+  }
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+  return out.good() || (why = "cannot write " + file, false);
+}
+
 bool Capture(CadWindow& window, const std::string& file, bool whole, std::string& why) {
   QApplication::processEvents();
   QImage image;
@@ -272,28 +283,8 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
     return true;
   }
   if (c == "capture" || c == "capture-window") return need(1) && Capture(window, w[1], c == "capture-window", why);
-  if (c == "menus") {
-    if (!need(1)) return false;
-    const std::string text = window.DumpMenus();
-    if (w[1] == "-") {
-      std::cout << text << std::flush;
-      return true;
-    }
-    std::ofstream out(w[1], std::ios::binary);
-    out << text;
-    return out.good() || (why = "cannot write " + w[1], false);
-  }
-  if (c == "trees") {
-    if (!need(1)) return false;
-    const std::string text = DumpAddinTrees(window);
-    if (w[1] == "-") {
-      std::cout << text << std::flush;
-      return true;
-    }
-    std::ofstream out(w[1], std::ios::binary);
-    out << text;
-    return out.good() || (why = "cannot write " + w[1], false);
-  }
+  if (c == "menus") return need(1) && WriteDump(window.DumpMenus(), w[1], why);
+  if (c == "trees") return need(1) && WriteDump(DumpAddinTrees(window), w[1], why);
   why = "unknown command \"" + c + "\"";
   return false;
 }

@@ -178,7 +178,7 @@ int32_t colonnes_inconnues()
 namespace {
 
 // The column records of each joint (first record and count), when every joint's records follow
-// one another, as colonnes_inconnues writes them; kept from one position to the next.
+// one another, as colonnes_inconnues writes them (their storage kept from one call to the next).
 struct colonnes_par_liaison {
     std::vector<int32_t> premiere;
     std::vector<int32_t> nombre;
@@ -470,16 +470,6 @@ bool toutes_atteintes()
 enum class grandeur { vitesse, acceleration };
 
 // Gives part cible the twist t, taken at point a, moved to its centre of gravity.
-void attribue_a(Tpiece& cible, torseur t, const vecteur_3& a, grandeur g);
-
-// Assigns the twist t, taken at point a, to part p when j is p's arrival joint and p is
-// still unreached (the test alone is made at every joint crossed).
-inline void attribue(const torseur& t, const vecteur_3& a, int32_t j, int32_t p, grandeur g)
-{
-    Tpiece& cible = piece(p);
-    if (cible.liaison_arrivee == j && !cible.atteinte) attribue_a(cible, t, a, g);
-}
-
 void attribue_a(Tpiece& cible, torseur t, const vecteur_3& a, grandeur g)
 {
     const vecteur_3 g_piece = centre_gravite(cible);
@@ -491,6 +481,14 @@ void attribue_a(Tpiece& cible, torseur t, const vecteur_3& a, grandeur g)
         ecrit_six(cible.acceleration, t.rotation, t.lineaire);
     }
     cible.atteinte = true;
+}
+
+// Assigns the twist t, taken at point a, to part p when j is p's arrival joint and p is
+// still unreached (the test alone is made at every joint crossed).
+inline void attribue(const torseur& t, const vecteur_3& a, int32_t j, int32_t p, grandeur g)
+{
+    Tpiece& cible = piece(p);
+    if (cible.liaison_arrivee == j && !cible.atteinte) attribue_a(cible, t, a, g);
 }
 
 // Adds (signe +1) or removes (-1) joint l's relative motion to the twist.

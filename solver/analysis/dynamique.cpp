@@ -126,12 +126,11 @@ matrice_3 inertie_globale(const Tpiece& p)
 
 namespace {
 
-// m·v, each row summed in the order of produit_matrice_vecteur.
-vecteur_3 applique(const matrice_3& m, const vecteur_3& v)
+// m·v.
+vecteur_3 applique(const matrice_3& m, vecteur_3 v)
 {
-    vecteur_3 r;
-    for (int i = 1; i <= 3; ++i) r[i] = m[i][1] * v[1] + m[i][2] * v[2] + m[i][3] * v[3];
-    return r;
+    produit_matrice_vecteur(v, m, false);
+    return v;
 }
 
 }  // namespace

@@ -84,6 +84,14 @@ bool tous_nuls(const double* x, size_t n)
     return bits == 0;
 }
 
+// The same for x[indices[0..n)].
+bool tous_nuls(const double* x, const int32_t* indices, int32_t n)
+{
+    uint64_t bits = 0;
+    for (int32_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(x[indices[i]]) << 1;
+    return bits == 0;
+}
+
 // Whether x[0..n) are all finite: x - x is +0.0 for a finite x, not a number otherwise.
 bool tous_finis(const double* x, size_t n)
 {
@@ -229,13 +237,10 @@ bool copie_dans_l_ordre(const matrice_systeme& m, const std::vector<double>& b)
         const int32_t c1 = ordre.debut_copiees[static_cast<size_t>(k) + 1];
         for (int32_t j = ordre.debut_copiees[static_cast<size_t>(k)]; j < c1; ++j)
             colonne[copiees[j]] = source[sources[j]];
+        // An entry outside the pattern other than a zero (or one that is not a number).
+        const int32_t v0 = ordre.debut_verifiees[static_cast<size_t>(k)];
         const int32_t v1 = ordre.debut_verifiees[static_cast<size_t>(k) + 1];
-        // The bits of the entries outside the pattern, their signs left out: any other than
-        // zero is a nonzero entry there (or one that is not a number).
-        uint64_t hors = 0;
-        for (int32_t j = ordre.debut_verifiees[static_cast<size_t>(k)]; j < v1; ++j)
-            hors |= std::bit_cast<uint64_t>(source[verifiees[j]]) << 1;
-        hors_motif = hors_motif || hors != 0;
+        hors_motif = hors_motif || !tous_nuls(source, verifiees + v0, v1 - v0);
     }
     if (hors_motif) {
         uint8_t* motif = ordre.motif.data();
@@ -339,7 +344,7 @@ bool derniere_elimination_dans_l_ordre() { return dans_l_ordre; }
 bool retro_substitution_dans_l_ordre(std::vector<double>& b, int32_t rang, std::vector<double>& y)
 {
     if (!dans_l_ordre || rang != ordre.rang || b.size() < taille(rang)) return false;
-    y.assign(std::max(b.size(), taille(rang)), 0.0);
+    y.assign(b.size(), 0.0);
     // Entry r of record j (j > r) is the block's: those outside the pattern are zeros, and
     // b - y·(±0.0) is b bit for bit unless b is -0.0. The unknowns after r in the pattern are
     // taken in order while the sum is not -0.0, every one after that.

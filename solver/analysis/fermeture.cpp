@@ -96,14 +96,6 @@ std::vector<std::array<double, 7>> coordonnees_newton, coordonnees_pas;
 
 Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
-// Row-vector product v·M.
-vecteur_3 ligne_fois(const vecteur_3& v, const matrice_3& m)
-{
-    vecteur_3 r;
-    for (int k = 1; k <= 3; ++k) r[k] = v[1] * m[1][k] + v[2] * m[2][k] + v[3] * m[3][k];
-    return r;
-}
-
 matrice_3 produit(const matrice_3& a, const matrice_3& b)
 {
     matrice_3 c;
@@ -282,7 +274,7 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
     };
     auto tourne = [&](colonne_boucle& col, bool diagonale) {
         tourne_par(col, col.r, rj, diagonale);
-        col.p = ligne_fois(col.p, rj);
+        col.p = vers_global(rj, col.p);
     };
     tourne(colonnes[0], true);
     for (int32_t u : grille.actives)
@@ -293,10 +285,10 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
         if (est_rotation(code)) {
             const matrice_3& derivee = j.rotation_derivee[code];
             tourne_par(col, avant.r, derivee, false);
-            col.p = ligne_fois(avant.p, derivee);
+            col.p = vers_global(derivee, avant.p);
         } else if (est_translation(code)) {
             col.r = matrice_3{};
-            col.p = ligne_fois(col.p, rj);
+            col.p = vers_global(rj, col.p);
         } else {
             continue;
         }
@@ -307,10 +299,10 @@ void traverse_liaison(const chn_struct& chaine, int32_t m)
     {
         vecteur_3 v = colonnes[0].p;
         for (int k = 1; k <= 3; ++k) v[k] += o[k];
-        colonnes[0].p = c_identite ? v : ligne_fois(v, c);
+        colonnes[0].p = c_identite ? v : vers_global(c, v);
     }
     if (!c_identite)
-        for (int32_t u : grille.actives) colonnes[u].p = ligne_fois(colonnes[u].p, c);
+        for (int32_t u : grille.actives) colonnes[u].p = vers_global(c, colonnes[u].p);
     const int32_t suivante = chaine.liaisons[m + 1];
     if (liaison(suivante).pieces[1] == pj) ajoute_translation(liaison(suivante), suivante, 1.0);
 }
@@ -686,7 +678,7 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<uint8_t>& ecrite,
         const int32_t entree = sens_direct ? 1 : 2;
         const int32_t sortie = 3 - entree;
         const repere_courant avant = r;
-        const vecteur_3 deplacement = ligne_fois(t, sens_direct ? r.m : tourne);
+        const vecteur_3 deplacement = vers_global(sens_direct ? r.m : tourne, t);
         for (int k = 1; k <= 3; ++k) r.o[k] += sens_direct ? deplacement[k] : -deplacement[k];
         if (ecrite[numero] == 0) {
             j.centres[entree] = avant.o;
@@ -695,7 +687,7 @@ void parcourt_chaine(const chn_struct& chaine, std::vector<uint8_t>& ecrite,
             j.axes[sortie] = tourne;
             ecrite[numero] = 1;
         }
-        const vecteur_3 decalage = ligne_fois(chaine.vecteurs[p], tourne);
+        const vecteur_3 decalage = vers_global(tourne, chaine.vecteurs[p]);
         for (int k = 1; k <= 3; ++k) r.o[k] += decalage[k];
         if (est_identite(chaine.matrices[p]))
             r.m = tourne;
