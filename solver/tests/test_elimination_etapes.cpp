@@ -38,9 +38,11 @@ struct systeme_etape {
     }
 
     // The solved value of each unknown (by its joint number); unknowns past the rank get 0.
+    // An elimination in the kept order has its triangle written into the records first.
     Eigen::VectorXd solution(int32_t rang)
     {
         std::vector<double> y;
+        if (derniere_elimination_dans_l_ordre()) EXPECT_TRUE(ecrit_triangle_dans_l_ordre(m));
         retro_substitution(m, b, rang, y);
         Eigen::VectorXd x = Eigen::VectorXd::Zero(n);
         for (int32_t r = 1; r <= rang; ++r)
@@ -115,6 +117,9 @@ TEST_F(EliminationEtapes, NearbySystemIsSolvedInTheKeptOrder)
         EXPECT_EQ(etape.m[u]->valeurs[etape.ne + entree_liaison],
                   premier.m[u]->valeurs[premier.ne + entree_liaison])
             << "record " << u;
+    // Record 0 follows the equations into the kept order.
+    for (int32_t e = 1; e <= etape.ne; ++e)
+        EXPECT_EQ(etape.m[0]->valeurs[e], premier.m[0]->valeurs[e]) << "equation " << e;
     EXPECT_LT((etape.solution(6) - x).cwiseAbs().maxCoeff(), 1e-12);
 }
 
@@ -222,6 +227,7 @@ TEST_F(EliminationEtapes, BackSubstitutionInTheKeptOrderGivesTheSameBits)
             ASSERT_EQ(triangule_global_ordre_repris(etape.m, etape.b, etape.ne, etape.n), 8);
             ASSERT_TRUE(derniere_elimination_dans_l_ordre());
             std::vector<double> b_attendu = etape.b, y_attendu, b_obtenu = etape.b, y_obtenu;
+            ASSERT_TRUE(ecrit_triangle_dans_l_ordre(etape.m));
             retro_substitution(etape.m, b_attendu, 8, y_attendu);
             ASSERT_TRUE(retro_substitution_dans_l_ordre(b_obtenu, 8, y_obtenu));
             ASSERT_EQ(y_obtenu.size(), y_attendu.size());
@@ -235,4 +241,5 @@ TEST_F(EliminationEtapes, BackSubstitutionInTheKeptOrderGivesTheSameBits)
     systeme_etape plein(aleatoire(alea, 8, 8), Eigen::VectorXd::Ones(8));
     triangule_global_ordre_garde(plein.m, plein.b, plein.ne, plein.n);
     EXPECT_FALSE(retro_substitution_dans_l_ordre(b, 8, y));
+    EXPECT_FALSE(ecrit_triangle_dans_l_ordre(plein.m));
 }
