@@ -16,9 +16,9 @@
 // by a zero factor or of a zero entry, and the values are those of the elimination of the whole
 // block (only the sign of a zero entry may differ).
 //
-// The copy keeps each record's equations as built, so that its entries in the pattern are taken
-// at the same places they were read from; the plan reads equation e of the kept order at the
-// place of the equation it was built as.
+// The copy keeps each record's equations as built, so that a record is copied whole in one
+// move and its entries outside the pattern checked over the copy; the plan reads equation e of
+// the kept order at the place of the equation it was built as.
 #include "elimination_etapes.h"
 
 #include <algorithm>
@@ -90,13 +90,9 @@ struct ordre_pivots {
     std::vector<int32_t> sous;
     std::vector<int32_t> sous_ordre;
     std::vector<colonne_plan> colonnes;
-    // The equations (as built) of each record k among the pivots' in the pattern, which the
-    // copy takes, copiees[debut_copiees[k] .. debut_copiees[k+1]), and outside it, which must
-    // hold zeros, verifiees[debut_verifiees[k] .. debut_verifiees[k+1]).
-    std::vector<int32_t> copiees;
-    std::vector<int32_t> debut_copiees;
+    // Where the entries of the pivots' equations outside the pattern lie in the copy.
     std::vector<int32_t> verifiees;
-    std::vector<int32_t> debut_verifiees;
+    int32_t n_verifiees = 0;
     // Where the triangle's entries in the pattern lie in the copy.
     std::vector<int32_t> triangle;
     int32_t n_triangle = 0;
@@ -181,10 +177,7 @@ void prepare_espace(int32_t ne, int32_t nu)
     dimensionne(ordre.sous_ordre, bloc * bloc);
     dimensionne(ordre.colonnes, bloc * bloc);
     dimensionne(ordre.triangle, bloc * bloc);
-    dimensionne(ordre.copiees, bloc * bloc);
-    dimensionne(ordre.debut_copiees, bloc + 1);
     dimensionne(ordre.verifiees, bloc * bloc);
-    dimensionne(ordre.debut_verifiees, bloc + 1);
 }
 
 // The exchanges of entries 1..n that put at each place i the entry that was at origine[i]
@@ -243,23 +236,17 @@ void etablit_plan()
         p.fin_colonnes = nc;
     }
     ordre.n_triangle = 0;
-    int32_t n_copiees = 0, n_verifiees = 0;
+    ordre.n_verifiees = 0;
     for (int32_t k = 1; k <= rang; ++k) {
-        ordre.debut_copiees[static_cast<size_t>(k)] = n_copiees;
-        ordre.debut_verifiees[static_cast<size_t>(k)] = n_verifiees;
         const uint8_t* present = motif + static_cast<size_t>(k) * pas;
         for (int32_t i = 1; i <= rang; ++i) {
-            if (present[i] == 0) {
-                ordre.verifiees[static_cast<size_t>(n_verifiees++)] = equations[i];
-                continue;
-            }
-            ordre.copiees[static_cast<size_t>(n_copiees++)] = equations[i];
-            if (i <= k)
+            if (present[i] == 0)
+                ordre.verifiees[static_cast<size_t>(ordre.n_verifiees++)] =
+                    k * ligne + equations[i];
+            else if (i <= k)
                 ordre.triangle[static_cast<size_t>(ordre.n_triangle++)] = k * ligne + equations[i];
         }
     }
-    ordre.debut_copiees[static_cast<size_t>(rang) + 1] = n_copiees;
-    ordre.debut_verifiees[static_cast<size_t>(rang) + 1] = n_verifiees;
 }
 
 // A new kept order: its pattern starts empty, and grows with the first system copied.
@@ -268,8 +255,6 @@ void oublie_motif()
     const size_t pas = taille(ordre.rang);
     std::fill(ordre.motif.begin(), ordre.motif.begin() + static_cast<std::ptrdiff_t>(pas * pas),
               uint8_t{0});
-    std::fill(ordre.systeme.begin(),
-              ordre.systeme.begin() + static_cast<std::ptrdiff_t>(pas * taille(ordre.ne)), 0.0);
     etablit_plan();
 }
 
@@ -287,31 +272,20 @@ bool copie_dans_l_ordre(const matrice_systeme& m, const std::vector<double>& b)
         const double* source = m[static_cast<size_t>(ordre.inconnues[k])]->valeurs.data();
         if (!tous_nuls(source + 1, static_cast<size_t>(ne))) return false;
     }
-    // Only the entries in the pattern are copied (the others are still the zeros the copy
-    // holds there), and every entry outside it is checked to be zero.
+    // The records are copied whole, and every entry outside the pattern is checked to be zero.
     double* a = ordre.systeme.data();
-    const int32_t* copiees = ordre.copiees.data();
-    const int32_t* verifiees = ordre.verifiees.data();
-    bool hors_motif = false;
     for (int32_t k = 1; k <= rang; ++k) {
         const double* source = m[static_cast<size_t>(ordre.inconnues[k])]->valeurs.data();
-        double* copie = a + static_cast<size_t>(k) * ligne;
-        const int32_t c1 = ordre.debut_copiees[static_cast<size_t>(k) + 1];
-        for (int32_t j = ordre.debut_copiees[static_cast<size_t>(k)]; j < c1; ++j)
-            copie[copiees[j]] = source[copiees[j]];
-        const int32_t v0 = ordre.debut_verifiees[static_cast<size_t>(k)];
-        const int32_t v1 = ordre.debut_verifiees[static_cast<size_t>(k) + 1];
-        hors_motif = hors_motif || !tous_nuls(source, verifiees + v0, v1 - v0);
+        std::memcpy(a + static_cast<size_t>(k) * ligne + 1, source + 1,
+                    static_cast<size_t>(ne) * sizeof(double));
     }
-    if (hors_motif) {
+    if (!tous_nuls(a, ordre.verifiees.data(), ordre.n_verifiees)) {
         // An entry outside the pattern other than a zero (or one that is not a number): the
-        // records are copied whole and the pattern takes it in.
+        // pattern takes it in.
         const size_t pas = taille(rang);
         uint8_t* motif = ordre.motif.data();
         for (int32_t k = 1; k <= rang; ++k) {
-            const double* source = m[static_cast<size_t>(ordre.inconnues[k])]->valeurs.data();
-            double* copie = a + static_cast<size_t>(k) * ligne;
-            std::copy(source + 1, source + ne + 1, copie + 1);
+            const double* copie = a + static_cast<size_t>(k) * ligne;
             uint8_t* present = motif + static_cast<size_t>(k) * pas;
             for (int32_t i = 1; i <= rang; ++i) {
                 const double x = copie[equations[i]];
