@@ -104,21 +104,21 @@ bool dans_l_ordre = false;  // the last elimination ran in the kept order
 
 size_t taille(int32_t n) { return static_cast<size_t>(n) + 1; }
 
-// Whether x[0..n) are all zeros (+0.0 or -0.0): the bits of each, its sign left out, are
-// gathered into one word.
+// Whether x[0..n) are all zeros (+0.0 or -0.0): the bits of all are gathered into one word,
+// whose sign is then left out.
 bool tous_nuls(const double* x, size_t n)
 {
     uint64_t bits = 0;
-    for (size_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(x[i]) << 1;
-    return bits == 0;
+    for (size_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(x[i]);
+    return (bits << 1) == 0;
 }
 
-// The same for x[indices[0..n)].
-bool tous_nuls(const double* x, const int32_t* indices, int32_t n)
+// The same for x[indices[0..n)] (out of line: its loop is compiled once, as a whole).
+[[gnu::noinline]] bool tous_nuls(const double* x, const int32_t* indices, int32_t n)
 {
     uint64_t bits = 0;
-    for (int32_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(x[indices[i]]) << 1;
-    return bits == 0;
+    for (int32_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(x[indices[i]]);
+    return (bits << 1) == 0;
 }
 
 // Whether x[0..n) are all finite: x - x is +0.0 for a finite x, not a number otherwise.
@@ -129,7 +129,7 @@ bool tous_finis(const double* x, size_t n)
     return bits == 0;
 }
 
-// The same for x[indices[0..n)].
+// The same for x[indices[0..n)] (out of line: its loop is compiled once, as a whole).
 bool tous_finis(const double* x, const int32_t* indices, int32_t n)
 {
     uint64_t bits = 0;
@@ -268,14 +268,23 @@ bool copie_dans_l_ordre(const matrice_systeme& m, const std::vector<double>& b)
     const int32_t rang = ordre.rang;
     const size_t ligne = taille(ne);
     const int32_t* equations = ordre.equations.data();
+    // The records the elimination reads, each found with its entries (else triangule_global
+    // reports the fault).
+    if (m.size() < taille(ordre.nu) || b.size() < ligne || !m[0] || m[0]->valeurs.size() < ligne)
+        return false;
+    auto record = [&m, ligne](int32_t u) -> const double* {
+        const Mc_bloc_struct* r = m[static_cast<size_t>(u)].get();
+        return r != nullptr && r->valeurs.size() >= ligne ? r->valeurs.data() : nullptr;
+    };
     for (int32_t k = rang + 1; k <= ordre.nu; ++k) {
-        const double* source = m[static_cast<size_t>(ordre.inconnues[k])]->valeurs.data();
-        if (!tous_nuls(source + 1, static_cast<size_t>(ne))) return false;
+        const double* source = record(ordre.inconnues[k]);
+        if (source == nullptr || !tous_nuls(source + 1, static_cast<size_t>(ne))) return false;
     }
     // The records are copied whole, and every entry outside the pattern is checked to be zero.
     double* a = ordre.systeme.data();
     for (int32_t k = 1; k <= rang; ++k) {
-        const double* source = m[static_cast<size_t>(ordre.inconnues[k])]->valeurs.data();
+        const double* source = record(ordre.inconnues[k]);
+        if (source == nullptr) return false;
         std::memcpy(a + static_cast<size_t>(k) * ligne + 1, source + 1,
                     static_cast<size_t>(ne) * sizeof(double));
     }
@@ -382,8 +391,14 @@ void ecrit_dans_le_systeme(matrice_systeme& m, std::vector<double>& b)
         const auto [u, v] = ordre.echanges_records[static_cast<size_t>(i)];
         m[static_cast<size_t>(u)].swap(m[static_cast<size_t>(v)]);
     }
+    // Record 0 follows the equations, unless all its entries are the same (zeros, as the
+    // global system's), which no exchange changes.
     double* zero = m[0]->valeurs.data();
-    for (int32_t i = 0; i < ordre.n_echanges_equations; ++i) {
+    const uint64_t premiere = std::bit_cast<uint64_t>(zero[1]);
+    uint64_t differences = 0;
+    for (int32_t e = 2; e <= ordre.ne; ++e)
+        differences |= std::bit_cast<uint64_t>(zero[e]) ^ premiere;
+    for (int32_t i = 0; i < ordre.n_echanges_equations && differences != 0; ++i) {
         const auto [e1, e2] = ordre.echanges_equations[static_cast<size_t>(i)];
         std::swap(zero[e1], zero[e2]);
     }
@@ -499,8 +514,8 @@ int32_t triangule_global_ordre_repris(matrice_systeme& m, std::vector<double>& b
                                       int32_t nu)
 {
     dans_l_ordre = false;
-    if (!ordre.valide || ordre.ne != ne || ordre.nu != nu || !dimensions_lisibles(m, b, ne, nu) ||
-        !copie_dans_l_ordre(m, b) || !elimine_dans_l_ordre())
+    if (!ordre.valide || ordre.ne != ne || ordre.nu != nu || !copie_dans_l_ordre(m, b) ||
+        !elimine_dans_l_ordre())
         return triangule_global_ordre_garde(m, b, ne, nu);
     ecrit_dans_le_systeme(m, b);
     dans_l_ordre = true;
