@@ -50,14 +50,6 @@ struct pivot_plan {
     int32_t fin_colonnes;
 };
 
-// An unknown u after a pivot r: its record's place in the copy, and where its entry in the
-// pivot's equation lies there.
-struct colonne_plan {
-    int32_t inconnue;
-    int32_t record;
-    int32_t position;
-};
-
 // The order of the last total pivoting and the working space of the eliminations that reuse
 // it; the vectors keep their storage from one step to the next.
 struct ordre_pivots {
@@ -77,23 +69,28 @@ struct ordre_pivots {
     std::vector<int32_t> place;  // working space of the exchanges' reckoning
     std::vector<int32_t> occupant;
     // The pivots' records: record k of the kept order at systeme[k·(ne+1) + e], e the equation
-    // as built.
+    // as built; the right-hand side at systeme[e], as a record 0.
     std::vector<double> systeme;
-    std::vector<double> second_membre;  // in the kept order
     std::vector<double> facteurs;
     // The pattern of the block in the kept order, filled in (motif[k·(rang+1) + e] is 1 when
     // entry e of record k may be nonzero).
     std::vector<uint8_t> motif;
     // The plan: pivot r is pivots[r]; sous holds equations as built (the copy's), sous_ordre
-    // the same in the kept order (the right-hand side's).
+    // the same in the kept order.
     std::vector<pivot_plan> pivots;
     std::vector<int32_t> sous;
     std::vector<int32_t> sous_ordre;
-    std::vector<colonne_plan> colonnes;
+    // The unknowns after each pivot r whose entry in its equation may be nonzero: unknown
+    // colonnes[j], its record's place in the copy colonnes_record[j], and its entry in the
+    // pivot's equation there colonnes_position[j].
+    std::vector<int32_t> colonnes;
+    std::vector<int32_t> colonnes_record;
+    std::vector<int32_t> colonnes_position;
     // Where the entries of the pivots' equations outside the pattern lie in the copy.
     std::vector<int32_t> verifiees;
     int32_t n_verifiees = 0;
-    // Where the triangle's entries in the pattern lie in the copy.
+    // Where the triangle's entries in the pattern lie in the copy, then the right-hand side's
+    // in the pivots' equations.
     std::vector<int32_t> triangle;
     int32_t n_triangle = 0;
 };
@@ -121,15 +118,8 @@ bool tous_nuls(const double* x, size_t n)
     return (bits << 1) == 0;
 }
 
-// Whether x[0..n) are all finite: x - x is +0.0 for a finite x, not a number otherwise.
-bool tous_finis(const double* x, size_t n)
-{
-    uint64_t bits = 0;
-    for (size_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(x[i] - x[i]);
-    return bits == 0;
-}
-
-// The same for x[indices[0..n)] (out of line: its loop is compiled once, as a whole).
+// Whether x[indices[0..n)] are all finite: x - x is +0.0 for a finite x, not a number
+// otherwise.
 bool tous_finis(const double* x, const int32_t* indices, int32_t n)
 {
     uint64_t bits = 0;
@@ -168,7 +158,6 @@ void prepare_espace(int32_t ne, int32_t nu)
     dimensionne(ordre.place, std::max(taille(ne), taille(nu)));
     dimensionne(ordre.occupant, std::max(taille(ne), taille(nu)));
     dimensionne(ordre.systeme, taille(nu) * taille(ne));
-    dimensionne(ordre.second_membre, taille(ne));
     dimensionne(ordre.facteurs, taille(ne));
     const size_t bloc = std::min(taille(ne), taille(nu));
     dimensionne(ordre.motif, bloc * bloc);
@@ -176,7 +165,9 @@ void prepare_espace(int32_t ne, int32_t nu)
     dimensionne(ordre.sous, bloc * bloc);
     dimensionne(ordre.sous_ordre, bloc * bloc);
     dimensionne(ordre.colonnes, bloc * bloc);
-    dimensionne(ordre.triangle, bloc * bloc);
+    dimensionne(ordre.colonnes_record, bloc * bloc);
+    dimensionne(ordre.colonnes_position, bloc * bloc);
+    dimensionne(ordre.triangle, bloc * bloc + bloc);
     dimensionne(ordre.verifiees, bloc * bloc);
 }
 
@@ -229,7 +220,9 @@ void etablit_plan()
         for (int32_t u = r + 1; u <= rang; ++u) {
             uint8_t* v = motif + static_cast<size_t>(u) * pas;
             if (v[r] == 0) continue;
-            ordre.colonnes[static_cast<size_t>(nc++)] = {u, u * ligne, u * ligne + equations[r]};
+            ordre.colonnes[static_cast<size_t>(nc)] = u;
+            ordre.colonnes_record[static_cast<size_t>(nc)] = u * ligne;
+            ordre.colonnes_position[static_cast<size_t>(nc++)] = u * ligne + equations[r];
             for (int32_t i = p.debut_sous; i < ns; ++i)
                 v[ordre.sous_ordre[static_cast<size_t>(i)]] = 1;
         }
@@ -247,6 +240,8 @@ void etablit_plan()
                 ordre.triangle[static_cast<size_t>(ordre.n_triangle++)] = k * ligne + equations[i];
         }
     }
+    for (int32_t i = 1; i <= rang; ++i)
+        ordre.triangle[static_cast<size_t>(ordre.n_triangle++)] = equations[i];
 }
 
 // A new kept order: its pattern starts empty, and grows with the first system copied.
@@ -303,8 +298,7 @@ bool copie_dans_l_ordre(const matrice_systeme& m, const std::vector<double>& b)
         }
         etablit_plan();
     }
-    for (int32_t i = 1; i <= ne; ++i)
-        ordre.second_membre[static_cast<size_t>(i)] = b[static_cast<size_t>(equations[i])];
+    std::memcpy(a + 1, b.data() + 1, static_cast<size_t>(ne) * sizeof(double));
     return true;
 }
 
@@ -335,15 +329,15 @@ bool elimine_sous_pivot(const pivot_plan& p, int32_t r, double pivot, double gra
     if (grandeur < fraction_pivot_repris * dessous) return false;
     if (dessous == 0.0) return true;
     for (int32_t i = 0; i < n; ++i) f[i] = c[s[i]] / pivot;
-    double* sm = ordre.second_membre.data();
-    const double smr = sm[r];
-    const int32_t* sous_ordre = ordre.sous_ordre.data() + p.debut_sous;
-    for (int32_t i = 0; i < n; ++i) sm[sous_ordre[i]] -= f[i] * smr;
-    const colonne_plan* colonnes = ordre.colonnes.data();
+    // The right-hand side (record 0 of the copy), then the unknowns after the pivot.
+    const double smr = a[p.position - p.record];
+    for (int32_t i = 0; i < n; ++i) a[s[i]] -= f[i] * smr;
+    const int32_t* record = ordre.colonnes_record.data();
+    const int32_t* position = ordre.colonnes_position.data();
     for (int32_t j = p.debut_colonnes; j < p.fin_colonnes; ++j) {
-        const double vr = a[colonnes[j].position];
+        const double vr = a[position[j]];
         if (vr == 0.0) continue;
-        double* v = a + colonnes[j].record;
+        double* v = a + record[j];
         for (int32_t i = 0; i < n; ++i) v[s[i]] -= f[i] * vr;
     }
     return true;
@@ -378,8 +372,7 @@ bool elimine_dans_l_ordre()
     // The entries left under the diagonal are not read again (one that was not finite has left
     // a value that is not finite in the right-hand side), and those outside the pattern are
     // zeros.
-    return tous_finis(a, ordre.triangle.data(), ordre.n_triangle) &&
-           tous_finis(ordre.second_membre.data() + 1, static_cast<size_t>(rang));
+    return tous_finis(a, ordre.triangle.data(), ordre.n_triangle);
 }
 
 // Writes what the system's readers take from the elimination: the records in the kept order
@@ -402,8 +395,9 @@ void ecrit_dans_le_systeme(matrice_systeme& m, std::vector<double>& b)
         const auto [e1, e2] = ordre.echanges_equations[static_cast<size_t>(i)];
         std::swap(zero[e1], zero[e2]);
     }
-    std::memcpy(b.data() + 1, ordre.second_membre.data() + 1,
-                static_cast<size_t>(ordre.ne) * sizeof(double));
+    const double* a = ordre.systeme.data();
+    for (int32_t i = 1; i <= ordre.ne; ++i)
+        b[static_cast<size_t>(i)] = a[ordre.equations[static_cast<size_t>(i)]];
 }
 
 }  // namespace
@@ -434,7 +428,8 @@ bool retro_substitution_dans_l_ordre(std::vector<double>& b, int32_t rang, std::
     const int32_t ligne = static_cast<int32_t>(taille(ordre.ne));
     const double* a = ordre.systeme.data();
     const int32_t* equations = ordre.equations.data();
-    const colonne_plan* colonnes = ordre.colonnes.data();
+    const int32_t* colonnes = ordre.colonnes.data();
+    const int32_t* position = ordre.colonnes_position.data();
     double* valeurs = y.data();
     for (int32_t r = rang; r >= 1; --r) {
         const pivot_plan& p = ordre.pivots[static_cast<size_t>(r)];
@@ -443,7 +438,7 @@ bool retro_substitution_dans_l_ordre(std::vector<double>& b, int32_t rang, std::
             for (int32_t u = r + 1; u <= rang; ++u) br -= valeurs[u] * a[u * ligne + equations[r]];
         else
             for (int32_t j = p.debut_colonnes; j < p.fin_colonnes; ++j)
-                br -= valeurs[colonnes[j].inconnue] * a[colonnes[j].position];
+                br -= valeurs[colonnes[j]] * a[position[j]];
         b[static_cast<size_t>(r)] = br;
         valeurs[r] = verifie_fini(br / a[p.position]);
     }

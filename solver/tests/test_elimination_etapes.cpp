@@ -42,7 +42,9 @@ struct systeme_etape {
     Eigen::VectorXd solution(int32_t rang)
     {
         std::vector<double> y;
-        if (derniere_elimination_dans_l_ordre()) EXPECT_TRUE(ecrit_triangle_dans_l_ordre(m));
+        if (derniere_elimination_dans_l_ordre()) {
+            EXPECT_TRUE(ecrit_triangle_dans_l_ordre(m));
+        }
         retro_substitution(m, b, rang, y);
         Eigen::VectorXd x = Eigen::VectorXd::Zero(n);
         for (int32_t r = 1; r <= rang; ++r)
