@@ -3,8 +3,9 @@
 // which follows every exchange of equations, is lent the equation numbers for the time of the
 // elimination to tell the order of the equations. Eliminating in a given order is the same as
 // putting the equations and unknowns in that order first and eliminating in place, which is
-// what the later stages do, on a contiguous copy of the pivots' records that is written back
-// only once every check has passed (a failed check leaves the system as it was built).
+// what the later stages do, on a contiguous copy of the pivots' records and the right-hand
+// side; the system takes the results only once every check has passed (a failed check leaves it
+// as it was built).
 //
 // The entries of the pivots' block that may hold something else than zero are the same from
 // stage to stage (each loop and each part writes its own joints' blocks only): their pattern in
@@ -253,10 +254,10 @@ void oublie_motif()
     etablit_plan();
 }
 
-// Copies the pivots' records into the working space, and the whole right-hand side in the kept
-// order. False when an unknown past the rank appears in an equation: total pivoting might then
-// solve it, or leave another one unsolved. Otherwise the system's rank is that of the block,
-// the equations past the rank are combinations of the others, and nothing of them is needed.
+// Copies the pivots' records into the working space, and the whole right-hand side, in their
+// equations as built. False when an unknown past the rank appears in an equation: total pivoting
+// might then solve it, or leave another one unsolved. Otherwise the system's rank is that of the
+// block, the equations past the rank are combinations of the others, and nothing of them is needed.
 bool copie_dans_l_ordre(const matrice_systeme& m, const std::vector<double>& b)
 {
     const int32_t ne = ordre.ne;
