@@ -3,17 +3,23 @@
 // which follows every exchange of equations, is lent the equation numbers for the time of the
 // elimination to tell the order of the equations. Eliminating in a given order is the same as
 // putting the equations and unknowns in that order first and eliminating in place, which is
-// what the later stages do, on a contiguous copy of the system that is written back only once
-// every check has passed (a failed check leaves the system as it was built).
+// what the later stages do, on a contiguous copy of the pivots' records and the right-hand
+// side; the system takes the results only once every check has passed (a failed check leaves it
+// as it was built).
 //
 // The entries of the pivots' block that may hold something else than zero are the same from
 // stage to stage (each loop and each part writes its own joints' blocks only): their pattern in
 // the kept order, with the entries the elimination fills in, is kept with the order, and with it
-// which equations under each pivot and which unknowns after it the elimination updates. A stage
-// whose system has a nonzero entry outside the pattern adds it and works the lists out again.
-// The entries outside the pattern are zeros that no step changes, so the updates left out are
-// those by a zero factor or of a zero entry, and the values are those of the elimination of the
-// whole block (only the sign of a zero entry may differ).
+// a plan of the elimination: for each pivot, where its entry and the entries under it lie in the
+// copy, and the unknowns after it whose entry in its equation may be nonzero. A stage whose
+// system has a nonzero entry outside the pattern adds it and works the plan out again. The
+// entries outside the pattern are zeros that no step changes, so the updates left out are those
+// by a zero factor or of a zero entry, and the values are those of the elimination of the whole
+// block (only the sign of a zero entry may differ).
+//
+// The copy keeps each record's equations as built, so that a record is copied whole in one
+// move and its entries outside the pattern checked over the copy; the plan reads equation e of
+// the kept order at the place of the equation it was built as.
 #include "elimination_etapes.h"
 
 #include <algorithm>
@@ -31,6 +37,19 @@ namespace vorta {
 namespace {
 
 constexpr double plus_grand_fini = std::numeric_limits<double>::max();
+constexpr uint64_t zero_negatif = uint64_t{1} << 63;
+
+// A pivot of the plan: its record's place in the copy and its entry there, the equations under it
+// that may hold something else than zero, sous[debut_sous .. debut_sous + n_sous), and the unknowns
+// after it whose entry in its equation may be nonzero, colonnes[debut_colonnes .. fin_colonnes).
+struct pivot_plan {
+    int32_t record;
+    int32_t position;
+    int32_t debut_sous;
+    int32_t n_sous;
+    int32_t debut_colonnes;
+    int32_t fin_colonnes;
+};
 
 // The order of the last total pivoting and the working space of the eliminations that reuse
 // it; the vectors keep their storage from one step to the next.
@@ -43,28 +62,36 @@ struct ordre_pivots {
     std::vector<int32_t> inconnues;  // record k of the eliminated system, as built
     std::vector<const Mc_bloc_struct*> records_avant;
     std::vector<double> record_0;
-    std::vector<double> systeme;  // pivot block: record k at systeme[k·(rang+1) + e]
-    std::vector<double> second_membre;
+    // The exchanges that put the records, and record 0's entries, in the kept order.
+    std::vector<std::pair<int32_t, int32_t>> echanges_records;
+    std::vector<std::pair<int32_t, int32_t>> echanges_equations;
+    int32_t n_echanges_records = 0;
+    int32_t n_echanges_equations = 0;
+    std::vector<int32_t> place;  // working space of the exchanges' reckoning
+    std::vector<int32_t> occupant;
+    // The pivots' records: record k of the kept order at systeme[k·(ne+1) + e], e the equation
+    // as built; the right-hand side at systeme[e], as a record 0.
+    std::vector<double> systeme;
     std::vector<double> facteurs;
-    std::vector<Mc_bloc_ptr> echange;
     // The pattern of the block in the kept order, filled in (motif[k·(rang+1) + e] is 1 when
-    // entry e of record k may be nonzero), and what it gives each pivot r: the equations under
-    // it, lignes[debut_lignes[r] .. debut_lignes[r+1]), and the unknowns after it whose entry
-    // in its equation may be nonzero, colonnes[debut_colonnes[r] .. debut_colonnes[r+1]).
+    // entry e of record k may be nonzero).
     std::vector<uint8_t> motif;
-    std::vector<int32_t> lignes;
-    std::vector<int32_t> debut_lignes;
+    // The plan: pivot r is pivots[r]; sous holds equations as built (the copy's), sous_ordre
+    // the same in the kept order.
+    std::vector<pivot_plan> pivots;
+    std::vector<int32_t> sous;
+    std::vector<int32_t> sous_ordre;
+    // The unknowns after each pivot r whose entry in its equation may be nonzero: unknown
+    // colonnes[j], its record's place in the copy colonnes_record[j], and its entry in the
+    // pivot's equation there colonnes_position[j].
     std::vector<int32_t> colonnes;
-    std::vector<int32_t> debut_colonnes;
-    // For each record k of the block: the equations (in the kept order) in the pattern, which
-    // a copy takes, copiees[debut_copiees[k] .. debut_copiees[k+1]), and the equations (as
-    // built) outside it, which must hold zeros, verifiees[debut_verifiees[k] ..).
-    std::vector<int32_t> copiees;
-    std::vector<int32_t> sources;  // the same equations as built
-    std::vector<int32_t> debut_copiees;
+    std::vector<int32_t> colonnes_record;
+    std::vector<int32_t> colonnes_position;
+    // Where the entries of the pivots' equations outside the pattern lie in the copy.
     std::vector<int32_t> verifiees;
-    std::vector<int32_t> debut_verifiees;
-    // Where the triangle's entries in the pattern lie in the block.
+    int32_t n_verifiees = 0;
+    // Where the triangle's entries in the pattern lie in the copy, then the right-hand side's
+    // in the pivots' equations.
     std::vector<int32_t> triangle;
     int32_t n_triangle = 0;
 };
@@ -75,32 +102,25 @@ bool dans_l_ordre = false;  // the last elimination ran in the kept order
 
 size_t taille(int32_t n) { return static_cast<size_t>(n) + 1; }
 
-// Whether x[0..n) are all zeros (+0.0 or -0.0): the bits of each, its sign left out, are
-// gathered into one word.
+// Whether x[0..n) are all zeros (+0.0 or -0.0): the bits of all are gathered into one word,
+// whose sign is then left out.
 bool tous_nuls(const double* x, size_t n)
 {
     uint64_t bits = 0;
-    for (size_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(x[i]) << 1;
-    return bits == 0;
+    for (size_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(x[i]);
+    return (bits << 1) == 0;
 }
 
-// The same for x[indices[0..n)].
-bool tous_nuls(const double* x, const int32_t* indices, int32_t n)
+// The same for x[indices[0..n)] (out of line: its loop is compiled once, as a whole).
+[[gnu::noinline]] bool tous_nuls(const double* x, const int32_t* indices, int32_t n)
 {
     uint64_t bits = 0;
-    for (int32_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(x[indices[i]]) << 1;
-    return bits == 0;
+    for (int32_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(x[indices[i]]);
+    return (bits << 1) == 0;
 }
 
-// Whether x[0..n) are all finite: x - x is +0.0 for a finite x, not a number otherwise.
-bool tous_finis(const double* x, size_t n)
-{
-    uint64_t bits = 0;
-    for (size_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(x[i] - x[i]);
-    return bits == 0;
-}
-
-// The same for x[indices[0..n)].
+// Whether x[indices[0..n)] are all finite: x - x is +0.0 for a finite x, not a number
+// otherwise.
 bool tous_finis(const double* x, const int32_t* indices, int32_t n)
 {
     uint64_t bits = 0;
@@ -134,68 +154,95 @@ void prepare_espace(int32_t ne, int32_t nu)
     dimensionne(ordre.inconnues, taille(nu));
     dimensionne(ordre.records_avant, taille(nu));
     dimensionne(ordre.record_0, taille(ne));
+    dimensionne(ordre.echanges_records, taille(nu));
+    dimensionne(ordre.echanges_equations, taille(ne));
+    dimensionne(ordre.place, std::max(taille(ne), taille(nu)));
+    dimensionne(ordre.occupant, std::max(taille(ne), taille(nu)));
     dimensionne(ordre.systeme, taille(nu) * taille(ne));
-    dimensionne(ordre.second_membre, taille(ne));
     dimensionne(ordre.facteurs, taille(ne));
-    dimensionne(ordre.echange, taille(nu));
     const size_t bloc = std::min(taille(ne), taille(nu));
     dimensionne(ordre.motif, bloc * bloc);
-    dimensionne(ordre.lignes, bloc * bloc);
-    dimensionne(ordre.debut_lignes, bloc + 1);
+    dimensionne(ordre.pivots, bloc);
+    dimensionne(ordre.sous, bloc * bloc);
+    dimensionne(ordre.sous_ordre, bloc * bloc);
     dimensionne(ordre.colonnes, bloc * bloc);
-    dimensionne(ordre.debut_colonnes, bloc + 1);
-    dimensionne(ordre.copiees, bloc * bloc);
-    dimensionne(ordre.sources, bloc * bloc);
-    dimensionne(ordre.debut_copiees, bloc + 1);
+    dimensionne(ordre.colonnes_record, bloc * bloc);
+    dimensionne(ordre.colonnes_position, bloc * bloc);
+    dimensionne(ordre.triangle, bloc * bloc + bloc);
     dimensionne(ordre.verifiees, bloc * bloc);
-    dimensionne(ordre.debut_verifiees, bloc + 1);
-    dimensionne(ordre.triangle, bloc * bloc);
 }
 
-// Works out, from the pattern of the block, the lists of each pivot, filling the pattern in
-// with the entries each step makes nonzero.
-void etablit_listes()
+// The exchanges of entries 1..n that put at each place i the entry that was at origine[i]
+// (a permutation of 1..n); their number.
+int32_t echanges_vers(const int32_t* origine, int32_t n, std::pair<int32_t, int32_t>* echanges)
 {
+    int32_t* place = ordre.place.data();        // where the entry first at i now is
+    int32_t* occupant = ordre.occupant.data();  // which entry is now at i
+    for (int32_t i = 1; i <= n; ++i) place[i] = occupant[i] = i;
+    int32_t nombre = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        const int32_t voulu = origine[i];
+        const int32_t j = place[voulu];
+        if (j == i) continue;
+        echanges[nombre++] = {i, j};
+        const int32_t deplace = occupant[i];
+        occupant[i] = voulu;
+        place[voulu] = i;
+        occupant[j] = deplace;
+        place[deplace] = j;
+    }
+    return nombre;
+}
+
+// Works out the plan from the pattern of the block, filling the pattern in with the entries
+// each step makes nonzero, and the entries the copy checks for zeros.
+void etablit_plan()
+{
+    const int32_t ne = ordre.ne;
     const int32_t rang = ordre.rang;
     const size_t pas = taille(rang);
+    const int32_t ligne = static_cast<int32_t>(taille(ne));
+    const int32_t* equations = ordre.equations.data();
     uint8_t* motif = ordre.motif.data();
-    int32_t nl = 0, nc = 0;
+    int32_t ns = 0, nc = 0;
     for (int32_t r = 1; r <= rang; ++r) {
-        ordre.debut_lignes[static_cast<size_t>(r)] = nl;
-        ordre.debut_colonnes[static_cast<size_t>(r)] = nc;
+        pivot_plan& p = ordre.pivots[static_cast<size_t>(r)];
+        p.record = r * ligne;
+        p.position = r * ligne + equations[r];
+        p.debut_sous = ns;
         const uint8_t* c = motif + static_cast<size_t>(r) * pas;
-        const int32_t premiere_ligne = nl;
         for (int32_t e = r + 1; e <= rang; ++e)
-            if (c[e] != 0) ordre.lignes[static_cast<size_t>(nl++)] = e;
+            if (c[e] != 0) {
+                ordre.sous[static_cast<size_t>(ns)] = equations[e];
+                ordre.sous_ordre[static_cast<size_t>(ns++)] = e;
+            }
+        p.n_sous = ns - p.debut_sous;
+        p.debut_colonnes = nc;
         for (int32_t u = r + 1; u <= rang; ++u) {
             uint8_t* v = motif + static_cast<size_t>(u) * pas;
             if (v[r] == 0) continue;
-            ordre.colonnes[static_cast<size_t>(nc++)] = u;
-            for (int32_t i = premiere_ligne; i < nl; ++i)
-                v[ordre.lignes[static_cast<size_t>(i)]] = 1;
+            ordre.colonnes[static_cast<size_t>(nc)] = u;
+            ordre.colonnes_record[static_cast<size_t>(nc)] = u * ligne;
+            ordre.colonnes_position[static_cast<size_t>(nc++)] = u * ligne + equations[r];
+            for (int32_t i = p.debut_sous; i < ns; ++i)
+                v[ordre.sous_ordre[static_cast<size_t>(i)]] = 1;
         }
+        p.fin_colonnes = nc;
     }
-    ordre.debut_lignes[static_cast<size_t>(rang) + 1] = nl;
-    ordre.debut_colonnes[static_cast<size_t>(rang) + 1] = nc;
-    int32_t n_copiees = 0, n_verifiees = 0;
     ordre.n_triangle = 0;
+    ordre.n_verifiees = 0;
     for (int32_t k = 1; k <= rang; ++k) {
-        ordre.debut_copiees[static_cast<size_t>(k)] = n_copiees;
-        ordre.debut_verifiees[static_cast<size_t>(k)] = n_verifiees;
         const uint8_t* present = motif + static_cast<size_t>(k) * pas;
         for (int32_t i = 1; i <= rang; ++i) {
-            if (present[i] != 0 && i <= k)
-                ordre.triangle[static_cast<size_t>(ordre.n_triangle++)] =
-                    static_cast<int32_t>(static_cast<size_t>(k) * pas) + i;
-            if (present[i] != 0) {
-                ordre.sources[static_cast<size_t>(n_copiees)] = ordre.equations[i];
-                ordre.copiees[static_cast<size_t>(n_copiees++)] = i;
-            } else
-                ordre.verifiees[static_cast<size_t>(n_verifiees++)] = ordre.equations[i];
+            if (present[i] == 0)
+                ordre.verifiees[static_cast<size_t>(ordre.n_verifiees++)] =
+                    k * ligne + equations[i];
+            else if (i <= k)
+                ordre.triangle[static_cast<size_t>(ordre.n_triangle++)] = k * ligne + equations[i];
         }
     }
-    ordre.debut_copiees[static_cast<size_t>(rang) + 1] = n_copiees;
-    ordre.debut_verifiees[static_cast<size_t>(rang) + 1] = n_verifiees;
+    for (int32_t i = 1; i <= rang; ++i)
+        ordre.triangle[static_cast<size_t>(ordre.n_triangle++)] = equations[i];
 }
 
 // A new kept order: its pattern starts empty, and grows with the first system copied.
@@ -204,131 +251,154 @@ void oublie_motif()
     const size_t pas = taille(ordre.rang);
     std::fill(ordre.motif.begin(), ordre.motif.begin() + static_cast<std::ptrdiff_t>(pas * pas),
               uint8_t{0});
-    std::fill(ordre.systeme.begin(), ordre.systeme.begin() + static_cast<std::ptrdiff_t>(pas * pas),
-              0.0);
-    etablit_listes();
+    etablit_plan();
 }
 
-// Copies the system into the working space in the kept order: the rang × rang block of the
-// pivots' equations and unknowns, and the whole right-hand side. False when an unknown past the
-// rank appears in an equation: total pivoting might then solve it, or leave another one
-// unsolved. Otherwise the system's rank is that of the block, the equations past the rank are
-// combinations of the others, and nothing of them is needed.
+// Copies the pivots' records into the working space, and the whole right-hand side, in their
+// equations as built. False when an unknown past the rank appears in an equation: total pivoting
+// might then solve it, or leave another one unsolved. Otherwise the system's rank is that of the
+// block, the equations past the rank are combinations of the others, and nothing of them is needed.
 bool copie_dans_l_ordre(const matrice_systeme& m, const std::vector<double>& b)
 {
     const int32_t ne = ordre.ne;
     const int32_t rang = ordre.rang;
-    const size_t pas = taille(rang);
+    const size_t ligne = taille(ne);
     const int32_t* equations = ordre.equations.data();
+    // The records the elimination reads, each found with its entries (else triangule_global
+    // reports the fault).
+    if (m.size() < taille(ordre.nu) || b.size() < ligne || !m[0] || m[0]->valeurs.size() < ligne)
+        return false;
+    auto record = [&m, ligne](int32_t u) -> const double* {
+        const Mc_bloc_struct* r = m[static_cast<size_t>(u)].get();
+        return r != nullptr && r->valeurs.size() >= ligne ? r->valeurs.data() : nullptr;
+    };
     for (int32_t k = rang + 1; k <= ordre.nu; ++k) {
-        const double* source = m[static_cast<size_t>(ordre.inconnues[k])]->valeurs.data();
-        if (!tous_nuls(source + 1, static_cast<size_t>(ne))) return false;
+        const double* source = record(ordre.inconnues[k]);
+        if (source == nullptr || !tous_nuls(source + 1, static_cast<size_t>(ne))) return false;
     }
-    // Every entry outside the pattern is checked to be zero, and only those in it are copied:
-    // the others are still the zeros the block holds there.
+    // The records are copied whole, and every entry outside the pattern is checked to be zero.
     double* a = ordre.systeme.data();
-    const int32_t* copiees = ordre.copiees.data();
-    const int32_t* sources = ordre.sources.data();
-    const int32_t* verifiees = ordre.verifiees.data();
-    bool hors_motif = false;
     for (int32_t k = 1; k <= rang; ++k) {
-        const double* source = m[static_cast<size_t>(ordre.inconnues[k])]->valeurs.data();
-        double* colonne = a + static_cast<size_t>(k) * pas;
-        const int32_t c1 = ordre.debut_copiees[static_cast<size_t>(k) + 1];
-        for (int32_t j = ordre.debut_copiees[static_cast<size_t>(k)]; j < c1; ++j)
-            colonne[copiees[j]] = source[sources[j]];
-        // An entry outside the pattern other than a zero (or one that is not a number).
-        const int32_t v0 = ordre.debut_verifiees[static_cast<size_t>(k)];
-        const int32_t v1 = ordre.debut_verifiees[static_cast<size_t>(k) + 1];
-        hors_motif = hors_motif || !tous_nuls(source, verifiees + v0, v1 - v0);
+        const double* source = record(ordre.inconnues[k]);
+        if (source == nullptr) return false;
+        std::memcpy(a + static_cast<size_t>(k) * ligne + 1, source + 1,
+                    static_cast<size_t>(ne) * sizeof(double));
     }
-    if (hors_motif) {
+    if (!tous_nuls(a, ordre.verifiees.data(), ordre.n_verifiees)) {
+        // An entry outside the pattern other than a zero (or one that is not a number): the
+        // pattern takes it in.
+        const size_t pas = taille(rang);
         uint8_t* motif = ordre.motif.data();
         for (int32_t k = 1; k <= rang; ++k) {
-            const double* source = m[static_cast<size_t>(ordre.inconnues[k])]->valeurs.data();
-            double* colonne = a + static_cast<size_t>(k) * pas;
+            const double* copie = a + static_cast<size_t>(k) * ligne;
             uint8_t* present = motif + static_cast<size_t>(k) * pas;
             for (int32_t i = 1; i <= rang; ++i) {
-                colonne[i] = source[equations[i]];
-                if (colonne[i] != 0.0 || !fini(colonne[i])) present[i] = 1;
+                const double x = copie[equations[i]];
+                if (x != 0.0 || !fini(x)) present[i] = 1;
             }
         }
-        etablit_listes();
+        etablit_plan();
     }
-    for (int32_t i = 1; i <= ne; ++i)
-        ordre.second_membre[static_cast<size_t>(i)] = b[static_cast<size_t>(equations[i])];
+    std::memcpy(a + 1, b.data() + 1, static_cast<size_t>(ne) * sizeof(double));
     return true;
 }
 
-// Eliminates the block in place with the pivots on the diagonal, each step over the lists of
-// its pivot. False when a pivot is not above the global threshold or is below
-// fraction_pivot_repris of an entry under it, or when a value of the triangle or the right-hand
-// side is not finite at the end (an entry that was not finite leaves one there).
+// Step r of the elimination over the n equations under its pivot that its plan lists (n is N
+// when N is not 0), and over the unknowns after it. False when the pivot is below
+// fraction_pivot_repris of an entry under it.
+template <int32_t N>
+bool elimine_sous_pivot(const pivot_plan& p, int32_t r, double pivot, double grandeur)
+{
+    constexpr int32_t taille_fixe = N > 0 ? N : 1;
+    const int32_t n = N > 0 ? N : p.n_sous;
+    double* a = ordre.systeme.data();
+    const double* c = a + p.record;
+    const int32_t* sous = ordre.sous.data() + p.debut_sous;
+    // A fixed count keeps the equations and the factors at hand (the loops unrolled); any other
+    // takes them from the plan and the working space.
+    int32_t s_fixe[taille_fixe];
+    double f_fixe[taille_fixe];
+    const int32_t* s = sous;
+    double* f = ordre.facteurs.data();
+    if constexpr (N > 0) {
+        for (int32_t i = 0; i < N; ++i) s_fixe[i] = sous[i];
+        s = s_fixe;
+        f = f_fixe;
+    }
+    double dessous = 0.0;
+    for (int32_t i = 0; i < n; ++i) dessous = std::max(dessous, std::fabs(c[s[i]]));
+    if (grandeur < fraction_pivot_repris * dessous) return false;
+    if (dessous == 0.0) return true;
+    for (int32_t i = 0; i < n; ++i) f[i] = c[s[i]] / pivot;
+    // The right-hand side (record 0 of the copy), then the unknowns after the pivot.
+    const double smr = a[p.position - p.record];
+    for (int32_t i = 0; i < n; ++i) a[s[i]] -= f[i] * smr;
+    const int32_t* record = ordre.colonnes_record.data();
+    const int32_t* position = ordre.colonnes_position.data();
+    for (int32_t j = p.debut_colonnes; j < p.fin_colonnes; ++j) {
+        const double vr = a[position[j]];
+        if (vr == 0.0) continue;
+        double* v = a + record[j];
+        for (int32_t i = 0; i < n; ++i) v[s[i]] -= f[i] * vr;
+    }
+    return true;
+}
+
+// Eliminates the copy with the pivots of the kept order, each step as its plan says. False when
+// a pivot is not above the global threshold or is below fraction_pivot_repris of an entry under
+// it, or when a value of the triangle or the right-hand side is not finite at the end (an entry
+// that was not finite leaves one there).
 bool elimine_dans_l_ordre()
 {
     const int32_t rang = ordre.rang;
-    const size_t pas = taille(rang);
-    double* a = ordre.systeme.data();
-    double* sm = ordre.second_membre.data();
-    double* facteurs = ordre.facteurs.data();
-    const int32_t* lignes = ordre.lignes.data();
-    const int32_t* colonnes = ordre.colonnes.data();
+    const double* a = ordre.systeme.data();
     for (int32_t r = 1; r <= rang; ++r) {
-        double* c = a + static_cast<size_t>(r) * pas;
-        const double pivot = c[r];
+        const pivot_plan& p = ordre.pivots[static_cast<size_t>(r)];
+        const double pivot = a[p.position];
         const double grandeur = std::fabs(pivot);
         if (!(grandeur > seuil_pivot_global && fini(grandeur))) return false;
-        // The equations under the pivot that may hold something else than zero.
-        const int32_t* sous = lignes + ordre.debut_lignes[static_cast<size_t>(r)];
-        const int32_t n = ordre.debut_lignes[static_cast<size_t>(r) + 1] -
-                          ordre.debut_lignes[static_cast<size_t>(r)];
-        double dessous = 0.0;
-        for (int32_t i = 0; i < n; ++i) dessous = std::max(dessous, std::fabs(c[sous[i]]));
-        if (grandeur < fraction_pivot_repris * dessous) return false;
-        if (dessous == 0.0) continue;
-        for (int32_t i = 0; i < n; ++i) facteurs[i] = c[sous[i]] / pivot;
-        const double smr = sm[r];
-        for (int32_t i = 0; i < n; ++i) sm[sous[i]] -= facteurs[i] * smr;
-        const int32_t c1 = ordre.debut_colonnes[static_cast<size_t>(r) + 1];
-        for (int32_t j = ordre.debut_colonnes[static_cast<size_t>(r)]; j < c1; ++j) {
-            double* v = a + static_cast<size_t>(colonnes[j]) * pas;
-            const double vr = v[r];
-            if (vr == 0.0) continue;
-            for (int32_t i = 0; i < n; ++i) v[sous[i]] -= facteurs[i] * vr;
+        bool tenu = true;
+        switch (p.n_sous) {
+        case 0: break;  // nothing under the pivot: nothing to eliminate
+        case 1: tenu = elimine_sous_pivot<1>(p, r, pivot, grandeur); break;
+        case 2: tenu = elimine_sous_pivot<2>(p, r, pivot, grandeur); break;
+        case 3: tenu = elimine_sous_pivot<3>(p, r, pivot, grandeur); break;
+        case 4: tenu = elimine_sous_pivot<4>(p, r, pivot, grandeur); break;
+        case 5: tenu = elimine_sous_pivot<5>(p, r, pivot, grandeur); break;
+        case 6: tenu = elimine_sous_pivot<6>(p, r, pivot, grandeur); break;
+        default: tenu = elimine_sous_pivot<0>(p, r, pivot, grandeur); break;
         }
+        if (!tenu) return false;
     }
     // The entries left under the diagonal are not read again (one that was not finite has left
     // a value that is not finite in the right-hand side), and those outside the pattern are
     // zeros.
-    return tous_finis(a, ordre.triangle.data(), ordre.n_triangle) &&
-           tous_finis(sm + 1, static_cast<size_t>(rang));
+    return tous_finis(a, ordre.triangle.data(), ordre.n_triangle);
 }
 
-// Writes the eliminated block back: the records in the kept order (exchanged as pointers), the
-// triangle the back-substitution reads, the right-hand side, and record 0 in the order of the
-// equations.
+// Writes what the system's readers take from the elimination: the records in the kept order
+// (exchanged as pointers), the right-hand side, and record 0 in the order of the equations.
+// The triangle stays in the working space, where retro_substitution_dans_l_ordre reads it.
 void ecrit_dans_le_systeme(matrice_systeme& m, std::vector<double>& b)
 {
-    const int32_t ne = ordre.ne;
-    const int32_t rang = ordre.rang;
-    const size_t pas = taille(rang);
-    for (int32_t k = 1; k <= ordre.nu; ++k)
-        ordre.echange[static_cast<size_t>(k)] =
-            std::move(m[static_cast<size_t>(ordre.inconnues[k])]);
-    for (int32_t k = 1; k <= ordre.nu; ++k)
-        m[static_cast<size_t>(k)] = std::move(ordre.echange[static_cast<size_t>(k)]);
-    for (int32_t k = 1; k <= rang; ++k) {
-        const double* colonne = ordre.systeme.data() + static_cast<size_t>(k) * pas;
-        double* cible = m[static_cast<size_t>(k)]->valeurs.data();
-        std::memcpy(cible + 1, colonne + 1, static_cast<size_t>(k) * sizeof(double));
+    for (int32_t i = 0; i < ordre.n_echanges_records; ++i) {
+        const auto [u, v] = ordre.echanges_records[static_cast<size_t>(i)];
+        m[static_cast<size_t>(u)].swap(m[static_cast<size_t>(v)]);
     }
+    // Record 0 follows the equations, unless all its entries are the same (zeros, as the
+    // global system's), which no exchange changes.
     double* zero = m[0]->valeurs.data();
-    for (int32_t i = 1; i <= ne; ++i)
-        ordre.record_0[static_cast<size_t>(i)] = zero[ordre.equations[i]];
-    for (int32_t i = 1; i <= ne; ++i) {
-        zero[i] = ordre.record_0[static_cast<size_t>(i)];
-        b[static_cast<size_t>(i)] = ordre.second_membre[static_cast<size_t>(i)];
+    const uint64_t premiere = std::bit_cast<uint64_t>(zero[1]);
+    uint64_t differences = 0;
+    for (int32_t e = 2; e <= ordre.ne; ++e)
+        differences |= std::bit_cast<uint64_t>(zero[e]) ^ premiere;
+    for (int32_t i = 0; i < ordre.n_echanges_equations && differences != 0; ++i) {
+        const auto [e1, e2] = ordre.echanges_equations[static_cast<size_t>(i)];
+        std::swap(zero[e1], zero[e2]);
     }
+    const double* a = ordre.systeme.data();
+    for (int32_t i = 1; i <= ordre.ne; ++i)
+        b[static_cast<size_t>(i)] = a[ordre.equations[static_cast<size_t>(i)]];
 }
 
 }  // namespace
@@ -344,29 +414,50 @@ bool derniere_elimination_dans_l_ordre() { return dans_l_ordre; }
 bool retro_substitution_dans_l_ordre(std::vector<double>& b, int32_t rang, std::vector<double>& y)
 {
     if (!dans_l_ordre || rang != ordre.rang || b.size() < taille(rang)) return false;
-    y.assign(b.size(), 0.0);
-    // Entry r of record j (j > r) is the block's: those outside the pattern are zeros, and
-    // b - y·(±0.0) is b bit for bit unless b is -0.0. The unknowns after r in the pattern are
-    // taken in order while the sum is not -0.0, every one after that.
-    const size_t pas = taille(rang);
+    // Every value past the rank is 0, as are those the loop below writes before it does.
+    if (y.size() != b.size())
+        y.assign(b.size(), 0.0);
+    else {
+        y[0] = 0.0;
+        std::fill(y.begin() + static_cast<std::ptrdiff_t>(rang) + 1, y.end(), 0.0);
+    }
+    // Entry r of record u (u > r) is the block's: those outside the pattern are zeros, and
+    // b - y·(±0.0) is b bit for bit unless b is -0.0. A difference of doubles that is a zero is
+    // +0.0 unless the first is -0.0 and the second +0.0, so a sum that does not start at -0.0
+    // never is -0.0 and takes the unknowns in the pattern alone; one that does takes every
+    // unknown after r, as the full back-substitution does.
+    const int32_t ligne = static_cast<int32_t>(taille(ordre.ne));
     const double* a = ordre.systeme.data();
+    const int32_t* equations = ordre.equations.data();
     const int32_t* colonnes = ordre.colonnes.data();
+    const int32_t* position = ordre.colonnes_position.data();
+    double* valeurs = y.data();
     for (int32_t r = rang; r >= 1; --r) {
+        const pivot_plan& p = ordre.pivots[static_cast<size_t>(r)];
         double br = b[static_cast<size_t>(r)];
-        auto negatif = [&br] { return br == 0.0 && std::signbit(br); };
-        int32_t suivant = r + 1;
-        const int32_t c1 = ordre.debut_colonnes[static_cast<size_t>(r) + 1];
-        int32_t j = ordre.debut_colonnes[static_cast<size_t>(r)];
-        for (; j < c1 && !negatif(); ++j) {
-            const int32_t u = colonnes[j];
-            br -= y[static_cast<size_t>(u)] * a[static_cast<size_t>(u) * pas + r];
-            suivant = u + 1;
-        }
-        if (negatif())
-            for (int32_t u = suivant; u <= rang; ++u)
-                br -= y[static_cast<size_t>(u)] * a[static_cast<size_t>(u) * pas + r];
+        if (std::bit_cast<uint64_t>(br) == zero_negatif)
+            for (int32_t u = r + 1; u <= rang; ++u) br -= valeurs[u] * a[u * ligne + equations[r]];
+        else
+            for (int32_t j = p.debut_colonnes; j < p.fin_colonnes; ++j)
+                br -= valeurs[colonnes[j]] * a[position[j]];
         b[static_cast<size_t>(r)] = br;
-        y[static_cast<size_t>(r)] = verifie_fini(br / a[static_cast<size_t>(r) * pas + r]);
+        valeurs[r] = verifie_fini(br / a[p.position]);
+    }
+    return true;
+}
+
+bool ecrit_triangle_dans_l_ordre(matrice_systeme& m)
+{
+    const int32_t rang = ordre.rang;
+    if (!dans_l_ordre || m.size() < taille(rang)) return false;
+    for (int32_t k = 1; k <= rang; ++k)
+        if (!m[static_cast<size_t>(k)] || m[static_cast<size_t>(k)]->valeurs.size() < taille(k))
+            return false;
+    const size_t ligne = taille(ordre.ne);
+    for (int32_t k = 1; k <= rang; ++k) {
+        const double* copie = ordre.systeme.data() + static_cast<size_t>(k) * ligne;
+        double* cible = m[static_cast<size_t>(k)]->valeurs.data();
+        for (int32_t i = 1; i <= k; ++i) cible[i] = copie[ordre.equations[i]];
     }
     return true;
 }
@@ -406,6 +497,10 @@ int32_t triangule_global_ordre_garde(matrice_systeme& m, std::vector<double>& b,
     ordre.ne = ne;
     ordre.nu = nu;
     ordre.rang = rang;
+    ordre.n_echanges_records =
+        echanges_vers(ordre.inconnues.data(), nu, ordre.echanges_records.data());
+    ordre.n_echanges_equations =
+        echanges_vers(ordre.equations.data(), ne, ordre.echanges_equations.data());
     oublie_motif();
     ordre.valide = true;
     return rang;
@@ -415,8 +510,8 @@ int32_t triangule_global_ordre_repris(matrice_systeme& m, std::vector<double>& b
                                       int32_t nu)
 {
     dans_l_ordre = false;
-    if (!ordre.valide || ordre.ne != ne || ordre.nu != nu || !dimensions_lisibles(m, b, ne, nu) ||
-        !copie_dans_l_ordre(m, b) || !elimine_dans_l_ordre())
+    if (!ordre.valide || ordre.ne != ne || ordre.nu != nu || !copie_dans_l_ordre(m, b) ||
+        !elimine_dans_l_ordre())
         return triangule_global_ordre_garde(m, b, ne, nu);
     ecrit_dans_le_systeme(m, b);
     dans_l_ordre = true;

@@ -21,15 +21,24 @@ int32_t triangule_global_ordre_garde(matrice_systeme& m, std::vector<double>& b,
                                      int32_t nu);
 
 // Elimination in the kept order when it holds for this system; else as
-// triangule_global_ordre_garde. The rank, as triangule_global.
+// triangule_global_ordre_garde. The rank, as triangule_global. In the kept order, the records
+// (record 0's entries with them) and the right-hand side are left in that order, b reduced; the
+// triangle is kept aside for retro_substitution_dans_l_ordre, and written into the records only
+// by ecrit_triangle_dans_l_ordre.
 int32_t triangule_global_ordre_repris(matrice_systeme& m, std::vector<double>& b, int32_t ne,
                                       int32_t nu);
 
 // Back-substitution of the system the last triangule_global_ordre_repris eliminated in the kept
-// order, as retro_substitution (the same values bit for bit, b reduced in place alike), passing
-// over the entries of the triangle outside the kept pattern. False, with nothing done, when the
-// last elimination did not run in the kept order or its rank is not rang.
+// order, as retro_substitution over that triangle (the same values bit for bit, b reduced in
+// place alike), passing over the entries of the triangle outside the kept pattern. False, with
+// nothing done, when the last elimination did not run in the kept order or its rank is not rang.
 bool retro_substitution_dans_l_ordre(std::vector<double>& b, int32_t rang, std::vector<double>& y);
+
+// Writes the triangle of the last elimination in the kept order into the records it left
+// (entries 1..k of record k, k up to the rank), for a reader of the records such as
+// retro_substitution. False, with nothing done, when the last elimination did not run in the
+// kept order or m does not hold its records.
+bool ecrit_triangle_dans_l_ordre(matrice_systeme& m);
 
 // Forgets the kept order: the next elimination in the kept order searches again.
 void oublie_ordre_pivots();

@@ -38,9 +38,13 @@ struct systeme_etape {
     }
 
     // The solved value of each unknown (by its joint number); unknowns past the rank get 0.
+    // An elimination in the kept order has its triangle written into the records first.
     Eigen::VectorXd solution(int32_t rang)
     {
         std::vector<double> y;
+        if (derniere_elimination_dans_l_ordre()) {
+            EXPECT_TRUE(ecrit_triangle_dans_l_ordre(m));
+        }
         retro_substitution(m, b, rang, y);
         Eigen::VectorXd x = Eigen::VectorXd::Zero(n);
         for (int32_t r = 1; r <= rang; ++r)
@@ -115,6 +119,9 @@ TEST_F(EliminationEtapes, NearbySystemIsSolvedInTheKeptOrder)
         EXPECT_EQ(etape.m[u]->valeurs[etape.ne + entree_liaison],
                   premier.m[u]->valeurs[premier.ne + entree_liaison])
             << "record " << u;
+    // Record 0 follows the equations into the kept order.
+    for (int32_t e = 1; e <= etape.ne; ++e)
+        EXPECT_EQ(etape.m[0]->valeurs[e], premier.m[0]->valeurs[e]) << "equation " << e;
     EXPECT_LT((etape.solution(6) - x).cwiseAbs().maxCoeff(), 1e-12);
 }
 
@@ -222,6 +229,7 @@ TEST_F(EliminationEtapes, BackSubstitutionInTheKeptOrderGivesTheSameBits)
             ASSERT_EQ(triangule_global_ordre_repris(etape.m, etape.b, etape.ne, etape.n), 8);
             ASSERT_TRUE(derniere_elimination_dans_l_ordre());
             std::vector<double> b_attendu = etape.b, y_attendu, b_obtenu = etape.b, y_obtenu;
+            ASSERT_TRUE(ecrit_triangle_dans_l_ordre(etape.m));
             retro_substitution(etape.m, b_attendu, 8, y_attendu);
             ASSERT_TRUE(retro_substitution_dans_l_ordre(b_obtenu, 8, y_obtenu));
             ASSERT_EQ(y_obtenu.size(), y_attendu.size());
@@ -235,4 +243,80 @@ TEST_F(EliminationEtapes, BackSubstitutionInTheKeptOrderGivesTheSameBits)
     systeme_etape plein(aleatoire(alea, 8, 8), Eigen::VectorXd::Ones(8));
     triangule_global_ordre_garde(plein.m, plein.b, plein.ne, plein.n);
     EXPECT_FALSE(retro_substitution_dans_l_ordre(b, 8, y));
+    EXPECT_FALSE(ecrit_triangle_dans_l_ordre(plein.m));
+}
+
+TEST_F(EliminationEtapes, KeptOrderGivesTheValuesOfTheWholeBlocksElimination)
+{
+    // A sparse system of rank 6 (two equations dependent, the last unknown absent) whose later
+    // stages move every entry a little and gain entries the first stage lacked (then lose them).
+    const Eigen::MatrixXd depart = systeme_de_depart(alea);
+    auto creuse = [&](const Eigen::MatrixXd& a, const Eigen::MatrixXi& garde) {
+        Eigen::MatrixXd s = a.cwiseProduct(garde.cast<double>());
+        s.row(7) = s.row(0) + s.row(1);
+        s.row(8) = s.row(2) - s.row(3);
+        for (int i = 0; i < 7; ++i) s(i, i) += 3.0;
+        s.col(6).setZero();
+        return s;
+    };
+    std::bernoulli_distribution present(0.45);
+    auto tirage = [&] {
+        return Eigen::MatrixXi::NullaryExpr(9, 7, [&] { return present(alea) ? 1 : 0; }).eval();
+    };
+    const Eigen::MatrixXi garde_depart = tirage();
+    systeme_etape premier(creuse(depart, garde_depart), Eigen::VectorXd::Ones(9));
+    const int32_t rang = triangule_global_ordre_garde(premier.m, premier.b, premier.ne, premier.n);
+    ASSERT_EQ(rang, 6);
+    // The kept order: record k holds unknown inconnue[k], record 0 equation -equation[i].
+    std::vector<int> inconnue(8), equation(10);
+    for (int k = 1; k <= 7; ++k)
+        inconnue[k] = static_cast<int>(premier.m[k]->valeurs[premier.ne + entree_liaison]);
+    for (int i = 1; i <= 9; ++i) equation[i] = static_cast<int>(-premier.m[0]->valeurs[i]);
+
+    int dans_l_ordre = 0;
+    for (int etape_n = 0; etape_n < 12; ++etape_n) {
+        // Every third stage keeps the first pattern; the others draw entries anew around it.
+        Eigen::MatrixXi garde = garde_depart;
+        if (etape_n % 3 != 0) garde = garde.cwiseMax(tirage()).cwiseMin(tirage() + garde_depart);
+        const Eigen::MatrixXd a = creuse(depart + 1e-3 * aleatoire(alea, 9, 7), garde);
+        Eigen::VectorXd rhs = a * aleatoire(alea, 7, 1);
+        systeme_etape etape(a, rhs);
+        ASSERT_EQ(triangule_global_ordre_repris(etape.m, etape.b, etape.ne, etape.n), rang);
+        if (!derniere_elimination_dans_l_ordre()) continue;  // a pivot the order lost
+        ++dans_l_ordre;
+
+        // The whole block eliminated in the kept order, every entry updated.
+        Eigen::MatrixXd bloc(rang, rang);
+        Eigen::VectorXd second(9);
+        for (int i = 0; i < 9; ++i) second(i) = rhs(equation[i + 1] - 1);
+        for (int i = 0; i < rang; ++i)
+            for (int k = 0; k < rang; ++k) bloc(i, k) = a(equation[i + 1] - 1, inconnue[k + 1] - 1);
+        for (int r = 0; r < rang; ++r)
+            for (int e = r + 1; e < rang; ++e) {
+                const double f = bloc(e, r) / bloc(r, r);
+                second(e) -= f * second(r);
+                for (int u = r + 1; u < rang; ++u) bloc(e, u) -= f * bloc(r, u);
+            }
+        Eigen::VectorXd y(rang);
+        for (int r = rang - 1; r >= 0; --r) {
+            double s = second(r);
+            for (int u = r + 1; u < rang; ++u) s -= y(u) * bloc(r, u);
+            second(r) = s;
+            y(r) = s / bloc(r, r);
+        }
+
+        // The same values (a zero's sign aside), in the triangle, the right-hand side and the
+        // solution.
+        std::vector<double> b = etape.b, valeurs;
+        ASSERT_TRUE(retro_substitution_dans_l_ordre(b, rang, valeurs));
+        ASSERT_TRUE(ecrit_triangle_dans_l_ordre(etape.m));
+        for (int k = 1; k <= rang; ++k) {
+            EXPECT_EQ(valeurs[k], y(k - 1)) << "stage " << etape_n << ", unknown " << k;
+            for (int i = 1; i <= k; ++i)
+                EXPECT_EQ(etape.m[k]->valeurs[i], bloc(i - 1, k - 1))
+                    << "stage " << etape_n << ", entry " << i << " of record " << k;
+        }
+        for (int i = 1; i <= 9; ++i) EXPECT_EQ(b[i], second(i - 1)) << "stage " << etape_n;
+    }
+    EXPECT_GE(dans_l_ordre, 8);
 }
