@@ -80,17 +80,24 @@ struct parcours {
     }
 };
 
-// Crosses joint l from its part 1 (s = +1) or from its part 2 (s = -1).
+// The sliding term of joint l for the body's ω and W: W × d + ω × (ω × d) + 2 ω × v.
+vecteur_3 glissement(const parcours& m, const Tlsn_liaison& l)
+{
+    const vecteur_3 d = sur_axes(l, l.q[courant]);
+    const vecteur_3 v = sur_axes(l, l.qp[courant]);
+    return plus(plus(vectoriel(m.w, d), centripete(m.omega, d)), fois(2.0, vectoriel(m.omega, v)));
+}
+
+// Crosses joint l from its part 1 (s = +1) or from its part 2 (s = -1). A joint whose sliding
+// term changes nothing (glissement_neutre) has it left out.
 void traverse(parcours& m, const Tlsn_liaison& l, int32_t s)
 {
     const double* qp = l.qp[courant];
-    const vecteur_3 d = sur_axes(l, l.q[courant]);
-    const vecteur_3 v = sur_axes(l, qp);
     vecteur_3 omega[5];
     if (s > 0) {
         m.va(l.centres[1]);
-        m.acceleration = plus(m.acceleration, plus(plus(vectoriel(m.w, d), centripete(m.omega, d)),
-                                                   fois(2.0, vectoriel(m.omega, v))));
+        if (!glissement_neutre(l, m.omega, m.w, m.acceleration))
+            m.acceleration = plus(m.acceleration, glissement(m, l));
         m.point = l.centres[2];
         omega[1] = m.omega;
         for (int k = 1; k <= 3; ++k)
@@ -107,8 +114,8 @@ void traverse(parcours& m, const Tlsn_liaison& l, int32_t s)
     for (int k = 1; k <= 3; ++k)
         m.w = moins(m.w, fois(qp[k], vectoriel(omega[k], l.jacobien_rotation[k])));
     m.omega = omega[1];
-    m.acceleration = moins(m.acceleration, plus(plus(vectoriel(m.w, d), centripete(m.omega, d)),
-                                                fois(2.0, vectoriel(m.omega, v))));
+    if (!glissement_neutre(l, m.omega, m.w, m.acceleration))
+        m.acceleration = moins(m.acceleration, glissement(m, l));
     m.point = l.centres[1];
 }
 

@@ -46,6 +46,10 @@ double& entree(matrice_systeme& m, int32_t u, int32_t e)
     return m[static_cast<size_t>(u)]->valeurs[static_cast<size_t>(e)];
 }
 
+// The entries of record u, read once before a copy writes several of them (a write through
+// entree could otherwise be taken for a change of the record's own storage).
+double* entrees(matrice_systeme& m, int32_t u) { return m[static_cast<size_t>(u)]->valeurs.data(); }
+
 // Identity entries after the NE equation entries of a record.
 int32_t entree_numero() { return calcul.nb_equations_globales + entree_liaison; }
 int32_t entree_code() { return calcul.nb_equations_globales + entree_composante; }
@@ -188,23 +192,6 @@ void bloc_cycle(Tlsn_liaison& l, int32_t s, const vecteur_3& point_fermeture)
     }
 }
 
-bool zero_negatif(double x) { return x == 0.0 && std::signbit(x); }
-
-// Whether the sliding term of joint l leaves the acceleration a as it is, bit for bit: with its
-// translations and their rates all zero, the translation and its rate are +0.0 (a sum from
-// +0.0 of zeros), the term is made of zeros of either sign when ω1 and W1 are finite, and
-// adding those changes no component of a but a -0.0.
-bool glissement_neutre(const Tlsn_liaison& l, const vecteur_3& omega_1, const vecteur_3& w_1,
-                       const vecteur_3& a)
-{
-    for (int i = 4; i <= 6; ++i)
-        if (l.q[courant][i] != 0.0 || l.qp[courant][i] != 0.0) return false;
-    for (int i = 1; i <= 3; ++i)
-        if (!std::isfinite(omega_1[i]) || !std::isfinite(w_1[i]) || zero_negatif(a[i]))
-            return false;
-    return true;
-}
-
 // One cycle: its joints' blocks and the velocity-dependent terms of its six equations. A
 // joint's block is written whole for each of its kinematic unknowns, the only entries read.
 void ecrit_cycle(const chn_struct& cycle)
@@ -280,9 +267,8 @@ void coefficients_relations(const Tlsn_liaison& l, int32_t lignes, int32_t premi
     for (int i = 1; i <= 6; ++i) {
         const int32_t code = l.inconnues_cinematiques[i];
         if (code == 0) continue;
-        for (int32_t k = 1; k <= lignes; ++k)
-            entree(calcul.matrice_globale, u, premiere_ligne + k) =
-                l.coefficients_acceleration[code][k];
+        double* v = entrees(calcul.matrice_globale, u) + premiere_ligne;
+        for (int32_t k = 1; k <= lignes; ++k) v[k] = l.coefficients_acceleration[code][k];
         ++u;
     }
     if (ecrites_globales.tenues)
@@ -299,8 +285,8 @@ void coefficients_statiques(const Tlsn_liaison& l, int32_t premiere_ligne)
         const int32_t code = l.inconnues_statiques[i];
         if (code == 0) continue;
         // 0 - x rather than -x: a zero stays +0.0, which the elimination passes over.
-        for (int k = 1; k <= 6; ++k)
-            entree(calcul.matrice_globale, u, premiere_ligne + k) = 0.0 - l.base_efforts[code][k];
+        double* v = entrees(calcul.matrice_globale, u) + premiere_ligne;
+        for (int k = 1; k <= 6; ++k) v[k] = 0.0 - l.base_efforts[code][k];
         ++u;
     }
     if (ecrites_globales.tenues) note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + 6);
@@ -348,8 +334,10 @@ void efface_joint(Tlsn_liaison& l)
 
 void efface_enregistrements(matrice_systeme& matrice, int32_t premier, int32_t dernier)
 {
-    for (int32_t u = premier; u <= dernier; ++u)
-        for (int32_t e = 1; e <= calcul.nb_equations_globales + 4; ++e) entree(matrice, u, e) = 0.0;
+    for (int32_t u = premier; u <= dernier; ++u) {
+        double* v = entrees(matrice, u);
+        std::fill(v + 1, v + calcul.nb_equations_globales + nb_entrees_identite + 1, 0.0);
+    }
 }
 
 // Clears the global records' equation entries the builds since the last clear may have
@@ -498,10 +486,11 @@ void raz_systeme_global(int32_t passe_externe, int32_t passe_interne)
 void ajoute_inconnue(int32_t& compteur, int32_t numero, int32_t type, int32_t code)
 {
     ++compteur;
-    entree(calcul.matrice_globale, compteur, entree_numero()) = numero;
-    entree(calcul.matrice_globale, compteur, entree_code()) = code;
-    entree(calcul.matrice_globale, compteur, entree_genre()) = type;
-    entree(calcul.matrice_globale, compteur, entree_marque()) = 0.0;
+    double* identite = entrees(calcul.matrice_globale, compteur) + calcul.nb_equations_globales;
+    identite[entree_liaison] = numero;
+    identite[entree_composante] = code;
+    identite[entree_type] = type;
+    identite[entree_mobilite] = 0.0;
 }
 
 void inconnues_globales()
@@ -566,8 +555,8 @@ namespace {
     for (int i = 1; i <= 6; ++i) {
         const int32_t code = l.inconnues_cinematiques[i];
         if (code == 0) continue;
-        for (int k = 1; k <= 6; ++k)
-            entree(calcul.matrice_globale, u, premiere_ligne + k) = l.bloc_cinematique[code][k];
+        double* v = entrees(calcul.matrice_globale, u) + premiere_ligne;
+        for (int k = 1; k <= 6; ++k) v[k] = l.bloc_cinematique[code][k];
         ++u;
     }
     if (ecrites_globales.tenues) note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + 6);
@@ -625,8 +614,8 @@ namespace {
 // (b[e] -= a[e]·x) and clears the record's entries there.
 void substitue(int32_t u, double x, int32_t lignes)
 {
-    double* a = calcul.matrice_globale[static_cast<size_t>(u)]->valeurs.data();
-    double* b = calcul.second_membre_global.data();
+    double* __restrict a = entrees(calcul.matrice_globale, u);
+    double* __restrict b = calcul.second_membre_global.data();
     for (int32_t e = 1; e <= lignes; ++e) {
         b[e] -= a[e] * x;
         a[e] = 0.0;
@@ -684,13 +673,11 @@ void inconnues_efforts()
     const int32_t ne = calcul.nb_equations_globales;
     const int32_t ecrites = std::min(calcul.ligne_globale, ne);
     for (int32_t i = 1; i <= n; ++i) {
-        for (int32_t e = 1; e <= ecrites; ++e)
-            entree(calcul.matrice_globale, premier + i, e) =
-                0.0 - entree(calcul.matrice_efforts_inconnus, i, e);
+        double* v = entrees(calcul.matrice_globale, premier + i);
+        const double* w = entrees(calcul.matrice_efforts_inconnus, i);
+        for (int32_t e = 1; e <= ecrites; ++e) v[e] = 0.0 - w[e];
         if (ecrites_globales.tenues) note_ecrites(premier + i, premier + i, 1, ecrites);
-        for (int32_t e = ne + 1; e <= ne + nb_entrees_identite; ++e)
-            entree(calcul.matrice_globale, premier + i, e) =
-                0.0 - entree(calcul.matrice_efforts_inconnus, i, e);
+        for (int32_t e = ne + 1; e <= ne + nb_entrees_identite; ++e) v[e] = 0.0 - w[e];
     }
 }
 
