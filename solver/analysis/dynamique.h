@@ -19,6 +19,12 @@ namespace vorta {
 // onto the right-hand side block being written (second_membre_bloc_travail).
 void termes_inertie(int32_t p, int32_t premiere_ligne);
 
+// Opens (true) or closes (false) a pass over the parts' equations at one state of the
+// mechanism: while it is open, termes_inertie keeps the walk's state on each body it reaches
+// and takes it up for the parts whose paths go through that body. Either way the states kept
+// so far are forgotten.
+void partage_parcours(bool partage);
+
 // The joints from the frame to part p along the arrival joints, frame side first; empty when
 // the arrival joints do not lead back to the frame.
 std::vector<int32_t> chemin_depuis_bati(int32_t p);

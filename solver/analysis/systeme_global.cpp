@@ -231,15 +231,26 @@ void second_membre_bloc(int32_t premiere_ligne)
         calcul.second_membre_global[premiere_ligne + i] = calcul.second_membre_bloc_travail[i];
 }
 
+// The record of joint j's unknown with code c among records premiere..derniere, found by
+// their identities, or 0 when it has none there.
+[[gnu::always_inline]] inline int32_t inconnue_de(int32_t j, int32_t code, int32_t premiere,
+                                                  int32_t derniere)
+{
+    if (premiere < 1) return 0;
+    const int32_t ne = calcul.nb_equations_globales;
+    for (int32_t u = premiere; u <= derniere; ++u) {
+        const double* identite = entrees(calcul.matrice_globale, u) + ne;
+        if (static_cast<int32_t>(identite[entree_liaison]) != j) break;
+        if (static_cast<int32_t>(identite[entree_composante]) == code) return u;
+    }
+    return 0;
+}
+
 // The record of joint j's kinematic unknown with code c, or 0 when it has none.
 int32_t inconnue_cinematique_de(int32_t j, int32_t code)
 {
-    const int32_t premiere = premiere_inconnue_cinematique[static_cast<size_t>(j)];
-    for (int32_t u = premiere; u >= 1 && u <= calcul.nb_inconnues_cin_globales; ++u) {
-        if (identite(u, entree_numero()) != j) break;
-        if (identite(u, entree_code()) == code) return u;
-    }
-    return 0;
+    return inconnue_de(j, code, premiere_inconnue_cinematique[static_cast<size_t>(j)],
+                       calcul.nb_inconnues_cin_globales);
 }
 
 // Whether the driven unknowns of the current layout are marked (the layout clears the marks).
@@ -285,8 +296,9 @@ void coefficients_statiques(const Tlsn_liaison& l, int32_t premiere_ligne)
         const int32_t code = l.inconnues_statiques[i];
         if (code == 0) continue;
         // 0 - x rather than -x: a zero stays +0.0, which the elimination passes over.
-        double* v = entrees(calcul.matrice_globale, u) + premiere_ligne;
-        for (int k = 1; k <= 6; ++k) v[k] = 0.0 - l.base_efforts[code][k];
+        double* __restrict v = entrees(calcul.matrice_globale, u) + premiere_ligne;
+        const double* __restrict torseur = l.base_efforts[code];
+        for (int k = 1; k <= 6; ++k) v[k] = 0.0 - torseur[k];
         ++u;
     }
     if (ecrites_globales.tenues) note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + 6);
@@ -296,13 +308,8 @@ void coefficients_statiques(const Tlsn_liaison& l, int32_t premiere_ligne)
 int32_t inconnue_statique_de(int32_t j, int32_t code)
 {
     if (j < 1 || j > mecanisme.nb_liaisons) return 0;
-    const int32_t premiere = premiere_inconnue_statique[static_cast<size_t>(j)];
-    const int32_t derniere = calcul.nb_inconnues_cin_globales + calcul.nb_inconnues_stat_globales;
-    for (int32_t u = premiere; u >= 1 && u <= derniere; ++u) {
-        if (identite(u, entree_numero()) != j) break;
-        if (identite(u, entree_code()) == code) return u;
-    }
-    return 0;
+    return inconnue_de(j, code, premiere_inconnue_statique[static_cast<size_t>(j)],
+                       calcul.nb_inconnues_cin_globales + calcul.nb_inconnues_stat_globales);
 }
 
 // Static, mixed and dynamic studies write the parts' equations.
@@ -351,18 +358,19 @@ void efface_systeme_global()
         std::min(calcul.inconnues_globales_ecrites, calcul.nb_inconnues_reservees);
     const presence_elimination& non_nulles = calcul.non_nulles_globales;
     const bool par_bits = calcul.non_nulles_globales_valides && ecrits <= non_nulles.n;
-    for (int32_t u = 1; u <= ecrits; ++u) {
-        double* v = calcul.matrice_globale[static_cast<size_t>(u)]->valeurs.data();
-        if (par_bits) {
-            // Only the entries the elimination may have left nonzero.
+    if (par_bits) {
+        // Only the entries the elimination may have left nonzero.
+        for (int32_t u = 1; u <= ecrits; ++u) {
+            double* v = entrees(calcul.matrice_globale, u);
             const uint64_t* bits =
                 non_nulles.bits.data() + static_cast<size_t>(u) * non_nulles.mots;
             for (int32_t w = 0; w < non_nulles.mots; ++w)
                 for (uint64_t mot = bits[w]; mot != 0; mot &= mot - 1)
                     v[64 * w + std::countr_zero(mot)] = 0.0;
-        } else {
-            std::fill(v + 1, v + lignes + 1, 0.0);
         }
+    } else {
+        for (int32_t u = 1; u <= ecrits; ++u)
+            std::fill_n(entrees(calcul.matrice_globale, u) + 1, lignes, 0.0);
     }
     calcul.lignes_globales_ecrites = 0;
     calcul.inconnues_globales_ecrites = 0;
@@ -555,8 +563,9 @@ namespace {
     for (int i = 1; i <= 6; ++i) {
         const int32_t code = l.inconnues_cinematiques[i];
         if (code == 0) continue;
-        double* v = entrees(calcul.matrice_globale, u) + premiere_ligne;
-        for (int k = 1; k <= 6; ++k) v[k] = l.bloc_cinematique[code][k];
+        double* __restrict v = entrees(calcul.matrice_globale, u) + premiere_ligne;
+        const double* __restrict bloc = l.bloc_cinematique[code];
+        for (int k = 1; k <= 6; ++k) v[k] = bloc[k];
         ++u;
     }
     if (ecrites_globales.tenues) note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + 6);
@@ -640,6 +649,21 @@ void mouvements_imposes()
 
 void equations_pieces()
 {
+    // The parts' inertia terms share their walks from the frame while the pass lasts (a single
+    // moving part has none to share).
+    struct passe_pieces {
+        explicit passe_pieces(bool dynamique) : ouverte(dynamique)
+        {
+            if (ouverte) partage_parcours(true);
+        }
+        ~passe_pieces()
+        {
+            if (ouverte) partage_parcours(false);
+        }
+        passe_pieces(const passe_pieces&) = delete;
+        passe_pieces& operator=(const passe_pieces&) = delete;
+        bool ouverte;
+    } passe(mecanisme.type_etude == etude_dynamique && mecanisme.nb_pieces > 2);
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
         for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
         const int32_t ligne = calcul.ligne_globale;
