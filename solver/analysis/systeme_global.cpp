@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -296,9 +297,10 @@ void coefficients_statiques(const Tlsn_liaison& l, int32_t premiere_ligne)
         const int32_t code = l.inconnues_statiques[i];
         if (code == 0) continue;
         // 0 - x rather than -x: a zero stays +0.0, which the elimination passes over.
-        double* __restrict v = entrees(calcul.matrice_globale, u) + premiere_ligne;
-        const double* __restrict torseur = l.base_efforts[code];
-        for (int k = 1; k <= 6; ++k) v[k] = 0.0 - torseur[k];
+        double negatif[6];
+        for (int k = 0; k < 6; ++k) negatif[k] = 0.0 - l.base_efforts[code][k + 1];
+        std::memcpy(entrees(calcul.matrice_globale, u) + premiere_ligne + 1, negatif,
+                    sizeof negatif);
         ++u;
     }
     if (ecrites_globales.tenues) note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + 6);
@@ -508,16 +510,16 @@ void inconnues_globales()
     premiere_inconnue_statique.assign(static_cast<size_t>(mecanisme.nb_liaisons) + 1, 0);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         premiere_inconnue_cinematique[static_cast<size_t>(j)] = u + 1;
+        const Tliste_inconnues& codes = liaison(j).inconnues_cinematiques;
         for (int i = 1; i <= 6; ++i)
-            if (const int32_t code = liaison(j).inconnues_cinematiques[i])
-                ajoute_inconnue(u, j, inconnue_cinematique, code);
+            if (const int32_t code = codes[i]) ajoute_inconnue(u, j, inconnue_cinematique, code);
     }
     calcul.nb_inconnues_cin_globales = u;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         premiere_inconnue_statique[static_cast<size_t>(j)] = u + 1;
+        const Tliste_inconnues& codes = liaison(j).inconnues_statiques;
         for (int i = 1; i <= 6; ++i)
-            if (const int32_t code = liaison(j).inconnues_statiques[i])
-                ajoute_inconnue(u, j, inconnue_statique, code);
+            if (const int32_t code = codes[i]) ajoute_inconnue(u, j, inconnue_statique, code);
     }
     calcul.nb_inconnues_stat_globales = u - calcul.nb_inconnues_cin_globales;
     for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e) {
@@ -563,9 +565,8 @@ namespace {
     for (int i = 1; i <= 6; ++i) {
         const int32_t code = l.inconnues_cinematiques[i];
         if (code == 0) continue;
-        double* __restrict v = entrees(calcul.matrice_globale, u) + premiere_ligne;
-        const double* __restrict bloc = l.bloc_cinematique[code];
-        for (int k = 1; k <= 6; ++k) v[k] = bloc[k];
+        std::memcpy(entrees(calcul.matrice_globale, u) + premiere_ligne + 1,
+                    l.bloc_cinematique[code] + 1, 6 * sizeof(double));
         ++u;
     }
     if (ecrites_globales.tenues) note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + 6);
@@ -619,16 +620,22 @@ void equations_relations()
 
 namespace {
 
-// Moves the known value x of record u's unknown to the right-hand side of equations 1..lignes
-// (b[e] -= a[e]·x) and clears the record's entries there.
-void substitue(int32_t u, double x, int32_t lignes)
+// b[e] -= a[e]·x, then a[e] = 0, for e = 1..lignes: the record and the right-hand side are
+// told apart (restrict), so that the pairs of entries are worked together.
+void substitue_dans(double* __restrict a, double* __restrict b, double x, int32_t lignes)
 {
-    double* __restrict a = entrees(calcul.matrice_globale, u);
-    double* __restrict b = calcul.second_membre_global.data();
     for (int32_t e = 1; e <= lignes; ++e) {
         b[e] -= a[e] * x;
         a[e] = 0.0;
     }
+}
+
+// Moves the known value x of record u's unknown to the right-hand side of equations 1..lignes
+// (b[e] -= a[e]·x) and clears the record's entries there.
+void substitue(int32_t u, double x, int32_t lignes)
+{
+    substitue_dans(entrees(calcul.matrice_globale, u), calcul.second_membre_global.data(), x,
+                   lignes);
 }
 
 }  // namespace
