@@ -6,6 +6,7 @@
 #include "dynamique.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "composantes.h"
@@ -80,17 +81,24 @@ struct parcours {
     }
 };
 
-// Crosses joint l from its part 1 (s = +1) or from its part 2 (s = -1).
+// The sliding term of joint l for the body's ω and W: W × d + ω × (ω × d) + 2 ω × v.
+vecteur_3 glissement(const parcours& m, const Tlsn_liaison& l)
+{
+    const vecteur_3 d = sur_axes(l, l.q[courant]);
+    const vecteur_3 v = sur_axes(l, l.qp[courant]);
+    return plus(plus(vectoriel(m.w, d), centripete(m.omega, d)), fois(2.0, vectoriel(m.omega, v)));
+}
+
+// Crosses joint l from its part 1 (s = +1) or from its part 2 (s = -1). A joint whose sliding
+// term changes nothing (glissement_neutre) has it left out.
 void traverse(parcours& m, const Tlsn_liaison& l, int32_t s)
 {
     const double* qp = l.qp[courant];
-    const vecteur_3 d = sur_axes(l, l.q[courant]);
-    const vecteur_3 v = sur_axes(l, qp);
     vecteur_3 omega[5];
     if (s > 0) {
         m.va(l.centres[1]);
-        m.acceleration = plus(m.acceleration, plus(plus(vectoriel(m.w, d), centripete(m.omega, d)),
-                                                   fois(2.0, vectoriel(m.omega, v))));
+        if (!glissement_neutre(l, m.omega, m.w, m.acceleration))
+            m.acceleration = plus(m.acceleration, glissement(m, l));
         m.point = l.centres[2];
         omega[1] = m.omega;
         for (int k = 1; k <= 3; ++k)
@@ -107,8 +115,8 @@ void traverse(parcours& m, const Tlsn_liaison& l, int32_t s)
     for (int k = 1; k <= 3; ++k)
         m.w = moins(m.w, fois(qp[k], vectoriel(omega[k], l.jacobien_rotation[k])));
     m.omega = omega[1];
-    m.acceleration = moins(m.acceleration, plus(plus(vectoriel(m.w, d), centripete(m.omega, d)),
-                                                fois(2.0, vectoriel(m.omega, v))));
+    if (!glissement_neutre(l, m.omega, m.w, m.acceleration))
+        m.acceleration = moins(m.acceleration, glissement(m, l));
     m.point = l.centres[1];
 }
 
@@ -143,6 +151,67 @@ std::vector<int32_t> chemin;
 
 }  // namespace
 
+namespace {
+
+// The walk's state on each body it reached from the frame during the pass over the parts'
+// equations under way (parcours_partages), by part: a part whose path begins with the path
+// of a part already written takes that walk up instead of walking it again.
+struct parcours_garde {
+    parcours m;
+    uint32_t passe = 0;  // the pass that kept it
+};
+std::vector<parcours_garde> parcours_corps;
+bool parcours_partages = false;
+// The pass under way; a state kept by another pass is no longer valid.
+uint32_t passe_parcours = 0;
+
+// Whether the walk's state after the first joint of a part's path is the same whichever part
+// it starts from: from the centre of gravity g the first move, with ω and W still +0.0, adds
+// zeros of either sign to an acceleration of +0.0, which stays +0.0, as long as the move is
+// finite. The state then depends on the joints alone.
+bool depart_neutre(const Tlsn_liaison& premiere, int32_t s, const vecteur_3& g)
+{
+    const vecteur_3 r = moins(s > 0 ? premiere.centres[1] : premiere.centres[2], g);
+    return std::isfinite(r[1]) && std::isfinite(r[2]) && std::isfinite(r[3]);
+}
+
+// The coefficients of the coordinate accelerations of joint l, crossed with sign s, in the
+// equations of a part of mass `masse`, inertia i_g and centre of gravity g.
+void bloc_inertie(Tlsn_liaison& l, int32_t s, double masse, const matrice_3& i_g,
+                  const vecteur_3& g)
+{
+    for (int e = 1; e <= 6; ++e) {
+        const int32_t code = l.inconnues_cinematiques[e];
+        if (code == 0) continue;
+        vecteur_3 angulaire, lineaire;
+        if (est_rotation(code)) {
+            angulaire = fois(s, l.jacobien_rotation[code]);
+            lineaire = vectoriel(angulaire, moins(g, l.centres[2]));
+        } else {
+            lineaire = fois(s, l.axes[1][axe_translation(code)]);
+        }
+        const vecteur_3 moment = applique(i_g, angulaire);
+        for (int k = 1; k <= 3; ++k) {
+            l.bloc_cinematique[code][k] = masse * lineaire[k];
+            l.bloc_cinematique[code][k + 3] = moment[k];
+        }
+    }
+}
+
+}  // namespace
+
+void partage_parcours(bool partage)
+{
+    parcours_partages = partage;
+    const auto pieces = static_cast<size_t>(std::max(mecanisme.nb_pieces, 0)) + 1;
+    if (partage && parcours_corps.size() < pieces) parcours_corps.resize(pieces);
+    if (++passe_parcours == 0) {
+        // After a wrap-around no state kept may be taken for one of the new pass.
+        for (parcours_garde& garde : parcours_corps) garde.passe = 0;
+        passe_parcours = 1;
+    }
+}
+
 void termes_inertie(int32_t numero, int32_t premiere_ligne)
 {
     const Tpiece& p = piece(numero);
@@ -151,35 +220,46 @@ void termes_inertie(int32_t numero, int32_t premiere_ligne)
     const vecteur_3 g = {{p.position[4], p.position[5], p.position[6]}};
     const matrice_3 i_g = inertie_globale(p);
 
-    // Each joint of the path has its block written whole for each of its kinematic unknowns
-    // below, and only those blocks are copied.
-    parcours m;
-    m.point = g;
+    // Each joint of the path has its block written whole for each of its kinematic unknowns,
+    // and only those blocks are copied.
     int32_t corps = 1;
     for (const int32_t j : chemin) {
         Tlsn_liaison& l = liaison(j);
         const int32_t s = l.pieces[1] == corps ? 1 : -1;
-        traverse(m, l, s);
-        for (int e = 1; e <= 6; ++e) {
-            const int32_t code = l.inconnues_cinematiques[e];
-            if (code == 0) continue;
-            vecteur_3 angulaire, lineaire;
-            if (est_rotation(code)) {
-                angulaire = fois(s, l.jacobien_rotation[code]);
-                lineaire = vectoriel(angulaire, moins(g, l.centres[2]));
-            } else {
-                lineaire = fois(s, l.axes[1][axe_translation(code)]);
-            }
-            const vecteur_3 moment = applique(i_g, angulaire);
-            for (int k = 1; k <= 3; ++k) {
-                l.bloc_cinematique[code][k] = p.masse * lineaire[k];
-                l.bloc_cinematique[code][k + 3] = moment[k];
-            }
-        }
+        bloc_inertie(l, s, p.masse, i_g, g);
         corps = s > 0 ? l.pieces[2] : l.pieces[1];
     }
-    m.va(g);
     Matrice_inc_cin(chemin, premiere_ligne);
+
+    // The walk from the frame, taken up after the longest beginning of the path already walked
+    // for another part when the states agree (depart_neutre).
+    const Tlsn_liaison& premiere = liaison(chemin.front());
+    const bool partage =
+        parcours_partages && depart_neutre(premiere, premiere.pieces[1] == 1 ? 1 : -1, g);
+    parcours m;
+    m.point = g;
+    size_t repris = 0;
+    corps = 1;
+    if (partage) {
+        int32_t atteint = 1;
+        for (size_t k = 0; k < chemin.size(); ++k) {
+            const Tlsn_liaison& l = liaison(chemin[k]);
+            atteint = l.pieces[1] == atteint ? l.pieces[2] : l.pieces[1];
+            const parcours_garde& garde = parcours_corps[static_cast<size_t>(atteint)];
+            if (garde.passe != passe_parcours) break;
+            m = garde.m;
+            repris = k + 1;
+            corps = atteint;
+        }
+    }
+    for (size_t k = repris; k < chemin.size(); ++k) {
+        const Tlsn_liaison& l = liaison(chemin[k]);
+        const int32_t s = l.pieces[1] == corps ? 1 : -1;
+        traverse(m, l, s);
+        corps = s > 0 ? l.pieces[2] : l.pieces[1];
+        if (partage) parcours_corps[static_cast<size_t>(corps)] = {m, passe_parcours};
+    }
+    m.va(g);
 
     const vecteur_3 gyroscopique = vectoriel(m.omega, applique(i_g, m.omega));
     const vecteur_3 angulaire = applique(i_g, m.w);

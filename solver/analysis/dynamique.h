@@ -3,9 +3,11 @@
 // alone give, and the mass and inertia that turn it into the parts' equations of motion.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "liaison.h"
 #include "piece.h"
 #include "vecteurs.h"
 
@@ -17,11 +19,34 @@ namespace vorta {
 // onto the right-hand side block being written (second_membre_bloc_travail).
 void termes_inertie(int32_t p, int32_t premiere_ligne);
 
+// Opens (true) or closes (false) a pass over the parts' equations at one state of the
+// mechanism: while it is open, termes_inertie keeps the walk's state on each body it reaches
+// and takes it up for the parts whose paths go through that body. Either way the states kept
+// so far are forgotten.
+void partage_parcours(bool partage);
+
 // The joints from the frame to part p along the arrival joints, frame side first; empty when
 // the arrival joints do not lead back to the frame.
 std::vector<int32_t> chemin_depuis_bati(int32_t p);
 // The same into joints, whose storage is reused from one call to the next.
 void chemin_depuis_bati(int32_t p, std::vector<int32_t>& joints);
+
+// Whether the sliding term of joint l (its translations and their rates turned by ω1 and W1)
+// leaves the acceleration a as it is, bit for bit, whether added or taken away: with its
+// translations and their rates all zero, the translation and its rate are +0.0 (a sum from
+// +0.0 of zeros), the term is made of zeros of either sign when ω1 and W1 are finite, and
+// adding or taking those away changes no component of a but a -0.0.
+inline bool glissement_neutre(const Tlsn_liaison& l, const vecteur_3& omega_1, const vecteur_3& w_1,
+                              const vecteur_3& a)
+{
+    for (int i = 4; i <= 6; ++i)
+        if (l.q[courant][i] != 0.0 || l.qp[courant][i] != 0.0) return false;
+    for (int i = 1; i <= 3; ++i)
+        if (!std::isfinite(omega_1[i]) || !std::isfinite(w_1[i]) ||
+            (a[i] == 0.0 && std::signbit(a[i])))
+            return false;
+    return true;
+}
 
 // The inertia matrix of part p at its centre of gravity on the global axes.
 matrice_3 inertie_globale(const Tpiece& p);

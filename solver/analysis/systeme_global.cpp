@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,6 +46,10 @@ double& entree(matrice_systeme& m, int32_t u, int32_t e)
 {
     return m[static_cast<size_t>(u)]->valeurs[static_cast<size_t>(e)];
 }
+
+// The entries of record u, read once before a copy writes several of them (a write through
+// entree could otherwise be taken for a change of the record's own storage).
+double* entrees(matrice_systeme& m, int32_t u) { return m[static_cast<size_t>(u)]->valeurs.data(); }
 
 // Identity entries after the NE equation entries of a record.
 int32_t entree_numero() { return calcul.nb_equations_globales + entree_liaison; }
@@ -188,23 +193,6 @@ void bloc_cycle(Tlsn_liaison& l, int32_t s, const vecteur_3& point_fermeture)
     }
 }
 
-bool zero_negatif(double x) { return x == 0.0 && std::signbit(x); }
-
-// Whether the sliding term of joint l leaves the acceleration a as it is, bit for bit: with its
-// translations and their rates all zero, the translation and its rate are +0.0 (a sum from
-// +0.0 of zeros), the term is made of zeros of either sign when ω1 and W1 are finite, and
-// adding those changes no component of a but a -0.0.
-bool glissement_neutre(const Tlsn_liaison& l, const vecteur_3& omega_1, const vecteur_3& w_1,
-                       const vecteur_3& a)
-{
-    for (int i = 4; i <= 6; ++i)
-        if (l.q[courant][i] != 0.0 || l.qp[courant][i] != 0.0) return false;
-    for (int i = 1; i <= 3; ++i)
-        if (!std::isfinite(omega_1[i]) || !std::isfinite(w_1[i]) || zero_negatif(a[i]))
-            return false;
-    return true;
-}
-
 // One cycle: its joints' blocks and the velocity-dependent terms of its six equations. A
 // joint's block is written whole for each of its kinematic unknowns, the only entries read.
 void ecrit_cycle(const chn_struct& cycle)
@@ -244,15 +232,26 @@ void second_membre_bloc(int32_t premiere_ligne)
         calcul.second_membre_global[premiere_ligne + i] = calcul.second_membre_bloc_travail[i];
 }
 
+// The record of joint j's unknown with code c among records premiere..derniere, found by
+// their identities, or 0 when it has none there.
+[[gnu::always_inline]] inline int32_t inconnue_de(int32_t j, int32_t code, int32_t premiere,
+                                                  int32_t derniere)
+{
+    if (premiere < 1) return 0;
+    const int32_t ne = calcul.nb_equations_globales;
+    for (int32_t u = premiere; u <= derniere; ++u) {
+        const double* identite = entrees(calcul.matrice_globale, u) + ne;
+        if (static_cast<int32_t>(identite[entree_liaison]) != j) break;
+        if (static_cast<int32_t>(identite[entree_composante]) == code) return u;
+    }
+    return 0;
+}
+
 // The record of joint j's kinematic unknown with code c, or 0 when it has none.
 int32_t inconnue_cinematique_de(int32_t j, int32_t code)
 {
-    const int32_t premiere = premiere_inconnue_cinematique[static_cast<size_t>(j)];
-    for (int32_t u = premiere; u >= 1 && u <= calcul.nb_inconnues_cin_globales; ++u) {
-        if (identite(u, entree_numero()) != j) break;
-        if (identite(u, entree_code()) == code) return u;
-    }
-    return 0;
+    return inconnue_de(j, code, premiere_inconnue_cinematique[static_cast<size_t>(j)],
+                       calcul.nb_inconnues_cin_globales);
 }
 
 // Whether the driven unknowns of the current layout are marked (the layout clears the marks).
@@ -280,9 +279,8 @@ void coefficients_relations(const Tlsn_liaison& l, int32_t lignes, int32_t premi
     for (int i = 1; i <= 6; ++i) {
         const int32_t code = l.inconnues_cinematiques[i];
         if (code == 0) continue;
-        for (int32_t k = 1; k <= lignes; ++k)
-            entree(calcul.matrice_globale, u, premiere_ligne + k) =
-                l.coefficients_acceleration[code][k];
+        double* v = entrees(calcul.matrice_globale, u) + premiere_ligne;
+        for (int32_t k = 1; k <= lignes; ++k) v[k] = l.coefficients_acceleration[code][k];
         ++u;
     }
     if (ecrites_globales.tenues)
@@ -299,8 +297,10 @@ void coefficients_statiques(const Tlsn_liaison& l, int32_t premiere_ligne)
         const int32_t code = l.inconnues_statiques[i];
         if (code == 0) continue;
         // 0 - x rather than -x: a zero stays +0.0, which the elimination passes over.
-        for (int k = 1; k <= 6; ++k)
-            entree(calcul.matrice_globale, u, premiere_ligne + k) = 0.0 - l.base_efforts[code][k];
+        double negatif[6];
+        for (int k = 0; k < 6; ++k) negatif[k] = 0.0 - l.base_efforts[code][k + 1];
+        std::memcpy(entrees(calcul.matrice_globale, u) + premiere_ligne + 1, negatif,
+                    sizeof negatif);
         ++u;
     }
     if (ecrites_globales.tenues) note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + 6);
@@ -310,13 +310,8 @@ void coefficients_statiques(const Tlsn_liaison& l, int32_t premiere_ligne)
 int32_t inconnue_statique_de(int32_t j, int32_t code)
 {
     if (j < 1 || j > mecanisme.nb_liaisons) return 0;
-    const int32_t premiere = premiere_inconnue_statique[static_cast<size_t>(j)];
-    const int32_t derniere = calcul.nb_inconnues_cin_globales + calcul.nb_inconnues_stat_globales;
-    for (int32_t u = premiere; u >= 1 && u <= derniere; ++u) {
-        if (identite(u, entree_numero()) != j) break;
-        if (identite(u, entree_code()) == code) return u;
-    }
-    return 0;
+    return inconnue_de(j, code, premiere_inconnue_statique[static_cast<size_t>(j)],
+                       calcul.nb_inconnues_cin_globales + calcul.nb_inconnues_stat_globales);
 }
 
 // Static, mixed and dynamic studies write the parts' equations.
@@ -348,8 +343,10 @@ void efface_joint(Tlsn_liaison& l)
 
 void efface_enregistrements(matrice_systeme& matrice, int32_t premier, int32_t dernier)
 {
-    for (int32_t u = premier; u <= dernier; ++u)
-        for (int32_t e = 1; e <= calcul.nb_equations_globales + 4; ++e) entree(matrice, u, e) = 0.0;
+    for (int32_t u = premier; u <= dernier; ++u) {
+        double* v = entrees(matrice, u);
+        std::fill(v + 1, v + calcul.nb_equations_globales + nb_entrees_identite + 1, 0.0);
+    }
 }
 
 // Clears the global records' equation entries the builds since the last clear may have
@@ -363,18 +360,19 @@ void efface_systeme_global()
         std::min(calcul.inconnues_globales_ecrites, calcul.nb_inconnues_reservees);
     const presence_elimination& non_nulles = calcul.non_nulles_globales;
     const bool par_bits = calcul.non_nulles_globales_valides && ecrits <= non_nulles.n;
-    for (int32_t u = 1; u <= ecrits; ++u) {
-        double* v = calcul.matrice_globale[static_cast<size_t>(u)]->valeurs.data();
-        if (par_bits) {
-            // Only the entries the elimination may have left nonzero.
+    if (par_bits) {
+        // Only the entries the elimination may have left nonzero.
+        for (int32_t u = 1; u <= ecrits; ++u) {
+            double* v = entrees(calcul.matrice_globale, u);
             const uint64_t* bits =
                 non_nulles.bits.data() + static_cast<size_t>(u) * non_nulles.mots;
             for (int32_t w = 0; w < non_nulles.mots; ++w)
                 for (uint64_t mot = bits[w]; mot != 0; mot &= mot - 1)
                     v[64 * w + std::countr_zero(mot)] = 0.0;
-        } else {
-            std::fill(v + 1, v + lignes + 1, 0.0);
         }
+    } else {
+        for (int32_t u = 1; u <= ecrits; ++u)
+            std::fill_n(entrees(calcul.matrice_globale, u) + 1, lignes, 0.0);
     }
     calcul.lignes_globales_ecrites = 0;
     calcul.inconnues_globales_ecrites = 0;
@@ -498,10 +496,11 @@ void raz_systeme_global(int32_t passe_externe, int32_t passe_interne)
 void ajoute_inconnue(int32_t& compteur, int32_t numero, int32_t type, int32_t code)
 {
     ++compteur;
-    entree(calcul.matrice_globale, compteur, entree_numero()) = numero;
-    entree(calcul.matrice_globale, compteur, entree_code()) = code;
-    entree(calcul.matrice_globale, compteur, entree_genre()) = type;
-    entree(calcul.matrice_globale, compteur, entree_marque()) = 0.0;
+    double* identite = entrees(calcul.matrice_globale, compteur) + calcul.nb_equations_globales;
+    identite[entree_liaison] = numero;
+    identite[entree_composante] = code;
+    identite[entree_type] = type;
+    identite[entree_mobilite] = 0.0;
 }
 
 void inconnues_globales()
@@ -511,16 +510,16 @@ void inconnues_globales()
     premiere_inconnue_statique.assign(static_cast<size_t>(mecanisme.nb_liaisons) + 1, 0);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         premiere_inconnue_cinematique[static_cast<size_t>(j)] = u + 1;
+        const Tliste_inconnues& codes = liaison(j).inconnues_cinematiques;
         for (int i = 1; i <= 6; ++i)
-            if (const int32_t code = liaison(j).inconnues_cinematiques[i])
-                ajoute_inconnue(u, j, inconnue_cinematique, code);
+            if (const int32_t code = codes[i]) ajoute_inconnue(u, j, inconnue_cinematique, code);
     }
     calcul.nb_inconnues_cin_globales = u;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         premiere_inconnue_statique[static_cast<size_t>(j)] = u + 1;
+        const Tliste_inconnues& codes = liaison(j).inconnues_statiques;
         for (int i = 1; i <= 6; ++i)
-            if (const int32_t code = liaison(j).inconnues_statiques[i])
-                ajoute_inconnue(u, j, inconnue_statique, code);
+            if (const int32_t code = codes[i]) ajoute_inconnue(u, j, inconnue_statique, code);
     }
     calcul.nb_inconnues_stat_globales = u - calcul.nb_inconnues_cin_globales;
     for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e) {
@@ -566,8 +565,8 @@ namespace {
     for (int i = 1; i <= 6; ++i) {
         const int32_t code = l.inconnues_cinematiques[i];
         if (code == 0) continue;
-        for (int k = 1; k <= 6; ++k)
-            entree(calcul.matrice_globale, u, premiere_ligne + k) = l.bloc_cinematique[code][k];
+        std::memcpy(entrees(calcul.matrice_globale, u) + premiere_ligne + 1,
+                    l.bloc_cinematique[code] + 1, 6 * sizeof(double));
         ++u;
     }
     if (ecrites_globales.tenues) note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + 6);
@@ -621,16 +620,22 @@ void equations_relations()
 
 namespace {
 
-// Moves the known value x of record u's unknown to the right-hand side of equations 1..lignes
-// (b[e] -= a[e]·x) and clears the record's entries there.
-void substitue(int32_t u, double x, int32_t lignes)
+// b[e] -= a[e]·x, then a[e] = 0, for e = 1..lignes: the record and the right-hand side are
+// told apart (restrict), so that the pairs of entries are worked together.
+void substitue_dans(double* __restrict a, double* __restrict b, double x, int32_t lignes)
 {
-    double* a = calcul.matrice_globale[static_cast<size_t>(u)]->valeurs.data();
-    double* b = calcul.second_membre_global.data();
     for (int32_t e = 1; e <= lignes; ++e) {
         b[e] -= a[e] * x;
         a[e] = 0.0;
     }
+}
+
+// Moves the known value x of record u's unknown to the right-hand side of equations 1..lignes
+// (b[e] -= a[e]·x) and clears the record's entries there.
+void substitue(int32_t u, double x, int32_t lignes)
+{
+    substitue_dans(entrees(calcul.matrice_globale, u), calcul.second_membre_global.data(), x,
+                   lignes);
 }
 
 }  // namespace
@@ -651,6 +656,21 @@ void mouvements_imposes()
 
 void equations_pieces()
 {
+    // The parts' inertia terms share their walks from the frame while the pass lasts (a single
+    // moving part has none to share).
+    struct passe_pieces {
+        explicit passe_pieces(bool dynamique) : ouverte(dynamique)
+        {
+            if (ouverte) partage_parcours(true);
+        }
+        ~passe_pieces()
+        {
+            if (ouverte) partage_parcours(false);
+        }
+        passe_pieces(const passe_pieces&) = delete;
+        passe_pieces& operator=(const passe_pieces&) = delete;
+        bool ouverte;
+    } passe(mecanisme.type_etude == etude_dynamique && mecanisme.nb_pieces > 2);
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
         for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
         const int32_t ligne = calcul.ligne_globale;
@@ -684,13 +704,11 @@ void inconnues_efforts()
     const int32_t ne = calcul.nb_equations_globales;
     const int32_t ecrites = std::min(calcul.ligne_globale, ne);
     for (int32_t i = 1; i <= n; ++i) {
-        for (int32_t e = 1; e <= ecrites; ++e)
-            entree(calcul.matrice_globale, premier + i, e) =
-                0.0 - entree(calcul.matrice_efforts_inconnus, i, e);
+        double* v = entrees(calcul.matrice_globale, premier + i);
+        const double* w = entrees(calcul.matrice_efforts_inconnus, i);
+        for (int32_t e = 1; e <= ecrites; ++e) v[e] = 0.0 - w[e];
         if (ecrites_globales.tenues) note_ecrites(premier + i, premier + i, 1, ecrites);
-        for (int32_t e = ne + 1; e <= ne + nb_entrees_identite; ++e)
-            entree(calcul.matrice_globale, premier + i, e) =
-                0.0 - entree(calcul.matrice_efforts_inconnus, i, e);
+        for (int32_t e = ne + 1; e <= ne + nb_entrees_identite; ++e) v[e] = 0.0 - w[e];
     }
 }
 

@@ -341,14 +341,9 @@ int32_t Tlsn_liaison::resultats_liaison(res_liaison_struct& resultat)
     }
 }
 
-void Tlsn_liaison::amortissement_visqueux(int32_t p, double torseur[7])
+void Tlsn_liaison::amortit(int32_t p, double torseur[7])
 {
-    effort_visqueux = {};
-    moment_visqueux = {};
-    if (type_liaison < l_an || type_liaison > l_glis_ar) return;
-    if (etat < 3 || etat > 5) return;
     const double mu = viscosite[2];
-    if (mu == 0.0) return;
     const double pi = std::numbers::pi;
     const double r = rayon_palier, lp = longueur_palier;
     const double* w = vitesse[courant];

@@ -133,7 +133,16 @@ public:
     // Viscous damping of the lubricated joint in its relative motion: sets effort_visqueux and
     // moment_visqueux (global axes) and adds their wrench on part p, reduced at its centre of
     // gravity, to torseur[1..6] (force, then moment).
-    void amortissement_visqueux(int32_t p, double torseur[7]);
+    // The joints without damping (most of them) are told apart here, without a call.
+    void amortissement_visqueux(int32_t p, double torseur[7])
+    {
+        effort_visqueux = {};
+        moment_visqueux = {};
+        if (type_liaison < l_an || type_liaison > l_glis_ar) return;
+        if (etat < 3 || etat > 5) return;
+        if (viscosite[2] == 0.0) return;
+        amortit(p, torseur);
+    }
     // Normalises the reference axes and re-seats both sides on them; false, after one
     // warning, when an axis is null.
     bool verifie_axes();
@@ -239,6 +248,8 @@ protected:
                          const int32_t (&numeros_pieces)[3]);
 
 private:
+    // The damping of a lubricated joint in contact: the body of amortissement_visqueux.
+    void amortit(int32_t p, double torseur[7]);
     // Takes the sine and cosine of coordinate k at its value x.
     void reprend_trigo(int k, double x);
     // The steps of initialise_base: the kind (the cam variant read as a cam), the reference

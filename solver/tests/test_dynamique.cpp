@@ -1,5 +1,6 @@
 // Dynamic studies: free motions integrated by the Runge-Kutta step, checked against closed
 // forms (free fall, pendulum period, spring oscillator) and against energy balances.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -7,6 +8,7 @@
 
 #include "coordonnees.h"
 #include "deroulement.h"
+#include "dynamique.h"
 #include "dynamique_test.h"
 #include "etats_contact.h"
 #include "evenements.h"
@@ -494,6 +496,39 @@ TEST_F(Dynamique, FourBarUnderGravityKeepsItsEnergy)
     });
     ASSERT_GT(vitesse_max, 1.0);  // the mechanism did swing
     EXPECT_LT(ecart, 1e-6 * std::abs(e0)) << ecart << " of " << e0;
+}
+
+TEST_F(Dynamique, InertiaTermsTakingUpAnotherPartsWalkAreThoseOfTheFullWalk)
+{
+    // The four-bar swinging: in one pass over the parts, a part whose path from the frame goes
+    // through another part takes that part's walk up; its right-hand side must be that of its
+    // own walk, bit for bit, whichever order the parts come in.
+    charge_quadrilatere_pesant();
+    etude({{1, 1}}, 500, 0.5);
+    parcourt(40, [](int32_t) {});
+    size_t plus_long = 0;
+    for (int32_t p = 2; p <= 4; ++p)
+        plus_long = std::max(plus_long, vorta::chemin_depuis_bati(p).size());
+    ASSERT_GE(plus_long, 2U);  // some path goes through another part
+    auto termes = [](int32_t p) {
+        for (double& x : vorta::calcul.second_membre_bloc_travail) x = 0.0;
+        vorta::termes_inertie(p, 0);
+        std::vector<double> b(vorta::calcul.second_membre_bloc_travail + 1,
+                              vorta::calcul.second_membre_bloc_travail + 7);
+        return b;
+    };
+    std::vector<double> seuls[5];
+    for (int32_t p = 2; p <= 4; ++p) seuls[p] = termes(p);
+    for (const auto& ordre : {std::vector<int32_t>{2, 3, 4}, std::vector<int32_t>{4, 3, 2}}) {
+        vorta::partage_parcours(true);
+        for (const int32_t p : ordre) {
+            const std::vector<double> b = termes(p);
+            for (size_t k = 0; k < b.size(); ++k)
+                EXPECT_EQ(std::memcmp(&b[k], &seuls[p][k], sizeof(double)), 0)
+                    << "part " << p << ", row " << k + 1 << ": " << b[k] << " / " << seuls[p][k];
+        }
+        vorta::partage_parcours(false);
+    }
 }
 
 TEST_F(Dynamique, ContactOpensWhenItsForcePulls)
