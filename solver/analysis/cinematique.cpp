@@ -83,6 +83,37 @@ vecteur_3 centre_gravite(const Tpiece& p)
 
 }  // namespace
 
+// ---- the structure held fixed during a step --------------------------------------
+
+namespace {
+
+// The steps' count: a new value when a step begins and when it ends, so that a value kept
+// inside a step is never that of another step or of the time between steps.
+uint64_t epoque_structure = 1;
+int32_t profondeur_structure = 0;
+
+// Whether what was checked against the structure at epoch `verifiee` still holds without a
+// new check: only inside the step where it was checked.
+bool structure_deja_verifiee(uint64_t verifiee)
+{
+    return profondeur_structure > 0 && verifiee == epoque_structure;
+}
+
+// The epoch to keep with a check made now (one no later call matches outside a step).
+uint64_t epoque_verification() { return profondeur_structure > 0 ? epoque_structure : 0; }
+
+}  // namespace
+
+structure_figee::structure_figee()
+{
+    if (profondeur_structure++ == 0) ++epoque_structure;
+}
+
+structure_figee::~structure_figee()
+{
+    if (--profondeur_structure == 0) ++epoque_structure;
+}
+
 // ---- the system ------------------------------------------------------------------
 
 int32_t nombre_equations_cinematiques(bool tous)
@@ -492,7 +523,9 @@ inline void attribue(const torseur& t, const vecteur_3& a, int32_t j, int32_t p,
 }
 
 // Adds (signe +1) or removes (-1) joint l's relative motion to the twist.
-void compose(torseur& t, const Tlsn_liaison& l, double signe, grandeur g)
+// porteuse: the joint's part 1 when the caller has it.
+void compose(torseur& t, const Tlsn_liaison& l, double signe, grandeur g,
+             const Tpiece* porteuse = nullptr)
 {
     const double* w = l.vitesse[courant];
     if (g == grandeur::vitesse) {
@@ -502,7 +535,8 @@ void compose(torseur& t, const Tlsn_liaison& l, double signe, grandeur g)
     }
     double rho[7] = {};
     const_cast<Tlsn_liaison&>(l).acceleration_complementaire(rho);
-    const vecteur_3 omega_1 = rotation_de(piece(l.pieces[1]).vitesse);
+    const vecteur_3 omega_1 =
+        rotation_de((porteuse != nullptr ? *porteuse : piece(l.pieces[1])).vitesse);
     const vecteur_3 omega_relative = globale(l, w[1], w[2], w[3]);
     const vecteur_3 v_relative = globale(l, w[4], w[5], w[6]);
     const double* qpp = l.qpp[courant];
@@ -510,6 +544,14 @@ void compose(torseur& t, const Tlsn_liaison& l, double signe, grandeur g)
     ajoute(t.rotation, vectoriel(omega_1, omega_relative), signe);
     ajoute(t.lineaire, globale(l, qpp[4], qpp[5], qpp[6]), signe);
     ajoute(t.lineaire, vectoriel(omega_1, v_relative), 2.0 * signe);
+}
+
+void deplace(torseur& t, const vecteur_3& a, const vecteur_3& b, const Tpiece& porteuse, grandeur g)
+{
+    if (g == grandeur::vitesse)
+        deplace_vitesse(t, a, b);
+    else
+        deplace_acceleration(t, a, b, rotation_de(porteuse.vitesse));
 }
 
 void deplace(torseur& t, const vecteur_3& a, const vecteur_3& b, int32_t porteuse, grandeur g)
@@ -578,6 +620,282 @@ bool compose_chaines(grandeur g)
     return toutes_atteintes();
 }
 
+// ---- the traversal's plan -----------------------------------------------------------
+// Which chains the traversal visits, in which order, and which part each step gives its twist
+// to depend on the structure alone (the chains, the joints' parts, the parts' arrival joints).
+// They are worked out once by a walk that computes nothing, and the traversals then replay
+// them with the same operations in the same order, as long as the structure they were worked
+// out from is the same. The moves after a chain's last attribution, whose result no one reads,
+// are left out.
+
+// One crossing of a chain, then the move to the next joint's centre.
+struct passage {
+    const Tlsn_liaison* liaison;
+    Tpiece* porteuse;         // the joint's part 1, which carries the moves across it
+    Tpiece* cible;            // given the twist at the far centre, or null
+    const vecteur_3* centre;  // the next joint's centre on the reached part
+    Tpiece* atteinte;         // the reached part, which carries the move there
+    Tpiece* cible_suivante;   // given the twist at that centre, or null
+    bool indirect;
+    bool fin;  // nothing is read after the crossing's attribution
+};
+
+struct parcours_chaine {
+    chn_struct* chaine;
+    Tpiece* depart;                  // null for the frame
+    const vecteur_3* point;          // the start point
+    size_t premier = 0, nombre = 0;  // its crossings in passages
+};
+
+struct plan_parcours {
+    bool valide = false;
+    uint64_t epoque = 0;               // the step in which the structure was last found the same
+    bool complet = false;              // every part reached
+    std::vector<uintptr_t> structure;  // what the plan was worked out from
+    std::vector<chn_struct*> chaines;
+    std::vector<Tpiece*> pieces;
+    std::vector<parcours_chaine> parcours;
+    std::vector<passage> passages;
+};
+plan_parcours plan;
+
+// Calls f on everything the plan depends on, in a fixed order; false when a table does not
+// hold what its count says (the plan is then not used).
+template <class F>
+bool parcourt_structure(F&& f)
+{
+    const int32_t np = mecanisme.nb_pieces, nl = mecanisme.nb_liaisons, nc = calcul.nb_chaines;
+    if (np < 1 || static_cast<size_t>(np) >= mecanisme.pieces.size() || nl < 0 ||
+        static_cast<size_t>(nl) >= mecanisme.liaisons.size() || nc < 0 ||
+        static_cast<size_t>(nc) >= calcul.chaines.size())
+        return false;
+    f(static_cast<uintptr_t>(np));
+    f(static_cast<uintptr_t>(nl));
+    f(static_cast<uintptr_t>(nc));
+    for (int32_t p = 1; p <= np; ++p) {
+        const Tpiece* x = mecanisme.pieces[static_cast<size_t>(p)].get();
+        if (x == nullptr) return false;
+        f(reinterpret_cast<uintptr_t>(x));
+        f(static_cast<uintptr_t>(x->liaison_arrivee));
+    }
+    for (int32_t j = 1; j <= nl; ++j) {
+        const Tlsn_liaison* l = mecanisme.liaisons[static_cast<size_t>(j)].get();
+        if (l == nullptr) return false;
+        f(reinterpret_cast<uintptr_t>(l));
+        f(static_cast<uintptr_t>(l->pieces[1]));
+        f(static_cast<uintptr_t>(l->pieces[2]));
+    }
+    for (int32_t k = 1; k <= nc; ++k) {
+        const chn_struct* c = calcul.chaines[static_cast<size_t>(k)].get();
+        if (c == nullptr || c->n < 1 || static_cast<size_t>(c->n) >= c->liaisons.size() ||
+            static_cast<size_t>(c->n) >= c->pieces.size() ||
+            static_cast<size_t>(c->n) >= c->sens.size())
+            return false;
+        f(reinterpret_cast<uintptr_t>(c));
+        f(static_cast<uintptr_t>(c->n));
+        f(static_cast<uintptr_t>(c->fermee));
+        f(static_cast<uintptr_t>(c->pieces[0]));
+        for (int32_t m = 1; m <= c->n; ++m) {
+            f(static_cast<uintptr_t>(c->liaisons[static_cast<size_t>(m)]));
+            f(static_cast<uintptr_t>(c->pieces[static_cast<size_t>(m)]));
+            f(static_cast<uintptr_t>(c->sens[static_cast<size_t>(m)]));
+        }
+    }
+    return true;
+}
+
+bool plan_a_jour()
+{
+    if (!plan.valide) return false;
+    const uintptr_t* cle = plan.structure.data();
+    const uintptr_t* const fin = cle + plan.structure.size();
+    const int32_t np = mecanisme.nb_pieces, nl = mecanisme.nb_liaisons, nc = calcul.nb_chaines;
+    if (fin - cle < 3 || cle[0] != static_cast<uintptr_t>(np) ||
+        cle[1] != static_cast<uintptr_t>(nl) || cle[2] != static_cast<uintptr_t>(nc) ||
+        static_cast<size_t>(np) >= mecanisme.pieces.size() ||
+        static_cast<size_t>(nl) >= mecanisme.liaisons.size() ||
+        static_cast<size_t>(nc) >= calcul.chaines.size())
+        return false;
+    cle += 3;
+    if (fin - cle < 2 * static_cast<ptrdiff_t>(np) + 3 * static_cast<ptrdiff_t>(nl)) return false;
+    for (int32_t p = 1; p <= np; ++p, cle += 2) {
+        const Tpiece* x = mecanisme.pieces[static_cast<size_t>(p)].get();
+        if (reinterpret_cast<uintptr_t>(x) != cle[0] ||
+            static_cast<uintptr_t>(x->liaison_arrivee) != cle[1])
+            return false;
+    }
+    for (int32_t j = 1; j <= nl; ++j, cle += 3) {
+        const Tlsn_liaison* l = mecanisme.liaisons[static_cast<size_t>(j)].get();
+        if (reinterpret_cast<uintptr_t>(l) != cle[0] ||
+            static_cast<uintptr_t>(l->pieces[1]) != cle[1] ||
+            static_cast<uintptr_t>(l->pieces[2]) != cle[2])
+            return false;
+    }
+    for (int32_t k = 1; k <= nc; ++k) {
+        const chn_struct* c = calcul.chaines[static_cast<size_t>(k)].get();
+        if (fin - cle < 4 || reinterpret_cast<uintptr_t>(c) != cle[0] ||
+            static_cast<uintptr_t>(c->n) != cle[1] || static_cast<uintptr_t>(c->fermee) != cle[2] ||
+            static_cast<uintptr_t>(c->pieces[0]) != cle[3])
+            return false;
+        cle += 4;
+        const auto n = static_cast<size_t>(c->n);
+        if (fin - cle < 3 * static_cast<ptrdiff_t>(n) || n >= c->liaisons.size() ||
+            n >= c->pieces.size() || n >= c->sens.size())
+            return false;
+        const int32_t* liaisons = c->liaisons.data();
+        const int32_t* pieces = c->pieces.data();
+        const type_sens* sens = c->sens.data();
+        for (int32_t m = 1; m <= c->n; ++m, cle += 3)
+            if (static_cast<uintptr_t>(liaisons[m]) != cle[0] ||
+                static_cast<uintptr_t>(pieces[m]) != cle[1] ||
+                static_cast<uintptr_t>(sens[m]) != cle[2])
+                return false;
+    }
+    return cle == fin;
+}
+
+// The twist's recipient at a step: part p when j is its arrival joint and it is still
+// unreached in the walk.
+Tpiece* recoit(std::vector<char>& atteintes, int32_t j, int32_t p)
+{
+    Tpiece& cible = piece(p);
+    if (cible.liaison_arrivee != j || atteintes[static_cast<size_t>(p)]) return nullptr;
+    atteintes[static_cast<size_t>(p)] = 1;
+    return &cible;
+}
+
+// The walk of compose_chaines and parcourt without the twists; false when it cannot be made
+// (a table does not hold what the chains name: the full traversal then reports it).
+bool etablit_plan()
+{
+    plan.valide = false;
+    plan.structure.clear();
+    if (!parcourt_structure([](uintptr_t v) { plan.structure.push_back(v); })) return false;
+    plan.chaines.clear();
+    plan.pieces.assign(1, nullptr);
+    plan.parcours.clear();
+    plan.passages.clear();
+    for (int32_t k = 1; k <= calcul.nb_chaines; ++k)
+        plan.chaines.push_back(&element(calcul.chaines, k, calcul.nb_chaines));
+    for (int32_t p = 1; p <= mecanisme.nb_pieces; ++p) plan.pieces.push_back(&piece(p));
+    std::vector<char> atteintes(static_cast<size_t>(mecanisme.nb_pieces) + 1, 0);
+    std::vector<char> traitees(static_cast<size_t>(calcul.nb_chaines) + 1, 0);
+    atteintes[1] = 1;
+    auto toutes = [&] {
+        for (int32_t p = 1; p <= mecanisme.nb_pieces; ++p)
+            if (!atteintes[static_cast<size_t>(p)]) return false;
+        return true;
+    };
+    bool complet = false;
+    for (int32_t passe = 1; passe <= calcul.nb_chaines && !complet; ++passe) {
+        for (int32_t k = 1; k <= calcul.nb_chaines && !complet; ++k) {
+            chn_struct& chaine = *plan.chaines[static_cast<size_t>(k - 1)];
+            const int32_t depart = chaine.pieces[0];
+            piece(depart);
+            if (traitees[static_cast<size_t>(k)] || !atteintes[static_cast<size_t>(depart)])
+                continue;
+            const Tlsn_liaison& premiere = liaison(chaine.liaisons[1]);
+            parcours_chaine pc{&chaine, depart != 1 ? &piece(depart) : nullptr,
+                               &premiere.centres[premiere.cote_piece(depart)], plan.passages.size(),
+                               0};
+            const int32_t dernier = chaine.fermee ? chaine.n - 1 : chaine.n;
+            size_t utiles = 0;
+            for (int32_t m = 1; m <= dernier; ++m) {
+                const int32_t j = chaine.liaisons[m];
+                const Tlsn_liaison& l = liaison(j);
+                const int32_t p = chaine.pieces[m];
+                passage s{&l,
+                          &piece(l.pieces[1]),
+                          recoit(atteintes, j, p),
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          chaine.sens[m] == indirect,
+                          false};
+                if (!chaine.fermee && m == chaine.n) {
+                    s.fin = true;
+                } else {
+                    const Tlsn_liaison& suivante = liaison(chaine.liaisons[m + 1]);
+                    s.centre = &suivante.centres[suivante.cote_piece(p)];
+                    s.atteinte = &piece(p);
+                    s.cible_suivante = recoit(atteintes, chaine.liaisons[m + 1], p);
+                }
+                plan.passages.push_back(s);
+                if (s.cible != nullptr || s.cible_suivante != nullptr)
+                    utiles = plan.passages.size() - pc.premier;
+            }
+            plan.passages.resize(pc.premier + utiles);
+            pc.nombre = utiles;
+            if (utiles > 0 && plan.passages.back().cible_suivante == nullptr)
+                plan.passages.back().fin = true;
+            plan.parcours.push_back(pc);
+            traitees[static_cast<size_t>(k)] = 1;
+            complet = toutes();
+        }
+    }
+    plan.complet = complet || toutes();
+    plan.valide = true;
+    return true;
+}
+
+// The traversal replayed from the plan: the same flags, twists and attributions as
+// compose_chaines.
+bool rejoue_plan(grandeur g)
+{
+    for (chn_struct* c : plan.chaines) c->traitee = false;
+    for (size_t p = 2; p < plan.pieces.size(); ++p) plan.pieces[p]->atteinte = false;
+    plan.pieces[1]->atteinte = true;
+    for (const parcours_chaine& pc : plan.parcours) {
+        pc.chaine->traitee = true;
+        if (pc.nombre == 0) continue;
+        vecteur_3 point = *pc.point;
+        torseur t;
+        if (pc.depart != nullptr) {
+            const Tpiece& p = *pc.depart;
+            const double* six = g == grandeur::vitesse ? p.vitesse : p.acceleration;
+            t = {rotation_de(six), lineaire_de(six)};
+            deplace(t, centre_gravite(p), point, *pc.depart, g);
+        }
+        for (size_t i = pc.premier; i < pc.premier + pc.nombre; ++i) {
+            const passage& s = plan.passages[i];
+            const Tlsn_liaison& l = *s.liaison;
+            if (s.indirect) {
+                compose(t, l, -1.0, g, s.porteuse);
+                deplace(t, l.centres[2], l.centres[1], *s.porteuse, g);
+                point = l.centres[1];
+            } else {
+                deplace(t, l.centres[1], l.centres[2], *s.porteuse, g);
+                compose(t, l, 1.0, g, s.porteuse);
+                point = l.centres[2];
+            }
+            if (s.cible != nullptr) attribue_a(*s.cible, t, point, g);
+            if (s.fin) break;
+            const vecteur_3 centre = *s.centre;
+            deplace(t, point, centre, *s.atteinte, g);
+            point = centre;
+            if (s.cible_suivante != nullptr) attribue_a(*s.cible_suivante, t, point, g);
+        }
+    }
+    return plan.complet;
+}
+
+// The traversal, from the plan when the structure is the one it was worked out from.
+bool traverse(grandeur g)
+{
+    bool pret = plan.valide && structure_deja_verifiee(plan.epoque);
+    if (!pret) pret = plan_a_jour();
+    if (!pret) {
+        try {
+            pret = etablit_plan();
+        } catch (...) {
+            plan.valide = false;
+        }
+    }
+    if (!pret) return compose_chaines(g);
+    plan.epoque = epoque_verification();
+    return rejoue_plan(g);
+}
+
 }  // namespace
 
 void Vitesse_absolue()
@@ -588,7 +906,7 @@ void Vitesse_absolue()
         std::fill(std::begin(piece(p).vitesse), std::end(piece(p).vitesse), 0.0);
         std::fill(std::begin(piece(p).acceleration), std::end(piece(p).acceleration), 0.0);
     }
-    if (compose_chaines(grandeur::vitesse)) return;
+    if (traverse(grandeur::vitesse)) return;
     affiche_message(texte_erreur_structure, mt_avertissement, {bt_ok}, 0);
     journal_erreur("Vitesse_absolue");
 }
@@ -597,7 +915,7 @@ void Acceleration_absolue()
 {
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p)
         std::fill(std::begin(piece(p).acceleration), std::end(piece(p).acceleration), 0.0);
-    if (!compose_chaines(grandeur::acceleration)) journal_erreur("Acceleration_absolue");
+    if (!traverse(grandeur::acceleration)) journal_erreur("Acceleration_absolue");
 }
 
 void vitesse_point(const vecteur_3& point, int32_t numero, vecteur_3& vitesse)
