@@ -102,6 +102,146 @@ bool structure_deja_verifiee(uint64_t verifiee)
 // The epoch to keep with a check made now (one no later call matches outside a step).
 uint64_t epoque_verification() { return profondeur_structure > 0 ? epoque_structure : 0; }
 
+// What the kept layouts depend on: the tables' objects, the parts' arrival joints, the joints'
+// parts, kinds, relation rows and unknown lists, the chains' joints, parts and senses. The
+// key is read again and compared at each use, except inside a position step after the first.
+struct structure_gardee {
+    std::vector<uintptr_t> cle;
+    bool lue = false;         // cle holds the key of a readable structure
+    uint64_t generation = 0;  // a new value for each new key, never 0
+    uint64_t epoque = 0;      // the step in which the key was last found the same
+};
+structure_gardee structure;
+uint64_t generations = 0;
+
+constexpr size_t cle_piece = 2;
+constexpr size_t cle_liaison = 12;
+constexpr size_t cle_chaine = 4;
+constexpr size_t cle_pas_chaine = 3;
+
+// Calls f on the key's values in order; false when a table does not hold what its count says.
+template <class F>
+bool parcourt_structure(F&& f)
+{
+    const int32_t np = mecanisme.nb_pieces, nl = mecanisme.nb_liaisons, nc = calcul.nb_chaines;
+    if (np < 1 || static_cast<size_t>(np) >= mecanisme.pieces.size() || nl < 0 ||
+        static_cast<size_t>(nl) >= mecanisme.liaisons.size() || nc < 0 ||
+        static_cast<size_t>(nc) >= calcul.chaines.size())
+        return false;
+    f(static_cast<uintptr_t>(np));
+    f(static_cast<uintptr_t>(nl));
+    f(static_cast<uintptr_t>(nc));
+    f(static_cast<uintptr_t>(calcul.nb_chaines_fermees));
+    for (int32_t p = 1; p <= np; ++p) {
+        const Tpiece* x = mecanisme.pieces[static_cast<size_t>(p)].get();
+        if (x == nullptr) return false;
+        f(reinterpret_cast<uintptr_t>(x));
+        f(static_cast<uintptr_t>(x->liaison_arrivee));
+    }
+    for (int32_t j = 1; j <= nl; ++j) {
+        const Tlsn_liaison* l = mecanisme.liaisons[static_cast<size_t>(j)].get();
+        if (l == nullptr) return false;
+        f(reinterpret_cast<uintptr_t>(l));
+        f(static_cast<uintptr_t>(l->pieces[1]));
+        f(static_cast<uintptr_t>(l->pieces[2]));
+        f(static_cast<uintptr_t>(l->type_liaison));
+        f(static_cast<uintptr_t>(l->lignes_relation));
+        for (int i = 0; i <= 6; ++i) f(static_cast<uintptr_t>(l->inconnues_cinematiques[i]));
+    }
+    for (int32_t k = 1; k <= nc; ++k) {
+        const chn_struct* c = calcul.chaines[static_cast<size_t>(k)].get();
+        if (c == nullptr || c->n < 1 || static_cast<size_t>(c->n) >= c->liaisons.size() ||
+            static_cast<size_t>(c->n) >= c->pieces.size() ||
+            static_cast<size_t>(c->n) >= c->sens.size())
+            return false;
+        f(reinterpret_cast<uintptr_t>(c));
+        f(static_cast<uintptr_t>(c->n));
+        f(static_cast<uintptr_t>(c->fermee));
+        f(static_cast<uintptr_t>(c->pieces[0]));
+        for (int32_t m = 1; m <= c->n; ++m) {
+            f(static_cast<uintptr_t>(c->liaisons[static_cast<size_t>(m)]));
+            f(static_cast<uintptr_t>(c->pieces[static_cast<size_t>(m)]));
+            f(static_cast<uintptr_t>(c->sens[static_cast<size_t>(m)]));
+        }
+    }
+    return true;
+}
+
+// The key compared with the kept one value by value, in the order parcourt_structure reads it.
+bool structure_identique()
+{
+    const uintptr_t* cle = structure.cle.data();
+    const uintptr_t* const fin = cle + structure.cle.size();
+    const int32_t np = mecanisme.nb_pieces, nl = mecanisme.nb_liaisons, nc = calcul.nb_chaines;
+    if (fin - cle < 4 || cle[0] != static_cast<uintptr_t>(np) ||
+        cle[1] != static_cast<uintptr_t>(nl) || cle[2] != static_cast<uintptr_t>(nc) ||
+        cle[3] != static_cast<uintptr_t>(calcul.nb_chaines_fermees) ||
+        static_cast<size_t>(np) >= mecanisme.pieces.size() ||
+        static_cast<size_t>(nl) >= mecanisme.liaisons.size() ||
+        static_cast<size_t>(nc) >= calcul.chaines.size())
+        return false;
+    cle += 4;
+    if (static_cast<size_t>(fin - cle) <
+        cle_piece * static_cast<size_t>(np) + cle_liaison * static_cast<size_t>(nl))
+        return false;
+    for (int32_t p = 1; p <= np; ++p, cle += cle_piece) {
+        const Tpiece* x = mecanisme.pieces[static_cast<size_t>(p)].get();
+        if (reinterpret_cast<uintptr_t>(x) != cle[0] ||
+            static_cast<uintptr_t>(x->liaison_arrivee) != cle[1])
+            return false;
+    }
+    for (int32_t j = 1; j <= nl; ++j, cle += cle_liaison) {
+        const Tlsn_liaison* l = mecanisme.liaisons[static_cast<size_t>(j)].get();
+        if (reinterpret_cast<uintptr_t>(l) != cle[0] ||
+            static_cast<uintptr_t>(l->pieces[1]) != cle[1] ||
+            static_cast<uintptr_t>(l->pieces[2]) != cle[2] ||
+            static_cast<uintptr_t>(l->type_liaison) != cle[3] ||
+            static_cast<uintptr_t>(l->lignes_relation) != cle[4])
+            return false;
+        const int32_t* inconnues = l->inconnues_cinematiques.data();
+        for (int i = 0; i <= 6; ++i)
+            if (static_cast<uintptr_t>(inconnues[i]) != cle[5 + i]) return false;
+    }
+    for (int32_t k = 1; k <= nc; ++k) {
+        const chn_struct* c = calcul.chaines[static_cast<size_t>(k)].get();
+        if (fin - cle < static_cast<ptrdiff_t>(cle_chaine) ||
+            reinterpret_cast<uintptr_t>(c) != cle[0] || static_cast<uintptr_t>(c->n) != cle[1] ||
+            static_cast<uintptr_t>(c->fermee) != cle[2] ||
+            static_cast<uintptr_t>(c->pieces[0]) != cle[3])
+            return false;
+        cle += cle_chaine;
+        const auto n = static_cast<size_t>(c->n);
+        if (static_cast<size_t>(fin - cle) < cle_pas_chaine * n || n >= c->liaisons.size() ||
+            n >= c->pieces.size() || n >= c->sens.size())
+            return false;
+        const int32_t* liaisons = c->liaisons.data();
+        const int32_t* pieces = c->pieces.data();
+        const type_sens* sens = c->sens.data();
+        for (size_t m = 1; m <= n; ++m, cle += cle_pas_chaine)
+            if (static_cast<uintptr_t>(liaisons[m]) != cle[0] ||
+                static_cast<uintptr_t>(pieces[m]) != cle[1] ||
+                static_cast<uintptr_t>(sens[m]) != cle[2])
+                return false;
+    }
+    return cle == fin;
+}
+
+// The generation of the current structure, read again when it changed; 0 when it cannot be
+// read (the layouts are then not used).
+uint64_t structure_courante()
+{
+    if (structure.lue && structure_deja_verifiee(structure.epoque)) return structure.generation;
+    if (!structure.lue || !structure_identique()) {
+        structure.lue = false;
+        structure.cle.clear();
+        if (!parcourt_structure([](uintptr_t v) { structure.cle.push_back(v); })) return 0;
+        structure.lue = true;
+        structure.generation = ++generations;
+    }
+    structure.epoque = epoque_verification();
+    return structure.generation;
+}
+
 }  // namespace
 
 structure_figee::structure_figee()
@@ -114,10 +254,110 @@ structure_figee::~structure_figee()
     if (--profondeur_structure == 0) ++epoque_structure;
 }
 
+namespace {
+
+// The kinematic system's layout for a structure: each column's joint and component, the
+// closure entries of each cycle (record, first equation, sign) in the order matrice_fermeture
+// writes them, the equations every position has and the unilateral joints whose rows depend on
+// their state, the worm gears.
+struct colonne_gardee {
+    const Tlsn_liaison* liaison;
+    int32_t numero;
+    int32_t code;
+    int32_t axe;
+    bool rotation;
+};
+struct entree_fermeture {
+    int32_t u;
+    int32_t decalage;  // 6 (cycle - 1)
+    double signe;
+};
+struct disposition_cinematique {
+    bool valide = false;
+    uint64_t generation = 0;
+    std::vector<colonne_gardee> colonnes;  // 1..NU
+    std::vector<entree_fermeture> fermeture;
+    int32_t equations_fixes = 0;  // the cycles' and the bilateral joints' rows
+    std::vector<std::pair<const Tlsn_liaison*, int32_t>> unilaterales;
+    std::vector<Tlsn_liaison*> engrenages;
+};
+disposition_cinematique disposition;
+
+void etablit_disposition(uint64_t generation)
+{
+    disposition.valide = false;
+    disposition.colonnes.assign(1, colonne_gardee{});
+    disposition.fermeture.clear();
+    disposition.unilaterales.clear();
+    disposition.engrenages.clear();
+    disposition.equations_fixes = 6 * calcul.nb_chaines_fermees;
+    std::vector<int32_t> premiere(static_cast<size_t>(mecanisme.nb_liaisons) + 1, 0);
+    std::vector<int32_t> nombre(static_cast<size_t>(mecanisme.nb_liaisons) + 1, 0);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        Tlsn_liaison& l = liaison(j);
+        premiere[static_cast<size_t>(j)] = static_cast<int32_t>(disposition.colonnes.size());
+        for (int i = 1; i <= 6; ++i) {
+            const int32_t code = l.inconnues_cinematiques[i];
+            if (est_rotation(code))
+                disposition.colonnes.push_back({&l, j, code, code, true});
+            else if (est_translation(code))
+                disposition.colonnes.push_back({&l, j, code, axe_translation(code), false});
+        }
+        nombre[static_cast<size_t>(j)] =
+            static_cast<int32_t>(disposition.colonnes.size()) - premiere[static_cast<size_t>(j)];
+        if (!est_unilaterale(l.type_liaison))
+            disposition.equations_fixes += lignes_ecrites(l);
+        else
+            disposition.unilaterales.emplace_back(&l, lignes_ecrites(l));
+        if (l.type_liaison == l_eng_g) disposition.engrenages.push_back(&l);
+    }
+    for (int32_t a = 1; a <= calcul.nb_chaines_fermees; ++a) {
+        const chn_struct& chaine = element(calcul.chaines, a, calcul.nb_chaines);
+        if (!chaine.fermee) continue;
+        int32_t p = chaine.pieces[0];
+        for (int32_t m = 1; m <= chaine.n; ++m) {
+            const int32_t j = chaine.liaisons[m];
+            const Tlsn_liaison& l = liaison(j);
+            const int32_t suivante = l.pieces[1] == p ? l.pieces[2] : l.pieces[1];
+            const double signe = suivante == l.pieces[2] ? 1.0 : -1.0;
+            const int32_t debut = premiere[static_cast<size_t>(j)];
+            for (int32_t u = debut; u < debut + nombre[static_cast<size_t>(j)]; ++u)
+                disposition.fermeture.push_back({u, 6 * (a - 1), signe});
+            p = suivante;
+        }
+    }
+    disposition.generation = generation;
+    disposition.valide = true;
+}
+
+// The layout of the current structure, or null when it cannot be had (the full build then
+// runs).
+const disposition_cinematique* disposition_courante()
+{
+    const uint64_t generation = structure_courante();
+    if (generation == 0) return nullptr;
+    if (disposition.valide && disposition.generation == generation) return &disposition;
+    try {
+        etablit_disposition(generation);
+    } catch (...) {
+        disposition.valide = false;
+        return nullptr;
+    }
+    return &disposition;
+}
+
+}  // namespace
+
 // ---- the system ------------------------------------------------------------------
 
 int32_t nombre_equations_cinematiques(bool tous)
 {
+    if (const disposition_cinematique* d = disposition_courante()) {
+        int32_t ne = d->equations_fixes;
+        for (const auto& [l, lignes] : d->unilaterales)
+            if (tous || ecrit_ses_lignes(*l)) ne += lignes;
+        return ne;
+    }
     int32_t ne = 6 * calcul.nb_chaines_fermees;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const Tlsn_liaison& l = liaison(j);
@@ -189,6 +429,32 @@ void colonne_translation(int32_t& u, int32_t j, int32_t axe)
 
 int32_t colonnes_inconnues()
 {
+    const disposition_cinematique* d = disposition_courante();
+    const auto nu = d != nullptr ? static_cast<int32_t>(d->colonnes.size()) - 1 : 0;
+    if (d != nullptr && static_cast<size_t>(nu) < calcul.colonnes_cinematiques.size()) {
+        for (int32_t u = 1; u <= nu; ++u) {
+            const colonne_gardee& g = d->colonnes[static_cast<size_t>(u)];
+            double* c = calcul.colonnes_cinematiques[static_cast<size_t>(u)]->valeurs;
+            const vecteur_3& e = g.liaison->axes[1][g.axe];
+            if (g.rotation) {
+                const vecteur_3 moment = vectoriel(g.liaison->centres[2], e);
+                for (int k = 1; k <= 3; ++k) {
+                    c[k - 1] = e[k];
+                    c[k + 2] = moment[k];
+                }
+            } else {
+                for (int k = 1; k <= 3; ++k) {
+                    c[k - 1] = 0.0;
+                    c[k + 2] = e[k];
+                }
+            }
+            c[6] = g.numero;
+            c[7] = g.code;
+        }
+        for (int32_t v = nu + 1; v < static_cast<int32_t>(calcul.colonnes_cinematiques.size()); ++v)
+            *calcul.colonnes_cinematiques[v] = Ac_bloc_struct{};
+        return nu;
+    }
     int32_t u = 0;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const auto& liste = liaison(j).inconnues_cinematiques;
@@ -239,10 +505,44 @@ bool repere_colonnes(int32_t n)
 
 }  // namespace
 
+namespace {
+
+// matrice_fermeture from the layout, when the column records are those it lays out: false
+// (nothing written) otherwise.
+bool fermeture_disposee(matrice_systeme& matrice, int32_t ne, int32_t n)
+{
+    const disposition_cinematique* d = disposition_courante();
+    if (d == nullptr || n != static_cast<int32_t>(d->colonnes.size()) - 1 ||
+        static_cast<size_t>(n) >= matrice.size() ||
+        static_cast<size_t>(n) >= calcul.colonnes_cinematiques.size())
+        return false;
+    for (int32_t u = 1; u <= n; ++u)
+        if (static_cast<int32_t>(
+                calcul.colonnes_cinematiques[static_cast<size_t>(u)]->valeurs[6]) !=
+            d->colonnes[static_cast<size_t>(u)].numero)
+            return false;
+    for (int32_t u = 1; u <= n; ++u) {
+        auto& r = matrice[static_cast<size_t>(u)]->valeurs;
+        std::fill(r.begin() + 1, r.begin() + ne + 3, 0.0);
+        const identite_inconnue id = identite_colonne(u);
+        r[ne + 1] = id.liaison;
+        r[ne + 2] = id.composante;
+    }
+    for (const entree_fermeture& e : d->fermeture) {
+        const double* colonne_u = calcul.colonnes_cinematiques[static_cast<size_t>(e.u)]->valeurs;
+        double* r = matrice[static_cast<size_t>(e.u)]->valeurs.data() + e.decalage;
+        for (int k = 1; k <= 6; ++k) r[k] = e.signe * colonne_u[k - 1];
+    }
+    return true;
+}
+
+}  // namespace
+
 void matrice_fermeture(matrice_systeme& matrice)
 {
     const int32_t ne = calcul.nb_equations_cinematiques;
     const int32_t n = calcul.nb_inconnues_cinematiques;
+    if (fermeture_disposee(matrice, ne, n)) return;
     for (int32_t u = 1; u <= n; ++u) {
         auto& r = enregistrement(matrice, u);
         std::fill(r.begin() + 1, r.begin() + ne + 3, 0.0);
@@ -380,6 +680,10 @@ void resout_cinematique()
         const auto j = static_cast<int32_t>(record[ne + entree_liaison]);
         const auto code = static_cast<int32_t>(record[ne + entree_composante]);
         liaison(j).vitesse[courant][code] = vitesses_resolues[r];
+    }
+    if (const disposition_cinematique* d = disposition_courante()) {
+        for (Tlsn_liaison* l : d->engrenages) l->calcule_normale();
+        return;
     }
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
         if (liaison(j).type_liaison == l_eng_g) liaison(j).calcule_normale();
@@ -649,110 +953,14 @@ struct parcours_chaine {
 
 struct plan_parcours {
     bool valide = false;
-    uint64_t epoque = 0;               // the step in which the structure was last found the same
-    bool complet = false;              // every part reached
-    std::vector<uintptr_t> structure;  // what the plan was worked out from
+    uint64_t generation = 0;  // of the structure it was worked out from
+    bool complet = false;     // every part reached
     std::vector<chn_struct*> chaines;
     std::vector<Tpiece*> pieces;
     std::vector<parcours_chaine> parcours;
     std::vector<passage> passages;
 };
 plan_parcours plan;
-
-// Calls f on everything the plan depends on, in a fixed order; false when a table does not
-// hold what its count says (the plan is then not used).
-template <class F>
-bool parcourt_structure(F&& f)
-{
-    const int32_t np = mecanisme.nb_pieces, nl = mecanisme.nb_liaisons, nc = calcul.nb_chaines;
-    if (np < 1 || static_cast<size_t>(np) >= mecanisme.pieces.size() || nl < 0 ||
-        static_cast<size_t>(nl) >= mecanisme.liaisons.size() || nc < 0 ||
-        static_cast<size_t>(nc) >= calcul.chaines.size())
-        return false;
-    f(static_cast<uintptr_t>(np));
-    f(static_cast<uintptr_t>(nl));
-    f(static_cast<uintptr_t>(nc));
-    for (int32_t p = 1; p <= np; ++p) {
-        const Tpiece* x = mecanisme.pieces[static_cast<size_t>(p)].get();
-        if (x == nullptr) return false;
-        f(reinterpret_cast<uintptr_t>(x));
-        f(static_cast<uintptr_t>(x->liaison_arrivee));
-    }
-    for (int32_t j = 1; j <= nl; ++j) {
-        const Tlsn_liaison* l = mecanisme.liaisons[static_cast<size_t>(j)].get();
-        if (l == nullptr) return false;
-        f(reinterpret_cast<uintptr_t>(l));
-        f(static_cast<uintptr_t>(l->pieces[1]));
-        f(static_cast<uintptr_t>(l->pieces[2]));
-    }
-    for (int32_t k = 1; k <= nc; ++k) {
-        const chn_struct* c = calcul.chaines[static_cast<size_t>(k)].get();
-        if (c == nullptr || c->n < 1 || static_cast<size_t>(c->n) >= c->liaisons.size() ||
-            static_cast<size_t>(c->n) >= c->pieces.size() ||
-            static_cast<size_t>(c->n) >= c->sens.size())
-            return false;
-        f(reinterpret_cast<uintptr_t>(c));
-        f(static_cast<uintptr_t>(c->n));
-        f(static_cast<uintptr_t>(c->fermee));
-        f(static_cast<uintptr_t>(c->pieces[0]));
-        for (int32_t m = 1; m <= c->n; ++m) {
-            f(static_cast<uintptr_t>(c->liaisons[static_cast<size_t>(m)]));
-            f(static_cast<uintptr_t>(c->pieces[static_cast<size_t>(m)]));
-            f(static_cast<uintptr_t>(c->sens[static_cast<size_t>(m)]));
-        }
-    }
-    return true;
-}
-
-bool plan_a_jour()
-{
-    if (!plan.valide) return false;
-    const uintptr_t* cle = plan.structure.data();
-    const uintptr_t* const fin = cle + plan.structure.size();
-    const int32_t np = mecanisme.nb_pieces, nl = mecanisme.nb_liaisons, nc = calcul.nb_chaines;
-    if (fin - cle < 3 || cle[0] != static_cast<uintptr_t>(np) ||
-        cle[1] != static_cast<uintptr_t>(nl) || cle[2] != static_cast<uintptr_t>(nc) ||
-        static_cast<size_t>(np) >= mecanisme.pieces.size() ||
-        static_cast<size_t>(nl) >= mecanisme.liaisons.size() ||
-        static_cast<size_t>(nc) >= calcul.chaines.size())
-        return false;
-    cle += 3;
-    if (fin - cle < 2 * static_cast<ptrdiff_t>(np) + 3 * static_cast<ptrdiff_t>(nl)) return false;
-    for (int32_t p = 1; p <= np; ++p, cle += 2) {
-        const Tpiece* x = mecanisme.pieces[static_cast<size_t>(p)].get();
-        if (reinterpret_cast<uintptr_t>(x) != cle[0] ||
-            static_cast<uintptr_t>(x->liaison_arrivee) != cle[1])
-            return false;
-    }
-    for (int32_t j = 1; j <= nl; ++j, cle += 3) {
-        const Tlsn_liaison* l = mecanisme.liaisons[static_cast<size_t>(j)].get();
-        if (reinterpret_cast<uintptr_t>(l) != cle[0] ||
-            static_cast<uintptr_t>(l->pieces[1]) != cle[1] ||
-            static_cast<uintptr_t>(l->pieces[2]) != cle[2])
-            return false;
-    }
-    for (int32_t k = 1; k <= nc; ++k) {
-        const chn_struct* c = calcul.chaines[static_cast<size_t>(k)].get();
-        if (fin - cle < 4 || reinterpret_cast<uintptr_t>(c) != cle[0] ||
-            static_cast<uintptr_t>(c->n) != cle[1] || static_cast<uintptr_t>(c->fermee) != cle[2] ||
-            static_cast<uintptr_t>(c->pieces[0]) != cle[3])
-            return false;
-        cle += 4;
-        const auto n = static_cast<size_t>(c->n);
-        if (fin - cle < 3 * static_cast<ptrdiff_t>(n) || n >= c->liaisons.size() ||
-            n >= c->pieces.size() || n >= c->sens.size())
-            return false;
-        const int32_t* liaisons = c->liaisons.data();
-        const int32_t* pieces = c->pieces.data();
-        const type_sens* sens = c->sens.data();
-        for (int32_t m = 1; m <= c->n; ++m, cle += 3)
-            if (static_cast<uintptr_t>(liaisons[m]) != cle[0] ||
-                static_cast<uintptr_t>(pieces[m]) != cle[1] ||
-                static_cast<uintptr_t>(sens[m]) != cle[2])
-                return false;
-    }
-    return cle == fin;
-}
 
 // The twist's recipient at a step: part p when j is its arrival joint and it is still
 // unreached in the walk.
@@ -766,11 +974,9 @@ Tpiece* recoit(std::vector<char>& atteintes, int32_t j, int32_t p)
 
 // The walk of compose_chaines and parcourt without the twists; false when it cannot be made
 // (a table does not hold what the chains name: the full traversal then reports it).
-bool etablit_plan()
+bool etablit_plan(uint64_t generation)
 {
     plan.valide = false;
-    plan.structure.clear();
-    if (!parcourt_structure([](uintptr_t v) { plan.structure.push_back(v); })) return false;
     plan.chaines.clear();
     plan.pieces.assign(1, nullptr);
     plan.parcours.clear();
@@ -834,6 +1040,7 @@ bool etablit_plan()
         }
     }
     plan.complet = complet || toutes();
+    plan.generation = generation;
     plan.valide = true;
     return true;
 }
@@ -882,18 +1089,16 @@ bool rejoue_plan(grandeur g)
 // The traversal, from the plan when the structure is the one it was worked out from.
 bool traverse(grandeur g)
 {
-    bool pret = plan.valide && structure_deja_verifiee(plan.epoque);
-    if (!pret) pret = plan_a_jour();
-    if (!pret) {
+    const uint64_t generation = structure_courante();
+    bool pret = generation != 0 && plan.valide && plan.generation == generation;
+    if (!pret && generation != 0) {
         try {
-            pret = etablit_plan();
+            pret = etablit_plan(generation);
         } catch (...) {
             plan.valide = false;
         }
     }
-    if (!pret) return compose_chaines(g);
-    plan.epoque = epoque_verification();
-    return rejoue_plan(g);
+    return pret ? rejoue_plan(g) : compose_chaines(g);
 }
 
 }  // namespace
