@@ -113,6 +113,7 @@ struct structure_gardee {
 };
 structure_gardee structure;
 uint64_t generations = 0;
+bool dispositions_permises = true;
 
 constexpr size_t cle_piece = 2;
 constexpr size_t cle_liaison = 12;
@@ -230,6 +231,7 @@ bool structure_identique()
 // read (the layouts are then not used).
 uint64_t structure_courante()
 {
+    if (!dispositions_permises) return 0;
     if (structure.lue && structure_deja_verifiee(structure.epoque)) return structure.generation;
     if (!structure.lue || !structure_identique()) {
         structure.lue = false;
@@ -253,6 +255,8 @@ structure_figee::~structure_figee()
 {
     if (--profondeur_structure == 0) ++epoque_structure;
 }
+
+void dispositions_cinematiques(bool permises) { dispositions_permises = permises; }
 
 namespace {
 

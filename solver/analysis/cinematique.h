@@ -70,6 +70,10 @@ public:
     structure_figee& operator=(const structure_figee&) = delete;
 };
 
+// Whether the layouts kept for the structure are used (on by default; off, every build and
+// traversal reads the structure in full).
+void dispositions_cinematiques(bool permises);
+
 // Velocity of a point of part piece: v_G + ω × (point − G).
 void vitesse_point(const vecteur_3& point, int32_t piece, vecteur_3& vitesse);
 
