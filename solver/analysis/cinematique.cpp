@@ -105,143 +105,159 @@ uint64_t epoque_verification() { return profondeur_structure > 0 ? epoque_struct
 // What the kept layouts depend on: the tables' objects, the parts' arrival joints, the joints'
 // parts, kinds, relation rows and unknown lists, the chains' joints, parts and senses. The
 // key is read again and compared at each use, except inside a position step after the first.
+struct cle_piece {
+    const Tpiece* piece;
+    int32_t arrivee;
+};
+struct cle_liaison {
+    const Tlsn_liaison* liaison;
+    int32_t pieces[2];
+    int32_t type;
+    int32_t lignes;
+    Tliste_inconnues inconnues;
+};
+struct cle_chaine {
+    const chn_struct* chaine;
+    int32_t n;
+    int32_t fermee;
+    int32_t depart;
+};
 struct structure_gardee {
-    std::vector<uintptr_t> cle;
-    bool lue = false;         // cle holds the key of a readable structure
-    uint64_t generation = 0;  // a new value for each new key, never 0
-    uint64_t epoque = 0;      // the step in which the key was last found the same
+    int32_t nb_pieces = -1, nb_liaisons = -1, nb_chaines = -1, nb_chaines_fermees = -1;
+    std::vector<cle_piece> pieces;
+    std::vector<cle_liaison> liaisons;
+    std::vector<cle_chaine> chaines;
+    std::vector<int32_t> suites;  // per chain: its joints 1..n, its parts 1..n, its senses 1..n
+    bool lue = false;             // the key of a readable structure
+    uint64_t generation = 0;      // a new value for each new key, never 0
+    uint64_t epoque = 0;          // the step in which the key was last found the same
 };
 structure_gardee structure;
 uint64_t generations = 0;
 bool dispositions_permises = true;
 
-constexpr size_t cle_piece = 2;
-constexpr size_t cle_liaison = 12;
-constexpr size_t cle_chaine = 4;
-constexpr size_t cle_pas_chaine = 3;
-
-// Calls f on the key's values in order; false when a table does not hold what its count says.
-template <class F>
-bool parcourt_structure(F&& f)
+bool tables_lisibles()
 {
     const int32_t np = mecanisme.nb_pieces, nl = mecanisme.nb_liaisons, nc = calcul.nb_chaines;
-    if (np < 1 || static_cast<size_t>(np) >= mecanisme.pieces.size() || nl < 0 ||
-        static_cast<size_t>(nl) >= mecanisme.liaisons.size() || nc < 0 ||
-        static_cast<size_t>(nc) >= calcul.chaines.size())
-        return false;
-    f(static_cast<uintptr_t>(np));
-    f(static_cast<uintptr_t>(nl));
-    f(static_cast<uintptr_t>(nc));
-    f(static_cast<uintptr_t>(calcul.nb_chaines_fermees));
-    for (int32_t p = 1; p <= np; ++p) {
+    return np >= 1 && static_cast<size_t>(np) < mecanisme.pieces.size() && nl >= 0 &&
+           static_cast<size_t>(nl) < mecanisme.liaisons.size() && nc >= 0 &&
+           static_cast<size_t>(nc) < calcul.chaines.size();
+}
+
+bool chaine_lisible(const chn_struct* c)
+{
+    return c != nullptr && c->n >= 1 && static_cast<size_t>(c->n) < c->liaisons.size() &&
+           static_cast<size_t>(c->n) < c->pieces.size() &&
+           static_cast<size_t>(c->n) < c->sens.size();
+}
+
+// Reads the key; false when a table does not hold what its count says.
+bool lit_structure()
+{
+    structure.lue = false;
+    if (!tables_lisibles()) return false;
+    structure.nb_pieces = mecanisme.nb_pieces;
+    structure.nb_liaisons = mecanisme.nb_liaisons;
+    structure.nb_chaines = calcul.nb_chaines;
+    structure.nb_chaines_fermees = calcul.nb_chaines_fermees;
+    structure.pieces.clear();
+    structure.liaisons.clear();
+    structure.chaines.clear();
+    structure.suites.clear();
+    for (int32_t p = 1; p <= structure.nb_pieces; ++p) {
         const Tpiece* x = mecanisme.pieces[static_cast<size_t>(p)].get();
         if (x == nullptr) return false;
-        f(reinterpret_cast<uintptr_t>(x));
-        f(static_cast<uintptr_t>(x->liaison_arrivee));
+        structure.pieces.push_back({x, x->liaison_arrivee});
     }
-    for (int32_t j = 1; j <= nl; ++j) {
+    for (int32_t j = 1; j <= structure.nb_liaisons; ++j) {
         const Tlsn_liaison* l = mecanisme.liaisons[static_cast<size_t>(j)].get();
         if (l == nullptr) return false;
-        f(reinterpret_cast<uintptr_t>(l));
-        f(static_cast<uintptr_t>(l->pieces[1]));
-        f(static_cast<uintptr_t>(l->pieces[2]));
-        f(static_cast<uintptr_t>(l->type_liaison));
-        f(static_cast<uintptr_t>(l->lignes_relation));
-        for (int i = 0; i <= 6; ++i) f(static_cast<uintptr_t>(l->inconnues_cinematiques[i]));
+        structure.liaisons.push_back({l,
+                                      {l->pieces[1], l->pieces[2]},
+                                      static_cast<int32_t>(l->type_liaison),
+                                      l->lignes_relation,
+                                      l->inconnues_cinematiques});
     }
-    for (int32_t k = 1; k <= nc; ++k) {
+    for (int32_t k = 1; k <= structure.nb_chaines; ++k) {
         const chn_struct* c = calcul.chaines[static_cast<size_t>(k)].get();
-        if (c == nullptr || c->n < 1 || static_cast<size_t>(c->n) >= c->liaisons.size() ||
-            static_cast<size_t>(c->n) >= c->pieces.size() ||
-            static_cast<size_t>(c->n) >= c->sens.size())
-            return false;
-        f(reinterpret_cast<uintptr_t>(c));
-        f(static_cast<uintptr_t>(c->n));
-        f(static_cast<uintptr_t>(c->fermee));
-        f(static_cast<uintptr_t>(c->pieces[0]));
-        for (int32_t m = 1; m <= c->n; ++m) {
-            f(static_cast<uintptr_t>(c->liaisons[static_cast<size_t>(m)]));
-            f(static_cast<uintptr_t>(c->pieces[static_cast<size_t>(m)]));
-            f(static_cast<uintptr_t>(c->sens[static_cast<size_t>(m)]));
-        }
+        if (!chaine_lisible(c)) return false;
+        structure.chaines.push_back({c, c->n, c->fermee ? 1 : 0, c->pieces[0]});
+        const auto n = static_cast<size_t>(c->n);
+        structure.suites.insert(structure.suites.end(), c->liaisons.begin() + 1,
+                                c->liaisons.begin() + static_cast<ptrdiff_t>(n) + 1);
+        structure.suites.insert(structure.suites.end(), c->pieces.begin() + 1,
+                                c->pieces.begin() + static_cast<ptrdiff_t>(n) + 1);
+        for (size_t m = 1; m <= n; ++m) structure.suites.push_back(c->sens[m]);
     }
+    structure.lue = true;
     return true;
 }
 
-// The key compared with the kept one value by value, in the order parcourt_structure reads it.
+// The key compared with the kept one (the differences of each table gathered without
+// branching, then tested once).
 bool structure_identique()
 {
-    const uintptr_t* cle = structure.cle.data();
-    const uintptr_t* const fin = cle + structure.cle.size();
-    const int32_t np = mecanisme.nb_pieces, nl = mecanisme.nb_liaisons, nc = calcul.nb_chaines;
-    if (fin - cle < 4 || cle[0] != static_cast<uintptr_t>(np) ||
-        cle[1] != static_cast<uintptr_t>(nl) || cle[2] != static_cast<uintptr_t>(nc) ||
-        cle[3] != static_cast<uintptr_t>(calcul.nb_chaines_fermees) ||
-        static_cast<size_t>(np) >= mecanisme.pieces.size() ||
-        static_cast<size_t>(nl) >= mecanisme.liaisons.size() ||
-        static_cast<size_t>(nc) >= calcul.chaines.size())
+    if (!tables_lisibles() || mecanisme.nb_pieces != structure.nb_pieces ||
+        mecanisme.nb_liaisons != structure.nb_liaisons ||
+        calcul.nb_chaines != structure.nb_chaines ||
+        calcul.nb_chaines_fermees != structure.nb_chaines_fermees)
         return false;
-    cle += 4;
-    if (static_cast<size_t>(fin - cle) <
-        cle_piece * static_cast<size_t>(np) + cle_liaison * static_cast<size_t>(nl))
-        return false;
-    for (int32_t p = 1; p <= np; ++p, cle += cle_piece) {
+    uintptr_t difference = 0;
+    const cle_piece* cp = structure.pieces.data();
+    for (int32_t p = 1; p <= structure.nb_pieces; ++p, ++cp) {
         const Tpiece* x = mecanisme.pieces[static_cast<size_t>(p)].get();
-        if (reinterpret_cast<uintptr_t>(x) != cle[0] ||
-            static_cast<uintptr_t>(x->liaison_arrivee) != cle[1])
-            return false;
+        if (x != cp->piece) return false;
+        difference |= static_cast<uint32_t>(x->liaison_arrivee ^ cp->arrivee);
     }
-    for (int32_t j = 1; j <= nl; ++j, cle += cle_liaison) {
+    const cle_liaison* cl = structure.liaisons.data();
+    for (int32_t j = 1; j <= structure.nb_liaisons; ++j, ++cl) {
         const Tlsn_liaison* l = mecanisme.liaisons[static_cast<size_t>(j)].get();
-        if (reinterpret_cast<uintptr_t>(l) != cle[0] ||
-            static_cast<uintptr_t>(l->pieces[1]) != cle[1] ||
-            static_cast<uintptr_t>(l->pieces[2]) != cle[2] ||
-            static_cast<uintptr_t>(l->type_liaison) != cle[3] ||
-            static_cast<uintptr_t>(l->lignes_relation) != cle[4])
-            return false;
-        const int32_t* inconnues = l->inconnues_cinematiques.data();
-        for (int i = 0; i <= 6; ++i)
-            if (static_cast<uintptr_t>(inconnues[i]) != cle[5 + i]) return false;
+        if (l != cl->liaison) return false;
+        int32_t d = (l->pieces[1] ^ cl->pieces[0]) | (l->pieces[2] ^ cl->pieces[1]) |
+                    (static_cast<int32_t>(l->type_liaison) ^ cl->type) |
+                    (l->lignes_relation ^ cl->lignes);
+        for (size_t i = 0; i < cl->inconnues.size(); ++i)
+            d |= l->inconnues_cinematiques[i] ^ cl->inconnues[i];
+        difference |= static_cast<uint32_t>(d);
     }
-    for (int32_t k = 1; k <= nc; ++k) {
+    const cle_chaine* cc = structure.chaines.data();
+    const int32_t* suite = structure.suites.data();
+    for (int32_t k = 1; k <= structure.nb_chaines; ++k, ++cc) {
         const chn_struct* c = calcul.chaines[static_cast<size_t>(k)].get();
-        if (fin - cle < static_cast<ptrdiff_t>(cle_chaine) ||
-            reinterpret_cast<uintptr_t>(c) != cle[0] || static_cast<uintptr_t>(c->n) != cle[1] ||
-            static_cast<uintptr_t>(c->fermee) != cle[2] ||
-            static_cast<uintptr_t>(c->pieces[0]) != cle[3])
-            return false;
-        cle += cle_chaine;
+        if (c != cc->chaine || c->n != cc->n || !chaine_lisible(c)) return false;
         const auto n = static_cast<size_t>(c->n);
-        if (static_cast<size_t>(fin - cle) < cle_pas_chaine * n || n >= c->liaisons.size() ||
-            n >= c->pieces.size() || n >= c->sens.size())
-            return false;
+        int32_t d = ((c->fermee ? 1 : 0) ^ cc->fermee) | (c->pieces[0] ^ cc->depart);
         const int32_t* liaisons = c->liaisons.data();
         const int32_t* pieces = c->pieces.data();
         const type_sens* sens = c->sens.data();
-        for (size_t m = 1; m <= n; ++m, cle += cle_pas_chaine)
-            if (static_cast<uintptr_t>(liaisons[m]) != cle[0] ||
-                static_cast<uintptr_t>(pieces[m]) != cle[1] ||
-                static_cast<uintptr_t>(sens[m]) != cle[2])
-                return false;
+        for (size_t m = 1; m <= n; ++m)
+            d |= (liaisons[m] ^ suite[m - 1]) | (pieces[m] ^ suite[n + m - 1]) |
+                 (static_cast<int32_t>(sens[m]) ^ suite[2 * n + m - 1]);
+        suite += 3 * n;
+        difference |= static_cast<uint32_t>(d);
     }
-    return cle == fin;
+    return difference == 0;
 }
 
-// The generation of the current structure, read again when it changed; 0 when it cannot be
-// read (the layouts are then not used).
-uint64_t structure_courante()
+// structure_courante past a check made earlier in the step.
+[[gnu::noinline]] uint64_t verifie_structure()
 {
     if (!dispositions_permises) return 0;
-    if (structure.lue && structure_deja_verifiee(structure.epoque)) return structure.generation;
     if (!structure.lue || !structure_identique()) {
-        structure.lue = false;
-        structure.cle.clear();
-        if (!parcourt_structure([](uintptr_t v) { structure.cle.push_back(v); })) return 0;
-        structure.lue = true;
+        if (!lit_structure()) return 0;
         structure.generation = ++generations;
     }
     structure.epoque = epoque_verification();
     return structure.generation;
+}
+
+// The generation of the current structure, read again when it changed; 0 when it cannot be
+// read (the layouts are then not used).
+inline uint64_t structure_courante()
+{
+    if (structure.lue && structure_deja_verifiee(structure.epoque) && dispositions_permises)
+        return structure.generation;
+    return verifie_structure();
 }
 
 }  // namespace
@@ -336,11 +352,9 @@ void etablit_disposition(uint64_t generation)
 
 // The layout of the current structure, or null when it cannot be had (the full build then
 // runs).
-const disposition_cinematique* disposition_courante()
+[[gnu::noinline]] const disposition_cinematique* etablit_disposition_courante(uint64_t generation)
 {
-    const uint64_t generation = structure_courante();
     if (generation == 0) return nullptr;
-    if (disposition.valide && disposition.generation == generation) return &disposition;
     try {
         etablit_disposition(generation);
     } catch (...) {
@@ -348,6 +362,14 @@ const disposition_cinematique* disposition_courante()
         return nullptr;
     }
     return &disposition;
+}
+
+inline const disposition_cinematique* disposition_courante()
+{
+    const uint64_t generation = structure_courante();
+    if (generation != 0 && disposition.valide && disposition.generation == generation)
+        return &disposition;
+    return etablit_disposition_courante(generation);
 }
 
 }  // namespace
