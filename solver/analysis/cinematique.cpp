@@ -102,9 +102,11 @@ bool structure_deja_verifiee(uint64_t verifiee)
 // The epoch to keep with a check made now (one no later call matches outside a step).
 uint64_t epoque_verification() { return profondeur_structure > 0 ? epoque_structure : 0; }
 
-// What the kept layouts depend on: the tables' objects, the parts' arrival joints, the joints'
-// parts, kinds, relation rows and unknown lists, the chains' joints, parts and senses. The
-// key is read again and compared at each use, except inside a position step after the first.
+// What the kept layouts depend on and a position step leaves as it is: the tables' objects,
+// the parts' arrival joints, the joints' parts, kinds and relation rows, the chains' joints,
+// parts and senses. The key is read again and compared at each use, except inside a position
+// step after the first. (The joints' unknown lists, which a contact changes inside a step, are
+// compared by the layout that reads them, at each use.)
 struct cle_piece {
     const Tpiece* piece;
     int32_t arrivee;
@@ -114,7 +116,6 @@ struct cle_liaison {
     int32_t pieces[2];
     int32_t type;
     int32_t lignes;
-    Tliste_inconnues inconnues;
 };
 struct cle_chaine {
     const chn_struct* chaine;
@@ -175,8 +176,7 @@ bool lit_structure()
         structure.liaisons.push_back({l,
                                       {l->pieces[1], l->pieces[2]},
                                       static_cast<int32_t>(l->type_liaison),
-                                      l->lignes_relation,
-                                      l->inconnues_cinematiques});
+                                      l->lignes_relation});
     }
     for (int32_t k = 1; k <= structure.nb_chaines; ++k) {
         const chn_struct* c = calcul.chaines[static_cast<size_t>(k)].get();
@@ -213,11 +213,9 @@ bool structure_identique()
     for (int32_t j = 1; j <= structure.nb_liaisons; ++j, ++cl) {
         const Tlsn_liaison* l = mecanisme.liaisons[static_cast<size_t>(j)].get();
         if (l != cl->liaison) return false;
-        int32_t d = (l->pieces[1] ^ cl->pieces[0]) | (l->pieces[2] ^ cl->pieces[1]) |
-                    (static_cast<int32_t>(l->type_liaison) ^ cl->type) |
-                    (l->lignes_relation ^ cl->lignes);
-        for (size_t i = 0; i < cl->inconnues.size(); ++i)
-            d |= l->inconnues_cinematiques[i] ^ cl->inconnues[i];
+        const int32_t d = (l->pieces[1] ^ cl->pieces[0]) | (l->pieces[2] ^ cl->pieces[1]) |
+                          (static_cast<int32_t>(l->type_liaison) ^ cl->type) |
+                          (l->lignes_relation ^ cl->lignes);
         difference |= static_cast<uint32_t>(d);
     }
     const cle_chaine* cc = structure.chaines.data();
@@ -300,6 +298,8 @@ struct disposition_cinematique {
     int32_t equations_fixes = 0;  // the cycles' and the bilateral joints' rows
     std::vector<std::pair<const Tlsn_liaison*, int32_t>> unilaterales;
     std::vector<Tlsn_liaison*> engrenages;
+    std::vector<Tliste_inconnues> inconnues;  // per joint: the lists the columns come from
+    std::vector<int32_t> premiere, nombre;    // per joint: its first column and their count
 };
 disposition_cinematique disposition;
 
@@ -311,10 +311,22 @@ void etablit_disposition(uint64_t generation)
     disposition.unilaterales.clear();
     disposition.engrenages.clear();
     disposition.equations_fixes = 6 * calcul.nb_chaines_fermees;
-    std::vector<int32_t> premiere(static_cast<size_t>(mecanisme.nb_liaisons) + 1, 0);
-    std::vector<int32_t> nombre(static_cast<size_t>(mecanisme.nb_liaisons) + 1, 0);
+    // Room for every joint's six unknowns, so that laying the columns out again for other
+    // unknown lists (a contact inside a step) allocates nothing.
+    const auto nl = static_cast<size_t>(mecanisme.nb_liaisons);
+    size_t traversees = 0;
+    for (int32_t a = 1; a <= calcul.nb_chaines_fermees; ++a)
+        traversees += static_cast<size_t>(element(calcul.chaines, a, calcul.nb_chaines).n);
+    disposition.colonnes.reserve(6 * nl + 1);
+    disposition.fermeture.reserve(6 * traversees);
+    disposition.inconnues.assign(nl + 1, Tliste_inconnues{});
+    disposition.premiere.assign(nl + 1, 0);
+    disposition.nombre.assign(nl + 1, 0);
+    std::vector<int32_t>& premiere = disposition.premiere;
+    std::vector<int32_t>& nombre = disposition.nombre;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = liaison(j);
+        disposition.inconnues[static_cast<size_t>(j)] = l.inconnues_cinematiques;
         premiere[static_cast<size_t>(j)] = static_cast<int32_t>(disposition.colonnes.size());
         for (int i = 1; i <= 6; ++i) {
             const int32_t code = l.inconnues_cinematiques[i];
@@ -362,6 +374,19 @@ void etablit_disposition(uint64_t generation)
         return nullptr;
     }
     return &disposition;
+}
+
+// Whether the joints' unknown lists are those the columns were laid out from.
+bool inconnues_disposees(const disposition_cinematique& d)
+{
+    if (d.inconnues.size() != static_cast<size_t>(mecanisme.nb_liaisons) + 1) return false;
+    int32_t difference = 0;
+    for (size_t j = 1; j < d.inconnues.size(); ++j) {
+        const Tliste_inconnues& liste = mecanisme.liaisons[j]->inconnues_cinematiques;
+        const Tliste_inconnues& gardee = d.inconnues[j];
+        for (size_t i = 0; i < liste.size(); ++i) difference |= liste[i] ^ gardee[i];
+    }
+    return difference == 0;
 }
 
 inline const disposition_cinematique* disposition_courante()
@@ -456,6 +481,10 @@ void colonne_translation(int32_t& u, int32_t j, int32_t axe)
 int32_t colonnes_inconnues()
 {
     const disposition_cinematique* d = disposition_courante();
+    if (d != nullptr && !inconnues_disposees(*d)) {
+        disposition.valide = false;
+        d = etablit_disposition_courante(disposition.generation);
+    }
     const auto nu = d != nullptr ? static_cast<int32_t>(d->colonnes.size()) - 1 : 0;
     if (d != nullptr && static_cast<size_t>(nu) < calcul.colonnes_cinematiques.size()) {
         for (int32_t u = 1; u <= nu; ++u) {

@@ -767,8 +767,9 @@ void garde_depart()
 }
 
 // One velocity and acceleration solution at crank angle theta from the kept coordinates, with
-// the kept layouts or without them, inside a position step when figee.
-std::vector<double> solution(double theta, bool gardees, bool figee)
+// the kept layouts or without them, inside a position step when figee; the loop closed first
+// when fermer (otherwise the mechanism stays where it was placed).
+std::vector<double> solution(double theta, bool gardees, bool figee, bool fermer = true)
 {
     vorta::dispositions_cinematiques(gardees);
     for (int32_t j = 1; j <= vorta::mecanisme.nb_liaisons; ++j)
@@ -777,7 +778,7 @@ std::vector<double> solution(double theta, bool gardees, bool figee)
     crank.q[courant][1] = theta;
     crank.qp[courant][1] = 2.5;
     crank.qpp[courant][1] = -1.5;
-    EXPECT_TRUE(vorta::newton_fermeture());
+    if (fermer) EXPECT_TRUE(vorta::newton_fermeture());
     crank.vitesse[courant][1] = 2.5;
     std::vector<double> v;
     {
@@ -816,6 +817,21 @@ TEST_F(QuadrilatereFerme, DispositionsGardeesMemesBitsQueLeCalculComplet)
     EXPECT_EQ(solution(0.9, true, true), complet);
     balancier.liaison_arrivee = arrivee;
     EXPECT_EQ(solution(0.9, true, false), solution(0.9, false, false));
+
+    // A joint's unknown list changed inside a step, as a contact changes it: the columns are
+    // laid out again within the step (the mechanism left where it is placed).
+    {
+        const vorta::structure_figee pas;
+        EXPECT_EQ(solution(0.9, true, true), solution(0.9, false, true));
+        joint(2).fixe_inconnues(vorta::l_rotule, vorta::l_rotule);
+        ASSERT_TRUE(vorta::alloue_systeme_cinematique(vorta::mecanisme, vorta::calcul));
+        const std::vector<double> rotule = solution(0.9, false, true, false);
+        EXPECT_EQ(solution(0.9, true, true, false), rotule);
+        joint(2).fixe_inconnues(vorta::l_piv, vorta::l_piv);
+        const std::vector<double> pivot = solution(0.9, false, true, false);
+        EXPECT_NE(pivot, rotule);
+        EXPECT_EQ(solution(0.9, true, true, false), pivot);
+    }
 
     // Another mechanism in the same tables.
     ASSERT_EQ(R_a_Z(), 0);
