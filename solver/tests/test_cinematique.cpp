@@ -778,7 +778,9 @@ std::vector<double> solution(double theta, bool gardees, bool figee, bool fermer
     crank.q[courant][1] = theta;
     crank.qp[courant][1] = 2.5;
     crank.qpp[courant][1] = -1.5;
-    if (fermer) EXPECT_TRUE(vorta::newton_fermeture());
+    if (fermer) {
+        EXPECT_TRUE(vorta::newton_fermeture());
+    }
     crank.vitesse[courant][1] = 2.5;
     std::vector<double> v;
     {
