@@ -83,10 +83,332 @@ vecteur_3 centre_gravite(const Tpiece& p)
 
 }  // namespace
 
+// ---- the structure held fixed during a step --------------------------------------
+
+namespace {
+
+// The steps' count: a new value when a step begins and when it ends, so that a value kept
+// inside a step is never that of another step or of the time between steps.
+uint64_t epoque_structure = 1;
+int32_t profondeur_structure = 0;
+
+// Whether what was checked against the structure at epoch `verifiee` still holds without a
+// new check: only inside the step where it was checked.
+bool structure_deja_verifiee(uint64_t verifiee)
+{
+    return profondeur_structure > 0 && verifiee == epoque_structure;
+}
+
+// The epoch to keep with a check made now (one no later call matches outside a step).
+uint64_t epoque_verification() { return profondeur_structure > 0 ? epoque_structure : 0; }
+
+// What the kept layouts depend on and a position step leaves as it is: the tables' objects,
+// the parts' arrival joints, the joints' parts, kinds and relation rows, the chains' joints,
+// parts and senses. The key is read again and compared at each use, except inside a position
+// step after the first. (The joints' unknown lists, which a contact changes inside a step, are
+// compared by the layout that reads them, at each use.)
+struct cle_piece {
+    const Tpiece* piece;
+    int32_t arrivee;
+};
+struct cle_liaison {
+    const Tlsn_liaison* liaison;
+    int32_t pieces[2];
+    int32_t type;
+    int32_t lignes;
+};
+struct cle_chaine {
+    const chn_struct* chaine;
+    int32_t n;
+    int32_t fermee;
+    int32_t depart;
+};
+struct structure_gardee {
+    int32_t nb_pieces = -1, nb_liaisons = -1, nb_chaines = -1, nb_chaines_fermees = -1;
+    std::vector<cle_piece> pieces;
+    std::vector<cle_liaison> liaisons;
+    std::vector<cle_chaine> chaines;
+    std::vector<int32_t> suites;  // per chain: its joints 1..n, its parts 1..n, its senses 1..n
+    bool lue = false;             // the key of a readable structure
+    uint64_t generation = 0;      // a new value for each new key, never 0
+    uint64_t epoque = 0;          // the step in which the key was last found the same
+};
+structure_gardee structure;
+uint64_t generations = 0;
+bool dispositions_permises = true;
+
+bool tables_lisibles()
+{
+    const int32_t np = mecanisme.nb_pieces, nl = mecanisme.nb_liaisons, nc = calcul.nb_chaines;
+    return np >= 1 && static_cast<size_t>(np) < mecanisme.pieces.size() && nl >= 0 &&
+           static_cast<size_t>(nl) < mecanisme.liaisons.size() && nc >= 0 &&
+           static_cast<size_t>(nc) < calcul.chaines.size();
+}
+
+bool chaine_lisible(const chn_struct* c)
+{
+    return c != nullptr && c->n >= 1 && static_cast<size_t>(c->n) < c->liaisons.size() &&
+           static_cast<size_t>(c->n) < c->pieces.size() &&
+           static_cast<size_t>(c->n) < c->sens.size();
+}
+
+// Reads the key; false when a table does not hold what its count says.
+bool lit_structure()
+{
+    structure.lue = false;
+    if (!tables_lisibles()) return false;
+    structure.nb_pieces = mecanisme.nb_pieces;
+    structure.nb_liaisons = mecanisme.nb_liaisons;
+    structure.nb_chaines = calcul.nb_chaines;
+    structure.nb_chaines_fermees = calcul.nb_chaines_fermees;
+    structure.pieces.clear();
+    structure.liaisons.clear();
+    structure.chaines.clear();
+    structure.suites.clear();
+    for (int32_t p = 1; p <= structure.nb_pieces; ++p) {
+        const Tpiece* x = mecanisme.pieces[static_cast<size_t>(p)].get();
+        if (x == nullptr) return false;
+        structure.pieces.push_back({x, x->liaison_arrivee});
+    }
+    for (int32_t j = 1; j <= structure.nb_liaisons; ++j) {
+        const Tlsn_liaison* l = mecanisme.liaisons[static_cast<size_t>(j)].get();
+        if (l == nullptr) return false;
+        structure.liaisons.push_back({l,
+                                      {l->pieces[1], l->pieces[2]},
+                                      static_cast<int32_t>(l->type_liaison),
+                                      l->lignes_relation});
+    }
+    for (int32_t k = 1; k <= structure.nb_chaines; ++k) {
+        const chn_struct* c = calcul.chaines[static_cast<size_t>(k)].get();
+        if (!chaine_lisible(c)) return false;
+        structure.chaines.push_back({c, c->n, c->fermee ? 1 : 0, c->pieces[0]});
+        const auto n = static_cast<size_t>(c->n);
+        structure.suites.insert(structure.suites.end(), c->liaisons.begin() + 1,
+                                c->liaisons.begin() + static_cast<ptrdiff_t>(n) + 1);
+        structure.suites.insert(structure.suites.end(), c->pieces.begin() + 1,
+                                c->pieces.begin() + static_cast<ptrdiff_t>(n) + 1);
+        for (size_t m = 1; m <= n; ++m) structure.suites.push_back(c->sens[m]);
+    }
+    structure.lue = true;
+    return true;
+}
+
+// The key compared with the kept one (the differences of each table gathered without
+// branching, then tested once).
+bool structure_identique()
+{
+    if (!tables_lisibles() || mecanisme.nb_pieces != structure.nb_pieces ||
+        mecanisme.nb_liaisons != structure.nb_liaisons ||
+        calcul.nb_chaines != structure.nb_chaines ||
+        calcul.nb_chaines_fermees != structure.nb_chaines_fermees)
+        return false;
+    uintptr_t difference = 0;
+    const cle_piece* cp = structure.pieces.data();
+    for (int32_t p = 1; p <= structure.nb_pieces; ++p, ++cp) {
+        const Tpiece* x = mecanisme.pieces[static_cast<size_t>(p)].get();
+        if (x != cp->piece) return false;
+        difference |= static_cast<uint32_t>(x->liaison_arrivee ^ cp->arrivee);
+    }
+    const cle_liaison* cl = structure.liaisons.data();
+    for (int32_t j = 1; j <= structure.nb_liaisons; ++j, ++cl) {
+        const Tlsn_liaison* l = mecanisme.liaisons[static_cast<size_t>(j)].get();
+        if (l != cl->liaison) return false;
+        const int32_t d = (l->pieces[1] ^ cl->pieces[0]) | (l->pieces[2] ^ cl->pieces[1]) |
+                          (static_cast<int32_t>(l->type_liaison) ^ cl->type) |
+                          (l->lignes_relation ^ cl->lignes);
+        difference |= static_cast<uint32_t>(d);
+    }
+    const cle_chaine* cc = structure.chaines.data();
+    const int32_t* suite = structure.suites.data();
+    for (int32_t k = 1; k <= structure.nb_chaines; ++k, ++cc) {
+        const chn_struct* c = calcul.chaines[static_cast<size_t>(k)].get();
+        if (c != cc->chaine || c->n != cc->n || !chaine_lisible(c)) return false;
+        const auto n = static_cast<size_t>(c->n);
+        int32_t d = ((c->fermee ? 1 : 0) ^ cc->fermee) | (c->pieces[0] ^ cc->depart);
+        const int32_t* liaisons = c->liaisons.data();
+        const int32_t* pieces = c->pieces.data();
+        const type_sens* sens = c->sens.data();
+        for (size_t m = 1; m <= n; ++m)
+            d |= (liaisons[m] ^ suite[m - 1]) | (pieces[m] ^ suite[n + m - 1]) |
+                 (static_cast<int32_t>(sens[m]) ^ suite[2 * n + m - 1]);
+        suite += 3 * n;
+        difference |= static_cast<uint32_t>(d);
+    }
+    return difference == 0;
+}
+
+// structure_courante past a check made earlier in the step.
+[[gnu::noinline]] uint64_t verifie_structure()
+{
+    if (!dispositions_permises) return 0;
+    if (!structure.lue || !structure_identique()) {
+        if (!lit_structure()) return 0;
+        structure.generation = ++generations;
+    }
+    structure.epoque = epoque_verification();
+    return structure.generation;
+}
+
+// The generation of the current structure, read again when it changed; 0 when it cannot be
+// read (the layouts are then not used).
+inline uint64_t structure_courante()
+{
+    if (structure.lue && structure_deja_verifiee(structure.epoque) && dispositions_permises)
+        return structure.generation;
+    return verifie_structure();
+}
+
+}  // namespace
+
+structure_figee::structure_figee()
+{
+    if (profondeur_structure++ == 0) ++epoque_structure;
+}
+
+structure_figee::~structure_figee()
+{
+    if (--profondeur_structure == 0) ++epoque_structure;
+}
+
+void dispositions_cinematiques(bool permises) { dispositions_permises = permises; }
+
+namespace {
+
+// The kinematic system's layout for a structure: each column's joint and component, the
+// closure entries of each cycle (record, first equation, sign) in the order matrice_fermeture
+// writes them, the equations every position has and the unilateral joints whose rows depend on
+// their state, the worm gears.
+struct colonne_gardee {
+    const Tlsn_liaison* liaison;
+    int32_t numero;
+    int32_t code;
+    int32_t axe;
+    bool rotation;
+};
+struct entree_fermeture {
+    int32_t u;
+    int32_t decalage;  // 6 (cycle - 1)
+    double signe;
+};
+struct disposition_cinematique {
+    bool valide = false;
+    uint64_t generation = 0;
+    std::vector<colonne_gardee> colonnes;  // 1..NU
+    std::vector<entree_fermeture> fermeture;
+    int32_t equations_fixes = 0;  // the cycles' and the bilateral joints' rows
+    std::vector<std::pair<const Tlsn_liaison*, int32_t>> unilaterales;
+    std::vector<Tlsn_liaison*> engrenages;
+    std::vector<Tliste_inconnues> inconnues;  // per joint: the lists the columns come from
+    std::vector<int32_t> premiere, nombre;    // per joint: its first column and their count
+};
+disposition_cinematique disposition;
+
+void etablit_disposition(uint64_t generation)
+{
+    disposition.valide = false;
+    disposition.colonnes.assign(1, colonne_gardee{});
+    disposition.fermeture.clear();
+    disposition.unilaterales.clear();
+    disposition.engrenages.clear();
+    disposition.equations_fixes = 6 * calcul.nb_chaines_fermees;
+    // Room for every joint's six unknowns, so that laying the columns out again for other
+    // unknown lists (a contact inside a step) allocates nothing.
+    const auto nl = static_cast<size_t>(mecanisme.nb_liaisons);
+    size_t traversees = 0;
+    for (int32_t a = 1; a <= calcul.nb_chaines_fermees; ++a)
+        traversees += static_cast<size_t>(element(calcul.chaines, a, calcul.nb_chaines).n);
+    disposition.colonnes.reserve(6 * nl + 1);
+    disposition.fermeture.reserve(6 * traversees);
+    disposition.inconnues.assign(nl + 1, Tliste_inconnues{});
+    disposition.premiere.assign(nl + 1, 0);
+    disposition.nombre.assign(nl + 1, 0);
+    std::vector<int32_t>& premiere = disposition.premiere;
+    std::vector<int32_t>& nombre = disposition.nombre;
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        Tlsn_liaison& l = liaison(j);
+        disposition.inconnues[static_cast<size_t>(j)] = l.inconnues_cinematiques;
+        premiere[static_cast<size_t>(j)] = static_cast<int32_t>(disposition.colonnes.size());
+        for (int i = 1; i <= 6; ++i) {
+            const int32_t code = l.inconnues_cinematiques[i];
+            if (est_rotation(code))
+                disposition.colonnes.push_back({&l, j, code, code, true});
+            else if (est_translation(code))
+                disposition.colonnes.push_back({&l, j, code, axe_translation(code), false});
+        }
+        nombre[static_cast<size_t>(j)] =
+            static_cast<int32_t>(disposition.colonnes.size()) - premiere[static_cast<size_t>(j)];
+        if (!est_unilaterale(l.type_liaison))
+            disposition.equations_fixes += lignes_ecrites(l);
+        else
+            disposition.unilaterales.emplace_back(&l, lignes_ecrites(l));
+        if (l.type_liaison == l_eng_g) disposition.engrenages.push_back(&l);
+    }
+    for (int32_t a = 1; a <= calcul.nb_chaines_fermees; ++a) {
+        const chn_struct& chaine = element(calcul.chaines, a, calcul.nb_chaines);
+        if (!chaine.fermee) continue;
+        int32_t p = chaine.pieces[0];
+        for (int32_t m = 1; m <= chaine.n; ++m) {
+            const int32_t j = chaine.liaisons[m];
+            const Tlsn_liaison& l = liaison(j);
+            const int32_t suivante = l.pieces[1] == p ? l.pieces[2] : l.pieces[1];
+            const double signe = suivante == l.pieces[2] ? 1.0 : -1.0;
+            const int32_t debut = premiere[static_cast<size_t>(j)];
+            for (int32_t u = debut; u < debut + nombre[static_cast<size_t>(j)]; ++u)
+                disposition.fermeture.push_back({u, 6 * (a - 1), signe});
+            p = suivante;
+        }
+    }
+    disposition.generation = generation;
+    disposition.valide = true;
+}
+
+// The layout of the current structure, or null when it cannot be had (the full build then
+// runs).
+[[gnu::noinline]] const disposition_cinematique* etablit_disposition_courante(uint64_t generation)
+{
+    if (generation == 0) return nullptr;
+    try {
+        etablit_disposition(generation);
+    } catch (...) {
+        disposition.valide = false;
+        return nullptr;
+    }
+    return &disposition;
+}
+
+// Whether the joints' unknown lists are those the columns were laid out from.
+bool inconnues_disposees(const disposition_cinematique& d)
+{
+    if (d.inconnues.size() != static_cast<size_t>(mecanisme.nb_liaisons) + 1) return false;
+    int32_t difference = 0;
+    for (size_t j = 1; j < d.inconnues.size(); ++j) {
+        const Tliste_inconnues& liste = mecanisme.liaisons[j]->inconnues_cinematiques;
+        const Tliste_inconnues& gardee = d.inconnues[j];
+        for (size_t i = 0; i < liste.size(); ++i) difference |= liste[i] ^ gardee[i];
+    }
+    return difference == 0;
+}
+
+inline const disposition_cinematique* disposition_courante()
+{
+    const uint64_t generation = structure_courante();
+    if (generation != 0 && disposition.valide && disposition.generation == generation)
+        return &disposition;
+    return etablit_disposition_courante(generation);
+}
+
+}  // namespace
+
 // ---- the system ------------------------------------------------------------------
 
 int32_t nombre_equations_cinematiques(bool tous)
 {
+    if (const disposition_cinematique* d = disposition_courante()) {
+        int32_t ne = d->equations_fixes;
+        for (const auto& [l, lignes] : d->unilaterales)
+            if (tous || ecrit_ses_lignes(*l)) ne += lignes;
+        return ne;
+    }
     int32_t ne = 6 * calcul.nb_chaines_fermees;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const Tlsn_liaison& l = liaison(j);
@@ -158,6 +480,36 @@ void colonne_translation(int32_t& u, int32_t j, int32_t axe)
 
 int32_t colonnes_inconnues()
 {
+    const disposition_cinematique* d = disposition_courante();
+    if (d != nullptr && !inconnues_disposees(*d)) {
+        disposition.valide = false;
+        d = etablit_disposition_courante(disposition.generation);
+    }
+    const auto nu = d != nullptr ? static_cast<int32_t>(d->colonnes.size()) - 1 : 0;
+    if (d != nullptr && static_cast<size_t>(nu) < calcul.colonnes_cinematiques.size()) {
+        for (int32_t u = 1; u <= nu; ++u) {
+            const colonne_gardee& g = d->colonnes[static_cast<size_t>(u)];
+            double* c = calcul.colonnes_cinematiques[static_cast<size_t>(u)]->valeurs;
+            const vecteur_3& e = g.liaison->axes[1][g.axe];
+            if (g.rotation) {
+                const vecteur_3 moment = vectoriel(g.liaison->centres[2], e);
+                for (int k = 1; k <= 3; ++k) {
+                    c[k - 1] = e[k];
+                    c[k + 2] = moment[k];
+                }
+            } else {
+                for (int k = 1; k <= 3; ++k) {
+                    c[k - 1] = 0.0;
+                    c[k + 2] = e[k];
+                }
+            }
+            c[6] = g.numero;
+            c[7] = g.code;
+        }
+        for (int32_t v = nu + 1; v < static_cast<int32_t>(calcul.colonnes_cinematiques.size()); ++v)
+            *calcul.colonnes_cinematiques[v] = Ac_bloc_struct{};
+        return nu;
+    }
     int32_t u = 0;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const auto& liste = liaison(j).inconnues_cinematiques;
@@ -208,10 +560,44 @@ bool repere_colonnes(int32_t n)
 
 }  // namespace
 
+namespace {
+
+// matrice_fermeture from the layout, when the column records are those it lays out: false
+// (nothing written) otherwise.
+bool fermeture_disposee(matrice_systeme& matrice, int32_t ne, int32_t n)
+{
+    const disposition_cinematique* d = disposition_courante();
+    if (d == nullptr || n != static_cast<int32_t>(d->colonnes.size()) - 1 ||
+        static_cast<size_t>(n) >= matrice.size() ||
+        static_cast<size_t>(n) >= calcul.colonnes_cinematiques.size())
+        return false;
+    for (int32_t u = 1; u <= n; ++u)
+        if (static_cast<int32_t>(
+                calcul.colonnes_cinematiques[static_cast<size_t>(u)]->valeurs[6]) !=
+            d->colonnes[static_cast<size_t>(u)].numero)
+            return false;
+    for (int32_t u = 1; u <= n; ++u) {
+        auto& r = matrice[static_cast<size_t>(u)]->valeurs;
+        std::fill(r.begin() + 1, r.begin() + ne + 3, 0.0);
+        const identite_inconnue id = identite_colonne(u);
+        r[ne + 1] = id.liaison;
+        r[ne + 2] = id.composante;
+    }
+    for (const entree_fermeture& e : d->fermeture) {
+        const double* colonne_u = calcul.colonnes_cinematiques[static_cast<size_t>(e.u)]->valeurs;
+        double* r = matrice[static_cast<size_t>(e.u)]->valeurs.data() + e.decalage;
+        for (int k = 1; k <= 6; ++k) r[k] = e.signe * colonne_u[k - 1];
+    }
+    return true;
+}
+
+}  // namespace
+
 void matrice_fermeture(matrice_systeme& matrice)
 {
     const int32_t ne = calcul.nb_equations_cinematiques;
     const int32_t n = calcul.nb_inconnues_cinematiques;
+    if (fermeture_disposee(matrice, ne, n)) return;
     for (int32_t u = 1; u <= n; ++u) {
         auto& r = enregistrement(matrice, u);
         std::fill(r.begin() + 1, r.begin() + ne + 3, 0.0);
@@ -349,6 +735,10 @@ void resout_cinematique()
         const auto j = static_cast<int32_t>(record[ne + entree_liaison]);
         const auto code = static_cast<int32_t>(record[ne + entree_composante]);
         liaison(j).vitesse[courant][code] = vitesses_resolues[r];
+    }
+    if (const disposition_cinematique* d = disposition_courante()) {
+        for (Tlsn_liaison* l : d->engrenages) l->calcule_normale();
+        return;
     }
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
         if (liaison(j).type_liaison == l_eng_g) liaison(j).calcule_normale();
@@ -492,7 +882,9 @@ inline void attribue(const torseur& t, const vecteur_3& a, int32_t j, int32_t p,
 }
 
 // Adds (signe +1) or removes (-1) joint l's relative motion to the twist.
-void compose(torseur& t, const Tlsn_liaison& l, double signe, grandeur g)
+// porteuse: the joint's part 1 when the caller has it.
+void compose(torseur& t, const Tlsn_liaison& l, double signe, grandeur g,
+             const Tpiece* porteuse = nullptr)
 {
     const double* w = l.vitesse[courant];
     if (g == grandeur::vitesse) {
@@ -502,7 +894,8 @@ void compose(torseur& t, const Tlsn_liaison& l, double signe, grandeur g)
     }
     double rho[7] = {};
     const_cast<Tlsn_liaison&>(l).acceleration_complementaire(rho);
-    const vecteur_3 omega_1 = rotation_de(piece(l.pieces[1]).vitesse);
+    const vecteur_3 omega_1 =
+        rotation_de((porteuse != nullptr ? *porteuse : piece(l.pieces[1])).vitesse);
     const vecteur_3 omega_relative = globale(l, w[1], w[2], w[3]);
     const vecteur_3 v_relative = globale(l, w[4], w[5], w[6]);
     const double* qpp = l.qpp[courant];
@@ -510,6 +903,14 @@ void compose(torseur& t, const Tlsn_liaison& l, double signe, grandeur g)
     ajoute(t.rotation, vectoriel(omega_1, omega_relative), signe);
     ajoute(t.lineaire, globale(l, qpp[4], qpp[5], qpp[6]), signe);
     ajoute(t.lineaire, vectoriel(omega_1, v_relative), 2.0 * signe);
+}
+
+void deplace(torseur& t, const vecteur_3& a, const vecteur_3& b, const Tpiece& porteuse, grandeur g)
+{
+    if (g == grandeur::vitesse)
+        deplace_vitesse(t, a, b);
+    else
+        deplace_acceleration(t, a, b, rotation_de(porteuse.vitesse));
 }
 
 void deplace(torseur& t, const vecteur_3& a, const vecteur_3& b, int32_t porteuse, grandeur g)
@@ -578,6 +979,183 @@ bool compose_chaines(grandeur g)
     return toutes_atteintes();
 }
 
+// ---- the traversal's plan -----------------------------------------------------------
+// Which chains the traversal visits, in which order, and which part each step gives its twist
+// to depend on the structure alone (the chains, the joints' parts, the parts' arrival joints).
+// They are worked out once by a walk that computes nothing, and the traversals then replay
+// them with the same operations in the same order, as long as the structure they were worked
+// out from is the same. The moves after a chain's last attribution, whose result no one reads,
+// are left out.
+
+// One crossing of a chain, then the move to the next joint's centre.
+struct passage {
+    const Tlsn_liaison* liaison;
+    Tpiece* porteuse;         // the joint's part 1, which carries the moves across it
+    Tpiece* cible;            // given the twist at the far centre, or null
+    const vecteur_3* centre;  // the next joint's centre on the reached part
+    Tpiece* atteinte;         // the reached part, which carries the move there
+    Tpiece* cible_suivante;   // given the twist at that centre, or null
+    bool indirect;
+    bool fin;  // nothing is read after the crossing's attribution
+};
+
+struct parcours_chaine {
+    chn_struct* chaine;
+    Tpiece* depart;                  // null for the frame
+    const vecteur_3* point;          // the start point
+    size_t premier = 0, nombre = 0;  // its crossings in passages
+};
+
+struct plan_parcours {
+    bool valide = false;
+    uint64_t generation = 0;  // of the structure it was worked out from
+    bool complet = false;     // every part reached
+    std::vector<chn_struct*> chaines;
+    std::vector<Tpiece*> pieces;
+    std::vector<parcours_chaine> parcours;
+    std::vector<passage> passages;
+};
+plan_parcours plan;
+
+// The twist's recipient at a step: part p when j is its arrival joint and it is still
+// unreached in the walk.
+Tpiece* recoit(std::vector<char>& atteintes, int32_t j, int32_t p)
+{
+    Tpiece& cible = piece(p);
+    if (cible.liaison_arrivee != j || atteintes[static_cast<size_t>(p)]) return nullptr;
+    atteintes[static_cast<size_t>(p)] = 1;
+    return &cible;
+}
+
+// The walk of compose_chaines and parcourt without the twists; false when it cannot be made
+// (a table does not hold what the chains name: the full traversal then reports it).
+bool etablit_plan(uint64_t generation)
+{
+    plan.valide = false;
+    plan.chaines.clear();
+    plan.pieces.assign(1, nullptr);
+    plan.parcours.clear();
+    plan.passages.clear();
+    for (int32_t k = 1; k <= calcul.nb_chaines; ++k)
+        plan.chaines.push_back(&element(calcul.chaines, k, calcul.nb_chaines));
+    for (int32_t p = 1; p <= mecanisme.nb_pieces; ++p) plan.pieces.push_back(&piece(p));
+    std::vector<char> atteintes(static_cast<size_t>(mecanisme.nb_pieces) + 1, 0);
+    std::vector<char> traitees(static_cast<size_t>(calcul.nb_chaines) + 1, 0);
+    atteintes[1] = 1;
+    auto toutes = [&] {
+        for (int32_t p = 1; p <= mecanisme.nb_pieces; ++p)
+            if (!atteintes[static_cast<size_t>(p)]) return false;
+        return true;
+    };
+    bool complet = false;
+    for (int32_t passe = 1; passe <= calcul.nb_chaines && !complet; ++passe) {
+        for (int32_t k = 1; k <= calcul.nb_chaines && !complet; ++k) {
+            chn_struct& chaine = *plan.chaines[static_cast<size_t>(k - 1)];
+            const int32_t depart = chaine.pieces[0];
+            piece(depart);
+            if (traitees[static_cast<size_t>(k)] || !atteintes[static_cast<size_t>(depart)])
+                continue;
+            const Tlsn_liaison& premiere = liaison(chaine.liaisons[1]);
+            parcours_chaine pc{&chaine, depart != 1 ? &piece(depart) : nullptr,
+                               &premiere.centres[premiere.cote_piece(depart)], plan.passages.size(),
+                               0};
+            const int32_t dernier = chaine.fermee ? chaine.n - 1 : chaine.n;
+            size_t utiles = 0;
+            for (int32_t m = 1; m <= dernier; ++m) {
+                const int32_t j = chaine.liaisons[m];
+                const Tlsn_liaison& l = liaison(j);
+                const int32_t p = chaine.pieces[m];
+                passage s{&l,
+                          &piece(l.pieces[1]),
+                          recoit(atteintes, j, p),
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          chaine.sens[m] == indirect,
+                          false};
+                if (!chaine.fermee && m == chaine.n) {
+                    s.fin = true;
+                } else {
+                    const Tlsn_liaison& suivante = liaison(chaine.liaisons[m + 1]);
+                    s.centre = &suivante.centres[suivante.cote_piece(p)];
+                    s.atteinte = &piece(p);
+                    s.cible_suivante = recoit(atteintes, chaine.liaisons[m + 1], p);
+                }
+                plan.passages.push_back(s);
+                if (s.cible != nullptr || s.cible_suivante != nullptr)
+                    utiles = plan.passages.size() - pc.premier;
+            }
+            plan.passages.resize(pc.premier + utiles);
+            pc.nombre = utiles;
+            if (utiles > 0 && plan.passages.back().cible_suivante == nullptr)
+                plan.passages.back().fin = true;
+            plan.parcours.push_back(pc);
+            traitees[static_cast<size_t>(k)] = 1;
+            complet = toutes();
+        }
+    }
+    plan.complet = complet || toutes();
+    plan.generation = generation;
+    plan.valide = true;
+    return true;
+}
+
+// The traversal replayed from the plan: the same flags, twists and attributions as
+// compose_chaines.
+bool rejoue_plan(grandeur g)
+{
+    for (chn_struct* c : plan.chaines) c->traitee = false;
+    for (size_t p = 2; p < plan.pieces.size(); ++p) plan.pieces[p]->atteinte = false;
+    plan.pieces[1]->atteinte = true;
+    for (const parcours_chaine& pc : plan.parcours) {
+        pc.chaine->traitee = true;
+        if (pc.nombre == 0) continue;
+        vecteur_3 point = *pc.point;
+        torseur t;
+        if (pc.depart != nullptr) {
+            const Tpiece& p = *pc.depart;
+            const double* six = g == grandeur::vitesse ? p.vitesse : p.acceleration;
+            t = {rotation_de(six), lineaire_de(six)};
+            deplace(t, centre_gravite(p), point, *pc.depart, g);
+        }
+        for (size_t i = pc.premier; i < pc.premier + pc.nombre; ++i) {
+            const passage& s = plan.passages[i];
+            const Tlsn_liaison& l = *s.liaison;
+            if (s.indirect) {
+                compose(t, l, -1.0, g, s.porteuse);
+                deplace(t, l.centres[2], l.centres[1], *s.porteuse, g);
+                point = l.centres[1];
+            } else {
+                deplace(t, l.centres[1], l.centres[2], *s.porteuse, g);
+                compose(t, l, 1.0, g, s.porteuse);
+                point = l.centres[2];
+            }
+            if (s.cible != nullptr) attribue_a(*s.cible, t, point, g);
+            if (s.fin) break;
+            const vecteur_3 centre = *s.centre;
+            deplace(t, point, centre, *s.atteinte, g);
+            point = centre;
+            if (s.cible_suivante != nullptr) attribue_a(*s.cible_suivante, t, point, g);
+        }
+    }
+    return plan.complet;
+}
+
+// The traversal, from the plan when the structure is the one it was worked out from.
+bool traverse(grandeur g)
+{
+    const uint64_t generation = structure_courante();
+    bool pret = generation != 0 && plan.valide && plan.generation == generation;
+    if (!pret && generation != 0) {
+        try {
+            pret = etablit_plan(generation);
+        } catch (...) {
+            plan.valide = false;
+        }
+    }
+    return pret ? rejoue_plan(g) : compose_chaines(g);
+}
+
 }  // namespace
 
 void Vitesse_absolue()
@@ -588,7 +1166,7 @@ void Vitesse_absolue()
         std::fill(std::begin(piece(p).vitesse), std::end(piece(p).vitesse), 0.0);
         std::fill(std::begin(piece(p).acceleration), std::end(piece(p).acceleration), 0.0);
     }
-    if (compose_chaines(grandeur::vitesse)) return;
+    if (traverse(grandeur::vitesse)) return;
     affiche_message(texte_erreur_structure, mt_avertissement, {bt_ok}, 0);
     journal_erreur("Vitesse_absolue");
 }
@@ -597,7 +1175,7 @@ void Acceleration_absolue()
 {
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p)
         std::fill(std::begin(piece(p).acceleration), std::end(piece(p).acceleration), 0.0);
-    if (!compose_chaines(grandeur::acceleration)) journal_erreur("Acceleration_absolue");
+    if (!traverse(grandeur::acceleration)) journal_erreur("Acceleration_absolue");
 }
 
 void vitesse_point(const vecteur_3& point, int32_t numero, vecteur_3& vitesse)

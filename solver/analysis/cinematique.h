@@ -58,6 +58,22 @@ void derivees_depuis_vitesses(double h);
 // Absolute velocity and acceleration twists of every part, composed along the chains.
 void Vitesse_absolue();
 void Acceleration_absolue();
+// While one lives (a position step), the mechanism's structure (its parts and joints, their
+// chains and the parts' arrival joints, the joints' unknown lists) is taken as fixed: what the
+// kinematic computations work out from it is checked against it once, then kept for the
+// rest of the step.
+class structure_figee {
+public:
+    structure_figee();
+    ~structure_figee();
+    structure_figee(const structure_figee&) = delete;
+    structure_figee& operator=(const structure_figee&) = delete;
+};
+
+// Whether the layouts kept for the structure are used (on by default; off, every build and
+// traversal reads the structure in full).
+void dispositions_cinematiques(bool permises);
+
 // Velocity of a point of part piece: v_G + ω × (point − G).
 void vitesse_point(const vecteur_3& point, int32_t piece, vecteur_3& vitesse);
 

@@ -111,9 +111,12 @@ void garde_solution_finale(const Tcalcul& calcul)
     finale.valide = false;
     size_t i = 0;
     bool tient = true;
+    double* etat = finale.etat.data();
+    const size_t capacite = finale.etat.size();
     parcourt_etat(calcul, [&](const double* x, size_t k) {
-        tient = tient && i + k <= finale.etat.size();
-        if (tient) std::memcpy(finale.etat.data() + i, x, k * sizeof(double));
+        tient = tient && i + k <= capacite;
+        if (tient)
+            for (size_t n = 0; n < k; ++n) etat[i + n] = x[n];
         i += k;
     });
     if (!tient) return;
@@ -123,19 +126,33 @@ void garde_solution_finale(const Tcalcul& calcul)
     finale.valide = true;
 }
 
+// A double's bits.
+uint64_t bits(double x)
+{
+    uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// Whether the state is the kept one bit for bit: the differences of the values' bits are
+// gathered without a branch per value, and tested once.
 bool solution_finale_reprise(const Tcalcul& calcul)
 {
     if (!reprise_permise || !finale.valide || finale.compteur != modifications ||
         std::memcmp(&finale.temps, &calcul.temps_formule, sizeof(double)) != 0)
         return false;
     size_t i = 0;
-    bool meme = true;
+    bool tient = true;
+    uint64_t difference = 0;
+    const double* etat = finale.etat.data();
+    const size_t taille = finale.taille;
     parcourt_etat(calcul, [&](const double* x, size_t k) {
-        meme = meme && i + k <= finale.taille &&
-               std::memcmp(finale.etat.data() + i, x, k * sizeof(double)) == 0;
+        tient = tient && i + k <= taille;
+        if (tient)
+            for (size_t n = 0; n < k; ++n) difference |= bits(etat[i + n]) ^ bits(x[n]);
         i += k;
     });
-    return meme && i == finale.taille;
+    return tient && difference == 0 && i == taille;
 }
 
 bool est_ponctuelle(Ttype_liaison type) { return type >= l_pt_plan && type <= l_pt_sph; }

@@ -4,6 +4,7 @@
 // switches their states, the step shortened onto the event.
 #include "pas_position.h"
 
+#include "cinematique.h"
 #include "coordonnees.h"
 #include "echec.h"
 #include "evenements.h"
@@ -48,6 +49,7 @@ int32_t position_suivante_integree(Tmecanisme& mecanisme, Tcalcul& calcul, int32
 int32_t pas_position(Tmecanisme& mecanisme, Tcalcul& calcul)
 {
     int32_t resultat = -1;
+    const structure_figee structure;
     try {
         int32_t evenements = 0;
         resultat = calcul.numero_position == 0

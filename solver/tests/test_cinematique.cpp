@@ -3,10 +3,12 @@
 // closed form of the four-bar linkage, and velocities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -727,6 +729,122 @@ TEST_F(QuadrilatereFerme, TroisiemeVitesseCardanExtrapoleePresDuBlocage)
     vorta::derivees_depuis_vitesses(0.1);
     EXPECT_DOUBLE_EQ(l.qp[courant][3], 0.5 + 0.1 * 2.0);
     EXPECT_DOUBLE_EQ(l.qp[courant][1], 1.0 - l.qp[courant][3]);
+}
+
+}  // namespace
+
+namespace {
+
+// What the velocity solution and the absolute motion leave: every joint's twist, every
+// part's twist and acceleration, and the system's sizes.
+std::vector<double> etat_cinematique()
+{
+    std::vector<double> v;
+    for (int32_t j = 1; j <= vorta::mecanisme.nb_liaisons; ++j) {
+        const auto& l = *vorta::mecanisme.liaisons[j];
+        v.insert(v.end(), l.vitesse[courant], l.vitesse[courant] + 7);
+    }
+    for (int32_t p = 1; p <= vorta::mecanisme.nb_pieces; ++p) {
+        const auto& x = *vorta::mecanisme.pieces[p];
+        v.insert(v.end(), x.vitesse, x.vitesse + 7);
+        v.insert(v.end(), x.acceleration, x.acceleration + 7);
+        v.push_back(x.atteinte ? 1.0 : 0.0);
+    }
+    v.push_back(vorta::calcul.nb_equations_cinematiques);
+    v.push_back(vorta::calcul.nb_inconnues_cinematiques);
+    v.push_back(vorta::calcul.rang_cinematique);
+    return v;
+}
+
+// The joints' coordinates every solution starts from.
+std::vector<std::array<double, 7>> depart;
+
+void garde_depart()
+{
+    depart.assign(static_cast<size_t>(vorta::mecanisme.nb_liaisons) + 1, {});
+    for (int32_t j = 1; j <= vorta::mecanisme.nb_liaisons; ++j)
+        std::copy_n(vorta::mecanisme.liaisons[j]->q[courant], 7, depart[j].begin());
+}
+
+// One velocity and acceleration solution at crank angle theta from the kept coordinates, with
+// the kept layouts or without them, inside a position step when figee; the loop closed first
+// when fermer (otherwise the mechanism stays where it was placed).
+std::vector<double> solution(double theta, bool gardees, bool figee, bool fermer = true)
+{
+    vorta::dispositions_cinematiques(gardees);
+    for (int32_t j = 1; j <= vorta::mecanisme.nb_liaisons; ++j)
+        std::copy(depart[j].begin(), depart[j].end(), vorta::mecanisme.liaisons[j]->q[courant]);
+    auto& crank = *vorta::mecanisme.liaisons[1];
+    crank.q[courant][1] = theta;
+    crank.qp[courant][1] = 2.5;
+    crank.qpp[courant][1] = -1.5;
+    if (fermer) {
+        EXPECT_TRUE(vorta::newton_fermeture());
+    }
+    crank.vitesse[courant][1] = 2.5;
+    std::vector<double> v;
+    {
+        std::optional<vorta::structure_figee> pas;
+        if (figee) pas.emplace();
+        EXPECT_GE(vorta::resolution_cinematique(0.0, true), 0);
+        for (int32_t j = 1; j <= vorta::mecanisme.nb_liaisons; ++j) {
+            auto& l = *vorta::mecanisme.liaisons[j];
+            l.jacobien_rotation[1] = l.axes[1][1];
+            l.qpp[courant][1] = 0.25 * j;
+        }
+        vorta::Acceleration_absolue();
+        v = etat_cinematique();
+    }
+    vorta::dispositions_cinematiques(true);
+    return v;
+}
+
+// The layouts kept for a structure give the bits of the full build and traversal, and are
+// worked out again when the structure changes: another arrival joint, another mechanism.
+TEST_F(QuadrilatereFerme, DispositionsGardeesMemesBitsQueLeCalculComplet)
+{
+    garde_depart();
+    for (double theta : {0.3, 0.6, 0.9}) {
+        SCOPED_TRACE(theta);
+        const std::vector<double> complet = solution(theta, false, false);
+        EXPECT_EQ(solution(theta, true, false), complet);
+        EXPECT_EQ(solution(theta, true, true), complet);
+        EXPECT_EQ(solution(theta, true, true), complet);
+    }
+    // The rocker reached through the frame pivot D instead of C.
+    auto& balancier = *vorta::mecanisme.pieces[4];
+    const int32_t arrivee = balancier.liaison_arrivee;
+    balancier.liaison_arrivee = arrivee == 3 ? 4 : 3;
+    const std::vector<double> complet = solution(0.9, false, false);
+    EXPECT_EQ(solution(0.9, true, true), complet);
+    balancier.liaison_arrivee = arrivee;
+    EXPECT_EQ(solution(0.9, true, false), solution(0.9, false, false));
+
+    // A joint's unknown list changed inside a step, as a contact changes it: the columns are
+    // laid out again within the step (the mechanism left where it is placed).
+    {
+        const vorta::structure_figee pas;
+        EXPECT_EQ(solution(0.9, true, true), solution(0.9, false, true));
+        joint(2).fixe_inconnues(vorta::l_rotule, vorta::l_rotule);
+        ASSERT_TRUE(vorta::alloue_systeme_cinematique(vorta::mecanisme, vorta::calcul));
+        const std::vector<double> rotule = solution(0.9, false, true, false);
+        EXPECT_EQ(solution(0.9, true, true, false), rotule);
+        joint(2).fixe_inconnues(vorta::l_piv, vorta::l_piv);
+        const std::vector<double> pivot = solution(0.9, false, true, false);
+        EXPECT_NE(pivot, rotule);
+        EXPECT_EQ(solution(0.9, true, true, false), pivot);
+    }
+
+    // Another mechanism in the same tables.
+    ASSERT_EQ(R_a_Z(), 0);
+    construit_bielle_manivelle();
+    analyse();
+    choisit(1, 1, 1);
+    ASSERT_EQ(test_mobilite(), 0);
+    garde_depart();
+    const std::vector<double> bielle = solution(0.6, false, false);
+    EXPECT_EQ(solution(0.6, true, true), bielle);
+    EXPECT_EQ(solution(0.6, true, false), bielle);
 }
 
 }  // namespace
