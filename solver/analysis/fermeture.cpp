@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <typeinfo>
 #include <utility>
 
 #include "attaches.h"
@@ -100,6 +101,10 @@ std::vector<traversee> traversees;
 std::vector<int32_t> colonnes_tournees, ordre_colonnes;
 std::vector<uint8_t> colonnes_actives;
 bool parcours_valide = false;
+// Every joint is of the plain kind: no position rows, and a coordinate refresh that only takes
+// the sines and cosines of its angles, which the rotation matrices take for themselves. The
+// refreshes before and between the Newton passes are then left to the placing.
+bool liaisons_simples = false;
 std::vector<colonne_boucle> grille;
 int32_t capacite_equations = 0;
 // Records 1..inconnues_dimensionnees hold capacite_equations + 5 entries.
@@ -285,6 +290,11 @@ void etablit_parcours()
         b.fin_colonnes = static_cast<int32_t>(ordre_colonnes.size());
         for (int32_t i = b.colonnes; i < b.fin_colonnes; ++i) active[ordre_colonnes[i]] = 0;
         boucles.push_back(b);
+    }
+    liaisons_simples = true;
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        const Tlsn_liaison& l = liaison(j);
+        if (typeid(l) != typeid(Tlsn_liaison) || l.position_sur_reperes) liaisons_simples = false;
     }
     parcours_valide = true;
 }
@@ -600,7 +610,7 @@ int32_t passe_newton(bool placement_intermediaire)
     const bool converge = corrige_coordonnees(m, rang);
     if (converge || placement_intermediaire)
         place_mecanisme(!converge);
-    else
+    else if (!liaisons_simples)
         actualise_liaisons(false);
     if (converge && retournee) return -1;
     return converge ? 1 : 0;
@@ -840,7 +850,7 @@ namespace {
 bool itere_fermeture()
 {
     etablit_inconnues();
-    actualise_liaisons(false);
+    if (!liaisons_simples) actualise_liaisons(false);
     const bool placement_intermediaire = placement_entre_passes();
     for (int passe = 1; passe <= passes_fermeture; ++passe) {
         const int32_t resultat = passe_newton(placement_intermediaire);
@@ -871,7 +881,8 @@ bool position_geometrique(double h)
         restaure_coordonnees(depart);
         return false;
     }
-    actualise_liaisons(true);
+    // The placing that ended the iteration refreshed the plain joints at these coordinates.
+    if (!liaisons_simples) actualise_liaisons(true);
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
         Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
         oriente(piece, liaison(piece.liaison_arrivee).cote_piece(p));
