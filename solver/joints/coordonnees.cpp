@@ -2,7 +2,9 @@
 // joint-frame check that normalises the reference axes and re-seats both sides on them.
 #include "coordonnees.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "messages.h"
@@ -133,7 +135,10 @@ namespace {
 
 // Whether an angle's cosine and sine are those of +0: its factor is then, entry for entry,
 // the constant factor facteur(axe, 1.0, +0.0, false).
-bool angle_nul(double c, double s) { return c == 1.0 && s == 0.0 && !std::signbit(s); }
+bool angle_nul(double c, double s) { return c == 1.0 && std::bit_cast<uint64_t>(s) == 0; }
+
+// Whether x is +0, whose cosine is 1 and sine +0.
+bool zero_positif(double x) { return std::bit_cast<uint64_t>(x) == 0; }
 
 // R and ∂R/∂q1 (when asked for) of a joint whose last two angles are +0, as a joint turning
 // about its first axis has them: the same products as the general build, with the last two
@@ -247,13 +252,22 @@ void matrices_rotation(Tlsn_liaison& liaison, derivees_rotation derivees, bool d
                           liaison.rotation_derivee.size() == 4;
     if (meme_cle && (derivees & ~cle.derivees) == 0) return;
     if (meme_cle) derivees |= cle.derivees;
-    double c[3], s[3];
-    for (int k = 0; k < 3; ++k) liaison.sinus_cosinus(k + 1, s[k], c[k]);
     // Built in place: the matrices of the set are written, the others left as they were.
     if (liaison.rotation_derivee.size() != 4) liaison.rotation_derivee.resize(4);
     matrice_3* rotations = liaison.rotation_derivee.data();
-    if (choix == Tparametrage::cardan_xyz && tourne_sur_premier_axe(c, s, derivees) &&
-        std::isfinite(c[0]) && std::isfinite(s[0])) {
+    // Second and third angles of +0 have the cosine 1 and the sine +0: a joint turning about
+    // its first axis needs the first angle's alone.
+    double c[3] = {1.0, 1.0, 1.0}, s[3] = {0.0, 0.0, 0.0};
+    bool premier_axe = choix == Tparametrage::cardan_xyz &&
+                       (derivees & ~derivee_rotation(1)) == 0 && zero_positif(q[2]) &&
+                       zero_positif(q[3]);
+    if (premier_axe)
+        liaison.sinus_cosinus(1, s[0], c[0]);
+    else
+        for (int k = 0; k < 3; ++k) liaison.sinus_cosinus(k + 1, s[k], c[k]);
+    premier_axe = premier_axe ||
+                  (choix == Tparametrage::cardan_xyz && tourne_sur_premier_axe(c, s, derivees));
+    if (premier_axe && std::isfinite(c[0]) && std::isfinite(s[0])) {
         rotations_axe_x(c[0], s[0], derivees != aucune_derivee, !direct, rotations);
     } else {
         remplit_rotations_dans(choix, c, s, derivees, rotations);
