@@ -101,6 +101,9 @@ std::vector<traversee> traversees;
 std::vector<int32_t> colonnes_tournees, ordre_colonnes;
 std::vector<uint8_t> colonnes_actives;
 bool parcours_valide = false;
+// The placing's walks along the chains, valid while the chains, their geometry and the parts'
+// arrival joints stay.
+bool placement_valide = false;
 // Every joint is of the plain kind: no position rows, and a coordinate refresh that only takes
 // the sines and cosines of its angles, which the rotation matrices take for themselves. The
 // refreshes before and between the Newton passes are then left to the placing.
@@ -109,11 +112,9 @@ std::vector<colonne_boucle> grille;
 int32_t capacite_equations = 0;
 // Records 1..inconnues_dimensionnees hold capacite_equations + 5 entries.
 int32_t inconnues_dimensionnees = 0;
-// Work arrays kept from one call to the next: the back-substitution's corrections, the
-// placing's marks of parts placed, joints written and chains walked, and the coordinates a
-// Newton iteration and a position step start from.
+// Work arrays kept from one call to the next: the back-substitution's corrections and the
+// coordinates a Newton iteration and a position step start from.
 std::vector<double> corrections;
-std::vector<uint8_t> placee, ecrite, parcourue;
 std::vector<std::array<double, 7>> coordonnees_newton, coordonnees_pas;
 
 Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
@@ -654,6 +655,7 @@ bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul)
         inconnues.assign(1, {});
         inconnues_par_liaison.clear();
         parcours_valide = false;
+        placement_valide = false;
         capacite_equations = equations;
         systeme_fermeture.clear();
         for (int32_t u = 0; u <= nu; ++u)
@@ -703,6 +705,7 @@ void pour_chaque_jonction(F&& f)
 void geometrie_chaines(Tmecanisme& mecanisme, const Tcalcul& calcul)
 {
     parcours_valide = false;
+    placement_valide = false;
     pour_chaque_jonction(
         [](chn_struct& chaine, const Tlsn_liaison& j, const Tlsn_liaison& suivante, int32_t p) {
             produit_matrices_3(j.axes[j.cote_piece(p)], suivante.axes[suivante.cote_piece(p)],
@@ -756,57 +759,37 @@ repere_courant repere_depart(const chn_struct& chaine)
     return r;
 }
 
-// Walks one chain from its starting frame; a joint's frames are written the first time the
-// walk meets it. The side reached is turned by the transpose of the crossing rotation: the
-// rotation R(q) gives the side-2 axes on the side-1 axes as its columns, as the relative
-// twists and the closure equations take it.
-void parcourt_chaine(const chn_struct& chaine, std::vector<uint8_t>& ecrite,
-                     std::vector<uint8_t>& placee, bool derivees)
-{
-    repere_courant r = repere_depart(chaine);
-    for (int32_t a = 1; a <= chaine.n; ++a) {
-        const int32_t arrivee =
-            element(mecanisme.pieces, chaine.pieces[a], mecanisme.nb_pieces).liaison_arrivee;
-        for (int32_t b = 1; b <= chaine.n; ++b)
-            if (chaine.liaisons[b] == arrivee) placee[chaine.pieces[a]] = 1;
-    }
-    for (int32_t a = 1; a <= chaine.n; ++a) {
-        const int32_t numero = chaine.liaisons[a];
-        Tlsn_liaison& j = liaison(numero);
-        const int32_t p = chaine.pieces[a];
-        const bool sens_direct = chaine.sens[a] == direct;
-        matrices_rotation(j, derivees ? derivees_par_liaison[numero] : aucune_derivee, sens_direct);
-        const vecteur_3 t = translation_liaison(j);
-        matrice_3 tourne;
-        produit_matrices_3(j.rotation_derivee[0], r.m, tourne, true, false);
-        const int32_t entree = sens_direct ? 1 : 2;
-        const int32_t sortie = 3 - entree;
-        const repere_courant avant = r;
-        const vecteur_3 deplacement = vers_global(sens_direct ? r.m : tourne, t);
-        for (int k = 1; k <= 3; ++k) r.o[k] += sens_direct ? deplacement[k] : -deplacement[k];
-        if (ecrite[numero] == 0) {
-            j.centres[entree] = avant.o;
-            j.axes[entree] = avant.m;
-            j.centres[sortie] = r.o;
-            j.axes[sortie] = tourne;
-            ecrite[numero] = 1;
-        }
-        const vecteur_3 decalage = vers_global(tourne, chaine.vecteurs[p]);
-        for (int k = 1; k <= 3; ++k) r.o[k] += decalage[k];
-        if (est_identite(chaine.matrices[p]))
-            r.m = tourne;
-        else
-            produit_matrices_3(chaine.matrices[p], tourne, r.m, true, false);
-    }
-}
+// One crossing of the placing's walk along a chain: the joint, the part reached, whether the
+// chain crosses it from part 1 to part 2, whether the walk writes its frames (the first one
+// to meet it does) and whether the change of frame on the part is the identity.
+struct pas_placement {
+    int32_t numero = 0;
+    int32_t piece = 0;
+    bool direct = true;
+    bool ecrit = false;
+    bool c_identite = true;
+};
 
-}  // namespace
+// A chain the placing walks, in walking order, and its crossings in pas_placements.
+struct chaine_placee {
+    int32_t chaine = 0;
+    int32_t premier = 0, fin = 0;
+};
 
-void place_chaines(bool derivees)
+std::vector<pas_placement> pas_placements;
+std::vector<chaine_placee> chaines_placees;
+
+// Works out the placing's walks: a chain is walked once its starting part is placed, in
+// passes over the chains in their order; the parts a walk places are those whose arrival
+// joint it crosses.
+void etablit_placement()
 {
-    placee.assign(mecanisme.nb_pieces + 1, 0);
-    ecrite.assign(mecanisme.nb_liaisons + 1, 0);
-    parcourue.assign(calcul.nb_chaines + 1, 0);
+    pas_placements.clear();
+    chaines_placees.clear();
+    // Parts placed, joints written, chains walked.
+    std::vector<uint8_t> placee(mecanisme.nb_pieces + 1, 0);
+    std::vector<uint8_t> ecrite(mecanisme.nb_liaisons + 1, 0);
+    std::vector<uint8_t> parcourue(calcul.nb_chaines + 1, 0);
     placee[1] = 1;
     for (int32_t passe = 1; passe <= calcul.nb_chaines; ++passe) {
         bool reste = false;
@@ -817,11 +800,77 @@ void place_chaines(bool derivees)
                 reste = true;
                 continue;
             }
-            parcourt_chaine(chaine, ecrite, placee, derivees);
+            for (int32_t a = 1; a <= chaine.n; ++a) {
+                const int32_t arrivee =
+                    element(mecanisme.pieces, chaine.pieces[a], mecanisme.nb_pieces)
+                        .liaison_arrivee;
+                for (int32_t b = 1; b <= chaine.n; ++b)
+                    if (chaine.liaisons[b] == arrivee) placee[chaine.pieces[a]] = 1;
+            }
+            chaine_placee c;
+            c.chaine = k;
+            c.premier = static_cast<int32_t>(pas_placements.size());
+            for (int32_t a = 1; a <= chaine.n; ++a) {
+                pas_placement pas;
+                pas.numero = chaine.liaisons[a];
+                pas.piece = chaine.pieces[a];
+                pas.direct = chaine.sens[a] == direct;
+                pas.ecrit = ecrite[pas.numero] == 0;
+                pas.c_identite = est_identite(chaine.matrices[pas.piece]);
+                ecrite[pas.numero] = 1;
+                pas_placements.push_back(pas);
+            }
+            c.fin = static_cast<int32_t>(pas_placements.size());
+            chaines_placees.push_back(c);
             parcourue[k] = 1;
         }
-        if (!reste) return;
+        if (!reste) break;
     }
+    placement_valide = true;
+}
+
+// Walks one chain from its starting frame; a joint's frames are written the first time the
+// walk meets it. The side reached is turned by the transpose of the crossing rotation: the
+// rotation R(q) gives the side-2 axes on the side-1 axes as its columns, as the relative
+// twists and the closure equations take it.
+void parcourt_chaine(const chaine_placee& c, bool derivees)
+{
+    const chn_struct& chaine = element(calcul.chaines, c.chaine, calcul.nb_chaines);
+    repere_courant r = repere_depart(chaine);
+    for (int32_t i = c.premier; i < c.fin; ++i) {
+        const pas_placement& pas = pas_placements[i];
+        Tlsn_liaison& j = liaison(pas.numero);
+        matrices_rotation(j, derivees ? derivees_par_liaison[pas.numero] : aucune_derivee,
+                          pas.direct);
+        const vecteur_3 t = translation_liaison(j);
+        matrice_3 tourne;
+        produit_matrices_3(j.rotation_derivee[0], r.m, tourne, true, false);
+        const int32_t entree = pas.direct ? 1 : 2;
+        const int32_t sortie = 3 - entree;
+        const repere_courant avant = r;
+        const vecteur_3 deplacement = vers_global(pas.direct ? r.m : tourne, t);
+        for (int k = 1; k <= 3; ++k) r.o[k] += pas.direct ? deplacement[k] : -deplacement[k];
+        if (pas.ecrit) {
+            j.centres[entree] = avant.o;
+            j.axes[entree] = avant.m;
+            j.centres[sortie] = r.o;
+            j.axes[sortie] = tourne;
+        }
+        const vecteur_3 decalage = vers_global(tourne, chaine.vecteurs[pas.piece]);
+        for (int k = 1; k <= 3; ++k) r.o[k] += decalage[k];
+        if (pas.c_identite)
+            r.m = tourne;
+        else
+            produit_matrices_3(chaine.matrices[pas.piece], tourne, r.m, true, false);
+    }
+}
+
+}  // namespace
+
+void place_chaines(bool derivees)
+{
+    if (!placement_valide) etablit_placement();
+    for (const chaine_placee& c : chaines_placees) parcourt_chaine(c, derivees);
 }
 
 namespace {

@@ -342,6 +342,35 @@ TEST_F(Mecanisme, QuadrilatereAuxReperesTournesFermeDeMeme)
     }
 }
 
+// The closure's walks along the cycle follow a change of the driven joint: the rocker driven
+// instead of the crank makes the crank a closure unknown, and the cycle closes on the closed
+// form with the placed frames agreeing.
+TEST_F(Mecanisme, FermetureSuitLeChangementDuMouvementPilote)
+{
+    const quadrilatere& q = manivelle_balancier;
+    construit_quadrilatere(q);
+    analyse();
+    choisit(1, 1, 1);
+    ASSERT_EQ(test_mobilite(), 0);
+    joint(1).q[courant][1] = 0.6;
+    ASSERT_TRUE(vorta::newton_fermeture());
+    EXPECT_NEAR(q.phi(0) - joint(4).q[courant][1], q.phi(0.6), 1e-9);
+    choisit(1, 4, 1);
+    ASSERT_EQ(test_mobilite(), 0);
+    for (double theta : {0.65, 0.7, 0.75}) {
+        SCOPED_TRACE(theta);
+        // D has the rocker as part 1: its coordinate is minus the rocker's turn.
+        joint(4).q[courant][1] = q.phi(0) - q.phi(theta);
+        ASSERT_TRUE(vorta::newton_fermeture());
+        EXPECT_NEAR(joint(1).q[courant][1], theta, 1e-9);
+        const point c = q.C(theta);
+        for (int cote = 1; cote <= 2; ++cote) {
+            EXPECT_NEAR(joint(3).centres[cote][1], c.x, 1e-9);
+            EXPECT_NEAR(joint(3).centres[cote][2], c.y, 1e-9);
+        }
+    }
+}
+
 TEST_F(QuadrilatereFerme, BoucleImpossibleGardeLaPosition)
 {
     // A crank longer than the other links allow at half a turn: B D = 0.4 > b + c.
