@@ -108,6 +108,9 @@ bool placement_valide = false;
 // the sines and cosines of its angles, which the rotation matrices take for themselves. The
 // refreshes before and between the Newton passes are then left to the placing.
 bool liaisons_simples = false;
+// Some joint's position rows or coordinate refresh read the placed frames (a kind says so once
+// for all): the mechanism is then placed after every correction.
+bool reperes_entre_passes = false;
 std::vector<colonne_boucle> grille;
 int32_t capacite_equations = 0;
 // Records 1..inconnues_dimensionnees hold capacite_equations + 5 entries.
@@ -293,10 +296,17 @@ void etablit_parcours()
         boucles.push_back(b);
     }
     liaisons_simples = true;
+    reperes_entre_passes = false;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const Tlsn_liaison& l = liaison(j);
         if (typeid(l) != typeid(Tlsn_liaison) || l.position_sur_reperes) liaisons_simples = false;
+        if (l.position_sur_reperes) reperes_entre_passes = true;
     }
+    if (liaisons_simples)
+        for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+            Tlsn_liaison& l = liaison(j);
+            std::fill(std::begin(l.coefficients_relation), std::end(l.coefficients_relation), 0.0);
+        }
     parcours_valide = true;
 }
 
@@ -576,11 +586,15 @@ bool ecrit_systeme(int32_t& m, bool& retournee)
         assure_capacite(m + 6);
         retournee = !equations_cycle(b, m) || retournee;
     }
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
-        std::fill(std::begin(l.coefficients_relation), std::end(l.coefficients_relation), 0.0);
-        assure_capacite(m + 6);
-        if (l.parametres_formule(m, second_membre_fermeture, n) < 0) return false;
+    // Plain joints write no position rows; their relation coefficients are the zeros the
+    // walks' set-up left.
+    if (!liaisons_simples) {
+        for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+            Tlsn_liaison& l = liaison(j);
+            std::fill(std::begin(l.coefficients_relation), std::end(l.coefficients_relation), 0.0);
+            assure_capacite(m + 6);
+            if (l.parametres_formule(m, second_membre_fermeture, n) < 0) return false;
+        }
     }
     assure_capacite(m);
     for (int32_t u = 1; u <= n; ++u) {
@@ -593,12 +607,7 @@ bool ecrit_systeme(int32_t& m, bool& retournee)
 // Whether some joint's position rows read the placed frames, so that a pass must place the
 // mechanism for the next one. Otherwise the rows depend on the coordinates alone and the
 // placing, a function of the coordinates, is done once the cycles closed.
-bool placement_entre_passes()
-{
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        if (liaison(j).position_sur_reperes) return true;
-    return false;
-}
+bool placement_entre_passes() { return reperes_entre_passes; }
 
 // One Newton pass: 1 converged, 0 not yet, -1 failed (a joint's rows, or a loop that
 // closed turned over).
