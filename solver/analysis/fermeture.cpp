@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 
@@ -80,8 +81,9 @@ struct traversee {
 // active (every crossing's active columns are the first ones of that order).
 struct boucle_fermee {
     int32_t chaine = 0;
-    int32_t premiere = 0, fin = 0;           // in traversees
-    int32_t colonnes = 0, fin_colonnes = 0;  // in ordre_colonnes
+    int32_t premiere = 0, fin = 0;                   // in traversees
+    int32_t colonnes = 0, fin_colonnes = 0;          // in ordre_colonnes
+    int32_t translations = 0, fin_translations = 0;  // its translation columns, in ordre_colonnes
 };
 
 // Closure system: one record per unknown (entries 1..m its coefficients, m+1 and m+2 its
@@ -292,6 +294,13 @@ void etablit_parcours()
         }
         b.fin = static_cast<int32_t>(traversees.size());
         b.fin_colonnes = static_cast<int32_t>(ordre_colonnes.size());
+        // A translation column is written one entry at a time from zero; the others whole.
+        b.translations = b.fin_colonnes;
+        for (int32_t i = b.colonnes; i < b.fin_colonnes; ++i) {
+            const int32_t u = ordre_colonnes[i];
+            if (est_translation(inconnues[u].composante)) ordre_colonnes.push_back(u);
+        }
+        b.fin_translations = static_cast<int32_t>(ordre_colonnes.size());
         for (int32_t i = b.colonnes; i < b.fin_colonnes; ++i) active[ordre_colonnes[i]] = 0;
         boucles.push_back(b);
     }
@@ -426,7 +435,8 @@ bool equations_cycle(const boucle_fermee& b, int32_t& m)
     const int32_t* colonnes = ordre_colonnes.data() + b.colonnes;
     const int32_t nb_colonnes = b.fin_colonnes - b.colonnes;
     grille[0] = colonne_boucle{};
-    for (int32_t i = 0; i < nb_colonnes; ++i) grille[colonnes[i]] = colonne_boucle{};
+    for (int32_t i = b.translations; i < b.fin_translations; ++i)
+        grille[ordre_colonnes[i]] = colonne_boucle{};
     for (int i = 1; i <= 3; ++i) grille[0].r[i][i] = 1.0;
     for (int32_t k = b.premiere; k < b.fin; ++k) traverse_liaison(chaine, traversees[k], colonnes);
     // The rows of the unknowns the loop does not depend on are the zeros ecrit_systeme left.
@@ -856,12 +866,13 @@ void parcourt_chaine(const chaine_placee& c, bool derivees)
         produit_matrices_3(j.rotation_derivee[0], r.m, tourne, true, false);
         const int32_t entree = pas.direct ? 1 : 2;
         const int32_t sortie = 3 - entree;
-        const repere_courant avant = r;
+        if (pas.ecrit) {
+            j.centres[entree] = r.o;
+            j.axes[entree] = r.m;
+        }
         const vecteur_3 deplacement = vers_global(pas.direct ? r.m : tourne, t);
         for (int k = 1; k <= 3; ++k) r.o[k] += pas.direct ? deplacement[k] : -deplacement[k];
         if (pas.ecrit) {
-            j.centres[entree] = avant.o;
-            j.axes[entree] = avant.m;
             j.centres[sortie] = r.o;
             j.axes[sortie] = tourne;
         }
@@ -889,7 +900,7 @@ void sauve_coordonnees(std::vector<std::array<double, 7>>& q)
 {
     q.resize(mecanisme.nb_liaisons + 1);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        std::copy(std::begin(liaison(j).q[courant]), std::end(liaison(j).q[courant]), q[j].begin());
+        std::memcpy(q[j].data(), liaison(j).q[courant], sizeof q[j]);
 }
 
 void restaure_coordonnees(const std::vector<std::array<double, 7>>& q)

@@ -240,6 +240,29 @@ void remplit_rotations_choisies(Tparametrage choix, const double (&c)[3], const 
     remplit_rotations_dans(choix, c, s, derivees, rotations);
 }
 
+namespace {
+
+// matrices_rotation's build from every angle's sine and cosine, transposed when direct is
+// false.
+[[gnu::noinline]] void construit_rotations(Tlsn_liaison& liaison, Tparametrage choix,
+                                           derivees_rotation derivees, bool direct,
+                                           matrice_3* rotations)
+{
+    double c[3], s[3];
+    for (int k = 0; k < 3; ++k) liaison.sinus_cosinus(k + 1, s[k], c[k]);
+    if (choix == Tparametrage::cardan_xyz && tourne_sur_premier_axe(c, s, derivees) &&
+        std::isfinite(c[0]) && std::isfinite(s[0])) {
+        rotations_axe_x(c[0], s[0], derivees != aucune_derivee, !direct, rotations);
+        return;
+    }
+    remplit_rotations_dans(choix, c, s, derivees, rotations);
+    if (!direct)
+        for (int k = 0; k < 4; ++k)
+            if (k == 0 || (derivees & derivee_rotation(k)) != 0) transpose_matrice_3(rotations[k]);
+}
+
+}  // namespace
+
 void matrices_rotation(Tlsn_liaison& liaison, derivees_rotation derivees, bool direct)
 {
     const double* q = liaison.q[courant];
@@ -257,25 +280,17 @@ void matrices_rotation(Tlsn_liaison& liaison, derivees_rotation derivees, bool d
     matrice_3* rotations = liaison.rotation_derivee.data();
     // Second and third angles of +0 have the cosine 1 and the sine +0: a joint turning about
     // its first axis needs the first angle's alone.
-    double c[3] = {1.0, 1.0, 1.0}, s[3] = {0.0, 0.0, 0.0};
-    bool premier_axe = choix == Tparametrage::cardan_xyz &&
-                       (derivees & ~derivee_rotation(1)) == 0 && zero_positif(q[2]) &&
-                       zero_positif(q[3]);
-    if (premier_axe)
-        liaison.sinus_cosinus(1, s[0], c[0]);
-    else
-        for (int k = 0; k < 3; ++k) liaison.sinus_cosinus(k + 1, s[k], c[k]);
-    premier_axe = premier_axe ||
-                  (choix == Tparametrage::cardan_xyz && tourne_sur_premier_axe(c, s, derivees));
-    if (premier_axe && std::isfinite(c[0]) && std::isfinite(s[0])) {
-        rotations_axe_x(c[0], s[0], derivees != aucune_derivee, !direct, rotations);
-    } else {
-        remplit_rotations_dans(choix, c, s, derivees, rotations);
-        if (!direct)
-            for (int k = 0; k < 4; ++k)
-                if (k == 0 || (derivees & derivee_rotation(k)) != 0)
-                    transpose_matrice_3(rotations[k]);
+    bool construites = false;
+    if (choix == Tparametrage::cardan_xyz && (derivees & ~derivee_rotation(1)) == 0 &&
+        zero_positif(q[2]) && zero_positif(q[3])) {
+        double s1 = 0.0, c1 = 1.0;
+        liaison.sinus_cosinus(1, s1, c1);
+        if (std::isfinite(c1) && std::isfinite(s1)) {
+            rotations_axe_x(c1, s1, derivees != aucune_derivee, !direct, rotations);
+            construites = true;
+        }
     }
+    if (!construites) construit_rotations(liaison, choix, derivees, direct, rotations);
     std::memcpy(cle.q, q + 1, sizeof cle.q);
     cle.parametrage = static_cast<int32_t>(choix);
     cle.direct = direct;
