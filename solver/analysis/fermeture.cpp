@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <typeinfo>
@@ -117,6 +118,13 @@ std::vector<colonne_boucle> grille;
 int32_t capacite_equations = 0;
 // Records 1..inconnues_dimensionnees hold capacite_equations + 5 entries.
 int32_t inconnues_dimensionnees = 0;
+// Where the loops' rows of a large system are written (the equations of each record's loops;
+// every other entry of rows 1..m is the +0.0 of the clear), and which entries the last
+// elimination may have left something else than +0.0 in, valid while nothing else was
+// written since: the next clear then keeps to those.
+entrees_ecrites ecrites_fermeture;
+presence_elimination non_nulles_fermeture;
+bool non_nulles_fermeture_valides = false;
 // Work arrays kept from one call to the next: the back-substitution's corrections and the
 // coordinates a Newton iteration and a position step start from.
 std::vector<double> corrections;
@@ -468,6 +476,7 @@ void agrandit_systeme(int32_t equations)
     if (static_cast<int32_t>(second_membre_fermeture.size()) < capacite_equations + 5)
         second_membre_fermeture.resize(capacite_equations + 5, 0.0);
     inconnues_dimensionnees = n;
+    non_nulles_fermeture_valides = false;
 }
 
 // Grows the closure system when a pass needs more rows or unknowns than it was sized for.
@@ -490,6 +499,19 @@ bool systeme_fini(int32_t m, int32_t n)
         const double* v = systeme_fermeture[u]->valeurs.data();
         for (int32_t e = 1; e <= m; ++e)
             if (!std::isfinite(v[e])) return false;
+    }
+    return true;
+}
+
+// The same over the runs where the loops' rows are written, the other entries being +0.0.
+bool plages_finies(int32_t m, int32_t n)
+{
+    for (int32_t u = 1; u <= n; ++u) {
+        const double* v = systeme_fermeture[u]->valeurs.data();
+        const auto& plages = ecrites_fermeture.plages[static_cast<size_t>(u)];
+        for (int32_t k = 0; k < ecrites_fermeture.nombre[static_cast<size_t>(u)]; ++k)
+            for (int32_t e = plages[k].premiere; e <= std::min(plages[k].derniere, m); ++e)
+                if (!std::isfinite(v[e])) return false;
     }
     return true;
 }
@@ -534,6 +556,16 @@ int32_t triangule_fermeture_dense(int32_t m, int32_t n)
 // the loops' block structure (each loop touches its own joints) instead of the whole system.
 int32_t triangule_fermeture(int32_t m, int32_t n)
 {
+    if (m > lignes_fermeture_dense && ecrites_fermeture.tenues) {
+        // The loops' rows alone, their runs noted: the elimination's first search reads
+        // those, and its report lets the next clear keep to what it may have left nonzero.
+        if (!plages_finies(m, n)) return triangule_fermeture_dense(m, n);
+        const int32_t rang =
+            elimine_pivot_total(systeme_fermeture, second_membre_fermeture, m, n, regle_fermeture,
+                                non_nulles_fermeture, &ecrites_fermeture);
+        non_nulles_fermeture_valides = true;
+        return rang;
+    }
     if (m <= lignes_fermeture_dense || !systeme_fini(m, n)) return triangule_fermeture_dense(m, n);
     return elimine_pivot_total(systeme_fermeture, second_membre_fermeture, m, n, regle_fermeture);
 }
@@ -578,6 +610,19 @@ void place_mecanisme(bool derivees = false)
     }
 }
 
+// Clears the entries of records 1..n the last elimination reported as possibly nonzero.
+void efface_par_presence(int32_t n)
+{
+    const presence_elimination& presence = non_nulles_fermeture;
+    for (int32_t u = 1; u <= n; ++u) {
+        double* v = systeme_fermeture[u]->valeurs.data();
+        const uint64_t* bits = presence.bits.data() + static_cast<size_t>(u) * presence.mots;
+        for (int32_t w = 0; w < presence.mots; ++w)
+            for (uint64_t mot = bits[w]; mot != 0; mot &= mot - 1)
+                v[64 * w + std::countr_zero(mot)] = 0.0;
+    }
+}
+
 // Writes the closure rows at the current coordinates: six per closed chain, then the joints'
 // own rows, and every record's identity; the number of rows in m. False when a joint's rows
 // fail; retournee tells whether a loop's rotation is turned over.
@@ -588,9 +633,27 @@ bool ecrit_systeme(int32_t& m, bool& retournee)
     retournee = false;
     const int32_t lignes_cycles = 6 * static_cast<int32_t>(boucles.size());
     assure_capacite(lignes_cycles);
-    for (int32_t u = 1; u <= n; ++u) {
-        double* v = systeme_fermeture[u]->valeurs.data();
-        std::fill(v + 1, v + lignes_cycles + 1, 0.0);
+    // Since the last elimination that reported them, only the entries of its report may hold
+    // something else than +0.0 in rows 1..lignes_cycles.
+    if (non_nulles_fermeture_valides && non_nulles_fermeture.n == n &&
+        non_nulles_fermeture.ne == lignes_cycles)
+        efface_par_presence(n);
+    else
+        for (int32_t u = 1; u <= n; ++u) {
+            double* v = systeme_fermeture[u]->valeurs.data();
+            std::fill(v + 1, v + lignes_cycles + 1, 0.0);
+        }
+    non_nulles_fermeture_valides = false;
+    // The runs are noted for a system of the loops' rows alone that the shared elimination
+    // will take.
+    ecrites_fermeture.vide(n, liaisons_simples && lignes_cycles > lignes_fermeture_dense);
+    if (ecrites_fermeture.tenues) {
+        int32_t ligne = 0;
+        for (const boucle_fermee& b : boucles) {
+            for (int32_t i = b.colonnes; i < b.fin_colonnes; ++i)
+                ecrites_fermeture.note(ordre_colonnes[i], ligne + 1, ligne + 6);
+            ligne += 6;
+        }
     }
     for (const boucle_fermee& b : boucles) {
         assure_capacite(m + 6);

@@ -151,6 +151,28 @@ protected:
     }
 
     static vorta::Tlsn_liaison& joint(int32_t j) { return *vorta::mecanisme.liaisons[j]; }
+
+    // The closure rows' derivatives f and derivees, written at the current coordinates,
+    // against central differences (errors of order h² ≈ 1e-12 on smooth residuals).
+    static void compare_aux_differences(const std::vector<double>& f,
+                                        const std::vector<std::vector<double>>& derivees)
+    {
+        const auto inconnues = vorta::inconnues_de_fermeture();
+        constexpr double h = 1e-6;
+        for (std::size_t u = 0; u < inconnues.size(); ++u) {
+            double& q = joint(inconnues[u].liaison).q[courant][inconnues[u].composante];
+            const double q0 = q;
+            std::vector<double> plus, moins;
+            std::vector<std::vector<double>> ignore;
+            q = q0 + h;
+            vorta::equations_fermeture(plus, ignore);
+            q = q0 - h;
+            vorta::equations_fermeture(moins, ignore);
+            q = q0;
+            for (std::size_t e = 0; e < f.size(); ++e)
+                EXPECT_NEAR(derivees[e][u], (plus[e] - moins[e]) / (2 * h), 1e-8) << e << " " << u;
+        }
+    }
 };
 
 struct CasDegres {
@@ -285,21 +307,7 @@ TEST_F(QuadrilatereFerme, DeriveesExactes)
     ASSERT_TRUE(vorta::equations_fermeture(f, derivees));
     const auto inconnues = vorta::inconnues_de_fermeture();
     ASSERT_EQ(inconnues.size(), 3u);
-    // Central differences: errors of order h² ≈ 1e-12 on smooth residuals.
-    constexpr double h = 1e-6;
-    for (std::size_t u = 0; u < inconnues.size(); ++u) {
-        double& q = joint(inconnues[u].liaison).q[courant][inconnues[u].composante];
-        const double q0 = q;
-        std::vector<double> plus, moins;
-        std::vector<std::vector<double>> ignore;
-        q = q0 + h;
-        vorta::equations_fermeture(plus, ignore);
-        q = q0 - h;
-        vorta::equations_fermeture(moins, ignore);
-        q = q0;
-        for (std::size_t e = 0; e < f.size(); ++e)
-            EXPECT_NEAR(derivees[e][u], (plus[e] - moins[e]) / (2 * h), 1e-8) << e << " " << u;
-    }
+    compare_aux_differences(f, derivees);
 }
 
 // The same four-bar with the frames of B and C turned about their pivot axis: the changes of
@@ -368,6 +376,50 @@ TEST_F(Mecanisme, FermetureSuitLeChangementDuMouvementPilote)
             EXPECT_NEAR(joint(3).centres[cote][1], c.x, 1e-9);
             EXPECT_NEAR(joint(3).centres[cote][2], c.y, 1e-9);
         }
+    }
+}
+
+// Three parallelogram loops side by side (eighteen closure rows, past the small
+// elimination): after a closure, the rows written again keep no entry of the eliminated
+// system, their derivatives those of central differences, and the cranks stay parallel.
+TEST_F(Mecanisme, BouclesEnChaineReecritesApresElimination)
+{
+    constexpr int k = 3;
+    constexpr double a = 0.1, d = 0.3, depart = std::numbers::pi / 3;
+    const point bout{a * std::cos(depart), a * std::sin(depart)};
+    std::vector<std::string> noms = {"Bati"};
+    for (int i = 0; i <= k; ++i) noms.push_back("Manivelle " + std::to_string(i));
+    for (int i = 0; i < k; ++i) noms.push_back("Bielle " + std::to_string(i));
+    std::vector<std::pair<const char*, point>> liste;
+    for (const std::string& nom : noms) liste.push_back({nom.c_str(), {0.0, 0.0}});
+    pieces(liste);
+    std::vector<std::string> joints;
+    for (int i = 0; i <= k; ++i) {
+        joints.push_back("O" + std::to_string(i));
+        ajoute(liaison(code_pivot, joints.back().c_str(), {i * d, 0}, "Bati", noms[1 + i].c_str()));
+    }
+    for (int i = 0; i < k; ++i) {
+        joints.push_back("A" + std::to_string(i));
+        ajoute(liaison(code_pivot, joints.back().c_str(), {i * d + bout.x, bout.y},
+                       noms[1 + i].c_str(), noms[2 + k + i].c_str()));
+        joints.push_back("B" + std::to_string(i));
+        ajoute(liaison(code_pivot, joints.back().c_str(), {(i + 1) * d + bout.x, bout.y},
+                       noms[2 + k + i].c_str(), noms[2 + i].c_str()));
+    }
+    const analyse_struct analyse_ = analyse();
+    ASSERT_EQ(analyse_.nb_cycles, k);
+    choisit(1, 1, 1);
+    ASSERT_EQ(test_mobilite(), 0);
+    for (double theta : {0.2, 0.5}) {
+        SCOPED_TRACE(theta);
+        joint(1).q[courant][1] = theta;
+        ASSERT_TRUE(vorta::newton_fermeture());
+        for (int i = 2; i <= k + 1; ++i) EXPECT_NEAR(joint(i).q[courant][1], theta, 1e-9) << i;
+        std::vector<double> f;
+        std::vector<std::vector<double>> derivees;
+        ASSERT_TRUE(vorta::equations_fermeture(f, derivees));
+        ASSERT_EQ(f.size(), 6u * k);
+        compare_aux_differences(f, derivees);
     }
 }
 
