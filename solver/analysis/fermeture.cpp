@@ -93,6 +93,10 @@ matrice_systeme systeme_fermeture;
 std::vector<double> second_membre_fermeture;
 std::vector<inconnue_fermeture> inconnues;  // 1..n, entry 0 unused
 std::vector<std::vector<int32_t>> inconnues_par_liaison;
+// The unknowns before the last change of the reduction, and the work arrays that find them in
+// another order among the new ones.
+std::vector<inconnue_fermeture> gardees;
+std::vector<int32_t> position_composante, nouvelle_position;
 // By joint: the derivatives its rotation unknowns ask for, and the ranges of its rotation and
 // translation unknowns in rotations_propres and translations_propres.
 std::vector<derivees_rotation> derivees_par_liaison;
@@ -327,12 +331,57 @@ void etablit_parcours()
     parcours_valide = true;
 }
 
+// Components a closure unknown may have (0 to 6), and the place of (joint, component) in
+// position_composante.
+constexpr int32_t composantes_par_liaison = 8;
+
+// Whether the kept unknowns are those of inconnues in another order; nouvelle_position then
+// gives each kept unknown's place among them.
+bool memes_inconnues_permutees()
+{
+    const int32_t n = static_cast<int32_t>(inconnues.size()) - 1;
+    if (static_cast<int32_t>(gardees.size()) - 1 != n) return false;
+    const int32_t nl = mecanisme.nb_liaisons;
+    position_composante.assign(static_cast<size_t>(nl + 1) * composantes_par_liaison, 0);
+    auto cle = [nl](const inconnue_fermeture& i) -> int32_t {
+        if (i.liaison < 1 || i.liaison > nl || i.composante < 0 ||
+            i.composante >= composantes_par_liaison)
+            return -1;
+        return i.liaison * composantes_par_liaison + i.composante;
+    };
+    for (int32_t u = 1; u <= n; ++u) {
+        const int32_t c = cle(inconnues[u]);
+        if (c < 0 || position_composante[c] != 0) return false;
+        position_composante[c] = u;
+    }
+    nouvelle_position.assign(n + 1, 0);
+    for (int32_t u = 1; u <= n; ++u) {
+        const int32_t c = cle(gardees[u]);
+        if (c < 0 || position_composante[c] == 0) return false;
+        nouvelle_position[u] = position_composante[c];
+        position_composante[c] = 0;
+    }
+    return true;
+}
+
+// The walks renumbered after the same unknowns came in another order: every column they
+// name takes its unknown's new place (the order in which a crossing goes through its columns
+// changes nothing, each column's products being its own).
+void renumerote_parcours()
+{
+    for (int32_t& u : colonnes_tournees) u = nouvelle_position[u];
+    for (int32_t& u : ordre_colonnes) u = nouvelle_position[u];
+    for (inconnue_propre& i : rotations_propres) i.u = nouvelle_position[i.u];
+    for (inconnue_propre& i : translations_propres) i.u = nouvelle_position[i.u];
+}
+
 void etablit_inconnues()
 {
     if (inconnues_a_jour()) {
         if (!parcours_valide) etablit_parcours();
         return;
     }
+    gardees.swap(inconnues);
     inconnues.assign(1, {});
     pour_chaque_inconnue([](int32_t numero, int32_t composante) {
         inconnues.push_back({numero, composante});
@@ -344,6 +393,10 @@ void etablit_inconnues()
     for (int32_t u = 1; u < static_cast<int32_t>(inconnues.size()); ++u) {
         const int32_t j = inconnues[u].liaison;
         if (j >= 1 && j <= mecanisme.nb_liaisons) inconnues_par_liaison[j].push_back(u);
+    }
+    if (parcours_valide && memes_inconnues_permutees()) {
+        renumerote_parcours();
+        return;
     }
     classe_inconnues_par_liaison();
     etablit_parcours();
@@ -736,6 +789,13 @@ bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul)
         }
         inconnues.assign(1, {});
         inconnues_par_liaison.clear();
+        // Room for every unknown the study may have, so that a change of the reduction within
+        // it takes no new storage.
+        inconnues.reserve(nu + 1);
+        gardees.reserve(nu + 1);
+        nouvelle_position.reserve(nu + 1);
+        position_composante.reserve(static_cast<size_t>(mecanisme.nb_liaisons + 1) *
+                                    composantes_par_liaison);
         parcours_valide = false;
         placement_valide = false;
         capacite_equations = equations;

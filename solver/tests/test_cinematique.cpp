@@ -135,6 +135,30 @@ protected:
         ajoute(liaison(code_glissiere, "D", {0.5, 0}, "Piston", "Bati", false));
     }
 
+    // k parallelogram loops side by side: cranks of length 0.1 pivoted on the frame 0.3
+    // apart (O0..Ok, joints 1..k+1), at 60°, their tips joined by couplers (Ai, Bi).
+    void construit_chaine(int k)
+    {
+        constexpr double a = 0.1, d = 0.3, depart = std::numbers::pi / 3;
+        const point bout{a * std::cos(depart), a * std::sin(depart)};
+        std::vector<std::string> noms = {"Bati"};
+        for (int i = 0; i <= k; ++i) noms.push_back("Manivelle " + std::to_string(i));
+        for (int i = 0; i < k; ++i) noms.push_back("Bielle " + std::to_string(i));
+        std::vector<std::pair<const char*, point>> liste;
+        for (const std::string& nom : noms) liste.push_back({nom.c_str(), {0.0, 0.0}});
+        pieces(liste);
+        for (int i = 0; i <= k; ++i)
+            ajoute(liaison(code_pivot, ("O" + std::to_string(i)).c_str(), {i * d, 0}, "Bati",
+                           noms[1 + i].c_str()));
+        for (int i = 0; i < k; ++i) {
+            ajoute(liaison(code_pivot, ("A" + std::to_string(i)).c_str(), {i * d + bout.x, bout.y},
+                           noms[1 + i].c_str(), noms[2 + k + i].c_str()));
+            ajoute(liaison(code_pivot, ("B" + std::to_string(i)).c_str(),
+                           {(i + 1) * d + bout.x, bout.y}, noms[2 + k + i].c_str(),
+                           noms[2 + i].c_str()));
+        }
+    }
+
     analyse_struct analyse()
     {
         analyse_struct a{};
@@ -385,27 +409,7 @@ TEST_F(Mecanisme, FermetureSuitLeChangementDuMouvementPilote)
 TEST_F(Mecanisme, BouclesEnChaineReecritesApresElimination)
 {
     constexpr int k = 3;
-    constexpr double a = 0.1, d = 0.3, depart = std::numbers::pi / 3;
-    const point bout{a * std::cos(depart), a * std::sin(depart)};
-    std::vector<std::string> noms = {"Bati"};
-    for (int i = 0; i <= k; ++i) noms.push_back("Manivelle " + std::to_string(i));
-    for (int i = 0; i < k; ++i) noms.push_back("Bielle " + std::to_string(i));
-    std::vector<std::pair<const char*, point>> liste;
-    for (const std::string& nom : noms) liste.push_back({nom.c_str(), {0.0, 0.0}});
-    pieces(liste);
-    std::vector<std::string> joints;
-    for (int i = 0; i <= k; ++i) {
-        joints.push_back("O" + std::to_string(i));
-        ajoute(liaison(code_pivot, joints.back().c_str(), {i * d, 0}, "Bati", noms[1 + i].c_str()));
-    }
-    for (int i = 0; i < k; ++i) {
-        joints.push_back("A" + std::to_string(i));
-        ajoute(liaison(code_pivot, joints.back().c_str(), {i * d + bout.x, bout.y},
-                       noms[1 + i].c_str(), noms[2 + k + i].c_str()));
-        joints.push_back("B" + std::to_string(i));
-        ajoute(liaison(code_pivot, joints.back().c_str(), {(i + 1) * d + bout.x, bout.y},
-                       noms[2 + k + i].c_str(), noms[2 + i].c_str()));
-    }
+    construit_chaine(k);
     const analyse_struct analyse_ = analyse();
     ASSERT_EQ(analyse_.nb_cycles, k);
     choisit(1, 1, 1);
@@ -420,6 +424,33 @@ TEST_F(Mecanisme, BouclesEnChaineReecritesApresElimination)
         ASSERT_TRUE(vorta::equations_fermeture(f, derivees));
         ASSERT_EQ(f.size(), 6u * k);
         compare_aux_differences(f, derivees);
+    }
+}
+
+// A kinematic study of four chained loops: the kinematic reduction takes the closure unknowns
+// in another order from one position to the next, and the cranks stay parallel throughout.
+TEST_F(Mecanisme, BouclesEnChaineSuiviesSurUneEtude)
+{
+    constexpr int k = 4;
+    construit_chaine(k);
+    const analyse_struct analyse_ = analyse();
+    ASSERT_EQ(analyse_.nb_cycles, k);
+    type_etude_struct etude{40, etude_cinematique, 1.0};
+    ajoute_type_etude(&etude);
+    mobilite_struct m{};
+    m.liaison = 1;
+    m.composante = 1;
+    m.vitesse_initiale = 1.0;
+    ASSERT_EQ(ajoute_mobilite(1, &m), 0);
+    analyse_struct verification{};
+    ASSERT_EQ(init_calcul(), 0);
+    ASSERT_EQ(verification_donnees(&verification), 0);
+    for (int32_t n = 0; n <= 40; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(position_suivante(n, nullptr), 0);
+        EXPECT_NEAR(joint(1).q[courant][1], n / 40.0, 1e-9);
+        for (int i = 2; i <= k + 1; ++i)
+            EXPECT_NEAR(joint(i).q[courant][1], joint(1).q[courant][1], 1e-9) << i;
     }
 }
 
