@@ -98,6 +98,14 @@ struct quadrilatere {
 
 const quadrilatere manivelle_balancier{0.1, 0.35, 0.25, 0.3};
 
+// A name made of a prefix and a number, built by appending.
+std::string numerote(const char* prefixe, int numero)
+{
+    std::string nom = prefixe;
+    nom += std::to_string(numero);
+    return nom;
+}
+
 class Mecanisme : public SolveurTest {
 protected:
     void pieces(const std::vector<std::pair<const char*, point>>& liste)
@@ -142,20 +150,19 @@ protected:
         constexpr double a = 0.1, d = 0.3, depart = std::numbers::pi / 3;
         const point bout{a * std::cos(depart), a * std::sin(depart)};
         std::vector<std::string> noms = {"Bati"};
-        for (int i = 0; i <= k; ++i) noms.push_back("Manivelle " + std::to_string(i));
-        for (int i = 0; i < k; ++i) noms.push_back("Bielle " + std::to_string(i));
+        for (int i = 0; i <= k; ++i) noms.push_back(numerote("Manivelle ", i));
+        for (int i = 0; i < k; ++i) noms.push_back(numerote("Bielle ", i));
         std::vector<std::pair<const char*, point>> liste;
         for (const std::string& nom : noms) liste.push_back({nom.c_str(), {0.0, 0.0}});
         pieces(liste);
         for (int i = 0; i <= k; ++i)
-            ajoute(liaison(code_pivot, ("O" + std::to_string(i)).c_str(), {i * d, 0}, "Bati",
+            ajoute(liaison(code_pivot, numerote("O", i).c_str(), {i * d, 0}, "Bati",
                            noms[1 + i].c_str()));
         for (int i = 0; i < k; ++i) {
-            ajoute(liaison(code_pivot, ("A" + std::to_string(i)).c_str(), {i * d + bout.x, bout.y},
+            ajoute(liaison(code_pivot, numerote("A", i).c_str(), {i * d + bout.x, bout.y},
                            noms[1 + i].c_str(), noms[2 + k + i].c_str()));
-            ajoute(liaison(code_pivot, ("B" + std::to_string(i)).c_str(),
-                           {(i + 1) * d + bout.x, bout.y}, noms[2 + k + i].c_str(),
-                           noms[2 + i].c_str()));
+            ajoute(liaison(code_pivot, numerote("B", i).c_str(), {(i + 1) * d + bout.x, bout.y},
+                           noms[2 + k + i].c_str(), noms[2 + i].c_str()));
         }
     }
 
