@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
 #include <utility>
 
 #include "attaches.h"
@@ -36,45 +39,52 @@ struct colonne_boucle {
     vecteur_3 p;
 };
 
-struct boucle {
-    std::vector<colonne_boucle> colonnes;
-    std::vector<uint8_t> active;
-    std::vector<int32_t> actives;
+// Entry k (0..5) of the six closure terms of a column: rotation terms (1,3), (2,1), (3,2),
+// then the translation.
+void termes_colonne(const colonne_boucle& c, double (&t)[6])
+{
+    t[0] = c.r[1][3];
+    t[1] = c.r[2][1];
+    t[2] = c.r[3][2];
+    t[3] = c.p[1];
+    t[4] = c.p[2];
+    t[5] = c.p[3];
+}
 
-    // Sizes the grid for n unknowns (its storage reused from one loop to the next) and zeroes
-    // it: the value column and the columns the previous loop made active.
-    void dimensionne(int32_t n)
-    {
-        if (static_cast<int32_t>(colonnes.size()) < n + 1) {
-            colonnes.resize(n + 1);
-            active.resize(n + 1, 0);
-            actives.reserve(n + 1);
-        }
-        colonnes[0] = colonne_boucle{};
-        for (int32_t u : actives) {
-            colonnes[u] = colonne_boucle{};
-            active[u] = 0;
-        }
-        actives.clear();
-    }
-    void active_colonne(int32_t u)
-    {
-        if (active[u] != 0) return;
-        active[u] = 1;
-        actives.push_back(u);
-    }
-    // Entry k (0..5) of the six closure terms of column u: rotation terms (1,3), (2,1), (3,2),
-    // then the translation.
-    double terme(int32_t u, int k) const
-    {
-        const colonne_boucle& c = colonnes[u];
-        switch (k) {
-        case 0: return c.r[1][3];
-        case 1: return c.r[2][1];
-        case 2: return c.r[3][2];
-        default: return c.p[k - 2];
-        }
-    }
+// A closure unknown of a joint that the loop products follow: its column and its component
+// (the rotation's index, or the translation's axis).
+struct inconnue_propre {
+    int32_t u = 0;
+    int32_t indice = 0;
+};
+
+// What the crossing of one joint of a closed chain does, worked out from the chain, its
+// geometry and the closure unknowns whenever one of them changes: the joint and the part it
+// leads to, the rotation derivatives the rows use, whether the change of frame on the part is
+// the identity, the active columns the crossing turns by the joint's rotation (those of other
+// joints) and how many columns are active once the joint's own are.
+struct traversee {
+    int32_t numero = 0;
+    int32_t piece = 0;
+    // The next joint when its part 1 is the part reached, so that its translation joins the
+    // loop here; 0 otherwise.
+    int32_t suivante = 0;
+    derivees_rotation derivees = aucune_derivee;
+    bool direct = true;
+    bool c_identite = true;
+    // Past the loop's last joint only the entries the rows read are needed.
+    bool termes_seuls = false;
+    int32_t tournees = 0, fin_tournees = 0;  // in colonnes_tournees
+    int32_t actives = 0;                     // columns active after the joint's own
+};
+
+// One closed chain's walk: its crossings, and its active columns in the order they become
+// active (every crossing's active columns are the first ones of that order).
+struct boucle_fermee {
+    int32_t chaine = 0;
+    int32_t premiere = 0, fin = 0;                   // in traversees
+    int32_t colonnes = 0, fin_colonnes = 0;          // in ordre_colonnes
+    int32_t translations = 0, fin_translations = 0;  // its translation columns, in ordre_colonnes
 };
 
 // Closure system: one record per unknown (entries 1..m its coefficients, m+1 and m+2 its
@@ -83,15 +93,45 @@ matrice_systeme systeme_fermeture;
 std::vector<double> second_membre_fermeture;
 std::vector<inconnue_fermeture> inconnues;  // 1..n, entry 0 unused
 std::vector<std::vector<int32_t>> inconnues_par_liaison;
-boucle grille;
+// The unknowns before the last change of the reduction, and the work arrays that find them in
+// another order among the new ones.
+std::vector<inconnue_fermeture> gardees;
+std::vector<int32_t> position_composante, nouvelle_position;
+// By joint: the derivatives its rotation unknowns ask for, and the ranges of its rotation and
+// translation unknowns in rotations_propres and translations_propres.
+std::vector<derivees_rotation> derivees_par_liaison;
+std::vector<std::array<int32_t, 4>> propres_par_liaison;
+std::vector<inconnue_propre> rotations_propres, translations_propres;
+// The closed chains' walks, valid while the unknowns, the chains and their geometry stay.
+std::vector<boucle_fermee> boucles;
+std::vector<traversee> traversees;
+std::vector<int32_t> colonnes_tournees, ordre_colonnes;
+std::vector<uint8_t> colonnes_actives;
+bool parcours_valide = false;
+// The placing's walks along the chains, valid while the chains, their geometry and the parts'
+// arrival joints stay.
+bool placement_valide = false;
+// Every joint is of the plain kind: no position rows, and a coordinate refresh that only takes
+// the sines and cosines of its angles, which the rotation matrices take for themselves. The
+// refreshes before and between the Newton passes are then left to the placing.
+bool liaisons_simples = false;
+// Some joint's position rows or coordinate refresh read the placed frames (a kind says so once
+// for all): the mechanism is then placed after every correction.
+bool reperes_entre_passes = false;
+std::vector<colonne_boucle> grille;
 int32_t capacite_equations = 0;
 // Records 1..inconnues_dimensionnees hold capacite_equations + 5 entries.
 int32_t inconnues_dimensionnees = 0;
-// Work arrays kept from one call to the next: the back-substitution's corrections, the
-// placing's marks of parts placed, joints written and chains walked, and the coordinates a
-// Newton iteration and a position step start from.
+// Where the loops' rows of a large system are written (the equations of each record's loops;
+// every other entry of rows 1..m is the +0.0 of the clear), and which entries the last
+// elimination may have left something else than +0.0 in, valid while nothing else was
+// written since: the next clear then keeps to those.
+entrees_ecrites ecrites_fermeture;
+presence_elimination non_nulles_fermeture;
+bool non_nulles_fermeture_valides = false;
+// Work arrays kept from one call to the next: the back-substitution's corrections and the
+// coordinates a Newton iteration and a position step start from.
 std::vector<double> corrections;
-std::vector<uint8_t> placee, ecrite, parcourue;
 std::vector<std::array<double, 7>> coordonnees_newton, coordonnees_pas;
 
 Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
@@ -176,18 +216,190 @@ bool inconnues_a_jour()
     return memes && n == gardees;
 }
 
+int32_t nombre_inconnues() { return static_cast<int32_t>(inconnues.size()) - 1; }
+
+// Sorts every joint's closure unknowns into those the loop products follow: its rotations,
+// with the derivatives they ask for, and its translations.
+void classe_inconnues_par_liaison()
+{
+    const int32_t nl = mecanisme.nb_liaisons;
+    derivees_par_liaison.assign(nl + 1, aucune_derivee);
+    propres_par_liaison.assign(nl + 1, {0, 0, 0, 0});
+    rotations_propres.clear();
+    translations_propres.clear();
+    for (int32_t j = 1; j <= nl; ++j) {
+        auto& bornes = propres_par_liaison[j];
+        bornes[0] = static_cast<int32_t>(rotations_propres.size());
+        bornes[2] = static_cast<int32_t>(translations_propres.size());
+        for (int32_t u : inconnues_par_liaison[j]) {
+            const int32_t code = inconnues[u].composante;
+            if (est_rotation(code)) {
+                derivees_par_liaison[j] |= derivee_rotation(code);
+                rotations_propres.push_back({u, code});
+            } else if (est_translation(code)) {
+                translations_propres.push_back({u, axe_translation(code)});
+            }
+        }
+        bornes[1] = static_cast<int32_t>(rotations_propres.size());
+        bornes[3] = static_cast<int32_t>(translations_propres.size());
+    }
+}
+
+// Works out every closed chain's walk, following the columns each crossing makes active as
+// the loop products do.
+void etablit_parcours()
+{
+    const int32_t n = nombre_inconnues();
+    boucles.clear();
+    traversees.clear();
+    colonnes_tournees.clear();
+    ordre_colonnes.clear();
+    if (static_cast<int32_t>(grille.size()) < n + 1) grille.resize(n + 1);
+    std::vector<uint8_t>& active = colonnes_actives;
+    active.assign(n + 1, 0);
+    for (int32_t a = 1; a <= calcul.nb_chaines_fermees; ++a) {
+        const chn_struct& chaine = element(calcul.chaines, a, calcul.nb_chaines);
+        if (!chaine.fermee) continue;
+        boucle_fermee b;
+        b.chaine = a;
+        b.premiere = static_cast<int32_t>(traversees.size());
+        b.colonnes = static_cast<int32_t>(ordre_colonnes.size());
+        auto active_colonne = [&](int32_t u) {
+            if (active[u] != 0) return;
+            active[u] = 1;
+            ordre_colonnes.push_back(u);
+        };
+        auto active_translations = [&](int32_t numero) {
+            const auto& bornes = propres_par_liaison[numero];
+            for (int32_t i = bornes[2]; i < bornes[3]; ++i)
+                active_colonne(translations_propres[i].u);
+        };
+        for (int32_t m = 1; m <= chaine.n; ++m) {
+            traversee t;
+            t.numero = chaine.liaisons[m];
+            t.piece = chaine.pieces[m];
+            t.direct = chaine.sens[m] == direct;
+            t.derivees = derivees_par_liaison[t.numero];
+            t.c_identite = est_identite(chaine.matrices[t.piece]);
+            t.termes_seuls = t.c_identite && m == chaine.n;
+            const auto& bornes = propres_par_liaison[t.numero];
+            auto propre = [&](int32_t u) {
+                for (int32_t i = bornes[0]; i < bornes[1]; ++i)
+                    if (rotations_propres[i].u == u) return true;
+                for (int32_t i = bornes[2]; i < bornes[3]; ++i)
+                    if (translations_propres[i].u == u) return true;
+                return false;
+            };
+            t.tournees = static_cast<int32_t>(colonnes_tournees.size());
+            for (int32_t i = b.colonnes; i < static_cast<int32_t>(ordre_colonnes.size()); ++i)
+                if (!propre(ordre_colonnes[i])) colonnes_tournees.push_back(ordre_colonnes[i]);
+            t.fin_tournees = static_cast<int32_t>(colonnes_tournees.size());
+            for (int32_t i = bornes[0]; i < bornes[1]; ++i) active_colonne(rotations_propres[i].u);
+            active_translations(t.numero);
+            t.actives = static_cast<int32_t>(ordre_colonnes.size()) - b.colonnes;
+            const int32_t suivante = chaine.liaisons[m + 1];
+            if (liaison(suivante).pieces[1] == t.piece) {
+                t.suivante = suivante;
+                active_translations(suivante);
+            }
+            traversees.push_back(t);
+        }
+        b.fin = static_cast<int32_t>(traversees.size());
+        b.fin_colonnes = static_cast<int32_t>(ordre_colonnes.size());
+        // A translation column is written one entry at a time from zero; the others whole.
+        b.translations = b.fin_colonnes;
+        for (int32_t i = b.colonnes; i < b.fin_colonnes; ++i) {
+            const int32_t u = ordre_colonnes[i];
+            if (est_translation(inconnues[u].composante)) ordre_colonnes.push_back(u);
+        }
+        b.fin_translations = static_cast<int32_t>(ordre_colonnes.size());
+        for (int32_t i = b.colonnes; i < b.fin_colonnes; ++i) active[ordre_colonnes[i]] = 0;
+        boucles.push_back(b);
+    }
+    liaisons_simples = true;
+    reperes_entre_passes = false;
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        const Tlsn_liaison& l = liaison(j);
+        if (typeid(l) != typeid(Tlsn_liaison) || l.position_sur_reperes) liaisons_simples = false;
+        if (l.position_sur_reperes) reperes_entre_passes = true;
+    }
+    if (liaisons_simples)
+        for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+            Tlsn_liaison& l = liaison(j);
+            std::fill(std::begin(l.coefficients_relation), std::end(l.coefficients_relation), 0.0);
+        }
+    parcours_valide = true;
+}
+
+// Components a closure unknown may have (0 to 6), and the place of (joint, component) in
+// position_composante.
+constexpr int32_t composantes_par_liaison = 8;
+
+// Whether the kept unknowns are those of inconnues in another order; nouvelle_position then
+// gives each kept unknown's place among them.
+bool memes_inconnues_permutees()
+{
+    const int32_t n = static_cast<int32_t>(inconnues.size()) - 1;
+    if (static_cast<int32_t>(gardees.size()) - 1 != n) return false;
+    const int32_t nl = mecanisme.nb_liaisons;
+    position_composante.assign(static_cast<size_t>(nl + 1) * composantes_par_liaison, 0);
+    auto cle = [nl](const inconnue_fermeture& i) -> int32_t {
+        if (i.liaison < 1 || i.liaison > nl || i.composante < 0 ||
+            i.composante >= composantes_par_liaison)
+            return -1;
+        return i.liaison * composantes_par_liaison + i.composante;
+    };
+    for (int32_t u = 1; u <= n; ++u) {
+        const int32_t c = cle(inconnues[u]);
+        if (c < 0 || position_composante[c] != 0) return false;
+        position_composante[c] = u;
+    }
+    nouvelle_position.assign(n + 1, 0);
+    for (int32_t u = 1; u <= n; ++u) {
+        const int32_t c = cle(gardees[u]);
+        if (c < 0 || position_composante[c] == 0) return false;
+        nouvelle_position[u] = position_composante[c];
+        position_composante[c] = 0;
+    }
+    return true;
+}
+
+// The walks renumbered after the same unknowns came in another order: every column they
+// name takes its unknown's new place (the order in which a crossing goes through its columns
+// changes nothing, each column's products being its own).
+void renumerote_parcours()
+{
+    for (int32_t& u : colonnes_tournees) u = nouvelle_position[u];
+    for (int32_t& u : ordre_colonnes) u = nouvelle_position[u];
+    for (inconnue_propre& i : rotations_propres) i.u = nouvelle_position[i.u];
+    for (inconnue_propre& i : translations_propres) i.u = nouvelle_position[i.u];
+}
+
 void etablit_inconnues()
 {
-    if (inconnues_a_jour()) return;
+    if (inconnues_a_jour()) {
+        if (!parcours_valide) etablit_parcours();
+        return;
+    }
+    gardees.swap(inconnues);
     inconnues.assign(1, {});
     pour_chaque_inconnue([](int32_t numero, int32_t composante) {
         inconnues.push_back({numero, composante});
     });
-    inconnues_par_liaison.assign(mecanisme.nb_liaisons + 1, {});
+    if (static_cast<int32_t>(inconnues_par_liaison.size()) == mecanisme.nb_liaisons + 1)
+        for (auto& liste : inconnues_par_liaison) liste.clear();
+    else
+        inconnues_par_liaison.assign(mecanisme.nb_liaisons + 1, {});
     for (int32_t u = 1; u < static_cast<int32_t>(inconnues.size()); ++u) {
         const int32_t j = inconnues[u].liaison;
         if (j >= 1 && j <= mecanisme.nb_liaisons) inconnues_par_liaison[j].push_back(u);
     }
+    if (parcours_valide && memes_inconnues_permutees()) {
+        renumerote_parcours();
+        return;
+    }
+    classe_inconnues_par_liaison();
+    etablit_parcours();
 }
 
 // Closure unknowns a joint may bring beyond its kinematic ones: the contact and gear kinds'
@@ -213,116 +425,92 @@ int32_t inconnues_supplementaires(Ttype_liaison type)
     }
 }
 
-int32_t nombre_inconnues() { return static_cast<int32_t>(inconnues.size()) - 1; }
-
-// The rotation derivatives of joint numero that the closure rows use: those along its
-// rotation unknowns.
-derivees_rotation derivees_utiles(int32_t numero)
+// Adds sens times joint numero's translation to the loop translation; the derivatives with
+// respect to its translation unknowns become sens on their own component.
+void ajoute_translation(int32_t numero, double sens)
 {
-    derivees_rotation d = aucune_derivee;
-    for (int32_t u : inconnues_par_liaison[numero]) {
-        const int32_t code = inconnues[u].composante;
-        if (est_rotation(code)) d |= derivee_rotation(code);
-    }
-    return d;
-}
-
-// Adds sens times joint j's translation to the loop translation; the derivatives with respect
-// to its translation unknowns become sens on their own component.
-void ajoute_translation(const Tlsn_liaison& j, int32_t numero, double sens)
-{
-    const vecteur_3 t = translation_liaison(j);
-    vecteur_3& p = grille.colonnes[0].p;
+    const vecteur_3 t = translation_liaison(liaison(numero));
+    vecteur_3& p = grille[0].p;
     for (int k = 1; k <= 3; ++k) p[k] += sens * t[k];
-    for (int32_t u : inconnues_par_liaison[numero]) {
-        const int32_t code = inconnues[u].composante;
-        if (!est_translation(code)) continue;
-        grille.colonnes[u].p[axe_translation(code)] = sens;
-        grille.active_colonne(u);
-    }
+    const auto& bornes = propres_par_liaison[numero];
+    for (int32_t i = bornes[2]; i < bornes[3]; ++i)
+        grille[translations_propres[i].u].p[translations_propres[i].indice] = sens;
 }
 
-// Crossing of joint J (of a closed chain) towards part pj: the loop rotation and translation
-// move on by J's rotation, the offset on pj and the change of frame between J and the next
-// joint on pj.
-void traverse_liaison(const chn_struct& chaine, int32_t m)
+// Crossing of a joint of a closed chain towards the part it leads to: the loop rotation and
+// translation move on by the joint's rotation, the offset on that part and the change of
+// frame between the joint and the next one on it.
+void traverse_liaison(const chn_struct& chaine, const traversee& t, const int32_t* colonnes)
 {
-    const int32_t numero = chaine.liaisons[m];
-    Tlsn_liaison& j = liaison(numero);
-    const int32_t pj = chaine.pieces[m];
-    const bool sens_direct = chaine.sens[m] == direct;
-    matrices_rotation(j, derivees_utiles(numero), sens_direct);
+    Tlsn_liaison& j = liaison(t.numero);
+    matrices_rotation(j, t.derivees, t.direct);
     const matrice_3& rj = j.rotation_derivee[0];
-    const matrice_3& c = chaine.matrices[pj];
-    const bool c_identite = est_identite(c);
-    auto& colonnes = grille.colonnes;
-    const colonne_boucle avant = colonnes[0];
-    // Whether unknown u is one of this joint's rotations or translations, whose columns the
-    // crossing writes anew.
-    auto propre = [&](int32_t u) {
-        const int32_t code = inconnues[u].composante;
-        return inconnues[u].liaison == numero && (est_rotation(code) || est_translation(code));
-    };
-    // Past the loop's last joint only the entries the rows read are needed.
-    const bool termes_seuls = c_identite && m == chaine.n;
+    const matrice_3& c = chaine.matrices[t.piece];
+    colonne_boucle& valeur = grille[0];
     auto tourne_par = [&](colonne_boucle& col, const matrice_3& r_avant, const matrice_3& rot,
                           bool diagonale) {
-        if (termes_seuls)
+        if (t.termes_seuls)
             produit_termes(r_avant, rot, col.r, diagonale);
         else
-            col.r = c_identite ? produit(r_avant, rot) : produit(produit(r_avant, rot), c);
+            col.r = t.c_identite ? produit(r_avant, rot) : produit(produit(r_avant, rot), c);
     };
     auto tourne = [&](colonne_boucle& col, bool diagonale) {
         tourne_par(col, col.r, rj, diagonale);
         col.p = vers_global(rj, col.p);
     };
-    tourne(colonnes[0], true);
-    for (int32_t u : grille.actives)
-        if (!propre(u)) tourne(colonnes[u], false);
-    for (int32_t u : inconnues_par_liaison[numero]) {
-        const int32_t code = inconnues[u].composante;
-        colonne_boucle& col = colonnes[u];
-        if (est_rotation(code)) {
-            const matrice_3& derivee = j.rotation_derivee[code];
-            tourne_par(col, avant.r, derivee, false);
-            col.p = vers_global(derivee, avant.p);
-        } else if (est_translation(code)) {
-            col.r = matrice_3{};
-            col.p = vers_global(rj, col.p);
-        } else {
-            continue;
-        }
-        grille.active_colonne(u);
+    // The joint's rotation columns take the loop as it was before the crossing.
+    const auto& bornes = propres_par_liaison[t.numero];
+    for (int32_t i = bornes[0]; i < bornes[1]; ++i) {
+        const matrice_3& derivee = j.rotation_derivee[rotations_propres[i].indice];
+        colonne_boucle& col = grille[rotations_propres[i].u];
+        tourne_par(col, valeur.r, derivee, false);
+        col.p = vers_global(derivee, valeur.p);
     }
-    if (!sens_direct) ajoute_translation(j, numero, -1.0);
-    const vecteur_3& o = chaine.vecteurs[pj];
+    tourne(valeur, true);
+    for (int32_t i = t.tournees; i < t.fin_tournees; ++i)
+        tourne(grille[colonnes_tournees[i]], false);
+    for (int32_t i = bornes[2]; i < bornes[3]; ++i) {
+        colonne_boucle& col = grille[translations_propres[i].u];
+        col.r = matrice_3{};
+        col.p = vers_global(rj, col.p);
+    }
+    if (!t.direct) ajoute_translation(t.numero, -1.0);
+    const vecteur_3& o = chaine.vecteurs[t.piece];
     {
-        vecteur_3 v = colonnes[0].p;
+        vecteur_3 v = valeur.p;
         for (int k = 1; k <= 3; ++k) v[k] += o[k];
-        colonnes[0].p = c_identite ? v : vers_global(c, v);
+        valeur.p = t.c_identite ? v : vers_global(c, v);
     }
-    if (!c_identite)
-        for (int32_t u : grille.actives) colonnes[u].p = vers_global(c, colonnes[u].p);
-    const int32_t suivante = chaine.liaisons[m + 1];
-    if (liaison(suivante).pieces[1] == pj) ajoute_translation(liaison(suivante), suivante, 1.0);
+    if (!t.c_identite)
+        for (int32_t i = 0; i < t.actives; ++i)
+            grille[colonnes[i]].p = vers_global(c, grille[colonnes[i]].p);
+    if (t.suivante != 0) ajoute_translation(t.suivante, 1.0);
 }
 
 // Six rows per closed chain: the rotation terms (1,3), (2,1), (3,2) and the translation of
 // the loop, each with minus its value on the right-hand side. Also checks the loop is not
 // turned over.
-bool equations_cycle(const chn_struct& chaine, int32_t& m)
+bool equations_cycle(const boucle_fermee& b, int32_t& m)
 {
-    const int32_t n = nombre_inconnues();
-    grille.dimensionne(n);
-    for (int i = 1; i <= 3; ++i) grille.colonnes[0].r[i][i] = 1.0;
-    for (int32_t k = 1; k <= chaine.n; ++k) traverse_liaison(chaine, k);
+    const chn_struct& chaine = element(calcul.chaines, b.chaine, calcul.nb_chaines);
+    const int32_t* colonnes = ordre_colonnes.data() + b.colonnes;
+    const int32_t nb_colonnes = b.fin_colonnes - b.colonnes;
+    grille[0] = colonne_boucle{};
+    for (int32_t i = b.translations; i < b.fin_translations; ++i)
+        grille[ordre_colonnes[i]] = colonne_boucle{};
+    for (int i = 1; i <= 3; ++i) grille[0].r[i][i] = 1.0;
+    for (int32_t k = b.premiere; k < b.fin; ++k) traverse_liaison(chaine, traversees[k], colonnes);
     // The rows of the unknowns the loop does not depend on are the zeros ecrit_systeme left.
-    for (int k = 0; k < 6; ++k) {
-        ++m;
-        second_membre_fermeture[m] = -grille.terme(0, k);
-        for (int32_t u : grille.actives) systeme_fermeture[u]->valeurs[m] = grille.terme(u, k);
+    double termes[6];
+    termes_colonne(grille[0], termes);
+    for (int k = 0; k < 6; ++k) second_membre_fermeture[m + 1 + k] = -termes[k];
+    for (int32_t i = 0; i < nb_colonnes; ++i) {
+        termes_colonne(grille[colonnes[i]], termes);
+        double* v = systeme_fermeture[colonnes[i]]->valeurs.data() + m + 1;
+        for (int k = 0; k < 6; ++k) v[k] = termes[k];
     }
-    const matrice_3& r = grille.colonnes[0].r;
+    m += 6;
+    const matrice_3& r = grille[0].r;
     for (int i = 1; i <= 3; ++i)
         if (r[i][i] < 1.0 - ecart_diagonale_retournee) return false;
     return true;
@@ -341,6 +529,7 @@ void agrandit_systeme(int32_t equations)
     if (static_cast<int32_t>(second_membre_fermeture.size()) < capacite_equations + 5)
         second_membre_fermeture.resize(capacite_equations + 5, 0.0);
     inconnues_dimensionnees = n;
+    non_nulles_fermeture_valides = false;
 }
 
 // Grows the closure system when a pass needs more rows or unknowns than it was sized for.
@@ -363,6 +552,19 @@ bool systeme_fini(int32_t m, int32_t n)
         const double* v = systeme_fermeture[u]->valeurs.data();
         for (int32_t e = 1; e <= m; ++e)
             if (!std::isfinite(v[e])) return false;
+    }
+    return true;
+}
+
+// The same over the runs where the loops' rows are written, the other entries being +0.0.
+bool plages_finies(int32_t m, int32_t n)
+{
+    for (int32_t u = 1; u <= n; ++u) {
+        const double* v = systeme_fermeture[u]->valeurs.data();
+        const auto& plages = ecrites_fermeture.plages[static_cast<size_t>(u)];
+        for (int32_t k = 0; k < ecrites_fermeture.nombre[static_cast<size_t>(u)]; ++k)
+            for (int32_t e = plages[k].premiere; e <= std::min(plages[k].derniere, m); ++e)
+                if (!std::isfinite(v[e])) return false;
     }
     return true;
 }
@@ -407,6 +609,16 @@ int32_t triangule_fermeture_dense(int32_t m, int32_t n)
 // the loops' block structure (each loop touches its own joints) instead of the whole system.
 int32_t triangule_fermeture(int32_t m, int32_t n)
 {
+    if (m > lignes_fermeture_dense && ecrites_fermeture.tenues) {
+        // The loops' rows alone, their runs noted: the elimination's first search reads
+        // those, and its report lets the next clear keep to what it may have left nonzero.
+        if (!plages_finies(m, n)) return triangule_fermeture_dense(m, n);
+        const int32_t rang =
+            elimine_pivot_total(systeme_fermeture, second_membre_fermeture, m, n, regle_fermeture,
+                                non_nulles_fermeture, &ecrites_fermeture);
+        non_nulles_fermeture_valides = true;
+        return rang;
+    }
     if (m <= lignes_fermeture_dense || !systeme_fini(m, n)) return triangule_fermeture_dense(m, n);
     return elimine_pivot_total(systeme_fermeture, second_membre_fermeture, m, n, regle_fermeture);
 }
@@ -451,6 +663,19 @@ void place_mecanisme(bool derivees = false)
     }
 }
 
+// Clears the entries of records 1..n the last elimination reported as possibly nonzero.
+void efface_par_presence(int32_t n)
+{
+    const presence_elimination& presence = non_nulles_fermeture;
+    for (int32_t u = 1; u <= n; ++u) {
+        double* v = systeme_fermeture[u]->valeurs.data();
+        const uint64_t* bits = presence.bits.data() + static_cast<size_t>(u) * presence.mots;
+        for (int32_t w = 0; w < presence.mots; ++w)
+            for (uint64_t mot = bits[w]; mot != 0; mot &= mot - 1)
+                v[64 * w + std::countr_zero(mot)] = 0.0;
+    }
+}
+
 // Writes the closure rows at the current coordinates: six per closed chain, then the joints'
 // own rows, and every record's identity; the number of rows in m. False when a joint's rows
 // fail; retournee tells whether a loop's rotation is turned over.
@@ -459,25 +684,43 @@ bool ecrit_systeme(int32_t& m, bool& retournee)
     const int32_t n = nombre_inconnues();
     m = 0;
     retournee = false;
-    int32_t lignes_cycles = 0;
-    for (int32_t a = 1; a <= calcul.nb_chaines_fermees; ++a)
-        if (element(calcul.chaines, a, calcul.nb_chaines).fermee) lignes_cycles += 6;
+    const int32_t lignes_cycles = 6 * static_cast<int32_t>(boucles.size());
     assure_capacite(lignes_cycles);
-    for (int32_t u = 1; u <= n; ++u) {
-        double* v = systeme_fermeture[u]->valeurs.data();
-        std::fill(v + 1, v + lignes_cycles + 1, 0.0);
+    // Since the last elimination that reported them, only the entries of its report may hold
+    // something else than +0.0 in rows 1..lignes_cycles.
+    if (non_nulles_fermeture_valides && non_nulles_fermeture.n == n &&
+        non_nulles_fermeture.ne == lignes_cycles)
+        efface_par_presence(n);
+    else
+        for (int32_t u = 1; u <= n; ++u) {
+            double* v = systeme_fermeture[u]->valeurs.data();
+            std::fill(v + 1, v + lignes_cycles + 1, 0.0);
+        }
+    non_nulles_fermeture_valides = false;
+    // The runs are noted for a system of the loops' rows alone that the shared elimination
+    // will take.
+    ecrites_fermeture.vide(n, liaisons_simples && lignes_cycles > lignes_fermeture_dense);
+    if (ecrites_fermeture.tenues) {
+        int32_t ligne = 0;
+        for (const boucle_fermee& b : boucles) {
+            for (int32_t i = b.colonnes; i < b.fin_colonnes; ++i)
+                ecrites_fermeture.note(ordre_colonnes[i], ligne + 1, ligne + 6);
+            ligne += 6;
+        }
     }
-    for (int32_t a = 1; a <= calcul.nb_chaines_fermees; ++a) {
-        const chn_struct& chaine = element(calcul.chaines, a, calcul.nb_chaines);
-        if (!chaine.fermee) continue;
+    for (const boucle_fermee& b : boucles) {
         assure_capacite(m + 6);
-        retournee = !equations_cycle(chaine, m) || retournee;
+        retournee = !equations_cycle(b, m) || retournee;
     }
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
-        std::fill(std::begin(l.coefficients_relation), std::end(l.coefficients_relation), 0.0);
-        assure_capacite(m + 6);
-        if (l.parametres_formule(m, second_membre_fermeture, n) < 0) return false;
+    // Plain joints write no position rows; their relation coefficients are the zeros the
+    // walks' set-up left.
+    if (!liaisons_simples) {
+        for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+            Tlsn_liaison& l = liaison(j);
+            std::fill(std::begin(l.coefficients_relation), std::end(l.coefficients_relation), 0.0);
+            assure_capacite(m + 6);
+            if (l.parametres_formule(m, second_membre_fermeture, n) < 0) return false;
+        }
     }
     assure_capacite(m);
     for (int32_t u = 1; u <= n; ++u) {
@@ -490,12 +733,7 @@ bool ecrit_systeme(int32_t& m, bool& retournee)
 // Whether some joint's position rows read the placed frames, so that a pass must place the
 // mechanism for the next one. Otherwise the rows depend on the coordinates alone and the
 // placing, a function of the coordinates, is done once the cycles closed.
-bool placement_entre_passes()
-{
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        if (liaison(j).position_sur_reperes) return true;
-    return false;
-}
+bool placement_entre_passes() { return reperes_entre_passes; }
 
 // One Newton pass: 1 converged, 0 not yet, -1 failed (a joint's rows, or a loop that
 // closed turned over).
@@ -508,7 +746,7 @@ int32_t passe_newton(bool placement_intermediaire)
     const bool converge = corrige_coordonnees(m, rang);
     if (converge || placement_intermediaire)
         place_mecanisme(!converge);
-    else
+    else if (!liaisons_simples)
         actualise_liaisons(false);
     if (converge && retournee) return -1;
     return converge ? 1 : 0;
@@ -551,6 +789,15 @@ bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul)
         }
         inconnues.assign(1, {});
         inconnues_par_liaison.clear();
+        // Room for every unknown the study may have, so that a change of the reduction within
+        // it takes no new storage.
+        inconnues.reserve(nu + 1);
+        gardees.reserve(nu + 1);
+        nouvelle_position.reserve(nu + 1);
+        position_composante.reserve(static_cast<size_t>(mecanisme.nb_liaisons + 1) *
+                                    composantes_par_liaison);
+        parcours_valide = false;
+        placement_valide = false;
         capacite_equations = equations;
         systeme_fermeture.clear();
         for (int32_t u = 0; u <= nu; ++u)
@@ -599,6 +846,8 @@ void pour_chaque_jonction(F&& f)
 
 void geometrie_chaines(Tmecanisme& mecanisme, const Tcalcul& calcul)
 {
+    parcours_valide = false;
+    placement_valide = false;
     pour_chaque_jonction(
         [](chn_struct& chaine, const Tlsn_liaison& j, const Tlsn_liaison& suivante, int32_t p) {
             produit_matrices_3(j.axes[j.cote_piece(p)], suivante.axes[suivante.cote_piece(p)],
@@ -652,57 +901,37 @@ repere_courant repere_depart(const chn_struct& chaine)
     return r;
 }
 
-// Walks one chain from its starting frame; a joint's frames are written the first time the
-// walk meets it. The side reached is turned by the transpose of the crossing rotation: the
-// rotation R(q) gives the side-2 axes on the side-1 axes as its columns, as the relative
-// twists and the closure equations take it.
-void parcourt_chaine(const chn_struct& chaine, std::vector<uint8_t>& ecrite,
-                     std::vector<uint8_t>& placee, bool derivees)
-{
-    repere_courant r = repere_depart(chaine);
-    for (int32_t a = 1; a <= chaine.n; ++a) {
-        const int32_t arrivee =
-            element(mecanisme.pieces, chaine.pieces[a], mecanisme.nb_pieces).liaison_arrivee;
-        for (int32_t b = 1; b <= chaine.n; ++b)
-            if (chaine.liaisons[b] == arrivee) placee[chaine.pieces[a]] = 1;
-    }
-    for (int32_t a = 1; a <= chaine.n; ++a) {
-        const int32_t numero = chaine.liaisons[a];
-        Tlsn_liaison& j = liaison(numero);
-        const int32_t p = chaine.pieces[a];
-        const bool sens_direct = chaine.sens[a] == direct;
-        matrices_rotation(j, derivees ? derivees_utiles(numero) : aucune_derivee, sens_direct);
-        const vecteur_3 t = translation_liaison(j);
-        matrice_3 tourne;
-        produit_matrices_3(j.rotation_derivee[0], r.m, tourne, true, false);
-        const int32_t entree = sens_direct ? 1 : 2;
-        const int32_t sortie = 3 - entree;
-        const repere_courant avant = r;
-        const vecteur_3 deplacement = vers_global(sens_direct ? r.m : tourne, t);
-        for (int k = 1; k <= 3; ++k) r.o[k] += sens_direct ? deplacement[k] : -deplacement[k];
-        if (ecrite[numero] == 0) {
-            j.centres[entree] = avant.o;
-            j.axes[entree] = avant.m;
-            j.centres[sortie] = r.o;
-            j.axes[sortie] = tourne;
-            ecrite[numero] = 1;
-        }
-        const vecteur_3 decalage = vers_global(tourne, chaine.vecteurs[p]);
-        for (int k = 1; k <= 3; ++k) r.o[k] += decalage[k];
-        if (est_identite(chaine.matrices[p]))
-            r.m = tourne;
-        else
-            produit_matrices_3(chaine.matrices[p], tourne, r.m, true, false);
-    }
-}
+// One crossing of the placing's walk along a chain: the joint, the part reached, whether the
+// chain crosses it from part 1 to part 2, whether the walk writes its frames (the first one
+// to meet it does) and whether the change of frame on the part is the identity.
+struct pas_placement {
+    int32_t numero = 0;
+    int32_t piece = 0;
+    bool direct = true;
+    bool ecrit = false;
+    bool c_identite = true;
+};
 
-}  // namespace
+// A chain the placing walks, in walking order, and its crossings in pas_placements.
+struct chaine_placee {
+    int32_t chaine = 0;
+    int32_t premier = 0, fin = 0;
+};
 
-void place_chaines(bool derivees)
+std::vector<pas_placement> pas_placements;
+std::vector<chaine_placee> chaines_placees;
+
+// Works out the placing's walks: a chain is walked once its starting part is placed, in
+// passes over the chains in their order; the parts a walk places are those whose arrival
+// joint it crosses.
+void etablit_placement()
 {
-    placee.assign(mecanisme.nb_pieces + 1, 0);
-    ecrite.assign(mecanisme.nb_liaisons + 1, 0);
-    parcourue.assign(calcul.nb_chaines + 1, 0);
+    pas_placements.clear();
+    chaines_placees.clear();
+    // Parts placed, joints written, chains walked.
+    std::vector<uint8_t> placee(mecanisme.nb_pieces + 1, 0);
+    std::vector<uint8_t> ecrite(mecanisme.nb_liaisons + 1, 0);
+    std::vector<uint8_t> parcourue(calcul.nb_chaines + 1, 0);
     placee[1] = 1;
     for (int32_t passe = 1; passe <= calcul.nb_chaines; ++passe) {
         bool reste = false;
@@ -713,11 +942,78 @@ void place_chaines(bool derivees)
                 reste = true;
                 continue;
             }
-            parcourt_chaine(chaine, ecrite, placee, derivees);
+            for (int32_t a = 1; a <= chaine.n; ++a) {
+                const int32_t arrivee =
+                    element(mecanisme.pieces, chaine.pieces[a], mecanisme.nb_pieces)
+                        .liaison_arrivee;
+                for (int32_t b = 1; b <= chaine.n; ++b)
+                    if (chaine.liaisons[b] == arrivee) placee[chaine.pieces[a]] = 1;
+            }
+            chaine_placee c;
+            c.chaine = k;
+            c.premier = static_cast<int32_t>(pas_placements.size());
+            for (int32_t a = 1; a <= chaine.n; ++a) {
+                pas_placement pas;
+                pas.numero = chaine.liaisons[a];
+                pas.piece = chaine.pieces[a];
+                pas.direct = chaine.sens[a] == direct;
+                pas.ecrit = ecrite[pas.numero] == 0;
+                pas.c_identite = est_identite(chaine.matrices[pas.piece]);
+                ecrite[pas.numero] = 1;
+                pas_placements.push_back(pas);
+            }
+            c.fin = static_cast<int32_t>(pas_placements.size());
+            chaines_placees.push_back(c);
             parcourue[k] = 1;
         }
-        if (!reste) return;
+        if (!reste) break;
     }
+    placement_valide = true;
+}
+
+// Walks one chain from its starting frame; a joint's frames are written the first time the
+// walk meets it. The side reached is turned by the transpose of the crossing rotation: the
+// rotation R(q) gives the side-2 axes on the side-1 axes as its columns, as the relative
+// twists and the closure equations take it.
+void parcourt_chaine(const chaine_placee& c, bool derivees)
+{
+    const chn_struct& chaine = element(calcul.chaines, c.chaine, calcul.nb_chaines);
+    repere_courant r = repere_depart(chaine);
+    for (int32_t i = c.premier; i < c.fin; ++i) {
+        const pas_placement& pas = pas_placements[i];
+        Tlsn_liaison& j = liaison(pas.numero);
+        matrices_rotation(j, derivees ? derivees_par_liaison[pas.numero] : aucune_derivee,
+                          pas.direct);
+        const vecteur_3 t = translation_liaison(j);
+        matrice_3 tourne;
+        produit_matrices_3(j.rotation_derivee[0], r.m, tourne, true, false);
+        const int32_t entree = pas.direct ? 1 : 2;
+        const int32_t sortie = 3 - entree;
+        if (pas.ecrit) {
+            j.centres[entree] = r.o;
+            j.axes[entree] = r.m;
+        }
+        const vecteur_3 deplacement = vers_global(pas.direct ? r.m : tourne, t);
+        for (int k = 1; k <= 3; ++k) r.o[k] += pas.direct ? deplacement[k] : -deplacement[k];
+        if (pas.ecrit) {
+            j.centres[sortie] = r.o;
+            j.axes[sortie] = tourne;
+        }
+        const vecteur_3 decalage = vers_global(tourne, chaine.vecteurs[pas.piece]);
+        for (int k = 1; k <= 3; ++k) r.o[k] += decalage[k];
+        if (pas.c_identite)
+            r.m = tourne;
+        else
+            produit_matrices_3(chaine.matrices[pas.piece], tourne, r.m, true, false);
+    }
+}
+
+}  // namespace
+
+void place_chaines(bool derivees)
+{
+    if (!placement_valide) etablit_placement();
+    for (const chaine_placee& c : chaines_placees) parcourt_chaine(c, derivees);
 }
 
 namespace {
@@ -727,7 +1023,7 @@ void sauve_coordonnees(std::vector<std::array<double, 7>>& q)
 {
     q.resize(mecanisme.nb_liaisons + 1);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        std::copy(std::begin(liaison(j).q[courant]), std::end(liaison(j).q[courant]), q[j].begin());
+        std::memcpy(q[j].data(), liaison(j).q[courant], sizeof q[j]);
 }
 
 void restaure_coordonnees(const std::vector<std::array<double, 7>>& q)
@@ -746,7 +1042,7 @@ namespace {
 bool itere_fermeture()
 {
     etablit_inconnues();
-    actualise_liaisons(false);
+    if (!liaisons_simples) actualise_liaisons(false);
     const bool placement_intermediaire = placement_entre_passes();
     for (int passe = 1; passe <= passes_fermeture; ++passe) {
         const int32_t resultat = passe_newton(placement_intermediaire);
@@ -777,7 +1073,8 @@ bool position_geometrique(double h)
         restaure_coordonnees(depart);
         return false;
     }
-    actualise_liaisons(true);
+    // The placing that ended the iteration refreshed the plain joints at these coordinates.
+    if (!liaisons_simples) actualise_liaisons(true);
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
         Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
         oriente(piece, liaison(piece.liaison_arrivee).cote_piece(p));

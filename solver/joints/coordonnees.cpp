@@ -2,7 +2,9 @@
 // joint-frame check that normalises the reference axes and re-seats both sides on them.
 #include "coordonnees.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "messages.h"
@@ -133,7 +135,10 @@ namespace {
 
 // Whether an angle's cosine and sine are those of +0: its factor is then, entry for entry,
 // the constant factor facteur(axe, 1.0, +0.0, false).
-bool angle_nul(double c, double s) { return c == 1.0 && s == 0.0 && !std::signbit(s); }
+bool angle_nul(double c, double s) { return c == 1.0 && std::bit_cast<uint64_t>(s) == 0; }
+
+// Whether x is +0, whose cosine is 1 and sine +0.
+bool zero_positif(double x) { return std::bit_cast<uint64_t>(x) == 0; }
 
 // R and ∂R/∂q1 (when asked for) of a joint whose last two angles are +0, as a joint turning
 // about its first axis has them: the same products as the general build, with the last two
@@ -151,11 +156,54 @@ void rotations_premier_angle(double c, double s, bool derivee, matrice_3* rotati
             fois_facteur(fois_facteur(rotation_elementaire(1, c, s, true), deuxieme), troisieme);
 }
 
+// Whether R and the derivatives asked for are those of a rotation about the first axis alone,
+// as rotations_premier_angle builds them: Cardan angles whose last two are +0, at most the
+// derivative along the first asked for.
+bool tourne_sur_premier_axe(const double (&c)[3], const double (&s)[3], derivees_rotation derivees)
+{
+    return (derivees & ~derivee_rotation(1)) == 0 && angle_nul(c[1], s[1]) && angle_nul(c[2], s[2]);
+}
+
+// R (and dR/dq1 with derivee) of a Cardan rotation about the first axis alone, at a finite
+// cosine c and sine s, or their transposes: the values rotations_premier_angle<3> gives, every
+// entry of its products by the constant factors written as the value it sums to (a sum of a
+// finite number and zeros of either sign is that number, a sum of zeros is +0 unless all are
+// -0).
+void rotations_axe_x(double c, double s, bool derivee, bool transposees, matrice_3* rotations)
+{
+    const double moins_s = 0.0 - s;
+    const double plus_c = 0.0 + c;
+    matrice_3& r = rotations[0];
+    r[1] = {{1.0, 0.0, 0.0}};
+    if (transposees) {
+        r[2] = {{0.0, c, s}};
+        r[3] = {{0.0, moins_s, plus_c}};
+    } else {
+        r[2] = {{0.0, c, moins_s}};
+        r[3] = {{0.0, s, plus_c}};
+    }
+    if (!derivee) return;
+    const double moins_c = 0.0 - c;
+    matrice_3& d = rotations[1];
+    d[1] = {{0.0, 0.0, 0.0}};
+    if (transposees) {
+        d[2] = {{0.0, -s, c}};
+        d[3] = {{0.0, moins_c, moins_s}};
+    } else {
+        d[2] = {{0.0, -s, moins_c}};
+        d[3] = {{0.0, c, moins_s}};
+    }
+}
+
 // R in rotations[0] and the derivatives of the set in theirs, the others left as they were.
 void remplit_rotations_dans(Tparametrage choix, const double (&c)[3], const double (&s)[3],
                             derivees_rotation derivees, matrice_3* rotations)
 {
-    if ((derivees & ~derivee_rotation(1)) == 0 && angle_nul(c[1], s[1]) && angle_nul(c[2], s[2])) {
+    if (tourne_sur_premier_axe(c, s, derivees)) {
+        if (choix == Tparametrage::cardan_xyz && std::isfinite(c[0]) && std::isfinite(s[0])) {
+            rotations_axe_x(c[0], s[0], derivees != aucune_derivee, false, rotations);
+            return;
+        }
         const bool derivee = derivees != aucune_derivee;
         if (choix == Tparametrage::cardan_xyz)
             rotations_premier_angle<3>(c[0], s[0], derivee, rotations);
@@ -192,6 +240,29 @@ void remplit_rotations_choisies(Tparametrage choix, const double (&c)[3], const 
     remplit_rotations_dans(choix, c, s, derivees, rotations);
 }
 
+namespace {
+
+// matrices_rotation's build from every angle's sine and cosine, transposed when direct is
+// false.
+[[gnu::noinline]] void construit_rotations(Tlsn_liaison& liaison, Tparametrage choix,
+                                           derivees_rotation derivees, bool direct,
+                                           matrice_3* rotations)
+{
+    double c[3], s[3];
+    for (int k = 0; k < 3; ++k) liaison.sinus_cosinus(k + 1, s[k], c[k]);
+    if (choix == Tparametrage::cardan_xyz && tourne_sur_premier_axe(c, s, derivees) &&
+        std::isfinite(c[0]) && std::isfinite(s[0])) {
+        rotations_axe_x(c[0], s[0], derivees != aucune_derivee, !direct, rotations);
+        return;
+    }
+    remplit_rotations_dans(choix, c, s, derivees, rotations);
+    if (!direct)
+        for (int k = 0; k < 4; ++k)
+            if (k == 0 || (derivees & derivee_rotation(k)) != 0) transpose_matrice_3(rotations[k]);
+}
+
+}  // namespace
+
 void matrices_rotation(Tlsn_liaison& liaison, derivees_rotation derivees, bool direct)
 {
     const double* q = liaison.q[courant];
@@ -204,15 +275,22 @@ void matrices_rotation(Tlsn_liaison& liaison, derivees_rotation derivees, bool d
                           liaison.rotation_derivee.size() == 4;
     if (meme_cle && (derivees & ~cle.derivees) == 0) return;
     if (meme_cle) derivees |= cle.derivees;
-    double c[3], s[3];
-    for (int k = 0; k < 3; ++k) liaison.sinus_cosinus(k + 1, s[k], c[k]);
     // Built in place: the matrices of the set are written, the others left as they were.
     if (liaison.rotation_derivee.size() != 4) liaison.rotation_derivee.resize(4);
     matrice_3* rotations = liaison.rotation_derivee.data();
-    remplit_rotations_dans(choix, c, s, derivees, rotations);
-    if (!direct)
-        for (int k = 0; k < 4; ++k)
-            if (k == 0 || (derivees & derivee_rotation(k)) != 0) transpose_matrice_3(rotations[k]);
+    // Second and third angles of +0 have the cosine 1 and the sine +0: a joint turning about
+    // its first axis needs the first angle's alone.
+    bool construites = false;
+    if (choix == Tparametrage::cardan_xyz && (derivees & ~derivee_rotation(1)) == 0 &&
+        zero_positif(q[2]) && zero_positif(q[3])) {
+        double s1 = 0.0, c1 = 1.0;
+        liaison.sinus_cosinus(1, s1, c1);
+        if (std::isfinite(c1) && std::isfinite(s1)) {
+            rotations_axe_x(c1, s1, derivees != aucune_derivee, !direct, rotations);
+            construites = true;
+        }
+    }
+    if (!construites) construit_rotations(liaison, choix, derivees, direct, rotations);
     std::memcpy(cle.q, q + 1, sizeof cle.q);
     cle.parametrage = static_cast<int32_t>(choix);
     cle.direct = direct;

@@ -100,6 +100,14 @@ struct quadrilatere {
 
 const quadrilatere manivelle_balancier{0.1, 0.35, 0.25, 0.3};
 
+// A name made of a prefix and a number, built by appending.
+std::string numerote(const char* prefixe, int numero)
+{
+    std::string nom = prefixe;
+    nom += std::to_string(numero);
+    return nom;
+}
+
 class Mecanisme : public SolveurTest {
 protected:
     void pieces(const std::vector<std::pair<const char*, point>>& liste)
@@ -137,6 +145,29 @@ protected:
         ajoute(liaison(code_glissiere, "D", {0.5, 0}, "Piston", "Bati", false));
     }
 
+    // k parallelogram loops side by side: cranks of length 0.1 pivoted on the frame 0.3
+    // apart (O0..Ok, joints 1..k+1), at 60°, their tips joined by couplers (Ai, Bi).
+    void construit_chaine(int k)
+    {
+        constexpr double a = 0.1, d = 0.3, depart = std::numbers::pi / 3;
+        const point bout{a * std::cos(depart), a * std::sin(depart)};
+        std::vector<std::string> noms = {"Bati"};
+        for (int i = 0; i <= k; ++i) noms.push_back(numerote("Manivelle ", i));
+        for (int i = 0; i < k; ++i) noms.push_back(numerote("Bielle ", i));
+        std::vector<std::pair<const char*, point>> liste;
+        for (const std::string& nom : noms) liste.push_back({nom.c_str(), {0.0, 0.0}});
+        pieces(liste);
+        for (int i = 0; i <= k; ++i)
+            ajoute(liaison(code_pivot, numerote("O", i).c_str(), {i * d, 0}, "Bati",
+                           noms[1 + i].c_str()));
+        for (int i = 0; i < k; ++i) {
+            ajoute(liaison(code_pivot, numerote("A", i).c_str(), {i * d + bout.x, bout.y},
+                           noms[1 + i].c_str(), noms[2 + k + i].c_str()));
+            ajoute(liaison(code_pivot, numerote("B", i).c_str(), {(i + 1) * d + bout.x, bout.y},
+                           noms[2 + k + i].c_str(), noms[2 + i].c_str()));
+        }
+    }
+
     analyse_struct analyse()
     {
         analyse_struct a{};
@@ -153,6 +184,28 @@ protected:
     }
 
     static vorta::Tlsn_liaison& joint(int32_t j) { return *vorta::mecanisme.liaisons[j]; }
+
+    // The closure rows' derivatives f and derivees, written at the current coordinates,
+    // against central differences (errors of order h² ≈ 1e-12 on smooth residuals).
+    static void compare_aux_differences(const std::vector<double>& f,
+                                        const std::vector<std::vector<double>>& derivees)
+    {
+        const auto inconnues = vorta::inconnues_de_fermeture();
+        constexpr double h = 1e-6;
+        for (std::size_t u = 0; u < inconnues.size(); ++u) {
+            double& q = joint(inconnues[u].liaison).q[courant][inconnues[u].composante];
+            const double q0 = q;
+            std::vector<double> plus, moins;
+            std::vector<std::vector<double>> ignore;
+            q = q0 + h;
+            vorta::equations_fermeture(plus, ignore);
+            q = q0 - h;
+            vorta::equations_fermeture(moins, ignore);
+            q = q0;
+            for (std::size_t e = 0; e < f.size(); ++e)
+                EXPECT_NEAR(derivees[e][u], (plus[e] - moins[e]) / (2 * h), 1e-8) << e << " " << u;
+        }
+    }
 };
 
 struct CasDegres {
@@ -287,21 +340,7 @@ TEST_F(QuadrilatereFerme, DeriveesExactes)
     ASSERT_TRUE(vorta::equations_fermeture(f, derivees));
     const auto inconnues = vorta::inconnues_de_fermeture();
     ASSERT_EQ(inconnues.size(), 3u);
-    // Central differences: errors of order h² ≈ 1e-12 on smooth residuals.
-    constexpr double h = 1e-6;
-    for (std::size_t u = 0; u < inconnues.size(); ++u) {
-        double& q = joint(inconnues[u].liaison).q[courant][inconnues[u].composante];
-        const double q0 = q;
-        std::vector<double> plus, moins;
-        std::vector<std::vector<double>> ignore;
-        q = q0 + h;
-        vorta::equations_fermeture(plus, ignore);
-        q = q0 - h;
-        vorta::equations_fermeture(moins, ignore);
-        q = q0;
-        for (std::size_t e = 0; e < f.size(); ++e)
-            EXPECT_NEAR(derivees[e][u], (plus[e] - moins[e]) / (2 * h), 1e-8) << e << " " << u;
-    }
+    compare_aux_differences(f, derivees);
 }
 
 // The same four-bar with the frames of B and C turned about their pivot axis: the changes of
@@ -341,6 +380,86 @@ TEST_F(Mecanisme, QuadrilatereAuxReperesTournesFermeDeMeme)
             EXPECT_NEAR(joint(3).centres[cote][1], c_.x, 1e-9);
             EXPECT_NEAR(joint(3).centres[cote][2], c_.y, 1e-9);
         }
+    }
+}
+
+// The closure's walks along the cycle follow a change of the driven joint: the rocker driven
+// instead of the crank makes the crank a closure unknown, and the cycle closes on the closed
+// form with the placed frames agreeing.
+TEST_F(Mecanisme, FermetureSuitLeChangementDuMouvementPilote)
+{
+    const quadrilatere& q = manivelle_balancier;
+    construit_quadrilatere(q);
+    analyse();
+    choisit(1, 1, 1);
+    ASSERT_EQ(test_mobilite(), 0);
+    joint(1).q[courant][1] = 0.6;
+    ASSERT_TRUE(vorta::newton_fermeture());
+    EXPECT_NEAR(q.phi(0) - joint(4).q[courant][1], q.phi(0.6), 1e-9);
+    choisit(1, 4, 1);
+    ASSERT_EQ(test_mobilite(), 0);
+    for (double theta : {0.65, 0.7, 0.75}) {
+        SCOPED_TRACE(theta);
+        // D has the rocker as part 1: its coordinate is minus the rocker's turn.
+        joint(4).q[courant][1] = q.phi(0) - q.phi(theta);
+        ASSERT_TRUE(vorta::newton_fermeture());
+        EXPECT_NEAR(joint(1).q[courant][1], theta, 1e-9);
+        const point c = q.C(theta);
+        for (int cote = 1; cote <= 2; ++cote) {
+            EXPECT_NEAR(joint(3).centres[cote][1], c.x, 1e-9);
+            EXPECT_NEAR(joint(3).centres[cote][2], c.y, 1e-9);
+        }
+    }
+}
+
+// Three parallelogram loops side by side (eighteen closure rows, past the small
+// elimination): after a closure, the rows written again keep no entry of the eliminated
+// system, their derivatives those of central differences, and the cranks stay parallel.
+TEST_F(Mecanisme, BouclesEnChaineReecritesApresElimination)
+{
+    constexpr int k = 3;
+    construit_chaine(k);
+    const analyse_struct analyse_ = analyse();
+    ASSERT_EQ(analyse_.nb_cycles, k);
+    choisit(1, 1, 1);
+    ASSERT_EQ(test_mobilite(), 0);
+    for (double theta : {0.2, 0.5}) {
+        SCOPED_TRACE(theta);
+        joint(1).q[courant][1] = theta;
+        ASSERT_TRUE(vorta::newton_fermeture());
+        for (int i = 2; i <= k + 1; ++i) EXPECT_NEAR(joint(i).q[courant][1], theta, 1e-9) << i;
+        std::vector<double> f;
+        std::vector<std::vector<double>> derivees;
+        ASSERT_TRUE(vorta::equations_fermeture(f, derivees));
+        ASSERT_EQ(f.size(), 6u * k);
+        compare_aux_differences(f, derivees);
+    }
+}
+
+// A kinematic study of four chained loops: the kinematic reduction takes the closure unknowns
+// in another order from one position to the next, and the cranks stay parallel throughout.
+TEST_F(Mecanisme, BouclesEnChaineSuiviesSurUneEtude)
+{
+    constexpr int k = 4;
+    construit_chaine(k);
+    const analyse_struct analyse_ = analyse();
+    ASSERT_EQ(analyse_.nb_cycles, k);
+    type_etude_struct etude{40, etude_cinematique, 1.0};
+    ajoute_type_etude(&etude);
+    mobilite_struct m{};
+    m.liaison = 1;
+    m.composante = 1;
+    m.vitesse_initiale = 1.0;
+    ASSERT_EQ(ajoute_mobilite(1, &m), 0);
+    analyse_struct verification{};
+    ASSERT_EQ(init_calcul(), 0);
+    ASSERT_EQ(verification_donnees(&verification), 0);
+    for (int32_t n = 0; n <= 40; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(position_suivante(n, nullptr), 0);
+        EXPECT_NEAR(joint(1).q[courant][1], n / 40.0, 1e-9);
+        for (int i = 2; i <= k + 1; ++i)
+            EXPECT_NEAR(joint(i).q[courant][1], joint(1).q[courant][1], 1e-9) << i;
     }
 }
 

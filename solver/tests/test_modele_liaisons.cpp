@@ -329,6 +329,32 @@ TEST_F(Modele, MatricesRotationDUneLiaison)
     }
 }
 
+// A joint turning about its first axis alone, crossed either way: R and dR/dq1 (or their
+// transposes) bit for bit those of the full build, zeros' signs included.
+TEST_F(Modele, MatricesRotationAutourDuPremierAxeCommeLaConstructionComplete)
+{
+    ajoute_pieces({"Bati", "Manivelle"});
+    ASSERT_EQ(nouvelle_liaison(liaison(0)), 0);
+    Tlsn_liaison& l = joint(1);
+    for (double q1 : {0.0, -0.0, 0.3, -2.5, std::numbers::pi, 1e-300, -1e-300}) {
+        for (bool direct : {true, false}) {
+            l.q[courant][1] = q1;
+            l.rotations_calculees.valide = false;
+            matrices_rotation(l, derivee_rotation(1), direct);
+            const double c[3] = {std::cos(q1), 1.0, 1.0};
+            const double s[3] = {std::sin(q1), 0.0, 0.0};
+            matrice_3 completes[4];
+            remplit_rotations(Tparametrage::cardan_xyz, c, s, true, completes);
+            for (int k = 0; k < 2; ++k) {
+                if (!direct) transpose_matrice_3(completes[k]);
+                EXPECT_EQ(std::memcmp(&l.rotation_derivee[k], &completes[k], sizeof completes[k]),
+                          0)
+                    << q1 << " " << direct << " " << k;
+            }
+        }
+    }
+}
+
 // Derivatives asked for one at a time at the same coordinates are added to those already
 // made, each the same bit for bit as when all are made at once.
 TEST_F(Modele, MatricesRotationDeriveesDemandeesUneAUne)
