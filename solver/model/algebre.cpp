@@ -916,13 +916,31 @@ bool resout_3(vecteur_3& x, vecteur_3& b, double a[3][3])
 
 }  // namespace
 
+namespace {
+
+// The sine and cosine of an angle; those of an exact zero (of either sign) are the zero itself
+// and 1, without a call (the angles a planar motion leaves at zero).
+inline void sinus_cosinus(double angle, double& sinus, double& cosinus)
+{
+    if (angle == 0.0) {
+        sinus = angle;
+        cosinus = 1.0;
+    } else {
+        sinus = std::sin(angle);
+        cosinus = std::cos(angle);
+    }
+}
+
+}  // namespace
+
 void angles_cardan(std::array<double, 9> cible, vecteur_3& angles)
 {
     const double t13 = cible[2], t21 = cible[3], t32 = cible[7];
     for (int compteur = 0;;) {
-        const double c1 = std::cos(angles[1]), s1 = std::sin(angles[1]);
-        const double c2 = std::cos(angles[2]), s2 = std::sin(angles[2]);
-        const double c3 = std::cos(angles[3]), s3 = std::sin(angles[3]);
+        double c1, s1, c2, s2, c3, s3;
+        sinus_cosinus(angles[1], s1, c1);
+        sinus_cosinus(angles[2], s2, c2);
+        sinus_cosinus(angles[3], s3, c3);
         double s[3][3] = {{0.0, c2, 0.0},
                           {c1 * s2 * c3 - s1 * s3, s1 * c2 * c3, c1 * c3 - s1 * s2 * s3},
                           {c1 * c3 - s1 * s2 * s3, c1 * c2 * s3, c1 * s2 * c3 - s1 * s3}};
