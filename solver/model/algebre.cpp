@@ -632,7 +632,9 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
     verifie_dimensions(m, b, ne, n, static_cast<size_t>(derniere) + 1, regle.avec_record_0);
     if (colonnes != nullptr && colonnes->size() <= static_cast<size_t>(n))
         throw echec_calcul(message_hors_limites);
-    if (non_nulles != nullptr) {
+    const bool petit = static_cast<int64_t>(ne) * n <= entrees_elimination_dense;
+    if (non_nulles != nullptr &&
+        !(petit && non_nulles->tout_present && non_nulles->ne == ne && non_nulles->n == n)) {
         non_nulles->mots = (ne + 64) / 64;
         non_nulles->n = n;
         non_nulles->bits.resize(static_cast<size_t>(n + 1) * non_nulles->mots);
@@ -640,16 +642,15 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
         non_nulles->mots_lignes = (n + 64) / 64;
         non_nulles->lignes.resize(static_cast<size_t>(64 * non_nulles->mots) *
                                   non_nulles->mots_lignes);
-    }
-    if (static_cast<int64_t>(ne) * n <= entrees_elimination_dense) {
-        if (non_nulles != nullptr) {
+        non_nulles->tout_present = petit;
+        if (petit) {
             // Every equation of every record, and every record of every equation.
             marque_tout(non_nulles->bits, non_nulles->mots, n, ne);
             std::fill(non_nulles->lignes.begin(), non_nulles->lignes.end(), 0);
             marque_tout(non_nulles->lignes, non_nulles->mots_lignes, ne, n);
         }
-        return elimine_petit_systeme(m, b, ne, n, regle, colonnes, derniere);
     }
+    if (petit) return elimine_petit_systeme(m, b, ne, n, regle, colonnes, derniere);
     const bool suit_colonnes = colonnes != nullptr;
     const int32_t fin = min_entier(n, ne);
     espace_elimination& espace = espace_prepare(ne, n);

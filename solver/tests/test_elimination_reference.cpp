@@ -285,3 +285,46 @@ TEST(EliminationReference, WrittenRunsGiveTheSameBits)
         }
     }
 }
+
+// One report kept from one elimination to the next, through small and large systems of
+// several sizes, reads as a fresh report of each.
+TEST(EliminationReference, KeptReportReadsAsAFreshOne)
+{
+    presence_elimination gardee;
+    // Systems drawn again from the same seed have the same size.
+    struct tirage_systeme {
+        uint64_t graine;
+        int32_t taille;
+    };
+    const tirage_systeme tirages[] = {{1, 6},  {1, 6},  {2, 6}, {1, 6},   {3, 12},  {4, 150},
+                                      {3, 12}, {3, 12}, {1, 6}, {5, 150}, {5, 150}, {2, 6}};
+    for (size_t i = 0; i < std::size(tirages); ++i) {
+        const systeme modele = construit(genre::creux, 9000 + tirages[i].graine, tirages[i].taille);
+        systeme attendu = copie(modele), obtenu = copie(modele);
+        presence_elimination fraiche;
+        const std::string issue_a = issue([&] {
+            return elimine_pivot_total(attendu.m, attendu.b, attendu.ne, attendu.n, regle_globale,
+                                       fraiche);
+        });
+        const std::string issue_o = issue([&] {
+            return elimine_pivot_total(obtenu.m, obtenu.b, obtenu.ne, obtenu.n, regle_globale,
+                                       gardee);
+        });
+        ASSERT_EQ(issue_o, issue_a) << "systeme " << i;
+        ASSERT_TRUE(empreinte(obtenu, issue_o) == empreinte(attendu, issue_a)) << "systeme " << i;
+        ASSERT_EQ(gardee.n, fraiche.n);
+        ASSERT_EQ(gardee.ne, fraiche.ne);
+        ASSERT_EQ(gardee.mots, fraiche.mots);
+        ASSERT_EQ(gardee.mots_lignes, fraiche.mots_lignes);
+        // Records 1..n, equations 1..ne (the words of record 0 and equation 0 say nothing).
+        auto rangees = [](const std::vector<uint64_t>& bits, int32_t mots, int32_t nombre) {
+            return std::vector<uint64_t>(bits.begin() + mots, bits.begin() + (nombre + 1) * mots);
+        };
+        EXPECT_EQ(rangees(gardee.bits, gardee.mots, gardee.n),
+                  rangees(fraiche.bits, fraiche.mots, fraiche.n))
+            << "systeme " << i;
+        EXPECT_EQ(rangees(gardee.lignes, gardee.mots_lignes, gardee.ne),
+                  rangees(fraiche.lignes, fraiche.mots_lignes, fraiche.ne))
+            << "systeme " << i;
+    }
+}
