@@ -41,6 +41,8 @@ struct pivot {
 
 // Entries whose magnitude exceeds this are infinite (or NaN, which compares false).
 constexpr double plus_grand_fini = std::numeric_limits<double>::max();
+// The bits of -0.0.
+constexpr uint64_t bits_zero_negatif = uint64_t{1} << 63;
 
 // Largest magnitude of one record over the equations still in play, and the first equation
 // holding it (0 while they are all zero).
@@ -136,6 +138,7 @@ struct candidat {
 struct espace_elimination {
     std::vector<int32_t> lignes;   // equations below the pivot with a nonzero entry
     std::vector<double> facteurs;  // their entry divided by the pivot
+    std::vector<size_t> debuts;    // where their presence bits begin
     int32_t nb_lignes = 0;
     bool contigues = false;  // lignes follow one another without a gap
     // The same equations as bits (words mot_premier..mot_dernier, the others zero).
@@ -181,7 +184,8 @@ struct espace_elimination {
     void marque_lignes(int32_t id)
     {
         const uint64_t bit = uint64_t{1} << (id & 63);
-        for (int32_t k = 0; k < nb_lignes; ++k) ligne(lignes[k])[id >> 6] |= bit;
+        uint64_t* mots_id = presence.data() + (id >> 6);
+        for (int32_t k = 0; k < nb_lignes; ++k) mots_id[debuts[k]] |= bit;
         uint64_t* bits = record(id);
         for (int32_t w = mot_premier; w <= mot_dernier; ++w) bits[w] |= masque_lignes[w];
     }
@@ -194,6 +198,7 @@ espace_elimination& espace_prepare(int32_t ne, int32_t n)
 {
     espace.lignes.resize(static_cast<size_t>(ne) + 1);
     espace.facteurs.resize(static_cast<size_t>(ne) + 1);
+    espace.debuts.resize(static_cast<size_t>(ne) + 1);
     espace.suivis.assign(static_cast<size_t>(n) + 1, suivi_record{});
     espace.mots = (n + 64) / 64;
     espace.presence.assign(static_cast<size_t>(ne + 1) * espace.mots, 0);
@@ -309,19 +314,31 @@ void pour_chaque_bit_apres(const uint64_t* bits, int32_t mots, int32_t r, F&& f)
 }
 
 // The maximum of record id (entries v) over its entries r+1..ne that may be nonzero, read
-// from its presence bits in increasing equations.
+// from its presence bits in increasing equations. The sum of the magnitudes read is finite
+// unless one of them is not (or it overflows, when the next step checks the block entry by
+// entry for nothing).
 maximum_record maximum_restant(const double* v, const espace_elimination& f, int32_t id, int32_t r,
                                bool& non_fini)
 {
     maximum_record m;
-    bool fini = true;
-    pour_chaque_bit_apres(f.presence_record.data() + static_cast<size_t>(id) * f.mots_record,
-                          f.mots_record, r, [&](int32_t e) {
-                              const double a = std::fabs(v[e]);
-                              fini &= a <= plus_grand_fini;
-                              if (a > m.grandeur) m = {a, e};
-                          });
-    non_fini |= !fini;
+    double somme = 0.0;
+    const uint64_t* bits = f.presence_record.data() + static_cast<size_t>(id) * f.mots_record;
+    const int32_t debut = r + 1;
+    int32_t w = debut >> 6;
+    if (w >= f.mots_record) return m;
+    uint64_t mot = bits[w] & (~uint64_t{0} << (debut & 63));
+    for (;;) {
+        const double* entrees = v + 64 * static_cast<ptrdiff_t>(w);
+        for (; mot != 0; mot &= mot - 1) {
+            const int32_t i = std::countr_zero(mot);
+            const double a = std::fabs(entrees[i]);
+            somme += a;
+            if (a > m.grandeur) m = {a, 64 * w + i};
+        }
+        if (++w >= f.mots_record) break;
+        mot = bits[w];
+    }
+    non_fini |= !(somme <= plus_grand_fini);
     return m;
 }
 
@@ -335,6 +352,7 @@ void prepare_facteurs(espace_elimination& f, const double* c, int32_t id, int32_
         if (c[e] != 0.0) {
             f.lignes[nb] = e;
             f.facteurs[nb] = c[e] / p;
+            f.debuts[nb] = static_cast<size_t>(e) * f.mots;
             ++nb;
         }
     });
@@ -387,17 +405,21 @@ void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
         m = maximum_restant(v, f, id, r, non_fini);
         return;
     }
-    // The largest changed entry, in the lowest equation at equal magnitudes.
-    bool fini = true;
+    // The largest changed entry, in the lowest equation at equal magnitudes (the sum of the
+    // magnitudes finite unless one of them is not, or it overflows).
+    double somme = 0.0;
     maximum_record change_max;
+    const int32_t* lignes = f.lignes.data();
+    const double* facteurs = f.facteurs.data();
     for (int32_t k = 0; k < f.nb_lignes; ++k) {
-        const int32_t e = f.lignes[k];
-        v[e] -= f.facteurs[k] * vr;
-        const double a = std::fabs(v[e]);
-        fini &= a <= plus_grand_fini;
+        const int32_t e = lignes[k];
+        const double x = v[e] - facteurs[k] * vr;
+        v[e] = x;
+        const double a = std::fabs(x);
+        somme += a;
         if (a > change_max.grandeur) change_max = {a, e};
     }
-    non_fini |= !fini;
+    non_fini |= !(somme <= plus_grand_fini);
     if (!(m.equation > r && c[m.equation] != 0.0)) {
         // The maximum kept its entry: only a changed entry can overtake it.
         if (passe_devant(change_max.grandeur, change_max.equation, m)) m = change_max;
@@ -682,7 +704,7 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
                 if (v[e] != 0.0) espace.marque(e, u);
             if (s.zero_negatif)
                 for (int32_t e = plages[k].premiere; e <= plages[k].derniere; ++e)
-                    if (v[e] == 0.0 && std::signbit(v[e])) {
+                    if (std::bit_cast<uint64_t>(v[e]) == bits_zero_negatif) {
                         espace.marque(e, u);
                         espace.ligne_negatifs(e)[u >> 6] |= uint64_t{1} << (u & 63);
                     }
