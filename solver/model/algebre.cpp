@@ -138,7 +138,6 @@ struct candidat {
 struct espace_elimination {
     std::vector<int32_t> lignes;   // equations below the pivot with a nonzero entry
     std::vector<double> facteurs;  // their entry divided by the pivot
-    std::vector<size_t> debuts;    // where their presence bits begin
     int32_t nb_lignes = 0;
     bool contigues = false;  // lignes follow one another without a gap
     // The same equations as bits (words mot_premier..mot_dernier, the others zero).
@@ -152,6 +151,8 @@ struct espace_elimination {
     int32_t mots = 0;
     std::vector<uint64_t> presence;
     std::vector<uint64_t> negatifs;
+    // The equations whose negatifs bits are not all zero (one bit each).
+    std::vector<uint64_t> equations_negatives;
     std::vector<int32_t> identite;  // by position
     std::vector<int32_t> position;  // by identity
     // The records at positions after the last pivot's, by identity (one bit each).
@@ -180,14 +181,20 @@ struct espace_elimination {
         ligne(e)[id >> 6] |= uint64_t{1} << (id & 63);
         record(id)[e >> 6] |= uint64_t{1} << (e & 63);
     }
-    // marque(e, id) for every equation e of the factors.
+    // marque(e, id) for every equation e of the factors. A record in play holds the bit of an
+    // equation exactly where the equation holds the record's: only the equations whose bit the
+    // record lacks are marked.
     void marque_lignes(int32_t id)
     {
         const uint64_t bit = uint64_t{1} << (id & 63);
         uint64_t* mots_id = presence.data() + (id >> 6);
-        for (int32_t k = 0; k < nb_lignes; ++k) mots_id[debuts[k]] |= bit;
         uint64_t* bits = record(id);
-        for (int32_t w = mot_premier; w <= mot_dernier; ++w) bits[w] |= masque_lignes[w];
+        for (int32_t w = mot_premier; w <= mot_dernier; ++w) {
+            for (uint64_t manquants = masque_lignes[w] & ~bits[w]; manquants != 0;
+                 manquants &= manquants - 1)
+                mots_id[static_cast<size_t>(64 * w + std::countr_zero(manquants)) * mots] |= bit;
+            bits[w] |= masque_lignes[w];
+        }
     }
 };
 
@@ -198,12 +205,12 @@ espace_elimination& espace_prepare(int32_t ne, int32_t n)
 {
     espace.lignes.resize(static_cast<size_t>(ne) + 1);
     espace.facteurs.resize(static_cast<size_t>(ne) + 1);
-    espace.debuts.resize(static_cast<size_t>(ne) + 1);
     espace.suivis.assign(static_cast<size_t>(n) + 1, suivi_record{});
     espace.mots = (n + 64) / 64;
     espace.presence.assign(static_cast<size_t>(ne + 1) * espace.mots, 0);
     espace.negatifs.assign(static_cast<size_t>(ne + 1) * espace.mots, 0);
     espace.mots_record = (ne + 64) / 64;
+    espace.equations_negatives.assign(static_cast<size_t>(espace.mots_record), 0);
     espace.presence_record.assign(static_cast<size_t>(n + 1) * espace.mots_record, 0);
     espace.masque_lignes.assign(static_cast<size_t>(espace.mots_record), 0);
     espace.mot_premier = 0;
@@ -352,7 +359,6 @@ void prepare_facteurs(espace_elimination& f, const double* c, int32_t id, int32_
         if (c[e] != 0.0) {
             f.lignes[nb] = e;
             f.facteurs[nb] = c[e] / p;
-            f.debuts[nb] = static_cast<size_t>(e) * f.mots;
             ++nb;
         }
     });
@@ -459,6 +465,15 @@ void liste_records(espace_elimination& f, int32_t r, int32_t e)
     liste_ligne(f, f.ligne(e), r);
 }
 
+// Exchanges bits e and r.
+void echange_bits(uint64_t* bits, int32_t e, int32_t r)
+{
+    const uint64_t be = (bits[e >> 6] >> (e & 63)) & 1;
+    const uint64_t br = (bits[r >> 6] >> (r & 63)) & 1;
+    bits[e >> 6] = (bits[e >> 6] & ~(uint64_t{1} << (e & 63))) | (br << (e & 63));
+    bits[r >> 6] = (bits[r >> 6] & ~(uint64_t{1} << (r & 63))) | (be << (r & 63));
+}
+
 // Exchanges equations e and r (e at or after r) in the listed records, in record 0 when asked,
 // and in the right-hand side; the presence bits of the two equations follow.
 void echange_equations_listees(matrice_systeme& m, std::vector<double>& b, int32_t e, int32_t r,
@@ -468,14 +483,11 @@ void echange_equations_listees(matrice_systeme& m, std::vector<double>& b, int32
         for (int32_t id : f.a_visiter) {
             double* v = m[f.position[id]]->valeurs.data();
             std::swap(v[e], v[r]);
-            uint64_t* bits = f.record(id);
-            const uint64_t be = (bits[e >> 6] >> (e & 63)) & 1;
-            const uint64_t br = (bits[r >> 6] >> (r & 63)) & 1;
-            bits[e >> 6] = (bits[e >> 6] & ~(uint64_t{1} << (e & 63))) | (br << (e & 63));
-            bits[r >> 6] = (bits[r >> 6] & ~(uint64_t{1} << (r & 63))) | (be << (r & 63));
+            echange_bits(f.record(id), e, r);
         }
         std::swap_ranges(f.ligne(e), f.ligne(e) + f.mots, f.ligne(r));
         std::swap_ranges(f.ligne_negatifs(e), f.ligne_negatifs(e) + f.mots, f.ligne_negatifs(r));
+        echange_bits(f.equations_negatives.data(), e, r);
     }
     if (avec_record_0) std::swap(m[0]->valeurs[e], m[0]->valeurs[r]);
     std::swap(b[e], b[r]);
@@ -493,7 +505,9 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
     double* c = m[r]->valeurs.data();
     prepare_facteurs(f, c, f.identite[r], r);
     soustrait(b.data(), b[r], f);
-    for (int32_t k = 0; k < f.nb_lignes; ++k) liste_ligne(f, f.ligne_negatifs(f.lignes[k]), r);
+    for (int32_t w = f.mot_premier; w <= f.mot_dernier; ++w)
+        for (uint64_t mot = f.masque_lignes[w] & f.equations_negatives[w]; mot != 0; mot &= mot - 1)
+            liste_ligne(f, f.ligne_negatifs(64 * w + std::countr_zero(mot)), r);
     for (int32_t id : f.a_visiter) {
         const int32_t u = f.position[id];
         if (u <= r) continue;
@@ -707,6 +721,7 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
                     if (std::bit_cast<uint64_t>(v[e]) == bits_zero_negatif) {
                         espace.marque(e, u);
                         espace.ligne_negatifs(e)[u >> 6] |= uint64_t{1} << (u & 63);
+                        espace.equations_negatives[e >> 6] |= uint64_t{1} << (e & 63);
                     }
         }
     }
