@@ -579,11 +579,89 @@ void echange_equations(matrice_systeme& m, std::vector<double>& second_membre, i
 
 namespace {
 
-// The elimination of a small system: every step scans the whole remaining block for its pivot
-// (the first strict maximum, equations outer and unknowns inner, a non-finite entry raising
-// its failure as it is met) and updates every record after it. The same choices and the same
+// A set of equations 0..64·W-1, as bits.
+template <int W>
+struct ensemble_equations {
+    uint64_t mots[W];
+
+    void ajoute(int32_t e) { mots[e >> 6] |= uint64_t{1} << (e & 63); }
+    void retire(int32_t e) { mots[e >> 6] &= ~(uint64_t{1} << (e & 63)); }
+    bool contient(int32_t e) const { return (mots[e >> 6] >> (e & 63)) & 1; }
+    // f(e) for every equation e of the set, in increasing order.
+    template <class F>
+    void pour_chaque(F&& f) const
+    {
+        for (int w = 0; w < W; ++w)
+            for (uint64_t mot = mots[w]; mot != 0; mot &= mot - 1)
+                f(64 * w + std::countr_zero(mot));
+    }
+};
+
+// The equations 1..ne of records 1..n (entries v[u]) where some record's entry is not a zero
+// of either sign: those whose bits, without the sign, are not all zero.
+template <int W>
+ensemble_equations<W> lit_equations_vives(double* const* v, int32_t ne, int32_t n)
+{
+    ensemble_equations<W> vives{};
+    uint64_t bits[entrees_elimination_dense + 1];
+    for (int32_t e = 1; e <= ne; ++e) bits[e] = std::bit_cast<uint64_t>(v[1][e]);
+    for (int32_t u = 2; u <= n; ++u) {
+        const double* w = v[u];
+        for (int32_t e = 1; e <= ne; ++e) bits[e] |= std::bit_cast<uint64_t>(w[e]);
+    }
+    for (int32_t e = 1; e <= ne; ++e)
+        if ((bits[e] << 1) != 0) vives.ajoute(e);
+    return vives;
+}
+
+// The equations found for the last small systems of a few sizes: the same sizes mostly come back
+// with the same equations of zeros (those of the motions a planar mechanism leaves out).
+struct equations_gardees {
+    int32_t ne = -1;
+    int32_t n = -1;
+    uint64_t vives = 0;
+};
+equations_gardees gardees[4];
+int32_t prochaine_gardee = 0;
+
+// The same equations, or a superset (an equation of zeros taken as one that may hold something
+// costs only its reading): those kept for the size when every other equation holds zeros of
+// either sign in every record.
+template <int W>
+ensemble_equations<W> equations_vives(double* const* v, int32_t ne, int32_t n)
+{
+    if constexpr (W == 1) {
+        for (equations_gardees& g : gardees) {
+            if (g.ne != ne || g.n != n) continue;
+            const uint64_t zeros = ((~uint64_t{0} >> (63 - ne)) & ~uint64_t{1}) & ~g.vives;
+            uint64_t bits = 0;
+            for (int32_t u = 1; u <= n; ++u) {
+                const double* w = v[u];
+                for (uint64_t mot = zeros; mot != 0; mot &= mot - 1)
+                    bits |= std::bit_cast<uint64_t>(w[std::countr_zero(mot)]);
+            }
+            if ((bits << 1) == 0) return {{g.vives}};
+            g.vives = lit_equations_vives<1>(v, ne, n).mots[0];
+            return {{g.vives}};
+        }
+        equations_gardees& g = gardees[prochaine_gardee];
+        prochaine_gardee = (prochaine_gardee + 1) % static_cast<int32_t>(std::size(gardees));
+        g = {ne, n, lit_equations_vives<1>(v, ne, n).mots[0]};
+        return {{g.vives}};
+    } else {
+        return lit_equations_vives<W>(v, ne, n);
+    }
+}
+
+// The elimination of a small system: every step scans the remaining block for its pivot (the
+// first strict maximum, equations outer and unknowns inner, a non-finite entry raising its
+// failure as it is met) and updates every record after it. The same choices and the same
 // operations as the bookkeeping form: an update that the latter passes over changes no bit.
 // Each update is v[e] -= (c[e] / c[r]) · v[r], the factor c[e] / c[r] computed once per step.
+// The block is read over its equations holding something else than zeros of either sign (W
+// words of bits): an equation of zeros holds no pivot and adds nothing to the maxima, and no
+// step changes it (its factor is zero) until the exchange of a pivot's equation brings it there.
+template <int W>
 int32_t elimine_petit_systeme(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
                               const regle_elimination& regle, std::vector<Ac_bloc_ptr>* colonnes,
                               int32_t derniere)
@@ -595,6 +673,8 @@ int32_t elimine_petit_systeme(matrice_systeme& m, std::vector<double>& b, int32_
     for (int32_t u = 1; u <= n; ++u) v[u] = m[u]->valeurs.data();
     double* b0 = b.data();
     double* record_0 = regle.avec_record_0 ? m[0]->valeurs.data() : nullptr;
+    // The equations of the block that may hold a nonzero entry.
+    ensemble_equations<W> vives = equations_vives<W>(v, ne, n);
     // The equations below the pivot with a nonzero entry in its record, and their factors.
     int32_t lignes[entrees_elimination_dense + 1];
     double facteurs[entrees_elimination_dense + 1];
@@ -610,14 +690,14 @@ int32_t elimine_petit_systeme(matrice_systeme& m, std::vector<double>& b, int32_
             const double* w = v[u];
             double plus_grande = 0.0;
             int32_t equation = 0;
-            for (int32_t e = r; e <= ne; ++e) {
+            vives.pour_chaque([&](int32_t e) {
                 const double a = std::fabs(w[e]);
                 somme += a;
                 if (a > plus_grande) {
                     plus_grande = a;
                     equation = e;
                 }
-            }
+            });
             if (plus_grande > p.grandeur ||
                 (plus_grande == p.grandeur && plus_grande != 0.0 && equation < p.equation))
                 p = {plus_grande, equation, u};
@@ -636,15 +716,20 @@ int32_t elimine_petit_systeme(matrice_systeme& m, std::vector<double>& b, int32_
             std::swap(v[p.inconnue], v[r]);
             if (colonnes != nullptr) echange_pointeurs((*colonnes)[p.inconnue], (*colonnes)[r]);
         }
+        // Equation r leaves the block; the pivot's former equation now holds the former
+        // equation r, zeros if that one was not read.
+        if (!vives.contient(r)) vives.retire(p.equation);
+        vives.retire(r);
         const double* c = v[r];
         const double pivot_r = c[r];
         int32_t nb = 0;
-        for (int32_t e = r + 1; e <= ne; ++e)
+        vives.pour_chaque([&](int32_t e) {
             if (c[e] != 0.0) {
                 lignes[nb] = e;
                 facteurs[nb] = c[e] / pivot_r;
                 ++nb;
             }
+        });
         const double br = b0[r];
         for (int32_t k = 0; k < nb; ++k) b0[lignes[k]] -= facteurs[k] * br;
         for (int32_t u = n; u >= r; --u) {
@@ -686,7 +771,10 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
             marque_tout(non_nulles->lignes, non_nulles->mots_lignes, ne, n);
         }
     }
-    if (petit) return elimine_petit_systeme(m, b, ne, n, regle, colonnes, derniere);
+    if (petit)
+        return ne < 64 ? elimine_petit_systeme<1>(m, b, ne, n, regle, colonnes, derniere)
+                       : elimine_petit_systeme<(entrees_elimination_dense + 64) / 64>(
+                             m, b, ne, n, regle, colonnes, derniere);
     const bool suit_colonnes = colonnes != nullptr;
     const int32_t fin = min_entier(n, ne);
     espace_elimination& espace = espace_prepare(ne, n);
