@@ -293,6 +293,8 @@ pivot choisit_pivot(const std::vector<suivi_record>& suivis, int32_t r, int32_t 
     maximum_record meilleur;
     for (int32_t u = r; u <= n; ++u) {
         const maximum_record& maximum = suivis[u].maximum;
+        // Most records come after the best so far on their magnitude alone.
+        if (__builtin_expect(maximum.grandeur < meilleur.grandeur, 1)) continue;
         if (passe_devant(maximum.grandeur, maximum.equation, meilleur)) {
             meilleur = maximum;
             p = {meilleur.grandeur, meilleur.equation, u};
