@@ -984,14 +984,28 @@ bool gauss_pivot_total(vecteur_3& x, vecteur_3& b, systeme_3& s)
 
 namespace {
 
-// The 3×3 total pivoting of gauss_pivot_total on a matrix whose column labels are 1, 2, 3, with
-// the rows and columns exchanged through index maps instead of in place: the same pivots and
-// the same operations, so the same x and the same reduced b (in pivot order). a is
-// overwritten; x is untouched when a pivot falls below seuil_pivot_3.
-bool resout_3(vecteur_3& x, vecteur_3& b, double a[3][3])
+// The 3×3 total pivoting of gauss_pivot_total on a matrix whose column labels are 1, 2, 3: the
+// same pivots and the same operations, so the same x and the same reduced b (in pivot order),
+// on a local copy whose rows and columns are exchanged with constant indices (each step's
+// exchanges spelled out for each row and column the pivot may lie in), so that the entries may
+// stay in registers. a is left as it was; x is untouched when a pivot falls below
+// seuil_pivot_3.
+bool resout_3(vecteur_3& x, vecteur_3& b, const double a[3][3])
 {
-    int ligne[3] = {0, 1, 2}, colonne[3] = {0, 1, 2};
+    double m[3][3] = {
+        {a[0][0], a[0][1], a[0][2]}, {a[1][0], a[1][1], a[1][2]}, {a[2][0], a[2][1], a[2][2]}};
     double second[3] = {b[1], b[2], b[3]};
+    int colonne[3] = {0, 1, 2};
+    auto echange_lignes = [&](int i, int k) {
+#pragma GCC unroll 3
+        for (int j = 0; j < 3; ++j) std::swap(m[i][j], m[k][j]);
+        std::swap(second[i], second[k]);
+    };
+    auto echange_colonnes = [&](int j, int k) {
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; ++i) std::swap(m[i][j], m[i][k]);
+        std::swap(colonne[j], colonne[k]);
+    };
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
         double grandeur = 0.0;
@@ -1000,7 +1014,7 @@ bool resout_3(vecteur_3& x, vecteur_3& b, double a[3][3])
         for (int i = k; i < 3; ++i)
 #pragma GCC unroll 3
             for (int j = k; j < 3; ++j) {
-                const double v = std::fabs(a[ligne[i]][colonne[j]]);
+                const double v = std::fabs(m[i][j]);
                 if (v > grandeur) {
                     grandeur = v;
                     li = i;
@@ -1009,34 +1023,33 @@ bool resout_3(vecteur_3& x, vecteur_3& b, double a[3][3])
             }
         if (!(grandeur >= seuil_pivot_3)) {
 #pragma GCC unroll 3
-            for (int i = 0; i < 3; ++i) b[i + 1] = second[ligne[i]];
+            for (int i = 0; i < 3; ++i) b[i + 1] = second[i];
             return false;
         }
-        std::swap(ligne[li], ligne[k]);
-        std::swap(colonne[co], colonne[k]);
-        const double* pivot_ligne = a[ligne[k]];
-        const int pc = colonne[k];
+        if (k + 1 < 3 && li == k + 1) echange_lignes(k + 1, k);
+        if (k + 2 < 3 && li == k + 2) echange_lignes(k + 2, k);
+        if (k + 1 < 3 && co == k + 1) echange_colonnes(k + 1, k);
+        if (k + 2 < 3 && co == k + 2) echange_colonnes(k + 2, k);
 #pragma GCC unroll 3
         for (int i = k + 1; i < 3; ++i) {
-            double* rangee = a[ligne[i]];
-            if (rangee[pc] == 0.0) continue;
-            const double f = rangee[pc] / pivot_ligne[pc];
+            if (m[i][k] == 0.0) continue;
+            const double f = m[i][k] / m[k][k];
 #pragma GCC unroll 3
-            for (int j = k + 1; j < 3; ++j) rangee[colonne[j]] -= f * pivot_ligne[colonne[j]];
-            second[ligne[i]] -= f * second[ligne[k]];
+            for (int j = k + 1; j < 3; ++j) m[i][j] -= f * m[k][j];
+            second[i] -= f * second[k];
         }
     }
     double y[3];
 #pragma GCC unroll 3
     for (int i = 2; i >= 0; --i) {
-        double somme = second[ligne[i]];
+        double somme = second[i];
 #pragma GCC unroll 3
-        for (int j = i + 1; j < 3; ++j) somme -= y[j] * a[ligne[i]][colonne[j]];
-        y[i] = somme / a[ligne[i]][colonne[i]];
+        for (int j = i + 1; j < 3; ++j) somme -= y[j] * m[i][j];
+        y[i] = somme / m[i][i];
     }
 #pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
-        b[i + 1] = second[ligne[i]];
+        b[i + 1] = second[i];
         x[colonne[i] + 1] = y[i];
     }
     return true;
