@@ -470,10 +470,10 @@ void liste_records(espace_elimination& f, int32_t r, int32_t e)
 // Exchanges bits e and r.
 void echange_bits(uint64_t* bits, int32_t e, int32_t r)
 {
-    const uint64_t be = (bits[e >> 6] >> (e & 63)) & 1;
-    const uint64_t br = (bits[r >> 6] >> (r & 63)) & 1;
-    bits[e >> 6] = (bits[e >> 6] & ~(uint64_t{1} << (e & 63))) | (br << (e & 63));
-    bits[r >> 6] = (bits[r >> 6] & ~(uint64_t{1} << (r & 63))) | (be << (r & 63));
+    // Both flip when they differ.
+    const uint64_t difference = ((bits[e >> 6] >> (e & 63)) ^ (bits[r >> 6] >> (r & 63))) & 1;
+    bits[e >> 6] ^= difference << (e & 63);
+    bits[r >> 6] ^= difference << (r & 63);
 }
 
 // Exchanges equations e and r (e at or after r) in the listed records, in record 0 when asked,
