@@ -1061,16 +1061,15 @@ namespace {
 
 // The sine and cosine of an angle; those of an exact zero (of either sign) are the zero itself
 // and 1, without a call (the angles a planar motion leaves at zero).
-inline void sinus_cosinus(double angle, double& sinus, double& cosinus)
-{
-    if (angle == 0.0) {
-        sinus = angle;
-        cosinus = 1.0;
-    } else {
-        sinus = std::sin(angle);
-        cosinus = std::cos(angle);
-    }
-}
+struct sinus_cosinus {
+    double sinus;
+    double cosinus;
+
+    explicit sinus_cosinus(double angle)
+        : sinus(angle == 0.0 ? angle : std::sin(angle)),
+          cosinus(angle == 0.0 ? 1.0 : std::cos(angle))
+    {}
+};
 
 }  // namespace
 
@@ -1078,10 +1077,9 @@ void angles_cardan(std::array<double, 9> cible, vecteur_3& angles)
 {
     const double t13 = cible[2], t21 = cible[3], t32 = cible[7];
     for (int compteur = 0;;) {
-        double c1, s1, c2, s2, c3, s3;
-        sinus_cosinus(angles[1], s1, c1);
-        sinus_cosinus(angles[2], s2, c2);
-        sinus_cosinus(angles[3], s3, c3);
+        const sinus_cosinus a1(angles[1]), a2(angles[2]), a3(angles[3]);
+        const double s1 = a1.sinus, c1 = a1.cosinus, s2 = a2.sinus, c2 = a2.cosinus, s3 = a3.sinus,
+                     c3 = a3.cosinus;
         double s[3][3] = {{0.0, c2, 0.0},
                           {c1 * s2 * c3 - s1 * s3, s1 * c2 * c3, c1 * c3 - s1 * s2 * s3},
                           {c1 * c3 - s1 * s2 * s3, c1 * c2 * s3, c1 * s2 * c3 - s1 * s3}};
