@@ -41,8 +41,6 @@ struct pivot {
 
 // Entries whose magnitude exceeds this are infinite (or NaN, which compares false).
 constexpr double plus_grand_fini = std::numeric_limits<double>::max();
-// The bits of -0.0.
-constexpr uint64_t bits_zero_negatif = uint64_t{1} << 63;
 
 // Largest magnitude of one record over the equations still in play, and the first equation
 // holding it (0 while they are all zero).
@@ -90,9 +88,10 @@ struct suivi_record {
 
 // The maximum, the nonzero interval and the negative zeros of entries 1..ne of a record, in
 // one pass over its runs of entries that may be other than +0.0 (the others are +0.0, which
-// changes none of them).
+// changes none of them); negatif(e) is called for each -0.0 met.
+template <class N>
 suivi_record suivi_initial(const double* v, int32_t ne, const entrees_ecrites::plage* plages,
-                           int32_t nb_plages, bool& non_fini)
+                           int32_t nb_plages, bool& non_fini, N&& negatif)
 {
     suivi_record s;
     s.premiere = ne + 1;
@@ -105,8 +104,9 @@ suivi_record suivi_initial(const double* v, int32_t ne, const entrees_ecrites::p
             if (a > s.maximum.grandeur) s.maximum = {a, e};
             if (s.premiere > ne) s.premiere = e;
             s.derniere = e;
-        } else {
-            s.zero_negatif |= std::signbit(x);
+        } else if (std::signbit(x)) {
+            s.zero_negatif = true;
+            negatif(e);
         }
     };
     for (int32_t k = 0; k < nb_plages; ++k) {
@@ -800,19 +800,16 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
             plages[nb_plages++] = {1, ne};
         }
         suivi_record& s = espace.suivis[u];
-        s = suivi_initial(v, ne, plages, nb_plages, non_fini);
+        s = suivi_initial(v, ne, plages, nb_plages, non_fini, [&](int32_t e) {
+            espace.marque(e, u);
+            espace.ligne_negatifs(e)[u >> 6] |= uint64_t{1} << (u & 63);
+            espace.equations_negatives[e >> 6] |= uint64_t{1} << (e & 63);
+        });
         for (int32_t k = 0; k < nb_plages; ++k) {
             const int32_t premiere = std::max(plages[k].premiere, s.premiere);
             const int32_t derniere = std::min(plages[k].derniere, s.derniere);
             for (int32_t e = premiere; e <= derniere; ++e)
                 if (v[e] != 0.0) espace.marque(e, u);
-            if (s.zero_negatif)
-                for (int32_t e = plages[k].premiere; e <= plages[k].derniere; ++e)
-                    if (std::bit_cast<uint64_t>(v[e]) == bits_zero_negatif) {
-                        espace.marque(e, u);
-                        espace.ligne_negatifs(e)[u >> 6] |= uint64_t{1} << (u & 63);
-                        espace.equations_negatives[e >> 6] |= uint64_t{1} << (e & 63);
-                    }
         }
     }
     const bool tournoi = n > records_sans_tournoi;
