@@ -88,9 +88,10 @@ struct suivi_record {
 
 // The maximum, the nonzero interval and the negative zeros of entries 1..ne of a record, in
 // one pass over its runs of entries that may be other than +0.0 (the others are +0.0, which
-// changes none of them).
+// changes none of them); negatif(e) is called for each -0.0 met.
+template <class N>
 suivi_record suivi_initial(const double* v, int32_t ne, const entrees_ecrites::plage* plages,
-                           int32_t nb_plages, bool& non_fini)
+                           int32_t nb_plages, bool& non_fini, N&& negatif)
 {
     suivi_record s;
     s.premiere = ne + 1;
@@ -103,8 +104,9 @@ suivi_record suivi_initial(const double* v, int32_t ne, const entrees_ecrites::p
             if (a > s.maximum.grandeur) s.maximum = {a, e};
             if (s.premiere > ne) s.premiere = e;
             s.derniere = e;
-        } else {
-            s.zero_negatif |= std::signbit(x);
+        } else if (std::signbit(x)) {
+            s.zero_negatif = true;
+            negatif(e);
         }
     };
     for (int32_t k = 0; k < nb_plages; ++k) {
@@ -149,6 +151,8 @@ struct espace_elimination {
     int32_t mots = 0;
     std::vector<uint64_t> presence;
     std::vector<uint64_t> negatifs;
+    // The equations whose negatifs bits are not all zero (one bit each).
+    std::vector<uint64_t> equations_negatives;
     std::vector<int32_t> identite;  // by position
     std::vector<int32_t> position;  // by identity
     // The records at positions after the last pivot's, by identity (one bit each).
@@ -177,13 +181,20 @@ struct espace_elimination {
         ligne(e)[id >> 6] |= uint64_t{1} << (id & 63);
         record(id)[e >> 6] |= uint64_t{1} << (e & 63);
     }
-    // marque(e, id) for every equation e of the factors.
+    // marque(e, id) for every equation e of the factors. A record in play holds the bit of an
+    // equation exactly where the equation holds the record's: only the equations whose bit the
+    // record lacks are marked.
     void marque_lignes(int32_t id)
     {
         const uint64_t bit = uint64_t{1} << (id & 63);
-        for (int32_t k = 0; k < nb_lignes; ++k) ligne(lignes[k])[id >> 6] |= bit;
+        uint64_t* mots_id = presence.data() + (id >> 6);
         uint64_t* bits = record(id);
-        for (int32_t w = mot_premier; w <= mot_dernier; ++w) bits[w] |= masque_lignes[w];
+        for (int32_t w = mot_premier; w <= mot_dernier; ++w) {
+            for (uint64_t manquants = masque_lignes[w] & ~bits[w]; manquants != 0;
+                 manquants &= manquants - 1)
+                mots_id[static_cast<size_t>(64 * w + std::countr_zero(manquants)) * mots] |= bit;
+            bits[w] |= masque_lignes[w];
+        }
     }
 };
 
@@ -199,6 +210,7 @@ espace_elimination& espace_prepare(int32_t ne, int32_t n)
     espace.presence.assign(static_cast<size_t>(ne + 1) * espace.mots, 0);
     espace.negatifs.assign(static_cast<size_t>(ne + 1) * espace.mots, 0);
     espace.mots_record = (ne + 64) / 64;
+    espace.equations_negatives.assign(static_cast<size_t>(espace.mots_record), 0);
     espace.presence_record.assign(static_cast<size_t>(n + 1) * espace.mots_record, 0);
     espace.masque_lignes.assign(static_cast<size_t>(espace.mots_record), 0);
     espace.mot_premier = 0;
@@ -281,6 +293,8 @@ pivot choisit_pivot(const std::vector<suivi_record>& suivis, int32_t r, int32_t 
     maximum_record meilleur;
     for (int32_t u = r; u <= n; ++u) {
         const maximum_record& maximum = suivis[u].maximum;
+        // Most records come after the best so far on their magnitude alone.
+        if (__builtin_expect(maximum.grandeur < meilleur.grandeur, 1)) continue;
         if (passe_devant(maximum.grandeur, maximum.equation, meilleur)) {
             meilleur = maximum;
             p = {meilleur.grandeur, meilleur.equation, u};
@@ -309,19 +323,31 @@ void pour_chaque_bit_apres(const uint64_t* bits, int32_t mots, int32_t r, F&& f)
 }
 
 // The maximum of record id (entries v) over its entries r+1..ne that may be nonzero, read
-// from its presence bits in increasing equations.
+// from its presence bits in increasing equations. The sum of the magnitudes read is finite
+// unless one of them is not (or it overflows, when the next step checks the block entry by
+// entry for nothing).
 maximum_record maximum_restant(const double* v, const espace_elimination& f, int32_t id, int32_t r,
                                bool& non_fini)
 {
     maximum_record m;
-    bool fini = true;
-    pour_chaque_bit_apres(f.presence_record.data() + static_cast<size_t>(id) * f.mots_record,
-                          f.mots_record, r, [&](int32_t e) {
-                              const double a = std::fabs(v[e]);
-                              fini &= a <= plus_grand_fini;
-                              if (a > m.grandeur) m = {a, e};
-                          });
-    non_fini |= !fini;
+    double somme = 0.0;
+    const uint64_t* bits = f.presence_record.data() + static_cast<size_t>(id) * f.mots_record;
+    const int32_t debut = r + 1;
+    int32_t w = debut >> 6;
+    if (w >= f.mots_record) return m;
+    uint64_t mot = bits[w] & (~uint64_t{0} << (debut & 63));
+    for (;;) {
+        const double* entrees = v + 64 * static_cast<ptrdiff_t>(w);
+        for (; mot != 0; mot &= mot - 1) {
+            const int32_t i = std::countr_zero(mot);
+            const double a = std::fabs(entrees[i]);
+            somme += a;
+            if (a > m.grandeur) m = {a, 64 * w + i};
+        }
+        if (++w >= f.mots_record) break;
+        mot = bits[w];
+    }
+    non_fini |= !(somme <= plus_grand_fini);
     return m;
 }
 
@@ -387,17 +413,21 @@ void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
         m = maximum_restant(v, f, id, r, non_fini);
         return;
     }
-    // The largest changed entry, in the lowest equation at equal magnitudes.
-    bool fini = true;
+    // The largest changed entry, in the lowest equation at equal magnitudes (the sum of the
+    // magnitudes finite unless one of them is not, or it overflows).
+    double somme = 0.0;
     maximum_record change_max;
+    const int32_t* lignes = f.lignes.data();
+    const double* facteurs = f.facteurs.data();
     for (int32_t k = 0; k < f.nb_lignes; ++k) {
-        const int32_t e = f.lignes[k];
-        v[e] -= f.facteurs[k] * vr;
-        const double a = std::fabs(v[e]);
-        fini &= a <= plus_grand_fini;
+        const int32_t e = lignes[k];
+        const double x = v[e] - facteurs[k] * vr;
+        v[e] = x;
+        const double a = std::fabs(x);
+        somme += a;
         if (a > change_max.grandeur) change_max = {a, e};
     }
-    non_fini |= !fini;
+    non_fini |= !(somme <= plus_grand_fini);
     if (!(m.equation > r && c[m.equation] != 0.0)) {
         // The maximum kept its entry: only a changed entry can overtake it.
         if (passe_devant(change_max.grandeur, change_max.equation, m)) m = change_max;
@@ -437,6 +467,15 @@ void liste_records(espace_elimination& f, int32_t r, int32_t e)
     liste_ligne(f, f.ligne(e), r);
 }
 
+// Exchanges bits e and r.
+void echange_bits(uint64_t* bits, int32_t e, int32_t r)
+{
+    // Both flip when they differ.
+    const uint64_t difference = ((bits[e >> 6] >> (e & 63)) ^ (bits[r >> 6] >> (r & 63))) & 1;
+    bits[e >> 6] ^= difference << (e & 63);
+    bits[r >> 6] ^= difference << (r & 63);
+}
+
 // Exchanges equations e and r (e at or after r) in the listed records, in record 0 when asked,
 // and in the right-hand side; the presence bits of the two equations follow.
 void echange_equations_listees(matrice_systeme& m, std::vector<double>& b, int32_t e, int32_t r,
@@ -446,14 +485,11 @@ void echange_equations_listees(matrice_systeme& m, std::vector<double>& b, int32
         for (int32_t id : f.a_visiter) {
             double* v = m[f.position[id]]->valeurs.data();
             std::swap(v[e], v[r]);
-            uint64_t* bits = f.record(id);
-            const uint64_t be = (bits[e >> 6] >> (e & 63)) & 1;
-            const uint64_t br = (bits[r >> 6] >> (r & 63)) & 1;
-            bits[e >> 6] = (bits[e >> 6] & ~(uint64_t{1} << (e & 63))) | (br << (e & 63));
-            bits[r >> 6] = (bits[r >> 6] & ~(uint64_t{1} << (r & 63))) | (be << (r & 63));
+            echange_bits(f.record(id), e, r);
         }
         std::swap_ranges(f.ligne(e), f.ligne(e) + f.mots, f.ligne(r));
         std::swap_ranges(f.ligne_negatifs(e), f.ligne_negatifs(e) + f.mots, f.ligne_negatifs(r));
+        echange_bits(f.equations_negatives.data(), e, r);
     }
     if (avec_record_0) std::swap(m[0]->valeurs[e], m[0]->valeurs[r]);
     std::swap(b[e], b[r]);
@@ -471,7 +507,9 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
     double* c = m[r]->valeurs.data();
     prepare_facteurs(f, c, f.identite[r], r);
     soustrait(b.data(), b[r], f);
-    for (int32_t k = 0; k < f.nb_lignes; ++k) liste_ligne(f, f.ligne_negatifs(f.lignes[k]), r);
+    for (int32_t w = f.mot_premier; w <= f.mot_dernier; ++w)
+        for (uint64_t mot = f.masque_lignes[w] & f.equations_negatives[w]; mot != 0; mot &= mot - 1)
+            liste_ligne(f, f.ligne_negatifs(64 * w + std::countr_zero(mot)), r);
     for (int32_t id : f.a_visiter) {
         const int32_t u = f.position[id];
         if (u <= r) continue;
@@ -543,11 +581,89 @@ void echange_equations(matrice_systeme& m, std::vector<double>& second_membre, i
 
 namespace {
 
-// The elimination of a small system: every step scans the whole remaining block for its pivot
-// (the first strict maximum, equations outer and unknowns inner, a non-finite entry raising
-// its failure as it is met) and updates every record after it. The same choices and the same
+// A set of equations 0..64·W-1, as bits.
+template <int W>
+struct ensemble_equations {
+    uint64_t mots[W];
+
+    void ajoute(int32_t e) { mots[e >> 6] |= uint64_t{1} << (e & 63); }
+    void retire(int32_t e) { mots[e >> 6] &= ~(uint64_t{1} << (e & 63)); }
+    bool contient(int32_t e) const { return (mots[e >> 6] >> (e & 63)) & 1; }
+    // f(e) for every equation e of the set, in increasing order.
+    template <class F>
+    void pour_chaque(F&& f) const
+    {
+        for (int w = 0; w < W; ++w)
+            for (uint64_t mot = mots[w]; mot != 0; mot &= mot - 1)
+                f(64 * w + std::countr_zero(mot));
+    }
+};
+
+// The equations 1..ne of records 1..n (entries v[u]) where some record's entry is not a zero
+// of either sign: those whose bits, without the sign, are not all zero.
+template <int W>
+ensemble_equations<W> lit_equations_vives(double* const* v, int32_t ne, int32_t n)
+{
+    ensemble_equations<W> vives{};
+    uint64_t bits[entrees_elimination_dense + 1];
+    for (int32_t e = 1; e <= ne; ++e) bits[e] = std::bit_cast<uint64_t>(v[1][e]);
+    for (int32_t u = 2; u <= n; ++u) {
+        const double* w = v[u];
+        for (int32_t e = 1; e <= ne; ++e) bits[e] |= std::bit_cast<uint64_t>(w[e]);
+    }
+    for (int32_t e = 1; e <= ne; ++e)
+        if ((bits[e] << 1) != 0) vives.ajoute(e);
+    return vives;
+}
+
+// The equations found for the last small systems of a few sizes: the same sizes mostly come back
+// with the same equations of zeros (those of the motions a planar mechanism leaves out).
+struct equations_gardees {
+    int32_t ne = -1;
+    int32_t n = -1;
+    uint64_t vives = 0;
+};
+equations_gardees gardees[4];
+int32_t prochaine_gardee = 0;
+
+// The same equations, or a superset (an equation of zeros taken as one that may hold something
+// costs only its reading): those kept for the size when every other equation holds zeros of
+// either sign in every record.
+template <int W>
+ensemble_equations<W> equations_vives(double* const* v, int32_t ne, int32_t n)
+{
+    if constexpr (W == 1) {
+        for (equations_gardees& g : gardees) {
+            if (g.ne != ne || g.n != n) continue;
+            const uint64_t zeros = ((~uint64_t{0} >> (63 - ne)) & ~uint64_t{1}) & ~g.vives;
+            uint64_t bits = 0;
+            for (int32_t u = 1; u <= n; ++u) {
+                const double* w = v[u];
+                for (uint64_t mot = zeros; mot != 0; mot &= mot - 1)
+                    bits |= std::bit_cast<uint64_t>(w[std::countr_zero(mot)]);
+            }
+            if ((bits << 1) == 0) return {{g.vives}};
+            g.vives = lit_equations_vives<1>(v, ne, n).mots[0];
+            return {{g.vives}};
+        }
+        equations_gardees& g = gardees[prochaine_gardee];
+        prochaine_gardee = (prochaine_gardee + 1) % static_cast<int32_t>(std::size(gardees));
+        g = {ne, n, lit_equations_vives<1>(v, ne, n).mots[0]};
+        return {{g.vives}};
+    } else {
+        return lit_equations_vives<W>(v, ne, n);
+    }
+}
+
+// The elimination of a small system: every step scans the remaining block for its pivot (the
+// first strict maximum, equations outer and unknowns inner, a non-finite entry raising its
+// failure as it is met) and updates every record after it. The same choices and the same
 // operations as the bookkeeping form: an update that the latter passes over changes no bit.
 // Each update is v[e] -= (c[e] / c[r]) · v[r], the factor c[e] / c[r] computed once per step.
+// The block is read over its equations holding something else than zeros of either sign (W
+// words of bits): an equation of zeros holds no pivot and adds nothing to the maxima, and no
+// step changes it (its factor is zero) until the exchange of a pivot's equation brings it there.
+template <int W>
 int32_t elimine_petit_systeme(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
                               const regle_elimination& regle, std::vector<Ac_bloc_ptr>* colonnes,
                               int32_t derniere)
@@ -559,6 +675,8 @@ int32_t elimine_petit_systeme(matrice_systeme& m, std::vector<double>& b, int32_
     for (int32_t u = 1; u <= n; ++u) v[u] = m[u]->valeurs.data();
     double* b0 = b.data();
     double* record_0 = regle.avec_record_0 ? m[0]->valeurs.data() : nullptr;
+    // The equations of the block that may hold a nonzero entry.
+    ensemble_equations<W> vives = equations_vives<W>(v, ne, n);
     // The equations below the pivot with a nonzero entry in its record, and their factors.
     int32_t lignes[entrees_elimination_dense + 1];
     double facteurs[entrees_elimination_dense + 1];
@@ -574,14 +692,14 @@ int32_t elimine_petit_systeme(matrice_systeme& m, std::vector<double>& b, int32_
             const double* w = v[u];
             double plus_grande = 0.0;
             int32_t equation = 0;
-            for (int32_t e = r; e <= ne; ++e) {
+            vives.pour_chaque([&](int32_t e) {
                 const double a = std::fabs(w[e]);
                 somme += a;
                 if (a > plus_grande) {
                     plus_grande = a;
                     equation = e;
                 }
-            }
+            });
             if (plus_grande > p.grandeur ||
                 (plus_grande == p.grandeur && plus_grande != 0.0 && equation < p.equation))
                 p = {plus_grande, equation, u};
@@ -600,15 +718,20 @@ int32_t elimine_petit_systeme(matrice_systeme& m, std::vector<double>& b, int32_
             std::swap(v[p.inconnue], v[r]);
             if (colonnes != nullptr) echange_pointeurs((*colonnes)[p.inconnue], (*colonnes)[r]);
         }
+        // Equation r leaves the block; the pivot's former equation now holds the former
+        // equation r, zeros if that one was not read.
+        if (!vives.contient(r)) vives.retire(p.equation);
+        vives.retire(r);
         const double* c = v[r];
         const double pivot_r = c[r];
         int32_t nb = 0;
-        for (int32_t e = r + 1; e <= ne; ++e)
+        vives.pour_chaque([&](int32_t e) {
             if (c[e] != 0.0) {
                 lignes[nb] = e;
                 facteurs[nb] = c[e] / pivot_r;
                 ++nb;
             }
+        });
         const double br = b0[r];
         for (int32_t k = 0; k < nb; ++k) b0[lignes[k]] -= facteurs[k] * br;
         for (int32_t u = n; u >= r; --u) {
@@ -632,7 +755,9 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
     verifie_dimensions(m, b, ne, n, static_cast<size_t>(derniere) + 1, regle.avec_record_0);
     if (colonnes != nullptr && colonnes->size() <= static_cast<size_t>(n))
         throw echec_calcul(message_hors_limites);
-    if (non_nulles != nullptr) {
+    const bool petit = static_cast<int64_t>(ne) * n <= entrees_elimination_dense;
+    if (non_nulles != nullptr &&
+        !(petit && non_nulles->tout_present && non_nulles->ne == ne && non_nulles->n == n)) {
         non_nulles->mots = (ne + 64) / 64;
         non_nulles->n = n;
         non_nulles->bits.resize(static_cast<size_t>(n + 1) * non_nulles->mots);
@@ -640,16 +765,18 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
         non_nulles->mots_lignes = (n + 64) / 64;
         non_nulles->lignes.resize(static_cast<size_t>(64 * non_nulles->mots) *
                                   non_nulles->mots_lignes);
-    }
-    if (static_cast<int64_t>(ne) * n <= entrees_elimination_dense) {
-        if (non_nulles != nullptr) {
+        non_nulles->tout_present = petit;
+        if (petit) {
             // Every equation of every record, and every record of every equation.
             marque_tout(non_nulles->bits, non_nulles->mots, n, ne);
             std::fill(non_nulles->lignes.begin(), non_nulles->lignes.end(), 0);
             marque_tout(non_nulles->lignes, non_nulles->mots_lignes, ne, n);
         }
-        return elimine_petit_systeme(m, b, ne, n, regle, colonnes, derniere);
     }
+    if (petit)
+        return ne < 64 ? elimine_petit_systeme<1>(m, b, ne, n, regle, colonnes, derniere)
+                       : elimine_petit_systeme<(entrees_elimination_dense + 64) / 64>(
+                             m, b, ne, n, regle, colonnes, derniere);
     const bool suit_colonnes = colonnes != nullptr;
     const int32_t fin = min_entier(n, ne);
     espace_elimination& espace = espace_prepare(ne, n);
@@ -673,18 +800,16 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
             plages[nb_plages++] = {1, ne};
         }
         suivi_record& s = espace.suivis[u];
-        s = suivi_initial(v, ne, plages, nb_plages, non_fini);
+        s = suivi_initial(v, ne, plages, nb_plages, non_fini, [&](int32_t e) {
+            espace.marque(e, u);
+            espace.ligne_negatifs(e)[u >> 6] |= uint64_t{1} << (u & 63);
+            espace.equations_negatives[e >> 6] |= uint64_t{1} << (e & 63);
+        });
         for (int32_t k = 0; k < nb_plages; ++k) {
             const int32_t premiere = std::max(plages[k].premiere, s.premiere);
             const int32_t derniere = std::min(plages[k].derniere, s.derniere);
             for (int32_t e = premiere; e <= derniere; ++e)
                 if (v[e] != 0.0) espace.marque(e, u);
-            if (s.zero_negatif)
-                for (int32_t e = plages[k].premiere; e <= plages[k].derniere; ++e)
-                    if (v[e] == 0.0 && std::signbit(v[e])) {
-                        espace.marque(e, u);
-                        espace.ligne_negatifs(e)[u >> 6] |= uint64_t{1} << (u & 63);
-                    }
         }
     }
     const bool tournoi = n > records_sans_tournoi;
@@ -856,14 +981,28 @@ bool gauss_pivot_total(vecteur_3& x, vecteur_3& b, systeme_3& s)
 
 namespace {
 
-// The 3×3 total pivoting of gauss_pivot_total on a matrix whose column labels are 1, 2, 3, with
-// the rows and columns exchanged through index maps instead of in place: the same pivots and
-// the same operations, so the same x and the same reduced b (in pivot order). a is
-// overwritten; x is untouched when a pivot falls below seuil_pivot_3.
-bool resout_3(vecteur_3& x, vecteur_3& b, double a[3][3])
+// The 3×3 total pivoting of gauss_pivot_total on a matrix whose column labels are 1, 2, 3: the
+// same pivots and the same operations, so the same x and the same reduced b (in pivot order),
+// on a local copy whose rows and columns are exchanged with constant indices (each step's
+// exchanges spelled out for each row and column the pivot may lie in), so that the entries may
+// stay in registers. a is left as it was; x is untouched when a pivot falls below
+// seuil_pivot_3.
+bool resout_3(vecteur_3& x, vecteur_3& b, const double a[3][3])
 {
-    int ligne[3] = {0, 1, 2}, colonne[3] = {0, 1, 2};
+    double m[3][3] = {
+        {a[0][0], a[0][1], a[0][2]}, {a[1][0], a[1][1], a[1][2]}, {a[2][0], a[2][1], a[2][2]}};
     double second[3] = {b[1], b[2], b[3]};
+    int colonne[3] = {0, 1, 2};
+    auto echange_lignes = [&](int i, int k) {
+#pragma GCC unroll 3
+        for (int j = 0; j < 3; ++j) std::swap(m[i][j], m[k][j]);
+        std::swap(second[i], second[k]);
+    };
+    auto echange_colonnes = [&](int j, int k) {
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; ++i) std::swap(m[i][j], m[i][k]);
+        std::swap(colonne[j], colonne[k]);
+    };
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
         double grandeur = 0.0;
@@ -872,7 +1011,7 @@ bool resout_3(vecteur_3& x, vecteur_3& b, double a[3][3])
         for (int i = k; i < 3; ++i)
 #pragma GCC unroll 3
             for (int j = k; j < 3; ++j) {
-                const double v = std::fabs(a[ligne[i]][colonne[j]]);
+                const double v = std::fabs(m[i][j]);
                 if (v > grandeur) {
                     grandeur = v;
                     li = i;
@@ -881,34 +1020,33 @@ bool resout_3(vecteur_3& x, vecteur_3& b, double a[3][3])
             }
         if (!(grandeur >= seuil_pivot_3)) {
 #pragma GCC unroll 3
-            for (int i = 0; i < 3; ++i) b[i + 1] = second[ligne[i]];
+            for (int i = 0; i < 3; ++i) b[i + 1] = second[i];
             return false;
         }
-        std::swap(ligne[li], ligne[k]);
-        std::swap(colonne[co], colonne[k]);
-        const double* pivot_ligne = a[ligne[k]];
-        const int pc = colonne[k];
+        if (k + 1 < 3 && li == k + 1) echange_lignes(k + 1, k);
+        if (k + 2 < 3 && li == k + 2) echange_lignes(k + 2, k);
+        if (k + 1 < 3 && co == k + 1) echange_colonnes(k + 1, k);
+        if (k + 2 < 3 && co == k + 2) echange_colonnes(k + 2, k);
 #pragma GCC unroll 3
         for (int i = k + 1; i < 3; ++i) {
-            double* rangee = a[ligne[i]];
-            if (rangee[pc] == 0.0) continue;
-            const double f = rangee[pc] / pivot_ligne[pc];
+            if (m[i][k] == 0.0) continue;
+            const double f = m[i][k] / m[k][k];
 #pragma GCC unroll 3
-            for (int j = k + 1; j < 3; ++j) rangee[colonne[j]] -= f * pivot_ligne[colonne[j]];
-            second[ligne[i]] -= f * second[ligne[k]];
+            for (int j = k + 1; j < 3; ++j) m[i][j] -= f * m[k][j];
+            second[i] -= f * second[k];
         }
     }
     double y[3];
 #pragma GCC unroll 3
     for (int i = 2; i >= 0; --i) {
-        double somme = second[ligne[i]];
+        double somme = second[i];
 #pragma GCC unroll 3
-        for (int j = i + 1; j < 3; ++j) somme -= y[j] * a[ligne[i]][colonne[j]];
-        y[i] = somme / a[ligne[i]][colonne[i]];
+        for (int j = i + 1; j < 3; ++j) somme -= y[j] * m[i][j];
+        y[i] = somme / m[i][i];
     }
 #pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
-        b[i + 1] = second[ligne[i]];
+        b[i + 1] = second[i];
         x[colonne[i] + 1] = y[i];
     }
     return true;
@@ -916,13 +1054,29 @@ bool resout_3(vecteur_3& x, vecteur_3& b, double a[3][3])
 
 }  // namespace
 
+namespace {
+
+// The sine and cosine of an angle; those of an exact zero (of either sign) are the zero itself
+// and 1, without a call (the angles a planar motion leaves at zero).
+struct sinus_cosinus {
+    double sinus;
+    double cosinus;
+
+    explicit sinus_cosinus(double angle)
+        : sinus(angle == 0.0 ? angle : std::sin(angle)),
+          cosinus(angle == 0.0 ? 1.0 : std::cos(angle))
+    {}
+};
+
+}  // namespace
+
 void angles_cardan(std::array<double, 9> cible, vecteur_3& angles)
 {
     const double t13 = cible[2], t21 = cible[3], t32 = cible[7];
     for (int compteur = 0;;) {
-        const double c1 = std::cos(angles[1]), s1 = std::sin(angles[1]);
-        const double c2 = std::cos(angles[2]), s2 = std::sin(angles[2]);
-        const double c3 = std::cos(angles[3]), s3 = std::sin(angles[3]);
+        const sinus_cosinus a1(angles[1]), a2(angles[2]), a3(angles[3]);
+        const double s1 = a1.sinus, c1 = a1.cosinus, s2 = a2.sinus, c2 = a2.cosinus, s3 = a3.sinus,
+                     c3 = a3.cosinus;
         double s[3][3] = {{0.0, c2, 0.0},
                           {c1 * s2 * c3 - s1 * s3, s1 * c2 * c3, c1 * c3 - s1 * s2 * s3},
                           {c1 * c3 - s1 * s2 * s3, c1 * c2 * s3, c1 * s2 * c3 - s1 * s3}};

@@ -92,6 +92,9 @@ struct presence_elimination {
     int32_t ne = 0;
     int32_t mots_lignes = 0;
     std::vector<uint64_t> lignes;
+    // Whether every entry of the ne equations and n records is marked (as a small system's
+    // elimination leaves it), so that the next one of the same size has nothing to write.
+    bool tout_present = false;
 };
 
 // Where the records of a system may hold something else than +0.0, as it was written: a few

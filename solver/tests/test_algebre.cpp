@@ -415,6 +415,13 @@ TEST(AnglesCardan, SameBitsAsTheLabelledSolver)
         for (int i = 0; i < 9; ++i) cible[i] = r[i / 3 + 1][i % 3 + 1];
         vecteur_3 depart{{vrais[1] + ecart(alea), vrais[2] + ecart(alea), vrais[3] + ecart(alea)}};
         if (essai % 7 == 2) depart = vrais;
+        // A planar rotation, about the third axis alone, from first angles of +0 or -0.
+        if (essai % 11 == 3) {
+            const matrice_3 plane = matrice_cardan(0.0, 0.0, vrais[3]);
+            for (int i = 0; i < 9; ++i) cible[i] = plane[i / 3 + 1][i % 3 + 1];
+            depart[1] = essai % 2 == 0 ? 0.0 : -0.0;
+            depart[2] = essai % 4 < 2 ? -0.0 : 0.0;
+        }
         vecteur_3 attendu = depart, obtenu = depart;
         angles_cardan_par_gauss(cible, attendu);
         angles_cardan(cible, obtenu);

@@ -285,3 +285,110 @@ TEST(EliminationReference, WrittenRunsGiveTheSameBits)
         }
     }
 }
+
+// One report kept from one elimination to the next, through small and large systems of
+// several sizes, reads as a fresh report of each.
+TEST(EliminationReference, KeptReportReadsAsAFreshOne)
+{
+    presence_elimination gardee;
+    // Systems drawn again from the same seed have the same size.
+    struct tirage_systeme {
+        uint64_t graine;
+        int32_t taille;
+    };
+    const tirage_systeme tirages[] = {{1, 6},  {1, 6},  {2, 6}, {1, 6},   {3, 12},  {4, 150},
+                                      {3, 12}, {3, 12}, {1, 6}, {5, 150}, {5, 150}, {2, 6}};
+    for (size_t i = 0; i < std::size(tirages); ++i) {
+        const systeme modele = construit(genre::creux, 9000 + tirages[i].graine, tirages[i].taille);
+        systeme attendu = copie(modele), obtenu = copie(modele);
+        presence_elimination fraiche;
+        const std::string issue_a = issue([&] {
+            return elimine_pivot_total(attendu.m, attendu.b, attendu.ne, attendu.n, regle_globale,
+                                       fraiche);
+        });
+        const std::string issue_o = issue([&] {
+            return elimine_pivot_total(obtenu.m, obtenu.b, obtenu.ne, obtenu.n, regle_globale,
+                                       gardee);
+        });
+        ASSERT_EQ(issue_o, issue_a) << "systeme " << i;
+        ASSERT_TRUE(empreinte(obtenu, issue_o) == empreinte(attendu, issue_a)) << "systeme " << i;
+        ASSERT_EQ(gardee.n, fraiche.n);
+        ASSERT_EQ(gardee.ne, fraiche.ne);
+        ASSERT_EQ(gardee.mots, fraiche.mots);
+        ASSERT_EQ(gardee.mots_lignes, fraiche.mots_lignes);
+        // Records 1..n, equations 1..ne (the words of record 0 and equation 0 say nothing).
+        auto rangees = [](const std::vector<uint64_t>& bits, int32_t mots, int32_t nombre) {
+            return std::vector<uint64_t>(bits.begin() + mots, bits.begin() + (nombre + 1) * mots);
+        };
+        EXPECT_EQ(rangees(gardee.bits, gardee.mots, gardee.n),
+                  rangees(fraiche.bits, fraiche.mots, fraiche.n))
+            << "systeme " << i;
+        EXPECT_EQ(rangees(gardee.lignes, gardee.mots_lignes, gardee.ne),
+                  rangees(fraiche.lignes, fraiche.mots_lignes, fraiche.ne))
+            << "systeme " << i;
+    }
+}
+
+// Small systems of a few sizes coming back in turn, each with its own equations of zeros of
+// either sign (as the motions a planar mechanism leaves out): the equations that held zeros in
+// the last system of a size, and no longer do, are read again.
+TEST(EliminationReference, EquationsOfZerosThatChangeFromOneSystemToTheNext)
+{
+    struct taille {
+        int32_t ne;
+        int32_t n;
+    };
+    constexpr taille tailles[] = {{6, 3}, {6, 4}, {12, 7}, {6, 3}, {3, 6}, {24, 6}, {1, 5}};
+    tirage t(4242);
+    int echecs = 0;
+    for (int i = 0; i < 600; ++i) {
+        const taille& d = tailles[static_cast<size_t>(t.entier(0, std::size(tailles) - 1))];
+        systeme modele;
+        modele.ne = d.ne;
+        modele.n = d.n;
+        modele.m.resize(static_cast<size_t>(d.n) + 1);
+        modele.colonnes.resize(static_cast<size_t>(d.n) + 1);
+        for (int32_t u = 0; u <= d.n; ++u) {
+            modele.m[u] = std::make_unique<Mc_bloc_struct>();
+            modele.m[u]->valeurs.assign(static_cast<size_t>(d.ne) + nb_entrees_identite + 1, 0.0);
+            modele.colonnes[u] = std::make_unique<Ac_bloc_struct>();
+            modele.colonnes[u]->valeurs[0] = u;
+        }
+        // Equations of zeros: the planar ones, none, or drawn.
+        const int choix = t.entier(0, 3);
+        std::vector<bool> zeros(static_cast<size_t>(d.ne) + 1, false);
+        for (int32_t e = 1; e <= d.ne; ++e)
+            zeros[e] = choix == 0   ? (e % 6 == 1 || e % 6 == 2 || e % 6 == 0)
+                       : choix == 1 ? false
+                                    : t.chance(0.4);
+        for (int32_t u = 0; u <= d.n; ++u)
+            for (int32_t e = 1; e <= d.ne; ++e) {
+                double& x = modele.m[u]->valeurs[e];
+                if (zeros[e])
+                    x = t.chance(0.5) ? -0.0 : 0.0;
+                else
+                    x = t.chance(0.2) ? 0.0 : t.normal();
+                // Now and then one entry breaks an equation of zeros, or is not finite.
+                if (zeros[e] && t.chance(0.01)) x = t.chance(0.8) ? 1e-300 : -HUGE_VAL;
+            }
+        modele.b.assign(static_cast<size_t>(d.ne) + 1, 0.0);
+        for (double& x : modele.b) x = t.normal();
+        for (const regle_nommee& r : regles) {
+            systeme attendu = copie(modele), obtenu = copie(modele);
+            auto* col_a = r.avec_colonnes ? &attendu.colonnes : nullptr;
+            auto* col_o = r.avec_colonnes ? &obtenu.colonnes : nullptr;
+            const std::string issue_a = issue([&] {
+                return reference::elimine_pivot_total(attendu.m, attendu.b, attendu.ne, attendu.n,
+                                                      r.regle, col_a);
+            });
+            const std::string issue_o = issue([&] {
+                return elimine_pivot_total(obtenu.m, obtenu.b, obtenu.ne, obtenu.n, r.regle, col_o);
+            });
+            ASSERT_EQ(issue_o, issue_a) << r.nom << " systeme " << i;
+            ASSERT_TRUE(empreinte(obtenu, issue_o) == empreinte(attendu, issue_a))
+                << r.nom << " systeme " << i;
+            echecs += issue_a.starts_with("echec");
+        }
+    }
+    EXPECT_GT(echecs, 0);
+}
