@@ -201,11 +201,16 @@ struct espace_elimination {
 // Kept from one elimination to the next, as the systems it serves are.
 espace_elimination espace;
 
+// Above this many records, the pivot choice keeps a tournament (below, the plain scan of the
+// maxima costs less than the replays of the matches a step changes).
+constexpr int32_t records_sans_tournoi = 128;
+
 espace_elimination& espace_prepare(int32_t ne, int32_t n)
 {
     espace.lignes.resize(static_cast<size_t>(ne) + 1);
     espace.facteurs.resize(static_cast<size_t>(ne) + 1);
-    espace.suivis.assign(static_cast<size_t>(n) + 1, suivi_record{});
+    // Every record's entry is written by the first pass.
+    espace.suivis.resize(static_cast<size_t>(n) + 1);
     espace.mots = (n + 64) / 64;
     espace.presence.assign(static_cast<size_t>(ne + 1) * espace.mots, 0);
     espace.negatifs.assign(static_cast<size_t>(ne + 1) * espace.mots, 0);
@@ -225,7 +230,9 @@ espace_elimination& espace_prepare(int32_t ne, int32_t n)
     espace.a_visiter.reserve(static_cast<size_t>(n) + 1);
     espace.listee.assign(static_cast<size_t>(n) + 1, 0);
     espace.feuilles = static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(n) + 1));
-    espace.tournoi.assign(2 * static_cast<size_t>(espace.feuilles), candidat{});
+    // Only a tournament reads its nodes.
+    if (n > records_sans_tournoi)
+        espace.tournoi.assign(2 * static_cast<size_t>(espace.feuilles), candidat{});
     return espace;
 }
 
@@ -302,10 +309,6 @@ pivot choisit_pivot(const std::vector<suivi_record>& suivis, int32_t r, int32_t 
     }
     return p;
 }
-
-// Above this many records, the pivot choice keeps a tournament (below, the plain scan of the
-// maxima costs less than the replays of the matches a step changes).
-constexpr int32_t records_sans_tournoi = 128;
 
 // Calls f(e) for every equation e after r whose bit is set, in increasing order.
 template <class F>
