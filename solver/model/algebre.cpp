@@ -302,7 +302,10 @@ pivot choisit_pivot(const std::vector<suivi_record>& suivis, int32_t r, int32_t 
         const maximum_record& maximum = suivis[u].maximum;
         // Most records come after the best so far on their magnitude alone.
         if (__builtin_expect(maximum.grandeur < meilleur.grandeur, 1)) continue;
-        if (passe_devant(maximum.grandeur, maximum.equation, meilleur)) {
+        // At least as large: it comes first when larger, or as large (and not zero) in a lower
+        // equation.
+        if (maximum.grandeur != meilleur.grandeur ||
+            (maximum.equation < meilleur.equation && maximum.grandeur != 0.0)) {
             meilleur = maximum;
             p = {meilleur.grandeur, meilleur.equation, u};
         }
