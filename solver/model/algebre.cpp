@@ -570,8 +570,10 @@ void marque_tout(std::vector<uint64_t>& bits, int32_t mots, int32_t nb_rangees, 
 }
 
 // Up to this many entries (equations times unknowns) the plain scan of the whole block at
-// every step costs less than the records' bookkeeping.
-constexpr int64_t entrees_elimination_dense = 144;
+// every step costs less than the records' bookkeeping (measured on chained loops: a 24 × 13
+// velocity system takes a quarter of the bookkeeping's time by the scan; past about a thousand
+// entries the bookkeeping wins).
+constexpr int64_t entrees_elimination_dense = 400;
 
 }  // namespace
 
