@@ -201,11 +201,16 @@ struct espace_elimination {
 // Kept from one elimination to the next, as the systems it serves are.
 espace_elimination espace;
 
+// Above this many records, the pivot choice keeps a tournament (below, the plain scan of the
+// maxima costs less than the replays of the matches a step changes).
+constexpr int32_t records_sans_tournoi = 128;
+
 espace_elimination& espace_prepare(int32_t ne, int32_t n)
 {
     espace.lignes.resize(static_cast<size_t>(ne) + 1);
     espace.facteurs.resize(static_cast<size_t>(ne) + 1);
-    espace.suivis.assign(static_cast<size_t>(n) + 1, suivi_record{});
+    // Every record's entry is written by the first pass.
+    espace.suivis.resize(static_cast<size_t>(n) + 1);
     espace.mots = (n + 64) / 64;
     espace.presence.assign(static_cast<size_t>(ne + 1) * espace.mots, 0);
     espace.negatifs.assign(static_cast<size_t>(ne + 1) * espace.mots, 0);
@@ -225,7 +230,9 @@ espace_elimination& espace_prepare(int32_t ne, int32_t n)
     espace.a_visiter.reserve(static_cast<size_t>(n) + 1);
     espace.listee.assign(static_cast<size_t>(n) + 1, 0);
     espace.feuilles = static_cast<int32_t>(std::bit_ceil(static_cast<uint32_t>(n) + 1));
-    espace.tournoi.assign(2 * static_cast<size_t>(espace.feuilles), candidat{});
+    // Only a tournament reads its nodes.
+    if (n > records_sans_tournoi)
+        espace.tournoi.assign(2 * static_cast<size_t>(espace.feuilles), candidat{});
     return espace;
 }
 
@@ -295,17 +302,16 @@ pivot choisit_pivot(const std::vector<suivi_record>& suivis, int32_t r, int32_t 
         const maximum_record& maximum = suivis[u].maximum;
         // Most records come after the best so far on their magnitude alone.
         if (__builtin_expect(maximum.grandeur < meilleur.grandeur, 1)) continue;
-        if (passe_devant(maximum.grandeur, maximum.equation, meilleur)) {
+        // At least as large: it comes first when larger, or as large (and not zero) in a lower
+        // equation.
+        if (maximum.grandeur != meilleur.grandeur ||
+            (maximum.equation < meilleur.equation && maximum.grandeur != 0.0)) {
             meilleur = maximum;
             p = {meilleur.grandeur, meilleur.equation, u};
         }
     }
     return p;
 }
-
-// Above this many records, the pivot choice keeps a tournament (below, the plain scan of the
-// maxima costs less than the replays of the matches a step changes).
-constexpr int32_t records_sans_tournoi = 128;
 
 // Calls f(e) for every equation e after r whose bit is set, in increasing order.
 template <class F>
@@ -564,8 +570,10 @@ void marque_tout(std::vector<uint64_t>& bits, int32_t mots, int32_t nb_rangees, 
 }
 
 // Up to this many entries (equations times unknowns) the plain scan of the whole block at
-// every step costs less than the records' bookkeeping.
-constexpr int64_t entrees_elimination_dense = 144;
+// every step costs less than the records' bookkeeping (measured on chained loops: a 24 × 13
+// velocity system takes a quarter of the bookkeeping's time by the scan; past about a thousand
+// entries the bookkeeping wins).
+constexpr int64_t entrees_elimination_dense = 400;
 
 }  // namespace
 
