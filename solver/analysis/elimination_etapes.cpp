@@ -99,6 +99,12 @@ struct ordre_pivots {
 // The solver's state is module state, one caller at a time; so is this.
 ordre_pivots ordre;
 bool dans_l_ordre = false;  // the last elimination ran in the kept order
+// Whether the records the last elimination in the kept order left in the system may still be
+// given back (rend_records_construits), and whether record 0's entries were exchanged with the
+// equations.
+bool records_a_rendre = false;
+const matrice_systeme* systeme_laisse = nullptr;
+bool record_0_echange = false;
 
 size_t taille(int32_t n) { return static_cast<size_t>(n) + 1; }
 
@@ -385,6 +391,8 @@ void ecrit_dans_le_systeme(matrice_systeme& m, std::vector<double>& b)
         const auto [u, v] = ordre.echanges_records[static_cast<size_t>(i)];
         m[static_cast<size_t>(u)].swap(m[static_cast<size_t>(v)]);
     }
+    systeme_laisse = &m;
+    records_a_rendre = true;
     // Record 0 follows the equations, unless all its entries are the same (zeros, as the
     // global system's), which no exchange changes.
     double* zero = m[0]->valeurs.data();
@@ -392,6 +400,7 @@ void ecrit_dans_le_systeme(matrice_systeme& m, std::vector<double>& b)
     uint64_t differences = 0;
     for (int32_t e = 2; e <= ordre.ne; ++e)
         differences |= std::bit_cast<uint64_t>(zero[e]) ^ premiere;
+    record_0_echange = differences != 0 && ordre.n_echanges_equations > 0;
     for (int32_t i = 0; i < ordre.n_echanges_equations && differences != 0; ++i) {
         const auto [e1, e2] = ordre.echanges_equations[static_cast<size_t>(i)];
         std::swap(zero[e1], zero[e2]);
@@ -407,6 +416,30 @@ void oublie_ordre_pivots()
 {
     ordre.valide = false;
     dans_l_ordre = false;
+    records_a_rendre = false;
+}
+
+void oublie_records_laisses() { records_a_rendre = false; }
+
+bool rend_records_construits(matrice_systeme& m)
+{
+    if (!records_a_rendre || !dans_l_ordre || &m != systeme_laisse) return false;
+    records_a_rendre = false;
+    const int32_t nu = ordre.nu;
+    if (m.size() < taille(nu) || !m[0] || m[0]->valeurs.size() < taille(ordre.ne)) return false;
+    // The exchanges undone in the reverse order.
+    for (int32_t i = ordre.n_echanges_records - 1; i >= 0; --i) {
+        const auto [u, v] = ordre.echanges_records[static_cast<size_t>(i)];
+        m[static_cast<size_t>(u)].swap(m[static_cast<size_t>(v)]);
+    }
+    if (record_0_echange) {
+        double* zero = m[0]->valeurs.data();
+        for (int32_t i = ordre.n_echanges_equations - 1; i >= 0; --i) {
+            const auto [e1, e2] = ordre.echanges_equations[static_cast<size_t>(i)];
+            std::swap(zero[e1], zero[e2]);
+        }
+    }
+    return true;
 }
 
 bool derniere_elimination_dans_l_ordre() { return dans_l_ordre; }
@@ -453,6 +486,8 @@ bool ecrit_triangle_dans_l_ordre(matrice_systeme& m)
     for (int32_t k = 1; k <= rang; ++k)
         if (!m[static_cast<size_t>(k)] || m[static_cast<size_t>(k)]->valeurs.size() < taille(k))
             return false;
+    // The records no longer hold the system as it was built.
+    records_a_rendre = false;
     const size_t ligne = taille(ordre.ne);
     for (int32_t k = 1; k <= rang; ++k) {
         const double* copie = ordre.systeme.data() + static_cast<size_t>(k) * ligne;
@@ -467,6 +502,7 @@ int32_t triangule_global_ordre_garde(matrice_systeme& m, std::vector<double>& b,
 {
     ordre.valide = false;
     dans_l_ordre = false;
+    records_a_rendre = false;
     if (!dimensions_lisibles(m, b, ne, nu)) return triangule_global(m, b, ne, nu);
     prepare_espace(ne, nu);
     for (int32_t u = 1; u <= nu; ++u) ordre.records_avant[static_cast<size_t>(u)] = m[u].get();
@@ -510,6 +546,7 @@ int32_t triangule_global_ordre_repris(matrice_systeme& m, std::vector<double>& b
                                       int32_t nu)
 {
     dans_l_ordre = false;
+    records_a_rendre = false;
     if (!ordre.valide || ordre.ne != ne || ordre.nu != nu || !copie_dans_l_ordre(m, b) ||
         !elimine_dans_l_ordre())
         return triangule_global_ordre_garde(m, b, ne, nu);

@@ -40,6 +40,18 @@ bool retro_substitution_dans_l_ordre(std::vector<double>& b, int32_t rang, std::
 // kept order or m does not hold its records.
 bool ecrit_triangle_dans_l_ordre(matrice_systeme& m);
 
+// Puts the records the last elimination in the kept order exchanged back in the places the build
+// gave them (record 0's entries with them), when m is the system it eliminated and nothing of
+// this module wrote into its records since (the caller exchanges none of them in between): m is
+// then the system as it was built, entry for entry, since the elimination in the kept order
+// writes into its working copy only. Once only per elimination; false, with nothing done,
+// otherwise.
+bool rend_records_construits(matrice_systeme& m);
+
+// Forgets the records the last elimination in the kept order left (something may have written
+// into them): rend_records_construits then gives nothing back.
+void oublie_records_laisses();
+
 // Forgets the kept order: the next elimination in the kept order searches again.
 void oublie_ordre_pivots();
 

@@ -3,6 +3,7 @@
 #include "systeme_global.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "echec.h"
 #include "effort.h"
 #include "elimination_etapes.h"
+#include "integration.h"
 #include "liaison.h"
 #include "lois_efforts.h"
 #include "messages.h"
@@ -80,6 +82,46 @@ entrees_ecrites ecrites_globales;
 // Records 1..identites_ecrites may hold identity entries other than zero (those the last
 // layout wrote); the records after them hold zeros there.
 int32_t identites_ecrites = 0;
+
+// What, beside the layout of the records, tells which equation entries a build writes: the
+// study, the counts of the model, the closed cycles and the system, and the changes made to the
+// model from outside. Relation rows, whose count a joint may change, let no build be taken as
+// the same as another.
+struct cle_ecriture {
+    uint64_t modifications = 0;
+    int32_t type_etude = -1;
+    int32_t pieces = 0;
+    int32_t liaisons = 0;
+    int32_t efforts = 0;
+    int32_t cycles = 0;
+    int32_t equations = 0;
+    bool relations = true;
+
+    bool operator==(const cle_ecriture&) const = default;
+};
+
+// The key of the last build.
+cle_ecriture cle_derniere;
+
+// The records hold the last build's entries in its places and zeros everywhere else (the
+// elimination in the kept order wrote into its working copy only, and gave its records back):
+// the clear waits for the layout, and is left out when the build writes the same entries,
+// since it then writes every one of them again and finds zeros everywhere else.
+bool effacement_en_attente = false;
+// Whether the layout under way differs from the one kept.
+bool disposition_changee = true;
+
+// The joints' unknown lists and the loads' unknown counts the last layout kept, for the next
+// one to be compared with (their room is made when the system is sized, never in a step).
+std::vector<std::array<Tliste_inconnues, 2>> listes_gardees;
+std::vector<int32_t> efforts_gardes;
+// The kept layout's counts, and whether it is kept.
+struct {
+    bool valide = false;
+    int32_t cinematiques = 0;
+    int32_t statiques = 0;
+    int32_t toutes = 0;
+} disposition_gardee;
 
 // First kinematic record of each joint in the current layout (index by joint number).
 std::vector<int32_t> premiere_inconnue_cinematique;
@@ -445,6 +487,12 @@ void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t in
     calcul.non_nulles_globales_valides = false;
     identites_ecrites = 0;
     mouvements_marques = false;
+    effacement_en_attente = false;
+    cle_derniere = cle_ecriture{};
+    oublie_records_laisses();
+    listes_gardees.resize(static_cast<size_t>(std::max(mecanisme.nb_liaisons, 0)) + 1);
+    efforts_gardes.resize(static_cast<size_t>(std::max(mecanisme.nb_efforts, 0)) + 1);
+    disposition_gardee.valide = false;
 }
 
 namespace {
@@ -488,7 +536,8 @@ void raz_systeme_global(int32_t passe_externe, int32_t passe_interne)
     for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) efface_joint(liaison(j));
     efface_enregistrements(calcul.matrice_efforts_inconnus, 1, calcul.nb_inconnues_efforts);
-    efface_systeme_global();
+    effacement_en_attente = rend_records_construits(calcul.matrice_globale);
+    if (!effacement_en_attente) efface_systeme_global();
     for (double& x : calcul.second_membre_global) x = 0.0;
     calcul.ligne_globale = 0;
 }
@@ -503,7 +552,10 @@ void ajoute_inconnue(int32_t& compteur, int32_t numero, int32_t type, int32_t co
     identite[entree_mobilite] = 0.0;
 }
 
-void inconnues_globales()
+namespace {
+
+// The layout's records in turn, each written as ajoute_inconnue writes it.
+void dispose_inconnues_en_entier()
 {
     int32_t u = 0;
     premiere_inconnue_cinematique.assign(static_cast<size_t>(mecanisme.nb_liaisons) + 1, 0);
@@ -538,6 +590,93 @@ void inconnues_globales()
         std::fill(identite + 1, identite + nb_entrees_identite + 1, 0.0);
     }
     identites_ecrites = u;
+}
+
+// Whether the joints' unknown lists and the loads' unknown counts are those the kept layout
+// came from.
+bool meme_disposition()
+{
+    if (!disposition_gardee.valide ||
+        listes_gardees.size() <= static_cast<size_t>(std::max(mecanisme.nb_liaisons, 0)) ||
+        efforts_gardes.size() <= static_cast<size_t>(std::max(mecanisme.nb_efforts, 0)))
+        return false;
+    uint32_t differences = 0;
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        const Tlsn_liaison& l = liaison(j);
+        const auto& gardees = listes_gardees[static_cast<size_t>(j)];
+        for (size_t i = 0; i < gardees[0].size(); ++i)
+            differences |= static_cast<uint32_t>(l.inconnues_cinematiques[i] ^ gardees[0][i]) |
+                           static_cast<uint32_t>(l.inconnues_statiques[i] ^ gardees[1][i]);
+    }
+    for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e) {
+        const TEffort& effort = element(mecanisme.efforts, e, mecanisme.nb_efforts);
+        differences |= static_cast<uint32_t>(inconnues_d_effort(effort, false) ^
+                                             efforts_gardes[static_cast<size_t>(e)]);
+    }
+    return differences == 0;
+}
+
+// Keeps the layout just made, and what it came from.
+void garde_disposition()
+{
+    disposition_gardee.valide =
+        listes_gardees.size() > static_cast<size_t>(std::max(mecanisme.nb_liaisons, 0)) &&
+        efforts_gardes.size() > static_cast<size_t>(std::max(mecanisme.nb_efforts, 0));
+    if (!disposition_gardee.valide) return;
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        const Tlsn_liaison& l = liaison(j);
+        listes_gardees[static_cast<size_t>(j)] = {l.inconnues_cinematiques, l.inconnues_statiques};
+    }
+    for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e)
+        efforts_gardes[static_cast<size_t>(e)] =
+            inconnues_d_effort(element(mecanisme.efforts, e, mecanisme.nb_efforts), false);
+    disposition_gardee.cinematiques = calcul.nb_inconnues_cin_globales;
+    disposition_gardee.statiques = calcul.nb_inconnues_stat_globales;
+    disposition_gardee.toutes = calcul.nb_inconnues_globales;
+}
+
+// The kept layout taken again over records that hold it in its places: its counts, the driven
+// marks cleared, and the identities of the load records (the build writes over them) written
+// again.
+void reprend_disposition()
+{
+    calcul.nb_inconnues_cin_globales = disposition_gardee.cinematiques;
+    calcul.nb_inconnues_stat_globales = disposition_gardee.statiques;
+    calcul.nb_inconnues_globales = disposition_gardee.toutes;
+    const int32_t ne = calcul.nb_equations_globales;
+    for (int32_t u = 1; u <= disposition_gardee.cinematiques; ++u)
+        entrees(calcul.matrice_globale, u)[ne + entree_mobilite] = 0.0;
+    int32_t u = disposition_gardee.cinematiques + disposition_gardee.statiques;
+    for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e)
+        for (int32_t k = 0; k < efforts_gardes[static_cast<size_t>(e)]; ++k)
+            ajoute_inconnue(u, e, inconnue_effort, k);
+    mouvements_marques = false;
+}
+
+// The layout of a build. While a clear waits, the records hold the last layout in its places:
+// when the joints' and loads' unknowns are the same, it is taken again as it stands. A layout
+// made in full is kept when the build may give its records back (`garde`).
+void dispose_inconnues(bool garde)
+{
+    if (effacement_en_attente && meme_disposition()) {
+        disposition_changee = false;
+        reprend_disposition();
+        return;
+    }
+    disposition_changee = true;
+    dispose_inconnues_en_entier();
+    if (garde)
+        garde_disposition();
+    else
+        disposition_gardee.valide = false;
+}
+
+}  // namespace
+
+void inconnues_globales()
+{
+    dispose_inconnues_en_entier();
+    disposition_gardee.valide = false;
 }
 
 void axes_cardan()
@@ -734,12 +873,49 @@ struct ecriture_globale {
     int32_t inconnues;
 };
 
-// Builds the global system of the current position and notes what it wrote.
-ecriture_globale construit_global(double pas)
+// The key of a build of the current model.
+cle_ecriture cle_courante()
+{
+    cle_ecriture cle;
+    cle.modifications = compteur_modifications();
+    cle.type_etude = mecanisme.type_etude;
+    cle.pieces = mecanisme.nb_pieces;
+    cle.liaisons = mecanisme.nb_liaisons;
+    cle.efforts = mecanisme.nb_efforts;
+    cle.cycles = calcul.nb_chaines_fermees;
+    cle.equations = calcul.nb_equations_globales;
+    cle.relations = false;
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
+        cle.relations = cle.relations || liaison(j).lignes_relation != 0;
+    return cle;
+}
+
+// Builds the global system of the current position and notes what it wrote; `garde` when its
+// elimination may give the records back.
+ecriture_globale construit_global(double pas, bool garde)
 {
     ecrites_globales.vide(calcul.nb_inconnues_reservees,
                           calcul.nb_inconnues_reservees > inconnues_suivi_ecritures);
-    inconnues_globales();
+    if (garde || effacement_en_attente) {
+        // A build that may find a clear waiting or give its records back: its key is kept, and
+        // the clear left waiting is done unless this build writes the entries the last one
+        // wrote.
+        const cle_ecriture cle = cle_courante();
+        const bool meme_cle = !cle.relations && cle == cle_derniere;
+        cle_derniere = cle;
+        dispose_inconnues(garde);
+        if (effacement_en_attente) {
+            effacement_en_attente = false;
+            if (disposition_changee || !meme_cle) efface_systeme_global();
+        } else {
+            oublie_records_laisses();
+        }
+    } else {
+        // No key: no later build takes this one's entries for its own.
+        cle_derniere.relations = true;
+        inconnues_globales();
+        oublie_records_laisses();
+    }
     equations_cycles();
     equations_relations();
     if (avec_equilibre()) {
@@ -765,7 +941,7 @@ ecriture_globale construit_global(double pas)
 
 void calcul_efforts(Tsolution solution, double pas)
 {
-    const ecriture_globale ecrit = construit_global(pas);
+    const ecriture_globale ecrit = construit_global(pas, false);
     // The clear that follows may keep to the entries the elimination reports when it covered
     // every equation and record written since the last clear (all of them are then zeros or
     // in its report); a failure inside leaves the full clear.
@@ -805,7 +981,7 @@ int32_t calcul_efforts_iteratif(Tmecanisme& mecanisme, Tcalcul& calcul, Tsolutio
 
 void calcul_efforts_par(Tsolution solution, double pas, elimination_globale elimine)
 {
-    const ecriture_globale ecrit = construit_global(pas);
+    const ecriture_globale ecrit = construit_global(pas, elimine == triangule_global_ordre_repris);
     // This elimination reports no entries: the next clear covers everything written.
     calcul.non_nulles_globales_valides = false;
     calcul.rang_global = elimine(calcul.matrice_globale, calcul.second_membre_global,

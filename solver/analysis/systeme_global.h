@@ -59,7 +59,9 @@ identite_globale identite_inconnue_globale(int32_t u);
 
 // Clears the system, the joints' blocks and wrenches, the load rows and the row counter; resets
 // the contact signs of the unilateral joints on the first outer pass and of the gear and roller
-// joints on the first inner pass.
+// joints on the first inner pass. After an elimination in the kept order the global records'
+// clear waits for the next build's layout, which leaves it out when it writes the same entries
+// as the last build (the records then hold that build's entries and zeros everywhere else).
 void raz_systeme_global(int32_t passe_externe, int32_t passe_interne);
 
 // Lays out the unknown records: kinematic unknowns of every joint, then static ones, then the

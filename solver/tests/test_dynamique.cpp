@@ -10,8 +10,10 @@
 #include "deroulement.h"
 #include "dynamique.h"
 #include "dynamique_test.h"
+#include "elimination_etapes.h"
 #include "etats_contact.h"
 #include "evenements.h"
+#include "integration.h"
 #include "liaison.h"
 #include "module_state.h"
 
@@ -620,4 +622,57 @@ TEST_F(Dynamique, ReboundTestComparesThePredictedHeightOrSpeedWithTheLimits)
         sol.vitesse_rebond_limite = c.vitesse;
         EXPECT_EQ(vorta::test_rebond(sol, c.mode), c.rebondit) << c.vn << " " << c.an;
     }
+}
+
+// The crank-rocker under gravity, every joint's state after each position, its crank pin's
+// static unknowns those of a ball joint over positions 9..11 (the global system's layout changes
+// twice), every stage solving. With `oublie`, the records of the last elimination in the kept
+// order are never given back, so that every build starts from a full clear.
+class RecordsRendus : public Dynamique {
+protected:
+    std::vector<double> trajectoire(bool oublie)
+    {
+        // Both runs start without a kept pivot order.
+        vorta::oublie_ordre_pivots();
+        charge_quadrilatere_pesant();
+        etude({{1, 1}}, 30, 0.5);
+        std::vector<double> valeurs;
+        parcourt(30, [&](int32_t i) {
+            vorta::Tlsn_liaison& l = *vorta::mecanisme.liaisons[2];
+            if (i == 8) l.fixe_inconnues(vorta::l_piv, vorta::l_rotule);
+            if (i == 11) l.fixe_inconnues(vorta::l_piv, vorta::l_piv);
+            if (oublie) vorta::oublie_records_laisses();
+            for (int32_t j = 1; j <= vorta::mecanisme.nb_liaisons; ++j) {
+                const auto& lj = *vorta::mecanisme.liaisons[static_cast<size_t>(j)];
+                for (int k = 1; k <= 6; ++k)
+                    valeurs.insert(valeurs.end(), {lj.q[courant][k], lj.qp[courant][k],
+                                                   lj.qpp[courant][k], lj.effort[courant][k]});
+            }
+        });
+        return valeurs;
+    }
+
+    void SetUp() override
+    {
+        Dynamique::SetUp();
+        vorta::reprise_solution_finale(false);
+    }
+    void TearDown() override
+    {
+        vorta::reprise_solution_finale(true);
+        Dynamique::TearDown();
+    }
+};
+
+// The global records given back between the stages, whose clear is left out while the build
+// writes the same entries, give the bits of builds that each start from a full clear, also
+// across changes of the layout.
+TEST_F(RecordsRendus, GiveTheBitsOfFullClears)
+{
+    const std::vector<double> rendus = trajectoire(false);
+    TearDown();
+    SetUp();
+    const std::vector<double> effaces = trajectoire(true);
+    ASSERT_EQ(rendus.size(), effaces.size());
+    EXPECT_EQ(std::memcmp(rendus.data(), effaces.data(), rendus.size() * sizeof(double)), 0);
 }

@@ -320,3 +320,61 @@ TEST_F(EliminationEtapes, KeptOrderGivesTheValuesOfTheWholeBlocksElimination)
     }
     EXPECT_GE(dans_l_ordre, 8);
 }
+
+// The records an elimination in the kept order exchanged are given back in the places the build
+// gave them, entry for entry, once; not after something wrote into them or searched again, nor
+// to another system.
+TEST_F(EliminationEtapes, RecordsGivenBackAreTheSystemAsBuilt)
+{
+    const Eigen::MatrixXd a = systeme_de_depart(alea);
+    systeme_etape premier(a, a * aleatoire(alea, 7, 1));
+    ASSERT_EQ(triangule_global_ordre_garde(premier.m, premier.b, premier.ne, premier.n), 6);
+    EXPECT_FALSE(rend_records_construits(premier.m));
+
+    Eigen::MatrixXd proche = a + 1e-3 * aleatoire(alea, 9, 7);
+    proche.row(7) = proche.row(0) + proche.row(1);
+    proche.row(8) = proche.row(2) - proche.row(3);
+    proche.col(6).setZero();
+    const Eigen::VectorXd rhs = proche * aleatoire(alea, 7, 1);
+    const systeme_etape construit(proche, rhs);
+    auto memes_records = [&construit](const systeme_etape& s) {
+        for (int32_t u = 0; u <= s.n; ++u)
+            if (std::memcmp(s.m[u]->valeurs.data(), construit.m[u]->valeurs.data(),
+                            s.m[u]->valeurs.size() * 8) != 0)
+                return false;
+        return true;
+    };
+
+    systeme_etape etape(proche, rhs);
+    ASSERT_EQ(triangule_global_ordre_repris(etape.m, etape.b, etape.ne, etape.n), 6);
+    ASSERT_TRUE(derniere_elimination_dans_l_ordre());
+    ASSERT_FALSE(memes_records(etape));  // the records (and record 0) were exchanged
+    systeme_etape autre(proche, rhs);
+    EXPECT_FALSE(rend_records_construits(autre.m));
+    EXPECT_TRUE(rend_records_construits(etape.m));
+    EXPECT_TRUE(memes_records(etape));
+    EXPECT_FALSE(rend_records_construits(etape.m));
+
+    // The triangle written into the records: nothing to give back.
+    systeme_etape ecrit(proche, rhs);
+    ASSERT_EQ(triangule_global_ordre_repris(ecrit.m, ecrit.b, ecrit.ne, ecrit.n), 6);
+    ASSERT_TRUE(ecrit_triangle_dans_l_ordre(ecrit.m));
+    EXPECT_FALSE(rend_records_construits(ecrit.m));
+
+    // Given back before the next stage, the same system is eliminated in the kept order again,
+    // with the same bits as a fresh one.
+    systeme_etape repris(proche, rhs);
+    ASSERT_EQ(triangule_global_ordre_repris(repris.m, repris.b, repris.ne, repris.n), 6);
+    ASSERT_TRUE(rend_records_construits(repris.m));
+    repris.b.assign(rhs.size() + 1, 0.0);
+    for (int32_t e = 1; e <= repris.ne; ++e) repris.b[e] = rhs(e - 1);
+    systeme_etape frais(proche, rhs);
+    ASSERT_EQ(triangule_global_ordre_repris(repris.m, repris.b, repris.ne, repris.n), 6);
+    ASSERT_EQ(triangule_global_ordre_repris(frais.m, frais.b, frais.ne, frais.n), 6);
+    EXPECT_TRUE(memes_bits(repris, frais));
+
+    // A search with total pivoting leaves nothing to give back either.
+    systeme_etape cherche(proche, rhs);
+    ASSERT_EQ(triangule_global_ordre_garde(cherche.m, cherche.b, cherche.ne, cherche.n), 6);
+    EXPECT_FALSE(rend_records_construits(cherche.m));
+}
