@@ -728,8 +728,11 @@ std::vector<double> vitesses_resolues;
 void resout_cinematique()
 {
     const int32_t ne = calcul.nb_equations_cinematiques;
-    retro_substitution(calcul.matrice_cinematique, calcul.vecteur_cinematique,
-                       calcul.rang_cinematique, vitesses_resolues);
+    // Without a pivot no velocity is solved: the substitution would only clear the solution,
+    // which nothing reads beyond the rank.
+    if (calcul.rang_cinematique != 0)
+        retro_substitution(calcul.matrice_cinematique, calcul.vecteur_cinematique,
+                           calcul.rang_cinematique, vitesses_resolues);
     for (int32_t r = 1; r <= calcul.rang_cinematique; ++r) {
         const auto& record = enregistrement(calcul.matrice_cinematique, r);
         const auto j = static_cast<int32_t>(record[ne + entree_liaison]);

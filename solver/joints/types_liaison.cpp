@@ -58,18 +58,4 @@ Ttype_liaison type_par_code(int32_t code)
     return static_cast<Ttype_liaison>(k);
 }
 
-bool est_unilaterale(Ttype_liaison type)
-{
-    switch (type) {
-    case l_pt_plan:
-    case l_pt_cyl:
-    case l_pt_cone:
-    case l_pt_sph:
-    case l_came:
-    case l_came_rsg:
-    case l_contact: return true;
-    default: return false;
-    }
-}
-
 }  // namespace vorta

@@ -68,7 +68,19 @@ int32_t code_liaison_hote(Ttype_liaison type);
 Ttype_liaison type_par_code(int32_t code);
 
 // The unilateral kinds: contact may be lost.
-bool est_unilaterale(Ttype_liaison type);
+constexpr bool est_unilaterale(Ttype_liaison type)
+{
+    switch (type) {
+    case l_pt_plan:
+    case l_pt_cyl:
+    case l_pt_cone:
+    case l_pt_sph:
+    case l_came:
+    case l_came_rsg:
+    case l_contact: return true;
+    default: return false;
+    }
+}
 
 // The gear and roller kinds: all six coordinates move, bound by relation rows of their own.
 constexpr bool est_engrenage_ou_galet(Ttype_liaison type)
