@@ -630,10 +630,10 @@ TEST_F(Dynamique, ReboundTestComparesThePredictedHeightOrSpeedWithTheLimits)
 // order are never given back, so that every build starts from a full clear.
 class RecordsRendus : public Dynamique {
 protected:
-    std::vector<double> trajectoire(bool oublie)
+    std::vector<double> trajectoire(bool oublie, bool sans_ordre_garde = true)
     {
         // Both runs start without a kept pivot order.
-        vorta::oublie_ordre_pivots();
+        if (sans_ordre_garde) vorta::oublie_ordre_pivots();
         charge_quadrilatere_pesant();
         etude({{1, 1}}, 30, 0.5);
         std::vector<double> valeurs;
@@ -675,4 +675,16 @@ TEST_F(RecordsRendus, GiveTheBitsOfFullClears)
     const std::vector<double> effaces = trajectoire(true);
     ASSERT_EQ(rendus.size(), effaces.size());
     EXPECT_EQ(std::memcmp(rendus.data(), effaces.data(), rendus.size() * sizeof(double)), 0);
+}
+
+// A study starts from its own total pivoting, not from the pivot order kept by the study before
+// it: the same study run twice in one process gives the same bits.
+TEST_F(RecordsRendus, ASecondRunOfAStudyGivesTheFirstRunsBits)
+{
+    const std::vector<double> premiere = trajectoire(false, false);
+    TearDown();
+    SetUp();
+    const std::vector<double> seconde = trajectoire(false, false);
+    ASSERT_EQ(premiere.size(), seconde.size());
+    EXPECT_EQ(std::memcmp(premiere.data(), seconde.data(), premiere.size() * sizeof(double)), 0);
 }
