@@ -31,6 +31,25 @@ constexpr const char* texte_erreur_structure = "Erreur de structure, cinématiqu
 
 Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
+// f(a, j, signe) for each joint j of each closed chain a, in the chain's order, signe +1 when
+// the chain crosses it from its part 1 to its part 2 and -1 the other way.
+template <class F>
+void pour_chaque_traversee_fermee(F&& f)
+{
+    for (int32_t a = 1; a <= calcul.nb_chaines_fermees; ++a) {
+        const chn_struct& chaine = element(calcul.chaines, a, calcul.nb_chaines);
+        if (!chaine.fermee) continue;
+        int32_t p = chaine.pieces[0];
+        for (int32_t m = 1; m <= chaine.n; ++m) {
+            const int32_t j = chaine.liaisons[m];
+            const Tlsn_liaison& l = liaison(j);
+            const int32_t suivante = l.pieces[1] == p ? l.pieces[2] : l.pieces[1];
+            f(a, j, suivante == l.pieces[2] ? 1.0 : -1.0);
+            p = suivante;
+        }
+    }
+}
+
 std::vector<double>& enregistrement(matrice_systeme& matrice, int32_t u)
 {
     return matrice.at(u)->valeurs;
@@ -343,21 +362,11 @@ void etablit_disposition(uint64_t generation)
             disposition.unilaterales.emplace_back(&l, lignes_ecrites(l));
         if (l.type_liaison == l_eng_g) disposition.engrenages.push_back(&l);
     }
-    for (int32_t a = 1; a <= calcul.nb_chaines_fermees; ++a) {
-        const chn_struct& chaine = element(calcul.chaines, a, calcul.nb_chaines);
-        if (!chaine.fermee) continue;
-        int32_t p = chaine.pieces[0];
-        for (int32_t m = 1; m <= chaine.n; ++m) {
-            const int32_t j = chaine.liaisons[m];
-            const Tlsn_liaison& l = liaison(j);
-            const int32_t suivante = l.pieces[1] == p ? l.pieces[2] : l.pieces[1];
-            const double signe = suivante == l.pieces[2] ? 1.0 : -1.0;
-            const int32_t debut = premiere[static_cast<size_t>(j)];
-            for (int32_t u = debut; u < debut + nombre[static_cast<size_t>(j)]; ++u)
-                disposition.fermeture.push_back({u, 6 * (a - 1), signe});
-            p = suivante;
-        }
-    }
+    pour_chaque_traversee_fermee([&](int32_t a, int32_t j, double signe) {
+        const int32_t debut = premiere[static_cast<size_t>(j)];
+        for (int32_t u = debut; u < debut + nombre[static_cast<size_t>(j)]; ++u)
+            disposition.fermeture.push_back({u, 6 * (a - 1), signe});
+    });
     disposition.generation = generation;
     disposition.valide = true;
 }
@@ -606,31 +615,20 @@ void matrice_fermeture(matrice_systeme& matrice)
         r[ne + 2] = id.composante;
     }
     const bool par_liaison = repere_colonnes(n);
-    for (int32_t a = 1; a <= calcul.nb_chaines_fermees; ++a) {
-        const chn_struct& chaine = element(calcul.chaines, a, calcul.nb_chaines);
-        if (!chaine.fermee) continue;
-        int32_t p = chaine.pieces[0];
-        for (int32_t m = 1; m <= chaine.n; ++m) {
-            const int32_t j = chaine.liaisons[m];
-            const Tlsn_liaison& l = liaison(j);
-            const int32_t suivante = l.pieces[1] == p ? l.pieces[2] : l.pieces[1];
-            const double signe = suivante == l.pieces[2] ? 1.0 : -1.0;
-            int32_t premiere = 1, derniere = n;
-            if (par_liaison) {
-                const bool connue = j >= 1 && j <= mecanisme.nb_liaisons;
-                premiere = connue ? colonnes_liaisons.premiere[static_cast<size_t>(j)] : 1;
-                derniere =
-                    connue ? premiere + colonnes_liaisons.nombre[static_cast<size_t>(j)] - 1 : 0;
-            }
-            for (int32_t u = premiere; u <= derniere; ++u) {
-                const double* colonne_u = calcul.colonnes_cinematiques[u]->valeurs;
-                if (static_cast<int32_t>(colonne_u[6]) != j) continue;
-                double* r = matrice[u]->valeurs.data() + 6 * (a - 1);
-                for (int k = 1; k <= 6; ++k) r[k] = signe * colonne_u[k - 1];
-            }
-            p = suivante;
+    pour_chaque_traversee_fermee([&](int32_t a, int32_t j, double signe) {
+        int32_t premiere = 1, derniere = n;
+        if (par_liaison) {
+            const bool connue = j >= 1 && j <= mecanisme.nb_liaisons;
+            premiere = connue ? colonnes_liaisons.premiere[static_cast<size_t>(j)] : 1;
+            derniere = connue ? premiere + colonnes_liaisons.nombre[static_cast<size_t>(j)] - 1 : 0;
         }
-    }
+        for (int32_t u = premiere; u <= derniere; ++u) {
+            const double* colonne_u = calcul.colonnes_cinematiques[u]->valeurs;
+            if (static_cast<int32_t>(colonne_u[6]) != j) continue;
+            double* r = matrice[u]->valeurs.data() + 6 * (a - 1);
+            for (int k = 1; k <= 6; ++k) r[k] = signe * colonne_u[k - 1];
+        }
+    });
 }
 
 int32_t remplissage_ligne(matrice_systeme& matrice, const std::set<int32_t>& composantes,
