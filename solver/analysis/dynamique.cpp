@@ -180,16 +180,12 @@ bool depart_neutre(const Tlsn_liaison& premiere, int32_t s, const vecteur_3& g)
 void bloc_inertie(Tlsn_liaison& l, int32_t s, double masse, const matrice_3& i_g,
                   const vecteur_3& g)
 {
+    const vecteur_3 bras = moins(g, l.centres[2]);
     for (int e = 1; e <= 6; ++e) {
         const int32_t code = l.inconnues_cinematiques[e];
         if (code == 0) continue;
         vecteur_3 angulaire, lineaire;
-        if (est_rotation(code)) {
-            angulaire = fois(s, l.jacobien_rotation[code]);
-            lineaire = vectoriel(angulaire, moins(g, l.centres[2]));
-        } else {
-            lineaire = fois(s, l.axes[1][axe_translation(code)]);
-        }
+        torseur_coordonnee(l, code, s, bras, angulaire, lineaire);
         const vecteur_3 moment = applique(i_g, angulaire);
         for (int k = 1; k <= 3; ++k) {
             l.bloc_cinematique[code][k] = masse * lineaire[k];

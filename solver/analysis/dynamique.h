@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "composantes.h"
 #include "liaison.h"
+#include "operations_vecteurs.h"
 #include "piece.h"
 #include "vecteurs.h"
 
@@ -46,6 +48,21 @@ inline bool glissement_neutre(const Tlsn_liaison& l, const vecteur_3& omega_1, c
             (a[i] == 0.0 && std::signbit(a[i])))
             return false;
     return true;
+}
+
+// The unit twist of coordinate `code` of joint l crossed with sign s, reduced at a point P
+// with bras = P − C2: a rotation about axis a gives (s·a ; s·a × bras), a translation along e
+// gives (0 ; s·e).
+inline void torseur_coordonnee(const Tlsn_liaison& l, int32_t code, int32_t s,
+                               const vecteur_3& bras, vecteur_3& angulaire, vecteur_3& lineaire)
+{
+    if (est_rotation(code)) {
+        angulaire = operations::fois(s, l.jacobien_rotation[code]);
+        lineaire = operations::vectoriel(angulaire, bras);
+    } else {
+        angulaire = vecteur_3{};
+        lineaire = operations::fois(s, l.axes[1][axe_translation(code)]);
+    }
 }
 
 // The inertia matrix of part p at its centre of gravity on the global axes.

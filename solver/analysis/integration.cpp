@@ -3,6 +3,7 @@
 // state, so the closure of the cycles and every joint force follow the free coordinates.
 #include "integration.h"
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -126,14 +127,6 @@ void garde_solution_finale(const Tcalcul& calcul)
     finale.valide = true;
 }
 
-// A double's bits.
-uint64_t bits(double x)
-{
-    uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    return b;
-}
-
 // Whether the state is the kept one bit for bit: the differences of the values' bits are
 // gathered without a branch per value, and tested once.
 bool solution_finale_reprise(const Tcalcul& calcul)
@@ -149,7 +142,8 @@ bool solution_finale_reprise(const Tcalcul& calcul)
     parcourt_etat(calcul, [&](const double* x, size_t k) {
         tient = tient && i + k <= taille;
         if (tient)
-            for (size_t n = 0; n < k; ++n) difference |= bits(etat[i + n]) ^ bits(x[n]);
+            for (size_t n = 0; n < k; ++n)
+                difference |= std::bit_cast<uint64_t>(etat[i + n]) ^ std::bit_cast<uint64_t>(x[n]);
         i += k;
     });
     return tient && difference == 0 && i == taille;

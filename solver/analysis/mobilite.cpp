@@ -46,26 +46,6 @@ bool composante_pilotee(int32_t j, int32_t c, int32_t n)
     return false;
 }
 
-// The rank of the velocity system as built. A system without equations or without unknowns
-// has rank 0 and nothing to eliminate: the elimination would only check that its records are
-// there, which is checked here instead of calling it.
-int32_t triangule_systeme_cinematique()
-{
-    const int32_t ne = calcul.nb_equations_cinematiques;
-    const int32_t n = calcul.nb_inconnues_libres;
-    const matrice_systeme& m = calcul.matrice_cinematique;
-    if ((ne == 0 || n == 0) && ne >= 0 && n >= 0 && m.size() > static_cast<size_t>(n) &&
-        calcul.vecteur_cinematique.size() > static_cast<size_t>(ne) &&
-        calcul.colonnes_cinematiques.size() > static_cast<size_t>(n)) {
-        bool presents = true;
-        for (int32_t u = 1; u <= n; ++u)
-            presents = presents && m[u] && m[u]->valeurs.size() > static_cast<size_t>(ne);
-        if (presents) return 0;
-    }
-    return triangule_cinematique(calcul.matrice_cinematique, calcul.vecteur_cinematique,
-                                 calcul.colonnes_cinematiques, ne, n);
-}
-
 }  // namespace
 
 int32_t resolution_cinematique(double pas, bool resout)
@@ -75,7 +55,9 @@ int32_t resolution_cinematique(double pas, bool resout)
     systeme_cinematique(calcul.matrice_cinematique, calcul.vecteur_cinematique, nu);
     const int32_t s =
         second_membre_cinematique(calcul.matrice_cinematique, calcul.vecteur_cinematique, nu);
-    calcul.rang_cinematique = triangule_systeme_cinematique();
+    calcul.rang_cinematique = triangule_cinematique(
+        calcul.matrice_cinematique, calcul.vecteur_cinematique, calcul.colonnes_cinematiques,
+        calcul.nb_equations_cinematiques, calcul.nb_inconnues_libres);
     if (resout) {
         resout_cinematique();
         Vitesse_absolue();
@@ -149,7 +131,9 @@ int32_t influence_mobilite(int32_t m)
     int32_t nu = 0;
     systeme_cinematique(calcul.matrice_cinematique, calcul.vecteur_cinematique, nu);
     second_membre_cinematique(calcul.matrice_cinematique, calcul.vecteur_cinematique, nu);
-    calcul.rang_cinematique = triangule_systeme_cinematique();
+    calcul.rang_cinematique = triangule_cinematique(
+        calcul.matrice_cinematique, calcul.vecteur_cinematique, calcul.colonnes_cinematiques,
+        calcul.nb_equations_cinematiques, calcul.nb_inconnues_libres);
     resout_cinematique();
     rate = sauvee;
     torseur = torseur_sauve;

@@ -222,12 +222,7 @@ void bloc_cycle(Tlsn_liaison& l, int32_t s, const vecteur_3& point_fermeture)
         const int32_t code = l.inconnues_cinematiques[k];
         if (code == 0) continue;
         vecteur_3 rotation, deplacement;
-        if (est_rotation(code)) {
-            rotation = fois(s, l.jacobien_rotation[code]);
-            deplacement = vectoriel(rotation, bras);
-        } else {
-            deplacement = fois(s, l.axes[1][axe_translation(code)]);
-        }
+        torseur_coordonnee(l, code, s, bras, rotation, deplacement);
         for (int i = 1; i <= 3; ++i) {
             l.bloc_cinematique[code][i] = rotation[i];
             l.bloc_cinematique[code][3 + i] = deplacement[i];

@@ -763,6 +763,9 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
     verifie_dimensions(m, b, ne, n, static_cast<size_t>(derniere) + 1, regle.avec_record_0);
     if (colonnes != nullptr && colonnes->size() <= static_cast<size_t>(n))
         throw echec_calcul(message_hors_limites);
+    // A system without equations or without unknowns has nothing to eliminate (and reports
+    // nothing present).
+    if (min_entier(n, ne) <= 0 && non_nulles == nullptr) return 0;
     const bool petit = static_cast<int64_t>(ne) * n <= entrees_elimination_dense;
     if (non_nulles != nullptr &&
         !(petit && non_nulles->tout_present && non_nulles->ne == ne && non_nulles->n == n)) {
