@@ -883,22 +883,21 @@ int32_t elimine_systeme_moyen(matrice_systeme& m, std::vector<double>& b, int32_
         // right-hand side.
         const int32_t mot_e = e >> 6, mot_r = r >> 6;
         const uint64_t bit_e = uint64_t{1} << (e & 63), bit_r = uint64_t{1} << (r & 63);
-        // Returns whether the record held something in either.
-        auto echange_equations_record = [&](int32_t u) {
+        // The exchange in the record at position u, whose bits of equations e and r are dans_e
+        // and dans_r, not both zero.
+        auto echange_equations_record = [&](int32_t u, uint64_t dans_e, uint64_t dans_r) {
+            if (e == r) return;
             uint64_t* bits = presence(u);
-            const bool dans_e = (bits[mot_e] & bit_e) != 0;
-            const bool dans_r = (bits[mot_r] & bit_r) != 0;
-            if (e == r || !(dans_e || dans_r)) return dans_e || dans_r;
             std::swap(v[u][e], v[u][r]);
-            if (dans_e != dans_r) {
+            if ((dans_e == 0) != (dans_r == 0)) {
                 bits[mot_e] ^= bit_e;
                 bits[mot_r] ^= bit_r;
             }
             // Only a record that held a -0.0 at the start has bits of negative zeros.
             if (f.suivis[u].zero_negatif) echange_deux_bits<W>(negatifs(u), e, r);
-            return true;
         };
-        echange_equations_record(r);
+        // The pivot's record holds the pivot in equation e.
+        echange_equations_record(r, bit_e, presence(r)[mot_r] & bit_r);
         if (record_0 != nullptr) std::swap(record_0[e], record_0[r]);
         std::swap(b0[e], b0[r]);
         // The factors: every equation after r whose entry in the pivot record is not exactly
@@ -924,17 +923,20 @@ int32_t elimine_systeme_moyen(matrice_systeme& m, std::vector<double>& b, int32_
         espace.nb_lignes = nb;
         espace.contigues = nb > 0 && espace.lignes[nb - 1] - espace.lignes[0] + 1 == nb;
         soustrait(b0, b0[r], espace);
-        // Every record after r: its equations exchanged, then updated when it may hold
-        // something in equation r or e (its maximum may lie there) or a -0.0 in an equation of
-        // the factors (x - f·(±0.0) is x bit for bit otherwise); then the next step's pivot is
-        // looked for among the maxima as choisit_pivot does.
+        // Every record after r that may hold something in equation r or e: its equations
+        // exchanged; then it is updated (its maximum may lie there), as is a record that may
+        // hold a -0.0 in an equation of the factors (x - f·(±0.0) is x bit for bit otherwise);
+        // then the next step's pivot is looked for among the maxima as choisit_pivot does.
         p = {};
         maximum_record meilleur;
         for (int32_t u = r + 1; u <= n; ++u) {
-            bool visite = echange_equations_record(u);
             uint64_t* bits = presence(u);
             suivi_record& s = f.suivis[u];
-            if (!visite && s.zero_negatif) {
+            const uint64_t dans_e = bits[mot_e] & bit_e, dans_r = bits[mot_r] & bit_r;
+            bool visite = (dans_e | dans_r) != 0;
+            if (visite) {
+                echange_equations_record(u, dans_e, dans_r);
+            } else if (s.zero_negatif) {
                 const uint64_t* z = negatifs(u);
                 for (int32_t w = 0; w < W; ++w) visite |= (z[w] & masque[w]) != 0;
             }
