@@ -362,14 +362,11 @@ void pour_chaque_bit_apres(const uint64_t* bits, int32_t mots, int32_t r, F&& f)
 }
 
 // The maximum of a record (entries v, presence bits `bits` over `mots` words) over its entries
-// r+1..ne that may be nonzero, read from its presence bits in increasing equations. The sum of
-// the magnitudes read is finite unless one of them is not (or it overflows, when the next step
-// checks the block entry by entry for nothing).
-maximum_record maximum_restant(const double* v, const uint64_t* bits, int32_t mots, int32_t r,
-                               bool& non_fini)
+// r+1..ne that may be nonzero, read from its presence bits in increasing equations. Every entry
+// was checked for finiteness when it was read or last changed.
+maximum_record maximum_restant(const double* v, const uint64_t* bits, int32_t mots, int32_t r)
 {
     maximum_record m;
-    double somme = 0.0;
     const int32_t debut = r + 1;
     int32_t w = debut >> 6;
     if (w >= mots) return m;
@@ -379,13 +376,11 @@ maximum_record maximum_restant(const double* v, const uint64_t* bits, int32_t mo
         for (; mot != 0; mot &= mot - 1) {
             const int32_t i = std::countr_zero(mot);
             const double a = std::fabs(entrees[i]);
-            somme += a;
             if (a > m.grandeur) m = {a, 64 * w + i};
         }
         if (++w >= mots) break;
         mot = bits[w];
     }
-    non_fini |= !(somme <= plus_grand_fini);
     return m;
 }
 
@@ -445,20 +440,27 @@ bool elimination_neutre(double vr, const suivi_record& s) { return vr == 0.0 && 
     const bool change = !elimination_neutre(vr, s);
     const bool deplace = m.equation == r || m.equation == e_echange;
     if (!change) {
-        if (deplace) m = maximum_restant(v, bits, mots, r, non_fini);
+        if (deplace) m = maximum_restant(v, bits, mots, r);
         return;
     }
-    if (deplace) {
-        soustrait(v, vr, f);
-        m = maximum_restant(v, bits, mots, r, non_fini);
-        return;
-    }
-    // The largest changed entry, in the lowest equation at equal magnitudes (the sum of the
-    // magnitudes finite unless one of them is not, or it overflows).
+    // The changed entries checked for finiteness: the sum of their magnitudes is finite unless
+    // one of them is not (or it overflows).
     double somme = 0.0;
-    maximum_record change_max;
     const int32_t* lignes = f.lignes.data();
     const double* facteurs = f.facteurs.data();
+    if (deplace) {
+        for (int32_t k = 0; k < f.nb_lignes; ++k) {
+            const int32_t e = lignes[k];
+            const double x = v[e] - facteurs[k] * vr;
+            v[e] = x;
+            somme += std::fabs(x);
+        }
+        non_fini |= !(somme <= plus_grand_fini);
+        m = maximum_restant(v, bits, mots, r);
+        return;
+    }
+    // The largest changed entry, in the lowest equation at equal magnitudes.
+    maximum_record change_max;
     for (int32_t k = 0; k < f.nb_lignes; ++k) {
         const int32_t e = lignes[k];
         const double x = v[e] - facteurs[k] * vr;
@@ -480,7 +482,7 @@ bool elimination_neutre(double vr, const suivi_record& s) { return vr == 0.0 && 
         (change_max.grandeur == m.grandeur && change_max.equation <= m.equation))
         m = change_max;
     else
-        m = maximum_restant(v, bits, mots, r, non_fini);
+        m = maximum_restant(v, bits, mots, r);
 }
 
 // Adds to the records a step visits those still in play (identities, at positions after the
