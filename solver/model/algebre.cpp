@@ -111,14 +111,16 @@ suivi_record suivi_initial(const double* v, int32_t ne, const entrees_ecrites::p
     };
     for (int32_t k = 0; k < nb_plages; ++k) {
         const int32_t derniere = plages[k].derniere;
-        // Most entries of a large system are +0.0, whose bits are all zero: four of them at a
+        // Most entries of a large system are +0.0, whose bits are all zero: eight of them at a
         // time are passed over on one test.
         int32_t e = plages[k].premiere;
-        for (; e + 3 <= derniere; e += 4) {
-            uint64_t bits[4];
+        for (; e + 7 <= derniere; e += 8) {
+            uint64_t bits[8];
             std::memcpy(bits, v + e, sizeof bits);
-            if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0) continue;
-            for (int q = 0; q < 4; ++q) entree(e + q);
+            uint64_t tous = 0;
+            for (const uint64_t mot : bits) tous |= mot;
+            if (tous == 0) continue;
+            for (int q = 0; q < 8; ++q) entree(e + q);
         }
         for (; e <= derniere; ++e) entree(e);
     }
