@@ -84,6 +84,10 @@ struct suivi_record {
     int32_t premiere = 1;
     int32_t derniere = 0;
     bool zero_negatif = false;
+    // When valid, the first of the entries other than the maximum's, in the same order (an
+    // elimination that keeps it searches a record again less often).
+    bool second_valide = false;
+    maximum_record second;
 };
 
 // The maximum, the nonzero interval and the negative zeros of entries 1..ne of a record, in
@@ -386,6 +390,34 @@ maximum_record maximum_restant(const double* v, const uint64_t* bits, int32_t mo
     return m;
 }
 
+// The same maximum, and the first of the other entries in the same order (second).
+maximum_record maximum_et_second(const double* v, const uint64_t* bits, int32_t mots, int32_t r,
+                                 maximum_record& second)
+{
+    maximum_record m;
+    second = {};
+    const int32_t debut = r + 1;
+    int32_t w = debut >> 6;
+    if (w >= mots) return m;
+    uint64_t mot = bits[w] & (~uint64_t{0} << (debut & 63));
+    for (;;) {
+        const double* entrees = v + 64 * static_cast<ptrdiff_t>(w);
+        for (; mot != 0; mot &= mot - 1) {
+            const int32_t i = std::countr_zero(mot);
+            const double a = std::fabs(entrees[i]);
+            if (a > m.grandeur) {
+                second = m;
+                m = {a, 64 * w + i};
+            } else if (a > second.grandeur) {
+                second = {a, 64 * w + i};
+            }
+        }
+        if (++w >= mots) break;
+        mot = bits[w];
+    }
+    return m;
+}
+
 // The factors of step r: every equation below r whose entry in the pivot record c is not
 // exactly zero, with that entry divided by the pivot.
 void prepare_facteurs(espace_elimination& f, const double* c, int32_t id, int32_t r)
@@ -431,7 +463,9 @@ bool elimination_neutre(double vr, const suivi_record& s) { return vr == 0.0 && 
 // the former entry of r; the other entries that changed are those of the factors. The maximum
 // is searched again only when its own entry moved or changed; otherwise only the changed
 // entries can overtake it (the moved one cannot: it was below the maximum, or the maximum was
-// in equation r).
+// in equation r). With Second, the record's second entry is kept too, and stands for the
+// unchanged entries when the maximum leaves or changes, as long as it did not move or change.
+template <bool Second = false>
 [[gnu::always_inline]] inline void elimine_record(double* v, const double* c, int32_t r,
                                                   int32_t e_echange, const espace_elimination& f,
                                                   suivi_record& s, const uint64_t* bits,
@@ -441,8 +475,29 @@ bool elimination_neutre(double vr, const suivi_record& s) { return vr == 0.0 && 
     const double vr = v[r];
     const bool change = !elimination_neutre(vr, s);
     const bool deplace = m.equation == r || m.equation == e_echange;
+    // Whether an entry in play (equation > r) is one of the factors'.
+    auto changee = [&](const maximum_record& x) { return x.equation > r && c[x.equation] != 0.0; };
+    auto cherche = [&] {
+        if constexpr (Second) {
+            m = maximum_et_second(v, bits, mots, r, s.second);
+            s.second_valide = true;
+        } else {
+            m = maximum_restant(v, bits, mots, r);
+        }
+    };
+    if constexpr (Second) {
+        if (s.second_valide && (s.second.equation == r || s.second.equation == e_echange))
+            s.second_valide = false;
+    }
+    // The maximum left with equation e_echange, now r, and the second entry did not move.
+    const bool second_suit = Second && s.second_valide && m.equation == e_echange;
     if (!change) {
-        if (deplace) m = maximum_restant(v, bits, mots, r);
+        if (second_suit) {
+            m = s.second;
+            s.second_valide = false;
+        } else if (deplace) {
+            cherche();
+        }
         return;
     }
     // The changed entries checked for finiteness: the sum of their magnitudes is finite unless
@@ -450,7 +505,7 @@ bool elimination_neutre(double vr, const suivi_record& s) { return vr == 0.0 && 
     double somme = 0.0;
     const int32_t* lignes = f.lignes.data();
     const double* facteurs = f.facteurs.data();
-    if (deplace) {
+    if (deplace && !(second_suit && !changee(s.second))) {
         for (int32_t k = 0; k < f.nb_lignes; ++k) {
             const int32_t e = lignes[k];
             const double x = v[e] - facteurs[k] * vr;
@@ -458,7 +513,7 @@ bool elimination_neutre(double vr, const suivi_record& s) { return vr == 0.0 && 
             somme += std::fabs(x);
         }
         non_fini |= !(somme <= plus_grand_fini);
-        m = maximum_restant(v, bits, mots, r);
+        cherche();
         return;
     }
     // The largest changed entry, in the lowest equation at equal magnitudes.
@@ -472,19 +527,41 @@ bool elimination_neutre(double vr, const suivi_record& s) { return vr == 0.0 && 
         if (a > change_max.grandeur) change_max = {a, e};
     }
     non_fini |= !(somme <= plus_grand_fini);
-    if (!(m.equation > r && c[m.equation] != 0.0)) {
+    // The first of the changed entries and the unchanged ones, the second standing for these.
+    auto avec_second = [&] {
+        m = passe_devant(change_max.grandeur, change_max.equation, s.second) ? change_max
+                                                                             : s.second;
+        s.second_valide = false;
+    };
+    if (deplace) {
+        avec_second();
+        return;
+    }
+    if (!changee(m)) {
         // The maximum kept its entry: only a changed entry can overtake it.
-        if (passe_devant(change_max.grandeur, change_max.equation, m)) m = change_max;
+        if (passe_devant(change_max.grandeur, change_max.equation, m)) {
+            m = change_max;
+            s.second_valide = false;
+        } else if (Second && s.second_valide) {
+            if (changee(s.second))
+                s.second_valide = false;
+            else if (passe_devant(change_max.grandeur, change_max.equation, s.second))
+                s.second = change_max;
+        }
         return;
     }
     // The maximum's own entry changed. Every entry left unchanged is at most the former
     // maximum, and those as large lie in later equations: a changed entry beyond it, or as
     // large in its equation or before, is still the first.
     if (change_max.grandeur > m.grandeur ||
-        (change_max.grandeur == m.grandeur && change_max.equation <= m.equation))
+        (change_max.grandeur == m.grandeur && change_max.equation <= m.equation)) {
         m = change_max;
-    else
-        m = maximum_restant(v, bits, mots, r);
+        s.second_valide = false;
+    } else if (Second && s.second_valide && !changee(s.second)) {
+        avec_second();
+    } else {
+        cherche();
+    }
 }
 
 // Adds to the records a step visits those still in play (identities, at positions after the
@@ -836,6 +913,10 @@ int32_t elimine_systeme_moyen(matrice_systeme& m, std::vector<double>& b, int32_
                               int32_t derniere)
 {
     const int32_t fin = min_entier(n, ne);
+    // From 128 equations on, the record's second entry is kept: a maximum more often leaves
+    // with the pivot's equation, and the second spares a search (measured on chained loops;
+    // below, the keeping costs more than it spares).
+    constexpr bool garde_second = W >= 3;
     espace_moyen& f = moyen;
     f.suivis.resize(static_cast<size_t>(n) + 1);
     f.presence.assign(static_cast<size_t>(n + 1) * W, 0);
@@ -948,7 +1029,7 @@ int32_t elimine_systeme_moyen(matrice_systeme& m, std::vector<double>& b, int32_
                 double* x = v[u];
                 if (!elimination_neutre(x[r], s))
                     for (int32_t w = 0; w < W; ++w) bits[w] |= masque[w];
-                elimine_record(x, c, r, e, espace, s, bits, W, non_fini);
+                elimine_record<garde_second>(x, c, r, e, espace, s, bits, W, non_fini);
             }
             const maximum_record& maximum = s.maximum;
             if (maximum.grandeur < meilleur.grandeur) continue;
