@@ -645,6 +645,7 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
 // Fills the equations' bits from the records'.
 void transpose_non_nulles(presence_elimination& p)
 {
+    if (!p.par_equations) return;
     std::fill(p.lignes.begin(), p.lignes.end(), 0);
     for (int32_t u = 1; u <= p.n; ++u) {
         const uint64_t* bits = p.bits.data() + static_cast<size_t>(u) * p.mots;
@@ -1068,14 +1069,17 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
         non_nulles->bits.resize(static_cast<size_t>(n + 1) * non_nulles->mots);
         non_nulles->ne = ne;
         non_nulles->mots_lignes = (n + 64) / 64;
-        non_nulles->lignes.resize(static_cast<size_t>(64 * non_nulles->mots) *
-                                  non_nulles->mots_lignes);
+        if (non_nulles->par_equations)
+            non_nulles->lignes.resize(static_cast<size_t>(64 * non_nulles->mots) *
+                                      non_nulles->mots_lignes);
         non_nulles->tout_present = petit;
         if (petit) {
             // Every equation of every record, and every record of every equation.
             marque_tout(non_nulles->bits, non_nulles->mots, n, ne);
-            std::fill(non_nulles->lignes.begin(), non_nulles->lignes.end(), 0);
-            marque_tout(non_nulles->lignes, non_nulles->mots_lignes, ne, n);
+            if (non_nulles->par_equations) {
+                std::fill(non_nulles->lignes.begin(), non_nulles->lignes.end(), 0);
+                marque_tout(non_nulles->lignes, non_nulles->mots_lignes, ne, n);
+            }
         }
     }
     if (petit)
@@ -1196,7 +1200,7 @@ void retro_substitution(const matrice_systeme& m, std::vector<double>& b, int32_
 void retro_substitution(const matrice_systeme& m, std::vector<double>& b, int32_t rang,
                         std::vector<double>& y, const presence_elimination& non_nulles)
 {
-    if (rang > non_nulles.n || rang > non_nulles.ne) {
+    if (rang > non_nulles.n || rang > non_nulles.ne || !non_nulles.par_equations) {
         retro_substitution(m, b, rang, y);
         return;
     }

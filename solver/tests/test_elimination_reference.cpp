@@ -305,9 +305,10 @@ TEST(EliminationReference, WrittenRunsGiveTheSameBits)
                         const bool marque = (presence_o.bits[mot] >> (e & 63)) & 1;
                         ASSERT_EQ(marque, ((presence_o.lignes[mot_ligne] >> (u & 63)) & 1) != 0)
                             << "graine " << i << " record " << u << " equation " << e;
-                        if (!marque)
+                        if (!marque) {
                             ASSERT_EQ(std::bit_cast<uint64_t>(obtenu.m[u]->valeurs[e]), 0u)
                                 << "graine " << i << " record " << u << " equation " << e;
+                        }
                     }
             }
         }
@@ -315,10 +316,10 @@ TEST(EliminationReference, WrittenRunsGiveTheSameBits)
 }
 
 // One report kept from one elimination to the next, through small and large systems of
-// several sizes, reads as a fresh report of each.
+// several sizes, reads as a fresh report of each, kept by equation or not.
 TEST(EliminationReference, KeptReportReadsAsAFreshOne)
 {
-    presence_elimination gardee;
+    presence_elimination gardee, gardee_par_records;
     // Systems drawn again from the same seed have the same size.
     struct tirage_systeme {
         uint64_t graine;
@@ -328,7 +329,7 @@ TEST(EliminationReference, KeptReportReadsAsAFreshOne)
                                       {3, 12}, {3, 12}, {1, 6}, {5, 150}, {5, 150}, {2, 6}};
     for (size_t i = 0; i < std::size(tirages); ++i) {
         const systeme modele = construit(genre::creux, 9000 + tirages[i].graine, tirages[i].taille);
-        systeme attendu = copie(modele), obtenu = copie(modele);
+        systeme attendu = copie(modele), obtenu = copie(modele), par_records = copie(modele);
         presence_elimination fraiche;
         const std::string issue_a = issue([&] {
             return elimine_pivot_total(attendu.m, attendu.b, attendu.ne, attendu.n, regle_globale,
@@ -340,6 +341,14 @@ TEST(EliminationReference, KeptReportReadsAsAFreshOne)
         });
         ASSERT_EQ(issue_o, issue_a) << "systeme " << i;
         ASSERT_TRUE(empreinte(obtenu, issue_o) == empreinte(attendu, issue_a)) << "systeme " << i;
+        // A report kept by record alone holds the same bits.
+        gardee_par_records.par_equations = false;
+        ASSERT_EQ(issue([&] {
+                      return elimine_pivot_total(par_records.m, par_records.b, par_records.ne,
+                                                 par_records.n, regle_globale, gardee_par_records);
+                  }),
+                  issue_a);
+        ASSERT_TRUE(empreinte(par_records, issue_a) == empreinte(attendu, issue_a));
         ASSERT_EQ(gardee.n, fraiche.n);
         ASSERT_EQ(gardee.ne, fraiche.ne);
         ASSERT_EQ(gardee.mots, fraiche.mots);
@@ -349,6 +358,9 @@ TEST(EliminationReference, KeptReportReadsAsAFreshOne)
             return std::vector<uint64_t>(bits.begin() + mots, bits.begin() + (nombre + 1) * mots);
         };
         EXPECT_EQ(rangees(gardee.bits, gardee.mots, gardee.n),
+                  rangees(fraiche.bits, fraiche.mots, fraiche.n))
+            << "systeme " << i;
+        EXPECT_EQ(rangees(gardee_par_records.bits, gardee_par_records.mots, gardee_par_records.n),
                   rangees(fraiche.bits, fraiche.mots, fraiche.n))
             << "systeme " << i;
         EXPECT_EQ(rangees(gardee.lignes, gardee.mots_lignes, gardee.ne),
