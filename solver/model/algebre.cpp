@@ -897,7 +897,7 @@ template <int W>
 void copie_presence_moyenne(const espace_moyen& f, int32_t n, presence_elimination& sortie)
 {
     for (int32_t u = 1; u <= n; ++u)
-        std::copy_n(f.presence.data() + static_cast<size_t>(u) * W, W,
+        std::copy_n(f.presence.data() + static_cast<size_t>(u) * W, sortie.mots,
                     sortie.bits.data() + static_cast<size_t>(u) * sortie.mots);
     transpose_non_nulles(sortie);
 }
