@@ -242,7 +242,7 @@ espace_elimination espace;
 
 // Above this many records, the pivot choice keeps a tournament (below, the plain scan of the
 // maxima costs less than the replays of the matches a step changes).
-constexpr int32_t records_sans_tournoi = 128;
+constexpr int32_t records_sans_tournoi = 1024;
 
 espace_elimination& espace_prepare(int32_t ne, int32_t n)
 {
