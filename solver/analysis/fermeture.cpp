@@ -127,7 +127,12 @@ int32_t inconnues_dimensionnees = 0;
 // elimination may have left something else than +0.0 in, valid while nothing else was
 // written since: the next clear then keeps to those.
 entrees_ecrites ecrites_fermeture;
-presence_elimination non_nulles_fermeture;
+// The closure's clear reads the report by record alone.
+presence_elimination non_nulles_fermeture = [] {
+    presence_elimination p;
+    p.par_equations = false;
+    return p;
+}();
 bool non_nulles_fermeture_valides = false;
 // Work arrays kept from one call to the next: the back-substitution's corrections and the
 // coordinates a Newton iteration and a position step start from.

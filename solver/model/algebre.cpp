@@ -84,6 +84,10 @@ struct suivi_record {
     int32_t premiere = 1;
     int32_t derniere = 0;
     bool zero_negatif = false;
+    // When valid, the first of the entries other than the maximum's, in the same order (an
+    // elimination that keeps it searches a record again less often).
+    bool second_valide = false;
+    maximum_record second;
 };
 
 // The maximum, the nonzero interval and the negative zeros of entries 1..ne of a record, in
@@ -111,18 +115,53 @@ suivi_record suivi_initial(const double* v, int32_t ne, const entrees_ecrites::p
     };
     for (int32_t k = 0; k < nb_plages; ++k) {
         const int32_t derniere = plages[k].derniere;
-        // Most entries of a large system are +0.0, whose bits are all zero: four of them at a
+        // Most entries of a large system are +0.0, whose bits are all zero: eight of them at a
         // time are passed over on one test.
         int32_t e = plages[k].premiere;
-        for (; e + 3 <= derniere; e += 4) {
-            uint64_t bits[4];
+        for (; e + 7 <= derniere; e += 8) {
+            uint64_t bits[8];
             std::memcpy(bits, v + e, sizeof bits);
-            if ((bits[0] | bits[1] | bits[2] | bits[3]) == 0) continue;
-            for (int q = 0; q < 4; ++q) entree(e + q);
+            uint64_t tous = 0;
+            for (const uint64_t mot : bits) tous |= mot;
+            if (tous == 0) continue;
+            for (int q = 0; q < 8; ++q) entree(e + q);
         }
         for (; e <= derniere; ++e) entree(e);
     }
     non_fini |= !fini;
+    return s;
+}
+
+// What an elimination knows of record u (entries v) at its start, read over the runs of
+// equations the record may hold when they are told (ecrites), else over 1..ne: marque(e) is
+// called for every entry other than +0.0, and negatif(e) besides for every -0.0.
+template <class M, class N>
+suivi_record lit_record(const double* v, int32_t ne, const entrees_ecrites* ecrites, int32_t u,
+                        bool& non_fini, M&& marque, N&& negatif)
+{
+    // Runs of equations clipped to 1..ne.
+    entrees_ecrites::plage plages[entrees_ecrites::plages_max];
+    int32_t nb_plages = 0;
+    if (ecrites != nullptr) {
+        const auto& notees = ecrites->plages[static_cast<size_t>(u)];
+        for (int32_t k = 0; k < ecrites->nombre[static_cast<size_t>(u)]; ++k) {
+            const int32_t premiere = std::max(notees[k].premiere, 1);
+            const int32_t derniere = std::min(notees[k].derniere, ne);
+            if (premiere <= derniere) plages[nb_plages++] = {premiere, derniere};
+        }
+    } else {
+        plages[nb_plages++] = {1, ne};
+    }
+    const suivi_record s = suivi_initial(v, ne, plages, nb_plages, non_fini, [&](int32_t e) {
+        marque(e);
+        negatif(e);
+    });
+    for (int32_t k = 0; k < nb_plages; ++k) {
+        const int32_t premiere = std::max(plages[k].premiere, s.premiere);
+        const int32_t derniere = std::min(plages[k].derniere, s.derniere);
+        for (int32_t e = premiere; e <= derniere; ++e)
+            if (v[e] != 0.0) marque(e);
+    }
     return s;
 }
 
@@ -203,7 +242,7 @@ espace_elimination espace;
 
 // Above this many records, the pivot choice keeps a tournament (below, the plain scan of the
 // maxima costs less than the replays of the matches a step changes).
-constexpr int32_t records_sans_tournoi = 128;
+constexpr int32_t records_sans_tournoi = 1024;
 
 espace_elimination& espace_prepare(int32_t ne, int32_t n)
 {
@@ -328,32 +367,54 @@ void pour_chaque_bit_apres(const uint64_t* bits, int32_t mots, int32_t r, F&& f)
     }
 }
 
-// The maximum of record id (entries v) over its entries r+1..ne that may be nonzero, read
-// from its presence bits in increasing equations. The sum of the magnitudes read is finite
-// unless one of them is not (or it overflows, when the next step checks the block entry by
-// entry for nothing).
-maximum_record maximum_restant(const double* v, const espace_elimination& f, int32_t id, int32_t r,
-                               bool& non_fini)
+// The maximum of a record (entries v, presence bits `bits` over `mots` words) over its entries
+// r+1..ne that may be nonzero, read from its presence bits in increasing equations. Every entry
+// was checked for finiteness when it was read or last changed.
+maximum_record maximum_restant(const double* v, const uint64_t* bits, int32_t mots, int32_t r)
 {
     maximum_record m;
-    double somme = 0.0;
-    const uint64_t* bits = f.presence_record.data() + static_cast<size_t>(id) * f.mots_record;
     const int32_t debut = r + 1;
     int32_t w = debut >> 6;
-    if (w >= f.mots_record) return m;
+    if (w >= mots) return m;
     uint64_t mot = bits[w] & (~uint64_t{0} << (debut & 63));
     for (;;) {
         const double* entrees = v + 64 * static_cast<ptrdiff_t>(w);
         for (; mot != 0; mot &= mot - 1) {
             const int32_t i = std::countr_zero(mot);
             const double a = std::fabs(entrees[i]);
-            somme += a;
             if (a > m.grandeur) m = {a, 64 * w + i};
         }
-        if (++w >= f.mots_record) break;
+        if (++w >= mots) break;
         mot = bits[w];
     }
-    non_fini |= !(somme <= plus_grand_fini);
+    return m;
+}
+
+// The same maximum, and the first of the other entries in the same order (second).
+maximum_record maximum_et_second(const double* v, const uint64_t* bits, int32_t mots, int32_t r,
+                                 maximum_record& second)
+{
+    maximum_record m;
+    second = {};
+    const int32_t debut = r + 1;
+    int32_t w = debut >> 6;
+    if (w >= mots) return m;
+    uint64_t mot = bits[w] & (~uint64_t{0} << (debut & 63));
+    for (;;) {
+        const double* entrees = v + 64 * static_cast<ptrdiff_t>(w);
+        for (; mot != 0; mot &= mot - 1) {
+            const int32_t i = std::countr_zero(mot);
+            const double a = std::fabs(entrees[i]);
+            if (a > m.grandeur) {
+                second = m;
+                m = {a, 64 * w + i};
+            } else if (a > second.grandeur) {
+                second = {a, 64 * w + i};
+            }
+        }
+        if (++w >= mots) break;
+        mot = bits[w];
+    }
     return m;
 }
 
@@ -402,29 +463,61 @@ bool elimination_neutre(double vr, const suivi_record& s) { return vr == 0.0 && 
 // the former entry of r; the other entries that changed are those of the factors. The maximum
 // is searched again only when its own entry moved or changed; otherwise only the changed
 // entries can overtake it (the moved one cannot: it was below the maximum, or the maximum was
-// in equation r).
-void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
-                    const espace_elimination& f, suivi_record& s, int32_t id, bool& non_fini)
+// in equation r). With Second, the record's second entry is kept too, and stands for the
+// unchanged entries when the maximum leaves or changes, as long as it did not move or change.
+template <bool Second = false>
+[[gnu::always_inline]] inline void elimine_record(double* v, const double* c, int32_t r,
+                                                  int32_t e_echange, const espace_elimination& f,
+                                                  suivi_record& s, const uint64_t* bits,
+                                                  int32_t mots, bool& non_fini)
 {
     maximum_record& m = s.maximum;
     const double vr = v[r];
     const bool change = !elimination_neutre(vr, s);
     const bool deplace = m.equation == r || m.equation == e_echange;
+    // Whether an entry in play (equation > r) is one of the factors'.
+    auto changee = [&](const maximum_record& x) { return x.equation > r && c[x.equation] != 0.0; };
+    auto cherche = [&] {
+        if constexpr (Second) {
+            m = maximum_et_second(v, bits, mots, r, s.second);
+            s.second_valide = true;
+        } else {
+            m = maximum_restant(v, bits, mots, r);
+        }
+    };
+    if constexpr (Second) {
+        if (s.second_valide && (s.second.equation == r || s.second.equation == e_echange))
+            s.second_valide = false;
+    }
+    // The maximum left with equation e_echange, now r, and the second entry did not move.
+    const bool second_suit = Second && s.second_valide && m.equation == e_echange;
     if (!change) {
-        if (deplace) m = maximum_restant(v, f, id, r, non_fini);
+        if (second_suit) {
+            m = s.second;
+            s.second_valide = false;
+        } else if (deplace) {
+            cherche();
+        }
         return;
     }
-    if (deplace) {
-        soustrait(v, vr, f);
-        m = maximum_restant(v, f, id, r, non_fini);
-        return;
-    }
-    // The largest changed entry, in the lowest equation at equal magnitudes (the sum of the
-    // magnitudes finite unless one of them is not, or it overflows).
+    // The changed entries checked for finiteness: the sum of their magnitudes is finite unless
+    // one of them is not (or it overflows).
     double somme = 0.0;
-    maximum_record change_max;
     const int32_t* lignes = f.lignes.data();
     const double* facteurs = f.facteurs.data();
+    if (deplace && !(second_suit && !changee(s.second))) {
+        for (int32_t k = 0; k < f.nb_lignes; ++k) {
+            const int32_t e = lignes[k];
+            const double x = v[e] - facteurs[k] * vr;
+            v[e] = x;
+            somme += std::fabs(x);
+        }
+        non_fini |= !(somme <= plus_grand_fini);
+        cherche();
+        return;
+    }
+    // The largest changed entry, in the lowest equation at equal magnitudes.
+    maximum_record change_max;
     for (int32_t k = 0; k < f.nb_lignes; ++k) {
         const int32_t e = lignes[k];
         const double x = v[e] - facteurs[k] * vr;
@@ -434,19 +527,41 @@ void elimine_record(double* v, const double* c, int32_t r, int32_t e_echange,
         if (a > change_max.grandeur) change_max = {a, e};
     }
     non_fini |= !(somme <= plus_grand_fini);
-    if (!(m.equation > r && c[m.equation] != 0.0)) {
+    // The first of the changed entries and the unchanged ones, the second standing for these.
+    auto avec_second = [&] {
+        m = passe_devant(change_max.grandeur, change_max.equation, s.second) ? change_max
+                                                                             : s.second;
+        s.second_valide = false;
+    };
+    if (deplace) {
+        avec_second();
+        return;
+    }
+    if (!changee(m)) {
         // The maximum kept its entry: only a changed entry can overtake it.
-        if (passe_devant(change_max.grandeur, change_max.equation, m)) m = change_max;
+        if (passe_devant(change_max.grandeur, change_max.equation, m)) {
+            m = change_max;
+            s.second_valide = false;
+        } else if (Second && s.second_valide) {
+            if (changee(s.second))
+                s.second_valide = false;
+            else if (passe_devant(change_max.grandeur, change_max.equation, s.second))
+                s.second = change_max;
+        }
         return;
     }
     // The maximum's own entry changed. Every entry left unchanged is at most the former
     // maximum, and those as large lie in later equations: a changed entry beyond it, or as
     // large in its equation or before, is still the first.
     if (change_max.grandeur > m.grandeur ||
-        (change_max.grandeur == m.grandeur && change_max.equation <= m.equation))
+        (change_max.grandeur == m.grandeur && change_max.equation <= m.equation)) {
         m = change_max;
-    else
-        m = maximum_restant(v, f, id, r, non_fini);
+        s.second_valide = false;
+    } else if (Second && s.second_valide && !changee(s.second)) {
+        avec_second();
+    } else {
+        cherche();
+    }
 }
 
 // Adds to the records a step visits those still in play (identities, at positions after the
@@ -521,7 +636,7 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
         if (u <= r) continue;
         double* v = m[u]->valeurs.data();
         if (!elimination_neutre(v[r], f.suivis[u])) f.marque_lignes(id);
-        elimine_record(v, c, r, e_echange, f, f.suivis[u], id, non_fini);
+        elimine_record(v, c, r, e_echange, f, f.suivis[u], f.record(id), f.mots_record, non_fini);
     }
     soustrait(c, c[r], f);
 }
@@ -530,6 +645,7 @@ void elimine_sous_pivot(matrice_systeme& m, std::vector<double>& b, int32_t r, i
 // Fills the equations' bits from the records'.
 void transpose_non_nulles(presence_elimination& p)
 {
+    if (!p.par_equations) return;
     std::fill(p.lignes.begin(), p.lignes.end(), 0);
     for (int32_t u = 1; u <= p.n; ++u) {
         const uint64_t* bits = p.bits.data() + static_cast<size_t>(u) * p.mots;
@@ -751,6 +867,185 @@ int32_t elimine_petit_systeme(matrice_systeme& m, std::vector<double>& b, int32_
     return fin;
 }
 
+// Systems of up to this many equations and unknowns that the plain scan does not take keep
+// the records' bookkeeping by position, in a few words of bits per record.
+constexpr int32_t equations_moyennes_max = 255;
+constexpr int32_t inconnues_moyennes_max = 255;
+
+// What the elimination of such a system knows of the record at each position: its maximum and
+// negative zeros (suivis), and W words of bits per position for the equations where it may
+// hold something else than +0.0 (presence) and where it may hold a -0.0 (negatifs).
+struct espace_moyen {
+    std::vector<suivi_record> suivis;
+    std::vector<uint64_t> presence;
+    std::vector<uint64_t> negatifs;
+    std::vector<double*> entrees;
+};
+espace_moyen moyen;
+
+// Exchanges bits a and b of a set of W words.
+template <int W>
+void echange_deux_bits(uint64_t* mots, int32_t a, int32_t b)
+{
+    const uint64_t difference = ((mots[a >> 6] >> (a & 63)) ^ (mots[b >> 6] >> (b & 63))) & 1;
+    mots[a >> 6] ^= difference << (a & 63);
+    mots[b >> 6] ^= difference << (b & 63);
+}
+
+// The presence bits of the records at positions 1..n, and by equation.
+template <int W>
+void copie_presence_moyenne(const espace_moyen& f, int32_t n, presence_elimination& sortie)
+{
+    for (int32_t u = 1; u <= n; ++u)
+        std::copy_n(f.presence.data() + static_cast<size_t>(u) * W, sortie.mots,
+                    sortie.bits.data() + static_cast<size_t>(u) * sortie.mots);
+    transpose_non_nulles(sortie);
+}
+
+// The elimination of a system of at most 64·W - 1 equations and inconnues_moyennes_max
+// unknowns: the same choices and operations as the large systems' bookkeeping, which follows
+// the records by identity and lists the records of each equation; here every step reads the
+// bits of the records still in play for the pivot's two equations instead, and the pivot is
+// the first of the records' maxima in a plain scan.
+template <int W>
+int32_t elimine_systeme_moyen(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t n,
+                              const regle_elimination& regle, std::vector<Ac_bloc_ptr>* colonnes,
+                              presence_elimination* non_nulles, const entrees_ecrites* ecrites,
+                              int32_t derniere)
+{
+    const int32_t fin = min_entier(n, ne);
+    // From 128 equations on, the record's second entry is kept: a maximum more often leaves
+    // with the pivot's equation, and the second spares a search (measured on chained loops;
+    // below, the keeping costs more than it spares).
+    constexpr bool garde_second = W >= 3;
+    espace_moyen& f = moyen;
+    f.suivis.resize(static_cast<size_t>(n) + 1);
+    f.presence.assign(static_cast<size_t>(n + 1) * W, 0);
+    f.negatifs.assign(static_cast<size_t>(n + 1) * W, 0);
+    f.entrees.resize(static_cast<size_t>(n) + 1);
+    espace.lignes.resize(static_cast<size_t>(ne) + 1);
+    espace.facteurs.resize(static_cast<size_t>(ne) + 1);
+    auto presence = [&](int32_t u) { return f.presence.data() + static_cast<size_t>(u) * W; };
+    auto negatifs = [&](int32_t u) { return f.negatifs.data() + static_cast<size_t>(u) * W; };
+    double** v = f.entrees.data();
+    bool non_fini = false;
+    for (int32_t u = 1; u <= n; ++u) {
+        v[u] = m[u]->valeurs.data();
+        uint64_t* p = presence(u);
+        uint64_t* z = negatifs(u);
+        f.suivis[u] = lit_record(
+            v[u], ne, ecrites, u, non_fini,
+            [p](int32_t e) { p[e >> 6] |= uint64_t{1} << (e & 63); },
+            [z](int32_t e) { z[e >> 6] |= uint64_t{1} << (e & 63); });
+    }
+    double* b0 = b.data();
+    double* record_0 = regle.avec_record_0 ? m[0]->valeurs.data() : nullptr;
+    // The pivot of each step is chosen while the step before it updates the records.
+    pivot p = choisit_pivot(f.suivis, 1, n);
+    for (int32_t r = 1; r <= fin; ++r) {
+        if (non_fini) verifie_bloc_fini(m, r, ne, n);
+        if (arrete(regle, p.grandeur)) {
+            if (non_nulles != nullptr) copie_presence_moyenne<W>(f, n, *non_nulles);
+            return r - 1;
+        }
+        // The pivot's record comes to position r (the exchanges of unknowns and of equations
+        // commute).
+        const int32_t e = p.equation;
+        const int32_t q = p.inconnue;
+        if (regle.echange_par_entrees) {
+            echange_entrees(*m[q], *m[r], derniere);
+        } else if (q != r) {
+            echange_inconnues(m, q, r);
+            std::swap(v[q], v[r]);
+            if (colonnes != nullptr) echange_pointeurs((*colonnes)[q], (*colonnes)[r]);
+        }
+        if (q != r) {
+            std::swap(f.suivis[q], f.suivis[r]);
+            std::swap_ranges(presence(q), presence(q) + W, presence(r));
+            std::swap_ranges(negatifs(q), negatifs(q) + W, negatifs(r));
+        }
+        // Equations e and r exchange their entries in the records still in play that may hold
+        // something in either (the others hold +0.0 in both), in record 0 and in the
+        // right-hand side.
+        const int32_t mot_e = e >> 6, mot_r = r >> 6;
+        const uint64_t bit_e = uint64_t{1} << (e & 63), bit_r = uint64_t{1} << (r & 63);
+        // The exchange in the record at position u, whose bits of equations e and r are dans_e
+        // and dans_r, not both zero.
+        auto echange_equations_record = [&](int32_t u, uint64_t dans_e, uint64_t dans_r) {
+            if (e == r) return;
+            uint64_t* bits = presence(u);
+            std::swap(v[u][e], v[u][r]);
+            if ((dans_e == 0) != (dans_r == 0)) {
+                bits[mot_e] ^= bit_e;
+                bits[mot_r] ^= bit_r;
+            }
+            // Only a record that held a -0.0 at the start has bits of negative zeros.
+            if (f.suivis[u].zero_negatif) echange_deux_bits<W>(negatifs(u), e, r);
+        };
+        // The pivot's record holds the pivot in equation e.
+        echange_equations_record(r, bit_e, presence(r)[mot_r] & bit_r);
+        if (record_0 != nullptr) std::swap(record_0[e], record_0[r]);
+        std::swap(b0[e], b0[r]);
+        // The factors: every equation after r whose entry in the pivot record is not exactly
+        // zero.
+        const double* c = v[r];
+        const double pivot_r = c[r];
+        uint64_t masque[W];
+        int32_t nb = 0;
+        const uint64_t* bits_c = presence(r);
+        for (int32_t w = 0; w < W; ++w) {
+            uint64_t mot = w < mot_r ? 0 : bits_c[w];
+            if (w == mot_r) mot &= ~uint64_t{0} << (r & 63) << 1;
+            masque[w] = 0;
+            for (; mot != 0; mot &= mot - 1) {
+                const int32_t ligne = 64 * w + std::countr_zero(mot);
+                if (c[ligne] == 0.0) continue;
+                espace.lignes[nb] = ligne;
+                espace.facteurs[nb] = c[ligne] / pivot_r;
+                masque[w] |= uint64_t{1} << (ligne & 63);
+                ++nb;
+            }
+        }
+        espace.nb_lignes = nb;
+        espace.contigues = nb > 0 && espace.lignes[nb - 1] - espace.lignes[0] + 1 == nb;
+        soustrait(b0, b0[r], espace);
+        // Every record after r that may hold something in equation r or e: its equations
+        // exchanged; then it is updated (its maximum may lie there), as is a record that may
+        // hold a -0.0 in an equation of the factors (x - f·(±0.0) is x bit for bit otherwise);
+        // then the next step's pivot is looked for among the maxima as choisit_pivot does.
+        p = {};
+        maximum_record meilleur;
+        for (int32_t u = r + 1; u <= n; ++u) {
+            uint64_t* bits = presence(u);
+            suivi_record& s = f.suivis[u];
+            const uint64_t dans_e = bits[mot_e] & bit_e, dans_r = bits[mot_r] & bit_r;
+            bool visite = (dans_e | dans_r) != 0;
+            if (visite) {
+                echange_equations_record(u, dans_e, dans_r);
+            } else if (s.zero_negatif) {
+                const uint64_t* z = negatifs(u);
+                for (int32_t w = 0; w < W; ++w) visite |= (z[w] & masque[w]) != 0;
+            }
+            if (visite) {
+                double* x = v[u];
+                if (!elimination_neutre(x[r], s))
+                    for (int32_t w = 0; w < W; ++w) bits[w] |= masque[w];
+                elimine_record<garde_second>(x, c, r, e, espace, s, bits, W, non_fini);
+            }
+            const maximum_record& maximum = s.maximum;
+            if (maximum.grandeur < meilleur.grandeur) continue;
+            if (maximum.grandeur != meilleur.grandeur ||
+                (maximum.equation < meilleur.equation && maximum.grandeur != 0.0)) {
+                meilleur = maximum;
+                p = {meilleur.grandeur, meilleur.equation, u};
+            }
+        }
+        soustrait(v[r], pivot_r, espace);
+    }
+    if (non_nulles != nullptr) copie_presence_moyenne<W>(f, n, *non_nulles);
+    return fin;
+}
+
 }  // namespace
 
 namespace {
@@ -774,54 +1069,54 @@ int32_t elimine(matrice_systeme& m, std::vector<double>& b, int32_t ne, int32_t 
         non_nulles->bits.resize(static_cast<size_t>(n + 1) * non_nulles->mots);
         non_nulles->ne = ne;
         non_nulles->mots_lignes = (n + 64) / 64;
-        non_nulles->lignes.resize(static_cast<size_t>(64 * non_nulles->mots) *
-                                  non_nulles->mots_lignes);
+        if (non_nulles->par_equations)
+            non_nulles->lignes.resize(static_cast<size_t>(64 * non_nulles->mots) *
+                                      non_nulles->mots_lignes);
         non_nulles->tout_present = petit;
         if (petit) {
             // Every equation of every record, and every record of every equation.
             marque_tout(non_nulles->bits, non_nulles->mots, n, ne);
-            std::fill(non_nulles->lignes.begin(), non_nulles->lignes.end(), 0);
-            marque_tout(non_nulles->lignes, non_nulles->mots_lignes, ne, n);
+            if (non_nulles->par_equations) {
+                std::fill(non_nulles->lignes.begin(), non_nulles->lignes.end(), 0);
+                marque_tout(non_nulles->lignes, non_nulles->mots_lignes, ne, n);
+            }
         }
     }
     if (petit)
         return ne < 64 ? elimine_petit_systeme<1>(m, b, ne, n, regle, colonnes, derniere)
                        : elimine_petit_systeme<(entrees_elimination_dense + 64) / 64>(
                              m, b, ne, n, regle, colonnes, derniere);
+    const bool avec_plages = ecrites != nullptr && ecrites->tenues &&
+                             ecrites->nombre.size() > static_cast<size_t>(n) &&
+                             ecrites->plages.size() > static_cast<size_t>(n);
+    const entrees_ecrites* plages = avec_plages ? ecrites : nullptr;
+    if (ne <= equations_moyennes_max && n <= inconnues_moyennes_max && min_entier(n, ne) > 0) {
+        switch ((ne + 64) / 64) {
+        case 1:
+            return elimine_systeme_moyen<1>(m, b, ne, n, regle, colonnes, non_nulles, plages,
+                                            derniere);
+        case 2:
+            return elimine_systeme_moyen<2>(m, b, ne, n, regle, colonnes, non_nulles, plages,
+                                            derniere);
+        case 3:
+            return elimine_systeme_moyen<3>(m, b, ne, n, regle, colonnes, non_nulles, plages,
+                                            derniere);
+        default:
+            return elimine_systeme_moyen<4>(m, b, ne, n, regle, colonnes, non_nulles, plages,
+                                            derniere);
+        }
+    }
     const bool suit_colonnes = colonnes != nullptr;
     const int32_t fin = min_entier(n, ne);
     espace_elimination& espace = espace_prepare(ne, n);
     bool non_fini = false;
-    const bool avec_plages = ecrites != nullptr && ecrites->tenues &&
-                             ecrites->nombre.size() > static_cast<size_t>(n) &&
-                             ecrites->plages.size() > static_cast<size_t>(n);
     for (int32_t u = 1; fin > 0 && u <= n; ++u) {
-        const double* v = m[u]->valeurs.data();
-        // Runs of equations clipped to 1..ne.
-        entrees_ecrites::plage plages[entrees_ecrites::plages_max];
-        int32_t nb_plages = 0;
-        if (avec_plages) {
-            const auto& notees = ecrites->plages[static_cast<size_t>(u)];
-            for (int32_t k = 0; k < ecrites->nombre[static_cast<size_t>(u)]; ++k) {
-                const int32_t premiere = std::max(notees[k].premiere, 1);
-                const int32_t derniere = std::min(notees[k].derniere, ne);
-                if (premiere <= derniere) plages[nb_plages++] = {premiere, derniere};
-            }
-        } else {
-            plages[nb_plages++] = {1, ne};
-        }
-        suivi_record& s = espace.suivis[u];
-        s = suivi_initial(v, ne, plages, nb_plages, non_fini, [&](int32_t e) {
-            espace.marque(e, u);
-            espace.ligne_negatifs(e)[u >> 6] |= uint64_t{1} << (u & 63);
-            espace.equations_negatives[e >> 6] |= uint64_t{1} << (e & 63);
-        });
-        for (int32_t k = 0; k < nb_plages; ++k) {
-            const int32_t premiere = std::max(plages[k].premiere, s.premiere);
-            const int32_t derniere = std::min(plages[k].derniere, s.derniere);
-            for (int32_t e = premiere; e <= derniere; ++e)
-                if (v[e] != 0.0) espace.marque(e, u);
-        }
+        espace.suivis[u] = lit_record(
+            m[u]->valeurs.data(), ne, plages, u, non_fini, [&](int32_t e) { espace.marque(e, u); },
+            [&](int32_t e) {
+                espace.ligne_negatifs(e)[u >> 6] |= uint64_t{1} << (u & 63);
+                espace.equations_negatives[e >> 6] |= uint64_t{1} << (e & 63);
+            });
     }
     const bool tournoi = n > records_sans_tournoi;
     if (fin > 0 && tournoi) ouvre_tournoi(espace, n);
@@ -905,7 +1200,7 @@ void retro_substitution(const matrice_systeme& m, std::vector<double>& b, int32_
 void retro_substitution(const matrice_systeme& m, std::vector<double>& b, int32_t rang,
                         std::vector<double>& y, const presence_elimination& non_nulles)
 {
-    if (rang > non_nulles.n || rang > non_nulles.ne) {
+    if (rang > non_nulles.n || rang > non_nulles.ne || !non_nulles.par_equations) {
         retro_substitution(m, b, rang, y);
         return;
     }

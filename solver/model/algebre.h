@@ -95,6 +95,9 @@ struct presence_elimination {
     // Whether every entry of the ne equations and n records is marked (as a small system's
     // elimination leaves it), so that the next one of the same size has nothing to write.
     bool tout_present = false;
+    // Whether the report is kept by equation too (lignes); a reader of the records' bits alone
+    // turns it off.
+    bool par_equations = true;
 };
 
 // Where the records of a system may hold something else than +0.0, as it was written: a few

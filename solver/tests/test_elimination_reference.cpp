@@ -100,8 +100,9 @@ std::vector<double> produit_entier(tirage& t, int32_t ne, int32_t n)
 
 // A random system; unknown u carries identity entries 100 + u, u % 6, 1 + u % 3, u % 3 - 1,
 // record 0 random values, column record u the label u.
-// With a size given, both dimensions are drawn between half of it and it.
-systeme construit(genre g, uint64_t graine, int32_t taille = 0)
+// With a size given, both dimensions are drawn between half of it and it (the unknowns between
+// half of `inconnues` and it when that is given).
+systeme construit(genre g, uint64_t graine, int32_t taille = 0, int32_t inconnues = 0)
 {
     tirage t(graine);
     systeme s;
@@ -111,6 +112,7 @@ systeme construit(genre g, uint64_t graine, int32_t taille = 0)
         s.ne = t.entier(taille / 2, taille);
         s.n = t.chance(0.3) ? s.ne : t.entier(taille / 2, taille);
     }
+    if (inconnues > 0) s.n = t.entier(inconnues / 2, inconnues);
     const std::vector<double> produit =
         g == genre::rang_reduit ? produit_entier(t, s.ne, s.n) : std::vector<double>{};
     s.m.resize(static_cast<size_t>(s.n) + 1);
@@ -192,12 +194,14 @@ namespace {
 
 // Eliminates systems of every kind drawn with the given size by both routines and compares
 // them bit for bit; counts the failures and the early stops.
-void compare_tirages(int tirages_par_genre, int32_t taille, int& echecs, int& rangs_deficients)
+void compare_tirages(int tirages_par_genre, int32_t taille, int& echecs, int& rangs_deficients,
+                     int32_t inconnues = 0)
 {
     for (const genre g : genres) {
         for (int i = 0; i < tirages_par_genre; ++i) {
-            const uint64_t graine = 1000 * static_cast<uint64_t>(g) + i + 100000 * taille;
-            const systeme modele = construit(g, graine, taille);
+            const uint64_t graine =
+                1000 * static_cast<uint64_t>(g) + i + 100000 * taille + 10000000 * inconnues;
+            const systeme modele = construit(g, graine, taille, inconnues);
             for (const regle_nommee& r : regles) {
                 systeme attendu = copie(modele), obtenu = copie(modele);
                 auto* col_a = r.avec_colonnes ? &attendu.colonnes : nullptr;
@@ -232,13 +236,21 @@ TEST(EliminationReference, RandomSystemsGiveTheSameBits)
     EXPECT_GT(rangs_deficients, 100);
 }
 
-// Systems of up to 200 unknowns, where the pivot choice is kept in a tournament.
+// Larger systems, whose records' bookkeeping is kept by position up to 255 equations and
+// unknowns, by identity beyond (with the pivot choice in a tournament past 128 unknowns, in a
+// plain scan of the maxima below).
 TEST(EliminationReference, LargeSystemsGiveTheSameBits)
 {
-    int echecs = 0, rangs_deficients = 0;
-    compare_tirages(1, 200, echecs, rangs_deficients);
-    EXPECT_GT(echecs, 0);
-    EXPECT_GT(rangs_deficients, 0);
+    struct forme {
+        int32_t taille;
+        int32_t inconnues;
+    };
+    for (const forme f : {forme{200, 0}, forme{288, 0}, forme{300, 100}}) {
+        int echecs = 0, rangs_deficients = 0;
+        compare_tirages(1, f.taille, echecs, rangs_deficients, f.inconnues);
+        EXPECT_GT(echecs, 0) << f.taille << " " << f.inconnues;
+        EXPECT_GT(rangs_deficients, 0) << f.taille << " " << f.inconnues;
+    }
 }
 
 // Told where the records may hold something else than +0.0 (runs noted in any order, merged
@@ -248,7 +260,9 @@ TEST(EliminationReference, WrittenRunsGiveTheSameBits)
 {
     for (const genre g : {genre::creux, genre::bande, genre::egaux, genre::non_fini}) {
         for (int i = 0; i < 6; ++i) {
-            const systeme modele = construit(g, 7000 + 100 * static_cast<uint64_t>(g) + i, 150);
+            // Sizes on both sides of 255 equations and unknowns.
+            const systeme modele =
+                construit(g, 7000 + 100 * static_cast<uint64_t>(g) + i, i < 3 ? 150 : 300);
             tirage t(i);
             entrees_ecrites ecrites;
             ecrites.vide(modele.n, true);
@@ -281,16 +295,31 @@ TEST(EliminationReference, WrittenRunsGiveTheSameBits)
             if (issue_a.starts_with("rang")) {
                 EXPECT_EQ(presence_o.bits, presence_a.bits);
                 EXPECT_EQ(presence_o.lignes, presence_a.lignes);
+                // Every entry the report leaves unmarked is +0.0, and it reads the same by
+                // equation.
+                for (int32_t u = 1; u <= obtenu.n; ++u)
+                    for (int32_t e = 1; e <= obtenu.ne; ++e) {
+                        const size_t mot = static_cast<size_t>(u) * presence_o.mots + (e >> 6);
+                        const size_t mot_ligne =
+                            static_cast<size_t>(e) * presence_o.mots_lignes + (u >> 6);
+                        const bool marque = (presence_o.bits[mot] >> (e & 63)) & 1;
+                        ASSERT_EQ(marque, ((presence_o.lignes[mot_ligne] >> (u & 63)) & 1) != 0)
+                            << "graine " << i << " record " << u << " equation " << e;
+                        if (!marque) {
+                            ASSERT_EQ(std::bit_cast<uint64_t>(obtenu.m[u]->valeurs[e]), 0u)
+                                << "graine " << i << " record " << u << " equation " << e;
+                        }
+                    }
             }
         }
     }
 }
 
 // One report kept from one elimination to the next, through small and large systems of
-// several sizes, reads as a fresh report of each.
+// several sizes, reads as a fresh report of each, kept by equation or not.
 TEST(EliminationReference, KeptReportReadsAsAFreshOne)
 {
-    presence_elimination gardee;
+    presence_elimination gardee, gardee_par_records;
     // Systems drawn again from the same seed have the same size.
     struct tirage_systeme {
         uint64_t graine;
@@ -300,7 +329,7 @@ TEST(EliminationReference, KeptReportReadsAsAFreshOne)
                                       {3, 12}, {3, 12}, {1, 6}, {5, 150}, {5, 150}, {2, 6}};
     for (size_t i = 0; i < std::size(tirages); ++i) {
         const systeme modele = construit(genre::creux, 9000 + tirages[i].graine, tirages[i].taille);
-        systeme attendu = copie(modele), obtenu = copie(modele);
+        systeme attendu = copie(modele), obtenu = copie(modele), par_records = copie(modele);
         presence_elimination fraiche;
         const std::string issue_a = issue([&] {
             return elimine_pivot_total(attendu.m, attendu.b, attendu.ne, attendu.n, regle_globale,
@@ -312,6 +341,14 @@ TEST(EliminationReference, KeptReportReadsAsAFreshOne)
         });
         ASSERT_EQ(issue_o, issue_a) << "systeme " << i;
         ASSERT_TRUE(empreinte(obtenu, issue_o) == empreinte(attendu, issue_a)) << "systeme " << i;
+        // A report kept by record alone holds the same bits.
+        gardee_par_records.par_equations = false;
+        ASSERT_EQ(issue([&] {
+                      return elimine_pivot_total(par_records.m, par_records.b, par_records.ne,
+                                                 par_records.n, regle_globale, gardee_par_records);
+                  }),
+                  issue_a);
+        ASSERT_TRUE(empreinte(par_records, issue_a) == empreinte(attendu, issue_a));
         ASSERT_EQ(gardee.n, fraiche.n);
         ASSERT_EQ(gardee.ne, fraiche.ne);
         ASSERT_EQ(gardee.mots, fraiche.mots);
@@ -321,6 +358,9 @@ TEST(EliminationReference, KeptReportReadsAsAFreshOne)
             return std::vector<uint64_t>(bits.begin() + mots, bits.begin() + (nombre + 1) * mots);
         };
         EXPECT_EQ(rangees(gardee.bits, gardee.mots, gardee.n),
+                  rangees(fraiche.bits, fraiche.mots, fraiche.n))
+            << "systeme " << i;
+        EXPECT_EQ(rangees(gardee_par_records.bits, gardee_par_records.mots, gardee_par_records.n),
                   rangees(fraiche.bits, fraiche.mots, fraiche.n))
             << "systeme " << i;
         EXPECT_EQ(rangees(gardee.lignes, gardee.mots_lignes, gardee.ne),
