@@ -467,6 +467,9 @@ void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t in
 {
     calcul.nb_equations_globales = equations;
     calcul.nb_inconnues_reservees = inconnues;
+    // The notes' room is made here, never in a step.
+    ecrites_globales.vide(inconnues, true);
+    ecrites_globales.vide(inconnues, false);
     const size_t entrees = static_cast<size_t>(equations + nb_entrees_identite + 1);
     auto dimensionne = [entrees](matrice_systeme& m, int32_t enregistrements) {
         m.clear();
@@ -889,8 +892,8 @@ cle_ecriture cle_courante()
 // elimination may give the records back.
 ecriture_globale construit_global(double pas, bool garde)
 {
-    ecrites_globales.vide(calcul.nb_inconnues_reservees,
-                          calcul.nb_inconnues_reservees > inconnues_suivi_ecritures);
+    // Whether the clear is left out: this build then writes the entries the last one wrote.
+    bool memes_ecritures = false;
     if (garde || effacement_en_attente) {
         // A build that may find a clear waiting or give its records back: its key is kept, and
         // the clear left waiting is done unless this build writes the entries the last one
@@ -901,7 +904,10 @@ ecriture_globale construit_global(double pas, bool garde)
         dispose_inconnues(garde);
         if (effacement_en_attente) {
             effacement_en_attente = false;
-            if (disposition_changee || !meme_cle) efface_systeme_global();
+            if (disposition_changee || !meme_cle)
+                efface_systeme_global();
+            else
+                memes_ecritures = true;
         } else {
             oublie_records_laisses();
         }
@@ -911,6 +917,13 @@ ecriture_globale construit_global(double pas, bool garde)
         inconnues_globales();
         oublie_records_laisses();
     }
+    // The writes are noted for the elimination's first search of a large system, and by a
+    // build that may give its records back and writes other entries than the last one: the
+    // elimination in the kept order then checks those entries alone, in this build and in the
+    // builds after it that write the same entries.
+    const int32_t reservees = calcul.nb_inconnues_reservees;
+    ecrites_globales.vide(reservees,
+                          reservees > inconnues_suivi_ecritures || (garde && !memes_ecritures));
     equations_cycles();
     equations_relations();
     if (avec_equilibre()) {
@@ -929,6 +942,8 @@ ecriture_globale construit_global(double pas, bool garde)
     const int32_t inconnues =
         avec_equilibre() ? calcul.nb_inconnues_globales : calcul.nb_inconnues_cin_globales;
     note_ecriture_globale(ecrites, inconnues);
+    if (garde)
+        entrees_du_prochain_systeme(memes_ecritures ? nullptr : &ecrites_globales, memes_ecritures);
     return {ecrites, inconnues};
 }
 
