@@ -62,6 +62,15 @@ vecteur_3 bras_levier(const vecteur_3& p, const vecteur_3& g)
     return bras;
 }
 
+// The components of a vector that was just written through memory (by a virtual call), read
+// one at a time: read two at a time across the stores that wrote them, the reads would wait for
+// those stores to complete.
+vecteur_3 lu_par_composantes(const vecteur_3& v)
+{
+    const volatile double* c = v.c;
+    return {{c[0], c[1], c[2]}};
+}
+
 void copie_vecteur(const vecteur_3& v, double* destination)
 {
     for (int k = 1; k <= 3; ++k) destination[k - 1] = v[k];
@@ -404,10 +413,12 @@ void Tlsn_liaison::base_statique(int32_t p)
         vecteur_3 d;
         if (c <= 3) {
             axe_effort(c, d);
+            const vecteur_3 direction = lu_par_composantes(d);
             vecteur_3 moment;
-            produit_vectoriel(bras_levier(point_application, g), d, moment);
+            produit_vectoriel(bras_levier(lu_par_composantes(point_application), g), direction,
+                              moment);
             for (int k = 1; k <= 3; ++k) {
-                t[k - 1] = d[k];
+                t[k - 1] = direction[k];
                 t[k + 2] = moment[k];
             }
         } else {
