@@ -23,6 +23,7 @@
 #include "elimination_etapes.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -98,6 +99,22 @@ struct ordre_pivots {
 
 // The solver's state is module state, one caller at a time; so is this.
 ordre_pivots ordre;
+
+// The entries the last build that noted them wrote (runs per record, as entrees_ecrites), and
+// whether the next elimination's system was built over them alone.
+struct ecritures_construction {
+    bool valides = false;
+    std::vector<std::array<entrees_ecrites::plage, entrees_ecrites::plages_max>> plages;
+    std::vector<int32_t> nombre;
+    size_t records = 0;
+    bool annoncees = false;
+    // The entries of ordre.verifiees inside the runs, and whether they are those of the plan
+    // and the runs kept.
+    std::vector<int32_t> verifiees;
+    int32_t n_verifiees = 0;
+    bool a_jour = false;
+};
+ecritures_construction ecritures;
 bool dans_l_ordre = false;  // the last elimination ran in the kept order
 // Whether the records the last elimination in the kept order left in the system may still be
 // given back (rend_records_construits), and whether record 0's entries were exchanged with the
@@ -249,6 +266,37 @@ void etablit_plan()
     }
     for (int32_t i = 1; i <= rang; ++i)
         ordre.triangle[static_cast<size_t>(ordre.n_triangle++)] = equations[i];
+    ecritures.a_jour = false;
+}
+
+// Whether the build may have written entry e of record u: inside one of the record's runs, or
+// a record the runs do not reach.
+bool dans_les_ecritures(int32_t u, int32_t e)
+{
+    if (u < 0 || static_cast<size_t>(u) >= ecritures.records) return true;
+    const auto& plages = ecritures.plages[static_cast<size_t>(u)];
+    const int32_t n = ecritures.nombre[static_cast<size_t>(u)];
+    for (int32_t i = 0; i < n; ++i)
+        if (e >= plages[static_cast<size_t>(i)].premiere &&
+            e <= plages[static_cast<size_t>(i)].derniere)
+            return true;
+    return false;
+}
+
+// The entries outside the pattern that the build may have written, from the plan's and the
+// runs kept.
+void filtre_verifiees()
+{
+    const int32_t ligne = static_cast<int32_t>(taille(ordre.ne));
+    dimensionne(ecritures.verifiees, static_cast<size_t>(ordre.n_verifiees));
+    int32_t n = 0;
+    for (int32_t i = 0; i < ordre.n_verifiees; ++i) {
+        const int32_t place = ordre.verifiees[static_cast<size_t>(i)];
+        if (dans_les_ecritures(ordre.inconnues[static_cast<size_t>(place / ligne)], place % ligne))
+            ecritures.verifiees[static_cast<size_t>(n++)] = place;
+    }
+    ecritures.n_verifiees = n;
+    ecritures.a_jour = true;
 }
 
 // A new kept order: its pattern starts empty, and grows with the first system copied.
@@ -264,7 +312,7 @@ void oublie_motif()
 // equations as built. False when an unknown past the rank appears in an equation: total pivoting
 // might then solve it, or leave another one unsolved. Otherwise the system's rank is that of the
 // block, the equations past the rank are combinations of the others, and nothing of them is needed.
-bool copie_dans_l_ordre(const matrice_systeme& m, const std::vector<double>& b)
+bool copie_dans_l_ordre(const matrice_systeme& m, const std::vector<double>& b, bool restreinte)
 {
     const int32_t ne = ordre.ne;
     const int32_t rang = ordre.rang;
@@ -290,7 +338,11 @@ bool copie_dans_l_ordre(const matrice_systeme& m, const std::vector<double>& b)
         std::memcpy(a + static_cast<size_t>(k) * ligne + 1, source + 1,
                     static_cast<size_t>(ne) * sizeof(double));
     }
-    if (!tous_nuls(a, ordre.verifiees.data(), ordre.n_verifiees)) {
+    // Outside what the build wrote, every entry is a +0.0 it left there.
+    if (restreinte && !ecritures.a_jour) filtre_verifiees();
+    const bool nuls = restreinte ? tous_nuls(a, ecritures.verifiees.data(), ecritures.n_verifiees)
+                                 : tous_nuls(a, ordre.verifiees.data(), ordre.n_verifiees);
+    if (!nuls) {
         // An entry outside the pattern other than a zero (or one that is not a number): the
         // pattern takes it in.
         const size_t pas = taille(rang);
@@ -412,8 +464,30 @@ void ecrit_dans_le_systeme(matrice_systeme& m, std::vector<double>& b)
 
 }  // namespace
 
+void entrees_du_prochain_systeme(const entrees_ecrites* ecrites, bool memes)
+{
+    ecritures.annoncees = false;
+    if (ecrites != nullptr && ecrites->tenues) {
+        const size_t n = std::min(ecrites->plages.size(), ecrites->nombre.size());
+        dimensionne(ecritures.plages, n);
+        dimensionne(ecritures.nombre, n);
+        std::copy_n(ecrites->plages.begin(), n, ecritures.plages.begin());
+        std::copy_n(ecrites->nombre.begin(), n, ecritures.nombre.begin());
+        ecritures.records = n;
+        ecritures.valides = true;
+        ecritures.a_jour = false;
+        ecritures.annoncees = true;
+    } else if (memes && ecritures.valides) {
+        ecritures.annoncees = true;
+    } else {
+        ecritures.valides = false;
+    }
+}
+
 void oublie_ordre_pivots()
 {
+    ecritures.valides = false;
+    ecritures.annoncees = false;
     ordre.valide = false;
     dans_l_ordre = false;
     records_a_rendre = false;
@@ -547,8 +621,10 @@ int32_t triangule_global_ordre_repris(matrice_systeme& m, std::vector<double>& b
 {
     dans_l_ordre = false;
     records_a_rendre = false;
-    if (!ordre.valide || ordre.ne != ne || ordre.nu != nu || !copie_dans_l_ordre(m, b) ||
-        !elimine_dans_l_ordre())
+    const bool restreinte = ecritures.annoncees;
+    ecritures.annoncees = false;
+    if (!ordre.valide || ordre.ne != ne || ordre.nu != nu ||
+        !copie_dans_l_ordre(m, b, restreinte) || !elimine_dans_l_ordre())
         return triangule_global_ordre_garde(m, b, ne, nu);
     ecrit_dans_le_systeme(m, b);
     dans_l_ordre = true;

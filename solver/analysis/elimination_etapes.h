@@ -52,6 +52,13 @@ bool rend_records_construits(matrice_systeme& m);
 // into them): rend_records_construits then gives nothing back.
 void oublie_records_laisses();
 
+// What the build of the system the next triangule_global_ordre_repris eliminates says of the
+// entries it wrote, every other equation entry of its records being +0.0: `ecrites` when it
+// noted them (kept for the builds after it), or none with `memes` when it wrote the entries of
+// the build whose notes were given last. The check of the entries outside the kept pattern then
+// reads those entries alone. For the next elimination only; without it every entry is checked.
+void entrees_du_prochain_systeme(const entrees_ecrites* ecrites, bool memes);
+
 // Forgets the kept order: the next elimination in the kept order searches again.
 void oublie_ordre_pivots();
 

@@ -79,6 +79,10 @@ entrees_ecrites ecrites_globales;
     for (int32_t u = debut; u <= fin; ++u) ecrites_globales.note(u, premiere, derniere);
 }
 
+// The first row of the parts' equations of the build under way (part p's six rows follow it
+// at 6·(p − 2)), or -1 when they are not written yet.
+int32_t premiere_ligne_pieces = -1;
+
 // Records 1..identites_ecrites may hold identity entries other than zero (those the last
 // layout wrote); the records after them hold zeros there.
 int32_t identites_ecrites = 0;
@@ -467,6 +471,9 @@ void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t in
 {
     calcul.nb_equations_globales = equations;
     calcul.nb_inconnues_reservees = inconnues;
+    // The notes' room is made here, never in a step.
+    ecrites_globales.vide(inconnues, true);
+    ecrites_globales.vide(inconnues, false);
     const size_t entrees = static_cast<size_t>(equations + nb_entrees_identite + 1);
     auto dimensionne = [entrees](matrice_systeme& m, int32_t enregistrements) {
         m.clear();
@@ -527,6 +534,7 @@ void resout_global(Tsolution solution) { resout(solution, nullptr); }
 
 void raz_systeme_global(int32_t passe_externe, int32_t passe_interne)
 {
+    premiere_ligne_pieces = -1;
     remet_signes(passe_externe, passe_interne);
     for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) efface_joint(liaison(j));
@@ -805,6 +813,7 @@ void equations_pieces()
         passe_pieces& operator=(const passe_pieces&) = delete;
         bool ouverte;
     } passe(mecanisme.type_etude == etude_dynamique && mecanisme.nb_pieces > 2);
+    premiere_ligne_pieces = calcul.ligne_globale;
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
         for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
         const int32_t ligne = calcul.ligne_globale;
@@ -846,6 +855,35 @@ void inconnues_efforts()
     }
 }
 
+namespace {
+
+// substitue for static record u of joint l. The parts' equations of this build wrote the
+// record in the rows of the joint's moving parts alone, and the clear left +0.0 everywhere
+// else: there b − (+0.0)·x is b bit for bit when x is finite and not negative (nor −0.0), so
+// those rows are left as they are; otherwise every row is substituted.
+void substitue_statique(const Tlsn_liaison& l, int32_t u, double x)
+{
+    const int32_t ne = calcul.nb_equations_globales;
+    const bool par_pieces = premiere_ligne_pieces >= 0 && std::isfinite(x) && !std::signbit(x);
+    if (!par_pieces) {
+        substitue(u, x, ne);
+        return;
+    }
+    double* a = entrees(calcul.matrice_globale, u);
+    double* b = calcul.second_membre_global.data();
+    for (const int32_t p : {l.pieces[1], l.pieces[2]}) {
+        if (p < 2 || p > mecanisme.nb_pieces) continue;
+        const int32_t debut = premiere_ligne_pieces + 6 * (p - 2);
+        if (debut + 6 > ne) {
+            substitue(u, x, ne);
+            return;
+        }
+        substitue_dans(a + debut, b + debut, x, 6);
+    }
+}
+
+}  // namespace
+
 void composantes_imposees()
 {
     const int32_t n = std::min<int32_t>(mecanisme.degre_hyperstaticite,
@@ -855,8 +893,9 @@ void composantes_imposees()
         if (imposee == nullptr) continue;
         const int32_t u = inconnue_statique_de(imposee->liaison, imposee->composante);
         if (u == 0) continue;
-        liaison(imposee->liaison).effort[courant][imposee->composante] = imposee->valeur;
-        substitue(u, imposee->valeur, calcul.nb_equations_globales);
+        Tlsn_liaison& l = liaison(imposee->liaison);
+        l.effort[courant][imposee->composante] = imposee->valeur;
+        substitue_statique(l, u, imposee->valeur);
     }
 }
 
@@ -889,8 +928,8 @@ cle_ecriture cle_courante()
 // elimination may give the records back.
 ecriture_globale construit_global(double pas, bool garde)
 {
-    ecrites_globales.vide(calcul.nb_inconnues_reservees,
-                          calcul.nb_inconnues_reservees > inconnues_suivi_ecritures);
+    // Whether the clear is left out: this build then writes the entries the last one wrote.
+    bool memes_ecritures = false;
     if (garde || effacement_en_attente) {
         // A build that may find a clear waiting or give its records back: its key is kept, and
         // the clear left waiting is done unless this build writes the entries the last one
@@ -901,7 +940,10 @@ ecriture_globale construit_global(double pas, bool garde)
         dispose_inconnues(garde);
         if (effacement_en_attente) {
             effacement_en_attente = false;
-            if (disposition_changee || !meme_cle) efface_systeme_global();
+            if (disposition_changee || !meme_cle)
+                efface_systeme_global();
+            else
+                memes_ecritures = true;
         } else {
             oublie_records_laisses();
         }
@@ -911,6 +953,13 @@ ecriture_globale construit_global(double pas, bool garde)
         inconnues_globales();
         oublie_records_laisses();
     }
+    // The writes are noted for the elimination's first search of a large system, and by a
+    // build that may give its records back and writes other entries than the last one: the
+    // elimination in the kept order then checks those entries alone, in this build and in the
+    // builds after it that write the same entries.
+    const int32_t reservees = calcul.nb_inconnues_reservees;
+    ecrites_globales.vide(reservees,
+                          reservees > inconnues_suivi_ecritures || (garde && !memes_ecritures));
     equations_cycles();
     equations_relations();
     if (avec_equilibre()) {
@@ -929,6 +978,8 @@ ecriture_globale construit_global(double pas, bool garde)
     const int32_t inconnues =
         avec_equilibre() ? calcul.nb_inconnues_globales : calcul.nb_inconnues_cin_globales;
     note_ecriture_globale(ecrites, inconnues);
+    if (garde)
+        entrees_du_prochain_systeme(memes_ecritures ? nullptr : &ecrites_globales, memes_ecritures);
     return {ecrites, inconnues};
 }
 

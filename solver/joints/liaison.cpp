@@ -62,6 +62,15 @@ vecteur_3 bras_levier(const vecteur_3& p, const vecteur_3& g)
     return bras;
 }
 
+// The components of a vector that was just written through memory (by a virtual call), read
+// one at a time: read two at a time across the stores that wrote them, the reads would wait for
+// those stores to complete.
+vecteur_3 lu_par_composantes(const vecteur_3& v)
+{
+    const volatile double* c = v.c;
+    return {{c[0], c[1], c[2]}};
+}
+
 void copie_vecteur(const vecteur_3& v, double* destination)
 {
     for (int k = 1; k <= 3; ++k) destination[k - 1] = v[k];
@@ -394,41 +403,47 @@ void Tlsn_liaison::base_statique(int32_t p)
 {
     const Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
     const vecteur_3 g = {{piece.position[4], piece.position[5], piece.position[6]}};
+    // The wrench on part 2 is the opposite of the one on part 1: each is negated as it is
+    // written.
+    const bool oppose = p == pieces[2];
     for (int e = 1; e <= 6; ++e) {
         const int32_t c = inconnues_statiques[e];
         if (c == 0) continue;
-        double* torseur = base_efforts[c];
+        double t[6];
         vecteur_3 d;
         if (c <= 3) {
             axe_effort(c, d);
+            const vecteur_3 direction = lu_par_composantes(d);
             vecteur_3 moment;
-            produit_vectoriel(bras_levier(point_application, g), d, moment);
+            produit_vectoriel(bras_levier(lu_par_composantes(point_application), g), direction,
+                              moment);
             for (int k = 1; k <= 3; ++k) {
-                torseur[k] = d[k];
-                torseur[k + 3] = moment[k];
+                t[k - 1] = direction[k];
+                t[k + 2] = moment[k];
             }
-            continue;
-        }
-        axe_liaison(c - 3, d);
-        for (int k = 1; k <= 3; ++k) {
-            torseur[k] = 0.0;
-            torseur[k + 3] = d[k];
-        }
-        if (type_liaison == l_gl_h && c == 4) {
-            // The screw couples the axial force to the moment about its axis.
-            const double k_pas = verifie_fini(2.0 * std::numbers::pi / parametre);
-            const vecteur_3& x = axes[1][1];
-            vecteur_3 moment;
-            produit_vectoriel(bras_levier(point_application, g), x, moment);
+        } else {
+            axe_liaison(c - 3, d);
             for (int k = 1; k <= 3; ++k) {
-                torseur[k] = -k_pas * x[k];
-                torseur[k + 3] = d[k] - k_pas * moment[k];
+                t[k - 1] = 0.0;
+                t[k + 2] = d[k];
+            }
+            if (type_liaison == l_gl_h && c == 4) {
+                // The screw couples the axial force to the moment about its axis.
+                const double k_pas = verifie_fini(2.0 * std::numbers::pi / parametre);
+                const vecteur_3& x = axes[1][1];
+                vecteur_3 moment;
+                produit_vectoriel(bras_levier(point_application, g), x, moment);
+                for (int k = 1; k <= 3; ++k) {
+                    t[k - 1] = -k_pas * x[k];
+                    t[k + 2] = d[k] - k_pas * moment[k];
+                }
             }
         }
-    }
-    if (p != pieces[2]) return;
-    for (int c = 1; c <= 6; ++c) {
-        for (int k = 1; k <= 6; ++k) base_efforts[c][k] = -base_efforts[c][k];
+        double* torseur = base_efforts[c];
+        if (oppose)
+            for (int k = 0; k < 6; ++k) torseur[k + 1] = -t[k];
+        else
+            for (int k = 0; k < 6; ++k) torseur[k + 1] = t[k];
     }
 }
 

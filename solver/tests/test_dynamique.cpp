@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "choix.h"
 #include "coordonnees.h"
 #include "deroulement.h"
 #include "dynamique.h"
@@ -16,6 +17,7 @@
 #include "integration.h"
 #include "liaison.h"
 #include "module_state.h"
+#include "systeme_global.h"
 
 namespace {
 
@@ -621,6 +623,60 @@ TEST_F(Dynamique, ReboundTestComparesThePredictedHeightOrSpeedWithTheLimits)
         sol.hauteur_rebond_limite = c.hauteur;
         sol.vitesse_rebond_limite = c.vitesse;
         EXPECT_EQ(vorta::test_rebond(sol, c.mode), c.rebondit) << c.vn << " " << c.an;
+    }
+}
+
+// The imposed hyperstatic components, substituted in the rows of their joint's parts alone when
+// their value allows it, give the bits of the substitution over every equation, for values of
+// either sign, over right-hand sides whose zeros are -0.0 (where a product by a negative value
+// would show).
+TEST_F(Dynamique, ImposedComponentsGiveTheBitsOfTheSubstitutionOverEveryEquation)
+{
+    charge_quadrilatere_pesant();
+    etude({{1, 1}}, 30, 0.5);
+    parcourt(5, [](int32_t) {});
+    auto& calcul = vorta::calcul;
+    for (const double valeur : {0.0, 2.5, -2.5, -0.0}) {
+        for (const auto& h : vorta::mecanisme.hyperstaticites)
+            if (h) h->valeur = valeur;
+        vorta::oublie_records_laisses();
+        vorta::raz_systeme_global(0, 0);
+        vorta::inconnues_globales();
+        vorta::equations_cycles();
+        vorta::equations_relations();
+        vorta::equations_pieces();
+        vorta::inconnues_efforts();
+        const int32_t ne = calcul.nb_equations_globales;
+        const int32_t nu = calcul.nb_inconnues_globales;
+        for (int32_t e = 1; e <= ne; ++e)
+            if (calcul.second_membre_global[e] == 0.0) calcul.second_membre_global[e] = -0.0;
+        std::vector<std::vector<double>> attendu(static_cast<size_t>(nu) + 1);
+        for (int32_t u = 1; u <= nu; ++u) attendu[u] = calcul.matrice_globale[u]->valeurs;
+        std::vector<double> b = calcul.second_membre_global;
+        int32_t imposees = 0;
+        for (const auto& h : vorta::mecanisme.hyperstaticites) {
+            if (!h) continue;
+            for (int32_t u = 1; u <= nu; ++u) {
+                const vorta::identite_globale id = vorta::identite_inconnue_globale(u);
+                if (vorta::type_inconnue(u) != vorta::inconnue_statique ||
+                    id.numero != h->liaison || id.code != h->composante)
+                    continue;
+                ++imposees;
+                for (int32_t e = 1; e <= ne; ++e) {
+                    b[e] -= attendu[u][e] * valeur;
+                    attendu[u][e] = 0.0;
+                }
+            }
+        }
+        ASSERT_EQ(imposees, 3);
+        vorta::composantes_imposees();
+        EXPECT_EQ(std::memcmp(b.data(), calcul.second_membre_global.data(), b.size() * 8), 0)
+            << valeur;
+        for (int32_t u = 1; u <= nu; ++u)
+            EXPECT_EQ(std::memcmp(attendu[u].data(), calcul.matrice_globale[u]->valeurs.data(),
+                                  attendu[u].size() * 8),
+                      0)
+                << valeur << ", record " << u;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -169,21 +170,25 @@ TEST_F(EliminationEtapes, WithoutAKeptOrderOrOfAnotherSizeTheSearchIsFull)
     EXPECT_TRUE(memes_bits(reference, autre_taille));
 }
 
+// A sparse system: a tridiagonal band of 8 unknowns, with a coupling entry in the last
+// equation and a corner entry in the first.
+Eigen::MatrixXd bande(double couplage, double coin)
+{
+    Eigen::MatrixXd a = Eigen::MatrixXd::Zero(8, 8);
+    for (int i = 0; i < 8; ++i) {
+        a(i, i) = 4.0 + 0.1 * i;
+        if (i > 0) a(i, i - 1) = -1.0;
+        if (i < 7) a(i, i + 1) = -1.0 + 0.01 * i;
+    }
+    a(7, 0) = couplage;
+    a(0, 5) = coin;
+    return a;
+}
+
 TEST_F(EliminationEtapes, EntriesThatBecomeNonzeroAreTakenIntoTheKeptOrder)
 {
-    // A sparse system: a tridiagonal band and one coupling row; the first stage has an exact
-    // zero where the later ones do not (a joint at its assembly angle), then loses an entry.
-    auto bande = [&](double couplage, double coin) {
-        Eigen::MatrixXd a = Eigen::MatrixXd::Zero(8, 8);
-        for (int i = 0; i < 8; ++i) {
-            a(i, i) = 4.0 + 0.1 * i;
-            if (i > 0) a(i, i - 1) = -1.0;
-            if (i < 7) a(i, i + 1) = -1.0 + 0.01 * i;
-        }
-        a(7, 0) = couplage;
-        a(0, 5) = coin;
-        return a;
-    };
+    // The first stage has an exact zero where the later ones do not (a joint at its assembly
+    // angle), then loses an entry.
     systeme_etape premier(bande(0.0, 0.0), Eigen::VectorXd::Ones(8));
     ASSERT_EQ(triangule_global_ordre_garde(premier.m, premier.b, premier.ne, premier.n), 8);
     for (const auto& [couplage, coin] : {std::pair{0.5, 0.0}, {0.5, 0.3}, {0.0, 0.3}, {0.0, 0.0}}) {
@@ -194,6 +199,46 @@ TEST_F(EliminationEtapes, EntriesThatBecomeNonzeroAreTakenIntoTheKeptOrder)
         EXPECT_TRUE(derniere_elimination_dans_l_ordre());
         EXPECT_LT((etape.solution(8) - x).cwiseAbs().maxCoeff(), 1e-13) << couplage << " " << coin;
     }
+}
+
+TEST_F(EliminationEtapes, ChecksKeptToTheBuildsWritesGiveTheBitsOfTheFullCheck)
+{
+    // The build notes the band, the coupling and the corner as written; the entries that become
+    // nonzero in later stages lie inside those notes, and every entry outside them is +0.0.
+    entrees_ecrites ecrites;
+    ecrites.vide(8, true);
+    for (int32_t u = 1; u <= 8; ++u) ecrites.note(u, std::max(1, u - 1), std::min(8, u + 1));
+    ecrites.note(1, 8, 8);
+    ecrites.note(6, 1, 1);
+    const std::pair<double, double> etapes[] = {{0.0, 0.0}, {0.5, 0.0}, {0.5, 0.3}, {0.0, 0.3}};
+    auto suite = [&](bool annoncees) {
+        oublie_ordre_pivots();
+        std::mt19937 tirage{5};
+        systeme_etape premier(bande(0.0, 0.0), Eigen::VectorXd::Ones(8));
+        EXPECT_EQ(triangule_global_ordre_garde(premier.m, premier.b, premier.ne, premier.n), 8);
+        std::vector<std::vector<double>> resultats;
+        for (size_t i = 0; i < std::size(etapes); ++i) {
+            const Eigen::MatrixXd a = bande(etapes[i].first, etapes[i].second);
+            const Eigen::VectorXd x = aleatoire(tirage, 8, 1);
+            systeme_etape etape(a, a * x);
+            // The notes given with the first stage, the same writes announced after it.
+            if (annoncees) entrees_du_prochain_systeme(i == 0 ? &ecrites : nullptr, i > 0);
+            EXPECT_EQ(triangule_global_ordre_repris(etape.m, etape.b, etape.ne, etape.n), 8);
+            EXPECT_TRUE(derniere_elimination_dans_l_ordre());
+            const Eigen::VectorXd y = etape.solution(8);
+            EXPECT_LT((y - x).cwiseAbs().maxCoeff(), 1e-13) << i;
+            resultats.push_back(etape.b);
+            resultats.emplace_back(y.data(), y.data() + y.size());
+        }
+        return resultats;
+    };
+    const auto restreintes = suite(true);
+    const auto completes = suite(false);
+    ASSERT_EQ(restreintes.size(), completes.size());
+    for (size_t i = 0; i < completes.size(); ++i)
+        EXPECT_EQ(std::memcmp(restreintes[i].data(), completes[i].data(), completes[i].size() * 8),
+                  0)
+            << i;
 }
 
 TEST_F(EliminationEtapes, BackSubstitutionInTheKeptOrderGivesTheSameBits)
