@@ -368,11 +368,15 @@ void pour_chaque_bit_apres(const uint64_t* bits, int32_t mots, int32_t r, F&& f)
 }
 
 // The maximum of a record (entries v, presence bits `bits` over `mots` words) over its entries
-// r+1..ne that may be nonzero, read from its presence bits in increasing equations. Every entry
-// was checked for finiteness when it was read or last changed.
-maximum_record maximum_restant(const double* v, const uint64_t* bits, int32_t mots, int32_t r)
+// r+1..ne that may be nonzero, read from its presence bits in increasing equations; with
+// Second, also the first of the other entries in the same order (*second). Every entry was
+// checked for finiteness when it was read or last changed.
+template <bool Second = false>
+maximum_record maximum_restant(const double* v, const uint64_t* bits, int32_t mots, int32_t r,
+                               maximum_record* second = nullptr)
 {
     maximum_record m;
+    if constexpr (Second) *second = {};
     const int32_t debut = r + 1;
     int32_t w = debut >> 6;
     if (w >= mots) return m;
@@ -382,34 +386,15 @@ maximum_record maximum_restant(const double* v, const uint64_t* bits, int32_t mo
         for (; mot != 0; mot &= mot - 1) {
             const int32_t i = std::countr_zero(mot);
             const double a = std::fabs(entrees[i]);
-            if (a > m.grandeur) m = {a, 64 * w + i};
-        }
-        if (++w >= mots) break;
-        mot = bits[w];
-    }
-    return m;
-}
-
-// The same maximum, and the first of the other entries in the same order (second).
-maximum_record maximum_et_second(const double* v, const uint64_t* bits, int32_t mots, int32_t r,
-                                 maximum_record& second)
-{
-    maximum_record m;
-    second = {};
-    const int32_t debut = r + 1;
-    int32_t w = debut >> 6;
-    if (w >= mots) return m;
-    uint64_t mot = bits[w] & (~uint64_t{0} << (debut & 63));
-    for (;;) {
-        const double* entrees = v + 64 * static_cast<ptrdiff_t>(w);
-        for (; mot != 0; mot &= mot - 1) {
-            const int32_t i = std::countr_zero(mot);
-            const double a = std::fabs(entrees[i]);
-            if (a > m.grandeur) {
-                second = m;
-                m = {a, 64 * w + i};
-            } else if (a > second.grandeur) {
-                second = {a, 64 * w + i};
+            if constexpr (Second) {
+                if (a > m.grandeur) {
+                    *second = m;
+                    m = {a, 64 * w + i};
+                } else if (a > second->grandeur) {
+                    *second = {a, 64 * w + i};
+                }
+            } else {
+                if (a > m.grandeur) m = {a, 64 * w + i};
             }
         }
         if (++w >= mots) break;
@@ -479,7 +464,7 @@ template <bool Second = false>
     auto changee = [&](const maximum_record& x) { return x.equation > r && c[x.equation] != 0.0; };
     auto cherche = [&] {
         if constexpr (Second) {
-            m = maximum_et_second(v, bits, mots, r, s.second);
+            m = maximum_restant<true>(v, bits, mots, r, &s.second);
             s.second_valide = true;
         } else {
             m = maximum_restant(v, bits, mots, r);
