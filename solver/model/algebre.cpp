@@ -868,15 +868,6 @@ struct espace_moyen {
 };
 espace_moyen moyen;
 
-// Exchanges bits a and b of a set of W words.
-template <int W>
-void echange_deux_bits(uint64_t* mots, int32_t a, int32_t b)
-{
-    const uint64_t difference = ((mots[a >> 6] >> (a & 63)) ^ (mots[b >> 6] >> (b & 63))) & 1;
-    mots[a >> 6] ^= difference << (a & 63);
-    mots[b >> 6] ^= difference << (b & 63);
-}
-
 // The presence bits of the records at positions 1..n, and by equation.
 template <int W>
 void copie_presence_moyenne(const espace_moyen& f, int32_t n, presence_elimination& sortie)
@@ -965,7 +956,7 @@ int32_t elimine_systeme_moyen(matrice_systeme& m, std::vector<double>& b, int32_
                 bits[mot_r] ^= bit_r;
             }
             // Only a record that held a -0.0 at the start has bits of negative zeros.
-            if (f.suivis[u].zero_negatif) echange_deux_bits<W>(negatifs(u), e, r);
+            if (f.suivis[u].zero_negatif) echange_bits(negatifs(u), e, r);
         };
         // The pivot's record holds the pivot in equation e.
         echange_equations_record(r, bit_e, presence(r)[mot_r] & bit_r);
@@ -1017,6 +1008,7 @@ int32_t elimine_systeme_moyen(matrice_systeme& m, std::vector<double>& b, int32_
                     for (int32_t w = 0; w < W; ++w) bits[w] |= masque[w];
                 elimine_record<garde_second>(x, c, r, e, espace, s, bits, W, non_fini);
             }
+            // The rule of choisit_pivot.
             const maximum_record& maximum = s.maximum;
             if (maximum.grandeur < meilleur.grandeur) continue;
             if (maximum.grandeur != meilleur.grandeur ||
