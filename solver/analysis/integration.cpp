@@ -151,16 +151,17 @@ bool solution_finale_reprise(const Tcalcul& calcul)
 
 bool est_ponctuelle(Ttype_liaison type) { return type >= l_pt_plan && type <= l_pt_sph; }
 
-// The force solution of a stage. In a dynamic study without friction or gears it is a single
-// build and solve, eliminated in the pivot order kept from the last total pivoting as long as
-// that order holds (the systems of successive stages and steps differ by the motion over a
-// fraction of a step); other studies and models that iterate keep the full search. The final
-// solution solved in the kept order is kept for the next step's first stage.
+// The force solution of a stage or of a kinematic, static or mixed position. Without friction
+// or gears it is a single build and solve, eliminated in the pivot order kept from the last
+// total pivoting as long as that order holds (the systems of successive stages, steps and
+// positions differ by the motion over a fraction of a step); models that iterate keep the full
+// search, and a geometric study solves no forces. In a dynamic study the final solution solved
+// in the kept order is kept for the next step's first stage.
 int32_t efforts_etape(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t etape, double decalage)
 {
     const Tsolution solution = etape == 0 ? Tsolution::avance : Tsolution::sur_place;
     finale.valide = false;
-    if (mecanisme.type_etude != etude_dynamique || calcul.nb_liaisons_frottement != 0 ||
+    if (mecanisme.type_etude == etude_geometrique || calcul.nb_liaisons_frottement != 0 ||
         calcul.nb_engrenages != 0) {
         oublie_ordre_pivots();
         return calcul_efforts_iteratif(mecanisme, calcul, solution, decalage);
@@ -168,7 +169,8 @@ int32_t efforts_etape(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t etape, dou
     calcul.efforts_convergents = true;
     raz_systeme_global(0, 0);
     calcul_efforts_par(solution, decalage, triangule_global_ordre_repris);
-    if (etape == 0 && calcul.rang_global >= 0 && derniere_elimination_dans_l_ordre())
+    if (etape == 0 && mecanisme.type_etude == etude_dynamique && calcul.rang_global >= 0 &&
+        derniere_elimination_dans_l_ordre())
         garde_solution_finale(calcul);
     return calcul.rang_global;
 }

@@ -16,6 +16,7 @@
 #include "choix.h"
 #include "cinematique.h"
 #include "coordonnees.h"
+#include "elimination_etapes.h"
 #include "fermeture.h"
 #include "liaison.h"
 #include "mobilite.h"
@@ -437,7 +438,9 @@ TEST_F(Mecanisme, BouclesEnChaineReecritesApresElimination)
 }
 
 // A kinematic study of four chained loops: the kinematic reduction takes the closure unknowns
-// in another order from one position to the next, and the cranks stay parallel throughout.
+// in another order from one position to the next, and the cranks stay parallel throughout,
+// turning at the driven crank's uniform rate. After the first two positions the accelerations
+// are solved in the kept pivot order.
 TEST_F(Mecanisme, BouclesEnChaineSuiviesSurUneEtude)
 {
     constexpr int k = 4;
@@ -458,8 +461,14 @@ TEST_F(Mecanisme, BouclesEnChaineSuiviesSurUneEtude)
         SCOPED_TRACE(n);
         ASSERT_EQ(position_suivante(n, nullptr), 0);
         EXPECT_NEAR(joint(1).q[courant][1], n / 40.0, 1e-9);
-        for (int i = 2; i <= k + 1; ++i)
+        for (int i = 2; i <= k + 1; ++i) {
             EXPECT_NEAR(joint(i).q[courant][1], joint(1).q[courant][1], 1e-9) << i;
+            EXPECT_NEAR(joint(i).qp[courant][1], 1.0, 1e-9) << i;
+            EXPECT_NEAR(joint(i).qpp[courant][1], 0.0, 1e-9) << i;
+        }
+        if (n >= 2) {
+            EXPECT_TRUE(vorta::derniere_elimination_dans_l_ordre());
+        }
     }
 }
 
