@@ -1327,10 +1327,13 @@ bool resout_3(vecteur_3& x, vecteur_3& b, const double a[3][3])
         for (int j = i + 1; j < 3; ++j) somme -= y[j] * m[i][j];
         y[i] = somme / m[i][i];
     }
+    // Each unknown's value picked from the row its column ended in, rather than stored
+    // through the column's label: the values then stay in registers for the caller, which
+    // would otherwise read two of them at once across two separate writes.
 #pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
         b[i + 1] = second[i];
-        x[colonne[i] + 1] = y[i];
+        x[i + 1] = colonne[0] == i ? y[0] : colonne[1] == i ? y[1] : y[2];
     }
     return true;
 }
