@@ -1356,11 +1356,12 @@ struct sinus_cosinus {
 
 }  // namespace
 
-void angles_cardan(std::array<double, 9> cible, vecteur_3& angles)
+void angles_cardan(double t13, double t21, double t32, vecteur_3& angles)
 {
-    const double t13 = cible[2], t21 = cible[3], t32 = cible[7];
+    // The angles are worked on in a local copy, held in registers, and written once at the end.
+    vecteur_3 x = angles;
     for (int compteur = 0;;) {
-        const sinus_cosinus a1(angles[1]), a2(angles[2]), a3(angles[3]);
+        const sinus_cosinus a1(x[1]), a2(x[2]), a3(x[3]);
         const double s1 = a1.sinus, c1 = a1.cosinus, s2 = a2.sinus, c2 = a2.cosinus, s3 = a3.sinus,
                      c3 = a3.cosinus;
         double s[3][3] = {{0.0, c2, 0.0},
@@ -1368,16 +1369,22 @@ void angles_cardan(std::array<double, 9> cible, vecteur_3& angles)
                           {c1 * c3 - s1 * s2 * s3, c1 * c2 * s3, c1 * s2 * c3 - s1 * s3}};
         vecteur_3 residu{{s2 - t13, s1 * s2 * c3 + c1 * s3 - t21, c1 * s2 * s3 + s1 * c3 - t32}};
         vecteur_3 pas;
-        if (!resout_3(pas, residu, s)) return;
-        for (int i = 1; i <= 3; ++i) angles[i] -= pas[i];
+        if (!resout_3(pas, residu, s)) break;
+        for (int i = 1; i <= 3; ++i) x[i] -= pas[i];
         ++compteur;
         const double somme_pas = std::fabs(pas[1]) + std::fabs(pas[2]) + std::fabs(pas[3]);
         const double somme_residu =
             std::fabs(residu[1]) + std::fabs(residu[2]) + std::fabs(residu[3]);
         if ((somme_pas < tolerance_cardan && somme_residu < tolerance_cardan) ||
             compteur > compteur_cardan_max)
-            return;
+            break;
     }
+    angles = x;
+}
+
+void angles_cardan(std::array<double, 9> cible, vecteur_3& angles)
+{
+    angles_cardan(cible[2], cible[3], cible[7], angles);
 }
 
 }  // namespace vorta
