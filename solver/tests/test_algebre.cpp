@@ -397,6 +397,20 @@ void angles_cardan_par_gauss(const std::array<double, 9>& cible, vecteur_3& angl
     }
 }
 
+// angles_cardan from depart towards cible against the iteration on the labelled solver, bit for
+// bit.
+testing::AssertionResult memes_angles(const std::array<double, 9>& cible, const vecteur_3& depart)
+{
+    vecteur_3 attendu = depart, obtenu = depart;
+    angles_cardan_par_gauss(cible, attendu);
+    angles_cardan(cible, obtenu);
+    for (int i = 1; i <= 3; ++i)
+        if (std::bit_cast<uint64_t>(obtenu[i]) != std::bit_cast<uint64_t>(attendu[i]))
+            return testing::AssertionFailure()
+                   << "angle " << i << ": " << obtenu[i] << " instead of " << attendu[i];
+    return testing::AssertionSuccess();
+}
+
 }  // namespace
 
 // Planar starts (first two angles zeros of either sign) towards targets of every kind: planar
@@ -422,12 +436,7 @@ TEST(AnglesCardan, PlanarStartsSameBitsAsTheLabelledSolver)
         const double debut =
             essai % 17 == 5 ? speciaux[(essai / 17) % std::size(speciaux)] : a3 + 10 * ecart(alea);
         vecteur_3 depart{{essai % 2 == 0 ? 0.0 : -0.0, essai % 4 < 2 ? -0.0 : 0.0, debut}};
-        vecteur_3 attendu = depart, obtenu = depart;
-        angles_cardan_par_gauss(cible, attendu);
-        angles_cardan(cible, obtenu);
-        for (int i = 1; i <= 3; ++i)
-            ASSERT_EQ(std::bit_cast<uint64_t>(obtenu[i]), std::bit_cast<uint64_t>(attendu[i]))
-                << "trial " << essai << " angle " << i;
+        ASSERT_TRUE(memes_angles(cible, depart)) << "trial " << essai;
     }
 }
 
@@ -454,11 +463,6 @@ TEST(AnglesCardan, SameBitsAsTheLabelledSolver)
             depart[1] = essai % 2 == 0 ? 0.0 : -0.0;
             depart[2] = essai % 4 < 2 ? -0.0 : 0.0;
         }
-        vecteur_3 attendu = depart, obtenu = depart;
-        angles_cardan_par_gauss(cible, attendu);
-        angles_cardan(cible, obtenu);
-        for (int i = 1; i <= 3; ++i)
-            ASSERT_EQ(std::bit_cast<uint64_t>(obtenu[i]), std::bit_cast<uint64_t>(attendu[i]))
-                << "trial " << essai << " angle " << i;
+        ASSERT_TRUE(memes_angles(cible, depart)) << "trial " << essai;
     }
 }
