@@ -62,6 +62,7 @@ struct ordre_pivots {
     std::vector<int32_t> equations;  // equation i of the eliminated system, as built
     std::vector<int32_t> inconnues;  // record k of the eliminated system, as built
     std::vector<const Mc_bloc_struct*> records_avant;
+    std::vector<const double*> sources;  // the entries of record k of the kept order
     std::vector<double> record_0;
     // The exchanges that put the records, and record 0's entries, in the kept order.
     std::vector<std::pair<int32_t, int32_t>> echanges_records;
@@ -166,6 +167,7 @@ void prepare_espace(int32_t ne, int32_t nu)
     dimensionne(ordre.equations, taille(ne));
     dimensionne(ordre.inconnues, taille(nu));
     dimensionne(ordre.records_avant, taille(nu));
+    dimensionne(ordre.sources, taille(nu));
     dimensionne(ordre.record_0, taille(ne));
     dimensionne(ordre.echanges_records, taille(nu));
     dimensionne(ordre.echanges_equations, taille(ne));
@@ -315,13 +317,19 @@ bool copie_dans_l_ordre(const matrice_systeme& m, const std::vector<double>& b, 
         if (source == nullptr || !tous_nuls(source + 1, static_cast<size_t>(ne))) return false;
     }
     // The records are copied whole, and every entry outside the pattern is checked to be zero.
-    double* a = ordre.systeme.data();
+    // Their entries are all found first, so that the reads of the records' storage overlap
+    // instead of each waiting for the copy before it.
+    const double** sources = ordre.sources.data();
+    bool trouves = true;
     for (int32_t k = 1; k <= rang; ++k) {
-        const double* source = record(ordre.inconnues[k]);
-        if (source == nullptr) return false;
-        std::memcpy(a + static_cast<size_t>(k) * ligne + 1, source + 1,
-                    static_cast<size_t>(ne) * sizeof(double));
+        sources[k] = record(ordre.inconnues[k]);
+        trouves = trouves && sources[k] != nullptr;
     }
+    if (!trouves) return false;
+    double* a = ordre.systeme.data();
+    for (int32_t k = 1; k <= rang; ++k)
+        std::memcpy(a + static_cast<size_t>(k) * ligne + 1, sources[k] + 1,
+                    static_cast<size_t>(ne) * sizeof(double));
     // Outside what the build wrote, every entry is a +0.0 it left there.
     if (restreinte && !ecritures.a_jour) filtre_verifiees();
     const bool nuls = restreinte ? tous_nuls(a, ecritures.verifiees.data(), ecritures.n_verifiees)
