@@ -77,29 +77,6 @@ int32_t lignes_ecrites(const Tlsn_liaison& l)
     return l.lignes_relation;
 }
 
-vecteur_3 moins(const vecteur_3& a, const vecteur_3& b)
-{
-    return vecteur_3{{a[1] - b[1], a[2] - b[2], a[3] - b[3]}};
-}
-
-void ajoute(vecteur_3& a, const vecteur_3& b, double facteur = 1.0)
-{
-    for (int k = 1; k <= 3; ++k) a[k] += facteur * b[k];
-}
-
-// Components given on the joint's side-1 axes, in global coordinates.
-vecteur_3 globale(const Tlsn_liaison& l, double x, double y, double z)
-{
-    vecteur_3 v{{x, y, z}};
-    produit_matrice_vecteur(v, l.axes[1], true);
-    return v;
-}
-
-vecteur_3 centre_gravite(const Tpiece& p)
-{
-    return vecteur_3{{p.position[4], p.position[5], p.position[6]}};
-}
-
 }  // namespace
 
 // ---- the structure held fixed during a step --------------------------------------
@@ -818,36 +795,86 @@ void derivees_depuis_vitesses(double h)
 
 namespace {
 
+// Three components held apart, so that the twists carried along a chain stay in registers
+// rather than going through memory in pieces of other sizes than they are read back in.
+struct trio {
+    double x, y, z;
+};
+
+[[gnu::always_inline]] inline trio lu(const vecteur_3& v) { return {v.c[0], v.c[1], v.c[2]}; }
+[[gnu::always_inline]] inline trio lu(const double* v) { return {v[0], v[1], v[2]}; }
+
+// Three values written just before (a part's twist given earlier in the same traversal, a
+// joint's complementary acceleration), read one at a time: a read of two of them at once
+// would wait for the separate writes to complete.
+[[gnu::always_inline]] inline trio lu_un_a_un(const double* v)
+{
+    const volatile double* c = v;
+    return {c[0], c[1], c[2]};
+}
+
+[[gnu::always_inline]] inline trio moins(trio a, trio b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+[[gnu::always_inline]] inline trio vectoriel(trio a, trio b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+[[gnu::always_inline]] inline void ajoute(trio& a, trio b, double facteur = 1.0)
+{
+    a.x += facteur * b.x;
+    a.y += facteur * b.y;
+    a.z += facteur * b.z;
+}
+
+// Components given on the joint's side-1 axes, in global coordinates.
+[[gnu::always_inline]] inline trio globale(const Tlsn_liaison& l, double x, double y, double z)
+{
+    const matrice_3& m = l.axes[1];
+    return {m[1][1] * x + m[2][1] * y + m[3][1] * z, m[1][2] * x + m[2][2] * y + m[3][2] * z,
+            m[1][3] * x + m[2][3] * y + m[3][3] * z};
+}
+
+[[gnu::always_inline]] inline trio centre_de(const Tpiece& p) { return lu(p.position + 4); }
+
 // A twist (rotation part, then the linear part at its current point) carried along a chain.
 struct torseur {
-    vecteur_3 rotation;
-    vecteur_3 lineaire;
+    trio rotation;
+    trio lineaire;
 };
 
 // Moves a velocity twist from point a to point b of the same body.
-void deplace_vitesse(torseur& t, const vecteur_3& a, const vecteur_3& b)
+[[gnu::always_inline]] inline void deplace_vitesse(torseur& t, trio a, trio b)
 {
     ajoute(t.lineaire, vectoriel(t.rotation, moins(b, a)));
 }
 
 // Moves an acceleration twist from a to b of a body turning at omega.
-void deplace_acceleration(torseur& t, const vecteur_3& a, const vecteur_3& b,
-                          const vecteur_3& omega)
+[[gnu::always_inline]] inline void deplace_acceleration(torseur& t, trio a, trio b, trio omega)
 {
-    const vecteur_3 d = moins(b, a);
+    const trio d = moins(b, a);
     ajoute(t.lineaire, vectoriel(t.rotation, d));
     ajoute(t.lineaire, vectoriel(omega, vectoriel(omega, d)));
 }
 
-vecteur_3 rotation_de(const double six[7]) { return vecteur_3{{six[1], six[2], six[3]}}; }
-vecteur_3 lineaire_de(const double six[7]) { return vecteur_3{{six[4], six[5], six[6]}}; }
-
-void ecrit_six(double six[7], const vecteur_3& rotation, const vecteur_3& lineaire)
+[[gnu::always_inline]] inline void ecrit_six(double six[7], const torseur& t)
 {
-    for (int k = 1; k <= 3; ++k) {
-        six[k] = rotation[k];
-        six[k + 3] = lineaire[k];
-    }
+    six[1] = t.rotation.x;
+    six[2] = t.rotation.y;
+    six[3] = t.rotation.z;
+    six[4] = t.lineaire.x;
+    six[5] = t.lineaire.y;
+    six[6] = t.lineaire.z;
+}
+
+// The twist part p was given earlier in the traversal.
+[[gnu::always_inline]] inline torseur torseur_de(const Tpiece& p, bool vitesse)
+{
+    const double* six = vitesse ? p.vitesse : p.acceleration;
+    return {lu_un_a_un(six + 1), lu_un_a_un(six + 4)};
 }
 
 bool toutes_atteintes()
@@ -861,31 +888,31 @@ bool toutes_atteintes()
 enum class grandeur { vitesse, acceleration };
 
 // Gives part cible the twist t, taken at point a, moved to its centre of gravity.
-void attribue_a(Tpiece& cible, torseur t, const vecteur_3& a, grandeur g)
+[[gnu::always_inline]] inline void attribue_a(Tpiece& cible, torseur t, trio a, grandeur g)
 {
-    const vecteur_3 g_piece = centre_gravite(cible);
+    const trio g_piece = centre_de(cible);
     if (g == grandeur::vitesse) {
         deplace_vitesse(t, a, g_piece);
-        ecrit_six(cible.vitesse, t.rotation, t.lineaire);
+        ecrit_six(cible.vitesse, t);
     } else {
-        deplace_acceleration(t, a, g_piece, rotation_de(cible.vitesse));
-        ecrit_six(cible.acceleration, t.rotation, t.lineaire);
+        deplace_acceleration(t, a, g_piece, lu(cible.vitesse + 1));
+        ecrit_six(cible.acceleration, t);
     }
     cible.atteinte = true;
 }
 
 // Assigns the twist t, taken at point a, to part p when j is p's arrival joint and p is
 // still unreached (the test alone is made at every joint crossed).
-inline void attribue(const torseur& t, const vecteur_3& a, int32_t j, int32_t p, grandeur g)
+inline void attribue(const torseur& t, trio a, int32_t j, int32_t p, grandeur g)
 {
     Tpiece& cible = piece(p);
     if (cible.liaison_arrivee == j && !cible.atteinte) attribue_a(cible, t, a, g);
 }
 
 // Adds (signe +1) or removes (-1) joint l's relative motion to the twist.
-// porteuse: the joint's part 1 when the caller has it.
-void compose(torseur& t, const Tlsn_liaison& l, double signe, grandeur g,
-             const Tpiece* porteuse = nullptr)
+// porteuse: the joint's part 1 (read for an acceleration only).
+[[gnu::always_inline]] inline void compose(torseur& t, const Tlsn_liaison& l, double signe,
+                                           grandeur g, const Tpiece* porteuse)
 {
     const double* w = l.vitesse[courant];
     if (g == grandeur::vitesse) {
@@ -895,31 +922,24 @@ void compose(torseur& t, const Tlsn_liaison& l, double signe, grandeur g,
     }
     double rho[7] = {};
     const_cast<Tlsn_liaison&>(l).acceleration_complementaire(rho);
-    const vecteur_3 omega_1 =
-        rotation_de((porteuse != nullptr ? *porteuse : piece(l.pieces[1])).vitesse);
-    const vecteur_3 omega_relative = globale(l, w[1], w[2], w[3]);
-    const vecteur_3 v_relative = globale(l, w[4], w[5], w[6]);
+    const trio omega_1 = lu(porteuse->vitesse + 1);
+    const trio omega_relative = globale(l, w[1], w[2], w[3]);
+    const trio v_relative = globale(l, w[4], w[5], w[6]);
     const double* qpp = l.qpp[courant];
-    ajoute(t.rotation, globale(l, rho[1], rho[2], rho[3]), signe);
+    const trio r = lu_un_a_un(rho + 1);
+    ajoute(t.rotation, globale(l, r.x, r.y, r.z), signe);
     ajoute(t.rotation, vectoriel(omega_1, omega_relative), signe);
     ajoute(t.lineaire, globale(l, qpp[4], qpp[5], qpp[6]), signe);
     ajoute(t.lineaire, vectoriel(omega_1, v_relative), 2.0 * signe);
 }
 
-void deplace(torseur& t, const vecteur_3& a, const vecteur_3& b, const Tpiece& porteuse, grandeur g)
+[[gnu::always_inline]] inline void deplace(torseur& t, trio a, trio b, const Tpiece* porteuse,
+                                           grandeur g)
 {
     if (g == grandeur::vitesse)
         deplace_vitesse(t, a, b);
     else
-        deplace_acceleration(t, a, b, rotation_de(porteuse.vitesse));
-}
-
-void deplace(torseur& t, const vecteur_3& a, const vecteur_3& b, int32_t porteuse, grandeur g)
-{
-    if (g == grandeur::vitesse)
-        deplace_vitesse(t, a, b);
-    else
-        deplace_acceleration(t, a, b, rotation_de(piece(porteuse).vitesse));
+        deplace_acceleration(t, a, b, lu(porteuse->vitesse + 1));
 }
 
 // Composes the relative motions of one chain from its start part.
@@ -927,34 +947,34 @@ void parcourt(const chn_struct& chaine, grandeur g)
 {
     const int32_t depart = chaine.pieces[0];
     const Tlsn_liaison& premiere = liaison(chaine.liaisons[1]);
-    vecteur_3 point = premiere.centres[premiere.cote_piece(depart)];
-    torseur t;
+    trio point = lu(premiere.centres[premiere.cote_piece(depart)]);
+    torseur t{};
     if (depart != 1) {
         const Tpiece& p = piece(depart);
-        const double* six = g == grandeur::vitesse ? p.vitesse : p.acceleration;
-        t = {rotation_de(six), lineaire_de(six)};
-        deplace(t, centre_gravite(p), point, depart, g);
+        t = torseur_de(p, g == grandeur::vitesse);
+        deplace(t, centre_de(p), point, &p, g);
     }
     const int32_t dernier = chaine.fermee ? chaine.n - 1 : chaine.n;
     for (int32_t m = 1; m <= dernier; ++m) {
         const int32_t j = chaine.liaisons[m];
         const Tlsn_liaison& l = liaison(j);
         const int32_t atteinte = chaine.pieces[m];
+        const Tpiece* porteuse = g == grandeur::acceleration ? &piece(l.pieces[1]) : nullptr;
         if (chaine.sens[m] == indirect) {
-            compose(t, l, -1.0, g);
-            deplace(t, l.centres[2], l.centres[1], l.pieces[1], g);
-            point = l.centres[1];
+            compose(t, l, -1.0, g, porteuse);
+            deplace(t, lu(l.centres[2]), lu(l.centres[1]), porteuse, g);
+            point = lu(l.centres[1]);
         } else {
-            deplace(t, l.centres[1], l.centres[2], l.pieces[1], g);
-            compose(t, l, 1.0, g);
-            point = l.centres[2];
+            deplace(t, lu(l.centres[1]), lu(l.centres[2]), porteuse, g);
+            compose(t, l, 1.0, g, porteuse);
+            point = lu(l.centres[2]);
         }
         attribue(t, point, j, atteinte, g);
         if (!chaine.fermee && m == chaine.n) break;
         const int32_t k = chaine.liaisons[m + 1];
         const Tlsn_liaison& suivante = liaison(k);
-        const vecteur_3 centre = suivante.centres[suivante.cote_piece(atteinte)];
-        deplace(t, point, centre, atteinte, g);
+        const trio centre = lu(suivante.centres[suivante.cote_piece(atteinte)]);
+        deplace(t, point, centre, g == grandeur::acceleration ? &piece(atteinte) : nullptr, g);
         point = centre;
         attribue(t, point, k, atteinte, g);
     }
@@ -1111,30 +1131,29 @@ bool rejoue_plan(grandeur g)
     for (const parcours_chaine& pc : plan.parcours) {
         pc.chaine->traitee = true;
         if (pc.nombre == 0) continue;
-        vecteur_3 point = *pc.point;
-        torseur t;
+        trio point = lu(*pc.point);
+        torseur t{};
         if (pc.depart != nullptr) {
             const Tpiece& p = *pc.depart;
-            const double* six = g == grandeur::vitesse ? p.vitesse : p.acceleration;
-            t = {rotation_de(six), lineaire_de(six)};
-            deplace(t, centre_gravite(p), point, *pc.depart, g);
+            t = torseur_de(p, g == grandeur::vitesse);
+            deplace(t, centre_de(p), point, &p, g);
         }
         for (size_t i = pc.premier; i < pc.premier + pc.nombre; ++i) {
             const passage& s = plan.passages[i];
             const Tlsn_liaison& l = *s.liaison;
             if (s.indirect) {
                 compose(t, l, -1.0, g, s.porteuse);
-                deplace(t, l.centres[2], l.centres[1], *s.porteuse, g);
-                point = l.centres[1];
+                deplace(t, lu(l.centres[2]), lu(l.centres[1]), s.porteuse, g);
+                point = lu(l.centres[1]);
             } else {
-                deplace(t, l.centres[1], l.centres[2], *s.porteuse, g);
+                deplace(t, lu(l.centres[1]), lu(l.centres[2]), s.porteuse, g);
                 compose(t, l, 1.0, g, s.porteuse);
-                point = l.centres[2];
+                point = lu(l.centres[2]);
             }
             if (s.cible != nullptr) attribue_a(*s.cible, t, point, g);
             if (s.fin) break;
-            const vecteur_3 centre = *s.centre;
-            deplace(t, point, centre, *s.atteinte, g);
+            const trio centre = lu(*s.centre);
+            deplace(t, point, centre, s.atteinte, g);
             point = centre;
             if (s.cible_suivante != nullptr) attribue_a(*s.cible_suivante, t, point, g);
         }
@@ -1182,8 +1201,9 @@ void Acceleration_absolue()
 void vitesse_point(const vecteur_3& point, int32_t numero, vecteur_3& vitesse)
 {
     const Tpiece& p = piece(numero);
-    vitesse = lineaire_de(p.vitesse);
-    ajoute(vitesse, vectoriel(rotation_de(p.vitesse), moins(point, centre_gravite(p))));
+    trio v = lu(p.vitesse + 4);
+    ajoute(v, vectoriel(lu(p.vitesse + 1), moins(lu(point), centre_de(p))));
+    vitesse = vecteur_3{{v.x, v.y, v.z}};
 }
 
 }  // namespace vorta

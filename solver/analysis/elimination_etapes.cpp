@@ -62,6 +62,7 @@ struct ordre_pivots {
     std::vector<int32_t> equations;  // equation i of the eliminated system, as built
     std::vector<int32_t> inconnues;  // record k of the eliminated system, as built
     std::vector<const Mc_bloc_struct*> records_avant;
+    std::vector<const double*> sources;  // the entries of record k of the kept order
     std::vector<double> record_0;
     // The exchanges that put the records, and record 0's entries, in the kept order.
     std::vector<std::pair<int32_t, int32_t>> echanges_records;
@@ -91,10 +92,6 @@ struct ordre_pivots {
     // Where the entries of the pivots' equations outside the pattern lie in the copy.
     std::vector<int32_t> verifiees;
     int32_t n_verifiees = 0;
-    // Where the triangle's entries in the pattern lie in the copy, then the right-hand side's
-    // in the pivots' equations.
-    std::vector<int32_t> triangle;
-    int32_t n_triangle = 0;
 };
 
 // The solver's state is module state, one caller at a time; so is this.
@@ -142,14 +139,8 @@ bool tous_nuls(const double* x, size_t n)
     return (bits << 1) == 0;
 }
 
-// Whether x[indices[0..n)] are all finite: x - x is +0.0 for a finite x, not a number
-// otherwise.
-bool tous_finis(const double* x, const int32_t* indices, int32_t n)
-{
-    uint64_t bits = 0;
-    for (int32_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(x[indices[i]] - x[indices[i]]);
-    return bits == 0;
-}
+// The bits of x - x: those of +0.0 (none) for a finite x, those of a NaN otherwise.
+uint64_t non_fini(double x) { return std::bit_cast<uint64_t>(x - x); }
 
 bool fini(double x) { return std::fabs(x) <= plus_grand_fini; }
 
@@ -176,6 +167,7 @@ void prepare_espace(int32_t ne, int32_t nu)
     dimensionne(ordre.equations, taille(ne));
     dimensionne(ordre.inconnues, taille(nu));
     dimensionne(ordre.records_avant, taille(nu));
+    dimensionne(ordre.sources, taille(nu));
     dimensionne(ordre.record_0, taille(ne));
     dimensionne(ordre.echanges_records, taille(nu));
     dimensionne(ordre.echanges_equations, taille(ne));
@@ -191,7 +183,6 @@ void prepare_espace(int32_t ne, int32_t nu)
     dimensionne(ordre.colonnes, bloc * bloc);
     dimensionne(ordre.colonnes_record, bloc * bloc);
     dimensionne(ordre.colonnes_position, bloc * bloc);
-    dimensionne(ordre.triangle, bloc * bloc + bloc);
     dimensionne(ordre.verifiees, bloc * bloc);
 }
 
@@ -252,7 +243,6 @@ void etablit_plan()
         }
         p.fin_colonnes = nc;
     }
-    ordre.n_triangle = 0;
     ordre.n_verifiees = 0;
     for (int32_t k = 1; k <= rang; ++k) {
         const uint8_t* present = motif + static_cast<size_t>(k) * pas;
@@ -260,12 +250,8 @@ void etablit_plan()
             if (present[i] == 0)
                 ordre.verifiees[static_cast<size_t>(ordre.n_verifiees++)] =
                     k * ligne + equations[i];
-            else if (i <= k)
-                ordre.triangle[static_cast<size_t>(ordre.n_triangle++)] = k * ligne + equations[i];
         }
     }
-    for (int32_t i = 1; i <= rang; ++i)
-        ordre.triangle[static_cast<size_t>(ordre.n_triangle++)] = equations[i];
     ecritures.a_jour = false;
 }
 
@@ -331,13 +317,19 @@ bool copie_dans_l_ordre(const matrice_systeme& m, const std::vector<double>& b, 
         if (source == nullptr || !tous_nuls(source + 1, static_cast<size_t>(ne))) return false;
     }
     // The records are copied whole, and every entry outside the pattern is checked to be zero.
-    double* a = ordre.systeme.data();
+    // Their entries are all found first, so that the reads of the records' storage overlap
+    // instead of each waiting for the copy before it.
+    const double** sources = ordre.sources.data();
+    bool trouves = true;
     for (int32_t k = 1; k <= rang; ++k) {
-        const double* source = record(ordre.inconnues[k]);
-        if (source == nullptr) return false;
-        std::memcpy(a + static_cast<size_t>(k) * ligne + 1, source + 1,
-                    static_cast<size_t>(ne) * sizeof(double));
+        sources[k] = record(ordre.inconnues[k]);
+        trouves = trouves && sources[k] != nullptr;
     }
+    if (!trouves) return false;
+    double* a = ordre.systeme.data();
+    for (int32_t k = 1; k <= rang; ++k)
+        std::memcpy(a + static_cast<size_t>(k) * ligne + 1, sources[k] + 1,
+                    static_cast<size_t>(ne) * sizeof(double));
     // Outside what the build wrote, every entry is a +0.0 it left there.
     if (restreinte && !ecritures.a_jour) filtre_verifiees();
     const bool nuls = restreinte ? tous_nuls(a, ecritures.verifiees.data(), ecritures.n_verifiees)
@@ -361,11 +353,23 @@ bool copie_dans_l_ordre(const matrice_systeme& m, const std::vector<double>& b, 
     return true;
 }
 
+// The entries of pivot p's equation after the pivot in the pattern, and of the right-hand side
+// there, as non_fini gathers them: those of the triangle's row, which no later step changes.
+uint64_t rangee_non_finie(const pivot_plan& p)
+{
+    const double* a = ordre.systeme.data();
+    const int32_t* position = ordre.colonnes_position.data();
+    uint64_t bits = non_fini(a[p.position - p.record]);
+    for (int32_t j = p.debut_colonnes; j < p.fin_colonnes; ++j) bits |= non_fini(a[position[j]]);
+    return bits;
+}
+
 // Step r of the elimination over the n equations under its pivot that its plan lists (n is N
-// when N is not 0), and over the unknowns after it. False when the pivot is below
-// fraction_pivot_repris of an entry under it.
+// when N is not 0), and over the unknowns after it; the entries of the pivot's row that are not
+// finite leave their bits in non_finis. False when the pivot is below fraction_pivot_repris of
+// an entry under it.
 template <int32_t N>
-bool elimine_sous_pivot(const pivot_plan& p, int32_t r, double pivot, double grandeur)
+bool elimine_sous_pivot(const pivot_plan& p, double pivot, double grandeur, uint64_t& non_finis)
 {
     constexpr int32_t taille_fixe = N > 0 ? N : 1;
     const int32_t n = N > 0 ? N : p.n_sous;
@@ -386,30 +390,38 @@ bool elimine_sous_pivot(const pivot_plan& p, int32_t r, double pivot, double gra
     double dessous = 0.0;
     for (int32_t i = 0; i < n; ++i) dessous = std::max(dessous, std::fabs(c[s[i]]));
     if (grandeur < fraction_pivot_repris * dessous) return false;
-    if (dessous == 0.0) return true;
+    if (dessous == 0.0) {
+        non_finis |= rangee_non_finie(p);
+        return true;
+    }
     for (int32_t i = 0; i < n; ++i) f[i] = c[s[i]] / pivot;
     // The right-hand side (record 0 of the copy), then the unknowns after the pivot.
     const double smr = a[p.position - p.record];
+    uint64_t bits = non_fini(smr);
     for (int32_t i = 0; i < n; ++i) a[s[i]] -= f[i] * smr;
     const int32_t* record = ordre.colonnes_record.data();
     const int32_t* position = ordre.colonnes_position.data();
     for (int32_t j = p.debut_colonnes; j < p.fin_colonnes; ++j) {
         const double vr = a[position[j]];
+        bits |= non_fini(vr);
         if (vr == 0.0) continue;
         double* v = a + record[j];
         for (int32_t i = 0; i < n; ++i) v[s[i]] -= f[i] * vr;
     }
+    non_finis |= bits;
     return true;
 }
 
 // Eliminates the copy with the pivots of the kept order, each step as its plan says. False when
 // a pivot is not above the global threshold or is below fraction_pivot_repris of an entry under
 // it, or when a value of the triangle or the right-hand side is not finite at the end (an entry
-// that was not finite leaves one there).
+// that was not finite leaves one there). Each row of the triangle is final once its step has
+// read it, and is checked there.
 bool elimine_dans_l_ordre()
 {
     const int32_t rang = ordre.rang;
     const double* a = ordre.systeme.data();
+    uint64_t non_finis = 0;
     for (int32_t r = 1; r <= rang; ++r) {
         const pivot_plan& p = ordre.pivots[static_cast<size_t>(r)];
         const double pivot = a[p.position];
@@ -417,21 +429,21 @@ bool elimine_dans_l_ordre()
         if (!(grandeur > seuil_pivot_global && fini(grandeur))) return false;
         bool tenu = true;
         switch (p.n_sous) {
-        case 0: break;  // nothing under the pivot: nothing to eliminate
-        case 1: tenu = elimine_sous_pivot<1>(p, r, pivot, grandeur); break;
-        case 2: tenu = elimine_sous_pivot<2>(p, r, pivot, grandeur); break;
-        case 3: tenu = elimine_sous_pivot<3>(p, r, pivot, grandeur); break;
-        case 4: tenu = elimine_sous_pivot<4>(p, r, pivot, grandeur); break;
-        case 5: tenu = elimine_sous_pivot<5>(p, r, pivot, grandeur); break;
-        case 6: tenu = elimine_sous_pivot<6>(p, r, pivot, grandeur); break;
-        default: tenu = elimine_sous_pivot<0>(p, r, pivot, grandeur); break;
+        case 0: non_finis |= rangee_non_finie(p); break;  // nothing under the pivot
+        case 1: tenu = elimine_sous_pivot<1>(p, pivot, grandeur, non_finis); break;
+        case 2: tenu = elimine_sous_pivot<2>(p, pivot, grandeur, non_finis); break;
+        case 3: tenu = elimine_sous_pivot<3>(p, pivot, grandeur, non_finis); break;
+        case 4: tenu = elimine_sous_pivot<4>(p, pivot, grandeur, non_finis); break;
+        case 5: tenu = elimine_sous_pivot<5>(p, pivot, grandeur, non_finis); break;
+        case 6: tenu = elimine_sous_pivot<6>(p, pivot, grandeur, non_finis); break;
+        default: tenu = elimine_sous_pivot<0>(p, pivot, grandeur, non_finis); break;
         }
         if (!tenu) return false;
     }
     // The entries left under the diagonal are not read again (one that was not finite has left
     // a value that is not finite in the right-hand side), and those outside the pattern are
     // zeros.
-    return tous_finis(a, ordre.triangle.data(), ordre.n_triangle);
+    return non_finis == 0;
 }
 
 // Writes what the system's readers take from the elimination: the records in the kept order

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "choix.h"
@@ -50,15 +51,19 @@ int64_t reprises = 0;
 
 // Calls f on each block of what a solution depends on or leaves: the joints' coordinates,
 // rates, accelerations, twists and wrenches (courant slot), their contact states, signs and
-// unknown lists, the parts' motion, the loads' state, the driven and free motions.
+// unknown lists, the parts' motion, the loads' state, the driven and free motions. The blocks of
+// seven values kept in the joints and parts are given with their size as a constant, so that
+// f's loops over them are compiled whole.
 template <class F>
 void parcourt_etat(const Tcalcul& calcul, F&& f)
 {
+    constexpr std::integral_constant<size_t, 7> sept;
+    static_assert(sizeof(Tetat_liaison) / nb_creneaux == sept * sizeof(double));
     double v[16];
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
         for (Tetat_liaison* e : {&l.q, &l.qp, &l.qpp, &l.vitesse, &l.effort})
-            f((*e)[courant], sizeof((*e)[courant]) / sizeof(double));
+            f((*e)[courant], sept);
         int n = 0;
         v[n++] = l.effort_normal_hist[courant];
         v[n++] = l.vitesse_glissement[courant];
@@ -70,9 +75,9 @@ void parcourt_etat(const Tcalcul& calcul, F&& f)
     }
     for (int32_t p = 1; p <= mecanisme.nb_pieces; ++p) {
         Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
-        f(piece.position, 7);
-        f(piece.vitesse, 7);
-        f(piece.acceleration, 7);
+        f(piece.position, sept);
+        f(piece.vitesse, sept);
+        f(piece.acceleration, sept);
     }
     for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e) {
         const TEffort& effort = element(mecanisme.efforts, e, mecanisme.nb_efforts);
@@ -91,19 +96,19 @@ void parcourt_etat(const Tcalcul& calcul, F&& f)
         v[1] = m->composante;
         v[2] = m->type_mouvement;
         v[3] = m->active ? 1.0 : 0.0;
-        f(v, 4);
+        f(v, size_t{4});
     }
     v[0] = calcul.nb_mobilites_libres;
     v[1] = calcul.mode_calcul;
     v[2] = calcul.sous_mode_calcul;
     v[3] = mecanisme.degre_mobilite;
-    f(v, 4);
+    f(v, size_t{4});
 }
 
 size_t taille_etat(const Tcalcul& calcul)
 {
     size_t n = 0;
-    parcourt_etat(calcul, [&](const double*, size_t k) { n += k; });
+    parcourt_etat(calcul, [&](const double*, auto k) { n += k; });
     return n;
 }
 
@@ -114,7 +119,7 @@ void garde_solution_finale(const Tcalcul& calcul)
     bool tient = true;
     double* etat = finale.etat.data();
     const size_t capacite = finale.etat.size();
-    parcourt_etat(calcul, [&](const double* x, size_t k) {
+    parcourt_etat(calcul, [&](const double* x, auto k) {
         tient = tient && i + k <= capacite;
         if (tient)
             for (size_t n = 0; n < k; ++n) etat[i + n] = x[n];
@@ -139,7 +144,7 @@ bool solution_finale_reprise(const Tcalcul& calcul)
     uint64_t difference = 0;
     const double* etat = finale.etat.data();
     const size_t taille = finale.taille;
-    parcourt_etat(calcul, [&](const double* x, size_t k) {
+    parcourt_etat(calcul, [&](const double* x, auto k) {
         tient = tient && i + k <= taille;
         if (tient)
             for (size_t n = 0; n < k; ++n)

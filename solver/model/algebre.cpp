@@ -1327,10 +1327,13 @@ bool resout_3(vecteur_3& x, vecteur_3& b, const double a[3][3])
         for (int j = i + 1; j < 3; ++j) somme -= y[j] * m[i][j];
         y[i] = somme / m[i][i];
     }
+    // Each unknown's value picked from the row its column ended in, rather than stored
+    // through the column's label: the values then stay in registers for the caller, which
+    // would otherwise read two of them at once across two separate writes.
 #pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
         b[i + 1] = second[i];
-        x[colonne[i] + 1] = y[i];
+        x[i + 1] = colonne[0] == i ? y[0] : colonne[1] == i ? y[1] : y[2];
     }
     return true;
 }
@@ -1351,30 +1354,75 @@ struct sinus_cosinus {
     {}
 };
 
+// Whether the step of a planar rotation (first two angles exact zeros of either sign: their sines
+// the zeros themselves, their cosines 1) can be taken by pas_plan: the third angle's cosine and
+// sine within [-1, 1], and the cosine not below the pivot threshold.
+bool pas_plan_possible(double c3, double s3)
+{
+    const double c = std::fabs(c3);
+    return c >= seuil_pivot_3 && c <= 1.0 && std::fabs(s3) <= 1.0;
+}
+
+// resout_3 on the step's matrix of a planar rotation, whose entries are then
+//   0  1  0        z = c1·s2·c3 - s1·s3 and s1·c2·c3 are zeros, and c1·c3 - s1·s2·s3,
+//   z  0  c3       c1·c2·s3 are c3 and s3 exactly:
+//   c3 s3 z
+// with its pivots written out. The first is the 1 (no entry is larger, none as large before
+// it), which exchanges columns 1 and 2; the row of z, 0 is left as it is (a zero factor), the
+// third row takes the factor s3 when it is not zero (its second entry then c3 - s3·(+0), c3
+// exactly; its third a zero). The second pivot is the c3 of the second row (the first strict
+// maximum of zero, c3, c3, zero), which exchanges the last two columns and leaves the third row
+// as it is (a zero factor); the third pivot is c3. The same operations on the same values, so the
+// same step and reduced residual bit for bit.
+void pas_plan(vecteur_3& x, vecteur_3& b, double z, double s3, double c3)
+{
+    const double r0 = b[1], r1 = b[2];
+    double r2 = b[3];
+    if (s3 != 0.0) r2 -= s3 * r0;
+    const double y2 = r2 / c3;
+    const double y1 = (r1 - y2 * z) / c3;
+    const double y0 = ((r0 - y1 * 0.0) - y2 * 0.0) / 1.0;
+    b[3] = r2;
+    x[1] = y2;
+    x[2] = y0;
+    x[3] = y1;
+}
+
 }  // namespace
 
-void angles_cardan(std::array<double, 9> cible, vecteur_3& angles)
+void angles_cardan(double t13, double t21, double t32, vecteur_3& angles)
 {
-    const double t13 = cible[2], t21 = cible[3], t32 = cible[7];
+    // The angles are worked on in a local copy, held in registers, and written once at the end.
+    vecteur_3 x = angles;
     for (int compteur = 0;;) {
-        const sinus_cosinus a1(angles[1]), a2(angles[2]), a3(angles[3]);
+        const sinus_cosinus a1(x[1]), a2(x[2]), a3(x[3]);
         const double s1 = a1.sinus, c1 = a1.cosinus, s2 = a2.sinus, c2 = a2.cosinus, s3 = a3.sinus,
                      c3 = a3.cosinus;
-        double s[3][3] = {{0.0, c2, 0.0},
-                          {c1 * s2 * c3 - s1 * s3, s1 * c2 * c3, c1 * c3 - s1 * s2 * s3},
-                          {c1 * c3 - s1 * s2 * s3, c1 * c2 * s3, c1 * s2 * c3 - s1 * s3}};
         vecteur_3 residu{{s2 - t13, s1 * s2 * c3 + c1 * s3 - t21, c1 * s2 * s3 + s1 * c3 - t32}};
         vecteur_3 pas;
-        if (!resout_3(pas, residu, s)) return;
-        for (int i = 1; i <= 3; ++i) angles[i] -= pas[i];
+        if (x[1] == 0.0 && x[2] == 0.0 && pas_plan_possible(c3, s3)) {
+            pas_plan(pas, residu, c1 * s2 * c3 - s1 * s3, s3, c3);
+        } else {
+            double s[3][3] = {{0.0, c2, 0.0},
+                              {c1 * s2 * c3 - s1 * s3, s1 * c2 * c3, c1 * c3 - s1 * s2 * s3},
+                              {c1 * c3 - s1 * s2 * s3, c1 * c2 * s3, c1 * s2 * c3 - s1 * s3}};
+            if (!resout_3(pas, residu, s)) break;
+        }
+        for (int i = 1; i <= 3; ++i) x[i] -= pas[i];
         ++compteur;
         const double somme_pas = std::fabs(pas[1]) + std::fabs(pas[2]) + std::fabs(pas[3]);
         const double somme_residu =
             std::fabs(residu[1]) + std::fabs(residu[2]) + std::fabs(residu[3]);
         if ((somme_pas < tolerance_cardan && somme_residu < tolerance_cardan) ||
             compteur > compteur_cardan_max)
-            return;
+            break;
     }
+    angles = x;
+}
+
+void angles_cardan(std::array<double, 9> cible, vecteur_3& angles)
+{
+    angles_cardan(cible[2], cible[3], cible[7], angles);
 }
 
 }  // namespace vorta

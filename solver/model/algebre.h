@@ -220,5 +220,8 @@ bool gauss_pivot_total(vecteur_3& x, vecteur_3& b, systeme_3& s);
 // when both the step and the residual sum below 1e-4, after 51 updates, or when the Jacobian
 // is singular, keeping the angles of its last update.
 void angles_cardan(std::array<double, 9> cible, vecteur_3& angles);
+// The same iteration on the three entries of the target it reads: t13 = cible[2],
+// t21 = cible[3], t32 = cible[7].
+void angles_cardan(double t13, double t21, double t32, vecteur_3& angles);
 
 }  // namespace vorta

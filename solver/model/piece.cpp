@@ -2,7 +2,6 @@
 // from the arrival joint, relative rotation, kinetic energy, results, and the arrival joints.
 #include "piece.h"
 
-#include <array>
 #include <cmath>
 #include <new>
 #include <numbers>
@@ -97,12 +96,9 @@ void Tpiece::integre_rotation(double dt)
     // The orientation holds the part's axes as rows; its transpose, whose columns are those
     // axes, is the rotation that takes the frame's axes to the part's. The angles are those of
     // that rotation, in the sense of the angular velocity they were just advanced by.
-    std::array<double, 9> cible{};
-    for (int l = 1; l <= 3; ++l) {
-        for (int c = 1; c <= 3; ++c) cible[3 * (l - 1) + c - 1] = orientation[c][l];
-    }
+    // The iteration reads entries 13, 21 and 32 of that transpose alone.
     vecteur_3 angles = {{position[1], position[2], position[3]}};
-    angles_cardan(cible, angles);
+    angles_cardan(orientation[3][1], orientation[1][2], orientation[2][3], angles);
     for (int i = 1; i <= 3; ++i) position[i] = angles[i];
 }
 

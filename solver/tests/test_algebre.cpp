@@ -397,7 +397,48 @@ void angles_cardan_par_gauss(const std::array<double, 9>& cible, vecteur_3& angl
     }
 }
 
+// angles_cardan from depart towards cible against the iteration on the labelled solver, bit for
+// bit.
+testing::AssertionResult memes_angles(const std::array<double, 9>& cible, const vecteur_3& depart)
+{
+    vecteur_3 attendu = depart, obtenu = depart;
+    angles_cardan_par_gauss(cible, attendu);
+    angles_cardan(cible, obtenu);
+    for (int i = 1; i <= 3; ++i)
+        if (std::bit_cast<uint64_t>(obtenu[i]) != std::bit_cast<uint64_t>(attendu[i]))
+            return testing::AssertionFailure()
+                   << "angle " << i << ": " << obtenu[i] << " instead of " << attendu[i];
+    return testing::AssertionSuccess();
+}
+
 }  // namespace
+
+// Planar starts (first two angles zeros of either sign) towards targets of every kind: planar
+// ones, ones a little off the plane (so that the step leaves it), quarter turns whose cosine
+// falls below the pivot threshold, zero and half-turn third angles.
+TEST(AnglesCardan, PlanarStartsSameBitsAsTheLabelledSolver)
+{
+    std::mt19937 alea(23);
+    std::uniform_real_distribution<double> angle(-3.2, 3.2);
+    std::uniform_real_distribution<double> ecart(-1e-3, 1e-3);
+    const double quart = std::numbers::pi / 2;
+    const double speciaux[] = {0.0,    -0.0,  quart, -quart, std::numbers::pi, -std::numbers::pi,
+                               1e-300, -1e-12};
+    for (int essai = 0; essai < 3000; ++essai) {
+        double a3 = angle(alea);
+        if (essai % 13 == 0) a3 = speciaux[(essai / 13) % std::size(speciaux)];
+        vecteur_3 vrais{{0.0, 0.0, a3}};
+        if (essai % 3 == 1) vrais = {{ecart(alea), ecart(alea), a3}};
+        if (essai % 3 == 2) vrais[3] = a3 + (essai % 2 == 0 ? 1e-9 : -1e-9);
+        const matrice_3 r = matrice_cardan(vrais[1], vrais[2], vrais[3]);
+        std::array<double, 9> cible{};
+        for (int i = 0; i < 9; ++i) cible[i] = r[i / 3 + 1][i % 3 + 1];
+        const double debut =
+            essai % 17 == 5 ? speciaux[(essai / 17) % std::size(speciaux)] : a3 + 10 * ecart(alea);
+        vecteur_3 depart{{essai % 2 == 0 ? 0.0 : -0.0, essai % 4 < 2 ? -0.0 : 0.0, debut}};
+        ASSERT_TRUE(memes_angles(cible, depart)) << "trial " << essai;
+    }
+}
 
 TEST(AnglesCardan, SameBitsAsTheLabelledSolver)
 {
@@ -422,11 +463,6 @@ TEST(AnglesCardan, SameBitsAsTheLabelledSolver)
             depart[1] = essai % 2 == 0 ? 0.0 : -0.0;
             depart[2] = essai % 4 < 2 ? -0.0 : 0.0;
         }
-        vecteur_3 attendu = depart, obtenu = depart;
-        angles_cardan_par_gauss(cible, attendu);
-        angles_cardan(cible, obtenu);
-        for (int i = 1; i <= 3; ++i)
-            ASSERT_EQ(std::bit_cast<uint64_t>(obtenu[i]), std::bit_cast<uint64_t>(attendu[i]))
-                << "trial " << essai << " angle " << i;
+        ASSERT_TRUE(memes_angles(cible, depart)) << "trial " << essai;
     }
 }
