@@ -328,22 +328,19 @@ void coefficients_relations(const Tlsn_liaison& l, int32_t lignes, int32_t premi
         note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + lignes);
 }
 
-// Writes the negated static block of joint l (the wrench of each of its static unknowns on the
-// part being written) into its static records at equations premiere_ligne+1..+6.
-void coefficients_statiques(const Tlsn_liaison& l, int32_t premiere_ligne)
+// Writes the negated static block of joint l (the wrench of each of its static unknowns on
+// part p) into its static records at equations premiere_ligne+1..+6.
+void coefficients_statiques(Tlsn_liaison& l, int32_t p, int32_t premiere_ligne)
 {
-    int32_t u = premiere_inconnue_statique[static_cast<size_t>(l.numero)];
-    const int32_t debut = u;
+    const int32_t debut = premiere_inconnue_statique[static_cast<size_t>(l.numero)];
+    double* colonnes[6];
+    int32_t u = debut;
     for (int i = 1; i <= 6; ++i) {
-        const int32_t code = l.inconnues_statiques[i];
-        if (code == 0) continue;
-        // 0 - x rather than -x: a zero stays +0.0, which the elimination passes over.
-        double negatif[6];
-        for (int k = 0; k < 6; ++k) negatif[k] = 0.0 - l.base_efforts[code][k + 1];
-        std::memcpy(entrees(calcul.matrice_globale, u) + premiere_ligne + 1, negatif,
-                    sizeof negatif);
+        if (l.inconnues_statiques[i] == 0) continue;
+        colonnes[u - debut] = entrees(calcul.matrice_globale, u) + premiere_ligne + 1;
         ++u;
     }
+    l.base_statique_opposee(p, colonnes);
     if (ecrites_globales.tenues) note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + 6);
 }
 
@@ -820,10 +817,9 @@ void equations_pieces()
         for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
             Tlsn_liaison& l = liaison(j);
             if (l.pieces[1] != p && l.pieces[2] != p) continue;
-            // base_statique writes the wrench of each static unknown whole, and only those are
-            // read; the other rows keep their zeros.
-            l.base_statique(p);
-            coefficients_statiques(l, ligne);
+            // The wrench of each static unknown is written whole, and only those are read; the
+            // other rows keep their zeros.
+            coefficients_statiques(l, p, ligne);
             l.amortissement_visqueux(p, calcul.second_membre_bloc_travail);
         }
         for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e) {
