@@ -333,15 +333,12 @@ void coefficients_relations(const Tlsn_liaison& l, int32_t lignes, int32_t premi
 void coefficients_statiques(Tlsn_liaison& l, int32_t p, int32_t premiere_ligne)
 {
     const int32_t debut = premiere_inconnue_statique[static_cast<size_t>(l.numero)];
-    double* colonnes[6];
-    int32_t u = debut;
-    for (int i = 1; i <= 6; ++i) {
-        if (l.inconnues_statiques[i] == 0) continue;
-        colonnes[u - debut] = entrees(calcul.matrice_globale, u) + premiere_ligne + 1;
-        ++u;
+    l.base_statique_opposee(p, calcul.matrice_globale.data() + debut, premiere_ligne);
+    if (ecrites_globales.tenues) {
+        int32_t n = 0;
+        for (int i = 1; i <= 6; ++i) n += l.inconnues_statiques[i] != 0 ? 1 : 0;
+        note_ecrites(debut, debut + n - 1, premiere_ligne + 1, premiere_ligne + 6);
     }
-    l.base_statique_opposee(p, colonnes);
-    if (ecrites_globales.tenues) note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + 6);
 }
 
 // The record of joint j's static unknown with code c, or 0 when it has none.

@@ -456,16 +456,18 @@ void Tlsn_liaison::base_statique(int32_t p)
     });
 }
 
-void Tlsn_liaison::base_statique_opposee(int32_t p, double* const colonnes[6])
+void Tlsn_liaison::base_statique_opposee(int32_t p, const Mc_bloc_ptr* records,
+                                         int32_t premiere_ligne)
 {
     // 0 - x of the value base_statique writes (x, or -x on part 2): a zero stays +0.0.
-    torseurs_statiques(p, [colonnes](int32_t, int32_t rang, bool oppose, const double(&t)[6]) {
-        double* colonne = colonnes[rang];
-        if (oppose)
-            for (int k = 0; k < 6; ++k) colonne[k] = 0.0 - -t[k];
-        else
-            for (int k = 0; k < 6; ++k) colonne[k] = 0.0 - t[k];
-    });
+    torseurs_statiques(
+        p, [records, premiere_ligne](int32_t, int32_t rang, bool oppose, const double(&t)[6]) {
+            double* colonne = records[rang]->valeurs.data() + premiere_ligne + 1;
+            if (oppose)
+                for (int k = 0; k < 6; ++k) colonne[k] = 0.0 - -t[k];
+            else
+                for (int k = 0; k < 6; ++k) colonne[k] = 0.0 - t[k];
+        });
 }
 
 }  // namespace vorta

@@ -131,8 +131,9 @@ public:
     // Wrench of each static unknown on part p, reduced at its centre of gravity.
     void base_statique(int32_t p);
     // The same wrenches negated (0 - x of what base_statique writes into base_efforts), the
-    // i-th static unknown's six written at colonnes[i][0..5]; base_efforts is left as it is.
-    void base_statique_opposee(int32_t p, double* const colonnes[6]);
+    // i-th static unknown's six written into records[i] at equations premiere_ligne+1..+6;
+    // base_efforts is left as it is.
+    void base_statique_opposee(int32_t p, const Mc_bloc_ptr* records, int32_t premiere_ligne);
     // Viscous damping of the lubricated joint in its relative motion: sets effort_visqueux and
     // moment_visqueux (global axes) and adds their wrench on part p, reduced at its centre of
     // gravity, to torseur[1..6] (force, then moment).
