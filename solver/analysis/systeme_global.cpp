@@ -601,9 +601,12 @@ bool meme_disposition()
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const Tlsn_liaison& l = liaison(j);
         const auto& gardees = listes_gardees[static_cast<size_t>(j)];
-        for (size_t i = 0; i < gardees[0].size(); ++i)
-            differences |= static_cast<uint32_t>(l.inconnues_cinematiques[i] ^ gardees[0][i]) |
-                           static_cast<uint32_t>(l.inconnues_statiques[i] ^ gardees[1][i]);
+        // Each list compared whole, as bytes.
+        differences |=
+            static_cast<uint32_t>(std::memcmp(l.inconnues_cinematiques.data(), gardees[0].data(),
+                                              sizeof(Tliste_inconnues)) != 0 ||
+                                  std::memcmp(l.inconnues_statiques.data(), gardees[1].data(),
+                                              sizeof(Tliste_inconnues)) != 0);
     }
     for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e) {
         const TEffort& effort = element(mecanisme.efforts, e, mecanisme.nb_efforts);
