@@ -313,6 +313,22 @@ void marque_mouvements_pilotes()
     }
 }
 
+}  // namespace
+
+const Mc_bloc_ptr* records_cinematiques(const Tlsn_liaison& l, int32_t premiere_ligne)
+{
+    const int32_t debut = premiere_inconnue_cinematique[static_cast<size_t>(l.numero)];
+    if (ecrites_globales.tenues) {
+        int32_t n = 0;
+        for (int i = 1; i <= 6; ++i) n += l.inconnues_cinematiques[i] != 0 ? 1 : 0;
+        note_ecrites(debut, debut + n - 1, premiere_ligne + 1, premiere_ligne + 6);
+    }
+    if (!mouvements_marques) marque_mouvements_pilotes();
+    return calcul.matrice_globale.data() + debut;
+}
+
+namespace {
+
 void coefficients_relations(const Tlsn_liaison& l, int32_t lignes, int32_t premiere_ligne)
 {
     int32_t u = premiere_inconnue_cinematique[static_cast<size_t>(l.numero)];
