@@ -217,6 +217,10 @@ void termes_inertie(int32_t numero, int32_t premiere_ligne)
     const Tpiece& p = piece(numero);
     chemin_depuis_bati(numero, chemin);
     if (chemin.empty()) throw echec_calcul(message_hors_limites);
+    // The walk back from the part found every joint of the path in its table.
+    auto joint = [](int32_t j) -> Tlsn_liaison& {
+        return *mecanisme.liaisons[static_cast<size_t>(j)];
+    };
     const vecteur_3 g = {{p.position[4], p.position[5], p.position[6]}};
     const matrice_3 i_g = inertie_globale(p);
 
@@ -224,7 +228,7 @@ void termes_inertie(int32_t numero, int32_t premiere_ligne)
     // the only entries read.
     int32_t corps = 1;
     for (const int32_t j : chemin) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = joint(j);
         const int32_t s = l.pieces[1] == corps ? 1 : -1;
         bloc_inertie(l, s, p.masse, i_g, g, premiere_ligne);
         corps = s > 0 ? l.pieces[2] : l.pieces[1];
@@ -232,7 +236,7 @@ void termes_inertie(int32_t numero, int32_t premiere_ligne)
 
     // The walk from the frame, taken up after the longest beginning of the path already walked
     // for another part when the states agree (depart_neutre).
-    const Tlsn_liaison& premiere = liaison(chemin.front());
+    const Tlsn_liaison& premiere = joint(chemin.front());
     const bool partage =
         parcours_partages && depart_neutre(premiere, premiere.pieces[1] == 1 ? 1 : -1, g);
     parcours m;
@@ -242,7 +246,7 @@ void termes_inertie(int32_t numero, int32_t premiere_ligne)
     if (partage) {
         int32_t atteint = 1;
         for (size_t k = 0; k < chemin.size(); ++k) {
-            const Tlsn_liaison& l = liaison(chemin[k]);
+            const Tlsn_liaison& l = joint(chemin[k]);
             atteint = l.pieces[1] == atteint ? l.pieces[2] : l.pieces[1];
             const parcours_garde& garde = parcours_corps[static_cast<size_t>(atteint)];
             if (garde.passe != passe_parcours) break;
@@ -252,7 +256,7 @@ void termes_inertie(int32_t numero, int32_t premiere_ligne)
         }
     }
     for (size_t k = repris; k < chemin.size(); ++k) {
-        const Tlsn_liaison& l = liaison(chemin[k]);
+        const Tlsn_liaison& l = joint(chemin[k]);
         const int32_t s = l.pieces[1] == corps ? 1 : -1;
         traverse(m, l, s);
         corps = s > 0 ? l.pieces[2] : l.pieces[1];
