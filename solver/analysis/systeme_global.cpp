@@ -134,6 +134,15 @@ std::vector<int32_t> premiere_inconnue_statique;
 
 Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
+// Entries 1..nombre of a table, each checked as element checks it, for the passes that read
+// each of them several times; the table's storage.
+template <class T>
+const std::shared_ptr<T>* table_verifiee(const table_objets<T>& table, int32_t nombre)
+{
+    for (int32_t n = 1; n <= nombre; ++n) element(table, n, nombre);
+    return table.data();
+}
+
 }  // namespace
 
 int32_t inconnues_d_effort(const TEffort& effort, bool tous_freins)
@@ -439,13 +448,18 @@ void note_ecriture_globale(int32_t lignes, int32_t inconnues)
 
 // Writes the solved value of record u where its identity says: a coordinate acceleration, a
 // wrench component, or the intensity that multiplies a load's unit direction.
-void distribue_valeur(int32_t u, double x)
+void distribue_valeur(int32_t u, double x, const std::shared_ptr<Tlsn_liaison>* liaisons)
 {
-    const int32_t numero = identite(u, entree_numero());
-    const int32_t code = identite(u, entree_code());
-    switch (identite(u, entree_genre())) {
-    case inconnue_cinematique: liaison(numero).qpp[courant][code] = x; break;
-    case inconnue_statique: liaison(numero).effort[courant][code] = x; break;
+    const double* identite = entrees(calcul.matrice_globale, u) + calcul.nb_equations_globales;
+    const auto numero = static_cast<int32_t>(identite[entree_liaison]);
+    const auto code = static_cast<int32_t>(identite[entree_composante]);
+    // A joint number outside the table fails as the table's own check fails it.
+    auto joint = [&]() -> Tlsn_liaison& {
+        return numero >= 1 && numero <= mecanisme.nb_liaisons ? *liaisons[numero] : liaison(numero);
+    };
+    switch (static_cast<int32_t>(identite[entree_type])) {
+    case inconnue_cinematique: joint().qpp[courant][code] = x; break;
+    case inconnue_statique: joint().effort[courant][code] = x; break;
     case inconnue_effort: {
         TEffort& effort = element(mecanisme.efforts, numero, mecanisme.nb_efforts);
         vecteur_3& direction = code == 0 ? effort.resultante : effort.moment;
@@ -527,15 +541,17 @@ void resout(Tsolution solution, const presence_elimination* non_nulles, bool dan
     else if (!fait)
         retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global,
                            valeurs_globales);
+    // Every joint is read below: the table is checked once.
+    const auto* liaisons = table_verifiee(mecanisme.liaisons, mecanisme.nb_liaisons);
     for (int32_t u = 1; u <= calcul.rang_global; ++u)
-        distribue_valeur(u, valeurs_globales[static_cast<size_t>(u)]);
+        distribue_valeur(u, valeurs_globales[static_cast<size_t>(u)], liaisons);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = *liaisons[j];
         if (est_unilaterale(l.type_liaison))
             l.signe = signe_tolerance(l.effort[courant][1], force_nulle);
     }
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        liaison(j).mise_a_jour_pas(solution == Tsolution::avance);
+        liaisons[j]->mise_a_jour_pas(solution == Tsolution::avance);
 }
 
 }  // namespace
@@ -827,11 +843,17 @@ void equations_pieces()
         bool ouverte;
     } passe(mecanisme.type_etude == etude_dynamique && mecanisme.nb_pieces > 2);
     premiere_ligne_pieces = calcul.ligne_globale;
+    // Each part reads every joint and load: they are checked in their tables once.
+    const bool avec_pieces = mecanisme.nb_pieces >= 2;
+    const auto* liaisons =
+        avec_pieces ? table_verifiee(mecanisme.liaisons, mecanisme.nb_liaisons) : nullptr;
+    const auto* efforts =
+        avec_pieces ? table_verifiee(mecanisme.efforts, mecanisme.nb_efforts) : nullptr;
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
         for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
         const int32_t ligne = calcul.ligne_globale;
         for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-            Tlsn_liaison& l = liaison(j);
+            Tlsn_liaison& l = *liaisons[j];
             if (l.pieces[1] != p && l.pieces[2] != p) continue;
             // The wrench of each static unknown is written whole, and only those are read; the
             // other rows keep their zeros.
@@ -839,7 +861,7 @@ void equations_pieces()
             l.amortissement_visqueux(p, calcul.second_membre_bloc_travail);
         }
         for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e) {
-            const TEffort& effort = element(mecanisme.efforts, e, mecanisme.nb_efforts);
+            const TEffort& effort = *efforts[e];
             if (effort.piece[1] != p && effort.piece[2] != p) continue;
             if (!contribution_effort(effort, p, ligne, true))
                 throw echec_calcul(message_hors_limites);
