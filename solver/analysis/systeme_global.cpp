@@ -383,14 +383,11 @@ void second_membre_lignes(int32_t premiere_ligne, int32_t lignes)
         calcul.second_membre_global[premiere_ligne + k] = calcul.second_membre_bloc_travail[k];
 }
 
-void remet_signes(int32_t passe_externe, int32_t passe_interne)
+void remet_signe(Tlsn_liaison& l, int32_t passe_externe, int32_t passe_interne)
 {
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
-        if (passe_externe == 0 && est_unilaterale(l.type_liaison) && l.etat >= 3 && l.etat <= 5)
-            l.signe = 0;
-        if (passe_interne == 0 && est_engrenage_ou_galet(l.type_liaison)) l.signe = 0;
-    }
+    if (passe_externe == 0 && est_unilaterale(l.type_liaison) && l.etat >= 3 && l.etat <= 5)
+        l.signe = 0;
+    if (passe_interne == 0 && est_engrenage_ou_galet(l.type_liaison)) l.signe = 0;
 }
 
 // The kinematic and static blocks need no clear: each build writes a joint's kinematic block
@@ -561,9 +558,12 @@ void resout_global(Tsolution solution) { resout(solution, nullptr); }
 void raz_systeme_global(int32_t passe_externe, int32_t passe_interne)
 {
     premiere_ligne_pieces = -1;
-    remet_signes(passe_externe, passe_interne);
     for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) efface_joint(liaison(j));
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        Tlsn_liaison& l = liaison(j);
+        remet_signe(l, passe_externe, passe_interne);
+        efface_joint(l);
+    }
     efface_enregistrements(calcul.matrice_efforts_inconnus, 1, calcul.nb_inconnues_efforts);
     effacement_en_attente = rend_records_construits(calcul.matrice_globale);
     if (!effacement_en_attente) efface_systeme_global();
