@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "composantes.h"
@@ -176,21 +177,24 @@ bool depart_neutre(const Tlsn_liaison& premiere, int32_t s, const vecteur_3& g)
 }
 
 // The coefficients of the coordinate accelerations of joint l, crossed with sign s, in the
-// equations of a part of mass `masse`, inertia i_g and centre of gravity g.
+// equations of a part of mass `masse`, inertia i_g and centre of gravity g: into the joint's
+// block and its unknowns' records at equations premiere_ligne+1..+6.
 void bloc_inertie(Tlsn_liaison& l, int32_t s, double masse, const matrice_3& i_g,
-                  const vecteur_3& g)
+                  const vecteur_3& g, int32_t premiere_ligne)
 {
     const vecteur_3 bras = moins(g, l.centres[2]);
+    const Mc_bloc_ptr* records = records_cinematiques(l, premiere_ligne);
+    int32_t rang = 0;
     for (int e = 1; e <= 6; ++e) {
         const int32_t code = l.inconnues_cinematiques[e];
         if (code == 0) continue;
         vecteur_3 angulaire, lineaire;
         torseur_coordonnee(l, code, s, bras, angulaire, lineaire);
         const vecteur_3 moment = applique(i_g, angulaire);
-        for (int k = 1; k <= 3; ++k) {
-            l.bloc_cinematique[code][k] = masse * lineaire[k];
-            l.bloc_cinematique[code][k + 3] = moment[k];
-        }
+        const double bloc[6] = {masse * lineaire[1], masse * lineaire[2], masse * lineaire[3],
+                                moment[1],           moment[2],           moment[3]};
+        std::memcpy(l.bloc_cinematique[code] + 1, bloc, sizeof bloc);
+        std::memcpy(records[rang++]->valeurs.data() + premiere_ligne + 1, bloc, sizeof bloc);
     }
 }
 
@@ -213,23 +217,26 @@ void termes_inertie(int32_t numero, int32_t premiere_ligne)
     const Tpiece& p = piece(numero);
     chemin_depuis_bati(numero, chemin);
     if (chemin.empty()) throw echec_calcul(message_hors_limites);
+    // The walk back from the part found every joint of the path in its table.
+    auto joint = [](int32_t j) -> Tlsn_liaison& {
+        return *mecanisme.liaisons[static_cast<size_t>(j)];
+    };
     const vecteur_3 g = {{p.position[4], p.position[5], p.position[6]}};
     const matrice_3 i_g = inertie_globale(p);
 
     // Each joint of the path has its block written whole for each of its kinematic unknowns,
-    // and only those blocks are copied.
+    // the only entries read.
     int32_t corps = 1;
     for (const int32_t j : chemin) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = joint(j);
         const int32_t s = l.pieces[1] == corps ? 1 : -1;
-        bloc_inertie(l, s, p.masse, i_g, g);
+        bloc_inertie(l, s, p.masse, i_g, g, premiere_ligne);
         corps = s > 0 ? l.pieces[2] : l.pieces[1];
     }
-    Matrice_inc_cin(chemin, premiere_ligne);
 
     // The walk from the frame, taken up after the longest beginning of the path already walked
     // for another part when the states agree (depart_neutre).
-    const Tlsn_liaison& premiere = liaison(chemin.front());
+    const Tlsn_liaison& premiere = joint(chemin.front());
     const bool partage =
         parcours_partages && depart_neutre(premiere, premiere.pieces[1] == 1 ? 1 : -1, g);
     parcours m;
@@ -239,7 +246,7 @@ void termes_inertie(int32_t numero, int32_t premiere_ligne)
     if (partage) {
         int32_t atteint = 1;
         for (size_t k = 0; k < chemin.size(); ++k) {
-            const Tlsn_liaison& l = liaison(chemin[k]);
+            const Tlsn_liaison& l = joint(chemin[k]);
             atteint = l.pieces[1] == atteint ? l.pieces[2] : l.pieces[1];
             const parcours_garde& garde = parcours_corps[static_cast<size_t>(atteint)];
             if (garde.passe != passe_parcours) break;
@@ -249,7 +256,7 @@ void termes_inertie(int32_t numero, int32_t premiere_ligne)
         }
     }
     for (size_t k = repris; k < chemin.size(); ++k) {
-        const Tlsn_liaison& l = liaison(chemin[k]);
+        const Tlsn_liaison& l = joint(chemin[k]);
         const int32_t s = l.pieces[1] == corps ? 1 : -1;
         traverse(m, l, s);
         corps = s > 0 ? l.pieces[2] : l.pieces[1];

@@ -3,6 +3,7 @@
 // alone give, and the mass and inertia that turn it into the parts' equations of motion.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -41,13 +42,20 @@ void chemin_depuis_bati(int32_t p, std::vector<int32_t>& joints);
 inline bool glissement_neutre(const Tlsn_liaison& l, const vecteur_3& omega_1, const vecteur_3& w_1,
                               const vecteur_3& a)
 {
+    // A zero of either sign has no bit set but its sign.
+    uint64_t translations = 0;
     for (int i = 4; i <= 6; ++i)
-        if (l.q[courant][i] != 0.0 || l.qp[courant][i] != 0.0) return false;
-    for (int i = 1; i <= 3; ++i)
-        if (!std::isfinite(omega_1[i]) || !std::isfinite(w_1[i]) ||
-            (a[i] == 0.0 && std::signbit(a[i])))
-            return false;
-    return true;
+        translations |=
+            std::bit_cast<uint64_t>(l.q[courant][i]) | std::bit_cast<uint64_t>(l.qp[courant][i]);
+    if ((translations << 1) != 0) return false;
+    // 0·x is a zero when x is finite and NaN otherwise: the sum is a zero when all six are.
+    const double finis = 0.0 * omega_1[1] + 0.0 * omega_1[2] + 0.0 * omega_1[3] + 0.0 * w_1[1] +
+                         0.0 * w_1[2] + 0.0 * w_1[3];
+    if (finis != 0.0) return false;
+    constexpr uint64_t zero_negatif = uint64_t{1} << 63;
+    return std::bit_cast<uint64_t>(a[1]) != zero_negatif &&
+           std::bit_cast<uint64_t>(a[2]) != zero_negatif &&
+           std::bit_cast<uint64_t>(a[3]) != zero_negatif;
 }
 
 // The unit twist of coordinate `code` of joint l crossed with sign s, reduced at a point P

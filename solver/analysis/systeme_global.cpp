@@ -134,6 +134,15 @@ std::vector<int32_t> premiere_inconnue_statique;
 
 Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
+// Entries 1..nombre of a table, each checked as element checks it, for the passes that read
+// each of them several times; the table's storage.
+template <class T>
+const std::shared_ptr<T>* table_verifiee(const table_objets<T>& table, int32_t nombre)
+{
+    for (int32_t n = 1; n <= nombre; ++n) element(table, n, nombre);
+    return table.data();
+}
+
 }  // namespace
 
 int32_t inconnues_d_effort(const TEffort& effort, bool tous_freins)
@@ -313,6 +322,22 @@ void marque_mouvements_pilotes()
     }
 }
 
+}  // namespace
+
+const Mc_bloc_ptr* records_cinematiques(const Tlsn_liaison& l, int32_t premiere_ligne)
+{
+    const int32_t debut = premiere_inconnue_cinematique[static_cast<size_t>(l.numero)];
+    if (ecrites_globales.tenues) {
+        int32_t n = 0;
+        for (int i = 1; i <= 6; ++i) n += l.inconnues_cinematiques[i] != 0 ? 1 : 0;
+        note_ecrites(debut, debut + n - 1, premiere_ligne + 1, premiere_ligne + 6);
+    }
+    if (!mouvements_marques) marque_mouvements_pilotes();
+    return calcul.matrice_globale.data() + debut;
+}
+
+namespace {
+
 void coefficients_relations(const Tlsn_liaison& l, int32_t lignes, int32_t premiere_ligne)
 {
     int32_t u = premiere_inconnue_cinematique[static_cast<size_t>(l.numero)];
@@ -328,23 +353,17 @@ void coefficients_relations(const Tlsn_liaison& l, int32_t lignes, int32_t premi
         note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + lignes);
 }
 
-// Writes the negated static block of joint l (the wrench of each of its static unknowns on the
-// part being written) into its static records at equations premiere_ligne+1..+6.
-void coefficients_statiques(const Tlsn_liaison& l, int32_t premiere_ligne)
+// Writes the negated static block of joint l (the wrench of each of its static unknowns on
+// part p) into its static records at equations premiere_ligne+1..+6.
+void coefficients_statiques(Tlsn_liaison& l, int32_t p, int32_t premiere_ligne)
 {
-    int32_t u = premiere_inconnue_statique[static_cast<size_t>(l.numero)];
-    const int32_t debut = u;
-    for (int i = 1; i <= 6; ++i) {
-        const int32_t code = l.inconnues_statiques[i];
-        if (code == 0) continue;
-        // 0 - x rather than -x: a zero stays +0.0, which the elimination passes over.
-        double negatif[6];
-        for (int k = 0; k < 6; ++k) negatif[k] = 0.0 - l.base_efforts[code][k + 1];
-        std::memcpy(entrees(calcul.matrice_globale, u) + premiere_ligne + 1, negatif,
-                    sizeof negatif);
-        ++u;
+    const int32_t debut = premiere_inconnue_statique[static_cast<size_t>(l.numero)];
+    l.base_statique_opposee(p, calcul.matrice_globale.data() + debut, premiere_ligne);
+    if (ecrites_globales.tenues) {
+        int32_t n = 0;
+        for (int i = 1; i <= 6; ++i) n += l.inconnues_statiques[i] != 0 ? 1 : 0;
+        note_ecrites(debut, debut + n - 1, premiere_ligne + 1, premiere_ligne + 6);
     }
-    if (ecrites_globales.tenues) note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + 6);
 }
 
 // The record of joint j's static unknown with code c, or 0 when it has none.
@@ -364,14 +383,11 @@ void second_membre_lignes(int32_t premiere_ligne, int32_t lignes)
         calcul.second_membre_global[premiere_ligne + k] = calcul.second_membre_bloc_travail[k];
 }
 
-void remet_signes(int32_t passe_externe, int32_t passe_interne)
+void remet_signe(Tlsn_liaison& l, int32_t passe_externe, int32_t passe_interne)
 {
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
-        if (passe_externe == 0 && est_unilaterale(l.type_liaison) && l.etat >= 3 && l.etat <= 5)
-            l.signe = 0;
-        if (passe_interne == 0 && est_engrenage_ou_galet(l.type_liaison)) l.signe = 0;
-    }
+    if (passe_externe == 0 && est_unilaterale(l.type_liaison) && l.etat >= 3 && l.etat <= 5)
+        l.signe = 0;
+    if (passe_interne == 0 && est_engrenage_ou_galet(l.type_liaison)) l.signe = 0;
 }
 
 // The kinematic and static blocks need no clear: each build writes a joint's kinematic block
@@ -429,13 +445,18 @@ void note_ecriture_globale(int32_t lignes, int32_t inconnues)
 
 // Writes the solved value of record u where its identity says: a coordinate acceleration, a
 // wrench component, or the intensity that multiplies a load's unit direction.
-void distribue_valeur(int32_t u, double x)
+void distribue_valeur(int32_t u, double x, const std::shared_ptr<Tlsn_liaison>* liaisons)
 {
-    const int32_t numero = identite(u, entree_numero());
-    const int32_t code = identite(u, entree_code());
-    switch (identite(u, entree_genre())) {
-    case inconnue_cinematique: liaison(numero).qpp[courant][code] = x; break;
-    case inconnue_statique: liaison(numero).effort[courant][code] = x; break;
+    const double* identite = entrees(calcul.matrice_globale, u) + calcul.nb_equations_globales;
+    const auto numero = static_cast<int32_t>(identite[entree_liaison]);
+    const auto code = static_cast<int32_t>(identite[entree_composante]);
+    // A joint number outside the table fails as the table's own check fails it.
+    auto joint = [&]() -> Tlsn_liaison& {
+        return numero >= 1 && numero <= mecanisme.nb_liaisons ? *liaisons[numero] : liaison(numero);
+    };
+    switch (static_cast<int32_t>(identite[entree_type])) {
+    case inconnue_cinematique: joint().qpp[courant][code] = x; break;
+    case inconnue_statique: joint().effort[courant][code] = x; break;
     case inconnue_effort: {
         TEffort& effort = element(mecanisme.efforts, numero, mecanisme.nb_efforts);
         vecteur_3& direction = code == 0 ? effort.resultante : effort.moment;
@@ -517,15 +538,17 @@ void resout(Tsolution solution, const presence_elimination* non_nulles, bool dan
     else if (!fait)
         retro_substitution(calcul.matrice_globale, calcul.second_membre_global, calcul.rang_global,
                            valeurs_globales);
+    // Every joint is read below: the table is checked once.
+    const auto* liaisons = table_verifiee(mecanisme.liaisons, mecanisme.nb_liaisons);
     for (int32_t u = 1; u <= calcul.rang_global; ++u)
-        distribue_valeur(u, valeurs_globales[static_cast<size_t>(u)]);
+        distribue_valeur(u, valeurs_globales[static_cast<size_t>(u)], liaisons);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = *liaisons[j];
         if (est_unilaterale(l.type_liaison))
             l.signe = signe_tolerance(l.effort[courant][1], force_nulle);
     }
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        liaison(j).mise_a_jour_pas(solution == Tsolution::avance);
+        liaisons[j]->mise_a_jour_pas(solution == Tsolution::avance);
 }
 
 }  // namespace
@@ -535,9 +558,12 @@ void resout_global(Tsolution solution) { resout(solution, nullptr); }
 void raz_systeme_global(int32_t passe_externe, int32_t passe_interne)
 {
     premiere_ligne_pieces = -1;
-    remet_signes(passe_externe, passe_interne);
     for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) efface_joint(liaison(j));
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        Tlsn_liaison& l = liaison(j);
+        remet_signe(l, passe_externe, passe_interne);
+        efface_joint(l);
+    }
     efface_enregistrements(calcul.matrice_efforts_inconnus, 1, calcul.nb_inconnues_efforts);
     effacement_en_attente = rend_records_construits(calcul.matrice_globale);
     if (!effacement_en_attente) efface_systeme_global();
@@ -607,9 +633,12 @@ bool meme_disposition()
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const Tlsn_liaison& l = liaison(j);
         const auto& gardees = listes_gardees[static_cast<size_t>(j)];
-        for (size_t i = 0; i < gardees[0].size(); ++i)
-            differences |= static_cast<uint32_t>(l.inconnues_cinematiques[i] ^ gardees[0][i]) |
-                           static_cast<uint32_t>(l.inconnues_statiques[i] ^ gardees[1][i]);
+        // Each list compared whole, as bytes.
+        differences |=
+            static_cast<uint32_t>(std::memcmp(l.inconnues_cinematiques.data(), gardees[0].data(),
+                                              sizeof(Tliste_inconnues)) != 0 ||
+                                  std::memcmp(l.inconnues_statiques.data(), gardees[1].data(),
+                                              sizeof(Tliste_inconnues)) != 0);
     }
     for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e) {
         const TEffort& effort = element(mecanisme.efforts, e, mecanisme.nb_efforts);
@@ -814,20 +843,25 @@ void equations_pieces()
         bool ouverte;
     } passe(mecanisme.type_etude == etude_dynamique && mecanisme.nb_pieces > 2);
     premiere_ligne_pieces = calcul.ligne_globale;
+    // Each part reads every joint and load: they are checked in their tables once.
+    const bool avec_pieces = mecanisme.nb_pieces >= 2;
+    const auto* liaisons =
+        avec_pieces ? table_verifiee(mecanisme.liaisons, mecanisme.nb_liaisons) : nullptr;
+    const auto* efforts =
+        avec_pieces ? table_verifiee(mecanisme.efforts, mecanisme.nb_efforts) : nullptr;
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
         for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
         const int32_t ligne = calcul.ligne_globale;
         for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-            Tlsn_liaison& l = liaison(j);
+            Tlsn_liaison& l = *liaisons[j];
             if (l.pieces[1] != p && l.pieces[2] != p) continue;
-            // base_statique writes the wrench of each static unknown whole, and only those are
-            // read; the other rows keep their zeros.
-            l.base_statique(p);
-            coefficients_statiques(l, ligne);
+            // The wrench of each static unknown is written whole, and only those are read; the
+            // other rows keep their zeros.
+            coefficients_statiques(l, p, ligne);
             l.amortissement_visqueux(p, calcul.second_membre_bloc_travail);
         }
         for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e) {
-            const TEffort& effort = element(mecanisme.efforts, e, mecanisme.nb_efforts);
+            const TEffort& effort = *efforts[e];
             if (effort.piece[1] != p && effort.piece[2] != p) continue;
             if (!contribution_effort(effort, p, ligne, true))
                 throw echec_calcul(message_hors_limites);

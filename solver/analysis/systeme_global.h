@@ -11,6 +11,7 @@
 namespace vorta {
 
 class TEffort;
+class Tlsn_liaison;
 
 // What a force solution is for: an analysis in place (the preliminary analysis, the static
 // test) leaves the joints' step state as it is; the solution at the end of a position step
@@ -88,6 +89,11 @@ void Matrice_inc_cin(int32_t premiere_ligne);
 // The same for the given joints only (the other joints' entries in those equations are the
 // zeros the clear left), the driven unknowns marked once per layout of the records.
 void Matrice_inc_cin(const std::vector<int32_t>& joints, int32_t premiere_ligne);
+
+// Joint l's kinematic unknown records, in the order of its list, for a block the caller writes
+// into them at equations premiere_ligne+1..+6 (noted as written); the driven unknowns are
+// marked once per layout.
+const Mc_bloc_ptr* records_cinematiques(const Tlsn_liaison& l, int32_t premiere_ligne);
 
 // Six equilibrium equations per moving part: the joints' static unknowns and the loads of
 // unknown intensity as unknowns, the known loads on the right-hand side.

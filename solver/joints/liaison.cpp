@@ -399,13 +399,15 @@ void Tlsn_liaison::amortit(int32_t p, double torseur[7])
     }
 }
 
-void Tlsn_liaison::base_statique(int32_t p)
+template <class Ecriture>
+void Tlsn_liaison::torseurs_statiques(int32_t p, Ecriture ecrit)
 {
     const Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
     const vecteur_3 g = {{piece.position[4], piece.position[5], piece.position[6]}};
     // The wrench on part 2 is the opposite of the one on part 1: each is negated as it is
     // written.
     const bool oppose = p == pieces[2];
+    int32_t rang = 0;
     for (int e = 1; e <= 6; ++e) {
         const int32_t c = inconnues_statiques[e];
         if (c == 0) continue;
@@ -439,12 +441,33 @@ void Tlsn_liaison::base_statique(int32_t p)
                 }
             }
         }
+        ecrit(c, rang++, oppose, t);
+    }
+}
+
+void Tlsn_liaison::base_statique(int32_t p)
+{
+    torseurs_statiques(p, [this](int32_t c, int32_t, bool oppose, const double(&t)[6]) {
         double* torseur = base_efforts[c];
         if (oppose)
             for (int k = 0; k < 6; ++k) torseur[k + 1] = -t[k];
         else
             for (int k = 0; k < 6; ++k) torseur[k + 1] = t[k];
-    }
+    });
+}
+
+void Tlsn_liaison::base_statique_opposee(int32_t p, const Mc_bloc_ptr* records,
+                                         int32_t premiere_ligne)
+{
+    // 0 - x of the value base_statique writes (x, or -x on part 2): a zero stays +0.0.
+    torseurs_statiques(
+        p, [records, premiere_ligne](int32_t, int32_t rang, bool oppose, const double(&t)[6]) {
+            double* colonne = records[rang]->valeurs.data() + premiere_ligne + 1;
+            if (oppose)
+                for (int k = 0; k < 6; ++k) colonne[k] = 0.0 - -t[k];
+            else
+                for (int k = 0; k < 6; ++k) colonne[k] = 0.0 - t[k];
+        });
 }
 
 }  // namespace vorta

@@ -130,6 +130,10 @@ public:
     void fixe_inconnues(Ttype_liaison k_cin, Ttype_liaison k_stat);
     // Wrench of each static unknown on part p, reduced at its centre of gravity.
     void base_statique(int32_t p);
+    // The same wrenches negated (0 - x of what base_statique writes into base_efforts), the
+    // i-th static unknown's six written into records[i] at equations premiere_ligne+1..+6;
+    // base_efforts is left as it is.
+    void base_statique_opposee(int32_t p, const Mc_bloc_ptr* records, int32_t premiere_ligne);
     // Viscous damping of the lubricated joint in its relative motion: sets effort_visqueux and
     // moment_visqueux (global axes) and adds their wrench on part p, reduced at its centre of
     // gravity, to torseur[1..6] (force, then moment).
@@ -248,6 +252,10 @@ protected:
                          const int32_t (&numeros_pieces)[3]);
 
 private:
+    // The wrench t of each static unknown on part p, reduced at its centre of gravity, handed
+    // to ecrit(code, rank among the static unknowns, whether p is part 2, t).
+    template <class Ecriture>
+    void torseurs_statiques(int32_t p, Ecriture ecrit);
     // The damping of a lubricated joint in contact: the body of amortissement_visqueux.
     void amortit(int32_t p, double torseur[7]);
     // Takes the sine and cosine of coordinate k at its value x.

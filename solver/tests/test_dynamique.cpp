@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -533,6 +534,53 @@ TEST_F(Dynamique, InertiaTermsTakingUpAnotherPartsWalkAreThoseOfTheFullWalk)
         }
         vorta::partage_parcours(false);
     }
+}
+
+// The check that leaves a joint's sliding term out says yes exactly where its definition does:
+// translations and rates all zero (of either sign), ω1 and W1 finite, no -0.0 in the
+// acceleration. Each value of the table is put in each place in turn.
+TEST(GlissementNeutre, SaysYesExactlyWhereItsDefinitionDoes)
+{
+    auto definition = [](const vorta::Tlsn_liaison& l, const vorta::vecteur_3& omega,
+                         const vorta::vecteur_3& w, const vorta::vecteur_3& a) {
+        for (int i = 4; i <= 6; ++i)
+            if (l.q[courant][i] != 0.0 || l.qp[courant][i] != 0.0) return false;
+        for (int i = 1; i <= 3; ++i)
+            if (!std::isfinite(omega[i]) || !std::isfinite(w[i]) ||
+                (a[i] == 0.0 && std::signbit(a[i])))
+                return false;
+        return true;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double valeurs[] = {
+        0.0,    -0.0,     1.0, -2.5, 1e308,
+        -1e308, 4.9e-324, inf, -inf, std::numeric_limits<double>::quiet_NaN()};
+    vorta::Tlsn_liaison l;
+    vorta::vecteur_3 omega{{0.5, -0.0, 0.0}}, w{{1e308, 1e308, -1e308}}, a{{0.0, 3.0, -1.0}};
+    std::vector<double*> places;
+    for (int i = 4; i <= 6; ++i) {
+        places.push_back(&l.q[courant][i]);
+        places.push_back(&l.qp[courant][i]);
+    }
+    for (int i = 1; i <= 3; ++i) {
+        places.push_back(&omega[i]);
+        places.push_back(&w[i]);
+        places.push_back(&a[i]);
+    }
+    int32_t oui = 0;
+    for (size_t k = 0; k < places.size(); ++k) {
+        double* place = places[k];
+        const double avant = *place;
+        for (const double x : valeurs) {
+            *place = x;
+            const bool attendu = definition(l, omega, w, a);
+            oui += attendu ? 1 : 0;
+            EXPECT_EQ(vorta::glissement_neutre(l, omega, w, a), attendu)
+                << "place " << k << ", value " << x;
+        }
+        *place = avant;
+    }
+    EXPECT_GT(oui, 0);
 }
 
 TEST_F(Dynamique, ContactOpensWhenItsForcePulls)
