@@ -119,6 +119,15 @@ bool liaisons_simples = false;
 // for all): the mechanism is then placed after every correction.
 bool reperes_entre_passes = false;
 std::vector<colonne_boucle> grille;
+// The storage of records 0..n, taken at each dense elimination (sized with the system).
+std::vector<double*> entrees_records;
+// The rows of the last system written, up to row 63, that may hold something else than a zero
+// of either sign in some record (bit e for row e): a loop's row whose terms are all zeros, as
+// a planar loop's out-of-plane rows are, holds no pivot and is changed by no step. Valid while
+// lignes_suivies is set (the rows all fit).
+constexpr int32_t lignes_suivies_max = 63;
+uint64_t lignes_non_nulles = 0;
+bool lignes_suivies = false;
 int32_t capacite_equations = 0;
 // Records 1..inconnues_dimensionnees hold capacite_equations + 5 entries.
 int32_t inconnues_dimensionnees = 0;
@@ -509,11 +518,19 @@ bool equations_cycle(const boucle_fermee& b, int32_t& m)
     double termes[6];
     termes_colonne(grille[0], termes);
     for (int k = 0; k < 6; ++k) second_membre_fermeture[m + 1 + k] = -termes[k];
+    // The bits of each row's terms but their sign, gathered over the columns.
+    uint64_t non_nuls[6] = {};
     for (int32_t i = 0; i < nb_colonnes; ++i) {
         termes_colonne(grille[colonnes[i]], termes);
         double* v = systeme_fermeture[colonnes[i]]->valeurs.data() + m + 1;
-        for (int k = 0; k < 6; ++k) v[k] = termes[k];
+        for (int k = 0; k < 6; ++k) {
+            v[k] = termes[k];
+            non_nuls[k] |= std::bit_cast<uint64_t>(termes[k]) << 1;
+        }
     }
+    if (m + 6 <= lignes_suivies_max)
+        for (int k = 0; k < 6; ++k)
+            if (non_nuls[k] != 0) lignes_non_nulles |= uint64_t{1} << (m + 1 + k);
     m += 6;
     const matrice_3& r = grille[0].r;
     for (int i = 1; i <= 3; ++i)
@@ -528,6 +545,8 @@ void agrandit_systeme(int32_t equations)
     if (equations > capacite_equations) capacite_equations = equations;
     while (static_cast<int32_t>(systeme_fermeture.size()) < n + 1)
         systeme_fermeture.push_back(std::make_unique<Mc_bloc_struct>());
+    if (entrees_records.size() < systeme_fermeture.size())
+        entrees_records.resize(systeme_fermeture.size());
     for (int32_t u = 1; u <= n; ++u)
         if (static_cast<int32_t>(systeme_fermeture[u]->valeurs.size()) < capacite_equations + 5)
             systeme_fermeture[u]->valeurs.resize(capacite_equations + 5, 0.0);
@@ -578,35 +597,74 @@ bool plages_finies(int32_t m, int32_t n)
 // pivot is the largest magnitude, the first met scanning rows (outer) then unknowns (inner);
 // a pivot below pivot_fermeture stops it. Every step scans and updates the whole remaining
 // block: this form serves a small system, and one holding a non-finite coefficient, which it
-// lets through to the corrections (the pass then does not converge).
-int32_t triangule_fermeture_dense(int32_t m, int32_t n)
+// lets through to the corrections (the pass then does not converge). The records' entries are
+// reached through a table of their storage, exchanged with the records.
+//
+// With par_lignes only the rows of lignes are read (bit e for row e, m at most
+// lignes_suivies_max): every other row holds zeros of either sign, which are never a pivot and
+// which no step changes (their factor is zero); an exchange of rows carries their bits along.
+// The pivot is searched record by record, each one's rows in order: the largest magnitude,
+// then the lowest row, then the first record, which is the first met scanning rows then
+// unknowns.
+template <bool par_lignes>
+int32_t triangule_fermeture_dense(int32_t m, int32_t n, uint64_t lignes)
 {
     auto& s = systeme_fermeture;
-    auto& b = second_membre_fermeture;
+    double* const b = second_membre_fermeture.data();
+    double** const v = entrees_records.data();
+    for (int32_t u = 1; u <= n; ++u) v[u] = s[u]->valeurs.data();
+    // Calls f(e) for the rows e from premiere on, in order.
+    auto pour_lignes = [&](int32_t premiere, auto&& f) {
+        if constexpr (par_lignes) {
+            for (uint64_t r = lignes & (~uint64_t{0} << premiere); r != 0; r &= r - 1)
+                f(std::countr_zero(r));
+        } else {
+            for (int32_t e = premiere; e <= m; ++e) f(e);
+        }
+    };
     const int32_t etapes = std::min(m, n);
     for (int32_t k = 1; k <= etapes; ++k) {
         double maximum = 0.0;
         int32_t e_pivot = 0;
         int32_t u_pivot = 0;
-        for (int32_t e = k; e <= m; ++e)
-            for (int32_t u = k; u <= n; ++u)
-                if (std::abs(s[u]->valeurs[e]) > maximum) {
-                    maximum = std::abs(s[u]->valeurs[e]);
+        for (int32_t u = k; u <= n; ++u) {
+            const double* const c = v[u];
+            pour_lignes(k, [&](int32_t e) {
+                const double a = std::abs(c[e]);
+                if (a >= maximum && (a > maximum || e < e_pivot)) {
+                    maximum = a;
                     e_pivot = e;
                     u_pivot = u;
                 }
+            });
+        }
         if (maximum < pivot_fermeture) return k - 1;
-        for (int32_t u = k; u <= n; ++u) std::swap(s[u]->valeurs[e_pivot], s[u]->valeurs[k]);
+        for (int32_t u = k; u <= n; ++u) std::swap(v[u][e_pivot], v[u][k]);
         std::swap(b[e_pivot], b[k]);
         std::swap(s[u_pivot], s[k]);
-        for (int32_t e = k + 1; e <= m; ++e) {
-            if (s[k]->valeurs[e] == 0.0) continue;
-            const double f = s[k]->valeurs[e] / s[k]->valeurs[k];
-            b[e] -= f * b[k];
-            for (int32_t u = k; u <= n; ++u) s[u]->valeurs[e] -= f * s[u]->valeurs[k];
+        std::swap(v[u_pivot], v[k]);
+        if constexpr (par_lignes) {
+            const uint64_t echange = ((lignes >> k) ^ (lignes >> e_pivot)) & 1;
+            lignes ^= (echange << k) | (echange << e_pivot);
         }
+        const double* const pivot = v[k];
+        pour_lignes(k + 1, [&](int32_t e) {
+            if (pivot[e] == 0.0) return;
+            const double f = pivot[e] / pivot[k];
+            b[e] -= f * b[k];
+            for (int32_t u = k; u <= n; ++u) v[u][e] -= f * v[u][k];
+        });
     }
     return etapes;
+}
+
+// The dense elimination, over the rows known to hold something when the last system written
+// says which.
+int32_t triangule_fermeture_petite(int32_t m, int32_t n)
+{
+    if (lignes_suivies && m <= lignes_suivies_max)
+        return triangule_fermeture_dense<true>(m, n, lignes_non_nulles);
+    return triangule_fermeture_dense<false>(m, n, 0);
 }
 
 // The same elimination, choices and arithmetic, on a finite system: it keeps the maximum of
@@ -617,14 +675,14 @@ int32_t triangule_fermeture(int32_t m, int32_t n)
     if (m > lignes_fermeture_dense && ecrites_fermeture.tenues) {
         // The loops' rows alone, their runs noted: the elimination's first search reads
         // those, and its report lets the next clear keep to what it may have left nonzero.
-        if (!plages_finies(m, n)) return triangule_fermeture_dense(m, n);
+        if (!plages_finies(m, n)) return triangule_fermeture_petite(m, n);
         const int32_t rang =
             elimine_pivot_total(systeme_fermeture, second_membre_fermeture, m, n, regle_fermeture,
                                 non_nulles_fermeture, &ecrites_fermeture);
         non_nulles_fermeture_valides = true;
         return rang;
     }
-    if (m <= lignes_fermeture_dense || !systeme_fini(m, n)) return triangule_fermeture_dense(m, n);
+    if (m <= lignes_fermeture_dense || !systeme_fini(m, n)) return triangule_fermeture_petite(m, n);
     return elimine_pivot_total(systeme_fermeture, second_membre_fermeture, m, n, regle_fermeture);
 }
 
@@ -713,10 +771,13 @@ bool ecrit_systeme(int32_t& m, bool& retournee)
             ligne += 6;
         }
     }
+    lignes_non_nulles = 0;
+    lignes_suivies = false;
     for (const boucle_fermee& b : boucles) {
         assure_capacite(m + 6);
         retournee = !equations_cycle(b, m) || retournee;
     }
+    const int32_t lignes_des_cycles = m;
     // Plain joints write no position rows; their relation coefficients are the zeros the
     // walks' set-up left.
     if (!liaisons_simples) {
@@ -727,6 +788,10 @@ bool ecrit_systeme(int32_t& m, bool& retournee)
             if (l.parametres_formule(m, second_membre_fermeture, n) < 0) return false;
         }
     }
+    // The joints' own rows are taken as they come.
+    lignes_suivies = m <= lignes_suivies_max;
+    for (int32_t e = lignes_des_cycles + 1; lignes_suivies && e <= m; ++e)
+        lignes_non_nulles |= uint64_t{1} << e;
     assure_capacite(m);
     for (int32_t u = 1; u <= n; ++u) {
         systeme_fermeture[u]->valeurs[m + 1] = inconnues[u].liaison;
@@ -809,6 +874,7 @@ bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul)
             systeme_fermeture.push_back(std::make_unique<Mc_bloc_struct>(
                 Mc_bloc_struct{std::vector<double>(equations + 5, 0.0)}));
         second_membre_fermeture.assign(equations + 5, 0.0);
+        entrees_records.assign(systeme_fermeture.size(), nullptr);
         inconnues_dimensionnees = nu;
         return true;
     } catch (...) {
