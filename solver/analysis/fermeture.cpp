@@ -1042,10 +1042,55 @@ void etablit_placement()
     placement_valide = true;
 }
 
+// One crossing of the placing's walk: the frame r moves from joint j's entry side (its part 1
+// when direct) to the part reached, whose offset from the joint is o; with ecrit the joint's
+// frames on both sides are written on the way. The side reached is turned by the transpose of
+// the crossing rotation: the rotation R(q) gives the side-2 axes on the side-1 axes as its
+// columns, as the relative twists and the closure equations take it.
+//
+// Component k of the frame's origin and column k of its axes move on with column k alone (the
+// turned axes Rᵀ·m, the joint's translation and the offset, both given on axes as rows, turned
+// into global components): the crossing takes them column by column through registers, every
+// value written where it is kept as it is made.
+template <bool direct>
+void traverse_placement(repere_courant& r, Tlsn_liaison& j, const vecteur_3& o, bool ecrit)
+{
+    constexpr int32_t entree = direct ? 1 : 2;
+    constexpr int32_t sortie = 3 - entree;
+    // The rotation's entries read one at a time: it was just written so.
+    const matrice_3& rot = j.rotation_derivee[0];
+    const double r11 = rot[1][1], r12 = rot[1][2], r13 = rot[1][3];
+    const double r21 = rot[2][1], r22 = rot[2][2], r23 = rot[2][3];
+    const double r31 = rot[3][1], r32 = rot[3][2], r33 = rot[3][3];
+    const vecteur_3 t = translation_liaison(j);
+    for (int k = 1; k <= 3; ++k) {
+        const double m1 = r.m[1][k], m2 = r.m[2][k], m3 = r.m[3][k];
+        const double t1 = r11 * m1 + r21 * m2 + r31 * m3;
+        const double t2 = r12 * m1 + r22 * m2 + r32 * m3;
+        const double t3 = r13 * m1 + r23 * m2 + r33 * m3;
+        const double o_entree = r.o[k];
+        const double o_sortie = direct ? o_entree + (m1 * t[1] + m2 * t[2] + m3 * t[3])
+                                       : o_entree + -(t1 * t[1] + t2 * t[2] + t3 * t[3]);
+        const double decalage = t1 * o[1] + t2 * o[2] + t3 * o[3];
+        if (ecrit) {
+            j.centres[entree][k] = o_entree;
+            j.axes[entree][1][k] = m1;
+            j.axes[entree][2][k] = m2;
+            j.axes[entree][3][k] = m3;
+            j.centres[sortie][k] = o_sortie;
+            j.axes[sortie][1][k] = t1;
+            j.axes[sortie][2][k] = t2;
+            j.axes[sortie][3][k] = t3;
+        }
+        r.o[k] = o_sortie + decalage;
+        r.m[1][k] = t1;
+        r.m[2][k] = t2;
+        r.m[3][k] = t3;
+    }
+}
+
 // Walks one chain from its starting frame; a joint's frames are written the first time the
-// walk meets it. The side reached is turned by the transpose of the crossing rotation: the
-// rotation R(q) gives the side-2 axes on the side-1 axes as its columns, as the relative
-// twists and the closure equations take it.
+// walk meets it.
 void parcourt_chaine(const chaine_placee& c, bool derivees)
 {
     const chn_struct& chaine = element(calcul.chaines, c.chaine, calcul.nb_chaines);
@@ -1055,27 +1100,13 @@ void parcourt_chaine(const chaine_placee& c, bool derivees)
         Tlsn_liaison& j = liaison(pas.numero);
         matrices_rotation(j, derivees ? derivees_par_liaison[pas.numero] : aucune_derivee,
                           pas.direct);
-        const vecteur_3 t = translation_liaison(j);
-        matrice_3 tourne;
-        produit_matrices_3(j.rotation_derivee[0], r.m, tourne, true, false);
-        const int32_t entree = pas.direct ? 1 : 2;
-        const int32_t sortie = 3 - entree;
-        if (pas.ecrit) {
-            j.centres[entree] = r.o;
-            j.axes[entree] = r.m;
-        }
-        const vecteur_3 deplacement = vers_global(pas.direct ? r.m : tourne, t);
-        for (int k = 1; k <= 3; ++k) r.o[k] += pas.direct ? deplacement[k] : -deplacement[k];
-        if (pas.ecrit) {
-            j.centres[sortie] = r.o;
-            j.axes[sortie] = tourne;
-        }
-        const vecteur_3 decalage = vers_global(tourne, chaine.vecteurs[pas.piece]);
-        for (int k = 1; k <= 3; ++k) r.o[k] += decalage[k];
-        if (pas.c_identite)
-            r.m = tourne;
+        const vecteur_3& o = chaine.vecteurs[pas.piece];
+        if (pas.direct)
+            traverse_placement<true>(r, j, o, pas.ecrit);
         else
-            produit_matrices_3(chaine.matrices[pas.piece], tourne, r.m, true, false);
+            traverse_placement<false>(r, j, o, pas.ecrit);
+        // The change of frame on the part, when there is one, turns the axes just turned.
+        if (!pas.c_identite) produit_matrices_3(chaine.matrices[pas.piece], r.m, r.m, true, false);
     }
 }
 
