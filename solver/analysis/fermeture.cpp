@@ -39,6 +39,14 @@ struct colonne_boucle {
     vecteur_3 p;
 };
 
+// A column's translation read one component at a time: its components are written one at a
+// time or two and one, and a read of two across those stores would wait for them to complete.
+vecteur_3 translation_lue(const vecteur_3& p)
+{
+    const volatile double* c = p.c;
+    return {{c[0], c[1], c[2]}};
+}
+
 // Entry k (0..5) of the six closure terms of a column: rotation terms (1,3), (2,1), (3,2),
 // then the translation.
 void termes_colonne(const colonne_boucle& c, double (&t)[6])
@@ -46,9 +54,10 @@ void termes_colonne(const colonne_boucle& c, double (&t)[6])
     t[0] = c.r[1][3];
     t[1] = c.r[2][1];
     t[2] = c.r[3][2];
-    t[3] = c.p[1];
-    t[4] = c.p[2];
-    t[5] = c.p[3];
+    const vecteur_3 p = translation_lue(c.p);
+    t[3] = p[1];
+    t[4] = p[2];
+    t[5] = p[3];
 }
 
 // A closure unknown of a joint that the loop products follow: its column and its component
@@ -470,7 +479,7 @@ void traverse_liaison(const chn_struct& chaine, const traversee& t, const int32_
     };
     auto tourne = [&](colonne_boucle& col, bool diagonale) {
         tourne_par(col, col.r, rj, diagonale);
-        col.p = vers_global(rj, col.p);
+        col.p = vers_global(rj, translation_lue(col.p));
     };
     // The joint's rotation columns take the loop as it was before the crossing.
     const auto& bornes = propres_par_liaison[t.numero];
@@ -478,7 +487,7 @@ void traverse_liaison(const chn_struct& chaine, const traversee& t, const int32_
         const matrice_3& derivee = j.rotation_derivee[rotations_propres[i].indice];
         colonne_boucle& col = grille[rotations_propres[i].u];
         tourne_par(col, valeur.r, derivee, false);
-        col.p = vers_global(derivee, valeur.p);
+        col.p = vers_global(derivee, translation_lue(valeur.p));
     }
     tourne(valeur, true);
     for (int32_t i = t.tournees; i < t.fin_tournees; ++i)
@@ -486,18 +495,18 @@ void traverse_liaison(const chn_struct& chaine, const traversee& t, const int32_
     for (int32_t i = bornes[2]; i < bornes[3]; ++i) {
         colonne_boucle& col = grille[translations_propres[i].u];
         col.r = matrice_3{};
-        col.p = vers_global(rj, col.p);
+        col.p = vers_global(rj, translation_lue(col.p));
     }
     if (!t.direct) ajoute_translation(t.numero, -1.0);
     const vecteur_3& o = chaine.vecteurs[t.piece];
     {
-        vecteur_3 v = valeur.p;
+        vecteur_3 v = translation_lue(valeur.p);
         for (int k = 1; k <= 3; ++k) v[k] += o[k];
         valeur.p = t.c_identite ? v : vers_global(c, v);
     }
     if (!t.c_identite)
         for (int32_t i = 0; i < t.actives; ++i)
-            grille[colonnes[i]].p = vers_global(c, grille[colonnes[i]].p);
+            grille[colonnes[i]].p = vers_global(c, translation_lue(grille[colonnes[i]].p));
     if (t.suivante != 0) ajoute_translation(t.suivante, 1.0);
 }
 
