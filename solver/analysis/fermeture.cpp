@@ -159,6 +159,24 @@ std::vector<std::array<double, 7>> coordonnees_newton, coordonnees_pas;
 
 Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 
+// The model's joints 1..nb_liaisons, found in its table once per solution instead of at every
+// crossing and every pass (entry 0 unused).
+std::vector<Tlsn_liaison*> liaisons_tenues;
+
+void tient_liaisons()
+{
+    liaisons_tenues.resize(static_cast<size_t>(mecanisme.nb_liaisons) + 1);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaisons_tenues[j] = &liaison(j);
+}
+
+// Joint j of the table taken by the last tient_liaisons.
+Tlsn_liaison& tenue(int32_t j)
+{
+    if (j < 1 || static_cast<size_t>(j) >= liaisons_tenues.size())
+        throw echec_calcul(message_hors_limites);
+    return *liaisons_tenues[j];
+}
+
 matrice_3 produit(const matrice_3& a, const matrice_3& b)
 {
     matrice_3 c;
@@ -452,7 +470,7 @@ int32_t inconnues_supplementaires(Ttype_liaison type)
 // respect to its translation unknowns become sens on their own component.
 void ajoute_translation(int32_t numero, double sens)
 {
-    const vecteur_3 t = translation_liaison(liaison(numero));
+    const vecteur_3 t = translation_liaison(tenue(numero));
     vecteur_3& p = grille[0].p;
     for (int k = 1; k <= 3; ++k) p[k] += sens * t[k];
     const auto& bornes = propres_par_liaison[numero];
@@ -465,7 +483,7 @@ void ajoute_translation(int32_t numero, double sens)
 // frame between the joint and the next one on it.
 void traverse_liaison(const chn_struct& chaine, const traversee& t, const int32_t* colonnes)
 {
-    Tlsn_liaison& j = liaison(t.numero);
+    Tlsn_liaison& j = tenue(t.numero);
     matrices_rotation(j, t.derivees, t.direct);
     const matrice_3& rj = j.rotation_derivee[0];
     const matrice_3& c = chaine.matrices[t.piece];
@@ -709,7 +727,7 @@ bool corrige_coordonnees(int32_t m, int32_t rang)
         x[k] = b[k] / s[k]->valeurs[k];
         const int32_t numero = static_cast<int32_t>(s[k]->valeurs[m + 1]);
         const int32_t code = static_cast<int32_t>(s[k]->valeurs[m + 2]);
-        liaison(numero).q[courant][code] += x[k];
+        tenue(numero).q[courant][code] += x[k];
         petit = petit && std::abs(x[k]) < mecanisme.tolerance_position;
     }
     for (int32_t e = 1; e <= m; ++e)
@@ -717,9 +735,11 @@ bool corrige_coordonnees(int32_t m, int32_t rang)
     return petit;
 }
 
+void place_chaines_tenues(bool derivees);
+
 void actualise_liaisons(bool complet)
 {
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaison(j).actualise_position(complet);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) tenue(j).actualise_position(complet);
 }
 
 // Frames of every joint, then the reference point of every moving part from its arrival
@@ -728,10 +748,10 @@ void actualise_liaisons(bool complet)
 void place_mecanisme(bool derivees = false)
 {
     actualise_liaisons(false);
-    place_chaines(derivees);
+    place_chaines_tenues(derivees);
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
         Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
-        place_centre(piece, liaison(piece.liaison_arrivee).cote_piece(p));
+        place_centre(piece, tenue(piece.liaison_arrivee).cote_piece(p));
     }
 }
 
@@ -842,6 +862,7 @@ std::vector<inconnue_fermeture> inconnues_de_fermeture()
 bool equations_fermeture(std::vector<double>& residus, std::vector<std::vector<double>>& derivees)
 {
     etablit_inconnues();
+    tient_liaisons();
     actualise_liaisons(false);
     int32_t m = 0;
     bool retournee = false;
@@ -871,6 +892,7 @@ bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul)
         // Room for every unknown the study may have, so that a change of the reduction within
         // it takes no new storage.
         inconnues.reserve(nu + 1);
+        liaisons_tenues.reserve(static_cast<size_t>(mecanisme.nb_liaisons) + 1);
         gardees.reserve(nu + 1);
         nouvelle_position.reserve(nu + 1);
         position_composante.reserve(static_cast<size_t>(mecanisme.nb_liaisons + 1) *
@@ -1106,7 +1128,7 @@ void parcourt_chaine(const chaine_placee& c, bool derivees)
     repere_courant r = repere_depart(chaine);
     for (int32_t i = c.premier; i < c.fin; ++i) {
         const pas_placement& pas = pas_placements[i];
-        Tlsn_liaison& j = liaison(pas.numero);
+        Tlsn_liaison& j = tenue(pas.numero);
         matrices_rotation(j, derivees ? derivees_par_liaison[pas.numero] : aucune_derivee,
                           pas.direct);
         const vecteur_3& o = chaine.vecteurs[pas.piece];
@@ -1121,10 +1143,21 @@ void parcourt_chaine(const chaine_placee& c, bool derivees)
 
 }  // namespace
 
-void place_chaines(bool derivees)
+namespace {
+
+// place_chaines over the joints taken by the last tient_liaisons.
+void place_chaines_tenues(bool derivees)
 {
     if (!placement_valide) etablit_placement();
     for (const chaine_placee& c : chaines_placees) parcourt_chaine(c, derivees);
+}
+
+}  // namespace
+
+void place_chaines(bool derivees)
+{
+    tient_liaisons();
+    place_chaines_tenues(derivees);
 }
 
 namespace {
@@ -1134,13 +1167,13 @@ void sauve_coordonnees(std::vector<std::array<double, 7>>& q)
 {
     q.resize(mecanisme.nb_liaisons + 1);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        std::memcpy(q[j].data(), liaison(j).q[courant], sizeof q[j]);
+        std::memcpy(q[j].data(), tenue(j).q[courant], sizeof q[j]);
 }
 
 void restaure_coordonnees(const std::vector<std::array<double, 7>>& q)
 {
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        std::copy(q[j].begin(), q[j].end(), std::begin(liaison(j).q[courant]));
+        std::copy(q[j].begin(), q[j].end(), std::begin(tenue(j).q[courant]));
     place_mecanisme();
 }
 
@@ -1167,6 +1200,7 @@ bool itere_fermeture()
 
 bool newton_fermeture()
 {
+    tient_liaisons();
     auto& depart = coordonnees_newton;
     sauve_coordonnees(depart);
     if (itere_fermeture()) return true;
@@ -1176,9 +1210,10 @@ bool newton_fermeture()
 
 bool position_geometrique(double h)
 {
+    tient_liaisons();
     auto& depart = coordonnees_pas;
     sauve_coordonnees(depart);
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaison(j).integre_position(h);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) tenue(j).integre_position(h);
     // A failure puts everything back where the step started, past the predicted coordinates.
     if (!itere_fermeture()) {
         restaure_coordonnees(depart);
@@ -1188,7 +1223,7 @@ bool position_geometrique(double h)
     if (!liaisons_simples) actualise_liaisons(true);
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
         Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
-        oriente(piece, liaison(piece.liaison_arrivee).cote_piece(p));
+        oriente(piece, tenue(piece.liaison_arrivee).cote_piece(p));
         piece.integre_rotation(h);
     }
     return true;
