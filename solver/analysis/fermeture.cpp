@@ -47,6 +47,12 @@ vecteur_3 translation_lue(const vecteur_3& p)
     return {{c[0], c[1], c[2]}};
 }
 
+// A loop's value column before its first joint, the identity and no translation: copied from
+// here, the column is written sixteen bytes at a time (its fill with zeros compiled to a string
+// store, slow to start, before the diagonal was written).
+const colonne_boucle colonne_depart = {{{{{1.0, 0.0, 0.0}}, {{0.0, 1.0, 0.0}}, {{0.0, 0.0, 1.0}}}},
+                                       {}};
+
 // Entry k (0..5) of the six closure terms of a column: rotation terms (1,3), (2,1), (3,2),
 // then the translation.
 void termes_colonne(const colonne_boucle& c, double (&t)[6])
@@ -536,10 +542,9 @@ bool equations_cycle(const boucle_fermee& b, int32_t& m)
     const chn_struct& chaine = element(calcul.chaines, b.chaine, calcul.nb_chaines);
     const int32_t* colonnes = ordre_colonnes.data() + b.colonnes;
     const int32_t nb_colonnes = b.fin_colonnes - b.colonnes;
-    grille[0] = colonne_boucle{};
+    grille[0] = colonne_depart;
     for (int32_t i = b.translations; i < b.fin_translations; ++i)
         grille[ordre_colonnes[i]] = colonne_boucle{};
-    for (int i = 1; i <= 3; ++i) grille[0].r[i][i] = 1.0;
     for (int32_t k = b.premiere; k < b.fin; ++k) traverse_liaison(chaine, traversees[k], colonnes);
     // The rows of the unknowns the loop does not depend on are the zeros ecrit_systeme left.
     double termes[6];
