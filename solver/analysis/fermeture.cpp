@@ -143,6 +143,8 @@ std::vector<double*> entrees_records;
 constexpr int32_t lignes_suivies_max = 63;
 uint64_t lignes_non_nulles = 0;
 bool lignes_suivies = false;
+// Whether the small elimination may keep to those rows (on unless a test turns it off).
+bool lignes_suivies_permises = true;
 int32_t capacite_equations = 0;
 // Records 1..inconnues_dimensionnees hold capacite_equations + 5 entries.
 int32_t inconnues_dimensionnees = 0;
@@ -694,7 +696,7 @@ int32_t triangule_fermeture_dense(int32_t m, int32_t n, uint64_t lignes)
 // says which.
 int32_t triangule_fermeture_petite(int32_t m, int32_t n)
 {
-    if (lignes_suivies && m <= lignes_suivies_max)
+    if (lignes_suivies && lignes_suivies_permises && m <= lignes_suivies_max)
         return triangule_fermeture_dense<true>(m, n, lignes_non_nulles);
     return triangule_fermeture_dense<false>(m, n, 0);
 }
@@ -928,6 +930,8 @@ void remplit_ligne_formule(int32_t ligne, int32_t numero, const std::set<int32_t
         systeme_fermeture[u]->valeurs[ligne] = propre ? coefficients[i.composante] : 0.0;
     }
 }
+
+void lignes_fermeture_suivies(bool permises) { lignes_suivies_permises = permises; }
 
 // The joints' position rows reach the closure system through this writer.
 [[maybe_unused]] const bool ligne_formule_installee =
