@@ -725,20 +725,26 @@ int32_t triangule_fermeture(int32_t m, int32_t n)
 bool corrige_coordonnees(int32_t m, int32_t rang)
 {
     auto& s = systeme_fermeture;
-    auto& b = second_membre_fermeture;
-    auto& x = corrections;
-    x.assign(rang + 1, 0.0);
+    double* const b = second_membre_fermeture.data();
+    if (static_cast<int32_t>(corrections.size()) < rang + 1) corrections.resize(rang + 1);
+    double* const x = corrections.data();
+    // The records' entries through the table of their storage, taken in their final order.
+    double** const v = entrees_records.data();
+    for (int32_t k = 1; k <= rang; ++k) v[k] = s[k]->valeurs.data();
+    const double tolerance = mecanisme.tolerance_position;
     bool petit = true;
     for (int32_t k = rang; k >= 1; --k) {
-        for (int32_t i = k + 1; i <= rang; ++i) b[k] -= x[i] * s[i]->valeurs[k];
-        x[k] = b[k] / s[k]->valeurs[k];
-        const int32_t numero = static_cast<int32_t>(s[k]->valeurs[m + 1]);
-        const int32_t code = static_cast<int32_t>(s[k]->valeurs[m + 2]);
-        tenue(numero).q[courant][code] += x[k];
-        petit = petit && std::abs(x[k]) < mecanisme.tolerance_position;
+        double reste = b[k];
+        for (int32_t i = k + 1; i <= rang; ++i) reste -= x[i] * v[i][k];
+        b[k] = reste;
+        const double correction = reste / v[k][k];
+        x[k] = correction;
+        const int32_t numero = static_cast<int32_t>(v[k][m + 1]);
+        const int32_t code = static_cast<int32_t>(v[k][m + 2]);
+        tenue(numero).q[courant][code] += correction;
+        petit = petit && std::abs(correction) < tolerance;
     }
-    for (int32_t e = 1; e <= m; ++e)
-        petit = petit && std::abs(b[e]) <= mecanisme.tolerance_position;
+    for (int32_t e = 1; e <= m; ++e) petit = petit && std::abs(b[e]) <= tolerance;
     return petit;
 }
 
