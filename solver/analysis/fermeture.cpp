@@ -552,19 +552,20 @@ bool equations_cycle(const boucle_fermee& b, int32_t& m)
     double termes[6];
     termes_colonne(grille[0], termes);
     for (int k = 0; k < 6; ++k) second_membre_fermeture[m + 1 + k] = -termes[k];
-    // The bits of each row's terms but their sign, gathered over the columns.
+    // The bits of each row's terms gathered over the columns: a row holds something else than
+    // zeros of either sign when a bit other than the sign's is set.
     uint64_t non_nuls[6] = {};
     for (int32_t i = 0; i < nb_colonnes; ++i) {
         termes_colonne(grille[colonnes[i]], termes);
         double* v = systeme_fermeture[colonnes[i]]->valeurs.data() + m + 1;
         for (int k = 0; k < 6; ++k) {
             v[k] = termes[k];
-            non_nuls[k] |= std::bit_cast<uint64_t>(termes[k]) << 1;
+            non_nuls[k] |= std::bit_cast<uint64_t>(termes[k]);
         }
     }
     if (m + 6 <= lignes_suivies_max)
         for (int k = 0; k < 6; ++k)
-            if (non_nuls[k] != 0) lignes_non_nulles |= uint64_t{1} << (m + 1 + k);
+            if ((non_nuls[k] << 1) != 0) lignes_non_nulles |= uint64_t{1} << (m + 1 + k);
     m += 6;
     const matrice_3& r = grille[0].r;
     for (int i = 1; i <= 3; ++i)
