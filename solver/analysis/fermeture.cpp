@@ -39,6 +39,20 @@ struct colonne_boucle {
     vecteur_3 p;
 };
 
+// A column's translation read one component at a time: its components are written one at a
+// time or two and one, and a read of two across those stores would wait for them to complete.
+vecteur_3 translation_lue(const vecteur_3& p)
+{
+    const volatile double* c = p.c;
+    return {{c[0], c[1], c[2]}};
+}
+
+// A loop's value column before its first joint, the identity and no translation: copied from
+// here, the column is written sixteen bytes at a time (its fill with zeros compiled to a string
+// store, slow to start, before the diagonal was written).
+const colonne_boucle colonne_depart = {{{{{1.0, 0.0, 0.0}}, {{0.0, 1.0, 0.0}}, {{0.0, 0.0, 1.0}}}},
+                                       {}};
+
 // Entry k (0..5) of the six closure terms of a column: rotation terms (1,3), (2,1), (3,2),
 // then the translation.
 void termes_colonne(const colonne_boucle& c, double (&t)[6])
@@ -46,9 +60,10 @@ void termes_colonne(const colonne_boucle& c, double (&t)[6])
     t[0] = c.r[1][3];
     t[1] = c.r[2][1];
     t[2] = c.r[3][2];
-    t[3] = c.p[1];
-    t[4] = c.p[2];
-    t[5] = c.p[3];
+    const vecteur_3 p = translation_lue(c.p);
+    t[3] = p[1];
+    t[4] = p[2];
+    t[5] = p[3];
 }
 
 // A closure unknown of a joint that the loop products follow: its column and its component
@@ -119,6 +134,17 @@ bool liaisons_simples = false;
 // for all): the mechanism is then placed after every correction.
 bool reperes_entre_passes = false;
 std::vector<colonne_boucle> grille;
+// The storage of records 0..n, taken at each dense elimination (sized with the system).
+std::vector<double*> entrees_records;
+// The rows of the last system written, up to row 63, that may hold something else than a zero
+// of either sign in some record (bit e for row e): a loop's row whose terms are all zeros, as
+// a planar loop's out-of-plane rows are, holds no pivot and is changed by no step. Valid while
+// lignes_suivies is set (the rows all fit).
+constexpr int32_t lignes_suivies_max = 63;
+uint64_t lignes_non_nulles = 0;
+bool lignes_suivies = false;
+// Whether the small elimination may keep to those rows (on unless a test turns it off).
+bool lignes_suivies_permises = true;
 int32_t capacite_equations = 0;
 // Records 1..inconnues_dimensionnees hold capacite_equations + 5 entries.
 int32_t inconnues_dimensionnees = 0;
@@ -140,6 +166,24 @@ std::vector<double> corrections;
 std::vector<std::array<double, 7>> coordonnees_newton, coordonnees_pas;
 
 Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
+
+// The model's joints 1..nb_liaisons, found in its table once per solution instead of at every
+// crossing and every pass (entry 0 unused).
+std::vector<Tlsn_liaison*> liaisons_tenues;
+
+void tient_liaisons()
+{
+    liaisons_tenues.resize(static_cast<size_t>(mecanisme.nb_liaisons) + 1);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaisons_tenues[j] = &liaison(j);
+}
+
+// Joint j of the table taken by the last tient_liaisons.
+Tlsn_liaison& tenue(int32_t j)
+{
+    if (j < 1 || static_cast<size_t>(j) >= liaisons_tenues.size())
+        throw echec_calcul(message_hors_limites);
+    return *liaisons_tenues[j];
+}
 
 matrice_3 produit(const matrice_3& a, const matrice_3& b)
 {
@@ -434,7 +478,7 @@ int32_t inconnues_supplementaires(Ttype_liaison type)
 // respect to its translation unknowns become sens on their own component.
 void ajoute_translation(int32_t numero, double sens)
 {
-    const vecteur_3 t = translation_liaison(liaison(numero));
+    const vecteur_3 t = translation_liaison(tenue(numero));
     vecteur_3& p = grille[0].p;
     for (int k = 1; k <= 3; ++k) p[k] += sens * t[k];
     const auto& bornes = propres_par_liaison[numero];
@@ -447,7 +491,7 @@ void ajoute_translation(int32_t numero, double sens)
 // frame between the joint and the next one on it.
 void traverse_liaison(const chn_struct& chaine, const traversee& t, const int32_t* colonnes)
 {
-    Tlsn_liaison& j = liaison(t.numero);
+    Tlsn_liaison& j = tenue(t.numero);
     matrices_rotation(j, t.derivees, t.direct);
     const matrice_3& rj = j.rotation_derivee[0];
     const matrice_3& c = chaine.matrices[t.piece];
@@ -461,7 +505,7 @@ void traverse_liaison(const chn_struct& chaine, const traversee& t, const int32_
     };
     auto tourne = [&](colonne_boucle& col, bool diagonale) {
         tourne_par(col, col.r, rj, diagonale);
-        col.p = vers_global(rj, col.p);
+        col.p = vers_global(rj, translation_lue(col.p));
     };
     // The joint's rotation columns take the loop as it was before the crossing.
     const auto& bornes = propres_par_liaison[t.numero];
@@ -469,7 +513,7 @@ void traverse_liaison(const chn_struct& chaine, const traversee& t, const int32_
         const matrice_3& derivee = j.rotation_derivee[rotations_propres[i].indice];
         colonne_boucle& col = grille[rotations_propres[i].u];
         tourne_par(col, valeur.r, derivee, false);
-        col.p = vers_global(derivee, valeur.p);
+        col.p = vers_global(derivee, translation_lue(valeur.p));
     }
     tourne(valeur, true);
     for (int32_t i = t.tournees; i < t.fin_tournees; ++i)
@@ -477,18 +521,18 @@ void traverse_liaison(const chn_struct& chaine, const traversee& t, const int32_
     for (int32_t i = bornes[2]; i < bornes[3]; ++i) {
         colonne_boucle& col = grille[translations_propres[i].u];
         col.r = matrice_3{};
-        col.p = vers_global(rj, col.p);
+        col.p = vers_global(rj, translation_lue(col.p));
     }
     if (!t.direct) ajoute_translation(t.numero, -1.0);
     const vecteur_3& o = chaine.vecteurs[t.piece];
     {
-        vecteur_3 v = valeur.p;
+        vecteur_3 v = translation_lue(valeur.p);
         for (int k = 1; k <= 3; ++k) v[k] += o[k];
         valeur.p = t.c_identite ? v : vers_global(c, v);
     }
     if (!t.c_identite)
         for (int32_t i = 0; i < t.actives; ++i)
-            grille[colonnes[i]].p = vers_global(c, grille[colonnes[i]].p);
+            grille[colonnes[i]].p = vers_global(c, translation_lue(grille[colonnes[i]].p));
     if (t.suivante != 0) ajoute_translation(t.suivante, 1.0);
 }
 
@@ -500,20 +544,28 @@ bool equations_cycle(const boucle_fermee& b, int32_t& m)
     const chn_struct& chaine = element(calcul.chaines, b.chaine, calcul.nb_chaines);
     const int32_t* colonnes = ordre_colonnes.data() + b.colonnes;
     const int32_t nb_colonnes = b.fin_colonnes - b.colonnes;
-    grille[0] = colonne_boucle{};
+    grille[0] = colonne_depart;
     for (int32_t i = b.translations; i < b.fin_translations; ++i)
         grille[ordre_colonnes[i]] = colonne_boucle{};
-    for (int i = 1; i <= 3; ++i) grille[0].r[i][i] = 1.0;
     for (int32_t k = b.premiere; k < b.fin; ++k) traverse_liaison(chaine, traversees[k], colonnes);
     // The rows of the unknowns the loop does not depend on are the zeros ecrit_systeme left.
     double termes[6];
     termes_colonne(grille[0], termes);
     for (int k = 0; k < 6; ++k) second_membre_fermeture[m + 1 + k] = -termes[k];
+    // The bits of each row's terms gathered over the columns: a row holds something else than
+    // zeros of either sign when a bit other than the sign's is set.
+    uint64_t non_nuls[6] = {};
     for (int32_t i = 0; i < nb_colonnes; ++i) {
         termes_colonne(grille[colonnes[i]], termes);
         double* v = systeme_fermeture[colonnes[i]]->valeurs.data() + m + 1;
-        for (int k = 0; k < 6; ++k) v[k] = termes[k];
+        for (int k = 0; k < 6; ++k) {
+            v[k] = termes[k];
+            non_nuls[k] |= std::bit_cast<uint64_t>(termes[k]);
+        }
     }
+    if (m + 6 <= lignes_suivies_max)
+        for (int k = 0; k < 6; ++k)
+            if ((non_nuls[k] << 1) != 0) lignes_non_nulles |= uint64_t{1} << (m + 1 + k);
     m += 6;
     const matrice_3& r = grille[0].r;
     for (int i = 1; i <= 3; ++i)
@@ -528,6 +580,8 @@ void agrandit_systeme(int32_t equations)
     if (equations > capacite_equations) capacite_equations = equations;
     while (static_cast<int32_t>(systeme_fermeture.size()) < n + 1)
         systeme_fermeture.push_back(std::make_unique<Mc_bloc_struct>());
+    if (entrees_records.size() < systeme_fermeture.size())
+        entrees_records.resize(systeme_fermeture.size());
     for (int32_t u = 1; u <= n; ++u)
         if (static_cast<int32_t>(systeme_fermeture[u]->valeurs.size()) < capacite_equations + 5)
             systeme_fermeture[u]->valeurs.resize(capacite_equations + 5, 0.0);
@@ -578,35 +632,74 @@ bool plages_finies(int32_t m, int32_t n)
 // pivot is the largest magnitude, the first met scanning rows (outer) then unknowns (inner);
 // a pivot below pivot_fermeture stops it. Every step scans and updates the whole remaining
 // block: this form serves a small system, and one holding a non-finite coefficient, which it
-// lets through to the corrections (the pass then does not converge).
-int32_t triangule_fermeture_dense(int32_t m, int32_t n)
+// lets through to the corrections (the pass then does not converge). The records' entries are
+// reached through a table of their storage, exchanged with the records.
+//
+// With par_lignes only the rows of lignes are read (bit e for row e, m at most
+// lignes_suivies_max): every other row holds zeros of either sign, which are never a pivot and
+// which no step changes (their factor is zero); an exchange of rows carries their bits along.
+// The pivot is searched record by record, each one's rows in order: the largest magnitude,
+// then the lowest row, then the first record, which is the first met scanning rows then
+// unknowns.
+template <bool par_lignes>
+int32_t triangule_fermeture_dense(int32_t m, int32_t n, uint64_t lignes)
 {
     auto& s = systeme_fermeture;
-    auto& b = second_membre_fermeture;
+    double* const b = second_membre_fermeture.data();
+    double** const v = entrees_records.data();
+    for (int32_t u = 1; u <= n; ++u) v[u] = s[u]->valeurs.data();
+    // Calls f(e) for the rows e from premiere on, in order.
+    auto pour_lignes = [&](int32_t premiere, auto&& f) {
+        if constexpr (par_lignes) {
+            for (uint64_t r = lignes & (~uint64_t{0} << premiere); r != 0; r &= r - 1)
+                f(std::countr_zero(r));
+        } else {
+            for (int32_t e = premiere; e <= m; ++e) f(e);
+        }
+    };
     const int32_t etapes = std::min(m, n);
     for (int32_t k = 1; k <= etapes; ++k) {
         double maximum = 0.0;
         int32_t e_pivot = 0;
         int32_t u_pivot = 0;
-        for (int32_t e = k; e <= m; ++e)
-            for (int32_t u = k; u <= n; ++u)
-                if (std::abs(s[u]->valeurs[e]) > maximum) {
-                    maximum = std::abs(s[u]->valeurs[e]);
+        for (int32_t u = k; u <= n; ++u) {
+            const double* const c = v[u];
+            pour_lignes(k, [&](int32_t e) {
+                const double a = std::abs(c[e]);
+                if (a >= maximum && (a > maximum || e < e_pivot)) {
+                    maximum = a;
                     e_pivot = e;
                     u_pivot = u;
                 }
+            });
+        }
         if (maximum < pivot_fermeture) return k - 1;
-        for (int32_t u = k; u <= n; ++u) std::swap(s[u]->valeurs[e_pivot], s[u]->valeurs[k]);
+        for (int32_t u = k; u <= n; ++u) std::swap(v[u][e_pivot], v[u][k]);
         std::swap(b[e_pivot], b[k]);
         std::swap(s[u_pivot], s[k]);
-        for (int32_t e = k + 1; e <= m; ++e) {
-            if (s[k]->valeurs[e] == 0.0) continue;
-            const double f = s[k]->valeurs[e] / s[k]->valeurs[k];
-            b[e] -= f * b[k];
-            for (int32_t u = k; u <= n; ++u) s[u]->valeurs[e] -= f * s[u]->valeurs[k];
+        std::swap(v[u_pivot], v[k]);
+        if constexpr (par_lignes) {
+            const uint64_t echange = ((lignes >> k) ^ (lignes >> e_pivot)) & 1;
+            lignes ^= (echange << k) | (echange << e_pivot);
         }
+        const double* const pivot = v[k];
+        pour_lignes(k + 1, [&](int32_t e) {
+            if (pivot[e] == 0.0) return;
+            const double f = pivot[e] / pivot[k];
+            b[e] -= f * b[k];
+            for (int32_t u = k; u <= n; ++u) v[u][e] -= f * v[u][k];
+        });
     }
     return etapes;
+}
+
+// The dense elimination, over the rows known to hold something when the last system written
+// says which.
+int32_t triangule_fermeture_petite(int32_t m, int32_t n)
+{
+    if (lignes_suivies && lignes_suivies_permises && m <= lignes_suivies_max)
+        return triangule_fermeture_dense<true>(m, n, lignes_non_nulles);
+    return triangule_fermeture_dense<false>(m, n, 0);
 }
 
 // The same elimination, choices and arithmetic, on a finite system: it keeps the maximum of
@@ -617,14 +710,14 @@ int32_t triangule_fermeture(int32_t m, int32_t n)
     if (m > lignes_fermeture_dense && ecrites_fermeture.tenues) {
         // The loops' rows alone, their runs noted: the elimination's first search reads
         // those, and its report lets the next clear keep to what it may have left nonzero.
-        if (!plages_finies(m, n)) return triangule_fermeture_dense(m, n);
+        if (!plages_finies(m, n)) return triangule_fermeture_petite(m, n);
         const int32_t rang =
             elimine_pivot_total(systeme_fermeture, second_membre_fermeture, m, n, regle_fermeture,
                                 non_nulles_fermeture, &ecrites_fermeture);
         non_nulles_fermeture_valides = true;
         return rang;
     }
-    if (m <= lignes_fermeture_dense || !systeme_fini(m, n)) return triangule_fermeture_dense(m, n);
+    if (m <= lignes_fermeture_dense || !systeme_fini(m, n)) return triangule_fermeture_petite(m, n);
     return elimine_pivot_total(systeme_fermeture, second_membre_fermeture, m, n, regle_fermeture);
 }
 
@@ -633,26 +726,34 @@ int32_t triangule_fermeture(int32_t m, int32_t n)
 bool corrige_coordonnees(int32_t m, int32_t rang)
 {
     auto& s = systeme_fermeture;
-    auto& b = second_membre_fermeture;
-    auto& x = corrections;
-    x.assign(rang + 1, 0.0);
+    double* const b = second_membre_fermeture.data();
+    if (static_cast<int32_t>(corrections.size()) < rang + 1) corrections.resize(rang + 1);
+    double* const x = corrections.data();
+    // The records' entries through the table of their storage, taken in their final order.
+    double** const v = entrees_records.data();
+    for (int32_t k = 1; k <= rang; ++k) v[k] = s[k]->valeurs.data();
+    const double tolerance = mecanisme.tolerance_position;
     bool petit = true;
     for (int32_t k = rang; k >= 1; --k) {
-        for (int32_t i = k + 1; i <= rang; ++i) b[k] -= x[i] * s[i]->valeurs[k];
-        x[k] = b[k] / s[k]->valeurs[k];
-        const int32_t numero = static_cast<int32_t>(s[k]->valeurs[m + 1]);
-        const int32_t code = static_cast<int32_t>(s[k]->valeurs[m + 2]);
-        liaison(numero).q[courant][code] += x[k];
-        petit = petit && std::abs(x[k]) < mecanisme.tolerance_position;
+        double reste = b[k];
+        for (int32_t i = k + 1; i <= rang; ++i) reste -= x[i] * v[i][k];
+        b[k] = reste;
+        const double correction = reste / v[k][k];
+        x[k] = correction;
+        const int32_t numero = static_cast<int32_t>(v[k][m + 1]);
+        const int32_t code = static_cast<int32_t>(v[k][m + 2]);
+        tenue(numero).q[courant][code] += correction;
+        petit = petit && std::abs(correction) < tolerance;
     }
-    for (int32_t e = 1; e <= m; ++e)
-        petit = petit && std::abs(b[e]) <= mecanisme.tolerance_position;
+    for (int32_t e = 1; e <= m; ++e) petit = petit && std::abs(b[e]) <= tolerance;
     return petit;
 }
 
+void place_chaines_tenues(bool derivees);
+
 void actualise_liaisons(bool complet)
 {
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaison(j).actualise_position(complet);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) tenue(j).actualise_position(complet);
 }
 
 // Frames of every joint, then the reference point of every moving part from its arrival
@@ -661,10 +762,10 @@ void actualise_liaisons(bool complet)
 void place_mecanisme(bool derivees = false)
 {
     actualise_liaisons(false);
-    place_chaines(derivees);
+    place_chaines_tenues(derivees);
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
         Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
-        place_centre(piece, liaison(piece.liaison_arrivee).cote_piece(p));
+        place_centre(piece, tenue(piece.liaison_arrivee).cote_piece(p));
     }
 }
 
@@ -713,10 +814,13 @@ bool ecrit_systeme(int32_t& m, bool& retournee)
             ligne += 6;
         }
     }
+    lignes_non_nulles = 0;
+    lignes_suivies = false;
     for (const boucle_fermee& b : boucles) {
         assure_capacite(m + 6);
         retournee = !equations_cycle(b, m) || retournee;
     }
+    const int32_t lignes_des_cycles = m;
     // Plain joints write no position rows; their relation coefficients are the zeros the
     // walks' set-up left.
     if (!liaisons_simples) {
@@ -727,6 +831,10 @@ bool ecrit_systeme(int32_t& m, bool& retournee)
             if (l.parametres_formule(m, second_membre_fermeture, n) < 0) return false;
         }
     }
+    // The joints' own rows are taken as they come.
+    lignes_suivies = m <= lignes_suivies_max;
+    for (int32_t e = lignes_des_cycles + 1; lignes_suivies && e <= m; ++e)
+        lignes_non_nulles |= uint64_t{1} << e;
     assure_capacite(m);
     for (int32_t u = 1; u <= n; ++u) {
         systeme_fermeture[u]->valeurs[m + 1] = inconnues[u].liaison;
@@ -768,6 +876,7 @@ std::vector<inconnue_fermeture> inconnues_de_fermeture()
 bool equations_fermeture(std::vector<double>& residus, std::vector<std::vector<double>>& derivees)
 {
     etablit_inconnues();
+    tient_liaisons();
     actualise_liaisons(false);
     int32_t m = 0;
     bool retournee = false;
@@ -797,6 +906,7 @@ bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul)
         // Room for every unknown the study may have, so that a change of the reduction within
         // it takes no new storage.
         inconnues.reserve(nu + 1);
+        liaisons_tenues.reserve(static_cast<size_t>(mecanisme.nb_liaisons) + 1);
         gardees.reserve(nu + 1);
         nouvelle_position.reserve(nu + 1);
         position_composante.reserve(static_cast<size_t>(mecanisme.nb_liaisons + 1) *
@@ -809,6 +919,7 @@ bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul)
             systeme_fermeture.push_back(std::make_unique<Mc_bloc_struct>(
                 Mc_bloc_struct{std::vector<double>(equations + 5, 0.0)}));
         second_membre_fermeture.assign(equations + 5, 0.0);
+        entrees_records.assign(systeme_fermeture.size(), nullptr);
         inconnues_dimensionnees = nu;
         return true;
     } catch (...) {
@@ -826,6 +937,8 @@ void remplit_ligne_formule(int32_t ligne, int32_t numero, const std::set<int32_t
         systeme_fermeture[u]->valeurs[ligne] = propre ? coefficients[i.composante] : 0.0;
     }
 }
+
+void lignes_fermeture_suivies(bool permises) { lignes_suivies_permises = permises; }
 
 // The joints' position rows reach the closure system through this writer.
 [[maybe_unused]] const bool ligne_formule_installee =
@@ -976,49 +1089,91 @@ void etablit_placement()
     placement_valide = true;
 }
 
+// One crossing of the placing's walk: the frame r moves from joint j's entry side (its part 1
+// when direct) to the part reached, whose offset from the joint is o; with ecrit the joint's
+// frames on both sides are written on the way. The side reached is turned by the transpose of
+// the crossing rotation: the rotation R(q) gives the side-2 axes on the side-1 axes as its
+// columns, as the relative twists and the closure equations take it.
+//
+// Component k of the frame's origin and column k of its axes move on with column k alone (the
+// turned axes Rᵀ·m, the joint's translation and the offset, both given on axes as rows, turned
+// into global components): the crossing takes them column by column through registers, every
+// value written where it is kept as it is made.
+template <bool direct>
+void traverse_placement(repere_courant& r, Tlsn_liaison& j, const vecteur_3& o, bool ecrit)
+{
+    constexpr int32_t entree = direct ? 1 : 2;
+    constexpr int32_t sortie = 3 - entree;
+    // The rotation's entries read one at a time: it was just written so.
+    const matrice_3& rot = j.rotation_derivee[0];
+    const double r11 = rot[1][1], r12 = rot[1][2], r13 = rot[1][3];
+    const double r21 = rot[2][1], r22 = rot[2][2], r23 = rot[2][3];
+    const double r31 = rot[3][1], r32 = rot[3][2], r33 = rot[3][3];
+    const vecteur_3 t = translation_liaison(j);
+    for (int k = 1; k <= 3; ++k) {
+        const double m1 = r.m[1][k], m2 = r.m[2][k], m3 = r.m[3][k];
+        const double t1 = r11 * m1 + r21 * m2 + r31 * m3;
+        const double t2 = r12 * m1 + r22 * m2 + r32 * m3;
+        const double t3 = r13 * m1 + r23 * m2 + r33 * m3;
+        const double o_entree = r.o[k];
+        const double o_sortie = direct ? o_entree + (m1 * t[1] + m2 * t[2] + m3 * t[3])
+                                       : o_entree + -(t1 * t[1] + t2 * t[2] + t3 * t[3]);
+        const double decalage = t1 * o[1] + t2 * o[2] + t3 * o[3];
+        if (ecrit) {
+            j.centres[entree][k] = o_entree;
+            j.axes[entree][1][k] = m1;
+            j.axes[entree][2][k] = m2;
+            j.axes[entree][3][k] = m3;
+            j.centres[sortie][k] = o_sortie;
+            j.axes[sortie][1][k] = t1;
+            j.axes[sortie][2][k] = t2;
+            j.axes[sortie][3][k] = t3;
+        }
+        r.o[k] = o_sortie + decalage;
+        r.m[1][k] = t1;
+        r.m[2][k] = t2;
+        r.m[3][k] = t3;
+    }
+}
+
 // Walks one chain from its starting frame; a joint's frames are written the first time the
-// walk meets it. The side reached is turned by the transpose of the crossing rotation: the
-// rotation R(q) gives the side-2 axes on the side-1 axes as its columns, as the relative
-// twists and the closure equations take it.
+// walk meets it.
 void parcourt_chaine(const chaine_placee& c, bool derivees)
 {
     const chn_struct& chaine = element(calcul.chaines, c.chaine, calcul.nb_chaines);
     repere_courant r = repere_depart(chaine);
     for (int32_t i = c.premier; i < c.fin; ++i) {
         const pas_placement& pas = pas_placements[i];
-        Tlsn_liaison& j = liaison(pas.numero);
+        Tlsn_liaison& j = tenue(pas.numero);
         matrices_rotation(j, derivees ? derivees_par_liaison[pas.numero] : aucune_derivee,
                           pas.direct);
-        const vecteur_3 t = translation_liaison(j);
-        matrice_3 tourne;
-        produit_matrices_3(j.rotation_derivee[0], r.m, tourne, true, false);
-        const int32_t entree = pas.direct ? 1 : 2;
-        const int32_t sortie = 3 - entree;
-        if (pas.ecrit) {
-            j.centres[entree] = r.o;
-            j.axes[entree] = r.m;
-        }
-        const vecteur_3 deplacement = vers_global(pas.direct ? r.m : tourne, t);
-        for (int k = 1; k <= 3; ++k) r.o[k] += pas.direct ? deplacement[k] : -deplacement[k];
-        if (pas.ecrit) {
-            j.centres[sortie] = r.o;
-            j.axes[sortie] = tourne;
-        }
-        const vecteur_3 decalage = vers_global(tourne, chaine.vecteurs[pas.piece]);
-        for (int k = 1; k <= 3; ++k) r.o[k] += decalage[k];
-        if (pas.c_identite)
-            r.m = tourne;
+        const vecteur_3& o = chaine.vecteurs[pas.piece];
+        if (pas.direct)
+            traverse_placement<true>(r, j, o, pas.ecrit);
         else
-            produit_matrices_3(chaine.matrices[pas.piece], tourne, r.m, true, false);
+            traverse_placement<false>(r, j, o, pas.ecrit);
+        // The change of frame on the part, when there is one, turns the axes just turned.
+        if (!pas.c_identite) produit_matrices_3(chaine.matrices[pas.piece], r.m, r.m, true, false);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// place_chaines over the joints taken by the last tient_liaisons.
+void place_chaines_tenues(bool derivees)
+{
+    if (!placement_valide) etablit_placement();
+    for (const chaine_placee& c : chaines_placees) parcourt_chaine(c, derivees);
 }
 
 }  // namespace
 
 void place_chaines(bool derivees)
 {
-    if (!placement_valide) etablit_placement();
-    for (const chaine_placee& c : chaines_placees) parcourt_chaine(c, derivees);
+    tient_liaisons();
+    place_chaines_tenues(derivees);
 }
 
 namespace {
@@ -1028,13 +1183,13 @@ void sauve_coordonnees(std::vector<std::array<double, 7>>& q)
 {
     q.resize(mecanisme.nb_liaisons + 1);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        std::memcpy(q[j].data(), liaison(j).q[courant], sizeof q[j]);
+        std::memcpy(q[j].data(), tenue(j).q[courant], sizeof q[j]);
 }
 
 void restaure_coordonnees(const std::vector<std::array<double, 7>>& q)
 {
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        std::copy(q[j].begin(), q[j].end(), std::begin(liaison(j).q[courant]));
+        std::copy(q[j].begin(), q[j].end(), std::begin(tenue(j).q[courant]));
     place_mecanisme();
 }
 
@@ -1061,6 +1216,7 @@ bool itere_fermeture()
 
 bool newton_fermeture()
 {
+    tient_liaisons();
     auto& depart = coordonnees_newton;
     sauve_coordonnees(depart);
     if (itere_fermeture()) return true;
@@ -1070,9 +1226,10 @@ bool newton_fermeture()
 
 bool position_geometrique(double h)
 {
+    tient_liaisons();
     auto& depart = coordonnees_pas;
     sauve_coordonnees(depart);
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaison(j).integre_position(h);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) tenue(j).integre_position(h);
     // A failure puts everything back where the step started, past the predicted coordinates.
     if (!itere_fermeture()) {
         restaure_coordonnees(depart);
@@ -1082,7 +1239,7 @@ bool position_geometrique(double h)
     if (!liaisons_simples) actualise_liaisons(true);
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
         Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
-        oriente(piece, liaison(piece.liaison_arrivee).cote_piece(p));
+        oriente(piece, tenue(piece.liaison_arrivee).cote_piece(p));
         piece.integre_rotation(h);
     }
     return true;

@@ -39,6 +39,10 @@ bool position_geometrique(double h);
 void remplit_ligne_formule(int32_t ligne, int32_t liaison, const std::set<int32_t>& composantes,
                            const double coefficients[7]);
 
+// Whether the small closure elimination keeps to the rows the loops wrote something in (on by
+// default; off, it reads every row).
+void lignes_fermeture_suivies(bool permises);
+
 // A closure unknown: a joint and the component code it corrects (0 for the extra unknown
 // of the flexible link).
 struct inconnue_fermeture {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -973,6 +974,73 @@ TEST_F(QuadrilatereFerme, DispositionsGardeesMemesBitsQueLeCalculComplet)
     const std::vector<double> bielle = solution(0.6, false, false);
     EXPECT_EQ(solution(0.6, true, true), bielle);
     EXPECT_EQ(solution(0.6, true, false), bielle);
+}
+
+// Every joint's coordinates and frames after a closure from the kept coordinates, each joint
+// but the first turned by ecart times its number, with the small elimination keeping to the
+// rows the loops wrote something in or reading every row; as bits, so that a zero's sign counts.
+std::vector<uint64_t> fermeture_depuis_depart(double ecart, bool lignes_suivies)
+{
+    vorta::lignes_fermeture_suivies(lignes_suivies);
+    for (int32_t j = 1; j <= vorta::mecanisme.nb_liaisons; ++j) {
+        std::copy(depart[j].begin(), depart[j].end(), vorta::mecanisme.liaisons[j]->q[courant]);
+        if (j > 1) vorta::mecanisme.liaisons[j]->q[courant][1] += ecart * j;
+    }
+    EXPECT_TRUE(vorta::newton_fermeture());
+    vorta::lignes_fermeture_suivies(true);
+    std::vector<uint64_t> bits;
+    auto garde = [&](const double* v, int n) {
+        for (int i = 0; i < n; ++i) bits.push_back(std::bit_cast<uint64_t>(v[i]));
+    };
+    for (int32_t j = 1; j <= vorta::mecanisme.nb_liaisons; ++j) {
+        const auto& l = *vorta::mecanisme.liaisons[j];
+        garde(l.q[courant], 7);
+        for (int cote = 1; cote <= 2; ++cote) {
+            garde(l.centres[cote].c, 3);
+            for (int i = 1; i <= 3; ++i) garde(l.axes[cote][i].c, 3);
+        }
+    }
+    return bits;
+}
+
+// The closure's small elimination over the rows the loops wrote something in gives the bits
+// of the elimination over every row: on the planar four-bar (three rows of zeros in every
+// record), on the four-bar with ball joints at B and C (a spatial loop) and on two chained
+// parallelograms (two loops, each one's rows zeros in the other's records).
+TEST_F(Mecanisme, FermetureSurLesLignesEcritesMemesBitsQueSurToutes)
+{
+    auto compare = [](const char* nom) {
+        SCOPED_TRACE(nom);
+        garde_depart();
+        for (double ecart : {0.0, 0.01, -0.03}) {
+            SCOPED_TRACE(ecart);
+            const std::vector<uint64_t> toutes = fermeture_depuis_depart(ecart, false);
+            EXPECT_EQ(fermeture_depuis_depart(ecart, true), toutes);
+        }
+    };
+    construit_quadrilatere(manivelle_balancier);
+    analyse();
+    choisit(1, 1, 1);
+    ASSERT_EQ(test_mobilite(), 0);
+    joint(1).q[courant][1] = 0.8;
+    compare("quadrilatere");
+
+    ASSERT_EQ(R_a_Z(), 0);
+    construit_quadrilatere(manivelle_balancier, true);
+    analyse();
+    choisit(1, 1, 1);
+    choisit(2, 2, 2);
+    ASSERT_EQ(test_mobilite(), 0);
+    joint(1).q[courant][1] = 0.8;
+    compare("rotules");
+
+    ASSERT_EQ(R_a_Z(), 0);
+    construit_chaine(2);
+    analyse();
+    choisit(1, 1, 1);
+    ASSERT_EQ(test_mobilite(), 0);
+    joint(1).q[courant][1] = 0.2;
+    compare("chaine");
 }
 
 }  // namespace
