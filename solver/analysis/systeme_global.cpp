@@ -278,20 +278,29 @@ struct mouvement_porteur {
 }
 
 // Writes joint l's block of one cycle: rotation coordinate m gives (s·a_m ; s·a_m × (P − C2)),
-// translation coordinate m gives (0 ; s·e_m).
-void bloc_cycle(Tlsn_liaison& l, int32_t s, const vecteur_3& point_fermeture)
+// translation coordinate m gives (0 ; s·e_m); into the joint's block and, as copie_bloc copies
+// it, into its unknowns' records at equations premiere_ligne+1..+6.
+void bloc_cycle(Tlsn_liaison& l, int32_t s, const vecteur_3& point_fermeture,
+                int32_t premiere_ligne)
 {
     const vecteur_3 bras = operations::moins(point_fermeture, l.centres[2]);
+    int32_t u = premiere_inconnue_cinematique[static_cast<size_t>(l.numero)];
+    const int32_t debut = u;
     for (int k = 1; k <= 6; ++k) {
         const int32_t code = l.inconnues_cinematiques[k];
         if (code == 0) continue;
         vecteur_3 rotation, deplacement;
         torseur_coordonnee(l, code, s, bras, rotation, deplacement);
+        double* bloc = l.bloc_cinematique[code];
         for (int i = 1; i <= 3; ++i) {
-            l.bloc_cinematique[code][i] = rotation[i];
-            l.bloc_cinematique[code][3 + i] = deplacement[i];
+            bloc[i] = rotation[i];
+            bloc[3 + i] = deplacement[i];
         }
+        std::memcpy(entrees(calcul.matrice_globale, u) + premiere_ligne + 1, bloc + 1,
+                    6 * sizeof(double));
+        ++u;
     }
+    if (ecrites_globales.tenues) note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + 6);
 }
 
 // The sliding term of joint l crossed with sign s, its part 1 turning at (ω1, W1): s times
@@ -305,9 +314,11 @@ void bloc_cycle(Tlsn_liaison& l, int32_t s, const vecteur_3& point_fermeture)
     return fois(s, terme);
 }
 
-// One cycle: its joints' blocks and the velocity-dependent terms of its six equations. A
-// joint's block is written whole for each of its kinematic unknowns, the only entries read.
-void ecrit_cycle(const chn_struct& cycle, const std::shared_ptr<Tlsn_liaison>* liaisons)
+// One cycle at equations premiere_ligne+1..+6: its joints' blocks, in their records too, and the
+// velocity-dependent terms of its six equations. A joint's block is written whole for each of
+// its kinematic unknowns, the only entries read.
+void ecrit_cycle(const chn_struct& cycle, const std::shared_ptr<Tlsn_liaison>* liaisons,
+                 int32_t premiere_ligne)
 {
     for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
     const int32_t n = cycle.n;
@@ -326,7 +337,7 @@ void ecrit_cycle(const chn_struct& cycle, const std::shared_ptr<Tlsn_liaison>* l
             lu(sortie));
         p.acceleration =
             plus(p.acceleration, plus(vectoriel(p.w, bras), centripete(p.omega, bras)));
-        bloc_cycle(l, s, point_fermeture);
+        bloc_cycle(l, s, point_fermeture, premiere_ligne);
     }
     calcul.second_membre_bloc_travail[1] -= p.w.x;
     calcul.second_membre_bloc_travail[2] -= p.w.y;
@@ -835,9 +846,7 @@ void equations_cycles()
     axes_cardan(liaisons);
     for (int32_t c = 1; c <= calcul.nb_chaines_fermees; ++c) {
         const chn_struct& cycle = element(calcul.chaines, c, calcul.nb_chaines);
-        ecrit_cycle(cycle, liaisons);
-        for (int32_t m = 1; m <= cycle.n; ++m)
-            copie_bloc(liaison_verifiee(liaisons, cycle.liaisons[m]), calcul.ligne_globale);
+        ecrit_cycle(cycle, liaisons, calcul.ligne_globale);
         second_membre_bloc(calcul.ligne_globale);
         calcul.ligne_globale += 6;
     }
