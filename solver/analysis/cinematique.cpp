@@ -362,6 +362,26 @@ void etablit_disposition(uint64_t generation)
     return &disposition;
 }
 
+// The column record of a laid-out unknown: its unit twist at the global origin.
+inline void ecrit_colonne_disposee(const colonne_gardee& g, double* c)
+{
+    const vecteur_3& e = g.liaison->axes[1][g.axe];
+    if (g.rotation) {
+        const vecteur_3 moment = vectoriel(g.liaison->centres[2], e);
+        for (int k = 1; k <= 3; ++k) {
+            c[k - 1] = e[k];
+            c[k + 2] = moment[k];
+        }
+    } else {
+        for (int k = 1; k <= 3; ++k) {
+            c[k - 1] = 0.0;
+            c[k + 2] = e[k];
+        }
+    }
+    c[6] = g.numero;
+    c[7] = g.code;
+}
+
 // Whether the joints' unknown lists are those the columns were laid out from.
 bool inconnues_disposees(const disposition_cinematique& d)
 {
@@ -476,21 +496,7 @@ int32_t colonnes_inconnues()
         for (int32_t u = 1; u <= nu; ++u) {
             const colonne_gardee& g = d->colonnes[static_cast<size_t>(u)];
             double* c = calcul.colonnes_cinematiques[static_cast<size_t>(u)]->valeurs;
-            const vecteur_3& e = g.liaison->axes[1][g.axe];
-            if (g.rotation) {
-                const vecteur_3 moment = vectoriel(g.liaison->centres[2], e);
-                for (int k = 1; k <= 3; ++k) {
-                    c[k - 1] = e[k];
-                    c[k + 2] = moment[k];
-                }
-            } else {
-                for (int k = 1; k <= 3; ++k) {
-                    c[k - 1] = 0.0;
-                    c[k + 2] = e[k];
-                }
-            }
-            c[6] = g.numero;
-            c[7] = g.code;
+            ecrit_colonne_disposee(g, c);
         }
         for (int32_t v = nu + 1; v < static_cast<int32_t>(calcul.colonnes_cinematiques.size()); ++v)
             *calcul.colonnes_cinematiques[v] = Ac_bloc_struct{};
@@ -548,6 +554,16 @@ bool repere_colonnes(int32_t n)
 
 namespace {
 
+// The closure entries of the layout, from the column records.
+void ecrit_fermeture(const disposition_cinematique& d, matrice_systeme& matrice)
+{
+    for (const entree_fermeture& e : d.fermeture) {
+        const double* colonne_u = calcul.colonnes_cinematiques[static_cast<size_t>(e.u)]->valeurs;
+        double* r = matrice[static_cast<size_t>(e.u)]->valeurs.data() + e.decalage;
+        for (int k = 1; k <= 6; ++k) r[k] = e.signe * colonne_u[k - 1];
+    }
+}
+
 // matrice_fermeture from the layout, when the column records are those it lays out: false
 // (nothing written) otherwise.
 bool fermeture_disposee(matrice_systeme& matrice, int32_t ne, int32_t n)
@@ -569,11 +585,7 @@ bool fermeture_disposee(matrice_systeme& matrice, int32_t ne, int32_t n)
         r[ne + 1] = id.liaison;
         r[ne + 2] = id.composante;
     }
-    for (const entree_fermeture& e : d->fermeture) {
-        const double* colonne_u = calcul.colonnes_cinematiques[static_cast<size_t>(e.u)]->valeurs;
-        double* r = matrice[static_cast<size_t>(e.u)]->valeurs.data() + e.decalage;
-        for (int k = 1; k <= 6; ++k) r[k] = e.signe * colonne_u[k - 1];
-    }
+    ecrit_fermeture(*d, matrice);
     return true;
 }
 
@@ -649,12 +661,48 @@ void lignes_liaisons(matrice_systeme& matrice, std::vector<double>& vecteur)
     }
 }
 
+namespace {
+
+// colonnes_inconnues then matrice_fermeture in one pass over the layout, when the joints' unknown
+// lists are those it was laid out from and the records can take it: the same entries written,
+// the identities taken from the layout rather than read back from the column records. The
+// number of unknowns, or -1 with nothing written.
+int32_t systeme_dispose(matrice_systeme& matrice)
+{
+    const disposition_cinematique* d = disposition_courante();
+    if (d == nullptr || !inconnues_disposees(*d)) return -1;
+    const auto nu = static_cast<int32_t>(d->colonnes.size()) - 1;
+    if (static_cast<size_t>(nu) >= calcul.colonnes_cinematiques.size() ||
+        static_cast<size_t>(nu) >= matrice.size())
+        return -1;
+    const int32_t ne = calcul.nb_equations_cinematiques;
+    for (int32_t u = 1; u <= nu; ++u) {
+        const colonne_gardee& g = d->colonnes[static_cast<size_t>(u)];
+        double* c = calcul.colonnes_cinematiques[static_cast<size_t>(u)]->valeurs;
+        ecrit_colonne_disposee(g, c);
+        double* r = matrice[static_cast<size_t>(u)]->valeurs.data();
+        std::fill(r + 1, r + ne + 1, 0.0);
+        r[ne + 1] = g.numero;
+        r[ne + 2] = g.code;
+    }
+    for (int32_t v = nu + 1; v < static_cast<int32_t>(calcul.colonnes_cinematiques.size()); ++v)
+        *calcul.colonnes_cinematiques[v] = Ac_bloc_struct{};
+    calcul.nb_inconnues_cinematiques = nu;
+    ecrit_fermeture(*d, matrice);
+    return nu;
+}
+
+}  // namespace
+
 int32_t systeme_cinematique(matrice_systeme& matrice, std::vector<double>& vecteur,
                             int32_t& nb_inconnues)
 {
-    nb_inconnues = colonnes_inconnues();
-    calcul.nb_inconnues_cinematiques = nb_inconnues;
-    matrice_fermeture(matrice);
+    nb_inconnues = systeme_dispose(matrice);
+    if (nb_inconnues < 0) {
+        nb_inconnues = colonnes_inconnues();
+        calcul.nb_inconnues_cinematiques = nb_inconnues;
+        matrice_fermeture(matrice);
+    }
     lignes_liaisons(matrice, vecteur);
     return 0;
 }

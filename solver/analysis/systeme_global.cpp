@@ -143,6 +143,14 @@ const std::shared_ptr<T>* table_verifiee(const table_objets<T>& table, int32_t n
     return table.data();
 }
 
+// Joint j of a joint table checked by table_verifiee; a number outside the table fails as the
+// table's own check fails it.
+[[gnu::always_inline]] inline Tlsn_liaison& liaison_verifiee(
+    const std::shared_ptr<Tlsn_liaison>* liaisons, int32_t j)
+{
+    return j >= 1 && j <= mecanisme.nb_liaisons ? *liaisons[j] : liaison(j);
+}
+
 }  // namespace
 
 int32_t inconnues_d_effort(const TEffort& effort, bool tous_freins)
@@ -189,92 +197,159 @@ const vecteur_3& centre_cote(const Tlsn_liaison& l, int32_t p)
     return l.centres[l.cote_piece(p)];
 }
 
+// The walk of a cycle, in its own namespace so that the vector arithmetic by value stays
+// out of its way.
+namespace cycles {
+
+// Three components held apart, so that the vectors carried along a cycle stay in registers
+// rather than going through memory in pieces of other sizes than they are read back in. The
+// operations are those of the vector arithmetic, in the same order.
+struct trio {
+    double x, y, z;
+};
+
+[[gnu::always_inline]] inline trio lu(const vecteur_3& v) { return {v.c[0], v.c[1], v.c[2]}; }
+[[gnu::always_inline]] inline vecteur_3 en_vecteur(trio a) { return {{a.x, a.y, a.z}}; }
+[[gnu::always_inline]] inline trio plus(trio a, trio b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+[[gnu::always_inline]] inline trio moins(trio a, trio b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+[[gnu::always_inline]] inline trio fois(double s, trio a) { return {s * a.x, s * a.y, s * a.z}; }
+[[gnu::always_inline]] inline trio vectoriel(trio a, trio b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+[[gnu::always_inline]] inline trio centripete(trio omega, trio r)
+{
+    return vectoriel(omega, vectoriel(omega, r));
+}
+
 // Angular velocity and velocity-dependent angular acceleration of the part being walked,
 // relative to the cycle's start part, and the velocity-dependent acceleration of the point
 // reached.
 struct parcours_cycle {
-    vecteur_3 omega;
-    vecteur_3 w;
-    vecteur_3 acceleration;
+    trio omega{};
+    trio w{};
+    trio acceleration{};
+};
+
+// ω and W of a joint's part 1.
+struct mouvement_porteur {
+    trio omega;
+    trio w;
 };
 
 // Crosses joint l with sign s: the accumulated angular velocities Ω1..Ω4 (Ω1 on part 1, Ω4 on
 // part 2), the velocity-dependent relative angular acceleration Σ q̇m·ȧm, and the new ω and W
 // of the part reached. Returns (ω, W) of the joint's part 1.
-std::pair<vecteur_3, vecteur_3> traverse_rotations(const Tlsn_liaison& l, int32_t s,
-                                                   parcours_cycle& p)
+[[gnu::always_inline]] inline mouvement_porteur traverse_rotations(const Tlsn_liaison& l, int32_t s,
+                                                                   parcours_cycle& p)
 {
-    const vecteur_3 omega_avant = p.omega;
-    const vecteur_3 w_avant = p.w;
-    vecteur_3 omega[5];
+    const trio omega_avant = p.omega;
+    const trio w_avant = p.w;
     const double* qp = l.qp[courant];
+    const trio a1 = lu(l.jacobien_rotation[1]);
+    const trio a2 = lu(l.jacobien_rotation[2]);
+    const trio a3 = lu(l.jacobien_rotation[3]);
+    trio omega1, omega2, omega3, omega4;
     if (s > 0) {
-        omega[1] = p.omega;
-        for (int m = 1; m <= 3; ++m)
-            omega[m + 1] = plus(omega[m], fois(qp[m], l.jacobien_rotation[m]));
+        omega1 = p.omega;
+        omega2 = plus(omega1, fois(qp[1], a1));
+        omega3 = plus(omega2, fois(qp[2], a2));
+        omega4 = plus(omega3, fois(qp[3], a3));
     } else {
-        omega[4] = p.omega;
-        for (int m = 3; m >= 1; --m)
-            omega[m] = moins(omega[m + 1], fois(qp[m], l.jacobien_rotation[m]));
+        omega4 = p.omega;
+        omega3 = moins(omega4, fois(qp[3], a3));
+        omega2 = moins(omega3, fois(qp[2], a2));
+        omega1 = moins(omega2, fois(qp[1], a1));
     }
     // Each Cardan axis turns with the body that carries it: ȧm = Ωm × am.
-    vecteur_3 w_relatif;
-    for (int m = 1; m <= 3; ++m)
-        w_relatif = plus(w_relatif, fois(qp[m], vectoriel(omega[m], l.jacobien_rotation[m])));
-    p.omega = s > 0 ? omega[4] : omega[1];
+    trio w_relatif{};
+    w_relatif = plus(w_relatif, fois(qp[1], vectoriel(omega1, a1)));
+    w_relatif = plus(w_relatif, fois(qp[2], vectoriel(omega2, a2)));
+    w_relatif = plus(w_relatif, fois(qp[3], vectoriel(omega3, a3)));
+    p.omega = s > 0 ? omega4 : omega1;
     p.w = plus(w_avant, fois(s, w_relatif));
-    return s > 0 ? std::pair{omega_avant, w_avant} : std::pair{p.omega, p.w};
+    return s > 0 ? mouvement_porteur{omega_avant, w_avant} : mouvement_porteur{p.omega, p.w};
 }
 
 // Writes joint l's block of one cycle: rotation coordinate m gives (s·a_m ; s·a_m × (P − C2)),
-// translation coordinate m gives (0 ; s·e_m).
-void bloc_cycle(Tlsn_liaison& l, int32_t s, const vecteur_3& point_fermeture)
+// translation coordinate m gives (0 ; s·e_m); into the joint's block and, as copie_bloc copies
+// it, into its unknowns' records at equations premiere_ligne+1..+6.
+void bloc_cycle(Tlsn_liaison& l, int32_t s, const vecteur_3& point_fermeture,
+                int32_t premiere_ligne)
 {
-    const vecteur_3 bras = moins(point_fermeture, l.centres[2]);
+    const vecteur_3 bras = operations::moins(point_fermeture, l.centres[2]);
+    int32_t u = premiere_inconnue_cinematique[static_cast<size_t>(l.numero)];
+    const int32_t debut = u;
     for (int k = 1; k <= 6; ++k) {
         const int32_t code = l.inconnues_cinematiques[k];
         if (code == 0) continue;
         vecteur_3 rotation, deplacement;
         torseur_coordonnee(l, code, s, bras, rotation, deplacement);
+        double* bloc = l.bloc_cinematique[code];
         for (int i = 1; i <= 3; ++i) {
-            l.bloc_cinematique[code][i] = rotation[i];
-            l.bloc_cinematique[code][3 + i] = deplacement[i];
+            bloc[i] = rotation[i];
+            bloc[3 + i] = deplacement[i];
         }
+        std::memcpy(entrees(calcul.matrice_globale, u) + premiere_ligne + 1, bloc + 1,
+                    6 * sizeof(double));
+        ++u;
     }
+    if (ecrites_globales.tenues) note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + 6);
 }
 
-// One cycle: its joints' blocks and the velocity-dependent terms of its six equations. A
-// joint's block is written whole for each of its kinematic unknowns, the only entries read.
-void ecrit_cycle(const chn_struct& cycle)
+// The sliding term of joint l crossed with sign s, its part 1 turning at (ω1, W1): s times
+// W1 × d + ω1 × (ω1 × d) + 2 ω1 × ḋ for its translation d and rate ḋ.
+[[gnu::noinline]] trio glissement(const Tlsn_liaison& l, int32_t s, trio omega_1, trio w_1)
+{
+    const trio d = lu(translation(l, l.q));
+    const trio v = lu(translation(l, l.qp));
+    const trio terme =
+        plus(plus(vectoriel(w_1, d), centripete(omega_1, d)), fois(2.0, vectoriel(omega_1, v)));
+    return fois(s, terme);
+}
+
+// One cycle at equations premiere_ligne+1..+6: its joints' blocks, in their records too, and the
+// velocity-dependent terms of its six equations. A joint's block is written whole for each of
+// its kinematic unknowns, the only entries read.
+void ecrit_cycle(const chn_struct& cycle, const std::shared_ptr<Tlsn_liaison>* liaisons,
+                 int32_t premiere_ligne)
 {
     for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
     const int32_t n = cycle.n;
-    const Tlsn_liaison& fermeture = liaison(cycle.liaisons[n + 1]);
+    const Tlsn_liaison& fermeture = liaison_verifiee(liaisons, cycle.liaisons[n + 1]);
     const vecteur_3 point_fermeture = centre_cote(fermeture, cycle.pieces[n]);
     parcours_cycle p;
     for (int32_t m = 1; m <= n; ++m) {
-        Tlsn_liaison& l = liaison(cycle.liaisons[m]);
+        Tlsn_liaison& l = liaison_verifiee(liaisons, cycle.liaisons[m]);
         const int32_t s = cycle.sens[m] == type_sens::direct ? 1 : -1;
         const auto [omega_1, w_1] = traverse_rotations(l, s, p);
-        if (!glissement_neutre(l, omega_1, w_1, p.acceleration)) {
-            const vecteur_3 d = translation(l, l.q);
-            const vecteur_3 v = translation(l, l.qp);
-            const vecteur_3 glissement = plus(plus(vectoriel(w_1, d), centripete(omega_1, d)),
-                                              fois(2.0, vectoriel(omega_1, v)));
-            p.acceleration = plus(p.acceleration, fois(s, glissement));
-        }
+        if (!glissement_neutre(l, en_vecteur(omega_1), en_vecteur(w_1), en_vecteur(p.acceleration)))
+            p.acceleration = plus(p.acceleration, glissement(l, s, omega_1, w_1));
         const vecteur_3& sortie = s > 0 ? l.centres[2] : l.centres[1];
-        const vecteur_3 bras =
-            moins(centre_cote(liaison(cycle.liaisons[m + 1]), cycle.pieces[m]), sortie);
+        const trio bras = moins(
+            lu(centre_cote(liaison_verifiee(liaisons, cycle.liaisons[m + 1]), cycle.pieces[m])),
+            lu(sortie));
         p.acceleration =
             plus(p.acceleration, plus(vectoriel(p.w, bras), centripete(p.omega, bras)));
-        bloc_cycle(l, s, point_fermeture);
+        bloc_cycle(l, s, point_fermeture, premiere_ligne);
     }
-    for (int i = 1; i <= 3; ++i) {
-        calcul.second_membre_bloc_travail[i] -= p.w[i];
-        calcul.second_membre_bloc_travail[3 + i] -= p.acceleration[i];
-    }
+    calcul.second_membre_bloc_travail[1] -= p.w.x;
+    calcul.second_membre_bloc_travail[2] -= p.w.y;
+    calcul.second_membre_bloc_travail[3] -= p.w.z;
+    calcul.second_membre_bloc_travail[4] -= p.acceleration.x;
+    calcul.second_membre_bloc_travail[5] -= p.acceleration.y;
+    calcul.second_membre_bloc_travail[6] -= p.acceleration.z;
 }
+
+}  // namespace cycles
+
+using cycles::ecrit_cycle;
 
 void second_membre_bloc(int32_t premiere_ligne)
 {
@@ -711,10 +786,12 @@ void inconnues_globales()
     disposition_gardee.valide = false;
 }
 
-void axes_cardan()
+namespace {
+
+void axes_cardan(const std::shared_ptr<Tlsn_liaison>* liaisons)
 {
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = *liaisons[j];
         const matrice_3& a = l.axes[1];
         double s1, c1, s2, c2;
         l.sinus_cosinus(1, s1, c1);
@@ -725,6 +802,10 @@ void axes_cardan()
             plus(fois(s2, a[1]), plus(fois(-s1 * c2, a[2]), fois(c1 * c2, a[3])));
     }
 }
+
+}  // namespace
+
+void axes_cardan() { axes_cardan(table_verifiee(mecanisme.liaisons, mecanisme.nb_liaisons)); }
 
 namespace {
 
@@ -761,12 +842,11 @@ void Matrice_inc_cin(const std::vector<int32_t>& joints, int32_t premiere_ligne)
 // are the zeros the clear left there.
 void equations_cycles()
 {
-    axes_cardan();
+    const auto* liaisons = table_verifiee(mecanisme.liaisons, mecanisme.nb_liaisons);
+    axes_cardan(liaisons);
     for (int32_t c = 1; c <= calcul.nb_chaines_fermees; ++c) {
         const chn_struct& cycle = element(calcul.chaines, c, calcul.nb_chaines);
-        ecrit_cycle(cycle);
-        for (int32_t m = 1; m <= cycle.n; ++m)
-            copie_bloc(liaison(cycle.liaisons[m]), calcul.ligne_globale);
+        ecrit_cycle(cycle, liaisons, calcul.ligne_globale);
         second_membre_bloc(calcul.ligne_globale);
         calcul.ligne_globale += 6;
     }
