@@ -256,6 +256,16 @@ void Tlsn_liaison::integre_position(double h)
 {
     int32_t mouvements[7];
     mouvements_imposes(numero, mouvements);
+    int32_t pilotes = 0;
+    for (int k = 1; k <= 6; ++k) pilotes |= mouvements[k];
+    // A joint that no driven motion names has every coordinate advanced by its rate.
+    if (pilotes == 0) {
+        const double* depart = q[precedent];
+        const double* taux = qp[courant];
+        double* arrivee = q[courant];
+        for (int k = 1; k <= 6; ++k) arrivee[k] = depart[k] + taux[k] * h;
+        return;
+    }
     for (int k = 1; k <= 6; ++k) {
         const int32_t m = mouvements[k];
         const uint8_t loi =
