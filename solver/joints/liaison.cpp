@@ -244,14 +244,6 @@ void Tlsn_liaison::actualise_position(bool)
     for (int k = 1; k <= 3; ++k) sinus_cosinus(k, sin_q[k], cos_q[k]);
 }
 
-void Tlsn_liaison::reprend_trigo(int k, double x)
-{
-    trigo.q[k] = x;
-    trigo.s[k] = std::sin(x);
-    trigo.c[k] = std::cos(x);
-    trigo.valide[k] = true;
-}
-
 void Tlsn_liaison::integre_position(double h)
 {
     int32_t mouvements[7];
