@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <numbers>
+#include <typeinfo>
 
 #include "champs_reels.h"
 #include "choix.h"
@@ -410,6 +411,36 @@ void Tlsn_liaison::torseurs_statiques(int32_t p, Ecriture ecrit)
     // written.
     const bool oppose = p == pieces[2];
     int32_t rang = 0;
+    if (typeid(*this) == typeid(Tlsn_liaison) && type_liaison != l_gl_h) {
+        // The plain joint's directions are its side-1 axes, its forces applied at C2: they are
+        // read where they stand, the lever taken once.
+        const vecteur_3 bras = bras_levier(centres[2], g);
+        bool force = false;
+        for (int e = 1; e <= 6; ++e) {
+            const int32_t c = inconnues_statiques[e];
+            if (c == 0) continue;
+            double t[6];
+            if (c <= 3) {
+                const vecteur_3& direction = axes[1][c];
+                vecteur_3 moment;
+                produit_vectoriel(bras, direction, moment);
+                for (int k = 1; k <= 3; ++k) {
+                    t[k - 1] = direction[k];
+                    t[k + 2] = moment[k];
+                }
+                force = true;
+            } else {
+                const vecteur_3& axe = axes[1][c - 3];
+                for (int k = 1; k <= 3; ++k) {
+                    t[k - 1] = 0.0;
+                    t[k + 2] = axe[k];
+                }
+            }
+            ecrit(c, rang++, oppose, t);
+        }
+        if (force) point_application = centres[2];
+        return;
+    }
     for (int e = 1; e <= 6; ++e) {
         const int32_t c = inconnues_statiques[e];
         if (c == 0) continue;
