@@ -296,15 +296,20 @@ void Tlsn_liaison::acceleration_complementaire(double resultat[7])
     const double* d1 = qp[courant];
     const double* d2 = qpp[courant];
     const matrice_3& j = jacobien_rotation;
-    vecteur_3 produits[3];
-    produit_vectoriel(j[1], j[2], produits[0]);
-    produit_vectoriel(j[1], j[3], produits[1]);
-    produit_vectoriel(j[2], j[3], produits[2]);
-    const double facteurs[3] = {d1[1] * d1[2], d1[1] * d1[3], d1[2] * d1[3]};
+    // Each product kept in a vector of its own, read by component: not gathered in a table
+    // whose entries would be read across the stores that wrote them.
+    vecteur_3 p12, p13, p23;
+    produit_vectoriel(j[1], j[2], p12);
+    produit_vectoriel(j[1], j[3], p13);
+    produit_vectoriel(j[2], j[3], p23);
+    const double f12 = d1[1] * d1[2], f13 = d1[1] * d1[3], f23 = d1[2] * d1[3];
     vecteur_3 v;
     for (int c = 1; c <= 3; ++c) {
-        v[c] = d2[1] * j[1][c] + d2[2] * j[2][c] + d2[3] * j[3][c];
-        for (int k = 0; k < 3; ++k) v[c] += facteurs[k] * produits[k][c];
+        double x = d2[1] * j[1][c] + d2[2] * j[2][c] + d2[3] * j[3][c];
+        x += f12 * p12[c];
+        x += f13 * p13[c];
+        x += f23 * p23[c];
+        v[c] = x;
     }
     for (int k = 1; k <= 3; ++k) {
         resultat[k] = produit_scalaire(axes[1][k], v);
