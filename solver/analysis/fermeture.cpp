@@ -767,7 +767,9 @@ void place_mecanisme(bool derivees = false)
     place_chaines_tenues(derivees);
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
         Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
-        place_centre(piece, tenue(piece.liaison_arrivee).cote_piece(p));
+        const Tlsn_liaison& arrivee = tenue(piece.liaison_arrivee);
+        const int32_t cote = arrivee.cote_piece(p);
+        piece.place_centre(arrivee.centres[cote], arrivee.axes[cote]);
     }
 }
 
@@ -1241,7 +1243,8 @@ bool position_geometrique(double h)
     if (!liaisons_simples) actualise_liaisons(true);
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
         Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
-        oriente(piece, tenue(piece.liaison_arrivee).cote_piece(p));
+        const Tlsn_liaison& arrivee = tenue(piece.liaison_arrivee);
+        piece.oriente(arrivee.axes[arrivee.cote_piece(p)]);
         piece.integre_rotation(h);
     }
     return true;
