@@ -127,8 +127,8 @@ bool parcours_valide = false;
 // arrival joints stay.
 bool placement_valide = false;
 // Every joint is of the plain kind: no position rows, and a coordinate refresh that only takes
-// the sines and cosines of its angles, which the rotation matrices take for themselves. The
-// refreshes before and between the Newton passes are then left to the placing.
+// the sines and cosines of its angles, which only gears and belts read and the rotation
+// matrices take for themselves. The closure then makes no refresh at all.
 bool liaisons_simples = false;
 // Some joint's position rows or coordinate refresh read the placed frames (a kind says so once
 // for all): the mechanism is then placed after every correction.
@@ -758,14 +758,18 @@ void actualise_liaisons(bool complet)
 
 // Frames of every joint, then the reference point of every moving part from its arrival
 // joint. With derivees the joints' rotation matrices are built with their derivatives, which
-// the next Newton pass then finds already made at the same coordinates.
+// the next Newton pass then finds already made at the same coordinates. Plain joints have no
+// coordinate refresh to make: the sines and cosines it keeps are read by gears and belts
+// alone, and the rotation matrices take the ones they need for themselves.
 void place_mecanisme(bool derivees = false)
 {
-    actualise_liaisons(false);
+    if (!liaisons_simples) actualise_liaisons(false);
     place_chaines_tenues(derivees);
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
         Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
-        place_centre(piece, tenue(piece.liaison_arrivee).cote_piece(p));
+        const Tlsn_liaison& arrivee = tenue(piece.liaison_arrivee);
+        const int32_t cote = arrivee.cote_piece(p);
+        piece.place_centre(arrivee.centres[cote], arrivee.axes[cote]);
     }
 }
 
@@ -1235,11 +1239,12 @@ bool position_geometrique(double h)
         restaure_coordonnees(depart);
         return false;
     }
-    // The placing that ended the iteration refreshed the plain joints at these coordinates.
+    // Plain joints have nothing to refresh (place_mecanisme).
     if (!liaisons_simples) actualise_liaisons(true);
     for (int32_t p = 2; p <= mecanisme.nb_pieces; ++p) {
         Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
-        oriente(piece, tenue(piece.liaison_arrivee).cote_piece(p));
+        const Tlsn_liaison& arrivee = tenue(piece.liaison_arrivee);
+        piece.oriente(arrivee.axes[arrivee.cote_piece(p)]);
         piece.integre_rotation(h);
     }
     return true;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <numbers>
+#include <typeinfo>
 
 #include "champs_reels.h"
 #include "choix.h"
@@ -244,18 +245,20 @@ void Tlsn_liaison::actualise_position(bool)
     for (int k = 1; k <= 3; ++k) sinus_cosinus(k, sin_q[k], cos_q[k]);
 }
 
-void Tlsn_liaison::reprend_trigo(int k, double x)
-{
-    trigo.q[k] = x;
-    trigo.s[k] = std::sin(x);
-    trigo.c[k] = std::cos(x);
-    trigo.valide[k] = true;
-}
-
 void Tlsn_liaison::integre_position(double h)
 {
     int32_t mouvements[7];
     mouvements_imposes(numero, mouvements);
+    int32_t pilotes = 0;
+    for (int k = 1; k <= 6; ++k) pilotes |= mouvements[k];
+    // A joint that no driven motion names has every coordinate advanced by its rate.
+    if (pilotes == 0) {
+        const double* depart = q[precedent];
+        const double* taux = qp[courant];
+        double* arrivee = q[courant];
+        for (int k = 1; k <= 6; ++k) arrivee[k] = depart[k] + taux[k] * h;
+        return;
+    }
     for (int k = 1; k <= 6; ++k) {
         const int32_t m = mouvements[k];
         const uint8_t loi =
@@ -293,15 +296,20 @@ void Tlsn_liaison::acceleration_complementaire(double resultat[7])
     const double* d1 = qp[courant];
     const double* d2 = qpp[courant];
     const matrice_3& j = jacobien_rotation;
-    vecteur_3 produits[3];
-    produit_vectoriel(j[1], j[2], produits[0]);
-    produit_vectoriel(j[1], j[3], produits[1]);
-    produit_vectoriel(j[2], j[3], produits[2]);
-    const double facteurs[3] = {d1[1] * d1[2], d1[1] * d1[3], d1[2] * d1[3]};
+    // Each product kept in a vector of its own, read by component: not gathered in a table
+    // whose entries would be read across the stores that wrote them.
+    vecteur_3 p12, p13, p23;
+    produit_vectoriel(j[1], j[2], p12);
+    produit_vectoriel(j[1], j[3], p13);
+    produit_vectoriel(j[2], j[3], p23);
+    const double f12 = d1[1] * d1[2], f13 = d1[1] * d1[3], f23 = d1[2] * d1[3];
     vecteur_3 v;
     for (int c = 1; c <= 3; ++c) {
-        v[c] = d2[1] * j[1][c] + d2[2] * j[2][c] + d2[3] * j[3][c];
-        for (int k = 0; k < 3; ++k) v[c] += facteurs[k] * produits[k][c];
+        double x = d2[1] * j[1][c] + d2[2] * j[2][c] + d2[3] * j[3][c];
+        x += f12 * p12[c];
+        x += f13 * p13[c];
+        x += f23 * p23[c];
+        v[c] = x;
     }
     for (int k = 1; k <= 3; ++k) {
         resultat[k] = produit_scalaire(axes[1][k], v);
@@ -408,6 +416,36 @@ void Tlsn_liaison::torseurs_statiques(int32_t p, Ecriture ecrit)
     // written.
     const bool oppose = p == pieces[2];
     int32_t rang = 0;
+    if (typeid(*this) == typeid(Tlsn_liaison) && type_liaison != l_gl_h) {
+        // The plain joint's directions are its side-1 axes, its forces applied at C2: they are
+        // read where they stand, the lever taken once.
+        const vecteur_3 bras = bras_levier(centres[2], g);
+        bool force = false;
+        for (int e = 1; e <= 6; ++e) {
+            const int32_t c = inconnues_statiques[e];
+            if (c == 0) continue;
+            double t[6];
+            if (c <= 3) {
+                const vecteur_3& direction = axes[1][c];
+                vecteur_3 moment;
+                produit_vectoriel(bras, direction, moment);
+                for (int k = 1; k <= 3; ++k) {
+                    t[k - 1] = direction[k];
+                    t[k + 2] = moment[k];
+                }
+                force = true;
+            } else {
+                const vecteur_3& axe = axes[1][c - 3];
+                for (int k = 1; k <= 3; ++k) {
+                    t[k - 1] = 0.0;
+                    t[k + 2] = axe[k];
+                }
+            }
+            ecrit(c, rang++, oppose, t);
+        }
+        if (force) point_application = centres[2];
+        return;
+    }
     for (int e = 1; e <= 6; ++e) {
         const int32_t c = inconnues_statiques[e];
         if (c == 0) continue;

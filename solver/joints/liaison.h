@@ -2,6 +2,7 @@
 // slots, friction and damping parameters, and the virtual operations every analysis calls.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -259,7 +260,13 @@ private:
     // The damping of a lubricated joint in contact: the body of amortissement_visqueux.
     void amortit(int32_t p, double torseur[7]);
     // Takes the sine and cosine of coordinate k at its value x.
-    void reprend_trigo(int k, double x);
+    void reprend_trigo(int k, double x)
+    {
+        trigo.q[k] = x;
+        trigo.s[k] = std::sin(x);
+        trigo.c[k] = std::cos(x);
+        trigo.valide[k] = true;
+    }
     // The steps of initialise_base: the kind (the cam variant read as a cam), the reference
     // frame on all three slots, the parameters common to every kind and the two parts.
     void lit_type(const liaison_struct& enregistrement);

@@ -50,6 +50,38 @@ TEST_F(Modele, BaseStatiqueDUnPivot)
     attend_torseur(l.base_efforts[2], {-1, 0, 0, 0, 0, -0.2});
 }
 
+// The plain joint reads its axes where they stand; a kind of its own that overrides nothing
+// goes through the virtual axes: both write the same wrenches, bit for bit.
+TEST_F(Modele, BaseStatiqueDUnPivotCommeParLesAxesVirtuels)
+{
+    ajoute_pieces({"Bati", "Manivelle"});
+    const liaison_struct r = liaison(0, "Bati", "Manivelle", 0.1);
+    ASSERT_EQ(nouvelle_liaison(r), 0);
+    Tlsn_liaison& l = joint(1);
+    ASSERT_EQ(typeid(l), typeid(Tlsn_liaison));
+    struct Sans_surcharge : Tlsn_liaison {};
+    Sans_surcharge autre;
+    ASSERT_EQ(autre.initialise(r, 1), 0);
+    const double c = std::cos(0.7), s = std::sin(0.7);
+    l.axes[1] = {{{{c, s, 0.0}}, {{-s, c, 0.0}}, {{0.0, 0.0, 1.0}}}};
+    l.centres[2] = {{0.13, -0.07, 0.021}};
+    autre.axes[1] = l.axes[1];
+    autre.centres[2] = l.centres[2];
+    ASSERT_EQ(autre.inconnues_statiques, l.inconnues_statiques);
+    vorta::mecanisme.pieces[2]->position[4] = 0.3;
+    vorta::mecanisme.pieces[2]->position[5] = 0.2;
+    vorta::mecanisme.pieces[2]->position[6] = -0.05;
+    for (int32_t p = 1; p <= 2; ++p) {
+        l.base_statique(p);
+        autre.base_statique(p);
+        EXPECT_EQ(std::memcmp(l.base_efforts, autre.base_efforts, sizeof l.base_efforts), 0)
+            << "pièce " << p;
+        EXPECT_EQ(
+            std::memcmp(&l.point_application, &autre.point_application, sizeof l.point_application),
+            0);
+    }
+}
+
 TEST_F(Modele, BaseStatiqueDUneHelicoidale)
 {
     ajoute_pieces({"Bati", "Vis"});
