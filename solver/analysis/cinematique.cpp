@@ -13,6 +13,7 @@
 #include "liaison.h"
 #include "messages.h"
 #include "module_state.h"
+#include "operations_vecteurs.h"
 #include "piece.h"
 #include "relations.h"
 
@@ -843,14 +844,8 @@ void derivees_depuis_vitesses(double h)
 
 namespace {
 
-// Three components held apart, so that the twists carried along a chain stay in registers
-// rather than going through memory in pieces of other sizes than they are read back in.
-struct trio {
-    double x, y, z;
-};
-
-[[gnu::always_inline]] inline trio lu(const vecteur_3& v) { return {v.c[0], v.c[1], v.c[2]}; }
-[[gnu::always_inline]] inline trio lu(const double* v) { return {v[0], v[1], v[2]}; }
+using operations::lu;
+using operations::trio;
 
 // Three values written just before (a part's twist given earlier in the same traversal, a
 // joint's complementary acceleration), read one at a time: a read of two of them at once
@@ -859,16 +854,6 @@ struct trio {
 {
     const volatile double* c = v;
     return {c[0], c[1], c[2]};
-}
-
-[[gnu::always_inline]] inline trio moins(trio a, trio b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-[[gnu::always_inline]] inline trio vectoriel(trio a, trio b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 [[gnu::always_inline]] inline void ajoute(trio& a, trio b, double facteur = 1.0)

@@ -39,14 +39,6 @@ struct colonne_boucle {
     vecteur_3 p;
 };
 
-// A column's translation read one component at a time: its components are written one at a
-// time or two and one, and a read of two across those stores would wait for them to complete.
-vecteur_3 translation_lue(const vecteur_3& p)
-{
-    const volatile double* c = p.c;
-    return {{c[0], c[1], c[2]}};
-}
-
 // A loop's value column before its first joint, the identity and no translation: copied from
 // here, the column is written sixteen bytes at a time (its fill with zeros compiled to a string
 // store, slow to start, before the diagonal was written).
@@ -60,7 +52,7 @@ void termes_colonne(const colonne_boucle& c, double (&t)[6])
     t[0] = c.r[1][3];
     t[1] = c.r[2][1];
     t[2] = c.r[3][2];
-    const vecteur_3 p = translation_lue(c.p);
+    const vecteur_3 p = lu_par_composantes(c.p);
     t[3] = p[1];
     t[4] = p[2];
     t[5] = p[3];
@@ -505,7 +497,7 @@ void traverse_liaison(const chn_struct& chaine, const traversee& t, const int32_
     };
     auto tourne = [&](colonne_boucle& col, bool diagonale) {
         tourne_par(col, col.r, rj, diagonale);
-        col.p = vers_global(rj, translation_lue(col.p));
+        col.p = vers_global(rj, lu_par_composantes(col.p));
     };
     // The joint's rotation columns take the loop as it was before the crossing.
     const auto& bornes = propres_par_liaison[t.numero];
@@ -513,7 +505,7 @@ void traverse_liaison(const chn_struct& chaine, const traversee& t, const int32_
         const matrice_3& derivee = j.rotation_derivee[rotations_propres[i].indice];
         colonne_boucle& col = grille[rotations_propres[i].u];
         tourne_par(col, valeur.r, derivee, false);
-        col.p = vers_global(derivee, translation_lue(valeur.p));
+        col.p = vers_global(derivee, lu_par_composantes(valeur.p));
     }
     tourne(valeur, true);
     for (int32_t i = t.tournees; i < t.fin_tournees; ++i)
@@ -521,18 +513,18 @@ void traverse_liaison(const chn_struct& chaine, const traversee& t, const int32_
     for (int32_t i = bornes[2]; i < bornes[3]; ++i) {
         colonne_boucle& col = grille[translations_propres[i].u];
         col.r = matrice_3{};
-        col.p = vers_global(rj, translation_lue(col.p));
+        col.p = vers_global(rj, lu_par_composantes(col.p));
     }
     if (!t.direct) ajoute_translation(t.numero, -1.0);
     const vecteur_3& o = chaine.vecteurs[t.piece];
     {
-        vecteur_3 v = translation_lue(valeur.p);
+        vecteur_3 v = lu_par_composantes(valeur.p);
         for (int k = 1; k <= 3; ++k) v[k] += o[k];
         valeur.p = t.c_identite ? v : vers_global(c, v);
     }
     if (!t.c_identite)
         for (int32_t i = 0; i < t.actives; ++i)
-            grille[colonnes[i]].p = vers_global(c, translation_lue(grille[colonnes[i]].p));
+            grille[colonnes[i]].p = vers_global(c, lu_par_composantes(grille[colonnes[i]].p));
     if (t.suivante != 0) ajoute_translation(t.suivante, 1.0);
 }
 

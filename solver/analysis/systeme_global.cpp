@@ -197,36 +197,8 @@ const vecteur_3& centre_cote(const Tlsn_liaison& l, int32_t p)
     return l.centres[l.cote_piece(p)];
 }
 
-// The walk of a cycle, in its own namespace so that the vector arithmetic by value stays
-// out of its way.
+// The walk of a cycle, on vectors held as trios.
 namespace cycles {
-
-// Three components held apart, so that the vectors carried along a cycle stay in registers
-// rather than going through memory in pieces of other sizes than they are read back in. The
-// operations are those of the vector arithmetic, in the same order.
-struct trio {
-    double x, y, z;
-};
-
-[[gnu::always_inline]] inline trio lu(const vecteur_3& v) { return {v.c[0], v.c[1], v.c[2]}; }
-[[gnu::always_inline]] inline vecteur_3 en_vecteur(trio a) { return {{a.x, a.y, a.z}}; }
-[[gnu::always_inline]] inline trio plus(trio a, trio b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-[[gnu::always_inline]] inline trio moins(trio a, trio b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-[[gnu::always_inline]] inline trio fois(double s, trio a) { return {s * a.x, s * a.y, s * a.z}; }
-[[gnu::always_inline]] inline trio vectoriel(trio a, trio b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-[[gnu::always_inline]] inline trio centripete(trio omega, trio r)
-{
-    return vectoriel(omega, vectoriel(omega, r));
-}
 
 // Angular velocity and velocity-dependent angular acceleration of the part being walked,
 // relative to the cycle's start part, and the velocity-dependent acceleration of the point

@@ -63,15 +63,6 @@ vecteur_3 bras_levier(const vecteur_3& p, const vecteur_3& g)
     return bras;
 }
 
-// The components of a vector that was just written through memory (by a virtual call), read
-// one at a time: read two at a time across the stores that wrote them, the reads would wait for
-// those stores to complete.
-vecteur_3 lu_par_composantes(const vecteur_3& v)
-{
-    const volatile double* c = v.c;
-    return {{c[0], c[1], c[2]}};
-}
-
 void copie_vecteur(const vecteur_3& v, double* destination)
 {
     for (int k = 1; k <= 3; ++k) destination[k - 1] = v[k];

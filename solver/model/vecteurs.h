@@ -70,6 +70,14 @@ inline double produit_scalaire(const vecteur_3& a, const vecteur_3& b)
     return a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
 }
 inline double norme(const vecteur_3& a) { return std::sqrt(produit_scalaire(a, a)); }
+// The components of a vector that was just written through memory (one at a time, or two and
+// one), read one at a time: read two at a time across the stores that wrote them, the reads
+// would wait for those stores to complete.
+inline vecteur_3 lu_par_composantes(const vecteur_3& v)
+{
+    const volatile double* c = v.c;
+    return {{c[0], c[1], c[2]}};
+}
 // Divides a by its length and returns the length; a vector not longer than seuil_nul becomes
 // (0, 0, 0) and the result is 0.
 double normalise(vecteur_3& a);
