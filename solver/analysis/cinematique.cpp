@@ -1236,7 +1236,7 @@ void vitesse_point(const vecteur_3& point, int32_t numero, vecteur_3& vitesse)
     const Tpiece& p = piece(numero);
     trio v = lu(p.vitesse + 4);
     ajoute(v, vectoriel(lu(p.vitesse + 1), moins(lu(point), centre_de(p))));
-    vitesse = vecteur_3{{v.x, v.y, v.z}};
+    vitesse = en_vecteur(v);
 }
 
 }  // namespace vorta

@@ -56,13 +56,6 @@ int32_t inconnues_efforts_reservees()
     return n;
 }
 
-int32_t entrees_non_nulles(const Tliste_inconnues& liste)
-{
-    int32_t n = 0;
-    for (int i = 1; i <= 6; ++i) n += liste[i] != 0 ? 1 : 0;
-    return n;
-}
-
 // Kinds of the undetermined unknowns of the last global solve.
 struct inconnues_indeterminees {
     int32_t cinematiques = 0;

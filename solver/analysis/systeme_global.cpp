@@ -374,11 +374,9 @@ void marque_mouvements_pilotes()
 const Mc_bloc_ptr* records_cinematiques(const Tlsn_liaison& l, int32_t premiere_ligne)
 {
     const int32_t debut = premiere_inconnue_cinematique[static_cast<size_t>(l.numero)];
-    if (ecrites_globales.tenues) {
-        int32_t n = 0;
-        for (int i = 1; i <= 6; ++i) n += l.inconnues_cinematiques[i] != 0 ? 1 : 0;
-        note_ecrites(debut, debut + n - 1, premiere_ligne + 1, premiere_ligne + 6);
-    }
+    if (ecrites_globales.tenues)
+        note_ecrites(debut, debut + entrees_non_nulles(l.inconnues_cinematiques) - 1,
+                     premiere_ligne + 1, premiere_ligne + 6);
     if (!mouvements_marques) marque_mouvements_pilotes();
     return calcul.matrice_globale.data() + debut;
 }
@@ -406,11 +404,9 @@ void coefficients_statiques(Tlsn_liaison& l, int32_t p, int32_t premiere_ligne)
 {
     const int32_t debut = premiere_inconnue_statique[static_cast<size_t>(l.numero)];
     l.base_statique_opposee(p, calcul.matrice_globale.data() + debut, premiere_ligne);
-    if (ecrites_globales.tenues) {
-        int32_t n = 0;
-        for (int i = 1; i <= 6; ++i) n += l.inconnues_statiques[i] != 0 ? 1 : 0;
-        note_ecrites(debut, debut + n - 1, premiere_ligne + 1, premiere_ligne + 6);
-    }
+    if (ecrites_globales.tenues)
+        note_ecrites(debut, debut + entrees_non_nulles(l.inconnues_statiques) - 1,
+                     premiere_ligne + 1, premiere_ligne + 6);
 }
 
 // The record of joint j's static unknown with code c, or 0 when it has none.
@@ -497,13 +493,9 @@ void distribue_valeur(int32_t u, double x, const std::shared_ptr<Tlsn_liaison>* 
     const double* identite = entrees(calcul.matrice_globale, u) + calcul.nb_equations_globales;
     const auto numero = static_cast<int32_t>(identite[entree_liaison]);
     const auto code = static_cast<int32_t>(identite[entree_composante]);
-    // A joint number outside the table fails as the table's own check fails it.
-    auto joint = [&]() -> Tlsn_liaison& {
-        return numero >= 1 && numero <= mecanisme.nb_liaisons ? *liaisons[numero] : liaison(numero);
-    };
     switch (static_cast<int32_t>(identite[entree_type])) {
-    case inconnue_cinematique: joint().qpp[courant][code] = x; break;
-    case inconnue_statique: joint().effort[courant][code] = x; break;
+    case inconnue_cinematique: liaison_verifiee(liaisons, numero).qpp[courant][code] = x; break;
+    case inconnue_statique: liaison_verifiee(liaisons, numero).effort[courant][code] = x; break;
     case inconnue_effort: {
         TEffort& effort = element(mecanisme.efforts, numero, mecanisme.nb_efforts);
         vecteur_3& direction = code == 0 ? effort.resultante : effort.moment;

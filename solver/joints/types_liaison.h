@@ -45,6 +45,14 @@ constexpr int nb_types_liaison = 29;
 // codes 1-3 forces along x, y, z, 4-6 moments about them.
 using Tliste_inconnues = std::array<int32_t, 7>;
 
+// The number of component codes a list holds (its entries 1..6 other than 0).
+inline int32_t entrees_non_nulles(const Tliste_inconnues& liste)
+{
+    int32_t n = 0;
+    for (int i = 1; i <= 6; ++i) n += liste[i] != 0 ? 1 : 0;
+    return n;
+}
+
 struct Tdescription_type {
     int32_t code_hote;        // code_liaison_hote of the host record
     const char* nom_fichier;  // kind name in the mechanism text file (UTF-8), or null
