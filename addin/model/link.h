@@ -2,7 +2,7 @@
 // friction, the loads and curves that use it, its graph record and its kind data.
 #pragma once
 
-#include "addin/host/displaylist.h"
+#include "addin/services/displaylist.h"
 #include "addin/linksloads/linkdata.h"
 #include "addin/model/tvkobject.h"
 #include "shared/geometry/tvkgeometry.h"

@@ -4,8 +4,8 @@
 
 #include "addin/cad/assembly.h"
 #include "addin/cad/entity_names.h"
-#include "addin/host/model_context.h"
-#include "addin/host/namelists.h"
+#include "addin/services/model_context.h"
+#include "addin/model/namelists.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
 
@@ -287,8 +287,8 @@ std::wstring& CPart::GetProperties(std::wstring& text)
   LengthUnit unit;
   if (ICadAssembly* assembly = Assembly()) unit = assembly->GetLengthUnit();
   const double factor = unit.metresPerUnit != 0.0 ? unit.metresPerUnit : 1.0;
-  auto length = [&](double x) { return CTvkUtility::Number(x / factor); };
-  auto number = [](double x) { return CTvkUtility::Number(x); };
+  auto length = [&](double x) { return CTvkModelUtility::Number(x / factor); };
+  auto number = [](double x) { return CTvkModelUtility::Number(x); };
   text += L"\nNom : " + m_strName;
   text += L"\nComposant SolidWorks : " + m_strComponent;
   if (!m_nPresent) text += L" ( Effacé ! )";

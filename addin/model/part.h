@@ -2,7 +2,7 @@
 // kinetic properties, its frames, the names of the objects that use it and its graph record.
 #pragma once
 
-#include "addin/host/displaylist.h"
+#include "addin/services/displaylist.h"
 #include "addin/model/tvkobject.h"
 #include "shared/geometry/tvkgeometry.h"
 
