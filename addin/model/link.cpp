@@ -16,8 +16,6 @@ namespace torvik_10102006 {
 
 IMPLEMENT_SERIAL(CLink, CTvkObject, 2)
 
-CLinkGraf::~CLinkGraf() = default;
-
 namespace {
 
 template <class T>

@@ -12,8 +12,6 @@ namespace torvik_10102006 {
 
 IMPLEMENT_SERIAL(CLoad, CTvkObject, 1)
 
-CLoadGraf::~CLoadGraf() = default;
-
 namespace {
 
 template <class T>

@@ -13,8 +13,6 @@ namespace torvik_10102006 {
 
 IMPLEMENT_SERIAL(CPart, CTvkObject, 4)
 
-CPartGraf::~CPartGraf() = default;
-
 namespace {
 
 ICadAssembly* Assembly()
