@@ -2,7 +2,7 @@
 #include "addin/bridge/analyze_condition.h"
 
 #include "addin/bridge/vorta.h"
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/collection.h"
 #include "addin/model/link.h"

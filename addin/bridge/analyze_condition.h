@@ -4,7 +4,7 @@
 #pragma once
 
 #include "addin/bridge/condition.h"
-#include "addin/cad/icons.h"
+#include "addin/model/icons.h"
 
 #include <cstdint>
 #include <memory>

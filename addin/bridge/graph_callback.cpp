@@ -1,16 +1,26 @@
 // The live display of a run.
 #include "addin/bridge/graph_callback.h"
 
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
-#include "addin/results/simulbase.h"
 
 namespace torvik_10102006 {
 
-CGraphCallback::CGraphCallback() : m_engine(std::make_unique<CSimulBase>())
+namespace {
+ISimulationEngine::Factory g_engineFactory = nullptr;
+}  // namespace
+
+void ISimulationEngine::SetFactory(Factory factory) { g_engineFactory = factory; }
+
+std::unique_ptr<ISimulationEngine> ISimulationEngine::Create()
+{
+  return g_engineFactory != nullptr ? g_engineFactory() : nullptr;
+}
+
+CGraphCallback::CGraphCallback() : m_engine(ISimulationEngine::Create())
 {
   CMechanism* mechanism = CurrentModelContext().mechanism;
-  if (mechanism == nullptr) return;
+  if (mechanism == nullptr || m_engine == nullptr) return;
   auto& parts = mechanism->GetParts();
   std::vector<std::int32_t> moved;
   for (int i = 0; i < parts.GetCount(); ++i) {
@@ -28,7 +38,10 @@ CGraphCallback::~CGraphCallback()
   if (m_nAttached) CurrentModelContext().dialogOpen = m_bPreviousDialog;
 }
 
-void CGraphCallback::PlaceComputedParts(int, const void* partBlock) { m_engine->PlacePartsFromRecord(partBlock); }
+void CGraphCallback::PlaceComputedParts(int, const void* partBlock)
+{
+  if (m_engine != nullptr) m_engine->PlacePartsFromRecord(partBlock);
+}
 
 void CGraphCallback::AttachWindow()
 {

@@ -4,11 +4,27 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace torvik_10102006 {
 
-class CSimulBase;
+/// What the live display asks of the simulation engine, which lives with the results
+/// (`CSimulBase`) and installs its factory; without one the parts stay where they are.
+class ISimulationEngine {
+ public:
+  virtual ~ISimulationEngine() = default;
+  /// The parts moved (indices in the part collection) and the reference part.
+  virtual int SetMovedParts(const std::wstring& reference, const std::vector<std::int32_t>& parts) = 0;
+  /// Moves the moved parts' components to a block of solver part results.
+  virtual int PlacePartsFromRecord(const void* block) = 0;
+
+  /// Makes an engine over the current mechanism, which puts the parts back when deleted.
+  using Factory = std::unique_ptr<ISimulationEngine> (*)();
+  static void SetFactory(Factory factory);
+  /// A new engine; null when none is installed.
+  static std::unique_ptr<ISimulationEngine> Create();
+};
 
 class CGraphCallback {
  public:
@@ -27,7 +43,7 @@ class CGraphCallback {
 
  private:
   std::vector<std::uint32_t> m_parts;
-  std::unique_ptr<CSimulBase> m_engine;
+  std::unique_ptr<ISimulationEngine> m_engine;
   int m_nDisplayMode = 0;
   bool m_bPreviousDialog = false;
   int m_nAttached = 0;

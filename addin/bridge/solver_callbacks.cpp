@@ -1,7 +1,7 @@
 // Message boxes and curve requests of the solver, answered for the add-in.
 #include "addin/bridge/solver_callbacks.h"
 
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
 #include "platform/texts/encoding.h"
 #include "shared/solverhost/solver_host.h"

@@ -2,7 +2,7 @@
 #include "addin/bridge/translator.h"
 
 #include "addin/cad/assembly.h"
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/linksloads/linkkinds.h"
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/link.h"

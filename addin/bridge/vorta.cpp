@@ -4,10 +4,10 @@
 #include "addin/bridge/analyze_condition.h"
 #include "addin/bridge/graph_callback.h"
 #include "addin/bridge/solver_callbacks.h"
-#include "addin/results/result.h"
+#include "addin/model/result_file.h"
 #include "addin/bridge/translator.h"
 #include "addin/cad/assembly.h"
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/linksloads/linkkinds.h"
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/link.h"
@@ -66,6 +66,16 @@ std::unique_ptr<CLoad> MakeElasticLoad(CLink& link, int index)
   loadData->SetAnchorPoint(1, origin);
   return load;
 }
+
+// The mechanism starts its calculations over this bridge.
+[[maybe_unused]] const bool kBridgeFactoryInstalled = (ICalculationBridge::SetFactory(
+                                                          [](CMechanism* mechanism, const std::string& studyFolder,
+                                                             const std::wstring& baseName)
+                                                              -> std::shared_ptr<ICalculationBridge> {
+                                                            return std::make_shared<CTvkVorta>(mechanism, studyFolder,
+                                                                                               baseName);
+                                                          }),
+                                                      true);
 
 }  // namespace
 

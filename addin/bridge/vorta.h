@@ -9,6 +9,7 @@
 
 #include "addin/bridge/condition.h"
 #include "addin/bridge/library_loader.h"
+#include "addin/model/calculation_bridge.h"
 #include "vorta64.h"
 
 class CCalculationLog;
@@ -52,7 +53,7 @@ inline constexpr const wchar_t* kIsostaticText = L"Le mécanisme est isostatique
 
 /// One bridge serves one mechanism for one operation. It is ready once the library was
 /// accepted and `init_donnees` called; an unready bridge's operations give false or 0.
-class CTvkVorta : public CTvkCallback {
+class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridge {
  public:
   /// Loads the solver from the installation folder and initialises it with that folder, the
   /// study folder and the base name (by default the document's folder and the mechanism's
@@ -60,11 +61,12 @@ class CTvkVorta : public CTvkCallback {
   explicit CTvkVorta(torvik_10102006::CMechanism* mechanism, const std::string& studyFolder = {},
                      const std::wstring& baseName = {});
   /// Frees every registered curve, ends the solver's data and unloads it.
-  virtual ~CTvkVorta();
+  ~CTvkVorta() override;
   CTvkVorta(const CTvkVorta&) = delete;
   CTvkVorta& operator=(const CTvkVorta&) = delete;
 
-  bool IsReady() const { return m_ready; }
+  bool IsReady() const override { return m_ready; }
+  CTvkVorta* GetVorta() override { return this; }
   void* GetModule() const { return m_loader ? m_loader->GetModule() : nullptr; }
 
   bool ResetModel();
@@ -95,7 +97,7 @@ class CTvkVorta : public CTvkCallback {
   /// window becomes the add-in's open dialog until it closes. In a process without a widget
   /// application (a headless host) no window opens and the prepared conditions are left to a
   /// driver. False when the conditions or the window cannot be made (with a message).
-  bool OpenCalculationWindow(void* parentWindow = nullptr);
+  bool OpenCalculationWindow(void* parentWindow = nullptr) override;
   /// The calculation window while it lives; null otherwise.
   void* GetCalculationWindow() const;
   /// A command sent to the calculation window (its `OnCommand`), when it lives.
@@ -125,7 +127,7 @@ class CTvkVorta : public CTvkCallback {
   /// The status the last run ended with (0 before any).
   unsigned int GetLastStatus() const { return m_nLastStatus; }
   /// The study kind of the last finished run.
-  int GetStudyKind() const { return m_nLastStudyKind; }
+  int GetStudyKind() const override { return m_nLastStudyKind; }
   bool IsRunning() const { return m_bRunning; }
   /// The study path given to the conditions ("<folder>/<base>").
   std::wstring GetStudyPath() const;

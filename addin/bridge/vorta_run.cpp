@@ -2,15 +2,14 @@
 // into the result file, and the end of the run.
 #include "addin/bridge/analyze_condition.h"
 #include "addin/bridge/calculation_log.h"
-#include "addin/bridge/curvano_bridge.h"
 #include "addin/bridge/graph_callback.h"
 #include "addin/bridge/solver_callbacks.h"
 #include "addin/bridge/vorta.h"
-#include "addin/host/model_context.h"
-#include "addin/host/torvik_app.h"
+#include "addin/services/model_context.h"
+#include "addin/services/open_dialog.h"
 #include "addin/model/collection.h"
 #include "addin/model/mechanism.h"
-#include "addin/results/result.h"
+#include "addin/model/result_file.h"
 #include "platform/texts/encoding.h"
 
 #include <cstring>
@@ -265,9 +264,9 @@ bool CTvkVorta::OpenCalculationWindow(void* parentWindow)
   // The open dialog while the window lives: the tree greys what would change the mechanism.
   m_window.reset(new CalculationWindowHold);
   m_window->window = window;
-  m_window->previousOpen = CCurvano::SetOpenDialog(window);
+  m_window->previousOpen = COpenDialog::Set(window);
   m_context->dialogOpen = true;
-  if (TheApplication != nullptr) TheApplication->SetOpenDialog(window, true, 0);
+  if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(window, true, 0);
   return true;
 }
 
@@ -284,10 +283,9 @@ void CTvkVorta::SendToWindow(std::uint32_t code)
 void CTvkVorta::ReleaseWindow()
 {
   if (!m_window) return;
-  CCurvano::SetOpenDialog(m_window->previousOpen);
-  if (TheApplication != nullptr && TheApplication->GetOpenDialog() == m_window->window.data()) {
-    TheApplication->SetOpenDialog(nullptr, false, 0);
-  }
+  COpenDialog::Set(m_window->previousOpen);
+  IOpenDialogRule* rule = COpenDialog::GetRule();
+  if (rule != nullptr && rule->GetOpenDialog() == m_window->window.data()) rule->SetOpenDialog(nullptr, false, 0);
   m_window.reset();
 }
 

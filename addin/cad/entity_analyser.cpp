@@ -3,7 +3,7 @@
 #include "addin/cad/entity_analyser.h"
 
 #include "addin/cad/geometry.h"
-#include "addin/host/utility.h"
+#include "addin/cad/cad_utility.h"
 #include "shared/geometry/georoutines.h"
 #include "shared/utility/utility.h"
 
@@ -668,7 +668,7 @@ bool CEntityAnalyser::AnalyseBevelGear()
   double rho1 = 0.0, rho2 = 0.0;
   CTvkPoint3d contact;
   CTvkMatrix3x3 frame;
-  if (!CTvkUtility::GetBevelGearContact(*last1, *last2, settings.teeth1 != 0 ? settings.teeth1 : 2,
+  if (!CTvkCadUtility::GetBevelGearContact(*last1, *last2, settings.teeth1 != 0 ? settings.teeth1 : 2,
                                         settings.teeth2 != 0 ? settings.teeth2 : 2, rho1, rho2, contact,
                                         frame)) {
     return false;
@@ -693,7 +693,7 @@ bool CEntityAnalyser::AnalyseWormGear()
       double rho1 = 0.0, rho2 = 0.0;
       CTvkPoint3d contact;
       CTvkMatrix3x3 frame;
-      if (!CTvkUtility::GetWormGearContact(*e1, *e2, settings.teeth1, settings.teeth2, rho1, rho2,
+      if (!CTvkCadUtility::GetWormGearContact(*e1, *e2, settings.teeth1, settings.teeth2, rho1, rho2,
                                            settings.helixAngle, contact, frame)) {
         return false;
       }

@@ -1,8 +1,6 @@
 // Mass properties of components, through the context's cache.
 #include "addin/cad/cad_context.h"
 #include "addin/cad/model_doc_data.h"
-#include "addin/host/model_context.h"
-#include "addin/model/mechanism.h"
 #include "platform/texts/encoding.h"
 
 #include <algorithm>
@@ -30,12 +28,20 @@ int SumComponentMass(const std::shared_ptr<tvk::cad::Component>& component, doub
   return static_cast<int>(children.size());
 }
 
+CModelDocData::ResultsVoidedHandler& VoidedHandler()
+{
+  static CModelDocData::ResultsVoidedHandler handler = nullptr;
+  return handler;
+}
+
 void InvalidateResults()
 {
-  if (CMechanism* mechanism = CurrentModelContext().mechanism) mechanism->SetResultsValid(FALSE);
+  if (CModelDocData::ResultsVoidedHandler handler = VoidedHandler()) handler();
 }
 
 }  // namespace
+
+void CModelDocData::SetResultsVoidedHandler(ResultsVoidedHandler handler) { VoidedHandler() = handler; }
 
 int CModelDocData::GetMassProperties(const std::wstring& displayName, int automatic, MassRecord& record)
 {

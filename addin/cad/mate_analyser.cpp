@@ -3,7 +3,6 @@
 #include "addin/cad/mate_analyser.h"
 
 #include "addin/cad/mate.h"
-#include "addin/model/options.h"
 
 #include <algorithm>
 #include <array>
@@ -278,7 +277,7 @@ int CMateAnalyser::AnalyseAnyKind()
   }
   m_entities.clear();
   const int requested = m_nKind;
-  if (COptions::GetDetectSliders() != 0) {
+  if (m_options.detectSliders) {
     m_nKind = 16;
     bool found = true;
     while (found) {
@@ -294,7 +293,7 @@ int CMateAnalyser::AnalyseAnyKind()
       }
     }
   }
-  if (COptions::GetDetectPivots() != 0) {
+  if (m_options.detectPivots) {
     m_nKind = 14;
     bool found = true;
     while (found) {
@@ -324,7 +323,7 @@ int CMateAnalyser::AnalyseAnyKind()
     }
   }
   m_nKind = requested;
-  const bool gears = COptions::GetCreateGears() != 0;
+  const bool gears = m_options.createGears;
   for (const auto* pool : {&others, &planar, &axial}) {
     for (CTvkMate* mate : *pool) {
       const int kind =

@@ -10,6 +10,16 @@ namespace torvik_10102006 {
 
 class CTvkMate;
 
+/// What the any-kind analysis of the automatic construction may make: sliders from crossing
+/// planar mates, pivots from an axial and a parallel planar mate, gears or friction rollers
+/// from gear mates (the global options "détection de glissières", "détection de pivots",
+/// "création des engrenages", which the caller reads).
+struct CMateAnalysisOptions {
+  bool detectSliders = true;
+  bool detectPivots = true;
+  bool createGears = true;
+};
+
 /// The analyser of mates. Inputs are CTvkMate pointers (not owned). Results hold 19
 /// doubles: origin, rows X Y Z, link kind (the contact surface for a point contact),
 /// reversed flag, values 14-18 of the kind; each lists the mates it came from.
@@ -18,7 +28,10 @@ class CMateAnalyser : public CAnalyser {
   /// 7 analyses for any kind.
   static constexpr int kAnyKind = 7;
 
-  explicit CMateAnalyser(int linkKind) : m_nKind(linkKind) {}
+  explicit CMateAnalyser(int linkKind, const CMateAnalysisOptions& options = {})
+      : m_nKind(linkKind), m_options(options)
+  {
+  }
   ~CMateAnalyser() override;
 
   /// Empties the results and analyses; 1 when it produced the result asked for (for any
@@ -43,6 +56,7 @@ class CMateAnalyser : public CAnalyser {
   bool SliderFromPair(CTvkMate* first, CTvkMate* second);
 
   int m_nKind;
+  CMateAnalysisOptions m_options;
 };
 
 }  // namespace torvik_10102006

@@ -4,7 +4,6 @@
 #include "addin/cad/cad_context.h"
 #include "addin/cad/entity_data.h"
 #include "addin/cad/entity_names.h"
-#include "addin/model/options.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/file.h"
 #include "platform/texts/encoding.h"
@@ -241,13 +240,12 @@ double CModelDocData::GetLengthUnit(std::wstring& label) const
   }
 }
 
-int CModelDocData::GetComponentNames(std::vector<std::wstring>& names)
+int CModelDocData::GetComponentNames(std::vector<std::wstring>& names, bool withHidden)
 {
   if (m_document == nullptr) return 0;
   const auto configuration = m_document->GetActiveConfiguration();
   const auto root = configuration != nullptr ? configuration->GetRootComponent() : nullptr;
   if (root == nullptr) return 0;
-  const bool withHidden = COptions::GetData().convertHiddenParts != 0;
   std::set<std::wstring> counted;
   for (const auto& child : root->GetChildren()) {
     if (child == nullptr || child->IsSuppressed() || (!withHidden && child->IsHidden())) continue;

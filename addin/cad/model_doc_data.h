@@ -52,8 +52,9 @@ class CModelDocData {
   bool SerializeStorage(CObject& object, bool storing);
   /// The factor from the document's length unit to metres, and its label.
   double GetLengthUnit(std::wstring& label) const;
-  /// Display names of the top-level components in feature-tree order.
-  int GetComponentNames(std::vector<std::wstring>& names);
+  /// Display names of the top-level components in feature-tree order, suppressed ones
+  /// left out, hidden ones too unless asked for (the option "conversion pièces non visibles").
+  int GetComponentNames(std::vector<std::wstring>& names, bool withHidden);
   /// True when the entity belongs to the component or to one of its sub-components.
   bool IsEntityInComponent(const std::shared_ptr<tvk::cad::Component>& component,
                            const std::shared_ptr<tvk::cad::Object>& entity) const;
@@ -103,8 +104,13 @@ class CModelDocData {
   int GetEntityGeometryInAssembly(const std::wstring& componentCadName, const std::shared_ptr<tvk::cad::Object>& object,
                                   int& elementCode, double* record);
   /// The 30-value mass record of a component (display name): computed or from the
-  /// context's cache. Without the automatic flag the caller's values 0-20 are kept.
+  /// context's cache. Without the automatic flag the caller's values 0-20 are kept. A moved
+  /// component, or values computed anew, void the results (`SetResultsVoidedHandler`).
   int GetMassProperties(const std::wstring& displayName, int automatic, MassRecord& record);
+  /// What voids the results computed with the masses served before: the model installs
+  /// the clearing of the current mechanism's results flag. None by default.
+  using ResultsVoidedHandler = void (*)();
+  static void SetResultsVoidedHandler(ResultsVoidedHandler handler);
 
   CEntitySelMgr* GetSelectionManager() const { return m_selection.get(); }
 

@@ -7,7 +7,7 @@
 #include "addin/cad/model_doc_data.h"
 #include "addin/host/fmview.h"
 #include "addin/host/fmview_widget.h"
-#include "addin/host/namelists.h"
+#include "addin/model/namelists.h"
 #include "addin/host/pending_dialogs.h"
 #include "addin/host/programs.h"
 #include "addin/host/vorta_graph.h"

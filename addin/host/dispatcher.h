@@ -3,7 +3,7 @@
 // the context-menu commands on the tree's first selected object, with the study commands.
 #pragma once
 
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/model/tvkobject.h"
 
 #include <cstdint>

@@ -15,9 +15,9 @@
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
-#include "addin/bridge/curvano_bridge.h"
+#include "addin/services/open_dialog.h"
 #include "addin/host/utility.h"
-#include "addin/results/consult_result.h"
+#include "addin/ui/consult_result.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
 
@@ -418,7 +418,7 @@ void CFMView::PostParam(std::uint32_t code, std::intptr_t param)
 void CFMView::SendToOpenDialog(std::uint32_t code)
 {
   m_dialogNotices.push_back(code);
-  if (auto* dialog = dynamic_cast<CHelpDialog*>(CCurvano::GetOpenDialog())) dialog->OnTreeCommand(code, m_selection);
+  if (auto* dialog = dynamic_cast<CHelpDialog*>(COpenDialog::Get())) dialog->OnTreeCommand(code, m_selection);
   // The calculation window is the open dialog while its bridge shows it.
   if (CTvkVorta* bridge = m_context.mechanism ? m_context.mechanism->GetBridge() : nullptr) bridge->SendToWindow(code);
 }

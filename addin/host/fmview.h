@@ -4,7 +4,7 @@
 
 #include "addin/cad/document_assembly.h"
 #include "addin/host/delete_confirmation.h"
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/host/studylist.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 // renames, deletions, study switches and context menus handed back to the tab.
 #include "addin/host/fmview_widget.h"
 
-#include "addin/cad/icons.h"
+#include "addin/model/icons.h"
 #include "addin/host/fmview.h"
-#include "addin/host/menu_model.h"
+#include "addin/services/menu_model.h"
 #include "addin/model/casestudy.h"
 #include "addin/model/tvkobject.h"
 #include "platform/help/help_service.h"

@@ -2,7 +2,7 @@
 // request is answered by a message naming the window, and nothing is shown.
 #pragma once
 
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 
 namespace torvik_10102006 {
 

@@ -3,7 +3,7 @@
 #include "addin/host/programs.h"
 
 #include "addin/bridge/library_loader.h"
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "platform/process/process.h"
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"

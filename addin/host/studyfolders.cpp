@@ -1,5 +1,5 @@
 // Study folders on disk: listing the braced folders beside an assembly and deleting one.
-#include "addin/host/namelists.h"
+#include "addin/host/utility.h"
 
 #include <filesystem>
 #include <system_error>

@@ -2,9 +2,10 @@
 // study folders across saves under a new name and at close, and the computation log.
 #include "addin/host/studylist.h"
 
-#include "addin/cad/icons.h"
-#include "addin/host/model_context.h"
-#include "addin/host/namelists.h"
+#include "addin/model/icons.h"
+#include "addin/services/model_context.h"
+#include "addin/host/utility.h"
+#include "addin/model/namelists.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
 
@@ -54,6 +55,10 @@ bool IsLockedStudy(const CTvkObject& object)
   const auto* study = dynamic_cast<const CCaseStudy*>(&object);
   return study != nullptr && study->IsLocked();
 }
+
+// The mechanism's "Restaurer" reads the document's stored studies through the study list.
+[[maybe_unused]] const bool kStoredMechanismReaderInstalled =
+    (CMechanism::SetStoredMechanismReader(&CStudyList::RestoreStoredMechanism), true);
 
 }  // namespace
 

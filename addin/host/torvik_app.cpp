@@ -671,6 +671,8 @@ int StartTorvik(const std::shared_ptr<tvk::cad::Application>& application)
     return 0;
   }
   TheApplication = new CTorvikApp(application);
+  // The add-in's windows register with the application's one-open-dialog rule.
+  COpenDialog::SetRule(TheApplication);
   if (!TheApplication->Init()) return 0;
   TheApplication->SetRevision(revision[0], revision[1], revision[2]);
   return 1;
@@ -678,6 +680,7 @@ int StartTorvik(const std::shared_ptr<tvk::cad::Application>& application)
 
 void StopTorvik()
 {
+  if (COpenDialog::GetRule() == TheApplication) COpenDialog::SetRule(nullptr);
   delete TheApplication;
   TheApplication = nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include "addin/cad/cad_context.h"
 #include "addin/host/fmview.h"
+#include "addin/services/open_dialog.h"
 #include "platform/cad/interfaces.h"
 
 #include <cstdint>
@@ -52,7 +53,7 @@ const std::vector<ToolbarButtonSpec>& TorvikToolbarButtons();
 /// the application shuts down. Its handler never lets an exception out.
 class CControlItem;
 
-class CTorvikApp {
+class CTorvikApp : public IOpenDialogRule {
  public:
   /// Module name and message caption.
   static constexpr const char* kModuleName = "Torvik";
@@ -94,8 +95,8 @@ class CTorvikApp {
 
   /// The one-open-dialog rule: a dialog (or property sheet) registered while it is open;
   /// null unregisters. Its address goes to the registry value the planar edition reads.
-  void SetOpenDialog(const void* window, bool isDialog, int animation);
-  const void* GetOpenDialog() const { return m_openDialog; }
+  void SetOpenDialog(const void* window, bool isDialog, int animation) override;
+  const void* GetOpenDialog() const override { return m_openDialog; }
   bool IsDialogOpen() const;
   bool IsMenuAvailable() const;
 

@@ -1,5 +1,7 @@
 // The structure graph window of a tab: its records and the builder that fills it from the
-// mechanism; opening and closing the window with the tree.
+// mechanism; opening and closing the window with the tree. The window is given copies of the
+// objects' own records, so that an object deleted while it shows never leaves it a dangling
+// record; the user's arrangement goes back to the objects before the window is emptied.
 #include "addin/host/vorta_graph.h"
 
 #include "addin/host/fmview.h"
@@ -71,12 +73,7 @@ int CTvkVortaGraph::BuildGraph()
     CPartGraf& own = part->GetGraf();
     own.name = part->GetName();
     own.index = i;
-    auto record = std::make_unique<::CPartGraf>();
-    CopyPlace(own, *record);
-    record->name = own.name;
-    record->mass = own.mass;
-    record->material = own.material;
-    record->index = i;
+    auto record = std::make_unique<CPartGraf>(own);
     AddPart(frame, record.get());
     records.parts.emplace_back(part->Ref(), std::move(record));
   }
@@ -89,13 +86,7 @@ int CTvkVortaGraph::BuildGraph()
     own.kind = link->GetKind();
     own.part1 = link->GetPart(0) != nullptr ? link->GetPart(0)->GetName() : std::wstring();
     own.part2 = link->GetPart(1) != nullptr ? link->GetPart(1)->GetName() : std::wstring();
-    auto record = std::make_unique<::CLinkGraf>();
-    CopyPlace(own, *record);
-    record->index = i;
-    record->name = own.name;
-    record->kind = own.kind;
-    record->part1 = own.part1;
-    record->part2 = own.part2;
+    auto record = std::make_unique<CLinkGraf>(own);
     AddLink(frame, record.get());
     records.links.emplace_back(link->Ref(), std::move(record));
   }
@@ -110,14 +101,7 @@ int CTvkVortaGraph::BuildGraph()
       own.object1 = PartNameOf(m_mechanism, data->GetComponentName(0));
       own.object2 = PartNameOf(m_mechanism, data->GetComponentName(1));
     }
-    auto record = std::make_unique<::CLoadGraf>();
-    record->placed = own.placed;
-    record->angle = own.angle;
-    record->index = i;
-    record->name = own.name;
-    record->kind = own.kind;
-    record->object1 = own.object1;
-    record->object2 = own.object2;
+    auto record = std::make_unique<CLoadGraf>(own);
     AddLoad(frame, record.get());
     records.loads.emplace_back(load->Ref(), std::move(record));
   }

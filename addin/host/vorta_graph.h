@@ -19,9 +19,9 @@ class CMechanism;
 /// it was made from. The window writes the user's arrangement into them; it is handed back
 /// to the objects before the window is emptied.
 struct CGraphRecords {
-  std::vector<std::pair<CTvkRef, std::unique_ptr<::CPartGraf>>> parts;
-  std::vector<std::pair<CTvkRef, std::unique_ptr<::CLinkGraf>>> links;
-  std::vector<std::pair<CTvkRef, std::unique_ptr<::CLoadGraf>>> loads;
+  std::vector<std::pair<CTvkRef, std::unique_ptr<CPartGraf>>> parts;
+  std::vector<std::pair<CTvkRef, std::unique_ptr<CLinkGraf>>> links;
+  std::vector<std::pair<CTvkRef, std::unique_ptr<CLoadGraf>>> loads;
 
   /// The window's arrangement written back into the live objects' own records.
   void KeepArrangement() const;

@@ -3,7 +3,7 @@
 #include "addin/linksloads/linkdata.h"
 
 #include "addin/cad/entity_names.h"
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/model/link.h"
 #include "addin/model/part.h"
 

@@ -2,8 +2,8 @@
 // analysis hints, the values taken from a link geometry record, and description lines.
 #include "addin/linksloads/linkkinds.h"
 
-#include "addin/host/model_context.h"
-#include "addin/host/namelists.h"
+#include "addin/services/model_context.h"
+#include "addin/model/namelists.h"
 #include "addin/model/link.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
@@ -37,12 +37,12 @@ std::wstring LengthLine(const wchar_t* format, double metres)
 {
   const LengthUnit unit = ActiveLengthUnit();
   const double shown = unit.metresPerUnit != 0.0 ? metres / unit.metresPerUnit : metres;
-  return FormatW(format, CTvkUtility::Number(shown).c_str(), unit.label.c_str());
+  return FormatW(format, CTvkModelUtility::Number(shown).c_str(), unit.label.c_str());
 }
 
 std::wstring NumberLine(const wchar_t* format, double value)
 {
-  return FormatW(format, CTvkUtility::Number(value).c_str());
+  return FormatW(format, CTvkModelUtility::Number(value).c_str());
 }
 
 // Reading an older stream: the hand was the helix angle's sign.

@@ -3,8 +3,8 @@
 #include "addin/linksloads/loaddata.h"
 
 #include "addin/cad/entity_names.h"
-#include "addin/host/model_context.h"
-#include "addin/host/namelists.h"
+#include "addin/services/model_context.h"
+#include "addin/model/namelists.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
@@ -46,13 +46,13 @@ std::wstring PointText(const CTvkPoint3d& p)
 {
   const LengthUnit unit = ActiveLengthUnit();
   const double f = unit.metresPerUnit != 0.0 ? unit.metresPerUnit : 1.0;
-  return CTvkUtility::Number(p.x / f) + L" " + CTvkUtility::Number(p.y / f) + L" " + CTvkUtility::Number(p.z / f) +
+  return CTvkModelUtility::Number(p.x / f) + L" " + CTvkModelUtility::Number(p.y / f) + L" " + CTvkModelUtility::Number(p.z / f) +
          L"  ( " + unit.label + L" )";
 }
 
 std::wstring VectorText(const CTvkVector3d& v)
 {
-  return CTvkUtility::Number(v.x) + L" " + CTvkUtility::Number(v.y) + L" " + CTvkUtility::Number(v.z);
+  return CTvkModelUtility::Number(v.x) + L" " + CTvkModelUtility::Number(v.y) + L" " + CTvkModelUtility::Number(v.z);
 }
 
 // The status line of the loads defined by marked entities: entities missing first.
@@ -358,7 +358,7 @@ std::wstring& CInconnuData::AppendDescription(std::wstring& text) const
     text += L"\n\nMoment : " + VectorText(m_moment) + L" ( N.m )";
   }
   text += L"\n\nRepère de référence de la résultante et du moment:";
-  CTvkUtility::AppendFrameText(m_frame, text);
+  CTvkModelUtility::AppendFrameText(m_frame, text);
   if (!m_frameNames.empty()) AppendDefinedBy(m_frameNames, m_frameFlags, text);
   return text;
 }
@@ -490,10 +490,10 @@ void CVariableDataBase::CheckCurveFiles(const std::wstring& loadName, bool secon
   std::wstring* files[2] = {&m_strFile1, second ? &m_strFile2 : nullptr};
   for (int index = 0; index < 2; ++index) {
     std::wstring* file = files[index];
-    if (file == nullptr || file->empty() || CTvkUtility::FileExists(*file)) continue;
+    if (file == nullptr || file->empty() || CTvkModelUtility::FileExists(*file)) continue;
     std::wstring message;
     int replaced = 0;
-    CTvkUtility::CheckLoadCurveFile(message, index, loadName, context.documentFolder, *file, replaced);
+    CTvkModelUtility::CheckLoadCurveFile(message, index, loadName, context.documentFolder, *file, replaced);
     if (message.empty() || context.mechanism == nullptr) continue;
     if (replaced) {
       context.mechanism->AddWarning(message, -1);
@@ -506,7 +506,7 @@ void CVariableDataBase::CheckCurveFiles(const std::wstring& loadName, bool secon
 std::wstring CVariableDataBase::FileLines(const std::wstring& file)
 {
   std::wstring text = L"\n  " + file;
-  if (!CTvkUtility::FileExists(file)) text += L"\n   fichier non trouvé";
+  if (!CTvkModelUtility::FileExists(file)) text += L"\n   fichier non trouvé";
   return text;
 }
 
@@ -537,11 +537,11 @@ std::wstring& CVariableData::AppendDescription(std::wstring& text) const
   text += L"\n\nFichiers de courbes";
   if (!m_strFile1.empty()) {
     text += L"\n  Résutante : " + m_strFile1;
-    if (!CTvkUtility::FileExists(m_strFile1)) text += L"\n   fichier non trouvé";
+    if (!CTvkModelUtility::FileExists(m_strFile1)) text += L"\n   fichier non trouvé";
   }
   if (!m_strFile2.empty()) {
     text += L"\n  Moment : " + m_strFile2;
-    if (!CTvkUtility::FileExists(m_strFile2)) text += L"\n   fichier non trouvé";
+    if (!CTvkModelUtility::FileExists(m_strFile2)) text += L"\n   fichier non trouvé";
   }
   return text;
 }
@@ -584,7 +584,7 @@ void CMoteurData::Serialize(CArchive& ar)
 std::wstring& CMoteurData::AppendDescription(std::wstring& text) const
 {
   CMoteurIncData::AppendDescription(text);
-  text += L"\n\nCouple : " + CTvkUtility::Number(m_dTorque) + L" ( N.m )";
+  text += L"\n\nCouple : " + CTvkModelUtility::Number(m_dTorque) + L" ( N.m )";
   return text;
 }
 
@@ -727,7 +727,7 @@ void CVerinData::Serialize(CArchive& ar)
 std::wstring& CVerinData::AppendDescription(std::wstring& text) const
 {
   CVerinIncData::AppendDescription(text);
-  text += L"\n\nPoussée : " + CTvkUtility::Number(m_dThrust) + L" ( N )";
+  text += L"\n\nPoussée : " + CTvkModelUtility::Number(m_dThrust) + L" ( N )";
   return text;
 }
 
@@ -829,19 +829,19 @@ std::wstring& CRessortVarData::AppendDescription(std::wstring& text) const
     if (m_nByCurve) {
       text += L"\n\nFichier de définition de la raideur" + FileLines(m_strFile1);
     } else {
-      text += L"\n\nRaideur : " + CTvkUtility::Number(m_dCoefficient * f) + L" ( N/" + unit.label + L" )";
+      text += L"\n\nRaideur : " + CTvkModelUtility::Number(m_dCoefficient * f) + L" ( N/" + unit.label + L" )";
     }
-    text += L"\n\nLongueur libre : " + CTvkUtility::Number(m_dFreeLength / f) + L" ( " + unit.label + L" )";
+    text += L"\n\nLongueur libre : " + CTvkModelUtility::Number(m_dFreeLength / f) + L" ( " + unit.label + L" )";
   } else if (m_nKind == kDamper) {
     if (m_nByCurve) {
       text += L"\n\nFichier de définition de l'amortissement" + FileLines(m_strFile1);
     } else {
-      text += L"\n\nConstante d'amortissement : " + CTvkUtility::Number(m_dCoefficient) + L" ";
+      text += L"\n\nConstante d'amortissement : " + CTvkModelUtility::Number(m_dCoefficient) + L" ";
     }
   } else if (m_nByCurve) {
     text += L"\n\nFichier de définition de la raideur" + FileLines(m_strFile1);
   } else {
-    text += L"\n\nRaideur : " + CTvkUtility::Number(m_dCoefficient) + L" ( N.m/rad )";
+    text += L"\n\nRaideur : " + CTvkModelUtility::Number(m_dCoefficient) + L" ( N.m/rad )";
   }
   return text;
 }
@@ -927,7 +927,7 @@ std::wstring& CWeightData::AppendDescription(std::wstring& text) const
   GetReferenceFrame(vector, frame);
   text += L"\n\nRésultante : " + VectorText(vector) + L" ( N )";
   text += L"\n\nRepère de référence de la résultante:";
-  return CTvkUtility::AppendFrameText(frame, text);
+  return CTvkModelUtility::AppendFrameText(frame, text);
 }
 
 }  // namespace torvik_10102006

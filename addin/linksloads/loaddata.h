@@ -3,8 +3,8 @@
 // motors and old dampers, jacks and the elastic load, springs and torsion bars, weights.
 #pragma once
 
-#include "addin/host/displaylist.h"
-#include "addin/host/namelists.h"
+#include "addin/services/displaylist.h"
+#include "addin/model/namelists.h"
 #include "addin/linksloads/linkdata.h"
 #include "addin/model/tvkobject.h"
 #include "shared/geometry/tvkgeometry.h"
@@ -249,8 +249,8 @@ class CVariableKind : public Primary, public CVariableDataBase {
   {
     Primary::Verify();
     RefreshLinkName();
-    if ((firstNeeded && !CTvkUtility::FileExists(m_strFile1)) ||
-        (secondNeeded && !CTvkUtility::FileExists(m_strFile2))) {
+    if ((firstNeeded && !CTvkModelUtility::FileExists(m_strFile1)) ||
+        (secondNeeded && !CTvkModelUtility::FileExists(m_strFile2))) {
       this->m_nStatus |= CLoadData::kCurveMissing;
     }
   }

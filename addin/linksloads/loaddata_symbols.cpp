@@ -1,6 +1,6 @@
 // The symbols of the load kinds over the model: straight arrows for forces, rotation arrows
 // for torques, built into the load's two display lists at the mechanism's symbol length.
-#include "addin/host/utility.h"
+#include "addin/services/utility.h"
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/link.h"
 
@@ -14,12 +14,12 @@ void PutArrow(std::unique_ptr<CDisplayList>& slot, const CTvkVector3d& direction
               double length, bool rotation)
 {
   Matrix16 placement;
-  if (!CTvkUtility::ArrowMatrix(direction, origin, length, placement)) return;
+  if (!CTvkModelUtility::ArrowMatrix(direction, origin, length, placement)) return;
   slot = std::make_unique<CDisplayList>();
   if (rotation) {
-    CTvkUtility::DrawRotationArrow(*slot, &placement);
+    CTvkModelUtility::DrawRotationArrow(*slot, &placement);
   } else {
-    CTvkUtility::DrawAxis(*slot, 0, &placement);
+    CTvkModelUtility::DrawAxis(*slot, 0, &placement);
   }
 }
 

@@ -3,8 +3,8 @@
 #include "addin/model/casestudy.h"
 
 #include "addin/cad/assembly.h"
-#include "addin/host/model_context.h"
-#include "addin/host/namelists.h"
+#include "addin/services/model_context.h"
+#include "addin/model/namelists.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
 #include "shared/utility/regkey.h"

@@ -2,7 +2,7 @@
 // commands, the base context menu and the stored form.
 #include "addin/model/collection.h"
 
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // component lookups, the load collection's gravity, display orders and curve kinds.
 #include "addin/model/collections.h"
 
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/model/cycle.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"

@@ -3,8 +3,8 @@
 
 #include "addin/cad/assembly.h"
 #include "addin/cad/entity_names.h"
-#include "addin/host/model_context.h"
-#include "addin/host/namelists.h"
+#include "addin/services/model_context.h"
+#include "addin/model/namelists.h"
 
 #include <algorithm>
 
@@ -70,10 +70,10 @@ BOOL CGravity::Verify()
 
 std::wstring& CGravity::GetProperties(std::wstring& text)
 {
-  text += L"\n\nAccélération de la pesanteur :\n  " + CTvkUtility::Number(m_vector.x) + L" " +
-          CTvkUtility::Number(m_vector.y) + L" " + CTvkUtility::Number(m_vector.z) + L" ( m/s²)";
+  text += L"\n\nAccélération de la pesanteur :\n  " + CTvkModelUtility::Number(m_vector.x) + L" " +
+          CTvkModelUtility::Number(m_vector.y) + L" " + CTvkModelUtility::Number(m_vector.z) + L" ( m/s²)";
   text += L"\n\nRepère de référence :";
-  CTvkUtility::AppendFrameText(m_frame, text);
+  CTvkModelUtility::AppendFrameText(m_frame, text);
   ICadAssembly* assembly = CurrentModelContext().assembly;
   if (!m_names.empty() && assembly != nullptr) {
     text += L"\n\n  Défini par:";

@@ -2,8 +2,8 @@
 // version gates, verification, texts and context menu.
 #include "addin/model/link.h"
 
-#include "addin/host/model_context.h"
-#include "addin/host/namelists.h"
+#include "addin/services/model_context.h"
+#include "addin/model/namelists.h"
 #include "addin/linksloads/linkkinds.h"
 #include "addin/model/collections.h"
 #include "addin/model/mechanism.h"
@@ -15,8 +15,6 @@
 namespace torvik_10102006 {
 
 IMPLEMENT_SERIAL(CLink, CTvkObject, 2)
-
-CLinkGraf::~CLinkGraf() = default;
 
 namespace {
 
@@ -481,8 +479,8 @@ std::wstring& CLink::GetAxisText(int bit, std::wstring& text, BOOL withCoordinat
   const CTvkVector3d v = row < 0 ? CTvkVector3d() : Axis(row);
   if (axis != nullptr) *axis = v;
   if (withCoordinates && row >= 0) {
-    text += L" ( " + CTvkUtility::Number(v.x) + L" , " + CTvkUtility::Number(v.y) + L" , " +
-            CTvkUtility::Number(v.z) + L")";
+    text += L" ( " + CTvkModelUtility::Number(v.x) + L" , " + CTvkModelUtility::Number(v.y) + L" , " +
+            CTvkModelUtility::Number(v.z) + L")";
   }
   return text;
 }
@@ -508,13 +506,13 @@ std::wstring& CLink::GetProperties(std::wstring& text)
   const LengthUnit unit = ActiveLengthUnit();
   const double factor = unit.metresPerUnit != 0.0 ? unit.metresPerUnit : 1.0;
   text += L"\n\nRepère idéal :";
-  text += L"\n   O : " + CTvkUtility::Number(m_point.x / factor) + L" " + CTvkUtility::Number(m_point.y / factor) +
-          L" " + CTvkUtility::Number(m_point.z / factor) + L"  ( " + unit.label + L" )";
+  text += L"\n   O : " + CTvkModelUtility::Number(m_point.x / factor) + L" " + CTvkModelUtility::Number(m_point.y / factor) +
+          L" " + CTvkModelUtility::Number(m_point.z / factor) + L"  ( " + unit.label + L" )";
   static const wchar_t* const kAxes[3] = {L"X", L"Y", L"Z"};
   for (int r = 0; r < 3; ++r) {
     const CTvkVector3d v = Axis(r);
-    text += std::wstring(L"\n   ") + kAxes[r] + L" : " + CTvkUtility::Number(v.x) + L" " + CTvkUtility::Number(v.y) +
-            L" " + CTvkUtility::Number(v.z);
+    text += std::wstring(L"\n   ") + kAxes[r] + L" : " + CTvkModelUtility::Number(v.x) + L" " + CTvkModelUtility::Number(v.y) +
+            L" " + CTvkModelUtility::Number(v.z);
   }
   if (m_pData) m_pData->AppendDescription(text);
   return CTvkObject::GetProperties(text);

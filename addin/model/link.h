@@ -2,9 +2,10 @@
 // friction, the loads and curves that use it, its graph record and its kind data.
 #pragma once
 
-#include "addin/host/displaylist.h"
+#include "addin/services/displaylist.h"
 #include "addin/linksloads/linkdata.h"
 #include "addin/model/tvkobject.h"
+#include "graph/rerero.h"
 #include "shared/geometry/tvkgeometry.h"
 
 #include <memory>
@@ -16,23 +17,6 @@ class CPart;
 
 /// Component bits of a link's ideal frame.
 enum ComponentBit : int { kRx = 1, kRy = 2, kRz = 4, kTx = 8, kTy = 16, kTz = 32 };
-
-/// What the structure graph window shows of a link.
-class CLinkGraf {
- public:
-  virtual ~CLinkGraf();
-
-  std::int32_t placed = 0;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::wstring name;
-  std::wstring part1;
-  std::wstring part2;
-  std::int32_t kind = 0;
-  CTvkPoint3d* point = nullptr;
-  CTvkMatrix3x3* orientation = nullptr;
-  std::int32_t index = 0;
-};
 
 /// One row of the link kind table. A mask of -1 hangs on the kind data (see CLink).
 struct LinkKindInfo {

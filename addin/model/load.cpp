@@ -2,8 +2,8 @@
 // weight loads, verification, texts and context menu.
 #include "addin/model/load.h"
 
-#include "addin/host/model_context.h"
-#include "addin/host/namelists.h"
+#include "addin/services/model_context.h"
+#include "addin/model/namelists.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
 #include "addin/model/part.h"
@@ -11,8 +11,6 @@
 namespace torvik_10102006 {
 
 IMPLEMENT_SERIAL(CLoad, CTvkObject, 1)
-
-CLoadGraf::~CLoadGraf() = default;
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/tvkobject.h"
+#include "graph/rerero.h"
 
 #include <memory>
 #include <string>
@@ -12,20 +13,6 @@
 namespace torvik_10102006 {
 
 class CPart;
-
-/// What the structure graph window shows of a load.
-class CLoadGraf {
- public:
-  virtual ~CLoadGraf();
-
-  std::int32_t placed = 0;
-  double angle = 0.0;
-  std::wstring name;
-  std::int32_t kind = 0;
-  std::wstring object1;
-  std::wstring object2;
-  std::int32_t index = 0;
-};
 
 /// One row of the load kind table; create is null for a kind without data.
 struct LoadKindInfo {

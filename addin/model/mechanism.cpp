@@ -4,8 +4,9 @@
 
 #include "addin/cad/assembly.h"
 #include "addin/cad/entity_names.h"
-#include "addin/host/model_context.h"
-#include "addin/host/namelists.h"
+#include "addin/cad/model_doc_data.h"
+#include "addin/services/model_context.h"
+#include "addin/model/namelists.h"
 #include "addin/linksloads/linkkinds.h"
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/link.h"
@@ -39,6 +40,14 @@ double BoxDiagonal(ICadAssembly& assembly, int option)
   const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
   return std::isfinite(d) ? d : 0.0;
 }
+
+// A component moved, or its masses computed anew, under the results: they no longer hold.
+void VoidCurrentResults()
+{
+  if (CMechanism* mechanism = CurrentModelContext().mechanism) mechanism->SetResultsValid(FALSE);
+}
+[[maybe_unused]] const bool kResultsVoidedHandlerInstalled =
+    (CModelDocData::SetResultsVoidedHandler(&VoidCurrentResults), true);
 }  // namespace
 
 CMechanism::CMechanism() : CTvkObject(kTypeMechanism)

@@ -2,7 +2,8 @@
 // notification every edit ends in and its verification against the CAD assembly.
 #pragma once
 
-#include "addin/host/displaylist.h"
+#include "addin/model/calculation_bridge.h"
+#include "addin/services/displaylist.h"
 #include "addin/model/collections.h"
 #include "addin/model/tvkobject.h"
 
@@ -211,6 +212,11 @@ class CMechanism : public CTvkObject {
   /// or whose stored studies cannot be read, gives a message and changes nothing. 1 when
   /// read (also without a document), 0 otherwise.
   int Restore();
+  /// Reads the document's stored studies apart and puts the stored mechanism of the
+  /// mechanism's study folder in its place (false, with a message, when it cannot): the
+  /// study list's, which installs it. Without one nothing is read.
+  using StoredMechanismReader = bool (*)(CMechanism& mechanism);
+  static void SetStoredMechanismReader(StoredMechanismReader reader);
 
   /// Starts a calculation: the folder holding the study folder must be writable (else
   /// message "Le répertoire contenant le modèle n'est pas accessible en écriture ..."); the
@@ -223,7 +229,7 @@ class CMechanism : public CTvkObject {
   /// takes them; the bridge is deleted.
   void EndCalculation(BOOL valid);
   /// The bridge of the calculation in progress (null when none).
-  CTvkVorta* GetBridge() const { return m_pBridge.get(); }
+  CTvkVorta* GetBridge() const { return m_pBridge ? m_pBridge->GetVorta() : nullptr; }
 
   /// A new identifier in braces, GUID-shaped, lower-case ("{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}").
   static std::wstring CreateGuid();
@@ -270,7 +276,7 @@ class CMechanism : public CTvkObject {
   CTvkObject* m_pOwnerStudy = nullptr;
   std::unique_ptr<CDisplayList> m_pFrameList;
   std::unique_ptr<CGLScene> m_pScene;
-  std::shared_ptr<CTvkVorta> m_pBridge;  ///< the calculation's bridge (deleted where it is complete)
+  std::shared_ptr<ICalculationBridge> m_pBridge;  ///< the calculation's bridge (deleted where it is complete)
   int m_nLoadFailure = kLoadOk;
   std::string m_loadFailureText;
 };

@@ -1,7 +1,6 @@
 // The start and end of a calculation of the mechanism.
-#include "addin/bridge/vorta.h"
-#include "addin/host/model_context.h"
 #include "addin/model/mechanism.h"
+#include "addin/services/model_context.h"
 #include "platform/texts/encoding.h"
 
 #include <unistd.h>
@@ -29,7 +28,17 @@ bool IsWritable(const fs::path& folder)
   return true;
 }
 
+ICalculationBridge::Factory g_bridgeFactory = nullptr;
+
 }  // namespace
+
+void ICalculationBridge::SetFactory(Factory factory) { g_bridgeFactory = factory; }
+
+std::shared_ptr<ICalculationBridge> ICalculationBridge::Create(CMechanism* mechanism, const std::string& studyFolder,
+                                                               const std::wstring& baseName)
+{
+  return g_bridgeFactory != nullptr ? g_bridgeFactory(mechanism, studyFolder, baseName) : nullptr;
+}
 
 BOOL CMechanism::StartCalculation()
 {
@@ -40,8 +49,8 @@ BOOL CMechanism::StartCalculation()
     return FALSE;
   }
   m_pBridge.reset();
-  m_pBridge = std::make_shared<CTvkVorta>(this, fs::path(folder).string(), base);
-  if (!m_pBridge->IsReady()) return FALSE;
+  m_pBridge = ICalculationBridge::Create(this, fs::path(folder).string(), base);
+  if (m_pBridge == nullptr || !m_pBridge->IsReady()) return FALSE;
   return m_pBridge->OpenCalculationWindow() ? TRUE : FALSE;
 }
 

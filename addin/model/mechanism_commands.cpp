@@ -1,7 +1,7 @@
 // The mechanism's context menu and its commands: routing to the collection that owns the
 // target, then the mechanism's own table of commands.
-#include "addin/host/menu_model.h"
-#include "addin/host/model_context.h"
+#include "addin/services/menu_model.h"
+#include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
 
 namespace torvik_10102006 {

@@ -2,8 +2,8 @@
 // scene's shapes are drawn with the model, then the symbols over it (depth cleared,
 // lighting off) so that they show through the solids: the general frame, parts' and links'
 // frame triads, loads' arrows, the chains, and the open dialog's overlay.
-#include "addin/host/model_context.h"
-#include "addin/host/utility.h"
+#include "addin/services/model_context.h"
+#include "addin/services/utility.h"
 #include "addin/model/cycle.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
@@ -47,7 +47,7 @@ void RenderAll(CTvkCollection& collection, int position)
 void CPart::CreateDisplayList()
 {
   m_pDisplayList = std::make_unique<CDisplayList>();
-  CTvkUtility::DrawFrame(*m_pDisplayList);
+  CTvkModelUtility::DrawFrame(*m_pDisplayList);
 }
 
 void CPart::UpdateDisplay()
@@ -89,7 +89,7 @@ void CPart::Render(int position)
 void CLink::CreateDisplayList()
 {
   m_pDisplayList = std::make_unique<CDisplayList>();
-  CTvkUtility::DrawFrame(*m_pDisplayList);
+  CTvkModelUtility::DrawFrame(*m_pDisplayList);
   m_pDisplayList->SetMatrix(m_symbol);
 }
 
@@ -142,7 +142,7 @@ CGLScene& CMechanism::GetScene()
 void CMechanism::CreateDisplayList()
 {
   m_pFrameList = std::make_unique<CDisplayList>();
-  CTvkUtility::DrawFrame(*m_pFrameList);
+  CTvkModelUtility::DrawFrame(*m_pFrameList);
 }
 
 void CMechanism::UpdateDisplay()

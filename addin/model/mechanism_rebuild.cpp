@@ -1,13 +1,14 @@
 // Rebuilding the mechanism from the assembly: the whole mechanism, or its links only.
-#include "addin/cad/constructor.h"
-#include "addin/host/model_context.h"
-#include "addin/host/studylist.h"
+#include "addin/model/constructor.h"
+#include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
 
 namespace torvik_10102006 {
 
 namespace {
+
+CMechanism::StoredMechanismReader g_storedMechanismReader = nullptr;
 
 bool Confirm(const std::wstring& text)
 {
@@ -82,6 +83,8 @@ BOOL CColLink::OnCommand(std::uint32_t id, CTvkObject* target)
   return CTvkCollection::OnCommand(id, target);
 }
 
+void CMechanism::SetStoredMechanismReader(StoredMechanismReader reader) { g_storedMechanismReader = reader; }
+
 int CMechanism::Restore()
 {
   if (m_parts.GetCount() > 0 && !Confirm(L"Le mécanisme en cours sera perdu, continuer ?")) {
@@ -90,7 +93,7 @@ int CMechanism::Restore()
   }
   int result = 1;
   if (CurrentModelContext().document != nullptr) {
-    result = CStudyList::RestoreStoredMechanism(*this) ? 1 : 0;
+    result = g_storedMechanismReader != nullptr && g_storedMechanismReader(*this) ? 1 : 0;
     if (result != 0) {
       if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Post(kCmdRebuildTree, this);
     }

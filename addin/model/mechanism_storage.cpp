@@ -1,7 +1,7 @@
 // The mechanism in the assembly document: its stored body and the steps that follow a
 // read, its study folder and the files a copy or an older document brings along.
-#include "addin/host/model_context.h"
-#include "addin/host/namelists.h"
+#include "addin/services/model_context.h"
+#include "addin/model/namelists.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"

@@ -4,16 +4,14 @@
 
 #include "addin/cad/assembly.h"
 #include "addin/cad/entity_names.h"
-#include "addin/host/model_context.h"
-#include "addin/host/namelists.h"
+#include "addin/services/model_context.h"
+#include "addin/model/namelists.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
 
 namespace torvik_10102006 {
 
 IMPLEMENT_SERIAL(CPart, CTvkObject, 4)
-
-CPartGraf::~CPartGraf() = default;
 
 namespace {
 
@@ -287,8 +285,8 @@ std::wstring& CPart::GetProperties(std::wstring& text)
   LengthUnit unit;
   if (ICadAssembly* assembly = Assembly()) unit = assembly->GetLengthUnit();
   const double factor = unit.metresPerUnit != 0.0 ? unit.metresPerUnit : 1.0;
-  auto length = [&](double x) { return CTvkUtility::Number(x / factor); };
-  auto number = [](double x) { return CTvkUtility::Number(x); };
+  auto length = [&](double x) { return CTvkModelUtility::Number(x / factor); };
+  auto number = [](double x) { return CTvkModelUtility::Number(x); };
   text += L"\nNom : " + m_strName;
   text += L"\nComposant SolidWorks : " + m_strComponent;
   if (!m_nPresent) text += L" ( Effacé ! )";

@@ -2,33 +2,15 @@
 // kinetic properties, its frames, the names of the objects that use it and its graph record.
 #pragma once
 
-#include "addin/host/displaylist.h"
+#include "addin/services/displaylist.h"
 #include "addin/model/tvkobject.h"
+#include "graph/rerero.h"
 #include "shared/geometry/tvkgeometry.h"
 
 #include <memory>
 #include <string>
 
 namespace torvik_10102006 {
-
-/// What the structure graph window shows of a part and writes back into it.
-class CPartGraf {
- public:
-  virtual ~CPartGraf();
-
-  std::int32_t placed = 0;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::wstring name;
-  CTvkPoint3d* centre = nullptr;
-  CTvkMatrix3x3* inertiaAxes = nullptr;
-  CTvkPoint3d* framePoint = nullptr;
-  CTvkMatrix3x3* frameMatrix = nullptr;
-  std::wstring material;
-  double mass = 0.0;
-  CTvkMatrix3x3* inertia = nullptr;
-  std::int32_t index = 0;
-};
 
 class CPart : public CTvkObject {
   DECLARE_SERIAL(CPart)

@@ -1,7 +1,8 @@
 // What the model asks of a study's result file when a study is read: whether the stored
 // results still belong to the mechanism, their study kind and the parts' first placement.
-// The result store itself lives with the results; without one nothing opens and the
-// results stay invalid, as for a missing file.
+// The result store itself (`CTvkResult`, result_file.h) installs itself as every model
+// context's default; without one nothing opens and the results stay invalid, as for a
+// missing file.
 #pragma once
 
 #include <memory>

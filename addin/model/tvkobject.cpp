@@ -2,7 +2,7 @@
 // road with activation propagation, base commands and the base context menu.
 #include "addin/model/tvkobject.h"
 
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
 
 #include <chrono>

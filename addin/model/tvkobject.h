@@ -2,7 +2,8 @@
 // in the archive, the registry of live objects, the change road and the base context menu.
 #pragma once
 
-#include "addin/host/menu_model.h"
+#include "addin/services/menu_model.h"
+#include "addin/services/types.h"
 #include "platform/archive/archive.h"
 #include "shared/utility/utility.h"
 
@@ -12,11 +13,6 @@
 #include <string>
 
 namespace torvik_10102006 {
-
-using BOOL = int;
-using COLORREF = std::uint32_t;
-inline constexpr BOOL TRUE = 1;
-inline constexpr BOOL FALSE = 0;
 
 class CTvkObject;
 

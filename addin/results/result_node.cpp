@@ -2,16 +2,21 @@
 // description of one curve of a multiple curve.
 #include "addin/results/result_node.h"
 
-#include "addin/bridge/curvano_bridge.h"
-#include "addin/host/menu_model.h"
-#include "addin/host/model_context.h"
+#include "addin/results/curvano_bridge.h"
+#include "addin/services/menu_model.h"
+#include "addin/services/model_context.h"
 #include "addin/model/collections.h"
 #include "addin/model/mechanism.h"
-#include "addin/results/consult_result.h"
 
 namespace torvik_10102006 {
 
 IMPLEMENT_SERIAL(CResStruct, CObject, 1)
+
+namespace {
+CResult::ConsultationOpener g_consultationOpener = nullptr;
+}  // namespace
+
+void CResult::SetConsultationOpener(ConsultationOpener opener) { g_consultationOpener = opener; }
 
 CResult::CResult() : CTvkObject(kType) { SetName(L"Résultats"); }
 
@@ -71,7 +76,7 @@ BOOL CResult::OnCommand(std::uint32_t id, CTvkObject* target)
   if (id == kCmdCurveUnits) return CCurvano().ConfigUnits() != 0;
   // Without a dialog service the consultation dialog opens itself over the add-in's tab.
   if (id == kCmdSimpleCurves && CurrentModelContext().dialogs == nullptr)
-    return CConsultResult::Open(nullptr, nullptr) != nullptr;
+    return g_consultationOpener != nullptr && g_consultationOpener();
   static const struct {
     std::uint32_t id;
     const wchar_t* dialog;

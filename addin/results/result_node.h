@@ -44,6 +44,11 @@ class CResult : public CTvkObject {
   /// installed), "Unités" Curvano's unit settings; the other commands open their window
   /// through the dialog service.
   BOOL OnCommand(std::uint32_t id, CTvkObject* target) override;
+
+  /// Opens the consultation dialog over the add-in's tab, when no dialog service is
+  /// installed; the dialog installs it (none: nothing opens). True when it opened.
+  using ConsultationOpener = bool (*)();
+  static void SetConsultationOpener(ConsultationOpener opener);
 };
 
 /// One curve of a multiple curve: which quantity of which object.

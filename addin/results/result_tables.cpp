@@ -1,9 +1,9 @@
 // The result tables of parts, links, loads and points, their empty templates, and the
 // placement and motion tables: members of the result store that read the file record by
 // record and compute each row from the slots of the objects concerned.
-#include "addin/results/result.h"
+#include "addin/model/result_file.h"
 
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/collections.h"
 #include "addin/model/link.h"

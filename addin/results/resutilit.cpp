@@ -2,12 +2,12 @@
 // file, and the curve data blocks of several columns.
 #include "addin/results/resutilit.h"
 
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
 #include "addin/results/curve_items.h"
-#include "addin/results/result.h"
+#include "addin/model/result_file.h"
 #include "shared/splines/curvefile.h"
 #include "shared/tables/tvktable.h"
 #include "platform/cad/interfaces.h"

@@ -2,7 +2,7 @@
 #include "addin/results/simulbase.h"
 
 #include "addin/cad/assembly.h"
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
 #include "vorta64.h"
@@ -150,5 +150,12 @@ void CSimulBase::RestorePlacements()
   m_components.clear();
   m_initial.clear();
 }
+
+namespace {
+// The live display of a run moves the parts with this engine.
+[[maybe_unused]] const bool kEngineInstalled =
+    (ISimulationEngine::SetFactory([]() -> std::unique_ptr<ISimulationEngine> { return std::make_unique<CSimulBase>(); }),
+     true);
+}  // namespace
 
 }  // namespace torvik_10102006

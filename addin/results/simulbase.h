@@ -2,6 +2,8 @@
 // positions, relative to a reference part, and puts them back when it ends.
 #pragma once
 
+#include "addin/bridge/graph_callback.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -15,10 +17,10 @@ class CMechanism;
 /// components' placements read at construction are given back by `RestorePlacements` and
 /// by destruction. The part motion table and the collision tests come with the result
 /// tables; this engine serves the live display of a run.
-class CSimulBase {
+class CSimulBase : public ISimulationEngine {
  public:
   CSimulBase();
-  virtual ~CSimulBase();
+  ~CSimulBase() override;
   CSimulBase(const CSimulBase&) = delete;
   CSimulBase& operator=(const CSimulBase&) = delete;
 
@@ -27,10 +29,10 @@ class CSimulBase {
   void Init(int alreadyBound);
   int SetReferencePart(const std::wstring& name);
   /// The parts moved (indices in the part collection) and the reference part.
-  int SetMovedParts(const std::wstring& reference, const std::vector<std::int32_t>& parts);
+  int SetMovedParts(const std::wstring& reference, const std::vector<std::int32_t>& parts) override;
   /// Moves the moved parts' components to the placements of a block of solver part results:
   /// slot i holds the i-th active part of the collection. Returns 1.
-  int PlacePartsFromRecord(const void* block);
+  int PlacePartsFromRecord(const void* block) override;
   /// Puts every component back where `Init` found it.
   void RestorePlacements();
 

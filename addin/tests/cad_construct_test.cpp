@@ -2,14 +2,14 @@
 // rebuild commands.
 #include "addin/bridge/library_loader.h"
 #include "addin/bridge/vorta.h"
-#include "addin/cad/constructor.h"
+#include "addin/model/constructor.h"
 #include "addin/cad/document_assembly.h"
 #include "addin/cad/mate.h"
 #include "addin/cad/mate_analyser.h"
 #include "addin/cad/selection_analyser.h"
 #include "addin/cad/entity_names.h"
 #include "addin/cad/entity_analyser.h"
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/linksloads/linkkinds.h"
 #include "addin/model/link.h"
 #include "addin/model/mechanism.h"
@@ -111,7 +111,7 @@ TEST(MateTest, FramesOfConcentricGearRackAndCamMates)
   auto cam = MakeMate(9, 4, Record({0, 0, 0}, {0, 0, 1}, 0.04), 3, Record({0, 0.05, 0}, {0, 1, 0}));
   o = CTvkPoint3d(1, 2, 3);
   EXPECT_FALSE(cam->ComputeFrame(o, f));
-  CMateAnalyser analyser(CMateAnalyser::kAnyKind);
+  CMateAnalyser analyser(CMateAnalyser::kAnyKind, CTvkConstructor::GetMateAnalysisOptions());
   analyser.AddEntity(cam.get());
   EXPECT_EQ(analyser.Analyse(0), 1);
   EXPECT_EQ(analyser.GetResultCount(), 0);
@@ -126,7 +126,7 @@ TEST(MateAnalyserTest, CrossingPlanesMakeASliderOrTwoPlanarContacts)
                        Record({0, 0.02, 0}, {0, -1, 0}, 0, 0, {1, 0, 0}));
   for (const int detect : {1, 0}) {
     COptions::GetData().detectSliders = detect;
-    CMateAnalyser analyser(CMateAnalyser::kAnyKind);
+    CMateAnalyser analyser(CMateAnalyser::kAnyKind, CTvkConstructor::GetMateAnalysisOptions());
     analyser.AddEntity(bottom.get());
     analyser.AddEntity(side.get());
     ASSERT_EQ(analyser.Analyse(0), 1);
@@ -149,7 +149,7 @@ TEST(MateAnalyserTest, CrossingPlanesMakeASliderOrTwoPlanarContacts)
   bevel->SetDistance(1.0);
   bevel->SetSecondValue(1.0);
   COptions::GetData().createGears = 1;
-  CMateAnalyser analyser(CMateAnalyser::kAnyKind);
+  CMateAnalyser analyser(CMateAnalyser::kAnyKind, CTvkConstructor::GetMateAnalysisOptions());
   analyser.AddEntity(bevel.get());
   analyser.Analyse(0);
   ASSERT_EQ(analyser.GetResultCount(), 1);

@@ -6,7 +6,7 @@
 #include "addin/cad/entity_names.h"
 #include "addin/cad/entity_records.h"
 #include "addin/model/part.h"
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
 #include "cad_fixtures.h"
 #include "platform/cad/math.h"

@@ -1,8 +1,8 @@
 // Tests of the geometry helpers (clipping box, circle tangents, symmetric eigenvalues) and
 // of the tree icons.
 #include "addin/cad/geometry.h"
-#include "addin/cad/icons.h"
-#include "addin/host/model_context.h"
+#include "addin/model/icons.h"
+#include "addin/services/model_context.h"
 #include "addin/model/link.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"

@@ -47,11 +47,11 @@ TEST_F(CadDocumentTest, PathsAndComponentNamesInTreeOrder)
 {
   auto document = OpenExample("four-bar");
   std::vector<std::wstring> names;
-  ASSERT_EQ(Data().GetComponentNames(names), 1);
+  ASSERT_EQ(Data().GetComponentNames(names, COptions::GetData().convertHiddenParts != 0), 1);
   EXPECT_EQ(names, (std::vector<std::wstring>{L"Bati<1>", L"Manivelle<1>", L"Bielle<1>", L"Balancier<1>"}));
   ASSERT_TRUE(document->ShowConfiguration("Sans balancier"));
   names.clear();
-  Data().GetComponentNames(names);
+  Data().GetComponentNames(names, COptions::GetData().convertHiddenParts != 0);
   EXPECT_EQ(names.size(), 3u);
   EXPECT_FALSE(Data().FindComponent(L"Balancier<1>"));
   std::shared_ptr<tvk::cad::Component> bielle;

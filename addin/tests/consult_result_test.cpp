@@ -1,13 +1,14 @@
 // The consultation dialog offscreen on the four-bar's kinematic study run by the solver: the
 // rocker's rate and acceleration handed to Curvano, the pages refused by the study kind, the
 // nothing-ticked message.
-#include "addin/bridge/curvano_bridge.h"
+#include "addin/results/curvano_bridge.h"
+#include "addin/services/open_dialog.h"
 #include "addin/bridge/vorta.h"
 #include "addin/host/fmview.h"
 #include "addin/model/part.h"
-#include "addin/results/consult_result.h"
+#include "addin/ui/consult_result.h"
 #include "addin/results/curve_items.h"
-#include "addin/results/result.h"
+#include "addin/model/result_file.h"
 #include "addin/results/result_node.h"
 #include "curves/curvanodlg.h"
 #include "curves/datafile.h"
@@ -353,29 +354,29 @@ TEST_F(ConsultDialogTest, TheResultCommandOfALinkOpensTheDialogOnItsPage)
   ASSERT_FALSE(dialog.isNull());
   EXPECT_EQ(dialog->GetPage(), 1);
   EXPECT_EQ(Control<CColorEdit>(*dialog, 1025)->GetText(), L"Pivot D");
-  EXPECT_EQ(CCurvano::GetOpenDialog(), dialog.data());
+  EXPECT_EQ(COpenDialog::Get(), dialog.data());
   // One dialog at a time.
   EXPECT_EQ(CConsultResult::ShowResults(pivot, nullptr), nullptr);
   Control<QPushButton>(*dialog, 2)->click();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(dialog.isNull());
-  EXPECT_EQ(CCurvano::GetOpenDialog(), nullptr);
+  EXPECT_EQ(COpenDialog::Get(), nullptr);
   EXPECT_FALSE(context.dialogOpen);
 
   // "Simples..." of the results node, with no dialog service: the dialog on the part page,
   // over the add-in's tab.
   QWidget tab;
-  QWidget* previousTab = CCurvano::SetTabWindow(&tab);
+  QWidget* previousTab = COpenDialog::SetTabWindow(&tab);
   context.dialogs = nullptr;
   EXPECT_TRUE(CResult::GetTreeNode()->OnCommand(32781, CResult::GetTreeNode()));
-  dialog = dynamic_cast<CConsultResult*>(CCurvano::GetOpenDialog());
+  dialog = dynamic_cast<CConsultResult*>(COpenDialog::Get());
   ASSERT_FALSE(dialog.isNull());
   EXPECT_EQ(dialog->parentWidget(), &tab);
   EXPECT_EQ(dialog->GetPage(), 0);
   dialog->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(dialog.isNull());
-  CCurvano::SetTabWindow(previousTab);
+  COpenDialog::SetTabWindow(previousTab);
   EXPECT_EQ(CResult::GetTreeNode(), CResult::GetTreeNode());
   EXPECT_EQ(CResult::GetTreeNode()->GetName(), L"Résultats");
 }
@@ -395,7 +396,7 @@ TEST_F(ConsultDialogTest, TheTabOpensTheDialogOnTheSelectedPartAndHandsItThePick
   own->SetResultsValid(TRUE);
   view.SelectObjects({parts[1]});
   view.OnCommand(32787);
-  QPointer<CConsultResult> dialog = dynamic_cast<CConsultResult*>(CCurvano::GetOpenDialog());
+  QPointer<CConsultResult> dialog = dynamic_cast<CConsultResult*>(COpenDialog::Get());
   ASSERT_FALSE(dialog.isNull());
   EXPECT_EQ(dialog->GetPage(), 0);
   auto* object = Control<CColorEdit>(*dialog, 1025);

@@ -1,7 +1,8 @@
 // Tests of the collections' links and loads (weights under the gravity, chains, symmetric
 // belts) and of the conversions of older documents (old springs and dampers, moved curve
 // files).
-#include "addin/host/namelists.h"
+#include "addin/host/utility.h"
+#include "addin/model/namelists.h"
 #include "addin/linksloads/linkkinds.h"
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/cycle.h"

@@ -13,6 +13,7 @@
 #include "addin/host/tree_nodes.h"
 #include "addin/host/vorta_graph.h"
 #include "addin/model/collections.h"
+#include "addin/model/link.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
 #include "addin/model/part.h"
@@ -337,6 +338,32 @@ TEST_F(TabOnScreen, TheStructureGraphWindowHoldsTheMechanismAndBlocksStudyChange
   view->OnCommand(43006);
   EXPECT_EQ(view->GetGraphFrame(), nullptr);
   EXPECT_TRUE(view->SwitchStudy(1));
+}
+
+TEST_F(TabOnScreen, ARebuiltStructureGraphKeepsTheUsersArrangement)
+{
+  view->OnCommand(32796);
+  ASSERT_NE(view->GetGraphFrame(), nullptr);
+  ASSERT_EQ(view->GraphRecords().links.size(), 4u);
+  // The user drags a link's label: the window writes the knee point into its record.
+  CLinkGraf& dragged = *view->GraphRecords().links[1].second;
+  dragged.placed = 1;
+  dragged.x = 123;
+  dragged.y = -45;
+  auto* link = dynamic_cast<CLink*>(view->GraphRecords().links[1].first.Get());
+  ASSERT_NE(link, nullptr);
+  // The graph made again from the mechanism keeps it, and so does the link's own record.
+  view->BuildGraph();
+  const CLinkGraf& again = *view->GraphRecords().links[1].second;
+  EXPECT_NE(&again, &dragged);
+  EXPECT_EQ(again.name, link->GetName());
+  EXPECT_EQ(again.placed, 1);
+  EXPECT_EQ(again.x, 123);
+  EXPECT_EQ(again.y, -45);
+  EXPECT_EQ(link->GetGraf().x, 123);
+  EXPECT_EQ(link->GetGraf().y, -45);
+  view->OnCommand(43006);
+  EXPECT_EQ(view->GetGraphFrame(), nullptr);
 }
 
 TEST_F(TabOnScreen, TheBackgroundColourIsChosenAndKept)

@@ -1,6 +1,7 @@
 // Tests of links: the kind table, kinds and their data, flipped axis texts, stored forms of
 // every kind (identical bytes after a round trip) and older streams of every version gate.
-#include "addin/host/namelists.h"
+#include "addin/host/utility.h"
+#include "addin/model/namelists.h"
 #include "addin/linksloads/linkkinds.h"
 #include "addin/model/link.h"
 #include "model_fixtures.h"

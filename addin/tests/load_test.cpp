@@ -1,6 +1,6 @@
 // Tests of loads: the kind table, stored forms of every kind (identical bytes after a round
 // trip), older streams, application objects, weights and variable loads' curve files.
-#include "addin/host/namelists.h"
+#include "addin/model/namelists.h"
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "addin/cad/assembly.h"
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
 #include "platform/archive/archive.h"
 

@@ -1,6 +1,6 @@
 // Tests of the name lists (stored form, binding to live objects) and of the CAD name rules.
 #include "addin/cad/entity_names.h"
-#include "addin/host/namelists.h"
+#include "addin/model/namelists.h"
 #include "addin/model/part.h"
 #include "model_fixtures.h"
 

@@ -1,6 +1,7 @@
 // The "Résultats" node's menu by validity and study kind and its commands, the stored curve
 // description, and the bridge that hands curve blocks to Curvano.
-#include "addin/bridge/curvano_bridge.h"
+#include "addin/results/curvano_bridge.h"
+#include "addin/services/open_dialog.h"
 #include "addin/model/link.h"
 #include "addin/model/mechanism.h"
 #include "addin/results/result_node.h"
@@ -75,16 +76,16 @@ TEST_F(ResultNodeTest, ACurveIsShownOverTheOpenDialogElseTheTab)
   int dialogSlot = 0, tabSlot = 0;
   auto* dialog = reinterpret_cast<QWidget*>(&dialogSlot);
   auto* tab = reinterpret_cast<QWidget*>(&tabSlot);
-  CCurvano::SetTabWindow(tab);
+  COpenDialog::SetTabWindow(tab);
   {
     auto* block = new CCrbDataStruct;
     block->m_title = L"one";
     CCurvano(block).ShowGraph(0);
   }
-  CCurvano::SetOpenDialog(dialog);
+  COpenDialog::Set(dialog);
   CCurvano(new CCrbDataStruct).ShowGraph(1);
-  CCurvano::SetOpenDialog(nullptr);
-  CCurvano::SetTabWindow(nullptr);
+  COpenDialog::Set(nullptr);
+  COpenDialog::SetTabWindow(nullptr);
   ASSERT_EQ(curvano.shown.size(), 2u);
   EXPECT_EQ(curvano.shown[0].parent, tab);
   EXPECT_EQ(curvano.shown[0].data->m_title, L"one");

@@ -3,7 +3,7 @@
 #include "addin/model/load.h"
 #include "addin/model/part.h"
 #include "addin/model/link.h"
-#include "addin/results/result.h"
+#include "addin/model/result_file.h"
 #include "model_fixtures.h"
 #include "platform/tests/mutations.h"
 

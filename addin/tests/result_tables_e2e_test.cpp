@@ -2,7 +2,7 @@
 // and as a curve file: the rocker's angle, rate and acceleration against their closed forms.
 #include "addin/bridge/vorta.h"
 #include "addin/results/curve_items.h"
-#include "addin/results/result.h"
+#include "addin/model/result_file.h"
 #include "addin/results/resutilit.h"
 #include "shared/splines/curvefile.h"
 #include "shared/tables/tvktable.h"

@@ -6,7 +6,7 @@
 #include "addin/model/load.h"
 #include "addin/model/part.h"
 #include "addin/results/curve_items.h"
-#include "addin/results/result.h"
+#include "addin/model/result_file.h"
 #include "addin/results/resutilit.h"
 #include "shared/tables/tvktable.h"
 #include "model_fixtures.h"

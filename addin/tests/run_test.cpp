@@ -6,7 +6,7 @@
 #include "addin/bridge/vorta.h"
 #include "addin/model/load.h"
 #include "addin/linksloads/loaddata.h"
-#include "addin/results/result.h"
+#include "addin/model/result_file.h"
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
 #include "four_bar_fixture.h"

@@ -1,6 +1,7 @@
 // Study folders across saves under a new name, study copies and the document's close, and
 // the computation log that a study list keeps.
-#include "addin/host/namelists.h"
+#include "addin/host/utility.h"
+#include "addin/model/namelists.h"
 #include "addin/host/studylist.h"
 #include "model_fixtures.h"
 #include "study_fixtures.h"

@@ -2,7 +2,7 @@
 // identity (in memory and through a save and reopen of a CAD document), older stored
 // layouts as byte fixtures, refusals that keep the stored bytes, passwords and menus.
 #include "addin/cad/document_assembly.h"
-#include "addin/cad/icons.h"
+#include "addin/model/icons.h"
 #include "addin/host/studylist.h"
 #include "addin/host/utility.h"
 #include "addin/model/casestudy.h"

@@ -3,7 +3,7 @@
 // condition's setters.
 #include "calcwindow/calcul/grids.h"
 
-#include "addin/cad/icons.h"
+#include "addin/model/icons.h"
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/double_edit.h"

@@ -2,7 +2,7 @@
 // analysed, edited, run from the window and by the headless driver, and read back from its
 // result file.
 #include "addin/bridge/vorta.h"
-#include "addin/results/result.h"
+#include "addin/model/result_file.h"
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/calcul_info_page.h"
 #include "calcwindow/calcul/grids.h"

@@ -6,7 +6,7 @@
 #include "calcwindow/calcul/grid_message_box.h"
 #include "calcwindow/calcul/grids.h"
 #include "calcwindow/controls/control_id.h"
-#include "addin/cad/icons.h"
+#include "addin/model/icons.h"
 #include "calcwindow/controls/double_edit.h"
 #include "calcwindow/controls/error_list_dialog.h"
 #include "calcwindow/controls/progress_ctrl_ex.h"

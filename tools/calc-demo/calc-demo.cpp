@@ -4,7 +4,7 @@
 // program clicks "Calcul", prints the run's status, the result file and its record count,
 // and closes the window, whose closing hands the results back to the mechanism.
 #include "addin/bridge/vorta.h"
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/result_store.h"
 #include "calcwindow/calcul/calc_cfg_page.h"

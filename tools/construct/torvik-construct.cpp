@@ -11,9 +11,9 @@
 //
 // Exit status: 0 built, 1 no component in the assembly, 2 bad arguments or file.
 #include "addin/cad/cad_context.h"
-#include "addin/cad/constructor.h"
+#include "addin/model/constructor.h"
 #include "addin/cad/document_assembly.h"
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
 #include "platform/cad/memory_model.h"

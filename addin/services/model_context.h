@@ -22,8 +22,11 @@ class IResultStoreFactory;
 class CMechanism;
 class ICadAssembly;
 
-/// The add-in's result store (`CTvkResult` behind it), the one every context starts with.
+/// The result store every context starts with: the add-in's (`CTvkResult` behind it), which
+/// the model installs; null before.
 IResultStoreFactory* DefaultResultStoreFactory();
+/// Installs the default result store (null: none).
+void SetDefaultResultStoreFactory(IResultStoreFactory* factory);
 
 /// Command codes that the model sends to the tree window (with an object or a map of
 /// objects) and to the open dialog.

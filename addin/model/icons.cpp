@@ -1,7 +1,7 @@
 // Tree icons: the compiled-in picture strip and the choice of pictures and overlays.
-#include "addin/cad/icons.h"
+#include "addin/model/icons.h"
 
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/model/link.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/tvkobject.h"

@@ -1,7 +1,7 @@
-// Name lists and the add-in's text helpers for property texts.
-#include "addin/host/namelists.h"
+// Name lists.
+#include "addin/model/namelists.h"
 
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
 #include "shared/geometry/tvkgeometry.h"
 
@@ -70,24 +70,6 @@ void SerializeNameMap(CArchive& ar, CNameMap& map)
     names.Serialize(ar);
     ArrayToMapKeys(names, map);
   }
-}
-
-std::wstring CTvkUtility::Number(double x)
-{
-  std::wstring s;
-  return CUtility::DoubleToCString(x, s);
-}
-
-std::wstring& CTvkUtility::AppendFrameText(const CTvkMatrix3x3& frame, std::wstring& text)
-{
-  const std::wstring zero = Number(0.0);
-  text += L"\n   O : " + zero + L" " + zero + L" " + zero;
-  const wchar_t* axes[] = {L"X", L"Y", L"Z"};
-  for (int r = 0; r < 3; ++r) {
-    text += L"\n   " + std::wstring(axes[r]) + L" : " + Number(frame(r, 0)) + L" " + Number(frame(r, 1)) +
-            L" " + Number(frame(r, 2));
-  }
-  return text;
 }
 
 }  // namespace torvik_10102006

@@ -1,5 +1,5 @@
 // The context menu model: lookup, greying, removal and insertion of popup items.
-#include "addin/host/menu_model.h"
+#include "addin/services/menu_model.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The injected context of the model, and its recording doubles.
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 
 #include <algorithm>
 
@@ -7,7 +7,12 @@ namespace torvik_10102006 {
 
 namespace {
 ModelContext* g_context = nullptr;
-}
+IResultStoreFactory* g_defaultResults = nullptr;
+}  // namespace
+
+IResultStoreFactory* DefaultResultStoreFactory() { return g_defaultResults; }
+
+void SetDefaultResultStoreFactory(IResultStoreFactory* factory) { g_defaultResults = factory; }
 
 ModelContext& CurrentModelContext()
 {

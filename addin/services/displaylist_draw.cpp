@@ -1,6 +1,6 @@
 // Drawing display lists into the CAD view's OpenGL context: every repaint replays the
 // primitives in immediate mode, so a list refilled since is drawn in its new shape.
-#include "addin/host/displaylist.h"
+#include "addin/services/displaylist.h"
 
 #include <GL/gl.h>
 

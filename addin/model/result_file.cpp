@@ -1,7 +1,8 @@
 // The result file: writing position after position, reading back, the exclusive open.
-#include "addin/results/result.h"
+#include "addin/model/result_file.h"
 
 #include "addin/model/mechanism.h"
+#include "addin/services/model_context.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -301,13 +302,11 @@ class CResultFile : public IResultFile {
   std::unique_ptr<CTvkResult> m_store;
 };
 
-}  // namespace
+CTvkResultStoreFactory g_resultStoreFactory;
+// Every model context opens the studies' result files through this store.
+[[maybe_unused]] const bool kResultStoreInstalled = (SetDefaultResultStoreFactory(&g_resultStoreFactory), true);
 
-IResultStoreFactory* DefaultResultStoreFactory()
-{
-  static CTvkResultStoreFactory factory;
-  return &factory;
-}
+}  // namespace
 
 std::unique_ptr<IResultFile> CTvkResultStoreFactory::OpenForReading(CMechanism& mechanism)
 {

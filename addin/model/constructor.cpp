@@ -1,5 +1,5 @@
 // The automatic construction of a mechanism from the assembly's components and mates.
-#include "addin/cad/constructor.h"
+#include "addin/model/constructor.h"
 
 #include "addin/cad/cad_context.h"
 #include "addin/cad/mate.h"
@@ -10,6 +10,7 @@
 #include "addin/model/link.h"
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
+#include "addin/model/options.h"
 #include "addin/model/part.h"
 #include "shared/utility/utility.h"
 
@@ -35,12 +36,17 @@ bool IsGearKind(int kind)
 
 CTvkConstructor::~CTvkConstructor() = default;
 
+CMateAnalysisOptions CTvkConstructor::GetMateAnalysisOptions()
+{
+  return {COptions::GetDetectSliders() != 0, COptions::GetDetectPivots() != 0, COptions::GetCreateGears() != 0};
+}
+
 int CTvkConstructor::BuildAll(bool links)
 {
   CAssemblyDocData* data = ActiveDocData();
   if (data == nullptr || m_pMechanism == nullptr) return 0;
   std::vector<std::wstring> names;
-  data->GetComponentNames(names);
+  data->GetComponentNames(names, COptions::GetData().convertHiddenParts != 0);
   if (names.empty()) return 0;
   for (const std::wstring& name : names) {
     if (CPart* part = CreatePart(name)) m_pMechanism->GetParts().Add(part);
@@ -92,7 +98,7 @@ int CTvkConstructor::BuildLinksBetween(CPart* first, CPart* second, std::vector<
   std::vector<std::unique_ptr<CTvkMate>> mates;
   CollectMates(*data, mates, first->GetComponentName(), second->GetComponentName());
   if (mates.empty()) return 0;
-  CMateAnalyser analyser(CMateAnalyser::kAnyKind);
+  CMateAnalyser analyser(CMateAnalyser::kAnyKind, GetMateAnalysisOptions());
   for (const auto& mate : mates) analyser.AddEntity(mate.get());
   analyser.Analyse(0);
   CColLink& collection = m_pMechanism->GetLinks();

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "addin/model/tvkobject.h"
-#include "addin/host/utility.h"
+#include "addin/services/utility.h"
 #include "shared/geometry/tvkgeometry.h"
 
 #include <string>
@@ -35,8 +35,5 @@ void ResolveCurveNames(CNameMap& map);
 
 /// Writes a name map as its stored string array, or reads one into the map's keys.
 void SerializeNameMap(CArchive& ar, CNameMap& map);
-
-/// printf-style formatting of a wide text ("%ls" for wide strings).
-std::wstring FormatW(const wchar_t* format, ...);
 
 }  // namespace torvik_10102006

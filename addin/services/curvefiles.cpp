@@ -1,6 +1,6 @@
 // Curve files named by loads: existence checks and the search for a file that moved with
 // its document.
-#include "addin/host/namelists.h"
+#include "addin/services/utility.h"
 
 #include "platform/texts/encoding.h"
 
@@ -26,14 +26,14 @@ std::wstring FormatW(const wchar_t* format, ...)
   }
 }
 
-BOOL CTvkUtility::FileExists(const std::wstring& path)
+BOOL CTvkModelUtility::FileExists(const std::wstring& path)
 {
   if (path.empty()) return FALSE;
   std::error_code error;
   return std::filesystem::exists(std::filesystem::path(tvk::WideToUtf8(path)), error) ? TRUE : FALSE;
 }
 
-std::wstring& CTvkUtility::CheckLoadCurveFile(std::wstring& message, int form, const std::wstring& loadName,
+std::wstring& CTvkModelUtility::CheckLoadCurveFile(std::wstring& message, int form, const std::wstring& loadName,
                                               const std::wstring& documentFolder, std::wstring& path, int& replaced)
 {
   replaced = 0;

@@ -1,5 +1,5 @@
 // Display list data: primitives built point by point and moved into place.
-#include "addin/host/displaylist.h"
+#include "addin/services/displaylist.h"
 
 namespace torvik_10102006 {
 

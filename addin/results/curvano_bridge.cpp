@@ -1,8 +1,9 @@
 // The bridge to Curvano's curve window and unit settings.
-#include "addin/bridge/curvano_bridge.h"
+#include "addin/results/curvano_bridge.h"
 
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
+#include "addin/services/open_dialog.h"
 #include "curves/curvano.h"
 #include "shared/tables/tvktable.h"
 
@@ -21,8 +22,6 @@ class CurvanoWindows : public ICurvanoWindows {
 
 CurvanoWindows g_curvano;
 ICurvanoWindows* g_windows = &g_curvano;
-QWidget* g_openDialog = nullptr;
-QWidget* g_tab = nullptr;
 
 }  // namespace
 
@@ -44,7 +43,7 @@ CCurvano::~CCurvano() { delete m_pData; }
 
 int CCurvano::ShowGraph(int mode)
 {
-  QWidget* parent = g_openDialog != nullptr ? g_openDialog : g_tab;
+  QWidget* parent = COpenDialog::Get() != nullptr ? COpenDialog::Get() : COpenDialog::GetTabWindow();
   CMechanism* mechanism = CurrentModelContext().mechanism;
   const int increment = mechanism != nullptr ? mechanism->GetDisplayIncrement() : 1;
   g_windows->ShowGraph(parent, m_pData, mode, increment);
@@ -63,23 +62,5 @@ ICurvanoWindows* CCurvano::SetWindows(ICurvanoWindows* windows)
   g_windows = windows != nullptr ? windows : &g_curvano;
   return previous;
 }
-
-QWidget* CCurvano::SetOpenDialog(QWidget* dialog)
-{
-  QWidget* previous = g_openDialog;
-  g_openDialog = dialog;
-  return previous;
-}
-
-QWidget* CCurvano::SetTabWindow(QWidget* tab)
-{
-  QWidget* previous = g_tab;
-  g_tab = tab;
-  return previous;
-}
-
-QWidget* CCurvano::GetOpenDialog() { return g_openDialog; }
-
-QWidget* CCurvano::GetTabWindow() { return g_tab; }
 
 }  // namespace torvik_10102006

@@ -2,6 +2,8 @@
 // component, the links the mates between every two parts make, a weight per part.
 #pragma once
 
+#include "addin/cad/mate_analyser.h"
+
 #include <string>
 #include <vector>
 
@@ -27,6 +29,9 @@ class CTvkConstructor {
   int BuildLinksBetween(CPart* first, CPart* second, std::vector<CLink*>& links);
   /// A new part for the component (display name), its masses read; null without one.
   CPart* CreatePart(const std::wstring& component);
+
+  /// What the mates may make, as the global options say.
+  static CMateAnalysisOptions GetMateAnalysisOptions();
 
  private:
   CMechanism* m_pMechanism;

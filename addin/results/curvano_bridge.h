@@ -45,19 +45,14 @@ class CCurvano {
   CCurvano(const CCurvano&) = delete;
   CCurvano& operator=(const CCurvano&) = delete;
 
-  /// Shows the block in Curvano's window over the add-in's open dialog, else its tab, with
-  /// the current mechanism's display increment. 1.
+  /// Shows the block in Curvano's window over the add-in's open dialog, else its tab
+  /// (`COpenDialog`), with the current mechanism's display increment. 1.
   int ShowGraph(int mode);
   /// Curvano's unit settings. 1.
   int ConfigUnits();
 
   /// Installs the windows (null: Curvano's own); returns the previous.
   static ICurvanoWindows* SetWindows(ICurvanoWindows* windows);
-  /// The add-in's open dialog (null when none) and its tab: the parents of the curve window.
-  static QWidget* SetOpenDialog(QWidget* dialog);
-  static QWidget* SetTabWindow(QWidget* tab);
-  static QWidget* GetOpenDialog();
-  static QWidget* GetTabWindow();
 
  private:
   CCrbDataStruct* m_pData = nullptr;

@@ -235,8 +235,8 @@ class CTvkResult {
   std::int32_t m_nNextRecord = 0;
 };
 
-/// Opens the studies' result files through `CTvkResult`; installed into
-/// `ModelContext::results` by the add-in.
+/// Opens the studies' result files through `CTvkResult`; installed as the default of every
+/// `ModelContext::results` (`SetDefaultResultStoreFactory`) when the library loads.
 class CTvkResultStoreFactory : public IResultStoreFactory {
  public:
   std::unique_ptr<IResultFile> OpenForReading(CMechanism& mechanism) override;

@@ -1,9 +1,9 @@
 // The result consultation dialog: pages, quantities offered by study kind, the component
 // controls, the name checks and the hand-over to Curvano.
-#include "addin/results/consult_result.h"
+#include "addin/ui/consult_result.h"
 
-#include "addin/bridge/curvano_bridge.h"
-#include "addin/host/model_context.h"
+#include "addin/results/curvano_bridge.h"
+#include "addin/services/model_context.h"
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/collections.h"
 #include "addin/model/link.h"
@@ -11,7 +11,9 @@
 #include "addin/host/utility.h"
 #include "addin/model/mechanism.h"
 #include "addin/results/curve_items.h"
+#include "addin/results/result_node.h"
 #include "addin/results/resutilit.h"
+#include "addin/services/open_dialog.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
 
@@ -127,7 +129,7 @@ CConsultResult::CConsultResult(QWidget* parent)
   });
 
   // The open dialog while it lives.
-  m_previousOpen = CCurvano::SetOpenDialog(this);
+  m_previousOpen = COpenDialog::Set(this);
   // Registered in the context of the tab that opened it, which outlives the command.
   m_pContext = &CurrentModelContext();
   m_previousDialogOpen = m_pContext->dialogOpen;
@@ -144,7 +146,7 @@ CConsultResult::CConsultResult(QWidget* parent)
 
 CConsultResult::~CConsultResult()
 {
-  CCurvano::SetOpenDialog(m_previousOpen);
+  COpenDialog::Set(m_previousOpen);
   m_pContext->dialogOpen = m_previousDialogOpen;
 }
 
@@ -477,11 +479,19 @@ CConsultResult* CConsultResult::Open(CTvkObject* object, QWidget* parent)
 {
   const ModelContext& context = CurrentModelContext();
   if (context.dialogOpen || context.mechanism == nullptr || !context.mechanism->AreResultsValid()) return nullptr;
-  auto* dialog = new CConsultResult(parent != nullptr ? parent : CCurvano::GetTabWindow());
+  auto* dialog = new CConsultResult(parent != nullptr ? parent : COpenDialog::GetTabWindow());
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->show();
   if (object != nullptr) dialog->SetObject(object, 0);
   return dialog;
 }
+
+namespace {
+// The results node opens the dialog over the tab when no dialog service is installed.
+[[maybe_unused]] const bool kConsultationOpenerInstalled = (CResult::SetConsultationOpener([] {
+                                                               return CConsultResult::Open(nullptr, nullptr) != nullptr;
+                                                             }),
+                                                             true);
+}  // namespace
 
 }  // namespace torvik_10102006

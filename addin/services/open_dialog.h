@@ -1,0 +1,34 @@
+// The add-in's one open dialog, registered in one place: the dialog, sheet or calculation
+// window open over the model, which the curve window takes as its parent (else the tab), and
+// the application object's one-open-dialog rule, which the host installs while it runs.
+#pragma once
+
+class QWidget;
+
+namespace torvik_10102006 {
+
+/// The application object's side of the rule: a window registered while it is open greys
+/// the mechanism's commands and blocks the document's user interface.
+class IOpenDialogRule {
+ public:
+  virtual ~IOpenDialogRule() = default;
+  /// Registers the window (null unregisters); see `CTorvikApp::SetOpenDialog`.
+  virtual void SetOpenDialog(const void* window, bool isDialog, int animation) = 0;
+  virtual const void* GetOpenDialog() const = 0;
+};
+
+class COpenDialog {
+ public:
+  /// The add-in's open dialog (null: none); returns the previous.
+  static QWidget* Set(QWidget* dialog);
+  static QWidget* Get();
+  /// The active tab's window, the curve window's parent when no dialog is open.
+  static QWidget* SetTabWindow(QWidget* tab);
+  static QWidget* GetTabWindow();
+
+  /// The application's rule (null: none, as without the CAD program); returns the previous.
+  static IOpenDialogRule* SetRule(IOpenDialogRule* rule);
+  static IOpenDialogRule* GetRule();
+};
+
+}  // namespace torvik_10102006
