@@ -11,6 +11,7 @@
 #include "platform/cad/memory_model.h"
 #include "platform/cad/testing/recording_sink.h"
 #include "platform/cadhost/window.h"
+#include "platform/tests/picture_font.h"
 #include "platform/ui/message_service.h"
 
 namespace cadhost_test {
@@ -20,7 +21,8 @@ inline std::string FourBar() { return Source("examples/assemblies/four-bar.tvkas
 inline std::string Probe() { return std::string(TORVIK_BINARY_DIR) + "/lib/libtvkcad_probe_addin.so"; }
 inline std::string Program() { return std::string(TORVIK_BINARY_DIR) + "/bin/cadhost"; }
 
-/// The process's one application object, on the given platform ("offscreen" or "xcb").
+/// The process's one application object, on the given platform ("offscreen" or "xcb"),
+/// drawing with the pinned fonts.
 inline QApplication& App(const char* platform) {
   static int argc = 1;
   static char name[] = "cadhost_tests";
@@ -29,6 +31,7 @@ inline QApplication& App(const char* platform) {
     qputenv("QT_QPA_PLATFORM", platform);
     return new QApplication(argc, argv);
   }();
+  tvk_test::PinPictureFont();
   return *app;
 }
 
