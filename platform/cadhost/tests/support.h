@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -33,6 +36,29 @@ inline QApplication& App(const char* platform) {
   }();
   tvk_test::PinPictureFont();
   return *app;
+}
+
+/// Why no OpenGL context comes on the display (empty when one does): the view's format, made
+/// current on an offscreen surface. With a display set, the drawing tests fail on it rather
+/// than skip.
+inline std::string GlContextProblem(const char* platform) {
+  App(platform);
+  const char* display = std::getenv("DISPLAY");
+  const std::string where = std::string(" on display ") + (display ? display : "(none)");
+  QSurfaceFormat format;
+  format.setRenderableType(QSurfaceFormat::OpenGL);
+  format.setProfile(QSurfaceFormat::CompatibilityProfile);
+  format.setVersion(2, 1);
+  format.setDepthBufferSize(24);
+  QOpenGLContext context;
+  context.setFormat(format);
+  if (!context.create()) return "no OpenGL context" + where;
+  QOffscreenSurface surface;
+  surface.setFormat(context.format());
+  surface.create();
+  if (!context.makeCurrent(&surface)) return "the OpenGL context cannot be made current" + where;
+  context.doneCurrent();
+  return {};
 }
 
 /// A window of its own CAD application, with scripted message boxes and the four-bar open
