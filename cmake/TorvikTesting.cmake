@@ -20,6 +20,7 @@ function(torvik_add_test name)
     message(FATAL_ERROR "torvik_add_test(${name}): LABEL must be unit, gui, gl or e2e")
   endif()
   add_executable(${name} ${T_SOURCES} ${TORVIK_TEST_MAIN})
+  set_target_properties(${name} PROPERTIES TORVIK_TEST ON)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     TORVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TORVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -1,7 +1,9 @@
 // Parlux, the spreadsheet-to-curve converter: the application object runs the main dialog.
-// Options open a workbook, tick columns by heading and save a picture of the window.
+// Options open a workbook, tick columns by heading and save a picture of the window (drawn
+// with the pinned picture fonts, whatever fonts the machine has).
 #include "converter/parluxdlg.h"
 #include "converter/version.h"
+#include "platform/ui/picture_font.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -38,6 +40,13 @@ int CParluxApp::Run() {
   options.addPositionalArgument(QStringLiteral("workbook"), QStringLiteral("Workbook to open."));
   options.process(*this);
 
+  if (options.isSet(picture)) {
+    const std::string fontError = tvk::ui::PinPictureFont();
+    if (!fontError.empty()) {
+      std::fprintf(stderr, "parlux: %s\n", fontError.c_str());
+      return 1;
+    }
+  }
   CParluxDlg dialog;
   if (options.isSet(picture))
     dialog.SetMessageSink([](const QString& text) { std::fprintf(stderr, "parlux: %s\n", qPrintable(text)); });

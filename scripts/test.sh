@@ -24,7 +24,8 @@ cmake --build "$build" --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export TORVIK_CONFIG_HOME="$top/$build/testconfig"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
-export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
+# No LSAN_OPTIONS: the sanitised programs carry scripts/lsan.supp themselves, as they do when
+# started by hand.
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 rm -rf "$TORVIK_CONFIG_HOME" && mkdir -p "$TORVIK_CONFIG_HOME"
 

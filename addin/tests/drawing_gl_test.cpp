@@ -278,6 +278,8 @@ QImage Frame(cadhost_test::Host& h)
 TEST(DrawingGl, RedLinkSymbolsShowAtTheJointsThroughTheSolidsAndSizeZeroDrawsNone)
 {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  const std::string problem = cadhost_test::GlContextProblem("xcb");
+  ASSERT_TRUE(problem.empty()) << problem;
   cadhost_test::Host h("xcb", false);
   std::string error;
   ASSERT_TRUE(h.window->LoadAddin(kLibrary, &error)) << error;

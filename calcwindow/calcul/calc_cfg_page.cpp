@@ -16,6 +16,7 @@
 #include "platform/help/help_service.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/picture_font.h"
 #include "shared/ini/inifile.h"
 
 #include <QDialogButtonBox>
@@ -169,13 +170,16 @@ constexpr int kMaxPositions = 100000;
 
 int RunModal(QDialog& dialog) { return RunDialog(dialog); }
 
-void UsePictureLook()
+std::string UsePictureLook()
 {
+  const std::string error = tvk::ui::PinPictureFont();
+  if (!error.empty()) return error;
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPointSize(9);
   font.setHintingPreference(QFont::PreferNoHinting);
   QApplication::setFont(font);
+  return {};
 }
 
 void SizeForPicture(QWidget& window)

@@ -45,8 +45,10 @@ CalcSeams SetCalcSeams(CalcSeams seams);
 int RunModal(QDialog& dialog);
 
 /// The fixed look of the window's pictures (the README's and the tests' reference): the
-/// Fusion style and DejaVu Sans 9 pt for the whole application, set before the window opens.
-void UsePictureLook();
+/// Fusion style and DejaVu Sans 9 pt, loaded from its pinned file, for the whole application,
+/// set before the window opens. Returns an empty text, or a message naming the font file
+/// that could not be loaded.
+std::string UsePictureLook();
 /// The window at the pictures' size, 760 x 530.
 void SizeForPicture(QWidget& window);
 

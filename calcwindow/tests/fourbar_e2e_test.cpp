@@ -242,7 +242,8 @@ TEST_F(CalculationCommandTest, ABridgeDeletedMidRunEndsTheRunAndTakesItsWindowAl
 //  QT_QPA_PLATFORM=offscreen build/ci/bin/calc-demo --grab calcwindow/tests/reference/calculation-window.png).
 TEST_F(CalculationCommandTest, TheWindowAtRestMatchesTheReferencePicture)
 {
-  kinomat::UsePictureLook();
+  const std::string fontError = kinomat::UsePictureLook();
+  ASSERT_EQ(fontError, "");
   Start("four-bar.vsc");
   ASSERT_TRUE(window);
   kinomat::SizeForPicture(*window);

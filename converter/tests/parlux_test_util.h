@@ -3,6 +3,7 @@
 #pragma once
 
 #include "converter/parluxdlg.h"
+#include "platform/tests/picture_font.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -27,7 +28,8 @@ inline void WriteAll(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-/// The process's one application object, made on first use (offscreen).
+/// The process's one application object, made on first use (offscreen), drawing with the
+/// pinned fonts.
 inline QApplication& App() {
   static int argc = 1;
   static char name[] = "parlux_tests";
@@ -36,6 +38,7 @@ inline QApplication& App() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     return new QApplication(argc, argv);
   }();
+  tvk_test::PinPictureFont();
   return *app;
 }
 

@@ -9,7 +9,8 @@
 // writes a picture of the curve window (a chart per file, or together) and closes it.
 // --export writes the first curve as text, curve file (".crb") or spreadsheet (".xlsx") by
 // the path's extension; --report writes the HTML report of the window's first page with its
-// chart attached (PATH with or without ".htm"), without opening the browser.
+// chart attached (PATH with or without ".htm"), without opening the browser. Pages, pictures
+// and reports are drawn with the pinned picture fonts, whatever fonts the machine has.
 #include "curves/configstruct.h"
 #include "curves/crbview.h"
 #include "curves/curvano.h"
@@ -22,6 +23,7 @@
 #include "curves/texts.h"
 #include "curves/units.h"
 #include "platform/texts/encoding.h"
+#include "platform/ui/picture_font.h"
 #include "platform/ui/qt_message_service.h"
 #include "shared/utility/regkey.h"
 #include "shared/utility/utility.h"
@@ -135,6 +137,13 @@ int main(int argc, char** argv) {
   if (files.empty()) return usage();
 
   QApplication app(argc, argv);
+  if (!render.empty() || !picture.empty() || !report.empty()) {
+    const std::string fontError = tvk::ui::PinPictureFont();
+    if (!fontError.empty()) {
+      std::fprintf(stderr, "curvano-demo: %s\n", fontError.c_str());
+      return 1;
+    }
+  }
   CCrbDataStruct block;
   std::wstring error;
   const bool read = (together || !render.empty()) ? curvano::DataBlockFromCurveFiles(files, block, error)

@@ -30,11 +30,13 @@ class DrawTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Without a display the drawing cannot be tested; with one, a missing context is a
+        // fault of the machine's OpenGL that must show.
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "no X display";
         gl_ = std::make_unique<OffscreenGL>(kSize, kSize);
-        if (!gl_->ok())
-            GTEST_SKIP() << "no offscreen OpenGL: " << gl_->error();
+        ASSERT_TRUE(gl_->ok()) << "no offscreen OpenGL on display " << std::getenv("DISPLAY")
+                               << ": " << gl_->error();
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(-kHalfView, kHalfView, -kHalfView, kHalfView, -10, 10);
@@ -44,7 +46,12 @@ protected:
         Clear();
     }
 
-    void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
+    void TearDown() override
+    {
+        if (gl_ && gl_->ok()) {
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        }
+    }
 
     static void Clear()
     {

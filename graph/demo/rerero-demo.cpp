@@ -1,8 +1,10 @@
 // rerero-demo FILE [--arrange] [--screenshot PNG]: opens the structure graph window on a
 // graph description (examples/graph/), prints each notice the window sends, and, with
-// --screenshot, writes the window's drawing area to a PNG file and ends.
+// --screenshot, writes the window's drawing area to a PNG file and ends (drawn with the
+// pinned picture fonts, whatever fonts the machine has).
 #include "graph/description.h"
 #include "graph/window.h"
+#include "platform/ui/picture_font.h"
 #include "platform/ui/qt_message_service.h"
 
 #include <QApplication>
@@ -32,6 +34,13 @@ int main(int argc, char** argv) {
   if (file.empty()) {
     std::fprintf(stderr, "usage: rerero-demo FILE [--arrange] [--screenshot PNG]\n");
     return 2;
+  }
+  if (!screenshot.empty()) {
+    const std::string fontError = tvk::ui::PinPictureFont();
+    if (!fontError.empty()) {
+      std::fprintf(stderr, "rerero-demo: %s\n", fontError.c_str());
+      return 1;
+    }
   }
   rerero::Description description;
   std::string error;

@@ -1,6 +1,7 @@
 // cadhost, the CAD program: cadhost [FILE...] [--addin LIBRARY]... [--revision TEXT]
 // [--script FILE --size WxH]. Exit status with a script: 0 all lines ran, 1 a line failed,
-// 2 bad arguments.
+// 2 bad arguments. A script's captures are drawn with the pinned picture fonts, whatever fonts
+// the machine has.
 #include <QApplication>
 #include <cstdio>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "platform/cadhost/script.h"
 #include "platform/cadhost/window.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/picture_font.h"
 #include "platform/ui/qt_message_service.h"
 
 namespace {
@@ -66,6 +68,11 @@ int main(int argc, char** argv) {
   } else {
     messages = std::make_shared<tvk::ui::ScriptedMessageService>();
     tvk::ui::SetMessageService(messages);
+    const std::string fontError = tvk::ui::PinPictureFont();
+    if (!fontError.empty()) {
+      std::cerr << "cadhost: " << fontError << "\n";
+      return 1;
+    }
   }
   int status = 0;
   {

@@ -1,6 +1,8 @@
 // One QApplication for every widget test of the executable (offscreen platform by default),
-// created before the first test and kept until the end.
+// created before the first test and kept until the end, drawing with the pinned fonts.
 #pragma once
+
+#include "platform/tests/picture_font.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -19,6 +21,7 @@ class QtApplicationEnvironment : public ::testing::Environment {
     static char name[] = "qt_widget_tests";
     static char* argv[] = {name, nullptr};
     app_ = std::make_unique<QApplication>(argc, argv);
+    PinPictureFont();
   }
   void TearDown() override { app_.reset(); }
 

@@ -99,7 +99,13 @@ int main(int argc, char** argv)
   const bool scripted = run || !grab.empty();
   QApplication app(argc, argv);
   if (!scripted) tvk::ui::InstallQtMessageService();  // else messages go to standard error
-  if (!grab.empty()) kinomat::UsePictureLook();
+  if (!grab.empty()) {
+    const std::string fontError = kinomat::UsePictureLook();
+    if (!fontError.empty()) {
+      std::fprintf(stderr, "calc-demo: %s\n", fontError.c_str());
+      return 1;
+    }
+  }
 
   // The document of the example assembly, never saved: its study folder lies in the
   // temporary folder.

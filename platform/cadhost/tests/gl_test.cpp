@@ -42,6 +42,8 @@ class CadhostGl : public ::testing::Test {
     if (!HaveDisplay()) {
       GTEST_SKIP() << "no display";
     }
+    const std::string problem = cadhost_test::GlContextProblem(kPlatform);
+    ASSERT_TRUE(problem.empty()) << problem;
   }
 };
 

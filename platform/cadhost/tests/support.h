@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -11,6 +14,7 @@
 #include "platform/cad/memory_model.h"
 #include "platform/cad/testing/recording_sink.h"
 #include "platform/cadhost/window.h"
+#include "platform/tests/picture_font.h"
 #include "platform/ui/message_service.h"
 
 namespace cadhost_test {
@@ -20,7 +24,8 @@ inline std::string FourBar() { return Source("examples/assemblies/four-bar.tvkas
 inline std::string Probe() { return std::string(TORVIK_BINARY_DIR) + "/lib/libtvkcad_probe_addin.so"; }
 inline std::string Program() { return std::string(TORVIK_BINARY_DIR) + "/bin/cadhost"; }
 
-/// The process's one application object, on the given platform ("offscreen" or "xcb").
+/// The process's one application object, on the given platform ("offscreen" or "xcb"),
+/// drawing with the pinned fonts.
 inline QApplication& App(const char* platform) {
   static int argc = 1;
   static char name[] = "cadhost_tests";
@@ -29,7 +34,31 @@ inline QApplication& App(const char* platform) {
     qputenv("QT_QPA_PLATFORM", platform);
     return new QApplication(argc, argv);
   }();
+  tvk_test::PinPictureFont();
   return *app;
+}
+
+/// Why no OpenGL context comes on the display (empty when one does): the view's format, made
+/// current on an offscreen surface. With a display set, the drawing tests fail on it rather
+/// than skip.
+inline std::string GlContextProblem(const char* platform) {
+  App(platform);
+  const char* display = std::getenv("DISPLAY");
+  const std::string where = std::string(" on display ") + (display ? display : "(none)");
+  QSurfaceFormat format;
+  format.setRenderableType(QSurfaceFormat::OpenGL);
+  format.setProfile(QSurfaceFormat::CompatibilityProfile);
+  format.setVersion(2, 1);
+  format.setDepthBufferSize(24);
+  QOpenGLContext context;
+  context.setFormat(format);
+  if (!context.create()) return "no OpenGL context" + where;
+  QOffscreenSurface surface;
+  surface.setFormat(context.format());
+  surface.create();
+  if (!context.makeCurrent(&surface)) return "the OpenGL context cannot be made current" + where;
+  context.doneCurrent();
+  return {};
 }
 
 /// A window of its own CAD application, with scripted message boxes and the four-bar open

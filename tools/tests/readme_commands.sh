@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The README's commands that name a build folder, run as written: each must exit 0 in a
+# sanitised build without ASAN_OPTIONS or LSAN_OPTIONS in the environment (the programs carry
+# their own leak suppressions; a leak of the project's code still makes them exit 1), and the
+# pictures and files they make must equal the committed ones, whatever fonts the machine has.
+#
+# They run in a scratch folder holding copies of the inputs they read (the add-in writes its
+# computation log beside the assembly, the pictures land in docs/pictures/), with build/ci and
+# build/dev standing for the build folder under test. Every fenced command of the README that
+# names build/ci must be in the table below. Left out: the command that rewrites Curvano's
+# reference image in the source tree, and the test programs the README names, which CTest runs.
+#
+# usage: readme_commands.sh SOURCE_DIR BUILD_DIR WORK_DIR
+set -u
+src=$(cd "$1" && pwd)
+build=$(cd "$2" && pwd)
+work=$3
+
+# One command a line, as the README writes it (continued lines joined).
+read -r -d '' COMMANDS <<'EOF'
+xvfb-run -a build/dev/bin/lumetra-demo docs/pictures/lumetra-gallery.png
+QT_QPA_PLATFORM=offscreen build/ci/bin/parlux --sheet Mesures --tick t --tick angle --picture docs/pictures/parlux.png converter/tests/data/mesures.ods
+QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb examples/curves/piston-speed.crb examples/curves/piston-acceleration.crb --render piston.png
+build/ci/bin/tvkcadcheck examples/assemblies/*.tvkasm
+build/ci/bin/torvik-construct examples/assemblies/four-bar.tvkasm
+build/ci/bin/torvik-mechanism-example examples/assemblies/four-bar.tvkasm examples/assemblies/four-bar-mechanism.tvkasm
+xvfb-run -a build/ci/bin/cadhost examples/assemblies/four-bar.tvkasm --script examples/scripts/cadhost-picture.txt --size 760x480
+xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar.tvkasm --script examples/scripts/torvik-tab-picture.txt --size 900x520
+xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-symbols-picture.txt --size 900x520
+QT_QPA_PLATFORM=offscreen build/ci/bin/calc-demo --grab docs/pictures/calculation-window.png
+QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb examples/curves/piston-speed.crb examples/curves/piston-acceleration.crb --together --picture docs/pictures/curvano-window.png
+QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb --export piston.xlsx
+QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb --report out/piston.htm
+QT_QPA_PLATFORM=offscreen build/ci/bin/rerero-demo examples/graph/five-parts.txt --screenshot docs/pictures/rerero-window.png
+EOF
+
+# What the commands make that the tree holds, byte for byte. Not compared: cadhost-torvik.png
+# (the new study is named after the date and time) and piston.png (its footer dates it).
+read -r -d '' MADE <<'EOF'
+docs/pictures/lumetra-gallery.png
+docs/pictures/parlux.png
+examples/assemblies/four-bar-mechanism.tvkasm
+docs/pictures/cadhost.png
+docs/pictures/cadhost-torvik-symbols.png
+docs/pictures/calculation-window.png
+docs/pictures/curvano-window.png
+docs/pictures/rerero-window.png
+EOF
+
+failures=0
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+
+# The README's fenced commands naming build/ci, each joined into one line.
+readme_commands() {
+  awk '/^```sh$/ { inside = 1; line = ""; next }
+       /^```/ { inside = 0; next }
+       inside {
+         text = $0; sub(/[ \t]+$/, "", text)
+         if (text ~ /\\$/) { sub(/[ \t]*\\$/, " ", text); line = line text; next }
+         line = line text; gsub(/[ \t]+/, " ", line); sub(/^ /, "", line)
+         if (line ~ /build\/ci/) print line
+         line = ""
+       }' "$src/README.md"
+}
+while IFS= read -r documented; do
+  grep -qxF -- "$documented" <<<"$COMMANDS" || fail "the README's command is not in the table: $documented"
+done < <(readme_commands)
+
+rm -rf "$work"
+mkdir -p "$work/build" "$work/docs/pictures" "$work/converter/tests/data" "$work/config"
+cp -r "$src/examples" "$work/examples"
+cp "$src/converter/tests/data/mesures.ods" "$work/converter/tests/data/"
+ln -s "$build" "$work/build/ci"
+ln -s "$build" "$work/build/dev"
+cd "$work" || exit 1
+
+while IFS= read -r command; do
+  echo "\$ $command"
+  # As a person's shell runs it: no sanitiser options, no platform chosen for Qt, settings
+  # of the run's own.
+  env -u ASAN_OPTIONS -u LSAN_OPTIONS -u QT_QPA_PLATFORM TORVIK_CONFIG_HOME="$work/config" \
+    bash -c "$command" >"$work/output.txt" 2>&1
+  status=$?
+  if [ "$status" -ne 0 ]; then
+    tail -n 40 "$work/output.txt"
+    fail "exit $status: $command"
+  fi
+done <<<"$COMMANDS"
+
+for made in docs/pictures/cadhost-torvik.png piston.png piston.xlsx out/piston.htm $MADE; do
+  [ -f "$made" ] || fail "not made: $made"
+done
+while read -r made; do
+  cmp -s "$made" "$src/$made" || fail "$made differs from the committed one"
+done <<<"$MADE"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "every README command exited 0 and made the committed files"
