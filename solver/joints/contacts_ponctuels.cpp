@@ -40,7 +40,6 @@ vecteur_3 combine(double a, const vecteur_3& u, double b, const vecteur_3& v)
     return {{a * u[1] + b * v[1], a * u[2] + b * v[2], a * u[3] + b * v[3]}};
 }
 
-// Components on the side-1 axes given in global coordinates, and back.
 }  // namespace
 
 int32_t Tlsn_ponctuelle::initialise(const liaison_struct& r, int32_t n)
@@ -274,6 +273,7 @@ int32_t Tlsn_ponctuelle::mise_a_jour_pas(bool avance)
     } else {
         for (int k = 1; k <= 3; ++k) effort[courant][k] = x * n[k];
     }
+    ajoute_amortissement();
     if (avance) effort_normal_hist[courant] = effort_normal();
     return 0;
 }

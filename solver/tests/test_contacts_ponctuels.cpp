@@ -81,4 +81,64 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, BallePosee,
                                            surface_posee{"Pt - cylindre", 0.5},
                                            surface_posee{"Pt - sphère", 0.5}));
 
+// A 1 kg ball of radius 0.1 m on the floor, guided by a horizontal slider along x (it cannot
+// roll), launched at v0 with no friction. A lubricated contact of viscosity mu over the radius
+// R drags it with c·v, c = mu·π·R², so that v = v0·exp(−c·t/m); the energy it loses is what
+// the contact's power dissipates.
+class BalleVisqueuse : public Dynamique, public ::testing::WithParamInterface<double> {};
+
+TEST_P(BalleVisqueuse, SlowsDownByItsViscousLawAndLosesWhatTheContactDissipates)
+{
+    const double mu = GetParam(), rayon_palier = 0.05, v0 = 2.0, m = 1.0;
+    constexpr int32_t positions = 200;
+    constexpr double duree = 2.0;
+    const piece_dat bati{"Bati"}, balle{"Balle", m, 0.0, 0.1, 0.0, 0.004};
+    std::string contact =
+        bloc_liaison("Sol", "Pt - plan", "Bati", "Balle", "0 0.1 0", "0 1 0", "0 0 1", "1 0 0");
+    contact.resize(contact.size() - 2);
+    contact += "Rayon de la sphère : 0.1\r\nDécalage : 0.1\r\n\r\n";
+    charge(mecanisme_dat(
+        {bati, balle},
+        {bloc_liaison("Guide", "Glissière", "Bati", "Balle", "0 0.1 0", "1 0 0", "0 1 0", "0 0 1"),
+         contact},
+        {bloc_poids(balle)}));
+    vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[1];
+    vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
+    ASSERT_EQ(sol.etat, vorta::etat_en_contact);
+    sol.viscosite[1] = mu;
+    sol.rayon_palier = rayon_palier;
+    // The contact carries the weight: the slider's force across the floor is imposed at 0.
+    ASSERT_EQ(analyse.degre_hyperstaticite, 1);
+    hyper_struct h{};
+    h.liaison = 1;
+    h.composante = 2;
+    ASSERT_EQ(ajoute_hyperstaticite(1, &h), 0);
+    etude({{1, 4, v0}}, positions, duree);
+    const double c = mu * std::numbers::pi * rayon_palier * rayon_palier;
+    std::vector<double> puissances;
+    parcourt(positions, [&](int32_t) {
+        const double t = temps_absolu();
+        EXPECT_NEAR(guide.qp[courant][4], v0 * std::exp(-c * t / m), 1e-9) << t;
+        res_liaison_struct r{};
+        ASSERT_EQ(resultats_liaison(2, &r), 0);
+        puissances.push_back(r.puissance);
+    });
+    ASSERT_EQ(puissances.size(), static_cast<size_t>(positions) + 1);
+    // Simpson's rule over the positions' grid.
+    const double pas = duree / positions;
+    double dissipee = puissances.front() + puissances.back();
+    for (int32_t i = 1; i < positions; ++i) dissipee += (i % 2 == 1 ? 4.0 : 2.0) * puissances[i];
+    dissipee *= pas / 3.0;
+    const double v = guide.qp[courant][4];
+    const double perdue = 0.5 * m * (v0 * v0 - v * v);
+    if (mu == 0.0) {
+        EXPECT_EQ(perdue, 0.0);
+        EXPECT_EQ(dissipee, 0.0);
+    } else {
+        EXPECT_NEAR(dissipee / perdue, 1.0, 1e-6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Viscosites, BalleVisqueuse, ::testing::Values(0.0, 40.0));
+
 }  // namespace
