@@ -445,6 +445,60 @@ TEST_F(Frein, StuckBrakeReleasesWhenThePushExceedsItsValue)
 // A step of 0.05 s stops the block exactly at the end of a step; one of 2/37 s inside one.
 INSTANTIATE_TEST_SUITE_P(Pas, Frein, ::testing::Values(40, 37));
 
+// The variable brake's curve: 4 N up to 0.5 s, then 8 N.
+int32_t courbe_frein_double(courbe_struct* bloc)
+{
+    if (bloc->requete == 1) bloc->valeur_1 = bloc->abscisse <= 0.5 ? 4.0 : 8.0;
+    return 1;
+}
+
+TEST_F(Frein, VariableBrakeFollowsItsCurveAndSticksWhenItsImpulseTakesTheSpeed)
+{
+    // A 2 kg block launched at 3 m/s under a brake whose curve doubles at 0.5 s: it slows at
+    // 2 m/s², then 4 m/s², and stops when ∫F/m dt = v0, at t = 0.5 + (3 − 1)/4 = 1 s.
+    const fonction_courbe service = courbe_frein_double;
+    spl_callback(&service);
+    const double m = 2.0, v0 = 3.0;
+    const piece_dat bati{"Bati"}, bloc{"Bloc", m};
+    const std::string chemin = dossier + "frein.DAT";
+    std::ofstream(chemin, std::ios::binary)
+        << mecanisme_dat({bati, bloc},
+                         {bloc_liaison("Glissiere", "Glissière", "Bati", "Bloc", "0 0 0", "1 0 0",
+                                       "0 1 0", "0 0 1")},
+                         {});
+    ASSERT_EQ(lecture_fichier_mecanisme(chemin.c_str()), 0);
+    effort_struct frein{};
+    frein.type_hote = effort_hote_frein;
+    frein.mode_hote = mode_effort_variable;
+    std::strcpy(frein.nom_piece_1, "Bati");
+    std::strcpy(frein.nom_piece_2, "Bloc");
+    std::strcpy(frein.nom, "Frein");
+    std::strcpy(frein.fichier_courbe_2, "frein.crb");
+    frein.liaison = 1;
+    frein.couple = 1.0;
+    ASSERT_EQ(ajoute_effort(&frein), 0);
+    ASSERT_EQ(analyse_preliminaire(&analyse), 0);
+    etude({{1, 4, v0}}, 40, 2.0);
+    vorta::Tlsn_liaison& glissiere = *vorta::mecanisme.liaisons[1];
+    double t_arret = -1.0;
+    for (int32_t i = 0; i < 200 && temps_absolu() < 2.0 - 1e-9; ++i) {
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        const double t = temps_absolu();
+        const bool bloque = glissiere.etat == vorta::etat_frein_bloque;
+        if (bloque && t_arret < 0.0) t_arret = t;
+        if (bloque) {
+            EXPECT_NEAR(glissiere.qp[courant][4], 0.0, 1e-9) << t;
+        } else if (std::abs(t - 0.5) > 1e-9) {
+            EXPECT_EQ(glissiere.etat, vorta::etat_frein_glisse) << t;
+            EXPECT_NEAR(glissiere.qpp[courant][4], -(t < 0.5 ? 4.0 : 8.0) / m, 1e-6) << t;
+            if (t < 0.5) EXPECT_NEAR(glissiere.qp[courant][4], v0 - 4.0 / m * t, 1e-9) << t;
+        }
+    }
+    // Within one step of the study (the step across the curve's jump takes both values).
+    EXPECT_NEAR(t_arret, 1.0, 0.05);
+    EXPECT_EQ(glissiere.etat, vorta::etat_frein_bloque);
+}
+
 TEST_F(Dynamique, BallSlidingOnAPlaneSlowsDownByCoulombFriction)
 {
     // A 1 kg ball of radius 0.1 m resting on the floor, guided by a horizontal slider along x
