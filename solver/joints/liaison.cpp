@@ -359,14 +359,7 @@ void Tlsn_liaison::amortit(int32_t p, double torseur[7])
     const double* w = vitesse[courant];
     double f[4] = {}, m[4] = {};  // components on the side-1 axes
     point_visqueux = centres[2];
-    switch (type_liaison) {
-    case l_pt_plan:
-    case l_pt_cyl:
-    case l_pt_cone:
-    case l_pt_sph:
-    case l_came:
-    case l_came_rsg:
-    case l_contact: {
+    if (est_unilaterale(type_liaison)) {
         // Against the sliding at the contact point, taken at the velocities just solved.
         calcule_normale();
         const double c = mu * pi * r * r * vitesse_glissement[courant];
@@ -375,8 +368,8 @@ void Tlsn_liaison::amortit(int32_t p, double torseur[7])
             f[k] = c * (u[1] * axes_glissement[1][k] + u[2] * axes_glissement[2][k] +
                         u[3] * axes_glissement[3][k]);
         point_visqueux = point_application;
-        break;
     }
+    switch (type_liaison) {
     case l_an:
         f[1] = 2.0 * pi * mu * r * lp * w[4];
         m[1] = mu * pi * r * r * r * lp * 2.0 * w[1];
@@ -400,7 +393,7 @@ void Tlsn_liaison::amortit(int32_t p, double torseur[7])
     case l_piv_ar: m[1] = 2.0 * pi * mu * r * r * r * lp * w[1]; break;
     case l_glis:
     case l_glis_ar: f[1] = 2.0 * pi * mu * r * lp * w[4]; break;
-    default: return;
+    default: break;
     }
     for (int i = 1; i <= 3; ++i)
         for (int k = 1; k <= 3; ++k) {

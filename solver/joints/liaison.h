@@ -273,8 +273,7 @@ private:
     // The kinds that can be damped: point contacts, bearings and slides, cams and contacts.
     static constexpr bool amortissable(Ttype_liaison t)
     {
-        return (t >= l_pt_plan && t <= l_pt_sph) || (t >= l_an && t <= l_glis_ar) ||
-               (t >= l_came && t <= l_contact);
+        return est_unilaterale(t) || (t >= l_an && t <= l_glis_ar);
     }
     // The damping of a lubricated joint in contact: the body of amortissement_visqueux.
     void amortit(int32_t p, double torseur[7]);

@@ -59,6 +59,24 @@ protected:
         came.reference_came = 3;
         came.contact_came = fonction;
     }
+    // A constant force F pressing the follower down, and the unknown torque on the cam.
+    void appui_et_moteur(double F)
+    {
+        effort_struct appui{};
+        appui.point_1[1] = depart;
+        appui.force[1] = -F;
+        std::strcpy(appui.nom_piece_1, "Poussoir");
+        std::strcpy(appui.nom, "Appui");
+        ASSERT_EQ(ajoute_effort(&appui), 0);
+        effort_struct moteur{};
+        moteur.type_hote = 3;
+        moteur.mode_hote = 2;
+        moteur.liaison = 1;
+        std::strcpy(moteur.nom_piece_1, "Bati");
+        std::strcpy(moteur.nom_piece_2, "Came");
+        std::strcpy(moteur.nom, "Moteur");
+        ASSERT_EQ(ajoute_effort(&moteur), 0);
+    }
     liaison_struct came{};
 };
 
@@ -84,22 +102,7 @@ TEST_F(Cames, CoupleDeLaCameParLesTravauxVirtuels)
     constexpr double F = 50.0;
     construit(cercle_excentrique);
     ajoute(came);
-    effort_struct appui{};
-    appui.type_hote = 0;
-    appui.mode_hote = 0;
-    appui.point_1[1] = depart;
-    appui.force[1] = -F;
-    std::strcpy(appui.nom_piece_1, "Poussoir");
-    std::strcpy(appui.nom, "Appui");
-    ASSERT_EQ(ajoute_effort(&appui), 0);
-    effort_struct moteur{};
-    moteur.type_hote = 3;
-    moteur.mode_hote = 2;
-    moteur.liaison = 1;
-    std::strcpy(moteur.nom_piece_1, "Bati");
-    std::strcpy(moteur.nom_piece_2, "Came");
-    std::strcpy(moteur.nom, "Moteur");
-    ASSERT_EQ(ajoute_effort(&moteur), 0);
+    appui_et_moteur(F);
     analyse();
     etude(etude_statique, 24, 1, 1, 2.0 * pi);
     for (int n = 1; n <= 24; ++n) {
@@ -128,20 +131,7 @@ TEST_F(Cames, AmortissementDuPoussoirLubrifieDissipeCV2)
         came.viscosite = viscosite;
         came.rayon_portee = rayon;
         ajoute(came);
-        effort_struct appui{};
-        appui.point_1[1] = depart;
-        appui.force[1] = -F;
-        std::strcpy(appui.nom_piece_1, "Poussoir");
-        std::strcpy(appui.nom, "Appui");
-        EXPECT_EQ(ajoute_effort(&appui), 0);
-        effort_struct moteur{};
-        moteur.type_hote = 3;
-        moteur.mode_hote = 2;
-        moteur.liaison = 1;
-        std::strcpy(moteur.nom_piece_1, "Bati");
-        std::strcpy(moteur.nom_piece_2, "Came");
-        std::strcpy(moteur.nom, "Moteur");
-        EXPECT_EQ(ajoute_effort(&moteur), 0);
+        appui_et_moteur(F);
         analyse();
         etude(etude_statique, positions, 1, 1, 2.0 * pi);
         std::vector<double> p;

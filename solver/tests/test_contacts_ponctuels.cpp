@@ -92,27 +92,11 @@ TEST_P(BalleVisqueuse, SlowsDownByItsViscousLawAndLosesWhatTheContactDissipates)
     const double mu = GetParam(), rayon_palier = 0.05, v0 = 2.0, m = 1.0;
     constexpr int32_t positions = 200;
     constexpr double duree = 2.0;
-    const piece_dat bati{"Bati"}, balle{"Balle", m, 0.0, 0.1, 0.0, 0.004};
-    std::string contact =
-        bloc_liaison("Sol", "Pt - plan", "Bati", "Balle", "0 0.1 0", "0 1 0", "0 0 1", "1 0 0");
-    contact.resize(contact.size() - 2);
-    contact += "Rayon de la sphère : 0.1\r\nDécalage : 0.1\r\n\r\n";
-    charge(mecanisme_dat(
-        {bati, balle},
-        {bloc_liaison("Guide", "Glissière", "Bati", "Balle", "0 0.1 0", "1 0 0", "0 1 0", "0 0 1"),
-         contact},
-        {bloc_poids(balle)}));
+    charge_balle_glissante("");
     vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[1];
     vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
-    ASSERT_EQ(sol.etat, vorta::etat_en_contact);
     sol.viscosite[1] = mu;
     sol.rayon_palier = rayon_palier;
-    // The contact carries the weight: the slider's force across the floor is imposed at 0.
-    ASSERT_EQ(analyse.degre_hyperstaticite, 1);
-    hyper_struct h{};
-    h.liaison = 1;
-    h.composante = 2;
-    ASSERT_EQ(ajoute_hyperstaticite(1, &h), 0);
     etude({{1, 4, v0}}, positions, duree);
     const double c = mu * std::numbers::pi * rayon_palier * rayon_palier;
     std::vector<double> puissances;
