@@ -8,6 +8,7 @@
 #include "choix.h"
 #include "deroulement.h"
 #include "liaison.h"
+#include "messages.h"
 #include "mise_en_calcul.h"
 #include "mobilite.h"
 #include "solveur_test.h"
@@ -180,6 +181,44 @@ TEST_F(Calcul, StepBackOntoTheGridIsAFullStepOnAGridTime)
     vorta::calcul.temps_courant = 0.8;
     pas_jusqu_a_position();
     EXPECT_NEAR(vorta::calcul.pas_calcul, 0.2, 1e-15);
+}
+
+// A host that cannot load a curve answers 0, with its reason in place of the file name, or
+// without one: the study of a motion driven by that curve is refused with a message naming
+// the curve and the reason, and no position is computed.
+int32_t courbe_illisible(courbe_struct* bloc)
+{
+    if (bloc->requete != 0) return 1;
+    if (std::string(bloc->fichier) == "y.crb")
+        std::strcpy(bloc->fichier, texte_ansi("l'unité \"y\" est inconnue").c_str());
+    return 0;
+}
+
+TEST_F(Calcul, StudyDrivenByACurveThatCannotBeLoadedIsRefused)
+{
+    const fonction_courbe service = courbe_illisible;
+    spl_callback(&service);
+    for (const char* fichier : {"y.crb", "absente.crb"}) {
+        const type_etude_struct t{10, 1, 1.0};
+        ajoute_type_etude(&t);
+        mobilite_struct m{};
+        m.liaison = 1;
+        m.composante = 1;
+        m.type_mouvement = mouvement_courbe_position;
+        std::strcpy(m.fichier_courbe, fichier);
+        ASSERT_EQ(ajoute_mobilite(1, &m), 0);
+        ASSERT_EQ(init_calcul(), 0);
+        hote_test::messages.clear();
+        EXPECT_EQ(verification_donnees(&analyse), -1) << fichier;
+        ASSERT_EQ(hote_test::messages.size(), 1u) << fichier;
+        const std::string texte = hote_test::messages[0].texte;
+        EXPECT_NE(texte.find(texte_ansi(std::string("« ") + fichier + " »")), std::string::npos)
+            << texte;
+        EXPECT_NE(texte.find(std::string(fichier) == "y.crb" ? "\"y\" est inconnue"
+                                                             : "ne peut pas la lire"),
+                  std::string::npos)
+            << texte;
+    }
 }
 
 // A crank driven by a curve q(t) = A·sin(ωt), given as a position curve ("Variable P") or as a
