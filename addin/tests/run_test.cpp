@@ -168,6 +168,34 @@ void RecordPlacements(int, unsigned int, void* data)
   seen->rocker.push_back(seen->assembly->components[L"Balancier-1"].placement);
 }
 
+TEST_F(RunTest, AStudyWhoseCurveCannotBeLoadedIsRefusedWithoutResults)
+{
+  // The crank driven by a position curve in "y", a unit the unit file does not know: the
+  // solver refuses the study with a box naming the curve and why; no result file is written.
+  BuildFourBar();
+  const fs::path study = folder / "etude";
+  fs::create_directories(study);
+  std::ofstream(study / "rampe.crb", std::ios::binary) << "20020704\r\n0\r\n0\r\n2\r\n0 0\r\n1 1\r\ny\r\n";
+  const std::string curve = (study / "rampe.crb").string();
+  std::ofstream(study / "four-bar.vsc", std::ios::binary)
+      << "0x151\r\nCin\xE9matique\r\n1\r\nPos. Variable\r\n1\r\n1\r\n 0.0E+000\r\n 0.0E+000\r\n"
+         " 0.0E+000\r\n"
+      << curve << "\r\n10\r\n 1.0E+000\r\n0\r\n";
+  CTvkVorta bridge(mechanism.get(), study.string(), L"four-bar");
+  ASSERT_TRUE(bridge.IsReady());
+  ASSERT_TRUE(bridge.PrepareConditions(true));
+  CTvkAnalyzeCondition* condition = bridge.GetCondition();
+  ASSERT_NE(condition, nullptr);
+  const std::size_t before = messages->Messages().size();
+  EXPECT_EQ(DriveRun(*condition), -1);
+  ASSERT_GT(messages->Messages().size(), before);
+  const std::wstring text = messages->Messages().back().text;
+  EXPECT_NE(text.find(L"La courbe « " + tvk::Utf8ToWide(curve) + L" »"), std::wstring::npos) << tvk::WideToUtf8(text);
+  EXPECT_NE(text.find(L"l'unité \"y\" est inconnue"), std::wstring::npos) << tvk::WideToUtf8(text);
+  EXPECT_FALSE(bridge.AreResultsAvailable());
+  EXPECT_FALSE(fs::exists(study / "four-bar.trs"));
+}
+
 TEST_F(RunTest, WithSimulationTheComponentsFollowThePositionsAndComeBack)
 {
   BuildFourBar();

@@ -3,6 +3,7 @@
 // header (vorta64.h) on the include path; the add-in and vorta-run share it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -40,13 +41,19 @@ inline std::string FieldText(const char* field, std::size_t size)
 }
 
 // Loads the curve of a load request from path with the block's unit kinds; null when it
-// cannot be read, with the reason in *error when asked.
-inline std::unique_ptr<CSpline> LoadCurve(const std::wstring& path, const courbe_struct& block,
+// cannot be read, with the reason in *error when asked and, for the solver's refusal of the
+// study, in place of the block's file name (Windows-1252, cut to the field).
+inline std::unique_ptr<CSpline> LoadCurve(const std::wstring& path, courbe_struct& block,
                                           std::wstring* error = nullptr)
 {
   auto curve = std::make_unique<CSpline>();
   if (!curve->Load(path, block.unite_abscisse, block.unite_ordonnee)) {
-    if (error) *error = curve->GetLastError();
+    const std::wstring reason = curve->GetLastError();
+    if (error) *error = reason;
+    const std::string text = tvk::WideToWindows1252(reason);
+    const std::size_t n = std::min(text.size(), sizeof block.fichier - 1);
+    std::fill(std::begin(block.fichier), std::end(block.fichier), '\0');
+    std::copy_n(text.data(), n, block.fichier);
     return nullptr;
   }
   return curve;

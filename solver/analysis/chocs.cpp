@@ -17,9 +17,12 @@
 #include "deroulement.h"
 #include "dynamique.h"
 #include "echec.h"
+#include "effort.h"
 #include "etats_contact.h"
 #include "evenements.h"
+#include "freins.h"
 #include "liaison.h"
+#include "lois_efforts.h"
 #include "messages.h"
 #include "mise_en_calcul.h"
 #include "mobilite.h"
@@ -34,10 +37,16 @@ Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanis
 Tpiece& piece(int32_t p) { return element(mecanisme.pieces, p, mecanisme.nb_pieces); }
 
 struct inconnue_choc {
-    int32_t liaison;
-    int32_t code;
-    int32_t type;  // 1 twist component after the impact, 2 impulse of a wrench component
+    int32_t liaison;  // joint, or load number for an impulse of a load
+    int32_t code;     // component code; for a load 0 its force, -1 its moment
+    int32_t type;     // 1 twist component after the impact, 2 impulse of a wrench component,
+                      // 3 impulse of a load of unknown intensity
 };
+
+// Below this a load of unknown intensity has no direction, hence no impulse.
+constexpr double direction_nulle = 1e-8;
+
+TEffort& effort(int32_t n) { return element(mecanisme.efforts, n, mecanisme.nb_efforts); }
 
 // The imposed (not free) driven motion on component code of joint j.
 bool mouvement_impose(int32_t j, int32_t code)
@@ -77,6 +86,16 @@ void calcul_choc()
         if (l.etat == etat_separe) continue;
         for (int i = 1; i <= 6; ++i)
             if (const int32_t c = l.inconnues_statiques[i]; c != 0) inconnues.push_back({j, c, 2});
+    }
+    // Loads of unknown intensity (a motor or an actuator holding an imposed motion) act by
+    // impulses too, along the directions their laws give now. A brake is never one: a stuck
+    // brake is released for the impact.
+    if (mecanisme.nb_efforts > 0) calcule_efforts(0.0);
+    for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
+        const TEffort& e = effort(n);
+        if (!effort_inconnu(e.type_effort)) continue;
+        if (norme(e.resultante) > direction_nulle) inconnues.push_back({n, 0, 3});
+        if (norme(e.moment) > direction_nulle) inconnues.push_back({n, -1, 3});
     }
     auto indice = [&](int32_t j, int32_t code, int32_t type) -> int32_t {
         for (size_t u = 0; u < inconnues.size(); ++u)
@@ -171,6 +190,22 @@ void calcul_choc()
                 for (int k = 1; k <= 6; ++k) coefficient(u, ligne + k) -= l.base_efforts[code][k];
             }
         }
+        for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
+            const TEffort& e = effort(n);
+            if (e.piece[1] != p && e.piece[2] != p) continue;
+            const double s = e.piece[1] == p ? 1.0 : -1.0;
+            vecteur_3 bras = e.point_absolu[e.piece[1] == p ? 1 : 2];
+            for (int k = 1; k <= 3; ++k) bras[k] -= g[k];
+            if (const int32_t u = indice(n, 0, 3)) {
+                const vecteur_3 moment = vectoriel(bras, e.resultante);
+                for (int k = 1; k <= 3; ++k) {
+                    coefficient(u, ligne + k) -= s * e.resultante[k];
+                    coefficient(u, ligne + 3 + k) -= s * moment[k];
+                }
+            }
+            if (const int32_t u = indice(n, -1, 3))
+                for (int k = 1; k <= 3; ++k) coefficient(u, ligne + 3 + k) -= s * e.moment[k];
+        }
         vecteur_3 omega = {{corps.vitesse[1], corps.vitesse[2], corps.vitesse[3]}};
         produit_matrice_vecteur(omega, i_g, false);
         for (int k = 1; k <= 3; ++k) {
@@ -197,10 +232,17 @@ void calcul_choc()
         const auto j = static_cast<int32_t>(coefficient(u, ne + entree_liaison));
         const auto code = static_cast<int32_t>(coefficient(u, ne + entree_composante));
         const double x = u <= rang ? y[static_cast<size_t>(u)] : 0.0;
-        if (static_cast<int32_t>(coefficient(u, ne + entree_type)) == 1)
-            liaison(j).vitesse[courant][code] = x;
-        else
-            liaison(j).effort[courant][code] = x;
+        switch (static_cast<int32_t>(coefficient(u, ne + entree_type))) {
+        case 1: liaison(j).vitesse[courant][code] = x; break;
+        case 2: liaison(j).effort[courant][code] = x; break;
+        default: {
+            // The load's impulse, along its direction.
+            TEffort& e = effort(j);
+            vecteur_3& direction = code == 0 ? e.resultante : e.moment;
+            for (int k = 1; k <= 3; ++k) direction[k] *= x;
+            break;
+        }
+        }
     }
     Vitesse_absolue();
     derivees_depuis_vitesses(calcul.pas_calcul);
@@ -214,7 +256,9 @@ int32_t traitement_choc(Tmecanisme& mecanisme, Tcalcul& calcul)
     for (;; ++passe) {
         copie_etat(precedent, courant);
         for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) debut_choc(liaison(j), passe == 1);
+        libere_freins_choc(mecanisme, calcul);
         calcul_choc();
+        reprend_freins_choc(mecanisme, calcul);
         calcul.mode_calcul = mode_apres_choc;
         bool encore = false;
         for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)

@@ -54,6 +54,9 @@ void resout_cinematique();
 // Relative twists from the coordinate rates, and back (the step h extrapolates the third
 // Cardan rate near the singular position).
 void vitesses_depuis_derivees();
+// The same for the joints of the driven motions given by a curve, whose law has just written
+// their rates: their imposed twist components are the curve's.
+void vitesses_des_mouvements_courbes();
 void derivees_depuis_vitesses(double h);
 // Absolute velocity and acceleration twists of every part, composed along the chains.
 void Vitesse_absolue();

@@ -4,18 +4,23 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "came.h"
 #include "chocs.h"
+#include "choix.h"
 #include "coordonnees.h"
+#include "courbes.h"
 #include "donnees.h"
 #include "echec.h"
+#include "effort.h"
 #include "elimination_etapes.h"
 #include "etats_contact.h"
 #include "evenements.h"
 #include "freins.h"
 #include "integration.h"
 #include "liaison.h"
+#include "messages.h"
 #include "mise_en_calcul.h"
 #include "module_state.h"
 #include "pas_position.h"
@@ -89,6 +94,42 @@ bool frottement_compte(const Tlsn_liaison& l)
     }
 }
 
+// A driven motion or a load of the study whose curve the host could not load refuses the study:
+// computed at 0 it would give results that look right. False after the message naming the
+// curve and the reason.
+bool courbes_chargees(const Tmecanisme& mecanisme)
+{
+    std::string raison;
+    auto refuse = [&raison](const std::string& fichier, const std::string& de_quoi) {
+        affiche_message("La courbe « " + fichier + " » " + de_quoi +
+                            " ne peut pas être chargée : " + raison + ".",
+                        mt_erreur, {bt_ok}, 0);
+        return false;
+    };
+    const int32_t n = static_cast<int32_t>(mecanisme.mobilites.size()) - 1;
+    for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
+        const Tmobilite& m = element(mecanisme.mobilites, i, n);
+        if (m.type_mouvement != mouvement_courbe_position &&
+            m.type_mouvement != mouvement_courbe_vitesse)
+            continue;
+        if (courbe_chargee(m.courbe, raison)) continue;
+        const Tlsn_liaison& l = element(mecanisme.liaisons, m.liaison, mecanisme.nb_liaisons);
+        return refuse(m.fichier_courbe, "du mouvement imposé de la liaison « " + l.nom + " »");
+    }
+    // Loads count in the force studies only.
+    if (mecanisme.type_etude < etude_statique) return true;
+    for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e) {
+        const TEffort& effort = element(mecanisme.efforts, e, mecanisme.nb_efforts);
+        if (!effort_variable(effort.type_effort)) continue;
+        for (int j = 1; j <= 2; ++j) {
+            if (effort.fichier_courbe[j].empty() || courbe_chargee(effort.courbe[j], raison))
+                continue;
+            return refuse(effort.fichier_courbe[j], "de l'effort n° " + std::to_string(e));
+        }
+    }
+    return true;
+}
+
 void compte_frottements(const Tmecanisme& mecanisme, Tcalcul& calcul)
 {
     calcul.nb_liaisons_frottement = 0;
@@ -131,6 +172,7 @@ int32_t lance_calcul(Tmecanisme& mecanisme, Tcalcul& calcul)
 
 int32_t verifie_donnees(Tmecanisme& mecanisme, Tcalcul& calcul, analyse_struct& analyse)
 {
+    if (!courbes_chargees(mecanisme)) return -1;
     const int32_t resultat = test_modele_dynamique(mecanisme, calcul);
     calcul.numero_position = 0;
     if (resultat != 0) return resultat;

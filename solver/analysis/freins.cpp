@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "choix.h"
+#include "deroulement.h"
 #include "etats_contact.h"
 #include "integration.h"
 #include "liaison.h"
@@ -286,6 +287,40 @@ int32_t pas_frein_bloque(Tmecanisme& mecanisme, Tcalcul& calcul)
     }
     pas_jusqu_a_position();
     return 1;
+}
+
+void libere_freins_choc(Tmecanisme& mecanisme, Tcalcul&)
+{
+    for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
+        TEffort& e = effort(n);
+        if (!est_frein(e)) continue;
+        const uint8_t etat = liaison(e.liaison[1]).etat;
+        if (etat == etat_frein_bloque || etat == etat_frein_a_liberer) deblocage_frein(e, false);
+    }
+}
+
+void reprend_freins_choc(Tmecanisme& mecanisme, Tcalcul& calcul)
+{
+    bool bloques = false;
+    for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
+        TEffort& e = effort(n);
+        if (!est_frein(e)) continue;
+        Tlsn_liaison& l = liaison(e.liaison[1]);
+        // A stick found in the step of the impact is decided by the motion after it.
+        if (std::abs(l.vitesse[courant][e.composante_frein]) < vitesse_arret) {
+            blocage_frein(e, false);
+            bloques = true;
+        } else {
+            l.etat = etat_frein_glisse;
+            const uint8_t sous_mode = calcul.sous_mode_calcul;
+            calcul.sous_mode_calcul = 6;
+            actualise_sens_frein(e);
+            calcul.sous_mode_calcul = sous_mode;
+        }
+    }
+    // The impact took no time: the positions go on with the ordinary step, the stuck brakes'
+    // intensities solved with the mechanism at rest on them after the impact.
+    if (bloques) calcul.sous_mode_calcul = sous_mode_suite;
 }
 
 double valeur_frein_examine(int32_t k, double& cible, double bande)

@@ -32,6 +32,12 @@ bool frein_inconnu(const TEffort& effort);
 // when montre) when a brake has none. Run when a study's data are verified.
 int32_t verifie_freins(Tmecanisme& mecanisme, bool montre);
 
+// A shock moves braked coordinates freely: every stuck brake is released before the impact is
+// computed (libere_freins_choc); after it (reprend_freins_choc) a brake whose joint has stopped,
+// within 1e-6, sticks again, and the others take their sense from the motion the impact gave.
+void libere_freins_choc(Tmecanisme& mecanisme, Tcalcul& calcul);
+void reprend_freins_choc(Tmecanisme& mecanisme, Tcalcul& calcul);
+
 // The brake value of the load being examined by an event location (quantities 6 and 7); for a
 // variable brake the target becomes the brake value plus the band.
 double valeur_frein_examine(int32_t k, double& cible, double bande);

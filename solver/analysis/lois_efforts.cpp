@@ -244,8 +244,18 @@ void applique_loi(TEffort& effort, double pas)
         effort.resultante = fois(c * v, a.u);
         return;
     }
-    case effort_frein_constant:
-    case effort_frein_variable: loi_frein(effort, pas); return;
+    case effort_frein_constant: loi_frein(effort, pas); return;
+    case effort_frein_variable: {
+        // The brake value is read from curve 2 at every position: the length of the brake's
+        // sense along the joint axis scaled by the curve, so 0 while the brake has no sense.
+        vecteur_3 sens = fois(effort.sens_frein, liaison(effort.liaison[1]).axes[1][1]);
+        echelle(sens, effort, 2, pas);
+        vecteur_3& donnee =
+            effort.composante_frein == 4 ? effort.resultante_donnee : effort.moment_donne;
+        donnee = vecteur_3{{norme(sens), 0.0, 0.0}};
+        loi_frein(effort, pas);
+        return;
+    }
     // The variable torsion bar, a one-part load, has no law of its own.
     default: return;
     }

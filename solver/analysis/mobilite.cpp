@@ -70,7 +70,11 @@ int32_t resolution_cinematique(double pas, bool resout)
 int32_t analyse_mobilite(Tmecanisme& mecanisme, Tcalcul& calcul, double pas, bool positions)
 {
     if (calcul.numero_position > 0) vitesses_depuis_derivees();
-    if (positions && !position_geometrique(pas)) return -1;
+    if (positions) {
+        if (!position_geometrique(pas)) return -1;
+        // The prediction evaluated the curves at the new time: their rates drive the velocities.
+        vitesses_des_mouvements_courbes();
+    }
     return resolution_cinematique(pas, true);
 }
 

@@ -275,6 +275,7 @@ void Tlsn_came::calcule_normale()
                        produit_scalaire(u, tangente_1)}};
     vitesse_glissement[courant] = normalise(contact);
     direction_glissement = contact;
+    axes_glissement = {{normale, tangente_2, tangente_1}};
 }
 
 int32_t Tlsn_came::mise_a_jour_pas(bool)
@@ -298,6 +299,7 @@ int32_t Tlsn_came::mise_a_jour_pas(bool)
         e[k] = force[k];
         e[k + 3] = moment[k];
     }
+    ajoute_amortissement();
     effort_normal_hist[courant] = effort_normal();
     return 0;
 }

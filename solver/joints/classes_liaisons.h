@@ -25,6 +25,9 @@ public:
     int32_t resultats_liaison(res_liaison_struct& resultat) override;
     double distance_contact(int32_t indice) override;
     int32_t relation_cinematique() override;
+    // In contact, one position row keeps the sphere's centre on the surface offset by r2.
+    int32_t parametres_formule(int32_t& nb_lignes, std::vector<double>& second_membre,
+                               int32_t nb_inconnues) override;
     int32_t lignes_cinematiques(matrice_systeme& systeme, int32_t& ligne) override;
     void calcule_normale() override;
     int32_t mise_a_jour_pas(bool avance) override;

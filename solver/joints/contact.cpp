@@ -43,12 +43,6 @@ void ecrit(const vecteur_3& v, double d[3])
     for (int k = 0; k < 3; ++k) d[k] = v[k + 1];
 }
 
-// Components on the side-1 axes a of a global vector, and back.
-vecteur_3 vers_local(const matrice_3& a, vecteur_3 v)
-{
-    produit_matrice_vecteur(v, a, false);
-    return v;
-}
 // The pose of a part carried by a joint side with centre c and axes a, the side having had
 // the reference centre c0 and axes a0 when the part's centre of gravity was g0: the centre of
 // gravity into g, the orientation (rows: the images of the global axes) into m.
@@ -354,6 +348,7 @@ int32_t Tlsn_contact::mise_a_jour_pas(bool avance)
     if (calcul.numero_position > 0 && x > effort_negligeable && etat != etat_decollement &&
         etat != etat_bilateral)
         etat = etat_decollement;
+    ajoute_amortissement();
     if (avance) effort_normal_hist[courant] = effort_normal();
     return 0;
 }

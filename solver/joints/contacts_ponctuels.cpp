@@ -13,6 +13,7 @@
 #include "classes_liaisons.h"
 #include "echec.h"
 #include "module_state.h"
+#include "relations.h"
 
 namespace vorta {
 
@@ -39,7 +40,6 @@ vecteur_3 combine(double a, const vecteur_3& u, double b, const vecteur_3& v)
     return {{a * u[1] + b * v[1], a * u[2] + b * v[2], a * u[3] + b * v[3]}};
 }
 
-// Components on the side-1 axes given in global coordinates, and back.
 }  // namespace
 
 int32_t Tlsn_ponctuelle::initialise(const liaison_struct& r, int32_t n)
@@ -164,6 +164,55 @@ int32_t Tlsn_ponctuelle::relation_cinematique()
     return 1;
 }
 
+int32_t Tlsn_ponctuelle::parametres_formule(int32_t& nb_lignes, std::vector<double>& second_membre,
+                                            int32_t)
+{
+    if (!en_contact(etat)) return 0;
+    // The translations each surface's equation reads, kept so that no row allocates.
+    static const std::set<int32_t> sur_x = {4}, sur_xy = {4, 5}, sur_xyz = {4, 5, 6};
+    const double* q = this->q[courant];
+    const double r1 = rayons[1], r2 = rayons[2], c = decalage;
+    const double x = q[4] + c + r1, y = q[5], z = q[6];
+    for (double& k : coefficients_relation) k = 0.0;
+    double f = 0.0;
+    const std::set<int32_t>* composantes = &sur_xyz;
+    switch (type_liaison) {
+    case l_pt_plan:
+        f = q[4] + c - r2;
+        coefficients_relation[4] = -1.0;
+        composantes = &sur_x;
+        break;
+    case l_pt_cyl:
+        f = y * y + x * x - (r1 + r2) * (r1 + r2);
+        coefficients_relation[4] = -2.0 * x;
+        coefficients_relation[5] = -2.0 * y;
+        composantes = &sur_xy;
+        break;
+    case l_pt_cone: {
+        const double t = std::tan(angle_pression);
+        const double rayon = z * t - r1 - r2 / std::cos(angle_pression);
+        f = y * y + x * x - rayon * rayon;
+        coefficients_relation[4] = -2.0 * x;
+        coefficients_relation[5] = -2.0 * y;
+        coefficients_relation[6] = 2.0 * rayon * t;
+        break;
+    }
+    default:
+        f = z * z + y * y + x * x - (r1 + r2) * (r1 + r2);
+        coefficients_relation[4] = -2.0 * x;
+        coefficients_relation[5] = -2.0 * y;
+        coefficients_relation[6] = -2.0 * z;
+        break;
+    }
+    ++nb_lignes;
+    if (static_cast<int32_t>(second_membre.size()) <= nb_lignes)
+        second_membre.resize(nb_lignes + 1, 0.0);
+    second_membre[nb_lignes] = f;
+    if (ecriture_lignes.ligne_formule != nullptr)
+        ecriture_lignes.ligne_formule(nb_lignes, numero, *composantes, coefficients_relation);
+    return 0;
+}
+
 int32_t Tlsn_ponctuelle::lignes_cinematiques(matrice_systeme& systeme, int32_t& ligne)
 {
     if (!en_contact(etat)) return 0;
@@ -224,6 +273,7 @@ int32_t Tlsn_ponctuelle::mise_a_jour_pas(bool avance)
     } else {
         for (int k = 1; k <= 3; ++k) effort[courant][k] = x * n[k];
     }
+    ajoute_amortissement();
     if (avance) effort_normal_hist[courant] = effort_normal();
     return 0;
 }

@@ -222,6 +222,7 @@ void Tlsn_liaison::reinitialise()
     direction_glissement = {{0.0, 1.0, 0.0}};
     effort_visqueux = vecteur_3{};
     moment_visqueux = vecteur_3{};
+    amortissement_ajoute = false;
     actualise_position(true);
 }
 
@@ -322,9 +323,10 @@ int32_t Tlsn_liaison::resultats_liaison(res_liaison_struct& resultat)
             resultat.acceleration[k - 1] = acceleration[k + 3];
         }
 
-        // The damping is added to a copy of the wrench, so asking twice gives the same record.
-        vecteur_3 force = effort_visqueux;
-        vecteur_3 moment = moment_visqueux;
+        // The damping is added to a copy of the wrench, so asking twice gives the same record,
+        // unless the kind has made it part of the wrench.
+        vecteur_3 force = amortissement_ajoute ? vecteur_3{} : effort_visqueux;
+        vecteur_3 moment = amortissement_ajoute ? vecteur_3{} : moment_visqueux;
         produit_matrice_vecteur(force, axes[1], false);
         produit_matrice_vecteur(moment, axes[1], false);
         double total[7] = {};
@@ -356,6 +358,17 @@ void Tlsn_liaison::amortit(int32_t p, double torseur[7])
     const double r = rayon_palier, lp = longueur_palier;
     const double* w = vitesse[courant];
     double f[4] = {}, m[4] = {};  // components on the side-1 axes
+    point_visqueux = centres[2];
+    if (est_unilaterale(type_liaison)) {
+        // Against the sliding at the contact point, taken at the velocities just solved.
+        calcule_normale();
+        const double c = mu * pi * r * r * vitesse_glissement[courant];
+        const vecteur_3& u = direction_glissement;
+        for (int k = 1; k <= 3; ++k)
+            f[k] = c * (u[1] * axes_glissement[1][k] + u[2] * axes_glissement[2][k] +
+                        u[3] * axes_glissement[3][k]);
+        point_visqueux = point_application;
+    }
     switch (type_liaison) {
     case l_an:
         f[1] = 2.0 * pi * mu * r * lp * w[4];
@@ -380,7 +393,7 @@ void Tlsn_liaison::amortit(int32_t p, double torseur[7])
     case l_piv_ar: m[1] = 2.0 * pi * mu * r * r * r * lp * w[1]; break;
     case l_glis:
     case l_glis_ar: f[1] = 2.0 * pi * mu * r * lp * w[4]; break;
-    default: return;
+    default: break;
     }
     for (int i = 1; i <= 3; ++i)
         for (int k = 1; k <= 3; ++k) {
@@ -390,12 +403,26 @@ void Tlsn_liaison::amortit(int32_t p, double torseur[7])
     const Tpiece& piece = element(mecanisme.pieces, p, mecanisme.nb_pieces);
     const vecteur_3 g = {{piece.position[4], piece.position[5], piece.position[6]}};
     vecteur_3 bras;
-    produit_vectoriel(bras_levier(centres[2], g), effort_visqueux, bras);
+    produit_vectoriel(bras_levier(point_visqueux, g), effort_visqueux, bras);
     const double s = p == pieces[1] ? 1.0 : -1.0;
     for (int k = 1; k <= 3; ++k) {
         torseur[k] += s * effort_visqueux[k];
         torseur[k + 3] += s * (moment_visqueux[k] + bras[k]);
     }
+}
+
+void Tlsn_liaison::ajoute_amortissement()
+{
+    if (viscosite[2] == 0.0 || etat < 3 || etat > 5) return;
+    const vecteur_3 f = vers_local(axes[1], effort_visqueux);
+    vecteur_3 m = vers_local(axes[1], moment_visqueux);
+    const vecteur_3 d = vers_local(axes[1], bras_levier(point_visqueux, centres[2]));
+    const vecteur_3 transport = vectoriel(d, f);
+    for (int k = 1; k <= 3; ++k) {
+        effort[courant][k] += f[k];
+        effort[courant][k + 3] += m[k] + transport[k];
+    }
+    amortissement_ajoute = true;
 }
 
 template <class Ecriture>

@@ -137,17 +137,24 @@ public:
     void base_statique_opposee(int32_t p, const Mc_bloc_ptr* records, int32_t premiere_ligne);
     // Viscous damping of the lubricated joint in its relative motion: sets effort_visqueux and
     // moment_visqueux (global axes) and adds their wrench on part p, reduced at its centre of
-    // gravity, to torseur[1..6] (force, then moment).
+    // gravity, to torseur[1..6] (force, then moment). Bearings and slides are damped by their
+    // relative twist, point contacts, cams and contact joints by the sliding velocity at their
+    // contact point; only while in contact (states 3 to 5).
     // The joints without damping (most of them) are told apart here, without a call.
     void amortissement_visqueux(int32_t p, double torseur[7])
     {
         effort_visqueux = {};
         moment_visqueux = {};
-        if (type_liaison < l_an || type_liaison > l_glis_ar) return;
+        amortissement_ajoute = false;
+        if (!amortissable(type_liaison)) return;
         if (etat < 3 || etat > 5) return;
         if (viscosite[2] == 0.0) return;
         amortit(p, torseur);
     }
+    // Adds the damping of the last build to the wrench (side-1 axes), its moment carried from
+    // the point where it acts to C2: the contact, cam, ball and ring kinds call it once they
+    // have completed their wrench from the solution, so that the damping is part of it.
+    void ajoute_amortissement();
     // Normalises the reference axes and re-seats both sides on them; false, after one
     // warning, when an axis is null.
     bool verifie_axes();
@@ -212,6 +219,12 @@ public:
     double restitution_courante = 0.0;
     vecteur_3 effort_visqueux;  // viscous damping force and moment
     vecteur_3 moment_visqueux;
+    vecteur_3 point_visqueux;  // where the damping force acts
+    // The damping is in effort (ajoute_amortissement), not only in effort_visqueux.
+    bool amortissement_ajoute = false;
+    // Axes, on the side-1 axes (rows), of the components of direction_glissement: the side-1
+    // axes themselves, or a contact frame for the kinds that keep the sliding direction on it.
+    matrice_3 axes_glissement = {{{{1, 0, 0}}, {{0, 1, 0}}, {{0, 0, 1}}}};
     Tetat_liaison qpp = {};      // coordinate second derivatives
     Tetat_liaison qp = {};       // coordinate rates
     Tetat_liaison q = {};        // coordinates: 1-3 rotations, 4-6 translations
@@ -257,6 +270,11 @@ private:
     // to ecrit(code, rank among the static unknowns, whether p is part 2, t).
     template <class Ecriture>
     void torseurs_statiques(int32_t p, Ecriture ecrit);
+    // The kinds that can be damped: point contacts, bearings and slides, cams and contacts.
+    static constexpr bool amortissable(Ttype_liaison t)
+    {
+        return est_unilaterale(t) || (t >= l_an && t <= l_glis_ar);
+    }
     // The damping of a lubricated joint in contact: the body of amortissement_visqueux.
     void amortit(int32_t p, double torseur[7]);
     // Takes the sine and cosine of coordinate k at its value x.

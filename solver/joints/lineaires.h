@@ -51,16 +51,24 @@ public:
 // direction that follows the solution.
 class Tlsn_rotule : public Tlsn_liaison {
 public:
+    // The wrench from the solution and the friction angles, then the viscous damping.
     int32_t mise_a_jour_pas(bool avance) override;
     void axe_effort(int32_t i, vecteur_3& direction) override;
+
+private:
+    void effort_de_la_solution();
 };
 
 // Ring (linear annular) joint of radius rayons[2], sliding along x1; with dry friction the
 // radial force is solved along a trial direction in the y1-z1 plane.
 class Tlsn_lin_an : public Tlsn_liaison {
 public:
+    // The wrench from the solution and the friction angle, then the viscous damping.
     int32_t mise_a_jour_pas(bool avance) override;
     void axe_effort(int32_t i, vecteur_3& direction) override;
+
+private:
+    void effort_de_la_solution();
 };
 
 }  // namespace vorta

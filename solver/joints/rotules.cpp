@@ -78,12 +78,19 @@ void Tlsn_rotule::axe_effort(int32_t i, vecteur_3& d)
 
 int32_t Tlsn_rotule::mise_a_jour_pas(bool)
 {
+    effort_de_la_solution();
+    ajoute_amortissement();
+    return 0;
+}
+
+void Tlsn_rotule::effort_de_la_solution()
+{
     double* f = effort[courant];
     const double mu = frottement[2];
     if (mu <= 0.0) {
         fixe_angle(*this, 1, angle_polaire(f[1], f[2]));
         fixe_angle(*this, 2, angle_polaire(cos_aux[1] * f[1] + sin_aux[1] * f[2], f[3]));
-        return 0;
+        return;
     }
     const double fn = f[1] / std::sqrt(1.0 + mu * mu);
     if (std::abs(f[2]) > part_transverse * std::abs(fn) ||
@@ -91,7 +98,7 @@ int32_t Tlsn_rotule::mise_a_jour_pas(bool)
         fixe_angle(*this, 1, angles_aux[1] + angle_polaire(fn * cos_aux[2], f[2]) / 2.0);
         fixe_angle(*this, 2, angles_aux[2] + angle_polaire(fn, f[3]) / 2.0);
         calcul.efforts_convergents = false;
-        return 0;
+        return;
     }
     const double ct = cos_aux[1], st = sin_aux[1], cp = cos_aux[2], sp = sin_aux[2];
     const vecteur_3 e{{cp * ct, cp * st, sp}};
@@ -105,7 +112,6 @@ int32_t Tlsn_rotule::mise_a_jour_pas(bool)
         f[k] = force[k];
         f[k + 3] = moment[k];
     }
-    return 0;
 }
 
 // ---- ring joint ------------------------------------------------------------------------
@@ -134,11 +140,18 @@ void Tlsn_lin_an::axe_effort(int32_t i, vecteur_3& d)
 
 int32_t Tlsn_lin_an::mise_a_jour_pas(bool)
 {
+    effort_de_la_solution();
+    ajoute_amortissement();
+    return 0;
+}
+
+void Tlsn_lin_an::effort_de_la_solution()
+{
     double* f = effort[courant];
     const double mu = frottement[2];
     if (mu <= 0.0) {
         fixe_angle(*this, 1, angle_polaire(f[2], f[3]));
-        return 0;
+        return;
     }
     const double fn = f[2] / std::sqrt(1.0 + mu * mu);
     // The trial angle and transverse force of the previous pass, for the secant step.
@@ -155,7 +168,7 @@ int32_t Tlsn_lin_an::mise_a_jour_pas(bool)
         angle_precedent = theta;
         transverse_precedente = f[3];
         fixe_angle(*this, 1, suivant);
-        return 0;
+        return;
     }
     angle_precedent = theta;
     transverse_precedente = 0.0;
@@ -168,7 +181,6 @@ int32_t Tlsn_lin_an::mise_a_jour_pas(bool)
     f[4] = r * (force[3] * ct - force[2] * st);
     f[5] = r * force[1] * st;
     f[6] = -r * force[1] * ct;
-    return 0;
 }
 
 }  // namespace vorta

@@ -22,6 +22,21 @@ enum requete_courbe : int32_t {
 // Every block handed out since the last release, in allocation order.
 std::vector<std::unique_ptr<courbe_struct>> blocs_courbe;
 
+// The blocks whose curve the host loaded, and why the others were not.
+struct etat_chargement {
+    const courbe_struct* bloc;
+    bool charge;
+    std::string raison;
+};
+std::vector<etat_chargement> chargements;
+
+etat_chargement& chargement(const courbe_struct* bloc)
+{
+    for (etat_chargement& c : chargements)
+        if (c.bloc == bloc) return c;
+    return chargements.emplace_back(etat_chargement{bloc, false, {}});
+}
+
 }  // namespace
 
 courbe_struct* nouveau_bloc_courbe(int32_t unite_abscisse, int32_t unite_ordonnee)
@@ -36,15 +51,42 @@ courbe_struct* nouveau_bloc_courbe(int32_t unite_abscisse, int32_t unite_ordonne
 
 bool charge_courbe(const std::string& fichier, courbe_struct* bloc, bool mode)
 {
-    if (mecanisme.courbe_hote == nullptr || bloc == nullptr ||
-        fichier.size() >= sizeof(bloc->fichier))
+    if (bloc == nullptr) return false;
+    etat_chargement& etat = chargement(bloc);
+    etat.charge = false;
+    if (mecanisme.courbe_hote == nullptr) {
+        etat.raison = "aucun service de courbes n'est installé";
         return false;
+    }
+    if (fichier.size() >= sizeof(bloc->fichier)) {
+        etat.raison = "son nom dépasse 255 caractères";
+        return false;
+    }
     std::memset(bloc->fichier, 0, sizeof(bloc->fichier));
     std::memcpy(bloc->fichier, fichier.data(), fichier.size());
     bloc->requete = requete_charge;
     bloc->mode = mode ? 1 : 0;
-    mecanisme.courbe_hote(bloc);
-    return true;
+    etat.charge = mecanisme.courbe_hote(bloc) > 0;
+    if (!etat.charge) {
+        const std::string ecrit(bloc->fichier, strnlen(bloc->fichier, sizeof(bloc->fichier)));
+        etat.raison = ecrit != fichier && !ecrit.empty()
+                          ? ecrit
+                          : "le service de courbes de l'hôte ne peut pas la lire";
+        std::memset(bloc->fichier, 0, sizeof(bloc->fichier));
+        std::memcpy(bloc->fichier, fichier.data(), fichier.size());
+    }
+    return etat.charge;
+}
+
+bool courbe_chargee(const courbe_struct* bloc, std::string& raison)
+{
+    if (bloc == nullptr) {
+        raison = "aucune courbe n'a été demandée";
+        return false;
+    }
+    const etat_chargement& etat = chargement(bloc);
+    raison = etat.raison.empty() ? "elle n'a pas été chargée" : etat.raison;
+    return etat.charge;
 }
 
 bool evalue_courbe(courbe_struct& bloc, double abscisse, double& valeur_1, double& valeur_2,
@@ -79,6 +121,7 @@ void libere_courbes()
         }
     }
     blocs_courbe.clear();
+    chargements.clear();
 }
 
 }  // namespace vorta

@@ -14,10 +14,16 @@ namespace vorta {
 courbe_struct* nouveau_bloc_courbe(int32_t unite_abscisse, int32_t unite_ordonnee);
 
 // Writes the file name, request 0 and the mode (1 when the curve gives the rate of the
-// quantity) into the block and asks the host to load the curve; the host's answer is not
-// looked at (a curve that failed to load evaluates to nothing). False, without asking the host,
-// when there is no curve service or the name does not fit the block's 255 characters.
+// quantity) into the block and asks the host to load the curve. True when the host loaded it.
+// A host that cannot load it answers 0 or less and may write its reason in place of the file
+// name; the block gets its name back and keeps the reason for courbe_chargee. False, without
+// asking the host, when there is no curve service or the name does not fit the block's 255
+// characters.
 bool charge_courbe(const std::string& fichier, courbe_struct* bloc, bool mode);
+
+// Whether the block's curve was loaded; when not, why (8-bit text), for the message that
+// refuses the study.
+bool courbe_chargee(const courbe_struct* bloc, std::string& raison);
 
 // Evaluates the block's curve at the abscissa: the three outputs of the block (mode 0 value,
 // first and second derivative; mode 1 integral, value, first derivative), all 0.0 when the

@@ -115,6 +115,12 @@ inline vecteur_3 vers_global(const matrice_3& axes, vecteur_3 v)
     produit_matrice_vecteur(v, axes, true);
     return v;
 }
+// The components on the axes (rows) of a frame of the global vector v.
+inline vecteur_3 vers_local(const matrice_3& axes, vecteur_3 v)
+{
+    produit_matrice_vecteur(v, axes, false);
+    return v;
+}
 
 // Cardan rotation Rx(a1)·Ry(a2)·Rz(a3) with the three angles (rad).
 matrice_3 matrice_cardan(double a1, double a2, double a3);

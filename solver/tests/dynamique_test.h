@@ -9,7 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include "liaison.h"
 #include "messages.h"
+#include "module_state.h"
 #include "solveur_test.h"
 
 namespace dynamique_test {
@@ -106,6 +108,29 @@ protected:
             h.composante = composantes[k - 1];
             ASSERT_EQ(ajoute_hyperstaticite(k, &h), 0);
         }
+    }
+
+    // A 1 kg ball of radius 0.1 m resting on the floor (the frame's y = 0), guided by a
+    // horizontal slider along x (it cannot roll); donnees are more lines of its contact's
+    // block. The contact carries the weight: the slider's force across the floor is imposed at 0.
+    void charge_balle_glissante(const std::string& donnees)
+    {
+        const piece_dat bati{"Bati"}, balle{"Balle", 1.0, 0.0, 0.1, 0.0, 0.004};
+        std::string contact =
+            bloc_liaison("Sol", "Pt - plan", "Bati", "Balle", "0 0.1 0", "0 1 0", "0 0 1", "1 0 0");
+        contact.resize(contact.size() - 2);
+        contact += "Rayon de la sphère : 0.1\r\nDécalage : 0.1\r\n" + donnees + "\r\n";
+        charge(mecanisme_dat({bati, balle},
+                             {bloc_liaison("Guide", "Glissière", "Bati", "Balle", "0 0.1 0",
+                                           "1 0 0", "0 1 0", "0 0 1"),
+                              contact},
+                             {bloc_poids(balle)}));
+        ASSERT_EQ(vorta::mecanisme.liaisons[2]->etat, 3);
+        ASSERT_EQ(analyse.degre_hyperstaticite, 1);
+        hyper_struct h{};
+        h.liaison = 1;
+        h.composante = 2;
+        ASSERT_EQ(ajoute_hyperstaticite(1, &h), 0);
     }
 
     // A dynamic study whose driven motions are all free: (joint, component, initial speed),

@@ -2,11 +2,13 @@
 // into the joints, sizes of the global system, the model test's refusals, the step dispatch
 // and the positions of a geometric study.
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "choix.h"
 #include "deroulement.h"
 #include "liaison.h"
+#include "messages.h"
 #include "mise_en_calcul.h"
 #include "mobilite.h"
 #include "solveur_test.h"
@@ -180,5 +182,92 @@ TEST_F(Calcul, StepBackOntoTheGridIsAFullStepOnAGridTime)
     pas_jusqu_a_position();
     EXPECT_NEAR(vorta::calcul.pas_calcul, 0.2, 1e-15);
 }
+
+// A host that cannot load a curve answers 0, with its reason in place of the file name, or
+// without one: the study of a motion driven by that curve is refused with a message naming
+// the curve and the reason, and no position is computed.
+int32_t courbe_illisible(courbe_struct* bloc)
+{
+    if (bloc->requete != 0) return 1;
+    if (std::string(bloc->fichier) == "y.crb")
+        std::strcpy(bloc->fichier, texte_ansi("l'unité \"y\" est inconnue").c_str());
+    return 0;
+}
+
+TEST_F(Calcul, StudyDrivenByACurveThatCannotBeLoadedIsRefused)
+{
+    const fonction_courbe service = courbe_illisible;
+    spl_callback(&service);
+    for (const char* fichier : {"y.crb", "absente.crb"}) {
+        const type_etude_struct t{10, 1, 1.0};
+        ajoute_type_etude(&t);
+        mobilite_struct m{};
+        m.liaison = 1;
+        m.composante = 1;
+        m.type_mouvement = mouvement_courbe_position;
+        std::strcpy(m.fichier_courbe, fichier);
+        ASSERT_EQ(ajoute_mobilite(1, &m), 0);
+        ASSERT_EQ(init_calcul(), 0);
+        hote_test::messages.clear();
+        EXPECT_EQ(verification_donnees(&analyse), -1) << fichier;
+        ASSERT_EQ(hote_test::messages.size(), 1u) << fichier;
+        const std::string texte = hote_test::messages[0].texte;
+        EXPECT_NE(texte.find(texte_ansi(std::string("« ") + fichier + " »")), std::string::npos)
+            << texte;
+        EXPECT_NE(texte.find(std::string(fichier) == "y.crb" ? "\"y\" est inconnue"
+                                                             : "ne peut pas la lire"),
+                  std::string::npos)
+            << texte;
+    }
+}
+
+// A crank driven by a curve q(t) = A·sin(ωt), given as a position curve ("Variable P") or as a
+// velocity curve ("Variable V", whose host integrates it): at every position the crank's
+// angle, rate and acceleration are the curve's value and derivatives at the position's time.
+constexpr double amplitude = 0.8, pulsation = 3.0;
+
+int32_t courbe_sinus(courbe_struct* bloc)
+{
+    if (bloc->requete != 1) return 1;
+    const double t = bloc->abscisse, w = pulsation;
+    const double q = amplitude * std::sin(w * t), v = amplitude * w * std::cos(w * t);
+    const double a = -amplitude * w * w * std::sin(w * t);
+    // A position curve gives its value and two derivatives; a velocity curve its integral, its
+    // value and its derivative.
+    bloc->valeur_1 = q;
+    bloc->valeur_2 = v;
+    bloc->valeur_3 = a;
+    return 1;
+}
+
+class CalculCourbe : public Calcul, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(CalculCourbe, CurveDrivenCrankHasTheCurvesRateAndAcceleration)
+{
+    const fonction_courbe service = courbe_sinus;
+    spl_callback(&service);
+    const type_etude_struct t{20, 1, 1.0};
+    ajoute_type_etude(&t);
+    mobilite_struct m{};
+    m.liaison = 1;
+    m.composante = 1;
+    m.type_mouvement = GetParam();
+    std::strcpy(m.fichier_courbe, "sinus.crb");
+    ASSERT_EQ(ajoute_mobilite(1, &m), 0);
+    ASSERT_EQ(init_calcul(), 0);
+    ASSERT_EQ(verification_donnees(&analyse), 0);
+    const double w = pulsation;
+    for (int32_t i = 0; i <= 20; ++i) {
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        const double t = temps_absolu();
+        EXPECT_NEAR(t, i / 20.0, 1e-12);
+        EXPECT_NEAR(liaison(1).q[courant][1], amplitude * std::sin(w * t), 1e-12) << t;
+        EXPECT_NEAR(liaison(1).qp[courant][1], amplitude * w * std::cos(w * t), 1e-12) << t;
+        EXPECT_NEAR(liaison(1).qpp[courant][1], -amplitude * w * w * std::sin(w * t), 1e-12) << t;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Courbes, CalculCourbe,
+                         ::testing::Values(mouvement_courbe_position, mouvement_courbe_vitesse));
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "assemblage.h"
 #include "engrenages_test.h"
@@ -58,6 +59,24 @@ protected:
         came.reference_came = 3;
         came.contact_came = fonction;
     }
+    // A constant force F pressing the follower down, and the unknown torque on the cam.
+    void appui_et_moteur(double F)
+    {
+        effort_struct appui{};
+        appui.point_1[1] = depart;
+        appui.force[1] = -F;
+        std::strcpy(appui.nom_piece_1, "Poussoir");
+        std::strcpy(appui.nom, "Appui");
+        ASSERT_EQ(ajoute_effort(&appui), 0);
+        effort_struct moteur{};
+        moteur.type_hote = 3;
+        moteur.mode_hote = 2;
+        moteur.liaison = 1;
+        std::strcpy(moteur.nom_piece_1, "Bati");
+        std::strcpy(moteur.nom_piece_2, "Came");
+        std::strcpy(moteur.nom, "Moteur");
+        ASSERT_EQ(ajoute_effort(&moteur), 0);
+    }
     liaison_struct came{};
 };
 
@@ -83,22 +102,7 @@ TEST_F(Cames, CoupleDeLaCameParLesTravauxVirtuels)
     constexpr double F = 50.0;
     construit(cercle_excentrique);
     ajoute(came);
-    effort_struct appui{};
-    appui.type_hote = 0;
-    appui.mode_hote = 0;
-    appui.point_1[1] = depart;
-    appui.force[1] = -F;
-    std::strcpy(appui.nom_piece_1, "Poussoir");
-    std::strcpy(appui.nom, "Appui");
-    ASSERT_EQ(ajoute_effort(&appui), 0);
-    effort_struct moteur{};
-    moteur.type_hote = 3;
-    moteur.mode_hote = 2;
-    moteur.liaison = 1;
-    std::strcpy(moteur.nom_piece_1, "Bati");
-    std::strcpy(moteur.nom_piece_2, "Came");
-    std::strcpy(moteur.nom, "Moteur");
-    ASSERT_EQ(ajoute_effort(&moteur), 0);
+    appui_et_moteur(F);
     analyse();
     etude(etude_statique, 24, 1, 1, 2.0 * pi);
     for (int n = 1; n <= 24; ++n) {
@@ -111,6 +115,59 @@ TEST_F(Cames, CoupleDeLaCameParLesTravauxVirtuels)
         ASSERT_EQ(resultats_effort(2, &m), 0);
         EXPECT_NEAR(std::abs(m.moment[2]), F * std::abs(pente), 1e-7) << n;
         EXPECT_NEAR(a.puissance + m.puissance, 0.0, 1e-7) << n;
+    }
+}
+
+// The same loads with a lubricated follower: its damping, c·V along the sliding velocity V at
+// the contact point (c = mu·π·R²), acts between cam and follower, so the motor gives the power
+// it dissipates on top of the undamped run's: (T_amorti − T)·ω = c·V², V from the geometry.
+TEST_F(Cames, AmortissementDuPoussoirLubrifieDissipeCV2)
+{
+    constexpr double F = 50.0, mu = 30.0, rayon = 0.02;
+    constexpr int positions = 24;
+    std::vector<double> angles, vitesses;
+    auto puissances_moteur = [&](double viscosite) {
+        construit(cercle_excentrique);
+        came.viscosite = viscosite;
+        came.rayon_portee = rayon;
+        ajoute(came);
+        appui_et_moteur(F);
+        analyse();
+        etude(etude_statique, positions, 1, 1, 2.0 * pi);
+        std::vector<double> p;
+        angles.clear();
+        vitesses.clear();
+        for (int n = 1; n <= positions; ++n) {
+            EXPECT_TRUE(suivante()) << n;
+            res_effort_struct m{};
+            EXPECT_EQ(resultats_effort(2, &m), 0);
+            p.push_back(m.puissance);
+            angles.push_back(q(1, 1));
+            vitesses.push_back(qp(1, 1));
+        }
+        return p;
+    };
+    const std::vector<double> sans = puissances_moteur(0.0);
+    TearDown();
+    SetUp();
+    const std::vector<double> avec = puissances_moteur(mu);
+    const double c = mu * pi * rayon * rayon;
+    for (int n = 1; n <= positions; ++n) {
+        // The cam turns at ω about z; its circle's centre is at (−e·sin θ, e·cos θ) and the
+        // roller's centre at (0, L(θ)), rising at ω·L'(θ).
+        const double omega = vitesses[n - 1], theta = angles[n - 1];
+        const double cx = -e * std::sin(theta), cy = e * std::cos(theta), l = levee(theta);
+        const double h = 1e-6;
+        const double montee = omega * (levee(theta + h) - levee(theta - h)) / (2.0 * h);
+        const double nx = (0.0 - cx) / std::hypot(cx, l - cy),
+                     ny = (l - cy) / std::hypot(cx, l - cy);
+        const double px = cx + R * nx, py = cy + R * ny;
+        // Velocity of the follower's point at P less that of the cam's point at P.
+        const double vx = 0.0 + omega * py, vy = montee - omega * px;
+        EXPECT_NEAR(vx * nx + vy * ny, 0.0, 1e-6) << n;
+        const double dissipee = c * (vx * vx + vy * vy);
+        ASSERT_GT(dissipee, 1e-6);
+        EXPECT_NEAR((avec[n - 1] - sans[n - 1]) / dissipee, 1.0, 1e-6) << n;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "deroulement.h"
 #include "dynamique.h"
 #include "dynamique_test.h"
+#include "effort.h"
 #include "elimination_etapes.h"
 #include "etats_contact.h"
 #include "evenements.h"
@@ -365,11 +366,29 @@ TEST_F(Dynamique, BallWithoutRestitutionStaysOnThePlane)
     EXPECT_EQ(vorta::mecanisme.degre_mobilite, 0);
 }
 
+namespace {
+
+// A constant brake of value f (N) on joint 1, the slider between the frame and the part.
+effort_struct frein_sur_glissiere(const char* piece, double f)
+{
+    effort_struct frein{};
+    frein.type_hote = effort_hote_frein;
+    frein.mode_hote = mode_effort_constant;
+    std::strcpy(frein.nom_piece_1, "Bati");
+    std::strncpy(frein.nom_piece_2, piece, sizeof frein.nom_piece_2 - 1);
+    std::strcpy(frein.nom, "Frein");
+    frein.liaison = 1;
+    frein.couple = f;
+    return frein;
+}
+
+}  // namespace
+
 class Frein : public Dynamique, public ::testing::WithParamInterface<int32_t> {
 protected:
     // A block of mass m on a horizontal slider along x, a brake of value f on the slider, and
     // a constant push along x on the block.
-    void charge_frein(double m, double f, double poussee)
+    void charge_frein(double m, double f, double poussee, const char* courbe = nullptr)
     {
         const piece_dat bati{"Bati"}, bloc{"Bloc", m};
         std::vector<std::string> efforts;
@@ -385,16 +404,30 @@ protected:
                                            "1 0 0", "0 1 0", "0 0 1")},
                              efforts);
         ASSERT_EQ(lecture_fichier_mecanisme(chemin.c_str()), 0);
-        effort_struct frein{};
-        frein.type_hote = effort_hote_frein;
-        frein.mode_hote = mode_effort_constant;
-        std::strcpy(frein.nom_piece_1, "Bati");
-        std::strcpy(frein.nom_piece_2, "Bloc");
-        std::strcpy(frein.nom, "Frein");
-        frein.liaison = 1;
-        frein.couple = f;
+        effort_struct frein = frein_sur_glissiere("Bloc", f);
+        if (courbe != nullptr) {
+            // A variable brake: its value from its curve, the record's value unused.
+            frein.mode_hote = mode_effort_variable;
+            std::strncpy(frein.fichier_courbe_2, courbe, sizeof frein.fichier_courbe_2 - 1);
+        }
         ASSERT_EQ(ajoute_effort(&frein), 0);
         ASSERT_EQ(analyse_preliminaire(&analyse), 0);
+    }
+
+    // Runs the study up to its duration, calling f(t, whether the brake is stuck) after each
+    // position; the time at which the brake first stuck, or -1.
+    double jusqu_a_l_arret(double duree, const std::function<void(double, bool)>& f)
+    {
+        const vorta::Tlsn_liaison& glissiere = *vorta::mecanisme.liaisons[1];
+        double t_arret = -1.0;
+        for (int32_t i = 0; i < 200 && temps_absolu() < duree - 1e-9; ++i) {
+            EXPECT_EQ(position_suivante(i, nullptr), 0) << i;
+            const double t = temps_absolu();
+            const bool bloque = glissiere.etat == vorta::etat_frein_bloque;
+            if (bloque && t_arret < 0.0) t_arret = t;
+            f(t, bloque);
+        }
+        return t_arret;
     }
 };
 
@@ -407,12 +440,7 @@ TEST_P(Frein, SlidingBrakeSticksWhenTheMotionStops)
     charge_frein(m, f, 0.0);
     etude({{1, 4, v0}}, positions, 2.0);
     vorta::Tlsn_liaison& glissiere = *vorta::mecanisme.liaisons[1];
-    double t_arret = -1.0;
-    for (int32_t i = 0; i < 200 && temps_absolu() < 2.0 - 1e-9; ++i) {
-        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
-        const double t = temps_absolu();
-        const bool bloque = glissiere.etat == vorta::etat_frein_bloque;
-        if (bloque && t_arret < 0.0) t_arret = t;
+    const double t_arret = jusqu_a_l_arret(2.0, [&](double t, bool bloque) {
         if (!bloque) {
             EXPECT_EQ(glissiere.etat, vorta::etat_frein_glisse) << t;
             EXPECT_NEAR(glissiere.q[courant][4], v0 * t - 0.5 * f / m * t * t, 1e-9) << t;
@@ -421,7 +449,7 @@ TEST_P(Frein, SlidingBrakeSticksWhenTheMotionStops)
             EXPECT_NEAR(glissiere.q[courant][4], m * v0 * v0 / (2.0 * f), 1e-8) << t;
             EXPECT_NEAR(glissiere.qp[courant][4], 0.0, 1e-9) << t;
         }
-    }
+    });
     // Located to within the brake's rest band (1e-6 m/s of speed at f/m = 2 m/s²).
     EXPECT_NEAR(t_arret, m * v0 / f, 1e-6);
     EXPECT_EQ(glissiere.etat, vorta::etat_frein_bloque);
@@ -445,31 +473,178 @@ TEST_F(Frein, StuckBrakeReleasesWhenThePushExceedsItsValue)
 // A step of 0.05 s stops the block exactly at the end of a step; one of 2/37 s inside one.
 INSTANTIATE_TEST_SUITE_P(Pas, Frein, ::testing::Values(40, 37));
 
+// The variable brake's curve: 4 N up to 0.5 s, then 8 N.
+int32_t courbe_frein_double(courbe_struct* bloc)
+{
+    if (bloc->requete == 1) bloc->valeur_1 = bloc->abscisse <= 0.5 ? 4.0 : 8.0;
+    return 1;
+}
+
+TEST_F(Frein, VariableBrakeFollowsItsCurveAndSticksWhenItsImpulseTakesTheSpeed)
+{
+    // A 2 kg block launched at 3 m/s under a brake whose curve doubles at 0.5 s: it slows at
+    // 2 m/s², then 4 m/s², and stops when ∫F/m dt = v0, at t = 0.5 + (3 − 1)/4 = 1 s.
+    const fonction_courbe service = courbe_frein_double;
+    spl_callback(&service);
+    const double m = 2.0, v0 = 3.0;
+    charge_frein(m, 1.0, 0.0, "frein.crb");
+    etude({{1, 4, v0}}, 40, 2.0);
+    vorta::Tlsn_liaison& glissiere = *vorta::mecanisme.liaisons[1];
+    const double t_arret = jusqu_a_l_arret(2.0, [&](double t, bool bloque) {
+        if (bloque) {
+            EXPECT_NEAR(glissiere.qp[courant][4], 0.0, 1e-9) << t;
+        } else if (std::abs(t - 0.5) > 1e-9) {
+            EXPECT_EQ(glissiere.etat, vorta::etat_frein_glisse) << t;
+            EXPECT_NEAR(glissiere.qpp[courant][4], -(t < 0.5 ? 4.0 : 8.0) / m, 1e-6) << t;
+            if (t < 0.5) EXPECT_NEAR(glissiere.qp[courant][4], v0 - 4.0 / m * t, 1e-9) << t;
+        }
+    });
+    // Within one step of the study (the step across the curve's jump takes both values).
+    EXPECT_NEAR(t_arret, 1.0, 0.05);
+    EXPECT_EQ(glissiere.etat, vorta::etat_frein_bloque);
+}
+
+// A 2 kg carriage on a horizontal slider along x, held back by a brake of 3 N, carries a
+// 1 kg ball of radius 0.1 m on a vertical guide; the ball falls 0.9 m onto a plane of normal
+// n = (sin a, cos a, 0) with restitution 0.5. The brake is released for the impact: the
+// carriage takes the velocity the impulse gives it, and after the impact the brake sticks
+// again when the carriage has stopped (within 1e-6 m/s), or slips against its motion.
+struct cas_frein_choc {
+    double vitesse_chariot;  // launch speed of the carriage: 0 with the brake stuck
+    double inclinaison;      // a, the plane's tilt towards x
+};
+
+class FreinChoc : public Dynamique, public ::testing::WithParamInterface<cas_frein_choc> {};
+
+TEST_P(FreinChoc, BrakeIsReleasedForTheImpactAndSticksOrSlipsAfterIt)
+{
+    const double m = 1.0, mc = 2.0, f = 3.0, a = GetParam().inclinaison;
+    const double v0 = GetParam().vitesse_chariot;
+    const double s = std::sin(a), c = std::cos(a);
+    const piece_dat bati{"Bati"}, chariot{"Chariot", mc}, balle{"Balle", m, 0.0, 1.0, 0.0, 0.004};
+    std::string sol = bloc_liaison("Sol", "Pt - plan", "Bati", "Balle", "0 1 0", vecteur(s, c, 0),
+                                   vecteur(c, -s, 0), "0 0 -1");
+    sol.resize(sol.size() - 2);
+    sol +=
+        "Rayon de la sphère : 0.1\r\nDécalage : 1\r\nRestitution : 0.5\r\n"
+        "Vitesse limite de rebond : 0\r\n\r\n";
+    const std::string chemin = dossier + "frein_choc.DAT";
+    std::ofstream(chemin, std::ios::binary) << mecanisme_dat(
+        {bati, chariot, balle},
+        {bloc_liaison("Glissiere", "Glissière", "Bati", "Chariot", "0 0 0", "1 0 0", "0 1 0",
+                      "0 0 1"),
+         bloc_liaison("Guide", "Glissière", "Chariot", "Balle", "0 1 0", "0 1 0", "0 0 1", "1 0 0"),
+         sol},
+        {bloc_poids(balle)});
+    ASSERT_EQ(lecture_fichier_mecanisme(chemin.c_str()), 0);
+    const effort_struct frein = frein_sur_glissiere("Chariot", f);
+    ASSERT_EQ(ajoute_effort(&frein), 0);
+    ASSERT_EQ(analyse_preliminaire(&analyse), 0);
+    etude({{1, 4, v0}, {2, 4}}, 100, 1.0);
+    vorta::Tlsn_liaison& glissiere = *vorta::mecanisme.liaisons[1];
+    vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[2];
+    const vorta::Tlsn_liaison& contact = *vorta::mecanisme.liaisons[3];
+    int32_t chocs = 0;
+    for (int32_t i = 0; i < 600 && temps_absolu() < 1.0 - 1e-9; ++i) {
+        const bool choc = vorta::calcul.mode_calcul == vorta::mode_choc;
+        const uint8_t etat_avant = glissiere.etat;
+        const double vc = glissiere.qp[courant][4], vb = guide.qp[courant][4];
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        if (!choc) continue;
+        // Stuck before the impact when the carriage was at rest.
+        if (++chocs == 1)
+            EXPECT_EQ(etat_avant == vorta::etat_frein_bloque, std::abs(vc) < 1e-6)
+                << int(etat_avant);
+        // Newton's law along the normal, and the impulse P·n shared out: the ball's vertical
+        // momentum takes P·cos a, the carriage and ball's horizontal momentum P·sin a.
+        const double vc2 = glissiere.qp[courant][4], vb2 = guide.qp[courant][4];
+        const double avant = s * vc + c * vb, apres = s * vc2 + c * vb2;
+        EXPECT_NEAR(apres, -0.5 * avant, 1e-9);
+        const double impulsion = m * (vb2 - vb) / c;
+        EXPECT_NEAR((mc + m) * (vc2 - vc), impulsion * s, 1e-9);
+        // After the impact the brake holds a carriage at rest, and slips against a moving one.
+        if (std::abs(vc2) < 1e-6) {
+            EXPECT_EQ(glissiere.etat, vorta::etat_frein_bloque);
+        } else {
+            EXPECT_EQ(glissiere.etat, vorta::etat_frein_glisse);
+            const vorta::TEffort& e = *vorta::mecanisme.efforts[2];
+            EXPECT_EQ(e.sens_frein, vc2 > 0.0 ? 1 : -1);
+        }
+        EXPECT_EQ(contact.etat, vorta::etat_separe);
+    }
+    // The ball bounces at half its speed each time: a few impacts within the second.
+    EXPECT_GE(chocs, 2);
+    EXPECT_NEAR(temps_absolu(), 1.0, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, FreinChoc,
+                         ::testing::Values(cas_frein_choc{0.0, 0.0}, cas_frein_choc{3.0, 0.0},
+                                           cas_frein_choc{0.0, 0.4}, cas_frein_choc{0.4, 0.4},
+                                           cas_frein_choc{0.43, 0.0}));
+
+TEST_F(Dynamique, PlateHeldByAnUnknownForceTakesTheImpactsImpulse)
+{
+    // The 1 kg ball falls 0.9 m onto a 5 kg plate on a vertical slider, held at rest by an
+    // imposed motion and a vertical force of unknown intensity: the ball leaves at half its
+    // impact speed, as from the frame, and the force's impulse is the ball's change of momentum.
+    const double m = 1.0;
+    const piece_dat bati{"Bati"}, plateau{"Plateau", 5.0}, balle{"Balle", m, 0.0, 1.0, 0.0, 0.004};
+    std::string sol =
+        bloc_liaison("Sol", "Pt - plan", "Plateau", "Balle", "0 1 0", "0 1 0", "0 0 1", "1 0 0");
+    sol.resize(sol.size() - 2);
+    sol +=
+        "Rayon de la sphère : 0.1\r\nDécalage : 1\r\nRestitution : 0.5\r\n"
+        "Vitesse limite de rebond : 0\r\n\r\n";
+    charge(mecanisme_dat(
+        {bati, plateau, balle},
+        {bloc_liaison("Support", "Glissière", "Bati", "Plateau", "0 0 0", "0 1 0", "0 0 1",
+                      "1 0 0"),
+         bloc_liaison("Guide", "Glissière", "Bati", "Balle", "0 1 0", "0 1 0", "0 0 1", "1 0 0"),
+         sol},
+        {bloc_poids(balle),
+         "Nom : Verin\r\nType : Inconnu et fixe\r\nAppliqué sur la pièce : "
+         "Plateau\r\nPoint de réduction : 0 0 0 ( m )\r\nDirection de la "
+         "résultante : 0 1 0 ( N )\r\nRepère de référence de la "
+         "résultante:\r\n\r\n"}));
+    const type_etude_struct t{100, etude_dynamique, 1.0};
+    ajoute_type_etude(&t);
+    mobilite_struct support{}, chute{};
+    support.liaison = 1;
+    support.composante = 4;
+    support.type_mouvement = 0;
+    chute.liaison = 2;
+    chute.composante = 4;
+    chute.type_mouvement = 3;
+    ASSERT_EQ(ajoute_mobilite(1, &support), 0);
+    ASSERT_EQ(ajoute_mobilite(2, &chute), 0);
+    ASSERT_EQ(init_calcul(), 0);
+    ASSERT_EQ(verification_donnees(&analyse), 0)
+        << (hote_test::messages.empty() ? "" : hote_test::messages.back().texte);
+    const vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[2];
+    const vorta::Tlsn_liaison& porte = *vorta::mecanisme.liaisons[1];
+    int32_t chocs = 0;
+    for (int32_t i = 0; i < 400 && temps_absolu() < 1.0 - 1e-9; ++i) {
+        const bool choc = vorta::calcul.mode_calcul == vorta::mode_choc;
+        const double v = guide.qp[courant][4];
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        if (!choc) continue;
+        ++chocs;
+        EXPECT_NEAR(guide.qp[courant][4], -0.5 * v, 1e-9);
+        EXPECT_NEAR(porte.qp[courant][4], 0.0, 1e-12);
+        res_effort_struct verin{};
+        ASSERT_EQ(resultats_effort(2, &verin), 0);
+        EXPECT_NEAR(verin.force[1], m * 1.5 * std::abs(v), 1e-9);
+    }
+    EXPECT_GE(chocs, 2);
+}
+
 TEST_F(Dynamique, BallSlidingOnAPlaneSlowsDownByCoulombFriction)
 {
-    // A 1 kg ball of radius 0.1 m resting on the floor, guided by a horizontal slider along x
-    // (no rolling), launched at 2 m/s: friction μ = 0.3 slows it at μ·g.
+    // The ball sliding on the floor launched at 2 m/s: friction μ = 0.3 slows it at μ·g.
     const double mu = 0.3, v0 = 2.0;
-    const piece_dat bati{"Bati"}, balle{"Balle", 1.0, 0.0, 0.1, 0.0, 0.004};
-    std::string contact =
-        bloc_liaison("Sol", "Pt - plan", "Bati", "Balle", "0 0.1 0", "0 1 0", "0 0 1", "1 0 0");
-    contact.resize(contact.size() - 2);
-    contact += "Rayon de la sphère : 0.1\r\nDécalage : 0.1\r\nFrottement : " + std::to_string(mu) +
-               "\r\n\r\n";
-    charge(mecanisme_dat(
-        {bati, balle},
-        {bloc_liaison("Guide", "Glissière", "Bati", "Balle", "0 0.1 0", "1 0 0", "0 1 0", "0 0 1"),
-         contact},
-        {bloc_poids(balle)}));
+    charge_balle_glissante("Frottement : " + std::to_string(mu) + "\r\n");
     vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[1];
     vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
-    ASSERT_EQ(sol.etat, vorta::etat_en_contact);
-    // The contact carries the weight: the slider's force across the floor is imposed at 0.
-    ASSERT_EQ(analyse.degre_hyperstaticite, 1);
-    hyper_struct h{};
-    h.liaison = 1;
-    h.composante = 2;
-    ASSERT_EQ(ajoute_hyperstaticite(1, &h), 0);
     etude({{1, 4, v0}}, 20, 0.5);
     parcourt(20, [&](int32_t) {
         const double t = temps_absolu();

@@ -90,7 +90,9 @@ enum resultat_modal : int32_t {
     mr_oui_a_tous = 10,
 };
 
-// Host curve service: request 0 loads the named curve, 1 evaluates it, 2 releases it.
+// Host curve service: request 0 loads the named curve, 1 evaluates it, 2 releases it. A curve
+// that cannot be loaded is answered with 0 or less, and its reason may be written, as an 8-bit
+// text, in place of the file name; the solver then refuses the study with that reason.
 typedef int32_t (*fonction_courbe)(courbe_struct* bloc);
 
 // Version of the library, readable with dlsym("vorta64_version") without calling any solver

@@ -188,6 +188,55 @@ TEST(VortaRun, CurveDrivenCrankFollowsItsCurveFile) {
   }
 }
 
+// The slider-crank's study driven by the curve file rampe.crb ("Pos. Variable" on the crank
+// pivot), over 1 s in the given number of positions.
+void write_curve_study(const std::string& name, const std::string& curve, int positions) {
+  fs::copy_file(examples + "/slider-crank/slider-crank.DAT", name + ".DAT",
+                fs::copy_options::overwrite_existing);
+  if (!curve.empty()) write_file("rampe.crb", curve);
+  write_file(name + ".vsc",
+             "0x151\r\nCin\xE9matique\r\n1\r\nPos. Variable\r\n1\r\n1\r\n 0.0E+000\r\n"
+             " 0.0E+000\r\n 0.0E+000\r\nrampe.crb\r\n" +
+                 std::to_string(positions) + "\r\n 1.0E+000\r\n0\r\n");
+}
+
+TEST(VortaRun, CrankOnARampThenFlatCurveTakesTheCurvesRateAndAcceleration) {
+  // A broken line from 0° to 90° over 0.5 s, then 90°: the crank turns at π rad/s, then
+  // stands, with no acceleration on either piece (7 positions keep off the corner).
+  write_curve_study("ramp", "20020704\r\n0\r\n0\r\n3\r\n0 0\r\n0.5 90\r\n1 90\r\n", 7);
+  const auto run = run_program(program, {"ramp.DAT", "--out", "ramp.csv", "--quiet"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Csv csv = read_csv("ramp.csv");
+  ASSERT_EQ(csv.rows.size(), 8u);
+  for (std::size_t i = 0; i < csv.rows.size(); ++i) {
+    const double t = csv.at(i, "t [s]");
+    const bool rising = t < 0.5;
+    EXPECT_NEAR(csv.at(i, "Pivot A.q1 [rad]"), rising ? pi * t : pi / 2, tolerance) << t;
+    EXPECT_NEAR(csv.at(i, "Pivot A.dq1 [rad/s]"), rising ? pi : 0.0, tolerance) << t;
+    EXPECT_NEAR(csv.at(i, "Pivot A.acc1 [rad/s2]"), 0.0, tolerance) << t;
+  }
+}
+
+TEST(VortaRun, CurveThatCannotBeLoadedRefusesTheStudy) {
+  // A curve in "y", a unit the unit file does not know, and a curve file that does not exist.
+  for (const std::string curve : {"20020704\r\n0\r\n0\r\n2\r\n0 0\r\n1 1\r\ny\r\n", ""}) {
+    fs::remove("rampe.crb");
+    fs::remove("refused.csv");
+    write_curve_study("refused", curve, 10);
+    const auto run = run_program(program, {"refused.DAT", "--out", "refused.csv", "--quiet"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const std::string output = run.out + run.err;
+    EXPECT_NE(output.find("La courbe \u00ab rampe.crb \u00bb du mouvement impos\u00e9"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find(curve.empty() ? "Impossible de lire le fichier courbe"
+                                        : "l'unit\u00e9 \"y\" est inconnue"),
+              std::string::npos)
+        << output;
+    EXPECT_FALSE(fs::exists("refused.csv"));
+  }
+}
+
 // Joint C of the four-bar for a crank angle: on the circle of radius b about B and of radius
 // c about D, on the left of B→D (the branch the assembly starts on).
 std::pair<double, double> four_bar_c(double theta) {

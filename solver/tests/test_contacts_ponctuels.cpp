@@ -1,0 +1,128 @@
+// Point contacts in dynamic studies: a ball resting on a plane, a cylinder or a sphere stays on
+// it over many steps (the contact's position row in the loop closure), and a lubricated contact
+// slows a sliding ball by its viscous law.
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "deroulement.h"
+#include "dynamique_test.h"
+#include "liaison.h"
+#include "module_state.h"
+
+namespace {
+
+using namespace dynamique_test;
+using vorta::courant;
+
+constexpr double rayon_balle = 0.1;
+
+// A 1 kg ball of radius 0.1 m on a vertical slider along global y, its centre at (0, 1, 0),
+// above the surface of a point contact of the given type whose normal at the top is global y;
+// the gap between ball and surface is ecart. surface_rayon is the cylinder's or sphere's radius.
+std::string balle_posee_dat(const std::string& type, double surface_rayon, double ecart)
+{
+    const piece_dat bati{"Bati"}, balle{"Balle", 1.0, 0.0, 1.0, 0.0, 0.004};
+    std::string contact =
+        bloc_liaison("Sol", type, "Bati", "Balle", "0 1 0", "0 1 0", "0 0 1", "1 0 0");
+    contact.resize(contact.size() - 2);
+    contact += "Rayon de la surface : " + std::to_string(surface_rayon) +
+               "\r\nRayon de la sphère : " + std::to_string(rayon_balle) +
+               "\r\nDécalage : " + std::to_string(rayon_balle + ecart) +
+               "\r\nRestitution : 0\r\n\r\n";
+    return mecanisme_dat(
+        {bati, balle},
+        {bloc_liaison("Guide", "Glissière", "Bati", "Balle", "0 1 0", "0 1 0", "0 0 1", "1 0 0"),
+         contact},
+        {bloc_poids(balle)});
+}
+
+struct surface_posee {
+    const char* type;
+    double rayon;
+};
+
+class BallePosee : public Dynamique, public ::testing::WithParamInterface<surface_posee> {};
+
+// The ball drops 1 cm, stops on the surface (no restitution) and rests there under its weight
+// for 10,000 steps: its height is held by the contact's position row, not only by its velocity
+// and acceleration rows, so it does not drift.
+TEST_P(BallePosee, StaysOnTheSurfaceOverTenThousandSteps)
+{
+    constexpr double ecart = 0.01;
+    constexpr int32_t pas = 10000;
+    charge(balle_posee_dat(GetParam().type, GetParam().rayon, ecart));
+    vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[1];
+    vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
+    ASSERT_EQ(sol.etat, vorta::etat_separe);
+    etude({{1, 4}}, pas, pas * 1e-3);
+    int32_t posees = 0;
+    double ecart_max = 0.0;
+    for (int32_t i = 0; i < pas + 100 && temps_absolu() < pas * 1e-3 - 1e-9; ++i) {
+        // Only ordinary steps taken in contact: the impact is located within the position
+        // tolerance, and the shock and release positions do not move the ball.
+        const bool pas_ordinaire = sol.etat == vorta::etat_en_contact &&
+                                   vorta::calcul.mode_calcul == vorta::mode_positions;
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        if (!pas_ordinaire) continue;
+        ++posees;
+        ecart_max = std::max(ecart_max, std::abs(guide.q[courant][4] + ecart));
+        EXPECT_NEAR(sol.distance_contact(0), 0.0, 1e-10) << temps_absolu();
+    }
+    EXPECT_GT(posees, pas - 100);
+    EXPECT_LT(ecart_max, 1e-10);
+    // At rest the surface carries the weight.
+    EXPECT_NEAR(std::abs(sol.effort_normal_hist[courant]), g, 1e-8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, BallePosee,
+                         ::testing::Values(surface_posee{"Pt - plan", 0.0},
+                                           surface_posee{"Pt - cylindre", 0.5},
+                                           surface_posee{"Pt - sphère", 0.5}));
+
+// A 1 kg ball of radius 0.1 m on the floor, guided by a horizontal slider along x (it cannot
+// roll), launched at v0 with no friction. A lubricated contact of viscosity mu over the radius
+// R drags it with c·v, c = mu·π·R², so that v = v0·exp(−c·t/m); the energy it loses is what
+// the contact's power dissipates.
+class BalleVisqueuse : public Dynamique, public ::testing::WithParamInterface<double> {};
+
+TEST_P(BalleVisqueuse, SlowsDownByItsViscousLawAndLosesWhatTheContactDissipates)
+{
+    const double mu = GetParam(), rayon_palier = 0.05, v0 = 2.0, m = 1.0;
+    constexpr int32_t positions = 200;
+    constexpr double duree = 2.0;
+    charge_balle_glissante("");
+    vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[1];
+    vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
+    sol.viscosite[1] = mu;
+    sol.rayon_palier = rayon_palier;
+    etude({{1, 4, v0}}, positions, duree);
+    const double c = mu * std::numbers::pi * rayon_palier * rayon_palier;
+    std::vector<double> puissances;
+    parcourt(positions, [&](int32_t) {
+        const double t = temps_absolu();
+        EXPECT_NEAR(guide.qp[courant][4], v0 * std::exp(-c * t / m), 1e-9) << t;
+        res_liaison_struct r{};
+        ASSERT_EQ(resultats_liaison(2, &r), 0);
+        puissances.push_back(r.puissance);
+    });
+    ASSERT_EQ(puissances.size(), static_cast<size_t>(positions) + 1);
+    // Simpson's rule over the positions' grid.
+    const double pas = duree / positions;
+    double dissipee = puissances.front() + puissances.back();
+    for (int32_t i = 1; i < positions; ++i) dissipee += (i % 2 == 1 ? 4.0 : 2.0) * puissances[i];
+    dissipee *= pas / 3.0;
+    const double v = guide.qp[courant][4];
+    const double perdue = 0.5 * m * (v0 * v0 - v * v);
+    if (mu == 0.0) {
+        EXPECT_EQ(perdue, 0.0);
+        EXPECT_EQ(dissipee, 0.0);
+    } else {
+        EXPECT_NEAR(dissipee / perdue, 1.0, 1e-6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Viscosites, BalleVisqueuse, ::testing::Values(0.0, 40.0));
+
+}  // namespace
