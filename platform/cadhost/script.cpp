@@ -228,7 +228,7 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
     }
     return (why = "no command for the key " + w[1], false);
   }
-  if (c == "rename") return need(2) && (window.RenameItem(w[1], w[2]) || (why = "cannot rename " + w[1], false));
+  if (c == "rename") return need(2) && window.RenameItem(w[1], w[2], &why);
   if (c == "move") {
     double v[4] = {0, 0, 0, 0};
     if (!need(4)) return false;

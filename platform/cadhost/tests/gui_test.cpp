@@ -627,6 +627,27 @@ TEST(CadhostScript, HelpAndTheMessagesAnsweredArePrinted) {
   EXPECT_NE(run.out.find("\n  Masse : "), std::string::npos) << run.out;
 }
 
+TEST(CadhostScript, ARenameTheFileCouldNotReadIsRefusedWithItsReason) {
+  const struct {
+    const char* line;
+    int code;
+    const char* why;
+  } cases[] = {
+      {"rename Bielle-1 Bielle", 1, "instance number"},
+      {"rename Bielle-1 \"Bielle-1 \"", 1, "instance number"},
+      {"rename Bielle-1 Bielle-99999999999", 1, "instance number"},
+      {"rename Bielle-1 a/b-1", 1, "must not contain"},
+      {"rename Bielle-1 Manivelle-1", 1, "is taken"},
+      {"rename Bielle-1 Coupleur-1", 0, ""},
+  };
+  for (const auto& c : cases) {
+    Host h(kPlatform);
+    const ScriptRun run = RunInWindow(h, std::string(c.line) + "\nsave renamed.tvkasm\nclose\nopen renamed.tvkasm\n");
+    EXPECT_EQ(run.code, c.code) << c.line << run.err;
+    EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+  }
+}
+
 TEST(CadhostCamera, FitZoomOrbitAndRaysKeepTheirPoints) {
   tvk::cadhost::Camera camera;
   camera.SetViewport(800, 600);
