@@ -2,15 +2,18 @@
 #include "curves/curvefiles.h"
 
 #include "curves/datafile.h"
+#include "curves/units.h"
 #include "platform/texts/encoding.h"
 #include "shared/splines/curvefile.h"
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 namespace curvano {
 
-bool DataBlockFromCurveFiles(const std::vector<std::wstring>& paths, CCrbDataStruct& block, std::wstring& error) {
+bool DataBlockFromCurveFiles(const std::vector<std::wstring>& paths, CCrbDataStruct& block, std::wstring& error,
+                             const CUnitTranslator* units) {
   if (paths.empty() || paths.size() > static_cast<size_t>(CDataFile::kMaxDataCurves)) {
     error = L"Il faut de 1 à 256 fichiers courbe";
     return false;
@@ -20,6 +23,10 @@ bool DataBlockFromCurveFiles(const std::vector<std::wstring>& paths, CCrbDataStr
   block.m_title = L"Courbes";
   block.m_windowTitle = L"Curvano";
   block.m_columnHeads.push_back(L"Temps (#x)");
+  // The curve model keeps SI values and shows them in the curve's unit: a file's values, in
+  // its unit, are brought back to SI here (a unit the catalogue does not know stays as read).
+  std::unique_ptr<CUnitTranslator> own;
+  if (units == nullptr) units = (own = std::make_unique<CUnitTranslator>()).get();
   for (const std::wstring& path : paths) {
     stavelo::CurveFileData curve;
     if (!stavelo::ReadCurveFile(path, curve, &error)) return false;
@@ -30,10 +37,12 @@ bool DataBlockFromCurveFiles(const std::vector<std::wstring>& paths, CCrbDataStr
     block.m_yUnits.push_back(curve.unit.empty() ? L"y" : curve.unit);
     block.m_sourceNames.push_back(L"curvano-demo");
     block.m_refSystems.push_back(L"");
+    const CUnit* unit = curve.unit.empty() ? nullptr : units->FindUnit(curve.unit);
+    const double toSi = unit != nullptr ? unit->Unit2SI() : 1.0;
     std::vector<double> row{static_cast<double>(curve.x.size())};
     for (size_t i = 0; i < curve.x.size(); ++i) {
       row.push_back(curve.x[i]);
-      row.push_back(curve.y[i]);
+      row.push_back(curve.y[i] * toSi);
     }
     block.m_rows.push_back(std::move(row));
   }

@@ -7,13 +7,19 @@
 #include <string>
 #include <vector>
 
+class CUnitTranslator;
+
 namespace curvano {
 
 /// A data block of several studies (one curve per file, each with its own points) read
 /// through Stavelo's curve-file reader. The abscissa is time in seconds; a file without a
-/// unit line gets the ordinate unit "y". False, with the reason in error, when a file cannot
+/// unit line gets the ordinate unit "y". The ordinates are handed over in SI: a file's
+/// values in a unit of the catalogue (mm, deg...) are converted, so that the curve window,
+/// which shows SI values in the curve's unit, shows and exports the file's own numbers. False, with the reason in error, when a file cannot
 /// be read, or when there is no file or more than 256.
-bool DataBlockFromCurveFiles(const std::vector<std::wstring>& paths, CCrbDataStruct& block, std::wstring& error);
+/// `units` is the catalogue to convert with (null: the support folder's).
+bool DataBlockFromCurveFiles(const std::vector<std::wstring>& paths, CCrbDataStruct& block, std::wstring& error,
+                             const CUnitTranslator* units = nullptr);
 
 /// A table block (one curve per file, a page each in the curve window) from curve files that
 /// share their abscissas: rows of the abscissa and each file's ordinate. False, with the

@@ -6,8 +6,11 @@
 #include "platform/spreadsheet/spreadsheet.h"
 #include "platform/texts/encoding.h"
 #include "shared/utility/englishlocale.h"
+#include "shared/splines/curvefile.h"
 #include "shared/utility/utility.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -16,6 +19,8 @@ namespace curvano {
 namespace {
 
 constexpr int kCurveFileVersion = 20020704;
+const wchar_t* const kNotFiniteText = L"La courbe contient une valeur infinie ou indéfinie : le fichier courbe n'est pas écrit.";
+const wchar_t* const kUnreadableText = L"Le fichier courbe ne pourrait pas être relu, il n'est pas écrit :\n";
 const wchar_t* const kExtensions[] = {L".txt", L".crb", L".xlsx"};
 
 std::string Bytes(const std::wstring& text) { return tvk::WideToWindows1252(text); }
@@ -31,6 +36,24 @@ std::string Printf(const std::wstring& format, double a) {
   std::snprintf(buffer, sizeof buffer, Bytes(format).c_str(), a);
   return buffer;
 }
+
+// The value a reader of an export gets: the display value stripped of the last-bit noise of
+// the unit conversion (a file's 30.5 mm, kept as 0.0305 m and shown times 1000), that is the
+// value to 15 significant digits when that lies within 4 units in the last place, else the
+// value itself.
+double ExportValue(double value) {
+  if (!std::isfinite(value) || value == 0.0) return value;
+  char buffer[64];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15).ptr;
+  double rounded = value;
+  std::from_chars(buffer, end, rounded);
+  const double ulp = std::nextafter(std::fabs(value), HUGE_VAL) - std::fabs(value);
+  return std::fabs(rounded - value) <= 4 * ulp ? rounded : value;
+}
+
+// A number of an exported curve file: six decimals when they give back the export's value,
+// else as many as it takes, so that values that differ stay apart.
+std::string ExportNumber(double value) { return stavelo::CurveFileNumber(ExportValue(value)); }
 
 std::wstring Upper(std::wstring text) {
   for (wchar_t& c : text) {
@@ -93,20 +116,27 @@ std::wstring UnitShortName(const std::wstring& unit) {
 }
 
 bool CurveFileExport(const CDataBlock& curve, std::string& bytes, std::wstring& error) {
-  CEnglishLocale english;
   std::string out = std::to_string(kCurveFileVersion) + "\r\n0\r\n0\r\n" + std::to_string(curve.GetPointCount()) + "\r\n";
   double previous = 0.0;
   for (std::int64_t i = 0; i < curve.GetPointCount(); ++i) {
     double x = 0.0, y = 0.0;
     curve.GetPoint(i, x, y);
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+      error = kNotFiniteText;
+      return false;
+    }
+    x = ExportValue(x);
     if (i > 0 && !(x > previous)) {
       error = Text(IDS_CURVE_FILE_NOT_INCREASING);
       return false;
     }
     previous = x;
-    out += Printf("%lf %lf", x, y) + "\r\n";
+    // As many digits as give back each double: abscissas that differ stay apart.
+    out += ExportNumber(x) + " " + ExportNumber(y) + "\r\n";
   }
-  out += Bytes(UnitShortName(curve.GetYUnit()));
+  // A curve without unit has no unit line ("x" and "y" only stand in for a missing unit).
+  const std::wstring unit = UnitShortName(curve.GetYUnit());
+  if (unit != L"x" && unit != L"y") out += Bytes(unit);
   bytes = std::move(out);
   return true;
 }
@@ -131,7 +161,16 @@ bool ExportCurve(const CDataBlock& curve, const std::wstring& path, int format, 
       return WriteFile(path, TextExport(curve, true), error);
     case kExportCurve: {
       std::string bytes;
-      return CurveFileExport(curve, bytes, error) && WriteFile(path, bytes, error);
+      if (!CurveFileExport(curve, bytes, error) || !WriteFile(path, bytes, error)) return false;
+      // A file the curve reader refuses is not left behind.
+      stavelo::CurveFileData back;
+      std::wstring reason;
+      if (!stavelo::ReadCurveFile(path, back, &reason)) {
+        CUtility::RemoveFile(path);
+        error = kUnreadableText + reason;
+        return false;
+      }
+      return true;
     }
     case kExportSpreadsheet: {
       CUtility::RemoveFile(path);
@@ -142,7 +181,7 @@ bool ExportCurve(const CDataBlock& curve, const std::wstring& path, int format, 
         double x = 0.0, y = 0.0;
         curve.GetPoint(i, x, y);
         const int row = static_cast<int>(i + 1);
-        written = book.WriteNumber(row, 0, x) && book.WriteNumber(row, 1, y);
+        written = book.WriteNumber(row, 0, ExportValue(x)) && book.WriteNumber(row, 1, ExportValue(y));
       }
       std::wstring reason;
       const bool saved = book.Save(reason);

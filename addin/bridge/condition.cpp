@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -830,6 +831,9 @@ bool CAnalyzeCondition::LoadConditions()
     m_fileLinkRefs.clear();
     m_fileLinkNames.clear();
     SaveConditions();
+  } else if (!fromFile) {
+    std::error_code error;
+    if (fs::exists(fs::path(StudyFilePath(L".vsc")), error)) m_bStudyFileRefused = true;
   }
   if (!fromFile) {
     ClearStudies();
@@ -888,9 +892,18 @@ bool CAnalyzeCondition::ReadStudyText(CStudyTextReader& reader, CStudyCondition&
 {
   std::string line;
   auto wide = [&]() { return tvk::Windows1252ToWide(line); };
+  // A line that must hold a count: a number first, blanks aside.
+  auto counted = [&]() {
+    const size_t at = line.find_first_not_of(" \t");
+    return at != std::string::npos && (std::isdigit(static_cast<unsigned char>(line[at])) != 0 || line[at] == '-');
+  };
   if (!reader.ReadLine(line)) return false;
   study.kind = ParseStudyKind(wide());
-  if (!reader.ReadLine(line)) return false;
+  // Not a study at all: no kind of study named where it must be.
+  bool named = false;
+  for (int kind = 0; kind < 5; ++kind) named = named || ContainsNoCase(wide(), kStudyKindLabels[kind]);
+  if (!named) return false;
+  if (!reader.ReadLine(line) || !counted()) return false;
   const int motions = ParseInt(wide());
   if (motions < 0 || motions > 10000) return false;
   study.motions.clear();
@@ -915,11 +928,11 @@ bool CAnalyzeCondition::ReadStudyText(CStudyTextReader& reader, CStudyCondition&
     study.motions.push_back(std::move(m));
   }
   study.motionCount = motions;
-  if (!reader.ReadLine(line)) return false;
+  if (!reader.ReadLine(line) || !counted()) return false;
   study.positions = ParseInt(wide());
   if (!reader.ReadLine(line)) return false;
   study.duration = ParseDouble(wide());
-  if (!reader.ReadLine(line)) return false;
+  if (!reader.ReadLine(line) || !counted()) return false;
   const int hypers = ParseInt(wide());
   if (hypers < 0 || hypers > 10000) return false;
   study.hypers.clear();

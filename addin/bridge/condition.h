@@ -219,6 +219,8 @@ class CAnalyzeCondition : public CCondition {
   bool LoadConditionsIfPresent() override;
   bool SaveConditions() override;
   bool LoadConditions() override;
+  /// A ".vsc" file was there and could not be read (its studies were not taken).
+  bool StudyFileRefused() const { return m_bStudyFileRefused; }
   bool DeleteStudy() override;
   bool RenameStudy(const std::wstring& name) override;
   bool DuplicateStudy() override;
@@ -336,6 +338,7 @@ class CAnalyzeCondition : public CCondition {
   std::vector<std::wstring> m_linkNames;
   std::vector<std::wstring> m_fileLinkNames;
   bool m_bConverted = false;
+  bool m_bStudyFileRefused = false;
 };
 
 }  // namespace torvik_10102006

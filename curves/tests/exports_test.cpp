@@ -1,6 +1,8 @@
 // The curve exports: text, curve file and spreadsheet bytes, read back by other readers.
 #include "converter/sheet.h"
+#include "curves/curvefiles.h"
 #include "curves/exports.h"
+#include "curves/units.h"
 #include "curves/tests/export_support.h"
 #include "platform/texts/encoding.h"
 #include "platform/tests/unzip.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <clocale>
 #include <cstdio>
 
@@ -169,6 +172,74 @@ TEST(Exports, AnUnwritableFolderFailsWithAMessageNamingTheFile) {
     EXPECT_FALSE(curvano::ExportCurve(*curve, path, format, error)) << format;
     EXPECT_NE(error.find(path), std::wstring::npos) << tvk::WideToUtf8(error);
   }
+}
+
+// Curve files in a unit of the catalogue, read into the curve model and exported: the model
+// holds SI values, and the ".crb" and spreadsheet exports give back the file's own numbers
+// and unit; a curve without unit is written without a unit line.
+TEST(CurveFileExport, AFileInAnyUnitComesBackWithItsOwnNumbers) {
+  struct Case {
+    const char* unit;  // the file's unit line, "" for none
+    std::vector<double> y;
+    double si_first;  // the model's SI value of the first point
+  };
+  const Case cases[] = {
+      {"mm", {10, 20, 30.5}, 0.010},
+      {"deg", {0, 90, 180}, 0.0},
+      {"deg", {180, 45.5, 0.1}, 3.141592653589793},
+      {"kN", {1.25, -3, 7}, 1250},
+      {"tr/min", {60, 120.5, 3000}, 6.283185307179586},
+      {"", {1, 2, 3}, 1},
+  };
+  const std::filesystem::path units = std::filesystem::path(TORVIK_SOURCE_DIR) / "curves/support/Units.ini";
+  const CUnitTranslator catalogue(units.wstring());
+  const auto folder = FreshFolder("units");
+  for (const Case& c : cases) {
+    stavelo::CurveFileData file;
+    file.x = {0, 0.5, 1};
+    file.y = c.y;
+    file.unit = tvk::Utf8ToWide(c.unit);
+    const std::wstring in = (folder / "in.crb").wstring();
+    ASSERT_TRUE(stavelo::WriteCurveFile(in, file));
+    CCrbDataStruct block;
+    std::wstring error;
+    ASSERT_TRUE(curvano::DataBlockFromCurveFiles({in}, block, error, &catalogue)) << tvk::WideToUtf8(error);
+    EXPECT_NEAR(block.m_rows[0][2], c.si_first, 1e-12 * std::max(1.0, std::fabs(c.si_first))) << c.unit;
+    CDataFile model(&catalogue);
+    ASSERT_EQ(model.Load(&block), 1);
+    const CDataBlock& curve = *model.GetCurve(0);
+    const std::wstring out = (folder / "out.crb").wstring();
+    ASSERT_TRUE(curvano::ExportCurve(curve, out, curvano::kExportCurve, error)) << tvk::WideToUtf8(error);
+    stavelo::CurveFileData back;
+    ASSERT_TRUE(stavelo::ReadCurveFile(out, back, &error)) << tvk::WideToUtf8(error);
+    EXPECT_EQ(back.x, file.x) << c.unit;
+    EXPECT_EQ(back.y, file.y) << c.unit;
+    EXPECT_EQ(back.unit, file.unit) << c.unit;
+    const std::string bytes = ReadBytes(out);
+    EXPECT_EQ(bytes.find("\r\ny"), std::string::npos) << bytes;
+    // The text export shows the same numbers.
+    const std::string text = curvano::TextExport(curve, false);
+    char first[64];
+    std::snprintf(first, sizeof first, "%lf %lf", 0.0, c.y[0]);
+    EXPECT_NE(text.find(first), std::string::npos) << text;
+  }
+}
+
+// Abscissas closer than six decimals tell apart are written with the digits that keep them
+// apart, so that the curve reader takes the file.
+TEST(CurveFileExport, CloseAbscissasStayApart) {
+  const auto folder = FreshFolder("crb-close");
+  const std::wstring path = (folder / "close.crb").wstring();
+  std::wstring error;
+  ASSERT_TRUE(curvano::ExportCurve(*MakeCurve({{0, 1}, {1e-7, 2}, {2e-7, 3}}), path, curvano::kExportCurve, error))
+      << tvk::WideToUtf8(error);
+  stavelo::CurveFileData back;
+  ASSERT_TRUE(stavelo::ReadCurveFile(path, back, &error)) << tvk::WideToUtf8(error);
+  EXPECT_EQ(back.x, (std::vector<double>{0, 1e-7, 2e-7}));
+  // Six decimals where they give the value back.
+  EXPECT_NE(ReadBytes(path).find("0.000000 1.000000\r\n0.0000001 2.000000\r\n0.0000002 3.000000\r\n"),
+            std::string::npos)
+      << ReadBytes(path);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The assembly file (.tvkasm): JSON read into the definition records with every fault named
 // by its key path, and the canonical writer (fixed key order, temporary file renamed).
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -195,13 +197,7 @@ std::string Text(const Json& j, const std::string& path) {
 // entity references and qualified names use as separators.
 std::string Name(const Json& j, const std::string& path) {
   std::string s = Text(j, path);
-  if (s.empty()) Refuse(path, "must not be empty");
-  if (s.find_first_of("#@/<>\"") != std::string::npos) {
-    Refuse(path, "must not contain any of # @ / < > \"");
-  }
-  for (unsigned char c : s) {
-    if (c < 0x20) Refuse(path, "must not contain control characters");
-  }
+  if (const std::string why = NameRefusal(s); !why.empty()) Refuse(path, why);
   return s;
 }
 
@@ -608,12 +604,7 @@ ComponentDef ReadComponent(const Json& j, const std::string& path) {
   CheckKeys(j, path, {"name", "part", "assembly", "placement", "configuration", "suppressed", "hidden", "appearance"});
   ComponentDef c;
   c.name = Name(Need(j, path, "name"), Key(path, "name"));
-  // The CAD form: a base name, a hyphen and an instance number ("Bielle-1").
-  const size_t hyphen = c.name.rfind('-');
-  if (hyphen == std::string::npos || hyphen == 0 || hyphen + 1 == c.name.size() || hyphen + 10 < c.name.size() ||
-      c.name.find_first_not_of("0123456789", hyphen + 1) != std::string::npos) {
-    Refuse(Key(path, "name"), "must read base name, hyphen, instance number (\"Bielle-1\")");
-  }
+  if (const std::string why = ComponentNameRefusal(c.name); !why.empty()) Refuse(Key(path, "name"), why);
   const bool part = j.contains("part"), assembly = j.contains("assembly");
   if (part == assembly) Refuse(Key(path, "part"), "give either \"part\" or \"assembly\"");
   c.is_assembly = assembly;
@@ -925,6 +916,40 @@ void Dump(const Json& j, int indent, std::string& out) {
 
 }  // namespace
 
+std::string NameRefusal(const std::string& name) {
+  if (name.empty()) return "must not be empty";
+  if (name.find_first_of("#@/<>\"") != std::string::npos) return "must not contain any of # @ / < > \"";
+  for (size_t i = 0; i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7f) return "must not contain control characters";
+    // UTF-8: the length of the sequence from its first byte, then continuation bytes, the
+    // shortest form, no surrogate, nothing past U+10FFFF.
+    const size_t n = c < 0x80 ? 1 : (c & 0xe0) == 0xc0 ? 2 : (c & 0xf0) == 0xe0 ? 3 : (c & 0xf8) == 0xf0 ? 4 : 0;
+    if (n == 0 || i + n > name.size()) return "must be UTF-8 text";
+    std::uint32_t code = n == 1 ? c : c & (0x7f >> n);
+    for (size_t k = 1; k < n; ++k) {
+      const auto b = static_cast<unsigned char>(name[i + k]);
+      if ((b & 0xc0) != 0x80) return "must be UTF-8 text";
+      code = code << 6 | (b & 0x3f);
+    }
+    constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[n] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return "must be UTF-8 text";
+    i += n;
+  }
+  return {};
+}
+
+std::string ComponentNameRefusal(const std::string& name) {
+  if (std::string why = NameRefusal(name); !why.empty()) return why;
+  // The CAD form: a base name, a hyphen and an instance number of 1 to 9 digits ("Bielle-1").
+  const size_t hyphen = name.rfind('-');
+  if (hyphen == std::string::npos || hyphen == 0 || hyphen + 1 == name.size() || hyphen + 10 < name.size() ||
+      name.find_first_not_of("0123456789", hyphen + 1) != std::string::npos) {
+    return "must read base name, hyphen, instance number (\"Bielle-1\")";
+  }
+  return {};
+}
+
 std::optional<DocumentDef> ParseAssemblyText(const std::string& text, std::string* error) {
   try {
     ScanPath(text, text.size(), true);
@@ -1021,6 +1046,31 @@ std::string WriteAssemblyText(const DocumentDef& d) {
   return out + "\n";
 }
 
+namespace {
+
+// The temporary files of saves of that file ("<file>.tmp-<pid>") whose process is gone: a
+// save killed before its rename.
+void RemoveStaleTemporaries(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size() || name.size() > prefix.size() + 9 ||
+        name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) {
+      continue;
+    }
+    const pid_t pid = static_cast<pid_t>(std::stol(name.substr(prefix.size())));
+    if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      std::filesystem::remove(it->path(), ignored);
+    }
+  }
+}
+
+}  // namespace
+
 bool WriteAssemblyFile(const DocumentDef& def, const std::string& path, std::string* error) {
   std::string text;
   try {
@@ -1029,6 +1079,13 @@ bool WriteAssemblyFile(const DocumentDef& def, const std::string& path, std::str
     if (error) *error = std::string("(write): ") + e.what();
     return false;
   }
+  // Never a file that would not open again: the text is read back first.
+  std::string refusal;
+  if (!ParseAssemblyText(text, &refusal)) {
+    if (error) *error = "(write): " + path + " would not open again: " + refusal;
+    return false;
+  }
+  RemoveStaleTemporaries(path);
   const std::string temp = path + ".tmp-" + std::to_string(::getpid());
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) {

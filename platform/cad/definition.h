@@ -189,6 +189,13 @@ struct DocumentDef {
   std::vector<StreamRecord> streams;
 };
 
+/// Why the reader refuses a name (a component's, a mate's, a configuration's...): empty when
+/// it takes it. Not empty, no # @ / < > ", no control character, UTF-8 text.
+std::string NameRefusal(const std::string& name);
+/// Why the reader refuses a component's name: the rules of every name, then the CAD form of
+/// a base name, a hyphen and an instance number of 1 to 9 digits ("Bielle-1").
+std::string ComponentNameRefusal(const std::string& name);
+
 /// Reads an assembly file's text. On failure answers nothing and puts into *error a message
 /// that starts with the key path of the fault ("components[1].placement.x_dir: ...").
 std::optional<DocumentDef> ParseAssemblyText(const std::string& text, std::string* error);
@@ -198,7 +205,9 @@ std::optional<DocumentDef> ReadAssemblyFile(const std::string& path, std::string
 /// shortest form that reads back to the same double, final line feed.
 std::string WriteAssemblyText(const DocumentDef& def);
 /// Writes the canonical text through a temporary file renamed into place; false with the
-/// reason in *error.
+/// reason in *error, and nothing written, when the text would not read back (a file that
+/// would not open again). Temporaries of earlier saves of the file whose process is gone are
+/// removed first.
 bool WriteAssemblyFile(const DocumentDef& def, const std::string& path, std::string* error);
 
 /// The current version of the format; files of a newer version are refused.

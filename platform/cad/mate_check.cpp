@@ -3,6 +3,7 @@
 #include "platform/cad/mate_check.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/cad/math.h"
 
@@ -227,6 +228,24 @@ std::vector<MateResidual> CheckMates(const std::shared_ptr<ModelDoc>& doc) {
     if (model) MeasureTree(*doc, model->GetFeatures(), unit, out);
   }
   return out;
+}
+
+bool Holds(const MateResidual& r) {
+  return !r.checked || (r.distance <= kMateDistanceTolerance && r.angle <= kMateAngleTolerance);
+}
+
+std::vector<MateResidual> BrokenMates(const std::shared_ptr<ModelDoc>& doc) {
+  std::vector<MateResidual> broken;
+  for (MateResidual& r : CheckMates(doc)) {
+    if (!Holds(r)) broken.push_back(std::move(r));
+  }
+  return broken;
+}
+
+std::string DescribeResidual(const MateResidual& r) {
+  char numbers[96];
+  std::snprintf(numbers, sizeof numbers, " %.3g m, angle %.3g rad", r.distance, r.angle);
+  return r.name + " (" + MateTypeName(r.type) + "): " + r.note + numbers;
 }
 
 }  // namespace tvk::cad

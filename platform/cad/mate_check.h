@@ -41,4 +41,11 @@ inline constexpr double kMateAngleTolerance = 1e-6;
 /// document's length unit.
 std::vector<MateResidual> CheckMates(const std::shared_ptr<ModelDoc>& doc);
 
+/// Whether a mate holds within the tolerances (a mate not measured holds).
+bool Holds(const MateResidual& r);
+/// The measured mates that do not hold, in the order of CheckMates.
+std::vector<MateResidual> BrokenMates(const std::shared_ptr<ModelDoc>& doc);
+/// A residual in a line: "Coaxialité2 (concentric): axis offset 0.01 m, angle 0 rad".
+std::string DescribeResidual(const MateResidual& r);
+
 }  // namespace tvk::cad

@@ -2622,16 +2622,28 @@ bool SuppressComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& 
   return true;
 }
 
-bool RenameFeature(const std::shared_ptr<ModelDoc>& doc, const std::string& old_name, const std::string& new_name) {
+bool RenameFeature(const std::shared_ptr<ModelDoc>& doc, const std::string& old_name, const std::string& new_name,
+                   std::string* why) {
+  auto refuse = [why](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
   auto d = std::dynamic_pointer_cast<DocImpl>(doc);
-  if (!d || new_name.empty() || new_name.find_first_of("#@/<>\"") != std::string::npos) return false;
-  if (d->FeatureByName(new_name)) return false;
+  if (!d) return refuse("not a document of this program");
   auto f = std::dynamic_pointer_cast<FeatureImpl>(d->FeatureByName(old_name));
-  if (!f) return false;
-  if (auto c = std::dynamic_pointer_cast<CompImpl>(f->owner_.lock())) {
+  if (!f) return refuse("nothing is named \"" + old_name + "\"");
+  auto c = std::dynamic_pointer_cast<CompImpl>(f->owner_.lock());
+  // Only names the file's reader takes: a renamed document always opens again.
+  if (const std::string reason = c ? ComponentNameRefusal(new_name) : NameRefusal(new_name); !reason.empty()) {
+    return refuse("the name \"" + new_name + "\" " + reason);
+  }
+  if (d->FeatureByName(new_name) || d->all_.count(new_name)) {
+    return refuse("the name \"" + new_name + "\" is taken");
+  }
+  if (c) {
     // A top-level component without components of its own; the mates, the child order and
     // the configurations' changes follow the new name.
-    if (c->GetParent() || !c->children_.empty() || d->all_.count(new_name)) return false;
+    if (c->GetParent() || !c->children_.empty()) return refuse("only a top-level component without components can be renamed");
     auto follow = [&](std::string& ref) {
       if (ref.compare(0, old_name.size() + 1, old_name + "#") == 0) ref = new_name + ref.substr(old_name.size());
     };
@@ -2659,7 +2671,7 @@ bool RenameFeature(const std::shared_ptr<ModelDoc>& doc, const std::string& old_
     }
     mate->def_.name = new_name;
   } else {
-    return false;
+    return refuse("\"" + old_name + "\" cannot be renamed");
   }
   f->name_ = new_name;
   ++d->stamp_;

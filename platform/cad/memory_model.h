@@ -38,9 +38,12 @@ std::optional<DocumentDef> CurrentDefinition(const std::shared_ptr<ModelDoc>& do
 /// Suppresses or restores a component (by CAD path) in the active configuration.
 bool SuppressComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& path, bool suppressed);
 /// Renames a mate, an entity marker's feature or a top-level component that has no
-/// components of its own (the mates that name it follow); the new name must be free and hold
-/// none of # @ / < > ". The document hears 19 (2, old name, new name).
-bool RenameFeature(const std::shared_ptr<ModelDoc>& doc, const std::string& old_name, const std::string& new_name);
+/// components of its own (the mates that name it follow); the new name must be free and be one
+/// the file's reader takes (NameRefusal, ComponentNameRefusal for a component), so that the
+/// document always opens again. The document hears 19 (2, old name, new name). False with the
+/// reason in *why.
+bool RenameFeature(const std::shared_ptr<ModelDoc>& doc, const std::string& old_name, const std::string& new_name,
+                   std::string* why = nullptr);
 /// Moves a component as the user drags it: the move, then a rebuild.
 bool UserMoveComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& path, const Placement& placement);
 /// Hides or shows a component in the active configuration: no rebuild, a repaint.

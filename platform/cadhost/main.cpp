@@ -17,9 +17,18 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: cadhost [FILE...] [--addin LIBRARY]... [--revision TEXT] [--script FILE [--size WxH]]\n"
+    "  FILE            an assembly to open (.tvkasm)\n"
+    "  --addin LIBRARY an add-in to load (its InitUserDLL3 is called)\n"
+    "  --revision TEXT the revision number the program tells the add-ins\n"
+    "  --script FILE   runs the script's commands without a person (see platform/cadhost/script.h);\n"
+    "                  exit 0 when every line succeeds, 1 at the first failing line\n"
+    "  --size WxH      the view's size in pixels, with --script\n"
+    "  --help          this text\n";
+
 int Usage(const std::string& why) {
-  std::cerr << "cadhost: " << why
-            << "\nusage: cadhost [FILE...] [--addin LIBRARY]... [--revision TEXT] [--script FILE [--size WxH]]\n";
+  std::cerr << "cadhost: " << why << "\n" << kUsage;
   return 2;
 }
 
@@ -37,6 +46,10 @@ int main(int argc, char** argv) {
       return true;
     };
     std::string v;
+    if (a == "--help" || a == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
     if (a == "--addin") {
       if (!value(v)) return Usage("--addin needs a library");
       addins.push_back(v);

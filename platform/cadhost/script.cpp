@@ -8,12 +8,24 @@
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/cad/memory_model.h"
+#include "platform/cadhost/script_windows.h"
 #include "platform/cadhost/window.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
@@ -23,6 +35,9 @@ namespace tvk::cadhost {
 using namespace tvk::cad;
 
 namespace {
+
+// A line's time limit until the script's "timeout" says otherwise.
+constexpr std::int64_t kDefaultLimitMs = 60000;
 
 // The items of a tree model below a parent, one a line, indented by level; a bold item
 // ends with " *".
@@ -99,17 +114,6 @@ QAction* FindMenuAction(QMenuBar* bar, const std::string& path) {
     }
   }
   return found;
-}
-
-// Writes a dump to the file named, or to the standard output for "-".
-bool WriteDump(const std::string& text, const std::string& file, std::string& why) {
-  if (file == "-") {
-    std::cout << text << std::flush;
-    return true;
-  }
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-  return out.good() || (why = "cannot write " + file, false);
 }
 
 bool Capture(CadWindow& window, const std::string& file, bool whole, std::string& why) {
@@ -224,7 +228,7 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
     }
     return (why = "no command for the key " + w[1], false);
   }
-  if (c == "rename") return need(2) && (window.RenameItem(w[1], w[2]) || (why = "cannot rename " + w[1], false));
+  if (c == "rename") return need(2) && window.RenameItem(w[1], w[2], &why);
   if (c == "move") {
     double v[4] = {0, 0, 0, 0};
     if (!need(4)) return false;
@@ -283,48 +287,271 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
     return true;
   }
   if (c == "capture" || c == "capture-window") return need(1) && Capture(window, w[1], c == "capture-window", why);
-  if (c == "menus") return need(1) && WriteDump(window.DumpMenus(), w[1], why);
-  if (c == "trees") return need(1) && WriteDump(DumpAddinTrees(window), w[1], why);
+  if (c == "menus") return need(1) && WriteScriptText(window.DumpMenus(), w[1], why);
+  if (c == "trees") return need(1) && WriteScriptText(DumpAddinTrees(window), w[1], why);
   why = "unknown command \"" + c + "\"";
   return false;
 }
 
-}  // namespace
-
-int RunScript(CadWindow& window, const std::string& file, tvk::ui::ScriptedMessageService& messages, std::ostream& err) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    err << file << ": cannot be read\n";
-    return 1;
+// The answer's name, as the script's "answer" command spells it.
+const char* AnswerName(tvk::ui::MessageButton b) {
+  switch (b) {
+    case tvk::ui::ButtonOk: return "ok";
+    case tvk::ui::ButtonCancel: return "cancel";
+    case tvk::ui::ButtonYes: return "yes";
+    case tvk::ui::ButtonNo: return "no";
+    case tvk::ui::ButtonAbort: return "abort";
+    case tvk::ui::ButtonRetry: return "retry";
+    case tvk::ui::ButtonIgnore: return "ignore";
+    default: return "other";
   }
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const auto words = Split(line);
-    if (words.empty() || words[0][0] == '#') continue;
+}
+
+// Milliseconds of the steady clock, for the watchdog.
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Runs a script's lines from the event loop. A line that opens a modal window (or a popup
+// menu) runs its own event loop and does not return until the window goes: the next lines
+// then run inside that loop, so that they can answer the window. A line that has not ended,
+// or a condition still awaited, when the time limit passes without any line starting or
+// ending fails the script; a watchdog thread ends the process if the event loop itself stops
+// turning.
+class ScriptRunner {
+ public:
+  ScriptRunner(CadWindow& window, std::string file, tvk::ui::ScriptedMessageService& messages, std::ostream& err)
+      : window_(window), file_(std::move(file)), messages_(messages), err_(err), windows_(&window) {}
+
+  int Run() {
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) {
+      err_ << file_ << ": cannot be read\n";
+      return 1;
+    }
+    std::string text;
+    for (int number = 1; std::getline(in, text); ++number) {
+      if (!text.empty() && text.back() == '\r') text.pop_back();
+      auto words = Split(text);
+      if (words.empty() || words[0][0] == '#') continue;
+      lines_.push_back({number, text, std::move(words)});
+    }
+    printed_ = messages_.Messages().size();
+    std::thread watchdog([this] { Watch(); });
+    Touch();
+    base_level_ = Level() + 1;
+    Schedule(0);
+    loop_.exec();
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    watchdog.join();
+    PrintMessages();
+    return status_;
+  }
+
+ private:
+  struct Line {
+    int number;
+    std::string text;
+    std::vector<std::string> words;
+  };
+  struct Running {
+    size_t line;
+    int level;  // the event loop's depth when the line started
+  };
+
+  void Schedule(int ms) { QTimer::singleShot(ms, &loop_, [this] { Tick(); }); }
+
+  int Level() const { return QThread::currentThread()->loopLevel(); }
+
+  // A line started or ended: the time limit starts again.
+  void Touch() {
+    progress_.restart();
+    std::lock_guard lock(mutex_);
+    last_progress_ms_ = NowMs();
+    current_ = running_.empty() ? (waiting_ ? Where(waiting_line_) : std::string()) : Where(running_.back().line);
+  }
+
+  std::string Where(size_t line) const {
+    return file_ + ":" + std::to_string(lines_[line].number) + ": " + lines_[line].text;
+  }
+
+  // Prints each message answered since the last time, with its answer.
+  void PrintMessages() {
+    const auto messages = messages_.Messages();
+    const auto answers = messages_.Answers();
+    for (; printed_ < messages.size(); ++printed_) {
+      std::string text = tvk::WideToUtf8(messages[printed_].text);
+      for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 3) text.replace(at, 1, "\n  ");
+      std::cout << "message \"" << tvk::WideToUtf8(messages[printed_].caption) << "\" -> "
+                << (printed_ < answers.size() ? AnswerName(answers[printed_]) : "?") << ": " << text << "\n";
+    }
+    std::cout << std::flush;
+  }
+
+  void Fail(size_t line, const std::string& why) {
+    if (status_ >= 0) return;
+    err_ << Where(line) << "\n  " << (why.empty() ? "failed" : why) << "\n" << std::flush;
+    status_ = 1;
+    unwinding_.start();
+  }
+
+  void End(int status) {
+    if (status_ >= 0) return;
+    status_ = status;
+    unwinding_.start();
+  }
+
+  void Tick() {
+    // The next turn is asked for first: a line that opens a window's event loop gets it there.
+    Schedule(status_ < 0 && !waiting_ && running_.empty() ? 0 : 10);
+    PrintMessages();
+    if (status_ >= 0) return Unwind();
+    const bool blocked = !running_.empty();
+    if (blocked && Level() <= running_.back().level) return;  // the line's own event processing
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", static_cast<double>(limit_ms_) / 1000.0);
+    if (waiting_) {
+      std::string why;
+      Step step = Step::kFailed;
+      try {
+        step = waiting_(why);
+      } catch (const std::exception& e) {
+        why = e.what();
+      }
+      if (step == Step::kFailed) return Fail(waiting_line_, why);
+      if (step == Step::kNotYet) {
+        if (progress_.elapsed() > limit_ms_) Fail(waiting_line_, "not done within " + std::string(limit) + " s: " + why);
+        return;
+      }
+      waiting_ = nullptr;
+      Touch();
+    }
+    if (next_ < lines_.size()) return RunNext();
+    if (!blocked) return End(0);
+    if (progress_.elapsed() > limit_ms_) {
+      Fail(running_.back().line,
+           "did not end within " + std::string(limit) + " s (a window waits for an answer the script does not give)");
+    }
+  }
+
+  void RunNext() {
+    const size_t index = next_++;
+    const Line& line = lines_[index];
+    running_.push_back({index, Level()});
+    Touch();
     std::string why;
-    bool quit = false;
-    const size_t shown = messages.Messages().size();
-    bool ok = false;
+    WaitCondition wait;
+    bool quit = false, ok = false;
+    const size_t shown = messages_.Messages().size();
     try {
-      ok = RunLine(window, messages, words, why, quit);
+      ok = RunCommand(line.words, why, quit, wait);
     } catch (const std::exception& e) {
       why = e.what();
     }
     QApplication::processEvents();
+    running_.pop_back();
+    Touch();
     if (!ok) {
       // The message boxes the line raised tell the reason too.
-      for (size_t i = shown; i < messages.Messages().size(); ++i) {
-        if (why.empty()) why = tvk::WideToUtf8(messages.Messages()[i].text);
-      }
-      err << file << ":" << number << ": " << line << "\n  " << (why.empty() ? "failed" : why) << "\n";
-      return 1;
+      const auto messages = messages_.Messages();
+      for (size_t i = shown; i < messages.size() && why.empty(); ++i) why = tvk::WideToUtf8(messages[i].text);
+      return Fail(index, why);
     }
-    if (quit) break;
+    if (quit) return End(0);
+    if (wait) {
+      waiting_ = std::move(wait);
+      waiting_line_ = index;
+      Touch();
+    }
   }
-  return 0;
+
+  bool RunCommand(const std::vector<std::string>& w, std::string& why, bool& quit, WaitCondition& wait) {
+    if (w[0] == "timeout") {
+      double seconds = 0;
+      std::istringstream in(w.size() > 1 ? w[1] : "");
+      if (!(in >> seconds) || !in.eof() || !(seconds > 0 && seconds <= 86400)) {
+        why = "\"timeout\" needs a number of seconds, above 0 and at most 86400";
+        return false;
+      }
+      limit_ms_ = static_cast<std::int64_t>(seconds * 1000);
+      std::lock_guard lock(mutex_);
+      limit_shared_ms_ = limit_ms_;
+      return true;
+    }
+    if (w[0] == "window") return RunWindowCommand(windows_, w, why, wait);
+    return RunLine(window_, messages_, w, why, quit);
+  }
+
+  // After the script's end (a failure or "quit") with lines still inside windows' event
+  // loops: the windows on top are closed until every line has returned.
+  void Unwind() {
+    if (!running_.empty() && Level() <= running_.back().level) return;  // the line's own event processing
+    if (Level() <= base_level_) return loop_.exit(status_);
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+      popup->close();
+    } else if (QWidget* modal = QApplication::activeModalWidget()) {
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      else modal->close();
+    } else if (unwinding_.elapsed() > 10000) {
+      // An event loop no window ends: nothing more can be done from here.
+      err_ << file_ << ": a line still runs after the script's end; stopping\n" << std::flush;
+      std::cout << std::flush;
+      std::_Exit(status_);
+    }
+  }
+
+  // The watchdog: when the event loop stops turning for the time limit and ten seconds more,
+  // the line that runs is named and the process ends with status 1.
+  void Watch() {
+    std::unique_lock lock(mutex_);
+    while (!done_) {
+      wake_.wait_for(lock, std::chrono::milliseconds(250));
+      if (done_ || current_.empty()) continue;
+      if (NowMs() - last_progress_ms_ > limit_shared_ms_ + 10000) {
+        std::fprintf(stderr, "%s\n  did not end within %g s, the program no longer answers\n", current_.c_str(),
+                     static_cast<double>(limit_shared_ms_) / 1000.0);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(1);
+      }
+    }
+  }
+
+  CadWindow& window_;
+  std::string file_;
+  tvk::ui::ScriptedMessageService& messages_;
+  std::ostream& err_;
+  WindowTracker windows_;
+  std::vector<Line> lines_;
+  size_t next_ = 0;
+  std::vector<Running> running_;
+  WaitCondition waiting_;
+  size_t waiting_line_ = 0;
+  size_t printed_ = 0;
+  std::int64_t limit_ms_ = kDefaultLimitMs;
+  QElapsedTimer progress_, unwinding_;
+  QEventLoop loop_;
+  int status_ = -1;
+  int base_level_ = 0;  // the depth of the script's own event loop
+  // Shared with the watchdog.
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::int64_t last_progress_ms_ = 0;
+  std::int64_t limit_shared_ms_ = kDefaultLimitMs;
+  std::string current_;
+};
+
+}  // namespace
+
+int RunScript(CadWindow& window, const std::string& file, tvk::ui::ScriptedMessageService& messages, std::ostream& err) {
+  ScriptRunner runner(window, file, messages, err);
+  return runner.Run();
 }
 
 }  // namespace tvk::cadhost

@@ -8,6 +8,25 @@
 //   answer ok|yes|no|cancel (the next message box) | capture FILE.png | capture-window FILE.png
 //   menus FILE (menus with their states, "-" for standard output)
 //   trees FILE (the items of the trees in the add-ins' tabs, bold ones marked " *")
+//   timeout SECONDS (the time limit of the following lines; 60 s until set)
+// The window commands act on the window on top (a popup menu, else the modal window, else the
+// window shown last that is still open: an add-in's open dialog), or with a NAME on the open
+// top-level window of that objectName or title. A CONTROL is found by objectName (a dialog's
+// numeric control identifier), else by its caption (a button's text without "&", a group's
+// title, else the first line of its tooltip); in a popup menu, by the item's text; a tab by
+// its text. They wait for their window to open, within the line's time limit.
+//   window [NAME] press CONTROL (a click; a menu item chosen; a tab made current)
+//   window [NAME] type CONTROL TEXT (typed into an edit, chosen in a list, set in a number box)
+//   window [NAME] tick CONTROL | untick CONTROL
+//   window [NAME] close (a dialog's cancel, like its title bar's cross)
+//   window [NAME] capture FILE.png | dump FILE (its controls, "-" for standard output)
+//   window [NAME] wait [CONTROL enabled|disabled|shown|hidden|ticked|unticked]
+// A line that opens a modal window (or a popup menu) ends when the window goes; the next
+// lines run meanwhile, so that they can answer it. Every message box answered is printed on
+// the standard output: message "CAPTION" -> ANSWER: TEXT (following lines indented).
+// A line that has not ended within the time limit (the limit runs again whenever a line
+// starts or ends) fails the script, so that a script always ends; windows still open then
+// are closed.
 // Words are separated by blanks ("quoted words" keep theirs); the menu path and the
 // configuration name are the rest of the line. Blank lines and lines starting with "#" are
 // skipped.
@@ -25,8 +44,9 @@ namespace tvk::cadhost {
 
 class CadWindow;
 
-/// Runs a script file; 0 when every line succeeds, 1 at the first failing line, which is
-/// named on `err` with the reason.
+/// Runs a script file from an event loop of its own; 0 when every line succeeds, 1 at the
+/// first failing line (or a line that did not end in time), which is named on `err` with the
+/// reason.
 int RunScript(CadWindow& window, const std::string& file, tvk::ui::ScriptedMessageService& messages, std::ostream& err);
 
 }  // namespace tvk::cadhost

@@ -28,6 +28,7 @@
 #include <sstream>
 
 #include "platform/cad/math.h"
+#include "platform/cad/mate_check.h"
 #include "platform/cad/memory_model.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
@@ -485,6 +486,12 @@ bool CadWindow::OpenFile(const std::string& path, std::string* error) {
   DocumentPage* page = EnsurePage(doc);
   documents_->setCurrentWidget(page);
   RefreshAll();
+  // Mates that do not hold: what is built from them (an add-in's links) would stand elsewhere.
+  if (const auto broken = BrokenMates(doc); !broken.empty()) {
+    std::string text = "Contraintes non respectées dans " + doc->GetTitle() + " :";
+    for (const MateResidual& r : broken) text += "\n  " + DescribeResidual(r);
+    tvk::ui::ShowMessage({tvk::Utf8ToWide(text), L"cadhost", tvk::ui::MessageIcon::Warning});
+  }
   return true;
 }
 
@@ -845,11 +852,18 @@ bool CadWindow::SetSuppressed(const std::string& component, bool suppressed) {
   return ok;
 }
 
-bool CadWindow::RenameItem(const std::string& old_name, const std::string& new_name) {
+bool CadWindow::RenameItem(const std::string& old_name, const std::string& new_name, std::string* error) {
   auto* page = ActivePage();
-  if (!page || page->Document()->GetUserInterfaceBlock() == 2) return false;
-  const bool ok = RenameFeature(page->Document(), old_name, new_name);
-  if (!ok) Tell("Impossible de renommer \"" + old_name + "\" en \"" + new_name + "\".");
+  if (!page || page->Document()->GetUserInterfaceBlock() == 2) {
+    if (error) *error = "no document takes a rename now";
+    return false;
+  }
+  std::string why;
+  const bool ok = RenameFeature(page->Document(), old_name, new_name, &why);
+  if (!ok) {
+    Tell("Impossible de renommer \"" + old_name + "\" en \"" + new_name + "\" : " + why + ".");
+    if (error) *error = "cannot rename " + old_name + ": " + why;
+  }
   RefreshAll();
   return ok;
 }

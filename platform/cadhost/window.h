@@ -75,7 +75,8 @@ class CadWindow : public QMainWindow {
   // Tree commands on a component (by name) or the item named.
   bool SetHidden(const std::string& component, bool hidden);
   bool SetSuppressed(const std::string& component, bool suppressed);
-  bool RenameItem(const std::string& old_name, const std::string& new_name);
+  /// A rename the file's reader would refuse is refused, its reason told (and in *error).
+  bool RenameItem(const std::string& old_name, const std::string& new_name, std::string* error = nullptr);
   /// Moves a component by a translation (document units) and a turn about z (degrees).
   bool MoveComponent(const std::string& component, double dx, double dy, double dz, double rz_degrees);
   bool ShowConfiguration(const std::string& name);

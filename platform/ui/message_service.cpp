@@ -93,6 +93,7 @@ MessageButton ScriptedMessageService::Show(const Message& message)
             answer = planned;
         }
     }
+    m_given.push_back(answer);
     return answer;
 }
 
@@ -106,6 +107,12 @@ std::vector<Message> ScriptedMessageService::Messages() const
 {
     std::lock_guard lock(m_mutex);
     return m_messages;
+}
+
+std::vector<MessageButton> ScriptedMessageService::Answers() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_given;
 }
 
 std::size_t ScriptedMessageService::PendingAnswers() const

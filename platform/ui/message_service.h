@@ -74,12 +74,15 @@ public:
     void QueueAnswer(MessageButton answer);
     // Every message shown so far, in order.
     std::vector<Message> Messages() const;
+    // The answer given to each message so far, in the same order.
+    std::vector<MessageButton> Answers() const;
     // Answers still queued.
     std::size_t PendingAnswers() const;
 
 private:
     mutable std::mutex m_mutex;
     std::vector<Message> m_messages;
+    std::vector<MessageButton> m_given;
     std::deque<MessageButton> m_answers;
 };
 

@@ -154,9 +154,13 @@ std::optional<std::vector<std::wstring>> fileLines(const std::wstring& path) {
   return std::move(content->lines);
 }
 
+std::wstring widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+}  // namespace
+
 // "%lf" (six decimals) when that gives back the same double, else the shortest fixed
 // notation that does.
-std::string fixedNumber(double value) {
+std::string CurveFileNumber(double value) {
   char buffer[400];
   auto six = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
   double back = 0.0;
@@ -165,10 +169,6 @@ std::string fixedNumber(double value) {
   auto exact = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   return std::string(buffer, exact.ptr);
 }
-
-std::wstring widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-}  // namespace
 
 bool ReadCurveFile(const std::wstring& path, CurveFileData& curve, std::wstring* error) {
   std::optional<std::vector<std::wstring>> lines = fileLines(path);
@@ -192,7 +192,7 @@ bool WriteCurveFile(const std::wstring& path, const CurveFileData& curve) {
                                      curve.periodic ? L"1" : L"0",
                                      std::to_wstring(curve.x.size())};
   for (size_t i = 0; i < curve.x.size() && i < curve.y.size(); ++i) {
-    lines.push_back(widen(fixedNumber(curve.x[i]) + " " + fixedNumber(curve.y[i])));
+    lines.push_back(widen(CurveFileNumber(curve.x[i]) + " " + CurveFileNumber(curve.y[i])));
   }
   if (!curve.unit.empty()) lines.push_back(curve.unit);
   return WriteTextFile(PathFromWide(path), lines);

@@ -31,6 +31,10 @@ struct CurveFileData {
 /// the abscissas do not increase strictly.
 bool ReadCurveFile(const std::wstring& path, CurveFileData& curve, std::wstring* error = nullptr);
 
+/// A number as a curve file's point line holds it: six decimals ("%lf") when that reads back
+/// to the same double, else the shortest fixed notation that does.
+std::string CurveFileNumber(double value);
+
 /// Writes the current layout: "%d" lines, one "x y" line per point (six decimals, more when
 /// needed to give back the same double), then the unit line when there is one; CR LF.
 /// False when the file cannot be written.

@@ -3,6 +3,7 @@
 // starts the calculation, which opens Kinomat's window through the bridge. With --run the
 // program clicks "Calcul", prints the run's status, the result file and its record count,
 // and closes the window, whose closing hands the results back to the mechanism.
+#include "addin/bridge/analyze_condition.h"
 #include "addin/bridge/vorta.h"
 #include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
@@ -34,16 +35,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: calc-demo [--run] [--grab PNG] [--study FILE.vsc] [--keep]\n"
+    "  --run         click \"Calcul\", print the status, result file and record count, close\n"
+    "  --grab PNG    save a picture of the window at rest (after the start analysis)\n"
+    "  --study FILE  the study conditions to start from (default: the four-bar's geometric study);\n"
+    "                a file the study reader cannot read is refused (exit 2)\n"
+    "  --keep        keep the study folder (removed otherwise)\n"
+    "  --help        this text\n";
+
 int Usage(const char* why)
 {
-  std::fprintf(stderr,
-               "calc-demo: %s\n"
-               "usage: calc-demo [--run] [--grab PNG] [--study FILE.vsc] [--keep]\n"
-               "  --run         click \"Calcul\", print the status, result file and record count, close\n"
-               "  --grab PNG    save a picture of the window at rest (after the start analysis)\n"
-               "  --study FILE  the study conditions to start from (default: the four-bar's geometric study)\n"
-               "  --keep        keep the study folder (removed otherwise)\n",
-               why);
+  std::fprintf(stderr, "calc-demo: %s\n%s", why, kUsage);
   return 2;
 }
 
@@ -84,6 +87,10 @@ int main(int argc, char** argv)
   fs::path study = fs::path(TORVIK_SOURCE_DIR) / "examples" / "four-bar" / "four-bar.vsc";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (arg == "--run") {
       run = true;
     } else if (arg == "--keep") {
@@ -158,6 +165,14 @@ int main(int argc, char** argv)
     return 1;
   }
   CTvkVorta* bridge = mechanism->GetBridge();
+  if (bridge->GetCondition() != nullptr && bridge->GetCondition()->StudyFileRefused()) {
+    std::fprintf(stderr, "calc-demo: %s: not a study file the study reader can read\n", study.string().c_str());
+    if (auto* open = static_cast<QWidget*>(bridge->GetCalculationWindow())) open->close();
+    PumpUntil([&] { return ClosingNotice(notifier) != nullptr; }, 10000);
+    mechanism->EndCalculation(FALSE);
+    cleanUp();
+    return 2;
+  }
   QPointer<QWidget> window = static_cast<QWidget*>(bridge->GetCalculationWindow());
   if (window == nullptr) {
     std::fprintf(stderr, "calc-demo: no calculation window\n");

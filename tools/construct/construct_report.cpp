@@ -8,8 +8,11 @@
 #include "addin/model/part.h"
 #include "platform/texts/encoding.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 namespace torvik_10102006 {
@@ -21,6 +24,7 @@ std::string Utf8(const std::wstring& text)
   return tvk::WideToUtf8(text);
 }
 
+/// A number as the text report shows it: nine significant digits.
 std::string Number(double value)
 {
   char buffer[64];
@@ -28,9 +32,21 @@ std::string Number(double value)
   return buffer;
 }
 
-std::string Triple(const double* v, const char* open, const char* close)
+/// A number as JSON carries it: the shortest text that reads back to the same double; null
+/// for a value JSON has no number for.
+std::string JsonNumber(double value)
 {
-  return std::string(open) + Number(v[0]) + ", " + Number(v[1]) + ", " + Number(v[2]) + close;
+  if (!std::isfinite(value)) return "null";
+  char buffer[64];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return error == std::errc() ? std::string(buffer, end) : "null";
+}
+
+using NumberForm = std::string (*)(double);
+
+std::string Triple(const double* v, const char* open, const char* close, NumberForm number = Number)
+{
+  return std::string(open) + number(v[0]) + ", " + number(v[1]) + ", " + number(v[2]) + close;
 }
 
 std::string JsonText(const std::string& text)
@@ -89,10 +105,10 @@ LinkView ViewOf(CLink& link)
   return view;
 }
 
-std::string JoinNumbers(const std::vector<double>& values)
+std::string JoinNumbers(const std::vector<double>& values, NumberForm number = Number)
 {
   std::string out;
-  for (std::size_t i = 0; i < values.size(); ++i) out += (i != 0 ? ", " : "") + Number(values[i]);
+  for (std::size_t i = 0; i < values.size(); ++i) out += (i != 0 ? ", " : "") + number(values[i]);
   return out;
 }
 
@@ -140,8 +156,8 @@ std::string FormatMechanismJson(CMechanism& mechanism)
     part->GetCentreOfGravity().GetValue(g);
     out += std::string(i != 0 ? ", " : "") + "{\"name\": " + JsonText(Utf8(part->GetName())) +
            ", \"component\": " + JsonText(Utf8(part->GetComponentName())) + ", \"frame\": " +
-           (i == 0 ? "true" : "false") + ", \"mass\": " + Number(part->GetMass()) +
-           ", \"centre_of_gravity\": " + Triple(g, "[", "]") + "}";
+           (i == 0 ? "true" : "false") + ", \"mass\": " + JsonNumber(part->GetMass()) +
+           ", \"centre_of_gravity\": " + Triple(g, "[", "]", JsonNumber) + "}";
   }
   out += "], \"links\": [";
   CColLink& links = mechanism.GetLinks();
@@ -149,8 +165,9 @@ std::string FormatMechanismJson(CMechanism& mechanism)
     const LinkView view = ViewOf(*static_cast<CLink*>(links.GetAt(i)));
     out += std::string(i != 0 ? ", " : "") + "{\"name\": " + JsonText(view.name) + ", \"kind\": " +
            JsonText(view.kind) + ", \"parts\": [" + JsonText(view.part1) + ", " + JsonText(view.part2) +
-           "], \"centre\": " + Triple(view.centre, "[", "]") + ", \"x\": " + Triple(view.x, "[", "]") +
-           ", \"values\": [" + JoinNumbers(view.values) + "], \"mates\": [";
+           "], \"centre\": " + Triple(view.centre, "[", "]", JsonNumber) +
+           ", \"x\": " + Triple(view.x, "[", "]", JsonNumber) + ", \"values\": [" + JoinNumbers(view.values, JsonNumber) +
+           "], \"mates\": [";
     for (std::size_t m = 0; m < view.mates.size(); ++m) out += (m != 0 ? ", " : "") + JsonText(view.mates[m]);
     out += "]}";
   }
@@ -164,13 +181,23 @@ std::string FormatMechanismJson(CMechanism& mechanism)
   return out + "]}\n";
 }
 
+std::set<std::string> LinkedMateNames(CMechanism& mechanism)
+{
+  std::set<std::string> names;
+  CColLink& links = mechanism.GetLinks();
+  for (int i = 0; i < links.GetCount(); ++i) {
+    for (std::string& mate : ViewOf(*static_cast<CLink*>(links.GetAt(i))).mates) names.insert(std::move(mate));
+  }
+  return names;
+}
+
 bool ParseVector(const std::string& text, double out[3])
 {
   const char* p = text.c_str();
   for (int i = 0; i < 3; ++i) {
     char* end = nullptr;
     out[i] = std::strtod(p, &end);
-    if (end == p) return false;
+    if (end == p || !std::isfinite(out[i])) return false;
     p = end;
     if (i < 2) {
       if (*p != ',') return false;

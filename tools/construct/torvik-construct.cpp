@@ -8,6 +8,10 @@
 //     --gears / --no-gears    gears rather than friction
 //     --gravity GX,GY,GZ      gravity vector (m/s²), one weight per part; default none
 //     --configuration NAME    the assembly's configuration to use
+//     --help                  the usage
+//
+// Mates that do not hold (with how far they are from holding) and mates no link was built
+// from are told on standard error.
 //
 // Exit status: 0 built, 1 no component in the assembly, 2 bad arguments or file.
 #include "addin/cad/cad_context.h"
@@ -16,6 +20,7 @@
 #include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
+#include "platform/cad/mate_check.h"
 #include "platform/cad/memory_model.h"
 #include "platform/ui/message_service.h"
 #include "tools/construct/construct_report.h"
@@ -23,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -30,11 +36,41 @@ using namespace torvik_10102006;
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: torvik-construct [--json] [--[no-]pivots] [--[no-]sliders] [--[no-]gears] [--gravity GX,GY,GZ] "
+    "[--configuration NAME] FILE\n"
+    "  --json                  print JSON instead of text\n"
+    "  --pivots / --no-pivots  pivot detection (default: the user's option)\n"
+    "  --sliders / --no-sliders\n"
+    "  --gears / --no-gears    gears rather than friction\n"
+    "  --gravity GX,GY,GZ      gravity vector (m/s², finite numbers), one weight per part; default none\n"
+    "  --configuration NAME    the assembly's configuration to use\n"
+    "  --help                  this text\n"
+    "Mates that do not hold, and mates not turned into links, are told on standard error.\n"
+    "Exit status: 0 built, 1 no component in the assembly, 2 bad arguments or file.\n";
+
 int Usage(const char* why)
 {
-  std::fprintf(stderr, "torvik-construct: %s\nusage: torvik-construct [--json] [--[no-]pivots] [--[no-]sliders] "
-                       "[--[no-]gears] [--gravity GX,GY,GZ] [--configuration NAME] FILE\n", why);
+  std::fprintf(stderr, "torvik-construct: %s\n%s", why, kUsage);
   return 2;
+}
+
+/// On standard error: the mates that do not hold (the links built from them stand where the
+/// parts are, not where the mates say), and the mates no link was built from.
+void WarnAboutMates(const std::shared_ptr<tvk::cad::ModelDoc>& document, CMechanism& mechanism)
+{
+  const auto residuals = tvk::cad::CheckMates(document);
+  std::string broken, unused;
+  const std::set<std::string> linked = LinkedMateNames(mechanism);
+  for (const tvk::cad::MateResidual& r : residuals) {
+    if (!tvk::cad::Holds(r)) broken += "\n  " + tvk::cad::DescribeResidual(r);
+    if (linked.count(r.name) == 0) unused += "\n  " + r.name + " (" + tvk::cad::MateTypeName(r.type) + ")";
+  }
+  if (!broken.empty()) {
+    std::fprintf(stderr, "torvik-construct: warning: mates that do not hold, their links are misplaced:%s\n",
+                 broken.c_str());
+  }
+  if (!unused.empty()) std::fprintf(stderr, "torvik-construct: mates not turned into links:%s\n", unused.c_str());
 }
 
 }  // namespace
@@ -47,6 +83,10 @@ int main(int argc, char** argv)
   std::string configuration, file;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (arg == "--json") {
       json = true;
     } else if (arg == "--pivots" || arg == "--no-pivots") {
@@ -61,7 +101,7 @@ int main(int argc, char** argv)
       if (arg == "--configuration") {
         configuration = value;
       } else if (!ParseVector(value, gravity)) {
-        return Usage("bad gravity vector");
+        return Usage("bad gravity vector (three finite numbers GX,GY,GZ)");
       }
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage("unknown option");
@@ -108,6 +148,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "Pas de pièces détectées !!!\n");
     return 1;
   }
+  WarnAboutMates(document, *mechanism);
   const std::string report = json ? FormatMechanismJson(*mechanism) : FormatMechanismText(*mechanism);
   std::fwrite(report.data(), 1, report.size(), stdout);
   context.mechanism = nullptr;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "platform/cad/definition.h"
 #include "platform/cad/math.h"
@@ -333,6 +334,114 @@ TEST(CadFile, SavingToAnUnwritablePlaceKeepsTheDocument) {
   EXPECT_FALSE(doc->SaveAs("no-such-folder/gears.tvkasm", &error));
   EXPECT_EQ(error.rfind("(file): ", 0), 0u) << error;
   EXPECT_EQ(doc->GetPathName(), ExamplePath("gear-pair"));
+}
+
+// Renames as a user types them: each is refused, or taken exactly when the file's reader
+// takes the name; the document saved afterwards always opens again.
+TEST(CadFile, ARenameTheReaderWouldRefuseIsRefusedAndASavedFileOpensAgain) {
+  struct Case {
+    const char* old_name;
+    std::string new_name;
+    bool taken;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"Bielle-1", "Bielle", false, "base name, hyphen, instance number"},
+      {"Bielle-1", "Bielle-1 ", false, "base name, hyphen, instance number"},
+      {"Bielle-1", "Bielle-99999999999", false, "base name, hyphen, instance number"},
+      {"Bielle-1", "Bielle-999999999", true, ""},
+      {"Bielle-1", "", false, "must not be empty"},
+      {"Bielle-1", "a/b-1", false, "must not contain"},
+      {"Bielle-1", "Manivelle-1", false, "is taken"},
+      {"Bielle-1", "Coupleur\t-1", false, "control characters"},
+      {"Bielle-1", std::string("Bielle\xff-1"), false, "UTF-8"},
+      {"Bielle-1", "Bielle droite-2", true, ""},
+      {"Coaxialité1", "Pivot A", true, ""},
+      {"Coaxialité1", "Pivot #1", false, "must not contain"},
+      {"Coaxialité1", std::string("Pivot\xc3"), false, "UTF-8"},
+  };
+  for (const Case& c : cases) {
+    auto app = CreateApplication();
+    auto doc = OpenExample(app, "four-bar");
+    ASSERT_TRUE(doc);
+    std::string why;
+    EXPECT_EQ(RenameFeature(doc, c.old_name, c.new_name, &why), c.taken) << c.new_name;
+    EXPECT_NE(why.find(c.why), std::string::npos) << c.new_name << ": " << why;
+    std::string error;
+    ASSERT_TRUE(doc->SaveAs("renamed.tvkasm", &error)) << c.new_name << ": " << error;
+    auto again = app->OpenDoc("renamed.tvkasm", &error);
+    ASSERT_TRUE(again) << c.new_name << ": " << error;
+    EXPECT_EQ(again->FeatureByName(c.old_name) == nullptr, c.taken) << c.new_name;
+  }
+}
+
+// Random renames of every example's components and mates, drawn from good and bad names: a
+// name is taken exactly when the reader takes it, and the saved file always opens again.
+TEST(CadFile, RandomRenamesOfEveryExampleAlwaysSaveAFileThatOpens) {
+  const std::vector<std::string> bases = {"Bielle", "Bielle-", "-1", "Bielle-1 ", " Bielle-1", "Bielle-0012",
+                                          "Pièce-3", "Pièce 3-4", "x-99999999999", "a<b-1", "Bielle-1a",
+                                          "Rotule", "Coaxialité9", "é-1", "\x7f-1", "\xe2\x82-1"};
+  std::uint32_t state = 59;
+  auto next = [&state](std::size_t n) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<std::size_t>((state >> 8) % n);
+  };
+  for (const char* name : {"four-bar", "slider-crank", "gear-pair", "rack", "cam", "belt", "bielle"}) {
+    auto app = CreateApplication();
+    auto doc = OpenExample(app, name);
+    ASSERT_TRUE(doc);
+    for (int round = 0; round < 12; ++round) {
+      const auto def = CurrentDefinition(doc);
+      ASSERT_TRUE(def);
+      struct Named {
+        std::string name;
+        bool component, assembly;
+      };
+      std::vector<Named> names;
+      for (const ComponentDef& comp : def->top.components) names.push_back({comp.name, true, comp.is_assembly});
+      for (const MateDef& mate : def->top.mates) names.push_back({mate.name, false, false});
+      if (names.empty()) break;  // a part: nothing to rename
+      const auto [old_name, component, assembly] = names[next(names.size())];
+      std::string new_name = bases[next(bases.size())];
+      if (next(2) == 0) new_name += "-" + std::to_string(next(1000));
+      const bool free = doc->FeatureByName(new_name) == nullptr;
+      const bool readable = (component ? ComponentNameRefusal(new_name) : NameRefusal(new_name)).empty();
+      std::string why;
+      const bool renamed = RenameFeature(doc, old_name, new_name, &why);
+      // A sub-assembly keeps its name whatever is typed.
+      EXPECT_EQ(renamed, free && readable && !assembly) << name << ": " << old_name << " -> " << new_name << ": " << why;
+      std::string error;
+      ASSERT_TRUE(doc->SaveAs(std::string(name) + "-renamed.tvkasm", &error)) << name << ": " << error;
+      auto again = app->OpenDoc(std::string(name) + "-renamed.tvkasm", &error);
+      ASSERT_TRUE(again) << name << " after " << old_name << " -> " << new_name << ": " << error;
+      app->CloseDoc(again);
+    }
+  }
+}
+
+// A definition whose text the reader would refuse is never written, and a save's temporary
+// left by a killed process goes at the next save.
+TEST(CadFile, AFileTheReaderWouldRefuseIsNotWrittenAndStaleTemporariesGo) {
+  auto app = CreateApplication();
+  auto doc = OpenExample(app, "four-bar");
+  ASSERT_TRUE(doc);
+  auto def = CurrentDefinition(doc);
+  ASSERT_TRUE(def);
+  def->top.components[0].name = "Bati";
+  std::remove("refused.tvkasm");
+  std::string error;
+  EXPECT_FALSE(WriteAssemblyFile(*def, "refused.tvkasm", &error));
+  EXPECT_NE(error.find("would not open again"), std::string::npos) << error;
+  EXPECT_NE(error.find("base name, hyphen, instance number"), std::string::npos) << error;
+  EXPECT_FALSE(std::ifstream("refused.tvkasm").good());
+  // No process has the number 999999999 (above the kernel's limit); another file's temporary
+  // is left alone.
+  std::ofstream("kept.tvkasm.tmp-999999999") << "{";
+  std::ofstream("other.tvkasm.tmp-999999999") << "{";
+  ASSERT_TRUE(doc->SaveAs("kept.tvkasm", &error)) << error;
+  EXPECT_FALSE(std::ifstream("kept.tvkasm.tmp-999999999").good());
+  EXPECT_TRUE(std::ifstream("other.tvkasm.tmp-999999999").good());
+  EXPECT_TRUE(app->OpenDoc("kept.tvkasm", &error)) << error;
 }
 
 // ---- tvkcadcheck ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cad/interfaces.h"
+#include "platform/cad/mate_check.h"
 #include "platform/cad/memory_model.h"
 
 namespace {
@@ -39,11 +40,10 @@ bool CheckFile(const std::string& path, bool write, bool verbose) {
       continue;
     }
     ++measured;
-    const bool ok = r.distance <= tvk::cad::kMateDistanceTolerance && r.angle <= tvk::cad::kMateAngleTolerance;
+    const bool ok = tvk::cad::Holds(r);
     if (!ok) ++broken;
     if (!ok || verbose) {
-      std::printf("%s: mate %s (%s): %s %.3g m, angle %.3g rad%s\n", path.c_str(), r.name.c_str(), type,
-                  r.note.c_str(), r.distance, r.angle, ok ? "" : " BROKEN");
+      std::printf("%s: mate %s%s\n", path.c_str(), tvk::cad::DescribeResidual(r).c_str(), ok ? "" : " BROKEN");
     }
   }
   std::printf("%s: %zu mates, %d measured, %d broken\n", path.c_str(), residuals.size(), measured, broken);

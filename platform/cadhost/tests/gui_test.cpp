@@ -6,7 +6,16 @@
 #include <dlfcn.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -459,6 +468,183 @@ TEST(CadhostScript, DamagedScriptsEndInSuccessOrANamedFailure) {
     std::ostringstream err;
     const int code = tvk::cadhost::RunScript(*h.window, "damaged.txt", *h.messages, err);
     EXPECT_TRUE(code == 0 || (code == 1 && err.str().find("damaged.txt:") == 0)) << code << " " << err.str();
+  }
+}
+
+// A menu "Essai" on the window whose items open a modal dialog (an edit, a box to tick, a
+// number box, a list, OK and Cancel), a popup menu, and a modeless window; what the user did
+// is kept in `seen`.
+struct TrialWindows {
+  explicit TrialWindows(tvk::cadhost::CadWindow& window) {
+    QMenu* menu = window.menuBar()->addMenu("Essai");
+    QObject::connect(menu->addAction("Dialogue..."), &QAction::triggered, [this, &window] {
+      QDialog dialog(&window);
+      dialog.setObjectName("500");
+      dialog.setWindowTitle("Réglages");
+      auto* edit = new QLineEdit(&dialog);
+      edit->setObjectName("501");
+      auto* box = new QCheckBox("Afficher au départ", &dialog);
+      box->setObjectName("502");
+      auto* number = new QSpinBox(&dialog);
+      number->setObjectName("503");
+      auto* list = new QComboBox(&dialog);
+      list->setObjectName("504");
+      list->addItems({"Géométrique", "Cinématique"});
+      auto* ok = new QPushButton("&OK", &dialog);
+      ok->setObjectName("1");
+      auto* cancel = new QPushButton("Annuler", &dialog);
+      cancel->setObjectName("2");
+      auto* layout = new QVBoxLayout(&dialog);
+      for (QWidget* w : std::initializer_list<QWidget*>{edit, box, number, list, ok, cancel}) layout->addWidget(w);
+      QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+      QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+      const int result = dialog.exec();
+      seen = (result == QDialog::Accepted ? "accepted " : "rejected ") + edit->text().toStdString() + " " +
+             (box->isChecked() ? "ticked " : "unticked ") + std::to_string(number->value()) + " " +
+             list->currentText().toStdString();
+      tvk::ui::ShowMessage({L"Réglages pris\nsuite", L"Essai", tvk::ui::MessageIcon::Information,
+                            tvk::ui::ButtonYes | tvk::ui::ButtonNo});
+    });
+    QObject::connect(menu->addAction("Menu"), &QAction::triggered, [this, &window] {
+      QMenu popup(&window);
+      popup.addAction("Premier");
+      popup.addAction("Second");
+      QAction* chosen = popup.exec(QPoint(10, 10));
+      seen = chosen != nullptr ? chosen->text().toStdString() : "none";
+    });
+    QObject::connect(menu->addAction("Fenêtre"), &QAction::triggered, [this, &window] {
+      auto* open = new QDialog(&window);
+      open->setAttribute(Qt::WA_DeleteOnClose);
+      open->setObjectName("600");
+      open->setWindowTitle("Calcul");
+      auto* run = new QPushButton(open);
+      run->setObjectName("601");
+      run->setToolTip("Lancer\nle calcul");
+      auto* layout = new QVBoxLayout(open);
+      layout->addWidget(run);
+      // The run ends a little later, from the event loop, as a long computation would.
+      QObject::connect(run, &QPushButton::clicked, open, [this, run] {
+        run->setEnabled(false);
+        QTimer::singleShot(50, run, [this, run] {
+          run->setEnabled(true);
+          seen = "run";
+        });
+      });
+      open->show();
+    });
+  }
+  std::string seen;
+};
+
+struct ScriptRun {
+  int code;
+  std::string err;
+};
+
+ScriptRun RunInWindow(Host& h, const std::string& script) {
+  std::ofstream("window-script.txt", std::ios::binary) << script;
+  std::ostringstream err;
+  const int code = tvk::cadhost::RunScript(*h.window, "window-script.txt", *h.messages, err);
+  return {code, err.str()};
+}
+
+TEST(CadhostScript, WindowCommandsAnswerModalDialogsPopupMenusAndOpenWindows) {
+  struct Case {
+    const char* script;
+    const char* seen;
+  };
+  const Case cases[] = {
+      // By object name, then by caption: typed, ticked, numbered, chosen, captured, accepted.
+      {"menu Essai>Dialogue...\nwindow type 501 Bielle 2\nwindow tick 502\nwindow type 503 7\n"
+       "window type 504 Cinématique\nwindow capture dialog.png\nwindow Réglages press OK\n",
+       "accepted Bielle 2 ticked 7 Cinématique"},
+      {"menu Essai>Dialogue...\nwindow 500 tick \"Afficher au départ\"\nwindow untick 502\nwindow press Annuler\n",
+       "rejected  unticked 0 Géométrique"},
+      {"menu Essai>Dialogue...\nwindow type 501 x\nwindow close\n", "rejected x unticked 0 Géométrique"},
+      {"menu Essai>Menu\nwindow press Second\n", "Second"},
+      {"menu Essai>Menu\nwindow close\n", "none"},
+      // The open window: pressed by the first line of its tooltip; the run awaited.
+      {"menu Essai>Fenêtre\nwindow Calcul press Lancer\nwindow wait 601 enabled\nwindow close\n", "run"},
+  };
+  for (const Case& c : cases) {
+    Host h(kPlatform, false);
+    TrialWindows trial(*h.window);
+    const ScriptRun run = RunInWindow(h, c.script);
+    EXPECT_EQ(run.code, 0) << c.script << run.err;
+    EXPECT_EQ(trial.seen, c.seen) << c.script;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.script;
+  }
+  EXPECT_FALSE(QImage("dialog.png").isNull());
+  // The message after the dialog is answered by default and kept with its answer.
+  Host h(kPlatform, false);
+  TrialWindows trial(*h.window);
+  ASSERT_EQ(RunInWindow(h, "answer no\nmenu Essai>Dialogue...\nwindow press OK\n").code, 0);
+  ASSERT_EQ(h.messages->Answers().size(), 1u);
+  EXPECT_EQ(h.messages->Answers()[0], tvk::ui::ButtonNo);
+}
+
+TEST(CadhostScript, ALineThatCannotEndFailsAfterItsLimitAndNamesItself) {
+  struct Case {
+    const char* script;
+    const char* named;
+    const char* why;
+  };
+  const Case cases[] = {
+      // Nobody answers the dialog: the line that opened it is named, the dialog closed.
+      {"timeout 0.3\nmenu Essai>Dialogue...\n", ":2: menu Essai>Dialogue...", "did not end within 0.3 s"},
+      {"timeout 0.3\nmenu Essai>Menu\n", ":2: menu Essai>Menu", "did not end within 0.3 s"},
+      // A window that never opens, a state that never comes.
+      {"timeout 0.2\nwindow Personne press OK\n", ":2: window Personne press OK", "no window Personne"},
+      {"timeout 0.2\nmenu Essai>Fenêtre\nwindow wait 601 disabled\n", ":3: window wait 601 disabled",
+       "not done within 0.2 s"},
+      // Failures at once: no such control, a bad limit, a verb missing.
+      {"menu Essai>Dialogue...\nwindow press 999\n", ":2: window press 999", "no control 999"},
+      {"timeout -1\n", ":1: timeout -1", "seconds"},
+      {"window Réglages\n", ":1: window Réglages", "needs a command"},
+  };
+  for (const Case& c : cases) {
+    Host h(kPlatform, false);
+    TrialWindows trial(*h.window);
+    const ScriptRun run = RunInWindow(h, c.script);
+    EXPECT_EQ(run.code, 1) << c.script;
+    EXPECT_NE(run.err.find(std::string("window-script.txt") + c.named), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.script;
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << c.script;
+  }
+}
+
+TEST(CadhostScript, HelpAndTheMessagesAnsweredArePrinted) {
+  const ProgramRun help = RunProgram({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("usage: cadhost"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("--script FILE"), std::string::npos) << help.out;
+  // The mass properties' message: its caption, answer and every line of its text.
+  std::ofstream("mass.txt") << "open " << cadhost_test::FourBar() << "\nmenu Edition>Propriétés de masse...\nquit\n";
+  const ProgramRun run = RunProgram({"--script", "mass.txt"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("message \"Propriétés de masse\" -> ok: "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n  Masse : "), std::string::npos) << run.out;
+}
+
+TEST(CadhostScript, ARenameTheFileCouldNotReadIsRefusedWithItsReason) {
+  const struct {
+    const char* line;
+    int code;
+    const char* why;
+  } cases[] = {
+      {"rename Bielle-1 Bielle", 1, "instance number"},
+      {"rename Bielle-1 \"Bielle-1 \"", 1, "instance number"},
+      {"rename Bielle-1 Bielle-99999999999", 1, "instance number"},
+      {"rename Bielle-1 a/b-1", 1, "must not contain"},
+      {"rename Bielle-1 Manivelle-1", 1, "is taken"},
+      {"rename Bielle-1 Coupleur-1", 0, ""},
+  };
+  for (const auto& c : cases) {
+    Host h(kPlatform);
+    const ScriptRun run = RunInWindow(h, std::string(c.line) + "\nsave renamed.tvkasm\nclose\nopen renamed.tvkasm\n");
+    EXPECT_EQ(run.code, c.code) << c.line << run.err;
+    EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
   }
 }
 

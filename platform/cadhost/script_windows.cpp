@@ -1,0 +1,350 @@
+// The script's window commands.
+#include "platform/cadhost/script_windows.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTest>
+#include <QTextEdit>
+#include <fstream>
+#include <iostream>
+
+namespace tvk::cadhost {
+
+WindowTracker::WindowTracker(QWidget* main) : main_(main) { qApp->installEventFilter(this); }
+
+WindowTracker::~WindowTracker() { qApp->removeEventFilter(this); }
+
+bool WindowTracker::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->isWindow() && widget != main_) {
+      std::erase_if(shown_, [widget](const QPointer<QWidget>& w) { return w.isNull() || w == widget; });
+      shown_.emplace_back(widget);
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// A window a person would call a window: not the main one, not a tooltip or a splash.
+bool IsUserWindow(const QWidget* w, const QWidget* main) {
+  if (w == nullptr || w == main || !w->isVisible() || !w->isWindow()) return false;
+  const Qt::WindowType type = w->windowType();
+  return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool || type == Qt::Popup;
+}
+
+QString Plain(const QString& text) { return QString(text).remove('&'); }
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+std::string S(const QString& text) { return text.toStdString(); }
+
+// How a window is named in messages: its title, else its object name, else its class.
+std::string Describe(const QWidget* w) {
+  if (!w->windowTitle().isEmpty()) return "\"" + S(w->windowTitle()) + "\"";
+  if (!w->objectName().isEmpty()) return S(w->objectName());
+  return w->metaObject()->className();
+}
+
+// The caption of a control: a button's or a group's text, else the first line of its tooltip.
+QString Caption(const QWidget* w) {
+  if (auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty()) return Plain(b->text());
+  if (auto* g = qobject_cast<const QGroupBox*>(w); g && !g->title().isEmpty()) return Plain(g->title());
+  return w->toolTip().section('\n', 0, 0);
+}
+
+// The control of the window named by its objectName, else by its caption; a visible one
+// before a hidden one.
+QWidget* FindControl(QWidget* window, const QString& name) {
+  const QList<QWidget*> all = window->findChildren<QWidget*>();
+  for (auto by_caption : {false, true}) {
+    QWidget* hidden = nullptr;
+    for (QWidget* w : all) {
+      if (w->window() != window || (by_caption ? Caption(w) : w->objectName()) != name) continue;
+      if (w->isVisible()) return w;
+      if (hidden == nullptr) hidden = w;
+    }
+    if (hidden != nullptr) return hidden;
+  }
+  return nullptr;
+}
+
+// A tab bar's tab of that text (without "&"): the bar and the index, or null.
+QTabBar* FindTab(QWidget* window, const QString& text, int& index) {
+  for (QTabBar* bar : window->findChildren<QTabBar*>()) {
+    for (int i = 0; i < bar->count(); ++i) {
+      if (Plain(bar->tabText(i)) == text) {
+        index = i;
+        return bar;
+      }
+    }
+  }
+  return nullptr;
+}
+
+Step Fail(std::string& why, const std::string& reason) {
+  why = reason;
+  return Step::kFailed;
+}
+
+Step Press(QWidget* window, const QString& name, std::string& why) {
+  if (auto* menu = qobject_cast<QMenu*>(window)) {
+    for (QAction* a : menu->actions()) {
+      if (a->isSeparator() || Plain(a->text()) != name) continue;
+      if (!a->isEnabled()) return Fail(why, "the menu item " + S(name) + " is greyed");
+      // Chosen the way a person does, so that the menu's caller gets it as its answer.
+      menu->setActiveAction(a);
+      QTest::keyClick(menu, Qt::Key_Return);
+      return Step::kDone;
+    }
+    return Fail(why, "no menu item " + S(name));
+  }
+  QWidget* control = FindControl(window, name);
+  if (control == nullptr) {
+    int index = 0;
+    if (QTabBar* bar = FindTab(window, name, index)) {
+      if (!bar->isTabEnabled(index)) return Fail(why, "the tab " + S(name) + " is greyed");
+      bar->setCurrentIndex(index);
+      return Step::kDone;
+    }
+    return Fail(why, "no control " + S(name) + " in " + Describe(window));
+  }
+  if (!control->isEnabled()) return Fail(why, "the control " + S(name) + " is greyed");
+  if (!control->isVisible()) return Fail(why, "the control " + S(name) + " is hidden");
+  if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+    button->click();
+  } else {
+    QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+  }
+  return Step::kDone;
+}
+
+Step Type(QWidget* window, const QString& name, const QString& text, std::string& why) {
+  QWidget* control = FindControl(window, name);
+  if (control == nullptr) return Fail(why, "no control " + S(name) + " in " + Describe(window));
+  if (!control->isEnabled()) return Fail(why, "the control " + S(name) + " is greyed");
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    if (edit->isReadOnly()) return Fail(why, "the control " + S(name) + " is read-only");
+    // Typed key by key, so that the control's own checks see each key as they would.
+    edit->setFocus();
+    edit->selectAll();
+    edit->del();
+    QTest::keyClicks(edit, text);
+    emit edit->editingFinished();
+    if (edit->text() != text) return Fail(why, "the control " + S(name) + " took \"" + S(edit->text()) + "\"");
+    return Step::kDone;
+  }
+  if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < spin->minimum() || value > spin->maximum()) return Fail(why, "not a value of " + S(name));
+    spin->setValue(value);
+    emit spin->editingFinished();
+    return Step::kDone;
+  }
+  if (auto* spin = qobject_cast<QDoubleSpinBox*>(control)) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || value < spin->minimum() || value > spin->maximum()) return Fail(why, "not a value of " + S(name));
+    spin->setValue(value);
+    emit spin->editingFinished();
+    return Step::kDone;
+  }
+  if (auto* combo = qobject_cast<QComboBox*>(control)) {
+    const int index = combo->findText(text);
+    if (index >= 0) {
+      combo->setCurrentIndex(index);
+      emit combo->activated(index);
+      emit combo->textActivated(text);
+      return Step::kDone;
+    }
+    if (!combo->isEditable()) return Fail(why, "no item \"" + S(text) + "\" in " + S(name));
+    combo->setEditText(text);
+    return Step::kDone;
+  }
+  if (auto* edit = qobject_cast<QPlainTextEdit*>(control); edit && !edit->isReadOnly()) {
+    edit->setPlainText(text);
+    return Step::kDone;
+  }
+  if (auto* edit = qobject_cast<QTextEdit*>(control); edit && !edit->isReadOnly()) {
+    edit->setPlainText(text);
+    return Step::kDone;
+  }
+  return Fail(why, "cannot type into " + S(name));
+}
+
+Step Tick(QWidget* window, const QString& name, bool on, std::string& why) {
+  auto* button = qobject_cast<QAbstractButton*>(FindControl(window, name));
+  if (button == nullptr || !button->isCheckable()) return Fail(why, "no box to tick named " + S(name));
+  if (!button->isEnabled()) return Fail(why, "the control " + S(name) + " is greyed");
+  if (button->isChecked() != on) button->click();
+  return button->isChecked() == on ? Step::kDone : Fail(why, "the box " + S(name) + " did not change");
+}
+
+Step Close(QWidget* window) {
+  if (auto* dialog = qobject_cast<QDialog*>(window)) {
+    dialog->reject();
+  } else {
+    window->close();
+  }
+  return Step::kDone;
+}
+
+Step Capture(QWidget* window, const std::string& file, std::string& why) {
+  QApplication::processEvents();
+  const QImage image = window->grab().toImage();
+  if (image.isNull() || !image.save(Q(file), "PNG")) return Fail(why, "cannot write " + file);
+  return Step::kDone;
+}
+
+// The window's controls, one a line, indented by depth: class, objectName, caption or text,
+// and the states a script can wait for.
+std::string DumpControls(QWidget* window) {
+  std::string text = std::string(window->metaObject()->className()) + " " + S(window->objectName()) + " " +
+                     Describe(window) + "\n";
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (w->window() != window || w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
+    int depth = 0;
+    for (QWidget* up = w->parentWidget(); up != nullptr && up != window; up = up->parentWidget()) ++depth;
+    text += std::string(static_cast<std::size_t>(2 * depth + 2), ' ') + w->metaObject()->className() + " " +
+            S(w->objectName());
+    QString shown = Caption(w);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) shown = edit->text();
+    if (auto* label = qobject_cast<QLabel*>(w)) shown = label->text();
+    if (auto* combo = qobject_cast<QComboBox*>(w)) shown = combo->currentText();
+    if (!shown.isEmpty()) text += " \"" + S(shown.section('\n', 0, 0)) + "\"";
+    if (!w->isEnabled()) text += " [grisé]";
+    if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable() && b->isChecked()) text += " [coché]";
+    if (!w->isVisible()) text += " [caché]";
+    text += "\n";
+  }
+  return text;
+}
+
+// A control's state for "wait": whether it holds now.
+Step StateHolds(QWidget* window, const QString& name, const std::string& state, std::string& why) {
+  QWidget* control = FindControl(window, name);
+  if (control == nullptr) return Fail(why, "no control " + S(name) + " in " + Describe(window));
+  auto* button = qobject_cast<QAbstractButton*>(control);
+  bool holds = false;
+  if (state == "enabled") holds = control->isEnabled();
+  else if (state == "disabled") holds = !control->isEnabled();
+  else if (state == "shown") holds = control->isVisible();
+  else if (state == "hidden") holds = !control->isVisible();
+  else if (state == "ticked") holds = button != nullptr && button->isChecked();
+  else if (state == "unticked") holds = button != nullptr && !button->isChecked();
+  else return Fail(why, "unknown state " + state + " (enabled, disabled, shown, hidden, ticked, unticked)");
+  if (holds) return Step::kDone;
+  why = "the control " + S(name) + " is not " + state;
+  return Step::kNotYet;
+}
+
+const char* const kVerbs[] = {"wait", "press", "type", "tick", "untick", "close", "capture", "dump"};
+
+bool IsVerb(const std::string& word) {
+  for (const char* verb : kVerbs) {
+    if (word == verb) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QWidget* WindowTracker::Top() const {
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+  if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != main_) return modal;
+  for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
+    if (IsUserWindow(*it, main_)) return *it;
+  }
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (IsUserWindow(w, main_) && qobject_cast<QDialog*>(w) != nullptr) return w;
+  }
+  return nullptr;
+}
+
+QWidget* WindowTracker::Named(const std::string& name) const {
+  const QString wanted = Q(name);
+  auto matches = [&](const QWidget* w) {
+    return IsUserWindow(w, main_) && (w->objectName() == wanted || w->windowTitle() == wanted);
+  };
+  for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
+    if (matches(*it)) return *it;
+  }
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (matches(w)) return w;
+  }
+  return nullptr;
+}
+
+bool WriteScriptText(const std::string& text, const std::string& file, std::string& why) {
+  if (file == "-") {
+    std::cout << text << std::flush;
+    return true;
+  }
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+  return out.good() || (why = "cannot write " + file, false);
+}
+
+bool RunWindowCommand(const WindowTracker& windows, const std::vector<std::string>& w, std::string& why,
+                      WaitCondition& wait) {
+  if (w.size() < 2) {
+    why = "\"window\" needs a command (wait, press, type, tick, untick, close, capture, dump)";
+    return false;
+  }
+  const bool named = !IsVerb(w[1]);
+  const std::string name = named ? w[1] : std::string();
+  const size_t at = named ? 2 : 1;
+  if (at >= w.size() || !IsVerb(w[at])) {
+    why = "\"window " + name + "\" needs a command (wait, press, type, tick, untick, close, capture, dump)";
+    return false;
+  }
+  const std::string verb = w[at];
+  std::vector<std::string> args(w.begin() + static_cast<std::ptrdiff_t>(at + 1), w.end());
+  const size_t needed = verb == "type" ? 2 : verb == "press" || verb == "tick" || verb == "untick" || verb == "capture" || verb == "dump" ? 1 : 0;
+  if (args.size() < needed || (verb == "wait" && args.size() == 1)) {
+    why = "\"window " + verb + "\" lacks an argument";
+    return false;
+  }
+  std::string rest;  // the typed text: the rest of the line
+  for (size_t i = 1; i < args.size(); ++i) rest += (i > 1 ? " " : "") + args[i];
+  auto attempt = [&windows, name, verb, args, rest](std::string& reason) -> Step {
+    QWidget* window = name.empty() ? windows.Top() : windows.Named(name);
+    if (window == nullptr) {
+      reason = name.empty() ? "no window on top of the main window" : "no window " + name;
+      return Step::kNotYet;
+    }
+    if (verb == "wait") return args.empty() ? Step::kDone : StateHolds(window, Q(args[0]), args[1], reason);
+    if (verb == "press") return Press(window, Q(args[0]), reason);
+    if (verb == "type") return Type(window, Q(args[0]), Q(rest), reason);
+    if (verb == "tick" || verb == "untick") return Tick(window, Q(args[0]), verb == "tick", reason);
+    if (verb == "close") return Close(window);
+    if (verb == "capture") return Capture(window, args[0], reason);
+    return WriteScriptText(DumpControls(window), args[0], reason) ? Step::kDone : Step::kFailed;
+  };
+  switch (attempt(why)) {
+    case Step::kDone: return true;
+    case Step::kFailed: return false;
+    case Step::kNotYet: break;
+  }
+  // Tried again on every turn of the event loop until it is done, fails, or the line's time
+  // runs out.
+  wait = attempt;
+  return true;
+}
+
+}  // namespace tvk::cadhost

@@ -1,0 +1,51 @@
+// The script's window commands: acting on the window on top of the CAD program (a modal
+// dialog, a popup menu or an add-in's open dialog) or on any top-level window by name, the
+// way a person would: pressing, typing, ticking, closing, capturing, waiting.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tvk::cadhost {
+
+/// Remembers the order in which top-level windows were shown, so that "the window on top" is
+/// the one shown last that is still visible (after a popup menu and a modal dialog).
+class WindowTracker : public QObject {
+ public:
+  explicit WindowTracker(QWidget* main);
+  ~WindowTracker() override;
+
+  /// The popup menu, else the active modal window, else the window shown last that is still
+  /// visible; never the main window. Null when there is none.
+  QWidget* Top() const;
+  /// The visible top-level window whose objectName or title is `name`, the one shown last
+  /// first; null when there is none.
+  QWidget* Named(const std::string& name) const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* main_;
+  std::vector<QPointer<QWidget>> shown_;
+};
+
+/// Where a line stands: done, still waiting (for a window or a control's state), or failed;
+/// `why` tells what is missing or wrong.
+enum class Step { kDone, kNotYet, kFailed };
+/// What a waiting line tries again on every turn of the event loop.
+using WaitCondition = std::function<Step(std::string& why)>;
+
+/// Writes a script's text output to the file named, or to the standard output for "-".
+bool WriteScriptText(const std::string& text, const std::string& file, std::string& why);
+
+/// Runs "window [NAME] VERB ...", `w` being the line's words. False with the reason; a line
+/// that must wait (for its window or a control's state) sets `wait` and returns true.
+bool RunWindowCommand(const WindowTracker& windows, const std::vector<std::string>& w, std::string& why,
+                      WaitCondition& wait);
+
+}  // namespace tvk::cadhost
