@@ -188,7 +188,7 @@ TEST_F(WindowTest, PauseComputesNothingAndEscapeStopsTheRunNotTheWindow)
   EXPECT_EQ(condition.asked.size(), asked);
   QTest::keyClick(window.data(), Qt::Key_Escape);
   WaitForRunEnd();
-  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{1});
+  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{0});  // stopped: results kept
   EXPECT_EQ(condition.asked.size(), asked);
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->isVisible());
@@ -202,7 +202,7 @@ TEST_F(WindowTest, ClosingMidRunEndsTheRunThenClosesTheCalculationOnce)
   window->close();
   EXPECT_TRUE(tvk_test::WaitUntil([this] { return window.isNull(); }));
   EXPECT_EQ(condition.calls.back(), "Close");
-  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{1});
+  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{0});
   EXPECT_EQ(condition.closes, 1);
 }
 
