@@ -8,8 +8,10 @@
 #include "calcwindow/calcul/grids.h"
 #include "calcwindow/calcul/solver_choices.h"
 #include "calcwindow/calcul/parameter_file.h"
+#include "calcwindow/calcul/placement.h"
 #include "calcwindow/calcul/texts.h"
 #include "calcwindow/controls/control_id.h"
+#include "calcwindow/controls/control_message.h"
 #include "calcwindow/controls/double_edit.h"
 #include "calcwindow/controls/error_list_dialog.h"
 #include "calcwindow/controls/progress_ctrl_ex.h"
@@ -29,6 +31,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QCloseEvent>
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -85,14 +88,6 @@ const QColor kSuggestionBackground(223, 223, 255);
 const wchar_t* const kBadSolverText = L"Erreur interne\nMauvaise version du module de calcul";
 QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
 QString QText(std::uint32_t id) { return Q(Text(id)); }
-
-/// The widget, given its control identifier.
-template <class W>
-W* Identified(W* widget, int id)
-{
-  SetControlId(widget, id);
-  return widget;
-}
 
 /// Alt and Control both held now.
 bool AltAndControlHeld()
@@ -188,6 +183,14 @@ void SizeForPicture(QWidget& window)
   QApplication::processEvents();
 }
 
+void ShowHelpTopic(const wchar_t* topic)
+{
+  tvk::help::HelpRequest request;
+  request.helpFile = HelpFile();
+  request.topic = topic;
+  tvk::help::CurrentHelpService()->Show(request);
+}
+
 CalcSeams SetCalcSeams(CalcSeams seams)
 {
   CalcSeams previous = Seams();
@@ -208,6 +211,7 @@ CCalculCfgPage::CCalculCfgPage(CCondition* condition, void* solverModule, QWidge
   setWindowTitle(QText(kinomat::IDS_CAPTION));
   setModal(false);
   m_setValeurPrm = reinterpret_cast<SetParameterFunction>(SolverExport("set_valeur_prm"));
+  m_cursorDrive.SetSetter(m_setValeurPrm);
   BuildControls();
   ReadSettings();
   m_turn.setInterval(0);
@@ -217,36 +221,20 @@ CCalculCfgPage::CCalculCfgPage(CCondition* condition, void* solverModule, QWidge
   RestoreWindowPlacement();
 }
 
-void CCalculCfgPage::SaveWindowPlacement()
-{
-  const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
-  constexpr int kShowNormal = 1;
-  const std::wstring text = std::to_wstring(r.left()) + L"," + std::to_wstring(r.top()) + L"," +
-                            std::to_wstring(r.left() + r.width()) + L"," + std::to_wstring(r.top() + r.height()) + L"," +
-                            std::to_wstring(kShowNormal) + L",0";
-  tvk::settings::SetString(tvk::settings::Scope::User, kSettingsKey, L"MainWindow Placement", text);
-}
+void CCalculCfgPage::SaveWindowPlacement() { kinomat::WritePlacement(kSettingsKey, L"MainWindow Placement", *this); }
 
 bool CCalculCfgPage::RestoreWindowPlacement()
 {
-  const auto text = tvk::settings::GetString(tvk::settings::Scope::User, kSettingsKey, L"MainWindow Placement");
-  if (!text) return false;
-  const QStringList parts = QString::fromStdWString(*text).split(QLatin1Char(','));
-  if (parts.size() != 6) return false;
-  int numbers[6];
-  for (int i = 0; i < 6; ++i) {
-    bool ok = false;
-    numbers[i] = parts[i].trimmed().toInt(&ok);
-    if (!ok) return false;
-  }
-  if (numbers[2] <= numbers[0] || numbers[3] <= numbers[1]) return false;
-  setGeometry(numbers[0], numbers[1], numbers[2] - numbers[0], numbers[3] - numbers[1]);
+  const auto placement = kinomat::ReadPlacement(kSettingsKey, L"MainWindow Placement");
+  if (!placement) return false;
+  setGeometry(*placement);
   return true;
 }
 
 CCalculCfgPage::~CCalculCfgPage()
 {
   EndRunNow();
+  DestroyPilotingWindow();
   SaveWindowPlacement();
   if (!m_bClosed && m_condition != nullptr) {
     m_bClosed = true;
@@ -296,8 +284,6 @@ void CCalculCfgPage::BuildControls()
   m_comment = kinomat::Identified(new QPlainTextEdit(this), IDC_COMMENT);
   m_progress = kinomat::Identified(new CProgressCtrlEx(this), IDC_PROGRESS);
   m_progress->hide();
-  m_timerText = kinomat::Identified(new QLabel(this), IDC_TIMER_TEXT);
-  m_timerText->hide();
   m_helpButton = button(IDC_HELP, kinomat::IDS_TIP_HELP);
   m_analysisButton = button(IDC_ANALYSIS, kinomat::IDS_TIP_ANALYSIS);
   m_animationButton = button(IDC_ANIMATION, kinomat::IDS_TIP_ANIMATION, true);
@@ -317,7 +303,7 @@ void CCalculCfgPage::BuildControls()
   fields->addWidget(m_comment, 1, 2, 2, 1);
   auto* buttons = new QHBoxLayout;
   for (QWidget* w : std::initializer_list<QWidget*>{m_helpButton, m_analysisButton, m_animationButton, m_runButton,
-                                                     m_pauseButton, m_stopButton, m_progress, m_timerText}) {
+                                                     m_pauseButton, m_stopButton, m_progress}) {
     buttons->addWidget(w);
   }
   buttons->addStretch();
@@ -362,13 +348,7 @@ void CCalculCfgPage::BuildControls()
   }
 }
 
-void CCalculCfgPage::ShowHelp()
-{
-  tvk::help::HelpRequest request;
-  request.helpFile = kinomat::HelpFile();
-  request.topic = kHelpTopic;
-  tvk::help::CurrentHelpService()->Show(request);
-}
+void CCalculCfgPage::ShowHelp() { kinomat::ShowHelpTopic(kHelpTopic); }
 
 void CCalculCfgPage::ShowSolverData() { m_condition->CallSolverFunction("affiche_donnees"); }
 
@@ -882,7 +862,11 @@ void CCalculCfgPage::RunCalculation()
 
   const int kind = m_condition->GetStudyKind();
   const double span = kinomat::CCalculationRun::SpanOf(kind, positions, duration);
-  m_timerText->hide();
+  m_cursorDrive.Clear();
+  DestroyPilotingWindow();
+  m_cursorMotions.clear();
+  m_nComputed = 0;
+  if (kinomat::CCalculationRun::IsTimedKind(kind)) CreatePilotingWindow();
   m_progress->SetRange(0.0, span);
   m_progress->SetBarColor(kinomat::kProgressBarColour);
   m_progress->SetBkColor(kinomat::kProgressBackColour);
@@ -904,6 +888,16 @@ void CCalculCfgPage::RunCalculation()
     FinishRun();
     return;
   }
+  if (m_piloting) {
+    std::vector<CCursorValueRecord*> records;
+    m_piloting->GetCursorValueRecords(records);
+    for (CCursorValueRecord* record : records) {
+      torvik_10102006::CMotionCondition* motion = nullptr;
+      m_condition->GetMotion(record->motionIndex, motion);
+      if (motion != nullptr) m_cursorMotions.push_back({record, static_cast<int>(motion->link), motion->component});
+    }
+    m_run->afterPosition = [this](int) { DriveCursors(); };
+  }
   if (m_run->GetState() == kinomat::CCalculationRun::State::Finished) {
     FinishRun();
     return;
@@ -917,15 +911,81 @@ void CCalculCfgPage::OnRunTurn()
     m_turn.stop();
     return;
   }
+  m_stepClock.start();
   m_run->Step();
   m_progress->SetPos(m_run->GetCurrentValue());
-  if (m_run->GetState() == kinomat::CCalculationRun::State::Finished) FinishRun();
+  if (m_run->GetState() == kinomat::CCalculationRun::State::Finished) {
+    FinishRun();
+    return;
+  }
+  // With cursors a step lasts at least the cursor delay: the next turn waits for the rest of
+  // it, the window and the bars reacting meanwhile (an Escape then stops the run after it).
+  const qint64 rest = m_piloting ? m_nCursorDelay - m_stepClock.elapsed() : 0;
+  if (m_turn.isActive()) m_turn.start(static_cast<int>(std::max<qint64>(rest, 0)));
+}
+
+void CCalculCfgPage::DriveCursors()
+{
+  if (!m_piloting) return;
+  // The values the bars posted since the last position count for this one.
+  QCoreApplication::sendPostedEvents(m_piloting, kinomat::CControlMessage::EventType());
+  for (const CursorMotion& cursor : m_cursorMotions) {
+    m_piloting->StepCursor(cursor.record->cursorIndex);
+    const std::size_t motion = static_cast<std::size_t>(cursor.record->motionIndex);
+    const bool position = motion < m_cursorKinds.size() && m_cursorKinds[motion] != kinomat::kCursorVelocity;
+    DriveCursorMotion(position, cursor.link + 1, cursor.componentBit, *cursor.record);
+  }
+}
+
+int CCalculCfgPage::DriveCursorMotion(bool positionCursor, int linkNumber, int componentBit,
+                                      const CCursorValueRecord& record)
+{
+  if (m_setValeurPrm == nullptr || !m_piloting || !m_run) return 0;
+  const double d = m_piloting->GetCursorValue(record.cursorIndex);
+  return m_cursorDrive.Drive(positionCursor, linkNumber, componentBit, record.cursorIndex, record.filterKind, d,
+                             m_run->GetCurrentValue(), m_run->GetPreviousValue());
+}
+
+void CCalculCfgPage::CreatePilotingWindow()
+{
+  const kinomat::CursorPlan plan = kinomat::PlanCursors(*m_condition);
+  m_cursorKinds = plan.kinds;
+  if (!plan.leftOut.empty()) Say(kinomat::LeftOutCursorsText(plan.leftOut), 2);
+  if (plan.cursors.empty()) return;
+  // The time step as entered in the window: the duration over the positions.
+  const int positions = static_cast<int>(*m_positions);
+  const double timeStep = positions > 0 ? static_cast<double>(*m_duration) / positions : 0.0;
+  constexpr unsigned kYellow = 0xFFFF;
+  auto* window = new CScrollBarControlDlg(this);
+  for (const auto& c : plan.cursors) {
+    const kinomat::CursorSettings& s = c.cursor.settings;
+    window->AddCursor(c.motion, c.label, kYellow, s.minimum, s.maximum, s.steps, s.increment, c.cursor.start,
+                      s.elastic, s.axis, s.filter, s.timeConstant, timeStep);
+  }
+  window->Create();
+  m_piloting = window;
+}
+
+void CCalculCfgPage::DestroyPilotingWindow()
+{
+  m_cursorMotions.clear();
+  delete m_piloting.data();
+}
+
+void CCalculCfgPage::enterEvent(QEnterEvent* event)
+{
+  QDialog::enterEvent(event);
+  if (m_piloting) {
+    activateWindow();
+    setFocus();
+  }
 }
 
 void CCalculCfgPage::EndRunNow()
 {
   m_turn.stop();
   if (m_run) {
+    m_nComputed = m_run->GetNextIndex();
     m_run->End();
     m_run.reset();
   }
@@ -937,14 +997,14 @@ void CCalculCfgPage::FinishRun()
   m_progress->hide();
   m_pauseButton->setChecked(false);
   EnableControls(true);
+  DestroyPilotingWindow();
   if (m_bTimerEnabled) {
-    // The time goes where the progress bar stood, never into the study's comment.
+    // Shown in the comment; the study keeps its own comment until the studies are saved.
     char text[64];
     const double seconds = static_cast<double>(QDateTime::currentMSecsSinceEpoch() - m_runStartMs) / 1000.0;
     std::snprintf(text, sizeof text, "%.3f", seconds);
     QString format = QText(kinomat::IDS_CALCULATION_TIME);
-    m_timerText->setText(format.replace(QStringLiteral("%.3f"), QString::fromLatin1(text)));
-    m_timerText->show();
+    m_comment->setPlainText(format.replace(QStringLiteral("%.3f"), QString::fromLatin1(text)));
   }
 }
 
@@ -980,6 +1040,7 @@ void CCalculCfgPage::closeEvent(QCloseEvent* event)
   // Closing while a run goes on ends the run first; the window then goes (modeless: no
   // dialog result to give).
   EndRunNow();
+  DestroyPilotingWindow();
   event->accept();
 }
 

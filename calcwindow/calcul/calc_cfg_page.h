@@ -4,8 +4,12 @@
 
 #include "addin/bridge/condition.h"
 #include "calcwindow/calcul/calculation_run.h"
+#include "calcwindow/calcul/cursor_driving.h"
+#include "calcwindow/calcul/piloting.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -51,6 +55,8 @@ int RunModal(QDialog& dialog);
 std::string UsePictureLook();
 /// The window at the pictures' size, 760 x 530.
 void SizeForPicture(QWidget& window);
+/// Opens a topic of the product's help file through the platform's help service.
+void ShowHelpTopic(const wchar_t* topic);
 
 }  // namespace kinomat
 
@@ -76,7 +82,6 @@ class CCalculCfgPage : public QDialog {
   static constexpr int IDC_ANALYSIS = 3031;
   static constexpr int IDC_PAUSE = 3032;
   static constexpr int IDC_ANIMATION = 3033;
-  static constexpr int IDC_TIMER_TEXT = 3034;  ///< the computing time, in the progress bar's place
 
   CCalculCfgPage(CCondition* condition, void* solverModule, QWidget* parent = nullptr);
   ~CCalculCfgPage() override;
@@ -118,8 +123,20 @@ class CCalculCfgPage : public QDialog {
   /// The solver's "affiche_donnees" (right click with Alt and Control over the study tabs).
   void ShowSolverData();
   /// The solver's imposed-value entry, bound once when the window is created (null without).
-  using SetParameterFunction = int (*)(int, int, int, int, double);
+  using SetParameterFunction = kinomat::SetParameterFunction;
   SetParameterFunction GetParameterSetter() const { return m_setValeurPrm; }
+  /// The cursors of the run (kinds 1, 3, 4): the kind list (kinomat::kNoCursor for a motion
+  /// without cursor), and "Pilotage" with a bar per cursor-driven motion, none without any.
+  /// Beyond 16 the motions keep their uniform law, named in one warning.
+  void CreatePilotingWindow();
+  /// Imposes the filtered value of the record's cursor on the joint component (link number =
+  /// motion's link + 1): 1 when sent, 0 without the solver's entry.
+  int DriveCursorMotion(bool positionCursor, int linkNumber, int componentBit, const CCursorValueRecord& record);
+  /// "Pilotage" while a run with cursors goes on, else null.
+  CScrollBarControlDlg* GetPilotingWindow() const { return m_piloting; }
+  const std::vector<int>& GetCursorKinds() const { return m_cursorKinds; }
+  /// The positions the current (or last) run computed.
+  int GetComputedPositions() const { return m_run ? m_run->GetNextIndex() : m_nComputed; }
   /// The grid warnings gathered so far, shown under the heading and emptied.
   void ShowGridWarnings(std::uint32_t heading);
   /// Stores the study settings, saves the studies and writes the window's settings.
@@ -163,6 +180,8 @@ class CCalculCfgPage : public QDialog {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  /// While "Pilotage" is open the pointer over this window gives it the keyboard (Escape).
+  void enterEvent(QEnterEvent* event) override;
   void reject() override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -179,6 +198,10 @@ class CCalculCfgPage : public QDialog {
   void OnRenameFinished();
   void OnRunTurn();
   void FinishRun();
+  /// After each position: the bars' pending values, then each cursor's filter stepped and its
+  /// value imposed.
+  void DriveCursors();
+  void DestroyPilotingWindow();
   bool ShowProblems();
   void EndRunNow();
   /// Says why a suggestion cannot be listed (an outcome of CSolverChoices); true when it can.
@@ -204,7 +227,6 @@ class CCalculCfgPage : public QDialog {
   QLabel* m_durationLabel = nullptr;
   QPlainTextEdit* m_comment = nullptr;
   CProgressCtrlEx* m_progress = nullptr;
-  QLabel* m_timerText = nullptr;
   QPushButton* m_runButton = nullptr;
   QPushButton* m_pauseButton = nullptr;
   QPushButton* m_stopButton = nullptr;
@@ -214,6 +236,19 @@ class CCalculCfgPage : public QDialog {
   QPushButton* m_animationButton = nullptr;
   std::unique_ptr<kinomat::CCalculationRun> m_run;
   QTimer m_turn;
+  /// Started with each position of a run with cursors: the next one waits for the cursor delay.
+  QElapsedTimer m_stepClock;
+  int m_nComputed = 0;
+  QPointer<CScrollBarControlDlg> m_piloting;
+  std::vector<int> m_cursorKinds;
+  kinomat::CCursorDrive m_cursorDrive;
+  /// A cursor's value record with its motion's link index and component bit.
+  struct CursorMotion {
+    CCursorValueRecord* record;
+    int link;
+    int componentBit;
+  };
+  std::vector<CursorMotion> m_cursorMotions;
   qint64 m_runStartMs = 0;
   int m_nSimulate = 0;
   int m_nTooltipDelay = 1000;

@@ -24,6 +24,7 @@ bool CCalculationRun::Begin(int positions, double span, int simulate)
   m_positions = positions;
   m_span = span;
   m_current = 0.0;
+  m_previous = 0.0;
   m_index = 0;
   m_status = kRunComplete;
   m_bStopAsked = false;
@@ -59,6 +60,7 @@ bool CCalculationRun::Step()
     return false;
   }
   const int computed = m_index++;
+  m_previous = m_current;
   m_current = value;
   if (afterPosition) afterPosition(computed);
   if (SpanCovered()) {

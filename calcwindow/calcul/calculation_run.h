@@ -12,7 +12,7 @@ namespace kinomat {
 /// Statuses a run ends with, as the condition's EndCalculation receives them.
 enum RunStatus : unsigned int {
   kRunComplete = 0,
-  kRunStopped = 1,         ///< stopped by the user (Stop or Escape)
+  kRunStopped = 0,         ///< stopped by the user (Stop or Escape): what was computed is kept
   kRunFailedBase = 256,    ///< + the index of the position that could not be computed
 };
 
@@ -48,12 +48,14 @@ class CCalculationRun {
 
   State GetState() const { return m_state; }
   bool IsActive() const { return m_state == State::Running || m_state == State::Finished; }
-  /// 0 complete, 1 stopped, 256 + index of the failed position.
+  /// 0 complete or stopped, 256 + index of the failed position.
   unsigned int GetStatus() const { return m_status; }
   /// The index the next Step computes (also the count of positions computed).
   int GetNextIndex() const { return m_index; }
   /// The value reached by the last position: time (timed kinds) or index.
   double GetCurrentValue() const { return m_current; }
+  /// The value reached before the last position.
+  double GetPreviousValue() const { return m_previous; }
   double GetSpan() const { return m_span; }
 
   /// Called after each computed position with its index; where cursor-driven motions plug
@@ -69,6 +71,7 @@ class CCalculationRun {
   int m_positions = 0;
   double m_span = 0.0;
   double m_current = 0.0;
+  double m_previous = 0.0;
   int m_index = 0;
   unsigned int m_status = kRunComplete;
   bool m_bPaused = false;

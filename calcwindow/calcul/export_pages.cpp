@@ -15,12 +15,7 @@
 
 namespace {
 QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
-template <class W>
-W* Identified(W* widget, int id)
-{
-  kinomat::SetControlId(widget, id);
-  return widget;
-}
+using kinomat::Identified;
 }  // namespace
 
 CConfigPage::CConfigPage(const kinomat::DofPage& page, QWidget* parent) : QWidget(parent), m_page(page)

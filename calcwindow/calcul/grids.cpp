@@ -5,6 +5,7 @@
 
 #include "addin/model/icons.h"
 #include "calcwindow/calcul/calc_cfg_page.h"
+#include "calcwindow/calcul/cursor_properties.h"
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/double_edit.h"
 #include "shared/preview/stavelodialog.h"
@@ -74,7 +75,13 @@ class CellDelegate : public QStyledItemDelegate {
           m_grid, [grid, row, column] { if (grid) grid->ChooseCurveFile(row, column); }, Qt::QueuedConnection);
       return nullptr;
     }
-    if (m_grid->IsCursorCell(row, column)) return nullptr;
+    if (m_grid->IsCursorCell(row, column)) {
+      // The cell's own editor opens the cursor properties at once.
+      QPointer<CCineGridCtrl> grid(m_grid);
+      QMetaObject::invokeMethod(
+          m_grid, [grid, row, column] { if (grid) grid->EditCursorSettings(row, column); }, Qt::QueuedConnection);
+      return nullptr;
+    }
     const auto choices = m_grid->Choices(row, column);
     if (choices.empty()) {
       const std::wstring unit = m_grid->NumericUnit(row, column);
@@ -284,6 +291,25 @@ void CCineGridCtrl::ChooseCurveFile(int row, int column)
   } else {
     emit cellEdited();  // cancelled: the unchanged text ends the edit
   }
+}
+
+void CCineGridCtrl::EditCursorSettings(int row, int column)
+{
+  torvik_10102006::CMotionCondition* motion = nullptr;
+  if (IsCursorCell(row, column)) m_condition->GetMotion(row, motion);
+  QTableWidgetItem* cell = item(row, column);
+  if (motion == nullptr || cell == nullptr) return;
+  auto* editor = new CInPlaceScrollBarEdit(viewport(), visualItemRect(cell), IDC, row, column,
+                                           cell->text().toStdWString(), motion->initialVelocity, motion->component);
+  connect(editor, &CInPlaceScrollBarEdit::endLabelEdit, this, [this](int, int r, int c, const QString& text, unsigned) {
+    QTableWidgetItem* edited = item(r, c);
+    if (edited != nullptr && edited->text() != text) {
+      edited->setText(text);  // the end of the cell edit: the law goes to the condition
+    } else {
+      emit cellEdited();
+    }
+  });
+  editor->Run();
 }
 
 bool CCineGridCtrl::ApplyLinkToSelection(const std::wstring& name)

@@ -40,9 +40,12 @@ class CCineGridCtrl : public QTableWidget {
   /// The curve-file cell of a variable motion: edited through the file dialog, its tip a
   /// preview of the curve.
   virtual bool IsCurveFileCell(int row, int column);
-  /// The cursor settings cell of a uniform motion (velocities layout): its text shows, and
-  /// no editor opens there until the cursor-piloting editor exists.
+  /// The cursor settings cell of a uniform motion (velocities layout, the timed kinds):
+  /// edited through "Propriétés Curseur" (`EditCursorSettings`).
   virtual bool IsCursorCell(int row, int column);
+  /// The cursor cell's editor over the cell with the motion's initial velocity and component;
+  /// the dialog's result becomes the motion's law.
+  void EditCursorSettings(int row, int column);
   /// The file dialog of a curve-file cell (curve, graph and text files, all files), starting
   /// in the assembly folder when the cell is empty; a chosen file becomes the cell's law.
   void ChooseCurveFile(int row, int column);

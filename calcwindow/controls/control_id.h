@@ -10,6 +10,13 @@ namespace kinomat {
 /// Gives the widget its identifier: objectName becomes the number in decimal.
 inline void SetControlId(QWidget* widget, int id) { widget->setObjectName(QString::number(id)); }
 
+/// The widget, given its identifier.
+template <class W>
+W* Identified(W* widget, int id) {
+  SetControlId(widget, id);
+  return widget;
+}
+
 /// The identifier of a widget: its objectName read as a decimal number, 0 when it is none.
 inline int ControlId(const QWidget* widget) { return widget->objectName().toInt(); }
 

@@ -3,6 +3,7 @@
 #include "calcwindow/controls/xscrollbar.h"
 
 #include "calcwindow/controls/control_id.h"
+#include "calcwindow/controls/control_message.h"
 #include "calcwindow/controls/num_edit.h"
 #include "calcwindow/controls/number_format.h"
 
@@ -458,6 +459,18 @@ void CXDoubleScrollBar::ScrollLeftSteps(int n) { ScrollBySteps(n, false); }
 void CXDoubleScrollBar::ScrollRightSteps(int n) { ScrollBySteps(n, true); }
 
 void CXDoubleScrollBar::EndScroll() { emit hscroll(SB_ENDSCROLL, 0); }
+
+bool CXDoubleScrollBar::event(QEvent* e) {
+  if (e->type() != kinomat::CControlMessage::EventType()) return CXScrollBar::event(e);
+  const auto* message = static_cast<kinomat::CControlMessage*>(e);
+  const int steps = static_cast<int>(message->WParam());
+  switch (message->Message()) {
+    case WM_XSB_SCROLLLEFT: ScrollLeftSteps(steps); return true;
+    case WM_XSB_SCROLLRIGHT: ScrollRightSteps(steps); return true;
+    case WM_XSB_ENDSCROLL: EndScroll(); return true;
+    default: return false;
+  }
+}
 
 QString CXDoubleScrollBar::ChannelTip(int x) const {
   const int w = ArrowWidth();

@@ -145,7 +145,8 @@ class CXScrollBar : public QWidget {
 /// A scroll bar whose position is a double in [minimum, maximum] divided into a number of
 /// integer steps, with a validating edit as buddy that shows the value, and travel targets
 /// at which automatic movements stop. The joystick drives it with `ScrollLeftSteps`,
-/// `ScrollRightSteps` and `EndScroll` (the window messages 23690, 23691 and 23692).
+/// `ScrollRightSteps` and `EndScroll`, or with the same window messages 23690, 23691 and
+/// 23692 (`kinomat::CControlMessage`, the step count as first parameter).
 class CXDoubleScrollBar : public CXScrollBar {
   Q_OBJECT
  public:
@@ -204,6 +205,7 @@ class CXDoubleScrollBar : public CXScrollBar {
   void EndScroll();
 
  protected:
+  bool event(QEvent* e) override;
   QString ChannelTip(int x) const override;
   void RestoreStep(int n) override { SetScrollPos(ValueOfStep(n), false); }
 

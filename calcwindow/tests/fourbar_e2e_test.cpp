@@ -5,13 +5,18 @@
 #include "addin/model/result_file.h"
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/calcul_info_page.h"
+#include "calcwindow/calcul/cursor_properties.h"
 #include "calcwindow/calcul/grids.h"
+#include "calcwindow/calcul/piloting.h"
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/double_edit.h"
 #include "calcwindow/controls/error_list_dialog.h"
+#include "calcwindow/controls/joystick.h"
+#include "calcwindow/controls/num_edit.h"
 #include "four_bar_fixture.h"
 #include "study_fixtures.h"
 #include "platform/tests/qt_test_app.h"
+#include "platform/settings/settings.h"
 #include "platform/ui/message_service.h"
 
 #include <QComboBox>
@@ -21,10 +26,12 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 
 #include <fstream>
 #include <iterator>
+#include <numbers>
 
 namespace tvk_model_test {
 namespace {
@@ -32,8 +39,9 @@ namespace {
 namespace fs = std::filesystem;
 const fs::path kExample = fs::path(TORVIK_SOURCE_DIR) / "examples" / "four-bar";
 
-/// The rocker's angle about z at every record of the study's result file.
-std::vector<double> RockerAngles(CMechanism* mechanism, const fs::path& trs)
+/// One value of every record of the study's result file, read from its parts and links.
+template <class Read>
+std::vector<double> RecordValues(CMechanism* mechanism, const fs::path& trs, Read read)
 {
   std::vector<double> out;
   CTvkResult result(mechanism, trs.wstring());
@@ -43,11 +51,31 @@ std::vector<double> RockerAngles(CMechanism* mechanism, const fs::path& trs)
     std::vector<res_piece_struct> parts(4);
     std::vector<res_liaison_struct> links(4);
     if (!result.ReadRecord(&parameter, parts.data(), links.data(), nullptr)) break;
-    out.push_back(parts[3].angles[2]);
+    out.push_back(read(parts, links));
   }
   result.Close();
   return out;
 }
+
+/// The rocker's angle about z at every record of the study's result file.
+std::vector<double> RockerAngles(CMechanism* mechanism, const fs::path& trs)
+{
+  return RecordValues(mechanism, trs, [](const auto& parts, const auto&) { return parts[3].angles[2]; });
+}
+
+/// The relative rotation of a pivot (its one coordinate, the first) at every record.
+std::vector<double> PivotAngles(CMechanism* mechanism, const fs::path& trs, std::size_t link)
+{
+  return RecordValues(mechanism, trs, [link](const auto&, const auto& links) { return links.at(link).angles[0]; });
+}
+
+/// No joystick, whatever the machine has.
+class NoJoysticks : public kinomat::CJoystickDevice {
+ public:
+  int DeviceCount() override { return 0; }
+  bool ReadPosition(int, kinomat::JoystickPosition&) override { return false; }
+  bool ReadCaps(int, unsigned&) override { return false; }
+};
 
 class FourBarWindowTest : public FourBarTest {
  protected:
@@ -68,6 +96,15 @@ class FourBarWindowTest : public FourBarTest {
   {
     return kinomat::FindControl<W>(window.data(), id);
   }
+  /// The four-bar built, its study folder holding the example's conditions.
+  fs::path ExampleStudy()
+  {
+    BuildFourBar();
+    const fs::path study = folder / "etude";
+    fs::create_directories(study);
+    fs::copy_file(kExample / "four-bar.vsc", study / "four-bar.vsc");
+    return study;
+  }
   void Run()
   {
     QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
@@ -81,10 +118,7 @@ class FourBarWindowTest : public FourBarTest {
 
 TEST_F(FourBarWindowTest, TheStudyIsAnalysedEditedAndRunFromTheWindowAsByTheHeadlessDriver)
 {
-  BuildFourBar();
-  const fs::path study = folder / "etude";
-  fs::create_directories(study);
-  fs::copy_file(kExample / "four-bar.vsc", study / "four-bar.vsc");
+  const fs::path study = ExampleStudy();
   CTvkVorta bridge(mechanism.get(), study.string(), L"four-bar");
   ASSERT_TRUE(bridge.IsReady());
   ASSERT_TRUE(bridge.PrepareConditions(true));
@@ -135,6 +169,135 @@ TEST_F(FourBarWindowTest, TheStudyIsAnalysedEditedAndRunFromTheWindowAsByTheHead
   delete window.data();
 }
 
+
+// The crank's uniform motion driven by a position cursor without filter: the values sent after
+// position k govern position k + 1, a bar moved between positions moves the crank, and a run
+// stopped (Stop, or Escape during the cursor delay) keeps what it computed as results.
+class FourBarCursorTest : public FourBarWindowTest {
+ protected:
+  FourBarCursorTest() : previousDevice(kinomat::SetJoystickDevice(std::make_shared<NoJoysticks>())) {}
+  ~FourBarCursorTest() override { kinomat::SetJoystickDevice(previousDevice); }
+  /// The window over the kinematic study, 10 positions over 1 s, its crank on a position
+  /// cursor of range 0..180 held at 90, set through "Propriétés Curseur".
+  void OpenOnCursor(CTvkVorta& bridge)
+  {
+    condition = bridge.GetCondition();
+    window = static_cast<CCalculCfgPage*>(DoCalculation(bridge.GetModule(), static_cast<CCondition*>(condition), nullptr));
+    ASSERT_TRUE(window);
+    auto* kinds = Control<QComboBox>(CCalculCfgPage::IDC_KIND);
+    kinds->setCurrentIndex(kinds->findData(1));
+    emit kinds->activated(kinds->currentIndex());
+    auto* grid = Control<QTableWidget>(CCineGridCtrl::IDC);
+    grid->item(0, 4)->setText("90");
+    *kinomat::FindControl<CDoubleEdit>(window.data(), CCalculCfgPage::IDC_DURATION) = 1.0;
+    *kinomat::FindControl<CIntegerEdit>(window.data(), CCalculCfgPage::IDC_POSITIONS) = 10;
+    kinomat::CalcSeams seams;
+    seams.runDialog = [](QDialog& dialog) {
+      auto* properties = dynamic_cast<CScrollBarPropertyDlg*>(&dialog);
+      if (properties == nullptr) return 1;
+      *kinomat::FindControl<CDoubleEdit>(properties, CScrollBarPropertyDlg::IDC_MAXIMUM) = 180.0;
+      *kinomat::FindControl<CIntegerEdit>(properties, CScrollBarPropertyDlg::IDC_STEPS) = 180;
+      kinomat::FindControl<QRadioButton>(properties, CScrollBarPropertyDlg::IDC_MOVEMENT)->click();  // "Position"
+      properties->accept();
+      return properties->result();
+    };
+    kinomat::SetCalcSeams(seams);
+    grid->setCurrentCell(0, 5);
+    grid->editItem(grid->item(0, 5));
+    ASSERT_TRUE(tvk_test::WaitUntil([this] { return !condition->GetCurrentStudy()->motions[0]->law.empty(); }));
+    EXPECT_EQ(condition->GetCurrentStudy()->motions[0]->law, L"0.000000;180.000000;5.000000;180;0;0;0;0;20");
+    crank = condition->GetCurrentStudy()->motions[0]->link;
+  }
+  void StartRun() { QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton); }
+  bool WaitForPositions(int n)
+  {
+    return tvk_test::WaitUntil([this, n] { return window->GetComputedPositions() >= n; }, 60000);
+  }
+  fs::path Results() const { return fs::path(condition->GetStudyPath() + L".trs"); }
+  bool Stopped() const
+  {
+    for (const auto& e : mechanism->GetErrors()) {
+      if (e.text.find(L"Calcul interrompu par l'utilisateur") != std::wstring::npos) return true;
+    }
+    return false;
+  }
+
+  std::shared_ptr<kinomat::CJoystickDevice> previousDevice;
+  CTvkAnalyzeCondition* condition = nullptr;
+  std::size_t crank = 0;
+};
+
+TEST_F(FourBarCursorTest, TheCrankFollowsItsBarAndAStoppedRunKeepsItsResults)
+{
+  CTvkVorta bridge(mechanism.get(), ExampleStudy().string(), L"four-bar");
+  ASSERT_TRUE(bridge.IsReady());
+  ASSERT_TRUE(bridge.PrepareConditions(true));
+  OpenOnCursor(bridge);
+  const double quarter = std::numbers::pi / 2, third = 2 * std::numbers::pi / 3;
+
+  // Held at 90: every position after the first, computed before any value is sent.
+  Run();
+  std::vector<double> angles = PivotAngles(mechanism.get(), Results(), crank);
+  ASSERT_EQ(angles.size(), 11u);
+  for (std::size_t k = 1; k < angles.size(); ++k) EXPECT_NEAR(angles[k], quarter, 1e-9) << k;
+  EXPECT_EQ(bridge.GetLastStatus(), 0u);
+  EXPECT_EQ(window->GetPilotingWindow(), nullptr);
+
+  // Moved to 120 while paused after m positions: position m was governed by the values sent
+  // before the move, the next ones by 120.
+  StartRun();
+  ASSERT_TRUE(WaitForPositions(3));
+  auto* pause = Control<QPushButton>(CCalculCfgPage::IDC_PAUSE);
+  pause->click();
+  const int m = window->GetComputedPositions();
+  CScrollBarControlDlg* piloting = window->GetPilotingWindow();
+  ASSERT_NE(piloting, nullptr);
+  auto* edit = kinomat::FindControl<CValidateEdit>(piloting->GetBar(0), CScrollBarDialog::IDC_VALUE);
+  edit->setText("120");
+  QTest::keyClick(edit, Qt::Key_Return);
+  QApplication::processEvents();
+  pause->click();
+  ASSERT_TRUE(tvk_test::WaitUntil([this] { return !window->IsRunning(); }, 60000));
+  angles = PivotAngles(mechanism.get(), Results(), crank);
+  ASSERT_EQ(angles.size(), 11u);
+  ASSERT_LT(m + 1, 11);
+  for (int k = 1; k <= m; ++k) EXPECT_NEAR(angles[static_cast<std::size_t>(k)], quarter, 1e-9) << k;
+  for (int k = m + 1; k < 11; ++k) EXPECT_NEAR(angles[static_cast<std::size_t>(k)], third, 1e-9) << k;
+
+  // Stop: status 0, the positions computed are the results, nothing says the run was cut.
+  StartRun();
+  ASSERT_TRUE(WaitForPositions(2));
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_STOP), Qt::LeftButton);
+  ASSERT_TRUE(tvk_test::WaitUntil([this] { return !window->IsRunning(); }, 60000));
+  EXPECT_EQ(bridge.GetLastStatus(), 0u);
+  EXPECT_TRUE(bridge.AreResultsAvailable());
+  EXPECT_FALSE(Stopped());
+  EXPECT_EQ(PivotAngles(mechanism.get(), Results(), crank).size(), static_cast<std::size_t>(window->GetComputedPositions()));
+  delete window.data();
+}
+
+TEST_F(FourBarCursorTest, EscapeDuringTheCursorDelayStopsAfterTheWaitAndTheRecordsStay)
+{
+  const std::uint32_t delay = 1000;  // ample: the Escape comes well within the wait
+  tvk::settings::SetBinary(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, L"Cursor delay",
+                           {static_cast<std::uint8_t>(delay), static_cast<std::uint8_t>(delay >> 8), 0, 0});
+  CTvkVorta bridge(mechanism.get(), ExampleStudy().string(), L"four-bar");
+  ASSERT_TRUE(bridge.PrepareConditions(true));
+  OpenOnCursor(bridge);
+  StartRun();
+  ASSERT_TRUE(WaitForPositions(2));
+  const int computed = window->GetComputedPositions();
+  QTest::keyClick(window.data(), Qt::Key_Escape);
+  EXPECT_TRUE(window->IsRunning());
+  ASSERT_TRUE(tvk_test::WaitUntil([this] { return !window->IsRunning(); }, 60000));
+  EXPECT_EQ(window->GetComputedPositions(), computed);
+  EXPECT_EQ(bridge.GetLastStatus(), 0u);
+  EXPECT_FALSE(Stopped());
+  const std::vector<double> angles = PivotAngles(mechanism.get(), Results(), crank);
+  ASSERT_EQ(angles.size(), static_cast<std::size_t>(computed));
+  for (std::size_t k = 1; k < angles.size(); ++k) EXPECT_NEAR(angles[k], std::numbers::pi / 2, 1e-9) << k;
+  delete window.data();
+}
 
 // The add-in's calculation command: the mechanism's bridge opens the window as the add-in's
 // open dialog; closing it hands the results back through 32877.

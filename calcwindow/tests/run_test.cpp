@@ -85,7 +85,7 @@ TEST(Run, APausedRunComputesNothingAndResumesAtTheNextIndex)
   EXPECT_EQ(run.GetNextIndex(), 3);
 }
 
-TEST(Run, AStoppedRunFinishesTheCurrentStepAndEndsWithStatusOne)
+TEST(Run, AStoppedRunFinishesTheCurrentStepAndEndsWithStatusZero)
 {
   CScriptedCondition condition;
   CCalculationRun run(condition);
@@ -95,7 +95,8 @@ TEST(Run, AStoppedRunFinishesTheCurrentStepAndEndsWithStatusOne)
   EXPECT_FALSE(run.Step());
   run.End();
   EXPECT_EQ(condition.asked, Range(1));
-  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{1});
+  // Stopped: the positions computed are results like those of a complete run.
+  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{0});
   EXPECT_EQ(run.GetState(), CCalculationRun::State::Ended);
 }
 
@@ -107,14 +108,14 @@ TEST(Run, ARunEndedMidwayOrDestroyedEndsOnceAsStopped)
     ASSERT_TRUE(run.Begin(10, 10.0, 0));
     ASSERT_TRUE(run.Step());
   }
-  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{1});
+  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{0});
   CCalculationRun run(condition);
   ASSERT_TRUE(run.Begin(3, 3.0, 0));
   while (run.Step()) {
   }
   run.End();
   run.End();
-  EXPECT_EQ(condition.endStatuses, (std::vector<unsigned int>{1, 0}));
+  EXPECT_EQ(condition.endStatuses, (std::vector<unsigned int>{0, 0}));
 }
 
 TEST(Run, TheHookSeesEveryComputedPosition)

@@ -188,7 +188,7 @@ TEST_F(WindowTest, PauseComputesNothingAndEscapeStopsTheRunNotTheWindow)
   EXPECT_EQ(condition.asked.size(), asked);
   QTest::keyClick(window.data(), Qt::Key_Escape);
   WaitForRunEnd();
-  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{1});
+  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{0});  // stopped: results kept
   EXPECT_EQ(condition.asked.size(), asked);
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->isVisible());
@@ -202,7 +202,7 @@ TEST_F(WindowTest, ClosingMidRunEndsTheRunThenClosesTheCalculationOnce)
   window->close();
   EXPECT_TRUE(tvk_test::WaitUntil([this] { return window.isNull(); }));
   EXPECT_EQ(condition.calls.back(), "Close");
-  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{1});
+  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{0});
   EXPECT_EQ(condition.closes, 1);
 }
 
@@ -217,18 +217,19 @@ TEST_F(WindowTest, ARefusedBeginReturnsToEditingWithoutEnd)
   EXPECT_TRUE(Control(CCalculCfgPage::IDC_RUN)->isEnabled());
 }
 
-TEST_F(WindowTest, TheComputingTimeIsShownBesideTheButtonsNotInTheComment)
+TEST_F(WindowTest, TheComputingTimeIsShownInTheCommentAndTheStudyKeepsItsOwnUntilSaved)
 {
   condition.comment = L"à garder";
   ASSERT_NE(Open(), nullptr);
   window->SetTimerEnabled(true);
   QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
   WaitForRunEnd();
-  auto* time = Control<QLabel>(CCalculCfgPage::IDC_TIMER_TEXT);
-  ASSERT_TRUE(time->isVisibleTo(window));
-  EXPECT_TRUE(time->text().startsWith("Temps de calcul : ")) << time->text().toStdString();
-  EXPECT_EQ(time->text().section('.', -1).size(), 3);
-  EXPECT_EQ(Control<QPlainTextEdit>(CCalculCfgPage::IDC_COMMENT)->toPlainText(), QString::fromUtf8("à garder"));
+  const QString time = Control<QPlainTextEdit>(CCalculCfgPage::IDC_COMMENT)->toPlainText();
+  EXPECT_TRUE(time.startsWith("Temps de calcul : ")) << time.toStdString();
+  EXPECT_EQ(time.section('.', -1).size(), 3);
+  EXPECT_EQ(condition.comment, L"à garder");
+  window->SaveStudySettings();
+  EXPECT_EQ(QString::fromStdWString(condition.comment), time);
 }
 
 }  // namespace
@@ -671,16 +672,28 @@ TEST_F(CellTest, NumericCellsAreEditedWithTheirUnitAndLinkCellsShowTheirIcons)
   condition.images = nullptr;
 }
 
-TEST_F(CellTest, AUniformMotionsCursorCellShowsItsTextAndOpensNoEditor)
+TEST_F(CellTest, AUniformMotionsCursorCellShowsItsTextAndOpensTheCursorProperties)
 {
   condition.kind = 1;
   condition.motions[0].law = L"0;1;2";
   ASSERT_NE(Open(), nullptr);
   auto* grid = static_cast<CCineGridCtrl*>(Motions());
   EXPECT_TRUE(grid->IsCursorCell(0, 5));
+  EXPECT_FALSE(grid->IsCursorCell(0, 4));
   EXPECT_EQ(grid->item(0, 5)->text(), "0;1;2");
+  std::vector<QString> opened;
+  kinomat::CalcSeams seams;
+  seams.runDialog = [&opened](QDialog& dialog) {
+    opened.push_back(dialog.windowTitle());
+    return 0;  // "Annuler": the law stays
+  };
+  kinomat::SetCalcSeams(seams);
   EditCell(0, 5);
-  EXPECT_EQ(grid->findChild<QLineEdit*>(), nullptr);
+  EXPECT_EQ(opened, std::vector<QString>{QString::fromUtf8("Propriétés Curseur")});
+  EXPECT_EQ(condition.motions[0].law, L"0;1;2");
+  condition.kind = 0;  // positions layout: no cursor cell
+  window->RefreshStudy();
+  EXPECT_FALSE(grid->IsCursorCell(0, 5));
 }
 
 TEST_F(CellTest, TheCurveFileCellsTipPreviewsTheCurve)
