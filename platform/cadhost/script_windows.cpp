@@ -55,7 +55,7 @@ std::string S(const QString& text) { return text.toStdString(); }
 
 // How a window is named in messages: its title, else its object name, else its class.
 std::string Describe(const QWidget* w) {
-  if (!w->windowTitle().isEmpty()) return "\"" + S(w->windowTitle()) + "\"";
+  if (!w->windowTitle().isEmpty()) return S(QLatin1Char('"') + w->windowTitle() + QLatin1Char('"'));
   if (!w->objectName().isEmpty()) return S(w->objectName());
   return w->metaObject()->className();
 }
