@@ -55,9 +55,10 @@ Widget* Named(Widget* widget, int id) {
   return widget;
 }
 
-// A file name suggested from a column heading: characters that would change the folder go.
+// A file name suggested from a column heading: characters that would change the folder go,
+// and so do the blanks around it (never "angle .crb").
 QString SuggestedFileName(const QString& heading) {
-  QString name = heading;
+  QString name = heading.trimmed();
   name.replace('/', '_');
   name.replace(QChar('\0'), '_');
   if (name.isEmpty() || name == "." || name == "..") name = QStringLiteral("courbe");

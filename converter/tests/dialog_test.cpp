@@ -246,6 +246,23 @@ TEST(ParluxDialog, AThirdTickDisablesSavingAndClearsThePreview) {
   EXPECT_EQ(d.dlg.DefaultOutputName(), "angle");
 }
 
+// The suggested file name is the ordinate's heading and ".crb", without the blanks an office
+// suite leaves around a heading.
+TEST(ParluxDialog, TheSuggestedNameHasNoBlankBeforeItsExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"t;angle \n0;1\n1;2\n", "angle.crb"},
+      {"t;  angle (deg)  \n0;1\n1;2\n", "angle (deg).crb"},
+  };
+  for (const auto& [text, suggested] : cases) {
+    SCOPED_TRACE(text);
+    parlux_test::WriteAll("blanks.csv", text);
+    Dialog d;
+    Open(d, QStringLiteral("blanks.csv"));
+    d.dlg.ToggleTick(1);
+    EXPECT_EQ(Save(d, QStringLiteral("blanks.crb")), QString::fromUtf8(suggested));
+  }
+}
+
 TEST(ParluxDialog, TheCurveFileHoldsTheCellsNumbers) {
   const std::pair<const char*, const char*> units[] = {
       {"deg", "deg\r\n"}, {"", ""}};
