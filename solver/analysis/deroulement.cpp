@@ -5,10 +5,12 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "came.h"
 #include "chocs.h"
 #include "choix.h"
+#include "choix_etude.h"
 #include "coordonnees.h"
 #include "courbes.h"
 #include "donnees.h"
@@ -130,6 +132,50 @@ bool courbes_chargees(const Tmecanisme& mecanisme)
     return true;
 }
 
+// The joints' contact states and unknown lists as the study started (contacts, one-way joints,
+// brakes), kept with the motions when its data are verified and put back at the next start.
+struct etat_depart {
+    const Tlsn_liaison* liaison;
+    Ttype_liaison type;
+    uint8_t etat;
+    Tliste_inconnues cinematiques;
+    Tliste_inconnues statiques;
+};
+std::vector<etat_depart> etats_depart;
+
+void retient_etats(const Tmecanisme& mecanisme)
+{
+    retient_mobilites();
+    etats_depart.clear();
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+        const Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
+        etats_depart.push_back(
+            {&l, l.type_liaison, l.etat, l.inconnues_cinematiques, l.inconnues_statiques});
+    }
+}
+
+// Puts back what a run changed, unless the joints are no longer those kept.
+void rend_etats(Tmecanisme& mecanisme)
+{
+    rend_mobilites();
+    bool memes = static_cast<int32_t>(etats_depart.size()) == mecanisme.nb_liaisons;
+    for (int32_t j = 1; memes && j <= mecanisme.nb_liaisons; ++j) {
+        const Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
+        const etat_depart& e = etats_depart[static_cast<size_t>(j - 1)];
+        memes = e.liaison == &l && e.type == l.type_liaison;
+    }
+    if (memes) {
+        for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
+            Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
+            const etat_depart& e = etats_depart[static_cast<size_t>(j - 1)];
+            l.etat = e.etat;
+            l.inconnues_cinematiques = e.cinematiques;
+            l.inconnues_statiques = e.statiques;
+        }
+    }
+    etats_depart.clear();
+}
+
 void compte_frottements(const Tmecanisme& mecanisme, Tcalcul& calcul)
 {
     calcul.nb_liaisons_frottement = 0;
@@ -147,6 +193,9 @@ void compte_frottements(const Tmecanisme& mecanisme, Tcalcul& calcul)
 int32_t lance_calcul(Tmecanisme& mecanisme, Tcalcul& calcul)
 {
     if (!cames_avec_contact(mecanisme)) return -1;
+    rend_etats(mecanisme);
+    for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e)
+        element(mecanisme.efforts, e, mecanisme.nb_efforts).repart();
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
         l.reinitialise();
@@ -172,6 +221,7 @@ int32_t lance_calcul(Tmecanisme& mecanisme, Tcalcul& calcul)
 
 int32_t verifie_donnees(Tmecanisme& mecanisme, Tcalcul& calcul, analyse_struct& analyse)
 {
+    retient_etats(mecanisme);
     if (!courbes_chargees(mecanisme)) return -1;
     const int32_t resultat = test_modele_dynamique(mecanisme, calcul);
     calcul.numero_position = 0;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "choix.h"
+#include "choix_etude.h"
 #include "cinematique.h"
 #include "composantes.h"
 #include "fermeture.h"
@@ -100,6 +101,7 @@ int32_t cree_mobilite(int32_t index, int32_t liaison, int32_t composante)
 
 bool cree_mobilites(Tmecanisme& mecanisme, const Tcalcul& calcul)
 {
+    oublie_mobilites();
     mecanisme.mobilites.clear();
     mecanisme.mobilites.resize(mecanisme.degre_mobilite + 1);
     for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {

@@ -165,7 +165,8 @@ private:
         } else if (code >= premier_code_roue && code <= dernier_code_roue) {
             lit_roues(r);
         } else if (code == code_hote_came || code == code_hote_came_variante) {
-            r.parametres[0] = nombre_ligne_suivante();
+            // The roller's radius, where the cam reads it and the hosts give it: p2.
+            r.parametres[1] = nombre_ligne_suivante();
         } else if (code >= premier_code_ponctuel && code <= dernier_code_ponctuel) {
             lit_contact_ponctuel(r);
         }

@@ -219,6 +219,9 @@ void Tlsn_liaison::reinitialise()
     point_contact = vecteur_3{};
     signe = 0;
     vitesse_glissement[precedent] = vitesse_glissement[courant] = 0.0;
+    effort_normal_hist[precedent] = effort_normal_hist[courant] = 0.0;
+    restitution_courante = restitution;
+    glisse = false;
     direction_glissement = {{0.0, 1.0, 0.0}};
     effort_visqueux = vecteur_3{};
     moment_visqueux = vecteur_3{};

@@ -3,6 +3,8 @@
 #include "choix_etude.h"
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "choix.h"
 #include "courbes.h"
@@ -29,6 +31,14 @@ int32_t unite_ordonnee(int32_t composante, uint8_t type_mouvement)
     if (rotation) return vitesse ? unite_vitesse_angulaire : unite_angle;
     return vitesse ? unite_vitesse_lineaire : unite_distance;
 }
+
+// The motions as the study started: every record, and the number of driven motions.
+struct mobilites_retenues {
+    std::vector<std::shared_ptr<Tmobilite>> mobilites;
+    int32_t degre = 0;
+    bool tenues = false;
+};
+mobilites_retenues depart;
 
 void prepare_courbe(int32_t n, Tmobilite& mobilite)
 {
@@ -67,8 +77,38 @@ int32_t lit_mobilite_choisie(int32_t n, mobilite_struct& mobilite)
     return 0;
 }
 
+void retient_mobilites()
+{
+    depart.mobilites.clear();
+    for (const auto& m : mecanisme.mobilites)
+        depart.mobilites.push_back(m ? std::make_shared<Tmobilite>(*m) : nullptr);
+    depart.degre = mecanisme.degre_mobilite;
+    depart.tenues = true;
+}
+
+void rend_mobilites()
+{
+    if (!depart.tenues) return;
+    mecanisme.mobilites = std::move(depart.mobilites);
+    mecanisme.degre_mobilite = depart.degre;
+    oublie_mobilites();
+    calcul.nb_mobilites_ajoutees = 0;
+    calcul.nb_mobilites_libres = 0;
+    for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i)
+        if (element(mecanisme.mobilites, i, mecanisme.degre_mobilite).type_mouvement ==
+            mouvement_libre)
+            ++calcul.nb_mobilites_libres;
+}
+
+void oublie_mobilites()
+{
+    depart.mobilites.clear();
+    depart.tenues = false;
+}
+
 int32_t enregistre_mobilite(int32_t n, const mobilite_struct& mobilite)
 {
+    rend_mobilites();
     if (!indice_valide(n, mecanisme.degre_mobilite)) return -1;
     Tmobilite& m = element(mecanisme.mobilites, n, mecanisme.degre_mobilite);
     m.liaison = mobilite.liaison;

@@ -17,6 +17,14 @@ int32_t lit_mobilite_choisie(int32_t n, mobilite_struct& mobilite);
 // speed and acceleration from it at time 0. -1 when n is not a driven motion.
 int32_t enregistre_mobilite(int32_t n, const mobilite_struct& mobilite);
 
+// The driven motions a study starts with. A run adds, removes and changes motions as its
+// contacts, one-way joints and brakes change state: the motions are kept when the study's data
+// are verified (retient_mobilites) and put back, the copy dropped, before the next run starts
+// or a motion is chosen again (rend_mobilites). A new analysis drops the copy (oublie_mobilites).
+void retient_mobilites();
+void rend_mobilites();
+void oublie_mobilites();
+
 // Suggested joint and component of hyperstatic component n, value 0; -1 when out of range.
 int32_t lit_hyperstaticite_proposee(int32_t n, hyper_struct& hyper);
 // Stores the chosen joint, component and value of hyperstatic component n; -1 out of range.

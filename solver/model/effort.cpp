@@ -237,6 +237,16 @@ void TEffort::fixe_valeurs_donnees(const effort_struct& r, bool glissiere)
     moment_initial = moment = moment_donne;
 }
 
+void TEffort::repart()
+{
+    angle_precedent = 0.0;
+    sens_frein = 0;
+    if (type_effort == effort_frein_variable) {
+        resultante_donnee = resultante_initiale;
+        moment_donne = moment_initial;
+    }
+}
+
 void TEffort::restaure_donnees()
 {
     for (int i = 1; i <= 2; ++i) point_local[i] = point_absolu[i] = point_initial[i];

@@ -72,6 +72,9 @@ public:
                        const Tliaison_nommee& liaison_nommee);
     // Restores the anchors and given values of the set-up, before they are tied to joints.
     void restaure_donnees();
+    // What a run changes of the load goes back to its set-up: the torsion angle followed, the
+    // brake's sense and a variable brake's value.
+    void repart();
 
     vecteur_3 point_local[3];     // [1..2] anchors in their joint's frame
     vecteur_3 point_absolu[3];    // [1..2] anchors in the absolute frame

@@ -514,32 +514,44 @@ struct cas_frein_choc {
     double inclinaison;      // a, the plane's tilt towards x
 };
 
-class FreinChoc : public Dynamique, public ::testing::WithParamInterface<cas_frein_choc> {};
+class Chariot : public Dynamique {
+protected:
+    // The carriage, its brake and the ball above the plane tilted by a, restitution e;
+    // analysed.
+    void charge_chariot(double a, double e = 0.5)
+    {
+        const double s = std::sin(a), c = std::cos(a);
+        const piece_dat bati{"Bati"}, chariot{"Chariot", mc},
+            balle{"Balle", m, 0.0, 1.0, 0.0, 0.004};
+        std::string sol = bloc_liaison("Sol", "Pt - plan", "Bati", "Balle", "0 1 0",
+                                       vecteur(s, c, 0), vecteur(c, -s, 0), "0 0 -1");
+        sol.resize(sol.size() - 2);
+        sol += "Rayon de la sphère : 0.1\r\nDécalage : 1\r\nRestitution : " + std::to_string(e) +
+               "\r\nVitesse limite de rebond : 0\r\n\r\n";
+        const std::string chemin = dossier + "frein_choc.DAT";
+        std::ofstream(chemin, std::ios::binary)
+            << mecanisme_dat({bati, chariot, balle},
+                             {bloc_liaison("Glissiere", "Glissière", "Bati", "Chariot", "0 0 0",
+                                           "1 0 0", "0 1 0", "0 0 1"),
+                              bloc_liaison("Guide", "Glissière", "Chariot", "Balle", "0 1 0",
+                                           "0 1 0", "0 0 1", "1 0 0"),
+                              sol},
+                             {bloc_poids(balle)});
+        ASSERT_EQ(lecture_fichier_mecanisme(chemin.c_str()), 0);
+        const effort_struct frein = frein_sur_glissiere("Chariot", 3.0);
+        ASSERT_EQ(ajoute_effort(&frein), 0);
+        ASSERT_EQ(analyse_preliminaire(&analyse), 0);
+    }
+    static constexpr double m = 1.0, mc = 2.0;
+};
+
+class FreinChoc : public Chariot, public ::testing::WithParamInterface<cas_frein_choc> {};
 
 TEST_P(FreinChoc, BrakeIsReleasedForTheImpactAndSticksOrSlipsAfterIt)
 {
-    const double m = 1.0, mc = 2.0, f = 3.0, a = GetParam().inclinaison;
-    const double v0 = GetParam().vitesse_chariot;
+    const double a = GetParam().inclinaison, v0 = GetParam().vitesse_chariot;
     const double s = std::sin(a), c = std::cos(a);
-    const piece_dat bati{"Bati"}, chariot{"Chariot", mc}, balle{"Balle", m, 0.0, 1.0, 0.0, 0.004};
-    std::string sol = bloc_liaison("Sol", "Pt - plan", "Bati", "Balle", "0 1 0", vecteur(s, c, 0),
-                                   vecteur(c, -s, 0), "0 0 -1");
-    sol.resize(sol.size() - 2);
-    sol +=
-        "Rayon de la sphère : 0.1\r\nDécalage : 1\r\nRestitution : 0.5\r\n"
-        "Vitesse limite de rebond : 0\r\n\r\n";
-    const std::string chemin = dossier + "frein_choc.DAT";
-    std::ofstream(chemin, std::ios::binary) << mecanisme_dat(
-        {bati, chariot, balle},
-        {bloc_liaison("Glissiere", "Glissière", "Bati", "Chariot", "0 0 0", "1 0 0", "0 1 0",
-                      "0 0 1"),
-         bloc_liaison("Guide", "Glissière", "Chariot", "Balle", "0 1 0", "0 1 0", "0 0 1", "1 0 0"),
-         sol},
-        {bloc_poids(balle)});
-    ASSERT_EQ(lecture_fichier_mecanisme(chemin.c_str()), 0);
-    const effort_struct frein = frein_sur_glissiere("Chariot", f);
-    ASSERT_EQ(ajoute_effort(&frein), 0);
-    ASSERT_EQ(analyse_preliminaire(&analyse), 0);
+    charge_chariot(a);
     etude({{1, 4, v0}, {2, 4}}, 100, 1.0);
     vorta::Tlsn_liaison& glissiere = *vorta::mecanisme.liaisons[1];
     vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[2];
@@ -581,6 +593,40 @@ INSTANTIATE_TEST_SUITE_P(Cas, FreinChoc,
                          ::testing::Values(cas_frein_choc{0.0, 0.0}, cas_frein_choc{3.0, 0.0},
                                            cas_frein_choc{0.0, 0.4}, cas_frein_choc{0.4, 0.4},
                                            cas_frein_choc{0.43, 0.0}));
+
+// A run changes the contact's and the brake's states and the driven motions that follow them;
+// the calculation start puts them back, so that the study run again in the same process, without
+// a new analysis, gives the same bits: the carriage stops, its brake sticks, the ball lands
+// without bouncing, the impact frees the brake, the carriage slides and stops again, and the
+// run ends with the ball resting and the brake stuck.
+TEST_F(Chariot, TwoRunsWithoutANewAnalysisGiveTheSameBits)
+{
+    charge_chariot(0.1, 0.0);
+    etude({{1, 4, 0.43}, {2, 4}}, 100, 1.0);
+    auto parcours = [] {
+        std::vector<double> valeurs;
+        for (int32_t i = 0; i < 600 && temps_absolu() < 1.0 - 1e-9; ++i) {
+            EXPECT_EQ(position_suivante(i, nullptr), 0) << i;
+            valeurs.push_back(temps_absolu());
+            for (int32_t j = 1; j <= vorta::mecanisme.nb_liaisons; ++j) {
+                const auto& l = *vorta::mecanisme.liaisons[static_cast<size_t>(j)];
+                valeurs.push_back(l.etat);
+                for (int k = 1; k <= 6; ++k)
+                    valeurs.insert(valeurs.end(), {l.q[courant][k], l.qp[courant][k],
+                                                   l.qpp[courant][k], l.effort[courant][k]});
+            }
+        }
+        return valeurs;
+    };
+    const std::vector<double> premiere = parcours();
+    EXPECT_EQ(vorta::mecanisme.liaisons[1]->etat, vorta::etat_frein_bloque);
+    EXPECT_EQ(vorta::mecanisme.liaisons[3]->etat, vorta::etat_en_contact);
+    ASSERT_EQ(init_calcul(), 0);
+    ASSERT_EQ(verification_donnees(&analyse), 0);
+    const std::vector<double> seconde = parcours();
+    ASSERT_EQ(premiere.size(), seconde.size());
+    EXPECT_EQ(std::memcmp(premiere.data(), seconde.data(), premiere.size() * sizeof(double)), 0);
+}
 
 TEST_F(Dynamique, PlateHeldByAnUnknownForceTakesTheImpactsImpulse)
 {

@@ -320,7 +320,7 @@ TEST_F(LectureDat, ParametresDesTypes)
          ": 0.1\n",
          l_eng_g,
          {0.01, 0.04, 0, 0, 0, 0.3, 0.1}},
-        {"Came à galet", "Rayon : 0.015\n", l_came, {0.015, 0, 0, 0, 0, 0, 0}},
+        {"Came à galet", "Rayon : 0.015\n", l_came, {0, 0.015, 0, 0, 0, 0, 0}},
         {"Tore / Plan", "", l_tore_pl, {0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cas) {
