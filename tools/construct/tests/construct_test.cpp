@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "addin/cad/cad_context.h"
-#include "addin/cad/constructor.h"
+#include "addin/model/constructor.h"
 #include "addin/cad/document_assembly.h"
-#include "addin/host/model_context.h"
+#include "addin/services/model_context.h"
 #include "addin/model/link.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
