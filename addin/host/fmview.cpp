@@ -18,6 +18,7 @@
 #include "addin/bridge/curvano_bridge.h"
 #include "addin/host/utility.h"
 #include "addin/ui/dlg_delete.h"
+#include "addin/ui/modeless_sheet.h"
 #include "addin/results/consult_result.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
@@ -427,7 +428,9 @@ void CFMView::PostParam(std::uint32_t code, std::intptr_t param)
 void CFMView::SendToOpenDialog(std::uint32_t code)
 {
   m_dialogNotices.push_back(code);
-  if (auto* dialog = dynamic_cast<CHelpDialog*>(CCurvano::GetOpenDialog())) dialog->OnTreeCommand(code, m_selection);
+  QWidget* open = CCurvano::GetOpenDialog();
+  if (auto* dialog = dynamic_cast<CHelpDialog*>(open)) dialog->OnTreeCommand(code, m_selection);
+  if (auto* sheet = dynamic_cast<CModelessSheet*>(open)) sheet->OnTreeCommand(code, m_selection);
   // The calculation window is the open dialog while its bridge shows it.
   if (CTvkVorta* bridge = m_context.mechanism ? m_context.mechanism->GetBridge() : nullptr) bridge->SendToWindow(code);
 }

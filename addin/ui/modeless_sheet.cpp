@@ -224,6 +224,8 @@ bool CModelessSheet::OnCommand(int id)
 
 void CModelessSheet::DrawOverlay() {}
 
+void CModelessSheet::OnTreeCommand(std::uint32_t, const std::vector<CTvkObject*>&) {}
+
 void CModelessSheet::OnAdd() { close(); }
 
 void CModelessSheet::OnHelp()

@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+#include <cstdint>
 #include <vector>
 
 class QPushButton;
@@ -17,6 +18,7 @@ class QTabWidget;
 namespace torvik_10102006 {
 
 class CHelpPropertyPage;
+class CTvkObject;
 
 /// A sheet of `CHelpPropertyPage`s. Build it, add the pages, choose the wizard mode, then
 /// either `Create` it modeless (it registers as the add-in's open dialog and deletes itself
@@ -84,8 +86,12 @@ class CModelessSheet : public QDialog {
 
   /// A command of the sheet's buttons (or a page's help key as 9); true when handled.
   virtual bool OnCommand(int id);
-  /// Draws the active page's overlay into the CAD view; nothing in the base.
+  /// Draws the sheet's overlay into the CAD view (a define sheet passes it to its active data
+  /// page); nothing in the base.
   virtual void DrawOverlay();
+  /// A command of the mechanism tree to the open sheet (32858: its selection changed, the
+  /// objects in picking order); nothing in the base.
+  virtual void OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection);
 
  protected:
   /// The sheet's set-up once its pages are in: places the pages and the buttons. A derived
