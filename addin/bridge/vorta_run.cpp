@@ -233,6 +233,7 @@ int CTvkVorta::EndCalculation(unsigned int status)
     std::swprintf(text, 128, kPositionFailedFormat, static_cast<int>(status) - 256);
     m_mechanism->AddError(text, -1);
   }
+  m_mechanism->ShowErrorList(CMechanism::kErrorListTitle);
   WriteLogLine(m_log, "Fin du calcul");
   const bool written = m_store != nullptr && m_store->Close() && !m_bWriteFailed;
   if (!written && !m_bWriteFailed) Message(kResultWriteText + path);

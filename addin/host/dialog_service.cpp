@@ -4,7 +4,11 @@
 
 #include "addin/host/pending_dialogs.h"
 #include "addin/model/mechanism.h"
+#include "addin/model/part.h"
 #include "addin/ui/dlg_delete.h"
+#include "addin/ui/dlg_property.h"
+#include "addin/ui/part_define_sheet.h"
+#include "calcwindow/controls/error_list_dialog.h"
 
 #include <QApplication>
 
@@ -12,12 +16,67 @@
 
 namespace torvik_10102006 {
 
+const wchar_t* const CTabDialogs::kLoadMessagesHeading =
+    L"Les évènements suivants sont survenus lors de la relecture du fichier mécanisme";
+
+namespace {
+
+const wchar_t* const kHomeKey = L"Software\\Brano\\Torvik SolidWorks\\v13\\Home";
+
+bool HasWindows() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+}  // namespace
+
+int ShowErrorListWindow(QWidget* parent, const std::vector<CErrorItem>& items, const std::wstring& heading)
+{
+  // The window lists the caller's items without owning them: copies live for its run.
+  std::vector<CErrorItem> copies = items;
+  std::vector<CErrorItem*> list;
+  for (CErrorItem& item : copies) list.push_back(&item);
+  CDlgGlobalErrors dialog(parent);
+  dialog.SetLabel(heading);
+  dialog.SetHelpFile(HKEY_LOCAL_MACHINE, kHomeKey, L"DLLPath", L"XR_Errors.chm");
+  dialog.SetError(&list);
+  return dialog.exec();
+}
+
+void CTabDialogs::ShowErrorList(const std::vector<CErrorItem>& items, const std::wstring& heading)
+{
+  if (items.empty()) return;
+  QWidget* parent = m_parent ? m_parent() : nullptr;
+  if (parent != nullptr && HasWindows()) {
+    ShowErrorListWindow(parent, items, heading);
+    return;
+  }
+  std::wstring text = heading;
+  bool error = false;
+  for (const CErrorItem& item : items) {
+    text += L"\n" + item.m_message;
+    error = error || item.m_kind == 1;
+  }
+  CurrentModelContext().ShowMessage(text, error ? tvk::ui::MessageIcon::Error : tvk::ui::MessageIcon::Warning);
+}
+
 int CTabDialogs::Open(const DialogRequest& request)
 {
   QWidget* parent = m_parent ? m_parent() : nullptr;
+  if (request.dialog == L"CDlgGlobalErrors") {
+    auto* mechanism = dynamic_cast<CMechanism*>(request.object);
+    if (mechanism != nullptr) ShowErrorList(mechanism->GetErrors(), request.text != nullptr ? *request.text : L"");
+    return IDOK;
+  }
   // Without a window (a headless host) nothing can be shown.
-  if (parent != nullptr && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+  if (parent != nullptr && HasWindows()) {
     if (request.dialog == L"CDlgDelete") return OpenDelete(request, parent);
+    if (request.dialog == L"CPartDefineSheet") {
+      auto* part = dynamic_cast<CPart*>(request.object);
+      if (part == nullptr) return 0;
+      CPartDefineSheet* sheet = CPartDefineSheet::ShowModeless(parent);
+      if (sheet == nullptr) return 0;
+      sheet->SetPart(part, request.mode != 0);
+      return 1;
+    }
+    if (int result = OpenPropertyDialog(request, parent); result != 0) return result;
   }
   return PendingDialogs()->Open(request);
 }

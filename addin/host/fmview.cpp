@@ -20,8 +20,12 @@
 #include "addin/ui/consult_result.h"
 #include "addin/ui/dlg_delete.h"
 #include "addin/ui/modeless_sheet.h"
+#include "addin/ui/options_sheet.h"
+#include "addin/ui/part_define_sheet.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
+
+#include <QApplication>
 
 #include <algorithm>
 #include <exception>
@@ -40,9 +44,9 @@ struct PendingWindow {
 };
 constexpr PendingWindow kPendingWindows[] = {
     {32771, L"CDlgChooseEditor"},   {32773, L"CCurvano"},           {32774, L"parlux"},
-    {32775, L"CPartDefineSheet"},   {32776, L"CLinkDefineSheet"},   {32777, L"CLoadDefineSheet"},
+    {32776, L"CLinkDefineSheet"},   {32777, L"CLoadDefineSheet"},
     {32778, L"Quelmedit"},          {32780, L"CDlgSimulation"},     {32781, L"CDlgSimpleCurve"},
-    {32782, L"COptionsSheet"},      {32797, L"CDlgGravity"},
+    {32797, L"CDlgGravity"},
     {32799, L"CTrajectoryDlg"},     {32807, L"CDlgIsolatePart"},    {32808, L"CDlgReference"},
     {32809, L"CDlgSymbols"},        {32810, L"CDlgMixedCurve"},     {32811, L"CDlgMultiCurve"},
     {32820, L"CDlgHyperstatisme"},  {32849, L"CDlgTorseurCinematique"},
@@ -98,6 +102,7 @@ CFMView::CFMView(std::shared_ptr<tvk::cad::ModelDoc> document, std::shared_ptr<t
 
 CFMView::~CFMView()
 {
+  CPartDefineSheet::CloseFor(&m_context);
   CloseGraphFrame();
   if (CTvkTreeWidget* widget = Widget()) delete widget;
   m_widget = nullptr;
@@ -176,6 +181,7 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
       {kCmdAutoBuild, &CFMView::BuildAuto},
       {kCmdRebuildTree, &CFMView::RebuildTree},
       {kCmdCadSelection, &CFMView::SelectFromCad},
+      {kCmdModifyOptions, &CFMView::ModifyOptions},
   };
   for (const Entry& entry : kHandlers) {
     if (entry.id == id) {
@@ -297,6 +303,10 @@ void CFMView::SelectObjects(const std::vector<CTvkObject*>& objects)
 
 void CFMView::SelectFromCad()
 {
+  // The part sheet follows the CAD selection.
+  if (auto* sheet = dynamic_cast<CPartDefineSheet*>(COpenDialog::Get())) {
+    sheet->OnTreeCommand(kCmdCadSelection, m_selection);
+  }
   if (m_busy || m_context.mechanism == nullptr) return;
   CCadContext* cad = CurrentCadContext();
   CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;
@@ -391,9 +401,8 @@ void CFMView::LoadStored()
 {
   ModelContextScope scope(m_context);
   m_studies->LoadFromDocument();
-  for (const CErrorItem& message : m_studies->TakeLoadMessages()) {
-    m_context.ShowMessage(message.text, message.kind == 1 ? tvk::ui::MessageIcon::Error : tvk::ui::MessageIcon::Warning);
-  }
+  // The messages met while reading, in one list.
+  m_dialogs->ShowErrorList(m_studies->TakeLoadMessages(), CTabDialogs::kLoadMessagesHeading);
   SyncCurrentMechanism();
   RebuildTree();
 }
@@ -404,9 +413,38 @@ bool CFMView::Store()
   return m_studies->StoreToDocument();
 }
 
-void CFMView::Send(std::uint32_t code, CTvkObject*)
+void CFMView::Send(std::uint32_t code, CTvkObject* object)
 {
   if (code == kCmdRebuildTree) RebuildTree();
+  if (code == kCmdInsertItem) InsertObject(object);
+}
+
+void CFMView::InsertObject(CTvkObject* object)
+{
+  CMechanism* mechanism = m_context.mechanism;
+  if (mechanism == nullptr || object == nullptr) return;
+  CTvkCollection* collection = nullptr;
+  switch (object->GetType()) {
+    case kTypePart: collection = &mechanism->GetParts(); break;
+    case kTypeLink: collection = &mechanism->GetLinks(); break;
+    case kTypeLoad: collection = &mechanism->GetLoads(); break;
+    case kTypeTrajectory: collection = &mechanism->GetTrajectories(); break;
+    case kTypeCurve: collection = &mechanism->GetCurves(); break;
+    default: break;
+  }
+  if (collection == nullptr) return;
+  bool present = false;
+  for (int i = 0; i < collection->GetCount() && !present; ++i) present = collection->GetAt(i) == object;
+  if (!present) collection->AddItem(object);
+  RebuildTree();
+}
+
+void CFMView::ModifyOptions()
+{
+  CTvkTreeWidget* widget = Widget();
+  if (widget == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+  COptionsSheet sheet(m_context.mechanism, m_assembly.GetLengthUnit(), widget->window());
+  sheet.DoModal();
 }
 
 void CFMView::SendMap(std::uint32_t, const CMapPtrToWord&) {}

@@ -58,6 +58,7 @@ enum TabCommand : std::uint32_t {
   kCmdCalculationClosed = 32877,
   kCmdVerifyAll = 32880,
   kCmdCadSelection = 32791,
+  kCmdModifyOptions = 32782,
   kCmdObjectsPicked = 32858,  ///< to the open dialog: the tree's selection changed
 };
 
@@ -192,6 +193,10 @@ class CFMView : public ITreeNotifier {
   void BuildAuto();
   void SyncCurrentMechanism();
   void SelectFromCad();
+  /// "Options de Torvik" over the tab (nothing without a window).
+  void ModifyOptions();
+  /// Inserts an object that its definition window completed into its collection.
+  void InsertObject(CTvkObject* object);
   int AskDelete(const CDeleteConfirmation& confirmation);
 
   std::shared_ptr<tvk::cad::ModelDoc> m_document;

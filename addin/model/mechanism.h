@@ -6,6 +6,7 @@
 #include "addin/services/displaylist.h"
 #include "addin/model/collections.h"
 #include "addin/model/tvkobject.h"
+#include "calcwindow/controls/error_item.h"
 
 #include <array>
 #include <memory>
@@ -20,12 +21,10 @@ namespace torvik_10102006 {
 class CLink;
 class CPart;
 
-/// A message collected during a calculation: kind 1 error, 0 warning.
-struct CErrorItem {
-  std::wstring text;
-  int kind = 1;
-  int code = 0;
-};
+/// A message collected while a study is read or computed: Kinomat's error-list entry
+/// (message, kind 1 error or 0 warning, code), shared so that the error-list window shows
+/// the mechanism's own items.
+using CErrorItem = ::CErrorItem;
 
 /// What the open dialog draws over the model on each repaint: its overlay is built after
 /// the scene's shapes and drawn after the mechanism's symbols.
@@ -147,6 +146,18 @@ class CMechanism : public CTvkObject {
   void AddWarning(const std::wstring& message, int code);
   const std::vector<CErrorItem>& GetErrors() const { return m_errors; }
   void ClearErrors() { m_errors.clear(); }
+  /// Shows the errors and warnings in the error-list window under that title (through the
+  /// context's dialog service, "CDlgGlobalErrors" with the title as text), then empties the
+  /// list; nothing when it is empty.
+  void ShowErrorList(const std::wstring& title);
+  /// The title of the list shown at the end of a calculation.
+  static const wchar_t* const kErrorListTitle;
+  /// The display increment of the results from their record count: 1 below the first
+  /// position limit of the options, then the first, second or third increment; only while
+  /// results are valid, then the assembly is redrawn.
+  void UpdateResultIncrement();
+  /// The increment for a record count with the options' limits and increments.
+  static int ResultIncrementFor(int records);
   double GetModelDiagonal() const { return m_dDiagonal; }
   double GetSymbolSize() const { return m_dSymbolSize; }
   /// The length of the symbols, metres: the model diagonal times the symbol size in percent.

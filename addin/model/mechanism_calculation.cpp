@@ -1,5 +1,8 @@
 // The start and end of a calculation of the mechanism.
 #include "addin/model/mechanism.h"
+#include "addin/cad/assembly.h"
+#include "addin/model/options.h"
+#include "addin/model/result_store.h"
 #include "addin/services/model_context.h"
 #include "platform/texts/encoding.h"
 
@@ -60,8 +63,28 @@ void CMechanism::EndCalculation(BOOL valid)
     m_bResultsValid = TRUE;
     m_nResultStudyKind = m_pBridge->GetStudyKind();
     AfterCalculation();
+    UpdateResultIncrement();
   }
   m_pBridge.reset();
+}
+
+int CMechanism::ResultIncrementFor(int records)
+{
+  if (records < COptions::GetPositionLimit1()) return 1;
+  if (records < COptions::GetPositionLimit2()) return COptions::GetResultIncrement1();
+  if (records < COptions::GetPositionLimit3()) return COptions::GetResultIncrement2();
+  return COptions::GetResultIncrement3();
+}
+
+void CMechanism::UpdateResultIncrement()
+{
+  if (!m_bResultsValid) return;
+  int records = 0;
+  if (IResultStoreFactory* results = CurrentModelContext().results) {
+    if (std::unique_ptr<IResultFile> file = results->OpenForReading(*this)) records = file->GetRecordCount();
+  }
+  m_nDisplayIncrement = ResultIncrementFor(records);
+  if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->Redraw();
 }
 
 }  // namespace torvik_10102006

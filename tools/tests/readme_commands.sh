@@ -27,6 +27,7 @@ build/ci/bin/torvik-mechanism-example examples/assemblies/four-bar.tvkasm exampl
 xvfb-run -a build/ci/bin/cadhost examples/assemblies/four-bar.tvkasm --script examples/scripts/cadhost-picture.txt --size 760x480
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar.tvkasm --script examples/scripts/torvik-tab-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-symbols-picture.txt --size 900x520
+xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar.tvkasm --script examples/scripts/torvik-dialogs-pictures.txt --size 900x520
 QT_QPA_PLATFORM=offscreen build/ci/bin/calc-demo --grab docs/pictures/calculation-window.png
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb examples/curves/piston-speed.crb examples/curves/piston-acceleration.crb --together --picture docs/pictures/curvano-window.png
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb --export piston.xlsx
@@ -90,7 +91,8 @@ while IFS= read -r command; do
   fi
 done <<<"$COMMANDS"
 
-for made in docs/pictures/cadhost-torvik.png piston.png piston.xlsx out/piston.htm $MADE; do
+for made in docs/pictures/cadhost-torvik.png docs/pictures/part-sheet-definition.png docs/pictures/part-sheet-kinetic.png \
+  docs/pictures/options-links.png docs/pictures/options-symbols.png docs/pictures/options-misc.png piston.png piston.xlsx out/piston.htm $MADE; do
   [ -f "$made" ] || fail "not made: $made"
 done
 while read -r made; do
