@@ -2,6 +2,7 @@
 // sheet adding parts by hand on the four-bar without mechanism, the property and error
 // windows of the tree's objects, the options sheet, and the messages of a stored stream in
 // one list. Every window is answered through its controls' identifiers.
+#include "addin_on_screen.h"
 #include "addin/host/dialog_service.h"
 #include "addin/host/fmview_widget.h"
 #include "addin/host/torvik_app.h"
@@ -46,8 +47,6 @@ using tvk::cad::testing::AddinHarness;
 
 namespace {
 
-const std::string kLibrary = TORVIK_BINARY_DIR "/lib/libtorvik.so";
-
 template <typename T = QWidget>
 T* Find(QWidget* parent, int id)
 {
@@ -75,38 +74,14 @@ bool Answer(const QString& name, const std::function<void()>& open, const std::f
 }
 
 // The four-bar without mechanism open in a CAD program whose tabs are windows.
-class HandEndToEnd : public ::testing::Test {
+class HandEndToEnd : public AddinOnScreen {
  protected:
-  void SetUp() override
-  {
-    config = UseFreshConfigHome();
-    tvk::cad::SetTabWindowFactory(application, [this](const std::shared_ptr<tvk::cad::ModelDoc>&, const std::string&) {
-      auto* window = new QWidget;
-      window->resize(300, 700);
-      window->show();
-      windows.emplace_back(window);
-      return static_cast<void*>(window);
-    });
-    const auto copy = std::filesystem::current_path() / "four-bar-by-hand.tvkasm";
-    std::filesystem::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar.tvkasm", copy,
-                               std::filesystem::copy_options::overwrite_existing);
-    std::string error;
-    ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
-    ASSERT_TRUE(harness.User().Open(copy.string(), &error)) << error;
-    view = TheApplication->GetActiveFMView();
-    ASSERT_NE(view, nullptr);
-    mechanism = view->GetCurrentMechanism();
-    ASSERT_NE(mechanism, nullptr);
-    tree = windows.front()->findChild<CTvkTreeWidget*>("CTvkTreeCtrl");
-    ASSERT_NE(tree, nullptr);
-  }
+  void SetUp() override { OpenExample("four-bar.tvkasm", "four-bar-by-hand.tvkasm"); }
   void TearDown() override
   {
     if (CPartDefineSheet* sheet = CPartDefineSheet::Get()) sheet->close();
     QCoreApplication::processEvents();
-    harness.Unload();
-    windows.clear();
-    tvk::cad::SetTabWindowFactory(application, nullptr);
+    AddinOnScreen::TearDown();
   }
 
   CPartDefineSheet* AskForPart()
@@ -139,13 +114,6 @@ class HandEndToEnd : public ::testing::Test {
     return texts;
   }
 
-  std::filesystem::path config;
-  std::shared_ptr<tvk::cad::Application> application = tvk::cad::CreateApplication();
-  std::vector<std::unique_ptr<QWidget>> windows;
-  AddinHarness harness{application};
-  CFMView* view = nullptr;
-  CMechanism* mechanism = nullptr;
-  CTvkTreeWidget* tree = nullptr;
 };
 
 }  // namespace
