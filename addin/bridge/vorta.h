@@ -79,6 +79,12 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   /// With run: the search's solution count. Without: the hyperstatism degree (0 shows the
   /// isostatic message).
   int AnalyseHyperstatism(const std::int32_t* parameters, int count, bool run);
+  /// Solution `index` of the last search (1-based; 0 is the mechanism unchanged) copied into
+  /// the buffer: five counts (the second minus the third is the solution's hyperstatism), then
+  /// one joint code per link sent, in the order sent. The buffer must hold 5 + the number of
+  /// links sent; the export's result (1 copied, 0 none), 0 when unready or the export is
+  /// missing (after the message).
+  int GetHyperstatismResult(int index, std::int32_t* buffer);
   /// Transfers the model and counts its chains; 1 when counted, 0 otherwise.
   int GetChainCounts(int& open, int& closed);
   /// The 1-based link numbers of chain index (0-based: the closed chains first), sized from
