@@ -43,9 +43,12 @@ constexpr PendingWindow kPendingWindows[] = {
     {32782, L"COptionsSheet"},      {32797, L"CDlgGravity"},
     {32799, L"CTrajectoryDlg"},     {32807, L"CDlgIsolatePart"},    {32808, L"CDlgReference"},
     {32809, L"CDlgSymbols"},        {32810, L"CDlgMixedCurve"},     {32811, L"CDlgMultiCurve"},
-    {32820, L"CDlgHyperstatisme"},  {32849, L"CDlgTorseurCinematique"},
+    {32849, L"CDlgTorseurCinematique"},
     {32881, L"CDlgEquiprojectivite"}, {32933, L"CDlgAxoides"},
 };
+
+// The hyperstatism assistant: the mechanism's own command, which asks for its window.
+constexpr std::uint32_t kCmdHyperstatism = 32820;
 
 // Commands that reach the tab and change nothing.
 constexpr std::uint32_t kIgnoredCommands[] = {32878, 32879};
@@ -157,6 +160,10 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
   }
   if (CTreeDispatcher::Handles(id)) {
     m_dispatcher->HandleCommand(id, lParam);
+    return;
+  }
+  if (id == kCmdHyperstatism) {
+    if (m_context.mechanism != nullptr) m_context.mechanism->OnCommand(id, m_context.mechanism);
     return;
   }
   // The result command of the selected part, link or load: the consultation dialog on its page.

@@ -3,6 +3,7 @@
 #include "addin/host/torvik_app.h"
 
 #include "addin/cad/model_doc_data.h"
+#include "addin/host/advice_dialog.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
 #include "addin/model/options.h"
@@ -182,6 +183,7 @@ CTorvikApp::CTorvikApp(std::shared_ptr<tvk::cad::Application> application)
     : m_application(std::move(application)), m_cad(std::make_unique<CCadContext>(m_application))
 {
   m_previousCad = SetCadContext(m_cad.get());
+  m_previousAdviceViewer = CAdvice::SetViewer(&CAdviceDlg::Show);
   tvk::settings::SetString(tvk::settings::Scope::User, kProductKey, L"Current Version", L"v13");
 }
 
@@ -189,6 +191,7 @@ CTorvikApp::~CTorvikApp()
 {
   Shutdown();
   m_views.clear();
+  CAdvice::SetViewer(m_previousAdviceViewer);
   SetCadContext(m_previousCad);
 }
 

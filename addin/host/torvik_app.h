@@ -3,6 +3,7 @@
 #pragma once
 
 #include "addin/cad/cad_context.h"
+#include "addin/services/advice.h"
 #include "addin/host/fmview.h"
 #include "addin/services/open_dialog.h"
 #include "platform/cad/interfaces.h"
@@ -156,6 +157,7 @@ class CTorvikApp : public IOpenDialogRule {
   std::shared_ptr<tvk::cad::Application> m_application;
   std::unique_ptr<CCadContext> m_cad;
   CCadContext* m_previousCad = nullptr;
+  CAdvice::Viewer m_previousAdviceViewer;  ///< the viewer before the advice dialog was installed
   std::shared_ptr<tvk::cad::ModelDoc> m_active;
   bool m_menusAdded = false;
   int m_toolbar = 0;

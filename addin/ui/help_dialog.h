@@ -14,6 +14,14 @@ namespace torvik_10102006 {
 
 class CTvkObject;
 
+/// Gives a control its identifier (its object name, the number in decimal); the control.
+template <class W>
+W* Named(W* widget, int id)
+{
+  widget->setObjectName(QString::number(id));
+  return widget;
+}
+
 class CHelpDialog : public QDialog {
  public:
   /// Standard command identifiers.
