@@ -159,7 +159,9 @@ TEST_F(HyperstatismTest, BlockAndPagesOverTheStandInSolver)
     EXPECT_EQ(solver.Searches(), c.searches);
     if (c.searches == 0) continue;
     EXPECT_EQ(solver.Maximum(), 2);
-    if (!c.block.empty()) EXPECT_EQ(solver.Parameters(), c.block);
+    if (!c.block.empty()) {
+      EXPECT_EQ(solver.Parameters(), c.block);
+    }
     std::vector<std::wstring> titles;
     for (const HyperSolution& page : pages) titles.push_back(page.title);
     EXPECT_EQ(titles, c.titles);
