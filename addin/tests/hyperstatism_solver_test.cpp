@@ -24,12 +24,6 @@ class HyperstatismSolverTest : public ModelTest {
     CLibraryLoader::ForgetInstallationFolder();
   }
   ~HyperstatismSolverTest() override { CLibraryLoader::ForgetInstallationFolder(); }
-  std::vector<std::wstring> Texts() const
-  {
-    std::vector<std::wstring> texts;
-    for (const auto& m : messages->Messages()) texts.push_back(m.text);
-    return texts;
-  }
 };
 
 std::wstring Heading(int degree)

@@ -45,12 +45,6 @@ class HyperstatismTest : public ModelTest {
       link->SetPart(1, part);
     }
   }
-  std::vector<std::wstring> Texts() const
-  {
-    std::vector<std::wstring> texts;
-    for (const auto& m : messages->Messages()) texts.push_back(m.text);
-    return texts;
-  }
 };
 
 std::wstring Heading(int degree)
