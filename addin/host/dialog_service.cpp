@@ -1,0 +1,35 @@
+// The tab's dialog service: the dialogs built so far by name, the others through the
+// message of the windows not shown yet.
+#include "addin/host/dialog_service.h"
+
+#include "addin/host/pending_dialogs.h"
+#include "addin/model/mechanism.h"
+#include "addin/ui/dlg_delete.h"
+
+#include <QApplication>
+
+#include <string>
+
+namespace torvik_10102006 {
+
+int CTabDialogs::Open(const DialogRequest& request)
+{
+  QWidget* parent = m_parent ? m_parent() : nullptr;
+  // Without a window (a headless host) nothing can be shown.
+  if (parent != nullptr && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    if (request.dialog == L"CDlgDelete") return OpenDelete(request, parent);
+  }
+  return PendingDialogs()->Open(request);
+}
+
+int CTabDialogs::OpenDelete(const DialogRequest& request, QWidget* parent)
+{
+  CMechanism* mechanism = CurrentModelContext().mechanism;
+  if (mechanism == nullptr) mechanism = dynamic_cast<CMechanism*>(request.object);
+  if (mechanism == nullptr || request.object == nullptr) return IDCANCEL;
+  CDlgDelete dialog(*mechanism, parent);
+  dialog.SetObject(request.object);
+  return dialog.DoModal();
+}
+
+}  // namespace torvik_10102006
