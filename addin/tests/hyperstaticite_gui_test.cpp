@@ -64,6 +64,13 @@ TEST_F(HyperstaticiteTest, OpensWithTheDegreeTheLinksAndNoTabs)
   EXPECT_TRUE(context.dialogOpen);
   EXPECT_EQ(COpenDialog::Get(), dialog);
   EXPECT_EQ(Control<QLabel>(*dialog, 1332)->text(), "3");
+  // "Analyser", "Fin" and "Aide": icon buttons with the hand cursor.
+  for (int id : {1330, 1, 9}) {
+    auto* button = Control<QPushButton>(*dialog, id);
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_FALSE(button->icon().isNull()) << id;
+    EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor) << id;
+  }
   auto* spin = Control<CNumSpinCtrl>(*dialog, 1010);
   double low = -1, high = -1;
   spin->GetRange(low, high);

@@ -6,8 +6,11 @@
 #include "addin/services/model_context.h"
 #include "addin/model/link.h"
 #include "addin/model/mechanism.h"
+#include "addin/ui/controls/list_ctrl.h"
+#include "addin/ui/dialog_icons.h"
 #include "addin/ui/image_list.h"
 #include "calcwindow/controls/num_edit.h"
+#include "shared/controls/buttonst.h"
 #include "shared/utility/utility.h"
 
 #include <QBrush>
@@ -103,18 +106,17 @@ CHyperstaticite::CHyperstaticite(QWidget* parent)
   maximumRow->addStretch();
   top->addLayout(maximumRow, 1, 1);
   auto* buttons = new QVBoxLayout;
-  auto* analyse = Named(new QPushButton(QString::fromUtf8("Analyser"), this), kAnalyse);
-  auto* finish = Named(new QPushButton(QString::fromUtf8("Fin"), this), kFinish);
-  auto* help = Named(new QPushButton(QString::fromUtf8("Aide"), this), kHelp);
-  for (auto [button, id] : {std::pair{analyse, int(kAnalyse)}, std::pair{finish, int(kFinish)},
-                            std::pair{help, int(kHelp)}}) {
-    buttons->addWidget(button);
-    connect(button, &QPushButton::clicked, this, [this, id = id] { OnCommand(id); });
-  }
+  // Icon buttons with the hand cursor; "Fin" and "Aide" get theirs with the standard ones.
+  CButtonST* analyse = AddButton(kAnalyse, QString::fromUtf8("Analyser"));
+  analyse->SetIcon(DialogIcon(kIconAnalyse));
+  analyse->SetBtnCursor(Qt::PointingHandCursor);
+  buttons->addWidget(analyse);
+  buttons->addWidget(AddButton(kFinish, QString::fromUtf8("Fin")));
+  buttons->addWidget(AddButton(kHelp, QString::fromUtf8("Aide")));
   top->addLayout(buttons, 0, 2, 2, 1);
   layout->addLayout(top);
 
-  m_list = Named(new QTreeWidget(this), kList);
+  m_list = Named(new CListCtrlEx(this), kList);
   m_list->setColumnCount(2);
   m_list->setHeaderLabels({QString::fromUtf8("Liaisons"), QString::fromUtf8("Equivalences")});
   m_list->setRootIsDecorated(false);
@@ -161,16 +163,13 @@ CHyperstaticite::CHyperstaticite(QWidget* parent)
   Expand(false);
 
   // The open dialog while it lives, in the context of the tab that opened it.
-  m_previousOpen = COpenDialog::Set(this);
-  m_previousDialogOpen = m_pContext->dialogOpen;
-  m_pContext->dialogOpen = true;
+  m_registration.Register(this);
   if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(this, true, 0);
 }
 
 CHyperstaticite::~CHyperstaticite()
 {
-  COpenDialog::Set(m_previousOpen);
-  m_pContext->dialogOpen = m_previousDialogOpen;
+  m_registration.Release();
   IOpenDialogRule* rule = COpenDialog::GetRule();
   if (rule != nullptr && rule->GetOpenDialog() == this) rule->SetOpenDialog(nullptr, false, 0);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "addin/bridge/hyperstatism.h"
+#include "addin/services/open_dialog.h"
 #include "addin/ui/help_dialog.h"
 
 #include <QDialog>
@@ -16,7 +17,6 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 /// Dialog 17922: the text of one solution in its multi-line edit (1077).
@@ -33,6 +33,7 @@ class CHyperpage : public QDialog {
 
 namespace torvik_10102006 {
 
+class CListCtrlEx;
 struct ModelContext;
 
 /// Dialog 17921, "Assistant à la réduction des hyperstaticités". Controls carry their
@@ -83,14 +84,13 @@ class CHyperstaticite : public CHelpDialog {
 
   CHyperstatismSearch m_search;
   ModelContext* m_pContext;
-  QWidget* m_previousOpen = nullptr;
-  bool m_previousDialogOpen = false;
+  COpenDialogRegistration m_registration;
   bool m_bExpanded = true;
   bool m_bFilling = false;
   QLabel* m_degree = nullptr;
   CNumEdit* m_maximum = nullptr;
   CNumSpinCtrl* m_spin = nullptr;
-  QTreeWidget* m_list = nullptr;
+  CListCtrlEx* m_list = nullptr;
   QTabWidget* m_tabs = nullptr;
   QLabel* m_picture = nullptr;
   QWidget* m_lower = nullptr;
