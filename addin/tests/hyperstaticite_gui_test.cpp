@@ -14,6 +14,7 @@
 #include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
 #include "platform/texts/encoding.h"
+#include "dialog_controls.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -29,11 +30,7 @@
 namespace tvk_model_test {
 namespace {
 
-template <class W>
-W* Control(QWidget& dialog, int id)
-{
-  return dialog.findChild<W*>(QString::number(id));
-}
+using tvk_dialog_test::Control;
 
 class HyperstaticiteTest : public ModelTest {
  protected:

@@ -5,6 +5,7 @@
 #include "calcwindow/controls/num_edit.h"
 #include "platform/cad/memory_model.h"
 #include "platform/cad/testing/addin_harness.h"
+#include "dialog_controls.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -42,11 +43,7 @@ CHyperstaticite* OpenAssistant()
   return nullptr;
 }
 
-template <class W>
-W* Control(QWidget& dialog, int id)
-{
-  return dialog.findChild<W*>(QString::number(id));
-}
+using tvk_dialog_test::Control;
 
 TEST(HyperstatismInTheCadProgram, TheStoredFourBarGetsItsPagesFromTheMenu)
 {
