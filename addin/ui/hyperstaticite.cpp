@@ -282,6 +282,8 @@ void CHyperstaticite::Analyse()
   ShowTabs(true);
   m_list->hide();
   Expand(true);
+  // The user reads the pages next.
+  m_tabs->setFocus();
 }
 
 bool CHyperstaticite::OnCommand(int id)

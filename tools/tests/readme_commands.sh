@@ -27,6 +27,7 @@ build/ci/bin/torvik-mechanism-example examples/assemblies/four-bar.tvkasm exampl
 xvfb-run -a build/ci/bin/cadhost examples/assemblies/four-bar.tvkasm --script examples/scripts/cadhost-picture.txt --size 760x480
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar.tvkasm --script examples/scripts/torvik-tab-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-symbols-picture.txt --size 900x520
+xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-hyperstatism-picture.txt --size 900x520
 QT_QPA_PLATFORM=offscreen build/ci/bin/calc-demo --grab docs/pictures/calculation-window.png
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb examples/curves/piston-speed.crb examples/curves/piston-acceleration.crb --together --picture docs/pictures/curvano-window.png
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb --export piston.xlsx
@@ -42,6 +43,7 @@ docs/pictures/parlux.png
 examples/assemblies/four-bar-mechanism.tvkasm
 docs/pictures/cadhost.png
 docs/pictures/cadhost-torvik-symbols.png
+docs/pictures/torvik-hyperstaticite.png
 docs/pictures/calculation-window.png
 docs/pictures/curvano-window.png
 docs/pictures/rerero-window.png
