@@ -74,6 +74,10 @@ SheetReading ReadXls(const std::string& path, const std::string& sheetName);
 SheetReading ReadXlsInProcess(const std::string& path, const std::string& sheetName);
 std::string SerializeReading(const SheetReading& reading);
 bool ParseReading(const std::string& text, SheetReading& reading);
+/// The number cells of the named sheet of a legacy workbook read from the workbook stream's
+/// records, formula cells with their last results and dates as texts (DateText); false when
+/// the stream cannot be read.
+bool ReadXlsNumberCells(const std::string& path, const std::string& sheetName, SheetData& cells);
 SheetReading ReadXlsx(const std::string& bytes, const std::string& sheetName);
 SheetReading ReadOds(const std::string& bytes, const std::string& sheetName);
 
