@@ -1,5 +1,8 @@
-// The About dialog: title, version line and OK.
+// The About dialog: title, version line, the update check and OK.
 #include "addin/host/about_dialog.h"
+
+#include "addin/host/auto_updater.h"
+#include "platform/ui/message_service.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -8,7 +11,13 @@
 
 namespace torvik_10102006 {
 
-CDlgAbout::CDlgAbout(QWidget* parent) : QDialog(parent)
+namespace {
+
+constexpr int kBitCount = static_cast<int>(sizeof(void*) * 8);
+
+}  // namespace
+
+CDlgAbout::CDlgAbout(QWidget* parent, int cadRevision) : QDialog(parent), m_nRevision(cadRevision)
 {
   setObjectName("CDlgAbout");
   setWindowTitle(QString::fromUtf8("A propos de Torvik"));
@@ -27,14 +36,38 @@ CDlgAbout::CDlgAbout(QWidget* parent) : QDialog(parent)
   layout->addWidget(version);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   buttons->button(QDialogButtonBox::Ok)->setObjectName("IDOK");
+  if (m_nRevision >= kFirstUpdatedRevision) {
+    m_checkUpdates = buttons->addButton(QString::fromUtf8("Vérifier les mises à jour..."), QDialogButtonBox::ActionRole);
+    m_checkUpdates->setObjectName(QString::number(kIdCheckUpdates));
+    m_checkUpdates->setAutoDefault(false);
+    connect(m_checkUpdates, &QPushButton::clicked, this, [this] { OnCheckUpdates(); });
+  }
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   layout->addWidget(buttons);
 }
 
 std::wstring CDlgAbout::VersionLine()
 {
-  return L"Version " + QString::fromUtf8(kProductVersion).toStdWString() + L" - " +
-         std::to_wstring(sizeof(void*) * 8) + L" bits";
+  return L"Version " + QString::fromUtf8(kProductVersion).toStdWString() + L" - " + std::to_wstring(kBitCount) +
+         L" bits";
+}
+
+std::wstring CDlgAbout::UpdateProductName(int cadRevision)
+{
+  const int year = cadRevision == 21 ? 2013 : cadRevision == 22 ? 2014 : 2012;
+  return L"Torvik_Sw" + std::to_wstring(year) + L"_x" + std::to_wstring(kBitCount);
+}
+
+int CDlgAbout::OnCheckUpdates()
+{
+  if (m_checkUpdates != nullptr) m_checkUpdates->setEnabled(false);
+  CAutoUpdater updater;
+  const int result = updater.CheckForUpdate(CAutoUpdater::BaseAddress(), UpdateProductName(m_nRevision), kFileVersion);
+  if (result == CAutoUpdater::kUpToDate) {
+    tvk::ui::ShowMessage({kUpToDateText, L"Torvik", tvk::ui::MessageIcon::Information});
+  }
+  if (m_checkUpdates != nullptr) m_checkUpdates->setEnabled(true);
+  return result;
 }
 
 }  // namespace torvik_10102006
