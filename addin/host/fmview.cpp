@@ -6,7 +6,7 @@
 #include "addin/model/casestudy.h"
 #include "addin/cad/cad_context.h"
 #include "addin/host/fmview_widget.h"
-#include "addin/host/pending_dialogs.h"
+#include "addin/host/host_dialogs.h"
 #include "addin/host/tree_nodes.h"
 #include "addin/host/vorta_graph.h"
 #include "addin/cad/model_doc_data.h"
@@ -71,7 +71,7 @@ CFMView::CFMView(std::shared_ptr<tvk::cad::ModelDoc> document, std::shared_ptr<t
     : m_document(std::move(document)), m_tab(std::move(tab)), m_assembly(m_document)
 {
   m_context.notifier = this;
-  m_context.dialogs = PendingDialogs();  // the dialogs not built yet answer with a message
+  m_context.dialogs = HostDialogs();  // the dialogs not built yet answer with a message
   m_context.assembly = &m_assembly;
   m_context.document = m_document;
   if (m_document) m_context.documentFolder = DocumentFolder(*m_document);
