@@ -163,13 +163,19 @@ class UpdateCheckTest : public ::testing::Test {
       return box->result();
     }
     if (stopAfterMs >= 0) {
-      QTimer::singleShot(stopAfterMs, &dialog, [&dialog] { dialog.findChild<QPushButton*>("1293")->click(); });
+      QTimer::singleShot(stopAfterMs, &dialog, [this, &dialog] {
+        if (stopWithEscape) {
+          QTest::keyClick(&dialog, Qt::Key_Escape);
+        } else {
+          dialog.findChild<QPushButton*>("1293")->click();
+        }
+      });
     }
     return dialog.exec();
   }
   int Check(const std::wstring& current = L"13.0.0.20")
   {
-    CAutoUpdater updater(CAutoUpdater::Deadlines{2000, 5000});
+    CAutoUpdater updater(CAutoUpdater::Deadlines{2000, 1500});
     updater.SetDownloadFolder(folder.wstring(), CAutoUpdater::kDownloadsName);
     return updater.CheckForUpdate(site.Base(), L"Torvik_Sw2012_x64", current);
   }
@@ -198,6 +204,7 @@ class UpdateCheckTest : public ::testing::Test {
   int versionBoxAnswer = CUpdateVersionBox::kIdYes;
   bool notesButtonShown = false;
   int stopAfterMs = -1;
+  bool stopWithEscape = false;
 };
 
 TEST_F(UpdateCheckTest, ANewerVersionIsOfferedAndSavedByteForByteNeverExecutable)
@@ -269,15 +276,21 @@ TEST_F(UpdateCheckTest, AnExistingInstallerIsKeptOrReplacedOnlyWhole)
   EXPECT_EQ(Texts().back(), L"Le fichier " + Installer().wstring() + L" existe déjà. Voulez-vous le remplacer ?");
   EXPECT_EQ(ReadAll(Installer()), "ancien installateur");
 
-  // A transfer cut midway, or one the user stops: the failure told, the older file intact.
+  // A transfer cut midway, one the user stops (Stop or Escape), one that stalls past its
+  // deadline: the failure told, the older file intact.
   struct Case {
     LocalSite::Mode mode;
     int stopAfterMs;
+    bool escape;
     const wchar_t* code;
   };
-  for (const Case& c : {Case{LocalSite::Mode::CutMidway, -1, L"800C0008"}, Case{LocalSite::Mode::StallMidway, 300, L"80004004"}}) {
+  for (const Case& c : {Case{LocalSite::Mode::CutMidway, -1, false, L"800C0008"},
+                        Case{LocalSite::Mode::StallMidway, 300, false, L"80004004"},
+                        Case{LocalSite::Mode::StallMidway, 300, true, L"80004004"},
+                        Case{LocalSite::Mode::StallMidway, -1, false, L"800C000B"}}) {
     site.Set("Torvik_Sw2012_x64_v13.0.0.21.exe", {InstallerBytes(), c.mode});
     stopAfterMs = c.stopAfterMs;
+    stopWithEscape = c.escape;
     messages->QueueAnswer(tvk::ui::ButtonYes);
     messages->QueueAnswer(tvk::ui::ButtonYes);
     const std::size_t before = messages->Messages().size();

@@ -15,6 +15,7 @@ namespace {
 TEST(ExportDialog, TheShownPathTheQualityAndExporter)
 {
   const std::wstring longName = L"/tmp/" + std::wstring(43, L'm') + L".tdf";
+  static_assert(CExportVKDlg::kShownLength == 42);
   struct Case {
     std::wstring path;    // the full path given
     std::wstring shown;   // what 1001 shows
@@ -26,7 +27,8 @@ TEST(ExportDialog, TheShownPathTheQualityAndExporter)
       {L"/home/utilisateur/projets/mecanismes/essais/quadrilatere.tdf", L"/home/.../essais/quadrilatere.tdf", "37.6", 1,
        37},
       {L"/home/utilisateur/projets/quadrilatere.tdf", L"/home/utilisateur/projets/quadrilatere.tdf", "", 1, 100},
-      {L"/home/u/" + std::wstring(29, L'q') + L".tdf", L"/home/u/" + std::wstring(29, L'q') + L".tdf", "0", 1, 0},
+      {L"/home/u/" + std::wstring(30, L'q') + L".tdf", L"/home/u/" + std::wstring(30, L'q') + L".tdf", "0", 1, 0},
+      {L"/home/u/" + std::wstring(31, L'q') + L".tdf", std::wstring(31, L'q') + L".tdf", "5", 1, 5},
       {longName, longName.substr(5), "99.99", 1, 99},
       {L"", L"", "50", 0, 100},
   };
