@@ -121,7 +121,9 @@ bool CVelkoraExport::WriteFile(const std::wstring& target, int quality, CTvkVort
   const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : fs::path(".");
   // The file is written under a unique name beside the target and renamed onto it once
   // complete: a failure never leaves a damaged or truncated target.
-  std::string temporary = (folder / ("." + targetPath.filename().string() + ".XXXXXX")).string();
+  std::string name(1, '.');
+  name.append(targetPath.filename().string()).append(".XXXXXX");
+  std::string temporary = (folder / name).string();
   const int descriptor = ::mkstemp(temporary.data());
   if (descriptor < 0) {
     CurrentModelContext().ShowMessage(kCreateErrorText, tvk::ui::MessageIcon::Error);
