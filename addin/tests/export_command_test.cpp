@@ -1,6 +1,7 @@
 // The mechanism's command "Export vers Velkora..." in the add-in hosted as the CAD program
 // hosts it, with the real solver: the dialog, answered as the user answers it, writes a file
-// the export reader parses, and the quality typed is kept.
+// the export reader parses, and the quality typed is kept; and the same from the tree's menu
+// in cadhost run by a script, after a calculation has written the study's conditions.
 #include "addin/host/fmview.h"
 #include "addin/host/torvik_app.h"
 #include "addin/host/velkora_export.h"
@@ -12,13 +13,14 @@
 #include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 using namespace torvik_10102006;
@@ -76,14 +78,64 @@ TEST(ExportCommand, TheMechanismsCommandOpensTheDialogAndWritesTheFile)
     harness.Unload();
   }
   EXPECT_EQ(CVelkoraExport::ReadQuality(), 37);
-  std::ifstream in(target, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::vector<std::uint8_t> bytes = ReadBytes(target);
   ASSERT_FALSE(bytes.empty());
   const ExportFile file = ReadExportFile(bytes);
   EXPECT_EQ(file.bytesLeft, 0u);
   EXPECT_EQ(file.header, L"Torvik Export File");
   EXPECT_EQ(file.parts.size(), 4u);
   EXPECT_EQ(file.study.positions, 36);
+  fs::remove_all(folder);
+}
+
+TEST(ExportCommand, CadhostsScriptExportsAfterACalculation)
+{
+  const fs::path folder = fs::temp_directory_path() / ("tvk-export-script-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar-mechanism.tvkasm", folder / "quadrilatere.tvkasm");
+  // The file dialog opens in the folder proposed, the assembly's, where the name typed goes.
+  const fs::path target = folder / "par-script.tdf";
+  std::ofstream(folder / "export.script")
+      << "timeout 120\n"
+         "menu Torvik>Analyse>Calcul mécanique...\n"
+         "window \"Analyse du mécanisme\" press Continuer\n"
+         "window press Calcul\n"
+         "window wait Calcul enabled\n"
+         "window press \"Sortie du Calcul\"\n"
+         "tab Torvik v13.0\n"
+         "treemenu Mécanisme\n"
+         "window press \"Export vers Velkora...\"\n"
+         "window 18166 press 1000\n"
+         "window type fileNameEdit " << target.filename().string() << "\n"
+         "window press Save\n"
+         "window 18166 type 1379 37.6\n"
+         "window 18166 press 1\n"
+         "quit\n";
+  QProcess cadhost;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("TORVIK_CONFIG_HOME", QString::fromStdString((folder / "config").string()));
+  cadhost.setProcessEnvironment(environment);
+  cadhost.setWorkingDirectory(QString::fromStdString(folder.string()));
+  cadhost.start(TORVIK_BINARY_DIR "/bin/cadhost",
+                {"--addin", TORVIK_BINARY_DIR "/lib/libtorvik.so",
+                 QString::fromStdString((folder / "quadrilatere.tvkasm").string()), "--script", "export.script"});
+  ASSERT_TRUE(cadhost.waitForStarted(10000));
+  // The script's own limit ends it; this one only keeps the test from outliving it.
+  const bool ended = cadhost.waitForFinished(300000);
+  if (!ended) cadhost.kill();
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(cadhost.exitCode(), 0) << cadhost.readAllStandardError().toStdString()
+                                   << cadhost.readAllStandardOutput().toStdString();
+  const std::vector<std::uint8_t> bytes = ReadBytes(target);
+  ASSERT_FALSE(bytes.empty());
+  const ExportFile file = ReadExportFile(bytes);
+  EXPECT_EQ(file.bytesLeft, 0u);
+  EXPECT_EQ(file.baseName, L"quadrilatere");
+  EXPECT_EQ(file.parts.size(), 4u);
+  EXPECT_EQ(file.links.size(), 4u);
+  EXPECT_EQ(file.gravity, (std::array<double, 3>{0.0, -9.81, 0.0}));
   fs::remove_all(folder);
 }
 

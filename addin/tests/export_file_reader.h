@@ -10,6 +10,9 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -160,6 +163,13 @@ inline void Skip(CArchive& ar, int doubles)
   for (int i = 0; i < doubles; ++i) ar >> ignored;
 }
 }  // namespace export_reader_detail
+
+/// A file's bytes (none when it cannot be read).
+inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 /// Reads the file's bytes by the layout; the archive's exception when it is shorter.
 inline ExportFile ReadExportFile(const std::vector<std::uint8_t>& bytes)

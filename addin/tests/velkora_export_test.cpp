@@ -29,12 +29,6 @@ namespace {
 const std::string kLibrary = TORVIK_BINARY_DIR "/lib/libtorvik.so";
 constexpr std::int64_t kFixedTime = 1293112800;  // 23/12/2010 14:00 UTC
 
-std::vector<std::uint8_t> ReadBytes(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A curve of the collection as the curve objects will give it.
 class FakeCurve : public CTvkObject, public IExportedCurve {
  public:
