@@ -3,8 +3,9 @@
 
 #include "addin/host/auto_updater.h"
 #include "platform/ui/message_service.h"
+#include "shared/controls/buttonst.h"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -17,10 +18,10 @@ constexpr int kBitCount = static_cast<int>(sizeof(void*) * 8);
 
 }  // namespace
 
-CDlgAbout::CDlgAbout(QWidget* parent, int cadRevision) : QDialog(parent), m_nRevision(cadRevision)
+CDlgAbout::CDlgAbout(QWidget* parent, int cadRevision) : CHelpDialog(kTemplate, parent), m_nRevision(cadRevision)
 {
-  setObjectName("CDlgAbout");
-  setWindowTitle(QString::fromUtf8("A propos de Torvik"));
+  m_strCaption = L"A propos de Torvik";
+  setWindowTitle(QString::fromStdWString(m_strCaption));
   auto* layout = new QVBoxLayout(this);
   auto* banner = new QLabel(QString::fromUtf8("Torvik v13.0"), this);
   banner->setObjectName("1180");
@@ -34,16 +35,25 @@ CDlgAbout::CDlgAbout(QWidget* parent, int cadRevision) : QDialog(parent), m_nRev
   version->setObjectName("1207");
   version->setAlignment(Qt::AlignCenter);
   layout->addWidget(version);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName("IDOK");
+  // The update check beside OK; both reach OnCommand, OK dressed by the base.
+  auto* buttons = new QHBoxLayout;
   if (m_nRevision >= kFirstUpdatedRevision) {
-    m_checkUpdates = buttons->addButton(QString::fromUtf8("Vérifier les mises à jour..."), QDialogButtonBox::ActionRole);
-    m_checkUpdates->setObjectName(QString::number(kIdCheckUpdates));
+    m_checkUpdates = AddButton(kIdCheckUpdates, QString::fromUtf8("Vérifier les mises à jour..."));
     m_checkUpdates->setAutoDefault(false);
-    connect(m_checkUpdates, &QPushButton::clicked, this, [this] { OnCheckUpdates(); });
+    buttons->addWidget(m_checkUpdates);
   }
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  layout->addWidget(buttons);
+  buttons->addStretch(1);
+  QPushButton* ok = AddButton(kIdOk, QStringLiteral("OK"));
+  ok->setDefault(true);
+  buttons->addWidget(ok);
+  layout->addLayout(buttons);
+}
+
+bool CDlgAbout::OnCommand(int id)
+{
+  if (id != kIdCheckUpdates) return CHelpDialog::OnCommand(id);
+  OnCheckUpdates();
+  return true;
 }
 
 std::wstring CDlgAbout::VersionLine()

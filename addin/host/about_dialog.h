@@ -1,7 +1,7 @@
 // The add-in's About dialog.
 #pragma once
 
-#include <QDialog>
+#include "addin/ui/help_dialog.h"
 
 #include <string>
 
@@ -10,10 +10,11 @@ class QPushButton;
 namespace torvik_10102006 {
 
 /// "A propos de Torvik": the product's title, its version line, "Vérifier les mises à jour..."
-/// (1623, with a CAD program of major revision 20 or later) and OK (object name
-/// "CDlgAbout"; the version line is "1207").
-class CDlgAbout : public QDialog {
+/// (1623, with a CAD program of major revision 20 or later) and OK 1 (template 17765, the
+/// version line 1207).
+class CDlgAbout : public CHelpDialog {
  public:
+  enum : int { kTemplate = 17765 };
   /// The add-in's version as the version line shows it.
   static constexpr const char* kProductVersion = "13.0";
   /// The version of the add-in's file, compared with the update site's.
@@ -35,6 +36,8 @@ class CDlgAbout : public QDialog {
   /// setting (or the maker's); "Votre version de Torvik est à jour." when nothing newer is
   /// there. The button waits while the check runs. Returns the check's result.
   int OnCheckUpdates();
+  /// 1623: the update check; the others as the base handles them (OK ends the box).
+  bool OnCommand(int id) override;
 
  private:
   int m_nRevision;

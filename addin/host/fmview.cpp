@@ -6,7 +6,7 @@
 #include "addin/model/casestudy.h"
 #include "addin/cad/cad_context.h"
 #include "addin/host/fmview_widget.h"
-#include "addin/host/host_dialogs.h"
+#include "addin/host/dialog_service.h"
 #include "addin/host/tree_nodes.h"
 #include "addin/host/vorta_graph.h"
 #include "addin/cad/model_doc_data.h"
@@ -18,6 +18,8 @@
 #include "addin/services/open_dialog.h"
 #include "addin/host/utility.h"
 #include "addin/ui/consult_result.h"
+#include "addin/ui/dlg_delete.h"
+#include "addin/ui/modeless_sheet.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
 
@@ -71,7 +73,8 @@ CFMView::CFMView(std::shared_ptr<tvk::cad::ModelDoc> document, std::shared_ptr<t
     : m_document(std::move(document)), m_tab(std::move(tab)), m_assembly(m_document)
 {
   m_context.notifier = this;
-  m_context.dialogs = HostDialogs();  // the dialogs not built yet answer with a message
+  m_dialogs = std::make_unique<CTabDialogs>([this]() -> QWidget* { return Widget(); });
+  m_context.dialogs = m_dialogs.get();
   m_context.assembly = &m_assembly;
   m_context.document = m_document;
   if (m_document) m_context.documentFolder = DocumentFolder(*m_document);
@@ -335,9 +338,16 @@ bool CFMView::DeleteObjects(const std::vector<CTvkObject*>& objects)
   std::copy_if(objects.begin(), objects.end(), std::back_inserter(deletable), IsDeletable);
   if (deletable.empty() || m_context.mechanism == nullptr) return false;
   ModelContextScope scope(m_context);
-  CDeleteConfirmation confirmation(*m_context.mechanism);
-  confirmation.SetObjects(deletable);
-  const int result = confirmation.Run([this](const CDeleteConfirmation& c) { return AskDelete(c); });
+  int result = CDeleteConfirmation::kResultCancel;
+  if (!m_askDelete && Widget() != nullptr) {
+    CDlgDelete dialog(*m_context.mechanism, Widget());
+    dialog.SetObjects(deletable);
+    result = dialog.DoModal();
+  } else {
+    CDeleteConfirmation confirmation(*m_context.mechanism);
+    confirmation.SetObjects(deletable);
+    result = confirmation.Run([this](const CDeleteConfirmation& c) { return AskDelete(c); });
+  }
   m_selection.clear();
   RunPosted();
   RebuildTree();
@@ -418,7 +428,9 @@ void CFMView::PostParam(std::uint32_t code, std::intptr_t param)
 void CFMView::SendToOpenDialog(std::uint32_t code)
 {
   m_dialogNotices.push_back(code);
-  if (auto* dialog = dynamic_cast<CHelpDialog*>(COpenDialog::Get())) dialog->OnTreeCommand(code, m_selection);
+  QWidget* open = COpenDialog::Get();
+  if (auto* dialog = dynamic_cast<CHelpDialog*>(open)) dialog->OnTreeCommand(code, m_selection);
+  if (auto* sheet = dynamic_cast<CModelessSheet*>(open)) sheet->OnTreeCommand(code, m_selection);
   // The calculation window is the open dialog while its bridge shows it.
   if (CTvkVorta* bridge = m_context.mechanism ? m_context.mechanism->GetBridge() : nullptr) bridge->SendToWindow(code);
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "addin/cad/document_assembly.h"
-#include "addin/host/delete_confirmation.h"
+#include "addin/ui/delete_confirmation.h"
 #include "addin/services/model_context.h"
 #include "addin/host/studylist.h"
 
@@ -26,6 +26,7 @@ namespace torvik_10102006 {
 
 class CMechanism;
 class CMenuModel;
+class CTabDialogs;
 class CTreeDispatcher;
 class CTvkTreeWidget;
 struct CTreeNodes;
@@ -120,8 +121,9 @@ class CFMView : public ITreeNotifier {
   /// dispatcher's second table; FALSE when nothing is selected. Nothing escapes: a failure
   /// is shown as a message.
   BOOL OnTreeCommand(std::uint32_t id);
-  /// The delete confirmation's answer source (the dialog's buttons). Unless set, each object
-  /// in turn is asked about in a message box: Yes, No or Cancel.
+  /// The delete confirmation's answer source, for tests. Unless set, the "Confirmer effacer"
+  /// dialog asks over the tree window (without a window, each object in turn is asked about
+  /// in a message box: Yes, No or Cancel).
   using DeleteAsker = std::function<int(const CDeleteConfirmation&)>;
   void SetDeleteAsker(DeleteAsker ask) { m_askDelete = std::move(ask); }
   /// The tree has the keyboard focus (the CAD deletion then deletes the tree's objects).
@@ -212,6 +214,7 @@ class CFMView : public ITreeNotifier {
   void* m_graphFrame = nullptr;
   std::unique_ptr<CGraphRecords> m_graphRecords;
   std::unique_ptr<CTreeDispatcher> m_dispatcher;
+  std::unique_ptr<CTabDialogs> m_dialogs;
 };
 
 }  // namespace torvik_10102006

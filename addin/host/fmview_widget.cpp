@@ -11,7 +11,6 @@
 #include "platform/settings/settings.h"
 
 #include <QColor>
-#include <QColorDialog>
 #include <QFont>
 #include <QHelpEvent>
 #include <QIcon>
@@ -31,13 +30,9 @@
 
 namespace torvik_10102006 {
 
-const wchar_t* const CTvkTreeWidget::kOptionsKey = L"Software\\Brano\\Torvik SolidWorks\\Options";
-const wchar_t* const CTvkTreeWidget::kBackgroundValue = L"couleur du fond de l'arbre";
 const wchar_t* const CTvkTreeWidget::kHomeKey = L"Software\\Brano\\Torvik SolidWorks\\v13\\Home";
 
 namespace {
-
-constexpr int kObjectRole = Qt::UserRole + 1;
 
 QString ToQString(const std::wstring& text)
 {
@@ -48,12 +43,6 @@ QColor FromColorRef(std::uint32_t colour)
 {
   return QColor(static_cast<int>(colour & 0xFFu), static_cast<int>((colour >> 8) & 0xFFu),
                 static_cast<int>((colour >> 16) & 0xFFu));
-}
-
-std::uint32_t ToColorRef(const QColor& colour)
-{
-  return static_cast<std::uint32_t>(colour.red()) | (static_cast<std::uint32_t>(colour.green()) << 8) |
-         (static_cast<std::uint32_t>(colour.blue()) << 16);
 }
 
 // The tree's pictures: the icon manager's image list.
@@ -127,17 +116,10 @@ void AddMenuItems(QMenu& menu, const std::vector<CMenuItem>& items, CFMView& vie
 
 }  // namespace
 
-CTvkTreeWidget::CTvkTreeWidget(CFMView& view, QWidget* parent) : QTreeWidget(parent), m_view(view)
+CTvkTreeWidget::CTvkTreeWidget(CFMView& view, QWidget* parent) : CRichTreeCtrl(parent), m_view(view)
 {
   setObjectName("CTvkTreeCtrl");
-  setHeaderHidden(true);
-  setSelectionMode(QAbstractItemView::ExtendedSelection);
-  setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
   setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
-  connect(this, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) { OnItemChanged(item); });
-  connect(this, &QTreeWidget::itemDoubleClicked, this,
-          [this](QTreeWidgetItem* item, int) { OnItemDoubleClicked(item); });
   connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { OpenContextMenu(at); });
   std::uint32_t background = kDefaultBackground;
   auto stored = tvk::settings::GetBinary(tvk::settings::Scope::User, kOptionsKey, kBackgroundValue);
@@ -145,18 +127,18 @@ CTvkTreeWidget::CTvkTreeWidget(CFMView& view, QWidget* parent) : QTreeWidget(par
     background = static_cast<std::uint32_t>((*stored)[0]) | (static_cast<std::uint32_t>((*stored)[1]) << 8) |
                  (static_cast<std::uint32_t>((*stored)[2]) << 16) | (static_cast<std::uint32_t>((*stored)[3]) << 24);
   }
-  SetBackgroundColour(background);
+  SetBkColor(background);
 }
 
 CTvkObject* CTvkTreeWidget::ObjectOf(const QTreeWidgetItem* item)
 {
-  return item ? static_cast<CTvkObject*>(item->data(0, kObjectRole).value<void*>()) : nullptr;
+  return static_cast<CTvkObject*>(GetItemData(item));
 }
 
 void CTvkTreeWidget::ShowItems(const std::vector<CTreeItem>& items)
 {
   m_filling = true;
-  clear();
+  DeleteAllItems();
   AddItems(nullptr, items);
   m_filling = false;
 }
@@ -166,16 +148,10 @@ void CTvkTreeWidget::AddItems(QTreeWidgetItem* parent, const std::vector<CTreeIt
   for (const CTreeItem& source : items) {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
     item->setText(0, ToQString(source.text));
-    item->setData(0, kObjectRole, QVariant::fromValue(static_cast<void*>(source.object)));
-    QFont font = item->font(0);
-    font.setBold(source.bold);
-    item->setFont(0, font);
-    if (source.colour != CTreeItem::kNoColour) item->setForeground(0, FromColorRef(source.colour));
+    SetItemData(item, source.object);
+    SetItemBold(item, source.bold);
+    if (source.colour != CTreeItem::kNoColour) SetItemColor(item, source.colour);
     if (source.image >= 0) item->setIcon(0, ItemIcon(source.image, source.overlay));
-    if (source.object != nullptr && source.object->CanRename()) item->setFlags(item->flags() | Qt::ItemIsEditable);
-    if (source.object != nullptr && dynamic_cast<CCaseStudy*>(source.object) != nullptr) {
-      item->setFlags(item->flags() | Qt::ItemIsEditable);
-    }
     AddItems(item, source.children);
     item->setExpanded(source.expanded);
   }
@@ -183,46 +159,47 @@ void CTvkTreeWidget::AddItems(QTreeWidgetItem* parent, const std::vector<CTreeIt
 
 void CTvkTreeWidget::ShowSelection(const std::vector<CTvkObject*>& objects)
 {
-  m_filling = true;
-  clearSelection();
-  for (QTreeWidgetItemIterator it(this); *it; ++it) {
-    for (CTvkObject* object : objects) {
-      if (ObjectOf(*it) == object) (*it)->setSelected(true);
-    }
+  ClearSelection();
+  for (CTvkObject* object : objects) {
+    if (object != nullptr) AddToSelection(FindItem(object));
   }
-  m_filling = false;
 }
 
-void CTvkTreeWidget::OnSelectionChanged()
+bool CTvkTreeWidget::OnSelectionChanged()
 {
-  if (m_filling) return;
   std::vector<CTvkObject*> objects;
-  for (QTreeWidgetItem* item : selectedItems()) {
+  for (QTreeWidgetItem* item : GetSelectionInOrder()) {
     if (CTvkObject* object = ObjectOf(item)) objects.push_back(object);
   }
   m_view.SelectObjects(objects);
+  return true;
 }
 
-void CTvkTreeWidget::OnItemChanged(QTreeWidgetItem* item)
+int CTvkTreeWidget::CanEditLabel(QTreeWidgetItem* item)
 {
-  if (m_filling) return;
   CTvkObject* object = ObjectOf(item);
-  const std::wstring text = item->text(0).toStdWString();
-  // After the edit has ended: accepted or not, the tree shows the model's labels again (a
-  // refused name goes back).
-  QMetaObject::invokeMethod(
-      this,
-      [this, object, text] {
-        if (!m_view.RenameObject(object, text)) m_view.RebuildTree();
-      },
-      Qt::QueuedConnection);
+  return object != nullptr && (object->CanRename() || dynamic_cast<CCaseStudy*>(object) != nullptr) ? 1 : 0;
 }
 
-void CTvkTreeWidget::OnItemDoubleClicked(QTreeWidgetItem* item)
+bool CTvkTreeWidget::ValidateLabelEdit(QTreeWidgetItem* item, const QString& text)
 {
-  if (item == nullptr || item->parent() != nullptr || dynamic_cast<CCaseStudy*>(ObjectOf(item)) == nullptr) return;
+  // Accepted or not, the tree shows the model's labels again (a refused name goes back).
+  if (m_view.RenameObject(ObjectOf(item), text.toStdWString())) return true;
+  m_view.RebuildTree();
+  return false;
+}
+
+bool CTvkTreeWidget::DeleteSelectedItems() { return m_view.DeleteSelectedItems(); }
+
+bool CTvkTreeWidget::OnItemDoubleClick(QTreeWidgetItem* item)
+{
+  if (item->parent() != nullptr || dynamic_cast<CCaseStudy*>(ObjectOf(item)) == nullptr) {
+    return CRichTreeCtrl::OnItemDoubleClick(item);
+  }
+  // A study's root: that study becomes the current one, once the click is over.
   const int index = indexOfTopLevelItem(item);
   QMetaObject::invokeMethod(this, [this, index] { m_view.SwitchStudy(index); }, Qt::QueuedConnection);
+  return true;
 }
 
 QMenu* CTvkTreeWidget::CreateMenu(const CMenuModel& model)
@@ -241,49 +218,19 @@ QMenu* CTvkTreeWidget::OpenContextMenu(const QPoint& position)
   std::unique_ptr<CMenuModel> model;
   if (item != nullptr) {
     // The item alone is the selection, and the tab hears of it once.
-    m_filling = true;
-    clearSelection();
-    m_filling = false;
-    item->setSelected(true);
+    ClearSelection();
+    AddToSelection(item);
     setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    OnSelectionChanged();
     model = m_view.ContextMenuFor(ObjectOf(item));
   } else {
-    m_filling = true;
-    clearSelection();
-    m_filling = false;
+    ClearSelection();
     model = CFMView::BackgroundMenu();
   }
   if (!model) return nullptr;
   QMenu* menu = CreateMenu(*model);
   menu->popup(viewport()->mapToGlobal(position));
   return menu;
-}
-
-void CTvkTreeWidget::SetBackgroundColour(std::uint32_t colour)
-{
-  m_background = colour;
-  QPalette colours = palette();
-  colours.setColor(QPalette::Base, FromColorRef(colour));
-  setPalette(colours);
-  viewport()->update();
-}
-
-void CTvkTreeWidget::ChooseBackgroundColour()
-{
-  auto* dialog = new QColorDialog(FromColorRef(m_background), this);
-  dialog->setObjectName("CColorDialog");
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  connect(dialog, &QColorDialog::colorSelected, this, [this](const QColor& chosen) {
-    const std::uint32_t colour = ToColorRef(chosen);
-    SetBackgroundColour(colour);
-    // Kept only where the options are already kept.
-    if (tvk::settings::KeyExists(tvk::settings::Scope::User, kOptionsKey)) {
-      tvk::settings::SetBinary(tvk::settings::Scope::User, kOptionsKey, kBackgroundValue,
-                               {static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(colour >> 8),
-                                static_cast<std::uint8_t>(colour >> 16), static_cast<std::uint8_t>(colour >> 24)});
-    }
-  });
-  dialog->open();
 }
 
 bool CTvkTreeWidget::viewportEvent(QEvent* event)
@@ -298,7 +245,7 @@ bool CTvkTreeWidget::viewportEvent(QEvent* event)
     }
     return true;
   }
-  return QTreeWidget::viewportEvent(event);
+  return CRichTreeCtrl::viewportEvent(event);
 }
 
 void CTvkTreeWidget::ShowHelp()
@@ -316,23 +263,19 @@ void CTvkTreeWidget::keyPressEvent(QKeyEvent* event)
     ShowHelp();
     return;
   }
-  if (event->key() == Qt::Key_Delete && state() != QAbstractItemView::EditingState) {
-    m_view.DeleteSelectedItems();
-    return;
-  }
-  QTreeWidget::keyPressEvent(event);
+  CRichTreeCtrl::keyPressEvent(event);
 }
 
 void CTvkTreeWidget::focusInEvent(QFocusEvent* event)
 {
   m_view.SetFocus(true);
-  QTreeWidget::focusInEvent(event);
+  CRichTreeCtrl::focusInEvent(event);
 }
 
 void CTvkTreeWidget::focusOutEvent(QFocusEvent* event)
 {
   m_view.SetFocus(false);
-  QTreeWidget::focusOutEvent(event);
+  CRichTreeCtrl::focusOutEvent(event);
 }
 
 }  // namespace torvik_10102006

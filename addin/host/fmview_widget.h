@@ -1,9 +1,9 @@
-// The mechanism tree shown in the tab window the CAD program gives: a Qt tree over the
-// tab's items, with multi-selection, label editing, the Delete key, study switching,
-// context menus, comment tooltips and a background colour of the user's choice.
+// The mechanism tree shown in the tab window the CAD program gives: the rich tree over the
+// tab's items, whose selection in picking order, label edits, Delete key and double clicks
+// go to the tab, with study switching, context menus and comment tooltips.
 #pragma once
 
-#include <QTreeWidget>
+#include "addin/ui/controls/rich_tree.h"
 
 #include <cstdint>
 #include <vector>
@@ -18,12 +18,9 @@ class CTvkObject;
 struct CTreeItem;
 
 /// The tree control of one tab (object name "CTvkTreeCtrl"). It shows the tab's items and
-/// hands every user action back to the tab.
-class CTvkTreeWidget : public QTreeWidget {
+/// hands every user action back to the tab through the rich tree's hooks.
+class CTvkTreeWidget : public CRichTreeCtrl {
  public:
-  /// The settings key and value of the background colour (a COLORREF of 4 bytes).
-  static const wchar_t* const kOptionsKey;
-  static const wchar_t* const kBackgroundValue;
   /// The background used while none is stored (COLORREF 0x00bbggrr).
   static constexpr std::uint32_t kDefaultBackground = 12303518;
 
@@ -31,7 +28,7 @@ class CTvkTreeWidget : public QTreeWidget {
 
   /// Shows the items again (the current study's root bold and expanded).
   void ShowItems(const std::vector<CTreeItem>& items);
-  /// Selects the items of these objects, in order, without telling the tab.
+  /// Selects the items of these objects, in this picking order, without telling the tab.
   void ShowSelection(const std::vector<CTvkObject*>& objects);
 
   /// A menu model as a Qt menu owned by the tree: the menu named after the model's
@@ -42,11 +39,8 @@ class CTvkTreeWidget : public QTreeWidget {
   /// and its object's menu opens; elsewhere the selection empties (the tab is not told) and
   /// the tree's own menu opens. The menu shown, or null.
   QMenu* OpenContextMenu(const QPoint& position);
-  /// The colour dialog of the background; the colour chosen is shown and kept.
-  void ChooseBackgroundColour();
   /// The background colour now (COLORREF).
-  std::uint32_t BackgroundColour() const { return m_background; }
-  void SetBackgroundColour(std::uint32_t colour);
+  std::uint32_t BackgroundColour() const { return GetBkColor(); }
   /// The tree's help topic ("hlp_arbre_torvik" of "generale.hlp" in the program folder);
   /// also on F1.
   static void ShowHelp();
@@ -54,6 +48,13 @@ class CTvkTreeWidget : public QTreeWidget {
   static const wchar_t* const kHomeKey;
 
  protected:
+  // The rich tree's hooks.
+  bool DeleteSelectedItems() override;
+  bool OnItemDoubleClick(QTreeWidgetItem* item) override;
+  bool OnSelectionChanged() override;
+  bool ValidateLabelEdit(QTreeWidgetItem* item, const QString& text) override;
+  int CanEditLabel(QTreeWidgetItem* item) override;
+
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -61,14 +62,9 @@ class CTvkTreeWidget : public QTreeWidget {
 
  private:
   void AddItems(QTreeWidgetItem* parent, const std::vector<CTreeItem>& items);
-  void OnSelectionChanged();
-  void OnItemChanged(QTreeWidgetItem* item);
-  void OnItemDoubleClicked(QTreeWidgetItem* item);
   static CTvkObject* ObjectOf(const QTreeWidgetItem* item);
 
   CFMView& m_view;
-  bool m_filling = false;
-  std::uint32_t m_background = kDefaultBackground;
 };
 
 }  // namespace torvik_10102006

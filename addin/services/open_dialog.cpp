@@ -1,6 +1,8 @@
 // The add-in's open dialog and the rule it is registered with.
 #include "addin/services/open_dialog.h"
 
+#include "addin/services/model_context.h"
+
 namespace torvik_10102006 {
 
 namespace {
@@ -35,5 +37,24 @@ IOpenDialogRule* COpenDialog::SetRule(IOpenDialogRule* rule)
 }
 
 IOpenDialogRule* COpenDialog::GetRule() { return g_rule; }
+
+void COpenDialogRegistration::Register(QWidget* window)
+{
+  Release();
+  m_window = window;
+  m_previousWindow = COpenDialog::Set(window);
+  // The context of the tab that opened the window, which outlives the command.
+  m_context = &CurrentModelContext();
+  m_previousFlag = m_context->dialogOpen;
+  m_context->dialogOpen = true;
+}
+
+void COpenDialogRegistration::Release()
+{
+  if (m_window == nullptr) return;
+  if (COpenDialog::Get() == m_window) COpenDialog::Set(m_previousWindow);
+  m_context->dialogOpen = m_previousFlag;
+  m_window = nullptr;
+}
 
 }  // namespace torvik_10102006

@@ -31,4 +31,30 @@ class COpenDialog {
   static IOpenDialogRule* GetRule();
 };
 
+struct ModelContext;
+
+/// A window's registration as the open dialog while it lives: the add-in's open dialog (the
+/// parent of the windows it opens) and the flag of the model context in force, with which
+/// every command reports itself unavailable. `Release` (or the destructor) gives back what
+/// was there before.
+class COpenDialogRegistration {
+ public:
+  COpenDialogRegistration() = default;
+  ~COpenDialogRegistration() { Release(); }
+  COpenDialogRegistration(const COpenDialogRegistration&) = delete;
+  COpenDialogRegistration& operator=(const COpenDialogRegistration&) = delete;
+
+  /// Registers the window (a registration held already is released first).
+  void Register(QWidget* window);
+  /// Ends the registration; nothing when none is held.
+  void Release();
+  bool IsRegistered() const { return m_window != nullptr; }
+
+ private:
+  QWidget* m_window = nullptr;
+  QWidget* m_previousWindow = nullptr;
+  ModelContext* m_context = nullptr;
+  bool m_previousFlag = false;
+};
+
 }  // namespace torvik_10102006

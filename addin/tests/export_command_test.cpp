@@ -9,6 +9,7 @@
 #include "addin/ui/modal_runner.h"
 #include "export_dialog_support.h"
 #include "export_file_reader.h"
+#include "platform/cad/memory_model.h"
 #include "platform/cad/testing/addin_harness.h"
 #include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
@@ -21,6 +22,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace fs = std::filesystem;
 using namespace torvik_10102006;
@@ -39,7 +41,15 @@ TEST(ExportCommand, TheMechanismsCommandOpensTheDialogAndWritesTheFile)
   const fs::path target = folder / "sortie" / "quadrilatere.tdf";
   fs::create_directories(target.parent_path());
   {
-    tvk::cad::testing::AddinHarness harness(tvk::cad::CreateApplication());
+    // The tab is a window, as in the CAD program: the dialogs open over it.
+    const std::shared_ptr<tvk::cad::Application> application = tvk::cad::CreateApplication();
+    std::unique_ptr<QWidget> tab;
+    tvk::cad::SetTabWindowFactory(application, [&tab](const std::shared_ptr<tvk::cad::ModelDoc>&, const std::string&) {
+      tab = std::make_unique<QWidget>();
+      tab->show();
+      return static_cast<void*>(tab.get());
+    });
+    tvk::cad::testing::AddinHarness harness(application);
     std::string error;
     ASSERT_TRUE(harness.Load(TORVIK_BINARY_DIR "/lib/libtorvik.so", &error)) << error;
     ASSERT_TRUE(harness.User().Open(assembly.string(), &error)) << error;
@@ -76,6 +86,7 @@ TEST(ExportCommand, TheMechanismsCommandOpensTheDialogAndWritesTheFile)
     EXPECT_EQ(proposed, (folder / "quadrilatere.tdf").wstring());
     EXPECT_TRUE(harness.Messages().Messages().empty());
     harness.Unload();
+    tvk::cad::SetTabWindowFactory(application, nullptr);
   }
   EXPECT_EQ(CVelkoraExport::ReadQuality(), 37);
   const std::vector<std::uint8_t> bytes = ReadBytes(target);

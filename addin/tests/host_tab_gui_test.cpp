@@ -5,7 +5,7 @@
 #include "addin/bridge/analyze_condition.h"
 #include "addin/cad/cad_context.h"
 #include "addin/cad/model_doc_data.h"
-#include "addin/host/delete_confirmation.h"
+#include "addin/ui/delete_confirmation.h"
 #include "addin/host/pending_dialogs.h"
 #include "addin/host/transparency.h"
 #include "addin/host/fmview_widget.h"

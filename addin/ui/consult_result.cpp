@@ -129,11 +129,7 @@ CConsultResult::CConsultResult(QWidget* parent)
   });
 
   // The open dialog while it lives.
-  m_previousOpen = COpenDialog::Set(this);
-  // Registered in the context of the tab that opened it, which outlives the command.
-  m_pContext = &CurrentModelContext();
-  m_previousDialogOpen = m_pContext->dialogOpen;
-  m_pContext->dialogOpen = true;
+  m_registration.Register(this);
 
   m_rotation->setChecked(m_nRotation == 1);
   m_translation->setChecked(m_nRotation != 1);
@@ -144,11 +140,7 @@ CConsultResult::CConsultResult(QWidget* parent)
   SelectPage(0, 0);
 }
 
-CConsultResult::~CConsultResult()
-{
-  COpenDialog::Set(m_previousOpen);
-  m_pContext->dialogOpen = m_previousDialogOpen;
-}
+CConsultResult::~CConsultResult() = default;
 
 int CConsultResult::StudyKind() const { return m_pMechanism != nullptr ? m_pMechanism->GetResultStudyKind() : 0; }
 

@@ -2,6 +2,7 @@
 // relative to a reference part, shown as curves of the components ticked.
 #pragma once
 
+#include "addin/services/open_dialog.h"
 #include "addin/ui/help_dialog.h"
 
 #include <string>
@@ -99,9 +100,7 @@ class CConsultResult : public CHelpDialog {
   int m_nPage = -1;
   std::wstring m_pageNames[4];
   int m_pageQuantities[4] = {1077, 1077, 1077, 1077};
-  QWidget* m_previousOpen = nullptr;
-  bool m_previousDialogOpen = false;
-  ModelContext* m_pContext = nullptr;
+  COpenDialogRegistration m_registration;
   int m_nActiveEdit = kObjectEdit;
   ISimpleCurveDefinition* m_pCurve = nullptr;
   bool m_bEditMode = false;

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -107,9 +106,13 @@ CExportVKDlg::CExportVKDlg(QWidget* parent) : CHelpDialog(kTemplate, parent)
   qualityRow->addWidget(m_qualitySpin);
   qualityRow->addStretch(1);
 
-  m_export = IconButton(kIdExport, "Exporter", QStyle::SP_DialogSaveButton);
+  // "Exporter" and "Annuler": the base gives them the OK and Cancel icons and the hand cursor
+  // at initialisation; their clicks reach OnCommand.
+  m_export = AddButton(kIdExport, QString::fromUtf8("Exporter"));
+  m_export->DrawBorder(true);
   m_export->setDefault(true);
-  m_cancel = IconButton(kIdCancel, "Annuler", QStyle::SP_DialogCancelButton);
+  m_cancel = AddButton(kIdCancel, QString::fromUtf8("Annuler"));
+  m_cancel->DrawBorder(true);
   m_cancel->setAutoDefault(false);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -121,23 +124,19 @@ CExportVKDlg::CExportVKDlg(QWidget* parent) : CHelpDialog(kTemplate, parent)
   layout->addWidget(qualityGroup);
   layout->addLayout(buttons);
 
-  connect(browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
-  connect(m_export, &QPushButton::clicked, this, [this] { OnExport(); });
-  connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(browse, &QPushButton::clicked, this, [this] { OnCommand(kIdBrowse); });
   SetQuality(m_nQuality);
 }
 
 CExportVKDlg::~CExportVKDlg() = default;
 
-CButtonST* CExportVKDlg::IconButton(int id, const char* text, int icon)
+bool CExportVKDlg::OnCommand(int id)
 {
-  auto* button = new CButtonST(this);
-  button->setObjectName(QString::number(id));
-  button->setText(QString::fromUtf8(text));
-  button->SetIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
-  button->SetBtnCursor();
-  button->DrawBorder(true);
-  return button;
+  switch (id) {
+    case kIdBrowse: OnBrowse(); return true;
+    case kIdExport: OnExport(); return true;
+    default: return CHelpDialog::OnCommand(id);
+  }
 }
 
 void CExportVKDlg::SetPath(const std::wstring& path)

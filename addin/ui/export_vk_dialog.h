@@ -56,10 +56,10 @@ class CExportVKDlg : public CHelpDialog {
   /// "Exporter": nothing with an empty path; otherwise the quality becomes the control's
   /// value truncated to an integer and the dialog ends with 1.
   void OnExport();
+  /// 1000 "...", 1 "Exporter"; the others as the base handles them (2 cancels).
+  bool OnCommand(int id) override;
 
  private:
-  /// A bordered icon button with the hand cursor; the icon is one of the style's.
-  CButtonST* IconButton(int id, const char* text, int icon);
 
   std::wstring m_strPath;
   int m_nQuality = 100;

@@ -1,12 +1,36 @@
-// The add-in's dialog base.
+// The add-in's dialog base: its standard icon buttons, item helpers and help command.
 #include "addin/ui/help_dialog.h"
 
+#include "addin/ui/dialog_icons.h"
+#include "shared/controls/buttonst.h"
 #include "shared/utility/utility.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace torvik_10102006 {
+
+const wchar_t* const CHelpDialog::kAutoTooltip = L"Animation";
+
+namespace {
+
+// The standard buttons and their icons: normal, pressed, disabled (0: none).
+struct StandardButton {
+  int id;
+  int icons[3];
+};
+constexpr StandardButton kStandardButtons[] = {
+    {CHelpDialog::kIdOk, {kIconOk, 0, 0}},
+    {CHelpDialog::kIdCancel, {kIconCancel, 0, 0}},
+    {CHelpDialog::kIdHelp, {kIconHelp, 0, 0}},
+    {CHelpDialog::kIdPrint, {kIconPrint, 0, 0}},
+    {CHelpDialog::kIdSave, {kIconSave, 0, 0}},
+    {CHelpDialog::kIdConsult, {kIconConsult, kIconConsult, kIconConsultDisabled}},
+    {CHelpDialog::kIdAuto, {kIconAnimation, kIconAnimation, kIconAnimationDisabled}},
+};
+
+}  // namespace
 
 CHelpDialog::CHelpDialog(int templateId, QWidget* parent) : QDialog(parent), m_nTemplate(templateId)
 {
@@ -14,6 +38,23 @@ CHelpDialog::CHelpDialog(int templateId, QWidget* parent) : QDialog(parent), m_n
 }
 
 CHelpDialog::~CHelpDialog() = default;
+
+CButtonST* CHelpDialog::AddButton(int id, const QString& text)
+{
+  auto* button = new CButtonST(this);
+  button->setObjectName(QString::number(id));
+  button->setText(text);
+  connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+  return button;
+}
+
+QPushButton* CHelpDialog::GetStandardButton(int id) const
+{
+  for (const auto& [standard, button] : m_standardButtons) {
+    if (standard == id) return button;
+  }
+  return nullptr;
+}
 
 QWidget* CHelpDialog::Item(int id) const { return findChild<QWidget*>(QString::number(id)); }
 
@@ -53,11 +94,13 @@ bool CHelpDialog::OnCommandHelp()
 
 bool CHelpDialog::OnCommand(int id)
 {
-  if (id == kIdHelp) {
-    OnHelp();
-    return true;
+  switch (id) {
+    case kIdOk: accept(); return true;
+    case kIdCancel: reject(); return true;
+    case kIdHelp:
+    case kIdCommandHelp: OnHelp(); return true;
+    default: return false;
   }
-  return false;
 }
 
 void CHelpDialog::OnTreeCommand(std::uint32_t, const std::vector<CTvkObject*>&) {}
@@ -66,9 +109,41 @@ void CHelpDialog::DrawOverlay() {}
 
 void CHelpDialog::BuildOverlay() {}
 
-void CHelpDialog::showEvent(QShowEvent* event)
+bool CHelpDialog::OnInitDialog()
 {
   if (!m_strCaption.empty()) setWindowTitle(QString::fromStdWString(m_strCaption));
+  DressStandardButtons();
+  return true;
+}
+
+void CHelpDialog::DressStandardButtons()
+{
+  m_standardButtons.clear();
+  for (const StandardButton& standard : kStandardButtons) {
+    auto* button = findChild<QPushButton*>(QString::number(standard.id));
+    if (button == nullptr) continue;
+    const QIcon normal = DialogIcon(standard.icons[0]);
+    if (auto* icon = dynamic_cast<CButtonST*>(button)) {
+      icon->SetIcon(normal, DialogIcon(standard.icons[1]), DialogIcon(standard.icons[2]));
+      icon->SetBtnCursor(Qt::PointingHandCursor);
+    } else {
+      button->setIcon(normal);
+      button->setCursor(Qt::PointingHandCursor);
+    }
+    if (standard.id == kIdAuto) {
+      button->setText(QString());
+      button->setToolTip(QString::fromWCharArray(kAutoTooltip));
+    }
+    m_standardButtons.emplace_back(standard.id, button);
+  }
+}
+
+void CHelpDialog::showEvent(QShowEvent* event)
+{
+  if (!m_initialised) {
+    m_initialised = true;
+    OnInitDialog();
+  }
   QDialog::showEvent(event);
 }
 

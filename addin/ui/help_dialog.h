@@ -1,7 +1,8 @@
 // The base of the add-in's dialogs: a caption and a help topic that a derived dialog fills
-// in, helpers on its items (found by identifier), the help command through the platform's
-// help service, the commands of the mechanism tree sent to the open dialog, and the hooks
-// through which an open dialog draws its own shapes into the CAD view.
+// in, the standard buttons dressed as icon buttons with the hand cursor, helpers on its items
+// (found by identifier), the help command through the platform's help service, the commands
+// of the mechanism tree sent to the open dialog, and the hooks through which an open dialog
+// draws its own shapes into the CAD view.
 #pragma once
 
 #include <QDialog>
@@ -10,20 +11,50 @@
 #include <string>
 #include <vector>
 
+class CButtonST;
+class QPushButton;
+
 namespace torvik_10102006 {
 
 class CTvkObject;
 
+/// Base of the add-in's dialogs. A derived dialog builds its controls in its constructor,
+/// each named by its control identifier (`objectName` = the number), its buttons preferably
+/// with `AddButton`, and finishes its set-up in `OnInitDialog`, which runs once, when the
+/// dialog is first shown. Buttons made with `AddButton` send their identifier to `OnCommand`.
+///
+/// At initialisation every push button whose identifier is one of the seven standard ones
+/// (OK 1, Cancel 2, Help 9, Print 1029, Save 3, Consult 1071, Auto 1191) receives its icons
+/// and the hand cursor; a dialog without them keeps its own buttons as they are.
 class CHelpDialog : public QDialog {
  public:
   /// Standard command identifiers.
-  enum : int { kIdOk = 1, kIdCancel = 2, kIdHelp = 9, kIdCommandHelp = 1017 };
+  enum : int {
+    kIdOk = 1,
+    kIdCancel = 2,
+    kIdSave = 3,
+    kIdHelp = 9,
+    kIdCommandHelp = 1017,
+    kIdPrint = 1029,
+    kIdConsult = 1071,
+    kIdAuto = 1191,
+  };
+  /// The cursor of the icon buttons (the hand).
+  static constexpr int kHandCursor = 17848;
+  /// The tooltip of the Auto button, whose text is cleared.
+  static const wchar_t* const kAutoTooltip;
 
   /// The dialog of the template (its identifier is the dialog's object name).
   CHelpDialog(int templateId, QWidget* parent = nullptr);
   ~CHelpDialog() override;
 
   int GetTemplateId() const { return m_nTemplate; }
+
+  /// Makes an icon button named by the identifier whose clicks reach `OnCommand(id)`.
+  CButtonST* AddButton(int id, const QString& text);
+  /// The standard button of that identifier once the dialog is initialised; null when the
+  /// dialog has none.
+  QPushButton* GetStandardButton(int id) const;
 
   /// Enables or disables the item when it exists; nothing otherwise.
   void EnableItem(int id, bool enable);
@@ -36,9 +67,11 @@ class CHelpDialog : public QDialog {
 
   /// Opens the help topic through the help service; nothing (false) when it is empty.
   bool OnHelp();
-  /// The help key (F1): command 1017 to the dialog itself; true.
+  /// The help key (F1): command 1017 to the dialog itself, which opens the dialog's topic
+  /// like the Help button; true.
   bool OnCommandHelp();
-  /// A command of the dialog's buttons: 9 opens the help; true when handled.
+  /// A command of the dialog's buttons: 1 ends the dialog accepted, 2 rejected, 9 and 1017
+  /// open the help; true when handled.
   virtual bool OnCommand(int id);
   /// A command of the mechanism tree to the open dialog (32858: its selection changed).
   virtual void OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection);
@@ -50,18 +83,26 @@ class CHelpDialog : public QDialog {
 
   const std::wstring& GetCaption() const { return m_strCaption; }
   const std::wstring& GetHelpTopic() const { return m_strHelpTopic; }
+  bool IsInitialised() const { return m_initialised; }
 
  protected:
+  /// Runs once, when the dialog is first shown: the caption, then the standard buttons'
+  /// icons and cursor. Derived dialogs call the base first. True: the focus is left to Qt.
+  virtual bool OnInitDialog();
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
-  /// Replaces the template's caption when not empty (applied when the dialog is shown).
+  /// Replaces the template's caption when not empty (applied at initialisation).
   std::wstring m_strCaption;
   /// The help topic ("hlp_dlg_..."); empty: the help command does nothing.
   std::wstring m_strHelpTopic;
 
  private:
+  void DressStandardButtons();
+
   int m_nTemplate;
+  bool m_initialised = false;
+  std::vector<std::pair<int, QPushButton*>> m_standardButtons;
 };
 
 }  // namespace torvik_10102006

@@ -33,15 +33,31 @@ void CBrowseButton::SetActive(bool active) {
   QPalette colours = palette();
   colours.setColor(QPalette::ButtonText, QColor(active ? kActiveText : kInactiveText));
   setPalette(colours);
+  if (!m_activeIcon.isNull()) setIcon(active ? m_activeIcon : m_inactiveIcon);
   update();
+}
+
+void CBrowseButton::SetIcons(const QIcon& active, const QIcon& inactive) {
+  m_activeIcon = active;
+  m_inactiveIcon = inactive;
+  setToolButtonStyle(active.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+  SetActive(m_active);
+}
+
+void CBrowseButton::SetButtonText(const QString& text) { setText(text); }
+
+void CBrowseButton::SetButtonWidth(int width) {
+  m_width = width;
+  Place();
 }
 
 void CBrowseButton::Place() {
   auto* edit = static_cast<QLineEdit*>(parentWidget());
   const int side = edit->height() - 4;
-  setGeometry(edit->width() - side - 2, 2, side, side);
+  const int width = m_width > 0 ? m_width : side;
+  setGeometry(edit->width() - width - 2, 2, width, side);
   QMargins margins = edit->textMargins();
-  margins.setRight(side + 2);
+  margins.setRight(width + 2);
   edit->setTextMargins(margins);
 }
 

@@ -1,5 +1,7 @@
 // The "..." push button drawn inside an edit: it carries a command identifier and an active
 // flag; while active its text is blue and a click sends the command, while inactive it is grey.
+// It may show a text of its own, or a pair of icons (active and inactive) instead, and be
+// given its width.
 #pragma once
 
 #include <QLineEdit>
@@ -20,6 +22,12 @@ class CBrowseButton : public QToolButton {
   void SetActive(bool active);
   /// Sends the command whatever the active flag (Return in the validating edit).
   void SendCommand() { emit command(m_commandId); }
+  /// Icons shown instead of the text: one while active, one while not.
+  void SetIcons(const QIcon& active, const QIcon& inactive);
+  /// The button's text instead of "...".
+  void SetButtonText(const QString& text);
+  /// The button's width in pixels (0: square, as high as the edit allows).
+  void SetButtonWidth(int width);
 
  signals:
   /// The button was clicked while active: the edit's owner runs the command (the window
@@ -33,6 +41,8 @@ class CBrowseButton : public QToolButton {
   void Place();
   int m_commandId;
   bool m_active = false;
+  int m_width = 0;
+  QIcon m_activeIcon, m_inactiveIcon;
 };
 
 /// Attaches a "..." button with that command identifier to the edit (its right end), or

@@ -496,7 +496,9 @@ TEST_F(Frein, VariableBrakeFollowsItsCurveAndSticksWhenItsImpulseTakesTheSpeed)
         } else if (std::abs(t - 0.5) > 1e-9) {
             EXPECT_EQ(glissiere.etat, vorta::etat_frein_glisse) << t;
             EXPECT_NEAR(glissiere.qpp[courant][4], -(t < 0.5 ? 4.0 : 8.0) / m, 1e-6) << t;
-            if (t < 0.5) EXPECT_NEAR(glissiere.qp[courant][4], v0 - 4.0 / m * t, 1e-9) << t;
+            if (t < 0.5) {
+                EXPECT_NEAR(glissiere.qp[courant][4], v0 - 4.0 / m * t, 1e-9) << t;
+            }
         }
     });
     // Within one step of the study (the step across the curve's jump takes both values).
@@ -564,9 +566,10 @@ TEST_P(FreinChoc, BrakeIsReleasedForTheImpactAndSticksOrSlipsAfterIt)
         ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
         if (!choc) continue;
         // Stuck before the impact when the carriage was at rest.
-        if (++chocs == 1)
+        if (++chocs == 1) {
             EXPECT_EQ(etat_avant == vorta::etat_frein_bloque, std::abs(vc) < 1e-6)
                 << int(etat_avant);
+        }
         // Newton's law along the normal, and the impulse P·n shared out: the ball's vertical
         // momentum takes P·cos a, the carriage and ball's horizontal momentum P·sin a.
         const double vc2 = glissiere.qp[courant][4], vb2 = guide.qp[courant][4];

@@ -1,6 +1,6 @@
 // The deletion behind the "Confirmer effacer" dialog: its questions, its answers and the
 // order in which an object and its dependants leave the mechanism.
-#include "addin/host/delete_confirmation.h"
+#include "addin/ui/delete_confirmation.h"
 
 #include "addin/cad/cad_context.h"
 #include "addin/cad/model_doc_data.h"

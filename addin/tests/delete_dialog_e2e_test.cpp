@@ -1,0 +1,190 @@
+// The add-in loaded as the CAD program loads it, on the four-bar with its stored mechanism,
+// its tab a real (offscreen) window: parts picked in the tree, the Delete key, and the
+// "Confirmer effacer" window answered by its controls' identifiers.
+#include "addin/host/fmview_widget.h"
+#include "addin/host/torvik_app.h"
+#include "addin/model/collections.h"
+#include "addin/model/load.h"
+#include "addin/model/mechanism.h"
+#include "addin/ui/dlg_delete.h"
+#include "platform/cad/memory_model.h"
+#include "platform/cad/testing/addin_harness.h"
+#include "platform/tests/config_home.h"
+#include "platform/tests/qt_test_app.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace torvik_10102006;
+using tvk::cad::testing::AddinHarness;
+
+namespace {
+
+const std::string kLibrary = TORVIK_BINARY_DIR "/lib/libtorvik.so";
+
+// What the delete window showed when asked.
+struct Shown {
+  QString label;
+  QStringList dependants;
+  bool yes = false, yesToAll = false;
+};
+
+Shown Read(QDialog& dialog)
+{
+  Shown shown;
+  shown.label = dialog.findChild<QLineEdit*>("1030")->text();
+  auto* list = dialog.findChild<QListWidget*>("1031");
+  for (int i = 0; i < list->count(); ++i) shown.dependants << list->item(i)->text();
+  shown.yes = dialog.findChild<QPushButton*>("1032")->isEnabled();
+  shown.yesToAll = dialog.findChild<QPushButton*>("1033")->isEnabled();
+  return shown;
+}
+
+// The four-bar with its stored mechanism, open in a CAD program whose tabs are windows.
+class DeleteDialogEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    UseFreshConfigHome();
+    tvk::cad::SetTabWindowFactory(application, [this](const std::shared_ptr<tvk::cad::ModelDoc>&, const std::string&) {
+      auto* window = new QWidget;
+      window->resize(300, 700);
+      window->show();
+      windows.emplace_back(window);
+      return static_cast<void*>(window);
+    });
+    const auto copy = std::filesystem::current_path() / "four-bar-mechanism.tvkasm";
+    std::filesystem::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar-mechanism.tvkasm", copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string error;
+    ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+    ASSERT_TRUE(harness.User().Open(copy.string(), &error)) << error;
+    view = TheApplication->GetActiveFMView();
+    ASSERT_NE(view, nullptr);
+    mechanism = view->GetCurrentMechanism();
+    ASSERT_NE(mechanism, nullptr);
+    ASSERT_EQ(mechanism->GetParts().GetCount(), 4);
+    tree = windows.front()->findChild<CTvkTreeWidget*>("CTvkTreeCtrl");
+    ASSERT_NE(tree, nullptr);
+    tree->resize(300, 700);
+    tree->expandAll();
+    QCoreApplication::processEvents();
+  }
+  void TearDown() override
+  {
+    harness.Unload();
+    windows.clear();
+    tvk::cad::SetTabWindowFactory(application, nullptr);
+  }
+
+  void Pick(const char* name, Qt::KeyboardModifiers modifiers = {})
+  {
+    // The part's own item (its name also shows under each of its links).
+    QTreeWidgetItem* item = tree->FindItem(mechanism->GetParts().FindByName(QString(name).toStdWString(), TRUE));
+    ASSERT_NE(item, nullptr) << name;
+    ASSERT_EQ(item->text(0), QString(name));
+    tree->scrollToItem(item);
+    const QRect rect = tree->visualItemRect(item);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, QPoint(rect.left() + 24, rect.center().y()));
+  }
+  // Presses Delete on the tree; each time the delete window asks, `answer` reads it and
+  // names the button to press.
+  void DeleteWith(const std::function<int(const Shown&)>& answer)
+  {
+    std::function<void()> watch = [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || dialog->objectName() != "17781") {
+        QTimer::singleShot(10, watch);
+        return;
+      }
+      asked.push_back(Read(*dialog));
+      const int id = answer(asked.back());
+      dialog->findChild<QPushButton*>(QString::number(id))->click();
+      if (dialog->isVisible()) QTimer::singleShot(0, watch);
+    };
+    QTimer::singleShot(0, watch);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+  }
+  int CountWeights() const
+  {
+    int weights = 0;
+    for (int i = 0; i < mechanism->GetLoads().GetCount(); ++i) weights += mechanism->GetLoads().GetAt(i)->GetKind() == CLoad::kWeight;
+    return weights;
+  }
+
+  std::shared_ptr<tvk::cad::Application> application = tvk::cad::CreateApplication();
+  std::vector<std::unique_ptr<QWidget>> windows;
+  AddinHarness harness{application};
+  CFMView* view = nullptr;
+  CMechanism* mechanism = nullptr;
+  CTvkTreeWidget* tree = nullptr;
+  std::vector<Shown> asked;
+};
+
+}  // namespace
+
+TEST_F(DeleteDialogEndToEnd, NoKeepsTheLastPickedAndShowsTheNext)
+{
+  Pick("Bielle<1>");
+  Pick("Balancier<1>", Qt::ControlModifier);
+  ASSERT_EQ(view->GetSelectedObjects().size(), 2u);
+  EXPECT_EQ(view->GetSelectedObjects()[1]->GetName(), L"Balancier<1>");
+  const int links = mechanism->GetLinks().GetCount();
+  DeleteWith([](const Shown&) { return 1034; });
+  ASSERT_EQ(asked.size(), 2u);
+  // The last picked first, with what depends on it; then the next, alone.
+  EXPECT_TRUE(asked[0].label.startsWith("Balancier<1>  ( ")) << asked[0].label.toStdString();
+  EXPECT_EQ(asked[0].dependants.size(), 3) << asked[0].dependants.join(", ").toStdString();
+  EXPECT_TRUE(asked[0].yes && asked[0].yesToAll);
+  EXPECT_TRUE(asked[1].label.startsWith("Bielle<1>  ( ")) << asked[1].label.toStdString();
+  EXPECT_TRUE(asked[1].yes);
+  EXPECT_FALSE(asked[1].yesToAll);
+  EXPECT_EQ(mechanism->GetParts().GetCount(), 4);
+  EXPECT_EQ(mechanism->GetLinks().GetCount(), links);
+}
+
+TEST_F(DeleteDialogEndToEnd, YesToAllDeletesThePartsTheirPivotsAndWeights)
+{
+  ASSERT_EQ(CountWeights(), 4);
+  const int changes = mechanism->GetChangeCount();
+  Pick("Bielle<1>");
+  Pick("Balancier<1>", Qt::ControlModifier);
+  DeleteWith([](const Shown&) { return 1033; });
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(mechanism->GetParts().GetCount(), 2);
+  EXPECT_EQ(mechanism->GetParts().FindByName(L"Bielle<1>", TRUE), nullptr);
+  EXPECT_EQ(mechanism->GetParts().FindByName(L"Balancier<1>", TRUE), nullptr);
+  // The crank's pivot on the frame stays; the three pivots of the two parts went.
+  EXPECT_EQ(mechanism->GetLinks().GetCount(), 1);
+  EXPECT_EQ(CountWeights(), 2);
+  // One structural notice for the whole answer.
+  EXPECT_EQ(mechanism->GetChangeCount(), changes + 1);
+  // The tree follows.
+  EXPECT_TRUE(tree->findItems("Bielle<1>", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+  EXPECT_TRUE(tree->findItems("Balancier<1>", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+  EXPECT_FALSE(tree->findItems("Manivelle<1>", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+}
+
+TEST_F(DeleteDialogEndToEnd, WithOneObjectYesToAllIsDisabledAndCancelKeepsIt)
+{
+  Pick("Bielle<1>");
+  DeleteWith([](const Shown&) { return 2; });
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].yes);
+  EXPECT_FALSE(asked[0].yesToAll);
+  EXPECT_EQ(mechanism->GetParts().GetCount(), 4);
+}

@@ -1,0 +1,375 @@
+// The small controls, the drawing helpers and the panels offscreen: the value edit's texts
+// and colours, the password edit, the picked-objects list's Delete record and notices, the
+// kind bar, the browse button, the colour arithmetic, the rollup's height, the collapsing
+// panel's transition, the resizing dialog variant and the high-resolution timer.
+#include "addin/ui/controls/draw_helpers.h"
+#include "addin/ui/controls/panels.h"
+#include "addin/ui/controls/small_controls.h"
+#include "addin/ui/controls/tip_and_image.h"
+#include "calcwindow/controls/browse_button.h"
+#include "platform/tests/qt_test_app.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+using namespace torvik_10102006;
+
+TEST(DbleEdit, ANumberIsGreenAnythingElseRedAndKeepsTheValue)
+{
+  CDbleEdit edit;
+  edit.show();
+  edit.SetValue(2);
+  edit.selectAll();
+  // One change: the pasted text.
+  QApplication::clipboard()->setText("1.5x");
+  QTest::keySequence(&edit, QKeySequence::Paste);
+  EXPECT_EQ(edit.text(), QString("1.5x"));
+  EXPECT_TRUE(edit.IsInvalid());
+  EXPECT_EQ(edit.palette().color(QPalette::Text), QColor(CDbleEdit::kInvalidText));
+  EXPECT_EQ(edit.GetValue(), 2.0);
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  EXPECT_FALSE(edit.IsInvalid());
+  EXPECT_EQ(edit.palette().color(QPalette::Text), QColor(CDbleEdit::kValidText));
+  EXPECT_EQ(edit.GetValue(), 1.5);
+  edit.SetReadOnly(true);
+  EXPECT_EQ(edit.palette().color(QPalette::Text), QColor(CDbleEdit::kReadOnlyText));
+}
+
+TEST(DbleEdit, ValuesAreShownWithADecimalPoint)
+{
+  struct Case {
+    double value;
+    const char* text;
+  };
+  CDbleEdit edit;
+  for (const Case& c : {Case{1e-13, "0"}, Case{2.5e-7, "2.5E-07"}, Case{3, "3.000000"}, Case{-0.125, "-0.125000"},
+                        Case{0, "0"}}) {
+    edit.SetValue(c.value);
+    EXPECT_EQ(edit.text(), QString(c.text)) << c.value;
+    // The text set here is not read back: the value is exactly the one given.
+    EXPECT_EQ(edit.GetValue(), std::abs(c.value) < 1e-12 ? 0.0 : c.value) << c.value;
+  }
+}
+
+TEST(SecureEdit, TheWindowShowsMasksAndTheRealTextStaysInTheObject)
+{
+  CSecureEdit edit;
+  edit.show();
+  QTest::keyClicks(&edit, "abc");
+  QTest::keyClick(&edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit.m_strRealText, L"ab");
+  EXPECT_EQ(edit.text(), QString(2, QChar(CSecureEdit::kMask)));
+  edit.selectAll();
+  QTest::keyClicks(&edit, "x");
+  EXPECT_EQ(edit.m_strRealText, L"x");
+  EXPECT_EQ(edit.text(), QString(1, QChar(CSecureEdit::kMask)));
+  edit.SetPasswordText(L"secret");
+  EXPECT_EQ(edit.text().size(), 6);
+  QTest::keyClick(&edit, Qt::Key_End);
+  QTest::keyClicks(&edit, "9");
+  EXPECT_EQ(edit.m_strRealText, L"secret9");
+}
+
+TEST(SymbolList, DeleteRecordsTheRemovedItemsByTheirFormerIndices)
+{
+  CSymbolList list;
+  list.show();
+  for (const wchar_t* name : {L"Bati<1>", L"Manivelle<1>", L"Bielle<1>", L"Balancier<1>", L"Pivot1"}) list.AddItem(name);
+  list.SetItemValue(3, 44);
+  QSignalSpy deleted(&list, &CSymbolList::deleted);
+  list.SetItemSelected(1, true);
+  list.SetItemSelected(3, true);
+  QTest::keyClick(&list, Qt::Key_Delete);
+  ASSERT_EQ(deleted.count(), 1);
+  EXPECT_EQ(deleted[0][0].toInt(), 32872);
+  std::vector<int> keys;
+  ASSERT_EQ(list.GetKeys(keys), 2);
+  EXPECT_EQ(keys, (std::vector<int>{1, 3}));
+  EXPECT_EQ(list.GetItemLabel(3), L"Balancier<1>");
+  EXPECT_EQ(list.GetItemValue(3), 44);
+  EXPECT_EQ(list.count(), 3);
+  // Nothing selected: the record stays; with the key off nothing happens.
+  list.clearSelection();
+  QTest::keyClick(&list, Qt::Key_Delete);
+  EXPECT_EQ(list.GetKeys(keys), 2);
+  list.EnableDeleteKey(false);
+  list.SetItemSelected(0, true);
+  QTest::keyClick(&list, Qt::Key_Delete);
+  EXPECT_EQ(list.count(), 3);
+  EXPECT_EQ(list.FindItemText(-1, L"Pivot1"), 2);
+  EXPECT_EQ(list.FindItemText(2, L"Pivot1"), -1);
+}
+
+TEST(SymbolList, ABurstOfSelectionChangesGivesOneCommandAfterItsNotices)
+{
+  CSymbolList list;
+  list.show();
+  for (const wchar_t* name : {L"a", L"b", L"c", L"d"}) list.AddItem(name);
+  list.SetNotifyCommand(1400);
+  QSignalSpy notices(&list, &CSymbolList::itemChangeNotice);
+  QSignalSpy commands(&list, &CSymbolList::notifyCommand);
+  for (int i = 0; i < 3; ++i) list.SetItemSelected(i, true);
+  EXPECT_EQ(notices.count(), 3);
+  ASSERT_TRUE(commands.wait(2000));
+  EXPECT_EQ(commands.count(), 1);
+  EXPECT_EQ(commands[0][0].toInt(), 1400);
+  // Checked icons are written once.
+  EXPECT_TRUE(list.SetAllChecked(true));
+  EXPECT_TRUE(list.IsItemChecked(2));
+}
+
+TEST(TypeBar, DisablingEveryButtonKeepsTheCheckedOne)
+{
+  CTypeBarCtrl bar;
+  ASSERT_TRUE(bar.CreateBar(17700, {17701, 17702, 17703}, true, QPixmap(), [](int id) {
+    return std::wstring(L"Type ") + std::to_wstring(id) + std::wstring(100, L'.');
+  }));
+  EXPECT_EQ(bar.GetCheckedIndex(), -1);
+  EXPECT_EQ(bar.GetCheckedCommand(), -1);
+  bar.Button(1)->click();
+  EXPECT_EQ(bar.GetCheckedIndex(), 1);
+  EXPECT_EQ(bar.GetCheckedCommand(), 17702);
+  bar.EnableAllButtons(false);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(bar.Button(i)->isEnabled(), i == 1) << i;
+  EXPECT_EQ(bar.Button(0)->toolTip().size(), CTypeBarCtrl::kMaxTooltip);
+  bar.Button(2)->setEnabled(true);
+  bar.Button(2)->click();
+  EXPECT_EQ(bar.GetCheckedIndex(), 2);
+}
+
+TEST(BrowseButton, OneIconOnlyIsRefusedAndClicksWaitForTheOwner)
+{
+  QPixmap picture(16, 16);
+  picture.fill(Qt::blue);
+  const QIcon icon(picture);
+  QLineEdit edit;
+  edit.resize(200, 24);
+  edit.show();
+  EXPECT_FALSE(AttachBrowseButton(&edit, 1391, icon, QIcon(), 18));
+  EXPECT_EQ(FindBrowseButton(&edit), nullptr);
+  ASSERT_TRUE(AttachBrowseButton(&edit, 1391, icon, icon, 18));
+  CBrowseButton* button = FindBrowseButton(&edit);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->width(), 18);
+  QSignalSpy commands(button, &CBrowseButton::command);
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(commands.count(), 0);
+  button->SetActive(true);
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_EQ(commands.count(), 1);
+  EXPECT_EQ(commands[0][0].toInt(), 1391);
+  // Pressed on the button, released away from it: nothing.
+  QTest::mousePress(button, Qt::LeftButton);
+  QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-50, -50));
+  EXPECT_EQ(commands.count(), 1);
+  QLineEdit archive;
+  ASSERT_TRUE(AttachTextButton(&archive, 777, "...", 24));
+  EXPECT_EQ(FindBrowseButton(&archive)->text(), QString("..."));
+}
+
+TEST(Colours, HlsRoundTripsAndGreysAndFactors)
+{
+  int worst = 0;
+  for (int r = 0; r < 256; r += 17) {
+    for (int g = 0; g < 256; g += 17) {
+      for (int b = 0; b < 256; b += 17) {
+        const COLORREF c = static_cast<COLORREF>(r | (g << 8) | (b << 16));
+        const COLORREF back = HlsToRgb(RgbToHls(c));
+        for (int shift : {0, 8, 16}) {
+          worst = std::max(worst, std::abs(static_cast<int>((c >> shift) & 0xFF) - static_cast<int>((back >> shift) & 0xFF)));
+        }
+      }
+    }
+  }
+  // A byte of hue is 360/255 degrees: half of it moves a channel of a fully saturated
+  // colour by up to 255 x (180/255) / 60 = 3, and the rounding of each byte by one more.
+  EXPECT_LE(worst, 4);
+  for (int grey : {0, 64, 128, 255}) {
+    const COLORREF c = static_cast<COLORREF>(grey * 0x010101);
+    const COLORREF hls = RgbToHls(c);
+    EXPECT_EQ(hls & 0xFFu, 0u) << grey;
+    EXPECT_EQ((hls >> 16) & 0xFFu, 0u) << grey;
+    EXPECT_EQ(HlsToRgb(hls), c) << grey;
+  }
+  const COLORREF colour = 0x204080;
+  struct Case {
+    double factor;
+    COLORREF lighter, darker;
+  };
+  for (const Case& c : {Case{1, 0xFFFFFF, 0}, Case{0, colour, colour}, Case{1.5, colour, colour}, Case{0.5, 0x8F9FBF, 0x102040}}) {
+    EXPECT_EQ(LightenColor(colour, c.factor), c.lighter) << c.factor;
+    EXPECT_EQ(DarkenColor(colour, c.factor), c.darker) << c.factor;
+  }
+}
+
+TEST(Drawing, ArrowsAndTheBufferedRectangle)
+{
+  QImage image(20, 20, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setBrush(Qt::black);
+    DrawArrow(painter, 10, 5, 4, true);
+  }
+  // A downward arrow of 4 lines: 7, 5, 3, 1 pixels from the top.
+  for (int line = 0; line < 4; ++line) {
+    int black = 0;
+    for (int x = 0; x < 20; ++x) black += image.pixelColor(x, 5 + line) == Qt::black;
+    EXPECT_EQ(black, 7 - 2 * line) << line;
+  }
+  QImage target(30, 30, QImage::Format_RGB32);
+  target.fill(Qt::white);
+  {
+    QPainter painter(&target);
+    CBufferDC buffer(painter, QRect());
+    EXPECT_EQ(buffer.Rect(), QRect(0, 0, 30, 30));
+    buffer.Painter().fillRect(0, 0, 30, 30, Qt::green);
+  }
+  EXPECT_EQ(target.pixelColor(29, 29), QColor(Qt::green));
+  // A spin pair pressed on its lower half reports that half.
+  CEmbeddedButton spin(CEmbeddedButton::kSpin, QRect(0, 0, 16, 20));
+  EXPECT_EQ(spin.Press(QPoint(8, 15)), static_cast<unsigned>(CEmbeddedButton::kLowerHalf));
+  spin.Track(QPoint(8, 3));
+  EXPECT_EQ(spin.State() & CEmbeddedButton::kPressedLower, 0u);
+  spin.Track(QPoint(8, 15));
+  EXPECT_NE(spin.State() & CEmbeddedButton::kPressedLower, 0u);
+  EXPECT_EQ(spin.Release(QPoint(8, 15)), static_cast<unsigned>(CEmbeddedButton::kLowerHalf) | CEmbeddedButton::kSpin);
+}
+
+TEST(Panels, ThreeClosedRollupPagesScrollTheirHeightLessForty)
+{
+  CRollupCtrl rollup;
+  rollup.resize(300, 60);
+  rollup.show();
+  for (int i = 0; i < 3; ++i) {
+    auto* page = new QWidget;
+    page->resize(200, 120);
+    ASSERT_EQ(rollup.AddPage(QString("Page %1").arg(i), page, false), i);
+  }
+  EXPECT_EQ(rollup.GetDisplaySize().height(), 3 * 48 - 40);
+  // One page opened by a click on its header.
+  const QRect header = rollup.HeaderRect(1);
+  QTest::mouseClick(rollup.viewport(), Qt::LeftButton, {}, header.center());
+  EXPECT_TRUE(rollup.IsPageOpen(1));
+  EXPECT_EQ(rollup.GetDisplaySize().height(), 2 * 48 + 120 + 47 - 40);
+  // A disabled page is closed and ignores clicks.
+  rollup.EnablePage(1, false);
+  EXPECT_FALSE(rollup.IsPageOpen(1));
+  QTest::mouseClick(rollup.viewport(), Qt::LeftButton, {}, rollup.HeaderRect(1).center());
+  EXPECT_FALSE(rollup.IsPageOpen(1));
+  // A page added open is fixed.
+  auto* fixed = new QWidget;
+  fixed->resize(200, 50);
+  const int index = rollup.AddPage("Fixe", fixed, true);
+  rollup.OpenPage(index, false);
+  EXPECT_TRUE(rollup.IsPageOpen(index));
+}
+
+TEST(Panels, ACollapsingPanelIsAtHalfHeightHalfwayAndOptionOneStillNotifiesTwice)
+{
+  CCollapsiblePanel panel;
+  panel.resize(300, 400);
+  panel.show();
+  auto* content = new QWidget;
+  content->resize(250, 120);
+  ASSERT_EQ(panel.AddPanel(content, "Options"), 0);
+  qint64 now = 1000;
+  panel.SetClock([&now] { return now; });
+  QSignalSpy notices(&panel, &CCollapsiblePanel::transition);
+  ASSERT_TRUE(panel.OpenPanel(0, false, true));
+  ASSERT_EQ(notices.count(), 1);
+  EXPECT_EQ(notices[0][0].toInt(), CCollapsiblePanel::kTransitionStart);
+  now += 125;
+  panel.OnTimerTick();
+  // Half of 120 pixels, truncated as the heights are.
+  EXPECT_NEAR(panel.PanelHeight(0), 60, 1);
+  now += 125;
+  panel.OnTimerTick();
+  EXPECT_EQ(panel.PanelHeight(0), 0);
+  EXPECT_FALSE(content->isVisible());
+  ASSERT_EQ(notices.count(), 2);
+  EXPECT_EQ(notices[1][0].toInt(), CCollapsiblePanel::kTransitionEnd);
+  // Without animation it ends at the next tick, with both notices.
+  panel.SetOptions(CCollapsiblePanel::kNoAnimation);
+  ASSERT_TRUE(panel.OpenPanel(0, true, true));
+  panel.OnTimerTick();
+  EXPECT_EQ(panel.PanelHeight(0), 120);
+  EXPECT_EQ(notices.count(), 4);
+}
+
+TEST(Panels, AResizingDialogBelowItsCreationSizeMovesNothing)
+{
+  CQivResizingDialog dialog(18200);
+  auto* button = new QPushButton("OK", &dialog);
+  button->setObjectName("1");
+  button->setGeometry(200, 150, 80, 24);
+  dialog.SetControlInfo(1, 1 | 2);
+  dialog.resize(300, 200);
+  dialog.show();
+  QCoreApplication::processEvents();
+  dialog.resize(400, 260);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(button->pos(), QPoint(300, 210));
+  dialog.setMinimumSize(0, 0);
+  dialog.resize(200, 100);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(button->pos(), QPoint(300, 210));
+}
+
+TEST(HighResTimer, GrowsWhileRunningAndIsFixedAfterStop)
+{
+  CHighResTimer timer;
+  timer.Start();
+  const double first = timer.GetElapsed();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const double second = timer.GetElapsed();
+  EXPECT_GT(second, first);
+  timer.Stop();
+  const double stopped = timer.GetElapsed();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_EQ(timer.GetElapsed(), stopped);
+  EXPECT_DOUBLE_EQ(timer.GetElapsedMilliseconds(), stopped * 0.001);
+}
+
+TEST(StateImage, ThreeImagesStepRound)
+{
+  CStateImage image;
+  for (QColor colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+    QPixmap picture(8, 8);
+    picture.fill(colour);
+    ASSERT_TRUE(image.AddBitmap(picture));
+  }
+  image.show();
+  const QColor expected[] = {Qt::green, Qt::blue, Qt::red};
+  for (const QColor& colour : expected) {
+    QTest::mouseClick(&image, Qt::LeftButton);
+    EXPECT_EQ(image.pixmap().toImage().pixelColor(0, 0), colour);
+  }
+  EXPECT_EQ(image.GetIndex(), 0);
+}
+
+TEST(TitleTip, ShownOnlyForATextLongerThanItsCell)
+{
+  QWidget owner;
+  owner.resize(300, 100);
+  owner.show();
+  CXTitleTip tip;
+  ASSERT_TRUE(tip.Create(&owner));
+  tip.Show(QRect(10, 10, 200, 20), "court");
+  EXPECT_FALSE(tip.isVisible());
+  tip.Show(QRect(10, 10, 40, 20), "Un texte bien plus long que sa cellule");
+  EXPECT_TRUE(tip.isVisible());
+  EXPECT_EQ(tip.text(), QString("Un texte bien plus long que sa cellule"));
+  tip.Hide();
+  EXPECT_FALSE(tip.isVisible());
+}

@@ -1,0 +1,209 @@
+// The report lists and the in-place editing offscreen: column shares of the width, the
+// value-table columns, shortened texts, label and item clicks, the selection moves, the
+// drop-down's height, the edit's valid characters and the group headings.
+#include "addin/ui/controls/combo_list.h"
+#include "addin/ui/controls/list_ctrl.h"
+#include "platform/tests/qt_test_app.h"
+#include "shared/tables/tvktable.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace torvik_10102006;
+
+namespace {
+
+// Gives the list a client area (viewport) of exactly that width.
+template <class List>
+void SetClientWidth(List& list, int width)
+{
+  list.resize(width + 100, 300);
+  list.show();
+  QCoreApplication::processEvents();
+  list.resize(width + (list.width() - list.viewport()->width()), 300);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(list.viewport()->width(), width);
+}
+
+}  // namespace
+
+TEST(TableList, ColumnsTakeTheirShareOfTheClientWidth)
+{
+  CTableListCtrl list;
+  SetClientWidth(list, 400);
+  list.SetColumns({L"a", L"b", L"c"}, {1, 1, 2});
+  ASSERT_EQ(list.columnCount(), 3);
+  EXPECT_EQ(list.columnWidth(0), 100);
+  EXPECT_EQ(list.columnWidth(1), 100);
+  EXPECT_EQ(list.columnWidth(2), 200);
+}
+
+TEST(TableList, AValueTableGetsARowNumberColumnOfHalfAField)
+{
+  CTableListCtrl list;
+  SetClientWidth(list, 350);
+  CTvkTable table;
+  table.SetFieldNumber(3);
+  table.SetXUnit(L"s");
+  table.SetYUnit(L"mm");
+  table.SetFieldHead(0, L" t (#x) ");
+  table.SetFieldHead(1, L"x (#y)");
+  table.SetFieldHead(2, L"y (#y)");
+  const double records[2][3] = {{0, 1.5, 2}, {0.1, 2.5, 3}};
+  for (const auto& record : records) table.AddRecord(record);
+  list.FillFromTable(table);
+  ASSERT_EQ(list.columnCount(), 4);
+  const int widths[] = {50, 100, 100, 100};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(list.columnWidth(i), widths[i]) << i;
+  EXPECT_EQ(list.headerItem()->text(0), QString("No"));
+  EXPECT_EQ(list.headerItem()->text(1), QString("t (s)"));
+  EXPECT_EQ(list.headerItem()->text(2), QString("x (mm)"));
+  ASSERT_EQ(list.GetItemCount(), 2);
+  EXPECT_EQ(list.topLevelItem(1)->text(0), QString("001"));
+}
+
+TEST(TableList, TooLongTextsEndWithDotsAndAHopelessColumnShowsOneCharacter)
+{
+  const QFontMetrics metrics(QApplication::font());
+  const QString text = "Balancier<1>";
+  const int full = metrics.horizontalAdvance(text);
+  EXPECT_EQ(CListCtrlEx::ShortenText(metrics, text, full + 12, 12), text);
+  const QString cut = CListCtrlEx::ShortenText(metrics, text, full, 12);
+  EXPECT_TRUE(cut.endsWith("...") && cut.size() < text.size() + 3) << cut.toStdString();
+  EXPECT_LE(metrics.horizontalAdvance(cut) + 12, full);
+  EXPECT_EQ(CListCtrlEx::ShortenText(metrics, text, 3, 12), QString("B..."));
+  EXPECT_EQ(CListCtrlEx::ShortenText(metrics, QString(), 3, 12), QString());
+}
+
+TEST(TableList, SelectionMovesWrapAround)
+{
+  CTableListCtrl list;
+  SetClientWidth(list, 300);
+  list.SetColumns({L"n"}, {1});
+  for (const wchar_t* row : {L"0", L"1", L"2", L"3"}) list.AddRow({row});
+  struct Case {
+    int selected;  // -1: nothing selected
+    bool next;
+    int expected;
+  };
+  for (const Case& c : {Case{-1, true, 0}, Case{-1, false, 0}, Case{3, true, 0}, Case{0, false, 3}, Case{1, true, 2}}) {
+    list.clearSelection();
+    if (c.selected >= 0) {
+      ASSERT_TRUE(list.SelectListItem(c.selected));
+    }
+    ASSERT_TRUE(c.next ? list.SelectNextListItem() : list.SelectPreviousListItem());
+    std::vector<int> selected;
+    ASSERT_EQ(list.GetSelectedListItems(5, selected), 1);
+    EXPECT_EQ(selected[0], c.expected) << c.selected << (c.next ? " next" : " previous");
+  }
+  EXPECT_TRUE(list.SelectLastListItem());
+  EXPECT_FALSE(list.SelectListItem(4));
+}
+
+TEST(TableList, ClicksTellLabelFromIconAndNothingBelowTheItems)
+{
+  CTableListCtrl list;
+  SetClientWidth(list, 300);
+  list.SetColumns({L"objet", L"valeur"}, {1, 1});
+  list.AddRow({L"Bielle<1>", L"1"});
+  QPixmap icon(16, 16);
+  icon.fill(Qt::red);
+  list.topLevelItem(0)->setIcon(0, icon);
+  QSignalSpy spy(&list, &CListCtrlEx::command);
+  const QRect row = list.visualItemRect(list.topLevelItem(0));
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(row.left() + 4, row.center().y()));
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(row.left() + 60, row.center().y()));
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(row.left() + 60, row.bottom() + 40));
+  ASSERT_EQ(spy.count(), 2);
+  EXPECT_EQ(spy[0][0].toInt(), 43010);
+  EXPECT_EQ(spy[1][0].toInt(), 43009);
+}
+
+TEST(ComboList, TheDropDownIsOneCellPerChoicePlusOneAtMostEleven)
+{
+  struct Case {
+    int choices, rows;
+  };
+  for (const Case& c : {Case{3, 4}, Case{20, 11}, Case{10, 11}, Case{0, 1}}) {
+    EXPECT_EQ(CInPlaceCombo::DropDownRows(c.choices), c.rows) << c.choices;
+  }
+  // Over a cell of a list: three choices given by the owner.
+  CComboListCtrl list;
+  list.setColumnCount(2);
+  list.resize(300, 300);
+  auto* row = new QTreeWidgetItem(&list, QStringList{"Pivot1", "b"});
+  list.SetComboColumn(1, true);
+  QObject::connect(&list, &CComboListCtrl::comboChoicesRequested, [](int, QStringList* choices, bool* open) {
+    *choices = {"a", "b", "c"};
+    *open = true;
+  });
+  list.show();
+  list.setCurrentItem(row);
+  ASSERT_TRUE(list.EditCell(0, 1));
+  ASSERT_NE(list.OpenCombo(), nullptr);
+  const QRect cell = list.CellRect(0, 1);
+  EXPECT_EQ(list.OpenCombo()->DroppedRect().height(), 4 * cell.height());
+  EXPECT_EQ(list.OpenCombo()->currentText(), QString("b"));
+  // The owner that answers 0 opens nothing.
+  CComboListCtrl silent;
+  silent.setColumnCount(1);
+  new QTreeWidgetItem(&silent, QStringList{"x"});
+  silent.SetComboColumn(0, true);
+  silent.show();
+  silent.setCurrentItem(silent.topLevelItem(0));
+  EXPECT_FALSE(silent.EditCell(0, 0));
+  EXPECT_EQ(silent.OpenCombo(), nullptr);
+}
+
+TEST(ComboList, TheEditAcceptsOnlyItsColumnsCharacters)
+{
+  CComboListCtrl list;
+  list.setColumnCount(1);
+  list.resize(300, 200);
+  new QTreeWidgetItem(&list, QStringList{"12"});
+  list.SetValidChars(0, "0123456789.");
+  list.show();
+  list.activateWindow();
+  list.setCurrentItem(list.topLevelItem(0));
+  QSignalSpy edited(&list, &CComboListCtrl::cellEdited);
+  ASSERT_TRUE(list.EditCell(0, 0));
+  CInPlaceEdit2* edit = list.OpenEdit();
+  ASSERT_NE(edit, nullptr);
+  QSignalSpy refused(edit, &CInPlaceEdit2::refused);
+  QTest::keyClick(edit, Qt::Key_End);
+  QTest::keyClicks(edit, "3a");
+  EXPECT_EQ(edit->text(), QString("123"));
+  EXPECT_EQ(refused.count(), 1);
+  // A paste holding a letter is refused whole; one of digits goes in.
+  QApplication::clipboard()->setText("4b");
+  QTest::keySequence(edit, QKeySequence::Paste);
+  EXPECT_EQ(edit->text(), QString("123"));
+  QApplication::clipboard()->setText("4.5");
+  QTest::keySequence(edit, QKeySequence::Paste);
+  EXPECT_EQ(edit->text(), QString("1234.5"));
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit->text(), QString("1234."));
+  // Escape: the text before editing goes back, and the owner still hears of it.
+  QTest::keyClick(edit, Qt::Key_Escape);
+  ASSERT_EQ(edited.count(), 1);
+  EXPECT_EQ(edited[0][3].toString(), QString("12"));
+  EXPECT_EQ(list.topLevelItem(0)->text(0), QString("12"));
+}
+
+TEST(GroupCombo, HeadingsLoseTheirMarkAndAreDisabled)
+{
+  CGroupComboBox combo;
+  for (const char* text : {"#Liaisons", "Pivot", "Glissière", "#Efforts", "Ressort"}) combo.addItem(QString::fromUtf8(text));
+  combo.PrepareDropDown();
+  const bool enabled[] = {false, true, true, false, true};
+  for (int i = 0; i < combo.count(); ++i) {
+    EXPECT_FALSE(combo.itemText(i).startsWith('#')) << i;
+    EXPECT_EQ(combo.IsItemEnabled(i), enabled[i]) << i;
+  }
+  EXPECT_EQ(combo.itemText(0), QString("Liaisons"));
+}

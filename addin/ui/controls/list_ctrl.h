@@ -1,0 +1,104 @@
+// The add-in's report lists: a list whose rows are highlighted across all their columns and
+// whose texts too long for their column end with "...", telling its owner whether a click
+// hit an item's label; and over it a table of texts or of a value table, with moves of the
+// selection to the first, previous, next or last row.
+#pragma once
+
+#include <QTreeWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CTvkTable;
+class QFontMetrics;
+
+namespace torvik_10102006 {
+
+/// A report list (columns, one row per item). Clicking an item sends `command` with 43009
+/// when the click is on the item's text and 43010 elsewhere on the item (its icon), with the
+/// list itself; a click below the last item sends nothing. Texts too long for their column
+/// are shortened with `ShortenText` (first column offset 4, the others 12); a shortened text
+/// is drawn left-aligned whatever its column's alignment.
+class CListCtrlEx : public QTreeWidget {
+  Q_OBJECT
+ public:
+  enum : int { kCmdLabelClick = 43009, kCmdItemClick = 43010 };
+  /// Offsets of the first column's texts and of the others in `ShortenText`.
+  static constexpr int kFirstColumnOffset = 4, kOtherColumnOffset = 12;
+
+  explicit CListCtrlEx(QWidget* parent = nullptr);
+  ~CListCtrlEx() override;
+
+  /// Whole rows highlighted (on) or single cells; whether the setting changed.
+  bool SetFullRowSelection(bool on);
+  bool GetFullRowSelection() const { return m_fullRow; }
+  /// The colours of the texts, of the texts' background and of the list (0x00BBGGRR).
+  void SetTextColor(std::uint32_t colour);
+  void SetTextBkColor(std::uint32_t colour);
+  void SetBkColor(std::uint32_t colour);
+
+  /// The text as it fits `width` pixels with `offset` pixels of margin: unchanged when it
+  /// fits or is empty; else cut from its end (to one character at least) until it fits with
+  /// "...", which is appended; when nothing fits, its first character and "...".
+  static QString ShortenText(const QFontMetrics& metrics, const QString& text, int width, int offset);
+  /// The text a cell shows for its column width.
+  QString ShownText(const QTreeWidgetItem* item, int column) const;
+
+ signals:
+  /// 43009 or 43010 with the list (the window message WM_COMMAND to the parent).
+  void command(int id, torvik_10102006::CListCtrlEx* list);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  class Delegate;
+  /// Width of an item's small icon.
+  int IconWidth() const;
+  bool m_fullRow = true;
+};
+
+/// A table in a report list: columns and rows of texts, or a value table with a row-number
+/// column. Column widths are shares of the client width.
+class CTableListCtrl : public CListCtrlEx {
+  Q_OBJECT
+ public:
+  /// Replaces the units in a column's head ("#x", "#y") for a table.
+  using UnitLabels = std::function<void(std::wstring& head, const CTvkTable& table)>;
+  /// The row-number column's head.
+  static const wchar_t* const kNumberHead;
+
+  explicit CTableListCtrl(QWidget* parent = nullptr);
+  ~CTableListCtrl() override;
+
+  /// Empties the list, then one left-aligned column per head; column i is (client width x
+  /// weight i) / (sum of the weights) pixels wide, in unsigned integer arithmetic.
+  void SetColumns(const std::vector<std::wstring>& heads, const std::vector<unsigned>& weights);
+  /// Appends a row: the texts of its cells, its row index as item data, the image (-1 none).
+  int AddRow(const std::vector<std::wstring>& texts, int image = -1);
+  /// The table: a row-number column "No" (W / 2 wide) and one column per field (W wide),
+  /// with W = client width / (fields + 0.5); the heads' units through `units` (by default
+  /// the table's own unit texts); each record numbered "%03d" from 0.
+  void FillFromTable(const CTvkTable& table, const UnitLabels& units = {});
+  /// Deletes every row and column.
+  void ResetContent();
+  /// Makes the item the selected and current one and shows it; false outside the list.
+  bool SelectListItem(int index);
+  /// The item after the first selected one (0 after the last), or item 0 without a selection.
+  bool SelectNextListItem();
+  /// The item before the first selected one (the last before 0), or item 0 without one.
+  bool SelectPreviousListItem();
+  bool SelectLastListItem();
+  /// The indices of the first n selected items in ascending order.
+  int GetSelectedListItems(int n, std::vector<int>& indices) const;
+  int GetItemCount() const { return topLevelItemCount(); }
+
+ private:
+  int FirstSelected() const;
+  std::vector<std::wstring> m_heads;
+  std::vector<std::vector<std::wstring>> m_rows;
+};
+
+}  // namespace torvik_10102006

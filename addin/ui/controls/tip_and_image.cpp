@@ -1,0 +1,152 @@
+// The title tip and the stepping picture.
+#include "addin/ui/controls/tip_and_image.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace torvik_10102006 {
+
+const char* const CXTitleTip::kReference = "AZERTYUIOPQSDFGHJKLMWXCVBNAZERTY";
+
+namespace {
+
+// Distance kept from the screen's right and bottom edges.
+constexpr int kScreenMargin = 8;
+
+}  // namespace
+
+CXTitleTip::CXTitleTip() : QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+  setObjectName("XTitleTip");
+  setFrameShape(QFrame::Box);
+  setAutoFillBackground(true);
+  setBackgroundRole(QPalette::ToolTipBase);
+  setForegroundRole(QPalette::ToolTipText);
+  setWordWrap(true);
+  setMargin(2);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+CXTitleTip::~CXTitleTip() = default;
+
+bool CXTitleTip::Create(QWidget* owner)
+{
+  if (owner == nullptr) return false;
+  m_owner = owner;
+  setFont(owner->font());
+  owner->installEventFilter(this);
+  hide();
+  return true;
+}
+
+void CXTitleTip::Show(const QRect& cell, const QString& text, int offset, int characters, const QRect* hover)
+{
+  if (cell.isEmpty() || isVisible() || m_owner == nullptr) return;
+  m_hover = hover ? *hover : cell.adjusted(0, 0, 1, 1);
+  const QFontMetrics metrics(m_owner->font());
+  const QString reference = characters > 0 ? QString(characters, QLatin1Char('A')) : QString::fromLatin1(kReference);
+  const int measured = std::max(metrics.horizontalAdvance(text), characters > 0 ? metrics.horizontalAdvance(reference) : 0);
+  QRect tip(cell.left() + offset - 1, cell.top() - 2, measured + 2 * offset + 2 * margin() + 2, metrics.height() + 6);
+  // Shown only when the text passes the cell.
+  if (cell.left() + offset + metrics.horizontalAdvance(text) <= cell.right() - offset) return;
+  if (characters > 0) tip.setWidth(std::min(tip.width(), characters * metrics.averageCharWidth()));
+  QRect global(m_owner->mapToGlobal(tip.topLeft()), tip.size());
+  if (const QScreen* screen = m_owner->screen()) {
+    const QRect area = screen->geometry().adjusted(0, 0, -kScreenMargin, -kScreenMargin);
+    if (global.right() > area.right()) global.moveRight(area.right());
+    if (global.left() < area.left()) global.moveLeft(area.left());
+    global.setBottom(std::min(global.bottom(), area.bottom()));
+  }
+  setText(text);
+  setGeometry(global);
+  show();
+  raise();
+}
+
+void CXTitleTip::Hide() { hide(); }
+
+bool CXTitleTip::eventFilter(QObject* watched, QEvent* event)
+{
+  if (watched == m_owner && isVisible()) {
+    switch (event->type()) {
+      case QEvent::MouseMove:
+        if (!m_hover.contains(static_cast<QMouseEvent*>(event)->position().toPoint())) hide();
+        break;
+      case QEvent::MouseButtonPress:
+      case QEvent::KeyPress:
+      case QEvent::FocusOut: hide(); break;
+      default: break;
+    }
+  }
+  return QLabel::eventFilter(watched, event);
+}
+
+void CXTitleTip::mousePressEvent(QMouseEvent* event)
+{
+  // The press goes to the window under the tip.
+  const QPointF global = event->globalPosition();
+  hide();
+  QWidget* below = QApplication::widgetAt(global.toPoint());
+  if (below == nullptr) below = m_owner;
+  if (below == nullptr) return;
+  QMouseEvent forwarded(event->type(), below->mapFromGlobal(global), global, event->button(), event->buttons(),
+                        event->modifiers());
+  QApplication::sendEvent(below, &forwarded);
+}
+
+void CXTitleTip::keyPressEvent(QKeyEvent* event)
+{
+  hide();
+  if (m_owner != nullptr) {
+    QKeyEvent forwarded(event->type(), event->key(), event->modifiers(), event->text());
+    QApplication::sendEvent(m_owner, &forwarded);
+  }
+}
+
+// ---- CStateImage ----
+
+CStateImage::CStateImage(int index, QWidget* parent) : QLabel(parent), m_index(index) {}
+
+bool CStateImage::AddBitmap(const QPixmap& image)
+{
+  if (image.isNull()) return false;
+  m_images.push_back(image);
+  if (m_images.size() == 1) ShowCurrent();
+  return true;
+}
+
+int CStateImage::SetIndex(int index)
+{
+  const int previous = m_index;
+  m_index = index;
+  ShowCurrent();
+  return previous;
+}
+
+int CStateImage::GetIndex()
+{
+  if (!m_images.empty()) m_index %= static_cast<int>(m_images.size());
+  return m_index;
+}
+
+void CStateImage::ShowCurrent()
+{
+  if (m_images.empty()) return;
+  const int count = static_cast<int>(m_images.size());
+  setPixmap(m_images[static_cast<std::size_t>(((m_index % count) + count) % count)]);
+}
+
+void CStateImage::mouseReleaseEvent(QMouseEvent* event)
+{
+  if (event->button() == Qt::LeftButton) {
+    ++m_index;
+    ShowCurrent();
+  }
+  QLabel::mouseReleaseEvent(event);
+}
+
+}  // namespace torvik_10102006

@@ -1,0 +1,30 @@
+// The add-in's own pictures of its dialog buttons, drawn by the program: one icon per icon
+// identifier of the dialog buttons (OK, Cancel, Help, Print, Save, Consult, Animation and the
+// answers of the delete confirmation).
+#pragma once
+
+#include <QIcon>
+
+namespace torvik_10102006 {
+
+/// Icon identifiers of the dialog buttons.
+enum DialogIconId : int {
+  kIconOk = 18164,
+  kIconCancel = 18171,
+  kIconHelp = 18170,
+  kIconPrint = 18174,
+  kIconSave = 18175,
+  kIconConsult = 18187,
+  kIconConsultDisabled = 18188,
+  kIconAnimation = 18221,
+  kIconAnimationDisabled = 18222,
+  kIconNo = 18178,
+  kIconYes = 18179,
+  kIconYesToAll = 18180,
+  kIconYesToAllDisabled = 18189,
+};
+
+/// The icon of that identifier (16 x 16 and 32 x 32); a null icon for an unknown one.
+QIcon DialogIcon(int id);
+
+}  // namespace torvik_10102006

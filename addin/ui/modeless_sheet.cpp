@@ -1,0 +1,285 @@
+// The define sheets' base: pages as tabs or as a wizard, the sheet's own buttons placed as
+// the define sheets have them, and the modeless life that ends with the window.
+#include "addin/ui/modeless_sheet.h"
+
+#include "addin/ui/help_property_page.h"
+#include "shared/utility/utility.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include <algorithm>
+
+namespace torvik_10102006 {
+
+const wchar_t* const CModelessSheet::kAddText = L"Ajouter";
+const wchar_t* const CModelessSheet::kCancelText = L"Annuler";
+const wchar_t* const CModelessSheet::kHelpText = L"Aide";
+const wchar_t* const CModelessSheet::kOptionsText = L"Options";
+
+namespace {
+
+// Margin around the pages, and the wizard's buttons (the property sheet's own sizes).
+constexpr int kMargin = 7;
+constexpr int kWizardButtonWidth = 75, kWizardButtonHeight = 23;
+// Size given to a sheet whose pages ask for none.
+constexpr int kDefaultPageWidth = 320, kDefaultPageHeight = 200;
+
+QString Text(const wchar_t* text) { return QString::fromWCharArray(text); }
+
+}  // namespace
+
+CModelessSheet::CModelessSheet(const QString& caption, QWidget* parent, int selectPage)
+    : QDialog(parent), m_firstPage(selectPage)
+{
+  setWindowTitle(caption);
+}
+
+CModelessSheet::~CModelessSheet() = default;
+
+void CModelessSheet::AddPage(CHelpPropertyPage* page, const QString& title)
+{
+  page->setParent(this);
+  page->hide();
+  m_pages.push_back(page);
+  m_titles.push_back(title);
+  m_pageInitialised.push_back(false);
+}
+
+void CModelessSheet::SetWizardMode() { m_wizard = true; }
+
+bool CModelessSheet::Create()
+{
+  m_modeless = true;
+  setModal(false);
+  setAttribute(Qt::WA_DeleteOnClose);
+  Initialise();
+  show();
+  m_registration.Register(this);
+  return true;
+}
+
+int CModelessSheet::DoModal()
+{
+  m_modeless = false;
+  Initialise();
+  return exec();
+}
+
+void CModelessSheet::Initialise()
+{
+  if (m_initialised) return;
+  m_initialised = true;
+  OnInitDialog();
+}
+
+QSize CModelessSheet::PageSize() const
+{
+  QSize size(kDefaultPageWidth, kDefaultPageHeight);
+  for (const CHelpPropertyPage* page : m_pages) size = size.expandedTo(page->sizeHint()).expandedTo(page->minimumSize());
+  return size;
+}
+
+QPushButton* CModelessSheet::MakeButton(int id, const QString& text)
+{
+  auto* button = new QPushButton(text, this);
+  button->setObjectName(QString::number(id));
+  button->setAutoDefault(false);
+  connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+  return button;
+}
+
+bool CModelessSheet::OnInitDialog()
+{
+  if (m_wizard) {
+    PlaceWizard(PageSize());
+  } else {
+    PlaceTabSheet(PageSize());
+  }
+  SetActivePage(std::clamp(m_firstPage, 0, std::max(0, GetPageCount() - 1)));
+  return true;
+}
+
+void CModelessSheet::PlaceTabSheet(const QSize& pages)
+{
+  m_tabs = new QTabWidget(this);
+  m_tabs->setObjectName(QString::number(kIdTabControl));
+  for (std::size_t i = 0; i < m_pages.size(); ++i) {
+    m_pages[i]->setMinimumSize(pages);
+    m_tabs->addTab(m_pages[i], m_titles[i]);
+    m_pages[i]->show();
+  }
+  connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { SetActivePage(index); });
+  const QSize tabs = m_tabs->sizeHint().expandedTo(pages);
+  m_tabs->setGeometry(kMargin, kMargin, tabs.width(), tabs.height());
+  // The sheet's own height, then 40 pixels for its buttons.
+  const int width = tabs.width() + 2 * kMargin;
+  const int height = tabs.height() + 2 * kMargin + kExtraHeight;
+  setFixedSize(width, height);
+  const struct {
+    int id;
+    const wchar_t* text;
+  } buttons[] = {{kIdHelpButton, kHelpText}, {kIdCancelButton, kCancelText}, {kIdAdd, kAddText}};
+  int left = width - kButtonWidth - kButtonRight;
+  for (const auto& entry : buttons) {
+    MakeButton(entry.id, Text(entry.text))
+        ->setGeometry(left, height - kButtonHeight - kButtonBottom, kButtonWidth, kButtonHeight);
+    left -= kButtonStep;
+  }
+}
+
+void CModelessSheet::PlaceWizard(const QSize& pages)
+{
+  m_stack = new QStackedWidget(this);
+  m_stack->setObjectName(QString::number(kIdTabControl));
+  for (CHelpPropertyPage* page : m_pages) m_stack->addWidget(page);
+  m_stack->setGeometry(kMargin, kMargin, pages.width(), pages.height());
+  const int width = std::max(pages.width() + 2 * kMargin, 5 * kWizardButtonWidth + 4 * kMargin);
+  auto* divider = new QFrame(this);
+  divider->setObjectName("12326");
+  divider->setFrameShape(QFrame::HLine);
+  const int dividerTop = kMargin + pages.height() + kMargin;
+  divider->setGeometry(kMargin, dividerTop, width - 2 * kMargin, 2);
+  const int top = dividerTop + 2 + kMargin;
+  const QRect cancel(width - kMargin - kWizardButtonWidth, top, kWizardButtonWidth, kWizardButtonHeight);
+  MakeButton(kIdCancel, Text(kCancelText))->setGeometry(cancel);
+  const QRect next = cancel.translated(-(kWizardButtonWidth + kMargin), 0);
+  MakeButton(kIdWizardNext, QString::fromUtf8("Suivant >"))->setGeometry(next);
+  MakeButton(kIdWizardFinish, QString::fromUtf8("Terminer"))->setGeometry(next);
+  MakeButton(kIdWizardBack, QString::fromUtf8("< Précédent"))->setGeometry(next.translated(-kWizardButtonWidth, 0));
+  // The Options button: Cancel's height and size, at the pages' left; hidden at once.
+  m_options = MakeButton(kIdOptions, Text(kOptionsText));
+  m_options->setGeometry(m_stack->x(), cancel.y(), cancel.width(), cancel.height());
+  m_options->hide();
+  setFixedSize(width, top + kWizardButtonHeight + kMargin);
+}
+
+void CModelessSheet::UpdateWizardButtons()
+{
+  if (!m_wizard) return;
+  const int index = GetActiveIndex();
+  const bool last = index + 1 >= GetPageCount();
+  if (auto* back = findChild<QPushButton*>(QString::number(kIdWizardBack))) back->setEnabled(index > 0);
+  if (auto* next = findChild<QPushButton*>(QString::number(kIdWizardNext))) next->setVisible(!last);
+  if (auto* finish = findChild<QPushButton*>(QString::number(kIdWizardFinish))) finish->setVisible(last);
+}
+
+CHelpPropertyPage* CModelessSheet::GetPage(int index) const
+{
+  return index >= 0 && index < GetPageCount() ? m_pages[static_cast<std::size_t>(index)] : nullptr;
+}
+
+int CModelessSheet::GetActiveIndex() const
+{
+  if (m_tabs != nullptr) return m_tabs->currentIndex();
+  if (m_stack != nullptr) return m_stack->currentIndex();
+  return -1;
+}
+
+CHelpPropertyPage* CModelessSheet::GetActivePage() const { return GetPage(GetActiveIndex()); }
+
+bool CModelessSheet::SetActivePage(int index)
+{
+  CHelpPropertyPage* page = GetPage(index);
+  if (page == nullptr) return false;
+  if (m_tabs != nullptr && m_tabs->currentIndex() != index) m_tabs->setCurrentIndex(index);
+  if (m_stack != nullptr) m_stack->setCurrentIndex(index);
+  if (!m_pageInitialised[static_cast<std::size_t>(index)]) {
+    m_pageInitialised[static_cast<std::size_t>(index)] = true;
+    page->OnInitDialog();
+  }
+  page->OnSetActive();
+  UpdateWizardButtons();
+  return true;
+}
+
+int CModelessSheet::ShowControl(bool show)
+{
+  if (m_options == nullptr) return 0;
+  const int previous = m_options->isVisibleTo(this) ? 1 : 0;
+  m_options->setVisible(show);
+  return previous;
+}
+
+bool CModelessSheet::OnCommand(int id)
+{
+  switch (id) {
+    case kIdAdd: OnAdd(); return true;
+    case kIdHelpButton:
+    case kIdHelp: OnHelp(); return true;
+    case kIdOptions: OnOptions(); return true;
+    case kIdCancelButton:
+    case kIdCancel: OnCancel(); return true;
+    case kIdOk: OnOK(); return true;
+    case kIdWizardFinish: OnWizardFinish(); return true;
+    case kIdWizardBack: return SetActivePage(GetActiveIndex() - 1);
+    case kIdWizardNext: return SetActivePage(GetActiveIndex() + 1);
+    default: return false;
+  }
+}
+
+void CModelessSheet::DrawOverlay() {}
+
+void CModelessSheet::OnTreeCommand(std::uint32_t, const std::vector<CTvkObject*>&) {}
+
+void CModelessSheet::OnAdd() { close(); }
+
+void CModelessSheet::OnHelp()
+{
+  const CHelpPropertyPage* page = GetActivePage();
+  if (page != nullptr && !page->GetHelpTopic().empty()) CUtility::OnHelp(page->GetHelpTopic().c_str());
+}
+
+void CModelessSheet::OnOptions() {}
+
+void CModelessSheet::OnCancel()
+{
+  if (m_modeless) {
+    close();
+  } else {
+    done(kIdCancel);
+  }
+}
+
+void CModelessSheet::OnOK()
+{
+  if (!m_modeless) done(kIdOk);
+}
+
+void CModelessSheet::OnWizardFinish()
+{
+  if (m_modeless) {
+    close();
+  } else {
+    done(kIdWizardFinish);
+  }
+}
+
+void CModelessSheet::reject() { OnCancel(); }
+
+void CModelessSheet::closeEvent(QCloseEvent* event)
+{
+  if (m_modeless) {
+    // The window goes: the registration ends now, the object with the window.
+    m_registration.Release();
+    event->accept();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void CModelessSheet::keyPressEvent(QKeyEvent* event)
+{
+  if (event->key() == Qt::Key_F1) {
+    OnCommand(kIdHelp);
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+}  // namespace torvik_10102006
