@@ -1,7 +1,8 @@
 // The mechanism's command "Export vers Velkora..." in the add-in hosted as the CAD program
 // hosts it, with the real solver: the dialog, answered as the user answers it, writes a file
 // the export reader parses, and the quality typed is kept; and the same from the tree's menu
-// in cadhost run by a script, after a calculation has written the study's conditions.
+// in cadhost run by a script, after a calculation has written the study's conditions, the
+// file's pivots, centres of gravity and weights checked against the four-bar's geometry.
 #include "addin/host/fmview.h"
 #include "addin/host/torvik_app.h"
 #include "addin/host/velkora_export.h"
@@ -20,6 +21,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -147,6 +150,52 @@ TEST(ExportCommand, CadhostsScriptExportsAfterACalculation)
   EXPECT_EQ(file.parts.size(), 4u);
   EXPECT_EQ(file.links.size(), 4u);
   EXPECT_EQ(file.gravity, (std::array<double, 3>{0.0, -9.81, 0.0}));
+  // What the four-bar's geometry fixes: each bar's two pivots lie its length apart in the
+  // plane of the motion (ground 0.3 m, crank 0.1 m, coupler 0.35 m, rocker 0.25 m); the
+  // coupler and the rocker meet where the circles of 0.35 m about the crank's end (0.1, 0) and
+  // of 0.25 m about the ground's far pivot (0.3, 0) cross: (0.35, sqrt(0.06)); a moving bar's
+  // centre of gravity is midway between its pivots; each part's weight is m g straight down,
+  // applied at its centre of gravity.
+  const auto pivotsOf = [&file](const std::wstring& part) {
+    std::vector<std::array<double, 3>> centres;
+    for (const ExportLink& link : file.links) {
+      if (link.part1 == part || link.part2 == part) centres.push_back(link.centre);
+    }
+    return centres;
+  };
+  struct Bar {
+    const wchar_t* part;
+    double length;
+    bool moving;
+  };
+  for (const Bar& bar : {Bar{L"Bati<1>", 0.3, false}, Bar{L"Manivelle<1>", 0.1, true}, Bar{L"Bielle<1>", 0.35, true},
+                         Bar{L"Balancier<1>", 0.25, true}}) {
+    const auto pivots = pivotsOf(bar.part);
+    ASSERT_EQ(pivots.size(), 2u) << bar.part;
+    EXPECT_NEAR(std::hypot(pivots[1][0] - pivots[0][0], pivots[1][1] - pivots[0][1]), bar.length, 1e-9) << bar.part;
+    const auto part = std::find_if(file.parts.begin(), file.parts.end(), [&](const ExportPart& p) { return p.name == bar.part; });
+    ASSERT_NE(part, file.parts.end()) << bar.part;
+    if (bar.moving) {
+      for (int k = 0; k < 2; ++k) EXPECT_NEAR(part->values[k], (pivots[0][k] + pivots[1][k]) / 2, 1e-9) << bar.part;
+    }
+    const auto weight = std::find_if(file.loads.begin(), file.loads.end(), [&](const ExportLoad& l) { return l.part1 == bar.part; });
+    ASSERT_NE(weight, file.loads.end()) << bar.part;
+    EXPECT_EQ(weight->weight, 1);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(weight->vectors[k], part->values[k], 1e-12) << bar.part;
+    EXPECT_NEAR(weight->vectors[7], -9.81 * part->mass, 1e-9) << bar.part;
+    EXPECT_EQ(weight->vectors[6], 0.0);
+    EXPECT_EQ(weight->vectors[8], 0.0);
+  }
+  const auto meeting = std::find_if(file.links.begin(), file.links.end(), [](const ExportLink& link) {
+    return link.part1 == L"Bielle<1>" && link.part2 == L"Balancier<1>";
+  });
+  ASSERT_NE(meeting, file.links.end());
+  EXPECT_NEAR(meeting->centre[0], 0.35, 1e-9);
+  EXPECT_NEAR(meeting->centre[1], std::sqrt(0.06), 1e-9);
+  // The masses the parts were given: crank 1 kg, coupler 2 kg, rocker 1.5 kg.
+  EXPECT_EQ(file.parts[1].mass, 1.0);
+  EXPECT_EQ(file.parts[2].mass, 2.0);
+  EXPECT_EQ(file.parts[3].mass, 1.5);
   fs::remove_all(folder);
 }
 

@@ -116,6 +116,7 @@ struct ExportPart {
 struct ExportLink {
   std::int32_t code = 0;
   std::wstring name, part1, part2;
+  std::array<double, 3> centre{};
 };
 struct ExportLoad {
   std::int32_t type = 0, mode = 0;
@@ -191,7 +192,8 @@ inline ExportFile ReadExportFile(const std::vector<std::uint8_t>& bytes)
   for (int i = 0; i < count; ++i) {
     ExportLink link;
     ar >> link.code >> link.name >> link.part1 >> link.part2;
-    Skip(ar, 3 + 9 + 7 + 4);  // centre, axes, parameters, friction to bearing length
+    Doubles(ar, link.centre.data(), 3);
+    Skip(ar, 9 + 7 + 4);  // axes, parameters, friction to bearing length
     std::int32_t mobility = 0;
     for (int k = 0; k < 6; ++k) ar >> mobility;
     out.links.push_back(link);
