@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QNetworkReply>
 #include <QPointer>
 
 #include <cstdint>
@@ -12,7 +13,6 @@
 class QFile;
 class QLabel;
 class QNetworkAccessManager;
-class QNetworkReply;
 class QProgressBar;
 class QPushButton;
 class QTimer;
