@@ -123,6 +123,9 @@ int CURLDownloadDlg::Run()
 
 void CURLDownloadDlg::Start()
 {
+  // A ".part" left by someone else (a link included) goes first: the data land in a new file.
+  std::error_code ignored;
+  fs::remove(fs::path(PartFile()), ignored);
   m_part = std::make_unique<QFile>(QString::fromStdWString(PartFile()));
   if (!m_part->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
     m_part.reset();
