@@ -91,6 +91,11 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   /// the bridge is unready or the transfer or analysis fails; otherwise true (the conditions
   /// then hold at least one study).
   bool PrepareConditions(bool openWindow);
+  /// The study's conditions read for an export, without window and without writing the
+  /// solver's own file: the model is transferred and analysed for the degrees the studies
+  /// are fitted to (none when the solver refuses it). True when a study file was read; the
+  /// conditions then stand (`GetCondition`).
+  bool LoadConditions();
   /// The conditions prepared as above, then Kinomat's calculation window over them:
   /// `DoCalculation` looked up in libkinomat.so, opened at run time from the add-in's own
   /// folder, called with the solver's module, the conditions and the parent window. The
@@ -136,6 +141,8 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   void* Export(const char* name) const;
   void Message(const std::wstring& text) const;
   void ReleaseWindow();
+  /// The conditions over the study path with the mechanism's links, loads and analysis.
+  std::unique_ptr<torvik_10102006::CTvkAnalyzeCondition> MakeCondition(bool withImages);
 
   torvik_10102006::CMechanism* m_mechanism;
   std::unique_ptr<CLibraryLoader> m_loader;

@@ -73,6 +73,8 @@ class CTorvikApp : public IOpenDialogRule {
   /// message for a document already open, the application's sink. Always true.
   bool Init();
   void SetRevision(double major, double minor, double service);
+  /// The CAD program's major revision (0 before it was given).
+  int GetMajorRevision() const { return static_cast<int>(m_revision[0]); }
 
   void EnsureMenus();
   void AddMenus();
