@@ -80,10 +80,10 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   /// isostatic message).
   int AnalyseHyperstatism(const std::int32_t* parameters, int count, bool run);
   /// Transfers the model and counts its chains; 1 when counted, 0 otherwise.
-  int GetChainCounts(int& open, int& closed);
+  int GetChainCounts(int& open, int& closed) override;
   /// The 1-based link numbers of chain index (0-based: the closed chains first), sized from
   /// the solver's length query; the count, or -1.
-  int GetSimpleStructure(int index, std::vector<std::int32_t>& links);
+  int GetSimpleStructure(int index, std::vector<std::int32_t>& links) override;
 
   /// Transfers the model, analyses it and creates the study's conditions over the study path
   /// ("<folder>/<base>"), loading its studies. With `openWindow` the study folder is created
