@@ -116,8 +116,9 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   /// a run in progress) and posts nothing.
   void CloseCalculation() override;
   /// Starts a run: log lines, curve marks, initial conditions read by the solver, data
-  /// verified, the per-position exports bound, then the result file truncated and its
-  /// header written. From the truncation on no results are available until the run ends.
+  /// verified, the per-position exports bound, then the run's new result file begun beside
+  /// the study's (which it replaces at the run's end). From then on no results are
+  /// available until the run ends.
   bool BeginCalculation(int positions, double duration, int simulate, int ignored, CalculationProgress progress,
                         void* userData) override;
   /// Ends a run: status 0 done, 1 stopped by the user, 256 + n position n failed. The record
