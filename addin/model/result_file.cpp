@@ -157,16 +157,10 @@ bool CTvkResult::HoldsItsRecords(const std::wstring& path)
 bool CTvkResult::WriteAll(const void* data, std::size_t size)
 {
   if (m_bWriteError) return false;
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t written = ::write(m_fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      m_bWriteError = true;
-      return false;
-    }
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
+  // Only a run writes, into its new file.
+  if (m_replacing == nullptr || !m_replacing->Write(data, size)) {
+    m_bWriteError = true;
+    return false;
   }
   return true;
 }
