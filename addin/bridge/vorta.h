@@ -80,10 +80,10 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   /// isostatic message).
   int AnalyseHyperstatism(const std::int32_t* parameters, int count, bool run);
   /// Transfers the model and counts its chains; 1 when counted, 0 otherwise.
-  int GetChainCounts(int& open, int& closed);
+  int GetChainCounts(int& open, int& closed) override;
   /// The 1-based link numbers of chain index (0-based: the closed chains first), sized from
   /// the solver's length query; the count, or -1.
-  int GetSimpleStructure(int index, std::vector<std::int32_t>& links);
+  int GetSimpleStructure(int index, std::vector<std::int32_t>& links) override;
 
   /// Transfers the model, analyses it and creates the study's conditions over the study path
   /// ("<folder>/<base>"), loading its studies. With `openWindow` the study folder is created
@@ -121,8 +121,9 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   /// a run in progress) and posts nothing.
   void CloseCalculation() override;
   /// Starts a run: log lines, curve marks, initial conditions read by the solver, data
-  /// verified, the per-position exports bound, then the result file truncated and its
-  /// header written. From the truncation on no results are available until the run ends.
+  /// verified, the per-position exports bound, then the run's new result file begun beside
+  /// the study's (which it replaces at the run's end). From then on no results are
+  /// available until the run ends.
   bool BeginCalculation(int positions, double duration, int simulate, int ignored, CalculationProgress progress,
                         void* userData) override;
   /// Ends a run: status 0 done, 1 stopped by the user, 256 + n position n failed. The record

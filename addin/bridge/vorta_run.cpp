@@ -166,7 +166,8 @@ bool CTvkVorta::BeginCalculation(int positions, double duration, int simulate, i
     m_store.reset();
     return false;
   }
-  // From the truncation on the previous results are gone.
+  // Until the run ends no results are shown; the study's file stays until the run's new
+  // file replaces it complete.
   m_bResultsAvailable = false;
   m_mechanism->SetResultsValid(FALSE);
   if (!m_store->BeginWrite(&m_analysis)) {

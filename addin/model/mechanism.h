@@ -88,6 +88,13 @@ class CMechanism : public CTvkObject {
   BOOL CopyOldStudyFiles();
   /// Tells the tree how to show each curve (32865 greyed when inactive, else 32864).
   void RefreshCurveStates();
+  /// The chains of the structure graph (closed ones first, then open ones) asked of the
+  /// calculation's bridge, or of one made for the time of the question; nothing when the
+  /// mechanism has no link or holds its chains already. The tree is rebuilt when asked.
+  void BuildCycles(BOOL rebuildTree);
+  /// The link the solver numbers so (1-based over the active links in collection order);
+  /// null when none.
+  CLink* GetSolverLink(int number) const;
   /// The display increment of the result positions (1 unless results were read).
   int GetDisplayIncrement() const { return m_nDisplayIncrement; }
 
