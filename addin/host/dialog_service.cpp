@@ -3,8 +3,11 @@
 #include "addin/host/dialog_service.h"
 
 #include "addin/host/pending_dialogs.h"
+#include "addin/host/velkora_export.h"
 #include "addin/model/mechanism.h"
 #include "addin/ui/dlg_delete.h"
+#include "addin/ui/export_vk_dialog.h"
+#include "addin/ui/modal_runner.h"
 
 #include <QApplication>
 
@@ -18,6 +21,7 @@ int CTabDialogs::Open(const DialogRequest& request)
   // Without a window (a headless host) nothing can be shown.
   if (parent != nullptr && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
     if (request.dialog == L"CDlgDelete") return OpenDelete(request, parent);
+    if (request.dialog == L"CExportVKDlg") return OpenExport(request, parent);
   }
   return PendingDialogs()->Open(request);
 }
@@ -30,6 +34,24 @@ int CTabDialogs::OpenDelete(const DialogRequest& request, QWidget* parent)
   CDlgDelete dialog(*mechanism, parent);
   dialog.SetObject(request.object);
   return dialog.DoModal();
+}
+
+// The export to Velkora, its file and quality confirmed in the export dialog: IDOK when a
+// file was written, IDCANCEL otherwise.
+int CTabDialogs::OpenExport(const DialogRequest& request, QWidget* parent)
+{
+  auto* mechanism = CTvkObject::IsValid(request.object) ? dynamic_cast<CMechanism*>(request.object) : nullptr;
+  if (mechanism == nullptr) return IDCANCEL;
+  CVelkoraExport exporter(*mechanism, [parent](std::wstring& path, int& quality) {
+    CExportVKDlg dialog(parent);
+    dialog.SetPath(path);
+    dialog.SetQuality(quality);
+    if (RunModal(dialog) != CExportVKDlg::kIdExport) return false;
+    path = dialog.GetPath();
+    quality = dialog.GetQuality();
+    return true;
+  });
+  return exporter.Run() ? IDOK : IDCANCEL;
 }
 
 }  // namespace torvik_10102006

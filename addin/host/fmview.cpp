@@ -394,21 +394,50 @@ int CFMView::AskDelete(const CDeleteConfirmation& confirmation)
   }
 }
 
-void CFMView::LoadStored()
+bool CFMView::LoadStored()
 {
   ModelContextScope scope(m_context);
+  const bool stored = m_document != nullptr && m_document->OpenStream(CStudyList::kStreamName, false) != nullptr;
+  if (stored) m_document->ReleaseStream(CStudyList::kStreamName);
   m_studies->LoadFromDocument();
   for (const CErrorItem& message : m_studies->TakeLoadMessages()) {
     m_context.ShowMessage(message.text, message.kind == 1 ? tvk::ui::MessageIcon::Error : tvk::ui::MessageIcon::Warning);
   }
   SyncCurrentMechanism();
   RebuildTree();
+  return stored;
 }
 
 bool CFMView::Store()
 {
   ModelContextScope scope(m_context);
-  return m_studies->StoreToDocument();
+  std::wstring failure;
+  if (m_studies->StoreToDocument(&failure)) return true;
+  if (!failure.empty()) m_context.ShowMessage(failure, tvk::ui::MessageIcon::Error);
+  return false;
+}
+
+void CFMView::OnFileSaved(const std::string& fileName)
+{
+  ModelContextScope scope(m_context);
+  m_studies->OnFileSaved(fileName);
+  // Markers no study refers to any more go, so that the saved assembly keeps only its own.
+  CAssemblyDocData data;
+  data.SetModelDoc(m_document);
+  std::vector<std::wstring> markers;
+  if (data.ListMarkers(markers) == 0) return;
+  CNameMap used;
+  for (int i = 0; i < m_studies->GetCount(); ++i) m_studies->GetAt(i)->GetMechanism().CollectEntityNames(used);
+  std::erase_if(markers, [&](const std::wstring& name) { return used.count(name) != 0; });
+  m_deletingMarkers = true;
+  data.DeleteMarkers(markers);
+  m_deletingMarkers = false;
+}
+
+void CFMView::OnDocumentClose()
+{
+  ModelContextScope scope(m_context);
+  m_studies->CleanStudyFolders();
 }
 
 void CFMView::Send(std::uint32_t code, CTvkObject*)
