@@ -3,10 +3,13 @@
 #include "addin/host/dialog_service.h"
 
 #include "addin/host/pending_dialogs.h"
+#include "addin/host/velkora_export.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
 #include "addin/ui/dlg_delete.h"
 #include "addin/ui/dlg_property.h"
+#include "addin/ui/export_vk_dialog.h"
+#include "addin/ui/modal_runner.h"
 #include "addin/ui/part_define_sheet.h"
 #include "calcwindow/controls/error_list_dialog.h"
 
@@ -68,6 +71,7 @@ int CTabDialogs::Open(const DialogRequest& request)
   // Without a window (a headless host) nothing can be shown.
   if (parent != nullptr && HasWindows()) {
     if (request.dialog == L"CDlgDelete") return OpenDelete(request, parent);
+    if (request.dialog == L"CExportVKDlg") return OpenExport(request, parent);
     if (request.dialog == L"CPartDefineSheet") {
       auto* part = dynamic_cast<CPart*>(request.object);
       if (part == nullptr) return 0;
@@ -89,6 +93,24 @@ int CTabDialogs::OpenDelete(const DialogRequest& request, QWidget* parent)
   CDlgDelete dialog(*mechanism, parent);
   dialog.SetObject(request.object);
   return dialog.DoModal();
+}
+
+// The export to Velkora, its file and quality confirmed in the export dialog: IDOK when a
+// file was written, IDCANCEL otherwise.
+int CTabDialogs::OpenExport(const DialogRequest& request, QWidget* parent)
+{
+  auto* mechanism = CTvkObject::IsValid(request.object) ? dynamic_cast<CMechanism*>(request.object) : nullptr;
+  if (mechanism == nullptr) return IDCANCEL;
+  CVelkoraExport exporter(*mechanism, [parent](std::wstring& path, int& quality) {
+    CExportVKDlg dialog(parent);
+    dialog.SetPath(path);
+    dialog.SetQuality(quality);
+    if (RunModal(dialog) != CExportVKDlg::kIdExport) return false;
+    path = dialog.GetPath();
+    quality = dialog.GetQuality();
+    return true;
+  });
+  return exporter.Run() ? IDOK : IDCANCEL;
 }
 
 }  // namespace torvik_10102006

@@ -30,6 +30,7 @@ class CTabDialogs : public IDialogService {
 
  private:
   int OpenDelete(const DialogRequest& request, QWidget* parent);
+  int OpenExport(const DialogRequest& request, QWidget* parent);
 
   ParentWindow m_parent;
 };

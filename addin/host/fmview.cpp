@@ -49,9 +49,12 @@ constexpr PendingWindow kPendingWindows[] = {
     {32797, L"CDlgGravity"},
     {32799, L"CTrajectoryDlg"},     {32807, L"CDlgIsolatePart"},    {32808, L"CDlgReference"},
     {32809, L"CDlgSymbols"},        {32810, L"CDlgMixedCurve"},     {32811, L"CDlgMultiCurve"},
-    {32820, L"CDlgHyperstatisme"},  {32849, L"CDlgTorseurCinematique"},
+    {32849, L"CDlgTorseurCinematique"},
     {32881, L"CDlgEquiprojectivite"}, {32933, L"CDlgAxoides"},
 };
+
+// The hyperstatism assistant: the mechanism's own command, which asks for its window.
+constexpr std::uint32_t kCmdHyperstatism = 32820;
 
 // Commands that reach the tab and change nothing.
 constexpr std::uint32_t kIgnoredCommands[] = {32878, 32879};
@@ -165,6 +168,10 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
   }
   if (CTreeDispatcher::Handles(id)) {
     m_dispatcher->HandleCommand(id, lParam);
+    return;
+  }
+  if (id == kCmdHyperstatism) {
+    if (m_context.mechanism != nullptr) m_context.mechanism->OnCommand(id, m_context.mechanism);
     return;
   }
   // The result command of the selected part, link or load: the consultation dialog on its page.
@@ -397,20 +404,49 @@ int CFMView::AskDelete(const CDeleteConfirmation& confirmation)
   }
 }
 
-void CFMView::LoadStored()
+bool CFMView::LoadStored()
 {
   ModelContextScope scope(m_context);
+  const bool stored = m_document != nullptr && m_document->OpenStream(CStudyList::kStreamName, false) != nullptr;
+  if (stored) m_document->ReleaseStream(CStudyList::kStreamName);
   m_studies->LoadFromDocument();
   // The messages met while reading, in one list.
   m_dialogs->ShowErrorList(m_studies->TakeLoadMessages(), CTabDialogs::kLoadMessagesHeading);
   SyncCurrentMechanism();
   RebuildTree();
+  return stored;
 }
 
 bool CFMView::Store()
 {
   ModelContextScope scope(m_context);
-  return m_studies->StoreToDocument();
+  std::wstring failure;
+  if (m_studies->StoreToDocument(&failure)) return true;
+  if (!failure.empty()) m_context.ShowMessage(failure, tvk::ui::MessageIcon::Error);
+  return false;
+}
+
+void CFMView::OnFileSaved(const std::string& fileName)
+{
+  ModelContextScope scope(m_context);
+  m_studies->OnFileSaved(fileName);
+  // Markers no study refers to any more go, so that the saved assembly keeps only its own.
+  CAssemblyDocData data;
+  data.SetModelDoc(m_document);
+  std::vector<std::wstring> markers;
+  if (data.ListMarkers(markers) == 0) return;
+  CNameMap used;
+  for (int i = 0; i < m_studies->GetCount(); ++i) m_studies->GetAt(i)->GetMechanism().CollectEntityNames(used);
+  std::erase_if(markers, [&](const std::wstring& name) { return used.count(name) != 0; });
+  m_deletingMarkers = true;
+  data.DeleteMarkers(markers);
+  m_deletingMarkers = false;
+}
+
+void CFMView::OnDocumentClose()
+{
+  ModelContextScope scope(m_context);
+  m_studies->CleanStudyFolders();
 }
 
 void CFMView::Send(std::uint32_t code, CTvkObject* object)

@@ -5,6 +5,7 @@
 #include "addin/cad/assembly.h"
 #include "addin/cad/entity_names.h"
 #include "addin/cad/model_doc_data.h"
+#include "addin/services/advice.h"
 #include "addin/services/model_context.h"
 #include "addin/model/namelists.h"
 #include "addin/linksloads/linkkinds.h"
@@ -56,10 +57,15 @@ CMechanism::CMechanism() : CTvkObject(kTypeMechanism)
   m_strStudyId = CreateGuid();
   m_dSymbolSize = COptions::GetSymbolSize();
   m_colour = COptions::GetFrameColour();
+  AcquireAdviceLibrary();
   ComputeDiagonal();
 }
 
-CMechanism::~CMechanism() = default;
+CMechanism::~CMechanism()
+{
+  m_pBridge.reset();
+  ReleaseAdviceLibrary();
+}
 
 void CMechanism::ComputeDiagonal()
 {

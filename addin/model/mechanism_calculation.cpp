@@ -1,6 +1,8 @@
 // The start and end of a calculation of the mechanism.
 #include "addin/model/mechanism.h"
 #include "addin/cad/assembly.h"
+#include "addin/model/cycle.h"
+#include "addin/model/link.h"
 #include "addin/model/options.h"
 #include "addin/model/result_store.h"
 #include "addin/services/model_context.h"
@@ -63,6 +65,8 @@ void CMechanism::EndCalculation(BOOL valid)
     m_bResultsValid = TRUE;
     m_nResultStudyKind = m_pBridge->GetStudyKind();
     AfterCalculation();
+    RefreshCurveStates();
+    BuildCycles(TRUE);
     UpdateResultIncrement();
   }
   m_pBridge.reset();
@@ -85,6 +89,44 @@ void CMechanism::UpdateResultIncrement()
   }
   m_nDisplayIncrement = ResultIncrementFor(records);
   if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->Redraw();
+}
+
+CLink* CMechanism::GetSolverLink(int number) const
+{
+  // The solver is handed the active links only, in the collection's order.
+  for (int i = 0, active = 0; i < m_links.GetCount(); ++i) {
+    auto* link = dynamic_cast<CLink*>(m_links.GetAt(i));
+    if (link != nullptr && link->IsActive() && ++active == number) return link;
+  }
+  return nullptr;
+}
+
+void CMechanism::BuildCycles(BOOL rebuildTree)
+{
+  if (m_links.GetCount() == 0 || m_cycles.GetCount() != 0) return;
+  std::shared_ptr<ICalculationBridge> bridge = m_pBridge;
+  if (bridge == nullptr) {
+    std::wstring folder, base;
+    if (!GetStudyFolder(folder, base)) return;
+    bridge = ICalculationBridge::Create(this, fs::path(folder).string(), base);
+    if (bridge == nullptr || !bridge->IsReady()) return;
+  }
+  int open = 0, closed = 0;
+  if (!bridge->GetChainCounts(open, closed)) return;
+  std::vector<std::int32_t> numbers;
+  for (int index = 0; index < closed + open; ++index) {
+    if (bridge->GetSimpleStructure(index, numbers) < 0) continue;
+    auto cycle = std::make_shared<CCycle>();
+    if (index < closed) cycle->MarkClosed();
+    for (std::int32_t number : numbers) {
+      if (CLink* link = GetSolverLink(number)) cycle->AddLink(link);
+    }
+    cycle->BuildPolyline();
+    m_cycles.Add(cycle);
+  }
+  if (rebuildTree) {
+    if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Send(kCmdRebuildTree, this);
+  }
 }
 
 }  // namespace torvik_10102006

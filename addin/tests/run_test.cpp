@@ -9,6 +9,7 @@
 #include "addin/model/result_file.h"
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
+#include "file_size_limit.h"
 #include "four_bar_fixture.h"
 #include "study_fixtures.h"
 #include "platform/tests/config_home.h"
@@ -410,14 +411,15 @@ TEST_F(FakeRunTest, AFailedPositionAndAStopAreReportedInOneListThatIsEmptiedAfte
 
 TEST_F(FakeRunTest, AResultFileThatCannotBeWrittenEndsTheRunWithoutResults)
 {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   fs::create_directories(study);
-  fs::create_symlink("/dev/full", study / "study.trs");
   CTvkVorta bridge(mechanism.get(), study.string(), L"study");
   Prepare(bridge, 1, 4, 1.0);
   mechanism->SetResultsValid(TRUE);
   const std::size_t before = messages->Messages().size();
-  EXPECT_EQ(DriveRun(*bridge.GetCondition()), -1);
+  {
+    FileSizeLimit limit(8);  // not even the result file's header can be written
+    EXPECT_EQ(DriveRun(*bridge.GetCondition()), -1);
+  }
   EXPECT_FALSE(bridge.AreResultsAvailable());
   EXPECT_FALSE(mechanism->AreResultsValid());
   ASSERT_EQ(messages->Messages().size(), before + 1);
