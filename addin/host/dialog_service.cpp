@@ -9,6 +9,7 @@
 #include "addin/ui/dlg_delete.h"
 #include "addin/ui/dlg_property.h"
 #include "addin/ui/export_vk_dialog.h"
+#include "addin/ui/hyperstaticite.h"
 #include "addin/ui/modal_runner.h"
 #include "addin/ui/part_define_sheet.h"
 #include "calcwindow/controls/error_list_dialog.h"
@@ -68,7 +69,9 @@ int CTabDialogs::Open(const DialogRequest& request)
     if (mechanism != nullptr) ShowErrorList(mechanism->GetErrors(), request.text != nullptr ? *request.text : L"");
     return IDOK;
   }
-  // Without a window (a headless host) nothing can be shown.
+  // The assistant is modeless and stands on its own, over no parent; without widgets (a
+  // headless host) nothing can be shown.
+  if (request.dialog == L"CHyperstaticite" && HasWindows()) return CHyperstaticite::Open(nullptr) != nullptr ? 1 : 0;
   if (parent != nullptr && HasWindows()) {
     if (request.dialog == L"CDlgDelete") return OpenDelete(request, parent);
     if (request.dialog == L"CExportVKDlg") return OpenExport(request, parent);
