@@ -2,6 +2,7 @@
 // message of the windows not shown yet.
 #include "addin/host/dialog_service.h"
 
+#include "addin/bridge/library_loader.h"
 #include "addin/host/pending_dialogs.h"
 #include "addin/host/velkora_export.h"
 #include "addin/model/mechanism.h"
@@ -25,8 +26,6 @@ const wchar_t* const CTabDialogs::kLoadMessagesHeading =
 
 namespace {
 
-const wchar_t* const kHomeKey = L"Software\\Brano\\Torvik SolidWorks\\v13\\Home";
-
 bool HasWindows() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
 }  // namespace
@@ -39,7 +38,7 @@ int ShowErrorListWindow(QWidget* parent, const std::vector<CErrorItem>& items, c
   for (CErrorItem& item : copies) list.push_back(&item);
   CDlgGlobalErrors dialog(parent);
   dialog.SetLabel(heading);
-  dialog.SetHelpFile(HKEY_LOCAL_MACHINE, kHomeKey, L"DLLPath", L"XR_Errors.chm");
+  dialog.SetHelpFile(HKEY_LOCAL_MACHINE, kInstallationKey, kInstallationValue, L"XR_Errors.chm");
   dialog.SetError(&list);
   return dialog.exec();
 }
