@@ -28,6 +28,7 @@ xvfb-run -a build/ci/bin/cadhost examples/assemblies/four-bar.tvkasm --script ex
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar.tvkasm --script examples/scripts/torvik-tab-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-symbols-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar.tvkasm --script examples/scripts/torvik-dialogs-pictures.txt --size 900x520
+xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-property-pictures.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-hyperstatism-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so --revision 21.0.0 examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-export-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/torvik-update-pictures docs/pictures
@@ -48,6 +49,7 @@ docs/pictures/parlux.png
 examples/assemblies/four-bar-mechanism.tvkasm
 docs/pictures/cadhost.png
 docs/pictures/cadhost-torvik-symbols.png
+docs/pictures/cadhost-torvik-hidden-part.png
 docs/pictures/torvik-hyperstaticite.png
 docs/pictures/calculation-window.png
 docs/pictures/curvano-window.png
@@ -99,6 +101,7 @@ done <<<"$COMMANDS"
 
 for made in docs/pictures/cadhost-torvik.png docs/pictures/part-sheet-definition.png docs/pictures/part-sheet-kinetic.png \
   docs/pictures/options-links.png docs/pictures/options-symbols.png docs/pictures/options-misc.png \
+  docs/pictures/torvik-property.png docs/pictures/torvik-error.png docs/pictures/torvik-error-list.png \
   docs/pictures/torvik-export.png docs/pictures/torvik-about.png \
   docs/pictures/torvik-update-version.png docs/pictures/torvik-update-download.png piston.png piston.xlsx out/piston.htm $MADE; do
   [ -f "$made" ] || fail "not made: $made"
