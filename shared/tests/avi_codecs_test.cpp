@@ -6,6 +6,7 @@
 #include "shared/video/avireader.h"
 
 #include "platform/ui/message_service.h"
+#include "test_wav.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -275,30 +276,6 @@ TEST(AviCodecs, AMissingEncoderIsANegativeCodeAndNoFile) {
   EXPECT_TRUE(FilesIn("nocodec").empty());
 }
 
-// A WAV of PCM samples: a 440 Hz tone, 16-bit, mono.
-void WriteWav(const fs::path& path, int sampleRate, double seconds) {
-  const std::uint32_t samples = static_cast<std::uint32_t>(sampleRate * seconds);
-  std::string bytes;
-  auto put = [&bytes](std::uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-  };
-  bytes += "RIFF";
-  put(36 + samples * 2, 4);
-  bytes += "WAVEfmt ";
-  put(16, 4);
-  put(1, 2);  // PCM
-  put(1, 2);  // mono
-  put(static_cast<std::uint32_t>(sampleRate), 4);
-  put(static_cast<std::uint32_t>(sampleRate) * 2, 4);
-  put(2, 2);
-  put(16, 2);
-  bytes += "data";
-  put(samples * 2, 4);
-  for (std::uint32_t i = 0; i < samples; ++i)
-    put(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * i / sampleRate))), 2);
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 class AviSound : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -314,7 +291,7 @@ class AviSound : public ::testing::Test {
 };
 
 TEST_F(AviSound, TheWavTrackIsMergedBesideTheVideo) {
-  WriteWav(folder / "four-seconds.wav", 22050, 4.0);
+  tvk_test::WriteWav(folder / "four-seconds.wav", 22050, 4.0);
   for (std::uint32_t fourcc : {0u, AviFourcc("MJPG")}) {
     const fs::path path = folder / "with-sound.avi";
     const std::wstring sound = (folder / "four-seconds.wav").wstring();

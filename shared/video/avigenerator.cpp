@@ -132,11 +132,6 @@ int OpenOutput(AVFormatContext& output, const std::string& path, bool bottomUpFr
   return written;
 }
 
-bool IsPcm(AVCodecID id) {
-  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(id);
-  return descriptor && std::strncmp(descriptor->name, "pcm_", 4) == 0;
-}
-
 // Copies the video of videoPath and the first audio stream of soundPath (PCM samples) into a
 // new AVI at outPath, their packets interleaved by time. False when anything fails.
 bool MergeSound(const std::string& videoPath, const std::string& soundPath,

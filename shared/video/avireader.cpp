@@ -117,3 +117,18 @@ bool CAviReader::Rewind() {
   }
   return Open(m_path);
 }
+
+double ReadSoundDuration(const std::filesystem::path& path) {
+  InputPtr input = OpenInput(path.string(), true);
+  if (!input) return -1;
+  const int index = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  if (index < 0) return -1;
+  const AVStream* stream = input->streams[index];
+  if (!IsPcm(stream->codecpar->codec_id)) return -1;
+  if (stream->duration > 0 && stream->duration != AV_NOPTS_VALUE) {
+    const std::int64_t start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time;
+    return av_q2d(stream->time_base) * static_cast<double>(start + stream->duration);
+  }
+  if (input->duration > 0) return static_cast<double>(input->duration) / AV_TIME_BASE;
+  return -1;
+}

@@ -1,5 +1,6 @@
 // Reading the frames of an AVI video file through FFmpeg's libraries, whatever codec the
-// build decodes: the first frame for a preview, or every frame in turn to play it.
+// build decodes: the first frame for a preview, or every frame in turn to play it; and the
+// length of a sound file that can go with a video.
 #pragma once
 
 #include <cstdint>
@@ -39,3 +40,8 @@ class CAviReader {
   std::unique_ptr<State> m_state;
   std::filesystem::path m_path;
 };
+
+/// The length in seconds of the first audio stream of a sound file whose samples the writer
+/// can merge into a video (PCM, as WAV files hold them); -1 when the file has no such stream
+/// or cannot be read.
+double ReadSoundDuration(const std::filesystem::path& path);

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <cstring>
 #include <mutex>
 
 namespace stavelo::video {
@@ -32,6 +33,11 @@ InputPtr OpenInput(const std::string& path, bool anyFormat) {
   InputPtr input(raw);
   if (avformat_find_stream_info(input.get(), nullptr) < 0) return nullptr;
   return input;
+}
+
+bool IsPcm(AVCodecID id) {
+  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(id);
+  return descriptor && std::strncmp(descriptor->name, "pcm_", 4) == 0;
 }
 
 }  // namespace stavelo::video

@@ -50,4 +50,7 @@ void QuietLibraryLog();
 /// streams probed; null when it cannot be read.
 InputPtr OpenInput(const std::string& path, bool anyFormat = false);
 
+/// Whether samples of the codec are plain PCM, the sound a video can take as it is.
+bool IsPcm(AVCodecID id);
+
 }  // namespace stavelo::video
