@@ -97,7 +97,9 @@ std::wstring OpenFailure(const std::wstring& name) {
 std::string CreateTemporaryBeside(const std::filesystem::path& target, const char* suffix) {
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  std::string pattern = (folder / ("." + target.filename().string() + suffix + ".XXXXXX")).string();
+  std::string name = ".";
+  name.append(target.filename().string()).append(suffix).append(".XXXXXX");
+  std::string pattern = (folder / name).string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return {};
   const mode_t mask = ::umask(0);
@@ -206,6 +208,7 @@ struct CAVIGenerator::Engine {
   FramePtr frame;
   PacketPtr packet{av_packet_alloc()};
   AVStream* stream = nullptr;
+  AVRational frameTime{1, 1};  // one frame: the time base of the frames handed in
 
   // Hands the encoder one frame (or its end with null) and writes what it gives back.
   int Encode(const AVFrame* input) {
@@ -327,6 +330,7 @@ int CAVIGenerator::OpenEngine() {
   const AVRational frameTime{1, static_cast<int>(std::min<std::uint32_t>(m_rate, INT32_MAX))};
   engine->stream->time_base = frameTime;
   engine->stream->avg_frame_rate = av_inv_q(frameTime);
+  engine->frameTime = frameTime;
 
   if (encoder) {
     engine->encoder.reset(avcodec_alloc_context3(encoder));
@@ -396,7 +400,7 @@ int CAVIGenerator::AddFrame(const std::uint8_t* bits) {
       packet.duration = 1;
       packet.flags |= AV_PKT_FLAG_KEY;
       packet.stream_index = engine.stream->index;
-      av_packet_rescale_ts(&packet, AVRational{1, static_cast<int>(m_rate)}, engine.stream->time_base);
+      av_packet_rescale_ts(&packet, engine.frameTime, engine.stream->time_base);
       result = av_write_frame(engine.output.get(), &packet);
       av_packet_unref(&packet);
     }
