@@ -171,7 +171,8 @@ void CSimulBase::RestorePlacements()
       assembly->SetComponentPlacement(m_components[static_cast<std::size_t>(a)], m_initial[static_cast<std::size_t>(a)]);
     }
   }
-  if (m_pMechanism != nullptr && CTvkObject::IsValid(m_pMechanism)) {
+  // Links set at a new reference position keep it, as the components do.
+  if (m_bReferenceSet == 0 && m_pMechanism != nullptr && CTvkObject::IsValid(m_pMechanism)) {
     auto& links = m_pMechanism->GetLinks();
     for (int i = 0; i < links.GetCount() && static_cast<std::size_t>(i) < m_initialLinks.size(); ++i) {
       if (auto* link = dynamic_cast<CLink*>(links.GetAt(i))) {

@@ -40,8 +40,8 @@ class CSimulBase : public ISimulationEngine {
   /// Moves the moved parts' components to the placements of a block of solver part results:
   /// slot i holds the i-th active part of the collection. Returns 1.
   int PlacePartsFromRecord(const void* block) override;
-  /// Puts every component back where `Init` found it (unless a reference position was set),
-  /// and the parts and links to their own placements.
+  /// Puts every component and link back where `Init` found it (unless a reference position
+  /// was set: they then stay there), and the parts to their own placements.
   void RestorePlacements();
 
   /// (Re)reads the part and link motion tables from the result file; none without valid
