@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 
 #include <zip.h>
@@ -27,6 +28,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -277,6 +279,101 @@ TEST_F(StudyArchiveTest, AnArchiveThatCannotBeWrittenLeavesWhatWasThere)
   }
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"quadrilatere.log", "quadrilatere.tvkasm"}));  // no partial archive
+}
+
+}  // namespace
+
+namespace {
+
+// The crank's turn about z in a saved assembly, read back by the CAD program's model.
+double SavedCrankTurn(const fs::path& file)
+{
+  const std::shared_ptr<tvk::cad::Application> application = tvk::cad::CreateApplication();
+  std::string error;
+  const auto document = application->OpenDoc(file.string(), &error);
+  EXPECT_NE(document, nullptr) << error;
+  if (document == nullptr) return NAN;
+  for (const auto& component : document->GetActiveConfiguration()->GetRootComponent()->GetChildren()) {
+    if (component->Name().rfind("Manivelle", 0) == 0) {
+      const tvk::cad::Placement placement = component->GetPlacement();
+      return std::atan2(placement[1], placement[0]);
+    }
+  }
+  ADD_FAILURE() << "no crank in " << file;
+  return NAN;
+}
+
+// What a user does in cadhost: the four-bar computed, position 5 of its 10 steps of 0.1 rad
+// made the reference position, the assembly saved, then archived.
+TEST(StudyArchiveScript, TheReferencePositionAndTheArchiveFromTheMenus)
+{
+  const fs::path folder = fs::current_path() / ("archive-script-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path assembly = folder / "quadrilatere.tvkasm";
+  fs::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar-mechanism.tvkasm", assembly);
+  EXPECT_NEAR(SavedCrankTurn(assembly), 0.0, 1e-12);
+  {
+    // The study of the example: the crank turned by 1 rad in 10 geometric steps, its file
+    // in the study's folder, which the stored mechanism names.
+    UseFreshConfigHome();
+    const std::shared_ptr<tvk::cad::Application> application = tvk::cad::CreateApplication();
+    tvk::cad::testing::AddinHarness harness(application);
+    std::string error;
+    ASSERT_TRUE(harness.Load(TORVIK_BINARY_DIR "/lib/libtorvik.so", &error)) << error;
+    ASSERT_TRUE(harness.User().Open(assembly.string(), &error)) << error;
+    CFMView* view = TheApplication->GetActiveFMView();
+    ASSERT_NE(view, nullptr);
+    ModelContextScope scope(view->Context());
+    std::wstring studyFolder, name;
+    ASSERT_TRUE(view->GetCurrentMechanism()->GetStudyFolder(studyFolder, name));
+    fs::create_directories(fs::path(studyFolder));
+    fs::copy_file(TORVIK_SOURCE_DIR "/examples/four-bar/four-bar.vsc", fs::path(studyFolder) / (name + L".vsc"));
+    harness.Unload();
+  }
+  std::ofstream(folder / "archive.script")
+      << "timeout 120\n"
+         "menu Torvik>Analyse>Calcul mécanique...\n"
+         "window \"Analyse du mécanisme\" press Continuer\n"
+         "window press Calcul\n"
+         "window wait Calcul enabled\n"
+         "window press \"Sortie du Calcul\"\n"
+         "menu Torvik>Résultats>Position de référence...\n"
+         "window 17927 wait\n"
+         "window 17927 type 1092 5\n"
+         "window 17927 press 1\n"
+         "save\n"
+         "menu Torvik>Archivage\n"
+         "window 18107 press Archiver\n"
+         "quit\n";
+  QProcess cadhost;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("TORVIK_CONFIG_HOME", QString::fromStdString((folder / "config").string()));
+  cadhost.setProcessEnvironment(environment);
+  cadhost.setWorkingDirectory(QString::fromStdString(folder.string()));
+  cadhost.start(TORVIK_BINARY_DIR "/bin/cadhost", {"--addin", TORVIK_BINARY_DIR "/lib/libtorvik.so",
+                                                   QString::fromStdString(assembly.string()), "--script", "archive.script"});
+  ASSERT_TRUE(cadhost.waitForStarted(10000));
+  // The script's own limit ends it; this one only keeps the test from outliving it.
+  const bool ended = cadhost.waitForFinished(300000);
+  if (!ended) cadhost.kill();
+  ASSERT_TRUE(ended);
+  const std::string out = cadhost.readAllStandardOutput().toStdString();
+  ASSERT_EQ(cadhost.exitCode(), 0) << cadhost.readAllStandardError().toStdString() << out;
+  // The mechanism's weights were not computed statically: the dialog says so once.
+  EXPECT_NE(out.find("l'étude statique n'a pas été effectuée"), std::string::npos) << out;
+  EXPECT_NE(out.find("Fichier archive créé avec succès"), std::string::npos) << out;
+  // The crank stands at 0.5 rad in the saved assembly, and so in the archive's copy.
+  EXPECT_NEAR(SavedCrankTurn(assembly), 0.5, 1e-8);
+  const auto entries = ReadZip(folder / "quadrilatere.zip");
+  ASSERT_EQ(entries.count("quadrilatere.tvkasm"), 1u);
+  EXPECT_EQ(entries.at("quadrilatere.tvkasm"), ReadFile(assembly));
+  QProcess unzip;
+  unzip.start("unzip", {"-t", QString::fromStdString((folder / "quadrilatere.zip").string())});
+  ASSERT_TRUE(unzip.waitForFinished(60000));
+  EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -191,7 +191,8 @@ void CChangeRefPos::OnPositionChanged()
   long long typed = m_field->text().trimmed().toLongLong(&number);
   if (!number) typed = 0;
   const int position = static_cast<int>(std::clamp<long long>(typed, 0, m_nLast));
-  if (!number || position != typed) m_field->setText(QString::number(position));
+  // Out of range or not a number: the field shows the position kept (so "05" shows "5").
+  if (m_field->text() != QString::number(position)) m_field->setText(QString::number(position));
   m_nPosition = position;
   if (position == previous) return;
   {
