@@ -2,12 +2,15 @@
 // then written with libzip into a file beside the target that replaces it once complete.
 #include "addin/host/study_archive.h"
 
+#include "addin/bridge/analyze_condition.h"
 #include "addin/host/studylist.h"
+#include "addin/model/mechanism.h"
 #include "addin/model/casestudy.h"
 #include "addin/model/file_lists.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/modal_runner.h"
 #include "addin/ui/study_dialogs.h"
+#include "platform/archive/archive.h"
 #include "platform/cad/codes.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
@@ -119,6 +122,24 @@ bool AddText(zip_t* archive, const std::string& entry, const std::string& text)
   return true;
 }
 
+// The motion laws of every study of the mechanism's ".tsc" file; none when it is missing,
+// has not the conditions' mark or is damaged.
+std::vector<std::wstring> ReadMotionLaws(const CMechanism& mechanism)
+{
+  std::wstring folder, base;
+  if (!mechanism.GetStudyFolder(folder, base)) return {};
+  const fs::path path = fs::path(folder) / base;
+  CFile file;
+  if (!file.Open(fs::path(path.wstring() + L".tsc"), CFile::modeRead)) return {};
+  try {
+    CArchive ar(file, CArchive::load);
+    CTvkAnalyzeCondition condition(path.wstring());
+    return condition.ReadMotionLaws(ar);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 }  // namespace
 
 std::wstring CStudyArchive::ArchivePathFor(const std::wstring& path)
@@ -188,7 +209,7 @@ void CStudyArchive::ListStudyFiles(CStudyList& studies, std::vector<std::wstring
     CCaseStudy* study = studies.GetAt(i);
     if (study == nullptr) continue;
     study->CollectLinkedDocuments(found, missing);
-    study->GetMechanism().CollectStudyFiles(found, missing, withResults);
+    study->GetMechanism().CollectStudyFiles(found, missing, withResults, ReadMotionLaws(study->GetMechanism()));
   }
 }
 

@@ -82,11 +82,13 @@ class CMechanism : public CTvkObject {
   /// title without extension). FALSE without a document.
   BOOL GetStudyFolder(std::wstring& folder, std::wstring& baseName) const;
   /// The files of the study for the archive: its ".vsc", ".tsc", ".ini" and, with results,
-  /// ".trs" files that exist, then the curve files its loads name (kinds 22, 23, 41, 48, 56
-  /// and 57 one, 42 two; inactive loads included), each to `existing` or `missing` by
-  /// existence (relative ones resolved against the assembly's folder), once.
-  void CollectStudyFiles(std::vector<std::wstring>& existing, std::vector<std::wstring>& missing,
-                         bool withResults) const;
+  /// ".trs" files that exist, then the motion laws' curve files (the laws of its ".tsc" as
+  /// the caller read them; a law holding ";" names none), then the curve files its loads
+  /// name (kinds 22, 23, 41, 48, 56 and 57 one, 42 two; inactive loads included), each to
+  /// `existing` or `missing` by existence (relative ones resolved against the assembly's
+  /// folder), once.
+  void CollectStudyFiles(std::vector<std::wstring>& existing, std::vector<std::wstring>& missing, bool withResults,
+                         const std::vector<std::wstring>& motionLaws = {}) const;
   /// Places the parts, then the links, then the active loads at the records of a table of
   /// placements (12 values a record), each collection's active objects in order; the loads
   /// only when the table holds a record for each of them. A table with fewer records than

@@ -135,7 +135,7 @@ void CMechanism::BuildCycles(BOOL rebuildTree)
 }
 
 void CMechanism::CollectStudyFiles(std::vector<std::wstring>& existing, std::vector<std::wstring>& missing,
-                                   bool withResults) const
+                                   bool withResults, const std::vector<std::wstring>& motionLaws) const
 {
   std::wstring folder, base;
   if (GetStudyFolder(folder, base)) {
@@ -146,8 +146,11 @@ void CMechanism::CollectStudyFiles(std::vector<std::wstring>& existing, std::vec
       if (fs::is_regular_file(fs::path(path), error) && !ListHoldsPath(existing, path)) existing.push_back(path);
     }
   }
-  // The loads' curve files: one for the variable kinds, two for kind 42.
   const std::wstring& documentFolder = CurrentModelContext().documentFolder;
+  for (const std::wstring& law : motionLaws) {
+    if (law.find(L';') == std::wstring::npos) AddFileByExistence(law, documentFolder, existing, missing);
+  }
+  // The loads' curve files: one for the variable kinds, two for kind 42.
   for (int i = 0; i < m_loads.GetCount(); ++i) {
     const auto* load = dynamic_cast<const CLoad*>(m_loads.GetAt(i));
     if (load == nullptr) continue;
