@@ -11,6 +11,7 @@
 #include "addin/model/mechanism.h"
 #include "addin/ui/modal_runner.h"
 #include "addin/ui/study_dialogs.h"
+#include "cadhost_script.h"
 #include "dialog_controls.h"
 #include "platform/cad/memory_model.h"
 #include "platform/cad/testing/addin_harness.h"
@@ -303,6 +304,9 @@ double SavedCrankTurn(const fs::path& file)
   return NAN;
 }
 
+using tvk_model_test::CadhostRun;
+using tvk_model_test::RunCadhostScript;
+
 // What a user does in cadhost: the four-bar computed, position 5 of its 10 steps of 0.1 rad
 // made the reference position, the assembly saved, then archived.
 TEST(StudyArchiveScript, TheReferencePositionAndTheArchiveFromTheMenus)
@@ -346,21 +350,10 @@ TEST(StudyArchiveScript, TheReferencePositionAndTheArchiveFromTheMenus)
          "menu Torvik>Archivage\n"
          "window 18107 press Archiver\n"
          "quit\n";
-  QProcess cadhost;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QT_QPA_PLATFORM", "offscreen");
-  environment.insert("TORVIK_CONFIG_HOME", QString::fromStdString((folder / "config").string()));
-  cadhost.setProcessEnvironment(environment);
-  cadhost.setWorkingDirectory(QString::fromStdString(folder.string()));
-  cadhost.start(TORVIK_BINARY_DIR "/bin/cadhost", {"--addin", TORVIK_BINARY_DIR "/lib/libtorvik.so",
-                                                   QString::fromStdString(assembly.string()), "--script", "archive.script"});
-  ASSERT_TRUE(cadhost.waitForStarted(10000));
-  // The script's own limit ends it; this one only keeps the test from outliving it.
-  const bool ended = cadhost.waitForFinished(300000);
-  if (!ended) cadhost.kill();
-  ASSERT_TRUE(ended);
-  const std::string out = cadhost.readAllStandardOutput().toStdString();
-  ASSERT_EQ(cadhost.exitCode(), 0) << cadhost.readAllStandardError().toStdString() << out;
+  const CadhostRun run = RunCadhostScript(folder, assembly, "archive.script");
+  ASSERT_TRUE(run.ended);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.exitCode, 0) << run.err << out;
   // The mechanism's weights were not computed statically: the dialog says so once.
   EXPECT_NE(out.find("l'étude statique n'a pas été effectuée"), std::string::npos) << out;
   EXPECT_NE(out.find("Fichier archive créé avec succès"), std::string::npos) << out;
