@@ -13,6 +13,7 @@
 #include "addin/ui/study_dialogs.h"
 #include "cadhost_script.h"
 #include "dialog_controls.h"
+#include "platform/cad/codes.h"
 #include "platform/cad/memory_model.h"
 #include "platform/cad/testing/addin_harness.h"
 #include "platform/tests/config_home.h"
@@ -97,6 +98,30 @@ TEST(StudyArchiveNames, TheArchiveTakesZipAndEntriesStayBelowTheRoot)
   EXPECT_EQ(CStudyArchive::EntryName(L"/p/x/../../q/a.vsc", L"/p/"), "");
   EXPECT_EQ(CStudyArchive::EntryName(L"/q/a.vsc", L"/p/"), "");
   EXPECT_EQ(CStudyArchive::EntryName(L"/p/a.vsc", L""), "");
+}
+
+TEST(StudyArchiveNames, APartDocumentIsRefusedAfterTheDialog)
+{
+  const std::shared_ptr<tvk::cad::Application> application = tvk::cad::CreateApplication();
+  const auto part = application->NewDocument(tvk::cad::kDocPart, "piece");
+  ASSERT_NE(part, nullptr);
+  ModelContext context;
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  context.messages = messages;
+  ModelContextScope scope(context);
+  std::wstring proposed;
+  const ModalRunner previous = SetModalRunner([&](QDialog& window) {
+    window.show();
+    proposed = Control<QLineEdit>(window, CUnfragAndZipDlg::kIdFile)->text().toStdWString();
+    Control<QPushButton>(window, CHelpDialog::kIdOk)->click();
+    return window.result();
+  });
+  CStudyArchive::UnfragAndZip(part, nullptr);
+  SetModalRunner(previous);
+  EXPECT_EQ(proposed, L"Dummy.zip");  // a document never saved has no name to give
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(messages->Messages()[0].text, L"Only works with assemblies !!!");
+  EXPECT_FALSE(fs::exists("Dummy.zip"));
 }
 
 // The four-bar with its stored mechanism, copied into <base>/projet, a note in <base>/Notes
