@@ -1,0 +1,43 @@
+// Runs cadhost with the add-in on an assembly and a script, offscreen, in a folder of its own
+// with settings of its own, as a user's shell would.
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <filesystem>
+#include <string>
+
+namespace tvk_model_test {
+
+struct CadhostRun {
+  bool ended = false;  ///< false when it had to be killed
+  int exitCode = -1;
+  std::string out, err;
+};
+
+/// `script` is a file name in `folder`, which is the working folder and holds the settings.
+inline CadhostRun RunCadhostScript(const std::filesystem::path& folder, const std::filesystem::path& assembly,
+                                   const std::string& script)
+{
+  CadhostRun run;
+  QProcess cadhost;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("TORVIK_CONFIG_HOME", QString::fromStdString((folder / "config").string()));
+  cadhost.setProcessEnvironment(environment);
+  cadhost.setWorkingDirectory(QString::fromStdString(folder.string()));
+  cadhost.start(TORVIK_BINARY_DIR "/bin/cadhost", {"--addin", TORVIK_BINARY_DIR "/lib/libtorvik.so",
+                                                   QString::fromStdString(assembly.string()), "--script",
+                                                   QString::fromStdString(script)});
+  if (!cadhost.waitForStarted(10000)) return run;
+  // The script's own limit ends it; this one only keeps the test from outliving it.
+  run.ended = cadhost.waitForFinished(300000);
+  if (!run.ended) cadhost.kill();
+  run.exitCode = cadhost.exitCode();
+  run.out = cadhost.readAllStandardOutput().toStdString();
+  run.err = cadhost.readAllStandardError().toStdString();
+  return run;
+}
+
+}  // namespace tvk_model_test
