@@ -39,15 +39,17 @@ struct PendingWindow {
   const wchar_t* window;
 };
 constexpr PendingWindow kPendingWindows[] = {
-    {32771, L"CDlgChooseEditor"},   {32773, L"CCurvano"},           {32774, L"parlux"},
-    {32775, L"CPartDefineSheet"},   {32776, L"CLinkDefineSheet"},   {32777, L"CLoadDefineSheet"},
-    {32778, L"Quelmedit"},          {32780, L"CDlgSimulation"},     {32781, L"CDlgSimpleCurve"},
-    {32782, L"COptionsSheet"},      {32797, L"CDlgGravity"},
-    {32799, L"CTrajectoryDlg"},     {32807, L"CDlgIsolatePart"},    {32808, L"CDlgReference"},
-    {32809, L"CDlgSymbols"},        {32810, L"CDlgMixedCurve"},     {32811, L"CDlgMultiCurve"},
-    {32820, L"CDlgHyperstatisme"},  {32849, L"CDlgTorseurCinematique"},
-    {32881, L"CDlgEquiprojectivite"}, {32933, L"CDlgAxoides"},
+    {32771, L"CDlgChooseEditor"},      {32773, L"CCurvano"},           {32774, L"parlux"},
+    {32775, L"CPartDefineSheet"},      {32776, L"CLinkDefineSheet"},   {32777, L"CLoadDefineSheet"},
+    {32778, L"Quelmedit"},             {32780, L"CSimulationDlg"},     {32782, L"COptionsSheet"},
+    {32797, L"CDlgGravity"},           {32799, L"CTrajectoryDlg"},     {32807, L"CConsultLoadsOnPartDlg"},
+    {32808, L"CChangeRefPos"},         {32809, L"CDlgSymbols"},        {32820, L"CDlgHyperstatisme"},
+    {32849, L"CConsultTorseurCinDlg"}, {32881, L"CEquiprojectiviteDlg"}, {32933, L"CAxoidesDlg"},
 };
+
+// The result windows the menu opens through the tab's dialog service.
+constexpr PendingWindow kResultWindows[] = {
+    {32781, L"CConsultResult"}, {32810, L"CMixedResult"}, {32811, L"CMultiResult"}};
 
 // Commands that reach the tab and change nothing.
 constexpr std::uint32_t kIgnoredCommands[] = {32878, 32879};
@@ -73,7 +75,8 @@ CFMView::CFMView(std::shared_ptr<tvk::cad::ModelDoc> document, std::shared_ptr<t
     : m_document(std::move(document)), m_tab(std::move(tab)), m_assembly(m_document)
 {
   m_context.notifier = this;
-  m_dialogs = std::make_unique<CTabDialogs>([this]() -> QWidget* { return Widget(); });
+  m_dialogs = std::make_unique<CTabDialogs>([this]() -> QWidget* { return Widget(); },
+                                            [this]() -> CStudyList* { return m_studies.get(); });
   m_context.dialogs = m_dialogs.get();
   m_context.assembly = &m_assembly;
   m_context.document = m_document;
@@ -180,6 +183,12 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
   for (const Entry& entry : kHandlers) {
     if (entry.id == id) {
       (this->*entry.handler)();
+      return;
+    }
+  }
+  for (const PendingWindow& entry : kResultWindows) {
+    if (entry.id == id) {
+      if (m_context.dialogs != nullptr) m_context.dialogs->Open({entry.window, nullptr, 0});
       return;
     }
   }

@@ -84,8 +84,12 @@ class CMechanism : public CTvkObject {
   /// Copies the ".vsc", ".tsc", ".trs" and ".ini" files named after the document beside it
   /// into the study folder (created when missing); TRUE when the old ".vsc" was there.
   BOOL CopyOldStudyFiles();
-  /// Tells the tree how to show each curve (32865 greyed when inactive, else 32864).
+  /// Tells the tree how to show each curve (32865 greyed when inactive or not available for
+  /// the result study kind, else 32864).
   void RefreshCurveStates();
+  /// The display increment from the result file's record count and the options' limits
+  /// (while results are valid); the view is redrawn.
+  void UpdateResultIncrement();
   /// The display increment of the result positions (1 unless results were read).
   int GetDisplayIncrement() const { return m_nDisplayIncrement; }
 

@@ -60,6 +60,8 @@ void CMechanism::EndCalculation(BOOL valid)
     m_bResultsValid = TRUE;
     m_nResultStudyKind = m_pBridge->GetStudyKind();
     AfterCalculation();
+    RefreshCurveStates();
+    UpdateResultIncrement();
   }
   m_pBridge.reset();
 }

@@ -2,6 +2,8 @@
 // read, its study folder and the files a copy or an older document brings along.
 #include "addin/services/model_context.h"
 #include "addin/model/namelists.h"
+#include "addin/model/options.h"
+#include "addin/cad/assembly.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
@@ -210,8 +212,29 @@ void CMechanism::RefreshCurveStates()
   if (tree == nullptr) return;
   for (int i = 0; i < m_curves.GetCount(); ++i) {
     CTvkObject* curve = m_curves.GetAt(i);
-    tree->Send(curve->IsActive() ? kCmdItemActive : kCmdItemInactive, curve);
+    auto* state = dynamic_cast<ICurveState*>(curve);
+    const bool available = state != nullptr && state->IsAvailable(m_nResultStudyKind);
+    tree->Send(curve->IsActive() && available ? kCmdItemActive : kCmdItemInactive, curve);
   }
+}
+
+void CMechanism::UpdateResultIncrement()
+{
+  if (!m_bResultsValid) return;
+  int records = 0;
+  if (IResultStoreFactory* store = CurrentModelContext().results) {
+    if (std::unique_ptr<IResultFile> file = store->OpenForReading(*this)) records = file->GetRecordCount();
+  }
+  if (records < COptions::GetPositionLimit1()) {
+    m_nDisplayIncrement = 1;
+  } else if (records < COptions::GetPositionLimit2()) {
+    m_nDisplayIncrement = COptions::GetResultIncrement1();
+  } else if (records < COptions::GetPositionLimit3()) {
+    m_nDisplayIncrement = COptions::GetResultIncrement2();
+  } else {
+    m_nDisplayIncrement = COptions::GetResultIncrement3();
+  }
+  if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->Redraw();
 }
 
 // ---- copies ----
