@@ -275,7 +275,8 @@ BOOL CCurve::OnCommand(std::uint32_t id, CTvkObject* target)
 
 BOOL CCurve::Refresh()
 {
-  if (m_pMechanism != nullptr) m_pMechanism->GetCurves().AdoptNew(this);
+  CMechanism* mechanism = m_pMechanism != nullptr ? m_pMechanism : CurrentModelContext().mechanism;
+  if (mechanism != nullptr) mechanism->GetCurves().AdoptNew(this);
   return CTvkObject::Refresh();
 }
 
