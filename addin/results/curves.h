@@ -60,6 +60,10 @@ class CCurve : public CTvkObject, public ICurveState, public ISuperCurveMember {
   BOOL CopyFrom(const CTvkObject& other) override;
   using CTvkObject::CopyFrom;
 
+  /// After a dialog's confirmation: an edited curve tells the model it changed, a new one
+  /// takes its place in the collection and the tree.
+  void AfterDefinition(bool edited) { edited ? OnModified() : Refresh(); }
+
   // ---- the curve's own operations ----
   virtual BOOL RemoveUser(const std::wstring& name);
   virtual void AddUser(CTvkObject* user);

@@ -201,11 +201,7 @@ void CMixedResult::OnOK()
     sides[i].componentLabel = choices[i]->itemLabel;
   }
   m_pCurve->SetDefinition(m_pMechanism, m_referenceEdit->GetText(), sides[0], sides[1]);
-  if (m_bEditMode) {
-    m_pCurve->OnModified();
-  } else {
-    m_pCurve->Refresh();
-  }
+  m_pCurve->AfterDefinition(m_bEditMode);
   m_pCurve = nullptr;
   accept();
 }
@@ -241,15 +237,6 @@ void CMixedResult::SetCurve(CParamCurve* curve, bool edit)
   }
 }
 
-CMixedResult* CMixedResult::Open(CParamCurve* curve, bool edit)
-{
-  const ModelContext& context = CurrentModelContext();
-  if (context.dialogOpen || context.mechanism == nullptr || !context.mechanism->AreResultsValid()) return nullptr;
-  auto* dialog = new CMixedResult(COpenDialog::GetTabWindow());
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->SetCurve(curve, edit);
-  dialog->show();
-  return dialog;
-}
+CMixedResult* CMixedResult::Open(CParamCurve* curve, bool edit) { return OpenCurveDialog<CMixedResult>(curve, edit); }
 
 }  // namespace torvik_10102006

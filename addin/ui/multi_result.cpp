@@ -323,11 +323,7 @@ void CMultiResult::OnOK()
   m_pCurve->SetDefinition(m_pMechanism, m_referenceEdit->GetText(), combine ? 1 : 0, m_strFormula,
                           m_combinedOnly->isChecked() ? 1 : 0, std::move(m_rows));
   m_rows.clear();
-  if (m_bEditMode) {
-    m_pCurve->OnModified();
-  } else {
-    m_pCurve->Refresh();
-  }
+  m_pCurve->AfterDefinition(m_bEditMode);
   m_pCurve = nullptr;
   RebuildList();
   accept();
@@ -370,15 +366,6 @@ void CMultiResult::SetCurve(CMultiCurve* curve, bool edit)
   ToggleCombine();
 }
 
-CMultiResult* CMultiResult::Open(CMultiCurve* curve, bool edit)
-{
-  const ModelContext& context = CurrentModelContext();
-  if (context.dialogOpen || context.mechanism == nullptr || !context.mechanism->AreResultsValid()) return nullptr;
-  auto* dialog = new CMultiResult(COpenDialog::GetTabWindow());
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->SetCurve(curve, edit);
-  dialog->show();
-  return dialog;
-}
+CMultiResult* CMultiResult::Open(CMultiCurve* curve, bool edit) { return OpenCurveDialog<CMultiResult>(curve, edit); }
 
 }  // namespace torvik_10102006

@@ -3,6 +3,10 @@
 // stays disabled until trajectories have results of their own.
 #pragma once
 
+#include "addin/model/mechanism.h"
+#include "addin/services/model_context.h"
+#include "addin/services/open_dialog.h"
+
 #include <QObject>
 
 #include <functional>
@@ -50,7 +54,24 @@ class CResultTreeSet {
   int m_nShown = -1;
 };
 
+/// A curve dialog opened modeless over the add-in's tab on the curve (null: a consultation),
+/// deleted when closed; null while another dialog is open or without valid results.
+template <class Dialog, class Curve>
+Dialog* OpenCurveDialog(Curve* curve, bool edit);
+
 /// The index of the object type among part, link, load, trajectory; -1 for another.
 int ResultTypeIndex(int type);
+
+template <class Dialog, class Curve>
+Dialog* OpenCurveDialog(Curve* curve, bool edit)
+{
+  const ModelContext& context = CurrentModelContext();
+  if (context.dialogOpen || context.mechanism == nullptr || !context.mechanism->AreResultsValid()) return nullptr;
+  auto* dialog = new Dialog(COpenDialog::GetTabWindow());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->SetCurve(curve, edit);
+  dialog->show();
+  return dialog;
+}
 
 }  // namespace torvik_10102006
