@@ -271,7 +271,11 @@ bool CMultiResult::CheckFormula()
   double t = 0.0;
   try {
     kinomat::Parser parser;
-    for (std::size_t i = 0; i < values.size(); ++i) parser.DefineVar("c" + std::to_string(i), &values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      std::string name = std::to_string(i);
+      name.insert(name.begin(), 'c');
+      parser.DefineVar(name, &values[i]);
+    }
     parser.DefineVar("t", &t);
     parser.SetExpr(tvk::WideToUtf8(lower));
     parser.Eval();
