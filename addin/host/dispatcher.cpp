@@ -196,11 +196,8 @@ int CTreeDispatcher::CreateInCollection(std::uint32_t id, std::intptr_t)
     case kCmdNewLoad: collection = &mechanism->GetLoads(); break;
     default: collection = &mechanism->GetTrajectories(); break;
   }
-  CTvkObject* created = collection->CreateNewItem();
-  if (created == nullptr) return 0;
-  collection->AddItem(created);
-  m_view.RebuildTree();
-  return 1;
+  // The item belongs to its definition window until it is added (the window inserts it).
+  return collection->CreateNewItem() != nullptr ? 1 : 0;
 }
 
 int CTreeDispatcher::CreateInSelectedNode(std::uint32_t, std::intptr_t)
@@ -208,11 +205,7 @@ int CTreeDispatcher::CreateInSelectedNode(std::uint32_t, std::intptr_t)
   const auto& selection = m_view.GetSelectedObjects();
   auto* collection = selection.empty() ? nullptr : dynamic_cast<CTvkCollection*>(selection.front());
   if (!CTvkObject::IsValid(collection)) return 0;
-  CTvkObject* created = collection->CreateNewItem();
-  if (created == nullptr) return 0;
-  collection->AddItem(created);
-  m_view.RebuildTree();
-  return 1;
+  return collection->CreateNewItem() != nullptr ? 1 : 0;
 }
 
 int CTreeDispatcher::VerifyWithoutInvalidating(std::uint32_t, std::intptr_t)

@@ -181,6 +181,8 @@ void CMechanism::AfterReading()
   if (m_nExtendedData == 0 && version <= 24) CopyOldStudyFiles();
   SetArchiveVersion(kArchiveSchema);
   RefreshCurveStates();
+  // The chains are never stored: valid results bring them back.
+  if (m_bResultsValid) BuildCycles(FALSE);
 }
 
 void CMechanism::ReadResultFile()
@@ -216,25 +218,6 @@ void CMechanism::RefreshCurveStates()
     const bool available = state != nullptr && state->IsAvailable(m_nResultStudyKind);
     tree->Send(curve->IsActive() && available ? kCmdItemActive : kCmdItemInactive, curve);
   }
-}
-
-void CMechanism::UpdateResultIncrement()
-{
-  if (!m_bResultsValid) return;
-  int records = 0;
-  if (IResultStoreFactory* store = CurrentModelContext().results) {
-    if (std::unique_ptr<IResultFile> file = store->OpenForReading(*this)) records = file->GetRecordCount();
-  }
-  if (records < COptions::GetPositionLimit1()) {
-    m_nDisplayIncrement = 1;
-  } else if (records < COptions::GetPositionLimit2()) {
-    m_nDisplayIncrement = COptions::GetResultIncrement1();
-  } else if (records < COptions::GetPositionLimit3()) {
-    m_nDisplayIncrement = COptions::GetResultIncrement2();
-  } else {
-    m_nDisplayIncrement = COptions::GetResultIncrement3();
-  }
-  if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->Redraw();
 }
 
 // ---- copies ----

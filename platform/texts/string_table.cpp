@@ -1,5 +1,5 @@
-// String tables: compiled-in modules, the process's current module, and modules loaded
-// from shared libraries through their exported table function.
+// String tables and menu templates: compiled-in modules, the process's current module, and
+// modules loaded from shared libraries through their exported table function.
 #include "platform/texts/string_table.h"
 
 #include "platform/texts/encoding.h"
@@ -15,12 +15,22 @@ std::atomic<const ResourceModule*> g_resourceHandle{nullptr};
 
 }  // namespace
 
-ResourceModule::ResourceModule(std::string name, std::initializer_list<StringEntry> strings)
+ResourceModule::ResourceModule(std::string name, std::initializer_list<StringEntry> strings,
+                               std::initializer_list<MenuResource> menus)
     : m_name(std::move(name))
 {
     for (const StringEntry& entry : strings) {
         m_strings[entry.id] = Utf8ToWide(entry.utf8);
     }
+    for (const MenuResource& menu : menus) {
+        m_menus[menu.id] = menu.items;
+    }
+}
+
+const std::vector<MenuItem>* ResourceModule::Menu(std::uint32_t id) const
+{
+    const auto it = m_menus.find(id);
+    return it == m_menus.end() ? nullptr : &it->second;
 }
 
 const std::wstring* ResourceModule::String(std::uint32_t id) const

@@ -12,6 +12,8 @@
 /// A module handle: a string table (the stand-in for a loaded module's resources).
 using HINSTANCE = const tvk::ResourceModule*;
 
+class QMenu;
+
 /// Loads texts from one module, owned (a resource library it opened) or not.
 class CMessage {
  public:
@@ -35,6 +37,11 @@ class CMessage {
   /// and returns that buffer, or null when the module has no such text. A returned text
   /// stays valid until six further calls.
   const wchar_t* GetText(std::uint32_t id);
+  /// Within a CResourceHelper scope, finds the module holding menu id (the scope's module,
+  /// else this object's own) and fills the menu with it, in place of what it held (commands
+  /// named by their identifiers; see tvk::ui::FillMenu); true on success, false, the menu
+  /// untouched, when neither module has the menu. Defined in libstavelo_ui (Stavelo's windows).
+  bool LoadMenu(QMenu& menu, std::uint32_t id);
   /// Frees the module when owned; no module afterwards.
   void FreeResourceLibrary();
 

@@ -12,6 +12,9 @@
 using CMapPtrToWord = std::unordered_map<void*, std::uint16_t>;
 using CPtrArray = std::vector<void*>;
 
+class QWidget;
+struct QMetaObject;
+
 /// Static helpers; no instance data.
 class CUtility {
  public:
@@ -59,6 +62,11 @@ class CUtility {
   /// Deletes the file unless its status cannot be read, it is read-only (no write
   /// permission for its owner) or it is a folder; true when it was deleted.
   static bool RemoveFile(const std::wstring& path);
+
+  /// The nearest ancestor of w (by parent widget, a dialog's owner included) whose class is c
+  /// or derives from it (c is a class's staticMetaObject); null when there is none, or when w
+  /// or c is null. w itself is not considered. Defined in libstavelo_ui (Stavelo's windows).
+  static QWidget* GetParent(QWidget* w, const QMetaObject* c);
 
   /// Starts the command line (a program and its arguments, split by the Windows quoting
   /// rules) as a new process, with an argument vector and no shell, and does not wait for

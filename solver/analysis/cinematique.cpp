@@ -789,6 +789,9 @@ trigonometrie angles_de(Tlsn_liaison& l)
 }
 
 // The angular velocity of the Cardan rates on the side-1 axes; the translations as they are.
+// For every kind the first component stays the turn about the side-1 x axis, the one its
+// kinematic column moves: a conical roller's spin about its contact line written there instead
+// would drive the roller's own coordinate at 1/cos δ of its rate, compounding at each position.
 void vers_vitesse(Tlsn_liaison& l)
 {
     const double* qp = l.qp[courant];

@@ -34,12 +34,12 @@ struct CasEngrenage {
     double rapport;
 };
 
-class Engrenages : public Mecanisme, public ::testing::WithParamInterface<CasEngrenage> {
+// The pinion on frame pivot A (joint 1), the wheel on frame pivot B or slider B (joint 2), the
+// pair between them (joint 3).
+class Paire : public Mecanisme {
 protected:
-    void SetUp() override
+    void monte(const CasEngrenage& cas)
     {
-        Mecanisme::SetUp();
-        const CasEngrenage& cas = GetParam();
         pieces({"Bati", "Pignon", "Roue"});
         ajoute(liaison(code_pivot, "A", {0, 0, 0}, "Bati", "Pignon", gz, gx));
         liaison_struct paire =
@@ -69,6 +69,15 @@ protected:
             break;
         }
         ajoute(paire);
+    }
+};
+
+class Engrenages : public Paire, public ::testing::WithParamInterface<CasEngrenage> {
+protected:
+    void SetUp() override
+    {
+        Paire::SetUp();
+        monte(GetParam());
     }
 };
 
@@ -144,6 +153,29 @@ TEST_F(EngrenageStatique, CouplesDansLeRapportDesRayons)
         // The teeth meet at the pitch point, fixed between the two pivots.
         EXPECT_NEAR(dent.point[0], r1, 1e-9) << n;
         EXPECT_NEAR(dent.point[1], 0.0, 1e-9) << n;
+    }
+}
+
+// The conical roller driven by its own first coordinate (the wheel's turn about the pinion's
+// axis, relative to the pinion) at 2 rad/s: that coordinate keeps the driven rate at every
+// position, the pinion turns back by as much (the wheel's axis is square to the pinion's) and
+// the wheel by r1/r2 of it. The kinematic system reads the first twist component of the pair as
+// its turn about the pinion's axis, the component its column moves.
+TEST_F(Paire, GaletConiquePiloteParSaPropreRotation)
+{
+    monte({"friction_conique", 14, r1, r2, 0.0, 0.0, montage::concourants, 1, 4, r1 / r2});
+    analyse();
+    constexpr double vitesse = 2.0;
+    constexpr int n = 40;
+    etude(etude_cinematique, n, 3, 1, vitesse);
+    for (int k = 1; k <= n; ++k) {
+        ASSERT_TRUE(suivante()) << k;
+        const double t = (k - 1) / double(n);
+        EXPECT_NEAR(q(3, 1), vitesse * t, 1e-9) << k;
+        EXPECT_NEAR(qp(3, 1), vitesse, 1e-9) << k;
+        EXPECT_NEAR(q(1, 1), -vitesse * t, 1e-9) << k;
+        EXPECT_NEAR(qp(1, 1), -vitesse, 1e-9) << k;
+        EXPECT_NEAR(qp(2, 1), -r1 / r2 * vitesse, 1e-9) << k;
     }
 }
 
