@@ -26,6 +26,7 @@
 #include "platform/texts/encoding.h"
 
 #include <QApplication>
+#include <QFileDialog>
 
 #include <algorithm>
 #include <exception>
@@ -43,9 +44,9 @@ struct PendingWindow {
   const wchar_t* window;
 };
 constexpr PendingWindow kPendingWindows[] = {
-    {32771, L"CDlgChooseEditor"},      {32773, L"CCurvano"},           {32774, L"parlux"},
-    {32776, L"CLinkDefineSheet"},      {32777, L"CLoadDefineSheet"},   {32778, L"Quelmedit"},
-    {32780, L"CSimulationDlg"},        {32797, L"CDlgGravity"},        {32799, L"CTrajectoryDlg"},
+    {32771, L"CDlgChooseEditor"},      {32774, L"parlux"},             {32776, L"CLinkDefineSheet"},
+    {32777, L"CLoadDefineSheet"},      {32778, L"Quelmedit"},          {32780, L"CSimulationDlg"},
+    {32797, L"CDlgGravity"},           {32799, L"CTrajectoryDlg"},
     {32807, L"CConsultLoadsOnPartDlg"}, {32808, L"CChangeRefPos"},     {32809, L"CDlgSymbols"},
     {32849, L"CConsultTorseurCinDlg"}, {32881, L"CEquiprojectiviteDlg"}, {32933, L"CAxoidesDlg"},
 };
@@ -56,6 +57,9 @@ constexpr PendingWindow kResultWindows[] = {
 
 // The hyperstatism assistant: the mechanism's own command, which asks for its window.
 constexpr std::uint32_t kCmdHyperstatism = 32820;
+
+// A curve file shown in Curvano's window.
+constexpr std::uint32_t kCmdCurveFile = 32773;
 
 // Commands that reach the tab and change nothing.
 constexpr std::uint32_t kIgnoredCommands[] = {32878, 32879};
@@ -176,6 +180,10 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
     if (m_context.mechanism != nullptr) m_context.mechanism->OnCommand(id, m_context.mechanism);
     return;
   }
+  if (id == kCmdCurveFile) {
+    ConsultCurveFile(lParam);
+    return;
+  }
   // The result command of the selected part, link or load: the consultation dialog on its page.
   if (id == kCmdResults) {
     CConsultResult::ShowResults(CTvkUtility::GetLastSelectedObjectOfKind(m_selection, 0), Widget());
@@ -211,6 +219,27 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
   if (!window.empty()) {
     m_context.ShowMessage(L"Cette fenêtre n'est pas encore disponible : " + window, tvk::ui::MessageIcon::Information);
   }
+}
+
+void CFMView::ConsultCurveFile(std::intptr_t lParam)
+{
+  ModelContextScope scope(m_context);
+  std::wstring path;
+  if (lParam != 0) {
+    path = reinterpret_cast<const wchar_t*>(lParam);
+  } else {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    // Qt's own dialog, the same on every desktop, so that scripts can answer it.
+    QFileDialog dialog(Widget(), QString::fromUtf8("Fichier courbe"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QString::fromUtf8("Fichiers courbes (*.crb)"));
+    dialog.setDefaultSuffix(QStringLiteral("crb"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    path = dialog.selectedFiles().front().toStdWString();
+  }
+  CTvkUtility::ShowCurveFile(path);
 }
 
 void CFMView::RunPosted()
@@ -461,6 +490,8 @@ void CFMView::Send(std::uint32_t code, CTvkObject* object)
 {
   if (code == kCmdRebuildTree) RebuildTree();
   if (code == kCmdInsertItem) InsertObject(object);
+  // "Ajouter..." of a collection: the item is made in the node selected, as the command 32853.
+  if (code == kCmdAddNewItem) Dispatch(code, 0);
 }
 
 void CFMView::InsertObject(CTvkObject* object)

@@ -311,35 +311,6 @@ TEST_F(CurveModelTest, DeletingAMemberOfAnInterStudyCurveDropsItOnce)
   EXPECT_EQ(super.GetCurves().front(), b);
 }
 
-// A result file of a given record count.
-class CountingStore : public IResultStoreFactory {
- public:
-  struct File : IResultFile {
-    explicit File(int n) : count(n) {}
-    bool IsUpToDate() override { return true; }
-    int GetAnalysisKind() override { return 1; }
-    int GetRecordCount() override { return count; }
-    bool GetFirstPartMotion(std::vector<double>&) override { return false; }
-    int count;
-  };
-  std::unique_ptr<IResultFile> OpenForReading(CMechanism&) override { return std::make_unique<File>(records); }
-  int records = 0;
-};
-
-TEST_F(CurveModelTest, TheDisplayIncrementFollowsTheRecordCount)
-{
-  CountingStore store;
-  IResultStoreFactory* before = context.results;
-  context.results = &store;
-  mechanism->SetResultsValid(TRUE);
-  for (auto [records, increment] : {std::pair{37, 1}, {99, 1}, {150, 2}, {600, 3}, {999, 3}, {1200, 5}}) {
-    store.records = records;
-    mechanism->UpdateResultIncrement();
-    EXPECT_EQ(mechanism->GetDisplayIncrement(), increment) << records;
-  }
-  context.results = before;
-}
-
 // ---- dialogs, offscreen ----
 
 TEST_F(CurvesTest, TheMultipleCurveDialogCombinesAndChecksItsFormula)

@@ -24,13 +24,6 @@ namespace torvik_10102006 {
 
 namespace {
 
-template <class W>
-W* Named(W* widget, int id)
-{
-  widget->setObjectName(QString::number(id));
-  return widget;
-}
-
 const wchar_t* const kWrongName[] = {L"Le nom de la pièce n'est pas correct !", L"Le nom de la liaison n'est pas correct !",
                                      L"Le nom de l'effort n'est pas correct !",
                                      L"Le nom de la trajectoire n'est pas correct !"};
@@ -208,6 +201,8 @@ void CMixedResult::OnOK()
 
 bool CMixedResult::OnCommand(int id)
 {
+  // A button's click comes outside the tab's commands: the tab's context holds for its time.
+  ModelContextScope scope(m_registration.IsRegistered() ? *m_registration.Context() : CurrentModelContext());
   switch (id) {
     case kConsult: Consult(); return true;
     case kOk: OnOK(); return true;

@@ -32,13 +32,6 @@ namespace torvik_10102006 {
 
 namespace {
 
-template <class W>
-W* Named(W* widget, int id)
-{
-  widget->setObjectName(QString::number(id));
-  return widget;
-}
-
 QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
 
 std::wstring ObjectName(const CResStruct& description)
@@ -335,6 +328,8 @@ void CMultiResult::OnOK()
 
 bool CMultiResult::OnCommand(int id)
 {
+  // A button's click comes outside the tab's commands: the tab's context holds for its time.
+  ModelContextScope scope(m_registration.IsRegistered() ? *m_registration.Context() : CurrentModelContext());
   switch (id) {
     case kSelect: Select(); return true;
     case kRemove: RemoveSelected(); return true;

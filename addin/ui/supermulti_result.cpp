@@ -2,6 +2,8 @@
 // the members handed to the inter-study curve.
 #include "addin/ui/supermulti_result.h"
 
+#include "addin/services/model_context.h"
+
 #include "addin/host/studylist.h"
 #include "addin/model/casestudy.h"
 #include "addin/model/collections.h"
@@ -184,6 +186,8 @@ void CSuperMultiResult::OnOK()
 
 bool CSuperMultiResult::OnCommand(int id)
 {
+  // A button's click comes outside the tab's commands: the tab's context holds for its time.
+  ModelContextScope scope(m_registration.IsRegistered() ? *m_registration.Context() : CurrentModelContext());
   switch (id) {
     case kConsult: Consult(); return true;
     case kOk: OnOK(); return true;

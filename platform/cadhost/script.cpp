@@ -100,6 +100,8 @@ bool OpenTreeItemMenu(QWidget& window, const std::string& text, std::string& why
     why = "the tree of " + text + " has no context menu";
     return false;
   }
+  // Its folded parents opened first, as a person unfolds them to reach it.
+  for (QModelIndex up = item.parent(); up.isValid(); up = up.parent()) tree->expand(up);
   tree->scrollTo(item);
   const QRect rect = tree->visualRect(item);
   if (!tree->isVisible() || rect.isEmpty()) {
