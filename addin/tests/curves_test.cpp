@@ -13,6 +13,11 @@
 #include "addin/ui/controls/list_ctrl.h"
 #include "addin/ui/mixed_result.h"
 #include "addin/ui/multi_result.h"
+#include "addin/ui/supermulti_result.h"
+#include "addin/host/studylist.h"
+#include "addin/model/casestudy.h"
+#include "addin/model/supercurve_collection.h"
+#include "shared/ini/inifile.h"
 #include "four_bar_kinematic_fixture.h"
 #include "model_fixtures.h"
 #include "platform/tests/qt_test_app.h"
@@ -22,6 +27,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <cmath>
 
@@ -388,6 +394,106 @@ TEST_F(CurvesTest, TheParametricDialogChecksNamesAndShowsItsLoadTrees)
   edit.SetCurve(&curve, true);
   EXPECT_EQ(Control<QPushButton>(edit, 1)->text(), QString("Modifier"));
   EXPECT_EQ(CResultTree::ItemData(Control<CResultTree>(edit, 1020)->currentItem()), (1 << 16) | 1000);
+}
+
+TEST_F(CurvesTest, AMultipleCurveWritesOneLabelPerSubCurveIntoTheIni)
+{
+  RunKinematicStudy();
+  CMultiCurve multi;
+  std::vector<std::unique_ptr<CResStruct>> descriptions;
+  for (int item : {4, 5, 6}) {
+    auto description = std::make_unique<CResStruct>();
+    description->m_nObjectType = kTypePart;
+    description->m_strObjectName = L"Balancier";
+    description->m_nItemData = (item << 16) | 1001;  // "Vitesse", wx .. wz
+    descriptions.push_back(std::move(description));
+  }
+  multi.SetDefinition(mechanism.get(), L"Bati", 0, L"", 0, std::move(descriptions));
+  ASSERT_TRUE(multi.WriteLabels());
+  CCrbDataStruct* raw = nullptr;
+  ASSERT_TRUE(multi.CreateCurveData(raw));
+  std::unique_ptr<CCrbDataStruct> data(raw);
+  ASSERT_EQ(data->m_columnHeads.size(), 4u);
+  CIniFile ini(studyFolder + L"/" + base + L".ini");
+  const std::wstring section = std::to_wstring(multi.GetIdentifierValue());
+  for (int i = 1; i <= 3; ++i) {
+    wchar_t value[256] = {};
+    const std::wstring key = L"Label #" + std::to_wstring(i);
+    ini.GetPrivateProfileStringW(section.c_str(), key.c_str(), L"?", value, 256);
+    EXPECT_EQ(std::wstring(value), data->m_columnHeads[static_cast<std::size_t>(i)]) << i;
+    EXPECT_FALSE(std::wstring(value).empty()) << i;
+  }
+  wchar_t none[16] = {};
+  ini.GetPrivateProfileStringW(section.c_str(), L"Label #4", L"?", none, 16);
+  EXPECT_EQ(std::wstring(none), L"?");
+}
+
+TEST_F(CurvesTest, TheInterStudyDialogGathersCurvesOfComputedStudies)
+{
+  RunKinematicStudy();
+  auto* path = new CSimpleCurve;
+  mechanism->GetCurves().Add(path);
+  path->SetName(L"Courbe1");
+  path->SetDefinition(mechanism.get(), L"Bielle", L"Bati", 0, 1 | 2 | 4 | 8, 1077, 0);  // Tx, Ty, Tz
+  // Two studies holding copies of the computed one, each with its results and its curve.
+  CStudyList list(context);
+  list.InitTree();
+  ASSERT_NE(list.AddStudy(), nullptr);
+  ASSERT_EQ(list.GetCount(), 2);
+  std::vector<CCurve*> curves;
+  for (int i = 0; i < 2; ++i) {
+    CMechanism& copy = list.GetAt(i)->GetMechanism();
+    context.mechanism = &copy;
+    copy.CopyFrom(*mechanism);
+    ASSERT_EQ(copy.GetCurves().GetCount(), 1);
+    curves.push_back(dynamic_cast<CCurve*>(copy.GetCurves().GetAt(0)));
+  }
+  context.mechanism = mechanism.get();
+  const std::unique_ptr<CMenuModel> empty = list.GetSuperCurves().BuildMenu(true);
+  ASSERT_NE(empty->Find(kCmdSuperReset), nullptr);
+  EXPECT_TRUE(empty->Find(kCmdSuperReset)->greyed);  // "Raz..." with nothing to reset
+
+  CSuperMultiCurve super;
+  super.SetName(L"Comparaison");
+  super.SetCurves({curves[0]}, true);
+  {
+    CSuperMultiResult dialog(list);
+    dialog.SetCurve(&super, true);
+    QTreeWidget* tree = dialog.findChild<QTreeWidget*>("1600");
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+      QTreeWidgetItem* study = tree->topLevelItem(i);
+      EXPECT_EQ(study->text(0).toStdWString(), list.GetAt(i)->GetName());
+      ASSERT_EQ(study->childCount(), 1);
+      QTreeWidgetItem* curve = study->child(0);
+      EXPECT_EQ(curve->text(0), QString("Courbe1"));
+      EXPECT_EQ(curve->checkState(0), i == 0 ? Qt::Checked : Qt::Unchecked);
+      ASSERT_EQ(curve->childCount(), 3);
+      EXPECT_EQ(curve->child(0)->text(0), QString("Tx"));
+      EXPECT_EQ(curve->child(1)->text(0), QString("Ty"));
+      EXPECT_EQ(curve->child(2)->text(0), QString("Tz"));
+    }
+    tree->topLevelItem(1)->child(0)->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(dialog.CheckedCurves(), curves);
+    // "Consulter..." shows both studies' curves and leaves the members as they were.
+    dialog.Consult();
+    ASSERT_EQ(curvano.shown.size(), 1u);
+    EXPECT_EQ(curvano.shown[0].data->m_kind, CRB_STUDIES);
+    EXPECT_EQ(super.GetCurves(), std::vector<CCurve*>{curves[0]});
+    dialog.OnOK();
+    EXPECT_EQ(super.GetCurves(), curves);
+  }
+  EXPECT_FALSE(context.dialogOpen);
+  // Cancel on a new curve gathers nothing.
+  CSuperMultiCurve fresh;
+  {
+    CSuperMultiResult dialog(list);
+    dialog.SetCurve(&fresh, false);
+    dialog.findChild<QTreeWidget*>("1600")->topLevelItem(0)->child(0)->setCheckState(0, Qt::Checked);
+    dialog.reject();
+  }
+  EXPECT_EQ(fresh.GetMemberCount(), 0);
+  super.SetCurves({}, true);
 }
 
 }  // namespace
