@@ -105,6 +105,7 @@ void CSuperMultiResult::Fill()
     }
     row->setExpanded(true);
   }
+  m_tree->resizeColumnToContents(0);
   m_consult->setEnabled(false);
 }
 

@@ -75,11 +75,22 @@ bool FindAddinTreeItem(QWidget& window, const QString& text, QTreeView*& tree, Q
     for (QTreeView* view : tab->findChildren<QTreeView*>()) {
       QAbstractItemModel* model = view->model();
       if (model == nullptr || model->rowCount() == 0) continue;
+      // "PARENT>ITEM": the first PARENT anywhere, then its child of that text.
+      const QStringList path = text.split(QLatin1Char('>'));
       const QModelIndexList found =
-          model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
-      if (!found.isEmpty()) {
+          model->match(model->index(0, 0), Qt::DisplayRole, path.front(), 1, Qt::MatchExactly | Qt::MatchRecursive);
+      if (found.isEmpty()) continue;
+      QModelIndex at = found.front();
+      for (qsizetype level = 1; level < path.size() && at.isValid(); ++level) {
+        QModelIndex child;
+        for (int row = 0; row < model->rowCount(at) && !child.isValid(); ++row) {
+          if (model->index(row, 0, at).data().toString() == path[level]) child = model->index(row, 0, at);
+        }
+        at = child;
+      }
+      if (at.isValid()) {
         tree = view;
-        item = found.front();
+        item = at;
         return true;
       }
     }
