@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QLabel>
@@ -501,12 +502,25 @@ struct TrialWindows {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
       }
+      // A table whose first column takes no typing.
+      auto* table = new QTableWidget(2, 2, &dialog);
+      table->setObjectName("506");
+      for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 2; ++column) {
+          auto* cell = new QTableWidgetItem();
+          if (column == 0) cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+          table->setItem(row, column, cell);
+        }
+      }
+      QObject::connect(table, &QTableWidget::itemChanged, [this](QTableWidgetItem* cell) {
+        changed = std::to_string(cell->row()) + "," + std::to_string(cell->column()) + "=" + cell->text().toStdString();
+      });
       auto* ok = new QPushButton("&OK", &dialog);
       ok->setObjectName("1");
       auto* cancel = new QPushButton("Annuler", &dialog);
       cancel->setObjectName("2");
       auto* layout = new QVBoxLayout(&dialog);
-      for (QWidget* w : std::initializer_list<QWidget*>{edit, box, number, list, links, ok, cancel}) layout->addWidget(w);
+      for (QWidget* w : std::initializer_list<QWidget*>{edit, box, number, list, links, table, ok, cancel}) layout->addWidget(w);
       QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
       QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
       const int result = dialog.exec();
@@ -516,6 +530,7 @@ struct TrialWindows {
       for (int i = 0; i < links->count(); ++i) {
         if (links->item(i)->checkState() == Qt::Checked) seen += " +" + links->item(i)->text().toStdString();
       }
+      if (!changed.empty()) seen += " [" + changed + "]";
       tvk::ui::ShowMessage({L"Réglages pris\nsuite", L"Essai", tvk::ui::MessageIcon::Information,
                             tvk::ui::ButtonYes | tvk::ui::ButtonNo});
     });
@@ -566,6 +581,7 @@ struct TrialWindows {
     });
   }
   std::string seen;
+  std::string changed;  // the table's last changed cell, as its owner heard of it
 };
 
 struct ScriptRun {
@@ -597,6 +613,9 @@ TEST(CadhostScript, WindowCommandsAnswerModalDialogsPopupMenusAndOpenWindows) {
       {"menu Essai>Dialogue...\nwindow tick \"Pivot A\"\nwindow tick \"Pivot B\"\nwindow untick \"Pivot A\"\n"
        "window press OK\n",
        "accepted  unticked 0 Géométrique +Pivot B"},
+      // A table's cell by its row and column, the rest of the line its text.
+      {"menu Essai>Dialogue...\nwindow type 506 1 1 9.5 tr/min\nwindow press OK\n",
+       "accepted  unticked 0 Géométrique [1,1=9.5 tr/min]"},
       {"menu Essai>Menu\nwindow press Second\n", "Second"},
       {"menu Essai>Menu\nwindow close\n", "none"},
       // The open window: pressed by the first line of its tooltip; the run awaited.
@@ -628,6 +647,19 @@ TEST(CadhostScript, WindowCommandsAnswerModalDialogsPopupMenusAndOpenWindows) {
     const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(dump.find("QListWidget 505\n    item \"Pivot A\"\n    item \"Pivot B\" [coché]\n"), std::string::npos)
         << dump;
+  }
+  // A cell that takes no typing, one outside the table, or no cell named: the line fails
+  // with its reason, the table unchanged.
+  for (const auto& [line, why] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"window type 506 0 0 x", "the cell 0 0 of 506 takes no typing"},
+           {"window type 506 2 1 x", "no cell 2 1 in 506"},
+           {"window type 506 x", "a table takes ROW COLUMN TEXT: 506"}}) {
+    Host h(kPlatform, false);
+    TrialWindows trial(*h.window);
+    const ScriptRun run = RunInWindow(h, std::string("menu Essai>Dialogue...\n") + line + "\nwindow press OK\n");
+    EXPECT_EQ(run.code, 1) << line;
+    EXPECT_NE(run.err.find(why), std::string::npos) << run.err;
+    EXPECT_TRUE(trial.changed.empty()) << line;
   }
   // The message after the dialog is answered by default and kept with its answer.
   Host h(kPlatform, false);
