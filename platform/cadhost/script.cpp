@@ -75,12 +75,19 @@ bool FindAddinTreeItem(QWidget& window, const QString& text, QTreeView*& tree, Q
     for (QTreeView* view : tab->findChildren<QTreeView*>()) {
       QAbstractItemModel* model = view->model();
       if (model == nullptr || model->rowCount() == 0) continue;
-      // "PARENT>ITEM": the first PARENT anywhere, then its child of that text.
-      const QStringList path = text.split(QLatin1Char('>'));
-      const QModelIndexList found =
-          model->match(model->index(0, 0), Qt::DisplayRole, path.front(), 1, Qt::MatchExactly | Qt::MatchRecursive);
-      if (found.isEmpty()) continue;
-      QModelIndex at = found.front();
+      // The item of the whole text ("Bielle<1>" holds a ">"), else "PARENT>ITEM": the first
+      // PARENT anywhere, then its child of that text.
+      auto first = [model](const QString& wanted) {
+        const QModelIndexList found =
+            model->match(model->index(0, 0), Qt::DisplayRole, wanted, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? QModelIndex() : found.front();
+      };
+      QModelIndex at = first(text);
+      QStringList path;
+      if (!at.isValid()) {
+        path = text.split(QLatin1Char('>'));
+        at = path.size() > 1 ? first(path.front()) : QModelIndex();
+      }
       for (qsizetype level = 1; level < path.size() && at.isValid(); ++level) {
         QModelIndex child;
         for (int row = 0; row < model->rowCount(at) && !child.isValid(); ++row) {

@@ -9,8 +9,9 @@
 //   menus FILE (menus with their states, "-" for standard output)
 //   trees FILE (the items of the trees in the add-ins' tabs, bold ones marked " *")
 //   treemenu ITEM (the context menu of the first item of that text in the add-ins' trees, as
-//   a right click on it opens it, its folded parents unfolded; "PARENT>ITEM" names the child
-//   of the first PARENT; the menu is then the window on top)
+//   a right click on it opens it, its folded parents unfolded; when no item has the whole
+//   text, "PARENT>ITEM" names the child of the first PARENT; the menu is then the window on
+//   top)
 //   timeout SECONDS (the time limit of the following lines; 60 s until set)
 // The window commands act on the window on top (a popup menu, else the modal window, else the
 // window shown last that is still open: an add-in's open dialog), or with a NAME on the open
