@@ -7,14 +7,20 @@
 #include "addin/host/velkora_export.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
+#include "addin/results/curves.h"
+#include "addin/results/supercurve.h"
+#include "addin/ui/consult_result.h"
 #include "addin/ui/dlg_delete.h"
 #include "addin/ui/dlg_property.h"
 #include "addin/ui/export_vk_dialog.h"
 #include "addin/ui/hyperstaticite.h"
 #include "addin/ui/mechanism_dialogs.h"
+#include "addin/ui/mixed_result.h"
 #include "addin/ui/modal_runner.h"
+#include "addin/ui/multi_result.h"
 #include "addin/ui/part_define_sheet.h"
 #include "addin/ui/study_dialogs.h"
+#include "addin/ui/supermulti_result.h"
 #include "calcwindow/controls/error_list_dialog.h"
 
 #include <QApplication>
@@ -75,6 +81,7 @@ int CTabDialogs::Open(const DialogRequest& request)
   if (request.dialog == L"CHyperstaticite" && HasWindows()) return CHyperstaticite::Open(nullptr) != nullptr ? 1 : 0;
   if (parent != nullptr && HasWindows()) {
     if (request.dialog == L"CDlgDelete") return OpenDelete(request, parent);
+    if (int shown = 0; OpenResultDialog(request, shown)) return shown;
     if (request.dialog == L"CExportVKDlg") return OpenExport(request, parent);
     if (request.dialog == L"CPartDefineSheet") {
       auto* part = dynamic_cast<CPart*>(request.object);
@@ -89,6 +96,37 @@ int CTabDialogs::Open(const DialogRequest& request)
     if (int result = OpenMechanismDialog(request, parent); result != 0) return result;
   }
   return PendingDialogs()->Open(request);
+}
+
+bool CTabDialogs::OpenResultDialog(const DialogRequest& request, int& shown)
+{
+  // The result windows are modeless: "shown" tells whether one opened.
+  const bool edit = request.mode == 1;
+  if (request.dialog == L"CConsultResult") {
+    // A simple curve binds the dialog; a part, link or load opens it on that object's page.
+    auto* curve = dynamic_cast<CSimpleCurve*>(request.object);
+    CConsultResult* dialog = CConsultResult::Open(curve == nullptr ? request.object : nullptr, nullptr);
+    if (dialog != nullptr && curve != nullptr) dialog->SetCurve(&curve->Definition(), edit);
+    shown = dialog != nullptr ? 1 : 0;
+    return true;
+  }
+  if (request.dialog == L"CMixedResult") {
+    shown = CMixedResult::Open(dynamic_cast<CParamCurve*>(request.object), edit) != nullptr ? 1 : 0;
+    return true;
+  }
+  if (request.dialog == L"CMultiResult") {
+    shown = CMultiResult::Open(dynamic_cast<CMultiCurve*>(request.object), edit) != nullptr ? 1 : 0;
+    return true;
+  }
+  if (request.dialog == L"CSuperMultiResult" && m_studies) {
+    auto* curve = dynamic_cast<CSuperMultiCurve*>(request.object);
+    if (curve == nullptr || m_studies() == nullptr) return false;
+    CSuperMultiResult dialog(*m_studies(), m_parent ? m_parent() : nullptr);
+    dialog.SetCurve(curve, edit);
+    shown = dialog.DoModal();
+    return true;
+  }
+  return false;
 }
 
 int CTabDialogs::OpenDelete(const DialogRequest& request, QWidget* parent)

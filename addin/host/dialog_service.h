@@ -13,12 +13,18 @@ class QWidget;
 
 namespace torvik_10102006 {
 
+class CStudyList;
+
 /// The dialog service of a tab. Modal dialogs open over the window `parent` gives (none: the
 /// tab has no window, and the request is answered as a window not shown yet).
 class CTabDialogs : public IDialogService {
  public:
   using ParentWindow = std::function<QWidget*()>;
-  explicit CTabDialogs(ParentWindow parent) : m_parent(std::move(parent)) {}
+  using StudyListOf = std::function<CStudyList*()>;
+  explicit CTabDialogs(ParentWindow parent, StudyListOf studies = {})
+      : m_parent(std::move(parent)), m_studies(std::move(studies))
+  {
+  }
 
   int Open(const DialogRequest& request) override;
 
@@ -30,9 +36,13 @@ class CTabDialogs : public IDialogService {
 
  private:
   int OpenDelete(const DialogRequest& request, QWidget* parent);
+  /// The result windows: consultation, parametric, multiple and inter-study curves. False
+  /// for another name.
+  bool OpenResultDialog(const DialogRequest& request, int& shown);
   int OpenExport(const DialogRequest& request, QWidget* parent);
 
   ParentWindow m_parent;
+  StudyListOf m_studies;
 };
 
 /// The error-list window (Kinomat's) over `parent`: the heading above the items, the help file

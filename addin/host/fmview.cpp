@@ -26,6 +26,7 @@
 #include "platform/texts/encoding.h"
 
 #include <QApplication>
+#include <QFileDialog>
 
 #include <algorithm>
 #include <exception>
@@ -43,20 +44,23 @@ struct PendingWindow {
   const wchar_t* window;
 };
 constexpr PendingWindow kPendingWindows[] = {
-    {32773, L"CCurvano"},           {32774, L"parlux"},
-    {32776, L"CLinkDefineSheet"},   {32777, L"CLoadDefineSheet"},
-    {32778, L"Quelmedit"},          {32780, L"CDlgSimulation"},     {32781, L"CDlgSimpleCurve"},
-    {32797, L"CDlgGravity"},
-    {32799, L"CTrajectoryDlg"},     {32807, L"CDlgIsolatePart"},
-    {32810, L"CDlgMixedCurve"},     {32811, L"CDlgMultiCurve"},
-    {32849, L"CDlgTorseurCinematique"},
-    {32881, L"CDlgEquiprojectivite"}, {32933, L"CDlgAxoides"},
+    {32774, L"parlux"},                {32776, L"CLinkDefineSheet"},   {32777, L"CLoadDefineSheet"},
+    {32778, L"Quelmedit"},             {32780, L"CSimulationDlg"},     {32797, L"CDlgGravity"},
+    {32799, L"CTrajectoryDlg"},        {32807, L"CConsultLoadsOnPartDlg"},
+    {32849, L"CConsultTorseurCinDlg"}, {32881, L"CEquiprojectiviteDlg"}, {32933, L"CAxoidesDlg"},
 };
+
+// The result windows the menu opens through the tab's dialog service.
+constexpr PendingWindow kResultWindows[] = {
+    {32781, L"CConsultResult"}, {32810, L"CMixedResult"}, {32811, L"CMultiResult"}};
 
 // The hyperstatism assistant: the mechanism's own command, which asks for its window.
 constexpr std::uint32_t kCmdHyperstatism = 32820;
 // The symbols of the menu: the mechanism's own dialog (as the reference position is).
 constexpr std::uint32_t kCmdSymbols = 32809;
+
+// A curve file shown in Curvano's window.
+constexpr std::uint32_t kCmdCurveFile = 32773;
 
 // Commands that reach the tab and change nothing.
 constexpr std::uint32_t kIgnoredCommands[] = {32878, 32879};
@@ -82,7 +86,8 @@ CFMView::CFMView(std::shared_ptr<tvk::cad::ModelDoc> document, std::shared_ptr<t
     : m_document(std::move(document)), m_tab(std::move(tab)), m_assembly(m_document)
 {
   m_context.notifier = this;
-  m_dialogs = std::make_unique<CTabDialogs>([this]() -> QWidget* { return Widget(); });
+  m_dialogs = std::make_unique<CTabDialogs>([this]() -> QWidget* { return Widget(); },
+                                            [this]() -> CStudyList* { return m_studies.get(); });
   m_context.dialogs = m_dialogs.get();
   m_context.assembly = &m_assembly;
   m_context.document = m_document;
@@ -177,6 +182,10 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
     if (m_context.mechanism != nullptr) m_context.mechanism->OnCommand(command, m_context.mechanism);
     return;
   }
+  if (id == kCmdCurveFile) {
+    ConsultCurveFile(lParam);
+    return;
+  }
   // The result command of the selected part, link or load: the consultation dialog on its page.
   if (id == kCmdResults) {
     CConsultResult::ShowResults(CTvkUtility::GetLastSelectedObjectOfKind(m_selection, 0), Widget());
@@ -199,6 +208,12 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
       return;
     }
   }
+  for (const PendingWindow& entry : kResultWindows) {
+    if (entry.id == id) {
+      if (m_context.dialogs != nullptr) m_context.dialogs->Open({entry.window, nullptr, 0});
+      return;
+    }
+  }
   for (std::uint32_t ignored : kIgnoredCommands) {
     if (ignored == id) return;
   }
@@ -206,6 +221,27 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
   if (!window.empty()) {
     m_context.ShowMessage(L"Cette fenêtre n'est pas encore disponible : " + window, tvk::ui::MessageIcon::Information);
   }
+}
+
+void CFMView::ConsultCurveFile(std::intptr_t lParam)
+{
+  ModelContextScope scope(m_context);
+  std::wstring path;
+  if (lParam != 0) {
+    path = reinterpret_cast<const wchar_t*>(lParam);
+  } else {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    // Qt's own dialog, the same on every desktop, so that scripts can answer it.
+    QFileDialog dialog(Widget(), QString::fromUtf8("Fichier courbe"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QString::fromUtf8("Fichiers courbes (*.crb)"));
+    dialog.setDefaultSuffix(QStringLiteral("crb"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    path = dialog.selectedFiles().front().toStdWString();
+  }
+  CTvkUtility::ShowCurveFile(path);
 }
 
 void CFMView::RunPosted()
@@ -456,6 +492,8 @@ void CFMView::Send(std::uint32_t code, CTvkObject* object)
 {
   if (code == kCmdRebuildTree) RebuildTree();
   if (code == kCmdInsertItem) InsertObject(object);
+  // "Ajouter..." of a collection: the item is made in the node selected, as the command 32853.
+  if (code == kCmdAddNewItem) Dispatch(code, 0);
 }
 
 void CFMView::InsertObject(CTvkObject* object)

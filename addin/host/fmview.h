@@ -205,6 +205,9 @@ class CFMView : public ITreeNotifier {
   void SelectFromCad();
   /// "Options de Torvik" over the tab (nothing without a window).
   void ModifyOptions();
+  /// 32773: the curve file named by lParam (a wide-character path), else the one chosen in
+  /// the file dialog "Fichier courbe", shown in Curvano's window.
+  void ConsultCurveFile(std::intptr_t lParam);
   /// Inserts an object that its definition window completed into its collection.
   void InsertObject(CTvkObject* object);
   int AskDelete(const CDeleteConfirmation& confirmation);

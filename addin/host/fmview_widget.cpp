@@ -57,7 +57,9 @@ QIcon ItemIcon(int image, int overlay)
   return icon;
 }
 
-void AddMenuItems(QMenu& menu, const std::vector<CMenuItem>& items, CFMView& view)
+// The commands run through the tree (`tree`): a sub-menu, like the menu itself, is gone by
+// the time a queued command runs.
+void AddMenuItems(QMenu& menu, const std::vector<CMenuItem>& items, CFMView& view, QObject* tree)
 {
   for (const CMenuItem& item : items) {
     if (item.IsSeparator()) {
@@ -65,7 +67,7 @@ void AddMenuItems(QMenu& menu, const std::vector<CMenuItem>& items, CFMView& vie
     } else if (item.IsPopup()) {
       QMenu* popup = menu.addMenu(ToQString(item.text));
       popup->setObjectName(ToQString(item.text));
-      AddMenuItems(*popup, item.children, view);
+      AddMenuItems(*popup, item.children, view, tree);
     } else {
       QAction* action = menu.addAction(ToQString(item.text));
       action->setObjectName(QString::number(item.id));
@@ -74,9 +76,9 @@ void AddMenuItems(QMenu& menu, const std::vector<CMenuItem>& items, CFMView& vie
       action->setChecked(item.checked);
       const std::uint32_t id = item.id;
       // The command runs once the menu has closed, as a posted command would.
-      QObject::connect(action, &QAction::triggered, &menu, [&view, id, &menu] {
+      QObject::connect(action, &QAction::triggered, &menu, [&view, id, tree] {
         QMetaObject::invokeMethod(
-            menu.parent(), [&view, id] { view.OnTreeCommand(id); }, Qt::QueuedConnection);
+            tree, [&view, id] { view.OnTreeCommand(id); }, Qt::QueuedConnection);
       });
     }
   }
@@ -176,7 +178,7 @@ QMenu* CTvkTreeWidget::CreateMenu(const CMenuModel& model)
   menu->setObjectName(QString::number(model.ResourceId()));
   menu->setTitle(ToQString(model.Title()));
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  AddMenuItems(*menu, model.Items(), m_view);
+  AddMenuItems(*menu, model.Items(), m_view, this);
   return menu;
 }
 

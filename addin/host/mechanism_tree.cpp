@@ -221,6 +221,16 @@ std::unique_ptr<CMenuModel> CFMView::ContextMenuFor(CTvkObject* object)
   if (!CTvkObject::IsValid(object)) return nullptr;
   ModelContextScope scope(m_context);
   if (auto* study = dynamic_cast<CCaseStudy*>(object)) study->SetTreeState(m_studies->GetCount(), GraphFrameOpen());
+  if (object == &m_studies->GetSuperCurves()) {
+    // Curves can be gathered when a study open to the user has results and curves.
+    bool addable = false;
+    for (int i = 0; i < m_studies->GetCount(); ++i) {
+      CCaseStudy* study = m_studies->GetAt(i);
+      addable = addable || (!study->IsLocked() && study->GetMechanism().AreResultsValid() &&
+                            study->GetMechanism().GetCurves().GetCount() > 0);
+    }
+    return m_studies->GetSuperCurves().BuildMenu(addable);
+  }
   return object->GetContextMenu();
 }
 

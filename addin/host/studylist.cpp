@@ -2,6 +2,8 @@
 // study folders across saves under a new name and at close, and the computation log.
 #include "addin/host/studylist.h"
 
+#include "addin/results/supercurve.h"
+
 #include "addin/model/icons.h"
 #include "addin/services/model_context.h"
 #include "addin/host/utility.h"
@@ -293,6 +295,9 @@ bool CStudyList::LoadBytes(const std::vector<std::uint8_t>& bytes)
   }
   m_studies = std::move(studies);
   m_superCurves = std::move(curves);
+  std::vector<CMechanism*> mechanisms;
+  for (const auto& study : m_studies) mechanisms.push_back(&study->GetMechanism());
+  BindInterStudyCurves(mechanisms, *m_superCurves);
   m_keptBytes.clear();
   m_freshSnapshot.clear();
   m_replaceRefused = false;

@@ -3,10 +3,19 @@
 #include "addin/host/utility.h"
 
 #include "addin/model/icons.h"
+#include "addin/model/mechanism.h"
+#include "addin/results/curvano_bridge.h"
+#include "addin/results/resutilit.h"
+#include "addin/services/model_context.h"
+#include "platform/cad/interfaces.h"
+#include "platform/texts/encoding.h"
+#include "shared/splines/curvefile.h"
 #include "shared/tables/tvktable.h"
 #include "shared/utility/regkey.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 
 namespace torvik_10102006 {
 
@@ -160,6 +169,52 @@ void CTvkUtility::GetTableUnitLabels(std::wstring& label, const CTvkTable& table
     if (!ownUnits) TranslateUnit(y, unit);
     ReplaceAll(label, L"#y", unit);
   }
+}
+
+CCrbDataStruct* CTvkUtility::BuildCurveFileData(const std::wstring& path, std::wstring& error)
+{
+  CTvkTable table;
+  spl_type kind = SPL_CUBIC;
+  bool periodic = false;
+  std::wstring unit;
+  const std::wstring name = tvk::Utf8ToWide(std::filesystem::path(tvk::WideToUtf8(path)).filename().string());
+  if (stavelo::ReadCurveIntoTable(path, table, kind, periodic, unit) == 0 || table.GetRecordNumber() == 0) {
+    error = L"Le fichier courbe <" + path + L"> ne peut pas être lu.";
+    return nullptr;
+  }
+  const ModelContext& context = CurrentModelContext();
+  auto block = std::make_unique<CCrbDataStruct>();
+  block->m_kind = CRB_CURVE;
+  if (context.document != nullptr) {
+    block->m_title = tvk::Utf8ToWide(context.document->GetTitle());
+    block->m_windowTitle = block->m_title;
+  }
+  block->m_subtitle = context.documentFolder;
+  block->m_sourceText = L"Courbe - " + name;
+  block->m_sourceNames.push_back(CResUtilit::StudyLabel(context.mechanism));
+  block->m_columnHeads = {L"X", L"Y"};
+  block->m_refSystems = {L""};
+  std::wstring xUnit, yUnit;
+  table.GetUnits(xUnit, yUnit);
+  block->m_xUnits.push_back(xUnit);
+  block->m_yUnits.push_back(yUnit);
+  for (const double* record : table.GetData()) {
+    if (record == nullptr) break;
+    block->m_rows.push_back({record[0], record[1]});
+  }
+  return block.release();
+}
+
+BOOL CTvkUtility::ShowCurveFile(const std::wstring& path)
+{
+  std::wstring error;
+  CCrbDataStruct* block = BuildCurveFileData(path, error);
+  if (block == nullptr) {
+    CurrentModelContext().ShowMessage(error, tvk::ui::MessageIcon::Error);
+    return FALSE;
+  }
+  CCurvano(block).ShowGraph(0);
+  return TRUE;
 }
 
 }  // namespace torvik_10102006

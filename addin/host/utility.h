@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CCrbDataStruct;
 class CTvkTable;
 
 namespace torvik_10102006 {
@@ -53,6 +54,16 @@ class CTvkUtility : public CTvkModelUtility {
   /// Replaces "#x" and "#y" in the label by the table's units (its own, or their display
   /// units). Nothing else of the label changes: a "%" stays as it is.
   static void GetTableUnitLabels(std::wstring& label, const CTvkTable& table, BOOL ownUnits);
+
+  // ---- curve files ----
+  /// One curve (kind 0x4002) of a curve file's points: window title and title the active
+  /// document's title, subtitle its folder, source "Courbe - " and the file's name, the
+  /// current study's label, heads "X" and "Y". Null, with the reason in `error`, when the
+  /// file cannot be read or holds no point. The caller owns the block.
+  static CCrbDataStruct* BuildCurveFileData(const std::wstring& path, std::wstring& error);
+  /// The curve file in Curvano's window (modal). TRUE when the window was opened; a file that
+  /// cannot be read or holds no point gets a message naming it, and no window.
+  static BOOL ShowCurveFile(const std::wstring& path);
 
   // ---- study folders ----
   /// Deletes the folder with its files and sub-folders. A symbolic link is removed as a

@@ -312,6 +312,69 @@ CColTrajectory::CColTrajectory()
 
 CColCurve::CColCurve() : CNamedCollection(43, L"Courbes", L"TOUTES LES COURBES", L"\nNombre de courbes : %d") {}
 
+CColCurve::~CColCurve() = default;
+
+namespace {
+
+// The curve classes by kind (the curves belong to the results; they are made by class name).
+const char* CurveClassOfKind(std::int32_t kind)
+{
+  switch (kind) {
+    case 66: return "CSimpleCurve";
+    case 67: return "CParamCurve";
+    case 68: return "CMultiCurve";
+    default: return nullptr;
+  }
+}
+
+std::shared_ptr<CTvkObject> NewCurve(std::int32_t kind)
+{
+  const char* name = CurveClassOfKind(kind);
+  const CRuntimeClass* type = name != nullptr ? CRuntimeClass::FromName(name) : nullptr;
+  if (type == nullptr) return nullptr;
+  std::unique_ptr<CObject> made = type->CreateObject();
+  auto* curve = dynamic_cast<CTvkObject*>(made.get());
+  if (curve == nullptr) return nullptr;
+  made.release();
+  return std::shared_ptr<CTvkObject>(curve);
+}
+
+}  // namespace
+
+CTvkObject* CColCurve::CreateNewItem()
+{
+  m_waiting.reset();
+  if (m_nNextKind < 0 || m_nNextKind > 2) return nullptr;
+  std::shared_ptr<CTvkObject> curve = NewCurve(66 + m_nNextKind);
+  if (curve == nullptr) return nullptr;
+  std::wstring name;
+  curve->SetName(MakeUniqueName(name));
+  m_waiting = curve;
+  if (!curve->Define()) m_waiting.reset();
+  return nullptr;
+}
+
+BOOL CColCurve::AdoptNew(CTvkObject* curve)
+{
+  if (curve == nullptr || curve != m_waiting.get()) return FALSE;
+  std::shared_ptr<CTvkObject> adopted = std::move(m_waiting);
+  return AddItem(std::move(adopted));
+}
+
+BOOL CColCurve::CopyFrom(const CTvkCollection& other)
+{
+  CTvkObject::CopyFrom(other);
+  for (int i = 0; i < other.GetCount(); ++i) {
+    const CTvkObject* source = other.GetAt(i);
+    std::shared_ptr<CTvkObject> copy = source != nullptr ? NewCurve(source->GetKind()) : nullptr;
+    if (copy == nullptr) continue;
+    copy->CopyFrom(*source);
+    Add(std::move(copy));
+  }
+  if (const auto* curves = dynamic_cast<const CColCurve*>(&other)) m_nNextKind = curves->m_nNextKind;
+  return 1;
+}
+
 BOOL CColCurve::OnCommand(std::uint32_t id, CTvkObject* target)
 {
   if (target == nullptr || target == this) {

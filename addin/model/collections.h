@@ -111,16 +111,38 @@ class CColTrajectory : public CNamedCollection {
   std::unique_ptr<CMenuModel> GetContextMenu() override;
 };
 
+/// What the mechanism asks of its curves, which belong to the results: whether their
+/// quantities exist in results of a study kind.
+class ICurveState {
+ public:
+  virtual ~ICurveState() = default;
+  virtual BOOL IsAvailable(int studyKind) = 0;
+};
+
 class CColCurve : public CNamedCollection {
  public:
   CColCurve();
+  ~CColCurve() override;
   BOOL AffectsStructure() override { return FALSE; }
   BOOL OnCommand(std::uint32_t id, CTvkObject* target) override;
   std::unique_ptr<CMenuModel> GetContextMenu() override;
   int GetNextKind() const { return m_nNextKind; }
+  /// A new curve of the next kind ("CSimpleCurve", "CParamCurve", "CMultiCurve") with a
+  /// unique name, its dialog opened. The curve waits beside the collection until its
+  /// definition is confirmed (`AdoptNew`), so a cancelled dialog adds nothing; null is
+  /// returned since nothing is to be added yet.
+  CTvkObject* CreateNewItem() override;
+  /// Base data, then a copy of every curve made by its class, and the next kind.
+  BOOL CopyFrom(const CTvkCollection& other) override;
+  using CNamedCollection::CopyFrom;
+  /// The waiting new curve joins the collection; false when it is not the one waiting.
+  BOOL AdoptNew(CTvkObject* curve);
+  /// The new curve waiting for its definition, or null.
+  CTvkObject* GetWaitingCurve() const { return m_waiting.get(); }
 
  private:
   int m_nNextKind = 0;
+  std::shared_ptr<CTvkObject> m_waiting;
 };
 
 class CColCycle : public CNamedCollection {

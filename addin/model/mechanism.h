@@ -101,7 +101,8 @@ class CMechanism : public CTvkObject {
   /// Copies the ".vsc", ".tsc", ".trs" and ".ini" files named after the document beside it
   /// into the study folder (created when missing); TRUE when the old ".vsc" was there.
   BOOL CopyOldStudyFiles();
-  /// Tells the tree how to show each curve (32865 greyed when inactive, else 32864).
+  /// Tells the tree how to show each curve (32865 greyed when inactive or not available for
+  /// the result study kind, else 32864).
   void RefreshCurveStates();
   /// The chains of the structure graph (closed ones first, then open ones) asked of the
   /// calculation's bridge, or of one made for the time of the question; nothing when the

@@ -2,6 +2,8 @@
 // read, its study folder and the files a copy or an older document brings along.
 #include "addin/services/model_context.h"
 #include "addin/model/namelists.h"
+#include "addin/model/options.h"
+#include "addin/cad/assembly.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
@@ -212,7 +214,9 @@ void CMechanism::RefreshCurveStates()
   if (tree == nullptr) return;
   for (int i = 0; i < m_curves.GetCount(); ++i) {
     CTvkObject* curve = m_curves.GetAt(i);
-    tree->Send(curve->IsActive() ? kCmdItemActive : kCmdItemInactive, curve);
+    auto* state = dynamic_cast<ICurveState*>(curve);
+    const bool available = state != nullptr && state->IsAvailable(m_nResultStudyKind);
+    tree->Send(curve->IsActive() && available ? kCmdItemActive : kCmdItemInactive, curve);
   }
 }
 

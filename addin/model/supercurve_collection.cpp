@@ -1,5 +1,8 @@
-// The inter-study curve collection as the study list stores it.
+// The inter-study curve collection: its stored form, commands, new items and menu.
 #include "addin/model/supercurve_collection.h"
+
+#include "addin/services/menu_model.h"
+#include "addin/services/model_context.h"
 
 namespace torvik_10102006 {
 
@@ -10,6 +13,70 @@ CColSuperMultiCurve::CColSuperMultiCurve()
   m_uType = 80;
   m_nKind = 80;
   m_strName = L"Courbes";
+}
+
+void CColSuperMultiCurve::Serialize(CArchive& ar)
+{
+  CTvkCollection::Serialize(ar);
+  m_strName = L"Courbes";
+}
+
+std::wstring& CColSuperMultiCurve::GetProperties(std::wstring& text)
+{
+  text += L"\nNombre de courbes : " + std::to_wstring(GetCount());
+  return CTvkCollection::GetProperties(text);
+}
+
+CTvkObject* CColSuperMultiCurve::CreateNewItem()
+{
+  const CRuntimeClass* type = CRuntimeClass::FromName("CSuperMultiCurve");
+  std::unique_ptr<CObject> made = type != nullptr ? type->CreateObject() : nullptr;
+  auto* curve = dynamic_cast<CTvkObject*>(made.get());
+  if (curve == nullptr) return nullptr;
+  made.release();
+  std::unique_ptr<CTvkObject> owned(curve);
+  std::wstring name;
+  owned->SetName(MakeUniqueName(name));
+  if (!owned->Define()) return nullptr;
+  return owned.release();
+}
+
+BOOL CColSuperMultiCurve::OnCommand(std::uint32_t id, CTvkObject* target)
+{
+  const bool item = target != nullptr && target != this;
+  switch (id) {
+    case kCmdSuperAdd:
+      if (CTvkObject* created = CreateNewItem()) {
+        AddItem(created);
+        created->Refresh();
+      }
+      return 1;
+    case kCmdSuperReset:
+      if (GetCount() > 0 && AskReset()) {
+        DeleteAll();
+        if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Send(kCmdRemoveItems, this);
+      }
+      return 1;
+    case kCmdSuperDelete:
+      if (item && AskDeleteItem(target)) RemoveItem(target);
+      return 1;
+    case kCmdSuperProperties: (item ? target : this)->ShowPropertiesDialog(); return 1;
+    default: return CTvkCollection::OnCommand(id, target);
+  }
+}
+
+std::unique_ptr<CMenuModel> CColSuperMultiCurve::BuildMenu(bool addable)
+{
+  auto menu = std::make_unique<CMenuModel>(
+      18120, L"COURBES INTER ETUDES",
+      std::vector<CMenuItem>{{kCmdSuperAdd, L"Ajouter..."}, {kCmdSuperReset, L"Raz..."},
+                             {kCmdSuperProperties, L"Propriétés..."}});
+  if (CurrentModelContext().dialogOpen || !addable) {
+    for (std::uint32_t id : {kCmdSuperAdd, kCmdSuperReset, kCmdSuperProperties}) menu->Grey(id);
+  } else if (GetCount() == 0) {
+    menu->Grey(kCmdSuperReset);
+  }
+  return menu;
 }
 
 }  // namespace torvik_10102006

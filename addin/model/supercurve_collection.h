@@ -1,11 +1,21 @@
 // The collection of inter-study curves as the study list stores it. Its items, the
-// inter-study curves, belong to the results; until their class is registered a stored
-// collection that holds any is refused as unreadable.
+// inter-study curves (class "CSuperMultiCurve"), belong to the results and are made by class
+// name.
 #pragma once
 
 #include "addin/model/collection.h"
 
 namespace torvik_10102006 {
+
+/// Commands of the inter-study curve menus (18120 the collection's, 18123 a curve's).
+enum SuperCurveCommand : std::uint32_t {
+  kCmdSuperAdd = 32940,
+  kCmdSuperReset = 32941,
+  kCmdSuperProperties = 32942,
+  kCmdSuperShow = 32943,
+  kCmdSuperEdit = 32944,
+  kCmdSuperDelete = 32945,
+};
 
 class CColSuperMultiCurve : public CTvkCollection {
   DECLARE_SERIAL(CColSuperMultiCurve)
@@ -13,8 +23,18 @@ class CColSuperMultiCurve : public CTvkCollection {
  public:
   /// Object type 80, named "Courbes".
   CColSuperMultiCurve();
+  /// The base stored form; the name is "Courbes" afterwards.
+  void Serialize(CArchive& ar) override;
   BOOL AffectsStructure() override { return FALSE; }
   std::wstring GetTypeName() override { return L"TOUTES LES COURBES"; }
+  std::wstring& GetProperties(std::wstring& text) override;
+  /// 32940 adds (the new curve defined in its dialog), 32941 empties and 32945 deletes an
+  /// item after confirmation, 32942 shows the properties; 32943 and 32944 go to the item.
+  BOOL OnCommand(std::uint32_t id, CTvkObject* target) override;
+  /// A new "CSuperMultiCurve" with a unique name, defined in its dialog; null when refused.
+  CTvkObject* CreateNewItem() override;
+  /// Menu 18120; `addable` tells whether some study offers curves (results up to date).
+  std::unique_ptr<CMenuModel> BuildMenu(bool addable);
 };
 
 }  // namespace torvik_10102006

@@ -2,6 +2,8 @@
 // description of one curve of a multiple curve.
 #include "addin/results/result_node.h"
 
+#include "addin/results/curves.h"
+
 #include "addin/results/curvano_bridge.h"
 #include "addin/services/menu_model.h"
 #include "addin/services/model_context.h"
@@ -80,11 +82,11 @@ BOOL CResult::OnCommand(std::uint32_t id, CTvkObject* target)
   static const struct {
     std::uint32_t id;
     const wchar_t* dialog;
-  } kWindows[] = {{kCmdSimpleCurves, L"CConsultResult"},  {kCmdSimulation, L"CSimulation"},
-                  {kCmdParamCurves, L"CParamCurveDlg"},   {kCmdMultiCurves, L"CMultiCurveDlg"},
-                  {kCmdIsolate, L"CLoadsOnPartDlg"},    {kCmdKinematicTorsor, L"CKinematicTorsorDlg"},
-                  {kCmdAxoids, L"CAxoidsDlg"},            {kCmdEquiprojectivity, L"CEquiprojectivityDlg"},
-                  {kCmdReferencePosition, L"CReferencePositionDlg"}};
+  } kWindows[] = {{kCmdSimpleCurves, L"CConsultResult"},   {kCmdSimulation, L"CSimulationDlg"},
+                  {kCmdParamCurves, L"CMixedResult"},      {kCmdMultiCurves, L"CMultiResult"},
+                  {kCmdIsolate, L"CConsultLoadsOnPartDlg"}, {kCmdKinematicTorsor, L"CConsultTorseurCinDlg"},
+                  {kCmdAxoids, L"CAxoidesDlg"},            {kCmdEquiprojectivity, L"CEquiprojectiviteDlg"},
+                  {kCmdReferencePosition, L"CChangeRefPos"}};
   for (const auto& w : kWindows) {
     if (w.id != id) continue;
     IDialogService* dialogs = CurrentModelContext().dialogs;
@@ -95,21 +97,6 @@ BOOL CResult::OnCommand(std::uint32_t id, CTvkObject* target)
 
 // ---- CResStruct -----------------------------------------------------------------------------
 
-namespace {
-
-/// The live object of the current mechanism with that name: parts, links, loads (inactive
-/// too), trajectories, in that order; null when none.
-CTvkObject* FindObjectByName(const std::wstring& name)
-{
-  CMechanism* mechanism = CurrentModelContext().mechanism;
-  if (mechanism == nullptr || name.empty()) return nullptr;
-  if (CTvkObject* o = mechanism->GetParts().FindByName(name, TRUE)) return o;
-  if (CTvkObject* o = mechanism->GetLinks().FindByName(name, TRUE)) return o;
-  if (CTvkObject* o = mechanism->GetLoads().FindByName(name, TRUE)) return o;
-  return mechanism->GetTrajectories().FindByName(name, TRUE);
-}
-
-}  // namespace
 
 CResStruct::CResStruct() = default;
 
@@ -121,7 +108,7 @@ int CResStruct::CopyFrom(const CResStruct& other)
   m_strComponent = other.m_strComponent;
   m_nItemData = other.m_nItemData;
   m_strObjectName = other.m_pObject != nullptr ? other.m_pObject->GetName() : other.m_strObjectName;
-  m_pObject = FindObjectByName(m_strObjectName);
+  m_pObject = CCurve::FindObjectByName(m_strObjectName);
   return 1;
 }
 
@@ -165,7 +152,7 @@ void CResStruct::Serialize(CArchive& ar)
     const std::uint32_t low = (data + 1u) & 0xFFFFu;
     m_nItemData = static_cast<std::int32_t>((data & 0xFFFF0000u) | low);
   }
-  m_pObject = FindObjectByName(m_strObjectName);
+  m_pObject = CCurve::FindObjectByName(m_strObjectName);
 }
 
 }  // namespace torvik_10102006

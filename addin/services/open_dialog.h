@@ -49,6 +49,9 @@ class COpenDialogRegistration {
   /// Ends the registration; nothing when none is held.
   void Release();
   bool IsRegistered() const { return m_window != nullptr; }
+  /// The model context of the tab that opened the window (null while not registered): the
+  /// window's own commands run in it, as the tab's commands do.
+  ModelContext* Context() const { return m_window != nullptr ? m_context : nullptr; }
 
  private:
   QWidget* m_window = nullptr;

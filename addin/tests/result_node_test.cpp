@@ -67,7 +67,7 @@ TEST_F(ResultNodeTest, SimpleCurvesOpenTheConsultationAndUnitsReachCurvano)
   EXPECT_TRUE(node.OnCommand(32835, &node));
   EXPECT_EQ(curvano.units, 1);
   node.OnCommand(32808, &node);
-  EXPECT_EQ(dialogs.Count(L"CReferencePositionDlg"), 1);
+  EXPECT_EQ(dialogs.Count(L"CChangeRefPos"), 1);
 }
 
 TEST_F(ResultNodeTest, ACurveIsShownOverTheOpenDialogElseTheTab)

@@ -455,15 +455,17 @@ TEST_F(StudyTest, BadCountsAndIndexesAreRefusedBeforeAllocating)
   }
 }
 
-TEST_F(StudyTest, AStoredInterStudyCurveIsRefusedUntilItsClassIsThere)
+TEST_F(StudyTest, AStoredInterStudyCurveReadsBackWhole)
 {
   ByteBuilder b;
   b.Raw(OldStudy(47, L"{a}")).I32(1).I32(0);
   b.Header(80, L"Courbes").I32(2).Count(1).NewClass("CSuperMultiCurve", 1).Header(79, L"Courbe1");
   CStudyList list(context);
   list.InitTree();
-  EXPECT_FALSE(list.LoadBytes(b.bytes()));
-  EXPECT_EQ(messages->Messages().size(), 1u);
+  EXPECT_TRUE(list.LoadBytes(b.bytes()));
+  EXPECT_TRUE(messages->Messages().empty());
+  ASSERT_EQ(list.GetSuperCurves().GetCount(), 1);
+  EXPECT_EQ(list.GetSuperCurves().GetAt(0)->GetName(), L"Courbe1");
 }
 
 TEST_F(StudyTest, DamagedStreamsAreReadOrRefusedWithOneMessage)

@@ -225,7 +225,7 @@ TEST(ResultIncrement, FollowsTheRecordCountThroughTheLimits)
   ModelContextScope scope(context);
   CMechanism mechanism;
   mechanism.SetResultsValid(TRUE);
-  for (auto [records, increment] : {std::pair{99, 1}, {100, 2}, {999, 3}, {1000, 5}}) {
+  for (auto [records, increment] : {std::pair{37, 1}, {99, 1}, {100, 2}, {150, 2}, {600, 3}, {999, 3}, {1000, 5}, {1200, 5}}) {
     results.records = records;
     mechanism.UpdateResultIncrement();
     EXPECT_EQ(mechanism.GetDisplayIncrement(), increment) << records;

@@ -356,6 +356,8 @@ unsigned CConsultResult::ComponentMask() const
 
 bool CConsultResult::OnCommand(int id)
 {
+  // A button's click comes outside the tab's commands: the tab's context holds for its time.
+  ModelContextScope scope(m_registration.IsRegistered() ? *m_registration.Context() : CurrentModelContext());
   switch (id) {
     case kConsult: Consult(); return true;
     case kOk: OnOK(); return true;

@@ -75,11 +75,29 @@ bool FindAddinTreeItem(QWidget& window, const QString& text, QTreeView*& tree, Q
     for (QTreeView* view : tab->findChildren<QTreeView*>()) {
       QAbstractItemModel* model = view->model();
       if (model == nullptr || model->rowCount() == 0) continue;
-      const QModelIndexList found =
-          model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
-      if (!found.isEmpty()) {
+      // The item of the whole text ("Bielle<1>" holds a ">"), else "PARENT>ITEM": the first
+      // PARENT anywhere, then its child of that text.
+      auto first = [model](const QString& wanted) {
+        const QModelIndexList found =
+            model->match(model->index(0, 0), Qt::DisplayRole, wanted, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? QModelIndex() : found.front();
+      };
+      QModelIndex at = first(text);
+      QStringList path;
+      if (!at.isValid()) {
+        path = text.split(QLatin1Char('>'));
+        at = path.size() > 1 ? first(path.front()) : QModelIndex();
+      }
+      for (qsizetype level = 1; level < path.size() && at.isValid(); ++level) {
+        QModelIndex child;
+        for (int row = 0; row < model->rowCount(at) && !child.isValid(); ++row) {
+          if (model->index(row, 0, at).data().toString() == path[level]) child = model->index(row, 0, at);
+        }
+        at = child;
+      }
+      if (at.isValid()) {
         tree = view;
-        item = found.front();
+        item = at;
         return true;
       }
     }
@@ -100,6 +118,8 @@ bool OpenTreeItemMenu(QWidget& window, const std::string& text, std::string& why
     why = "the tree of " + text + " has no context menu";
     return false;
   }
+  // Its folded parents opened first, as a person unfolds them to reach it.
+  for (QModelIndex up = item.parent(); up.isValid(); up = up.parent()) tree->expand(up);
   tree->scrollTo(item);
   const QRect rect = tree->visualRect(item);
   if (!tree->isVisible() || rect.isEmpty()) {

@@ -9,7 +9,9 @@
 //   menus FILE (menus with their states, "-" for standard output)
 //   trees FILE (the items of the trees in the add-ins' tabs, bold ones marked " *")
 //   treemenu ITEM (the context menu of the first item of that text in the add-ins' trees, as
-//   a right click on it opens it; the menu is then the window on top)
+//   a right click on it opens it, its folded parents unfolded; when no item has the whole
+//   text, "PARENT>ITEM" names the child of the first PARENT; the menu is then the window on
+//   top)
 //   timeout SECONDS (the time limit of the following lines; 60 s until set)
 // The window commands act on the window on top (a popup menu, else the modal window, else the
 // window shown last that is still open: an add-in's open dialog), or with a NAME on the open
@@ -24,6 +26,10 @@
 //   window [NAME] close (a dialog's cancel, like its title bar's cross)
 //   window [NAME] capture FILE.png | dump FILE (its controls, a list's rows, "-" for standard output)
 //   window [NAME] wait [CONTROL enabled|disabled|shown|hidden|ticked|unticked]
+//   window [NAME] wait closed (until that window, or the one on top now, has gone)
+//   window [NAME] rightclick CONTROL (its context menu, then the window on top)
+//   window [NAME] file PATH (a file dialog answered: the path chosen, with the name filter of
+//   its extension, as "Open" or "Save" would)
 // A line that opens a modal window (or a popup menu) ends when the window goes; the next
 // lines run meanwhile, so that they can answer it. Every message box answered is printed on
 // the standard output: message "CAPTION" -> ANSWER: TEXT (following lines indented).

@@ -6,9 +6,12 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QFileInfo>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -316,7 +319,46 @@ Step StateHolds(QWidget* window, const QString& name, const std::string& state, 
   return Step::kNotYet;
 }
 
-const char* const kVerbs[] = {"wait", "press", "type", "tick", "untick", "close", "capture", "dump"};
+// A right click on a control: its context menu, which is then the window on top.
+Step RightClick(QWidget* window, const QString& name, std::string& why) {
+  QWidget* control = FindControl(window, name);
+  if (control == nullptr) return Fail(why, "no control " + S(name) + " in " + Describe(window));
+  if (!control->isEnabled()) return Fail(why, "the control " + S(name) + " is greyed");
+  if (!control->isVisible()) return Fail(why, "the control " + S(name) + " is hidden");
+  // A scroll area's menu belongs to its viewport, where the click lands.
+  QWidget* target = control;
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(control)) target = area->viewport();
+  const QPoint at = target->rect().center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+  QApplication::sendEvent(target, &event);
+  return Step::kDone;
+}
+
+// A file dialog answered with a path: the name filter of the path's extension chosen when
+// there is one, the path selected and the dialog accepted, as a person's "Open" or "Save".
+Step AnswerFile(QWidget* window, const QString& path, std::string& why) {
+  auto* dialog = qobject_cast<QFileDialog*>(window);
+  if (dialog == nullptr) {
+    why = "no file dialog on top (" + Describe(window) + ")";
+    return Step::kNotYet;
+  }
+  const QString suffix = QFileInfo(path).suffix();
+  if (!suffix.isEmpty()) {
+    for (const QString& filter : dialog->nameFilters()) {
+      if (filter.contains("*." + suffix, Qt::CaseInsensitive)) {
+        dialog->selectNameFilter(filter);
+        break;
+      }
+    }
+  }
+  // A relative path is the script's, from the program's working folder, not the dialog's.
+  dialog->selectFile(QFileInfo(path).absoluteFilePath());
+  static_cast<QDialog*>(dialog)->accept();  // the file dialog's own checks run
+  if (dialog->isVisible()) return Fail(why, "the file dialog refused " + S(path));
+  return Step::kDone;
+}
+
+const char* const kVerbs[] = {"wait", "press", "type", "tick", "untick", "close", "capture", "dump", "file", "rightclick"};
 
 bool IsVerb(const std::string& word) {
   for (const char* verb : kVerbs) {
@@ -366,25 +408,42 @@ bool WriteScriptText(const std::string& text, const std::string& file, std::stri
 bool RunWindowCommand(const WindowTracker& windows, const std::vector<std::string>& w, std::string& why,
                       WaitCondition& wait) {
   if (w.size() < 2) {
-    why = "\"window\" needs a command (wait, press, type, tick, untick, close, capture, dump)";
+    why = "\"window\" needs a command (wait, press, type, tick, untick, close, capture, dump, file, rightclick)";
     return false;
   }
   const bool named = !IsVerb(w[1]);
   const std::string name = named ? w[1] : std::string();
   const size_t at = named ? 2 : 1;
   if (at >= w.size() || !IsVerb(w[at])) {
-    why = "\"window " + name + "\" needs a command (wait, press, type, tick, untick, close, capture, dump)";
+    why = "\"window " + name + "\" needs a command (wait, press, type, tick, untick, close, capture, dump, file, rightclick)";
     return false;
   }
   const std::string verb = w[at];
   std::vector<std::string> args(w.begin() + static_cast<std::ptrdiff_t>(at + 1), w.end());
-  const size_t needed = verb == "type" ? 2 : verb == "press" || verb == "tick" || verb == "untick" || verb == "capture" || verb == "dump" ? 1 : 0;
-  if (args.size() < needed || (verb == "wait" && args.size() == 1)) {
+  const size_t needed = verb == "type" ? 2
+                        : verb == "press" || verb == "tick" || verb == "untick" || verb == "capture" || verb == "dump" ||
+                                  verb == "file" || verb == "rightclick"
+                            ? 1
+                            : 0;
+  const bool untilClosed = verb == "wait" && args.size() == 1 && args[0] == "closed";
+  if (args.size() < needed || (verb == "wait" && args.size() == 1 && !untilClosed)) {
     why = "\"window " + verb + "\" lacks an argument";
     return false;
   }
   std::string rest;  // the typed text: the rest of the line
   for (size_t i = 1; i < args.size(); ++i) rest += (i > 1 ? " " : "") + args[i];
+  // "wait closed": the window named, else the one on top now, until it has gone.
+  if (untilClosed) {
+    const QPointer<QWidget> watched = name.empty() ? windows.Top() : windows.Named(name);
+    auto gone = [watched, name](std::string& reason) -> Step {
+      if (watched.isNull() || !watched->isVisible()) return Step::kDone;
+      reason = "the window " + (name.empty() ? Describe(watched) : name) + " is still open";
+      return Step::kNotYet;
+    };
+    if (gone(why) == Step::kDone) return true;
+    wait = gone;
+    return true;
+  }
   auto attempt = [&windows, name, verb, args, rest](std::string& reason) -> Step {
     QWidget* window = name.empty() ? windows.Top() : windows.Named(name);
     if (window == nullptr) {
@@ -397,6 +456,8 @@ bool RunWindowCommand(const WindowTracker& windows, const std::vector<std::strin
     if (verb == "tick" || verb == "untick") return Tick(window, Q(args[0]), verb == "tick", reason);
     if (verb == "close") return Close(window);
     if (verb == "capture") return Capture(window, args[0], reason);
+    if (verb == "rightclick") return RightClick(window, Q(args[0]), reason);
+    if (verb == "file") return AnswerFile(window, Q(rest.empty() ? args[0] : args[0] + " " + rest), reason);
     return WriteScriptText(DumpControls(window), args[0], reason) ? Step::kDone : Step::kFailed;
   };
   switch (attempt(why)) {

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -539,6 +541,16 @@ struct TrialWindows {
       QAction* chosen = popup.exec(QPoint(10, 10));
       seen = chosen != nullptr ? chosen->text().toStdString() : "none";
     });
+    QObject::connect(menu->addAction("Fichier..."), &QAction::triggered, [this, &window] {
+      QFileDialog dialog(&window, "Enregistrer");
+      dialog.setOption(QFileDialog::DontUseNativeDialog);
+      dialog.setAcceptMode(QFileDialog::AcceptSave);
+      dialog.setNameFilters({"Texte (*.txt)", "Fichiers courbes (*.crb)"});
+      const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+      seen = chosen ? QFileInfo(dialog.selectedFiles().front()).fileName().toStdString() + " " +
+                          dialog.selectedNameFilter().toStdString()
+                    : "none";
+    });
     QObject::connect(menu->addAction("Fenêtre"), &QAction::triggered, [this, &window] {
       auto* open = new QDialog(&window);
       open->setAttribute(Qt::WA_DeleteOnClose);
@@ -547,6 +559,14 @@ struct TrialWindows {
       auto* run = new QPushButton(open);
       run->setObjectName("601");
       run->setToolTip("Lancer\nle calcul");
+      // Its context menu, as a list's coordinates have one.
+      run->setContextMenuPolicy(Qt::CustomContextMenu);
+      QObject::connect(run, &QWidget::customContextMenuRequested, open, [this, open](const QPoint&) {
+        QMenu popup(open);
+        popup.addAction("Copier");
+        QAction* chosen = popup.exec(QPoint(20, 20));
+        seen = chosen != nullptr ? "menu " + chosen->text().toStdString() : "menu none";
+      });
       auto* layout = new QVBoxLayout(open);
       layout->addWidget(run);
       // The run ends a little later, from the event loop, as a long computation would.
@@ -600,6 +620,12 @@ TEST(CadhostScript, WindowCommandsAnswerModalDialogsPopupMenusAndOpenWindows) {
       {"menu Essai>Menu\nwindow close\n", "none"},
       // The open window: pressed by the first line of its tooltip; the run awaited.
       {"menu Essai>Fenêtre\nwindow Calcul press Lancer\nwindow wait 601 enabled\nwindow close\n", "run"},
+      // A control's context menu by a right click; a window awaited until it has gone.
+      {"menu Essai>Fenêtre\nwindow Calcul rightclick 601\nwindow press Copier\nwindow Calcul close\n"
+       "window Calcul wait closed\n",
+       "menu Copier"},
+      // A file dialog answered with a path, the name filter of its extension chosen.
+      {"menu Essai>Fichier...\nwindow file courbe.crb\n", "courbe.crb Fichiers courbes (*.crb)"},
   };
   for (const Case& c : cases) {
     Host h(kPlatform, false);

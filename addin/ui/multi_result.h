@@ -1,0 +1,93 @@
+// "Courbes multiples": several result quantities gathered in a list and shown together over
+// the study's abscissa, optionally combined by a formula; the definition dialog of a
+// multiple curve.
+#pragma once
+
+#include "addin/model/tvkobject.h"
+#include "addin/services/open_dialog.h"
+#include "addin/ui/help_dialog.h"
+#include "addin/ui/result_tree_set.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CColorEdit;
+class CTvkTable;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace torvik_10102006 {
+
+class CListCtrlEx;
+class CMechanism;
+class CMultiCurve;
+class CResStruct;
+
+/// Dialog 18105, modeless; the open dialog while it lives. The rows own their descriptions
+/// until "Ajout"/"Modifier" hands them to the bound curve; closing otherwise deletes them.
+class CMultiResult : public CHelpDialog {
+ public:
+  enum Control : int {
+    kObjectEdit = 1242, kSelect = 1073, kPreview = 1246, kList = 1243, kView = 1007, kRemove = 1078,
+    kReferenceEdit = 1075, kCombine = 1256, kFormulaLabel = 1253, kFormula = 1252, kCombinedOnly = 1405,
+    kCombineBox = 1406, kConsult = 1071, kOk = 1, kCancel = 2, kHelp = 9,
+  };
+  static constexpr int kTrees[4] = {1015, 1018, 1019, 1016};
+  static constexpr std::size_t kMaxFormula = 256;
+
+  explicit CMultiResult(QWidget* parent = nullptr);
+  ~CMultiResult() override;
+
+  /// Binds the curve (not owned); in edit mode the rows are copies of its descriptions.
+  void SetCurve(CMultiCurve* curve, bool edit);
+  static CMultiResult* Open(CMultiCurve* curve, bool edit);
+
+  bool OnCommand(int id) override;
+  void OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection) override;
+  void SetActiveEdit(int id);
+
+  /// "Sélection": the tree's item as a new row.
+  void Select();
+  /// "Supprimer": the selected row goes.
+  void RemoveSelected();
+  void ToggleCombine();
+  bool CheckNames();
+  /// The formula read, bounded, non-empty and parsed over c0 .. and t.
+  bool CheckFormula();
+  void Consult();
+  void OnOK();
+  int GetRowCount() const { return static_cast<int>(m_rows.size()); }
+  CResultTreeSet& Trees() { return *m_trees; }
+
+ private:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void RebuildList();
+  void AppendRow(std::unique_ptr<CResStruct> description);
+  std::unique_ptr<CTvkTable> TableOf(const CResStruct& description) const;
+
+  CMechanism* m_pMechanism;
+  CColorEdit* m_objectEdit;
+  CColorEdit* m_referenceEdit;
+  std::unique_ptr<CResultTreeSet> m_trees;
+  CListCtrlEx* m_list;
+  QPushButton* m_select;
+  QPushButton* m_remove;
+  QCheckBox* m_combine;
+  QLabel* m_formulaLabel;
+  QLineEdit* m_formula;
+  QCheckBox* m_combinedOnly;
+  QPushButton* m_okButton;
+  std::vector<std::unique_ptr<CResStruct>> m_rows;
+  int m_nObjectType = -1;
+  CTvkRef m_object;
+  std::wstring m_strFormula;
+  int m_nActiveEdit = kObjectEdit;
+  CMultiCurve* m_pCurve = nullptr;
+  bool m_bEditMode = false;
+  COpenDialogRegistration m_registration;
+};
+
+}  // namespace torvik_10102006
