@@ -103,6 +103,9 @@ class ICadAssembly {
     (void)component1, (void)component2, (void)mates;
     return false;
   }
+  /// Keeps, of the mates collected last, those that can make a link of that kind (all of
+  /// them unless the assembly knows better).
+  virtual void FilterMates(int linkKind, std::vector<std::wstring>& mates) { (void)linkKind, (void)mates; }
   /// Recognises a link of that kind from the mates given; the number of records found.
   virtual int AnalyseMates(int linkKind, const std::vector<std::wstring>& mates, std::vector<LinkRecord>& results)
   {

@@ -43,6 +43,8 @@ class CDocumentAssembly : public ICadAssembly {
   /// next mate analysis.
   bool CollectMates(const std::wstring& component1, const std::wstring& component2,
                     std::vector<std::wstring>& mates) override;
+  /// The mate analyser's choice, for the kind, among the named mates of the pair collected last.
+  void FilterMates(int linkKind, std::vector<std::wstring>& mates) override;
   /// The mate analyser of that kind over the named mates of the pair collected last.
   int AnalyseMates(int linkKind, const std::vector<std::wstring>& mates, std::vector<LinkRecord>& results) override;
   /// Writes the hints into the link-analysis settings the entity analyser reads.

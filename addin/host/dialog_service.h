@@ -21,6 +21,10 @@ class CTabDialogs : public IDialogService {
 
  private:
   int OpenDelete(const DialogRequest& request, QWidget* parent);
+  /// The link definition sheet on the link (a new one is handed over to the sheet).
+  int OpenLinkSheet(const DialogRequest& request, QWidget* parent);
+  /// The friction dialog on the link's values (the mask in the request's mode).
+  int OpenLinkOptions(const DialogRequest& request, QWidget* parent);
 
   ParentWindow m_parent;
 };

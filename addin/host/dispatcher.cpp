@@ -114,7 +114,9 @@ const CTreeDispatcher::TabRow CTreeDispatcher::kTabRows[] = {
     TAB_ROW(kCmdVerifyAll, kCmdVerifyAll, VerifyInvalidating),
     TAB_ROW(kCmdGravityCommand, kCmdGravityCommand, Gravity),
     TAB_ROW(kCmdNewInNode, kCmdNewInNode, CreateInSelectedNode),
-    TAB_ROW(kCmdRemoveObjectItems, kCmdRefreshObjectItem, RebuildTree),
+    TAB_ROW(kCmdRemoveObjectItems, kCmdRemoveObjectItems, RebuildTree),
+    TAB_ROW(kCmdInsertObjectItem, kCmdInsertObjectItem, InsertObjectItem),
+    TAB_ROW(kCmdRefreshObjectItem, kCmdRefreshObjectItem, RebuildTree),
     TAB_ROW(kCmdObjectActive, kCmdObjectInactive, RebuildTree),
     TAB_ROW(kCmdSelectObjectAlone, kCmdSelectObjectAlone, SelectObjectAlone),
     TAB_ROW(kCmdGraphSelect, kCmdGraphSelect, GraphObjectCommand),
@@ -235,6 +237,27 @@ int CTreeDispatcher::Gravity(std::uint32_t id, std::intptr_t)
 
 int CTreeDispatcher::RebuildTree(std::uint32_t, std::intptr_t)
 {
+  m_view.RebuildTree();
+  return 1;
+}
+
+int CTreeDispatcher::InsertObjectItem(std::uint32_t, std::intptr_t lParam)
+{
+  // An object a sheet defined and kept until now (a new link) joins its collection here;
+  // one the collection holds already is only shown again.
+  auto* object = reinterpret_cast<CTvkObject*>(lParam);
+  CMechanism* mechanism = m_view.GetCurrentMechanism();
+  if (object != nullptr && mechanism != nullptr) {
+    CTvkCollection* collection = nullptr;
+    switch (object->GetType()) {
+      case kTypePart: collection = &mechanism->GetParts(); break;
+      case kTypeLink: collection = &mechanism->GetLinks(); break;
+      case kTypeLoad: collection = &mechanism->GetLoads(); break;
+      case kTypeTrajectory: collection = &mechanism->GetTrajectories(); break;
+      default: break;
+    }
+    if (collection != nullptr && !collection->Holds(object)) collection->AddItem(object);
+  }
   m_view.RebuildTree();
   return 1;
 }

@@ -40,7 +40,7 @@ struct PendingWindow {
 };
 constexpr PendingWindow kPendingWindows[] = {
     {32771, L"CDlgChooseEditor"},   {32773, L"CCurvano"},           {32774, L"parlux"},
-    {32775, L"CPartDefineSheet"},   {32776, L"CLinkDefineSheet"},   {32777, L"CLoadDefineSheet"},
+    {32775, L"CPartDefineSheet"},   {32777, L"CLoadDefineSheet"},
     {32778, L"Quelmedit"},          {32780, L"CDlgSimulation"},     {32781, L"CDlgSimpleCurve"},
     {32782, L"COptionsSheet"},      {32797, L"CDlgGravity"},
     {32799, L"CTrajectoryDlg"},     {32807, L"CDlgIsolatePart"},    {32808, L"CDlgReference"},
@@ -404,9 +404,11 @@ bool CFMView::Store()
   return m_studies->StoreToDocument();
 }
 
-void CFMView::Send(std::uint32_t code, CTvkObject*)
+void CFMView::Send(std::uint32_t code, CTvkObject* object)
 {
   if (code == kCmdRebuildTree) RebuildTree();
+  // An object inserted by its sheet (Finish of a new link): into its collection and the tree.
+  if (code == kCmdInsertItem) m_dispatcher->HandleCommand(code, reinterpret_cast<std::intptr_t>(object));
 }
 
 void CFMView::SendMap(std::uint32_t, const CMapPtrToWord&) {}

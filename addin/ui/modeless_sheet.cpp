@@ -48,6 +48,30 @@ void CModelessSheet::AddPage(CHelpPropertyPage* page, const QString& title)
   m_pages.push_back(page);
   m_titles.push_back(title);
   m_pageInitialised.push_back(false);
+  if (m_stack != nullptr) m_stack->addWidget(page);
+}
+
+bool CModelessSheet::RemovePage(CHelpPropertyPage* page)
+{
+  const auto found = std::find(m_pages.begin(), m_pages.end(), page);
+  if (found == m_pages.end()) return false;
+  const auto index = static_cast<std::size_t>(found - m_pages.begin());
+  const bool active = GetActivePage() == page;
+  if (m_stack != nullptr) m_stack->removeWidget(page);
+  if (m_tabs != nullptr) m_tabs->removeTab(static_cast<int>(index));
+  page->hide();
+  page->setParent(nullptr);
+  m_pages.erase(found);
+  m_titles.erase(m_titles.begin() + static_cast<std::ptrdiff_t>(index));
+  m_pageInitialised.erase(m_pageInitialised.begin() + static_cast<std::ptrdiff_t>(index));
+  if (active && !m_pages.empty()) SetActivePage(std::min(static_cast<int>(index), GetPageCount() - 1));
+  return true;
+}
+
+void CModelessSheet::SetWizardButtons(int flags)
+{
+  m_wizardFlags = flags;
+  UpdateWizardButtons();
 }
 
 void CModelessSheet::SetWizardMode() { m_wizard = true; }
@@ -163,9 +187,15 @@ void CModelessSheet::UpdateWizardButtons()
   if (!m_wizard) return;
   const int index = GetActiveIndex();
   const bool last = index + 1 >= GetPageCount();
-  if (auto* back = findChild<QPushButton*>(QString::number(kIdWizardBack))) back->setEnabled(index > 0);
-  if (auto* next = findChild<QPushButton*>(QString::number(kIdWizardNext))) next->setVisible(!last);
-  if (auto* finish = findChild<QPushButton*>(QString::number(kIdWizardFinish))) finish->setVisible(last);
+  // The page's own choice, else back after the first page, finish on the last, next before.
+  const int flags = m_wizardFlags >= 0 ? m_wizardFlags : (index > 0 ? 1 : 0) | (last ? 4 : 2);
+  const bool finish = (flags & 4) != 0;
+  if (auto* back = findChild<QPushButton*>(QString::number(kIdWizardBack))) back->setEnabled((flags & 1) != 0);
+  if (auto* next = findChild<QPushButton*>(QString::number(kIdWizardNext))) {
+    next->setVisible(!finish);
+    next->setEnabled((flags & 2) != 0);
+  }
+  if (auto* finishButton = findChild<QPushButton*>(QString::number(kIdWizardFinish))) finishButton->setVisible(finish);
 }
 
 CHelpPropertyPage* CModelessSheet::GetPage(int index) const
@@ -192,6 +222,7 @@ bool CModelessSheet::SetActivePage(int index)
     m_pageInitialised[static_cast<std::size_t>(index)] = true;
     page->OnInitDialog();
   }
+  m_wizardFlags = -1;
   page->OnSetActive();
   UpdateWizardButtons();
   return true;

@@ -118,6 +118,9 @@ class CTypeBarCtrl : public QWidget {
   void SetCheckedIndex(int index);
   /// Enables or disables every button, then the checked one again.
   void EnableAllButtons(bool enable);
+  /// Lays the buttons out in that many rows (row by row, as many columns as needed), each
+  /// button of that size.
+  void SetRows(int rows, const QSize& button);
   QToolButton* Button(int index) const;
 
  signals:

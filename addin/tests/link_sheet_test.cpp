@@ -1,0 +1,524 @@
+// The link definition sheet offscreen, controls found by identifier: the kind buttons in a
+// grid, the name proposal and the parts checks, the data page's modes, frame and checks,
+// Finish handing a new link to its collection, Cancel deleting it or restoring a modified
+// one byte for byte, and the frame and mode carried to a new kind's page.
+#include "addin/host/dialog_service.h"
+#include "addin/model/link.h"
+#include "addin/model/options.h"
+#include "addin/model/load.h"
+#include "addin/model/part.h"
+#include "addin/tests/model_fixtures.h"
+#include "addin/ui/controls/small_controls.h"
+#include "addin/ui/dlg_link_options.h"
+#include "addin/ui/link_data_page.h"
+#include "addin/ui/link_define_sheet.h"
+#include "platform/settings/settings.h"
+#include "platform/tests/config_home.h"
+#include "platform/tests/qt_test_app.h"
+#include "platform/texts/encoding.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <filesystem>
+
+#include <set>
+
+using namespace torvik_10102006;
+using namespace tvk_model_test;
+
+namespace {
+
+// The tree as far as the sheet sees it: an inserted object joins its collection.
+class InsertingTree : public RecordingNotifier {
+ public:
+  explicit InsertingTree(CMechanism*& mechanism) : m_mechanism(mechanism) {}
+  void Send(std::uint32_t code, CTvkObject* object) override
+  {
+    RecordingNotifier::Send(code, object);
+    if (code == kCmdInsertItem && m_mechanism != nullptr && !m_mechanism->GetLinks().Holds(object)) {
+      m_mechanism->GetLinks().AddItem(object);
+    }
+  }
+
+ private:
+  CMechanism*& m_mechanism;
+};
+
+class LinkSheetTest : public ModelTest {
+ protected:
+  LinkSheetTest() : tree(mechanismPointer)
+  {
+    mechanismPointer = mechanism.get();
+    context.notifier = &tree;
+    for (const wchar_t* name : {L"Bâti", L"Manivelle", L"Bielle"}) {
+      auto* part = static_cast<CPart*>(mechanism->GetParts().Add(std::make_shared<CPart>()));
+      part->SetName(name);
+      part->SetComponentName(std::wstring(name) + L"-1");
+      parts.push_back(part);
+    }
+    // Two mates between the crank and the rod; every analysis finds one frame.
+    assembly.mates[{L"Manivelle-1", L"Bielle-1"}] = {L"Coïncidence1", L"Concentrique1"};
+    LinkRecord record{};
+    record[0] = 0.1, record[1] = 0.2, record[2] = 0.3;
+    // Axes X = (0, 1, 0), Y = (-1, 0, 0), Z = (0, 0, 1), as rows.
+    const double axes[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    std::copy(std::begin(axes), std::end(axes), record.begin() + 3);
+    assembly.linkResults = {record};
+  }
+
+  ~LinkSheetTest() override
+  {
+    if (CLinkDefineSheet* sheet = CLinkDefineSheet::GetOpen()) delete sheet;
+    mechanismPointer = nullptr;
+  }
+
+  // A sheet on a new link, as the link collection opens it.
+  CLinkDefineSheet* OpenOnNewLink()
+  {
+    CLinkDefineSheet* sheet = CLinkDefineSheet::Open(true, nullptr);
+    auto link = std::make_unique<CLink>();
+    sheet->SetLink(link.release(), false);
+    return sheet;
+  }
+
+  static QPushButton* Button(QWidget& window, int id) { return window.findChild<QPushButton*>(QString::number(id)); }
+  static void Click(QWidget& window, int id)
+  {
+    QPushButton* button = Button(window, id);
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+  }
+  // Chooses the kind by its button, goes to the parts page, picks two parts and goes on.
+  void ToDataPage(CLinkDefineSheet& sheet, int button, CPart* part1, CPart* part2)
+  {
+    auto* kind = sheet.GetTypePage().findChild<QToolButton*>(QString::number(button));
+    ASSERT_NE(kind, nullptr);
+    kind->click();
+    Click(sheet, CModelessSheet::kIdWizardNext);
+    sheet.OnTreeCommand(32858, {part1, part2});
+    Click(sheet, CModelessSheet::kIdWizardNext);
+  }
+  std::vector<std::wstring> Texts() const
+  {
+    std::vector<std::wstring> texts;
+    for (const auto& message : messages->Messages()) texts.push_back(message.text);
+    return texts;
+  }
+  static QString Cell(CLinkDataPage& page, int row, int column)
+  {
+    auto* grid = page.findChild<QTableWidget*>(QString::number(CReferPage::kIdGrid));
+    return grid != nullptr && grid->item(row, column) != nullptr ? grid->item(row, column)->text() : QString();
+  }
+
+  CMechanism* mechanismPointer = nullptr;
+  InsertingTree tree;
+  std::vector<CPart*> parts;
+};
+
+}  // namespace
+
+TEST_F(LinkSheetTest, TheKindPageShowsTwentyTwoKindsInFiveRowsOfFive)
+{
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  ASSERT_EQ(sheet, CLinkDefineSheet::GetOpen());
+  EXPECT_EQ(sheet->objectName(), QString("CLinkDefineSheet"));
+  EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8("Ajout de la liaison"));
+  EXPECT_EQ(sheet->GetActivePage()->objectName(), QString("18117"));
+  CTypeBarCtrl* bar = sheet->GetTypePage().Bar();
+  ASSERT_NE(bar, nullptr);
+  std::set<int> rows, columns;
+  for (int i = 0; i < 22; ++i) {
+    QToolButton* button = bar->Button(i);
+    ASSERT_NE(button, nullptr) << i;
+    rows.insert(button->y());
+    columns.insert(button->x());
+  }
+  EXPECT_EQ(bar->Button(22), nullptr);
+  EXPECT_EQ(rows.size(), 5u);
+  EXPECT_EQ(columns.size(), 5u);
+  EXPECT_EQ(bar->Button(0)->toolTip(), QString("Ponctuelle"));
+  EXPECT_EQ(bar->Button(21)->toolTip(), QString("Encastrement"));
+  EXPECT_EQ(Button(*sheet, CModelessSheet::kIdCancel)->text(), QString("Terminer"));
+  EXPECT_FALSE(Button(*sheet, CModelessSheet::kIdOptions)->isVisibleTo(sheet));
+  // Kind 9 until another is chosen.
+  EXPECT_EQ(sheet->GetTypePage().GetSelectedKind(), 9);
+}
+
+TEST_F(LinkSheetTest, ThePartsPageProposesAFreeNameAndChecksNameAndParts)
+{
+  auto existing = std::make_shared<CLink>();
+  existing->SetName(L"Pivot1");
+  mechanism->GetLinks().Add(existing);
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  sheet->GetTypePage().findChild<QToolButton*>("17712")->click();  // Pivot
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  ASSERT_EQ(sheet->GetActivePage()->objectName(), QString("17782"));
+  EXPECT_EQ(Button(*sheet, CModelessSheet::kIdCancel)->text(), QString("Annuler"));
+  auto* name = sheet->findChild<QLineEdit*>(QString::number(CLinkPartPage::kIdName));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text(), QString("Pivot2"));
+
+  // The checks, in order: the name, then both parts.
+  name->setText("Pivot1");
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  name->setText("Pivot2");
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  sheet->OnTreeCommand(32858, {parts[1]});
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  EXPECT_EQ(Texts(), (std::vector<std::wstring>{CLinkDefineSheet::kNameUsed, CLinkDefineSheet::kPartsMissing,
+                                                 CLinkDefineSheet::kPartsMissing}));
+  EXPECT_EQ(sheet->GetActivePage()->objectName(), QString("17782"));
+  EXPECT_EQ(sheet->GetDataPage(), nullptr);
+}
+
+TEST_F(LinkSheetTest, FinishHandsTheNewLinkWithItsFrameToItsCollection)
+{
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  ToDataPage(*sheet, 17712, parts[1], parts[2]);
+  CLinkDataPage* page = sheet->GetDataPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(sheet->GetActivePage(), page);
+  EXPECT_EQ(page->objectName(), QString("18103"));
+  EXPECT_TRUE(Button(*sheet, CModelessSheet::kIdWizardFinish)->isVisibleTo(sheet));
+  EXPECT_TRUE(Button(*sheet, CModelessSheet::kIdOptions)->isVisibleTo(sheet));
+  // With mates, the page starts by mates; nothing chosen yet keeps the sheet open.
+  EXPECT_TRUE(page->findChild<QRadioButton*>("1047")->isChecked());
+  EXPECT_TRUE(page->findChild<QRadioButton*>("1047")->isEnabled());
+  auto* mates = page->findChild<CSymbolList*>("1055");
+  ASSERT_EQ(mates->count(), 2);
+  Click(*sheet, CModelessSheet::kIdWizardFinish);
+  EXPECT_EQ(Texts(), std::vector<std::wstring>{CLinkDataPage::kNoMate});
+  EXPECT_EQ(CLinkDefineSheet::GetOpen(), sheet);
+  EXPECT_EQ(mechanism->GetLinks().GetCount(), 0);
+
+  mates->SetItemSelected(0, true);
+  mates->SetItemSelected(1, true);
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return page->GetSelectedMates().size() == 2; }));
+  EXPECT_EQ(Cell(*page, 0, 0), QString("O"));
+  EXPECT_EQ(Cell(*page, 0, 1), QString("0.100"));
+  EXPECT_EQ(Cell(*page, 1, 2), QString("1.000"));
+  EXPECT_EQ(Cell(*page, 2, 1), QString("-1.000"));
+
+  // "ajout répétitif" off: the sheet closes after one link.
+  COptions::GetData().repeatAdd = 0;
+  QPointer<CLinkDefineSheet> alive(sheet);
+  Click(*sheet, CModelessSheet::kIdWizardFinish);
+  COptions::GetData().repeatAdd = 1;
+  ASSERT_EQ(mechanism->GetLinks().GetCount(), 1);
+  auto* link = dynamic_cast<CLink*>(mechanism->GetLinks().GetAt(0));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->GetName(), L"Pivot1");
+  EXPECT_EQ(link->GetKind(), 14);
+  EXPECT_EQ(link->GetPartName(0), L"Manivelle");
+  EXPECT_EQ(link->GetPartName(1), L"Bielle");
+  EXPECT_DOUBLE_EQ(link->GetPoint().z, 0.3);
+  EXPECT_EQ(link->GetData()->GetDefinitionMode(), 0);
+  EXPECT_EQ(link->GetData()->GetEntityNames(), (std::vector<std::wstring>{L"Coïncidence1", L"Concentrique1"}));
+  EXPECT_EQ(tree.Count(kCmdInsertItem, link), 1);
+  EXPECT_EQ(CLinkDefineSheet::GetOpen(), nullptr);
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return alive.isNull(); }));
+}
+
+TEST_F(LinkSheetTest, WithRepeatedAdditionTheSheetStaysForTheNextLink)
+{
+  ASSERT_EQ(COptions::GetRepeatAdd(), 1);
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  ToDataPage(*sheet, 17712, parts[1], parts[2]);
+  auto* mates = sheet->GetDataPage()->findChild<CSymbolList*>("1055");
+  mates->SetItemSelected(0, true);
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return !sheet->GetDataPage()->GetSelectedMates().empty(); }));
+  Click(*sheet, CModelessSheet::kIdWizardFinish);
+  EXPECT_EQ(mechanism->GetLinks().GetCount(), 1);
+  EXPECT_EQ(CLinkDefineSheet::GetOpen(), sheet);
+  EXPECT_EQ(sheet->GetLink(), nullptr);
+  ASSERT_FALSE(tree.notices.empty());
+  EXPECT_EQ(tree.notices.back().code, 32776u);
+  EXPECT_TRUE(tree.notices.back().posted);
+  // The next link: the kind stays, the name follows.
+  ASSERT_EQ(CLinkDefineSheet::Open(true, nullptr), sheet);
+  EXPECT_EQ(sheet->GetActivePage(), &sheet->GetTypePage());
+  sheet->SetLink(new CLink, false);
+  EXPECT_EQ(sheet->GetTypePage().GetSelectedKind(), 14);
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  EXPECT_EQ(sheet->findChild<QLineEdit*>("1024")->text(), QString("Pivot2"));
+}
+
+TEST_F(LinkSheetTest, WithoutMatesOnlyObjectsDefineTheFrame)
+{
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  ToDataPage(*sheet, 17712, parts[0], parts[1]);  // no mate between the frame and the crank
+  CLinkDataPage* page = sheet->GetDataPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->findChild<QRadioButton*>("1048")->isChecked());
+  EXPECT_FALSE(page->findChild<QRadioButton*>("1047")->isEnabled());
+  EXPECT_FALSE(page->findChild<CSymbolList*>("1055")->isVisibleTo(page));
+  EXPECT_TRUE(page->findChild<CSymbolList*>("1054")->isVisibleTo(page));
+  Click(*sheet, CModelessSheet::kIdWizardFinish);
+  EXPECT_EQ(Texts(), std::vector<std::wstring>{CLinkDataPage::kNoObject});
+  EXPECT_EQ(CLinkDefineSheet::GetOpen(), sheet);
+}
+
+TEST_F(LinkSheetTest, InvertingTheAxesNegatesRowsXAndZNeverY)
+{
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  ToDataPage(*sheet, 17712, parts[1], parts[2]);
+  CLinkDataPage* page = sheet->GetDataPage();
+  ASSERT_NE(page, nullptr);
+  CTvkMatrix3x3 axes;
+  const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  axes.SetValue(rows);
+  page->SetFrame(CTvkPoint3d(0, 0, 0), axes);
+  page->findChild<QCheckBox*>("1587")->click();
+  EXPECT_EQ(page->GetAxesInverted(), 1);
+  const auto& v = page->GetFrameValues();
+  EXPECT_EQ(v[3], -1.0);  // X
+  EXPECT_EQ(v[7], 1.0);   // Y
+  EXPECT_EQ(v[11], -1.0); // Z
+  EXPECT_EQ(Cell(*page, 1, 1), QString("-1.000"));
+  EXPECT_EQ(Cell(*page, 2, 2), QString("1.000"));
+  EXPECT_EQ(Cell(*page, 3, 3), QString("-1.000"));
+}
+
+TEST_F(LinkSheetTest, OptionsAreHiddenForTheLinearAndFixedLinks)
+{
+  const struct {
+    int button;
+    bool options;
+  } cases[] = {{17707, false}, {17735, false}, {17712, true}, {17705, true}};
+  for (const auto& c : cases) {
+    CLinkDefineSheet* sheet = OpenOnNewLink();
+    ToDataPage(*sheet, c.button, parts[1], parts[2]);
+    ASSERT_NE(sheet->GetDataPage(), nullptr) << c.button;
+    EXPECT_EQ(Button(*sheet, CModelessSheet::kIdOptions)->isVisibleTo(sheet), c.options) << c.button;
+    delete sheet;
+  }
+}
+
+TEST_F(LinkSheetTest, ANewKindKeepsTheFrameAndModeFound)
+{
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  ToDataPage(*sheet, 17712, parts[1], parts[2]);
+  CLinkDataPage* first = sheet->GetDataPage();
+  ASSERT_NE(first, nullptr);
+  auto* mates = first->findChild<CSymbolList*>("1055");
+  mates->SetItemSelected(0, true);
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return !first->GetSelectedMates().empty(); }));
+  first->findChild<QCheckBox*>("1587")->click();
+  const auto values = first->GetFrameValues();
+  // Back to the kinds, a slider, and on again: a new page with what was found.
+  Click(*sheet, CModelessSheet::kIdWizardBack);
+  Click(*sheet, CModelessSheet::kIdWizardBack);
+  ToDataPage(*sheet, 17711, parts[1], parts[2]);
+  CLinkDataPage* second = sheet->GetDataPage();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(sheet->GetLink()->GetKind(), 16);
+  EXPECT_EQ(second->GetAxesInverted(), 1);
+  EXPECT_EQ(second->GetDefinitionMode(), 0);
+  EXPECT_EQ(second->GetFrameValues(), values);
+  EXPECT_EQ(sheet->GetPageCount(), 3);
+}
+
+TEST_F(LinkSheetTest, CancelDeletesANewLinkAndRestoresAModifiedOne)
+{
+  // An addition cancelled leaves nothing: the link goes with the sheet (the sanitizer sees).
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  ToDataPage(*sheet, 17712, parts[1], parts[2]);
+  Click(*sheet, CModelessSheet::kIdCancel);
+  EXPECT_EQ(mechanism->GetLinks().GetCount(), 0);
+  EXPECT_EQ(CLinkDefineSheet::GetOpen(), nullptr);
+
+  // A modification cancelled gives back the very bytes of the link.
+  auto held = std::make_shared<CLink>();
+  CLink* link = held.get();
+  mechanism->GetLinks().Add(held);
+  link->SetName(L"Pivot1");
+  link->SetKind(14, FALSE);
+  link->SetPart(0, parts[1]);
+  link->SetPart(1, parts[2]);
+  link->SetDryFriction(0.2);
+  link->GetData()->SetEntityNames({L"Concentrique1"});
+  link->Verify();  // its frame from the mate, as the restored link will have it
+  const Bytes before = Store(*link);
+  sheet = CLinkDefineSheet::Open(true, nullptr);
+  sheet->SetLink(link, true);
+  EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8("Modification de la liaison"));
+  EXPECT_EQ(sheet->GetTypePage().GetSelectedKind(), 14);
+  ToDataPage(*sheet, 17711, parts[2], parts[0]);  // another kind and other parts
+  ASSERT_NE(sheet->GetDataPage(), nullptr);
+  EXPECT_EQ(link->GetKind(), 16);
+  Click(*sheet, CModelessSheet::kIdCancel);
+  const Bytes after = Store(*link);
+  const auto differ = std::mismatch(before.begin(), before.end(), after.begin(), after.end());
+  EXPECT_EQ(after, before) << "first difference at byte " << (differ.first - before.begin()) << " of " << before.size();
+  EXPECT_EQ(link->GetKind(), 14);
+  EXPECT_EQ(mechanism->GetLinks().GetCount(), 1);
+}
+
+TEST_F(LinkSheetTest, ALinkThatLoadsUseKeepsItsKind)
+{
+  auto held = std::make_shared<CLink>();
+  CLink* link = held.get();
+  mechanism->GetLinks().Add(held);
+  link->SetName(L"Glissière1");
+  link->SetKind(16, FALSE);
+  CLoad load;
+  load.SetName(L"Vérin1");
+  link->AddLoad(&load);
+  CLinkDefineSheet* sheet = CLinkDefineSheet::Open(true, nullptr);
+  sheet->SetLink(link, true);
+  CTypeBarCtrl* bar = sheet->GetTypePage().Bar();
+  int enabled = 0;
+  for (int i = 0; i < 22; ++i) enabled += bar->Button(i)->isEnabled() ? 1 : 0;
+  EXPECT_EQ(enabled, 1);
+  EXPECT_EQ(sheet->GetTypePage().GetSelectedKind(), 16);
+  link->RemoveLoad(L"Vérin1");
+}
+
+// ---- the friction dialog and the presets ----
+
+TEST(LinkOptions, TheRatesFollowTheKindAndShowScaled)
+{
+  const struct {
+    int kind;
+    double mu, radius, length;
+    const char* translation;
+    const char* rotation;
+  } cases[] = {
+      {14, 1, 10, 20, "0.000e+00", "1.257e-07"},  // 2π·10³·20
+      {12, 1, 10, 0, "3.142e-04", "1.571e-08"},   // π·10², ½π·10⁴
+      {16, 1, 10, 20, "1.257e-03", "0.000e+00"},  // 2π·10·20
+      {13, 2, 10, 0, "0.000e+00", "1.257e-07"},   // 2π·2·10⁴
+      {40, 1, 10, 20, "0.000e+00", "0.000e+00"},
+  };
+  for (const auto& c : cases) {
+    CDlgLinkOptions dialog;
+    dialog.SetFriction(c.kind, 14, 0.0, c.mu, c.radius, c.length);
+    dialog.show();
+    EXPECT_EQ(dialog.GetTranslationText(), tvk::Utf8ToWide(c.translation)) << c.kind;
+    EXPECT_EQ(dialog.GetRotationText(), tvk::Utf8ToWide(c.rotation)) << c.kind;
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("1338")->text(), QString(c.rotation)) << c.kind;
+  }
+}
+
+TEST(LinkOptions, TheMaskShowsAndEnablesTheFields)
+{
+  CDlgLinkOptions dialog;
+  dialog.SetFriction(14, 6, 0.3, 1.0, 10.0, 20.0);
+  dialog.show();
+  EXPECT_FALSE(dialog.findChild<QWidget*>("1261")->isVisibleTo(&dialog));
+  EXPECT_TRUE(dialog.findChild<QWidget*>("1262")->isEnabled());
+  EXPECT_TRUE(dialog.findChild<QWidget*>("1263")->isEnabled());
+  EXPECT_FALSE(dialog.findChild<QWidget*>("1264")->isEnabled());
+  // OK takes the typed values back; the hidden dry value comes back as given.
+  auto* viscous = dialog.findChild<QLineEdit*>("1262");
+  viscous->setText("2*3");
+  dialog.OnCommand(1);
+  double dry = 0, mu = 0, radius = 0, length = 0;
+  dialog.GetFriction(dry, mu, radius, length);
+  EXPECT_DOUBLE_EQ(dry, 0.3);
+  EXPECT_DOUBLE_EQ(mu, 6.0);
+  EXPECT_DOUBLE_EQ(radius, 10.0);
+  EXPECT_DOUBLE_EQ(length, 20.0);
+}
+
+TEST(LinkOptions, ThePresetsListTheFileBackwardsWithoutNilAndWaitForARow)
+{
+  UseFreshConfigHome();
+  const std::filesystem::path folder = std::filesystem::absolute("presets-program");
+  std::filesystem::create_directories(folder / "Support");
+  std::filesystem::copy_file(std::filesystem::path(TORVIK_SOURCE_DIR) / "addin/support/Chocs.ini",
+                             folder / "Support/Chocs.ini", std::filesystem::copy_options::overwrite_existing);
+  tvk::settings::SetString(tvk::settings::Scope::User, L"Software\\Brano\\Torvik SolidWorks", L"Current Version", L"v13");
+  tvk::settings::SetString(tvk::settings::Scope::Machine, L"Software\\Brano\\Torvik SolidWorks\\v13\\Home", L"DLLPath",
+                           folder.wstring());
+  CDlgParamChoice dialog;
+  dialog.SetPresetKind(3);
+  dialog.show();
+  EXPECT_EQ(dialog.windowTitle(), QString("Coefficients de restitution"));
+  auto* list = dialog.findChild<QTreeWidget*>("1393");
+  ASSERT_NE(list, nullptr);
+  QStringList rows;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) rows << list->topLevelItem(i)->text(0);
+  EXPECT_EQ(rows, QStringList({QString::fromUtf8("Pâte"), "Bois / Bois", "Acier / Aluminium", "Acier / Acier"}));
+  auto* ok = dialog.findChild<QPushButton*>("1");
+  EXPECT_FALSE(ok->isEnabled());
+  list->topLevelItem(2)->setSelected(true);
+  EXPECT_TRUE(ok->isEnabled());
+  EXPECT_DOUBLE_EQ(dialog.GetChosenValue(), 0.70);
+  list->clearSelection();
+  EXPECT_FALSE(ok->isEnabled());
+}
+
+// ---- through the tab's dialog service ----
+
+namespace {
+
+// Answers the next modal dialog: types into its edits, then presses the button.
+void AnswerNextModal(std::vector<std::pair<const char*, const char*>> texts, int button)
+{
+  QTimer::singleShot(0, [texts, button] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      AnswerNextModal(texts, button);
+      return;
+    }
+    for (const auto& [id, text] : texts) {
+      if (auto* edit = dialog->findChild<QLineEdit*>(id)) edit->setText(text);
+    }
+    if (auto* pressed = dialog->findChild<QPushButton*>(QString::number(button))) pressed->click();
+  });
+}
+
+}  // namespace
+
+TEST_F(LinkSheetTest, TheNewLinkCommandGivesTheLinkToTheSheetUntilItEnds)
+{
+  QWidget tab;
+  CTabDialogs service([&tab] { return &tab; });
+  context.dialogs = &service;
+  EXPECT_EQ(mechanism->GetLinks().CreateNewItem(), nullptr);
+  CLinkDefineSheet* sheet = CLinkDefineSheet::GetOpen();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(sheet->GetLink(), nullptr);
+  EXPECT_FALSE(sheet->IsModifying());
+  EXPECT_EQ(mechanism->GetLinks().GetCount(), 0);
+  // Closing the window is a cancel: the link goes with the sheet.
+  sheet->close();
+  EXPECT_EQ(CLinkDefineSheet::GetOpen(), nullptr);
+  EXPECT_EQ(mechanism->GetLinks().GetCount(), 0);
+  EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(LinkSheetTest, FrictionEditsTheLinkAndCancelChangesNothing)
+{
+  QWidget tab;
+  CTabDialogs service([&tab] { return &tab; });
+  context.dialogs = &service;
+  auto held = std::make_shared<CLink>();
+  CLink* link = held.get();
+  mechanism->GetLinks().Add(held);
+  link->SetName(L"Pivot1");
+  link->SetKind(14, FALSE);
+  mechanism->SetResultsValid(TRUE);
+  const Bytes before = Store(*link);
+
+  AnswerNextModal({{"1262", "1"}}, 2);
+  link->OnCommand(32838, link);
+  EXPECT_EQ(Store(*link), before);
+  EXPECT_TRUE(mechanism->AreResultsValid());
+
+  AnswerNextModal({{"1262", "1"}}, 1);
+  link->OnCommand(32838, link);
+  std::wstring properties;
+  link->GetProperties(properties);
+  EXPECT_NE(properties.find(L"\n   Visqueux : 1.000000 N.s/m3"), std::wstring::npos);
+  EXPECT_FALSE(mechanism->AreResultsValid());
+}
