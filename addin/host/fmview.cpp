@@ -408,7 +408,7 @@ void CFMView::Send(std::uint32_t code, CTvkObject* object)
 {
   if (code == kCmdRebuildTree) RebuildTree();
   // An object inserted by its sheet (Finish of a new link): into its collection and the tree.
-  if (code == kCmdInsertItem) m_dispatcher->HandleCommand(code, reinterpret_cast<std::intptr_t>(object));
+  if (code == kCmdInsertItem && m_dispatcher) m_dispatcher->HandleCommand(code, reinterpret_cast<std::intptr_t>(object));
 }
 
 void CFMView::SendMap(std::uint32_t, const CMapPtrToWord&) {}

@@ -522,3 +522,39 @@ TEST_F(LinkSheetTest, FrictionEditsTheLinkAndCancelChangesNothing)
   EXPECT_NE(properties.find(L"\n   Visqueux : 1.000000 N.s/m3"), std::wstring::npos);
   EXPECT_FALSE(mechanism->AreResultsValid());
 }
+
+// ---- the kinds' pages and friction masks ----
+
+TEST(LinkPages, EveryKindHasAPageButTheElasticLink)
+{
+  for (const LinkKindInfo& info : CLink::KindTable()) {
+    CLink link;
+    link.SetKind(info.code, FALSE);
+    ASSERT_NE(link.GetData(), nullptr) << info.code;
+    std::unique_ptr<CLinkDataPage> page(link.GetData()->CreatePage());
+    EXPECT_EQ(page != nullptr, info.code != 78) << info.code;
+  }
+}
+
+TEST_F(LinkSheetTest, TheFrictionCommandAsksTheDialogWithTheKindsMask)
+{
+  const struct {
+    int kind;
+    int mask;  // 0: the kind takes no friction, no dialog
+  } cases[] = {{9, 7}, {52, 7}, {12, 6}, {13, 6}, {36, 1}, {14, 14}, {74, 14}, {18, 0}, {40, 0}};
+  for (const auto& c : cases) {
+    CLink link;
+    link.SetKind(c.kind, FALSE);
+    dialogs.requests.clear();
+    dialogs.QueueAnswer(IDCANCEL);
+    EXPECT_EQ(link.EditFriction(), FALSE) << c.kind;
+    if (c.mask == 0) {
+      EXPECT_TRUE(dialogs.requests.empty()) << c.kind;
+      dialogs.answers.clear();
+      continue;
+    }
+    ASSERT_EQ(dialogs.requests.size(), 1u) << c.kind;
+    EXPECT_EQ(dialogs.requests[0].dialog, L"CDlgLinkOptions");
+    EXPECT_EQ(dialogs.requests[0].mode, c.mask) << c.kind;
+  }
+}
