@@ -1,12 +1,17 @@
-// ".xlsx" and ".ods" workbooks read through liborcus's import-factory interface: the
-// factory keeps the sheet names and the cells of the one sheet asked for, and drops the rest.
+// ".xlsx" workbooks read through liborcus's import-factory interface: the factory keeps the
+// sheet names and the cells of the one sheet asked for, and drops the rest. Of the styles it
+// keeps only what tells a date from a number: the number format of each cell format, since
+// ".xlsx" stores dates and times as numbers under a date or time format.
 #include "converter/sheet.h"
 
-#include <orcus/orcus_ods.hpp>
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -92,6 +97,124 @@ class SharedStrings final : public iface::import_shared_strings {
   std::string segments_;
 };
 
+// The workbook's styles: only the number format of each cell format is kept. liborcus hands
+// the number format's identifier: a numbered format or one the file spells out.
+class Styles final : public iface::import_styles {
+  using Color = orcus::spreadsheet::color_elem_t;
+
+ public:
+  /// The kind of the cell format `xf`, under the ".xlsx" numbering.
+  DateKind KindOfCellFormat(std::size_t xf) const {
+    if (xf >= cellFormats_.size()) return DateKind::None;
+    const std::size_t id = cellFormats_[xf];
+    for (const auto& [identifier, code] : formats_)
+      if (identifier == id) return DateKindOfFormat(code);
+    return id <= 0xFFFF ? DateKindOfBuiltinFormat(static_cast<int>(id)) : DateKind::None;
+  }
+
+  void set_font_count(std::size_t) override {}
+  void set_font_bold(bool) override {}
+  void set_font_italic(bool) override {}
+  void set_font_name(std::string_view) override {}
+  void set_font_size(double) override {}
+  void set_font_underline(orcus::spreadsheet::underline_t) override {}
+  void set_font_underline_width(orcus::spreadsheet::underline_width_t) override {}
+  void set_font_underline_mode(orcus::spreadsheet::underline_mode_t) override {}
+  void set_font_underline_type(orcus::spreadsheet::underline_type_t) override {}
+  void set_font_underline_color(Color, Color, Color, Color) override {}
+  void set_font_color(Color, Color, Color, Color) override {}
+  void set_strikethrough_style(orcus::spreadsheet::strikethrough_style_t) override {}
+  void set_strikethrough_type(orcus::spreadsheet::strikethrough_type_t) override {}
+  void set_strikethrough_width(orcus::spreadsheet::strikethrough_width_t) override {}
+  void set_strikethrough_text(orcus::spreadsheet::strikethrough_text_t) override {}
+  std::size_t commit_font() override { return fonts_++; }
+
+  void set_fill_count(std::size_t) override {}
+  void set_fill_pattern_type(orcus::spreadsheet::fill_pattern_t) override {}
+  void set_fill_fg_color(Color, Color, Color, Color) override {}
+  void set_fill_bg_color(Color, Color, Color, Color) override {}
+  std::size_t commit_fill() override { return fills_++; }
+
+  void set_border_count(std::size_t) override {}
+  void set_border_style(orcus::spreadsheet::border_direction_t,
+                        orcus::spreadsheet::border_style_t) override {}
+  void set_border_color(orcus::spreadsheet::border_direction_t, Color, Color, Color, Color) override {}
+  void set_border_width(orcus::spreadsheet::border_direction_t, double, orcus::length_unit_t) override {}
+  std::size_t commit_border() override { return borders_++; }
+
+  void set_cell_hidden(bool) override {}
+  void set_cell_locked(bool) override {}
+  void set_cell_print_content(bool) override {}
+  void set_cell_formula_hidden(bool) override {}
+  std::size_t commit_cell_protection() override { return protections_++; }
+
+  void set_number_format_count(std::size_t) override {}
+  void set_number_format_identifier(std::size_t id) override { format_.first = id; }
+  void set_number_format_code(std::string_view code) override { format_.second = code; }
+  std::size_t commit_number_format() override {
+    if (formats_.size() < kMaxStyles) formats_.push_back(format_);
+    format_ = {};
+    return formats_.size() - 1;
+  }
+
+  void set_cell_xf_count(std::size_t) override {}
+  void set_cell_style_xf_count(std::size_t) override {}
+  void set_dxf_count(std::size_t) override {}
+  void set_xf_font(std::size_t) override {}
+  void set_xf_fill(std::size_t) override {}
+  void set_xf_border(std::size_t) override {}
+  void set_xf_protection(std::size_t) override {}
+  void set_xf_number_format(std::size_t index) override { xfFormat_ = index; }
+  void set_xf_style_xf(std::size_t) override {}
+  void set_xf_apply_alignment(bool) override {}
+  void set_xf_horizontal_alignment(orcus::spreadsheet::hor_alignment_t) override {}
+  void set_xf_vertical_alignment(orcus::spreadsheet::ver_alignment_t) override {}
+  std::size_t commit_cell_xf() override {
+    if (cellFormats_.size() < kMaxStyles) cellFormats_.push_back(xfFormat_);
+    xfFormat_ = 0;
+    return cellFormats_.size() - 1;
+  }
+  std::size_t commit_cell_style_xf() override { xfFormat_ = 0; return styleFormats_++; }
+  std::size_t commit_dxf() override { xfFormat_ = 0; return differentialFormats_++; }
+
+  void set_cell_style_count(std::size_t) override {}
+  void set_cell_style_name(std::string_view) override {}
+  void set_cell_style_xf(std::size_t) override {}
+  void set_cell_style_builtin(std::size_t) override {}
+  void set_cell_style_parent_name(std::string_view) override {}
+  std::size_t commit_cell_style() override { return cellStyles_++; }
+
+ private:
+  // More formats than this are damage: the formats keep far fewer.
+  static constexpr std::size_t kMaxStyles = 65536;
+
+  std::vector<std::pair<std::size_t, std::string>> formats_;  // identifier, code
+  std::pair<std::size_t, std::string> format_;
+  std::vector<std::size_t> cellFormats_;  // number format of each cell format
+  std::size_t xfFormat_ = 0;
+  std::size_t fonts_ = 0, fills_ = 0, borders_ = 0, protections_ = 0, styleFormats_ = 0,
+              differentialFormats_ = 0, cellStyles_ = 0;
+};
+
+// The date origin: ".xlsx" files may count their dates from 1904-01-01.
+class GlobalSettings final : public iface::import_global_settings {
+ public:
+  bool From1904() const { return from1904_; }
+
+  void set_origin_date(int year, int month, int day) override {
+    from1904_ = year == 1904 && month == 1 && day == 1;
+  }
+  void set_default_formula_grammar(orcus::spreadsheet::formula_grammar_t grammar) override {
+    grammar_ = grammar;
+  }
+  orcus::spreadsheet::formula_grammar_t get_default_formula_grammar() const override { return grammar_; }
+  void set_character_set(orcus::character_set_t) override {}
+
+ private:
+  bool from1904_ = false;
+  orcus::spreadsheet::formula_grammar_t grammar_ = orcus::spreadsheet::formula_grammar_t::unknown;
+};
+
 // The cached result of a formula cell is the cell's value.
 class FormulaResults final : public iface::import_formula {
  public:
@@ -143,12 +266,13 @@ class Sheet final : public iface::import_sheet {
   }
   void set_date_time(row_t row, col_t col, int year, int month, int day, int hour, int minute,
                      double second) override {
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02.0f", year, month, day, hour,
-                  minute, second);
-    Put(row, col, SheetCell::Text(text));
+    const long long wholeSecond = std::llround(second);
+    Put(row, col, SheetCell::Text(DateText(year, month, day, hour, minute,
+                                           static_cast<int>(std::clamp(wholeSecond, 0LL, 59LL)))));
   }
-  void set_format(row_t, col_t, std::size_t) override {}
+  void set_format(row_t row, col_t col, std::size_t xf) override {
+    if (sheet_ != nullptr && formats_.size() < kMaxFormattedCells) formats_[{row, col}] = xf;
+  }
   void set_format(row_t, col_t, row_t, col_t, std::size_t) override {}
   void fill_down_cells(row_t src_row, col_t src_col, row_t range_size) override {
     if (sheet_ == nullptr) return;
@@ -160,7 +284,23 @@ class Sheet final : public iface::import_sheet {
     return {SheetData::kMaxRows, SheetData::kMaxColumns};
   }
 
+  /// Numbers under a date or time format become the text of that date or time.
+  void ApplyDateFormats(const Styles& styles, bool from1904) {
+    if (sheet_ == nullptr) return;
+    for (const auto& [position, xf] : formats_) {
+      const SheetCell& cell = sheet_->At(position.first, position.second);
+      const DateKind kind = styles.KindOfCellFormat(xf);
+      std::string text;
+      if (cell.IsNumber() && kind != DateKind::None &&
+          SerialDateText(cell.number, kind, from1904, text))
+        sheet_->Set(position.first, position.second, SheetCell::Text(text));
+    }
+  }
+
  private:
+  // A sheet cannot format more cells than it holds; beyond this the file is damaged.
+  static constexpr std::size_t kMaxFormattedCells = 16 * 1024 * 1024;
+
   void Put(row_t row, col_t col, SheetCell cell) {
     if (sheet_ != nullptr) sheet_->Set(row, col, std::move(cell));
   }
@@ -168,6 +308,7 @@ class Sheet final : public iface::import_sheet {
   SheetData* sheet_;
   const SharedStrings& strings_;
   FormulaResults formulas_;
+  std::map<std::pair<int, int>, std::size_t> formats_;  // cell format of each formatted cell
 };
 
 class Factory final : public iface::import_factory {
@@ -175,6 +316,8 @@ class Factory final : public iface::import_factory {
   Factory(SheetReading& reading, std::string wanted) : reading_(reading), wanted_(std::move(wanted)) {}
 
   iface::import_shared_strings* get_shared_strings() override { return &strings_; }
+  iface::import_styles* get_styles() override { return &styles_; }
+  iface::import_global_settings* get_global_settings() override { return &settings_; }
   iface::import_reference_resolver* get_reference_resolver(
       orcus::spreadsheet::formula_ref_context_t) override {
     return &references_;
@@ -200,11 +343,17 @@ class Factory final : public iface::import_factory {
   void finalize() override {}
 
   bool Found() const { return found_; }
+  /// Turns the numbers under date and time formats into their texts.
+  void ApplyDateFormats() {
+    for (const auto& sheet : sheets_) sheet->ApplyDateFormats(styles_, settings_.From1904());
+  }
 
  private:
   SheetReading& reading_;
   std::string wanted_;
   SharedStrings strings_;
+  Styles styles_;
+  GlobalSettings settings_;
   A1References references_;
   std::vector<std::unique_ptr<Sheet>> sheets_;
   bool found_ = false;
@@ -217,6 +366,7 @@ SheetReading ReadWith(const std::string& bytes, const std::string& sheetName) {
     Factory factory(reading, sheetName);
     Filter filter(&factory);
     filter.read_stream(std::string_view(bytes));
+    factory.ApplyDateFormats();
     if (factory.Found())
       reading.status = ReadStatus::Ok;
     else if (!reading.sheetNames.empty())
@@ -231,10 +381,6 @@ SheetReading ReadWith(const std::string& bytes, const std::string& sheetName) {
 
 SheetReading ReadXlsx(const std::string& bytes, const std::string& sheetName) {
   return ReadWith<orcus::orcus_xlsx>(bytes, sheetName);
-}
-
-SheetReading ReadOds(const std::string& bytes, const std::string& sheetName) {
-  return ReadWith<orcus::orcus_ods>(bytes, sheetName);
 }
 
 }  // namespace parlux

@@ -1,6 +1,7 @@
 // The sheet model and the choice of a reader by file extension; the readers themselves
-// live in xls_reader.cpp, orcus_reader.cpp and csv_reader.cpp.
+// live in xls_reader.cpp, biff_formulas.cpp, orcus_reader.cpp, ods_reader.cpp and csv_reader.cpp.
 #include "converter/sheet.h"
+#include "converter/zip_archive.h"
 
 #include <QString>
 
@@ -113,6 +114,11 @@ SheetReading ReadSheet(const std::string& path, const std::string& sheetName) {
     if (extension == ".xls") return ReadXls(path, sheetName);
     std::string bytes;
     if (!ReadBytes(path, bytes)) return SheetReading();
+    // A zip directory whose sizes the file cannot hold is refused before anything is
+    // allocated for them.
+    std::vector<ZipMember> members;
+    if ((extension == ".xlsx" || extension == ".ods") && !ReadZipDirectory(bytes, members))
+      return SheetReading();
     if (extension == ".xlsx") return ReadXlsx(bytes, sheetName);
     if (extension == ".ods") return ReadOds(bytes, sheetName);
     return ReadDelimitedText(bytes, sheetName);

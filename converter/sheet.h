@@ -1,10 +1,12 @@
 // One sheet of a workbook as Parlux reads it: cells by row and column, and the reading of
-// ".xls" (FreeXL), ".xlsx" and ".ods" (liborcus) and delimited text files.
+// ".xls" (FreeXL and the workbook stream's formula records), ".xlsx" (liborcus), ".ods"
+// (its content read as XML) and delimited text files.
 #pragma once
 
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace parlux {
@@ -72,6 +74,10 @@ SheetReading ReadXls(const std::string& path, const std::string& sheetName);
 SheetReading ReadXlsInProcess(const std::string& path, const std::string& sheetName);
 std::string SerializeReading(const SheetReading& reading);
 bool ParseReading(const std::string& text, SheetReading& reading);
+/// The number cells of the named sheet of a legacy workbook read from the workbook stream's
+/// records, formula cells with their last results and dates as texts (DateText); false when
+/// the stream cannot be read.
+bool ReadXlsNumberCells(const std::string& path, const std::string& sheetName, SheetData& cells);
 SheetReading ReadXlsx(const std::string& bytes, const std::string& sheetName);
 SheetReading ReadOds(const std::string& bytes, const std::string& sheetName);
 
@@ -79,6 +85,29 @@ SheetReading ReadOds(const std::string& bytes, const std::string& sheetName);
 /// locale ("1.5", "-2e3", "+4"), with a decimal comma instead when `decimalComma`. Texts out
 /// of range, infinities and NaN are not numbers.
 bool ParseNumber(std::string text, bool decimalComma, double& value);
+
+/// What a cell's number format makes of its number: the number itself, a calendar date (with
+/// or without a time of day) or a time alone.
+enum class DateKind { None, Date, Time };
+
+/// The kind of a format code as the workbooks write them ("dd/mm/yyyy", "[h]:mm:ss",
+/// "0.00%"): quoted texts, escaped characters, colours and locales aside, a year, day or month
+/// makes a date, else hours or seconds a time. Only the first section (positive numbers) counts.
+DateKind DateKindOfFormat(std::string_view code);
+/// The kind of the workbook formats' numbered formats that no file spells out (14 to 22, 45
+/// to 47 are dates and times).
+DateKind DateKindOfBuiltinFormat(int id);
+
+/// The one text of a date or time cell whatever the workbook format, so that a date column
+/// reads the same from ".xls", ".xlsx" and ".ods": "2024-07-04" for a date at midnight,
+/// "2024-07-04 10:30:00" for a date with a time, "10:30:00" for a time (hours past 24 for a
+/// duration). Such cells are texts, not numbers: the column is not offered as a curve column.
+std::string DateText(int year, int month, int day, int hour, int minute, int second);
+std::string TimeText(long long seconds);
+/// The text of a serial date (days since the workbook's origin, the fraction being the time
+/// of day) under the format kind; `from1904` for the workbooks counted from 1904-01-01. False
+/// when the serial is no date (negative, after year 9999, not finite).
+bool SerialDateText(double serial, DateKind kind, bool from1904, std::string& text);
 
 /// True when the two sheet names are the same but for case and surrounding blanks.
 bool SameSheetName(const std::string& a, const std::string& b);

@@ -1,6 +1,8 @@
-// Legacy ".xls" workbooks read with FreeXL, which opens the file for reading only. FreeXL
-// overruns its buffers on some damaged files, so the reading runs in a helper process
-// (parlux-xls-reader, beside the program) and the sheet comes back through its output.
+// Legacy ".xls" workbooks read with FreeXL, which opens the file for reading only, and whose
+// number cells then come from the workbook stream's records (ReadXlsNumberCells): FreeXL
+// reports no formula cells. FreeXL overruns its buffers on some damaged files, so the reading
+// runs in a helper process (parlux-xls-reader, beside the program) and the sheet comes back
+// through its output.
 #include "converter/sheet.h"
 
 #include <freexl.h>
@@ -112,6 +114,12 @@ SheetReading ReadXlsInProcess(const std::string& path, const std::string& sheetN
       if (freexl_get_cell_value(xls.get(), r, c, &value) != FREEXL_OK) return SheetReading();
       if (!reading.sheet.Set(static_cast<int>(r), c, CellOf(value))) return SheetReading();
     }
+  }
+  // Numbers, dates and the results of formulas as the other workbook formats give them.
+  SheetData numbers;
+  if (ReadXlsNumberCells(path, reading.sheetNames[static_cast<std::size_t>(index)], numbers)) {
+    numbers.ForEach(
+        [&reading](int row, int column, const SheetCell& cell) { reading.sheet.Set(row, column, cell); });
   }
   reading.status = ReadStatus::Ok;
   return reading;

@@ -2,6 +2,7 @@
 #include "addin/bridge/condition.h"
 
 #include "addin/model/tvkobject.h"
+#include "addin/services/replace_file.h"
 #include "calcwindow/controls/edit_rules.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/file.h"
@@ -65,28 +66,6 @@ std::string OneLine(const std::wstring& text)
 }
 
 void AddLine(std::string& out, const std::string& line) { out += line + "\r\n"; }
-
-bool WriteFileAtomically(const fs::path& path, const void* data, std::size_t size)
-{
-  fs::path temporary = path;
-  temporary += ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    file.flush();
-    if (!file) {
-      file.close();
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return false;
-    }
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  if (error) fs::remove(temporary, error);
-  return !error;
-}
 
 }  // namespace
 
@@ -796,7 +775,7 @@ bool CAnalyzeCondition::SaveConditions()
       SerializeStudies(ar);
     }
     const auto& bytes = memory.Bytes();
-    return WriteFileAtomically(fs::path(StudyFilePath(L".tsc")), bytes.data(), bytes.size());
+    return CReplacingFile::WriteWhole(fs::path(StudyFilePath(L".tsc")), bytes.data(), bytes.size());
   } catch (const std::exception&) {
     return false;
   }
@@ -885,7 +864,7 @@ bool CAnalyzeCondition::SaveInitialConditions()
   for (const auto& study : m_studies) {
     if (study.get() != m_pCurrent) WriteStudyText(out, *study);
   }
-  return WriteFileAtomically(fs::path(StudyFilePath(L".vsc")), out.data(), out.size());
+  return CReplacingFile::WriteWhole(fs::path(StudyFilePath(L".vsc")), out.data(), out.size());
 }
 
 bool CAnalyzeCondition::ReadStudyText(CStudyTextReader& reader, CStudyCondition& study, int form)

@@ -242,6 +242,17 @@ int CTvkVorta::AnalyseHyperstatism(const std::int32_t* parameters, int count, bo
   return record.degre_hyperstaticite;
 }
 
+int CTvkVorta::GetHyperstatismResult(int index, std::int32_t* buffer)
+{
+  if (!m_ready || buffer == nullptr) return 0;
+  auto function = As<decltype(&resultat_hyperstaticite)>(Export("resultat_hyperstaticite"));
+  if (function == nullptr) {
+    Message(SolverNotFoundText());
+    return 0;
+  }
+  return function(index, reinterpret_cast<solution_hyper_struct*>(buffer));
+}
+
 int CTvkVorta::GetChainCounts(int& open, int& closed)
 {
   open = 0;

@@ -79,11 +79,17 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   /// With run: the search's solution count. Without: the hyperstatism degree (0 shows the
   /// isostatic message).
   int AnalyseHyperstatism(const std::int32_t* parameters, int count, bool run);
+  /// Solution `index` of the last search (1-based; 0 is the mechanism unchanged) copied into
+  /// the buffer: five counts (the second minus the third is the solution's hyperstatism), then
+  /// one joint code per link sent, in the order sent. The buffer must hold 5 + the number of
+  /// links sent; the export's result (1 copied, 0 none), 0 when unready or the export is
+  /// missing (after the message).
+  int GetHyperstatismResult(int index, std::int32_t* buffer);
   /// Transfers the model and counts its chains; 1 when counted, 0 otherwise.
-  int GetChainCounts(int& open, int& closed);
+  int GetChainCounts(int& open, int& closed) override;
   /// The 1-based link numbers of chain index (0-based: the closed chains first), sized from
   /// the solver's length query; the count, or -1.
-  int GetSimpleStructure(int index, std::vector<std::int32_t>& links);
+  int GetSimpleStructure(int index, std::vector<std::int32_t>& links) override;
 
   /// Transfers the model, analyses it and creates the study's conditions over the study path
   /// ("<folder>/<base>"), loading its studies. With `openWindow` the study folder is created
@@ -91,6 +97,11 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   /// the bridge is unready or the transfer or analysis fails; otherwise true (the conditions
   /// then hold at least one study).
   bool PrepareConditions(bool openWindow);
+  /// The study's conditions read for an export, without window and without writing the
+  /// solver's own file: the model is transferred and analysed for the degrees the studies
+  /// are fitted to (none when the solver refuses it). True when a study file was read; the
+  /// conditions then stand (`GetCondition`).
+  bool LoadConditions();
   /// The conditions prepared as above, then Kinomat's calculation window over them:
   /// `DoCalculation` looked up in libkinomat.so, opened at run time from the add-in's own
   /// folder, called with the solver's module, the conditions and the parent window. The
@@ -116,8 +127,9 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   /// a run in progress) and posts nothing.
   void CloseCalculation() override;
   /// Starts a run: log lines, curve marks, initial conditions read by the solver, data
-  /// verified, the per-position exports bound, then the result file truncated and its
-  /// header written. From the truncation on no results are available until the run ends.
+  /// verified, the per-position exports bound, then the run's new result file begun beside
+  /// the study's (which it replaces at the run's end). From then on no results are
+  /// available until the run ends.
   bool BeginCalculation(int positions, double duration, int simulate, int ignored, CalculationProgress progress,
                         void* userData) override;
   /// Ends a run: status 0 done, 1 stopped by the user, 256 + n position n failed. The record
@@ -136,6 +148,8 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   void* Export(const char* name) const;
   void Message(const std::wstring& text) const;
   void ReleaseWindow();
+  /// The conditions over the study path with the mechanism's links, loads and analysis.
+  std::unique_ptr<torvik_10102006::CTvkAnalyzeCondition> MakeCondition(bool withImages);
 
   torvik_10102006::CMechanism* m_mechanism;
   std::unique_ptr<CLibraryLoader> m_loader;

@@ -88,14 +88,9 @@ std::wstring CTvkVorta::GetStudyPath() const
   return (fs::path(m_studyFolder) / fs::path(m_baseName)).wstring();
 }
 
-bool CTvkVorta::PrepareConditions(bool openWindow)
+std::unique_ptr<CTvkAnalyzeCondition> CTvkVorta::MakeCondition(bool withImages)
 {
-  if (!m_ready || m_mechanism == nullptr) return false;
-  if (!ResetModel() || !TransferModel() || !AnalysePreliminaire(m_analysis)) return false;
-  std::error_code error;
-  if (openWindow) fs::create_directories(fs::path(m_studyFolder), error);
-  m_condition.reset();
-  auto condition = std::make_unique<CTvkAnalyzeCondition>(GetStudyPath(), openWindow);
+  auto condition = std::make_unique<CTvkAnalyzeCondition>(GetStudyPath(), withImages);
   condition->SetBridge(this);
   auto info = std::make_unique<CStructureInfo>();
   info->analysis = &m_analysis;
@@ -104,6 +99,17 @@ bool CTvkVorta::PrepareConditions(bool openWindow)
   condition->SetStructureInfo(std::move(info));
   condition->SetLinks(&m_mechanism->GetLinks());
   condition->SetLoads(&m_mechanism->GetLoads());
+  return condition;
+}
+
+bool CTvkVorta::PrepareConditions(bool openWindow)
+{
+  if (!m_ready || m_mechanism == nullptr) return false;
+  if (!ResetModel() || !TransferModel() || !AnalysePreliminaire(m_analysis)) return false;
+  std::error_code error;
+  if (openWindow) fs::create_directories(fs::path(m_studyFolder), error);
+  m_condition.reset();
+  auto condition = MakeCondition(openWindow);
   bool loaded = condition->LoadConditions();
   if (!loaded && openWindow) {
     if (auto write = As<void (*)()>(Export("enregistrement_conditions_initiales"))) write();
@@ -111,6 +117,17 @@ bool CTvkVorta::PrepareConditions(bool openWindow)
   }
   m_condition = std::move(condition);
   return openWindow || loaded;
+}
+
+bool CTvkVorta::LoadConditions()
+{
+  if (!m_ready || m_mechanism == nullptr) return false;
+  // The studies are fitted to the degrees of the solver's analysis; a mechanism the solver
+  // refuses has none, and its studies keep no motion.
+  m_analysis = {};
+  if (!ResetModel() || !TransferModel() || !AnalysePreliminaire(m_analysis)) m_analysis = {};
+  m_condition = MakeCondition(false);
+  return m_condition->LoadConditions();
 }
 
 bool CTvkVorta::BeginCalculation(int positions, double duration, int simulate, int, CalculationProgress progress,
@@ -149,7 +166,8 @@ bool CTvkVorta::BeginCalculation(int positions, double duration, int simulate, i
     m_store.reset();
     return false;
   }
-  // From the truncation on the previous results are gone.
+  // Until the run ends no results are shown; the study's file stays until the run's new
+  // file replaces it complete.
   m_bResultsAvailable = false;
   m_mechanism->SetResultsValid(FALSE);
   if (!m_store->BeginWrite(&m_analysis)) {
@@ -233,6 +251,7 @@ int CTvkVorta::EndCalculation(unsigned int status)
     std::swprintf(text, 128, kPositionFailedFormat, static_cast<int>(status) - 256);
     m_mechanism->AddError(text, -1);
   }
+  m_mechanism->ShowErrorList(CMechanism::kErrorListTitle);
   WriteLogLine(m_log, "Fin du calcul");
   const bool written = m_store != nullptr && m_store->Close() && !m_bWriteFailed;
   if (!written && !m_bWriteFailed) Message(kResultWriteText + path);

@@ -59,10 +59,10 @@ class CDocumentAssembly : public ICadAssembly {
                     std::vector<std::uint16_t>& flags, std::vector<std::array<double, 3>>& points) override;
 
   CAssemblyDocData& GetDocData() { return m_data; }
-
- private:
+  /// The component of that display name in the active configuration, at any depth; null.
   std::shared_ptr<tvk::cad::Component> FindComponent(const std::wstring& displayName) const;
 
+ private:
   bool FindMarked(const std::wstring& name, std::shared_ptr<tvk::cad::Object>& object, int& type);
 
   std::shared_ptr<tvk::cad::ModelDoc> m_document;

@@ -1,6 +1,8 @@
 // Reading of CAD entities into geometry records.
 #include "addin/cad/entity_data.h"
 
+#include "addin/cad/cad_math.h"
+
 #include "platform/cad/math.h"
 #include "shared/geometry/tvkgeometry.h"
 
@@ -78,16 +80,20 @@ CEntityData::~CEntityData() = default;
 
 void CEntityData::MapPoint(const double* placement, double* p)
 {
-  tvk::cad::Placement values{};
-  std::copy_n(placement, values.size(), values.begin());
-  Put(p, 0, tvk::cad::TransformPoint(values, Get(p, 0)));
+  CMathTransform transform;
+  transform.SetArrayData(placement);
+  CMathPoint point(p);
+  point.MultiplyTransform(transform);
+  point.GetArrayData(p);
 }
 
 void CEntityData::MapVector(const double* placement, double* v)
 {
-  tvk::cad::Placement values{};
-  std::copy_n(placement, values.size(), values.begin());
-  Put(v, 0, tvk::cad::TransformVector(values, Get(v, 0)));
+  CMathTransform transform;
+  transform.SetArrayData(placement);
+  CMathVector vector(v);
+  vector.MultiplyTransform(transform);
+  vector.GetArrayData(v);
 }
 
 double CEntityData::Normalize(double* v)

@@ -2,6 +2,7 @@
 #include "addin/cad/tessellate.h"
 
 #include "addin/cad/cad_context.h"
+#include "addin/cad/cad_math.h"
 #include "platform/archive/archive.h"
 #include "platform/cad/math.h"
 #include "platform/texts/encoding.h"
@@ -93,8 +94,11 @@ int CPartTesselate::Serialize(CArchive& ar)
     ar << StateValue(*component);
     const tvk::cad::Placement placement = component->GetPlacement();
     for (int k = 0; k < 12; ++k) ar << placement[static_cast<std::size_t>(k)];
-    const auto inverse = tvk::cad::InvertPlacement(placement);
-    m_partInverse = inverse ? *inverse : tvk::cad::IdentityPlacement();
+    // The part's own frame: the bodies' vertices are given in it.
+    CMathTransform transform;
+    transform.SetPlacement(placement);
+    std::unique_ptr<CMathTransform> inverse;
+    m_partInverse = transform.Inverse(inverse) == 0 ? inverse->GetPlacement() : tvk::cad::IdentityPlacement();
     ar << static_cast<std::int32_t>(CountBodies(component));
     WriteComponentBodies(ar, component, documentLevel);
   }

@@ -1,17 +1,27 @@
-// The About dialog: title, version line and OK.
+// The About dialog: title, version line, the update check and OK.
 #include "addin/host/about_dialog.h"
 
-#include <QDialogButtonBox>
+#include "addin/host/auto_updater.h"
+#include "platform/ui/message_service.h"
+#include "shared/controls/buttonst.h"
+
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace torvik_10102006 {
 
-CDlgAbout::CDlgAbout(QWidget* parent) : QDialog(parent)
+namespace {
+
+constexpr int kBitCount = static_cast<int>(sizeof(void*) * 8);
+
+}  // namespace
+
+CDlgAbout::CDlgAbout(QWidget* parent, int cadRevision) : CHelpDialog(kTemplate, parent), m_nRevision(cadRevision)
 {
-  setObjectName("CDlgAbout");
-  setWindowTitle(QString::fromUtf8("A propos de Torvik"));
+  m_strCaption = L"A propos de Torvik";
+  setWindowTitle(QString::fromStdWString(m_strCaption));
   auto* layout = new QVBoxLayout(this);
   auto* banner = new QLabel(QString::fromUtf8("Torvik v13.0"), this);
   banner->setObjectName("1180");
@@ -25,16 +35,49 @@ CDlgAbout::CDlgAbout(QWidget* parent) : QDialog(parent)
   version->setObjectName("1207");
   version->setAlignment(Qt::AlignCenter);
   layout->addWidget(version);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-  buttons->button(QDialogButtonBox::Ok)->setObjectName("IDOK");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  layout->addWidget(buttons);
+  // The update check beside OK; both reach OnCommand, OK dressed by the base.
+  auto* buttons = new QHBoxLayout;
+  if (m_nRevision >= kFirstUpdatedRevision) {
+    m_checkUpdates = AddButton(kIdCheckUpdates, QString::fromUtf8("Vérifier les mises à jour..."));
+    m_checkUpdates->setAutoDefault(false);
+    buttons->addWidget(m_checkUpdates);
+  }
+  buttons->addStretch(1);
+  QPushButton* ok = AddButton(kIdOk, QStringLiteral("OK"));
+  ok->setDefault(true);
+  buttons->addWidget(ok);
+  layout->addLayout(buttons);
+}
+
+bool CDlgAbout::OnCommand(int id)
+{
+  if (id != kIdCheckUpdates) return CHelpDialog::OnCommand(id);
+  OnCheckUpdates();
+  return true;
 }
 
 std::wstring CDlgAbout::VersionLine()
 {
-  return L"Version " + QString::fromUtf8(kProductVersion).toStdWString() + L" - " +
-         std::to_wstring(sizeof(void*) * 8) + L" bits";
+  return L"Version " + QString::fromUtf8(kProductVersion).toStdWString() + L" - " + std::to_wstring(kBitCount) +
+         L" bits";
+}
+
+std::wstring CDlgAbout::UpdateProductName(int cadRevision)
+{
+  const int year = cadRevision == 21 ? 2013 : cadRevision == 22 ? 2014 : 2012;
+  return L"Torvik_Sw" + std::to_wstring(year) + L"_x" + std::to_wstring(kBitCount);
+}
+
+int CDlgAbout::OnCheckUpdates()
+{
+  if (m_checkUpdates != nullptr) m_checkUpdates->setEnabled(false);
+  CAutoUpdater updater;
+  const int result = updater.CheckForUpdate(CAutoUpdater::BaseAddress(), UpdateProductName(m_nRevision), kFileVersion);
+  if (result == CAutoUpdater::kUpToDate) {
+    tvk::ui::ShowMessage({kUpToDateText, L"Torvik", tvk::ui::MessageIcon::Information});
+  }
+  if (m_checkUpdates != nullptr) m_checkUpdates->setEnabled(true);
+  return result;
 }
 
 }  // namespace torvik_10102006

@@ -1,22 +1,47 @@
 // The add-in's About dialog.
 #pragma once
 
-#include <QDialog>
+#include "addin/ui/help_dialog.h"
 
 #include <string>
 
+class QPushButton;
+
 namespace torvik_10102006 {
 
-/// "A propos de Torvik": the product's title, its version line and OK (object name
-/// "CDlgAbout"; the version line is "1207").
-class CDlgAbout : public QDialog {
+/// "A propos de Torvik": the product's title, its version line, "Vérifier les mises à jour..."
+/// (1623, with a CAD program of major revision 20 or later) and OK 1 (template 17765, the
+/// version line 1207).
+class CDlgAbout : public CHelpDialog {
  public:
+  enum : int { kTemplate = 17765 };
   /// The add-in's version as the version line shows it.
   static constexpr const char* kProductVersion = "13.0";
+  /// The version of the add-in's file, compared with the update site's.
+  static constexpr const wchar_t* kFileVersion = L"13.0.0.20";
+  static constexpr const wchar_t* kUpToDateText = L"Votre version de Torvik est à jour.";
+  enum : int { kIdCheckUpdates = 1623 };
+  /// The lowest major revision of the CAD program whose installers the update site keeps.
+  static constexpr int kFirstUpdatedRevision = 20;
 
-  explicit CDlgAbout(QWidget* parent);
+  /// The revision is the CAD program's major revision (0 when unknown).
+  explicit CDlgAbout(QWidget* parent, int cadRevision = 0);
   /// "Version %s - %d bits" with the product version and the bit count of the process.
   static std::wstring VersionLine();
+  /// "Torvik_Sw%d_x%d": the CAD year (2013 for revision 21, 2014 for 22, else 2012) and the
+  /// bit count.
+  static std::wstring UpdateProductName(int cadRevision);
+
+  /// "Vérifier les mises à jour...": the update check against the site of the machine
+  /// setting (or the maker's); "Votre version de Torvik est à jour." when nothing newer is
+  /// there. The button waits while the check runs. Returns the check's result.
+  int OnCheckUpdates();
+  /// 1623: the update check; the others as the base handles them (OK ends the box).
+  bool OnCommand(int id) override;
+
+ private:
+  int m_nRevision;
+  QPushButton* m_checkUpdates = nullptr;
 };
 
 }  // namespace torvik_10102006

@@ -2,12 +2,21 @@
 // message of the windows not shown yet.
 #include "addin/host/dialog_service.h"
 
+#include "addin/bridge/library_loader.h"
 #include "addin/host/pending_dialogs.h"
+#include "addin/host/velkora_export.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/link.h"
+#include "addin/model/part.h"
 #include "addin/ui/dlg_delete.h"
 #include "addin/ui/dlg_link_options.h"
+#include "addin/ui/dlg_property.h"
+#include "addin/ui/export_vk_dialog.h"
+#include "addin/ui/hyperstaticite.h"
 #include "addin/ui/link_define_sheet.h"
+#include "addin/ui/modal_runner.h"
+#include "addin/ui/part_define_sheet.h"
+#include "calcwindow/controls/error_list_dialog.h"
 
 #include <QApplication>
 
@@ -15,14 +24,70 @@
 
 namespace torvik_10102006 {
 
+const wchar_t* const CTabDialogs::kLoadMessagesHeading =
+    L"Les évènements suivants sont survenus lors de la relecture du fichier mécanisme";
+
+namespace {
+
+bool HasWindows() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+}  // namespace
+
+int ShowErrorListWindow(QWidget* parent, const std::vector<CErrorItem>& items, const std::wstring& heading)
+{
+  // The window lists the caller's items without owning them: copies live for its run.
+  std::vector<CErrorItem> copies = items;
+  std::vector<CErrorItem*> list;
+  for (CErrorItem& item : copies) list.push_back(&item);
+  CDlgGlobalErrors dialog(parent);
+  dialog.SetLabel(heading);
+  dialog.SetHelpFile(HKEY_LOCAL_MACHINE, kInstallationKey, kInstallationValue, L"XR_Errors.chm");
+  dialog.SetError(&list);
+  return dialog.exec();
+}
+
+void CTabDialogs::ShowErrorList(const std::vector<CErrorItem>& items, const std::wstring& heading)
+{
+  if (items.empty()) return;
+  QWidget* parent = m_parent ? m_parent() : nullptr;
+  if (parent != nullptr && HasWindows()) {
+    ShowErrorListWindow(parent, items, heading);
+    return;
+  }
+  std::wstring text = heading;
+  bool error = false;
+  for (const CErrorItem& item : items) {
+    text += L"\n" + item.m_message;
+    error = error || item.m_kind == 1;
+  }
+  CurrentModelContext().ShowMessage(text, error ? tvk::ui::MessageIcon::Error : tvk::ui::MessageIcon::Warning);
+}
+
 int CTabDialogs::Open(const DialogRequest& request)
 {
   QWidget* parent = m_parent ? m_parent() : nullptr;
-  // Without a window (a headless host) nothing can be shown.
-  if (parent != nullptr && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+  if (request.dialog == L"CDlgGlobalErrors") {
+    auto* mechanism = dynamic_cast<CMechanism*>(request.object);
+    if (mechanism != nullptr) ShowErrorList(mechanism->GetErrors(), request.text != nullptr ? *request.text : L"");
+    return IDOK;
+  }
+  // The assistant is modeless and stands on its own, over no parent; without widgets (a
+  // headless host) nothing can be shown.
+  if (request.dialog == L"CHyperstaticite" && HasWindows()) return CHyperstaticite::Open(nullptr) != nullptr ? 1 : 0;
+  if (parent != nullptr && HasWindows()) {
     if (request.dialog == L"CDlgDelete") return OpenDelete(request, parent);
     if (request.dialog == L"CLinkDefineSheet") return OpenLinkSheet(request, parent);
     if (request.dialog == L"CDlgLinkOptions") return OpenLinkOptions(request, parent);
+    if (request.dialog == L"CExportVKDlg") return OpenExport(request, parent);
+    if (request.dialog == L"CPartDefineSheet") {
+      auto* part = dynamic_cast<CPart*>(request.object);
+      if (part == nullptr) return 0;
+      CPartDefineSheet* sheet = CPartDefineSheet::ShowModeless(parent);
+      if (sheet == nullptr) return 0;
+      sheet->SetPart(part, request.mode != 0);
+      return 1;
+    }
+    if (int result = OpenPropertyDialog(request, parent); result != 0) return result;
   }
   return PendingDialogs()->Open(request);
 }
@@ -44,7 +109,7 @@ int CTabDialogs::OpenLinkOptions(const DialogRequest& request, QWidget* parent)
   CDlgLinkOptions dialog(parent);
   dialog.SetFriction(link->GetKind(), request.mode, link->GetDryFriction(), link->GetViscousFriction(),
                      link->GetEquivalentRadius(), link->GetEquivalentLength());
-  if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
+  if (RunModal(dialog) != QDialog::Accepted) return IDCANCEL;
   CFrottement& friction = link->GetFriction();
   dialog.GetFriction(friction.dry, friction.viscous, friction.radius, friction.length);
   return IDOK;
@@ -60,6 +125,24 @@ int CTabDialogs::OpenLinkSheet(const DialogRequest& request, QWidget* parent)
   sheet->SetLink(link, request.mode == CLink::kSheetModify);
   if (request.page > 0) sheet->SetActivePage(request.page);
   return 1;
+}
+
+// The export to Velkora, its file and quality confirmed in the export dialog: IDOK when a
+// file was written, IDCANCEL otherwise.
+int CTabDialogs::OpenExport(const DialogRequest& request, QWidget* parent)
+{
+  auto* mechanism = CTvkObject::IsValid(request.object) ? dynamic_cast<CMechanism*>(request.object) : nullptr;
+  if (mechanism == nullptr) return IDCANCEL;
+  CVelkoraExport exporter(*mechanism, [parent](std::wstring& path, int& quality) {
+    CExportVKDlg dialog(parent);
+    dialog.SetPath(path);
+    dialog.SetQuality(quality);
+    if (RunModal(dialog) != CExportVKDlg::kIdExport) return false;
+    path = dialog.GetPath();
+    quality = dialog.GetQuality();
+    return true;
+  });
+  return exporter.Run() ? IDOK : IDCANCEL;
 }
 
 }  // namespace torvik_10102006

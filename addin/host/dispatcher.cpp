@@ -198,11 +198,8 @@ int CTreeDispatcher::CreateInCollection(std::uint32_t id, std::intptr_t)
     case kCmdNewLoad: collection = &mechanism->GetLoads(); break;
     default: collection = &mechanism->GetTrajectories(); break;
   }
-  CTvkObject* created = collection->CreateNewItem();
-  if (created == nullptr) return 0;
-  collection->AddItem(created);
-  m_view.RebuildTree();
-  return 1;
+  // The item belongs to its definition window until it is added (the window inserts it).
+  return collection->CreateNewItem() != nullptr ? 1 : 0;
 }
 
 int CTreeDispatcher::CreateInSelectedNode(std::uint32_t, std::intptr_t)
@@ -210,11 +207,7 @@ int CTreeDispatcher::CreateInSelectedNode(std::uint32_t, std::intptr_t)
   const auto& selection = m_view.GetSelectedObjects();
   auto* collection = selection.empty() ? nullptr : dynamic_cast<CTvkCollection*>(selection.front());
   if (!CTvkObject::IsValid(collection)) return 0;
-  CTvkObject* created = collection->CreateNewItem();
-  if (created == nullptr) return 0;
-  collection->AddItem(created);
-  m_view.RebuildTree();
-  return 1;
+  return collection->CreateNewItem() != nullptr ? 1 : 0;
 }
 
 int CTreeDispatcher::VerifyWithoutInvalidating(std::uint32_t, std::intptr_t)
@@ -243,22 +236,8 @@ int CTreeDispatcher::RebuildTree(std::uint32_t, std::intptr_t)
 
 int CTreeDispatcher::InsertObjectItem(std::uint32_t, std::intptr_t lParam)
 {
-  // An object a sheet defined and kept until now (a new link) joins its collection here;
-  // one the collection holds already is only shown again.
-  auto* object = reinterpret_cast<CTvkObject*>(lParam);
-  CMechanism* mechanism = m_view.GetCurrentMechanism();
-  if (object != nullptr && mechanism != nullptr) {
-    CTvkCollection* collection = nullptr;
-    switch (object->GetType()) {
-      case kTypePart: collection = &mechanism->GetParts(); break;
-      case kTypeLink: collection = &mechanism->GetLinks(); break;
-      case kTypeLoad: collection = &mechanism->GetLoads(); break;
-      case kTypeTrajectory: collection = &mechanism->GetTrajectories(); break;
-      default: break;
-    }
-    if (collection != nullptr && !collection->Holds(object)) collection->AddItem(object);
-  }
-  m_view.RebuildTree();
+  // An object a sheet defined and kept until now (a new link) joins its collection here.
+  m_view.InsertObject(reinterpret_cast<CTvkObject*>(lParam));
   return 1;
 }
 

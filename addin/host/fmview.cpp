@@ -20,8 +20,12 @@
 #include "addin/ui/consult_result.h"
 #include "addin/ui/dlg_delete.h"
 #include "addin/ui/modeless_sheet.h"
+#include "addin/ui/options_sheet.h"
+#include "addin/ui/part_define_sheet.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
+
+#include <QApplication>
 
 #include <algorithm>
 #include <exception>
@@ -40,14 +44,16 @@ struct PendingWindow {
 };
 constexpr PendingWindow kPendingWindows[] = {
     {32771, L"CDlgChooseEditor"},   {32773, L"CCurvano"},           {32774, L"parlux"},
-    {32775, L"CPartDefineSheet"},   {32777, L"CLoadDefineSheet"},
-    {32778, L"Quelmedit"},          {32780, L"CDlgSimulation"},     {32781, L"CDlgSimpleCurve"},
-    {32782, L"COptionsSheet"},      {32797, L"CDlgGravity"},
+    {32777, L"CLoadDefineSheet"},   {32778, L"Quelmedit"},          {32780, L"CDlgSimulation"},
+    {32781, L"CDlgSimpleCurve"},    {32797, L"CDlgGravity"},
     {32799, L"CTrajectoryDlg"},     {32807, L"CDlgIsolatePart"},    {32808, L"CDlgReference"},
     {32809, L"CDlgSymbols"},        {32810, L"CDlgMixedCurve"},     {32811, L"CDlgMultiCurve"},
-    {32820, L"CDlgHyperstatisme"},  {32849, L"CDlgTorseurCinematique"},
+    {32849, L"CDlgTorseurCinematique"},
     {32881, L"CDlgEquiprojectivite"}, {32933, L"CDlgAxoides"},
 };
+
+// The hyperstatism assistant: the mechanism's own command, which asks for its window.
+constexpr std::uint32_t kCmdHyperstatism = 32820;
 
 // Commands that reach the tab and change nothing.
 constexpr std::uint32_t kIgnoredCommands[] = {32878, 32879};
@@ -98,6 +104,7 @@ CFMView::CFMView(std::shared_ptr<tvk::cad::ModelDoc> document, std::shared_ptr<t
 
 CFMView::~CFMView()
 {
+  CPartDefineSheet::CloseFor(&m_context);
   CloseGraphFrame();
   if (CTvkTreeWidget* widget = Widget()) delete widget;
   m_widget = nullptr;
@@ -162,6 +169,10 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
     m_dispatcher->HandleCommand(id, lParam);
     return;
   }
+  if (id == kCmdHyperstatism) {
+    if (m_context.mechanism != nullptr) m_context.mechanism->OnCommand(id, m_context.mechanism);
+    return;
+  }
   // The result command of the selected part, link or load: the consultation dialog on its page.
   if (id == kCmdResults) {
     CConsultResult::ShowResults(CTvkUtility::GetLastSelectedObjectOfKind(m_selection, 0), Widget());
@@ -176,6 +187,7 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
       {kCmdAutoBuild, &CFMView::BuildAuto},
       {kCmdRebuildTree, &CFMView::RebuildTree},
       {kCmdCadSelection, &CFMView::SelectFromCad},
+      {kCmdModifyOptions, &CFMView::ModifyOptions},
   };
   for (const Entry& entry : kHandlers) {
     if (entry.id == id) {
@@ -297,6 +309,10 @@ void CFMView::SelectObjects(const std::vector<CTvkObject*>& objects)
 
 void CFMView::SelectFromCad()
 {
+  // The part sheet follows the CAD selection.
+  if (auto* sheet = dynamic_cast<CPartDefineSheet*>(COpenDialog::Get())) {
+    sheet->OnTreeCommand(kCmdCadSelection, m_selection);
+  }
   if (m_busy || m_context.mechanism == nullptr) return;
   CCadContext* cad = CurrentCadContext();
   CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;
@@ -387,28 +403,82 @@ int CFMView::AskDelete(const CDeleteConfirmation& confirmation)
   }
 }
 
-void CFMView::LoadStored()
+bool CFMView::LoadStored()
 {
   ModelContextScope scope(m_context);
+  const bool stored = m_document != nullptr && m_document->OpenStream(CStudyList::kStreamName, false) != nullptr;
+  if (stored) m_document->ReleaseStream(CStudyList::kStreamName);
   m_studies->LoadFromDocument();
-  for (const CErrorItem& message : m_studies->TakeLoadMessages()) {
-    m_context.ShowMessage(message.text, message.kind == 1 ? tvk::ui::MessageIcon::Error : tvk::ui::MessageIcon::Warning);
-  }
+  // The messages met while reading, in one list.
+  m_dialogs->ShowErrorList(m_studies->TakeLoadMessages(), CTabDialogs::kLoadMessagesHeading);
   SyncCurrentMechanism();
   RebuildTree();
+  return stored;
 }
 
 bool CFMView::Store()
 {
   ModelContextScope scope(m_context);
-  return m_studies->StoreToDocument();
+  std::wstring failure;
+  if (m_studies->StoreToDocument(&failure)) return true;
+  if (!failure.empty()) m_context.ShowMessage(failure, tvk::ui::MessageIcon::Error);
+  return false;
+}
+
+void CFMView::OnFileSaved(const std::string& fileName)
+{
+  ModelContextScope scope(m_context);
+  m_studies->OnFileSaved(fileName);
+  // Markers no study refers to any more go, so that the saved assembly keeps only its own.
+  CAssemblyDocData data;
+  data.SetModelDoc(m_document);
+  std::vector<std::wstring> markers;
+  if (data.ListMarkers(markers) == 0) return;
+  CNameMap used;
+  for (int i = 0; i < m_studies->GetCount(); ++i) m_studies->GetAt(i)->GetMechanism().CollectEntityNames(used);
+  std::erase_if(markers, [&](const std::wstring& name) { return used.count(name) != 0; });
+  m_deletingMarkers = true;
+  data.DeleteMarkers(markers);
+  m_deletingMarkers = false;
+}
+
+void CFMView::OnDocumentClose()
+{
+  ModelContextScope scope(m_context);
+  m_studies->CleanStudyFolders();
 }
 
 void CFMView::Send(std::uint32_t code, CTvkObject* object)
 {
   if (code == kCmdRebuildTree) RebuildTree();
-  // An object inserted by its sheet (Finish of a new link): into its collection and the tree.
-  if (code == kCmdInsertItem && m_dispatcher) m_dispatcher->HandleCommand(code, reinterpret_cast<std::intptr_t>(object));
+  if (code == kCmdInsertItem) InsertObject(object);
+}
+
+void CFMView::InsertObject(CTvkObject* object)
+{
+  CMechanism* mechanism = m_context.mechanism;
+  if (mechanism == nullptr || object == nullptr) return;
+  CTvkCollection* collection = nullptr;
+  switch (object->GetType()) {
+    case kTypePart: collection = &mechanism->GetParts(); break;
+    case kTypeLink: collection = &mechanism->GetLinks(); break;
+    case kTypeLoad: collection = &mechanism->GetLoads(); break;
+    case kTypeTrajectory: collection = &mechanism->GetTrajectories(); break;
+    case kTypeCurve: collection = &mechanism->GetCurves(); break;
+    default: break;
+  }
+  if (collection == nullptr) return;
+  // One the collection holds already is only shown again.
+  if (!collection->Holds(object)) collection->AddItem(object);
+  RebuildTree();
+}
+
+void CFMView::ModifyOptions()
+{
+  CTvkTreeWidget* widget = Widget();
+  if (widget == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+  COptionsSheet sheet(m_context.mechanism, m_assembly.GetLengthUnit(), widget->window());
+  sheet.DoModal();
 }
 
 void CFMView::SendMap(std::uint32_t, const CMapPtrToWord&) {}

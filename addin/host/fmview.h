@@ -58,6 +58,7 @@ enum TabCommand : std::uint32_t {
   kCmdCalculationClosed = 32877,
   kCmdVerifyAll = 32880,
   kCmdCadSelection = 32791,
+  kCmdModifyOptions = 32782,
   kCmdObjectsPicked = 32858,  ///< to the open dialog: the tree's selection changed
 };
 
@@ -76,10 +77,20 @@ class CFMView : public ITreeNotifier {
   void OnCommand(std::uint32_t id, std::intptr_t lParam = 0);
 
   /// The document's load event: the stored studies, or one fresh study and a message when
-  /// they cannot be read.
-  void LoadStored();
-  /// The document's store event: the studies written into the document's stream.
+  /// they cannot be read. False when the document has no stream of the add-in.
+  bool LoadStored();
+  /// The document's store event: the studies written into the document's stream (after a
+  /// save notice with a new name, their study files copied into new folders beside the new
+  /// file). False, with a message naming the file, when that cannot be done: the studies
+  /// and the stream stay as they were.
   bool Store();
+  /// A save notice (before the store event): the file name it is saved under is kept, and
+  /// the entity markers that no study refers to are deleted from the assembly.
+  void OnFileSaved(const std::string& fileName);
+  /// The document closes: the study folders of studies never saved are deleted.
+  void OnDocumentClose();
+  /// The save notice deletes unused markers: the CAD deletion it makes is its own.
+  bool IsDeletingMarkers() const { return m_deletingMarkers; }
 
   CStudyList& Studies() { return *m_studies; }
   CMechanism* GetCurrentMechanism() const { return m_context.mechanism; }
@@ -192,6 +203,10 @@ class CFMView : public ITreeNotifier {
   void BuildAuto();
   void SyncCurrentMechanism();
   void SelectFromCad();
+  /// "Options de Torvik" over the tab (nothing without a window).
+  void ModifyOptions();
+  /// Inserts an object that its definition window completed into its collection.
+  void InsertObject(CTvkObject* object);
   int AskDelete(const CDeleteConfirmation& confirmation);
 
   std::shared_ptr<tvk::cad::ModelDoc> m_document;
@@ -205,6 +220,7 @@ class CFMView : public ITreeNotifier {
   std::vector<CTvkObject*> m_selection;
   bool m_busy = false;  // set while the tree pushes its selection to the CAD document
   bool m_hasFocus = false;
+  bool m_deletingMarkers = false;
   DeleteAsker m_askDelete;
   std::vector<std::uint32_t> m_dialogNotices;
   std::vector<std::uint32_t> m_received;

@@ -7,6 +7,7 @@
 #include "addin/services/menu_model.h"
 #include "addin/model/casestudy.h"
 #include "addin/model/tvkobject.h"
+#include "addin/ui/image_list.h"
 #include "platform/help/help_service.h"
 #include "platform/settings/settings.h"
 
@@ -39,50 +40,17 @@ QString ToQString(const std::wstring& text)
   return QString::fromStdWString(text);
 }
 
-QColor FromColorRef(std::uint32_t colour)
-{
-  return QColor(static_cast<int>(colour & 0xFFu), static_cast<int>((colour >> 8) & 0xFFu),
-                static_cast<int>((colour >> 16) & 0xFFu));
-}
-
-// The tree's pictures: the icon manager's image list.
-const CTvkImageList& TreeImages()
-{
-  static const CTvkImageList list = [] {
-    CTvkImageList built;
-    CTvkIconManager::CreateImageList(built, 0xFF00FFu);
-    return built;
-  }();
-  return list;
-}
-
-// One picture, its mask colour transparent; null for an index out of the list.
-QImage ListImage(int index)
-{
-  const CTvkImageList& list = TreeImages();
-  if (index < 0 || index >= static_cast<int>(list.images.size())) return {};
-  QImage image(CTvkImageList::kSize, CTvkImageList::kSize, QImage::Format_ARGB32);
-  const std::vector<std::uint32_t>& pixels = list.images[static_cast<std::size_t>(index)];
-  for (int y = 0; y < CTvkImageList::kSize; ++y) {
-    for (int x = 0; x < CTvkImageList::kSize; ++x) {
-      const std::uint32_t colour = pixels[static_cast<std::size_t>(y * CTvkImageList::kSize + x)];
-      image.setPixel(x, y, colour == list.maskColour ? qRgba(0, 0, 0, 0) : FromColorRef(colour).rgb());
-    }
-  }
-  return image;
-}
-
 // The picture with its state overlay; cached, the same few pairs recur.
 QIcon ItemIcon(int image, int overlay)
 {
   static std::map<std::pair<int, int>, QIcon> icons;
   auto found = icons.find({image, overlay});
   if (found != icons.end()) return found->second;
-  QImage picture = ListImage(image);
-  const auto& overlays = TreeImages().overlays;
+  QImage picture = TreeImage(image);
+  const auto& overlays = TreeImageList().overlays;
   if (auto entry = overlays.find(overlay); !picture.isNull() && entry != overlays.end()) {
     QPainter painter(&picture);
-    painter.drawImage(0, 0, ListImage(entry->second));
+    painter.drawImage(0, 0, TreeImage(entry->second));
   }
   QIcon icon = picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
   icons.emplace(std::make_pair(image, overlay), icon);

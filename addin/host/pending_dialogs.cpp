@@ -1,4 +1,4 @@
-// Dialog requests answered by a message naming the window.
+// Dialog requests for windows not built: answered by a message naming them.
 #include "addin/host/pending_dialogs.h"
 
 namespace torvik_10102006 {

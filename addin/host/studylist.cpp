@@ -26,6 +26,8 @@ const wchar_t* const CStudyList::kRestoreNoneText =
     L"Aucun mécanisme de cette étude n'est enregistré dans le document : le mécanisme reste tel quel.";
 const wchar_t* const CStudyList::kRestoreDamagedText =
     L"Le mécanisme enregistré dans le document est illisible : le mécanisme reste tel quel.";
+const wchar_t* const CStudyList::kStudyCopyFailedText =
+    L"Les études ne sont pas enregistrées : impossible d'écrire ";
 const wchar_t* const CStudyList::kReplaceStoredText =
     L"Les études enregistrées dans ce document n'ont pas pu être relues.\n\nLes remplacer par les études "
     L"actuelles lors du prochain enregistrement ?";
@@ -312,26 +314,47 @@ void CStudyList::StartFresh(const std::vector<std::uint8_t>& kept)
   if (m_keptBytes.empty()) m_freshSnapshot.clear();
 }
 
-void CStudyList::StoreWithNewFolders(CArchive& ar, const std::wstring& oldPath, const std::wstring& newPath)
+bool CStudyList::StoreWithNewFolders(CArchive& ar, const std::wstring& oldPath, const std::wstring& newPath,
+                                     std::wstring* failure)
 {
   if (m_keptBytes.empty()) {
     const fs::path oldFile(oldPath), newFile(newPath);
     const std::wstring oldBase = oldFile.stem().wstring(), newBase = newFile.stem().wstring();
+    std::vector<std::wstring> oldIds;
+    std::vector<fs::path> made;
+    std::wstring refused;
     for (const auto& study : m_studies) {
       CMechanism& mechanism = study->GetMechanism();
-      const std::wstring oldId = mechanism.GetStudyFolderId();
+      oldIds.push_back(mechanism.GetStudyFolderId());
       mechanism.RenewStudyFolderId();
       const fs::path folder = newFile.parent_path() / mechanism.GetStudyFolderId();
       std::error_code error;
-      if (!fs::create_directories(folder, error)) continue;
-      for (const wchar_t* extension : kStudyExtensions) {
-        const fs::path from = oldFile.parent_path() / oldId / (oldBase + extension);
-        if (!fs::is_regular_file(from, error)) continue;
-        fs::copy_file(from, folder / (newBase + extension), fs::copy_options::overwrite_existing, error);
+      if (!fs::create_directories(folder, error)) {
+        refused = folder.wstring();
+        break;
       }
+      made.push_back(folder);
+      for (const wchar_t* extension : kStudyExtensions) {
+        const fs::path from = oldFile.parent_path() / oldIds.back() / (oldBase + extension);
+        if (!fs::is_regular_file(from, error)) continue;
+        const fs::path to = folder / (newBase + extension);
+        if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, error)) {
+          refused = to.wstring();
+          break;
+        }
+      }
+      if (!refused.empty()) break;
+    }
+    if (!refused.empty()) {
+      // The studies keep their folders and the new ones go: the open document loses nothing.
+      for (std::size_t i = 0; i < oldIds.size(); ++i) m_studies[i]->GetMechanism().SetStudyFolderId(oldIds[i]);
+      for (const fs::path& folder : made) CTvkUtility::DeleteFolder(folder.wstring());
+      if (failure != nullptr) *failure = kStudyCopyFailedText + refused;
+      return false;
     }
   }
   StoreStudies(ar);
+  return true;
 }
 
 void CStudyList::RefreshSavedFolderList()
@@ -365,26 +388,33 @@ void CStudyList::OnFileSaved(const std::string& fileName)
   }
 }
 
-bool CStudyList::StoreToDocument()
+bool CStudyList::StoreToDocument(std::wstring* failure)
 {
   const std::shared_ptr<tvk::cad::ModelDoc> document = m_context.document;
   if (document == nullptr) return false;
   if (m_oldPath.empty() || m_newName.empty()) m_oldPath = m_newName = document->GetPathName();
+  const std::string oldPath = m_oldPath, newName = m_newName;
+  m_oldPath.clear();
+  m_newName.clear();
   CMemFile file;
   {
     CArchive ar(file, CArchive::store);
-    if (!SamePathNoCase(tvk::Utf8ToWide(m_newName), tvk::Utf8ToWide(m_oldPath))) {
-      StoreWithNewFolders(ar, fs::u8path(m_oldPath).wstring(), fs::u8path(m_newName).wstring());
+    if (!SamePathNoCase(tvk::Utf8ToWide(newName), tvk::Utf8ToWide(oldPath))) {
+      if (!StoreWithNewFolders(ar, fs::u8path(oldPath).wstring(), fs::u8path(newName).wstring(), failure)) {
+        return false;
+      }
     } else {
       StoreStudies(ar);
     }
   }
-  m_oldPath.clear();
-  m_newName.clear();
   auto stream = document->OpenStream(kStreamName, true);
-  if (stream == nullptr) return false;
+  if (stream == nullptr) {
+    if (failure != nullptr) *failure = kStudyCopyFailedText + tvk::Utf8ToWide(newName);
+    return false;
+  }
   const bool written = stream->Write(file.Bytes().data(), file.Bytes().size());
   document->ReleaseStream(kStreamName);
+  if (!written && failure != nullptr) *failure = kStudyCopyFailedText + tvk::Utf8ToWide(newName);
   return written;
 }
 

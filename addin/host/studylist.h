@@ -27,6 +27,8 @@ class CStudyList {
   static constexpr const char* kStreamName = "TorvikAssembly";
   /// Message 2399: a study written by a newer version.
   static const wchar_t* const kNewerVersionText;
+  /// The study files of a save under a new name cannot be written (followed by the path).
+  static const wchar_t* const kStudyCopyFailedText;
   /// A stream that cannot be read.
   static const wchar_t* const kDamagedText;
   /// The question before a change replaces a stream that could not be read.
@@ -69,8 +71,11 @@ class CStudyList {
   /// study, and the stream's bytes are kept for the next saves. True when read.
   bool LoadStudies(CArchive& ar);
   /// The save under a new name: every study gets a new identifier and folder beside the
-  /// new file, with its four study files copied and renamed; then StoreStudies.
-  void StoreWithNewFolders(CArchive& ar, const std::wstring& oldPath, const std::wstring& newPath);
+  /// new file, with its four study files copied and renamed; then StoreStudies. When a
+  /// folder or a file cannot be written, the studies keep their identifiers, the folders
+  /// made go, nothing is stored and the failure names what could not be written.
+  bool StoreWithNewFolders(CArchive& ar, const std::wstring& oldPath, const std::wstring& newPath,
+                           std::wstring* failure = nullptr);
   /// The bytes StoreStudies writes.
   std::vector<std::uint8_t> StoreBytes();
   bool LoadBytes(const std::vector<std::uint8_t>& bytes);
@@ -80,8 +85,9 @@ class CStudyList {
   /// file name it is saved under.
   void OnFileSaved(const std::string& fileName);
   /// The store event: writes the stream, through StoreWithNewFolders after a notice with a
-  /// new name. False when the stream cannot be opened (nothing changes).
-  bool StoreToDocument();
+  /// new name. False when the stream cannot be opened or the study files cannot be copied
+  /// (nothing changes; the failure, when asked for, says what could not be written).
+  bool StoreToDocument(std::wstring* failure = nullptr);
   /// The load event: reads the stream when there is one. False when there is none or it
   /// was refused.
   bool LoadFromDocument();

@@ -3,6 +3,7 @@
 #include "addin/host/torvik_app.h"
 
 #include "addin/cad/model_doc_data.h"
+#include "addin/host/advice_dialog.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
 #include "addin/model/options.h"
@@ -52,10 +53,11 @@ const wchar_t* const kRegenAllQuestion = L"Confirmez-vous le re-calcul complet d
 
 // Event numbers of the CAD objects the add-in listens to.
 enum AppEvent : int { kAppFileOpened = 1, kAppNewDocument = 2, kAppClosing = 3, kAppActiveDocChanged = 5 };
-enum ViewEvent : int { kViewRepaint = 5 };
+enum ViewEvent : int { kViewRepaint = 5, kViewDestroyed = 6 };
+enum TabEvent : int { kTabDestroyed = 3 };
 enum DocEvent : int {
-  kDocClosing = 2, kDocAfterRebuild = 3, kDocSelection = 5, kDocLoad = 8, kDocStore = 9,
-  kDocItemRenamed = 19, kDocDeletePreNotice = 33, kDocComponentsMoved = 35,
+  kDocClosing = 2, kDocAfterRebuild = 3, kDocSelection = 5, kDocSaving = 6, kDocSavingAs = 7, kDocLoad = 8,
+  kDocStore = 9, kDocViewCreated = 16, kDocItemRenamed = 19, kDocDeletePreNotice = 33, kDocComponentsMoved = 35,
 };
 
 }  // namespace
@@ -182,6 +184,7 @@ CTorvikApp::CTorvikApp(std::shared_ptr<tvk::cad::Application> application)
     : m_application(std::move(application)), m_cad(std::make_unique<CCadContext>(m_application))
 {
   m_previousCad = SetCadContext(m_cad.get());
+  m_previousAdviceViewer = CAdvice::SetViewer(&CAdviceDlg::Show);
   tvk::settings::SetString(tvk::settings::Scope::User, kProductKey, L"Current Version", L"v13");
 }
 
@@ -189,6 +192,7 @@ CTorvikApp::~CTorvikApp()
 {
   Shutdown();
   m_views.clear();
+  CAdvice::SetViewer(m_previousAdviceViewer);
   SetCadContext(m_previousCad);
 }
 
@@ -241,6 +245,7 @@ bool CTorvikApp::Init()
 
 void CTorvikApp::Advise(const std::shared_ptr<tvk::cad::Object>& source, std::shared_ptr<CControlItem> sink)
 {
+  m_retired.clear();
   if (auto events = tvk::cad::As<tvk::cad::EventSource>(source)) {
     if (events->Advise(sink)) m_sinks.push_back(std::move(sink));
   }
@@ -443,21 +448,76 @@ void CTorvikApp::WatchDocument(const std::shared_ptr<tvk::cad::ModelDoc>& docume
   auto tab = document->CreateFeatureManagerTab(kTabBitmap, kTabTitle, 1);
   m_views[document] = std::make_unique<CFMView>(document, tab);
   std::weak_ptr<tvk::cad::ModelDoc> weak = document;
+  // The stored mechanism is read once per document, whatever the CAD program sends.
+  auto loaded = std::make_shared<bool>(false);
   Advise(document, std::make_shared<CControlItem>(
-                       document, [this, weak](int dispid, const std::vector<tvk::cad::EventArg>& args) {
+                       document, [this, weak, loaded](int dispid, const std::vector<tvk::cad::EventArg>& args) {
                          auto held = weak.lock();
-                         return held ? OnDocumentEvent(held, dispid, args) : 0L;
+                         if (held == nullptr) return dispid == kDocSavingAs ? 1L : 0L;
+                         if (dispid == kDocLoad) {
+                           if (*loaded) return 0L;
+                           *loaded = true;
+                         }
+                         return OnDocumentEvent(held, dispid, args);
                        }));
-  // The view's repaints draw the mechanism over the model.
-  if (auto modelView = document->GetActiveView()) {
-    Advise(modelView, std::make_shared<CControlItem>(
-                          modelView, [this, modelView = std::weak_ptr<tvk::cad::ModelView>(modelView)](
-                                         int dispid, const std::vector<tvk::cad::EventArg>&) {
-                            auto held = modelView.lock();
-                            if (dispid == kViewRepaint && held) ForwardViewEvent(held->viewValue(2));
-                            return 0L;
-                          }));
+  // The tab's own sink: a tab the CAD program removes takes its tree along.
+  if (tab != nullptr) {
+    Advise(tab, std::make_shared<CControlItem>(
+                    tab, [this, weak, tabWeak = std::weak_ptr<tvk::cad::FeatureManagerTab>(tab)](
+                             int dispid, const std::vector<tvk::cad::EventArg>&) {
+                      if (dispid == kTabDestroyed) OnTabDestroyed(weak.lock(), tabWeak.lock());
+                      return 0L;
+                    }));
   }
+  AttachViewSink(document);
+}
+
+void CTorvikApp::AttachViewSink(const std::shared_ptr<tvk::cad::ModelDoc>& document)
+{
+  auto modelView = document->GetActiveView();
+  if (modelView == nullptr) return;
+  for (const auto& sink : m_sinks) {
+    if (sink->Source() == modelView) return;  // one sink per view
+  }
+  // The view's repaints draw the mechanism over the model; the sink goes with the view.
+  Advise(modelView, std::make_shared<CControlItem>(
+                        modelView, [this, viewWeak = std::weak_ptr<tvk::cad::ModelView>(modelView)](
+                                       int dispid, const std::vector<tvk::cad::EventArg>&) {
+                          auto held = viewWeak.lock();
+                          if (held == nullptr) return 0L;
+                          if (dispid == kViewRepaint) ForwardViewEvent(held->viewValue(2));
+                          if (dispid == kViewDestroyed) DropSinksOf(held);
+                          return 0L;
+                        }));
+}
+
+void CTorvikApp::DropSinksOf(const std::shared_ptr<tvk::cad::Object>& source)
+{
+  for (auto it = m_sinks.begin(); it != m_sinks.end();) {
+    if ((*it)->Source() != source) {
+      ++it;
+      continue;
+    }
+    if (auto events = tvk::cad::As<tvk::cad::EventSource>(source)) events->Unadvise(*it);
+    (*it)->Release();
+    // The sink may be the one whose event runs now: it is let go at the next advice.
+    m_retired.push_back(std::move(*it));
+    it = m_sinks.erase(it);
+  }
+}
+
+void CTorvikApp::OnTabDestroyed(const std::shared_ptr<tvk::cad::ModelDoc>& document,
+                                const std::shared_ptr<tvk::cad::FeatureManagerTab>& tab)
+{
+  if (tab == nullptr) return;
+  DropSinksOf(tab);
+  // The tree lived in the tab's window: the studies it showed go with it.
+  if (document == nullptr) return;
+  auto found = m_views.find(document);
+  if (found == m_views.end() || found->second->Tab() != tab) return;
+  std::unique_ptr<CFMView> view = std::move(found->second);
+  m_views.erase(found);
+  if (m_active == document) m_active.reset();
 }
 
 long CTorvikApp::OnDocumentEvent(const std::shared_ptr<tvk::cad::ModelDoc>& document, int dispid,
@@ -466,10 +526,15 @@ long CTorvikApp::OnDocumentEvent(const std::shared_ptr<tvk::cad::ModelDoc>& docu
   CFMView* view = GetFMView(document);
   switch (dispid) {
     case kDocLoad:
-      if (view) view->LoadStored();
-      return 0;
+      return view == nullptr || view->LoadStored() ? 0 : kRefused;
     case kDocStore:
-      if (view) view->Store();
+      return view == nullptr || view->Store() ? 0 : kRefused;
+    case kDocSaving:
+    case kDocSavingAs:
+      if (view && !args.empty()) view->OnFileSaved(args[0].text);
+      return 0;
+    case kDocViewCreated:
+      AttachViewSink(document);
       return 0;
     case kDocClosing:
       OnDocumentClosing(document);
@@ -496,17 +561,16 @@ long CTorvikApp::OnDocumentEvent(const std::shared_ptr<tvk::cad::ModelDoc>& docu
 
 void CTorvikApp::OnDocumentClosing(const std::shared_ptr<tvk::cad::ModelDoc>& document)
 {
-  const std::shared_ptr<tvk::cad::Object> modelView = document->GetActiveView();
-  for (const auto& sink : m_sinks) {
-    if (sink->Source() != document && (modelView == nullptr || sink->Source() != modelView)) continue;
-    if (auto events = tvk::cad::As<tvk::cad::EventSource>(sink->Source())) events->Unadvise(sink);
-    sink->Release();
-  }
+  // The document's sink goes now; its view's and tabs' sinks go with their own events.
+  DropSinksOf(document);
+  auto found = m_views.find(document);
+  if (found != m_views.end()) found->second->OnDocumentClose();
   // With the option "destroy featuremanager view" the add-in removes its tab itself;
   // otherwise the CAD program removes it when it pleases.
-  auto found = m_views.find(document);
+  found = m_views.find(document);
   if (found != m_views.end() && found->second->Tab() != nullptr && DestroysTabAtClose()) {
-    document->RemoveFeatureManagerTab(found->second->Tab());
+    const auto tab = found->second->Tab();
+    document->RemoveFeatureManagerTab(tab);
   }
   m_views.erase(document);
   if (m_active == document) m_active.reset();
@@ -597,6 +661,9 @@ int CTorvikApp::RecheckPlacements()
 
 long CTorvikApp::RefuseWhileBusy()
 {
+  for (const auto& [document, tab] : m_views) {
+    if (tab->IsDeletingMarkers()) return 0;  // the add-in's own deletion of unused markers
+  }
   if (IsDialogOpen()) return kRefused;
   RefreshActiveDocument();
   CFMView* view = GetActiveFMView();
@@ -634,6 +701,15 @@ void CTorvikApp::Shutdown()
   m_sinks.clear();
   m_views.clear();
   m_active.reset();
+}
+
+std::size_t CTorvikApp::CountSinksOf(const std::shared_ptr<tvk::cad::Object>& source) const
+{
+  std::size_t count = 0;
+  for (const auto& sink : m_sinks) {
+    if (sink->Source() == source) ++count;
+  }
+  return count;
 }
 
 // ---- start and stop ----

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "addin/cad/cad_context.h"
+#include "addin/services/advice.h"
 #include "addin/host/fmview.h"
 #include "addin/services/open_dialog.h"
 #include "platform/cad/interfaces.h"
@@ -73,6 +74,8 @@ class CTorvikApp : public IOpenDialogRule {
   /// message for a document already open, the application's sink. Always true.
   bool Init();
   void SetRevision(double major, double minor, double service);
+  /// The CAD program's major revision (0 before it was given).
+  int GetMajorRevision() const { return static_cast<int>(m_revision[0]); }
 
   void EnsureMenus();
   void AddMenus();
@@ -117,6 +120,8 @@ class CTorvikApp : public IOpenDialogRule {
   int RegenAll(bool confirm);
   /// Menus and toolbar removed, every sink unadvised, every CAD object let go.
   void Shutdown();
+  /// The number of sinks listening to a CAD object (document, view or tab).
+  std::size_t CountSinksOf(const std::shared_ptr<tvk::cad::Object>& source) const;
   /// A view of an assembly repaints (its value of kind 2): the current mechanism of the
   /// active tab draws its symbols into the view, then the open dialog's overlay.
   void ForwardViewEvent(int value);
@@ -148,6 +153,13 @@ class CTorvikApp : public IOpenDialogRule {
  private:
   void Advise(const std::shared_ptr<tvk::cad::Object>& source, std::shared_ptr<CControlItem> sink);
   void WatchDocument(const std::shared_ptr<tvk::cad::ModelDoc>& document);
+  /// A sink on the document's active view, unless one listens to it already.
+  void AttachViewSink(const std::shared_ptr<tvk::cad::ModelDoc>& document);
+  /// Every sink of that source unadvised and let go.
+  void DropSinksOf(const std::shared_ptr<tvk::cad::Object>& source);
+  /// The CAD program removed a tab: its sink goes, and the tree of the document it showed.
+  void OnTabDestroyed(const std::shared_ptr<tvk::cad::ModelDoc>& document,
+                      const std::shared_ptr<tvk::cad::FeatureManagerTab>& tab);
   long OnApplicationEvent(int dispid, const std::vector<tvk::cad::EventArg>& args);
   long OnDocumentEvent(const std::shared_ptr<tvk::cad::ModelDoc>& document, int dispid,
                        const std::vector<tvk::cad::EventArg>& args);
@@ -156,10 +168,12 @@ class CTorvikApp : public IOpenDialogRule {
   std::shared_ptr<tvk::cad::Application> m_application;
   std::unique_ptr<CCadContext> m_cad;
   CCadContext* m_previousCad = nullptr;
+  CAdvice::Viewer m_previousAdviceViewer;  ///< the viewer before the advice dialog was installed
   std::shared_ptr<tvk::cad::ModelDoc> m_active;
   bool m_menusAdded = false;
   int m_toolbar = 0;
   std::vector<std::shared_ptr<CControlItem>> m_sinks;
+  std::vector<std::shared_ptr<CControlItem>> m_retired;  ///< dropped while their own event ran
   std::map<std::shared_ptr<tvk::cad::ModelDoc>, std::unique_ptr<CFMView>> m_views;
   const void* m_openDialog = nullptr;
   IDialogOverlay* m_overlay = nullptr;

@@ -73,7 +73,7 @@ void CTorvikApp::ShowAbout()
   if (CFMView* view = GetActiveFMView(); view != nullptr && view->Tab() != nullptr) {
     if (auto* tab = static_cast<QWidget*>(view->Tab()->GetWindowHandle())) parent = tab->parentWidget();
   }
-  CDlgAbout dialog(parent);
+  CDlgAbout dialog(parent, GetMajorRevision());
   dialog.exec();
 }
 

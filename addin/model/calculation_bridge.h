@@ -3,8 +3,10 @@
 // starts a calculation without knowing the solver.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CTvkVorta;
 
@@ -25,6 +27,12 @@ class ICalculationBridge {
   virtual int GetStudyKind() const = 0;
   /// The bridge itself.
   virtual CTvkVorta* GetVorta() = 0;
+  /// Hands the model to the solver and counts the chains of its structure graph; 1 when
+  /// counted, 0 otherwise.
+  virtual int GetChainCounts(int& open, int& closed) = 0;
+  /// The 1-based link numbers of chain index (0-based, the closed chains first); the count,
+  /// or -1 for a chain the solver does not give.
+  virtual int GetSimpleStructure(int index, std::vector<std::int32_t>& links) = 0;
 
   /// Makes the bridge of a mechanism's calculation in the study folder, under the base name.
   using Factory = std::shared_ptr<ICalculationBridge> (*)(CMechanism* mechanism, const std::string& studyFolder,

@@ -5,6 +5,7 @@
 #include "addin/cad/assembly.h"
 #include "addin/cad/entity_names.h"
 #include "addin/cad/model_doc_data.h"
+#include "addin/services/advice.h"
 #include "addin/services/model_context.h"
 #include "addin/model/namelists.h"
 #include "addin/linksloads/linkkinds.h"
@@ -56,10 +57,15 @@ CMechanism::CMechanism() : CTvkObject(kTypeMechanism)
   m_strStudyId = CreateGuid();
   m_dSymbolSize = COptions::GetSymbolSize();
   m_colour = COptions::GetFrameColour();
+  AcquireAdviceLibrary();
   ComputeDiagonal();
 }
 
-CMechanism::~CMechanism() = default;
+CMechanism::~CMechanism()
+{
+  m_pBridge.reset();
+  ReleaseAdviceLibrary();
+}
 
 void CMechanism::ComputeDiagonal()
 {
@@ -226,13 +232,25 @@ BOOL CMechanism::ChangeGround(CPart* part)
 void CMechanism::AddError(const std::wstring& message, int code)
 {
   std::wstring study;
-  m_errors.push_back(CErrorItem{study + L"\n" + message, 1, code});
+  m_errors.emplace_back(study + L"\n" + message, 1, code);
 }
 
 void CMechanism::AddWarning(const std::wstring& message, int code)
 {
   std::wstring study;
-  m_errors.push_back(CErrorItem{study + L"\n" + message, 0, code});
+  m_errors.emplace_back(study + L"\n" + message, 0, code);
+}
+
+const wchar_t* const CMechanism::kErrorListTitle = L"Liste des erreurs et avertissements";
+
+void CMechanism::ShowErrorList(const std::wstring& title)
+{
+  if (m_errors.empty()) return;
+  if (IDialogService* dialogs = CurrentModelContext().dialogs) {
+    std::wstring text = title;
+    dialogs->Open(DialogRequest{L"CDlgGlobalErrors", this, 0, &text});
+  }
+  m_errors.clear();
 }
 
 std::wstring& CMechanism::GetProperties(std::wstring& text)

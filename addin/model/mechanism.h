@@ -6,6 +6,7 @@
 #include "addin/services/displaylist.h"
 #include "addin/model/collections.h"
 #include "addin/model/tvkobject.h"
+#include "calcwindow/controls/error_item.h"
 
 #include <array>
 #include <memory>
@@ -19,13 +20,13 @@ namespace torvik_10102006 {
 
 class CLink;
 class CPart;
+class IExportRecords;
+class IExportedCurve;
 
-/// A message collected during a calculation: kind 1 error, 0 warning.
-struct CErrorItem {
-  std::wstring text;
-  int kind = 1;
-  int code = 0;
-};
+/// A message collected while a study is read or computed: Kinomat's error-list entry
+/// (message, kind 1 error or 0 warning, code), shared so that the error-list window shows
+/// the mechanism's own items.
+using CErrorItem = ::CErrorItem;
 
 /// What the open dialog draws over the model on each repaint: its overlay is built after
 /// the scene's shapes and drawn after the mechanism's symbols.
@@ -86,6 +87,13 @@ class CMechanism : public CTvkObject {
   BOOL CopyOldStudyFiles();
   /// Tells the tree how to show each curve (32865 greyed when inactive, else 32864).
   void RefreshCurveStates();
+  /// The chains of the structure graph (closed ones first, then open ones) asked of the
+  /// calculation's bridge, or of one made for the time of the question; nothing when the
+  /// mechanism has no link or holds its chains already. The tree is rebuilt when asked.
+  void BuildCycles(BOOL rebuildTree);
+  /// The link the solver numbers so (1-based over the active links in collection order);
+  /// null when none.
+  CLink* GetSolverLink(int number) const;
   /// The display increment of the result positions (1 unless results were read).
   int GetDisplayIncrement() const { return m_nDisplayIncrement; }
 
@@ -147,6 +155,18 @@ class CMechanism : public CTvkObject {
   void AddWarning(const std::wstring& message, int code);
   const std::vector<CErrorItem>& GetErrors() const { return m_errors; }
   void ClearErrors() { m_errors.clear(); }
+  /// Shows the errors and warnings in the error-list window under that title (through the
+  /// context's dialog service, "CDlgGlobalErrors" with the title as text), then empties the
+  /// list; nothing when it is empty.
+  void ShowErrorList(const std::wstring& title);
+  /// The title of the list shown at the end of a calculation.
+  static const wchar_t* const kErrorListTitle;
+  /// The display increment of the results from their record count: 1 below the first
+  /// position limit of the options, then the first, second or third increment; only while
+  /// results are valid, then the assembly is redrawn.
+  void UpdateResultIncrement();
+  /// The increment for a record count with the options' limits and increments.
+  static int ResultIncrementFor(int records);
   double GetModelDiagonal() const { return m_dDiagonal; }
   double GetSymbolSize() const { return m_dSymbolSize; }
   /// The length of the symbols, metres: the model diagonal times the symbol size in percent.
@@ -230,6 +250,33 @@ class CMechanism : public CTvkObject {
   void EndCalculation(BOOL valid);
   /// The bridge of the calculation in progress (null when none).
   CTvkVorta* GetBridge() const { return m_pBridge ? m_pBridge->GetVorta() : nullptr; }
+
+  // ---- the export to Velkora (".tdf") ----
+  static const wchar_t* const kExportHeader;  ///< "Torvik Export File"
+  /// The version of the file's layout.
+  static constexpr double kExportVersion = 20101223.4;
+  static const wchar_t* const kPartsExportErrorText;  ///< "Erreur enregistrement des pièces !!!"
+  static const wchar_t* const kLinksExportErrorText;  ///< "Erreur enregistrement des liaisons !!!"
+  static const wchar_t* const kLoadsExportErrorText;  ///< "Erreur enregistrement des efforts !!!"
+  /// "Export vers Velkora...": the add-in's export window is asked for (the dialog request
+  /// "CExportVKDlg" with the mechanism), which writes the file through WriteExport. 1.
+  BOOL ExportModel();
+  /// Writes the export file's items in their order: header, layout version, the time given
+  /// (seconds since 1970), the owning study's name, the study folder identifier, the base
+  /// name, the change counter; the parts, the links and the active loads, each a count
+  /// then the records the bridge could write (a refused object gives its message and is
+  /// left out of the count); the gravity vector in its frame; the trajectories' points; the
+  /// exported curves (simple curves relative to the first active part: name, family,
+  /// position of the object among the active items of its collection, reference part 0,
+  /// flag byte, quantity less 1077, component); the current study record; then the bodies
+  /// of the parts tessellated at the quality given, the document's own quality put back
+  /// afterwards. Archive errors reach the caller.
+  void WriteExport(CArchive& ar, IExportRecords& records, std::int64_t time, int quality);
+  /// The curves WriteExport writes, in collection order.
+  std::vector<IExportedCurve*> ExportedCurves();
+  /// The position of an object among the active items of the collection of its family (0
+  /// parts, 1 links, 2 loads, 3 trajectories); -1 when it is not one of them.
+  int ExportPosition(std::int32_t family, const CTvkObject* object);
 
   /// A new identifier in braces, GUID-shaped, lower-case ("{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}").
   static std::wstring CreateGuid();

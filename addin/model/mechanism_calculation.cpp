@@ -1,5 +1,10 @@
 // The start and end of a calculation of the mechanism.
 #include "addin/model/mechanism.h"
+#include "addin/cad/assembly.h"
+#include "addin/model/cycle.h"
+#include "addin/model/link.h"
+#include "addin/model/options.h"
+#include "addin/model/result_store.h"
 #include "addin/services/model_context.h"
 #include "platform/texts/encoding.h"
 
@@ -60,8 +65,68 @@ void CMechanism::EndCalculation(BOOL valid)
     m_bResultsValid = TRUE;
     m_nResultStudyKind = m_pBridge->GetStudyKind();
     AfterCalculation();
+    RefreshCurveStates();
+    BuildCycles(TRUE);
+    UpdateResultIncrement();
   }
   m_pBridge.reset();
+}
+
+int CMechanism::ResultIncrementFor(int records)
+{
+  if (records < COptions::GetPositionLimit1()) return 1;
+  if (records < COptions::GetPositionLimit2()) return COptions::GetResultIncrement1();
+  if (records < COptions::GetPositionLimit3()) return COptions::GetResultIncrement2();
+  return COptions::GetResultIncrement3();
+}
+
+void CMechanism::UpdateResultIncrement()
+{
+  if (!m_bResultsValid) return;
+  int records = 0;
+  if (IResultStoreFactory* results = CurrentModelContext().results) {
+    if (std::unique_ptr<IResultFile> file = results->OpenForReading(*this)) records = file->GetRecordCount();
+  }
+  m_nDisplayIncrement = ResultIncrementFor(records);
+  if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->Redraw();
+}
+
+CLink* CMechanism::GetSolverLink(int number) const
+{
+  // The solver is handed the active links only, in the collection's order.
+  for (int i = 0, active = 0; i < m_links.GetCount(); ++i) {
+    auto* link = dynamic_cast<CLink*>(m_links.GetAt(i));
+    if (link != nullptr && link->IsActive() && ++active == number) return link;
+  }
+  return nullptr;
+}
+
+void CMechanism::BuildCycles(BOOL rebuildTree)
+{
+  if (m_links.GetCount() == 0 || m_cycles.GetCount() != 0) return;
+  std::shared_ptr<ICalculationBridge> bridge = m_pBridge;
+  if (bridge == nullptr) {
+    std::wstring folder, base;
+    if (!GetStudyFolder(folder, base)) return;
+    bridge = ICalculationBridge::Create(this, fs::path(folder).string(), base);
+    if (bridge == nullptr || !bridge->IsReady()) return;
+  }
+  int open = 0, closed = 0;
+  if (!bridge->GetChainCounts(open, closed)) return;
+  std::vector<std::int32_t> numbers;
+  for (int index = 0; index < closed + open; ++index) {
+    if (bridge->GetSimpleStructure(index, numbers) < 0) continue;
+    auto cycle = std::make_shared<CCycle>();
+    if (index < closed) cycle->MarkClosed();
+    for (std::int32_t number : numbers) {
+      if (CLink* link = GetSolverLink(number)) cycle->AddLink(link);
+    }
+    cycle->BuildPolyline();
+    m_cycles.Add(cycle);
+  }
+  if (rebuildTree) {
+    if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Send(kCmdRebuildTree, this);
+  }
 }
 
 }  // namespace torvik_10102006

@@ -30,7 +30,7 @@ constexpr DialogCommand kDialogCommands[] = {
     {32849, L"CConsultTorseurCinDlg"}, {32881, L"CEquiprojectiviteDlg"},  {32933, L"CAxoidesDlg"},
     {kCmdChangeGround, L"CDlgChangeSupport"}, {kCmdStructureGraph, L"CTvkVortaGraph"},
     {kCmdShowSymbols, L"CDlgSymbole"},       {kCmdHideSymbols, L"CDlgSymbole"},
-    {kCmdExportModel, L"CExportVKDlg"},      {kCmdHyperstatism, L"CHyperstaticite"},
+    {kCmdHyperstatism, L"CHyperstaticite"},
     {kCmdCurveUnits, L"CCurvano"},
 };
 
@@ -71,6 +71,7 @@ BOOL CMechanism::OnCommand(std::uint32_t id, CTvkObject* target)
     case kCmdAutoBuild: Rebuild(TRUE); return 1;
     case kCmdProperties: ShowPropertiesDialog(); return 1;
     case kCmdWhatIsWrong: ShowErrorsDialog(); return 1;
+    case kCmdExportModel: return ExportModel();
     default: break;
   }
   for (const DialogCommand& command : kDialogCommands) {

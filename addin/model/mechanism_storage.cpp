@@ -179,6 +179,8 @@ void CMechanism::AfterReading()
   if (m_nExtendedData == 0 && version <= 24) CopyOldStudyFiles();
   SetArchiveVersion(kArchiveSchema);
   RefreshCurveStates();
+  // The chains are never stored: valid results bring them back.
+  if (m_bResultsValid) BuildCycles(FALSE);
 }
 
 void CMechanism::ReadResultFile()

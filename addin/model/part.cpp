@@ -7,6 +7,7 @@
 #include "addin/services/model_context.h"
 #include "addin/model/namelists.h"
 #include "addin/model/mechanism.h"
+#include "addin/model/load.h"
 #include "addin/model/options.h"
 
 namespace torvik_10102006 {
@@ -324,6 +325,23 @@ int OpenDialog(const wchar_t* dialog, CTvkObject* object, int mode)
 
 BOOL CPart::Define() { return OpenDialog(L"CPartDefineSheet", this, 0) != 0; }
 BOOL CPart::Edit() { return OpenDialog(L"CPartDefineSheet", this, 1) != 0; }
+
+BOOL CPart::Refresh()
+{
+  CTvkObject::Refresh();
+  CMechanism* mechanism = CurrentModelContext().mechanism;
+  if (mechanism == nullptr || mechanism->GetLoads().GetGravity().IsNull()) return 1;
+  std::wstring name;
+  std::unique_ptr<CLoad> weight(CLoad::CreateWeight(mechanism->GetLoads().MakeUniqueName(name), this));
+  if (weight == nullptr) return 1;
+  weight->Refresh();
+  // The tree took it into the loads; without a tree it goes.
+  CColLoad& loads = mechanism->GetLoads();
+  for (int i = 0; i < loads.GetCount(); ++i) {
+    if (loads.GetAt(i) == weight.get()) (void)weight.release();
+  }
+  return 1;
+}
 
 BOOL CPart::ShowResults()
 {

@@ -41,6 +41,8 @@ class CPart : public CTvkObject {
   std::wstring& GetProperties(std::wstring& text) override;
   void ResolveReferences() override;
   BOOL Define() override;
+  /// Inserts the part through the tree, then, under a gravity, its weight load.
+  BOOL Refresh() override;
   BOOL ShowResults() override;
   BOOL Edit() override;
   std::unique_ptr<CMenuModel> GetContextMenu() override;

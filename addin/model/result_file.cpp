@@ -3,13 +3,16 @@
 
 #include "addin/model/mechanism.h"
 #include "addin/services/model_context.h"
+#include "addin/services/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -82,9 +85,15 @@ std::int64_t CTvkResult::GetRecordSize() const
 
 void CTvkResult::CloseFile()
 {
-  if (m_fd >= 0) {
-    ::close(m_fd);  // also releases the lock
-    m_fd = -1;
+  if (m_replacing != nullptr) {
+    m_replacing.reset();  // an unfinished run's file goes; the study's file stays as it was
+  } else if (m_fd >= 0) {
+    ::close(m_fd);
+  }
+  m_fd = -1;
+  if (m_lockFd >= 0) {
+    ::close(m_lockFd);  // also releases the lock
+    m_lockFd = -1;
   }
 }
 
@@ -98,7 +107,9 @@ bool CTvkResult::Open(int mode)
   GetFilePath(path);
   if (path.empty()) return false;
   const std::string name = fs::path(path).string();
-  // The file is not truncated before the lock is held: a reader or another run keeps it.
+  // The study's file is held (an advisory lock) for the whole use: a reader or another run
+  // keeps it. A run writes beside it and puts its file in place only once complete, so that
+  // a run killed or failed leaves the previous results whole.
   const int flags = mode == kWriting ? (O_RDWR | O_CREAT | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC);
   const int fd = ::open(name.c_str(), flags, 0666);
   if (fd < 0) return false;
@@ -106,18 +117,21 @@ bool CTvkResult::Open(int mode)
     ::close(fd);
     return false;
   }
-  m_fd = fd;
+  m_lockFd = fd;
   if (mode == kWriting) {
-    struct stat info {};
-    if (::fstat(m_fd, &info) != 0 || (S_ISREG(info.st_mode) && ::ftruncate(m_fd, 0) != 0)) {
+    m_replacing = std::make_unique<CReplacingFile>(fs::path(path));
+    if (!m_replacing->Create()) {
       CloseFile();
       return false;
     }
+    m_fd = m_replacing->Descriptor();
     m_nRecordCount = 0;
     m_nState = kWriting;
     return true;
   }
-  if (!ReadHeader() || m_pMechanism == nullptr || m_nStamp != m_pMechanism->GetChangeCount()) {
+  m_fd = ::dup(fd);
+  if (m_fd < 0 || !ReadHeader() || m_pMechanism == nullptr || m_nStamp != m_pMechanism->GetChangeCount() ||
+      !HoldsItsRecords(path)) {
     CloseFile();
     m_nState = kClosed;
     return false;
@@ -127,19 +141,26 @@ bool CTvkResult::Open(int mode)
   return true;
 }
 
+bool CTvkResult::HoldsItsRecords(const std::wstring& path)
+{
+  struct stat info {};
+  if (::fstat(m_fd, &info) != 0) return false;
+  const std::int64_t held = (static_cast<std::int64_t>(info.st_size) - GetHeaderSize()) / GetRecordSize();
+  if (held >= m_nRecordCount) return true;
+  wchar_t text[160];
+  std::swprintf(text, sizeof text / sizeof text[0], kTruncatedFormat, m_nRecordCount,
+                static_cast<int>(std::max<std::int64_t>(held, 0)));
+  CurrentModelContext().ShowMessage(L"Le fichier de résultats " + path + text, tvk::ui::MessageIcon::Warning);
+  return false;
+}
+
 bool CTvkResult::WriteAll(const void* data, std::size_t size)
 {
   if (m_bWriteError) return false;
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t written = ::write(m_fd, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      m_bWriteError = true;
-      return false;
-    }
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
+  // Only a run writes, into its new file.
+  if (m_replacing == nullptr || !m_replacing->Write(data, size)) {
+    m_bWriteError = true;
+    return false;
   }
   return true;
 }
@@ -234,18 +255,20 @@ bool CTvkResult::AppendRecord(double parameter)
 bool CTvkResult::Close()
 {
   bool ok = true;
-  if (m_nState == kWriting && m_fd >= 0) {
-    // The records reach the disk before the count that makes them readable; after a write
-    // error the header keeps its 0 records.
+  if (m_nState == kWriting && m_replacing != nullptr) {
+    // The records reach the disk before the count that makes them readable, and the whole
+    // file before it replaces the study's; after a write error the study's file stays.
     ok = !m_bWriteError && ::fdatasync(m_fd) == 0;
     if (ok) {
       std::uint8_t count[4];
       PutInt(count, m_nRecordCount);
-      ok = ::pwrite(m_fd, count, 4, 0) == 4 && ::fdatasync(m_fd) == 0;
+      ok = ::pwrite(m_fd, count, 4, 0) == 4 && m_replacing->Commit();
     }
+    m_fd = -1;
     if (!ok) m_bWriteError = true;
   }
   CloseFile();
+  m_nState = kClosed;
   return ok;
 }
 

@@ -21,6 +21,7 @@ namespace torvik_10102006 {
 
 class CLink;
 class CMechanism;
+class CReplacingFile;
 class CTvkObject;
 
 /// One object that transmits a load to an isolated part: a kept flag (1 on construction, 0
@@ -70,9 +71,14 @@ class CTvkResult {
   CTvkResult(const CTvkResult&) = delete;
   CTvkResult& operator=(const CTvkResult&) = delete;
 
-  /// Mode 0 creates (or truncates) the file for writing; mode 1 opens it for reading and
-  /// checks its header and stamp. Any failure leaves the store closed and gives false.
+  /// Mode 0 holds the file (created when missing) and writes a new one beside it, which
+  /// replaces it when closed complete; mode 1 opens it for reading and checks its header,
+  /// its stamp and that it holds the records its header counts (a message says when it
+  /// does not). Any failure leaves the store closed, the file as it was, and gives false.
   bool Open(int mode);
+  /// Followed by the counted and the held records: a file cut short.
+  static constexpr const wchar_t* kTruncatedFormat =
+      L" est incomplet : il annonce %d positions et n'en contient que %d. Les résultats ne sont pas lus.";
   /// Writing only: record count 0, stamp = change count, study kind from the analysis
   /// record (its int32 at byte 28), then the header. False when the header cannot be written.
   bool BeginWrite(const void* analysis);
@@ -81,9 +87,10 @@ class CTvkResult {
   /// Writing only: the parameter and the blocks from the store's buffers. False when not
   /// writing or when the file refused bytes (the run must then end: its records are lost).
   bool AppendRecord(double parameter);
-  /// Writing: the records are flushed to the file first, then the record count goes into
-  /// the header; after a write error the header keeps 0 records. Closes the file in every
-  /// state. False when the records or the count could not be written.
+  /// Writing: the records are flushed to the new file first, then the record count goes
+  /// into its header, then it replaces the study's file; after a write error (or a close
+  /// never reached) the study's file stays as it was. Closes the file in every state. False
+  /// when the records, the count or the replacement could not be written.
   bool Close();
   bool SeekRecord(int k);
   /// The next record; a null buffer skips its block. False past the header's record count.
@@ -216,12 +223,16 @@ class CTvkResult {
   bool ReadAll(void* data, std::size_t size);
   bool Skip(std::int64_t size);
   void CloseFile();
+  /// The file holds the records its header counts; a message otherwise.
+  bool HoldsItsRecords(const std::wstring& path);
 
   CMechanism* m_pMechanism;
   std::int32_t m_nParts = 0;
   std::int32_t m_nLinks = 0;
   std::int32_t m_nLoads = 0;
   int m_fd = -1;
+  int m_lockFd = -1;                           ///< the study's file, held while in use
+  std::unique_ptr<CReplacingFile> m_replacing;  ///< the new file of a run, until it is closed
   std::int32_t m_nState = kClosed;
   std::int32_t m_nStudyKind = 0;
   std::vector<std::uint8_t> m_partBuffer;

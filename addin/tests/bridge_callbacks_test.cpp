@@ -99,8 +99,8 @@ TEST_F(CurveTest, HandlesArePlacesInTheRegisterAndOutOfRangeIsReportedOncePerRun
   }
   const auto& errors = mechanism->GetErrors();
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_NE(errors[0].text.find(L"law.crb : Point hors du domaine de définition [abs = 5.000]"), std::wstring::npos);
-  EXPECT_EQ(errors[0].code, 100);
+  EXPECT_NE(errors[0].m_message.find(L"law.crb : Point hors du domaine de définition [abs = 5.000]"), std::wstring::npos);
+  EXPECT_EQ(errors[0].m_helpContext, 100);
 
   courbe_struct periodic = Block(0, WriteCurve("cycle.crb", true));
   ASSERT_EQ(OnSolverCurve(&periodic), 1);

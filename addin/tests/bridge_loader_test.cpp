@@ -37,12 +37,6 @@ class BridgeLoaderTest : public ModelTest {
                                          tvk::Utf8ToWide(folder)));
     CLibraryLoader::ForgetInstallationFolder();
   }
-  std::vector<std::wstring> Texts() const
-  {
-    std::vector<std::wstring> texts;
-    for (const auto& m : messages->Messages()) texts.push_back(m.text);
-    return texts;
-  }
 };
 
 struct VersionCase {

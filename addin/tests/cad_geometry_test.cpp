@@ -1,5 +1,6 @@
 // Tests of the geometry helpers (clipping box, circle tangents, symmetric eigenvalues) and
 // of the tree icons.
+#include "addin/cad/cad_math.h"
 #include "addin/cad/geometry.h"
 #include "addin/model/icons.h"
 #include "addin/services/model_context.h"
@@ -11,7 +12,9 @@
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <set>
 
@@ -193,6 +196,62 @@ TEST(CadIcons, ImagesAndOverlays)
   link.SetErrorFlags(1);
   EXPECT_EQ(CTvkIconManager::GetStateOverlay(&link), 2);
   EXPECT_EQ(CTvkIconManager::GetImageIndex(nullptr), 0);
+}
+
+// The math objects: a point takes rotation and translation, a vector the rotation alone,
+// the scale is never applied, and the inverse brings points back.
+TEST(CadMath, PointsVectorsAndTransformsFollowThePlacementArray)
+{
+  struct Case {
+    std::array<double, 13> placement;
+    std::array<double, 3> point, vector;  // the images of (1, 2, 3)
+  };
+  const Case cases[] = {
+      {{1, 0, 0, 0, 1, 0, 0, 0, 1, 5, 6, 7, 1}, {6, 8, 10}, {1, 2, 3}},
+      {{1, 0, 0, 0, 1, 0, 0, 0, 1, 5, 6, 7, 2}, {6, 8, 10}, {1, 2, 3}},
+      // A quarter turn about Z: the X axis goes to Y, the Y axis to -X.
+      {{0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 1, 1}, {-2, 1, 4}, {-2, 1, 3}},
+  };
+  const double xyz[3] = {1, 2, 3};
+  CMathUtility utility;
+  for (const Case& c : cases) {
+    std::unique_ptr<CMathTransform> transform;
+    ASSERT_EQ(utility.CreateTransform(c.placement.data(), transform), 0);
+    EXPECT_EQ(transform->At(3, 3), c.placement[12]);
+    EXPECT_EQ(transform->At(1, 0), c.placement[1]);  // M[r][c] = a[3c + r]
+    std::unique_ptr<CMathPoint> point;
+    std::unique_ptr<CMathVector> vector;
+    ASSERT_EQ(utility.CreatePoint(xyz, point), 0);
+    ASSERT_EQ(utility.CreateVector(xyz, vector), 0);
+    std::unique_ptr<CMathPoint> moved;
+    std::unique_ptr<CMathVector> turned;
+    ASSERT_EQ(point->TransformedCopy(*transform, moved), 0);
+    ASSERT_EQ(vector->TransformedCopy(*transform, turned), 0);
+    double out[3];
+    moved->GetArrayData(out);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(out[i], c.point[static_cast<std::size_t>(i)], 1e-12);
+    turned->GetArrayData(out);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(out[i], c.vector[static_cast<std::size_t>(i)], 1e-12);
+    double length = 0;
+    turned->GetLength(length);
+    EXPECT_NEAR(length, std::sqrt(14.0), 1e-12);
+    std::unique_ptr<CMathTransform> inverse;
+    ASSERT_EQ(transform->Inverse(inverse), 0);
+    ASSERT_EQ(moved->MultiplyTransform(*inverse), 0);
+    moved->GetArrayData(out);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(out[i], xyz[i], 1e-12);
+  }
+  CMathVector scaled(1, 2, 2);
+  scaled.Scale(2);
+  double length = 0;
+  scaled.GetLength(length);
+  EXPECT_DOUBLE_EQ(length, 6);
+  const double singular[13] = {1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1};
+  CMathTransform flat;
+  flat.SetArrayData(singular);
+  std::unique_ptr<CMathTransform> none;
+  EXPECT_NE(flat.Inverse(none), 0);
+  EXPECT_EQ(none, nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // collision test between parts.
 #include "addin/cad/tessellate.h"
 #include "cad_fixtures.h"
+#include "export_file_reader.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/file.h"
 #include "platform/cad/math.h"
@@ -13,86 +14,6 @@
 
 namespace tvk_model_test {
 namespace {
-
-// The mesh section as read back by its layout.
-struct MeshFace {
-  std::int32_t number = 0;
-  bool hasAppearance = false;
-  std::vector<std::array<float, 3>> vertices;
-  std::vector<std::array<std::int32_t, 3>> triangles;
-  std::vector<std::array<float, 9>> normals;
-};
-struct MeshBody {
-  std::wstring name;
-  std::int32_t state = 0;
-  std::array<float, 9> appearance{};
-  std::vector<MeshFace> faces;
-};
-struct MeshPart {
-  std::wstring name;
-  std::int32_t state = 0;
-  std::array<double, 12> placement{};
-  std::vector<MeshBody> bodies;
-};
-struct MeshSection {
-  std::int32_t partCount = 0;
-  std::vector<MeshPart> parts;
-};
-
-// Reads the section; the parts with a component are told by the caller (the section does
-// not say which parts were left out).
-MeshSection ReadSection(const std::vector<std::uint8_t>& bytes, int partsWritten)
-{
-  CMemFile file(bytes);
-  CArchive ar(file, CArchive::load);
-  MeshSection section;
-  ar >> section.partCount;
-  for (int p = 0; p < partsWritten; ++p) {
-    MeshPart part;
-    ar >> part.name >> part.state;
-    for (double& v : part.placement) ar >> v;
-    std::int32_t bodies = 0;
-    ar >> bodies;
-    for (int b = 0; b < bodies; ++b) {
-      MeshBody body;
-      ar >> body.name >> body.state;
-      for (float& v : body.appearance) ar >> v;
-      std::int32_t faces = 0;
-      ar >> faces;
-      for (int f = 0; f < faces; ++f) {
-        MeshFace face;
-        std::int32_t given = 0;
-        ar >> face.number >> given;
-        face.hasAppearance = given == 1;
-        float ignored = 0;
-        if (given == 1) {
-          for (int k = 0; k < 9; ++k) ar >> ignored;
-        }
-        std::int32_t count = 0;
-        ar >> count;
-        for (int v = 0; v < count; ++v) {
-          std::array<float, 3> vertex{};
-          ar >> vertex[0] >> vertex[1] >> vertex[2];
-          face.vertices.push_back(vertex);
-        }
-        ar >> count;
-        for (int t = 0; t < count; ++t) {
-          std::array<float, 9> normals{};
-          for (float& n : normals) ar >> n;
-          std::array<std::int32_t, 3> indices{};
-          ar >> indices[0] >> indices[1] >> indices[2];
-          face.normals.push_back(normals);
-          face.triangles.push_back(indices);
-        }
-        body.faces.push_back(face);
-      }
-      part.bodies.push_back(body);
-    }
-    section.parts.push_back(part);
-  }
-  EXPECT_EQ(ar.Remaining(), 0u);
-  return section;
-}
 
 class CadMeshTest : public CadFixture {
  protected:

@@ -20,6 +20,7 @@
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
 #include "four_bar_kinematic_fixture.h"
+#include "dialog_controls.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -35,11 +36,7 @@ namespace fs = std::filesystem;
 namespace tvk_model_test {
 namespace {
 
-template <class W>
-W* Control(QWidget& dialog, int id)
-{
-  return dialog.findChild<W*>(QString::number(id));
-}
+using tvk_dialog_test::Control;
 
 class ConsultDialogTest : public FourBarKinematicTest {
  protected:

@@ -183,8 +183,8 @@ TEST_F(ConversionTest, OldDampersBecomeViscousFrictionOfTheirLinks)
   ASSERT_EQ(mechanism->GetLoads().GetCount(), 1);
   EXPECT_EQ(mechanism->GetLoads().GetAt(0), orphan);
   ASSERT_EQ(mechanism->GetErrors().size(), 1u);
-  EXPECT_EQ(mechanism->GetErrors()[0].kind, 0);
-  EXPECT_NE(mechanism->GetErrors()[0].text.find(
+  EXPECT_EQ(mechanism->GetErrors()[0].m_kind, 0);
+  EXPECT_NE(mechanism->GetErrors()[0].m_message.find(
                 L"Conversion de 3 amortisseurs en frottement visqueux dans les liaisons associées"),
             std::wstring::npos);
   // The slider had a viscous coefficient already: message 2336.
@@ -240,7 +240,7 @@ TEST_F(ConversionTest, AMovedCurveFileIsSoughtUnderTheDocumentFolder)
     const bool found = std::wstring(stored).find(L"absent") == std::wstring::npos;
     EXPECT_EQ(static_cast<CMoteurVarData*>(motor.GetData())->GetCurveFile(), found ? folder + L"/crb/f.crb" : stored);
     ASSERT_FALSE(mechanism->GetErrors().empty());
-    EXPECT_EQ(mechanism->GetErrors().back().kind, found ? 0 : 1);
+    EXPECT_EQ(mechanism->GetErrors().back().m_kind, found ? 0 : 1);
   }
 }
 

@@ -1,6 +1,7 @@
 // The add-in loaded as the CAD program loads it, on the four-bar with its stored mechanism,
 // its tab a real (offscreen) window: parts picked in the tree, the Delete key, and the
 // "Confirmer effacer" window answered by its controls' identifiers.
+#include "addin_on_screen.h"
 #include "addin/host/fmview_widget.h"
 #include "addin/host/torvik_app.h"
 #include "addin/model/collections.h"
@@ -32,7 +33,6 @@ using tvk::cad::testing::AddinHarness;
 
 namespace {
 
-const std::string kLibrary = TORVIK_BINARY_DIR "/lib/libtorvik.so";
 
 // What the delete window showed when asked.
 struct Shown {
@@ -53,40 +53,16 @@ Shown Read(QDialog& dialog)
 }
 
 // The four-bar with its stored mechanism, open in a CAD program whose tabs are windows.
-class DeleteDialogEndToEnd : public ::testing::Test {
+class DeleteDialogEndToEnd : public AddinOnScreen {
  protected:
   void SetUp() override
   {
-    UseFreshConfigHome();
-    tvk::cad::SetTabWindowFactory(application, [this](const std::shared_ptr<tvk::cad::ModelDoc>&, const std::string&) {
-      auto* window = new QWidget;
-      window->resize(300, 700);
-      window->show();
-      windows.emplace_back(window);
-      return static_cast<void*>(window);
-    });
-    const auto copy = std::filesystem::current_path() / "four-bar-mechanism.tvkasm";
-    std::filesystem::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar-mechanism.tvkasm", copy,
-                               std::filesystem::copy_options::overwrite_existing);
-    std::string error;
-    ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
-    ASSERT_TRUE(harness.User().Open(copy.string(), &error)) << error;
-    view = TheApplication->GetActiveFMView();
-    ASSERT_NE(view, nullptr);
-    mechanism = view->GetCurrentMechanism();
-    ASSERT_NE(mechanism, nullptr);
+    OpenExample("four-bar-mechanism.tvkasm", "four-bar-mechanism.tvkasm");
+    if (HasFatalFailure()) return;
     ASSERT_EQ(mechanism->GetParts().GetCount(), 4);
-    tree = windows.front()->findChild<CTvkTreeWidget*>("CTvkTreeCtrl");
-    ASSERT_NE(tree, nullptr);
     tree->resize(300, 700);
     tree->expandAll();
     QCoreApplication::processEvents();
-  }
-  void TearDown() override
-  {
-    harness.Unload();
-    windows.clear();
-    tvk::cad::SetTabWindowFactory(application, nullptr);
   }
 
   void Pick(const char* name, Qt::KeyboardModifiers modifiers = {})
@@ -126,12 +102,6 @@ class DeleteDialogEndToEnd : public ::testing::Test {
     return weights;
   }
 
-  std::shared_ptr<tvk::cad::Application> application = tvk::cad::CreateApplication();
-  std::vector<std::unique_ptr<QWidget>> windows;
-  AddinHarness harness{application};
-  CFMView* view = nullptr;
-  CMechanism* mechanism = nullptr;
-  CTvkTreeWidget* tree = nullptr;
   std::vector<Shown> asked;
 };
 

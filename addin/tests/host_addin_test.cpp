@@ -1,12 +1,14 @@
 // The add-in file as the CAD program hosts it: its 47 exports, start-up and refusals, the
 // "&Torvik" menu greyed as the mechanism allows, the tab's tree after the automatic
 // construction, and the studies kept through a save and a reopening.
+#include "addin/host/studylist.h"
 #include "addin/host/torvik_app.h"
 #include "addin/model/casestudy.h"
 #include "addin/model/mechanism.h"
 #include "platform/cad/testing/addin_harness.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -303,5 +305,87 @@ TEST(AddinTree, DamagedStreamOpensWithOneFreshStudy)
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->Items().size(), 2u);  // one fresh study and the inter-study results
   EXPECT_EQ(harness.Messages().Messages().size(), 1u);
+  harness.Unload();
+}
+
+// A save under a new name whose study folders cannot be written: the store event answers
+// failure, the message names what could not be written, the CAD program refuses the save
+// and the open document keeps its file, its study and the study's folder.
+TEST(AddinTree, AStoreThatCannotWriteRefusesTheSaveAndLosesNothing)
+{
+  const auto folder = std::filesystem::current_path() / "store-fails";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder / "locked");
+  const std::string copy = (folder / "four-bar.tvkasm").string();
+  std::filesystem::copy_file(FourBarCopy(), copy);
+  {
+    std::FILE* plain = std::fopen((folder / "plain").c_str(), "w");
+    ASSERT_NE(plain, nullptr);
+    std::fclose(plain);
+  }
+  std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  // A folder made read-only binds no process with the right to write anywhere (root).
+  const bool lockedHolds = ::access((folder / "locked").c_str(), W_OK) != 0;
+
+  AddinHarness harness(tvk::cad::CreateApplication());
+  std::string error;
+  ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+  ASSERT_TRUE(harness.User().Open(copy, &error)) << error;
+  ASSERT_TRUE(harness.RunMenuItem(kAddMenu, "&Construction automatique"));
+  ASSERT_TRUE(harness.User().Save(&error)) << error;
+  CFMView* view = TheApplication->GetActiveFMView();
+  ASSERT_NE(view, nullptr);
+  CMechanism& mechanism = view->Studies().GetAt(0)->GetMechanism();
+  const std::wstring id = mechanism.GetStudyFolderId();
+  std::filesystem::create_directories(folder / id);
+
+  struct Case {
+    std::filesystem::path target;
+    bool holds;
+  };
+  for (const Case& c : {Case{folder / "plain" / "copie.tvkasm", true}, Case{folder / "locked" / "copie.tvkasm", lockedHolds}}) {
+    if (!c.holds) continue;
+    EXPECT_FALSE(harness.User().SaveAs(c.target.string(), &error)) << c.target;
+    EXPECT_NE(error.find("could not store"), std::string::npos) << error;
+    EXPECT_TRUE(HasMessage(harness, CStudyList::kStudyCopyFailedText)) << c.target;
+    EXPECT_TRUE(HasMessage(harness, c.target.parent_path().wstring())) << c.target;
+    EXPECT_EQ(harness.User().Document()->GetPathName(), copy);
+    EXPECT_EQ(mechanism.GetStudyFolderId(), id);
+    EXPECT_EQ(mechanism.GetLinks().GetCount(), 4);
+    EXPECT_TRUE(std::filesystem::is_directory(folder / id));
+  }
+  // The document still saves where it is.
+  EXPECT_TRUE(harness.User().Save(&error)) << error;
+  std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_all);
+  harness.Unload();
+}
+
+// Each sink goes with what it listens to: the tab removed by the CAD program takes its tree
+// along; the view's sink goes with the closing view.
+TEST(AddinTree, SinksGoWithTheirTabAndView)
+{
+  auto app = tvk::cad::CreateApplication();
+  AddinHarness harness(app);
+  std::string error;
+  ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+  ASSERT_TRUE(harness.User().Open(FourBarCopy(), &error)) << error;
+  const auto document = harness.User().Document();
+  const auto modelView = document->GetActiveView();
+  CFMView* view = TheApplication->GetFMView(document);
+  ASSERT_NE(view, nullptr);
+  const auto tab = view->Tab();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(TheApplication->CountSinksOf(document), 1u);
+  EXPECT_EQ(TheApplication->CountSinksOf(modelView), 1u);
+  EXPECT_EQ(TheApplication->CountSinksOf(tab), 1u);
+
+  ASSERT_TRUE(document->RemoveFeatureManagerTab(tab));
+  EXPECT_EQ(TheApplication->GetFMView(document), nullptr);
+  EXPECT_EQ(TheApplication->CountSinksOf(tab), 0u);
+  EXPECT_EQ(TheApplication->CountSinksOf(modelView), 1u);
+
+  ASSERT_TRUE(harness.User().Close());
+  EXPECT_EQ(TheApplication->CountSinksOf(document), 0u);
+  EXPECT_EQ(TheApplication->CountSinksOf(modelView), 0u);
   harness.Unload();
 }

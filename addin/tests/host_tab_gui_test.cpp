@@ -548,24 +548,34 @@ TEST_F(TabOnScreen, APartsComponentIsShownSeeThroughAndGivenBack)
   RestoreComponentMaterial(record);
 }
 
-TEST_F(TabOnScreen, AnEntryWhoseWindowIsNotBuiltSaysSo)
+TEST_F(TabOnScreen, PropertyEntriesOpenTheirWindows)
 {
   struct Case {
     const char* item;
     std::uint32_t id;
-    const wchar_t* window;
+    const char* window;  // the template's identifier
   };
-  for (const Case& c : {Case{"Bielle<1>", 32785, L"CDlgPropertyComposant"}, Case{"Mécanisme", 32785, L"CDlgPropertyMec"}}) {
+  for (const Case& c : {Case{"Bielle<1>", 32785, "17823"}, Case{"Mécanisme", 32785, "17824"}, Case{"Pièces", 32785, "17778"}}) {
     // Found again each time: a command rebuilds the tree.
     QMenu* menu = MenuAt(FindItem(*tree, QString::fromUtf8(c.item)));
     ASSERT_NE(menu, nullptr) << c.item;
     ASSERT_NE(Entry(menu, c.id), nullptr) << c.id;
     const std::size_t before = harness.Messages().Messages().size();
+    // The window is answered once it shows, whenever the command opens it.
+    QString shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      shown = dialog->objectName();
+      dialog->accept();
+    });
+    watch.start(5);
     const_cast<QAction*>(Entry(menu, c.id))->trigger();
     Settle();
-    const auto messages = harness.Messages().Messages();
-    ASSERT_EQ(messages.size(), before + 1) << c.id;
-    EXPECT_EQ(messages.back().text, std::wstring(CPendingDialogs::kNotYetText) + c.window);
+    watch.stop();
+    EXPECT_EQ(shown, QString(c.window)) << c.item << " " << c.id;
+    EXPECT_EQ(harness.Messages().Messages().size(), before);
   }
 }
 

@@ -390,9 +390,9 @@ TEST_F(LinkTest, AWormByMatesInAVersionElevenFileAddsAWarning)
                                   .bytes()));
     ASSERT_EQ(mechanism->GetErrors().size(), before + (version >= 11 ? 1 : 0));
     if (version >= 11) {
-      EXPECT_NE(mechanism->GetErrors().back().text.find(L"La liaison roue vis <L> définie par contraintes"),
+      EXPECT_NE(mechanism->GetErrors().back().m_message.find(L"La liaison roue vis <L> définie par contraintes"),
                 std::wstring::npos);
-      EXPECT_EQ(mechanism->GetErrors().back().kind, 0);
+      EXPECT_EQ(mechanism->GetErrors().back().m_kind, 0);
     }
   }
 }

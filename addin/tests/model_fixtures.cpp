@@ -111,6 +111,13 @@ ModelTest::ModelTest() : messages(std::make_shared<tvk::ui::ScriptedMessageServi
   context.mechanism = mechanism.get();
 }
 
+std::vector<std::wstring> ModelTest::Texts() const
+{
+  std::vector<std::wstring> texts;
+  for (const auto& m : messages->Messages()) texts.push_back(m.text);
+  return texts;
+}
+
 ModelTest::~ModelTest()
 {
   context.mechanism = nullptr;

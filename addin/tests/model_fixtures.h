@@ -62,6 +62,8 @@ class ModelTest : public ::testing::Test {
   ModelTest();
   ~ModelTest() override;
 
+  /// The texts of the messages shown so far, in order.
+  std::vector<std::wstring> Texts() const;
   /// Makes the current mechanism read its items as of a stored schema.
   void ReadAsVersion(int version) { mechanism->SetArchiveVersion(version); }
 

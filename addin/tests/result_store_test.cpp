@@ -4,15 +4,22 @@
 #include "addin/model/part.h"
 #include "addin/model/link.h"
 #include "addin/model/result_file.h"
+#include "addin/services/replace_file.h"
 #include "model_fixtures.h"
+#include "file_size_limit.h"
 #include "platform/tests/mutations.h"
+#include "platform/texts/encoding.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -196,31 +203,170 @@ TEST_F(ResultStoreTest, TheFileCannotBeOpenedWhileARunWritesIt)
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);  // the other process was refused
   ASSERT_TRUE(writer.AppendRecord(0.0));
-  // Until Close the header says 0 records: a run that never ends leaves no positions.
+  ASSERT_TRUE(writer.AppendRecord(0.5));
+  // Until Close the study's file is the previous run's, whole: a run that never ends
+  // leaves the previous results.
   {
     std::ifstream file(fs::path(path), std::ios::binary);
     std::int32_t count = -1;
     file.read(reinterpret_cast<char*>(&count), 4);
-    EXPECT_EQ(count, 0);
+    EXPECT_EQ(count, 1);
   }
   ASSERT_TRUE(writer.Close());
   CTvkResult after(mechanism.get(), path);
   ASSERT_TRUE(after.Open(CTvkResult::kReading));
-  EXPECT_EQ(after.GetRecordCount(), 1);
+  EXPECT_EQ(after.GetRecordCount(), 2);
 }
 
-TEST_F(ResultStoreTest, AWriteErrorLeavesNoRecords)
+// Only the study's file and nothing beside it: no temporary is left.
+std::vector<std::string> FolderNames(const fs::path& folder)
 {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(ResultStoreTest, AWriteErrorLeavesTheStudysFileAsItWas)
+{
   AddPart(L"A");
-  fs::create_symlink("/dev/full", fs::path(path));
-  CTvkResult store(mechanism.get(), path);
-  ASSERT_TRUE(store.Open(CTvkResult::kWriting));
-  EXPECT_FALSE(store.BeginWrite(1));
-  EXPECT_FALSE(store.AppendRecord(0.0));
-  EXPECT_EQ(store.GetRecordCount(), 0);
-  EXPECT_FALSE(store.Close());
-  EXPECT_TRUE(store.HasWriteError());
+  Write(1, 1);
+  struct Case {
+    rlim_t limit;  // the header, or the first record, cannot be written
+    bool header;
+  };
+  for (const Case c : {Case{8, false}, Case{100, true}}) {
+    SCOPED_TRACE(c.limit);
+    CTvkResult store(mechanism.get(), path);
+    ASSERT_TRUE(store.Open(CTvkResult::kWriting));
+    {
+      FileSizeLimit limit(c.limit);
+      EXPECT_EQ(store.BeginWrite(1), c.header);
+      EXPECT_FALSE(store.AppendRecord(0.0));
+    }
+    EXPECT_FALSE(store.Close());
+    EXPECT_TRUE(store.HasWriteError());
+    CTvkResult reader(mechanism.get(), path);
+    ASSERT_TRUE(reader.Open(CTvkResult::kReading));
+    EXPECT_EQ(reader.GetRecordCount(), 1);
+    reader.Close();
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"study.trs"});
+  }
+}
+
+// A file whose header counts more records than it holds (cut short by a copy or a disk)
+// is refused with a message naming it, never read as a shorter study.
+TEST_F(ResultStoreTest, AFileCutShortIsRefusedWithAMessage)
+{
+  AddPart(L"A");
+  Write(1, 3);
+  const std::uintmax_t whole = fs::file_size(fs::path(path));
+  const std::int64_t record = 8 + CTvkResult::kPartSize;
+  struct Case {
+    std::uintmax_t size;
+    bool read;
+  };
+  for (const Case c : {Case{whole, true}, Case{whole - 1, false}, Case{whole - record, false}, Case{16, false}}) {
+    SCOPED_TRACE(c.size);
+    fs::resize_file(fs::path(path), c.size);
+    const std::size_t before = messages->Messages().size();
+    CTvkResult reader(mechanism.get(), path);
+    EXPECT_EQ(reader.Open(CTvkResult::kReading), c.read);
+    ASSERT_EQ(messages->Messages().size(), before + (c.read ? 0 : 1));
+    if (!c.read) {
+      const std::wstring text = messages->Messages().back().text;
+      EXPECT_NE(text.find(path), std::wstring::npos) << tvk::WideToUtf8(text);
+      EXPECT_NE(text.find(L"annonce 3 positions"), std::wstring::npos) << tvk::WideToUtf8(text);
+    }
+  }
+}
+
+// A run killed at any instant (SIGKILL: nothing of the process runs afterwards) leaves the
+// study's file with the previous run's records or the new run's whole, never fewer.
+TEST_F(ResultStoreTest, ARunKilledAtAnyInstantLeavesOneWholeRun)
+{
+  AddPart(L"A");
+  AddLink();
+  Write(1, 3);  // the first run: three records holding 1, 2, 3
+  constexpr int kRecords = 17;
+  // The instants: after the open, after the header, after each record, after the close.
+  for (int instant = 0; instant < kRecords + 3; ++instant) {
+    SCOPED_TRACE(instant);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int step = 0;
+      auto reached = [&] {
+        if (step++ == instant) ::kill(::getpid(), SIGKILL);
+      };
+      CTvkResult store(mechanism.get(), path);
+      if (!store.Open(CTvkResult::kWriting)) ::_exit(2);
+      reached();
+      if (!store.BeginWrite(1)) ::_exit(2);
+      reached();
+      for (int k = 0; k < kRecords; ++k) {
+        std::memset(store.GetPartBuffer(), 100 + k, CTvkResult::kPartSize * store.GetPartCount());
+        std::memset(store.GetLinkBuffer(), 100 + k, CTvkResult::kLinkSize * store.GetLinkCount());
+        if (!store.AppendRecord(k * 0.25)) ::_exit(2);
+        reached();
+      }
+      if (!store.Close()) ::_exit(2);
+      reached();
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const bool completed = instant == kRecords + 2;  // killed only after its close
+
+    CTvkResult reader(mechanism.get(), path);
+    ASSERT_TRUE(reader.Open(CTvkResult::kReading));
+    const int expected = completed ? kRecords : 3;
+    ASSERT_EQ(reader.GetRecordCount(), expected);
+    std::vector<std::uint8_t> parts(CTvkResult::kPartSize), links(CTvkResult::kLinkSize);
+    ASSERT_TRUE(reader.SeekRecord(0));
+    for (int k = 0; k < expected; ++k) {
+      double parameter = -1;
+      ASSERT_TRUE(reader.ReadRecord(&parameter, parts.data(), links.data(), nullptr));
+      const int fill = completed ? 100 + k : k + 1;
+      EXPECT_EQ(parameter, completed ? k * 0.25 : k * 0.5);
+      EXPECT_EQ(parts.front(), fill);
+      EXPECT_EQ(links.back(), fill);
+    }
+    reader.Close();
+    if (completed) Write(1, 3);  // the first run again for the next instant
+  }
+  // The temporaries of the killed runs went with the next write.
+  Write(1, 3);
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"study.trs"});
+}
+
+// The writer behind the study files: the file is replaced only by a committed temporary;
+// an uncommitted one goes and leaves the file; temporaries of processes that are gone go
+// at the next write, those of a living process stay.
+TEST_F(ResultStoreTest, AReplacingFileTakesThePlaceOnlyOnceCommitted)
+{
+  const fs::path file = folder / "study.vsc";
+  ASSERT_TRUE(CReplacingFile::WriteWhole(file, "first", 5));
+  {
+    CReplacingFile replacing(file);
+    ASSERT_TRUE(replacing.Create());
+    ASSERT_TRUE(replacing.Write("second", 6));
+    EXPECT_TRUE(fs::exists(replacing.TemporaryPath()));
+    std::ifstream in(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "first");
+  }
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"study.vsc"});
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  std::ofstream(folder / ("study.vsc.tmp-" + std::to_string(gone))) << "killed";
+  std::ofstream(folder / "study.vsc.tmp-1") << "a living process";
+  std::ofstream(folder / "study.vsc.tmp-x") << "not a temporary";
+  ASSERT_TRUE(CReplacingFile::WriteWhole(file, "third", 5));
+  std::ifstream in(file);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "third");
+  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"study.vsc", "study.vsc.tmp-1", "study.vsc.tmp-x"}));
 }
 
 TEST_F(ResultStoreTest, TheContextOpensStudiesThroughTheStore)

@@ -9,6 +9,7 @@
 #include "addin/model/result_file.h"
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
+#include "file_size_limit.h"
 #include "four_bar_fixture.h"
 #include "study_fixtures.h"
 #include "platform/tests/config_home.h"
@@ -360,16 +361,35 @@ TEST_F(FakeRunTest, EachKindStoresItsParameterAndItsBlocks)
   }
 }
 
-TEST_F(FakeRunTest, AFailedPositionAndAStopAreReported)
+// The error-list window's stand-in: what the mechanism's list held when it was shown.
+struct ErrorListCapture : RecordingDialogs {
+  explicit ErrorListCapture(CMechanism& shown) : mechanism(shown) {}
+  int Open(const DialogRequest& request) override
+  {
+    if (request.dialog == L"CDlgGlobalErrors") {
+      titles.push_back(request.text != nullptr ? *request.text : L"");
+      lists.push_back(mechanism.GetErrors());
+    }
+    return RecordingDialogs::Open(request);
+  }
+  CMechanism& mechanism;
+  std::vector<std::wstring> titles;
+  std::vector<std::vector<CErrorItem>> lists;
+};
+
+TEST_F(FakeRunTest, AFailedPositionAndAStopAreReportedInOneListThatIsEmptiedAfterwards)
 {
+  ErrorListCapture shown(*mechanism);
+  context.dialogs = &shown;
   {
     CTvkVorta bridge(mechanism.get(), study.string(), L"study");
     Prepare(bridge, 0, 20, 1.0, 12);
     EXPECT_EQ(DriveRun(*bridge.GetCondition()), 256 + 12);
-    ASSERT_FALSE(mechanism->GetErrors().empty());
-    EXPECT_NE(mechanism->GetErrors().back().text.find(L"Position n° 12 impossible à atteindre !"), std::wstring::npos);
-    EXPECT_EQ(mechanism->GetErrors().back().kind, 1);
-    EXPECT_EQ(mechanism->GetErrors().back().code, -1);
+    ASSERT_EQ(shown.lists.size(), 1u);
+    ASSERT_EQ(shown.lists[0].size(), 1u);
+    EXPECT_NE(shown.lists[0][0].m_message.find(L"Position n° 12 impossible à atteindre !"), std::wstring::npos);
+    EXPECT_EQ(shown.lists[0][0].m_kind, 1);
+    EXPECT_EQ(shown.lists[0][0].m_helpContext, -1);
     EXPECT_EQ(Parameters(0).size(), 12u);
   }
   CTvkVorta bridge(mechanism.get(), study.string(), L"study");
@@ -379,21 +399,27 @@ TEST_F(FakeRunTest, AFailedPositionAndAStopAreReported)
   double time = 0;
   ASSERT_EQ(c->ComputePosition(0, time), 1);
   c->EndCalculation(1);
-  EXPECT_NE(mechanism->GetErrors().back().text.find(L"Calcul interrompu par l'utilisateur"), std::wstring::npos);
-  EXPECT_EQ(mechanism->GetErrors().back().kind, 0);
+  ASSERT_EQ(shown.lists.size(), 2u);
+  EXPECT_EQ(shown.titles[1], L"Liste des erreurs et avertissements");
+  ASSERT_EQ(shown.lists[1].size(), 1u);
+  EXPECT_NE(shown.lists[1][0].m_message.find(L"Calcul interrompu par l'utilisateur"), std::wstring::npos);
+  EXPECT_EQ(shown.lists[1][0].m_kind, 0);
+  EXPECT_TRUE(mechanism->GetErrors().empty());
   EXPECT_EQ(Parameters(0).size(), 1u);
+  context.dialogs = &dialogs;
 }
 
 TEST_F(FakeRunTest, AResultFileThatCannotBeWrittenEndsTheRunWithoutResults)
 {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   fs::create_directories(study);
-  fs::create_symlink("/dev/full", study / "study.trs");
   CTvkVorta bridge(mechanism.get(), study.string(), L"study");
   Prepare(bridge, 1, 4, 1.0);
   mechanism->SetResultsValid(TRUE);
   const std::size_t before = messages->Messages().size();
-  EXPECT_EQ(DriveRun(*bridge.GetCondition()), -1);
+  {
+    FileSizeLimit limit(8);  // not even the result file's header can be written
+    EXPECT_EQ(DriveRun(*bridge.GetCondition()), -1);
+  }
   EXPECT_FALSE(bridge.AreResultsAvailable());
   EXPECT_FALSE(mechanism->AreResultsValid());
   ASSERT_EQ(messages->Messages().size(), before + 1);

@@ -33,15 +33,6 @@ namespace torvik_10102006 {
 
 namespace {
 
-QString Id(int id) { return QString::number(id); }
-
-template <class W>
-W* Named(W* widget, int id)
-{
-  widget->setObjectName(Id(id));
-  return widget;
-}
-
 CTvkCollection* PageCollection(CMechanism* mechanism, int page)
 {
   switch (page) {

@@ -1,5 +1,5 @@
 // The dialog buttons' icons, drawn with QPainter on a 16-unit grid so that every size is
-// sharp: a tick, a cross, a question mark, a printer, a disk, a magnifier and a play sign.
+// sharp: a tick, a cross, a question mark, a printer, a disk, a magnifier, a play sign and a gear.
 #include "addin/ui/dialog_icons.h"
 
 #include <QPainter>
@@ -86,6 +86,24 @@ void DoubleTick(QPainter& p, const QColor& c)
   p.drawPolyline(QPolygonF({QPointF(6, 8.5), QPointF(9, 11.5), QPointF(15, 4)}));
 }
 
+// Gear teeth around a hub: an analysis to run.
+void Gear(QPainter& p, const QColor& c)
+{
+  p.setPen(QPen(c, 2.6, Qt::SolidLine, Qt::FlatCap));
+  for (int i = 0; i < 4; ++i) {
+    p.save();
+    p.translate(8, 8);
+    p.rotate(45.0 * i);
+    p.drawLine(QPointF(-7, 0), QPointF(7, 0));
+    p.restore();
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(c);
+  p.drawEllipse(QPointF(8, 8), 4.8, 4.8);
+  p.setBrush(Qt::white);
+  p.drawEllipse(QPointF(8, 8), 2, 2);
+}
+
 struct Glyph {
   Drawing draw;
   QColor colour;
@@ -100,7 +118,7 @@ const std::map<int, Glyph>& Glyphs()
       {kIconConsultDisabled, {Magnifier, kGrey}}, {kIconAnimation, {Play, kGreen}},
       {kIconAnimationDisabled, {Play, kGrey}},    {kIconNo, {Cross, kRed}},
       {kIconYes, {Tick, kGreen}},          {kIconYesToAll, {DoubleTick, kGreen}},
-      {kIconYesToAllDisabled, {DoubleTick, kGrey}},
+      {kIconYesToAllDisabled, {DoubleTick, kGrey}}, {kIconAnalyse, {Gear, kBlue}},
   };
   return glyphs;
 }

@@ -1,6 +1,6 @@
 // The add-in's own pictures of its dialog buttons, drawn by the program: one icon per icon
-// identifier of the dialog buttons (OK, Cancel, Help, Print, Save, Consult, Animation and the
-// answers of the delete confirmation).
+// identifier of the dialog buttons (OK, Cancel, Help, Print, Save, Consult, Animation, the
+// answers of the delete confirmation and the hyperstatism assistant's analysis).
 #pragma once
 
 #include <QIcon>
@@ -18,6 +18,7 @@ enum DialogIconId : int {
   kIconConsultDisabled = 18188,
   kIconAnimation = 18221,
   kIconAnimationDisabled = 18222,
+  kIconAnalyse = 18217,
   kIconNo = 18178,
   kIconYes = 18179,
   kIconYesToAll = 18180,

@@ -25,13 +25,6 @@ namespace {
 constexpr double kPi = 3.1415926535897;
 constexpr double kTwoPi = 6.2831853071794;
 
-template <class T>
-T* Named(T* widget, int id)
-{
-  widget->setObjectName(QString::number(id));
-  return widget;
-}
-
 std::wstring Scientific(double value)
 {
   char buffer[64];

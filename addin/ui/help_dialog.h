@@ -18,6 +18,14 @@ namespace torvik_10102006 {
 
 class CTvkObject;
 
+/// Gives a control its identifier (its object name, the number in decimal); the control.
+template <class W>
+W* Named(W* widget, int id)
+{
+  widget->setObjectName(QString::number(id));
+  return widget;
+}
+
 /// Base of the add-in's dialogs. A derived dialog builds its controls in its constructor,
 /// each named by its control identifier (`objectName` = the number), its buttons preferably
 /// with `AddButton`, and finishes its set-up in `OnInitDialog`, which runs once, when the

@@ -13,6 +13,8 @@
 #include "addin/services/open_dialog.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/dlg_link_options.h"
+#include "addin/ui/help_dialog.h"
+#include "addin/ui/modal_runner.h"
 #include "addin/ui/modeless_sheet.h"
 
 #include <QCheckBox>
@@ -35,13 +37,6 @@ const wchar_t* const CLinkDataPage::kNoObject = L"Aucun objet valide sélectionn
 
 namespace {
 
-
-template <class T>
-T* Named(T* widget, int id)
-{
-  widget->setObjectName(QString::number(id));
-  return widget;
-}
 
 bool Contains(const std::vector<std::wstring>& names, const std::wstring& name)
 {
@@ -436,7 +431,7 @@ void CLinkDataPage::OnOptions()
   QWidget* parent = COpenDialog::Get() != nullptr ? COpenDialog::Get() : window();
   CDlgLinkOptions dialog(parent);
   dialog.SetFriction(m_kind, FrictionMask(), m_friction.dry, m_friction.viscous, m_friction.radius, m_friction.length);
-  if (dialog.exec() == QDialog::Accepted) dialog.GetFriction(m_friction.dry, m_friction.viscous, m_friction.radius, m_friction.length);
+  if (RunModal(dialog) == QDialog::Accepted) dialog.GetFriction(m_friction.dry, m_friction.viscous, m_friction.radius, m_friction.length);
 }
 
 bool CLinkDataPage::Validate()

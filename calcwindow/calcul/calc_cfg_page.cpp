@@ -656,15 +656,15 @@ bool CCalculCfgPage::SuggestionReady(int outcome, const wchar_t* tooHighText)
 bool CCalculCfgPage::ShowSuggestions(const std::wstring& title, const std::vector<std::pair<unsigned int, int>>& rows,
                                      bool asLoads)
 {
-  std::vector<std::wstring> links;
-  m_condition->GetLinkNames(links);
+  // The rows name the links as the solver numbers them.
+  kinomat::CSolverChoices names(*m_condition, nullptr);
   CGridMessageBox list(this);
   list.SetTitle(title);
   list.SetBackground(kinomat::kSuggestionBackground);
   list.AddColumn(L"Liaison");
   list.AddColumn(L"Composante");
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    list.SetCell(static_cast<int>(i), 0, rows[i].first < links.size() ? links[rows[i].first] : std::wstring());
+    list.SetCell(static_cast<int>(i), 0, names.SuggestedLinkName(rows[i].first));
     list.SetCell(static_cast<int>(i), 1, kinomat::ComponentLabel(rows[i].second, asLoads));
   }
   return kinomat::RunDialog(list) == CGridMessageBox::IDC_APPLY;

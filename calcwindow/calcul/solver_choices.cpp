@@ -123,11 +123,20 @@ CSolverChoices::Outcome CSolverChoices::TestHyper(int& wrong)
   return Outcome::Done;
 }
 
+// The solver numbers the links it was handed, the active ones: the grids' choices, not
+// every link of the mechanism.
 int CSolverChoices::LinkCount()
 {
   std::vector<std::wstring> names;
-  m_condition.GetLinkNames(names);
+  m_condition.GetLinkChoices(names);
   return static_cast<int>(names.size());
+}
+
+std::wstring CSolverChoices::SuggestedLinkName(unsigned int link)
+{
+  std::vector<std::wstring> names;
+  m_condition.GetLinkChoices(names);
+  return link < names.size() ? names[link] : std::wstring();
 }
 
 CSolverChoices::Outcome CSolverChoices::SuggestMobility(std::vector<torvik_10102006::CMotionCondition>& out)

@@ -50,6 +50,9 @@ class CSolverChoices {
   /// Gives the current study's motions (entries) the suggested ones.
   void ApplyMotionSuggestion(const std::vector<torvik_10102006::CMotionCondition>& suggested);
   void ApplyHyperSuggestion(const std::vector<torvik_10102006::CHyperCondition>& suggested);
+  /// The name of the link a suggestion means (0-based as the solver numbers them: the links
+  /// it was handed, the inactive ones left out); empty for none.
+  std::wstring SuggestedLinkName(unsigned int link);
 
  private:
   template <class F>

@@ -214,12 +214,13 @@ class FourBarCursorTest : public FourBarWindowTest {
     return tvk_test::WaitUntil([this, n] { return window->GetComputedPositions() >= n; }, 60000);
   }
   fs::path Results() const { return fs::path(condition->GetStudyPath() + L".trs"); }
+  // The run said it was cut: in the mechanism's list, or in the error list shown at its end.
   bool Stopped() const
   {
     for (const auto& e : mechanism->GetErrors()) {
-      if (e.text.find(L"Calcul interrompu par l'utilisateur") != std::wstring::npos) return true;
+      if (e.m_message.find(L"Calcul interrompu par l'utilisateur") != std::wstring::npos) return true;
     }
-    return false;
+    return dialogs.Count(L"CDlgGlobalErrors") > 0;
   }
 
   std::shared_ptr<kinomat::CJoystickDevice> previousDevice;

@@ -25,6 +25,8 @@ class CScriptedCondition : public CConditionStub {
   std::vector<torvik_10102006::CMotionCondition> motions;
   std::vector<torvik_10102006::CHyperCondition> hypers;
   std::vector<std::wstring> links{L"Pivot A", L"Pivot B"};
+  /// The links the grids offer and the solver numbers (the active ones); `links` when empty.
+  std::vector<std::wstring> activeLinks;
   // The run's script.
   bool beginAccepted = true;
   int failAt = -1;                    ///< index whose ComputePosition fails
@@ -128,7 +130,7 @@ class CScriptedCondition : public CConditionStub {
     std::swprintf(text, 64, L"%lf", value);
     return text;
   }
-  void GetLinkChoices(std::vector<std::wstring>& out) override { out = links; }
+  void GetLinkChoices(std::vector<std::wstring>& out) override { out = activeLinks.empty() ? links : activeLinks; }
   void GetLinkNames(std::vector<std::wstring>& out) override { out = links; }
   void GetHyperComponent(int index, torvik_10102006::CHyperCondition*& entry) override
   {

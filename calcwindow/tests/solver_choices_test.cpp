@@ -171,6 +171,41 @@ TEST_F(SolverChoicesTest, ABadAnswerOfTheSolverAppliesNothing)
   }
 }
 
+// The solver numbers the links it was handed: an inactive link is not one of them, so the
+// suggestion names the n-th active link, wherever the inactive ones stand.
+TEST_F(SolverChoicesTest, ASuggestionNamesTheLinkTheSolverMeansWhateverLinksAreInactive)
+{
+  struct Case {
+    std::vector<std::wstring> all, active;
+    int solverLink;
+    const wchar_t* named;
+  };
+  const Case cases[] = {
+      {{L"Pivot1 (inactif)", L"Pivot2", L"Pivot3"}, {L"Pivot2", L"Pivot3"}, 1, L"Pivot2"},
+      {{L"Pivot1", L"Pivot2 (inactif)", L"Pivot3"}, {L"Pivot1", L"Pivot3"}, 2, L"Pivot3"},
+      {{L"Pivot1", L"Pivot2", L"Pivot3"}, {L"Pivot1", L"Pivot2", L"Pivot3"}, 3, L"Pivot3"},
+  };
+  for (const Case& c : cases) {
+    condition.links = c.all;
+    condition.activeLinks = c.active;
+    fake.infoLink = c.solverLink;
+    std::vector<torvik_10102006::CMotionCondition> motions;
+    ASSERT_EQ(Choices().SuggestMobility(motions), Outcome::Done) << c.solverLink;
+    ASSERT_EQ(motions.size(), 1u);
+    EXPECT_EQ(Choices().SuggestedLinkName(motions[0].link), c.named);
+    condition.hypers = {{}};
+    std::vector<torvik_10102006::CHyperCondition> hypers;
+    ASSERT_EQ(Choices().SuggestHyper(hypers), Outcome::Done);
+    EXPECT_EQ(Choices().SuggestedLinkName(hypers[0].link), c.named);
+  }
+  // A number beyond the active links is refused, even when the mechanism has that many.
+  condition.links = cases[0].all;
+  condition.activeLinks = cases[0].active;
+  fake.infoLink = 3;
+  std::vector<torvik_10102006::CMotionCondition> motions;
+  EXPECT_EQ(Choices().SuggestMobility(motions), Outcome::BadAnswer);
+}
+
 TEST_F(SolverChoicesTest, ADegreeAbove64GivesNoSuggestion)
 {
   condition.motions.resize(65);

@@ -5,9 +5,11 @@
 
 #include "parlux_test_util.h"
 #include "platform/tests/mutations.h"
+#include "workbook_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
 namespace {
@@ -101,6 +103,107 @@ TEST(WorkbookSheets, UnreadableFilesAreRefused) {
                            "missing.xlsx", "missing.csv", "folder.xlsx", "folder.xls", "folder.csv"}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(ReadSheet(path, "Mesures").status, ReadStatus::Unreadable);
+  }
+}
+
+// A sheet as an office suite saves measurements with a time column: a date, a time, a
+// percentage, a text-formatted code and two computed columns (the results saved with them).
+parlux_test::Rows MeasureSheet() {
+  using C = parlux_test::Cell;
+  return {
+      {C::Text("t"), C::Text("date"), C::Text("heure"), C::Text("taux"), C::Text("code"),
+       C::Text("angle"), C::Text("tiers")},
+      {C::Number(0.0), C::Date(45477, "2024-07-04"), C::Time(0.4375, "PT10H30M00S"), C::Percent(0.25),
+       C::Text("0012"), C::Formula("A2*2", 0.0), C::Formula("1/3", 1.0 / 3.0)},
+      {C::Number(0.5), C::Date(45478.4375, "2024-07-05T10:30:00"), C::Time(5.0 / 86400, "PT00H00M05S"),
+       C::Percent(1.5), C::Text("0013"), C::Formula("A3*2", 1.0), C::Formula("1/3", 1.0 / 3.0)},
+      {C::Number(1.0), C::Date(36525, "1999-12-31"), C::Time(86399.0 / 86400, "PT23H59M59S"),
+       C::Percent(-0.125), C::Text("A7"), C::Formula("A4*2", 2.0), C::Formula("1/3", 1.0 / 3.0)},
+  };
+}
+
+std::string WriteMeasureSheet(const std::string& extension) {
+  const std::string path = "measures" + extension;
+  if (extension == ".ods") parlux_test::WriteAll(path, parlux_test::OdsWorkbook("Mesures", MeasureSheet()));
+  if (extension == ".xlsx") parlux_test::WriteAll(path, parlux_test::XlsxWorkbook("Mesures", MeasureSheet()));
+  if (extension == ".xls") {
+    EXPECT_TRUE(parlux_test::WriteXlsWorkbook(path, "Mesures", MeasureSheet()));
+  }
+  return path;
+}
+
+class OfficeSheet : public testing::TestWithParam<const char*> {};
+
+// Numbers, percentages and formula results are the numeric columns; dates, times and texts
+// are texts, written the same whatever the format (a date at midnight without its time).
+TEST_P(OfficeSheet, ListsNumbersPercentagesAndFormulaResultsAndDatesAsTheSameTexts) {
+  const SheetReading reading = ReadSheet(WriteMeasureSheet(GetParam()), "Mesures");
+  ASSERT_EQ(reading.status, ReadStatus::Ok);
+  const ListContent content = BuildListContent(reading.sheet, false, 1.0);
+  ASSERT_EQ(content.rowCount, 3);
+  std::vector<std::string> headings;
+  for (const ListColumn& column : content.columns) headings.push_back(column.heading);
+  EXPECT_EQ(headings, (std::vector<std::string>{"t", "taux", "angle", "tiers"}));
+  const std::vector<std::vector<double>> values = {
+      {0.0, 0.5, 1.0}, {0.25, 1.5, -0.125}, {0.0, 1.0, 2.0}, {1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0}};
+  // liborcus reads the 17 digits of 1/3 in ".xlsx" to within one unit in the last place.
+  for (std::size_t c = 0; c < values.size() && c < content.columns.size(); ++c) {
+    for (int r = 0; r < 3; ++r) {
+      ASSERT_TRUE(content.columns[c].cells[r].value.has_value());
+      EXPECT_DOUBLE_EQ(*content.columns[c].cells[r].value, values[c][r]) << headings[c] << r;
+    }
+  }
+
+  const std::vector<std::vector<std::string>> texts = {
+      {"2024-07-04", "2024-07-05 10:30:00", "1999-12-31"},
+      {"10:30:00", "00:00:05", "23:59:59"},
+      {"0012", "0013", "A7"}};
+  const int textColumns[] = {1, 2, 4};  // date, heure, code
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r) {
+      const SheetCell& cell = reading.sheet.At(r + 1, textColumns[c]);
+      EXPECT_FALSE(cell.IsNumber()) << c << r;
+      EXPECT_EQ(cell.text, texts[c][r]);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, OfficeSheet, testing::Values(".ods", ".xls", ".xlsx"),
+                         [](const auto& info) { return std::string(info.param + 1); });
+
+TEST(DateFormats, DatesTimesAndNumbersByTheirFormatCode) {
+  const std::pair<const char*, DateKind> cases[] = {
+      {"dd/mm/yyyy", DateKind::Date},       {"m/d/yy h:mm", DateKind::Date},
+      {"[$-40C]d mmmm yyyy", DateKind::Date}, {"mmm-yy", DateKind::Date},
+      {"h:mm:ss", DateKind::Time},          {"[h]:mm", DateKind::Time},
+      {"mm:ss.0", DateKind::Time},          {"h:mm AM/PM", DateKind::Time},
+      {"0.00%", DateKind::None},            {"General", DateKind::None},
+      {"Standard", DateKind::None},         {"@", DateKind::None},
+      {R"(#,##0.00\ \d)", DateKind::None}, {R"(0.0" days")", DateKind::None},
+      {"[Red]0.00;[Blue]-0.00", DateKind::None}};
+  for (const auto& [code, kind] : cases) EXPECT_EQ(DateKindOfFormat(code), kind) << code;
+}
+
+// A zip directory entry whose size field declares 4 GB is refused before anything is
+// unpacked, whichever member and whichever of its two size fields.
+TEST(DamagedArchives, DeclaredSizesTheFileCannotHoldAreRefused) {
+  for (const char* name : {"mesures.xlsx", "mesures.ods"}) {
+    const std::string valid = parlux_test::ReadAll(FixturePath(name));
+    const std::string extension = std::string(name).substr(std::string(name).find('.'));
+    int copies = 0;
+    for (const auto& [signature, sizeField] :
+         {std::pair<std::string, std::size_t>{"PK\x01\x02", 24}, {"PK\x03\x04", 22}}) {
+      for (std::size_t at = valid.find(signature); at != std::string::npos; at = valid.find(signature, at + 4)) {
+        std::string damaged = valid;
+        for (int i = 0; i < 4; ++i) damaged[at + sizeField + i] = static_cast<char>(i == 0 ? 0x00 : 0xFF);
+        const std::string copy = "bomb" + extension;
+        parlux_test::WriteAll(copy, damaged);
+        SCOPED_TRACE(std::string(name) + " at " + std::to_string(at));
+        EXPECT_EQ(ReadSheet(copy, "Mesures").status, ReadStatus::Unreadable);
+        ++copies;
+      }
+    }
+    EXPECT_GE(copies, 6) << name;
   }
 }
 

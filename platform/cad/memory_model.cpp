@@ -1318,8 +1318,13 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
   bool IsModified() const override { return modified_; }
   bool Save(std::string* error) override {
     events_.Fire(6, {TextArg(path_)});
-    events_.Fire(9);
-    return WriteTo(path_, error);
+    return StoreAddinData(error) && WriteTo(path_, error);
+  }
+  // The store event (9): an add-in that cannot store its data refuses the save.
+  bool StoreAddinData(std::string* error) {
+    if (events_.Fire(9) >= 0) return true;
+    if (error) *error = "(save): an add-in could not store its data";
+    return false;
   }
   bool WriteTo(const std::string& path, std::string* error);
   bool SaveAs(const std::string& path, std::string* error) override;
@@ -2239,8 +2244,7 @@ DocumentDef Snapshot(const DocImpl& doc) {
 
 bool DocImpl::SaveAs(const std::string& path, std::string* error) {
   events_.Fire(7, {TextArg(path)});
-  events_.Fire(9);
-  return WriteTo(path, error);
+  return StoreAddinData(error) && WriteTo(path, error);
 }
 
 bool DocImpl::WriteTo(const std::string& path, std::string* error) {

@@ -67,6 +67,49 @@ std::string DumpAddinTrees(QWidget& window)
   return text;
 }
 
+// The first item of that text in the add-ins' trees, with its tree; false when none.
+bool FindAddinTreeItem(QWidget& window, const QString& text, QTreeView*& tree, QModelIndex& item)
+{
+  for (QWidget* tab : window.findChildren<QWidget*>()) {
+    if (!tab->objectName().startsWith(QStringLiteral("addinTab:"))) continue;
+    for (QTreeView* view : tab->findChildren<QTreeView*>()) {
+      QAbstractItemModel* model = view->model();
+      if (model == nullptr || model->rowCount() == 0) continue;
+      const QModelIndexList found =
+          model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
+      if (!found.isEmpty()) {
+        tree = view;
+        item = found.front();
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Opens the context menu of an add-in tree's item as a right click on it does.
+bool OpenTreeItemMenu(QWidget& window, const std::string& text, std::string& why)
+{
+  QTreeView* tree = nullptr;
+  QModelIndex item;
+  if (!FindAddinTreeItem(window, QString::fromStdString(text), tree, item)) {
+    why = "no item " + text + " in the add-ins' trees";
+    return false;
+  }
+  if (tree->contextMenuPolicy() != Qt::CustomContextMenu) {
+    why = "the tree of " + text + " has no context menu";
+    return false;
+  }
+  tree->scrollTo(item);
+  const QRect rect = tree->visualRect(item);
+  if (!tree->isVisible() || rect.isEmpty()) {
+    why = "the item " + text + " is not shown (its tab is not the current one?)";
+    return false;
+  }
+  emit tree->customContextMenuRequested(rect.center());
+  return true;
+}
+
 std::string Plain(const QString& text) { return QString(text).remove('&').toStdString(); }
 
 std::vector<std::string> Split(const std::string& line) {
@@ -289,6 +332,7 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
   if (c == "capture" || c == "capture-window") return need(1) && Capture(window, w[1], c == "capture-window", why);
   if (c == "menus") return need(1) && WriteScriptText(window.DumpMenus(), w[1], why);
   if (c == "trees") return need(1) && WriteScriptText(DumpAddinTrees(window), w[1], why);
+  if (c == "treemenu") return need(1) && OpenTreeItemMenu(window, rest, why);
   why = "unknown command \"" + c + "\"";
   return false;
 }

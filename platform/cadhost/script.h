@@ -8,6 +8,8 @@
 //   answer ok|yes|no|cancel (the next message box) | capture FILE.png | capture-window FILE.png
 //   menus FILE (menus with their states, "-" for standard output)
 //   trees FILE (the items of the trees in the add-ins' tabs, bold ones marked " *")
+//   treemenu ITEM (the context menu of the first item of that text in the add-ins' trees, as
+//   a right click on it opens it; the menu is then the window on top)
 //   timeout SECONDS (the time limit of the following lines; 60 s until set)
 // The window commands act on the window on top (a popup menu, else the modal window, else the
 // window shown last that is still open: an add-in's open dialog), or with a NAME on the open
@@ -17,9 +19,9 @@
 // its text. They wait for their window to open, within the line's time limit.
 //   window [NAME] press CONTROL (a click; a menu item chosen; a tab made current)
 //   window [NAME] type CONTROL TEXT (typed into an edit, chosen in a list, set in a number box)
-//   window [NAME] tick CONTROL | untick CONTROL
+//   window [NAME] tick CONTROL | untick CONTROL (a check box, else a list's item by its text)
 //   window [NAME] close (a dialog's cancel, like its title bar's cross)
-//   window [NAME] capture FILE.png | dump FILE (its controls, "-" for standard output)
+//   window [NAME] capture FILE.png | dump FILE (its controls, a list's rows, "-" for standard output)
 //   window [NAME] wait [CONTROL enabled|disabled|shown|hidden|ticked|unticked]
 // A line that opens a modal window (or a popup menu) ends when the window goes; the next
 // lines run meanwhile, so that they can answer it. Every message box answered is printed on

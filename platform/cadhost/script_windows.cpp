@@ -2,6 +2,7 @@
 #include "platform/cadhost/script_windows.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <fstream>
@@ -187,8 +189,35 @@ Step Type(QWidget* window, const QString& name, const QString& text, std::string
   return Fail(why, "cannot type into " + S(name));
 }
 
+// A list's item of that text (without "&") that has a check box, in a visible list of the
+// window: its list and index, or null.
+QAbstractItemView* FindCheckableItem(QWidget* window, const QString& text, QModelIndex& found) {
+  for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+    if (view->window() != window || !view->isVisible() || view->model() == nullptr) continue;
+    const QAbstractItemModel& model = *view->model();
+    for (int row = 0; row < model.rowCount(view->rootIndex()); ++row) {
+      const QModelIndex index = model.index(row, 0, view->rootIndex());
+      if ((model.flags(index) & Qt::ItemIsUserCheckable) && Plain(index.data().toString()) == text) {
+        found = index;
+        return view;
+      }
+    }
+  }
+  return nullptr;
+}
+
 Step Tick(QWidget* window, const QString& name, bool on, std::string& why) {
   auto* button = qobject_cast<QAbstractButton*>(FindControl(window, name));
+  QModelIndex item;
+  if ((button == nullptr || !button->isCheckable()) && FindCheckableItem(window, name, item) != nullptr) {
+    // Set as a click on its box sets it: the list's owner hears of the change.
+    if (!(item.flags() & Qt::ItemIsEnabled)) return Fail(why, "the item " + S(name) + " is greyed");
+    const Qt::CheckState wanted = on ? Qt::Checked : Qt::Unchecked;
+    if (item.data(Qt::CheckStateRole).toInt() != wanted)
+      const_cast<QAbstractItemModel*>(item.model())->setData(item, wanted, Qt::CheckStateRole);
+    return item.data(Qt::CheckStateRole).toInt() == wanted ? Step::kDone
+                                                           : Fail(why, "the item " + S(name) + " did not change");
+  }
   if (button == nullptr || !button->isCheckable()) return Fail(why, "no box to tick named " + S(name));
   if (!button->isEnabled()) return Fail(why, "the control " + S(name) + " is greyed");
   if (button->isChecked() != on) button->click();
@@ -226,11 +255,25 @@ std::string DumpControls(QWidget* window) {
     if (auto* edit = qobject_cast<QLineEdit*>(w)) shown = edit->text();
     if (auto* label = qobject_cast<QLabel*>(w)) shown = label->text();
     if (auto* combo = qobject_cast<QComboBox*>(w)) shown = combo->currentText();
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(w)) shown = edit->toPlainText();
+    if (auto* edit = qobject_cast<QTextEdit*>(w)) shown = edit->toPlainText();
+    if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs && tabs->count() > 0) shown = tabs->tabText(tabs->currentIndex());
     if (!shown.isEmpty()) text += " \"" + S(shown.section('\n', 0, 0)) + "\"";
     if (!w->isEnabled()) text += " [grisé]";
     if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable() && b->isChecked()) text += " [coché]";
     if (!w->isVisible()) text += " [caché]";
     text += "\n";
+    // A list's rows (its first column), those with a ticked box marked.
+    if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model() != nullptr) {
+      const QAbstractItemModel& model = *view->model();
+      for (int row = 0; row < model.rowCount(view->rootIndex()); ++row) {
+        const QModelIndex index = model.index(row, 0, view->rootIndex());
+        text += std::string(static_cast<std::size_t>(2 * depth + 4), ' ') + "item \"" + S(index.data().toString()) + "\"";
+        if ((model.flags(index) & Qt::ItemIsUserCheckable) && index.data(Qt::CheckStateRole).toInt() == Qt::Checked)
+          text += " [coché]";
+        text += "\n";
+      }
+    }
   }
   return text;
 }

@@ -129,6 +129,8 @@ CSpline::CSpline(const CSpline&) = default;
 CSpline& CSpline::operator=(const CSpline&) = default;
 CSpline::~CSpline() = default;
 
+std::wstring CSpline::GetSupportFolder() { return supportFolder().value_or(std::wstring()); }
+
 std::wstring CSpline::GetUnitFilePath() {
   std::optional<std::wstring> folder = supportFolder();
   if (!folder) return {};

@@ -51,6 +51,9 @@ class CSpline : public CSplineBase {
   /// The unit file of the support folder ("units.ini", or "Units.ini"); empty when the
   /// support folder is not configured or holds neither.
   static std::wstring GetUnitFilePath();
+  /// The support folder: the machine setting "Support" of the current version's
+  /// installation key, else of this version's; empty when neither is set.
+  static std::wstring GetSupportFolder();
 
   std::wstring filename;  ///< the path loaded
   std::wstring unit;      ///< the unit line of the file

@@ -217,9 +217,12 @@ int main(int argc, char** argv)
     cleanUp();
     return 1;
   }
-  // The tab's answer to 32877: the results taken when available, the bridge deleted.
-  mechanism->EndCalculation(closing->param != 0 ? TRUE : FALSE);
-  std::printf("Closed: results %s\n", closing->param != 0 ? "available" : "not available");
+  // The tab's answer to 32877: the results taken when available, the bridge deleted (the
+  // notices it sends, the chains' among them, may move the recorded ones).
+  const bool available = closing->param != 0;
+  closing = nullptr;
+  mechanism->EndCalculation(available ? TRUE : FALSE);
+  std::printf("Closed: results %s\n", available ? "available" : "not available");
   if (mechanism->AreResultsValid()) {
     std::unique_ptr<IResultFile> file = context.results->OpenForReading(*mechanism);
     std::printf("Records: %d\n", file ? file->GetRecordCount() : 0);

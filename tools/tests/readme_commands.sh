@@ -27,6 +27,10 @@ build/ci/bin/torvik-mechanism-example examples/assemblies/four-bar.tvkasm exampl
 xvfb-run -a build/ci/bin/cadhost examples/assemblies/four-bar.tvkasm --script examples/scripts/cadhost-picture.txt --size 760x480
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar.tvkasm --script examples/scripts/torvik-tab-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-symbols-picture.txt --size 900x520
+xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar.tvkasm --script examples/scripts/torvik-dialogs-pictures.txt --size 900x520
+xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-hyperstatism-picture.txt --size 900x520
+xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so --revision 21.0.0 examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-export-picture.txt --size 900x520
+xvfb-run -a build/ci/bin/torvik-update-pictures docs/pictures
 QT_QPA_PLATFORM=offscreen build/ci/bin/calc-demo --grab docs/pictures/calculation-window.png
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb examples/curves/piston-speed.crb examples/curves/piston-acceleration.crb --together --picture docs/pictures/curvano-window.png
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb --export piston.xlsx
@@ -35,13 +39,16 @@ QT_QPA_PLATFORM=offscreen build/ci/bin/rerero-demo examples/graph/five-parts.txt
 EOF
 
 # What the commands make that the tree holds, byte for byte. Not compared: cadhost-torvik.png
-# (the new study is named after the date and time) and piston.png (its footer dates it).
+# (the new study is named after the date and time), piston.png (its footer dates it), the
+# export dialog's picture (it shows the scratch folder's path), the About box's (the machine's
+# fonts) and the update windows' (the site's port, the bytes come as they come).
 read -r -d '' MADE <<'EOF'
 docs/pictures/lumetra-gallery.png
 docs/pictures/parlux.png
 examples/assemblies/four-bar-mechanism.tvkasm
 docs/pictures/cadhost.png
 docs/pictures/cadhost-torvik-symbols.png
+docs/pictures/torvik-hyperstaticite.png
 docs/pictures/calculation-window.png
 docs/pictures/curvano-window.png
 docs/pictures/rerero-window.png
@@ -90,7 +97,10 @@ while IFS= read -r command; do
   fi
 done <<<"$COMMANDS"
 
-for made in docs/pictures/cadhost-torvik.png piston.png piston.xlsx out/piston.htm $MADE; do
+for made in docs/pictures/cadhost-torvik.png docs/pictures/part-sheet-definition.png docs/pictures/part-sheet-kinetic.png \
+  docs/pictures/options-links.png docs/pictures/options-symbols.png docs/pictures/options-misc.png \
+  docs/pictures/torvik-export.png docs/pictures/torvik-about.png \
+  docs/pictures/torvik-update-version.png docs/pictures/torvik-update-download.png piston.png piston.xlsx out/piston.htm $MADE; do
   [ -f "$made" ] || fail "not made: $made"
 done
 while read -r made; do

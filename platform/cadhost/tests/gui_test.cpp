@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -25,6 +26,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "platform/cad/definition.h"
@@ -490,18 +492,28 @@ struct TrialWindows {
       auto* list = new QComboBox(&dialog);
       list->setObjectName("504");
       list->addItems({"Géométrique", "Cinématique"});
+      auto* links = new QListWidget(&dialog);
+      links->setObjectName("505");
+      for (const char* name : {"Pivot A", "Pivot B"}) {
+        auto* item = new QListWidgetItem(QString::fromUtf8(name), links);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+      }
       auto* ok = new QPushButton("&OK", &dialog);
       ok->setObjectName("1");
       auto* cancel = new QPushButton("Annuler", &dialog);
       cancel->setObjectName("2");
       auto* layout = new QVBoxLayout(&dialog);
-      for (QWidget* w : std::initializer_list<QWidget*>{edit, box, number, list, ok, cancel}) layout->addWidget(w);
+      for (QWidget* w : std::initializer_list<QWidget*>{edit, box, number, list, links, ok, cancel}) layout->addWidget(w);
       QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
       QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
       const int result = dialog.exec();
       seen = (result == QDialog::Accepted ? "accepted " : "rejected ") + edit->text().toStdString() + " " +
              (box->isChecked() ? "ticked " : "unticked ") + std::to_string(number->value()) + " " +
              list->currentText().toStdString();
+      for (int i = 0; i < links->count(); ++i) {
+        if (links->item(i)->checkState() == Qt::Checked) seen += " +" + links->item(i)->text().toStdString();
+      }
       tvk::ui::ShowMessage({L"Réglages pris\nsuite", L"Essai", tvk::ui::MessageIcon::Information,
                             tvk::ui::ButtonYes | tvk::ui::ButtonNo});
     });
@@ -561,6 +573,10 @@ TEST(CadhostScript, WindowCommandsAnswerModalDialogsPopupMenusAndOpenWindows) {
       {"menu Essai>Dialogue...\nwindow 500 tick \"Afficher au départ\"\nwindow untick 502\nwindow press Annuler\n",
        "rejected  unticked 0 Géométrique"},
       {"menu Essai>Dialogue...\nwindow type 501 x\nwindow close\n", "rejected x unticked 0 Géométrique"},
+      // A list's items by their text: ticked, one of them unticked again.
+      {"menu Essai>Dialogue...\nwindow tick \"Pivot A\"\nwindow tick \"Pivot B\"\nwindow untick \"Pivot A\"\n"
+       "window press OK\n",
+       "accepted  unticked 0 Géométrique +Pivot B"},
       {"menu Essai>Menu\nwindow press Second\n", "Second"},
       {"menu Essai>Menu\nwindow close\n", "none"},
       // The open window: pressed by the first line of its tooltip; the run awaited.
@@ -575,6 +591,18 @@ TEST(CadhostScript, WindowCommandsAnswerModalDialogsPopupMenusAndOpenWindows) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.script;
   }
   EXPECT_FALSE(QImage("dialog.png").isNull());
+  // The dump lists a list's rows under it, the ticked ones marked.
+  {
+    Host h(kPlatform, false);
+    TrialWindows trial(*h.window);
+    const ScriptRun run =
+        RunInWindow(h, "menu Essai>Dialogue...\nwindow tick \"Pivot B\"\nwindow dump dump.txt\nwindow press OK\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::ifstream in("dump.txt");
+    const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(dump.find("QListWidget 505\n    item \"Pivot A\"\n    item \"Pivot B\" [coché]\n"), std::string::npos)
+        << dump;
+  }
   // The message after the dialog is answered by default and kept with its answer.
   Host h(kPlatform, false);
   TrialWindows trial(*h.window);
@@ -599,6 +627,7 @@ TEST(CadhostScript, ALineThatCannotEndFailsAfterItsLimitAndNamesItself) {
        "not done within 0.2 s"},
       // Failures at once: no such control, a bad limit, a verb missing.
       {"menu Essai>Dialogue...\nwindow press 999\n", ":2: window press 999", "no control 999"},
+      {"menu Essai>Dialogue...\nwindow tick \"Pivot C\"\n", ":2: window tick \"Pivot C\"", "no box to tick"},
       {"timeout -1\n", ":1: timeout -1", "seconds"},
       {"window Réglages\n", ":1: window Réglages", "needs a command"},
   };

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <sstream>
 
 #include "program_runner.h"
@@ -214,6 +216,59 @@ TEST(VortaRun, CrankOnARampThenFlatCurveTakesTheCurvesRateAndAcceleration) {
     EXPECT_NEAR(csv.at(i, "Pivot A.q1 [rad]"), rising ? pi * t : pi / 2, tolerance) << t;
     EXPECT_NEAR(csv.at(i, "Pivot A.dq1 [rad/s]"), rising ? pi : 0.0, tolerance) << t;
     EXPECT_NEAR(csv.at(i, "Pivot A.acc1 [rad/s2]"), 0.0, tolerance) << t;
+  }
+}
+
+// Machine settings of the test's own that name the build tree's support folder, whose unit
+// file converts the curve files' units, for the programs the test starts; the settings the
+// other tests use are back when it ends.
+class SupportFolderRegistered {
+ public:
+  SupportFolderRegistered() {
+    if (const char* home = std::getenv("TORVIK_CONFIG_HOME")) previous_ = home;
+    const fs::path folder = fs::absolute("support-settings");
+    fs::create_directories(folder);
+    write_file((folder / "machine.ini").string(),
+               "[Software\\Brano\\Torvik SolidWorks\\v13\\Home]\n\"Support\"=\"" TORVIK_BINARY_DIR
+               "/share/torvik/support\"\n");
+    setenv("TORVIK_CONFIG_HOME", folder.c_str(), 1);
+  }
+  ~SupportFolderRegistered() {
+    if (previous_)
+      setenv("TORVIK_CONFIG_HOME", previous_->c_str(), 1);
+    else
+      unsetenv("TORVIK_CONFIG_HOME");
+  }
+  SupportFolderRegistered(const SupportFolderRegistered&) = delete;
+  SupportFolderRegistered& operator=(const SupportFolderRegistered&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+TEST(VortaRun, ACurveFilesUnitTurnsTheCrankThroughTheSameAngle) {
+  // Half a turn in one second, written in each angle unit of the unit file and without unit
+  // (degrees): the host converts the file's numbers to radians, so the crank ends at π.
+  const SupportFolderRegistered support;
+  const std::pair<const char*, const char*> cases[] = {
+      {"0 0\r\n0.5 90\r\n1 180\r\n", "deg\r\n"},
+      {"0 0\r\n0.5 90\r\n1 180\r\n", ""},
+      {"0 0\r\n0.5 1.5707963267948966\r\n1 3.141592653589793\r\n", "rad\r\n"},
+      {"0 0\r\n0.5 0.25\r\n1 0.5\r\n", "tr\r\n"},
+      {"0 0\r\n0.5 100\r\n1 200\r\n", "gon\r\n"}};
+  for (const auto& [points, unit] : cases) {
+    SCOPED_TRACE(unit);
+    fs::remove("units.csv");
+    // A cubic spline through the three points: the line itself.
+    write_curve_study("units", std::string("20020704\r\n1\r\n0\r\n3\r\n") + points + unit, 10);
+    const auto run = run_program(program, {"units.DAT", "--out", "units.csv", "--quiet"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Csv csv = read_csv("units.csv");
+    ASSERT_EQ(csv.rows.size(), 11u);
+    const std::size_t last = csv.rows.size() - 1;
+    EXPECT_NEAR(csv.at(last, "t [s]"), 1.0, tolerance);
+    EXPECT_NEAR(csv.at(last, "Pivot A.q1 [rad]"), pi, tolerance);
+    EXPECT_NEAR(csv.at(5, "Pivot A.q1 [rad]"), pi / 2, tolerance);
   }
 }
 

@@ -1,0 +1,34 @@
+// A small reader of rich-text (RTF) pages: their text in paragraphs with bold and italic
+// runs, enough to show the advice pages; fonts, colours, styles and pictures are skipped.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace torvik_10102006 {
+
+/// A stretch of text of one look.
+struct RtfRun {
+  std::wstring text;
+  bool bold = false;
+  bool italic = false;
+  bool operator==(const RtfRun&) const = default;
+};
+
+/// One paragraph: its runs in order (none for an empty paragraph).
+struct RtfParagraph {
+  std::vector<RtfRun> runs;
+  /// The paragraph's text without its looks.
+  std::wstring Text() const;
+};
+
+/// Reads a page. Text outside groups and the escapes \'hh (Windows-1252), \uN (with its
+/// \ucN fallback characters skipped), \\, \{, \}, \~, \tab, \line, the quotes and dashes are
+/// taken; \par ends a paragraph; \b, \i, \plain and groups set the looks. The font, colour
+/// and style tables, the document information and every "\*" or unknown destination listed
+/// among them are skipped. A text that is not RTF (no "{\rtf" at its start) is taken as
+/// Windows-1252 lines. Malformed input never fails: what can be read is kept.
+std::vector<RtfParagraph> ReadRtf(std::string_view bytes);
+
+}  // namespace torvik_10102006

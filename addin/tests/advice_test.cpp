@@ -1,0 +1,213 @@
+// The advice table read from "Support.ini" through the "Support" setting, its sharing by the
+// mechanisms, and the rich-text reader of its pages.
+#include "addin/services/advice.h"
+#include "addin/services/model_context.h"
+#include "addin/services/rtf_reader.h"
+#include "addin/model/mechanism.h"
+#include "platform/help/help_service.h"
+#include "platform/settings/settings.h"
+#include "platform/tests/config_home.h"
+#include "platform/texts/encoding.h"
+#include "shared/splines/spline.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace torvik_10102006;
+
+namespace {
+
+constexpr const wchar_t* kHomeKey = L"Software\\Brano\\Torvik SolidWorks\\v13\\Home";
+
+class AdviceTest : public ::testing::Test {
+ protected:
+  AdviceTest() : folder(UseFreshConfigHome() / "support") { std::filesystem::create_directories(folder); }
+
+  // "Support.ini" with a "Links" section of those lines, and the setting naming its folder.
+  void WriteAdvice(const std::string& lines)
+  {
+    std::ofstream(folder / "Support.ini", std::ios::binary) << "[Links]\r\n" << lines;
+    ASSERT_TRUE(tvk::settings::SetString(tvk::settings::Scope::Machine, kHomeKey, L"Support", folder.wstring()));
+  }
+  std::wstring Folder() const { return folder.wstring() + L"/"; }
+
+  std::filesystem::path folder;
+};
+
+TEST_F(AdviceTest, ItemsAreReadFromTheLinksSection)
+{
+  WriteAdvice("Label=Conseils\r\n"
+              "101=seul\r\n"
+              "102=anneau,\r\n"
+              "106=pivot,page.rtf,a.jpg,b.jpg,v.avi\r\n"
+              "107=glissant,AIDE.HLP\r\n"
+              "108=video,,film.AVI,autre.avi\r\n"
+              "121=absente,x.rtf\r\n");
+  CAdvice advice;
+  advice.Load(folder.wstring());
+  EXPECT_EQ(advice.GetFolder(), Folder());
+  struct Expected {
+    const wchar_t* name;
+    const wchar_t* label;
+    const wchar_t* file;
+    const wchar_t* video;
+    std::vector<std::wstring> pictures;
+  };
+  const Expected items[] = {
+      {L"Linéaire annulaire", L"Conseils anneau", L"", L"", {}},
+      {L"Pivot", L"Conseils pivot", L"page.rtf", L"v.avi", {L"a.jpg", L"b.jpg"}},
+      {L"Pivot glissant", L"Conseils glissant", L"AIDE.HLP", L"", {}},
+      {L"Glissière", L"Conseils video", L"", L"autre.avi", {}},
+  };
+  ASSERT_EQ(advice.GetCount(), 4);  // "101" has one piece, "121" is no key of the table
+  for (int i = 0; i < advice.GetCount(); ++i) {
+    const Expected& e = items[i];
+    const CAdviceItem& item = advice.GetAt(i);
+    SCOPED_TRACE(tvk::WideToUtf8(e.name));
+    EXPECT_EQ(item.name, e.name);
+    EXPECT_EQ(item.label, e.label);
+    EXPECT_EQ(item.file, e.file);
+    EXPECT_EQ(item.video, e.video);
+    EXPECT_EQ(item.pictures, e.pictures);
+  }
+  EXPECT_EQ(advice.FindItem(L"Ponctuelle"), nullptr);
+  EXPECT_EQ(advice.FindItem(L"pivot"), nullptr);  // names compare exactly
+}
+
+TEST_F(AdviceTest, AnItemCountsAsPresentWhenItsFileIsOnDisk)
+{
+  WriteAdvice("102=anneau,\r\n106=pivot,page.rtf\r\n107=glissant,absent.rtf\r\n");
+  std::ofstream(folder / "page.rtf") << "{\\rtf1 x}";
+  CAdvice advice;
+  advice.Load(folder.wstring());
+  const std::pair<const wchar_t*, bool> cases[] = {
+      {L"Linéaire annulaire", true}, {L"Pivot", true}, {L"Pivot glissant", false}, {L"Rotule", false}};
+  for (auto [name, present] : cases) EXPECT_EQ(advice.HasItemFile(name), present) << tvk::WideToUtf8(name);
+  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(advice.HasItemFile(L"Linéaire annulaire"));  // the empty file needs the folder
+}
+
+TEST_F(AdviceTest, HelpFilesOpenThroughTheHelpServiceAndPagesInTheViewer)
+{
+  WriteAdvice("106=pivot,page.rtf\r\n107=glissant,AIDE.HLP\r\n");
+  CAdvice advice;
+  advice.Load(folder.wstring());
+  auto help = std::make_shared<tvk::help::RecordingHelpService>();
+  auto previousHelp = tvk::help::SetHelpService(help);
+  std::vector<std::wstring> shown;
+  auto previous = CAdvice::SetViewer([&](const std::wstring& f, const CAdviceItem& item) {
+    shown.push_back(f + item.file);
+    return true;
+  });
+  EXPECT_TRUE(advice.ShowItem(L"Pivot glissant"));
+  EXPECT_TRUE(advice.ShowItem(L"Pivot"));
+  EXPECT_FALSE(advice.ShowItem(L"Rotule"));
+  CAdvice::SetViewer(previous);
+  tvk::help::SetHelpService(previousHelp);
+  ASSERT_EQ(help->Requests().size(), 1u);
+  EXPECT_EQ(help->Requests()[0].helpFile, folder / "AIDE.HLP");
+  EXPECT_EQ(shown, std::vector<std::wstring>{Folder() + L"page.rtf"});
+}
+
+TEST_F(AdviceTest, DamagedFilesGiveWhatCanBeReadWithoutAMessage)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  ModelContext context;
+  context.messages = messages;
+  ModelContextScope scope(context);
+  const std::string longValue = "long,page.rtf," + std::string(300, 'x') + ".jpg";
+  WriteAdvice("Label=" + std::string(100, 'L') + "\r\n105=" + longValue + "\r\n106=pivot,page.rtf,absente.png\r\n");
+  CAdvice advice;
+  advice.Load(folder.wstring());
+  ASSERT_EQ(advice.GetCount(), 2);
+  // Values are read up to 254 characters, the label up to 79.
+  const CAdviceItem& cut = advice.GetAt(0);
+  EXPECT_EQ(cut.label, std::wstring(79, L'L') + L" long");
+  ASSERT_EQ(cut.pictures.size(), 1u);
+  EXPECT_EQ(cut.pictures[0].size(), 254u - std::string("long,page.rtf,").size());
+  EXPECT_TRUE(messages->Messages().empty());
+}
+
+TEST_F(AdviceTest, WithoutTheSupportSettingThereIsNoItem)
+{
+  std::ofstream(folder / "Support.ini") << "[Links]\r\n106=pivot,page.rtf\r\n";
+  CAdvice advice;
+  advice.Load(CSpline::GetSupportFolder());
+  EXPECT_EQ(advice.GetCount(), 0);
+  EXPECT_FALSE(advice.HasItemFile(L"Pivot"));
+}
+
+TEST_F(AdviceTest, MechanismsShareOneTableThatTheLastOneFrees)
+{
+  WriteAdvice("106=pivot,page.rtf\r\n");
+  ModelContext context;
+  ModelContextScope scope(context);
+  ASSERT_EQ(GetAdviceLibrary(), nullptr);
+  auto first = std::make_unique<CMechanism>();
+  CAdvice* table = GetAdviceLibrary();
+  ASSERT_NE(table, nullptr);
+  EXPECT_NE(table->FindItem(L"Pivot"), nullptr);
+  auto second = std::make_unique<CMechanism>();
+  EXPECT_EQ(GetAdviceLibrary(), table);
+  EXPECT_EQ(GetAdviceReferenceCount(), 2);
+  first.reset();
+  EXPECT_EQ(GetAdviceLibrary(), table);
+  second.reset();
+  EXPECT_EQ(GetAdviceLibrary(), nullptr);
+  EXPECT_EQ(GetAdviceReferenceCount(), 0);
+  // A later mechanism reads the file again.
+  WriteAdvice("105=rotule,r.rtf\r\n");
+  CMechanism third;
+  ASSERT_NE(GetAdviceLibrary(), nullptr);
+  EXPECT_NE(GetAdviceLibrary()->FindItem(L"Rotule"), nullptr);
+  EXPECT_EQ(GetAdviceLibrary()->FindItem(L"Pivot"), nullptr);
+}
+
+// ---- the rich-text reader ----
+
+struct RtfCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::vector<RtfRun>> paragraphs;
+};
+
+TEST(RtfReader, ReadsTextParagraphsAndLooks)
+{
+  const RtfCase cases[] = {
+      {"tables skipped, bold and italic",
+       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+       "{\\stylesheet{\\s0 Normal;}}{\\*\\generator Riched20;}\\pard\\f0\\fs20 Un \\b gras\\b0  et {\\i penché}\\par\r\n"
+       "Deux\\par\r\n}",
+       {{{L"Un ", false, false}, {L"gras", true, false}, {L" et ", false, false}, {L"pench\u00C3\u00A9", false, true}},
+        {{L"Deux", false, false}}}},
+      {"escapes",
+       "{\\rtf1 caf\\'e9 \\u8364? \\\\ \\{x\\}\\~\\tab fin\\line l\\par}",
+       {{{L"café € \\ {x}\u00A0\tfin\u2028l", false, false}}}},
+      {"unicode with two fallback characters and a surrogate pair",
+       "{\\rtf1\\uc2 a\\u233\\'65\\'65 b\\uc1\\u-10179?\\u-8704?\\par}",
+       {{{L"aé b\U0001F600", false, false}}}},
+      {"plain resets, empty paragraphs stay", "{\\rtf1\\b\\i x\\plain y\\par\\par z}",
+       {{{L"x", true, true}, {L"y", false, false}}, {}, {{L"z", false, false}}}},
+      {"not rich text: lines", "un\r\ndeux\r\n", {{{L"un", false, false}}, {{L"deux", false, false}}}},
+      {"unbalanced and cut short", "{\\rtf1 {\\b x}}}}{\\i y\\'", {{{L"x", true, false}, {L"y", false, true}}}},
+  };
+  for (const RtfCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<RtfParagraph> read = ReadRtf(c.bytes);
+    ASSERT_EQ(read.size(), c.paragraphs.size());
+    for (std::size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i].runs, c.paragraphs[i]) << i;
+  }
+}
+
+TEST(RtfReader, DeepNestingIsReadWithoutRecursion)
+{
+  const std::string bytes = "{\\rtf1 " + std::string(100000, '{') + "x" + std::string(100000, '}') + "}";
+  const std::vector<RtfParagraph> read = ReadRtf(bytes);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].Text(), L"x");
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The hyperstatism assistant in the CAD program: the stored four-bar opened, "Hyperstaticités..."
+// run from the menu, the links ticked, "Analyser", the first page captured (offscreen).
+#include "addin/host/torvik_app.h"
+#include "addin/ui/hyperstaticite.h"
+#include "calcwindow/controls/num_edit.h"
+#include "platform/cad/memory_model.h"
+#include "platform/cad/testing/addin_harness.h"
+#include "dialog_controls.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace torvik_10102006;
+using tvk::cad::testing::AddinHarness;
+
+namespace {
+
+// The executable's application: the tab tests' when they made it first.
+QApplication& App()
+{
+  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
+  static int argc = 1;
+  static char name[] = "torvik_tab_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+CHyperstaticite* OpenAssistant()
+{
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->objectName() == "17921" && window->isVisible()) return dynamic_cast<CHyperstaticite*>(window);
+  }
+  return nullptr;
+}
+
+using tvk_dialog_test::Control;
+
+TEST(HyperstatismInTheCadProgram, TheStoredFourBarGetsItsPagesFromTheMenu)
+{
+  App();
+  std::filesystem::create_directories("config");
+  setenv("TORVIK_CONFIG_HOME", std::filesystem::absolute("config").c_str(), 1);
+  const auto copy = std::filesystem::current_path() / "four-bar-mechanism.tvkasm";
+  std::filesystem::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar-mechanism.tvkasm", copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  auto application = tvk::cad::CreateApplication();
+  AddinHarness harness{application};
+  std::string error;
+  ASSERT_TRUE(harness.Load(TORVIK_BINARY_DIR "/lib/libtorvik.so", &error)) << error;
+  ASSERT_TRUE(harness.User().Open(copy.string(), &error)) << error;
+
+  ASSERT_TRUE(harness.RunMenuItem("&Analyse@&Torvik", "&Hyperstaticités..."));
+  CHyperstaticite* dialog = OpenAssistant();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(Control<QLabel>(*dialog, 1332)->text(), "3");
+  auto* list = Control<QTreeWidget>(*dialog, 1336);
+  ASSERT_EQ(list->topLevelItemCount(), 4);
+  for (int i = 0; i < 4; ++i) list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+  Control<CNumSpinCtrl>(*dialog, 1010)->SetPos(0);
+  Control<QPushButton>(*dialog, 1330)->click();
+
+  auto* tabs = Control<QTabWidget>(*dialog, 1329);
+  ASSERT_GT(tabs->count(), 0);
+  EXPECT_EQ(tabs->tabText(0), "Solution 1 : h = 0");
+  const QString text = Control<QPlainTextEdit>(*tabs->widget(0), 1077)->toPlainText();
+  EXPECT_TRUE(text.startsWith(QString::fromUtf8("Degré d'hyperstaticité = 0\n\nModifications :\n============\nPivot")))
+      << text.toStdString();
+  tabs->setCurrentIndex(0);
+  const QImage capture = dialog->grab().toImage();
+  EXPECT_FALSE(capture.isNull());
+  EXPECT_TRUE(capture.save("hyperstaticite-first-page.png"));
+
+  dialog->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(OpenAssistant(), nullptr);
+  harness.Unload();
+}
+
+}  // namespace

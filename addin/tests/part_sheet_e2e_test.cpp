@@ -1,0 +1,348 @@
+// The add-in loaded as the CAD program loads it, its tab a real (offscreen) window: the part
+// sheet adding parts by hand on the four-bar without mechanism, the property and error
+// windows of the tree's objects, the options sheet, and the messages of a stored stream in
+// one list. Every window is answered through its controls' identifiers.
+#include "addin_on_screen.h"
+#include "addin/host/dialog_service.h"
+#include "addin/host/fmview_widget.h"
+#include "addin/host/torvik_app.h"
+#include "addin/model/collections.h"
+#include "addin/model/mechanism.h"
+#include "addin/model/options.h"
+#include "addin/model/part.h"
+#include "addin/ui/controls/print_text.h"
+#include "addin/ui/controls/small_controls.h"
+#include "addin/ui/dlg_property.h"
+#include "addin/ui/part_define_sheet.h"
+#include "calcwindow/controls/num_edit.h"
+#include "platform/cad/memory_model.h"
+#include "platform/cad/testing/addin_harness.h"
+#include "platform/settings/settings.h"
+#include "platform/tests/config_home.h"
+#include "shared/preview/viewtip.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace torvik_10102006;
+using tvk::cad::testing::AddinHarness;
+
+namespace {
+
+template <typename T = QWidget>
+T* Find(QWidget* parent, int id)
+{
+  return parent->findChild<T*>(QString::number(id));
+}
+
+// Runs `open`; when a modal window of that object name shows, `answer` handles it (and must
+// close it). True when the window was met.
+bool Answer(const QString& name, const std::function<void()>& open, const std::function<void(QDialog&)>& answer)
+{
+  bool met = false;
+  std::function<void()> watch = [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || dialog->objectName() != name) {
+      QTimer::singleShot(5, watch);
+      return;
+    }
+    met = true;
+    answer(*dialog);
+  };
+  QTimer::singleShot(0, watch);
+  open();
+  QCoreApplication::processEvents();
+  return met;
+}
+
+// The four-bar without mechanism open in a CAD program whose tabs are windows.
+class HandEndToEnd : public AddinOnScreen {
+ protected:
+  void SetUp() override { OpenExample("four-bar.tvkasm", "four-bar-by-hand.tvkasm"); }
+  void TearDown() override
+  {
+    if (CPartDefineSheet* sheet = CPartDefineSheet::Get()) sheet->close();
+    QCoreApplication::processEvents();
+    AddinOnScreen::TearDown();
+  }
+
+  CPartDefineSheet* AskForPart()
+  {
+    EXPECT_TRUE(harness.RunMenuItem("&Ajout des composants@&Torvik", "&Pièce..."));
+    QCoreApplication::processEvents();
+    return CPartDefineSheet::Get();
+  }
+  void PickComponent(const char* name)
+  {
+    ASSERT_TRUE(harness.User().Select(std::string(name) + "@four-bar", tvk::cad::kSelectWordComponent, false));
+    QCoreApplication::processEvents();
+  }
+  static QString Field(CHelpPropertyPage& page, int id) { return Find<QLineEdit>(&page, id)->text(); }
+  static void Click(QWidget* parent, int id) { Find<QAbstractButton>(parent, id)->click(); }
+  static void Settle()
+  {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  void Add(CPartDefineSheet& sheet)
+  {
+    Click(&sheet, CModelessSheet::kIdAdd);
+    Settle();
+  }
+  std::vector<std::wstring> Messages() const
+  {
+    std::vector<std::wstring> texts;
+    for (const auto& message : const_cast<AddinHarness&>(harness).Messages().Messages()) texts.push_back(message.text);
+    return texts;
+  }
+
+};
+
+}  // namespace
+
+TEST_F(HandEndToEnd, APartIsAddedByHandWithTheMassTheConstructionGives)
+{
+  COptions::GetData().repeatAdd = 0;
+  CPartDefineSheet* sheet = AskForPart();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8("Ajout de la pièce"));
+  EXPECT_EQ(sheet->GetActiveIndex(), 0);
+  PickComponent("Bielle-1");
+  EXPECT_EQ(Field(sheet->DefinePage(), 1025), QString("Bielle<1>"));
+  EXPECT_EQ(Field(sheet->DefinePage(), 1024), QString("Bielle<1>"));
+  sheet->SetActivePage(1);
+  // The same component's mass as the automatic construction gives it.
+  CPart reference;
+  reference.SetComponentName(L"Bielle<1>");
+  reference.SetAutoMassProperties(1);
+  {
+    ModelContextScope scope(view->Context());
+    ASSERT_EQ(reference.UpdateMassProperties(), 1);
+  }
+  ASSERT_GT(reference.GetMass(), 0.0);
+  EXPECT_NEAR(Find<CDbleEdit>(&sheet->PropertyPage(), 1044)->GetValue(), reference.GetMass(), 1e-9);
+  EXPECT_FALSE(Find<QPushButton>(&sheet->PropertyPage(), 1023)->isEnabled());  // automatic update
+  Add(*sheet);
+  ASSERT_EQ(mechanism->GetParts().GetCount(), 1);
+  CPart* part = static_cast<CPart*>(mechanism->GetParts().GetAt(0));
+  EXPECT_EQ(part->GetName(), L"Bielle<1>");
+  EXPECT_NEAR(part->GetMass(), reference.GetMass(), 1e-12);
+  EXPECT_FALSE(tree->findItems("Bielle<1>", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+  EXPECT_EQ(CPartDefineSheet::Get(), nullptr);  // closed: no repeated add
+  COptions::GetData().repeatAdd = 1;
+}
+
+TEST_F(HandEndToEnd, RepeatedAddsKeepTheSheetAndCancelDropsOnlyTheNextPart)
+{
+  COptions::GetData().repeatAdd = 1;
+  CPartDefineSheet* sheet = AskForPart();
+  ASSERT_NE(sheet, nullptr);
+  for (const char* component : {"Bielle-1", "Manivelle-1"}) {
+    PickComponent(component);
+    Add(*sheet);
+    ASSERT_EQ(CPartDefineSheet::Get(), sheet);
+  }
+  ASSERT_EQ(mechanism->GetParts().GetCount(), 2);
+  CPart* third = sheet->GetPart();
+  ASSERT_NE(third, nullptr);
+  EXPECT_TRUE(Field(sheet->DefinePage(), 1024).isEmpty());
+  // Asking again shows the same sheet on "Définition".
+  sheet->SetActivePage(1);
+  EXPECT_EQ(CPartDefineSheet::ShowModeless(nullptr), sheet);
+  EXPECT_EQ(sheet->GetActiveIndex(), 0);
+  Click(sheet, CModelessSheet::kIdCancelButton);
+  Settle();
+  EXPECT_EQ(CPartDefineSheet::Get(), nullptr);
+  EXPECT_EQ(mechanism->GetParts().GetCount(), 2);
+}
+
+TEST_F(HandEndToEnd, BadDefinitionsAreRefusedAndLeaveThePartAsItWas)
+{
+  COptions::GetData().repeatAdd = 1;
+  CPartDefineSheet* sheet = AskForPart();
+  ASSERT_NE(sheet, nullptr);
+  PickComponent("Bielle-1");
+  Add(*sheet);
+  ASSERT_EQ(mechanism->GetParts().GetCount(), 1);
+  CPartDefinePage& define = sheet->DefinePage();
+  CPartPropertyPage& kinetic = sheet->PropertyPage();
+  struct Case {
+    const char* name;
+    const char* component;
+    double xRow[3];
+    const wchar_t* message;
+  };
+  const Case cases[] = {
+      {"bielle<1>", "Manivelle<1>", {1, 0, 0}, CPartDefineSheet::kNameUsedText},
+      {"Autre", "Bielle<1>", {1, 0, 0}, CPartDefineSheet::kComponentUsedText},
+      {"Autre", "Absente<1>", {1, 0, 0}, CPartDefineSheet::kComponentMissingText},
+      {"Autre", "Manivelle<1>", {0, 0, 0}, CPartDefineSheet::kFrameText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Find<QCheckBox>(&define, 1028)->setChecked(false);
+    Find<QCheckBox>(&define, 1027)->setChecked(false);
+    Find<QLineEdit>(&define, 1025)->setText(c.component);
+    Find<QLineEdit>(&define, 1024)->setText(c.name);
+    for (int i = 0; i < 3; ++i) Find<CDbleEdit>(&kinetic, 1035 + i)->SetValue(c.xRow[i]);
+    const std::size_t before = Messages().size();
+    Add(*sheet);
+    ASSERT_EQ(Messages().size(), before + 1);
+    EXPECT_EQ(Messages().back(), c.message);
+    EXPECT_EQ(CPartDefineSheet::Get(), sheet);
+    EXPECT_EQ(mechanism->GetParts().GetCount(), 1);
+    EXPECT_EQ(sheet->GetPart()->GetComponentName(), L"");
+  }
+  // Typed values: Ixy mirrored into Iyx, a centre in millimetres stored in metres, a skewed
+  // frame stored orthonormal.
+  Find<QLineEdit>(&define, 1024)->setText("Manivelle");
+  Find<QLineEdit>(&define, 1025)->setText("Manivelle<1>");
+  sheet->SetActivePage(1);
+  Find<QLineEdit>(&kinetic, 1024)->clear();
+  QTest::keyClicks(Find<QLineEdit>(&kinetic, 1024), "0.02");
+  EXPECT_EQ(Find<QLineEdit>(&kinetic, 1026)->text(), QString("0.02"));
+  const double centre[3] = {10, 0, 0};
+  const double axes[9] = {1, 0, 0, 1, 1, 0, 0, 0, 1};
+  for (int i = 0; i < 3; ++i) Find<CDbleEdit>(&kinetic, 1018 + i)->SetValue(centre[i]);
+  for (int i = 0; i < 9; ++i) Find<CDbleEdit>(&kinetic, 1035 + i)->SetValue(axes[i]);
+  CPart* added = sheet->GetPart();
+  Add(*sheet);
+  ASSERT_EQ(mechanism->GetParts().GetCount(), 2);
+  EXPECT_EQ(added->GetName(), L"Manivelle");
+  EXPECT_NEAR(added->GetCentreOfGravity().x, 0.01, 1e-15);
+  EXPECT_EQ(added->GetCentreOfGravity().y, 0.0);
+  EXPECT_NEAR(added->GetInertia()(1, 0), 0.02, 1e-15);
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(added->GetFrameMatrix()(r, c), r == c ? 1.0 : 0.0, 1e-15) << r << c;
+  }
+}
+
+TEST_F(HandEndToEnd, PropertyWindowsShowSaveAndPrintTheReport)
+{
+  ASSERT_TRUE(harness.RunMenuItem("&Ajout des composants@&Torvik", "&Construction automatique"));
+  tree->expandAll();
+  CTvkObject* part = mechanism->GetParts().FindByName(L"Bielle<1>", TRUE);
+  ASSERT_NE(part, nullptr);
+  ModelContextScope scope(view->Context());
+  std::wstring properties;
+  part->GetProperties(properties);
+  std::wstring report;
+  part->GetReport(report);
+
+  // The text as the part gives it, one blank before each line.
+  const auto folder = std::filesystem::absolute("reports");
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::wstring chosen = (folder / "bielle.txt").wstring();
+  auto previous = CDlgProperty::SetSaveChooser([&](QWidget*, std::wstring& path) {
+    path = chosen;
+    return true;
+  });
+  auto previousPrint = CPrintText::SetPrintDialog([&](QPrinter& printer, QWidget*) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString((folder / "bielle.pdf").string()));
+    return true;
+  });
+  bool met = Answer("17823", [&] { view->Context().dialogs->Open({L"CDlgPropertyComposant", part, 0}); }, [&](QDialog& dialog) {
+    const QString shown = Find<QPlainTextEdit>(&dialog, 1016)->toPlainText();
+    EXPECT_EQ(shown.toStdWString() + L"\r\n", [&] {
+      std::wstring expected = CDlgProperty::ShapeText(properties);
+      std::wstring lines;
+      for (std::size_t at = 0; at < expected.size(); ++at) {
+        if (expected.compare(at, 2, L"\r\n") == 0) {
+          lines += L"\n";
+          ++at;
+        } else {
+          lines += expected[at];
+        }
+      }
+      return lines + L"\r\n";
+    }());
+    Click(&dialog, 3);  // "Enregistrer..."
+    chosen = (folder / "absent" / "bielle.txt").wstring();
+    Click(&dialog, 3);  // into a folder that cannot be written
+    Click(&dialog, 1029);  // "Imprimer..."
+    Click(&dialog, 1);
+  });
+  CDlgProperty::SetSaveChooser(previous);
+  CPrintText::SetPrintDialog(previousPrint);
+  ASSERT_TRUE(met);
+  std::ifstream saved(folder / "bielle.txt", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size())).toStdWString(), report);
+  EXPECT_FALSE(std::filesystem::exists(folder / "absent"));
+  // Only the report and the printed file: no temporary left.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_NE(Messages().back().find((folder / "absent" / "bielle.txt").wstring()), std::wstring::npos);
+  EXPECT_GT(std::filesystem::file_size(folder / "bielle.pdf"), 0u);
+
+  // The error window's caption; the mechanism's window with its own group.
+  QString caption;
+  EXPECT_TRUE(Answer("17778", [&] { view->Context().dialogs->Open({L"CDlgError", part, 0}); },
+                     [&](QDialog& dialog) {
+                       caption = dialog.windowTitle();
+                       dialog.accept();
+                     }));
+  EXPECT_EQ(caption, QString::fromUtf8("Erreur de constrution du mécanisme"));
+  EXPECT_TRUE(Answer("17824", [&] { view->Context().dialogs->Open({L"CDlgPropertyMec", mechanism, 0}); },
+                     [&](QDialog& dialog) { dialog.accept(); }));
+}
+
+TEST_F(HandEndToEnd, OkInThePropertyWindowChangesOnlyWhatWasChanged)
+{
+  ASSERT_TRUE(harness.RunMenuItem("&Ajout des composants@&Torvik", "&Construction automatique"));
+  CTvkObject* part = mechanism->GetParts().FindByName(L"Bielle<1>", TRUE);
+  ASSERT_NE(part, nullptr);
+  ModelContextScope scope(view->Context());
+  const auto colour = part->GetColour();
+  const auto stamp = harness.User().Document()->GetUpdateStamp();
+  for (bool untick : {false, true}) {
+    EXPECT_TRUE(Answer("17823", [&] { view->Context().dialogs->Open({L"CDlgPropertyComposant", part, 0}); },
+                       [&](QDialog& dialog) {
+                         EXPECT_TRUE(Find<QCheckBox>(&dialog, 1156)->isChecked());
+                         if (untick) Find<QCheckBox>(&dialog, 1156)->setChecked(false);
+                         Click(&dialog, 1);
+                       }));
+    EXPECT_EQ(part->GetColour(), colour);
+    EXPECT_EQ(part->IsVisible(), !untick);
+  }
+  EXPECT_EQ(harness.User().Document()->GetUpdateStamp(), stamp);
+}
+
+TEST_F(HandEndToEnd, TwoLoadMessagesShowInOneList)
+{
+  std::vector<CErrorItem> items{{L"premier évènement", 0, -1}, {L"second évènement", 1, -1}};
+  int lines = -1;
+  QString label;
+  auto* dialogs = dynamic_cast<CTabDialogs*>(view->Context().dialogs);
+  ASSERT_NE(dialogs, nullptr);
+  const std::size_t before = Messages().size();
+  EXPECT_TRUE(Answer("140", [&] { dialogs->ShowErrorList(items, CTabDialogs::kLoadMessagesHeading); },
+                     [&](QDialog& dialog) {
+                       lines = Find<QListWidget>(&dialog, 1035)->count();
+                       label = Find<QLabel>(&dialog, 1034)->text();
+                       dialog.accept();
+                     }));
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(label, QString::fromWCharArray(CTabDialogs::kLoadMessagesHeading));
+  EXPECT_EQ(Messages().size(), before);  // no message box
+}

@@ -1,0 +1,316 @@
+// The options sheet over the settings store, the part sheet's mass properties of a known
+// solid, the property text's shape and the result display increment, offscreen.
+#include "addin/cad/cad_context.h"
+#include "addin/cad/document_assembly.h"
+#include "addin/model/mechanism.h"
+#include "addin/model/options.h"
+#include "addin/model/part.h"
+#include "addin/model/result_store.h"
+#include "addin/services/model_context.h"
+#include "addin/ui/controls/small_controls.h"
+#include "addin/ui/dlg_property.h"
+#include "addin/ui/options_sheet.h"
+#include "addin/ui/part_define_sheet.h"
+#include "calcwindow/controls/double_edit.h"
+#include "calcwindow/controls/num_edit.h"
+#include "platform/cad/memory_model.h"
+#include "platform/tests/config_home.h"
+#include "platform/tests/qt_test_app.h"
+#include "platform/ui/message_service.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace torvik_10102006;
+
+namespace {
+
+template <typename T = QWidget>
+T* Find(QWidget* parent, int id)
+{
+  return parent->findChild<T*>(QString::number(id));
+}
+
+// ---- the options sheet ----
+
+class OptionsSheetTest : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    UseFreshConfigHome();
+    COptions::GetData().SetDefaults();
+    messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+    previous = tvk::ui::SetMessageService(messages);
+    mechanism.SetSymbolSize(COptions::GetSymbolSize());
+  }
+  void TearDown() override
+  {
+    tvk::ui::SetMessageService(previous);
+    COptions::GetData().SetDefaults();
+  }
+  /// Runs the sheet in millimetres; `act` works on it from its event loop and ends it.
+  int Run(const std::function<void(COptionsSheet&)>& act)
+  {
+    COptionsSheet sheet(&mechanism, LengthUnit{0.001, L"mm"});
+    QTimer::singleShot(0, [&] { act(sheet); });
+    return sheet.DoModal();
+  }
+  static void Press(QWidget* parent, int id) { Find<QPushButton>(parent, id)->click(); }
+  /// Options changed from the defaults and saved, as a user's store would hold them.
+  void StoreOwnOptions()
+  {
+    COptionsData& data = COptions::GetData();
+    data.pressureAngle = 25;
+    data.threadPitch = 0.002;
+    data.positionLimit1 = 50;
+    data.resultIncrement3 = 9;
+    data.symbolSize = 4;
+    data.isolatedPartAlone = 0;
+    COptions::Save();
+    mechanism.SetSymbolSize(4);
+  }
+  static COptionsData Stored()
+  {
+    COptionsData& data = COptions::GetData();
+    const COptionsData kept = data;
+    data.SetDefaults();
+    data.pressureAngle = -1;
+    COptions::Load();
+    COptionsData read = data;
+    data = kept;
+    return read;
+  }
+
+  CMechanism mechanism;
+  std::shared_ptr<tvk::ui::ScriptedMessageService> messages;
+  std::shared_ptr<tvk::ui::MessageService> previous;
+};
+
+}  // namespace
+
+TEST_F(OptionsSheetTest, PagesShowTheirControlsAndThePitchInTheDocumentsUnit)
+{
+  QString caption, pitchLabel, pitch, restore;
+  int pages = 0;
+  Run([&](COptionsSheet& sheet) {
+    caption = sheet.windowTitle();
+    pages = sheet.Tabs()->count();
+    pitchLabel = Find<QLabel>(sheet.Tabs()->widget(0), 1059)->text();
+    pitch = Find<QLineEdit>(sheet.Tabs()->widget(0), 1216)->text();
+    restore = Find<QPushButton>(&sheet, 1196)->text();
+    sheet.reject();
+  });
+  EXPECT_EQ(caption, QString("Options de Torvik"));
+  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(pitchLabel, QString("Pas (mm):"));
+  EXPECT_EQ(pitch.toDouble(), 5.0);
+  EXPECT_EQ(restore, QString("Tout &restaurer"));
+}
+
+TEST_F(OptionsSheetTest, RestoreAllThenOkStoresTheDefaultsAndCancelKeepsTheOptions)
+{
+  StoreOwnOptions();
+  // Restore-all then Cancel, and a moved size then Cancel: nothing changes.
+  for (bool restore : {true, false}) {
+    EXPECT_EQ(Run([&](COptionsSheet& sheet) {
+                if (restore) {
+                  Press(&sheet, 1196);
+                } else {
+                  sheet.Tabs()->setCurrentIndex(1);
+                  Find<CNumSpinCtrl>(sheet.Tabs()->widget(1), 1011)->Step(5);
+                  EXPECT_NEAR(mechanism.GetSymbolSize(), 4.5, 1e-9);  // previewed live
+                }
+                Press(&sheet, 2);
+              }),
+              COptionsSheet::kIdCancel);
+    EXPECT_EQ(COptions::GetPressureAngle(), 25.0);
+    EXPECT_EQ(COptions::GetSymbolSize(), 4.0);
+    EXPECT_EQ(mechanism.GetSymbolSize(), 4.0);
+    EXPECT_EQ(Stored().pressureAngle, 25.0);
+  }
+  EXPECT_EQ(Run([&](COptionsSheet& sheet) {
+              Press(&sheet, 1196);
+              Press(&sheet, 1);
+            }),
+            COptionsSheet::kIdOk);
+  const COptionsData stored = Stored();
+  EXPECT_EQ(stored.pressureAngle, 20.0);
+  EXPECT_EQ(stored.wormHelixAngle, 20.0);
+  EXPECT_EQ(stored.helixAngle, 0.0);
+  EXPECT_EQ(stored.threadPitch, 0.005);
+  EXPECT_EQ((std::array<int, 6>{stored.positionLimit1, stored.positionLimit2, stored.positionLimit3, stored.resultIncrement1,
+                                 stored.resultIncrement2, stored.resultIncrement3}),
+            (std::array<int, 6>{100, 500, 1000, 2, 3, 5}));
+  EXPECT_EQ(stored.symbolSize, 10.0);
+  EXPECT_EQ(stored.isolatedPartAlone, 1);
+  EXPECT_EQ(mechanism.GetSymbolSize(), 10.0);
+}
+
+TEST_F(OptionsSheetTest, TypedValuesAreCheckedAndStoredInTheirUnits)
+{
+  StoreOwnOptions();
+  // A pitch of 5 mm is stored as 0.005 m; "Divers" never opened keeps its options.
+  Run([&](COptionsSheet& sheet) {
+    *Find<CDoubleEdit>(sheet.Tabs()->widget(0), 1216) = L"5";
+    Press(&sheet, 1);
+  });
+  EXPECT_EQ(Stored().threadPitch, 0.005);
+  EXPECT_EQ(Stored().positionLimit1, 50);
+  EXPECT_EQ(Stored().isolatedPartAlone, 0);
+  // A pressure angle of 95 keeps the page with the edit's message and saves nothing.
+  bool stayed = false;
+  Run([&](COptionsSheet& sheet) {
+    *Find<CDoubleEdit>(sheet.Tabs()->widget(0), 1212) = L"95";
+    Press(&sheet, 1);
+    stayed = sheet.isVisible();
+    sheet.Tabs()->setCurrentIndex(2);
+    stayed = stayed && sheet.Tabs()->currentIndex() == 0;
+    Press(&sheet, 2);
+  });
+  EXPECT_TRUE(stayed);
+  ASSERT_FALSE(messages->Messages().empty());
+  EXPECT_EQ(messages->Messages().back().text, L"La valeur est trop grande !");
+  EXPECT_EQ(Stored().pressureAngle, 25.0);
+  // A limit typed equal to its neighbour goes back; a good one is taken.
+  Run([&](COptionsSheet& sheet) {
+    sheet.Tabs()->setCurrentIndex(2);
+    QWidget* misc = sheet.Tabs()->widget(2);
+    Find<QAbstractButton>(misc, 1440)->click();
+    Find<QLineEdit>(misc, 1441)->setText("500");
+    EXPECT_EQ(Find<QLineEdit>(misc, 1441)->text(), QString("50"));
+    Find<QLineEdit>(misc, 1443)->setText("500");
+    EXPECT_EQ(Find<QLineEdit>(misc, 1443)->text(), QString("1000"));
+    Find<QLineEdit>(misc, 1442)->setText("600");
+    Press(&sheet, 1);
+  });
+  EXPECT_EQ(Stored().positionLimit1, 50);
+  EXPECT_EQ(Stored().positionLimit2, 600);
+  EXPECT_EQ(Stored().positionLimit3, 1000);
+}
+
+// ---- the result display increment ----
+
+namespace {
+
+struct CountedResults : IResultStoreFactory {
+  struct File : IResultFile {
+    explicit File(int n) : count(n) {}
+    bool IsUpToDate() override { return true; }
+    int GetAnalysisKind() override { return 0; }
+    int GetRecordCount() override { return count; }
+    bool GetFirstPartMotion(std::vector<double>&) override { return false; }
+    int count;
+  };
+  std::unique_ptr<IResultFile> OpenForReading(CMechanism&) override { return std::make_unique<File>(records); }
+  int records = 0;
+};
+
+}  // namespace
+
+TEST(ResultIncrement, FollowsTheRecordCountThroughTheLimits)
+{
+  COptions::GetData().SetDefaults();
+  CountedResults results;
+  ModelContext context;
+  context.results = &results;
+  ModelContextScope scope(context);
+  CMechanism mechanism;
+  mechanism.SetResultsValid(TRUE);
+  for (auto [records, increment] : {std::pair{99, 1}, {100, 2}, {999, 3}, {1000, 5}}) {
+    results.records = records;
+    mechanism.UpdateResultIncrement();
+    EXPECT_EQ(mechanism.GetDisplayIncrement(), increment) << records;
+  }
+}
+
+// ---- the property text ----
+
+TEST(PropertyText, EachLineGetsABlankAndCrLf)
+{
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* shown;
+  };
+  for (const Case& c : {Case{L"a\n\nb", L" a\r\n\r\n b"}, Case{L"a\n", L" a\r\n "}, Case{L"", L" "}}) {
+    EXPECT_EQ(CDlgProperty::ShapeText(c.text), c.shown);
+  }
+}
+
+// ---- the part sheet's mass properties ----
+
+TEST(PartSheetMass, ASteelBoxGivesItsClosedFormMassProperties)
+{
+  UseFreshConfigHome();
+  auto application = tvk::cad::CreateApplication();
+  CCadContext cad(application);
+  CadContextScope cadScope(cad);
+  std::string error;
+  // A steel box of 100 x 20 x 10 mm along x, y, z; the second one turned by 90 degrees about z.
+  auto document = tvk::cad::OpenDocumentText(application, R"({
+  "format": "tvkasm", "version": 1, "type": "assembly", "length_unit": "mm",
+  "parts": [{"name": "Boite", "bodies": [{"name": "Corps", "generator": {"kind": "box", "size_x": 0.1, "size_y": 0.02, "size_z": 0.01}}]}],
+  "components": [{"name": "Boite-1", "part": "Boite", "placement": {"origin": [0.2, 0.03, 0], "x_dir": [1, 0, 0], "y_dir": [0, 1, 0]}},
+                 {"name": "Boite-2", "part": "Boite", "placement": {"origin": [0, 0, 0.5], "x_dir": [0, 1, 0], "y_dir": [-1, 0, 0]}}]
+})", "Boites.tvkasm", &error);
+  ASSERT_NE(document, nullptr) << error;
+  CDocumentAssembly assembly(document);
+  CMechanism mechanism;
+  ModelContext context;
+  context.assembly = &assembly;
+  context.mechanism = &mechanism;
+  ModelContextScope scope(context);
+  QWidget parent;
+  CPartDefineSheet* sheet = CPartDefineSheet::ShowModeless(&parent);
+  ASSERT_NE(sheet, nullptr);
+  const double m = 7800 * 0.1 * 0.02 * 0.01;
+  const double a = 0.1, b = 0.02, c = 0.01;
+  struct Case {
+    const char* component;
+    double centre[3];  // mm
+    double ix, iy, iz;
+    double axes[9];
+  };
+  const Case cases[] = {
+      {"Boite<1>", {200, 30, 0}, m * (b * b + c * c) / 12, m * (a * a + c * c) / 12, m * (a * a + b * b) / 12, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+      {"Boite<2>", {0, 0, 500}, m * (a * a + c * c) / 12, m * (b * b + c * c) / 12, m * (a * a + b * b) / 12, {0, 1, 0, -1, 0, 0, 0, 0, 1}},
+  };
+  EXPECT_NEAR(m, 0.156, 1e-12);
+  EXPECT_NEAR(cases[0].ix, 6.5e-6, 1e-12);
+  EXPECT_NEAR(cases[0].iy, 1.313e-4, 1e-9);
+  EXPECT_NEAR(cases[0].iz, 1.352e-4, 1e-9);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.component);
+    sheet->SetPart(new CPart, false);  // a new part, the sheet's until added
+    sheet->SetActivePage(0);
+    Find<QLineEdit>(&sheet->DefinePage(), 1025)->setText(k.component);
+    Find<QAbstractButton>(&sheet->DefinePage(), 1027)->setChecked(false);
+    sheet->SetActivePage(1);
+    QWidget* page = &sheet->PropertyPage();
+    // "Calculer" with the automatic update off shows the computed values.
+    ASSERT_TRUE(Find<QPushButton>(page, 1023)->isEnabled());
+    Find<QPushButton>(page, 1023)->click();
+    auto value = [&](int id) { return Find<CDbleEdit>(page, id)->GetValue(); };
+    EXPECT_EQ(Find<QWidget>(page, 1045)->property("title").toString(), QString::fromUtf8("Centre de gravité (mm)"));
+    EXPECT_NEAR(value(1044), m, 1e-9);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(value(1018 + i), k.centre[i], 1e-6);
+      EXPECT_NEAR(value(1032 + i), k.centre[i], 1e-6);  // the base frame at the centre
+    }
+    EXPECT_NEAR(value(1021), k.ix, 1e-9);
+    EXPECT_NEAR(value(1027), k.iy, 1e-9);
+    EXPECT_NEAR(value(1031), k.iz, 1e-9);
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(value(1035 + i), k.axes[i], 1e-12) << i;
+  }
+  sheet->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(CPartDefineSheet::Get(), nullptr);
+}

@@ -1,0 +1,260 @@
+// The property and error dialogs: the object's text shaped for the read-only edit, its full
+// report saved as UTF-8 or printed, and the colour and visibility of a symbol.
+#include "addin/ui/dlg_property.h"
+
+#include "addin/cad/assembly.h"
+#include "addin/cad/cad_context.h"
+#include "addin/cad/model_doc_data.h"
+#include "addin/model/tvkobject.h"
+#include "addin/services/model_context.h"
+#include "addin/ui/controls/print_text.h"
+#include "shared/controls/buttonst.h"
+#include "shared/preview/viewtip.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace torvik_10102006 {
+
+const wchar_t* const CDlgProperty::kCaption = L"Propriétés des objets Torvik";
+const wchar_t* const CDlgProperty::kSaveFailedText = L"Impossible d'enregistrer le fichier %s !";
+const wchar_t* const CDlgError::kErrorCaption = L"Erreur de constrution du mécanisme";
+
+namespace {
+
+bool ChooseWithDialog(QWidget* parent, std::wstring& path)
+{
+  const QString chosen = QFileDialog::getSaveFileName(
+      parent, QString(), QString::fromStdWString(path), QString::fromUtf8("Fichiers Texte (*.txt);;Tous les fichiers (*)"));
+  if (chosen.isEmpty()) return false;
+  path = chosen.toStdWString();
+  return true;
+}
+
+CDlgProperty::SaveChooser& Chooser()
+{
+  static CDlgProperty::SaveChooser chooser = ChooseWithDialog;
+  return chooser;
+}
+
+CAssemblyDocData* ActiveDocument()
+{
+  CCadContext* cad = CurrentCadContext();
+  return cad != nullptr ? cad->GetAssemblyDocData() : nullptr;
+}
+
+}  // namespace
+
+CDlgProperty::SaveChooser CDlgProperty::SetSaveChooser(SaveChooser chooser)
+{
+  SaveChooser previous = Chooser();
+  Chooser() = chooser ? std::move(chooser) : SaveChooser(ChooseWithDialog);
+  return previous;
+}
+
+CDlgProperty::CDlgProperty(int templateId, QWidget* parent) : CHelpDialog(templateId, parent)
+{
+  m_strCaption = kCaption;
+  auto* layout = new QVBoxLayout(this);
+  m_text = new CStaveloEdit(this);
+  m_text->setObjectName(QString::number(kIdText));
+  m_text->setReadOnly(true);
+  m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  m_text->setMinimumSize(420, 260);
+  layout->addWidget(m_text, 1);
+  if (templateId != kTemplate) {
+    auto* group = new QGroupBox(this);
+    layout->addWidget(group);
+    m_symbolGroup = group;
+  }
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(AddButton(kIdOk, QString::fromUtf8("OK")));
+  buttons->addStretch(1);
+  buttons->addWidget(AddButton(kIdPrint, QString::fromUtf8("Imprimer...")));
+  buttons->addWidget(AddButton(kIdSave, QString::fromUtf8("Enregistrer...")));
+  buttons->addWidget(AddButton(kIdHelp, QString::fromUtf8("Aide")));
+  layout->addLayout(buttons);
+}
+
+CDlgProperty::~CDlgProperty() = default;
+
+std::wstring& CDlgProperty::GetText(std::wstring& text) { return m_pObject->GetProperties(text); }
+
+std::wstring CDlgProperty::ShapeText(const std::wstring& text)
+{
+  std::wstring shaped;
+  std::size_t start = 0;
+  for (std::size_t end = text.find(L'\n'); end != std::wstring::npos; end = text.find(L'\n', start)) {
+    const std::wstring line = text.substr(start, end - start);
+    if (!line.empty()) shaped += L" " + line;
+    shaped += L"\r\n";
+    start = end + 1;
+  }
+  shaped += L" " + text.substr(start);
+  return shaped;
+}
+
+bool CDlgProperty::WriteReport(const std::wstring& path, const std::wstring& text)
+{
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  std::string temporary = (target.parent_path() / ".tvkreportXXXXXX").string();
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  const QByteArray bytes = QString::fromStdWString(text).toUtf8();
+  bool written = false;
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.constData(), bytes.size());
+    out.flush();
+    written = static_cast<bool>(out);
+  }
+  std::error_code error;
+  if (written) fs::rename(temporary, target, error);
+  if (!written || error) {
+    fs::remove(temporary, error);
+    return false;
+  }
+  return true;
+}
+
+bool CDlgProperty::OnInitDialog()
+{
+  CHelpDialog::OnInitDialog();
+  if (CTvkObject::IsValid(m_pObject)) {
+    std::wstring text;
+    GetText(text);
+    // The edit shows the lines; the shaped text keeps the CR LF ends the report file has.
+    QString shown = QString::fromStdWString(ShapeText(text));
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_text->setPlainText(shown);
+  }
+  if (!m_strCaption.empty()) setWindowTitle(QString::fromStdWString(m_strCaption));
+  m_strHelpTopic = GetHelpTopicName();
+  return true;
+}
+
+bool CDlgProperty::OnCommand(int id)
+{
+  switch (id) {
+    case kIdSave: OnSave(); return true;
+    case kIdPrint: OnPrint(); return true;
+    default: return CHelpDialog::OnCommand(id);
+  }
+}
+
+void CDlgProperty::OnSave()
+{
+  if (!CTvkObject::IsValid(m_pObject)) return;
+  std::wstring path;
+  if (CAssemblyDocData* document = ActiveDocument()) document->GetPathNoExt(path);
+  if (!path.empty()) path += L".txt";
+  if (!Chooser()(this, path) || path.empty()) return;
+  std::wstring report;
+  m_pObject->GetReport(report);
+  if (WriteReport(path, report)) return;
+  std::wstring text(kSaveFailedText);
+  text.replace(text.find(L"%s"), 2, path);
+  CurrentModelContext().ShowMessage(text, tvk::ui::MessageIcon::Error);
+}
+
+void CDlgProperty::OnPrint()
+{
+  if (!CTvkObject::IsValid(m_pObject)) return;
+  std::wstring title;
+  if (CAssemblyDocData* document = ActiveDocument()) document->GetTitle(title);
+  std::wstring report;
+  m_pObject->GetReport(report);
+  CPrintText printer(title);
+  printer.Print(report, this, true);
+}
+
+std::wstring& CDlgError::GetText(std::wstring& text)
+{
+  m_pObject->GetErrorText(text);
+  m_strCaption = kErrorCaption;
+  return text;
+}
+
+CDlgPropertyComposant::CDlgPropertyComposant(int templateId, QWidget* parent) : CDlgProperty(templateId, parent)
+{
+  auto* group = static_cast<QGroupBox*>(m_symbolGroup);
+  group->setTitle(QString::fromUtf8("Symbole"));
+  auto* row = new QHBoxLayout(group);
+  m_colour = new CColourPickerXP(group);
+  m_colour->setObjectName(QString::number(kIdColour));
+  m_colour->setText(QString::fromUtf8("Couleur..."));
+  m_colour->SetDefaultText(L"");
+  m_colour->SetCustomText(L"Plus de couleurs...");
+  m_visible = new QCheckBox(QString::fromUtf8("Visible"), group);
+  m_visible->setObjectName(QString::number(kIdVisible));
+  row->addWidget(m_colour);
+  row->addWidget(m_visible);
+  row->addStretch(1);
+}
+
+void CDlgPropertyComposant::SetObject(CTvkObject* object)
+{
+  CDlgProperty::SetObject(object);
+  if (!CTvkObject::IsValid(object)) return;
+  m_visible->setChecked((object->GetDisplayFlags() & 1u) != 0);
+  m_colour->SetColor(object->GetColour());
+}
+
+void CDlgPropertyComposant::AddFile(const std::wstring& name, bool reset) { m_text->AddFile(name.c_str(), reset); }
+
+bool CDlgPropertyComposant::OnCommand(int id)
+{
+  if (id == kIdOk) {
+    OnOK();
+    return true;
+  }
+  return CDlgProperty::OnCommand(id);
+}
+
+void CDlgPropertyComposant::OnOK()
+{
+  if (CTvkObject::IsValid(m_pObject)) {
+    if (m_colour->GetColor() != m_pObject->GetColour()) m_pObject->SetColour(m_colour->GetColor());
+    const int visible = m_visible->isChecked() ? 1 : 0;
+    if (visible != static_cast<int>(m_pObject->GetDisplayFlags() & 1u)) m_pObject->SetVisible(visible);
+  }
+  if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->Redraw();
+  done(kIdOk);
+}
+
+CDlgPropertyMec::CDlgPropertyMec(QWidget* parent) : CDlgPropertyComposant(kTemplate, parent)
+{
+  static_cast<QGroupBox*>(m_symbolGroup)->setTitle(QString::fromUtf8("Icône du repère général"));
+}
+
+int OpenPropertyDialog(const DialogRequest& request, QWidget* parent)
+{
+  std::unique_ptr<CDlgProperty> dialog;
+  if (request.dialog == L"CDlgProperty") {
+    dialog = std::make_unique<CDlgProperty>(parent);
+  } else if (request.dialog == L"CDlgError") {
+    dialog = std::make_unique<CDlgError>(parent);
+  } else if (request.dialog == L"CDlgPropertyComposant") {
+    dialog = std::make_unique<CDlgPropertyComposant>(parent);
+  } else if (request.dialog == L"CDlgPropertyMec") {
+    dialog = std::make_unique<CDlgPropertyMec>(parent);
+  } else {
+    return 0;
+  }
+  dialog->SetObject(request.object);
+  return dialog->exec();
+}
+
+}  // namespace torvik_10102006

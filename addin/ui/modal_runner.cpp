@@ -1,0 +1,31 @@
+// The runner of the add-in's modal windows.
+#include "addin/ui/modal_runner.h"
+
+#include <QDialog>
+
+#include <utility>
+
+namespace torvik_10102006 {
+
+namespace {
+
+ModalRunner& Runner()
+{
+  static ModalRunner runner;
+  return runner;
+}
+
+}  // namespace
+
+ModalRunner SetModalRunner(ModalRunner runner)
+{
+  return std::exchange(Runner(), std::move(runner));
+}
+
+int RunModal(QDialog& dialog)
+{
+  const ModalRunner& runner = Runner();
+  return runner ? runner(dialog) : dialog.exec();
+}
+
+}  // namespace torvik_10102006

@@ -1,0 +1,121 @@
+// Reading the zip container of ".xlsx" and ".ods" workbooks with zlib.
+#include "converter/zip_archive.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace parlux {
+
+namespace {
+
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::uint32_t kCentralSignature = 0x02014b50;
+constexpr std::uint32_t kLocalSignature = 0x04034b50;
+constexpr std::size_t kEndSize = 22;
+constexpr std::size_t kCentralSize = 46;
+constexpr std::size_t kLocalSize = 30;
+// Deflate makes at most 258 bytes of one 2-bit code: about 1032 bytes out per byte in.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+constexpr std::uint64_t kDeflateSlack = 1024;
+
+std::uint32_t Get16(std::string_view b, std::size_t at) {
+  return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+}
+std::uint32_t Get32(std::string_view b, std::size_t at) {
+  return Get16(b, at) | Get16(b, at + 2) << 16;
+}
+
+// The end-of-directory record: the last one in the file, within the comment's reach.
+bool FindEnd(std::string_view bytes, std::size_t& end) {
+  if (bytes.size() < kEndSize) return false;
+  const std::size_t lowest = bytes.size() > kEndSize + 0xFFFF ? bytes.size() - kEndSize - 0xFFFF : 0;
+  for (std::size_t at = bytes.size() - kEndSize + 1; at-- > lowest;) {
+    if (Get32(bytes, at) == kEndSignature && at + kEndSize + Get16(bytes, at + 20) == bytes.size()) {
+      end = at;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ReadZipDirectory(std::string_view bytes, std::vector<ZipMember>& members) {
+  members.clear();
+  std::size_t end = 0;
+  if (!FindEnd(bytes, end)) return false;
+  const std::uint32_t count = Get16(bytes, end + 10);
+  const std::uint64_t directorySize = Get32(bytes, end + 12);
+  const std::uint64_t directoryOffset = Get32(bytes, end + 16);
+  if (Get16(bytes, end + 4) != 0 || Get16(bytes, end + 8) != count ||
+      directoryOffset + directorySize > end)
+    return false;
+  std::uint64_t total = 0;
+  std::size_t at = static_cast<std::size_t>(directoryOffset);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (at + kCentralSize > end || Get32(bytes, at) != kCentralSignature) return false;
+    ZipMember member;
+    const std::uint32_t flags = Get16(bytes, at + 8);
+    member.method = static_cast<std::uint16_t>(Get16(bytes, at + 10));
+    member.crc = Get32(bytes, at + 16);
+    member.packedSize = Get32(bytes, at + 20);
+    member.size = Get32(bytes, at + 24);
+    const std::size_t nameLength = Get16(bytes, at + 28);
+    const std::size_t extraLength = Get16(bytes, at + 30) + Get16(bytes, at + 32);
+    const std::uint64_t local = Get32(bytes, at + 42);
+    if (at + kCentralSize + nameLength + extraLength > end) return false;
+    member.name.assign(bytes.substr(at + kCentralSize, nameLength));
+    at += kCentralSize + nameLength + extraLength;
+
+    if ((flags & 1) != 0) return false;  // encrypted
+    if (member.method == 0) {
+      if (member.size != member.packedSize) return false;
+    } else if (member.method == 8) {
+      if (member.size > member.packedSize * kMaxDeflateRatio + kDeflateSlack) return false;
+    } else {
+      return false;
+    }
+    if (local + kLocalSize > bytes.size() || Get32(bytes, local) != kLocalSignature) return false;
+    // The local header repeats the sizes, unless a descriptor after the data gives them.
+    const bool descriptor = (flags & 8) != 0;
+    for (std::size_t field : {18u, 22u}) {
+      const std::uint32_t localValue = Get32(bytes, local + field);
+      const std::uint32_t centralValue = field == 18 ? member.packedSize : member.size;
+      if (localValue != centralValue && !(descriptor && localValue == 0)) return false;
+    }
+    member.dataOffset = local + kLocalSize + Get16(bytes, local + 26) + Get16(bytes, local + 28);
+    if (member.dataOffset + member.packedSize > bytes.size()) return false;
+    total += member.size;
+    if (total > kMaxUnpackedBytes) return false;
+    members.push_back(std::move(member));
+  }
+  return true;
+}
+
+bool UnpackZipMember(std::string_view bytes, const ZipMember& member, std::string& data) {
+  if (member.dataOffset + member.packedSize > bytes.size()) return false;
+  const std::string_view packed = bytes.substr(member.dataOffset, member.packedSize);
+  data.clear();
+  if (member.method == 0) {
+    data.assign(packed);
+  } else if (member.method == 8) {
+    data.resize(member.size);
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = static_cast<uInt>(packed.size());
+    stream.next_out = reinterpret_cast<Bytef*>(data.data());
+    stream.avail_out = static_cast<uInt>(data.size());
+    const int result = inflate(&stream, Z_FINISH);
+    const bool whole = result == Z_STREAM_END && stream.total_out == member.size;
+    inflateEnd(&stream);
+    if (!whole) return false;
+  } else {
+    return false;
+  }
+  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+  return crc == member.crc;
+}
+
+}  // namespace parlux

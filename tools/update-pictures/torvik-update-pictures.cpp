@@ -1,0 +1,100 @@
+// torvik-update-pictures FOLDER: the pictures of the update check's windows, made against an
+// update site of its own on 127.0.0.1 that offers version 13.0.0.21 with its notes: the
+// version box "Mise à jour disponible" (FOLDER/torvik-update-version.png), then, after
+// "Oui", the download window as the installer comes (FOLDER/torvik-update-download.png),
+// whose Stop ends the download. Nothing is kept: the installer went to a scratch folder,
+// removed on exit. Exit 0 when both pictures were written, 1 otherwise, 2 for bad arguments.
+#include "addin/host/auto_updater.h"
+#include "addin/host/url_download_dialog.h"
+#include "addin/tests/local_update_site.h"
+#include "addin/ui/modal_runner.h"
+#include "platform/ui/message_service.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+using namespace torvik_10102006;
+
+namespace {
+
+// The installer, sent half and then held.
+QByteArray InstallerBytes()
+{
+  QByteArray bytes(64 * 1024, '\0');
+  for (int i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 256);
+  return bytes;
+}
+
+bool Grab(QWidget& window, const QString& file)
+{
+  window.show();
+  QCoreApplication::processEvents();
+  return window.grab().save(file, "PNG");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc != 2 || QString(argv[1]).startsWith('-')) {
+    std::fprintf(stderr, "usage: torvik-update-pictures FOLDER\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  const QDir folder(QString::fromLocal8Bit(argv[1]));
+  const QString versionPicture = folder.filePath("torvik-update-version.png");
+  const QString downloadPicture = folder.filePath("torvik-update-download.png");
+
+  tvk_model_test::LocalSite site;
+  if (!site.Listening()) {
+    std::fprintf(stderr, "torvik-update-pictures: no port on 127.0.0.1\n");
+    return 1;
+  }
+  site.Set("update.txt", {"13.0.0.21\r\n"});
+  site.Set("History_v13.0.0.21.txt",
+           {"Version 13.0.0.21 :\r\n- export vers Velkora\r\n- vérification des mises à jour"});
+  site.Set("Torvik_Sw2012_x64_v13.0.0.21.exe", {InstallerBytes(), tvk_model_test::LocalSite::Mode::StallMidway});
+
+  // The messages that follow Stop are answered, not shown.
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  tvk::ui::SetMessageService(messages);
+  bool versionSaved = false, downloadSaved = false;
+  SetModalRunner([&](QDialog& dialog) {
+    if (dynamic_cast<CUpdateVersionBox*>(&dialog) != nullptr) {
+      versionSaved = Grab(dialog, versionPicture);
+      return static_cast<int>(CUpdateVersionBox::kIdYes);
+    }
+    // The download window: pictured once part of the installer came (or after a second
+    // without data, as it then stands), then stopped.
+    auto* watch = new QTimer(&dialog);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(watch, &QTimer::timeout, &dialog, [&dialog, &downloadSaved, &downloadPicture, watch, ticks] {
+      auto* bar = dialog.findChild<QProgressBar*>(QString::number(CURLDownloadDlg::kIdBar));
+      if (bar != nullptr && bar->value() == 0 && ++*ticks < 50) return;
+      watch->stop();
+      downloadSaved = Grab(dialog, downloadPicture);
+      dialog.findChild<QPushButton*>(QString::number(CURLDownloadDlg::kIdStop))->click();
+    });
+    watch->start(20);
+    return dialog.exec();
+  });
+
+  QTemporaryDir downloads;
+  CAutoUpdater updater(CAutoUpdater::Deadlines{10000, 10000});
+  updater.SetDownloadFolder(downloads.path().toStdWString(), CAutoUpdater::kDownloadsName);
+  updater.CheckForUpdate(site.Base(), L"Torvik_Sw2012_x64", L"13.0.0.20");
+  SetModalRunner({});
+  if (!versionSaved || !downloadSaved) {
+    std::fprintf(stderr, "torvik-update-pictures: the %s window was not pictured\n",
+                 versionSaved ? "download" : "version");
+    return 1;
+  }
+  return 0;
+}
