@@ -8,6 +8,7 @@
 #include "addin/host/velkora_export.h"
 #include "addin/model/mechanism.h"
 #include "addin/ui/modal_runner.h"
+#include "cadhost_script.h"
 #include "export_dialog_support.h"
 #include "export_file_reader.h"
 #include "platform/cad/memory_model.h"
@@ -15,8 +16,6 @@
 #include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 
 #include <unistd.h>
@@ -126,22 +125,9 @@ TEST(ExportCommand, CadhostsScriptExportsAfterACalculation)
          "window 18166 type 1379 37.6\n"
          "window 18166 press 1\n"
          "quit\n";
-  QProcess cadhost;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QT_QPA_PLATFORM", "offscreen");
-  environment.insert("TORVIK_CONFIG_HOME", QString::fromStdString((folder / "config").string()));
-  cadhost.setProcessEnvironment(environment);
-  cadhost.setWorkingDirectory(QString::fromStdString(folder.string()));
-  cadhost.start(TORVIK_BINARY_DIR "/bin/cadhost",
-                {"--addin", TORVIK_BINARY_DIR "/lib/libtorvik.so",
-                 QString::fromStdString((folder / "quadrilatere.tvkasm").string()), "--script", "export.script"});
-  ASSERT_TRUE(cadhost.waitForStarted(10000));
-  // The script's own limit ends it; this one only keeps the test from outliving it.
-  const bool ended = cadhost.waitForFinished(300000);
-  if (!ended) cadhost.kill();
-  ASSERT_TRUE(ended);
-  EXPECT_EQ(cadhost.exitCode(), 0) << cadhost.readAllStandardError().toStdString()
-                                   << cadhost.readAllStandardOutput().toStdString();
+  const CadhostRun run = RunCadhostScript(folder, folder / "quadrilatere.tvkasm", folder / "export.script");
+  ASSERT_TRUE(run.ended);
+  EXPECT_EQ(run.exitCode, 0) << run.errors << run.output;
   const std::vector<std::uint8_t> bytes = ReadBytes(target);
   ASSERT_FALSE(bytes.empty());
   const ExportFile file = ReadExportFile(bytes);

@@ -436,6 +436,8 @@ void CLinkDataPage::OnOptions()
 
 bool CLinkDataPage::Validate()
 {
+  // A choice of mates made just before is analysed now rather than after its delay.
+  if (m_mode == 0 && m_matesList != nullptr) m_matesList->FlushNotice();
   if (m_mode == 0 && m_selectedMates.empty()) {
     CurrentModelContext().ShowMessage(kNoMate, tvk::ui::MessageIcon::Error);
     return false;

@@ -175,10 +175,17 @@ void CSymbolList::timerEvent(QTimerEvent* event)
     return;
   }
   if (++m_ticks < kTicks) return;
+  FlushNotice();
+}
+
+bool CSymbolList::FlushNotice()
+{
+  if (!m_pending) return false;
   m_timer.stop();
   m_pending = false;
   m_ticks = 0;
   if (m_notifyCommand != -1) emit notifyCommand(m_notifyCommand, this);
+  return true;
 }
 
 void CSymbolList::keyPressEvent(QKeyEvent* event)

@@ -57,6 +57,9 @@ class CSymbolList : public QListWidget {
   void EnableDeleteKey(bool on) { m_deleteKey = on; }
   /// Tints the list (on) or gives it its own background back.
   void SetHighlight(bool on);
+  /// Sends at once the notice a burst of selection changes still waits to send (a button
+  /// pressed before the ticks ran out acts on the selection shown); false when none waited.
+  bool FlushNotice();
 
   /// The keys of the items the last Delete removed; their number.
   int GetKeys(std::vector<int>& keys) const;
