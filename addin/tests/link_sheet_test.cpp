@@ -12,12 +12,16 @@
 #include "addin/ui/dlg_link_options.h"
 #include "addin/ui/link_data_page.h"
 #include "addin/ui/link_define_sheet.h"
+#include "addin/ui/link_kind_pages.h"
+#include "addin/linksloads/linkkinds.h"
+#include "calcwindow/controls/double_edit.h"
 #include "platform/settings/settings.h"
 #include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
 #include "platform/texts/encoding.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -27,7 +31,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include <set>
 
@@ -556,5 +562,220 @@ TEST_F(LinkSheetTest, TheFrictionCommandAsksTheDialogWithTheKindsMask)
     ASSERT_EQ(dialogs.requests.size(), 1u) << c.kind;
     EXPECT_EQ(dialogs.requests[0].dialog, L"CDlgLinkOptions");
     EXPECT_EQ(dialogs.requests[0].mode, c.mask) << c.kind;
+  }
+}
+
+// ---- the kinds' own pages ----
+
+namespace {
+
+// A sheet on a new link of the kind (by its button) between the crank and the rod, both
+// mates chosen; the analysis gives the record of the fixture with these kind values.
+CLinkDataPage* KindPage(CLinkDefineSheet& sheet, ScriptedAssembly& assembly, int button, std::array<double, 3> values,
+                        const std::function<void(CLinkDefineSheet&)>& toDataPage)
+{
+  for (LinkRecord& record : assembly.linkResults) std::copy(values.begin(), values.end(), record.begin() + 14);
+  toDataPage(sheet);
+  CLinkDataPage* page = sheet.GetDataPage();
+  if (page == nullptr) return nullptr;
+  auto* mates = page->findChild<CSymbolList*>("1055");
+  for (int i = 0; i < mates->count(); ++i) mates->SetItemSelected(i, true);
+  mates->FlushNotice();
+  (void)button;
+  return page;
+}
+
+template <class Edit>
+void SetEdit(QWidget& page, int id, const wchar_t* text)
+{
+  auto* edit = page.findChild<Edit*>(QString::number(id));
+  ASSERT_NE(edit, nullptr) << id;
+  *edit = text;
+}
+
+}  // namespace
+
+TEST_F(LinkSheetTest, EachKindWithValuesOfItsOwnShowsItsPage)
+{
+  const struct {
+    int button;
+    const char* page;
+    bool options;
+  } cases[] = {{17714, "18114", false}, {17728, "18114", false}, {17729, "18114", true}, {17730, "18114", false},
+               {17731, "18114", false}, {17713, "18108", true},  {17737, "18109", false}, {17746, "18112", true},
+               {17745, "18112", true},  {17712, "18103", true}};
+  for (const auto& c : cases) {
+    CLinkDefineSheet* sheet = OpenOnNewLink();
+    ToDataPage(*sheet, c.button, parts[1], parts[2]);
+    ASSERT_NE(sheet->GetDataPage(), nullptr) << c.button;
+    EXPECT_EQ(sheet->GetDataPage()->objectName(), QString(c.page)) << c.button;
+    EXPECT_EQ(Button(*sheet, CModelessSheet::kIdOptions)->isVisibleTo(sheet), c.options) << c.button;
+    if (c.button == 17745 || c.button == 17746) {
+      // The slider's freewheel goes one way along its axis, the pivot's around it.
+      const bool slider = c.button == 17745;
+      EXPECT_EQ(sheet->GetDataPage()->findChild<QRadioButton*>("1490")->text(),
+                QString::fromUtf8(slider ? "Sens positif" : "Sens trigo"));
+      EXPECT_EQ(sheet->GetDataPage()->findChild<QRadioButton*>("1491")->text(),
+                QString::fromUtf8(slider ? "Sens négatif" : "Sens horaire"));
+    }
+    delete sheet;
+  }
+  // The friction wheels show neither angles nor module; the bevel gear no tangency.
+  CPignonRoueDataPage friction(37), bevel(35);
+  EXPECT_FALSE(friction.findChild<QWidget*>("1044")->isVisibleTo(&friction));
+  EXPECT_FALSE(friction.findChild<QWidget*>("32861")->isVisibleTo(&friction));
+  EXPECT_TRUE(friction.findChild<QWidget*>("1194")->isVisibleTo(&friction));
+  EXPECT_FALSE(bevel.findChild<QWidget*>("1194")->isVisibleTo(&bevel));
+  EXPECT_TRUE(bevel.findChild<QWidget*>("1044")->isVisibleTo(&bevel));
+}
+
+TEST_F(LinkSheetTest, TeethCountsAndTheCentreDistanceGiveTheRadiiAndTheModule)
+{
+  assembly.unit = LengthUnit{0.001, L"mm"};
+  const struct {
+    int z1, z2;
+    double distance;
+    bool external;
+    double r1, r2;  // 0: refused
+  } cases[] = {{20, 40, 60, true, 20, 40}, {20, 40, 60, false, 60, 120}, {60, 20, 100, true, 75, 25},
+               {20, 20, 60, false, 0, 0}};
+  for (const auto& c : cases) {
+    const std::size_t seen = Texts().size();
+    CPignonRoueDataPage page(18);
+    page.OnInitDialog();
+    page.SetDefinitionMode(1);
+    page.SetCentreDistance(c.distance);
+    SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth1, std::to_wstring(c.z1).c_str());
+    SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth2, std::to_wstring(c.z2).c_str());
+    page.findChild<QRadioButton*>(c.external ? "1057" : "1058")->setChecked(true);
+    page.ShowTeethMode(true);
+    EXPECT_EQ(page.findChild<QGroupBox*>("1056")->title(), QString("Dentures"));
+    EXPECT_TRUE(page.findChild<QWidget*>("32870")->isVisibleTo(&page));
+    EXPECT_FALSE(page.findChild<QWidget*>("32863")->isVisibleTo(&page));
+    EXPECT_TRUE(page.findChild<QWidget*>("1045")->isVisibleTo(&page));
+    if (c.r1 == 0) {
+      // Equal counts cannot mesh inside one another: refused, no radius, no module.
+      ASSERT_EQ(Texts().size(), seen + 1);
+      EXPECT_EQ(Texts().back(), CPignonRoueDataPage::kBadTeeth);
+      EXPECT_FALSE(page.findChild<QWidget*>("32874")->isVisibleTo(&page));
+      EXPECT_FALSE(page.ComputeFromTeeth()) << c.z1;
+      continue;
+    }
+    EXPECT_NEAR(page.GetRadius(0), c.r1, 1e-12) << c.z1 << " " << c.z2;
+    EXPECT_NEAR(page.GetRadius(1), c.r2, 1e-12) << c.z1 << " " << c.z2;
+    EXPECT_EQ(Texts().size(), seen);
+  }
+
+  // 60 and 20 teeth 100 mm apart: module 2 a / (Z1 + Z2) = 2.5, and 2 a cos β / (Z1 + Z2) at
+  // a helix of 20°.
+  CPignonRoueDataPage page(18);
+  page.OnInitDialog();
+  page.SetDefinitionMode(1);
+  page.SetCentreDistance(100);
+  SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth1, L"60");
+  SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth2, L"20");
+  page.ShowTeethMode(true);
+  auto* module = page.findChild<CDoubleEdit*>("32874");
+  ASSERT_TRUE(module->isVisibleTo(&page));
+  EXPECT_NEAR(static_cast<double>(*module), 2.5, 1e-12);
+  SetEdit<CDoubleEdit>(page, CPignonRoueDataPage::kIdHelix, L"20");
+  page.OnValueChanged(CPignonRoueDataPage::kIdHelix);
+  EXPECT_NEAR(static_cast<double>(*module), 2.349231552, 1e-8);
+  // A module typed back gives the helix angle; one no helix can give is marked invalid.
+  SetEdit<CDoubleEdit>(page, CPignonRoueDataPage::kIdModule, L"2.5");
+  page.OnValueChanged(CPignonRoueDataPage::kIdModule);
+  auto* helix = page.findChild<CDoubleEdit*>("32861");
+  EXPECT_NEAR(static_cast<double>(*helix), 0.0, 1e-9);
+  EXPECT_EQ(module->GetError(), 0);
+  SetEdit<CDoubleEdit>(page, CPignonRoueDataPage::kIdModule, L"4");
+  page.OnValueChanged(CPignonRoueDataPage::kIdModule);
+  EXPECT_EQ(module->GetError(), -1);
+  EXPECT_NEAR(static_cast<double>(*helix), 0.0, 1e-9);
+
+  // Finish writes the radii in metres, the counts and the angles into the gear's data.
+  CLink link;
+  link.SetKind(18, FALSE);
+  page.SaveToData(*link.GetData());
+  auto* gear = dynamic_cast<CPignonRoueData*>(link.GetData());
+  ASSERT_NE(gear, nullptr);
+  EXPECT_NEAR(*gear->GetPinionRadius(), 0.075, 1e-15);
+  EXPECT_NEAR(*gear->GetWheelRadius(), 0.025, 1e-15);
+  EXPECT_EQ(gear->GetTeethCount1(), 60);
+  EXPECT_EQ(gear->GetTeethCount2(), 20);
+  EXPECT_EQ(gear->IsExternal(), 1);
+  EXPECT_EQ(gear->GetDefinitionMode(), 1);
+}
+
+TEST_F(LinkSheetTest, TheKindPagesCheckTheirValuesAndWriteThemIntoTheKindData)
+{
+  assembly.unit = LengthUnit{0.001, L"mm"};
+  struct Case {
+    int button;
+    std::array<double, 3> analysed;  // the record's kind values
+    std::function<void(CLinkDataPage&)> edit;
+    const wchar_t* refusal;  // null: accepted
+  };
+  const Case cases[] = {
+      {17714, {0.08, 0.03, 1}, [](CLinkDataPage& p) { SetEdit<CDoubleEdit>(p, 1044, L"95"); },
+       CPignonRoueDataPage::kBadPressure},
+      {17714, {0.08, 0.03, 1}, [](CLinkDataPage& p) { SetEdit<CDoubleEdit>(p, 32861, L"90"); },
+       CPignonRoueDataPage::kBadHelix},
+      {17714, {0.0, 0.03, 1}, [](CLinkDataPage&) {}, CPignonRoueDataPage::kBadPinionRadius},
+      {17714, {0.08, 0.0, 1}, [](CLinkDataPage&) {}, CPignonRoueDataPage::kBadWheelRadius},
+      {17729, {0.02, 0.05, 1}, [](CLinkDataPage& p) { SetEdit<CDoubleEdit>(p, 32861, L"0"); },
+       CPignonRoueDataPage::kNullWormHelix},
+      {17714, {0.08, 0.03, 0}, [](CLinkDataPage&) {}, nullptr},
+      {17713, {0, 0, 0}, [](CLinkDataPage& p) { SetEdit<CDoubleEdit>(p, 1060, L"0"); }, CHelicoidaleDataPage::kBadPitch},
+      {17713, {0, 0, 0},
+       [](CLinkDataPage& p) {
+         SetEdit<CDoubleEdit>(p, 1060, L"5");
+         p.findChild<QRadioButton*>("1062")->setChecked(true);
+       },
+       nullptr},
+      {17737, {0, 0, 0},
+       [](CLinkDataPage& p) {
+         for (const char* box : {"1111", "1112", "1113", "1114", "1115", "1116"})
+           p.findChild<QCheckBox*>(box)->setChecked(std::strcmp(box, "1111") == 0 || std::strcmp(box, "1116") == 0);
+       },
+       nullptr},
+      {17746, {0, 0, 0}, [](CLinkDataPage& p) { p.findChild<QRadioButton*>("1491")->setChecked(true); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::size_t seen = Texts().size();
+    mechanism->GetLinks().DeleteAll();
+    CLinkDefineSheet* sheet = OpenOnNewLink();
+    CLinkDataPage* page = KindPage(*sheet, assembly, c.button, c.analysed,
+                                   [&](CLinkDefineSheet& s) { ToDataPage(s, c.button, parts[1], parts[2]); });
+    ASSERT_NE(page, nullptr) << c.button;
+    ASSERT_EQ(page->GetSelectedMates().size(), 2u) << c.button;
+    c.edit(*page);
+    Click(*sheet, CModelessSheet::kIdWizardFinish);
+    if (c.refusal != nullptr) {
+      ASSERT_EQ(Texts().size(), seen + 1) << c.button;
+      EXPECT_EQ(Texts().back(), c.refusal) << c.button;
+      EXPECT_EQ(mechanism->GetLinks().GetCount(), 0) << c.button;
+      delete sheet;
+      continue;
+    }
+    EXPECT_EQ(Texts().size(), seen) << c.button;
+    ASSERT_EQ(mechanism->GetLinks().GetCount(), 1) << c.button;
+    auto* link = dynamic_cast<CLink*>(mechanism->GetLinks().GetAt(0));
+    CLinkData* data = link->GetData();
+    if (auto* gear = dynamic_cast<CPignonRoueData*>(data)) {
+      // The analysed wheels: 80 and 30 mm, inside one another.
+      EXPECT_NEAR(*gear->GetPinionRadius(), 0.08, 1e-15);
+      EXPECT_NEAR(*gear->GetWheelRadius(), 0.03, 1e-15);
+      EXPECT_EQ(gear->IsExternal(), 0);
+    } else if (auto* helical = dynamic_cast<CHelicoidaleData*>(data)) {
+      EXPECT_NEAR(*helical->GetPitch(), 0.005, 1e-15);
+      EXPECT_EQ(helical->IsRightHanded(), 0);
+    } else if (auto* free = dynamic_cast<CMobilityData*>(data)) {
+      EXPECT_EQ(free->GetMobilityMask(), 33);  // Rx + Tz
+    } else if (auto* freewheel = dynamic_cast<CAntiRetourData*>(data)) {
+      EXPECT_EQ(freewheel->GetDirection(), 0);
+    } else {
+      ADD_FAILURE() << c.button;
+    }
+    if (CLinkDefineSheet* open = CLinkDefineSheet::GetOpen()) delete open;
   }
 }

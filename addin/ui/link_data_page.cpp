@@ -467,17 +467,9 @@ void CLinkDataPage::LoadFromData(CLinkData& data)
   }
 }
 
-// ---- the pages by class name ----
-
-CLinkDataPage* MakeLinkDataPage(const char* pageClass)
-{
-  // Every kind's page starts as the common page until its own controls are built.
-  (void)pageClass;
-  return new CLinkDataPage;
-}
-
+// The kind data make their pages through the factory of the kind pages, which the windows'
+// layer brings.
 namespace {
-// The kind data make their pages through this factory, which the windows' layer brings.
 const bool g_factoryInstalled = (CLinkData::SetPageFactory(&MakeLinkDataPage), true);
 }  // namespace
 
