@@ -140,6 +140,11 @@ void CPignonRoueDataPage::BuildKindControls()
   for (int id : hidden) ShowItem(id, false);
   if (m_kind == 36) EnableItem(kIdModule, false);
   if (m_kind == 36) Item(kIdRadius1Label)->setProperty("text", QString::fromUtf8("Vis :"));
+  // The centre distance shows with the teeth counts only.
+  if (m_kind == 18 || m_kind == 36) {
+    ShowItem(kIdDistanceLabel, false);
+    ShowItem(kIdDistance, false);
+  }
   WriteEdits();
 }
 
@@ -354,8 +359,8 @@ void CPignonRoueDataPage::LoadFromData(CLinkData& data)
     m_right = gear->GetHelixDirection();
     m_teeth1 = gear->GetTeethCount1();
     m_teeth2 = gear->GetTeethCount2();
-    m_teethMode = m_teeth1 > 0 || m_teeth2 > 0;
     WriteEdits();
+    if (m_teeth1 > 0 || m_teeth2 > 0) ShowTeethMode(true);
     if (ICadAssembly* assembly = ActiveAssembly()) {
       AnalysisHints hints;
       hints.radius1 = *gear->GetPinionRadius();
