@@ -129,6 +129,14 @@ class ICadAssembly {
     (void)components, (void)names, (void)flags, (void)points;
     return 0;
   }
+  /// Marks the entities selected now in the CAD model that lie on either component (last
+  /// selected first) and gives their stored names; how many.
+  virtual int MarkSelectedEntities(const std::wstring& component1, const std::wstring& component2,
+                                   std::vector<std::wstring>& names)
+  {
+    (void)component1, (void)component2, (void)names;
+    return 0;
+  }
   /// The kind, radius and component of a marked entity; false when it is not found.
   virtual bool GetEntityGeometry(const std::wstring& name, EntityGeometry& geometry)
   {
@@ -192,6 +200,13 @@ class ScriptedAssembly : public ICadAssembly {
   std::vector<std::vector<std::wstring>> analysedMates;  ///< the input of each mate analysis
   std::vector<std::array<double, 3>> pointResults;   ///< what every point analysis finds
   std::map<std::wstring, EntityGeometry> entities;   ///< marked entities the analyses resolve
+  std::vector<std::wstring> selectedEntities;        ///< the stored names of the CAD selection
+
+  int MarkSelectedEntities(const std::wstring&, const std::wstring&, std::vector<std::wstring>& names) override
+  {
+    names = selectedEntities;
+    return static_cast<int>(names.size());
+  }
 
   void SetAnalysisHints(const AnalysisHints& h) override
   {

@@ -100,6 +100,19 @@ int CDocumentAssembly::AnalyseEntities(int linkKind, const std::wstring& compone
   return count;
 }
 
+int CDocumentAssembly::MarkSelectedEntities(const std::wstring& component1, const std::wstring& component2,
+                                            std::vector<std::wstring>& names)
+{
+  names.clear();
+  m_data.AddNamedEntity(NameOrNull(component1), NameOrNull(component2), true);
+  std::vector<std::unique_ptr<CTvkEntity>> entities;
+  if (!m_data.GetSelectedEntities(entities, NameOrNull(component1), NameOrNull(component2))) return 0;
+  std::vector<std::wstring> display;
+  for (const auto& entity : entities) display.push_back(entity->GetName());
+  m_data.MarkEntities(display, names);
+  return static_cast<int>(names.size());
+}
+
 int CDocumentAssembly::AnalysePoints(const std::vector<std::wstring>& components,
                                      const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
                                      std::vector<std::array<double, 3>>& points)

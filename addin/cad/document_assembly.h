@@ -50,6 +50,10 @@ class CDocumentAssembly : public ICadAssembly {
   /// Writes the hints into the link-analysis settings the entity analyser reads.
   void SetAnalysisHints(const AnalysisHints& hints) override;
   void AddComponentToHighlight(const std::wstring& name) override;
+  /// Marks the selected entities of the two components through the document's selection
+  /// manager.
+  int MarkSelectedEntities(const std::wstring& component1, const std::wstring& component2,
+                           std::vector<std::wstring>& names) override;
   /// The entity analyser of that kind over the marked entities of the names.
   int AnalyseEntities(int linkKind, const std::wstring& component1, const std::wstring& component2,
                       const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,

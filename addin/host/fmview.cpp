@@ -309,10 +309,8 @@ void CFMView::SelectObjects(const std::vector<CTvkObject*>& objects)
 
 void CFMView::SelectFromCad()
 {
-  // The part sheet follows the CAD selection.
-  if (auto* sheet = dynamic_cast<CPartDefineSheet*>(COpenDialog::Get())) {
-    sheet->OnTreeCommand(kCmdCadSelection, m_selection);
-  }
+  // The part and link sheets follow the CAD selection.
+  if (auto* sheet = dynamic_cast<CModelessSheet*>(COpenDialog::Get())) sheet->OnTreeCommand(kCmdCadSelection, m_selection);
   if (m_busy || m_context.mechanism == nullptr) return;
   CCadContext* cad = CurrentCadContext();
   CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;

@@ -145,6 +145,10 @@ TEST_F(LinksByHand, TheSliderCrankBuiltFromTheSheetsComputesItsClosedForm)
                {L"Pivot2", 14, L"Manivelle<1>", L"Bielle<1>"},
                {L"Pivot3", 14, L"Bielle<1>", L"Piston<1>"},
                {L"Glissière1", 16, L"Bati<1>", L"Piston<1>"}});
+  // Pivot2 by the two holes picked in the model, the others by their mates.
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Link(i)->GetData()->GetDefinitionMode(), i == 1 ? 1 : 0) << i;
+  EXPECT_EQ(Link(1)->GetData()->GetEntityNames().size(), 2u);
+  EXPECT_EQ(Link(3)->GetData()->GetEntityNames(), (std::vector<std::wstring>{L"Coïncidence4", L"Coïncidence5"}));
   std::vector<Record> records;
   RunKinematicStudy(records);
   ASSERT_EQ(records.size(), 37u);

@@ -276,7 +276,16 @@ void CLinkDataPage::OnMatesChanged() { AnalyseSelectedMates(); }
 
 void CLinkDataPage::OnSelectionChanged()
 {
-  if (m_mode == 1) AnalyseEntities();
+  if (m_mode != 1) return;
+  // The objects picked now on the two parts replace those held.
+  std::vector<std::wstring> picked;
+  ICadAssembly* assembly = ActiveAssembly();
+  if (assembly != nullptr && assembly->MarkSelectedEntities(m_component1, m_component2, picked) > 0) {
+    m_entities = picked;
+    m_objectsList->DeleteAllItems();
+    for (const std::wstring& name : m_entities) m_objectsList->AddItem(name);
+  }
+  AnalyseEntities();
 }
 
 void CLinkDataPage::AnalyseSelectedMates()
