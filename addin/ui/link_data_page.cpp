@@ -59,7 +59,9 @@ CReferPage::CReferPage(QWidget* parent) : QWidget(parent)
   m_grid->horizontalHeader()->hide();
   m_grid->verticalHeader()->hide();
   m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_grid->setGeometry(0, 0, 300, 4 * 24 + 4);
+  m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_grid->setGeometry(0, 0, 396, 4 * 24 + 4);
   for (int r = 0; r < 4; ++r) m_grid->setRowHeight(r, 24);
   FillGrid();
 }
@@ -109,7 +111,7 @@ CLinkDataPage::~CLinkDataPage() = default;
 
 void CLinkDataPage::BuildControls()
 {
-  setMinimumSize(420, 330);
+  setMinimumSize(420, 342);
   auto* group = new QGroupBox(QString::fromUtf8("Mode de définition"), this);
   group->setGeometry(8, 4, 404, 46);
   auto* byMates = Named(new QRadioButton(QString::fromUtf8("Par contraintes"), group), kIdByMates);
@@ -159,7 +161,7 @@ void CLinkDataPage::BuildControls()
   });
 
   auto* tabs = Named(new QTabWidget(this), kIdTabs);
-  tabs->setGeometry(8, 208, 404, 120);
+  tabs->setGeometry(8, 208, 404, 132);
   m_grid = new CReferPage;
   m_grid->SetValues(m_values.data());
   tabs->addTab(m_grid, QString::fromUtf8("Base Idéale"));

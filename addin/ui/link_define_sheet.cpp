@@ -391,7 +391,7 @@ bool CLinkDefineSheet::LeavePartsPage()
   CLinkData* data = m_link->GetData();
   m_dataPage = data != nullptr ? data->CreatePage() : nullptr;
   if (m_dataPage == nullptr) return true;
-  m_dataPage->setMinimumSize(kPageWidth, kPageHeight);
+  m_dataPage->setMinimumSize(m_dataPage->minimumSize().expandedTo(QSize(kPageWidth, kPageHeight)));
   AddPage(m_dataPage, QString::fromUtf8("Définition de données géométriques"));
   m_dataPage->SetParts(part1, part2);
   m_dataPage->SetDefinitionMode(m_savedMode);

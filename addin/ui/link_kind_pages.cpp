@@ -44,7 +44,7 @@ bool Holds(bool holds, const wchar_t* refusal)
 }
 
 // The common page's height; the kind's controls go below it.
-constexpr int kTop = 334;
+constexpr int kTop = 346;
 
 }  // namespace
 

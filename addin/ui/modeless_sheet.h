@@ -124,6 +124,8 @@ class CModelessSheet : public QDialog {
   QPushButton* MakeButton(int id, const QString& text);
   void PlaceTabSheet(const QSize& pages);
   void PlaceWizard(const QSize& pages);
+  /// Places the pages' stack, the divider and the buttons for pages of that size.
+  void LayoutWizard(const QSize& pages);
   void UpdateWizardButtons();
   QSize PageSize() const;
 

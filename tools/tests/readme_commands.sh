@@ -28,6 +28,7 @@ xvfb-run -a build/ci/bin/cadhost examples/assemblies/four-bar.tvkasm --script ex
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar.tvkasm --script examples/scripts/torvik-tab-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-symbols-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar.tvkasm --script examples/scripts/torvik-dialogs-pictures.txt --size 900x520
+xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/gear-pair.tvkasm --script examples/scripts/torvik-link-sheet-pictures.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-hyperstatism-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so --revision 21.0.0 examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-export-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/torvik-update-pictures docs/pictures
@@ -40,8 +41,8 @@ EOF
 
 # What the commands make that the tree holds, byte for byte. Not compared: cadhost-torvik.png
 # (the new study is named after the date and time), piston.png (its footer dates it), the
-# export dialog's picture (it shows the scratch folder's path), the About box's (the machine's
-# fonts) and the update windows' (the site's port, the bytes come as they come).
+# export dialog's picture (it shows the scratch folder's path), the About box's and the link
+# sheet's (the machine's fonts) and the update windows' (the site's port, the bytes come as they come).
 read -r -d '' MADE <<'EOF'
 docs/pictures/lumetra-gallery.png
 docs/pictures/parlux.png
@@ -99,6 +100,7 @@ done <<<"$COMMANDS"
 
 for made in docs/pictures/cadhost-torvik.png docs/pictures/part-sheet-definition.png docs/pictures/part-sheet-kinetic.png \
   docs/pictures/options-links.png docs/pictures/options-symbols.png docs/pictures/options-misc.png \
+  docs/pictures/link-sheet-kinds.png docs/pictures/link-sheet-gear.png \
   docs/pictures/torvik-export.png docs/pictures/torvik-about.png \
   docs/pictures/torvik-update-version.png docs/pictures/torvik-update-download.png piston.png piston.xlsx out/piston.htm $MADE; do
   [ -f "$made" ] || fail "not made: $made"
