@@ -603,7 +603,7 @@ TEST_F(LinkSheetTest, EachKindWithValuesOfItsOwnShowsItsPage)
     bool options;
   } cases[] = {{17714, "18114", false}, {17728, "18114", false}, {17729, "18114", true}, {17730, "18114", false},
                {17731, "18114", false}, {17713, "18108", true},  {17737, "18109", false}, {17746, "18112", true},
-               {17745, "18112", true},  {17712, "18103", true}};
+               {17745, "18112", true},  {17705, "18116", true},  {17712, "18103", true}};
   for (const auto& c : cases) {
     CLinkDefineSheet* sheet = OpenOnNewLink();
     ToDataPage(*sheet, c.button, parts[1], parts[2]);
@@ -739,6 +739,22 @@ TEST_F(LinkSheetTest, TheKindPagesCheckTheirValuesAndWriteThemIntoTheKindData)
        },
        nullptr},
       {17746, {0, 0, 0}, [](CLinkDataPage& p) { p.findChild<QRadioButton*>("1491")->setChecked(true); }, nullptr},
+      // The point contact's shock options, checked only without forced contact.
+      {17705, {0, 0, 0},
+       [](CLinkDataPage& p) {
+         p.findChild<QCheckBox*>("1382")->click();
+         SetEdit<CDoubleEdit>(p, 1374, L"1.5");
+       },
+       CPonctuelleDataPage::kBadRestitution},
+      {17705, {0, 0, 0},
+       [](CLinkDataPage& p) {
+         p.findChild<QCheckBox*>("1382")->click();
+         SetEdit<CDoubleEdit>(p, 1374, L"0.5");
+         if (!p.findChild<QCheckBox*>("1415")->isChecked()) p.findChild<QCheckBox*>("1415")->click();
+         SetEdit<CDoubleEdit>(p, 1375, L"5e-7");
+       },
+       CPonctuelleDataPage::kBadHeight},
+      {17705, {0, 0, 0}, [](CLinkDataPage& p) { SetEdit<CDoubleEdit>(p, 1374, L"5"); }, nullptr},
   };
   for (const Case& c : cases) {
     const std::size_t seen = Texts().size();
@@ -773,6 +789,10 @@ TEST_F(LinkSheetTest, TheKindPagesCheckTheirValuesAndWriteThemIntoTheKindData)
       EXPECT_EQ(free->GetMobilityMask(), 33);  // Rx + Tz
     } else if (auto* freewheel = dynamic_cast<CAntiRetourData*>(data)) {
       EXPECT_EQ(freewheel->GetDirection(), 0);
+    } else if (auto* contact = dynamic_cast<CPonctuelleData*>(data)) {
+      // With forced contact any restitution is kept as typed.
+      EXPECT_EQ(contact->GetRestitution(), 5.0);
+      EXPECT_EQ(contact->GetForcedContact(), 1);
     } else {
       ADD_FAILURE() << c.button;
     }

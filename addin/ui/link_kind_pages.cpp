@@ -477,6 +477,125 @@ void CMobilityDataPage::LoadFromData(CLinkData& data)
   CLinkDataPage::LoadFromData(data);
 }
 
+// ---- the point contact ----
+
+const wchar_t* const CPonctuelleDataPage::kBadRestitution =
+    L"Donnez une valeur entre 0.0 et 1.0 pour le coef. de restitution !";
+const wchar_t* const CPonctuelleDataPage::kBadHeight = L"La hauteur de rebond limite doit être supérieure à 1 micron !";
+const wchar_t* const CPonctuelleDataPage::kBadVelocity = L"La vitesse de rebond limite doit être supérieure à 0 !";
+
+CPonctuelleDataPage::CPonctuelleDataPage() : CLinkDataPage(kTemplate)
+{
+  m_kind = 9;
+  m_strHelpTopic = L"hlp_dlg_ponctuelle";
+  setMinimumSize(420, kTop + 90);
+  Named(new QLabel(QString::fromUtf8("Coef. de restitution"), this), kIdRestitutionLabel)->setGeometry(8, kTop, 130, 22);
+  m_restitutionEdit = Named(new CDoubleEdit(this), kIdRestitution);
+  m_restitutionEdit->setGeometry(140, kTop, 110, 22);
+  auto* group = Named(new QGroupBox(QString::fromUtf8("Rebond limite"), this), kIdReboundGroup);
+  group->setGeometry(8, kTop + 28, 260, 54);
+  m_reboundEdit = Named(new CDoubleEdit(group), kIdRebound);
+  m_reboundEdit->setGeometry(8, 22, 110, 22);
+  m_height = Named(new QCheckBox(QString::fromUtf8("Hauteur"), group), kIdHeight);
+  m_height->setGeometry(130, 22, 110, 22);
+  m_forced = Named(new QCheckBox(QString::fromUtf8("Contact forcé"), this), kIdForced);
+  m_forced->setGeometry(280, kTop, 130, 22);
+  *m_restitutionEdit = 0.0;
+  *m_reboundEdit = 0.0;
+  m_forced->setChecked(true);
+  connect(m_forced, &QCheckBox::clicked, this, [this] {
+    UpdateShockControls();
+    // The analysers keep or release the contact as the box says.
+    if (ICadAssembly* assembly = ActiveAssembly()) {
+      AnalysisHints hints;
+      hints.forcedContact = m_forced->isChecked() ? 1 : 0;
+      assembly->SetAnalysisHints(hints);
+    }
+    if (m_mode == 1) AnalyseEntities();
+  });
+  connect(m_height, &QCheckBox::clicked, this, [this] { UpdateShockControls(); });
+  UpdateShockControls();
+}
+
+void CPonctuelleDataPage::UpdateShockControls()
+{
+  const bool free = !m_forced->isChecked();
+  for (int id : {kIdRestitutionLabel, kIdRestitution, kIdReboundGroup, kIdRebound, kIdHeight}) EnableItem(id, free);
+  m_reboundEdit->SetUnit(m_height->isChecked() ? L"m" : L"m/s");
+}
+
+bool CPonctuelleDataPage::OnInitDialog()
+{
+  CLinkDataPage::OnInitDialog();
+  UpdateShockControls();
+  return true;
+}
+
+bool CPonctuelleDataPage::Validate()
+{
+  if (!CLinkDataPage::Validate()) return false;
+  if (m_forced->isChecked()) return true;
+  const double restitution = static_cast<double>(*m_restitutionEdit);
+  const double rebound = static_cast<double>(*m_reboundEdit);
+  return Holds(restitution >= 0.0 && restitution <= 1.0, kBadRestitution) &&
+         (m_height->isChecked() ? Holds(rebound >= 1e-6, kBadHeight) : Holds(rebound > 0.0, kBadVelocity));
+}
+
+void CPonctuelleDataPage::SaveToData(CLinkData& data)
+{
+  CLinkDataPage::SaveToData(data);
+  auto* contact = dynamic_cast<CPonctuelleData*>(&data);
+  if (contact == nullptr) return;
+  const double factor = UnitFactor();
+  contact->SetSurface(m_surface);
+  contact->SetRadius1(m_radius1 * factor);
+  contact->SetRadius2(m_radius2 * factor);
+  contact->SetConeAngle(m_cone);
+  contact->SetContactSide(m_side);
+  contact->SetContactOffset(m_offset * factor);
+  contact->SetRestitution(static_cast<double>(*m_restitutionEdit));
+  contact->SetLimitRebound(static_cast<double>(*m_reboundEdit));
+  contact->SetForcedContact(m_forced->isChecked() ? 1 : 0);
+  contact->SetLimitAsHeight(m_height->isChecked() ? 1 : 0);
+}
+
+void CPonctuelleDataPage::LoadFromData(CLinkData& data)
+{
+  if (auto* contact = dynamic_cast<CPonctuelleData*>(&data)) {
+    const double factor = UnitFactor();
+    m_surface = contact->GetSubKind();
+    m_radius1 = *contact->GetRadius1() / factor;
+    m_radius2 = *contact->GetRadius2() / factor;
+    m_cone = *contact->GetConeAngle();
+    m_side = contact->GetContactSide();
+    m_offset = contact->GetContactOffset() / factor;
+    *m_restitutionEdit = contact->GetRestitution();
+    *m_reboundEdit = contact->GetLimitRebound();
+    m_forced->setChecked(contact->GetForcedContact() != 0);
+    m_height->setChecked(contact->GetLimitAsHeight() != 0);
+    UpdateShockControls();
+    if (ICadAssembly* assembly = ActiveAssembly()) {
+      AnalysisHints hints;
+      hints.forcedContact = contact->GetForcedContact();
+      assembly->SetAnalysisHints(hints);
+    }
+  }
+  CLinkDataPage::LoadFromData(data);
+}
+
+void CPonctuelleDataPage::SetGeometry(const LinkRecord& record)
+{
+  CLinkDataPage::SetGeometry(record);
+  // The analysed surface: its kind, radii, side, cone angle and offset.
+  const double factor = UnitFactor();
+  m_surface = static_cast<int>(record[12]);
+  m_radius1 = record[14] / factor;
+  m_radius2 = record[15] / factor;
+  m_side = static_cast<int>(record[16]);
+  m_cone = record[17];
+  m_offset = record[18] / factor;
+}
+
 // ---- the freewheel ----
 
 CAntiRetourDataPage::CAntiRetourDataPage() : CLinkDataPage(kTemplate)
@@ -541,6 +660,7 @@ CLinkDataPage* MakeLinkDataPage(const char* pageClass)
   if (std::strcmp(pageClass, "CHelicoidaleDataPage") == 0) return new CHelicoidaleDataPage;
   if (std::strcmp(pageClass, "CMobilityDataPage") == 0) return new CMobilityDataPage;
   if (std::strcmp(pageClass, "CAntiRetourDataPage") == 0) return new CAntiRetourDataPage;
+  if (std::strcmp(pageClass, "CPonctuelleDataPage") == 0) return new CPonctuelleDataPage;
   // The other kinds show the common page until their own controls are built.
   return new CLinkDataPage;
 }

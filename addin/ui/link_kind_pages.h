@@ -137,6 +137,47 @@ class CMobilityDataPage : public CLinkDataPage {
   QCheckBox* m_boxes[6] = {};
 };
 
+/// The point contact's page (template 18116): the shock options (restitution, limit rebound
+/// as a height or a velocity, forced contact); its surface and dimensions come from the
+/// analysis.
+class CPonctuelleDataPage : public CLinkDataPage {
+ public:
+  enum : int {
+    kTemplate = 18116,
+    kIdRestitutionLabel = 1383,
+    kIdRestitution = 1374,
+    kIdReboundGroup = 1384,
+    kIdRebound = 1375,
+    kIdHeight = 1415,
+    kIdForced = 1382,
+  };
+  static const wchar_t* const kBadRestitution;
+  static const wchar_t* const kBadHeight;
+  static const wchar_t* const kBadVelocity;
+
+  CPonctuelleDataPage();
+  bool OnInitDialog() override;
+  bool Validate() override;
+  void SaveToData(CLinkData& data) override;
+  void LoadFromData(CLinkData& data) override;
+  void SetGeometry(const LinkRecord& record) override;
+
+ private:
+  /// The shock controls usable only without forced contact; the limit's unit.
+  void UpdateShockControls();
+
+  CDoubleEdit* m_restitutionEdit = nullptr;
+  CDoubleEdit* m_reboundEdit = nullptr;
+  QCheckBox* m_height = nullptr;
+  QCheckBox* m_forced = nullptr;
+  int m_surface = 9;
+  double m_radius1 = 0.0;  ///< document unit
+  double m_radius2 = 0.0;
+  double m_cone = 0.0;
+  int m_side = 0;
+  double m_offset = 0.0;
+};
+
 /// The freewheel's page (template 18112): the direction the motion may take.
 class CAntiRetourDataPage : public CLinkDataPage {
  public:
