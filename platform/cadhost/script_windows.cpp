@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <fstream>
@@ -135,6 +136,24 @@ Step Press(QWidget* window, const QString& name, std::string& why) {
   return Step::kDone;
 }
 
+// A table's cell, "ROW COLUMN TEXT" (from 0): its text set as an edit of the cell sets it, so
+// that the table's owner hears of the change; a cell that takes no typing is refused.
+Step TypeInCell(QTableWidget* table, const QString& name, const QString& text, std::string& why) {
+  const QStringList words = text.split(QLatin1Char(' '));
+  bool row_ok = false, column_ok = false;
+  const int row = words.value(0).toInt(&row_ok), column = words.value(1).toInt(&column_ok);
+  if (words.size() < 3 || !row_ok || !column_ok) return Fail(why, "a table takes ROW COLUMN TEXT: " + S(name));
+  if (row < 0 || row >= table->rowCount() || column < 0 || column >= table->columnCount()) {
+    return Fail(why, "no cell " + S(words[0]) + " " + S(words[1]) + " in " + S(name));
+  }
+  QTableWidgetItem* item = table->item(row, column);
+  if (item == nullptr || !(item->flags() & Qt::ItemIsEditable) || !(item->flags() & Qt::ItemIsEnabled)) {
+    return Fail(why, "the cell " + S(words[0]) + " " + S(words[1]) + " of " + S(name) + " takes no typing");
+  }
+  item->setText(text.section(QLatin1Char(' '), 2));
+  return Step::kDone;
+}
+
 Step Type(QWidget* window, const QString& name, const QString& text, std::string& why) {
   QWidget* control = FindControl(window, name);
   if (control == nullptr) return Fail(why, "no control " + S(name) + " in " + Describe(window));
@@ -178,6 +197,7 @@ Step Type(QWidget* window, const QString& name, const QString& text, std::string
     combo->setEditText(text);
     return Step::kDone;
   }
+  if (auto* table = qobject_cast<QTableWidget*>(control)) return TypeInCell(table, name, text, why);
   if (auto* view = qobject_cast<QAbstractItemView*>(control); view != nullptr && view->model() != nullptr) {
     // A row chosen by its text (first column): added to the selection of a list that holds
     // several, as a Ctrl click adds it, else made the one current row.

@@ -1,8 +1,9 @@
-// The AVI previewer (the first frame read from the RIFF structure, fitted into the picture)
-// and the wait window with its spinning animation.
+// The AVI previewer (the file decoded and played in a loop on a timer, fitted into the
+// picture) and the wait window with its spinning animation.
 #include "shared/preview/avipreview.h"
 
 #include "shared/text/textfile.h"
+#include "shared/video/avireader.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -11,100 +12,39 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <optional>
+#include <cmath>
+#include <vector>
 
 namespace {
 
-// Frames larger than this are not previewed (a damaged header must not ask for gigabytes).
-constexpr std::uint64_t kLargestFrameBytes = 256ull << 20;
-
-std::uint32_t U32(const std::string& b, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
-  return v;
+QImage ImageOf(const std::vector<std::uint8_t>& rgb, int width, int height) {
+  return QImage(rgb.data(), width, height, width * 3, QImage::Format_RGB888).copy();
 }
-
-struct FrameFormat {
-  std::int32_t width = 0, height = 0;
-  std::uint16_t bits = 0;
-  std::uint32_t compression = 0;
-};
-
-// Walks the chunks of [begin, end): the frame format from "strf", then the first frame of the
-// "movi" list. Sizes that pass their parent end the walk.
-struct AviWalk {
-  const std::string& bytes;
-  std::optional<FrameFormat> format;
-  std::optional<std::pair<std::size_t, std::size_t>> frame;  // offset and size
-
-  void Walk(std::size_t begin, std::size_t end, bool inMovi, int depth) {
-    std::size_t at = begin;
-    while (!frame && depth < 4 && at + 8 <= end) {
-      const std::string id = bytes.substr(at, 4);
-      const std::uint64_t size = U32(bytes, at + 4);
-      const std::size_t data = at + 8;
-      if (data + size > end) return;
-      if (id == "LIST" && size >= 4) {
-        Walk(data + 4, data + size, bytes.compare(data, 4, "movi") == 0, depth + 1);
-      } else if (id == "strf" && size >= 40 && !format) {
-        FrameFormat f;
-        std::memcpy(&f.width, &bytes[data + 4], 4);
-        std::memcpy(&f.height, &bytes[data + 8], 4);
-        std::memcpy(&f.bits, &bytes[data + 14], 2);
-        f.compression = U32(bytes, data + 16);
-        format = f;
-      } else if (inMovi && id.size() == 4 && id.compare(2, 2, "db") == 0) {
-        frame = {data, static_cast<std::size_t>(size)};
-      }
-      at = data + size + (size & 1);
-    }
-  }
-};
 
 }  // namespace
 
 bool ReadAviFirstFrame(const std::filesystem::path& path, QImage& image) {
   image = QImage();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "AVI ") != 0)
-    return false;
-  AviWalk walk{bytes, std::nullopt, std::nullopt};
-  walk.Walk(12, std::min<std::size_t>(bytes.size(), 8ull + U32(bytes, 4)), false, 0);
-  if (!walk.format || !walk.frame) return false;
-  const FrameFormat& f = *walk.format;
-  if (f.bits != 24 || f.compression != 0 || f.width <= 0 || f.height == 0 || f.height == INT32_MIN)
-    return false;
-  const std::uint64_t width = static_cast<std::uint64_t>(f.width);
-  const std::uint64_t height = static_cast<std::uint64_t>(std::abs(f.height));
-  const std::uint64_t row = (width * 24 + 31) / 32 * 4;
-  if (row * height > kLargestFrameBytes || row * height > walk.frame->second) return false;
-
-  QImage frame(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
-  const char* pixels = bytes.data() + walk.frame->first;
-  for (std::uint64_t y = 0; y < height; ++y) {
-    // Positive heights store the bottom row first.
-    const char* source = pixels + row * (f.height > 0 ? height - 1 - y : y);
-    uchar* target = frame.scanLine(static_cast<int>(y));
-    for (std::uint64_t x = 0; x < width; ++x) {
-      target[3 * x] = static_cast<uchar>(source[3 * x + 2]);
-      target[3 * x + 1] = static_cast<uchar>(source[3 * x + 1]);
-      target[3 * x + 2] = static_cast<uchar>(source[3 * x]);
-    }
-  }
-  image = frame;
-  return true;
+  CAviReader reader;
+  std::vector<std::uint8_t> rgb;
+  if (!reader.Open(path) || !reader.ReadFrame(rgb)) return false;
+  image = ImageOf(rgb, reader.Width(), reader.Height());
+  return !image.isNull();
 }
 
 CAVIStaveloer::CAVIStaveloer() = default;
 CAVIStaveloer::~CAVIStaveloer() = default;
 
-void CAVIStaveloer::SelChanged(const wchar_t* path) {
+void CAVIStaveloer::Close() {
+  m_timer.reset();
+  m_reader.reset();
+  m_window.clear();
   m_frame = QImage();
+  m_frameNumber = 0;
+}
+
+void CAVIStaveloer::SelChanged(const wchar_t* path) {
+  Close();
   const std::wstring file = path ? path : L"";
   std::error_code error;
   const std::filesystem::path native = stavelo::PathFromWide(file);
@@ -126,12 +66,61 @@ QRect CAVIStaveloer::FittedRect(const QSize& frame, const QRect& rect) {
   return fitted;
 }
 
+bool CAVIStaveloer::ReadNext() {
+  std::vector<std::uint8_t> rgb;
+  if (!m_reader || !m_reader->ReadFrame(rgb)) return false;
+  m_frame = ImageOf(rgb, m_reader->Width(), m_reader->Height());
+  return true;
+}
+
 int CAVIStaveloer::DrawImage(QPainter* dc, const QRect* rect) {
   if (m_path.empty() || !dc || !rect) return 0;
-  if (m_frame.isNull() && !ReadAviFirstFrame(stavelo::PathFromWide(m_path), m_frame)) return 0;
-  dc->drawImage(FittedRect(m_frame.size(), *rect), m_frame);
+  if (!m_reader) {
+    m_reader = std::make_unique<CAviReader>();
+    m_frameNumber = 0;
+    if (!m_reader->Open(stavelo::PathFromWide(m_path)) || !ReadNext()) {
+      Close();
+      return 0;
+    }
+  }
+  m_rect = *rect;
+  auto* window = dynamic_cast<QWidget*>(dc->device());
+  if (window && !m_timer) {
+    m_window = window;
+    const double rate = m_reader->FrameRate() > 0 ? m_reader->FrameRate() : kDefaultRate;
+    m_timer = std::make_unique<QTimer>();
+    m_timer->setInterval(std::max(1, static_cast<int>(std::lround(1000.0 / rate))));
+    QObject::connect(m_timer.get(), &QTimer::timeout, [this] { ShowNextFrame(); });
+    m_timer->start();
+  }
+  dc->drawImage(FittedRect(m_frame.size(), m_rect), m_frame);
   return 1;
 }
+
+int CAVIStaveloer::MoveImage(const QRect* rect) {
+  if (rect) m_rect = *rect;
+  if (m_window) m_window->update();
+  return 0;
+}
+
+void CAVIStaveloer::ShowNextFrame() {
+  if (!m_reader) return;
+  if (m_timer && !m_window) {
+    m_timer.reset();  // the window is gone: nothing to play in
+    return;
+  }
+  if (ReadNext()) {
+    ++m_frameNumber;
+  } else if (m_reader->Rewind() && ReadNext()) {
+    m_frameNumber = 0;
+  } else {
+    m_timer.reset();  // the file can no longer be read: the last frame stays
+    return;
+  }
+  if (m_window) m_window->update(FittedRect(m_frame.size(), m_rect));
+}
+
+int CAVIStaveloer::FrameInterval() const { return m_timer ? m_timer->interval() : 0; }
 
 namespace {
 

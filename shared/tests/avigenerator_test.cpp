@@ -61,7 +61,7 @@ void walk(const std::string& b, size_t begin, size_t end, ParsedAvi& avi, bool i
     } else if (id == "strf") {
       avi.formatBits = static_cast<unsigned char>(b[data + 14]);
       avi.formatImageSize = u32(b, data + 20);
-    } else if (id == "00db" && inMovi) {
+    } else if ((id == "00db" || id == "00dc") && inMovi) {  // video frames, either suffix
       avi.frameChunkSizes.push_back(size);
       avi.frameChunkBytes.push_back(b.substr(data, size));
     } else if (id == "idx1") {

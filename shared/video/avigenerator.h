@@ -1,11 +1,14 @@
-// Writing the frames of a motion simulation into an AVI (RIFF) video file: uncompressed
-// 24-bit frames, written to a temporary file beside the target that replaces it when complete.
+// Writing the frames of a motion simulation into an AVI video file through FFmpeg's libraries:
+// full frames or a codec the user picks, an optional WAV sound track, a temporary file beside
+// the target that replaces it when complete.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+class QWidget;
 
 /// The frame format of a device-independent bitmap, 40 bytes as it is stored in the file.
 #pragma pack(push, 1)
@@ -25,7 +28,34 @@ struct BITMAPINFOHEADER {
 #pragma pack(pop)
 static_assert(sizeof(BITMAPINFOHEADER) == 40);
 
-/// Writes an AVI file of full (uncompressed) frames, one video stream, every frame a key frame.
+/// The compression chosen for a video: the codec's four-character code (0: full frames, not
+/// compressed), the quality (0 to 10000), a key frame every so many frames and a data rate.
+struct AVICOMPRESSOPTIONS {
+  static constexpr std::uint32_t kKeyFrames = 0x4;  ///< flag: the key-frame interval is set
+  static constexpr std::uint32_t kDataRate = 0x8;   ///< flag: the data rate is set
+  std::uint32_t fccHandler = 0;
+  std::uint32_t dwKeyFrameEvery = 16;
+  std::uint32_t dwQuality = 8500;
+  std::uint32_t dwBytesPerSecond = 0;
+  std::uint32_t dwFlags = kKeyFrames;
+};
+
+/// A codec the writer offers: its four-character code and the name the user sees.
+struct AviCodec {
+  std::uint32_t fourcc = 0;
+  std::wstring label;
+};
+
+/// The four-character code of four letters, first letter in the low byte as AVI stores it.
+constexpr std::uint32_t AviFourcc(const char (&code)[5]) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(code[3])) << 24;
+}
+
+/// Writes an AVI file of one video stream, full frames (24-bit, stored as given) or compressed
+/// by MJPEG, MPEG-4 part 2 or H.264 when the build has an encoder for it, and merges a sound.
 ///
 /// Use: set the target and the frame format, `InitEngine`, any number of `AddFrame`, then
 /// `ReleaseEngine`. Frames go to a temporary file of a unique name in the target's folder;
@@ -59,36 +89,52 @@ class CAVIGenerator {
   void SetFileName(const wchar_t* name);
   const std::wstring& GetFileName() const { return m_fileName; }
 
-  /// Opens the temporary file and writes the headers. 0 on success ("Ok" as last error),
-  /// otherwise a non-zero code with the reason in the last error.
+  /// The compression the next `InitEngine` uses (full frames until one is chosen).
+  void SetCompressOptions(const AVICOMPRESSOPTIONS& options) { m_options = options; }
+  const AVICOMPRESSOPTIONS& GetCompressOptions() const { return m_options; }
+  /// The codecs this build can write, full frames first.
+  static std::vector<AviCodec> AvailableCodecs();
+  /// The codec chosen last in the compressor choice, proposed again at the next one.
+  static std::uint32_t LastChosenCodec();
+
+  /// Opens the temporary file, the encoder of the compression options and writes the headers.
+  /// 0 on success ("Ok" as last error); 1 for a bad frame format or a file that cannot be
+  /// created; a negative code when the codec has no encoder here or its encoder fails to open.
   int InitEngine();
-  /// Writes one frame of the format's image size (rows bottom-up, each padded to 4 bytes,
-  /// blue, green, red) as a key frame; the frame index advances in any case. 0 on success.
+  /// Lets the user choose the compression in the dialog "Choix du compresseur" (owned by
+  /// parent), with the codec chosen last, quality 8500 and a key frame every 16 frames
+  /// proposed; then `InitEngine`. Cancelled: 1 with "ICCompressorChoose failed" as last error,
+  /// nothing created. Defined in libstavelo_ui (Stavelo's windows).
+  int InitEngine(QWidget* parent);
+  /// Writes one frame of the format's image size (rows bottom-up for a positive height, each
+  /// padded to 4 bytes, blue, green, red); the frame index advances in any case. 0 on success.
   int AddFrame(const std::uint8_t* bits);
-  /// Completes the file (frame counts, index) and moves it onto the target. 0 on success;
-  /// on failure the temporary file is removed and the target left as it was.
-  int ReleaseEngine();
+  /// Completes the file and moves it onto the target. With a sound file (a WAV of PCM samples)
+  /// its track is merged into the video; when that fails the message "Impossible d'insérer le
+  /// fichier son dans l'animation" is shown and the video is kept alone. 0 when the video is
+  /// written; on failure the temporary files are removed and the target left as it was.
+  int ReleaseEngine(const wchar_t* soundFile = nullptr);
 
   const std::wstring& GetLastErrorMessage() const { return m_lastError; }
   /// Position of the next frame.
   long GetFrameIndex() const { return m_frameIndex; }
 
  private:
+  struct Engine;
+
   void MakeExtAvi();
-  bool WriteHeaders();
-  bool PatchHeaders(std::uint32_t fileEnd);
+  int OpenEngine();
   void Discard();
-  int Fail(const std::wstring& text);
+  int Fail(const std::wstring& text, int code = 1);
+
+  static std::uint32_t s_lastCodec;
 
   std::wstring m_fileName = L"Untitled.avi";
   std::uint32_t m_rate = 30;
   BITMAPINFOHEADER m_format{};
+  AVICOMPRESSOPTIONS m_options{};
   std::wstring m_lastError;
   long m_frameIndex = 0;
-  std::FILE* m_file = nullptr;  // the temporary file, open between InitEngine and ReleaseEngine
+  std::unique_ptr<Engine> m_engine;  // open between InitEngine and ReleaseEngine
   std::string m_tempPath;
-  std::uint32_t m_moviStart = 0;              // offset of the "movi" list's type code
-  std::uint32_t m_written = 0;                // bytes written so far
-  std::vector<std::uint32_t> m_frameOffsets;  // of each frame chunk, from m_moviStart
-  std::uint32_t m_storedFrames = 0;
 };

@@ -21,6 +21,8 @@ read -r -d '' COMMANDS <<'EOF'
 xvfb-run -a build/dev/bin/lumetra-demo docs/pictures/lumetra-gallery.png
 QT_QPA_PLATFORM=offscreen build/ci/bin/parlux --sheet Mesures --tick t --tick angle --picture docs/pictures/parlux.png converter/tests/data/mesures.ods
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb examples/curves/piston-speed.crb examples/curves/piston-acceleration.crb --render piston.png
+build/ci/bin/avi-demo --codec mjpeg --frames 37 square.avi
+QT_QPA_PLATFORM=offscreen build/ci/bin/avi-demo --compressor-picture docs/pictures/compressor-choice.png
 build/ci/bin/tvkcadcheck examples/assemblies/*.tvkasm
 build/ci/bin/torvik-construct examples/assemblies/four-bar.tvkasm
 build/ci/bin/torvik-mechanism-example examples/assemblies/four-bar.tvkasm examples/assemblies/four-bar-mechanism.tvkasm
@@ -29,6 +31,7 @@ xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/asse
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-symbols-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar.tvkasm --script examples/scripts/torvik-dialogs-pictures.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/gear-pair.tvkasm --script examples/scripts/torvik-link-sheet-pictures.txt --size 900x520
+xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-property-pictures.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-hyperstatism-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so --revision 21.0.0 examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-export-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/torvik-update-pictures docs/pictures
@@ -46,9 +49,11 @@ EOF
 read -r -d '' MADE <<'EOF'
 docs/pictures/lumetra-gallery.png
 docs/pictures/parlux.png
+docs/pictures/compressor-choice.png
 examples/assemblies/four-bar-mechanism.tvkasm
 docs/pictures/cadhost.png
 docs/pictures/cadhost-torvik-symbols.png
+docs/pictures/cadhost-torvik-hidden-part.png
 docs/pictures/torvik-hyperstaticite.png
 docs/pictures/calculation-window.png
 docs/pictures/curvano-window.png
@@ -101,8 +106,9 @@ done <<<"$COMMANDS"
 for made in docs/pictures/cadhost-torvik.png docs/pictures/part-sheet-definition.png docs/pictures/part-sheet-kinetic.png \
   docs/pictures/options-links.png docs/pictures/options-symbols.png docs/pictures/options-misc.png \
   docs/pictures/link-sheet-kinds.png docs/pictures/link-sheet-gear.png \
+  docs/pictures/torvik-property.png docs/pictures/torvik-error.png docs/pictures/torvik-error-list.png \
   docs/pictures/torvik-export.png docs/pictures/torvik-about.png \
-  docs/pictures/torvik-update-version.png docs/pictures/torvik-update-download.png piston.png piston.xlsx out/piston.htm $MADE; do
+  docs/pictures/torvik-update-version.png docs/pictures/torvik-update-download.png piston.png piston.xlsx out/piston.htm square.avi $MADE; do
   [ -f "$made" ] || fail "not made: $made"
 done
 while read -r made; do

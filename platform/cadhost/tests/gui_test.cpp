@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QLabel>
@@ -499,8 +500,21 @@ struct TrialWindows {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
       }
+      // A table whose first column takes no typing.
+      auto* table = new QTableWidget(2, 2, &dialog);
+      table->setObjectName("506");
+      for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 2; ++column) {
+          auto* cell = new QTableWidgetItem();
+          if (column == 0) cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+          table->setItem(row, column, cell);
+        }
+      }
+      QObject::connect(table, &QTableWidget::itemChanged, [this](QTableWidgetItem* cell) {
+        changed = std::to_string(cell->row()) + "," + std::to_string(cell->column()) + "=" + cell->text().toStdString();
+      });
       auto* mates = new QListWidget(&dialog);
-      mates->setObjectName("506");
+      mates->setObjectName("507");
       mates->setSelectionMode(QAbstractItemView::ExtendedSelection);
       mates->addItems({QString::fromUtf8("Coaxialité1"), QString::fromUtf8("Coïncidence1"), QString::fromUtf8("Coïncidence2")});
       auto* ok = new QPushButton("&OK", &dialog);
@@ -508,7 +522,7 @@ struct TrialWindows {
       auto* cancel = new QPushButton("Annuler", &dialog);
       cancel->setObjectName("2");
       auto* layout = new QVBoxLayout(&dialog);
-      for (QWidget* w : std::initializer_list<QWidget*>{edit, box, number, list, links, mates, ok, cancel}) layout->addWidget(w);
+      for (QWidget* w : std::initializer_list<QWidget*>{edit, box, number, list, links, table, mates, ok, cancel}) layout->addWidget(w);
       QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
       QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
       const int result = dialog.exec();
@@ -518,6 +532,7 @@ struct TrialWindows {
       for (int i = 0; i < links->count(); ++i) {
         if (links->item(i)->checkState() == Qt::Checked) seen += " +" + links->item(i)->text().toStdString();
       }
+      if (!changed.empty()) seen += " [" + changed + "]";
       for (int i = 0; i < mates->count(); ++i) {
         if (mates->item(i)->isSelected()) seen += " ~" + mates->item(i)->text().toStdString();
       }
@@ -553,6 +568,7 @@ struct TrialWindows {
     });
   }
   std::string seen;
+  std::string changed;  // the table's last changed cell, as its owner heard of it
 };
 
 struct ScriptRun {
@@ -584,8 +600,11 @@ TEST(CadhostScript, WindowCommandsAnswerModalDialogsPopupMenusAndOpenWindows) {
       {"menu Essai>Dialogue...\nwindow tick \"Pivot A\"\nwindow tick \"Pivot B\"\nwindow untick \"Pivot A\"\n"
        "window press OK\n",
        "accepted  unticked 0 Géométrique +Pivot B"},
+      // A table's cell by its row and column, the rest of the line its text.
+      {"menu Essai>Dialogue...\nwindow type 506 1 1 9.5 tr/min\nwindow press OK\n",
+       "accepted  unticked 0 Géométrique [1,1=9.5 tr/min]"},
       // Rows of a list that holds several chosen by their text, each added to the selection.
-      {"menu Essai>Dialogue...\nwindow type 506 Coïncidence2\nwindow type 506 Coaxialité1\nwindow press OK\n",
+      {"menu Essai>Dialogue...\nwindow type 507 Coïncidence2\nwindow type 507 Coaxialité1\nwindow press OK\n",
        "accepted  unticked 0 Géométrique ~Coaxialité1 ~Coïncidence2"},
       {"menu Essai>Menu\nwindow press Second\n", "Second"},
       {"menu Essai>Menu\nwindow close\n", "none"},
@@ -613,6 +632,19 @@ TEST(CadhostScript, WindowCommandsAnswerModalDialogsPopupMenusAndOpenWindows) {
     EXPECT_NE(dump.find("QListWidget 505\n    item \"Pivot A\"\n    item \"Pivot B\" [coché]\n"), std::string::npos)
         << dump;
   }
+  // A cell that takes no typing, one outside the table, or no cell named: the line fails
+  // with its reason, the table unchanged.
+  for (const auto& [line, why] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"window type 506 0 0 x", "the cell 0 0 of 506 takes no typing"},
+           {"window type 506 2 1 x", "no cell 2 1 in 506"},
+           {"window type 506 x", "a table takes ROW COLUMN TEXT: 506"}}) {
+    Host h(kPlatform, false);
+    TrialWindows trial(*h.window);
+    const ScriptRun run = RunInWindow(h, std::string("menu Essai>Dialogue...\n") + line + "\nwindow press OK\n");
+    EXPECT_EQ(run.code, 1) << line;
+    EXPECT_NE(run.err.find(why), std::string::npos) << run.err;
+    EXPECT_TRUE(trial.changed.empty()) << line;
+  }
   // The message after the dialog is answered by default and kept with its answer.
   Host h(kPlatform, false);
   TrialWindows trial(*h.window);
@@ -638,7 +670,7 @@ TEST(CadhostScript, ALineThatCannotEndFailsAfterItsLimitAndNamesItself) {
       // Failures at once: no such control, a bad limit, a verb missing.
       {"menu Essai>Dialogue...\nwindow press 999\n", ":2: window press 999", "no control 999"},
       {"menu Essai>Dialogue...\nwindow tick \"Pivot C\"\n", ":2: window tick \"Pivot C\"", "no box to tick"},
-      {"menu Essai>Dialogue...\nwindow type 506 Coïncidence9\n", ":2: window type 506 Coïncidence9", "no row"},
+      {"menu Essai>Dialogue...\nwindow type 507 Coïncidence9\n", ":2: window type 507 Coïncidence9", "no row"},
       {"timeout -1\n", ":1: timeout -1", "seconds"},
       {"window Réglages\n", ":1: window Réglages", "needs a command"},
   };
