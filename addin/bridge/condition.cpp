@@ -702,22 +702,12 @@ void CAnalyzeCondition::SerializeStudy(CArchive& ar, CStudyCondition& study)
   study.hyperCount = hypers;
 }
 
-void CAnalyzeCondition::SerializeStudies(CArchive& ar)
+bool CAnalyzeCondition::ReadStudyRecords(::CArchive& ar, std::vector<std::unique_ptr<CStudyCondition>>& read,
+                                         std::int32_t& current)
 {
-  if (ar.IsStoring()) {
-    ar << kTscMark << kTscVersion << static_cast<std::int32_t>(m_linkRefs.size())
-       << static_cast<std::int32_t>(m_studies.size()) << static_cast<std::int32_t>(m_nCurrent);
-    std::vector<std::wstring> names = m_linkNames;
-    SerializeStringArray(ar, names);
-    for (const auto& ref : m_linkRefs) ar << ref.first << ref.second;
-    for (auto& study : m_studies) SerializeStudy(ar, *study);
-    return;
-  }
-  ClearStudies();
-  m_bConverted = false;
-  std::int32_t mark = 0, version = 0, refs = 0, studies = 0, current = 0;
+  std::int32_t mark = 0, version = 0, refs = 0, studies = 0;
   ar >> mark;
-  if (mark != kTscMark) return;
+  if (mark != kTscMark) return false;
   ar >> version >> refs >> studies >> current;
   if (refs < 0 || studies < 0 || static_cast<std::uint64_t>(refs) * 8 + static_cast<std::uint64_t>(studies) * 24 >
                                      ar.Remaining()) {
@@ -732,7 +722,6 @@ void CAnalyzeCondition::SerializeStudies(CArchive& ar)
     ar >> ref.first >> ref.second;
     m_fileLinkRefs.push_back(ref);
   }
-  std::vector<std::unique_ptr<CStudyCondition>> read;
   for (int i = 0; i < studies; ++i) {
     auto study = std::make_unique<CStudyCondition>();
     SerializeStudy(ar, *study);
@@ -749,6 +738,37 @@ void CAnalyzeCondition::SerializeStudies(CArchive& ar)
     }
     read.push_back(std::move(study));
   }
+  return true;
+}
+
+std::vector<std::wstring> CAnalyzeCondition::ReadMotionLaws(::CArchive& ar)
+{
+  std::vector<std::wstring> laws;
+  std::vector<std::unique_ptr<CStudyCondition>> read;
+  std::int32_t current = 0;
+  if (!ReadStudyRecords(ar, read, current)) return laws;
+  for (const auto& study : read) {
+    for (const auto& motion : study->motions) laws.push_back(motion->law);
+  }
+  return laws;
+}
+
+void CAnalyzeCondition::SerializeStudies(CArchive& ar)
+{
+  if (ar.IsStoring()) {
+    ar << kTscMark << kTscVersion << static_cast<std::int32_t>(m_linkRefs.size())
+       << static_cast<std::int32_t>(m_studies.size()) << static_cast<std::int32_t>(m_nCurrent);
+    std::vector<std::wstring> names = m_linkNames;
+    SerializeStringArray(ar, names);
+    for (const auto& ref : m_linkRefs) ar << ref.first << ref.second;
+    for (auto& study : m_studies) SerializeStudy(ar, *study);
+    return;
+  }
+  ClearStudies();
+  m_bConverted = false;
+  std::int32_t current = 0;
+  std::vector<std::unique_ptr<CStudyCondition>> read;
+  if (!ReadStudyRecords(ar, read, current)) return;
   m_studies = std::move(read);
   int storedIndex = current;
   for (std::size_t i = 0; i < m_studies.size();) {

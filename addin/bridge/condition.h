@@ -299,6 +299,9 @@ class CAnalyzeCondition : public CCondition {
   /// The ".tsc" records of every study, with the link names and references.
   void SerializeStudies(::CArchive& ar);
   void SerializeStudy(::CArchive& ar, CStudyCondition& study);
+  /// The motion-law texts of every motion of every study of a ".tsc" stream, as stored (no
+  /// study fitted to the links); nothing without the file's mark. Throws on damaged bytes.
+  std::vector<std::wstring> ReadMotionLaws(::CArchive& ar);
   /// The study's bytes as the ".tsc" file keeps them (copies and exports).
   std::vector<std::uint8_t> StoreStudy(CStudyCondition& study);
   /// The model's diagonal, metres, for the conversion of old files (0.5 by default).
@@ -329,6 +332,8 @@ class CAnalyzeCondition : public CCondition {
   std::int32_t m_nVersion = kTscVersion;
   int m_nMobility = 0;
   int m_nHyperstatism = 0;
+  /// Reads the studies of a ".tsc" stream as stored; false without the file's mark.
+  bool ReadStudyRecords(::CArchive& ar, std::vector<std::unique_ptr<CStudyCondition>>& read, std::int32_t& current);
   std::vector<std::unique_ptr<CStudyCondition>> m_studies;
   CStudyCondition* m_pCurrent = nullptr;
   int m_nCurrent = -1;

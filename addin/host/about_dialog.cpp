@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <sys/utsname.h>
+
 namespace torvik_10102006 {
 
 namespace {
@@ -58,8 +60,12 @@ bool CDlgAbout::OnCommand(int id)
 
 std::wstring CDlgAbout::VersionLine()
 {
-  return L"Version " + QString::fromUtf8(kProductVersion).toStdWString() + L" - " + std::to_wstring(kBitCount) +
-         L" bits";
+  // The system as the kernel names itself ("Linux"); without an answer, no system.
+  struct utsname system {};
+  const std::wstring version = L"Version " + QString::fromUtf8(kProductVersion).toStdWString() + L" - ";
+  const std::wstring bits = std::to_wstring(kBitCount) + L" bits";
+  if (::uname(&system) != 0 || system.sysname[0] == '\0') return version + bits;
+  return version + QString::fromUtf8(system.sysname).toStdWString() + L" " + bits;
 }
 
 std::wstring CDlgAbout::UpdateProductName(int cadRevision)

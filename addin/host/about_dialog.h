@@ -26,7 +26,8 @@ class CDlgAbout : public CHelpDialog {
 
   /// The revision is the CAD program's major revision (0 when unknown).
   explicit CDlgAbout(QWidget* parent, int cadRevision = 0);
-  /// "Version %s - %d bits" with the product version and the bit count of the process.
+  /// "Version %s - %s %d bits" with the product version, the system ("Linux") and the bit
+  /// count of the process.
   static std::wstring VersionLine();
   /// "Torvik_Sw%d_x%d": the CAD year (2013 for revision 21, 2014 for 22, else 2012) and the
   /// bit count.

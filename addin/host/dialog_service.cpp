@@ -14,8 +14,10 @@
 #include "addin/ui/export_vk_dialog.h"
 #include "addin/ui/hyperstaticite.h"
 #include "addin/ui/link_define_sheet.h"
+#include "addin/ui/mechanism_dialogs.h"
 #include "addin/ui/modal_runner.h"
 #include "addin/ui/part_define_sheet.h"
+#include "addin/ui/study_dialogs.h"
 #include "calcwindow/controls/error_list_dialog.h"
 
 #include <QApplication>
@@ -88,6 +90,8 @@ int CTabDialogs::Open(const DialogRequest& request)
       return 1;
     }
     if (int result = OpenPropertyDialog(request, parent); result != 0) return result;
+    if (int result = OpenStudyDialog(request, parent); result != 0) return result;
+    if (int result = OpenMechanismDialog(request, parent); result != 0) return result;
   }
   return PendingDialogs()->Open(request);
 }

@@ -98,8 +98,7 @@ TORVIK_EXPORT void MenuRegenAll()
 TORVIK_EXPORT void MenuUnfragAndZip()
 {
   Guarded([] {
-    tvk::ui::ShowMessage({L"Cette fenêtre n'est pas encore disponible : CDlgArchive", L"Torvik",
-                          tvk::ui::MessageIcon::Information});
+    if (TheApplication) TheApplication->UnfragAndZip();
   });
 }
 TORVIK_EXPORT void MenuItemHelp()

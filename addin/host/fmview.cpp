@@ -43,17 +43,20 @@ struct PendingWindow {
   const wchar_t* window;
 };
 constexpr PendingWindow kPendingWindows[] = {
-    {32771, L"CDlgChooseEditor"},   {32773, L"CCurvano"},           {32774, L"parlux"},
-    {32777, L"CLoadDefineSheet"},   {32778, L"Quelmedit"},          {32780, L"CDlgSimulation"},
-    {32781, L"CDlgSimpleCurve"},    {32797, L"CDlgGravity"},
-    {32799, L"CTrajectoryDlg"},     {32807, L"CDlgIsolatePart"},    {32808, L"CDlgReference"},
-    {32809, L"CDlgSymbols"},        {32810, L"CDlgMixedCurve"},     {32811, L"CDlgMultiCurve"},
+    {32773, L"CCurvano"},           {32774, L"parlux"},
+    {32777, L"CLoadDefineSheet"},
+    {32778, L"Quelmedit"},          {32780, L"CDlgSimulation"},     {32781, L"CDlgSimpleCurve"},
+    {32797, L"CDlgGravity"},
+    {32799, L"CTrajectoryDlg"},     {32807, L"CDlgIsolatePart"},
+    {32810, L"CDlgMixedCurve"},     {32811, L"CDlgMultiCurve"},
     {32849, L"CDlgTorseurCinematique"},
     {32881, L"CDlgEquiprojectivite"}, {32933, L"CDlgAxoides"},
 };
 
 // The hyperstatism assistant: the mechanism's own command, which asks for its window.
 constexpr std::uint32_t kCmdHyperstatism = 32820;
+// The symbols of the menu: the mechanism's own dialog (as the reference position is).
+constexpr std::uint32_t kCmdSymbols = 32809;
 
 // Commands that reach the tab and change nothing.
 constexpr std::uint32_t kIgnoredCommands[] = {32878, 32879};
@@ -169,8 +172,9 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
     m_dispatcher->HandleCommand(id, lParam);
     return;
   }
-  if (id == kCmdHyperstatism) {
-    if (m_context.mechanism != nullptr) m_context.mechanism->OnCommand(id, m_context.mechanism);
+  if (id == kCmdHyperstatism || id == kCmdReferencePosition || id == kCmdSymbols) {
+    const std::uint32_t command = id == kCmdSymbols ? static_cast<std::uint32_t>(kCmdShowSymbols) : id;
+    if (m_context.mechanism != nullptr) m_context.mechanism->OnCommand(command, m_context.mechanism);
     return;
   }
   // The result command of the selected part, link or load: the consultation dialog on its page.

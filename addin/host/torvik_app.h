@@ -146,6 +146,9 @@ class CTorvikApp : public IOpenDialogRule {
   bool CheckSchoolEdition();
   /// The About dialog, modal, over the active tab's pane; a message without windows.
   void ShowAbout();
+  /// The archive command on the CAD program's active document: the assembly, its documents
+  /// and its studies' files packed into a ".zip" file ("Archivage").
+  void UnfragAndZip();
   /// The file of the toolbar's small (16 x 15) or large (22 x 22) image strip, beside the
   /// add-in's library; empty when it is missing.
   static std::string ToolbarBitmap(bool large);

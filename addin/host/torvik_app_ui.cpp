@@ -1,6 +1,8 @@
 // The application object's dealings with the user outside the menus: the school edition
 // met at start-up and the About dialog.
 #include "addin/host/about_dialog.h"
+#include "addin/host/fmview.h"
+#include "addin/host/study_archive.h"
 #include "addin/host/torvik_app.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/message_service.h"
@@ -75,6 +77,20 @@ void CTorvikApp::ShowAbout()
   }
   CDlgAbout dialog(parent, GetMajorRevision());
   dialog.exec();
+}
+
+void CTorvikApp::UnfragAndZip()
+{
+  std::shared_ptr<tvk::cad::ModelDoc> document = m_application ? m_application->ActiveDoc() : nullptr;
+  if (document == nullptr) return;
+  // The messages and the studies are those of the document's tab, when it has one.
+  CFMView* view = GetFMView(document);
+  ModelContext context;
+  ModelContextScope scope(view != nullptr ? view->Context() : context);
+  if (view == nullptr && !document->GetPathName().empty()) {
+    context.documentFolder = std::filesystem::u8path(document->GetPathName()).parent_path().wstring();
+  }
+  CStudyArchive::UnfragAndZip(document, view != nullptr ? &view->Studies() : nullptr);
 }
 
 }  // namespace torvik_10102006

@@ -4,6 +4,7 @@
 
 #include "addin/cad/assembly.h"
 #include "addin/services/model_context.h"
+#include "addin/model/file_lists.h"
 #include "addin/model/namelists.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
@@ -51,15 +52,6 @@ int HexDigit(wchar_t c)
   if (c >= L'0' && c <= L'9') return c - L'0';
   if (c >= L'A' && c <= L'F') return c - L'A' + 10;
   return -1;
-}
-
-// Whether an entry of the list contains the text (case-sensitive).
-bool AnyContains(const std::vector<std::wstring>& list, const std::wstring& text)
-{
-  for (const std::wstring& entry : list) {
-    if (entry.find(text) != std::wstring::npos) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -201,14 +193,9 @@ void CCaseStudy::Activate(BOOL current)
 
 void CCaseStudy::CollectLinkedDocuments(std::vector<std::wstring>& existing, std::vector<std::wstring>& missing) const
 {
-  for (const std::wstring& path : m_linkedDocuments) {
-    if (path.empty()) continue;
-    std::error_code error;
-    std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), error);
-    const std::wstring text = error ? path : full.wstring();
-    std::vector<std::wstring>& list = std::filesystem::exists(full, error) ? existing : missing;
-    if (!AnyContains(list, text)) list.push_back(text);
-  }
+  // Relative paths are the assembly folder's, whatever the current folder is.
+  const std::wstring& folder = CurrentModelContext().documentFolder;
+  for (const std::wstring& path : m_linkedDocuments) AddFileByExistence(path, folder, existing, missing);
 }
 
 BOOL CCaseStudy::EditPassword()

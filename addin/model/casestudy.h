@@ -58,8 +58,9 @@ class CCaseStudy : public CTvkObject {
   /// Sets the current flag; a study made current shows its configuration in the CAD
   /// document (message 2651 and the active one taken when it cannot).
   void Activate(BOOL current);
-  /// Full paths of the linked documents: existing files into the first list, others into
-  /// the second, skipping a path an entry of its list already contains.
+  /// Full paths of the linked documents (relative ones resolved against the assembly's
+  /// folder): existing files into the first list, others into the second, skipping a path
+  /// its list already holds (equal once normalised).
   void CollectLinkedDocuments(std::vector<std::wstring>& existing, std::vector<std::wstring>& missing) const;
   /// The password dialogs: set or change it on an unlocked study, unlock a locked one.
   /// TRUE when the password or the lock changed. A password with a character above U+00FF

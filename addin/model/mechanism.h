@@ -16,6 +16,8 @@
 class CTvkVorta;
 class CGLScene;
 
+class CTvkTable;
+
 namespace torvik_10102006 {
 
 class CLink;
@@ -79,6 +81,20 @@ class CMechanism : public CTvkObject {
   /// for a document never saved) and the base name of the study files (the document's
   /// title without extension). FALSE without a document.
   BOOL GetStudyFolder(std::wstring& folder, std::wstring& baseName) const;
+  /// The files of the study for the archive: its ".vsc", ".tsc", ".ini" and, with results,
+  /// ".trs" files that exist, then the motion laws' curve files (the laws of its ".tsc" as
+  /// the caller read them; a law holding ";" names none), then the curve files its loads
+  /// name (kinds 22, 23, 41, 48, 56 and 57 one, 42 two; inactive loads included), each to
+  /// `existing` or `missing` by existence (relative ones resolved against the assembly's
+  /// folder), once.
+  void CollectStudyFiles(std::vector<std::wstring>& existing, std::vector<std::wstring>& missing, bool withResults,
+                         const std::vector<std::wstring>& motionLaws = {}) const;
+  /// Places the parts, then the links, then the active loads at the records of a table of
+  /// placements (12 values a record), each collection's active objects in order; the loads
+  /// only when the table holds a record for each of them. A table with fewer records than
+  /// active parts and links (or than those and the loads, when it holds any for them) is
+  /// refused: FALSE, and nothing moves.
+  BOOL SetPositionsFromTable(const CTvkTable& table);
   /// A new study folder identifier.
   void RenewStudyFolderId() { m_strStudyId = CreateGuid(); }
   void SetStudyFolderId(const std::wstring& id) { m_strStudyId = id; }

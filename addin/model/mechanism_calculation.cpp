@@ -2,6 +2,11 @@
 #include "addin/model/mechanism.h"
 #include "addin/cad/assembly.h"
 #include "addin/model/cycle.h"
+#include "addin/model/file_lists.h"
+#include "addin/model/load.h"
+#include "addin/model/part.h"
+#include "shared/tables/tvktable.h"
+#include "addin/linksloads/loaddata.h"
 #include "addin/model/link.h"
 #include "addin/model/options.h"
 #include "addin/model/result_store.h"
@@ -127,6 +132,66 @@ void CMechanism::BuildCycles(BOOL rebuildTree)
   if (rebuildTree) {
     if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Send(kCmdRebuildTree, this);
   }
+}
+
+void CMechanism::CollectStudyFiles(std::vector<std::wstring>& existing, std::vector<std::wstring>& missing,
+                                   bool withResults, const std::vector<std::wstring>& motionLaws) const
+{
+  std::wstring folder, base;
+  if (GetStudyFolder(folder, base)) {
+    for (const wchar_t* extension : {L".vsc", L".tsc", L".trs", L".ini"}) {
+      if (!withResults && std::wstring(extension) == L".trs") continue;
+      const std::wstring path = NormalizePath((fs::path(folder) / (base + extension)).wstring());
+      std::error_code error;
+      if (fs::is_regular_file(fs::path(path), error) && !ListHoldsPath(existing, path)) existing.push_back(path);
+    }
+  }
+  const std::wstring& documentFolder = CurrentModelContext().documentFolder;
+  for (const std::wstring& law : motionLaws) {
+    if (law.find(L';') == std::wstring::npos) AddFileByExistence(law, documentFolder, existing, missing);
+  }
+  // The loads' curve files: one for the variable kinds, two for kind 42.
+  for (int i = 0; i < m_loads.GetCount(); ++i) {
+    const auto* load = dynamic_cast<const CLoad*>(m_loads.GetAt(i));
+    if (load == nullptr) continue;
+    const auto* variable = dynamic_cast<const CVariableDataBase*>(load->GetData());
+    if (variable == nullptr) continue;
+    switch (load->GetKind()) {
+      case 42:
+        AddFileByExistence(variable->GetCurveFile(), documentFolder, existing, missing);
+        AddFileByExistence(variable->GetSecondCurveFile(), documentFolder, existing, missing);
+        break;
+      case 22: case 23: case 41: case 48: case 56: case 57:
+        AddFileByExistence(variable->GetCurveFile(), documentFolder, existing, missing);
+        break;
+      default: break;
+    }
+  }
+}
+
+BOOL CMechanism::SetPositionsFromTable(const CTvkTable& table)
+{
+  auto active = [](const CTvkCollection& collection) {
+    std::vector<CTvkObject*> objects;
+    for (int i = 0; i < collection.GetCount(); ++i) {
+      CTvkObject* object = collection.GetAt(i);
+      if (object != nullptr && object->IsActive()) objects.push_back(object);
+    }
+    return objects;
+  };
+  const std::vector<CTvkObject*> parts = active(m_parts), links = active(m_links), loads = active(m_loads);
+  const std::size_t records = static_cast<std::size_t>(table.GetRecordNumber());
+  const std::size_t placed = parts.size() + links.size();
+  // Loads are placed only by a table that holds them all (the kinds that store loads).
+  const bool withLoads = records > placed;
+  if (table.GetFieldNumber() < 12 || records < placed || (withLoads && records < placed + loads.size())) return FALSE;
+  int r = 0;
+  for (CTvkObject* object : parts) static_cast<CPart*>(object)->SetPositionFromRecord(table.GetRecord(r++));
+  for (CTvkObject* object : links) static_cast<CLink*>(object)->SetPositionFromRecord(table.GetRecord(r++));
+  if (withLoads) {
+    for (CTvkObject* object : loads) static_cast<CLoad*>(object)->SetPositionFromRecord(table.GetRecord(r++));
+  }
+  return TRUE;
 }
 
 }  // namespace torvik_10102006

@@ -4,9 +4,15 @@
 #include "addin/cad/assembly.h"
 #include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
+#include "addin/model/link.h"
+#include "addin/model/options.h"
 #include "addin/model/part.h"
+#include "addin/model/result_file.h"
+#include "shared/tables/tvktable.h"
 #include "vorta64.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace torvik_10102006 {
@@ -61,6 +67,12 @@ void CSimulBase::Init(int alreadyBound)
   m_pMechanism = CurrentModelContext().mechanism;
   m_components.clear();
   m_initial.clear();
+  m_initialLinks.clear();
+  m_partMotion.reset();
+  m_linkMotion.reset();
+  m_strLoaded.clear();
+  m_loaded = false;
+  m_bReferenceSet = 0;
   if (m_pMechanism == nullptr) return;
   m_pMechanism->SetResultDialogOpen(true);
   ICadAssembly* assembly = CurrentModelContext().assembly;
@@ -73,6 +85,12 @@ void CSimulBase::Init(int alreadyBound)
                        assembly->GetComponentPlacement(part->GetComponentName(), placement);
     m_components.push_back(found ? part->GetComponentName() : std::wstring());
     m_initial.push_back(placement);
+  }
+  auto& links = m_pMechanism->GetLinks();
+  for (int i = 0; i < links.GetCount(); ++i) {
+    auto* link = dynamic_cast<CLink*>(links.GetAt(i));
+    m_initialLinks.emplace_back(link != nullptr ? link->GetPoint() : CTvkPoint3d(),
+                                link != nullptr ? link->GetOrientation() : CTvkMatrix3x3());
   }
 }
 
@@ -140,15 +158,135 @@ int CSimulBase::PlacePartsFromRecord(const void* block)
 void CSimulBase::RestorePlacements()
 {
   ICadAssembly* assembly = CurrentModelContext().assembly;
+  m_partMotion.reset();
+  m_linkMotion.reset();
+  m_loaded = false;
+  auto* parts = m_pMechanism != nullptr && CTvkObject::IsValid(m_pMechanism) ? &m_pMechanism->GetParts() : nullptr;
   for (std::int32_t a : m_movedParts) {
     if (a < 0 || static_cast<std::size_t>(a) >= m_components.size()) continue;
-    if (assembly != nullptr && !m_components[static_cast<std::size_t>(a)].empty()) {
+    if (parts != nullptr && a < parts->GetCount()) {
+      if (auto* part = dynamic_cast<CPart*>(parts->GetAt(a))) part->ResetPlacement();
+    }
+    if (m_bReferenceSet == 0 && assembly != nullptr && !m_components[static_cast<std::size_t>(a)].empty()) {
       assembly->SetComponentPlacement(m_components[static_cast<std::size_t>(a)], m_initial[static_cast<std::size_t>(a)]);
+    }
+  }
+  // Links set at a new reference position keep it, as the components do.
+  if (m_bReferenceSet == 0 && m_pMechanism != nullptr && CTvkObject::IsValid(m_pMechanism)) {
+    auto& links = m_pMechanism->GetLinks();
+    for (int i = 0; i < links.GetCount() && static_cast<std::size_t>(i) < m_initialLinks.size(); ++i) {
+      if (auto* link = dynamic_cast<CLink*>(links.GetAt(i))) {
+        link->SetPoint(m_initialLinks[static_cast<std::size_t>(i)].first);
+        link->SetOrientation(m_initialLinks[static_cast<std::size_t>(i)].second);
+      }
     }
   }
   m_movedParts.clear();
   m_components.clear();
   m_initial.clear();
+  m_initialLinks.clear();
+}
+
+void CSimulBase::LoadMotion()
+{
+  m_partMotion.reset();
+  m_linkMotion.reset();
+  m_duration = m_step = 0;
+  if (m_pMechanism == nullptr || !m_pMechanism->AreResultsValid()) return;
+  CTvkResult result(m_pMechanism);
+  if (!result.Open(CTvkResult::kReading)) return;
+  std::vector<const double*> placements;
+  for (std::size_t i = 0; i < m_initial.size(); ++i) {
+    placements.push_back(m_components[i].empty() ? nullptr : m_initial[i].data());
+  }
+  m_partMotion.reset(result.GetPartMotionTable(m_strReference, placements));
+  if (m_partMotion != nullptr && m_partMotion->GetRecordNumber() > 0) {
+    m_linkMotion.reset(result.GetLinkMotionTable(m_strReference, m_pMechanism->GetLinks().GetCount()));
+    for (int k = 0; k < m_partMotion->GetRecordNumber(); ++k) {
+      const double parameter = m_partMotion->GetRecord(k)[0];
+      m_duration = std::max(m_duration, parameter);
+      if (k > 0) m_step = std::max(m_step, parameter - m_partMotion->GetRecord(k - 1)[0]);
+    }
+  } else {
+    m_partMotion.reset();
+  }
+  result.Close();
+}
+
+void CSimulBase::ReloadIfChanged()
+{
+  if (m_loaded && m_strLoaded == m_strReference) return;
+  LoadMotion();
+  m_strLoaded = m_strReference;
+  m_loaded = true;
+}
+
+int CSimulBase::GetLastPositionIndex()
+{
+  ReloadIfChanged();
+  if (m_partMotion == nullptr) return 0;
+  if (COptions::GetSimulationVsTime() != 0 && m_step > 0) return static_cast<int>(std::ceil(m_duration / m_step));
+  return m_partMotion->GetRecordNumber() - 1;
+}
+
+int CSimulBase::ShowPosition(int position, int byRecord)
+{
+  ReloadIfChanged();
+  if (m_partMotion == nullptr || m_pMechanism == nullptr) return -1;
+  const int records = m_partMotion->GetRecordNumber();
+  // The record: the position itself, or the first whose parameter reaches position x step.
+  const double target = position * m_step;
+  int i = std::clamp(position, 0, records - 1);
+  while (!(byRecord != 0 || i == records - 1 || m_partMotion->GetRecord(i)[0] >= target ||
+           std::fabs(m_partMotion->GetRecord(i)[0] - target) < 1e-8)) {
+    ++i;
+  }
+  const double* record = m_partMotion->GetRecord(i);
+  ICadAssembly* assembly = CurrentModelContext().assembly;
+  auto& parts = m_pMechanism->GetParts();
+  for (std::int32_t c : m_movedParts) {
+    if (c < 0 || static_cast<std::size_t>(c) >= m_components.size() || c >= parts.GetCount()) continue;
+    if (m_components[static_cast<std::size_t>(c)].empty()) continue;
+    const double* block = record + 1 + 28 * c;
+    std::array<double, 16> placement{};
+    std::copy(block, block + 16, placement.begin());
+    if (assembly != nullptr) assembly->SetComponentPlacement(m_components[static_cast<std::size_t>(c)], placement);
+    if (auto* part = dynamic_cast<CPart*>(parts.GetAt(c))) part->SetPlacement(block + 16);
+  }
+  if (m_linkMotion != nullptr && i < m_linkMotion->GetRecordNumber()) {
+    const double* links = m_linkMotion->GetRecord(i);
+    auto& collection = m_pMechanism->GetLinks();
+    const int count = std::min(collection.GetCount(), (m_linkMotion->GetFieldNumber() - 1) / 15);
+    for (int j = 0; j < count; ++j) {
+      if (auto* link = dynamic_cast<CLink*>(collection.GetAt(j))) link->SetPlacement(links + 1 + 15 * j);
+    }
+  }
+  if (assembly != nullptr) {
+    assembly->Refresh();
+    assembly->Redraw();
+  }
+  return i + 1;
+}
+
+int CSimulBase::SetDisplayMode(int mode)
+{
+  if (m_pMechanism == nullptr) return 0;
+  const int previous = m_pMechanism->GetShowSymbols();
+  m_pMechanism->SetShowSymbols(mode);
+  if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->Redraw();
+  return previous;
+}
+
+int CSimulBase::SetReferencePosition(int record)
+{
+  if (m_pMechanism == nullptr) return 0;
+  CTvkResult result(m_pMechanism);
+  if (result.Open(CTvkResult::kReading)) {
+    std::unique_ptr<CTvkTable> table(result.GetPositionTable(record));
+    result.Close();
+    if (table != nullptr && m_pMechanism->SetPositionsFromTable(*table)) m_bReferenceSet = 1;
+  }
+  return m_pMechanism->Verify();
 }
 
 namespace {

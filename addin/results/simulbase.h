@@ -4,10 +4,15 @@
 
 #include "addin/bridge/graph_callback.h"
 
+#include "shared/geometry/tvkgeometry.h"
+
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class CTvkTable;
 
 namespace torvik_10102006 {
 
@@ -15,8 +20,10 @@ class CMechanism;
 
 /// Works on the current mechanism and the active assembly of the model context. The
 /// components' placements read at construction are given back by `RestorePlacements` and
-/// by destruction. The part motion table and the collision tests come with the result
-/// tables; this engine serves the live display of a run.
+/// by destruction, unless a stored position was made the reference position. The stored
+/// positions are read from the study's result file, relative to the reference part, at the
+/// first question about them; the live display of a run places the parts from the solver's
+/// records instead.
 class CSimulBase : public ISimulationEngine {
  public:
   CSimulBase();
@@ -33,15 +40,43 @@ class CSimulBase : public ISimulationEngine {
   /// Moves the moved parts' components to the placements of a block of solver part results:
   /// slot i holds the i-th active part of the collection. Returns 1.
   int PlacePartsFromRecord(const void* block) override;
-  /// Puts every component back where `Init` found it.
+  /// Puts every component and link back where `Init` found it (unless a reference position
+  /// was set: they then stay there), and the parts to their own placements.
   void RestorePlacements();
 
+  /// (Re)reads the part and link motion tables from the result file; none without valid
+  /// results or when the file does not open.
+  void LoadMotion();
+  /// The last position that can be shown: 0 without a table; ceil(duration / step) when
+  /// positions follow the time (option "simulation fonction du temps"), else the records - 1.
+  int GetLastPositionIndex();
+  /// Places the moved parts' components, the parts, the visible trajectories of those parts
+  /// and the links at a stored position (`byRecord`: the position is the record index).
+  /// The one-based number of the record shown, -1 without a table.
+  int ShowPosition(int position, int byRecord);
+  /// The mechanism's symbol display switch; the previous value.
+  int SetDisplayMode(int mode);
+  /// Makes a stored position (record index) the mechanism's reference position; the
+  /// mechanism's verification. The components then stay where they are.
+  int SetReferencePosition(int record);
+
  private:
+  /// Reads the tables when the reference part changed since they were read.
+  void ReloadIfChanged();
+
   CMechanism* m_pMechanism = nullptr;
   std::vector<std::int32_t> m_movedParts;
   std::vector<std::wstring> m_components;  ///< per part, empty when the component is missing
   std::vector<std::array<double, 16>> m_initial;
   std::wstring m_strReference;
+  std::wstring m_strLoaded;  ///< the reference part of the tables read
+  bool m_loaded = false;
+  std::unique_ptr<CTvkTable> m_partMotion;
+  std::unique_ptr<CTvkTable> m_linkMotion;
+  double m_duration = 0;
+  double m_step = 0;
+  std::vector<std::pair<CTvkPoint3d, CTvkMatrix3x3>> m_initialLinks;
+  int m_bReferenceSet = 0;
 };
 
 }  // namespace torvik_10102006

@@ -1,5 +1,5 @@
-// Runs the CAD program with the add-in on an assembly and a script, as a user's session
-// runs it, offscreen, with a configuration folder of its own.
+// Runs cadhost with the add-in on an assembly and a script, offscreen, in a folder of its own
+// with settings of its own, as a user's shell would.
 #pragma once
 
 #include <QProcess>
@@ -11,16 +11,14 @@
 namespace tvk_model_test {
 
 struct CadhostRun {
-  bool ended = false;
+  bool ended = false;  ///< false when it had to be killed
   int exitCode = -1;
-  std::string output;
-  std::string errors;
+  std::string out, err;
 };
 
-/// Starts cadhost in `folder` (its configuration under folder/config) on the assembly with
-/// the script, and waits for its end.
+/// `script` is a file name in `folder`, which is the working folder and holds the settings.
 inline CadhostRun RunCadhostScript(const std::filesystem::path& folder, const std::filesystem::path& assembly,
-                                   const std::filesystem::path& script)
+                                   const std::string& script)
 {
   CadhostRun run;
   QProcess cadhost;
@@ -31,14 +29,14 @@ inline CadhostRun RunCadhostScript(const std::filesystem::path& folder, const st
   cadhost.setWorkingDirectory(QString::fromStdString(folder.string()));
   cadhost.start(TORVIK_BINARY_DIR "/bin/cadhost", {"--addin", TORVIK_BINARY_DIR "/lib/libtorvik.so",
                                                    QString::fromStdString(assembly.string()), "--script",
-                                                   QString::fromStdString(script.string())});
+                                                   QString::fromStdString(script)});
   if (!cadhost.waitForStarted(10000)) return run;
   // The script's own limit ends it; this one only keeps the test from outliving it.
   run.ended = cadhost.waitForFinished(300000);
   if (!run.ended) cadhost.kill();
   run.exitCode = cadhost.exitCode();
-  run.output = cadhost.readAllStandardOutput().toStdString();
-  run.errors = cadhost.readAllStandardError().toStdString();
+  run.out = cadhost.readAllStandardOutput().toStdString();
+  run.err = cadhost.readAllStandardError().toStdString();
   return run;
 }
 

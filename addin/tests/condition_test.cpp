@@ -362,3 +362,33 @@ TEST_F(ConditionTest, StoredLinksAreFoundByReferenceThenByName)
 
 }  // namespace
 }  // namespace tvk_model_test
+
+namespace tvk_model_test {
+namespace {
+
+TEST_F(ConditionTest, TheMotionLawsOfEveryStudyAreReadAsStored)
+{
+  AddPart(L"Bâti");
+  AddPart(L"Manivelle");
+  AddLink(L"A");
+  auto c = MakeCondition(1);
+  c->LoadConditions();
+  CMotionCondition* motion = nullptr;
+  c->GetMotion(0, motion);
+  ASSERT_NE(motion, nullptr);
+  motion->law = L"courbes/loi.crb";
+  ASSERT_TRUE(c->DuplicateStudy());
+  ASSERT_EQ(c->GetStudyCount(), 2);
+  c->SelectStudy(1);
+  c->GetMotion(0, motion);
+  motion->law = L"12;0;1";
+  ASSERT_TRUE(c->SaveConditions());
+  CFile file;
+  ASSERT_TRUE(file.Open(folder / "study.tsc", CFile::modeRead));
+  CArchive ar(file, CArchive::load);
+  auto reader = MakeCondition(0);
+  EXPECT_EQ(reader->ReadMotionLaws(ar), (Strings{L"courbes/loi.crb", L"12;0;1"}));
+}
+
+}  // namespace
+}  // namespace tvk_model_test

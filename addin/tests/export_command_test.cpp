@@ -8,14 +8,16 @@
 #include "addin/host/velkora_export.h"
 #include "addin/model/mechanism.h"
 #include "addin/ui/modal_runner.h"
-#include "cadhost_script.h"
 #include "export_dialog_support.h"
+#include "cadhost_script.h"
 #include "export_file_reader.h"
 #include "platform/cad/memory_model.h"
 #include "platform/cad/testing/addin_harness.h"
 #include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 
 #include <unistd.h>
@@ -125,9 +127,9 @@ TEST(ExportCommand, CadhostsScriptExportsAfterACalculation)
          "window 18166 type 1379 37.6\n"
          "window 18166 press 1\n"
          "quit\n";
-  const CadhostRun run = RunCadhostScript(folder, folder / "quadrilatere.tvkasm", folder / "export.script");
+  const CadhostRun run = RunCadhostScript(folder, folder / "quadrilatere.tvkasm", "export.script");
   ASSERT_TRUE(run.ended);
-  EXPECT_EQ(run.exitCode, 0) << run.errors << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
   const std::vector<std::uint8_t> bytes = ReadBytes(target);
   ASSERT_FALSE(bytes.empty());
   const ExportFile file = ReadExportFile(bytes);

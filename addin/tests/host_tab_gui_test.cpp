@@ -40,6 +40,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/utsname.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -427,7 +429,9 @@ TEST_F(TabOnScreen, TheAboutDialogOpensOverTheTabsPane)
   TheApplication->ShowAbout();
   windows.front()->setParent(nullptr);
   EXPECT_EQ(parent, &pane);
-  EXPECT_EQ(version, QString("Version 13.0 - %1 bits").arg(sizeof(void*) * 8));
+  struct utsname system {};
+  ASSERT_EQ(::uname(&system), 0);
+  EXPECT_EQ(version, QString("Version 13.0 - %1 %2 bits").arg(QString::fromUtf8(system.sysname)).arg(sizeof(void*) * 8));
 }
 
 TEST_F(TabOnScreen, TheOptionToDestroyTheTabRemovesItAtClose)

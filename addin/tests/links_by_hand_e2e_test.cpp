@@ -53,11 +53,12 @@ class LinksByHand : public ::testing::Test {
     fs::create_directories(folder);
     const fs::path assembly = folder / (example + ".tvkasm");
     fs::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/" + example + ".tvkasm", assembly);
-    const CadhostRun run = RunCadhostScript(folder, assembly, TORVIK_SOURCE_DIR "/addin/tests/scripts/" + script);
+    const CadhostRun run =
+        RunCadhostScript(folder, assembly, std::string(TORVIK_SOURCE_DIR "/addin/tests/scripts/") + script);
     ASSERT_TRUE(run.ended);
-    ASSERT_EQ(run.exitCode, 0) << run.errors << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
     // No message box met on the way (a refused page or a window not built would show one).
-    EXPECT_EQ(run.output.find("message \""), std::string::npos) << run.output;
+    EXPECT_EQ(run.out.find("message \""), std::string::npos) << run.out;
 
     application = tvk::cad::CreateApplication();
     harness = std::make_unique<tvk::cad::testing::AddinHarness>(application);

@@ -208,6 +208,37 @@ TEST_F(StudyTest, LinkedDocumentsAreSortedIntoExistingAndMissing)
   EXPECT_EQ(missing, std::vector<std::wstring>{(folder / "absent.txt").wstring()});
 }
 
+TEST_F(StudyTest, ListedFilesAreTheAssemblyFoldersAndOnlyEqualPathsCountAsListed)
+{
+  OpenExample();
+  context.documentFolder = folder.wstring();
+  for (const char* name : {"notes.txt", "notes.txt.old", "loi.crb"}) std::ofstream(folder / name) << "x";
+  CCaseStudy study;
+  // A longer name listed first does not hide the shorter one; relative paths are the
+  // assembly folder's, not the current folder's, and are listed once.
+  study.GetLinkedDocuments() = {(folder / "notes.txt.old").wstring(), L"notes.txt", L"./sous/../notes.txt"};
+  std::vector<std::wstring> found, missing;
+  study.CollectLinkedDocuments(found, missing);
+  EXPECT_EQ(found, (std::vector<std::wstring>{(folder / "notes.txt.old").wstring(), (folder / "notes.txt").wstring()}));
+  EXPECT_TRUE(missing.empty());
+
+  std::wstring studyFolder, base;
+  ASSERT_TRUE(study.GetMechanism().GetStudyFolder(studyFolder, base));
+  fs::create_directories(fs::path(studyFolder));
+  for (const wchar_t* extension : {L".vsc", L".trs", L".ini"}) std::ofstream(fs::path(studyFolder) / (base + extension)) << "x";
+  const std::vector<std::wstring> laws{L"loi.crb", L"absent.crb", L"1;0;2", L"loi.crb", L""};
+  for (bool withResults : {false, true}) {
+    std::vector<std::wstring> files, absent;
+    study.GetMechanism().CollectStudyFiles(files, absent, withResults, laws);
+    std::vector<std::wstring> expected{(fs::path(studyFolder) / (base + L".vsc")).wstring()};
+    if (withResults) expected.push_back((fs::path(studyFolder) / (base + L".trs")).wstring());
+    expected.push_back((fs::path(studyFolder) / (base + L".ini")).wstring());
+    expected.push_back((folder / "loi.crb").wstring());
+    EXPECT_EQ(files, expected);
+    EXPECT_EQ(absent, std::vector<std::wstring>{(folder / "absent.crb").wstring()});
+  }
+}
+
 // ---- older layouts ----
 
 // Bytes of an empty collection as every version writes it.

@@ -1,0 +1,384 @@
+// The study dialogs, the symbols and frame dialogs and the attached documents offscreen,
+// driven by their controls' identifiers through the requests their callers make.
+#include "addin/model/casestudy.h"
+#include "addin/model/options.h"
+#include "addin/model/part.h"
+#include "addin/services/model_context.h"
+#include "addin/ui/controls/list_ctrl.h"
+#include "addin/ui/controls/small_controls.h"
+#include "addin/ui/mechanism_dialogs.h"
+#include "addin/ui/modal_runner.h"
+#include "addin/ui/study_dialogs.h"
+#include "dialog_controls.h"
+#include "four_bar_builder.h"
+#include "model_fixtures.h"
+#include "platform/tests/config_home.h"
+#include "platform/tests/qt_test_app.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace tvk_model_test {
+namespace {
+
+using tvk_dialog_test::Control;
+
+// Runs the requested dialog: `act` works on it once shown and gives the button to press.
+class StudyDialogTest : public ModelTest {
+ protected:
+  StudyDialogTest() { previous = SetModalRunner([this](QDialog& dialog) { return Answer(dialog); }); }
+  ~StudyDialogTest() override { SetModalRunner(previous); }
+
+  int Answer(QDialog& dialog)
+  {
+    dialog.show();
+    shown.push_back(dialog.objectName().toInt());
+    const int button = act ? act(dialog) : CHelpDialog::kIdOk;
+    if (button != 0) Control<QPushButton>(dialog, button)->click();
+    // A dialog that stays open (a refused input) is then cancelled.
+    const bool stayed = dialog.isVisible();
+    if (stayed) dialog.reject();
+    stayedOpen.push_back(stayed);
+    return dialog.result();
+  }
+  int Open(const wchar_t* name, CTvkObject* object, std::wstring& text, int mode = 0)
+  {
+    DialogRequest request{name, object, mode, &text};
+    if (int result = OpenStudyDialog(request, nullptr); result != 0) return result;
+    return OpenMechanismDialog(request, nullptr);
+  }
+  static void TypeSecure(QDialog& dialog, int id, const char* text)
+  {
+    auto* edit = Control<CSecureEdit>(dialog, id);
+    edit->setFocus();
+    QTest::keyClicks(edit, text);
+  }
+
+  ModalRunner previous;
+  std::function<int(QDialog&)> act;
+  std::vector<int> shown;
+  std::vector<bool> stayedOpen;
+};
+
+TEST_F(StudyDialogTest, PasswordsAreAcceptedOnlyWhenTheCurrentOneAndTheConfirmationMatch)
+{
+  struct Case {
+    const char* what;
+    const wchar_t* stored;
+    const char* current;
+    const char* typed;
+    const char* confirmation;
+    bool accepted;
+    const wchar_t* result;
+  };
+  const Case cases[] = {
+      {"new password typed twice", L"", "", "secret", "secret", true, L"secret"},
+      {"different confirmation", L"", "", "secret", "secreT", false, L""},
+      {"wrong current password", L"old", "olD", "new", "new", false, L"old"},
+      {"right password, empty new fields", L"old", "old", "", "", true, L""},
+      {"right password, new one", L"old", "old", "neuf", "neuf", true, L"neuf"},
+  };
+  CCaseStudy study;
+  study.SetName(L"Etude 1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+    context.messages = messages;
+    act = [&](QDialog& dialog) {
+      EXPECT_EQ(Control<QLineEdit>(dialog, CPassword::kIdStudy)->text(), "Etude 1");
+      EXPECT_EQ(Control<QWidget>(dialog, CPassword::kIdCurrent)->isEnabled(), std::wstring(c.stored).size() > 0);
+      if (*c.current != 0) TypeSecure(dialog, CPassword::kIdCurrent, c.current);
+      TypeSecure(dialog, CPassword::kIdNew, c.typed);
+      TypeSecure(dialog, CPassword::kIdConfirm, c.confirmation);
+      // The window shows masks only.
+      EXPECT_FALSE(Control<QLineEdit>(dialog, CPassword::kIdNew)->text().contains(QLatin1Char('s')));
+      return CHelpDialog::kIdOk;
+    };
+    std::wstring text = c.stored;
+    const int result = Open(L"CPassword", &study, text);
+    EXPECT_EQ(result, c.accepted ? IDOK : IDCANCEL);
+    EXPECT_EQ(text, c.result);
+    EXPECT_EQ(stayedOpen.back(), !c.accepted);
+    EXPECT_EQ(Texts(), c.accepted ? std::vector<std::wstring>{} : std::vector<std::wstring>{CPassword::kWrongInput});
+  }
+}
+
+TEST_F(StudyDialogTest, TheUnlockDialogGivesBackWhatWasTyped)
+{
+  CCaseStudy study;
+  study.SetName(L"Verrouillée");
+  act = [&](QDialog& dialog) {
+    EXPECT_EQ(Control<QLineEdit>(dialog, CUnlockPassword::kIdStudy)->text(), QString::fromUtf8("Verrouillée"));
+    TypeSecure(dialog, CUnlockPassword::kIdPassword, "clef");
+    return CHelpDialog::kIdOk;
+  };
+  std::wstring typed;
+  EXPECT_EQ(Open(L"CUnlockPassword", &study, typed), IDOK);
+  EXPECT_EQ(typed, L"clef");
+}
+
+TEST_F(StudyDialogTest, TheSmallDialogsHandTheirTextBack)
+{
+  CCaseStudy study;
+  // The comment with its line breaks comes back unchanged.
+  act = [&](QDialog& dialog) {
+    auto* edit = Control<QPlainTextEdit>(dialog, CDlgEditor::kIdText);
+    EXPECT_EQ(edit->toPlainText(), "ligne 1\nligne 2");
+    edit->appendPlainText("ligne 3\n");
+    return CHelpDialog::kIdOk;
+  };
+  std::wstring comment = L"ligne 1\nligne 2";
+  EXPECT_EQ(Open(L"CDlgEditor", &study, comment), IDOK);
+  EXPECT_EQ(comment, L"ligne 1\nligne 2\nligne 3\n");
+  EXPECT_EQ(shown.back(), CDlgEditor::kTemplate);
+
+  // The editor choice: the radio of the mode given is ticked, the other one is taken.
+  for (int mode : {0, 1}) {
+    act = [&](QDialog& dialog) {
+      EXPECT_EQ(Control<QRadioButton>(dialog, CEditorChoiceDlg::kIdFirst + mode)->isChecked(), true);
+      Control<QRadioButton>(dialog, CEditorChoiceDlg::kIdFirst + 1 - mode)->setChecked(true);
+      return CHelpDialog::kIdOk;
+    };
+    std::wstring choice;
+    EXPECT_EQ(Open(L"CEditorChoiceDlg", nullptr, choice, mode), IDOK);
+    EXPECT_EQ(choice, mode == 0 ? L"1" : L"0");
+  }
+
+  // The configurations: OK without a choice gives the name received; a choice, its name.
+  context.document = nullptr;
+  act = [&](QDialog& dialog) {
+    EXPECT_EQ(Control<QLabel>(dialog, CConfigDlg::kIdCurrent)->text(), "Défaut");
+    return CHelpDialog::kIdOk;
+  };
+  std::wstring configuration = L"Défaut";
+  EXPECT_EQ(Open(L"CConfigDlg", &study, configuration), IDOK);
+  EXPECT_EQ(configuration, L"Défaut");
+  CConfigDlg dialog;
+  for (const wchar_t* name : {L"Ouverte", L"Fermée", L"Défaut"}) dialog.AddConfiguration(name);
+  dialog.SetConfiguration(L"fer");
+  dialog.show();
+  auto* list = Control<QListWidget>(dialog, CConfigDlg::kIdList);
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_EQ(list->item(0)->text(), QString::fromUtf8("Défaut"));  // sorted
+  ASSERT_NE(list->currentItem(), nullptr);
+  EXPECT_EQ(list->currentItem()->text(), QString::fromUtf8("Fermée"));  // begins with it, without case
+  list->setCurrentRow(2);
+  EXPECT_EQ(dialog.GetConfiguration(), L"Ouverte");
+  EXPECT_EQ(Control<QLabel>(dialog, CConfigDlg::kIdCurrent)->text(), "Ouverte");
+}
+
+TEST_F(StudyDialogTest, TheArchiveDialogStartsFromItsNameAndTheOption)
+{
+  UseFreshConfigHome();
+  for (int option : {0, 1}) {
+    COptions::GetData().defragBeforeArchive = option;
+    CUnfragAndZipDlg dialog;
+    EXPECT_EQ(dialog.GetArchiveName(), L"Dummy.zip");
+    dialog.show();
+    EXPECT_EQ(Control<QLineEdit>(dialog, CUnfragAndZipDlg::kIdFile)->text(), "Dummy.zip");
+    EXPECT_EQ(Control<QCheckBox>(dialog, CUnfragAndZipDlg::kIdDefragment)->isChecked(), option == 1);
+    EXPECT_FALSE(Control<QCheckBox>(dialog, CUnfragAndZipDlg::kIdSaveResults)->isChecked());
+    // "..." proposes the field's text and takes the path chosen.
+    std::wstring proposed;
+    const auto chooser = CUnfragAndZipDlg::SetSaveChooser([&](QWidget*, std::wstring& path) {
+      proposed = path;
+      path = L"/tmp/autre.zip";
+      return true;
+    });
+    dialog.OnCommand(CUnfragAndZipDlg::kCmdBrowse);
+    CUnfragAndZipDlg::SetSaveChooser(chooser);
+    EXPECT_EQ(proposed, L"Dummy.zip");
+    Control<QCheckBox>(dialog, CUnfragAndZipDlg::kIdSaveResults)->setChecked(true);
+    Control<QPushButton>(dialog, CHelpDialog::kIdOk)->click();
+    EXPECT_EQ(dialog.GetArchiveName(), L"/tmp/autre.zip");
+    EXPECT_EQ(dialog.GetSaveResults(), 1);
+    EXPECT_EQ(dialog.GetDefragment(), option);
+  }
+  COptions::GetData().SetDefaults();
+}
+
+TEST_F(StudyDialogTest, TheMergeNeedsTwoCheckedStudiesAndListsNoLockedOne)
+{
+  CCaseStudy first, second, locked;
+  first.SetName(L"Première");
+  second.SetName(L"Seconde");
+  {
+    // A study read with a password is locked until the password is given.
+    CCaseStudy stored;
+    stored.SetName(L"Fermée");
+    stored.SetPassword(L"clef");
+    Load(locked, Store(stored));
+  }
+  ASSERT_TRUE(locked.IsLocked());
+  CMergeStudyDlg dialog(&first, {&first, &locked, &second});
+  dialog.show();
+  auto* list = Control<CListCtrlEx>(dialog, CMergeStudyDlg::kIdList);
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(list->topLevelItem(1)->text(0), "Seconde");
+  EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Checked);
+  auto* ok = Control<QPushButton>(dialog, CHelpDialog::kIdOk);
+  EXPECT_FALSE(ok->isEnabled());
+  list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+  EXPECT_TRUE(ok->isEnabled());
+  EXPECT_TRUE(Control<QCheckBox>(dialog, CMergeStudyDlg::kIdNoDuplicates)->isChecked());
+  ok->click();
+  EXPECT_EQ(dialog.GetChosen(), (std::vector<CCaseStudy*>{&first, &second}));
+  EXPECT_EQ(dialog.GetRemoveDuplicates(), 1);
+}
+
+// ---- the mechanism's dialogs ----
+
+TEST_F(StudyDialogTest, SymbolsLeftAloneOnlyRedrawAndHiddenLinksAreHidden)
+{
+  tvk_four_bar::BuildFourBar(*mechanism);
+  auto visible = [&](CTvkObject& object) { return (object.GetDisplayFlags() & 1u) != 0; };
+  ASSERT_TRUE(visible(*mechanism->GetLinks().GetAt(0)));
+  act = [&](QDialog& dialog) {
+    for (int id : {1164, 1165, 1166, 1167, 1163}) {
+      EXPECT_EQ(Control<QCheckBox>(dialog, id)->checkState(), Qt::PartiallyChecked) << id;
+    }
+    Control<QPushButton>(dialog, CDlgSymbole::kIdHide)->click();
+    Control<QPushButton>(dialog, CDlgSymbole::kIdLeave)->click();
+    const int redraws = assembly.redrawCount;
+    Control<QPushButton>(dialog, CDlgSymbole::kIdApply)->click();
+    EXPECT_GT(assembly.redrawCount, redraws);
+    EXPECT_TRUE(visible(*mechanism->GetLinks().GetAt(0)));
+    EXPECT_TRUE(visible(*mechanism->GetParts().GetAt(1)));
+    Control<QCheckBox>(dialog, CDlgSymbole::kIdLinks)->setCheckState(Qt::Unchecked);
+    return CHelpDialog::kIdOk;
+  };
+  std::wstring none;
+  EXPECT_EQ(Open(L"CDlgSymbole", mechanism.get(), none), IDOK);
+  for (int i = 0; i < mechanism->GetLinks().GetCount(); ++i) EXPECT_FALSE(visible(*mechanism->GetLinks().GetAt(i)));
+  EXPECT_TRUE(visible(*mechanism->GetParts().GetAt(1)));
+}
+
+TEST_F(StudyDialogTest, TheFrameChangesToTheNamedPartOnly)
+{
+  tvk_four_bar::BuildFourBar(*mechanism);
+  struct Case {
+    const wchar_t* typed;
+    bool closes;
+    const wchar_t* frame;
+  };
+  for (const Case& c : {Case{L"Nulle part", false, L"Bati"}, Case{L"Bati", true, L"Bati"},
+                        Case{L"Bielle", true, L"Bielle"}}) {
+    SCOPED_TRACE(QString::fromStdWString(c.typed).toStdString());
+    messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+    context.messages = messages;
+    auto* dialog = new CDlgChangeSupport;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->SetMechanism(mechanism.get());
+    dialog->show();
+    auto* name = Control<QLineEdit>(*dialog, CDlgChangeSupport::kIdName);
+    EXPECT_EQ(name->text().toStdWString(), mechanism->GetParts().GetAt(0)->GetName());
+    name->setText(QString::fromStdWString(c.typed));
+    Control<QPushButton>(*dialog, CHelpDialog::kIdOk)->click();
+    EXPECT_EQ(dialog->isVisible(), !c.closes);
+    EXPECT_EQ(Texts(), c.closes ? std::vector<std::wstring>{} : std::vector<std::wstring>{CDlgChangeSupport::kWrongNameText});
+    if (dialog->isVisible()) dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(mechanism->GetParts().GetAt(0)->GetName(), c.frame);
+  }
+}
+
+// ---- the attached documents ----
+
+TEST(DocumentPaths, RelativeBelowOrBesideTheAssemblyAbsoluteOtherwise)
+{
+  struct Case {
+    const wchar_t* file;
+    const wchar_t* folder;
+    const wchar_t* expected;
+  };
+  const Case cases[] = {
+      {L"/Etudes/Robot/cahier.doc", L"/Etudes/Robot/", L"cahier.doc"},
+      {L"/Etudes/Robot/plans/vue.pdf", L"/Etudes/Robot", L"plans/vue.pdf"},
+      {L"/Etudes/Notes/calcul.xls", L"/Etudes/Robot/", L"../Notes/calcul.xls"},
+      {L"/Etudes/A/B/x.txt", L"/Etudes/C/D/", L"../../A/B/x.txt"},
+      {L"/srv/doc.txt", L"/Etudes/Robot/", L"/srv/doc.txt"},
+      {L"/Etudes//Robot/./sous/../cahier.doc", L"/Etudes/Robot/", L"cahier.doc"},
+      {L"/Etudes/Robot/cahier.doc", L"/Etudes/./Autre/../Robot//", L"cahier.doc"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CDlgDocument::MakeRelativePath(c.file, c.folder), c.expected)
+        << QString::fromStdWString(c.file).toStdString();
+  }
+}
+
+TEST_F(StudyDialogTest, DocumentsAreAddedOnceRemovedAndOpenedFromTheAssemblysFolder)
+{
+  const fs::path base = fs::temp_directory_path() / ("tvk-documents-" + std::to_string(::getpid()));
+  fs::create_directories(base / "Robot");
+  fs::create_directories(base / "Notes");
+  context.documentFolder = (base / "Robot").wstring();
+  std::vector<std::wstring> opened;
+  const auto opener = CDlgDocument::SetOpener([&](const std::wstring& path) {
+    opened.push_back(path);
+    return path.find(L"inconnu") == std::wstring::npos;
+  });
+  const auto chooser = CDlgDocument::SetFileChooser([&](QWidget*) {
+    return std::vector<std::wstring>{(base / "Robot" / "cahier.txt").wstring(), (base / "Notes" / "calcul.xls").wstring(),
+                                     (base / "Robot" / "cahier.txt").wstring()};
+  });
+  act = [&](QDialog& dialog) {
+    auto* list = Control<QTreeWidget>(dialog, CDlgDocument::kIdList);
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    // Remove and open with no selection: nothing.
+    list->clearSelection();
+    Control<QPushButton>(dialog, CDlgDocument::kIdRemove)->click();
+    static_cast<CDlgDocument&>(dialog).OnOpenDocument();
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_TRUE(opened.empty());
+    Control<QPushButton>(dialog, CDlgDocument::kIdAdd)->click();
+    EXPECT_EQ(list->topLevelItemCount(), 4);
+    // Sorted: "../Notes/calcul.xls", "ancien.txt", "cahier.txt", "inconnu.zzq".
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "../Notes/calcul.xls");
+    EXPECT_EQ(list->topLevelItem(2)->text(0), "cahier.txt");
+    EXPECT_FALSE(list->topLevelItem(2)->text(1).isEmpty());  // a text file has a type
+    EXPECT_TRUE(list->topLevelItem(3)->text(1).isEmpty());   // an unknown extension none
+    list->topLevelItem(0)->setSelected(true);
+    static_cast<CDlgDocument&>(dialog).OnOpenDocument();
+    list->clearSelection();
+    list->topLevelItem(3)->setSelected(true);
+    static_cast<CDlgDocument&>(dialog).OnOpenDocument();
+    list->clearSelection();
+    list->topLevelItem(1)->setSelected(true);
+    Control<QPushButton>(dialog, CDlgDocument::kIdRemove)->click();
+    return CHelpDialog::kIdOk;
+  };
+  std::wstring documents = L"inconnu.zzq\nancien.txt\n";
+  CCaseStudy study;
+  EXPECT_EQ(Open(L"CDlgDocument", &study, documents), IDOK);
+  EXPECT_EQ(documents, L"../Notes/calcul.xls\ncahier.txt\ninconnu.zzq\n");
+  // The sibling folder's file, and the message for the one without a program.
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0], (base / "Notes" / "calcul.xls").wstring());
+  EXPECT_EQ(opened[1], (base / "Robot" / "inconnu.zzq").wstring());
+  EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Impossible de trouver le programme associé à\ninconnu.zzq"});
+
+  // OK without changes keeps both documents.
+  act = nullptr;
+  std::wstring two = L"a.txt\nb.txt\n";
+  EXPECT_EQ(Open(L"CDlgDocument", &study, two), IDOK);
+  EXPECT_EQ(two, L"a.txt\nb.txt\n");
+  CDlgDocument::SetOpener(opener);
+  CDlgDocument::SetFileChooser(chooser);
+  fs::remove_all(base);
+}
+
+}  // namespace
+}  // namespace tvk_model_test
