@@ -103,6 +103,9 @@ class ICadAssembly {
     (void)component1, (void)component2, (void)mates;
     return false;
   }
+  /// Keeps, of the mates collected last, those that can make a link of that kind (all of
+  /// them unless the assembly knows better).
+  virtual void FilterMates(int linkKind, std::vector<std::wstring>& mates) { (void)linkKind, (void)mates; }
   /// Recognises a link of that kind from the mates given; the number of records found.
   virtual int AnalyseMates(int linkKind, const std::vector<std::wstring>& mates, std::vector<LinkRecord>& results)
   {
@@ -124,6 +127,14 @@ class ICadAssembly {
                             std::vector<std::uint16_t>& flags, std::vector<std::array<double, 3>>& points)
   {
     (void)components, (void)names, (void)flags, (void)points;
+    return 0;
+  }
+  /// Marks the entities selected now in the CAD model that lie on either component (last
+  /// selected first) and gives their stored names; how many.
+  virtual int MarkSelectedEntities(const std::wstring& component1, const std::wstring& component2,
+                                   std::vector<std::wstring>& names)
+  {
+    (void)component1, (void)component2, (void)names;
     return 0;
   }
   /// The kind, radius and component of a marked entity; false when it is not found.
@@ -189,6 +200,13 @@ class ScriptedAssembly : public ICadAssembly {
   std::vector<std::vector<std::wstring>> analysedMates;  ///< the input of each mate analysis
   std::vector<std::array<double, 3>> pointResults;   ///< what every point analysis finds
   std::map<std::wstring, EntityGeometry> entities;   ///< marked entities the analyses resolve
+  std::vector<std::wstring> selectedEntities;        ///< the stored names of the CAD selection
+
+  int MarkSelectedEntities(const std::wstring&, const std::wstring&, std::vector<std::wstring>& names) override
+  {
+    names = selectedEntities;
+    return static_cast<int>(names.size());
+  }
 
   void SetAnalysisHints(const AnalysisHints& h) override
   {

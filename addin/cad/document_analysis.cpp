@@ -22,6 +22,22 @@ bool CDocumentAssembly::CollectMates(const std::wstring& component1, const std::
   return m_document != nullptr;
 }
 
+void CDocumentAssembly::FilterMates(int linkKind, std::vector<std::wstring>& mates)
+{
+  std::vector<std::unique_ptr<CTvkMate>> records;
+  torvik_10102006::CollectMates(m_data, records, m_mateComponents[0], m_mateComponents[1]);
+  std::vector<CTvkMate*> input;
+  for (const std::wstring& name : mates) {
+    const auto found = std::find_if(records.begin(), records.end(),
+                                    [&](const std::unique_ptr<CTvkMate>& m) { return m->GetName() == name; });
+    if (found != records.end()) input.push_back(found->get());
+  }
+  std::vector<CTvkMate*> kept;
+  CMateAnalyser(linkKind).FilterMates(input, kept, false);
+  mates.clear();
+  for (const CTvkMate* mate : kept) mates.push_back(mate->GetName());
+}
+
 int CDocumentAssembly::AnalyseMates(int linkKind, const std::vector<std::wstring>& mates,
                                     std::vector<LinkRecord>& results)
 {
@@ -82,6 +98,19 @@ int CDocumentAssembly::AnalyseEntities(int linkKind, const std::wstring& compone
     results.push_back(record);
   }
   return count;
+}
+
+int CDocumentAssembly::MarkSelectedEntities(const std::wstring& component1, const std::wstring& component2,
+                                            std::vector<std::wstring>& names)
+{
+  names.clear();
+  m_data.AddNamedEntity(NameOrNull(component1), NameOrNull(component2), true);
+  std::vector<std::unique_ptr<CTvkEntity>> entities;
+  if (!m_data.GetSelectedEntities(entities, NameOrNull(component1), NameOrNull(component2))) return 0;
+  std::vector<std::wstring> display;
+  for (const auto& entity : entities) display.push_back(entity->GetName());
+  m_data.MarkEntities(display, names);
+  return static_cast<int>(names.size());
 }
 
 int CDocumentAssembly::AnalysePoints(const std::vector<std::wstring>& components,

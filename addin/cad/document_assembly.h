@@ -43,11 +43,17 @@ class CDocumentAssembly : public ICadAssembly {
   /// next mate analysis.
   bool CollectMates(const std::wstring& component1, const std::wstring& component2,
                     std::vector<std::wstring>& mates) override;
+  /// The mate analyser's choice, for the kind, among the named mates of the pair collected last.
+  void FilterMates(int linkKind, std::vector<std::wstring>& mates) override;
   /// The mate analyser of that kind over the named mates of the pair collected last.
   int AnalyseMates(int linkKind, const std::vector<std::wstring>& mates, std::vector<LinkRecord>& results) override;
   /// Writes the hints into the link-analysis settings the entity analyser reads.
   void SetAnalysisHints(const AnalysisHints& hints) override;
   void AddComponentToHighlight(const std::wstring& name) override;
+  /// Marks the selected entities of the two components through the document's selection
+  /// manager.
+  int MarkSelectedEntities(const std::wstring& component1, const std::wstring& component2,
+                           std::vector<std::wstring>& names) override;
   /// The entity analyser of that kind over the marked entities of the names.
   int AnalyseEntities(int linkKind, const std::wstring& component1, const std::wstring& component2,
                       const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,

@@ -6,14 +6,17 @@
 #include "addin/host/pending_dialogs.h"
 #include "addin/host/velkora_export.h"
 #include "addin/model/mechanism.h"
+#include "addin/model/link.h"
 #include "addin/model/part.h"
 #include "addin/results/curves.h"
 #include "addin/results/supercurve.h"
 #include "addin/ui/consult_result.h"
 #include "addin/ui/dlg_delete.h"
+#include "addin/ui/dlg_link_options.h"
 #include "addin/ui/dlg_property.h"
 #include "addin/ui/export_vk_dialog.h"
 #include "addin/ui/hyperstaticite.h"
+#include "addin/ui/link_define_sheet.h"
 #include "addin/ui/mechanism_dialogs.h"
 #include "addin/ui/mixed_result.h"
 #include "addin/ui/modal_runner.h"
@@ -82,6 +85,8 @@ int CTabDialogs::Open(const DialogRequest& request)
   if (parent != nullptr && HasWindows()) {
     if (request.dialog == L"CDlgDelete") return OpenDelete(request, parent);
     if (int shown = 0; OpenResultDialog(request, shown)) return shown;
+    if (request.dialog == L"CLinkDefineSheet") return OpenLinkSheet(request, parent);
+    if (request.dialog == L"CDlgLinkOptions") return OpenLinkOptions(request, parent);
     if (request.dialog == L"CExportVKDlg") return OpenExport(request, parent);
     if (request.dialog == L"CPartDefineSheet") {
       auto* part = dynamic_cast<CPart*>(request.object);
@@ -137,6 +142,31 @@ int CTabDialogs::OpenDelete(const DialogRequest& request, QWidget* parent)
   CDlgDelete dialog(*mechanism, parent);
   dialog.SetObject(request.object);
   return dialog.DoModal();
+}
+
+int CTabDialogs::OpenLinkOptions(const DialogRequest& request, QWidget* parent)
+{
+  auto* link = dynamic_cast<CLink*>(request.object);
+  if (link == nullptr) return IDCANCEL;
+  CDlgLinkOptions dialog(parent);
+  dialog.SetFriction(link->GetKind(), request.mode, link->GetDryFriction(), link->GetViscousFriction(),
+                     link->GetEquivalentRadius(), link->GetEquivalentLength());
+  if (RunModal(dialog) != QDialog::Accepted) return IDCANCEL;
+  CFrottement& friction = link->GetFriction();
+  dialog.GetFriction(friction.dry, friction.viscous, friction.radius, friction.length);
+  return IDOK;
+}
+
+int CTabDialogs::OpenLinkSheet(const DialogRequest& request, QWidget* parent)
+{
+  auto* link = dynamic_cast<CLink*>(request.object);
+  if (link == nullptr) return 0;
+  CLinkDefineSheet* sheet = CLinkDefineSheet::Open(true, parent);
+  if (sheet == nullptr) return 0;
+  // A new link is the sheet's from here on.
+  sheet->SetLink(link, request.mode == CLink::kSheetModify);
+  if (request.page > 0) sheet->SetActivePage(request.page);
+  return 1;
 }
 
 // The export to Velkora, its file and quality confirmed in the export dialog: IDOK when a

@@ -114,7 +114,9 @@ const CTreeDispatcher::TabRow CTreeDispatcher::kTabRows[] = {
     TAB_ROW(kCmdVerifyAll, kCmdVerifyAll, VerifyInvalidating),
     TAB_ROW(kCmdGravityCommand, kCmdGravityCommand, Gravity),
     TAB_ROW(kCmdNewInNode, kCmdNewInNode, CreateInSelectedNode),
-    TAB_ROW(kCmdRemoveObjectItems, kCmdRefreshObjectItem, RebuildTree),
+    TAB_ROW(kCmdRemoveObjectItems, kCmdRemoveObjectItems, RebuildTree),
+    TAB_ROW(kCmdInsertObjectItem, kCmdInsertObjectItem, InsertObjectItem),
+    TAB_ROW(kCmdRefreshObjectItem, kCmdRefreshObjectItem, RebuildTree),
     TAB_ROW(kCmdObjectActive, kCmdObjectInactive, RebuildTree),
     TAB_ROW(kCmdSelectObjectAlone, kCmdSelectObjectAlone, SelectObjectAlone),
     TAB_ROW(kCmdGraphSelect, kCmdGraphSelect, GraphObjectCommand),
@@ -229,6 +231,13 @@ int CTreeDispatcher::Gravity(std::uint32_t id, std::intptr_t)
 int CTreeDispatcher::RebuildTree(std::uint32_t, std::intptr_t)
 {
   m_view.RebuildTree();
+  return 1;
+}
+
+int CTreeDispatcher::InsertObjectItem(std::uint32_t, std::intptr_t lParam)
+{
+  // An object a sheet defined and kept until now (a new link) joins its collection here.
+  m_view.InsertObject(reinterpret_cast<CTvkObject*>(lParam));
   return 1;
 }
 

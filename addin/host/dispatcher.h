@@ -96,6 +96,7 @@ class CTreeDispatcher {
   int Gravity(std::uint32_t id, std::intptr_t lParam);
   int RebuildTree(std::uint32_t id, std::intptr_t lParam);
   int SelectObjectAlone(std::uint32_t id, std::intptr_t lParam);
+  int InsertObjectItem(std::uint32_t id, std::intptr_t lParam);
   int GraphObjectCommand(std::uint32_t id, std::intptr_t lParam);
   int GraphClearSelection(std::uint32_t id, std::intptr_t lParam);
   int GraphClosed(std::uint32_t id, std::intptr_t lParam);

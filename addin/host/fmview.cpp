@@ -44,7 +44,7 @@ struct PendingWindow {
   const wchar_t* window;
 };
 constexpr PendingWindow kPendingWindows[] = {
-    {32774, L"parlux"},                {32776, L"CLinkDefineSheet"},   {32777, L"CLoadDefineSheet"},
+    {32774, L"parlux"},                {32777, L"CLoadDefineSheet"},
     {32778, L"Quelmedit"},             {32780, L"CSimulationDlg"},     {32797, L"CDlgGravity"},
     {32799, L"CTrajectoryDlg"},        {32807, L"CConsultLoadsOnPartDlg"},
     {32849, L"CConsultTorseurCinDlg"}, {32881, L"CEquiprojectiviteDlg"}, {32933, L"CAxoidesDlg"},
@@ -349,10 +349,8 @@ void CFMView::SelectObjects(const std::vector<CTvkObject*>& objects)
 
 void CFMView::SelectFromCad()
 {
-  // The part sheet follows the CAD selection.
-  if (auto* sheet = dynamic_cast<CPartDefineSheet*>(COpenDialog::Get())) {
-    sheet->OnTreeCommand(kCmdCadSelection, m_selection);
-  }
+  // The part and link sheets follow the CAD selection.
+  if (auto* sheet = dynamic_cast<CModelessSheet*>(COpenDialog::Get())) sheet->OnTreeCommand(kCmdCadSelection, m_selection);
   if (m_busy || m_context.mechanism == nullptr) return;
   CCadContext* cad = CurrentCadContext();
   CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;
@@ -510,9 +508,8 @@ void CFMView::InsertObject(CTvkObject* object)
     default: break;
   }
   if (collection == nullptr) return;
-  bool present = false;
-  for (int i = 0; i < collection->GetCount() && !present; ++i) present = collection->GetAt(i) == object;
-  if (!present) collection->AddItem(object);
+  // One the collection holds already is only shown again.
+  if (!collection->Holds(object)) collection->AddItem(object);
   RebuildTree();
 }
 

@@ -244,6 +244,24 @@ void CLinkData::ApplyFrame(const LinkRecord& record)
   m_pLink->SwapParts(record[13] != 0.0 ? TRUE : FALSE);
 }
 
+namespace {
+CLinkData::PageFactory g_pageFactory = nullptr;
+}  // namespace
+
+CLinkDataPage* CLinkData::CreatePage() { return MakePage("CLinkDataPage"); }
+
+CLinkData::PageFactory CLinkData::SetPageFactory(PageFactory factory)
+{
+  PageFactory previous = g_pageFactory;
+  g_pageFactory = factory;
+  return previous;
+}
+
+CLinkDataPage* CLinkData::MakePage(const char* pageClass)
+{
+  return g_pageFactory != nullptr ? g_pageFactory(pageClass) : nullptr;
+}
+
 void CLinkData::SetEntityNames(const std::vector<std::wstring>& names)
 {
   m_names = names;

@@ -14,6 +14,7 @@
 namespace torvik_10102006 {
 
 class CLink;
+class CLinkDataPage;
 
 /// The friction of a link: viscous coefficient (Pa.s), dry coefficient, equivalent radius
 /// and length (mm). Stored dry, viscous, radius, length.
@@ -71,6 +72,16 @@ class CLinkData : public CObject {
   virtual std::wstring& AppendDescription(std::wstring& text) const;
   /// Point, orientation and part exchange from a link geometry record to the owner.
   virtual void ApplyFrame(const LinkRecord& record);
+  /// The page that edits the data in the link definition sheet, the caller's; the plain
+  /// kinds take the base page, a kind without page answers null.
+  virtual CLinkDataPage* CreatePage();
+
+  /// Builds a data page by its class name ("CLinkDataPage", "CCameDataPage", ...); the
+  /// windows install it, and without it no page is made. Returns the previous factory.
+  using PageFactory = CLinkDataPage* (*)(const char* pageClass);
+  static PageFactory SetPageFactory(PageFactory factory);
+  /// The installed factory's page of that class, or null.
+  static CLinkDataPage* MakePage(const char* pageClass);
 
   void SetLink(CLink* link) { m_pLink = link; }
   CLink* GetLink() const { return m_pLink; }

@@ -20,6 +20,7 @@ class CPignonRoueData : public CLinkData {
   /// files give the hand by the helix angle's sign), teeth counts (version 11 on).
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CPignonRoueData"; }
+  CLinkDataPage* CreatePage() override { return MakePage("CPignonRoueDataPage"); }
   BOOL Recompute() override;
   BOOL CopyFrom(const CLinkData& other) override;
   std::wstring& AppendDescription(std::wstring& text) const override;
@@ -61,6 +62,7 @@ class CPignonRoueData : public CLinkData {
 class CEngrenageConiqueData : public CPignonRoueData {
  public:
   const char* GetClassName() const override { return "CEngrenageConiqueData"; }
+  CLinkDataPage* CreatePage() override { return MakePage("CEngrenageConiqueDataPage"); }
  protected:
   bool ShowsTangency() const override { return false; }
 };
@@ -72,6 +74,7 @@ class CRoueVisData : public CPignonRoueData {
   /// As the gear pair; a worm defined by mates in a file of version 11 on adds a warning.
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CRoueVisData"; }
+  CLinkDataPage* CreatePage() override { return MakePage("CRoueVisDataPage"); }
  protected:
   bool ShowsTangency() const override { return false; }
   bool IsWorm() const override { return true; }
@@ -80,6 +83,7 @@ class CRoueVisData : public CPignonRoueData {
 class CFrictionCylindriqueData : public CPignonRoueData {
  public:
   const char* GetClassName() const override { return "CFrictionCylindriqueData"; }
+  CLinkDataPage* CreatePage() override { return MakePage("CFrictionCylindriqueDataPage"); }
  protected:
   bool ShowsAngles() const override { return false; }
 };
@@ -87,6 +91,7 @@ class CFrictionCylindriqueData : public CPignonRoueData {
 class CFrictionConiqueData : public CFrictionCylindriqueData {
  public:
   const char* GetClassName() const override { return "CFrictionConiqueData"; }
+  CLinkDataPage* CreatePage() override { return MakePage("CFrictionConiqueDataPage"); }
  protected:
   bool ShowsTangency() const override { return false; }
 };
@@ -100,6 +105,7 @@ class CPignonCremData : public CLinkData {
   /// Base, radius, angles, helix direction (version 8 on; older: sign of the helix angle).
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CPignonCremData"; }
+  CLinkDataPage* CreatePage() override { return MakePage("CPignonCremDataPage"); }
   BOOL CopyFrom(const CLinkData& other) override;
   std::wstring& AppendDescription(std::wstring& text) const override;
   void ApplyFrame(const LinkRecord& record) override;
@@ -125,6 +131,7 @@ class CPignonCremData : public CLinkData {
 class CFrictionCylindrePlanData : public CPignonCremData {
  public:
   const char* GetClassName() const override { return "CFrictionCylindrePlanData"; }
+  CLinkDataPage* CreatePage() override { return MakePage("CFrictionCylindrePlanDataPage"); }
  protected:
   bool ShowsAngles() const override { return false; }
 };
@@ -142,6 +149,7 @@ class CCameData : public CLinkData {
   /// limit rebound (21 on), contact distance, limit as height (22 on), option 2 (46 on).
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CCameData"; }
+  CLinkDataPage* CreatePage() override { return MakePage("CCameDataPage"); }
   /// Hints, base recomputation; 0 when objects are missing, else UpdateCamGeometry.
   BOOL Recompute() override;
   BOOL CopyFrom(const CLinkData& other) override;
@@ -199,6 +207,7 @@ class CCourroieData : public CLinkData {
   /// four reserved zeros. A stored type other than 1, 2, 4 or 8 reads as 1.
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CCourroieData"; }
+  CLinkDataPage* CreatePage() override { return MakePage("CCourroieDataPage"); }
   BOOL Recompute() override;
   BOOL CopyFrom(const CLinkData& other) override;
   std::wstring& AppendDescription(std::wstring& text) const override;
@@ -242,6 +251,7 @@ class CPonctuelleData : public CLinkData {
   /// shock options (version 20 on).
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CPonctuelleData"; }
+  CLinkDataPage* CreatePage() override { return MakePage("CPonctuelleDataPage"); }
   int GetSubKind() const override { return m_nSurface; }
   std::wstring& GetSubKindName(std::wstring& text) const override;
   BOOL Recompute() override;
@@ -289,6 +299,7 @@ class CAntiRetourData : public CLinkData {
  public:
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CAntiRetourData"; }
+  CLinkDataPage* CreatePage() override { return MakePage("CAntiRetourDataPage"); }
   BOOL CopyFrom(const CLinkData& other) override;
   std::uint8_t GetDirection() const { return m_direction; }
   void SetDirection(std::uint8_t direction) { m_direction = direction; }
@@ -305,6 +316,7 @@ class CHelicoidaleData : public CLinkData {
   CHelicoidaleData();
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CHelicoidaleData"; }
+  CLinkDataPage* CreatePage() override { return MakePage("CHelicoidaleDataPage"); }
   BOOL CopyFrom(const CLinkData& other) override;
   std::wstring& AppendDescription(std::wstring& text) const override;
   /// Base; in mates mode the pitch takes the record's first kind value when above 1e-20.
@@ -326,6 +338,7 @@ class CMobilityData : public CLinkData {
  public:
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CMobilityData"; }
+  CLinkDataPage* CreatePage() override { return MakePage("CMobilityDataPage"); }
   BOOL CopyFrom(const CLinkData& other) override;
   std::wstring& AppendDescription(std::wstring& text) const override;
   int GetMobilityMask() const { return m_nMask; }
@@ -343,6 +356,8 @@ class CElasticData : public CLinkData {
  public:
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CElasticData"; }
+  /// The elastic link has no page: only the construction from the mates makes it.
+  CLinkDataPage* CreatePage() override { return nullptr; }
   BOOL CopyFrom(const CLinkData& other) override;
   std::wstring& AppendDescription(std::wstring& text) const override;
   int GetActiveComponents() const { return m_nMask; }

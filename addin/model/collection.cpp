@@ -274,6 +274,12 @@ CTvkObject* CTvkCollection::GetAt(int index) const
   return m_items[static_cast<std::size_t>(index)].get();
 }
 
+bool CTvkCollection::Holds(const CTvkObject* object) const
+{
+  return object != nullptr && std::any_of(m_items.begin(), m_items.end(),
+                                          [object](const std::shared_ptr<CTvkObject>& item) { return item.get() == object; });
+}
+
 int CTvkCollection::FindIndexByName(const std::wstring& name, BOOL includeInactive)
 {
   int position = 0;

@@ -74,6 +74,8 @@ class CTvkCollection : public CTvkObject {
   int GetCount() const { return static_cast<int>(m_items.size()); }
   /// The item at index; null out of range.
   CTvkObject* GetAt(int index) const;
+  /// True when the collection holds that very object.
+  bool Holds(const CTvkObject* object) const;
   CTvkObject* FindByName(const std::wstring& name, BOOL includeInactive) const;
   BOOL IsNameUsedElsewhere(const std::wstring& name, const CTvkObject* except) const;
   std::wstring& MakeUniqueName(std::wstring& name);

@@ -117,9 +117,13 @@ CTvkObject* CColLink::CreateNewItem()
   auto link = std::make_unique<CLink>();
   std::wstring name;
   link->SetName(MakeUniqueName(name));
+  // The link definition sheet keeps the new link: Finish puts it in this collection
+  // (through the tree's insertion of the refreshed link), Cancel deletes it. Nothing is
+  // added here; without a sheet the link goes at once.
   IDialogService* dialogs = CurrentModelContext().dialogs;
-  if (dialogs == nullptr || !dialogs->Open(DialogRequest{L"CLinkDefineSheet", link.get(), 0})) return nullptr;
-  return link.release();
+  if (dialogs == nullptr || !dialogs->Open(DialogRequest{L"CLinkDefineSheet", link.get(), CLink::kSheetAdd})) return nullptr;
+  link.release();
+  return nullptr;
 }
 
 // ---- loads ----

@@ -55,7 +55,8 @@ class CColLink : public CNamedCollection {
   BOOL SetDisplayOrder(std::uint32_t commandId) override;
   /// Base data, then a copy of every link.
   BOOL CopyFrom(const CTvkCollection& other) override;
-  /// A new link with a unique name, opened in the link sheet on page 1; null when refused.
+  /// A new link with a unique name, handed to the link definition sheet, which keeps it
+  /// until Finish inserts it here or Cancel deletes it; null always (nothing to add now).
   CTvkObject* CreateNewItem() override;
   std::unique_ptr<CMenuModel> GetContextMenu() override;
   /// "Construction automatique..." rebuilds the current mechanism's links.

@@ -524,16 +524,47 @@ BOOL CLink::OnCommand(std::uint32_t id, CTvkObject* target)
     if (CMechanism* mechanism = Mechanism()) mechanism->AddSymmetricBelt(this);
     return 1;
   }
-  if (id == 32838 || id == kCmdKinematicTorsor || id == 32933) {
-    // The friction dialog and the result dialogs belong to the user interface.
+  if (id == 32838) {
+    EditFriction();
+    return 1;
+  }
+  if (id == kCmdKinematicTorsor || id == 32933) {
+    // The result dialogs belong to the user interface.
     if (IDialogService* dialogs = CurrentModelContext().dialogs) {
-      const wchar_t* dialog = id == 32838 ? L"CDlgLinkOptions" : id == 32933 ? L"CAxoidesDlg" : L"CConsultTorseurCinDlg";
-      dialogs->Open(DialogRequest{dialog, this, 0});
+      dialogs->Open(DialogRequest{id == 32933 ? L"CAxoidesDlg" : L"CConsultTorseurCinDlg", this, 0});
     }
     return 1;
   }
   CTvkObject::OnCommand(id, target);
   return 1;
+}
+
+BOOL CLink::Edit()
+{
+  IDialogService* dialogs = CurrentModelContext().dialogs;
+  DialogRequest request{L"CLinkDefineSheet", this, kSheetModify};
+  request.page = 1;
+  return dialogs != nullptr && dialogs->Open(request) != 0 ? TRUE : FALSE;
+}
+
+BOOL CLink::DefineOnPage(int page)
+{
+  IDialogService* dialogs = CurrentModelContext().dialogs;
+  DialogRequest request{L"CLinkDefineSheet", this, kSheetAdd};
+  request.page = page;
+  return dialogs != nullptr && dialogs->Open(request) != 0 ? TRUE : FALSE;
+}
+
+BOOL CLink::EditFriction()
+{
+  const LinkKindInfo* info = FindKind(m_nKind);
+  IDialogService* dialogs = CurrentModelContext().dialogs;
+  if (info == nullptr || info->frictionMask == 0 || dialogs == nullptr) return FALSE;
+  // The dialog reads and writes the four values of this link's friction; the mask says
+  // which it shows.
+  if (dialogs->Open(DialogRequest{L"CDlgLinkOptions", this, info->frictionMask}) != IDOK) return FALSE;
+  OnModified();
+  return TRUE;
 }
 
 std::unique_ptr<CMenuModel> CLink::GetContextMenu()

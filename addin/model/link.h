@@ -36,6 +36,10 @@ class CLink : public CTvkObject {
  public:
   /// Error flags without kind data.
   static constexpr std::uint16_t kNoData = 16;
+  /// The modes of a link definition sheet request: a new link that the sheet keeps until
+  /// Finish or Cancel, or a link of the mechanism modified in place.
+  static constexpr int kSheetAdd = 0;
+  static constexpr int kSheetModify = 1;
 
   /// A link named "Liaison" in the options' link colour.
   CLink();
@@ -124,6 +128,14 @@ class CLink : public CTvkObject {
   std::wstring& GetProperties(std::wstring& text) override;
   void ResolveReferences() override;
   BOOL OnCommand(std::uint32_t id, CTvkObject* target) override;
+  /// Opens the link definition sheet on this link, modified in place (parts page); FALSE
+  /// when no sheet could be shown.
+  BOOL Edit() override;
+  /// Opens the sheet on a new link (the sheet keeps it) at that page; FALSE when none shows.
+  BOOL DefineOnPage(int page);
+  /// The friction dialog (kinds that take friction): the values come back on OK, and the
+  /// link is then modified; FALSE when cancelled or not shown.
+  BOOL EditFriction();
   std::unique_ptr<CMenuModel> GetContextMenu() override;
   // ---- symbol: the frame triad of the ideal frame, in the link's colour ----
   void Render(int position) override;

@@ -97,6 +97,8 @@ struct DialogRequest {
   /// The text a dialog edits (the password dialogs): given in, taken back on OK; null for
   /// dialogs without one.
   std::wstring* text = nullptr;
+  /// The page a sheet opens on.
+  int page = 0;
 };
 
 /// Opens the dialogs and sheets that model commands ask for. Modal dialogs return their

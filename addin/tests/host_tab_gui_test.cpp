@@ -6,6 +6,9 @@
 #include "addin/cad/cad_context.h"
 #include "addin/cad/model_doc_data.h"
 #include "addin/ui/delete_confirmation.h"
+#include "addin/ui/link_data_page.h"
+#include "addin/ui/link_define_sheet.h"
+#include "addin/ui/controls/small_controls.h"
 #include "addin/host/pending_dialogs.h"
 #include "addin/host/transparency.h"
 #include "addin/host/fmview_widget.h"
@@ -30,6 +33,8 @@
 #include <QLabel>
 #include <QTimer>
 #include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -589,4 +594,49 @@ TEST_F(TabOnScreen, FOneOpensTheTreesHelpTopic)
   ASSERT_EQ(help->Requests().size(), 1u);
   EXPECT_EQ(help->Requests()[0].helpFile, std::filesystem::path("/opt/torvik/generale.hlp"));
   EXPECT_EQ(help->Requests()[0].topic, L"hlp_arbre_torvik");
+}
+
+TEST_F(TabOnScreen, TheLinkMenuOpensTheSheetWhoseFinishAddsTheLink)
+{
+  CColLink& links = mechanism->GetLinks();
+  const int count = links.GetCount();
+  ASSERT_GT(count, 0);
+  auto* model = dynamic_cast<CLink*>(links.GetAt(0));
+  ASSERT_NE(model, nullptr);
+  const std::size_t messages = harness.Messages().Messages().size();
+  ASSERT_TRUE(harness.RunMenuItem("&Ajout des composants@&Torvik", "&Liaison..."));
+  Settle();
+  EXPECT_EQ(harness.Messages().Messages().size(), messages);  // no "not yet" message
+  CLinkDefineSheet* sheet = CLinkDefineSheet::GetOpen();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(links.GetCount(), count);  // the sheet keeps the new link
+
+  // A pivot between the parts of the first link, from the mates the CAD model has.
+  sheet->GetTypePage().findChild<QToolButton*>("17712")->click();
+  sheet->findChild<QPushButton*>("12324")->click();
+  sheet->OnTreeCommand(32858, {model->GetPart(0), model->GetPart(1)});
+  sheet->findChild<QPushButton*>("12324")->click();
+  CLinkDataPage* page = sheet->GetDataPage();
+  ASSERT_NE(page, nullptr);
+  auto* mates = page->findChild<CSymbolList*>("1055");
+  ASSERT_GT(mates->count(), 0);
+  for (int i = 0; i < mates->count(); ++i) mates->SetItemSelected(i, true);
+  for (int i = 0; i < 500 && page->GetSelectedMates().empty(); ++i) QTest::qWait(10);
+  ASSERT_FALSE(page->GetSelectedMates().empty());
+  const std::wstring name = sheet->GetPartPage().GetName();
+  sheet->findChild<QPushButton*>("12325")->click();
+  Settle();
+  ASSERT_EQ(links.GetCount(), count + 1);
+  auto* added = dynamic_cast<CLink*>(links.FindByName(name, TRUE));
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(added->GetKind(), 14);
+  // "ajout répétitif": the sheet stays with the next new link, which closing drops.
+  ASSERT_EQ(CLinkDefineSheet::GetOpen(), sheet);
+  EXPECT_NE(sheet->GetLink(), nullptr);
+  EXPECT_NE(sheet->GetLink(), added);
+  sheet->close();
+  Settle();
+  EXPECT_EQ(CLinkDefineSheet::GetOpen(), nullptr);
+  EXPECT_EQ(links.GetCount(), count + 1);
 }

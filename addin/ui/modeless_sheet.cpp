@@ -48,6 +48,35 @@ void CModelessSheet::AddPage(CHelpPropertyPage* page, const QString& title)
   m_pages.push_back(page);
   m_titles.push_back(title);
   m_pageInitialised.push_back(false);
+  if (m_stack != nullptr) {
+    m_stack->addWidget(page);
+    // A page added to a shown wizard larger than the others makes the sheet grow.
+    const QSize pages = PageSize();
+    if (pages != m_stack->size()) LayoutWizard(pages);
+  }
+}
+
+bool CModelessSheet::RemovePage(CHelpPropertyPage* page)
+{
+  const auto found = std::find(m_pages.begin(), m_pages.end(), page);
+  if (found == m_pages.end()) return false;
+  const auto index = static_cast<std::size_t>(found - m_pages.begin());
+  const bool active = GetActivePage() == page;
+  if (m_stack != nullptr) m_stack->removeWidget(page);
+  if (m_tabs != nullptr) m_tabs->removeTab(static_cast<int>(index));
+  page->hide();
+  page->setParent(nullptr);
+  m_pages.erase(found);
+  m_titles.erase(m_titles.begin() + static_cast<std::ptrdiff_t>(index));
+  m_pageInitialised.erase(m_pageInitialised.begin() + static_cast<std::ptrdiff_t>(index));
+  if (active && !m_pages.empty()) SetActivePage(std::min(static_cast<int>(index), GetPageCount() - 1));
+  return true;
+}
+
+void CModelessSheet::SetWizardButtons(int flags)
+{
+  m_wizardFlags = flags;
+  UpdateWizardButtons();
 }
 
 void CModelessSheet::SetWizardMode() { m_wizard = true; }
@@ -137,24 +166,39 @@ void CModelessSheet::PlaceWizard(const QSize& pages)
   m_stack = new QStackedWidget(this);
   m_stack->setObjectName(QString::number(kIdTabControl));
   for (CHelpPropertyPage* page : m_pages) m_stack->addWidget(page);
-  m_stack->setGeometry(kMargin, kMargin, pages.width(), pages.height());
-  const int width = std::max(pages.width() + 2 * kMargin, 5 * kWizardButtonWidth + 4 * kMargin);
   auto* divider = new QFrame(this);
   divider->setObjectName("12326");
   divider->setFrameShape(QFrame::HLine);
-  const int dividerTop = kMargin + pages.height() + kMargin;
-  divider->setGeometry(kMargin, dividerTop, width - 2 * kMargin, 2);
-  const int top = dividerTop + 2 + kMargin;
-  const QRect cancel(width - kMargin - kWizardButtonWidth, top, kWizardButtonWidth, kWizardButtonHeight);
-  MakeButton(kIdCancel, Text(kCancelText))->setGeometry(cancel);
-  const QRect next = cancel.translated(-(kWizardButtonWidth + kMargin), 0);
-  MakeButton(kIdWizardNext, QString::fromUtf8("Suivant >"))->setGeometry(next);
-  MakeButton(kIdWizardFinish, QString::fromUtf8("Terminer"))->setGeometry(next);
-  MakeButton(kIdWizardBack, QString::fromUtf8("< Précédent"))->setGeometry(next.translated(-kWizardButtonWidth, 0));
+  MakeButton(kIdCancel, Text(kCancelText));
+  MakeButton(kIdWizardNext, QString::fromUtf8("Suivant >"));
+  MakeButton(kIdWizardFinish, QString::fromUtf8("Terminer"));
+  MakeButton(kIdWizardBack, QString::fromUtf8("< Précédent"));
   // The Options button: Cancel's height and size, at the pages' left; hidden at once.
   m_options = MakeButton(kIdOptions, Text(kOptionsText));
-  m_options->setGeometry(m_stack->x(), cancel.y(), cancel.width(), cancel.height());
   m_options->hide();
+  LayoutWizard(pages);
+}
+
+void CModelessSheet::LayoutWizard(const QSize& pages)
+{
+  m_stack->setGeometry(kMargin, kMargin, pages.width(), pages.height());
+  const int width = std::max(pages.width() + 2 * kMargin, 5 * kWizardButtonWidth + 4 * kMargin);
+  const int dividerTop = kMargin + pages.height() + kMargin;
+  if (auto* divider = findChild<QFrame*>("12326")) divider->setGeometry(kMargin, dividerTop, width - 2 * kMargin, 2);
+  const int top = dividerTop + 2 + kMargin;
+  const QRect cancel(width - kMargin - kWizardButtonWidth, top, kWizardButtonWidth, kWizardButtonHeight);
+  const QRect next = cancel.translated(-(kWizardButtonWidth + kMargin), 0);
+  const struct {
+    int id;
+    QRect place;
+  } places[] = {{kIdCancel, cancel},
+                {kIdWizardNext, next},
+                {kIdWizardFinish, next},
+                {kIdWizardBack, next.translated(-kWizardButtonWidth, 0)},
+                {kIdOptions, QRect(m_stack->x(), cancel.y(), cancel.width(), cancel.height())}};
+  for (const auto& entry : places) {
+    if (auto* button = findChild<QPushButton*>(QString::number(entry.id))) button->setGeometry(entry.place);
+  }
   setFixedSize(width, top + kWizardButtonHeight + kMargin);
 }
 
@@ -163,9 +207,15 @@ void CModelessSheet::UpdateWizardButtons()
   if (!m_wizard) return;
   const int index = GetActiveIndex();
   const bool last = index + 1 >= GetPageCount();
-  if (auto* back = findChild<QPushButton*>(QString::number(kIdWizardBack))) back->setEnabled(index > 0);
-  if (auto* next = findChild<QPushButton*>(QString::number(kIdWizardNext))) next->setVisible(!last);
-  if (auto* finish = findChild<QPushButton*>(QString::number(kIdWizardFinish))) finish->setVisible(last);
+  // The page's own choice, else back after the first page, finish on the last, next before.
+  const int flags = m_wizardFlags >= 0 ? m_wizardFlags : (index > 0 ? 1 : 0) | (last ? 4 : 2);
+  const bool finish = (flags & 4) != 0;
+  if (auto* back = findChild<QPushButton*>(QString::number(kIdWizardBack))) back->setEnabled((flags & 1) != 0);
+  if (auto* next = findChild<QPushButton*>(QString::number(kIdWizardNext))) {
+    next->setVisible(!finish);
+    next->setEnabled((flags & 2) != 0);
+  }
+  if (auto* finishButton = findChild<QPushButton*>(QString::number(kIdWizardFinish))) finishButton->setVisible(finish);
 }
 
 CHelpPropertyPage* CModelessSheet::GetPage(int index) const
@@ -192,6 +242,7 @@ bool CModelessSheet::SetActivePage(int index)
     m_pageInitialised[static_cast<std::size_t>(index)] = true;
     page->OnInitDialog();
   }
+  m_wizardFlags = -1;
   page->OnSetActive();
   UpdateWizardButtons();
   return true;

@@ -62,8 +62,13 @@ class CModelessSheet : public QDialog {
   explicit CModelessSheet(const QString& caption, QWidget* parent = nullptr, int selectPage = 0);
   ~CModelessSheet() override;
 
-  /// Adds a page (the sheet takes it).
+  /// Adds a page (the sheet takes it); a wizard already shown takes it last.
   void AddPage(CHelpPropertyPage* page, const QString& title = QString());
+  /// Takes a wizard's page out (the caller gets it back); false when the sheet lacks it.
+  bool RemovePage(CHelpPropertyPage* page);
+  /// The wizard buttons of the active page (back 1, next 2, finish 4, as a wizard's page
+  /// asks on its activation); the default follows the page's place.
+  void SetWizardButtons(int flags);
   /// Makes the sheet a wizard; before `Create` or `DoModal`.
   void SetWizardMode();
   bool IsWizard() const { return m_wizard; }
@@ -119,6 +124,8 @@ class CModelessSheet : public QDialog {
   QPushButton* MakeButton(int id, const QString& text);
   void PlaceTabSheet(const QSize& pages);
   void PlaceWizard(const QSize& pages);
+  /// Places the pages' stack, the divider and the buttons for pages of that size.
+  void LayoutWizard(const QSize& pages);
   void UpdateWizardButtons();
   QSize PageSize() const;
 
@@ -129,6 +136,7 @@ class CModelessSheet : public QDialog {
   bool m_modeless = false;
   bool m_initialised = false;
   std::vector<bool> m_pageInitialised;
+  int m_wizardFlags = -1;
   QTabWidget* m_tabs = nullptr;
   QStackedWidget* m_stack = nullptr;
   QPushButton* m_options = nullptr;

@@ -20,8 +20,9 @@
 // title, else the first line of its tooltip); in a popup menu, by the item's text; a tab by
 // its text. They wait for their window to open, within the line's time limit.
 //   window [NAME] press CONTROL (a click; a menu item chosen; a tab made current)
-//   window [NAME] type CONTROL TEXT (typed into an edit, chosen in a list, set in a number box;
-//   in a table, TEXT is "ROW COLUMN TEXT", from 0, set as an edit of that cell sets it)
+//   window [NAME] type CONTROL TEXT (typed into an edit, chosen in a list or a combo box (a
+//   list holding several rows adds it to its selection), set in a number box; in a table,
+//   TEXT is "ROW COLUMN TEXT", from 0, set as an edit of that cell sets it)
 //   window [NAME] tick CONTROL | untick CONTROL (a check box, else a list's item by its text)
 //   window [NAME] close (a dialog's cancel, like its title bar's cross)
 //   window [NAME] capture FILE.png | dump FILE (its controls, a list's rows, "-" for standard output)

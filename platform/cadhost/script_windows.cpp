@@ -201,6 +201,26 @@ Step Type(QWidget* window, const QString& name, const QString& text, std::string
     return Step::kDone;
   }
   if (auto* table = qobject_cast<QTableWidget*>(control)) return TypeInCell(table, name, text, why);
+  if (auto* view = qobject_cast<QAbstractItemView*>(control); view != nullptr && view->model() != nullptr) {
+    // A row chosen by its text (first column): added to the selection of a list that holds
+    // several, as a Ctrl click adds it, else made the one current row.
+    const QAbstractItemModel& model = *view->model();
+    for (int row = 0; row < model.rowCount(view->rootIndex()); ++row) {
+      const QModelIndex index = model.index(row, 0, view->rootIndex());
+      if (Plain(index.data().toString()) != text) continue;
+      if (!(model.flags(index) & Qt::ItemIsEnabled)) return Fail(why, "the row " + S(text) + " is greyed");
+      const auto mode = view->selectionMode();
+      if (mode == QAbstractItemView::MultiSelection || mode == QAbstractItemView::ExtendedSelection) {
+        view->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+      } else {
+        view->setCurrentIndex(index);
+      }
+      emit view->clicked(index);
+      return Step::kDone;
+    }
+    return Fail(why, "no row \"" + S(text) + "\" in " + S(name));
+  }
   if (auto* edit = qobject_cast<QPlainTextEdit*>(control); edit && !edit->isReadOnly()) {
     edit->setPlainText(text);
     return Step::kDone;

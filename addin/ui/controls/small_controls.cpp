@@ -7,12 +7,14 @@
 #include "shared/utility/englishlocale.h"
 
 #include <QButtonGroup>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimerEvent>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cwchar>
@@ -173,10 +175,17 @@ void CSymbolList::timerEvent(QTimerEvent* event)
     return;
   }
   if (++m_ticks < kTicks) return;
+  FlushNotice();
+}
+
+bool CSymbolList::FlushNotice()
+{
+  if (!m_pending) return false;
   m_timer.stop();
   m_pending = false;
   m_ticks = 0;
   if (m_notifyCommand != -1) emit notifyCommand(m_notifyCommand, this);
+  return true;
 }
 
 void CSymbolList::keyPressEvent(QKeyEvent* event)
@@ -264,6 +273,22 @@ void CTypeBarCtrl::EnableAllButtons(bool enable)
 {
   for (QToolButton* button : m_buttons) button->setEnabled(enable);
   if (QToolButton* checked = Button(GetCheckedIndex())) checked->setEnabled(true);
+}
+
+void CTypeBarCtrl::SetRows(int rows, const QSize& button)
+{
+  rows = std::max(1, rows);
+  const int count = static_cast<int>(m_buttons.size());
+  const int columns = std::max(1, (count + rows - 1) / rows);
+  delete layout();
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  for (int i = 0; i < count; ++i) {
+    QToolButton* b = m_buttons[static_cast<std::size_t>(i)];
+    b->setFixedSize(button);
+    grid->addWidget(b, i / columns, i % columns);
+  }
 }
 
 // ---- CDbleEdit ----

@@ -57,6 +57,9 @@ class CSymbolList : public QListWidget {
   void EnableDeleteKey(bool on) { m_deleteKey = on; }
   /// Tints the list (on) or gives it its own background back.
   void SetHighlight(bool on);
+  /// Sends at once the notice a burst of selection changes still waits to send (a button
+  /// pressed before the ticks ran out acts on the selection shown); false when none waited.
+  bool FlushNotice();
 
   /// The keys of the items the last Delete removed; their number.
   int GetKeys(std::vector<int>& keys) const;
@@ -118,6 +121,9 @@ class CTypeBarCtrl : public QWidget {
   void SetCheckedIndex(int index);
   /// Enables or disables every button, then the checked one again.
   void EnableAllButtons(bool enable);
+  /// Lays the buttons out in that many rows (row by row, as many columns as needed), each
+  /// button of that size.
+  void SetRows(int rows, const QSize& button);
   QToolButton* Button(int index) const;
 
  signals:

@@ -515,12 +515,16 @@ struct TrialWindows {
       QObject::connect(table, &QTableWidget::itemChanged, [this](QTableWidgetItem* cell) {
         changed = std::to_string(cell->row()) + "," + std::to_string(cell->column()) + "=" + cell->text().toStdString();
       });
+      auto* mates = new QListWidget(&dialog);
+      mates->setObjectName("507");
+      mates->setSelectionMode(QAbstractItemView::ExtendedSelection);
+      mates->addItems({QString::fromUtf8("Coaxialité1"), QString::fromUtf8("Coïncidence1"), QString::fromUtf8("Coïncidence2")});
       auto* ok = new QPushButton("&OK", &dialog);
       ok->setObjectName("1");
       auto* cancel = new QPushButton("Annuler", &dialog);
       cancel->setObjectName("2");
       auto* layout = new QVBoxLayout(&dialog);
-      for (QWidget* w : std::initializer_list<QWidget*>{edit, box, number, list, links, table, ok, cancel}) layout->addWidget(w);
+      for (QWidget* w : std::initializer_list<QWidget*>{edit, box, number, list, links, table, mates, ok, cancel}) layout->addWidget(w);
       QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
       QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
       const int result = dialog.exec();
@@ -531,6 +535,9 @@ struct TrialWindows {
         if (links->item(i)->checkState() == Qt::Checked) seen += " +" + links->item(i)->text().toStdString();
       }
       if (!changed.empty()) seen += " [" + changed + "]";
+      for (int i = 0; i < mates->count(); ++i) {
+        if (mates->item(i)->isSelected()) seen += " ~" + mates->item(i)->text().toStdString();
+      }
       tvk::ui::ShowMessage({L"Réglages pris\nsuite", L"Essai", tvk::ui::MessageIcon::Information,
                             tvk::ui::ButtonYes | tvk::ui::ButtonNo});
     });
@@ -616,6 +623,9 @@ TEST(CadhostScript, WindowCommandsAnswerModalDialogsPopupMenusAndOpenWindows) {
       // A table's cell by its row and column, the rest of the line its text.
       {"menu Essai>Dialogue...\nwindow type 506 1 1 9.5 tr/min\nwindow press OK\n",
        "accepted  unticked 0 Géométrique [1,1=9.5 tr/min]"},
+      // Rows of a list that holds several chosen by their text, each added to the selection.
+      {"menu Essai>Dialogue...\nwindow type 507 Coïncidence2\nwindow type 507 Coaxialité1\nwindow press OK\n",
+       "accepted  unticked 0 Géométrique ~Coaxialité1 ~Coïncidence2"},
       {"menu Essai>Menu\nwindow press Second\n", "Second"},
       {"menu Essai>Menu\nwindow close\n", "none"},
       // The open window: pressed by the first line of its tooltip; the run awaited.
@@ -686,6 +696,7 @@ TEST(CadhostScript, ALineThatCannotEndFailsAfterItsLimitAndNamesItself) {
       // Failures at once: no such control, a bad limit, a verb missing.
       {"menu Essai>Dialogue...\nwindow press 999\n", ":2: window press 999", "no control 999"},
       {"menu Essai>Dialogue...\nwindow tick \"Pivot C\"\n", ":2: window tick \"Pivot C\"", "no box to tick"},
+      {"menu Essai>Dialogue...\nwindow type 507 Coïncidence9\n", ":2: window type 507 Coïncidence9", "no row"},
       {"timeout -1\n", ":1: timeout -1", "seconds"},
       {"window Réglages\n", ":1: window Réglages", "needs a command"},
   };

@@ -1,0 +1,801 @@
+// The link definition sheet offscreen, controls found by identifier: the kind buttons in a
+// grid, the name proposal and the parts checks, the data page's modes, frame and checks,
+// Finish handing a new link to its collection, Cancel deleting it or restoring a modified
+// one byte for byte, and the frame and mode carried to a new kind's page.
+#include "addin/host/dialog_service.h"
+#include "addin/model/link.h"
+#include "addin/model/options.h"
+#include "addin/model/load.h"
+#include "addin/model/part.h"
+#include "addin/tests/model_fixtures.h"
+#include "addin/ui/controls/small_controls.h"
+#include "addin/ui/dlg_link_options.h"
+#include "addin/ui/link_data_page.h"
+#include "addin/ui/link_define_sheet.h"
+#include "addin/ui/link_kind_pages.h"
+#include "addin/linksloads/linkkinds.h"
+#include "calcwindow/controls/double_edit.h"
+#include "platform/settings/settings.h"
+#include "platform/tests/config_home.h"
+#include "platform/tests/qt_test_app.h"
+#include "platform/texts/encoding.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include <set>
+
+using namespace torvik_10102006;
+using namespace tvk_model_test;
+
+namespace {
+
+// The tree as far as the sheet sees it: an inserted object joins its collection.
+class InsertingTree : public RecordingNotifier {
+ public:
+  explicit InsertingTree(CMechanism*& mechanism) : m_mechanism(mechanism) {}
+  void Send(std::uint32_t code, CTvkObject* object) override
+  {
+    RecordingNotifier::Send(code, object);
+    if (code == kCmdInsertItem && m_mechanism != nullptr && !m_mechanism->GetLinks().Holds(object)) {
+      m_mechanism->GetLinks().AddItem(object);
+    }
+  }
+
+ private:
+  CMechanism*& m_mechanism;
+};
+
+class LinkSheetTest : public ModelTest {
+ protected:
+  LinkSheetTest() : tree(mechanismPointer)
+  {
+    mechanismPointer = mechanism.get();
+    context.notifier = &tree;
+    for (const wchar_t* name : {L"Bâti", L"Manivelle", L"Bielle"}) {
+      auto* part = static_cast<CPart*>(mechanism->GetParts().Add(std::make_shared<CPart>()));
+      part->SetName(name);
+      part->SetComponentName(std::wstring(name) + L"-1");
+      parts.push_back(part);
+    }
+    // Two mates between the crank and the rod; every analysis finds one frame.
+    assembly.mates[{L"Manivelle-1", L"Bielle-1"}] = {L"Coïncidence1", L"Concentrique1"};
+    LinkRecord record{};
+    record[0] = 0.1, record[1] = 0.2, record[2] = 0.3;
+    // Axes X = (0, 1, 0), Y = (-1, 0, 0), Z = (0, 0, 1), as rows.
+    const double axes[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    std::copy(std::begin(axes), std::end(axes), record.begin() + 3);
+    assembly.linkResults = {record};
+  }
+
+  ~LinkSheetTest() override
+  {
+    if (CLinkDefineSheet* sheet = CLinkDefineSheet::GetOpen()) delete sheet;
+    mechanismPointer = nullptr;
+  }
+
+  // A sheet on a new link, as the link collection opens it.
+  CLinkDefineSheet* OpenOnNewLink()
+  {
+    CLinkDefineSheet* sheet = CLinkDefineSheet::Open(true, nullptr);
+    auto link = std::make_unique<CLink>();
+    sheet->SetLink(link.release(), false);
+    return sheet;
+  }
+
+  static QPushButton* Button(QWidget& window, int id) { return window.findChild<QPushButton*>(QString::number(id)); }
+  static void Click(QWidget& window, int id)
+  {
+    QPushButton* button = Button(window, id);
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+  }
+  // Chooses the kind by its button, goes to the parts page, picks two parts and goes on.
+  void ToDataPage(CLinkDefineSheet& sheet, int button, CPart* part1, CPart* part2)
+  {
+    auto* kind = sheet.GetTypePage().findChild<QToolButton*>(QString::number(button));
+    ASSERT_NE(kind, nullptr);
+    kind->click();
+    Click(sheet, CModelessSheet::kIdWizardNext);
+    sheet.OnTreeCommand(32858, {part1, part2});
+    Click(sheet, CModelessSheet::kIdWizardNext);
+  }
+  std::vector<std::wstring> Texts() const
+  {
+    std::vector<std::wstring> texts;
+    for (const auto& message : messages->Messages()) texts.push_back(message.text);
+    return texts;
+  }
+  static QString Cell(CLinkDataPage& page, int row, int column)
+  {
+    auto* grid = page.findChild<QTableWidget*>(QString::number(CReferPage::kIdGrid));
+    return grid != nullptr && grid->item(row, column) != nullptr ? grid->item(row, column)->text() : QString();
+  }
+
+  CMechanism* mechanismPointer = nullptr;
+  InsertingTree tree;
+  std::vector<CPart*> parts;
+};
+
+}  // namespace
+
+TEST_F(LinkSheetTest, TheKindPageShowsTwentyTwoKindsInFiveRowsOfFive)
+{
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  ASSERT_EQ(sheet, CLinkDefineSheet::GetOpen());
+  EXPECT_EQ(sheet->objectName(), QString("CLinkDefineSheet"));
+  EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8("Ajout de la liaison"));
+  EXPECT_EQ(sheet->GetActivePage()->objectName(), QString("18117"));
+  CTypeBarCtrl* bar = sheet->GetTypePage().Bar();
+  ASSERT_NE(bar, nullptr);
+  std::set<int> rows, columns;
+  for (int i = 0; i < 22; ++i) {
+    QToolButton* button = bar->Button(i);
+    ASSERT_NE(button, nullptr) << i;
+    rows.insert(button->y());
+    columns.insert(button->x());
+  }
+  EXPECT_EQ(bar->Button(22), nullptr);
+  EXPECT_EQ(rows.size(), 5u);
+  EXPECT_EQ(columns.size(), 5u);
+  EXPECT_EQ(bar->Button(0)->toolTip(), QString("Ponctuelle"));
+  EXPECT_EQ(bar->Button(21)->toolTip(), QString("Encastrement"));
+  EXPECT_EQ(Button(*sheet, CModelessSheet::kIdCancel)->text(), QString("Terminer"));
+  EXPECT_FALSE(Button(*sheet, CModelessSheet::kIdOptions)->isVisibleTo(sheet));
+  // Kind 9 until another is chosen.
+  EXPECT_EQ(sheet->GetTypePage().GetSelectedKind(), 9);
+}
+
+TEST_F(LinkSheetTest, ThePartsPageProposesAFreeNameAndChecksNameAndParts)
+{
+  auto existing = std::make_shared<CLink>();
+  existing->SetName(L"Pivot1");
+  mechanism->GetLinks().Add(existing);
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  sheet->GetTypePage().findChild<QToolButton*>("17712")->click();  // Pivot
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  ASSERT_EQ(sheet->GetActivePage()->objectName(), QString("17782"));
+  EXPECT_EQ(Button(*sheet, CModelessSheet::kIdCancel)->text(), QString("Annuler"));
+  auto* name = sheet->findChild<QLineEdit*>(QString::number(CLinkPartPage::kIdName));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text(), QString("Pivot2"));
+
+  // The checks, in order: the name, then both parts.
+  name->setText("Pivot1");
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  name->setText("Pivot2");
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  sheet->OnTreeCommand(32858, {parts[1]});
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  EXPECT_EQ(Texts(), (std::vector<std::wstring>{CLinkDefineSheet::kNameUsed, CLinkDefineSheet::kPartsMissing,
+                                                 CLinkDefineSheet::kPartsMissing}));
+  EXPECT_EQ(sheet->GetActivePage()->objectName(), QString("17782"));
+  EXPECT_EQ(sheet->GetDataPage(), nullptr);
+}
+
+TEST_F(LinkSheetTest, FinishHandsTheNewLinkWithItsFrameToItsCollection)
+{
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  ToDataPage(*sheet, 17712, parts[1], parts[2]);
+  CLinkDataPage* page = sheet->GetDataPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(sheet->GetActivePage(), page);
+  EXPECT_EQ(page->objectName(), QString("18103"));
+  EXPECT_TRUE(Button(*sheet, CModelessSheet::kIdWizardFinish)->isVisibleTo(sheet));
+  EXPECT_TRUE(Button(*sheet, CModelessSheet::kIdOptions)->isVisibleTo(sheet));
+  // With mates, the page starts by mates; nothing chosen yet keeps the sheet open.
+  EXPECT_TRUE(page->findChild<QRadioButton*>("1047")->isChecked());
+  EXPECT_TRUE(page->findChild<QRadioButton*>("1047")->isEnabled());
+  auto* mates = page->findChild<CSymbolList*>("1055");
+  ASSERT_EQ(mates->count(), 2);
+  Click(*sheet, CModelessSheet::kIdWizardFinish);
+  EXPECT_EQ(Texts(), std::vector<std::wstring>{CLinkDataPage::kNoMate});
+  EXPECT_EQ(CLinkDefineSheet::GetOpen(), sheet);
+  EXPECT_EQ(mechanism->GetLinks().GetCount(), 0);
+
+  mates->SetItemSelected(0, true);
+  mates->SetItemSelected(1, true);
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return page->GetSelectedMates().size() == 2; }));
+  EXPECT_EQ(Cell(*page, 0, 0), QString("O"));
+  EXPECT_EQ(Cell(*page, 0, 1), QString("0.100"));
+  EXPECT_EQ(Cell(*page, 1, 2), QString("1.000"));
+  EXPECT_EQ(Cell(*page, 2, 1), QString("-1.000"));
+
+  // "ajout répétitif" off: the sheet closes after one link.
+  COptions::GetData().repeatAdd = 0;
+  QPointer<CLinkDefineSheet> alive(sheet);
+  Click(*sheet, CModelessSheet::kIdWizardFinish);
+  COptions::GetData().repeatAdd = 1;
+  ASSERT_EQ(mechanism->GetLinks().GetCount(), 1);
+  auto* link = dynamic_cast<CLink*>(mechanism->GetLinks().GetAt(0));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->GetName(), L"Pivot1");
+  EXPECT_EQ(link->GetKind(), 14);
+  EXPECT_EQ(link->GetPartName(0), L"Manivelle");
+  EXPECT_EQ(link->GetPartName(1), L"Bielle");
+  EXPECT_DOUBLE_EQ(link->GetPoint().z, 0.3);
+  EXPECT_EQ(link->GetData()->GetDefinitionMode(), 0);
+  EXPECT_EQ(link->GetData()->GetEntityNames(), (std::vector<std::wstring>{L"Coïncidence1", L"Concentrique1"}));
+  EXPECT_EQ(tree.Count(kCmdInsertItem, link), 1);
+  EXPECT_EQ(CLinkDefineSheet::GetOpen(), nullptr);
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return alive.isNull(); }));
+}
+
+TEST_F(LinkSheetTest, WithRepeatedAdditionTheSheetStaysForTheNextLink)
+{
+  ASSERT_EQ(COptions::GetRepeatAdd(), 1);
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  ToDataPage(*sheet, 17712, parts[1], parts[2]);
+  auto* mates = sheet->GetDataPage()->findChild<CSymbolList*>("1055");
+  mates->SetItemSelected(0, true);
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return !sheet->GetDataPage()->GetSelectedMates().empty(); }));
+  Click(*sheet, CModelessSheet::kIdWizardFinish);
+  EXPECT_EQ(mechanism->GetLinks().GetCount(), 1);
+  EXPECT_EQ(CLinkDefineSheet::GetOpen(), sheet);
+  EXPECT_EQ(sheet->GetLink(), nullptr);
+  ASSERT_FALSE(tree.notices.empty());
+  EXPECT_EQ(tree.notices.back().code, 32776u);
+  EXPECT_TRUE(tree.notices.back().posted);
+  // The next link: the kind stays, the name follows.
+  ASSERT_EQ(CLinkDefineSheet::Open(true, nullptr), sheet);
+  EXPECT_EQ(sheet->GetActivePage(), &sheet->GetTypePage());
+  sheet->SetLink(new CLink, false);
+  EXPECT_EQ(sheet->GetTypePage().GetSelectedKind(), 14);
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  EXPECT_EQ(sheet->findChild<QLineEdit*>("1024")->text(), QString("Pivot2"));
+}
+
+TEST_F(LinkSheetTest, WithoutMatesOnlyObjectsDefineTheFrame)
+{
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  ToDataPage(*sheet, 17712, parts[0], parts[1]);  // no mate between the frame and the crank
+  CLinkDataPage* page = sheet->GetDataPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->findChild<QRadioButton*>("1048")->isChecked());
+  EXPECT_FALSE(page->findChild<QRadioButton*>("1047")->isEnabled());
+  EXPECT_FALSE(page->findChild<CSymbolList*>("1055")->isVisibleTo(page));
+  EXPECT_TRUE(page->findChild<CSymbolList*>("1054")->isVisibleTo(page));
+  Click(*sheet, CModelessSheet::kIdWizardFinish);
+  EXPECT_EQ(Texts(), std::vector<std::wstring>{CLinkDataPage::kNoObject});
+  EXPECT_EQ(CLinkDefineSheet::GetOpen(), sheet);
+}
+
+TEST_F(LinkSheetTest, InvertingTheAxesNegatesRowsXAndZNeverY)
+{
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  ToDataPage(*sheet, 17712, parts[1], parts[2]);
+  CLinkDataPage* page = sheet->GetDataPage();
+  ASSERT_NE(page, nullptr);
+  CTvkMatrix3x3 axes;
+  const double rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  axes.SetValue(rows);
+  page->SetFrame(CTvkPoint3d(0, 0, 0), axes);
+  page->findChild<QCheckBox*>("1587")->click();
+  EXPECT_EQ(page->GetAxesInverted(), 1);
+  const auto& v = page->GetFrameValues();
+  EXPECT_EQ(v[3], -1.0);  // X
+  EXPECT_EQ(v[7], 1.0);   // Y
+  EXPECT_EQ(v[11], -1.0); // Z
+  EXPECT_EQ(Cell(*page, 1, 1), QString("-1.000"));
+  EXPECT_EQ(Cell(*page, 2, 2), QString("1.000"));
+  EXPECT_EQ(Cell(*page, 3, 3), QString("-1.000"));
+}
+
+TEST_F(LinkSheetTest, OptionsAreHiddenForTheLinearAndFixedLinks)
+{
+  const struct {
+    int button;
+    bool options;
+  } cases[] = {{17707, false}, {17735, false}, {17712, true}, {17705, true}};
+  for (const auto& c : cases) {
+    CLinkDefineSheet* sheet = OpenOnNewLink();
+    ToDataPage(*sheet, c.button, parts[1], parts[2]);
+    ASSERT_NE(sheet->GetDataPage(), nullptr) << c.button;
+    EXPECT_EQ(Button(*sheet, CModelessSheet::kIdOptions)->isVisibleTo(sheet), c.options) << c.button;
+    delete sheet;
+  }
+}
+
+TEST_F(LinkSheetTest, ANewKindKeepsTheFrameAndModeFound)
+{
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  ToDataPage(*sheet, 17712, parts[1], parts[2]);
+  CLinkDataPage* first = sheet->GetDataPage();
+  ASSERT_NE(first, nullptr);
+  auto* mates = first->findChild<CSymbolList*>("1055");
+  mates->SetItemSelected(0, true);
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return !first->GetSelectedMates().empty(); }));
+  first->findChild<QCheckBox*>("1587")->click();
+  const auto values = first->GetFrameValues();
+  // Back to the kinds, a slider, and on again: a new page with what was found.
+  Click(*sheet, CModelessSheet::kIdWizardBack);
+  Click(*sheet, CModelessSheet::kIdWizardBack);
+  ToDataPage(*sheet, 17711, parts[1], parts[2]);
+  CLinkDataPage* second = sheet->GetDataPage();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(sheet->GetLink()->GetKind(), 16);
+  EXPECT_EQ(second->GetAxesInverted(), 1);
+  EXPECT_EQ(second->GetDefinitionMode(), 0);
+  EXPECT_EQ(second->GetFrameValues(), values);
+  EXPECT_EQ(sheet->GetPageCount(), 3);
+}
+
+TEST_F(LinkSheetTest, CancelDeletesANewLinkAndRestoresAModifiedOne)
+{
+  // An addition cancelled leaves nothing: the link goes with the sheet (the sanitizer sees).
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  ToDataPage(*sheet, 17712, parts[1], parts[2]);
+  Click(*sheet, CModelessSheet::kIdCancel);
+  EXPECT_EQ(mechanism->GetLinks().GetCount(), 0);
+  EXPECT_EQ(CLinkDefineSheet::GetOpen(), nullptr);
+
+  // A modification cancelled gives back the very bytes of the link.
+  auto held = std::make_shared<CLink>();
+  CLink* link = held.get();
+  mechanism->GetLinks().Add(held);
+  link->SetName(L"Pivot1");
+  link->SetKind(14, FALSE);
+  link->SetPart(0, parts[1]);
+  link->SetPart(1, parts[2]);
+  link->SetDryFriction(0.2);
+  link->GetData()->SetEntityNames({L"Concentrique1"});
+  link->Verify();  // its frame from the mate, as the restored link will have it
+  const Bytes before = Store(*link);
+  sheet = CLinkDefineSheet::Open(true, nullptr);
+  sheet->SetLink(link, true);
+  EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8("Modification de la liaison"));
+  EXPECT_EQ(sheet->GetTypePage().GetSelectedKind(), 14);
+  ToDataPage(*sheet, 17711, parts[2], parts[0]);  // another kind and other parts
+  ASSERT_NE(sheet->GetDataPage(), nullptr);
+  EXPECT_EQ(link->GetKind(), 16);
+  Click(*sheet, CModelessSheet::kIdCancel);
+  const Bytes after = Store(*link);
+  const auto differ = std::mismatch(before.begin(), before.end(), after.begin(), after.end());
+  EXPECT_EQ(after, before) << "first difference at byte " << (differ.first - before.begin()) << " of " << before.size();
+  EXPECT_EQ(link->GetKind(), 14);
+  EXPECT_EQ(mechanism->GetLinks().GetCount(), 1);
+}
+
+TEST_F(LinkSheetTest, ALinkThatLoadsUseKeepsItsKind)
+{
+  auto held = std::make_shared<CLink>();
+  CLink* link = held.get();
+  mechanism->GetLinks().Add(held);
+  link->SetName(L"Glissière1");
+  link->SetKind(16, FALSE);
+  CLoad load;
+  load.SetName(L"Vérin1");
+  link->AddLoad(&load);
+  CLinkDefineSheet* sheet = CLinkDefineSheet::Open(true, nullptr);
+  sheet->SetLink(link, true);
+  CTypeBarCtrl* bar = sheet->GetTypePage().Bar();
+  int enabled = 0;
+  for (int i = 0; i < 22; ++i) enabled += bar->Button(i)->isEnabled() ? 1 : 0;
+  EXPECT_EQ(enabled, 1);
+  EXPECT_EQ(sheet->GetTypePage().GetSelectedKind(), 16);
+  link->RemoveLoad(L"Vérin1");
+}
+
+// ---- the friction dialog and the presets ----
+
+TEST(LinkOptions, TheRatesFollowTheKindAndShowScaled)
+{
+  const struct {
+    int kind;
+    double mu, radius, length;
+    const char* translation;
+    const char* rotation;
+  } cases[] = {
+      {14, 1, 10, 20, "0.000e+00", "1.257e-07"},  // 2π·10³·20
+      {12, 1, 10, 0, "3.142e-04", "1.571e-08"},   // π·10², ½π·10⁴
+      {16, 1, 10, 20, "1.257e-03", "0.000e+00"},  // 2π·10·20
+      {13, 2, 10, 0, "0.000e+00", "1.257e-07"},   // 2π·2·10⁴
+      {40, 1, 10, 20, "0.000e+00", "0.000e+00"},
+  };
+  for (const auto& c : cases) {
+    CDlgLinkOptions dialog;
+    dialog.SetFriction(c.kind, 14, 0.0, c.mu, c.radius, c.length);
+    dialog.show();
+    EXPECT_EQ(dialog.GetTranslationText(), tvk::Utf8ToWide(c.translation)) << c.kind;
+    EXPECT_EQ(dialog.GetRotationText(), tvk::Utf8ToWide(c.rotation)) << c.kind;
+    EXPECT_EQ(dialog.findChild<QLineEdit*>("1338")->text(), QString(c.rotation)) << c.kind;
+  }
+}
+
+TEST(LinkOptions, TheMaskShowsAndEnablesTheFields)
+{
+  CDlgLinkOptions dialog;
+  dialog.SetFriction(14, 6, 0.3, 1.0, 10.0, 20.0);
+  dialog.show();
+  EXPECT_FALSE(dialog.findChild<QWidget*>("1261")->isVisibleTo(&dialog));
+  EXPECT_TRUE(dialog.findChild<QWidget*>("1262")->isEnabled());
+  EXPECT_TRUE(dialog.findChild<QWidget*>("1263")->isEnabled());
+  EXPECT_FALSE(dialog.findChild<QWidget*>("1264")->isEnabled());
+  // OK takes the typed values back; the hidden dry value comes back as given.
+  auto* viscous = dialog.findChild<QLineEdit*>("1262");
+  viscous->setText("2*3");
+  dialog.OnCommand(1);
+  double dry = 0, mu = 0, radius = 0, length = 0;
+  dialog.GetFriction(dry, mu, radius, length);
+  EXPECT_DOUBLE_EQ(dry, 0.3);
+  EXPECT_DOUBLE_EQ(mu, 6.0);
+  EXPECT_DOUBLE_EQ(radius, 10.0);
+  EXPECT_DOUBLE_EQ(length, 20.0);
+}
+
+TEST(LinkOptions, ThePresetsListTheFileBackwardsWithoutNilAndWaitForARow)
+{
+  UseFreshConfigHome();
+  const std::filesystem::path folder = std::filesystem::absolute("presets-program");
+  std::filesystem::create_directories(folder / "Support");
+  std::filesystem::copy_file(std::filesystem::path(TORVIK_SOURCE_DIR) / "addin/support/Chocs.ini",
+                             folder / "Support/Chocs.ini", std::filesystem::copy_options::overwrite_existing);
+  tvk::settings::SetString(tvk::settings::Scope::User, L"Software\\Brano\\Torvik SolidWorks", L"Current Version", L"v13");
+  tvk::settings::SetString(tvk::settings::Scope::Machine, L"Software\\Brano\\Torvik SolidWorks\\v13\\Home", L"DLLPath",
+                           folder.wstring());
+  CDlgParamChoice dialog;
+  dialog.SetPresetKind(3);
+  dialog.show();
+  EXPECT_EQ(dialog.windowTitle(), QString("Coefficients de restitution"));
+  auto* list = dialog.findChild<QTreeWidget*>("1393");
+  ASSERT_NE(list, nullptr);
+  QStringList rows;
+  for (int i = 0; i < list->topLevelItemCount(); ++i) rows << list->topLevelItem(i)->text(0);
+  EXPECT_EQ(rows, QStringList({QString::fromUtf8("Pâte"), "Bois / Bois", "Acier / Aluminium", "Acier / Acier"}));
+  auto* ok = dialog.findChild<QPushButton*>("1");
+  EXPECT_FALSE(ok->isEnabled());
+  list->topLevelItem(2)->setSelected(true);
+  EXPECT_TRUE(ok->isEnabled());
+  EXPECT_DOUBLE_EQ(dialog.GetChosenValue(), 0.70);
+  list->clearSelection();
+  EXPECT_FALSE(ok->isEnabled());
+}
+
+// ---- through the tab's dialog service ----
+
+namespace {
+
+// Answers the next modal dialog: types into its edits, then presses the button.
+void AnswerNextModal(std::vector<std::pair<const char*, const char*>> texts, int button)
+{
+  QTimer::singleShot(0, [texts, button] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) {
+      AnswerNextModal(texts, button);
+      return;
+    }
+    for (const auto& [id, text] : texts) {
+      if (auto* edit = dialog->findChild<QLineEdit*>(id)) edit->setText(text);
+    }
+    if (auto* pressed = dialog->findChild<QPushButton*>(QString::number(button))) pressed->click();
+  });
+}
+
+}  // namespace
+
+TEST_F(LinkSheetTest, TheNewLinkCommandGivesTheLinkToTheSheetUntilItEnds)
+{
+  QWidget tab;
+  CTabDialogs service([&tab] { return &tab; });
+  context.dialogs = &service;
+  EXPECT_EQ(mechanism->GetLinks().CreateNewItem(), nullptr);
+  CLinkDefineSheet* sheet = CLinkDefineSheet::GetOpen();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(sheet->GetLink(), nullptr);
+  EXPECT_FALSE(sheet->IsModifying());
+  EXPECT_EQ(mechanism->GetLinks().GetCount(), 0);
+  // Closing the window is a cancel: the link goes with the sheet.
+  sheet->close();
+  EXPECT_EQ(CLinkDefineSheet::GetOpen(), nullptr);
+  EXPECT_EQ(mechanism->GetLinks().GetCount(), 0);
+  EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(LinkSheetTest, FrictionEditsTheLinkAndCancelChangesNothing)
+{
+  QWidget tab;
+  CTabDialogs service([&tab] { return &tab; });
+  context.dialogs = &service;
+  auto held = std::make_shared<CLink>();
+  CLink* link = held.get();
+  mechanism->GetLinks().Add(held);
+  link->SetName(L"Pivot1");
+  link->SetKind(14, FALSE);
+  mechanism->SetResultsValid(TRUE);
+  const Bytes before = Store(*link);
+
+  AnswerNextModal({{"1262", "1"}}, 2);
+  link->OnCommand(32838, link);
+  EXPECT_EQ(Store(*link), before);
+  EXPECT_TRUE(mechanism->AreResultsValid());
+
+  AnswerNextModal({{"1262", "1"}}, 1);
+  link->OnCommand(32838, link);
+  std::wstring properties;
+  link->GetProperties(properties);
+  EXPECT_NE(properties.find(L"\n   Visqueux : 1.000000 N.s/m3"), std::wstring::npos);
+  EXPECT_FALSE(mechanism->AreResultsValid());
+}
+
+// ---- the kinds' pages and friction masks ----
+
+TEST(LinkPages, EveryKindHasAPageButTheElasticLink)
+{
+  for (const LinkKindInfo& info : CLink::KindTable()) {
+    CLink link;
+    link.SetKind(info.code, FALSE);
+    ASSERT_NE(link.GetData(), nullptr) << info.code;
+    std::unique_ptr<CLinkDataPage> page(link.GetData()->CreatePage());
+    EXPECT_EQ(page != nullptr, info.code != 78) << info.code;
+  }
+}
+
+TEST_F(LinkSheetTest, TheFrictionCommandAsksTheDialogWithTheKindsMask)
+{
+  const struct {
+    int kind;
+    int mask;  // 0: the kind takes no friction, no dialog
+  } cases[] = {{9, 7}, {52, 7}, {12, 6}, {13, 6}, {36, 1}, {14, 14}, {74, 14}, {18, 0}, {40, 0}};
+  for (const auto& c : cases) {
+    CLink link;
+    link.SetKind(c.kind, FALSE);
+    dialogs.requests.clear();
+    dialogs.QueueAnswer(IDCANCEL);
+    EXPECT_EQ(link.EditFriction(), FALSE) << c.kind;
+    if (c.mask == 0) {
+      EXPECT_TRUE(dialogs.requests.empty()) << c.kind;
+      dialogs.answers.clear();
+      continue;
+    }
+    ASSERT_EQ(dialogs.requests.size(), 1u) << c.kind;
+    EXPECT_EQ(dialogs.requests[0].dialog, L"CDlgLinkOptions");
+    EXPECT_EQ(dialogs.requests[0].mode, c.mask) << c.kind;
+  }
+}
+
+// ---- the kinds' own pages ----
+
+namespace {
+
+// A sheet on a new link of the kind (by its button) between the crank and the rod, both
+// mates chosen; the analysis gives the record of the fixture with these kind values.
+CLinkDataPage* KindPage(CLinkDefineSheet& sheet, ScriptedAssembly& assembly, int button, std::array<double, 3> values,
+                        const std::function<void(CLinkDefineSheet&)>& toDataPage)
+{
+  for (LinkRecord& record : assembly.linkResults) std::copy(values.begin(), values.end(), record.begin() + 14);
+  toDataPage(sheet);
+  CLinkDataPage* page = sheet.GetDataPage();
+  if (page == nullptr) return nullptr;
+  auto* mates = page->findChild<CSymbolList*>("1055");
+  for (int i = 0; i < mates->count(); ++i) mates->SetItemSelected(i, true);
+  mates->FlushNotice();
+  (void)button;
+  return page;
+}
+
+template <class Edit>
+void SetEdit(QWidget& page, int id, const wchar_t* text)
+{
+  auto* edit = page.findChild<Edit*>(QString::number(id));
+  ASSERT_NE(edit, nullptr) << id;
+  *edit = text;
+}
+
+}  // namespace
+
+TEST_F(LinkSheetTest, EachKindWithValuesOfItsOwnShowsItsPage)
+{
+  const struct {
+    int button;
+    const char* page;
+    bool options;
+  } cases[] = {{17714, "18114", false}, {17728, "18114", false}, {17729, "18114", true}, {17730, "18114", false},
+               {17731, "18114", false}, {17713, "18108", true},  {17737, "18109", false}, {17746, "18112", true},
+               {17745, "18112", true},  {17705, "18116", true},  {17712, "18103", true}};
+  for (const auto& c : cases) {
+    CLinkDefineSheet* sheet = OpenOnNewLink();
+    ToDataPage(*sheet, c.button, parts[1], parts[2]);
+    ASSERT_NE(sheet->GetDataPage(), nullptr) << c.button;
+    EXPECT_EQ(sheet->GetDataPage()->objectName(), QString(c.page)) << c.button;
+    EXPECT_EQ(Button(*sheet, CModelessSheet::kIdOptions)->isVisibleTo(sheet), c.options) << c.button;
+    if (c.button == 17745 || c.button == 17746) {
+      // The slider's freewheel goes one way along its axis, the pivot's around it.
+      const bool slider = c.button == 17745;
+      EXPECT_EQ(sheet->GetDataPage()->findChild<QRadioButton*>("1490")->text(),
+                QString::fromUtf8(slider ? "Sens positif" : "Sens trigo"));
+      EXPECT_EQ(sheet->GetDataPage()->findChild<QRadioButton*>("1491")->text(),
+                QString::fromUtf8(slider ? "Sens négatif" : "Sens horaire"));
+    }
+    delete sheet;
+  }
+  // The friction wheels show neither angles nor module; the bevel gear no tangency.
+  CPignonRoueDataPage friction(37), bevel(35);
+  EXPECT_FALSE(friction.findChild<QWidget*>("1044")->isVisibleTo(&friction));
+  EXPECT_FALSE(friction.findChild<QWidget*>("32861")->isVisibleTo(&friction));
+  EXPECT_TRUE(friction.findChild<QWidget*>("1194")->isVisibleTo(&friction));
+  EXPECT_FALSE(bevel.findChild<QWidget*>("1194")->isVisibleTo(&bevel));
+  EXPECT_TRUE(bevel.findChild<QWidget*>("1044")->isVisibleTo(&bevel));
+}
+
+TEST_F(LinkSheetTest, TeethCountsAndTheCentreDistanceGiveTheRadiiAndTheModule)
+{
+  assembly.unit = LengthUnit{0.001, L"mm"};
+  const struct {
+    int z1, z2;
+    double distance;
+    bool external;
+    double r1, r2;  // 0: refused
+  } cases[] = {{20, 40, 60, true, 20, 40}, {20, 40, 60, false, 60, 120}, {60, 20, 100, true, 75, 25},
+               {20, 20, 60, false, 0, 0}};
+  for (const auto& c : cases) {
+    const std::size_t seen = Texts().size();
+    CPignonRoueDataPage page(18);
+    page.OnInitDialog();
+    page.SetDefinitionMode(1);
+    page.SetCentreDistance(c.distance);
+    SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth1, std::to_wstring(c.z1).c_str());
+    SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth2, std::to_wstring(c.z2).c_str());
+    page.findChild<QRadioButton*>(c.external ? "1057" : "1058")->setChecked(true);
+    page.ShowTeethMode(true);
+    EXPECT_EQ(page.findChild<QGroupBox*>("1056")->title(), QString("Dentures"));
+    EXPECT_TRUE(page.findChild<QWidget*>("32870")->isVisibleTo(&page));
+    EXPECT_FALSE(page.findChild<QWidget*>("32863")->isVisibleTo(&page));
+    EXPECT_TRUE(page.findChild<QWidget*>("1045")->isVisibleTo(&page));
+    if (c.r1 == 0) {
+      // Equal counts cannot mesh inside one another: refused, no radius, no module.
+      ASSERT_EQ(Texts().size(), seen + 1);
+      EXPECT_EQ(Texts().back(), CPignonRoueDataPage::kBadTeeth);
+      EXPECT_FALSE(page.findChild<QWidget*>("32874")->isVisibleTo(&page));
+      EXPECT_FALSE(page.ComputeFromTeeth()) << c.z1;
+      continue;
+    }
+    EXPECT_NEAR(page.GetRadius(0), c.r1, 1e-12) << c.z1 << " " << c.z2;
+    EXPECT_NEAR(page.GetRadius(1), c.r2, 1e-12) << c.z1 << " " << c.z2;
+    EXPECT_EQ(Texts().size(), seen);
+  }
+
+  // 60 and 20 teeth 100 mm apart: module 2 a / (Z1 + Z2) = 2.5, and 2 a cos β / (Z1 + Z2) at
+  // a helix of 20°.
+  CPignonRoueDataPage page(18);
+  page.OnInitDialog();
+  page.SetDefinitionMode(1);
+  page.SetCentreDistance(100);
+  SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth1, L"60");
+  SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth2, L"20");
+  page.ShowTeethMode(true);
+  auto* module = page.findChild<CDoubleEdit*>("32874");
+  ASSERT_TRUE(module->isVisibleTo(&page));
+  EXPECT_NEAR(static_cast<double>(*module), 2.5, 1e-12);
+  SetEdit<CDoubleEdit>(page, CPignonRoueDataPage::kIdHelix, L"20");
+  page.OnValueChanged(CPignonRoueDataPage::kIdHelix);
+  EXPECT_NEAR(static_cast<double>(*module), 2.349231552, 1e-8);
+  // A module typed back gives the helix angle; one no helix can give is marked invalid.
+  SetEdit<CDoubleEdit>(page, CPignonRoueDataPage::kIdModule, L"2.5");
+  page.OnValueChanged(CPignonRoueDataPage::kIdModule);
+  auto* helix = page.findChild<CDoubleEdit*>("32861");
+  EXPECT_NEAR(static_cast<double>(*helix), 0.0, 1e-9);
+  EXPECT_EQ(module->GetError(), 0);
+  SetEdit<CDoubleEdit>(page, CPignonRoueDataPage::kIdModule, L"4");
+  page.OnValueChanged(CPignonRoueDataPage::kIdModule);
+  EXPECT_EQ(module->GetError(), -1);
+  EXPECT_NEAR(static_cast<double>(*helix), 0.0, 1e-9);
+
+  // Finish writes the radii in metres, the counts and the angles into the gear's data.
+  CLink link;
+  link.SetKind(18, FALSE);
+  page.SaveToData(*link.GetData());
+  auto* gear = dynamic_cast<CPignonRoueData*>(link.GetData());
+  ASSERT_NE(gear, nullptr);
+  EXPECT_NEAR(*gear->GetPinionRadius(), 0.075, 1e-15);
+  EXPECT_NEAR(*gear->GetWheelRadius(), 0.025, 1e-15);
+  EXPECT_EQ(gear->GetTeethCount1(), 60);
+  EXPECT_EQ(gear->GetTeethCount2(), 20);
+  EXPECT_EQ(gear->IsExternal(), 1);
+  EXPECT_EQ(gear->GetDefinitionMode(), 1);
+}
+
+TEST_F(LinkSheetTest, TheKindPagesCheckTheirValuesAndWriteThemIntoTheKindData)
+{
+  assembly.unit = LengthUnit{0.001, L"mm"};
+  struct Case {
+    int button;
+    std::array<double, 3> analysed;  // the record's kind values
+    std::function<void(CLinkDataPage&)> edit;
+    const wchar_t* refusal;  // null: accepted
+  };
+  const Case cases[] = {
+      {17714, {0.08, 0.03, 1}, [](CLinkDataPage& p) { SetEdit<CDoubleEdit>(p, 1044, L"95"); },
+       CPignonRoueDataPage::kBadPressure},
+      {17714, {0.08, 0.03, 1}, [](CLinkDataPage& p) { SetEdit<CDoubleEdit>(p, 32861, L"90"); },
+       CPignonRoueDataPage::kBadHelix},
+      {17714, {0.0, 0.03, 1}, [](CLinkDataPage&) {}, CPignonRoueDataPage::kBadPinionRadius},
+      {17714, {0.08, 0.0, 1}, [](CLinkDataPage&) {}, CPignonRoueDataPage::kBadWheelRadius},
+      {17729, {0.02, 0.05, 1}, [](CLinkDataPage& p) { SetEdit<CDoubleEdit>(p, 32861, L"0"); },
+       CPignonRoueDataPage::kNullWormHelix},
+      {17714, {0.08, 0.03, 0}, [](CLinkDataPage&) {}, nullptr},
+      {17713, {0, 0, 0}, [](CLinkDataPage& p) { SetEdit<CDoubleEdit>(p, 1060, L"0"); }, CHelicoidaleDataPage::kBadPitch},
+      {17713, {0, 0, 0},
+       [](CLinkDataPage& p) {
+         SetEdit<CDoubleEdit>(p, 1060, L"5");
+         p.findChild<QRadioButton*>("1062")->setChecked(true);
+       },
+       nullptr},
+      {17737, {0, 0, 0},
+       [](CLinkDataPage& p) {
+         for (const char* box : {"1111", "1112", "1113", "1114", "1115", "1116"})
+           p.findChild<QCheckBox*>(box)->setChecked(std::strcmp(box, "1111") == 0 || std::strcmp(box, "1116") == 0);
+       },
+       nullptr},
+      {17746, {0, 0, 0}, [](CLinkDataPage& p) { p.findChild<QRadioButton*>("1491")->setChecked(true); }, nullptr},
+      // The point contact's shock options, checked only without forced contact.
+      {17705, {0, 0, 0},
+       [](CLinkDataPage& p) {
+         p.findChild<QCheckBox*>("1382")->click();
+         SetEdit<CDoubleEdit>(p, 1374, L"1.5");
+       },
+       CPonctuelleDataPage::kBadRestitution},
+      {17705, {0, 0, 0},
+       [](CLinkDataPage& p) {
+         p.findChild<QCheckBox*>("1382")->click();
+         SetEdit<CDoubleEdit>(p, 1374, L"0.5");
+         if (!p.findChild<QCheckBox*>("1415")->isChecked()) p.findChild<QCheckBox*>("1415")->click();
+         SetEdit<CDoubleEdit>(p, 1375, L"5e-7");
+       },
+       CPonctuelleDataPage::kBadHeight},
+      {17705, {0, 0, 0}, [](CLinkDataPage& p) { SetEdit<CDoubleEdit>(p, 1374, L"5"); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::size_t seen = Texts().size();
+    mechanism->GetLinks().DeleteAll();
+    CLinkDefineSheet* sheet = OpenOnNewLink();
+    CLinkDataPage* page = KindPage(*sheet, assembly, c.button, c.analysed,
+                                   [&](CLinkDefineSheet& s) { ToDataPage(s, c.button, parts[1], parts[2]); });
+    ASSERT_NE(page, nullptr) << c.button;
+    ASSERT_EQ(page->GetSelectedMates().size(), 2u) << c.button;
+    c.edit(*page);
+    Click(*sheet, CModelessSheet::kIdWizardFinish);
+    if (c.refusal != nullptr) {
+      ASSERT_EQ(Texts().size(), seen + 1) << c.button;
+      EXPECT_EQ(Texts().back(), c.refusal) << c.button;
+      EXPECT_EQ(mechanism->GetLinks().GetCount(), 0) << c.button;
+      delete sheet;
+      continue;
+    }
+    EXPECT_EQ(Texts().size(), seen) << c.button;
+    ASSERT_EQ(mechanism->GetLinks().GetCount(), 1) << c.button;
+    auto* link = dynamic_cast<CLink*>(mechanism->GetLinks().GetAt(0));
+    CLinkData* data = link->GetData();
+    if (auto* gear = dynamic_cast<CPignonRoueData*>(data)) {
+      // The analysed wheels: 80 and 30 mm, inside one another.
+      EXPECT_NEAR(*gear->GetPinionRadius(), 0.08, 1e-15);
+      EXPECT_NEAR(*gear->GetWheelRadius(), 0.03, 1e-15);
+      EXPECT_EQ(gear->IsExternal(), 0);
+    } else if (auto* helical = dynamic_cast<CHelicoidaleData*>(data)) {
+      EXPECT_NEAR(*helical->GetPitch(), 0.005, 1e-15);
+      EXPECT_EQ(helical->IsRightHanded(), 0);
+    } else if (auto* free = dynamic_cast<CMobilityData*>(data)) {
+      EXPECT_EQ(free->GetMobilityMask(), 33);  // Rx + Tz
+    } else if (auto* freewheel = dynamic_cast<CAntiRetourData*>(data)) {
+      EXPECT_EQ(freewheel->GetDirection(), 0);
+    } else if (auto* contact = dynamic_cast<CPonctuelleData*>(data)) {
+      // With forced contact any restitution is kept as typed.
+      EXPECT_EQ(contact->GetRestitution(), 5.0);
+      EXPECT_EQ(contact->GetForcedContact(), 1);
+    } else {
+      ADD_FAILURE() << c.button;
+    }
+    if (CLinkDefineSheet* open = CLinkDefineSheet::GetOpen()) delete open;
+  }
+}

@@ -1,0 +1,198 @@
+// Links put together by hand in the CAD program: a cadhost script adds an example's parts
+// and links through their sheets (no automatic construction) and saves; the saved assembly,
+// opened with the add-in as the CAD program hosts it, runs its kinematic study through the
+// real solver: the slider-crank's piston follows its closed form, the gear pair's pinion
+// turns at −3 times the wheel's speed.
+#include "addin/bridge/vorta.h"
+#include "addin/host/fmview.h"
+#include "addin/host/torvik_app.h"
+#include "addin/linksloads/linkkinds.h"
+#include "addin/model/link.h"
+#include "addin/model/mechanism.h"
+#include "addin/model/result_file.h"
+#include "cadhost_script.h"
+#include "four_bar_fixture.h"
+#include "platform/cad/memory_model.h"
+#include "platform/cad/testing/addin_harness.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <set>
+
+namespace fs = std::filesystem;
+using namespace torvik_10102006;
+
+namespace tvk_model_test {
+namespace {
+
+struct Record {
+  double parameter = -1;
+  std::vector<res_piece_struct> parts;
+};
+
+class LinksByHand : public ::testing::Test {
+ protected:
+  ~LinksByHand() override
+  {
+    scope.reset();
+    if (harness) harness->Unload();
+    harness.reset();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+
+  /// Runs the script in cadhost on a copy of the example assembly, then opens the saved
+  /// copy with the add-in as the CAD program hosts it.
+  void BuildByScript(const std::string& example, const std::string& script)
+  {
+    folder = fs::temp_directory_path() / ("tvk-links-by-hand-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path assembly = folder / (example + ".tvkasm");
+    fs::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/" + example + ".tvkasm", assembly);
+    const CadhostRun run =
+        RunCadhostScript(folder, assembly, std::string(TORVIK_SOURCE_DIR "/addin/tests/scripts/") + script);
+    ASSERT_TRUE(run.ended);
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    // No message box met on the way (a refused page or a window not built would show one).
+    EXPECT_EQ(run.out.find("message \""), std::string::npos) << run.out;
+
+    application = tvk::cad::CreateApplication();
+    harness = std::make_unique<tvk::cad::testing::AddinHarness>(application);
+    std::string error;
+    ASSERT_TRUE(harness->Load(TORVIK_BINARY_DIR "/lib/libtorvik.so", &error)) << error;
+    ASSERT_TRUE(harness->User().Open(assembly.string(), &error)) << error;
+    CFMView* view = TheApplication->GetActiveFMView();
+    ASSERT_NE(view, nullptr);
+    mechanism = view->GetCurrentMechanism();
+    ASSERT_NE(mechanism, nullptr);
+    scope = std::make_unique<ModelContextScope>(view->Context());
+  }
+
+  CLink* Link(int i) const { return dynamic_cast<CLink*>(mechanism->GetLinks().GetAt(i)); }
+
+  /// The example's kinematic study (its first link turning at 60 tr/min, 36 positions over
+  /// 1 s) run through the real solver; the parts of every record.
+  void RunKinematicStudy(std::vector<Record>& records)
+  {
+    std::wstring studyFolder, base;
+    ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
+    fs::create_directories(fs::path(studyFolder));
+    fs::copy_file(TORVIK_SOURCE_DIR "/examples/slider-crank/slider-crank.vsc", fs::path(studyFolder) / (base + L".vsc"),
+                  fs::copy_options::overwrite_existing);
+    {
+      CTvkVorta bridge(mechanism, fs::path(studyFolder).string(), base);
+      ASSERT_TRUE(bridge.IsReady());
+      ASSERT_TRUE(bridge.PrepareConditions(true));
+      ASSERT_EQ(bridge.GetCondition()->GetStudyKind(), 1);
+      ASSERT_EQ(bridge.GetCondition()->GetMobilityDegree(), 1);
+      ASSERT_EQ(DriveRun(*bridge.GetCondition()), 0);
+      ASSERT_TRUE(bridge.AreResultsAvailable());
+    }
+    CTvkResult result(mechanism, (fs::path(studyFolder) / (base + L".trs")).wstring());
+    ASSERT_TRUE(result.Open(CTvkResult::kReading));
+    ASSERT_EQ(result.GetRecordCount(), 37);
+    ASSERT_TRUE(result.SeekRecord(0));
+    const auto partCount = static_cast<std::size_t>(mechanism->GetParts().GetCount());
+    const auto linkCount = static_cast<std::size_t>(mechanism->GetLinks().GetCount());
+    for (int k = 0; k < 37; ++k) {
+      Record record;
+      record.parts.resize(partCount);
+      std::vector<res_liaison_struct> links(linkCount);
+      ASSERT_TRUE(result.ReadRecord(&record.parameter, record.parts.data(), links.data(), nullptr));
+      EXPECT_NEAR(record.parameter, k / 36.0, 1e-12);
+      records.push_back(record);
+    }
+    result.Close();
+  }
+
+  fs::path folder;
+  std::shared_ptr<tvk::cad::Application> application;
+  std::unique_ptr<tvk::cad::testing::AddinHarness> harness;
+  CMechanism* mechanism = nullptr;
+  std::unique_ptr<ModelContextScope> scope;
+};
+
+struct Expected {
+  const wchar_t* name;
+  int kind;
+  const wchar_t* part1;
+  const wchar_t* part2;
+};
+
+void ExpectLinks(CMechanism& mechanism, const std::vector<Expected>& expected)
+{
+  ASSERT_EQ(mechanism.GetLinks().GetCount(), static_cast<int>(expected.size()));
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    auto* link = dynamic_cast<CLink*>(mechanism.GetLinks().GetAt(static_cast<int>(i)));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetName(), expected[i].name);
+    EXPECT_EQ(link->GetKind(), expected[i].kind) << i;
+    std::set<std::wstring> parts{link->GetPart(0)->GetName(), link->GetPart(1)->GetName()};
+    EXPECT_EQ(parts, (std::set<std::wstring>{expected[i].part1, expected[i].part2})) << i;
+  }
+}
+
+TEST_F(LinksByHand, TheSliderCrankBuiltFromTheSheetsComputesItsClosedForm)
+{
+  BuildByScript("slider-crank", "addin-links-by-hand.script");
+  ASSERT_NE(mechanism, nullptr);
+  ASSERT_EQ(mechanism->GetParts().GetCount(), 4);
+  ExpectLinks(*mechanism,
+              {{L"Pivot1", 14, L"Bati<1>", L"Manivelle<1>"},
+               {L"Pivot2", 14, L"Manivelle<1>", L"Bielle<1>"},
+               {L"Pivot3", 14, L"Bielle<1>", L"Piston<1>"},
+               {L"Glissière1", 16, L"Bati<1>", L"Piston<1>"}});
+  // Pivot2 by the two holes picked in the model, the others by their mates.
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Link(i)->GetData()->GetDefinitionMode(), i == 1 ? 1 : 0) << i;
+  EXPECT_EQ(Link(1)->GetData()->GetEntityNames().size(), 2u);
+  EXPECT_EQ(Link(3)->GetData()->GetEntityNames(), (std::vector<std::wstring>{L"Coïncidence4", L"Coïncidence5"}));
+  std::vector<Record> records;
+  RunKinematicStudy(records);
+  ASSERT_EQ(records.size(), 37u);
+  // Crank r = 0.1 m, rod l = 0.4 m: the piston's pin, and its centre of gravity above it,
+  // lies at x = r cos θ + √(l² − r² sin² θ) from the crank's pivot, θ = 2π t.
+  const double r = 0.1, l = 0.4;
+  for (const Record& record : records) {
+    const double theta = 2 * std::numbers::pi * record.parameter;
+    const double s = std::sin(theta);
+    EXPECT_NEAR(record.parts[3].centre[0], r * std::cos(theta) + std::sqrt(l * l - r * r * s * s), 1e-9)
+        << "t = " << record.parameter;
+  }
+  EXPECT_NEAR(records[9].parts[3].centre[0], 0.387298335, 1e-9);
+}
+
+TEST_F(LinksByHand, TheGearPairBuiltFromTheSheetsTurnsThePinionThreeTimesAsFastTheOtherWay)
+{
+  BuildByScript("gear-pair", "addin-gear-by-hand.script");
+  ASSERT_NE(mechanism, nullptr);
+  ASSERT_EQ(mechanism->GetParts().GetCount(), 3);
+  ExpectLinks(*mechanism,
+              {{L"Pivot1", 14, L"Bati<1>", L"Roue<1>"},
+               {L"Pivot2", 14, L"Bati<1>", L"Pignon<1>"},
+               {L"Pignon / roue1", 18, L"Roue<1>", L"Pignon<1>"}});
+  // The gear mate's wheels: 75 and 25 mm, touching outside.
+  auto* gear = dynamic_cast<CPignonRoueData*>(Link(2)->GetData());
+  ASSERT_NE(gear, nullptr);
+  const std::set<double> radii{*gear->GetPinionRadius(), *gear->GetWheelRadius()};
+  ASSERT_EQ(radii.size(), 2u);
+  EXPECT_NEAR(*radii.begin(), 0.025, 1e-9);
+  EXPECT_NEAR(*radii.rbegin(), 0.075, 1e-9);
+  EXPECT_EQ(gear->IsExternal(), 1);
+  std::vector<Record> records;
+  RunKinematicStudy(records);
+  ASSERT_EQ(records.size(), 37u);
+  // Rolling without slip: ω_Pignon / ω_Roue = −z_Roue / z_Pignon = −75 / 25.
+  for (const Record& record : records) {
+    const double wheel = record.parts[1].vitesse_angulaire[2];
+    const double pinion = record.parts[2].vitesse_angulaire[2];
+    ASSERT_NEAR(std::fabs(wheel), 2 * std::numbers::pi, 1e-9) << "t = " << record.parameter;
+    EXPECT_NEAR(pinion / wheel, -3.0, 1e-12) << "t = " << record.parameter;
+  }
+}
+
+}  // namespace
+}  // namespace tvk_model_test

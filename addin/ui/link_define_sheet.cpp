@@ -1,0 +1,522 @@
+// The link definition sheet and its kind and parts pages.
+#include "addin/ui/link_define_sheet.h"
+
+#include "addin/model/collections.h"
+#include "addin/model/link.h"
+#include "addin/model/mechanism.h"
+#include "addin/model/options.h"
+#include "addin/model/part.h"
+#include "addin/services/model_context.h"
+#include "addin/ui/controls/small_controls.h"
+#include "addin/ui/link_data_page.h"
+#include "platform/archive/archive.h"
+#include "platform/archive/file.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace torvik_10102006 {
+
+const wchar_t* const CLinkDefineSheet::kNameUsed = L"Il y a déjà une liaison portant le même nom !";
+const wchar_t* const CLinkDefineSheet::kPartsMissing = L"Il faut sélectionner les deux pièces !";
+
+namespace {
+
+CLinkDefineSheet* g_sheet = nullptr;
+
+// The commands the sheet reaches the tree with.
+constexpr std::uint32_t kCmdAddLink = 32776;
+constexpr std::uint32_t kCmdObjectsPicked = 32858;
+constexpr std::uint32_t kCmdSelectionChanged = 32791;
+
+// The pages' common size: the data pages' (the sheet does not change size between pages).
+constexpr int kPageWidth = 420, kPageHeight = 330;
+
+const CLinkTypePage::KindButton kLinkKinds[] = {
+    {9, 17705, L"Ponctuelle"},
+    {10, 17706, L"Linéaire annulaire"},
+    {11, 17707, L"Linéaire rectiligne"},
+    {13, 17708, L"Rotule"},
+    {12, 17709, L"Appui plan"},
+    {15, 17710, L"Pivot glissant"},
+    {16, 17711, L"Glissière"},
+    {14, 17712, L"Pivot"},
+    {17, 17713, L"Hélicoïdale"},
+    {18, 17714, L"Engrenage cylindrique"},
+    {35, 17728, L"Engrenage conique"},
+    {36, 17729, L"Roue / Vis - Engrenage gauche"},
+    {19, 17715, L"Pignon / Crémaillère"},
+    {37, 17730, L"Friction cylindrique"},
+    {38, 17731, L"Friction conique"},
+    {39, 17732, L"Friction cylindre / plan"},
+    {52, 17736, L"Came"},
+    {51, 17737, L"Généralisée"},
+    {60, 17739, L"Lien souple"},
+    {74, 17745, L"Glissière Anti Retour"},
+    {73, 17746, L"Pivot Anti Retour"},
+    {40, 17735, L"Encastrement"},
+};
+
+CLinkDefineSheet* SheetOf(const QWidget* page)
+{
+  for (QWidget* up = page->parentWidget(); up != nullptr; up = up->parentWidget()) {
+    if (auto* sheet = dynamic_cast<CLinkDefineSheet*>(up)) return sheet;
+  }
+  return nullptr;
+}
+
+void RedrawView()
+{
+  if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->Redraw();
+}
+
+}  // namespace
+
+// ---- kind page ----
+
+CLinkTypePage::CLinkTypePage(int templateId) : CHelpPropertyPage(templateId)
+{
+  m_strHelpTopic = L"hlp_dlg_selection_type_liaison";
+  setMinimumSize(kPageWidth, kPageHeight);
+}
+
+int CLinkTypePage::GetKindCount() const { return static_cast<int>(std::size(kLinkKinds)); }
+
+const CLinkTypePage::KindButton* CLinkTypePage::GetKindTable() const { return kLinkKinds; }
+
+void CLinkTypePage::BuildBar()
+{
+  if (m_bar != nullptr) return;
+  const KindButton* table = GetKindTable();
+  const int count = GetKindCount();
+  std::vector<int> ids;
+  for (int i = 0; i < count; ++i) ids.push_back(table[i].button);
+  m_bar = new CTypeBarCtrl(this);
+  m_bar->SetButtonBitmapSize(GetButtonSize());
+  m_bar->CreateBar(kIdBar, ids, true, QPixmap(), [table, count](int id) {
+    for (int i = 0; i < count; ++i) {
+      if (table[i].button == id) return std::wstring(table[i].tooltip);
+    }
+    return std::wstring();
+  });
+  const QSize client = minimumSize();
+  m_bar->setGeometry(0, 0, client.width(), client.height());
+  // Many kinds go in a grid: four rows up to twenty kinds, five beyond.
+  if (count > 12) {
+    const int rows = count <= 20 ? 4 : 5;
+    const int columns = (count + rows - 1) / rows;
+    m_bar->SetRows(rows, QSize(client.width() / columns, client.height() / rows));
+  }
+  m_bar->SetCheckedIndex(0);
+}
+
+bool CLinkTypePage::OnInitDialog()
+{
+  BuildBar();
+  if (m_pendingKind >= 0) SelectKind(m_pendingKind);
+  EnableKinds(m_pendingEnable);
+  return true;
+}
+
+bool CLinkTypePage::OnSetActive()
+{
+  if (CLinkDefineSheet* sheet = SheetOf(this)) {
+    sheet->SetWizardButtons(2);
+    sheet->ShowControl(false);
+    sheet->SetCancelText(L"Terminer");
+  }
+  return true;
+}
+
+void CLinkTypePage::SelectKind(int kind)
+{
+  m_pendingKind = kind;
+  if (m_bar == nullptr) return;
+  const KindButton* table = GetKindTable();
+  for (int i = 0; i < GetKindCount(); ++i) {
+    if (table[i].kind == kind) m_bar->SetCheckedIndex(i);
+  }
+}
+
+int CLinkTypePage::GetSelectedKind() const
+{
+  const int index = m_bar != nullptr ? m_bar->GetCheckedIndex() : -1;
+  if (index < 0 || index >= GetKindCount()) return m_bar == nullptr && m_pendingKind >= 0 ? m_pendingKind : 9;
+  return GetKindTable()[index].kind;
+}
+
+void CLinkTypePage::EnableKinds(bool enable)
+{
+  m_pendingEnable = enable;
+  if (m_bar != nullptr) m_bar->EnableAllButtons(enable);
+}
+
+// ---- parts page ----
+
+CLinkPartPage::CLinkPartPage(int wizardButtons) : CHelpPropertyPage(kTemplate), m_wizardButtons(wizardButtons)
+{
+  m_strHelpTopic = L"hlp_dlg_selection_piece_liaison";
+  setMinimumSize(kPageWidth, kPageHeight);
+  auto* label = new QLabel(QString::fromUtf8("Nom :"), this);
+  label->setGeometry(8, 12, 60, 22);
+  auto* name = new QLineEdit(this);
+  name->setObjectName(QString::number(kIdName));
+  name->setGeometry(70, 12, 250, 22);
+  auto* group = new QGroupBox(QString::fromUtf8("Entre les pièces"), this);
+  group->setGeometry(8, 46, 404, 150);
+  m_list = new CSymbolList(group);
+  m_list->setObjectName(QString::number(kIdParts));
+  m_list->setGeometry(10, 22, 384, 118);
+  m_list->ShowIcons(false);
+  connect(m_list, &CSymbolList::deleted, this, [this](int, CSymbolList*) { OnRowsDeleted(); });
+  auto* advice = new QPushButton(this);
+  advice->setObjectName(QString::number(kIdAdvice));
+  advice->setToolTip(QString::fromUtf8("Conseils utiles"));
+  advice->setGeometry(330, 12, 24, 22);
+  // The advice store is not read by this sheet yet.
+  advice->hide();
+}
+
+bool CLinkPartPage::OnInitDialog()
+{
+  m_list->SetHighlight(true);
+  FillList();
+  return true;
+}
+
+bool CLinkPartPage::OnSetActive()
+{
+  CLinkDefineSheet* sheet = SheetOf(this);
+  if (sheet == nullptr) return true;
+  // A link whose kind has no data page is finished here.
+  const CLink* link = sheet->GetLink();
+  const bool noData = link != nullptr && link->GetData() != nullptr && sheet->GetDataPage() == nullptr &&
+                      link->GetData()->GetClassName() == std::string("CElasticData");
+  sheet->SetWizardButtons(noData ? 5 : m_wizardButtons);
+  sheet->ShowControl(false);
+  if (!sheet->IsModifying()) {
+    // The kind's name followed by the first number no link of the mechanism has.
+    const std::wstring kind = CLink::GetKindName(sheet->GetTypePage().GetSelectedKind());
+    CMechanism* mechanism = CurrentModelContext().mechanism;
+    for (int n = 1;; ++n) {
+      const std::wstring name = kind + std::to_wstring(n);
+      if (mechanism == nullptr || !mechanism->GetLinks().IsNameUsedElsewhere(name, nullptr)) {
+        SetName(name);
+        break;
+      }
+    }
+  }
+  sheet->SetCancelText(L"Annuler");
+  return true;
+}
+
+std::wstring CLinkPartPage::GetName() const
+{
+  auto* edit = qobject_cast<QLineEdit*>(Item(kIdName));
+  return edit != nullptr ? edit->text().trimmed().toStdWString() : std::wstring();
+}
+
+void CLinkPartPage::SetName(const std::wstring& name)
+{
+  if (auto* edit = qobject_cast<QLineEdit*>(Item(kIdName))) edit->setText(QString::fromStdWString(name));
+}
+
+void CLinkPartPage::SetParts(CPart* part1, CPart* part2)
+{
+  m_part1 = part1;
+  m_part2 = part2 != part1 ? part2 : nullptr;
+  FillList();
+}
+
+void CLinkPartPage::FillList()
+{
+  m_list->DeleteAllItems();
+  for (CPart* part : {m_part1, m_part2}) {
+    if (part != nullptr) m_list->SetItemValue(m_list->AddItem(part->GetName()), part == m_part1 ? 0 : 1);
+  }
+}
+
+void CLinkPartPage::OnPartsPicked(const std::vector<CPart*>& parts)
+{
+  SetParts(parts.size() > 0 ? parts[0] : nullptr, parts.size() > 1 ? parts[1] : nullptr);
+}
+
+void CLinkPartPage::OnRowsDeleted()
+{
+  // The parts whose rows went are forgotten; one left becomes the first.
+  std::vector<CPart*> left;
+  for (int i = 0; i < m_list->count(); ++i) {
+    const std::wstring name = m_list->item(i)->text().toStdWString();
+    for (CPart* part : {m_part1, m_part2}) {
+      if (part != nullptr && part->GetName() == name) left.push_back(part);
+    }
+  }
+  m_part1 = left.size() > 0 ? left[0] : nullptr;
+  m_part2 = left.size() > 1 ? left[1] : nullptr;
+}
+
+// ---- the sheet ----
+
+CLinkDefineSheet* CLinkDefineSheet::GetOpen() { return g_sheet; }
+
+CLinkDefineSheet* CLinkDefineSheet::Open(bool backAndNext, QWidget* parent)
+{
+  if (g_sheet != nullptr) {
+    g_sheet->SetActivePage(0);
+    return g_sheet;
+  }
+  auto* sheet = new CLinkDefineSheet(backAndNext, parent);
+  if (!sheet->Create()) {
+    delete sheet;
+    return nullptr;
+  }
+  return sheet;
+}
+
+CLinkDefineSheet::CLinkDefineSheet(bool backAndNext, QWidget* parent)
+    : CModelessSheet(QString::fromUtf8("Ajout de la liaison"), parent),
+      m_typePage(new CLinkTypePage),
+      m_partPage(new CLinkPartPage(backAndNext ? 3 : 2)),
+      m_context(&CurrentModelContext())
+{
+  setObjectName("CLinkDefineSheet");
+  g_sheet = this;
+  AddPage(m_typePage);
+  AddPage(m_partPage);
+  SetWizardMode();
+}
+
+CLinkDefineSheet::~CLinkDefineSheet()
+{
+  if (m_dataPage != nullptr && RemovePage(m_dataPage)) delete m_dataPage;
+  if (g_sheet == this) g_sheet = nullptr;
+}
+
+void CLinkDefineSheet::SetCancelText(const wchar_t* text)
+{
+  if (auto* cancel = findChild<QPushButton*>(QString::number(kIdCancel))) cancel->setText(QString::fromWCharArray(text));
+}
+
+void CLinkDefineSheet::SetLink(CLink* link, bool modify)
+{
+  ModelContextScope scope(*m_context);
+  if (link == nullptr) return;
+  // A new link the sheet was keeping and that no collection took goes.
+  if (m_ownedLink && m_ownedLink.get() != link) m_ownedLink.reset();
+  m_link = link;
+  m_modify = modify;
+  m_ended = false;
+  if (!modify) m_ownedLink.reset(link);
+  if (modify) {
+    setWindowTitle(QString::fromUtf8("Modification de la liaison"));
+    CMemFile file;
+    CArchive ar(file, CArchive::store);
+    link->Serialize(ar);
+    m_backup = file.Bytes();
+  }
+  if (m_firstTime || modify) {
+    if (link->GetData() != nullptr || modify) m_typePage->SelectKind(link->GetKind());
+    m_savedMode = link->GetData() != nullptr ? link->GetData()->GetDefinitionMode() : 0;
+    m_savedPoint = link->GetPoint();
+    m_savedOrientation = link->GetOrientation();
+    m_savedSwap = link->GetPlacementMode();
+    m_savedInverted = link->GetFlip();
+    m_firstTime = false;
+  }
+  m_partPage->SetName(link->GetName());
+  m_partPage->SetParts(link->GetPart(0), link->GetPart(1));
+  // A link that loads use keeps its kind.
+  m_typePage->EnableKinds(link->GetLoadCount() == 0);
+  if (CHelpPropertyPage* page = GetActivePage()) page->OnSetActive();
+}
+
+bool CLinkDefineSheet::OnCommand(int id)
+{
+  ModelContextScope scope(*m_context);
+  switch (id) {
+    case kIdWizardNext:
+      if (GetActivePage() == m_partPage) {
+        if (!LeavePartsPage()) return true;
+        if (m_dataPage != nullptr) SetActivePage(GetPageCount() - 1);
+        return true;
+      }
+      return CModelessSheet::OnCommand(id);
+    case kIdWizardFinish:
+      if (GetActivePage() == m_partPage && m_dataPage == nullptr && !LeavePartsPage()) return true;
+      Finish();
+      return true;
+    default:
+      return CModelessSheet::OnCommand(id);
+  }
+}
+
+bool CLinkDefineSheet::LeavePartsPage()
+{
+  CMechanism* mechanism = CurrentModelContext().mechanism;
+  const std::wstring name = m_partPage->GetName();
+  if (mechanism != nullptr && mechanism->GetLinks().IsNameUsedElsewhere(name, m_link)) {
+    CurrentModelContext().ShowMessage(kNameUsed, tvk::ui::MessageIcon::Error);
+    return false;
+  }
+  CPart* part1 = m_partPage->GetPart(0);
+  CPart* part2 = m_partPage->GetPart(1);
+  if (part1 == nullptr || part2 == nullptr) {
+    CurrentModelContext().ShowMessage(kPartsMissing, tvk::ui::MessageIcon::Error);
+    return false;
+  }
+  if (m_link == nullptr) return false;
+  const int kind = m_typePage->GetSelectedKind();
+  const bool changed = kind != m_link->GetKind() || m_link->GetData() == nullptr;
+  m_link->SetKind(kind, TRUE);
+  if (m_dataPage != nullptr && changed) {
+    // The frame, mode and flags found so far go to the new kind's page.
+    m_savedMode = m_dataPage->GetDefinitionMode();
+    m_dataPage->GetFrame(m_savedPoint, m_savedOrientation);
+    m_savedSwap = m_dataPage->GetSwapParts();
+    m_savedInverted = m_dataPage->GetAxesInverted();
+    RemovePage(m_dataPage);
+    delete m_dataPage;
+    m_dataPage = nullptr;
+  }
+  if (m_dataPage != nullptr) {
+    m_dataPage->SetParts(part1, part2);
+    return true;
+  }
+  CLinkData* data = m_link->GetData();
+  m_dataPage = data != nullptr ? data->CreatePage() : nullptr;
+  if (m_dataPage == nullptr) return true;
+  m_dataPage->setMinimumSize(m_dataPage->minimumSize().expandedTo(QSize(kPageWidth, kPageHeight)));
+  AddPage(m_dataPage, QString::fromUtf8("Définition de données géométriques"));
+  m_dataPage->SetParts(part1, part2);
+  m_dataPage->SetDefinitionMode(m_savedMode);
+  m_dataPage->SetFrame(m_savedPoint, m_savedOrientation);
+  m_dataPage->SetSwapParts(m_savedSwap);
+  m_dataPage->SetAxesInverted(m_savedInverted);
+  m_dataPage->LoadFromData(*data);
+  m_dataPage->SetFriction(m_link->GetFriction());
+  m_dataPage->SetModifyMode(m_modify);
+  return true;
+}
+
+bool CLinkDefineSheet::Finish()
+{
+  if (m_link == nullptr) return false;
+  if (m_dataPage != nullptr && !m_dataPage->Validate()) return false;
+  CLink* link = m_link;
+  link->Register(FALSE);
+  link->SetName(m_partPage->GetName());
+  link->SetPart(0, m_partPage->GetPart(0));
+  link->SetPart(1, m_partPage->GetPart(1));
+  link->Register(TRUE);
+  if (m_dataPage != nullptr && link->GetData() != nullptr) {
+    m_dataPage->SaveToData(*link->GetData());
+    link->GetFriction().Copy(m_dataPage->GetFriction());
+    m_dataPage->GetFrame(m_savedPoint, m_savedOrientation);
+    link->SetPoint(m_savedPoint);
+    link->SetOrientation(m_savedOrientation);
+    link->SwapParts(m_dataPage->GetSwapParts() != 0 ? TRUE : FALSE);
+    link->SetFlip(m_dataPage->GetAxesInverted());
+  }
+  if (link->GetKind() == 60) link->Verify();
+  ITreeNotifier* tree = CurrentModelContext().notifier;
+  if (tree == nullptr) return true;
+  if (m_modify) {
+    link->OnModified();
+    m_ended = true;
+    CModelessSheet::OnAdd();
+    return true;
+  }
+  // The tree puts the new link in its collection, which keeps it from now on.
+  link->Refresh();
+  CMechanism* mechanism = CurrentModelContext().mechanism;
+  if (mechanism != nullptr && mechanism->GetLinks().Holds(link)) (void)m_ownedLink.release();
+  if (COptions::GetRepeatAdd() != 0) {
+    m_link = nullptr;
+    tree->PostParam(kCmdAddLink, 0);
+    return true;
+  }
+  m_ended = true;
+  CModelessSheet::OnAdd();
+  return true;
+}
+
+void CLinkDefineSheet::CancelDefinition()
+{
+  if (m_ended) return;
+  m_ended = true;
+  if (!m_modify) {
+    m_ownedLink.reset();
+    m_link = nullptr;
+  } else if (m_link != nullptr) {
+    if (m_dataPage != nullptr && m_link->GetData() != nullptr) m_dataPage->OnDefinitionCancelled(*m_link->GetData());
+    // The copy was written in the current form, whatever the mechanism was read from.
+    CMechanism* mechanism = CurrentModelContext().mechanism;
+    const int version = mechanism != nullptr ? mechanism->GetArchiveVersion() : CMechanism::kArchiveSchema;
+    if (mechanism != nullptr) mechanism->SetArchiveVersion(CMechanism::kArchiveSchema);
+    try {
+      m_link->Register(FALSE);
+      CMemFile file(m_backup);
+      CArchive ar(file, CArchive::load);
+      m_link->Serialize(ar);
+      m_link->ResolveReferences();
+      m_link->Register(TRUE);
+    } catch (const CArchiveException&) {
+      // The copy is the sheet's own bytes; a failure leaves the link as it is.
+    }
+    if (mechanism != nullptr) mechanism->SetArchiveVersion(version);
+    m_link->Verify();
+  }
+  RedrawView();
+}
+
+void CLinkDefineSheet::OnCancel()
+{
+  ModelContextScope scope(*m_context);
+  CancelDefinition();
+  CModelessSheet::OnCancel();
+}
+
+void CLinkDefineSheet::closeEvent(QCloseEvent* event)
+{
+  // Closing the window is a cancel unless the sheet has ended already; a closed sheet is
+  // no longer the one to open again.
+  {
+    ModelContextScope scope(*m_context);
+    CancelDefinition();
+  }
+  if (g_sheet == this) g_sheet = nullptr;
+  CModelessSheet::closeEvent(event);
+}
+
+void CLinkDefineSheet::OnOptions()
+{
+  if (m_dataPage != nullptr) m_dataPage->OnOptions();
+}
+
+void CLinkDefineSheet::DrawOverlay()
+{
+  if (m_dataPage != nullptr && GetActivePage() == m_dataPage) m_dataPage->DrawOverlay();
+}
+
+void CLinkDefineSheet::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection)
+{
+  ModelContextScope scope(*m_context);
+  if (code == kCmdObjectsPicked && GetActivePage() == m_partPage) {
+    std::vector<CPart*> parts;
+    for (CTvkObject* object : selection) {
+      auto* part = dynamic_cast<CPart*>(object);
+      if (part != nullptr && parts.size() < 2) parts.push_back(part);
+    }
+    m_partPage->OnPartsPicked(parts);
+  } else if (code == kCmdSelectionChanged && m_dataPage != nullptr && GetActivePage() == m_dataPage) {
+    m_dataPage->OnSelectionChanged();
+  }
+}
+
+}  // namespace torvik_10102006

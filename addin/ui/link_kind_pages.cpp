@@ -1,0 +1,668 @@
+// The kind pages of the link definition sheet: their controls under the common page's, the
+// exchange with the kind data and their checks before Finish.
+#include "addin/ui/link_kind_pages.h"
+
+#include "addin/linksloads/linkkinds.h"
+#include "addin/model/link.h"
+#include "addin/model/part.h"
+#include "addin/services/model_context.h"
+#include "addin/ui/help_dialog.h"
+#include "calcwindow/controls/double_edit.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace torvik_10102006 {
+
+namespace {
+
+constexpr double kTiny = 1e-20;
+constexpr double kDegreesToRadians = 0.01745329238474369;
+constexpr double kRadiansToDegrees = 57.295780181884766;
+
+double UnitFactor()
+{
+  const LengthUnit unit = ActiveLengthUnit();
+  return unit.metresPerUnit != 0.0 ? unit.metresPerUnit : 1.0;
+}
+
+std::wstring UnitLabel() { return ActiveLengthUnit().label; }
+
+void Refuse(const wchar_t* text) { CurrentModelContext().ShowMessage(text, tvk::ui::MessageIcon::Error); }
+
+// A page check: true when it holds, else the refusal shown and false.
+bool Holds(bool holds, const wchar_t* refusal)
+{
+  if (!holds) Refuse(refusal);
+  return holds;
+}
+
+// The common page's height; the kind's controls go below it.
+constexpr int kTop = 346;
+
+}  // namespace
+
+// ---- the gear pair family ----
+
+const wchar_t* const CPignonRoueDataPage::kBadPressure = L"Donnez une valeur entre 0.0 et 90.0 pour l'angle de pression !";
+const wchar_t* const CPignonRoueDataPage::kBadHelix =
+    L"Donnez une valeur entre 0.0 et 90.0 ( >= 0 et < 90 )pour l'angle d'hélice !";
+const wchar_t* const CPignonRoueDataPage::kBadTeeth = L"Nombre de dents incorrect !!!";
+const wchar_t* const CPignonRoueDataPage::kBadPinionRadius = L"Donnez une valeur positive pour le rayon du pignon !";
+const wchar_t* const CPignonRoueDataPage::kBadWheelRadius = L"Donnez une valeur positive pour le rayon de la roue !";
+const wchar_t* const CPignonRoueDataPage::kNullWormHelix = L"L'angle d'hélice ne peut être nul !";
+
+CPignonRoueDataPage::CPignonRoueDataPage(int kind) : CLinkDataPage(kTemplate)
+{
+  m_kind = kind;
+  switch (kind) {
+    case 35: m_strHelpTopic = L"hlp_dlg_engrenage_conique"; break;
+    case 36: m_strHelpTopic = L"hlp_dlg_roue_vis"; break;
+    case 37: m_strHelpTopic = L"hlp_dlg_friction_cylindrique"; break;
+    case 38: m_strHelpTopic = L"hlp_dlg_friction_conique"; break;
+    default: m_strHelpTopic = L"hlp_dlg_pignon_roue"; break;
+  }
+  BuildKindControls();
+}
+
+void CPignonRoueDataPage::BuildKindControls()
+{
+  setMinimumSize(420, kTop + 170);
+  m_radiusGroup = Named(new QGroupBox(QString::fromUtf8("Rayons (pouce)"), this), kIdRadiusGroup);
+  m_radiusGroup->setGeometry(8, kTop, 200, 84);
+  Named(new QLabel(QString::fromUtf8("Roue I :"), m_radiusGroup), kIdRadius1Label)->setGeometry(8, 20, 70, 22);
+  (new QLabel(QString::fromUtf8("Roue II :"), m_radiusGroup))->setGeometry(8, 50, 70, 22);
+  m_radius1Edit = Named(new CDoubleEdit(m_radiusGroup), kIdRadius1);
+  m_radius2Edit = Named(new CDoubleEdit(m_radiusGroup), kIdRadius2);
+  m_teeth1Edit = Named(new CIntegerEdit(m_radiusGroup), kIdTeeth1);
+  m_teeth2Edit = Named(new CIntegerEdit(m_radiusGroup), kIdTeeth2);
+  m_radius1Edit->setGeometry(80, 20, 110, 22);
+  m_teeth1Edit->setGeometry(80, 20, 110, 22);
+  m_radius2Edit->setGeometry(80, 50, 110, 22);
+  m_teeth2Edit->setGeometry(80, 50, 110, 22);
+  // The radii come from the geometry or from the teeth counts, never typed.
+  m_radius1Edit->setReadOnly(true);
+  m_radius2Edit->setReadOnly(true);
+  m_teeth1Edit->hide();
+  m_teeth2Edit->hide();
+
+  auto* tangency = Named(new QGroupBox(QString::fromUtf8("Tangence"), this), kIdTangencyGroup);
+  tangency->setGeometry(216, kTop, 196, 50);
+  auto* external = Named(new QRadioButton(QString::fromUtf8("Extérieure"), tangency), kIdExternal);
+  external->setGeometry(8, 20, 90, 22);
+  auto* internal = Named(new QRadioButton(QString::fromUtf8("Intérieure"), tangency), kIdInternal);
+  internal->setGeometry(100, 20, 90, 22);
+  // The tangency is the geometry's.
+  external->setEnabled(false);
+  internal->setEnabled(false);
+
+  auto row = [this](int labelId, const char* text, int editId, CDoubleEdit*& edit, int x, int y) {
+    Named(new QLabel(QString::fromUtf8(text), this), labelId)->setGeometry(x, y, 70, 22);
+    edit = Named(new CDoubleEdit(this), editId);
+    edit->setGeometry(x + 72, y, 110, 22);
+  };
+  row(kIdDistanceLabel, "Entraxe:", kIdDistance, m_distanceEdit, 216, kTop + 56);
+  m_distanceEdit->setEnabled(false);
+  row(kIdPressureLabel, "Pression:", kIdPressure, m_pressureEdit, 8, kTop + 92);
+  row(kIdHelixLabel, "Hélice:", kIdHelix, m_helixEdit, 8, kTop + 120);
+  row(kIdModuleLabel, "Module :", kIdModule, m_moduleEdit, 216, kTop + 92);
+  m_pressureEdit->SetUnit(L"degrés");
+  m_helixEdit->SetUnit(L"degrés");
+  auto* right = Named(new QRadioButton(QString::fromUtf8("Droite"), this), kIdRight);
+  right->setGeometry(216, kTop + 120, 90, 22);
+  auto* left = Named(new QRadioButton(QString::fromUtf8("Gauche"), this), kIdLeft);
+  left->setGeometry(308, kTop + 120, 90, 22);
+  ShowItem(kIdModuleLabel, false);
+  ShowItem(kIdModule, false);
+
+  for (CDoubleEdit* edit : {static_cast<CDoubleEdit*>(m_teeth1Edit), static_cast<CDoubleEdit*>(m_teeth2Edit),
+                            m_helixEdit, m_moduleEdit}) {
+    connect(edit, &CNotifyEdit::notifyEditChange, this, [this](int) {
+      if (auto* edit = qobject_cast<QWidget*>(sender())) OnValueChanged(edit->objectName().toInt());
+    });
+  }
+
+  // What each relative hides.
+  std::vector<int> hidden;
+  if (m_kind == 35) hidden = {kIdTangencyGroup, kIdDistanceLabel, kIdDistance, kIdModuleLabel, kIdModule};
+  if (m_kind == 36) hidden = {kIdTangencyGroup};
+  if (m_kind == 37 || m_kind == 38) {
+    hidden = {kIdModuleLabel, kIdModule, kIdDistanceLabel, kIdDistance, kIdPressureLabel, kIdPressure,
+              kIdHelixLabel,  kIdHelix,  kIdRight,         kIdLeft};
+    if (m_kind == 38) hidden.push_back(kIdTangencyGroup);
+  }
+  for (int id : hidden) ShowItem(id, false);
+  if (m_kind == 36) EnableItem(kIdModule, false);
+  if (m_kind == 36) Item(kIdRadius1Label)->setProperty("text", QString::fromUtf8("Vis :"));
+  // The centre distance shows with the teeth counts only.
+  if (m_kind == 18 || m_kind == 36) {
+    ShowItem(kIdDistanceLabel, false);
+    ShowItem(kIdDistance, false);
+  }
+  WriteEdits();
+}
+
+bool CPignonRoueDataPage::OnInitDialog()
+{
+  CLinkDataPage::OnInitDialog();
+  if (!m_teethMode) m_radiusGroup->setTitle(QString::fromStdWString(L"Rayons (" + UnitLabel() + L")"));
+  return true;
+}
+
+bool CPignonRoueDataPage::OnSetActive()
+{
+  CLinkDataPage::OnSetActive();
+  WriteEdits();
+  return true;
+}
+
+void CPignonRoueDataPage::ReadEdits()
+{
+  m_teeth1 = static_cast<int>(*m_teeth1Edit);
+  m_teeth2 = static_cast<int>(*m_teeth2Edit);
+  m_pressure = static_cast<double>(*m_pressureEdit);
+  m_helix = static_cast<double>(*m_helixEdit);
+  m_module = static_cast<double>(*m_moduleEdit);
+  if (auto* external = qobject_cast<QRadioButton*>(Item(kIdExternal))) m_external = external->isChecked() ? 1 : 0;
+  if (auto* right = qobject_cast<QRadioButton*>(Item(kIdRight))) m_right = right->isChecked() ? 1 : 0;
+}
+
+void CPignonRoueDataPage::WriteEdits()
+{
+  *m_radius1Edit = m_radius1;
+  *m_radius2Edit = m_radius2;
+  *m_teeth1Edit = m_teeth1;
+  *m_teeth2Edit = m_teeth2;
+  *m_distanceEdit = m_distance;
+  *m_pressureEdit = m_pressure;
+  *m_helixEdit = m_helix;
+  *m_moduleEdit = m_module;
+  if (auto* button = qobject_cast<QRadioButton*>(Item(m_external != 0 ? kIdExternal : kIdInternal))) button->setChecked(true);
+  if (auto* button = qobject_cast<QRadioButton*>(Item(m_right != 0 ? kIdRight : kIdLeft))) button->setChecked(true);
+}
+
+void CPignonRoueDataPage::SetCentreDistance(double distance)
+{
+  m_distance = distance;
+  *m_distanceEdit = distance;
+}
+
+void CPignonRoueDataPage::ShowTeethMode(bool on)
+{
+  m_teethMode = on;
+  if (on) {
+    m_radiusGroup->setTitle(QString::fromUtf8("Dentures"));
+  } else {
+    m_radiusGroup->setTitle(QString::fromStdWString(L"Rayons (" + UnitLabel() + L")"));
+    ShowItem(kIdModuleLabel, false);
+    ShowItem(kIdModule, false);
+  }
+  m_teeth1Edit->setVisible(on);
+  m_teeth2Edit->setVisible(on);
+  m_radius1Edit->setVisible(!on);
+  m_radius2Edit->setVisible(!on);
+  if (m_kind == 18 || m_kind == 36) {
+    ShowItem(kIdDistanceLabel, on);
+    ShowItem(kIdDistance, on);
+  }
+  if (!on) return;
+  ReadEdits();
+  if (!ComputeFromTeeth()) {
+    ShowItem(kIdModuleLabel, false);
+    ShowItem(kIdModule, false);
+  } else if (m_kind == 18 || m_kind == 36) {
+    UpdateModule();
+  }
+  WriteEdits();
+}
+
+bool CPignonRoueDataPage::ComputeFromTeeth()
+{
+  ReadEdits();
+  if (m_teeth1 <= 0 || m_teeth2 <= 0 || m_distance < 1e-12) return false;
+  // Equal counts cannot mesh inside one another: no radius follows from them.
+  const int divisor = m_external != 0 ? m_teeth1 + m_teeth2 : m_teeth2 - m_teeth1;
+  if (divisor == 0) {
+    Refuse(kBadTeeth);
+    return false;
+  }
+  m_radius1 = std::fabs(m_distance * m_teeth1 / divisor);
+  m_radius2 = std::fabs(m_distance * m_teeth2 / divisor);
+  *m_radius1Edit = m_radius1;
+  *m_radius2Edit = m_radius2;
+  return true;
+}
+
+void CPignonRoueDataPage::UpdateModule()
+{
+  if (m_teeth1 <= 0 || m_teeth2 <= 0) {
+    ShowItem(kIdModuleLabel, false);
+    ShowItem(kIdModule, false);
+    return;
+  }
+  ShowItem(kIdModuleLabel, true);
+  ShowItem(kIdModule, true);
+  const double beta = m_helix * kDegreesToRadians;
+  const int zmin = std::min(m_teeth1, m_teeth2);
+  const int zmax = std::max(m_teeth1, m_teeth2);
+  double module = 0.0;
+  if (m_kind == 18) {
+    if (m_external != 0) {
+      module = 2 * m_distance * std::cos(beta) / (m_teeth1 + m_teeth2);
+    } else {
+      if (zmax == zmin) return;
+      module = 2 * m_distance * std::cos(beta) / (zmax - zmin);
+    }
+    if (std::fabs(module) <= 0.001) module = 0.0;
+  } else if (m_kind == 36) {
+    if (std::cos(beta) == 0.0 || std::sin(beta) == 0.0) return;
+    module = 2 * m_distance / (zmin / std::sin(beta) + zmax / std::cos(beta));
+  }
+  m_module = module;
+  *m_moduleEdit = module;
+}
+
+void CPignonRoueDataPage::OnValueChanged(int id)
+{
+  if (m_mode != 1) return;
+  ReadEdits();
+  if ((id == kIdTeeth1 || id == kIdTeeth2 || id == kIdHelix) && (m_kind == 18 || m_kind == 36)) {
+    if (m_teethMode) ComputeFromTeeth();
+    UpdateModule();
+  }
+  if (id == kIdModule && m_kind == 18) {
+    int k = 0;
+    if (m_external != 0) {
+      if (m_teeth1 > 0 && m_teeth2 > 0) k = m_teeth1 + m_teeth2;
+    } else {
+      k = std::abs(m_teeth1 - m_teeth2);
+    }
+    if (k != 0 && m_distance > 0.0) {
+      const double x = m_module * k / (2 * m_distance);
+      if (std::fabs(x) > 1.0) {
+        m_moduleEdit->ForceError();
+        m_moduleEdit->update();
+      } else {
+        m_helix = std::acos(x) * kRadiansToDegrees;
+        *m_helixEdit = m_helix;
+      }
+    }
+  }
+  // The analysers see the new values through the hints.
+  if (ICadAssembly* assembly = ActiveAssembly()) {
+    AnalysisHints hints;
+    hints.helixAngle = m_helix;
+    hints.radius1 = m_radius1 * UnitFactor();
+    hints.radius2 = m_radius2 * UnitFactor();
+    hints.teeth1 = m_teeth1;
+    hints.teeth2 = m_teeth2;
+    hints.tangency = m_external;
+    assembly->SetAnalysisHints(hints);
+  }
+  AnalyseEntities();
+}
+
+void CPignonRoueDataPage::OnSelectionChanged()
+{
+  if (m_teethMode && m_mode == 1) ShowTeethMode(false);
+  CLinkDataPage::OnSelectionChanged();
+}
+
+bool CPignonRoueDataPage::Validate()
+{
+  if (!CLinkDataPage::Validate()) return false;
+  ReadEdits();
+  if (!Holds(m_pressure >= 0.0 && m_pressure <= 90.0, kBadPressure) || !Holds(m_helix >= 0.0 && m_helix < 90.0, kBadHelix) ||
+      !Holds(!m_teethMode || (m_teeth1 > 0 && m_teeth2 > 0), kBadTeeth)) {
+    return false;
+  }
+  // A new link needs radii from its counts; a modified one keeps those it had.
+  if (m_teethMode && !ComputeFromTeeth() && !m_modify) return false;
+  m_radius1 = std::fabs(m_radius1);
+  m_radius2 = std::fabs(m_radius2);
+  return Holds(m_radius1 >= kTiny, kBadPinionRadius) && Holds(m_radius2 >= kTiny, kBadWheelRadius) &&
+         Holds(m_kind != 36 || std::fabs(m_helix) >= kTiny, kNullWormHelix);
+}
+
+void CPignonRoueDataPage::SaveToData(CLinkData& data)
+{
+  CLinkDataPage::SaveToData(data);
+  auto* gear = dynamic_cast<CPignonRoueData*>(&data);
+  if (gear == nullptr) return;
+  ReadEdits();
+  const double factor = UnitFactor();
+  gear->SetHelixAngle(m_helix);
+  gear->SetPressureAngle(m_pressure);
+  gear->SetPinionRadius(m_radius1 * factor);
+  gear->SetWheelRadius(m_radius2 * factor);
+  gear->SetExternal(m_external);
+  gear->SetHelixDirection(m_right);
+  gear->SetTeethCount1(m_teeth1);
+  gear->SetTeethCount2(m_teeth2);
+}
+
+void CPignonRoueDataPage::LoadFromData(CLinkData& data)
+{
+  if (auto* gear = dynamic_cast<CPignonRoueData*>(&data)) {
+    const double factor = UnitFactor();
+    m_helix = *gear->GetHelixAngle();
+    m_pressure = gear->GetPressureAngle();
+    m_radius1 = *gear->GetPinionRadius() / factor;
+    m_radius2 = *gear->GetWheelRadius() / factor;
+    m_external = gear->IsExternal();
+    m_right = gear->GetHelixDirection();
+    m_teeth1 = gear->GetTeethCount1();
+    m_teeth2 = gear->GetTeethCount2();
+    WriteEdits();
+    if (m_teeth1 > 0 || m_teeth2 > 0) ShowTeethMode(true);
+    if (ICadAssembly* assembly = ActiveAssembly()) {
+      AnalysisHints hints;
+      hints.radius1 = *gear->GetPinionRadius();
+      hints.radius2 = *gear->GetWheelRadius();
+      hints.teeth1 = m_teeth1;
+      hints.teeth2 = m_teeth2;
+      hints.helixAngle = m_helix;
+      hints.tangency = m_external;
+      assembly->SetAnalysisHints(hints);
+    }
+  }
+  CLinkDataPage::LoadFromData(data);
+}
+
+void CPignonRoueDataPage::SetGeometry(const LinkRecord& record)
+{
+  CLinkDataPage::SetGeometry(record);
+  // The analysed wheels give the radii and the tangency (the record's kind values).
+  const double factor = UnitFactor();
+  m_radius1 = record[14] / factor;
+  m_radius2 = record[15] / factor;
+  m_external = static_cast<int>(record[16]);
+  if (m_radius1Edit != nullptr) WriteEdits();
+}
+
+// ---- the helical link ----
+
+const wchar_t* const CHelicoidaleDataPage::kBadPitch = L"Le pas du filet doit avoir une valeur positive !";
+
+CHelicoidaleDataPage::CHelicoidaleDataPage() : CLinkDataPage(kTemplate)
+{
+  m_kind = 17;
+  m_strHelpTopic = L"hlp_dlg_helicoidale";
+  setMinimumSize(420, kTop + 60);
+  auto* group = Named(new QGroupBox(QString::fromUtf8("Filet"), this), kIdGroup);
+  group->setGeometry(8, kTop, 404, 54);
+  Named(new QLabel(QString::fromUtf8("Pas (pouce):"), group), kIdPitchLabel)->setGeometry(8, 22, 90, 22);
+  m_pitchEdit = Named(new CDoubleEdit(group), kIdPitch);
+  m_pitchEdit->setGeometry(100, 22, 110, 22);
+  Named(new QRadioButton(QString::fromUtf8("Droite"), group), kIdRight)->setGeometry(220, 22, 80, 22);
+  Named(new QRadioButton(QString::fromUtf8("Gauche"), group), kIdLeft)->setGeometry(300, 22, 80, 22);
+  qobject_cast<QRadioButton*>(Item(kIdRight))->setChecked(true);
+}
+
+bool CHelicoidaleDataPage::OnInitDialog()
+{
+  CLinkDataPage::OnInitDialog();
+  Item(kIdPitchLabel)->setProperty("text", QString::fromStdWString(L"Pas (" + UnitLabel() + L"):"));
+  m_pitchEdit->SetUnit(UnitLabel());
+  return true;
+}
+
+bool CHelicoidaleDataPage::Validate()
+{
+  return CLinkDataPage::Validate() && Holds(static_cast<double>(*m_pitchEdit) >= kTiny, kBadPitch);
+}
+
+void CHelicoidaleDataPage::SaveToData(CLinkData& data)
+{
+  CLinkDataPage::SaveToData(data);
+  auto* helical = dynamic_cast<CHelicoidaleData*>(&data);
+  if (helical == nullptr) return;
+  helical->SetRightHanded(qobject_cast<QRadioButton*>(Item(kIdRight))->isChecked() ? 1 : 0);
+  helical->SetPitch(static_cast<double>(*m_pitchEdit) * UnitFactor());
+}
+
+void CHelicoidaleDataPage::LoadFromData(CLinkData& data)
+{
+  if (auto* helical = dynamic_cast<CHelicoidaleData*>(&data)) {
+    *m_pitchEdit = *helical->GetPitch() / UnitFactor();
+    qobject_cast<QRadioButton*>(Item(helical->IsRightHanded() != 0 ? kIdRight : kIdLeft))->setChecked(true);
+  }
+  CLinkDataPage::LoadFromData(data);
+}
+
+void CHelicoidaleDataPage::SetGeometry(const LinkRecord& record)
+{
+  CLinkDataPage::SetGeometry(record);
+  // Mates that define a thread give its pitch.
+  if (m_mode == 0 && m_pitchEdit != nullptr && record[14] > kTiny) *m_pitchEdit = record[14] / UnitFactor();
+}
+
+// ---- the free link ----
+
+CMobilityDataPage::CMobilityDataPage() : CLinkDataPage(kTemplate)
+{
+  m_kind = 51;
+  m_strHelpTopic = L"hlp_dlg_libre";
+  setMinimumSize(420, kTop + 60);
+  auto* group = Named(new QGroupBox(QString::fromUtf8("Degrés de mobilité"), this), kIdGroup);
+  group->setGeometry(8, kTop, 404, 54);
+  static const char* const kNames[6] = {"Rx", "Ry", "Rz", "Tx", "Ty", "Tz"};
+  for (int i = 0; i < 6; ++i) {
+    m_boxes[i] = Named(new QCheckBox(QString::fromLatin1(kNames[i]), group), kIdRx + i);
+    m_boxes[i]->setGeometry(8 + 64 * i, 22, 60, 22);
+  }
+}
+
+void CMobilityDataPage::SaveToData(CLinkData& data)
+{
+  CLinkDataPage::SaveToData(data);
+  auto* free = dynamic_cast<CMobilityData*>(&data);
+  if (free == nullptr) return;
+  int mask = 0;
+  for (int i = 0; i < 6; ++i) mask |= m_boxes[i]->isChecked() ? 1 << i : 0;
+  free->SetMobilityMask(mask);
+}
+
+void CMobilityDataPage::LoadFromData(CLinkData& data)
+{
+  if (auto* free = dynamic_cast<CMobilityData*>(&data)) {
+    for (int i = 0; i < 6; ++i) m_boxes[i]->setChecked((free->GetMobilityMask() & (1 << i)) != 0);
+  }
+  CLinkDataPage::LoadFromData(data);
+}
+
+// ---- the point contact ----
+
+const wchar_t* const CPonctuelleDataPage::kBadRestitution =
+    L"Donnez une valeur entre 0.0 et 1.0 pour le coef. de restitution !";
+const wchar_t* const CPonctuelleDataPage::kBadHeight = L"La hauteur de rebond limite doit être supérieure à 1 micron !";
+const wchar_t* const CPonctuelleDataPage::kBadVelocity = L"La vitesse de rebond limite doit être supérieure à 0 !";
+
+CPonctuelleDataPage::CPonctuelleDataPage() : CLinkDataPage(kTemplate)
+{
+  m_kind = 9;
+  m_strHelpTopic = L"hlp_dlg_ponctuelle";
+  setMinimumSize(420, kTop + 90);
+  Named(new QLabel(QString::fromUtf8("Coef. de restitution"), this), kIdRestitutionLabel)->setGeometry(8, kTop, 130, 22);
+  m_restitutionEdit = Named(new CDoubleEdit(this), kIdRestitution);
+  m_restitutionEdit->setGeometry(140, kTop, 110, 22);
+  auto* group = Named(new QGroupBox(QString::fromUtf8("Rebond limite"), this), kIdReboundGroup);
+  group->setGeometry(8, kTop + 28, 260, 54);
+  m_reboundEdit = Named(new CDoubleEdit(group), kIdRebound);
+  m_reboundEdit->setGeometry(8, 22, 110, 22);
+  m_height = Named(new QCheckBox(QString::fromUtf8("Hauteur"), group), kIdHeight);
+  m_height->setGeometry(130, 22, 110, 22);
+  m_forced = Named(new QCheckBox(QString::fromUtf8("Contact forcé"), this), kIdForced);
+  m_forced->setGeometry(280, kTop, 130, 22);
+  *m_restitutionEdit = 0.0;
+  *m_reboundEdit = 0.0;
+  m_forced->setChecked(true);
+  connect(m_forced, &QCheckBox::clicked, this, [this] {
+    UpdateShockControls();
+    // The analysers keep or release the contact as the box says.
+    if (ICadAssembly* assembly = ActiveAssembly()) {
+      AnalysisHints hints;
+      hints.forcedContact = m_forced->isChecked() ? 1 : 0;
+      assembly->SetAnalysisHints(hints);
+    }
+    if (m_mode == 1) AnalyseEntities();
+  });
+  connect(m_height, &QCheckBox::clicked, this, [this] { UpdateShockControls(); });
+  UpdateShockControls();
+}
+
+void CPonctuelleDataPage::UpdateShockControls()
+{
+  const bool free = !m_forced->isChecked();
+  for (int id : {kIdRestitutionLabel, kIdRestitution, kIdReboundGroup, kIdRebound, kIdHeight}) EnableItem(id, free);
+  m_reboundEdit->SetUnit(m_height->isChecked() ? L"m" : L"m/s");
+}
+
+bool CPonctuelleDataPage::OnInitDialog()
+{
+  CLinkDataPage::OnInitDialog();
+  UpdateShockControls();
+  return true;
+}
+
+bool CPonctuelleDataPage::Validate()
+{
+  if (!CLinkDataPage::Validate()) return false;
+  if (m_forced->isChecked()) return true;
+  const double restitution = static_cast<double>(*m_restitutionEdit);
+  const double rebound = static_cast<double>(*m_reboundEdit);
+  return Holds(restitution >= 0.0 && restitution <= 1.0, kBadRestitution) &&
+         (m_height->isChecked() ? Holds(rebound >= 1e-6, kBadHeight) : Holds(rebound > 0.0, kBadVelocity));
+}
+
+void CPonctuelleDataPage::SaveToData(CLinkData& data)
+{
+  CLinkDataPage::SaveToData(data);
+  auto* contact = dynamic_cast<CPonctuelleData*>(&data);
+  if (contact == nullptr) return;
+  const double factor = UnitFactor();
+  contact->SetSurface(m_surface);
+  contact->SetRadius1(m_radius1 * factor);
+  contact->SetRadius2(m_radius2 * factor);
+  contact->SetConeAngle(m_cone);
+  contact->SetContactSide(m_side);
+  contact->SetContactOffset(m_offset * factor);
+  contact->SetRestitution(static_cast<double>(*m_restitutionEdit));
+  contact->SetLimitRebound(static_cast<double>(*m_reboundEdit));
+  contact->SetForcedContact(m_forced->isChecked() ? 1 : 0);
+  contact->SetLimitAsHeight(m_height->isChecked() ? 1 : 0);
+}
+
+void CPonctuelleDataPage::LoadFromData(CLinkData& data)
+{
+  if (auto* contact = dynamic_cast<CPonctuelleData*>(&data)) {
+    const double factor = UnitFactor();
+    m_surface = contact->GetSubKind();
+    m_radius1 = *contact->GetRadius1() / factor;
+    m_radius2 = *contact->GetRadius2() / factor;
+    m_cone = *contact->GetConeAngle();
+    m_side = contact->GetContactSide();
+    m_offset = contact->GetContactOffset() / factor;
+    *m_restitutionEdit = contact->GetRestitution();
+    *m_reboundEdit = contact->GetLimitRebound();
+    m_forced->setChecked(contact->GetForcedContact() != 0);
+    m_height->setChecked(contact->GetLimitAsHeight() != 0);
+    UpdateShockControls();
+    if (ICadAssembly* assembly = ActiveAssembly()) {
+      AnalysisHints hints;
+      hints.forcedContact = contact->GetForcedContact();
+      assembly->SetAnalysisHints(hints);
+    }
+  }
+  CLinkDataPage::LoadFromData(data);
+}
+
+void CPonctuelleDataPage::SetGeometry(const LinkRecord& record)
+{
+  CLinkDataPage::SetGeometry(record);
+  // The analysed surface: its kind, radii, side, cone angle and offset.
+  const double factor = UnitFactor();
+  m_surface = static_cast<int>(record[12]);
+  m_radius1 = record[14] / factor;
+  m_radius2 = record[15] / factor;
+  m_side = static_cast<int>(record[16]);
+  m_cone = record[17];
+  m_offset = record[18] / factor;
+}
+
+// ---- the freewheel ----
+
+CAntiRetourDataPage::CAntiRetourDataPage() : CLinkDataPage(kTemplate)
+{
+  m_kind = 73;
+  m_strHelpTopic = L"hlp_dlg_pivot_antiretour";
+  setMinimumSize(420, kTop + 60);
+  auto* group = Named(new QGroupBox(QString::fromUtf8("Mouvement autorisé"), this), kIdGroup);
+  group->setGeometry(8, kTop, 404, 54);
+  m_positive = Named(new QRadioButton(QString::fromUtf8("Sens trigo"), group), kIdPositive);
+  m_positive->setGeometry(8, 22, 180, 22);
+  m_negative = Named(new QRadioButton(QString::fromUtf8("Sens horaire"), group), kIdNegative);
+  m_negative->setGeometry(200, 22, 180, 22);
+  m_positive->setChecked(true);
+}
+
+bool CAntiRetourDataPage::OnInitDialog()
+{
+  CLinkDataPage::OnInitDialog();
+  Relabel();
+  return true;
+}
+
+void CAntiRetourDataPage::Relabel()
+{
+  // The slider's motion goes along its axis, the pivot's around it.
+  const bool slider = m_kind == 74;
+  m_strHelpTopic = slider ? L"hlp_dlg_glissiere_antiretour" : L"hlp_dlg_pivot_antiretour";
+  m_positive->setText(QString::fromUtf8(slider ? "Sens positif" : "Sens trigo"));
+  m_negative->setText(QString::fromUtf8(slider ? "Sens négatif" : "Sens horaire"));
+}
+
+void CAntiRetourDataPage::SaveToData(CLinkData& data)
+{
+  CLinkDataPage::SaveToData(data);
+  if (auto* freewheel = dynamic_cast<CAntiRetourData*>(&data)) freewheel->SetDirection(m_positive->isChecked() ? 1 : 0);
+}
+
+void CAntiRetourDataPage::LoadFromData(CLinkData& data)
+{
+  CLinkDataPage::LoadFromData(data);
+  if (auto* freewheel = dynamic_cast<CAntiRetourData*>(&data)) {
+    (freewheel->GetDirection() != 0 ? m_positive : m_negative)->setChecked(true);
+  }
+  Relabel();
+}
+
+// ---- the pages by class name ----
+
+CLinkDataPage* MakeLinkDataPage(const char* pageClass)
+{
+  struct Gear {
+    const char* page;
+    int kind;
+  };
+  static const Gear kGears[] = {{"CPignonRoueDataPage", 18},         {"CEngrenageConiqueDataPage", 35},
+                                {"CRoueVisDataPage", 36},            {"CFrictionCylindriqueDataPage", 37},
+                                {"CFrictionConiqueDataPage", 38}};
+  for (const Gear& gear : kGears) {
+    if (std::strcmp(pageClass, gear.page) == 0) return new CPignonRoueDataPage(gear.kind);
+  }
+  if (std::strcmp(pageClass, "CHelicoidaleDataPage") == 0) return new CHelicoidaleDataPage;
+  if (std::strcmp(pageClass, "CMobilityDataPage") == 0) return new CMobilityDataPage;
+  if (std::strcmp(pageClass, "CAntiRetourDataPage") == 0) return new CAntiRetourDataPage;
+  if (std::strcmp(pageClass, "CPonctuelleDataPage") == 0) return new CPonctuelleDataPage;
+  // The other kinds show the common page until their own controls are built.
+  return new CLinkDataPage;
+}
+
+}  // namespace torvik_10102006

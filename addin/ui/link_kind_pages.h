@@ -1,0 +1,198 @@
+// The data pages of the link kinds that carry values of their own: the gear pair family
+// (gears, bevel gears, worm and wheel, friction wheels), the helical link, the free link and
+// the freewheel. Each adds its controls under the common page's and exchanges them with its
+// kind data; lengths are shown in the document's unit and kept in metres.
+#pragma once
+
+#include "addin/ui/link_data_page.h"
+
+class CDoubleEdit;
+class CIntegerEdit;
+class QCheckBox;
+class QGroupBox;
+class QRadioButton;
+
+namespace torvik_10102006 {
+
+/// The gear pair page (template 18114) and, through the kind, its four relatives: radii or
+/// teeth counts, tangency, centre distance, pressure and helix angles, module, helix hand.
+class CPignonRoueDataPage : public CLinkDataPage {
+ public:
+  enum : int {
+    kTemplate = 18114,
+    kIdRadiusGroup = 1056,
+    kIdRadius1 = 32863,
+    kIdRadius1Label = 1195,
+    kIdRadius2 = 32867,
+    kIdTeeth1 = 32870,
+    kIdTeeth2 = 32876,
+    kIdTangencyGroup = 1194,
+    kIdExternal = 1057,
+    kIdInternal = 1058,
+    kIdDistanceLabel = 1426,
+    kIdDistance = 1045,
+    kIdPressureLabel = 1192,
+    kIdPressure = 1044,
+    kIdHelixLabel = 1193,
+    kIdHelix = 32861,
+    kIdModuleLabel = 1196,
+    kIdModule = 32874,
+    kIdRight = 1061,
+    kIdLeft = 1062,
+  };
+  /// The checks of the page.
+  static const wchar_t* const kBadPressure;
+  static const wchar_t* const kBadHelix;
+  static const wchar_t* const kBadTeeth;
+  static const wchar_t* const kBadPinionRadius;
+  static const wchar_t* const kBadWheelRadius;
+  static const wchar_t* const kNullWormHelix;
+
+  /// The page of a kind of the family (18 gear pair, 35 bevel, 36 worm, 37 and 38 friction).
+  explicit CPignonRoueDataPage(int kind = 18);
+
+  bool OnInitDialog() override;
+  bool OnSetActive() override;
+  bool HasOptions() const override { return m_kind == 36; }
+  bool Validate() override;
+  void SaveToData(CLinkData& data) override;
+  void LoadFromData(CLinkData& data) override;
+  void SetGeometry(const LinkRecord& record) override;
+  void OnSelectionChanged() override;
+
+  /// Shows the teeth counts (on) or the radii (off); on, the radii follow from the counts.
+  void ShowTeethMode(bool on);
+  bool IsTeethMode() const { return m_teethMode; }
+  /// The radii from the teeth counts and the centre distance (the tangency chosen); false
+  /// when a count or the distance is missing, or when they give no radius.
+  virtual bool ComputeFromTeeth();
+  /// The module from the counts, the centre distance and the helix angle (gears, worms).
+  void UpdateModule();
+  /// A numeric edit changed by the user (its identifier).
+  void OnValueChanged(int id);
+  /// The centre distance in the document's unit (found from the picked wheels).
+  void SetCentreDistance(double distance);
+  double GetRadius(int which) const { return which == 0 ? m_radius1 : m_radius2; }
+
+ protected:
+  /// Reads the edits into the page's values.
+  void ReadEdits();
+  /// Writes the page's values into the edits.
+  void WriteEdits();
+
+  double m_radius1 = 0.0;
+  double m_radius2 = 0.0;
+  double m_distance = 0.0;
+  double m_pressure = 20.0;
+  double m_helix = 0.0;
+  double m_module = 0.0;
+  int m_teeth1 = 0;
+  int m_teeth2 = 0;
+  int m_external = 1;
+  int m_right = 1;
+  bool m_teethMode = false;
+
+ private:
+  void BuildKindControls();
+
+  QGroupBox* m_radiusGroup = nullptr;
+  CDoubleEdit* m_radius1Edit = nullptr;
+  CDoubleEdit* m_radius2Edit = nullptr;
+  CIntegerEdit* m_teeth1Edit = nullptr;
+  CIntegerEdit* m_teeth2Edit = nullptr;
+  CDoubleEdit* m_distanceEdit = nullptr;
+  CDoubleEdit* m_pressureEdit = nullptr;
+  CDoubleEdit* m_helixEdit = nullptr;
+  CDoubleEdit* m_moduleEdit = nullptr;
+};
+
+/// The helical link's page (template 18108): the thread's pitch and hand.
+class CHelicoidaleDataPage : public CLinkDataPage {
+ public:
+  enum : int { kTemplate = 18108, kIdGroup = 1066, kIdPitchLabel = 1059, kIdPitch = 1060, kIdRight = 1061, kIdLeft = 1062 };
+  static const wchar_t* const kBadPitch;
+
+  CHelicoidaleDataPage();
+  bool OnInitDialog() override;
+  bool Validate() override;
+  void SaveToData(CLinkData& data) override;
+  void LoadFromData(CLinkData& data) override;
+  void SetGeometry(const LinkRecord& record) override;
+
+ private:
+  CDoubleEdit* m_pitchEdit = nullptr;
+};
+
+/// The free link's page (template 18109): the six free components, no Options button.
+class CMobilityDataPage : public CLinkDataPage {
+ public:
+  enum : int { kTemplate = 18109, kIdGroup = 1280, kIdRx = 1111 };  // Rx .. Tz are 1111 .. 1116
+
+  CMobilityDataPage();
+  bool HasOptions() const override { return false; }
+  void SaveToData(CLinkData& data) override;
+  void LoadFromData(CLinkData& data) override;
+
+ private:
+  QCheckBox* m_boxes[6] = {};
+};
+
+/// The point contact's page (template 18116): the shock options (restitution, limit rebound
+/// as a height or a velocity, forced contact); its surface and dimensions come from the
+/// analysis.
+class CPonctuelleDataPage : public CLinkDataPage {
+ public:
+  enum : int {
+    kTemplate = 18116,
+    kIdRestitutionLabel = 1383,
+    kIdRestitution = 1374,
+    kIdReboundGroup = 1384,
+    kIdRebound = 1375,
+    kIdHeight = 1415,
+    kIdForced = 1382,
+  };
+  static const wchar_t* const kBadRestitution;
+  static const wchar_t* const kBadHeight;
+  static const wchar_t* const kBadVelocity;
+
+  CPonctuelleDataPage();
+  bool OnInitDialog() override;
+  bool Validate() override;
+  void SaveToData(CLinkData& data) override;
+  void LoadFromData(CLinkData& data) override;
+  void SetGeometry(const LinkRecord& record) override;
+
+ private:
+  /// The shock controls usable only without forced contact; the limit's unit.
+  void UpdateShockControls();
+
+  CDoubleEdit* m_restitutionEdit = nullptr;
+  CDoubleEdit* m_reboundEdit = nullptr;
+  QCheckBox* m_height = nullptr;
+  QCheckBox* m_forced = nullptr;
+  int m_surface = 9;
+  double m_radius1 = 0.0;  ///< document unit
+  double m_radius2 = 0.0;
+  double m_cone = 0.0;
+  int m_side = 0;
+  double m_offset = 0.0;
+};
+
+/// The freewheel's page (template 18112): the direction the motion may take.
+class CAntiRetourDataPage : public CLinkDataPage {
+ public:
+  enum : int { kTemplate = 18112, kIdGroup = 1492, kIdPositive = 1490, kIdNegative = 1491 };
+
+  CAntiRetourDataPage();
+  bool OnInitDialog() override;
+  void SaveToData(CLinkData& data) override;
+  void LoadFromData(CLinkData& data) override;
+
+ private:
+  void Relabel();
+
+  QRadioButton* m_positive = nullptr;
+  QRadioButton* m_negative = nullptr;
+};
+
+}  // namespace torvik_10102006
