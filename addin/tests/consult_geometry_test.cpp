@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "addin/results/consult_geometry.h"
+#include "cad_fixtures.h"
 
 using namespace torvik_10102006;
 
@@ -294,4 +295,30 @@ TEST(ConsultGeometryTest, FaceSamplingDropsTheHoleAndStraightEdgesGiveFivePoints
   ASSERT_EQ(line.size(), 5u);
   EXPECT_NEAR(line[3][2], 3.2, 1e-15);
   EXPECT_NEAR(line[4][2], 2.8, 1e-15);
+}
+
+// The bar of the gallery: 0.1 long between its two holes of radius 0.005 (centres (0, 0) and
+// (0.1, 0)), 0.01 thick. Its top face keeps the grid points of its material only.
+class ConsultSamplingTest : public tvk_model_test::CadFixture {};
+
+TEST_F(ConsultSamplingTest, ReductionPointsOfTheBarsTopFaceAndHoleEdge) {
+  const auto document = OpenText(tvk_model_test::GalleryAssembly());
+  const auto face = tvk::cad::As<tvk::cad::Face>(EntityOf(document, "Barre-1", "top"));
+  ASSERT_NE(face, nullptr);
+  const auto points = SampleFace(*face);
+  EXPECT_GT(points.size(), 10u);
+  EXPECT_LT(points.size(), 121u);
+  for (const auto& p : points) {
+    EXPECT_NEAR(p[2], 0.01, 1e-12);
+    EXPECT_GE(std::hypot(p[0], p[1]), 0.005 - 1e-12);
+    EXPECT_GE(std::hypot(p[0] - 0.1, p[1]), 0.005 - 1e-12);
+    tvk::cad::Vec3 closest{};
+    ASSERT_TRUE(face->GetClosestPointOn({p[0], p[1], p[2]}, closest));
+    EXPECT_LT(std::hypot(closest[0] - p[0], closest[1] - p[1], closest[2] - p[2]), 1e-12);
+  }
+  const auto edge = tvk::cad::As<tvk::cad::Edge>(EntityOf(document, "Barre-1", "hole_b_top"));
+  ASSERT_NE(edge, nullptr);
+  const auto rim = SampleEdge(*edge);
+  EXPECT_GE(rim.size(), 3u);
+  for (const auto& p : rim) EXPECT_NEAR(std::hypot(p[0] - 0.1, p[1]), 0.005, 1e-12);
 }
