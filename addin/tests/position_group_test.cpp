@@ -1,0 +1,99 @@
+// The position group of the consultation windows offscreen, controls found by identifier:
+// the step buttons wrap at both ends, the "Fin" tooltip names the last index, a typed
+// position outside the records moves nothing, and "Auto" hides the steps and sets the period.
+#include "addin/results/consult_geometry.h"
+#include "addin/ui/position_group.h"
+#include "platform/tests/qt_test_app.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace torvik_10102006;
+
+namespace {
+
+template <class W>
+W* Find(QWidget& parent, int id)
+{
+  return parent.findChild<W*>(QString::number(id));
+}
+
+struct PositionGroupTest : ::testing::Test {
+  CPositionGroup group;
+  std::vector<int> moves;
+  void SetUp() override
+  {
+    group.onPosition = [this](int p) { moves.push_back(p); };
+    group.SetLast(36);
+  }
+};
+
+}  // namespace
+
+TEST_F(PositionGroupTest, StepButtonsWrapAtBothEnds)
+{
+  ASSERT_NE(Find<QPushButton>(group, 1179), nullptr);
+  EXPECT_EQ(Find<QPushButton>(group, 1179)->toolTip(), QString("Fin [36]"));
+  Find<QSpinBox>(group, 1010)->setValue(5);
+  EXPECT_EQ(Find<QLineEdit>(group, 1230)->text(), QString("5"));
+  Find<QPushButton>(group, 1179)->click();  // last
+  Find<QPushButton>(group, 1178)->click();  // next past the last: 0
+  Find<QPushButton>(group, 1178)->click();  // 5
+  Find<QPushButton>(group, 1177)->click();  // 0
+  Find<QPushButton>(group, 1177)->click();  // below 0: the last
+  Find<QPushButton>(group, 1176)->click();  // first
+  EXPECT_EQ(moves, (std::vector<int>{36, 0, 5, 0, 36, 0}));
+  EXPECT_EQ(Find<QLineEdit>(group, 1092)->text(), QString("0"));
+}
+
+TEST_F(PositionGroupTest, TypedPositionsOutsideTheRecordsMoveNothing)
+{
+  auto* edit = Find<QLineEdit>(group, 1092);
+  ASSERT_NE(edit, nullptr);
+  // Each text arrives whole, as pasted.
+  for (const char* text : {"abc", "100001", "37", "-1", ""}) {
+    edit->setText(text);
+    emit edit->textEdited(edit->text());
+  }
+  EXPECT_TRUE(moves.empty());
+  EXPECT_EQ(group.GetPosition(), 0);
+  edit->selectAll();
+  QTest::keyClicks(edit, "12");
+  EXPECT_EQ(group.GetPosition(), 12);
+  // A shorter study brings the position back within its records.
+  group.SetLast(10);
+  EXPECT_EQ(group.GetPosition(), 10);
+  EXPECT_EQ(Find<QPushButton>(group, 1179)->toolTip(), QString("Fin [10]"));
+}
+
+TEST_F(PositionGroupTest, AutoHidesTheStepsAndFollowsTheSpeed)
+{
+  group.show();
+  auto* slider = Find<QSlider>(group, 1100);
+  ASSERT_NE(slider, nullptr);
+  EXPECT_FALSE(slider->isVisible());
+  Find<QPushButton>(group, 1191)->click();
+  EXPECT_TRUE(group.IsAnimating());
+  EXPECT_TRUE(slider->isVisible());
+  EXPECT_FALSE(Find<QPushButton>(group, 1178)->isVisible());
+  EXPECT_FALSE(Find<QLineEdit>(group, 1092)->isEnabled());
+  struct {
+    int speed, period;
+  } cases[] = {{0, 1501}, {50, 751}, {100, 1}};
+  for (auto c : cases) {
+    slider->setValue(c.speed);
+    EXPECT_EQ(group.GetTimerPeriod(), c.period);
+  }
+  group.periodForSpeed = IsolationTimerPeriod;
+  slider->setValue(50);
+  EXPECT_EQ(group.GetTimerPeriod(), 251);
+  Find<QPushButton>(group, 1191)->click();
+  EXPECT_FALSE(group.IsAnimating());
+  EXPECT_TRUE(Find<QPushButton>(group, 1178)->isVisible());
+  EXPECT_FALSE(slider->isVisible());
+}

@@ -1,0 +1,149 @@
+// The position group of the consultation windows over the model.
+#include "addin/ui/position_group.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+
+#include "addin/results/consult_geometry.h"
+#include "addin/ui/help_dialog.h"
+#include "shared/controls/buttonst.h"
+
+namespace torvik_10102006 {
+
+CPositionGroup::CPositionGroup(QWidget* parent) : QGroupBox(QString::fromWCharArray(L"Position du mécanisme"), parent)
+{
+  Named(this, kIdGroup);
+  auto* layout = new QGridLayout(this);
+  auto makeButton = [this](int id, const wchar_t* tip) {
+    auto* button = Named(new CButtonST(this), id);
+    button->SetTooltipText(tip);
+    button->SetBtnCursor();
+    return button;
+  };
+  m_first = makeButton(kIdFirst, L"Début");
+  m_previous = makeButton(kIdPrevious, L"Rembobiner");
+  m_next = makeButton(kIdNext, L"Avance rapide");
+  m_lastButton = makeButton(kIdLast, L"Fin");
+  m_first->setText("|<");
+  m_previous->setText("<<");
+  m_next->setText(">>");
+  m_lastButton->setText(">|");
+  m_positionEdit = Named(new QLineEdit(QStringLiteral("0"), this), kIdPosition);
+  m_intervalEdit = Named(new QLineEdit(QStringLiteral("1"), this), kIdInterval);
+  m_intervalSpin = Named(new QSpinBox(this), kIdIntervalSpin);
+  m_intervalSpin->setRange(1, 100);
+  m_intervalSpin->setValue(1);
+  m_auto = Named(new CButtonST(this), kIdAuto);
+  m_auto->setCheckable(true);
+  m_auto->setText(QStringLiteral("Auto"));
+  m_speed = Named(new QSlider(Qt::Horizontal, this), kIdSpeed);
+  m_speed->setRange(0, 100);
+  m_speed->setVisible(false);
+  m_timer = new QTimer(this);
+
+  layout->addWidget(m_first, 0, 0);
+  layout->addWidget(m_previous, 0, 1);
+  layout->addWidget(m_positionEdit, 0, 2);
+  layout->addWidget(m_next, 0, 3);
+  layout->addWidget(m_lastButton, 0, 4);
+  layout->addWidget(new QLabel(QStringLiteral("Intervalle"), this), 1, 0, 1, 2);
+  layout->addWidget(m_intervalEdit, 1, 2);
+  layout->addWidget(m_intervalSpin, 1, 3);
+  layout->addWidget(m_auto, 2, 0, 1, 2);
+  layout->addWidget(m_speed, 2, 2, 1, 3);
+
+  connect(m_first, &QPushButton::clicked, this, [this] { GoFirst(); });
+  connect(m_previous, &QPushButton::clicked, this, [this] { GoPrevious(); });
+  connect(m_next, &QPushButton::clicked, this, [this] { GoNext(); });
+  connect(m_lastButton, &QPushButton::clicked, this, [this] { GoLastPosition(); });
+  connect(m_positionEdit, &QLineEdit::textEdited, this, [this] { OnPositionEdited(); });
+  connect(m_intervalSpin, &QSpinBox::valueChanged, this, [this](int v) {
+    if (!m_updating) m_intervalEdit->setText(QString::number(v));
+  });
+  connect(m_intervalEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (ok && v >= 1 && v <= 100) {
+      m_updating = true;
+      m_intervalSpin->setValue(v);
+      m_updating = false;
+    }
+  });
+  connect(m_auto, &QPushButton::toggled, this, [this](bool on) { SetAnimating(on); });
+  connect(m_speed, &QSlider::valueChanged, this, [this] {
+    if (m_animating) m_timer->start(GetTimerPeriod());
+  });
+  connect(m_timer, &QTimer::timeout, this, [this] { GoNext(); });
+  UpdateLastTooltip();
+}
+
+CPositionGroup::~CPositionGroup() = default;
+
+void CPositionGroup::SetLast(int last)
+{
+  m_last = last < 0 ? 0 : last;
+  if (m_position > m_last) m_position = m_last;
+  UpdateLastTooltip();
+}
+
+void CPositionGroup::UpdateLastTooltip()
+{
+  m_lastButton->SetTooltipText(QString("Fin [%1]").arg(m_last).toStdWString());
+}
+
+void CPositionGroup::GoTo(int position)
+{
+  if (position < 0 || position > m_last) return;
+  m_position = position;
+  m_positionEdit->setText(QString::number(position));
+  if (onPosition) onPosition(position);
+}
+
+void CPositionGroup::GoNext() { GoTo(NextPosition(m_position, GetInterval(), m_last)); }
+
+void CPositionGroup::GoPrevious() { GoTo(PreviousPosition(m_position, GetInterval(), m_last)); }
+
+void CPositionGroup::OnPositionEdited()
+{
+  // A text that is not a position 0 to last moves nothing.
+  const int position = ParsePosition(m_positionEdit->text().toStdWString(), m_last);
+  if (position >= 0) GoTo(position);
+}
+
+int CPositionGroup::GetInterval() const { return m_intervalSpin->value(); }
+
+void CPositionGroup::SetInterval(int interval)
+{
+  m_intervalSpin->setValue(interval);
+  m_intervalEdit->setText(QString::number(m_intervalSpin->value()));
+}
+
+int CPositionGroup::GetSpeed() const { return m_speed->value(); }
+
+void CPositionGroup::SetSpeed(int speed) { m_speed->setValue(speed); }
+
+int CPositionGroup::GetTimerPeriod() const
+{
+  return periodForSpeed ? periodForSpeed(GetSpeed()) : AutoTimerPeriod(GetSpeed());
+}
+
+void CPositionGroup::SetAnimating(bool on)
+{
+  if (on == m_animating) return;
+  m_animating = on;
+  if (m_auto->isChecked() != on) m_auto->setChecked(on);
+  if (on)
+    m_timer->start(GetTimerPeriod());
+  else
+    m_timer->stop();
+  for (auto* button : {m_first, m_previous, m_next, m_lastButton}) button->setVisible(!on);
+  m_positionEdit->setEnabled(!on);
+  m_speed->setVisible(on);
+  if (onAnimation) onAnimation(on);
+}
+
+}  // namespace torvik_10102006
