@@ -100,9 +100,21 @@ while IFS= read -r command; do
   echo "\$ $command"
   # As a person's shell runs it: no sanitiser options, no platform chosen for Qt, settings
   # of the run's own.
-  env -u ASAN_OPTIONS -u LSAN_OPTIONS -u QT_QPA_PLATFORM TORVIK_CONFIG_HOME="$work/config" \
-    bash -c "$command" >"$work/output.txt" 2>&1
+  run_documented() {
+    env -u ASAN_OPTIONS -u LSAN_OPTIONS -u QT_QPA_PLATFORM TORVIK_CONFIG_HOME="$work/config" \
+      bash -c "$command" >"$work/output.txt" 2>&1
+  }
+  run_documented
   status=$?
+  # The leak checker's own tracer sometimes dies while it stops the program's threads at exit
+  # (a sanitised build only). That says nothing of the command: it runs once more. A leak it
+  # finds is reported differently and still fails.
+  if [ "$status" -ne 0 ] && grep -q "LeakSanitizer has encountered a fatal error" "$work/output.txt" &&
+     ! grep -q "detected memory leaks" "$work/output.txt"; then
+    echo "(the leak checker failed on its own at exit; the command runs once more)"
+    run_documented
+    status=$?
+  fi
   if [ "$status" -ne 0 ]; then
     tail -n 40 "$work/output.txt"
     fail "exit $status: $command"
