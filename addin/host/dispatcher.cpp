@@ -294,7 +294,7 @@ int CTreeDispatcher::GraphOpen(std::uint32_t, std::intptr_t lParam)
 {
   // The window needs a widget application: headless there is none, and it says so.
   if (m_view.Widget() == nullptr) {
-    m_view.Context().ShowMessage(L"Cette fenêtre n'est pas encore disponible : Rerero",
+    m_view.Context().ShowMessage(L"Le graphe de structure ne peut s'afficher que dans une fenêtre : Rerero",
                                  tvk::ui::MessageIcon::Information);
     return 1;
   }

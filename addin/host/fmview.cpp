@@ -44,9 +44,7 @@ struct PendingWindow {
   const wchar_t* window;
 };
 constexpr PendingWindow kPendingWindows[] = {
-    {32774, L"parlux"},                {32777, L"CLoadDefineSheet"},
-    {32778, L"Quelmedit"},             {32780, L"CSimulationDlg"},     {32797, L"CDlgGravity"},
-    {32799, L"CTrajectoryDlg"},        {32807, L"CConsultLoadsOnPartDlg"},
+    {32780, L"CSimulationDlg"},        {32799, L"CTrajectoryDlg"},     {32807, L"CConsultLoadsOnPartDlg"},
     {32849, L"CConsultTorseurCinDlg"}, {32881, L"CEquiprojectiviteDlg"}, {32933, L"CAxoidesDlg"},
 };
 
