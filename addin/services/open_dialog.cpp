@@ -57,4 +57,9 @@ void COpenDialogRegistration::Release()
   m_window = nullptr;
 }
 
+ModelContext& COpenDialogRegistration::CommandContext() const
+{
+  return m_window != nullptr ? *m_context : CurrentModelContext();
+}
+
 }  // namespace torvik_10102006

@@ -52,6 +52,9 @@ class COpenDialogRegistration {
   /// The model context of the tab that opened the window (null while not registered): the
   /// window's own commands run in it, as the tab's commands do.
   ModelContext* Context() const { return m_window != nullptr ? m_context : nullptr; }
+  /// The context the window's own commands run in: the opening tab's while registered, else
+  /// the one in force.
+  ModelContext& CommandContext() const;
 
  private:
   QWidget* m_window = nullptr;

@@ -329,7 +329,7 @@ void CMultiResult::OnOK()
 bool CMultiResult::OnCommand(int id)
 {
   // A button's click comes outside the tab's commands: the tab's context holds for its time.
-  ModelContextScope scope(m_registration.IsRegistered() ? *m_registration.Context() : CurrentModelContext());
+  ModelContextScope scope(m_registration.CommandContext());
   switch (id) {
     case kSelect: Select(); return true;
     case kRemove: RemoveSelected(); return true;

@@ -188,7 +188,7 @@ void CSuperMultiResult::OnOK()
 bool CSuperMultiResult::OnCommand(int id)
 {
   // A button's click comes outside the tab's commands: the tab's context holds for its time.
-  ModelContextScope scope(m_registration.IsRegistered() ? *m_registration.Context() : CurrentModelContext());
+  ModelContextScope scope(m_registration.CommandContext());
   switch (id) {
     case kConsult: Consult(); return true;
     case kOk: OnOK(); return true;
