@@ -32,6 +32,7 @@
 #include <exception>
 #include <iterator>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace torvik_10102006 {
@@ -67,7 +68,11 @@ std::wstring DocumentFolder(const tvk::cad::ModelDoc& document)
 {
   const std::string path = document.GetPathName();
   if (path.empty()) return {};
-  return std::filesystem::path(path).parent_path().wstring();
+  // Documents are kept relative to this folder and resolved against it: it must not depend
+  // on the current folder, which may change while the document is open.
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return (error ? std::filesystem::path(path) : absolute.lexically_normal()).parent_path().wstring();
 }
 
 }  // namespace

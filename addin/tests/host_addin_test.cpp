@@ -389,3 +389,22 @@ TEST(AddinTree, SinksGoWithTheirTabAndView)
   EXPECT_EQ(TheApplication->CountSinksOf(modelView), 0u);
   harness.Unload();
 }
+
+// An assembly opened by a relative name: its documents are kept against its folder as a
+// whole path, whatever the current folder becomes.
+TEST(AddinTree, TheDocumentFolderIsAWholePath)
+{
+  const auto copy = FourBarCopy();
+  auto app = tvk::cad::CreateApplication();
+  AddinHarness harness(app);
+  std::string error;
+  ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+  const auto relative = std::filesystem::path(copy).lexically_relative(std::filesystem::current_path());
+  ASSERT_TRUE(relative.is_relative());
+  ASSERT_TRUE(harness.User().Open(relative.string(), &error)) << error;
+  CFMView* view = TheApplication->GetFMView(harness.User().Document());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(std::filesystem::path(view->Context().documentFolder), std::filesystem::path(copy).parent_path());
+  ASSERT_TRUE(harness.User().Close());
+  harness.Unload();
+}

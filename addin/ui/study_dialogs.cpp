@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -72,6 +73,9 @@ QGridLayout* PasswordGrid(QDialog& dialog, const std::wstring& study)
   auto* grid = new QGridLayout(&dialog);
   auto* name = Named(new QLineEdit(QString::fromStdWString(study), &dialog), 1409);
   name->setReadOnly(true);
+  // The whole name shows, from its start.
+  name->setMinimumWidth(name->fontMetrics().horizontalAdvance(name->text()) + 16);
+  name->setCursorPosition(0);
   grid->addWidget(new QLabel(QStringLiteral("Etude"), &dialog), 0, 0);
   grid->addWidget(name, 0, 1);
   return grid;
@@ -134,6 +138,8 @@ CMergeStudyDlg::CMergeStudyDlg(CCaseStudy* study, std::vector<CCaseStudy*> studi
   m_list = Named(new CListCtrlEx(this), kIdList);
   m_list->setColumnCount(1);
   m_list->setHeaderLabels({Text(kColumnTitle)});
+  // The one column spans the list, so that whole names show.
+  m_list->header()->setStretchLastSection(true);
   layout->addWidget(m_list, 1);
   m_noDuplicates = Named(new QCheckBox(QString::fromUtf8("Dédoublonner"), this), kIdNoDuplicates);
   m_noDuplicates->setChecked(m_nRemoveDuplicates != 0);

@@ -3,6 +3,7 @@
 // 2 bad arguments. A script's captures are drawn with the pinned picture fonts, whatever fonts
 // the machine has.
 #include <QApplication>
+#include <QStyleHints>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
   } else {
     messages = std::make_shared<tvk::ui::ScriptedMessageService>();
     tvk::ui::SetMessageService(messages);
+    // A text cursor that does not blink: a picture does not depend on when it is taken.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
     const std::string fontError = tvk::ui::PinPictureFont();
     if (!fontError.empty()) {
       std::cerr << "cadhost: " << fontError << "\n";

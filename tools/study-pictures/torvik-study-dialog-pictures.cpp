@@ -1,0 +1,133 @@
+// torvik-study-dialog-pictures FOLDER: the pictures of the study dialogs whose contents the
+// CAD program cannot make the same from one run to the next, or offers only with an option
+// set in the user's settings: "Fusion d'études" over three studies, the second of them
+// chosen (studies are named after the time they were made; here the clock is fixed), the
+// study password changed (current password, new one and its confirmation typed, masked) and
+// the unlock dialog of a locked study, with a password typed. The dialogs are the add-in's
+// own, opened through the requests the study's menu makes, and cancelled once pictured:
+// FOLDER/torvik-merge.png, torvik-password.png, torvik-unlock.png. The settings are those of
+// a scratch folder, removed on exit. Exit 0 when the three were written, 1 otherwise, 2 for
+// bad arguments.
+#include "addin/model/casestudy.h"
+#include "addin/model/tvkobject.h"
+#include "addin/services/model_context.h"
+#include "addin/ui/controls/small_controls.h"
+#include "addin/ui/modal_runner.h"
+#include "addin/ui/study_dialogs.h"
+#include "platform/ui/message_service.h"
+#include "platform/ui/picture_font.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QStyleHints>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace torvik_10102006;
+
+namespace {
+
+// 2026-01-01 00:00:00 UTC, as the example assemblies' studies; each study made an hour later.
+std::int64_t g_now = 1767225600;
+std::int64_t FixedClock() { return g_now; }
+
+bool Grab(QDialog& dialog, const QString& file)
+{
+  dialog.show();
+  QCoreApplication::processEvents();
+  return dialog.grab().save(file, "PNG");
+}
+
+void TypeMasked(QDialog& dialog, int id, const std::wstring& text)
+{
+  if (auto* edit = dialog.findChild<CSecureEdit*>(QString::number(id))) edit->SetPasswordText(text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc != 2 || QString(argv[1]).startsWith('-')) {
+    std::fprintf(stderr, "usage: torvik-study-dialog-pictures FOLDER\n");
+    return 2;
+  }
+  QTemporaryDir settings;
+  if (!settings.isValid()) {
+    std::fprintf(stderr, "torvik-study-dialog-pictures: no scratch folder\n");
+    return 1;
+  }
+  setenv("TORVIK_CONFIG_HOME", settings.path().toLocal8Bit().constData(), 1);
+  setenv("TZ", "UTC", 1);
+  tzset();
+  SetModelClock(&FixedClock);
+
+  QApplication app(argc, argv);
+  // A text cursor that does not blink: the pictures do not depend on when they are taken.
+  QGuiApplication::styleHints()->setCursorFlashTime(0);
+  const std::string fontError = tvk::ui::PinPictureFont();
+  if (!fontError.empty()) {
+    std::fprintf(stderr, "torvik-study-dialog-pictures: %s\n", fontError.c_str());
+    return 1;
+  }
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  tvk::ui::SetMessageService(messages);
+  ModelContext context;
+  auto scope = std::make_unique<ModelContextScope>(context);
+
+  std::vector<std::unique_ptr<CCaseStudy>> studies;
+  for (int i = 0; i < 3; ++i, g_now += 3600) studies.push_back(std::make_unique<CCaseStudy>());
+  std::vector<CCaseStudy*> listed;
+  for (const auto& study : studies) listed.push_back(study.get());
+
+  const QDir folder(QString::fromLocal8Bit(argv[1]));
+  struct Picture {
+    const wchar_t* dialog;
+    const char* file;
+    bool saved = false;
+  };
+  std::vector<Picture> pictures = {{L"CMergeStudyDlg", "torvik-merge.png"},
+                                   {L"CPassword", "torvik-password.png"},
+                                   {L"CUnlockPassword", "torvik-unlock.png"}};
+  Picture* current = nullptr;
+  SetModalRunner([&](QDialog& dialog) {
+    if (current->dialog == std::wstring(L"CPassword")) {
+      TypeMasked(dialog, CPassword::kIdCurrent, L"bielle");
+      TypeMasked(dialog, CPassword::kIdNew, L"balancier");
+      TypeMasked(dialog, CPassword::kIdConfirm, L"balancier");
+    } else if (current->dialog == std::wstring(L"CUnlockPassword")) {
+      TypeMasked(dialog, CUnlockPassword::kIdPassword, L"bielle");
+    }
+    current->saved = Grab(dialog, folder.filePath(QString::fromUtf8(current->file)));
+    return static_cast<int>(QDialog::Rejected);
+  });
+  for (Picture& picture : pictures) {
+    current = &picture;
+    if (picture.dialog == std::wstring(L"CMergeStudyDlg")) {
+      // The study whose menu asked is ticked; the others wait for a choice.
+      CMergeStudyDlg dialog(listed[1], listed, nullptr);
+      RunModal(dialog);
+    } else {
+      std::wstring password = L"bielle";
+      OpenStudyDialog({picture.dialog, listed[0], 0, &password}, nullptr);
+    }
+  }
+  SetModalRunner({});
+  scope.reset();
+  studies.clear();
+  tvk::ui::SetMessageService(nullptr);
+
+  int status = 0;
+  for (const Picture& picture : pictures) {
+    if (picture.saved) continue;
+    std::fprintf(stderr, "torvik-study-dialog-pictures: %s was not written\n", picture.file);
+    status = 1;
+  }
+  return status;
+}
