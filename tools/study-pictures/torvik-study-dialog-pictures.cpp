@@ -40,7 +40,11 @@ std::int64_t FixedClock() { return g_now; }
 
 bool Grab(QDialog& dialog, const QString& file)
 {
+  // Shown, then at the size its layout asks once settled: the picture does not depend on
+  // when the window system answered.
   dialog.show();
+  QCoreApplication::processEvents();
+  dialog.adjustSize();
   QCoreApplication::processEvents();
   return dialog.grab().save(file, "PNG");
 }
