@@ -60,8 +60,11 @@ class CChartDlg : public CResizingDialog {
   /// without its trailing zeros; the label alone for a factor of 1.
   static std::wstring FactorLabel(double factor, const std::wstring& label);
 
- protected:
+  /// Closing (Escape, the close box): tells the owner (`onClosed`), which hides the window;
+  /// hidden when no owner listens.
   void reject() override;
+
+ protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
