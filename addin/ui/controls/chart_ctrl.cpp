@@ -51,9 +51,11 @@ constexpr double kFlatWidening = 0.001;
 constexpr int kTooltipLift = 25;
 /// Half the side of the cursor's square (7 pixels).
 constexpr double kCursorHalfSquare = 3.5;
-/// Margins of the plot inside the control: room for the axes' labels and titles.
-constexpr int kLeftMargin = 70, kTopMargin = 12, kRightMargin = 12, kBottomMargin = 50;
+/// Margin around the chart inside the control, the legend's strip aside.
+constexpr int kMargin = 4;
+/// The legend's strip: its padding, the height of the navigation buttons' row.
 constexpr int kLegendPadding = 6;
+constexpr int kNavigationRow = 34;
 
 /// Characters a series name keeps in the name of its export file.
 bool IsFileNameCharacter(wchar_t c)
@@ -145,6 +147,7 @@ void CChartSerie::SetName(const std::wstring& name)
 {
   m_name = name;
   m_drawn->setName(QString::fromStdWString(name));
+  if (m_owner != nullptr) m_owner->LayoutPlot();
 }
 
 void CChartSerie::SetVisible(bool visible)
@@ -250,6 +253,7 @@ CChartSerie* CChartCtrl::AddSerie(int kind, bool hidden)
   drawn->attachAxis(m_axisX);
   drawn->attachAxis(m_axisY);
   auto serie = std::make_unique<CChartSerie>(drawn, kind);
+  serie->m_owner = this;
   serie->m_colour = FromColorRef(kSerieColours[m_series.size() % kSerieColours.size()]);
   QPen pen(serie->m_colour);
   pen.setWidth(1);
@@ -324,21 +328,23 @@ int CChartCtrl::LegendWidth() const
 {
   if (!m_legendVisible) return 0;
   const QFontMetrics metrics(m_legendFont);
-  int widest = metrics.horizontalAdvance(LegendHeading());
-  for (int i = 0; i < GetSerieCount(); ++i) widest = std::max(widest, metrics.horizontalAdvance(LegendEntry(i)) + 20);
+  // Room for the widest value the cursor may read, so that the plot keeps its size as it moves.
+  const int value = metrics.horizontalAdvance(" : -0.00000e-000");
+  int widest = std::max(metrics.horizontalAdvance(LegendHeading()), value);
+  for (const auto& serie : m_series) {
+    widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdWString(serie->GetName())) + value + 20);
+  }
   return std::clamp(widest + 2 * kLegendPadding, 120, std::max(120, width() / 3));
 }
 
 void CChartCtrl::LayoutPlot()
 {
   const int legend = LegendWidth();
-  const QRectF plot(kLeftMargin, kTopMargin, std::max(10, width() - kLeftMargin - kRightMargin - legend),
-                    std::max(10, height() - kTopMargin - kBottomMargin));
-  m_chart->setPlotArea(plot);
+  m_chart->setMargins(QMargins(kMargin, kMargin, kMargin + legend, kMargin));
   const int buttonSize = 24;
   int x = width() - legend + kLegendPadding;
   for (QToolButton* button : m_navigation) {
-    button->setGeometry(x, height() - kBottomMargin + 10, buttonSize, buttonSize);
+    button->setGeometry(x, height() - kNavigationRow, buttonSize, buttonSize);
     button->setVisible(m_legendVisible && m_navigationVisible);
     x += buttonSize + 2;
   }
@@ -413,6 +419,8 @@ void CChartCtrl::drawForeground(QPainter* painter, const QRectF& rect)
   painter->save();
   const QRectF plot = PlotArea();
   const CChartSerie* selected = GetSerie(m_selected);
+  // The chart lays itself out after a size change: the cursor follows its point.
+  if (selected != nullptr && m_cursorIndex < selected->GetPointCount()) m_cursorPos = PointToPixel(m_selected, m_cursorIndex);
   if (m_cursorEnabled && selected != nullptr && selected->GetPointCount() > 0 && m_cursorPos.x() >= plot.left() &&
       m_cursorPos.x() <= plot.right()) {
     painter->setPen(QPen(FromColorRef(kCursorColour), 1));
@@ -463,7 +471,7 @@ QRect CChartCtrl::LegendEntryRect(int serie) const
   if (!m_legendVisible || GetSerie(serie) == nullptr) return QRect();
   const int line = QFontMetrics(m_legendFont).height() + 2;
   const int left = width() - LegendWidth();
-  int top = kTopMargin + 2 * line;
+  int top = kMargin + kLegendPadding + 2 * line;
   for (int i = 0; i < serie; ++i) {
     if (m_series[static_cast<std::size_t>(i)]->IsVisible()) top += line;
   }
@@ -487,9 +495,10 @@ void CChartCtrl::DrawLegend(QPainter& painter) const
   const int left = width() - LegendWidth() + kLegendPadding;
   painter.setFont(m_legendFont);
   painter.setPen(Qt::black);
-  painter.drawText(QPoint(left, kTopMargin + metrics.ascent()), LegendHeading());
+  const int top = kMargin + kLegendPadding;
+  painter.drawText(QPoint(left, top + metrics.ascent()), LegendHeading());
   painter.setPen(FromColorRef(kLegendXColour));
-  painter.drawText(QPoint(left, kTopMargin + line + metrics.ascent()), LegendXValue());
+  painter.drawText(QPoint(left, top + line + metrics.ascent()), LegendXValue());
   for (int i = 0; i < GetSerieCount(); ++i) {
     const QRect entry = LegendEntryRect(i);
     if (entry.isEmpty()) continue;

@@ -23,6 +23,8 @@ class QXYSeries;
 
 namespace torvik_10102006 {
 
+class CChartCtrl;
+
 /// One series: the stored points, drawn with their Y values times the display factor. The
 /// stored points never change with the factor; the files written hold them as they are.
 class CChartSerie {
@@ -63,6 +65,7 @@ class CChartSerie {
   void Redraw();
 
   QXYSeries* m_drawn;
+  CChartCtrl* m_owner = nullptr;  ///< lays its legend out again when the name changes
   int m_kind;
   std::wstring m_name;
   std::vector<QPointF> m_points;
@@ -192,6 +195,7 @@ class CChartCtrl : public QChartView {
   void drawForeground(QPainter* painter, const QRectF& rect) override;
 
  private:
+  friend class CChartSerie;
   void LayoutPlot();
   int LegendWidth() const;
   void SendPoint(int index);
