@@ -38,6 +38,15 @@ std::string ReadBytes(const fs::path& path)
   return bytes.str();
 }
 
+/// A new folder of the test's own in the temporary folder.
+fs::path TestFolder(const std::string& prefix)
+{
+  const fs::path folder = fs::temp_directory_path() / (prefix + std::to_string(::getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::create_directories(folder);
+  return folder;
+}
+
 bool EndsWith(const std::string& text, const std::string& end)
 {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -48,9 +57,7 @@ class ChartCtrlTest : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    folder = fs::temp_directory_path() / ("chart-" + std::to_string(::getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder);
+    folder = TestFolder("chart-");
     messages = std::make_shared<tvk::ui::ScriptedMessageService>();
     previousMessages = tvk::ui::SetMessageService(messages);
     CChartCtrl::Seams seams;
@@ -402,9 +409,7 @@ class ChartDlgTest : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    folder = fs::temp_directory_path() / ("chartdlg-" + std::to_string(::getpid()) + "-" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder);
+    folder = TestFolder("chartdlg-");
     ini = (folder / "study.ini").wstring();
     dialog.SetUnitTranslator(&units);
   }

@@ -7,6 +7,7 @@
 #include "addin/results/curves.h"
 #include "addin/ui/controls/chart_ctrl.h"
 #include "calcwindow/controls/formula_parser.h"
+#include "curves/configstruct.h"
 #include "curves/units.h"
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
@@ -25,28 +26,6 @@
 namespace torvik_10102006 {
 
 namespace {
-
-/// The preferred units, in the order they are tried: the value of the Curvano options that
-/// names each and its default.
-struct PreferredUnit {
-  const wchar_t* value;
-  const wchar_t* unit;
-};
-const PreferredUnit kPreferredUnits[] = {
-    {L"Time", L"s"},
-    {L"Distance", L"m"},
-    {L"Linear speed", L"m/s"},
-    {L"Linear acceleration", L"m/s\u00B2"},
-    {L"Angle", L"rad"},
-    {L"Angular speed", L"rad/s"},
-    {L"Angular acceleration", L"rad/s\u00B2"},
-    {L"Force", L"N"},
-    {L"Torque", L"N.m"},
-    {L"Stiffness", L"N/m\u00B2"},
-    {L"Damper constant", L"N.s/m"},
-    {L"Kinetic energy", L"J"},
-    {L"Power", L"W"},
-};
 
 /// The longest value read from the settings file, as its buffer holds it.
 constexpr std::uint32_t kIniValueLength = 127;
@@ -170,10 +149,13 @@ double CChartDlg::GetUnitFactor(std::wstring& unit) const
   const CUnitGroup* group = m_translator->FindGroup(unit);
   const CUnit* from = group != nullptr ? group->FindUnit(unit) : nullptr;
   if (from == nullptr) return 1.0;
+  // The units the user prefers are Curvano's display units, tried in their order.
   const std::wstring key = CUtility::GetOptionKey() + L"\\Curvano";
-  for (const PreferredUnit& preferred : kPreferredUnits) {
-    const std::wstring name =
-        tvk::settings::GetString(tvk::settings::Scope::User, key, preferred.value).value_or(preferred.unit);
+  CConfigStruct defaults;
+  defaults.SetDefaults();
+  for (int i = 0; i < CConfigStruct::kUnitCount; ++i) {
+    const std::wstring name = tvk::settings::GetString(tvk::settings::Scope::User, key, CConfigStruct::UnitName(i))
+                                  .value_or(defaults.Unit(i));
     const CUnit* to = group->FindUnit(name);
     if (to == nullptr) continue;
     unit = to->GetName();

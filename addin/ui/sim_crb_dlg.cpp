@@ -42,7 +42,9 @@ CSimCrbDlg::CSimCrbDlg(CMechanism* mechanism, ISimulationPosition& player, QWidg
       auto* item = new QTreeWidgetItem(m_list, {QString::fromStdWString(curve->GetName())});
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
       item->setCheckState(0, Qt::Unchecked);
-      auto chart = std::make_unique<CChartDlg>();
+      item->setToolTip(0, item->text(0));
+      // A window of its own over the page's, freed with the page.
+      auto chart = std::make_unique<CChartDlg>(this);
       chart->SetUnitTranslator(m_translator.get());
       chart->onPoint = [this](int point) { OnChartPoint(point); };
       chart->onClosed = [this](CChartDlg* closed) { OnChartClosed(closed); };

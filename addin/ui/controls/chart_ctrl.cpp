@@ -421,7 +421,7 @@ void CChartCtrl::drawForeground(QPainter* painter, const QRectF& rect)
   const CChartSerie* selected = GetSerie(m_selected);
   // The chart lays itself out after a size change: the cursor follows its point.
   if (selected != nullptr && m_cursorIndex < selected->GetPointCount()) m_cursorPos = PointToPixel(m_selected, m_cursorIndex);
-  if (m_cursorEnabled && selected != nullptr && selected->GetPointCount() > 0 && m_cursorPos.x() >= plot.left() &&
+  if (m_cursorEnabled && !m_printing && selected != nullptr && selected->GetPointCount() > 0 && m_cursorPos.x() >= plot.left() &&
       m_cursorPos.x() <= plot.right()) {
     painter->setPen(QPen(FromColorRef(kCursorColour), 1));
     painter->drawLine(QPointF(m_cursorPos.x(), plot.top()), QPointF(m_cursorPos.x(), plot.bottom()));
@@ -778,7 +778,10 @@ void CChartCtrl::Print()
   if (!AskPrinter(printer, this)) return;
   QPainter painter;
   if (!painter.begin(&printer)) return;
+  // The cursor is drawn on the screen only.
+  m_printing = true;
   const QPixmap picture = grab();
+  m_printing = false;
   const QRect page = painter.viewport();
   const QSize size = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
   painter.setWindow(picture.rect());

@@ -216,6 +216,7 @@ class CChartCtrl : public QChartView {
   bool m_panEnabled = true, m_panning = false;
   QPoint m_panAnchor;
   bool m_cursorEnabled = true;
+  bool m_printing = false;
   QPointF m_cursorPos;
   int m_cursorIndex = 0;
   bool m_zoomEnabled = true, m_zooming = false;
