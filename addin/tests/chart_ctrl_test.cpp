@@ -522,6 +522,10 @@ TEST_F(ChartDlgTest, AFormulaSeriesNamesItsTermsAndSumsThem)
   EXPECT_TRUE(sum->IsVisible());
   EXPECT_EQ(sum->GetName(), L"(A)+(B)");
   EXPECT_EQ(sum->GetPoints(), (std::vector<QPointF>{{0, 0}, {0.1, 11}, {0.2, 22}, {0.30000000000000004, 33}}));
+  // Variables are named in one pass: "c10" is no "c1" followed by 0.
+  data.m_formula = L"c1*2+c10+c99999999999999999999999";
+  dialog.BuildChart(data, CChartDlg::kMultiCurve, ini, L"42");
+  EXPECT_EQ(chart->GetSerie(2)->GetName(), L"(B)*2+c10+c99999999999999999999999");
   // A formula that does not parse gives zeros; without the option the series are drawn alone.
   data.m_formula = L"c0+";
   dialog.BuildChart(data, CChartDlg::kMultiCurve, ini, L"42");

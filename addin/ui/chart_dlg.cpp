@@ -88,7 +88,9 @@ std::wstring FormulaLabel(const std::wstring& formula, const std::vector<std::ws
     std::size_t end = i + 1;
     while (formula[i] == L'c' && end < formula.size() && std::iswdigit(static_cast<wint_t>(formula[end]))) ++end;
     if (end > i + 1) {
-      const std::size_t index = std::stoul(formula.substr(i + 1, end - i - 1));
+      const std::string digits = tvk::WideToUtf8(formula.substr(i + 1, end - i - 1));
+      std::size_t index = names.size();
+      std::from_chars(digits.data(), digits.data() + digits.size(), index);  // too large: no series
       label += index < names.size() ? L"(" + names[index] + L")" : formula.substr(i, end - i);
     } else {
       label += formula[i];
