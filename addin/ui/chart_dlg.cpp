@@ -258,7 +258,11 @@ void CChartDlg::AddFormulaSerie(const CCrbDataStruct& data)
   kinomat::Parser parser;
   bool parsed = true;
   try {
-    for (int j = 0; j < count; ++j) parser.DefineVar("c" + std::to_string(j), &values[static_cast<std::size_t>(j)]);
+    for (int j = 0; j < count; ++j) {
+      std::string name = "c";
+      name += std::to_string(j);
+      parser.DefineVar(name, &values[static_cast<std::size_t>(j)]);
+    }
     parser.DefineVar("t", &t);
     parser.SetExpr(tvk::WideToUtf8(formula));
     parser.Eval();
