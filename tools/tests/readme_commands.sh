@@ -43,6 +43,7 @@ QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-posit
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb --export piston.xlsx
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb --report out/piston.htm
 QT_QPA_PLATFORM=offscreen build/ci/bin/rerero-demo examples/graph/five-parts.txt --screenshot docs/pictures/rerero-window.png
+QT_QPA_PLATFORM=offscreen build/ci/bin/torvik-chart-picture --factor 2=0.1 --cursor 12 --picture docs/pictures/torvik-chart.png examples/curves/piston-position.crb examples/curves/piston-speed.crb
 EOF
 
 # What the commands make that the tree holds, byte for byte. Not compared: cadhost-torvik.png
@@ -75,6 +76,7 @@ docs/pictures/torvik-unlock.png
 docs/pictures/calculation-window.png
 docs/pictures/curvano-window.png
 docs/pictures/rerero-window.png
+docs/pictures/torvik-chart.png
 EOF
 
 failures=0

@@ -1,0 +1,148 @@
+// The player's "Courbes" page on the four-bar's kinematic study run by the solver, offscreen:
+// every listed curve gets its chart, ticking builds and shows it with the player's position,
+// closing unticks it and ticking again reuses it, a chart point click moves the player, the
+// positions the player shows move the cursors.
+#include "addin/results/curves.h"
+#include "addin/ui/chart_dlg.h"
+#include "addin/ui/controls/chart_ctrl.h"
+#include "addin/ui/sim_crb_dlg.h"
+#include "four_bar_kinematic_fixture.h"
+#include "model_fixtures.h"
+#include "platform/tests/qt_test_app.h"
+#include "shared/tables/tvktable.h"
+
+#include <QHeaderView>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace tvk_model_test {
+namespace {
+
+/// The player as the page sees it: positions 0 to 36, the moves asked recorded.
+struct FakePlayer : ISimulationPosition {
+  int CurrentPosition() const override { return current; }
+  int LastPosition() const override { return 36; }
+  void GoToPosition(int position) override
+  {
+    moves.push_back(position);
+    current = position;
+  }
+  int current = 4;
+  std::vector<int> moves;
+};
+
+class SimCrbDlgTest : public FourBarKinematicTest {
+ protected:
+  void RunKinematicStudy()
+  {
+    FourBarKinematicTest::RunKinematicStudy();
+    mechanism->SetResultsValid(TRUE);
+    mechanism->SetResultStudyKind(1);
+  }
+  /// The rocker's angular velocity relative to the frame, as a simple curve.
+  CSimpleCurve* AddRockerRate(const std::wstring& name)
+  {
+    auto* curve = new CSimpleCurve;
+    mechanism->GetCurves().Add(curve);
+    curve->SetName(name);
+    curve->SetDefinition(mechanism.get(), L"Balancier", L"Bati", 1, 1 | 8, 1078, 0);
+    return curve;
+  }
+  FakePlayer player;
+};
+
+}  // namespace
+
+TEST_F(SimCrbDlgTest, EveryListedCurveGetsItsChartWithoutCap)
+{
+  RunKinematicStudy();
+  for (int i = 0; i < 40; ++i) AddRockerRate(L"Courbe" + std::to_wstring(i + 1));
+  static_cast<CCurve*>(mechanism->GetCurves().GetAt(3))->SetInactive(1);
+  CSimCrbDlg page(mechanism.get(), player);
+  auto* list = page.findChild<QTreeWidget*>("1511");
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->headerItem()->text(0), QString("Courbes"));
+  ASSERT_EQ(page.GetRowCount(), 39);
+  EXPECT_EQ(list->topLevelItem(3)->text(0), QString("Courbe5"));
+  for (int row = 0; row < 39; ++row) {
+    ASSERT_NE(page.GetChart(row), nullptr);
+    EXPECT_FALSE(page.GetChart(row)->isVisible());
+    EXPECT_FALSE(page.GetChart(row)->IsBuilt());
+  }
+  page.SetRowChecked(38, true);
+  EXPECT_TRUE(page.GetChart(38)->isVisible());
+  EXPECT_EQ(page.GetChart(38)->windowTitle(), QString("Courbe40"));
+}
+
+TEST_F(SimCrbDlgTest, TickingShowsTheChartAtThePlayersPositionAndClosingUnticks)
+{
+  RunKinematicStudy();
+  CSimpleCurve* curve = AddRockerRate(L"Courbe1");
+  CSimCrbDlg page(mechanism.get(), player);
+  ASSERT_EQ(page.GetRowCount(), 1);
+  // Ticked through the list as a click on the check box does.
+  page.GetList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  CChartDlg* chart = page.GetChart(0);
+  ASSERT_TRUE(chart->isVisible());
+  ASSERT_EQ(chart->GetChart()->GetSerieCount(), 1);
+  const CChartSerie* serie = chart->GetChart()->GetSerie(0);
+  CCrbDataStruct* raw = nullptr;
+  ASSERT_TRUE(curve->CreateCurveData(raw));
+  std::unique_ptr<CCrbDataStruct> data(raw);
+  ASSERT_EQ(serie->GetPointCount(), 37);
+  for (int k = 0; k < 37; ++k) {
+    EXPECT_DOUBLE_EQ(serie->GetPoints()[static_cast<std::size_t>(k)].x(), data->m_rows[static_cast<std::size_t>(k)][0]);
+    EXPECT_DOUBLE_EQ(serie->GetPoints()[static_cast<std::size_t>(k)].y(), data->m_rows[static_cast<std::size_t>(k)][1]);
+  }
+  EXPECT_EQ(chart->GetChart()->GetCursorIndex(), 4);
+
+  // The positions shown move the cursor.
+  page.OnPositionShown(9);
+  EXPECT_EQ(chart->GetChart()->GetCursorIndex(), 9);
+
+  // Closing hides it and unticks its row; ticking again shows the same chart, not rebuilt.
+  chart->reject();
+  EXPECT_FALSE(chart->isVisible());
+  EXPECT_FALSE(page.IsRowChecked(0));
+  page.SetRowChecked(0, true);
+  EXPECT_EQ(page.GetChart(0), chart);
+  EXPECT_TRUE(chart->isVisible());
+  EXPECT_EQ(chart->GetChart()->GetSerie(0), serie);
+  page.SetRowChecked(0, false);
+  EXPECT_FALSE(chart->isVisible());
+}
+
+TEST_F(SimCrbDlgTest, AChartPointClickMovesThePlayer)
+{
+  RunKinematicStudy();
+  AddRockerRate(L"Courbe1");
+  CSimCrbDlg page(mechanism.get(), player);
+  page.SetRowChecked(0, true);
+  CChartCtrl* chart = page.GetChart(0)->GetChart();
+  chart->resize(640, 480);
+  QCoreApplication::processEvents();
+  const QPoint nine = chart->PointToPixel(0, 9).toPoint();
+  QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, nine);
+  EXPECT_EQ(player.moves, std::vector<int>{9});
+  // The navigation's steps move it too; past the last point is position 0 again.
+  chart->LastPoint();
+  chart->NextPoint(false);
+  EXPECT_EQ(player.moves, (std::vector<int>{9, 36, 0}));
+}
+
+TEST_F(SimCrbDlgTest, WithoutValidResultsTheChartShowsEmpty)
+{
+  RunKinematicStudy();
+  AddRockerRate(L"Courbe1");
+  CSimCrbDlg page(mechanism.get(), player);
+  mechanism->SetResultsValid(FALSE);
+  page.SetRowChecked(0, true);
+  EXPECT_TRUE(page.GetChart(0)->isVisible());
+  EXPECT_FALSE(page.GetChart(0)->IsBuilt());
+  EXPECT_EQ(page.GetChart(0)->GetChart()->GetSerieCount(), 0);
+  page.OnPositionShown(3);
+}
+
+}  // namespace tvk_model_test
