@@ -3,6 +3,7 @@
 // and frame delays on a clock of the test's own, the step buttons' wrapping, Escape, the
 // settings saved only when asked, and the pages' increment, moved parts and trajectories.
 #include "addin/results/simulbase.h"
+#include "addin/services/dyn_params.h"
 #include "addin/ui/simulation_dlg.h"
 #include "addin/ui/simulation_pages.h"
 #include "platform/tests/qt_test_app.h"
@@ -202,7 +203,7 @@ TEST_F(PlayerTest, ClosingPutsTheAssemblyAndTheSymbolsBack)
   EXPECT_TRUE(mechanism->GetParts().GetAt(1)->IsVisible());
   EXPECT_FALSE(link->IsVisible());
   EXPECT_FALSE(mechanism->IsResultDialogOpen());
-  EXPECT_EQ(PlayerDisplayOptions().simulation, 0);
+  EXPECT_EQ(CDynParams::Get().simulation, 0);
 }
 
 TEST_F(PlayerTest, TheSettingsAreSavedOnlyWhenAsked)
@@ -314,7 +315,7 @@ TEST_F(PlayerTest, EachTrajectoryRowShowsItsOwnTrajectory)
     fields->setChecked(on);
     EXPECT_EQ(Find<QCheckBox>(page, CSimTrajDlg::kIdUnit)->isEnabled(), on);
     EXPECT_EQ(Find<QCheckBox>(page, CSimTrajDlg::kIdOnly)->isEnabled(), on);
-    EXPECT_EQ(PlayerDisplayOptions().fieldsShown, on ? 1 : 0);
+    EXPECT_EQ(CDynParams::Get().trajectoryFieldsShown, on ? 1 : 0);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "addin/model/options.h"
 #include "addin/model/part.h"
 #include "addin/results/simulbase.h"
+#include "addin/services/dyn_params.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/mechanism_dialogs.h"
 #include "addin/ui/simulation_pages.h"
@@ -30,12 +31,6 @@ namespace torvik_10102006 {
 
 const wchar_t* const CSimulationDlg::kOptionsKey = L"Options\\Simulation";
 const wchar_t* const CSimulationDlg::kSaveFailedText = L"Sauvegarde des options à échoué";
-
-SimulationDisplayOptions& PlayerDisplayOptions()
-{
-  static SimulationDisplayOptions options;
-  return options;
-}
 
 namespace {
 
@@ -84,7 +79,7 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
   m_key->Open(kOptionsKey, true);
   m_engine = std::make_unique<CSimulBase>();
   m_nSavedDisplayMode = m_engine->SetDisplayMode(1);
-  SimulationDisplayOptions& display = PlayerDisplayOptions();
+  CDynParams& display = CDynParams::Get();
   display.simulation = 1;
   display.repeatInterval = 100;
   display.progressiveRepeat = 1;
@@ -193,11 +188,11 @@ CSimulationDlg::~CSimulationDlg()
   RestoreVisibility();
   if (m_engine != nullptr) m_engine->SetDisplayMode(m_nSavedDisplayMode);
   if (m_nSaveOptions != 0 && !SaveOptions()) m_pContext->ShowMessage(kSaveFailedText, tvk::ui::MessageIcon::Warning);
-  SimulationDisplayOptions& display = PlayerDisplayOptions();
+  CDynParams& display = CDynParams::Get();
   display.simulation = 0;
   display.recording = 0;
   display.dynamicTrajectories = 0;
-  display.unitFields = 0;
+  display.unitTrajectoryFields = 0;
   if (static_cast<bool>(m_key->Handle())) WriteInt(*m_key, L"Sauvegarde", m_nSaveOptions);
   m_key->Close();
   m_engine.reset();  // puts the assembly back
@@ -521,7 +516,7 @@ void CSimulationDlg::ApplyFrameDisplay(int parts, int links)
 void CSimulationDlg::SetRecording(int recording)
 {
   m_nRecording = recording;
-  PlayerDisplayOptions().recording = recording;
+  CDynParams::Get().recording = recording;
 }
 
 void CSimulationDlg::Redraw()
@@ -568,16 +563,16 @@ void CSimulationDlg::RestoreVisibility()
 void CSimulationDlg::LoadOptions()
 {
   if (!static_cast<bool>(m_key->Handle())) return;
-  SimulationDisplayOptions& display = PlayerDisplayOptions();
+  CDynParams& display = CDynParams::Get();
   ReadInt(*m_key, L"Incrément", m_nIncrement);
   ReadInt(*m_key, L"Vitesse animation", m_nSpeed);
   m_nSpeed = std::clamp(m_nSpeed, 0, 1000);
   ReadInt(*m_key, L"Inverse", m_nReverse);
   ReadInt(*m_key, L"Sauvegarde", m_nSaveOptions);
   ReadInt(*m_key, L"affichage dynamique trajectoires", display.dynamicTrajectories);
-  ReadInt(*m_key, L"champ unitaire trajectoires", display.unitFields);
-  ReadInt(*m_key, L"champs trajectoires seuls", display.fieldsOnly);
-  ReadInt(*m_key, L"affichage champs trajectoires", display.fieldsShown);
+  ReadInt(*m_key, L"champ unitaire trajectoires", display.unitTrajectoryFields);
+  ReadInt(*m_key, L"champs trajectoires seuls", display.trajectoryFieldsOnly);
+  ReadInt(*m_key, L"affichage champs trajectoires", display.trajectoryFieldsShown);
   ReadInt(*m_key, L"delai auto repeat", display.repeatInterval);
   ReadInt(*m_key, L"auto repeat progressif", display.progressiveRepeat);
   ReadInt(*m_key, L"animation repères pièces", m_nFrameParts);
@@ -587,16 +582,16 @@ void CSimulationDlg::LoadOptions()
 bool CSimulationDlg::SaveOptions()
 {
   if (!static_cast<bool>(m_key->Handle())) return false;
-  const SimulationDisplayOptions& display = PlayerDisplayOptions();
+  const CDynParams& display = CDynParams::Get();
   m_movement->GetFrameChecks(m_nFrameParts, m_nFrameLinks);
   const std::pair<const wchar_t*, int> values[] = {
       {L"Incrément", m_nIncrement},
       {L"Vitesse animation", m_nSpeed},
       {L"Inverse", m_nReverse},
       {L"affichage dynamique trajectoires", display.dynamicTrajectories},
-      {L"champ unitaire trajectoires", display.unitFields},
-      {L"champs trajectoires seuls", display.fieldsOnly},
-      {L"affichage champs trajectoires", display.fieldsShown},
+      {L"champ unitaire trajectoires", display.unitTrajectoryFields},
+      {L"champs trajectoires seuls", display.trajectoryFieldsOnly},
+      {L"affichage champs trajectoires", display.trajectoryFieldsShown},
       {L"delai auto repeat", display.repeatInterval},
       {L"auto repeat progressif", display.progressiveRepeat},
       {L"animation repères pièces", m_nFrameParts},

@@ -30,21 +30,6 @@ class CSimulBase;
 class CTvkRegistryKey;
 struct ModelContext;
 
-/// The display options the player sets and its trajectory page edits, kept by the
-/// application for the drawing code.
-struct SimulationDisplayOptions {
-  int simulation = 0;           ///< 1 while the player is open
-  int recording = 0;            ///< 1 while a video is recorded
-  int repeatInterval = 100;     ///< "delai auto repeat" of the step buttons, ms
-  int progressiveRepeat = 1;    ///< "auto repeat progressif"
-  int dynamicTrajectories = 0;  ///< "affichage dynamique trajectoires"
-  int unitFields = 0;           ///< "champ unitaire trajectoires" ("Isolés")
-  int fieldsOnly = 0;           ///< "champs trajectoires seuls" ("Seuls")
-  int fieldsShown = 1;          ///< "affichage champs trajectoires"
-};
-/// The application's display options read and written by the player and its pages.
-SimulationDisplayOptions& PlayerDisplayOptions();
-
 /// "Simulation" (17822), modeless: the player buttons 1291 "Animer", 1292 "Pause", 1293
 /// "Arrêter", 1294 "Début", 1295 "Rembobiner", 1296 "Avance rapide", 1297 "Fin", the
 /// position 1301, the options button 1317 and the options area: "Sauvegarder les options"

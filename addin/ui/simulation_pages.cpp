@@ -6,6 +6,7 @@
 #include "addin/host/utility.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
+#include "addin/services/dyn_params.h"
 #include "addin/ui/help_dialog.h"
 #include "addin/ui/simulation_dlg.h"
 #include "shared/controls/smallcontrols.h"
@@ -335,12 +336,12 @@ CSimTrajDlg::CSimTrajDlg(CSimulationDlg* player, CMechanism* mechanism, QWidget*
 
 void CSimTrajDlg::LoadOptions()
 {
-  const SimulationDisplayOptions& options = PlayerDisplayOptions();
+  const CDynParams& options = CDynParams::Get();
   m_filling = true;
   m_dynamic->setChecked(options.dynamicTrajectories != 0);
-  m_unit->setChecked(options.unitFields != 0);
-  m_only->setChecked(options.fieldsOnly != 0);
-  m_fields->setChecked(options.fieldsShown != 0);
+  m_unit->setChecked(options.unitTrajectoryFields != 0);
+  m_only->setChecked(options.trajectoryFieldsOnly != 0);
+  m_fields->setChecked(options.trajectoryFieldsShown != 0);
   m_unit->setEnabled(m_fields->isChecked());
   m_only->setEnabled(m_fields->isChecked());
   m_filling = false;
@@ -357,14 +358,14 @@ CTvkObject* CSimTrajDlg::RowTrajectory(int row) const
 
 void CSimTrajDlg::OnOption(int id, bool checked)
 {
-  SimulationDisplayOptions& options = PlayerDisplayOptions();
+  CDynParams& options = CDynParams::Get();
   const int value = checked ? 1 : 0;
   switch (id) {
     case kIdDynamic: options.dynamicTrajectories = value; break;
-    case kIdUnit: options.unitFields = value; break;
-    case kIdOnly: options.fieldsOnly = value; break;
+    case kIdUnit: options.unitTrajectoryFields = value; break;
+    case kIdOnly: options.trajectoryFieldsOnly = value; break;
     case kIdFields:
-      options.fieldsShown = value;
+      options.trajectoryFieldsShown = value;
       m_unit->setEnabled(checked);
       m_only->setEnabled(checked);
       break;
