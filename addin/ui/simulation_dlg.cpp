@@ -97,6 +97,7 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
     button->SetBtnCursor();
     button->setCheckable(spec.checkable);
     button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedWidth(40);
     if (spec.repeats) button->ActivateAutoRepeat(true);
     connect(button, &QPushButton::clicked, this, [this, id = spec.id] { OnCommand(id); });
     m_buttons[i] = button;
@@ -116,6 +117,7 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
   m_options->setText(QStringLiteral("+"));
   m_options->setCheckable(true);
   m_options->setFocusPolicy(Qt::NoFocus);
+  m_options->setFixedWidth(40);
   m_options->SetTooltipText(L"Afficher les options");
   connect(m_options, &QPushButton::clicked, this, [this] { OnToggleOptions(); });
   row->addWidget(m_options);
