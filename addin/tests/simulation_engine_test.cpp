@@ -2,7 +2,10 @@
 // by a known angle at each record, shown by record or by time, the tables read again only
 // for a new reference part, a stored position made the reference position, no results, and
 // the collision message.
+#include "addin/cad/tessellate.h"
 #include "addin/results/simulbase.h"
+#include "cad_fixtures.h"
+#include "platform/cad/memory_model.h"
 #include "simulation_fixture.h"
 
 namespace tvk_model_test {
@@ -116,6 +119,55 @@ TEST_F(SimulationEngineTest, TheCollisionMessageIsOneLine)
   std::wstring text;
   EXPECT_EQ(engine.CheckCollision(text), 0);
   EXPECT_TRUE(text.empty());
+}
+
+}  // namespace
+}  // namespace tvk_model_test
+
+namespace tvk_model_test {
+namespace {
+
+// The collision test on a CAD document: a frame of two bodies, a bar and a ball beside it,
+// and a crank on the bar, turned towards the block or along the bar.
+class CollisionBodiesTest : public CadFixture {};
+
+TEST_F(CollisionBodiesTest, EveryBodyOfAPartIsTested)
+{
+  const std::string text = R"({"format": "tvkasm", "version": 1, "type": "assembly",
+    "parts": [{"name": "Bati", "bodies": [
+                {"name": "Corps", "generator": {"kind": "bar", "length": 0.3, "width": 0.02, "thickness": 0.01, "hole_radius": 0.005}},
+                {"name": "Bloc", "generator": {"kind": "sphere", "radius": 0.01},
+                 "placement": {"origin": [0, 0.06, 0.015], "x_dir": [1, 0, 0], "y_dir": [0, 1, 0]}}]},
+              {"name": "Manivelle", "bodies": [{"name": "Corps", "generator": {"kind": "bar", "length": 0.1, "width": 0.02, "thickness": 0.01, "hole_radius": 0.005}}]}],
+    "components": [
+      {"name": "Bati-1", "part": "Bati"},
+      {"name": "Manivelle-1", "part": "Manivelle", "placement": {"origin": [0, 0, 0.01], "x_dir": [X_DIR], "y_dir": [Y_DIR]}}]})";
+  struct Case {
+    const char* what;
+    const char* x;
+    const char* y;
+    int collision;
+  } cases[] = {
+      {"the crank along the bar: faces in contact only", "1, 0, 0", "0, 1, 0", 0},
+      {"the crank across the ball", "0, 1, 0", "-1, 0, 0", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string assembly = text;
+    assembly.replace(assembly.find("X_DIR"), 5, c.x);
+    assembly.replace(assembly.find("Y_DIR"), 5, c.y);
+    auto document = OpenText(assembly);
+    ASSERT_NE(document, nullptr);
+    std::vector<std::shared_ptr<tvk::cad::Component>> components;
+    for (const char* name : {"Bati-1", "Manivelle-1"}) components.push_back(tvk::cad::FindComponentByPath(document, name));
+    CInterference interference;
+    interference.SetParts({0, 1}, components);
+    EXPECT_EQ(interference.DetectCollision(), c.collision);
+    if (c.collision != 0) {
+      EXPECT_EQ(interference.GetCollisionName(0), L"Bati-1");
+      EXPECT_EQ(interference.GetCollisionName(1), L"Manivelle-1");
+    }
+  }
 }
 
 }  // namespace
