@@ -213,7 +213,7 @@ CSimulationDlg* CSimulationDlg::CreateModeless(QWidget* parent)
 
 void CSimulationDlg::GoToPosition(int position)
 {
-  if (m_nRecording != 0) return;
+  if (m_nRecording != 0 || m_bFrameLock) return;  // a collision message holds the frame
   m_nPosition = std::clamp(position, 0, std::max(0, m_nLast));
   ShowFrame(false);
 }
@@ -401,28 +401,28 @@ void CSimulationDlg::OnStop()
 
 void CSimulationDlg::OnFirst()
 {
-  if (m_nRecording != 0) return;
+  if (m_nRecording != 0 || m_bFrameLock) return;  // a collision message holds the frame
   m_nPosition = 0;
   ShowFrame(false);
 }
 
 void CSimulationDlg::OnLast()
 {
-  if (m_nRecording != 0) return;
+  if (m_nRecording != 0 || m_bFrameLock) return;  // a collision message holds the frame
   m_nPosition = m_nLast;
   ShowFrame(false);
 }
 
 void CSimulationDlg::OnStepForward()
 {
-  if (m_nRecording != 0) return;
+  if (m_nRecording != 0 || m_bFrameLock) return;  // a collision message holds the frame
   m_nPosition = m_nPosition + m_nIncrement > m_nLast ? 0 : m_nPosition + m_nIncrement;
   ShowFrame(false);
 }
 
 void CSimulationDlg::OnStepBack()
 {
-  if (m_nRecording != 0) return;
+  if (m_nRecording != 0 || m_bFrameLock) return;  // a collision message holds the frame
   m_nPosition = m_nPosition - m_nIncrement < 0 ? m_nLast : m_nPosition - m_nIncrement;
   ShowFrame(false);
 }
