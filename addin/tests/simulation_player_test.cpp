@@ -321,3 +321,40 @@ TEST_F(PlayerTest, EachTrajectoryRowShowsItsOwnTrajectory)
 
 }  // namespace
 }  // namespace tvk_model_test
+
+namespace tvk_model_test {
+namespace {
+
+TEST_F(PlayerTest, ClosingWhilePlayingEndsTheLoopFirst)
+{
+  CSimulationDlg& dialog = Open();
+  dialog.SetClock({});  // the real clock: the loop's timer would show the next frames
+  Click(CSimulationDlg::kIdPlay);
+  ASSERT_TRUE(dialog.IsPlaying());
+  Close();
+  EXPECT_TRUE(player.isNull());
+  // Timers due now find no player to turn.
+  QTest::qWait(20);
+  EXPECT_NEAR(assembly.components[L"Rotor<1>"].placement[1], 0.0, 1e-12);
+}
+
+TEST_F(PlayerTest, ThePartPickedInTheTreeBecomesTheReferenceWhileItsFieldHasTheFocus)
+{
+  CSimulationDlg& dialog = Open();
+  CTvkObject* rotor = mechanism->GetParts().GetAt(1);
+  auto* reference = Find<QLineEdit>(*dialog.GetSelectionPage(), CSimSelDlg::kIdReference);
+  // Options hidden: nothing taken.
+  dialog.OnTreeCommand(32858, {rotor});
+  EXPECT_EQ(reference->text(), "Bati");
+  Click(CSimulationDlg::kIdOptions);
+  ASSERT_TRUE(dialog.IsExpanded());
+  dialog.OnTreeCommand(32858, {rotor});
+  EXPECT_EQ(reference->text(), "Rotor");
+  // Relative to the rotor, the frame turns the other way.
+  dialog.GoToPosition(3);
+  EXPECT_NEAR(std::atan2(assembly.components[L"Bati<1>"].placement[1], assembly.components[L"Bati<1>"].placement[0]),
+              -0.3, 1e-12);
+}
+
+}  // namespace
+}  // namespace tvk_model_test
