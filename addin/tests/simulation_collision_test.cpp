@@ -3,7 +3,8 @@
 // run by the solver: the plain four-bar, every part marked, touches nothing at any position
 // (faces in contact and pins in their holes are no collision); with a ball kept on the frame
 // across the crank's path, frame and crank marked, playing pauses at the first touch with
-// the "Message" page, and the player's buttons do nothing until "Ok".
+// the "Message" page, and the player's buttons do nothing until "Ok". A synchronised curve
+// window's point (1024 to the tab) places the model at that position.
 #include "addin/bridge/vorta.h"
 #include "addin/results/simulbase.h"
 #include "addin/ui/simulation_dlg.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+
+#include <cmath>
 
 namespace fs = std::filesystem;
 
@@ -127,6 +130,30 @@ TEST_F(SimulationCollisions, AFirstTouchPausesThePlayerWithItsMessage)
   player->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(player.isNull());
+}
+
+TEST_F(SimulationCollisions, ASynchronisedCurveWindowPlacesTheModelAtItsPoint)
+{
+  OpenAndCompute(false);
+  auto rocker = tvk::cad::FindComponentByPath(view->Context().document, "Balancier-1");
+  ASSERT_NE(rocker, nullptr);
+  const tvk::cad::Placement before = rocker->GetPlacement();
+  mechanism->SetShowSymbols(1);
+  view->OnCommand(1025, 0);  // the curve window opened
+  EXPECT_EQ(mechanism->GetShowSymbols(), 0);
+  EXPECT_TRUE(view->Context().dialogOpen);
+  view->OnCommand(1024, 9);  // its point 9
+  // The rocker turned about D, its origin, by φ(θ) − φ(0) with θ = 2π 0.9.
+  const double turn = tvk_four_bar::RockerAngle(2 * 3.14159265358979323846 * 0.9) - tvk_four_bar::RockerAngle(0.0);
+  const tvk::cad::Placement at = rocker->GetPlacement();
+  EXPECT_NEAR(std::remainder(std::atan2(at[1], at[0]) - std::atan2(before[1], before[0]) - turn, 2 * 3.14159265358979323846),
+              0.0, 1e-9);
+  for (int i = 9; i < 12; ++i) EXPECT_NEAR(at[i], before[i], 1e-12);
+  EXPECT_EQ(mechanism->GetShownPosition(), 9);
+  view->OnCommand(1026, 0);  // closed
+  EXPECT_EQ(rocker->GetPlacement(), before);
+  EXPECT_EQ(mechanism->GetShowSymbols(), 1);
+  EXPECT_FALSE(view->Context().dialogOpen);
 }
 
 }  // namespace

@@ -26,14 +26,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The rocker's angle φ(θ) of the four-bar from the loop equation (C above the frame).
-double Rocker(double theta)
-{
-  const double a = 0.1, b = 0.35, c = 0.25, d = 0.3;
-  const double bx = a * std::cos(theta), by = a * std::sin(theta);
-  const double ex = bx - d, ey = by, e = std::hypot(ex, ey);
-  return std::atan2(ey, ex) - std::acos((c * c + e * e - b * b) / (2 * c * e));
-}
+using tvk_four_bar::RockerAngle;
 
 class SimulationE2eTest : public FourBarKinematicTest {
  protected:
@@ -73,10 +66,10 @@ class SimulationE2eTest : public FourBarKinematicTest {
     }
   }
   /// The rocker's component: turned by φ(t) − φ(0) about z through D.
-  void ExpectRocker(double t)
+  void ExpectRockerAngle(double t)
   {
     // The atan2 branches of φ may differ by a turn.
-    const double turn = std::remainder(Rocker(2 * kPi * t) - Rocker(0.0), 2 * kPi);
+    const double turn = std::remainder(RockerAngle(2 * kPi * t) - RockerAngle(0.0), 2 * kPi);
     const auto& p = assembly.components[L"Balancier<1>"].placement;
     EXPECT_NEAR(std::atan2(p[1], p[0]), turn, 1e-9);
     EXPECT_NEAR(p[9], 0.3 - 0.3 * std::cos(turn), 1e-9);
@@ -119,7 +112,7 @@ TEST_F(SimulationE2eTest, ThePlayerMovesEveryComponentAsTheResultFileAndTheLoopE
   player->AddPositionListener([&](int record) {
     shown.push_back(record);
     ExpectRecord(*table, record);
-    ExpectRocker(record / 10.0);
+    ExpectRockerAngle(record / 10.0);
   });
   player->OnPlay();
   for (int i = 0; i < 5; ++i) {
@@ -163,7 +156,7 @@ TEST_F(SimulationE2eTest, AQuarterSecondIntoTheExampleStudyTheRockerHasTurnedByT
   player->show();
   EXPECT_EQ(player->LastPosition(), 36);
   player->GoToPosition(9);
-  ExpectRocker(0.25);
+  ExpectRockerAngle(0.25);
   const auto& p = assembly.components[L"Balancier<1>"].placement;
   EXPECT_NEAR(std::atan2(p[1], p[0]), 0.135368868, 1e-9);
   player->close();
@@ -183,7 +176,7 @@ TEST_F(SimulationE2eTest, ASynchronisedCurvePointPlacesTheModelAsThePlayerPositi
     EXPECT_EQ(mechanism->GetShowSymbols(), 0);
     callback.ShowPosition(9);
     ExpectRecord(*table, 9);
-    ExpectRocker(0.9);
+    ExpectRockerAngle(0.9);
   }
   // Closed: record 0 placed, then the assembly and the symbols as they were.
   EXPECT_TRUE(AtInitialPlace());

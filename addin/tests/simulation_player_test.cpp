@@ -356,5 +356,25 @@ TEST_F(PlayerTest, ThePartPickedInTheTreeBecomesTheReferenceWhileItsFieldHasTheF
               -0.3, 1e-12);
 }
 
+TEST_F(PlayerTest, TheVideoPageIsUsableOnlyWithoutCollisionTestsAndWhileNotPlaying)
+{
+  CSimulationDlg& dialog = Open();
+  auto* page = new QWidget;
+  dialog.SetAviPage(page);
+  QTabWidget& tabs = *dialog.GetTabs();
+  EXPECT_EQ(tabs.widget(CSimulationDlg::kTabAvi), page);
+  EXPECT_EQ(tabs.tabText(CSimulationDlg::kTabAvi), "Fichiers AVI");
+  EXPECT_TRUE(tabs.isTabEnabled(CSimulationDlg::kTabAvi));
+  Click(CSimulationDlg::kIdPlay);
+  EXPECT_FALSE(tabs.isTabEnabled(CSimulationDlg::kTabAvi));
+  Click(CSimulationDlg::kIdStop);
+  EXPECT_TRUE(tabs.isTabEnabled(CSimulationDlg::kTabAvi));
+  auto* list = Find<QTableWidget>(*dialog.GetSelectionPage(), CSimSelDlg::kIdList);
+  list->item(0, CSimSelDlg::kColumnCollision)->setCheckState(Qt::Checked);
+  EXPECT_TRUE(tabs.isTabEnabled(CSimulationDlg::kTabAvi));
+  list->item(1, CSimSelDlg::kColumnCollision)->setCheckState(Qt::Checked);
+  EXPECT_FALSE(tabs.isTabEnabled(CSimulationDlg::kTabAvi));
+}
+
 }  // namespace
 }  // namespace tvk_model_test

@@ -231,6 +231,19 @@ void CSimulationDlg::AddPage(QWidget* page, const QString& title)
   m_tabs->insertTab(at, page, title);
 }
 
+void CSimulationDlg::SetAviPage(QWidget* page)
+{
+  if (page == nullptr) return;
+  const int current = m_tabs->currentIndex();
+  m_tabs->removeTab(kTabAvi);
+  delete m_avi;
+  m_avi = page;
+  m_tabs->insertTab(kTabAvi, page, QStringLiteral("Fichiers AVI"));
+  m_tabs->setCurrentIndex(current);
+  m_bAviPage = true;
+  UpdateAviTab();
+}
+
 // ---- the loop ----
 
 double CSimulationDlg::Now()
@@ -495,8 +508,7 @@ void CSimulationDlg::UpdateAviTab()
 {
   // Recording and collision tests never run together; the page itself comes with the
   // video recording.
-  const bool aviPage = m_avi != nullptr && m_avi->objectName() != QStringLiteral("17899");
-  m_tabs->setTabEnabled(kTabAvi, aviPage && !m_bCollisionTesting && !m_bPlaying);
+  m_tabs->setTabEnabled(kTabAvi, m_bAviPage && !m_bCollisionTesting && !m_bPlaying);
 }
 
 void CSimulationDlg::ApplyFrameDisplay(int parts, int links)

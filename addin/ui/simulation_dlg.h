@@ -80,6 +80,9 @@ class CSimulationDlg : public CHelpDialog {
   void AddPositionListener(std::function<void(int)> listener);
   /// Adds a page after the player's own.
   void AddPage(QWidget* page, const QString& title);
+  /// The video recording's page in place of the greyed "Fichiers AVI" tab; it is enabled
+  /// while fewer than two parts are tested for collisions and the player is not playing.
+  void SetAviPage(QWidget* page);
 
   // ---- buttons ----
   void OnPlay();
@@ -179,6 +182,7 @@ class CSimulationDlg : public CHelpDialog {
   bool m_bStop = true;
   bool m_bFrameLock = false;
   bool m_bClosing = false;
+  bool m_bAviPage = false;  ///< the video page is there (else a greyed placeholder)
   int m_nSavedTab = 0;
   bool m_bSavedExpansion = false;
   int m_nSavedDisplayMode = 0;
