@@ -376,5 +376,21 @@ TEST_F(PlayerTest, TheVideoPageIsUsableOnlyWithoutCollisionTestsAndWhileNotPlayi
   EXPECT_FALSE(tabs.isTabEnabled(CSimulationDlg::kTabAvi));
 }
 
+TEST_F(PlayerTest, EscapeInAnotherWindowStopsThePlayingOnly)
+{
+  CSimulationDlg& dialog = Open();
+  QWidget other;
+  other.show();
+  Click(CSimulationDlg::kIdPlay);
+  NextFrame();
+  ASSERT_NE(Shown(), 0);
+  QTest::keyClick(&other, Qt::Key_Escape);
+  EXPECT_TRUE(dialog.IsStopped());
+  EXPECT_EQ(Shown(), 0);
+  // Stopped, Escape elsewhere is that window's own.
+  QTest::keyClick(&other, Qt::Key_Escape);
+  EXPECT_TRUE(dialog.isVisible());
+}
+
 }  // namespace
 }  // namespace tvk_model_test

@@ -13,6 +13,7 @@
 #include "addin/ui/tvk_registry_key.h"
 #include "shared/controls/buttonst.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -185,6 +186,7 @@ CSimulationDlg::~CSimulationDlg()
 {
   m_bStop = true;
   m_loop.stop();
+  WatchEscape(false);
   ModelContextScope scope(*m_pContext);
   Unregister(this, m_registration);
   RestoreVisibility();
@@ -374,6 +376,7 @@ void CSimulationDlg::OnPlay()
   EnableItem(kIdHelp, false);
   SetButtonStates(kPushed, kEnabledReleased, kEnabledReleased);
   // The loop: a first frame at once, the next ones on the timer.
+  WatchEscape(true);
   m_timer.Start();
   m_deadline = Now();
   LoopTurn();
@@ -404,6 +407,7 @@ void CSimulationDlg::OnStop()
   m_bStop = true;
   m_loop.stop();
   m_timer.Stop();
+  WatchEscape(false);
   EnableItem(kIdHelp, true);
   m_tabs->setTabEnabled(kTabSelection, true);
   UpdateAviTab();
@@ -634,6 +638,7 @@ void CSimulationDlg::OnCancel()
   m_bStop = true;
   m_loop.stop();
   m_bClosing = true;
+  WatchEscape(false);
   close();
 }
 
@@ -654,6 +659,23 @@ void CSimulationDlg::closeEvent(QCloseEvent* event)
   m_bStop = true;
   m_loop.stop();
   event->accept();
+}
+
+void CSimulationDlg::WatchEscape(bool on)
+{
+  if (on == m_bWatchingEscape || QCoreApplication::instance() == nullptr) return;
+  if (on) QCoreApplication::instance()->installEventFilter(this);
+  else QCoreApplication::instance()->removeEventFilter(this);
+  m_bWatchingEscape = on;
+}
+
+bool CSimulationDlg::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::KeyPress && !m_bStop && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    OnStop();
+    return true;
+  }
+  return CHelpDialog::eventFilter(watched, event);
 }
 
 void CSimulationDlg::keyPressEvent(QKeyEvent* event)

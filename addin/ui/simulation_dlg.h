@@ -152,10 +152,13 @@ class CSimulationDlg : public CHelpDialog {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  /// While the loop runs, Escape pressed in any window of the program stops it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
   void SetButtonStates(ButtonState play, ButtonState pause, ButtonState stop);
+  void WatchEscape(bool on);
   void SetExpanded(bool expanded);
   void ShowPositionText();
   void SaveVisibility();
@@ -182,7 +185,8 @@ class CSimulationDlg : public CHelpDialog {
   bool m_bStop = true;
   bool m_bFrameLock = false;
   bool m_bClosing = false;
-  bool m_bAviPage = false;  ///< the video page is there (else a greyed placeholder)
+  bool m_bAviPage = false;
+  bool m_bWatchingEscape = false;  ///< the video page is there (else a greyed placeholder)
   int m_nSavedTab = 0;
   bool m_bSavedExpansion = false;
   int m_nSavedDisplayMode = 0;
