@@ -3,6 +3,7 @@
 
 #include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
+#include "addin/model/options.h"
 
 namespace torvik_10102006 {
 
@@ -29,13 +30,23 @@ CGraphCallback::CGraphCallback() : m_engine(ISimulationEngine::Create())
       moved.push_back(i);
     }
   }
+  m_nDisplayMode = m_engine->SetDisplayMode(0);
   m_engine->SetMovedParts(parts.GetCount() > 0 ? parts.GetAt(0)->GetName() : std::wstring(), moved);
 }
 
 CGraphCallback::~CGraphCallback()
 {
+  if (m_engine != nullptr) {
+    m_engine->ShowPosition(0, 1);
+    m_engine->SetDisplayMode(m_nDisplayMode);
+  }
   m_engine.reset();  // the engine puts the parts back
   if (m_nAttached) CurrentModelContext().dialogOpen = m_bPreviousDialog;
+}
+
+void CGraphCallback::ShowPosition(int index)
+{
+  if (m_engine != nullptr && index >= 0) m_engine->ShowPosition(index, COptions::GetSimulationVsTime() == 0 ? 1 : 0);
 }
 
 void CGraphCallback::PlaceComputedParts(int, const void* partBlock)

@@ -18,6 +18,11 @@ class ISimulationEngine {
   virtual int SetMovedParts(const std::wstring& reference, const std::vector<std::int32_t>& parts) = 0;
   /// Moves the moved parts' components to a block of solver part results.
   virtual int PlacePartsFromRecord(const void* block) = 0;
+  /// Places the moved parts at a stored position of the study's results (`byRecord`: the
+  /// position is the record index); the one-based record shown, -1 without results.
+  virtual int ShowPosition(int position, int byRecord) = 0;
+  /// The mechanism's symbol display switch; the previous value.
+  virtual int SetDisplayMode(int mode) = 0;
 
   /// Makes an engine over the current mechanism, which puts the parts back when deleted.
   using Factory = std::unique_ptr<ISimulationEngine> (*)();
@@ -29,15 +34,20 @@ class ISimulationEngine {
 class CGraphCallback {
  public:
   /// Creates the engine over the current mechanism; every part of the collection is moved,
-  /// relative to the first part (the frame).
+  /// relative to the first part (the frame). The symbols are hidden (display mode 0) while
+  /// the callback lives.
   CGraphCallback();
-  /// Puts the parts back and gives the open dialog back when a window was attached.
+  /// Places the parts at record 0, restores the display mode, gives the open dialog back
+  /// when a window was attached and puts the parts back.
   virtual ~CGraphCallback();
   CGraphCallback(const CGraphCallback&) = delete;
   CGraphCallback& operator=(const CGraphCallback&) = delete;
 
   /// Moves the parts to a block of part results just computed (272 bytes per active part).
   void PlaceComputedParts(int index, const void* partBlock);
+  /// Places the parts at a stored position of the study (a point of a synchronised curve
+  /// window): the record index when the positions do not follow the time.
+  void ShowPosition(int index);
   /// Marks a curve window as attached: the add-in's open dialog is taken while it lives.
   void AttachWindow();
 

@@ -291,18 +291,25 @@ bool CInterference::BodiesInterfere(const std::shared_ptr<tvk::cad::Component>& 
   CCadContext* context = CurrentCadContext();
   std::shared_ptr<tvk::cad::MathUtility> math;
   if (b == nullptr || c == nullptr || context == nullptr || !context->CadAppRequest142(math)) return false;
-  auto placed = [&math](const std::shared_ptr<tvk::cad::Component>& component) -> std::shared_ptr<tvk::cad::Body> {
-    const auto body = component->GetBody();
-    auto copy = body != nullptr ? body->Copy() : nullptr;
-    if (copy == nullptr) return nullptr;
+  // Every body of each component where the component stands (a part may have several).
+  auto placed = [&math](const std::shared_ptr<tvk::cad::Component>& component) {
+    std::vector<std::shared_ptr<tvk::cad::Body>> bodies;
     const tvk::cad::Placement placement = component->GetPlacement();
-    const auto transform = math->CreateTransform(placement.data(), placement.size());
-    return copy->ApplyTransform(transform) ? copy : nullptr;
+    for (const auto& body : component->GetBodies()) {
+      auto copy = body != nullptr ? body->Copy() : nullptr;
+      const auto transform = math->CreateTransform(placement.data(), placement.size());
+      if (copy != nullptr && copy->ApplyTransform(transform)) bodies.push_back(copy);
+    }
+    return bodies;
   };
   const auto first = placed(b);
   const auto second = placed(c);
-  return first != nullptr && second != nullptr &&
-         first->Operations(tvk::cad::kBodyOperationInterference, second) > 0;
+  for (const auto& one : first) {
+    for (const auto& other : second) {
+      if (one->Operations(tvk::cad::kBodyOperationInterference, other) > 0) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace torvik_10102006

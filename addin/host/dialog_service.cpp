@@ -22,6 +22,7 @@
 #include "addin/ui/modal_runner.h"
 #include "addin/ui/multi_result.h"
 #include "addin/ui/part_define_sheet.h"
+#include "addin/ui/simulation_dlg.h"
 #include "addin/ui/study_dialogs.h"
 #include "addin/ui/supermulti_result.h"
 #include "calcwindow/controls/error_list_dialog.h"
@@ -117,6 +118,10 @@ bool CTabDialogs::OpenResultDialog(const DialogRequest& request, int& shown)
   }
   if (request.dialog == L"CMixedResult") {
     shown = CMixedResult::Open(dynamic_cast<CParamCurve*>(request.object), edit) != nullptr ? 1 : 0;
+    return true;
+  }
+  if (request.dialog == L"CSimulationDlg") {
+    shown = CSimulationDlg::CreateModeless(m_parent ? m_parent() : nullptr) != nullptr ? 1 : 0;
     return true;
   }
   if (request.dialog == L"CMultiResult") {

@@ -153,8 +153,8 @@ int CTreeDispatcher::CurveWindowLink(std::uint32_t id, std::intptr_t lParam)
       m_graphCallback.reset();
       break;
     default:
-      // A position of the curve window: the mechanism is shown there while a link exists.
-      (void)lParam;
+      // A point of the synchronised curve window: the mechanism is shown at that position.
+      if (m_graphCallback != nullptr) m_graphCallback->ShowPosition(static_cast<int>(lParam));
       break;
   }
   return 1;

@@ -45,13 +45,15 @@ struct PendingWindow {
   const wchar_t* window;
 };
 constexpr PendingWindow kPendingWindows[] = {
-    {32780, L"CSimulationDlg"},        {32799, L"CTrajectoryDlg"},     {32807, L"CConsultLoadsOnPartDlg"},
-    {32849, L"CConsultTorseurCinDlg"}, {32881, L"CEquiprojectiviteDlg"}, {32933, L"CAxoidesDlg"},
+    {32799, L"CTrajectoryDlg"},        {32807, L"CConsultLoadsOnPartDlg"}, {32849, L"CConsultTorseurCinDlg"},
+    {32881, L"CEquiprojectiviteDlg"},  {32933, L"CAxoidesDlg"},
 };
 
 // The result windows the menu opens through the tab's dialog service.
-constexpr PendingWindow kResultWindows[] = {
-    {32781, L"CConsultResult"}, {32810, L"CMixedResult"}, {32811, L"CMultiResult"}};
+constexpr PendingWindow kResultWindows[] = {{32780, L"CSimulationDlg"},
+                                           {32781, L"CConsultResult"},
+                                           {32810, L"CMixedResult"},
+                                           {32811, L"CMultiResult"}};
 
 // The hyperstatism assistant: the mechanism's own command, which asks for its window.
 constexpr std::uint32_t kCmdHyperstatism = 32820;

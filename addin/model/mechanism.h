@@ -163,6 +163,12 @@ class CMechanism : public CTvkObject {
   int GetFileVersion() const { return -m_nFileVersion; }
   void SetResultDialogOpen(bool open) { m_bResultDialogOpen = open; }
   bool IsResultDialogOpen() const { return m_bResultDialogOpen; }
+  /// Set while a simulation engine moves the assembly; the display reads it.
+  void SetSimulation(bool on) { m_bSimulation = on; }
+  bool IsSimulation() const { return m_bSimulation; }
+  /// The index of the stored position shown by the simulation.
+  void SetShownPosition(int position) { m_nShownPosition = position; }
+  int GetShownPosition() const { return m_nShownPosition; }
   int GetLinkDisplayOrder() const { return m_nLinkOrder; }
   int GetLoadDisplayOrder() const { return m_nLoadOrder; }
   /// Set a display order and have the tree rebuilt.
@@ -310,6 +316,7 @@ class CMechanism : public CTvkObject {
 
   std::int32_t m_nViewValue = 1;
   bool m_bResultDialogOpen = false;
+  bool m_bSimulation = false;
   std::int32_t m_nDisplayIncrement = 1;
   std::int32_t m_nLoaded = 0;
   std::int32_t m_nLinkOrder = 0;

@@ -2,6 +2,9 @@
 #include "addin/results/simulbase.h"
 
 #include "addin/cad/assembly.h"
+#include "addin/cad/document_assembly.h"
+#include "addin/cad/tessellate.h"
+#include "addin/model/collections.h"
 #include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/link.h"
@@ -50,7 +53,11 @@ Vector Transform(const Matrix& a, const Vector& x)
 
 Vector Point(const CTvkPoint3d& p) { return {p.x, p.y, p.z}; }
 
+CSimulBase::TrajectoryPlacer g_trajectoryPlacer = nullptr;
+
 }  // namespace
+
+void CSimulBase::SetTrajectoryPlacer(TrajectoryPlacer placer) { g_trajectoryPlacer = placer; }
 
 CSimulBase::CSimulBase() { Init(0); }
 
@@ -73,8 +80,10 @@ void CSimulBase::Init(int alreadyBound)
   m_strLoaded.clear();
   m_loaded = false;
   m_bReferenceSet = 0;
+  m_interference = std::make_unique<CInterference>();
   if (m_pMechanism == nullptr) return;
   m_pMechanism->SetResultDialogOpen(true);
+  m_pMechanism->SetSimulation(true);
   ICadAssembly* assembly = CurrentModelContext().assembly;
   auto& parts = m_pMechanism->GetParts();
   m_strReference = parts.GetCount() > 0 && parts.GetAt(0) ? parts.GetAt(0)->GetName() : std::wstring();
@@ -104,6 +113,35 @@ int CSimulBase::SetMovedParts(const std::wstring& reference, const std::vector<s
 {
   m_movedParts = parts;
   return SetReferencePart(reference);
+}
+
+int CSimulBase::SetParts(const std::wstring& reference, const std::vector<std::int32_t>& moved,
+                         const std::vector<std::int32_t>& collision)
+{
+  m_collisionParts = collision;
+  return SetMovedParts(reference, moved);
+}
+
+std::wstring CSimulBase::CollisionText(const std::wstring& first, const std::wstring& second)
+{
+  std::wstring text = L"\nCollision détectée entre\n<" + first + L">\net\n<" + second + L">";
+  std::replace(text.begin(), text.end(), L'\n', L' ');
+  return text;
+}
+
+int CSimulBase::CheckCollision(std::wstring& text)
+{
+  if (m_collisionParts.empty() || m_interference == nullptr) return 0;
+  // The bodies are the CAD document's: a scripted assembly has none to test.
+  auto* document = dynamic_cast<CDocumentAssembly*>(CurrentModelContext().assembly);
+  if (document == nullptr) return 0;
+  std::vector<std::shared_ptr<tvk::cad::Component>> components;
+  for (const std::wstring& name : m_components) components.push_back(name.empty() ? nullptr : document->FindComponent(name));
+  std::vector<int> parts(m_collisionParts.begin(), m_collisionParts.end());
+  m_interference->SetParts(parts, components);
+  if (m_interference->DetectCollision() == 0) return 0;
+  text = CollisionText(m_interference->GetCollisionName(0), m_interference->GetCollisionName(1));
+  return 1;
 }
 
 int CSimulBase::PlacePartsFromRecord(const void* block)
@@ -161,6 +199,7 @@ void CSimulBase::RestorePlacements()
   m_partMotion.reset();
   m_linkMotion.reset();
   m_loaded = false;
+  if (m_pMechanism != nullptr && CTvkObject::IsValid(m_pMechanism)) m_pMechanism->SetSimulation(false);
   auto* parts = m_pMechanism != nullptr && CTvkObject::IsValid(m_pMechanism) ? &m_pMechanism->GetParts() : nullptr;
   for (std::int32_t a : m_movedParts) {
     if (a < 0 || static_cast<std::size_t>(a) >= m_components.size()) continue;
@@ -182,9 +221,11 @@ void CSimulBase::RestorePlacements()
     }
   }
   m_movedParts.clear();
+  m_collisionParts.clear();
   m_components.clear();
   m_initial.clear();
   m_initialLinks.clear();
+  m_interference.reset();
 }
 
 void CSimulBase::LoadMotion()
@@ -225,7 +266,8 @@ int CSimulBase::GetLastPositionIndex()
 {
   ReloadIfChanged();
   if (m_partMotion == nullptr) return 0;
-  if (COptions::GetSimulationVsTime() != 0 && m_step > 0) return static_cast<int>(std::ceil(m_duration / m_step));
+  // A step that rounding made a hair longer than the others does not add a position.
+  if (COptions::GetSimulationVsTime() != 0 && m_step > 0) return static_cast<int>(std::ceil(m_duration / m_step - 1e-9));
   return m_partMotion->GetRecordNumber() - 1;
 }
 
@@ -251,7 +293,16 @@ int CSimulBase::ShowPosition(int position, int byRecord)
     std::array<double, 16> placement{};
     std::copy(block, block + 16, placement.begin());
     if (assembly != nullptr) assembly->SetComponentPlacement(m_components[static_cast<std::size_t>(c)], placement);
-    if (auto* part = dynamic_cast<CPart*>(parts.GetAt(c))) part->SetPlacement(block + 16);
+    auto* part = dynamic_cast<CPart*>(parts.GetAt(c));
+    if (part == nullptr) continue;
+    if (g_trajectoryPlacer != nullptr) {
+      auto& trajectories = m_pMechanism->GetTrajectories();
+      for (int t = 0; t < trajectories.GetCount(); ++t) {
+        CTvkObject* trajectory = trajectories.GetAt(t);
+        if (trajectory != nullptr && trajectory->IsVisible()) g_trajectoryPlacer(trajectory, part, block + 16);
+      }
+    }
+    part->SetPlacement(block + 16);
   }
   if (m_linkMotion != nullptr && i < m_linkMotion->GetRecordNumber()) {
     const double* links = m_linkMotion->GetRecord(i);
@@ -261,6 +312,7 @@ int CSimulBase::ShowPosition(int position, int byRecord)
       if (auto* link = dynamic_cast<CLink*>(collection.GetAt(j))) link->SetPlacement(links + 1 + 15 * j);
     }
   }
+  m_pMechanism->SetShownPosition(i);
   if (assembly != nullptr) {
     assembly->Refresh();
     assembly->Redraw();

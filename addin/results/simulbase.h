@@ -16,7 +16,10 @@ class CTvkTable;
 
 namespace torvik_10102006 {
 
+class CInterference;
 class CMechanism;
+class CPart;
+class CTvkObject;
 
 /// Works on the current mechanism and the active assembly of the model context. The
 /// components' placements read at construction are given back by `RestorePlacements` and
@@ -34,9 +37,29 @@ class CSimulBase : public ISimulationEngine {
   /// Binds the mechanism and reads the components' placements (after restoring them when
   /// already bound).
   void Init(int alreadyBound);
+  /// The reference part: the tables are read again, at the next question about them, when
+  /// it differs from the one they were read for. 1.
   int SetReferencePart(const std::wstring& name);
   /// The parts moved (indices in the part collection) and the reference part.
   int SetMovedParts(const std::wstring& reference, const std::vector<std::int32_t>& parts) override;
+  /// The parts tested for collisions, then the moved parts and the reference part. 1.
+  int SetParts(const std::wstring& reference, const std::vector<std::int32_t>& moved,
+               const std::vector<std::int32_t>& collision);
+  const std::vector<std::int32_t>& GetMovedParts() const { return m_movedParts; }
+  const std::vector<std::int32_t>& GetCollisionParts() const { return m_collisionParts; }
+  /// 1 and the message " Collision détectée entre <a> et <b>" (one line) when two of the
+  /// collision parts' bodies share volume where they stand now, else 0 (faces in contact
+  /// are no collision). Parts without a component are not tested.
+  int CheckCollision(std::wstring& text);
+  /// The collision message of two component names, on one line.
+  static std::wstring CollisionText(const std::wstring& first, const std::wstring& second);
+
+  /// What places a visible trajectory at a stored position: the trajectory, the moved part
+  /// and that part's placement relative to its initial one (9 orientation values, then 3 of
+  /// translation). The trajectories install it; without one they stay where they are. The
+  /// placer itself keeps only the trajectories whose reference part is the part given.
+  using TrajectoryPlacer = void (*)(CTvkObject* trajectory, CPart* part, const double* placement);
+  static void SetTrajectoryPlacer(TrajectoryPlacer placer);
   /// Moves the moved parts' components to the placements of a block of solver part results:
   /// slot i holds the i-th active part of the collection. Returns 1.
   int PlacePartsFromRecord(const void* block) override;
@@ -53,9 +76,9 @@ class CSimulBase : public ISimulationEngine {
   /// Places the moved parts' components, the parts, the visible trajectories of those parts
   /// and the links at a stored position (`byRecord`: the position is the record index).
   /// The one-based number of the record shown, -1 without a table.
-  int ShowPosition(int position, int byRecord);
+  int ShowPosition(int position, int byRecord) override;
   /// The mechanism's symbol display switch; the previous value.
-  int SetDisplayMode(int mode);
+  int SetDisplayMode(int mode) override;
   /// Makes a stored position (record index) the mechanism's reference position; the
   /// mechanism's verification. The components then stay where they are.
   int SetReferencePosition(int record);
@@ -66,6 +89,8 @@ class CSimulBase : public ISimulationEngine {
 
   CMechanism* m_pMechanism = nullptr;
   std::vector<std::int32_t> m_movedParts;
+  std::vector<std::int32_t> m_collisionParts;
+  std::unique_ptr<CInterference> m_interference;
   std::vector<std::wstring> m_components;  ///< per part, empty when the component is missing
   std::vector<std::array<double, 16>> m_initial;
   std::wstring m_strReference;

@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +24,10 @@
 class AddinOnScreen : public ::testing::Test {
  protected:
   /// Opens a copy of `examples/assemblies/<example>` in the working folder under `copyName`
-  /// with fresh settings; fails the test when anything is missing.
-  void OpenExample(const std::string& example, const std::string& copyName)
+  /// with fresh settings (the copy's text changed by `edit` when given); fails the test when
+  /// anything is missing.
+  void OpenExample(const std::string& example, const std::string& copyName,
+                   const std::function<void(std::string&)>& edit = {})
   {
     UseFreshConfigHome();
     tvk::cad::SetTabWindowFactory(application, [this](const std::shared_ptr<tvk::cad::ModelDoc>&, const std::string&) {
@@ -35,6 +40,15 @@ class AddinOnScreen : public ::testing::Test {
     const auto copy = std::filesystem::current_path() / copyName;
     std::filesystem::copy_file(std::string(TORVIK_SOURCE_DIR "/examples/assemblies/") + example, copy,
                                std::filesystem::copy_options::overwrite_existing);
+    if (edit) {
+      std::string text;
+      {
+        std::ifstream in(copy, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
+      edit(text);
+      std::ofstream(copy, std::ios::binary | std::ios::trunc) << text;
+    }
     std::string error;
     ASSERT_TRUE(harness.Load(TORVIK_BINARY_DIR "/lib/libtorvik.so", &error)) << error;
     ASSERT_TRUE(harness.User().Open(copy.string(), &error)) << error;

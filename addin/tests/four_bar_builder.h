@@ -7,6 +7,7 @@
 #include "addin/model/part.h"
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -80,6 +81,18 @@ inline void BuildFourBar(CMechanism& mechanism)
   AddPivot(mechanism, L"Pivot B", crank, rod, 0.1, 0);
   AddPivot(mechanism, L"Pivot C", rod, rocker, 0.35, 0.2449489742783178);
   AddPivot(mechanism, L"Pivot D", rocker, frame, 0.3, 0);
+}
+
+/// The rocker's angle φ(θ) for the crank's angle θ, from the loop equation (ground 0.3 m,
+/// crank 0.1 m, coupler 0.35 m, rocker 0.25 m), the branch of the assembly (C above the
+/// ground): the angle of DC.
+inline double RockerAngle(double theta)
+{
+  const double a = 0.1, b = 0.35, c = 0.25, d = 0.3;
+  // B = (a cos θ, a sin θ), D = (d, 0); C lies b from B and c from D.
+  const double bx = a * std::cos(theta), by = a * std::sin(theta);
+  const double ex = bx - d, ey = by, e = std::hypot(ex, ey);
+  return std::atan2(ey, ex) - std::acos((c * c + e * e - b * b) / (2 * c * e));
 }
 
 }  // namespace tvk_four_bar

@@ -20,8 +20,9 @@ class FourBarKinematicTest : public FourBarTest {
     std::error_code ignored;
     if (!studyFolder.empty()) std::filesystem::remove_all(std::filesystem::path(studyFolder), ignored);
   }
-  /// Runs the example's kinematic study into the mechanism's study folder.
-  void RunKinematicStudy()
+  /// Runs the example's kinematic study into the mechanism's study folder (with another
+  /// number of positions over its second when one is given).
+  void RunKinematicStudy(int positions = 0)
   {
     namespace fs = std::filesystem;
     BuildFourBar();
@@ -35,6 +36,7 @@ class FourBarKinematicTest : public FourBarTest {
     ASSERT_TRUE(bridge.IsReady());
     ASSERT_TRUE(bridge.PrepareConditions(true));
     ASSERT_EQ(bridge.GetCondition()->GetStudyKind(), 1);
+    if (positions > 0) bridge.GetCondition()->SetPositionCount(positions);
     ASSERT_EQ(DriveRun(*bridge.GetCondition()), 0);
     ASSERT_TRUE(bridge.AreResultsAvailable());
   }

@@ -28,18 +28,7 @@ namespace {
 
 using tvk_dialog_test::Control;
 
-// The rocker's angle φ(θ) of the four-bar (ground 0.3 m, crank 0.1 m, coupler 0.35 m,
-// rocker 0.25 m) from the loop equation, the branch of the assembly (C above the ground).
-double Rocker(double theta)
-{
-  const double a = 0.1, b = 0.35, c = 0.25, d = 0.3;
-  // B = (a cos θ, a sin θ), D = (d, 0); C lies b from B and c from D.
-  const double bx = a * std::cos(theta), by = a * std::sin(theta);
-  const double ex = bx - d, ey = by, e = std::hypot(ex, ey);
-  const double alpha = std::atan2(ey, ex);
-  const double beta = std::acos((c * c + e * e - b * b) / (2 * c * e));
-  return alpha - beta;  // the angle of DC
-}
+using tvk_four_bar::RockerAngle;
 
 class ReferencePositionTest : public FourBarTest {
  protected:
@@ -113,7 +102,7 @@ TEST_F(ReferencePositionTest, ThePositionsMoveTheComponentsAsTheLoopEquationGive
     Control<QSlider>(*dialog, CChangeRefPos::kIdSlider)->setValue(k);
     EXPECT_EQ(Control<QLineEdit>(*dialog, CChangeRefPos::kIdPosition)->text(), QString::number(k));
     EXPECT_NEAR(Turn(L"Manivelle<1>"), k / 10.0, 1e-8);
-    EXPECT_NEAR(Turn(L"Balancier<1>"), Rocker(k / 10.0) - Rocker(0), 1e-8);
+    EXPECT_NEAR(Turn(L"Balancier<1>"), RockerAngle(k / 10.0) - RockerAngle(0), 1e-8);
     EXPECT_NEAR(Turn(L"Bati<1>"), 0.0, 1e-12);
   }
   Type(*dialog, "5");

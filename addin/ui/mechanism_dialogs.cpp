@@ -55,24 +55,6 @@ QHBoxLayout* ButtonRow(CHelpDialog& dialog, bool help)
   return row;
 }
 
-// Another add-in dialog open: a modeless dialog does not open.
-bool DialogAlreadyOpen() { return CurrentModelContext().dialogOpen || COpenDialog::Get() != nullptr; }
-
-// The modeless dialog as the open dialog, in the context of the tab that opened it, and with
-// the application's rule.
-void Register(QWidget* dialog, COpenDialogRegistration& registration)
-{
-  registration.Register(dialog);
-  if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(dialog, true, 0);
-}
-
-void Unregister(QWidget* dialog, COpenDialogRegistration& registration)
-{
-  registration.Release();
-  IOpenDialogRule* rule = COpenDialog::GetRule();
-  if (rule != nullptr && rule->GetOpenDialog() == dialog) rule->SetOpenDialog(nullptr, false, 0);
-}
-
 template <class Dialog>
 Dialog* ShowModeless(Dialog* dialog)
 {
@@ -109,6 +91,24 @@ CDlgDocument::Opener& DocumentOpener()
 }
 
 }  // namespace
+
+// Another add-in dialog open: a modeless dialog does not open.
+bool DialogAlreadyOpen() { return CurrentModelContext().dialogOpen || COpenDialog::Get() != nullptr; }
+
+// The modeless dialog as the open dialog, in the context of the tab that opened it, and with
+// the application's rule.
+void Register(QWidget* dialog, COpenDialogRegistration& registration)
+{
+  registration.Register(dialog);
+  if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(dialog, true, 0);
+}
+
+void Unregister(QWidget* dialog, COpenDialogRegistration& registration)
+{
+  registration.Release();
+  IOpenDialogRule* rule = COpenDialog::GetRule();
+  if (rule != nullptr && rule->GetOpenDialog() == dialog) rule->SetOpenDialog(nullptr, false, 0);
+}
 
 // ---- CChangeRefPos ----
 

@@ -24,6 +24,14 @@ class CSimulBase;
 struct DialogRequest;
 struct ModelContext;
 
+/// Whether another add-in dialog is open: a modeless dialog then does not open.
+bool DialogAlreadyOpen();
+/// Registers a modeless dialog as the open dialog, in the context of the tab that opened it,
+/// and with the application's rule.
+void Register(QWidget* dialog, COpenDialogRegistration& registration);
+/// Ends that registration.
+void Unregister(QWidget* dialog, COpenDialogRegistration& registration);
+
 /// "Redéfinition de la position de référence" (17927), modeless: the slider 1099 and the
 /// field 1092 choose a computed position (0 to the last, shown in 1093), which the assembly
 /// takes at once; OK makes it the reference position, Cancel puts the assembly back.

@@ -37,6 +37,7 @@ xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/asse
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so --revision 21.0.0 examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-export-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-study-pictures.txt --size 900x520
 xvfb-run -a build/ci/bin/torvik-study-dialog-pictures docs/pictures
+xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-simulation-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/torvik-update-pictures docs/pictures
 QT_QPA_PLATFORM=offscreen build/ci/bin/calc-demo --grab docs/pictures/calculation-window.png
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb examples/curves/piston-speed.crb examples/curves/piston-acceleration.crb --together --picture docs/pictures/curvano-window.png
@@ -73,6 +74,7 @@ docs/pictures/cadhost-torvik-hidden-links.png
 docs/pictures/torvik-merge.png
 docs/pictures/torvik-password.png
 docs/pictures/torvik-unlock.png
+docs/pictures/torvik-simulation.png
 docs/pictures/calculation-window.png
 docs/pictures/curvano-window.png
 docs/pictures/rerero-window.png

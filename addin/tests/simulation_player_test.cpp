@@ -1,0 +1,396 @@
+// The simulation player and its pages offscreen, controls found by identifier, on a study of
+// 11 hand-made records (last position 10): the play buttons' states, the loop's positions
+// and frame delays on a clock of the test's own, the step buttons' wrapping, Escape, the
+// settings saved only when asked, and the pages' increment, moved parts and trajectories.
+#include "addin/results/simulbase.h"
+#include "addin/services/dyn_params.h"
+#include "addin/ui/simulation_dlg.h"
+#include "addin/ui/simulation_pages.h"
+#include "platform/tests/qt_test_app.h"
+#include "shared/controls/buttonst.h"
+#include "simulation_fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace tvk_model_test {
+namespace {
+
+template <class W>
+W* Find(QWidget& parent, int id)
+{
+  W* widget = parent.findChild<W*>(QString::number(id));
+  EXPECT_NE(widget, nullptr) << id;
+  return widget;
+}
+
+class PlayerTest : public SimulationStudyTest {
+ protected:
+  PlayerTest()
+  {
+    std::vector<double> times;
+    for (int k = 0; k <= 10; ++k) times.push_back(k / 10.0);
+    Write(times);
+  }
+  ~PlayerTest() override { Close(); }
+  /// A new player, shown, on a clock the test moves.
+  CSimulationDlg& Open()
+  {
+    player = new CSimulationDlg;
+    player->setAttribute(Qt::WA_DeleteOnClose);
+    player->SetClock([this] { return now; });
+    player->show();
+    return *player;
+  }
+  void Close()
+  {
+    if (!player.isNull()) player->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  /// The loop's turns until the next frame is shown: the clock moved to the frame's end.
+  void NextFrame()
+  {
+    now = player->GetFrameDeadline();
+    player->LoopTurn();
+  }
+  int Shown() { return Find<QLabel>(*player, CSimulationDlg::kIdPosition)->text().toInt(); }
+  void Click(int id) { Find<CButtonST>(*player, id)->click(); }
+
+  QPointer<CSimulationDlg> player;
+  double now = 1000.0;
+};
+
+TEST_F(PlayerTest, ThePlayButtonsFollowTheState)
+{
+  using S = CSimulationDlg;
+  CSimulationDlg& dialog = Open();
+  struct Row {
+    const char* state;
+    std::function<void()> action;
+    S::ButtonState play, pause, stop;
+    bool selectionTab;
+  } rows[] = {
+      {"stopped", [] {}, S::kEnabledReleased, S::kDisabledReleased, S::kPushed, true},
+      {"playing", [&] { Click(S::kIdPlay); }, S::kPushed, S::kEnabledReleased, S::kEnabledReleased, false},
+      {"paused", [&] { Click(S::kIdPause); }, S::kEnabledReleased, S::kPushed, S::kEnabledReleased, false},
+      {"playing again", [&] { Click(S::kIdPause); }, S::kPushed, S::kEnabledReleased, S::kEnabledReleased, false},
+      {"stopped again", [&] { Click(S::kIdStop); }, S::kEnabledReleased, S::kDisabledReleased, S::kPushed, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.state);
+    row.action();
+    EXPECT_EQ(dialog.GetButtonState(S::kIdPlay), row.play);
+    EXPECT_EQ(dialog.GetButtonState(S::kIdPause), row.pause);
+    EXPECT_EQ(dialog.GetButtonState(S::kIdStop), row.stop);
+    EXPECT_EQ(dialog.GetTabs()->isTabEnabled(S::kTabSelection), row.selectionTab);
+    // The video page is not there yet: its tab stays greyed.
+    EXPECT_FALSE(dialog.GetTabs()->isTabEnabled(S::kTabAvi));
+    EXPECT_EQ(dialog.GetTabs()->tabText(S::kTabAvi), "Fichiers AVI");
+  }
+}
+
+TEST_F(PlayerTest, PlayingAdvancesByTheIncrementAndWrapsEitherWay)
+{
+  CSimulationDlg& dialog = Open();
+  EXPECT_EQ(dialog.LastPosition(), 10);
+  EXPECT_EQ(Shown(), 0);
+  dialog.GetMovementPage()->OnSpinDelta(2);
+  ASSERT_EQ(dialog.GetIncrement(), 3);
+  std::vector<int> records;
+  dialog.AddPositionListener([&records](int record) { records.push_back(record); });
+
+  Click(CSimulationDlg::kIdPlay);  // the first frame at once
+  std::vector<int> forward{Shown()};
+  for (int i = 0; i < 5; ++i) {
+    // Before the frame's end the loop shows nothing new.
+    now = dialog.GetFrameDeadline() - 1.0;
+    dialog.LoopTurn();
+    EXPECT_EQ(Shown(), forward.back());
+    NextFrame();
+    forward.push_back(Shown());
+  }
+  EXPECT_EQ(forward, (std::vector<int>{3, 6, 9, 0, 3, 6}));
+  EXPECT_EQ(records, forward);
+  EXPECT_NEAR(std::atan2(assembly.components[L"Rotor<1>"].placement[1], assembly.components[L"Rotor<1>"].placement[0]),
+              0.6, 1e-12);
+
+  // Backwards from 9: 0 is skipped.
+  Click(CSimulationDlg::kIdPause);
+  Click(CSimulationDlg::kIdLast);
+  dialog.GoToPosition(9);
+  Find<QCheckBox>(*dialog.GetMovementPage(), CSimMvtDlg::kIdReverse)->setChecked(true);
+  Click(CSimulationDlg::kIdPause);
+  std::vector<int> backward;
+  for (int i = 0; i < 4; ++i) {
+    NextFrame();
+    backward.push_back(Shown());
+  }
+  EXPECT_EQ(backward, (std::vector<int>{6, 3, 10, 7}));
+
+  // Escape while playing stops at 0; the player stays.
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_TRUE(dialog.IsStopped());
+  EXPECT_EQ(Shown(), 0);
+  EXPECT_TRUE(dialog.isVisible());
+  NextFrame();
+  EXPECT_EQ(Shown(), 0);
+  Close();  // before the listener's vector goes
+}
+
+TEST_F(PlayerTest, AFrameLastsTheSpeedsDelayPastItsStart)
+{
+  CSimulationDlg& dialog = Open();
+  struct Case {
+    int speed;
+    double delay;  // µs
+  } cases[] = {{1000, 50.0}, {0, 1000050.0}, {750, 250050.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    Find<QSlider>(*dialog.GetMovementPage(), CSimMvtDlg::kIdSpeed)->setValue(c.speed);
+    EXPECT_EQ(dialog.GetSpeed(), c.speed);
+    now += 5e6;
+    if (dialog.IsStopped()) Click(CSimulationDlg::kIdPlay);
+    else dialog.LoopTurn();
+    EXPECT_DOUBLE_EQ(dialog.GetFrameDeadline() - now, c.delay);
+    EXPECT_DOUBLE_EQ(CSimulationDlg::FrameDelay(c.speed), c.delay);
+  }
+}
+
+TEST_F(PlayerTest, TheStepButtonsWrap)
+{
+  CSimulationDlg& dialog = Open();
+  dialog.GetMovementPage()->OnSpinDelta(2);
+  struct Case {
+    int from, button, to;
+  } cases[] = {
+      {9, CSimulationDlg::kIdStepForward, 0},  {1, CSimulationDlg::kIdStepBack, 10},
+      {4, CSimulationDlg::kIdStepForward, 7},  {4, CSimulationDlg::kIdStepBack, 1},
+      {5, CSimulationDlg::kIdFirst, 0},        {5, CSimulationDlg::kIdLast, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " " + std::to_string(c.button));
+    dialog.GoToPosition(c.from);
+    Click(c.button);
+    EXPECT_EQ(dialog.CurrentPosition(), c.to);
+    EXPECT_EQ(Shown(), c.to);
+  }
+  // A position asked from outside stays within the records.
+  dialog.GoToPosition(99);
+  EXPECT_EQ(dialog.CurrentPosition(), 10);
+}
+
+TEST_F(PlayerTest, ClosingPutsTheAssemblyAndTheSymbolsBack)
+{
+  link->SetVisible(FALSE);
+  CSimulationDlg& dialog = Open();
+  EXPECT_FALSE(mechanism->GetParts().GetAt(1)->IsVisible());
+  dialog.GoToPosition(4);
+  EXPECT_NEAR(std::atan2(assembly.components[L"Rotor<1>"].placement[1], assembly.components[L"Rotor<1>"].placement[0]),
+              0.4, 1e-12);
+  Close();
+  EXPECT_TRUE(player.isNull());
+  EXPECT_NEAR(assembly.components[L"Rotor<1>"].placement[1], 0.0, 1e-12);
+  EXPECT_TRUE(mechanism->GetParts().GetAt(1)->IsVisible());
+  EXPECT_FALSE(link->IsVisible());
+  EXPECT_FALSE(mechanism->IsResultDialogOpen());
+  EXPECT_EQ(CDynParams::Get().simulation, 0);
+}
+
+TEST_F(PlayerTest, TheSettingsAreSavedOnlyWhenAsked)
+{
+  {
+    CSimulationDlg& dialog = Open();
+    Find<QSlider>(*dialog.GetMovementPage(), CSimMvtDlg::kIdSpeed)->setValue(400);
+    Close();
+  }
+  {
+    CSimulationDlg& dialog = Open();
+    EXPECT_EQ(dialog.GetSpeed(), 1000);
+    Find<QSlider>(*dialog.GetMovementPage(), CSimMvtDlg::kIdSpeed)->setValue(400);
+    Find<QCheckBox>(dialog, CSimulationDlg::kIdSaveOptions)->setChecked(true);
+    Close();
+  }
+  CSimulationDlg& dialog = Open();
+  EXPECT_EQ(dialog.GetSpeed(), 400);
+  EXPECT_EQ(Find<QSlider>(*dialog.GetMovementPage(), CSimMvtDlg::kIdSpeed)->value(), 400);
+  EXPECT_TRUE(Find<QCheckBox>(dialog, CSimulationDlg::kIdSaveOptions)->isChecked());
+  EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(PlayerTest, ASaveThatFailsIsTold)
+{
+  CSimulationDlg& dialog = Open();
+  Find<QCheckBox>(dialog, CSimulationDlg::kIdSaveOptions)->setChecked(true);
+  // The settings' folder becomes a plain file: nothing can be written any more.
+  const char* home = std::getenv("TORVIK_CONFIG_HOME");
+  ASSERT_NE(home, nullptr);
+  const fs::path folder(home);
+  fs::remove_all(folder);
+  std::ofstream(folder.string()) << "not a folder";
+  Close();
+  fs::remove(folder);
+  fs::create_directories(folder);
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_EQ(Texts()[0], L"Sauvegarde des options à échoué");
+}
+
+TEST_F(PlayerTest, TheIncrementStaysBetweenOneAndTheLastPosition)
+{
+  CSimulationDlg& dialog = Open();
+  CSimMvtDlg& page = *dialog.GetMovementPage();
+  struct Case {
+    int last, delta, increment;
+  } cases[] = {{10, 100, 10}, {10, -100, 1}, {10, -2147483647, 1}, {10, 4, 5}, {0, 5, 1}, {0, -5, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.last) + " " + std::to_string(c.delta));
+    page.SetMaxIncrement(c.last);
+    dialog.SetIncrement(1);
+    page.OnSpinDelta(c.delta);
+    EXPECT_EQ(dialog.GetIncrement(), c.increment);
+    EXPECT_EQ(Find<QLineEdit>(page, CSimMvtDlg::kIdIncrement)->text().toInt(), c.increment);
+  }
+  // The spin itself never leaves the bounds.
+  page.SetMaxIncrement(10);
+  auto* spin = Find<QSpinBox>(page, CSimMvtDlg::kIdSpin);
+  spin->setValue(50);
+  EXPECT_EQ(dialog.GetIncrement(), 10);
+}
+
+TEST_F(PlayerTest, AnUntickedPartStaysStill)
+{
+  CSimulationDlg& dialog = Open();
+  auto* list = Find<QTableWidget>(*dialog.GetSelectionPage(), CSimSelDlg::kIdList);
+  ASSERT_EQ(list->rowCount(), 2);
+  EXPECT_EQ(list->item(0, 0)->text(), "Bati");
+  EXPECT_EQ(list->item(1, 0)->text(), "Rotor");
+  EXPECT_EQ(Find<QLineEdit>(*dialog.GetSelectionPage(), CSimSelDlg::kIdReference)->text(), "Bati");
+  list->item(1, CSimSelDlg::kColumnMoved)->setCheckState(Qt::Unchecked);
+  EXPECT_EQ(dialog.GetSelectionPage()->GetMovedParts(), (std::vector<std::int32_t>{0}));
+  dialog.GoToPosition(5);
+  EXPECT_NEAR(assembly.components[L"Rotor<1>"].placement[1], 0.0, 1e-12);
+  // Two parts marked for collisions: tested, and the video tab stays greyed.
+  list->item(0, CSimSelDlg::kColumnCollision)->setCheckState(Qt::Checked);
+  EXPECT_FALSE(dialog.IsCollisionTesting());
+  list->item(1, CSimSelDlg::kColumnCollision)->setCheckState(Qt::Checked);
+  EXPECT_TRUE(dialog.IsCollisionTesting());
+  EXPECT_EQ(dialog.GetEngine()->GetCollisionParts(), (std::vector<std::int32_t>{0, 1}));
+  EXPECT_FALSE(dialog.GetTabs()->isTabEnabled(CSimulationDlg::kTabAvi));
+}
+
+TEST_F(PlayerTest, EachTrajectoryRowShowsItsOwnTrajectory)
+{
+  auto& trajectories = mechanism->GetTrajectories();
+  for (const wchar_t* name : {L"T1", L"T2", L"T3"}) {
+    auto* trajectory = trajectories.Add(std::make_shared<CTvkObject>());
+    trajectory->SetName(name);
+  }
+  trajectories.GetAt(1)->SetInactive(1);
+  trajectories.GetAt(2)->SetVisible(FALSE);
+  CSimulationDlg& dialog = Open();
+  CSimTrajDlg& page = *dialog.GetTrajectoryPage();
+  auto* list = Find<QTableWidget>(page, CSimTrajDlg::kIdList);
+  ASSERT_EQ(list->rowCount(), 2);
+  EXPECT_EQ(list->item(1, 0)->text(), "T3");
+  EXPECT_EQ(list->item(0, 0)->checkState(), Qt::Checked);
+  EXPECT_EQ(list->item(1, 0)->checkState(), Qt::Unchecked);
+  list->item(1, 0)->setCheckState(Qt::Checked);
+  EXPECT_TRUE(trajectories.GetAt(2)->IsVisible());
+  list->item(0, 0)->setCheckState(Qt::Unchecked);
+  EXPECT_FALSE(trajectories.GetAt(0)->IsVisible());
+  EXPECT_TRUE(trajectories.GetAt(2)->IsVisible());
+
+  // "Isolés" and "Seuls" only with "Affichage champs".
+  auto* fields = Find<QCheckBox>(page, CSimTrajDlg::kIdFields);
+  for (bool on : {false, true}) {
+    fields->setChecked(on);
+    EXPECT_EQ(Find<QCheckBox>(page, CSimTrajDlg::kIdUnit)->isEnabled(), on);
+    EXPECT_EQ(Find<QCheckBox>(page, CSimTrajDlg::kIdOnly)->isEnabled(), on);
+    EXPECT_EQ(CDynParams::Get().trajectoryFieldsShown, on ? 1 : 0);
+  }
+}
+
+}  // namespace
+}  // namespace tvk_model_test
+
+namespace tvk_model_test {
+namespace {
+
+TEST_F(PlayerTest, ClosingWhilePlayingEndsTheLoopFirst)
+{
+  CSimulationDlg& dialog = Open();
+  dialog.SetClock({});  // the real clock: the loop's timer would show the next frames
+  Click(CSimulationDlg::kIdPlay);
+  ASSERT_TRUE(dialog.IsPlaying());
+  Close();
+  EXPECT_TRUE(player.isNull());
+  // Timers due now find no player to turn.
+  QTest::qWait(20);
+  EXPECT_NEAR(assembly.components[L"Rotor<1>"].placement[1], 0.0, 1e-12);
+}
+
+TEST_F(PlayerTest, ThePartPickedInTheTreeBecomesTheReferenceWhileItsFieldHasTheFocus)
+{
+  CSimulationDlg& dialog = Open();
+  CTvkObject* rotor = mechanism->GetParts().GetAt(1);
+  auto* reference = Find<QLineEdit>(*dialog.GetSelectionPage(), CSimSelDlg::kIdReference);
+  // Options hidden: nothing taken.
+  dialog.OnTreeCommand(32858, {rotor});
+  EXPECT_EQ(reference->text(), "Bati");
+  Click(CSimulationDlg::kIdOptions);
+  ASSERT_TRUE(dialog.IsExpanded());
+  dialog.OnTreeCommand(32858, {rotor});
+  EXPECT_EQ(reference->text(), "Rotor");
+  // Relative to the rotor, the frame turns the other way.
+  dialog.GoToPosition(3);
+  EXPECT_NEAR(std::atan2(assembly.components[L"Bati<1>"].placement[1], assembly.components[L"Bati<1>"].placement[0]),
+              -0.3, 1e-12);
+}
+
+TEST_F(PlayerTest, TheVideoPageIsUsableOnlyWithoutCollisionTestsAndWhileNotPlaying)
+{
+  CSimulationDlg& dialog = Open();
+  auto* page = new QWidget;
+  dialog.SetAviPage(page);
+  QTabWidget& tabs = *dialog.GetTabs();
+  EXPECT_EQ(tabs.widget(CSimulationDlg::kTabAvi), page);
+  EXPECT_EQ(tabs.tabText(CSimulationDlg::kTabAvi), "Fichiers AVI");
+  EXPECT_TRUE(tabs.isTabEnabled(CSimulationDlg::kTabAvi));
+  Click(CSimulationDlg::kIdPlay);
+  EXPECT_FALSE(tabs.isTabEnabled(CSimulationDlg::kTabAvi));
+  Click(CSimulationDlg::kIdStop);
+  EXPECT_TRUE(tabs.isTabEnabled(CSimulationDlg::kTabAvi));
+  auto* list = Find<QTableWidget>(*dialog.GetSelectionPage(), CSimSelDlg::kIdList);
+  list->item(0, CSimSelDlg::kColumnCollision)->setCheckState(Qt::Checked);
+  EXPECT_TRUE(tabs.isTabEnabled(CSimulationDlg::kTabAvi));
+  list->item(1, CSimSelDlg::kColumnCollision)->setCheckState(Qt::Checked);
+  EXPECT_FALSE(tabs.isTabEnabled(CSimulationDlg::kTabAvi));
+}
+
+TEST_F(PlayerTest, EscapeInAnotherWindowStopsThePlayingOnly)
+{
+  CSimulationDlg& dialog = Open();
+  QWidget other;
+  other.show();
+  Click(CSimulationDlg::kIdPlay);
+  NextFrame();
+  ASSERT_NE(Shown(), 0);
+  QTest::keyClick(&other, Qt::Key_Escape);
+  EXPECT_TRUE(dialog.IsStopped());
+  EXPECT_EQ(Shown(), 0);
+  // Stopped, Escape elsewhere is that window's own.
+  QTest::keyClick(&other, Qt::Key_Escape);
+  EXPECT_TRUE(dialog.isVisible());
+}
+
+}  // namespace
+}  // namespace tvk_model_test
