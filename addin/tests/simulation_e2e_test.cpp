@@ -6,7 +6,11 @@
 // as the player's positions do.
 #include "addin/bridge/graph_callback.h"
 #include "addin/model/result_file.h"
+#include "addin/results/curves.h"
 #include "addin/results/simulbase.h"
+#include "addin/ui/chart_dlg.h"
+#include "addin/ui/controls/chart_ctrl.h"
+#include "addin/ui/sim_crb_dlg.h"
 #include "addin/ui/simulation_dlg.h"
 #include "addin/ui/simulation_pages.h"
 #include "four_bar_kinematic_fixture.h"
@@ -182,6 +186,43 @@ TEST_F(SimulationE2eTest, ASynchronisedCurvePointPlacesTheModelAsThePlayerPositi
   EXPECT_TRUE(AtInitialPlace());
   EXPECT_EQ(mechanism->GetShowSymbols(), 1);
   EXPECT_FALSE(context.dialogOpen);
+}
+
+TEST_F(SimulationE2eTest, TheCurvesPageFollowsThePlayerAndItsChartPointsMoveIt)
+{
+  Run(10);
+  auto* curve = new CSimpleCurve;
+  mechanism->GetCurves().Add(curve);
+  curve->SetName(L"Vitesse balancier");
+  curve->SetDefinition(mechanism.get(), L"Balancier", L"Bati", 1, 1 | 8, 1078, 0);
+
+  double now = 0.0;
+  QPointer<CSimulationDlg> player = new CSimulationDlg;
+  player->setAttribute(Qt::WA_DeleteOnClose);
+  player->SetClock([&now] { return now; });
+  player->show();
+  auto* page = player->findChild<CSimCrbDlg*>(QStringLiteral("17967"));
+  ASSERT_NE(page, nullptr);
+  auto* tabs = player->GetTabs();
+  EXPECT_EQ(tabs->tabText(tabs->indexOf(page)), QString("Courbes"));
+  ASSERT_EQ(page->GetRowCount(), 1);
+  page->SetRowChecked(0, true);
+  CChartDlg* chart = page->GetChart(0);
+  ASSERT_NE(chart, nullptr);
+  EXPECT_TRUE(chart->isVisible());
+
+  // The positions the player shows move the chart's cursor; a point of the chart moves the player.
+  player->GoToPosition(9);
+  EXPECT_EQ(chart->GetChart()->GetCursorIndex(), 9);
+  player->GoToPosition(4);
+  EXPECT_EQ(chart->GetChart()->GetCursorIndex(), 4);
+  page->GetChart(0)->GetChart()->onPoint(7);
+  EXPECT_EQ(player->CurrentPosition(), 7);
+  ExpectRockerAngle(0.7);
+
+  player->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(AtInitialPlace());
 }
 
 }  // namespace

@@ -138,6 +138,10 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
   m_tabs->addTab(m_movement, QStringLiteral("Mouvement"));
   m_tabs->addTab(m_avi, QStringLiteral("Fichiers AVI"));
   m_tabs->addTab(m_trajectories, QStringLiteral("Trajectoires"));
+  // The result charts, whose cursors follow the positions shown and whose points move the player.
+  auto* curves = new CSimCrbDlg(m_pMechanism, *this, m_tabs);
+  m_tabs->addTab(curves, QStringLiteral("Courbes"));
+  AddPositionListener([curves](int record) { curves->OnPositionShown(record); });
   areaLayout->addWidget(m_tabs);
   auto* bottom = new QHBoxLayout;
   m_saveOptions = Named(new QCheckBox(QStringLiteral("Sauvegarder les options"), m_area), kIdSaveOptions);

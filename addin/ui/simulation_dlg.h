@@ -5,6 +5,7 @@
 #include "addin/services/open_dialog.h"
 #include "addin/ui/controls/panels.h"
 #include "addin/ui/help_dialog.h"
+#include "addin/ui/sim_crb_dlg.h"
 
 #include <QTimer>
 
@@ -39,7 +40,7 @@ struct ModelContext;
 /// Playing is a turn of the player's loop on a precise timer: each turn shows the next
 /// position unless paused, then waits, reading the high-resolution clock, until the frame
 /// has lasted (1000 - speed) ms plus 50 µs; Escape stops it. Nothing waits inside a handler.
-class CSimulationDlg : public CHelpDialog {
+class CSimulationDlg : public CHelpDialog, public ISimulationPosition {
  public:
   enum : int {
     kTemplate = 17822,
@@ -71,11 +72,11 @@ class CSimulationDlg : public CHelpDialog {
 
   // ---- what other windows ask of the player ----
   /// The position shown (0 to the last position).
-  int CurrentPosition() const { return m_nPosition; }
-  int LastPosition() const { return m_nLast; }
+  int CurrentPosition() const override { return m_nPosition; }
+  int LastPosition() const override { return m_nLast; }
   /// Shows a position (kept within 0 and the last one), as the step buttons do; nothing
   /// while recording.
-  void GoToPosition(int position);
+  void GoToPosition(int position) override;
   /// Called after every position shown, with the index of the record shown.
   void AddPositionListener(std::function<void(int)> listener);
   /// Adds a page after the player's own.
