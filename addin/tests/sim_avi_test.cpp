@@ -27,7 +27,9 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdlib>
@@ -246,6 +248,47 @@ TEST_F(SimAviTest, TheTextAndTheCaptureModeAreKeptInThePlayersSettings)
   std::int32_t stored = 0;
   EXPECT_TRUE(key.GetBinaryValue(&stored, 4, L"capture images DIB"));
   EXPECT_EQ(stored, 1);
+}
+
+TEST_F(SimAviTest, TheAdvancedOptionsAndTheFileChoiceChangeThePageOnlyWhenAccepted)
+{
+  Control<QCheckBox>(CSimAviDlg::kIdGenerate)->click();
+  page->SetEmbeddedText(L"Avant");
+  struct Case {
+    int button;
+    const wchar_t* text;
+    const char* summary;
+  };
+  const Case cases[] = {{CHelpDialog::kIdCancel, L"Avant", "vitesse d'animation : 15.000 images / seconde"},
+                        {CHelpDialog::kIdOk, L"Essai", "vitesse d'animation : 12.500 images / seconde"}};
+  for (const Case& c : cases) {
+    QTimer::singleShot(0, page.get(), [this, &c] {
+      COptionsForAVI& options = page->Options();
+      EXPECT_EQ(options.findChild<QLineEdit*>(QString::number(COptionsForAVI::kIdText))->text(), "Avant");
+      options.findChild<QLineEdit*>(QString::number(COptionsForAVI::kIdText))->setText("Essai");
+      options.findChild<QLineEdit*>(QString::number(COptionsForAVI::kIdRate))->setText("12.5");
+      options.findChild<QPushButton*>(QString::number(c.button))->click();
+    });
+    Control<QPushButton>(CSimAviDlg::kIdAdvanced)->click();
+    EXPECT_EQ(page->GetEmbeddedText(), c.text);
+    EXPECT_EQ(Control<QLabel>(CSimAviDlg::kIdSummary)->text(), c.summary);
+  }
+
+  // "...": the chosen file, the current one proposed; cancelled, the name stays.
+  std::wstring proposed;
+  std::wstring answer = L"/videos/four-bar.avi";
+  const auto previous = CSimAviDlg::SetFileChooser([&](QWidget*, const std::wstring& initial) {
+    proposed = initial;
+    return answer;
+  });
+  page->SetFileName(L"first.avi");
+  Control<QPushButton>(CSimAviDlg::kIdBrowse)->click();
+  EXPECT_EQ(proposed, L"first.avi");
+  EXPECT_EQ(Control<QLineEdit>(CSimAviDlg::kIdFile)->text(), "/videos/four-bar.avi");
+  answer.clear();
+  Control<QPushButton>(CSimAviDlg::kIdBrowse)->click();
+  EXPECT_EQ(page->GetFileName(), L"/videos/four-bar.avi");
+  CSimAviDlg::SetFileChooser(previous);
 }
 
 // One pass writes the file and puts the view back; the view's area is a whole number of
@@ -598,6 +641,23 @@ TEST(SimAviCadhost, TheFourBarsKinematicStudyIsRecordedFromTheViewsOwnImage)
       for (int x = 0; x < 800 * 3; ++x) difference += std::abs(int(a[x]) - int(b[x]));
     }
     EXPECT_LT(difference / (800.0 * 600 * 3), 8.0);
+    // The save dialog's previewer plays it: the next frame differs, and after the last
+    // frame the first comes again.
+    CAVIStaveloer previewer;
+    previewer.SelChanged(file.wstring().c_str());
+    auto picture = [&previewer] {
+      QImage image(400, 300, QImage::Format_RGB32);
+      image.fill(Qt::black);
+      QPainter painter(&image);
+      const QRect rect(0, 0, 400, 300);
+      EXPECT_EQ(previewer.DrawImage(&painter, &rect), 1);
+      return image;
+    };
+    const QImage shown = picture();
+    previewer.ShowNextFrame();
+    EXPECT_NE(picture(), shown);
+    for (int i = 1; i <= last; ++i) previewer.ShowNextFrame();
+    EXPECT_EQ(previewer.FrameNumber(), 0);
     // The crank turned between the first and the last frames: the video moves.
     const auto lastPicture = h.View()->Grab().convertToFormat(QImage::Format_RGB888);
     EXPECT_NE(lastPicture, first);
