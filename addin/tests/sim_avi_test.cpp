@@ -298,6 +298,7 @@ TEST_F(SimAviTest, AnAutomaticPassWritesEveryFrameAndPutsTheViewBack)
   const fs::path file = fs::absolute("pass.avi");
   Arm(file);
   Control<QCheckBox>(CSimAviDlg::kIdAutomatic)->setChecked(true);
+  EXPECT_TRUE(page->IsAutomatic());
   Control<QCheckBox>(CSimAviDlg::kIdDirectCapture)->setChecked(true);
   page->SetFrameCount(5);
   ASSERT_TRUE(page->StartRecording());
@@ -369,6 +370,7 @@ TEST_F(SimAviTest, EachCodecOfTheBuildWritesItsFrames)
 
 TEST_F(SimAviTest, TheRateFollowsTheSoundAndTheSoundIsMerged)
 {
+  view->window->resize(163, 121);  // small frames: only the rates and the sound count here
   const fs::path sound = fs::absolute("four-seconds.wav");
   tvk_test::WriteWav(sound, 8000, 4.0);
   struct Case {

@@ -225,6 +225,8 @@ bool CSimAviDlg::SaveOptions(CKey& key) const
   return key.SetBinaryValue(&direct, sizeof direct, kDirectCaptureValue) && text;
 }
 
+bool CSimAviDlg::IsAutomatic() const { return m_automatic->isChecked(); }
+
 bool CSimAviDlg::GetDirectCapture() const { return m_directCapture->isChecked(); }
 
 void CSimAviDlg::SetDirectCapture(bool direct) { m_directCapture->setChecked(direct); }

@@ -115,6 +115,8 @@ class CSimAviDlg : public QWidget {
   void OnAdvancedOptions();
 
   bool IsStarted() const { return m_bStarted != 0; }
+  /// "Automatiquement": the player's Pause and Stop finish the file without asking.
+  bool IsAutomatic() const;
   int GetFramesLeft() const { return m_nFramesLeft; }
   const std::wstring& GetFileName() const { return m_strFile; }
   void SetFileName(const std::wstring& name);
