@@ -104,6 +104,14 @@ void Gear(QPainter& p, const QColor& c)
   p.drawEllipse(QPointF(8, 8), 2, 2);
 }
 
+// A full disc: recording.
+void Disc(QPainter& p, const QColor& c)
+{
+  p.setPen(Qt::NoPen);
+  p.setBrush(c);
+  p.drawEllipse(QPointF(8, 8), 6, 6);
+}
+
 struct Glyph {
   Drawing draw;
   QColor colour;
@@ -119,6 +127,7 @@ const std::map<int, Glyph>& Glyphs()
       {kIconAnimationDisabled, {Play, kGrey}},    {kIconNo, {Cross, kRed}},
       {kIconYes, {Tick, kGreen}},          {kIconYesToAll, {DoubleTick, kGreen}},
       {kIconYesToAllDisabled, {DoubleTick, kGrey}}, {kIconAnalyse, {Gear, kBlue}},
+      {kIconRecording, {Disc, kRed}},
   };
   return glyphs;
 }

@@ -23,6 +23,7 @@ enum DialogIconId : int {
   kIconYes = 18179,
   kIconYesToAll = 18180,
   kIconYesToAllDisabled = 18189,
+  kIconRecording = 17908,  ///< the simulation player while it records a video
 };
 
 /// The icon of that identifier (16 x 16 and 32 x 32); a null icon for an unknown one.

@@ -1,0 +1,669 @@
+// The "Fichiers AVI" page and its recording, under Xvfb: on a view of our own whose image is
+// known (the dialog flow, codecs, rates with a sound, the text band, the screen copy, the
+// settings), and end to end on cadhost's view of the four-bar moved through its computed
+// kinematic study, every file read back by ffprobe and the project's own reader.
+#include "addin/bridge/vorta.h"
+#include "addin/host/fmview.h"
+#include "addin/host/torvik_app.h"
+#include "addin/model/mechanism.h"
+#include "addin/results/simulbase.h"
+#include "addin/services/dyn_params.h"
+#include "addin/services/model_context.h"
+#include "addin/ui/avi_caption.h"
+#include "addin/ui/sim_avi_dlg.h"
+#include "addin/ui/tvk_registry_key.h"
+#include "four_bar_fixture.h"
+#include "platform/cad/interfaces.h"
+#include "platform/cadhost/tests/support.h"
+#include "platform/tests/config_home.h"
+#include "shared/preview/avipreview.h"
+#include "shared/tests/test_wav.h"
+#include "shared/video/avireader.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+using namespace torvik_10102006;
+namespace fs = std::filesystem;
+
+namespace {
+
+// What ffprobe reads of a stream ("v:0" or "a:0"), by entry name; empty when none.
+std::map<std::string, std::string> ProbeStream(const fs::path& path, const char* stream)
+{
+  QProcess ffprobe;
+  ffprobe.start("ffprobe", {"-v", "error", "-select_streams", stream, "-count_packets", "-show_entries",
+                            "stream=codec_name,width,height,r_frame_rate,nb_read_packets,duration", "-of",
+                            "default=noprint_wrappers=1", QString::fromStdString(path.string())});
+  std::map<std::string, std::string> entries;
+  if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0) return entries;
+  std::istringstream lines(ffprobe.readAllStandardOutput().toStdString());
+  for (std::string line; std::getline(lines, line);) {
+    const auto equal = line.find('=');
+    if (equal != std::string::npos) entries[line.substr(0, equal)] = line.substr(equal + 1);
+  }
+  return entries;
+}
+
+// The length of the first audio stream: the sum of its packets' durations (AVI files give
+// the stream none of its own).
+double AudioSeconds(const fs::path& path)
+{
+  QProcess ffprobe;
+  ffprobe.start("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries", "packet=duration_time", "-of",
+                            "csv=p=0", QString::fromStdString(path.string())});
+  if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0) return -1;
+  double seconds = 0;
+  std::istringstream lines(ffprobe.readAllStandardOutput().toStdString());
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) seconds += std::stod(line);
+  }
+  return seconds;
+}
+
+std::string Bytes(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool HasCodec(std::uint32_t fourcc)
+{
+  for (const AviCodec& codec : CAVIGenerator::AvailableCodecs()) {
+    if (codec.fourcc == fourcc) return true;
+  }
+  return false;
+}
+
+// A view of our own: a window in a parent of its own, whose image is a gradient that
+// changes with the frame shown, as a device-independent bitmap of the window's size.
+class TestView : public tvk::cad::ModelView {
+ public:
+  TestView()
+  {
+    parent.resize(803, 601);
+    window = new QWidget(&parent);
+    window->setGeometry(0, 0, 803, 601);
+    window->setAutoFillBackground(true);
+  }
+  void* GetWindowHandle() const override { return window; }
+  void GraphicsRedraw() override {}
+  int viewValue(int) const override { return 0; }
+  std::vector<std::uint8_t> imageDib() override
+  {
+    const int width = window->width(), height = window->height();
+    const int row = (width * 3 + 3) / 4 * 4;
+    BITMAPINFOHEADER header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biSizeImage = static_cast<std::uint32_t>(row * height);
+    std::vector<std::uint8_t> dib(sizeof header + header.biSizeImage);
+    std::memcpy(dib.data(), &header, sizeof header);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        std::uint8_t* p = &dib[sizeof header + static_cast<std::size_t>(height - 1 - y) * row + 3 * x];
+        p[0] = static_cast<std::uint8_t>(40 + 150 * y / height);
+        p[1] = static_cast<std::uint8_t>(60 + 120 * x / width);
+        p[2] = static_cast<std::uint8_t>((shown * 37) % 200 + 20);
+      }
+    }
+    return dib;
+  }
+  int shown = 0;
+  QWidget parent;
+  QWidget* window;
+};
+
+// The page on a test view, with a player that records what the page asks of it.
+class SimAviTest : public ::testing::Test {
+ protected:
+  SimAviTest()
+  {
+    UseFreshConfigHome();
+    cadhost_test::App("xcb");
+    previousMessages = tvk::ui::SetMessageService(messages);
+    player = std::make_unique<QWidget>();
+    view = std::make_shared<TestView>();
+    view->parent.show();
+    page = std::make_unique<CSimAviDlg>();
+    page->SetView(view);
+    page->SetPlayer({[this](int recording) { recordings.push_back(recording); },
+                     [this](bool automatic) { ends.push_back(automatic); }, [this] { return player.get(); }});
+    page->show();
+    previousStarter = CSimAviDlg::SetEngineStarter([this](CAVIGenerator& writer, QWidget*) {
+      if (starterResult != 0) return starterResult;
+      writer.SetCompressOptions(compression);
+      return writer.InitEngine();
+    });
+  }
+  ~SimAviTest() override
+  {
+    page.reset();
+    CSimAviDlg::SetEngineStarter(previousStarter);
+    tvk::ui::SetMessageService(previousMessages);
+  }
+  void Arm(const fs::path& file)
+  {
+    Control<QCheckBox>(CSimAviDlg::kIdGenerate)->click();
+    Control<QLineEdit>(CSimAviDlg::kIdFile)->setText(QString::fromStdString(file.string()));
+  }
+  // A pass of the player over n positions: the count, the start, a frame per position shown.
+  bool Play(int n)
+  {
+    page->SetFrameCount(n);
+    if (!page->StartRecording()) return false;
+    for (int i = 0; i < n; ++i) {
+      view->shown = i;
+      page->CaptureFrame();
+    }
+    return true;
+  }
+  template <class W>
+  W* Control(int id)
+  {
+    auto* control = page->findChild<W*>(QString::number(id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+  }
+  std::vector<std::wstring> Texts() const
+  {
+    std::vector<std::wstring> texts;
+    for (const auto& message : messages->Messages()) texts.push_back(message.text);
+    return texts;
+  }
+
+  std::shared_ptr<tvk::ui::ScriptedMessageService> messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  std::shared_ptr<tvk::ui::MessageService> previousMessages;
+  std::shared_ptr<TestView> view;
+  std::unique_ptr<CSimAviDlg> page;
+  std::unique_ptr<QWidget> player;
+  std::vector<int> recordings;
+  std::vector<bool> ends;
+  int starterResult = 0;
+  AVICOMPRESSOPTIONS compression;
+  CSimAviDlg::EngineStarter previousStarter;
+};
+
+TEST_F(SimAviTest, GenerateArmsThePlayerAndEnablesThePage)
+{
+  auto* file = Control<QLineEdit>(CSimAviDlg::kIdFile);
+  EXPECT_FALSE(file->isEnabled());
+  Control<QCheckBox>(CSimAviDlg::kIdGenerate)->click();
+  for (int id : {CSimAviDlg::kIdFile, CSimAviDlg::kIdBrowse, CSimAviDlg::kIdAutomatic, CSimAviDlg::kIdDirectCapture,
+                 CSimAviDlg::kIdAdvanced, CSimAviDlg::kIdMinimise}) {
+    EXPECT_TRUE(page->findChild<QWidget*>(QString::number(id))->isEnabled()) << id;
+  }
+  EXPECT_EQ(recordings, std::vector<int>{1});
+  EXPECT_EQ(Control<QLabel>(CSimAviDlg::kIdSummary)->text(), "vitesse d'animation : 15.000 images / seconde");
+  Control<QCheckBox>(CSimAviDlg::kIdGenerate)->click();
+  EXPECT_EQ(recordings, (std::vector<int>{1, 0}));
+  EXPECT_FALSE(file->isEnabled());
+
+  // The part of the player's flag the page sets: the display parameters' and the icon.
+  QWidget window;
+  SetPlayerRecording(&window, 1, QIcon());
+  EXPECT_EQ(CDynParams::Get().recording, 1);
+  EXPECT_FALSE(window.windowIcon().isNull());
+  SetPlayerRecording(&window, 0, QIcon());
+  EXPECT_EQ(CDynParams::Get().recording, 0);
+
+  // Two parts tested for collisions exclude the recording.
+  EXPECT_TRUE(CSimAviDlg::AllowedWith(1));
+  EXPECT_FALSE(CSimAviDlg::AllowedWith(2));
+}
+
+TEST_F(SimAviTest, TheTextAndTheCaptureModeAreKeptInThePlayersSettings)
+{
+  CTvkRegistryKey key;
+  ASSERT_TRUE(key.Open(L"Options\\Simulation", true));
+  // Missing values leave the page as it is.
+  page->SetEmbeddedText(L"Avant");
+  page->LoadOptions(key);
+  EXPECT_EQ(page->GetEmbeddedText(), L"Avant");
+  EXPECT_FALSE(page->GetDirectCapture());
+
+  page->SetEmbeddedText(L"Bielle à 52 mm");
+  page->SetDirectCapture(true);
+  ASSERT_TRUE(page->SaveOptions(key));
+  CSimAviDlg other;
+  other.LoadOptions(key);
+  EXPECT_EQ(other.GetEmbeddedText(), L"Bielle à 52 mm");
+  EXPECT_TRUE(other.GetDirectCapture());
+  std::int32_t stored = 0;
+  EXPECT_TRUE(key.GetBinaryValue(&stored, 4, L"capture images DIB"));
+  EXPECT_EQ(stored, 1);
+}
+
+TEST_F(SimAviTest, TheAdvancedOptionsAndTheFileChoiceChangeThePageOnlyWhenAccepted)
+{
+  Control<QCheckBox>(CSimAviDlg::kIdGenerate)->click();
+  page->SetEmbeddedText(L"Avant");
+  struct Case {
+    int button;
+    const wchar_t* text;
+    const char* summary;
+  };
+  const Case cases[] = {{CHelpDialog::kIdCancel, L"Avant", "vitesse d'animation : 15.000 images / seconde"},
+                        {CHelpDialog::kIdOk, L"Essai", "vitesse d'animation : 12.500 images / seconde"}};
+  for (const Case& c : cases) {
+    QTimer::singleShot(0, page.get(), [this, &c] {
+      COptionsForAVI& options = page->Options();
+      EXPECT_EQ(options.findChild<QLineEdit*>(QString::number(COptionsForAVI::kIdText))->text(), "Avant");
+      options.findChild<QLineEdit*>(QString::number(COptionsForAVI::kIdText))->setText("Essai");
+      options.findChild<QLineEdit*>(QString::number(COptionsForAVI::kIdRate))->setText("12.5");
+      options.findChild<QPushButton*>(QString::number(c.button))->click();
+    });
+    Control<QPushButton>(CSimAviDlg::kIdAdvanced)->click();
+    EXPECT_EQ(page->GetEmbeddedText(), c.text);
+    EXPECT_EQ(Control<QLabel>(CSimAviDlg::kIdSummary)->text(), c.summary);
+  }
+
+  // "...": the chosen file, the current one proposed; cancelled, the name stays.
+  std::wstring proposed;
+  std::wstring answer = L"/videos/four-bar.avi";
+  const auto previous = CSimAviDlg::SetFileChooser([&](QWidget*, const std::wstring& initial) {
+    proposed = initial;
+    return answer;
+  });
+  page->SetFileName(L"first.avi");
+  Control<QPushButton>(CSimAviDlg::kIdBrowse)->click();
+  EXPECT_EQ(proposed, L"first.avi");
+  EXPECT_EQ(Control<QLineEdit>(CSimAviDlg::kIdFile)->text(), "/videos/four-bar.avi");
+  answer.clear();
+  Control<QPushButton>(CSimAviDlg::kIdBrowse)->click();
+  EXPECT_EQ(page->GetFileName(), L"/videos/four-bar.avi");
+  CSimAviDlg::SetFileChooser(previous);
+}
+
+// One pass writes the file and puts the view back; the view's area is a whole number of
+// 4-pixel blocks, at the bottom right of its place, while frames are taken.
+TEST_F(SimAviTest, AnAutomaticPassWritesEveryFrameAndPutsTheViewBack)
+{
+  const fs::path file = fs::absolute("pass.avi");
+  Arm(file);
+  Control<QCheckBox>(CSimAviDlg::kIdAutomatic)->setChecked(true);
+  EXPECT_TRUE(page->IsAutomatic());
+  Control<QCheckBox>(CSimAviDlg::kIdDirectCapture)->setChecked(true);
+  page->SetFrameCount(5);
+  ASSERT_TRUE(page->StartRecording());
+  EXPECT_EQ(view->window->geometry(), QRect(3, 1, 800, 600));
+  for (int i = 0; i < 5; ++i) {
+    view->shown = i;
+    EXPECT_EQ(page->CaptureFrame(), i < 4) << i;
+  }
+  EXPECT_FALSE(page->CaptureFrame());
+  EXPECT_EQ(ends, std::vector<bool>{true});
+  // The player's Stop, which follows an automatic end, finishes the file without a question.
+  page->StopRecording(true);
+  EXPECT_TRUE(messages->Messages().empty());
+  EXPECT_EQ(view->window->geometry(), QRect(0, 0, 803, 601));
+  EXPECT_FALSE(Control<QCheckBox>(CSimAviDlg::kIdGenerate)->isChecked());
+  EXPECT_EQ(recordings.back(), 0);
+
+  const auto video = ProbeStream(file, "v:0");
+  EXPECT_EQ(video.at("codec_name"), "rawvideo");
+  EXPECT_EQ(video.at("nb_read_packets"), "5");
+  EXPECT_EQ(video.at("width"), "800");
+  EXPECT_EQ(video.at("height"), "600");
+  EXPECT_EQ(video.at("r_frame_rate"), "15/1");
+  // Full frames are the view's own bytes.
+  CAviReader reader;
+  ASSERT_TRUE(reader.Open(file));
+  std::vector<std::uint8_t> rgb;
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(reader.ReadFrame(rgb)) << i;
+  ASSERT_EQ(rgb.size(), 800u * 600 * 3);
+  const QImage frame(rgb.data(), 800, 600, 800 * 3, QImage::Format_RGB888);
+  view->shown = 4;
+  view->window->resize(800, 600);
+  const auto dib = view->imageDib();
+  QImage expected(800, 600, QImage::Format_RGB888);
+  const int row = 800 * 3;
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      const std::uint8_t* p = &dib[40 + static_cast<std::size_t>(599 - y) * row + 3 * x];
+      expected.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+    }
+  }
+  EXPECT_EQ(frame, expected);
+}
+
+TEST_F(SimAviTest, EachCodecOfTheBuildWritesItsFrames)
+{
+  struct Case {
+    std::uint32_t fourcc;
+    const char* codec;
+  };
+  const Case cases[] = {{0, "rawvideo"}, {AviFourcc("MJPG"), "mjpeg"}, {AviFourcc("FMP4"), "mpeg4"}, {AviFourcc("H264"), "h264"}};
+  for (const Case& c : cases) {
+    const std::uint32_t fourcc = c.fourcc;
+    if (fourcc != 0 && !HasCodec(fourcc)) continue;  // only the encoders of the build
+    const fs::path file = fs::absolute(std::string("codec-") + c.codec + ".avi");
+    compression = AVICOMPRESSOPTIONS{};
+    compression.fccHandler = fourcc;
+    Arm(file);
+    Control<QCheckBox>(CSimAviDlg::kIdAutomatic)->setChecked(true);
+    Control<QCheckBox>(CSimAviDlg::kIdDirectCapture)->setChecked(true);
+    ASSERT_TRUE(Play(12)) << c.codec;
+    page->StopRecording(true);
+    const auto video = ProbeStream(file, "v:0");
+    EXPECT_EQ(video.at("codec_name"), c.codec);
+    EXPECT_EQ(video.at("nb_read_packets"), "12") << c.codec;
+    EXPECT_EQ(video.at("width") + "x" + video.at("height"), "800x600") << c.codec;
+  }
+}
+
+TEST_F(SimAviTest, TheRateFollowsTheSoundAndTheSoundIsMerged)
+{
+  view->window->resize(163, 121);  // small frames: only the rates and the sound count here
+  const fs::path sound = fs::absolute("four-seconds.wav");
+  tvk_test::WriteWav(sound, 8000, 4.0);
+  struct Case {
+    int frames;
+    bool withSound;
+    double typed;
+    const char* rate;
+  };
+  const Case cases[] = {{41, true, 0, "10/1"}, {200, true, 0, "30/1"}, {1, true, 0, "15/1"}, {3, false, 12.7, "12/1"}};
+  for (const Case& c : cases) {
+    const fs::path file = fs::absolute("rate-" + std::to_string(c.frames) + ".avi");
+    Arm(file);
+    Control<QCheckBox>(CSimAviDlg::kIdAutomatic)->setChecked(true);
+    Control<QCheckBox>(CSimAviDlg::kIdDirectCapture)->setChecked(true);
+    COptionsForAVI& options = page->Options();
+    options.SetSoundFile(c.withSound ? sound.wstring() : std::wstring());
+    options.SetFrameCount(c.frames);
+    options.SetSynchronise(c.withSound);
+    if (!c.withSound) options.SetRate(c.typed);
+    ASSERT_TRUE(Play(c.frames)) << c.frames;
+    if (c.frames == 41) {
+      EXPECT_EQ(Control<QLabel>(CSimAviDlg::kIdSummary)->text(),
+                "vitesse d'animation : 10.000 images / secondeDurée du son : 4.000 secondes");
+    }
+    page->StopRecording(true);
+    const auto video = ProbeStream(file, "v:0");
+    EXPECT_EQ(video.at("r_frame_rate"), c.rate) << c.frames;
+    EXPECT_EQ(video.at("nb_read_packets"), std::to_string(c.frames));
+    const auto audio = ProbeStream(file, "a:0");
+    if (c.withSound) {
+      EXPECT_EQ(audio.at("codec_name"), "pcm_s16le");
+      EXPECT_NEAR(AudioSeconds(file), 4.0, 0.01);
+    } else {
+      EXPECT_TRUE(audio.empty());
+    }
+  }
+}
+
+// The text band over the bottom of each frame: 1.2 text heights of the caption font, holding
+// the light grey text with its black and white shadows; the view's image above it unchanged.
+TEST_F(SimAviTest, TheTextBandIsDrawnOverTheBottomOfEachFrame)
+{
+  const fs::path file = fs::absolute("text.avi");
+  Arm(file);
+  Control<QCheckBox>(CSimAviDlg::kIdAutomatic)->setChecked(true);
+  Control<QCheckBox>(CSimAviDlg::kIdDirectCapture)->setChecked(true);
+  page->SetEmbeddedText(L"Essai");
+  ASSERT_TRUE(Play(1));
+  page->StopRecording(true);
+  QImage frame;
+  ASSERT_TRUE(ReadAviFirstFrame(file, frame));
+  frame = frame.convertToFormat(QImage::Format_RGB888);
+  ASSERT_EQ(frame.size(), QSize(800, 600));
+  const QRect band = EmbeddedTextBand(QRect(0, 0, 800, 600), CaptionFont(601));
+  EXPECT_EQ(band.bottom(), 599);
+  int grey = 0, black = 0, white = 0;
+  for (int y = band.top(); y <= band.bottom(); ++y) {
+    for (int x = 0; x < 800; ++x) {
+      const QRgb p = frame.pixel(x, y) & 0xFFFFFF;
+      grey += p == 0xC0C0C0;
+      black += p == 0x000000;
+      white += p == 0xFFFFFF;
+    }
+  }
+  EXPECT_GT(grey, 20);
+  EXPECT_GT(black, 5);
+  EXPECT_GT(white, 5);
+  // Above the band: the view's image of position 0.
+  view->shown = 0;
+  view->window->resize(800, 600);
+  const auto dib = view->imageDib();
+  for (int y = 0; y < band.top(); y += 7) {
+    for (int x = 0; x < 800; x += 13) {
+      const std::uint8_t* p = &dib[40 + static_cast<std::size_t>(599 - y) * 2400 + 3 * x];
+      ASSERT_EQ(frame.pixel(x, y) & 0xFFFFFF, qRgb(p[2], p[1], p[0]) & 0xFFFFFF) << x << "," << y;
+    }
+  }
+}
+
+// Without "Capture directe" the frame is the screen under the view.
+TEST_F(SimAviTest, WithoutDirectCaptureTheFrameIsTheScreenUnderTheView)
+{
+  const fs::path file = fs::absolute("screen.avi");
+  view->window->setStyleSheet("background: rgb(200, 120, 40)");
+  auto* mark = new QWidget(view->window);
+  mark->setGeometry(100, 50, 60, 30);
+  mark->setStyleSheet("background: rgb(20, 200, 220)");
+  mark->show();
+  view->parent.raise();
+  view->parent.activateWindow();
+  Arm(file);
+  Control<QCheckBox>(CSimAviDlg::kIdAutomatic)->setChecked(true);
+  page->SetFrameCount(1);
+  ASSERT_TRUE(page->StartRecording());
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  QScreen* screen = view->window->screen();
+  const QPoint origin = view->window->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft();
+  const QImage expected = screen->grabWindow(0, origin.x(), origin.y(), 800, 600).toImage();
+  page->CaptureFrame();
+  page->StopRecording(true);
+  QImage frame;
+  ASSERT_TRUE(ReadAviFirstFrame(file, frame));
+  EXPECT_EQ(frame.convertToFormat(QImage::Format_RGB888), expected.convertToFormat(QImage::Format_RGB888));
+  // The mark shows where the view has it.
+  EXPECT_EQ(frame.pixel(120, 60) & 0xFFFFFF, qRgb(20, 200, 220) & 0xFFFFFF);
+}
+
+// The flow of the page's messages: what starts, what is kept, what the player is asked.
+TEST_F(SimAviTest, TheDialogFlowKeepsExistingFilesAndTheView)
+{
+  const fs::path existing = fs::absolute("existing.avi");
+  {
+    std::ofstream out(existing, std::ios::binary);
+    out << "an older video";
+  }
+  // An empty name: the message, nothing starts.
+  Control<QCheckBox>(CSimAviDlg::kIdGenerate)->click();
+  page->SetFrameCount(3);
+  EXPECT_FALSE(page->StartRecording());
+  EXPECT_EQ(Texts(), std::vector<std::wstring>{CSimAviDlg::kNoFileName});
+  EXPECT_EQ(view->window->geometry(), QRect(0, 0, 803, 601));
+
+  // The compressor choice cancelled: no file written, the older one whole, the view back.
+  Control<QLineEdit>(CSimAviDlg::kIdFile)->setText(QString::fromStdString(existing.string()));
+  starterResult = 1;
+  EXPECT_FALSE(page->StartRecording());
+  EXPECT_EQ(Bytes(existing), "an older video");
+  EXPECT_EQ(view->window->geometry(), QRect(0, 0, 803, 601));
+  EXPECT_EQ(Texts().size(), 1u);
+
+  // An encoder that does not open.
+  starterResult = -2;
+  EXPECT_FALSE(page->StartRecording());
+  EXPECT_EQ(Texts().back(), CSimAviDlg::kCodecNotSupported);
+  EXPECT_EQ(Bytes(existing), "an older video");
+  starterResult = 0;
+
+  // Not automatic: the last frame leaves the player running; its Stop asks, "Non" keeps
+  // nothing and the older file stays.
+  ASSERT_TRUE(Play(3));
+  EXPECT_EQ(ends, std::vector<bool>{false});
+  messages->QueueAnswer(tvk::ui::ButtonNo);
+  page->StopRecording(false);
+  EXPECT_EQ(Texts().back(), CSimAviDlg::kSaveQuestion);
+  EXPECT_EQ(messages->Messages().back().caption, L"Confirmation");
+  EXPECT_EQ(Bytes(existing), "an older video");
+  EXPECT_FALSE(Control<QCheckBox>(CSimAviDlg::kIdGenerate)->isChecked());
+  EXPECT_EQ(view->window->geometry(), QRect(0, 0, 803, 601));
+  for (const auto& entry : fs::directory_iterator(existing.parent_path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+  }
+
+  // "Oui" replaces it; "Réduire en cours d'enregistrement" minimises the player meanwhile.
+  Control<QCheckBox>(CSimAviDlg::kIdGenerate)->click();
+  Control<QCheckBox>(CSimAviDlg::kIdMinimise)->setChecked(true);
+  player->show();
+  page->SetFrameCount(2);
+  ASSERT_TRUE(page->StartRecording());
+  EXPECT_TRUE(player->isMinimized());
+  page->CaptureFrame();
+  page->CaptureFrame();
+  EXPECT_FALSE(player->isMinimized());
+  messages->QueueAnswer(tvk::ui::ButtonYes);
+  page->StopRecording(false);
+  EXPECT_EQ(ProbeStream(existing, "v:0").at("nb_read_packets"), "2");
+}
+
+// End to end on cadhost's view: the four-bar's kinematic study (36 steps, 37 records)
+// recorded in Motion JPEG from the view's own image, one frame per position shown.
+TEST(SimAviCadhost, TheFourBarsKinematicStudyIsRecordedFromTheViewsOwnImage)
+{
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  const std::string problem = cadhost_test::GlContextProblem("xcb");
+  ASSERT_TRUE(problem.empty()) << problem;
+  if (!HasCodec(AviFourcc("MJPG"))) GTEST_SKIP() << "no Motion JPEG encoder";
+  UseFreshConfigHome();
+  const fs::path folder = fs::absolute("recorded");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path assembly = folder / "four-bar-mechanism.tvkasm";
+  fs::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar-mechanism.tvkasm", assembly);
+  const fs::path file = folder / "four-bar.avi";
+
+  cadhost_test::Host h("xcb", false);
+  std::string error;
+  ASSERT_TRUE(h.window->LoadAddin(TORVIK_BINARY_DIR "/lib/libtorvik.so", &error)) << error;
+  h.Open(assembly.string());
+  h.window->SetViewSize(803, 601);
+  QWidget* viewWindow = h.View();
+  ASSERT_EQ(viewWindow->size(), QSize(803, 601));
+  CFMView* fmview = TheApplication->GetActiveFMView();
+  ASSERT_NE(fmview, nullptr);
+  {
+    ModelContextScope scope(fmview->Context());
+    CMechanism* mechanism = fmview->GetCurrentMechanism();
+    std::wstring studyFolder, base;
+    ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
+    fs::create_directories(fs::path(studyFolder));
+    fs::copy_file(TORVIK_SOURCE_DIR "/examples/four-bar/four-bar-kinematic.vsc", fs::path(studyFolder) / (base + L".vsc"),
+                  fs::copy_options::overwrite_existing);
+    {
+      CTvkVorta bridge(mechanism, fs::path(studyFolder).string(), base);
+      ASSERT_TRUE(bridge.IsReady());
+      ASSERT_TRUE(bridge.PrepareConditions(true));
+      ASSERT_EQ(tvk_model_test::DriveRun(*bridge.GetCondition()), 0);
+      ASSERT_TRUE(bridge.AreResultsAvailable());
+    }
+    mechanism->SetResultsValid(TRUE);
+    mechanism->SetResultStudyKind(1);
+
+    // The player's part: the engine over every part, the page over the active view.
+    CSimulBase engine;
+    std::vector<std::int32_t> parts;
+    for (int i = 0; i < mechanism->GetParts().GetCount(); ++i) parts.push_back(i);
+    engine.SetMovedParts(mechanism->GetParts().GetAt(0)->GetName(), parts);
+    const int last = engine.GetLastPositionIndex();
+    ASSERT_EQ(last, 36);
+
+    const auto previousStarter = CSimAviDlg::SetEngineStarter([](CAVIGenerator& writer, QWidget*) {
+      AVICOMPRESSOPTIONS mjpeg;
+      mjpeg.fccHandler = AviFourcc("MJPG");
+      writer.SetCompressOptions(mjpeg);
+      return writer.InitEngine();
+    });
+    CSimAviDlg page;
+    int stops = 0;
+    page.SetPlayer({nullptr,
+                    [&](bool automatic) {
+                      // The player's Stop, which an automatic end runs.
+                      if (automatic) page.StopRecording(true);
+                      ++stops;
+                    },
+                    nullptr});
+    page.show();
+    page.findChild<QCheckBox*>(QString::number(CSimAviDlg::kIdGenerate))->click();
+    page.SetFileName(file.wstring());
+    page.findChild<QCheckBox*>(QString::number(CSimAviDlg::kIdAutomatic))->setChecked(true);
+    page.SetDirectCapture(true);
+    page.SetFrameCount(last + 1);
+    ASSERT_TRUE(page.StartRecording());
+    EXPECT_EQ(viewWindow->geometry(), QRect(3, 1, 800, 600));
+    QImage first;
+    for (int position = 0; position <= last; ++position) {
+      ASSERT_GT(engine.ShowPosition(position, 1), 0);
+      QApplication::processEvents();
+      if (position == 0) first = h.View()->Grab().convertToFormat(QImage::Format_RGB888);
+      page.CaptureFrame();
+    }
+    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(page.IsStarted());
+    EXPECT_EQ(viewWindow->geometry(), QRect(0, 0, 803, 601));
+    CSimAviDlg::SetEngineStarter(previousStarter);
+
+    const auto video = ProbeStream(file, "v:0");
+    EXPECT_EQ(video.at("codec_name"), "mjpeg");
+    EXPECT_EQ(video.at("nb_read_packets"), "37");
+    EXPECT_EQ(video.at("width") + "x" + video.at("height"), "800x600");
+    EXPECT_EQ(video.at("r_frame_rate"), "15/1");
+
+    // The first frame is the view at position 0, within the compression's loss.
+    QImage frame;
+    ASSERT_TRUE(ReadAviFirstFrame(file, frame));
+    frame = frame.convertToFormat(QImage::Format_RGB888);
+    ASSERT_EQ(first.size(), QSize(800, 600));
+    ASSERT_EQ(frame.size(), first.size());
+    double difference = 0;
+    for (int y = 0; y < 600; ++y) {
+      const std::uint8_t* a = frame.constScanLine(y);
+      const std::uint8_t* b = first.constScanLine(y);
+      for (int x = 0; x < 800 * 3; ++x) difference += std::abs(int(a[x]) - int(b[x]));
+    }
+    EXPECT_LT(difference / (800.0 * 600 * 3), 8.0);
+    // The save dialog's previewer plays it: the next frame differs, and after the last
+    // frame the first comes again.
+    CAVIStaveloer previewer;
+    previewer.SelChanged(file.wstring().c_str());
+    auto picture = [&previewer] {
+      QImage image(400, 300, QImage::Format_RGB32);
+      image.fill(Qt::black);
+      QPainter painter(&image);
+      const QRect rect(0, 0, 400, 300);
+      EXPECT_EQ(previewer.DrawImage(&painter, &rect), 1);
+      return image;
+    };
+    const QImage shown = picture();
+    previewer.ShowNextFrame();
+    EXPECT_NE(picture(), shown);
+    for (int i = 1; i <= last; ++i) previewer.ShowNextFrame();
+    EXPECT_EQ(previewer.FrameNumber(), 0);
+    // The crank turned between the first and the last frames: the video moves.
+    const auto lastPicture = h.View()->Grab().convertToFormat(QImage::Format_RGB888);
+    EXPECT_NE(lastPicture, first);
+  }
+}
+
+}  // namespace
