@@ -11,11 +11,14 @@
 #include "addin/services/model_context.h"
 #include "addin/ui/avi_caption.h"
 #include "addin/ui/sim_avi_dlg.h"
+#include "addin/ui/simulation_dlg.h"
+#include "addin/ui/simulation_pages.h"
 #include "addin/ui/tvk_registry_key.h"
 #include "four_bar_fixture.h"
 #include "platform/cad/interfaces.h"
 #include "platform/cadhost/tests/support.h"
 #include "platform/tests/config_home.h"
+#include "shared/controls/buttonst.h"
 #include "shared/preview/avipreview.h"
 #include "shared/tests/test_wav.h"
 #include "shared/video/avireader.h"
@@ -25,6 +28,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QPainter>
@@ -664,6 +668,97 @@ TEST(SimAviCadhost, TheFourBarsKinematicStudyIsRecordedFromTheViewsOwnImage)
     const auto lastPicture = h.View()->Grab().convertToFormat(QImage::Format_RGB888);
     EXPECT_NE(lastPicture, first);
   }
+}
+
+// The player records what it plays: "Générer le fichier" and "Automatiquement" ticked, an
+// increment of 3, Animer: the positions 0, 3, ..., 36 are the file's 13 frames, and the
+// player stops by itself after the last one.
+TEST(SimAviCadhost, ThePlayersAnimerRecordsOneFramePerPositionShown)
+{
+  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+  const std::string problem = cadhost_test::GlContextProblem("xcb");
+  ASSERT_TRUE(problem.empty()) << problem;
+  if (!HasCodec(AviFourcc("MJPG"))) GTEST_SKIP() << "no Motion JPEG encoder";
+  UseFreshConfigHome();
+  const fs::path folder = fs::absolute("played");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path assembly = folder / "four-bar-mechanism.tvkasm";
+  fs::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar-mechanism.tvkasm", assembly);
+  const fs::path file = folder / "played.avi";
+
+  cadhost_test::Host h("xcb", false);
+  std::string error;
+  ASSERT_TRUE(h.window->LoadAddin(TORVIK_BINARY_DIR "/lib/libtorvik.so", &error)) << error;
+  h.Open(assembly.string());
+  h.window->SetViewSize(803, 601);
+  CFMView* fmview = TheApplication->GetActiveFMView();
+  ASSERT_NE(fmview, nullptr);
+  ModelContextScope scope(fmview->Context());
+  CMechanism* mechanism = fmview->GetCurrentMechanism();
+  std::wstring studyFolder, base;
+  ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
+  fs::create_directories(fs::path(studyFolder));
+  fs::copy_file(TORVIK_SOURCE_DIR "/examples/four-bar/four-bar-kinematic.vsc", fs::path(studyFolder) / (base + L".vsc"),
+                fs::copy_options::overwrite_existing);
+  {
+    CTvkVorta bridge(mechanism, fs::path(studyFolder).string(), base);
+    ASSERT_TRUE(bridge.PrepareConditions(true));
+    ASSERT_EQ(tvk_model_test::DriveRun(*bridge.GetCondition()), 0);
+  }
+  mechanism->SetResultsValid(TRUE);
+  mechanism->SetResultStudyKind(1);
+
+  const auto previousStarter = CSimAviDlg::SetEngineStarter([](CAVIGenerator& writer, QWidget*) {
+    AVICOMPRESSOPTIONS mjpeg;
+    mjpeg.fccHandler = AviFourcc("MJPG");
+    writer.SetCompressOptions(mjpeg);
+    return writer.InitEngine();
+  });
+  double now = 0.0;
+  QPointer<CSimulationDlg> player = new CSimulationDlg;
+  player->setAttribute(Qt::WA_DeleteOnClose);
+  player->SetClock([&now] { return now; });
+  player->show();
+  ASSERT_EQ(player->LastPosition(), 36);
+  auto* page = player->findChild<CSimAviDlg*>(QStringLiteral("17899"));
+  ASSERT_NE(page, nullptr);
+  // The user shows the options and opens "Fichiers AVI".
+  player->findChild<CButtonST*>(QString::number(CSimulationDlg::kIdOptions))->click();
+  player->GetTabs()->setCurrentWidget(page);
+  ASSERT_TRUE(page->isVisible());
+  page->findChild<QCheckBox*>(QString::number(CSimAviDlg::kIdGenerate))->click();
+  EXPECT_EQ(CDynParams::Get().recording, 1);
+  page->SetFileName(file.wstring());
+  page->findChild<QCheckBox*>(QString::number(CSimAviDlg::kIdAutomatic))->setChecked(true);
+  page->SetDirectCapture(true);
+  player->GetMovementPage()->OnSpinDelta(2);
+  ASSERT_EQ(player->GetIncrement(), 3);
+
+  std::vector<int> shown;
+  player->AddPositionListener([&shown](int record) { shown.push_back(record); });
+  player->OnPlay();
+  EXPECT_TRUE(page->IsStarted());
+  for (int turn = 0; turn < 40 && !player->IsStopped(); ++turn) {
+    now = player->GetFrameDeadline();
+    player->LoopTurn();
+  }
+  QCoreApplication::processEvents();  // the stop the last frame asked for
+  EXPECT_TRUE(player->IsStopped());
+  EXPECT_FALSE(page->IsStarted());
+  ASSERT_GE(shown.size(), 12u);
+  EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + 12),
+            (std::vector<int>{3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36}));
+  EXPECT_EQ(player->CurrentPosition(), 0);
+  CSimAviDlg::SetEngineStarter(previousStarter);
+
+  const auto video = ProbeStream(file, "v:0");
+  ASSERT_FALSE(video.empty());
+  EXPECT_EQ(video.at("codec_name"), "mjpeg");
+  EXPECT_EQ(video.at("nb_read_packets"), "13");
+  player->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(CDynParams::Get().recording, 0);
 }
 
 }  // namespace

@@ -78,13 +78,13 @@ TEST_F(PlayerTest, ThePlayButtonsFollowTheState)
     const char* state;
     std::function<void()> action;
     S::ButtonState play, pause, stop;
-    bool selectionTab;
+    bool selectionTab, videoTab;
   } rows[] = {
-      {"stopped", [] {}, S::kEnabledReleased, S::kDisabledReleased, S::kPushed, true},
-      {"playing", [&] { Click(S::kIdPlay); }, S::kPushed, S::kEnabledReleased, S::kEnabledReleased, false},
-      {"paused", [&] { Click(S::kIdPause); }, S::kEnabledReleased, S::kPushed, S::kEnabledReleased, false},
-      {"playing again", [&] { Click(S::kIdPause); }, S::kPushed, S::kEnabledReleased, S::kEnabledReleased, false},
-      {"stopped again", [&] { Click(S::kIdStop); }, S::kEnabledReleased, S::kDisabledReleased, S::kPushed, true},
+      {"stopped", [] {}, S::kEnabledReleased, S::kDisabledReleased, S::kPushed, true, true},
+      {"playing", [&] { Click(S::kIdPlay); }, S::kPushed, S::kEnabledReleased, S::kEnabledReleased, false, false},
+      {"paused", [&] { Click(S::kIdPause); }, S::kEnabledReleased, S::kPushed, S::kEnabledReleased, false, true},
+      {"playing again", [&] { Click(S::kIdPause); }, S::kPushed, S::kEnabledReleased, S::kEnabledReleased, false, false},
+      {"stopped again", [&] { Click(S::kIdStop); }, S::kEnabledReleased, S::kDisabledReleased, S::kPushed, true, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.state);
@@ -93,8 +93,8 @@ TEST_F(PlayerTest, ThePlayButtonsFollowTheState)
     EXPECT_EQ(dialog.GetButtonState(S::kIdPause), row.pause);
     EXPECT_EQ(dialog.GetButtonState(S::kIdStop), row.stop);
     EXPECT_EQ(dialog.GetTabs()->isTabEnabled(S::kTabSelection), row.selectionTab);
-    // The video page is not there yet: its tab stays greyed.
-    EXPECT_FALSE(dialog.GetTabs()->isTabEnabled(S::kTabAvi));
+    // The video page: usable while nothing plays.
+    EXPECT_EQ(dialog.GetTabs()->isTabEnabled(S::kTabAvi), row.videoTab);
     EXPECT_EQ(dialog.GetTabs()->tabText(S::kTabAvi), "Fichiers AVI");
   }
 }

@@ -131,8 +131,11 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
   m_tabs = Named(new QTabWidget(m_area), kIdTabs);
   m_selection = new CSimSelDlg(this, m_pMechanism, m_tabs);
   m_movement = new CSimMvtDlg(this, m_tabs);
-  m_avi = new QWidget(m_tabs);
-  m_avi->setObjectName(QStringLiteral("17899"));
+  m_aviPage = new CSimAviDlg(m_tabs);
+  m_aviPage->SetPlayer({[this](int recording) { SetRecording(recording); }, [this](bool automatic) { EndOfRecording(automatic); },
+                        [this]() -> QWidget* { return this; }});
+  m_avi = m_aviPage;
+  m_bAviPage = true;
   m_trajectories = new CSimTrajDlg(this, m_pMechanism, m_tabs);
   m_tabs->addTab(m_selection, QStringLiteral("Sélection"));
   m_tabs->addTab(m_movement, QStringLiteral("Mouvement"));
@@ -142,6 +145,10 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
   auto* curves = new CSimCrbDlg(m_pMechanism, *this, m_tabs);
   m_tabs->addTab(curves, QStringLiteral("Courbes"));
   AddPositionListener([curves](int record) { curves->OnPositionShown(record); });
+  // While a video is recorded, each position shown is a frame.
+  AddPositionListener([this](int) {
+    if (m_aviPage != nullptr && m_aviPage->IsStarted()) m_aviPage->CaptureFrame();
+  });
   areaLayout->addWidget(m_tabs);
   auto* bottom = new QHBoxLayout;
   m_saveOptions = Named(new QCheckBox(QStringLiteral("Sauvegarder les options"), m_area), kIdSaveOptions);
@@ -160,6 +167,8 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
   m_saveOptions->setChecked(m_nSaveOptions != 0);
   connect(m_saveOptions, &QCheckBox::toggled, this, [this](bool on) { m_nSaveOptions = on ? 1 : 0; });
   m_trajectories->LoadOptions();
+  if (m_aviPage != nullptr && static_cast<bool>(m_key->Handle())) m_aviPage->LoadOptions(*m_key);
+  m_normalIcon = windowIcon();
   for (int id : {kIdStepBack, kIdStepForward}) {
     if (auto* button = findChild<CButtonST*>(QString::number(id))) button->setAutoRepeatInterval(std::max(1, display.repeatInterval));
   }
@@ -168,6 +177,7 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
 
   m_engine->SetParts(m_selection->GetReferencePartName(), m_selection->GetMovedParts(), m_selection->GetCollisionParts());
   m_nLast = m_engine->GetLastPositionIndex();
+  if (m_aviPage != nullptr) m_aviPage->SetFrameCount(m_nLast + 1);
   m_movement->SetMaxIncrement(m_nLast);
   m_nIncrement = std::clamp(m_nIncrement, 1, std::max(1, m_nLast));
   m_movement->SetIncrementText(m_nIncrement);
@@ -244,6 +254,7 @@ void CSimulationDlg::SetAviPage(QWidget* page)
   m_tabs->removeTab(kTabAvi);
   delete m_avi;
   m_avi = page;
+  m_aviPage = dynamic_cast<CSimAviDlg*>(page);
   m_tabs->insertTab(kTabAvi, page, QStringLiteral("Fichiers AVI"));
   m_tabs->setCurrentIndex(current);
   m_bAviPage = true;
@@ -379,6 +390,15 @@ void CSimulationDlg::OnPlay()
   m_tabs->setCurrentIndex(kTabMovement);
   EnableItem(kIdHelp, false);
   SetButtonStates(kPushed, kEnabledReleased, kEnabledReleased);
+  if (m_nRecording != 0 && m_aviPage != nullptr && !m_aviPage->IsStarted()) {
+    // The frame count first: the rate may follow it when the sound is synchronised.
+    m_aviPage->SetFrameCount(m_nLast / std::max(1, m_nIncrement) + 1);
+    if (!m_aviPage->StartRecording()) {
+      OnStop();
+      return;
+    }
+    m_aviPage->CaptureFrame();  // the position shown when playing starts
+  }
   // The loop: a first frame at once, the next ones on the timer.
   WatchEscape(true);
   m_timer.Start();
@@ -398,6 +418,7 @@ void CSimulationDlg::OnPause()
     m_bPaused = true;
     m_bStop = false;
     SetButtonStates(kEnabledReleased, kPushed, kEnabledReleased);
+    if (m_aviPage != nullptr && m_aviPage->IsStarted()) m_aviPage->StopRecording(m_aviPage->IsAutomatic());
   }
   UpdateAviTab();
   EnableItem(kIdHelp, true);
@@ -412,6 +433,8 @@ void CSimulationDlg::OnStop()
   m_loop.stop();
   m_timer.Stop();
   WatchEscape(false);
+  // The video is finished before the first position is shown again.
+  if (m_aviPage != nullptr && m_aviPage->IsStarted()) m_aviPage->StopRecording(m_aviPage->IsAutomatic());
   EnableItem(kIdHelp, true);
   m_tabs->setTabEnabled(kTabSelection, true);
   UpdateAviTab();
@@ -538,7 +561,17 @@ void CSimulationDlg::ApplyFrameDisplay(int parts, int links)
 void CSimulationDlg::SetRecording(int recording)
 {
   m_nRecording = recording;
-  CDynParams::Get().recording = recording;
+  SetPlayerRecording(this, recording, m_normalIcon);
+}
+
+void CSimulationDlg::EndOfRecording(bool automatic)
+{
+  setWindowIcon(m_normalIcon);
+  if (!automatic) return;
+  // Called while the last frame is shown: no further frame, then the stop once it is drawn.
+  m_bStop = true;
+  m_loop.stop();
+  QMetaObject::invokeMethod(this, [this] { OnStop(); }, Qt::QueuedConnection);
 }
 
 void CSimulationDlg::Redraw()
@@ -621,6 +654,7 @@ bool CSimulationDlg::SaveOptions()
   };
   bool written = true;
   for (const auto& [name, value] : values) written = WriteInt(*m_key, name, value) && written;
+  if (m_aviPage != nullptr) written = m_aviPage->SaveOptions(*m_key) && written;
   return written;
 }
 

@@ -5,8 +5,10 @@
 #include "addin/services/open_dialog.h"
 #include "addin/ui/controls/panels.h"
 #include "addin/ui/help_dialog.h"
+#include "addin/ui/sim_avi_dlg.h"
 #include "addin/ui/sim_crb_dlg.h"
 
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdint>
@@ -111,6 +113,9 @@ class CSimulationDlg : public CHelpDialog, public ISimulationPosition {
   void SetIncrement(int increment) { m_nIncrement = increment; }
   int GetIncrement() const { return m_nIncrement; }
   void SetRecording(int recording);
+  /// After the video's last frame: the normal icon back, and the end of the playing when the
+  /// page finishes the file on its own.
+  void EndOfRecording(bool automatic);
   /// Escape or Cancel from the player or a page: stops the loop while it runs, else closes
   /// the player.
   void OnEscape();
@@ -210,6 +215,8 @@ class CSimulationDlg : public CHelpDialog, public ISimulationPosition {
   CSimSelDlg* m_selection = nullptr;
   CSimMvtDlg* m_movement = nullptr;
   QWidget* m_avi = nullptr;
+  CSimAviDlg* m_aviPage = nullptr;  ///< the video page while it is the one of "Fichiers AVI"
+  QIcon m_normalIcon;
   CSimTrajDlg* m_trajectories = nullptr;
   CSimMsgDlg* m_message = nullptr;
 
