@@ -90,11 +90,12 @@ CAxoidesDlg::CAxoidesDlg(QWidget* parent)
   BuildFrame(upper, {}, {}, 0);
 
   for (int id : {kIdCentralAxis, kIdDrawFirst, kIdDrawSecond, kIdSpherical}) {
-    connect(static_cast<QCheckBox*>(Item(id)), &QCheckBox::toggled, this, [this] { Invalidate(); });
+    connect(static_cast<QCheckBox*>(Item(id)), &QCheckBox::toggled, this, [this] { ModelContextScope scope(Context()); Invalidate(); });
   }
   connect(m_multiplierSpin, &QDoubleSpinBox::valueChanged, this,
           [this](double value) { m_multiplier->setText(QString::number(value)); });
   connect(m_multiplier, &QLineEdit::textChanged, this, [this] {
+    ModelContextScope scope(Context());
     m_cached = -1;
     ComputeClipVolume(true);
   });
@@ -160,7 +161,8 @@ void CAxoidesDlg::SetTarget(int id)
 
 bool CAxoidesDlg::eventFilter(QObject* watched, QEvent* event)
 {
-  if (event->type() == QEvent::FocusIn) {
+  // The picker that last got the focus, or a click.
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
     if (watched == m_first) SetTarget(kIdFirstPart);
     if (watched == m_second) SetTarget(kIdSecondPart);
     if (watched == m_reference) SetTarget(kIdReference);

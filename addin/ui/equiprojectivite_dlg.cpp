@@ -1,6 +1,8 @@
 // The equiprojectivity window.
 #include "addin/ui/equiprojectivite_dlg.h"
 
+#include "addin/cad/entity_analyser.h"
+#include "addin/cad/selection_analyser.h"
 #include "addin/host/utility.h"
 #include "addin/model/collections.h"
 #include "addin/model/mechanism.h"
@@ -78,7 +80,7 @@ CEquiprojectiviteDlg::CEquiprojectiviteDlg(QWidget* parent)
   spin->setRange(0, 100000);
   spin->setSingleStep(0.5);
   spin->setValue(static_cast<double>(StoredSize()));
-  connect(spin, &QDoubleSpinBox::valueChanged, m_size, [this](double v) { m_size->setText(QString::number(v)); });
+  connect(spin, &QDoubleSpinBox::valueChanged, m_size, [this](double v) { ModelContextScope scope(Context()); m_size->setText(QString::number(v)); });
   fieldGrid->addWidget(m_size, 1, 1);
   fieldGrid->addWidget(spin, 1, 2);
   fieldGrid->addWidget(new QLabel(QStringLiteral("Projections"), field), 2, 0);
@@ -101,12 +103,14 @@ CEquiprojectiviteDlg::CEquiprojectiviteDlg(QWidget* parent)
   SetPlaceholders({{L" X", L" Y", L" Z"}, {L" Vx", L" Vy", L" Vz"}, {nullptr, nullptr, nullptr},
                    {nullptr, nullptr, nullptr}, {L" X", L" Y", L" Z"}, {L" Vx", L" Vy", L" Vz"}});
 
-  connect(static_cast<QCheckBox*>(Item(kIdSupportLine)), &QCheckBox::toggled, this, [this] { Redraw(); });
+  connect(static_cast<QCheckBox*>(Item(kIdSupportLine)), &QCheckBox::toggled, this, [this] { ModelContextScope scope(Context()); Redraw(); });
   connect(m_size, &QLineEdit::textChanged, this, [this] {
+    ModelContextScope scope(Context());
     BuildSupportAndVectors();
     Redraw();
   });
   connect(m_pointList, &CSymbolList::deleted, this, [this] {
+    ModelContextScope scope(Context());
     std::vector<std::wstring> names;
     for (int i = 0; i < m_pointList->count(); ++i) names.push_back(m_pointList->item(i)->text().toStdWString());
     m_pointList->SetAllChecked(false);
@@ -161,7 +165,8 @@ void CEquiprojectiviteDlg::SetTarget(int id)
 
 bool CEquiprojectiviteDlg::eventFilter(QObject* watched, QEvent* event)
 {
-  if (event->type() == QEvent::FocusIn) {
+  // The picker that last got the focus, or a click.
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
     if (watched == m_reference) SetTarget(kIdReference);
     if (watched == m_pointsPart) SetTarget(kIdPointsPart);
     if (watched == m_pointList) SetTarget(kIdPoints);
@@ -171,6 +176,23 @@ bool CEquiprojectiviteDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CEquiprojectiviteDlg::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection)
 {
+  if (code == 32791 && m_target == kIdPoints) {
+    // The two points from the CAD selection: one point per picked entity.
+    CPointAnalyser analyser(2);
+    CSelectionAnalyser analysis(&analyser, nullptr, nullptr);
+    std::vector<std::unique_ptr<CTvkEntity>> entities;
+    std::vector<std::wstring> names;
+    int count = 0;
+    analysis.AnalyseSelection(entities, names, count);
+    std::vector<vec3> points;
+    for (int i = 0; count == 2 && i < 2; ++i) {
+      double p[3] = {0, 0, 0};
+      analysis.GetResult(p, i);
+      points.emplace_back(p);
+    }
+    SetPoints(names, points);
+    return;
+  }
   if (code != 32858) return;
   CTvkObject* part = CTvkUtility::GetLastSelectedObjectOfType(selection, kTypePart);
   if (part == nullptr) return;

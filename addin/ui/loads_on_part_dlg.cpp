@@ -137,16 +137,18 @@ CConsultLoadsOnPartDlg::CConsultLoadsOnPartDlg(QWidget* parent)
   UpdateValues();
 
   for (int id : {kIdResultantProjections, kIdMomentProjections, kIdLines, kIdCone}) {
-    connect(static_cast<QCheckBox*>(Item(id)), &QCheckBox::toggled, this, [this] { Redraw(); });
+    connect(static_cast<QCheckBox*>(Item(id)), &QCheckBox::toggled, this, [this] { ModelContextScope scope(Context()); Redraw(); });
   }
   for (QLineEdit* edit : {m_resultantMultiplier, m_momentMultiplier}) {
     connect(edit, &QLineEdit::textChanged, this, [this] {
+      ModelContextScope scope(Context());
       BuildArrows();
       Redraw();
     });
   }
   for (QRadioButton* radio : {m_partFrame, m_generalFrame}) {
     connect(radio, &QRadioButton::toggled, this, [this](bool on) {
+      ModelContextScope scope(Context());
       if (!on) return;
       m_inPartFrame = m_partFrame->isChecked();
       ComputePartFrame();
@@ -155,8 +157,8 @@ CConsultLoadsOnPartDlg::CConsultLoadsOnPartDlg(QWidget* parent)
       Redraw();
     });
   }
-  connect(m_entryList, &QListWidget::currentRowChanged, this, [this](int row) { SelectEntry(row); });
-  connect(m_partList, &CSymbolList::deleted, this, [this] { OnPartListChanged(); });
+  connect(m_entryList, &QListWidget::currentRowChanged, this, [this](int row) { ModelContextScope scope(Context()); SelectEntry(row); });
+  connect(m_partList, &CSymbolList::deleted, this, [this] { ModelContextScope scope(Context()); OnPartListChanged(); });
 }
 
 CConsultLoadsOnPartDlg::~CConsultLoadsOnPartDlg() = default;

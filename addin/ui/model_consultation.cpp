@@ -82,6 +82,7 @@ CModelConsultation::CModelConsultation(int templateId, const std::wstring& capti
   m_mechanism = CurrentModelContext().mechanism;
   m_group = new CPositionGroup(this);
   m_group->onPosition = [this](int position) {
+    ModelContextScope scope(Context());
     PlaceComponents(position);
     OnPositionChanged(position);
   };
@@ -113,15 +114,14 @@ CModelConsultation::CModelConsultation(int templateId, const std::wstring& capti
 
 CModelConsultation::~CModelConsultation()
 {
+  ModelContextScope scope(Context());
   if (m_group != nullptr) {
     m_group->onPosition = nullptr;
     m_group->onAnimation = nullptr;
     m_group->SetAnimating(false);
   }
   const bool live = m_mechanism != nullptr && CTvkObject::IsValid(m_mechanism);
-  ICadAssembly* assembly = m_registration.IsRegistered() && m_registration.Context() != nullptr
-                               ? m_registration.Context()->assembly
-                               : CurrentModelContext().assembly;
+  ICadAssembly* assembly = CurrentModelContext().assembly;
   // Every component back where it was, every part at its own placement.
   if (assembly != nullptr) {
     for (std::size_t i = 0; i < m_components.size(); ++i) {
@@ -148,8 +148,11 @@ CModelConsultation::~CModelConsultation()
   if (assembly != nullptr) assembly->Redraw();
 }
 
+ModelContext& CModelConsultation::Context() const { return m_registration.CommandContext(); }
+
 void CModelConsultation::done(int result)
 {
+  ModelContextScope scope(Context());
   if (m_group != nullptr) m_group->SetAnimating(false);
   SaveSettings();
   CHelpDialog::done(result);
@@ -275,7 +278,7 @@ CColourPickerXP* CModelConsultation::MakePicker(int id, std::uint32_t colour, QW
   auto* picker = Named(new CColourPickerXP(parent), id);
   picker->SetColor(colour);
   picker->setFixedWidth(36);
-  QObject::connect(picker, &CColourPickerXP::colourChosen, this, [this] { Redraw(); });
+  QObject::connect(picker, &CColourPickerXP::colourChosen, this, [this] { ModelContextScope scope(Context()); Redraw(); });
   return picker;
 }
 

@@ -30,6 +30,7 @@ class CMechanism;
 class CPart;
 class CPositionGroup;
 class CTvkResult;
+struct ModelContext;
 
 /// A 12-value placement of the part-motion table: rotation rows (axes) then translation; a
 /// point p of the assembly at rest goes to p0 R + t (rows combined by p's coordinates).
@@ -63,6 +64,8 @@ class CModelConsultation : public CHelpDialog {
   const CTvkTable* GetMotionTable() const { return m_motion.get(); }
 
   CMechanism* GetMechanism() const { return m_mechanism; }
+  /// The context of the tab that opened the window: its own handlers run in it.
+  ModelContext& Context() const;
   CPositionGroup* GetPositionGroup() const { return m_group; }
   int GetPosition() const;
   int GetLastPosition() const;

@@ -119,6 +119,7 @@ CConsultTorseurCinDlg::CConsultTorseurCinDlg(QWidget* parent)
 
   for (int id : {kIdResultantComponents, kIdMomentComponents, kIdCentralAxis}) {
     connect(static_cast<QCheckBox*>(Item(id)), &QCheckBox::toggled, this, [this, id] {
+      ModelContextScope scope(Context());
       if (id == kIdCentralAxis) {
         Item(kIdRollingBase)->setEnabled(static_cast<QCheckBox*>(Item(kIdCentralAxis))->isChecked() &&
                                          m_partList->count() == 1);
@@ -129,17 +130,20 @@ CConsultTorseurCinDlg::CConsultTorseurCinDlg(QWidget* parent)
   }
   for (QLineEdit* edit : {m_resultantScale, m_momentScale}) {
     connect(edit, &QLineEdit::textChanged, this, [this] {
+      ModelContextScope scope(Context());
       BuildDisplay();
       Redraw();
     });
   }
   connect(m_partList, &CSymbolList::itemChangeNotice, this, [this](int, CSymbolList* list) {
+    ModelContextScope scope(Context());
     std::vector<int> rows;
     const int row = list->GetSelectedIndices(1, rows) > 0 ? rows[0] : -1;
     if (row != m_selectedRow) SelectRow(row);
   });
-  connect(m_partList, &CSymbolList::deleted, this, [this] { OnListDeleted(); });
+  connect(m_partList, &CSymbolList::deleted, this, [this] { ModelContextScope scope(Context()); OnListDeleted(); });
   connect(m_reductionList, &CSymbolList::deleted, this, [this] {
+    ModelContextScope scope(Context());
     SetReductionPoints({}, {});
   });
 
@@ -190,7 +194,8 @@ void CConsultTorseurCinDlg::SetTarget(int id)
 
 bool CConsultTorseurCinDlg::eventFilter(QObject* watched, QEvent* event)
 {
-  if (event->type() == QEvent::FocusIn) {
+  // The picker that last got the focus, or a click.
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
     if (watched == m_partList) SetTarget(kIdParts);
     if (watched == m_reductionList) SetTarget(kIdReductionList);
     if (watched == m_reference) SetTarget(kIdReference);

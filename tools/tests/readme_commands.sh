@@ -42,6 +42,7 @@ QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-posit
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb --export piston.xlsx
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb --report out/piston.htm
 QT_QPA_PLATFORM=offscreen build/ci/bin/rerero-demo examples/graph/five-parts.txt --screenshot docs/pictures/rerero-window.png
+mkdir -p "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}" && cp examples/four-bar/four-bar-kinematic.vsc "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}/four-bar-mechanism.vsc" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-axoids-picture.txt --size 900x520 && rm -rf "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}"
 EOF
 
 # What the commands make that the tree holds, byte for byte. Not compared: cadhost-torvik.png
@@ -56,6 +57,7 @@ docs/pictures/compressor-choice.png
 examples/assemblies/four-bar-mechanism.tvkasm
 docs/pictures/cadhost.png
 docs/pictures/cadhost-torvik-symbols.png
+docs/pictures/cadhost-torvik-axoids.png
 docs/pictures/cadhost-torvik-hidden-part.png
 docs/pictures/torvik-hyperstaticite.png
 docs/pictures/torvik-symbols-dialog.png
