@@ -314,4 +314,85 @@ TEST_F(ModelConsultationTest, IsolatingTheCouplerListsItsPinsAndTheGeneralFrameO
   EXPECT_EQ(Control<QListWidget>(dialog, 1031)->count(), dialog.GetEntryCount());
 }
 
+TEST_F(ModelConsultationTest, AResultFileOfAnotherStampDrawsNothingAndSaysNothing)
+{
+  RunKinematicStudy();
+  mechanism->OnModified(TRUE);  // the file's stamp no longer matches
+  mechanism->SetResultsValid(TRUE);
+  const std::size_t before = Texts().size();
+  CAxoidesDlg axoids;
+  EXPECT_EQ(axoids.SetLink(Link(L"Pivot B")), 0);
+  EXPECT_EQ(axoids.GetAxisCount(), 0);
+  EXPECT_EQ(axoids.GetMotionTable(), nullptr);
+  axoids.BuildOverlay();
+  EXPECT_EQ(axoids.GetAxisLine().GetPointCount(), 0);
+  EXPECT_EQ(Texts().size(), before);
+}
+
+TEST_F(ModelConsultationTest, EdgeCasesOfTheTorsorWindow)
+{
+  RunKinematicStudy();
+  {
+    // A cam link lists its first part over its second, the reference.
+    CLink* cam = Link(L"Pivot C");
+    cam->SetKind(52, FALSE);
+    CConsultTorseurCinDlg dialog;
+    ASSERT_EQ(dialog.SetObject(cam), 0);
+    EXPECT_EQ(Control<QLineEdit>(dialog, 1075)->text(), QString("Balancier"));
+    EXPECT_EQ(dialog.GetListedParts(), std::vector<std::wstring>{L"Bielle"});
+    // A pick while a link is studied changes nothing.
+    dialog.OnTreeCommand(32858, {Part(L"Manivelle")});
+    EXPECT_EQ(dialog.GetListedParts(), std::vector<std::wstring>{L"Bielle"});
+    // Another object than a part or a link is refused.
+    EXPECT_NE(dialog.SetObject(mechanism.get()), 0);
+  }
+  {
+    // Every refresh of the clipping box starts again from the assembly's box, doubled: it
+    // does not grow from one object to the next.
+    assembly.boxes[0] = {0, 0.4, -0.1, 0.3, -0.01, 0.01};
+    CConsultTorseurCinDlg dialog;
+    for (int round = 0; round < 3; ++round) {
+      dialog.SetObject(round == 0 ? Part(L"Bielle") : nullptr);
+      const box3& box = dialog.GetClipBox();
+      EXPECT_NEAR(box.min(0), -0.2, 1e-12);
+      EXPECT_NEAR(box.max(0), 0.6, 1e-12);
+      EXPECT_NEAR(box.min(1), -0.3, 1e-12);
+      EXPECT_NEAR(box.max(1), 0.5, 1e-12);
+    }
+    // The axis of the coupler relative to the frame reduced at its centre of gravity.
+    dialog.GetPositionGroup()->GoTo(0);
+    ASSERT_EQ(dialog.GetReductions().size(), 1u);
+    EXPECT_TRUE(dialog.GetReductions()[0].axis.exists);
+  }
+}
+
+TEST_F(ModelConsultationTest, ThePickOnTheAxoidsWindowIgnoresTheOtherPartsOwnPart)
+{
+  RunKinematicStudy();
+  CAxoidesDlg dialog;
+  dialog.SetTarget(CAxoidesDlg::kIdSecondPart);
+  dialog.OnTreeCommand(32858, {Part(L"Bielle")});
+  dialog.SetTarget(CAxoidesDlg::kIdFirstPart);
+  dialog.OnTreeCommand(32858, {Part(L"Bielle")});  // the second part's own: ignored
+  EXPECT_EQ(Control<QLineEdit>(dialog, 1482)->text(), QString());
+  // A link studied: picks are ignored and the part edits disabled.
+  CAxoidesDlg onLink;
+  onLink.SetLink(Link(L"Pivot B"));
+  EXPECT_FALSE(Control<QLineEdit>(onLink, 1482)->isEnabled());
+  onLink.OnTreeCommand(32858, {Part(L"Balancier")});
+  EXPECT_EQ(Control<QLineEdit>(onLink, 1482)->text(), QString("Manivelle"));
+  EXPECT_EQ(Control<QLineEdit>(onLink, 1076)->text(), QString("Bielle"));
+  // Multiplier 0 keeps the box and the sphere's radius is the half diagonal.
+  assembly.boxes[0] = {0, 0.4, -0.1, 0.3, -0.01, 0.01};
+  Control<QLineEdit>(onLink, 1231)->setText("1");
+  const box3 kept = onLink.GetClipVolume().box;
+  Control<QLineEdit>(onLink, 1231)->setText("0");
+  const double half = 0.5 * std::sqrt(0.4 * 0.4 + 0.4 * 0.4 + 0.02 * 0.02);
+  EXPECT_NEAR(onLink.GetClipVolume().radius, half, 1e-12);
+  for (int axis = 0; axis < 3; ++axis) {
+    EXPECT_EQ(onLink.GetClipVolume().box.min(axis), kept.min(axis));
+    EXPECT_EQ(onLink.GetClipVolume().box.max(axis), kept.max(axis));
+  }
+}
+
 }  // namespace tvk_model_test
