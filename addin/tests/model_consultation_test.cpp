@@ -395,4 +395,69 @@ TEST_F(ModelConsultationTest, ThePickOnTheAxoidsWindowIgnoresTheOtherPartsOwnPar
   }
 }
 
+TEST_F(ModelConsultationTest, TheActionsOnTheIsolatedCouplerSumToItsMassTimesItsAcceleration)
+{
+  // The four-bar swinging freely under gravity along -y (the example's dynamic study).
+  namespace fs = std::filesystem;
+  BuildFourBar();
+  mechanism->GetLoads().GetGravity().SetVector(CTvkVector3d(0, -9.81, 0));
+  mechanism->GetLoads().CreateWeights();
+  application = tvk::cad::CreateApplication();
+  context.document = NewExampleDocument(application);
+  ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
+  fs::create_directories(fs::path(studyFolder));
+  fs::copy_file(fs::path(TORVIK_SOURCE_DIR) / "examples" / "four-bar-gravity" / "four-bar-gravity.vsc",
+                fs::path(studyFolder) / (base + L".vsc"), fs::copy_options::overwrite_existing);
+  {
+    CTvkVorta bridge(mechanism.get(), fs::path(studyFolder).string(), base);
+    ASSERT_TRUE(bridge.IsReady());
+    ASSERT_TRUE(bridge.PrepareConditions(true));
+    // The swing runs until the solver stops it; the positions computed are kept.
+    DriveRun(*bridge.GetCondition());
+    ASSERT_TRUE(bridge.AreResultsAvailable());
+    mechanism->SetResultStudyKind(bridge.GetCondition()->GetStudyKind());
+  }
+  mechanism->SetResultsValid(TRUE);
+  CTvkResult store(mechanism.get());
+  ASSERT_TRUE(store.Open(CTvkResult::kReading));
+  std::unique_ptr<CTvkTable> linear(store.GetPartAccelerationTable(L"Bielle", L"Bati", 0));
+  std::unique_ptr<CTvkTable> angular(store.GetPartAccelerationTable(L"Bielle", L"Bati", 1));
+  std::unique_ptr<CTvkTable> centres(store.GetPartPositionTable(L"Bielle", L"Bati", 0));
+  store.Close();
+  ASSERT_NE(linear, nullptr);
+  ASSERT_NE(angular, nullptr);
+  ASSERT_NE(centres, nullptr);
+
+  CConsultLoadsOnPartDlg dialog;
+  dialog.AddPart(Part(L"Bielle"));
+  // The coupler's weight, then the pins B and C.
+  ASSERT_EQ(dialog.GetEntryCount(), 3);
+  EXPECT_EQ(dialog.GetEntry(0).GetType(), 8);
+  const double m = 2.0, weight = m * 9.81;
+  const CTvkPoint3d g0 = Part(L"Bielle")->GetCentreOfGravity();
+  const double izz = 0.02 - m * (g0.x * g0.x + g0.y * g0.y);  // about G, from the origin's
+  ASSERT_GT(dialog.GetLastPosition(), 2);
+  // Within 1e-7 of the weight: some of the solver's stored values carry single precision
+  // (differences of a few 2^-21 N are met).
+  for (int j = 0; j <= dialog.GetLastPosition(); ++j) {
+    SCOPED_TRACE(j);
+    dialog.GetPositionGroup()->GoTo(j);
+    const vec3 G(centres->GetRecord(j) + 1);
+    vec3 force(0, 0, 0), moment(0, 0, 0);
+    for (int i = 0; i < dialog.GetEntryCount(); ++i) {
+      const auto action = dialog.GetAction(i);
+      ASSERT_TRUE(action.present);
+      force += action.force;
+      // The moment about G: its own plus that of the force applied at its point.
+      const vec3 r(action.point[0] - G[0], action.point[1] - G[1], action.point[2] - G[2]);
+      const vec3 f = action.force;
+      moment += action.moment;
+      moment += vec3(r[1] * f[2] - r[2] * f[1], r[2] * f[0] - r[0] * f[2], r[0] * f[1] - r[1] * f[0]);
+    }
+    const double* a = linear->GetRecord(j);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(force[k], m * a[1 + k], 1e-7 * weight) << k;
+    EXPECT_NEAR(moment[2], izz * angular->GetRecord(j)[3], 1e-7 * weight);
+  }
+}
+
 }  // namespace tvk_model_test
