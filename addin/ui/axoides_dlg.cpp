@@ -113,15 +113,7 @@ CAxoidesDlg::CAxoidesDlg(QWidget* parent)
 
 CAxoidesDlg::~CAxoidesDlg() = default;
 
-CAxoidesDlg* CAxoidesDlg::CreateModeless(QWidget* parent)
-{
-  const ModelContext& context = CurrentModelContext();
-  if (context.dialogOpen || context.mechanism == nullptr) return nullptr;
-  auto* dialog = new CAxoidesDlg(parent != nullptr ? parent : COpenDialog::GetTabWindow());
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->show();
-  return dialog;
-}
+CAxoidesDlg* CAxoidesDlg::CreateModeless(QWidget* parent) { return CreateModelessOf<CAxoidesDlg>(parent); }
 
 bool CAxoidesDlg::OnInitDialog()
 {
@@ -144,12 +136,7 @@ void CAxoidesDlg::SaveSettings()
   key.SetBinaryValue(&second, sizeof second, L"couleur seconde surface axoide");
 }
 
-double CAxoidesDlg::GetMultiplier() const
-{
-  bool ok = false;
-  const double value = m_multiplier->text().toDouble(&ok);
-  return ok && std::isfinite(value) ? value : 1.0;
-}
+double CAxoidesDlg::GetMultiplier() const { return EditValue(m_multiplier, -1e9, 1e9, 1.0); }
 
 void CAxoidesDlg::SetTarget(int id)
 {

@@ -75,14 +75,7 @@ CEquiprojectiviteDlg::CEquiprojectiviteDlg(QWidget* parent)
   fieldGrid->addWidget(new QLabel(QStringLiteral("Couleur"), field), 0, 0);
   fieldGrid->addWidget(MakePicker(kIdVelocityColour, ReadColour(L"couleur des vecteurs vitesse", 0xFF00FF), field), 0, 1);
   fieldGrid->addWidget(new QLabel(QStringLiteral("Taille"), field), 1, 0);
-  m_size = Named(new QLineEdit(QString::number(static_cast<double>(StoredSize())), field), kIdSize);
-  auto* spin = Named(new QDoubleSpinBox(field), kIdSizeSpin);
-  spin->setRange(0, 100000);
-  spin->setSingleStep(0.5);
-  spin->setValue(static_cast<double>(StoredSize()));
-  connect(spin, &QDoubleSpinBox::valueChanged, m_size, [this](double v) { ModelContextScope scope(Context()); m_size->setText(QString::number(v)); });
-  fieldGrid->addWidget(m_size, 1, 1);
-  fieldGrid->addWidget(spin, 1, 2);
+  m_size = MakeNumberEdit(field, kIdSize, kIdSizeSpin, StoredSize(), 0, 100000, 0.5, fieldGrid, 1, 1);
   fieldGrid->addWidget(new QLabel(QStringLiteral("Projections"), field), 2, 0);
   fieldGrid->addWidget(
       MakePicker(kIdProjectionColour, ReadColour(L"couleur des projections vitesse", 0xC0C0C0), field), 2, 1);
@@ -128,15 +121,7 @@ CEquiprojectiviteDlg::CEquiprojectiviteDlg(QWidget* parent)
 
 CEquiprojectiviteDlg::~CEquiprojectiviteDlg() = default;
 
-CEquiprojectiviteDlg* CEquiprojectiviteDlg::CreateModeless(QWidget* parent)
-{
-  const ModelContext& context = CurrentModelContext();
-  if (context.dialogOpen || context.mechanism == nullptr) return nullptr;
-  auto* dialog = new CEquiprojectiviteDlg(parent != nullptr ? parent : COpenDialog::GetTabWindow());
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->show();
-  return dialog;
-}
+CEquiprojectiviteDlg* CEquiprojectiviteDlg::CreateModeless(QWidget* parent) { return CreateModelessOf<CEquiprojectiviteDlg>(parent); }
 
 void CEquiprojectiviteDlg::SaveSettings()
 {
@@ -148,12 +133,7 @@ void CEquiprojectiviteDlg::SaveSettings()
   StoredSize() = static_cast<float>(Size());
 }
 
-double CEquiprojectiviteDlg::Size() const
-{
-  bool ok = false;
-  const double value = m_size->text().toDouble(&ok);
-  return ok && std::isfinite(value) && value >= 0 && value <= 100000 ? value : 1.0;
-}
+double CEquiprojectiviteDlg::Size() const { return EditValue(m_size, 0, 100000, 1.0); }
 
 void CEquiprojectiviteDlg::SetTarget(int id)
 {

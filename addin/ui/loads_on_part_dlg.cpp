@@ -39,18 +39,6 @@ constexpr int kGearLink = 36;
 CTvkPoint3d Point(const vec3& v) { return CTvkPoint3d(v[0], v[1], v[2]); }
 CTvkVector3d Vector(const vec3& v) { return CTvkVector3d(v[0], v[1], v[2]); }
 
-QLineEdit* MultiplierEdit(QWidget* parent, int editId, int spinId, double value, QGridLayout* grid, int row)
-{
-  auto* edit = Named(new QLineEdit(QString::number(value), parent), editId);
-  auto* spin = Named(new QDoubleSpinBox(parent), spinId);
-  spin->setRange(0, 100000);
-  spin->setSingleStep(0.5);
-  spin->setValue(value);
-  QObject::connect(spin, &QDoubleSpinBox::valueChanged, edit, [edit](double v) { edit->setText(QString::number(v)); });
-  grid->addWidget(edit, row, 1);
-  grid->addWidget(spin, row, 2);
-  return edit;
-}
 
 }  // namespace
 
@@ -84,8 +72,8 @@ CConsultLoadsOnPartDlg::CConsultLoadsOnPartDlg(QWidget* parent)
   auto* resultants = new QGroupBox(QString::fromWCharArray(L"Résultantes"), upper);
   auto* rGrid = new QGridLayout(resultants);
   rGrid->addWidget(MakePicker(kIdResultantColour, COptions::GetResultantColour(), resultants), 0, 0);
-  m_resultantMultiplier =
-      MultiplierEdit(resultants, kIdResultantScale, kIdResultantSpin, StoredResultantMultiplier(), rGrid, 0);
+  m_resultantMultiplier = MakeNumberEdit(resultants, kIdResultantScale, kIdResultantSpin, StoredResultantMultiplier(),
+                                         0, 100000, 0.5, rGrid, 0, 1);
   rGrid->addWidget(MakeCheck(kIdResultantProjections, L"Projections", false, resultants), 1, 0);
   rGrid->addWidget(MakePicker(kIdResultantProjectionColour,
                               ReadColour(L"couleur des projections résultantes", 0xC0C0C0), resultants), 1, 1);
@@ -97,7 +85,8 @@ CConsultLoadsOnPartDlg::CConsultLoadsOnPartDlg(QWidget* parent)
   auto* moments = new QGroupBox(QStringLiteral("Moments"), upper);
   auto* mGrid = new QGridLayout(moments);
   mGrid->addWidget(MakePicker(kIdMomentColour, COptions::GetMomentColour(), moments), 0, 0);
-  m_momentMultiplier = MultiplierEdit(moments, kIdMomentScale, kIdMomentSpin, StoredMomentMultiplier(), mGrid, 0);
+  m_momentMultiplier =
+      MakeNumberEdit(moments, kIdMomentScale, kIdMomentSpin, StoredMomentMultiplier(), 0, 100000, 0.5, mGrid, 0, 1);
   mGrid->addWidget(MakeCheck(kIdMomentProjections, L"Projections", false, moments), 1, 0);
   mGrid->addWidget(
       MakePicker(kIdMomentProjectionColour, ReadColour(L"couleur des projections moments", 0xC0C0C0), moments), 1, 1);
@@ -163,15 +152,7 @@ CConsultLoadsOnPartDlg::CConsultLoadsOnPartDlg(QWidget* parent)
 
 CConsultLoadsOnPartDlg::~CConsultLoadsOnPartDlg() = default;
 
-CConsultLoadsOnPartDlg* CConsultLoadsOnPartDlg::CreateModeless(QWidget* parent)
-{
-  const ModelContext& context = CurrentModelContext();
-  if (context.dialogOpen || context.mechanism == nullptr) return nullptr;
-  auto* dialog = new CConsultLoadsOnPartDlg(parent != nullptr ? parent : COpenDialog::GetTabWindow());
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->show();
-  return dialog;
-}
+CConsultLoadsOnPartDlg* CConsultLoadsOnPartDlg::CreateModeless(QWidget* parent) { return CreateModelessOf<CConsultLoadsOnPartDlg>(parent); }
 
 void CConsultLoadsOnPartDlg::SaveSettings()
 {
@@ -191,12 +172,7 @@ void CConsultLoadsOnPartDlg::SaveSettings()
   StoredMomentMultiplier() = static_cast<float>(Multiplier(m_momentMultiplier));
 }
 
-double CConsultLoadsOnPartDlg::Multiplier(QLineEdit* edit) const
-{
-  bool ok = false;
-  const double value = edit->text().toDouble(&ok);
-  return ok && std::isfinite(value) && value >= 0 && value <= 100000 ? value : 1.0;
-}
+double CConsultLoadsOnPartDlg::Multiplier(QLineEdit* edit) const { return EditValue(edit, 0, 100000, 1.0); }
 
 void CConsultLoadsOnPartDlg::AddPart(CPart* part)
 {

@@ -14,6 +14,9 @@
 #include "shared/tables/tvktable.h"
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QLineEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -271,6 +274,33 @@ QString CModelConsultation::FormatValue(double value, double tiny)
   char text[64];
   std::snprintf(text, sizeof text, " %-12.3e", value);
   return QString::fromLatin1(text);
+}
+
+double CModelConsultation::EditValue(const QLineEdit* edit, double low, double high, double fallback)
+{
+  bool ok = false;
+  const double value = edit != nullptr ? edit->text().toDouble(&ok) : 0.0;
+  return ok && std::isfinite(value) && value >= low && value <= high ? value : fallback;
+}
+
+bool CModelConsultation::CanOpen()
+{
+  const ModelContext& context = CurrentModelContext();
+  return !context.dialogOpen && context.mechanism != nullptr;
+}
+
+QLineEdit* CModelConsultation::MakeNumberEdit(QWidget* parent, int editId, int spinId, double value, double low,
+                                              double high, double step, QGridLayout* grid, int row, int column)
+{
+  auto* edit = Named(new QLineEdit(QString::number(value), parent), editId);
+  auto* spin = Named(new QDoubleSpinBox(parent), spinId);
+  spin->setRange(low, high);
+  spin->setSingleStep(step);
+  spin->setValue(value);
+  QObject::connect(spin, &QDoubleSpinBox::valueChanged, edit, [edit](double v) { edit->setText(QString::number(v)); });
+  grid->addWidget(edit, row, column);
+  grid->addWidget(spin, row, column + 1);
+  return edit;
 }
 
 CColourPickerXP* CModelConsultation::MakePicker(int id, std::uint32_t colour, QWidget* parent)

@@ -20,6 +20,8 @@
 class CTvkTable;
 class CColourPickerXP;
 class QCheckBox;
+class QGridLayout;
+class QLineEdit;
 class QLabel;
 class QTableWidget;
 class QVBoxLayout;
@@ -59,6 +61,9 @@ class CModelConsultation : public CHelpDialog {
   /// Value cells in blue on white (COLORREF 0xFF0000).
   static constexpr std::uint32_t kValueColour = 0xFF0000;
 
+  /// No other add-in dialog open and a current mechanism.
+  static bool CanOpen();
+
   CModelConsultation(int templateId, const std::wstring& caption, const std::wstring& helpTopic, QWidget* parent);
   ~CModelConsultation() override;
   const CTvkTable* GetMotionTable() const { return m_motion.get(); }
@@ -78,6 +83,20 @@ class CModelConsultation : public CHelpDialog {
 
   /// " %-12.3e", values of magnitude at most `tiny` written as 0.
   static QString FormatValue(double value, double tiny);
+  /// The number an edit holds when it lies in [low, high]; else the fallback.
+  static double EditValue(const QLineEdit* edit, double low, double high, double fallback);
+
+  /// A new window of that kind over the tab's window, shown; null when another add-in
+  /// dialog is open or there is no mechanism.
+  template <class D>
+  static D* CreateModelessOf(QWidget* parent)
+  {
+    if (!CanOpen()) return nullptr;
+    auto* dialog = new D(parent != nullptr ? parent : COpenDialog::GetTabWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
+  }
 
  protected:
   /// Closing: the timer stops, the settings are written (`SaveSettings`), the window goes.
@@ -95,6 +114,9 @@ class CModelConsultation : public CHelpDialog {
   void SetCell(int row, int column, const QString& text);
   CColourPickerXP* MakePicker(int id, std::uint32_t colour, QWidget* parent);
   QCheckBox* MakeCheck(int id, const wchar_t* text, bool checked, QWidget* parent);
+  /// A numeric edit with its spin (range and step), side by side in a grid row from a column.
+  QLineEdit* MakeNumberEdit(QWidget* parent, int editId, int spinId, double value, double low, double high,
+                            double step, QGridLayout* grid, int row, int column);
 
   /// Colours kept under "Options" (4-byte values); the default when absent.
   static std::uint32_t ReadColour(const wchar_t* value, std::uint32_t fallback, const wchar_t* subKey = L"Options");

@@ -36,19 +36,6 @@ vec3 Read3(const double* p) { return vec3(p[0], p[1], p[2]); }
 CTvkPoint3d Point(const vec3& v) { return CTvkPoint3d(v[0], v[1], v[2]); }
 CTvkVector3d Vector(const vec3& v) { return CTvkVector3d(v[0], v[1], v[2]); }
 
-// A scale edit with its spin (0 to 100000, step 0.5).
-QLineEdit* ScaleEdit(QWidget* parent, int editId, int spinId, double value, QGridLayout* grid, int row, int column)
-{
-  auto* edit = Named(new QLineEdit(QString::number(value), parent), editId);
-  auto* spin = Named(new QDoubleSpinBox(parent), spinId);
-  spin->setRange(0, 100000);
-  spin->setSingleStep(0.5);
-  spin->setValue(value);
-  QObject::connect(spin, &QDoubleSpinBox::valueChanged, edit, [edit](double v) { edit->setText(QString::number(v)); });
-  grid->addWidget(edit, row, column);
-  grid->addWidget(spin, row, column + 1);
-  return edit;
-}
 
 }  // namespace
 
@@ -87,7 +74,8 @@ CConsultTorseurCinDlg::CConsultTorseurCinDlg(QWidget* parent)
   auto* rotation = Named(new QGroupBox(QStringLiteral("Rotation"), upper), 1466);
   auto* rotationGrid = new QGridLayout(rotation);
   rotationGrid->addWidget(MakePicker(kIdResultantColour, COptions::GetResultantColour(), rotation), 0, 0);
-  m_resultantScale = ScaleEdit(rotation, kIdResultantScale, kIdResultantSpin, StoredResultantScale(), rotationGrid, 0, 1);
+  m_resultantScale = MakeNumberEdit(rotation, kIdResultantScale, kIdResultantSpin, StoredResultantScale(), 0, 100000, 0.5,
+                                    rotationGrid, 0, 1);
   rotationGrid->addWidget(MakeCheck(kIdResultantComponents, L"Projections", false, rotation), 1, 0, 1, 2);
   rotationGrid->addWidget(
       MakePicker(kIdResultantComponentsColour, ReadColour(L"couleur des projections résultantes", 0xC0C0C0), rotation),
@@ -95,7 +83,8 @@ CConsultTorseurCinDlg::CConsultTorseurCinDlg(QWidget* parent)
   auto* translation = Named(new QGroupBox(QStringLiteral("Translation"), upper), 1467);
   auto* translationGrid = new QGridLayout(translation);
   translationGrid->addWidget(MakePicker(kIdMomentColour, COptions::GetMomentColour(), translation), 0, 0);
-  m_momentScale = ScaleEdit(translation, kIdMomentScale, kIdMomentSpin, StoredMomentScale(), translationGrid, 0, 1);
+  m_momentScale = MakeNumberEdit(translation, kIdMomentScale, kIdMomentSpin, StoredMomentScale(), 0, 100000, 0.5,
+                                 translationGrid, 0, 1);
   translationGrid->addWidget(MakeCheck(kIdMomentComponents, L"Projections", false, translation), 1, 0, 1, 2);
   translationGrid->addWidget(
       MakePicker(kIdMomentComponentsColour, ReadColour(L"couleur des projections moments", 0xC0C0C0), translation), 1,
@@ -157,15 +146,7 @@ CConsultTorseurCinDlg::CConsultTorseurCinDlg(QWidget* parent)
 
 CConsultTorseurCinDlg::~CConsultTorseurCinDlg() = default;
 
-CConsultTorseurCinDlg* CConsultTorseurCinDlg::CreateModeless(QWidget* parent)
-{
-  const ModelContext& context = CurrentModelContext();
-  if (context.dialogOpen || context.mechanism == nullptr) return nullptr;
-  auto* dialog = new CConsultTorseurCinDlg(parent != nullptr ? parent : COpenDialog::GetTabWindow());
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->show();
-  return dialog;
-}
+CConsultTorseurCinDlg* CConsultTorseurCinDlg::CreateModeless(QWidget* parent) { return CreateModelessOf<CConsultTorseurCinDlg>(parent); }
 
 void CConsultTorseurCinDlg::SaveSettings()
 {
@@ -177,12 +158,7 @@ void CConsultTorseurCinDlg::SaveSettings()
   StoredMomentScale() = static_cast<float>(Scale(m_momentScale));
 }
 
-double CConsultTorseurCinDlg::Scale(QLineEdit* edit) const
-{
-  bool ok = false;
-  const double value = edit->text().toDouble(&ok);
-  return ok && std::isfinite(value) && value >= 0 && value <= 100000 ? value : 1.0;
-}
+double CConsultTorseurCinDlg::Scale(QLineEdit* edit) const { return EditValue(edit, 0, 100000, 1.0); }
 
 void CConsultTorseurCinDlg::SetTarget(int id)
 {
