@@ -10,7 +10,11 @@
 #include "addin/model/part.h"
 #include "addin/results/curves.h"
 #include "addin/results/supercurve.h"
+#include "addin/ui/axoides_dlg.h"
 #include "addin/ui/consult_result.h"
+#include "addin/ui/equiprojectivite_dlg.h"
+#include "addin/ui/loads_on_part_dlg.h"
+#include "addin/ui/torseur_cin_dlg.h"
 #include "addin/ui/dlg_delete.h"
 #include "addin/ui/dlg_link_options.h"
 #include "addin/ui/dlg_property.h"
@@ -114,6 +118,31 @@ bool CTabDialogs::OpenResultDialog(const DialogRequest& request, int& shown)
     CConsultResult* dialog = CConsultResult::Open(curve == nullptr ? request.object : nullptr, nullptr);
     if (dialog != nullptr && curve != nullptr) dialog->SetCurve(&curve->Definition(), edit);
     shown = dialog != nullptr ? 1 : 0;
+    return true;
+  }
+  // The consultation windows over the model, on a part or link when one is given.
+  CTvkObject* object = CTvkObject::IsValid(request.object) ? request.object : nullptr;
+  const bool onObject = object != nullptr && (object->GetType() == kTypePart || object->GetType() == kTypeLink);
+  if (request.dialog == L"CAxoidesDlg") {
+    CAxoidesDlg* dialog = CAxoidesDlg::CreateModeless();
+    if (dialog != nullptr) dialog->SetLink(onObject ? object : nullptr);
+    shown = dialog != nullptr ? 1 : 0;
+    return true;
+  }
+  if (request.dialog == L"CConsultTorseurCinDlg") {
+    CConsultTorseurCinDlg* dialog = CConsultTorseurCinDlg::CreateModeless();
+    if (dialog != nullptr && onObject) dialog->SetObject(object);
+    shown = dialog != nullptr ? 1 : 0;
+    return true;
+  }
+  if (request.dialog == L"CConsultLoadsOnPartDlg") {
+    CConsultLoadsOnPartDlg* dialog = CConsultLoadsOnPartDlg::CreateModeless();
+    if (dialog != nullptr && onObject && object->GetType() == kTypePart) dialog->AddPart(static_cast<CPart*>(object));
+    shown = dialog != nullptr ? 1 : 0;
+    return true;
+  }
+  if (request.dialog == L"CEquiprojectiviteDlg") {
+    shown = CEquiprojectiviteDlg::CreateModeless() != nullptr ? 1 : 0;
     return true;
   }
   if (request.dialog == L"CMixedResult") {

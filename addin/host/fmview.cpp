@@ -45,15 +45,14 @@ struct PendingWindow {
   const wchar_t* window;
 };
 constexpr PendingWindow kPendingWindows[] = {
-    {32799, L"CTrajectoryDlg"},        {32807, L"CConsultLoadsOnPartDlg"}, {32849, L"CConsultTorseurCinDlg"},
-    {32881, L"CEquiprojectiviteDlg"},  {32933, L"CAxoidesDlg"},
+    {32799, L"CTrajectoryDlg"},
 };
 
 // The result windows the menu opens through the tab's dialog service.
-constexpr PendingWindow kResultWindows[] = {{32780, L"CSimulationDlg"},
-                                           {32781, L"CConsultResult"},
-                                           {32810, L"CMixedResult"},
-                                           {32811, L"CMultiResult"}};
+constexpr PendingWindow kResultWindows[] = {
+    {32780, L"CSimulationDlg"},         {32781, L"CConsultResult"},        {32810, L"CMixedResult"},
+    {32811, L"CMultiResult"},           {32807, L"CConsultLoadsOnPartDlg"}, {32849, L"CConsultTorseurCinDlg"},
+    {32881, L"CEquiprojectiviteDlg"},   {32933, L"CAxoidesDlg"}};
 
 // The hyperstatism assistant: the mechanism's own command, which asks for its window.
 constexpr std::uint32_t kCmdHyperstatism = 32820;
@@ -356,6 +355,8 @@ void CFMView::SelectFromCad()
 {
   // The part and link sheets follow the CAD selection.
   if (auto* sheet = dynamic_cast<CModelessSheet*>(COpenDialog::Get())) sheet->OnTreeCommand(kCmdCadSelection, m_selection);
+  // The consultation windows over the model take their points from the CAD selection.
+  if (auto* dialog = dynamic_cast<CHelpDialog*>(COpenDialog::Get())) dialog->OnTreeCommand(kCmdCadSelection, m_selection);
   if (m_busy || m_context.mechanism == nullptr) return;
   CCadContext* cad = CurrentCadContext();
   CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;

@@ -218,6 +218,8 @@ class CMechanism : public CTvkObject {
   BOOL SetDisplayFlagB(BOOL on);
   BOOL SetShowTrajectories(BOOL on);
   BOOL GetShowSymbols() const { return m_nShowSymbols; }
+  BOOL GetDisplayFlagB() const { return m_nSecondDisplay; }
+  BOOL GetShowTrajectories() const { return m_nShowTrajectories; }
   /// The shapes drawn with the model on each repaint (springs, belts); it owns them.
   CGLScene& GetScene();
   int GetViewValue() const { return m_nViewValue; }

@@ -1,0 +1,463 @@
+// The consultation windows over the model offscreen, on the four-bar's kinematic study run by
+// the solver (60 tr/min, 37 records): the axis of the coupler relative to the frame passes
+// through the instant centre at every position, the coupler turns about the crank pin without
+// sliding, two points of the coupler have equal projected velocities, and closing puts every
+// component and display switch back. Then the windows' faces and their bad input.
+#include "addin/bridge/vorta.h"
+#include "addin/model/link.h"
+#include "addin/model/part.h"
+#include "addin/model/result_file.h"
+#include "addin/ui/axoides_dlg.h"
+#include "addin/ui/equiprojectivite_dlg.h"
+#include "addin/ui/loads_on_part_dlg.h"
+#include "addin/ui/position_group.h"
+#include "addin/ui/torseur_cin_dlg.h"
+#include "platform/tests/qt_test_app.h"
+#include "shared/tables/tvktable.h"
+#include "dialog_controls.h"
+#include "four_bar_kinematic_fixture.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+#include <numbers>
+
+namespace tvk_model_test {
+namespace {
+
+using tvk_dialog_test::Control;
+constexpr double kPi = std::numbers::pi;
+
+class ModelConsultationTest : public FourBarKinematicTest {
+ protected:
+  void RunKinematicStudy()
+  {
+    FourBarKinematicTest::RunKinematicStudy();
+    mechanism->SetResultsValid(TRUE);
+    mechanism->SetResultStudyKind(1);
+  }
+  CPart* Part(const wchar_t* name) { return dynamic_cast<CPart*>(mechanism->GetParts().FindByName(name, FALSE)); }
+  CLink* Link(const wchar_t* name) { return dynamic_cast<CLink*>(mechanism->GetLinks().FindByName(name, FALSE)); }
+  /// Every part a component of its own in the scripted assembly, placed apart.
+  void GiveComponents()
+  {
+    for (int i = 0; i < mechanism->GetParts().GetCount(); ++i) {
+      auto* part = dynamic_cast<CPart*>(mechanism->GetParts().GetAt(i));
+      part->SetComponentName(part->GetName() + L"-1");
+      ScriptedAssembly::Component component;
+      component.placement[9] = 0.01 * i;
+      assembly.components[part->GetName() + L"-1"] = component;
+    }
+    assembly.boxes[0] = {-0.05, 0.4, -0.1, 0.3, -0.02, 0.02};
+  }
+  /// The centres of the pivots at every record, in the frame.
+  std::vector<std::array<vec3, 4>> PivotCentres()
+  {
+    CTvkResult store(mechanism.get());
+    EXPECT_TRUE(store.Open(CTvkResult::kReading));
+    std::unique_ptr<CTvkTable> links(store.GetLinkMotionTable(L"Bati", 4));
+    std::vector<std::array<vec3, 4>> centres;
+    for (int k = 0; links && k < links->GetRecordNumber(); ++k) {
+      std::array<vec3, 4> row;
+      for (int l = 0; l < 4; ++l) row[static_cast<std::size_t>(l)] = vec3(links->GetRecord(k) + 1 + 15 * l + 9);
+      centres.push_back(row);
+    }
+    return centres;
+  }
+  /// The angular rates (z) of the crank and the coupler at every record.
+  std::vector<std::array<double, 2>> Rates()
+  {
+    CTvkResult store(mechanism.get());
+    EXPECT_TRUE(store.Open(CTvkResult::kReading));
+    std::unique_ptr<CTvkTable> table(store.GetPartKinematicsTable({L"Manivelle", L"Bielle"}, nullptr));
+    std::vector<std::array<double, 2>> rates;
+    for (int k = 0; table && k < table->GetRecordNumber(); ++k)
+      rates.push_back({table->GetRecord(k)[3 + 8], table->GetRecord(k)[3 + 9 + 8]});
+    return rates;
+  }
+};
+
+// Where lines AB and DC meet.
+vec3 Intersection(const vec3& A, const vec3& B, const vec3& D, const vec3& C)
+{
+  const double ux = B[0] - A[0], uy = B[1] - A[1], wx = C[0] - D[0], wy = C[1] - D[1];
+  const double t = ((D[0] - A[0]) * wy - (D[1] - A[1]) * wx) / (ux * wy - uy * wx);
+  return vec3(A[0] + t * ux, A[1] + t * uy, 0);
+}
+
+double Distance(const vec3& a, const vec3& b) { return std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
+
+}  // namespace
+
+TEST_F(ModelConsultationTest, TheCouplersAxisPassesThroughTheInstantCentreAtEveryPosition)
+{
+  RunKinematicStudy();
+  CAxoidesDlg dialog;
+  dialog.SetTarget(CAxoidesDlg::kIdFirstPart);
+  dialog.OnTreeCommand(32858, {Part(L"Bati")});
+  dialog.SetTarget(CAxoidesDlg::kIdSecondPart);
+  dialog.OnTreeCommand(32858, {Part(L"Bielle")});
+  EXPECT_EQ(Control<QLineEdit>(dialog, 1482)->text(), QString("Bati"));
+  EXPECT_EQ(Control<QLineEdit>(dialog, 1076)->text(), QString("Bielle"));
+  const auto pivots = PivotCentres();
+  ASSERT_EQ(pivots.size(), 37u);
+  ASSERT_EQ(dialog.GetAxisCount(), 37);
+  EXPECT_EQ(dialog.GetLastPosition(), 36);
+  for (int j = 0; j < 37; ++j) {
+    SCOPED_TRACE(j);
+    const CCentralAxis* axis = dialog.GetAxis(CAxoidesDlg::kFrame, j);
+    ASSERT_NE(axis, nullptr);
+    EXPECT_NEAR(std::fabs(axis->GetDirection()[2]), 1.0, 1e-12);
+    const auto& p = pivots[static_cast<std::size_t>(j)];
+    // The axis point lies in the plane of the motion: its distance to the instant centre.
+    vec3 I = axis->GetPoint();
+    I[2] = 0;
+    EXPECT_LT(Distance(I, Intersection(p[0], p[1], p[3], p[2])), 1e-9);
+  }
+  EXPECT_LT(Distance(vec3(dialog.GetAxis(CAxoidesDlg::kFrame, 0)->GetPoint()[0],
+                          dialog.GetAxis(CAxoidesDlg::kFrame, 0)->GetPoint()[1], 0),
+                     vec3(0.3, 0, 0)),
+            1e-9);
+  EXPECT_NEAR(Rates()[0][1], -kPi, 1e-6);
+  // The overlay: the current axis clipped, and the two strips, one quad per pair of positions
+  // whose axes both cross the clipping volume (the instant centre runs far off near the
+  // dead points, breaking the strips).
+  dialog.BuildOverlay();
+  EXPECT_EQ(dialog.GetAxisLine().GetPointCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_GT(dialog.GetAxoid(i).GetPrimitiveCount(), 5);
+    EXPECT_LE(dialog.GetAxoid(i).GetPrimitiveCount(), 36);
+    EXPECT_EQ(dialog.GetAxoid(i).GetPrimitive(0).points.size(), 4u);
+  }
+}
+
+TEST_F(ModelConsultationTest, TheCouplerTurnsAboutTheCrankPinWithoutSliding)
+{
+  RunKinematicStudy();
+  CConsultTorseurCinDlg dialog;
+  ASSERT_EQ(dialog.SetObject(Link(L"Pivot B")), 0);
+  EXPECT_EQ(Control<QLineEdit>(dialog, 1075)->text(), QString("Manivelle"));
+  EXPECT_EQ(dialog.GetListedParts(), std::vector<std::wstring>{L"Bielle"});
+  EXPECT_FALSE(Control<QWidget>(dialog, 1046)->isEnabled());
+  const auto rates = Rates();
+  ASSERT_EQ(rates.size(), 37u);
+  for (int j = 0; j <= dialog.GetLastPosition(); ++j) {
+    SCOPED_TRACE(j);
+    dialog.GetPositionGroup()->GoTo(j);
+    ASSERT_EQ(dialog.GetReductions().size(), 1u);
+    const auto& reduction = dialog.GetReductions()[0];
+    EXPECT_LT(reduction.torsor.velocity.length(), 1e-9);
+    const double expected = std::fabs(rates[static_cast<std::size_t>(j)][1] - rates[static_cast<std::size_t>(j)][0]);
+    EXPECT_NEAR(reduction.torsor.omega.length(), expected, 1e-9);
+    for (int row = 1; row <= 4; ++row) EXPECT_EQ(dialog.CellText(row, 2).trimmed(), QString("0.000e+00"));
+  }
+  dialog.GetPositionGroup()->GoTo(0);
+  EXPECT_NEAR(dialog.GetReductions()[0].torsor.omega.length(), 3 * kPi, 1e-6);
+}
+
+TEST_F(ModelConsultationTest, TwoPointsOfTheCouplerHaveEqualProjectedVelocities)
+{
+  RunKinematicStudy();
+  CEquiprojectiviteDlg dialog;
+  dialog.OnTreeCommand(32858, {Part(L"Bielle")});  // the points part takes the pick
+  EXPECT_EQ(Control<QLineEdit>(dialog, 1072)->text(), QString("Bielle"));
+  // Two points of the coupler 0.1 m apart, along and across it.
+  dialog.SetPoints({L"Point I", L"Point II"}, {vec3(0.15, 0.02, 0), vec3(0.21, 0.1, 0)});
+  EXPECT_EQ(dialog.GetLastPosition(), 36);
+  double largest = 0;
+  for (int j = 0; j <= dialog.GetLastPosition(); ++j) {
+    SCOPED_TRACE(j);
+    dialog.GetPositionGroup()->GoTo(j);
+    vec3 a, b, va, vb, pa, pb;
+    ASSERT_TRUE(dialog.GetState(a, b, va, vb, pa, pb));
+    EXPECT_NEAR(Distance(a, b), 0.1, 1e-9);
+    const double scale = std::max(pa.length(), 1e-12);
+    EXPECT_LT(Distance(pa, pb) / scale, 1e-9);
+    // The support line reaches 0.02 m beyond each point.
+    const CLaf2& line = dialog.GetSupportLine();
+    ASSERT_EQ(line.GetPointCount(), 2);
+    EXPECT_NEAR(Distance(vec3(line.points[0].data()), a), 0.02, 1e-12);
+    EXPECT_NEAR(Distance(vec3(line.points[1].data()), b), 0.02, 1e-12);
+    // The rows " Vitesse" of both points show the same projected vector.
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(dialog.CellText(2, c), dialog.CellText(6, c));
+    largest = std::max({largest, va.length(), vb.length()});
+  }
+  // The longest arrow at size 1 is as long as the model.
+  EXPECT_NEAR(dialog.GetVelocityFactor() * largest, mechanism->GetModelDiagonal(), 1e-9);
+  EXPECT_EQ(dialog.GetTrajectory(0).GetPointCount(), 37);
+}
+
+TEST_F(ModelConsultationTest, ClosingPutsBackEveryComponentAndDisplaySwitch)
+{
+  RunKinematicStudy();
+  GiveComponents();
+  const auto before = assembly.components;
+  mechanism->SetShowSymbols(TRUE);
+  mechanism->SetDisplayFlagB(FALSE);
+  mechanism->SetShowTrajectories(TRUE);
+  {
+    auto* dialog = new CAxoidesDlg;
+    EXPECT_TRUE(context.dialogOpen);
+    EXPECT_TRUE(mechanism->IsResultDialogOpen());
+    EXPECT_FALSE(mechanism->GetShowSymbols());
+    dialog->SetTarget(CAxoidesDlg::kIdFirstPart);
+    dialog->OnTreeCommand(32858, {Part(L"Bati")});
+    dialog->SetTarget(CAxoidesDlg::kIdSecondPart);
+    dialog->OnTreeCommand(32858, {Part(L"Bielle")});
+    // "Fin" moves every component to the last record.
+    Control<QPushButton>(*dialog, 1179)->click();
+    const double* last = dialog->GetMotionTable()->GetRecord(36);
+    for (int i = 1; i < 4; ++i) {
+      const auto& moved = assembly.components[mechanism->GetParts().GetAt(i)->GetName() + L"-1"].placement;
+      for (int k = 0; k < 16; ++k) EXPECT_NEAR(moved[static_cast<std::size_t>(k)], last[1 + 28 * i + k], 1e-12) << i;
+    }
+    Control<QAbstractButton>(*dialog, 1191)->click();  // Auto
+    EXPECT_TRUE(dialog->GetPositionGroup()->IsAnimating());
+    delete dialog;
+  }
+  EXPECT_FALSE(context.dialogOpen);
+  EXPECT_FALSE(mechanism->IsResultDialogOpen());
+  for (const auto& [name, component] : before) EXPECT_EQ(assembly.components[name].placement, component.placement) << name.c_str();
+  EXPECT_TRUE(mechanism->GetShowSymbols());
+  EXPECT_FALSE(mechanism->GetDisplayFlagB());
+  EXPECT_TRUE(mechanism->GetShowTrajectories());
+}
+
+TEST_F(ModelConsultationTest, EachWindowOpensWithItsCaptionAndPlaceholders)
+{
+  RunKinematicStudy();
+  struct Face {
+    const char* caption;
+    int grid;  // 0: no grid
+    QString placeholder;
+  };
+  auto check = [](CModelConsultation& dialog, const Face& face) {
+    SCOPED_TRACE(face.caption);
+    dialog.show();
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8(face.caption));
+    if (face.grid == 0) {
+      EXPECT_EQ(Control<QWidget>(dialog, 1317), nullptr);
+      return;
+    }
+    EXPECT_EQ(dialog.CellText(1, 1), face.placeholder);
+    auto* plus = Control<QAbstractButton>(dialog, 1317);
+    ASSERT_NE(plus, nullptr);
+    EXPECT_FALSE(dialog.IsExpanded());
+    EXPECT_FALSE(Control<QWidget>(dialog, 1435)->isVisibleTo(&dialog));
+    plus->click();
+    EXPECT_TRUE(dialog.IsExpanded());
+    EXPECT_TRUE(Control<QWidget>(dialog, 1435)->isVisibleTo(&dialog));
+    EXPECT_EQ(plus->toolTip(), QString::fromUtf8("Cacher les valeurs numériques"));
+  };
+  { CAxoidesDlg d; check(d, {"Surfaces axoïdes", 0, {}}); }
+  { CConsultLoadsOnPartDlg d; check(d, {"Isolement de pièces", 1, " Rx"}); EXPECT_EQ(d.CellText(1, 2), " Mx"); }
+  { CConsultTorseurCinDlg d; check(d, {"Torseur(s) cinématique(s)", 1, " Rx"}); EXPECT_EQ(d.CellText(1, 3), " Px"); }
+  { CEquiprojectiviteDlg d; check(d, {"Equiprojectivité", 1, " X"}); EXPECT_EQ(d.CellText(2, 1), " Vx"); }
+}
+
+TEST_F(ModelConsultationTest, WithoutResultsTheWindowsOpenAndDrawNothing)
+{
+  BuildFourBar();
+  mechanism->SetResultsValid(FALSE);
+  CAxoidesDlg axoids;
+  EXPECT_EQ(axoids.SetLink(Link(L"Pivot B")), 0);
+  EXPECT_EQ(axoids.GetAxisCount(), 0);
+  axoids.DrawOverlay();
+  CConsultTorseurCinDlg torsor;
+  (void)torsor;
+  EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(ModelConsultationTest, TheReferencePartCannotJoinTheListedParts)
+{
+  RunKinematicStudy();
+  CConsultTorseurCinDlg dialog;
+  dialog.OnTreeCommand(32858, {Part(L"Bielle")});
+  EXPECT_EQ(dialog.GetListedParts(), std::vector<std::wstring>{L"Bielle"});
+  dialog.OnTreeCommand(32858, {Part(L"Bati")});  // the reference
+  ASSERT_FALSE(Texts().empty());
+  EXPECT_EQ(Texts().back(), L"La pièce de référence ne peut pas être sélectionnée !");
+  EXPECT_EQ(dialog.GetListedParts(), std::vector<std::wstring>{L"Bielle"});
+  // A second part listed: the reduction points are refused.
+  dialog.OnTreeCommand(32858, {Part(L"Balancier")});
+  EXPECT_EQ(dialog.GetListedParts().size(), 2u);
+  EXPECT_FALSE(Control<QWidget>(dialog, 1109)->isEnabled());
+}
+
+TEST_F(ModelConsultationTest, IsolatingTheCouplerListsItsPinsAndTheGeneralFrameOnlyForTwoParts)
+{
+  RunKinematicStudy();
+  CConsultLoadsOnPartDlg dialog;
+  dialog.AddPart(Part(L"Bielle"));
+  EXPECT_TRUE(Control<QRadioButton>(dialog, 1502)->isEnabled());
+  EXPECT_TRUE(Control<QRadioButton>(dialog, 1503)->isChecked());
+  // Pivots B and C hold the coupler; the loads come first (its weight where the model has one).
+  int links = 0;
+  for (int i = 0; i < dialog.GetEntryCount(); ++i) links += dialog.GetEntry(i).GetType() == 7;
+  EXPECT_EQ(links, 2);
+  dialog.OnTreeCommand(32858, {Part(L"Manivelle")});
+  ASSERT_EQ(dialog.GetIsolatedParts().size(), 2u);
+  // Pivot B joins the two isolated parts: dropped. Pivots A and C remain.
+  links = 0;
+  for (int i = 0; i < dialog.GetEntryCount(); ++i) {
+    if (dialog.GetEntry(i).GetType() != 7) continue;
+    ++links;
+    EXPECT_NE(dialog.GetEntry(i).GetObject()->GetName(), L"Pivot B");
+  }
+  EXPECT_EQ(links, 2);
+  EXPECT_FALSE(Control<QRadioButton>(dialog, 1502)->isEnabled());
+  EXPECT_FALSE(Control<QRadioButton>(dialog, 1503)->isEnabled());
+  EXPECT_EQ(Control<QListWidget>(dialog, 1031)->count(), dialog.GetEntryCount());
+}
+
+TEST_F(ModelConsultationTest, AResultFileOfAnotherStampDrawsNothingAndSaysNothing)
+{
+  RunKinematicStudy();
+  mechanism->OnModified(TRUE);  // the file's stamp no longer matches
+  mechanism->SetResultsValid(TRUE);
+  const std::size_t before = Texts().size();
+  CAxoidesDlg axoids;
+  EXPECT_EQ(axoids.SetLink(Link(L"Pivot B")), 0);
+  EXPECT_EQ(axoids.GetAxisCount(), 0);
+  EXPECT_EQ(axoids.GetMotionTable(), nullptr);
+  axoids.BuildOverlay();
+  EXPECT_EQ(axoids.GetAxisLine().GetPointCount(), 0);
+  EXPECT_EQ(Texts().size(), before);
+}
+
+TEST_F(ModelConsultationTest, EdgeCasesOfTheTorsorWindow)
+{
+  RunKinematicStudy();
+  {
+    // A cam link lists its first part over its second, the reference.
+    CLink* cam = Link(L"Pivot C");
+    cam->SetKind(52, FALSE);
+    CConsultTorseurCinDlg dialog;
+    ASSERT_EQ(dialog.SetObject(cam), 0);
+    EXPECT_EQ(Control<QLineEdit>(dialog, 1075)->text(), QString("Balancier"));
+    EXPECT_EQ(dialog.GetListedParts(), std::vector<std::wstring>{L"Bielle"});
+    // A pick while a link is studied changes nothing.
+    dialog.OnTreeCommand(32858, {Part(L"Manivelle")});
+    EXPECT_EQ(dialog.GetListedParts(), std::vector<std::wstring>{L"Bielle"});
+    // Another object than a part or a link is refused.
+    EXPECT_NE(dialog.SetObject(mechanism.get()), 0);
+  }
+  {
+    // Every refresh of the clipping box starts again from the assembly's box, doubled: it
+    // does not grow from one object to the next.
+    assembly.boxes[0] = {0, 0.4, -0.1, 0.3, -0.01, 0.01};
+    CConsultTorseurCinDlg dialog;
+    for (int round = 0; round < 3; ++round) {
+      dialog.SetObject(round == 0 ? Part(L"Bielle") : nullptr);
+      const box3& box = dialog.GetClipBox();
+      EXPECT_NEAR(box.min(0), -0.2, 1e-12);
+      EXPECT_NEAR(box.max(0), 0.6, 1e-12);
+      EXPECT_NEAR(box.min(1), -0.3, 1e-12);
+      EXPECT_NEAR(box.max(1), 0.5, 1e-12);
+    }
+    // The axis of the coupler relative to the frame reduced at its centre of gravity.
+    dialog.GetPositionGroup()->GoTo(0);
+    ASSERT_EQ(dialog.GetReductions().size(), 1u);
+    EXPECT_TRUE(dialog.GetReductions()[0].axis.exists);
+  }
+}
+
+TEST_F(ModelConsultationTest, ThePickOnTheAxoidsWindowIgnoresTheOtherPartsOwnPart)
+{
+  RunKinematicStudy();
+  CAxoidesDlg dialog;
+  dialog.SetTarget(CAxoidesDlg::kIdSecondPart);
+  dialog.OnTreeCommand(32858, {Part(L"Bielle")});
+  dialog.SetTarget(CAxoidesDlg::kIdFirstPart);
+  dialog.OnTreeCommand(32858, {Part(L"Bielle")});  // the second part's own: ignored
+  EXPECT_EQ(Control<QLineEdit>(dialog, 1482)->text(), QString());
+  // A link studied: picks are ignored and the part edits disabled.
+  CAxoidesDlg onLink;
+  onLink.SetLink(Link(L"Pivot B"));
+  EXPECT_FALSE(Control<QLineEdit>(onLink, 1482)->isEnabled());
+  onLink.OnTreeCommand(32858, {Part(L"Balancier")});
+  EXPECT_EQ(Control<QLineEdit>(onLink, 1482)->text(), QString("Manivelle"));
+  EXPECT_EQ(Control<QLineEdit>(onLink, 1076)->text(), QString("Bielle"));
+  // Multiplier 0 keeps the box and the sphere's radius is the half diagonal.
+  assembly.boxes[0] = {0, 0.4, -0.1, 0.3, -0.01, 0.01};
+  Control<QLineEdit>(onLink, 1231)->setText("1");
+  const box3 kept = onLink.GetClipVolume().box;
+  Control<QLineEdit>(onLink, 1231)->setText("0");
+  const double half = 0.5 * std::sqrt(0.4 * 0.4 + 0.4 * 0.4 + 0.02 * 0.02);
+  EXPECT_NEAR(onLink.GetClipVolume().radius, half, 1e-12);
+  for (int axis = 0; axis < 3; ++axis) {
+    EXPECT_EQ(onLink.GetClipVolume().box.min(axis), kept.min(axis));
+    EXPECT_EQ(onLink.GetClipVolume().box.max(axis), kept.max(axis));
+  }
+}
+
+TEST_F(ModelConsultationTest, TheActionsOnTheIsolatedCouplerSumToItsMassTimesItsAcceleration)
+{
+  // The four-bar swinging freely under gravity along -y (the example's dynamic study).
+  namespace fs = std::filesystem;
+  BuildFourBar();
+  mechanism->GetLoads().GetGravity().SetVector(CTvkVector3d(0, -9.81, 0));
+  mechanism->GetLoads().CreateWeights();
+  application = tvk::cad::CreateApplication();
+  context.document = NewExampleDocument(application);
+  ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
+  fs::create_directories(fs::path(studyFolder));
+  fs::copy_file(fs::path(TORVIK_SOURCE_DIR) / "examples" / "four-bar-gravity" / "four-bar-gravity.vsc",
+                fs::path(studyFolder) / (base + L".vsc"), fs::copy_options::overwrite_existing);
+  {
+    CTvkVorta bridge(mechanism.get(), fs::path(studyFolder).string(), base);
+    ASSERT_TRUE(bridge.IsReady());
+    ASSERT_TRUE(bridge.PrepareConditions(true));
+    // The swing runs until the solver stops it; the positions computed are kept.
+    DriveRun(*bridge.GetCondition());
+    ASSERT_TRUE(bridge.AreResultsAvailable());
+    mechanism->SetResultStudyKind(bridge.GetCondition()->GetStudyKind());
+  }
+  mechanism->SetResultsValid(TRUE);
+  CTvkResult store(mechanism.get());
+  ASSERT_TRUE(store.Open(CTvkResult::kReading));
+  std::unique_ptr<CTvkTable> linear(store.GetPartAccelerationTable(L"Bielle", L"Bati", 0));
+  std::unique_ptr<CTvkTable> angular(store.GetPartAccelerationTable(L"Bielle", L"Bati", 1));
+  std::unique_ptr<CTvkTable> centres(store.GetPartPositionTable(L"Bielle", L"Bati", 0));
+  store.Close();
+  ASSERT_NE(linear, nullptr);
+  ASSERT_NE(angular, nullptr);
+  ASSERT_NE(centres, nullptr);
+
+  CConsultLoadsOnPartDlg dialog;
+  dialog.AddPart(Part(L"Bielle"));
+  // The coupler's weight, then the pins B and C.
+  ASSERT_EQ(dialog.GetEntryCount(), 3);
+  EXPECT_EQ(dialog.GetEntry(0).GetType(), 8);
+  const double m = 2.0, weight = m * 9.81;
+  const CTvkPoint3d g0 = Part(L"Bielle")->GetCentreOfGravity();
+  const double izz = 0.02 - m * (g0.x * g0.x + g0.y * g0.y);  // about G, from the origin's
+  ASSERT_GT(dialog.GetLastPosition(), 2);
+  // Within 1e-7 of the weight: some of the solver's stored values carry single precision
+  // (differences of a few 2^-21 N are met).
+  for (int j = 0; j <= dialog.GetLastPosition(); ++j) {
+    SCOPED_TRACE(j);
+    dialog.GetPositionGroup()->GoTo(j);
+    const vec3 G(centres->GetRecord(j) + 1);
+    vec3 force(0, 0, 0), moment(0, 0, 0);
+    for (int i = 0; i < dialog.GetEntryCount(); ++i) {
+      const auto action = dialog.GetAction(i);
+      ASSERT_TRUE(action.present);
+      force += action.force;
+      // The moment about G: its own plus that of the force applied at its point.
+      const vec3 r(action.point[0] - G[0], action.point[1] - G[1], action.point[2] - G[2]);
+      const vec3 f = action.force;
+      moment += action.moment;
+      moment += vec3(r[1] * f[2] - r[2] * f[1], r[2] * f[0] - r[0] * f[2], r[0] * f[1] - r[1] * f[0]);
+    }
+    const double* a = linear->GetRecord(j);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(force[k], m * a[1 + k], 1e-7 * weight) << k;
+    EXPECT_NEAR(moment[2], izz * angular->GetRecord(j)[3], 1e-7 * weight);
+  }
+}
+
+}  // namespace tvk_model_test

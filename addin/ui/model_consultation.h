@@ -1,0 +1,168 @@
+// What the consultation windows over the model share: the open-dialog registration, the
+// mechanism's display switches and the components' placements kept at opening and given
+// back at closing, the other parts shown see-through, the position group, the value grid of
+// the selected numbers behind the "+" button, and the placing of the components at a
+// position of the part-motion table.
+#pragma once
+
+#include "addin/cad/geometry.h"
+#include "addin/host/transparency.h"
+#include "addin/services/open_dialog.h"
+#include "addin/ui/help_dialog.h"
+#include "shared/controls/expand_dialog.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CTvkTable;
+class CColourPickerXP;
+class QCheckBox;
+class QGridLayout;
+class QLineEdit;
+class QLabel;
+class QTableWidget;
+class QVBoxLayout;
+
+namespace torvik_10102006 {
+
+class CMechanism;
+class CPart;
+class CPositionGroup;
+class CTvkResult;
+struct ModelContext;
+
+/// A 12-value placement of the part-motion table: rotation rows (axes) then translation; a
+/// point p of the assembly at rest goes to p0 R + t (rows combined by p's coordinates).
+struct RigidPlacement {
+  std::array<double, 9> r{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  vec3 t{0, 0, 0};
+  vec3 Carry(const vec3& p) const;
+  vec3 CarryDirection(const vec3& d) const;
+  /// The inverse mappings.
+  vec3 Uncarry(const vec3& p) const;
+  vec3 UncarryDirection(const vec3& d) const;
+  /// The placement of part j (index in the part collection) in a part-motion record.
+  static RigidPlacement FromMotionRecord(const double* record, int part);
+};
+
+/// Base of the four consultation windows over the model.
+class CModelConsultation : public CHelpDialog {
+ public:
+  /// The value grid's cells: number rows (with a bold label column) by three value columns.
+  static constexpr int kIdValueGrid = 1435;
+  static constexpr int kIdValueLabel = 1436;
+  static constexpr int kIdExpand = 1317;
+  static constexpr int kIdCollapsedMarker = 1298;
+  static constexpr int kIdExpandedMarker = 1299;
+  static constexpr int kIdReference = 1075;
+  /// Value cells in blue on white (COLORREF 0xFF0000).
+  static constexpr std::uint32_t kValueColour = 0xFF0000;
+
+  /// No other add-in dialog open and a current mechanism.
+  static bool CanOpen();
+
+  CModelConsultation(int templateId, const std::wstring& caption, const std::wstring& helpTopic, QWidget* parent);
+  ~CModelConsultation() override;
+  const CTvkTable* GetMotionTable() const { return m_motion.get(); }
+
+  CMechanism* GetMechanism() const { return m_mechanism; }
+  /// The context of the tab that opened the window: its own handlers run in it.
+  ModelContext& Context() const;
+  CPositionGroup* GetPositionGroup() const { return m_group; }
+  int GetPosition() const;
+  int GetLastPosition() const;
+  bool IsExpanded() const { return m_expander.IsExpanded(); }
+  /// The text of a value cell (row, column 0 to 3).
+  QString CellText(int row, int column) const;
+  const std::vector<std::array<double, 16>>& GetOpeningPlacements() const { return m_opening; }
+  /// The mechanism's three display switches as they were at opening.
+  std::array<int, 3> GetSavedSwitches() const { return m_switches; }
+
+  /// " %-12.3e", values of magnitude at most `tiny` written as 0.
+  static QString FormatValue(double value, double tiny);
+  /// The number an edit holds when it lies in [low, high]; else the fallback.
+  static double EditValue(const QLineEdit* edit, double low, double high, double fallback);
+
+  /// A new window of that kind over the tab's window, shown; null when another add-in
+  /// dialog is open or there is no mechanism.
+  template <class D>
+  static D* CreateModelessOf(QWidget* parent)
+  {
+    if (!CanOpen()) return nullptr;
+    auto* dialog = new D(parent != nullptr ? parent : COpenDialog::GetTabWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    return dialog;
+  }
+
+ protected:
+  /// Closing: the timer stops, the settings are written (`SaveSettings`), the window goes.
+  void done(int result) override;
+  virtual void SaveSettings() {}
+  /// Called after each change of position (the components placed already).
+  virtual void OnPositionChanged(int position) = 0;
+
+  /// Lays out the dialog: the upper part given, the position group, then (with row labels)
+  /// the expander and the grid below, and OK and Help.
+  void BuildFrame(QWidget* upper, const QStringList& rowLabels, const QStringList& titles, int firstColumnWidth);
+  void AddCloseButtons();
+  /// Puts the placeholders (rows from 1, columns 1 to 3) back into the grid.
+  void SetPlaceholders(const std::vector<std::array<const wchar_t*, 3>>& rows);
+  void SetCell(int row, int column, const QString& text);
+  CColourPickerXP* MakePicker(int id, std::uint32_t colour, QWidget* parent);
+  QCheckBox* MakeCheck(int id, const wchar_t* text, bool checked, QWidget* parent);
+  /// A numeric edit with its spin (range and step), side by side in a grid row from a column.
+  QLineEdit* MakeNumberEdit(QWidget* parent, int editId, int spinId, double value, double low, double high,
+                            double step, QGridLayout* grid, int row, int column);
+
+  /// Colours kept under "Options" (4-byte values); the default when absent.
+  static std::uint32_t ReadColour(const wchar_t* value, std::uint32_t fallback, const wchar_t* subKey = L"Options");
+  static void WriteColour(const wchar_t* value, std::uint32_t colour, const wchar_t* subKey = L"Options");
+
+  /// The parts whose components follow the positions: every part, or with "pièce isolée
+  /// seule" only those given (indices in the part collection).
+  void SetMovedParts(const std::vector<int>& studied);
+  /// The part-motion table relative to a part from the opening placements (none when the
+  /// store gives none).
+  std::unique_ptr<CTvkTable> ReadPartMotion(CTvkResult& store, const std::wstring& reference);
+  /// Sets every moved component to the 16 values of its block in record `position`.
+  void PlaceComponents(int position);
+  /// The parts other than those kept drawn see-through (the previous ones given back first).
+  void ShowOthersSeeThrough(const std::vector<std::wstring>& kept);
+  void RestoreSeeThrough();
+  void Redraw();
+  /// The index of the named part in the collection; -1 when none.
+  int PartIndex(const std::wstring& name) const;
+  /// The results can be read: valid for the mechanism.
+  bool HasResults() const;
+  /// The model size: the mechanism's diagonal.
+  double ModelSize() const;
+  /// The assembly's box (min x, max x, min y, max y, min z, max z); false without one.
+  bool AssemblyBox(std::array<double, 6>& box) const;
+  /// Length unit of the document (factor in metres, label).
+  double LengthFactor(std::wstring* label = nullptr) const;
+
+  CMechanism* m_mechanism = nullptr;
+  /// The part-motion table the components are placed from.
+  std::unique_ptr<CTvkTable> m_motion;
+  CPositionGroup* m_group = nullptr;
+  QTableWidget* m_grid = nullptr;
+  QLabel* m_valueLabel = nullptr;
+  QWidget* m_lower = nullptr;
+  CExpandDialog m_expander;
+  COpenDialogRegistration m_registration;
+
+ private:
+  std::array<int, 3> m_switches{0, 0, 0};
+  bool m_switchesSaved = false;
+  std::vector<std::wstring> m_components;  ///< per part, empty without component
+  std::vector<std::array<double, 16>> m_opening;
+  std::vector<int> m_moved;  ///< parts whose components follow the table
+  std::vector<CComponentTransparency> m_seeThrough;
+  QVBoxLayout* m_layout = nullptr;
+};
+
+}  // namespace torvik_10102006
