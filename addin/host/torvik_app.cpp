@@ -181,8 +181,11 @@ class CControlItem : public tvk::cad::EventSink {
 // ---- the application object ----
 
 CTorvikApp::CTorvikApp(std::shared_ptr<tvk::cad::Application> application)
-    : m_application(std::move(application)), m_cad(std::make_unique<CCadContext>(m_application))
+    : m_application(std::move(application)),
+      m_dynParams(std::make_unique<CDynParams>()),
+      m_cad(std::make_unique<CCadContext>(m_application))
 {
+  m_previousDynParams = CDynParams::Install(m_dynParams.get());
   m_previousCad = SetCadContext(m_cad.get());
   m_previousAdviceViewer = CAdvice::SetViewer(&CAdviceDlg::Show);
   tvk::settings::SetString(tvk::settings::Scope::User, kProductKey, L"Current Version", L"v13");
@@ -194,6 +197,7 @@ CTorvikApp::~CTorvikApp()
   m_views.clear();
   CAdvice::SetViewer(m_previousAdviceViewer);
   SetCadContext(m_previousCad);
+  CDynParams::Install(m_previousDynParams);
 }
 
 void CTorvikApp::SetRevision(double major, double minor, double service)

@@ -4,6 +4,7 @@
 
 #include "addin/cad/cad_context.h"
 #include "addin/services/advice.h"
+#include "addin/services/dyn_params.h"
 #include "addin/host/fmview.h"
 #include "addin/services/open_dialog.h"
 #include "platform/cad/interfaces.h"
@@ -152,6 +153,9 @@ class CTorvikApp : public IOpenDialogRule {
   /// The file of the toolbar's small (16 x 15) or large (22 x 22) image strip, beside the
   /// add-in's library; empty when it is missing.
   static std::string ToolbarBitmap(bool large);
+  /// The display parameters record, made with the application and installed as
+  /// `CDynParams::Get` for its life.
+  CDynParams& GetDynParams() { return *m_dynParams; }
 
  private:
   void Advise(const std::shared_ptr<tvk::cad::Object>& source, std::shared_ptr<CControlItem> sink);
@@ -169,6 +173,8 @@ class CTorvikApp : public IOpenDialogRule {
   void WriteOpenDialogValue(std::uint64_t value);
 
   std::shared_ptr<tvk::cad::Application> m_application;
+  std::unique_ptr<CDynParams> m_dynParams;
+  CDynParams* m_previousDynParams = nullptr;
   std::unique_ptr<CCadContext> m_cad;
   CCadContext* m_previousCad = nullptr;
   CAdvice::Viewer m_previousAdviceViewer;  ///< the viewer before the advice dialog was installed
