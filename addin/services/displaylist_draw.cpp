@@ -1,6 +1,7 @@
 // Drawing display lists into the CAD view's OpenGL context: every repaint replays the
 // primitives in immediate mode, so a list refilled since is drawn in its new shape.
 #include "addin/services/displaylist.h"
+#include "addin/services/vector_display.h"
 
 #include <GL/gl.h>
 
@@ -83,6 +84,28 @@ void DrawLineStrip(const std::vector<std::array<double, 3>>& points, std::uint32
   for (std::size_t i = 0; i < n; ++i) glVertex3d(points[i][0], points[i][1], points[i][2]);
   glEnd();
   if (smooth) glDisable(GL_LINE_SMOOTH);
+}
+
+void CLaf2::Draw(std::uint32_t colour, bool smooth, int maxPoints) const
+{
+  if (points.empty() || maxPoints <= 0 || !HasCurrentGLContext()) return;
+  float rgb[3];
+  SplitColour(colour, rgb);
+  glPushMatrix();
+  glMultMatrixd(m_matrix.data());
+  if (smooth) glEnable(GL_LINE_SMOOTH);
+  glColor4f(rgb[0], rgb[1], rgb[2], 1.0f);
+  if (mode == CDisplayPrimitive::kPolygon) {
+    double normal[3];
+    SurfaceNormal(*this, normal);
+    glNormal3dv(normal);
+  }
+  glBegin(static_cast<GLenum>(mode));
+  const std::size_t n = std::min(points.size(), static_cast<std::size_t>(maxPoints));
+  for (std::size_t i = 0; i < n; ++i) glVertex3d(points[i][0], points[i][1], points[i][2]);
+  glEnd();
+  if (smooth) glDisable(GL_LINE_SMOOTH);
+  glPopMatrix();
 }
 
 }  // namespace torvik_10102006
