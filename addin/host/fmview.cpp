@@ -1,5 +1,6 @@
 // The add-in's tab of one assembly: the studies, the tree's items rebuilt from the model,
 // and the dispatcher's table of commands.
+#include "addin/ui/trajectory_dlg.h"
 #include "addin/host/fmview.h"
 
 #include "addin/bridge/vorta.h"
@@ -44,7 +45,7 @@ struct PendingWindow {
   const wchar_t* window;
 };
 constexpr PendingWindow kPendingWindows[] = {
-    {32780, L"CSimulationDlg"},        {32799, L"CTrajectoryDlg"},     {32807, L"CConsultLoadsOnPartDlg"},
+    {32780, L"CSimulationDlg"},        {32807, L"CConsultLoadsOnPartDlg"},
     {32849, L"CConsultTorseurCinDlg"}, {32881, L"CEquiprojectiviteDlg"}, {32933, L"CAxoidesDlg"},
 };
 
@@ -349,6 +350,8 @@ void CFMView::SelectFromCad()
 {
   // The part and link sheets follow the CAD selection.
   if (auto* sheet = dynamic_cast<CModelessSheet*>(COpenDialog::Get())) sheet->OnTreeCommand(kCmdCadSelection, m_selection);
+  // The trajectory dialog takes its point from the entities picked.
+  if (auto* dialog = dynamic_cast<CTrajectoryDlg*>(COpenDialog::Get())) dialog->OnTreeCommand(kCmdCadSelection, m_selection);
   if (m_busy || m_context.mechanism == nullptr) return;
   CCadContext* cad = CurrentCadContext();
   CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;

@@ -30,8 +30,6 @@ const std::int32_t CTrajectory::kFieldTypes[11] = {0, 1, 2, 4, 8, 16, 32, 64, 12
 
 namespace {
 
-constexpr double kTinyScale = 1e-10;
-constexpr double kTinyVector = 1e-20;
 
 CMechanism* Mechanism() { return CurrentModelContext().mechanism; }
 
@@ -248,6 +246,7 @@ BOOL CTrajectory::CopyFrom(const CTrajectory& other)
   m_dScale = other.m_dScale;
   m_placement = other.m_placement;
   m_placementMatrix = other.m_placementMatrix;
+  m_polyline.SetMatrix(m_placementMatrix);
   m_part = CTvkRef(FindActivePart(m_strPart));
   m_reference = CTvkRef(FindActivePart(m_strReference));
   Register(TRUE);
@@ -365,49 +364,18 @@ void CTrajectory::SetPlacement(const double* values)
 {
   m_placement.SetValue(values);
   m_placementMatrix = PlacementMatrix(values);
+  m_polyline.SetMatrix(m_placementMatrix);
   m_arrows.SetMatrix(m_placementMatrix);
 }
 
-void CTrajectory::DrawVectorArrow(const CTvkVector3d& vector, double scale, const CTvkPoint3d& point,
-                                  CDisplayList& list)
-{
-  const double length = vector.GetLength();
-  if (scale < kTinyVector || length < kTinyVector) return;
-  Matrix16 matrix;
-  if (!CTvkModelUtility::ArrowMatrix(vector, point, scale * length, matrix)) return;
-  CTvkModelUtility::DrawAxis(list, 0, &matrix);
-}
-
-std::unique_ptr<CDisplayList> CTrajectory::BuildArrow(CTvkTable* vectors, int i, double scale, const double* point)
-{
-  if (vectors == nullptr || scale < kTinyVector || i < 0 || i >= vectors->GetRecordNumber()) return nullptr;
-  const double* record = vectors->GetRecord(i);
-  if (record == nullptr) return nullptr;
-  const CTvkVector3d vector(record[1], record[2], record[3]);
-  if (vector.GetLength() < kTinyVector) return nullptr;
-  auto list = std::make_unique<CDisplayList>();
-  DrawVectorArrow(vector, scale, CTvkPoint3d(point[0], point[1], point[2]), *list);
-  return list;
-}
-
-void CTrajectory::BuildDisplay(CTvkTable* positions, CTvkTable* vectors, double scale,
-                               std::vector<std::array<double, 3>>& polyline, CDisplayListArray& arrows)
+void CTrajectory::BuildDisplay(CTvkTable* positions, CTvkTable* vectors, double scale, CLaf2& polyline,
+                               CDisplayListArray& arrows)
 {
   if (positions == nullptr) return;
-  polyline.clear();
-  polyline.reserve(static_cast<std::size_t>(positions->GetRecordNumber()));
-  for (int i = 0; i < positions->GetRecordNumber(); ++i) {
-    const double* record = positions->GetRecord(i);
-    if (record != nullptr) polyline.push_back({record[1], record[2], record[3]});
-  }
-  arrows.DeleteAll();
-  if (vectors == nullptr || scale < kTinyScale) return;
   const CDynParams& params = CDynParams::Get();
-  if (params.uniformisation != 0) scale = params.vectorScale;
-  for (int i = 0; i < positions->GetRecordNumber(); ++i) {
-    const double* record = positions->GetRecord(i);
-    arrows.Add(record != nullptr ? BuildArrow(vectors, i, scale, record + 1) : nullptr);
-  }
+  const double common = params.vectorScale;
+  CTrajectoryDisplay::BuildDisplay(positions, vectors, scale, polyline, arrows.Lists(),
+                                   params.uniformisation != 0 ? &common : nullptr);
 }
 
 void CTrajectory::CreateDisplayList()
@@ -421,7 +389,7 @@ void CTrajectory::CreateDisplayList()
 
 void CTrajectory::UpdateDisplay()
 {
-  m_polyline.clear();
+  m_polyline.Clear();
   m_arrows.DeleteAll();
   CreateDisplayList();
 }
@@ -434,17 +402,13 @@ void CTrajectory::Render(int position)
   const bool fields = params.trajectoryFieldsShown != 0;
   const bool isolated = params.unitTrajectoryFields != 0;
   const bool alone = params.trajectoryFieldsOnly != 0;
-  if (m_polyline.empty()) UpdateDisplay();
-  if (m_polyline.empty()) return;
-  int n = static_cast<int>(m_polyline.size());
+  if (m_polyline.GetPointCount() == 0) UpdateDisplay();
+  if (m_polyline.GetPointCount() == 0) return;
+  int n = m_polyline.GetPointCount();
   if (simulation && (params.dynamicTrajectories != 0 || (fields && isolated)) && position >= 0) {
     n = std::min(n, position + 1);
   }
-  if (!(simulation && fields && alone) && HasCurrentGLContext()) {
-    std::vector<std::array<double, 3>> placed = m_polyline;
-    TransformPoints(placed, m_placementMatrix);
-    DrawLineStrip(placed, m_colour, (m_uDisplay & 2u) != 0, n);
-  }
+  if (!(simulation && fields && alone)) m_polyline.Draw(m_colour, (m_uDisplay & 2u) != 0, n);
   if ((simulation && !fields) || m_arrows.GetSize() == 0) return;
   const int first = position != -1 && isolated ? position : 0;
   m_arrows.DrawRangeHighlight(first, n, m_vectorColour, kShownArrowColour, m_nShown, false);

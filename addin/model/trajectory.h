@@ -7,6 +7,7 @@
 #include "addin/model/result_trajectory.h"
 #include "addin/model/tvkobject.h"
 #include "addin/services/displaylist.h"
+#include "addin/services/vector_display.h"
 #include "shared/geometry/tvkgeometry.h"
 
 #include <memory>
@@ -136,7 +137,7 @@ class CTrajectory : public CTvkObject, public IResultTrajectory, public IExporte
   const Matrix16& GetPlacementMatrix() const { return m_placementMatrix; }
 
   // ---- what is drawn ----
-  const std::vector<std::array<double, 3>>& GetPolyline() const { return m_polyline; }
+  const CLaf2& GetPolyline() const { return m_polyline; }
   const CDisplayListArray& GetArrows() const { return m_arrows; }
 
   // ---- exports ----
@@ -158,12 +159,8 @@ class CTrajectory : public CTvkObject, public IResultTrajectory, public IExporte
                                     const std::wstring& reference, std::int32_t fieldType);
   /// The polyline from the position table and one arrow slot per record from the vector
   /// table (none below a scale of 1e-10; the application's common scale when uniformised).
-  static void BuildDisplay(CTvkTable* positions, CTvkTable* vectors, double scale,
-                           std::vector<std::array<double, 3>>& polyline, CDisplayListArray& arrows);
-  /// The arrow of record i at the point; null when the scale is tiny or the vector null.
-  static std::unique_ptr<CDisplayList> BuildArrow(CTvkTable* vectors, int i, double scale, const double* point);
-  /// An arrow scale x |v| long from the point along v into the list.
-  static void DrawVectorArrow(const CTvkVector3d& vector, double scale, const CTvkPoint3d& point, CDisplayList& list);
+  static void BuildDisplay(CTvkTable* positions, CTvkTable* vectors, double scale, CLaf2& polyline,
+                           CDisplayListArray& arrows);
   /// The text of a field type; empty for any other value.
   static std::wstring GetFieldName(std::int32_t fieldType);
   /// The 4x4 placement of 12 values (rotation rows, translation).
@@ -191,7 +188,7 @@ class CTrajectory : public CTvkObject, public IResultTrajectory, public IExporte
   std::unique_ptr<CTvkTable> m_vectors;
   CNameMap m_curves;
   CDisplayListArray m_arrows;
-  std::vector<std::array<double, 3>> m_polyline;
+  CLaf2 m_polyline;
 };
 
 }  // namespace torvik_10102006

@@ -86,6 +86,8 @@ class CDisplayListArray {
   void DeleteAll() { m_lists.clear(); }
   /// The same placement on every list.
   void SetMatrix(const Matrix16& m);
+  /// The lists themselves, to be filled by the builders (one entry per position).
+  std::vector<std::unique_ptr<CDisplayList>>& Lists() { return m_lists; }
   /// Lists start to end - 1 in the COLORREF colour; the part of the range outside the
   /// array and the empty slots are skipped, so a repaint never fails on a range.
   void DrawRange(int start, int end, std::uint32_t colour, bool smooth) const;
