@@ -103,6 +103,7 @@ CTrajectoryDlg::CTrajectoryDlg(QWidget* parent)
     m_field->addItem(QString::fromStdWString(CTrajectory::GetFieldName(type)), type);
   }
   connect(m_field, &QComboBox::currentIndexChanged, this, [this] {
+    ModelContextScope scope(m_registration.CommandContext());
     UpdateFieldControls();
     RebuildPreview();
     if (m_assembly != nullptr) m_assembly->Redraw();
@@ -339,6 +340,9 @@ bool CTrajectoryDlg::RebuildPreview()
 
 void CTrajectoryDlg::OnPartsChanged()
 {
+  // The commands run in the context of the tab that opened the dialog.
+  ModelContextScope scope(m_registration.CommandContext());
+  if (m_finished) return;
   const bool ready = RebuildPreview();
   m_positions->setEnabled(ready);
   m_positions->GoTo(0);
@@ -347,6 +351,8 @@ void CTrajectoryDlg::OnPartsChanged()
 
 void CTrajectoryDlg::ShowPosition(int index)
 {
+  // The commands run in the context of the tab that opened the dialog.
+  ModelContextScope scope(m_registration.CommandContext());
   if (!m_motion || index < 0 || index >= m_motion->GetRecordNumber() || m_assembly == nullptr) return;
   const double* record = m_motion->GetRecord(index);
   if (record == nullptr) return;
@@ -392,6 +398,8 @@ bool CTrajectoryDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CTrajectoryDlg::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection)
 {
+  // The commands run in the context of the tab that opened the dialog.
+  ModelContextScope scope(m_registration.CommandContext());
   if (code == 32791) {
     OnCadSelection();
     return;
@@ -445,6 +453,8 @@ bool CTrajectoryDlg::Validate()
 
 void CTrajectoryDlg::OnOK()
 {
+  // The commands run in the context of the tab that opened the dialog.
+  ModelContextScope scope(m_registration.CommandContext());
   if (m_trajectory == nullptr || !Validate()) return;
   CTrajectory& t = *m_trajectory;
   t.Register(FALSE);
@@ -493,6 +503,8 @@ void CTrajectoryDlg::OnOK()
 
 void CTrajectoryDlg::OnCancel()
 {
+  // The commands run in the context of the tab that opened the dialog.
+  ModelContextScope scope(m_registration.CommandContext());
   m_positions->SetAnimating(false);
   if (m_trajectory != nullptr && m_edit) m_trajectory->SetVisible(m_wasVisible);
   m_trajectory = nullptr;
@@ -523,6 +535,12 @@ void CTrajectoryDlg::Finish()
 {
   if (m_finished) return;
   m_finished = true;
+  // The edits losing the focus while the dialog goes must not reach it any more.
+  m_referenceEdit->disconnect(this);
+  m_pointEdit->disconnect(this);
+  m_field->disconnect(this);
+  m_scale->disconnect(this);
+  m_positions->onPosition = nullptr;
   m_positions->SetAnimating(false);
   if (m_trajectory != nullptr && m_edit) m_trajectory->SetVisible(m_wasVisible);
   m_owned.reset();
@@ -620,11 +638,15 @@ void CTrajFactorDlg::Choose(int id)
 
 void CTrajFactorDlg::Rescale()
 {
+  // The commands run in the context of the tab that opened the dialog.
+  ModelContextScope scope(m_registration.CommandContext());
   if (m_collection != nullptr) m_collection->OnCommand(CColTrajectory::kCmdRescale, nullptr);
 }
 
 void CTrajFactorDlg::OnOK()
 {
+  // The commands run in the context of the tab that opened the dialog.
+  ModelContextScope scope(m_registration.CommandContext());
   const CDynParams& params = CDynParams::Get();
   CKey key;
   if (key.Open(HKEY_CURRENT_USER, CDynParams::kOptionsKey, true)) {
@@ -639,6 +661,8 @@ void CTrajFactorDlg::OnOK()
 
 void CTrajFactorDlg::OnCancel()
 {
+  // The commands run in the context of the tab that opened the dialog.
+  ModelContextScope scope(m_registration.CommandContext());
   CDynParams& params = CDynParams::Get();
   params.uniformisation = m_savedUniform;
   params.vectorParameter = m_savedParameter;
