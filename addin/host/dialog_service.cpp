@@ -25,6 +25,7 @@
 #include "addin/ui/study_dialogs.h"
 #include "addin/ui/supermulti_result.h"
 #include "addin/ui/trajectory_dlg.h"
+#include "addin/ui/consult_trajectory.h"
 #include "addin/model/trajectory.h"
 #include "addin/model/collections.h"
 #include "calcwindow/controls/error_list_dialog.h"
@@ -147,6 +148,9 @@ int CTabDialogs::OpenTrajectoryDialog(const DialogRequest& request, QWidget* par
     if (dialog == nullptr) return 0;
     dialog->SetTrajectory(trajectory, request.mode == 1);
     return 1;
+  }
+  if (request.dialog == L"CDlgConsultTrajectory") {
+    return CDlgConsultTrajectory::Open(dynamic_cast<CTrajectory*>(request.object), nullptr) != nullptr ? 1 : 0;
   }
   if (request.dialog == L"CTrajFactorDlg") {
     return CTrajFactorDlg::Open(dynamic_cast<CColTrajectory*>(request.object), nullptr) != nullptr ? 1 : 0;

@@ -6,6 +6,8 @@
 #include "addin/services/dyn_params.h"
 #include "addin/ui/position_group.h"
 #include "addin/ui/trajectory_dlg.h"
+#include "addin/ui/consult_trajectory.h"
+#include "addin/ui/controls/list_ctrl.h"
 #include "platform/settings/settings.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
@@ -15,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPushButton>
 
 #include <cstring>
@@ -226,6 +229,42 @@ TEST_F(TrajectoryDialogTest, TheVectorScaleDialogActsAtOnceOKKeepsItCancelPutsIt
   EXPECT_EQ(reread.uniformisation, 1);
   EXPECT_EQ(reread.vectorParameter, 2);
   EXPECT_EQ(reread.vectorScale, 0.5);
+}
+
+TEST_F(TrajectoryDialogTest, TheConsultationListsAQuantityAndMarksTheSelectedPosition)
+{
+  Compute();
+  auto trajectory = std::make_shared<CTrajectory>();
+  trajectory->SetPart(Part(L"Bielle"));
+  trajectory->SetReferencePart(Part(L"Bati"));
+  trajectory->SetPoint(Part(L"Bielle")->GetCentreOfGravity());
+  mechanism->GetTrajectories().AddItem(trajectory);
+  {
+    CDlgConsultTrajectory dialog;
+    EXPECT_TRUE(context.dialogOpen);
+    dialog.SetTrajectory(trajectory.get());
+    EXPECT_TRUE(Control<QCheckBox>(dialog, 1167)->isChecked());
+    const QString title = Control<QLabel>(dialog, 1180)->text();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Position de ( "))) << title.toStdString();
+    EXPECT_TRUE(title.endsWith(QString::fromUtf8(") appartenant à Bielle"))) << title.toStdString();
+    EXPECT_EQ(dialog.GetList()->GetItemCount(), 37);
+    // "Vitesse" alone, then clicked again: the four others, the position shown first.
+    Control<QCheckBox>(dialog, 1168)->click();
+    for (int id = 1167; id <= 1171; ++id) EXPECT_EQ(Control<QCheckBox>(dialog, id)->isChecked(), id == 1168) << id;
+    EXPECT_TRUE(Control<QLabel>(dialog, 1180)->text().startsWith(QStringLiteral("Vitesse")));
+    Control<QCheckBox>(dialog, 1168)->click();
+    for (int id = 1167; id <= 1171; ++id) EXPECT_EQ(Control<QCheckBox>(dialog, id)->isChecked(), id != 1168) << id;
+    EXPECT_TRUE(Control<QLabel>(dialog, 1180)->text().startsWith(QStringLiteral("Position")));
+    // ">" on the last row selects the first; the row is marked on the trajectory.
+    Control<QPushButton>(dialog, 1179)->click();
+    EXPECT_EQ(dialog.GetCurrentRow(), 36);
+    EXPECT_EQ(trajectory->GetShownPosition(), 36);
+    Control<QPushButton>(dialog, 1178)->click();
+    EXPECT_EQ(dialog.GetCurrentRow(), 0);
+    dialog.OnCommand(CHelpDialog::kIdCancel);
+  }
+  EXPECT_EQ(trajectory->GetShownPosition(), -1);
+  EXPECT_FALSE(context.dialogOpen);
 }
 
 }  // namespace
