@@ -13,6 +13,7 @@
 #include "addin/services/model_context.h"
 #include "addin/services/utility.h"
 #include "platform/spreadsheet/spreadsheet.h"
+#include "platform/texts/encoding.h"
 #include "shared/tables/tvktable.h"
 #include "shared/utility/englishlocale.h"
 #include "shared/utility/utility.h"
@@ -53,29 +54,7 @@ int OpenDialog(const wchar_t* dialog, CTvkObject* object, int mode)
   return dialogs != nullptr ? dialogs->Open({dialog, object, mode}) : 0;
 }
 
-std::string Utf8(const std::wstring& text)
-{
-  std::string out;
-  for (wchar_t c : text) {
-    const auto u = static_cast<std::uint32_t>(c);
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (u >> 18));
-      out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
-}
+std::string Utf8(const std::wstring& text) { return tvk::WideToUtf8(text); }
 
 /// The name completed with the extension unless it holds it in lower or upper case.
 std::wstring WithExtension(std::wstring path, const std::wstring& lower, const std::wstring& upper)
