@@ -37,8 +37,6 @@ CTrajectoryDlg* g_instance = nullptr;
 
 constexpr std::size_t kValuesPerPart = 28;
 
-QString Q(const wchar_t* text) { return QString::fromWCharArray(text); }
-
 void Message(const wchar_t* text)
 {
   CurrentModelContext().ShowMessage(text, tvk::ui::MessageIcon::Error);
