@@ -138,6 +138,15 @@ class ICadAssembly {
     return 0;
   }
   /// The kind, radius and component of a marked entity; false when it is not found.
+  /// A curve through XYZ points: begun, each point added (metres), ended; each call false
+  /// when the CAD program refuses it. Without that support every call is refused.
+  virtual bool BeginCurveThroughPoints() { return false; }
+  virtual bool AddCurvePoint(double x, double y, double z)
+  {
+    (void)x, (void)y, (void)z;
+    return false;
+  }
+  virtual bool EndCurveThroughPoints() { return false; }
   virtual bool GetEntityGeometry(const std::wstring& name, EntityGeometry& geometry)
   {
     (void)name, (void)geometry;
@@ -191,6 +200,27 @@ class ScriptedAssembly : public ICadAssembly {
   bool FindFrame(const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
                  std::array<double, 12>& result) override;
   bool GetEntityDisplayText(const std::wstring& name, std::wstring& text) override;
+
+  // ---- curves through points: accepted unless refused; the points of the last curve ----
+  bool refuseCurves = false;
+  std::vector<std::array<double, 3>> curvePoints;
+  int curveCount = 0;
+  bool BeginCurveThroughPoints() override
+  {
+    curvePoints.clear();
+    return !refuseCurves;
+  }
+  bool AddCurvePoint(double x, double y, double z) override
+  {
+    curvePoints.push_back({x, y, z});
+    return !refuseCurves;
+  }
+  bool EndCurveThroughPoints() override
+  {
+    if (refuseCurves) return false;
+    ++curveCount;
+    return true;
+  }
 
   // ---- scripted analysis ----
   AnalysisHints hints;                               ///< the hints received last

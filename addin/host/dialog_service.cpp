@@ -29,9 +29,14 @@
 #include "addin/ui/simulation_dlg.h"
 #include "addin/ui/study_dialogs.h"
 #include "addin/ui/supermulti_result.h"
+#include "addin/ui/trajectory_dlg.h"
+#include "addin/ui/consult_trajectory.h"
+#include "addin/model/trajectory.h"
+#include "addin/model/collections.h"
 #include "calcwindow/controls/error_list_dialog.h"
 
 #include <QApplication>
+#include <QFileDialog>
 
 #include <string>
 
@@ -90,6 +95,7 @@ int CTabDialogs::Open(const DialogRequest& request)
   if (parent != nullptr && HasWindows()) {
     if (request.dialog == L"CDlgDelete") return OpenDelete(request, parent);
     if (int shown = 0; OpenResultDialog(request, shown)) return shown;
+    if (int result = OpenTrajectoryDialog(request, parent); result != 0) return result;
     if (request.dialog == L"CLinkDefineSheet") return OpenLinkSheet(request, parent);
     if (request.dialog == L"CDlgLinkOptions") return OpenLinkOptions(request, parent);
     if (request.dialog == L"CExportVKDlg") return OpenExport(request, parent);
@@ -166,6 +172,38 @@ bool CTabDialogs::OpenResultDialog(const DialogRequest& request, int& shown)
     return true;
   }
   return false;
+}
+
+int CTabDialogs::OpenTrajectoryDialog(const DialogRequest& request, QWidget* parent)
+{
+  if (request.dialog == L"CTrajectoryDlg") {
+    auto* trajectory = dynamic_cast<CTrajectory*>(request.object);
+    CTrajectoryDlg* dialog = trajectory != nullptr ? CTrajectoryDlg::GetInstance(parent) : nullptr;
+    if (dialog == nullptr) return 0;
+    dialog->SetTrajectory(trajectory, request.mode == 1);
+    return 1;
+  }
+  if (request.dialog == L"CDlgConsultTrajectory") {
+    return CDlgConsultTrajectory::Open(dynamic_cast<CTrajectory*>(request.object), nullptr) != nullptr ? 1 : 0;
+  }
+  if (request.dialog == L"CTrajFactorDlg") {
+    return CTrajFactorDlg::Open(dynamic_cast<CColTrajectory*>(request.object), nullptr) != nullptr ? 1 : 0;
+  }
+  if (request.dialog == L"CTrajectoryExportFile" && request.text != nullptr) {
+    // Qt's own dialog, the same on every desktop, so that scripts can answer it.
+    const QStringList filters = {QStringLiteral("Fichier Trajectoire (*.trj)"), QStringLiteral("Fichier Excel (*.xlsx)")};
+    QFileDialog dialog(COpenDialog::Get() != nullptr ? COpenDialog::Get() : parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    dialog.selectFile(QString::fromStdWString(*request.text));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+    *request.text = dialog.selectedFiles().front().toStdWString();
+    return filters.indexOf(dialog.selectedNameFilter()) == 1 ? CTrajectory::kExportWorkbook
+                                                             : CTrajectory::kExportTrajectoryFile;
+  }
+  return 0;
 }
 
 int CTabDialogs::OpenDelete(const DialogRequest& request, QWidget* parent)

@@ -35,6 +35,7 @@ class CTabDialogs : public IDialogService {
   void ShowErrorList(const std::vector<CErrorItem>& items, const std::wstring& heading);
 
  private:
+  int OpenTrajectoryDialog(const DialogRequest& request, QWidget* parent);
   int OpenDelete(const DialogRequest& request, QWidget* parent);
   /// The result windows: consultation, parametric, multiple and inter-study curves. False
   /// for another name.

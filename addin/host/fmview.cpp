@@ -1,5 +1,6 @@
 // The add-in's tab of one assembly: the studies, the tree's items rebuilt from the model,
 // and the dispatcher's table of commands.
+#include "addin/ui/trajectory_dlg.h"
 #include "addin/host/fmview.h"
 
 #include "addin/bridge/vorta.h"
@@ -39,17 +40,12 @@ namespace torvik_10102006 {
 
 namespace {
 
-// The windows that menu and toolbar commands open and that this program does not show yet.
-struct PendingWindow {
+// The result windows the menu opens through the tab's dialog service.
+struct ResultWindow {
   std::uint32_t id;
   const wchar_t* window;
 };
-constexpr PendingWindow kPendingWindows[] = {
-    {32799, L"CTrajectoryDlg"},
-};
-
-// The result windows the menu opens through the tab's dialog service.
-constexpr PendingWindow kResultWindows[] = {
+constexpr ResultWindow kResultWindows[] = {
     {32780, L"CSimulationDlg"},         {32781, L"CConsultResult"},        {32810, L"CMixedResult"},
     {32811, L"CMultiResult"},           {32807, L"CConsultLoadsOnPartDlg"}, {32849, L"CConsultTorseurCinDlg"},
     {32881, L"CEquiprojectiviteDlg"},   {32933, L"CAxoidesDlg"}};
@@ -61,9 +57,6 @@ constexpr std::uint32_t kCmdSymbols = 32809;
 
 // A curve file shown in Curvano's window.
 constexpr std::uint32_t kCmdCurveFile = 32773;
-
-// Commands that reach the tab and change nothing.
-constexpr std::uint32_t kIgnoredCommands[] = {32878, 32879};
 
 std::wstring DocumentFolder(const tvk::cad::ModelDoc& document)
 {
@@ -157,14 +150,6 @@ void CFMView::OnCommand(std::uint32_t id, std::intptr_t lParam)
   RunGuarded([&] { Dispatch(id, lParam); });
 }
 
-std::wstring CFMView::PendingWindowName(std::uint32_t id)
-{
-  for (const PendingWindow& entry : kPendingWindows) {
-    if (entry.id == id) return entry.window;
-  }
-  return {};
-}
-
 void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
 {
   // The calculation: its start, and the calculation window's closing (valid results or not).
@@ -212,19 +197,13 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
       return;
     }
   }
-  for (const PendingWindow& entry : kResultWindows) {
+  for (const ResultWindow& entry : kResultWindows) {
     if (entry.id == id) {
       if (m_context.dialogs != nullptr) m_context.dialogs->Open({entry.window, nullptr, 0});
       return;
     }
   }
-  for (std::uint32_t ignored : kIgnoredCommands) {
-    if (ignored == id) return;
-  }
-  const std::wstring window = PendingWindowName(id);
-  if (!window.empty()) {
-    m_context.ShowMessage(L"Cette fenêtre n'est pas encore disponible : " + window, tvk::ui::MessageIcon::Information);
-  }
+  // Any other command (32878 and 32879 among them) changes nothing here.
 }
 
 void CFMView::ConsultCurveFile(std::intptr_t lParam)

@@ -155,10 +155,6 @@ class CFMView : public ITreeNotifier {
   void SendToOpenDialog(std::uint32_t code) override;
   std::vector<CTvkObject*> GetTreeSelection() const override { return m_selection; }
 
-  /// The name of the window a command opens that this program does not show yet; empty
-  /// for a command handled here or one without a window.
-  static std::wstring PendingWindowName(std::uint32_t id);
-
   // ---- the mechanism tree's nodes, menus, tooltips and windows (mechanism_tree.cpp) ----
   /// The nodes every study shows: the analysis node, the results node and the inter-study
   /// results node with its curves.

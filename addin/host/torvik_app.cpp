@@ -1,6 +1,8 @@
 // The add-in's application object: start-up and shutdown, menus and toolbar from their
 // tables, the CAD events it listens to, the tabs of the open assemblies, the update states.
 #include "addin/host/torvik_app.h"
+#include "addin/results/resutilit.h"
+#include "addin/results/trajectory_lookup.h"
 
 #include "addin/cad/model_doc_data.h"
 #include "addin/host/advice_dialog.h"
@@ -186,6 +188,9 @@ CTorvikApp::CTorvikApp(std::shared_ptr<tvk::cad::Application> application)
       m_cad(std::make_unique<CCadContext>(m_application))
 {
   m_previousDynParams = CDynParams::Install(m_dynParams.get());
+  // The result dialogs reach the trajectories by name.
+  m_trajectories = std::make_unique<CTrajectoryLookup>();
+  m_previousTrajectories = CResUtilit::SetTrajectories(m_trajectories.get());
   m_previousCad = SetCadContext(m_cad.get());
   m_previousAdviceViewer = CAdvice::SetViewer(&CAdviceDlg::Show);
   tvk::settings::SetString(tvk::settings::Scope::User, kProductKey, L"Current Version", L"v13");
@@ -198,6 +203,7 @@ CTorvikApp::~CTorvikApp()
   CAdvice::SetViewer(m_previousAdviceViewer);
   SetCadContext(m_previousCad);
   CDynParams::Install(m_previousDynParams);
+  CResUtilit::SetTrajectories(m_previousTrajectories);
 }
 
 void CTorvikApp::SetRevision(double major, double minor, double service)

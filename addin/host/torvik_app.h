@@ -55,6 +55,9 @@ const std::vector<ToolbarButtonSpec>& TorvikToolbarButtons();
 /// the application shuts down. Its handler never lets an exception out.
 class CControlItem;
 
+class CTrajectoryLookup;
+class IResultTrajectories;
+
 class CTorvikApp : public IOpenDialogRule {
  public:
   /// Module name and message caption.
@@ -175,6 +178,8 @@ class CTorvikApp : public IOpenDialogRule {
   std::shared_ptr<tvk::cad::Application> m_application;
   std::unique_ptr<CDynParams> m_dynParams;
   CDynParams* m_previousDynParams = nullptr;
+  std::unique_ptr<CTrajectoryLookup> m_trajectories;
+  IResultTrajectories* m_previousTrajectories = nullptr;
   std::unique_ptr<CCadContext> m_cad;
   CCadContext* m_previousCad = nullptr;
   CAdvice::Viewer m_previousAdviceViewer;  ///< the viewer before the advice dialog was installed

@@ -8,6 +8,11 @@
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
+#include "addin/model/trajectory.h"
+#include "addin/cad/assembly.h"
+#include "addin/services/dyn_params.h"
+
+#include <algorithm>
 
 namespace torvik_10102006 {
 
@@ -312,6 +317,60 @@ BOOL CColLoad::CopyFrom(const CTvkCollection& other)
 CColTrajectory::CColTrajectory()
     : CNamedCollection(33, L"Trajectoires", L"TOUTES LES TRAJECTOIRES", L"\nNombre des trajectoires: %d")
 {
+}
+
+CTvkObject* CColTrajectory::CreateNewItem()
+{
+  auto trajectory = std::make_unique<CTrajectory>();
+  std::wstring name;
+  trajectory->SetName(MakeUniqueName(name));
+  // The dialog keeps the new trajectory: OK puts it in this collection, Cancel deletes it.
+  if (!trajectory->Define()) return nullptr;
+  trajectory.release();
+  return nullptr;
+}
+
+BOOL CColTrajectory::CopyFrom(const CTvkCollection& other)
+{
+  CTvkObject::CopyFrom(other);
+  for (int i = 0; i < other.GetCount(); ++i) {
+    if (auto* trajectory = dynamic_cast<CTrajectory*>(other.GetAt(i))) {
+      auto copy = std::make_shared<CTrajectory>();
+      copy->CopyFrom(*trajectory);
+      Add(copy);
+    }
+  }
+  return 1;
+}
+
+void CColTrajectory::Rescale()
+{
+  CDynParams& params = CDynParams::Get();
+  if (params.vectorParameter == 0 || params.vectorParameter == 1) {
+    const bool largest = params.vectorParameter == 0;
+    double scale = largest ? 0.0 : 1000.0;
+    for (int i = 0; i < GetCount(); ++i) {
+      if (auto* trajectory = dynamic_cast<CTrajectory*>(GetAt(i))) {
+        scale = largest ? std::max(scale, trajectory->GetScale()) : std::min(scale, trajectory->GetScale());
+      }
+    }
+    params.vectorScale = scale;
+  }
+  for (int i = 0; i < GetCount(); ++i) GetAt(i)->UpdateDisplay();
+  if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->Redraw();
+}
+
+BOOL CColTrajectory::OnCommand(std::uint32_t id, CTvkObject* target)
+{
+  if ((target == nullptr || target == this) && id == kCmdRescale) {
+    Rescale();
+    return 1;
+  }
+  if ((target == nullptr || target == this) && id == kCmdVectorScale) {
+    if (IDialogService* dialogs = CurrentModelContext().dialogs) dialogs->Open({L"CTrajFactorDlg", this, 0});
+    return 1;
+  }
+  return CTvkCollection::OnCommand(id, target);
 }
 
 CColCurve::CColCurve() : CNamedCollection(43, L"Courbes", L"TOUTES LES COURBES", L"\nNombre de courbes : %d") {}

@@ -107,9 +107,23 @@ class CColLoad : public CNamedCollection {
 
 class CColTrajectory : public CNamedCollection {
  public:
+  /// The common factor recomputed and every trajectory's display rebuilt.
+  static constexpr std::uint32_t kCmdRescale = 32836;
+
   CColTrajectory();
   BOOL AffectsStructure() override { return FALSE; }
   std::unique_ptr<CMenuModel> GetContextMenu() override;
+  /// A new trajectory with a unique name, opened in the trajectory dialog, which keeps it
+  /// until OK puts it in the collection; null is returned since nothing is added yet.
+  CTvkObject* CreateNewItem() override;
+  /// Base data, then a copy of every trajectory.
+  BOOL CopyFrom(const CTvkCollection& other) override;
+  using CNamedCollection::CopyFrom;
+  /// 32836: the rescale; 32837: the vector scale dialog.
+  BOOL OnCommand(std::uint32_t id, CTvkObject* target) override;
+  /// With parameter 0 the largest of the trajectories' factors (from 0), with 1 the smallest
+  /// (from 1000), into the common scale; then every trajectory's display rebuilt.
+  void Rescale();
 };
 
 /// What the mechanism asks of its curves, which belong to the results: whether their

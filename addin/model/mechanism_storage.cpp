@@ -6,7 +6,9 @@
 #include "addin/cad/assembly.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
+#include "addin/model/part.h"
 #include "addin/model/mechanism.h"
+#include "addin/model/trajectory.h"
 #include "addin/model/result_store.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
@@ -195,17 +197,22 @@ void CMechanism::ReadResultFile()
   m_bResultsValid = file->IsUpToDate() ? TRUE : FALSE;
   m_nResultStudyKind = file->GetAnalysisKind();
   if (m_trajectories.GetCount() == 0) return;
+  // The trajectories take their reference part's placement in the first record (its 12
+  // values start at 28 p + 17 for part p). A table without records, or a short one, leaves
+  // them at the identity placement: the study is read all the same.
   std::vector<double> record;
-  if (!file->GetFirstPartMotion(record)) {
-    // The placement of the trajectories cannot be taken from a table without records.
-    throw CArchiveException(CArchiveException::genericException, "result table without records");
+  if (!file->GetFirstPartMotion(record)) return;
+  for (int i = 0; i < m_trajectories.GetCount(); ++i) {
+    auto* trajectory = dynamic_cast<CTrajectory*>(m_trajectories.GetAt(i));
+    if (trajectory == nullptr) continue;
+    int index = -1;
+    for (int p = 0; p < m_parts.GetCount(); ++p) {
+      if (m_parts.GetAt(p) == static_cast<CTvkObject*>(trajectory->GetReferencePart())) index = p;
+    }
+    const std::size_t start = kValuesPerPart * static_cast<std::size_t>(index) + 17;
+    if (index < 0 || record.size() < start + 12) continue;
+    trajectory->SetPlacement(record.data() + start);
   }
-  const std::size_t needed = 1 + kValuesPerPart * static_cast<std::size_t>(m_parts.GetCount());
-  if (record.size() < needed) {
-    throw CArchiveException(CArchiveException::genericException, "result table too short");
-  }
-  // The trajectories take their placement from this record (the 12 values of their
-  // reference part p start at 28 p + 17) once their class is read.
 }
 
 void CMechanism::RefreshCurveStates()

@@ -4,6 +4,8 @@
 // lookup.
 #pragma once
 
+#include "addin/model/result_trajectory.h"
+
 #include <array>
 #include <string>
 
@@ -12,16 +14,6 @@ class CCrbDataStruct;
 namespace torvik_10102006 {
 
 class CMechanism;
-
-/// A point carried by a part, followed as seen from a reference part.
-class IResultTrajectory {
- public:
-  virtual ~IResultTrajectory() = default;
-  /// The point in ground coordinates at the assembly position, in metres.
-  virtual std::array<double, 3> GetResultPoint() const = 0;
-  virtual std::wstring GetResultPartName() const = 0;
-  virtual std::wstring GetResultReferenceName() const = 0;
-};
 
 /// The mechanism's trajectories by name (inactive ones included).
 class IResultTrajectories {

@@ -112,6 +112,26 @@ void CPartResultTree::SetAnalysisKind(int kind)
   for (int i = 0; i < m_nGroupCount; ++i) m_bEnabled[i] = i == 0 || timed;
 }
 
+CTrajectoryResultTree::CTrajectoryResultTree(QWidget* parent) : CResultTree(parent)
+{
+  m_nGroupCount = 5;
+  SetGroup(0, L"Position", {{L"Gx", L"m"}, {L"Gy", L"m"}, {L"Gz", L"m"}});
+  SetGroup(1, L"Vitesse", {{L"Vx", L"m/s"}, {L"Vy", L"m/s"}, {L"Vz", L"m/s"}, {L"Norme", L"m/s"}});
+  const std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> acceleration = {
+      {L"Ax", L"m/s²"}, {L"Ay", L"m/s²"}, {L"Az", L"m/s²"}, {L"Norme", L"m/s²"}};
+  SetGroup(2, L"Accélération", acceleration);
+  SetGroup(3, L"Accélération normale", acceleration);
+  SetGroup(4, L"Accélération tangentielle", acceleration);
+  for (int& enabled : m_bEnabled) enabled = 0;
+}
+
+void CTrajectoryResultTree::SetAnalysisKind(int kind)
+{
+  m_bEnabled[0] = 1;
+  if (kind == 0 || kind == 2) return;
+  for (int i = 1; i < m_nGroupCount; ++i) m_bEnabled[i] = 1;
+}
+
 namespace {
 const std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> kForces = {
     {L"Fxi", L"N"}, {L"Fyi", L"N"}, {L"Fzi", L"N"}, {L"Norme", L"N"},

@@ -70,4 +70,14 @@ class CLoadResultTree : public CResultTree {
   void ShowLinkFrameGroup(bool show);
 };
 
+/// The quantities of a trajectory's point: its position always; its velocity and its whole,
+/// normal and tangential accelerations in the studies that compute them.
+class CTrajectoryResultTree : public CResultTree {
+ public:
+  explicit CTrajectoryResultTree(QWidget* parent = nullptr);
+  /// Enables position always, the four others except in geometric (0) and static (2)
+  /// studies; flags are only ever set.
+  void SetAnalysisKind(int kind) override;
+};
+
 }  // namespace torvik_10102006

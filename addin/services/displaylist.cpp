@@ -1,6 +1,9 @@
 // Display list data: primitives built point by point and moved into place.
 #include "addin/services/displaylist.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace torvik_10102006 {
 
 Matrix16 IdentityMatrix()
@@ -68,6 +71,47 @@ int CDisplayList::GetPointCount() const
   int count = 0;
   for (const auto& primitive : m_primitives) count += static_cast<int>(primitive.points.size());
   return count;
+}
+
+void TransformPoints(std::vector<std::array<double, 3>>& points, const Matrix16& m)
+{
+  for (auto& p : points) TransformPoint(m, p[0], p[1], p[2]);
+}
+
+int CDisplayListArray::Add(std::unique_ptr<CDisplayList> list)
+{
+  m_lists.push_back(std::move(list));
+  return GetSize() - 1;
+}
+
+CDisplayList* CDisplayListArray::GetAt(int i) const
+{
+  if (i < 0 || i >= GetSize()) throw std::invalid_argument("display list index outside the array");
+  return m_lists[static_cast<std::size_t>(i)].get();
+}
+
+void CDisplayListArray::SetMatrix(const Matrix16& m)
+{
+  for (const auto& list : m_lists) {
+    if (list) list->SetMatrix(m);
+  }
+}
+
+void CDisplayListArray::DrawRange(int start, int end, std::uint32_t colour, bool smooth) const
+{
+  DrawRangeHighlight(start, end, colour, colour, -1, smooth);
+}
+
+void CDisplayListArray::DrawRangeHighlight(int start, int end, std::uint32_t colour, std::uint32_t highlight, int n,
+                                           bool smooth) const
+{
+  const int first = std::max(start, 0);
+  const int last = std::min(end, GetSize());
+  for (int i = first; i < last; ++i) {
+    if (const CDisplayList* list = m_lists[static_cast<std::size_t>(i)].get()) {
+      list->DrawPacked(i == n ? highlight : colour, smooth);
+    }
+  }
 }
 
 }  // namespace torvik_10102006

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace torvik_10102006 {
@@ -66,6 +67,40 @@ class CDisplayList {
   Matrix16 m_matrix;
   bool m_visible = true;
 };
+
+/// An owning array of display lists drawn by index range; entries may be null (a slot kept
+/// for a position that has nothing to draw).
+class CDisplayListArray {
+ public:
+  CDisplayListArray() = default;
+  virtual ~CDisplayListArray() = default;
+  CDisplayListArray(const CDisplayListArray&) = delete;
+  CDisplayListArray& operator=(const CDisplayListArray&) = delete;
+
+  /// Appends a list (null keeps a slot); returns its index.
+  int Add(std::unique_ptr<CDisplayList> list);
+  int GetSize() const { return static_cast<int>(m_lists.size()); }
+  /// List i, null for an empty slot; throws std::invalid_argument outside the array.
+  CDisplayList* GetAt(int i) const;
+  /// Deletes every list; the size becomes 0.
+  void DeleteAll() { m_lists.clear(); }
+  /// The same placement on every list.
+  void SetMatrix(const Matrix16& m);
+  /// The lists themselves, to be filled by the builders (one entry per position).
+  std::vector<std::unique_ptr<CDisplayList>>& Lists() { return m_lists; }
+  /// Lists start to end - 1 in the COLORREF colour; the part of the range outside the
+  /// array and the empty slots are skipped, so a repaint never fails on a range.
+  void DrawRange(int start, int end, std::uint32_t colour, bool smooth) const;
+  /// The same, list n in the highlight colour.
+  void DrawRangeHighlight(int start, int end, std::uint32_t colour, std::uint32_t highlight, int n,
+                          bool smooth) const;
+
+ private:
+  std::vector<std::unique_ptr<CDisplayList>> m_lists;
+};
+
+/// Every point replaced by m x point (a built polyline moved into place).
+void TransformPoints(std::vector<std::array<double, 3>>& points, const Matrix16& m);
 
 /// True when an OpenGL context is current on this thread: drawing calls are made only then.
 bool HasCurrentGLContext();

@@ -12,6 +12,10 @@
 #include "addin/results/supercurve.h"
 #include "addin/ui/controls/list_ctrl.h"
 #include "addin/ui/mixed_result.h"
+#include "addin/ui/consult_view.h"
+
+#include <QImage>
+#include <filesystem>
 #include "addin/ui/multi_result.h"
 #include "addin/ui/supermulti_result.h"
 #include "addin/host/studylist.h"
@@ -30,6 +34,8 @@
 #include <QTreeWidget>
 
 #include <cmath>
+
+namespace fs = std::filesystem;
 
 namespace tvk_model_test {
 namespace {
@@ -394,6 +400,40 @@ TEST_F(CurvesTest, TheParametricDialogChecksNamesAndShowsItsLoadTrees)
   edit.SetCurve(&curve, true);
   EXPECT_EQ(Control<QPushButton>(edit, 1)->text(), QString("Modifier"));
   EXPECT_EQ(CResultTree::ItemData(Control<CResultTree>(edit, 1020)->currentItem()), (1 << 16) | 1000);
+}
+
+TEST_F(CurvesTest, ThePreviewOfASideDrawsItsCurveAndHoldsTheOtherControls)
+{
+  RunKinematicStudy();
+  CParamCurve curve;
+  CMixedResult dialog;
+  dialog.SetCurve(&curve, false);
+  dialog.resize(640, 480);
+  Control<CColorEdit>(dialog, 1075)->setText("Bati");
+  Control<CColorEdit>(dialog, 1256)->setText("Balancier");
+  ASSERT_TRUE(dialog.CheckNames(2));
+  ASSERT_TRUE(dialog.Trees(1).Select(kTypePart, (6 << 16) | 1001));  // wz
+  auto* preview = Control<QPushButton>(dialog, 1252);
+  ASSERT_TRUE(preview->isEnabled());
+  preview->click();
+  CConsultView* view = dialog.GetView(1);
+  ASSERT_TRUE(preview->isChecked());
+  EXPECT_TRUE(view->isVisibleTo(&dialog));
+  const std::wstring file = view->GetFileName();
+  ASSERT_TRUE(fs::exists(fs::path(file)));
+  for (int id : {1071, 1256, 1075, 2}) EXPECT_FALSE(Control<QWidget>(dialog, id)->isEnabled()) << id;
+  EXPECT_TRUE(Control<QWidget>(dialog, 1242)->isEnabled());
+  // The curve drawn in red.
+  view->resize(200, 150);
+  const QImage picture = view->grab().toImage();
+  int red = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) red += picture.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+  EXPECT_GT(red, 50);
+  preview->click();
+  EXPECT_FALSE(view->isVisibleTo(&dialog));
+  EXPECT_FALSE(fs::exists(fs::path(file)));
+  for (int id : {1071, 1256, 1075, 2}) EXPECT_TRUE(Control<QWidget>(dialog, id)->isEnabled()) << id;
 }
 
 TEST_F(CurvesTest, AMultipleCurveWritesOneLabelPerSubCurveIntoTheIni)

@@ -78,3 +78,33 @@ TEST(ResultTrees, AClickOnALabelSendsTheGroupOrTheItemCommandFirst)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ResultTrees, ATrajectoryOffersItsPositionAloneUnlessTheStudyIsTimed)
+{
+  struct Case {
+    int kind;
+    QStringList groups;
+  };
+  const QStringList all = {QString::fromUtf8("Position"), QString::fromUtf8("Vitesse"),
+                           QString::fromUtf8("Accélération"), QString::fromUtf8("Accélération normale"),
+                           QString::fromUtf8("Accélération tangentielle")};
+  for (const Case& c : {Case{0, {QStringLiteral("Position")}}, Case{2, {QStringLiteral("Position")}}, Case{1, all},
+                        Case{3, all}, Case{4, all}}) {
+    torvik_10102006::CTrajectoryResultTree tree;
+    tree.SetAnalysisKind(c.kind);
+    tree.Fill();
+    QStringList groups;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i) groups << tree.topLevelItem(i)->text(0);
+    EXPECT_EQ(groups, c.groups) << c.kind;
+    QStringList position;
+    for (int i = 0; i < tree.topLevelItem(0)->childCount(); ++i) position << tree.topLevelItem(0)->child(i)->text(0);
+    EXPECT_EQ(position, (QStringList{QStringLiteral("Gx(m)"), QStringLiteral("Gy(m)"), QStringLiteral("Gz(m)")}));
+    if (c.groups.size() < 5) continue;
+    EXPECT_EQ(tree.topLevelItem(1)->child(3)->text(0), QStringLiteral("Norme(m/s)"));
+    EXPECT_EQ(torvik_10102006::CResultTree::ItemData(tree.topLevelItem(4)->child(2)), (2 << 16) | 1004);
+  }
+}
+
+}  // namespace

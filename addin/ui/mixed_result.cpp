@@ -10,10 +10,12 @@
 #include "addin/results/result_trees.h"
 #include "addin/results/resutilit.h"
 #include "addin/services/model_context.h"
+#include "addin/ui/consult_view.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
 
 #include <QEvent>
+#include <filesystem>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,11 +59,13 @@ CMixedResult::CMixedResult(QWidget* parent) : CHelpDialog(17851, parent), m_pMec
     row->addWidget(m_sides[side].edit);
     auto* preview = Named(new QPushButton(QString::fromUtf8("Aperçu"), box), previews[side]);
     preview->setCheckable(true);
-    preview->setEnabled(false);  // the curve preview comes with the trajectories' views
+    connect(preview, &QPushButton::clicked, this, [this, side](bool on) { Preview(side, on); });
+    m_sides[side].preview = preview;
     row->addWidget(preview);
     boxLayout->addLayout(row);
-    auto* view = Named(new QLabel(box), views[side]);
+    auto* view = Named(new CConsultView(box), views[side]);
     view->hide();
+    m_sides[side].view = view;
     boxLayout->addWidget(view);
     m_trees[side] = std::make_unique<CResultTreeSet>(box, boxLayout, side == 0 ? kAbscissaTrees : kOrdinateTrees, kind,
                                                      [](int) {});
@@ -92,7 +96,16 @@ CMixedResult::CMixedResult(QWidget* parent) : CHelpDialog(17851, parent), m_pMec
     *m_referenceEdit = m_pMechanism->GetParts().GetAt(0)->GetName().c_str();
 }
 
-CMixedResult::~CMixedResult() = default;
+CMixedResult::~CMixedResult()
+{
+  // The preview files are the dialog's own.
+  for (const Side& side : m_sides) {
+    std::error_code ignored;
+    if (side.view != nullptr && !side.view->GetFileName().empty()) {
+      std::filesystem::remove(std::filesystem::path(side.view->GetFileName()), ignored);
+    }
+  }
+}
 
 void CMixedResult::SetActiveEdit(int id)
 {
@@ -176,6 +189,50 @@ void CMixedResult::Consult()
       CResUtilit::BuildCurveData(m_pMechanism, *xTable, (x.item % 4) + 1, xName, x.groupLabel, x.itemLabel, *yTable,
                                  (y.item % 4) + 1, yName, y.groupLabel, y.itemLabel, reference);
   if (block != nullptr) CCurvano(block).ShowGraph(0);
+}
+
+bool CMixedResult::Preview(int side, bool on)
+{
+  ModelContextScope scope(m_registration.CommandContext());
+  Side& s = m_sides[side];
+  CResultTree* tree = m_trees[side]->Current();
+  auto enableAround = [this, side, &s](bool enable) {
+    if (QWidget* consult = findChild<QWidget*>(QString::number(kConsult))) consult->setEnabled(enable);
+    s.edit->setEnabled(enable);
+    m_referenceEdit->setEnabled(enable);
+    if (side == 1) {
+      if (QWidget* cancel = findChild<QWidget*>(QString::number(kCancel))) cancel->setEnabled(enable);
+    }
+  };
+  if (!on) {
+    std::error_code ignored;
+    if (!s.view->GetFileName().empty()) std::filesystem::remove(std::filesystem::path(s.view->GetFileName()), ignored);
+    s.view->SetFileName(std::wstring());
+    s.view->hide();
+    if (tree != nullptr) tree->show();
+    enableAround(true);
+    s.preview->setChecked(false);
+    return true;
+  }
+  ResultChoice choice;
+  std::wstring path;
+  bool drawn = CheckNames(side == 0 ? 1 : 2) && ReadSide(side, choice);
+  if (drawn) {
+    CTvkTable* table = CResUtilit::GetResultTable(m_pMechanism, s.type, choice.group, choice.item, s.edit->GetText(),
+                                                  m_referenceEdit->GetText());
+    drawn = table != nullptr && CResUtilit::WriteCurveFile(m_pMechanism, table, choice.item, path);
+  }
+  if (!drawn) {
+    s.preview->setChecked(false);
+    return false;
+  }
+  s.view->SetFileName(path);
+  if (tree != nullptr) tree->hide();
+  s.view->show();
+  s.view->update();
+  enableAround(false);
+  s.preview->setChecked(true);
+  return true;
 }
 
 void CMixedResult::OnOK()

@@ -15,12 +15,13 @@ class QPushButton;
 
 namespace torvik_10102006 {
 
+class CConsultView;
+
 class CMechanism;
 class CParamCurve;
 
 /// Dialog 17851, modeless; the open dialog while it lives. Bound to a parametric curve,
-/// "Ajout" (or "Modifier") stores the choice in it. The "Aperçu" boxes stay disabled until the
-/// curve preview exists.
+/// "Ajout" (or "Modifier") stores the choice in it. The "Aperçu" boxes preview a side's curve.
 class CMixedResult : public CHelpDialog {
  public:
   enum Control : int {
@@ -50,10 +51,17 @@ class CMixedResult : public CHelpDialog {
   void Consult();
   void OnOK();
   CResultTreeSet& Trees(int side) { return *m_trees[side]; }
+  /// "Aperçu" of a side: on, its chosen quantity drawn in the preview view in place of the
+  /// tree, "Consulter..." and the edits disabled (on the ordinate side "Annuler" too); off,
+  /// all back. False (the box cleared) when the side's choice gives no curve.
+  bool Preview(int side, bool on);
+  CConsultView* GetView(int side) const { return m_sides[side].view; }
 
  private:
   struct Side {
     CColorEdit* edit = nullptr;
+    QPushButton* preview = nullptr;
+    CConsultView* view = nullptr;
     int type = 0;
     CTvkRef object;
   };

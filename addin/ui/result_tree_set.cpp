@@ -28,7 +28,8 @@ CResultTreeSet::CResultTreeSet(QWidget* parent, QBoxLayout* layout, const int id
   m_trees[0] = new CPartResultTree(parent);
   m_trees[1] = new CLinkResultTree(parent);
   m_trees[2] = new CLoadResultTree(parent);
-  for (int i = 0; i < 3; ++i) {
+  m_trees[3] = new CTrajectoryResultTree(parent);
+  for (int i = 0; i < 4; ++i) {
     m_trees[i]->setObjectName(QString::number(ids[i]));
     m_trees[i]->SetAnalysisKind(studyKind);
     m_trees[i]->Fill();
@@ -38,13 +39,6 @@ CResultTreeSet::CResultTreeSet(QWidget* parent, QBoxLayout* layout, const int id
     });
     layout->addWidget(m_trees[i]);
   }
-  // Trajectories come with their own result tree; until then their place stays disabled.
-  m_trajectories = new QTreeWidget(parent);
-  m_trajectories->setObjectName(QString::number(ids[3]));
-  m_trajectories->setHeaderHidden(true);
-  m_trajectories->setEnabled(false);
-  m_trajectories->hide();
-  layout->addWidget(m_trajectories);
 }
 
 bool CResultTreeSet::ShowFor(CTvkObject* object)
@@ -56,13 +50,12 @@ bool CResultTreeSet::ShowFor(CTvkObject* object)
                         dynamic_cast<CLink*>(load->GetData()->GetComponent(0)) != nullptr;
     static_cast<CLoadResultTree*>(m_trees[2])->ShowLinkFrameGroup(inLink);
   }
-  for (int i = 0; i < 3; ++i) m_trees[i]->setVisible(i == index);
-  m_trajectories->setVisible(index == 3);
+  for (int i = 0; i < 4; ++i) m_trees[i]->setVisible(i == index);
   m_nShown = index;
   return index >= 0;
 }
 
-CResultTree* CResultTreeSet::Current() const { return m_nShown >= 0 && m_nShown < 3 ? m_trees[m_nShown] : nullptr; }
+CResultTree* CResultTreeSet::Current() const { return m_nShown >= 0 && m_nShown < 4 ? m_trees[m_nShown] : nullptr; }
 
 bool CResultTreeSet::ReadChoice(ResultChoice& choice) const
 {
@@ -81,7 +74,7 @@ bool CResultTreeSet::ReadChoice(ResultChoice& choice) const
 bool CResultTreeSet::Select(int type, int data)
 {
   const int index = ResultTypeIndex(type);
-  if (index < 0 || index > 2) return false;
+  if (index < 0 || index > 3) return false;
   return m_trees[index]->SelectItemByData(data);
 }
 

@@ -1,6 +1,5 @@
 // The result trees of one side of a curve dialog: part, link and load trees (one shown at a
-// time, by the type of the object named beside them) and the trajectory tree's place, which
-// stays disabled until trajectories have results of their own.
+// time, by the type of the object named beside them) and the trajectory tree.
 #pragma once
 
 #include "addin/model/mechanism.h"
@@ -37,8 +36,8 @@ class CResultTreeSet {
   /// layout; clicks reach the handler with the command (32859 item, 32869 group).
   CResultTreeSet(QWidget* parent, QBoxLayout* layout, const int ids[4], int studyKind,
                  std::function<void(int)> clicked);
-  /// Shows the tree of the object's type (6, 7, 8; a load applied in a link also offers the
-  /// link-frame group); any other type hides every tree. False for another type.
+  /// Shows the tree of the object's type (6, 7, 8, 34; a load applied in a link also offers
+  /// the link-frame group); any other type hides every tree. False for another type.
   bool ShowFor(CTvkObject* object);
   /// The tree shown, or null.
   CResultTree* Current() const;
@@ -49,8 +48,7 @@ class CResultTreeSet {
   void SetEnabled(bool enabled);
 
  private:
-  CResultTree* m_trees[3];
-  QTreeWidget* m_trajectories;
+  CResultTree* m_trees[4];
   int m_nShown = -1;
 };
 

@@ -1,0 +1,271 @@
+// The trajectory dialogs offscreen on the four-bar's kinematic study run by the solver: the
+// definition dialog's preview, positions, checks, OK and Cancel; the vector scale dialog.
+#include "addin/model/collections.h"
+#include "addin/model/part.h"
+#include "addin/model/trajectory.h"
+#include "addin/services/dyn_params.h"
+#include "addin/ui/position_group.h"
+#include "addin/ui/trajectory_dlg.h"
+#include "addin/ui/consult_trajectory.h"
+#include "addin/ui/controls/list_ctrl.h"
+#include "platform/settings/settings.h"
+#include "shared/controls/smallcontrols.h"
+#include "shared/tables/tvktable.h"
+#include "four_bar_kinematic_fixture.h"
+#include "dialog_controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cstring>
+
+namespace tvk_model_test {
+namespace {
+
+using tvk_dialog_test::Control;
+
+class TrajectoryDialogTest : public FourBarKinematicTest {
+ protected:
+  void Compute()
+  {
+    RunKinematicStudy();
+    mechanism->SetResultsValid(TRUE);
+    mechanism->SetResultStudyKind(1);
+  }
+  ~TrajectoryDialogTest() override { CDynParams::Get() = CDynParams(); }
+  CPart* Part(const std::wstring& name) { return dynamic_cast<CPart*>(mechanism->GetParts().FindByName(name, FALSE)); }
+  /// Every part's component known to the assembly, at a placement of its own.
+  void PlaceComponents()
+  {
+    for (int i = 0; i < mechanism->GetParts().GetCount(); ++i) {
+      auto* part = dynamic_cast<CPart*>(mechanism->GetParts().GetAt(i));
+      if (part->GetComponentName().empty()) part->SetComponentName(part->GetName() + L"-1");
+      ScriptedAssembly::Component component;
+      component.placement[9] = 0.01 * (i + 1);
+      assembly.components[part->GetComponentName()] = component;
+    }
+  }
+  std::array<double, 16> Placement(CPart* part) { return assembly.components[part->GetComponentName()].placement; }
+};
+
+TEST_F(TrajectoryDialogTest, ANewTrajectoryIsPreviewedMovedThroughThePositionsAndAddedByOK)
+{
+  Compute();
+  PlaceComponents();
+  const auto before = Placement(Part(L"Bielle"));
+  auto* trajectory = new CTrajectory();
+  trajectory->SetName(L"Trajectoire1");
+  CTrajectoryDlg dialog;
+  EXPECT_TRUE(context.dialogOpen);
+  EXPECT_EQ(mechanism->GetShowSymbols(), FALSE);
+  dialog.SetTrajectory(trajectory, false);
+  // The reference edit starts on the frame.
+  EXPECT_EQ(Control<CColorEdit>(dialog, 1482)->GetText(), L"Bati");
+  ASSERT_NE(dialog.GetMotionTable(), nullptr);
+  EXPECT_EQ(dialog.GetPositionGroup()->GetLast(), 36);
+  *Control<CColorEdit>(dialog, 1498) = L"Bielle";
+  emit Control<CColorEdit>(dialog, 1498)->editingFinished();
+  EXPECT_TRUE(dialog.GetPositionGroup()->isEnabled());
+  // The preview: 37 points, the middle of B and C at t = 0.25 s.
+  ASSERT_EQ(dialog.GetPreviewPolyline().GetPointCount(), 37);
+  EXPECT_NEAR(dialog.GetPreviewPolyline().points[9][0], 0.158242646, 1e-9);
+  EXPECT_NEAR(dialog.GetPreviewPolyline().points[9][1], 0.174727939, 1e-9);
+  EXPECT_EQ(dialog.GetPreviewArrows().GetSize(), 0);
+  auto* field = Control<QComboBox>(dialog, 1026);
+  EXPECT_FALSE(Control<QDoubleSpinBox>(dialog, 1159)->isEnabled());
+  field->setCurrentIndex(field->findText(QStringLiteral("Vitesse")));
+  EXPECT_TRUE(Control<QDoubleSpinBox>(dialog, 1159)->isEnabled());
+  Control<QDoubleSpinBox>(dialog, 1159)->setValue(0.1);
+  EXPECT_EQ(dialog.GetPreviewArrows().GetSize(), 37);
+  // A position moves the components to that record.
+  dialog.GetPositionGroup()->GoTo(9);
+  EXPECT_NE(Placement(Part(L"Bielle")), before);
+  dialog.OnCommand(CHelpDialog::kIdOk);
+  ASSERT_EQ(mechanism->GetTrajectories().GetCount(), 1);
+  EXPECT_EQ(mechanism->GetTrajectories().GetAt(0), trajectory);
+  EXPECT_EQ(trajectory->GetPart(), Part(L"Bielle"));
+  EXPECT_EQ(trajectory->GetReferencePart(), Part(L"Bati"));
+  EXPECT_EQ(trajectory->GetFieldType(), CTrajectory::kVelocity);
+  EXPECT_EQ(trajectory->GetScale(), 0.1);
+  EXPECT_TRUE(trajectory->IsVisible());
+  EXPECT_EQ(Part(L"Bielle")->GetTrajectoryUsers().count(L"Trajectoire1"), 1u);
+  // Closed: the components back where they were, the switches and the dialog flag restored.
+  EXPECT_EQ(Placement(Part(L"Bielle")), before);
+  EXPECT_EQ(mechanism->GetShowSymbols(), TRUE);
+  EXPECT_FALSE(context.dialogOpen);
+}
+
+TEST_F(TrajectoryDialogTest, TheChecksOfThePartNamesKeepTheDialogOpen)
+{
+  Compute();
+  auto* trajectory = new CTrajectory();
+  CTrajectoryDlg dialog;
+  dialog.SetTrajectory(trajectory, false);
+  struct Case {
+    const wchar_t* point;
+    const wchar_t* reference;
+    const wchar_t* message;
+  };
+  const Case cases[] = {
+      {L"Bati", L"Bati", CTrajectoryDlg::kSameParts},
+      {L"Nulle", L"Bati", CTrajectoryDlg::kBadPointPart},
+      {L"Bielle", L"Nulle", CTrajectoryDlg::kBadReference},
+  };
+  for (const Case& c : cases) {
+    *Control<CColorEdit>(dialog, 1498) = c.point;
+    *Control<CColorEdit>(dialog, 1482) = c.reference;
+    dialog.OnCommand(CHelpDialog::kIdOk);
+    EXPECT_EQ(Texts().back(), c.message);
+    EXPECT_EQ(mechanism->GetTrajectories().GetCount(), 0);
+    EXPECT_EQ(dialog.GetTrajectory(), trajectory);
+  }
+  dialog.OnCommand(CHelpDialog::kIdCancel);
+}
+
+TEST_F(TrajectoryDialogTest, CancelAfterAnEditLeavesTheTrajectoryAsItWas)
+{
+  Compute();
+  auto trajectory = std::make_shared<CTrajectory>();
+  trajectory->SetPart(Part(L"Bielle"));
+  trajectory->SetReferencePart(Part(L"Bati"));
+  trajectory->SetScale(2.0);
+  mechanism->GetTrajectories().AddItem(trajectory);
+  {
+    CTrajectoryDlg dialog;
+    dialog.SetTrajectory(trajectory.get(), true);
+    EXPECT_FALSE(trajectory->IsVisible());
+    auto* field = Control<QComboBox>(dialog, 1026);
+    field->setCurrentIndex(3);
+    Control<QDoubleSpinBox>(dialog, 1159)->setValue(0.5);
+    *Control<CColorEdit>(dialog, 1498) = L"Balancier";
+    dialog.OnCommand(CHelpDialog::kIdCancel);
+  }
+  EXPECT_TRUE(trajectory->IsVisible());
+  EXPECT_EQ(trajectory->GetPart(), Part(L"Bielle"));
+  EXPECT_EQ(trajectory->GetScale(), 2.0);
+  EXPECT_EQ(trajectory->GetFieldType(), 0);
+}
+
+TEST_F(TrajectoryDialogTest, WithoutAResultFileTheDialogStaysUsableAndOKKeepsThePickedPoint)
+{
+  BuildFourBar();
+  mechanism->SetResultsValid(TRUE);
+  auto* trajectory = new CTrajectory();
+  trajectory->SetPoint(CTvkPoint3d(1, 2, 3));
+  trajectory->SetEntityNames({L"Sommet1@Bielle-1"});
+  CTrajectoryDlg dialog;
+  EXPECT_FALSE(dialog.HasResultStore());
+  EXPECT_EQ(Texts().back(), CTrajectoryDlg::kStoreFailed);
+  dialog.SetTrajectory(trajectory, false);
+  EXPECT_FALSE(dialog.GetPositionGroup()->isEnabled());
+  *Control<CColorEdit>(dialog, 1498) = L"Bielle";
+  dialog.OnCommand(CHelpDialog::kIdOk);
+  ASSERT_EQ(mechanism->GetTrajectories().GetCount(), 1);
+  EXPECT_EQ(trajectory->GetPoint().x, 1.0);
+  EXPECT_EQ(trajectory->GetPoint().z, 3.0);
+}
+
+TEST_F(TrajectoryDialogTest, ThePositionsStepAroundAndTheSpeedSetsThePeriod)
+{
+  CPositionGroup group;
+  group.SetLast(11);
+  group.SetInterval(5);
+  struct Case {
+    int from;
+    bool next;
+    int to;
+  };
+  for (const Case& c : {Case{10, true, 0}, Case{3, false, 11}, Case{5, true, 10}}) {
+    group.GoTo(c.from);
+    c.next ? group.GoNext() : group.GoPrevious();
+    EXPECT_EQ(group.GetPosition(), c.to) << c.from;
+  }
+  for (auto [speed, period] : {std::pair{100, 1}, std::pair{0, 1501}}) {
+    group.SetSpeed(speed);
+    EXPECT_EQ(group.GetTimerPeriod(), period);
+  }
+}
+
+TEST_F(TrajectoryDialogTest, TheVectorScaleDialogActsAtOnceOKKeepsItCancelPutsItBack)
+{
+  CDynParams& params = CDynParams::Get();
+  params.vectorParameter = 2;
+  params.vectorScale = 1.5;
+  auto small = std::make_shared<CTrajectory>();
+  small->SetScale(0.2);
+  auto large = std::make_shared<CTrajectory>();
+  large->SetScale(4.0);
+  mechanism->GetTrajectories().AddItem(small);
+  mechanism->GetTrajectories().AddItem(large);
+  {
+    CTrajFactorDlg dialog(&mechanism->GetTrajectories());
+    EXPECT_TRUE(Control<QCheckBox>(dialog, 1399)->isChecked());
+    EXPECT_TRUE(Control<QDoubleSpinBox>(dialog, 1077)->isEnabled());
+    Control<QCheckBox>(dialog, 1401)->click();
+    EXPECT_EQ(params.uniformisation, 1);
+    Control<QCheckBox>(dialog, 1398)->click();  // the largest
+    EXPECT_EQ(params.vectorParameter, 0);
+    EXPECT_EQ(params.vectorScale, 4.0);
+    EXPECT_FALSE(Control<QDoubleSpinBox>(dialog, 1077)->isEnabled());
+    Control<QCheckBox>(dialog, 1397)->click();  // the smallest
+    EXPECT_EQ(params.vectorScale, 0.2);
+    EXPECT_FALSE(Control<QCheckBox>(dialog, 1398)->isChecked());
+    dialog.OnCommand(CHelpDialog::kIdCancel);
+  }
+  EXPECT_EQ(params.uniformisation, 0);
+  EXPECT_EQ(params.vectorParameter, 2);
+  EXPECT_EQ(params.vectorScale, 1.5);
+  {
+    CTrajFactorDlg dialog(&mechanism->GetTrajectories());
+    Control<QCheckBox>(dialog, 1401)->click();
+    Control<QDoubleSpinBox>(dialog, 1077)->setValue(0.5);
+    dialog.OnCommand(CHelpDialog::kIdOk);
+  }
+  // The three values stored; a new record reads them.
+  CDynParams reread;
+  EXPECT_EQ(reread.uniformisation, 1);
+  EXPECT_EQ(reread.vectorParameter, 2);
+  EXPECT_EQ(reread.vectorScale, 0.5);
+}
+
+TEST_F(TrajectoryDialogTest, TheConsultationListsAQuantityAndMarksTheSelectedPosition)
+{
+  Compute();
+  auto trajectory = std::make_shared<CTrajectory>();
+  trajectory->SetPart(Part(L"Bielle"));
+  trajectory->SetReferencePart(Part(L"Bati"));
+  trajectory->SetPoint(Part(L"Bielle")->GetCentreOfGravity());
+  mechanism->GetTrajectories().AddItem(trajectory);
+  {
+    CDlgConsultTrajectory dialog;
+    EXPECT_TRUE(context.dialogOpen);
+    dialog.SetTrajectory(trajectory.get());
+    EXPECT_TRUE(Control<QCheckBox>(dialog, 1167)->isChecked());
+    const QString title = Control<QLabel>(dialog, 1180)->text();
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Position de ( "))) << title.toStdString();
+    EXPECT_TRUE(title.endsWith(QString::fromUtf8(") appartenant à Bielle"))) << title.toStdString();
+    EXPECT_EQ(dialog.GetList()->GetItemCount(), 37);
+    // "Vitesse" alone, then clicked again: the four others, the position shown first.
+    Control<QCheckBox>(dialog, 1168)->click();
+    for (int id = 1167; id <= 1171; ++id) EXPECT_EQ(Control<QCheckBox>(dialog, id)->isChecked(), id == 1168) << id;
+    EXPECT_TRUE(Control<QLabel>(dialog, 1180)->text().startsWith(QStringLiteral("Vitesse")));
+    Control<QCheckBox>(dialog, 1168)->click();
+    for (int id = 1167; id <= 1171; ++id) EXPECT_EQ(Control<QCheckBox>(dialog, id)->isChecked(), id != 1168) << id;
+    EXPECT_TRUE(Control<QLabel>(dialog, 1180)->text().startsWith(QStringLiteral("Position")));
+    // ">" on the last row selects the first; the row is marked on the trajectory.
+    Control<QPushButton>(dialog, 1179)->click();
+    EXPECT_EQ(dialog.GetCurrentRow(), 36);
+    EXPECT_EQ(trajectory->GetShownPosition(), 36);
+    Control<QPushButton>(dialog, 1178)->click();
+    EXPECT_EQ(dialog.GetCurrentRow(), 0);
+    dialog.OnCommand(CHelpDialog::kIdCancel);
+  }
+  EXPECT_EQ(trajectory->GetShownPosition(), -1);
+  EXPECT_FALSE(context.dialogOpen);
+}
+
+}  // namespace
+}  // namespace tvk_model_test

@@ -1,0 +1,170 @@
+// The trajectory dialogs: the definition of one trajectory with its live preview over the
+// model moved through the computed positions, and the common scale of the trajectories'
+// vector fields.
+#pragma once
+
+#include "addin/services/displaylist.h"
+#include "addin/services/open_dialog.h"
+#include "addin/services/vector_display.h"
+#include "addin/ui/help_dialog.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CColorEdit;
+class CColourPickerXP;
+class CTvkTable;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QListWidget;
+class QPushButton;
+
+namespace torvik_10102006 {
+
+class CColTrajectory;
+class CMechanism;
+class CPositionGroup;
+class CTrajectory;
+class CTvkResult;
+class ICadAssembly;
+
+/// Dialog 17963, "Trajectoire": one at a time. While it lives the trajectory it edits is
+/// hidden and the mechanism's symbols and trajectories are switched off; the preview alone
+/// is drawn, and the parts' components move through the computed positions.
+class CTrajectoryDlg : public CHelpDialog {
+ public:
+  enum Control : int {
+    kReference = 1482, kPointPart = 1498, kEntities = 1484, kColour = 1499, kField = 1026, kVectorColour = 1500,
+    kScale = 1159, kOptions = 1317,
+  };
+  static constexpr const wchar_t* kStoreFailed = L"ARGGGHHHHH !!!";
+  static constexpr const wchar_t* kBadPointPart = L"Le nom de la pièce du point n'est pas correct !";
+  static constexpr const wchar_t* kSameParts = L"Les deux pièces se confondent !";
+  static constexpr const wchar_t* kBadReference = L"Le nom de la pièce de référence n'est pas correct !";
+
+  explicit CTrajectoryDlg(QWidget* parent = nullptr);
+  ~CTrajectoryDlg() override;
+
+  /// The one dialog, made and shown over the parent (null: the tab) on first use; null
+  /// while another dialog of the add-in is open.
+  static CTrajectoryDlg* GetInstance(QWidget* parent = nullptr);
+  static CTrajectoryDlg* Current();
+  /// Binds the trajectory: a new one (edit false) is the dialog's until OK puts it in the
+  /// mechanism; either way it is hidden while the dialog lives, then filled in.
+  void SetTrajectory(CTrajectory* trajectory, bool edit);
+  CTrajectory* GetTrajectory() const { return m_trajectory; }
+
+  /// Validation, then the trajectory takes the dialog's choice and the dialog closes.
+  void OnOK();
+  void OnCancel();
+  bool OnCommand(int id) override;
+  void OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection) override;
+  void DrawOverlay() override;
+
+  /// The three checks of the names; false with the message.
+  bool Validate();
+  /// Preview tables and lists rebuilt; true when a position table exists.
+  bool RebuildPreview();
+  /// After a part was picked (or at filling): preview, position controls, position 0.
+  void OnPartsChanged();
+  /// The CAD selection analysed for the point (command 32791).
+  void OnCadSelection();
+  /// Moves every part's component to its place in that record of the motion table.
+  void ShowPosition(int index);
+
+  CPositionGroup* GetPositionGroup() const { return m_positions; }
+  const CLaf2& GetPreviewPolyline() const { return m_polyline; }
+  const CDisplayListArray& GetPreviewArrows() const { return m_arrows; }
+  CTvkTable* GetMotionTable() const { return m_motion.get(); }
+  bool HasResultStore() const { return m_result != nullptr; }
+  /// The point the dialog holds (initial configuration unless entities moved it).
+  const std::array<double, 3>& GetPoint() const { return m_point; }
+  int GetSelectionReceiver() const { return m_receiver; }
+  void SetSelectionReceiver(int id);
+
+ protected:
+  bool OnInitDialog() override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void LoadFromTrajectory();
+  void RebuildMotionTable();
+  int PartIndex(const std::wstring& name) const;
+  /// The placement (12 values) of the named part in a record of the motion table; null when
+  /// there is none.
+  const double* PlacementInRecord(const std::wstring& name, int record) const;
+  /// The point moved by the placement of the point part in record 0 (inverse: back).
+  bool MovePoint(std::array<double, 3>& point, bool inverse) const;
+  std::int32_t SelectedField() const;
+  void UpdateFieldControls();
+  void FillEntityList();
+  void Finish();
+
+  CMechanism* m_pMechanism = nullptr;
+  ICadAssembly* m_assembly = nullptr;
+  CTrajectory* m_trajectory = nullptr;
+  std::unique_ptr<CTrajectory> m_owned;  ///< a new trajectory until OK
+  bool m_edit = false;
+  bool m_wasVisible = true;
+  std::array<double, 3> m_point{};
+  std::vector<std::wstring> m_entities;
+  int m_receiver = kEntities;
+  std::unique_ptr<CTvkResult> m_result;
+  std::unique_ptr<CTvkTable> m_motion;
+  std::wstring m_motionFor;
+  std::unique_ptr<CTvkTable> m_previewPositions;
+  std::unique_ptr<CTvkTable> m_previewVectors;
+  double m_previewScale = 1.0;
+  CLaf2 m_polyline;
+  CDisplayListArray m_arrows;
+  std::vector<std::wstring> m_components;            ///< per part, empty: none
+  std::vector<std::array<double, 16>> m_saved;        ///< per part, its transform at opening
+  std::array<int, 3> m_switches{1, 1, 1};
+  bool m_finished = false;
+  COpenDialogRegistration m_registration;
+
+  CColorEdit* m_referenceEdit;
+  CColorEdit* m_pointEdit;
+  QListWidget* m_entityList;
+  CColourPickerXP* m_colour;
+  QComboBox* m_field;
+  CColourPickerXP* m_vectorColour;
+  QDoubleSpinBox* m_scale;
+  CPositionGroup* m_positions;
+};
+
+/// Dialog 17970, "Tracé des champs de vecteurs": how the arrows of every trajectory are
+/// scaled. It changes the display parameters at once; OK keeps them in the options key,
+/// Cancel puts back those of the opening.
+class CTrajFactorDlg : public CHelpDialog {
+ public:
+  enum Control : int { kUniform = 1401, kSmallest = 1397, kLargest = 1398, kTyped = 1399, kValue = 1077 };
+
+  CTrajFactorDlg(CColTrajectory* collection, QWidget* parent = nullptr);
+  ~CTrajFactorDlg() override;
+  /// A new modeless dialog over the open dialog (else the tab), deleted when closed.
+  static CTrajFactorDlg* Open(CColTrajectory* collection, QWidget* parent = nullptr);
+
+  bool OnCommand(int id) override;
+  void OnOK();
+  void OnCancel();
+
+ private:
+  void Choose(int id);
+  void Rescale();
+
+  CColTrajectory* m_collection;
+  std::int32_t m_savedUniform = 0;
+  std::int32_t m_savedParameter = 2;
+  double m_savedScale = 1.0;
+  COpenDialogRegistration m_registration;
+  QCheckBox* m_uniform;
+  QCheckBox* m_choices[3];
+  QDoubleSpinBox* m_value;
+};
+
+}  // namespace torvik_10102006
