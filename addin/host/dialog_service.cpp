@@ -6,7 +6,9 @@
 #include "addin/host/pending_dialogs.h"
 #include "addin/host/velkora_export.h"
 #include "addin/model/mechanism.h"
+#include "addin/model/collections.h"
 #include "addin/model/link.h"
+#include "addin/model/load.h"
 #include "addin/model/part.h"
 #include "addin/results/curves.h"
 #include "addin/results/supercurve.h"
@@ -17,6 +19,8 @@
 #include "addin/ui/export_vk_dialog.h"
 #include "addin/ui/hyperstaticite.h"
 #include "addin/ui/link_define_sheet.h"
+#include "addin/ui/load_define_sheet.h"
+#include "addin/ui/load_gravity_dialog.h"
 #include "addin/ui/mechanism_dialogs.h"
 #include "addin/ui/mixed_result.h"
 #include "addin/ui/modal_runner.h"
@@ -86,6 +90,8 @@ int CTabDialogs::Open(const DialogRequest& request)
     if (request.dialog == L"CDlgDelete") return OpenDelete(request, parent);
     if (int shown = 0; OpenResultDialog(request, shown)) return shown;
     if (request.dialog == L"CLinkDefineSheet") return OpenLinkSheet(request, parent);
+    if (request.dialog == L"CLoadDefineSheet") return OpenLoadSheet(request, parent);
+    if (request.dialog == L"CDlgGravity") return OpenGravity(request, parent);
     if (request.dialog == L"CDlgLinkOptions") return OpenLinkOptions(request, parent);
     if (request.dialog == L"CExportVKDlg") return OpenExport(request, parent);
     if (request.dialog == L"CPartDefineSheet") {
@@ -167,6 +173,26 @@ int CTabDialogs::OpenLinkSheet(const DialogRequest& request, QWidget* parent)
   sheet->SetLink(link, request.mode == CLink::kSheetModify);
   if (request.page > 0) sheet->SetActivePage(request.page);
   return 1;
+}
+
+int CTabDialogs::OpenLoadSheet(const DialogRequest& request, QWidget* parent)
+{
+  auto* load = dynamic_cast<CLoad*>(request.object);
+  if (load == nullptr) return 0;
+  CLoadDefineSheet* sheet = CLoadDefineSheet::Open(parent);
+  if (sheet == nullptr) return 0;
+  // A new load is the sheet's from here on.
+  sheet->SetLoad(load, request.mode == CLoad::kSheetModify);
+  if (request.mode == CLoad::kSheetModify) sheet->SetActivePage(1);
+  return 1;
+}
+
+int CTabDialogs::OpenGravity(const DialogRequest& request, QWidget* parent)
+{
+  auto* loads = dynamic_cast<CColLoad*>(request.object);
+  if (loads == nullptr || CDlgGravity::GetOpen() != nullptr) return 0;
+  auto* dialog = new CDlgGravity(*loads, parent);
+  return dialog->Create() ? 1 : 0;
 }
 
 // The export to Velkora, its file and quality confirmed in the export dialog: IDOK when a

@@ -86,6 +86,22 @@ void ConvertOlderNames(std::vector<std::wstring>& names)
 // ---- base ----
 
 CLoadData::CLoadData() = default;
+
+namespace {
+CLoadData::PageFactory g_loadPageFactory = nullptr;
+}  // namespace
+
+CLoadData::PageFactory CLoadData::SetPageFactory(PageFactory factory)
+{
+  PageFactory previous = g_loadPageFactory;
+  g_loadPageFactory = factory;
+  return previous;
+}
+
+CLoadDataPage* CLoadData::MakePage(const char* pageClass)
+{
+  return g_loadPageFactory != nullptr ? g_loadPageFactory(pageClass) : nullptr;
+}
 CLoadData::~CLoadData() = default;
 
 void CLoadData::Serialize(CArchive& ar)
