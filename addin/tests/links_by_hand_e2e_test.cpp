@@ -8,6 +8,7 @@
 #include "addin/host/torvik_app.h"
 #include "addin/linksloads/linkkinds.h"
 #include "addin/model/link.h"
+#include "addin/model/load.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/result_file.h"
 #include "cadhost_script.h"
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <fstream>
 #include <filesystem>
 #include <numbers>
 #include <set>
@@ -109,6 +111,48 @@ class LinksByHand : public ::testing::Test {
     result.Close();
   }
 
+  /// A static study (Pivot1 turned 0 to 360° over 36 positions, the slider's three
+  /// components out of the plane of motion imposed at 0) run through the real solver; the
+  /// loads of every record. The slider's frame found from its mates has X along the slide,
+  /// Y along global z and Z along −y: the components imposed are Fy, Mx and Mz (2, 4, 6).
+  void RunStaticStudy(std::vector<std::vector<res_effort_struct>>& loads)
+  {
+    std::wstring studyFolder, base;
+    ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
+    fs::create_directories(fs::path(studyFolder));
+    std::ofstream(fs::path(studyFolder) / (base + L".vsc"), std::ios::binary)
+        << "0x151\r\nStatique\r\n1\r\nUniforme\r\n1\r\n1\r\n"
+           " 0.00000000000000E+000     Position initiale\r\n"
+           " 3.60000000000000E+002     Position finale\r\n"
+           " 0.00000000000000E+000     Vitesse initiale\r\n\r\n36\r\n 1.00000000000000E+000\r\n3\r\n"
+           "4\r\n2\r\n 0.00000000000000E+000\r\n4\r\n4\r\n 0.00000000000000E+000\r\n"
+           "4\r\n6\r\n 0.00000000000000E+000\r\n";
+    {
+      CTvkVorta bridge(mechanism, fs::path(studyFolder).string(), base);
+      ASSERT_TRUE(bridge.IsReady());
+      ASSERT_TRUE(bridge.PrepareConditions(true));
+      ASSERT_EQ(bridge.GetCondition()->GetStudyKind(), 2);
+      ASSERT_EQ(DriveRun(*bridge.GetCondition()), 0);
+      ASSERT_TRUE(bridge.AreResultsAvailable());
+    }
+    CTvkResult result(mechanism, (fs::path(studyFolder) / (base + L".trs")).wstring());
+    ASSERT_TRUE(result.Open(CTvkResult::kReading));
+    ASSERT_EQ(result.GetRecordCount(), 37);
+    ASSERT_TRUE(result.SeekRecord(0));
+    const auto partCount = static_cast<std::size_t>(mechanism->GetParts().GetCount());
+    const auto linkCount = static_cast<std::size_t>(mechanism->GetLinks().GetCount());
+    const auto loadCount = static_cast<std::size_t>(mechanism->GetLoads().GetCount());
+    for (int k = 0; k < 37; ++k) {
+      double parameter = 0.0;
+      std::vector<res_piece_struct> parts(partCount);
+      std::vector<res_liaison_struct> links(linkCount);
+      std::vector<res_effort_struct> record(loadCount);
+      ASSERT_TRUE(result.ReadRecord(&parameter, parts.data(), links.data(), record.data()));
+      loads.push_back(record);
+    }
+    result.Close();
+  }
+
   fs::path folder;
   std::shared_ptr<tvk::cad::Application> application;
   std::unique_ptr<tvk::cad::testing::AddinHarness> harness;
@@ -192,6 +236,45 @@ TEST_F(LinksByHand, TheGearPairBuiltFromTheSheetsTurnsThePinionThreeTimesAsFastT
     ASSERT_NEAR(std::fabs(wheel), 2 * std::numbers::pi, 1e-9) << "t = " << record.parameter;
     EXPECT_NEAR(pinion / wheel, -3.0, 1e-12) << "t = " << record.parameter;
   }
+}
+
+TEST_F(LinksByHand, ALoadAddedByHandIsHeldByTheUnknownTorqueOfVirtualWork)
+{
+  BuildByScript("slider-crank", "addin-loads-by-hand.script");
+  ASSERT_NE(mechanism, nullptr);
+  ASSERT_EQ(mechanism->GetLoads().GetCount(), 2);
+  auto* force = dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0));
+  auto* torque = dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(1));
+  ASSERT_NE(force, nullptr);
+  ASSERT_NE(torque, nullptr);
+  EXPECT_EQ(force->GetName(), L"Constant et fixe1");
+  EXPECT_EQ(force->GetKind(), 20);
+  EXPECT_EQ(force->GetData()->GetComponentName(0), L"Piston<1>");
+  EXPECT_EQ(torque->GetName(), L"Couple moteur inconnu2");
+  EXPECT_EQ(torque->GetKind(), 31);
+  EXPECT_EQ(torque->GetData()->GetComponentName(0), L"Pivot1");
+  // The force at the pin, along -x.
+  auto* known = dynamic_cast<CConnuData*>(force->GetData());
+  ASSERT_NE(known, nullptr);
+  EXPECT_NEAR(known->GetReductionPoint().x, 0.5, 1e-9);
+  EXPECT_NEAR(known->GetReductionPoint().y, 0.0, 1e-9);
+  EXPECT_DOUBLE_EQ(known->GetResultantDirection().x, -1000.0);
+
+  std::vector<std::vector<res_effort_struct>> loads;
+  RunStaticStudy(loads);
+  ASSERT_EQ(loads.size(), 37u);
+  // Crank r = 0.1 m, rod l = 0.4 m, F = 1000 N towards the crank: by virtual work the torque
+  // that holds the piston is T = F r sin θ (1 + r cos θ / √(l² − r² sin² θ)).
+  const double r = 0.1, l = 0.4, f = 1000.0;
+  for (std::size_t k = 0; k < loads.size(); ++k) {
+    const double theta = 2 * std::numbers::pi * static_cast<double>(k) / 36.0;
+    const double s = std::sin(theta);
+    const double expected = f * r * s * (1 + r * std::cos(theta) / std::sqrt(l * l - r * r * s * s));
+    EXPECT_NEAR(std::fabs(loads[k][1].moment[2]), std::fabs(expected), 1e-8 * f * r) << "θ = " << theta;
+  }
+  EXPECT_NEAR(std::fabs(loads[3][1].moment[2]), 60.910894512, 1e-8);
+  EXPECT_NEAR(std::fabs(loads[9][1].moment[2]), 100.0, 1e-8);
+  EXPECT_NEAR(std::fabs(loads[12][1].moment[2]), 75.514221314, 1e-8);
 }
 
 }  // namespace
