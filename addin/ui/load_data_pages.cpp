@@ -240,10 +240,8 @@ bool CInconnuDataPage::OnSetActive()
 
 void CInconnuDataPage::FillLists()
 {
-  m_points->DeleteAllItems();
-  for (const std::wstring& name : m_pointNames) m_points->SetItemChecked(m_points->AddItem(name), true);
-  m_frames->DeleteAllItems();
-  for (const std::wstring& name : m_frameNames) m_frames->SetItemChecked(m_frames->AddItem(name), true);
+  FillEntityList(*m_points, m_pointNames);
+  FillEntityList(*m_frames, m_frameNames);
 }
 
 void CInconnuDataPage::SetComponents(const std::vector<CTvkObject*>& objects)
@@ -327,9 +325,7 @@ void CInconnuDataPage::OnSelectionChanged()
 
 void CInconnuDataPage::OnRowsDeleted(int listId)
 {
-  CSymbolList* list = listId == kIdPoints ? m_points : m_frames;
-  std::vector<std::wstring> left;
-  for (int i = 0; i < list->count(); ++i) left.push_back(list->item(i)->text().toStdWString());
+  const std::vector<std::wstring> left = EntityNamesOf(listId == kIdPoints ? *m_points : *m_frames);
   if (listId == kIdPoints) {
     m_pointNames = left;
     AnalysePoint();
@@ -723,8 +719,7 @@ CVerinIncDataPage::CVerinIncDataPage(int templateId) : CLoadDataPage(templateId)
   m_list->EnableDeleteKey(true);
   connect(m_list, &CSymbolList::deleted, this, [this](int, CSymbolList*) {
     ModelContextScope scope(*m_context);
-    m_names.clear();
-    for (int i = 0; i < m_list->count(); ++i) m_names.push_back(m_list->item(i)->text().toStdWString());
+    m_names = EntityNamesOf(*m_list);
     AnalyseAnchors();
     BuildPreview();
     RedrawView();
@@ -755,8 +750,7 @@ std::wstring CVerinIncDataPage::Component(int i) const
 
 void CVerinIncDataPage::FillList()
 {
-  m_list->DeleteAllItems();
-  for (const std::wstring& name : m_names) m_list->SetItemChecked(m_list->AddItem(name), true);
+  FillEntityList(*m_list, m_names);
 }
 
 void CVerinIncDataPage::SetComponents(const std::vector<CTvkObject*>& objects)
@@ -1136,6 +1130,36 @@ void CRessortVarDataPage::OnOptions()
   if (RunModal(dialog) != QDialog::Accepted) return;
   double free = 0.0;
   dialog.GetDrawing(m_show3D, m_type, m_end, m_colour, free, m_outer, m_wire, m_turns, m_quality);
+}
+
+// ---- entity lists ----
+
+namespace {
+// The row's stored name, beside the display name it shows.
+constexpr int kNameRole = Qt::UserRole + 7;
+}  // namespace
+
+void FillEntityList(CSymbolList& list, const std::vector<std::wstring>& names)
+{
+  list.DeleteAllItems();
+  ICadAssembly* assembly = ActiveAssembly();
+  for (const std::wstring& name : names) {
+    std::wstring shown;
+    if (assembly == nullptr || !assembly->GetEntityDisplayText(name, shown) || shown.empty()) shown = name;
+    const int row = list.AddItem(shown);
+    list.item(row)->setData(kNameRole, QString::fromStdWString(name));
+    list.SetItemChecked(row, true);
+  }
+}
+
+std::vector<std::wstring> EntityNamesOf(const CSymbolList& list)
+{
+  std::vector<std::wstring> names;
+  for (int i = 0; i < list.count(); ++i) {
+    const QVariant stored = list.item(i)->data(kNameRole);
+    names.push_back(stored.isValid() ? stored.toString().toStdWString() : list.item(i)->text().toStdWString());
+  }
+  return names;
 }
 
 // ---- the pages by class name ----

@@ -375,6 +375,12 @@ class CRessortVarDataPage : public CVerinIncDataPage, public CVariableDataBasePa
   int m_quality = 20;
 };
 
+/// Fills the list with the entities' display names (checked), each row keeping its stored
+/// name.
+void FillEntityList(CSymbolList& list, const std::vector<std::wstring>& names);
+/// The stored names of the rows left in the list, in order.
+std::vector<std::wstring> EntityNamesOf(const CSymbolList& list);
+
 /// Makes the load data pages by class name; installs itself as the kind data's factory.
 CLoadDataPage* MakeLoadDataPage(const char* pageClass);
 

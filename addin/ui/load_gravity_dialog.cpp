@@ -11,6 +11,7 @@
 #include "addin/services/model_context.h"
 #include "addin/services/utility.h"
 #include "addin/ui/controls/small_controls.h"
+#include "addin/ui/load_data_pages.h"
 #include "calcwindow/controls/double_edit.h"
 #include "shared/controls/buttonst.h"
 
@@ -117,8 +118,7 @@ void CDlgGravity::AnalyseFrame()
 
 void CDlgGravity::FillList()
 {
-  m_list->DeleteAllItems();
-  for (const std::wstring& name : m_names) m_list->SetItemChecked(m_list->AddItem(name), true);
+  FillEntityList(*m_list, m_names);
 }
 
 void CDlgGravity::PlaceSymbol()
@@ -166,9 +166,7 @@ void CDlgGravity::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject
 
 void CDlgGravity::OnRowsDeleted()
 {
-  std::vector<std::wstring> left;
-  for (int i = 0; i < m_list->count(); ++i) left.push_back(m_list->item(i)->text().toStdWString());
-  m_names = left;
+  m_names = EntityNamesOf(*m_list);
   AnalyseFrame();
   PlaceSymbol();
   RedrawView();
