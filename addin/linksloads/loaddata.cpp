@@ -828,6 +828,18 @@ void CRessortVarData::Serialize(CArchive& ar)
 
 BOOL CRessortVarData::Verify()
 {
+  // A curve against AB or B/A is carried by the mechanism's first link; when that link went,
+  // the curve stays one of AB or B/A on the first link there is now (not one of time).
+  if (m_nByCurve != 0 && !m_strLink.empty() && GetLink() == nullptr) {
+    CMechanism* mechanism = Mechanism();
+    CLink* first = mechanism != nullptr && mechanism->GetLinks().GetCount() > 0
+                       ? dynamic_cast<CLink*>(mechanism->GetLinks().GetAt(0))
+                       : nullptr;
+    if (first != nullptr) {
+      SetLink(first);
+      if (m_pLoad != nullptr) first->AddLoad(m_pLoad);
+    }
+  }
   VerifyFiles(m_nByCurve != 0);
   UpdateReady();
   BuildRepresentation();

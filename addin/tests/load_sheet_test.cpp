@@ -569,3 +569,28 @@ TEST(SpringDrawing, TheDialogSwitchesTypeAndReturnsEveryValue)
   EXPECT_EQ(turns, 12);
   EXPECT_EQ(quality, 30);
 }
+
+// ---- a spring's curve parameter ----
+
+TEST_F(LoadSheetTest, ASpringCurveAgainstABStaysOneWhenItsLinkIsDeleted)
+{
+  auto held = std::make_shared<CLoad>();
+  CLoad* load = held.get();
+  mechanism->GetLoads().Add(held);
+  load->SetName(L"Ressort variable1");
+  load->SetKind(56, FALSE);
+  auto* spring = dynamic_cast<CRessortVarData*>(load->GetData());
+  ASSERT_NE(spring, nullptr);
+  spring->SetComponents({parts[0], parts[2]});
+  spring->SetCharacteristic(1, 0.1, 0.0);
+  spring->SetLink(links[0]);
+  load->Register(TRUE);
+  // The first link goes: the curve is still one of AB, now on the first link left.
+  load->DropReference(links[0]);
+  mechanism->GetLinks().RemoveItem(links[0]);
+  load->Verify();
+  EXPECT_FALSE(spring->IsTimeParameter());
+  EXPECT_EQ(spring->GetLink(), links[1]);
+  EXPECT_EQ(spring->GetLinkName(), L"Glissière1");
+  load->Register(FALSE);
+}
