@@ -1,6 +1,7 @@
 // The load kinds' data: application objects and their names, stored forms with their
 // version gates, recomputation through the assembly, curve files and texts.
 #include "addin/linksloads/loaddata.h"
+#include "lumetra/glshapes.h"
 
 #include "addin/cad/entity_names.h"
 #include "addin/services/model_context.h"
@@ -793,6 +794,7 @@ BOOL CRessortData::CopyFrom(const CLoadData& other)
 }
 
 CRessortVarData::CRessortVarData() = default;
+CRessortVarData::~CRessortVarData() = default;
 
 void CRessortVarData::UpdateReady()
 {
@@ -901,6 +903,14 @@ void CRessortVarData::SetCharacteristic(int byCurve, double freeLength, double c
   m_nByCurve = byCurve;
   m_dFreeLength = freeLength;
   m_dCoefficient = coefficient;
+}
+
+void CRessortVarData::OnRepresentation3D()
+{
+  IDialogService* dialogs = CurrentModelContext().dialogs;
+  if (dialogs == nullptr || m_pLoad == nullptr || m_nKind != kSpring) return;
+  // The dialog reads and writes the drawing values of this data; a new helix follows OK.
+  if (dialogs->Open(DialogRequest{L"CDlgRessort", m_pLoad, 0}) == IDOK) Verify();
 }
 
 void CRessortVarData::SetDrawingValues(int show, int type, int end, std::int32_t colour, double outer, double wire,

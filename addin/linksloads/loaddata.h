@@ -11,6 +11,8 @@
 
 #include <array>
 #include <memory>
+
+class CGLSpring;
 #include <string>
 #include <vector>
 
@@ -457,6 +459,17 @@ class CRessortVarData : public CVariableKind<CVerinIncData> {
   enum Kind : int { kSpring = 0, kDamper = 1, kTorsionBar = 2 };
 
   CRessortVarData();
+  ~CRessortVarData() override;
+  /// The helix of a spring whose drawing is ready, along A to B (none otherwise).
+  void BuildRepresentation() override;
+  /// The helix placed on the anchors when either moved by more than 1e-6, drawn green when
+  /// highlighted, else in its colour.
+  void DrawRepresentation(COLORREF colour, BOOL highlighted, int position) override;
+  /// "Représentation 3D": the spring drawing dialog on this data (through the dialog
+  /// service), its values set back on OK.
+  void OnRepresentation3D() override;
+  /// The helix (null when none is built).
+  const CGLSpring* GetSpring() const { return m_spring.get(); }
   /// Jack body, mixin, free length, coefficient, by curve, kind, drawing values; a stored
   /// quality 0 reads as 20.
   void Serialize(CArchive& ar) override;
@@ -502,6 +515,14 @@ class CRessortVarData : public CVariableKind<CVerinIncData> {
   double m_dWire = 0.0;
   std::int32_t m_nTurns = 0;
   std::int32_t m_nQuality = 20;
+
+ private:
+  /// The helix's placement: origin A, its axis along AB.
+  void PlaceFrame(const CTvkPoint3d& a, const CTvkPoint3d& b);
+
+  std::unique_ptr<CGLSpring> m_spring;
+  CTvkPoint3d m_lastA;
+  CTvkPoint3d m_lastB;
 };
 
 class CAmortisseurVarData : public CRessortVarData {

@@ -594,3 +594,16 @@ TEST_F(LoadSheetTest, ASpringCurveAgainstABStaysOneWhenItsLinkIsDeleted)
   EXPECT_EQ(spring->GetLinkName(), L"Glissière1");
   load->Register(FALSE);
 }
+
+TEST_F(LoadSheetTest, RepresentationThreeDOpensTheSpringDrawingOfItsLoad)
+{
+  auto held = std::make_shared<CLoad>();
+  CLoad* load = held.get();
+  mechanism->GetLoads().Add(held);
+  load->SetKind(56, FALSE);
+  context.dialogs = &dialogs;
+  ASSERT_NE(load->GetContextMenu()->Find(kCmdRepresentation3D), nullptr);
+  load->OnCommand(kCmdRepresentation3D, load);
+  ASSERT_EQ(dialogs.Count(L"CDlgRessort"), 1);
+  EXPECT_EQ(dialogs.requests.back().object, load);
+}
