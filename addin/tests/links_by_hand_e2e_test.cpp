@@ -14,6 +14,7 @@
 #include "cadhost_script.h"
 #include "four_bar_fixture.h"
 #include "platform/cad/memory_model.h"
+#include "platform/settings/settings.h"
 #include "platform/cad/testing/addin_harness.h"
 
 #include <unistd.h>
@@ -275,6 +276,59 @@ TEST_F(LinksByHand, ALoadAddedByHandIsHeldByTheUnknownTorqueOfVirtualWork)
   EXPECT_NEAR(std::fabs(loads[3][1].moment[2]), 60.910894512, 1e-8);
   EXPECT_NEAR(std::fabs(loads[9][1].moment[2]), 100.0, 1e-8);
   EXPECT_NEAR(std::fabs(loads[12][1].moment[2]), 75.514221314, 1e-8);
+}
+
+TEST_F(LinksByHand, AVariableForceReadsItsCurveAgainstTheCranksAngleInDegrees)
+{
+  // A support folder whose unit file knows degrees; the force F = 1000 + 10 θ N, θ the
+  // crank's angle in degrees, 37 points from 0 to 360°.
+  BuildByScript("slider-crank", "addin-loads-by-hand.script");
+  ASSERT_NE(mechanism, nullptr);
+  const fs::path support = folder / "support";
+  fs::create_directories(support);
+  std::ofstream(support / "units.ini", std::ios::binary)
+      << "[Angle]\r\nDegr\xE9 (deg)=57.29577951308232\r\nRadian (rad)=1\r\n[Force]\r\nNewton (N)=1\r\n";
+  const wchar_t* const home = L"Software\\Brano\\Torvik SolidWorks\\v13\\Home";
+  ASSERT_TRUE(tvk::settings::SetString(tvk::settings::Scope::Machine, home, L"Support", support.wstring()));
+  const fs::path curve = folder / "force.crb";
+  {
+    std::ofstream out(curve, std::ios::binary);
+    out << "20020704\r\n1\r\n0\r\n37\r\n";
+    for (int k = 0; k <= 36; ++k) out << 10 * k << " " << 1000 + 100 * k << "\r\n";
+    out << "deg\r\n";
+  }
+  // The constant force becomes a variable one along -x at the same point, driven by Pivot1's
+  // rotation Rx.
+  auto* force = dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0));
+  ASSERT_NE(force, nullptr);
+  const auto* known = dynamic_cast<CConnuData*>(force->GetData());
+  ASSERT_NE(known, nullptr);
+  const CTvkPoint3d point = known->GetReductionPoint();
+  const std::vector<std::wstring> names = known->GetPointNames();
+  CPart* piston = dynamic_cast<CPart*>(known->GetComponent(0));
+  force->Register(FALSE);
+  force->SetKind(22, FALSE);
+  auto* variable = dynamic_cast<CVariableData*>(force->GetData());
+  ASSERT_NE(variable, nullptr);
+  variable->SetComponents({piston});
+  variable->SetPointNames(names);
+  variable->SetReductionPoint(point);
+  variable->SetResultant(CTvkVector3d(-1, 0, 0));
+  variable->SetLink(Link(0));
+  variable->SetComponent(1);
+  variable->SetMode(1);
+  variable->SetCurveFile(curve.wstring());
+  force->Register(TRUE);
+  force->Verify();
+  EXPECT_EQ(variable->GetStatusFlags() & CLoadData::kCurveMissing, 0);
+
+  std::vector<std::vector<res_effort_struct>> loads;
+  RunStaticStudy(loads);
+  tvk::settings::SetString(tvk::settings::Scope::Machine, home, L"Support", L"");
+  ASSERT_EQ(loads.size(), 37u);
+  // At 90° the force is 1000 + 900 N on the crank's arm r = 0.1 m.
+  EXPECT_NEAR(std::fabs(loads[9][1].moment[2]), 190.0, 1e-6);
+  EXPECT_NEAR(std::fabs(loads[9][0].force[0]), 1900.0, 1e-6);
 }
 
 }  // namespace
