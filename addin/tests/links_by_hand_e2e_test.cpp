@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <numbers>
 #include <set>
@@ -34,6 +35,7 @@ namespace {
 struct Record {
   double parameter = -1;
   std::vector<res_piece_struct> parts;
+  std::vector<res_effort_struct> loads;
 };
 
 class LinksByHand : public ::testing::Test {
@@ -81,58 +83,42 @@ class LinksByHand : public ::testing::Test {
   /// 1 s) run through the real solver; the parts of every record.
   void RunKinematicStudy(std::vector<Record>& records)
   {
-    std::wstring studyFolder, base;
-    ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
-    fs::create_directories(fs::path(studyFolder));
-    fs::copy_file(TORVIK_SOURCE_DIR "/examples/slider-crank/slider-crank.vsc", fs::path(studyFolder) / (base + L".vsc"),
-                  fs::copy_options::overwrite_existing);
-    {
-      CTvkVorta bridge(mechanism, fs::path(studyFolder).string(), base);
-      ASSERT_TRUE(bridge.IsReady());
-      ASSERT_TRUE(bridge.PrepareConditions(true));
-      ASSERT_EQ(bridge.GetCondition()->GetStudyKind(), 1);
-      ASSERT_EQ(bridge.GetCondition()->GetMobilityDegree(), 1);
-      ASSERT_EQ(DriveRun(*bridge.GetCondition()), 0);
-      ASSERT_TRUE(bridge.AreResultsAvailable());
-    }
-    CTvkResult result(mechanism, (fs::path(studyFolder) / (base + L".trs")).wstring());
-    ASSERT_TRUE(result.Open(CTvkResult::kReading));
-    ASSERT_EQ(result.GetRecordCount(), 37);
-    ASSERT_TRUE(result.SeekRecord(0));
-    const auto partCount = static_cast<std::size_t>(mechanism->GetParts().GetCount());
-    const auto linkCount = static_cast<std::size_t>(mechanism->GetLinks().GetCount());
-    for (int k = 0; k < 37; ++k) {
-      Record record;
-      record.parts.resize(partCount);
-      std::vector<res_liaison_struct> links(linkCount);
-      ASSERT_TRUE(result.ReadRecord(&record.parameter, record.parts.data(), links.data(), nullptr));
-      EXPECT_NEAR(record.parameter, k / 36.0, 1e-12);
-      records.push_back(record);
-    }
-    result.Close();
+    std::ifstream in(TORVIK_SOURCE_DIR "/examples/slider-crank/slider-crank.vsc", std::ios::binary);
+    std::stringstream study;
+    study << in.rdbuf();
+    RunStudy(study.str(), 1, records);
+    for (std::size_t k = 0; k < records.size(); ++k) EXPECT_NEAR(records[k].parameter, k / 36.0, 1e-12);
   }
 
   /// A static study (Pivot1 turned 0 to 360° over 36 positions, the slider's three
-  /// components out of the plane of motion imposed at 0) run through the real solver; the
-  /// loads of every record. The slider's frame found from its mates has X along the slide,
-  /// Y along global z and Z along −y: the components imposed are Fy, Mx and Mz (2, 4, 6).
-  void RunStaticStudy(std::vector<std::vector<res_effort_struct>>& loads)
+  /// components out of the plane of motion imposed at 0) run through the real solver. The
+  /// slider's frame found from its mates has X along the slide, Y along global z and Z along
+  /// −y: the components imposed are Fy, Mx and Mz (2, 4, 6).
+  void RunStaticStudy(std::vector<Record>& records)
+  {
+    RunStudy("0x151\r\nStatique\r\n1\r\nUniforme\r\n1\r\n1\r\n"
+             " 0.00000000000000E+000     Position initiale\r\n"
+             " 3.60000000000000E+002     Position finale\r\n"
+             " 0.00000000000000E+000     Vitesse initiale\r\n\r\n36\r\n 1.00000000000000E+000\r\n3\r\n"
+             "4\r\n2\r\n 0.00000000000000E+000\r\n4\r\n4\r\n 0.00000000000000E+000\r\n"
+             "4\r\n6\r\n 0.00000000000000E+000\r\n",
+             2, records);
+  }
+
+  /// The study (the text of its file) of that kind run through the real solver; the parts
+  /// and loads of its 37 records.
+  void RunStudy(const std::string& studyText, int kind, std::vector<Record>& records)
   {
     std::wstring studyFolder, base;
     ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
     fs::create_directories(fs::path(studyFolder));
-    std::ofstream(fs::path(studyFolder) / (base + L".vsc"), std::ios::binary)
-        << "0x151\r\nStatique\r\n1\r\nUniforme\r\n1\r\n1\r\n"
-           " 0.00000000000000E+000     Position initiale\r\n"
-           " 3.60000000000000E+002     Position finale\r\n"
-           " 0.00000000000000E+000     Vitesse initiale\r\n\r\n36\r\n 1.00000000000000E+000\r\n3\r\n"
-           "4\r\n2\r\n 0.00000000000000E+000\r\n4\r\n4\r\n 0.00000000000000E+000\r\n"
-           "4\r\n6\r\n 0.00000000000000E+000\r\n";
+    std::ofstream(fs::path(studyFolder) / (base + L".vsc"), std::ios::binary) << studyText;
     {
       CTvkVorta bridge(mechanism, fs::path(studyFolder).string(), base);
       ASSERT_TRUE(bridge.IsReady());
       ASSERT_TRUE(bridge.PrepareConditions(true));
-      ASSERT_EQ(bridge.GetCondition()->GetStudyKind(), 2);
+      ASSERT_EQ(bridge.GetCondition()->GetStudyKind(), kind);
+      ASSERT_EQ(bridge.GetCondition()->GetMobilityDegree(), 1);
       ASSERT_EQ(DriveRun(*bridge.GetCondition()), 0);
       ASSERT_TRUE(bridge.AreResultsAvailable());
     }
@@ -144,12 +130,13 @@ class LinksByHand : public ::testing::Test {
     const auto linkCount = static_cast<std::size_t>(mechanism->GetLinks().GetCount());
     const auto loadCount = static_cast<std::size_t>(mechanism->GetLoads().GetCount());
     for (int k = 0; k < 37; ++k) {
-      double parameter = 0.0;
-      std::vector<res_piece_struct> parts(partCount);
+      Record record;
+      record.parts.resize(partCount);
+      record.loads.resize(loadCount);
       std::vector<res_liaison_struct> links(linkCount);
-      std::vector<res_effort_struct> record(loadCount);
-      ASSERT_TRUE(result.ReadRecord(&parameter, parts.data(), links.data(), record.data()));
-      loads.push_back(record);
+      ASSERT_TRUE(result.ReadRecord(&record.parameter, record.parts.data(), links.data(),
+                                    loadCount > 0 ? record.loads.data() : nullptr));
+      records.push_back(record);
     }
     result.Close();
   }
@@ -261,21 +248,21 @@ TEST_F(LinksByHand, ALoadAddedByHandIsHeldByTheUnknownTorqueOfVirtualWork)
   EXPECT_NEAR(known->GetReductionPoint().y, 0.0, 1e-9);
   EXPECT_DOUBLE_EQ(known->GetResultantDirection().x, -1000.0);
 
-  std::vector<std::vector<res_effort_struct>> loads;
-  RunStaticStudy(loads);
-  ASSERT_EQ(loads.size(), 37u);
+  std::vector<Record> records;
+  RunStaticStudy(records);
+  ASSERT_EQ(records.size(), 37u);
   // Crank r = 0.1 m, rod l = 0.4 m, F = 1000 N towards the crank: by virtual work the torque
   // that holds the piston is T = F r sin θ (1 + r cos θ / √(l² − r² sin² θ)).
   const double r = 0.1, l = 0.4, f = 1000.0;
-  for (std::size_t k = 0; k < loads.size(); ++k) {
+  for (std::size_t k = 0; k < records.size(); ++k) {
     const double theta = 2 * std::numbers::pi * static_cast<double>(k) / 36.0;
     const double s = std::sin(theta);
     const double expected = f * r * s * (1 + r * std::cos(theta) / std::sqrt(l * l - r * r * s * s));
-    EXPECT_NEAR(std::fabs(loads[k][1].moment[2]), std::fabs(expected), 1e-8 * f * r) << "θ = " << theta;
+    EXPECT_NEAR(std::fabs(records[k].loads[1].moment[2]), std::fabs(expected), 1e-8 * f * r) << "θ = " << theta;
   }
-  EXPECT_NEAR(std::fabs(loads[3][1].moment[2]), 60.910894512, 1e-8);
-  EXPECT_NEAR(std::fabs(loads[9][1].moment[2]), 100.0, 1e-8);
-  EXPECT_NEAR(std::fabs(loads[12][1].moment[2]), 75.514221314, 1e-8);
+  EXPECT_NEAR(std::fabs(records[3].loads[1].moment[2]), 60.910894512, 1e-8);
+  EXPECT_NEAR(std::fabs(records[9].loads[1].moment[2]), 100.0, 1e-8);
+  EXPECT_NEAR(std::fabs(records[12].loads[1].moment[2]), 75.514221314, 1e-8);
 }
 
 TEST_F(LinksByHand, AVariableForceReadsItsCurveAgainstTheCranksAngleInDegrees)
@@ -322,13 +309,13 @@ TEST_F(LinksByHand, AVariableForceReadsItsCurveAgainstTheCranksAngleInDegrees)
   force->Verify();
   EXPECT_EQ(variable->GetStatusFlags() & CLoadData::kCurveMissing, 0);
 
-  std::vector<std::vector<res_effort_struct>> loads;
-  RunStaticStudy(loads);
+  std::vector<Record> records;
+  RunStaticStudy(records);
   tvk::settings::SetString(tvk::settings::Scope::Machine, home, L"Support", L"");
-  ASSERT_EQ(loads.size(), 37u);
+  ASSERT_EQ(records.size(), 37u);
   // At 90° the force is 1000 + 900 N on the crank's arm r = 0.1 m.
-  EXPECT_NEAR(std::fabs(loads[9][1].moment[2]), 190.0, 1e-6);
-  EXPECT_NEAR(std::fabs(loads[9][0].force[0]), 1900.0, 1e-6);
+  EXPECT_NEAR(std::fabs(records[9].loads[1].moment[2]), 190.0, 1e-6);
+  EXPECT_NEAR(std::fabs(records[9].loads[0].force[0]), 1900.0, 1e-6);
 }
 
 }  // namespace

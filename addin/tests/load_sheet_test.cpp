@@ -9,6 +9,7 @@
 #include "addin/model/load.h"
 #include "addin/model/options.h"
 #include "addin/model/part.h"
+#include "addin/tests/four_bar_builder.h"
 #include "addin/tests/model_fixtures.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/load_data_pages.h"
@@ -41,31 +42,26 @@ using namespace tvk_model_test;
 
 namespace {
 
-// The tree as far as the sheet sees it: an inserted load joins its collection.
-class InsertingTree : public RecordingNotifier {
+// The tree as far as the sheet sees it: an inserted load joins the mechanism's loads.
+class LoadTree : public RecordingNotifier {
  public:
-  explicit InsertingTree(CMechanism*& mechanism) : m_mechanism(mechanism) {}
   void Send(std::uint32_t code, CTvkObject* object) override
   {
     RecordingNotifier::Send(code, object);
-    if (code == kCmdInsertItem && m_mechanism != nullptr && !m_mechanism->GetLoads().Holds(object)) {
-      m_mechanism->GetLoads().AddItem(object);
-    }
+    if (code != kCmdInsertItem || loads == nullptr) return;
+    if (!loads->Holds(object)) loads->AddItem(object);
   }
-
- private:
-  CMechanism*& m_mechanism;
+  CColLoad* loads = nullptr;
 };
 
 class LoadSheetTest : public ModelTest {
  protected:
-  LoadSheetTest() : tree(mechanismPointer)
+  LoadSheetTest()
   {
-    mechanismPointer = mechanism.get();
+    tree.loads = &mechanism->GetLoads();
     context.notifier = &tree;
     for (const wchar_t* name : {L"Bâti", L"Manivelle", L"Piston"}) {
-      auto* part = static_cast<CPart*>(mechanism->GetParts().Add(std::make_shared<CPart>()));
-      part->SetName(name);
+      CPart* part = tvk_four_bar::AddPart(*mechanism, name);
       part->SetComponentName(std::wstring(name) + L"-1");
       parts.push_back(part);
     }
@@ -90,7 +86,7 @@ class LoadSheetTest : public ModelTest {
   ~LoadSheetTest() override
   {
     if (CLoadDefineSheet* sheet = CLoadDefineSheet::GetOpen()) delete sheet;
-    mechanismPointer = nullptr;
+    tree.loads = nullptr;
   }
 
   CLoadDefineSheet* OpenOnNewLoad(const std::wstring& name = L"Effort1")
@@ -148,8 +144,15 @@ class LoadSheetTest : public ModelTest {
     return std::vector<std::wstring>(all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())), all.end());
   }
 
-  CMechanism* mechanismPointer = nullptr;
-  InsertingTree tree;
+  // Finish with "ajout répétitif" off: the sheet ends with this load.
+  static void FinishAlone(CLoadDefineSheet& sheet)
+  {
+    COptions::GetData().repeatAdd = 0;
+    Click(sheet, CModelessSheet::kIdWizardFinish);
+    COptions::GetData().repeatAdd = 1;
+  }
+
+  LoadTree tree;
   std::vector<CPart*> parts;
   std::vector<CLink*> links;
 };
@@ -221,9 +224,7 @@ TEST_F(LoadSheetTest, TheObjectsPageNamesTheLoadAndChecksItsObjects)
   Click(*sheet, CModelessSheet::kIdWizardFinish);
   EXPECT_EQ(TextsSince(mark), std::vector<std::wstring>{CLoadDefineSheet::kNameUsed});
   Control<QLineEdit>(*sheet, 1024)->setText("Couple moteur inconnu2");
-  COptions::GetData().repeatAdd = 0;
-  Click(*sheet, CModelessSheet::kIdWizardFinish);
-  COptions::GetData().repeatAdd = 1;
+  FinishAlone(*sheet);
   ASSERT_EQ(mechanism->GetLoads().GetCount(), 2);
   auto* load = dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(1));
   ASSERT_NE(load, nullptr);
@@ -266,9 +267,7 @@ TEST_F(LoadSheetTest, AKnownForceIsDefinedOnItsPageAndAddedToTheLoads)
   EXPECT_DOUBLE_EQ(page->GetPoint().x, 0.3);
   Click(*sheet, CModelessSheet::kIdWizardFinish);
   Type(*page, 1111, "-1000");
-  COptions::GetData().repeatAdd = 0;
-  Click(*sheet, CModelessSheet::kIdWizardFinish);
-  COptions::GetData().repeatAdd = 1;
+  FinishAlone(*sheet);
   EXPECT_EQ(Texts(), (std::vector<std::wstring>{CInconnuDataPage::kNoPoint, CInconnuDataPage::kBothNull}));
   ASSERT_EQ(mechanism->GetLoads().GetCount(), 1);
   auto* load = dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0));
@@ -390,9 +389,7 @@ TEST_F(LoadSheetTest, TheSpringPageShowsDocumentUnitsAndStoresSI)
   EXPECT_FALSE(Control<QRadioButton>(*page, 1199)->isVisibleTo(page));
   EXPECT_EQ(Control<QRadioButton>(*page, 1198)->text(), QString("Distance AB"));
   Control<QCheckBox>(*page, 1369)->click();
-  COptions::GetData().repeatAdd = 0;
-  Click(*sheet, CModelessSheet::kIdWizardFinish);
-  COptions::GetData().repeatAdd = 1;
+  FinishAlone(*sheet);
   ASSERT_EQ(mechanism->GetLoads().GetCount(), 1);
   auto* data = dynamic_cast<CRessortVarData*>(dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0))->GetData());
   ASSERT_NE(data, nullptr);
@@ -421,9 +418,7 @@ TEST_F(LoadSheetTest, TheDamperOffersVelocityAndTheTorsionBarKeepsRadians)
   PickEntities(*sheet, {L"Arête2@Bâti-1", L"Arête1@Piston-1"});
   Type(*page, 1009, "1");
   Type(*page, 1008, "0");
-  COptions::GetData().repeatAdd = 0;
-  Click(*sheet, CModelessSheet::kIdWizardFinish);
-  COptions::GetData().repeatAdd = 1;
+  FinishAlone(*sheet);
   ASSERT_EQ(mechanism->GetLoads().GetCount(), 1);
   auto* data = dynamic_cast<CRessortVarData*>(dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0))->GetData());
   ASSERT_NE(data, nullptr);

@@ -472,6 +472,11 @@ void CVariableDataBasePage::OnLinkNameChanged()
 
 void CVariableDataBasePage::OnParameterKindChanged() { ShowLinkControls(!m_kindButtons[0]->isChecked()); }
 
+bool CVariableDataBasePage::CheckCurveFile(const std::wstring& file, const wchar_t* noFile, const wchar_t* missing)
+{
+  return Holds(!file.empty(), noFile) && Holds(FileExists(file), missing);
+}
+
 std::wstring CVariableDataBasePage::GetFile(bool second) const
 {
   QLineEdit* edit = second ? m_secondFileEdit : m_fileEdit;
@@ -554,7 +559,7 @@ const wchar_t* const CVariableDataPage::kNoMomentFile =
     L"Aucun fichier de courbe n'est sélectionné pour définir le moment !";
 const wchar_t* const CVariableDataPage::kMomentFileMissing = L"Fichier de définition du momemt non trouvé !";
 
-CVariableDataPage::CVariableDataPage() : CInconnuDataPage(17803)
+CVariableDataPage::CVariableDataPage() : CVariablePage<CInconnuDataPage>(17803)
 {
   m_strHelpTopic = L"hlp_dlg_variable";
   setMinimumSize(kPageWidth, 430);
@@ -583,27 +588,10 @@ bool CVariableDataPage::OnInitDialog()
 bool CVariableDataPage::Validate()
 {
   if (!CInconnuDataPage::Validate() || !ValidateParameter()) return false;
-  if (!GetResultantEdits().IsNull()) {
-    if (!Holds(!GetFile(false).empty(), kNoResultantFile)) return false;
-    if (!Holds(FileExists(GetFile(false)), kResultantFileMissing)) return false;
+  if (!GetResultantEdits().IsNull() && !CheckCurveFile(GetFile(false), kNoResultantFile, kResultantFileMissing)) {
+    return false;
   }
-  if (!GetMomentEdits().IsNull()) {
-    if (!Holds(!GetFile(true).empty(), kNoMomentFile)) return false;
-    if (!Holds(FileExists(GetFile(true)), kMomentFileMissing)) return false;
-  }
-  return true;
-}
-
-void CVariableDataPage::SaveToData(CLoadData& data)
-{
-  CInconnuDataPage::SaveToData(data);
-  if (auto* variable = dynamic_cast<CVariableDataBase*>(&data)) SaveParameter(*variable);
-}
-
-void CVariableDataPage::LoadFromData(CLoadData& data)
-{
-  CInconnuDataPage::LoadFromData(data);
-  if (auto* variable = dynamic_cast<CVariableDataBase*>(&data)) LoadParameter(*variable);
+  return GetMomentEdits().IsNull() || CheckCurveFile(GetFile(true), kNoMomentFile, kMomentFileMissing);
 }
 
 // ---- motors ----
@@ -658,7 +646,7 @@ const wchar_t* const CMoteurVarDataPage::kNoFile =
     L"Aucun fichier de courbe n'est sélectionné pour définir le couple moteur !";
 const wchar_t* const CMoteurVarDataPage::kFileMissing = L"Fichier de définition du couple moteur non trouvé !";
 
-CMoteurVarDataPage::CMoteurVarDataPage() : CLoadDataPage(kTemplate)
+CMoteurVarDataPage::CMoteurVarDataPage() : CVariablePage<CLoadDataPage>(kTemplate)
 {
   m_strHelpTopic = L"hlp_dlg_moteur_variable";
   BuildParameterControls(this, 8, 8, "...", 110);
@@ -692,19 +680,7 @@ void CMoteurVarDataPage::BuildPreview()
 
 bool CMoteurVarDataPage::Validate()
 {
-  if (!ValidateParameter()) return false;
-  if (!Holds(!GetFile().empty(), kNoFile)) return false;
-  return Holds(FileExists(GetFile()), kFileMissing);
-}
-
-void CMoteurVarDataPage::SaveToData(CLoadData& data)
-{
-  if (auto* variable = dynamic_cast<CVariableDataBase*>(&data)) SaveParameter(*variable);
-}
-
-void CMoteurVarDataPage::LoadFromData(CLoadData& data)
-{
-  if (auto* variable = dynamic_cast<CVariableDataBase*>(&data)) LoadParameter(*variable);
+  return ValidateParameter() && CheckCurveFile(GetFile(), kNoFile, kFileMissing);
 }
 
 // ---- jacks ----
@@ -855,7 +831,7 @@ void CVerinDataPage::LoadFromData(CLoadData& data)
 const wchar_t* const CVerinVarDataPage::kNoFile = L"Aucun fichier de courbe n'est sélectionné pour définir la poussée !";
 const wchar_t* const CVerinVarDataPage::kFileMissing = L"Fichier de définition de la poussée non trouvé !";
 
-CVerinVarDataPage::CVerinVarDataPage() : CVerinIncDataPage(kTemplate)
+CVerinVarDataPage::CVerinVarDataPage() : CVariablePage<CVerinIncDataPage>(kTemplate)
 {
   m_strHelpTopic = L"hlp_dlg_verin_variable";
   BuildParameterControls(this, 8, 124, "...", 230);
@@ -875,21 +851,7 @@ bool CVerinVarDataPage::OnInitDialog()
 
 bool CVerinVarDataPage::Validate()
 {
-  if (!CVerinIncDataPage::Validate() || !ValidateParameter()) return false;
-  if (!Holds(!GetFile().empty(), kNoFile)) return false;
-  return Holds(FileExists(GetFile()), kFileMissing);
-}
-
-void CVerinVarDataPage::SaveToData(CLoadData& data)
-{
-  CVerinIncDataPage::SaveToData(data);
-  if (auto* variable = dynamic_cast<CVariableDataBase*>(&data)) SaveParameter(*variable);
-}
-
-void CVerinVarDataPage::LoadFromData(CLoadData& data)
-{
-  CVerinIncDataPage::LoadFromData(data);
-  if (auto* variable = dynamic_cast<CVariableDataBase*>(&data)) LoadParameter(*variable);
+  return CVerinIncDataPage::Validate() && ValidateParameter() && CheckCurveFile(GetFile(), kNoFile, kFileMissing);
 }
 
 // ---- springs, dampers and torsion bars ----
@@ -1061,9 +1023,8 @@ bool CRessortVarDataPage::Validate()
   const bool byCurve = m_byCurve->isChecked() && m_kind != CRessortVarData::kTorsionBar;
   const bool damper = m_kind == CRessortVarData::kDamper;
   if (byCurve) {
-    if (!Holds(!GetFile().empty(), kNoFile)) return false;
-    return Holds(FileExists(GetFile()),
-                 damper ? L"Fichier de définition de l'amortissement non trouvé !" : kFileMissing);
+    return CheckCurveFile(GetFile(), kNoFile,
+                          damper ? L"Fichier de définition de l'amortissement non trouvé !" : kFileMissing);
   }
   if (!Holds(static_cast<double>(*m_coefficient) >= kTiny,
              damper ? L"Valeur de l'amortissement incorrecte" : kBadStiffness)) {

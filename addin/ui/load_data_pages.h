@@ -183,6 +183,10 @@ class CVariableDataBasePage {
   /// quantity is refused.
   void OnBrowseCurve(int quantity, bool second = false);
 
+  /// The check of a curve file: an empty name refused with noFile, a missing file with
+  /// missing.
+  static bool CheckCurveFile(const std::wstring& file, const wchar_t* noFile, const wchar_t* missing);
+
   CLink* GetParameterLink() const { return m_link; }
   int GetParameterComponent() const { return m_component; }
   std::wstring GetFile(bool second = false) const;
@@ -200,8 +204,28 @@ class CVariableDataBasePage {
   bool m_alwaysHideLink = false;
 };
 
+/// The pattern of the variable kinds' pages over their primary page: the parameter saved
+/// and loaded after the primary page's values, the links picked in the tree taken as the
+/// parameter.
+template <class Primary>
+class CVariablePage : public Primary, public CVariableDataBasePage {
+ public:
+  using Primary::Primary;
+  void SaveToData(CLoadData& data) override
+  {
+    Primary::SaveToData(data);
+    if (auto* variable = dynamic_cast<CVariableDataBase*>(&data)) SaveParameter(*variable);
+  }
+  void LoadFromData(CLoadData& data) override
+  {
+    Primary::LoadFromData(data);
+    if (auto* variable = dynamic_cast<CVariableDataBase*>(&data)) LoadParameter(*variable);
+  }
+  void OnObjectsPicked(const std::vector<CTvkObject*>& selection) override { OnPickLink(selection); }
+};
+
 /// The variable force or moment page (template 17803).
-class CVariableDataPage : public CInconnuDataPage, public CVariableDataBasePage {
+class CVariableDataPage : public CVariablePage<CInconnuDataPage> {
  public:
   static const wchar_t* const kNoResultantFile;
   static const wchar_t* const kResultantFileMissing;
@@ -211,9 +235,6 @@ class CVariableDataPage : public CInconnuDataPage, public CVariableDataBasePage 
   CVariableDataPage();
   bool OnInitDialog() override;
   bool Validate() override;
-  void SaveToData(CLoadData& data) override;
-  void LoadFromData(CLoadData& data) override;
-  void OnObjectsPicked(const std::vector<CTvkObject*>& selection) override { OnPickLink(selection); }
 };
 
 /// The constant motor page (template 17801): the torque 1106 in N.m.
@@ -235,7 +256,7 @@ class CMoteurDataPage : public CLoadDataPage {
 };
 
 /// The variable motor page (template 17839): the parameter and the torque's curve file.
-class CMoteurVarDataPage : public CLoadDataPage, public CVariableDataBasePage {
+class CMoteurVarDataPage : public CVariablePage<CLoadDataPage> {
  public:
   enum : int { kTemplate = 17839 };
   static const wchar_t* const kNoFile;
@@ -246,9 +267,6 @@ class CMoteurVarDataPage : public CLoadDataPage, public CVariableDataBasePage {
   bool OnSetActive() override;
   void BuildPreview() override;
   bool Validate() override;
-  void SaveToData(CLoadData& data) override;
-  void LoadFromData(CLoadData& data) override;
-  void OnObjectsPicked(const std::vector<CTvkObject*>& selection) override { OnPickLink(selection); }
 };
 
 /// The unknown jack's page (template 17805): the anchors' entities 1109 on the two parts.
@@ -298,7 +316,7 @@ class CVerinDataPage : public CVerinIncDataPage {
 };
 
 /// The variable jack's page (template 17838): the parameter and the thrust's curve file.
-class CVerinVarDataPage : public CVerinIncDataPage, public CVariableDataBasePage {
+class CVerinVarDataPage : public CVariablePage<CVerinIncDataPage> {
  public:
   enum : int { kTemplate = 17838 };
   static const wchar_t* const kNoFile;
@@ -307,9 +325,6 @@ class CVerinVarDataPage : public CVerinIncDataPage, public CVariableDataBasePage
   CVerinVarDataPage();
   bool OnInitDialog() override;
   bool Validate() override;
-  void SaveToData(CLoadData& data) override;
-  void LoadFromData(CLoadData& data) override;
-  void OnObjectsPicked(const std::vector<CTvkObject*>& selection) override { OnPickLink(selection); }
 };
 
 /// The spring, variable damper and torsion bar page (template 17932): the anchors, the free
