@@ -9,6 +9,7 @@
 #include "addin/model/load.h"
 #include "addin/model/options.h"
 #include "addin/model/part.h"
+#include "addin/tests/dialog_controls.h"
 #include "addin/tests/four_bar_builder.h"
 #include "addin/tests/model_fixtures.h"
 #include "addin/ui/controls/small_controls.h"
@@ -39,6 +40,7 @@
 
 using namespace torvik_10102006;
 using namespace tvk_model_test;
+using tvk_dialog_test::Control;
 
 namespace {
 
@@ -97,13 +99,8 @@ class LoadSheetTest : public ModelTest {
     sheet->SetLoad(load, false);
     return sheet;
   }
-  static QPushButton* Button(QWidget& window, int id) { return window.findChild<QPushButton*>(QString::number(id)); }
-  static void Click(QWidget& window, int id)
-  {
-    QPushButton* button = Button(window, id);
-    ASSERT_NE(button, nullptr) << id;
-    button->click();
-  }
+  static QPushButton* Button(QWidget& window, int id) { return Control<QPushButton>(window, id); }
+  static void Click(QWidget& window, int id) { ASSERT_TRUE(tvk_dialog_test::Click(window, id)) << id; }
   static void ChooseKind(CLoadDefineSheet& sheet, int button)
   {
     auto* kind = sheet.GetTypePage().findChild<QToolButton*>(QString::number(button));
@@ -123,11 +120,6 @@ class LoadSheetTest : public ModelTest {
   {
     assembly.selectedEntities = names;
     sheet.OnTreeCommand(32791, {});
-  }
-  template <class W>
-  static W* Control(QWidget& window, int id)
-  {
-    return window.findChild<W*>(QString::number(id));
   }
   static void Type(QWidget& window, int id, const char* text)
   {
