@@ -6,7 +6,9 @@
 #include "addin/host/pending_dialogs.h"
 #include "addin/host/velkora_export.h"
 #include "addin/model/mechanism.h"
+#include "addin/model/collections.h"
 #include "addin/model/link.h"
+#include "addin/model/load.h"
 #include "addin/model/part.h"
 #include "addin/results/curves.h"
 #include "addin/results/supercurve.h"
@@ -21,6 +23,9 @@
 #include "addin/ui/export_vk_dialog.h"
 #include "addin/ui/hyperstaticite.h"
 #include "addin/ui/link_define_sheet.h"
+#include "addin/ui/load_define_sheet.h"
+#include "addin/ui/load_gravity_dialog.h"
+#include "addin/ui/load_spring_dialog.h"
 #include "addin/ui/mechanism_dialogs.h"
 #include "addin/ui/mixed_result.h"
 #include "addin/ui/modal_runner.h"
@@ -97,6 +102,9 @@ int CTabDialogs::Open(const DialogRequest& request)
     if (int shown = 0; OpenResultDialog(request, shown)) return shown;
     if (int result = OpenTrajectoryDialog(request, parent); result != 0) return result;
     if (request.dialog == L"CLinkDefineSheet") return OpenLinkSheet(request, parent);
+    if (request.dialog == L"CLoadDefineSheet") return OpenLoadSheet(request, parent);
+    if (request.dialog == L"CDlgGravity") return OpenGravity(request, parent);
+    if (request.dialog == L"CDlgRessort") return OpenSpringDrawing(request, parent);
     if (request.dialog == L"CDlgLinkOptions") return OpenLinkOptions(request, parent);
     if (request.dialog == L"CExportVKDlg") return OpenExport(request, parent);
     if (request.dialog == L"CPartDefineSheet") {
@@ -239,6 +247,48 @@ int CTabDialogs::OpenLinkSheet(const DialogRequest& request, QWidget* parent)
   sheet->SetLink(link, request.mode == CLink::kSheetModify);
   if (request.page > 0) sheet->SetActivePage(request.page);
   return 1;
+}
+
+int CTabDialogs::OpenLoadSheet(const DialogRequest& request, QWidget* parent)
+{
+  auto* load = dynamic_cast<CLoad*>(request.object);
+  if (load == nullptr) return 0;
+  CLoadDefineSheet* sheet = CLoadDefineSheet::Open(parent);
+  if (sheet == nullptr) return 0;
+  // A new load is the sheet's from here on.
+  sheet->SetLoad(load, request.mode == CLoad::kSheetModify);
+  if (request.mode == CLoad::kSheetModify) sheet->SetActivePage(1);
+  return 1;
+}
+
+int CTabDialogs::OpenSpringDrawing(const DialogRequest& request, QWidget* parent)
+{
+  auto* load = dynamic_cast<CLoad*>(request.object);
+  auto* spring = load != nullptr ? dynamic_cast<CRessortVarData*>(load->GetData()) : nullptr;
+  if (spring == nullptr) return IDCANCEL;
+  // The dialog shows lengths in the document's unit; the data keeps metres.
+  const LengthUnit unit = ActiveLengthUnit();
+  const double factor = unit.metresPerUnit != 0.0 ? unit.metresPerUnit : 1.0;
+  int show = 0, type = 0, end = 0, turns = 0, quality = 0;
+  std::int32_t colour = 0;
+  double outer = 0.0, wire = 0.0;
+  spring->GetDrawingValues(show, type, end, colour, outer, wire, turns, quality);
+  CDlgRessort dialog(parent);
+  dialog.SetDrawing(show, type, end, colour, *spring->GetFreeLength() / factor, outer / factor, wire / factor, turns,
+                    quality);
+  if (RunModal(dialog) != QDialog::Accepted) return IDCANCEL;
+  double free = 0.0;
+  dialog.GetDrawing(show, type, end, colour, free, outer, wire, turns, quality);
+  spring->SetDrawingValues(show, type, end, colour, outer * factor, wire * factor, turns, quality);
+  return IDOK;
+}
+
+int CTabDialogs::OpenGravity(const DialogRequest& request, QWidget* parent)
+{
+  auto* loads = dynamic_cast<CColLoad*>(request.object);
+  if (loads == nullptr || CDlgGravity::GetOpen() != nullptr) return 0;
+  auto* dialog = new CDlgGravity(*loads, parent);
+  return dialog->Create() ? 1 : 0;
 }
 
 // The export to Velkora, its file and quality confirmed in the export dialog: IDOK when a

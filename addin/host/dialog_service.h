@@ -42,6 +42,9 @@ class CTabDialogs : public IDialogService {
   bool OpenResultDialog(const DialogRequest& request, int& shown);
   /// The link definition sheet on the link (a new one is handed over to the sheet).
   int OpenLinkSheet(const DialogRequest& request, QWidget* parent);
+  int OpenLoadSheet(const DialogRequest& request, QWidget* parent);
+  int OpenGravity(const DialogRequest& request, QWidget* parent);
+  int OpenSpringDrawing(const DialogRequest& request, QWidget* parent);
   /// The friction dialog on the link's values (the mask in the request's mode).
   int OpenLinkOptions(const DialogRequest& request, QWidget* parent);
   int OpenExport(const DialogRequest& request, QWidget* parent);

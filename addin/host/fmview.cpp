@@ -20,6 +20,7 @@
 #include "addin/host/utility.h"
 #include "addin/ui/consult_result.h"
 #include "addin/ui/dlg_delete.h"
+#include "addin/ui/help_dialog.h"
 #include "addin/ui/modeless_sheet.h"
 #include "addin/ui/options_sheet.h"
 #include "addin/ui/part_define_sheet.h"
@@ -334,7 +335,8 @@ void CFMView::SelectFromCad()
 {
   // The part and link sheets follow the CAD selection.
   if (auto* sheet = dynamic_cast<CModelessSheet*>(COpenDialog::Get())) sheet->OnTreeCommand(kCmdCadSelection, m_selection);
-  // The consultation windows over the model take their points from the CAD selection.
+  // The windows that take points or objects from the CAD selection (consultation, trajectory,
+  // gravity, load pages).
   if (auto* dialog = dynamic_cast<CHelpDialog*>(COpenDialog::Get())) dialog->OnTreeCommand(kCmdCadSelection, m_selection);
   if (m_busy || m_context.mechanism == nullptr) return;
   CCadContext* cad = CurrentCadContext();

@@ -1,6 +1,7 @@
 // The load kinds' data: application objects and their names, stored forms with their
 // version gates, recomputation through the assembly, curve files and texts.
 #include "addin/linksloads/loaddata.h"
+#include "lumetra/glshapes.h"
 
 #include "addin/cad/entity_names.h"
 #include "addin/services/model_context.h"
@@ -86,6 +87,22 @@ void ConvertOlderNames(std::vector<std::wstring>& names)
 // ---- base ----
 
 CLoadData::CLoadData() = default;
+
+namespace {
+CLoadData::PageFactory g_loadPageFactory = nullptr;
+}  // namespace
+
+CLoadData::PageFactory CLoadData::SetPageFactory(PageFactory factory)
+{
+  PageFactory previous = g_loadPageFactory;
+  g_loadPageFactory = factory;
+  return previous;
+}
+
+CLoadDataPage* CLoadData::MakePage(const char* pageClass)
+{
+  return g_loadPageFactory != nullptr ? g_loadPageFactory(pageClass) : nullptr;
+}
 CLoadData::~CLoadData() = default;
 
 void CLoadData::Serialize(CArchive& ar)
@@ -777,6 +794,7 @@ BOOL CRessortData::CopyFrom(const CLoadData& other)
 }
 
 CRessortVarData::CRessortVarData() = default;
+CRessortVarData::~CRessortVarData() = default;
 
 void CRessortVarData::UpdateReady()
 {
@@ -812,6 +830,18 @@ void CRessortVarData::Serialize(CArchive& ar)
 
 BOOL CRessortVarData::Verify()
 {
+  // A curve against AB or B/A is carried by the mechanism's first link; when that link went,
+  // the curve stays one of AB or B/A on the first link there is now (not one of time).
+  if (m_nByCurve != 0 && !m_strLink.empty() && GetLink() == nullptr) {
+    CMechanism* mechanism = Mechanism();
+    CLink* first = mechanism != nullptr && mechanism->GetLinks().GetCount() > 0
+                       ? dynamic_cast<CLink*>(mechanism->GetLinks().GetAt(0))
+                       : nullptr;
+    if (first != nullptr) {
+      SetLink(first);
+      if (m_pLoad != nullptr) first->AddLoad(m_pLoad);
+    }
+  }
   VerifyFiles(m_nByCurve != 0);
   UpdateReady();
   BuildRepresentation();
@@ -873,6 +903,14 @@ void CRessortVarData::SetCharacteristic(int byCurve, double freeLength, double c
   m_nByCurve = byCurve;
   m_dFreeLength = freeLength;
   m_dCoefficient = coefficient;
+}
+
+void CRessortVarData::OnRepresentation3D()
+{
+  IDialogService* dialogs = CurrentModelContext().dialogs;
+  if (dialogs == nullptr || m_pLoad == nullptr || m_nKind != kSpring) return;
+  // The dialog reads and writes the drawing values of this data; a new helix follows OK.
+  if (dialogs->Open(DialogRequest{L"CDlgRessort", m_pLoad, 0}) == IDOK) Verify();
 }
 
 void CRessortVarData::SetDrawingValues(int show, int type, int end, std::int32_t colour, double outer, double wire,

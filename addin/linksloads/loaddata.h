@@ -11,6 +11,8 @@
 
 #include <array>
 #include <memory>
+
+class CGLSpring;
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ namespace torvik_10102006 {
 
 class CLink;
 class CLoad;
+class CLoadDataPage;
 
 /// A load's two symbol lists (the force, the moment); either may be missing.
 using CLoadSymbolLists = std::array<std::unique_ptr<CDisplayList>, 2>;
@@ -65,6 +68,16 @@ class CLoadData : public CObject {
   virtual void BuildDisplayLists(CLoadSymbolLists& lists, double length) const;
   /// Draws each list that exists in the COLORREF colour, smoothed when highlighted.
   void DrawDisplayLists(const CLoadSymbolLists& lists, BOOL highlighted, COLORREF colour) const;
+  /// The page that edits the data in the load definition sheet, the caller's; null when the
+  /// kind has none.
+  virtual CLoadDataPage* CreatePage() { return nullptr; }
+
+  /// Builds a load data page by its class name ("CInconnuDataPage", ...); the windows
+  /// install it, and without it no page is made. Returns the previous factory.
+  using PageFactory = CLoadDataPage* (*)(const char* pageClass);
+  static PageFactory SetPageFactory(PageFactory factory);
+  /// The installed factory's page of that class, or null.
+  static CLoadDataPage* MakePage(const char* pageClass);
 
   void SetLoad(CLoad* load) { m_pLoad = load; }
   CLoad* GetLoad() const { return m_pLoad; }
@@ -109,6 +122,7 @@ class CInconnuData : public CLoadData {
   BOOL CopyFrom(const CLoadData& other) override;
   /// An arrow along the resultant and a rotation arrow about the moment, at the point.
   void BuildDisplayLists(CLoadSymbolLists& lists, double length) const override;
+  CLoadDataPage* CreatePage() override { return MakePage("CInconnuDataPage"); }
   virtual BOOL IsUnknown() const { return TRUE; }
 
   const CTvkPoint3d& GetReductionPoint() const { return m_point; }
@@ -147,6 +161,7 @@ class CInconnuData : public CLoadData {
 class CConnuData : public CInconnuData {
  public:
   const char* GetClassName() const override { return "CConnuData"; }
+  CLoadDataPage* CreatePage() override { return MakePage("CConnuDataPage"); }
   BOOL IsUnknown() const override { return FALSE; }
 };
 
@@ -263,6 +278,7 @@ class CVariableData : public CVariableKind<CInconnuData> {
  public:
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CVariableData"; }
+  CLoadDataPage* CreatePage() override { return MakePage("CVariableDataPage"); }
   /// Second file, then first file.
   void GetFileNames(std::vector<std::wstring>& names) const override;
   /// The unknown load's recomputation; bit 0x20 when a file needed by a non-null direction
@@ -294,6 +310,7 @@ class CMoteurData : public CMoteurIncData {
  public:
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CMoteurData"; }
+  CLoadDataPage* CreatePage() override { return MakePage("CMoteurDataPage"); }
   std::wstring& AppendDescription(std::wstring& text) const override;
   BOOL CopyFrom(const CLoadData& other) override;
   double* GetTorque() { return &m_dTorque; }
@@ -312,6 +329,7 @@ class CMoteurVarData : public CVariableKind<CMoteurIncData> {
  public:
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CMoteurVarData"; }
+  CLoadDataPage* CreatePage() override { return MakePage("CMoteurVarDataPage"); }
   BOOL Verify() override;
   std::wstring& AppendDescription(std::wstring& text) const override;
 };
@@ -341,6 +359,7 @@ class CVerinIncData : public CLoadData {
   /// Base, A, B, anchor names (versions below 7 converted).
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CVerinIncData"; }
+  CLoadDataPage* CreatePage() override { return MakePage("CVerinIncDataPage"); }
   BOOL RenameReference(int kind, const std::wstring& oldName, const std::wstring& newName) override;
   std::wstring& AppendStatusText(std::wstring& text) const override;
   void CollectEntityNames(CNameMap& names) const override;
@@ -372,6 +391,7 @@ class CVerinData : public CVerinIncData {
  public:
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CVerinData"; }
+  CLoadDataPage* CreatePage() override { return MakePage("CVerinDataPage"); }
   std::wstring& AppendDescription(std::wstring& text) const override;
   BOOL CopyFrom(const CLoadData& other) override;
   double* GetThrust() { return &m_dThrust; }
@@ -388,6 +408,7 @@ class CVerinVarData : public CVariableKind<CVerinIncData> {
  public:
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CVerinVarData"; }
+  CLoadDataPage* CreatePage() override { return MakePage("CVerinVarDataPage"); }
   BOOL Verify() override;
   std::wstring& AppendDescription(std::wstring& text) const override;
 };
@@ -397,6 +418,7 @@ class CVerinVarData : public CVariableKind<CVerinIncData> {
 class CElasticLoadData : public CVerinIncData {
  public:
   const char* GetClassName() const override { return "CElasticLoadData"; }
+  CLoadDataPage* CreatePage() override { return nullptr; }
   std::array<double, 36>* stiffness = nullptr;
   std::array<double, 36>* damping = nullptr;
   std::array<double, 6>* further = nullptr;
@@ -412,6 +434,8 @@ class CRessortData : public CVerinIncData {
   /// one reads back).
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CRessortData"; }
+  /// Converted to a variable spring after reading: never defined in the sheet.
+  CLoadDataPage* CreatePage() override { return nullptr; }
   std::wstring& AppendDescription(std::wstring& text) const override { return text; }
   BOOL CopyFrom(const CLoadData& other) override;
   double GetFreeLength() const { return m_dFreeLength; }
@@ -435,10 +459,22 @@ class CRessortVarData : public CVariableKind<CVerinIncData> {
   enum Kind : int { kSpring = 0, kDamper = 1, kTorsionBar = 2 };
 
   CRessortVarData();
+  ~CRessortVarData() override;
+  /// The helix of a spring whose drawing is ready, along A to B (none otherwise).
+  void BuildRepresentation() override;
+  /// The helix placed on the anchors when either moved by more than 1e-6, drawn green when
+  /// highlighted, else in its colour.
+  void DrawRepresentation(COLORREF colour, BOOL highlighted, int position) override;
+  /// "Représentation 3D": the spring drawing dialog on this data (through the dialog
+  /// service), its values set back on OK.
+  void OnRepresentation3D() override;
+  /// The helix (null when none is built).
+  const CGLSpring* GetSpring() const { return m_spring.get(); }
   /// Jack body, mixin, free length, coefficient, by curve, kind, drawing values; a stored
   /// quality 0 reads as 20.
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CRessortVarData"; }
+  CLoadDataPage* CreatePage() override { return MakePage("CRessortVarDataPage"); }
   BOOL Verify() override;
   std::wstring& AppendDescription(std::wstring& text) const override;
   BOOL CopyFrom(const CLoadData& other) override;
@@ -455,6 +491,13 @@ class CRessortVarData : public CVariableKind<CVerinIncData> {
   /// Show 3-D, type, end, colour, De and d (metres), turns and quality.
   void SetDrawingValues(int show, int type, int end, std::int32_t colour, double outer, double wire, int turns,
                         int quality);
+  /// The same values as stored (De and d in metres).
+  void GetDrawingValues(int& show, int& type, int& end, std::int32_t& colour, double& outer, double& wire, int& turns,
+                        int& quality) const
+  {
+    show = m_nShow3D, type = m_nType, end = m_nEnd, colour = m_nColour;
+    outer = m_dOuter, wire = m_dWire, turns = m_nTurns, quality = m_nQuality;
+  }
 
  protected:
   void UpdateReady();
@@ -472,6 +515,14 @@ class CRessortVarData : public CVariableKind<CVerinIncData> {
   double m_dWire = 0.0;
   std::int32_t m_nTurns = 0;
   std::int32_t m_nQuality = 20;
+
+ private:
+  /// The helix's placement: origin A, its axis along AB.
+  void PlaceFrame(const CTvkPoint3d& a, const CTvkPoint3d& b);
+
+  std::unique_ptr<CGLSpring> m_spring;
+  CTvkPoint3d m_lastA;
+  CTvkPoint3d m_lastB;
 };
 
 class CAmortisseurVarData : public CRessortVarData {

@@ -3,6 +3,7 @@
 #include "addin/services/utility.h"
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/link.h"
+#include "lumetra/glshapes.h"
 
 namespace torvik_10102006 {
 
@@ -79,6 +80,59 @@ void CWeightData::BuildDisplayLists(CLoadSymbolLists& lists, double length) cons
   GetApplicationPoint(centre);
   GetForce(force);
   PutArrow(lists[0], force, centre, length, false);
+}
+
+// ---- the spring's helix ----
+
+namespace {
+// An anchor that moved by this much or less leaves the helix where it is.
+constexpr double kAnchorMove = 1e-6;
+// The helix keeps its own quality outside this range.
+constexpr int kMinimumQuality = 10, kMaximumQuality = 50;
+// The helix of a highlighted spring.
+constexpr COLORREF kHighlightColour = 65280;
+}  // namespace
+
+void CRessortVarData::PlaceFrame(const CTvkPoint3d& a, const CTvkPoint3d& b)
+{
+  Matrix16 matrix{};
+  if (!CTvkModelUtility::AxisToMatrix(b - a, a, matrix)) return;
+  m_spring->SetMatrix(matrix.data());
+}
+
+void CRessortVarData::BuildRepresentation()
+{
+  if (!IsDrawingReady()) {
+    m_spring.reset();
+    return;
+  }
+  m_spring.reset();
+  if (GetComponent(0) == nullptr || GetComponent(1) == nullptr) return;
+  const double length = (m_b - m_a).GetLength();
+  if (length < kAnchorMove) return;
+  const double coil = (m_dOuter - m_dWire) / 2;
+  m_spring = std::make_unique<CGLSpring>(m_dWire / 2, coil, coil, length, m_nTurns, 0);
+  m_spring->SetType(m_nType != 0 ? 1 : 0);
+  m_spring->SetType2(m_nEnd);
+  if (m_nQuality >= kMinimumQuality && m_nQuality <= kMaximumQuality) m_spring->SetQuality(m_nQuality);
+  PlaceFrame(m_a, m_b);
+  // The next drawing places the helix on the anchors as they are then.
+  m_lastA = CTvkPoint3d();
+  m_lastB = CTvkPoint3d();
+}
+
+void CRessortVarData::DrawRepresentation(COLORREF colour, BOOL highlighted, int position)
+{
+  (void)colour, (void)position;
+  if (!IsDrawingReady() || !m_spring) return;
+  if ((m_a - m_lastA).GetLength() > kAnchorMove || (m_b - m_lastB).GetLength() > kAnchorMove) {
+    m_spring->SetLength((m_b - m_a).GetLength());
+    PlaceFrame(m_a, m_b);
+    m_lastA = m_a;
+    m_lastB = m_b;
+  }
+  m_spring->ColorSet(static_cast<COLORREF>(highlighted ? kHighlightColour : static_cast<COLORREF>(m_nColour)));
+  m_spring->Draw();
 }
 
 }  // namespace torvik_10102006

@@ -194,11 +194,13 @@ std::wstring& CColLoad::GetProperties(std::wstring& text)
 
 BOOL CColLoad::OpenGravityDialog()
 {
-  if (IDialogService* dialogs = CurrentModelContext().dialogs) dialogs->Open({L"CDlgGravity", this, 0});
+  // The weights are counted before the dialog can answer: a dialog that applies the gravity
+  // at once must find the switch as the collection stands now.
   m_nNoWeightLoads = 1;
   for (int i = 0; i < GetCount(); ++i) {
     if (GetAt(i)->GetKind() == kWeightKind) m_nNoWeightLoads = 0;
   }
+  if (IDialogService* dialogs = CurrentModelContext().dialogs) dialogs->Open({L"CDlgGravity", this, 0});
   return 0;
 }
 
@@ -277,9 +279,11 @@ CTvkObject* CColLoad::CreateNewItem()
   auto load = std::make_unique<CLoad>();
   std::wstring name;
   load->SetName(MakeUniqueName(name));
-  IDialogService* dialogs = CurrentModelContext().dialogs;
-  if (dialogs == nullptr || !dialogs->Open(DialogRequest{L"CLoadDefineSheet", load.get(), 0})) return nullptr;
-  return load.release();
+  // As for links: the load definition sheet keeps the new load until Finish hands it to
+  // this collection (through the tree's insertion of the refreshed load); Cancel deletes it.
+  if (!load->Define()) return nullptr;
+  (void)load.release();
+  return nullptr;
 }
 
 BOOL CColLoad::OnCommand(std::uint32_t id, CTvkObject* target)

@@ -276,4 +276,17 @@ std::unique_ptr<CMenuModel> CLoad::GetContextMenu()
   return menu;
 }
 
+BOOL CLoad::Define()
+{
+  IDialogService* dialogs = CurrentModelContext().dialogs;
+  return dialogs != nullptr && dialogs->Open(DialogRequest{L"CLoadDefineSheet", this, kSheetAdd}) != 0 ? TRUE : FALSE;
+}
+
+BOOL CLoad::Edit()
+{
+  IDialogService* dialogs = CurrentModelContext().dialogs;
+  return dialogs != nullptr && dialogs->Open(DialogRequest{L"CLoadDefineSheet", this, kSheetModify}) != 0 ? TRUE
+                                                                                                            : FALSE;
+}
+
 }  // namespace torvik_10102006

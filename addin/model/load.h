@@ -72,6 +72,12 @@ class CLoad : public CTvkObject {
   std::wstring& GetProperties(std::wstring& text) override;
   void ResolveReferences() override;
   std::unique_ptr<CMenuModel> GetContextMenu() override;
+  /// The load definition sheet on this load: a new one (the sheet keeps it until Finish
+  /// hands it to its collection), or one modified in place; FALSE when no sheet is shown.
+  BOOL Define() override;
+  BOOL Edit() override;
+  /// The sheet request's modes.
+  static constexpr int kSheetAdd = 0, kSheetModify = 1;
   // ---- symbol: the kind's arrows, in the load's colour ----
   void Render(int position) override;
   void BuildSymbol(int position) override;

@@ -1,6 +1,7 @@
 // The add-in's dialogs in tests: a control found by its identifier (its object name).
 #pragma once
 
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -11,6 +12,15 @@ template <class W>
 W* Control(QWidget& dialog, int id)
 {
   return dialog.findChild<W*>(QString::number(id));
+}
+
+/// Clicks the dialog's push button of that identifier; false when it has none.
+inline bool Click(QWidget& dialog, int id)
+{
+  auto* button = Control<QPushButton>(dialog, id);
+  if (button == nullptr) return false;
+  button->click();
+  return true;
 }
 
 }  // namespace tvk_dialog_test

@@ -8,16 +8,20 @@
 #include "addin/host/torvik_app.h"
 #include "addin/linksloads/linkkinds.h"
 #include "addin/model/link.h"
+#include "addin/model/load.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/result_file.h"
 #include "cadhost_script.h"
 #include "four_bar_fixture.h"
 #include "platform/cad/memory_model.h"
+#include "platform/settings/settings.h"
 #include "platform/cad/testing/addin_harness.h"
 
 #include <unistd.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <filesystem>
 #include <numbers>
 #include <set>
@@ -31,6 +35,7 @@ namespace {
 struct Record {
   double parameter = -1;
   std::vector<res_piece_struct> parts;
+  std::vector<res_effort_struct> loads;
 };
 
 class LinksByHand : public ::testing::Test {
@@ -78,16 +83,41 @@ class LinksByHand : public ::testing::Test {
   /// 1 s) run through the real solver; the parts of every record.
   void RunKinematicStudy(std::vector<Record>& records)
   {
+    std::ifstream in(TORVIK_SOURCE_DIR "/examples/slider-crank/slider-crank.vsc", std::ios::binary);
+    std::stringstream study;
+    study << in.rdbuf();
+    RunStudy(study.str(), 1, records);
+    for (std::size_t k = 0; k < records.size(); ++k) EXPECT_NEAR(records[k].parameter, k / 36.0, 1e-12);
+  }
+
+  /// A static study (Pivot1 turned 0 to 360° over 36 positions, the slider's three
+  /// components out of the plane of motion imposed at 0) run through the real solver. The
+  /// slider's frame found from its mates has X along the slide, Y along global z and Z along
+  /// −y: the components imposed are Fy, Mx and Mz (2, 4, 6).
+  void RunStaticStudy(std::vector<Record>& records)
+  {
+    RunStudy("0x151\r\nStatique\r\n1\r\nUniforme\r\n1\r\n1\r\n"
+             " 0.00000000000000E+000     Position initiale\r\n"
+             " 3.60000000000000E+002     Position finale\r\n"
+             " 0.00000000000000E+000     Vitesse initiale\r\n\r\n36\r\n 1.00000000000000E+000\r\n3\r\n"
+             "4\r\n2\r\n 0.00000000000000E+000\r\n4\r\n4\r\n 0.00000000000000E+000\r\n"
+             "4\r\n6\r\n 0.00000000000000E+000\r\n",
+             2, records);
+  }
+
+  /// The study (the text of its file) of that kind run through the real solver; the parts
+  /// and loads of its 37 records.
+  void RunStudy(const std::string& studyText, int kind, std::vector<Record>& records)
+  {
     std::wstring studyFolder, base;
     ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
     fs::create_directories(fs::path(studyFolder));
-    fs::copy_file(TORVIK_SOURCE_DIR "/examples/slider-crank/slider-crank.vsc", fs::path(studyFolder) / (base + L".vsc"),
-                  fs::copy_options::overwrite_existing);
+    std::ofstream(fs::path(studyFolder) / (base + L".vsc"), std::ios::binary) << studyText;
     {
       CTvkVorta bridge(mechanism, fs::path(studyFolder).string(), base);
       ASSERT_TRUE(bridge.IsReady());
       ASSERT_TRUE(bridge.PrepareConditions(true));
-      ASSERT_EQ(bridge.GetCondition()->GetStudyKind(), 1);
+      ASSERT_EQ(bridge.GetCondition()->GetStudyKind(), kind);
       ASSERT_EQ(bridge.GetCondition()->GetMobilityDegree(), 1);
       ASSERT_EQ(DriveRun(*bridge.GetCondition()), 0);
       ASSERT_TRUE(bridge.AreResultsAvailable());
@@ -98,12 +128,14 @@ class LinksByHand : public ::testing::Test {
     ASSERT_TRUE(result.SeekRecord(0));
     const auto partCount = static_cast<std::size_t>(mechanism->GetParts().GetCount());
     const auto linkCount = static_cast<std::size_t>(mechanism->GetLinks().GetCount());
+    const auto loadCount = static_cast<std::size_t>(mechanism->GetLoads().GetCount());
     for (int k = 0; k < 37; ++k) {
       Record record;
       record.parts.resize(partCount);
+      record.loads.resize(loadCount);
       std::vector<res_liaison_struct> links(linkCount);
-      ASSERT_TRUE(result.ReadRecord(&record.parameter, record.parts.data(), links.data(), nullptr));
-      EXPECT_NEAR(record.parameter, k / 36.0, 1e-12);
+      ASSERT_TRUE(result.ReadRecord(&record.parameter, record.parts.data(), links.data(),
+                                    loadCount > 0 ? record.loads.data() : nullptr));
       records.push_back(record);
     }
     result.Close();
@@ -192,6 +224,98 @@ TEST_F(LinksByHand, TheGearPairBuiltFromTheSheetsTurnsThePinionThreeTimesAsFastT
     ASSERT_NEAR(std::fabs(wheel), 2 * std::numbers::pi, 1e-9) << "t = " << record.parameter;
     EXPECT_NEAR(pinion / wheel, -3.0, 1e-12) << "t = " << record.parameter;
   }
+}
+
+TEST_F(LinksByHand, ALoadAddedByHandIsHeldByTheUnknownTorqueOfVirtualWork)
+{
+  BuildByScript("slider-crank", "addin-loads-by-hand.script");
+  ASSERT_NE(mechanism, nullptr);
+  ASSERT_EQ(mechanism->GetLoads().GetCount(), 2);
+  auto* force = dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0));
+  auto* torque = dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(1));
+  ASSERT_NE(force, nullptr);
+  ASSERT_NE(torque, nullptr);
+  EXPECT_EQ(force->GetName(), L"Constant et fixe1");
+  EXPECT_EQ(force->GetKind(), 20);
+  EXPECT_EQ(force->GetData()->GetComponentName(0), L"Piston<1>");
+  EXPECT_EQ(torque->GetName(), L"Couple moteur inconnu2");
+  EXPECT_EQ(torque->GetKind(), 31);
+  EXPECT_EQ(torque->GetData()->GetComponentName(0), L"Pivot1");
+  // The force at the pin, along -x.
+  auto* known = dynamic_cast<CConnuData*>(force->GetData());
+  ASSERT_NE(known, nullptr);
+  EXPECT_NEAR(known->GetReductionPoint().x, 0.5, 1e-9);
+  EXPECT_NEAR(known->GetReductionPoint().y, 0.0, 1e-9);
+  EXPECT_DOUBLE_EQ(known->GetResultantDirection().x, -1000.0);
+
+  std::vector<Record> records;
+  RunStaticStudy(records);
+  ASSERT_EQ(records.size(), 37u);
+  // Crank r = 0.1 m, rod l = 0.4 m, F = 1000 N towards the crank: by virtual work the torque
+  // that holds the piston is T = F r sin θ (1 + r cos θ / √(l² − r² sin² θ)).
+  const double r = 0.1, l = 0.4, f = 1000.0;
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const double theta = 2 * std::numbers::pi * static_cast<double>(k) / 36.0;
+    const double s = std::sin(theta);
+    const double expected = f * r * s * (1 + r * std::cos(theta) / std::sqrt(l * l - r * r * s * s));
+    EXPECT_NEAR(std::fabs(records[k].loads[1].moment[2]), std::fabs(expected), 1e-8 * f * r) << "θ = " << theta;
+  }
+  EXPECT_NEAR(std::fabs(records[3].loads[1].moment[2]), 60.910894512, 1e-8);
+  EXPECT_NEAR(std::fabs(records[9].loads[1].moment[2]), 100.0, 1e-8);
+  EXPECT_NEAR(std::fabs(records[12].loads[1].moment[2]), 75.514221314, 1e-8);
+}
+
+TEST_F(LinksByHand, AVariableForceReadsItsCurveAgainstTheCranksAngleInDegrees)
+{
+  // A support folder whose unit file knows degrees; the force F = 1000 + 10 θ N, θ the
+  // crank's angle in degrees, 37 points from 0 to 360°.
+  BuildByScript("slider-crank", "addin-loads-by-hand.script");
+  ASSERT_NE(mechanism, nullptr);
+  const fs::path support = folder / "support";
+  fs::create_directories(support);
+  std::ofstream(support / "units.ini", std::ios::binary)
+      << "[Angle]\r\nDegr\xE9 (deg)=57.29577951308232\r\nRadian (rad)=1\r\n[Force]\r\nNewton (N)=1\r\n";
+  const wchar_t* const home = L"Software\\Brano\\Torvik SolidWorks\\v13\\Home";
+  ASSERT_TRUE(tvk::settings::SetString(tvk::settings::Scope::Machine, home, L"Support", support.wstring()));
+  const fs::path curve = folder / "force.crb";
+  {
+    std::ofstream out(curve, std::ios::binary);
+    out << "20020704\r\n1\r\n0\r\n37\r\n";
+    for (int k = 0; k <= 36; ++k) out << 10 * k << " " << 1000 + 100 * k << "\r\n";
+    out << "deg\r\n";
+  }
+  // The constant force becomes a variable one along -x at the same point, driven by Pivot1's
+  // rotation Rx.
+  auto* force = dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0));
+  ASSERT_NE(force, nullptr);
+  const auto* known = dynamic_cast<CConnuData*>(force->GetData());
+  ASSERT_NE(known, nullptr);
+  const CTvkPoint3d point = known->GetReductionPoint();
+  const std::vector<std::wstring> names = known->GetPointNames();
+  CPart* piston = dynamic_cast<CPart*>(known->GetComponent(0));
+  force->Register(FALSE);
+  force->SetKind(22, FALSE);
+  auto* variable = dynamic_cast<CVariableData*>(force->GetData());
+  ASSERT_NE(variable, nullptr);
+  variable->SetComponents({piston});
+  variable->SetPointNames(names);
+  variable->SetReductionPoint(point);
+  variable->SetResultant(CTvkVector3d(-1, 0, 0));
+  variable->SetLink(Link(0));
+  variable->SetComponent(1);
+  variable->SetMode(1);
+  variable->SetCurveFile(curve.wstring());
+  force->Register(TRUE);
+  force->Verify();
+  EXPECT_EQ(variable->GetStatusFlags() & CLoadData::kCurveMissing, 0);
+
+  std::vector<Record> records;
+  RunStaticStudy(records);
+  tvk::settings::SetString(tvk::settings::Scope::Machine, home, L"Support", L"");
+  ASSERT_EQ(records.size(), 37u);
+  // At 90° the force is 1000 + 900 N on the crank's arm r = 0.1 m.
+  EXPECT_NEAR(std::fabs(records[9].loads[1].moment[2]), 190.0, 1e-6);
+  EXPECT_NEAR(std::fabs(records[9].loads[0].force[0]), 1900.0, 1e-6);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/asse
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-symbols-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar.tvkasm --script examples/scripts/torvik-dialogs-pictures.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/gear-pair.tvkasm --script examples/scripts/torvik-link-sheet-pictures.txt --size 900x520
+xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/slider-crank.tvkasm --script examples/scripts/torvik-load-sheet-pictures.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-property-pictures.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-hyperstatism-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-curves-pictures.txt --size 900x520
@@ -51,7 +52,7 @@ EOF
 # What the commands make that the tree holds, byte for byte. Not compared: cadhost-torvik.png
 # (the new study is named after the date and time), piston.png (its footer dates it), the
 # export dialog's picture (it shows the scratch folder's path), the About box's, the curve
-# dialogs' and the link sheet's (the machine's fonts) and the update windows' (the site's port,
+# dialogs' and the link and load sheets' (the machine's fonts) and the update windows' (the site's port,
 # the bytes come as they come).
 read -r -d '' MADE <<'EOF'
 docs/pictures/lumetra-gallery.png
@@ -141,6 +142,7 @@ done <<<"$COMMANDS"
 for made in docs/pictures/cadhost-torvik.png docs/pictures/part-sheet-definition.png docs/pictures/part-sheet-kinetic.png \
   docs/pictures/options-links.png docs/pictures/options-symbols.png docs/pictures/options-misc.png \
   docs/pictures/link-sheet-kinds.png docs/pictures/link-sheet-gear.png \
+  docs/pictures/load-sheet-kinds.png docs/pictures/load-sheet-force.png docs/pictures/load-gravity.png \
   docs/pictures/torvik-property.png docs/pictures/torvik-error.png docs/pictures/torvik-error-list.png \
   docs/pictures/torvik-export.png docs/pictures/torvik-about.png docs/pictures/torvik-curves-parametric.png \
   docs/pictures/torvik-curves-multiple.png docs/pictures/torvik-curves-inter-study.png \

@@ -1,0 +1,124 @@
+// A spring load's helix drawn into an offscreen OpenGL context and read back: blue along its
+// anchors, none once its 3-D representation is switched off (its arrows stay), and a move of
+// the anchors by 1e-6 or less recompiles nothing.
+#include "addin/model/load.h"
+#include "addin/model/part.h"
+#include "addin/tests/model_fixtures.h"
+#include "lumetra/glshapes.h"
+#include "offscreen_gl.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace torvik_10102006;
+using namespace tvk_model_test;
+
+namespace {
+
+constexpr int kSize = 64;
+// Half the width of the square of the assembly the image shows (metres).
+constexpr double kHalfView = 0.1;
+
+class SpringDrawingTest : public ModelTest {
+ protected:
+  void SetUp() override
+  {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    gl = std::make_unique<lumetra_offscreen::OffscreenGL>(kSize, kSize);
+    ASSERT_TRUE(gl->ok()) << gl->error();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-kHalfView, kHalfView, -kHalfView, kHalfView, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+    Clear();
+    for (const wchar_t* name : {L"Bâti", L"Piston"}) {
+      auto* part = static_cast<CPart*>(mechanism->GetParts().Add(std::make_shared<CPart>()));
+      part->SetName(name);
+      part->SetComponentName(std::wstring(name) + L"-1");
+      parts.push_back(part);
+    }
+    // Anchors A = (-0.06, 0, 0) and B = (0.06, 0, 0); a spring of De 20 mm, d 2 mm, 10 turns.
+    assembly.entities[L"A@Bâti-1"] = EntityGeometry{};
+    assembly.pointResults = {{-0.06, 0.0, 0.0}, {0.06, 0.0, 0.0}};
+    auto held = std::make_shared<CLoad>();
+    load = held.get();
+    mechanism->GetLoads().Add(held);
+    load->SetKind(56, FALSE);
+    spring = dynamic_cast<CRessortVarData*>(load->GetData());
+    ASSERT_NE(spring, nullptr);
+    spring->SetComponents({parts[0], parts[1]});
+    spring->SetAnchorEntityNames({L"A@Bâti-1"});
+    spring->SetCharacteristic(0, 0.1, 1000.0);
+    spring->SetDrawingValues(1, 0, 0, 0xFF0000, 0.02, 0.002, 10, 20);
+    load->Verify();
+  }
+  static void Clear()
+  {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  // Blue pixels of the image row through y = 0 between A and B.
+  int BlueAlongAB() const
+  {
+    int blue = 0;
+    for (int x = kSize / 5; x < kSize - kSize / 5; ++x) {
+      const lumetra_offscreen::Pixel p = gl->pixel(x, kSize / 2);
+      blue += p.b > 100 && p.r < 50 && p.g < 50 ? 1 : 0;
+    }
+    return blue;
+  }
+
+  std::unique_ptr<lumetra_offscreen::OffscreenGL> gl;
+  std::vector<CPart*> parts;
+  CLoad* load = nullptr;
+  CRessortVarData* spring = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SpringDrawingTest, TheHelixIsDrawnInItsColourAlongItsAnchors)
+{
+  ASSERT_NE(spring->GetSpring(), nullptr);
+  spring->DrawRepresentation(0, FALSE, -1);
+  glFinish();
+  EXPECT_GT(BlueAlongAB(), 10);
+  // Highlighted: green.
+  Clear();
+  spring->DrawRepresentation(0, TRUE, -1);
+  glFinish();
+  EXPECT_EQ(BlueAlongAB(), 0);
+  const lumetra_offscreen::Pixel centre = gl->pixel(kSize / 2 + 3, kSize / 2);
+  EXPECT_EQ(centre.r, 0);
+  EXPECT_EQ(centre.b, 0);
+}
+
+TEST_F(SpringDrawingTest, WithoutItsThreeDRepresentationOnlyTheArrowsStay)
+{
+  spring->SetDrawingValues(0, 0, 0, 0xFF0000, 0.02, 0.002, 10, 20);
+  load->Verify();
+  EXPECT_EQ(spring->GetSpring(), nullptr);
+  spring->DrawRepresentation(0, FALSE, -1);
+  glFinish();
+  EXPECT_EQ(BlueAlongAB(), 0);
+  CLoadSymbolLists lists;
+  spring->BuildDisplayLists(lists, 0.01);
+  EXPECT_TRUE(lists[0] && lists[1]);
+}
+
+TEST_F(SpringDrawingTest, AMoveOfAMicrometreOrLessRecompilesNothing)
+{
+  spring->DrawRepresentation(0, FALSE, -1);
+  const unsigned compiled = spring->GetSpring()->CompileCount();
+  spring->SetAnchorPoint(1, CTvkPoint3d(0.06 + 5e-7, 0.0, 0.0));
+  spring->DrawRepresentation(0, FALSE, -1);
+  EXPECT_EQ(spring->GetSpring()->CompileCount(), compiled);
+  spring->SetAnchorPoint(1, CTvkPoint3d(0.07, 0.0, 0.0));
+  spring->DrawRepresentation(0, FALSE, -1);
+  EXPECT_EQ(spring->GetSpring()->CompileCount(), compiled + 1);
+  EXPECT_NEAR(spring->GetSpring()->GetLength(), 0.13, 1e-12);
+}

@@ -1,0 +1,596 @@
+// The load definition sheet offscreen, controls found by identifier: the fifteen kinds in a
+// grid, the proposed names, the group texts and checks of the objects page, the data pages'
+// checks and units, Finish handing a new load to its collection, Cancel restoring a modified
+// one byte for byte; the spring drawing dialog and the gravity dialog.
+#include "addin/host/dialog_service.h"
+#include "addin/model/collections.h"
+#include "addin/model/gravity.h"
+#include "addin/model/link.h"
+#include "addin/model/load.h"
+#include "addin/model/options.h"
+#include "addin/model/part.h"
+#include "addin/tests/dialog_controls.h"
+#include "addin/tests/four_bar_builder.h"
+#include "addin/tests/model_fixtures.h"
+#include "addin/ui/controls/small_controls.h"
+#include "addin/ui/load_data_pages.h"
+#include "addin/ui/load_define_sheet.h"
+#include "addin/ui/load_gravity_dialog.h"
+#include "addin/ui/load_spring_dialog.h"
+#include "calcwindow/controls/double_edit.h"
+#include "platform/settings/settings.h"
+#include "platform/tests/qt_test_app.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <set>
+
+using namespace torvik_10102006;
+using namespace tvk_model_test;
+using tvk_dialog_test::Control;
+
+namespace {
+
+// The tree as far as the sheet sees it: an inserted load joins the mechanism's loads.
+class LoadTree : public RecordingNotifier {
+ public:
+  void Send(std::uint32_t code, CTvkObject* object) override
+  {
+    RecordingNotifier::Send(code, object);
+    if (code != kCmdInsertItem || loads == nullptr) return;
+    if (!loads->Holds(object)) loads->AddItem(object);
+  }
+  CColLoad* loads = nullptr;
+};
+
+class LoadSheetTest : public ModelTest {
+ protected:
+  LoadSheetTest()
+  {
+    tree.loads = &mechanism->GetLoads();
+    context.notifier = &tree;
+    for (const wchar_t* name : {L"Bâti", L"Manivelle", L"Piston"}) {
+      CPart* part = tvk_four_bar::AddPart(*mechanism, name);
+      part->SetComponentName(std::wstring(name) + L"-1");
+      parts.push_back(part);
+    }
+    const struct {
+      const wchar_t* name;
+      int kind;
+    } links[] = {{L"Pivot1", 14}, {L"Glissière1", 16}, {L"Pivot glissant1", 15}, {L"Encastrement1", 40}};
+    for (const auto& l : links) {
+      auto* link = static_cast<CLink*>(mechanism->GetLinks().Add(std::make_shared<CLink>()));
+      link->SetName(l.name);
+      link->SetKind(l.kind, FALSE);
+      link->SetPart(0, parts[0]);
+      link->SetPart(1, parts[1]);
+      this->links.push_back(link);
+    }
+    // The picked entities: a pin's edge on the piston, two anchors 120 mm apart.
+    assembly.unit = LengthUnit{0.001, L"mm"};
+    for (const wchar_t* name : {L"Arête1@Piston-1", L"Arête2@Bâti-1"}) assembly.entities[name] = EntityGeometry{};
+    assembly.pointResults = {{0.3, 0.0, 0.0}, {0.42, 0.0, 0.0}};
+  }
+
+  ~LoadSheetTest() override
+  {
+    if (CLoadDefineSheet* sheet = CLoadDefineSheet::GetOpen()) delete sheet;
+    tree.loads = nullptr;
+  }
+
+  CLoadDefineSheet* OpenOnNewLoad(const std::wstring& name = L"Effort1")
+  {
+    CLoadDefineSheet* sheet = CLoadDefineSheet::Open(nullptr);
+    auto* load = new CLoad;
+    load->SetName(name);
+    sheet->SetLoad(load, false);
+    return sheet;
+  }
+  static QPushButton* Button(QWidget& window, int id) { return Control<QPushButton>(window, id); }
+  static void Click(QWidget& window, int id) { ASSERT_TRUE(tvk_dialog_test::Click(window, id)) << id; }
+  static void ChooseKind(CLoadDefineSheet& sheet, int button)
+  {
+    auto* kind = sheet.GetTypePage().findChild<QToolButton*>(QString::number(button));
+    ASSERT_NE(kind, nullptr) << button;
+    kind->click();
+  }
+  // The kind by its button, the objects page, the objects picked in the tree, the data page.
+  void ToDataPage(CLoadDefineSheet& sheet, int button, const std::vector<CTvkObject*>& objects)
+  {
+    ChooseKind(sheet, button);
+    Click(sheet, CModelessSheet::kIdWizardNext);
+    for (CTvkObject* object : objects) sheet.OnTreeCommand(32858, {object});
+    Click(sheet, CModelessSheet::kIdWizardNext);
+  }
+  // Picks entities in the CAD model while the data page is active.
+  void PickEntities(CLoadDefineSheet& sheet, const std::vector<std::wstring>& names)
+  {
+    assembly.selectedEntities = names;
+    sheet.OnTreeCommand(32791, {});
+  }
+  static void Type(QWidget& window, int id, const char* text)
+  {
+    auto* edit = Control<QLineEdit>(window, id);
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setText(QString::fromUtf8(text));
+    if (auto* number = qobject_cast<CDoubleEdit*>(edit)) number->GetError();
+  }
+
+  // The texts shown since the mark.
+  std::vector<std::wstring> TextsSince(std::size_t mark) const
+  {
+    const std::vector<std::wstring> all = Texts();
+    return std::vector<std::wstring>(all.begin() + static_cast<std::ptrdiff_t>(std::min(mark, all.size())), all.end());
+  }
+
+  // Finish with "ajout répétitif" off: the sheet ends with this load.
+  static void FinishAlone(CLoadDefineSheet& sheet)
+  {
+    COptions::GetData().repeatAdd = 0;
+    Click(sheet, CModelessSheet::kIdWizardFinish);
+    COptions::GetData().repeatAdd = 1;
+  }
+
+  LoadTree tree;
+  std::vector<CPart*> parts;
+  std::vector<CLink*> links;
+};
+
+}  // namespace
+
+TEST_F(LoadSheetTest, TheKindPageShowsFifteenKindsInFourRowsOfFour)
+{
+  CLoadDefineSheet* sheet = OpenOnNewLoad();
+  ASSERT_EQ(sheet, CLoadDefineSheet::GetOpen());
+  EXPECT_EQ(sheet->objectName(), QString("CLoadDefineSheet"));
+  EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8("Ajout d'effort"));
+  CTypeBarCtrl* bar = sheet->GetTypePage().Bar();
+  ASSERT_NE(bar, nullptr);
+  std::set<int> rows, columns;
+  for (int i = 0; i < 15; ++i) {
+    ASSERT_NE(bar->Button(i), nullptr) << i;
+    rows.insert(bar->Button(i)->y());
+    columns.insert(bar->Button(i)->x());
+  }
+  EXPECT_EQ(bar->Button(15), nullptr);
+  EXPECT_EQ(rows.size(), 4u);
+  EXPECT_EQ(columns.size(), 4u);
+  EXPECT_EQ(bar->Button(0)->toolTip(), QString("Constant fixe"));
+  EXPECT_EQ(bar->Button(14)->toolTip(), QString("Barre de torsion"));
+  EXPECT_EQ(Button(*sheet, CModelessSheet::kIdCancel)->text(), QString("Terminer"));
+}
+
+TEST_F(LoadSheetTest, TheObjectsPageNamesTheLoadAndChecksItsObjects)
+{
+  const struct {
+    int button;
+    const char* name;
+    const char* group;
+    const wchar_t* refusal;
+  } cases[] = {
+      {17716, "Constant et fixe1", "Appliqué sur la pièce", CLoadDefineSheet::kPartMissing},
+      {17727, "Couple moteur inconnu1", "Appliqué sur la liaison", CLoadDefineSheet::kLinkMissing},
+      {17741, "Ressort variable1", "Pièces d'ancrage", CLoadDefineSheet::kPartsMissing},
+  };
+  CLoadDefineSheet* sheet = OpenOnNewLoad();
+  for (const auto& c : cases) {
+    const std::size_t mark = Texts().size();
+    Click(*sheet, CModelessSheet::kIdWizardBack);
+    ChooseKind(*sheet, c.button);
+    Click(*sheet, CModelessSheet::kIdWizardNext);
+    ASSERT_EQ(sheet->GetActivePage(), &sheet->GetComponentPage());
+    EXPECT_EQ(Control<QLineEdit>(*sheet, 1024)->text(), QString::fromUtf8(c.name));
+    EXPECT_EQ(Control<QGroupBox>(*sheet, 1105)->title(), QString::fromUtf8(c.group));
+    // A kind without a data page finishes here.
+    Click(*sheet, sheet->GetDataPage() != nullptr ? CModelessSheet::kIdWizardNext : CModelessSheet::kIdWizardFinish);
+    EXPECT_EQ(TextsSince(mark), std::vector<std::wstring>{c.refusal}) << c.name;
+    EXPECT_EQ(sheet->GetActivePage(), &sheet->GetComponentPage());
+  }
+  // The unknown torque accepts only pivots, sliding pivots and one-way pivots; it has no
+  // data page and finishes here.
+  Click(*sheet, CModelessSheet::kIdWizardBack);
+  ChooseKind(*sheet, 17727);
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  EXPECT_EQ(sheet->GetDataPage(), nullptr);
+  for (CLink* link : links) sheet->OnTreeCommand(32858, {link});
+  ASSERT_EQ(sheet->GetComponentPage().GetComponents().size(), 1u);
+  EXPECT_EQ(sheet->GetComponentPage().GetComponents()[0], links[0]);
+  // Another load already has the name.
+  auto other = std::make_shared<CLoad>();
+  other->SetName(L"Couple moteur inconnu1");
+  mechanism->GetLoads().Add(other);
+  std::size_t mark = Texts().size();
+  Click(*sheet, CModelessSheet::kIdWizardFinish);
+  EXPECT_EQ(TextsSince(mark), std::vector<std::wstring>{CLoadDefineSheet::kNameUsed});
+  Control<QLineEdit>(*sheet, 1024)->setText("Couple moteur inconnu2");
+  FinishAlone(*sheet);
+  ASSERT_EQ(mechanism->GetLoads().GetCount(), 2);
+  auto* load = dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(1));
+  ASSERT_NE(load, nullptr);
+  EXPECT_EQ(load->GetName(), L"Couple moteur inconnu2");
+  EXPECT_EQ(load->GetKind(), 31);
+  EXPECT_EQ(load->GetData()->GetComponent(0), links[0]);
+  EXPECT_EQ(links[0]->GetLoadCount(), 1);
+  EXPECT_EQ(CLoadDefineSheet::GetOpen(), nullptr);
+}
+
+TEST_F(LoadSheetTest, ANewKindEmptiesTheObjects)
+{
+  CLoadDefineSheet* sheet = OpenOnNewLoad();
+  ChooseKind(*sheet, 17716);
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  sheet->OnTreeCommand(32858, {parts[2]});
+  ASSERT_EQ(sheet->GetComponentPage().GetComponents().size(), 1u);
+  Click(*sheet, CModelessSheet::kIdWizardBack);
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  EXPECT_EQ(sheet->GetComponentPage().GetComponents().size(), 1u);
+  Click(*sheet, CModelessSheet::kIdWizardBack);
+  ChooseKind(*sheet, 17724);
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  EXPECT_TRUE(sheet->GetComponentPage().GetComponents().empty());
+  EXPECT_EQ(sheet->GetLoad()->GetKind(), 28);
+}
+
+TEST_F(LoadSheetTest, AKnownForceIsDefinedOnItsPageAndAddedToTheLoads)
+{
+  CLoadDefineSheet* sheet = OpenOnNewLoad();
+  ToDataPage(*sheet, 17716, {parts[2]});
+  auto* page = dynamic_cast<CConnuDataPage*>(sheet->GetDataPage());
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(sheet->GetActivePage(), page);
+  EXPECT_EQ(page->objectName(), QString("17800"));
+  EXPECT_EQ(Control<QGroupBox>(*page, 1114)->title(), QString::fromUtf8("Résultante ( N )"));
+  EXPECT_EQ(Control<QGroupBox>(*page, 1115)->title(), QString::fromUtf8("Moment ( N.m )"));
+  Click(*sheet, CModelessSheet::kIdWizardFinish);
+  PickEntities(*sheet, {L"Arête1@Piston-1"});
+  EXPECT_DOUBLE_EQ(page->GetPoint().x, 0.3);
+  Click(*sheet, CModelessSheet::kIdWizardFinish);
+  Type(*page, 1111, "-1000");
+  FinishAlone(*sheet);
+  EXPECT_EQ(Texts(), (std::vector<std::wstring>{CInconnuDataPage::kNoPoint, CInconnuDataPage::kBothNull}));
+  ASSERT_EQ(mechanism->GetLoads().GetCount(), 1);
+  auto* load = dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0));
+  EXPECT_EQ(load->GetName(), L"Constant et fixe1");
+  auto* data = dynamic_cast<CConnuData*>(load->GetData());
+  ASSERT_NE(data, nullptr);
+  EXPECT_DOUBLE_EQ(data->GetResultant().x, -1000.0);
+  EXPECT_EQ(data->GetPointNames(), std::vector<std::wstring>{L"Arête1@Piston-1"});
+  EXPECT_DOUBLE_EQ(data->GetReductionPoint().x, 0.3);
+  EXPECT_EQ(parts[2]->GetLoadUsers().count(L"Constant et fixe1"), 1u);
+  EXPECT_FALSE(page->IsActive());
+}
+
+TEST_F(LoadSheetTest, EachPageRefusesWhatItCannotTake)
+{
+  // A curve file whose unit is a torque's, and a support folder that knows the units.
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tvk-load-pages";
+  std::filesystem::create_directories(folder);
+  const std::wstring torqueFile = (folder / "couple.crb").wstring();
+  std::ofstream(folder / "couple.crb", std::ios::binary) << "20020704\r\n2\r\n1\r\n2\r\n0 1\r\n1 2\r\nN.m\r\n";
+  std::ofstream(folder / "units.ini", std::ios::binary)
+      << "[Force]\r\nNewton (N)=1\r\n[Torque]\r\nNewton m\xE8tre (N.m)=1\r\n";
+  const wchar_t* const home = L"Software\\Brano\\Torvik SolidWorks\\v13\\Home";
+  tvk::settings::SetString(tvk::settings::Scope::Machine, home, L"Support", folder.wstring());
+
+  struct Case {
+    const char* what;
+    int button;
+    std::vector<CTvkObject*> objects;
+    std::function<void(CLoadDefineSheet&, CLoadDataPage&)> fill;
+    const wchar_t* refusal;
+  };
+  const std::vector<Case> cases = {
+      {"null known load", 17716, {parts[2]},
+       [this](CLoadDefineSheet& s, CLoadDataPage&) { PickEntities(s, {L"Arête1@Piston-1"}); },
+       CInconnuDataPage::kBothNull},
+      {"no point", 17724, {parts[2]}, [](CLoadDefineSheet&, CLoadDataPage& p) { Type(p, 1111, "1"); },
+       CInconnuDataPage::kNoPoint},
+      {"null torque", 17723, {links[0]}, [](CLoadDefineSheet&, CLoadDataPage&) {}, CMoteurDataPage::kNullTorque},
+      {"null thrust", 17722, {parts[0], parts[2]},
+       [this](CLoadDefineSheet& s, CLoadDataPage&) { PickEntities(s, {L"Arête2@Bâti-1", L"Arête1@Piston-1"}); },
+       CVerinDataPage::kBadThrust},
+      {"bad parameter link", 17734, {links[0]},
+       [](CLoadDefineSheet&, CLoadDataPage& p) {
+         Control<QRadioButton>(p, 1198)->click();
+         Control<QLineEdit>(p, 1132)->setText("Pivot9");
+       },
+       CVariableDataBasePage::kBadLink},
+      {"fixed parameter link", 17734, {links[0]},
+       [](CLoadDefineSheet&, CLoadDataPage& p) {
+         Control<QRadioButton>(p, 1198)->click();
+         Control<QLineEdit>(p, 1132)->setText("Encastrement1");
+       },
+       CVariableDataBasePage::kNoFreedom},
+      {"torque file for a force", 17718, {parts[2]},
+       [&](CLoadDefineSheet& s, CLoadDataPage& p) {
+         PickEntities(s, {L"Arête1@Piston-1"});
+         CVariableDataBasePage::SetBrowseHook([&](const std::wstring&) { return torqueFile; });
+         Control<QPushButton>(p, 1120)->click();
+         CVariableDataBasePage::SetBrowseHook(nullptr);
+       },
+       CVariableDataBasePage::kBadFile},
+      {"null stiffness", 17741, {parts[0], parts[2]},
+       [this](CLoadDefineSheet& s, CLoadDataPage&) { PickEntities(s, {L"Arête2@Bâti-1", L"Arête1@Piston-1"}); },
+       CRessortVarDataPage::kBadStiffness},
+  };
+  CVariableDataBasePage::SetBrowseHook(nullptr);
+  for (const Case& c : cases) {
+    CLoadDefineSheet* sheet = OpenOnNewLoad();
+    ToDataPage(*sheet, c.button, c.objects);
+    CLoadDataPage* page = sheet->GetDataPage();
+    ASSERT_NE(page, nullptr) << c.what;
+    ASSERT_EQ(sheet->GetActivePage(), page) << c.what;
+    const std::size_t mark = Texts().size();
+    c.fill(*sheet, *page);
+    Click(*sheet, CModelessSheet::kIdWizardFinish);
+    ASSERT_FALSE(TextsSince(mark).empty()) << c.what;
+    EXPECT_EQ(TextsSince(mark).front(), c.refusal) << c.what;
+    EXPECT_EQ(mechanism->GetLoads().GetCount(), 0) << c.what;
+    Click(*sheet, CModelessSheet::kIdCancel);
+  }
+  tvk::settings::SetString(tvk::settings::Scope::Machine, home, L"Support", L"");
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(LoadSheetTest, ASlidingPivotOffersRxAndTxAsParameter)
+{
+  CLoadDefineSheet* sheet = OpenOnNewLoad();
+  ToDataPage(*sheet, 17734, {links[0]});
+  CLoadDataPage* page = sheet->GetDataPage();
+  ASSERT_NE(page, nullptr);
+  Control<QRadioButton>(*page, 1198)->click();
+  Control<QLineEdit>(*page, 1132)->setText(QString::fromUtf8("Pivot glissant1"));
+  auto* box = Control<QComboBox>(*page, 1025);
+  ASSERT_EQ(box->count(), 2);
+  EXPECT_TRUE(box->itemText(0).startsWith("Rx")) << box->itemText(0).toStdString();
+  EXPECT_TRUE(box->itemText(1).startsWith("Tx")) << box->itemText(1).toStdString();
+}
+
+TEST_F(LoadSheetTest, TheSpringPageShowsDocumentUnitsAndStoresSI)
+{
+  CLoadDefineSheet* sheet = OpenOnNewLoad();
+  ToDataPage(*sheet, 17741, {parts[0], parts[2]});
+  auto* page = dynamic_cast<CRessortVarDataPage*>(sheet->GetDataPage());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Control<QLabel>(*page, 1133)->text(), QString("Long. libre (mm)"));
+  EXPECT_EQ(Control<QLabel>(*page, 1134)->text(), QString("Raideur (N/mm)"));
+  EXPECT_TRUE(Button(*sheet, CModelessSheet::kIdOptions)->isVisibleTo(sheet));
+  PickEntities(*sheet, {L"Arête2@Bâti-1", L"Arête1@Piston-1"});
+  Type(*page, 1008, "100");
+  Type(*page, 1009, "1");
+  page->UpdateInitialValue();
+  EXPECT_EQ(Control<QLineEdit>(*page, 1011)->text(), QString("120"));
+  EXPECT_EQ(Control<QLineEdit>(*page, 1010)->text(), QString("20"));
+  // The curve parameter of a spring: time or AB, never B/A.
+  Control<QCheckBox>(*page, 1369)->click();
+  EXPECT_TRUE(Control<QRadioButton>(*page, 1197)->isVisibleTo(page));
+  EXPECT_TRUE(Control<QRadioButton>(*page, 1198)->isVisibleTo(page));
+  EXPECT_FALSE(Control<QRadioButton>(*page, 1199)->isVisibleTo(page));
+  EXPECT_EQ(Control<QRadioButton>(*page, 1198)->text(), QString("Distance AB"));
+  Control<QCheckBox>(*page, 1369)->click();
+  FinishAlone(*sheet);
+  ASSERT_EQ(mechanism->GetLoads().GetCount(), 1);
+  auto* data = dynamic_cast<CRessortVarData*>(dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0))->GetData());
+  ASSERT_NE(data, nullptr);
+  EXPECT_NEAR(*data->GetFreeLength(), 0.1, 1e-15);
+  EXPECT_NEAR(*data->GetCoefficient(), 1000.0, 1e-9);
+  EXPECT_EQ(data->IsByCurve(), 0);
+}
+
+TEST_F(LoadSheetTest, TheDamperOffersVelocityAndTheTorsionBarKeepsRadians)
+{
+  CLoadDefineSheet* sheet = OpenOnNewLoad();
+  ToDataPage(*sheet, 17743, {parts[0], parts[2]});
+  auto* page = dynamic_cast<CRessortVarDataPage*>(sheet->GetDataPage());
+  ASSERT_NE(page, nullptr);
+  Control<QCheckBox>(*page, 1369)->click();
+  EXPECT_TRUE(Control<QRadioButton>(*page, 1199)->isVisibleTo(page));
+  EXPECT_EQ(Control<QRadioButton>(*page, 1199)->text(), QString("Vitesse B/A"));
+  EXPECT_FALSE(Button(*sheet, CModelessSheet::kIdOptions)->isVisibleTo(sheet));
+  Click(*sheet, CModelessSheet::kIdCancel);
+
+  sheet = OpenOnNewLoad();
+  ToDataPage(*sheet, 17744, {parts[0], parts[2]});
+  page = dynamic_cast<CRessortVarDataPage*>(sheet->GetDataPage());
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(Control<QCheckBox>(*page, 1369)->isVisibleTo(page));
+  PickEntities(*sheet, {L"Arête2@Bâti-1", L"Arête1@Piston-1"});
+  Type(*page, 1009, "1");
+  Type(*page, 1008, "0");
+  FinishAlone(*sheet);
+  ASSERT_EQ(mechanism->GetLoads().GetCount(), 1);
+  auto* data = dynamic_cast<CRessortVarData*>(dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0))->GetData());
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->GetKind(), CRessortVarData::kTorsionBar);
+  EXPECT_NEAR(*data->GetCoefficient(), 180.0 / std::numbers::pi, 1e-9);
+}
+
+TEST_F(LoadSheetTest, ModifyingAndRenamingLeavesNoUserUnderTheOldNameAndCancelRestoresTheBytes)
+{
+  auto held = std::make_shared<CLoad>();
+  CLoad* load = held.get();
+  mechanism->GetLoads().Add(held);
+  load->SetName(L"Inconnu et fixe1");
+  load->SetKind(28, FALSE);
+  load->GetData()->SetComponents({parts[2]});
+  auto* data = dynamic_cast<CInconnuData*>(load->GetData());
+  data->SetPointNames({L"Arête1@Piston-1"});
+  data->SetResultant(CTvkVector3d(1, 0, 0));
+  load->Register(TRUE);
+  load->Verify();
+  const Bytes before = Store(*load);
+
+  // Cancel: the very bytes again.
+  CLoadDefineSheet* sheet = CLoadDefineSheet::Open(nullptr);
+  sheet->SetLoad(load, true);
+  EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8("Modification d'effort"));
+  EXPECT_EQ(sheet->GetTypePage().GetSelectedKind(), 28);
+  ToDataPage(*sheet, 17716, {parts[1]});
+  EXPECT_EQ(load->GetKind(), 20);
+  Click(*sheet, CModelessSheet::kIdCancel);
+  EXPECT_EQ(Store(*load), before);
+  EXPECT_EQ(load->GetKind(), 28);
+
+  // Renamed on Finish: the part knows the load by its new name only.
+  sheet = CLoadDefineSheet::Open(nullptr);
+  sheet->SetLoad(load, true);
+  sheet->SetActivePage(1);
+  Control<QLineEdit>(*sheet, 1024)->setText(QString::fromUtf8("Pousseur"));
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  ASSERT_NE(sheet->GetDataPage(), nullptr);
+  Click(*sheet, CModelessSheet::kIdWizardFinish);
+  EXPECT_EQ(load->GetName(), L"Pousseur");
+  EXPECT_EQ(parts[2]->GetLoadUsers().count(L"Inconnu et fixe1"), 0u);
+  EXPECT_EQ(parts[2]->GetLoadUsers().count(L"Pousseur"), 1u);
+  EXPECT_EQ(dynamic_cast<CInconnuData*>(load->GetData())->GetPointNames().size(), 1u);
+}
+
+TEST_F(LoadSheetTest, TheNewLoadCommandOpensTheSheetAndGravityTheDialog)
+{
+  QWidget tab;
+  CTabDialogs service([&tab] { return &tab; });
+  context.dialogs = &service;
+  EXPECT_EQ(mechanism->GetLoads().CreateNewItem(), nullptr);
+  CLoadDefineSheet* sheet = CLoadDefineSheet::GetOpen();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_NE(sheet->GetLoad(), nullptr);
+  EXPECT_EQ(mechanism->GetLoads().GetCount(), 0);
+  sheet->close();
+  EXPECT_EQ(CLoadDefineSheet::GetOpen(), nullptr);
+  mechanism->GetLoads().OnCommand(kCmdGravity, nullptr);
+  QPointer<CDlgGravity> dialog(CDlgGravity::GetOpen());
+  ASSERT_FALSE(dialog.isNull());
+  dialog->OnCommand(CHelpDialog::kIdCancel);
+  EXPECT_TRUE(Texts().empty());
+}
+
+// ---- the gravity dialog ----
+
+TEST_F(LoadSheetTest, GravityOkAddsTheWeightsAndCancelChangesNothing)
+{
+  for (CPart* part : parts) part->SetMass(1.0);
+  CColLoad& loads = mechanism->GetLoads();
+  struct Step {
+    bool ok;
+    double y;
+    int weights;
+  };
+  for (const Step& step : {Step{false, -9.81, 0}, Step{true, -9.81, 3}, Step{true, 0.0, 0}}) {
+    loads.OnCommand(kCmdGravity, nullptr);  // counts the weights before the dialog answers
+    CDlgGravity dialog(loads);
+    dialog.show();
+    EXPECT_EQ(dialog.findChild<CDoubleEdit*>("1129")->GetUnit(), L"m/s²");
+    EXPECT_TRUE(dialog.GetEntityNames().empty());
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(dialog.GetFrame()(r, c), r == c ? 1.0 : 0.0);
+    }
+    Type(dialog, 1129, step.y == 0.0 ? "0" : "-9.81");
+    dialog.OnCommand(step.ok ? CHelpDialog::kIdOk : CHelpDialog::kIdCancel);
+    int weights = 0;
+    for (int i = 0; i < loads.GetCount(); ++i) weights += loads.GetAt(i)->GetKind() == 32 ? 1 : 0;
+    EXPECT_EQ(weights, step.weights) << step.ok << " " << step.y;
+    if (step.ok) {
+      EXPECT_DOUBLE_EQ(loads.GetGravity().GetVector().y, step.y);
+    }
+  }
+}
+
+TEST_F(LoadSheetTest, GravityOkWithoutADocumentKeepsTheTypedVector)
+{
+  CColLoad& loads = mechanism->GetLoads();
+  loads.GetGravity().SetEntityNames({L"Face1@Bâti-1"});
+  context.assembly = nullptr;
+  CDlgGravity dialog(loads);
+  dialog.show();
+  Type(dialog, 1128, "1.62");
+  dialog.OnCommand(CHelpDialog::kIdOk);
+  EXPECT_DOUBLE_EQ(loads.GetGravity().GetVector().x, 1.62);
+  EXPECT_EQ(loads.GetGravity().GetEntityNames(), std::vector<std::wstring>{L"Face1@Bâti-1"});
+}
+
+// ---- the spring drawing dialog ----
+
+TEST(SpringDrawing, TheDialogSwitchesTypeAndReturnsEveryValue)
+{
+  CDlgRessort dialog;
+  dialog.SetDrawing(1, 0, 1, 0xFF0000, 100.0, 20.0, 2.0, 10, 20);
+  dialog.show();
+  auto* spin = dialog.findChild<QSpinBox*>("1010");
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->minimum(), 10);
+  EXPECT_EQ(spin->maximum(), 36);
+  EXPECT_TRUE(dialog.findChild<QCheckBox*>("1357")->isVisibleTo(&dialog));
+  EXPECT_FALSE(dialog.findChild<QGroupBox*>("1358")->isVisibleTo(&dialog));
+  dialog.findChild<QCheckBox*>("1365")->click();  // traction
+  EXPECT_FALSE(dialog.findChild<QCheckBox*>("1357")->isVisibleTo(&dialog));
+  EXPECT_TRUE(dialog.findChild<QGroupBox*>("1358")->isVisibleTo(&dialog));
+  dialog.findChild<QRadioButton*>("1362")->click();
+  spin->setValue(30);
+  dialog.findChild<QLineEdit*>("1352")->setText("12");
+  dialog.findChild<QCheckBox*>("1367")->setChecked(false);
+  dialog.OnCommand(CHelpDialog::kIdOk);
+  int show = -1, type = -1, end = -1, turns = -1, quality = -1;
+  std::int32_t colour = 0;
+  double free = 0, outer = 0, wire = 0;
+  dialog.GetDrawing(show, type, end, colour, free, outer, wire, turns, quality);
+  EXPECT_EQ(show, 0);
+  EXPECT_EQ(type, 1);
+  EXPECT_EQ(end, 2);
+  EXPECT_EQ(colour, 0xFF0000);
+  EXPECT_DOUBLE_EQ(free, 100.0);
+  EXPECT_DOUBLE_EQ(outer, 20.0);
+  EXPECT_DOUBLE_EQ(wire, 2.0);
+  EXPECT_EQ(turns, 12);
+  EXPECT_EQ(quality, 30);
+}
+
+// ---- a spring's curve parameter ----
+
+TEST_F(LoadSheetTest, ASpringCurveAgainstABStaysOneWhenItsLinkIsDeleted)
+{
+  auto held = std::make_shared<CLoad>();
+  CLoad* load = held.get();
+  mechanism->GetLoads().Add(held);
+  load->SetName(L"Ressort variable1");
+  load->SetKind(56, FALSE);
+  auto* spring = dynamic_cast<CRessortVarData*>(load->GetData());
+  ASSERT_NE(spring, nullptr);
+  spring->SetComponents({parts[0], parts[2]});
+  spring->SetCharacteristic(1, 0.1, 0.0);
+  spring->SetLink(links[0]);
+  load->Register(TRUE);
+  // The first link goes: the curve is still one of AB, now on the first link left.
+  load->DropReference(links[0]);
+  mechanism->GetLinks().RemoveItem(links[0]);
+  load->Verify();
+  EXPECT_FALSE(spring->IsTimeParameter());
+  EXPECT_EQ(spring->GetLink(), links[1]);
+  EXPECT_EQ(spring->GetLinkName(), L"Glissière1");
+  load->Register(FALSE);
+}
+
+TEST_F(LoadSheetTest, RepresentationThreeDOpensTheSpringDrawingOfItsLoad)
+{
+  auto held = std::make_shared<CLoad>();
+  CLoad* load = held.get();
+  mechanism->GetLoads().Add(held);
+  load->SetKind(56, FALSE);
+  context.dialogs = &dialogs;
+  ASSERT_NE(load->GetContextMenu()->Find(kCmdRepresentation3D), nullptr);
+  load->OnCommand(kCmdRepresentation3D, load);
+  ASSERT_EQ(dialogs.Count(L"CDlgRessort"), 1);
+  EXPECT_EQ(dialogs.requests.back().object, load);
+}

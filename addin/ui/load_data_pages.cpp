@@ -1,0 +1,1155 @@
+// The load data pages: their controls, the exchange with the kind data, the previews drawn
+// from a kind data object filled with the page's values, and their checks before Finish.
+#include "addin/ui/load_data_pages.h"
+
+#include "addin/model/collections.h"
+#include "addin/model/link.h"
+#include "addin/model/load.h"
+#include "addin/model/mechanism.h"
+#include "addin/model/options.h"
+#include "addin/model/part.h"
+#include "addin/services/model_context.h"
+#include "addin/services/open_dialog.h"
+#include "addin/ui/controls/small_controls.h"
+#include "addin/ui/help_dialog.h"
+#include "addin/ui/load_spring_dialog.h"
+#include "addin/ui/modal_runner.h"
+#include "addin/ui/modeless_sheet.h"
+#include "calcwindow/controls/double_edit.h"
+#include "shared/preview/stavelodialog.h"
+#include "shared/splines/spline.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+#include <utility>
+
+namespace torvik_10102006 {
+
+namespace {
+
+// Below this magnitude a typed value counts as null.
+constexpr double kTiny = 1e-20;
+// Below this length the mechanism has no symbols to preview.
+constexpr double kMinimumSymbol = 1e-6;
+// The torsion bar's page shows degrees; the data keeps radians.
+constexpr double kPi = 3.1415926535897;
+
+constexpr int kPageWidth = 420;
+
+void Refuse(const wchar_t* text) { CurrentModelContext().ShowMessage(text, tvk::ui::MessageIcon::Error); }
+
+bool Holds(bool holds, const wchar_t* refusal)
+{
+  if (!holds) Refuse(refusal);
+  return holds;
+}
+
+void RedrawView()
+{
+  if (ICadAssembly* assembly = ActiveAssembly()) assembly->Redraw();
+}
+
+double LengthFactor()
+{
+  const LengthUnit unit = ActiveLengthUnit();
+  return unit.metresPerUnit != 0.0 ? unit.metresPerUnit : 1.0;
+}
+
+bool FileExists(const std::wstring& path)
+{
+  std::error_code ignored;
+  return !path.empty() && std::filesystem::is_regular_file(std::filesystem::path(path), ignored);
+}
+
+CDoubleEdit* MakeEdit(QWidget* parent, int id, int x, int y, int width = 90)
+{
+  auto* edit = Named(new CDoubleEdit(parent), id);
+  edit->setGeometry(x, y, width, 22);
+  return edit;
+}
+
+QLabel* MakeLabel(QWidget* parent, int id, const char* text, int x, int y, int width)
+{
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  if (id != 0) label->setObjectName(QString::number(id));
+  label->setGeometry(x, y, width, 22);
+  return label;
+}
+
+CSymbolList* MakeList(QWidget* parent, int id, const char* title, int x, int y, int width, int height)
+{
+  auto* group = new QGroupBox(QString::fromUtf8(title), parent);
+  group->setGeometry(x, y, width, height);
+  auto* list = Named(new CSymbolList(group), id);
+  list->setGeometry(8, 20, width - 16, height - 28);
+  list->ShowIcons(true);
+  return list;
+}
+
+CMechanism* Mechanism() { return CurrentModelContext().mechanism; }
+
+CLink* FindLink(const std::wstring& name)
+{
+  CMechanism* mechanism = Mechanism();
+  return mechanism != nullptr ? dynamic_cast<CLink*>(mechanism->GetLinks().FindByName(name, TRUE)) : nullptr;
+}
+
+CVariableDataBasePage::BrowseHook& Hook()
+{
+  static CVariableDataBasePage::BrowseHook hook;
+  return hook;
+}
+
+}  // namespace
+
+// ---- base page ----
+
+CLoadDataPage::CLoadDataPage(int templateId, QWidget* parent)
+    : CHelpPropertyPage(templateId, parent), m_context(&CurrentModelContext())
+{
+  m_strHelpTopic = L"hlp_dlg_donnee_effort";
+  setMinimumSize(kPageWidth, 330);
+}
+
+CLoadDataPage::~CLoadDataPage() = default;
+
+bool CLoadDataPage::OnSetActive()
+{
+  for (QWidget* up = parentWidget(); up != nullptr; up = up->parentWidget()) {
+    if (auto* sheet = dynamic_cast<CModelessSheet*>(up)) {
+      sheet->SetWizardButtons(5);
+      sheet->ShowControl(HasOptions());
+      break;
+    }
+  }
+  m_active = true;
+  return true;
+}
+
+void CLoadDataPage::DrawOverlay()
+{
+  if (!m_active) return;
+  for (const auto& list : m_preview) {
+    if (list) list->DrawPacked(COptions::GetTemporaryColour(), true);
+  }
+}
+
+void CLoadDataPage::SetComponents(const std::vector<CTvkObject*>& objects)
+{
+  if (objects != m_components) m_changed = true;
+  if (m_changed) m_components = objects;
+}
+
+CTvkObject* CLoadDataPage::GetComponent(int i) const
+{
+  return i >= 0 && i < static_cast<int>(m_components.size()) ? m_components[static_cast<std::size_t>(i)] : nullptr;
+}
+
+double CLoadDataPage::SymbolLength()
+{
+  CMechanism* mechanism = Mechanism();
+  return mechanism != nullptr ? mechanism->GetSymbolLength() : 0.0;
+}
+
+void CLoadDataPage::PreviewFrom(const CLoadData& data)
+{
+  const double length = SymbolLength();
+  if (std::fabs(length) < kMinimumSymbol) return;
+  m_preview[0].reset();
+  m_preview[1].reset();
+  data.BuildDisplayLists(m_preview, length);
+}
+
+// ---- unknown and known loads ----
+
+const wchar_t* const CInconnuDataPage::kNoPoint =
+    L"Aucun objet valide n'est sélectionné pour définir le point de réduction !";
+const wchar_t* const CInconnuDataPage::kBothNull = L"La résultante et le moment ne peuvent être tous nuls !";
+
+CInconnuDataPage::CInconnuDataPage(int templateId) : CLoadDataPage(templateId)
+{
+  m_strHelpTopic = L"hlp_dlg_inconnu";
+  m_points = MakeList(this, kIdPoints, "Point de réduction", 8, 8, 200, 130);
+  m_frames = MakeList(this, kIdFrames, "Repère de référence", 212, 8, 200, 130);
+  m_resultantGroup = Named(new QGroupBox(QString::fromUtf8("Direction de la résultante"), this), kIdResultantGroup);
+  m_resultantGroup->setGeometry(8, 144, 200, 110);
+  m_momentGroup = Named(new QGroupBox(QString::fromUtf8("Direction du moment"), this), kIdMomentGroup);
+  m_momentGroup->setGeometry(212, 144, 200, 110);
+  const int ids[6] = {kIdRx, kIdRy, kIdRz, kIdMx, kIdMy, kIdMz};
+  for (int i = 0; i < 6; ++i) {
+    QGroupBox* group = i < 3 ? m_resultantGroup : m_momentGroup;
+    MakeLabel(group, 0, i % 3 == 0 ? "X :" : i % 3 == 1 ? "Y :" : "Z :", 10, 22 + 28 * (i % 3), 30);
+    m_edits[i] = MakeEdit(group, ids[i], 44, 22 + 28 * (i % 3), 140);
+    *m_edits[i] = 0.0;
+    connect(m_edits[i], &CNotifyEdit::notifyEditChange, this, [this](int) {
+      ModelContextScope scope(*m_context);
+      BuildPreview();
+      RedrawView();
+    });
+  }
+  for (CSymbolList* list : {m_points, m_frames}) {
+    list->EnableDeleteKey(true);
+    connect(list, &CSymbolList::deleted, this, [this, list](int, CSymbolList*) {
+      ModelContextScope scope(*m_context);
+      OnRowsDeleted(list == m_points ? kIdPoints : kIdFrames);
+    });
+  }
+  connect(m_points, &QListWidget::itemPressed, this, [this] { SetActiveList(kIdPoints); });
+  connect(m_frames, &QListWidget::itemPressed, this, [this] { SetActiveList(kIdFrames); });
+}
+
+bool CInconnuDataPage::OnInitDialog()
+{
+  SetActiveList(kIdPoints);
+  return true;
+}
+
+void CInconnuDataPage::SetActiveList(int id)
+{
+  m_activeList = id;
+  m_points->SetHighlight(id == kIdPoints);
+  m_frames->SetHighlight(id == kIdFrames);
+}
+
+std::wstring CInconnuDataPage::PartComponent() const
+{
+  auto* part = dynamic_cast<CPart*>(GetComponent(0));
+  return part != nullptr ? part->GetComponentName() : std::wstring();
+}
+
+bool CInconnuDataPage::OnSetActive()
+{
+  FillLists();
+  m_changed = false;
+  CLoadDataPage::OnSetActive();
+  BuildPreview();
+  RedrawView();
+  return true;
+}
+
+void CInconnuDataPage::FillLists()
+{
+  FillEntityList(*m_points, m_pointNames);
+  FillEntityList(*m_frames, m_frameNames);
+}
+
+void CInconnuDataPage::SetComponents(const std::vector<CTvkObject*>& objects)
+{
+  CLoadDataPage::SetComponents(objects);
+  if (!m_changed) return;
+  // Another part: its point and frame are to be picked again.
+  m_pointNames.clear();
+  m_frameNames.clear();
+  m_frame.SetToIdentity();
+  FillLists();
+  BuildPreview();
+  RedrawView();
+}
+
+CTvkVector3d CInconnuDataPage::GetResultantEdits() const
+{
+  return CTvkVector3d(*m_edits[0], *m_edits[1], *m_edits[2]);
+}
+
+CTvkVector3d CInconnuDataPage::GetMomentEdits() const
+{
+  return CTvkVector3d(*m_edits[3], *m_edits[4], *m_edits[5]);
+}
+
+void CInconnuDataPage::BuildPreview()
+{
+  if (m_pointNames.empty()) {
+    m_preview[0].reset();
+    m_preview[1].reset();
+    return;
+  }
+  CConnuData preview;
+  preview.SetReductionPoint(m_point);
+  preview.SetFrame(m_frame);
+  preview.SetResultant(GetResultantEdits());
+  preview.SetMoment(GetMomentEdits());
+  PreviewFrom(preview);
+}
+
+void CInconnuDataPage::AnalysePoint()
+{
+  ICadAssembly* assembly = ActiveAssembly();
+  if (assembly == nullptr || GetComponent(0) == nullptr || m_pointNames.empty()) return;
+  std::vector<std::uint16_t> flags(m_pointNames.size(), 1);
+  std::vector<std::array<double, 3>> points;
+  if (assembly->AnalysePoints({PartComponent()}, m_pointNames, flags, points) > 0 && !points.empty()) {
+    m_point.SetCoord(points[0][0], points[0][1], points[0][2]);
+  }
+}
+
+void CInconnuDataPage::AnalyseFrame()
+{
+  m_frame.SetToIdentity();
+  ICadAssembly* assembly = ActiveAssembly();
+  if (assembly == nullptr || m_frameNames.empty()) return;
+  std::vector<std::uint16_t> flags(m_frameNames.size(), 1);
+  std::array<double, 12> frame{};
+  if (assembly->FindFrame(m_frameNames, flags, frame)) m_frame.SetValue(frame.data());
+}
+
+void CInconnuDataPage::OnSelectionChanged()
+{
+  ICadAssembly* assembly = ActiveAssembly();
+  if (assembly == nullptr) return;
+  std::vector<std::wstring> picked;
+  if (m_activeList == kIdPoints) {
+    if (GetComponent(0) == nullptr) return;
+    assembly->MarkSelectedEntities(PartComponent(), L"", picked);
+    m_pointNames = picked;
+    AnalysePoint();
+  } else {
+    assembly->MarkSelectedEntities(L"", L"", picked);
+    m_frameNames = picked;
+    AnalyseFrame();
+  }
+  FillLists();
+  BuildPreview();
+  RedrawView();
+}
+
+void CInconnuDataPage::OnRowsDeleted(int listId)
+{
+  const std::vector<std::wstring> left = EntityNamesOf(listId == kIdPoints ? *m_points : *m_frames);
+  if (listId == kIdPoints) {
+    m_pointNames = left;
+    AnalysePoint();
+  } else {
+    m_frameNames = left;
+    AnalyseFrame();
+  }
+  BuildPreview();
+  RedrawView();
+}
+
+bool CInconnuDataPage::Validate()
+{
+  if (!Holds(!m_pointNames.empty(), kNoPoint)) return false;
+  return Holds(!GetResultantEdits().IsNull() || !GetMomentEdits().IsNull(), kBothNull);
+}
+
+void CInconnuDataPage::SaveToData(CLoadData& data)
+{
+  auto* load = dynamic_cast<CInconnuData*>(&data);
+  if (load == nullptr) return;
+  load->SetPointNames(m_pointNames);
+  load->SetFrameNames(m_frameNames);
+  load->SetReductionPoint(m_point);
+  load->SetFrame(m_frame);
+  load->SetResultant(GetResultantEdits());
+  load->SetMoment(GetMomentEdits());
+}
+
+void CInconnuDataPage::LoadFromData(CLoadData& data)
+{
+  auto* load = dynamic_cast<CInconnuData*>(&data);
+  if (load == nullptr) return;
+  m_point = load->GetReductionPoint();
+  m_frame = load->GetFrame();
+  m_pointNames = load->GetPointNames();
+  m_frameNames = load->GetFrameNames();
+  const CTvkVector3d r = load->GetResultant();
+  const CTvkVector3d m = load->GetMoment();
+  const double values[6] = {r.x, r.y, r.z, m.x, m.y, m.z};
+  for (int i = 0; i < 6; ++i) *m_edits[i] = values[i];
+  FillLists();
+}
+
+CConnuDataPage::CConnuDataPage()
+{
+  m_strHelpTopic = L"hlp_dlg_constant";
+  m_resultantGroup->setTitle(QString::fromUtf8("Résultante ( N )"));
+  m_momentGroup->setTitle(QString::fromUtf8("Moment ( N.m )"));
+  for (int i = 0; i < 6; ++i) m_edits[i]->SetUnit(i < 3 ? L"N" : L"N.m");
+}
+
+// ---- the curve parameter mixin ----
+
+const wchar_t* const CVariableDataBasePage::kBadLink = L"Le nom de la liaison paramètre n'est pas correct !";
+const wchar_t* const CVariableDataBasePage::kNoFreedom = L"Sélectionnez une liaison d'un autre type, s.v.p !";
+const wchar_t* const CVariableDataBasePage::kNoComponent = L"Le composant de liaison paramètre n'est pas sélectionné !";
+const wchar_t* const CVariableDataBasePage::kBadFile = L"Fichier de données incorrect !";
+
+CVariableDataBasePage::BrowseHook CVariableDataBasePage::SetBrowseHook(BrowseHook hook)
+{
+  return std::exchange(Hook(), std::move(hook));
+}
+
+void CVariableDataBasePage::BuildParameterControls(QWidget* page, int x, int y, const char* fileLabel, int fileY)
+{
+  m_page = page;
+  auto* group = Named(new QGroupBox(QString::fromUtf8("Paramètre"), page), kIdGroup);
+  group->setGeometry(x, y, 404, 84);
+  MakeLabel(group, 0, "Type:", 8, 20, 40);
+  const char* texts[3] = {"Temps", "Position", "Vitesse"};
+  const int ids[3] = {kIdTime, kIdPosition, kIdVelocity};
+  for (int i = 0; i < 3; ++i) {
+    m_kindButtons[i] = Named(new QRadioButton(QString::fromUtf8(texts[i]), group), ids[i]);
+    m_kindButtons[i]->setGeometry(50 + 110 * i, 20, 108, 22);
+    QObject::connect(m_kindButtons[i], &QRadioButton::clicked, page, [this] { OnParameterKindChanged(); });
+  }
+  MakeLabel(group, kIdLinkLabel, "Liaison:", 8, 50, 50);
+  m_linkEdit = Named(new QLineEdit(group), kIdLink);
+  m_linkEdit->setGeometry(60, 50, 140, 22);
+  QObject::connect(m_linkEdit, &QLineEdit::textChanged, page, [this] { OnLinkNameChanged(); });
+  MakeLabel(group, kIdComponentLabel, "Composant:", 210, 50, 74);
+  m_componentBox = Named(new QComboBox(group), kIdComponent);
+  m_componentBox->setGeometry(286, 50, 110, 22);
+  QObject::connect(m_componentBox, &QComboBox::currentIndexChanged, page, [this](int index) {
+    if (index >= 0) m_component = m_componentBox->itemData(index).toInt();
+  });
+  auto* browse = Named(new QPushButton(QString::fromUtf8(fileLabel), page), kIdBrowse);
+  browse->setGeometry(x, fileY, 100, 24);
+  m_fileEdit = Named(new QLineEdit(page), kIdFile);
+  m_fileEdit->setGeometry(x + 106, fileY, 298, 22);
+}
+
+void CVariableDataBasePage::ShowLinkControls(bool show)
+{
+  if (m_alwaysHideLink) show = false;
+  for (int id : {kIdLinkLabel, kIdLink, kIdComponentLabel, kIdComponent}) {
+    if (QWidget* item = m_page->findChild<QWidget*>(QString::number(id))) item->setVisible(show);
+  }
+}
+
+void CVariableDataBasePage::InitControls(bool active)
+{
+  (void)active;
+  if (m_link == nullptr) {
+    m_kindButtons[0]->setChecked(true);
+  } else {
+    m_kindButtons[m_mode == 1 ? 1 : 2]->setChecked(true);
+  }
+  ShowLinkControls(m_link != nullptr);
+}
+
+void CVariableDataBasePage::OnPickLink(const std::vector<CTvkObject*>& selection)
+{
+  CLink* picked = nullptr;
+  for (CTvkObject* object : selection) {
+    if (auto* link = dynamic_cast<CLink*>(object)) picked = link;
+  }
+  if (picked != nullptr && m_linkEdit->text().toStdWString() != picked->GetName()) {
+    m_linkEdit->setText(QString::fromStdWString(picked->GetName()));
+  }
+}
+
+void CVariableDataBasePage::OnLinkNameChanged()
+{
+  m_link = FindLink(m_linkEdit->text().toStdWString());
+  const QSignalBlocker blocker(m_componentBox);
+  m_componentBox->clear();
+  if (m_link == nullptr) return;
+  const int mask = m_link->GetFreedomMask();
+  int chosen = -1;
+  for (int bit = 1; bit <= 32; bit <<= 1) {
+    if ((mask & bit) == 0) continue;
+    std::wstring text;
+    m_link->GetAxisText(bit, text, FALSE);
+    m_componentBox->addItem(QString::fromStdWString(text), bit);
+    if (bit == m_component) chosen = m_componentBox->count() - 1;
+  }
+  if (m_componentBox->count() > 0) {
+    m_componentBox->setCurrentIndex(chosen >= 0 ? chosen : 0);
+    m_component = m_componentBox->currentData().toInt();
+  }
+}
+
+void CVariableDataBasePage::OnParameterKindChanged() { ShowLinkControls(!m_kindButtons[0]->isChecked()); }
+
+bool CVariableDataBasePage::CheckCurveFile(const std::wstring& file, const wchar_t* noFile, const wchar_t* missing)
+{
+  return Holds(!file.empty(), noFile) && Holds(FileExists(file), missing);
+}
+
+std::wstring CVariableDataBasePage::GetFile(bool second) const
+{
+  QLineEdit* edit = second ? m_secondFileEdit : m_fileEdit;
+  return edit != nullptr ? edit->text().trimmed().toStdWString() : std::wstring();
+}
+
+void CVariableDataBasePage::OnBrowseCurve(int quantity, bool second)
+{
+  QLineEdit* edit = second ? m_secondFileEdit : m_fileEdit;
+  if (edit == nullptr) return;
+  const std::wstring initial = edit->text().toStdWString();
+  std::wstring chosen;
+  if (Hook()) {
+    chosen = Hook()(initial);
+  } else {
+    CStaveloDialog dialog(true, L"crb", initial.empty() ? nullptr : initial.c_str(), 0x1800,
+                          L"Fichiers courbe (*.crb; *.grh) |*.crb; *.grh|Fichiers texte (*.txt)|*txt|"
+                          L"Tous les fichiers (*.*)|*.*||",
+                          m_page);
+    if (dialog.DoModal() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+      chosen = dialog.selectedFiles().front().toStdWString();
+    }
+  }
+  if (chosen.empty()) return;
+  const int mask = m_link != nullptr ? m_component : 0;
+  if (!CSpline::IsDataFileOk(chosen, quantity, mask)) {
+    CurrentModelContext().ShowMessage(kBadFile, tvk::ui::MessageIcon::Warning);
+    return;
+  }
+  edit->setText(QString::fromStdWString(chosen));
+}
+
+bool CVariableDataBasePage::ValidateParameter()
+{
+  if (m_kindButtons[0]->isChecked()) {
+    m_link = nullptr;
+    return true;
+  }
+  m_link = FindLink(m_linkEdit->text().toStdWString());
+  if (!Holds(m_link != nullptr, kBadLink)) return false;
+  if (!Holds(m_componentBox->count() > 0, kNoFreedom)) return false;
+  if (!Holds(m_componentBox->currentIndex() >= 0, kNoComponent)) return false;
+  m_component = m_componentBox->currentData().toInt();
+  m_mode = m_kindButtons[1]->isChecked() ? 1 : 0;
+  return true;
+}
+
+void CVariableDataBasePage::SaveParameter(CVariableDataBase& data)
+{
+  data.SetLink(m_link);
+  data.SetComponent(m_component);
+  data.SetMode(m_mode);
+  data.SetSecondCurveFile(GetFile(true));
+  data.SetCurveFile(GetFile(false));
+}
+
+void CVariableDataBasePage::LoadParameter(CVariableDataBase& data)
+{
+  m_link = data.GetLink();
+  if (m_link != nullptr) {
+    m_component = data.GetComponent();
+    m_mode = data.GetMode();
+  }
+  {
+    const QSignalBlocker blocker(m_linkEdit);
+    m_linkEdit->setText(m_link != nullptr ? QString::fromStdWString(m_link->GetName()) : QString());
+  }
+  OnLinkNameChanged();
+  if (m_fileEdit != nullptr) m_fileEdit->setText(QString::fromStdWString(data.GetCurveFile()));
+  if (m_secondFileEdit != nullptr) m_secondFileEdit->setText(QString::fromStdWString(data.GetSecondCurveFile()));
+  InitControls(true);
+}
+
+// ---- variable force or moment ----
+
+const wchar_t* const CVariableDataPage::kNoResultantFile =
+    L"Aucun fichier de courbe n'est sélectionné pour définir la résultante !";
+const wchar_t* const CVariableDataPage::kResultantFileMissing = L"Fichier de définition de la résultante non trouvé !";
+const wchar_t* const CVariableDataPage::kNoMomentFile =
+    L"Aucun fichier de courbe n'est sélectionné pour définir le moment !";
+const wchar_t* const CVariableDataPage::kMomentFileMissing = L"Fichier de définition du momemt non trouvé !";
+
+CVariableDataPage::CVariableDataPage() : CVariablePage<CInconnuDataPage>(17803)
+{
+  m_strHelpTopic = L"hlp_dlg_variable";
+  setMinimumSize(kPageWidth, 430);
+  BuildParameterControls(this, 8, 258, "Résultante...", 348);
+  auto* second = Named(new QPushButton(QString::fromUtf8("Moment..."), this), kIdBrowseSecond);
+  second->setGeometry(8, 378, 100, 24);
+  m_secondFileEdit = Named(new QLineEdit(this), kIdSecondFile);
+  m_secondFileEdit->setGeometry(114, 378, 298, 22);
+  connect(qobject_cast<QPushButton*>(Item(kIdBrowse)), &QPushButton::clicked, this, [this] {
+    ModelContextScope scope(*m_context);
+    OnBrowseCurve(3);
+  });
+  connect(second, &QPushButton::clicked, this, [this] {
+    ModelContextScope scope(*m_context);
+    OnBrowseCurve(4, true);
+  });
+}
+
+bool CVariableDataPage::OnInitDialog()
+{
+  CInconnuDataPage::OnInitDialog();
+  InitControls(false);
+  return true;
+}
+
+bool CVariableDataPage::Validate()
+{
+  if (!CInconnuDataPage::Validate() || !ValidateParameter()) return false;
+  if (!GetResultantEdits().IsNull() && !CheckCurveFile(GetFile(false), kNoResultantFile, kResultantFileMissing)) {
+    return false;
+  }
+  return GetMomentEdits().IsNull() || CheckCurveFile(GetFile(true), kNoMomentFile, kMomentFileMissing);
+}
+
+// ---- motors ----
+
+const wchar_t* const CMoteurDataPage::kNullTorque = L"Le couple ne peut pas être nul !";
+
+CMoteurDataPage::CMoteurDataPage() : CLoadDataPage(kTemplate)
+{
+  m_strHelpTopic = L"hlp_dlg_moteur";
+  MakeLabel(this, kIdLabel, "Couple ( N.m ) :", 8, 20, 110);
+  m_torque = MakeEdit(this, kIdTorque, 120, 20, 140);
+  m_torque->SetUnit(L"N.m");
+  *m_torque = 0.0;
+  connect(m_torque, &CNotifyEdit::notifyEditChange, this, [this](int) {
+    ModelContextScope scope(*m_context);
+    BuildPreview();
+    RedrawView();
+  });
+}
+
+double CMoteurDataPage::GetTorque() const { return *m_torque; }
+
+bool CMoteurDataPage::OnSetActive()
+{
+  CLoadDataPage::OnSetActive();
+  BuildPreview();
+  RedrawView();
+  return true;
+}
+
+void CMoteurDataPage::BuildPreview()
+{
+  CMoteurData preview;
+  preview.SetComponents(m_components);
+  preview.SetTorque(GetTorque());
+  PreviewFrom(preview);
+}
+
+bool CMoteurDataPage::Validate() { return Holds(std::fabs(GetTorque()) >= kTiny, kNullTorque); }
+
+void CMoteurDataPage::SaveToData(CLoadData& data)
+{
+  if (auto* motor = dynamic_cast<CMoteurData*>(&data)) motor->SetTorque(GetTorque());
+}
+
+void CMoteurDataPage::LoadFromData(CLoadData& data)
+{
+  if (auto* motor = dynamic_cast<CMoteurData*>(&data)) *m_torque = *motor->GetTorque();
+}
+
+const wchar_t* const CMoteurVarDataPage::kNoFile =
+    L"Aucun fichier de courbe n'est sélectionné pour définir le couple moteur !";
+const wchar_t* const CMoteurVarDataPage::kFileMissing = L"Fichier de définition du couple moteur non trouvé !";
+
+CMoteurVarDataPage::CMoteurVarDataPage() : CVariablePage<CLoadDataPage>(kTemplate)
+{
+  m_strHelpTopic = L"hlp_dlg_moteur_variable";
+  BuildParameterControls(this, 8, 8, "...", 110);
+  MakeLabel(this, 0, "Fichier de courbe du couple", 8, 90, 300);
+  connect(qobject_cast<QPushButton*>(Item(kIdBrowse)), &QPushButton::clicked, this, [this] {
+    ModelContextScope scope(*m_context);
+    OnBrowseCurve(4);
+  });
+}
+
+bool CMoteurVarDataPage::OnInitDialog()
+{
+  InitControls(true);
+  return true;
+}
+
+bool CMoteurVarDataPage::OnSetActive()
+{
+  CLoadDataPage::OnSetActive();
+  BuildPreview();
+  RedrawView();
+  return true;
+}
+
+void CMoteurVarDataPage::BuildPreview()
+{
+  CMoteurIncData preview;
+  preview.SetComponents(m_components);
+  PreviewFrom(preview);
+}
+
+bool CMoteurVarDataPage::Validate()
+{
+  return ValidateParameter() && CheckCurveFile(GetFile(), kNoFile, kFileMissing);
+}
+
+// ---- jacks ----
+
+const wchar_t* const CVerinIncDataPage::kNoAnchor =
+    L"Aucun objet valide n'est sélectionné pour définir les points d'ancrage !";
+
+CVerinIncDataPage::CVerinIncDataPage(int templateId) : CLoadDataPage(templateId)
+{
+  m_strHelpTopic = L"hlp_dlg_verin_inconnu";
+  m_list = MakeList(this, kIdAnchors, "Points d'ancrage", 8, 8, 404, 110);
+  m_list->EnableDeleteKey(true);
+  connect(m_list, &CSymbolList::deleted, this, [this](int, CSymbolList*) {
+    ModelContextScope scope(*m_context);
+    m_names = EntityNamesOf(*m_list);
+    AnalyseAnchors();
+    BuildPreview();
+    RedrawView();
+  });
+}
+
+bool CVerinIncDataPage::OnInitDialog()
+{
+  m_list->SetHighlight(true);
+  return true;
+}
+
+bool CVerinIncDataPage::OnSetActive()
+{
+  FillList();
+  m_changed = false;
+  CLoadDataPage::OnSetActive();
+  BuildPreview();
+  RedrawView();
+  return true;
+}
+
+std::wstring CVerinIncDataPage::Component(int i) const
+{
+  auto* part = dynamic_cast<CPart*>(GetComponent(i));
+  return part != nullptr ? part->GetComponentName() : std::wstring();
+}
+
+void CVerinIncDataPage::FillList()
+{
+  FillEntityList(*m_list, m_names);
+}
+
+void CVerinIncDataPage::SetComponents(const std::vector<CTvkObject*>& objects)
+{
+  CLoadDataPage::SetComponents(objects);
+  if (!m_changed) return;
+  m_names.clear();
+  FillList();
+  BuildPreview();
+}
+
+void CVerinIncDataPage::AnalyseAnchors()
+{
+  ICadAssembly* assembly = ActiveAssembly();
+  if (assembly != nullptr && !m_names.empty()) {
+    std::vector<std::uint16_t> flags(m_names.size(), 1);
+    std::vector<std::array<double, 3>> points;
+    if (assembly->AnalysePoints({Component(0), Component(1)}, m_names, flags, points) > 0 && !points.empty()) {
+      m_a.SetCoord(points[0][0], points[0][1], points[0][2]);
+      if (points.size() > 1) m_b.SetCoord(points[1][0], points[1][1], points[1][2]);
+    }
+  }
+  OnAnchorsChanged();
+}
+
+void CVerinIncDataPage::OnSelectionChanged()
+{
+  ICadAssembly* assembly = ActiveAssembly();
+  if (assembly == nullptr) return;
+  std::vector<std::wstring> picked;
+  assembly->MarkSelectedEntities(Component(0), Component(1), picked);
+  m_names = picked;
+  FillList();
+  AnalyseAnchors();
+  BuildPreview();
+  RedrawView();
+}
+
+void CVerinIncDataPage::BuildPreview()
+{
+  if (m_names.empty()) {
+    m_preview[0].reset();
+    m_preview[1].reset();
+    return;
+  }
+  CVerinIncData preview;
+  preview.SetAnchorPoint(0, m_a);
+  preview.SetAnchorPoint(1, m_b);
+  PreviewFrom(preview);
+}
+
+bool CVerinIncDataPage::Validate() { return Holds(!m_names.empty(), kNoAnchor); }
+
+void CVerinIncDataPage::SaveToData(CLoadData& data)
+{
+  auto* jack = dynamic_cast<CVerinIncData*>(&data);
+  if (jack == nullptr) return;
+  jack->SetAnchorEntityNames(m_names);
+  jack->SetAnchorPoint(0, m_a);
+  jack->SetAnchorPoint(1, m_b);
+}
+
+void CVerinIncDataPage::LoadFromData(CLoadData& data)
+{
+  auto* jack = dynamic_cast<CVerinIncData*>(&data);
+  if (jack == nullptr) return;
+  m_names = jack->GetAnchorEntityNames();
+  m_a = jack->GetAnchorPoint(0);
+  m_b = jack->GetAnchorPoint(1);
+  FillList();
+  OnAnchorsChanged();
+}
+
+const wchar_t* const CVerinDataPage::kBadThrust = L"La poussée doît avoir une valeur positive !";
+
+CVerinDataPage::CVerinDataPage() : CVerinIncDataPage(kTemplate)
+{
+  m_strHelpTopic = L"hlp_dlg_verin";
+  MakeLabel(this, 0, "Poussée ( N ):", 8, 128, 110);
+  m_thrust = MakeEdit(this, kIdThrust, 120, 128, 140);
+  m_thrust->SetUnit(L"N");
+  *m_thrust = 0.0;
+}
+
+bool CVerinDataPage::Validate()
+{
+  return CVerinIncDataPage::Validate() && Holds(static_cast<double>(*m_thrust) >= kTiny, kBadThrust);
+}
+
+void CVerinDataPage::SaveToData(CLoadData& data)
+{
+  CVerinIncDataPage::SaveToData(data);
+  if (auto* jack = dynamic_cast<CVerinData*>(&data)) jack->SetThrust(*m_thrust);
+}
+
+void CVerinDataPage::LoadFromData(CLoadData& data)
+{
+  CVerinIncDataPage::LoadFromData(data);
+  if (auto* jack = dynamic_cast<CVerinData*>(&data)) *m_thrust = *jack->GetThrust();
+}
+
+const wchar_t* const CVerinVarDataPage::kNoFile = L"Aucun fichier de courbe n'est sélectionné pour définir la poussée !";
+const wchar_t* const CVerinVarDataPage::kFileMissing = L"Fichier de définition de la poussée non trouvé !";
+
+CVerinVarDataPage::CVerinVarDataPage() : CVariablePage<CVerinIncDataPage>(kTemplate)
+{
+  m_strHelpTopic = L"hlp_dlg_verin_variable";
+  BuildParameterControls(this, 8, 124, "...", 230);
+  MakeLabel(this, 0, "Fichier de courbe de la poussée", 8, 210, 300);
+  connect(qobject_cast<QPushButton*>(Item(kIdBrowse)), &QPushButton::clicked, this, [this] {
+    ModelContextScope scope(*m_context);
+    OnBrowseCurve(3);
+  });
+}
+
+bool CVerinVarDataPage::OnInitDialog()
+{
+  CVerinIncDataPage::OnInitDialog();
+  InitControls(true);
+  return true;
+}
+
+bool CVerinVarDataPage::Validate()
+{
+  return CVerinIncDataPage::Validate() && ValidateParameter() && CheckCurveFile(GetFile(), kNoFile, kFileMissing);
+}
+
+// ---- springs, dampers and torsion bars ----
+
+const wchar_t* const CRessortVarDataPage::kBadStiffness = L"Valeur de la raideur incorrecte";
+const wchar_t* const CRessortVarDataPage::kNoFile =
+    L"Aucun fichier de courbe n'est sélectionné pour définir la poussée !";
+const wchar_t* const CRessortVarDataPage::kFileMissing = L"Fichier de définition de la raideur non trouvé !";
+
+CRessortVarDataPage::CRessortVarDataPage() : CVerinIncDataPage(kTemplate)
+{
+  if (auto* group = qobject_cast<QGroupBox*>(m_list->parentWidget())) {
+    group->setTitle(QString::fromUtf8("Points d'ancrage (A, B)"));
+  }
+  m_byCurve = Named(new QCheckBox(QString::fromUtf8("Raideur variable"), this), kIdByCurve);
+  m_byCurve->setGeometry(8, 122, 200, 22);
+  connect(m_byCurve, &QCheckBox::clicked, this, [this] { OnVariableChanged(); });
+  MakeLabel(this, kIdInitialLengthLabel, "Long. initiale", 8, 150, 150);
+  m_initialLength = MakeEdit(this, kIdInitialLength, 160, 150, 120);
+  m_initialLength->setEnabled(false);
+  MakeLabel(this, kIdFreeLengthLabel, "Long. libre ( pouce )", 8, 178, 150);
+  m_freeLength = MakeEdit(this, kIdFreeLength, 160, 178, 120);
+  MakeLabel(this, kIdCoefficientLabel, "Raideur ( N / pouce )", 8, 206, 150);
+  m_coefficient = MakeEdit(this, kIdCoefficient, 160, 206, 120);
+  MakeLabel(this, kIdInitialValueLabel, "Valeur initiale (N) ", 8, 234, 150);
+  m_initialValue = MakeEdit(this, kIdInitialValue, 160, 234, 120);
+  m_initialValue->setEnabled(false);
+  for (CDoubleEdit* edit : {m_initialLength, m_freeLength, m_coefficient, m_initialValue}) *edit = 0.0;
+  for (CDoubleEdit* edit : {m_freeLength, m_coefficient}) {
+    connect(edit, &CNotifyEdit::notifyEditChange, this, [this](int) { UpdateInitialValue(); });
+    connect(edit, &QLineEdit::textEdited, this, [this] { UpdateInitialValue(); });
+  }
+  BuildParameterControls(this, 8, 262, "...", 352);
+  m_kindButtons[1]->setText(QString::fromUtf8("Distance AB"));
+  m_kindButtons[2]->setText(QString::fromUtf8("Vitesse B/A"));
+  MakeLabel(this, kIdFileLabel, "Fichier raideur", 8, 332, 150);
+  m_alwaysHideLink = true;
+  setMinimumSize(kPageWidth, 380);
+  connect(qobject_cast<QPushButton*>(Item(kIdBrowse)), &QPushButton::clicked, this, [this] {
+    ModelContextScope scope(*m_context);
+    OnBrowseCurve(m_kind == CRessortVarData::kDamper ? 6 : m_kind == CRessortVarData::kTorsionBar ? 7 : 5);
+  });
+}
+
+double CRessortVarDataPage::LengthScale() { return 1.0 / LengthFactor(); }
+
+void CRessortVarDataPage::SetLabels()
+{
+  const std::wstring u = ActiveLengthUnit().label;
+  auto label = [this](int id) { return qobject_cast<QLabel*>(Item(id)); };
+  const bool spring = m_kind == CRessortVarData::kSpring;
+  const bool damper = m_kind == CRessortVarData::kDamper;
+  const bool torsion = m_kind == CRessortVarData::kTorsionBar;
+  ShowItem(kIdFreeLengthLabel, !damper);
+  ShowItem(kIdFreeLength, !damper);
+  ShowItem(kIdInitialLength, !torsion);
+  ShowItem(kIdInitialLengthLabel, !torsion);
+  if (spring) {
+    label(kIdFreeLengthLabel)->setText(QString::fromStdWString(L"Long. libre (" + u + L")"));
+    m_freeLength->SetUnit(u);
+    label(kIdCoefficientLabel)->setText(QString::fromStdWString(L"Raideur (N/" + u + L")"));
+    m_coefficient->SetUnit(L"N / " + u);
+  } else if (torsion) {
+    label(kIdInitialValueLabel)->setText(QString::fromUtf8("Précharge (Nm)"));
+    label(kIdFreeLengthLabel)->setText(QString::fromUtf8("Torsion initiale (deg)"));
+    m_freeLength->SetUnit(L"deg");
+    label(kIdCoefficientLabel)->setText(QString::fromUtf8("Raideur (Nm/deg) :"));
+    m_coefficient->SetUnit(L"Nm/deg");
+    m_byCurve->hide();
+  } else {
+    label(kIdCoefficientLabel)->setText(QString::fromUtf8("Constante d'amortissement ( ( N / (m/s) )  ) :"));
+    m_coefficient->SetUnit(L"( N / (m/s) )");
+    m_byCurve->setText(QString::fromUtf8("Amortissement variable"));
+    label(kIdFileLabel)->setText(QString::fromUtf8("Fichier amortissement"));
+  }
+}
+
+bool CRessortVarDataPage::OnInitDialog()
+{
+  CVerinIncDataPage::OnInitDialog();
+  InitControls(true);
+  SetLabels();
+  OnVariableChanged();
+  return true;
+}
+
+void CRessortVarDataPage::ShowLinkControls(bool show)
+{
+  (void)show;
+  CVariableDataBasePage::ShowLinkControls(false);
+}
+
+bool CRessortVarDataPage::ValidateParameter()
+{
+  // The parameter of a curve against AB is the mechanism's first link, as it stands now.
+  if (!m_kindButtons[0]->isChecked()) {
+    CMechanism* mechanism = Mechanism();
+    CLink* first = mechanism != nullptr && mechanism->GetLinks().GetCount() > 0
+                       ? dynamic_cast<CLink*>(mechanism->GetLinks().GetAt(0))
+                       : nullptr;
+    const QSignalBlocker blocker(m_linkEdit);
+    m_linkEdit->setText(first != nullptr ? QString::fromStdWString(first->GetName()) : QString());
+    OnLinkNameChanged();
+  }
+  return CVariableDataBasePage::ValidateParameter();
+}
+
+void CRessortVarDataPage::OnVariableChanged()
+{
+  const bool byCurve = m_byCurve->isChecked() && m_kind != CRessortVarData::kTorsionBar;
+  const bool damper = m_kind == CRessortVarData::kDamper;
+  for (int id : std::initializer_list<int>{kIdGroup, kIdFileLabel, kIdFile, kIdBrowse}) ShowItem(id, byCurve);
+  m_kindButtons[1]->setVisible(byCurve);
+  m_kindButtons[2]->setVisible(byCurve && damper);
+  ShowItem(kIdInitialValueLabel, !byCurve && !damper);
+  ShowItem(kIdInitialValue, !byCurve && !damper);
+  ShowItem(kIdCoefficientLabel, !byCurve);
+  ShowItem(kIdCoefficient, !byCurve);
+}
+
+void CRessortVarDataPage::OnAnchorsChanged()
+{
+  *m_initialLength = (m_b - m_a).GetLength() * LengthScale();
+  UpdateInitialValue();
+}
+
+void CRessortVarDataPage::UpdateInitialValue()
+{
+  const double k = *m_coefficient;
+  const double free = *m_freeLength;
+  if (m_kind == CRessortVarData::kSpring) {
+    *m_initialValue = std::fabs(k * (free - static_cast<double>(*m_initialLength)));
+  } else if (m_kind == CRessortVarData::kTorsionBar) {
+    *m_initialValue = k * free;
+  }
+}
+
+std::wstring CRessortVarDataPage::GetPageHelpTopic() const
+{
+  const bool byCurve = m_byCurve->isChecked();
+  switch (m_kind) {
+    case CRessortVarData::kDamper: return byCurve ? L"hlp_dlg_amortisseur_variable" : L"hlp_dlg_amortisseur";
+    case CRessortVarData::kTorsionBar: return L"hlp_dlg_barre_torsion";
+    default: return byCurve ? L"hlp_dlg_ressort_variable" : L"hlp_dlg_ressort";
+  }
+}
+
+void CRessortVarDataPage::BuildPreview()
+{
+  if (m_names.empty()) {
+    m_preview[0].reset();
+    m_preview[1].reset();
+    return;
+  }
+  std::unique_ptr<CVerinIncData> preview;
+  if (m_kind == CRessortVarData::kTorsionBar) {
+    preview = std::make_unique<CBarreTorsionVarData>();
+  } else {
+    preview = std::make_unique<CVerinIncData>();
+  }
+  preview->SetAnchorPoint(0, m_a);
+  preview->SetAnchorPoint(1, m_b);
+  PreviewFrom(*preview);
+}
+
+bool CRessortVarDataPage::Validate()
+{
+  if (!CVerinIncDataPage::Validate() || !ValidateParameter()) return false;
+  const bool byCurve = m_byCurve->isChecked() && m_kind != CRessortVarData::kTorsionBar;
+  const bool damper = m_kind == CRessortVarData::kDamper;
+  if (byCurve) {
+    return CheckCurveFile(GetFile(), kNoFile,
+                          damper ? L"Fichier de définition de l'amortissement non trouvé !" : kFileMissing);
+  }
+  if (!Holds(static_cast<double>(*m_coefficient) >= kTiny,
+             damper ? L"Valeur de l'amortissement incorrecte" : kBadStiffness)) {
+    return false;
+  }
+  if (m_kind == CRessortVarData::kSpring) {
+    return Holds(static_cast<double>(*m_freeLength) >= kTiny, L"La longueur libre doît avoir une valeur positive !");
+  }
+  return true;
+}
+
+void CRessortVarDataPage::SaveToData(CLoadData& data)
+{
+  auto* spring = dynamic_cast<CRessortVarData*>(&data);
+  if (spring == nullptr) return;
+  CVerinIncDataPage::SaveToData(data);
+  const int byCurve = m_byCurve->isChecked() && m_kind != CRessortVarData::kTorsionBar ? 1 : 0;
+  const double free = *m_freeLength;
+  const double k = *m_coefficient;
+  if (m_kind == CRessortVarData::kTorsionBar) {
+    spring->SetCharacteristic(0, free * kPi / 180.0, k * 180.0 / kPi);
+  } else if (m_kind == CRessortVarData::kDamper) {
+    spring->SetCharacteristic(byCurve, 0.0, k);
+  } else {
+    spring->SetCharacteristic(byCurve, free * LengthFactor(), k / LengthFactor());
+    spring->SetDrawingValues(m_show3D, m_type, m_end, m_colour, m_outer * LengthFactor(), m_wire * LengthFactor(),
+                             m_turns, m_quality);
+  }
+  SaveParameter(*spring);
+}
+
+void CRessortVarDataPage::LoadFromData(CLoadData& data)
+{
+  auto* spring = dynamic_cast<CRessortVarData*>(&data);
+  if (spring == nullptr) return;
+  m_kind = spring->GetKind();
+  CVerinIncDataPage::LoadFromData(data);
+  double free = *spring->GetFreeLength();
+  double k = *spring->GetCoefficient();
+  if (m_kind == CRessortVarData::kSpring) {
+    free /= LengthFactor();
+    k *= LengthFactor();
+  } else if (m_kind == CRessortVarData::kTorsionBar) {
+    k *= kPi / 180.0;
+    free *= 180.0 / kPi;
+  }
+  *m_freeLength = free;
+  *m_coefficient = k;
+  m_byCurve->setChecked(spring->IsByCurve() != 0);
+  LoadParameter(*spring);
+  spring->GetDrawingValues(m_show3D, m_type, m_end, m_colour, m_outer, m_wire, m_turns, m_quality);
+  m_outer /= LengthFactor();
+  m_wire /= LengthFactor();
+  SetLabels();
+  OnVariableChanged();
+  UpdateInitialValue();
+}
+
+void CRessortVarDataPage::OnOptions()
+{
+  QWidget* parent = COpenDialog::Get() != nullptr ? COpenDialog::Get() : window();
+  CDlgRessort dialog(parent);
+  dialog.SetDrawing(m_show3D, m_type, m_end, m_colour, *m_freeLength, m_outer, m_wire, m_turns, m_quality);
+  if (RunModal(dialog) != QDialog::Accepted) return;
+  double free = 0.0;
+  dialog.GetDrawing(m_show3D, m_type, m_end, m_colour, free, m_outer, m_wire, m_turns, m_quality);
+}
+
+// ---- entity lists ----
+
+namespace {
+// The row's stored name, beside the display name it shows.
+constexpr int kNameRole = Qt::UserRole + 7;
+}  // namespace
+
+void FillEntityList(CSymbolList& list, const std::vector<std::wstring>& names)
+{
+  list.DeleteAllItems();
+  ICadAssembly* assembly = ActiveAssembly();
+  for (const std::wstring& name : names) {
+    std::wstring shown;
+    if (assembly == nullptr || !assembly->GetEntityDisplayText(name, shown) || shown.empty()) shown = name;
+    const int row = list.AddItem(shown);
+    list.item(row)->setData(kNameRole, QString::fromStdWString(name));
+    list.SetItemChecked(row, true);
+  }
+}
+
+std::vector<std::wstring> EntityNamesOf(const CSymbolList& list)
+{
+  std::vector<std::wstring> names;
+  for (int i = 0; i < list.count(); ++i) {
+    const QVariant stored = list.item(i)->data(kNameRole);
+    names.push_back(stored.isValid() ? stored.toString().toStdWString() : list.item(i)->text().toStdWString());
+  }
+  return names;
+}
+
+// ---- the pages by class name ----
+
+CLoadDataPage* MakeLoadDataPage(const char* pageClass)
+{
+  struct Maker {
+    const char* name;
+    CLoadDataPage* (*make)();
+  };
+  static const Maker kMakers[] = {
+      {"CInconnuDataPage", [] () -> CLoadDataPage* { return new CInconnuDataPage; }},
+      {"CConnuDataPage", [] () -> CLoadDataPage* { return new CConnuDataPage; }},
+      {"CVariableDataPage", [] () -> CLoadDataPage* { return new CVariableDataPage; }},
+      {"CMoteurDataPage", [] () -> CLoadDataPage* { return new CMoteurDataPage; }},
+      {"CMoteurVarDataPage", [] () -> CLoadDataPage* { return new CMoteurVarDataPage; }},
+      {"CVerinIncDataPage", [] () -> CLoadDataPage* { return new CVerinIncDataPage; }},
+      {"CVerinDataPage", [] () -> CLoadDataPage* { return new CVerinDataPage; }},
+      {"CVerinVarDataPage", [] () -> CLoadDataPage* { return new CVerinVarDataPage; }},
+      {"CRessortVarDataPage", [] () -> CLoadDataPage* { return new CRessortVarDataPage; }},
+  };
+  for (const Maker& maker : kMakers) {
+    if (std::strcmp(pageClass, maker.name) == 0) return maker.make();
+  }
+  return nullptr;
+}
+
+namespace {
+const bool g_loadFactoryInstalled = (CLoadData::SetPageFactory(&MakeLoadDataPage), true);
+}  // namespace
+
+}  // namespace torvik_10102006

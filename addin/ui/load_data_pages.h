@@ -1,0 +1,402 @@
+// The data pages of the load definition sheet: the base that holds the load's application
+// objects and its preview, the unknown and known loads' point, frame and vectors, the curve
+// parameter mixin of the variable kinds, the motors, the jacks and the spring family.
+// Lengths are shown in the document's unit and kept in metres.
+#pragma once
+
+#include "addin/linksloads/loaddata.h"
+#include "addin/ui/help_property_page.h"
+#include "shared/geometry/tvkgeometry.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CDoubleEdit;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+namespace torvik_10102006 {
+
+class CLink;
+class CSymbolList;
+struct ModelContext;
+
+/// The base of every load kind's page, the sheet's third page.
+class CLoadDataPage : public CHelpPropertyPage {
+ public:
+  explicit CLoadDataPage(int templateId = 0, QWidget* parent = nullptr);
+  ~CLoadDataPage() override;
+
+  bool OnSetActive() override;
+  /// Once the page has been shown, the preview lists in the options' temporary colour.
+  void DrawOverlay() override;
+
+  virtual void BuildPreview() {}
+  virtual void OnOptions() {}
+  virtual bool HasOptions() const { return false; }
+  virtual std::wstring GetPageHelpTopic() const { return m_strHelpTopic; }
+  /// The application objects; the changed flag is set when they differ (count, order).
+  virtual void SetComponents(const std::vector<CTvkObject*>& objects);
+  virtual bool Validate() { return true; }
+  virtual void SaveToData(CLoadData& data) { (void)data; }
+  virtual void LoadFromData(CLoadData& data) { (void)data; }
+  /// The CAD selection changed while the page is active.
+  virtual void OnSelectionChanged() {}
+  /// The tree's selection changed while the page is active (a link picked).
+  virtual void OnObjectsPicked(const std::vector<CTvkObject*>& selection) { (void)selection; }
+
+  CTvkObject* GetComponent(int i) const;
+  bool IsChanged() const { return m_changed; }
+  /// The page has used the objects it holds.
+  void ClearChanged() { m_changed = false; }
+  bool IsActive() const { return m_active; }
+  /// The sheet confirmed the definition: the preview is no longer drawn.
+  void StopPreview() { m_active = false; }
+  const CLoadSymbolLists& GetPreview() const { return m_preview; }
+
+ protected:
+  /// The preview lists of a kind data object filled with the page's values.
+  void PreviewFrom(const CLoadData& data);
+  static double SymbolLength();
+
+  std::vector<CTvkObject*> m_components;
+  bool m_changed = true;
+  bool m_active = false;
+  CLoadSymbolLists m_preview;
+  ModelContext* m_context;  ///< the context in force when the page was made (its sheet's)
+};
+
+/// The unknown load's page (template 17800): the point's entities 1109, the frame's 1110, the
+/// resultant 1111-1113 and the moment 1124-1126 (directions).
+class CInconnuDataPage : public CLoadDataPage {
+ public:
+  enum : int {
+    kTemplate = 17800,
+    kIdPoints = 1109,
+    kIdFrames = 1110,
+    kIdRx = 1111,
+    kIdRy = 1112,
+    kIdRz = 1113,
+    kIdResultantGroup = 1114,
+    kIdMomentGroup = 1115,
+    kIdMx = 1124,
+    kIdMy = 1125,
+    kIdMz = 1126,
+  };
+  static const wchar_t* const kNoPoint;
+  static const wchar_t* const kBothNull;
+
+  explicit CInconnuDataPage(int templateId = kTemplate);
+
+  bool OnInitDialog() override;
+  bool OnSetActive() override;
+  void BuildPreview() override;
+  void SetComponents(const std::vector<CTvkObject*>& objects) override;
+  bool Validate() override;
+  void SaveToData(CLoadData& data) override;
+  void LoadFromData(CLoadData& data) override;
+  void OnSelectionChanged() override;
+
+  /// The list (1109 or 1110) that the CAD selection fills.
+  void SetActiveList(int id);
+  int GetActiveList() const { return m_activeList; }
+  const CTvkPoint3d& GetPoint() const { return m_point; }
+  const CTvkMatrix3x3& GetFrame() const { return m_frame; }
+  CTvkVector3d GetResultantEdits() const;
+  CTvkVector3d GetMomentEdits() const;
+
+ protected:
+  void FillLists();
+  void AnalysePoint();
+  void AnalyseFrame();
+  void OnRowsDeleted(int listId);
+  std::wstring PartComponent() const;
+
+  CSymbolList* m_points = nullptr;
+  CSymbolList* m_frames = nullptr;
+  CDoubleEdit* m_edits[6] = {};
+  QGroupBox* m_resultantGroup = nullptr;
+  QGroupBox* m_momentGroup = nullptr;
+  CTvkPoint3d m_point;
+  CTvkMatrix3x3 m_frame;
+  std::vector<std::wstring> m_pointNames;
+  std::vector<std::wstring> m_frameNames;
+  int m_activeList = kIdPoints;
+};
+
+/// The known load's page: the same controls, in N and N.m.
+class CConnuDataPage : public CInconnuDataPage {
+ public:
+  CConnuDataPage();
+};
+
+/// The curve parameter controls of the variable kinds' pages: time, or a link component's
+/// position or velocity (1197-1199, link 1132, component 1025), and the curve files 1121
+/// (and 1123) with their browse buttons.
+class CVariableDataBasePage {
+ public:
+  enum : int {
+    kIdGroup = 1127,
+    kIdTime = 1197,
+    kIdPosition = 1198,
+    kIdVelocity = 1199,
+    kIdLinkLabel = 1205,
+    kIdLink = 1132,
+    kIdComponentLabel = 1105,
+    kIdComponent = 1025,
+    kIdBrowse = 1120,
+    kIdFile = 1121,
+    kIdBrowseSecond = 1122,
+    kIdSecondFile = 1123,
+  };
+  static const wchar_t* const kBadLink;
+  static const wchar_t* const kNoFreedom;
+  static const wchar_t* const kNoComponent;
+  static const wchar_t* const kBadFile;
+
+  /// Chooses the curve file in place of the file dialog (tests): the initial name in, the
+  /// chosen path out (empty: cancelled). Returns the previous hook.
+  using BrowseHook = std::function<std::wstring(const std::wstring& initial)>;
+  static BrowseHook SetBrowseHook(BrowseHook hook);
+
+  virtual ~CVariableDataBasePage() = default;
+
+  /// Builds the parameter group at (x, y) and the first file's row at (x, fileY) on the
+  /// page, with the labels given.
+  void BuildParameterControls(QWidget* page, int x, int y, const char* fileLabel, int fileY);
+  virtual void ShowLinkControls(bool show);
+  /// The parameter's check; the refusal shown and false.
+  virtual bool ValidateParameter();
+  virtual void SaveParameter(CVariableDataBase& data);
+  virtual void LoadParameter(CVariableDataBase& data);
+  void InitControls(bool active);
+  /// The last link picked in the tree goes into the link edit.
+  void OnPickLink(const std::vector<CTvkObject*>& selection);
+  void OnLinkNameChanged();
+  void OnParameterKindChanged();
+  /// The file dialog on the first (or second) file; a file whose unit does not suit the
+  /// quantity is refused.
+  void OnBrowseCurve(int quantity, bool second = false);
+
+  /// The check of a curve file: an empty name refused with noFile, a missing file with
+  /// missing.
+  static bool CheckCurveFile(const std::wstring& file, const wchar_t* noFile, const wchar_t* missing);
+
+  CLink* GetParameterLink() const { return m_link; }
+  int GetParameterComponent() const { return m_component; }
+  std::wstring GetFile(bool second = false) const;
+
+ protected:
+  QWidget* m_page = nullptr;
+  QLineEdit* m_fileEdit = nullptr;
+  QLineEdit* m_secondFileEdit = nullptr;
+  QLineEdit* m_linkEdit = nullptr;
+  QComboBox* m_componentBox = nullptr;
+  QRadioButton* m_kindButtons[3] = {};
+  CLink* m_link = nullptr;
+  int m_component = 1;
+  int m_mode = 1;
+  bool m_alwaysHideLink = false;
+};
+
+/// The pattern of the variable kinds' pages over their primary page: the parameter saved
+/// and loaded after the primary page's values, the links picked in the tree taken as the
+/// parameter.
+template <class Primary>
+class CVariablePage : public Primary, public CVariableDataBasePage {
+ public:
+  using Primary::Primary;
+  void SaveToData(CLoadData& data) override
+  {
+    Primary::SaveToData(data);
+    if (auto* variable = dynamic_cast<CVariableDataBase*>(&data)) SaveParameter(*variable);
+  }
+  void LoadFromData(CLoadData& data) override
+  {
+    Primary::LoadFromData(data);
+    if (auto* variable = dynamic_cast<CVariableDataBase*>(&data)) LoadParameter(*variable);
+  }
+  void OnObjectsPicked(const std::vector<CTvkObject*>& selection) override { OnPickLink(selection); }
+};
+
+/// The variable force or moment page (template 17803).
+class CVariableDataPage : public CVariablePage<CInconnuDataPage> {
+ public:
+  static const wchar_t* const kNoResultantFile;
+  static const wchar_t* const kResultantFileMissing;
+  static const wchar_t* const kNoMomentFile;
+  static const wchar_t* const kMomentFileMissing;
+
+  CVariableDataPage();
+  bool OnInitDialog() override;
+  bool Validate() override;
+};
+
+/// The constant motor page (template 17801): the torque 1106 in N.m.
+class CMoteurDataPage : public CLoadDataPage {
+ public:
+  enum : int { kTemplate = 17801, kIdTorque = 1106, kIdLabel = 1387 };
+  static const wchar_t* const kNullTorque;
+
+  CMoteurDataPage();
+  bool OnSetActive() override;
+  void BuildPreview() override;
+  bool Validate() override;
+  void SaveToData(CLoadData& data) override;
+  void LoadFromData(CLoadData& data) override;
+  double GetTorque() const;
+
+ private:
+  CDoubleEdit* m_torque = nullptr;
+};
+
+/// The variable motor page (template 17839): the parameter and the torque's curve file.
+class CMoteurVarDataPage : public CVariablePage<CLoadDataPage> {
+ public:
+  enum : int { kTemplate = 17839 };
+  static const wchar_t* const kNoFile;
+  static const wchar_t* const kFileMissing;
+
+  CMoteurVarDataPage();
+  bool OnInitDialog() override;
+  bool OnSetActive() override;
+  void BuildPreview() override;
+  bool Validate() override;
+};
+
+/// The unknown jack's page (template 17805): the anchors' entities 1109 on the two parts.
+class CVerinIncDataPage : public CLoadDataPage {
+ public:
+  enum : int { kTemplate = 17805, kIdAnchors = 1109 };
+  static const wchar_t* const kNoAnchor;
+
+  explicit CVerinIncDataPage(int templateId = kTemplate);
+  bool OnInitDialog() override;
+  bool OnSetActive() override;
+  void BuildPreview() override;
+  void SetComponents(const std::vector<CTvkObject*>& objects) override;
+  bool Validate() override;
+  void SaveToData(CLoadData& data) override;
+  void LoadFromData(CLoadData& data) override;
+  void OnSelectionChanged() override;
+
+  const CTvkPoint3d& GetAnchor(int i) const { return i == 0 ? m_a : m_b; }
+  /// The anchors changed (analysis, rows deleted).
+  virtual void OnAnchorsChanged() {}
+
+ protected:
+  void AnalyseAnchors();
+  void FillList();
+  std::wstring Component(int i) const;
+
+  CSymbolList* m_list = nullptr;
+  CTvkPoint3d m_a;
+  CTvkPoint3d m_b;
+  std::vector<std::wstring> m_names;
+};
+
+/// The constant jack's page (template 17804): the thrust 1123 in N.
+class CVerinDataPage : public CVerinIncDataPage {
+ public:
+  enum : int { kTemplate = 17804, kIdThrust = 1123 };
+  static const wchar_t* const kBadThrust;
+
+  CVerinDataPage();
+  bool Validate() override;
+  void SaveToData(CLoadData& data) override;
+  void LoadFromData(CLoadData& data) override;
+
+ private:
+  CDoubleEdit* m_thrust = nullptr;
+};
+
+/// The variable jack's page (template 17838): the parameter and the thrust's curve file.
+class CVerinVarDataPage : public CVariablePage<CVerinIncDataPage> {
+ public:
+  enum : int { kTemplate = 17838 };
+  static const wchar_t* const kNoFile;
+  static const wchar_t* const kFileMissing;
+
+  CVerinVarDataPage();
+  bool OnInitDialog() override;
+  bool Validate() override;
+};
+
+/// The spring, variable damper and torsion bar page (template 17932): the anchors, the free
+/// length 1008 and coefficient 1009 (or their curve 1121 against time, AB or B/A), the
+/// initial length 1011 and value 1010 shown; Options opens the spring drawing dialog.
+class CRessortVarDataPage : public CVerinIncDataPage, public CVariableDataBasePage {
+ public:
+  enum : int {
+    kTemplate = 17932,
+    kIdByCurve = 1369,
+    kIdInitialLength = 1011,
+    kIdInitialLengthLabel = 1376,
+    kIdFreeLength = 1008,
+    kIdFreeLengthLabel = 1133,
+    kIdCoefficient = 1009,
+    kIdCoefficientLabel = 1134,
+    kIdInitialValue = 1010,
+    kIdInitialValueLabel = 1375,
+    kIdFileLabel = 1370,
+  };
+  static const wchar_t* const kBadStiffness;
+  static const wchar_t* const kNoFile;
+  static const wchar_t* const kFileMissing;
+
+  CRessortVarDataPage();
+  bool OnInitDialog() override;
+  bool HasOptions() const override { return m_kind == CRessortVarData::kSpring; }
+  void OnOptions() override;
+  std::wstring GetPageHelpTopic() const override;
+  void BuildPreview() override;
+  bool Validate() override;
+  void SaveToData(CLoadData& data) override;
+  void LoadFromData(CLoadData& data) override;
+  void OnAnchorsChanged() override;
+  void ShowLinkControls(bool show) override;
+  bool ValidateParameter() override;
+
+  /// The initial length (AB) and the initial force or torque shown.
+  void UpdateInitialValue();
+  /// The by-curve box: the constant or the curve's controls.
+  void OnVariableChanged();
+  int GetKind() const { return m_kind; }
+
+ private:
+  void SetLabels();
+  /// Document length unit per metre (1000 for millimetres).
+  static double LengthScale();
+
+  CDoubleEdit* m_initialLength = nullptr;
+  CDoubleEdit* m_initialValue = nullptr;
+  CDoubleEdit* m_freeLength = nullptr;
+  CDoubleEdit* m_coefficient = nullptr;
+  QCheckBox* m_byCurve = nullptr;
+  int m_kind = CRessortVarData::kSpring;
+  // The drawing values, in document units, until Finish.
+  int m_show3D = 1;
+  int m_type = 0;
+  int m_end = 0;
+  std::int32_t m_colour = 12632256;
+  double m_outer = 0.0;
+  double m_wire = 0.0;
+  int m_turns = 0;
+  int m_quality = 20;
+};
+
+/// Fills the list with the entities' display names (checked), each row keeping its stored
+/// name.
+void FillEntityList(CSymbolList& list, const std::vector<std::wstring>& names);
+/// The stored names of the rows left in the list, in order.
+std::vector<std::wstring> EntityNamesOf(const CSymbolList& list);
+
+/// Makes the load data pages by class name; installs itself as the kind data's factory.
+CLoadDataPage* MakeLoadDataPage(const char* pageClass);
+
+}  // namespace torvik_10102006

@@ -1,0 +1,200 @@
+// The spring drawing dialog: the controls of a compression or a traction spring and the
+// exchange of every value with the caller.
+#include "addin/ui/load_spring_dialog.h"
+
+#include "calcwindow/controls/double_edit.h"
+#include "shared/controls/buttonst.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <cmath>
+
+namespace torvik_10102006 {
+
+namespace {
+
+QColor FromColorRef(std::int32_t colour)
+{
+  const auto c = static_cast<std::uint32_t>(colour);
+  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+std::int32_t ToColorRef(const QColor& colour)
+{
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(colour.red()) |
+                                   (static_cast<std::uint32_t>(colour.green()) << 8) |
+                                   (static_cast<std::uint32_t>(colour.blue()) << 16));
+}
+
+QLabel* Label(QWidget* parent, const char* text, int x, int y, int width = 70)
+{
+  auto* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setGeometry(x, y, width, 22);
+  return label;
+}
+
+}  // namespace
+
+CDlgRessort::CDlgRessort(QWidget* parent) : CHelpDialog(kTemplate, parent)
+{
+  setWindowTitle(QString::fromUtf8("Représentation des ressorts"));
+  m_strHelpTopic = L"hlp_ressort_3D";
+  setFixedSize(440, 300);
+  auto* geometry = new QGroupBox(QString::fromUtf8("Données géométriques (mm)"), this);
+  geometry->setGeometry(8, 8, 230, 150);
+  Label(geometry, "De =", 8, 22);
+  m_outerEdit = Named(new CDoubleEdit(geometry), kIdOuter);
+  m_outerEdit->setGeometry(80, 22, 140, 22);
+  Named(Label(geometry, "d =", 8, 50), 1474);
+  m_wireEdit = Named(new CDoubleEdit(geometry), kIdWire);
+  m_wireEdit->setGeometry(80, 50, 140, 22);
+  Label(geometry, "N spires =", 8, 78);
+  m_turnsEdit = Named(new QLineEdit(geometry), kIdTurns);
+  m_turnsEdit->setGeometry(80, 78, 140, 22);
+  Label(geometry, "L0 =", 8, 106);
+  m_freeLengthEdit = Named(new QLineEdit(geometry), kIdFreeLength);
+  m_freeLengthEdit->setGeometry(80, 106, 140, 22);
+  m_freeLengthEdit->setReadOnly(true);
+
+  m_compression = Named(new QCheckBox(QString::fromUtf8("Compression"), this), kIdCompression);
+  m_compression->setGeometry(250, 8, 180, 22);
+  m_traction = Named(new QCheckBox(QString::fromUtf8("Traction"), this), kIdTraction);
+  m_traction->setGeometry(250, 32, 180, 22);
+  QObject::connect(m_compression, &QCheckBox::clicked, this, [this] { SetSpringType(0); });
+  QObject::connect(m_traction, &QCheckBox::clicked, this, [this] { SetSpringType(1); });
+  Named(new QLabel(this), kIdCompressionPicture)->setGeometry(250, 60, 80, 60);
+  Named(new QLabel(this), kIdTractionPicture)->setGeometry(250, 60, 80, 60);
+  m_base = Named(new QCheckBox(QString::fromUtf8("Avec embase"), this), kIdBase);
+  m_base->setGeometry(250, 126, 180, 22);
+  auto* ends = Named(new QGroupBox(QString::fromUtf8("Extrémité"), this), kIdEndGroup);
+  ends->setGeometry(250, 120, 180, 56);
+  Named(Label(ends, "n0 :", 8, 22, 30), kIdEndLabel);
+  const char* texts[4] = {"0", "0.25", "0.5", "0.75"};
+  for (int i = 0; i < 4; ++i) {
+    m_ends[i] = Named(new QRadioButton(QString::fromUtf8(texts[i]), ends), kIdEnd0 + i);
+    m_ends[i]->setGeometry(40 + 34 * i, 22, 34, 22);
+  }
+
+  Label(this, "Qualité =", 8, 170);
+  m_qualityEdit = Named(new QLineEdit(this), kIdQuality);
+  m_qualityEdit->setGeometry(80, 170, 60, 22);
+  m_qualityEdit->setReadOnly(true);
+  m_spin = Named(new QSpinBox(this), kIdSpin);
+  m_spin->setGeometry(142, 170, 20, 22);
+  m_spin->setRange(kMinimumQuality, kMaximumQuality);
+  m_spin->setSingleStep(1);
+  QObject::connect(m_spin, &QSpinBox::valueChanged, this,
+                   [this](int value) { m_qualityEdit->setText(QString::number(value)); });
+  m_colourButton = Named(new QPushButton(QString::fromUtf8("Couleur"), this), kIdColour);
+  m_colourButton->setGeometry(250, 184, 120, 24);
+  QObject::connect(m_colourButton, &QPushButton::clicked, this, [this] {
+    const QColor chosen = QColorDialog::getColor(FromColorRef(m_colour), this, QString::fromUtf8("Plus de couleurs..."));
+    if (chosen.isValid()) SetColour(ToColorRef(chosen));
+  });
+  m_showBox = Named(new QCheckBox(QString::fromUtf8("Afficher la représentation 3D"), this), kIdShow);
+  m_showBox->setGeometry(8, 204, 230, 22);
+
+  AddButton(kIdOk, QString::fromUtf8("OK"))->setGeometry(190, 260, 75, 26);
+  AddButton(kIdCancel, QString::fromUtf8("Annuler"))->setGeometry(272, 260, 75, 26);
+  AddButton(kIdHelp, QString::fromUtf8("&Aide"))->setGeometry(354, 260, 75, 26);
+  SetSpringType(0);
+}
+
+void CDlgRessort::SetDrawing(int show, int type, int end, std::int32_t colour, double freeLength, double outer,
+                             double wire, int turns, int quality)
+{
+  m_show = show;
+  m_type = type != 0 ? 1 : 0;
+  // One stored value: the base of a compression spring, the end index of a traction one.
+  m_withBase = m_type == 0 ? (end != 0 ? 1 : 0) : 0;
+  m_endIndex = m_type == 1 ? std::max(0, std::min(end, 3)) : 0;
+  m_colour = colour;
+  m_freeLength = freeLength;
+  m_outer = outer;
+  m_wire = wire;
+  m_turns = turns;
+  m_quality = quality;
+  *m_outerEdit = outer;
+  *m_wireEdit = wire;
+  m_turnsEdit->setText(QString::number(turns));
+  m_freeLengthEdit->setText(QString::number(freeLength, 'g', 6));
+  m_spin->setValue(quality);
+  m_qualityEdit->setText(QString::number(m_spin->value()));
+  m_showBox->setChecked(show != 0);
+  m_base->setChecked(m_withBase != 0);
+  m_ends[m_endIndex]->setChecked(true);
+  SetColour(colour);
+  const int typeNow = m_type;
+  SetSpringType(typeNow);
+}
+
+void CDlgRessort::GetDrawing(int& show, int& type, int& end, std::int32_t& colour, double& freeLength, double& outer,
+                             double& wire, int& turns, int& quality) const
+{
+  show = m_show;
+  type = m_type;
+  end = m_type == 0 ? m_withBase : m_endIndex;
+  colour = m_colour;
+  freeLength = m_freeLength;
+  outer = m_outer;
+  wire = m_wire;
+  turns = m_turns;
+  quality = m_quality;
+}
+
+void CDlgRessort::SetColour(std::int32_t colour)
+{
+  m_colour = colour;
+  const QColor c = FromColorRef(colour);
+  m_colourButton->setStyleSheet(QStringLiteral("background-color: %1;").arg(c.name()));
+}
+
+void CDlgRessort::ReadControls()
+{
+  m_outer = *m_outerEdit;
+  m_wire = *m_wireEdit;
+  m_turns = m_turnsEdit->text().toInt();
+  m_withBase = m_base->isChecked() ? 1 : 0;
+  for (int i = 0; i < 4; ++i) {
+    if (m_ends[i]->isChecked()) m_endIndex = i;
+  }
+  m_show = m_showBox->isChecked() ? 1 : 0;
+  m_quality = m_spin->value();
+}
+
+void CDlgRessort::SetSpringType(int type)
+{
+  ReadControls();
+  m_type = type != 0 ? 1 : 0;
+  const bool compression = m_type == 0;
+  ShowItem(kIdCompressionPicture, compression);
+  ShowItem(kIdBase, compression);
+  ShowItem(kIdTractionPicture, !compression);
+  ShowItem(kIdEndGroup, !compression);
+  m_compression->setChecked(compression);
+  m_traction->setChecked(!compression);
+}
+
+bool CDlgRessort::OnInitDialog()
+{
+  CHelpDialog::OnInitDialog();
+  m_outerEdit->SetUnit(L"mm");
+  m_wireEdit->SetUnit(L"mm");
+  return true;
+}
+
+bool CDlgRessort::OnCommand(int id)
+{
+  if (id == kIdOk) ReadControls();
+  return CHelpDialog::OnCommand(id);
+}
+
+}  // namespace torvik_10102006
