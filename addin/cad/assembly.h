@@ -34,11 +34,14 @@ struct AnalysisHints {
 };
 
 /// What the CAD model tells of one marked entity: its entity kind (1 cylinder, 2 plane,
-/// others as the CAD codes), its radius (0 when it has none) and its component.
+/// others as the CAD codes), its radius (0 when it has none), its component, and its
+/// geometry record in assembly coordinates (point, axis, radius, angle, extent, second
+/// axis).
 struct EntityGeometry {
   int kind = 0;
   double radius = 0.0;
   std::wstring component;
+  std::array<double, 12> values{};
 };
 
 /// A length unit of the document: the factor from metres to the unit's value is
@@ -142,6 +145,13 @@ class ICadAssembly {
   {
     (void)name, (void)geometry;
     return false;
+  }
+  /// Selects, after the marked face, the faces joined to it where their normals turn by
+  /// less than maxAngle (degrees); how many were selected.
+  virtual int SelectSmoothFaces(const std::wstring& name, double maxAngle)
+  {
+    (void)name, (void)maxAngle;
+    return 0;
   }
   /// The point of a marked face nearest to point, both in the frame of the face's
   /// component; false when the face is not found.

@@ -1,5 +1,6 @@
 // Mates and their analysis, the automatic construction of the example mechanisms and the
 // rebuild commands.
+#include "addin/cad/cam_utility.h"
 #include "addin/bridge/library_loader.h"
 #include "addin/bridge/vorta.h"
 #include "addin/model/constructor.h"
@@ -17,9 +18,11 @@
 #include "addin/model/part.h"
 #include "cad_fixtures.h"
 #include "platform/tests/config_home.h"
+#include "platform/cad/math.h"
 #include "platform/ui/message_service.h"
 
 #include <cmath>
+#include <tuple>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -392,6 +395,95 @@ TEST_F(ConstructTest, ABeltByObjectsOnThePulleysVerifies)
   EXPECT_NEAR(*data->GetCentreDistance(), 0.3, 1e-9);
   const auto& points = LinkAnalysisSettings().beltPoints;
   EXPECT_NEAR(std::hypot(points[9] - points[6], points[10] - points[7], points[11] - points[8]), 0.295803989, 1e-9);
+}
+
+// The cam example: a disc R = 0.04 m whose centre lies e = 0.01 m from its pivot, a flat
+// follower touching it from above.
+TEST_F(ConstructTest, TheCamsNearestPointsComeFromItsFaces)
+{
+  Open("cam");
+  const auto cam = tvk::cad::FindComponentByPath(document, "Came-1");
+  ASSERT_NE(cam, nullptr);
+  const tvk::cad::Placement placement = cam->GetPlacement();
+  const tvk::cad::Placement inverse = *tvk::cad::InvertPlacement(placement);
+  auto face = [&](const char* name) { return tvk::cad::As<tvk::cad::Face>(EntityOf(document, "Came-1", name)); };
+  CamContact record;
+  record.point = {0, 0.1, 0.015};
+  ASSERT_TRUE(CCamUtility::FindClosestPoint({face("side")}, placement, inverse, record));
+  const std::array<double, 3> nearest{0, 0.05, 0.015}, up{0, 1, 0};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(record.point[i], nearest[i], 1e-12) << i;
+    EXPECT_NEAR(record.normal[i], up[i], 1e-12) << i;
+  }
+  EXPECT_NEAR(record.distance, 0.05, 1e-12);
+  // Halfway between the disc's two flat faces (in the disc's own coordinates, where the
+  // halves are exactly equal): the earlier face in the list wins.
+  const tvk::cad::Placement own = tvk::cad::IdentityPlacement();
+  for (const auto& [first, second, z] : {std::tuple{"top", "bottom", 0.01}, std::tuple{"bottom", "top", 0.0}}) {
+    CamContact middle;
+    middle.point = {0, 0, 0.005};
+    ASSERT_TRUE(CCamUtility::FindClosestPoint({face(first), face(second)}, own, own, middle));
+    EXPECT_NEAR(middle.point[2], z, 1e-12) << first;
+    EXPECT_NEAR(middle.distance, 0.005, 1e-12) << first;
+  }
+  // No face answers: nothing found, the record keeps its input.
+  CamContact none;
+  none.point = {1, 2, 3};
+  EXPECT_FALSE(CCamUtility::FindClosestPoint({}, placement, inverse, none));
+  EXPECT_EQ(none.point, (std::array<double, 3>{1, 2, 3}));
+
+  // The flat follower's contact by minimum distance: the face's point, its outward normal.
+  CamContact flat;
+  ASSERT_TRUE(CCamUtility::FindContactAlongRay(*document, EntityOf(document, "Poussoir-1", "side_0"),
+                                               {face("side")}, placement, inverse, false, flat));
+  EXPECT_NEAR(flat.point[1], 0.05, 1e-9);
+  EXPECT_NEAR(flat.normal[1], 1.0, 1e-9);
+  EXPECT_NEAR(flat.distance, 0.0, 1e-9);
+
+  // The smooth contour: no neighbour within 0 degrees, every face of the disc within 360.
+  CamFaces faces;
+  CCamUtility::CollectSmoothFaces(face("side"), faces, 0.0);
+  EXPECT_EQ(faces.size(), 1u);
+  faces.clear();
+  CCamUtility::CollectSmoothFaces(face("side"), faces, 2 * 3.141592653589793);
+  const auto body = face("side")->GetBody();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(faces.size(), body->GetFaces().size());
+  EXPECT_EQ(CCamUtility::SelectSmoothFaces(face("side"), 0.0), 0);
+  EXPECT_EQ(CCamUtility::SelectSmoothFaces(face("side"), 360.0), static_cast<int>(body->GetFaces().size()) - 1);
+}
+
+TEST_F(ConstructTest, ACamByObjectsGetsItsFrameAndADeletedFaceOnlySetsFlags)
+{
+  Open("cam");
+  CTvkConstructor(&mechanism).BuildAll(false);
+  ASSERT_EQ(mechanism.GetParts().GetCount(), 3);
+  CEntityMarker marker(document, context.GetEntityMarkerDef());
+  std::wstring follower, side;
+  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poussoir-1", "side_0"), 2, nullptr, follower));
+  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Came-1", "side"), 2, nullptr, side));
+  auto* link = static_cast<CLink*>(mechanism.GetLinks().Add(std::make_shared<CLink>()));
+  link->SetKind(52, FALSE);
+  link->SetName(L"Came1");
+  link->SetPart(0, Part(2));
+  link->SetPart(1, Part(1));
+  auto* data = static_cast<CCameData*>(link->GetData());
+  data->SetDefinitionMode(1);
+  data->SetEntityNames({follower, side});
+  link->Verify();
+  EXPECT_EQ(data->GetStatusFlags(), 0);
+  // The contact at the top of the disc, X along the cam's normal there.
+  EXPECT_NEAR(link->GetPoint()[1], 0.05, 1e-9);
+  EXPECT_NEAR(link->GetOrientation()(0, 1), 1.0, 1e-9);
+  EXPECT_EQ(data->GetFollowerShape(), 1);
+  EXPECT_EQ(data->GetContactMode(), 1);
+  EXPECT_EQ(data->GetCamFaces().size(), 1u);
+
+  // The cam's face gone: flags, no crash.
+  data->SetEntityNames({follower, L"Tvk0000000000"});
+  link->Verify();
+  EXPECT_NE(data->GetStatusFlags() & CLinkData::kObjectsMissing, 0);
+  EXPECT_NE(link->GetErrorFlags(), 0);
 }
 
 TEST_F(ConstructTest, TwoPointContactsOfAPairTakeSuccessiveNumbers)

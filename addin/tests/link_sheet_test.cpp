@@ -10,7 +10,12 @@
 #include "addin/tests/model_fixtures.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/dlg_link_options.h"
+#include "addin/cad/entity_analyser.h"
+#include "addin/services/displaylist.h"
+#include "addin/ui/link_contact_pages.h"
 #include "addin/ui/link_data_page.h"
+#include "addin/ui/modal_runner.h"
+#include "calcwindow/controls/browse_button.h"
 #include "addin/ui/link_define_sheet.h"
 #include "addin/ui/link_kind_pages.h"
 #include "addin/linksloads/linkkinds.h"
@@ -603,7 +608,8 @@ TEST_F(LinkSheetTest, EachKindWithValuesOfItsOwnShowsItsPage)
     bool options;
   } cases[] = {{17714, "18114", false}, {17728, "18114", false}, {17729, "18114", true}, {17730, "18114", false},
                {17731, "18114", false}, {17713, "18108", true},  {17737, "18109", false}, {17746, "18112", true},
-               {17745, "18112", true},  {17705, "18116", true},  {17712, "18103", true}};
+               {17745, "18112", true},  {17705, "18116", true},  {17712, "18103", true},
+               {17715, "18113", false}, {17732, "18113", false}, {17736, "18111", true},  {17739, "18110", false}};
   for (const auto& c : cases) {
     CLinkDefineSheet* sheet = OpenOnNewLink();
     ToDataPage(*sheet, c.button, parts[1], parts[2]);
@@ -755,6 +761,41 @@ TEST_F(LinkSheetTest, TheKindPagesCheckTheirValuesAndWriteThemIntoTheKindData)
        },
        CPonctuelleDataPage::kBadHeight},
       {17705, {0, 0, 0}, [](CLinkDataPage& p) { SetEdit<CDoubleEdit>(p, 1374, L"5"); }, nullptr},
+      // The rack's radius comes from the analysis, refused when not positive; its angles
+      // are checked; the friction drive shows none.
+      {17715, {0.02, 0, 0}, [](CLinkDataPage& p) { SetEdit<CDoubleEdit>(p, 1044, L"95"); },
+       CPignonRoueDataPage::kBadPressure},
+      {17715, {-0.02, 0, 0}, [](CLinkDataPage&) {}, CPignonRoueDataPage::kBadPinionRadius},
+      {17715, {0.02, 0, 0},
+       [](CLinkDataPage& p) {
+         SetEdit<CDoubleEdit>(p, 32861, L"10");
+         p.findChild<QRadioButton*>("1062")->setChecked(true);
+       },
+       nullptr},
+      {17732, {0.02, 0, 0}, [](CLinkDataPage&) {}, nullptr},
+      // The cam's shock options, checked only without forced contact.
+      {17736, {0, 0, 0},
+       [](CLinkDataPage& p) {
+         p.findChild<QCheckBox*>("1382")->click();
+         SetEdit<CDoubleEdit>(p, 1374, L"-0.1");
+       },
+       CShockOptions::kBadRestitution},
+      {17736, {0, 0, 0},
+       [](CLinkDataPage& p) {
+         p.findChild<QCheckBox*>("1382")->click();
+         SetEdit<CDoubleEdit>(p, 1374, L"0.5");
+         SetEdit<CDoubleEdit>(p, 1375, L"5e-7");
+       },
+       CShockOptions::kBadHeight},
+      {17736, {0, 0, 0},
+       [](CLinkDataPage& p) {
+         SetEdit<CDoubleEdit>(p, 1374, L"5");
+         p.findChild<QCheckBox*>("1345")->click();
+       },
+       nullptr},
+      // The belt's radii and centre distance come from the analysis.
+      {17739, {0.1, 0.05, 0.3}, [](CLinkDataPage&) {}, nullptr},
+      {17739, {0.1, 0.05, 0.0}, [](CLinkDataPage&) {}, CCourroieDataPage::kSameCentres},
   };
   for (const Case& c : cases) {
     const std::size_t seen = Texts().size();
@@ -793,9 +834,94 @@ TEST_F(LinkSheetTest, TheKindPagesCheckTheirValuesAndWriteThemIntoTheKindData)
       // With forced contact any restitution is kept as typed.
       EXPECT_EQ(contact->GetRestitution(), 5.0);
       EXPECT_EQ(contact->GetForcedContact(), 1);
+    } else if (auto* rack = dynamic_cast<CPignonCremData*>(data)) {
+      EXPECT_NEAR(*rack->GetPinionRadius(), 0.02, 1e-15);
+      if (link->GetKind() == 19) {
+        EXPECT_EQ(*rack->GetHelixAngle(), 10.0);
+        EXPECT_EQ(rack->GetHelixDirection(), 0);
+      }
+    } else if (auto* cam = dynamic_cast<CCameData*>(data)) {
+      EXPECT_EQ(cam->GetRestitution(), 5.0);
+      EXPECT_EQ(cam->GetForcedContact(), 1);
+      EXPECT_EQ(cam->GetContactMode(), 1);
+    } else if (auto* belt = dynamic_cast<CCourroieData*>(data)) {
+      EXPECT_NEAR(*belt->GetFirstRadius(), 0.1, 1e-12);
+      EXPECT_NEAR(*belt->GetSecondRadius(), 0.05, 1e-12);
+      EXPECT_NEAR(*belt->GetCentreDistance(), 0.3, 1e-12);
+      EXPECT_EQ(belt->GetDrawingEnabled(), 1);
     } else {
       ADD_FAILURE() << c.button;
     }
     if (CLinkDefineSheet* open = CLinkDefineSheet::GetOpen()) delete open;
   }
+}
+
+TEST_F(LinkSheetTest, ThePresetButtonsFillTheShockEditsOnceTheContactIsFree)
+{
+  UseFreshConfigHome();
+  const std::filesystem::path folder = std::filesystem::absolute("presets-pages");
+  std::filesystem::create_directories(folder / "Support");
+  std::filesystem::copy_file(std::filesystem::path(TORVIK_SOURCE_DIR) / "addin/support/Chocs.ini",
+                             folder / "Support/Chocs.ini", std::filesystem::copy_options::overwrite_existing);
+  tvk::settings::SetString(tvk::settings::Scope::User, L"Software\\Brano\\Torvik SolidWorks", L"Current Version", L"v13");
+  tvk::settings::SetString(tvk::settings::Scope::Machine, L"Software\\Brano\\Torvik SolidWorks\\v13\\Home", L"DLLPath",
+                           folder.wstring());
+  // The dialog answers with the row of that text.
+  QString captions;
+  const ModalRunner previous = SetModalRunner([&captions](QDialog& dialog) {
+    dialog.show();
+    captions += dialog.windowTitle() + ";";
+    auto* list = dialog.findChild<QTreeWidget*>("1393");
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      const QString text = list->topLevelItem(i)->text(0);
+      if (text == "Acier / Aluminium" || text == "Aluminium") list->topLevelItem(i)->setSelected(true);
+    }
+    return int(QDialog::Accepted);
+  });
+  CCameDataPage cam;
+  CPonctuelleDataPage contact;
+  for (CLinkDataPage* page : {static_cast<CLinkDataPage*>(&cam), static_cast<CLinkDataPage*>(&contact)}) {
+    CShockOptions& shock = page == &cam ? cam.Shock() : contact.Shock();
+    auto* restitution = page->findChild<CBrowseButton*>("1390");
+    auto* rebound = page->findChild<CBrowseButton*>("1391");
+    ASSERT_NE(restitution, nullptr);
+    ASSERT_NE(rebound, nullptr);
+    // Under forced contact the presets are not offered.
+    EXPECT_FALSE(restitution->IsActive());
+    restitution->click();
+    EXPECT_EQ(shock.Restitution(), 0.0);
+    page->findChild<QCheckBox*>("1382")->click();
+    EXPECT_TRUE(restitution->IsActive());
+    restitution->click();
+    rebound->click();
+    EXPECT_DOUBLE_EQ(shock.Restitution(), 0.70);
+    EXPECT_DOUBLE_EQ(shock.Rebound(), 0.002);
+  }
+  EXPECT_EQ(captions, QString::fromUtf8("Coefficients de restitution;Vitesses de rebond limite;").repeated(2));
+  SetModalRunner(previous);
+}
+
+TEST_F(LinkSheetTest, TheBeltPageDrawsTheCentreLineInObjectsModeOnly)
+{
+  CCourroieDataPage page;
+  LinkAnalysisSettings().beltPoints = {0, 0, 0, 0.3, 0, 0, 0, -0.1, 0, 0.3, -0.05, 0};
+  LinkRecord record{};
+  record[3] = record[7] = record[11] = 1.0;
+  record[14] = 0.1, record[15] = 0.05, record[16] = 0.3;
+  page.SetDefinitionMode(0);
+  page.SetGeometry(record);
+  EXPECT_EQ(page.GetPreview(), nullptr);
+  page.SetDefinitionMode(1);
+  page.SetGeometry(record);
+  ASSERT_NE(page.GetPreview(), nullptr);
+  ASSERT_EQ(page.GetPreview()->GetPrimitiveCount(), 1);
+  const auto& line = page.GetPreview()->GetPrimitive(0).points;
+  ASSERT_EQ(line.size(), 2u);
+  EXPECT_EQ(line[0], (std::array<double, 3>{0, 0, 0}));
+  EXPECT_EQ(line[1], (std::array<double, 3>{0.3, 0, 0}));
+  // Without radii there is no belt to preview.
+  record[14] = 0.0;
+  page.SetGeometry(record);
+  EXPECT_EQ(page.GetPreview(), nullptr);
+  LinkAnalysisSettings() = CLinkAnalysisSettings();
 }
