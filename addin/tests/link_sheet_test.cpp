@@ -36,7 +36,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <filesystem>
 #include <functional>
 
@@ -924,4 +926,110 @@ TEST_F(LinkSheetTest, TheBeltPageDrawsTheCentreLineInObjectsModeOnly)
   page.SetGeometry(record);
   EXPECT_EQ(page.GetPreview(), nullptr);
   LinkAnalysisSettings() = CLinkAnalysisSettings();
+}
+
+// ---- the wheels picked for a gear ----
+
+namespace {
+
+// A wheel (cylinder or cone) at a centre with its axis, radius and cone half-angle (mm and
+// radians), its second axis across the first.
+CTvkEntity Wheel(int kind, std::array<double, 3> centre, std::array<double, 3> axis, double radius, double angle = 0.0)
+{
+  const std::array<double, 3> across = std::fabs(axis[0]) < 0.9 ? std::array<double, 3>{1, 0, 0}
+                                                                 : std::array<double, 3>{0, 1, 0};
+  double values[12] = {centre[0] / 1000, centre[1] / 1000, centre[2] / 1000, axis[0], axis[1], axis[2],
+                       radius / 1000,    angle,            0.0,              across[0], across[1], across[2]};
+  CTvkEntity wheel;
+  wheel.SetKind(kind);
+  wheel.SetGeometry(values);
+  return wheel;
+}
+
+}  // namespace
+
+TEST_F(LinkSheetTest, PickedWheelsThatTouchGiveTheRadiiOthersTheirTeeth)
+{
+  assembly.unit = LengthUnit{0.001, L"mm"};
+  const std::array<double, 3> z{0, 0, 1}, x{1, 0, 0};
+  const double a1 = std::atan(0.5);  // a cone of radius 50 whose apex lies 100 above it
+  const struct {
+    int kind;
+    CTvkEntity first, second;
+    bool touching;
+    double distance;  // shown between the axes (mm); < 0: not checked
+  } cases[] = {
+      // Parallel circles: outside, inside (an offset along the axis does not count), apart.
+      {18, Wheel(1, {0, 0, 0}, z, 80), Wheel(1, {110, 0, 0}, z, 30), true, 110},
+      {18, Wheel(1, {0, 0, 0}, z, 80), Wheel(1, {50, 0, 20}, z, 30), true, 50},
+      {18, Wheel(1, {0, 0, 0}, z, 80), Wheel(1, {100, 0, 0}, z, 30), false, 100},
+      {18, Wheel(1, {0, 0, 0}, z, 80), Wheel(1, {110, 0, 0}, x, 30), false, -1},
+      // Perpendicular cones meeting at their apex; half-angles not making a right angle;
+      // apexes apart.
+      {35, Wheel(3, {0, 0, 0}, z, 50, a1), Wheel(3, {-50, 0, 100}, x, 100, std::numbers::pi / 2 - a1), true, -1},
+      {35, Wheel(3, {0, 0, 0}, z, 50, a1), Wheel(3, {-50, 0, 100}, x, 100, 1.2), false, -1},
+      {35, Wheel(3, {0, 0, 0}, z, 50, a1), Wheel(3, {-50, 0, 120}, x, 100, std::numbers::pi / 2 - a1), false, -1},
+      // A worm across the wheel: the distance between the axes, then the teeth.
+      {36, Wheel(1, {0, 50, 0}, x, 10), Wheel(1, {0, 0, 0}, z, 40), false, 50},
+  };
+  for (const auto& c : cases) {
+    CPignonRoueDataPage page(c.kind);
+    page.OnInitDialog();
+    page.SetDefinitionMode(1);
+    page.SetWheels(c.first, c.second);
+    EXPECT_EQ(page.IsTeethMode(), !c.touching) << c.kind << " " << c.distance;
+    if (c.distance >= 0) EXPECT_NEAR(page.GetCentreDistance(), c.distance, 1e-9) << c.kind;
+  }
+
+  // The bevel gear from 20 and 40 teeth: pitch radii 50 and 100 at the apex distance 100.
+  CPignonRoueDataPage bevel(35);
+  bevel.OnInitDialog();
+  bevel.SetDefinitionMode(1);
+  bevel.SetWheels(Wheel(3, {0, 0, 0}, z, 50, 0.3), Wheel(3, {-50, 0, 100}, x, 100, 0.3));
+  ASSERT_TRUE(bevel.IsTeethMode());
+  SetEdit<CIntegerEdit>(bevel, CPignonRoueDataPage::kIdTeeth1, L"20");
+  SetEdit<CIntegerEdit>(bevel, CPignonRoueDataPage::kIdTeeth2, L"40");
+  ASSERT_TRUE(bevel.ComputeFromTeeth());
+  EXPECT_NEAR(bevel.GetRadius(0), 50, 1e-9);
+  EXPECT_NEAR(bevel.GetRadius(1), 100, 1e-9);
+  // The worm's radii share the distance between the axes.
+  CPignonRoueDataPage worm(36);
+  worm.OnInitDialog();
+  worm.SetDefinitionMode(1);
+  worm.SetWheels(Wheel(1, {0, 50, 0}, x, 10), Wheel(1, {0, 0, 0}, z, 40));
+  SetEdit<CIntegerEdit>(worm, CPignonRoueDataPage::kIdTeeth1, L"1");
+  SetEdit<CIntegerEdit>(worm, CPignonRoueDataPage::kIdTeeth2, L"30");
+  SetEdit<CDoubleEdit>(worm, CPignonRoueDataPage::kIdHelix, L"10");
+  ASSERT_TRUE(worm.ComputeFromTeeth());
+  EXPECT_NEAR(worm.GetRadius(0) + worm.GetRadius(1), 50, 1e-9);
+  EXPECT_GT(worm.GetRadius(1), worm.GetRadius(0));
+}
+
+TEST_F(LinkSheetTest, TwoDiscsApartAreMeshedByTheirTeethCountsAtTheirContact)
+{
+  // Discs of radii 80 and 30 mm whose centres lie 100 mm apart.
+  assembly.unit = LengthUnit{0.001, L"mm"};
+  const std::array<double, 3> z{0, 0, 1};
+  CPignonRoueDataPage page(18);
+  page.OnInitDialog();
+  page.OnPartsChanged(L"Roue", L"Pignon");
+  page.SetDefinitionMode(1);
+  page.SetWheels(Wheel(1, {0, 0, 0}, z, 80), Wheel(1, {100, 0, 0}, z, 30));
+  ASSERT_TRUE(page.IsTeethMode());
+  EXPECT_EQ(page.findChild<QGroupBox*>("1056")->title(), QString("Dentures"));
+  EXPECT_EQ(page.findChild<CIntegerEdit*>("32870")->GetUnit(), L"dents [ Roue ]");
+  EXPECT_EQ(page.findChild<CIntegerEdit*>("32876")->GetUnit(), L"dents [ Pignon ]");
+  ASSERT_TRUE(page.findChild<QWidget*>("1045")->isVisibleTo(&page));
+  EXPECT_NEAR(static_cast<double>(*page.findChild<CDoubleEdit*>("1045")), 100.0, 1e-9);
+  SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth1, L"60");
+  SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth2, L"20");
+  page.OnValueChanged(CPignonRoueDataPage::kIdTeeth2);
+  EXPECT_NEAR(page.GetRadius(0), 75, 1e-9);
+  EXPECT_NEAR(page.GetRadius(1), 25, 1e-9);
+  EXPECT_NEAR(static_cast<double>(*page.findChild<CDoubleEdit*>("32874")), 2.5, 1e-12);
+  // The link's frame at the pitch point, Y from the wheel's centre towards it, X its axis.
+  const auto& frame = page.GetFrameValues();
+  const double expected[12] = {75, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0};
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(frame[static_cast<std::size_t>(i)], expected[i], 1e-9) << i;
+  EXPECT_TRUE(Texts().empty());
 }
