@@ -94,6 +94,8 @@ class ICadAssembly {
   virtual bool GetEntityDisplayText(const std::wstring& name, std::wstring& text) = 0;
   /// Adds a component (by display name) to the objects the next highlight selects.
   virtual void AddComponentToHighlight(const std::wstring& name) { (void)name; }
+  /// Selects just these components (display names) in the CAD model.
+  virtual void HighlightComponents(const std::vector<std::wstring>& names) { (void)names; }
 
   // ---- link and load analysis (an assembly without them recognises nothing) ----
   /// The hints that the next analyses read.
@@ -211,6 +213,9 @@ class ScriptedAssembly : public ICadAssembly {
   std::vector<std::array<double, 3>> pointResults;   ///< what every point analysis finds
   std::map<std::wstring, EntityGeometry> entities;   ///< marked entities the analyses resolve
   std::vector<std::wstring> selectedEntities;        ///< the stored names of the CAD selection
+
+  std::vector<std::wstring> highlighted;             ///< the components highlighted last
+  void HighlightComponents(const std::vector<std::wstring>& names) override { highlighted = names; }
 
   int MarkSelectedEntities(const std::wstring&, const std::wstring&, std::vector<std::wstring>& names) override
   {

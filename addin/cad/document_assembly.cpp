@@ -154,4 +154,14 @@ void CDocumentAssembly::AddComponentToHighlight(const std::wstring& name)
   if (CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr) data->AddComponentToHighlight(name);
 }
 
+void CDocumentAssembly::HighlightComponents(const std::vector<std::wstring>& names)
+{
+  CCadContext* cad = CurrentCadContext();
+  CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;
+  if (data == nullptr) return;
+  data->ClearHighlightLists();
+  for (const std::wstring& name : names) data->AddComponentToHighlight(name);
+  data->HighlightLists(false);
+}
+
 }  // namespace torvik_10102006

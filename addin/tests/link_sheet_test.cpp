@@ -11,6 +11,7 @@
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/dlg_link_options.h"
 #include "addin/cad/entity_analyser.h"
+#include "addin/services/advice.h"
 #include "addin/services/displaylist.h"
 #include "addin/ui/link_contact_pages.h"
 #include "addin/ui/link_data_page.h"
@@ -40,6 +41,7 @@
 #include <cstring>
 #include <numbers>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <set>
@@ -978,7 +980,9 @@ TEST_F(LinkSheetTest, PickedWheelsThatTouchGiveTheRadiiOthersTheirTeeth)
     page.SetDefinitionMode(1);
     page.SetWheels(c.first, c.second);
     EXPECT_EQ(page.IsTeethMode(), !c.touching) << c.kind << " " << c.distance;
-    if (c.distance >= 0) EXPECT_NEAR(page.GetCentreDistance(), c.distance, 1e-9) << c.kind;
+    if (c.distance >= 0) {
+      EXPECT_NEAR(page.GetCentreDistance(), c.distance, 1e-9) << c.kind;
+    }
   }
 
   // The bevel gear from 20 and 40 teeth: pitch radii 50 and 100 at the apex distance 100.
@@ -1032,4 +1036,43 @@ TEST_F(LinkSheetTest, TwoDiscsApartAreMeshedByTheirTeethCountsAtTheirContact)
   const double expected[12] = {75, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0};
   for (int i = 0; i < 12; ++i) EXPECT_NEAR(frame[static_cast<std::size_t>(i)], expected[i], 1e-9) << i;
   EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(LinkSheetTest, ThePartsPageSelectsItsPartsAndOffersAdviceOnTheKind)
+{
+  CAdvice* advice = GetAdviceLibrary();
+  ASSERT_NE(advice, nullptr);
+  const std::filesystem::path folder = std::filesystem::absolute("advice-pages");
+  std::filesystem::create_directories(folder);
+  { std::ofstream(folder / "pivot.rtf") << "{\\rtf1 Pivot}"; }
+  advice->SetFolder(folder.wstring());
+  advice->AddItem(L"Pivot", CLink::GetKindName(14), L"pivot.rtf", L"");
+  std::vector<std::wstring> shown;
+  const CAdvice::Viewer previous = CAdvice::SetViewer([&shown](const std::wstring&, const CAdviceItem& item) {
+    shown.push_back(item.name);
+    return true;
+  });
+
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  auto* button = sheet->findChild<QPushButton*>(QString::number(CLinkPartPage::kIdAdvice));
+  ASSERT_NE(button, nullptr);
+  // No advice on the point contact; the pivot's page exists.
+  sheet->GetTypePage().findChild<QToolButton*>("17705")->click();
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  EXPECT_FALSE(button->isVisibleTo(sheet));
+  Click(*sheet, CModelessSheet::kIdWizardBack);
+  sheet->GetTypePage().findChild<QToolButton*>("17712")->click();
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  ASSERT_TRUE(button->isVisibleTo(sheet));
+  EXPECT_EQ(button->toolTip(), QString::fromUtf8("Conseils utiles"));
+  button->click();
+  EXPECT_EQ(shown, std::vector<std::wstring>{CLink::GetKindName(14)});
+
+  // Back on the page, the parts picked are selected in the CAD model.
+  sheet->OnTreeCommand(32858, {parts[1], parts[2]});
+  EXPECT_TRUE(assembly.highlighted.empty());
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  Click(*sheet, CModelessSheet::kIdWizardBack);
+  EXPECT_EQ(assembly.highlighted, (std::vector<std::wstring>{L"Manivelle-1", L"Bielle-1"}));
+  CAdvice::SetViewer(previous);
 }
