@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cstring>
 
 namespace torvik_10102006 {
@@ -201,6 +202,15 @@ void CCameDataPage::SaveToData(CLinkData& data)
   CLinkDataPage::SaveToData(data);
   auto* cam = dynamic_cast<CCameData*>(&data);
   if (cam == nullptr) return;
+  // The follower's entity (on the first part) comes first, the cam's faces after it.
+  if (ICadAssembly* assembly = ActiveAssembly(); assembly != nullptr && m_mode == 1) {
+    std::vector<std::wstring> names = cam->GetEntityNames();
+    std::stable_partition(names.begin(), names.end(), [&](const std::wstring& name) {
+      EntityGeometry geometry;
+      return assembly->GetEntityGeometry(name, geometry) && geometry.component == m_component1;
+    });
+    cam->SetEntityNames(names);
+  }
   cam->SetContactMode(m_centre->isChecked() ? 1 : 0);
   cam->SetContactDistance(m_distance * UnitFactor());
   cam->SetRestitution(m_shock.Restitution());
