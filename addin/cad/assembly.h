@@ -214,6 +214,12 @@ class ScriptedAssembly : public ICadAssembly {
   std::map<std::wstring, EntityGeometry> entities;   ///< marked entities the analyses resolve
   std::vector<std::wstring> selectedEntities;        ///< the stored names of the CAD selection
 
+  std::vector<std::pair<std::wstring, double>> smoothSelections;  ///< each contour asked: face, angle
+  int SelectSmoothFaces(const std::wstring& name, double maxAngle) override
+  {
+    smoothSelections.emplace_back(name, maxAngle);
+    return 0;
+  }
   std::vector<std::wstring> highlighted;             ///< the components highlighted last
   void HighlightComponents(const std::vector<std::wstring>& names) override { highlighted = names; }
 

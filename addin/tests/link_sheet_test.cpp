@@ -1076,3 +1076,34 @@ TEST_F(LinkSheetTest, ThePartsPageSelectsItsPartsAndOffersAdviceOnTheKind)
   EXPECT_EQ(assembly.highlighted, (std::vector<std::wstring>{L"Manivelle-1", L"Bielle-1"}));
   CAdvice::SetViewer(previous);
 }
+
+TEST_F(LinkSheetTest, TheCamsContourGrowsFromOneFaceAndAFlatFollowerMeasuresFromItsContact)
+{
+  CCameDataPage page;
+  page.OnInitDialog();
+  page.SetParts(parts[1], parts[2]);
+  page.SetDefinitionMode(1);
+  EXPECT_EQ(page.GetAngle(), CCameDataPage::kAngleStart);
+  page.SetAngle(400);
+  EXPECT_EQ(page.GetAngle(), CCameDataPage::kAngleMax);
+  page.SetAngle(30);
+  assembly.entities[L"Tvk1"] = EntityGeometry{2, 0.0, L"Manivelle-1"};  // the follower's flat face
+  assembly.entities[L"Tvk2"] = EntityGeometry{1, 0.04, L"Bielle-1"};    // the cam's side
+  // One face picked: the contour may be searched from it.
+  assembly.selectedEntities = {L"Tvk2"};
+  page.OnSelectionChanged();
+  EXPECT_TRUE(page.findChild<QWidget*>("1593")->isEnabled());
+  page.findChild<QCheckBox*>("1385")->click();
+  EXPECT_TRUE(page.findChild<QWidget*>("1345")->isEnabled());
+  // The flat face picked after it: the smooth faces around the first pick are selected, the
+  // contour controls go, and the centre lies at the contact.
+  assembly.selectedEntities = {L"Tvk1", L"Tvk2"};
+  page.OnSelectionChanged();
+  ASSERT_EQ(assembly.smoothSelections.size(), 1u);
+  EXPECT_EQ(assembly.smoothSelections[0], (std::pair<std::wstring, double>{L"Tvk2", 30.0}));
+  EXPECT_FALSE(page.findChild<QWidget*>("1593")->isEnabled());
+  EXPECT_FALSE(page.findChild<QWidget*>("1385")->isEnabled());
+  auto* centre = page.findChild<QCheckBox*>("1345");
+  EXPECT_TRUE(centre->isChecked());
+  EXPECT_FALSE(centre->isEnabled());
+}

@@ -185,7 +185,7 @@ bool CCameDataPage::OnInitDialog()
 
 double CCameDataPage::GetAngle() const { return m_angle->GetValue(); }
 
-void CCameDataPage::SetAngle(double degrees) { m_spin->SetPos(degrees); }
+void CCameDataPage::SetAngle(double degrees) { m_spin->SetPos(std::clamp(degrees, 0.0, kAngleMax)); }
 
 void CCameDataPage::WriteHints()
 {
@@ -246,19 +246,24 @@ void CCameDataPage::SetGeometry(const LinkRecord& record)
 void CCameDataPage::OnSelectionChanged()
 {
   CLinkDataPage::OnSelectionChanged();
-  if (m_mode == 1) AnalyseSelection();
+  if (m_mode == 1) UpdateContour();
 }
 
 void CCameDataPage::AnalyseSelection()
 {
   AnalyseEntities();
+  UpdateContour();
+}
+
+void CCameDataPage::UpdateContour()
+{
   const std::size_t n = m_entities.size();
   for (int id : {int(kIdAutomatic), int(kIdAngleLabel), int(kIdAngle), int(kIdAngleSpin)}) EnableItem(id, n < 2);
   ICadAssembly* assembly = ActiveAssembly();
   if (assembly == nullptr) return;
-  if (n == 2 && m_automatic->isChecked()) assembly->SelectSmoothFaces(m_entities[1], GetAngle());
-  // The picks come last selected first: a plane picked last is a flat follower, which
-  // measures from its contact.
+  // The picks come last selected first: the contour grows from the first one picked.
+  if (n == 2 && m_automatic->isChecked()) assembly->SelectSmoothFaces(m_entities.back(), GetAngle());
+  // A plane picked last is a flat follower, which measures from its contact.
   EntityGeometry last;
   const bool plane = n >= 2 && assembly->GetEntityGeometry(m_entities.front(), last) && last.kind == 2;
   if (plane) m_centre->setChecked(true);

@@ -58,7 +58,7 @@ class CCameDataPage : public CLinkDataPage {
     kIdAngle = 1593,
     kIdAngleSpin = 1527,
   };
-  /// The "Angle maxi" range and its first value (degrees).
+  /// The "Angle maxi" range (0 to this) and its first value (degrees).
   static constexpr double kAngleMax = 360.0;
   static constexpr double kAngleStart = 75.0;
 
@@ -76,11 +76,14 @@ class CCameDataPage : public CLinkDataPage {
   void OnSelectionChanged() override;
   CShockOptions& Shock() { return m_shock; }
   double GetAngle() const;
+  /// "Angle maxi", kept within its range.
   void SetAngle(double degrees);
   double GetContactDistance() const { return m_distance; }
 
  private:
   void WriteHints();
+  /// The contour controls and the centre box after the objects changed.
+  void UpdateContour();
 
   CShockOptions m_shock;
   QCheckBox* m_centre = nullptr;
