@@ -33,8 +33,8 @@ class CCamUtility {
   /// along its axis: the point of its axis over the contact is searched by halving, then
   /// the cam's nearest point to it. Without centreAtContact the record's point is that axis
   /// point; with it and onSurface, the axis point moved by the radius towards the cam; with
-  /// centreAtContact alone, the cam point. Distance = the follower's radius, tangent = its
-  /// axis.
+  /// centreAtContact alone, the cam point. Distance = from the axis point to the cam,
+  /// normal = the cam's towards the axis, tangent = the follower's axis.
   static bool FindFollowerContact(const tvk::cad::ModelDoc& document, const std::shared_ptr<tvk::cad::Entity>& follower,
                                   const CamFaces& faces, const tvk::cad::Placement& followerPlacement,
                                   const tvk::cad::Placement& followerInverse, const tvk::cad::Placement& cam,

@@ -453,6 +453,48 @@ TEST_F(ConstructTest, TheCamsNearestPointsComeFromItsFaces)
   EXPECT_EQ(CCamUtility::SelectSmoothFaces(face("side"), 360.0), static_cast<int>(body->GetFaces().size()) - 1);
 }
 
+// A roller of radius 5 mm lying along -x on a plate's top face (z = 0.01), its axis 15 mm
+// up: the axis runs along the face, so the contact lies under the axis.
+TEST_F(ConstructTest, ARollerFollowerTouchesAlongItsAxis)
+{
+  document = OpenText(R"({
+  "format": "tvkasm", "version": 1, "type": "assembly", "length_unit": "mm",
+  "parts": [
+    {"name": "Plaque", "bodies": [{"name": "Corps", "generator": {"kind": "box", "size_x": 0.1, "size_y": 0.1, "size_z": 0.01}}]},
+    {"name": "Galet", "bodies": [{"name": "Corps", "generator": {"kind": "cylinder", "radius": 0.005, "length": 0.02}}]}
+  ],
+  "components": [
+    {"name": "Plaque-1", "part": "Plaque"},
+    {"name": "Galet-1", "part": "Galet", "placement": {"origin": [0.03, 0.02, 0.015], "x_dir": [0, 0, 1], "y_dir": [0, 1, 0]}}
+  ]
+}
+)");
+  ASSERT_NE(document, nullptr);
+  const auto plate = tvk::cad::FindComponentByPath(document, "Plaque-1");
+  const auto roller = tvk::cad::FindComponentByPath(document, "Galet-1");
+  const tvk::cad::Placement cam = plate->GetPlacement(), camInverse = *tvk::cad::InvertPlacement(cam);
+  const tvk::cad::Placement follower = roller->GetPlacement();
+  const tvk::cad::Placement followerInverse = *tvk::cad::InvertPlacement(follower);
+  const CamFaces faces{tvk::cad::As<tvk::cad::Face>(EntityOf(document, "Plaque-1", "top"))};
+  const auto side = EntityOf(document, "Galet-1", "side");
+  for (const auto& [centre, onSurface, z] : {std::tuple{false, false, 0.015}, std::tuple{true, true, 0.01}}) {
+    CamContact record;
+    ASSERT_TRUE(CCamUtility::FindFollowerContact(*document, side, faces, follower, followerInverse, cam, camInverse,
+                                                 centre, onSurface, record));
+    EXPECT_NEAR(record.point[1], 0.02, 1e-9);
+    EXPECT_NEAR(record.point[2], z, 1e-9);
+    EXPECT_GE(record.point[0], 0.01 - 1e-9);
+    EXPECT_LE(record.point[0], 0.03 + 1e-9);
+    EXPECT_NEAR(record.distance, 0.01, 1e-9);  // from the axis to the plate
+    EXPECT_NEAR(record.normal[2], 1.0, 1e-9);
+    EXPECT_NEAR(std::fabs(record.tangent[0]), 1.0, 1e-9);
+  }
+  // A plane is no roller.
+  CamContact none;
+  EXPECT_FALSE(CCamUtility::FindFollowerContact(*document, EntityOf(document, "Galet-1", "top"), faces, follower,
+                                                followerInverse, cam, camInverse, false, false, none));
+}
+
 TEST_F(ConstructTest, ACamByObjectsGetsItsFrameAndADeletedFaceOnlySetsFlags)
 {
   Open("cam");
