@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 using namespace torvik_10102006;
@@ -280,17 +281,28 @@ QImage Frame(cadhost_test::Host& h)
   return h.View()->Grab();
 }
 
+// The four-bar example in cadhost under the display, the add-in loaded.
+class DrawingGl : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    const std::string problem = cadhost_test::GlContextProblem("xcb");
+    ASSERT_TRUE(problem.empty()) << problem;
+    host = std::make_unique<cadhost_test::Host>("xcb", false);
+    std::string error;
+    ASSERT_TRUE(host->window->LoadAddin(kLibrary, &error)) << error;
+    host->Open(ExampleCopy());
+  }
+
+  std::unique_ptr<cadhost_test::Host> host;
+};
+
 }  // namespace
 
-TEST(DrawingGl, RedLinkSymbolsShowAtTheJointsThroughTheSolidsAndSizeZeroDrawsNone)
+TEST_F(DrawingGl, RedLinkSymbolsShowAtTheJointsThroughTheSolidsAndSizeZeroDrawsNone)
 {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-  const std::string problem = cadhost_test::GlContextProblem("xcb");
-  ASSERT_TRUE(problem.empty()) << problem;
-  cadhost_test::Host h("xcb", false);
-  std::string error;
-  ASSERT_TRUE(h.window->LoadAddin(kLibrary, &error)) << error;
-  h.Open(ExampleCopy());
+  cadhost_test::Host& h = *host;
   CMechanism* mechanism = TheApplication->GetActiveFMView()->GetCurrentMechanism();
   ASSERT_EQ(mechanism->GetLinks().GetCount(), 4);
   const double L = mechanism->GetSymbolLength();
@@ -346,15 +358,9 @@ bool ColourNear(const QImage& image, double x, double y, int r, const QColor& co
 
 }  // namespace
 
-TEST(DrawingGl, ALinkBeingDefinedShowsItsFrameInTheTemporaryColourThenItsRedTriad)
+TEST_F(DrawingGl, ALinkBeingDefinedShowsItsFrameInTheTemporaryColourThenItsRedTriad)
 {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-  const std::string problem = cadhost_test::GlContextProblem("xcb");
-  ASSERT_TRUE(problem.empty()) << problem;
-  cadhost_test::Host h("xcb", false);
-  std::string error;
-  ASSERT_TRUE(h.window->LoadAddin(kLibrary, &error)) << error;
-  h.Open(ExampleCopy());
+  cadhost_test::Host& h = *host;
   CFMView* view = TheApplication->GetActiveFMView();
   CMechanism* mechanism = view->GetCurrentMechanism();
   auto* link = static_cast<CLink*>(FindLinkAt(*mechanism, 0.1, 0.0));  // the crank's end

@@ -444,16 +444,27 @@ TEST(LinkOptions, TheMaskShowsAndEnablesTheFields)
   EXPECT_DOUBLE_EQ(length, 20.0);
 }
 
-TEST(LinkOptions, ThePresetsListTheFileBackwardsWithoutNilAndWaitForARow)
+namespace {
+
+// A program folder of that name holding the shipped "Support/Chocs.ini", as the registry
+// names it, with fresh settings.
+void UsePresetsOf(const char* name)
 {
   UseFreshConfigHome();
-  const std::filesystem::path folder = std::filesystem::absolute("presets-program");
+  const std::filesystem::path folder = std::filesystem::absolute(name);
   std::filesystem::create_directories(folder / "Support");
   std::filesystem::copy_file(std::filesystem::path(TORVIK_SOURCE_DIR) / "addin/support/Chocs.ini",
                              folder / "Support/Chocs.ini", std::filesystem::copy_options::overwrite_existing);
   tvk::settings::SetString(tvk::settings::Scope::User, L"Software\\Brano\\Torvik SolidWorks", L"Current Version", L"v13");
   tvk::settings::SetString(tvk::settings::Scope::Machine, L"Software\\Brano\\Torvik SolidWorks\\v13\\Home", L"DLLPath",
                            folder.wstring());
+}
+
+}  // namespace
+
+TEST(LinkOptions, ThePresetsListTheFileBackwardsWithoutNilAndWaitForARow)
+{
+  UsePresetsOf("presets-program");
   CDlgParamChoice dialog;
   dialog.SetPresetKind(3);
   dialog.show();
@@ -862,14 +873,7 @@ TEST_F(LinkSheetTest, TheKindPagesCheckTheirValuesAndWriteThemIntoTheKindData)
 
 TEST_F(LinkSheetTest, ThePresetButtonsFillTheShockEditsOnceTheContactIsFree)
 {
-  UseFreshConfigHome();
-  const std::filesystem::path folder = std::filesystem::absolute("presets-pages");
-  std::filesystem::create_directories(folder / "Support");
-  std::filesystem::copy_file(std::filesystem::path(TORVIK_SOURCE_DIR) / "addin/support/Chocs.ini",
-                             folder / "Support/Chocs.ini", std::filesystem::copy_options::overwrite_existing);
-  tvk::settings::SetString(tvk::settings::Scope::User, L"Software\\Brano\\Torvik SolidWorks", L"Current Version", L"v13");
-  tvk::settings::SetString(tvk::settings::Scope::Machine, L"Software\\Brano\\Torvik SolidWorks\\v13\\Home", L"DLLPath",
-                           folder.wstring());
+  UsePresetsOf("presets-pages");
   // The dialog answers with the row of that text.
   QString captions;
   const ModalRunner previous = SetModalRunner([&captions](QDialog& dialog) {

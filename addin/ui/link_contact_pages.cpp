@@ -29,20 +29,6 @@ constexpr double kTiny = 1e-20;
 /// The common page's height; the kind's controls go below it.
 constexpr int kTop = 346;
 
-double UnitFactor()
-{
-  const LengthUnit unit = ActiveLengthUnit();
-  return unit.metresPerUnit != 0.0 ? unit.metresPerUnit : 1.0;
-}
-
-std::wstring UnitLabel() { return ActiveLengthUnit().label; }
-
-bool Holds(bool holds, const wchar_t* refusal)
-{
-  if (!holds) CurrentModelContext().ShowMessage(refusal, tvk::ui::MessageIcon::Error);
-  return holds;
-}
-
 void SetHints(const AnalysisHints& hints)
 {
   if (ICadAssembly* assembly = ActiveAssembly()) assembly->SetAnalysisHints(hints);

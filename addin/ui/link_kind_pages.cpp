@@ -34,6 +34,13 @@ constexpr double kTiny = 1e-20;
 constexpr double kDegreesToRadians = 0.01745329238474369;
 constexpr double kRadiansToDegrees = 57.295780181884766;
 
+void Refuse(const wchar_t* text) { CurrentModelContext().ShowMessage(text, tvk::ui::MessageIcon::Error); }
+
+// The common page's height; the kind's controls go below it.
+constexpr int kTop = 346;
+
+}  // namespace
+
 double UnitFactor()
 {
   const LengthUnit unit = ActiveLengthUnit();
@@ -42,19 +49,11 @@ double UnitFactor()
 
 std::wstring UnitLabel() { return ActiveLengthUnit().label; }
 
-void Refuse(const wchar_t* text) { CurrentModelContext().ShowMessage(text, tvk::ui::MessageIcon::Error); }
-
-// A page check: true when it holds, else the refusal shown and false.
 bool Holds(bool holds, const wchar_t* refusal)
 {
   if (!holds) Refuse(refusal);
   return holds;
 }
-
-// The common page's height; the kind's controls go below it.
-constexpr int kTop = 346;
-
-}  // namespace
 
 // ---- the gear pair family ----
 

@@ -17,6 +17,13 @@ class QRadioButton;
 
 namespace torvik_10102006 {
 
+/// What the kind pages share: the factor from the document's length unit to metres (1
+/// without a document) and the unit's label, and a page check (true when it holds, else its
+/// refusal shown as an error box and false).
+double UnitFactor();
+std::wstring UnitLabel();
+bool Holds(bool holds, const wchar_t* refusal);
+
 /// The gear pair page (template 18114) and, through the kind, its four relatives: radii or
 /// teeth counts, tangency, centre distance, pressure and helix angles, module, helix hand.
 class CPignonRoueDataPage : public CLinkDataPage {
