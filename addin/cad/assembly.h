@@ -34,11 +34,14 @@ struct AnalysisHints {
 };
 
 /// What the CAD model tells of one marked entity: its entity kind (1 cylinder, 2 plane,
-/// others as the CAD codes), its radius (0 when it has none) and its component.
+/// others as the CAD codes), its radius (0 when it has none), its component, and its
+/// geometry record in assembly coordinates (point, axis, radius, angle, extent, second
+/// axis).
 struct EntityGeometry {
   int kind = 0;
   double radius = 0.0;
   std::wstring component;
+  std::array<double, 12> values{};
 };
 
 /// A length unit of the document: the factor from metres to the unit's value is
@@ -91,6 +94,8 @@ class ICadAssembly {
   virtual bool GetEntityDisplayText(const std::wstring& name, std::wstring& text) = 0;
   /// Adds a component (by display name) to the objects the next highlight selects.
   virtual void AddComponentToHighlight(const std::wstring& name) { (void)name; }
+  /// Selects just these components (display names) in the CAD model.
+  virtual void HighlightComponents(const std::vector<std::wstring>& names) { (void)names; }
 
   // ---- link and load analysis (an assembly without them recognises nothing) ----
   /// The hints that the next analyses read.
@@ -151,6 +156,13 @@ class ICadAssembly {
   {
     (void)name, (void)geometry;
     return false;
+  }
+  /// Selects, after the marked face, the faces joined to it where their normals turn by
+  /// less than maxAngle (degrees); how many were selected.
+  virtual int SelectSmoothFaces(const std::wstring& name, double maxAngle)
+  {
+    (void)name, (void)maxAngle;
+    return 0;
   }
   /// The point of a marked face nearest to point, both in the frame of the face's
   /// component; false when the face is not found.
@@ -231,6 +243,15 @@ class ScriptedAssembly : public ICadAssembly {
   std::vector<std::array<double, 3>> pointResults;   ///< what every point analysis finds
   std::map<std::wstring, EntityGeometry> entities;   ///< marked entities the analyses resolve
   std::vector<std::wstring> selectedEntities;        ///< the stored names of the CAD selection
+
+  std::vector<std::pair<std::wstring, double>> smoothSelections;  ///< each contour asked: face, angle
+  int SelectSmoothFaces(const std::wstring& name, double maxAngle) override
+  {
+    smoothSelections.emplace_back(name, maxAngle);
+    return 0;
+  }
+  std::vector<std::wstring> highlighted;             ///< the components highlighted last
+  void HighlightComponents(const std::vector<std::wstring>& names) override { highlighted = names; }
 
   int MarkSelectedEntities(const std::wstring&, const std::wstring&, std::vector<std::wstring>& names) override
   {

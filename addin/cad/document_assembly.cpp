@@ -2,6 +2,7 @@
 #include "addin/cad/document_assembly.h"
 
 #include "addin/cad/cad_context.h"
+#include "addin/cad/cam_utility.h"
 #include "addin/cad/entity_data.h"
 #include "addin/cad/model_doc_data.h"
 #include "addin/cad/entity_names.h"
@@ -120,6 +121,7 @@ bool CDocumentAssembly::GetEntityGeometry(const std::wstring& name, EntityGeomet
   if (!CEntityData::GetEntityGeometry(object, type, nullptr, record.data(), &kind, placement.data())) return false;
   geometry.kind = kind;
   geometry.radius = record[6];
+  geometry.values = record;
   geometry.component.clear();
   if (component != nullptr) m_data.GetComponentName(component, geometry.component);
   return true;
@@ -138,10 +140,28 @@ bool CDocumentAssembly::NearestPointOnFace(const std::wstring& name, const std::
   return true;
 }
 
+int CDocumentAssembly::SelectSmoothFaces(const std::wstring& name, double maxAngle)
+{
+  std::shared_ptr<tvk::cad::Object> object;
+  int type = 0;
+  if (!FindMarked(name, object, type)) return 0;
+  return CCamUtility::SelectSmoothFaces(tvk::cad::As<tvk::cad::Face>(object), maxAngle);
+}
+
 void CDocumentAssembly::AddComponentToHighlight(const std::wstring& name)
 {
   CCadContext* cad = CurrentCadContext();
   if (CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr) data->AddComponentToHighlight(name);
+}
+
+void CDocumentAssembly::HighlightComponents(const std::vector<std::wstring>& names)
+{
+  CCadContext* cad = CurrentCadContext();
+  CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;
+  if (data == nullptr) return;
+  data->ClearHighlightLists();
+  for (const std::wstring& name : names) data->AddComponentToHighlight(name);
+  data->HighlightLists(false);
 }
 
 }  // namespace torvik_10102006

@@ -39,6 +39,7 @@ class CDocumentAssembly : public ICadAssembly {
   bool GetEntityGeometry(const std::wstring& name, EntityGeometry& geometry) override;
   bool NearestPointOnFace(const std::wstring& name, const std::array<double, 3>& point,
                           std::array<double, 3>& nearest) override;
+  int SelectSmoothFaces(const std::wstring& name, double maxAngle) override;
   /// The unsuppressed mates between the two components; the pair is remembered for the
   /// next mate analysis.
   bool CollectMates(const std::wstring& component1, const std::wstring& component2,
@@ -50,6 +51,7 @@ class CDocumentAssembly : public ICadAssembly {
   /// Writes the hints into the link-analysis settings the entity analyser reads.
   void SetAnalysisHints(const AnalysisHints& hints) override;
   void AddComponentToHighlight(const std::wstring& name) override;
+  void HighlightComponents(const std::vector<std::wstring>& names) override;
   /// Marks the selected entities of the two components through the document's selection
   /// manager.
   int MarkSelectedEntities(const std::wstring& component1, const std::wstring& component2,

@@ -225,6 +225,9 @@ class CCourroieData : public CLinkData {
   void SetForceValues(int force) { m_nForceValues = force; }
   std::int32_t GetColour() const { return m_nColour; }
   const CTvkMatrix3x3& GetAxes() const { return m_axes; }
+  /// Whether the belt may be drawn (off while its page is open).
+  int GetDrawingEnabled() const { return m_nDrawing; }
+  void SetDrawingEnabled(int enabled) { m_nDrawing = enabled; }
 
  private:
   double m_dRadius1 = 0.0;

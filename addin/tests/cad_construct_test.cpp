@@ -1,5 +1,6 @@
 // Mates and their analysis, the automatic construction of the example mechanisms and the
 // rebuild commands.
+#include "addin/cad/cam_utility.h"
 #include "addin/bridge/library_loader.h"
 #include "addin/bridge/vorta.h"
 #include "addin/model/constructor.h"
@@ -17,9 +18,11 @@
 #include "addin/model/part.h"
 #include "cad_fixtures.h"
 #include "platform/tests/config_home.h"
+#include "platform/cad/math.h"
 #include "platform/ui/message_service.h"
 
 #include <cmath>
+#include <tuple>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -392,6 +395,137 @@ TEST_F(ConstructTest, ABeltByObjectsOnThePulleysVerifies)
   EXPECT_NEAR(*data->GetCentreDistance(), 0.3, 1e-9);
   const auto& points = LinkAnalysisSettings().beltPoints;
   EXPECT_NEAR(std::hypot(points[9] - points[6], points[10] - points[7], points[11] - points[8]), 0.295803989, 1e-9);
+}
+
+// The cam example: a disc R = 0.04 m whose centre lies e = 0.01 m from its pivot, a flat
+// follower touching it from above.
+TEST_F(ConstructTest, TheCamsNearestPointsComeFromItsFaces)
+{
+  Open("cam");
+  const auto cam = tvk::cad::FindComponentByPath(document, "Came-1");
+  ASSERT_NE(cam, nullptr);
+  const tvk::cad::Placement placement = cam->GetPlacement();
+  const tvk::cad::Placement inverse = *tvk::cad::InvertPlacement(placement);
+  auto face = [&](const char* name) { return tvk::cad::As<tvk::cad::Face>(EntityOf(document, "Came-1", name)); };
+  CamContact record;
+  record.point = {0, 0.1, 0.015};
+  ASSERT_TRUE(CCamUtility::FindClosestPoint({face("side")}, placement, inverse, record));
+  const std::array<double, 3> nearest{0, 0.05, 0.015}, up{0, 1, 0};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(record.point[i], nearest[i], 1e-12) << i;
+    EXPECT_NEAR(record.normal[i], up[i], 1e-12) << i;
+  }
+  EXPECT_NEAR(record.distance, 0.05, 1e-12);
+  // Halfway between the disc's two flat faces (in the disc's own coordinates, where the
+  // halves are exactly equal): the earlier face in the list wins.
+  const tvk::cad::Placement own = tvk::cad::IdentityPlacement();
+  for (const auto& [first, second, z] : {std::tuple{"top", "bottom", 0.01}, std::tuple{"bottom", "top", 0.0}}) {
+    CamContact middle;
+    middle.point = {0, 0, 0.005};
+    ASSERT_TRUE(CCamUtility::FindClosestPoint({face(first), face(second)}, own, own, middle));
+    EXPECT_NEAR(middle.point[2], z, 1e-12) << first;
+    EXPECT_NEAR(middle.distance, 0.005, 1e-12) << first;
+  }
+  // No face answers: nothing found, the record keeps its input.
+  CamContact none;
+  none.point = {1, 2, 3};
+  EXPECT_FALSE(CCamUtility::FindClosestPoint({}, placement, inverse, none));
+  EXPECT_EQ(none.point, (std::array<double, 3>{1, 2, 3}));
+
+  // The flat follower's contact by minimum distance: the face's point, its outward normal.
+  CamContact flat;
+  ASSERT_TRUE(CCamUtility::FindContactAlongRay(*document, EntityOf(document, "Poussoir-1", "side_0"),
+                                               {face("side")}, placement, inverse, false, flat));
+  EXPECT_NEAR(flat.point[1], 0.05, 1e-9);
+  EXPECT_NEAR(flat.normal[1], 1.0, 1e-9);
+  EXPECT_NEAR(flat.distance, 0.0, 1e-9);
+
+  // The smooth contour: no neighbour within 0 degrees, every face of the disc within 360.
+  CamFaces faces;
+  CCamUtility::CollectSmoothFaces(face("side"), faces, 0.0);
+  EXPECT_EQ(faces.size(), 1u);
+  faces.clear();
+  CCamUtility::CollectSmoothFaces(face("side"), faces, 2 * 3.141592653589793);
+  const auto body = face("side")->GetBody();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(faces.size(), body->GetFaces().size());
+  EXPECT_EQ(CCamUtility::SelectSmoothFaces(face("side"), 0.0), 0);
+  EXPECT_EQ(CCamUtility::SelectSmoothFaces(face("side"), 360.0), static_cast<int>(body->GetFaces().size()) - 1);
+}
+
+// A roller of radius 5 mm lying along -x on a plate's top face (z = 0.01), its axis 15 mm
+// up: the axis runs along the face, so the contact lies under the axis.
+TEST_F(ConstructTest, ARollerFollowerTouchesAlongItsAxis)
+{
+  document = OpenText(R"({
+  "format": "tvkasm", "version": 1, "type": "assembly", "length_unit": "mm",
+  "parts": [
+    {"name": "Plaque", "bodies": [{"name": "Corps", "generator": {"kind": "box", "size_x": 0.1, "size_y": 0.1, "size_z": 0.01}}]},
+    {"name": "Galet", "bodies": [{"name": "Corps", "generator": {"kind": "cylinder", "radius": 0.005, "length": 0.02}}]}
+  ],
+  "components": [
+    {"name": "Plaque-1", "part": "Plaque"},
+    {"name": "Galet-1", "part": "Galet", "placement": {"origin": [0.03, 0.02, 0.015], "x_dir": [0, 0, 1], "y_dir": [0, 1, 0]}}
+  ]
+}
+)");
+  ASSERT_NE(document, nullptr);
+  const auto plate = tvk::cad::FindComponentByPath(document, "Plaque-1");
+  const auto roller = tvk::cad::FindComponentByPath(document, "Galet-1");
+  const tvk::cad::Placement cam = plate->GetPlacement(), camInverse = *tvk::cad::InvertPlacement(cam);
+  const tvk::cad::Placement follower = roller->GetPlacement();
+  const tvk::cad::Placement followerInverse = *tvk::cad::InvertPlacement(follower);
+  const CamFaces faces{tvk::cad::As<tvk::cad::Face>(EntityOf(document, "Plaque-1", "top"))};
+  const auto side = EntityOf(document, "Galet-1", "side");
+  for (const auto& [centre, onSurface, z] : {std::tuple{false, false, 0.015}, std::tuple{true, true, 0.01}}) {
+    CamContact record;
+    ASSERT_TRUE(CCamUtility::FindFollowerContact(*document, side, faces, follower, followerInverse, cam, camInverse,
+                                                 centre, onSurface, record));
+    EXPECT_NEAR(record.point[1], 0.02, 1e-9);
+    EXPECT_NEAR(record.point[2], z, 1e-9);
+    EXPECT_GE(record.point[0], 0.01 - 1e-9);
+    EXPECT_LE(record.point[0], 0.03 + 1e-9);
+    EXPECT_NEAR(record.distance, 0.01, 1e-9);  // from the axis to the plate
+    EXPECT_NEAR(record.normal[2], 1.0, 1e-9);
+    EXPECT_NEAR(std::fabs(record.tangent[0]), 1.0, 1e-9);
+  }
+  // A plane is no roller.
+  CamContact none;
+  EXPECT_FALSE(CCamUtility::FindFollowerContact(*document, EntityOf(document, "Galet-1", "top"), faces, follower,
+                                                followerInverse, cam, camInverse, false, false, none));
+}
+
+TEST_F(ConstructTest, ACamByObjectsGetsItsFrameAndADeletedFaceOnlySetsFlags)
+{
+  Open("cam");
+  CTvkConstructor(&mechanism).BuildAll(false);
+  ASSERT_EQ(mechanism.GetParts().GetCount(), 3);
+  CEntityMarker marker(document, context.GetEntityMarkerDef());
+  std::wstring follower, side;
+  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poussoir-1", "side_0"), 2, nullptr, follower));
+  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Came-1", "side"), 2, nullptr, side));
+  auto* link = static_cast<CLink*>(mechanism.GetLinks().Add(std::make_shared<CLink>()));
+  link->SetKind(52, FALSE);
+  link->SetName(L"Came1");
+  link->SetPart(0, Part(2));
+  link->SetPart(1, Part(1));
+  auto* data = static_cast<CCameData*>(link->GetData());
+  data->SetDefinitionMode(1);
+  data->SetEntityNames({follower, side});
+  link->Verify();
+  EXPECT_EQ(data->GetStatusFlags(), 0);
+  // The contact at the top of the disc, X along the cam's normal there.
+  EXPECT_NEAR(link->GetPoint()[1], 0.05, 1e-9);
+  EXPECT_NEAR(link->GetOrientation()(0, 1), 1.0, 1e-9);
+  EXPECT_EQ(data->GetFollowerShape(), 1);
+  EXPECT_EQ(data->GetContactMode(), 1);
+  EXPECT_EQ(data->GetCamFaces().size(), 1u);
+
+  // The cam's face gone: flags, no crash.
+  data->SetEntityNames({follower, L"Tvk0000000000"});
+  link->Verify();
+  EXPECT_NE(data->GetStatusFlags() & CLinkData::kObjectsMissing, 0);
+  EXPECT_NE(link->GetErrorFlags(), 0);
 }
 
 TEST_F(ConstructTest, TwoPointContactsOfAPairTakeSuccessiveNumbers)

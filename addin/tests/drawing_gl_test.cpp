@@ -1,22 +1,30 @@
 // The mechanism drawn over the model. Headless: the four-bar example opens with its
 // mechanism and gravity, and its symbols are built where the geometry puts them. Under Xvfb
 // in cadhost: the pivots' red frames show at A, B, C and D over the solids, and a symbol
-// size of 0 leaves no symbol at all.
+// size of 0 leaves no symbol at all; a link being modified shows the frame its page found
+// in the temporary colour, then its own red triad again.
+#include "addin/host/fmview.h"
 #include "addin/host/torvik_app.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
+#include "addin/model/options.h"
 #include "addin/model/part.h"
+#include "addin/services/model_context.h"
+#include "addin/ui/link_data_page.h"
+#include "addin/ui/link_define_sheet.h"
 #include "platform/cad/testing/addin_harness.h"
 #include "platform/cadhost/tests/support.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPushButton>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 using namespace torvik_10102006;
@@ -273,17 +281,28 @@ QImage Frame(cadhost_test::Host& h)
   return h.View()->Grab();
 }
 
+// The four-bar example in cadhost under the display, the add-in loaded.
+class DrawingGl : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
+    const std::string problem = cadhost_test::GlContextProblem("xcb");
+    ASSERT_TRUE(problem.empty()) << problem;
+    host = std::make_unique<cadhost_test::Host>("xcb", false);
+    std::string error;
+    ASSERT_TRUE(host->window->LoadAddin(kLibrary, &error)) << error;
+    host->Open(ExampleCopy());
+  }
+
+  std::unique_ptr<cadhost_test::Host> host;
+};
+
 }  // namespace
 
-TEST(DrawingGl, RedLinkSymbolsShowAtTheJointsThroughTheSolidsAndSizeZeroDrawsNone)
+TEST_F(DrawingGl, RedLinkSymbolsShowAtTheJointsThroughTheSolidsAndSizeZeroDrawsNone)
 {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-  const std::string problem = cadhost_test::GlContextProblem("xcb");
-  ASSERT_TRUE(problem.empty()) << problem;
-  cadhost_test::Host h("xcb", false);
-  std::string error;
-  ASSERT_TRUE(h.window->LoadAddin(kLibrary, &error)) << error;
-  h.Open(ExampleCopy());
+  cadhost_test::Host& h = *host;
   CMechanism* mechanism = TheApplication->GetActiveFMView()->GetCurrentMechanism();
   ASSERT_EQ(mechanism->GetLinks().GetCount(), 4);
   const double L = mechanism->GetSymbolLength();
@@ -316,4 +335,71 @@ TEST(DrawingGl, RedLinkSymbolsShowAtTheJointsThroughTheSolidsAndSizeZeroDrawsNon
   EXPECT_GT(CountRed(image), 100);
   // Symbol size 0: no symbol, so no pure red anywhere (no model colour is pure red).
   EXPECT_EQ(CountRed(bare), 0);
+}
+
+namespace {
+
+// A pixel near (x, y) within 40 of the colour on each channel (smoothed lines blend).
+bool ColourNear(const QImage& image, double x, double y, int r, const QColor& colour)
+{
+  for (int dy = -r; dy <= r; ++dy) {
+    for (int dx = -r; dx <= r; ++dx) {
+      const int px = static_cast<int>(std::lround(x)) + dx, py = static_cast<int>(std::lround(y)) + dy;
+      if (!image.valid(px, py)) continue;
+      const QColor c = image.pixelColor(px, py);
+      if (std::abs(c.red() - colour.red()) <= 40 && std::abs(c.green() - colour.green()) <= 40 &&
+          std::abs(c.blue() - colour.blue()) <= 40) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST_F(DrawingGl, ALinkBeingDefinedShowsItsFrameInTheTemporaryColourThenItsRedTriad)
+{
+  cadhost_test::Host& h = *host;
+  CFMView* view = TheApplication->GetActiveFMView();
+  CMechanism* mechanism = view->GetCurrentMechanism();
+  auto* link = static_cast<CLink*>(FindLinkAt(*mechanism, 0.1, 0.0));  // the crank's end
+  ASSERT_NE(link, nullptr);
+  const double L = mechanism->GetSymbolLength();
+  const CTvkPoint3d p = link->GetPoint();
+  auto axisMiddle = [&](int row) {
+    CTvkVector3d axis;
+    link->GetOrientation().GetVector(row, axis);
+    return h.View()->GetCamera().Project({p.x + 0.45 * L * axis.x, p.y + 0.45 * L * axis.y, p.z + 0.45 * L * axis.z});
+  };
+  // The options' temporary colour (a COLORREF: red in the low byte).
+  const std::uint32_t temporary = COptions::GetTemporaryColour();
+  const QColor colour(temporary & 0xFF, (temporary >> 8) & 0xFF, (temporary >> 16) & 0xFF);
+  EXPECT_FALSE(ColourNear(Frame(h), axisMiddle(0)[0], axisMiddle(0)[1], 2, colour));
+
+  // Modifying the link: on its data page the frame found shows in the temporary colour.
+  {
+    ModelContextScope scope(view->Context());
+    ASSERT_TRUE(link->Edit());
+  }
+  CLinkDefineSheet* sheet = CLinkDefineSheet::GetOpen();
+  ASSERT_NE(sheet, nullptr);
+  sheet->findChild<QPushButton*>(QString::number(CModelessSheet::kIdWizardNext))->click();
+  ASSERT_NE(sheet->GetDataPage(), nullptr);
+  ASSERT_EQ(sheet->GetActivePage(), sheet->GetDataPage());
+  const QImage defining = Frame(h);
+  for (int row = 0; row < 3; ++row) {
+    const auto middle = axisMiddle(row);
+    EXPECT_TRUE(ColourNear(defining, middle[0], middle[1], 2, colour)) << "axis " << row;
+  }
+  // Finish: the sheet goes, the link's own red triad stays where its frame was.
+  sheet->findChild<QPushButton*>(QString::number(CModelessSheet::kIdWizardFinish))->click();
+  QApplication::processEvents();
+  EXPECT_EQ(CLinkDefineSheet::GetOpen(), nullptr);
+  const QImage after = Frame(h);
+  for (int row = 0; row < 3; ++row) {
+    const auto middle = axisMiddle(row);
+    EXPECT_TRUE(RedNear(after, middle[0], middle[1], 2)) << "axis " << row;
+    EXPECT_FALSE(ColourNear(after, middle[0], middle[1], 1, colour)) << "axis " << row;
+  }
 }

@@ -10,7 +10,13 @@
 #include "addin/tests/model_fixtures.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/dlg_link_options.h"
+#include "addin/cad/entity_analyser.h"
+#include "addin/services/advice.h"
+#include "addin/services/displaylist.h"
+#include "addin/ui/link_contact_pages.h"
 #include "addin/ui/link_data_page.h"
+#include "addin/ui/modal_runner.h"
+#include "calcwindow/controls/browse_button.h"
 #include "addin/ui/link_define_sheet.h"
 #include "addin/ui/link_kind_pages.h"
 #include "addin/linksloads/linkkinds.h"
@@ -31,8 +37,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <cstring>
+#include <numbers>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <set>
@@ -435,16 +444,27 @@ TEST(LinkOptions, TheMaskShowsAndEnablesTheFields)
   EXPECT_DOUBLE_EQ(length, 20.0);
 }
 
-TEST(LinkOptions, ThePresetsListTheFileBackwardsWithoutNilAndWaitForARow)
+namespace {
+
+// A program folder of that name holding the shipped "Support/Chocs.ini", as the registry
+// names it, with fresh settings.
+void UsePresetsOf(const char* name)
 {
   UseFreshConfigHome();
-  const std::filesystem::path folder = std::filesystem::absolute("presets-program");
+  const std::filesystem::path folder = std::filesystem::absolute(name);
   std::filesystem::create_directories(folder / "Support");
   std::filesystem::copy_file(std::filesystem::path(TORVIK_SOURCE_DIR) / "addin/support/Chocs.ini",
                              folder / "Support/Chocs.ini", std::filesystem::copy_options::overwrite_existing);
   tvk::settings::SetString(tvk::settings::Scope::User, L"Software\\Brano\\Torvik SolidWorks", L"Current Version", L"v13");
   tvk::settings::SetString(tvk::settings::Scope::Machine, L"Software\\Brano\\Torvik SolidWorks\\v13\\Home", L"DLLPath",
                            folder.wstring());
+}
+
+}  // namespace
+
+TEST(LinkOptions, ThePresetsListTheFileBackwardsWithoutNilAndWaitForARow)
+{
+  UsePresetsOf("presets-program");
   CDlgParamChoice dialog;
   dialog.SetPresetKind(3);
   dialog.show();
@@ -603,7 +623,8 @@ TEST_F(LinkSheetTest, EachKindWithValuesOfItsOwnShowsItsPage)
     bool options;
   } cases[] = {{17714, "18114", false}, {17728, "18114", false}, {17729, "18114", true}, {17730, "18114", false},
                {17731, "18114", false}, {17713, "18108", true},  {17737, "18109", false}, {17746, "18112", true},
-               {17745, "18112", true},  {17705, "18116", true},  {17712, "18103", true}};
+               {17745, "18112", true},  {17705, "18116", true},  {17712, "18103", true},
+               {17715, "18113", false}, {17732, "18113", false}, {17736, "18111", true},  {17739, "18110", false}};
   for (const auto& c : cases) {
     CLinkDefineSheet* sheet = OpenOnNewLink();
     ToDataPage(*sheet, c.button, parts[1], parts[2]);
@@ -755,6 +776,41 @@ TEST_F(LinkSheetTest, TheKindPagesCheckTheirValuesAndWriteThemIntoTheKindData)
        },
        CPonctuelleDataPage::kBadHeight},
       {17705, {0, 0, 0}, [](CLinkDataPage& p) { SetEdit<CDoubleEdit>(p, 1374, L"5"); }, nullptr},
+      // The rack's radius comes from the analysis, refused when not positive; its angles
+      // are checked; the friction drive shows none.
+      {17715, {0.02, 0, 0}, [](CLinkDataPage& p) { SetEdit<CDoubleEdit>(p, 1044, L"95"); },
+       CPignonRoueDataPage::kBadPressure},
+      {17715, {-0.02, 0, 0}, [](CLinkDataPage&) {}, CPignonRoueDataPage::kBadPinionRadius},
+      {17715, {0.02, 0, 0},
+       [](CLinkDataPage& p) {
+         SetEdit<CDoubleEdit>(p, 32861, L"10");
+         p.findChild<QRadioButton*>("1062")->setChecked(true);
+       },
+       nullptr},
+      {17732, {0.02, 0, 0}, [](CLinkDataPage&) {}, nullptr},
+      // The cam's shock options, checked only without forced contact.
+      {17736, {0, 0, 0},
+       [](CLinkDataPage& p) {
+         p.findChild<QCheckBox*>("1382")->click();
+         SetEdit<CDoubleEdit>(p, 1374, L"-0.1");
+       },
+       CShockOptions::kBadRestitution},
+      {17736, {0, 0, 0},
+       [](CLinkDataPage& p) {
+         p.findChild<QCheckBox*>("1382")->click();
+         SetEdit<CDoubleEdit>(p, 1374, L"0.5");
+         SetEdit<CDoubleEdit>(p, 1375, L"5e-7");
+       },
+       CShockOptions::kBadHeight},
+      {17736, {0, 0, 0},
+       [](CLinkDataPage& p) {
+         SetEdit<CDoubleEdit>(p, 1374, L"5");
+         p.findChild<QCheckBox*>("1345")->click();
+       },
+       nullptr},
+      // The belt's radii and centre distance come from the analysis.
+      {17739, {0.1, 0.05, 0.3}, [](CLinkDataPage&) {}, nullptr},
+      {17739, {0.1, 0.05, 0.0}, [](CLinkDataPage&) {}, CCourroieDataPage::kSameCentres},
   };
   for (const Case& c : cases) {
     const std::size_t seen = Texts().size();
@@ -793,9 +849,265 @@ TEST_F(LinkSheetTest, TheKindPagesCheckTheirValuesAndWriteThemIntoTheKindData)
       // With forced contact any restitution is kept as typed.
       EXPECT_EQ(contact->GetRestitution(), 5.0);
       EXPECT_EQ(contact->GetForcedContact(), 1);
+    } else if (auto* rack = dynamic_cast<CPignonCremData*>(data)) {
+      EXPECT_NEAR(*rack->GetPinionRadius(), 0.02, 1e-15);
+      if (link->GetKind() == 19) {
+        EXPECT_EQ(*rack->GetHelixAngle(), 10.0);
+        EXPECT_EQ(rack->GetHelixDirection(), 0);
+      }
+    } else if (auto* cam = dynamic_cast<CCameData*>(data)) {
+      EXPECT_EQ(cam->GetRestitution(), 5.0);
+      EXPECT_EQ(cam->GetForcedContact(), 1);
+      EXPECT_EQ(cam->GetContactMode(), 1);
+    } else if (auto* belt = dynamic_cast<CCourroieData*>(data)) {
+      EXPECT_NEAR(*belt->GetFirstRadius(), 0.1, 1e-12);
+      EXPECT_NEAR(*belt->GetSecondRadius(), 0.05, 1e-12);
+      EXPECT_NEAR(*belt->GetCentreDistance(), 0.3, 1e-12);
+      EXPECT_EQ(belt->GetDrawingEnabled(), 1);
     } else {
       ADD_FAILURE() << c.button;
     }
     if (CLinkDefineSheet* open = CLinkDefineSheet::GetOpen()) delete open;
   }
+}
+
+TEST_F(LinkSheetTest, ThePresetButtonsFillTheShockEditsOnceTheContactIsFree)
+{
+  UsePresetsOf("presets-pages");
+  // The dialog answers with the row of that text.
+  QString captions;
+  const ModalRunner previous = SetModalRunner([&captions](QDialog& dialog) {
+    dialog.show();
+    captions += dialog.windowTitle() + ";";
+    auto* list = dialog.findChild<QTreeWidget*>("1393");
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      const QString text = list->topLevelItem(i)->text(0);
+      if (text == "Acier / Aluminium" || text == "Aluminium") list->topLevelItem(i)->setSelected(true);
+    }
+    return int(QDialog::Accepted);
+  });
+  CCameDataPage cam;
+  CPonctuelleDataPage contact;
+  for (CLinkDataPage* page : {static_cast<CLinkDataPage*>(&cam), static_cast<CLinkDataPage*>(&contact)}) {
+    CShockOptions& shock = page == &cam ? cam.Shock() : contact.Shock();
+    auto* restitution = page->findChild<CBrowseButton*>("1390");
+    auto* rebound = page->findChild<CBrowseButton*>("1391");
+    ASSERT_NE(restitution, nullptr);
+    ASSERT_NE(rebound, nullptr);
+    // Under forced contact the presets are not offered.
+    EXPECT_FALSE(restitution->IsActive());
+    restitution->click();
+    EXPECT_EQ(shock.Restitution(), 0.0);
+    page->findChild<QCheckBox*>("1382")->click();
+    EXPECT_TRUE(restitution->IsActive());
+    restitution->click();
+    rebound->click();
+    EXPECT_DOUBLE_EQ(shock.Restitution(), 0.70);
+    EXPECT_DOUBLE_EQ(shock.Rebound(), 0.002);
+  }
+  EXPECT_EQ(captions, QString::fromUtf8("Coefficients de restitution;Vitesses de rebond limite;").repeated(2));
+  SetModalRunner(previous);
+}
+
+TEST_F(LinkSheetTest, TheBeltPageDrawsTheCentreLineInObjectsModeOnly)
+{
+  CCourroieDataPage page;
+  LinkAnalysisSettings().beltPoints = {0, 0, 0, 0.3, 0, 0, 0, -0.1, 0, 0.3, -0.05, 0};
+  LinkRecord record{};
+  record[3] = record[7] = record[11] = 1.0;
+  record[14] = 0.1, record[15] = 0.05, record[16] = 0.3;
+  page.SetDefinitionMode(0);
+  page.SetGeometry(record);
+  EXPECT_EQ(page.GetPreview(), nullptr);
+  page.SetDefinitionMode(1);
+  page.SetGeometry(record);
+  ASSERT_NE(page.GetPreview(), nullptr);
+  ASSERT_EQ(page.GetPreview()->GetPrimitiveCount(), 1);
+  const auto& line = page.GetPreview()->GetPrimitive(0).points;
+  ASSERT_EQ(line.size(), 2u);
+  EXPECT_EQ(line[0], (std::array<double, 3>{0, 0, 0}));
+  EXPECT_EQ(line[1], (std::array<double, 3>{0.3, 0, 0}));
+  // Without radii there is no belt to preview.
+  record[14] = 0.0;
+  page.SetGeometry(record);
+  EXPECT_EQ(page.GetPreview(), nullptr);
+  LinkAnalysisSettings() = CLinkAnalysisSettings();
+}
+
+// ---- the wheels picked for a gear ----
+
+namespace {
+
+// A wheel (cylinder or cone) at a centre with its axis, radius and cone half-angle (mm and
+// radians), its second axis across the first.
+CTvkEntity Wheel(int kind, std::array<double, 3> centre, std::array<double, 3> axis, double radius, double angle = 0.0)
+{
+  const std::array<double, 3> across = std::fabs(axis[0]) < 0.9 ? std::array<double, 3>{1, 0, 0}
+                                                                 : std::array<double, 3>{0, 1, 0};
+  double values[12] = {centre[0] / 1000, centre[1] / 1000, centre[2] / 1000, axis[0], axis[1], axis[2],
+                       radius / 1000,    angle,            0.0,              across[0], across[1], across[2]};
+  CTvkEntity wheel;
+  wheel.SetKind(kind);
+  wheel.SetGeometry(values);
+  return wheel;
+}
+
+}  // namespace
+
+TEST_F(LinkSheetTest, PickedWheelsThatTouchGiveTheRadiiOthersTheirTeeth)
+{
+  assembly.unit = LengthUnit{0.001, L"mm"};
+  const std::array<double, 3> z{0, 0, 1}, x{1, 0, 0};
+  const double a1 = std::atan(0.5);  // a cone of radius 50 whose apex lies 100 above it
+  const struct {
+    int kind;
+    CTvkEntity first, second;
+    bool touching;
+    double distance;  // shown between the axes (mm); < 0: not checked
+  } cases[] = {
+      // Parallel circles: outside, inside (an offset along the axis does not count), apart.
+      {18, Wheel(1, {0, 0, 0}, z, 80), Wheel(1, {110, 0, 0}, z, 30), true, 110},
+      {18, Wheel(1, {0, 0, 0}, z, 80), Wheel(1, {50, 0, 20}, z, 30), true, 50},
+      {18, Wheel(1, {0, 0, 0}, z, 80), Wheel(1, {100, 0, 0}, z, 30), false, 100},
+      {18, Wheel(1, {0, 0, 0}, z, 80), Wheel(1, {110, 0, 0}, x, 30), false, -1},
+      // Perpendicular cones meeting at their apex; half-angles not making a right angle;
+      // apexes apart.
+      {35, Wheel(3, {0, 0, 0}, z, 50, a1), Wheel(3, {-50, 0, 100}, x, 100, std::numbers::pi / 2 - a1), true, -1},
+      {35, Wheel(3, {0, 0, 0}, z, 50, a1), Wheel(3, {-50, 0, 100}, x, 100, 1.2), false, -1},
+      {35, Wheel(3, {0, 0, 0}, z, 50, a1), Wheel(3, {-50, 0, 120}, x, 100, std::numbers::pi / 2 - a1), false, -1},
+      // A worm across the wheel: the distance between the axes, then the teeth.
+      {36, Wheel(1, {0, 50, 0}, x, 10), Wheel(1, {0, 0, 0}, z, 40), false, 50},
+  };
+  for (const auto& c : cases) {
+    CPignonRoueDataPage page(c.kind);
+    page.OnInitDialog();
+    page.SetDefinitionMode(1);
+    page.SetWheels(c.first, c.second);
+    EXPECT_EQ(page.IsTeethMode(), !c.touching) << c.kind << " " << c.distance;
+    if (c.distance >= 0) {
+      EXPECT_NEAR(page.GetCentreDistance(), c.distance, 1e-9) << c.kind;
+    }
+  }
+
+  // The bevel gear from 20 and 40 teeth: pitch radii 50 and 100 at the apex distance 100.
+  CPignonRoueDataPage bevel(35);
+  bevel.OnInitDialog();
+  bevel.SetDefinitionMode(1);
+  bevel.SetWheels(Wheel(3, {0, 0, 0}, z, 50, 0.3), Wheel(3, {-50, 0, 100}, x, 100, 0.3));
+  ASSERT_TRUE(bevel.IsTeethMode());
+  SetEdit<CIntegerEdit>(bevel, CPignonRoueDataPage::kIdTeeth1, L"20");
+  SetEdit<CIntegerEdit>(bevel, CPignonRoueDataPage::kIdTeeth2, L"40");
+  ASSERT_TRUE(bevel.ComputeFromTeeth());
+  EXPECT_NEAR(bevel.GetRadius(0), 50, 1e-9);
+  EXPECT_NEAR(bevel.GetRadius(1), 100, 1e-9);
+  // The worm's radii share the distance between the axes.
+  CPignonRoueDataPage worm(36);
+  worm.OnInitDialog();
+  worm.SetDefinitionMode(1);
+  worm.SetWheels(Wheel(1, {0, 50, 0}, x, 10), Wheel(1, {0, 0, 0}, z, 40));
+  SetEdit<CIntegerEdit>(worm, CPignonRoueDataPage::kIdTeeth1, L"1");
+  SetEdit<CIntegerEdit>(worm, CPignonRoueDataPage::kIdTeeth2, L"30");
+  SetEdit<CDoubleEdit>(worm, CPignonRoueDataPage::kIdHelix, L"10");
+  ASSERT_TRUE(worm.ComputeFromTeeth());
+  EXPECT_NEAR(worm.GetRadius(0) + worm.GetRadius(1), 50, 1e-9);
+  EXPECT_GT(worm.GetRadius(1), worm.GetRadius(0));
+}
+
+TEST_F(LinkSheetTest, TwoDiscsApartAreMeshedByTheirTeethCountsAtTheirContact)
+{
+  // Discs of radii 80 and 30 mm whose centres lie 100 mm apart.
+  assembly.unit = LengthUnit{0.001, L"mm"};
+  const std::array<double, 3> z{0, 0, 1};
+  CPignonRoueDataPage page(18);
+  page.OnInitDialog();
+  page.OnPartsChanged(L"Roue", L"Pignon");
+  page.SetDefinitionMode(1);
+  page.SetWheels(Wheel(1, {0, 0, 0}, z, 80), Wheel(1, {100, 0, 0}, z, 30));
+  ASSERT_TRUE(page.IsTeethMode());
+  EXPECT_EQ(page.findChild<QGroupBox*>("1056")->title(), QString("Dentures"));
+  EXPECT_EQ(page.findChild<CIntegerEdit*>("32870")->GetUnit(), L"dents [ Roue ]");
+  EXPECT_EQ(page.findChild<CIntegerEdit*>("32876")->GetUnit(), L"dents [ Pignon ]");
+  ASSERT_TRUE(page.findChild<QWidget*>("1045")->isVisibleTo(&page));
+  EXPECT_NEAR(static_cast<double>(*page.findChild<CDoubleEdit*>("1045")), 100.0, 1e-9);
+  SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth1, L"60");
+  SetEdit<CIntegerEdit>(page, CPignonRoueDataPage::kIdTeeth2, L"20");
+  page.OnValueChanged(CPignonRoueDataPage::kIdTeeth2);
+  EXPECT_NEAR(page.GetRadius(0), 75, 1e-9);
+  EXPECT_NEAR(page.GetRadius(1), 25, 1e-9);
+  EXPECT_NEAR(static_cast<double>(*page.findChild<CDoubleEdit*>("32874")), 2.5, 1e-12);
+  // The link's frame at the pitch point, Y from the wheel's centre towards it, X its axis.
+  const auto& frame = page.GetFrameValues();
+  const double expected[12] = {75, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1, 0};
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(frame[static_cast<std::size_t>(i)], expected[i], 1e-9) << i;
+  EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(LinkSheetTest, ThePartsPageSelectsItsPartsAndOffersAdviceOnTheKind)
+{
+  CAdvice* advice = GetAdviceLibrary();
+  ASSERT_NE(advice, nullptr);
+  const std::filesystem::path folder = std::filesystem::absolute("advice-pages");
+  std::filesystem::create_directories(folder);
+  { std::ofstream(folder / "pivot.rtf") << "{\\rtf1 Pivot}"; }
+  advice->SetFolder(folder.wstring());
+  advice->AddItem(L"Pivot", CLink::GetKindName(14), L"pivot.rtf", L"");
+  std::vector<std::wstring> shown;
+  const CAdvice::Viewer previous = CAdvice::SetViewer([&shown](const std::wstring&, const CAdviceItem& item) {
+    shown.push_back(item.name);
+    return true;
+  });
+
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  auto* button = sheet->findChild<QPushButton*>(QString::number(CLinkPartPage::kIdAdvice));
+  ASSERT_NE(button, nullptr);
+  // No advice on the point contact; the pivot's page exists.
+  sheet->GetTypePage().findChild<QToolButton*>("17705")->click();
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  EXPECT_FALSE(button->isVisibleTo(sheet));
+  Click(*sheet, CModelessSheet::kIdWizardBack);
+  sheet->GetTypePage().findChild<QToolButton*>("17712")->click();
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  ASSERT_TRUE(button->isVisibleTo(sheet));
+  EXPECT_EQ(button->toolTip(), QString::fromUtf8("Conseils utiles"));
+  button->click();
+  EXPECT_EQ(shown, std::vector<std::wstring>{CLink::GetKindName(14)});
+
+  // Back on the page, the parts picked are selected in the CAD model.
+  sheet->OnTreeCommand(32858, {parts[1], parts[2]});
+  EXPECT_TRUE(assembly.highlighted.empty());
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  Click(*sheet, CModelessSheet::kIdWizardBack);
+  EXPECT_EQ(assembly.highlighted, (std::vector<std::wstring>{L"Manivelle-1", L"Bielle-1"}));
+  CAdvice::SetViewer(previous);
+}
+
+TEST_F(LinkSheetTest, TheCamsContourGrowsFromOneFaceAndAFlatFollowerMeasuresFromItsContact)
+{
+  CCameDataPage page;
+  page.OnInitDialog();
+  page.SetParts(parts[1], parts[2]);
+  page.SetDefinitionMode(1);
+  EXPECT_EQ(page.GetAngle(), CCameDataPage::kAngleStart);
+  page.SetAngle(400);
+  EXPECT_EQ(page.GetAngle(), CCameDataPage::kAngleMax);
+  page.SetAngle(30);
+  assembly.entities[L"Tvk1"] = EntityGeometry{2, 0.0, L"Manivelle-1"};  // the follower's flat face
+  assembly.entities[L"Tvk2"] = EntityGeometry{1, 0.04, L"Bielle-1"};    // the cam's side
+  // One face picked: the contour may be searched from it.
+  assembly.selectedEntities = {L"Tvk2"};
+  page.OnSelectionChanged();
+  EXPECT_TRUE(page.findChild<QWidget*>("1593")->isEnabled());
+  page.findChild<QCheckBox*>("1385")->click();
+  EXPECT_TRUE(page.findChild<QWidget*>("1345")->isEnabled());
+  // The flat face picked after it: the smooth faces around the first pick are selected, the
+  // contour controls go, and the centre lies at the contact.
+  assembly.selectedEntities = {L"Tvk1", L"Tvk2"};
+  page.OnSelectionChanged();
+  ASSERT_EQ(assembly.smoothSelections.size(), 1u);
+  EXPECT_EQ(assembly.smoothSelections[0], (std::pair<std::wstring, double>{L"Tvk2", 30.0}));
+  EXPECT_FALSE(page.findChild<QWidget*>("1593")->isEnabled());
+  EXPECT_FALSE(page.findChild<QWidget*>("1385")->isEnabled());
+  auto* centre = page.findChild<QCheckBox*>("1345");
+  EXPECT_TRUE(centre->isChecked());
+  EXPECT_FALSE(centre->isEnabled());
 }

@@ -318,5 +318,37 @@ TEST_F(LinksByHand, AVariableForceReadsItsCurveAgainstTheCranksAngleInDegrees)
   EXPECT_NEAR(std::fabs(records[9].loads[0].force[0]), 1900.0, 1e-6);
 }
 
+TEST_F(LinksByHand, TheCamByObjectsLiftsItsFlatFollowerAsItsClosedForm)
+{
+  BuildByScript("cam", "addin-cam-by-hand.script");
+  ASSERT_NE(mechanism, nullptr);
+  ASSERT_EQ(mechanism->GetParts().GetCount(), 3);
+  ExpectLinks(*mechanism, {{L"Pivot1", 14, L"Bati<1>", L"Came<1>"},
+                           {L"Glissière1", 16, L"Bati<1>", L"Poussoir<1>"},
+                           {L"Came1", 52, L"Poussoir<1>", L"Came<1>"}});
+  // The cam's frame from the picked faces: at the top of the disc, X up its normal.
+  CLink* cam = Link(2);
+  auto* data = dynamic_cast<CCameData*>(cam->GetData());
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->GetDefinitionMode(), 1);
+  EXPECT_EQ(data->GetEntityNames().size(), 2u);
+  EXPECT_EQ(data->GetFollowerShape(), 1);
+  EXPECT_NEAR(cam->GetPoint()[1], 0.05, 1e-9);
+  EXPECT_NEAR(cam->GetOrientation()(0, 1), 1.0, 1e-9);
+  std::vector<Record> records;
+  RunKinematicStudy(records);
+  ASSERT_EQ(records.size(), 37u);
+  // Disc R = 0.04 m whose centre turns at e = 0.01 m about the pivot; the flat follower is
+  // the solver's roller of radius ρ = 10 m: its face rises by e cos θ + √((R + ρ)² − e² sin² θ)
+  // − ρ, its centre of gravity 0.05 m above its face.
+  const double e = 0.01, R = 0.04, rho = 10.0;
+  for (const Record& record : records) {
+    const double theta = 2 * std::numbers::pi * record.parameter;
+    const double s = std::sin(theta);
+    const double lift = e * std::cos(theta) + std::sqrt((R + rho) * (R + rho) - e * e * s * s) - rho;
+    EXPECT_NEAR(record.parts[2].centre[1], lift + 0.05, 1e-7) << "t = " << record.parameter;
+  }
+}
+
 }  // namespace
 }  // namespace tvk_model_test

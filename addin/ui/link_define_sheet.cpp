@@ -6,7 +6,9 @@
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
 #include "addin/model/part.h"
+#include "addin/services/advice.h"
 #include "addin/services/model_context.h"
+#include "addin/ui/dialog_icons.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/link_data_page.h"
 #include "platform/archive/archive.h"
@@ -159,7 +161,8 @@ void CLinkTypePage::EnableKinds(bool enable)
 
 // ---- parts page ----
 
-CLinkPartPage::CLinkPartPage(int wizardButtons) : CHelpPropertyPage(kTemplate), m_wizardButtons(wizardButtons)
+CLinkPartPage::CLinkPartPage(int wizardButtons)
+    : CHelpPropertyPage(kTemplate), m_wizardButtons(wizardButtons), m_context(&CurrentModelContext())
 {
   m_strHelpTopic = L"hlp_dlg_selection_piece_liaison";
   setMinimumSize(kPageWidth, kPageHeight);
@@ -179,8 +182,38 @@ CLinkPartPage::CLinkPartPage(int wizardButtons) : CHelpPropertyPage(kTemplate), 
   advice->setObjectName(QString::number(kIdAdvice));
   advice->setToolTip(QString::fromUtf8("Conseils utiles"));
   advice->setGeometry(330, 12, 24, 22);
-  // The advice store is not read by this sheet yet.
+  advice->setFlat(true);
+  advice->setIcon(DialogIcon(kIconHelp));
   advice->hide();
+  connect(advice, &QPushButton::clicked, this, [this] {
+    ModelContextScope scope(*m_context);
+    OnAdvice();
+  });
+}
+
+std::wstring CLinkPartPage::SelectedKindName() const
+{
+  CLinkDefineSheet* sheet = SheetOf(this);
+  return sheet != nullptr ? CLink::GetKindName(sheet->GetTypePage().GetSelectedKind()) : std::wstring();
+}
+
+bool CLinkPartPage::OnAdvice()
+{
+  const CAdvice* advice = GetAdviceLibrary();
+  return advice != nullptr && advice->ShowItem(SelectedKindName());
+}
+
+void CLinkPartPage::HighlightParts()
+{
+  ICadAssembly* assembly = CurrentModelContext().assembly;
+  if (assembly == nullptr || m_list->count() == 0) return;
+  std::vector<std::wstring> components;
+  for (CPart* part : {m_part1, m_part2}) {
+    if (part != nullptr && static_cast<int>(components.size()) < m_list->count()) {
+      components.push_back(part->GetComponentName());
+    }
+  }
+  assembly->HighlightComponents(components);
 }
 
 bool CLinkPartPage::OnInitDialog()
@@ -212,7 +245,11 @@ bool CLinkPartPage::OnSetActive()
       }
     }
   }
+  // Advice on the kind, when its page is there to show.
+  const CAdvice* advice = GetAdviceLibrary();
+  ShowItem(kIdAdvice, advice != nullptr && advice->HasItemFile(SelectedKindName()));
   sheet->SetCancelText(L"Annuler");
+  HighlightParts();
   return true;
 }
 

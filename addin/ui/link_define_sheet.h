@@ -58,8 +58,9 @@ class CLinkTypePage : public CHelpPropertyPage {
   bool m_pendingEnable = true;
 };
 
-/// The parts page (template 17782): the name (1024) and the two parts (list 1046); the
-/// advice button 1267 stays hidden.
+/// The parts page (template 17782): the name (1024), the two parts (list 1046), selected
+/// in the CAD model too, and the advice button 1267, shown when the advice store has a page
+/// on the kind chosen.
 class CLinkPartPage : public CHelpPropertyPage {
  public:
   enum : int { kTemplate = 17782, kIdName = 1024, kIdParts = 1046, kIdAdvice = 1267 };
@@ -74,15 +75,21 @@ class CLinkPartPage : public CHelpPropertyPage {
   void SetName(const std::wstring& name);
   /// The parts picked in the tree (at most two, in picking order).
   void OnPartsPicked(const std::vector<CPart*>& parts);
+  /// The advice on the kind chosen (button 1267); false when there is none.
+  bool OnAdvice();
 
  private:
   void FillList();
   void OnRowsDeleted();
+  std::wstring SelectedKindName() const;
+  /// Selects the listed parts' components in the CAD model.
+  void HighlightParts();
 
   CSymbolList* m_list = nullptr;
   CPart* m_part1 = nullptr;
   CPart* m_part2 = nullptr;
   int m_wizardButtons;
+  ModelContext* m_context;  ///< the context in force when the page was made (its sheet's)
 };
 
 /// The sheet. One exists at a time (`GetOpen`); it is the add-in's open dialog while shown.

@@ -2,11 +2,19 @@
 // exchange with the kind data and their checks before Finish.
 #include "addin/ui/link_kind_pages.h"
 
+#include "addin/ui/link_contact_pages.h"
+
 #include "addin/linksloads/linkkinds.h"
 #include "addin/model/link.h"
 #include "addin/model/part.h"
 #include "addin/services/model_context.h"
+#include "addin/cad/cad_utility.h"
+#include "shared/utility/utility.h"
 #include "addin/ui/help_dialog.h"
+#include "addin/services/open_dialog.h"
+#include "addin/ui/dlg_link_options.h"
+#include "addin/ui/modal_runner.h"
+#include "calcwindow/controls/browse_button.h"
 #include "calcwindow/controls/double_edit.h"
 
 #include <QCheckBox>
@@ -26,6 +34,13 @@ constexpr double kTiny = 1e-20;
 constexpr double kDegreesToRadians = 0.01745329238474369;
 constexpr double kRadiansToDegrees = 57.295780181884766;
 
+void Refuse(const wchar_t* text) { CurrentModelContext().ShowMessage(text, tvk::ui::MessageIcon::Error); }
+
+// The common page's height; the kind's controls go below it.
+constexpr int kTop = 346;
+
+}  // namespace
+
 double UnitFactor()
 {
   const LengthUnit unit = ActiveLengthUnit();
@@ -34,19 +49,11 @@ double UnitFactor()
 
 std::wstring UnitLabel() { return ActiveLengthUnit().label; }
 
-void Refuse(const wchar_t* text) { CurrentModelContext().ShowMessage(text, tvk::ui::MessageIcon::Error); }
-
-// A page check: true when it holds, else the refusal shown and false.
 bool Holds(bool holds, const wchar_t* refusal)
 {
   if (!holds) Refuse(refusal);
   return holds;
 }
-
-// The common page's height; the kind's controls go below it.
-constexpr int kTop = 346;
-
-}  // namespace
 
 // ---- the gear pair family ----
 
@@ -225,6 +232,8 @@ void CPignonRoueDataPage::ShowTeethMode(bool on)
 bool CPignonRoueDataPage::ComputeFromTeeth()
 {
   ReadEdits();
+  if (m_kind == 35) return ComputeBevelFromTeeth();
+  if (m_kind == 36) return ComputeWormFromTeeth();
   if (m_teeth1 <= 0 || m_teeth2 <= 0 || m_distance < 1e-12) return false;
   // Equal counts cannot mesh inside one another: no radius follows from them.
   const int divisor = m_external != 0 ? m_teeth1 + m_teeth2 : m_teeth2 - m_teeth1;
@@ -236,7 +245,165 @@ bool CPignonRoueDataPage::ComputeFromTeeth()
   m_radius2 = std::fabs(m_distance * m_teeth2 / divisor);
   *m_radius1Edit = m_radius1;
   *m_radius2Edit = m_radius2;
+  // Without picked wheels (counts read back from the data) the link keeps its frame.
+  if (m_wheel1 == nullptr || m_wheel2 == nullptr) return true;
+  const double factor = UnitFactor();
+  CTvkPoint3d contact;
+  int external = m_external;
+  if (!CTvkCadUtility::GetParallelCirclesContact(*m_wheel1, *m_wheel2, m_radius1 * factor, m_radius2 * factor, contact,
+                                              external)) {
+    Refuse(kNoTangentPoint);
+    return false;
+  }
+  m_external = external;
+  if (auto* button = qobject_cast<QRadioButton*>(Item(m_external != 0 ? kIdExternal : kIdInternal))) button->setChecked(true);
+  // The frame: wheel I's axis, Y towards the contact point, which is its origin.
+  CTvkPoint3d origin;
+  CTvkMatrix3x3 frame;
+  m_wheel1->GetFrame(origin, frame);
+  frame.SetVector(1, contact - origin);
+  if (!frame.CalculateZ()) return false;
+  SetFrame(contact, frame);
   return true;
+}
+
+bool CPignonRoueDataPage::ComputeBevelFromTeeth()
+{
+  if (m_teeth1 <= 0 || m_teeth2 <= 0 || m_wheel1 == nullptr || m_wheel2 == nullptr) return false;
+  double radius = 0.0, distance = 0.0;
+  CTvkPoint3d contact;
+  CTvkMatrix3x3 frame;
+  if (!CTvkCadUtility::GetBevelGearContact(*m_wheel1, *m_wheel2, m_teeth1, m_teeth2, radius, distance, contact, frame)) {
+    return false;
+  }
+  // The pitch cones meet at the apex: wheel II's pitch radius is wheel I's apex distance.
+  m_radius1 = radius / UnitFactor();
+  m_radius2 = distance / UnitFactor();
+  *m_radius1Edit = m_radius1;
+  *m_radius2Edit = m_radius2;
+  SetFrame(contact, frame);
+  return true;
+}
+
+bool CPignonRoueDataPage::ComputeWormFromTeeth()
+{
+  if (m_teeth1 <= 0 || m_teeth2 <= 0 || m_wheel1 == nullptr || m_wheel2 == nullptr) return false;
+  const double factor = UnitFactor();
+  double radius1 = m_radius1 * factor, radius2 = m_radius2 * factor;
+  CTvkPoint3d contact;
+  CTvkMatrix3x3 frame;
+  if (!CTvkCadUtility::GetWormGearContact(*m_wheel1, *m_wheel2, m_teeth1, m_teeth2, radius1, radius2, m_helix, contact,
+                                       frame)) {
+    return false;
+  }
+  m_radius1 = radius1 / factor;
+  m_radius2 = radius2 / factor;
+  *m_radius1Edit = m_radius1;
+  *m_radius2Edit = m_radius2;
+  SetFrame(contact, frame);
+  return true;
+}
+
+const wchar_t* const CPignonRoueDataPage::kNoTangentPoint = L"Calcul du point tangent !";
+
+void CPignonRoueDataPage::OnPartsChanged(const std::wstring& part1, const std::wstring& part2)
+{
+  m_teeth1Edit->SetUnit(L"dents [ " + part1 + L" ]");
+  m_teeth2Edit->SetUnit(L"dents [ " + part2 + L" ]");
+}
+
+namespace {
+
+CTvkVector3d Axis(const CTvkMatrix3x3& frame)
+{
+  CTvkVector3d axis;
+  return frame.GetVector(0, axis);
+}
+
+}  // namespace
+
+bool CPignonRoueDataPage::CheckParallelTangency(const CTvkEntity& first, const CTvkEntity& second)
+{
+  CTvkPoint3d o1, o2;
+  CTvkMatrix3x3 f1, f2;
+  first.GetFrame(o1, f1);
+  second.GetFrame(o2, f2);
+  const CTvkVector3d a1 = Axis(f1);
+  if (!a1.IsParallelTo(Axis(f2))) return false;
+  // The centre distance: the offset of the centres across wheel I's axis.
+  CTvkVector3d between = o2 - o1;
+  between = between - a1 * (between * a1) * (1.0 / std::max(a1 * a1, kTiny));
+  const double c = between.GetLength();
+  if (!between.Normalize()) return false;
+  SetCentreDistance(c / UnitFactor());
+  double p = 0.0;
+  CUtility::GetPrecision(p);
+  const double r1 = first.GetRadius(), r2 = second.GetRadius();
+  return std::fabs(c - r1 - r2) < p || std::fabs(c + r1 - r2) < p || std::fabs(c - r1 + r2) < p;
+}
+
+bool CPignonRoueDataPage::CheckBevelCones(const CTvkEntity& first, const CTvkEntity& second)
+{
+  CTvkPoint3d o1, o2;
+  CTvkMatrix3x3 f1, f2;
+  first.GetFrame(o1, f1);
+  second.GetFrame(o2, f2);
+  const CTvkVector3d a1 = Axis(f1), a2 = Axis(f2);
+  if (!a1.IsPerpendicularTo(a2)) return false;
+  double p = 0.0;
+  CUtility::GetPrecision(p);
+  const double h1 = first.GetAngle(), h2 = second.GetAngle();
+  if (std::fabs(h1 + h2 - 1.57079632679485) >= p || h1 < kTiny || h2 < kTiny) return false;
+  CTvkPoint3d apex1 = o1, apex2 = o2;
+  apex1 += a1 * (first.GetRadius() / std::tan(h1));
+  apex2 += a2 * (second.GetRadius() / std::tan(h2));
+  const CTvkVector3d between = apex2 - apex1;
+  if (between.GetLength() < p) return true;
+  const double e = between.Angle(a1);
+  return std::fabs(e - h1) <= p || std::fabs(e + h1 - 3.1415926535897) <= p;
+}
+
+double CPignonRoueDataPage::GetAxesDistance(const CTvkEntity& first, const CTvkEntity& second)
+{
+  CTvkPoint3d o1, o2;
+  CTvkMatrix3x3 f1, f2;
+  first.GetFrame(o1, f1);
+  second.GetFrame(o2, f2);
+  const CTvkVector3d a1 = Axis(f1), a2 = Axis(f2);
+  if (!a1.IsPerpendicularTo(a2)) return 0.0;
+  CTvkPoint3d n1, n2;
+  if (!CTvkLine3d(o1, a1).GetNearestPoints(CTvkLine3d(o2, a2), n1, n2)) return 0.0;
+  return n1.Distance(n2) / UnitFactor();
+}
+
+void CPignonRoueDataPage::SetWheels(const CTvkEntity& first, const CTvkEntity& second)
+{
+  m_wheel1 = std::make_unique<CTvkEntity>(first);
+  m_wheel2 = std::make_unique<CTvkEntity>(second);
+  bool tangent = false;
+  if (m_kind == 18) tangent = CheckParallelTangency(first, second);
+  if (m_kind == 35) tangent = CheckBevelCones(first, second);
+  if (m_kind == 36) SetCentreDistance(GetAxesDistance(first, second));
+  ShowTeethMode(!tangent);
+}
+
+void CPignonRoueDataPage::TakeWheels()
+{
+  ICadAssembly* assembly = ActiveAssembly();
+  if (assembly == nullptr) return;
+  std::unique_ptr<CTvkEntity> wheels[2];
+  for (const std::wstring& name : m_entities) {
+    EntityGeometry geometry;
+    if (!assembly->GetEntityGeometry(name, geometry)) continue;
+    // Wheel I lies on the first part, wheel II on the second.
+    const int which = geometry.component == m_component1 ? 0 : 1;
+    if (wheels[which] != nullptr) continue;
+    wheels[which] = std::make_unique<CTvkEntity>();
+    wheels[which]->SetName(name);
+    wheels[which]->SetKind(geometry.kind);
+    wheels[which]->SetGeometry(geometry.values.data());
+  }
+  if (wheels[0] != nullptr && wheels[1] != nullptr) SetWheels(*wheels[0], *wheels[1]);
 }
 
 void CPignonRoueDataPage::UpdateModule()
@@ -384,6 +551,8 @@ void CPignonRoueDataPage::SetGeometry(const LinkRecord& record)
   m_radius2 = record[15] / factor;
   m_external = static_cast<int>(record[16]);
   if (m_radius1Edit != nullptr) WriteEdits();
+  // Picked wheels that do not touch are given by their teeth counts.
+  if (m_mode == 1 && (m_kind == 18 || m_kind == 35 || m_kind == 36)) TakeWheels();
 }
 
 // ---- the helical link ----
@@ -477,69 +646,110 @@ void CMobilityDataPage::LoadFromData(CLinkData& data)
   CLinkDataPage::LoadFromData(data);
 }
 
+// ---- the shock options ----
+
+const wchar_t* const CShockOptions::kBadRestitution = L"Donnez une valeur entre 0.0 et 1.0 pour le coef. de restitution !";
+const wchar_t* const CShockOptions::kBadHeight = L"La hauteur de rebond limite doit être supérieure à 1 micron !";
+const wchar_t* const CShockOptions::kBadVelocity = L"La vitesse de rebond limite doit être supérieure à 0 !";
+
+CShockOptions::CShockOptions(CLinkDataPage& page, int top, const char* restitutionLabel) : m_page(page)
+{
+  Named(new QLabel(QString::fromUtf8(restitutionLabel), &page), kIdRestitutionLabel)->setGeometry(8, top, 130, 22);
+  m_restitution = Named(new CDoubleEdit(&page), kIdRestitution);
+  m_restitution->setGeometry(140, top, 120, 22);
+  auto* group = Named(new QGroupBox(QString::fromUtf8("Rebond limite"), &page), kIdReboundGroup);
+  group->setGeometry(8, top + 28, 260, 54);
+  m_rebound = Named(new CDoubleEdit(group), kIdRebound);
+  m_rebound->setGeometry(8, 22, 120, 22);
+  m_height = Named(new QCheckBox(QString::fromUtf8("Hauteur"), group), kIdHeight);
+  m_height->setGeometry(140, 22, 110, 22);
+  m_forced = Named(new QCheckBox(QString::fromUtf8("Contact forcé"), &page), kIdForced);
+  m_forced->setGeometry(280, top, 130, 22);
+  *m_restitution = 0.0;
+  *m_rebound = 0.0;
+  m_forced->setChecked(true);
+  for (auto [edit, command] : {std::pair{m_restitution, int(kCmdRestitutionPresets)}, {m_rebound, int(kCmdReboundPresets)}}) {
+    CBrowseButton* button = AttachBrowseButton(edit, command);
+    QObject::connect(button, &CBrowseButton::command, &page, [this](int id) { ChoosePreset(id); });
+  }
+  QObject::connect(m_height, &QCheckBox::clicked, &page, [this] { Update(); });
+  Update();
+}
+
+void CShockOptions::Update()
+{
+  const bool free = !m_forced->isChecked();
+  for (int id : {kIdRestitutionLabel, kIdRestitution, kIdReboundGroup, kIdRebound, kIdHeight}) m_page.EnableItem(id, free);
+  for (CDoubleEdit* edit : {m_restitution, m_rebound}) {
+    if (CBrowseButton* button = FindBrowseButton(edit)) button->SetActive(free);
+  }
+  m_rebound->SetUnit(m_height->isChecked() ? L"m" : L"m/s");
+}
+
+bool CShockOptions::Validate() const
+{
+  if (m_forced->isChecked()) return true;
+  const double restitution = Restitution();
+  const double rebound = Rebound();
+  return Holds(restitution >= 0.0 && restitution <= 1.0, kBadRestitution) &&
+         (m_height->isChecked() ? Holds(rebound >= 1e-6, kBadHeight) : Holds(rebound > 0.0, kBadVelocity));
+}
+
+void CShockOptions::Load(double restitution, double rebound, int forced, int height)
+{
+  *m_restitution = restitution;
+  *m_rebound = rebound;
+  m_forced->setChecked(forced != 0);
+  m_height->setChecked(height != 0);
+  Update();
+}
+
+double CShockOptions::Restitution() const { return static_cast<double>(*m_restitution); }
+double CShockOptions::Rebound() const { return static_cast<double>(*m_rebound); }
+int CShockOptions::Forced() const { return m_forced->isChecked() ? 1 : 0; }
+int CShockOptions::Height() const { return m_height->isChecked() ? 1 : 0; }
+
+bool CShockOptions::ChoosePreset(int command)
+{
+  QWidget* parent = COpenDialog::Get() != nullptr ? COpenDialog::Get() : m_page.window();
+  CDlgParamChoice dialog(parent);
+  dialog.SetPresetKind(command == kCmdRestitutionPresets ? 3 : 2);
+  if (RunModal(dialog) != QDialog::Accepted) return false;
+  *(command == kCmdRestitutionPresets ? m_restitution : m_rebound) = dialog.GetChosenValue();
+  return true;
+}
+
 // ---- the point contact ----
 
-const wchar_t* const CPonctuelleDataPage::kBadRestitution =
-    L"Donnez une valeur entre 0.0 et 1.0 pour le coef. de restitution !";
-const wchar_t* const CPonctuelleDataPage::kBadHeight = L"La hauteur de rebond limite doit être supérieure à 1 micron !";
-const wchar_t* const CPonctuelleDataPage::kBadVelocity = L"La vitesse de rebond limite doit être supérieure à 0 !";
+const wchar_t* const CPonctuelleDataPage::kBadRestitution = CShockOptions::kBadRestitution;
+const wchar_t* const CPonctuelleDataPage::kBadHeight = CShockOptions::kBadHeight;
+const wchar_t* const CPonctuelleDataPage::kBadVelocity = CShockOptions::kBadVelocity;
 
-CPonctuelleDataPage::CPonctuelleDataPage() : CLinkDataPage(kTemplate)
+CPonctuelleDataPage::CPonctuelleDataPage() : CLinkDataPage(kTemplate), m_shock(*this, kTop, "Coef. de restitution")
 {
   m_kind = 9;
   m_strHelpTopic = L"hlp_dlg_ponctuelle";
   setMinimumSize(420, kTop + 90);
-  Named(new QLabel(QString::fromUtf8("Coef. de restitution"), this), kIdRestitutionLabel)->setGeometry(8, kTop, 130, 22);
-  m_restitutionEdit = Named(new CDoubleEdit(this), kIdRestitution);
-  m_restitutionEdit->setGeometry(140, kTop, 110, 22);
-  auto* group = Named(new QGroupBox(QString::fromUtf8("Rebond limite"), this), kIdReboundGroup);
-  group->setGeometry(8, kTop + 28, 260, 54);
-  m_reboundEdit = Named(new CDoubleEdit(group), kIdRebound);
-  m_reboundEdit->setGeometry(8, 22, 110, 22);
-  m_height = Named(new QCheckBox(QString::fromUtf8("Hauteur"), group), kIdHeight);
-  m_height->setGeometry(130, 22, 110, 22);
-  m_forced = Named(new QCheckBox(QString::fromUtf8("Contact forcé"), this), kIdForced);
-  m_forced->setGeometry(280, kTop, 130, 22);
-  *m_restitutionEdit = 0.0;
-  *m_reboundEdit = 0.0;
-  m_forced->setChecked(true);
-  connect(m_forced, &QCheckBox::clicked, this, [this] {
-    UpdateShockControls();
+  connect(m_shock.ForcedBox(), &QCheckBox::clicked, this, [this] {
+    m_shock.Update();
     // The analysers keep or release the contact as the box says.
     if (ICadAssembly* assembly = ActiveAssembly()) {
       AnalysisHints hints;
-      hints.forcedContact = m_forced->isChecked() ? 1 : 0;
+      hints.forcedContact = m_shock.Forced();
       assembly->SetAnalysisHints(hints);
     }
     if (m_mode == 1) AnalyseEntities();
   });
-  connect(m_height, &QCheckBox::clicked, this, [this] { UpdateShockControls(); });
-  UpdateShockControls();
-}
-
-void CPonctuelleDataPage::UpdateShockControls()
-{
-  const bool free = !m_forced->isChecked();
-  for (int id : {kIdRestitutionLabel, kIdRestitution, kIdReboundGroup, kIdRebound, kIdHeight}) EnableItem(id, free);
-  m_reboundEdit->SetUnit(m_height->isChecked() ? L"m" : L"m/s");
 }
 
 bool CPonctuelleDataPage::OnInitDialog()
 {
   CLinkDataPage::OnInitDialog();
-  UpdateShockControls();
+  m_shock.Update();
   return true;
 }
 
-bool CPonctuelleDataPage::Validate()
-{
-  if (!CLinkDataPage::Validate()) return false;
-  if (m_forced->isChecked()) return true;
-  const double restitution = static_cast<double>(*m_restitutionEdit);
-  const double rebound = static_cast<double>(*m_reboundEdit);
-  return Holds(restitution >= 0.0 && restitution <= 1.0, kBadRestitution) &&
-         (m_height->isChecked() ? Holds(rebound >= 1e-6, kBadHeight) : Holds(rebound > 0.0, kBadVelocity));
-}
+bool CPonctuelleDataPage::Validate() { return CLinkDataPage::Validate() && m_shock.Validate(); }
 
 void CPonctuelleDataPage::SaveToData(CLinkData& data)
 {
@@ -553,10 +763,10 @@ void CPonctuelleDataPage::SaveToData(CLinkData& data)
   contact->SetConeAngle(m_cone);
   contact->SetContactSide(m_side);
   contact->SetContactOffset(m_offset * factor);
-  contact->SetRestitution(static_cast<double>(*m_restitutionEdit));
-  contact->SetLimitRebound(static_cast<double>(*m_reboundEdit));
-  contact->SetForcedContact(m_forced->isChecked() ? 1 : 0);
-  contact->SetLimitAsHeight(m_height->isChecked() ? 1 : 0);
+  contact->SetRestitution(m_shock.Restitution());
+  contact->SetLimitRebound(m_shock.Rebound());
+  contact->SetForcedContact(m_shock.Forced());
+  contact->SetLimitAsHeight(m_shock.Height());
 }
 
 void CPonctuelleDataPage::LoadFromData(CLinkData& data)
@@ -569,11 +779,8 @@ void CPonctuelleDataPage::LoadFromData(CLinkData& data)
     m_cone = *contact->GetConeAngle();
     m_side = contact->GetContactSide();
     m_offset = contact->GetContactOffset() / factor;
-    *m_restitutionEdit = contact->GetRestitution();
-    *m_reboundEdit = contact->GetLimitRebound();
-    m_forced->setChecked(contact->GetForcedContact() != 0);
-    m_height->setChecked(contact->GetLimitAsHeight() != 0);
-    UpdateShockControls();
+    m_shock.Load(contact->GetRestitution(), contact->GetLimitRebound(), contact->GetForcedContact(),
+                 contact->GetLimitAsHeight());
     if (ICadAssembly* assembly = ActiveAssembly()) {
       AnalysisHints hints;
       hints.forcedContact = contact->GetForcedContact();
@@ -661,7 +868,7 @@ CLinkDataPage* MakeLinkDataPage(const char* pageClass)
   if (std::strcmp(pageClass, "CMobilityDataPage") == 0) return new CMobilityDataPage;
   if (std::strcmp(pageClass, "CAntiRetourDataPage") == 0) return new CAntiRetourDataPage;
   if (std::strcmp(pageClass, "CPonctuelleDataPage") == 0) return new CPonctuelleDataPage;
-  // The other kinds show the common page until their own controls are built.
+  if (CLinkDataPage* page = MakeContactDataPage(pageClass)) return page;
   return new CLinkDataPage;
 }
 

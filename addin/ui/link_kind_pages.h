@@ -4,7 +4,10 @@
 // kind data; lengths are shown in the document's unit and kept in metres.
 #pragma once
 
+#include "addin/cad/entity_records.h"
 #include "addin/ui/link_data_page.h"
+
+#include <memory>
 
 class CDoubleEdit;
 class CIntegerEdit;
@@ -13,6 +16,13 @@ class QGroupBox;
 class QRadioButton;
 
 namespace torvik_10102006 {
+
+/// What the kind pages share: the factor from the document's length unit to metres (1
+/// without a document) and the unit's label, and a page check (true when it holds, else its
+/// refusal shown as an error box and false).
+double UnitFactor();
+std::wstring UnitLabel();
+bool Holds(bool holds, const wchar_t* refusal);
 
 /// The gear pair page (template 18114) and, through the kind, its four relatives: radii or
 /// teeth counts, tangency, centre distance, pressure and helix angles, module, helix hand.
@@ -72,6 +82,22 @@ class CPignonRoueDataPage : public CLinkDataPage {
   void OnValueChanged(int id);
   /// The centre distance in the document's unit (found from the picked wheels).
   void SetCentreDistance(double distance);
+  double GetCentreDistance() const { return m_distance; }
+  /// The teeth edits' units name the parts: "dents [ %s ]".
+  void OnPartsChanged(const std::wstring& part1, const std::wstring& part2) override;
+
+  // ---- the wheels picked in objects mode ----
+  static const wchar_t* const kNoTangentPoint;
+  /// Parallel wheels touch when their centre distance (shown) is the sum or the difference
+  /// of their radii within the display precision.
+  bool CheckParallelTangency(const CTvkEntity& first, const CTvkEntity& second);
+  /// Perpendicular cones touch when their half-angles make a right angle and their apexes
+  /// meet (or the line between them runs along the first cone).
+  static bool CheckBevelCones(const CTvkEntity& first, const CTvkEntity& second);
+  /// The distance between perpendicular axes, in the document's unit; 0 otherwise.
+  static double GetAxesDistance(const CTvkEntity& first, const CTvkEntity& second);
+  /// Wheel I and wheel II picked: touching wheels give the radii, others the teeth counts.
+  void SetWheels(const CTvkEntity& first, const CTvkEntity& second);
   double GetRadius(int which) const { return which == 0 ? m_radius1 : m_radius2; }
 
  protected:
@@ -91,9 +117,16 @@ class CPignonRoueDataPage : public CLinkDataPage {
   int m_external = 1;
   int m_right = 1;
   bool m_teethMode = false;
+  std::unique_ptr<CTvkEntity> m_wheel1;
+  std::unique_ptr<CTvkEntity> m_wheel2;
 
  private:
   void BuildKindControls();
+  /// The picked wheels of the analysed objects, wheel I on the first part.
+  void TakeWheels();
+  /// The radii and frame of the bevel and worm gears from their teeth counts.
+  bool ComputeBevelFromTeeth();
+  bool ComputeWormFromTeeth();
 
   QGroupBox* m_radiusGroup = nullptr;
   CDoubleEdit* m_radius1Edit = nullptr;
@@ -137,20 +170,55 @@ class CMobilityDataPage : public CLinkDataPage {
   QCheckBox* m_boxes[6] = {};
 };
 
-/// The point contact's page (template 18116): the shock options (restitution, limit rebound
-/// as a height or a velocity, forced contact); its surface and dimensions come from the
-/// analysis.
-class CPonctuelleDataPage : public CLinkDataPage {
+/// The shock options of the point contact's and the cam's pages: the restitution and the
+/// limit rebound (a height in m or a velocity in m/s), each with its "..." button opening
+/// its presets (commands 1390 and 1391), and forced contact, under which they are unused.
+class CShockOptions {
  public:
   enum : int {
-    kTemplate = 18116,
     kIdRestitutionLabel = 1383,
     kIdRestitution = 1374,
     kIdReboundGroup = 1384,
     kIdRebound = 1375,
     kIdHeight = 1415,
     kIdForced = 1382,
+    kCmdRestitutionPresets = 1390,
+    kCmdReboundPresets = 1391,
   };
+  static const wchar_t* const kBadRestitution;
+  static const wchar_t* const kBadHeight;
+  static const wchar_t* const kBadVelocity;
+
+  /// The controls on the page from the height top; the restitution's label text.
+  CShockOptions(CLinkDataPage& page, int top, const char* restitutionLabel);
+  /// The options usable only without forced contact, the limit's unit ("m" as a height).
+  void Update();
+  /// The restitution within 0 .. 1 and a positive limit (a height of 1 micron at least),
+  /// unless the contact is forced.
+  bool Validate() const;
+  void Load(double restitution, double rebound, int forced, int height);
+  double Restitution() const;
+  double Rebound() const;
+  int Forced() const;
+  int Height() const;
+  QCheckBox* ForcedBox() const { return m_forced; }
+  /// The presets of a command (1390 restitutions, 1391 limit rebounds): the value chosen
+  /// goes into its edit; false when the dialog was cancelled.
+  bool ChoosePreset(int command);
+
+ private:
+  CLinkDataPage& m_page;
+  CDoubleEdit* m_restitution = nullptr;
+  CDoubleEdit* m_rebound = nullptr;
+  QCheckBox* m_height = nullptr;
+  QCheckBox* m_forced = nullptr;
+};
+
+/// The point contact's page (template 18116): the shock options; its surface and
+/// dimensions come from the analysis.
+class CPonctuelleDataPage : public CLinkDataPage {
+ public:
+  enum : int { kTemplate = 18116 };
   static const wchar_t* const kBadRestitution;
   static const wchar_t* const kBadHeight;
   static const wchar_t* const kBadVelocity;
@@ -161,15 +229,10 @@ class CPonctuelleDataPage : public CLinkDataPage {
   void SaveToData(CLinkData& data) override;
   void LoadFromData(CLinkData& data) override;
   void SetGeometry(const LinkRecord& record) override;
+  CShockOptions& Shock() { return m_shock; }
 
  private:
-  /// The shock controls usable only without forced contact; the limit's unit.
-  void UpdateShockControls();
-
-  CDoubleEdit* m_restitutionEdit = nullptr;
-  CDoubleEdit* m_reboundEdit = nullptr;
-  QCheckBox* m_height = nullptr;
-  QCheckBox* m_forced = nullptr;
+  CShockOptions m_shock;
   int m_surface = 9;
   double m_radius1 = 0.0;  ///< document unit
   double m_radius2 = 0.0;
