@@ -1,9 +1,9 @@
-// Dialog requests for windows not built: answered by a message naming them.
+// Dialog requests no window can answer here: answered by a message naming them.
 #include "addin/host/pending_dialogs.h"
 
 namespace torvik_10102006 {
 
-const wchar_t* const CPendingDialogs::kNotYetText = L"Cette fenêtre n'est pas encore disponible : ";
+const wchar_t* const CPendingDialogs::kNotYetText = L"Cette fenêtre ne peut s'afficher que sur un bureau : ";
 
 int CPendingDialogs::Open(const DialogRequest& request)
 {

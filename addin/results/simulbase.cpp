@@ -11,6 +11,7 @@
 #include "addin/model/options.h"
 #include "addin/model/part.h"
 #include "addin/model/result_file.h"
+#include "addin/model/trajectory.h"
 #include "shared/tables/tvktable.h"
 #include "vorta64.h"
 
@@ -53,11 +54,7 @@ Vector Transform(const Matrix& a, const Vector& x)
 
 Vector Point(const CTvkPoint3d& p) { return {p.x, p.y, p.z}; }
 
-CSimulBase::TrajectoryPlacer g_trajectoryPlacer = nullptr;
-
 }  // namespace
-
-void CSimulBase::SetTrajectoryPlacer(TrajectoryPlacer placer) { g_trajectoryPlacer = placer; }
 
 CSimulBase::CSimulBase() { Init(0); }
 
@@ -295,11 +292,13 @@ int CSimulBase::ShowPosition(int position, int byRecord)
     if (assembly != nullptr) assembly->SetComponentPlacement(m_components[static_cast<std::size_t>(c)], placement);
     auto* part = dynamic_cast<CPart*>(parts.GetAt(c));
     if (part == nullptr) continue;
-    if (g_trajectoryPlacer != nullptr) {
-      auto& trajectories = m_pMechanism->GetTrajectories();
-      for (int t = 0; t < trajectories.GetCount(); ++t) {
-        CTvkObject* trajectory = trajectories.GetAt(t);
-        if (trajectory != nullptr && trajectory->IsVisible()) g_trajectoryPlacer(trajectory, part, block + 16);
+    // The visible trajectories seen from this part move with it (9 orientation values, then
+    // 3 of translation, relative to its initial placement).
+    auto& trajectories = m_pMechanism->GetTrajectories();
+    for (int t = 0; t < trajectories.GetCount(); ++t) {
+      auto* trajectory = dynamic_cast<CTrajectory*>(trajectories.GetAt(t));
+      if (trajectory != nullptr && trajectory->IsVisible() && trajectory->GetReferencePart() == part) {
+        trajectory->SetPlacement(block + 16);
       }
     }
     part->SetPlacement(block + 16);

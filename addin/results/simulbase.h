@@ -54,12 +54,6 @@ class CSimulBase : public ISimulationEngine {
   /// The collision message of two component names, on one line.
   static std::wstring CollisionText(const std::wstring& first, const std::wstring& second);
 
-  /// What places a visible trajectory at a stored position: the trajectory, the moved part
-  /// and that part's placement relative to its initial one (9 orientation values, then 3 of
-  /// translation). The trajectories install it; without one they stay where they are. The
-  /// placer itself keeps only the trajectories whose reference part is the part given.
-  using TrajectoryPlacer = void (*)(CTvkObject* trajectory, CPart* part, const double* placement);
-  static void SetTrajectoryPlacer(TrajectoryPlacer placer);
   /// Moves the moved parts' components to the placements of a block of solver part results:
   /// slot i holds the i-th active part of the collection. Returns 1.
   int PlacePartsFromRecord(const void* block) override;

@@ -6,6 +6,7 @@
 // as the player's positions do.
 #include "addin/bridge/graph_callback.h"
 #include "addin/model/result_file.h"
+#include "addin/model/trajectory.h"
 #include "addin/results/curves.h"
 #include "addin/results/simulbase.h"
 #include "addin/ui/chart_dlg.h"
@@ -223,6 +224,43 @@ TEST_F(SimulationE2eTest, TheCurvesPageFollowsThePlayerAndItsChartPointsMoveIt)
   player->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(AtInitialPlace());
+}
+
+// A visible trajectory seen from a moving part is carried by that part at each position; a
+// hidden one, or one seen from another part, stays where it is.
+TEST_F(SimulationE2eTest, TheTrajectoriesSeenFromAMovedPartFollowIt)
+{
+  Run(10);
+  auto table = MotionTable();
+  ASSERT_NE(table, nullptr);
+  auto part = [this](const wchar_t* name) { return dynamic_cast<CPart*>(mechanism->GetParts().FindByName(name, FALSE)); };
+  auto add = [&](const wchar_t* reference, bool visible) {
+    auto trajectory = std::make_shared<CTrajectory>();
+    trajectory->SetPart(part(L"Bielle"));
+    trajectory->SetReferencePart(part(reference));
+    trajectory->SetPoint(part(L"Bielle")->GetCentreOfGravity());
+    trajectory->SetVisible(visible ? TRUE : FALSE);
+    mechanism->GetTrajectories().AddItem(trajectory);
+    return trajectory;
+  };
+  auto onRocker = add(L"Balancier", true);
+  auto hidden = add(L"Balancier", false);
+  auto onCrank = add(L"Manivelle", true);
+  int rocker = -1;
+  for (int i = 0; i < mechanism->GetParts().GetCount(); ++i) {
+    if (mechanism->GetParts().GetAt(i) == part(L"Balancier")) rocker = i;
+  }
+  ASSERT_GE(rocker, 0);
+
+  CSimulBase engine;
+  std::vector<std::int32_t> moved{rocker};
+  engine.SetMovedParts(L"Bati", moved);
+  ASSERT_GT(engine.ShowPosition(9, 1), 0);
+  const double* record = table->GetRecord(9);
+  EXPECT_EQ(onRocker->GetPlacementMatrix(), CTrajectory::PlacementMatrix(record + 1 + 28 * rocker + 16));
+  EXPECT_NE(onRocker->GetPlacementMatrix(), CTrajectory().GetPlacementMatrix());
+  EXPECT_EQ(hidden->GetPlacementMatrix(), CTrajectory().GetPlacementMatrix());
+  EXPECT_EQ(onCrank->GetPlacementMatrix(), CTrajectory().GetPlacementMatrix());
 }
 
 }  // namespace
