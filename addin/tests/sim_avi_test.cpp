@@ -542,6 +542,42 @@ TEST_F(SimAviTest, TheDialogFlowKeepsExistingFilesAndTheView)
   EXPECT_EQ(ProbeStream(existing, "v:0").at("nb_read_packets"), "2");
 }
 
+// Copies the assembly example into a fresh folder of that name and opens it in cadhost with
+// its view at 803 x 601; the assembly's path.
+fs::path OpenFourBar(cadhost_test::Host& h, const char* folderName)
+{
+  const fs::path folder = fs::absolute(folderName);
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path assembly = folder / "four-bar-mechanism.tvkasm";
+  fs::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar-mechanism.tvkasm", assembly);
+  std::string error;
+  EXPECT_TRUE(h.window->LoadAddin(TORVIK_BINARY_DIR "/lib/libtorvik.so", &error)) << error;
+  h.Open(assembly.string());
+  h.window->SetViewSize(803, 601);
+  return assembly;
+}
+
+// The example's kinematic study (36 steps, 37 records) run by the solver into the mechanism's
+// study folder, its results marked valid.
+void RunKinematicStudy(CMechanism* mechanism)
+{
+  std::wstring studyFolder, base;
+  ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
+  fs::create_directories(fs::path(studyFolder));
+  fs::copy_file(TORVIK_SOURCE_DIR "/examples/four-bar/four-bar-kinematic.vsc", fs::path(studyFolder) / (base + L".vsc"),
+                fs::copy_options::overwrite_existing);
+  {
+    CTvkVorta bridge(mechanism, fs::path(studyFolder).string(), base);
+    ASSERT_TRUE(bridge.IsReady());
+    ASSERT_TRUE(bridge.PrepareConditions(true));
+    ASSERT_EQ(tvk_model_test::DriveRun(*bridge.GetCondition()), 0);
+    ASSERT_TRUE(bridge.AreResultsAvailable());
+  }
+  mechanism->SetResultsValid(TRUE);
+  mechanism->SetResultStudyKind(1);
+}
+
 // End to end on cadhost's view: the four-bar's kinematic study (36 steps, 37 records)
 // recorded in Motion JPEG from the view's own image, one frame per position shown.
 TEST(SimAviCadhost, TheFourBarsKinematicStudyIsRecordedFromTheViewsOwnImage)
@@ -551,18 +587,8 @@ TEST(SimAviCadhost, TheFourBarsKinematicStudyIsRecordedFromTheViewsOwnImage)
   ASSERT_TRUE(problem.empty()) << problem;
   if (!HasCodec(AviFourcc("MJPG"))) GTEST_SKIP() << "no Motion JPEG encoder";
   UseFreshConfigHome();
-  const fs::path folder = fs::absolute("recorded");
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const fs::path assembly = folder / "four-bar-mechanism.tvkasm";
-  fs::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar-mechanism.tvkasm", assembly);
-  const fs::path file = folder / "four-bar.avi";
-
   cadhost_test::Host h("xcb", false);
-  std::string error;
-  ASSERT_TRUE(h.window->LoadAddin(TORVIK_BINARY_DIR "/lib/libtorvik.so", &error)) << error;
-  h.Open(assembly.string());
-  h.window->SetViewSize(803, 601);
+  const fs::path file = OpenFourBar(h, "recorded").parent_path() / "four-bar.avi";
   QWidget* viewWindow = h.View();
   ASSERT_EQ(viewWindow->size(), QSize(803, 601));
   CFMView* fmview = TheApplication->GetActiveFMView();
@@ -570,20 +596,8 @@ TEST(SimAviCadhost, TheFourBarsKinematicStudyIsRecordedFromTheViewsOwnImage)
   {
     ModelContextScope scope(fmview->Context());
     CMechanism* mechanism = fmview->GetCurrentMechanism();
-    std::wstring studyFolder, base;
-    ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
-    fs::create_directories(fs::path(studyFolder));
-    fs::copy_file(TORVIK_SOURCE_DIR "/examples/four-bar/four-bar-kinematic.vsc", fs::path(studyFolder) / (base + L".vsc"),
-                  fs::copy_options::overwrite_existing);
-    {
-      CTvkVorta bridge(mechanism, fs::path(studyFolder).string(), base);
-      ASSERT_TRUE(bridge.IsReady());
-      ASSERT_TRUE(bridge.PrepareConditions(true));
-      ASSERT_EQ(tvk_model_test::DriveRun(*bridge.GetCondition()), 0);
-      ASSERT_TRUE(bridge.AreResultsAvailable());
-    }
-    mechanism->SetResultsValid(TRUE);
-    mechanism->SetResultStudyKind(1);
+    RunKinematicStudy(mechanism);
+    if (HasFatalFailure()) return;
 
     // The player's part: the engine over every part, the page over the active view.
     CSimulBase engine;
@@ -680,34 +694,13 @@ TEST(SimAviCadhost, ThePlayersAnimerRecordsOneFramePerPositionShown)
   ASSERT_TRUE(problem.empty()) << problem;
   if (!HasCodec(AviFourcc("MJPG"))) GTEST_SKIP() << "no Motion JPEG encoder";
   UseFreshConfigHome();
-  const fs::path folder = fs::absolute("played");
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const fs::path assembly = folder / "four-bar-mechanism.tvkasm";
-  fs::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar-mechanism.tvkasm", assembly);
-  const fs::path file = folder / "played.avi";
-
   cadhost_test::Host h("xcb", false);
-  std::string error;
-  ASSERT_TRUE(h.window->LoadAddin(TORVIK_BINARY_DIR "/lib/libtorvik.so", &error)) << error;
-  h.Open(assembly.string());
-  h.window->SetViewSize(803, 601);
+  const fs::path file = OpenFourBar(h, "played").parent_path() / "played.avi";
   CFMView* fmview = TheApplication->GetActiveFMView();
   ASSERT_NE(fmview, nullptr);
   ModelContextScope scope(fmview->Context());
-  CMechanism* mechanism = fmview->GetCurrentMechanism();
-  std::wstring studyFolder, base;
-  ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
-  fs::create_directories(fs::path(studyFolder));
-  fs::copy_file(TORVIK_SOURCE_DIR "/examples/four-bar/four-bar-kinematic.vsc", fs::path(studyFolder) / (base + L".vsc"),
-                fs::copy_options::overwrite_existing);
-  {
-    CTvkVorta bridge(mechanism, fs::path(studyFolder).string(), base);
-    ASSERT_TRUE(bridge.PrepareConditions(true));
-    ASSERT_EQ(tvk_model_test::DriveRun(*bridge.GetCondition()), 0);
-  }
-  mechanism->SetResultsValid(TRUE);
-  mechanism->SetResultStudyKind(1);
+  RunKinematicStudy(fmview->GetCurrentMechanism());
+  if (::testing::Test::HasFatalFailure()) return;
 
   const auto previousStarter = CSimAviDlg::SetEngineStarter([](CAVIGenerator& writer, QWidget*) {
     AVICOMPRESSOPTIONS mjpeg;
