@@ -38,14 +38,16 @@ namespace {
 // How long the loop waits between two looks at a paused player, in milliseconds.
 constexpr int kPausedPoll = 20;
 
-struct ButtonSpec {
+// The player's row of buttons: identifier, tooltip, caption, whether it stays pushed and
+// whether holding it repeats.
+struct PlayerButton {
   int id;
   const wchar_t* tooltip;
   const char* text;
   bool checkable;
   bool repeats;
 };
-constexpr ButtonSpec kButtons[] = {
+constexpr PlayerButton kButtons[] = {
     {CSimulationDlg::kIdPlay, L"Animer", ">", true, false},
     {CSimulationDlg::kIdPause, L"Pause", "||", true, false},
     {CSimulationDlg::kIdStop, L"Arrêter", "[]", true, false},
@@ -91,16 +93,16 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
   layout->setSizeConstraint(QLayout::SetFixedSize);
   auto* row = new QHBoxLayout;
   for (std::size_t i = 0; i < std::size(kButtons); ++i) {
-    const ButtonSpec& spec = kButtons[i];
-    auto* button = Named(new CButtonST(this), spec.id);
-    button->setText(QString::fromLatin1(spec.text));
-    button->SetTooltipText(spec.tooltip);
+    const PlayerButton& entry = kButtons[i];
+    auto* button = Named(new CButtonST(this), entry.id);
+    button->setText(QString::fromLatin1(entry.text));
+    button->SetTooltipText(entry.tooltip);
     button->SetBtnCursor();
-    button->setCheckable(spec.checkable);
+    button->setCheckable(entry.checkable);
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedWidth(40);
-    if (spec.repeats) button->ActivateAutoRepeat(true);
-    connect(button, &QPushButton::clicked, this, [this, id = spec.id] { OnCommand(id); });
+    if (entry.repeats) button->ActivateAutoRepeat(true);
+    connect(button, &QPushButton::clicked, this, [this, id = entry.id] { OnCommand(id); });
     m_buttons[i] = button;
     row->addWidget(button);
   }
