@@ -39,8 +39,6 @@ T ReadValue(CTvkRegistryKey& key, bool open, const wchar_t* name, T fallback)
   return value;
 }
 
-vec3 Read3(const double* p) { return vec3(p[0], p[1], p[2]); }
-
 }  // namespace
 
 CAxoidesDlg::CAxoidesDlg(QWidget* parent)

@@ -39,9 +39,6 @@ vec3 Field(const CTvkTable* table, int record)
   return r != nullptr ? vec3(r[1], r[2], r[3]) : vec3(0, 0, 0);
 }
 
-CTvkPoint3d Point(const vec3& v) { return CTvkPoint3d(v[0], v[1], v[2]); }
-CTvkVector3d Vector(const vec3& v) { return CTvkVector3d(v[0], v[1], v[2]); }
-
 }  // namespace
 
 float& CEquiprojectiviteDlg::StoredSize()

@@ -36,10 +36,6 @@ namespace {
 constexpr double kTiny = 1e-20;
 constexpr int kGearLink = 36;
 
-CTvkPoint3d Point(const vec3& v) { return CTvkPoint3d(v[0], v[1], v[2]); }
-CTvkVector3d Vector(const vec3& v) { return CTvkVector3d(v[0], v[1], v[2]); }
-
-
 }  // namespace
 
 float& CConsultLoadsOnPartDlg::StoredResultantMultiplier()

@@ -10,6 +10,7 @@
 #include "addin/services/open_dialog.h"
 #include "addin/ui/help_dialog.h"
 #include "shared/controls/expand_dialog.h"
+#include "shared/geometry/tvkgeometry.h"
 
 #include <array>
 #include <cstdint>
@@ -99,6 +100,11 @@ class CModelConsultation : public CHelpDialog {
   }
 
  protected:
+  /// Three consecutive values of a result record; the model's point and vector of a triple.
+  static vec3 Read3(const double* p) { return vec3(p[0], p[1], p[2]); }
+  static CTvkPoint3d Point(const vec3& v) { return CTvkPoint3d(v[0], v[1], v[2]); }
+  static CTvkVector3d Vector(const vec3& v) { return CTvkVector3d(v[0], v[1], v[2]); }
+
   /// Closing: the timer stops, the settings are written (`SaveSettings`), the window goes.
   void done(int result) override;
   virtual void SaveSettings() {}

@@ -31,12 +31,6 @@ namespace {
 
 constexpr int kCamLink = 52;
 
-vec3 Read3(const double* p) { return vec3(p[0], p[1], p[2]); }
-
-CTvkPoint3d Point(const vec3& v) { return CTvkPoint3d(v[0], v[1], v[2]); }
-CTvkVector3d Vector(const vec3& v) { return CTvkVector3d(v[0], v[1], v[2]); }
-
-
 }  // namespace
 
 float& CConsultTorseurCinDlg::StoredResultantScale()
