@@ -95,6 +95,13 @@ int RedPixels(CConsultView& view)
   return red;
 }
 
+// A click on the label of a row of a shown result tree, as the user clicks it.
+void ClickLabel(CResultTree& tree, QTreeWidgetItem* row)
+{
+  tree.scrollToItem(row);
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(row).topLeft() + QPoint(4, 4));
+}
+
 class CurvesTest : public FourBarKinematicTest {
  protected:
   CurvesTest() { previous = CCurvano::SetWindows(&curvano); }
@@ -423,6 +430,7 @@ TEST_F(CurvesTest, TheParametricDialogChecksNamesAndShowsItsLoadTrees)
   CMixedResult edit;
   edit.SetCurve(&curve, true);
   EXPECT_EQ(Control<QPushButton>(edit, 1)->text(), QString("Modifier"));
+  for (int id : {1250, 1252}) EXPECT_TRUE(Control<QPushButton>(edit, id)->isEnabled()) << id;
   EXPECT_EQ(CResultTree::ItemData(Control<CResultTree>(edit, 1020)->currentItem()), (1 << 16) | 1000);
 }
 
@@ -436,9 +444,20 @@ TEST_F(CurvesTest, ThePreviewOfASideDrawsItsCurveAndHoldsTheOtherControls)
   Control<CColorEdit>(dialog, 1075)->setText("Bati");
   Control<CColorEdit>(dialog, 1256)->setText("Balancier");
   ASSERT_TRUE(dialog.CheckNames(2));
+  dialog.show();
   ASSERT_TRUE(dialog.Trees(1).Select(kTypePart, (6 << 16) | 1001));  // wz
   auto* preview = Control<QPushButton>(dialog, 1252);
+  EXPECT_FALSE(preview->isEnabled());
+  // An item of the ordinate's tree makes its box available, a group takes it away.
+  CResultTree& tree = *dialog.Trees(1).Current();
+  tree.expandAll();
+  QTreeWidgetItem* wz = tree.currentItem();
+  ClickLabel(tree, wz->parent());
+  EXPECT_FALSE(preview->isEnabled());
+  tree.expandAll();
+  ClickLabel(tree, wz);
   ASSERT_TRUE(preview->isEnabled());
+  ASSERT_EQ(tree.currentItem(), wz);
   preview->click();
   CConsultView* view = dialog.GetView(1);
   ASSERT_TRUE(preview->isChecked());
@@ -479,11 +498,7 @@ TEST_F(CurvesTest, TheMultipleCurvePreviewDrawsTheChoiceAndHoldsEveryOtherContro
   tree->expandAll();
   ASSERT_TRUE(tree->SelectItemByData((6 << 16) | 1001));  // "Vitesse", wz
   QTreeWidgetItem* wz = tree->currentItem();
-  auto click = [tree](QTreeWidgetItem* row) {
-    tree->scrollToItem(row);
-    // On the label itself.
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).topLeft() + QPoint(4, 4));
-  };
+  auto click = [tree](QTreeWidgetItem* row) { ClickLabel(*tree, row); };
   auto* preview = Control<QPushButton>(dialog, 1246);
   EXPECT_FALSE(preview->isEnabled());
   // A group row disables the box, an item row enables it.

@@ -66,8 +66,11 @@ CMixedResult::CMixedResult(QWidget* parent) : CHelpDialog(17851, parent), m_pMec
     view->hide();
     m_sides[side].view = view;
     boxLayout->addWidget(view);
-    m_trees[side] = std::make_unique<CResultTreeSet>(box, boxLayout, side == 0 ? kAbscissaTrees : kOrdinateTrees, kind,
-                                                     [](int) {});
+    // An item of the side's tree makes its "Aperçu" available, a group takes it away.
+    preview->setEnabled(false);
+    m_trees[side] = std::make_unique<CResultTreeSet>(
+        box, boxLayout, side == 0 ? kAbscissaTrees : kOrdinateTrees, kind,
+        [preview](int command) { preview->setEnabled(command == CResultTree::kItemClicked); });
     sides->addWidget(box);
   }
   layout->addLayout(sides);
@@ -268,6 +271,7 @@ void CMixedResult::SetCurve(CParamCurve* curve, bool edit)
     if (object != nullptr) m_trees[side]->ShowFor(object);
     m_trees[side]->Select(s.type, static_cast<int>((static_cast<unsigned>(s.component) << 16) |
                                                    static_cast<unsigned>(s.quantity + 1000)));
+    m_sides[side].preview->setEnabled(true);
   }
 }
 
