@@ -208,17 +208,27 @@ TEST_F(TrajectoryDialogTest, CancelAfterAnEditLeavesTheTrajectoryAsItWas)
   trajectory->SetPart(Part(L"Bielle"));
   trajectory->SetReferencePart(Part(L"Bati"));
   trajectory->SetScale(2.0);
+  const std::vector<std::wstring> entities{L"Sommet1@Bielle-1"};
+  trajectory->SetEntityNames(entities);
   mechanism->GetTrajectories().AddItem(trajectory);
   {
     CTrajectoryDlg dialog;
     dialog.SetTrajectory(trajectory.get(), true);
     EXPECT_FALSE(trajectory->IsVisible());
+    // Its entities shown selected in the model while the dialog lives.
+    EXPECT_EQ(assembly.highlightedEntities, entities);
     auto* field = Control<QComboBox>(dialog, 1026);
     field->setCurrentIndex(3);
     Control<QDoubleSpinBox>(dialog, 1159)->setValue(0.5);
     *Control<CColorEdit>(dialog, 1498) = L"Balancier";
+    auto* list = Control<CSymbolList>(dialog, 1484);
+    list->SetItemSelected(0, true);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_TRUE(dialog.GetEntityNames().empty());
     dialog.OnCommand(CHelpDialog::kIdCancel);
   }
+  EXPECT_TRUE(assembly.highlightedEntities.empty());
+  EXPECT_EQ(trajectory->GetEntityNames(), entities);
   EXPECT_TRUE(trajectory->IsVisible());
   EXPECT_EQ(trajectory->GetPart(), Part(L"Bielle"));
   EXPECT_EQ(trajectory->GetScale(), 2.0);
