@@ -112,6 +112,17 @@ class CurvesTest : public FourBarKinematicTest {
     mechanism->SetResultsValid(TRUE);
     mechanism->SetResultStudyKind(1);
   }
+  /// The kinematic study computed, then a dialog made over it, bound to a new curve and shown.
+  template <class Dialog, class Curve>
+  std::unique_ptr<Dialog> ShowOnComputedStudy(Curve& curve)
+  {
+    RunKinematicStudy();
+    auto dialog = std::make_unique<Dialog>();
+    dialog->SetCurve(&curve, false);
+    dialog->resize(640, 480);
+    dialog->show();
+    return dialog;
+  }
   CSimpleCurve* AddRockerRate()
   {
     auto* curve = new CSimpleCurve;
@@ -436,15 +447,12 @@ TEST_F(CurvesTest, TheParametricDialogChecksNamesAndShowsItsLoadTrees)
 
 TEST_F(CurvesTest, ThePreviewOfASideDrawsItsCurveAndHoldsTheOtherControls)
 {
-  RunKinematicStudy();
   CParamCurve curve;
-  CMixedResult dialog;
-  dialog.SetCurve(&curve, false);
-  dialog.resize(640, 480);
+  const auto shown = ShowOnComputedStudy<CMixedResult>(curve);
+  CMixedResult& dialog = *shown;
   Control<CColorEdit>(dialog, 1075)->setText("Bati");
   Control<CColorEdit>(dialog, 1256)->setText("Balancier");
   ASSERT_TRUE(dialog.CheckNames(2));
-  dialog.show();
   ASSERT_TRUE(dialog.Trees(1).Select(kTypePart, (6 << 16) | 1001));  // wz
   auto* preview = Control<QPushButton>(dialog, 1252);
   EXPECT_FALSE(preview->isEnabled());
@@ -486,12 +494,9 @@ TEST_F(CurvesTest, ThePreviewOfASideDrawsItsCurveAndHoldsTheOtherControls)
 
 TEST_F(CurvesTest, TheMultipleCurvePreviewDrawsTheChoiceAndHoldsEveryOtherControl)
 {
-  RunKinematicStudy();
   CMultiCurve curve;
-  CMultiResult dialog;
-  dialog.SetCurve(&curve, false);
-  dialog.resize(640, 480);
-  dialog.show();
+  const auto shown = ShowOnComputedStudy<CMultiResult>(curve);
+  CMultiResult& dialog = *shown;
   dialog.OnTreeCommand(32858, {mechanism->GetParts().FindByName(L"Balancier", FALSE)});
   CResultTree* tree = dialog.Trees().Current();
   ASSERT_NE(tree, nullptr);
