@@ -96,6 +96,9 @@ class ICadAssembly {
   virtual void AddComponentToHighlight(const std::wstring& name) { (void)name; }
   /// Selects just these components (display names) in the CAD model.
   virtual void HighlightComponents(const std::vector<std::wstring>& names) { (void)names; }
+  /// Selects just these marked entities (stored names) in the CAD model; none clears the
+  /// selection.
+  virtual void HighlightEntities(const std::vector<std::wstring>& names) { (void)names; }
 
   // ---- link and load analysis (an assembly without them recognises nothing) ----
   /// The hints that the next analyses read.
@@ -252,6 +255,13 @@ class ScriptedAssembly : public ICadAssembly {
   }
   std::vector<std::wstring> highlighted;             ///< the components highlighted last
   void HighlightComponents(const std::vector<std::wstring>& names) override { highlighted = names; }
+  std::vector<std::wstring> highlightedEntities;     ///< the entities highlighted last
+  int entityHighlights = 0;                          ///< how many times entities were highlighted
+  void HighlightEntities(const std::vector<std::wstring>& names) override
+  {
+    highlightedEntities = names;
+    ++entityHighlights;
+  }
 
   int MarkSelectedEntities(const std::wstring&, const std::wstring&, std::vector<std::wstring>& names) override
   {

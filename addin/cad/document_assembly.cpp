@@ -154,14 +154,29 @@ void CDocumentAssembly::AddComponentToHighlight(const std::wstring& name)
   if (CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr) data->AddComponentToHighlight(name);
 }
 
-void CDocumentAssembly::HighlightComponents(const std::vector<std::wstring>& names)
+namespace {
+
+// The objects of the current document selected alone, each added to its highlight list.
+void SelectAlone(const std::vector<std::wstring>& names, int (CModelDocData::*add)(const std::wstring&))
 {
   CCadContext* cad = CurrentCadContext();
   CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;
   if (data == nullptr) return;
   data->ClearHighlightLists();
-  for (const std::wstring& name : names) data->AddComponentToHighlight(name);
+  for (const std::wstring& name : names) (data->*add)(name);
   data->HighlightLists(false);
+}
+
+}  // namespace
+
+void CDocumentAssembly::HighlightComponents(const std::vector<std::wstring>& names)
+{
+  SelectAlone(names, &CModelDocData::AddComponentToHighlight);
+}
+
+void CDocumentAssembly::HighlightEntities(const std::vector<std::wstring>& names)
+{
+  SelectAlone(names, &CModelDocData::AddMarkedEntityToHighlight);
 }
 
 }  // namespace torvik_10102006

@@ -1,6 +1,7 @@
 // Tests of the CAD access layer's names: component name forms and lookup, units, the
 // user's selection and the display names of picked entities, markers across save and
 // reopen, highlighting and the mechanism's stream.
+#include "addin/cad/document_assembly.h"
 #include "addin/cad/entity_names.h"
 #include "addin/cad/model_doc_data.h"
 #include "addin/model/options.h"
@@ -404,6 +405,15 @@ TEST_F(CadDocumentTest, HighlightSelectsEachObjectOnce)
   data.HighlightLists(true);
   EXPECT_EQ(selection->GetSelectedObjectCount(), 3);
   data.HighlightLists(false);
+  EXPECT_EQ(selection->GetSelectedObjectCount(), 0);
+  // The assembly's entity highlight: the marked entity alone, then nothing.
+  CDocumentAssembly assembly(document);
+  data.AddComponentToHighlight(L"Bar<1>");
+  data.HighlightLists(false);
+  assembly.HighlightEntities({L"Ligne1@Esquisse1@Sub-1/Pin-3"});
+  ASSERT_EQ(selection->GetSelectedObjectCount(), 1);
+  EXPECT_EQ(selection->GetSelectedObject(0), EntityOf(document, "Sub-1/Pin-3", "Esquisse1/1"));
+  assembly.HighlightEntities({});
   EXPECT_EQ(selection->GetSelectedObjectCount(), 0);
 }
 

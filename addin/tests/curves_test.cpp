@@ -26,9 +26,11 @@
 #include "model_fixtures.h"
 #include "platform/tests/qt_test_app.h"
 #include "shared/controls/smallcontrols.h"
+#include "shared/splines/curvefile.h"
 #include "shared/tables/tvktable.h"
 
 #include <QCheckBox>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -71,6 +73,35 @@ FourBarState FourBarAt(double t)
   return {bx, by, cx, cy, omega * abxbc / dcxbc};
 }
 
+// A preview's curve file holds the rocker's angular velocity at every record, as the closed
+// form gives it.
+void ExpectRockerRate(const std::wstring& file)
+{
+  stavelo::CurveFileData points;
+  ASSERT_TRUE(stavelo::ReadCurveFile(file, points));
+  ASSERT_EQ(points.y.size(), 37u);
+  for (std::size_t k = 0; k < points.y.size(); ++k)
+    EXPECT_NEAR(points.y[k], FourBarAt(points.x[k]).rockerRate, 1e-9) << points.x[k];
+}
+
+// The pixels of the curve drawn (in red) by a preview view of 200 x 150.
+int RedPixels(CConsultView& view)
+{
+  view.resize(200, 150);
+  const QImage picture = view.grab().toImage();
+  int red = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) red += picture.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
+  return red;
+}
+
+// A click on the label of a row of a shown result tree, as the user clicks it.
+void ClickLabel(CResultTree& tree, QTreeWidgetItem* row)
+{
+  tree.scrollToItem(row);
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(row).topLeft() + QPoint(4, 4));
+}
+
 class CurvesTest : public FourBarKinematicTest {
  protected:
   CurvesTest() { previous = CCurvano::SetWindows(&curvano); }
@@ -80,6 +111,17 @@ class CurvesTest : public FourBarKinematicTest {
     FourBarKinematicTest::RunKinematicStudy();
     mechanism->SetResultsValid(TRUE);
     mechanism->SetResultStudyKind(1);
+  }
+  /// The kinematic study computed, then a dialog made over it, bound to a new curve and shown.
+  template <class Dialog, class Curve>
+  std::unique_ptr<Dialog> ShowOnComputedStudy(Curve& curve)
+  {
+    RunKinematicStudy();
+    auto dialog = std::make_unique<Dialog>();
+    dialog->SetCurve(&curve, false);
+    dialog->resize(640, 480);
+    dialog->show();
+    return dialog;
   }
   CSimpleCurve* AddRockerRate()
   {
@@ -399,41 +441,108 @@ TEST_F(CurvesTest, TheParametricDialogChecksNamesAndShowsItsLoadTrees)
   CMixedResult edit;
   edit.SetCurve(&curve, true);
   EXPECT_EQ(Control<QPushButton>(edit, 1)->text(), QString("Modifier"));
+  for (int id : {1250, 1252}) EXPECT_TRUE(Control<QPushButton>(edit, id)->isEnabled()) << id;
   EXPECT_EQ(CResultTree::ItemData(Control<CResultTree>(edit, 1020)->currentItem()), (1 << 16) | 1000);
 }
 
 TEST_F(CurvesTest, ThePreviewOfASideDrawsItsCurveAndHoldsTheOtherControls)
 {
-  RunKinematicStudy();
   CParamCurve curve;
-  CMixedResult dialog;
-  dialog.SetCurve(&curve, false);
-  dialog.resize(640, 480);
+  const auto shown = ShowOnComputedStudy<CMixedResult>(curve);
+  CMixedResult& dialog = *shown;
   Control<CColorEdit>(dialog, 1075)->setText("Bati");
   Control<CColorEdit>(dialog, 1256)->setText("Balancier");
   ASSERT_TRUE(dialog.CheckNames(2));
   ASSERT_TRUE(dialog.Trees(1).Select(kTypePart, (6 << 16) | 1001));  // wz
   auto* preview = Control<QPushButton>(dialog, 1252);
+  EXPECT_FALSE(preview->isEnabled());
+  // An item of the ordinate's tree makes its box available, a group takes it away.
+  CResultTree& tree = *dialog.Trees(1).Current();
+  tree.expandAll();
+  QTreeWidgetItem* wz = tree.currentItem();
+  ClickLabel(tree, wz->parent());
+  EXPECT_FALSE(preview->isEnabled());
+  tree.expandAll();
+  ClickLabel(tree, wz);
   ASSERT_TRUE(preview->isEnabled());
+  ASSERT_EQ(tree.currentItem(), wz);
   preview->click();
   CConsultView* view = dialog.GetView(1);
   ASSERT_TRUE(preview->isChecked());
   EXPECT_TRUE(view->isVisibleTo(&dialog));
   const std::wstring file = view->GetFileName();
-  ASSERT_TRUE(fs::exists(fs::path(file)));
-  for (int id : {1071, 1256, 1075, 2}) EXPECT_FALSE(Control<QWidget>(dialog, id)->isEnabled()) << id;
-  EXPECT_TRUE(Control<QWidget>(dialog, 1242)->isEnabled());
+  ExpectRockerRate(file);
+  const int held[] = {1071, 1242, 1256, 1075, 1, 2};
+  for (int id : held) EXPECT_FALSE(Control<QWidget>(dialog, id)->isEnabled()) << id;
   // The curve drawn in red.
-  view->resize(200, 150);
-  const QImage picture = view->grab().toImage();
-  int red = 0;
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x) red += picture.pixel(x, y) == qRgb(255, 0, 0) ? 1 : 0;
-  EXPECT_GT(red, 50);
+  EXPECT_GT(RedPixels(*view), 50);
   preview->click();
   EXPECT_FALSE(view->isVisibleTo(&dialog));
   EXPECT_FALSE(fs::exists(fs::path(file)));
-  for (int id : {1071, 1256, 1075, 2}) EXPECT_TRUE(Control<QWidget>(dialog, id)->isEnabled()) << id;
+  for (int id : held) EXPECT_TRUE(Control<QWidget>(dialog, id)->isEnabled()) << id;
+  // The abscissa's preview leaves "Annuler" alone; while either side shows, the rest is held.
+  ASSERT_TRUE(dialog.Trees(0).Select(kTypePart, (6 << 16) | 1001));
+  *Control<CColorEdit>(dialog, 1242) = L"Balancier";
+  ASSERT_TRUE(dialog.Preview(0, true));
+  for (int id : held) EXPECT_EQ(Control<QWidget>(dialog, id)->isEnabled(), id == 2) << id;
+  ASSERT_TRUE(dialog.Preview(1, true));
+  ASSERT_TRUE(dialog.Preview(0, false));
+  for (int id : held) EXPECT_FALSE(Control<QWidget>(dialog, id)->isEnabled()) << id;
+  ASSERT_TRUE(dialog.Preview(1, false));
+  for (int id : held) EXPECT_TRUE(Control<QWidget>(dialog, id)->isEnabled()) << id;
+}
+
+TEST_F(CurvesTest, TheMultipleCurvePreviewDrawsTheChoiceAndHoldsEveryOtherControl)
+{
+  CMultiCurve curve;
+  const auto shown = ShowOnComputedStudy<CMultiResult>(curve);
+  CMultiResult& dialog = *shown;
+  dialog.OnTreeCommand(32858, {mechanism->GetParts().FindByName(L"Balancier", FALSE)});
+  CResultTree* tree = dialog.Trees().Current();
+  ASSERT_NE(tree, nullptr);
+  tree->expandAll();
+  ASSERT_TRUE(tree->SelectItemByData((6 << 16) | 1001));  // "Vitesse", wz
+  QTreeWidgetItem* wz = tree->currentItem();
+  auto click = [tree](QTreeWidgetItem* row) { ClickLabel(*tree, row); };
+  auto* preview = Control<QPushButton>(dialog, 1246);
+  EXPECT_FALSE(preview->isEnabled());
+  // A group row disables the box, an item row enables it.
+  click(wz);
+  EXPECT_TRUE(preview->isEnabled());
+  click(wz->parent());
+  EXPECT_FALSE(preview->isEnabled());
+  tree->expandAll();
+  click(wz);
+  ASSERT_TRUE(preview->isEnabled());
+  ASSERT_EQ(tree->currentItem(), wz);
+
+  preview->click();
+  ASSERT_TRUE(preview->isChecked());
+  CConsultView* view = dialog.GetView();
+  EXPECT_TRUE(view->isVisibleTo(&dialog));
+  const std::wstring file = view->GetFileName();
+  ExpectRockerRate(file);
+  const int held[] = {2, 1071, 1073, 1242, 1075, 1256, 1243, 1252, 1078, 1};
+  for (int id : held) EXPECT_FALSE(Control<QWidget>(dialog, id)->isEnabled()) << id;
+  for (int id : {1078, 1406, 1243}) EXPECT_FALSE(Control<QWidget>(dialog, id)->isVisibleTo(&dialog)) << id;
+  EXPECT_FALSE(tree->isEnabled());
+  EXPECT_GT(RedPixels(*view), 50);
+
+  // Unticked: everything back but what has nothing to act on (no rows, no combining).
+  preview->click();
+  EXPECT_FALSE(view->isVisibleTo(&dialog));
+  EXPECT_FALSE(fs::exists(fs::path(file)));
+  for (int id : held) EXPECT_EQ(Control<QWidget>(dialog, id)->isEnabled(), id != 1252 && id != 1078) << id;
+  for (int id : {1078, 1406, 1243}) EXPECT_TRUE(Control<QWidget>(dialog, id)->isVisibleTo(&dialog)) << id;
+  EXPECT_TRUE(tree->isEnabled());
+
+  // A wrong reference: the message, the box cleared, nothing held.
+  Control<CColorEdit>(dialog, 1075)->setText("Nulle part");
+  preview->click();
+  EXPECT_EQ(messages->Messages().back().text, L"Le nom de la pièce de référence n'est pas correct !");
+  EXPECT_FALSE(preview->isChecked());
+  EXPECT_FALSE(view->isVisibleTo(&dialog));
+  EXPECT_TRUE(Control<QWidget>(dialog, 1071)->isEnabled());
 }
 
 TEST_F(CurvesTest, AMultipleCurveWritesOneLabelPerSubCurveIntoTheIni)

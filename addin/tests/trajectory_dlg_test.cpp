@@ -4,21 +4,26 @@
 #include "addin/model/part.h"
 #include "addin/model/trajectory.h"
 #include "addin/services/dyn_params.h"
+#include "addin/services/open_dialog.h"
 #include "addin/ui/position_group.h"
 #include "addin/ui/trajectory_dlg.h"
 #include "addin/ui/consult_trajectory.h"
 #include "addin/ui/controls/list_ctrl.h"
+#include "addin/ui/controls/small_controls.h"
 #include "platform/settings/settings.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
 #include "four_bar_kinematic_fixture.h"
 #include "dialog_controls.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <cstring>
 
@@ -98,6 +103,77 @@ TEST_F(TrajectoryDialogTest, ANewTrajectoryIsPreviewedMovedThroughThePositionsAn
   EXPECT_FALSE(context.dialogOpen);
 }
 
+TEST_F(TrajectoryDialogTest, PickedEntitiesAreSelectedInTheModelUntilDeletedOrClosed)
+{
+  Compute();
+  PlaceComponents();
+  // Two vertices picked on the coupler; the first analysed point is B, the crank pin, where
+  // the first record puts it.
+  assembly.selectedEntities = {L"Sommet1@Bielle-1", L"Sommet2@Bielle-1"};
+  for (const std::wstring& name : assembly.selectedEntities) assembly.entities[name] = {};
+  const double z = Part(L"Bielle")->GetCentreOfGravity().z;
+  assembly.pointResults = {{0.1, 0.0, z}};
+  auto* trajectory = new CTrajectory();
+  CTrajectoryDlg dialog;
+  dialog.SetTrajectory(trajectory, false);
+  *Control<CColorEdit>(dialog, 1498) = L"Bielle";
+  EXPECT_EQ(dialog.GetSelectionReceiver(), CTrajectoryDlg::kEntities);
+  dialog.OnTreeCommand(32791, {});
+  auto* list = Control<CSymbolList>(dialog, 1484);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(assembly.highlightedEntities, assembly.selectedEntities);
+  // B turns about A on the crank's circle: a quarter turn at 0.25 s.
+  ASSERT_EQ(dialog.GetPreviewPolyline().GetPointCount(), 37);
+  EXPECT_NEAR(dialog.GetPreviewPolyline().points[9][0], 0.0, 1e-9);
+  EXPECT_NEAR(dialog.GetPreviewPolyline().points[9][1], 0.1, 1e-9);
+  // Delete: the entry and its entity go, the model shows the other alone; then none, and the
+  // point is the coupler's centre of gravity again.
+  struct Case {
+    std::vector<std::wstring> left;
+    double x, y;  // the preview at 0.25 s
+  };
+  const Case cases[] = {{{L"Sommet2@Bielle-1"}, 0.0, 0.1}, {{}, 0.158242646, 0.174727939}};
+  for (const Case& c : cases) {
+    list->setCurrentRow(0);
+    list->SetItemSelected(0, true);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(dialog.GetEntityNames(), c.left);
+    EXPECT_EQ(list->count(), static_cast<int>(c.left.size()));
+    EXPECT_EQ(assembly.highlightedEntities, c.left);
+    ASSERT_EQ(dialog.GetPreviewPolyline().GetPointCount(), 37);
+    EXPECT_NEAR(dialog.GetPreviewPolyline().points[9][0], c.x, 1e-9);
+    EXPECT_NEAR(dialog.GetPreviewPolyline().points[9][1], c.y, 1e-9);
+  }
+  // Picked again, then the dialog closes: the model's selection is given up.
+  dialog.OnTreeCommand(32791, {});
+  EXPECT_EQ(assembly.highlightedEntities.size(), 2u);
+  dialog.OnCommand(CHelpDialog::kIdCancel);
+  EXPECT_TRUE(assembly.highlightedEntities.empty());
+}
+
+TEST_F(TrajectoryDialogTest, ThePlusButtonShowsAndHidesTheOptions)
+{
+  Compute();
+  CTrajectoryDlg dialog;
+  dialog.SetTrajectory(new CTrajectory(), false);
+  auto* plus = Control<QAbstractButton>(dialog, 1317);
+  ASSERT_NE(plus, nullptr);
+  struct Case {
+    bool expanded;
+    const char* tip;  // what the next click does
+  };
+  const Case cases[] = {{false, "Afficher les options"}, {true, "Cacher les options"}, {false, "Afficher les options"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(dialog.IsExpanded(), c.expanded);
+    EXPECT_EQ(plus->toolTip(), QString::fromUtf8(c.tip));
+    for (int id : {1499, 1026, 1500, 1159, 1299})
+      EXPECT_EQ(Control<QWidget>(dialog, id)->isVisibleTo(&dialog), c.expanded) << id;
+    EXPECT_TRUE(Control<QWidget>(dialog, 1484)->isVisibleTo(&dialog));
+    plus->click();
+  }
+  dialog.OnCommand(CHelpDialog::kIdCancel);
+}
+
 TEST_F(TrajectoryDialogTest, TheChecksOfThePartNamesKeepTheDialogOpen)
 {
   Compute();
@@ -132,17 +208,27 @@ TEST_F(TrajectoryDialogTest, CancelAfterAnEditLeavesTheTrajectoryAsItWas)
   trajectory->SetPart(Part(L"Bielle"));
   trajectory->SetReferencePart(Part(L"Bati"));
   trajectory->SetScale(2.0);
+  const std::vector<std::wstring> entities{L"Sommet1@Bielle-1"};
+  trajectory->SetEntityNames(entities);
   mechanism->GetTrajectories().AddItem(trajectory);
   {
     CTrajectoryDlg dialog;
     dialog.SetTrajectory(trajectory.get(), true);
     EXPECT_FALSE(trajectory->IsVisible());
+    // Its entities shown selected in the model while the dialog lives.
+    EXPECT_EQ(assembly.highlightedEntities, entities);
     auto* field = Control<QComboBox>(dialog, 1026);
     field->setCurrentIndex(3);
     Control<QDoubleSpinBox>(dialog, 1159)->setValue(0.5);
     *Control<CColorEdit>(dialog, 1498) = L"Balancier";
+    auto* list = Control<CSymbolList>(dialog, 1484);
+    list->SetItemSelected(0, true);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_TRUE(dialog.GetEntityNames().empty());
     dialog.OnCommand(CHelpDialog::kIdCancel);
   }
+  EXPECT_TRUE(assembly.highlightedEntities.empty());
+  EXPECT_EQ(trajectory->GetEntityNames(), entities);
   EXPECT_TRUE(trajectory->IsVisible());
   EXPECT_EQ(trajectory->GetPart(), Part(L"Bielle"));
   EXPECT_EQ(trajectory->GetScale(), 2.0);
@@ -264,6 +350,28 @@ TEST_F(TrajectoryDialogTest, TheConsultationListsAQuantityAndMarksTheSelectedPos
     dialog.OnCommand(CHelpDialog::kIdCancel);
   }
   EXPECT_EQ(trajectory->GetShownPosition(), -1);
+  EXPECT_FALSE(context.dialogOpen);
+}
+
+TEST_F(TrajectoryDialogTest, TheConsultationOpenedFromAnotherDialogGivesItBackOnClosing)
+{
+  Compute();
+  auto trajectory = std::make_shared<CTrajectory>();
+  trajectory->SetPart(Part(L"Bielle"));
+  trajectory->SetReferencePart(Part(L"Bati"));
+  mechanism->GetTrajectories().AddItem(trajectory);
+  QDialog previous;
+  COpenDialogRegistration registration;
+  registration.Register(&previous);
+  {
+    CDlgConsultTrajectory dialog(&previous);
+    dialog.SetTrajectory(trajectory.get());
+    EXPECT_EQ(COpenDialog::Get(), &dialog);
+    dialog.OnCommand(CHelpDialog::kIdCancel);
+  }
+  EXPECT_EQ(COpenDialog::Get(), &previous);
+  EXPECT_TRUE(context.dialogOpen);
+  registration.Release();
   EXPECT_FALSE(context.dialogOpen);
 }
 

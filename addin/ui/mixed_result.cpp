@@ -15,7 +15,6 @@
 #include "shared/tables/tvktable.h"
 
 #include <QEvent>
-#include <filesystem>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,8 +66,11 @@ CMixedResult::CMixedResult(QWidget* parent) : CHelpDialog(17851, parent), m_pMec
     view->hide();
     m_sides[side].view = view;
     boxLayout->addWidget(view);
-    m_trees[side] = std::make_unique<CResultTreeSet>(box, boxLayout, side == 0 ? kAbscissaTrees : kOrdinateTrees, kind,
-                                                     [](int) {});
+    // An item of the side's tree makes its "Aperçu" available, a group takes it away.
+    preview->setEnabled(false);
+    m_trees[side] = std::make_unique<CResultTreeSet>(
+        box, boxLayout, side == 0 ? kAbscissaTrees : kOrdinateTrees, kind,
+        [preview](int command) { preview->setEnabled(command == CResultTree::kItemClicked); });
     sides->addWidget(box);
   }
   layout->addLayout(sides);
@@ -96,16 +98,8 @@ CMixedResult::CMixedResult(QWidget* parent) : CHelpDialog(17851, parent), m_pMec
     *m_referenceEdit = m_pMechanism->GetParts().GetAt(0)->GetName().c_str();
 }
 
-CMixedResult::~CMixedResult()
-{
-  // The preview files are the dialog's own.
-  for (const Side& side : m_sides) {
-    std::error_code ignored;
-    if (side.view != nullptr && !side.view->GetFileName().empty()) {
-      std::filesystem::remove(std::filesystem::path(side.view->GetFileName()), ignored);
-    }
-  }
-}
+// The preview views remove their files.
+CMixedResult::~CMixedResult() = default;
 
 void CMixedResult::SetActiveEdit(int id)
 {
@@ -196,41 +190,32 @@ bool CMixedResult::Preview(int side, bool on)
   ModelContextScope scope(m_registration.CommandContext());
   Side& s = m_sides[side];
   CResultTree* tree = m_trees[side]->Current();
-  auto enableAround = [this, side, &s](bool enable) {
-    if (QWidget* consult = findChild<QWidget*>(QString::number(kConsult))) consult->setEnabled(enable);
-    s.edit->setEnabled(enable);
-    m_referenceEdit->setEnabled(enable);
-    if (side == 1) {
-      if (QWidget* cancel = findChild<QWidget*>(QString::number(kCancel))) cancel->setEnabled(enable);
-    }
+  // Held while either preview shows: "Consulter...", the edits and OK; "Annuler" while the
+  // ordinate's does.
+  auto holdAround = [this] {
+    const bool abscissa = !m_sides[0].view->isHidden(), ordinate = !m_sides[1].view->isHidden();
+    if (QWidget* consult = findChild<QWidget*>(QString::number(kConsult))) consult->setEnabled(!abscissa && !ordinate);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_sides[0].edit, m_sides[1].edit, m_referenceEdit, m_okButton})
+      w->setEnabled(!abscissa && !ordinate);
+    if (QWidget* cancel = findChild<QWidget*>(QString::number(kCancel))) cancel->setEnabled(!ordinate);
   };
   if (!on) {
-    std::error_code ignored;
-    if (!s.view->GetFileName().empty()) std::filesystem::remove(std::filesystem::path(s.view->GetFileName()), ignored);
-    s.view->SetFileName(std::wstring());
-    s.view->hide();
+    s.view->Clear();
     if (tree != nullptr) tree->show();
-    enableAround(true);
+    holdAround();
     s.preview->setChecked(false);
     return true;
   }
   ResultChoice choice;
-  std::wstring path;
-  bool drawn = CheckNames(side == 0 ? 1 : 2) && ReadSide(side, choice);
-  if (drawn) {
-    CTvkTable* table = CResUtilit::GetResultTable(m_pMechanism, s.type, choice.group, choice.item, s.edit->GetText(),
-                                                  m_referenceEdit->GetText());
-    drawn = table != nullptr && CResUtilit::WriteCurveFile(m_pMechanism, table, choice.item, path);
-  }
+  const bool drawn = CheckNames(side == 0 ? 1 : 2) && ReadSide(side, choice) &&
+                     s.view->ShowResult(m_pMechanism, s.type, choice.group, choice.item, s.edit->GetText(),
+                                        m_referenceEdit->GetText());
   if (!drawn) {
     s.preview->setChecked(false);
     return false;
   }
-  s.view->SetFileName(path);
   if (tree != nullptr) tree->hide();
-  s.view->show();
-  s.view->update();
-  enableAround(false);
+  holdAround();
   s.preview->setChecked(true);
   return true;
 }
@@ -286,6 +271,7 @@ void CMixedResult::SetCurve(CParamCurve* curve, bool edit)
     if (object != nullptr) m_trees[side]->ShowFor(object);
     m_trees[side]->Select(s.type, static_cast<int>((static_cast<unsigned>(s.component) << 16) |
                                                    static_cast<unsigned>(s.quantity + 1000)));
+    m_sides[side].preview->setEnabled(true);
   }
 }
 

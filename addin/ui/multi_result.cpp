@@ -9,6 +9,7 @@
 #include "addin/results/result_node.h"
 #include "addin/results/resutilit.h"
 #include "addin/services/model_context.h"
+#include "addin/ui/consult_view.h"
 #include "addin/ui/controls/list_ctrl.h"
 #include "calcwindow/controls/formula_parser.h"
 #include "platform/texts/encoding.h"
@@ -55,15 +56,17 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   m_trees = std::make_unique<CResultTreeSet>(left, leftLayout, kTrees, kind, [this](int command) {
     const bool item = command == 32859;
     m_select->setEnabled(item);
+    m_preview->setEnabled(item);
   });
   auto* treeButtons = new QHBoxLayout;
   m_select = Named(new QPushButton(QString::fromUtf8("Sélection"), left), kSelect);
   m_select->setEnabled(false);
-  auto* preview = Named(new QPushButton(QString::fromUtf8("Aperçu"), left), kPreview);
-  preview->setCheckable(true);
-  preview->setEnabled(false);  // the curve preview comes with the trajectories' views
+  m_preview = Named(new QPushButton(QString::fromUtf8("Aperçu"), left), kPreview);
+  m_preview->setCheckable(true);
+  m_preview->setEnabled(false);
+  connect(m_preview, &QPushButton::clicked, this, [this](bool on) { Preview(on); });
   treeButtons->addWidget(m_select);
-  treeButtons->addWidget(preview);
+  treeButtons->addWidget(m_preview);
   leftLayout->addLayout(treeButtons);
   layout->addWidget(left);
 
@@ -75,9 +78,9 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
     if (id == CListCtrlEx::kCmdLabelClick) m_remove->setEnabled(true);
   });
   right->addWidget(m_list);
-  auto* view = Named(new QLabel(this), kView);
-  view->hide();
-  right->addWidget(view);
+  m_view = Named(new CConsultView(this), kView);
+  m_view->hide();
+  right->addWidget(m_view);
   m_remove = Named(new QPushButton(QString::fromUtf8("Supprimer"), this), kRemove);
   m_remove->setEnabled(false);
   right->addWidget(m_remove);
@@ -88,6 +91,7 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   referenceRow->addWidget(m_referenceEdit);
   right->addLayout(referenceRow);
   auto* box = Named(new QGroupBox(this), kCombineBox);
+  m_combineBox = box;
   auto* boxLayout = new QVBoxLayout(box);
   m_combine = Named(new QCheckBox(QString::fromUtf8("Combiner"), box), kCombine);
   boxLayout->addWidget(m_combine);
@@ -101,16 +105,16 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   boxLayout->addWidget(m_combinedOnly);
   right->addWidget(box);
   auto* buttons = new QHBoxLayout;
-  auto* consult = Named(new QPushButton(QString::fromUtf8("Consulter..."), this), kConsult);
+  m_consult = Named(new QPushButton(QString::fromUtf8("Consulter..."), this), kConsult);
   m_okButton = Named(new QPushButton(QString::fromUtf8("Ajout"), this), kOk);
   m_okButton->hide();
-  auto* cancel = Named(new QPushButton(QString::fromUtf8("Annuler"), this), kCancel);
+  m_cancel = Named(new QPushButton(QString::fromUtf8("Annuler"), this), kCancel);
   auto* help = Named(new QPushButton(QString::fromUtf8("Aide..."), this), kHelp);
-  for (QPushButton* b : {m_select, m_remove, consult, m_okButton, cancel, help}) {
+  for (QPushButton* b : {m_select, m_remove, m_consult, m_okButton, m_cancel, help}) {
     const int id = b->objectName().toInt();
     connect(b, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
   }
-  for (QPushButton* b : {consult, m_okButton, cancel, help}) buttons->addWidget(b);
+  for (QPushButton* b : {m_consult, m_okButton, m_cancel, help}) buttons->addWidget(b);
   right->addLayout(buttons);
   layout->addLayout(right);
   connect(m_combine, &QCheckBox::clicked, this, [this] { ToggleCombine(); });
@@ -203,16 +207,22 @@ bool CMultiResult::CheckNames()
   return true;
 }
 
+CTvkObject* CMultiResult::NamedObject() const
+{
+  // A typed name: the object of that name.
+  CTvkObject* object = m_object.Get();
+  if (object == nullptr || !EqualNoCase(object->GetName(), m_objectEdit->GetText()))
+    object = CCurve::FindObjectByName(m_objectEdit->GetText());
+  return object;
+}
+
 void CMultiResult::Select()
 {
   ResultChoice choice;
   if (!m_trees->ReadChoice(choice)) return;
   m_strFormula = m_formula->text().toStdWString();
   if (CheckNames()) {
-    // A typed name: the object of that name.
-    CTvkObject* object = m_object.Get();
-    if (object == nullptr || !EqualNoCase(object->GetName(), m_objectEdit->GetText()))
-      object = CCurve::FindObjectByName(m_objectEdit->GetText());
+    CTvkObject* object = NamedObject();
     if (object != nullptr) {
       auto description = std::make_unique<CResStruct>();
       description->m_nObjectType = static_cast<int>(object->GetType());
@@ -310,6 +320,45 @@ void CMultiResult::Consult()
   if (block == nullptr) return;
   block->m_windowTitle = L"Courbe";
   CCurvano(block).ShowGraph(0);
+}
+
+void CMultiResult::HoldForPreview(bool hold)
+{
+  const bool combine = m_combine->isChecked();
+  for (QWidget* w : std::initializer_list<QWidget*>{m_cancel, m_consult, m_select, m_objectEdit, m_referenceEdit,
+                                                    m_combine, m_list, m_okButton}) {
+    w->setEnabled(!hold);
+  }
+  m_formula->setEnabled(!hold && combine);
+  m_remove->setEnabled(!hold && !m_rows.empty());
+  // The view stands where the list is; the combining frame gives it the room.
+  m_list->setVisible(!hold);
+  for (QWidget* w : std::initializer_list<QWidget*>{m_remove, m_combineBox}) w->setVisible(!hold);
+  m_trees->SetEnabled(!hold);
+}
+
+bool CMultiResult::Preview(bool on)
+{
+  ModelContextScope scope(m_registration.CommandContext());
+  if (!on) {
+    m_view->Clear();
+    HoldForPreview(false);
+    m_preview->setChecked(false);
+    return true;
+  }
+  ResultChoice choice;
+  bool drawn = false;
+  if (m_trees->ReadChoice(choice)) {
+    m_strFormula = m_formula->text().toStdWString();
+    if (CheckNames()) {
+      CTvkObject* object = NamedObject();
+      drawn = object != nullptr && m_view->ShowResult(m_pMechanism, static_cast<int>(object->GetType()), choice.group,
+                                                      choice.item, object->GetName(), m_referenceEdit->GetText());
+    }
+  }
+  m_preview->setChecked(drawn);
+  if (drawn) HoldForPreview(true);
+  return drawn;
 }
 
 void CMultiResult::OnOK()

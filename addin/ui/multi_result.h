@@ -21,6 +21,7 @@ class QPushButton;
 
 namespace torvik_10102006 {
 
+class CConsultView;
 class CListCtrlEx;
 class CMechanism;
 class CMultiCurve;
@@ -59,6 +60,11 @@ class CMultiResult : public CHelpDialog {
   bool CheckFormula();
   void Consult();
   void OnOK();
+  /// "Aperçu": on, the tree's chosen quantity drawn in the preview view over the list, the
+  /// tree and every other control held (disabled or hidden) but the box; off, all back.
+  /// False (the box cleared) when the choice gives no curve.
+  bool Preview(bool on);
+  CConsultView* GetView() const { return m_view; }
   int GetRowCount() const { return static_cast<int>(m_rows.size()); }
   CResultTreeSet& Trees() { return *m_trees; }
 
@@ -73,13 +79,22 @@ class CMultiResult : public CHelpDialog {
   CColorEdit* m_referenceEdit;
   std::unique_ptr<CResultTreeSet> m_trees;
   CListCtrlEx* m_list;
+  void HoldForPreview(bool hold);
+  /// The object picked, or the one named in the object edit when the name was typed.
+  CTvkObject* NamedObject() const;
+
   QPushButton* m_select;
+  QPushButton* m_preview;
+  CConsultView* m_view;
   QPushButton* m_remove;
   QCheckBox* m_combine;
   QLabel* m_formulaLabel;
   QLineEdit* m_formula;
   QCheckBox* m_combinedOnly;
+  QWidget* m_combineBox;
+  QPushButton* m_consult;
   QPushButton* m_okButton;
+  QPushButton* m_cancel;
   std::vector<std::unique_ptr<CResStruct>> m_rows;
   int m_nObjectType = -1;
   CTvkRef m_object;

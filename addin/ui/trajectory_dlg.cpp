@@ -9,6 +9,7 @@
 #include "addin/model/trajectory.h"
 #include "addin/services/dyn_params.h"
 #include "addin/services/model_context.h"
+#include "addin/ui/controls/small_controls.h"
 #include "addin/ui/position_group.h"
 #include "shared/controls/buttonst.h"
 #include "shared/controls/smallcontrols.h"
@@ -23,11 +24,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QFrame>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <utility>
 
 namespace torvik_10102006 {
 
@@ -68,27 +70,19 @@ CTrajectoryDlg::CTrajectoryDlg(QWidget* parent)
   m_pointEdit = Named(new CColorEdit(this), kPointPart);
   grid->addWidget(m_pointEdit, 1, 1);
   grid->addWidget(new QLabel(QString::fromUtf8("Point de passage"), this), 2, 0);
-  m_entityList = Named(new QListWidget(this), kEntities);
+  m_entityList = Named(new CSymbolList(this), kEntities);
+  m_entityList->ShowIcons(true);
+  m_entityList->EnableDeleteKey(true);
   grid->addWidget(m_entityList, 2, 1);
-  grid->addWidget(new QLabel(QStringLiteral("Couleur"), this), 3, 0);
-  m_colour = Named(new CColourPickerXP(this), kColour);
-  grid->addWidget(m_colour, 3, 1);
-  grid->addWidget(new QLabel(QString::fromUtf8("Champ à afficher"), this), 4, 0);
-  m_field = Named(new QComboBox(this), kField);
-  grid->addWidget(m_field, 4, 1);
-  m_vectorColour = Named(new CColourPickerXP(this), kVectorColour);
-  grid->addWidget(m_vectorColour, 4, 2);
-  grid->addWidget(new QLabel(QStringLiteral("Echelle"), this), 5, 0);
-  m_scale = Named(new QDoubleSpinBox(this), kScale);
-  m_scale->setRange(0.0, 100.0);
-  m_scale->setSingleStep(0.1);
-  m_scale->setDecimals(6);
-  m_scale->setValue(1.0);
-  grid->addWidget(m_scale, 5, 1);
   layout->addLayout(grid);
   m_positions = new CPositionGroup(this);
   layout->addWidget(m_positions);
   auto* buttons = new QHBoxLayout;
+  auto* expand = Named(new CButtonST(this), kOptions);
+  expand->setFixedWidth(28);
+  expand->SetBtnCursor();
+  buttons->addWidget(expand);
+  buttons->addStretch(1);
   auto* ok = Named(new QPushButton(QStringLiteral("OK"), this), kIdOk);
   auto* cancel = Named(new QPushButton(QStringLiteral("Annuler"), this), kIdCancel);
   auto* help = Named(new QPushButton(QStringLiteral("Aide"), this), kIdHelp);
@@ -96,6 +90,34 @@ CTrajectoryDlg::CTrajectoryDlg(QWidget* parent)
   layout->addLayout(buttons);
   for (auto [button, id] : {std::pair{ok, int(kIdOk)}, std::pair{cancel, int(kIdCancel)}, std::pair{help, int(kIdHelp)}})
     connect(button, &QPushButton::clicked, this, [this, id = id] { OnCommand(id); });
+  auto* collapsedMarker = Named(new QFrame(this), kCollapsedMarker);
+  collapsedMarker->setFrameShape(QFrame::HLine);
+  layout->addWidget(collapsedMarker);
+
+  // The options: the colours, the field and its scale.
+  auto* lower = new QWidget(this);
+  auto* options = new QGridLayout(lower);
+  options->setContentsMargins(0, 0, 0, 0);
+  options->addWidget(new QLabel(QStringLiteral("Couleur"), lower), 0, 0);
+  m_colour = Named(new CColourPickerXP(lower), kColour);
+  options->addWidget(m_colour, 0, 1);
+  options->addWidget(new QLabel(QString::fromUtf8("Champ à afficher"), lower), 1, 0);
+  m_field = Named(new QComboBox(lower), kField);
+  options->addWidget(m_field, 1, 1);
+  m_vectorColour = Named(new CColourPickerXP(lower), kVectorColour);
+  options->addWidget(m_vectorColour, 1, 2);
+  options->addWidget(new QLabel(QStringLiteral("Echelle"), lower), 2, 0);
+  m_scale = Named(new QDoubleSpinBox(lower), kScale);
+  m_scale->setRange(0.0, 100.0);
+  m_scale->setSingleStep(0.1);
+  m_scale->setDecimals(6);
+  m_scale->setValue(1.0);
+  options->addWidget(m_scale, 2, 1);
+  auto* expandedMarker = Named(new QFrame(lower), kExpandedMarker);
+  expandedMarker->setFrameShape(QFrame::HLine);
+  options->addWidget(expandedMarker, 3, 0, 1, 3);
+  layout->addWidget(lower);
+  m_expander.Initialize(this, expand, collapsedMarker, expandedMarker, lower, false);
 
   for (std::int32_t type : CTrajectory::kFieldTypes) {
     m_field->addItem(QString::fromStdWString(CTrajectory::GetFieldName(type)), type);
@@ -116,6 +138,7 @@ CTrajectoryDlg::CTrajectoryDlg(QWidget* parent)
   m_referenceEdit->installEventFilter(this);
   m_pointEdit->installEventFilter(this);
   m_entityList->installEventFilter(this);
+  connect(m_entityList, &CSymbolList::deleted, this, [this](int, CSymbolList*) { OnEntitiesDeleted(); });
   m_positions->onPosition = [this](int index) { ShowPosition(index); };
 
   m_registration.Register(this);
@@ -147,6 +170,8 @@ CTrajectoryDlg::CTrajectoryDlg(QWidget* parent)
   m_positions->SetInterval(m_pMechanism != nullptr ? std::max(1, m_pMechanism->GetDisplayIncrement()) : 1);
   m_positions->setEnabled(false);
   UpdateFieldControls();
+  // The entity list receives the CAD selection first; neither part edit is active.
+  SetSelectionReceiver(kEntities);
 }
 
 CTrajectoryDlg::~CTrajectoryDlg()
@@ -224,14 +249,21 @@ void CTrajectoryDlg::LoadFromTrajectory()
 
 void CTrajectoryDlg::FillEntityList()
 {
-  m_entityList->clear();
-  for (const std::wstring& name : m_entities) {
-    std::wstring text = name;
-    if (m_assembly != nullptr) m_assembly->GetEntityDisplayText(name, text);
-    auto* item = new QListWidgetItem(QString::fromStdWString(text), m_entityList);
-    item->setData(Qt::UserRole, QString::fromStdWString(name));
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Checked);
+  m_entityList->DeleteAllItems();
+  for (std::size_t i = 0; i < m_entities.size(); ++i) {
+    std::wstring text = m_entities[i];
+    if (m_assembly != nullptr) m_assembly->GetEntityDisplayText(m_entities[i], text);
+    const int row = m_entityList->AddItem(text);
+    m_entityList->SetItemValue(row, static_cast<int>(i));
+    m_entityList->SetItemChecked(row, true);
+  }
+  // The model shows the entities selected while the dialog lives.
+  if (m_assembly != nullptr && (m_highlighted || !m_entities.empty())) {
+    // A CAD program may report this selection as the user's: it is not picked again.
+    const bool wasHighlighting = std::exchange(m_highlighting, true);
+    m_assembly->HighlightEntities(m_entities);
+    m_highlighting = wasHighlighting;
+    m_highlighted = !m_entities.empty();
   }
 }
 
@@ -382,6 +414,7 @@ void CTrajectoryDlg::SetSelectionReceiver(int id)
   m_receiver = id;
   m_referenceEdit->SetActive(id == kReference);
   m_pointEdit->SetActive(id == kPointPart);
+  m_entityList->SetHighlight(id == kEntities);
 }
 
 bool CTrajectoryDlg::eventFilter(QObject* watched, QEvent* event)
@@ -418,7 +451,7 @@ void CTrajectoryDlg::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObj
 
 void CTrajectoryDlg::OnCadSelection()
 {
-  if (m_receiver != kEntities || m_assembly == nullptr) return;
+  if (m_receiver != kEntities || m_assembly == nullptr || m_highlighting) return;
   m_positions->GoTo(0);
   std::vector<std::wstring> names;
   if (m_assembly->MarkSelectedEntities(std::wstring(), std::wstring(), names) <= 0) return;
@@ -429,6 +462,35 @@ void CTrajectoryDlg::OnCadSelection()
   FillEntityList();
   m_positions->setEnabled(RebuildPreview());
   m_assembly->Redraw();
+}
+
+void CTrajectoryDlg::OnEntitiesDeleted()
+{
+  // The commands run in the context of the tab that opened the dialog.
+  ModelContextScope scope(m_registration.CommandContext());
+  if (m_finished || m_receiver != kEntities) return;
+  m_positions->GoTo(0);
+  std::vector<int> keys;
+  m_entityList->GetKeys(keys);
+  std::vector<bool> gone(m_entities.size(), false);
+  for (int key : keys) {
+    const int index = m_entityList->GetItemValue(key);
+    if (index >= 0 && static_cast<std::size_t>(index) < gone.size()) gone[static_cast<std::size_t>(index)] = true;
+  }
+  std::vector<std::wstring> kept;
+  for (std::size_t i = 0; i < m_entities.size(); ++i) {
+    if (!gone[i]) kept.push_back(m_entities[i]);
+  }
+  m_entities = std::move(kept);
+  // The point follows the entities left (with none, the centre of gravity of the preview).
+  if (!m_entities.empty() && m_assembly != nullptr) {
+    std::vector<std::uint16_t> flags(m_entities.size(), 1);
+    std::vector<std::array<double, 3>> points;
+    if (m_assembly->AnalysePoints({}, m_entities, flags, points) > 0) m_point = points[0];
+  }
+  FillEntityList();
+  m_positions->setEnabled(RebuildPreview());
+  if (m_assembly != nullptr) m_assembly->Redraw();
 }
 
 bool CTrajectoryDlg::Validate()
@@ -550,6 +612,8 @@ void CTrajectoryDlg::Finish()
     m_pMechanism->SetResultDialogOpen(false);
   }
   if (m_assembly != nullptr) {
+    if (m_highlighted) m_assembly->HighlightEntities({});
+    m_highlighted = false;
     for (std::size_t p = 0; p < m_components.size(); ++p) {
       if (!m_components[p].empty()) m_assembly->SetComponentPlacement(m_components[p], m_saved[p]);
     }

@@ -7,6 +7,7 @@
 #include "addin/services/open_dialog.h"
 #include "addin/services/vector_display.h"
 #include "addin/ui/help_dialog.h"
+#include "shared/controls/expand_dialog.h"
 
 #include <array>
 #include <memory>
@@ -19,7 +20,6 @@ class CTvkTable;
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
-class QListWidget;
 class QPushButton;
 
 namespace torvik_10102006 {
@@ -27,6 +27,7 @@ namespace torvik_10102006 {
 class CColTrajectory;
 class CMechanism;
 class CPositionGroup;
+class CSymbolList;
 class CTrajectory;
 class CTvkResult;
 class ICadAssembly;
@@ -38,7 +39,7 @@ class CTrajectoryDlg : public CHelpDialog {
  public:
   enum Control : int {
     kReference = 1482, kPointPart = 1498, kEntities = 1484, kColour = 1499, kField = 1026, kVectorColour = 1500,
-    kScale = 1159, kOptions = 1317,
+    kScale = 1159, kOptions = 1317, kCollapsedMarker = 1298, kExpandedMarker = 1299,
   };
   static constexpr const wchar_t* kStoreFailed = L"ARGGGHHHHH !!!";
   static constexpr const wchar_t* kBadPointPart = L"Le nom de la pièce du point n'est pas correct !";
@@ -72,6 +73,13 @@ class CTrajectoryDlg : public CHelpDialog {
   void OnPartsChanged();
   /// The CAD selection analysed for the point (command 32791).
   void OnCadSelection();
+  /// Entries deleted from the entity list (command 32872): the entities left define the
+  /// point, or none the centre of gravity.
+  void OnEntitiesDeleted();
+  /// The entities that define the point, as stored names.
+  const std::vector<std::wstring>& GetEntityNames() const { return m_entities; }
+  /// The options (colours, field, scale) shown below the rest.
+  bool IsExpanded() const { return m_expander.IsExpanded(); }
   /// Moves every part's component to its place in that record of the motion table.
   void ShowPosition(int index);
 
@@ -101,6 +109,7 @@ class CTrajectoryDlg : public CHelpDialog {
   bool MovePoint(std::array<double, 3>& point, bool inverse) const;
   std::int32_t SelectedField() const;
   void UpdateFieldControls();
+  /// The list refilled from the entities, which the CAD model shows selected.
   void FillEntityList();
   void Finish();
 
@@ -125,11 +134,14 @@ class CTrajectoryDlg : public CHelpDialog {
   std::vector<std::array<double, 16>> m_saved;        ///< per part, its transform at opening
   std::array<int, 3> m_switches{1, 1, 1};
   bool m_finished = false;
+  bool m_highlighted = false;   ///< entities were selected in the CAD model
+  bool m_highlighting = false;  ///< the dialog itself is selecting them
   COpenDialogRegistration m_registration;
+  CExpandDialog m_expander;
 
   CColorEdit* m_referenceEdit;
   CColorEdit* m_pointEdit;
-  QListWidget* m_entityList;
+  CSymbolList* m_entityList;
   CColourPickerXP* m_colour;
   QComboBox* m_field;
   CColourPickerXP* m_vectorColour;
