@@ -44,6 +44,14 @@ struct EntityGeometry {
   std::array<double, 12> values{};
 };
 
+/// The two ends of an element stretched between two components (a belt between its
+/// pulleys): the points A and B and the first end's direction, in assembly coordinates.
+struct AttachmentPoints {
+  std::array<double, 3> a{};
+  std::array<double, 3> b{};
+  std::array<double, 3> direction{};
+};
+
 /// A length unit of the document: the factor from metres to the unit's value is
 /// 1 / metresPerUnit, and its label.
 struct LengthUnit {
@@ -141,6 +149,15 @@ class ICadAssembly {
   {
     (void)component1, (void)component2, (void)names;
     return 0;
+  }
+  /// The ends of an element stretched between the two components over two marked entities
+  /// (the first on the first component): a cylindrical end brings the other end's point
+  /// onto its axis. False when either entity or its geometry cannot be read.
+  virtual bool GetAttachmentPoints(const std::wstring& component1, const std::wstring& component2,
+                                   const std::wstring& name1, const std::wstring& name2, AttachmentPoints& points)
+  {
+    (void)component1, (void)component2, (void)name1, (void)name2, (void)points;
+    return false;
   }
   /// The kind, radius and component of a marked entity; false when it is not found.
   /// A curve through XYZ points: begun, each point added (metres), ended; each call false
@@ -243,6 +260,17 @@ class ScriptedAssembly : public ICadAssembly {
   std::vector<std::array<double, 3>> pointResults;   ///< what every point analysis finds
   std::map<std::wstring, EntityGeometry> entities;   ///< marked entities the analyses resolve
   std::vector<std::wstring> selectedEntities;        ///< the stored names of the CAD selection
+
+  AttachmentPoints attachment;                       ///< what every attachment query finds
+  bool attachmentFound = false;                      ///< whether the query finds it
+  int attachmentQueries = 0;
+  bool GetAttachmentPoints(const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
+                           AttachmentPoints& points) override
+  {
+    ++attachmentQueries;
+    if (attachmentFound) points = attachment;
+    return attachmentFound;
+  }
 
   std::vector<std::pair<std::wstring, double>> smoothSelections;  ///< each contour asked: face, angle
   int SelectSmoothFaces(const std::wstring& name, double maxAngle) override

@@ -1,0 +1,134 @@
+// The belt of the belt example drawn into an offscreen OpenGL context and read back: a belt
+// link by objects on the two pulleys' sides, highlighted, shows green on the outer strand its
+// type picks, at that strand's middle, and nothing on the other.
+#include "addin/cad/document_assembly.h"
+#include "addin/cad/entity_names.h"
+#include "addin/linksloads/linkkinds.h"
+#include "addin/model/constructor.h"
+#include "addin/model/link.h"
+#include "addin/model/mechanism.h"
+#include "addin/model/part.h"
+#include "addin/services/model_context.h"
+#include "cad_fixtures.h"
+#include "offscreen_gl.h"
+#include "platform/ui/message_service.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace tvk_model_test {
+namespace {
+
+constexpr int kSize = 128;
+// The image shows x from -0.05 to 0.35 m and y from -0.2 to 0.2 m.
+constexpr double kLeft = -0.05, kBottom = -0.2, kWidth = 0.4;
+
+// Pulleys of radii R = 0.1 and r = 0.05 m, centres D = 0.3 m apart: the outer strands touch
+// them at the angle acos((R - r) / D) from the line of centres, their middles are at
+// x = ((R + r) cos a + D) / 2, y = +-(R + r) sin a / 2.
+const double kAngle = std::acos(0.05 / 0.3);
+const double kMiddleX = (0.15 * std::cos(kAngle) + 0.3) / 2;
+const double kMiddleY = 0.15 * std::sin(kAngle) / 2;
+
+class BeltGLTest : public CadFixture {
+ protected:
+  void SetUp() override
+  {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
+    gl = std::make_unique<lumetra_offscreen::OffscreenGL>(kSize, kSize);
+    ASSERT_TRUE(gl->ok()) << gl->error();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(kLeft, kLeft + kWidth, kBottom, kBottom + kWidth, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    document = OpenExample("belt");
+    assembly = std::make_unique<CDocumentAssembly>(document);
+    model.assembly = assembly.get();
+    model.messages = messages;
+    model.mechanism = &mechanism;
+    CTvkConstructor(&mechanism).BuildAll(true);
+    CEntityMarker marker(document, context.GetEntityMarkerDef());
+    std::wstring first, second;
+    ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poulie1-1", "side"), 2, nullptr, first));
+    ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poulie2-1", "side"), 2, nullptr, second));
+    belt = static_cast<CLink*>(mechanism.GetLinks().Add(std::make_shared<CLink>()));
+    belt->SetKind(60, FALSE);
+    belt->SetName(L"Lien souple3");
+    belt->SetPart(0, static_cast<CPart*>(mechanism.GetParts().GetAt(1)));
+    belt->SetPart(1, static_cast<CPart*>(mechanism.GetParts().GetAt(2)));
+    data = static_cast<CCourroieData*>(belt->GetData());
+    data->SetDefinitionMode(1);
+    data->SetEntityNames({first, second});
+  }
+  // Draws the belt of that type, highlighted, on black.
+  void Draw(int type)
+  {
+    data->SetBeltType(type);
+    belt->Verify();
+    ASSERT_NE(data->GetBelt(), nullptr);
+    belt->SetHighlighted(TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    belt->BuildSymbol(-1);
+    glFinish();
+  }
+  // Whether a pixel of that colour lies within a pixel of the point (metres); pure green
+  // by default.
+  bool ColourNear(double x, double y, lumetra_offscreen::Pixel colour = {0, 255, 0}) const
+  {
+    const int px = static_cast<int>((x - kLeft) / kWidth * kSize);
+    const int py = static_cast<int>((y - kBottom) / kWidth * kSize);
+    for (int i = px - 1; i <= px + 1; ++i) {
+      for (int j = py - 1; j <= py + 1; ++j) {
+        const lumetra_offscreen::Pixel p = gl->pixel(i, j);
+        if (p.r == colour.r && p.g == colour.g && p.b == colour.b) return true;
+      }
+    }
+    return false;
+  }
+
+  std::unique_ptr<lumetra_offscreen::OffscreenGL> gl;
+  std::shared_ptr<tvk::cad::ModelDoc> document;
+  std::unique_ptr<CDocumentAssembly> assembly;
+  std::shared_ptr<tvk::ui::ScriptedMessageService> messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  ModelContext model;
+  ModelContextScope modelScope{model};
+  CMechanism mechanism;
+  CLink* belt = nullptr;
+  CCourroieData* data = nullptr;
+};
+
+}  // namespace
+
+TEST_F(BeltGLTest, TheHighlightedBeltIsGreenAlongTheOuterStrandOfItsType)
+{
+  struct Case {
+    int type;  // "A" or "D"
+    double side;
+  };
+  for (const Case& c : {Case{1, -1.0}, Case{8, 1.0}}) {
+    SCOPED_TRACE(c.type);
+    Draw(c.type);
+    EXPECT_TRUE(ColourNear(kMiddleX, c.side * kMiddleY));
+    EXPECT_FALSE(ColourNear(kMiddleX, -c.side * kMiddleY));
+  }
+}
+
+TEST_F(BeltGLTest, NotHighlightedTheBeltTakesItsOwnColour)
+{
+  Draw(1);
+  belt->SetHighlighted(FALSE);
+  glClear(GL_COLOR_BUFFER_BIT);
+  belt->BuildSymbol(-1);
+  glFinish();
+  EXPECT_FALSE(ColourNear(kMiddleX, -kMiddleY));
+  EXPECT_TRUE(ColourNear(kMiddleX, -kMiddleY, {192, 192, 192}));  // light grey 12632256
+}
+
+}  // namespace tvk_model_test
