@@ -104,6 +104,9 @@ class ICadAssembly {
   virtual void AddComponentToHighlight(const std::wstring& name) { (void)name; }
   /// Selects just these components (display names) in the CAD model.
   virtual void HighlightComponents(const std::vector<std::wstring>& names) { (void)names; }
+  /// Selects these marked entities (stored names) in the CAD model, after the current
+  /// selection when appending, else in its place.
+  virtual void HighlightEntities(const std::vector<std::wstring>& names, bool append) { (void)names, (void)append; }
 
   // ---- link and load analysis (an assembly without them recognises nothing) ----
   /// The hints that the next analyses read.
@@ -280,6 +283,13 @@ class ScriptedAssembly : public ICadAssembly {
   }
   std::vector<std::wstring> highlighted;             ///< the components highlighted last
   void HighlightComponents(const std::vector<std::wstring>& names) override { highlighted = names; }
+  std::vector<std::wstring> highlightedEntities;     ///< the entities highlighted last
+  bool entitiesAppended = false;                     ///< whether they were added to the selection
+  void HighlightEntities(const std::vector<std::wstring>& names, bool append) override
+  {
+    highlightedEntities = names;
+    entitiesAppended = append;
+  }
 
   int MarkSelectedEntities(const std::wstring&, const std::wstring&, std::vector<std::wstring>& names) override
   {

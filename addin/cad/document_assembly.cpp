@@ -164,4 +164,14 @@ void CDocumentAssembly::HighlightComponents(const std::vector<std::wstring>& nam
   data->HighlightLists(false);
 }
 
+void CDocumentAssembly::HighlightEntities(const std::vector<std::wstring>& names, bool append)
+{
+  CCadContext* cad = CurrentCadContext();
+  CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;
+  if (data == nullptr) return;
+  data->ClearHighlightLists();
+  for (const std::wstring& name : names) data->AddMarkedEntityToHighlight(name);
+  data->HighlightLists(append);
+}
+
 }  // namespace torvik_10102006

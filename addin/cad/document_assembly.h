@@ -52,6 +52,7 @@ class CDocumentAssembly : public ICadAssembly {
   void SetAnalysisHints(const AnalysisHints& hints) override;
   void AddComponentToHighlight(const std::wstring& name) override;
   void HighlightComponents(const std::vector<std::wstring>& names) override;
+  void HighlightEntities(const std::vector<std::wstring>& names, bool append) override;
   /// Marks the selected entities of the two components through the document's selection
   /// manager.
   int MarkSelectedEntities(const std::wstring& component1, const std::wstring& component2,

@@ -397,6 +397,26 @@ TEST_F(ConstructTest, ABeltByObjectsOnThePulleysVerifies)
   EXPECT_NEAR(std::hypot(points[9] - points[6], points[10] - points[7], points[11] - points[8]), 0.295803989, 1e-9);
 }
 
+TEST_F(ConstructTest, MarkedEntitiesAreSelectedInPlaceOfTheSelectionOrAfterIt)
+{
+  Open("belt");
+  CEntityMarker marker(document, context.GetEntityMarkerDef());
+  std::wstring first, second;
+  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poulie1-1", "side"), 2, nullptr, first));
+  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poulie2-1", "side"), 2, nullptr, second));
+  const auto selection = document->GetSelectionMgr();
+  const struct {
+    std::wstring name;
+    bool append;
+    int count;
+  } steps[] = {{first, false, 1}, {second, true, 2}, {second, false, 1}};
+  for (const auto& step : steps) {
+    assembly->HighlightEntities({step.name}, step.append);
+    EXPECT_EQ(selection->GetSelectedObjectCount(), step.count);
+  }
+  EXPECT_EQ(selection->GetSelectedObject(0), EntityOf(document, "Poulie2-1", "side"));
+}
+
 // The cam example: a disc R = 0.04 m whose centre lies e = 0.01 m from its pivot, a flat
 // follower touching it from above.
 TEST_F(ConstructTest, TheCamsNearestPointsComeFromItsFaces)

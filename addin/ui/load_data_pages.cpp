@@ -231,6 +231,13 @@ std::wstring CInconnuDataPage::PartComponent() const
 bool CInconnuDataPage::OnSetActive()
 {
   FillLists();
+  // The picked point and frame entities added to the CAD selection.
+  ICadAssembly* assembly = ActiveAssembly();
+  if (assembly != nullptr && !m_pointNames.empty()) {
+    std::vector<std::wstring> names = m_pointNames;
+    names.insert(names.end(), m_frameNames.begin(), m_frameNames.end());
+    assembly->HighlightEntities(names, true);
+  }
   m_changed = false;
   CLoadDataPage::OnSetActive();
   BuildPreview();
@@ -711,6 +718,10 @@ bool CVerinIncDataPage::OnInitDialog()
 bool CVerinIncDataPage::OnSetActive()
 {
   FillList();
+  // The picked anchor entities, alone selected in the CAD model.
+  if (ICadAssembly* assembly = ActiveAssembly(); assembly != nullptr && !m_names.empty()) {
+    assembly->HighlightEntities(m_names, false);
+  }
   m_changed = false;
   CLoadDataPage::OnSetActive();
   BuildPreview();
