@@ -380,6 +380,36 @@ TEST_F(LoadSheetTest, ThePagesSelectWhatWasPickedInTheCadModel)
   }
 }
 
+TEST_F(LoadSheetTest, TheVariableForcePageWidensTheSheetByFortyPixelsWhileActive)
+{
+  struct Case {
+    int button;
+    std::vector<CTvkObject*> objects;
+    int extra;
+  };
+  const std::vector<Case> cases = {{17718, {parts[2]}, 40}, {17716, {parts[2]}, 0}, {17734, {links[0]}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    CLoadDefineSheet* sheet = OpenOnNewLoad();
+    ChooseKind(*sheet, c.button);
+    Click(*sheet, CModelessSheet::kIdWizardNext);
+    for (CTvkObject* object : c.objects) sheet->OnTreeCommand(32858, {object});
+    const int width = sheet->width();
+    const int pageWidth = sheet->GetComponentPage().width();
+    // Twice: the width is given, not added at each activation.
+    for (int pass = 0; pass < 2; ++pass) {
+      Click(*sheet, CModelessSheet::kIdWizardNext);
+      ASSERT_EQ(sheet->GetActivePage(), sheet->GetDataPage());
+      EXPECT_EQ(sheet->width(), width + c.extra);
+      EXPECT_EQ(sheet->GetDataPage()->width(), pageWidth + c.extra);
+      Click(*sheet, CModelessSheet::kIdWizardBack);
+      EXPECT_EQ(sheet->width(), width);
+      EXPECT_EQ(sheet->GetComponentPage().width(), pageWidth);
+    }
+    Click(*sheet, CModelessSheet::kIdCancel);
+  }
+}
+
 TEST_F(LoadSheetTest, ASlidingPivotOffersRxAndTxAsParameter)
 {
   CLoadDefineSheet* sheet = OpenOnNewLoad();
