@@ -154,8 +154,9 @@ class ICadAssembly {
     return 0;
   }
   /// The ends of an element stretched between the two components over two marked entities
-  /// (the first on the first component): a cylindrical end brings the other end's point
-  /// onto its axis. False when either entity or its geometry cannot be read.
+  /// (A on the first component, whichever name comes first): a cylindrical end brings the
+  /// other end's point onto its axis. False when either entity or its geometry cannot be
+  /// read.
   virtual bool GetAttachmentPoints(const std::wstring& component1, const std::wstring& component2,
                                    const std::wstring& name1, const std::wstring& name2, AttachmentPoints& points)
   {

@@ -9,6 +9,7 @@
 #include "addin/cad/selection_analyser.h"
 
 #include <algorithm>
+#include <utility>
 #include <memory>
 
 namespace torvik_10102006 {
@@ -149,6 +150,10 @@ bool CDocumentAssembly::GetAttachmentPoints(const std::wstring& component1, cons
       return false;
     }
     ends[i].record = records[i].get();
+  }
+  // The entities come in picking order: the end on the first component goes first.
+  if (records[0]->GetOwnerName() != component1 && records[1]->GetOwnerName() == component1) {
+    std::swap(ends[0], ends[1]);
   }
   CTvkPoint3d a, b;
   CTvkVector3d direction, second;

@@ -62,8 +62,9 @@ class CDocumentAssembly : public ICadAssembly {
                       const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
                       std::vector<LinkRecord>& results) override;
   /// Through the document's named-entity lookup prepared for the two components: each
-  /// stored name's entity, its component's path and its record, then the attachment
-  /// points of the CAD helpers.
+  /// stored name's entity, its component's path and its record, the end on the first
+  /// component taken first whatever the names' order, then the attachment points of the
+  /// CAD helpers.
   bool GetAttachmentPoints(const std::wstring& component1, const std::wstring& component2,
                            const std::wstring& name1, const std::wstring& name2, AttachmentPoints& points) override;
   /// One point per name (two when two components are given: one on each).

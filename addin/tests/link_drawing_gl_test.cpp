@@ -1,6 +1,7 @@
 // The belt of the belt example drawn into an offscreen OpenGL context and read back: a belt
 // link by objects on the two pulleys' sides, highlighted, shows green on the outer strand its
-// type picks, at that strand's middle, and nothing on the other.
+// type picks, at that strand's middle, and nothing on the other, whichever side was picked
+// first.
 #include "addin/cad/document_assembly.h"
 #include "addin/cad/entity_names.h"
 #include "addin/linksloads/linkkinds.h"
@@ -19,6 +20,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace tvk_model_test {
 namespace {
@@ -64,11 +67,13 @@ class BeltGLTest : public CadFixture {
     belt->SetPart(1, static_cast<CPart*>(mechanism.GetParts().GetAt(2)));
     data = static_cast<CCourroieData*>(belt->GetData());
     data->SetDefinitionMode(1);
-    data->SetEntityNames({first, second});
+    names = {first, second};
   }
-  // Draws the belt of that type, highlighted, on black.
-  void Draw(int type)
+  // Draws the belt of that type, highlighted, on black; the second pulley's side named first
+  // when asked (the order of picking).
+  void Draw(int type, bool secondFirst = false)
   {
+    data->SetEntityNames(secondFirst ? std::vector<std::wstring>{names[1], names[0]} : names);
     data->SetBeltType(type);
     belt->Verify();
     ASSERT_NE(data->GetBelt(), nullptr);
@@ -102,6 +107,7 @@ class BeltGLTest : public CadFixture {
   CMechanism mechanism;
   CLink* belt = nullptr;
   CCourroieData* data = nullptr;
+  std::vector<std::wstring> names;  // the pulleys' sides, first pulley first
 };
 
 }  // namespace
@@ -111,10 +117,11 @@ TEST_F(BeltGLTest, TheHighlightedBeltIsGreenAlongTheOuterStrandOfItsType)
   struct Case {
     int type;  // "A" or "D"
     double side;
+    bool secondFirst;
   };
-  for (const Case& c : {Case{1, -1.0}, Case{8, 1.0}}) {
-    SCOPED_TRACE(c.type);
-    Draw(c.type);
+  for (const Case& c : {Case{1, -1.0, false}, Case{8, 1.0, false}, Case{1, -1.0, true}}) {
+    SCOPED_TRACE(c.type * 10 + (c.secondFirst ? 1 : 0));
+    Draw(c.type, c.secondFirst);
     EXPECT_TRUE(ColourNear(kMiddleX, c.side * kMiddleY));
     EXPECT_FALSE(ColourNear(kMiddleX, -c.side * kMiddleY));
   }
