@@ -154,24 +154,31 @@ void CDocumentAssembly::AddComponentToHighlight(const std::wstring& name)
   if (CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr) data->AddComponentToHighlight(name);
 }
 
-void CDocumentAssembly::HighlightComponents(const std::vector<std::wstring>& names)
+namespace {
+
+// The active assembly's highlight lists emptied, each name added by the member given, then
+// selected in the CAD model (after its selection when appending).
+void HighlightNames(const std::vector<std::wstring>& names, int (CModelDocData::*add)(const std::wstring&),
+                    bool append)
 {
   CCadContext* cad = CurrentCadContext();
   CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;
   if (data == nullptr) return;
   data->ClearHighlightLists();
-  for (const std::wstring& name : names) data->AddComponentToHighlight(name);
-  data->HighlightLists(false);
+  for (const std::wstring& name : names) (data->*add)(name);
+  data->HighlightLists(append);
+}
+
+}  // namespace
+
+void CDocumentAssembly::HighlightComponents(const std::vector<std::wstring>& names)
+{
+  HighlightNames(names, &CModelDocData::AddComponentToHighlight, false);
 }
 
 void CDocumentAssembly::HighlightEntities(const std::vector<std::wstring>& names, bool append)
 {
-  CCadContext* cad = CurrentCadContext();
-  CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;
-  if (data == nullptr) return;
-  data->ClearHighlightLists();
-  for (const std::wstring& name : names) data->AddMarkedEntityToHighlight(name);
-  data->HighlightLists(append);
+  HighlightNames(names, &CModelDocData::AddMarkedEntityToHighlight, append);
 }
 
 }  // namespace torvik_10102006

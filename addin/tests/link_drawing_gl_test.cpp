@@ -2,17 +2,11 @@
 // link by objects on the two pulleys' sides, highlighted, shows green on the outer strand its
 // type picks, at that strand's middle, and nothing on the other, whichever side was picked
 // first.
-#include "addin/cad/document_assembly.h"
-#include "addin/cad/entity_names.h"
 #include "addin/linksloads/linkkinds.h"
 #include "addin/model/constructor.h"
 #include "addin/model/link.h"
-#include "addin/model/mechanism.h"
-#include "addin/model/part.h"
-#include "addin/services/model_context.h"
 #include "cad_fixtures.h"
-#include "offscreen_gl.h"
-#include "platform/ui/message_service.h"
+#include "square_gl_view.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -37,37 +31,23 @@ const double kAngle = std::acos(0.05 / 0.3);
 const double kMiddleX = (0.15 * std::cos(kAngle) + 0.3) / 2;
 const double kMiddleY = 0.15 * std::sin(kAngle) / 2;
 
-class BeltGLTest : public CadFixture {
+class BeltGLTest : public ExampleModelFixture {
  protected:
   void SetUp() override
   {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    gl = std::make_unique<lumetra_offscreen::OffscreenGL>(kSize, kSize);
+    gl = OpenSquareView(kSize, kLeft, kBottom, kWidth);
     ASSERT_TRUE(gl->ok()) << gl->error();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(kLeft, kLeft + kWidth, kBottom, kBottom + kWidth, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-
-    document = OpenExample("belt");
-    assembly = std::make_unique<CDocumentAssembly>(document);
-    model.assembly = assembly.get();
-    model.messages = messages;
-    model.mechanism = &mechanism;
+    Open("belt");
     CTvkConstructor(&mechanism).BuildAll(true);
-    CEntityMarker marker(document, context.GetEntityMarkerDef());
-    std::wstring first, second;
-    ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poulie1-1", "side"), 2, nullptr, first));
-    ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poulie2-1", "side"), 2, nullptr, second));
+    names = {Mark("Poulie1-1", "side"), Mark("Poulie2-1", "side")};
     belt = static_cast<CLink*>(mechanism.GetLinks().Add(std::make_shared<CLink>()));
     belt->SetKind(60, FALSE);
     belt->SetName(L"Lien souple3");
-    belt->SetPart(0, static_cast<CPart*>(mechanism.GetParts().GetAt(1)));
-    belt->SetPart(1, static_cast<CPart*>(mechanism.GetParts().GetAt(2)));
+    belt->SetPart(0, Part(1));
+    belt->SetPart(1, Part(2));
     data = static_cast<CCourroieData*>(belt->GetData());
     data->SetDefinitionMode(1);
-    names = {first, second};
   }
   // Draws the belt of that type, highlighted, on black; the second pulley's side named first
   // when asked (the order of picking).
@@ -99,12 +79,6 @@ class BeltGLTest : public CadFixture {
   }
 
   std::unique_ptr<lumetra_offscreen::OffscreenGL> gl;
-  std::shared_ptr<tvk::cad::ModelDoc> document;
-  std::unique_ptr<CDocumentAssembly> assembly;
-  std::shared_ptr<tvk::ui::ScriptedMessageService> messages = std::make_shared<tvk::ui::ScriptedMessageService>();
-  ModelContext model;
-  ModelContextScope modelScope{model};
-  CMechanism mechanism;
   CLink* belt = nullptr;
   CCourroieData* data = nullptr;
   std::vector<std::wstring> names;  // the pulleys' sides, first pulley first
