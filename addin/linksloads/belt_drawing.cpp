@@ -26,7 +26,9 @@ bool CCourroieData::ReadPulleys(CTvkPoint3d& a, CTvkPoint3d& b, CTvkVector3d& u)
   AttachmentPoints points;
   if (assembly == nullptr || m_names.size() < 2 || !OwnerComponents(component1, component2) ||
       !assembly->GetAttachmentPoints(component1, component2, m_names[0], m_names[1], points)) {
-    m_nDrawing = 0;
+    // No belt until a verification finds the pulleys again; the drawing flag stays the
+    // page's alone.
+    m_belt.reset();
     return false;
   }
   a = PointOf(points.a);

@@ -208,7 +208,7 @@ class CCourroieData : public CLinkData {
   CCourroieData();
   ~CCourroieData() override;
   /// A new belt shape between the pulleys found at the ends of the first two marked
-  /// entities; the drawing is disabled when they cannot be read.
+  /// entities; none when they cannot be read.
   void BuildRepresentation() override;
   /// With the option "afficher lien souple filaire" and the drawing enabled: the belt placed
   /// on the pulleys again when either moved by more than 1e-6, drawn green when
@@ -244,7 +244,7 @@ class CCourroieData : public CLinkData {
 
  private:
   /// The pulley points A and B and the first pulley's axis u from the assembly; false
-  /// (the drawing then disabled) when they cannot be read.
+  /// (the belt shape then dropped) when they cannot be read.
   bool ReadPulleys(CTvkPoint3d& a, CTvkPoint3d& b, CTvkVector3d& u);
   /// The belt's placement: origin A, first axis AB, third axis u.
   void PlaceBelt(const CTvkPoint3d& a, const CTvkPoint3d& b, const CTvkVector3d& u);

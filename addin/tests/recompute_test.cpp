@@ -287,28 +287,34 @@ TEST_F(BeltDrawingTest, TheWireOptionAndThePageDecideWhetherTheBeltIsDrawnGreenW
   }
 }
 
-TEST_F(BeltDrawingTest, PulleysThatCannotBeReadDisableTheDrawing)
+TEST_F(BeltDrawingTest, PulleysThatCannotBeReadLeaveNoBeltUntilTheNextVerificationFindsThem)
 {
-  // Fewer than two entities: no belt, the drawing stays enabled.
+  // Fewer than two entities: no belt.
   belt->SetEntityNames({L"Tvk1@A-1"});
   belt->BuildRepresentation();
   EXPECT_EQ(belt->GetBelt(), nullptr);
-  EXPECT_EQ(belt->GetDrawingEnabled(), 1);
-  // The assembly cannot read them: no belt, the drawing disabled.
+  // The assembly cannot read them: no belt.
   belt->SetEntityNames({L"Tvk1@A-1", L"Tvk2@B-1"});
   assembly.attachmentFound = false;
   belt->BuildRepresentation();
   EXPECT_EQ(belt->GetBelt(), nullptr);
-  EXPECT_EQ(belt->GetDrawingEnabled(), 0);
-  // Read at build time, lost at drawing time: the drawing disabled too.
+  // Read at build time, lost at drawing time: the belt goes, and nothing asks again.
   assembly.attachmentFound = true;
-  belt->SetDrawingEnabled(1);
   belt->BuildRepresentation();
   ASSERT_NE(belt->GetBelt(), nullptr);
   assembly.attachmentFound = false;
   COptions::GetData().showFlexibleWire = 1;
   belt->DrawRepresentation(0, FALSE, -1);
-  EXPECT_EQ(belt->GetDrawingEnabled(), 0);
+  EXPECT_EQ(belt->GetBelt(), nullptr);
+  const int queries = assembly.attachmentQueries;
+  belt->DrawRepresentation(0, FALSE, -1);
+  EXPECT_EQ(assembly.attachmentQueries, queries);
+  // The pulleys found again: the next verification draws the belt; the page's flag never
+  // changed.
+  assembly.attachmentFound = true;
+  link.Verify();
+  EXPECT_NE(belt->GetBelt(), nullptr);
+  EXPECT_EQ(belt->GetDrawingEnabled(), 1);
 }
 
 }  // namespace
