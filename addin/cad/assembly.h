@@ -44,6 +44,14 @@ struct EntityGeometry {
   std::array<double, 12> values{};
 };
 
+/// The two ends of an element stretched between two components (a belt between its
+/// pulleys): the points A and B and the first end's direction, in assembly coordinates.
+struct AttachmentPoints {
+  std::array<double, 3> a{};
+  std::array<double, 3> b{};
+  std::array<double, 3> direction{};
+};
+
 /// A length unit of the document: the factor from metres to the unit's value is
 /// 1 / metresPerUnit, and its label.
 struct LengthUnit {
@@ -96,9 +104,9 @@ class ICadAssembly {
   virtual void AddComponentToHighlight(const std::wstring& name) { (void)name; }
   /// Selects just these components (display names) in the CAD model.
   virtual void HighlightComponents(const std::vector<std::wstring>& names) { (void)names; }
-  /// Selects just these marked entities (stored names) in the CAD model; none clears the
-  /// selection.
-  virtual void HighlightEntities(const std::vector<std::wstring>& names) { (void)names; }
+  /// Selects these marked entities (stored names) in the CAD model, after the current
+  /// selection when appending, else in its place (none then clears the selection).
+  virtual void HighlightEntities(const std::vector<std::wstring>& names, bool append) { (void)names, (void)append; }
 
   // ---- link and load analysis (an assembly without them recognises nothing) ----
   /// The hints that the next analyses read.
@@ -144,6 +152,16 @@ class ICadAssembly {
   {
     (void)component1, (void)component2, (void)names;
     return 0;
+  }
+  /// The ends of an element stretched between the two components over two marked entities
+  /// (A on the first component, whichever name comes first): a cylindrical end brings the
+  /// other end's point onto its axis. False when either entity or its geometry cannot be
+  /// read.
+  virtual bool GetAttachmentPoints(const std::wstring& component1, const std::wstring& component2,
+                                   const std::wstring& name1, const std::wstring& name2, AttachmentPoints& points)
+  {
+    (void)component1, (void)component2, (void)name1, (void)name2, (void)points;
+    return false;
   }
   /// The kind, radius and component of a marked entity; false when it is not found.
   /// A curve through XYZ points: begun, each point added (metres), ended; each call false
@@ -247,6 +265,17 @@ class ScriptedAssembly : public ICadAssembly {
   std::map<std::wstring, EntityGeometry> entities;   ///< marked entities the analyses resolve
   std::vector<std::wstring> selectedEntities;        ///< the stored names of the CAD selection
 
+  AttachmentPoints attachment;                       ///< what every attachment query finds
+  bool attachmentFound = false;                      ///< whether the query finds it
+  int attachmentQueries = 0;
+  bool GetAttachmentPoints(const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
+                           AttachmentPoints& points) override
+  {
+    ++attachmentQueries;
+    if (attachmentFound) points = attachment;
+    return attachmentFound;
+  }
+
   std::vector<std::pair<std::wstring, double>> smoothSelections;  ///< each contour asked: face, angle
   int SelectSmoothFaces(const std::wstring& name, double maxAngle) override
   {
@@ -257,9 +286,11 @@ class ScriptedAssembly : public ICadAssembly {
   void HighlightComponents(const std::vector<std::wstring>& names) override { highlighted = names; }
   std::vector<std::wstring> highlightedEntities;     ///< the entities highlighted last
   int entityHighlights = 0;                          ///< how many times entities were highlighted
-  void HighlightEntities(const std::vector<std::wstring>& names) override
+  bool entitiesAppended = false;                     ///< whether they were added to the selection
+  void HighlightEntities(const std::vector<std::wstring>& names, bool append) override
   {
     highlightedEntities = names;
+    entitiesAppended = append;
     ++entityHighlights;
   }
 

@@ -1,12 +1,15 @@
 // The recomputations the model asks of the assembly: links by mates and by objects, load
-// points, jack anchors and frames, through the analysers over the document's entities.
+// points, jack anchors, belt ends and frames, through the analysers over the document's
+// entities.
 #include "addin/cad/document_assembly.h"
+#include "addin/cad/cad_utility.h"
 #include "addin/cad/entity_analyser.h"
 #include "addin/cad/mate.h"
 #include "addin/cad/mate_analyser.h"
 #include "addin/cad/selection_analyser.h"
 
 #include <algorithm>
+#include <utility>
 #include <memory>
 
 namespace torvik_10102006 {
@@ -129,6 +132,36 @@ int CDocumentAssembly::AnalysePoints(const std::vector<std::wstring>& components
     points.push_back(point);
   }
   return count;
+}
+
+bool CDocumentAssembly::GetAttachmentPoints(const std::wstring& component1, const std::wstring& component2,
+                                            const std::wstring& name1, const std::wstring& name2,
+                                            AttachmentPoints& points)
+{
+  m_data.AddNamedEntity(NameOrNull(component1), NameOrNull(component2), true);
+  const std::wstring* names[2] = {&name1, &name2};
+  std::unique_ptr<CTvkEntity> records[2];
+  AttachmentEnd ends[2];
+  for (int i = 0; i < 2; ++i) {
+    std::wstring display;
+    if (!m_data.GetMarkerName(*names[i], display) ||
+        !m_data.GetNamedEntityPath(display, ends[i].entity, ends[i].selectionType, ends[i].componentName) ||
+        !m_data.GetNamedEntity(display, records[i]) || records[i] == nullptr) {
+      return false;
+    }
+    ends[i].record = records[i].get();
+  }
+  // The entities come in picking order: the end on the first component goes first.
+  if (records[0]->GetOwnerName() != component1 && records[1]->GetOwnerName() == component1) {
+    std::swap(ends[0], ends[1]);
+  }
+  CTvkPoint3d a, b;
+  CTvkVector3d direction, second;
+  if (!CTvkCadUtility::GetAttachmentPoints(ends[0], ends[1], a, b, direction, second)) return false;
+  points.a = {a.x, a.y, a.z};
+  points.b = {b.x, b.y, b.z};
+  points.direction = {direction.x, direction.y, direction.z};
+  return true;
 }
 
 bool CDocumentAssembly::FindFrame(const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,

@@ -156,27 +156,29 @@ void CDocumentAssembly::AddComponentToHighlight(const std::wstring& name)
 
 namespace {
 
-// The objects of the current document selected alone, each added to its highlight list.
-void SelectAlone(const std::vector<std::wstring>& names, int (CModelDocData::*add)(const std::wstring&))
+// The active assembly's highlight lists emptied, each name added by the member given, then
+// selected in the CAD model (after its selection when appending).
+void HighlightNames(const std::vector<std::wstring>& names, int (CModelDocData::*add)(const std::wstring&),
+                    bool append)
 {
   CCadContext* cad = CurrentCadContext();
   CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;
   if (data == nullptr) return;
   data->ClearHighlightLists();
   for (const std::wstring& name : names) (data->*add)(name);
-  data->HighlightLists(false);
+  data->HighlightLists(append);
 }
 
 }  // namespace
 
 void CDocumentAssembly::HighlightComponents(const std::vector<std::wstring>& names)
 {
-  SelectAlone(names, &CModelDocData::AddComponentToHighlight);
+  HighlightNames(names, &CModelDocData::AddComponentToHighlight, false);
 }
 
-void CDocumentAssembly::HighlightEntities(const std::vector<std::wstring>& names)
+void CDocumentAssembly::HighlightEntities(const std::vector<std::wstring>& names, bool append)
 {
-  SelectAlone(names, &CModelDocData::AddMarkedEntityToHighlight);
+  HighlightNames(names, &CModelDocData::AddMarkedEntityToHighlight, append);
 }
 
 }  // namespace torvik_10102006

@@ -52,7 +52,7 @@ class CDocumentAssembly : public ICadAssembly {
   void SetAnalysisHints(const AnalysisHints& hints) override;
   void AddComponentToHighlight(const std::wstring& name) override;
   void HighlightComponents(const std::vector<std::wstring>& names) override;
-  void HighlightEntities(const std::vector<std::wstring>& names) override;
+  void HighlightEntities(const std::vector<std::wstring>& names, bool append) override;
   /// Marks the selected entities of the two components through the document's selection
   /// manager.
   int MarkSelectedEntities(const std::wstring& component1, const std::wstring& component2,
@@ -61,6 +61,12 @@ class CDocumentAssembly : public ICadAssembly {
   int AnalyseEntities(int linkKind, const std::wstring& component1, const std::wstring& component2,
                       const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
                       std::vector<LinkRecord>& results) override;
+  /// Through the document's named-entity lookup prepared for the two components: each
+  /// stored name's entity, its component's path and its record, the end on the first
+  /// component taken first whatever the names' order, then the attachment points of the
+  /// CAD helpers.
+  bool GetAttachmentPoints(const std::wstring& component1, const std::wstring& component2,
+                           const std::wstring& name1, const std::wstring& name2, AttachmentPoints& points) override;
   /// One point per name (two when two components are given: one on each).
   int AnalysePoints(const std::vector<std::wstring>& components, const std::vector<std::wstring>& names,
                     std::vector<std::uint16_t>& flags, std::vector<std::array<double, 3>>& points) override;

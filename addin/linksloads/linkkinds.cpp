@@ -7,6 +7,7 @@
 #include "addin/model/link.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
+#include "lumetra/glshapes.h"
 
 #include <cmath>
 #include <cwchar>
@@ -334,6 +335,7 @@ void CCameData::ApplyFrame(const LinkRecord& record)
 // ---- belt ----
 
 CCourroieData::CCourroieData() = default;
+CCourroieData::~CCourroieData() = default;
 
 void CCourroieData::Serialize(CArchive& ar)
 {
@@ -379,6 +381,8 @@ BOOL CCourroieData::CopyFrom(const CLinkData& other)
     m_nDisplay1 = o->m_nDisplay1;
     m_nDisplay2 = o->m_nDisplay2;
     m_axes = o->m_axes;
+    m_lastA = o->m_lastA;
+    m_lastB = o->m_lastB;
   }
   Recompute();
   return 1;

@@ -6,6 +6,9 @@
 #include "shared/geometry/tvkgeometry.h"
 
 #include <array>
+#include <memory>
+
+class CGLBelt;
 
 namespace torvik_10102006 {
 
@@ -203,6 +206,16 @@ class CCourroieData : public CLinkData {
 
  public:
   CCourroieData();
+  ~CCourroieData() override;
+  /// A new belt shape between the pulleys found at the ends of the first two marked
+  /// entities; none when they cannot be read.
+  void BuildRepresentation() override;
+  /// With the option "afficher lien souple filaire" and the drawing enabled: the belt placed
+  /// on the pulleys again when either moved by more than 1e-6, drawn green when
+  /// highlighted, else in its colour.
+  void DrawRepresentation(COLORREF colour, BOOL highlighted, int position) override;
+  /// The belt shape (null when none is built).
+  const CGLBelt* GetBelt() const { return m_belt.get(); }
   /// Base, radii, distance, two display values, colour, type and force flag as doubles,
   /// four reserved zeros. A stored type other than 1, 2, 4 or 8 reads as 1.
   void Serialize(CArchive& ar) override;
@@ -230,6 +243,12 @@ class CCourroieData : public CLinkData {
   void SetDrawingEnabled(int enabled) { m_nDrawing = enabled; }
 
  private:
+  /// The pulley points A and B and the first pulley's axis u from the assembly; false
+  /// (the belt shape then dropped) when they cannot be read.
+  bool ReadPulleys(CTvkPoint3d& a, CTvkPoint3d& b, CTvkVector3d& u);
+  /// The belt's placement: origin A, first axis AB, third axis u.
+  void PlaceBelt(const CTvkPoint3d& a, const CTvkPoint3d& b, const CTvkVector3d& u);
+
   double m_dRadius1 = 0.0;
   double m_dRadius2 = 0.0;
   double m_dDistance = 0.0;
@@ -240,6 +259,9 @@ class CCourroieData : public CLinkData {
   std::int32_t m_nDisplay1 = 1;
   std::int32_t m_nDisplay2 = 1;
   std::int32_t m_nType = 1;
+  std::unique_ptr<CGLBelt> m_belt;
+  CTvkPoint3d m_lastA;
+  CTvkPoint3d m_lastB;
 };
 
 /// Point contact (9): the surface and its dimensions, and the shock options.

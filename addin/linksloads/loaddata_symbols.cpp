@@ -1,6 +1,7 @@
 // The symbols of the load kinds over the model: straight arrows for forces, rotation arrows
 // for torques, built into the load's two display lists at the mechanism's symbol length.
 #include "addin/services/utility.h"
+#include "addin/linksloads/anchored_shape.h"
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/link.h"
 #include "lumetra/glshapes.h"
@@ -85,12 +86,8 @@ void CWeightData::BuildDisplayLists(CLoadSymbolLists& lists, double length) cons
 // ---- the spring's helix ----
 
 namespace {
-// An anchor that moved by this much or less leaves the helix where it is.
-constexpr double kAnchorMove = 1e-6;
 // The helix keeps its own quality outside this range.
 constexpr int kMinimumQuality = 10, kMaximumQuality = 50;
-// The helix of a highlighted spring.
-constexpr COLORREF kHighlightColour = 65280;
 }  // namespace
 
 void CRessortVarData::PlaceFrame(const CTvkPoint3d& a, const CTvkPoint3d& b)
@@ -125,13 +122,13 @@ void CRessortVarData::DrawRepresentation(COLORREF colour, BOOL highlighted, int 
 {
   (void)colour, (void)position;
   if (!IsDrawingReady() || !m_spring) return;
-  if ((m_a - m_lastA).GetLength() > kAnchorMove || (m_b - m_lastB).GetLength() > kAnchorMove) {
+  if (AnchorsMoved(m_a, m_b, m_lastA, m_lastB)) {
     m_spring->SetLength((m_b - m_a).GetLength());
     PlaceFrame(m_a, m_b);
     m_lastA = m_a;
     m_lastB = m_b;
   }
-  m_spring->ColorSet(static_cast<COLORREF>(highlighted ? kHighlightColour : static_cast<COLORREF>(m_nColour)));
+  m_spring->ColorSet(static_cast<COLORREF>(highlighted ? kAnchoredHighlight : static_cast<COLORREF>(m_nColour)));
   m_spring->Draw();
 }
 

@@ -162,27 +162,11 @@ TEST(MateAnalyserTest, CrossingPlanesMakeASliderOrTwoPlanarContacts)
   EXPECT_EQ(CLink::GetKindName(35), L"Engrenage conique");
 }
 
-/// An example assembly opened with the model's context over it.
-class ConstructTest : public CadFixture {
+/// An example assembly opened with the model's context over it, the options restored at the
+/// end.
+class ConstructTest : public ExampleModelFixture {
  protected:
-  void Open(const std::string& example)
-  {
-    document = OpenExample(example);
-    assembly = std::make_unique<CDocumentAssembly>(document);
-    model.assembly = assembly.get();
-    model.messages = messages;
-    model.mechanism = &mechanism;
-  }
-  CLink* Link(int i) { return static_cast<CLink*>(mechanism.GetLinks().GetAt(i)); }
-  CPart* Part(int i) { return static_cast<CPart*>(mechanism.GetParts().GetAt(i)); }
-
   OptionsGuard guard;
-  std::shared_ptr<tvk::cad::ModelDoc> document;
-  std::unique_ptr<CDocumentAssembly> assembly;
-  std::shared_ptr<tvk::ui::ScriptedMessageService> messages = std::make_shared<tvk::ui::ScriptedMessageService>();
-  ModelContext model;
-  ModelContextScope modelScope{model};
-  CMechanism mechanism;
 };
 
 TEST_F(ConstructTest, TheFourBarGetsFourPartsAndFourPivots)
@@ -376,10 +360,7 @@ TEST_F(ConstructTest, ABeltByObjectsOnThePulleysVerifies)
   Open("belt");
   CTvkConstructor(&mechanism).BuildAll(true);
   ASSERT_EQ(mechanism.GetLinks().GetCount(), 2);  // two pivots: no mate makes a belt
-  CEntityMarker marker(document, context.GetEntityMarkerDef());
-  std::wstring first, second;
-  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poulie1-1", "side"), 2, nullptr, first));
-  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poulie2-1", "side"), 2, nullptr, second));
+  const std::wstring first = Mark("Poulie1-1", "side"), second = Mark("Poulie2-1", "side");
   auto* belt = static_cast<CLink*>(mechanism.GetLinks().Add(std::make_shared<CLink>()));
   belt->SetKind(60, FALSE);
   belt->SetName(L"Lien souple3");
@@ -395,6 +376,23 @@ TEST_F(ConstructTest, ABeltByObjectsOnThePulleysVerifies)
   EXPECT_NEAR(*data->GetCentreDistance(), 0.3, 1e-9);
   const auto& points = LinkAnalysisSettings().beltPoints;
   EXPECT_NEAR(std::hypot(points[9] - points[6], points[10] - points[7], points[11] - points[8]), 0.295803989, 1e-9);
+}
+
+TEST_F(ConstructTest, MarkedEntitiesAreSelectedInPlaceOfTheSelectionOrAfterIt)
+{
+  Open("belt");
+  const std::wstring first = Mark("Poulie1-1", "side"), second = Mark("Poulie2-1", "side");
+  const auto selection = document->GetSelectionMgr();
+  const struct {
+    std::wstring name;
+    bool append;
+    int count;
+  } steps[] = {{first, false, 1}, {second, true, 2}, {second, false, 1}};
+  for (const auto& step : steps) {
+    assembly->HighlightEntities({step.name}, step.append);
+    EXPECT_EQ(selection->GetSelectedObjectCount(), step.count);
+  }
+  EXPECT_EQ(selection->GetSelectedObject(0), EntityOf(document, "Poulie2-1", "side"));
 }
 
 // The cam example: a disc R = 0.04 m whose centre lies e = 0.01 m from its pivot, a flat
@@ -574,10 +572,7 @@ TEST_F(ConstructTest, EachMateEntityIsReadAfresh)
 TEST_F(ConstructTest, ResultEntitiesOfStoredNamesStayReadableWhileTheSelectionAnalyserLives)
 {
   Open("belt");
-  CEntityMarker marker(document, context.GetEntityMarkerDef());
-  std::wstring first, second;
-  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poulie1-1", "side"), 2, nullptr, first));
-  ASSERT_TRUE(marker.MarkEntity(EntityOf(document, "Poulie2-1", "side"), 2, nullptr, second));
+  const std::wstring first = Mark("Poulie1-1", "side"), second = Mark("Poulie2-1", "side");
   CEntityAnalyser analyser(60);
   CSelectionAnalyser selection(&analyser, L"Poulie1<1>", L"Poulie2<1>");
   std::vector<std::uint16_t> flags{1, 1};

@@ -1,7 +1,17 @@
-// The gallery assembly of the CAD access tests.
+// The example fixture's marking and the gallery assembly of the CAD access tests.
 #include "cad_fixtures.h"
 
+#include "addin/cad/entity_names.h"
+
 namespace tvk_model_test {
+
+std::wstring ExampleModelFixture::Mark(const std::string& path, const std::string& name)
+{
+  CEntityMarker marker(document, context.GetEntityMarkerDef());
+  std::wstring stored;
+  EXPECT_TRUE(marker.MarkEntity(EntityOf(document, path, name), 2, nullptr, stored)) << path << "#" << name;
+  return stored;
+}
 
 std::string GalleryAssembly()
 {

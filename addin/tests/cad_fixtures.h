@@ -4,9 +4,15 @@
 #pragma once
 
 #include "addin/cad/cad_context.h"
+#include "addin/cad/document_assembly.h"
 #include "addin/cad/model_doc_data.h"
+#include "addin/model/link.h"
+#include "addin/model/mechanism.h"
+#include "addin/model/part.h"
+#include "addin/services/model_context.h"
 #include "platform/cad/interfaces.h"
 #include "platform/cad/memory_model.h"
+#include "platform/ui/message_service.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +64,31 @@ class CadFixture : public ::testing::Test {
   std::shared_ptr<tvk::cad::Application> application = tvk::cad::CreateApplication();
   CCadContext context;
   CadContextScope scope;
+};
+
+/// An example assembly opened with the model's context over it: its assembly view, a
+/// scripted message service and a mechanism.
+class ExampleModelFixture : public CadFixture {
+ protected:
+  void Open(const std::string& example)
+  {
+    document = OpenExample(example);
+    assembly = std::make_unique<CDocumentAssembly>(document);
+    model.assembly = assembly.get();
+    model.messages = messages;
+    model.mechanism = &mechanism;
+  }
+  CLink* Link(int i) { return static_cast<CLink*>(mechanism.GetLinks().GetAt(i)); }
+  CPart* Part(int i) { return static_cast<CPart*>(mechanism.GetParts().GetAt(i)); }
+  /// The stored name of a component's entity (CAD path, generator name), marked now.
+  std::wstring Mark(const std::string& path, const std::string& name);
+
+  std::shared_ptr<tvk::cad::ModelDoc> document;
+  std::unique_ptr<CDocumentAssembly> assembly;
+  std::shared_ptr<tvk::ui::ScriptedMessageService> messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  ModelContext model;
+  ModelContextScope modelScope{model};
+  CMechanism mechanism;
 };
 
 /// One component of each kind of solid, the last ones turned and moved: Boite-1 (box

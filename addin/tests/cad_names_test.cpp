@@ -410,10 +410,10 @@ TEST_F(CadDocumentTest, HighlightSelectsEachObjectOnce)
   CDocumentAssembly assembly(document);
   data.AddComponentToHighlight(L"Bar<1>");
   data.HighlightLists(false);
-  assembly.HighlightEntities({L"Ligne1@Esquisse1@Sub-1/Pin-3"});
+  assembly.HighlightEntities({L"Ligne1@Esquisse1@Sub-1/Pin-3"}, false);
   ASSERT_EQ(selection->GetSelectedObjectCount(), 1);
   EXPECT_EQ(selection->GetSelectedObject(0), EntityOf(document, "Sub-1/Pin-3", "Esquisse1/1"));
-  assembly.HighlightEntities({});
+  assembly.HighlightEntities({}, false);
   EXPECT_EQ(selection->GetSelectedObjectCount(), 0);
 }
 

@@ -345,6 +345,71 @@ TEST_F(LoadSheetTest, EachPageRefusesWhatItCannotTake)
   std::filesystem::remove_all(folder);
 }
 
+TEST_F(LoadSheetTest, ThePagesSelectWhatWasPickedInTheCadModel)
+{
+  struct Case {
+    const char* what;
+    int button;
+    std::vector<CTvkObject*> objects;
+    std::vector<std::wstring> entities;    // picked on the data page
+    std::vector<std::wstring> components;  // selected by the objects page
+    bool appended;                         // the entities added to the CAD selection
+  };
+  const std::vector<Case> cases = {
+      {"force", 17716, {parts[2]}, {L"Arête1@Piston-1"}, {L"Piston-1"}, true},
+      {"jack", 17722, {parts[0], parts[2]}, {L"Arête2@Bâti-1", L"Arête1@Piston-1"}, {L"Bâti-1", L"Piston-1"}, false},
+      {"motor", 17723, {links[0]}, {}, {L"Bâti-1", L"Manivelle-1"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CLoadDefineSheet* sheet = OpenOnNewLoad();
+    ToDataPage(*sheet, c.button, c.objects);
+    if (!c.entities.empty()) PickEntities(*sheet, c.entities);
+    assembly.highlighted.clear();
+    assembly.highlightedEntities.clear();
+    assembly.entitiesAppended = !c.appended;
+    Click(*sheet, CModelessSheet::kIdWizardBack);
+    EXPECT_EQ(assembly.highlighted, c.components);
+    Click(*sheet, CModelessSheet::kIdWizardNext);
+    ASSERT_EQ(sheet->GetActivePage(), sheet->GetDataPage());
+    EXPECT_EQ(assembly.highlightedEntities, c.entities);
+    if (!c.entities.empty()) {
+      EXPECT_EQ(assembly.entitiesAppended, c.appended);
+    }
+    Click(*sheet, CModelessSheet::kIdCancel);
+  }
+}
+
+TEST_F(LoadSheetTest, TheVariableForcePageWidensTheSheetByFortyPixelsWhileActive)
+{
+  struct Case {
+    int button;
+    std::vector<CTvkObject*> objects;
+    int extra;
+  };
+  const std::vector<Case> cases = {{17718, {parts[2]}, 40}, {17716, {parts[2]}, 0}, {17734, {links[0]}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    CLoadDefineSheet* sheet = OpenOnNewLoad();
+    ChooseKind(*sheet, c.button);
+    Click(*sheet, CModelessSheet::kIdWizardNext);
+    for (CTvkObject* object : c.objects) sheet->OnTreeCommand(32858, {object});
+    const int width = sheet->width();
+    const int pageWidth = sheet->GetComponentPage().width();
+    // Twice: the width is given, not added at each activation.
+    for (int pass = 0; pass < 2; ++pass) {
+      Click(*sheet, CModelessSheet::kIdWizardNext);
+      ASSERT_EQ(sheet->GetActivePage(), sheet->GetDataPage());
+      EXPECT_EQ(sheet->width(), width + c.extra);
+      EXPECT_EQ(sheet->GetDataPage()->width(), pageWidth + c.extra);
+      Click(*sheet, CModelessSheet::kIdWizardBack);
+      EXPECT_EQ(sheet->width(), width);
+      EXPECT_EQ(sheet->GetComponentPage().width(), pageWidth);
+    }
+    Click(*sheet, CModelessSheet::kIdCancel);
+  }
+}
+
 TEST_F(LoadSheetTest, ASlidingPivotOffersRxAndTxAsParameter)
 {
   CLoadDefineSheet* sheet = OpenOnNewLoad();

@@ -1,10 +1,13 @@
 // Tests of recomputation through the assembly: link frames from mates and marked entities
-// (scripted 19-value records), part exchange, hints, the cam's plane follower, jack anchors.
+// (scripted 19-value records), part exchange, hints, the cam's plane follower, jack anchors,
+// and the belt shape placed on its pulleys.
 #include "addin/linksloads/linkkinds.h"
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
+#include "addin/model/options.h"
 #include "addin/model/part.h"
+#include "lumetra/glshapes.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +197,124 @@ TEST_F(RecomputeTest, JackAnchorsFollowTheirEntities)
                              L"d'autres composants!"),
             std::wstring::npos)
       << description;
+}
+
+// A belt link between pulleys of radii 0.1 and 0.05 m whose centres the assembly finds
+// 0.3 m apart along x, their axes along z.
+class BeltDrawingTest : public RecomputeTest {
+ protected:
+  BeltDrawingTest()
+  {
+    link.SetKind(60, FALSE);
+    belt = static_cast<CCourroieData*>(link.GetData());
+    belt->SetDefinitionMode(1);
+    belt->SetEntityNames({L"Tvk1@A-1", L"Tvk2@B-1"});
+    belt->SetFirstRadius(0.1);
+    belt->SetSecondRadius(0.05);
+    assembly.attachment = {{0, 0, 0.015}, {0.3, 0, 0.015}, {0, 0, 1}};
+    assembly.attachmentFound = true;
+  }
+  ~BeltDrawingTest() override { COptions::GetData().showFlexibleWire = savedWire; }
+  // The belt's placement: its origin and its first axis.
+  std::array<double, 6> Placement() const
+  {
+    const double* m = belt->GetBelt()->GetMatrix();
+    return {m[12], m[13], m[14], m[0], m[1], m[2]};
+  }
+  CGLColor Colour() const { return const_cast<CGLBelt*>(belt->GetBelt())->ColorGet(); }
+
+  CCourroieData* belt = nullptr;
+  std::int32_t savedWire = COptions::GetData().showFlexibleWire;
+};
+
+TEST_F(BeltDrawingTest, TheVerifiedBeltIsPlacedOnItsPulleys)
+{
+  link.Verify();
+  ASSERT_NE(belt->GetBelt(), nullptr);
+  // Origin at the first pulley, first axis towards the second, the pulleys' axis as third.
+  EXPECT_EQ(Placement(), (std::array<double, 6>{0, 0, 0.015, 1, 0, 0}));
+  const double* m = belt->GetBelt()->GetMatrix();
+  EXPECT_EQ((std::array<double, 3>{m[4], m[5], m[6]}), (std::array<double, 3>{0, 1, 0}));
+  EXPECT_EQ((std::array<double, 3>{m[8], m[9], m[10]}), (std::array<double, 3>{0, 0, 1}));
+  EXPECT_EQ(belt->GetBelt()->GetBType(), 8);  // type "A": one outer strand
+  EXPECT_EQ(belt->GetDrawingEnabled(), 1);
+}
+
+TEST_F(BeltDrawingTest, APulleyMovedByAMicrometreOrLessLeavesTheBeltWhereItIs)
+{
+  struct Case {
+    double move;  // of the first pulley along y, metres
+    bool placedAgain;
+  };
+  const Case cases[] = {{5e-7, false}, {1e-6, false}, {2e-6, true}, {0.01, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.move);
+    assembly.attachment.a = {0, 0, 0.015};
+    belt->BuildRepresentation();
+    belt->DrawRepresentation(0, FALSE, -1);
+    assembly.attachment.a = {0, c.move, 0.015};
+    belt->DrawRepresentation(0, FALSE, -1);
+    EXPECT_EQ(Placement()[1], c.placedAgain ? c.move : 0.0);
+    EXPECT_EQ(Placement()[4] != 0.0, c.placedAgain);
+  }
+}
+
+TEST_F(BeltDrawingTest, TheWireOptionAndThePageDecideWhetherTheBeltIsDrawnGreenWhenHighlighted)
+{
+  struct Case {
+    int wireOption, drawingEnabled;
+    BOOL highlighted;
+    bool drawn;
+    COLORREF colour;
+  };
+  const Case cases[] = {
+      {1, 1, FALSE, true, 12632256}, {1, 1, TRUE, true, 65280},
+      {0, 1, TRUE, false, 0},         // "afficher lien souple filaire" off
+      {1, 0, TRUE, false, 0},         // the belt's page is open
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wireOption * 10 + c.drawingEnabled);
+    belt->SetDrawingEnabled(1);
+    belt->BuildRepresentation();
+    COptions::GetData().showFlexibleWire = c.wireOption;
+    belt->SetDrawingEnabled(c.drawingEnabled);
+    const int queries = assembly.attachmentQueries;
+    belt->DrawRepresentation(0, c.highlighted, -1);
+    EXPECT_EQ(assembly.attachmentQueries > queries, c.drawn);
+    if (c.drawn) {
+      EXPECT_EQ(Colour(), CGLColor::FromColorRef(c.colour));
+    }
+  }
+}
+
+TEST_F(BeltDrawingTest, PulleysThatCannotBeReadLeaveNoBeltUntilTheNextVerificationFindsThem)
+{
+  // Fewer than two entities: no belt.
+  belt->SetEntityNames({L"Tvk1@A-1"});
+  belt->BuildRepresentation();
+  EXPECT_EQ(belt->GetBelt(), nullptr);
+  // The assembly cannot read them: no belt.
+  belt->SetEntityNames({L"Tvk1@A-1", L"Tvk2@B-1"});
+  assembly.attachmentFound = false;
+  belt->BuildRepresentation();
+  EXPECT_EQ(belt->GetBelt(), nullptr);
+  // Read at build time, lost at drawing time: the belt goes, and nothing asks again.
+  assembly.attachmentFound = true;
+  belt->BuildRepresentation();
+  ASSERT_NE(belt->GetBelt(), nullptr);
+  assembly.attachmentFound = false;
+  COptions::GetData().showFlexibleWire = 1;
+  belt->DrawRepresentation(0, FALSE, -1);
+  EXPECT_EQ(belt->GetBelt(), nullptr);
+  const int queries = assembly.attachmentQueries;
+  belt->DrawRepresentation(0, FALSE, -1);
+  EXPECT_EQ(assembly.attachmentQueries, queries);
+  // The pulleys found again: the next verification draws the belt; the page's flag never
+  // changed.
+  assembly.attachmentFound = true;
+  link.Verify();
+  EXPECT_NE(belt->GetBelt(), nullptr);
+  EXPECT_EQ(belt->GetDrawingEnabled(), 1);
 }
 
 }  // namespace

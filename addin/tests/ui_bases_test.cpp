@@ -143,6 +143,46 @@ TEST(ModelessSheet, AWizardsOptionsButtonStaysHiddenUntilAPageShowsIt)
   EXPECT_TRUE(sheet.isNull());
 }
 
+// A page that lets go of its place only when allowed, counting its activations.
+class HoldingPage : public CHelpPropertyPage {
+ public:
+  explicit HoldingPage(int id) : CHelpPropertyPage(id) {}
+  bool OnSetActive() override
+  {
+    ++activations;
+    return true;
+  }
+  bool OnKillActive() override { return letGo; }
+  bool letGo = true;
+  int activations = 0;
+};
+
+TEST(ModelessSheet, APageThatDoesNotLetGoStaysActive)
+{
+  ModelContext context;
+  ModelContextScope scope(context);
+  for (bool wizard : {true, false}) {
+    SCOPED_TRACE(wizard);
+    QPointer<CModelessSheet> sheet = new CModelessSheet("Liaison");
+    auto* first = new HoldingPage(17101);
+    auto* second = new HoldingPage(17102);
+    sheet->AddPage(first, "Un");
+    sheet->AddPage(second, "Deux");
+    if (wizard) sheet->SetWizardMode();
+    ASSERT_TRUE(sheet->Create());
+    first->letGo = false;
+    EXPECT_FALSE(sheet->SetActivePage(1));
+    EXPECT_EQ(sheet->GetActivePage(), first);
+    EXPECT_EQ(second->activations, 0);
+    first->letGo = true;
+    EXPECT_TRUE(sheet->SetActivePage(1));
+    EXPECT_EQ(sheet->GetActivePage(), second);
+    EXPECT_GE(second->activations, 1);
+    sheet->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 TEST(ModelessSheet, FOneInAPageOpensTheActivePagesTopic)
 {
   auto help = std::make_shared<tvk::help::RecordingHelpService>();

@@ -39,6 +39,8 @@ bool CHelpPropertyPage::OnInitDialog() { return true; }
 
 bool CHelpPropertyPage::OnSetActive() { return true; }
 
+bool CHelpPropertyPage::OnKillActive() { return true; }
+
 bool CHelpPropertyPage::OnCommandHelp()
 {
   for (QWidget* up = parentWidget(); up != nullptr; up = up->parentWidget()) {

@@ -32,6 +32,9 @@ class CHelpPropertyPage : public QWidget {
   /// The page became the active one of its sheet (the wizard pages show or hide the sheet's
   /// Options button here); true.
   virtual bool OnSetActive();
+  /// The page is about to give way to another page of its sheet; false keeps it active.
+  /// True in the base.
+  virtual bool OnKillActive();
   /// The help key: command 9 to the sheet that holds the page; true.
   bool OnCommandHelp();
 

@@ -231,6 +231,13 @@ std::wstring CInconnuDataPage::PartComponent() const
 bool CInconnuDataPage::OnSetActive()
 {
   FillLists();
+  // The picked point and frame entities added to the CAD selection.
+  ICadAssembly* assembly = ActiveAssembly();
+  if (assembly != nullptr && !m_pointNames.empty()) {
+    std::vector<std::wstring> names = m_pointNames;
+    names.insert(names.end(), m_frameNames.begin(), m_frameNames.end());
+    assembly->HighlightEntities(names, true);
+  }
   m_changed = false;
   CLoadDataPage::OnSetActive();
   BuildPreview();
@@ -582,7 +589,39 @@ bool CVariableDataPage::OnInitDialog()
 {
   CInconnuDataPage::OnInitDialog();
   InitControls(false);
+  m_sheetWidth = window()->width();
+  m_wideSheetWidth = m_sheetWidth + kExtraWidth;
   return true;
+}
+
+bool CVariableDataPage::OnSetActive()
+{
+  Widen(true);
+  return CInconnuDataPage::OnSetActive();
+}
+
+bool CVariableDataPage::OnKillActive()
+{
+  if (!CInconnuDataPage::OnKillActive()) return false;
+  Widen(false);
+  return true;
+}
+
+void CVariableDataPage::Widen(bool wide)
+{
+  QWidget* sheet = window();
+  if (wide == m_wide || sheet == this || m_sheetWidth <= 0) return;
+  m_wide = wide;
+  const int extra = wide ? kExtraWidth : -kExtraWidth;
+  sheet->setFixedWidth(wide ? m_wideSheetWidth : m_sheetWidth);
+  // The page widens with the place the sheet gives its pages, and fills it.
+  QWidget* place = parentWidget();
+  if (place == nullptr || place == sheet) {
+    resize(width() + extra, height());
+    return;
+  }
+  place->resize(place->width() + extra, place->height());
+  resize(place->contentsRect().width(), height());
 }
 
 bool CVariableDataPage::Validate()
@@ -711,6 +750,10 @@ bool CVerinIncDataPage::OnInitDialog()
 bool CVerinIncDataPage::OnSetActive()
 {
   FillList();
+  // The picked anchor entities, alone selected in the CAD model.
+  if (ICadAssembly* assembly = ActiveAssembly(); assembly != nullptr && !m_names.empty()) {
+    assembly->HighlightEntities(m_names, false);
+  }
   m_changed = false;
   CLoadDataPage::OnSetActive();
   BuildPreview();

@@ -232,9 +232,25 @@ class CVariableDataPage : public CVariablePage<CInconnuDataPage> {
   static const wchar_t* const kNoMomentFile;
   static const wchar_t* const kMomentFileMissing;
 
+  /// How much wider the sheet and the page are while the page is active (pixels).
+  static constexpr int kExtraWidth = 40;
+
   CVariableDataPage();
+  /// Also remembers the sheet's width.
   bool OnInitDialog() override;
+  /// The sheet and the page kExtraWidth wider, then the base activation.
+  bool OnSetActive() override;
+  /// The sheet back to its width.
+  bool OnKillActive() override;
   bool Validate() override;
+
+ private:
+  /// Gives the sheet (and the page's place in it) its wide or its own width.
+  void Widen(bool wide);
+
+  int m_sheetWidth = 0;
+  int m_wideSheetWidth = 0;
+  bool m_wide = false;
 };
 
 /// The constant motor page (template 17801): the torque 1106 in N.m.

@@ -147,17 +147,20 @@ bool CLoadComponentPage::OnSetActive()
   sheet->SetCancelText(L"Annuler");
   if (auto* group = qobject_cast<QGroupBox*>(Item(kIdGroup))) group->setTitle(QString::fromStdWString(GroupText()));
   FillList();
+  // The picked objects' components selected in the CAD model: a part's, a link's two parts'.
   ICadAssembly* assembly = CurrentModelContext().assembly;
   if (assembly != nullptr && !m_objects.empty()) {
+    std::vector<std::wstring> components;
     for (CTvkObject* object : m_objects) {
       if (!CTvkObject::IsValid(object)) continue;
-      if (auto* part = dynamic_cast<CPart*>(object)) assembly->AddComponentToHighlight(part->GetComponentName());
+      if (auto* part = dynamic_cast<CPart*>(object)) components.push_back(part->GetComponentName());
       if (auto* link = dynamic_cast<CLink*>(object)) {
         for (int i = 0; i < 2; ++i) {
-          if (CPart* part = link->GetPart(i)) assembly->AddComponentToHighlight(part->GetComponentName());
+          if (CPart* part = link->GetPart(i)) components.push_back(part->GetComponentName());
         }
       }
     }
+    assembly->HighlightComponents(components);
   }
   return true;
 }

@@ -62,6 +62,11 @@ bool CModelessSheet::RemovePage(CHelpPropertyPage* page)
   if (found == m_pages.end()) return false;
   const auto index = static_cast<std::size_t>(found - m_pages.begin());
   const bool active = GetActivePage() == page;
+  if (m_activePage == page) {
+    // The page taken out gives way whatever it answers.
+    page->OnKillActive();
+    m_activePage = nullptr;
+  }
   if (m_stack != nullptr) m_stack->removeWidget(page);
   if (m_tabs != nullptr) m_tabs->removeTab(static_cast<int>(index));
   page->hide();
@@ -236,6 +241,15 @@ bool CModelessSheet::SetActivePage(int index)
 {
   CHelpPropertyPage* page = GetPage(index);
   if (page == nullptr) return false;
+  if (m_activePage != nullptr && m_activePage != page && !m_activePage->OnKillActive()) {
+    // The page keeps its place (a tab already moved goes back without a new activation).
+    if (m_tabs != nullptr) {
+      const QSignalBlocker blocker(m_tabs);
+      m_tabs->setCurrentWidget(m_activePage);
+    }
+    return false;
+  }
+  m_activePage = page;
   if (m_tabs != nullptr && m_tabs->currentIndex() != index) m_tabs->setCurrentIndex(index);
   if (m_stack != nullptr) m_stack->setCurrentIndex(index);
   if (!m_pageInitialised[static_cast<std::size_t>(index)]) {

@@ -84,6 +84,8 @@ class CModelessSheet : public QDialog {
   CHelpPropertyPage* GetPage(int index) const;
   CHelpPropertyPage* GetActivePage() const;
   int GetActiveIndex() const;
+  /// Makes that page the active one, once the page active before lets go
+  /// (`CHelpPropertyPage::OnKillActive`); false when it does not or there is no such page.
   bool SetActivePage(int index);
 
   /// Shows or hides the Options button; its previous visibility (0 when hidden or missing).
@@ -139,6 +141,7 @@ class CModelessSheet : public QDialog {
   int m_wizardFlags = -1;
   QTabWidget* m_tabs = nullptr;
   QStackedWidget* m_stack = nullptr;
+  CHelpPropertyPage* m_activePage = nullptr;  ///< the page activated last
   QPushButton* m_options = nullptr;
   COpenDialogRegistration m_registration;
 };

@@ -261,7 +261,7 @@ void CTrajectoryDlg::FillEntityList()
   if (m_assembly != nullptr && (m_highlighted || !m_entities.empty())) {
     // A CAD program may report this selection as the user's: it is not picked again.
     const bool wasHighlighting = std::exchange(m_highlighting, true);
-    m_assembly->HighlightEntities(m_entities);
+    m_assembly->HighlightEntities(m_entities, false);
     m_highlighting = wasHighlighting;
     m_highlighted = !m_entities.empty();
   }
@@ -612,7 +612,7 @@ void CTrajectoryDlg::Finish()
     m_pMechanism->SetResultDialogOpen(false);
   }
   if (m_assembly != nullptr) {
-    if (m_highlighted) m_assembly->HighlightEntities({});
+    if (m_highlighted) m_assembly->HighlightEntities({}, false);
     m_highlighted = false;
     for (std::size_t p = 0; p < m_components.size(); ++p) {
       if (!m_components[p].empty()) m_assembly->SetComponentPlacement(m_components[p], m_saved[p]);
