@@ -4,7 +4,7 @@
 // keeps its placement; a primitive drawn with at most 2 of its 5 points draws one segment.
 #include "addin/services/displaylist.h"
 #include "addin/services/vector_display.h"
-#include "offscreen_gl.h"
+#include "offscreen_view.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -38,13 +38,8 @@ class DisplayListGl : public ::testing::Test {
   void SetUp() override
   {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    gl = std::make_unique<lumetra_offscreen::OffscreenGL>(kSize, kSize);
+    gl = tvk_gl_test::OffscreenView(kSize, kSize, -1, 1, -1, 1);
     ASSERT_TRUE(gl->ok()) << gl->error();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1, 1, -1, 1, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
     // Half alpha shows as half the colour over black.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -5,7 +5,7 @@
 #include "addin/model/part.h"
 #include "addin/tests/model_fixtures.h"
 #include "lumetra/glshapes.h"
-#include "offscreen_gl.h"
+#include "offscreen_view.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -27,13 +27,8 @@ class SpringDrawingTest : public ModelTest {
   void SetUp() override
   {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    gl = std::make_unique<lumetra_offscreen::OffscreenGL>(kSize, kSize);
+    gl = tvk_gl_test::OffscreenView(kSize, kSize, -kHalfView, kHalfView, -kHalfView, kHalfView);
     ASSERT_TRUE(gl->ok()) << gl->error();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-kHalfView, kHalfView, -kHalfView, kHalfView, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
     glEnable(GL_DEPTH_TEST);
     Clear();
     for (const wchar_t* name : {L"Bâti", L"Piston"}) {

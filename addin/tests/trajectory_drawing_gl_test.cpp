@@ -9,7 +9,7 @@
 #include "addin/services/dyn_params.h"
 #include "shared/tables/tvktable.h"
 #include "four_bar_kinematic_fixture.h"
-#include "offscreen_gl.h"
+#include "offscreen_view.h"
 
 #include <GL/gl.h>
 
@@ -77,13 +77,9 @@ class TrajectoryDrawing : public FourBarKinematicTest {
     origin = {x0 - 0.02, y0 - 0.02};
     const int width = static_cast<int>((x1 - x0 + 0.04) * kPixelsPerMetre);
     const int height = static_cast<int>((y1 - y0 + 0.04) * kPixelsPerMetre);
-    gl = std::make_unique<lumetra_offscreen::OffscreenGL>(width, height);
+    gl = tvk_gl_test::OffscreenView(width, height, origin[0], origin[0] + width / kPixelsPerMetre, origin[1],
+                                    origin[1] + height / kPixelsPerMetre);
     ASSERT_TRUE(gl->ok()) << gl->error();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(origin[0], origin[0] + width / kPixelsPerMetre, origin[1], origin[1] + height / kPixelsPerMetre, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
   }
   void TearDown() override { CDynParams::Get() = CDynParams(); }
   CPart* Part(const std::wstring& name)
@@ -228,11 +224,15 @@ TEST_F(TrajectoryDrawing, EachDisplaySwitchDrawsItsPointsAndArrows)
         ++absent;
       }
     }
-    if (c.points > 1 && c.endArrow == c.firstArrow) EXPECT_GT(seen, 0);
+    if (c.points > 1 && c.endArrow == c.firstArrow) {
+      EXPECT_GT(seen, 0);
+    }
+    if (c.points < 37) {
+      EXPECT_GT(absent, 0);
+    }
     // Green only for a shown arrow among those drawn.
     EXPECT_EQ(CountColour(CTrajectory::kShownArrowColour) > 0, c.shown >= c.firstArrow && c.shown < c.endArrow);
     if (trajectory->GetVectorTable() == nullptr) continue;
-    if (c.points < 37) EXPECT_GT(absent, 0);
     // The arrows: each drawn one's tip where the vector table puts it, in the vector colour or
     // green for the shown one, unless an arrow of the other colour crosses it; no colour of
     // an arrow at the tip of one left out.
@@ -252,8 +252,12 @@ TEST_F(TrajectoryDrawing, EachDisplaySwitchDrawsItsPointsAndArrows)
         ++missing;
       }
     }
-    if (c.endArrow > c.firstArrow) EXPECT_GT(tips, 0);
-    if (c.endArrow - c.firstArrow < 37) EXPECT_GT(missing, 0);
+    if (c.endArrow > c.firstArrow) {
+      EXPECT_GT(tips, 0);
+    }
+    if (c.endArrow - c.firstArrow < 37) {
+      EXPECT_GT(missing, 0);
+    }
     // An arrow of the X acceleration lies along X: its tip on the row of its start.
     if (c.field == CTrajectory::kAccelerationX) {
       for (int k = 0; k < 37; ++k) EXPECT_EQ(Tip(k)[1], Position(k)[1]) << k;
