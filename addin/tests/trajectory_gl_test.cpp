@@ -184,6 +184,10 @@ TEST_F(TrajectoryOverTheModel, TheCouplerCurveWithItsArrowsTheMarkedOneInGreen)
       }
     }
     tips.push_back(Pixel(tip));
+    // At t = 0.25 s the velocity is 0.638798117 m/s.
+    if (k == 9) {
+      EXPECT_NEAR(farthest, 0.1 * 0.638798117, 1e-9);
+    }
   }
   EXPECT_EQ(trajectory->GetVectorColour(), 0x0000FFu);
   const QImage magenta = [&] {
