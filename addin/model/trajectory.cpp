@@ -398,6 +398,9 @@ void CTrajectory::ShowPosition(int index)
   if (!IsVisible()) return;
   if (GetPositionTable() == nullptr) return;
   GetVectorTable();
+  // The consultation window marks its position again on every repaint: the same mark asks for
+  // no redraw, or the view would repaint without end.
+  if (index == m_nShown) return;
   m_nShown = index;
   Redraw();
 }

@@ -49,13 +49,13 @@ void CDisplayList::AddPoint(double x, double y, double z)
 void CDisplayList::EndPrimitive(int kind)
 {
   if (m_primitives.empty()) return;
-  CDisplayPrimitive& primitive = m_primitives.back();
+  CLaf& primitive = m_primitives.back();
   primitive.kind = kind;
   primitive.closed = true;
   switch (kind) {
-    case 0: primitive.mode = CDisplayPrimitive::kLineLoop; break;
-    case 1: primitive.mode = CDisplayPrimitive::kPolygon; break;
-    case 2: primitive.mode = CDisplayPrimitive::kTriangleStrip; break;
+    case 0: primitive.mode = CLaf::kLineLoop; break;
+    case 1: primitive.mode = CLaf::kPolygon; break;
+    case 2: primitive.mode = CLaf::kTriangleStrip; break;
     default: break;
   }
 }

@@ -21,9 +21,24 @@ Matrix16 MultiplyMatrix(const Matrix16& a, const Matrix16& b);
 void TransformPoint(const Matrix16& m, double& x, double& y, double& z);
 
 /// One primitive: a line strip until it is ended as a closed loop (0), a polygon (1) or a
-/// triangle strip (2).
-struct CDisplayPrimitive {
+/// triangle strip (2); other kinds stay line strips. Kinds 1 and up are surfaces.
+class CLaf {
+ public:
   enum Mode : int { kLineStrip = 3, kLineLoop = 2, kPolygon = 9, kTriangleStrip = 5 };
+  CLaf() = default;
+  virtual ~CLaf() = default;
+  CLaf(const CLaf&) = default;
+  CLaf& operator=(const CLaf&) = default;
+
+  /// Draws the first maxPoints points in its mode in the COLORREF colour (alpha 1), with line
+  /// smoothing while drawing when asked. Nothing without points or GL context.
+  virtual void Draw(std::uint32_t colour, bool smooth, int maxPoints) const;
+  /// Empties the points; kind, mode and closed state stay.
+  void Clear() { points.clear(); }
+  void Reserve(int n) { points.reserve(n > 0 ? static_cast<std::size_t>(n) : 0u); }
+  void AddPoint(double x, double y, double z) { points.push_back({x, y, z}); }
+  int GetPointCount() const { return static_cast<int>(points.size()); }
+
   std::vector<std::array<double, 3>> points;
   int kind = 0;
   bool closed = false;
@@ -51,7 +66,7 @@ class CDisplayList {
   void Clear() { m_primitives.clear(); }
   bool IsEmpty() const { return m_primitives.empty(); }
   int GetPrimitiveCount() const { return static_cast<int>(m_primitives.size()); }
-  const CDisplayPrimitive& GetPrimitive(int i) const { return m_primitives.at(static_cast<std::size_t>(i)); }
+  const CLaf& GetPrimitive(int i) const { return m_primitives.at(static_cast<std::size_t>(i)); }
   /// The points of every primitive.
   int GetPointCount() const;
 
@@ -63,7 +78,7 @@ class CDisplayList {
   void DrawPacked(std::uint32_t colour, bool smooth) const;
 
  private:
-  std::vector<CDisplayPrimitive> m_primitives;
+  std::vector<CLaf> m_primitives;
   Matrix16 m_matrix;
   bool m_visible = true;
 };

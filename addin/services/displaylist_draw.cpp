@@ -22,7 +22,7 @@ void SplitColour(std::uint32_t colour, float rgb[3])
 
 // The normal of a surface: (p1 - p0) x (p2 - p1), normalised; zero for fewer than three
 // points or a degenerate start.
-void SurfaceNormal(const CDisplayPrimitive& primitive, double normal[3])
+void SurfaceNormal(const CLaf& primitive, double normal[3])
 {
   normal[0] = normal[1] = normal[2] = 0.0;
   if (primitive.points.size() < 3) return;
@@ -35,6 +35,20 @@ void SurfaceNormal(const CDisplayPrimitive& primitive, double normal[3])
   const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
   if (length < 1e-20) return;
   for (int i = 0; i < 3; ++i) normal[i] = n[i] / length;
+}
+
+// The first count points of a primitive in its mode; a polygon with its normal first.
+void DrawVertices(const CLaf& primitive, std::size_t count)
+{
+  if (primitive.mode == CLaf::kPolygon) {
+    double normal[3];
+    SurfaceNormal(primitive, normal);
+    glNormal3dv(normal);
+  }
+  glBegin(static_cast<GLenum>(primitive.mode));
+  const std::size_t n = std::min(primitive.points.size(), count);
+  for (std::size_t i = 0; i < n; ++i) glVertex3d(primitive.points[i][0], primitive.points[i][1], primitive.points[i][2]);
+  glEnd();
 }
 
 }  // namespace
@@ -50,16 +64,9 @@ void CDisplayList::Draw(float red, float green, float blue, bool smooth) const
   glPushMatrix();
   glMultMatrixd(m_matrix.data());
   if (smooth) glEnable(GL_LINE_SMOOTH);
-  for (const CDisplayPrimitive& primitive : m_primitives) {
+  for (const CLaf& primitive : m_primitives) {
     glColor4f(red, green, blue, primitive.kind >= 1 ? 0.5f : 1.0f);
-    if (primitive.mode == CDisplayPrimitive::kPolygon) {
-      double normal[3];
-      SurfaceNormal(primitive, normal);
-      glNormal3dv(normal);
-    }
-    glBegin(static_cast<GLenum>(primitive.mode));
-    for (const auto& p : primitive.points) glVertex3d(p[0], p[1], p[2]);
-    glEnd();
+    DrawVertices(primitive, primitive.points.size());
   }
   if (smooth) glDisable(GL_LINE_SMOOTH);
   glPopMatrix();
@@ -86,25 +93,23 @@ void DrawLineStrip(const std::vector<std::array<double, 3>>& points, std::uint32
   if (smooth) glDisable(GL_LINE_SMOOTH);
 }
 
-void CLaf2::Draw(std::uint32_t colour, bool smooth, int maxPoints) const
+void CLaf::Draw(std::uint32_t colour, bool smooth, int maxPoints) const
 {
   if (points.empty() || maxPoints <= 0 || !HasCurrentGLContext()) return;
   float rgb[3];
   SplitColour(colour, rgb);
-  glPushMatrix();
-  glMultMatrixd(m_matrix.data());
   if (smooth) glEnable(GL_LINE_SMOOTH);
   glColor4f(rgb[0], rgb[1], rgb[2], 1.0f);
-  if (mode == CDisplayPrimitive::kPolygon) {
-    double normal[3];
-    SurfaceNormal(*this, normal);
-    glNormal3dv(normal);
-  }
-  glBegin(static_cast<GLenum>(mode));
-  const std::size_t n = std::min(points.size(), static_cast<std::size_t>(maxPoints));
-  for (std::size_t i = 0; i < n; ++i) glVertex3d(points[i][0], points[i][1], points[i][2]);
-  glEnd();
+  DrawVertices(*this, static_cast<std::size_t>(maxPoints));
   if (smooth) glDisable(GL_LINE_SMOOTH);
+}
+
+void CLaf2::Draw(std::uint32_t colour, bool smooth, int maxPoints) const
+{
+  if (points.empty() || maxPoints <= 0 || !HasCurrentGLContext()) return;
+  glPushMatrix();
+  glMultMatrixd(m_matrix.data());
+  CLaf::Draw(colour, smooth, maxPoints);
   glPopMatrix();
 }
 

@@ -17,23 +17,17 @@ namespace torvik_10102006 {
 /// One primitive with a placement of its own, the identity at first: a polyline that is
 /// drawn where the placement puts it (a trajectory seen from its reference part, a support
 /// line).
-class CLaf2 : public CDisplayPrimitive {
+class CLaf2 : public CLaf {
  public:
   CLaf2() : m_matrix(IdentityMatrix()) {}
-  virtual ~CLaf2() = default;
+  ~CLaf2() override = default;
   CLaf2(const CLaf2&) = default;
   CLaf2& operator=(const CLaf2&) = default;
 
   void SetMatrix(const Matrix16& m) { m_matrix = m; }
   const Matrix16& GetMatrix() const { return m_matrix; }
-  /// Empties the points; kind, mode and closed state stay.
-  void Clear() { points.clear(); }
-  void Reserve(int n) { points.reserve(n > 0 ? static_cast<std::size_t>(n) : 0u); }
-  void AddPoint(double x, double y, double z) { points.push_back({x, y, z}); }
-  int GetPointCount() const { return static_cast<int>(points.size()); }
-  /// Draws the first maxPoints points in the COLORREF colour (alpha 1), under the placement,
-  /// with line smoothing while drawing when asked. Nothing without points or GL context.
-  virtual void Draw(std::uint32_t colour, bool smooth, int maxPoints) const;
+  /// CLaf::Draw under the placement (multiplied onto the model-view matrix, then put back).
+  void Draw(std::uint32_t colour, bool smooth, int maxPoints) const override;
 
  private:
   Matrix16 m_matrix;

@@ -117,11 +117,11 @@ TEST(DisplayPrimitives, APrimitiveKeepsItsPlacementWhenCleared)
   m[12] = 4.0;
   line.SetMatrix(m);
   line.AddPoint(0, 0, 0);
-  line.mode = CDisplayPrimitive::kLineLoop;
+  line.mode = CLaf::kLineLoop;
   line.Clear();
   EXPECT_EQ(line.GetPointCount(), 0);
   EXPECT_EQ(line.GetMatrix()[12], 4.0);
-  EXPECT_EQ(line.mode, CDisplayPrimitive::kLineLoop);
+  EXPECT_EQ(line.mode, CLaf::kLineLoop);
   line.Draw(0x0000FF, true, 10);  // nothing to draw, no context: no effect
   EXPECT_EQ(CLaf2().GetMatrix(), IdentityMatrix());
 }

@@ -6,7 +6,7 @@
 #include "addin/model/constructor.h"
 #include "addin/model/link.h"
 #include "cad_fixtures.h"
-#include "square_gl_view.h"
+#include "offscreen_view.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ class BeltGLTest : public ExampleModelFixture {
   void SetUp() override
   {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    gl = OpenSquareView(kSize, kLeft, kBottom, kWidth);
+    gl = tvk_gl_test::OffscreenView(kSize, kSize, kLeft, kLeft + kWidth, kBottom, kBottom + kWidth);
     ASSERT_TRUE(gl->ok()) << gl->error();
     Open("belt");
     CTvkConstructor(&mechanism).BuildAll(true);

@@ -5,7 +5,7 @@
 #include "addin/model/part.h"
 #include "addin/tests/model_fixtures.h"
 #include "lumetra/glshapes.h"
-#include "square_gl_view.h"
+#include "offscreen_view.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ class SpringDrawingTest : public ModelTest {
   void SetUp() override
   {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    gl = OpenSquareView(kSize, -kHalfView, -kHalfView, 2 * kHalfView);
+    gl = tvk_gl_test::OffscreenView(kSize, kSize, -kHalfView, kHalfView, -kHalfView, kHalfView);
     ASSERT_TRUE(gl->ok()) << gl->error();
     glEnable(GL_DEPTH_TEST);
     Clear();

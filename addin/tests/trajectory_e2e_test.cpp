@@ -201,6 +201,20 @@ TEST_F(TrajectoryE2E, FieldTypesArrowsAndScalesAsATable)
   }
 }
 
+TEST_F(TrajectoryE2E, MarkingThePositionShownAgainAsksForNoRedraw)
+{
+  const int redraws = assembly.redrawCount;
+  trajectory->ShowPosition(9);
+  EXPECT_EQ(trajectory->GetShownPosition(), 9);
+  EXPECT_EQ(assembly.redrawCount, redraws + 1);
+  // The consultation window marks it again on every repaint of the view.
+  trajectory->ShowPosition(9);
+  EXPECT_EQ(assembly.redrawCount, redraws + 1);
+  trajectory->ShowPosition(-1);
+  EXPECT_EQ(trajectory->GetShownPosition(), -1);
+  EXPECT_EQ(assembly.redrawCount, redraws + 2);
+}
+
 TEST_F(TrajectoryE2E, TheTrjTextHoldsThePointsUnderAnyLocale)
 {
   const fs::path bare = work / "coupler";

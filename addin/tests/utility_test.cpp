@@ -191,7 +191,7 @@ TEST(UtilityTest, SymbolsHaveTheirPrimitiveAndPointCounts)
   CDisplayList circle;
   CTvkUtility::DrawCircle(circle, 2, 0, 0, 0, 1);
   EXPECT_TRUE(circle.GetPrimitive(0).closed);
-  EXPECT_EQ(circle.GetPrimitive(0).mode, CDisplayPrimitive::kLineLoop);
+  EXPECT_EQ(circle.GetPrimitive(0).mode, CLaf::kLineLoop);
 
   // The frame's Y and Z shafts end on their axes; the arrow's arc ends on -Z.
   CDisplayList frame;

@@ -48,6 +48,7 @@ QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-posit
 QT_QPA_PLATFORM=offscreen build/ci/bin/rerero-demo examples/graph/five-parts.txt --screenshot docs/pictures/rerero-window.png
 QT_QPA_PLATFORM=offscreen build/ci/bin/torvik-chart-picture --factor 2=0.1 --cursor 12 --picture docs/pictures/torvik-chart.png examples/curves/piston-position.crb examples/curves/piston-speed.crb
 rm -rf "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}" && mkdir -p "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}" && cp examples/four-bar/four-bar-kinematic.vsc "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}/four-bar-mechanism.vsc" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-axoids-picture.txt --size 900x520 && rm -rf "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}"
+rm -rf "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}" && mkdir -p "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}" && cp examples/four-bar/four-bar-kinematic.vsc "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}/four-bar-mechanism.vsc" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-trajectory-picture.txt --size 900x520 && rm -rf "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}"
 EOF
 
 # What the commands make that the tree holds, byte for byte. Not compared: cadhost-torvik.png
@@ -64,6 +65,7 @@ docs/pictures/cadhost.png
 docs/pictures/cadhost-torvik-symbols.png
 docs/pictures/cadhost-torvik-belt.png
 docs/pictures/cadhost-torvik-axoids.png
+docs/pictures/cadhost-torvik-trajectory.png
 docs/pictures/cadhost-torvik-hidden-part.png
 docs/pictures/torvik-hyperstaticite.png
 docs/pictures/torvik-symbols-dialog.png
