@@ -2,7 +2,9 @@
 // and links through their sheets (no automatic construction) and saves; the saved assembly,
 // opened with the add-in as the CAD program hosts it, runs its kinematic study through the
 // real solver: the slider-crank's piston follows its closed form, the gear pair's pinion
-// turns at −3 times the wheel's speed.
+// turns at −3 times the wheel's speed. The slider-crank's loads added by hand, known or
+// unknown, constant or read from curves in their own units, balance by virtual work in its
+// static studies; a study the solver refuses is listed with the reason it gave.
 #include "addin/bridge/vorta.h"
 #include "addin/host/fmview.h"
 #include "addin/host/torvik_app.h"
