@@ -107,39 +107,56 @@ class LinksByHand : public ::testing::Test {
     supportSet = true;
   }
 
-  /// The script's loads turned round: the force on the piston becomes an unknown one along
-  /// -x at the same point, and the unknown torque on Pivot1 a variable one of 100000 N.mm,
-  /// read from a curve against Pivot1's rotation.
+  CLoad* Load(int i) const { return dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(i)); }
+
+  /// A curve file of 37 points, the abscissas 0 to 360 by 10, the ordinates by their index.
+  template <class Ordinate>
+  fs::path WriteCurve(const std::string& name, Ordinate ordinate, const std::string& unit)
+  {
+    const fs::path curve = folder / name;
+    std::ofstream out(curve, std::ios::binary);
+    out << "20020704\r\n1\r\n0\r\n37\r\n";
+    for (int k = 0; k <= 36; ++k) out << 10 * k << " " << ordinate(k) << "\r\n";
+    out << unit << "\r\n";
+    return curve;
+  }
+
+  /// The script's force on the piston turned into a load of that kind along -x at the same
+  /// point; null when it is not there. The caller completes the data, then registers and
+  /// verifies the load.
+  template <class Data>
+  Data* RefitPistonForce(int kind)
+  {
+    CLoad* force = Load(0);
+    const auto* known = force != nullptr ? dynamic_cast<CConnuData*>(force->GetData()) : nullptr;
+    if (known == nullptr) return nullptr;
+    const CTvkPoint3d point = known->GetReductionPoint();
+    const std::vector<std::wstring> names = known->GetPointNames();
+    CTvkObject* piston = known->GetComponent(0);
+    force->Register(FALSE);
+    force->SetKind(kind, FALSE);
+    auto* data = dynamic_cast<Data*>(force->GetData());
+    if (data == nullptr) return nullptr;
+    data->SetComponents({piston});
+    data->SetPointNames(names);
+    data->SetReductionPoint(point);
+    data->SetResultant(CTvkVector3d(-1, 0, 0));
+    return data;
+  }
+
+  /// The script's loads turned round: the force on the piston becomes an unknown one, and
+  /// the unknown torque on Pivot1 a variable one of 100000 N.mm, read from a curve against
+  /// Pivot1's rotation.
   void HoldPistonByVariableMotor()
   {
     UseUnitFile("[Angle]\r\nDegr\xE9 (deg)=57.29577951308232\r\nRadian (rad)=1\r\n[Torque]\r\n"
                 "Newton m\xE8tre (N.m)=1\r\nNewton millim\xE8tre (N.mm)=1000\r\n");
-    const fs::path curve = folder / "couple.crb";
-    {
-      std::ofstream out(curve, std::ios::binary);
-      out << "20020704\r\n1\r\n0\r\n37\r\n";
-      for (int k = 0; k <= 36; ++k) out << 10 * k << " 100000\r\n";
-      out << "N.mm\r\n";
-    }
-    auto* force = dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0));
-    auto* torque = dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(1));
-    ASSERT_NE(force, nullptr);
+    const fs::path curve = WriteCurve("couple.crb", [](int) { return 100000; }, "N.mm");
+    ASSERT_NE(RefitPistonForce<CInconnuData>(28), nullptr);
+    Load(0)->Register(TRUE);
+    Load(0)->Verify();
+    CLoad* torque = Load(1);
     ASSERT_NE(torque, nullptr);
-    const auto* known = dynamic_cast<CConnuData*>(force->GetData());
-    ASSERT_NE(known, nullptr);
-    const CTvkPoint3d point = known->GetReductionPoint();
-    const std::vector<std::wstring> names = known->GetPointNames();
-    CPart* piston = dynamic_cast<CPart*>(known->GetComponent(0));
-    force->Register(FALSE);
-    force->SetKind(28, FALSE);
-    auto* unknown = dynamic_cast<CInconnuData*>(force->GetData());
-    ASSERT_NE(unknown, nullptr);
-    unknown->SetComponents({piston});
-    unknown->SetPointNames(names);
-    unknown->SetReductionPoint(point);
-    unknown->SetResultant(CTvkVector3d(-1, 0, 0));
-    force->Register(TRUE);
-    force->Verify();
     torque->Register(FALSE);
     torque->SetKind(42, FALSE);
     auto* motor = dynamic_cast<CMoteurVarData*>(torque->GetData());
@@ -354,36 +371,17 @@ TEST_F(LinksByHand, AVariableForceReadsItsCurveAgainstTheCranksAngleInDegrees)
   BuildByScript("slider-crank", "addin-loads-by-hand.script");
   ASSERT_NE(mechanism, nullptr);
   UseUnitFile("[Angle]\r\nDegr\xE9 (deg)=57.29577951308232\r\nRadian (rad)=1\r\n[Force]\r\nNewton (N)=1\r\n");
-  const fs::path curve = folder / "force.crb";
-  {
-    std::ofstream out(curve, std::ios::binary);
-    out << "20020704\r\n1\r\n0\r\n37\r\n";
-    for (int k = 0; k <= 36; ++k) out << 10 * k << " " << 1000 + 100 * k << "\r\n";
-    out << "deg\r\n";
-  }
+  const fs::path curve = WriteCurve("force.crb", [](int k) { return 1000 + 100 * k; }, "deg");
   // The constant force becomes a variable one along -x at the same point, driven by Pivot1's
   // rotation Rx.
-  auto* force = dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0));
-  ASSERT_NE(force, nullptr);
-  const auto* known = dynamic_cast<CConnuData*>(force->GetData());
-  ASSERT_NE(known, nullptr);
-  const CTvkPoint3d point = known->GetReductionPoint();
-  const std::vector<std::wstring> names = known->GetPointNames();
-  CPart* piston = dynamic_cast<CPart*>(known->GetComponent(0));
-  force->Register(FALSE);
-  force->SetKind(22, FALSE);
-  auto* variable = dynamic_cast<CVariableData*>(force->GetData());
+  auto* variable = RefitPistonForce<CVariableData>(22);
   ASSERT_NE(variable, nullptr);
-  variable->SetComponents({piston});
-  variable->SetPointNames(names);
-  variable->SetReductionPoint(point);
-  variable->SetResultant(CTvkVector3d(-1, 0, 0));
   variable->SetLink(Link(0));
   variable->SetComponent(1);
   variable->SetMode(1);
   variable->SetCurveFile(curve.wstring());
-  force->Register(TRUE);
-  force->Verify();
+  Load(0)->Register(TRUE);
+  Load(0)->Verify();
   EXPECT_EQ(variable->GetStatusFlags() & CLoadData::kCurveMissing, 0);
 
   std::vector<Record> records;
