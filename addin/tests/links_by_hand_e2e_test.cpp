@@ -17,6 +17,7 @@
 #include "four_bar_fixture.h"
 #include "platform/cad/memory_model.h"
 #include "platform/settings/settings.h"
+#include "platform/tests/config_home.h"
 #include "platform/texts/encoding.h"
 #include "platform/cad/testing/addin_harness.h"
 
@@ -57,9 +58,10 @@ struct ErrorListSeen : IDialogService {
 
 class LinksByHand : public ::testing::Test {
  protected:
+  // Settings of the test's own: the support folder a test sets is not another's.
+  LinksByHand() { UseFreshConfigHome(); }
   ~LinksByHand() override
   {
-    if (supportSet) tvk::settings::SetString(tvk::settings::Scope::Machine, kHome, L"Support", L"");
     scope.reset();
     if (harness) harness->Unload();
     harness.reset();
@@ -104,7 +106,6 @@ class LinksByHand : public ::testing::Test {
     fs::create_directories(support);
     std::ofstream(support / "units.ini", std::ios::binary) << sections;
     ASSERT_TRUE(tvk::settings::SetString(tvk::settings::Scope::Machine, kHome, L"Support", support.wstring()));
-    supportSet = true;
   }
 
   CLoad* Load(int i) const { return dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(i)); }
@@ -240,7 +241,6 @@ class LinksByHand : public ::testing::Test {
 
   static constexpr const wchar_t* kHome = L"Software\\Brano\\Torvik SolidWorks\\v13\\Home";
   fs::path folder;
-  bool supportSet = false;
   std::shared_ptr<tvk::cad::Application> application;
   std::unique_ptr<tvk::cad::testing::AddinHarness> harness;
   CMechanism* mechanism = nullptr;
