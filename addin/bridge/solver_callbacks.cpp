@@ -34,6 +34,10 @@ constexpr std::array<AnswerRow, 9> kAnswers = {{
     {ButtonNoToAll, mr_non_a_tous},
 }};
 
+std::mutex g_messageLock;
+std::uint64_t g_messageCount = 0;
+std::wstring g_lastMessage;
+
 std::mutex g_registerLock;
 std::vector<std::unique_ptr<CSpline>> g_curves;
 int g_mark = 0;
@@ -98,12 +102,29 @@ std::int32_t OnSolverMessage(const char* text, std::int32_t type, std::int32_t b
 {
   try {
     const Message message = SolverMessageBox(text, type, buttons);
+    {
+      std::lock_guard<std::mutex> lock(g_messageLock);
+      ++g_messageCount;
+      g_lastMessage = message.text;
+    }
     const auto& context = torvik_10102006::CurrentModelContext();
     const auto service = context.messages ? context.messages : CurrentMessageService();
     return SolverAnswer(service ? service->Show(message) : DefaultAnswer(message.buttons));
   } catch (...) {
     return mr_ok;
   }
+}
+
+std::uint64_t SolverMessageCount()
+{
+  std::lock_guard<std::mutex> lock(g_messageLock);
+  return g_messageCount;
+}
+
+std::wstring LastSolverMessage()
+{
+  std::lock_guard<std::mutex> lock(g_messageLock);
+  return g_lastMessage;
 }
 
 std::int32_t OnSolverCurve(courbe_struct* block)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/ui/message_service.h"
 #include "vorta64.h"
@@ -21,6 +22,10 @@ std::int32_t SolverAnswer(tvk::ui::MessageButton answer);
 
 /// `fonction_message`: shows the box through the current model context's message service.
 std::int32_t OnSolverMessage(const char* text, std::int32_t type, std::int32_t buttons, std::int32_t help);
+/// How many messages the solver has shown since the module was loaded, and the text of the
+/// last one: a run that the solver refuses is listed with the reason it gave, if any.
+std::uint64_t SolverMessageCount();
+std::wstring LastSolverMessage();
 /// `fonction_courbe`: request 0 loads, 1 evaluates, 2 releases (the curve stays registered).
 std::int32_t OnSolverCurve(courbe_struct* block);
 

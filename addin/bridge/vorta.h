@@ -43,6 +43,7 @@ class CTvkCallback {
 inline constexpr const wchar_t* kRunStoppedText = L"Calcul interrompu par l'utilisateur";
 inline constexpr const wchar_t* kPositionFailedFormat = L"Position n° %d impossible à atteindre !";
 inline constexpr const wchar_t* kResultWriteText = L"Le fichier de résultats ne peut pas être écrit : ";
+inline constexpr const wchar_t* kAnalysisRefusedText = L"Analyse du système incorrecte : le calcul est abandonné.";
 
 /// Texts of the bridge's message boxes.
 std::wstring SolverNotFoundText();  ///< "Le fichier libvorta64.so est introuvable !"
@@ -147,6 +148,8 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
  private:
   void* Export(const char* name) const;
   void Message(const std::wstring& text) const;
+  /// A run that cannot start: the error goes to the mechanism's list, which is shown; false.
+  bool RefuseRun(const std::wstring& text);
   void ReleaseWindow();
   /// The conditions over the study path with the mechanism's links, loads and analysis.
   std::unique_ptr<torvik_10102006::CTvkAnalyzeCondition> MakeCondition(bool withImages);

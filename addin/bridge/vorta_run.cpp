@@ -12,6 +12,7 @@
 #include "addin/model/result_file.h"
 #include "platform/texts/encoding.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -144,10 +145,18 @@ bool CTvkVorta::BeginCalculation(int positions, double duration, int simulate, i
   CallSolver("lecture_conditions_initiales");
   CallSolver("init_calcul");
   auto verify = As<decltype(&verification_donnees)>(Export("verification_donnees"));
+  const std::uint64_t messages = SolverMessageCount();
   if (verify == nullptr || verify(&m_analysis) != 0) {
     WriteLogLine(m_log, "Analyse du système incorrecte");
     WriteLogLine(m_log, "Abandon du calcul");
-    return false;
+    // The list keeps the reason the solver gave, when it gave one.
+    std::wstring text = kAnalysisRefusedText;
+    if (SolverMessageCount() != messages) {
+      std::wstring reason = LastSolverMessage();
+      std::replace(reason.begin(), reason.end(), L'\r', L'\n');
+      text += L"\n" + reason;
+    }
+    return RefuseRun(text);
   }
   // The exports are bound before the result file is touched: a damaged library keeps the
   // previous results.
@@ -163,8 +172,10 @@ bool CTvkVorta::BeginCalculation(int positions, double duration, int simulate, i
   m_store = std::make_unique<CTvkResult>(m_mechanism, GetStudyPath() + L".trs");
   m_bWriteFailed = false;
   if (!m_store->Open(CTvkResult::kWriting)) {  // held by a reader: the file is untouched
+    std::wstring path;
+    m_store->GetFilePath(path);
     m_store.reset();
-    return false;
+    return RefuseRun(kResultWriteText + path);
   }
   // Until the run ends no results are shown; the study's file stays until the run's new
   // file replaces it complete.
@@ -184,6 +195,13 @@ bool CTvkVorta::BeginCalculation(int positions, double duration, int simulate, i
   m_pUserData = userData;
   m_bRunning = true;
   return true;
+}
+
+bool CTvkVorta::RefuseRun(const std::wstring& text)
+{
+  m_mechanism->AddError(text, -1);
+  m_mechanism->ShowErrorList(CMechanism::kErrorListTitle);
+  return false;
 }
 
 int CTvkVorta::ComputePosition(int index, double& time)

@@ -38,8 +38,13 @@ VORTA64_EXPORT int32_t R_a_Z()
   g_link_codes.clear();
   return g_efforts = 0, 0;
 }
+static fonction_message g_message = nullptr;
 #ifndef FAKE_NO_MSG
-VORTA64_EXPORT int32_t msg_callback(fonction_message) { return 1; }
+VORTA64_EXPORT int32_t msg_callback(fonction_message f)
+{
+  g_message = f;
+  return 1;
+}
 #endif
 VORTA64_EXPORT int32_t spl_callback(const fonction_courbe*) { return 0; }
 VORTA64_EXPORT int32_t ajoute_piece(const piece_struct*) { return 0; }
@@ -63,10 +68,16 @@ static int32_t g_kind = 0;
 static int32_t g_fail_at = -1;
 static int32_t g_position = -1;
 static int g_load_calls = 0;
+// The verification's refusal set by the test: its result and the message shown first (none
+// when empty).
+static int32_t g_verification = 0;
+static char g_refusal[128];
 VORTA64_EXPORT void fake_set_run(int32_t kind, int32_t failAt)
 {
   g_kind = kind;
   g_fail_at = failAt;
+  g_verification = 0;
+  g_refusal[0] = '\0';
   g_load_calls = 0;
 }
 VORTA64_EXPORT int fake_load_result_calls() { return g_load_calls; }
@@ -138,10 +149,16 @@ VORTA64_EXPORT int32_t analyse_preliminaire(analyse_struct* a)
 }
 VORTA64_EXPORT int32_t lecture_conditions_initiales() { return 0; }
 VORTA64_EXPORT int32_t init_calcul() { return 0; }
+VORTA64_EXPORT void fake_set_verification(int32_t result, const char* message)
+{
+  g_verification = result;
+  std::strncpy(g_refusal, message, sizeof g_refusal - 1);
+}
 VORTA64_EXPORT int32_t verification_donnees(analyse_struct* a)
 {
   a->type_etude = g_kind;
-  return 0;
+  if (g_refusal[0] != '\0' && g_message != nullptr) g_message(g_refusal, message_avertissement, bouton_ok, 0);
+  return g_verification;
 }
 VORTA64_EXPORT int32_t position_suivante(int32_t index, void*)
 {

@@ -2,7 +2,9 @@
 // and links through their sheets (no automatic construction) and saves; the saved assembly,
 // opened with the add-in as the CAD program hosts it, runs its kinematic study through the
 // real solver: the slider-crank's piston follows its closed form, the gear pair's pinion
-// turns at −3 times the wheel's speed.
+// turns at −3 times the wheel's speed. The slider-crank's loads added by hand, known or
+// unknown, constant or read from curves in their own units, balance by virtual work in its
+// static studies; a study the solver refuses is listed with the reason it gave.
 #include "addin/bridge/vorta.h"
 #include "addin/host/fmview.h"
 #include "addin/host/torvik_app.h"
@@ -15,6 +17,8 @@
 #include "four_bar_fixture.h"
 #include "platform/cad/memory_model.h"
 #include "platform/settings/settings.h"
+#include "platform/tests/config_home.h"
+#include "platform/texts/encoding.h"
 #include "platform/cad/testing/addin_harness.h"
 
 #include <unistd.h>
@@ -25,6 +29,7 @@
 #include <filesystem>
 #include <numbers>
 #include <set>
+#include <utility>
 
 namespace fs = std::filesystem;
 using namespace torvik_10102006;
@@ -38,8 +43,23 @@ struct Record {
   std::vector<res_effort_struct> loads;
 };
 
+/// The error-list window's stand-in: the messages the mechanism's list held when shown.
+struct ErrorListSeen : IDialogService {
+  explicit ErrorListSeen(CMechanism& shown) : mechanism(shown) {}
+  int Open(const DialogRequest& request) override
+  {
+    if (request.dialog == L"CDlgGlobalErrors")
+      for (const CErrorItem& item : mechanism.GetErrors()) listed.push_back(item.m_message);
+    return 1;
+  }
+  CMechanism& mechanism;
+  std::vector<std::wstring> listed;
+};
+
 class LinksByHand : public ::testing::Test {
  protected:
+  // Settings of the test's own: the support folder a test sets is not another's.
+  LinksByHand() { UseFreshConfigHome(); }
   ~LinksByHand() override
   {
     scope.reset();
@@ -79,6 +99,79 @@ class LinksByHand : public ::testing::Test {
 
   CLink* Link(int i) const { return dynamic_cast<CLink*>(mechanism->GetLinks().GetAt(i)); }
 
+  /// A support folder whose unit file holds those sections, for the curves read by the run.
+  void UseUnitFile(const std::string& sections)
+  {
+    const fs::path support = folder / "support";
+    fs::create_directories(support);
+    std::ofstream(support / "units.ini", std::ios::binary) << sections;
+    ASSERT_TRUE(tvk::settings::SetString(tvk::settings::Scope::Machine, kHome, L"Support", support.wstring()));
+  }
+
+  CLoad* Load(int i) const { return dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(i)); }
+
+  /// A curve file of 37 points, the abscissas 0 to 360 by 10, the ordinates by their index.
+  template <class Ordinate>
+  fs::path WriteCurve(const std::string& name, Ordinate ordinate, const std::string& unit)
+  {
+    const fs::path curve = folder / name;
+    std::ofstream out(curve, std::ios::binary);
+    out << "20020704\r\n1\r\n0\r\n37\r\n";
+    for (int k = 0; k <= 36; ++k) out << 10 * k << " " << ordinate(k) << "\r\n";
+    out << unit << "\r\n";
+    return curve;
+  }
+
+  /// The script's force on the piston turned into a load of that kind along -x at the same
+  /// point; null when it is not there. The caller completes the data, then registers and
+  /// verifies the load.
+  template <class Data>
+  Data* RefitPistonForce(int kind)
+  {
+    CLoad* force = Load(0);
+    const auto* known = force != nullptr ? dynamic_cast<CConnuData*>(force->GetData()) : nullptr;
+    if (known == nullptr) return nullptr;
+    const CTvkPoint3d point = known->GetReductionPoint();
+    const std::vector<std::wstring> names = known->GetPointNames();
+    CTvkObject* piston = known->GetComponent(0);
+    force->Register(FALSE);
+    force->SetKind(kind, FALSE);
+    auto* data = dynamic_cast<Data*>(force->GetData());
+    if (data == nullptr) return nullptr;
+    data->SetComponents({piston});
+    data->SetPointNames(names);
+    data->SetReductionPoint(point);
+    data->SetResultant(CTvkVector3d(-1, 0, 0));
+    return data;
+  }
+
+  /// The script's loads turned round: the force on the piston becomes an unknown one, and
+  /// the unknown torque on Pivot1 a variable one of 100000 N.mm, read from a curve against
+  /// Pivot1's rotation.
+  void HoldPistonByVariableMotor()
+  {
+    UseUnitFile("[Angle]\r\nDegr\xE9 (deg)=57.29577951308232\r\nRadian (rad)=1\r\n[Torque]\r\n"
+                "Newton m\xE8tre (N.m)=1\r\nNewton millim\xE8tre (N.mm)=1000\r\n");
+    const fs::path curve = WriteCurve("couple.crb", [](int) { return 100000; }, "N.mm");
+    ASSERT_NE(RefitPistonForce<CInconnuData>(28), nullptr);
+    Load(0)->Register(TRUE);
+    Load(0)->Verify();
+    CLoad* torque = Load(1);
+    ASSERT_NE(torque, nullptr);
+    torque->Register(FALSE);
+    torque->SetKind(42, FALSE);
+    auto* motor = dynamic_cast<CMoteurVarData*>(torque->GetData());
+    ASSERT_NE(motor, nullptr);
+    motor->SetComponents({Link(0)});
+    motor->SetLink(Link(0));
+    motor->SetComponent(1);
+    motor->SetMode(1);
+    motor->SetCurveFile(curve.wstring());
+    torque->Register(TRUE);
+    torque->Verify();
+    EXPECT_EQ(motor->GetStatusFlags() & CLoadData::kCurveMissing, 0);
+  }
+
   /// The example's kinematic study (its first link turning at 60 tr/min, 36 positions over
   /// 1 s) run through the real solver; the parts of every record.
   void RunKinematicStudy(std::vector<Record>& records)
@@ -94,20 +187,25 @@ class LinksByHand : public ::testing::Test {
   /// components out of the plane of motion imposed at 0) run through the real solver. The
   /// slider's frame found from its mates has X along the slide, Y along global z and Z along
   /// −y: the components imposed are Fy, Mx and Mz (2, 4, 6).
-  void RunStaticStudy(std::vector<Record>& records)
+  void RunStaticStudy(std::vector<Record>& records) { RunStudy(StaticStudy(0, 360, 36), 2, records); }
+
+  /// The text of that static study from one angle of Pivot1 to another (degrees) in so many
+  /// steps.
+  static std::string StaticStudy(int from, int to, int steps)
   {
-    RunStudy("0x151\r\nStatique\r\n1\r\nUniforme\r\n1\r\n1\r\n"
-             " 0.00000000000000E+000     Position initiale\r\n"
-             " 3.60000000000000E+002     Position finale\r\n"
-             " 0.00000000000000E+000     Vitesse initiale\r\n\r\n36\r\n 1.00000000000000E+000\r\n3\r\n"
-             "4\r\n2\r\n 0.00000000000000E+000\r\n4\r\n4\r\n 0.00000000000000E+000\r\n"
-             "4\r\n6\r\n 0.00000000000000E+000\r\n",
-             2, records);
+    return "0x151\r\nStatique\r\n1\r\nUniforme\r\n1\r\n1\r\n" + std::to_string(from) +
+           "     Position initiale\r\n" + std::to_string(to) +
+           "     Position finale\r\n"
+           " 0.00000000000000E+000     Vitesse initiale\r\n\r\n" +
+           std::to_string(steps) +
+           "\r\n 1.00000000000000E+000\r\n3\r\n"
+           "4\r\n2\r\n 0.00000000000000E+000\r\n4\r\n4\r\n 0.00000000000000E+000\r\n"
+           "4\r\n6\r\n 0.00000000000000E+000\r\n";
   }
 
   /// The study (the text of its file) of that kind run through the real solver; the parts
-  /// and loads of its 37 records.
-  void RunStudy(const std::string& studyText, int kind, std::vector<Record>& records)
+  /// and loads of its records (37 unless told).
+  void RunStudy(const std::string& studyText, int kind, std::vector<Record>& records, int count = 37)
   {
     std::wstring studyFolder, base;
     ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
@@ -124,12 +222,12 @@ class LinksByHand : public ::testing::Test {
     }
     CTvkResult result(mechanism, (fs::path(studyFolder) / (base + L".trs")).wstring());
     ASSERT_TRUE(result.Open(CTvkResult::kReading));
-    ASSERT_EQ(result.GetRecordCount(), 37);
+    ASSERT_EQ(result.GetRecordCount(), count);
     ASSERT_TRUE(result.SeekRecord(0));
     const auto partCount = static_cast<std::size_t>(mechanism->GetParts().GetCount());
     const auto linkCount = static_cast<std::size_t>(mechanism->GetLinks().GetCount());
     const auto loadCount = static_cast<std::size_t>(mechanism->GetLoads().GetCount());
-    for (int k = 0; k < 37; ++k) {
+    for (int k = 0; k < count; ++k) {
       Record record;
       record.parts.resize(partCount);
       record.loads.resize(loadCount);
@@ -141,6 +239,7 @@ class LinksByHand : public ::testing::Test {
     result.Close();
   }
 
+  static constexpr const wchar_t* kHome = L"Software\\Brano\\Torvik SolidWorks\\v13\\Home";
   fs::path folder;
   std::shared_ptr<tvk::cad::Application> application;
   std::unique_ptr<tvk::cad::testing::AddinHarness> harness;
@@ -271,51 +370,75 @@ TEST_F(LinksByHand, AVariableForceReadsItsCurveAgainstTheCranksAngleInDegrees)
   // crank's angle in degrees, 37 points from 0 to 360°.
   BuildByScript("slider-crank", "addin-loads-by-hand.script");
   ASSERT_NE(mechanism, nullptr);
-  const fs::path support = folder / "support";
-  fs::create_directories(support);
-  std::ofstream(support / "units.ini", std::ios::binary)
-      << "[Angle]\r\nDegr\xE9 (deg)=57.29577951308232\r\nRadian (rad)=1\r\n[Force]\r\nNewton (N)=1\r\n";
-  const wchar_t* const home = L"Software\\Brano\\Torvik SolidWorks\\v13\\Home";
-  ASSERT_TRUE(tvk::settings::SetString(tvk::settings::Scope::Machine, home, L"Support", support.wstring()));
-  const fs::path curve = folder / "force.crb";
-  {
-    std::ofstream out(curve, std::ios::binary);
-    out << "20020704\r\n1\r\n0\r\n37\r\n";
-    for (int k = 0; k <= 36; ++k) out << 10 * k << " " << 1000 + 100 * k << "\r\n";
-    out << "deg\r\n";
-  }
+  UseUnitFile("[Angle]\r\nDegr\xE9 (deg)=57.29577951308232\r\nRadian (rad)=1\r\n[Force]\r\nNewton (N)=1\r\n");
+  const fs::path curve = WriteCurve("force.crb", [](int k) { return 1000 + 100 * k; }, "deg");
   // The constant force becomes a variable one along -x at the same point, driven by Pivot1's
   // rotation Rx.
-  auto* force = dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0));
-  ASSERT_NE(force, nullptr);
-  const auto* known = dynamic_cast<CConnuData*>(force->GetData());
-  ASSERT_NE(known, nullptr);
-  const CTvkPoint3d point = known->GetReductionPoint();
-  const std::vector<std::wstring> names = known->GetPointNames();
-  CPart* piston = dynamic_cast<CPart*>(known->GetComponent(0));
-  force->Register(FALSE);
-  force->SetKind(22, FALSE);
-  auto* variable = dynamic_cast<CVariableData*>(force->GetData());
+  auto* variable = RefitPistonForce<CVariableData>(22);
   ASSERT_NE(variable, nullptr);
-  variable->SetComponents({piston});
-  variable->SetPointNames(names);
-  variable->SetReductionPoint(point);
-  variable->SetResultant(CTvkVector3d(-1, 0, 0));
   variable->SetLink(Link(0));
   variable->SetComponent(1);
   variable->SetMode(1);
   variable->SetCurveFile(curve.wstring());
-  force->Register(TRUE);
-  force->Verify();
+  Load(0)->Register(TRUE);
+  Load(0)->Verify();
   EXPECT_EQ(variable->GetStatusFlags() & CLoadData::kCurveMissing, 0);
 
   std::vector<Record> records;
   RunStaticStudy(records);
-  tvk::settings::SetString(tvk::settings::Scope::Machine, home, L"Support", L"");
   ASSERT_EQ(records.size(), 37u);
   // At 90° the force is 1000 + 900 N on the crank's arm r = 0.1 m.
   EXPECT_NEAR(std::fabs(records[9].loads[1].moment[2]), 190.0, 1e-6);
   EXPECT_NEAR(std::fabs(records[9].loads[0].force[0]), 1900.0, 1e-6);
+}
+
+TEST_F(LinksByHand, AVariableMotorTorqueInNewtonMillimetresIsHeldByTheUnknownForceOfVirtualWork)
+{
+  BuildByScript("slider-crank", "addin-loads-by-hand.script");
+  ASSERT_NE(mechanism, nullptr);
+  HoldPistonByVariableMotor();
+  // The study keeps away from the dead centres (0 and 180°), where no force on the piston
+  // holds a torque on the crank.
+  std::vector<Record> records;
+  RunStudy(StaticStudy(30, 150, 12), 2, records, 13);
+  ASSERT_EQ(records.size(), 13u);
+  // T = 100000 N.mm = 100 N·m on the crank r = 0.1 m, rod l = 0.4 m; by virtual work
+  // F v = T ω, the force that holds it is F = T / (r sin θ (1 + r cos θ / √(l² − r² sin² θ))).
+  const double r = 0.1, l = 0.4, t = 100.0;
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const double theta = (30.0 + 10.0 * static_cast<double>(k)) * std::numbers::pi / 180.0;
+    const double s = std::sin(theta);
+    const double expected = t / (r * s * (1 + r * std::cos(theta) / std::sqrt(l * l - r * r * s * s)));
+    EXPECT_NEAR(std::fabs(records[k].loads[0].force[0]), expected, 1e-8 * expected) << "θ = " << theta;
+    EXPECT_NEAR(std::fabs(records[k].loads[1].moment[2]), t, 1e-9) << "θ = " << theta;
+  }
+  // At 90° the piston moves as the crank pin: F = T / r.
+  EXPECT_NEAR(std::fabs(records[6].loads[0].force[0]), 1000.0, 1e-6);
+}
+
+TEST_F(LinksByHand, AStudyFromTheDeadCentreIsRefusedAndListedWithTheSolversReason)
+{
+  BuildByScript("slider-crank", "addin-loads-by-hand.script");
+  ASSERT_NE(mechanism, nullptr);
+  HoldPistonByVariableMotor();
+  std::wstring studyFolder, base;
+  ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
+  fs::create_directories(fs::path(studyFolder));
+  std::ofstream(fs::path(studyFolder) / (base + L".vsc"), std::ios::binary) << StaticStudy(0, 360, 36);
+  ErrorListSeen seen(*mechanism);
+  IDialogService* const dialogs = std::exchange(TheApplication->GetActiveFMView()->Context().dialogs, &seen);
+  {
+    CTvkVorta bridge(mechanism, fs::path(studyFolder).string(), base);
+    ASSERT_TRUE(bridge.PrepareConditions(true));
+    EXPECT_EQ(DriveRun(*bridge.GetCondition()), -1);
+    EXPECT_FALSE(bridge.AreResultsAvailable());
+  }
+  TheApplication->GetActiveFMView()->Context().dialogs = dialogs;
+  ASSERT_EQ(seen.listed.size(), 1u);
+  const std::wstring& listed = seen.listed[0];
+  EXPECT_EQ(listed.rfind(L"\n" + std::wstring(kAnalysisRefusedText) + L"\n", 0), 0u) << tvk::WideToUtf8(listed);
+  EXPECT_NE(listed.find(L"Le nombre d'efforts inconnus est incorrect"), std::wstring::npos) << tvk::WideToUtf8(listed);
+  EXPECT_FALSE(fs::exists(fs::path(studyFolder) / (base + L".trs")));
 }
 
 TEST_F(LinksByHand, TheCamByObjectsLiftsItsFlatFollowerAsItsClosedForm)

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -406,6 +407,51 @@ TEST_F(FakeRunTest, AFailedPositionAndAStopAreReportedInOneListThatIsEmptiedAfte
   EXPECT_EQ(shown.lists[1][0].m_kind, 0);
   EXPECT_TRUE(mechanism->GetErrors().empty());
   EXPECT_EQ(Parameters(0).size(), 1u);
+  context.dialogs = &dialogs;
+}
+
+TEST_F(FakeRunTest, ARunThatCannotStartIsListedAsAnErrorWithTheSolversReason)
+{
+  // The solver's verification refusing the study, with or without a box of its own, and a
+  // result file held by a reader: the run does not start and the list says why.
+  ErrorListCapture shown(*mechanism);
+  context.dialogs = &shown;
+  const std::wstring refused = kAnalysisRefusedText;
+  struct Case {
+    const char* refusal;  // the solver's box, none when empty
+    bool held;            // the result file open for reading meanwhile
+    std::wstring listed;
+  } cases[] = {
+      {"", false, refused},
+      {"Choix des mouvements pilotes incorrect.\rL'\xE9tude ne sera pas effectu\xE9" "e.", false,
+       refused + L"\nChoix des mouvements pilotes incorrect.\nL'étude ne sera pas effectuée."},
+      {"", true, kResultWriteText + (study / "study.trs").wstring()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(tvk::WideToUtf8(c.listed));
+    shown.lists.clear();
+    CTvkVorta bridge(mechanism.get(), study.string(), L"study");
+    Prepare(bridge, 2, 4, 1.0);
+    std::optional<CTvkResult> reader;
+    if (c.held) {
+      ASSERT_EQ(DriveRun(*bridge.GetCondition()), 0);
+      reader.emplace(mechanism.get(), (study / "study.trs").wstring());
+      ASSERT_TRUE(reader->Open(CTvkResult::kReading));
+    } else {
+      reinterpret_cast<void (*)(int32_t, const char*)>(dlsym(bridge.GetModule(), "fake_set_verification"))(
+          -1, c.refusal);
+    }
+    shown.lists.clear();
+    EXPECT_EQ(DriveRun(*bridge.GetCondition()), -1);
+    ASSERT_EQ(shown.lists.size(), 1u);
+    ASSERT_EQ(shown.lists[0].size(), 1u);
+    EXPECT_EQ(shown.lists[0][0].m_message, L"\n" + c.listed);
+    EXPECT_EQ(shown.lists[0][0].m_kind, 1);
+    EXPECT_EQ(shown.titles.back(), L"Liste des erreurs et avertissements");
+    // A refused run leaves the results as they were: none, or those of the run before.
+    EXPECT_EQ(bridge.AreResultsAvailable(), c.held);
+    EXPECT_TRUE(mechanism->GetErrors().empty());
+  }
   context.dialogs = &dialogs;
 }
 

@@ -116,6 +116,14 @@ bool inconnue_sans_effet(int32_t u)
     return true;
 }
 
+// The refusal of driven motions that leave the kinematics undetermined: -1 after its message.
+int32_t mouvements_pilotes_incorrects()
+{
+    affiche_message("Choix des mouvements pilotes incorrect.", mt_avertissement, {bt_abandonner},
+                    aide_mouvements_pilotes);
+    return -1;
+}
+
 // The force test of a static or mixed study, with its loads: 0 when the study can run.
 int32_t test_etude_des_efforts(Tmecanisme& mecanisme, Tcalcul& calcul)
 {
@@ -229,20 +237,29 @@ int32_t test_modele_dynamique(Tmecanisme& mecanisme, Tcalcul& calcul)
     try {
         prepare_mouvements_pilotes(mecanisme, calcul);
         analyse_mobilite(mecanisme, calcul, 0.0, false);
-        if (!calcul.cinematique_determinee) {
-            affiche_message("Choix des mouvements pilotes incorrect.", mt_avertissement,
-                            {bt_abandonner}, aide_mouvements_pilotes);
-            return -1;
-        }
+        if (!calcul.cinematique_determinee) return mouvements_pilotes_incorrects();
         if (mecanisme.type_etude == etude_geometrique || mecanisme.type_etude == etude_cinematique)
             return 0;
+        // The loads are tested where the study starts, closed there as its first position
+        // will be: in the reference position they may be unable to balance a mechanism the
+        // study never brings there (a piston's force at the dead centre of its crank).
+        if (analyse_mobilite(mecanisme, calcul, 0.0, true) < 0) {
+            affiche_message(
+                "La position de départ des mouvements pilotes ne peut pas être atteinte.\r"
+                "L'étude ne sera pas effectuée.",
+                mt_avertissement, {bt_ok, bt_aide}, aide_mouvements_pilotes);
+            return -1;
+        }
+        if (!calcul.cinematique_determinee) return mouvements_pilotes_incorrects();
         solution_sans_efforts(mecanisme, calcul);
         if (compte_indeterminees().statiques != mecanisme.degre_hyperstaticite) {
             affiche_message("\rChoix des composantes hyperstatiques incorrect.", mt_avertissement,
                             {bt_abandonner}, 0);
             return -1;
         }
-        if (!calcul.cinematique_determinee) return -1;
+        // The force solution without loads lost the kinematics: the driven motions do not hold
+        // the mechanism once its links carry forces.
+        if (!calcul.cinematique_determinee) return mouvements_pilotes_incorrects();
         return test_etude_des_efforts(mecanisme, calcul);
     } catch (...) {
         journal_erreur("Test_modele_dynamique");

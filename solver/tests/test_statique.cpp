@@ -1,6 +1,7 @@
 // Force studies of the loaded slider-crank (crank r = 0.1 m, rod l = 0.4 m, a known force on
-// the piston, the driving torque unknown), checked against virtual work, each part's
-// equilibrium and the power balance; and the force laws of the loads against their formulas.
+// the piston and the driving torque unknown, or the other way round), checked against virtual
+// work, each part's equilibrium and the power balance; and the force laws of the loads against
+// their formulas.
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -72,16 +73,18 @@ protected:
         ASSERT_EQ(analyse_preliminaire(&analyse), 0);
     }
 
-    // A study of the crank turned from 0 to 2π by uniform steps.
-    void etude(int32_t type, int32_t positions)
+    // A study of the crank turned from `debut` to `fin` (0 to 2π unless told) by uniform steps.
+    void etude(int32_t type, int32_t positions, double debut = 0.0,
+               double fin = 2.0 * std::numbers::pi)
     {
         const type_etude_struct t{positions, type, 1.0};
         ajoute_type_etude(&t);
         mobilite_struct m{};
         m.liaison = 1;
         m.composante = 1;
-        m.position_finale = 2.0 * std::numbers::pi;
-        m.vitesse_initiale = 2.0 * std::numbers::pi;
+        m.position_initiale = debut;
+        m.position_finale = fin;
+        m.vitesse_initiale = fin - debut;
         ASSERT_EQ(ajoute_mobilite(1, &m), 0);
         ASSERT_EQ(init_calcul(), 0);
     }
@@ -167,6 +170,52 @@ TEST_F(Statique, DrivingTorqueIsTheVirtualWorkTorqueAndEveryPartIsInEquilibrium)
     // to total pivoting. Both kinds pass the checks above.
     EXPECT_GE(dans_l_ordre, 15);
     EXPECT_LT(dans_l_ordre, 23);
+}
+
+// The motor's torque known and the force on the piston unknown: in the reference position, the
+// crank's dead centre, no piston force holds a torque on the crank.
+const char* const force_inconnue_couple_connu =
+    "Nombre des efforts: 2\r\n"
+    "--- Efforts ---\r\n\r\n"
+    "Nom : Charge\r\nType : Inconnu et fixe\r\n"
+    "Appliqu\xE9 sur la pi\xE8"
+    "ce : Piston\r\nPoint de r\xE9"
+    "duction : 0.5 0 0 ( m )\r\n"
+    "Direction de la r\xE9sultante : -1 0 0\r\n"
+    "Rep\xE8re de r\xE9\x66\xE9rence de la r\xE9sultante:\r\n\r\n"
+    "Nom : Moteur\r\nType : Couple moteur\r\n"
+    "Appliqu\xE9 sur la liaison : Pivot A\r\nCouple : 100\r\n\r\n";
+
+TEST_F(Statique, AnUnknownPistonForceIsTestedWhereTheStudyStartsNotAtTheDeadCentre)
+{
+    constexpr double T = 100.0;
+    charge(force_inconnue_couple_connu);
+    etude(etude_statique, 12, std::numbers::pi / 6, 5 * std::numbers::pi / 6);
+    ASSERT_EQ(verification_donnees(&analyse), 0)
+        << (hote_test::messages.empty() ? "" : hote_test::messages.back().texte);
+    for (int32_t i = 0; i <= 12; ++i) {
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        const double theta = vorta::mecanisme.liaisons[1]->q[courant][1];
+        EXPECT_NEAR(theta, std::numbers::pi / 6 + i * std::numbers::pi / 18, 1e-9);
+        // By virtual work F v = T ω: F = T / (r sin θ (1 + r cos θ / √(l² − r² sin² θ))).
+        const double s = std::sin(theta), c = std::cos(theta);
+        const double attendu = T / (r * s * (1.0 + r * c / std::sqrt(l * l - r * r * s * s)));
+        res_effort_struct charge{};
+        ASSERT_EQ(resultats_effort(1, &charge), 0);
+        EXPECT_NEAR(std::fabs(charge.force[0]), attendu, 1e-8 * attendu) << "theta " << theta;
+    }
+}
+
+TEST_F(Statique, AStudyFromTheDeadCentreCannotFindTheUnknownPistonForce)
+{
+    charge(force_inconnue_couple_connu);
+    etude(etude_statique, 12);
+    hote_test::messages.clear();
+    EXPECT_EQ(verification_donnees(&analyse), -1);
+    ASSERT_FALSE(hote_test::messages.empty());
+    EXPECT_EQ(
+        hote_test::messages.back().texte.rfind("Le nombre d'efforts inconnus est incorrect", 0), 0u)
+        << hote_test::messages.back().texte;
 }
 
 TEST_F(Statique, MixedStudyBalancesThePowersOfTheLoads)
