@@ -517,8 +517,13 @@ class CRessortVarData : public CVariableKind<CVerinIncData> {
   std::int32_t m_nQuality = 20;
 
  private:
-  /// The helix's placement: origin A, its axis along AB.
-  void PlaceFrame(const CTvkPoint3d& a, const CTvkPoint3d& b);
+  /// The helix's placement: origin A, its axis along AB, turned about it so that the
+  /// reference direction r (when perpendicular to AB) is its second column.
+  void PlaceFrame(const CTvkPoint3d& a, const CTvkPoint3d& b, const CTvkVector3d& r = CTvkVector3d());
+  /// The anchors where the CAD model has them now (they follow their parts as the mechanism
+  /// moves) and the first anchor's reference direction; the verified anchors when the model
+  /// cannot give them.
+  void ReadAnchors(CTvkPoint3d& a, CTvkPoint3d& b, CTvkVector3d& r) const;
 
   std::unique_ptr<CGLSpring> m_spring;
   CTvkPoint3d m_lastA;

@@ -1,9 +1,12 @@
 // The symbols of the load kinds over the model: straight arrows for forces, rotation arrows
 // for torques, built into the load's two display lists at the mechanism's symbol length.
+#include "addin/cad/assembly.h"
 #include "addin/services/utility.h"
 #include "addin/linksloads/anchored_shape.h"
+#include "addin/linksloads/linkdata.h"
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/link.h"
+#include "addin/model/part.h"
 #include "lumetra/glshapes.h"
 
 namespace torvik_10102006 {
@@ -90,11 +93,41 @@ namespace {
 constexpr int kMinimumQuality = 10, kMaximumQuality = 50;
 }  // namespace
 
-void CRessortVarData::PlaceFrame(const CTvkPoint3d& a, const CTvkPoint3d& b)
+void CRessortVarData::PlaceFrame(const CTvkPoint3d& a, const CTvkPoint3d& b, const CTvkVector3d& r)
 {
+  CTvkVector3d axis = b - a;
+  CTvkVector3d second = r;
+  if (axis.Normalize() && second.Normalize() && second.IsPerpendicularTo(axis)) {
+    CTvkVector3d first = second.CrossProduct(axis);
+    first.Normalize();
+    const double matrix[16] = {first.x, first.y, first.z, 0, second.x, second.y, second.z, 0,
+                               axis.x,  axis.y,  axis.z,  0, a.x,      a.y,      a.z,      1};
+    m_spring->SetMatrix(matrix);
+    return;
+  }
   Matrix16 matrix{};
   if (!CTvkModelUtility::AxisToMatrix(b - a, a, matrix)) return;
   m_spring->SetMatrix(matrix.data());
+}
+
+void CRessortVarData::ReadAnchors(CTvkPoint3d& a, CTvkPoint3d& b, CTvkVector3d& r) const
+{
+  a = m_a;
+  b = m_b;
+  r = CTvkVector3d();
+  const auto* part1 = dynamic_cast<const CPart*>(GetComponent(0));
+  const auto* part2 = dynamic_cast<const CPart*>(GetComponent(1));
+  const std::vector<std::wstring>& names = GetAnchorEntityNames();
+  ICadAssembly* assembly = ActiveAssembly();
+  AttachmentPoints points;
+  if (part1 == nullptr || part2 == nullptr || names.size() < 2 || assembly == nullptr ||
+      !assembly->GetAttachmentPoints(part1->GetComponentName(), part2->GetComponentName(), names[0], names[1],
+                                     points)) {
+    return;
+  }
+  a = CTvkPoint3d(points.a[0], points.a[1], points.a[2]);
+  b = CTvkPoint3d(points.b[0], points.b[1], points.b[2]);
+  r = CTvkVector3d(points.direction[0], points.direction[1], points.direction[2]);
 }
 
 void CRessortVarData::BuildRepresentation()
@@ -105,14 +138,17 @@ void CRessortVarData::BuildRepresentation()
   }
   m_spring.reset();
   if (GetComponent(0) == nullptr || GetComponent(1) == nullptr) return;
-  const double length = (m_b - m_a).GetLength();
+  CTvkPoint3d a, b;
+  CTvkVector3d r;
+  ReadAnchors(a, b, r);
+  const double length = (b - a).GetLength();
   if (length < kAnchorMove) return;
   const double coil = (m_dOuter - m_dWire) / 2;
   m_spring = std::make_unique<CGLSpring>(m_dWire / 2, coil, coil, length, m_nTurns, 0);
   m_spring->SetType(m_nType != 0 ? 1 : 0);
   m_spring->SetType2(m_nEnd);
   if (m_nQuality >= kMinimumQuality && m_nQuality <= kMaximumQuality) m_spring->SetQuality(m_nQuality);
-  PlaceFrame(m_a, m_b);
+  PlaceFrame(a, b, r);
   // The next drawing places the helix on the anchors as they are then.
   m_lastA = CTvkPoint3d();
   m_lastB = CTvkPoint3d();
@@ -122,11 +158,14 @@ void CRessortVarData::DrawRepresentation(COLORREF colour, BOOL highlighted, int 
 {
   (void)colour, (void)position;
   if (!IsDrawingReady() || !m_spring) return;
-  if (AnchorsMoved(m_a, m_b, m_lastA, m_lastB)) {
-    m_spring->SetLength((m_b - m_a).GetLength());
-    PlaceFrame(m_a, m_b);
-    m_lastA = m_a;
-    m_lastB = m_b;
+  CTvkPoint3d a, b;
+  CTvkVector3d r;
+  ReadAnchors(a, b, r);
+  if (AnchorsMoved(a, b, m_lastA, m_lastB)) {
+    m_spring->SetLength((b - a).GetLength());
+    PlaceFrame(a, b, r);
+    m_lastA = a;
+    m_lastB = b;
   }
   m_spring->ColorSet(static_cast<COLORREF>(highlighted ? kAnchoredHighlight : static_cast<COLORREF>(m_nColour)));
   m_spring->Draw();

@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 
@@ -116,4 +117,47 @@ TEST_F(SpringDrawingTest, AMoveOfAMicrometreOrLessRecompilesNothing)
   spring->DrawRepresentation(0, FALSE, -1);
   EXPECT_EQ(spring->GetSpring()->CompileCount(), compiled + 1);
   EXPECT_NEAR(spring->GetSpring()->GetLength(), 0.13, 1e-12);
+}
+
+// Anchored on two entities the CAD model can place, the helix follows them as the parts move
+// (a simulation moves the components, not the verified anchors), turned so that the first
+// entity's reference direction is its second axis; the stored anchors stay as verified.
+TEST_F(SpringDrawingTest, TheHelixFollowsItsAnchorsWhereTheModelHasThemNow)
+{
+  spring->SetAnchorEntityNames({L"A@Bâti-1", L"B@Piston-1"});
+  assembly.attachmentFound = true;
+  assembly.attachment.a = {-0.06, 0.0, 0.0};
+  assembly.attachment.b = {0.06, 0.0, 0.0};
+  assembly.attachment.direction = {0.0, 0.0, 2.0};
+  load->Verify();
+  ASSERT_NE(spring->GetSpring(), nullptr);
+  const CTvkPoint3d verifiedB = spring->GetAnchorPoint(1);
+
+  struct Case {
+    std::array<double, 3> b;
+    double length;
+  };
+  for (const Case& c : {Case{{0.06, 0.0, 0.0}, 0.12}, Case{{0.06, 0.05, 0.0}, 0.13}, Case{{0.02, 0.0, 0.0}, 0.08}}) {
+    assembly.attachment.b = c.b;
+    Clear();
+    spring->DrawRepresentation(0, FALSE, -1);
+    glFinish();
+    EXPECT_NEAR(spring->GetSpring()->GetLength(), c.length, 1e-12);
+    const auto& m = spring->GetSpring()->GetMatrix();
+    // The axis (third column) along AB, the reference direction (second column) along z.
+    EXPECT_NEAR(m[2][0], (c.b[0] + 0.06) / c.length, 1e-12);
+    EXPECT_NEAR(m[2][1], c.b[1] / c.length, 1e-12);
+    EXPECT_NEAR(m[1][2], 1.0, 1e-12);
+    EXPECT_NEAR(m[3][0], -0.06, 1e-12);
+  }
+  // Shortened to B = (0.02, 0, 0): no blue beyond it, at x = 0.06.
+  const int beyond = static_cast<int>((0.06 + kHalfView) / (2 * kHalfView) * kSize);
+  const lumetra_offscreen::Pixel p = gl->pixel(beyond, kSize / 2);
+  EXPECT_FALSE(p.b > 100 && p.r < 50 && p.g < 50);
+  EXPECT_EQ((spring->GetAnchorPoint(1) - verifiedB).GetLength(), 0.0);
+
+  // A model that cannot place them leaves the helix on the verified anchors.
+  assembly.attachmentFound = false;
+  spring->DrawRepresentation(0, FALSE, -1);
+  EXPECT_NEAR(spring->GetSpring()->GetLength(), (verifiedB - spring->GetAnchorPoint(0)).GetLength(), 1e-12);
 }
