@@ -48,6 +48,9 @@ GlSurface::GlSurface(CadView* owner) : QOpenGLWidget(owner), owner_(owner) {
   format.setVersion(2, 1);
   format.setDepthBufferSize(24);
   setFormat(format);
+  // The view is opaque: with no alpha in the image it draws into, the window shows it as it
+  // is, whatever alpha an add-in's smoothed lines write.
+  setTextureFormat(GL_RGB8);
   setObjectName("glSurface");
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }

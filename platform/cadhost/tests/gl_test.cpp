@@ -1,9 +1,12 @@
 // The CAD program's drawing under Xvfb, read back as pixels: the four-bar fitted in its
 // colours and against a reference image, a configuration, the probe's overlay, the view's
-// DIB after the video page's resize, and a script's capture.
+// DIB after the video page's resize, an add-in's smoothed lines in the window as in the view,
+// and a script's capture.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+
+#include <GL/gl.h>
 
 #include <QImage>
 #include <QProcess>
@@ -153,6 +156,75 @@ TEST_F(CadhostGl, TheViewImageAfterTheVideoResizeIsAWindowsDib) {
   const auto padded = view->imageDib();
   ASSERT_EQ(padded.size(), 40u + 2404 * 600);
   EXPECT_EQ(U32(padded, 20), 2404u * 600);
+}
+
+// On each repaint, a pure blue line one pixel wide across the view on the border between two
+// rows of pixels, each covered in part, smoothed as an add-in draws a highlighted symbol, and
+// blended or not.
+class LineDrawer : public EventSink {
+ public:
+  LineDrawer(int row, bool blend) : row_(row), blend_(blend) {}
+  long onEvent(int dispid, const std::vector<EventArg>&) override {
+    if (dispid != 5) return 0;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, viewport[2], viewport[3], 0, -1, 1);  // y down, as the images' rows run
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_LINE_SMOOTH);
+    if (blend_) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    glLineWidth(1);
+    glColor4f(0, 0, 1, 1);
+    glBegin(GL_LINES);
+    glVertex2d(0, row_);
+    glVertex2d(viewport[2], row_);
+    glEnd();
+    return 0;
+  }
+
+ private:
+  int row_;
+  bool blend_;
+};
+
+TEST_F(CadhostGl, AnAddinsSmoothedLineShowsInTheWindowAsInTheView) {
+  for (const bool blend : {false, true}) {
+    SCOPED_TRACE(blend ? "blended" : "not blended");
+    Host h(kPlatform);
+    constexpr int kRow = 20;  // over the background, clear of the model
+    auto drawer = std::make_shared<LineDrawer>(kRow, blend);
+    auto source = As<EventSource>(h.Doc()->GetActiveView());
+    ASSERT_TRUE(source && source->Advise(drawer));
+    const QImage view = Frame(h).convertToFormat(QImage::Format_RGB32);
+    const QImage window = h.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint origin = h.View()->mapTo(h.window.get(), QPoint(0, 0));
+    ASSERT_EQ(view.size(), QSize(800, 600));
+    ASSERT_TRUE(window.rect().contains(QRect(origin, view.size())));
+    // The line in its colour in the view: pure blue where nothing is blended, mostly blue
+    // over the background where it is.
+    const QColor drawn = view.pixelColor(400, kRow);
+    EXPECT_TRUE(blend || Near(drawn, 0, 0, 255)) << drawn.name().toStdString();
+    EXPECT_GT(drawn.blue(), 2 * drawn.red()) << drawn.name().toStdString();
+    // And the window shows every pixel of the view as the view has it.
+    long differing = 0;
+    QString first;
+    for (int y = 0; y < view.height(); ++y) {
+      for (int x = 0; x < view.width(); ++x) {
+        const QColor a = view.pixelColor(x, y), b = window.pixelColor(origin + QPoint(x, y));
+        if (Near(a, b.red(), b.green(), b.blue(), 2)) continue;
+        if (differing++ == 0) first = QString("(%1, %2): %3 in the window, %4 in the view").arg(x).arg(y).arg(b.name(), a.name());
+      }
+    }
+    EXPECT_EQ(differing, 0) << first.toStdString();
+    ASSERT_TRUE(source->Unadvise(drawer));
+  }
 }
 
 TEST_F(CadhostGl, AScriptOpensSelectsCapturesAndQuits) {
