@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -119,7 +120,8 @@ bool ColourAround(const QImage& image, const Vec3& p, const tvk::cadhost::Colour
   for (int dy = -1; dy <= 1; ++dy) {
     for (int dx = -1; dx <= 1; ++dx) {
       const QColor c = image.pixelColor(static_cast<int>(p[0]) + dx, static_cast<int>(p[1]) + dy);
-      if (Near(c, std::lround(colour[0] * 255), std::lround(colour[1] * 255), std::lround(colour[2] * 255))) return true;
+      const auto channel = [&](int k) { return static_cast<int>(std::lround(colour[k] * 255)); };
+      if (Near(c, channel(0), channel(1), channel(2))) return true;
     }
   }
   return false;
