@@ -163,9 +163,9 @@ class ICadAssembly {
     (void)component1, (void)component2, (void)name1, (void)name2, (void)points;
     return false;
   }
-  /// The kind, radius and component of a marked entity; false when it is not found.
-  /// A curve through XYZ points: begun, each point added (metres), ended; each call false
-  /// when the CAD program refuses it. Without that support every call is refused.
+  /// A curve through XYZ points: begun, each point added (metres, assembly coordinates),
+  /// ended; each call false when the CAD program refuses it (a refused point makes the end
+  /// refuse the curve). Without that support every call is refused.
   virtual bool BeginCurveThroughPoints() { return false; }
   virtual bool AddCurvePoint(double x, double y, double z)
   {
@@ -173,6 +173,7 @@ class ICadAssembly {
     return false;
   }
   virtual bool EndCurveThroughPoints() { return false; }
+  /// The kind, radius and component of a marked entity; false when it is not found.
   virtual bool GetEntityGeometry(const std::wstring& name, EntityGeometry& geometry)
   {
     (void)name, (void)geometry;

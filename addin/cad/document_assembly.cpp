@@ -81,6 +81,21 @@ void CDocumentAssembly::Redraw()
   if (m_document != nullptr) m_document->GraphicsRedraw();
 }
 
+bool CDocumentAssembly::BeginCurveThroughPoints()
+{
+  return m_document != nullptr && m_document->InsertCurveFileBegin();
+}
+
+bool CDocumentAssembly::AddCurvePoint(double x, double y, double z)
+{
+  return m_document != nullptr && m_document->InsertCurveFilePoint(x, y, z);
+}
+
+bool CDocumentAssembly::EndCurveThroughPoints()
+{
+  return m_document != nullptr && m_document->InsertCurveFileEnd();
+}
+
 LengthUnit CDocumentAssembly::GetLengthUnit()
 {
   LengthUnit unit;

@@ -29,6 +29,10 @@ class CDocumentAssembly : public ICadAssembly {
   /// The document's modification notice.
   void Refresh() override;
   void Redraw() override;
+  /// The document's curve through XYZ points ("Courbe1", ... in its feature tree).
+  bool BeginCurveThroughPoints() override;
+  bool AddCurvePoint(double x, double y, double z) override;
+  bool EndCurveThroughPoints() override;
   LengthUnit GetLengthUnit() override;
   int GetMassProperties(const std::wstring& component, int automatic, double value, MassRecord& record) override;
   /// The frame of the first plane, circle, reference plane or sketch among the names.

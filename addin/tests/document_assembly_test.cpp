@@ -1,5 +1,6 @@
 // Tests of the model's view of an assembly over the in-memory CAD documents: components by
-// display name, placements, box, stamp, unit, and a mechanism built on an example.
+// display name, placements, box, stamp, unit, curves through points, and a mechanism built
+// on an example.
 #include "addin/cad/document_assembly.h"
 #include "addin/model/part.h"
 #include "model_fixtures.h"
@@ -60,6 +61,34 @@ TEST_F(ModelDocumentAssemblyTest, BoxStampUnitAndNotices)
   EXPECT_NE(assembly.GetUpdateStamp(), stamp);
   assembly.Refresh();
   EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(ModelDocumentAssemblyTest, ACurveThroughPointsBecomesTheDocumentsWithoutADocumentNone)
+{
+  // Metres whatever the document's unit (millimetres here).
+  CDocumentAssembly assembly(document);
+  const int stamp = assembly.GetUpdateStamp();
+  ASSERT_TRUE(assembly.BeginCurveThroughPoints());
+  ASSERT_TRUE(assembly.AddCurvePoint(0.225, 0.12247448713915891, 0.005));
+  ASSERT_TRUE(assembly.AddCurvePoint(0.158242646, 0.174727939, 0.005));
+  ASSERT_TRUE(assembly.EndCurveThroughPoints());
+  const auto feature = document->FeatureByName("Courbe1");
+  ASSERT_NE(feature, nullptr);
+  const auto curve = tvk::cad::As<tvk::cad::ReferenceCurve>(feature->GetSpecificFeature());
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(curve->GetPoints(),
+            (std::vector<tvk::cad::Vec3>{{0.225, 0.12247448713915891, 0.005}, {0.158242646, 0.174727939, 0.005}}));
+  EXPECT_EQ(assembly.GetUpdateStamp(), stamp);  // the results computed stay valid
+  // One point is no curve.
+  ASSERT_TRUE(assembly.BeginCurveThroughPoints());
+  ASSERT_TRUE(assembly.AddCurvePoint(0, 0, 0));
+  EXPECT_FALSE(assembly.EndCurveThroughPoints());
+  EXPECT_EQ(document->FeatureByName("Courbe2"), nullptr);
+
+  CDocumentAssembly none(nullptr);
+  EXPECT_FALSE(none.BeginCurveThroughPoints());
+  EXPECT_FALSE(none.AddCurvePoint(0, 0, 0));
+  EXPECT_FALSE(none.EndCurveThroughPoints());
 }
 
 TEST_F(ModelDocumentAssemblyTest, AMechanismOnTheExampleSeesItsComponentsAndDiagonal)

@@ -802,6 +802,18 @@ AttributeDefRecord ReadAttribute(const Json& j, const std::string& path) {
   return a;
 }
 
+CurveDef ReadCurve(const Json& j, const std::string& path) {
+  CheckKeys(j, path, {"name", "points"});
+  CurveDef c;
+  c.name = Name(Need(j, path, "name"), Key(path, "name"));
+  const std::string pp = Key(path, "points");
+  const Json& points = Array(Need(j, path, "points"), pp);
+  if (points.size() < kMinCurvePoints) Refuse(pp, "fewer than " + std::to_string(kMinCurvePoints) + " points");
+  if (points.size() > kMaxCurvePoints) Refuse(pp, "more than " + std::to_string(kMaxCurvePoints) + " points");
+  for (size_t i = 0; i < points.size(); ++i) c.points.push_back(Numbers<3>(points[i], Index(pp, i)));
+  return c;
+}
+
 StreamRecord ReadStream(const Json& j, const std::string& path) {
   CheckKeys(j, path, {"name", "data"});
   StreamRecord s;
@@ -816,7 +828,7 @@ StreamRecord ReadStream(const Json& j, const std::string& path) {
 DocumentDef ReadDocument(const Json& j) {
   CheckKeys(j, "", {"format", "version", "type", "length_unit", "appearance", "parts", "assemblies", "part",
                     "planes", "axes", "sketches", "components", "child_order", "mates", "configurations",
-                    "active_configuration", "attributes", "streams"});
+                    "active_configuration", "curves", "attributes", "streams"});
   if (Text(Need(j, "", "format"), "format") != "tvkasm") Refuse("format", "must be \"tvkasm\"");
   const int version = Integer(Need(j, "", "version"), "version");
   if (version > kAssemblyFormatVersion) {
@@ -866,6 +878,8 @@ DocumentDef ReadDocument(const Json& j) {
     for (const auto& c : d.configurations) found = found || c.name == d.active_configuration;
     if (!found) Refuse("active_configuration", "no configuration \"" + d.active_configuration + "\"");
   }
+  d.curves = ReadList<CurveDef>(j, "", "curves", ReadCurve);
+  CheckUnique(d.curves, "", "curves");
   d.attributes = ReadList<AttributeDefRecord>(j, "", "attributes", ReadAttribute);
   CheckUnique(d.attributes, "", "attributes");
   d.streams = ReadList<StreamRecord>(j, "", "streams", ReadStream);
@@ -1019,6 +1033,7 @@ std::string WriteAssemblyText(const DocumentDef& d) {
   j["configurations"] = Json::array();
   for (const auto& c : d.configurations) j["configurations"].push_back(WriteConfiguration(c));
   j["active_configuration"] = d.active_configuration;
+  WriteList(j, "curves", d.curves, [](const CurveDef& c) { return Json{{"name", c.name}, {"points", c.points}}; });
   if (!d.attributes.empty()) {
     j["attributes"] = Json::array();
     for (const auto& a : d.attributes) {

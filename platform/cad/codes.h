@@ -114,6 +114,7 @@ inline constexpr const char* kFeatureSketch = "ProfileFeature";
 inline constexpr const char* kFeatureRefPlane = "RefPlane";
 inline constexpr const char* kFeatureRefAxis = "RefAxis";
 inline constexpr const char* kFeatureBody = "Body";
+inline constexpr const char* kFeatureCurveThroughPoints = "CurveInFile";
 
 /// Type words of select-by-name calls.
 inline constexpr const char* kSelectWordMate = "MATE";

@@ -1,6 +1,7 @@
 // What an assembly file holds, as plain records: parts made by generators, sub-assemblies,
-// placed components, configurations, mates, attributes and streams. The reader fills them,
-// the in-memory model is built from them and the writer saves them back.
+// placed components, configurations, mates, curves through points, attributes and streams.
+// The reader fills them, the in-memory model is built from them and the writer saves them
+// back.
 #pragma once
 
 #include <array>
@@ -174,6 +175,13 @@ struct StreamRecord {
   std::vector<std::uint8_t> bytes;
 };
 
+/// A curve through XYZ points of the document ("Courbe1"), in the document's coordinates
+/// (metres), at least two points.
+struct CurveDef {
+  std::string name;
+  std::vector<Vec3> points;
+};
+
 /// A whole file: an assembly (type 2) or a single part (type 1, `part` holds it).
 struct DocumentDef {
   int type = kDocAssembly;
@@ -185,6 +193,7 @@ struct DocumentDef {
   PartDef part;                         // type 1 only
   std::vector<ConfigurationDef> configurations;  // at least one after reading
   std::string active_configuration;
+  std::vector<CurveDef> curves;  // in feature-tree order
   std::vector<AttributeDefRecord> attributes;
   std::vector<StreamRecord> streams;
 };
@@ -222,5 +231,9 @@ inline constexpr int kMaxComponentInstances = 100000;
 inline constexpr size_t kMaxProfilePoints = 1000;
 inline constexpr size_t kMaxProfileHoles = 100;
 inline constexpr size_t kMaxMeshTriangles = 100000;
+/// Fewest and most points of a curve through points: a curve needs two ends; the most is
+/// far above the positions of any study (a few thousand) and keeps drawing it quick.
+inline constexpr size_t kMinCurvePoints = 2;
+inline constexpr size_t kMaxCurvePoints = 100000;
 
 }  // namespace tvk::cad

@@ -12,6 +12,9 @@ int Application::AddToolbarWithBitmaps(const std::string& module, const std::str
   return AddToolbar(module, title, position, doc_type_mask);
 }
 ModelDoc::~ModelDoc() = default;
+bool ModelDoc::InsertCurveFileBegin() { return false; }
+bool ModelDoc::InsertCurveFilePoint(double, double, double) { return false; }
+bool ModelDoc::InsertCurveFileEnd() { return false; }
 PartDoc::~PartDoc() = default;
 AssemblyDoc::~AssemblyDoc() = default;
 ModelView::~ModelView() = default;
@@ -30,6 +33,7 @@ Curve::~Curve() = default;
 Edge::~Edge() = default;
 Vertex::~Vertex() = default;
 Body::~Body() = default;
+ReferenceCurve::~ReferenceCurve() = default;
 RefPlane::~RefPlane() = default;
 RefAxis::~RefAxis() = default;
 Sketch::~Sketch() = default;

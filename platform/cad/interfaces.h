@@ -200,8 +200,8 @@ class ModelDoc : public virtual Object {
 
   /// Top-level features in tree order: reference planes, axes and sketches; then for a part
   /// one "Body" feature per body, for an assembly one "Reference" feature per top-level
-  /// component and the "MateGroup"; last the "Attribute" features of entity markers, in
-  /// creation order.
+  /// component and the "MateGroup"; then the curves through points ("CurveInFile"); last
+  /// the "Attribute" features of entity markers, in creation order.
   virtual std::vector<std::shared_ptr<Feature>> GetFeatures() const = 0;
   /// A top-level feature (or a mate under the mate group) by exact name; null when none.
   virtual std::shared_ptr<Feature> FeatureByName(const std::string& name) const = 0;
@@ -260,6 +260,21 @@ class ModelDoc : public virtual Object {
   /// with the reason in *error. SaveAs changes the path.
   virtual bool Save(std::string* error) = 0;
   virtual bool SaveAs(const std::string& path, std::string* error) = 0;
+
+  // A curve through XYZ points, as a CAD file of points would be inserted: begun, each point
+  // added in the document's coordinates (metres), ended. The end makes a feature
+  // "CurveInFile" named "Courbe1", "Courbe2"... (the first number no feature has), whose
+  // specific feature is a ReferenceCurve; the document is then modified and hears 11 (the
+  // feature's name). A component's model and a closed document refuse every call.
+  /// Starts a curve, dropping one begun and not ended.
+  virtual bool InsertCurveFileBegin();
+  /// Adds a point to the curve begun; a point that is not finite, or one past the most a
+  /// file holds (kMaxCurvePoints, definition.h), is refused and spoils the curve, which its
+  /// end then refuses.
+  virtual bool InsertCurveFilePoint(double x, double y, double z);
+  /// Ends the curve begun and adds its feature; false, and the curve dropped, when it has
+  /// fewer than two points or was spoiled; false when none was begun.
+  virtual bool InsertCurveFileEnd();
 
   /// The view that shows the document: every open document has one from the moment it is
   /// opened or created until it is closed; null for a component's model and once closed.
@@ -394,11 +409,11 @@ class Feature : public virtual Object {
   ~Feature() override;
   virtual std::string Name() const = 0;
   /// "Reference", "MateGroup", "Attribute", "RefPlane", "RefAxis", "ProfileFeature",
-  /// "Body", or a mate type name ("MateCoincident", ...) under the mate group.
+  /// "Body", "CurveInFile", or a mate type name ("MateCoincident", ...) under the mate group.
   virtual std::string GetTypeName() const = 0;
   virtual bool IsSuppressed() const = 0;
-  /// The object behind the feature: Component, Mate, Attribute, RefPlane, RefAxis or Sketch;
-  /// null for a group or a body feature.
+  /// The object behind the feature: Component, Mate, Attribute, RefPlane, RefAxis, Sketch or
+  /// ReferenceCurve; null for a group or a body feature.
   virtual std::shared_ptr<Object> GetSpecificFeature() const = 0;
   /// Sub-features in order (the mates of the mate group).
   virtual std::vector<std::shared_ptr<Feature>> GetSubFeatures() const = 0;
@@ -583,6 +598,14 @@ class Body : public virtual Object {
   /// two bodies share volume (faces that only touch do not count), else 0, and builds no
   /// body; other operations answer -1.
   virtual int Operations(int operation, const std::shared_ptr<Body>& tool) const = 0;
+};
+
+/// A curve through points of a document (the specific feature of a "CurveInFile" feature):
+/// its points in the document's coordinates, metres, in order.
+class ReferenceCurve : public virtual Object {
+ public:
+  ~ReferenceCurve() override;
+  virtual std::vector<Vec3> GetPoints() const = 0;
 };
 
 /// A reference plane: T, D, N with the matrix M of rows D, N x D, N and T = -M^T origin, so
@@ -795,7 +818,8 @@ class EventSink {
 /// opened (load stored data), 6 (file name) then 9 before a save, 7 (new name) then 9 before
 /// a save under a new name (the file is written afterwards), 2 when it is closing, 3 after a
 /// rebuild, 5 when its selection changed, 19 (item kind 2, old name, new name) after a
-/// rename, 33 before the selection is deleted, 35 when the user moved components. A view
+/// rename, 11 (feature name) after a feature was added by the API (a curve through points),
+/// 33 before the selection is deleted, 35 when the user moved components. A view
 /// fires 5 when it is painted with a GL context (once when its document was opened, after
 /// the document's 8) and 6 when it is destroyed; a FeatureManager tab fires 3 (one number
 /// argument, 0) when it is destroyed. Closing a document fires its 2, its view's 6, then 3

@@ -79,6 +79,14 @@ class RefFeatureImpl : public FeatureImpl, public virtual Entity {
   bool Select(bool append, int mark) override;
 };
 
+// The object behind a curve-through-points feature.
+class ReferenceCurveImpl : public ReferenceCurve {
+ public:
+  explicit ReferenceCurveImpl(std::vector<Vec3> points) : points_(std::move(points)) {}
+  std::vector<Vec3> GetPoints() const override { return points_; }
+  std::vector<Vec3> points_;
+};
+
 // ---- entities --------------------------------------------------------------------------
 
 // Where an entity lives: the instance of a part (or of an assembly's reference geometry)
@@ -1251,6 +1259,7 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
     std::vector<std::shared_ptr<Feature>> out;
     if (def_.type == kDocPart) out.assign(refs_->features.begin(), refs_->features.end());
     else out = AssemblyFeatures(*refs_, root_->children_, mate_group_);
+    out.insert(out.end(), curves_.begin(), curves_.end());
     out.insert(out.end(), attributes_.begin(), attributes_.end());
     return out;
   }
@@ -1316,6 +1325,17 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
   }
   void SetModified() override { modified_ = true; }
   bool IsModified() const override { return modified_; }
+  bool InsertCurveFileBegin() override {
+    if (!view_) return false;  // closed
+    pending_curve_.emplace();
+    pending_spoiled_ = false;
+    return true;
+  }
+  bool InsertCurveFilePoint(double x, double y, double z) override;
+  bool InsertCurveFileEnd() override;
+  // The first name "Courbe<n>" that no feature has.
+  std::string FreeCurveName() const;
+  void AddCurve(const std::string& name, std::vector<Vec3> points);
   bool Save(std::string* error) override {
     events_.Fire(6, {TextArg(path_)});
     return StoreAddinData(error) && WriteTo(path_, error);
@@ -1426,6 +1446,10 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
   std::shared_ptr<FeatureImpl> mate_group_;
   // The "Attribute" features of entity markers, in creation order; each holds its attribute.
   std::vector<std::shared_ptr<FeatureImpl>> attributes_;
+  // The curves through points, in creation order, and the one begun and not yet ended.
+  std::vector<std::shared_ptr<FeatureImpl>> curves_;
+  std::optional<std::vector<Vec3>> pending_curve_;
+  bool pending_spoiled_ = false;
   std::vector<std::pair<std::string, std::shared_ptr<std::vector<std::uint8_t>>>> streams_;
   std::shared_ptr<SelectionMgrImpl> selection_ = std::make_shared<SelectionMgrImpl>();
   std::int64_t stamp_ = 1;
@@ -1945,6 +1969,44 @@ int DocImpl::DeleteSelection() {
   return count;
 }
 
+// ---- curves through points ---------------------------------------------------------------
+
+bool DocImpl::InsertCurveFilePoint(double x, double y, double z) {
+  if (!pending_curve_) return false;
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || pending_curve_->size() >= kMaxCurvePoints) {
+    pending_spoiled_ = true;
+    return false;
+  }
+  pending_curve_->push_back({x, y, z});
+  return true;
+}
+
+bool DocImpl::InsertCurveFileEnd() {
+  if (!pending_curve_ || !view_) return false;
+  std::vector<Vec3> points = std::move(*pending_curve_);
+  pending_curve_.reset();
+  if (pending_spoiled_ || points.size() < kMinCurvePoints) return false;
+  const std::string name = FreeCurveName();
+  AddCurve(name, std::move(points));
+  modified_ = true;
+  // A curve is no part of the solid model: no rebuild, so results computed on it stay valid.
+  events_.Fire(11, {TextArg(name)});
+  GraphicsRedraw();
+  return true;
+}
+
+std::string DocImpl::FreeCurveName() const {
+  std::string name;
+  for (int n = 1; name.empty() || FeatureByName(name); ++n) name = "Courbe" + std::to_string(n);
+  return name;
+}
+
+void DocImpl::AddCurve(const std::string& name, std::vector<Vec3> points) {
+  auto curve = std::make_shared<ReferenceCurveImpl>(std::move(points));
+  curves_.push_back(Make<FeatureImpl>(name, kFeatureCurveThroughPoints, curve,
+                                      std::dynamic_pointer_cast<DocImpl>(self_.lock())));
+}
+
 // ---- attribute definitions ---------------------------------------------------------------
 
 class AttributeDefImpl : public AttributeDef {
@@ -2155,6 +2217,13 @@ class Builder {
         }
       }
     }
+    for (size_t i = 0; i < d.curves.size(); ++i) {
+      const auto& c = d.curves[i];
+      if (doc_->FeatureByName(c.name)) {
+        Refuse("curves[" + std::to_string(i) + "].name", "a feature is already named \"" + c.name + "\"");
+      }
+      doc_->AddCurve(c.name, c.points);
+    }
     for (size_t i = 0; i < d.attributes.size(); ++i) {
       const auto& a = d.attributes[i];
       const std::string key = "attributes[" + std::to_string(i) + "]";
@@ -2236,6 +2305,10 @@ DocumentDef Snapshot(const DocImpl& doc) {
     r.entity = doc.ReferenceOf(e);
     for (const auto& p : a->params_) r.parameters.emplace_back(p->name_, p->value_);
     d.attributes.push_back(r);
+  }
+  d.curves.clear();
+  for (const auto& f : doc.curves_) {
+    d.curves.push_back(CurveDef{f->name_, std::dynamic_pointer_cast<ReferenceCurveImpl>(f->specific_)->points_});
   }
   d.streams.clear();
   for (const auto& [name, data] : doc.streams_) d.streams.push_back(StreamRecord{name, *data});

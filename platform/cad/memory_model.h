@@ -27,8 +27,8 @@ std::shared_ptr<Component> FindComponentByPath(const std::shared_ptr<ModelDoc>& 
 std::shared_ptr<Component> FindChildComponent(const std::shared_ptr<Component>& parent, const std::string& path);
 
 /// The definition a document would be saved as now (components where they stand now,
-/// configurations, attributes and streams included); nothing for a document of another
-/// implementation.
+/// configurations, curves, attributes and streams included); nothing for a document of
+/// another implementation.
 std::optional<DocumentDef> CurrentDefinition(const std::shared_ptr<ModelDoc>& doc);
 
 /// What a user does in the CAD window, as the in-memory model takes it. Each is a rebuild:

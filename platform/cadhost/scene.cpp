@@ -158,6 +158,9 @@ Scene BuildScene(const std::shared_ptr<ModelDoc>& doc, const SceneOptions& optio
     if (options.sketches) AddSketches(scene, model, item.comp, placement);
   }
   if (options.sketches && As<AssemblyDoc>(doc)) AddSketches(scene, doc, nullptr, IdentityPlacement());
+  for (const auto& f : doc->GetFeatures()) {
+    if (auto curve = As<ReferenceCurve>(f->GetSpecificFeature())) scene.curves.push_back({f, curve->GetPoints()});
+  }
   if (options.reference_geometry) {
     double size = 0.05;
     if (scene.has_box) {

@@ -1,6 +1,7 @@
 // What the CAD program draws of a document, in assembly metres: the faces of the visible
-// components with their colours, their edges and vertices, and on demand the reference
-// planes and axes and the sketches. Built through the CAD interfaces alone, without GL.
+// components with their colours, their edges and vertices, the document's curves through
+// points, and on demand the reference planes and axes and the sketches. Built through the
+// CAD interfaces alone, without GL.
 #pragma once
 
 #include <array>
@@ -44,9 +45,20 @@ struct SceneReference {
   std::vector<Vec3> outline;
 };
 
+/// A curve through points of the document, its feature and its points.
+struct SceneCurve {
+  std::shared_ptr<cad::Feature> feature;
+  std::vector<Vec3> points;
+};
+
+/// The colour of curves through points: a neutral grey, apart from the palette and the
+/// edges.
+inline constexpr Colour kCurveColour{0.35f, 0.35f, 0.35f};
+
 struct Scene {
   std::vector<SceneFace> faces;
   std::vector<SceneLine> edges, sketch_lines;
+  std::vector<SceneCurve> curves;
   std::vector<ScenePoint> vertices, sketch_points;
   std::vector<SceneReference> references;
   std::array<double, 6> box{0, 0, 0, 0, 0, 0};  // of the solid geometry

@@ -35,6 +35,18 @@ std::set<const Object*> SelectedObjects(const std::shared_ptr<ModelDoc>& doc) {
   return out;
 }
 
+// The document's curves through points, each a polyline; a selected one highlighted.
+void DrawCurves(const std::vector<SceneCurve>& curves, const std::set<const Object*>& selected) {
+  for (const auto& c : curves) {
+    glLineWidth(2);
+    glColor3fv(selected.count(c.feature.get()) ? kHighlight : kCurveColour.data());
+    glBegin(GL_LINE_STRIP);
+    for (const auto& p : c.points) glVertex3dv(p.data());
+    glEnd();
+  }
+  glLineWidth(1);
+}
+
 void Put32(std::vector<std::uint8_t>& b, size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
@@ -96,6 +108,7 @@ void CadView::FitAll() {
     for (const auto& l : *list) points.insert(points.end(), l.points.begin(), l.points.end());
   }
   for (const auto& r : s.references) points.insert(points.end(), r.outline.begin(), r.outline.end());
+  for (const auto& c : s.curves) points.insert(points.end(), c.points.begin(), c.points.end());
   camera_.FitPoints(points);
   fitted_ = true;
   Redraw();
@@ -173,6 +186,7 @@ void CadView::Draw(int width, int height) {
   const float edge[3] = {0.15f, 0.15f, 0.18f}, sketch[3] = {0.1f, 0.2f, 0.8f};
   lines(scene_.edges, edge);
   lines(scene_.sketch_lines, sketch);
+  DrawCurves(scene_.curves, selected);
   glLineWidth(1);
   glPointSize(7);
   glBegin(GL_POINTS);

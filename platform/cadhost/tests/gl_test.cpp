@@ -1,7 +1,7 @@
 // The CAD program's drawing under Xvfb, read back as pixels: the four-bar fitted in its
-// colours and against a reference image, a configuration, the probe's overlay, the view's
-// DIB after the video page's resize, an add-in's smoothed lines in the window as in the view,
-// and a script's capture.
+// colours and against a reference image, a configuration, the probe's overlay, a curve
+// through points, the view's DIB after the video page's resize, an add-in's smoothed lines in
+// the window as in the view, and a script's capture.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -115,6 +116,56 @@ TEST_F(CadhostGl, TheProbeOverlayShowsRedOverTheModelAndTheNextFrameIsStillLit) 
   for (int i = 0; i < 5 && overlays() == drawn; ++i) QApplication::processEvents();
   EXPECT_GT(overlays(), drawn);
   dlclose(self);
+}
+
+// Whether a pixel within one of p has the colour (a line two pixels wide passes there).
+bool ColourAround(const QImage& image, const Vec3& p, const tvk::cadhost::Colour& colour) {
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const QColor c = image.pixelColor(static_cast<int>(p[0]) + dx, static_cast<int>(p[1]) + dy);
+      const auto channel = [&](int k) { return static_cast<int>(std::lround(colour[k] * 255)); };
+      if (Near(c, channel(0), channel(1), channel(2))) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(CadhostGl, ACurveThroughPointsShowsInItsGreyOnlyOnceTheDocumentHasOne) {
+  Host h(kPlatform);
+  // Above the crank and left of the coupler, where the view shows the background.
+  const std::vector<Vec3> points = {{0, 0.1, 0.005}, {0.05, 0.17, 0.005}, {0.1, 0.2, 0.005}};
+  std::vector<Vec3> shown;
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    for (double t : {0.25, 0.5, 0.75}) {
+      const Vec3& a = points[i];
+      const Vec3& b = points[i + 1];
+      shown.push_back(h.View()->GetCamera().Project(
+          {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])}));
+    }
+  }
+  const QImage before = Frame(h);
+  const QColor background = before.pixelColor(2, 2);
+  for (const Vec3& p : shown) EXPECT_EQ(At(before, p), background);
+  ASSERT_TRUE(h.Doc()->InsertCurveFileBegin());
+  for (const auto& p : points) ASSERT_TRUE(h.Doc()->InsertCurveFilePoint(p[0], p[1], p[2]));
+  ASSERT_TRUE(h.Doc()->InsertCurveFileEnd());
+  const QImage drawn = Frame(h);
+  for (const Vec3& p : shown) EXPECT_TRUE(ColourAround(drawn, p, tvk::cadhost::kCurveColour)) << p[0] << ", " << p[1];
+  // Everything else as before: the curve alone changed pixels, near its segments.
+  ASSERT_EQ(drawn.size(), before.size());
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      if (drawn.pixelColor(x, y) == before.pixelColor(x, y)) continue;
+      const Vec3 a = h.View()->GetCamera().Project(points.front()), b = h.View()->GetCamera().Project(points.back());
+      EXPECT_TRUE(x >= std::min(a[0], b[0]) - 3 && x <= std::max(a[0], b[0]) + 3 && y >= std::min(a[1], b[1]) - 3 &&
+                  y <= std::max(a[1], b[1]) + 3)
+          << x << ", " << y;
+    }
+  }
+  // Selected, it shows in the highlight colour.
+  ASSERT_TRUE(h.Doc()->FeatureByName("Courbe1")->Select(false, 0));
+  const QImage selected = Frame(h);
+  for (const Vec3& p : shown) EXPECT_FALSE(ColourAround(selected, p, tvk::cadhost::kCurveColour));
 }
 
 std::uint32_t U32(const std::vector<std::uint8_t>& b, size_t at) {

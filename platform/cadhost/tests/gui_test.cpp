@@ -239,6 +239,30 @@ TEST(CadhostTree, CommandsFireTheirEventsAndMarkTheComponents) {
   EXPECT_EQ(state("Balancier-1"), "suppressed");
 }
 
+TEST(CadhostTree, ACurveThroughPointsJoinsTheTreeAndTheSceneOnceAdded) {
+  Host h(kPlatform);
+  auto* tree = h.window->findChild<QTreeWidget*>("featureTree");
+  EXPECT_TRUE(tvk::cadhost::BuildScene(h.Doc(), {}).curves.empty());
+  const std::vector<Vec3> points = {{0, 0.1, 0.005}, {0.05, 0.17, 0.005}, {0.1, 0.2, 0.005}};
+  ASSERT_TRUE(h.Doc()->InsertCurveFileBegin());
+  for (const auto& p : points) ASSERT_TRUE(h.Doc()->InsertCurveFilePoint(p[0], p[1], p[2]));
+  ASSERT_TRUE(h.Doc()->InsertCurveFileEnd());
+  // The document's event refreshes the tree.
+  QApplication::processEvents();
+  const auto items = tree->findItems("Courbe1", Qt::MatchExactly);
+  ASSERT_EQ(items.size(), 1);
+  EXPECT_EQ(tree->indexOfTopLevelItem(items[0]), tree->topLevelItemCount() - 1);
+  const auto scene = tvk::cadhost::BuildScene(h.Doc(), {});
+  ASSERT_EQ(scene.curves.size(), 1u);
+  EXPECT_EQ(scene.curves[0].points, points);
+  EXPECT_EQ(scene.curves[0].feature, h.Doc()->FeatureByName("Courbe1"));
+  // Picked in the tree, it is selected in the document.
+  tree->setCurrentItem(items[0]);
+  auto selection = h.Doc()->GetSelectionMgr();
+  ASSERT_EQ(selection->GetSelectedObjectCount(), 1);
+  EXPECT_EQ(selection->GetSelectedObject(0), h.Doc()->FeatureByName("Courbe1"));
+}
+
 TEST(CadhostTree, DeleteFiresOnceFromTheAddinTabAndAFailureKeepsEveryMate) {
   Host h(kPlatform, false);
   ASSERT_TRUE(h.window->LoadAddin(cadhost_test::Probe()));
