@@ -5,6 +5,7 @@
 
 #include "shared/geometry/tvkgeometry.h"
 
+#include <array>
 #include <cstdint>
 
 namespace torvik_10102006 {
@@ -19,6 +20,14 @@ inline bool AnchorsMoved(const CTvkPoint3d& a, const CTvkPoint3d& b, const CTvkP
                          const CTvkPoint3d& lastB)
 {
   return (a - lastA).GetLength() > kAnchorMove || (b - lastB).GetLength() > kAnchorMove;
+}
+
+/// The column-major placement whose axes are x, y, z and whose origin is o, as a shape's
+/// SetMatrix takes it.
+inline std::array<double, 16> FrameMatrix(const CTvkVector3d& x, const CTvkVector3d& y, const CTvkVector3d& z,
+                                          const CTvkPoint3d& o)
+{
+  return {x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, o.x, o.y, o.z, 1};
 }
 
 }  // namespace torvik_10102006

@@ -43,8 +43,7 @@ void CCourroieData::PlaceBelt(const CTvkPoint3d& a, const CTvkPoint3d& b, const 
   CTvkVector3d z = u;
   if (!x.Normalize() || !z.Normalize()) return;
   const CTvkVector3d y = z.CrossProduct(x);
-  double matrix[16] = {x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, a.x, a.y, a.z, 1};
-  m_belt->SetMatrix(matrix);
+  m_belt->SetMatrix(FrameMatrix(x, y, z, a).data());
 }
 
 void CCourroieData::BuildRepresentation()

@@ -100,9 +100,7 @@ void CRessortVarData::PlaceFrame(const CTvkPoint3d& a, const CTvkPoint3d& b, con
   if (axis.Normalize() && second.Normalize() && second.IsPerpendicularTo(axis)) {
     CTvkVector3d first = second.CrossProduct(axis);
     first.Normalize();
-    const double matrix[16] = {first.x, first.y, first.z, 0, second.x, second.y, second.z, 0,
-                               axis.x,  axis.y,  axis.z,  0, a.x,      a.y,      a.z,      1};
-    m_spring->SetMatrix(matrix);
+    m_spring->SetMatrix(FrameMatrix(first, second, axis, a).data());
     return;
   }
   Matrix16 matrix{};
