@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,14 @@ void rend_etats(Tmecanisme& mecanisme)
     etats_depart.clear();
 }
 
+// A time for a message, to fifteen significant digits.
+std::string texte_temps(double t)
+{
+    char texte[32];
+    std::snprintf(texte, sizeof texte, "%.15g", t);
+    return texte;
+}
+
 void compte_frottements(const Tmecanisme& mecanisme, Tcalcul& calcul)
 {
     calcul.nb_liaisons_frottement = 0;
@@ -238,7 +247,21 @@ int32_t position_suivante_calcul(Tmecanisme& mecanisme, Tcalcul& calcul)
         if (!routine_choisie(routine, calcul)) continue;
         decisions_en_attente(mecanisme, calcul);
         copie_etat(precedent, courant);
-        if (routine.pas(mecanisme, calcul) < 0) return -1;
+        oublie_echec_evaluation();
+        const double temps = calcul.temps_courant;
+        const double pas = calcul.numero_position > 0 ? calcul.pas_calcul : 0.0;
+        const int32_t resultat = routine.pas(mecanisme, calcul);
+        if (!echec_evaluation().empty()) {
+            // A value the host could not give: the study stops at this position, which is not
+            // counted; the time stays that of the last position computed.
+            calcul.temps_courant = temps;
+            affiche_message(echec_evaluation() + " ne peut pas être évaluée à la position n° " +
+                                std::to_string(calcul.numero_position) +
+                                " (t = " + texte_temps(temps + pas) + " s) : le calcul s'arrête.",
+                            mt_erreur, {bt_ok}, 0);
+            return -1;
+        }
+        if (resultat < 0) return -1;
         ++calcul.numero_position;
         return 0;
     }

@@ -173,6 +173,13 @@ int32_t TEffort::initialise(const effort_struct& r, int32_t numero_effort,
     numero = numero_effort;
     piece[1] = numeros[1];
     piece[2] = deux ? numeros[2] : 0;
+    // The variable torsion bar is set up as a one-part load; the part of its other end (the
+    // frame when the record names none) is kept for the preparation, which ties both ends.
+    piece_torsion = 0;
+    if (type == effort_torsion_variable) {
+        piece_torsion = piece_nommee(noms[2]);
+        if (piece_torsion == 0) piece_torsion = 1;
+    }
     for (int i = 1; i <= 2; ++i) {
         point_initial[i] = point_local[i] = point_absolu[i] = lit_vecteur(
             r, i == 1 ? offsetof(effort_struct, point_1) : offsetof(effort_struct, point_2));
