@@ -159,6 +159,7 @@ int32_t TEffort::initialise(const effort_struct& r, int32_t numero_effort,
 {
     const int32_t type_hote = type_effort_hote(r.type_hote, r.mode_hote);
     const uint8_t type = type_hote == aucun ? type_effort : static_cast<uint8_t>(type_hote);
+    if (type >= nb_types_effort) return refuse(r, "est d'un type sans loi d'effort.");
     const bool deux = effort_deux_pieces(type);
     const std::string noms[3] = {{}, texte_champ(r.nom_piece_1), texte_champ(r.nom_piece_2)};
     const int32_t numeros[3] = {0, piece_nommee(noms[1]), deux ? piece_nommee(noms[2]) : 1};
