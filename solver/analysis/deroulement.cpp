@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -136,7 +137,9 @@ bool courbes_chargees(const Tmecanisme& mecanisme)
 // The joints' contact states and unknown lists as the study started (contacts, one-way joints,
 // brakes), kept with the motions when its data are verified and put back at the next start.
 struct etat_depart {
-    const Tlsn_liaison* liaison;
+    // The joint itself: a joint since removed (a new model may have put another at the same
+    // address) is no longer the one kept.
+    std::weak_ptr<const Tlsn_liaison> liaison;
     Ttype_liaison type;
     uint8_t etat;
     Tliste_inconnues cinematiques;
@@ -150,8 +153,8 @@ void retient_etats(const Tmecanisme& mecanisme)
     etats_depart.clear();
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
-        etats_depart.push_back(
-            {&l, l.type_liaison, l.etat, l.inconnues_cinematiques, l.inconnues_statiques});
+        etats_depart.push_back({mecanisme.liaisons[static_cast<size_t>(j)], l.type_liaison, l.etat,
+                                l.inconnues_cinematiques, l.inconnues_statiques});
     }
 }
 
@@ -163,7 +166,7 @@ void rend_etats(Tmecanisme& mecanisme)
     for (int32_t j = 1; memes && j <= mecanisme.nb_liaisons; ++j) {
         const Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
         const etat_depart& e = etats_depart[static_cast<size_t>(j - 1)];
-        memes = e.liaison == &l && e.type == l.type_liaison;
+        memes = e.liaison.lock().get() == &l && e.type == l.type_liaison;
     }
     if (memes) {
         for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
