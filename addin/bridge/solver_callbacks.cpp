@@ -69,10 +69,8 @@ std::int32_t EvaluateCurve(courbe_struct& block)
   CSpline* curve = CCurveRegister::Find(block.reference);
   if (curve == nullptr) return 0;
   const double abscissa = block.abscisse;
-  bool outside = false;
-  const std::int32_t answer = solver_host::EvaluateCurve(*curve, block, outside);
-  if (outside) ReportOutside(*curve, abscissa);
-  return answer;
+  if (solver_host::EvaluateCurve(*curve, block)) ReportOutside(*curve, abscissa);
+  return 1;
 }
 
 }  // namespace

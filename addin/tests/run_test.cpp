@@ -381,9 +381,9 @@ struct ErrorListCapture : RecordingDialogs {
 TEST_F(RunTest, ACurveThatFailsMidRunStopsTheRunWithTheSolversMessageListed)
 {
   // The crank driven by a curve in radians, flat up to 0.35 s, then too steep for a double:
-  // from the fifth position (t = 0.4 s) it has no finite value, the solver stops the study with
-  // a box naming the curve, and the list gives that box with the failed position. The result
-  // file holds the four positions computed before.
+  // from the fifth position (t = 0.4 s) it has no finite value, which the solver does not take:
+  // it stops the study with a box naming the curve, and the list gives that box with the failed
+  // position. The result file holds the four positions computed before.
   ASSERT_TRUE(tvk::settings::SetString(tvk::settings::Scope::Machine, L"Software\\Brano\\Torvik SolidWorks\\v13\\Home",
                                        L"Support", TORVIK_BINARY_DIR L"/share/torvik/support"));
   ErrorListCapture shown(*mechanism);

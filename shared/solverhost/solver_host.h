@@ -4,7 +4,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -60,18 +59,14 @@ inline std::unique_ptr<CSpline> LoadCurve(const std::wstring& path, courbe_struc
   return curve;
 }
 
-// Evaluates the curve for an evaluation request: the host's answer, 1 when the block holds
-// the curve's values, 0 when the curve gave none or gave a value that is not a finite number
-// (the solver then stops its study there). newlyOutside tells whether this evaluation newly
-// took a non-periodic curve out of its range: the caller reports it once, with OutOfRangeText.
-inline std::int32_t EvaluateCurve(CSpline& curve, courbe_struct& block, bool& newlyOutside)
+// Evaluates the curve for an evaluation request. True when this evaluation newly took a
+// non-periodic curve out of its range: the caller reports it once, with OutOfRangeText.
+inline bool EvaluateCurve(CSpline& curve, courbe_struct& block)
 {
   const bool outsideBefore = curve.isOutside();
   double x = block.abscisse;
-  const bool given = curve.evaluate(block.mode, x, block.valeur_1, block.valeur_2, block.valeur_3);
-  newlyOutside = !curve.isPeriodic() && !outsideBefore && curve.isOutside();
-  const bool finite = std::isfinite(block.valeur_1) && std::isfinite(block.valeur_2) && std::isfinite(block.valeur_3);
-  return given && finite ? 1 : 0;
+  curve.evaluate(block.mode, x, block.valeur_1, block.valeur_2, block.valeur_3);
+  return !curve.isPeriodic() && !outsideBefore && curve.isOutside();
 }
 
 // "<file> : Point hors du domaine de définition [abs = x]" (UTF-8): the curve file's name

@@ -2,6 +2,7 @@
 // load (0), evaluate (1) and release (2).
 #include "courbes.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -100,6 +101,10 @@ bool evalue_courbe(courbe_struct& bloc, double abscisse, double& valeur_1, doubl
     bloc.requete = requete_evalue;
     bloc.abscisse = abscisse;
     if (mecanisme.courbe_hote(&bloc) <= 0) return false;
+    // A value that is not a finite number is no value: the curve could not be evaluated there.
+    if (!std::isfinite(bloc.valeur_1) || !std::isfinite(bloc.valeur_2) ||
+        !std::isfinite(bloc.valeur_3))
+        return false;
     valeur_1 = bloc.valeur_1;
     valeur_2 = bloc.valeur_2;
     valeur_3 = bloc.valeur_3;

@@ -27,7 +27,8 @@ bool courbe_chargee(const courbe_struct* bloc, std::string& raison);
 
 // Evaluates the block's curve at the abscissa: the three outputs of the block (mode 0 value,
 // first and second derivative; mode 1 integral, value, first derivative), all 0.0 when the
-// host cannot evaluate. True when the host evaluated.
+// host cannot evaluate or answers with a value that is not a finite number. True when the
+// host evaluated.
 bool evalue_courbe(courbe_struct& bloc, double abscisse, double& valeur_1, double& valeur_2,
                    double& valeur_3);
 

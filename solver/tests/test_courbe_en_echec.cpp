@@ -3,6 +3,7 @@
 // never goes on with a value the host did not give.
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "dynamique_test.h"
@@ -13,16 +14,22 @@ namespace {
 
 using namespace dynamique_test;
 
-// The scripted host's curves, except that evaluations from t = 0.35 on fail.
+// The scripted host's curves, except that evaluations from t = 0.35 on fail, or give a value
+// that is not a finite number.
+bool infini = false;
 int32_t courbe_jusqu_a(courbe_struct* bloc)
 {
-    if (bloc->requete == 1 && bloc->abscisse >= 0.35) return 0;
-    return hote_test::service_courbe(bloc);
+    if (bloc->requete != 1 || bloc->abscisse < 0.35) return hote_test::service_courbe(bloc);
+    if (!infini) return 0;
+    hote_test::service_courbe(bloc);
+    bloc->valeur_2 = std::numeric_limits<double>::infinity();
+    return 1;
 }
 
 struct cas_courbe {
     const char* nom;
     bool effort;  // the curve drives a load of a dynamic study, else the motion of a kinematic one
+    bool infini;  // the host answers with an infinite value rather than a failure
     const char* nommee;
 };
 
@@ -33,6 +40,7 @@ class CourbeEnEchec : public Dynamique, public ::testing::WithParamInterface<cas
 TEST_P(CourbeEnEchec, StopsTheStudyAtTheFifthPositionWithItsMessage)
 {
     const cas_courbe& c = GetParam();
+    infini = c.infini;
     const fonction_courbe service = courbe_jusqu_a;
     spl_callback(&service);
     const piece_dat bati{"Bati"}, bloc{"Bloc", 2.0};
@@ -87,9 +95,12 @@ TEST_P(CourbeEnEchec, StopsTheStudyAtTheFifthPositionWithItsMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Courbes, CourbeEnEchec,
-    ::testing::Values(cas_courbe{"mouvement", false,
+    ::testing::Values(cas_courbe{"mouvement", false, false,
                                  "course.crb » du mouvement imposé de la liaison « Glissiere »"},
-                      cas_courbe{"effort", true, "poussee.crb » de l'effort n° 1"}),
+                      cas_courbe{"mouvement_infini", false, true,
+                                 "course.crb » du mouvement imposé de la liaison « Glissiere »"},
+                      cas_courbe{"effort", true, false, "poussee.crb » de l'effort n° 1"},
+                      cas_courbe{"effort_infini", true, true, "poussee.crb » de l'effort n° 1"}),
     [](const auto& info) { return std::string(info.param.nom); });
 
 }  // namespace

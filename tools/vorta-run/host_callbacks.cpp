@@ -140,10 +140,9 @@ int32_t TerminalHost::evaluate_curve(courbe_struct& block) {
   if (block.reference < 1 || block.reference > static_cast<int32_t>(curves_.size())) return 0;
   CSpline& curve = *curves_[static_cast<std::size_t>(block.reference - 1)];
   const double abscissa = block.abscisse;
-  bool outside = false;
-  const int32_t answer = solver_host::EvaluateCurve(curve, block, outside);
-  if (outside) out_ << "vorta-run: " << solver_host::OutOfRangeText(curve, abscissa) << '\n';
-  return answer;
+  if (solver_host::EvaluateCurve(curve, block))
+    out_ << "vorta-run: " << solver_host::OutOfRangeText(curve, abscissa) << '\n';
+  return 1;
 }
 
 }  // namespace vorta_run

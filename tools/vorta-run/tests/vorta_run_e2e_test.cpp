@@ -294,7 +294,7 @@ TEST(VortaRun, CurveThatCannotBeLoadedRefusesTheStudy) {
 
 TEST(VortaRun, CurveThatFailsMidRunStopsTheStudyAndKeepsThePositionsBefore) {
   // Radians, flat up to 0.35 s, then a slope too steep for a double: from the fifth position
-  // (t = 0.4 s) the curve has no finite value and the host answers that it cannot evaluate it.
+  // (t = 0.4 s) the curve has no finite value, which the solver does not take.
   const SupportFolderRegistered support;
   fs::remove("steep.csv");
   write_curve_study("steep", "20020704\r\n0\r\n0\r\n3\r\n0 0\r\n0.35 0\r\n0.45 1e308\r\nrad\r\n", 10);
