@@ -179,6 +179,8 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   bool m_bResultsAvailable = false;
   bool m_bRunning = false;
   bool m_bWriteFailed = false;
+  // What the solver said when the last position failed: listed with the failure.
+  std::wstring m_positionFailure;
   decltype(&position_suivante) m_nextPosition = nullptr;
   decltype(&resultats_piece) m_partResults = nullptr;
   decltype(&resultats_liaison) m_linkResults = nullptr;

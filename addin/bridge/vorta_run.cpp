@@ -171,6 +171,7 @@ bool CTvkVorta::BeginCalculation(int positions, double duration, int simulate, i
   }
   m_store = std::make_unique<CTvkResult>(m_mechanism, GetStudyPath() + L".trs");
   m_bWriteFailed = false;
+  m_positionFailure.clear();
   if (!m_store->Open(CTvkResult::kWriting)) {  // held by a reader: the file is untouched
     std::wstring path;
     m_store->GetFilePath(path);
@@ -208,7 +209,16 @@ int CTvkVorta::ComputePosition(int index, double& time)
 {
   BridgeScope scope(m_context);
   if (!m_bRunning || m_store == nullptr) return 0;
-  if (m_nextPosition(index, nullptr) < 0) return 0;
+  const std::uint64_t messages = SolverMessageCount();
+  if (m_nextPosition(index, nullptr) < 0) {
+    // The list gives the failure with the reason the solver gave, when it gave one.
+    m_positionFailure.clear();
+    if (SolverMessageCount() != messages) {
+      m_positionFailure = LastSolverMessage();
+      std::replace(m_positionFailure.begin(), m_positionFailure.end(), L'\r', L'\n');
+    }
+    return 0;
+  }
   time = m_analysis.type_etude == etude_dynamique ? m_absoluteTime() : index * m_dTimeStep;
 
   std::uint8_t* parts = m_store->GetPartBuffer();
@@ -267,7 +277,7 @@ int CTvkVorta::EndCalculation(unsigned int status)
   } else if (status != 0) {
     wchar_t text[128];
     std::swprintf(text, 128, kPositionFailedFormat, static_cast<int>(status) - 256);
-    m_mechanism->AddError(text, -1);
+    m_mechanism->AddError(m_positionFailure.empty() ? std::wstring(text) : text + (L"\n" + m_positionFailure), -1);
   }
   m_mechanism->ShowErrorList(CMechanism::kErrorListTitle);
   WriteLogLine(m_log, "Fin du calcul");

@@ -378,6 +378,49 @@ struct ErrorListCapture : RecordingDialogs {
   std::vector<std::vector<CErrorItem>> lists;
 };
 
+TEST_F(RunTest, ACurveThatFailsMidRunStopsTheRunWithTheSolversMessageListed)
+{
+  // The crank driven by a curve in radians, flat up to 0.35 s, then too steep for a double:
+  // from the fifth position (t = 0.4 s) it has no finite value, which the solver does not take:
+  // it stops the study with a box naming the curve, and the list gives that box with the failed
+  // position. The result file holds the four positions computed before.
+  ASSERT_TRUE(tvk::settings::SetString(tvk::settings::Scope::Machine, L"Software\\Brano\\Torvik SolidWorks\\v13\\Home",
+                                       L"Support", TORVIK_BINARY_DIR L"/share/torvik/support"));
+  ErrorListCapture shown(*mechanism);
+  context.dialogs = &shown;
+  BuildFourBar();
+  const fs::path study = folder / "etude";
+  fs::create_directories(study);
+  std::ofstream(study / "raide.crb", std::ios::binary)
+      << "20020704\r\n0\r\n0\r\n3\r\n0 0\r\n0.35 0\r\n0.45 1e308\r\nrad\r\n";
+  const std::string curve = (study / "raide.crb").string();
+  std::ofstream(study / "four-bar.vsc", std::ios::binary)
+      << "0x151\r\nCin\xE9matique\r\n1\r\nPos. Variable\r\n1\r\n1\r\n 0.0E+000\r\n 0.0E+000\r\n"
+         " 0.0E+000\r\n"
+      << curve << "\r\n10\r\n 1.0E+000\r\n0\r\n";
+  {
+    CTvkVorta bridge(mechanism.get(), study.string(), L"four-bar");
+    ASSERT_TRUE(bridge.IsReady());
+    ASSERT_TRUE(bridge.PrepareConditions(true));
+    EXPECT_EQ(DriveRun(*bridge.GetCondition()), 256 + 4);
+    ASSERT_EQ(shown.lists.size(), 1u);
+    ASSERT_EQ(shown.lists[0].size(), 1u);
+    const std::wstring& listed = shown.lists[0][0].m_message;
+    EXPECT_NE(listed.find(L"Position n° 4 impossible à atteindre !"), std::wstring::npos) << tvk::WideToUtf8(listed);
+    EXPECT_NE(listed.find(L"La courbe « " + tvk::Utf8ToWide(curve) + L" » du mouvement imposé de la liaison « "),
+              std::wstring::npos)
+        << tvk::WideToUtf8(listed);
+    EXPECT_NE(listed.find(L" ne peut pas être évaluée à la position n° 4 (t = 0.4 s) : le calcul s'arrête."),
+              std::wstring::npos)
+        << tvk::WideToUtf8(listed);
+    EXPECT_EQ(shown.lists[0][0].m_kind, 1);
+  }
+  CTvkResult result(mechanism.get(), (study / "four-bar.trs").wstring());
+  ASSERT_TRUE(result.Open(CTvkResult::kReading));
+  EXPECT_EQ(result.GetRecordCount(), 4);
+  context.dialogs = &dialogs;
+}
+
 TEST_F(FakeRunTest, AFailedPositionAndAStopAreReportedInOneListThatIsEmptiedAfterwards)
 {
   ErrorListCapture shown(*mechanism);

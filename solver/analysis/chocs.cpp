@@ -6,6 +6,7 @@
 // contact that was closed comes out approaching (it bounces in its turn).
 #include "chocs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -59,6 +60,37 @@ bool mouvement_impose(int32_t j, int32_t code)
     return false;
 }
 
+// The count of imposed hyperstatic components.
+int32_t nb_composantes_imposees()
+{
+    return std::min<int32_t>(mecanisme.degre_hyperstaticite,
+                             static_cast<int32_t>(mecanisme.hyperstaticites.size()) - 1);
+}
+
+// The value imposed on static component code of joint j.
+double valeur_imposee(int32_t j, int32_t code)
+{
+    for (int32_t h = 1; h <= nb_composantes_imposees(); ++h) {
+        const Thyperstaticite* c = mecanisme.hyperstaticites[static_cast<size_t>(h)].get();
+        if (c != nullptr && c->liaison == j && c->composante == code) return c->valeur;
+    }
+    return 0.0;
+}
+
+// Logs every driven motion that is not free and whose joint has no kinematic unknown of its
+// coordinate: the impact cannot keep it.
+void verifie_mouvements_imposes()
+{
+    for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
+        const Tmobilite& m = element(mecanisme.mobilites, i, mecanisme.degre_mobilite);
+        if (m.type_mouvement == mouvement_libre) continue;
+        const Tliste_inconnues& liste = liaison(m.liaison).inconnues_cinematiques;
+        bool trouvee = false;
+        for (int k = 1; k <= 6; ++k) trouvee = trouvee || liste[k] == m.composante;
+        if (!trouvee) journal_erreur("matrice_inc_cin_choc");
+    }
+}
+
 // One impact computation from the velocities the previous pass left.
 void calcul_choc()
 {
@@ -72,6 +104,7 @@ void calcul_choc()
             l.inconnues_statiques = {1, 1, 0, 0, 0, 0, 0};
     }
 
+    verifie_mouvements_imposes();
     // Unknowns: the twist components (those of imposed motions are known), then the impulses.
     std::vector<inconnue_choc> inconnues;
     std::vector<inconnue_choc> imposees;
@@ -226,12 +259,31 @@ void calcul_choc()
         b[static_cast<size_t>(ligne)] += calcul.second_membre_bloc_travail[1];
     }
 
-    const int32_t rang = triangule_choc(m, b, ne, nu);
+    // The imposed hyperstatic components give their impulses: their values times their
+    // coefficients go to the right-hand side, and their records end the list, out of the solve.
+    int32_t nb_imposees = 0;
+    for (int32_t h = 1; h <= nb_composantes_imposees(); ++h) {
+        const Thyperstaticite* c = mecanisme.hyperstaticites[static_cast<size_t>(h)].get();
+        if (c == nullptr) continue;
+        const int32_t u = indice(c->liaison, c->composante, 2);
+        if (u == 0) continue;
+        for (int32_t e = 1; e <= ne; ++e)
+            b[static_cast<size_t>(e)] -= c->valeur * coefficient(u, e);
+        const int32_t fin = nu - nb_imposees;
+        echange_inconnues(m, u, fin);
+        std::swap(inconnues[static_cast<size_t>(u - 1)], inconnues[static_cast<size_t>(fin - 1)]);
+        ++nb_imposees;
+    }
+
+    const int32_t resolues = nu - nb_imposees;
+    const int32_t rang = triangule_choc(m, b, ne, resolues);
     const std::vector<double> y = retro_substitution(m, b, rang);
     for (int32_t u = 1; u <= nu; ++u) {
         const auto j = static_cast<int32_t>(coefficient(u, ne + entree_liaison));
         const auto code = static_cast<int32_t>(coefficient(u, ne + entree_composante));
-        const double x = u <= rang ? y[static_cast<size_t>(u)] : 0.0;
+        const double x = u > resolues ? valeur_imposee(j, code)
+                         : u <= rang  ? y[static_cast<size_t>(u)]
+                                      : 0.0;
         switch (static_cast<int32_t>(coefficient(u, ne + entree_type))) {
         case 1: liaison(j).vitesse[courant][code] = x; break;
         case 2: liaison(j).effort[courant][code] = x; break;

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,7 +137,9 @@ bool courbes_chargees(const Tmecanisme& mecanisme)
 // The joints' contact states and unknown lists as the study started (contacts, one-way joints,
 // brakes), kept with the motions when its data are verified and put back at the next start.
 struct etat_depart {
-    const Tlsn_liaison* liaison;
+    // The joint itself: a joint since removed (a new model may have put another at the same
+    // address) is no longer the one kept.
+    std::weak_ptr<const Tlsn_liaison> liaison;
     Ttype_liaison type;
     uint8_t etat;
     Tliste_inconnues cinematiques;
@@ -149,8 +153,8 @@ void retient_etats(const Tmecanisme& mecanisme)
     etats_depart.clear();
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
-        etats_depart.push_back(
-            {&l, l.type_liaison, l.etat, l.inconnues_cinematiques, l.inconnues_statiques});
+        etats_depart.push_back({mecanisme.liaisons[static_cast<size_t>(j)], l.type_liaison, l.etat,
+                                l.inconnues_cinematiques, l.inconnues_statiques});
     }
 }
 
@@ -162,7 +166,7 @@ void rend_etats(Tmecanisme& mecanisme)
     for (int32_t j = 1; memes && j <= mecanisme.nb_liaisons; ++j) {
         const Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
         const etat_depart& e = etats_depart[static_cast<size_t>(j - 1)];
-        memes = e.liaison == &l && e.type == l.type_liaison;
+        memes = e.liaison.lock().get() == &l && e.type == l.type_liaison;
     }
     if (memes) {
         for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
@@ -174,6 +178,14 @@ void rend_etats(Tmecanisme& mecanisme)
         }
     }
     etats_depart.clear();
+}
+
+// A time for a message, to fifteen significant digits.
+std::string texte_temps(double t)
+{
+    char texte[32];
+    std::snprintf(texte, sizeof texte, "%.15g", t);
+    return texte;
 }
 
 void compte_frottements(const Tmecanisme& mecanisme, Tcalcul& calcul)
@@ -238,7 +250,21 @@ int32_t position_suivante_calcul(Tmecanisme& mecanisme, Tcalcul& calcul)
         if (!routine_choisie(routine, calcul)) continue;
         decisions_en_attente(mecanisme, calcul);
         copie_etat(precedent, courant);
-        if (routine.pas(mecanisme, calcul) < 0) return -1;
+        oublie_echec_evaluation();
+        const double temps = calcul.temps_courant;
+        const double pas = calcul.numero_position > 0 ? calcul.pas_calcul : 0.0;
+        const int32_t resultat = routine.pas(mecanisme, calcul);
+        if (!echec_evaluation().empty()) {
+            // A value the host could not give: the study stops at this position, which is not
+            // counted; the time stays that of the last position computed.
+            calcul.temps_courant = temps;
+            affiche_message(echec_evaluation() + " ne peut pas être évaluée à la position n° " +
+                                std::to_string(calcul.numero_position) +
+                                " (t = " + texte_temps(temps + pas) + " s) : le calcul s'arrête.",
+                            mt_erreur, {bt_ok}, 0);
+            return -1;
+        }
+        if (resultat < 0) return -1;
         ++calcul.numero_position;
         return 0;
     }

@@ -6,6 +6,7 @@
 // global system; when the intensity needed exceeds the brake value it releases (back to 6).
 #include "freins.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "choix.h"
@@ -140,6 +141,48 @@ int32_t test_blocage_frein(TEffort& e)
     return 1;
 }
 
+// Joint kinds whose free motion a brake may take over.
+bool porte_mouvement_freine(uint8_t type)
+{
+    switch (type) {
+    case l_rect:
+    case l_an:
+    case l_ap_pl:
+    case l_rotule:
+    case l_p_gl:
+    case l_piv:
+    case l_gl_h:
+    case l_glis: return true;
+    default: return false;
+    }
+}
+
+// The free motion a brake on coordinate c of joint j takes over when none is on that
+// coordinate itself: the free motions on the joint kinds above that move it are tried in
+// order, and each replaces the one chosen so far when its joint has fewer kinematic unknowns
+// or its coordinate is lower (the translations counted as 4). 0 when none moves it.
+int32_t mouvement_libre_du_frein(int32_t j, int32_t c)
+{
+    int32_t choisi = 0;
+    int32_t inconnues_choisi = 0, composante_choisi = 0;
+    for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
+        const Tmobilite& m = element(mecanisme.mobilites, i, mecanisme.degre_mobilite);
+        if (m.type_mouvement != mouvement_libre) continue;
+        const Tlsn_liaison& porteuse = liaison(m.liaison);
+        if (!porte_mouvement_freine(porteuse.type_liaison)) continue;
+        influence_mobilite(i);
+        if (std::abs(liaison(j).vitesse[courant][c]) <= 1e-8) continue;
+        const int32_t inconnues = entrees_non_nulles(porteuse.inconnues_cinematiques);
+        const int32_t composante = std::min(m.composante, 4);
+        if (choisi == 0 || inconnues_choisi > inconnues || composante_choisi > composante) {
+            choisi = i;
+            inconnues_choisi = inconnues;
+            composante_choisi = composante;
+        }
+    }
+    return choisi;
+}
+
 }  // namespace
 
 void loi_frein(TEffort& e, double)
@@ -203,12 +246,7 @@ int32_t verifie_freins(Tmecanisme& mecanisme, bool montre)
             const Tmobilite& m = element(mecanisme.mobilites, i, mecanisme.degre_mobilite);
             if (m.liaison == j && m.composante == c) e.mouvement_frein = i;
         }
-        for (int32_t i = 1; e.mouvement_frein == 0 && i <= mecanisme.degre_mobilite; ++i) {
-            const Tmobilite& m = element(mecanisme.mobilites, i, mecanisme.degre_mobilite);
-            if (m.type_mouvement != mouvement_libre) continue;
-            influence_mobilite(i);
-            if (std::abs(liaison(j).vitesse[courant][c]) > 1e-8) e.mouvement_frein = i;
-        }
+        if (e.mouvement_frein == 0) e.mouvement_frein = mouvement_libre_du_frein(j, c);
         if (e.mouvement_frein == 0) {
             if (montre) affiche_message(texte, mt_avertissement, {bt_ok}, 0);
             resultat = -1;

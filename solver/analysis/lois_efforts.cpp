@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
 
 #include "attaches.h"
 #include "cinematique.h"
@@ -64,14 +65,18 @@ double abscisse_courbe(const TEffort& effort, double pas, bool forme_coefficient
     }
 }
 
-// Curve j of the load at its abscissa: the host's first answer, 0 when it cannot evaluate or
-// the load has no curve.
+// Curve j of the load at its abscissa: the host's first answer, 0 when the load has no curve.
+// A curve the host cannot evaluate gives 0 too and stops the position being computed.
 double valeur_courbe_effort(const TEffort& effort, int j, double abscisse)
 {
     courbe_struct* bloc = effort.courbe[j];
     if (bloc == nullptr) return 0.0;
     double v1 = 0.0, v2 = 0.0, v3 = 0.0;
-    if (!evalue_courbe(*bloc, abscisse, v1, v2, v3)) return 0.0;
+    if (!evalue_courbe(*bloc, abscisse, v1, v2, v3)) {
+        note_echec_evaluation("La courbe « " + effort.fichier_courbe[j] + " » de l'effort n° " +
+                              std::to_string(effort.numero));
+        return 0.0;
+    }
     return v1;
 }
 
@@ -147,6 +152,7 @@ bool deux_ancres(uint8_t type)
     case effort_ressort:
     case effort_ressort_variable:
     case effort_torsion:
+    case effort_torsion_variable:
     case effort_amortisseur:
     case effort_amortisseur_variable: return true;
     default: return false;
@@ -220,7 +226,24 @@ void applique_loi(TEffort& effort, double pas)
     case effort_torsion: {
         const entre_ancres a = ancres(effort);
         const double theta = angle_torsion(effort, a.u);
-        effort.moment = fois(effort.moment_donne[2] * (effort.moment_donne[1] - theta), a.u);
+        // θ turns part 2 about u from part 1: the bar turns part 1 the same way, part 2 back.
+        effort.moment = fois(effort.moment_donne[2] * (theta - effort.moment_donne[1]), a.u);
+        return;
+    }
+    case effort_torsion_variable: {
+        // The curve gives the bar's stiffness: at the torsion angle in integral form, so that
+        // the torque is the stiffness integrated from the free angle; at the time or a joint
+        // coordinate as a value, multiplied by the torsion.
+        const entre_ancres a = ancres(effort);
+        const double theta = angle_torsion(effort, a.u);
+        const double theta0 = effort.moment_donne[1];
+        const int j = effort.courbe[1] != nullptr ? 1 : 2;
+        const double couple =
+            effort.type_abscisse == abscisse_longueur
+                ? valeur_courbe_effort(effort, j, theta) - valeur_courbe_effort(effort, j, theta0)
+                : valeur_courbe_effort(effort, j, abscisse_courbe(effort, pas, true, theta)) *
+                      (theta - theta0);
+        effort.moment = fois(couple, a.u);
         return;
     }
     case effort_amortisseur_liaison: {
@@ -256,8 +279,8 @@ void applique_loi(TEffort& effort, double pas)
         loi_frein(effort, pas);
         return;
     }
-    // The variable torsion bar, a one-part load, has no law of its own.
-    default: return;
+    // Every kind the set-up gives has its law above.
+    default: throw echec_calcul(message_hors_limites);
     }
 }
 
@@ -344,7 +367,8 @@ bool contribution_effort(const TEffort& effort, int32_t p, int32_t ligne, bool c
 
 double puissance_effort(const TEffort& effort)
 {
-    const int ancres_comptees = effort_deux_pieces(effort.type_effort) ? 2 : 1;
+    // The variable torsion bar gets its second part at its preparation.
+    const int ancres_comptees = effort.piece[2] >= 1 ? 2 : 1;
     double p = 0.0;
     for (int i = 1; i <= ancres_comptees; ++i) {
         const int32_t numero = effort.piece[i];

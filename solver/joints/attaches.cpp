@@ -157,6 +157,10 @@ bool prepare_effort(TEffort& effort)
         effort.point_local[1] = effort.point_local[2] = vecteur_3{};
         effort.moment_donne = repere_reference()[1];
         return true;
+    case effort_torsion_variable:
+        // Its second end is tied like that of the constant bar.
+        effort.piece[2] = effort.piece_torsion;
+        [[fallthrough]];
     case effort_torsion: {
         if (!associe_liaison(effort, 1, j) || !associe_liaison(effort, 2, j)) return false;
         vecteur_3 axe;

@@ -352,22 +352,9 @@ int32_t Tlsn_came::resultats_liaison(res_liaison_struct& resultat)
         }
     }
     const vecteur_3 repere[3] = {normale, tangente_2, tangente_1};
-    auto sur_repere = [&repere](const double* source, double* destination) {
-        const vecteur_3 v{{source[0], source[1], source[2]}};
-        for (int r = 0; r < 3; ++r) destination[r] = -produit_scalaire(v, repere[r]);
-    };
-    for (double* groupe :
-         {resultat.vitesse_angulaire, resultat.vitesse, resultat.acceleration_angulaire,
-          resultat.acceleration, resultat.force, resultat.moment}) {
-        double copie[3] = {groupe[0], groupe[1], groupe[2]};
-        sur_repere(copie, groupe);
-    }
+    resultats_sur_repere_contact(*this, repere, resultat);
     if (etat == 5)
         for (int k = 0; k < 3; ++k) resultat.force[k] = resultat.moment[k] = 0.0;
-    for (int r = 0; r < 3; ++r) {
-        const vecteur_3 axe = globale(*this, repere[r]);
-        for (int k = 1; k <= 3; ++k) resultat.repere[r][k - 1] = axe[k];
-    }
     return 0;
 }
 

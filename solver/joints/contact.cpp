@@ -415,16 +415,7 @@ int32_t Tlsn_contact::resultats_liaison(res_liaison_struct& resultat)
         if (normalise(t1) == 0.0) t1 = vecteur_3{{0.0, 1.0, 0.0}};
     }
     const vecteur_3 repere[3] = {normale, t1, vectoriel(normale, t1)};
-    for (double* groupe :
-         {resultat.vitesse_angulaire, resultat.vitesse, resultat.acceleration_angulaire,
-          resultat.acceleration, resultat.force, resultat.moment}) {
-        const vecteur_3 v{{groupe[0], groupe[1], groupe[2]}};
-        for (int r = 0; r < 3; ++r) groupe[r] = -produit_scalaire(v, repere[r]);
-    }
-    for (int r = 0; r < 3; ++r) {
-        const vecteur_3 axe = vers_global(axes[1], repere[r]);
-        for (int k = 1; k <= 3; ++k) resultat.repere[r][k - 1] = axe[k];
-    }
+    resultats_sur_repere_contact(*this, repere, resultat);
     return 0;
 }
 

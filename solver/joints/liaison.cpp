@@ -262,8 +262,12 @@ void Tlsn_liaison::integre_position(double h)
         switch (loi) {
         case mouvement_courbe_position:
         case mouvement_courbe_vitesse:
-            valeur_courbe(m, calcul.temps_courant + h, q[courant][k], qp[courant][k],
-                          qpp[courant][k]);
+            if (!valeur_courbe(m, calcul.temps_courant + h, q[courant][k], qp[courant][k],
+                               qpp[courant][k]))
+                note_echec_evaluation(
+                    "La courbe « " +
+                    element(mecanisme.mobilites, m, mecanisme.degre_mobilite).fichier_courbe +
+                    " » du mouvement imposé de la liaison « " + nom + " »");
             break;
         case mouvement_libre: break;
         default: q[courant][k] = q[precedent][k] + qp[courant][k] * h; break;
@@ -351,6 +355,21 @@ int32_t Tlsn_liaison::resultats_liaison(res_liaison_struct& resultat)
     } catch (...) {
         journal_erreur("Résultats_liaison ");
         return -1;
+    }
+}
+
+void resultats_sur_repere_contact(const Tlsn_liaison& l, const vecteur_3 (&repere)[3],
+                                  res_liaison_struct& resultat)
+{
+    for (double* groupe :
+         {resultat.vitesse_angulaire, resultat.vitesse, resultat.acceleration_angulaire,
+          resultat.acceleration, resultat.force, resultat.moment}) {
+        const vecteur_3 v{{groupe[0], groupe[1], groupe[2]}};
+        for (int r = 0; r < 3; ++r) groupe[r] = -produit_scalaire(v, repere[r]);
+    }
+    for (int r = 0; r < 3; ++r) {
+        const vecteur_3 axe = globale(l, repere[r]);
+        for (int k = 1; k <= 3; ++k) resultat.repere[r][k - 1] = axe[k];
     }
 }
 

@@ -310,4 +310,11 @@ inline vecteur_3 globale(const Tlsn_liaison& l, const vecteur_3& local)
     return vers_global(l.axes[1], local);
 }
 
+// Turns a contact joint's results onto its contact frame: repere holds the normal and the two
+// tangents on the side-1 axes. The velocities, accelerations and the wrench become their
+// components along the frame's axes, taken as the action on the contact (the opposite of the
+// side-1 projections), and the record's axes become the frame's axes in absolute components.
+void resultats_sur_repere_contact(const Tlsn_liaison& l, const vecteur_3 (&repere)[3],
+                                  res_liaison_struct& resultat);
+
 }  // namespace vorta

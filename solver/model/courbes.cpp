@@ -2,6 +2,7 @@
 // load (0), evaluate (1) and release (2).
 #include "courbes.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -29,6 +30,9 @@ struct etat_chargement {
     std::string raison;
 };
 std::vector<etat_chargement> chargements;
+
+// The first curve that could not be evaluated during the position being computed.
+std::string courbe_en_echec;
 
 etat_chargement& chargement(const courbe_struct* bloc)
 {
@@ -97,20 +101,33 @@ bool evalue_courbe(courbe_struct& bloc, double abscisse, double& valeur_1, doubl
     bloc.requete = requete_evalue;
     bloc.abscisse = abscisse;
     if (mecanisme.courbe_hote(&bloc) <= 0) return false;
+    // A value that is not a finite number is no value: the curve could not be evaluated there.
+    if (!std::isfinite(bloc.valeur_1) || !std::isfinite(bloc.valeur_2) ||
+        !std::isfinite(bloc.valeur_3))
+        return false;
     valeur_1 = bloc.valeur_1;
     valeur_2 = bloc.valeur_2;
     valeur_3 = bloc.valeur_3;
     return true;
 }
 
-void valeur_courbe(int32_t n, double t, double& position, double& vitesse, double& acceleration)
+bool valeur_courbe(int32_t n, double t, double& position, double& vitesse, double& acceleration)
 {
     position = vitesse = acceleration = 0.0;
     const Tmobilite& mobilite =
         element(mecanisme.mobilites, n, static_cast<int32_t>(mecanisme.mobilites.size()) - 1);
-    if (mobilite.courbe != nullptr)
-        evalue_courbe(*mobilite.courbe, t, position, vitesse, acceleration);
+    return mobilite.courbe == nullptr ||
+           evalue_courbe(*mobilite.courbe, t, position, vitesse, acceleration);
 }
+
+void note_echec_evaluation(const std::string& courbe)
+{
+    if (courbe_en_echec.empty()) courbe_en_echec = courbe;
+}
+
+void oublie_echec_evaluation() { courbe_en_echec.clear(); }
+
+const std::string& echec_evaluation() { return courbe_en_echec; }
 
 void libere_courbes()
 {

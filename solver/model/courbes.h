@@ -27,13 +27,21 @@ bool courbe_chargee(const courbe_struct* bloc, std::string& raison);
 
 // Evaluates the block's curve at the abscissa: the three outputs of the block (mode 0 value,
 // first and second derivative; mode 1 integral, value, first derivative), all 0.0 when the
-// host cannot evaluate. True when the host evaluated.
+// host cannot evaluate or answers with a value that is not a finite number. True when the
+// host evaluated.
 bool evalue_courbe(courbe_struct& bloc, double abscisse, double& valeur_1, double& valeur_2,
                    double& valeur_3);
 
 // Position, speed and acceleration of driven motion n at time t from its curve; 0.0, 0.0, 0.0
-// when the motion has no curve or the host cannot evaluate it.
-void valeur_courbe(int32_t n, double t, double& position, double& vitesse, double& acceleration);
+// when the motion has no curve or the host cannot evaluate it. False only in the second case.
+bool valeur_courbe(int32_t n, double t, double& position, double& vitesse, double& acceleration);
+
+// A curve the host could not evaluate while a position was computed: the first one noted since
+// the last oubli, named as the stop message names it ("La courbe « ... » de ..."). The position
+// then fails with that message.
+void note_echec_evaluation(const std::string& courbe);
+void oublie_echec_evaluation();
+const std::string& echec_evaluation();
 
 // Asks the host to release each curve block that names a file (request 2), in the order the
 // blocks were allocated, then frees the blocks.

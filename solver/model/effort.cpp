@@ -159,6 +159,7 @@ int32_t TEffort::initialise(const effort_struct& r, int32_t numero_effort,
 {
     const int32_t type_hote = type_effort_hote(r.type_hote, r.mode_hote);
     const uint8_t type = type_hote == aucun ? type_effort : static_cast<uint8_t>(type_hote);
+    if (type >= nb_types_effort) return refuse(r, "est d'un type sans loi d'effort.");
     const bool deux = effort_deux_pieces(type);
     const std::string noms[3] = {{}, texte_champ(r.nom_piece_1), texte_champ(r.nom_piece_2)};
     const int32_t numeros[3] = {0, piece_nommee(noms[1]), deux ? piece_nommee(noms[2]) : 1};
@@ -173,6 +174,13 @@ int32_t TEffort::initialise(const effort_struct& r, int32_t numero_effort,
     numero = numero_effort;
     piece[1] = numeros[1];
     piece[2] = deux ? numeros[2] : 0;
+    // The variable torsion bar is set up as a one-part load; the part of its other end (the
+    // frame when the record names none) is kept for the preparation, which ties both ends.
+    piece_torsion = 0;
+    if (type == effort_torsion_variable) {
+        piece_torsion = piece_nommee(noms[2]);
+        if (piece_torsion == 0) piece_torsion = 1;
+    }
     for (int i = 1; i <= 2; ++i) {
         point_initial[i] = point_local[i] = point_absolu[i] = lit_vecteur(
             r, i == 1 ? offsetof(effort_struct, point_1) : offsetof(effort_struct, point_2));

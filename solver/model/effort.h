@@ -83,6 +83,7 @@ public:
     vecteur_3 resultante;         // current force
     vecteur_3 moment;             // current moment
     int32_t piece[3] = {};        // [1..2] parts; piece[2] is 0 for one-part kinds
+    int32_t piece_torsion = 0;    // variable torsion bar: the part of its second end
     int32_t liaison[3] = {};      // [1..2] joint of each anchor
     int32_t numero = 0;
     int32_t parametre = 0;   // curve abscissa: 0 time, +j position, -j speed of joint j

@@ -1,6 +1,7 @@
 // Point contacts in dynamic studies: a ball resting on a plane, a cylinder or a sphere stays on
-// it over many steps (the contact's position row in the loop closure), and a lubricated contact
-// slows a sliding ball by its viscous law.
+// it over many steps (the contact's position row in the loop closure), a ball resting off the
+// surface's top reports its normal force on the contact frame, and a lubricated contact slows a
+// sliding ball by its viscous law.
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -79,6 +80,69 @@ TEST_P(BallePosee, StaysOnTheSurfaceOverTenThousandSteps)
 INSTANTIATE_TEST_SUITE_P(Surfaces, BallePosee,
                          ::testing::Values(surface_posee{"Pt - plan", 0.0},
                                            surface_posee{"Pt - cylindre", 0.5},
+                                           surface_posee{"Pt - sphère", 0.5}));
+
+// The ball of radius r2 on a vertical guide at rest on a cylinder or a sphere of radius r1
+// whose centre lies off the guide's line: the contact frame's x axis leans by beta from the
+// vertical in the (y, z) plane, the surface's centre at L = r1 + r2 + gap along −x1 from the
+// ball's starting centre (0, 1, 0). At rest the ball's centre is at height
+// y = 1 − L·cos(beta) + s, s = √((r1 + r2)² − (L·sin(beta))²), the normal is
+// n = (0, s, L·sin(beta)) / (r1 + r2), and the surface holds the weight m·g with the normal
+// reaction N = m·g / n_y, the guide taking the rest.
+class BalleDecentree : public BallePosee {};
+
+TEST_P(BalleDecentree, ReportsItsNormalForceAlongTheContactNormal)
+{
+    const double r1 = GetParam().rayon, r2 = rayon_balle, ecart = 0.01, beta = 0.3, m = 1.0;
+    const double c = std::cos(beta), s = std::sin(beta);
+    const piece_dat bati{"Bati"}, balle{"Balle", m, 0.0, 1.0, 0.0, 0.004};
+    std::string contact = bloc_liaison("Sol", GetParam().type, "Bati", "Balle", "0 1 0",
+                                       vecteur(0, c, s), vecteur(0, -s, c), "1 0 0");
+    contact.resize(contact.size() - 2);
+    contact += "Rayon de la surface : " + std::to_string(r1) +
+               "\r\nRayon de la sphère : " + std::to_string(r2) +
+               "\r\nDécalage : " + std::to_string(r2 + ecart) + "\r\nRestitution : 0\r\n\r\n";
+    charge(mecanisme_dat(
+        {bati, balle},
+        {bloc_liaison("Guide", "Glissière", "Bati", "Balle", "0 1 0", "0 1 0", "0 0 1", "1 0 0"),
+         contact},
+        {bloc_poids(balle)}));
+    vorta::Tlsn_liaison& guide = *vorta::mecanisme.liaisons[1];
+    vorta::Tlsn_liaison& sol = *vorta::mecanisme.liaisons[2];
+    ASSERT_EQ(sol.etat, vorta::etat_separe);
+    etude({{1, 4}}, 400, 0.4);
+    for (int32_t i = 0; i < 500 && temps_absolu() < 0.4 - 1e-9; ++i)
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+    ASSERT_EQ(sol.etat, vorta::etat_en_contact);
+    const double l = r1 + r2 + ecart, d = std::sqrt((r1 + r2) * (r1 + r2) - l * l * s * s);
+    EXPECT_NEAR(1.0 + guide.q[courant][4], 1.0 - l * c + d, 1e-9);
+    const double n[3] = {0.0, d / (r1 + r2), l * s / (r1 + r2)};
+    res_liaison_struct r{};
+    ASSERT_EQ(resultats_liaison(2, &r), 0);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(r.repere[0][k], n[k], 1e-9) << k;
+        EXPECT_NEAR(r.moment[k], 0.0, 1e-12) << k;
+    }
+    // The frame's rows are square to each other and to n.
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+            double p = 0.0;
+            for (int k = 0; k < 3; ++k) p += r.repere[a][k] * r.repere[b][k];
+            EXPECT_NEAR(p, a == b ? 1.0 : 0.0, 1e-12) << a << b;
+        }
+    EXPECT_NEAR(r.force[0], m * g / n[1], 1e-9);
+    EXPECT_NEAR(r.force[1], 0.0, 1e-9);
+    EXPECT_NEAR(r.force[2], 0.0, 1e-9);
+    // At rest: no velocity on any axis of the frame; the point reported is the contact point.
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(r.vitesse[k], 0.0, 1e-9) << k;
+        const double centre = k == 1 ? 1.0 + guide.q[courant][4] : 0.0;
+        EXPECT_NEAR(r.centre[k], centre - r2 * n[k], 1e-9) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, BalleDecentree,
+                         ::testing::Values(surface_posee{"Pt - cylindre", 0.5},
                                            surface_posee{"Pt - sphère", 0.5}));
 
 // A 1 kg ball of radius 0.1 m on the floor, guided by a horizontal slider along x (it cannot

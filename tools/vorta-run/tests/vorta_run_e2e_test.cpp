@@ -292,6 +292,27 @@ TEST(VortaRun, CurveThatCannotBeLoadedRefusesTheStudy) {
   }
 }
 
+TEST(VortaRun, CurveThatFailsMidRunStopsTheStudyAndKeepsThePositionsBefore) {
+  // Radians, flat up to 0.35 s, then a slope too steep for a double: from the fifth position
+  // (t = 0.4 s) the curve has no finite value, which the solver does not take.
+  const SupportFolderRegistered support;
+  fs::remove("steep.csv");
+  write_curve_study("steep", "20020704\r\n0\r\n0\r\n3\r\n0 0\r\n0.35 0\r\n0.45 1e308\r\nrad\r\n", 10);
+  const auto run = run_program(program, {"steep.DAT", "--out", "steep.csv", "--quiet"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  const std::string output = run.out + run.err;
+  EXPECT_NE(output.find("La courbe \u00ab rampe.crb \u00bb du mouvement impos\u00e9 de la liaison \u00ab Pivot A "
+                        "\u00bb ne peut pas \u00eatre \u00e9valu\u00e9e \u00e0 la position n\u00b0 4 (t = 0.4 s)"),
+            std::string::npos)
+      << output;
+  const Csv csv = read_csv("steep.csv");
+  ASSERT_EQ(csv.rows.size(), 4u);
+  for (std::size_t i = 0; i < csv.rows.size(); ++i) {
+    EXPECT_NEAR(csv.at(i, "t [s]"), 0.1 * static_cast<double>(i), tolerance);
+    EXPECT_NEAR(csv.at(i, "Pivot A.q1 [rad]"), 0.0, tolerance);
+  }
+}
+
 // Joint C of the four-bar for a crank angle: on the circle of radius b about B and of radius
 // c about D, on the left of B→D (the branch the assembly starts on).
 std::pair<double, double> four_bar_c(double theta) {
