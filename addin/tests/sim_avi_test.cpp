@@ -506,11 +506,22 @@ TEST_F(SimAviTest, TheDialogFlowKeepsExistingFilesAndTheView)
   EXPECT_EQ(Texts().size(), 1u);
 
   // An encoder that does not open.
-  starterResult = -2;
+  starterResult = CAVIGenerator::kCodecFailure;
   EXPECT_FALSE(page->StartRecording());
   EXPECT_EQ(Texts().back(), CSimAviDlg::kCodecNotSupported);
   EXPECT_EQ(Bytes(existing), "an older video");
   starterResult = 0;
+
+  // A file that cannot be made (its folder is a regular file): a message names it and says
+  // why, instead of the silence of a cancelled choice; the view is put back.
+  const fs::path refused = existing / "refused.avi";
+  Control<QLineEdit>(CSimAviDlg::kIdFile)->setText(QString::fromStdString(refused.string()));
+  EXPECT_FALSE(page->StartRecording());
+  EXPECT_EQ(Texts().back().rfind(CSimAviDlg::FormatWriteFailure(refused.wstring(), L""), 0), 0u) << Texts().back();
+  EXPECT_NE(Texts().back().find(L"Check filename " + refused.wstring()), std::wstring::npos) << Texts().back();
+  EXPECT_EQ(view->window->geometry(), QRect(0, 0, 803, 601));
+  EXPECT_EQ(Bytes(existing), "an older video");
+  Control<QLineEdit>(CSimAviDlg::kIdFile)->setText(QString::fromStdString(existing.string()));
 
   // Not automatic: the last frame leaves the player running; its Stop asks, "Non" keeps
   // nothing and the older file stays.
