@@ -12,12 +12,14 @@ add_library(torvik_lsan_defaults OBJECT ${CMAKE_BINARY_DIR}/generated/lsan_defau
 # check that unloading an add-in unmaps it).
 add_library(torvik_keep_mapped OBJECT ${CMAKE_CURRENT_LIST_DIR}/keep_mapped.cpp)
 
-# Adds the defaults to every executable defined in `dir` and the folders below it.
+# Adds the defaults to every executable defined in `dir` and the folders below it, but those
+# built without the sanitisers (property TORVIK_UNSANITISED).
 function(torvik_add_lsan_defaults dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE")
+    get_target_property(unsanitised ${target} TORVIK_UNSANITISED)
+    if(type STREQUAL "EXECUTABLE" AND NOT unsanitised)
       target_sources(${target} PRIVATE $<TARGET_OBJECTS:torvik_lsan_defaults>)
       get_target_property(test ${target} TORVIK_TEST)
       if(NOT test)

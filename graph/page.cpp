@@ -213,6 +213,10 @@ void CGrfliaPage::OnCommand(int id) {
     case kCmdLoadDelete: loadCommand(kNotifyDelete); break;
     case kCmdLoadModify: loadCommand(kNotifyModify); break;
     case kCmdClose:
+      // From the view's menu: asked once the menu has returned (the owner may destroy us).
+      if (m_inMenu) m_closeAsked = true;
+      else Notify(kNotifyClose, 0);
+      break;
     case kIdExit: Notify(kNotifyClose, 0); break;
     case kIdAbout: about(); break;
     default: break;

@@ -9,8 +9,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QToolTip>
+
+#include <utility>
 
 namespace rerero {
 
@@ -252,11 +255,22 @@ void CGrfliaView::rightButton(const QPoint& point, const QPoint& global) {
     m_page->Notify(kNotifyPressed, s.PartCode(m_rightPart));
   }
   if (hit >= 0) repaint();
-  const std::unique_ptr<QMenu> popup = m_page->BuildMenu(menu);
+  // The menu's commands run while it is open; one that ends the window is only asked for
+  // there, and done once the menu and this press are over, from the event loop.
+  const QPointer<CGrfliaView> alive(this);
+  const QPointer<QMenu> popup = m_page->BuildMenu(menu).release();
+  m_page->m_closeAsked = false;
+  m_page->m_inMenu = true;
   PopupMenu(*popup, global);
+  delete popup.data();
+  if (!alive) return;
+  m_page->m_inMenu = false;
   m_page->Notify(kNotifyReleased, 0);
   m_menuPart = m_menuLink = m_menuLoad = -1;
   if (hit >= 0) update();
+  if (std::exchange(m_page->m_closeAsked, false)) {
+    QMetaObject::invokeMethod(m_page, [page = m_page] { page->Notify(kNotifyClose, 0); }, Qt::QueuedConnection);
+  }
 }
 
 void CGrfliaView::resizeEvent(QResizeEvent* event) {

@@ -161,6 +161,8 @@ class CGrfliaPage : public CResizablePropertyPage {
   bool m_showLinkLabels = true, m_showLoadLabels = false, m_showLoads = true;
   bool m_panMode = true;
   int m_fontSize = 10;
+  /// While the view's menu is open, and whether "Fermeture" was chosen in it.
+  bool m_inMenu = false, m_closeAsked = false;
 
  protected:
   void wheelEvent(QWheelEvent* event) override;

@@ -297,6 +297,27 @@ TEST_F(SimAviTest, TheAdvancedOptionsAndTheFileChoiceChangeThePageOnlyWhenAccept
 
 // One pass writes the file and puts the view back; the view's area is a whole number of
 // 4-pixel blocks, at the bottom right of its place, while frames are taken.
+// A file that cannot be completed (its folder went during the recording): the message names
+// it and says why, and the page is ready for the next recording.
+TEST_F(SimAviTest, AFileThatCannotBeCompletedIsReportedByName)
+{
+  fs::create_directories("going");
+  const fs::path file = fs::absolute("going/lost.avi");
+  Arm(file);
+  Control<QCheckBox>(CSimAviDlg::kIdAutomatic)->setChecked(true);
+  ASSERT_TRUE(Play(2));
+  fs::remove_all("going");
+  page->StopRecording(true);
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_EQ(Texts().back().rfind(CSimAviDlg::FormatWriteFailure(file.wstring(), L""), 0), 0u) << Texts().back();
+  EXPECT_EQ(messages->Messages().back().caption, L"Torvik");
+  EXPECT_FALSE(page->IsStarted());
+  EXPECT_EQ(page->Writer(), nullptr);
+  EXPECT_FALSE(Control<QCheckBox>(CSimAviDlg::kIdGenerate)->isChecked());
+  EXPECT_EQ(view->window->geometry(), QRect(0, 0, 803, 601));
+  EXPECT_FALSE(fs::exists(file));
+}
+
 TEST_F(SimAviTest, AnAutomaticPassWritesEveryFrameAndPutsTheViewBack)
 {
   const fs::path file = fs::absolute("pass.avi");
@@ -506,11 +527,22 @@ TEST_F(SimAviTest, TheDialogFlowKeepsExistingFilesAndTheView)
   EXPECT_EQ(Texts().size(), 1u);
 
   // An encoder that does not open.
-  starterResult = -2;
+  starterResult = CAVIGenerator::kCodecFailure;
   EXPECT_FALSE(page->StartRecording());
   EXPECT_EQ(Texts().back(), CSimAviDlg::kCodecNotSupported);
   EXPECT_EQ(Bytes(existing), "an older video");
   starterResult = 0;
+
+  // A file that cannot be made (its folder is a regular file): a message names it and says
+  // why, instead of the silence of a cancelled choice; the view is put back.
+  const fs::path refused = existing / "refused.avi";
+  Control<QLineEdit>(CSimAviDlg::kIdFile)->setText(QString::fromStdString(refused.string()));
+  EXPECT_FALSE(page->StartRecording());
+  EXPECT_EQ(Texts().back().rfind(CSimAviDlg::FormatWriteFailure(refused.wstring(), L""), 0), 0u) << Texts().back();
+  EXPECT_NE(Texts().back().find(L"Check filename " + refused.wstring()), std::wstring::npos) << Texts().back();
+  EXPECT_EQ(view->window->geometry(), QRect(0, 0, 803, 601));
+  EXPECT_EQ(Bytes(existing), "an older video");
+  Control<QLineEdit>(CSimAviDlg::kIdFile)->setText(QString::fromStdString(existing.string()));
 
   // Not automatic: the last frame leaves the player running; its Stop asks, "Non" keeps
   // nothing and the older file stays.

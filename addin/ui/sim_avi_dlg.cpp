@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -32,6 +33,7 @@ namespace torvik_10102006 {
 
 const wchar_t* const CSimAviDlg::kNoFileName = L"Veuillez entrer le nom du fichier AVI à générer !";
 const wchar_t* const CSimAviDlg::kCodecNotSupported = L"Codec non supporté dans ce mode !";
+const wchar_t* const CSimAviDlg::kWriteFailed = L"Impossible d'écrire le fichier AVI « %s » :\n%s";
 const wchar_t* const CSimAviDlg::kSaveQuestion = L"Enregistrer le fichier AVI ?";
 const wchar_t* const CSimAviDlg::kTextValue = L"incrustation AVI";
 const wchar_t* const CSimAviDlg::kDirectCaptureValue = L"capture images DIB";
@@ -140,7 +142,8 @@ CSimAviDlg::EngineStarter CSimAviDlg::SetEngineStarter(EngineStarter starter)
   return std::exchange(Starter(), std::move(starter));
 }
 
-CSimAviDlg::CSimAviDlg(QWidget* parent) : QWidget(parent), m_options(std::make_unique<COptionsForAVI>(this))
+CSimAviDlg::CSimAviDlg(QWidget* parent)
+    : QWidget(parent), m_pContext(&CurrentModelContext()), m_options(std::make_unique<COptionsForAVI>(this))
 {
   setObjectName(QString::number(kTemplate));
   auto* grid = new QGridLayout(this);
@@ -196,8 +199,10 @@ void CSimAviDlg::OnInitDialog()
   m_summary->setText(QString::fromStdWString(m_options->GetSummaryText()));
   m_automatic->setChecked(false);
   EnableControls();
+  // The view of the document the page was made for: shown later from the event loop, the
+  // page finds no current document of its own.
   if (!m_view) {
-    if (const auto& document = CurrentModelContext().document) m_view = document->GetActiveView();
+    if (const auto& document = m_pContext->document) m_view = document->GetActiveView();
   }
 }
 
@@ -316,20 +321,41 @@ bool CSimAviDlg::StartRecording()
   m_captionFont = CaptionFont(clientHeight);
 
   m_writer->SetFileName(m_strFile.c_str());
+  // The compressor choice is a window of its own: the player may be closed meanwhile, this
+  // page and its writer with it. The writer being started is held here until it returns.
+  std::unique_ptr<CAVIGenerator> writer = std::move(m_writer);
+  const QPointer<CSimAviDlg> alive(this);
   const EngineStarter& starter = Starter();
-  const int result = starter ? starter(*m_writer, this) : m_writer->InitEngine(this);
-  if (result < 0 || result == 1) {
+  const int result = starter ? starter(*writer, this) : writer->InitEngine(this);
+  if (!alive) return false;
+  if (result != 0) {
     // Nothing was written: the writer's temporary file goes, an existing file stays.
-    m_writer.reset();
-    if (result < 0) Show(kCodecNotSupported, L"Torvik", tvk::ui::MessageIcon::Warning);
     RestoreView();
+    if (result == CAVIGenerator::kCodecFailure) Show(kCodecNotSupported, L"Torvik", tvk::ui::MessageIcon::Warning);
+    else if (result != CAVIGenerator::kCancelled) ReportWriteFailure(*writer);
     return false;
   }
+  m_writer = std::move(writer);
   if (m_minimise->isChecked() && m_player.window) {
     if (QWidget* player = m_player.window()) player->showMinimized();
   }
   m_bStarted = 1;
   return true;
+}
+
+void CSimAviDlg::ReportWriteFailure(const CAVIGenerator& writer)
+{
+  Show(FormatWriteFailure(writer.GetFileName(), writer.GetLastErrorMessage()), L"Torvik", tvk::ui::MessageIcon::Error);
+}
+
+std::wstring CSimAviDlg::FormatWriteFailure(const std::wstring& file, const std::wstring& reason)
+{
+  std::wstring text = kWriteFailed;
+  for (const std::wstring* value : {&file, &reason}) {
+    const std::size_t at = text.find(L"%s");
+    if (at != std::wstring::npos) text.replace(at, 2, *value);
+  }
+  return text;
 }
 
 std::vector<std::uint8_t> CSimAviDlg::TakeFrame()
@@ -359,7 +385,17 @@ bool CSimAviDlg::CaptureFrame()
 {
   if (m_nFramesLeft <= 0 || !m_bStarted || !m_writer) return false;
   const std::vector<std::uint8_t> frame = TakeFrame();
-  m_writer->AddFrame(frame.data());
+  if (m_writer->AddFrame(frame.data()) != 0) {
+    // The file cannot take the frame: it is abandoned (an existing one stays) and the player
+    // stops, as after the last frame.
+    ReportWriteFailure(*m_writer);
+    m_writer.reset();
+    RestoreView();
+    FinishRecordingState();
+    m_nFramesLeft = 0;
+    if (m_player.endOfRecording) m_player.endOfRecording(true);
+    return false;
+  }
   --m_nFramesLeft;
   if (m_nFramesLeft == 0) {
     const bool automatic = m_automatic->isChecked();
@@ -390,12 +426,14 @@ int CSimAviDlg::StopRecording(bool automatic)
     FinishRecordingState();
     return 1;
   }
+  bool written = false;
   {
     CWaitAVIWnd wait(window());
     RestoreView();
     const std::wstring sound = m_options->GetSoundStream();
-    m_writer->ReleaseEngine(sound.empty() ? nullptr : sound.c_str());
+    written = m_writer->ReleaseEngine(sound.empty() ? nullptr : sound.c_str()) == 0;
   }
+  if (!written) ReportWriteFailure(*m_writer);
   m_writer.reset();
   FinishRecordingState();
   return 1;

@@ -27,6 +27,8 @@ class ModelView;
 
 namespace torvik_10102006 {
 
+struct ModelContext;
+
 /// What the page asks of the player that owns it. Each member may be left empty.
 struct CSimAviPlayerLink {
   /// "Générer le fichier" ticked (1) or cleared (0): the player's recording flag, the
@@ -66,6 +68,9 @@ class CSimAviDlg : public QWidget {
   };
   static const wchar_t* const kNoFileName;
   static const wchar_t* const kCodecNotSupported;
+  /// A file that cannot be written: its name, then the writer's reason ("%s" each).
+  static const wchar_t* const kWriteFailed;
+  static std::wstring FormatWriteFailure(const std::wstring& file, const std::wstring& reason);
   static const wchar_t* const kSaveQuestion;
   /// The player's settings values this page reads and writes.
   static const wchar_t* const kTextValue;
@@ -84,8 +89,8 @@ class CSimAviDlg : public QWidget {
   ~CSimAviDlg() override;
 
   void SetPlayer(CSimAviPlayerLink player) { m_player = std::move(player); }
-  /// The CAD view recorded; by default the active view of the active document, taken when
-  /// the page is first shown.
+  /// The CAD view recorded; by default the active view of the document that was current when
+  /// the page was made, taken when the page is first shown.
   void SetView(std::shared_ptr<tvk::cad::ModelView> view) { m_view = std::move(view); }
   /// Width of a CAD pane lying over the left of the view (0: none).
   void SetPanelWidth(int width) { m_nPanelWidth = width; }
@@ -139,8 +144,10 @@ class CSimAviDlg : public QWidget {
   /// The frame of the writer's format from the view's image or the screen.
   std::vector<std::uint8_t> TakeFrame();
   void FinishRecordingState();
+  void ReportWriteFailure(const CAVIGenerator& writer);
 
   CSimAviPlayerLink m_player;
+  ModelContext* m_pContext;  ///< the document's context when the page was made
   std::shared_ptr<tvk::cad::ModelView> m_view;
   std::unique_ptr<COptionsForAVI> m_options;
   std::unique_ptr<CAVIGenerator> m_writer;

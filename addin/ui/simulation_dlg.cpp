@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -395,7 +396,11 @@ void CSimulationDlg::OnPlay()
   if (m_nRecording != 0 && m_aviPage != nullptr && !m_aviPage->IsStarted()) {
     // The frame count first: the rate may follow it when the sound is synchronised.
     m_aviPage->SetFrameCount(m_nLast / std::max(1, m_nIncrement) + 1);
-    if (!m_aviPage->StartRecording()) {
+    // The compressor choice runs a window of its own, in which the player may be closed.
+    const QPointer<CSimulationDlg> alive(this);
+    const bool started = m_aviPage->StartRecording();
+    if (!alive) return;
+    if (!started) {
       OnStop();
       return;
     }

@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
@@ -298,6 +299,28 @@ TEST_F(Window, ExitFermetureAndTheCloseBoxAskTheOwnerAndTheWindowStays) {
   sheet->close();
   EXPECT_EQ(notices, (Notices{{43006, 0}, {43006, 0}, {43006, 0}}));
   EXPECT_TRUE(sheet->isVisible());
+}
+
+// "Fermeture" chosen in the view's menu, the owner destroying the window as the add-in does:
+// asked once the menu and the click are over, from the event loop, and nothing of the window
+// is touched after it has gone.
+TEST_F(Window, FermetureFromTheMenuClosesTheWindowAfterTheMenuHasReturned) {
+  fiveParts();
+  fill();
+  const QPointer<QWidget> window = sheet;
+  sheet->SetOwner([this](int command, std::intptr_t value) {
+    notices.emplace_back(command, value);
+    if (command != kNotifyClose) return;
+    InitMecanisme(handle);
+    DestroyRereroPropFrame(std::exchange(handle, nullptr));
+  });
+  chooseItem = QString::number(kCmdClose);
+  QTest::mouseClick(view, Qt::RightButton, {}, QPoint(300, 200));
+  EXPECT_EQ(notices, (Notices{{43002, 0}}));
+  ASSERT_FALSE(window.isNull());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(notices, (Notices{{43002, 0}, {43006, 0}}));
+  EXPECT_TRUE(window.isNull());
 }
 
 TEST_F(Window, WheelZoomStopsAtItsLimits) {

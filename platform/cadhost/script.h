@@ -28,7 +28,8 @@
 //   window [NAME] capture FILE.png | dump FILE (its controls, a list's rows, "-" for standard output)
 //   window [NAME] wait [CONTROL enabled|disabled|shown|hidden|ticked|unticked]
 //   window [NAME] wait closed (until that window, or the one on top now, has gone)
-//   window [NAME] rightclick CONTROL (its context menu, then the window on top)
+//   window [NAME] rightclick CONTROL (a right click as this platform makes one: the button
+//   pressed, a context-menu event, the button released; its menu is then the window on top)
 //   window [NAME] file PATH (a file dialog answered: the path chosen, with the name filter of
 //   its extension, as "Open" or "Save" would)
 // A line that opens a modal window (or a popup menu) ends when the window goes; the next

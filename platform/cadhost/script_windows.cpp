@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -339,7 +340,9 @@ Step StateHolds(QWidget* window, const QString& name, const std::string& state, 
   return Step::kNotYet;
 }
 
-// A right click on a control: its context menu, which is then the window on top.
+// A right click on a control, as this platform delivers one: the button pressed (a control
+// may open its menu there), the context-menu event, the button released; the menu is then
+// the window on top.
 Step RightClick(QWidget* window, const QString& name, std::string& why) {
   QWidget* control = FindControl(window, name);
   if (control == nullptr) return Fail(why, "no control " + S(name) + " in " + Describe(window));
@@ -349,8 +352,14 @@ Step RightClick(QWidget* window, const QString& name, std::string& why) {
   QWidget* target = control;
   if (auto* area = qobject_cast<QAbstractScrollArea*>(control)) target = area->viewport();
   const QPoint at = target->rect().center();
-  QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
-  QApplication::sendEvent(target, &event);
+  // A choice made in a menu opened by the press may close the control's window.
+  const QPointer<QWidget> alive(target);
+  QTest::mousePress(target, Qt::RightButton, {}, at);
+  if (alive) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+  }
+  if (alive) QTest::mouseRelease(target, Qt::RightButton, {}, at);
   return Step::kDone;
 }
 

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -162,6 +163,23 @@ TEST(CompressorChoice, TheStartAsksTheCodecAndProposesItAgainCancelLeavesTheTarg
   EXPECT_EQ(avi.GetLastErrorMessage(), L"ICCompressorChoose failed");
   EXPECT_EQ(ReadBytes(target), written) << "the file of the first recording, byte for byte";
   EXPECT_EQ(std::distance(fs::directory_iterator("choice"), fs::directory_iterator{}), 1);
+}
+
+// The window that owns the choice closed while it is open: the dialog goes with it, the start
+// ends as a cancel and nothing is written.
+TEST(CompressorChoice, AParentClosedDuringTheChoiceTakesTheDialogAndCancels) {
+  const fs::path target = fs::absolute("closed.avi");
+  CAVIGenerator avi(target.wstring().c_str(), 32, 24, 10);
+  auto* owner = new QWidget;
+  QPointer<QDialog> choice;
+  AnswerNextDialog([&](QDialog& dialog) {
+    choice = &dialog;
+    delete owner;
+  });
+  EXPECT_EQ(avi.InitEngine(owner), CAVIGenerator::kCancelled);
+  EXPECT_TRUE(choice.isNull());
+  EXPECT_EQ(avi.GetLastErrorMessage(), L"ICCompressorChoose failed");
+  EXPECT_FALSE(fs::exists(target));
 }
 
 // A window that draws the viewer over its whole area, as the file dialog's pane does.

@@ -13,12 +13,15 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 using namespace stavelo::video;
@@ -87,9 +90,15 @@ void ApplyOptions(AVCodecContext& context, const AVICOMPRESSOPTIONS& options, AV
   context.global_quality = FF_QP2LAMBDA * quantiser;
 }
 
-std::wstring OpenFailure(const std::wstring& name) {
+// The system's reason for an error number, as the user reads it after the writer's text.
+std::wstring SystemReason(int error) {
+  const std::string text = std::error_code(error, std::generic_category()).message();
+  return std::wstring(text.begin(), text.end());
+}
+
+std::wstring OpenFailure(const std::wstring& name, int error = EIO) {
   return L"AVI Engine failed to initialize. Check filename " + name +
-         L". A disk error occurred while opening the file.";
+         L". A disk error occurred while opening the file (" + SystemReason(error) + L").";
 }
 
 // A new empty file of a unique hidden name beside the target, with the permissions a newly
@@ -205,6 +214,9 @@ struct CAVIGenerator::Engine {
   OutputPtr output;
   CodecPtr encoder;  // null for full frames, passed through as they are
   ScalePtr scale;
+  // The caller's frame copied top-down into lines that libswscale may read in whole vector
+  // blocks (aligned, the buffer padded), never past the caller's own bytes.
+  FramePtr source;
   FramePtr frame;
   PacketPtr packet{av_packet_alloc()};
   AVStream* stream = nullptr;
@@ -309,7 +321,7 @@ int CAVIGenerator::InitEngine() {
     return Fail(L"AVI Stream creation failed. Check Bitmap info.");
   }
   m_tempPath = CreateTemporaryBeside(stavelo::PathFromWide(m_fileName), "");
-  if (m_tempPath.empty()) return Fail(OpenFailure(m_fileName));
+  if (m_tempPath.empty()) return Fail(OpenFailure(m_fileName, errno));
   return OpenEngine();
 }
 
@@ -318,7 +330,7 @@ int CAVIGenerator::OpenEngine() {
   const AVCodec* encoder = codec && codec->id != AV_CODEC_ID_RAWVIDEO ? FindEncoder(*codec) : nullptr;
   if (!codec || (codec->id != AV_CODEC_ID_RAWVIDEO && !encoder)) {
     return Fail(L"AVI Compressed Stream creation failed. A suitable compressor cannot be found.",
-                AVERROR_ENCODER_NOT_FOUND);
+                kCodecFailure);
   }
   auto engine = std::make_unique<Engine>();
   engine->output = CreateOutput(m_tempPath);
@@ -345,12 +357,13 @@ int CAVIGenerator::OpenEngine() {
       context.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (const int opened = avcodec_open2(&context, encoder, nullptr); opened < 0) {
       return Fail(L"AVI Compressed Stream creation failed. A suitable compressor cannot be found.",
-                  opened);
+                  kCodecFailure);
     }
     engine->frame.reset(av_frame_alloc());
+    engine->source.reset(av_frame_alloc());
     engine->scale.reset(sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height,
                                        context.pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!engine->frame || !engine->scale ||
+    if (!engine->frame || !engine->source || !engine->scale ||
         avcodec_parameters_from_context(engine->stream->codecpar, &context) < 0) {
       return Fail(L"AVI Compressed Stream creation failed. There is not enough memory to "
                   L"complete the operation.");
@@ -358,7 +371,10 @@ int CAVIGenerator::OpenEngine() {
     engine->frame->format = context.pix_fmt;
     engine->frame->width = width;
     engine->frame->height = height;
-    if (av_frame_get_buffer(engine->frame.get(), 0) < 0) {
+    engine->source->format = AV_PIX_FMT_BGR24;
+    engine->source->width = width;
+    engine->source->height = height;
+    if (av_frame_get_buffer(engine->frame.get(), 0) < 0 || av_frame_get_buffer(engine->source.get(), 0) < 0) {
       return Fail(L"AVI Compressed Stream creation failed. There is not enough memory to "
                   L"complete the operation.");
     }
@@ -373,7 +389,7 @@ int CAVIGenerator::OpenEngine() {
     parameters.bits_per_coded_sample = 24;
   }
   if (const int opened = OpenOutput(*engine->output, m_tempPath, m_format.biHeight > 0); opened < 0) {
-    return Fail(L"AVI Compressed Stream format setting failed.", opened);
+    return Fail(L"AVI Compressed Stream format setting failed.");
   }
   m_engine = std::move(engine);
   return 0;
@@ -383,11 +399,11 @@ int CAVIGenerator::AddFrame(const std::uint8_t* bits) {
   const std::int64_t position = m_frameIndex++;
   if (!m_engine) {
     m_lastError = L"AVI engine is not started.";
-    return 1;
+    return kFileFailure;
   }
   if (!bits) {
     m_lastError = L"No frame to add.";
-    return 1;
+    return kFileFailure;
   }
   Engine& engine = *m_engine;
   int result = 0;
@@ -409,11 +425,15 @@ int CAVIGenerator::AddFrame(const std::uint8_t* bits) {
     result = av_frame_make_writable(&frame);
     if (result >= 0) {
       // Rows of 4-byte multiples; a positive height stores the bottom row first.
-      const int stride = static_cast<int>(m_format.biSizeImage / std::abs(m_format.biHeight));
-      const std::uint8_t* first = m_format.biHeight > 0 ? bits + std::int64_t{stride} * (frame.height - 1) : bits;
-      const std::uint8_t* const planes[1] = {first};
-      const int strides[1] = {m_format.biHeight > 0 ? -stride : stride};
-      sws_scale(engine.scale.get(), planes, strides, 0, frame.height, frame.data, frame.linesize);
+      const std::size_t stride = m_format.biSizeImage / static_cast<std::uint32_t>(std::abs(m_format.biHeight));
+      const std::size_t line = static_cast<std::size_t>(frame.width) * 3;
+      AVFrame& source = *engine.source;
+      for (int y = 0; y < frame.height; ++y) {
+        const int stored = m_format.biHeight > 0 ? frame.height - 1 - y : y;
+        std::memcpy(source.data[0] + std::ptrdiff_t{source.linesize[0]} * y, bits + stride * static_cast<std::size_t>(stored),
+                    line);
+      }
+      sws_scale(engine.scale.get(), source.data, source.linesize, 0, frame.height, frame.data, frame.linesize);
       frame.pts = position;
       frame.quality = engine.encoder->global_quality;
       result = engine.Encode(&frame);
@@ -421,7 +441,7 @@ int CAVIGenerator::AddFrame(const std::uint8_t* bits) {
   }
   if (result < 0) {
     m_lastError = L"A disk error occurred while writing the file.";
-    return 1;
+    return kFileFailure;
   }
   return 0;
 }
@@ -429,7 +449,7 @@ int CAVIGenerator::AddFrame(const std::uint8_t* bits) {
 int CAVIGenerator::ReleaseEngine(const wchar_t* soundFile) {
   if (!m_engine) {
     m_lastError = L"AVI engine is not started.";
-    return 1;
+    return kFileFailure;
   }
   Engine& engine = *m_engine;
   const bool written = (!engine.encoder || engine.Encode(nullptr) >= 0) &&
@@ -453,7 +473,7 @@ int CAVIGenerator::ReleaseEngine(const wchar_t* soundFile) {
   if (!SyncFile(m_tempPath)) return Fail(L"A disk error occurred while writing the file.");
   std::error_code error;
   std::filesystem::rename(m_tempPath, target, error);
-  if (error) return Fail(L"The file could not be moved onto " + m_fileName + L".");
+  if (error) return Fail(L"The file could not be moved onto " + m_fileName + L" (" + SystemReason(error.value()) + L").");
   m_tempPath.clear();
   return 0;
 }

@@ -61,9 +61,14 @@ constexpr std::uint32_t AviFourcc(const char (&code)[5]) {
 /// `ReleaseEngine`. Frames go to a temporary file of a unique name in the target's folder;
 /// `ReleaseEngine` completes it and only then renames it onto the target, so a start that
 /// fails, or a generator destroyed before `ReleaseEngine`, leaves an existing target as it was.
-/// Failures leave a text in `GetLastErrorMessage` and give a non-zero result; nothing throws.
+/// Failures leave a text in `GetLastErrorMessage` and give a negative result; nothing throws.
 class CAVIGenerator {
  public:
+  /// Results other than 0: the user cancelled the compressor choice (nothing is wrong), the
+  /// file could not be made or written (the last error names the file and says why), or
+  /// the codec chosen has no encoder here or its encoder does not open.
+  enum Result : int { kCancelled = 1, kFileFailure = -1, kCodecFailure = -2 };
+
   /// Target "Untitled.avi", 30 frames per second, no frame format yet.
   CAVIGenerator();
   /// Target `name` (".avi" appended when "avi" is missing), the given format and rate.
@@ -98,21 +103,26 @@ class CAVIGenerator {
   static std::uint32_t LastChosenCodec();
 
   /// Opens the temporary file, the encoder of the compression options and writes the headers.
-  /// 0 on success ("Ok" as last error); 1 for a bad frame format or a file that cannot be
-  /// created; a negative code when the codec has no encoder here or its encoder fails to open.
+  /// 0 on success ("Ok" as last error); `kFileFailure` for a bad frame format or a file that
+  /// cannot be created; `kCodecFailure` when the codec has no encoder here or its encoder
+  /// fails to open.
   int InitEngine();
-  /// Lets the user choose the compression in the dialog "Choix du compresseur" (owned by
+  /// Lets the user choose the compression in the dialog "Choix du compresseur" (a child of
   /// parent), with the codec chosen last, quality 8500 and a key frame every 16 frames
-  /// proposed; then `InitEngine`. Cancelled: 1 with "ICCompressorChoose failed" as last error,
-  /// nothing created. Defined in libstavelo_ui (Stavelo's windows).
+  /// proposed; then `InitEngine`. Cancelled, or the parent closed meanwhile (the dialog goes
+  /// with it): `kCancelled` with "ICCompressorChoose failed" as last error, nothing created.
+  /// The generator itself must outlive the parent. Defined in libstavelo_ui (Stavelo's
+  /// windows).
   int InitEngine(QWidget* parent);
   /// Writes one frame of the format's image size (rows bottom-up for a positive height, each
-  /// padded to 4 bytes, blue, green, red); the frame index advances in any case. 0 on success.
+  /// padded to 4 bytes, blue, green, red), reading nothing beyond it; the frame index advances
+  /// in any case. 0 on success, else `kFileFailure`.
   int AddFrame(const std::uint8_t* bits);
   /// Completes the file and moves it onto the target. With a sound file (a WAV of PCM samples)
   /// its track is merged into the video; when that fails the message "Impossible d'insérer le
   /// fichier son dans l'animation" is shown and the video is kept alone. 0 when the video is
-  /// written; on failure the temporary files are removed and the target left as it was.
+  /// written; on failure `kFileFailure`, the temporary files removed and the target left as
+  /// it was.
   int ReleaseEngine(const wchar_t* soundFile = nullptr);
 
   const std::wstring& GetLastErrorMessage() const { return m_lastError; }
@@ -125,7 +135,7 @@ class CAVIGenerator {
   void MakeExtAvi();
   int OpenEngine();
   void Discard();
-  int Fail(const std::wstring& text, int code = 1);
+  int Fail(const std::wstring& text, int code = kFileFailure);
 
   static std::uint32_t s_lastCodec;
 

@@ -4,6 +4,9 @@
 
 #include "shared/video/ffmpeg_handles.h"
 
+#include <cstddef>
+#include <cstring>
+
 extern "C" {
 #include <libavutil/imgutils.h>
 }
@@ -15,6 +18,9 @@ struct CAviReader::State {
   CodecPtr decoder;
   ScalePtr scale;
   FramePtr frame{av_frame_alloc()};
+  // The scaler's output: lines aligned and the buffer padded as libswscale's vector code
+  // writes them (whole blocks, past the last pixel of a line), then copied out tightly.
+  FramePtr rgb{av_frame_alloc()};
   PacketPtr packet{av_packet_alloc()};
   int stream = -1;
   int width = 0;
@@ -37,7 +43,7 @@ bool CAviReader::Open(const std::filesystem::path& path) {
   Close();
   m_path = path;
   auto state = std::make_unique<State>();
-  if (!state->frame || !state->packet) return false;
+  if (!state->frame || !state->rgb || !state->packet) return false;
   state->input = OpenInput(path.string());
   if (!state->input) return false;
   const AVCodec* codec = nullptr;
@@ -56,6 +62,10 @@ bool CAviReader::Open(const std::filesystem::path& path) {
   if (avcodec_open2(state->decoder.get(), codec, nullptr) < 0) return false;
   state->width = parameters->width;
   state->height = parameters->height;
+  state->rgb->format = AV_PIX_FMT_RGB24;
+  state->rgb->width = state->width;
+  state->rgb->height = state->height;
+  if (av_frame_get_buffer(state->rgb.get(), 0) < 0) return false;
   const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
   state->rate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
   m_state = std::move(state);
@@ -99,12 +109,16 @@ bool CAviReader::ReadFrame(std::vector<std::uint8_t>& rgb) {
     av_frame_unref(s.frame.get());
     return false;
   }
-  rgb.assign(static_cast<std::size_t>(s.width) * s.height * 3, 0);
-  std::uint8_t* planes[4] = {rgb.data(), nullptr, nullptr, nullptr};
-  int strides[4] = {s.width * 3, 0, 0, 0};
-  const int rows = sws_scale(s.scale.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+  const int rows = sws_scale(s.scale.get(), frame.data, frame.linesize, 0, frame.height, s.rgb->data,
+                             s.rgb->linesize);
   av_frame_unref(s.frame.get());
-  return rows == s.height;
+  if (rows != s.height) return false;
+  const std::size_t line = static_cast<std::size_t>(s.width) * 3;
+  rgb.resize(line * static_cast<std::size_t>(s.height));
+  for (int y = 0; y < s.height; ++y)
+    std::memcpy(rgb.data() + line * static_cast<std::size_t>(y), s.rgb->data[0] + std::ptrdiff_t{s.rgb->linesize[0]} * y,
+                line);
+  return true;
 }
 
 bool CAviReader::Rewind() {

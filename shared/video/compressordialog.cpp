@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -121,12 +122,18 @@ int CAVIGenerator::InitEngine(QWidget* parent) {
   Discard();
   AVICOMPRESSOPTIONS proposed;
   proposed.fccHandler = s_lastCodec;
-  CCompressorChoiceDlg dialog(proposed, parent);
-  if (dialog.exec() != QDialog::Accepted) {
+  // Owned by its parent as well: a parent closed while the choice is open takes the dialog
+  // with it, and the choice ends as a cancel.
+  QPointer<CCompressorChoiceDlg> dialog = new CCompressorChoiceDlg(proposed, parent);
+  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+  const int answer = dialog->exec();
+  if (!dialog || answer != QDialog::Accepted) {
+    delete dialog.data();
     m_lastError = L"ICCompressorChoose failed";
-    return 1;
+    return kCancelled;
   }
-  m_options = dialog.Options();
+  m_options = dialog->Options();
+  delete dialog.data();
   s_lastCodec = m_options.fccHandler;
   return InitEngine();
 }
