@@ -307,9 +307,10 @@ bool CTvkResult::Close()
 {
   bool ok = true;
   if (m_nState == kWriting && m_replacing != nullptr) {
-    // The records reach the disk before the count that makes them readable, and the whole
-    // file before it replaces the study's; after a write error the study's file stays.
-    ok = FlushWrites() && ::fdatasync(m_fd) == 0;
+    // The whole file, its count written last, reaches the disk before it replaces the
+    // study's (the commit's flush: the new file is nobody's until then); after a write
+    // error the study's file stays.
+    ok = FlushWrites();
     if (ok) {
       std::uint8_t count[4];
       PutInt(count, m_nRecordCount);
