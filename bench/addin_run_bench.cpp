@@ -7,7 +7,8 @@
 //   - by the solver alone on the same study, in the same module: the initial conditions read,
 //     the run started and the same positions asked one after the other.
 // Each is run --repetitions times (default 3); the fastest of each is kept. Printed: processor
-// and elapsed time per position, allocations per position, and the ratios add-in / solver.
+// time (and its system part) and elapsed time per position, allocations per position, and the
+// ratios add-in / solver.
 #include "addin/bridge/analyze_condition.h"
 #include "addin/bridge/vorta.h"
 #include "addin/model/mechanism.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -82,20 +84,27 @@ long Allocations()
 #endif
 }
 
-/// Processor time of the process and elapsed time, in seconds, and allocations.
+/// Processor time of the process (of which in the system: the kernel's part, file writes
+/// among it) and elapsed time, in seconds, and allocations.
 struct Sample {
   double cpu = 0;
   double elapsed = 0;
   long allocations = 0;
+  double system = 0;
 };
 
 class Stopwatch {
  public:
-  Stopwatch() : m_cpu(CpuSeconds()), m_start(std::chrono::steady_clock::now()), m_allocations(Allocations()) {}
+  Stopwatch()
+      : m_cpu(CpuSeconds()), m_system(SystemSeconds()), m_start(std::chrono::steady_clock::now()),
+        m_allocations(Allocations())
+  {
+  }
   Sample Read() const
   {
     Sample s;
     s.cpu = CpuSeconds() - m_cpu;
+    s.system = SystemSeconds() - m_system;
     s.elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
     s.allocations = Allocations() - m_allocations;
     return s;
@@ -108,17 +117,25 @@ class Stopwatch {
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
   }
+  static double SystemSeconds()
+  {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) * 1e-6;
+  }
   double m_cpu;
+  double m_system;
   std::chrono::steady_clock::time_point m_start;
   long m_allocations;
 };
 
 /// The fastest of the repetitions, processor and elapsed time taken apart.
 struct Best {
-  Sample best{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), 0};
+  Sample best{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), 0, 0};
   int positions = 0;
   void Add(const Sample& s, int computed)
   {
+    if (s.cpu < best.cpu) best.system = s.system;
     best.cpu = std::min(best.cpu, s.cpu);
     best.elapsed = std::min(best.elapsed, s.elapsed);
     best.allocations = s.allocations;
@@ -163,8 +180,8 @@ bool SolverAlone(void* module, int count)
 void Print(const char* what, const Best& b, const Best* solver)
 {
   const double n = b.positions > 0 ? b.positions : 1;
-  std::printf("  %-22s %9.3f s cpu %9.3f s elapsed  %7.3f us/position cpu %7.3f us/position elapsed", what,
-              b.best.cpu, b.best.elapsed, b.best.cpu / n * 1e6, b.best.elapsed / n * 1e6);
+  std::printf("  %-18s %7.3f s cpu (%.3f s system) %7.3f s elapsed  %6.3f us/position cpu %6.3f us/position elapsed",
+              what, b.best.cpu, b.best.system, b.best.elapsed, b.best.cpu / n * 1e6, b.best.elapsed / n * 1e6);
   if (b.best.allocations >= 0) std::printf("  %.3f allocations/position", static_cast<double>(b.best.allocations) / n);
   if (solver != nullptr) {
     std::printf("  ratio cpu %.2f elapsed %.2f", b.best.cpu / solver->best.cpu, b.best.elapsed / solver->best.elapsed);
