@@ -106,7 +106,7 @@ class Stopwatch {
     s.cpu = CpuSeconds() - m_cpu;
     s.system = SystemSeconds() - m_system;
     s.elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-    s.allocations = Allocations() - m_allocations;
+    s.allocations = m_allocations < 0 ? -1 : Allocations() - m_allocations;  // -1: not counted
     return s;
   }
 
