@@ -85,6 +85,8 @@ std::int64_t CTvkResult::GetRecordSize() const
 
 void CTvkResult::CloseFile()
 {
+  m_nBuffered = 0;  // what a run did not flush belongs to no file
+  std::vector<std::uint8_t>().swap(m_writeBuffer);
   if (m_replacing != nullptr) {
     m_replacing.reset();  // an unfinished run's file goes; the study's file stays as it was
   } else if (m_fd >= 0) {
@@ -125,6 +127,8 @@ bool CTvkResult::Open(int mode)
       return false;
     }
     m_fd = m_replacing->Descriptor();
+    m_writeBuffer.resize(kWriteBlock);
+    m_nFlushed = m_nWrittenBack = m_nReleased = 0;
     m_nRecordCount = 0;
     m_nState = kWriting;
     return true;
@@ -157,12 +161,56 @@ bool CTvkResult::HoldsItsRecords(const std::wstring& path)
 bool CTvkResult::WriteAll(const void* data, std::size_t size)
 {
   if (m_bWriteError) return false;
-  // Only a run writes, into its new file.
-  if (m_replacing == nullptr || !m_replacing->Write(data, size)) {
+  if (size == 0) return true;
+  // Only a run writes, into its new file: gathered into blocks, so that a position costs no
+  // system call.
+  if (m_replacing == nullptr || m_writeBuffer.size() < kWriteBlock) {
     m_bWriteError = true;
     return false;
   }
+  if (size > kWriteBlock - m_nBuffered) {
+    if (!FlushWrites()) return false;
+    WriteBehind();
+  }
+  if (size >= kWriteBlock) {
+    if (!m_replacing->Write(data, size)) {
+      m_bWriteError = true;
+      return false;
+    }
+    m_nFlushed += static_cast<std::int64_t>(size);
+    return true;
+  }
+  std::memcpy(m_writeBuffer.data() + m_nBuffered, data, size);
+  m_nBuffered += size;
   return true;
+}
+
+bool CTvkResult::FlushWrites()
+{
+  if (m_nBuffered == 0) return !m_bWriteError;
+  const bool written = m_replacing != nullptr && m_replacing->Write(m_writeBuffer.data(), m_nBuffered);
+  if (written) m_nFlushed += static_cast<std::int64_t>(m_nBuffered);
+  m_nBuffered = 0;
+  if (!written) m_bWriteError = true;
+  return written;
+}
+
+void CTvkResult::WriteBehind()
+{
+  // A long run's blocks go to the disk while it computes, and the system lets go of them
+  // once they are there: the run's file holds a few blocks of the cache, whose pages the
+  // next blocks take again, and the close has little left to flush. Only an optimisation:
+  // a write error still shows at the close's flush.
+  if (m_fd < 0 || m_nFlushed <= m_nWrittenBack) return;
+  ::sync_file_range(m_fd, m_nWrittenBack, m_nFlushed - m_nWrittenBack, SYNC_FILE_RANGE_WRITE);
+  m_nWrittenBack = m_nFlushed;
+  constexpr std::int64_t kCached = 4 * static_cast<std::int64_t>(kWriteBlock);
+  if (m_nWrittenBack - m_nReleased <= kCached) return;
+  const std::int64_t end = m_nWrittenBack - kCached;
+  ::sync_file_range(m_fd, m_nReleased, end - m_nReleased,
+                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  ::posix_fadvise(m_fd, m_nReleased, end - m_nReleased, POSIX_FADV_DONTNEED);
+  m_nReleased = end;
 }
 
 bool CTvkResult::ReadAll(void* data, std::size_t size)
@@ -216,11 +264,14 @@ bool CTvkResult::WriteHeader()
   PutInt(header + 4, m_nStamp);
   PutInt(header + 8, m_nStudyKind);
   PutInt(header + 12, kMagic);
-  if (::lseek(m_fd, 0, SEEK_SET) != 0) {
+  if (!FlushWrites() || ::lseek(m_fd, 0, SEEK_SET) != 0) {
     m_bWriteError = true;
     return false;
   }
-  return WriteAll(header, sizeof header);
+  // Written at once, not gathered: a file that takes no bytes refuses the run at its start.
+  m_nFlushed = sizeof header;
+  if (m_replacing == nullptr || !m_replacing->Write(header, sizeof header)) m_bWriteError = true;
+  return !m_bWriteError;
 }
 
 bool CTvkResult::BeginWrite(const void* analysis)
@@ -256,9 +307,10 @@ bool CTvkResult::Close()
 {
   bool ok = true;
   if (m_nState == kWriting && m_replacing != nullptr) {
-    // The records reach the disk before the count that makes them readable, and the whole
-    // file before it replaces the study's; after a write error the study's file stays.
-    ok = !m_bWriteError && ::fdatasync(m_fd) == 0;
+    // The whole file, its count written last, reaches the disk before it replaces the
+    // study's (the commit's flush: the new file is nobody's until then); after a write
+    // error the study's file stays.
+    ok = FlushWrites();
     if (ok) {
       std::uint8_t count[4];
       PutInt(count, m_nRecordCount);

@@ -242,9 +242,15 @@ TEST_F(ResultStoreTest, AWriteErrorLeavesTheStudysFileAsItWas)
     {
       FileSizeLimit limit(c.limit);
       EXPECT_EQ(store.BeginWrite(1), c.header);
+      // Records are gathered into blocks: the refusal comes with the first block written,
+      // never later.
+      const std::int64_t perBlock = static_cast<std::int64_t>(CTvkResult::kWriteBlock) / store.GetRecordSize();
+      std::int64_t appended = 0;
+      while (appended <= perBlock + 1 && store.AppendRecord(0.0)) ++appended;
+      EXPECT_LE(appended, c.header ? perBlock : 0);
       EXPECT_FALSE(store.AppendRecord(0.0));
+      EXPECT_FALSE(store.Close());
     }
-    EXPECT_FALSE(store.Close());
     EXPECT_TRUE(store.HasWriteError());
     CTvkResult reader(mechanism.get(), path);
     ASSERT_TRUE(reader.Open(CTvkResult::kReading));

@@ -335,8 +335,14 @@ void CCalculCfgPage::BuildControls()
   connect(m_pauseButton, &QPushButton::toggled, this, [this](bool paused) {
     if (!m_run) return;
     m_run->SetPaused(paused);
-    // A paused run waits without turning: nothing is computed until it is unchecked.
-    if (paused) m_turn.stop(); else m_turn.start();
+    // A paused run waits without turning: nothing is computed until it is unchecked. The
+    // bar shows at once where it stopped.
+    if (paused) {
+      m_turn.stop();
+      DrawProgress(true);
+    } else {
+      m_turn.start();
+    }
   });
   connect(m_animationButton, &QPushButton::toggled, this, [this](bool on) { m_nSimulate = on ? 1 : 0; });
   connect(m_closeButton, &QPushButton::clicked, this, &CCalculCfgPage::close);
@@ -878,6 +884,7 @@ void CCalculCfgPage::RunCalculation()
   m_progress->SetText(L"");
   m_progress->SetShowText(true);
   m_progress->SetPos(0.0);
+  m_progressClock.invalidate();
   m_progress->show();
   EnableControls(false);
   m_stopButton->setFocus();
@@ -912,16 +919,32 @@ void CCalculCfgPage::OnRunTurn()
     return;
   }
   m_stepClock.start();
-  m_run->Step();
-  m_progress->SetPos(m_run->GetCurrentValue());
+  if (m_piloting) {
+    m_run->Step();  // one position a turn: the cursors' values are imposed between positions
+  } else {
+    // Positions for one slice of time, then the window's events (pause, stop, the CAD view):
+    // the event loop is serviced by time, not once a position.
+    const qint64 slice = kinomat::Seams().runSliceNs > 0 ? kinomat::Seams().runSliceNs : kRunSliceNs;
+    while (m_run->Step() && !m_run->IsPaused() && m_stepClock.nsecsElapsed() < slice) {
+    }
+  }
   if (m_run->GetState() == kinomat::CCalculationRun::State::Finished) {
     FinishRun();
     return;
   }
+  DrawProgress(false);
   // With cursors a step lasts at least the cursor delay: the next turn waits for the rest of
   // it, the window and the bars reacting meanwhile (an Escape then stops the run after it).
   const qint64 rest = m_piloting ? m_nCursorDelay - m_stepClock.elapsed() : 0;
   if (m_turn.isActive()) m_turn.start(static_cast<int>(std::max<qint64>(rest, 0)));
+}
+
+void CCalculCfgPage::DrawProgress(bool now)
+{
+  if (!m_run) return;
+  if (!now && m_progressClock.isValid() && m_progressClock.elapsed() < kProgressIntervalMs) return;
+  m_progressClock.start();
+  m_progress->SetPos(m_run->GetCurrentValue());
 }
 
 void CCalculCfgPage::DriveCursors()

@@ -42,6 +42,9 @@ struct CalcSeams {
   std::function<int(QDialog& dialog)> runDialog{};
   /// Shows a popup menu at a screen point; the action chosen or null. Empty: QMenu::exec.
   std::function<QAction*(QMenu& menu, const QPoint& screenPoint)> popupMenu{};
+  /// The run's slice of time in nanoseconds (0: the window's own, 20 ms); tests shorten it
+  /// to see many slices in a short run.
+  long long runSliceNs = 0;
 };
 /// Installs the seams; returns the previous ones.
 CalcSeams SetCalcSeams(CalcSeams seams);
@@ -196,7 +199,11 @@ class CCalculCfgPage : public QDialog {
   void OnStudyTabChanged(int index);
   void OnKindChosen(int item);
   void OnRenameFinished();
+  /// One turn of a run: without cursors, positions until a slice of kRunSliceNs has passed
+  /// (or the run pauses or ends); with cursors, one position.
   void OnRunTurn();
+  /// The bar moved to the run's value, at most once in kProgressIntervalMs unless `now`.
+  void DrawProgress(bool now);
   void FinishRun();
   /// After each position: the bars' pending values, then each cursor's filter stepped and its
   /// value imposed.
@@ -236,8 +243,15 @@ class CCalculCfgPage : public QDialog {
   QPushButton* m_animationButton = nullptr;
   std::unique_ptr<kinomat::CCalculationRun> m_run;
   QTimer m_turn;
-  /// Started with each position of a run with cursors: the next one waits for the cursor delay.
+  /// The longest a run computes before the window's events are serviced (pause and stop
+  /// answer within it), and the shortest time between two drawings of the progress bar.
+  static constexpr qint64 kRunSliceNs = 20'000'000;
+  static constexpr qint64 kProgressIntervalMs = 40;
+  /// Started with each turn of a run: the slice of positions, or with cursors the position
+  /// after which the next one waits for the cursor delay.
   QElapsedTimer m_stepClock;
+  /// Started when the bar was last drawn.
+  QElapsedTimer m_progressClock;
   int m_nComputed = 0;
   QPointer<CScrollBarControlDlg> m_piloting;
   std::vector<int> m_cursorKinds;

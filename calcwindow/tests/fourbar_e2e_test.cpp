@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <fstream>
 #include <iterator>
@@ -169,6 +170,70 @@ TEST_F(FourBarWindowTest, TheStudyIsAnalysedEditedAndRunFromTheWindowAsByTheHead
   delete window.data();
 }
 
+std::string FileBytes(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The four-bar's kinematic study run in slices of 1 ms, Pause pressed once the run's first
+// slice of positions is done (the press waits in the queue behind it, as a user's does):
+// nothing is computed once the press is answered, and the resumed run ends with the bytes of
+// an uninterrupted one. Stop pressed likewise keeps the records computed, the first records
+// of the same file.
+TEST_F(FourBarWindowTest, APausedRunResumesToTheSameResultFileAndAStoppedRunKeepsItsFirstRecords)
+{
+  kinomat::CalcSeams seams = kinomat::SetCalcSeams({});
+  seams.runSliceNs = 1'000'000;
+  kinomat::SetCalcSeams(seams);
+  BuildFourBar();
+  const fs::path study = folder / "etude";
+  fs::create_directories(study);
+  fs::copy_file(kExample / "four-bar-kinematic.vsc", study / "four-bar.vsc");
+  CTvkVorta bridge(mechanism.get(), study.string(), L"four-bar");
+  ASSERT_TRUE(bridge.PrepareConditions(true));
+  window = static_cast<CCalculCfgPage*>(
+      DoCalculation(bridge.GetModule(), static_cast<CCondition*>(bridge.GetCondition()), nullptr));
+  ASSERT_TRUE(window);
+  constexpr int kPositions = 2000;
+  *kinomat::FindControl<CIntegerEdit>(window.data(), CCalculCfgPage::IDC_POSITIONS) = kPositions;
+  const fs::path trs = study / "four-bar.trs";
+  Run();
+  ASSERT_EQ(window->GetComputedPositions(), kPositions + 1);
+  const std::string whole = FileBytes(trs);
+  const std::size_t record = (whole.size() - 16) / (kPositions + 1);
+  ASSERT_EQ(whole.size(), 16 + record * (kPositions + 1));
+
+  auto* pause = Control<QPushButton>(CCalculCfgPage::IDC_PAUSE);
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  QTimer::singleShot(1, pause, &QPushButton::click);
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return pause->isChecked(); }, 60000));
+  const int atPause = window->GetComputedPositions();
+  EXPECT_GT(atPause, 0);
+  EXPECT_LT(atPause, kPositions + 1);
+  for (int i = 0; i < 50; ++i) QApplication::processEvents();
+  EXPECT_EQ(window->GetComputedPositions(), atPause);
+  EXPECT_TRUE(window->IsRunning());
+  pause->click();
+  ASSERT_TRUE(tvk_test::WaitUntil([this] { return !window->IsRunning(); }, 60000));
+  EXPECT_EQ(bridge.GetLastStatus(), 0u);
+  EXPECT_TRUE(FileBytes(trs) == whole);
+
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  QTimer::singleShot(1, Control<QPushButton>(CCalculCfgPage::IDC_STOP), &QPushButton::click);
+  ASSERT_TRUE(tvk_test::WaitUntil([this] { return !window->IsRunning(); }, 60000));
+  const int kept = window->GetComputedPositions();
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, kPositions + 1);
+  EXPECT_EQ(bridge.GetLastStatus(), 0u);
+  const std::string stopped = FileBytes(trs);
+  ASSERT_EQ(stopped.size(), 16 + record * static_cast<std::size_t>(kept));
+  EXPECT_EQ(static_cast<int>(static_cast<unsigned char>(stopped[0]) | static_cast<unsigned char>(stopped[1]) << 8 |
+                             static_cast<unsigned char>(stopped[2]) << 16),
+            kept);
+  EXPECT_TRUE(stopped.compare(4, std::string::npos, whole, 4, stopped.size() - 4) == 0);
+  delete window.data();
+}
 
 // The crank's uniform motion driven by a position cursor without filter: the values sent after
 // position k govern position k + 1, a bar moved between positions moves the crank, and a run

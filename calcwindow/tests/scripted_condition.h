@@ -5,9 +5,12 @@
 
 #include "condition_stub.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CScriptedCondition : public CConditionStub {
@@ -32,6 +35,8 @@ class CScriptedCondition : public CConditionStub {
   int failAt = -1;                    ///< index whose ComputePosition fails
   std::vector<double> values;         ///< value returned by index (default: the index, or its time)
   std::vector<std::wstring> problems; ///< texts FindErrors reports
+  int positionMs = 0;                 ///< each position lasts at least this long
+  std::function<void(int index)> onPosition;  ///< called as each position is computed
   // What happened.
   std::vector<std::string> calls;
   std::vector<int> asked;
@@ -54,6 +59,8 @@ class CScriptedCondition : public CConditionStub {
   int ComputePosition(int index, double& value) override
   {
     asked.push_back(index);
+    if (positionMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(positionMs));
+    if (onPosition) onPosition(index);
     if (index == failAt) return 0;
     if (static_cast<std::size_t>(index) < values.size()) {
       value = values[static_cast<std::size_t>(index)];

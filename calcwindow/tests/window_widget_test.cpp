@@ -179,6 +179,9 @@ TEST_F(WindowTest, TheRunAdvancesThroughTheEventLoopAndEnablesOnlyStopAndPause)
 
 TEST_F(WindowTest, PauseComputesNothingAndEscapeStopsTheRunNotTheWindow)
 {
+  // Long enough to be running still after a turn of the event loop.
+  condition.positions = 1000;
+  condition.positionMs = 1;
   ASSERT_NE(Open(), nullptr);
   QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
   QApplication::processEvents();
@@ -193,6 +196,53 @@ TEST_F(WindowTest, PauseComputesNothingAndEscapeStopsTheRunNotTheWindow)
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(condition.closes, 0);
+}
+
+// Pause and Stop pressed while the run computes (their clicks wait in the event queue, as a
+// user's do) are answered within a slice of the run: with positions of at least 1 ms, no
+// more than 50 positions follow the press, never one after the press was answered. The
+// paused run resumes at the next index and asks every position once; the stopped one ends
+// with status 0.
+TEST_F(WindowTest, PauseAndStopPressedDuringTheRunAreAnsweredWithinASlice)
+{
+  condition.positions = 2000;
+  condition.positionMs = 1;
+  ASSERT_NE(Open(), nullptr);
+  auto* pause = Control<QPushButton>(CCalculCfgPage::IDC_PAUSE);
+  auto* stop = Control<QPushButton>(CCalculCfgPage::IDC_STOP);
+  std::size_t atPress = 0;
+  QPushButton* pressed = nullptr;
+  condition.onPosition = [&](int index) {
+    if (pressed == nullptr || atPress != 0 || index < 100) return;
+    atPress = condition.asked.size();
+    QMetaObject::invokeMethod(pressed, &QPushButton::click, Qt::QueuedConnection);
+  };
+  pressed = pause;
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return pause->isChecked(); }, 60000));
+  const std::size_t atPause = condition.asked.size();
+  EXPECT_LE(atPause - atPress, 50u);
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  EXPECT_EQ(condition.asked.size(), atPause);
+  EXPECT_TRUE(window->IsRunning());
+
+  pause->click();
+  WaitForRunEnd();
+  ASSERT_FALSE(window->IsRunning());
+  std::vector<int> expected(2001);  // positions 0 to 2000: the span of 2000 is reached
+  for (int i = 0; i <= 2000; ++i) expected[static_cast<std::size_t>(i)] = i;
+  EXPECT_EQ(condition.asked, expected);
+  EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{0});
+
+  condition.asked.clear();
+  atPress = 0;
+  pressed = stop;
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return !window->IsRunning(); }, 60000));
+  ASSERT_NE(atPress, 0u);
+  EXPECT_LE(condition.asked.size() - atPress, 50u);
+  EXPECT_LT(condition.asked.size(), 2000u);
+  EXPECT_EQ(condition.endStatuses, (std::vector<unsigned int>{0, 0}));
 }
 
 TEST_F(WindowTest, ClosingMidRunEndsTheRunThenClosesTheCalculationOnce)
