@@ -332,7 +332,7 @@ const CTreeDispatcher::ContextRow CTreeDispatcher::kContextRows[] = {
     CONTEXT_ROW(kCmdSuperCurveFirst, SuperCurveCollectionCommand, false),
     CONTEXT_ROW(kCmdSuperCurveSecond, SuperCurveCollectionCommand, false),
     CONTEXT_ROW(kCmdSuperCurveThird, SuperCurveCollectionCommand, false),
-    CONTEXT_ROW(kCmdSuperCurveFourth, SuperCurveCollectionCommand, false),
+    CONTEXT_ROW(kCmdSuperCurveFourth, SuperCurveCollectionCommand, true),
     CONTEXT_ROW(kCmdSuperCurveOwnFirst, SuperCurveCommand, false),
     CONTEXT_ROW(kCmdSuperCurveOwnSecond, SuperCurveCommand, false),
     // The results of a part, link or load: through the mechanism like any object command.
