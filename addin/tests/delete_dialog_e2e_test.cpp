@@ -97,7 +97,8 @@ class DeleteDialogEndToEnd : public AddinOnScreen {
         return;
       }
       asked.push_back(Read(*dialog));
-      const int id = answer(asked.back());
+      // A window that asks again and again is cancelled: the test fails, it does not hang.
+      const int id = asked.size() > 20 ? 2 : answer(asked.back());
       dialog->findChild<QPushButton*>(QString::number(id))->click();
       if (dialog->isVisible()) QTimer::singleShot(0, watch);
     };
