@@ -67,15 +67,17 @@ std::unique_ptr<CLoad> MakeElasticLoad(CLink& link, int index)
   return load;
 }
 
-// The mechanism starts its calculations over this bridge.
-[[maybe_unused]] const bool kBridgeFactoryInstalled = (ICalculationBridge::SetFactory(
-                                                          [](CMechanism* mechanism, const std::string& studyFolder,
-                                                             const std::wstring& baseName)
-                                                              -> std::shared_ptr<ICalculationBridge> {
-                                                            return std::make_shared<CTvkVorta>(mechanism, studyFolder,
-                                                                                               baseName);
-                                                          }),
-                                                      true);
+// The mechanism starts its calculations over this bridge, whose runs write to the log of the
+// mechanism's document.
+std::shared_ptr<ICalculationBridge> MakeBridge(CMechanism* mechanism, const std::string& studyFolder,
+                                               const std::wstring& baseName)
+{
+  auto bridge = std::make_shared<CTvkVorta>(mechanism, studyFolder, baseName);
+  bridge->SetLog(CurrentModelContext().log);
+  return bridge;
+}
+
+[[maybe_unused]] const bool kBridgeFactoryInstalled = (ICalculationBridge::SetFactory(MakeBridge), true);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "addin/bridge/library_loader.h"
 #include "addin/host/pending_dialogs.h"
+#include "addin/host/studylist.h"
 #include "addin/host/velkora_export.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/collections.h"
@@ -220,6 +221,7 @@ int CTabDialogs::OpenDelete(const DialogRequest& request, QWidget* parent)
   if (mechanism == nullptr) mechanism = dynamic_cast<CMechanism*>(request.object);
   if (mechanism == nullptr || request.object == nullptr) return IDCANCEL;
   CDlgDelete dialog(*mechanism, parent);
+  if (CStudyList* studies = m_studies ? m_studies() : nullptr) dialog.SetInterStudyCurves(&studies->GetSuperCurves());
   dialog.SetObject(request.object);
   return dialog.DoModal();
 }

@@ -315,7 +315,7 @@ int CTreeDispatcher::ShowStructureGraph(std::uint32_t id, std::intptr_t)
 struct CTreeDispatcher::ContextRow {
   std::uint32_t id;
   BOOL (CTreeDispatcher::*action)(CTvkObject*);
-  bool rebuilds;
+  bool rebuilds;  ///< a change of what the document stores: the document is marked, the tree rebuilt
 };
 
 #define CONTEXT_ROW(id, action, rebuilds) ContextRow{id, &CTreeDispatcher::action, rebuilds}
@@ -325,14 +325,14 @@ const CTreeDispatcher::ContextRow CTreeDispatcher::kContextRows[] = {
     CONTEXT_ROW(kCmdStudyActivate, SelectStudyObject, true),
     CONTEXT_ROW(kCmdStudyCreate, CreateStudy, true),
     CONTEXT_ROW(kCmdStudyPassword, EditPassword, true),
-    CONTEXT_ROW(kCmdStudyConfiguration, StudyConfiguration, false),
-    CONTEXT_ROW(kCmdStudyLinkedDocuments, LinkedDocuments, false),
-    CONTEXT_ROW(kCmdStudyComment, EditComment, false),
+    CONTEXT_ROW(kCmdStudyConfiguration, StudyConfiguration, true),
+    CONTEXT_ROW(kCmdStudyLinkedDocuments, LinkedDocuments, true),
+    CONTEXT_ROW(kCmdStudyComment, EditComment, true),
     CONTEXT_ROW(kCmdStudyMerge, Merge, true),
-    CONTEXT_ROW(kCmdSuperCurveFirst, SuperCurveCollectionCommand, false),
-    CONTEXT_ROW(kCmdSuperCurveSecond, SuperCurveCollectionCommand, false),
+    CONTEXT_ROW(kCmdSuperCurveFirst, SuperCurveCollectionCommand, true),
+    CONTEXT_ROW(kCmdSuperCurveSecond, SuperCurveCollectionCommand, true),
     CONTEXT_ROW(kCmdSuperCurveThird, SuperCurveCollectionCommand, false),
-    CONTEXT_ROW(kCmdSuperCurveFourth, SuperCurveCollectionCommand, false),
+    CONTEXT_ROW(kCmdSuperCurveFourth, SuperCurveCollectionCommand, true),
     CONTEXT_ROW(kCmdSuperCurveOwnFirst, SuperCurveCommand, false),
     CONTEXT_ROW(kCmdSuperCurveOwnSecond, SuperCurveCommand, false),
     // The results of a part, link or load: through the mechanism like any object command.

@@ -54,8 +54,10 @@ class CTreeDispatcher {
   int HandleCommand(std::uint32_t id, std::intptr_t lParam);
   /// A context-menu command on the tree's first selected object: the study commands, the
   /// inter-study curves' commands, and any other through the current mechanism (a delete
-  /// goes through the delete confirmation). A row that answers non-zero and rebuilds has
-  /// the CAD document refreshed and the tree rebuilt. Nothing without a selected object.
+  /// goes through the delete confirmation). A row that answers non-zero and changes what the
+  /// document stores (studies, their configuration, linked documents and comments, the
+  /// inter-study curves) has the CAD document refreshed (marked modified) and the tree
+  /// rebuilt. Nothing without a selected object.
   /// TRUE when a row ran.
   BOOL OnCommand(std::uint32_t id);
 

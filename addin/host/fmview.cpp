@@ -33,7 +33,6 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
-#include <filesystem>
 #include <system_error>
 #include <utility>
 
@@ -59,17 +58,6 @@ constexpr std::uint32_t kCmdSymbols = 32809;
 // A curve file shown in Curvano's window.
 constexpr std::uint32_t kCmdCurveFile = 32773;
 
-std::wstring DocumentFolder(const tvk::cad::ModelDoc& document)
-{
-  const std::string path = document.GetPathName();
-  if (path.empty()) return {};
-  // Documents are kept relative to this folder and resolved against it: it must not depend
-  // on the current folder, which may change while the document is open.
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return (error ? std::filesystem::path(path) : absolute.lexically_normal()).parent_path().wstring();
-}
-
 }  // namespace
 
 const CTreeItem* CTreeItem::Child(const std::wstring& label) const
@@ -89,7 +77,7 @@ CFMView::CFMView(std::shared_ptr<tvk::cad::ModelDoc> document, std::shared_ptr<t
   m_context.dialogs = m_dialogs.get();
   m_context.assembly = &m_assembly;
   m_context.document = m_document;
-  if (m_document) m_context.documentFolder = DocumentFolder(*m_document);
+  if (m_document) m_context.documentFolder = DocumentFolderOf(m_document->GetPathName());
   ModelContextScope scope(m_context);
   m_studies = std::make_unique<CStudyList>(m_context);
   m_dispatcher = std::make_unique<CTreeDispatcher>(*this);
@@ -382,10 +370,12 @@ bool CFMView::DeleteObjects(const std::vector<CTvkObject*>& objects)
   int result = CDeleteConfirmation::kResultCancel;
   if (!m_askDelete && Widget() != nullptr) {
     CDlgDelete dialog(*m_context.mechanism, Widget());
+    dialog.SetInterStudyCurves(&m_studies->GetSuperCurves());
     dialog.SetObjects(deletable);
     result = dialog.DoModal();
   } else {
     CDeleteConfirmation confirmation(*m_context.mechanism);
+    confirmation.SetInterStudyCurves(&m_studies->GetSuperCurves());
     confirmation.SetObjects(deletable);
     result = confirmation.Run([this](const CDeleteConfirmation& c) { return AskDelete(c); });
   }

@@ -82,6 +82,7 @@ CStudyList::~CStudyList()
   m_studies.clear();
   if (m_log != nullptr) {
     WriteLogLine(m_log.get(), "%s", kClosingLine);
+    if (m_context.log == m_log.get()) m_context.log = nullptr;
     m_log.reset();
   }
 }
@@ -505,9 +506,8 @@ bool CStudyList::RestoreStoredMechanism(CMechanism& mechanism)
 void CStudyList::CleanStudyFolders()
 {
   if (m_context.document == nullptr) return;
-  const std::string path = m_context.document->GetPathName();
-  if (path.empty()) return;
-  const fs::path folder = fs::u8path(path).parent_path();
+  const fs::path folder = DocumentFolderOf(m_context.document->GetPathName());
+  if (folder.empty()) return;
   const std::wstring title = StemOf(m_context.document->GetTitle());
   std::vector<std::wstring> candidates;
   CTvkUtility::ListStudyFolders(folder.wstring(), candidates);
@@ -538,8 +538,7 @@ void CStudyList::OpenLog()
 {
   std::string folder, title;
   if (m_context.document != nullptr) {
-    const std::string path = m_context.document->GetPathName();
-    if (!path.empty()) folder = fs::u8path(path).parent_path().string();
+    folder = fs::path(DocumentFolderOf(m_context.document->GetPathName())).string();
     title = fs::u8path(m_context.document->GetTitle()).stem().string();
   }
   if (folder.empty()) {
@@ -548,6 +547,8 @@ void CStudyList::OpenLog()
   }
   if (title.empty()) title = "Torvik";
   m_log = std::make_unique<CCalculationLog>(CCalculationLog::PathFor(folder, title));
+  // The calculations of this document's studies write their runs to it.
+  m_context.log = m_log.get();
   WriteLogLine(m_log.get(), "%s", kOpeningLine);
 }
 

@@ -88,7 +88,7 @@ void CTorvikApp::UnfragAndZip()
   ModelContext context;
   ModelContextScope scope(view != nullptr ? view->Context() : context);
   if (view == nullptr && !document->GetPathName().empty()) {
-    context.documentFolder = std::filesystem::u8path(document->GetPathName()).parent_path().wstring();
+    context.documentFolder = DocumentFolderOf(document->GetPathName());
   }
   CStudyArchive::UnfragAndZip(document, view != nullptr ? &view->Studies() : nullptr);
 }

@@ -355,7 +355,7 @@ void CLink::Serialize(CArchive& ar)
   if (m_pData) m_pData->Serialize(ar);
 }
 
-BOOL CLink::CopyFrom(const CLink& other)
+BOOL CLink::CopyFrom(const CLink& other, BOOL registerWithParts)
 {
   CTvkObject::CopyFrom(other);
   m_point = other.m_point;
@@ -383,7 +383,7 @@ BOOL CLink::CopyFrom(const CLink& other)
   }
   m_nFlip = other.m_nFlip;
   UpdateDisplay();
-  Register(TRUE);
+  if (registerWithParts) Register(TRUE);
   return 1;
 }
 

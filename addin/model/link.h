@@ -109,7 +109,9 @@ class CLink : public CTvkObject {
   const std::array<double, 16>& GetSymbolMatrix() const { return m_symbol; }
 
   void Serialize(CArchive& ar) override;
-  BOOL CopyFrom(const CLink& other);
+  /// Copies the other link whole; the copy then enters its parts' maps of links under its
+  /// name, unless `registerWithParts` is FALSE (a copy renamed before it enters them).
+  BOOL CopyFrom(const CLink& other, BOOL registerWithParts = TRUE);
   using CTvkObject::CopyFrom;
   BOOL RenameReference(int kind, const std::wstring& oldName, const std::wstring& newName) override;
   void UpdateDisplay() override;

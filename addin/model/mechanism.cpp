@@ -229,16 +229,18 @@ BOOL CMechanism::ChangeGround(CPart* part)
 
 // ---- errors and texts ----
 
-void CMechanism::AddError(const std::wstring& message, int code)
+std::wstring CMechanism::ErrorText(const std::wstring& message) const
 {
-  std::wstring study;
-  m_errors.emplace_back(study + L"\n" + message, 1, code);
+  // Each entry of the list starts with the name of the study it belongs to.
+  const std::wstring study = m_pOwnerStudy != nullptr ? m_pOwnerStudy->GetName() : std::wstring();
+  return study + L"\n" + message;
 }
+
+void CMechanism::AddError(const std::wstring& message, int code) { m_errors.emplace_back(ErrorText(message), 1, code); }
 
 void CMechanism::AddWarning(const std::wstring& message, int code)
 {
-  std::wstring study;
-  m_errors.emplace_back(study + L"\n" + message, 0, code);
+  m_errors.emplace_back(ErrorText(message), 0, code);
 }
 
 const wchar_t* const CMechanism::kErrorListTitle = L"Liste des erreurs et avertissements";
@@ -348,8 +350,11 @@ CLink* CMechanism::AddSymmetricBelt(CLink* link)
 {
   if (link == nullptr || link->GetKind() != 60) return nullptr;
   auto copy = std::make_shared<CLink>();
-  copy->CopyFrom(*link);
+  // The copy enters its parts' maps under its own name only: under the original's, it would
+  // take the original's place there.
+  copy->CopyFrom(*link, FALSE);
   copy->SetName(FormatW(L"Symétrique de %ls", link->GetName().c_str()));
+  copy->Register(TRUE);
   if (auto* belt = dynamic_cast<CCourroieData*>(copy->GetData())) {
     const int type = belt->GetBeltType();
     const int mirrored = type == 1 ? 8 : type == 8 ? 1 : type == 2 ? 4 : type == 4 ? 2 : type;

@@ -307,6 +307,8 @@ class CMechanism : public CTvkObject {
   static std::wstring CreateGuid();
 
  private:
+  /// An error-list entry's text: the owner study's name, a line break, the message.
+  std::wstring ErrorText(const std::wstring& message) const;
   void ComputeDiagonal();
   void EmptyCollections();
   void ReadStored(CArchive& ar);

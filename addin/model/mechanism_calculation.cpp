@@ -26,6 +26,8 @@ namespace {
 constexpr const wchar_t* kNotWritableText =
     L"Le répertoire contenant le modèle n'est pas accessible en écriture\n\nLe calcul est abandonné !";
 
+constexpr const wchar_t* kFolderRefusedText = L"Impossible de créer le dossier de l'étude ";
+
 // A temporary file can be created in the folder (and is removed).
 bool IsWritable(const fs::path& folder)
 {
@@ -56,6 +58,13 @@ BOOL CMechanism::StartCalculation()
   if (!GetStudyFolder(folder, base)) return FALSE;
   if (!IsWritable(fs::path(folder).parent_path())) {
     CurrentModelContext().ShowMessage(kNotWritableText, tvk::ui::MessageIcon::Warning);
+    return FALSE;
+  }
+  std::error_code error;
+  fs::create_directories(fs::path(folder), error);
+  if (!fs::is_directory(fs::path(folder), error)) {
+    CurrentModelContext().ShowMessage(kFolderRefusedText + folder + L"\n\nLe calcul est abandonné !",
+                                      tvk::ui::MessageIcon::Warning);
     return FALSE;
   }
   m_pBridge.reset();

@@ -183,8 +183,12 @@ void CMechanism::AfterReading()
   if (m_nExtendedData == 0 && version <= 24) CopyOldStudyFiles();
   SetArchiveVersion(kArchiveSchema);
   RefreshCurveStates();
-  // The chains are never stored: valid results bring them back.
-  if (m_bResultsValid) BuildCycles(FALSE);
+  // The chains are never stored: valid results bring them back, with the display increment
+  // their number of positions calls for.
+  if (m_bResultsValid) {
+    BuildCycles(FALSE);
+    UpdateResultIncrement();
+  }
 }
 
 void CMechanism::ReadResultFile()
@@ -282,9 +286,10 @@ BOOL CMechanism::GetStudyFolder(std::wstring& folder, std::wstring& baseName) co
 {
   const std::shared_ptr<tvk::cad::ModelDoc>& document = CurrentModelContext().document;
   if (document == nullptr) return FALSE;
-  const fs::path path = fs::u8path(document->GetPathName());
-  fs::path parent = path.parent_path();
-  if (path.empty() || parent.empty() || parent == path.root_path()) {
+  // Beside the assembly, however its path was given; only a document never saved, which has
+  // no folder, keeps its studies in the temporary folder.
+  fs::path parent = DocumentFolderOf(document->GetPathName());
+  if (parent.empty()) {
     std::error_code error;
     parent = fs::temp_directory_path(error);
   }

@@ -58,7 +58,8 @@ BOOL CColSuperMultiCurve::OnCommand(std::uint32_t id, CTvkObject* target)
       }
       return 1;
     case kCmdSuperDelete:
-      if (item && AskDeleteItem(target)) RemoveItem(target);
+      // The delete window takes the curve out of this collection itself.
+      if (item) AskDeleteItem(target);
       return 1;
     case kCmdSuperProperties: (item ? target : this)->ShowPropertiesDialog(); return 1;
     default: return CTvkCollection::OnCommand(id, target);

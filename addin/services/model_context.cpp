@@ -2,6 +2,7 @@
 #include "addin/services/model_context.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace torvik_10102006 {
 
@@ -13,6 +14,15 @@ IResultStoreFactory* g_defaultResults = nullptr;
 IResultStoreFactory* DefaultResultStoreFactory() { return g_defaultResults; }
 
 void SetDefaultResultStoreFactory(IResultStoreFactory* factory) { g_defaultResults = factory; }
+
+std::wstring DocumentFolderOf(const std::string& documentPath)
+{
+  if (documentPath.empty()) return {};
+  const std::filesystem::path path = std::filesystem::u8path(documentPath);
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return (error ? path : absolute.lexically_normal()).parent_path().wstring();
+}
 
 ModelContext& CurrentModelContext()
 {

@@ -15,6 +15,8 @@ namespace tvk::cad {
 class ModelDoc;
 }
 
+class CCalculationLog;
+
 namespace torvik_10102006 {
 
 class CTvkObject;
@@ -135,6 +137,7 @@ struct ModelContext {
   ICadAssembly* assembly = nullptr;      ///< the active assembly
   std::wstring documentFolder;           ///< the active document's folder (empty: none known)
   std::shared_ptr<tvk::cad::ModelDoc> document;  ///< the active CAD document (configurations, path)
+  CCalculationLog* log = nullptr;        ///< the document's computation log (not owned; null: none)
   IResultStoreFactory* results = DefaultResultStoreFactory();  ///< opens the studies' result files (null: nothing opens)
   std::shared_ptr<tvk::ui::MessageService> messages;  ///< null: the process's service
   bool dialogOpen = false;      ///< an add-in dialog or sheet is open (registered)
@@ -144,6 +147,11 @@ struct ModelContext {
   tvk::ui::MessageButton ShowMessage(const std::wstring& text, tvk::ui::MessageIcon icon,
                                      std::uint32_t buttons = tvk::ui::ButtonOk) const;
 };
+
+/// The folder of a document's file, absolute: a relative path is taken from the current
+/// folder, so the folder never depends on how the file was named. Empty for a document never
+/// saved (an empty path).
+std::wstring DocumentFolderOf(const std::string& documentPath);
 
 /// The context in force: the one installed last, or an empty one.
 ModelContext& CurrentModelContext();

@@ -1,8 +1,10 @@
 // The start of a calculation tests its folder by a file of a fresh unique name: a folder
-// that cannot be written stops it with message 2948, and a user's file of any name beside
-// the assembly stays as it was.
+// that cannot be written stops it with message 2948, a study folder that cannot be made
+// stops it with a message naming it, and a user's file of any name beside the assembly stays
+// as it was.
 #include "four_bar_fixture.h"
 #include "study_fixtures.h"
+#include "platform/texts/encoding.h"
 
 #include <filesystem>
 #include <fstream>
@@ -35,6 +37,30 @@ TEST_F(CalculationStartTest, AFolderThatCannotBeWrittenStopsTheStart)
   EXPECT_EQ(messages->Messages()[0].text,
             L"Le répertoire contenant le modèle n'est pas accessible en écriture\n\nLe calcul est abandonné !");
   EXPECT_EQ(mechanism->GetBridge(), nullptr);
+}
+
+// The study folder is made beside the assembly at the start; when a file holds its place the
+// start stops with a message naming the folder.
+TEST_F(CalculationStartTest, AStudyFolderThatCannotBeMadeStopsTheStartWithItsName)
+{
+  BuildFourBar();
+  const fs::path documentFolder = folder / "taken";
+  fs::create_directories(documentFolder);
+  const fs::path path = documentFolder / "four-bar.tvkasm";
+  fs::copy_file(ExamplePath(), path, fs::copy_options::overwrite_existing);
+  auto application = tvk::cad::CreateApplication();
+  std::string error;
+  context.document = application->OpenDoc(path.string(), &error);
+  ASSERT_NE(context.document, nullptr) << error;
+  std::wstring studyFolder, base;
+  ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
+  EXPECT_EQ(fs::path(studyFolder).parent_path(), documentFolder);
+  std::ofstream(fs::path(studyFolder)) << "un fichier";
+  EXPECT_FALSE(mechanism->StartCalculation());
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_NE(messages->Messages()[0].text.find(studyFolder), std::wstring::npos) << tvk::WideToUtf8(messages->Messages()[0].text);
+  EXPECT_EQ(mechanism->GetBridge(), nullptr);
+  EXPECT_EQ(ReadAll(fs::path(studyFolder)), "un fichier");
 }
 
 TEST_F(CalculationStartTest, TheWritingTestLeavesTheUsersFilesAlone)

@@ -9,10 +9,12 @@
 #include "addin/model/link.h"
 #include "addin/model/load.h"
 #include "addin/model/part.h"
+#include "addin/ui/delete_confirmation.h"
 #include "model_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -129,6 +131,30 @@ TEST_F(ConversionTest, ASymmetricBeltMirrorsItsType)
     EXPECT_EQ(copy->GetPart(1), parts[1]);
   }
   EXPECT_EQ(mechanism->AddSymmetricBelt(AddLink(L"Pivot", 14)), nullptr);
+}
+
+// The symmetric copy of a belt enters its parts' maps beside the original: deleting one of
+// the parts lists both belts and deletes both.
+TEST_F(ConversionTest, ASymmetricBeltAndItsOriginalBothGoWithTheirPart)
+{
+  CLink* belt = AddLink(L"Courroie", 60);
+  belt->Register(TRUE);
+  ASSERT_NE(mechanism->AddSymmetricBelt(belt), nullptr);
+  for (CPart* part : {parts[0], parts[1]}) {
+    CDeleteConfirmation confirmation(*mechanism);
+    confirmation.SetObjects({part});
+    std::vector<std::wstring> listed = confirmation.CurrentDependants();
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::wstring>{CDeleteConfirmation::Label(*mechanism->GetLinks().GetAt(0)),
+                                                 CDeleteConfirmation::Label(*mechanism->GetLinks().GetAt(1))}))
+        << part->GetName();
+  }
+  CDeleteConfirmation confirmation(*mechanism);
+  confirmation.SetObjects({parts[0]});
+  EXPECT_EQ(confirmation.Run([](const CDeleteConfirmation&) { return CDeleteConfirmation::kYes; }),
+            CDeleteConfirmation::kResultYes);
+  EXPECT_EQ(mechanism->GetLinks().GetCount(), 0);
+  EXPECT_EQ(mechanism->GetParts().GetCount(), 2);
 }
 
 TEST_F(ConversionTest, AnOldSpringBecomesAVariableSpringWithItsValues)

@@ -1,12 +1,15 @@
 // The add-in loaded as the CAD program loads it, on the four-bar with its stored mechanism,
-// its tab a real (offscreen) window: parts picked in the tree, the Delete key, and the
-// "Confirmer effacer" window answered by its controls' identifiers.
+// its tab a real (offscreen) window: parts picked in the tree, the Delete key, an inter-study
+// curve's "Supprimer", and the "Confirmer effacer" window answered by its controls'
+// identifiers.
 #include "addin_on_screen.h"
 #include "addin/host/fmview_widget.h"
 #include "addin/host/torvik_app.h"
 #include "addin/model/collections.h"
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
+#include "addin/model/supercurve_collection.h"
+#include "addin/results/supercurve.h"
 #include "addin/ui/dlg_delete.h"
 #include "platform/cad/memory_model.h"
 #include "platform/cad/testing/addin_harness.h"
@@ -79,6 +82,14 @@ class DeleteDialogEndToEnd : public AddinOnScreen {
   // names the button to press.
   void DeleteWith(const std::function<int(const Shown&)>& answer)
   {
+    AnswerWhile(answer, [this] {
+      tree->setFocus();
+      QTest::keyClick(tree, Qt::Key_Delete);
+    });
+  }
+  // Runs `act`; each time the delete window asks meanwhile, `answer` names the button.
+  void AnswerWhile(const std::function<int(const Shown&)>& answer, const std::function<void()>& act)
+  {
     std::function<void()> watch = [&] {
       auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       if (dialog == nullptr || dialog->objectName() != "17781") {
@@ -86,14 +97,35 @@ class DeleteDialogEndToEnd : public AddinOnScreen {
         return;
       }
       asked.push_back(Read(*dialog));
-      const int id = answer(asked.back());
+      // A window that asks again and again is cancelled: the test fails, it does not hang.
+      const int id = asked.size() > 20 ? 2 : answer(asked.back());
       dialog->findChild<QPushButton*>(QString::number(id))->click();
       if (dialog->isVisible()) QTimer::singleShot(0, watch);
     };
     QTimer::singleShot(0, watch);
-    tree->setFocus();
-    QTest::keyClick(tree, Qt::Key_Delete);
+    act();
     QCoreApplication::processEvents();
+  }
+  // A new inter-study curve of that name, shown in the tree.
+  CTvkObject* AddInterStudyCurve(const wchar_t* name)
+  {
+    auto curve = std::make_shared<CSuperMultiCurve>();
+    curve->SetName(name);
+    view->Studies().GetSuperCurves().Add(curve);
+    view->RebuildTree();
+    return curve.get();
+  }
+  // Saves the assembly, closes it and opens it again; the inter-study curves read back.
+  int InterStudyCurvesAfterReopening()
+  {
+    std::string error;
+    const std::string path = harness.User().Document()->GetPathName();
+    EXPECT_TRUE(harness.User().Save(&error)) << error;
+    EXPECT_TRUE(harness.User().Close());
+    EXPECT_TRUE(harness.User().Open(path, &error)) << error;
+    view = TheApplication->GetActiveFMView();
+    mechanism = view->GetCurrentMechanism();
+    return view->Studies().GetSuperCurves().GetCount();
   }
   int CountWeights() const
   {
@@ -157,4 +189,45 @@ TEST_F(DeleteDialogEndToEnd, WithOneObjectYesToAllIsDisabledAndCancelKeepsIt)
   EXPECT_TRUE(asked[0].yes);
   EXPECT_FALSE(asked[0].yesToAll);
   EXPECT_EQ(mechanism->GetParts().GetCount(), 4);
+}
+
+// "Supprimer" in an inter-study curve's menu: "Oui" deletes it from the tree and from the
+// studies, and the saved assembly holds it no more.
+TEST_F(DeleteDialogEndToEnd, SupprimerDeletesAnInterStudyCurve)
+{
+  AddInterStudyCurve(L"Comparaison");
+  ASSERT_EQ(InterStudyCurvesAfterReopening(), 1);
+  tree = windows.back()->findChild<CTvkTreeWidget*>("CTvkTreeCtrl");
+  ASSERT_NE(tree, nullptr);
+  CTvkObject* curve = view->Studies().GetSuperCurves().GetAt(0);
+  view->RebuildTree();
+  ASSERT_NE(tree->FindItem(curve), nullptr);
+  view->SelectObjects({curve});
+  AnswerWhile([](const Shown&) { return 1032; }, [this] { view->OnTreeCommand(kCmdSuperDelete); });
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].label.startsWith("Comparaison  ( ")) << asked[0].label.toStdString();
+  EXPECT_EQ(view->Studies().GetSuperCurves().GetCount(), 0);
+  EXPECT_TRUE(tree->findItems("Comparaison", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+  EXPECT_EQ(InterStudyCurvesAfterReopening(), 0);
+}
+
+// "Oui à tous" over objects of every kind the list may hold, those the window does not delete
+// (a study) among them: each is answered once and the window ends.
+TEST_F(DeleteDialogEndToEnd, YesToAllOverObjectsOfMixedKindsEnds)
+{
+  CTvkObject* curve = AddInterStudyCurve(L"Comparaison");
+  CDeleteConfirmation confirmation(*mechanism);
+  confirmation.SetInterStudyCurves(&view->Studies().GetSuperCurves());
+  confirmation.SetObjects({view->Studies().GetCurrent(), curve, mechanism->GetLinks().GetAt(0),
+                           mechanism->GetParts().FindByName(L"Bielle<1>", TRUE)});
+  int asked = 0;
+  EXPECT_EQ(confirmation.Run([&](const CDeleteConfirmation&) {
+    return ++asked > 2 ? CDeleteConfirmation::kCancel : CDeleteConfirmation::kYesToAll;
+  }),
+            CDeleteConfirmation::kResultYes);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(confirmation.HasObjects());
+  EXPECT_EQ(view->Studies().GetSuperCurves().GetCount(), 0);
+  EXPECT_EQ(mechanism->GetParts().FindByName(L"Bielle<1>", TRUE), nullptr);
+  EXPECT_NE(view->Studies().GetCurrent(), nullptr);
 }

@@ -334,6 +334,32 @@ TEST_F(DispatchTest, StudyCommandsApplyTheirAnswers)
   EXPECT_EQ(first->GetComment(), L"Etude de référence");
 }
 
+// Every edit of what the document stores marks it modified, so that the CAD program asks
+// before dropping it; a dialog left by Cancel changes nothing.
+TEST_F(DispatchTest, StudyEditsMarkTheDocumentModified)
+{
+  std::string error;
+  CCaseStudy* study = view->Studies().GetAt(0);
+  const struct {
+    std::uint32_t command;
+    const wchar_t* text;
+  } cases[] = {{kCmdStudyComment, L"Etude de référence"},
+               {kCmdStudyLinkedDocuments, L"notes.txt"},
+               {kCmdStudyConfiguration, L"Sans balancier"}};
+  for (const auto& c : cases) {
+    for (const int answer : {IDCANCEL, IDOK}) {
+      ASSERT_TRUE(harness.User().Save(&error)) << error;
+      ASSERT_FALSE(harness.User().Document()->IsModified());
+      dialogs.QueueAnswer(answer);
+      dialogs.QueueText(c.text);
+      view->SelectObjects({study});
+      view->OnTreeCommand(c.command);
+      EXPECT_EQ(harness.User().Document()->IsModified(), answer == IDOK) << c.command << " " << answer;
+      dialogs.texts.clear();
+    }
+  }
+}
+
 TEST_F(DispatchTest, RestoreReadsTheStudyStoredUnderItsIdentifier)
 {
   std::string error;

@@ -436,7 +436,10 @@ TEST_F(LinksByHand, AStudyFromTheDeadCentreIsRefusedAndListedWithTheSolversReaso
   TheApplication->GetActiveFMView()->Context().dialogs = dialogs;
   ASSERT_EQ(seen.listed.size(), 1u);
   const std::wstring& listed = seen.listed[0];
-  EXPECT_EQ(listed.rfind(L"\n" + std::wstring(kAnalysisRefusedText) + L"\n", 0), 0u) << tvk::WideToUtf8(listed);
+  // The study's name, then the reason.
+  ASSERT_NE(mechanism->GetOwnerStudy(), nullptr);
+  EXPECT_EQ(listed.rfind(mechanism->GetOwnerStudy()->GetName() + L"\n" + std::wstring(kAnalysisRefusedText) + L"\n", 0), 0u)
+      << tvk::WideToUtf8(listed);
   EXPECT_NE(listed.find(L"Le nombre d'efforts inconnus est incorrect"), std::wstring::npos) << tvk::WideToUtf8(listed);
   EXPECT_FALSE(fs::exists(fs::path(studyFolder) / (base + L".trs")));
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace tvk_model_test {
 namespace {
@@ -18,20 +19,24 @@ namespace {
 // A result file that answers as scripted; a throwing one stands for any failure inside.
 class FakeResultFile : public IResultFile {
  public:
-  FakeResultFile(bool upToDate, int kind, bool fail) : m_upToDate(upToDate), m_kind(kind), m_fail(fail) {}
+  FakeResultFile(bool upToDate, int kind, bool fail, int records)
+      : m_upToDate(upToDate), m_kind(kind), m_fail(fail), m_records(records)
+  {
+  }
   bool IsUpToDate() override
   {
     if (m_fail) throw std::runtime_error("result file unreadable");
     return m_upToDate;
   }
   int GetAnalysisKind() override { return m_kind; }
-  int GetRecordCount() override { return 10; }
+  int GetRecordCount() override { return m_records; }
   bool GetFirstPartMotion(std::vector<double>&) override { return false; }
 
  private:
   bool m_upToDate;
   int m_kind;
   bool m_fail;
+  int m_records;
 };
 
 class FakeResultStore : public IResultStoreFactory {
@@ -40,11 +45,12 @@ class FakeResultStore : public IResultStoreFactory {
   {
     ++opened;
     if (!exists) return nullptr;
-    return std::make_unique<FakeResultFile>(upToDate, 3, fail);
+    return std::make_unique<FakeResultFile>(upToDate, 3, fail, records);
   }
   bool exists = true;
   bool upToDate = true;
   bool fail = false;
+  int records = 10;
   int opened = 0;
 };
 
@@ -107,6 +113,22 @@ TEST_F(MechanismStorageTest, ResultsAreValidOnlyWithAnUpToDateResultFile)
   ASSERT_TRUE(LoadAll(study, bytes));
   EXPECT_FALSE(study.GetMechanism().AreResultsValid());
   context.mechanism = mechanism.get();
+}
+
+// A study read back with its results shows every n-th position, n as their number calls for
+// (the factory thresholds 100, 500 and 1000).
+TEST_F(MechanismStorageTest, AStudyReadWithItsResultsTakesTheIncrementOfTheirPositions)
+{
+  const Bytes bytes = StoredStudy(false);
+  for (const auto& [records, increment] : {std::pair{99, 1}, std::pair{100, 2}, std::pair{500, 3}, std::pair{999, 3},
+                                           std::pair{1000, 5}}) {
+    store.records = records;
+    CCaseStudy study;
+    context.mechanism = &study.GetMechanism();
+    ASSERT_TRUE(LoadAll(study, bytes));
+    EXPECT_EQ(study.GetMechanism().GetDisplayIncrement(), increment) << records << " records";
+    context.mechanism = mechanism.get();
+  }
 }
 
 TEST_F(MechanismStorageTest, AnOldConstantSpringIsReadAsAVariableSpringAndVoidsTheResults)

@@ -1,5 +1,6 @@
 // Tests of the mechanism: the change road from its objects, verification against the CAD
 // stamp, the model diagonal and the change of ground.
+#include "addin/model/casestudy.h"
 #include "addin/model/part.h"
 #include "model_fixtures.h"
 
@@ -156,6 +157,21 @@ TEST_F(ModelMechanismTest, NewMechanismState)
   EXPECT_EQ(mechanism->GetExpansionFlags()[5], 1);
   EXPECT_EQ(mechanism->GetStudyFolderId().size(), 38u);
   EXPECT_EQ(mechanism->GetStudyFolderId().front(), L'{');
+}
+
+// Each entry of the error list names the study it comes from on its first line.
+TEST_F(ModelMechanismTest, ErrorListEntriesStartWithTheirStudysName)
+{
+  CCaseStudy study;
+  study.SetName(L"Scénario 2");
+  study.GetMechanism().AddError(L"Position n° 3 non calculée", 7);
+  study.GetMechanism().AddWarning(L"Arrêt du calcul", -1);
+  const std::vector<CErrorItem>& errors = study.GetMechanism().GetErrors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].m_message, L"Scénario 2\nPosition n° 3 non calculée");
+  EXPECT_EQ(errors[0].m_kind, 1);
+  EXPECT_EQ(errors[1].m_message, L"Scénario 2\nArrêt du calcul");
+  EXPECT_EQ(errors[1].m_kind, 0);
 }
 
 }  // namespace

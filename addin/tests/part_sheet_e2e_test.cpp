@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -288,6 +290,10 @@ TEST_F(HandEndToEnd, PropertyWindowsShowSaveAndPrintTheReport)
   std::ifstream saved(folder / "bielle.txt", std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
   EXPECT_EQ(QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size())).toStdWString(), report);
+  // The permissions the user's mask gives a new file, as for every file the program writes.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(static_cast<unsigned>(std::filesystem::status(folder / "bielle.txt").permissions()), 0666u & ~mask);
   EXPECT_FALSE(std::filesystem::exists(folder / "absent"));
   // Only the report and the printed file: no temporary left.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 2);

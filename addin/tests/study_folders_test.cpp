@@ -3,6 +3,7 @@
 #include "addin/host/utility.h"
 #include "addin/model/namelists.h"
 #include "addin/host/studylist.h"
+#include "forwarding_document.h"
 #include "model_fixtures.h"
 #include "study_fixtures.h"
 #include "platform/cad/interfaces.h"
@@ -64,6 +65,20 @@ std::wstring Id(CCaseStudy& study)
 {
   return study.GetMechanism().GetStudyFolderId();
 }
+
+// A document its CAD program names by a relative path.
+class RelativePathDocument : public ForwardingDocument {
+ public:
+  RelativePathDocument(std::shared_ptr<tvk::cad::ModelDoc> document, std::string path)
+      : ForwardingDocument(std::move(document)), m_path(std::move(path))
+  {
+  }
+  std::string GetPathName() const override { return m_path; }
+  std::string GetTitle() const override { return fs::path(m_path).filename().string(); }
+
+ private:
+  std::string m_path;
+};
 
 TEST_F(StudyFolderTest, TheIdentifierIsALowerCaseGuidAndTheFolderLiesBesideTheAssembly)
 {
@@ -215,6 +230,29 @@ TEST_F(StudyFolderTest, TheLogOpensAndClosesItsSessionWithBanners)
     ++sessions;
   }
   EXPECT_EQ(sessions, 2u);
+}
+
+// However the path is spelled, the study folders and the computation log lie beside the
+// assembly (made absolute from the current folder), never in the temporary folder.
+TEST_F(StudyFolderTest, ARelativeDocumentPathKeepsTheFoldersAndTheLogBesideTheAssembly)
+{
+  const fs::path here = fs::current_path();
+  fs::create_directories(root / "rel");
+  const fs::path spellings[] = {fs::relative(root / "rel" / "bras.tvkasm", here),
+                                fs::relative(root, here) / "." / "rel" / ".." / "rel" / "bras.tvkasm"};
+  for (const fs::path& given : spellings) {
+    context.document = std::make_shared<RelativePathDocument>(NewExampleDocument(application), given.string());
+    CStudyList studies(context);
+    studies.InitTree();
+    std::wstring folder, base;
+    ASSERT_TRUE(studies.GetAt(0)->GetMechanism().GetStudyFolder(folder, base));
+    EXPECT_EQ(fs::path(folder), root / "rel" / Id(*studies.GetAt(0))) << given;
+    EXPECT_EQ(base, L"bras");
+  }
+  const std::string log = ReadText(root / "rel" / "bras.log");
+  const std::string opening = "===== Ouverture de session =====";
+  ASSERT_NE(log.find(opening), std::string::npos) << log;
+  EXPECT_NE(log.find(opening, log.find(opening) + 1), std::string::npos) << log;  // both sessions
 }
 
 }  // namespace

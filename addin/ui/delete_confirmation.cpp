@@ -12,9 +12,10 @@ namespace torvik_10102006 {
 
 namespace {
 
-// Object types in the order they are deleted: dependants first.
-constexpr std::uint32_t kDeletionOrder[] = {kTypeTrajectory, kTypeCurve, kTypeLink, kTypeLoad,
-                                            kTypePart, kTypeCollection, kTypeMechanism};
+// Object types in the order they are deleted: dependants first. Objects of other types are
+// never deleted here.
+constexpr std::uint32_t kDeletionOrder[] = {kTypeSuperCurve, kTypeTrajectory, kTypeCurve, kTypeLink,
+                                            kTypeLoad,       kTypePart,       kTypeCollection, kTypeMechanism};
 
 std::vector<CTvkObject*> Dependants(CTvkObject& object, bool withItself)
 {
@@ -106,6 +107,9 @@ void CDeleteConfirmation::DeleteCurrent()
     sequence.insert(sequence.end(), moved, collected.end());
     collected.erase(moved, collected.end());
   }
+  // The object in turn is answered for, whether or not its type is one that is deleted, so
+  // that every answer shortens the list.
+  m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), current), m_objects.end());
   for (CTvkObject* object : sequence) {
     m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), object), m_objects.end());
     if (!CTvkObject::IsValid(object)) continue;
@@ -142,6 +146,9 @@ void CDeleteConfirmation::DeleteObject(CTvkObject* object)
       break;
     case kTypeCurve:
       m_mechanism.GetCurves().RemoveItem(object);
+      break;
+    case kTypeSuperCurve:
+      if (m_interStudyCurves != nullptr) m_interStudyCurves->RemoveItem(object);
       break;
     default:
       break;

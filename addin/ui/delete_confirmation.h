@@ -12,6 +12,7 @@
 namespace torvik_10102006 {
 
 class CMechanism;
+class CTvkCollection;
 class CTvkObject;
 
 class CDeleteConfirmation {
@@ -23,6 +24,8 @@ class CDeleteConfirmation {
   /// Works on the mechanism's collections.
   explicit CDeleteConfirmation(CMechanism& mechanism);
 
+  /// The tree's inter-study curves, out of which those curves are deleted (none: they stay).
+  void SetInterStudyCurves(CTvkCollection* curves) { m_interStudyCurves = curves; }
   /// The list to ask about; the object in turn is the last one.
   void SetObjects(const std::vector<CTvkObject*>& objects);
   bool HasObjects() const { return !m_objects.empty(); }
@@ -48,6 +51,7 @@ class CDeleteConfirmation {
   void DeleteObject(CTvkObject* object);
 
   CMechanism& m_mechanism;
+  CTvkCollection* m_interStudyCurves = nullptr;
   std::vector<CTvkObject*> m_objects;
   bool m_structureChanged = false;
   int m_result = kResultCancel;

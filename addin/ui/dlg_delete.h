@@ -34,6 +34,8 @@ class CDlgDelete : public CHelpDialog {
   void SetObject(CTvkObject* object);
   /// The list becomes a copy of the objects.
   void SetObjects(const std::vector<CTvkObject*>& objects);
+  /// The tree's inter-study curves, out of which those curves are deleted.
+  void SetInterStudyCurves(CTvkCollection* curves) { m_confirmation.SetInterStudyCurves(curves); }
   /// Runs the dialog modal; its result (6, 7 or 2). With no object, 2 at once.
   int DoModal();
 

@@ -7,6 +7,7 @@
 #include "addin/cad/model_doc_data.h"
 #include "addin/model/tvkobject.h"
 #include "addin/services/model_context.h"
+#include "addin/services/replace_file.h"
 #include "addin/ui/controls/print_text.h"
 #include "shared/controls/buttonst.h"
 #include "shared/preview/viewtip.h"
@@ -17,11 +18,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace torvik_10102006 {
@@ -106,27 +105,9 @@ std::wstring CDlgProperty::ShapeText(const std::wstring& text)
 
 bool CDlgProperty::WriteReport(const std::wstring& path, const std::wstring& text)
 {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  std::string temporary = (target.parent_path() / ".tvkreportXXXXXX").string();
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  ::close(fd);
+  // Through a temporary renamed into place, with the permissions a new file gets.
   const QByteArray bytes = QString::fromStdWString(text).toUtf8();
-  bool written = false;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.constData(), bytes.size());
-    out.flush();
-    written = static_cast<bool>(out);
-  }
-  std::error_code error;
-  if (written) fs::rename(temporary, target, error);
-  if (!written || error) {
-    fs::remove(temporary, error);
-    return false;
-  }
-  return true;
+  return CReplacingFile::WriteWhole(std::filesystem::path(path), bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 bool CDlgProperty::OnInitDialog()

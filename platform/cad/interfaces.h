@@ -178,7 +178,8 @@ class ModelDoc : public virtual Object {
   /// File name without folder, with its extension ("four-bar.tvkasm"); for a document that was
   /// never saved, the title it was created with.
   virtual std::string GetTitle() const = 0;
-  /// Full path of the file; empty when never saved.
+  /// Full path of the file, absolute (a relative path given to `OpenDoc` or `SaveAs` is taken
+  /// from the current folder); empty when never saved.
   virtual std::string GetPathName() const = 0;
   /// Length unit code (LengthUnit).
   virtual int GetLengthUnit() const = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -2243,6 +2244,15 @@ class Builder {
   int depth_ = 0;
 };
 
+// A path as a CAD program keeps it: absolute (a relative one from the current folder) and
+// without "." or ".." steps; empty stays empty.
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
 std::string FileName(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -2315,7 +2325,8 @@ DocumentDef Snapshot(const DocImpl& doc) {
   return d;
 }
 
-bool DocImpl::SaveAs(const std::string& path, std::string* error) {
+bool DocImpl::SaveAs(const std::string& given, std::string* error) {
+  const std::string path = AbsolutePath(given);
   events_.Fire(7, {TextArg(path)});
   return StoreAddinData(error) && WriteTo(path, error);
 }
@@ -2552,7 +2563,7 @@ class AppImpl : public Application, public EventSource, public FrameContents {
   std::shared_ptr<ModelDoc> OpenDoc(const std::string& path, std::string* error) override {
     try {
       auto def = ReadAssemblyFile(path, error);
-      return def ? Adopt(BuildDocument(std::move(*def), path, "", error)) : nullptr;
+      return def ? Adopt(BuildDocument(std::move(*def), AbsolutePath(path), "", error)) : nullptr;
     } catch (const std::exception& e) {
       if (error) *error = std::string("(open): ") + e.what();
       return nullptr;

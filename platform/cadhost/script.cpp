@@ -224,7 +224,11 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
   };
   if (c == "open") return need(1) && window.OpenFile(w[1], &why);
   if (c == "new") return window.NewAssembly() != nullptr || (why = "no new document", false);
-  if (c == "close") return need_doc() && window.CloseActive();
+  if (c == "close") {
+    // A document kept open by "Annuler" at the save question is no failure of the line.
+    bool cancelled = false;
+    return need_doc() && (window.CloseActive(&cancelled) || cancelled);
+  }
   if (c == "save") {
     if (!need_doc()) return false;
     if (w.size() > 1) return window.SaveActiveAs(w[1], &why);
@@ -232,7 +236,12 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
     return window.SaveActive(&why);
   }
   if (c == "addin") return need(1) && window.LoadAddin(w[1], &why);
-  if (c == "quit") return quit = true;
+  // As "Fichier > Quitter": the save question of each modified document first; "Annuler"
+  // keeps the program running and the script goes on.
+  if (c == "quit") {
+    quit = window.AskToSaveAll();
+    return true;
+  }
   if (c == "select") {
     if (!need(1) || !need_doc()) return false;
     const bool append = w.size() > 2 && w[2] == "append";

@@ -1,5 +1,8 @@
 // The script driver of the CAD program: one command per line, run in order on the window.
 //   open FILE | new | close | save [FILE] | addin LIBRARY | quit
+//   (close and quit ask "Enregistrer les modifications apportées à TITLE ?" of a modified
+//   document, a modal window "saveQuestion" the next lines answer: "window press Oui|Non|
+//   Annuler"; "Annuler" keeps the document, the program and the script going)
 //   select COMPONENT#ENTITY [append]   select FEATURE [append]   click X Y [ctrl]   clear
 //   menu Menu>Item (texts without "&")  key KEY (a shortcut, "Delete")  tab TITLE (an add-in's tab)
 //   rename OLD NEW | move COMPONENT DX DY DZ [RZ] | suppress|unsuppress|hide|show COMPONENT

@@ -15,6 +15,8 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -526,10 +528,42 @@ bool CadWindow::SaveActiveAs(const std::string& path, std::string* error) {
   return true;
 }
 
-bool CadWindow::CloseActive() {
+bool CadWindow::AskToSave(DocumentPage* page) {
+  auto doc = page->Document();
+  if (!doc->IsModified()) return true;
+  documents_->setCurrentWidget(page);
+  QMessageBox box(QMessageBox::Question, "cadhost",
+                  "Enregistrer les modifications apportées à " + Q(doc->GetTitle()) + " ?", QMessageBox::NoButton, this);
+  box.setObjectName("saveQuestion");
+  QPushButton* yes = box.addButton("Oui", QMessageBox::YesRole);
+  QPushButton* no = box.addButton("Non", QMessageBox::NoRole);
+  QPushButton* cancel = box.addButton("Annuler", QMessageBox::RejectRole);
+  box.setDefaultButton(yes);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == no) return true;
+  if (box.clickedButton() != yes || !PageOf(doc)) return false;
+  documents_->setCurrentWidget(PageOf(doc));
+  return SaveActive();
+}
+
+bool CadWindow::AskToSaveAll() {
+  for (const auto& doc : app_->Documents()) {
+    DocumentPage* page = PageOf(doc);
+    if (page && !AskToSave(page)) return false;
+  }
+  return true;
+}
+
+bool CadWindow::CloseActive(bool* cancelled) {
+  if (cancelled) *cancelled = false;
   auto* page = ActivePage();
   if (!page || page->Document()->GetUserInterfaceBlock() == 2) return false;
   auto doc = page->Document();
+  if (!AskToSave(page)) {
+    if (cancelled) *cancelled = true;
+    return false;
+  }
   app_->CloseDoc(doc);
   RemovePage(doc);
   if (auto active = app_->ActiveDoc()) {
@@ -556,6 +590,10 @@ void CadWindow::Exit() {
 
 void CadWindow::closeEvent(QCloseEvent* e) {
   if (auto* page = ActivePage(); page && page->Document()->GetUserInterfaceBlock() == 2) {
+    e->ignore();
+    return;
+  }
+  if (!exiting_ && !AskToSaveAll()) {
     e->ignore();
     return;
   }

@@ -63,8 +63,13 @@ class CadWindow : public QMainWindow {
   bool OpenFile(const std::string& path, std::string* error = nullptr);
   bool SaveActive(std::string* error = nullptr);
   bool SaveActiveAs(const std::string& path, std::string* error = nullptr);
-  bool CloseActive();
-  /// Closes every document, tells the add-ins the program closes, unloads them.
+  /// Closes the active document; a modified one is first the subject of the save question
+  /// (`AskToSave`). False when nothing closed; *cancelled tells whether the user kept it.
+  bool CloseActive(bool* cancelled = nullptr);
+  /// The save question of each modified document ("Fichier > Quitter" asks it before it
+  /// quits): true when every document may go, false when the user kept one open.
+  bool AskToSaveAll();
+  /// Closes every document, tells the add-ins the program closes, unloads them (no question).
   void Exit();
 
   // Add-ins.
@@ -97,6 +102,11 @@ class CadWindow : public QMainWindow {
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  /// "Enregistrer les modifications apportées à TITLE ?" (Oui / Non / Annuler), a modal
+  /// window of its own ("saveQuestion"), for a modified document made active: true when the
+  /// document may go (saved by "Oui", its changes dropped by "Non"), false on "Annuler" or
+  /// when the save fails.
+  bool AskToSave(DocumentPage* page);
   DocumentPage* EnsurePage(const std::shared_ptr<cad::ModelDoc>& doc);
   void RemovePage(const std::shared_ptr<cad::ModelDoc>& doc);
   void BuildMenus();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -82,7 +83,8 @@ TEST(CadEvents, OpenSaveAndCloseInOrder) {
   doc_sink->on_event = nullptr;
   log.clear();
   ASSERT_TRUE(doc->SaveAs("events-copy.tvkasm", &error)) << error;
-  EXPECT_EQ(log, (Log{"doc 7 events-copy.tvkasm", "doc 9"}));
+  // The new file's absolute path, however it was named.
+  EXPECT_EQ(log, (Log{"doc 7 " + (std::filesystem::current_path() / "events-copy.tvkasm").string(), "doc 9"}));
 
   // Close: the document hears 2, its view 6, its tab 3, then the application 5 (no
   // document is active).

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/cad/definition.h"
@@ -334,6 +335,42 @@ TEST(CadFile, SavingToAnUnwritablePlaceKeepsTheDocument) {
   EXPECT_FALSE(doc->SaveAs("no-such-folder/gears.tvkasm", &error));
   EXPECT_EQ(error.rfind("(file): ", 0), 0u) << error;
   EXPECT_EQ(doc->GetPathName(), ExamplePath("gear-pair"));
+}
+
+// However a file is named to the program, the document knows it by its absolute path (the
+// folder beside it is where add-ins keep what belongs to it), and saving under a relative
+// name does the same.
+TEST(CadFile, DocumentsKnowTheirFileByItsAbsolutePath) {
+  namespace fs = std::filesystem;
+  const fs::path here = fs::current_path();
+  fs::create_directories("named/inner");
+  tvk_cad_test::WriteText("named/gears.tvkasm", ReadText(ExamplePath("gear-pair")));
+  tvk_cad_test::WriteText("bare-gears.tvkasm", ReadText(ExamplePath("gear-pair")));
+  const struct {
+    std::string given;
+    fs::path expected;
+  } cases[] = {
+      {"bare-gears.tvkasm", here / "bare-gears.tvkasm"},
+      {"named/gears.tvkasm", here / "named/gears.tvkasm"},
+      {"./named/inner/../gears.tvkasm", here / "named/gears.tvkasm"},
+      {(here / "named/gears.tvkasm").string(), here / "named/gears.tvkasm"},
+  };
+  for (const auto& c : cases) {
+    auto app = CreateApplication();
+    std::string error;
+    auto doc = app->OpenDoc(c.given, &error);
+    ASSERT_TRUE(doc) << c.given << ": " << error;
+    EXPECT_EQ(doc->GetPathName(), c.expected.string()) << c.given;
+    EXPECT_EQ(doc->GetTitle(), c.expected.filename().string()) << c.given;
+  }
+  auto app = CreateApplication();
+  auto doc = OpenExample(app, "gear-pair");
+  std::string error;
+  ASSERT_TRUE(doc->SaveAs("named/inner/./copy.tvkasm", &error)) << error;
+  EXPECT_EQ(doc->GetPathName(), (here / "named/inner/copy.tvkasm").string());
+  EXPECT_EQ(doc->GetTitle(), "copy.tvkasm");
+  fs::remove_all("named");
+  fs::remove("bare-gears.tvkasm");
 }
 
 // Renames as a user types them: each is refused, or taken exactly when the file's reader

@@ -1,6 +1,7 @@
 // The test kit: user actions fire their events, a recording sink answers from its queue.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "platform/cad/testing/addin_harness.h"
@@ -54,7 +55,7 @@ TEST(CadKit, QueuedAnswersRefuseADeletionThenAllowIt) {
   std::string error;
   ASSERT_TRUE(user.Open("kit-open.tvkasm", &error)) << error;
   EXPECT_EQ(app_sink->Dispids(), (std::vector<int>{1, 5}));
-  EXPECT_EQ(app_sink->Events()[0].args.at(0).text, "kit-open.tvkasm");
+  EXPECT_EQ(app_sink->Events()[0].args.at(0).text, (std::filesystem::current_path() / "kit-open.tvkasm").string());
 
   auto sink = std::make_shared<RecordingSink>();
   As<EventSource>(user.Document())->Advise(sink);

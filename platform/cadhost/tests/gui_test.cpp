@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -767,6 +769,43 @@ TEST(CadhostScript, ARenameTheFileCouldNotReadIsRefusedWithItsReason) {
     const ScriptRun run = RunInWindow(h, std::string(c.line) + "\nsave renamed.tvkasm\nclose\nopen renamed.tvkasm\n");
     EXPECT_EQ(run.code, c.code) << c.line << run.err;
     EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+  }
+}
+
+// A modified document is the subject of a question before "close" or "quit" drops it; the
+// script answers it as any window. "Annuler" keeps it open (and the script goes on), "Non"
+// drops the change, "Oui" saves it first; an unchanged document goes without a question.
+TEST(CadhostFiles, TheSaveQuestionComesBeforeAModifiedDocumentIsDropped) {
+  const struct {
+    bool modified;
+    const char* script;
+    bool open_after;
+    bool saved;
+  } cases[] = {
+      {true, "close\nwindow saveQuestion press Annuler\nmenus kept.txt\n", true, false},
+      {true, "close\nwindow saveQuestion press Non\n", false, false},
+      {true, "close\nwindow saveQuestion press Oui\n", false, true},
+      {true, "quit\nwindow saveQuestion press Annuler\nmenus kept.txt\n", true, false},
+      {true, "quit\nwindow saveQuestion press Non\n", true, false},
+      {true, "quit\nwindow saveQuestion press Oui\n", true, true},
+      {false, "close\n", false, false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::copy_file(cadhost_test::FourBar(), "question.tvkasm",
+                               std::filesystem::copy_options::overwrite_existing);
+    Host h(kPlatform, false);
+    h.Open("question.tvkasm");
+    if (c.modified) h.Doc()->SetModified();  // as an add-in marks a change of its own
+    auto sink = Listen(h.Doc());
+    std::filesystem::remove("kept.txt");
+    const ScriptRun run = RunInWindow(h, c.script);
+    EXPECT_EQ(run.code, 0) << c.script << run.err;
+    EXPECT_EQ(h.app->Documents().size(), c.open_after ? 1u : 0u) << c.script;
+    const std::vector<int> heard = sink->Dispids();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 6), c.saved ? 1 : 0) << c.script;  // the save event
+    // After "Annuler" the script went on.
+    EXPECT_EQ(std::filesystem::exists("kept.txt"), std::string(c.script).find("Annuler") != std::string::npos)
+        << c.script;
   }
 }
 
