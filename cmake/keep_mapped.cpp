@@ -12,8 +12,14 @@ extern "C" __attribute__((visibility("default"))) int dlclose(void* handle)
     using Close = int (*)(void*);
     static const Close close = reinterpret_cast<Close>(dlsym(RTLD_NEXT, "dlclose"));
     link_map* map = nullptr;
-    if (handle != nullptr && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr &&
-        map->l_name != nullptr && map->l_name[0] != '\0') {
+    // The C library declares the handle never null, but a caller can still pass one: the
+    // check stays, and the compiler's remark on it goes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnonnull-compare"
+    const bool named = handle != nullptr && dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr &&
+                       map->l_name != nullptr && map->l_name[0] != '\0';
+#pragma GCC diagnostic pop
+    if (named) {
         // Marked never to be unmapped; the reference this takes is given back at once.
         if (void* kept = dlopen(map->l_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE)) close(kept);
     }

@@ -1,12 +1,53 @@
-// Entry point of every test executable: runs the tests inside a folder of their own.
+// Entry point of every test executable: runs the tests inside a folder of their own, each
+// test with settings of its own.
 // CTest starts each test case as its own process, many at once, all in the same working
-// folder; a per-process folder keeps files that tests write under fixed names apart.
+// folder; a per-process folder keeps files that tests write under fixed names apart. Every
+// test also starts on empty user and machine settings in a folder of that process
+// (TORVIK_CONFIG_HOME), so no test reads what another one stored, in any order and in one
+// process, and none writes the settings of the build folder's programs
+// (lib/torvik-machine.ini) or of the person running the tests.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FreshSettingsForEachTest : public testing::EmptyTestEventListener {
+ public:
+    explicit FreshSettingsForEachTest(fs::path root) : root_(std::move(root)) {}
+
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        std::error_code ec;
+        folder_ = root_ / std::to_string(++count_);
+        fs::remove_all(folder_, ec);
+        fs::create_directories(folder_, ec);
+        setenv("TORVIK_CONFIG_HOME", folder_.c_str(), 1);
+    }
+
+    void OnTestEnd(const testing::TestInfo& info) override
+    {
+        // A failing test keeps its settings for inspection, beside its other files.
+        if (!info.result()->Failed()) {
+            std::error_code ec;
+            fs::remove_all(folder_, ec);
+        }
+    }
+
+ private:
+    fs::path root_;
+    fs::path folder_;
+    int count_ = 0;
+};
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -14,13 +55,14 @@ int main(int argc, char** argv)
     if (testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
-    namespace fs = std::filesystem;
     const fs::path home = fs::current_path();
     const fs::path own = home / ("run-" + std::to_string(getpid()));
     std::error_code ec;
     fs::remove_all(own, ec);
     fs::create_directories(own);
     fs::current_path(own);
+    testing::UnitTest::GetInstance()->listeners().Append(
+        new FreshSettingsForEachTest(own / "settings"));
 
     const int result = RUN_ALL_TESTS();
 

@@ -11,7 +11,7 @@ PACKAGES=(
   libeigen3-dev nlohmann-json3-dev zlib1g-dev libx11-dev libfcl-dev
   libfreexl-dev libgsf-1-dev liborcus-dev liborcus-parser-0.17-0 libxlsxwriter-dev libsdl2-dev libzip-dev unzip
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
-  xvfb xauth locales-all fonts-dejavu-core fonts-dejavu-extra clang-format valgrind
+  xvfb xauth locales-all libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra clang-format valgrind
 )
 
 missing=()

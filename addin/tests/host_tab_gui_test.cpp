@@ -3,6 +3,7 @@
 // click, the context menus with their entries by command identifier, the comment tooltips,
 // the wait window of the verification, the structure graph window and the background colour.
 #include "addin/bridge/analyze_condition.h"
+#include "addin/bridge/library_loader.h"
 #include "addin/cad/cad_context.h"
 #include "addin/cad/model_doc_data.h"
 #include "addin/ui/delete_confirmation.h"
@@ -102,8 +103,6 @@ class TabOnScreen : public ::testing::Test {
   void SetUp() override
   {
     App();
-    std::filesystem::create_directories("config");
-    setenv("TORVIK_CONFIG_HOME", std::filesystem::absolute("config").c_str(), 1);
     tvk::cad::SetTabWindowFactory(application, [this](const std::shared_ptr<tvk::cad::ModelDoc>&, const std::string& title) {
       auto* window = new QWidget;
       window->setObjectName(QString::fromStdString("addinTab:" + title));
@@ -133,6 +132,8 @@ class TabOnScreen : public ::testing::Test {
     harness.Unload();
     windows.clear();
     tvk::cad::SetTabWindowFactory(application, nullptr);
+    // The solver's folder is read once a process; a test that named another one gives it back.
+    CLibraryLoader::ForgetInstallationFolder();
   }
 
   QPoint At(QTreeWidgetItem* item)
@@ -469,8 +470,6 @@ TEST_F(TabOnScreen, TheOptionToDestroyTheTabRemovesItAtClose)
 TEST(SchoolEdition, ARunningSchoolEditionIsMetAtStartUp)
 {
   App();
-  std::filesystem::create_directories("school");
-  setenv("TORVIK_CONFIG_HOME", std::filesystem::absolute("school").c_str(), 1);
   struct Case {
     std::vector<std::uint8_t> value;
     bool warned;

@@ -1,5 +1,6 @@
 // The hyperstatism assistant in the CAD program: the stored four-bar opened, "Hyperstaticités..."
 // run from the menu, the links ticked, "Analyser", the first page captured (offscreen).
+#include "addin/bridge/library_loader.h"
 #include "addin/host/torvik_app.h"
 #include "addin/ui/hyperstaticite.h"
 #include "calcwindow/controls/num_edit.h"
@@ -48,8 +49,9 @@ using tvk_dialog_test::Control;
 TEST(HyperstatismInTheCadProgram, TheStoredFourBarGetsItsPagesFromTheMenu)
 {
   App();
-  std::filesystem::create_directories("config");
-  setenv("TORVIK_CONFIG_HOME", std::filesystem::absolute("config").c_str(), 1);
+  // The solver's folder as the fresh settings give it, not as an earlier test of the process
+  // left it.
+  CLibraryLoader::ForgetInstallationFolder();
   const auto copy = std::filesystem::current_path() / "four-bar-mechanism.tvkasm";
   std::filesystem::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar-mechanism.tvkasm", copy,
                              std::filesystem::copy_options::overwrite_existing);

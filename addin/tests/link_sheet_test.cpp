@@ -194,6 +194,21 @@ TEST_F(LinkSheetTest, ThePartsPageProposesAFreeNameAndChecksNameAndParts)
   EXPECT_EQ(sheet->GetDataPage(), nullptr);
 }
 
+TEST_F(LinkSheetTest, ASheetDestroyedAfterItsPartsReadsNoneOfThem)
+{
+  // The sheet outlives its parts, as when its document closes while it is open: going away,
+  // it makes no other page active (the parts page would highlight the freed parts).
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  ToDataPage(*sheet, 17712, parts[1], parts[2]);
+  ASSERT_NE(sheet->GetDataPage(), nullptr);
+  ASSERT_EQ(sheet->GetActivePage(), sheet->GetDataPage());
+  mechanism->GetParts().RemoveAt(2);
+  mechanism->GetParts().RemoveAt(1);
+  parts.resize(1);
+  delete sheet;
+  EXPECT_EQ(CLinkDefineSheet::GetOpen(), nullptr);
+}
+
 TEST_F(LinkSheetTest, FinishHandsTheNewLinkWithItsFrameToItsCollection)
 {
   CLinkDefineSheet* sheet = OpenOnNewLink();

@@ -353,6 +353,27 @@ TEST_F(TrajectoryDialogTest, TheConsultationListsAQuantityAndMarksTheSelectedPos
   EXPECT_FALSE(context.dialogOpen);
 }
 
+TEST_F(TrajectoryDialogTest, TheConsultationOutlivingItsTrajectoryDrawsAndMarksNothing)
+{
+  // The document closed with the consultation open: the trajectory is gone, the dialog stays
+  // until it is closed, and the view's repaints and the list reach nothing freed.
+  Compute();
+  auto trajectory = std::make_shared<CTrajectory>();
+  trajectory->SetPart(Part(L"Bielle"));
+  trajectory->SetReferencePart(Part(L"Bati"));
+  mechanism->GetTrajectories().AddItem(trajectory);
+  CDlgConsultTrajectory dialog;
+  dialog.SetTrajectory(trajectory.get());
+  Control<QPushButton>(dialog, 1179)->click();
+  ASSERT_EQ(dialog.GetCurrentRow(), 36);
+  mechanism->GetTrajectories().RemoveAt(0);
+  trajectory.reset();
+  dialog.DrawOverlay();
+  dialog.GetList()->topLevelItem(3)->setSelected(true);
+  dialog.OnCommand(CHelpDialog::kIdCancel);
+  EXPECT_FALSE(context.dialogOpen);
+}
+
 TEST_F(TrajectoryDialogTest, TheConsultationOpenedFromAnotherDialogGivesItBackOnClosing)
 {
   Compute();

@@ -53,7 +53,7 @@ CDlgConsultTrajectory::CDlgConsultTrajectory(QWidget* parent)
   layout->addWidget(m_list);
   connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] {
     std::vector<int> rows;
-    if (m_list->GetSelectedListItems(1, rows) < 1 || m_trajectory == nullptr) return;
+    if (m_list->GetSelectedListItems(1, rows) < 1 || LiveTrajectory() == nullptr) return;
     m_nRow = rows[0];
     ModelContextScope scope(m_registration.CommandContext());
     m_trajectory->ShowPosition(m_nRow);
@@ -103,7 +103,7 @@ void CDlgConsultTrajectory::OnQuantityClicked(int id)
 
 CTvkTable* CDlgConsultTrajectory::BuildTable() const
 {
-  if (m_trajectory == nullptr || m_pMechanism == nullptr) return nullptr;
+  if (LiveTrajectory() == nullptr || m_pMechanism == nullptr) return nullptr;
   static const std::int32_t kFields[5] = {CTrajectory::kFieldNone, CTrajectory::kVelocity, CTrajectory::kAcceleration,
                                          CTrajectory::kNormalAcceleration, CTrajectory::kTangentialAcceleration};
   int shown = -1;
@@ -164,7 +164,7 @@ bool CDlgConsultTrajectory::OnCommand(int id)
 
 void CDlgConsultTrajectory::DrawOverlay()
 {
-  if (m_trajectory != nullptr && m_nRow >= 0) m_trajectory->ShowPosition(m_nRow);
+  if (LiveTrajectory() != nullptr && m_nRow >= 0) m_trajectory->ShowPosition(m_nRow);
 }
 
 void CDlgConsultTrajectory::closeEvent(QCloseEvent* event)
@@ -173,13 +173,18 @@ void CDlgConsultTrajectory::closeEvent(QCloseEvent* event)
   CHelpDialog::closeEvent(event);
 }
 
+CTrajectory* CDlgConsultTrajectory::LiveTrajectory() const
+{
+  return m_trajectory != nullptr && CTvkObject::IsValid(m_trajectory) ? m_trajectory : nullptr;
+}
+
 void CDlgConsultTrajectory::Finish()
 {
   if (m_finished) return;
   m_finished = true;
   m_list->disconnect(this);
   m_nRow = -1;
-  if (m_trajectory != nullptr && CTvkObject::IsValid(m_trajectory)) {
+  if (LiveTrajectory() != nullptr) {
     ModelContextScope scope(m_registration.CommandContext());
     m_trajectory->ShowPosition(-1);
   }

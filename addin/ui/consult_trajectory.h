@@ -55,6 +55,8 @@ class CDlgConsultTrajectory : public CHelpDialog {
 
  private:
   void Finish();
+  /// The trajectory shown, or null once it is gone (its document closed with the dialog open).
+  CTrajectory* LiveTrajectory() const;
 
   CMechanism* m_pMechanism;
   CTrajectory* m_trajectory = nullptr;

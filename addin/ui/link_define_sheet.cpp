@@ -331,7 +331,7 @@ CLinkDefineSheet::CLinkDefineSheet(bool backAndNext, QWidget* parent)
 
 CLinkDefineSheet::~CLinkDefineSheet()
 {
-  if (m_dataPage != nullptr && RemovePage(m_dataPage)) delete m_dataPage;
+  if (m_dataPage != nullptr && RemovePageOnClosing(m_dataPage)) delete m_dataPage;
   if (g_sheet == this) g_sheet = nullptr;
 }
 

@@ -273,7 +273,7 @@ CLoadDefineSheet::CLoadDefineSheet(QWidget* parent)
 
 CLoadDefineSheet::~CLoadDefineSheet()
 {
-  DropDataPage();
+  if (m_dataPage != nullptr && RemovePageOnClosing(m_dataPage)) delete m_dataPage;
   if (g_loadSheet == this) g_loadSheet = nullptr;
 }
 

@@ -62,6 +62,16 @@ bool CModelessSheet::RemovePage(CHelpPropertyPage* page)
   if (found == m_pages.end()) return false;
   const auto index = static_cast<std::size_t>(found - m_pages.begin());
   const bool active = GetActivePage() == page;
+  RemovePageOnClosing(page);
+  if (active && !m_pages.empty()) SetActivePage(std::min(static_cast<int>(index), GetPageCount() - 1));
+  return true;
+}
+
+bool CModelessSheet::RemovePageOnClosing(CHelpPropertyPage* page)
+{
+  const auto found = std::find(m_pages.begin(), m_pages.end(), page);
+  if (found == m_pages.end()) return false;
+  const auto index = static_cast<std::size_t>(found - m_pages.begin());
   if (m_activePage == page) {
     // The page taken out gives way whatever it answers.
     page->OnKillActive();
@@ -74,7 +84,6 @@ bool CModelessSheet::RemovePage(CHelpPropertyPage* page)
   m_pages.erase(found);
   m_titles.erase(m_titles.begin() + static_cast<std::ptrdiff_t>(index));
   m_pageInitialised.erase(m_pageInitialised.begin() + static_cast<std::ptrdiff_t>(index));
-  if (active && !m_pages.empty()) SetActivePage(std::min(static_cast<int>(index), GetPageCount() - 1));
   return true;
 }
 

@@ -66,6 +66,9 @@ class CModelessSheet : public QDialog {
   void AddPage(CHelpPropertyPage* page, const QString& title = QString());
   /// Takes a wizard's page out (the caller gets it back); false when the sheet lacks it.
   bool RemovePage(CHelpPropertyPage* page);
+  /// The same for a sheet that is going away: no other page is made active, so none reads
+  /// the model objects that may already be gone with the sheet's document.
+  bool RemovePageOnClosing(CHelpPropertyPage* page);
   /// The wizard buttons of the active page (back 1, next 2, finish 4, as a wizard's page
   /// asks on its activation); the default follows the page's place.
   void SetWizardButtons(int flags);

@@ -2,6 +2,8 @@
 // study only) and the one done by R_a_Z (the model is freed).
 #include "module_state.h"
 
+#include "choix_etude.h"
+
 namespace vorta {
 
 Tmecanisme mecanisme;
@@ -44,6 +46,9 @@ void remise_a_zero()
     mecanisme.nb_efforts = 0;
     mecanisme.degre_mobilite = 0;
     mecanisme.degre_hyperstaticite = 0;
+    // The driven motions a run held belong to the model just freed: a new model's choices
+    // must not be replaced by them.
+    oublie_mobilites();
     etude_par_defaut();
     calcul.numero_position = -1;
 }

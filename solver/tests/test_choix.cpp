@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "choix.h"
+#include "choix_etude.h"
 #include "courbes.h"
 #include "solveur_test.h"
 
@@ -69,6 +70,22 @@ TEST_F(ChoixTest, UniformMotionRoundTrips)
     EXPECT_EQ(lu.type_mouvement, 0);
     EXPECT_TRUE(hote_test::requetes_courbe.empty()) << "kind 0 loads no curve";
     EXPECT_EQ(vorta::mecanisme.mobilites[1]->liaison_proposee, 3) << "the suggestion stays";
+}
+
+TEST_F(ChoixTest, MotionsHeldByARunAreForgottenWithTheirModel)
+{
+    // A run of the previous model kept its motions (the verification holds them) and the model
+    // was then freed; the new model's motions are its own.
+    retient_mobilites();
+    ASSERT_EQ(R_a_Z(), 0);
+    vorta::mecanisme.mobilites = {nullptr, std::make_shared<Tmobilite>(7, 2)};
+    vorta::mecanisme.degre_mobilite = 1;
+    const mobilite_struct m = mouvement(7, 2, 0, "");
+    EXPECT_EQ(ajoute_mobilite(1, &m), 0);
+    EXPECT_EQ(vorta::mecanisme.degre_mobilite, 1);
+    ASSERT_EQ(vorta::mecanisme.mobilites.size(), 2u);
+    EXPECT_EQ(vorta::mecanisme.mobilites[1]->liaison_proposee, 7);
+    EXPECT_EQ(vorta::mecanisme.mobilites[1]->liaison, 7);
 }
 
 TEST_F(ChoixTest, DynamicStudyStartsUniformMotionsAtZero)
