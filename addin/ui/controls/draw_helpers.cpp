@@ -321,6 +321,7 @@ unsigned CEmbeddedButton::TrackPress(QWidget* window, const QPoint& point, unsig
     bool eventFilter(QObject* watched, QEvent* event) override { return handle(watched, event); }
   } filter;
   filter.handle = [&](QObject* watched, QEvent* event) {
+    if (!guarded) return false;
     const auto local = [&](const QMouseEvent* mouse) {
       return watched == guarded.data() ? mouse->position().toPoint()
                                        : guarded->mapFromGlobal(mouse->globalPosition().toPoint());
@@ -359,6 +360,7 @@ unsigned CEmbeddedButton::TrackPress(QWidget* window, const QPoint& point, unsig
       default: return false;
     }
   };
+  QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
   qApp->installEventFilter(&filter);
   loop.exec();
   qApp->removeEventFilter(&filter);
