@@ -8,6 +8,7 @@
 #include "addin/ui/controls/tip_and_image.h"
 #include "calcwindow/controls/browse_button.h"
 #include "platform/tests/qt_test_app.h"
+#include "platform/ui/message_service.h"
 #include "shared/controls/control_message.h"
 
 #include <QApplication>
@@ -415,6 +416,35 @@ TEST(BufferedDrawing, SavedAndRestoredPixelsComeBackAndScrollingShiftsThem)
   for (const QPoint at : {QPoint(5, 5), QPoint(14, 14), QPoint(20, 12), QPoint(27, 26)}) {
     EXPECT_EQ(scrolled.pixelColor(at + QPoint(5, -3)), expected.pixelColor(at)) << at.x() << "," << at.y();
   }
+}
+
+TEST(BufferedDrawing, APictureThatCannotBeMadeIsReportedOnceAndDrawingGoesStraightToTheTarget)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto previous = tvk::ui::SetMessageService(messages);
+  // No memory for pictures.
+  auto maker = CBufferMemDC::SetPictureMaker([](const QSize&) { return QPixmap(); });
+  CBufferMemDC buffer;
+  EXPECT_FALSE(buffer.Prepare(QRect(0, 0, 20, 20)));
+  EXPECT_TRUE(buffer.IsBufferingOff());
+  // Memory again: the buffer stays without picture, and says so no more.
+  CBufferMemDC::SetPictureMaker(maker);
+  EXPECT_FALSE(buffer.Prepare(QRect(0, 0, 20, 20)));
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(messages->Messages()[0].text, CBufferMemDC::kAllocationFailedText);
+  QImage screen(20, 20, QImage::Format_RGB32);
+  screen.fill(Qt::black);
+  {
+    QPainter target(&screen);
+    CMemoryDC memory(target, QRect(0, 0, 20, 20), QRect(), buffer);
+    EXPECT_FALSE(memory.IsBuffering());
+    EXPECT_EQ(&memory.GetDrawDC(), &target);
+    memory.GetDrawDC().fillRect(0, 0, 20, 20, Qt::green);
+    EXPECT_FALSE(memory.Flush(0));
+  }
+  EXPECT_EQ(screen.pixel(10, 10), QColor(Qt::green).rgb());
+  EXPECT_EQ(messages->Messages().size(), 1u);
+  tvk::ui::SetMessageService(previous);
 }
 
 TEST(Panels, ARollupOfThreePicturedPagesOpensClosesAndReachesItsPages)

@@ -18,17 +18,33 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace torvik_10102006 {
 
 // ---- CBufferMemDC and CMemoryDC ----
+
+namespace {
+
+CBufferMemDC::PictureMaker& PictureMakerSlot()
+{
+  static CBufferMemDC::PictureMaker maker;
+  return maker;
+}
+
+}  // namespace
+
+CBufferMemDC::PictureMaker CBufferMemDC::SetPictureMaker(PictureMaker maker)
+{
+  return std::exchange(PictureMakerSlot(), std::move(maker));
+}
 
 bool CBufferMemDC::Prepare(const QRect& rect)
 {
   if (!m_picture.isNull() && rect != m_rect) Reset();
   if (m_picture.isNull() && !m_off && !rect.isEmpty()) {
     m_rect = rect;
-    m_picture = QPixmap(rect.size());
+    m_picture = PictureMakerSlot() ? PictureMakerSlot()(rect.size()) : QPixmap(rect.size());
     if (m_picture.isNull()) {
       m_off = true;
       m_rect = QRect();

@@ -33,6 +33,10 @@ class CBufferMemDC {
   /// A picture of the rectangle's size (another rectangle replaces the picture); whether
   /// one exists. A picture that cannot be made is reported once and buffering stays off.
   bool Prepare(const QRect& rect);
+  /// Makes the pictures (a null picture when it cannot); tests replace it. Returns the
+  /// previous one; null restores the default.
+  using PictureMaker = std::function<QPixmap(const QSize& size)>;
+  static PictureMaker SetPictureMaker(PictureMaker maker);
   void Reset();
   bool IsDirty() const { return m_picture.isNull() || m_dirty; }
   void SetDirty() { m_dirty = true; }
