@@ -4,6 +4,7 @@
 #include "addin/host/auto_updater.h"
 #include "platform/ui/message_service.h"
 #include "shared/controls/buttonst.h"
+#include "shared/controls/hyperlink.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -25,7 +26,7 @@ CDlgAbout::CDlgAbout(QWidget* parent, int cadRevision) : CHelpDialog(kTemplate, 
   m_strCaption = L"A propos de Torvik";
   setWindowTitle(QString::fromStdWString(m_strCaption));
   auto* layout = new QVBoxLayout(this);
-  auto* banner = new QLabel(QString::fromUtf8("Torvik v13.0"), this);
+  auto* banner = new QLabel(QString::fromUtf8(TORVIK_TITLE), this);
   banner->setObjectName("1180");
   QFont font = banner->font();
   font.setBold(true);
@@ -37,6 +38,18 @@ CDlgAbout::CDlgAbout(QWidget* parent, int cadRevision) : CHelpDialog(kTemplate, 
   version->setObjectName("1207");
   version->setAlignment(Qt::AlignCenter);
   layout->addWidget(version);
+  // The maker's e-mail address and web site, opened by the desktop's programs.
+  const auto addLink = [this, layout](int id, const wchar_t* address, const QString& text) {
+    auto* link = new CHyperLink(this);
+    link->setObjectName(QString::number(id));
+    link->setText(text);
+    link->SetURL(address);
+    link->setAlignment(Qt::AlignCenter);
+    layout->addWidget(link);
+    return link;
+  };
+  m_mail = addLink(kIdMail, kMailAddress, QStringLiteral("support@brano.fr"));
+  m_webSite = addLink(kIdWebSite, kWebSite, QStringLiteral("www.brano.fr/torvik"));
   // The update check beside OK; both reach OnCommand, OK dressed by the base.
   auto* buttons = new QHBoxLayout;
   if (m_nRevision >= kFirstUpdatedRevision) {

@@ -2,23 +2,30 @@
 #pragma once
 
 #include "addin/ui/help_dialog.h"
+#include "torvik_version.h"
 
 #include <string>
 
+class CHyperLink;
 class QPushButton;
 
 namespace torvik_10102006 {
 
-/// "A propos de Torvik": the product's title, its version line, "Vérifier les mises à jour..."
-/// (1623, with a CAD program of major revision 20 or later) and OK 1 (template 17765, the
-/// version line 1207).
+/// "A propos de Torvik": the product's title, its version line, the maker's e-mail address
+/// (1221) and web site (1222) opened by the desktop, "Vérifier les mises à jour..." (1623,
+/// with a CAD program of major revision 20 or later) and OK 1 (template 17765, the version
+/// line 1207).
 class CDlgAbout : public CHelpDialog {
  public:
   enum : int { kTemplate = 17765 };
-  /// The add-in's version as the version line shows it.
-  static constexpr const char* kProductVersion = "13.0";
-  /// The version of the add-in's file, compared with the update site's.
-  static constexpr const wchar_t* kFileVersion = L"13.0.0.20";
+  /// The add-in's version as the version line shows it (the build's).
+  static constexpr const char* kProductVersion = TORVIK_PRODUCT_VERSION;
+  /// The version of the add-in's file, compared with the update site's (the build's).
+  static constexpr const wchar_t* kFileVersion = L"" TORVIK_FILE_VERSION;
+  enum : int { kIdMail = 1221, kIdWebSite = 1222 };
+  /// The links' addresses.
+  static constexpr const wchar_t* kMailAddress = L"mailto:support@brano.fr";
+  static constexpr const wchar_t* kWebSite = L"https://www.brano.fr/torvik";
   static constexpr const wchar_t* kUpToDateText = L"Votre version de Torvik est à jour.";
   enum : int { kIdCheckUpdates = 1623 };
   /// The lowest major revision of the CAD program whose installers the update site keeps.
@@ -42,6 +49,8 @@ class CDlgAbout : public CHelpDialog {
 
  private:
   int m_nRevision;
+  CHyperLink* m_mail = nullptr;
+  CHyperLink* m_webSite = nullptr;
   QPushButton* m_checkUpdates = nullptr;
 };
 

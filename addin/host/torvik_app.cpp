@@ -12,6 +12,8 @@
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
+#include "shared/text/stringlist.h"
+#include "torvik_version.h"
 
 #include <array>
 #include <cmath>
@@ -20,7 +22,6 @@
 #include <ctime>
 #include <exception>
 #include <functional>
-#include <sstream>
 #include <utility>
 
 namespace torvik_10102006 {
@@ -43,7 +44,7 @@ constexpr long kRefused = -1;                   // E_FAIL: the CAD operation is 
 // A component counts as moved when a rotation or translation value changed by more than
 // this: below a micrometre, nothing the mechanism draws or computes changes visibly.
 constexpr double kPlacementTolerance = 1e-6;
-constexpr const char* kTabTitle = "Torvik v13.0";
+constexpr const char* kTabTitle = TORVIK_TITLE;
 constexpr const char* kTabBitmap = "torvik-tab.png";
 
 const wchar_t* const kNoActiveAssemblyText =
@@ -728,19 +729,15 @@ namespace {
 
 const char* const kTooOldFormat = "Cette version de %s est incompatible avec SolidWorks %d\n%lf";
 
-// The first three pieces of the revision text as numbers; a missing piece reads 0.
-std::array<double, 3> RevisionNumbers(const std::string& revision)
+}  // namespace
+
+std::array<double, 3> CadRevisionNumbers(const std::string& revision)
 {
+  const CStringArray pieces = SplitString(tvk::Utf8ToWide(revision), L".");
   std::array<double, 3> numbers{0, 0, 0};
-  std::stringstream pieces(revision);
-  std::string piece;
-  for (std::size_t i = 0; i < numbers.size() && std::getline(pieces, piece, '.'); ++i) {
-    numbers[i] = std::strtod(piece.c_str(), nullptr);
-  }
+  for (std::size_t i = 0; i < numbers.size(); ++i) GetArrayDouble(pieces, static_cast<int>(i), numbers[i]);
   return numbers;
 }
-
-}  // namespace
 
 int StartTorvik(const std::shared_ptr<tvk::cad::Application>& application)
 {
@@ -749,7 +746,7 @@ int StartTorvik(const std::shared_ptr<tvk::cad::Application>& application)
     return 0;
   }
   if (application == nullptr) return 0;
-  const auto revision = RevisionNumbers(application->RevisionNumber());
+  const auto revision = CadRevisionNumbers(application->RevisionNumber());
   if (revision[0] < 20) {
     char text[256];
     std::snprintf(text, sizeof text, kTooOldFormat, "Torvik v13", static_cast<int>(revision[0]) + 1992, revision[0]);

@@ -9,6 +9,7 @@
 #include "addin/services/open_dialog.h"
 #include "platform/cad/interfaces.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -199,6 +200,10 @@ class CTorvikApp : public IOpenDialogRule {
 
 /// The one application object; null until the add-in started.
 extern CTorvikApp* TheApplication;
+
+/// The CAD program's revision text ("21.0.0") cut at "." by the string-list tokenizer: the
+/// first three pieces read as numbers (major, minor, service); a missing piece reads 0.
+std::array<double, 3> CadRevisionNumbers(const std::string& revision);
 
 /// Starts the add-in on a CAD application as InitUserDLL3 does: 1 started, 0 refused
 /// (a second start, a CAD revision below 20), each with its message.

@@ -6,6 +6,7 @@
 #include "addin/host/torvik_app.h"
 #include "platform/settings/settings.h"
 #include "platform/ui/message_service.h"
+#include "torvik_version.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -68,7 +69,7 @@ void CTorvikApp::ShowAbout()
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
     // No windows in this process: the same facts in a message.
     tvk::ui::ShowMessage(
-        {L"Torvik v13.0\n" + CDlgAbout::VersionLine(), L"A propos de Torvik", tvk::ui::MessageIcon::Information});
+        {QString::fromUtf8(TORVIK_TITLE "\n").toStdWString() + CDlgAbout::VersionLine(), L"A propos de Torvik", tvk::ui::MessageIcon::Information});
     return;
   }
   QWidget* parent = nullptr;

@@ -108,7 +108,8 @@ TEST(AddinStart, RevisionDecides)
     const char* revision;
     bool started;
   };
-  for (const Case& c : {Case{"19.4.0", false}, Case{"20.0.0", true}, Case{"21", true}, Case{"", false}}) {
+  for (const Case& c : {Case{"19.4.0", false}, Case{"20.0.0", true}, Case{"21", true}, Case{"21;0;0", true},
+                        Case{"", false}}) {
     auto app = tvk::cad::CreateApplication();
     app->SetRevisionNumber(c.revision);
     AddinHarness harness(app);
@@ -120,6 +121,22 @@ TEST(AddinStart, RevisionDecides)
     }
     harness.Unload();
   }
+}
+
+TEST(AddinStart, TheRevisionIsCutAtItsDots)
+{
+  using Numbers = std::array<double, 3>;
+  struct Case {
+    const char* revision;
+    Numbers numbers;
+  };
+  // A text without dots is one piece: "21;0;0" reads as 21 like "21.0.0".
+  for (const Case& c : {Case{"21.0.0", {21, 0, 0}}, Case{"21;0;0", {21, 0, 0}}, Case{"20.3.1", {20, 3, 1}},
+                        Case{"22", {22, 0, 0}}, Case{"", {0, 0, 0}}, Case{"19.4.0.7", {19, 4, 0}},
+                        Case{"20..2", {20, 0, 2}}}) {
+    EXPECT_EQ(CadRevisionNumbers(c.revision), c.numbers) << c.revision;
+  }
+  EXPECT_EQ(CadRevisionNumbers("21.0.0"), CadRevisionNumbers("21;0;0"));
 }
 
 TEST(AddinStart, SecondStartIsRefused)

@@ -8,12 +8,17 @@
 #include "addin/ui/controls/tip_and_image.h"
 #include "calcwindow/controls/browse_button.h"
 #include "platform/tests/qt_test_app.h"
+#include "platform/ui/message_service.h"
+#include "shared/controls/control_message.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -21,6 +26,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 using namespace torvik_10102006;
 
@@ -244,6 +251,318 @@ TEST(Drawing, ArrowsAndTheBufferedRectangle)
   spin.Track(QPoint(8, 15));
   EXPECT_NE(spin.State() & CEmbeddedButton::kPressedLower, 0u);
   EXPECT_EQ(spin.Release(QPoint(8, 15)), static_cast<unsigned>(CEmbeddedButton::kLowerHalf) | CEmbeddedButton::kSpin);
+}
+
+namespace {
+
+// A window that records the control messages it receives (number, parameters).
+class MessageSink : public QWidget {
+ public:
+  using QWidget::QWidget;
+  std::vector<std::tuple<int, qintptr, qintptr>> received;
+  std::function<void()> onMessage;
+
+ protected:
+  bool event(QEvent* event) override
+  {
+    if (event->type() != tvk::CControlMessage::EventType()) return QWidget::event(event);
+    const auto* message = static_cast<const tvk::CControlMessage*>(event);
+    received.emplace_back(message->Message(), message->WParam(), message->LParam());
+    if (onMessage) onMessage();
+    return true;
+  }
+};
+
+QPixmap Filled(int width, int height, const QColor& colour)
+{
+  QPixmap picture(width, height);
+  picture.fill(colour);
+  return picture;
+}
+
+}  // namespace
+
+TEST(EmbeddedButton, AHeldPressRepeatsItsCommandToTheOwnerEveryTenthOfASecond)
+{
+  MessageSink owner;
+  owner.resize(100, 100);
+  owner.show();
+  auto* host = new QWidget(&owner);
+  host->setGeometry(0, 0, 40, 40);
+  host->show();
+  CEmbeddedButton spin(CEmbeddedButton::kSpin, QRect(0, 0, 16, 20));
+  spin.SetControlId(1234);
+  const unsigned codes = (7u << 16) | 5u;  // upper half 5, lower half 7
+
+  // The upper half, released by the owner at the third command: three commands a tenth of a
+  // second apart (timers never fire early), the upper code, the button as parameter.
+  owner.onMessage = [&] {
+    if (owner.received.size() == 3) QTest::mouseRelease(host, Qt::LeftButton, {}, QPoint(8, 4));
+  };
+  QElapsedTimer held;
+  held.start();
+  EXPECT_EQ(spin.TrackPress(host, QPoint(8, 4), codes), unsigned{CEmbeddedButton::kUpperHalf} | CEmbeddedButton::kSpin);
+  EXPECT_GE(held.elapsed(), 3 * CEmbeddedButton::kRepeatPeriod - 5);
+  ASSERT_EQ(owner.received.size(), 3u);
+  for (const auto& [message, wParam, lParam] : owner.received) {
+    EXPECT_EQ(message, tvk::kCommandMessage);
+    EXPECT_EQ(wParam, tvk::CommandParameter(1234, 5));
+    EXPECT_EQ(lParam, reinterpret_cast<qintptr>(host));
+  }
+  EXPECT_EQ(spin.State() & (CEmbeddedButton::kPressed | CEmbeddedButton::kPressedLower), 0u);
+
+  // The lower half held for 350 ms: about three commands (a busy machine may deliver fewer,
+  // never more than four), with the lower code; released off the button, nothing pressed.
+  owner.received.clear();
+  owner.onMessage = nullptr;
+  QTimer::singleShot(350, host, [host] { QTest::mouseRelease(host, Qt::LeftButton, {}, QPoint(30, 30)); });
+  EXPECT_EQ(spin.TrackPress(host, QPoint(8, 15), codes), 0u);
+  EXPECT_GE(owner.received.size(), 1u);
+  EXPECT_LE(owner.received.size(), 4u);
+  for (const auto& message : owner.received) EXPECT_EQ(std::get<1>(message), tvk::CommandParameter(1234, 7));
+
+  // Escape ends a press; a disabled button is not tracked.
+  QTimer::singleShot(0, host, [host] { QTest::keyClick(host, Qt::Key_Escape); });
+  EXPECT_EQ(spin.TrackPress(host, QPoint(8, 4)), 0u);
+  CEmbeddedButton disabled(unsigned{CEmbeddedButton::kArrowUp} | CEmbeddedButton::kDisabled, QRect(0, 0, 16, 16));
+  EXPECT_EQ(disabled.TrackPress(host, QPoint(8, 8), codes), 0u);
+}
+
+TEST(EmbeddedButton, HoverEnterAndLeaveReachTheControl)
+{
+  QWidget first, second;
+  first.resize(50, 50);
+  second.resize(50, 50);
+  CHoverHelper hover(&first);
+  QSignalSpy changes(&hover, &CHoverHelper::hoverChanged);
+  hover.Enter();
+  EXPECT_TRUE(hover.IsHovering());
+  EXPECT_EQ(hover.Hovered(), &first);
+  // Over another window the watch moves there; leaving the first one then changes nothing.
+  hover.Enter(&second);
+  hover.Leave(&first);
+  EXPECT_TRUE(hover.IsHovering());
+  // The pointer leaving the watched window ends the hover by itself.
+  QEvent leave(QEvent::Leave);
+  QCoreApplication::sendEvent(&second, &leave);
+  EXPECT_FALSE(hover.IsHovering());
+  ASSERT_EQ(changes.count(), 2);
+  EXPECT_TRUE(changes[0][0].toBool());
+  EXPECT_FALSE(changes[1][0].toBool());
+
+  // A flat button is hot while the pointer is over it, with its hover timer running.
+  CEmbeddedButton flat(unsigned{CEmbeddedButton::kCross} | CEmbeddedButton::kFlat, QRect(10, 10, 16, 16));
+  flat.TrackHover(&first, QPoint(15, 15));
+  EXPECT_NE(flat.State() & CEmbeddedButton::kHot, 0u);
+  EXPECT_TRUE(flat.IsHoverTimerRunning());
+  flat.TrackHover(&first, QPoint(40, 40));
+  EXPECT_EQ(flat.State() & CEmbeddedButton::kHot, 0u);
+  EXPECT_FALSE(flat.IsHoverTimerRunning());
+
+  // The control-bar test: a tool bar that asks for hover tracking.
+  QToolBar bar;
+  auto* control = new QWidget(&bar);
+  EXPECT_FALSE(CHoverHelper::IsOnControlBar(control));
+  bar.setProperty("hoverTracking", true);
+  EXPECT_TRUE(CHoverHelper::IsOnControlBar(control));
+  EXPECT_FALSE(CHoverHelper::IsOnControlBar(&first));
+}
+
+TEST(EmbeddedButton, AClassicBorderedButtonHasItsTopAndLeftLines)
+{
+  QImage image(20, 20, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    CEmbeddedButton(unsigned{CEmbeddedButton::kArrowDown} | CEmbeddedButton::kBordered, QRect(0, 0, 16, 16)).Draw(painter);
+  }
+  const QPalette colours = QApplication::palette();
+  EXPECT_EQ(image.pixel(5, 0), colours.color(QPalette::Dark).rgb());
+  EXPECT_EQ(image.pixel(0, 8), colours.color(QPalette::Dark).rgb());
+  EXPECT_EQ(image.pixel(15, 0), colours.color(QPalette::Shadow).rgb());
+}
+
+TEST(BufferedDrawing, SavedAndRestoredPixelsComeBackAndScrollingShiftsThem)
+{
+  const QRect rect(0, 0, 40, 30);
+  const auto pattern = [](QPainter& painter) {
+    painter.fillRect(0, 0, 40, 30, Qt::white);
+    painter.fillRect(5, 5, 10, 10, Qt::red);
+    painter.fillRect(20, 12, 8, 15, Qt::blue);
+  };
+  QImage expected(rect.size(), QImage::Format_RGB32);
+  {
+    QPainter painter(&expected);
+    pattern(painter);
+  }
+  CBufferMemDC buffer, saved;
+  ASSERT_TRUE(saved.Prepare(rect));
+  QImage screen(rect.size(), QImage::Format_RGB32);
+  screen.fill(Qt::black);
+  {
+    QPainter target(&screen);
+    CMemoryDC memory(target, rect, rect, buffer);
+    ASSERT_TRUE(memory.IsBuffering());
+    pattern(memory.GetDrawDC());
+    memory.SaveTo(saved);
+    memory.GetDrawDC().fillRect(rect, Qt::green);
+    memory.RestoreFrom(saved);
+    EXPECT_TRUE(memory.Flush(0));
+  }
+  EXPECT_EQ(screen, expected);
+  // The picture's content moved right by 5 and up by 3.
+  buffer.Scroll(5, -3);
+  const QImage scrolled = buffer.GetBitmap().toImage().convertToFormat(QImage::Format_RGB32);
+  for (const QPoint at : {QPoint(5, 5), QPoint(14, 14), QPoint(20, 12), QPoint(27, 26)}) {
+    EXPECT_EQ(scrolled.pixelColor(at + QPoint(5, -3)), expected.pixelColor(at)) << at.x() << "," << at.y();
+  }
+}
+
+TEST(BufferedDrawing, APictureThatCannotBeMadeIsReportedOnceAndDrawingGoesStraightToTheTarget)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto previous = tvk::ui::SetMessageService(messages);
+  // No memory for pictures.
+  auto maker = CBufferMemDC::SetPictureMaker([](const QSize&) { return QPixmap(); });
+  CBufferMemDC buffer;
+  EXPECT_FALSE(buffer.Prepare(QRect(0, 0, 20, 20)));
+  EXPECT_TRUE(buffer.IsBufferingOff());
+  // Memory again: the buffer stays without picture, and says so no more.
+  CBufferMemDC::SetPictureMaker(maker);
+  EXPECT_FALSE(buffer.Prepare(QRect(0, 0, 20, 20)));
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(messages->Messages()[0].text, CBufferMemDC::kAllocationFailedText);
+  QImage screen(20, 20, QImage::Format_RGB32);
+  screen.fill(Qt::black);
+  {
+    QPainter target(&screen);
+    CMemoryDC memory(target, QRect(0, 0, 20, 20), QRect(), buffer);
+    EXPECT_FALSE(memory.IsBuffering());
+    EXPECT_EQ(&memory.GetDrawDC(), &target);
+    memory.GetDrawDC().fillRect(0, 0, 20, 20, Qt::green);
+    EXPECT_FALSE(memory.Flush(0));
+  }
+  EXPECT_EQ(screen.pixel(10, 10), QColor(Qt::green).rgb());
+  EXPECT_EQ(messages->Messages().size(), 1u);
+  tvk::ui::SetMessageService(previous);
+}
+
+TEST(Panels, ARollupOfThreePicturedPagesOpensClosesAndReachesItsPages)
+{
+  CRollupCtrl rollup;
+  rollup.resize(320, 400);
+  rollup.show();
+  const QColor key(255, 0, 255), header(200, 215, 245);
+  rollup.SetKeyColour(key);
+  rollup.SetHeaderColour(header);
+  rollup.SetBackColour(Qt::darkCyan);
+  // Page pictures 16 x 30 in the key colour with a blue square in their lower rows.
+  QPixmap picture = Filled(16, 30, key);
+  {
+    QPainter painter(&picture);
+    painter.fillRect(6, 22, 4, 4, Qt::blue);
+  }
+  rollup.SetOpenPicture(Filled(8, 8, key));
+  std::vector<MessageSink*> pages;
+  for (int i = 0; i < 3; ++i) {
+    pages.push_back(new MessageSink);
+    pages.back()->resize(200, 60);
+    ASSERT_EQ(rollup.AddPage(QString("Page %1").arg(i), pages.back(), false, false, true, -1, picture), i);
+  }
+  const auto image = [&rollup] { return rollup.viewport()->grab().toImage(); };
+  for (int i = 0; i < 3; ++i) {
+    QTest::mouseClick(rollup.viewport(), Qt::LeftButton, {}, rollup.HeaderRect(i).center());
+    EXPECT_TRUE(rollup.IsPageOpen(i)) << i;
+    EXPECT_TRUE(pages[static_cast<std::size_t>(i)]->isVisible()) << i;
+    // The picture's square and its key pixels inside the band in the header colour; the open
+    // picture's key pixels too.
+    const QRect band = rollup.HeaderRect(i);
+    const QImage shown = image();
+    EXPECT_EQ(shown.pixelColor(band.left() + 5 + 7, band.bottom() - 30 + 1 + 23), QColor(Qt::blue)) << i;
+    EXPECT_EQ(shown.pixelColor(band.left() + 5 + 1, band.bottom() - 2), header) << i;
+    EXPECT_EQ(shown.pixelColor(band.right() - 8 - 3 + 4, band.top() + 2 + 4), header) << i;
+    QTest::mouseClick(rollup.viewport(), Qt::LeftButton, {}, rollup.HeaderRect(i).center());
+    EXPECT_FALSE(rollup.IsPageOpen(i)) << i;
+    EXPECT_FALSE(pages[static_cast<std::size_t>(i)]->isVisible()) << i;
+  }
+  ASSERT_NE(rollup.GetPage(1), nullptr);
+  EXPECT_EQ(rollup.GetPage(1)->title, QString("Page 1"));
+  EXPECT_EQ(rollup.GetPage(3), nullptr);
+  // A message to one page; 3032 to the control reaches every page.
+  EXPECT_TRUE(rollup.SendToPage(4000, 1));
+  ASSERT_EQ(pages[1]->received.size(), 1u);
+  EXPECT_EQ(pages[1]->received[0], std::make_tuple(4000, qintptr{0}, qintptr{0}));
+  EXPECT_FALSE(rollup.SendToPage(4000, 7));
+  EXPECT_TRUE(tvk::SendControlMessage(&rollup, 3032, 11, 12));
+  for (MessageSink* page : pages) EXPECT_EQ(page->received.back(), std::make_tuple(3032, qintptr{11}, qintptr{12}));
+  // A page made by its factory belongs to the control; a factory that makes none adds none.
+  EXPECT_EQ(rollup.AddPageFromClass("Vide", 17000, [](QWidget*) { return nullptr; }), -1);
+  EXPECT_EQ(rollup.AddPageFromClass("Made", 17000, [](QWidget* parent) { return new QWidget(parent); }), 3);
+  EXPECT_TRUE(rollup.GetPage(3)->ownsWindow);
+}
+
+TEST(Panels, ACollapsiblePanelDrawsItsIconsImagesAndColoursAndAClickActivatesIt)
+{
+  CCollapsiblePanel panel;
+  panel.resize(300, 400);
+  panel.show();
+  panel.SetOptions(CCollapsiblePanel::kFlatHeaders);
+  panel.SetIconHandles(QIcon(Filled(16, 16, Qt::blue)), QIcon(Filled(16, 16, Qt::red)));
+  panel.SetImageList({Filled(20, 20, Qt::yellow)});
+  std::vector<QWidget*> contents;
+  for (int i = 0; i < 2; ++i) {
+    contents.push_back(new QWidget);
+    contents.back()->resize(250, 80);
+    contents.back()->setFocusPolicy(Qt::ClickFocus);
+  }
+  ASSERT_EQ(panel.AddPanel(contents[0], "Premier"), 0);
+  ASSERT_EQ(panel.AddPanel(contents[1], "Second", 0), 1);
+  panel.SetPanelColours(0, QColor(), Qt::green, Qt::darkGreen);
+  EXPECT_EQ(panel.HeaderHeightWithImage(), std::max(25, panel.HeaderHeight()));
+  EXPECT_EQ(panel.GetColours().colours[CCollapsiblePanel::kBackground], QColor(195, 199, 211));
+
+  struct Case {
+    const char* what;
+    int panel;
+    QPoint offset;  // from the header band's top-left corner (negative x: from its right end)
+    QColor colour;
+  };
+  const QImage shown = panel.viewport()->grab().toImage();
+  for (const Case& c : {Case{"the open icon", 0, QPoint(-24 + 8, 3 + 8), QColor(Qt::red)},
+                        Case{"the panel's own first colour", 0, QPoint(3, 10), QColor(Qt::green)},
+                        Case{"the table's first colour", 1, QPoint(40, 20), QColor(Qt::white)},
+                        Case{"the image", 1, QPoint(2 + 10, 2 + 10), QColor(Qt::yellow)},
+                        Case{"the background beside the image", 1, QPoint(30, 1), QColor(195, 199, 211)}}) {
+    const QRect band = panel.GetPanelRect(c.panel, true);
+    const QPoint at = c.offset.x() < 0 ? QPoint(band.right() + c.offset.x(), band.top() + c.offset.y())
+                                       : band.topLeft() + c.offset;
+    EXPECT_EQ(shown.pixel(at), c.colour.rgb()) << c.what;
+  }
+
+  // A click on the second header activates it and starts closing it; the closed icon then.
+  QSignalSpy notices(&panel, &CCollapsiblePanel::transition);
+  const QRect band = panel.GetPanelRect(1, true);
+  QTest::mouseClick(panel.viewport(), Qt::LeftButton, {},
+                    QPoint(band.center().x(), band.top() + panel.HeaderHeightWithImage() - 5));
+  EXPECT_EQ(panel.GetActivePanel(), 1);
+  EXPECT_FALSE(panel.IsPanelOpen(1));
+  EXPECT_EQ(notices.count(), 1);
+  const QImage closed = panel.viewport()->grab().toImage();
+  EXPECT_EQ(closed.pixel(band.right() - 24 + 8, band.top() + 3 + 8), QColor(Qt::blue).rgb());
+  // A click in the first panel's content makes it the active one and gives it the focus.
+  QTest::mouseClick(contents[0], Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(panel.GetActivePanel(), 0);
+  // A disabled panel's header does nothing.
+  panel.EnablePanel(0, false);
+  const QRect first = panel.GetPanelRect(0, true);
+  QTest::mouseClick(panel.viewport(), Qt::LeftButton, {}, QPoint(first.center().x(), first.top() + 5));
+  EXPECT_TRUE(panel.IsPanelOpen(0));
+  // 3036 reaches the panels' windows.
+  auto* sink = new MessageSink;
+  sink->resize(250, 40);
+  panel.AddPanel(sink, "Messages");
+  EXPECT_TRUE(tvk::SendControlMessage(&panel, 3036, 1, 2));
+  EXPECT_EQ(sink->received.size(), 1u);
 }
 
 TEST(Panels, ThreeClosedRollupPagesScrollTheirHeightLessForty)

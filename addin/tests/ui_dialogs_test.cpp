@@ -1,6 +1,7 @@
 // The options sheet over the settings store, the part sheet's mass properties of a known
 // solid, the property text's shape and the result display increment, offscreen.
 #include "addin/cad/cad_context.h"
+#include "addin/host/about_dialog.h"
 #include "addin/cad/document_assembly.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
@@ -14,15 +15,18 @@
 #include "calcwindow/controls/double_edit.h"
 #include "calcwindow/controls/num_edit.h"
 #include "platform/cad/memory_model.h"
+#include "platform/desktop/desktop_service.h"
 #include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
 #include "platform/ui/message_service.h"
+#include "shared/controls/hyperlink.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -313,4 +317,29 @@ TEST(PartSheetMass, ASteelBoxGivesItsClosedFormMassProperties)
   sheet->close();
   QCoreApplication::processEvents();
   EXPECT_EQ(CPartDefineSheet::Get(), nullptr);
+}
+
+TEST(AboutBox, ItsLinksOpenTheMakersAddressesThroughTheDesktop)
+{
+  auto recording = std::make_shared<tvk::desktop::RecordingDesktopService>();
+  const auto previous = tvk::desktop::SetDesktopService(recording);
+  CDlgAbout about(nullptr, 21);
+  about.show();
+  std::vector<std::wstring> expected;
+  for (const auto& [id, address] : {std::pair{CDlgAbout::kIdMail, CDlgAbout::kMailAddress},
+                                    std::pair{CDlgAbout::kIdWebSite, CDlgAbout::kWebSite}}) {
+    auto* link = about.findChild<CHyperLink*>(QString::number(id));
+    ASSERT_NE(link, nullptr) << id;
+    EXPECT_TRUE(link->font().underline()) << id;
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor) << id;
+    QTest::mouseClick(link, Qt::LeftButton);
+    expected.push_back(address);
+  }
+  EXPECT_EQ(recording->Addresses(), expected);
+  // The version shown is the build's.
+  EXPECT_EQ(about.findChild<QLabel*>("1180")->text(), QString("Torvik v") + CDlgAbout::kProductVersion);
+  EXPECT_NE(CDlgAbout::VersionLine().find(L"Version " + QString(CDlgAbout::kProductVersion).toStdWString()),
+            std::wstring::npos);
+  EXPECT_EQ(QString::fromStdWString(CDlgAbout::kFileVersion).section('.', 0, 1), QString(CDlgAbout::kProductVersion));
+  tvk::desktop::SetDesktopService(previous);
 }

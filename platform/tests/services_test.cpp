@@ -1,5 +1,6 @@
 // Tests of the headless services: string tables and resource libraries, the scripted
 // message service and the framework's message-box codes, and the help service.
+#include "platform/desktop/desktop_service.h"
 #include "platform/help/help_service.h"
 #include "platform/texts/string_table.h"
 #include "platform/ui/message_service.h"
@@ -145,6 +146,25 @@ TEST(Help, RecordingServiceRecordsTopics)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].topic, L"Pivot");
     EXPECT_EQ(requests[0].helpFile, "tvksolid.hlp");
+}
+
+TEST(Desktop, OnlyWebMailAndFileAddressesAreOpened)
+{
+    struct Case {
+        const wchar_t* address;
+        bool opened;
+    };
+    auto recording = std::make_shared<desktop::RecordingDesktopService>();
+    const auto previous = desktop::SetDesktopService(recording);
+    for (const Case& c : {Case{L"https://www.brano.fr", true}, Case{L"MAILTO:support@brano.fr", true},
+                          Case{L"file:///tmp/a.html", true}, Case{L"http://", false}, Case{L"--help", false},
+                          Case{L"/etc/passwd", false}, Case{L"javascript:alert(1)", false},
+                          Case{L"https://a\nb", false}}) {
+        EXPECT_EQ(desktop::CurrentDesktopService()->OpenUrl(c.address), c.opened) << c.address;
+    }
+    EXPECT_EQ(recording->Addresses(),
+              (std::vector<std::wstring>{L"https://www.brano.fr", L"MAILTO:support@brano.fr", L"file:///tmp/a.html"}));
+    desktop::SetDesktopService(previous);
 }
 
 }  // namespace

@@ -2,12 +2,22 @@
 // embedded buttons' drawing and press and hover states.
 #include "addin/ui/controls/draw_helpers.h"
 
+#include "shared/controls/control_message.h"
+
 #include <QApplication>
+#include <QCursor>
+#include <QDockWidget>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QStyleOptionButton>
+#include <QTimer>
+#include <QToolBar>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace torvik_10102006 {
 
@@ -188,6 +198,15 @@ void CEmbeddedButton::Draw(QPainter& painter, unsigned state) const
   const COLORREF hotFill = HlsTransform(highlight, 70, -57);
   QRect rect = m_rect;
   painter.save();
+  if (!flat && (s & kBordered) != 0) {
+    // The classic border: top and left lines, the dark shadow at the top-right pixel.
+    painter.setPen(colours.color(QPalette::Dark));
+    painter.drawLine(rect.topLeft(), rect.topRight());
+    painter.drawLine(rect.topLeft(), rect.bottomLeft());
+    painter.setPen(colours.color(QPalette::Shadow));
+    painter.drawPoint(rect.topRight());
+    rect.adjust(1, 1, 0, 0);
+  }
   if (!flat) {
     QStyleOptionButton option;
     option.rect = rect;
@@ -273,6 +292,175 @@ bool CEmbeddedButton::Hover(const QPoint& point)
   const bool changed = hot != ((m_state & kHot) != 0);
   SetFlag(kHot, hot);
   return changed;
+}
+
+unsigned CEmbeddedButton::TrackPress(QWidget* window, const QPoint& point, unsigned timerId)
+{
+  if (window == nullptr || (m_state & kDisabled) != 0 || QWidget::mouseGrabber() != nullptr) return 0;
+  if (Press(point) == 0) return 0;
+  QPointer<QWidget> guarded(window);
+  window->update(m_rect);
+  // The repeated command to the owner while held.
+  QTimer repeat;
+  if (timerId != 0) {
+    const int code = static_cast<int>(m_pressedPart == kLowerHalf ? (timerId >> 16) & 0xFFFFu : timerId & 0xFFFFu);
+    QObject::connect(&repeat, &QTimer::timeout, [guarded, code, this] {
+      if (guarded) tvk::SendControlMessage(guarded->parentWidget(), tvk::kCommandMessage,
+                                           tvk::CommandParameter(m_controlId, code),
+                                           reinterpret_cast<qintptr>(guarded.data()));
+    });
+    repeat.setTimerType(Qt::PreciseTimer);
+    repeat.start(kRepeatPeriod);
+  }
+  // The press ends on the left release, the right button, Escape or the window going away;
+  // meanwhile the pointer's moves redraw the button pressed or not.
+  QEventLoop loop;
+  QPoint last = point;
+  struct Filter : QObject {
+    std::function<bool(QObject*, QEvent*)> handle;
+    bool eventFilter(QObject* watched, QEvent* event) override { return handle(watched, event); }
+  } filter;
+  filter.handle = [&](QObject* watched, QEvent* event) {
+    if (!guarded) return false;
+    const auto local = [&](const QMouseEvent* mouse) {
+      return watched == guarded.data() ? mouse->position().toPoint()
+                                       : guarded->mapFromGlobal(mouse->globalPosition().toPoint());
+    };
+    switch (event->type()) {
+      case QEvent::MouseMove: {
+        const bool before = (m_state & m_pressedPart) != 0;
+        last = local(static_cast<QMouseEvent*>(event));
+        Track(last);
+        if (before != ((m_state & m_pressedPart) != 0)) guarded->update(m_rect);
+        return watched == guarded.data();
+      }
+      case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+        last = local(static_cast<QMouseEvent*>(event));
+        loop.quit();
+        return true;
+      case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::RightButton) return false;
+        last = QPoint(-1, -1) + m_rect.topLeft();
+        loop.quit();
+        return true;
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+        last = QPoint(-1, -1) + m_rect.topLeft();
+        loop.quit();
+        return true;
+      case QEvent::Hide:
+      case QEvent::Destroy:
+      case QEvent::WindowDeactivate:
+        if (watched == guarded.data()) {
+          last = QPoint(-1, -1) + m_rect.topLeft();
+          loop.quit();
+        }
+        return false;
+      default: return false;
+    }
+  };
+  QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+  qApp->installEventFilter(&filter);
+  loop.exec();
+  qApp->removeEventFilter(&filter);
+  repeat.stop();
+  const bool wasOn = (m_state & m_pressedPart) != 0;
+  const unsigned result = Release(last);
+  if (guarded && wasOn) guarded->update(m_rect);
+  return result;
+}
+
+void CEmbeddedButton::TrackHover(QWidget* window, const QPoint& point)
+{
+  if (window == nullptr || (m_state & kFlat) == 0) return;
+  const bool inside = m_rect.contains(point);
+  if (inside && (m_state & kHot) == 0) {
+    // The timer's routine tells the window once the pointer has left it.
+    auto timer = std::make_shared<QTimer>();
+    timer->setObjectName(QString::number(kHoverTimerId));
+    QPointer<QWidget> guarded(window);
+    QObject::connect(timer.get(), &QTimer::timeout, window, [guarded] {
+      if (!guarded) return;
+      const QPoint cursor = QCursor::pos();
+      if (guarded->rect().contains(guarded->mapFromGlobal(cursor))) return;
+      QCoreApplication::postEvent(guarded, new QMouseEvent(QEvent::MouseMove, QPointF(guarded->mapFromGlobal(cursor)),
+                                                           QPointF(cursor), Qt::NoButton, Qt::NoButton, Qt::NoModifier));
+    });
+    timer->start(kHoverPeriod);
+    m_hoverTimer = timer;
+    SetFlag(kHot, true);
+    window->update(m_rect);
+  } else if (!inside && (m_state & kHot) != 0) {
+    m_hoverTimer.reset();
+    SetFlag(kHot, false);
+    window->update(m_rect);
+  }
+}
+
+bool CEmbeddedButton::IsHoverTimerRunning() const
+{
+  const auto* timer = static_cast<const QTimer*>(m_hoverTimer.get());
+  return timer != nullptr && timer->isActive();
+}
+
+// ---- CHoverHelper ----
+
+CHoverHelper::CHoverHelper(QWidget* own, int flags) : QObject(own), m_own(own), m_flags(flags) {}
+
+void CHoverHelper::Refresh(QWidget* window) const
+{
+  if (window == nullptr) return;
+  if ((m_flags & kRepaint) != 0) window->update();
+  // The frame of a Qt widget is part of it: the whole window is repainted.
+  if ((m_flags & kFrame) != 0) window->repaint();
+}
+
+void CHoverHelper::Watch(QWidget* window)
+{
+  if (m_watched == window) return;
+  if (m_watched) m_watched->removeEventFilter(this);
+  m_watched = window;
+  if (window != nullptr) window->installEventFilter(this);
+}
+
+void CHoverHelper::Enter(QWidget* window)
+{
+  if (window == nullptr) window = m_own;
+  if (window == nullptr) return;
+  if (!m_hovering) {
+    m_hovering = true;
+    Watch(window);
+    Refresh(window);
+    emit hoverChanged(true, window);
+  } else if (m_watched != window) {
+    Watch(window);
+  }
+}
+
+void CHoverHelper::Leave(QWidget* window)
+{
+  if (!m_hovering || window == nullptr || window != m_watched) return;
+  m_hovering = false;
+  Watch(nullptr);
+  Refresh(window);
+  emit hoverChanged(false, window);
+}
+
+bool CHoverHelper::eventFilter(QObject* watched, QEvent* event)
+{
+  if (event->type() == QEvent::Leave && watched == m_watched) Leave(m_watched);
+  return false;
+}
+
+bool CHoverHelper::IsOnControlBar(const QWidget* control, const char* flag)
+{
+  const QWidget* parent = control != nullptr ? control->parentWidget() : nullptr;
+  if (parent == nullptr || (qobject_cast<const QToolBar*>(parent) == nullptr &&
+                            qobject_cast<const QDockWidget*>(parent) == nullptr)) {
+    return false;
+  }
+  return parent->property(flag).toBool();
 }
 
 }  // namespace torvik_10102006

@@ -4,11 +4,14 @@
 // (arrows, a spin pair, "..." or a cross) with their press and hover states.
 #pragma once
 
+#include <QObject>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QRect>
 
 #include <cstdint>
+#include <memory>
 
 class QWidget;
 
@@ -122,11 +125,68 @@ class CEmbeddedButton {
   /// Hover: hot while the point is over a flat button; whether that changed.
   bool Hover(const QPoint& point);
 
+  /// The identifier the owner's commands carry (the control's own).
+  void SetControlId(int id) { m_controlId = id; }
+  int ControlId() const { return m_controlId; }
+  /// The period of the repeated commands of a held press, in ms.
+  static constexpr int kRepeatPeriod = 100;
+  /// Tracks a press of the button in `window` at `point` until the left button is released
+  /// (or the right button is pressed, Escape typed, the window hidden): the button is drawn
+  /// pressed while the pointer is over the pressed part. With `timerId` not 0 the window's
+  /// parent receives a command (`tvk::kCommandMessage`, the control identifier and as code
+  /// the low word of `timerId` for the upper part, its high word for the lower half of a
+  /// spin pair) every 100 ms while the button is held. Returns the pressed part with the kind
+  /// when the press ended on the button, else 0 (and 0 at once for a disabled button or
+  /// while another window has the mouse).
+  unsigned TrackPress(QWidget* window, const QPoint& point, unsigned timerId = 0);
+  /// The hover timer's identifier and period.
+  static constexpr int kHoverTimerId = 54321, kHoverPeriod = 300;
+  /// Hover tracking of a flat button in `window`: entering makes it hot, redraws it and
+  /// starts a 300 ms timer that sends the window a mouse move as soon as the pointer has
+  /// left it; a point outside a hot button stops the timer, clears the hot state and
+  /// repaints the button's rectangle.
+  void TrackHover(QWidget* window, const QPoint& point);
+  bool IsHoverTimerRunning() const;
+
  private:
   unsigned PartAt(const QPoint& point) const;
   unsigned m_state;
   QRect m_rect;
   unsigned m_pressedPart = 0;
+  int m_controlId = 0;
+  std::shared_ptr<QObject> m_hoverTimer;
+};
+
+/// The hover mark of a control: `Enter` when the pointer comes over a window (the helper's
+/// own when null) marks it hovered, repaints it (`kRepaint`) and/or its frame (`kFrame`),
+/// and watches for the pointer leaving it; over another window the watch moves there.
+/// `Leave` of the hovered window clears the mark and repaints the same way. The pointer
+/// leaving the watched window calls `Leave` by itself.
+class CHoverHelper : public QObject {
+  Q_OBJECT
+ public:
+  enum : int { kRepaint = 1, kFrame = 2 };
+  explicit CHoverHelper(QWidget* own = nullptr, int flags = kRepaint);
+  void Enter(QWidget* window = nullptr);
+  void Leave(QWidget* window);
+  bool IsHovering() const { return m_hovering; }
+  QWidget* Hovered() const { return m_watched; }
+  /// Whether the control sits on a control bar (a tool bar or dock) that asks for hover
+  /// tracking: the bar's `flag` property set.
+  static bool IsOnControlBar(const QWidget* control, const char* flag = "hoverTracking");
+
+ signals:
+  void hoverChanged(bool hovering, QWidget* window);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Refresh(QWidget* window) const;
+  void Watch(QWidget* window);
+  QPointer<QWidget> m_own, m_watched;
+  int m_flags;
+  bool m_hovering = false;
 };
 
 }  // namespace torvik_10102006

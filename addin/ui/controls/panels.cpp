@@ -2,7 +2,13 @@
 // the resizing dialog variant and the high-resolution timer.
 #include "addin/ui/controls/panels.h"
 
+#include "addin/ui/dialog_icons.h"
+#include "platform/ui/message_service.h"
+#include "shared/controls/control_message.h"
+
+#include <QApplication>
 #include <QMouseEvent>
+#include <QPainterPath>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QResizeEvent>
@@ -12,19 +18,48 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace torvik_10102006 {
 
 // ---- CBufferMemDC and CMemoryDC ----
 
+namespace {
+
+CBufferMemDC::PictureMaker& PictureMakerSlot()
+{
+  static CBufferMemDC::PictureMaker maker;
+  return maker;
+}
+
+}  // namespace
+
+CBufferMemDC::PictureMaker CBufferMemDC::SetPictureMaker(PictureMaker maker)
+{
+  return std::exchange(PictureMakerSlot(), std::move(maker));
+}
+
 bool CBufferMemDC::Prepare(const QRect& rect)
 {
   if (!m_picture.isNull() && rect != m_rect) Reset();
-  if (m_picture.isNull() && !rect.isEmpty()) {
+  if (m_picture.isNull() && !m_off && !rect.isEmpty()) {
     m_rect = rect;
-    m_picture = QPixmap(rect.size());
+    m_picture = PictureMakerSlot() ? PictureMakerSlot()(rect.size()) : QPixmap(rect.size());
+    if (m_picture.isNull()) {
+      m_off = true;
+      m_rect = QRect();
+      tvk::ui::ShowMessage({kAllocationFailedText, L"Torvik"});
+    }
   }
   return !m_picture.isNull();
+}
+
+void CBufferMemDC::Scroll(int dx, int dy)
+{
+  if (m_picture.isNull()) return;
+  // One copy inside the picture: the part that stays visible moves by (dx, dy).
+  if (std::abs(dx) >= m_rect.width() || std::abs(dy) >= m_rect.height()) return;
+  m_picture.scroll(dx, dy, m_picture.rect());
 }
 
 void CBufferMemDC::Reset()
@@ -64,6 +99,25 @@ bool CMemoryDC::Flush(int interval)
   m_target.drawPixmap(m_rect.topLeft(), m_buffer.GetBitmap(), source);
   m_sinceFlush.restart();
   return true;
+}
+
+void CMemoryDC::SaveTo(CBufferMemDC& buffer)
+{
+  if (!m_buffering || buffer.GetBitmap().isNull() || &buffer == &m_buffer) return;
+  QPainter copy(&buffer.GetBitmap());
+  copy.setCompositionMode(QPainter::CompositionMode_Source);
+  copy.drawPixmap(m_rect.topLeft() - buffer.GetRect().topLeft(), m_buffer.GetBitmap(),
+                  m_rect.translated(-m_buffer.GetRect().topLeft()));
+}
+
+void CMemoryDC::RestoreFrom(CBufferMemDC& buffer)
+{
+  if (!m_buffering || buffer.GetBitmap().isNull() || &buffer == &m_buffer) return;
+  // Through the drawing painter: its coordinates are the target's.
+  m_painter.save();
+  m_painter.setCompositionMode(QPainter::CompositionMode_Source);
+  m_painter.drawPixmap(m_rect.topLeft(), buffer.GetBitmap(), m_rect.translated(-buffer.GetRect().topLeft()));
+  m_painter.restore();
 }
 
 // ---- CScrollWnd ----
@@ -120,20 +174,108 @@ const QColor kRollupBackground(100, 149, 237), kRollupHeader(200, 215, 245), kRo
 
 }  // namespace
 
-CRollupCtrl::CRollupCtrl(QWidget* parent) : CScrollWnd(parent) { setObjectName("RollupCtrl"); }
+bool ForwardToPages(QEvent* event, const std::vector<QWidget*>& windows)
+{
+  if (event->type() != tvk::CControlMessage::EventType()) return false;
+  const auto* message = static_cast<const tvk::CControlMessage*>(event);
+  if (std::find(std::begin(kForwardedMessages), std::end(kForwardedMessages), message->Message()) ==
+      std::end(kForwardedMessages)) {
+    return false;
+  }
+  for (QWidget* window : windows) {
+    tvk::SendControlMessage(window, message->Message(), message->WParam(), message->LParam());
+  }
+  event->accept();
+  return true;
+}
+
+CRollupCtrl::CRollupCtrl(QWidget* parent)
+    : CScrollWnd(parent), m_back(kRollupBackground), m_key(255, 0, 255), m_headerColour(kRollupHeader),
+      m_text(kRollupText)
+{
+  setObjectName("RollupCtrl");
+}
 
 CRollupCtrl::~CRollupCtrl() { DeleteAllPages(); }
 
-int CRollupCtrl::AddPage(const QString& title, QWidget* page, bool open, bool noHeader, bool ownsWindow, int index)
+int CRollupCtrl::AddPage(const QString& title, QWidget* page, bool open, bool noHeader, bool ownsWindow, int index,
+                         const QPixmap& picture)
 {
   if (page == nullptr) return -1;
   page->setParent(viewport());
-  Page record{page, title, open, noHeader ? true : open, true, ownsWindow, noHeader, QRect()};
+  Page record{page, title, open, noHeader ? true : open, true, ownsWindow, noHeader, QRect(), picture, false};
   if (index < 0 || index >= GetPageCount()) index = GetPageCount();
   m_pages.insert(m_pages.begin() + index, record);
   m_minimumWidth = std::max(m_minimumWidth, page->width() + 40);
   UpdateLayout();
   return index;
+}
+
+int CRollupCtrl::AddPageFromClass(const QString& title, unsigned templateId, const PageFactory& factory,
+                                  const QPixmap& picture, bool open, bool noHeader, int index)
+{
+  QWidget* page = factory ? factory(viewport()) : nullptr;
+  if (page == nullptr) return -1;
+  page->setProperty("templateId", templateId);
+  return AddPage(title, page, open, noHeader, true, index, picture);
+}
+
+const CRollupCtrl::Page* CRollupCtrl::GetPage(int index) const
+{
+  return index >= 0 && index < GetPageCount() ? &m_pages[static_cast<std::size_t>(index)] : nullptr;
+}
+
+bool CRollupCtrl::SendToPage(int message, int index)
+{
+  const Page* page = GetPage(index);
+  return page != nullptr && tvk::SendControlMessage(page->window, message);
+}
+
+void CRollupCtrl::SetBackColour(const QColor& colour) { Change(m_back, colour); }
+void CRollupCtrl::SetKeyColour(const QColor& colour) { Change(m_key, colour); }
+void CRollupCtrl::SetHeaderColour(const QColor& colour) { Change(m_headerColour, colour); }
+void CRollupCtrl::SetTextColour(const QColor& colour) { Change(m_text, colour); }
+
+void CRollupCtrl::SetClosedPicture(const QPixmap& picture)
+{
+  m_closedRecoloured = false;
+  Change(m_closedPicture, picture);
+}
+
+void CRollupCtrl::SetOpenPicture(const QPixmap& picture)
+{
+  m_openRecoloured = false;
+  Change(m_openPicture, picture);
+}
+
+QPixmap CRollupCtrl::Recoloured(const QPixmap& picture, int bandTop, const QColor& above, const QColor& inside) const
+{
+  QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+  const QRgb key = m_key.rgb();
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb replacement = (y < bandTop ? above : inside).rgb();
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if ((line[x] | 0xFF000000u) == key) line[x] = replacement;
+    }
+  }
+  return QPixmap::fromImage(image);
+}
+
+bool CRollupCtrl::event(QEvent* event)
+{
+  std::vector<QWidget*> windows;
+  for (const Page& page : m_pages) windows.push_back(page.window);
+  return ForwardToPages(event, windows) || CScrollWnd::event(event);
+}
+
+void CRollupCtrl::EnableAllPages(bool enable)
+{
+  for (Page& page : m_pages) {
+    if (page.enabled != enable) page.open = false;
+    page.enabled = enable;
+  }
+  UpdateLayout();
 }
 
 void CRollupCtrl::DeletePage(int index)
@@ -253,16 +395,43 @@ void CRollupCtrl::paintEvent(QPaintEvent*)
   QPainter target(viewport());
   CMemoryDC memory(target, viewport()->rect(), viewport()->rect(), m_buffer);
   QPainter& painter = memory.GetDrawDC();
-  painter.fillRect(viewport()->rect(), kRollupBackground);
-  painter.setRenderHint(QPainter::Antialiasing);
-  for (const Page& page : m_pages) {
-    if (page.noHeader) continue;
-    painter.setPen(kRollupHeader);
-    painter.setBrush(kRollupHeader);
-    painter.drawRoundedRect(page.header, 5, 5);
-    painter.fillRect(page.header.adjusted(0, page.header.height() / 2, 0, 0), kRollupHeader);
-    painter.setPen(page.enabled ? kRollupText : QColor(128, 128, 128));
-    painter.drawText(page.header, Qt::AlignCenter, (page.open ? QStringLiteral("- ") : QStringLiteral("+ ")) + page.title);
+  painter.fillRect(viewport()->rect(), m_back);
+  if (!m_closedRecoloured && !m_closedPicture.isNull()) {
+    m_closedPicture = Recoloured(m_closedPicture, 0, m_headerColour, m_headerColour);
+    m_closedRecoloured = true;
+  }
+  if (!m_openRecoloured && !m_openPicture.isNull()) {
+    m_openPicture = Recoloured(m_openPicture, 0, m_headerColour, m_headerColour);
+    m_openRecoloured = true;
+  }
+  for (Page& page : m_pages) {
+    const QRect& band = page.header;
+    if (!page.noHeader) {
+      painter.save();
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(m_headerColour);
+      painter.setBrush(m_headerColour);
+      painter.drawRoundedRect(band, 5, 5);
+      painter.restore();
+      painter.fillRect(band.adjusted(0, band.height() / 2, 0, 0), m_headerColour);
+      painter.setPen(page.enabled ? m_text : QColor(128, 128, 128));
+      const bool pictured = !(page.open ? m_openPicture : m_closedPicture).isNull();
+      const QString mark = pictured ? QString() : page.open ? QStringLiteral("- ") : QStringLiteral("+ ");
+      painter.drawText(band, Qt::AlignCenter, mark + page.title);
+    }
+    if (!page.picture.isNull()) {
+      // The rows standing out above the band take the background, the others the header.
+      const int bandTop = page.picture.height() - band.height();
+      if (!page.pictureRecoloured) {
+        page.picture = Recoloured(page.picture, bandTop, m_back, m_headerColour);
+        page.pictureRecoloured = true;
+      }
+      painter.drawPixmap(band.left() + 5, band.bottom() - page.picture.height() + 1, page.picture);
+    }
+    const QPixmap& state = page.open ? m_openPicture : m_closedPicture;
+    if (!page.noHeader && !state.isNull()) {
+      painter.drawPixmap(band.right() - state.width() - 3, band.top() + 2, state);
+    }
   }
   memory.Flush(0);
 }
@@ -282,7 +451,25 @@ void CRollupCtrl::mousePressEvent(QMouseEvent* event)
 
 // ---- CCollapsiblePanel ----
 
-CCollapsiblePanel::CCollapsiblePanel(QWidget* parent) : QAbstractScrollArea(parent)
+namespace {
+
+CCollapsiblePanel::Appearance DefaultAppearance()
+{
+  CCollapsiblePanel::Appearance appearance;
+  appearance.colours = {QColor(195, 199, 211), QColor(0, 0, 128),     QColor(120, 120, 120), QColor(255, 255, 255),
+                        QColor(255, 255, 255), QColor(214, 215, 224), QColor(245, 245, 245), QColor(184, 184, 184),
+                        QColor(45, 120, 245),  QColor(128, 128, 128), QColor(128, 128, 128)};
+  appearance.cornerSize = 10;
+  return appearance;
+}
+
+// The first valid colour.
+QColor Either(const QColor& own, const QColor& table) { return own.isValid() ? own : table; }
+
+}  // namespace
+
+CCollapsiblePanel::CCollapsiblePanel(QWidget* parent)
+    : QAbstractScrollArea(parent), m_appearance(DefaultAppearance())
 {
   setObjectName("RollupCtrl");
   QFont bold = font();
@@ -292,6 +479,7 @@ CCollapsiblePanel::CCollapsiblePanel(QWidget* parent) : QAbstractScrollArea(pare
   QElapsedTimer monotonic;
   monotonic.start();
   m_clock = [monotonic] { return monotonic.elapsed(); };
+  UpdateMetrics();
 }
 
 CCollapsiblePanel::~CCollapsiblePanel() = default;
@@ -303,13 +491,16 @@ CCollapsiblePanel::Clock CCollapsiblePanel::SetClock(Clock clock)
   return previous;
 }
 
-int CCollapsiblePanel::AddPanel(QWidget* window, const QString& caption)
+int CCollapsiblePanel::AddPanel(QWidget* window, const QString& caption, int image, const QColor& text)
 {
   if (window == nullptr) return -1;
   window->setParent(viewport());
+  window->installEventFilter(this);
   Panel panel;
   panel.window = window;
   panel.caption = caption;
+  panel.image = image;
+  panel.text = text;
   panel.fullHeight = panel.height = window->height();
   m_panels.push_back(panel);
   ArrangePanels();
@@ -318,7 +509,19 @@ int CCollapsiblePanel::AddPanel(QWidget* window, const QString& caption)
   return GetPanelCount() - 1;
 }
 
-int CCollapsiblePanel::HeaderHeight() const { return std::max(fontMetrics().height() + 6, 22); }
+void CCollapsiblePanel::UpdateMetrics()
+{
+  for (Panel& panel : m_panels) panel.header = QPixmap();
+  m_headerHeight = std::max(fontMetrics().height() + 6, 22);
+  const int imageHeight = m_images.empty() ? 0 : m_images.front().height();
+  m_headerImageHeight = std::max(imageHeight + 5, m_headerHeight);
+  viewport()->update();
+}
+
+int CCollapsiblePanel::BandHeight(const Panel& panel) const
+{
+  return panel.image >= 0 ? m_headerImageHeight : m_headerHeight;
+}
 
 QRect CCollapsiblePanel::GetPanelRect(int index, bool withHeader) const
 {
@@ -327,11 +530,15 @@ QRect CCollapsiblePanel::GetPanelRect(int index, bool withHeader) const
   rect.adjust(m_marginX, m_marginY, -m_marginX, -m_marginY);
   int top = rect.top();
   for (int i = 0; i <= index; ++i) {
-    top += HeaderHeight();
     const Panel& panel = m_panels[static_cast<std::size_t>(i)];
+    top += BandHeight(panel);
     if (i == index) {
       QRect result(rect.left(), top, rect.width(), panel.height);
-      if (withHeader) result.setTop(top - HeaderHeight());
+      if (withHeader) {
+        result.setTop(top - BandHeight(panel));
+      } else if (m_border) {
+        result.adjust(1, 1, -1, -1);
+      }
       return result;
     }
     top += panel.height + m_spacing;
@@ -372,6 +579,7 @@ bool CCollapsiblePanel::OpenPanel(int index, bool open, bool animate)
   if (panel.window) panel.window->show();
   m_timer.start(kTimerPeriod, this);
   if (!animate) {
+    UpdateMetrics();
     ArrangePanels();
     UpdateScrollRange();
   }
@@ -398,6 +606,7 @@ void CCollapsiblePanel::OnTimerTick()
   }
   ArrangePanels();
   if (!running) {
+    UpdateMetrics();
     UpdateScrollRange();
     m_timer.stop();
   }
@@ -424,14 +633,20 @@ void CCollapsiblePanel::EnablePanel(int index, bool enable)
   Panel& panel = m_panels[static_cast<std::size_t>(index)];
   panel.enabled = enable;
   if ((m_options & kEnableWindows) != 0 && panel.window) panel.window->setEnabled(enable);
-  viewport()->update();
+  UpdateMetrics();
+}
+
+void CCollapsiblePanel::SetActivePanel(int index)
+{
+  m_active = index;
+  UpdateMetrics();
 }
 
 int CCollapsiblePanel::SetOptions(int options)
 {
   const int previous = m_options;
   m_options = options;
-  viewport()->update();
+  UpdateMetrics();
   return previous;
 }
 
@@ -439,6 +654,7 @@ void CCollapsiblePanel::SetMargins(int horizontal, int vertical)
 {
   m_marginX = horizontal;
   m_marginY = vertical;
+  UpdateMetrics();
   ArrangePanels();
 }
 
@@ -449,48 +665,171 @@ void CCollapsiblePanel::SetSpacing(int spacing)
   UpdateScrollRange();
 }
 
+void CCollapsiblePanel::SetPanelColours(int index, const QColor& text, const QColor& first, const QColor& second)
+{
+  if (index < 0 || index >= GetPanelCount()) return;
+  Panel& panel = m_panels[static_cast<std::size_t>(index)];
+  panel.text = text;
+  panel.first = first;
+  panel.second = second;
+  UpdateMetrics();
+}
+
+void CCollapsiblePanel::SetColours(const Appearance& appearance)
+{
+  m_appearance = appearance;
+  UpdateMetrics();
+}
+
+void CCollapsiblePanel::SetImageList(const std::vector<QPixmap>& images, int which)
+{
+  (which == kDisabledImages ? m_disabledImages : m_images) = images;
+  UpdateMetrics();
+  ArrangePanels();
+  UpdateScrollRange();
+}
+
+void CCollapsiblePanel::SetIcons(int closedId, int openId) { SetIconHandles(DialogIcon(closedId), DialogIcon(openId)); }
+
+void CCollapsiblePanel::SetIconHandles(const QIcon& closed, const QIcon& open)
+{
+  m_closedIcon = closed;
+  m_openIcon = open;
+  viewport()->update();
+}
+
+void CCollapsiblePanel::SetBorder(bool border)
+{
+  m_border = border;
+  UpdateMetrics();
+  ArrangePanels();
+}
+
 QRect CCollapsiblePanel::HitArea(int index) const
 {
   QRect header = GetPanelRect(index, true);
-  header.setHeight(HeaderHeight());
+  const int contentTop = header.top() + BandHeight(m_panels[static_cast<std::size_t>(index)]);
+  header = QRect(header.left(), contentTop - m_headerHeight, header.width(), m_headerHeight);
   if ((m_options & kRightHotArea) != 0) header = QRect(header.right() - 30, header.top() + 3, 30, header.height() - 6);
   return header;
 }
 
-void CCollapsiblePanel::paintEvent(QPaintEvent*)
+QPixmap CCollapsiblePanel::HeaderPicture(int index, const QSize& size)
+{
+  Panel& panel = m_panels[static_cast<std::size_t>(index)];
+  if (!panel.header.isNull() && panel.header.size() == size) return panel.header;
+  const auto& table = m_appearance.colours;
+  const bool active = (m_options & kActiveColours) != 0 && index == m_active;
+  const QColor first = !panel.enabled ? table[kDisabledFirst] : Either(panel.first, table[active ? kActiveFirst : kFirst]);
+  const QColor second =
+      !panel.enabled ? table[kDisabledSecond] : Either(panel.second, table[active ? kActiveSecond : kSecond]);
+  QPixmap picture(size);
+  picture.fill(table[kBackground]);
+  QPainter painter(&picture);
+  const QRect rect(QPoint(0, 0), size);
+  if ((m_options & kOwnerDraw) != 0) {
+    int state = index == m_active ? kStateSelected : 0;
+    if (!panel.open) state |= kStateInactive;
+    if (!panel.enabled) state |= kStateDisabled;
+    emit drawHeader(index, state, &painter, rect, this);
+  } else if ((m_options & kFlatHeaders) != 0) {
+    painter.fillRect(rect, first);
+    painter.setPen(second);
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+  } else {
+    // Only the upper corners are round: the rounded shape ends far below the band.
+    QPainterPath shape;
+    const int corner = m_appearance.cornerSize;
+    shape.addRoundedRect(QRectF(rect.adjusted(0, 0, -1, 666)), corner, corner);
+    painter.setClipPath(shape);
+    constexpr int kStripes = 64;
+    for (int k = 0; k < kStripes; ++k) {
+      const auto mix = [k](int a, int b) { return (a * (kStripes - k) + b * k) / kStripes; };
+      const QColor colour(mix(first.red(), second.red()), mix(first.green(), second.green()),
+                          mix(first.blue(), second.blue()));
+      const int x0 = rect.width() * k / kStripes, x1 = rect.width() * (k + 1) / kStripes;
+      painter.fillRect(QRect(x0, 0, x1 - x0, rect.height()), colour);
+    }
+    painter.setClipping(false);
+    painter.setPen(second);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+  }
+  panel.header = picture;
+  return picture;
+}
+
+void CCollapsiblePanel::DrawHeader(QPainter& painter, int index)
+{
+  const Panel& panel = m_panels[static_cast<std::size_t>(index)];
+  const QRect band = GetPanelRect(index, true).adjusted(0, 0, 0, 0);
+  const QRect bandRect(band.left(), band.top(), band.width(), BandHeight(panel));
+  const QSize pictureSize(bandRect.width(), m_headerHeight);
+  painter.drawPixmap(bandRect.left(), bandRect.bottom() + 1 - m_headerHeight, HeaderPicture(index, pictureSize));
+  QRect textArea = bandRect.adjusted(10, 0, -4, 0);
+  if ((m_options & kNoIcon) == 0) {
+    const QRect iconRect(bandRect.right() - 24, bandRect.top() + 3, 16, 16);
+    const QIcon& icon = panel.open ? m_openIcon : m_closedIcon;
+    if (!icon.isNull()) {
+      icon.paint(&painter, iconRect);
+    } else {
+      painter.setPen(m_appearance.colours[kCaptionText]);
+      painter.drawText(iconRect, Qt::AlignCenter, panel.open ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"));
+    }
+    textArea.adjust(0, 0, -26, 0);
+  }
+  if (panel.image >= 0 && panel.image < static_cast<int>(m_images.size())) {
+    const auto& list = !panel.enabled && !m_disabledImages.empty() ? m_disabledImages : m_images;
+    const QPixmap& image = list[static_cast<std::size_t>(std::min<int>(panel.image, static_cast<int>(list.size()) - 1))];
+    painter.drawPixmap(bandRect.left() + 2, bandRect.top() + 2, image);
+    textArea.setLeft(std::max(textArea.left(), bandRect.left() + 2 + image.width() + 4));
+  }
+  const auto& table = m_appearance.colours;
+  const bool active = (m_options & kActiveColours) != 0 && index == m_active;
+  painter.setPen(!panel.enabled ? table[kDisabledText] : Either(panel.text, table[active ? kActiveText : kCaptionText]));
+  painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(panel.caption, Qt::ElideRight, textArea.width()));
+  if (m_border) {
+    painter.setPen(table[kBorder]);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(GetPanelRect(index, false).adjusted(-1, -1, 0, 0));
+  }
+}
+
+void CCollapsiblePanel::paintEvent(QPaintEvent* event)
 {
   QPainter painter(viewport());
-  painter.fillRect(viewport()->rect(), QColor(195, 199, 211));
+  painter.fillRect(event->rect(), m_appearance.colours[kBackground]);
   for (int i = 0; i < GetPanelCount(); ++i) {
     const Panel& panel = m_panels[static_cast<std::size_t>(i)];
-    QRect header = GetPanelRect(i, true);
-    header.setHeight(HeaderHeight());
-    const bool active = (m_options & kActiveColours) != 0 && i == m_active;
-    const QColor first = !panel.enabled ? QColor(245, 245, 245) : active ? QColor(45, 120, 245) : QColor(255, 255, 255);
-    const QColor second = !panel.enabled ? QColor(184, 184, 184) : active ? QColor(128, 128, 128) : QColor(214, 215, 224);
-    if ((m_options & kFlatHeaders) != 0) {
-      painter.fillRect(header, first);
-      painter.setPen(second);
-      painter.drawRect(header.adjusted(0, 0, -1, -1));
-    } else {
-      QLinearGradient gradient(header.topLeft(), header.topRight());
-      gradient.setColorAt(0, first);
-      gradient.setColorAt(1, second);
-      painter.setPen(second);
-      painter.setBrush(gradient);
-      painter.drawRoundedRect(header.adjusted(0, 0, -1, 10), 10, 10);
+    QRect band = GetPanelRect(i, true);
+    band.setHeight(BandHeight(panel));
+    if (band.intersects(event->rect()) || (m_border && GetPanelRect(i, false).intersects(event->rect()))) {
+      DrawHeader(painter, i);
     }
-    const QColor text = !panel.enabled ? QColor(120, 120, 120) : active ? QColor(255, 255, 255) : QColor(0, 0, 128);
-    painter.setPen(text);
-    QRect textArea = header.adjusted(10, 0, -4, 0);
-    if ((m_options & kNoIcon) == 0) {
-      painter.drawText(QRect(header.right() - 24, header.top() + 3, 16, 16), Qt::AlignCenter,
-                       panel.open ? QStringLiteral("\u25B2") : QStringLiteral("\u25BC"));
-      textArea.adjust(0, 0, -26, 0);
-    }
-    painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(panel.caption, Qt::ElideRight, textArea.width()));
   }
+}
+
+bool CCollapsiblePanel::event(QEvent* event)
+{
+  std::vector<QWidget*> windows;
+  for (const Panel& panel : m_panels) windows.push_back(panel.window);
+  return ForwardToPages(event, windows) || QAbstractScrollArea::event(event);
+}
+
+bool CCollapsiblePanel::eventFilter(QObject* watched, QEvent* event)
+{
+  // A press on an enabled panel's content that is not active activates it.
+  if (event->type() == QEvent::MouseButtonPress) {
+    for (int i = 0; i < GetPanelCount(); ++i) {
+      Panel& panel = m_panels[static_cast<std::size_t>(i)];
+      if (panel.window != watched || !panel.enabled || i == m_active) continue;
+      SetActivePanel(i);
+      panel.window->setFocus(Qt::MouseFocusReason);
+      break;
+    }
+  }
+  return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 void CCollapsiblePanel::mousePressEvent(QMouseEvent* event)
@@ -500,6 +839,10 @@ void CCollapsiblePanel::mousePressEvent(QMouseEvent* event)
     if (HitArea(i).contains(at) && m_panels[static_cast<std::size_t>(i)].enabled) {
       m_active = i;
       OpenPanel(i, !m_panels[static_cast<std::size_t>(i)].open, true);
+      if ((m_options & kActiveColours) != 0) UpdateMetrics();
+      if (QWidget* focused = QApplication::focusWidget(); focused != nullptr && isAncestorOf(focused)) {
+        focused->clearFocus();
+      }
       return;
     }
   }
@@ -517,11 +860,18 @@ void CCollapsiblePanel::mouseMoveEvent(QMouseEvent* event)
 void CCollapsiblePanel::resizeEvent(QResizeEvent* event)
 {
   QAbstractScrollArea::resizeEvent(event);
-  ArrangePanels();
+  if (event->size().width() != event->oldSize().width()) {
+    UpdateMetrics();
+    ArrangePanels();
+  }
   UpdateScrollRange();
 }
 
-void CCollapsiblePanel::scrollContentsBy(int, int) { ArrangePanels(); }
+void CCollapsiblePanel::scrollContentsBy(int, int)
+{
+  UpdateMetrics();
+  ArrangePanels();
+}
 
 // ---- CQivResizingDialog ----
 
