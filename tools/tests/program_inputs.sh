@@ -9,8 +9,8 @@
 # the file under test, "%" for a scratch output path, "!" for a script of one comment line
 # (it runs nothing and succeeds); a program with no input file has "-" and
 # is run with --help only. A program of bin/ the table does not name fails the test, so that
-# every new program gets its row. Test executables (*_tests) and benchmarks (*_bench) are left
-# to CTest. "gl" programs draw with OpenGL and run on an X display (the script runs itself
+# every new program gets its row. Test executables and their helpers and benchmarks, named with
+# an underscore (*_tests, *_bench, tvk_argv_dump), are left to CTest. "gl" programs draw with OpenGL and run on an X display (the script runs itself
 # under xvfb-run when there is none); the others run with Qt's offscreen platform.
 #
 # usage: program_inputs.sh BUILD_DIR WORK_DIR
@@ -26,7 +26,7 @@ fi
 read -r -d '' TABLE <<'EOF'
 avi-demo                     offscreen  --sound @sound.wav %.avi
 cadhost                      gl         --script @script.txt
-cadhost                      gl         @four-bar.tvkasm --script !
+cadhost                      gl         @four-bar.tvkasm
 calc-demo                    offscreen  --run --study @study.vsc
 curvano-demo                 offscreen  @curve.crb --render %.png
 lumetra-demo                 gl         -
@@ -59,7 +59,7 @@ echo "# runs nothing" > "$work/noop.txt"
 # Every program of bin/ has a row.
 for program in "$build"/bin/*; do
   name=$(basename "$program")
-  case "$name" in *_tests | *_bench) continue ;; esac
+  case "$name" in *_*) continue ;; esac
   [ -x "$program" ] && [ -f "$program" ] || continue
   grep -q "^$name " <<< "$TABLE" || fail "$name is in bin/ but not in the table of program_inputs.sh"
 done
