@@ -76,6 +76,9 @@ run() {
   status=$?
 }
 
+# Lines Qt's platforms write whatever the program does: they are not the program's message.
+PLATFORM_NOISE='^(QStandardPaths: |This plugin does not support )'
+
 # True when the file holds a sanitiser report.
 sanitiser_report() { grep -qE 'ERROR: (Address|Leak|Memory|Thread)Sanitizer|runtime error:' "$1"; }
 
@@ -130,7 +133,7 @@ check_row() {
     fi
     if sanitiser_report "$err"; then
       fail "$what: sanitiser report: $(grep -m1 -E 'ERROR|runtime error' "$err")"
-    elif ! grep -q '[^[:space:]]' "$err"; then
+    elif ! grep -vE "$PLATFORM_NOISE" "$err" | grep -q '[^[:space:]]'; then
       fail "$what exits $status without a message on standard error"
     elif ! printable "$err" || [ "$(wc -c < "$err")" -gt 4000 ]; then
       fail "$what: the message is not bounded printable text: $(head -c 200 "$err" | od -c | head -5)"
