@@ -6,12 +6,12 @@
 # of bounded length).
 #
 # The table below names each program and how it takes an input file: "@NAME.EXT" stands for
-# the file under test, "%" for a scratch output path, "!" for a script of one comment line
-# (it runs nothing and succeeds); a program with no input file has "-" and
+# the file under test, "%" for a scratch output path; a program with no input file has "-" and
 # is run with --help only. A program of bin/ the table does not name fails the test, so that
-# every new program gets its row. Test executables and their helpers and benchmarks, named with
-# an underscore (*_tests, *_bench, tvk_argv_dump), are left to CTest. "gl" programs draw with OpenGL and run on an X display (the script runs itself
-# under xvfb-run when there is none); the others run with Qt's offscreen platform.
+# every new program gets its row. Test executables, their helpers and benchmarks, named with an
+# underscore (*_tests, *_bench, tvk_argv_dump), are left to CTest. "gl" programs draw with
+# OpenGL and run on an X display (the script runs itself under xvfb-run when there is none);
+# the others run with Qt's offscreen platform. Rows run three at a time.
 #
 # usage: program_inputs.sh BUILD_DIR WORK_DIR
 set -u
@@ -54,7 +54,6 @@ rm -rf "$work"
 mkdir -p "$work/runtime"
 : > "$work/failures"
 chmod 700 "$work/runtime"
-echo "# runs nothing" > "$work/noop.txt"
 
 # Every program of bin/ has a row.
 for program in "$build"/bin/*; do
@@ -118,7 +117,6 @@ check_row() {
           args+=("$input")
           ;;
         %*) args+=("$case_dir/output${argument#%}") ;;
-        !) args+=("$work/noop.txt") ;;
         *) args+=("$argument") ;;
       esac
     done
