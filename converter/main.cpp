@@ -48,7 +48,9 @@ int CParluxApp::Run() {
     }
   }
   CParluxDlg dialog;
-  if (options.isSet(picture))
+  // A workbook given on the command line is refused on standard error, as the picture's
+  // messages are; the window's own opening keeps its message boxes.
+  if (options.isSet(picture) || !options.positionalArguments().isEmpty())
     dialog.SetMessageSink([](const QString& text) { std::fprintf(stderr, "parlux: %s\n", qPrintable(text)); });
   if (options.isSet(picture)) {
     dialog.resize(900, 480);
@@ -56,7 +58,9 @@ int CParluxApp::Run() {
     processEvents();
   }
   dialog.findChild<QLineEdit*>(QString::number(IDC_SHEET))->setText(options.value(sheet));
-  if (!options.positionalArguments().isEmpty()) dialog.OpenWorkbook(options.positionalArguments().first());
+  // A workbook named on the command line that cannot be listed: its message, then exit 1.
+  if (!options.positionalArguments().isEmpty() && !dialog.OpenWorkbook(options.positionalArguments().first()))
+    return 1;
   auto* list = dialog.findChild<QTableWidget*>(QString::number(IDC_LIST));
   const QStringList ticks = options.values(tick);
   if (!ticks.isEmpty() && dialog.IsTicked(0)) dialog.ToggleTick(0);
@@ -72,6 +76,7 @@ int CParluxApp::Run() {
     }
     return 0;
   }
+  dialog.SetMessageSink(nullptr);
   dialog.exec();
   return 0;
 }

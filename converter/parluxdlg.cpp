@@ -4,6 +4,7 @@
 
 #include "converter/helpdlg.h"
 #include "converter/version.h"
+#include "platform/files/input_file.h"
 #include "shared/splines/curvefile.h"
 
 #include <QAction>
@@ -214,10 +215,10 @@ void CParluxDlg::OnOpenWorkbook() {
   ReadWorkbook();
 }
 
-void CParluxDlg::OpenWorkbook(const QString& path) {
-  if (!UpdateData()) return;
+bool CParluxDlg::OpenWorkbook(const QString& path) {
+  if (!UpdateData()) return false;
   workbookPath_ = path;
-  ReadWorkbook();
+  return ReadWorkbook();
 }
 
 void CParluxDlg::OnRefreshList() {
@@ -231,30 +232,48 @@ void CParluxDlg::OnTimeColumn() {
   if (UpdateData()) ReadWorkbook();
 }
 
-void CParluxDlg::ReadWorkbook() {
-  if (workbookPath_.isEmpty()) return;
-  const parlux::SheetReading reading = parlux::ReadSheet(
-      QFile::encodeName(workbookPath_).toStdString(), sheetName_.toStdString());
+bool CParluxDlg::ReadWorkbook() {
+  if (workbookPath_.isEmpty()) return false;
+  const std::string path = QFile::encodeName(workbookPath_).toStdString();
+  // A file that cannot be a workbook at all is named with its reason, not as a bad format.
+  switch (tvk::InputFileStateOf(path)) {
+    case tvk::InputFileState::Readable: break;
+    case tvk::InputFileState::Missing:
+      Message(QStringLiteral("Le fichier « %1 » n'existe pas.").arg(workbookPath_));
+      return false;
+    case tvk::InputFileState::Directory:
+      Message(QStringLiteral("« %1 » est un dossier, pas un classeur.").arg(workbookPath_));
+      return false;
+    case tvk::InputFileState::Empty:
+      Message(QStringLiteral("Le fichier « %1 » est vide.").arg(workbookPath_));
+      return false;
+    case tvk::InputFileState::NotRegular:
+    case tvk::InputFileState::Unopenable:
+      Message(QStringLiteral("Le fichier « %1 » ne peut pas être lu.").arg(workbookPath_));
+      return false;
+  }
+  const parlux::SheetReading reading = parlux::ReadSheet(path, sheetName_.toStdString());
   if (reading.status == parlux::ReadStatus::NoSuchSheet) {
     QStringList names;
     for (const std::string& name : reading.sheetNames) names << FromUtf8(name);
     Message(QStringLiteral("%1\n\nFeuilles du classeur : %2")
                 .arg(QString::fromLatin1(kBadFormat), names.join(QStringLiteral(", "))));
-    return;
+    return false;
   }
   if (reading.status == parlux::ReadStatus::NoReader) {
     Message(QStringLiteral("Les classeurs .xls ne peuvent pas être lus : le programme "
                            "parlux-xls-reader manque à côté de Parlux."));
-    return;
+    return false;
   }
   parlux::ListContent content;
   if (reading.status == parlux::ReadStatus::Ok)
     content = parlux::BuildListContent(reading.sheet, timeColumn_->isChecked(), span_);
   if (content.columns.empty()) {
     Message(QString::fromLatin1(kBadFormat));
-    return;
+    return false;
   }
   ShowList(content);
+  return true;
 }
 
 void CParluxDlg::ClearList() {

@@ -54,8 +54,9 @@ class CParluxDlg : public QDialog {
 
   /// Opening: asks for a workbook, then reads it.
   void OnOpenWorkbook();
-  /// Reads the workbook at `path` (the sheet named in 1002), as after choosing it.
-  void OpenWorkbook(const QString& path);
+  /// Reads the workbook at `path` (the sheet named in 1002), as after choosing it; false
+  /// (after its message) when no column could be listed.
+  bool OpenWorkbook(const QString& path);
   /// Writing: checks the ticked columns, asks for the file name and writes the curve.
   void WriteCurveFile();
   void OnRefreshList();
@@ -76,7 +77,7 @@ class CParluxDlg : public QDialog {
   void BuildControls();
   QToolButton* MakeIconButton(int id, QStyle::StandardPixmap icon, const QString& tip);
   bool UpdateData();
-  void ReadWorkbook();
+  bool ReadWorkbook();
   void ShowList(const parlux::ListContent& content);
   void ClearList();
   void UpdateHeaderChecks();

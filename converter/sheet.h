@@ -73,6 +73,8 @@ SheetReading ReadDelimitedText(const std::string& bytes, const std::string& shee
 SheetReading ReadXls(const std::string& path, const std::string& sheetName);
 SheetReading ReadXlsInProcess(const std::string& path, const std::string& sheetName);
 std::string SerializeReading(const SheetReading& reading);
+/// The exit status of parlux-xls-reader for a reading: 0 Ok, 3 NoSuchSheet, 1 otherwise.
+int HelperExitStatus(ReadStatus status);
 bool ParseReading(const std::string& text, SheetReading& reading);
 /// The number cells of the named sheet of a legacy workbook read from the workbook stream's
 /// records, formula cells with their last results and dates as texts (DateText); false when

@@ -178,6 +178,10 @@ bool ParseReading(const std::string& text, SheetReading& reading) {
   return true;
 }
 
+int HelperExitStatus(ReadStatus status) {
+  return status == ReadStatus::Ok ? 0 : status == ReadStatus::NoSuchSheet ? 3 : 1;
+}
+
 SheetReading ReadXls(const std::string& path, const std::string& sheetName) {
   QProcess helper;
   helper.setProcessChannelMode(QProcess::SeparateChannels);
@@ -206,8 +210,9 @@ SheetReading ReadXls(const std::string& path, const std::string& sheetName) {
   }
   output += helper.readAllStandardOutput();
   SheetReading reading;
-  if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0 ||
-      !ParseReading(output.toStdString(), reading))
+  // The output and the exit status must tell the same ending.
+  if (helper.exitStatus() != QProcess::NormalExit || !ParseReading(output.toStdString(), reading) ||
+      helper.exitCode() != HelperExitStatus(reading.status))
     return SheetReading();
   return reading;
 }

@@ -1,5 +1,6 @@
 // The reader of the graph descriptions that the demonstration program shows.
 #include "graph/description.h"
+#include "platform/files/input_file.h"
 
 #include <QString>
 
@@ -49,14 +50,28 @@ bool ParseDescription(const std::string& text, Description& out, std::string& er
 }
 
 bool ReadDescription(const std::string& path, Description& out, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot read " + path;
+  if (const std::string problem = tvk::InputFileProblem(path); !problem.empty()) {
+    error = path + ": " + problem;
     return false;
   }
+  std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
   text << file.rdbuf();
-  return ParseDescription(text.str(), out, error);
+  if (!file || !text) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  Description read;
+  if (!ParseDescription(text.str(), read, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  if (read.parts.empty()) {
+    error = path + ": no part described";
+    return false;
+  }
+  out = std::move(read);
+  return true;
 }
 
 void FillWindow(void* handle, Description& description) {

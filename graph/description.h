@@ -19,6 +19,8 @@ struct Description {
 
 /// Reads a description; false with a message naming the line when a line is malformed.
 bool ParseDescription(const std::string& text, Description& out, std::string& error);
+/// Reads a description file; false with a message naming the file when it is missing, not a
+/// readable file, empty, malformed or describes no part.
 bool ReadDescription(const std::string& path, Description& out, std::string& error);
 
 /// Fills a window: InitMecanisme, every part, link and load, EvalueMecanisme.

@@ -81,8 +81,18 @@ void showArchive()
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+  if (argc > 1) {
+    const std::string arg = argv[1];
+    const bool help = argc == 2 && (arg == "--help" || arg == "-h");
+    std::fputs("usage: torvik-demo\n"
+               "  prints where settings live, a number written without the process locale, an\n"
+               "  element list sorted two ways and the bytes of an archived object\n"
+               "  exit status: 0 done, 1 a step failed, 2 bad arguments\n",
+               help ? stdout : stderr);
+    return help ? 0 : 2;
+  }
   try {
     showSettings();
     showNumbers();

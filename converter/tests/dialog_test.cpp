@@ -149,17 +149,27 @@ TEST(ParluxDialog, ABadFileIsReportedAndTheListKeepsWhatItShowed) {
   parlux_test::WriteAll("empty.csv", "");
   parlux_test::WriteAll("headings.csv", "t;angle\n");
   parlux_test::WriteAll("texts.csv", "nom;lieu\nA;B\n");
-  const std::pair<const char*, const char*> cases[] = {
-      {"garbage.xls", "Mesures"}, {"garbage.xlsx", "Mesures"}, {"garbage.ods", "Mesures"},
-      {"empty.csv", "Mesures"},   {"headings.csv", "Mesures"}, {"texts.csv", "Mesures"},
-      {"missing.xlsx", "Mesures"}};
-  for (const auto& [file, sheet] : cases) {
+  std::filesystem::create_directories("folder.ods");
+  // A file that is not there, a folder or an empty file is named as such, not as a bad format.
+  const struct {
+    const char* file;
+    QString message;
+  } cases[] = {
+      {"garbage.xls", kBadFormat},
+      {"garbage.xlsx", kBadFormat},
+      {"garbage.ods", kBadFormat},
+      {"headings.csv", kBadFormat},
+      {"texts.csv", kBadFormat},
+      {"empty.csv", QStringLiteral("Le fichier « empty.csv » est vide.")},
+      {"missing.xlsx", QStringLiteral("Le fichier « missing.xlsx » n'existe pas.")},
+      {"folder.ods", QStringLiteral("« folder.ods » est un dossier, pas un classeur.")}};
+  for (const auto& [file, message] : cases) {
     SCOPED_TRACE(file);
     Dialog d;
     Open(d, Fixture("mesures.xlsx"));
     d.dlg.ToggleTick(1);
-    Open(d, QString::fromLatin1(file), QString::fromLatin1(sheet));
-    EXPECT_EQ(d.messages, QStringList{kBadFormat});
+    Open(d, QString::fromLatin1(file));
+    EXPECT_EQ(d.messages, QStringList{message});
     auto* list = d.Control<QTableWidget>(IDC_LIST);
     EXPECT_EQ(Headings(list), (QStringList{"t", "angle", "couple#2", "v.max"}));
     EXPECT_EQ(list->rowCount(), 5);

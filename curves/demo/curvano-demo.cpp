@@ -43,10 +43,11 @@ namespace {
 constexpr int kPageWidth = 540;
 constexpr int kPageHeight = 480;
 
-int usage() {
-  std::fprintf(stderr,
+int usage(std::FILE* out = stderr) {
+  std::fprintf(out,
                "usage: curvano-demo FILE.crb... [--together] [--modeless] [--render PAGE.png] "
-               "[--picture WINDOW.png] [--export PATH] [--report PATH]\n");
+               "[--picture WINDOW.png] [--export PATH] [--report PATH]\n"
+               "  exit status: 0 done, 1 a file cannot be read or written, 2 bad arguments\n");
   return 2;
 }
 
@@ -128,7 +129,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--modeless") {
       modeless = true;
     } else if (arg == "--help" || arg == "-h") {
-      usage();
+      usage(stdout);
       return 0;
     } else {
       files.push_back(tvk::Utf8ToWide(arg));

@@ -128,6 +128,17 @@ void drawTile(const Tile& tile, int column, int row)
 
 int main(int argc, char** argv)
 {
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (first == "--help" || first == "-h" || argc > 2 || (first.size() > 1 && first[0] == '-')) {
+        (argc == 2 && (first == "--help" || first == "-h") ? std::cout : std::cerr)
+            << "usage: lumetra-demo [PNG]\n"
+               "  draws the gallery of the OpenGL symbols into PNG (lumetra-gallery.png by default)\n"
+               "  on an X display, naming each tile on standard output\n"
+               "  exit status: 0 written, 1 no OpenGL context or PNG cannot be written, 2 bad\n"
+               "  arguments, "
+            << kSkipped << " no X display\n";
+        return argc == 2 && (first == "--help" || first == "-h") ? 0 : 2;
+    }
     const std::string output = argc > 1 ? argv[1] : "lumetra-gallery.png";
     if (std::getenv("DISPLAY") == nullptr) {
         std::cerr << "lumetra-demo: no X display (run it under xvfb-run)\n";

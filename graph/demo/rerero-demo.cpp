@@ -14,7 +14,24 @@
 #include <cstring>
 #include <string>
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: rerero-demo FILE [--arrange] [--screenshot PNG]\n"
+    "  opens the structure graph window on the graph description FILE\n"
+    "  --arrange         arranges the graph anew (the same arrangement at each run)\n"
+    "  --screenshot PNG  writes the drawing area to PNG and ends\n"
+    "  exit status: 0 done, 1 FILE or PNG cannot be read or written, 2 bad arguments\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   QApplication app(argc, argv);
   tvk::ui::InstallQtMessageService();
   std::string file, screenshot;
@@ -27,12 +44,12 @@ int main(int argc, char** argv) {
     } else if (file.empty() && argv[i][0] != '-') {
       file = argv[i];
     } else {
-      std::fprintf(stderr, "usage: rerero-demo FILE [--arrange] [--screenshot PNG]\n");
+      std::fputs(kUsage, stderr);
       return 2;
     }
   }
   if (file.empty()) {
-    std::fprintf(stderr, "usage: rerero-demo FILE [--arrange] [--screenshot PNG]\n");
+    std::fputs(kUsage, stderr);
     return 2;
   }
   if (!screenshot.empty()) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -38,6 +39,25 @@ TEST(Description, BadLinesAreRefusedWithTheirNumber) {
   EXPECT_FALSE(rerero::ParseDescription("part A\nlink L A\n", d, error));
   EXPECT_NE(error.find("line 2"), std::string::npos);
   EXPECT_FALSE(rerero::ReadDescription("/nonexistent/graph.txt", d, error));
+}
+
+// A file that holds no graph is refused with its reason, never shown as an empty graph.
+TEST(Description, FilesHoldingNoGraphAreRefusedByName) {
+  const std::filesystem::path folder = std::filesystem::absolute("description-folder.txt");
+  std::filesystem::create_directories(folder);
+  std::ofstream("description-empty.txt").close();
+  std::ofstream("description-comments.txt") << "# nothing\n\n";
+  const std::pair<std::string, const char*> cases[] = {{"/nonexistent/graph.txt", "no such file"},
+                                                       {folder.string(), "is a directory"},
+                                                       {"description-empty.txt", "is empty"},
+                                                       {"description-comments.txt", "no part"}};
+  for (const auto& [path, reason] : cases) {
+    rerero::Description d;
+    std::string error;
+    EXPECT_FALSE(rerero::ReadDescription(path, d, error)) << path;
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(reason), std::string::npos) << error;
+  }
 }
 
 TEST(Description, DamagedCopiesAreReadOrRefused) {

@@ -19,6 +19,7 @@
 #include "platform/cad/definition.h"
 #include "platform/cad/generators.h"
 #include "platform/cad/math.h"
+#include "platform/texts/encoding.h"
 
 namespace tvk::cad {
 
@@ -39,8 +40,9 @@ struct ReadError {
   std::string message;
 };
 
+// The place is the file's own keys: quoted as printable, bounded text.
 [[noreturn]] void Refuse(const std::string& path, const std::string& what) {
-  throw ReadError{(path.empty() ? std::string("(root)") : path) + ": " + what};
+  throw ReadError{(path.empty() ? std::string("(root)") : tvk::PrintableText(path, 120)) + ": " + what};
 }
 
 std::string Key(const std::string& path, const std::string& key) {
@@ -987,7 +989,7 @@ std::optional<DocumentDef> ParseAssemblyText(const std::string& text, std::strin
   } catch (const ReadError& e) {
     if (error) *error = e.message;
   } catch (const std::exception& e) {
-    if (error) *error = std::string("(text): ") + e.what();
+    if (error) *error = std::string("(text): ") + tvk::PrintableText(e.what(), 200);
   }
   return std::nullopt;
 }

@@ -1,6 +1,6 @@
 // cadhost, the CAD program: cadhost [FILE...] [--addin LIBRARY]... [--revision TEXT]
-// [--script FILE --size WxH]. Exit status with a script: 0 all lines ran, 1 a line failed,
-// 2 bad arguments. A script's captures are drawn with the pinned picture fonts, whatever fonts
+// [--script FILE --size WxH]. Exit status: 0 the window closed or every line of the script
+// ran, 1 a FILE cannot be opened (after its message) or a line failed, 2 bad arguments. A script's captures are drawn with the pinned picture fonts, whatever fonts
 // the machine has.
 #include <QApplication>
 #include <QStyleHints>
@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/cad/definition.h"
 #include "platform/cad/interfaces.h"
 #include "platform/cadhost/script.h"
 #include "platform/cadhost/window.h"
+#include "platform/files/input_file.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/picture_font.h"
 #include "platform/ui/qt_message_service.h"
@@ -26,7 +28,9 @@ constexpr const char* kUsage =
     "  --script FILE   runs the script's commands without a person (see platform/cadhost/script.h);\n"
     "                  exit 0 when every line succeeds, 1 at the first failing line\n"
     "  --size WxH      the view's size in pixels, with --script\n"
-    "  --help          this text\n";
+    "  --help          this text\n"
+    "  exit status: 0 the window closed or every script line ran, 1 a FILE cannot be opened\n"
+    "  or a script line failed, 2 bad arguments\n";
 
 int Usage(const std::string& why) {
   std::cerr << "cadhost: " << why << "\n" << kUsage;
@@ -71,6 +75,18 @@ int main(int argc, char** argv) {
     }
   }
   if (width && script.empty()) return Usage("--size goes with --script");
+  // Without a script, a file that cannot be opened would wait in a message box: it is refused
+  // on standard error before the window opens.
+  if (script.empty()) {
+    for (const auto& f : files) {
+      std::string error = tvk::InputFileProblem(f);
+      if (error.empty()) tvk::cad::ReadAssemblyFile(f, &error);
+      if (!error.empty()) {
+        std::cerr << "cadhost: " << f << ": " << error << "\n";
+        return 1;
+      }
+    }
+  }
 
   QApplication qapp(argc, argv);
   auto app = tvk::cad::CreateApplication();
@@ -106,12 +122,13 @@ int main(int argc, char** argv) {
       std::string error;
       if (!window.OpenFile(f, &error)) {
         std::cerr << "cadhost: " << error << "\n";
-        if (!script.empty()) status = 1;
+        status = 1;
       }
     }
     if (width) window.SetViewSize(width, height);
     if (script.empty()) {
-      status = qapp.exec();
+      // A file named on the command line that cannot be opened ends the program (exit 1).
+      if (status == 0) status = qapp.exec();
     } else if (status == 0) {
       status = tvk::cadhost::RunScript(window, script, *messages, std::cerr);
     }

@@ -27,6 +27,7 @@
 #include "platform/cad/memory_model.h"
 #include "platform/cadhost/script_windows.h"
 #include "platform/cadhost/window.h"
+#include "platform/files/input_file.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
 
@@ -362,7 +363,7 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
   if (c == "menus") return need(1) && WriteScriptText(window.DumpMenus(), w[1], why);
   if (c == "trees") return need(1) && WriteScriptText(DumpAddinTrees(window), w[1], why);
   if (c == "treemenu") return need(1) && OpenTreeItemMenu(window, rest, why);
-  why = "unknown command \"" + c + "\"";
+  why = "unknown command \"" + tvk::PrintableText(c, 40) + "\"";
   return false;
 }
 
@@ -398,9 +399,11 @@ class ScriptRunner {
       : window_(window), file_(std::move(file)), messages_(messages), err_(err), windows_(&window) {}
 
   int Run() {
+    // A script that is missing, a directory or empty runs nothing: it is refused.
+    const std::string problem = tvk::InputFileProblem(file_);
     std::ifstream in(file_, std::ios::binary);
-    if (!in) {
-      err_ << file_ << ": cannot be read\n";
+    if (!problem.empty() || !in) {
+      err_ << file_ << ": " << (problem.empty() ? "cannot be read" : problem) << "\n";
       return 1;
     }
     std::string text;
@@ -450,7 +453,7 @@ class ScriptRunner {
   }
 
   std::string Where(size_t line) const {
-    return file_ + ":" + std::to_string(lines_[line].number) + ": " + lines_[line].text;
+    return file_ + ":" + std::to_string(lines_[line].number) + ": " + tvk::PrintableText(lines_[line].text, 120);
   }
 
   // Prints each message answered since the last time, with its answer.

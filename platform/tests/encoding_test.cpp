@@ -60,6 +60,22 @@ TEST(Encoding, Utf8RoundTripAndInvalidInput)
     EXPECT_EQ(Utf8ToWide("\xED\xA0\x80x"), L"\uFFFD\uFFFD\uFFFDx");  // encoded surrogate
 }
 
+TEST(Encoding, PrintableTextOfOutsideBytes)
+{
+    const struct {
+        std::string bytes;
+        std::size_t max;
+        std::string printable;
+    } cases[] = {
+        {"d\xC3\xA9" "but", 80, "d\u00E9but"},                // accents kept
+        {std::string("a\0b\x1B[2J\x7F", 8), 80, "a?b?[2J?"},  // controls replaced
+        {"\xC2\x85x\xFF\xC3", 80, "?x??"},                    // C1 control, invalid bytes
+        {"abcdef", 3, "abc\u2026"},                            // cut, and said so
+        {"abc", 3, "abc"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PrintableText(c.bytes, c.max), c.printable) << c.bytes;
+}
+
 TEST(Encoding, Utf16SurrogatePairs)
 {
     const std::wstring text = L"\u00E9\U0001F600";

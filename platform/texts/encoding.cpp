@@ -147,6 +147,22 @@ std::string WideToUtf8(std::wstring_view text)
     return out;
 }
 
+std::string PrintableText(std::string_view bytes, std::size_t maxCharacters)
+{
+    std::string out;
+    std::size_t characters = 0;
+    for (std::size_t pos = 0; pos < bytes.size(); ++characters) {
+        if (characters == maxCharacters) {
+            out += "\u2026";
+            break;
+        }
+        const char32_t c = decodeUtf8(bytes, pos);
+        const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0) || c == kReplacementCharacter;
+        appendUtf8(out, control ? U'?' : c);
+    }
+    return out;
+}
+
 std::string Windows1252ToUtf8(std::string_view bytes)
 {
     std::string out;

@@ -2,6 +2,7 @@
 // program and in our own files) and UTF-16 (wide strings in archives), to and from wstring.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,5 +27,9 @@ std::string Utf8ToWindows1252(std::string_view utf8, char replacement = '?');
 // decodes to U+FFFD).
 std::u16string WideToUtf16(std::wstring_view text);
 std::wstring Utf16ToWide(std::u16string_view units);
+
+// Outside bytes made fit to quote in a message: UTF-8 whose invalid bytes, controls and
+// U+FFFD become "?", cut to at most maxCharacters characters (then ending with "…").
+std::string PrintableText(std::string_view bytes, std::size_t maxCharacters = 80);
 
 }  // namespace tvk

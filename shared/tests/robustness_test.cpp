@@ -4,6 +4,7 @@
 #include "shared/splines/curvefile.h"
 #include "shared/splines/spline.h"
 #include "shared/tables/tvktable.h"
+#include "shared/text/textfile.h"
 
 #include "platform/settings/settings.h"
 #include "platform/tests/config_home.h"
@@ -104,6 +105,22 @@ TEST_F(Robustness, DamagedCurveFilesAreReadOrRefusedWithAMessage) {
       CSpline::GetType(path.wstring());
       CSpline::IsDataFileOk(path.wstring(), 1, 1);
     }
+  }
+}
+
+// A directory or a missing file in place of a text file: refused with a message (curves) or
+// read as an empty file (settings), never an exception.
+TEST_F(Robustness, DirectoriesAndMissingFilesAreNotTextFiles) {
+  const std::filesystem::path folder = m_home / "folder.crb";
+  std::filesystem::create_directories(folder);
+  for (const std::filesystem::path& path : {folder, m_home / "missing.crb"}) {
+    EXPECT_FALSE(stavelo::ReadTextFile(path).has_value()) << path;
+    stavelo::CurveFileData curve;
+    std::wstring reason;
+    EXPECT_FALSE(stavelo::ReadCurveFile(path.wstring(), curve, &reason)) << path;
+    EXPECT_FALSE(reason.empty()) << path;
+    CIniFile ini(path.wstring());
+    EXPECT_EQ(ini.GetPrivateProfileIntW(L"A", L"Key", -1), -1);
   }
 }
 

@@ -53,10 +53,19 @@ std::filesystem::path PathFromWide(const std::wstring& path) {
 }
 
 std::optional<TextFileContent> ReadTextFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  // A directory opens as a stream whose first read throws (EISDIR): only regular files are
+  // read, and a read error is a file that cannot be read, never an exception.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return std::nullopt;
+  std::string bytes;
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+  } catch (const std::ios_base::failure&) {
+    return std::nullopt;
+  }
 
   TextFileContent content;
   std::string_view view = bytes;

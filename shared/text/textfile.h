@@ -21,8 +21,8 @@ struct TextFileContent {
 /// The file system path of a program path (UTF-8 on this system; "\" read as "/").
 std::filesystem::path PathFromWide(const std::wstring& path);
 
-/// Reads the whole file; nothing when it cannot be opened or read. A final line end does not
-/// start an empty last line; a CR before each LF is dropped.
+/// Reads the whole file; nothing when it cannot be opened or read (a directory too; never
+/// throws). A final line end does not start an empty last line; a CR before each LF is dropped.
 std::optional<TextFileContent> ReadTextFile(const std::filesystem::path& path);
 
 /// Writes the lines, each followed by CR LF (the last one too unless finalLineEnd is false),

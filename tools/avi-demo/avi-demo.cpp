@@ -1,5 +1,6 @@
 // avi-demo: writes a short video of a moving square with the codec asked (and a WAV track
 // when given), lists the codecs of this build, or saves a picture of "Choix du compresseur".
+#include "platform/files/input_file.h"
 #include "platform/ui/picture_font.h"
 #include "shared/video/avigenerator.h"
 #include "shared/video/compressordialog.h"
@@ -18,7 +19,23 @@ namespace {
 constexpr const char* kUsage =
     "usage: avi-demo [--codec raw|mjpeg|mpeg4|h264] [--frames N] [--rate R] [--sound WAV] OUT.avi\n"
     "       avi-demo --list\n"
-    "       avi-demo --compressor-picture PNG\n";
+    "       avi-demo --compressor-picture PNG\n"
+    "  writes a video of a moving square (60 frames at 15 a second by default) with the\n"
+    "  codec asked and the WAV's PCM track; lists the codecs of this build; or saves a\n"
+    "  picture of the compressor choice window\n"
+    "  exit status: 0 done, 1 the WAV cannot be used or a file cannot be written,\n"
+    "  2 bad arguments or a codec this build lacks\n";
+
+// Why the WAV cannot be merged, said before any video is written; empty when it may be.
+std::string SoundProblem(const std::string& path) {
+  if (std::string problem = tvk::InputFileProblem(path); !problem.empty()) return problem;
+  char header[12] = {};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  const bool riff = file != nullptr && std::fread(header, 1, sizeof header, file) == sizeof header &&
+                    std::memcmp(header, "RIFF", 4) == 0 && std::memcmp(header + 8, "WAVE", 4) == 0;
+  if (file != nullptr) std::fclose(file);
+  return riff ? std::string() : "not a WAV file";
+}
 
 const std::map<std::string, std::uint32_t> kCodecNames = {
     {"raw", 0}, {"mjpeg", AviFourcc("MJPG")}, {"mpeg4", AviFourcc("FMP4")}, {"h264", AviFourcc("H264")}};
@@ -71,6 +88,10 @@ int main(int argc, char** argv) {
   int rate = 15;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (arg == "--compressor-picture" && i + 1 < argc) return SavePicture(argc, argv, argv[i + 1]);
     if (arg == "--list") {
       for (const AviCodec& c : CAVIGenerator::AvailableCodecs())
@@ -97,6 +118,12 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  if (!sound.empty()) {
+    if (const std::string problem = SoundProblem(sound); !problem.empty()) {
+      std::fprintf(stderr, "avi-demo: %s: %s\n", sound.c_str(), problem.c_str());
+      return 1;
+    }
+  }
   const std::wstring target(out.begin(), out.end());
   CAVIGenerator avi(target.c_str(), 320, 240, static_cast<std::uint32_t>(rate));
   AVICOMPRESSOPTIONS options;
@@ -108,6 +135,11 @@ int main(int argc, char** argv) {
   if (result == 0) result = avi.ReleaseEngine(sound.empty() ? nullptr : soundFile.c_str());
   if (result != 0) {
     std::fprintf(stderr, "avi-demo: %s\n", Utf8(avi.GetLastErrorMessage()).c_str());
+    return 1;
+  }
+  if (!sound.empty() && !avi.GetLastErrorMessage().empty()) {  // the sound could not be merged
+    std::fprintf(stderr, "avi-demo: %s: %s; %s is written without sound\n", sound.c_str(),
+                 Utf8(avi.GetLastErrorMessage()).c_str(), out.c_str());
     return 1;
   }
   std::printf("%s: %d frames at %d a second\n", out.c_str(), frames, rate);

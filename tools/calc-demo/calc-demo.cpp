@@ -42,7 +42,9 @@ constexpr const char* kUsage =
     "  --study FILE  the study conditions to start from (default: the four-bar's geometric study);\n"
     "                a file the study reader cannot read is refused (exit 2)\n"
     "  --keep        keep the study folder (removed otherwise)\n"
-    "  --help        this text\n";
+    "  --help        this text\n"
+    "  exit status: 0 done, 1 the window or the calculation failed, 2 bad arguments or a study\n"
+    "  file that cannot be read\n";
 
 int Usage(const char* why)
 {

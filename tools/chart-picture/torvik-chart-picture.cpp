@@ -2,6 +2,7 @@
 // that share their abscissas, as a multiple curve of the add-in, and saved as a picture.
 #include "addin/ui/chart_dlg.h"
 #include "addin/ui/controls/chart_ctrl.h"
+#include "platform/texts/encoding.h"
 #include "platform/ui/picture_font.h"
 #include "shared/splines/curvefile.h"
 #include "shared/tables/tvktable.h"
@@ -20,14 +21,16 @@ using torvik_10102006::CChartDlg;
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: torvik-chart-picture [--factor K=F]... [--cursor N] --picture PNG FILE.crb...\n"
+    "  the chart window of the curves, one series each over the first file's abscissas\n"
+    "  --factor K=F  series K (from 1) drawn F times larger, as the study's settings say\n"
+    "  --cursor N    the cursor on point N (default 0)\n"
+    "  exit status: 0 picture written, 1 a file cannot be read or written, 2 bad arguments\n";
+
 int Usage()
 {
-  std::fputs(
-      "usage: torvik-chart-picture [--factor K=F]... [--cursor N] --picture PNG FILE.crb...\n"
-      "  the chart window of the curves, one series each over the first file's abscissas\n"
-      "  --factor K=F  series K (from 1) drawn F times larger, as the study's settings say\n"
-      "  --cursor N    the cursor on point N (default 0)\n",
-      stderr);
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -39,7 +42,7 @@ bool BuildBlock(const std::vector<std::string>& files, CCrbDataStruct& data, std
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::wstring reason;
     if (!stavelo::ReadCurveFile(fs::path(files[i]).wstring(), curves[i], &reason)) {
-      error = files[i] + ": " + fs::path(reason).string();
+      error = files[i] + ": " + tvk::WideToUtf8(reason);
       return false;
     }
     if (curves[i].x != curves[0].x) {
@@ -74,6 +77,10 @@ int main(int argc, char** argv)
   int cursor = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (arg == "--picture" && i + 1 < argc) {
       picture = argv[++i];
     } else if (arg == "--cursor" && i + 1 < argc) {

@@ -38,10 +38,18 @@ namespace {
 constexpr std::int64_t kExampleTime = 1767225600;
 std::int64_t ExampleClock() { return kExampleTime; }
 
+constexpr const char* kUsage =
+    "usage: torvik-mechanism-example [--gravity GX,GY,GZ] INPUT.tvkasm OUTPUT.tvkasm\n"
+    "  writes OUTPUT, the assembly INPUT with the mechanism the automatic construction builds\n"
+    "  from its mates, the gravity (default 0,-9.81,0 m/s2) and one weight per part; the study\n"
+    "  folder identifier is derived from OUTPUT's file name, the clock is fixed: the same\n"
+    "  input and output name give the same bytes\n"
+    "  exit status: 0 written, 1 no part built, 2 bad arguments or a file that cannot be read\n"
+    "  or written\n";
+
 int Usage(const char* why)
 {
-  std::fprintf(stderr, "torvik-mechanism-example: %s\nusage: torvik-mechanism-example [--gravity GX,GY,GZ] "
-                       "INPUT.tvkasm OUTPUT.tvkasm\n", why);
+  std::fprintf(stderr, "torvik-mechanism-example: %s\n%s", why, kUsage);
   return 2;
 }
 
@@ -82,6 +90,10 @@ int main(int argc, char** argv)
   std::string input, output;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (arg == "--gravity") {
       if (i + 1 >= argc || !ParseVector(argv[++i], gravity)) return Usage("bad gravity vector");
     } else if (!arg.empty() && arg[0] == '-') {

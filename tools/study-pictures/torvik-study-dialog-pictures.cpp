@@ -58,8 +58,17 @@ void TypeMasked(QDialog& dialog, int id, const std::wstring& text)
 
 int main(int argc, char** argv)
 {
+  const char* const usage =
+      "usage: torvik-study-dialog-pictures FOLDER\n"
+      "  writes FOLDER/torvik-merge.png, torvik-password.png and torvik-unlock.png, the study\n"
+      "  dialogs with a fixed clock and settings of their own\n"
+      "  exit status: 0 all written, 1 otherwise, 2 bad arguments\n";
+  if (argc == 2 && (QString(argv[1]) == "--help" || QString(argv[1]) == "-h")) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
   if (argc != 2 || QString(argv[1]).startsWith('-')) {
-    std::fprintf(stderr, "usage: torvik-study-dialog-pictures FOLDER\n");
+    std::fputs(usage, stderr);
     return 2;
   }
   QTemporaryDir settings;

@@ -43,8 +43,17 @@ bool Grab(QWidget& window, const QString& file)
 
 int main(int argc, char** argv)
 {
+  const char* const usage =
+      "usage: torvik-update-pictures FOLDER\n"
+      "  writes FOLDER/torvik-update-version.png and FOLDER/torvik-update-download.png, the\n"
+      "  update check's windows against an update site of its own on 127.0.0.1\n"
+      "  exit status: 0 both written, 1 otherwise, 2 bad arguments\n";
+  if (argc == 2 && (QString(argv[1]) == "--help" || QString(argv[1]) == "-h")) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
   if (argc != 2 || QString(argv[1]).startsWith('-')) {
-    std::fprintf(stderr, "usage: torvik-update-pictures FOLDER\n");
+    std::fputs(usage, stderr);
     return 2;
   }
   QApplication app(argc, argv);

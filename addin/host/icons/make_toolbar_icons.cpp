@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -237,8 +238,16 @@ QImage Strip(int width, int height)
 
 int main(int argc, char** argv)
 {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: torvik-toolbar-icons <folder>\n");
+  const char* const usage =
+      "usage: torvik-toolbar-icons FOLDER\n"
+      "  draws the add-in's toolbar strips FOLDER/toolbar-small.png and FOLDER/toolbar-large.png\n"
+      "  exit status: 0 written, 1 a picture cannot be written, 2 bad arguments\n";
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
+    std::fputs(usage, stderr);
     return 2;
   }
   const QString folder = QString::fromLocal8Bit(argv[1]);

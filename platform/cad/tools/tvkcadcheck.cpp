@@ -11,8 +11,8 @@
 
 namespace {
 
-void Usage() {
-  std::fprintf(stderr,
+void Usage(std::FILE* out = stderr) {
+  std::fprintf(out,
                "usage: tvkcadcheck [--write] [--verbose] FILE.tvkasm...\n"
                "  Reads each assembly file, checks its structure and measures every mate\n"
                "  (tolerances %g m and %g rad). Exits 0 when every file is valid and every\n"
@@ -28,7 +28,7 @@ bool CheckFile(const std::string& path, bool write, bool verbose) {
   std::string error;
   auto doc = app ? app->OpenDoc(path, &error) : nullptr;
   if (!doc) {
-    std::printf("%s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
     return false;
   }
   const auto residuals = tvk::cad::CheckMates(doc);
@@ -48,7 +48,7 @@ bool CheckFile(const std::string& path, bool write, bool verbose) {
   }
   std::printf("%s: %zu mates, %d measured, %d broken\n", path.c_str(), residuals.size(), measured, broken);
   if (write && !doc->Save(&error)) {
-    std::printf("%s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
     return false;
   }
   return broken == 0;
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--write")) write = true;
     else if (!std::strcmp(argv[i], "--verbose") || !std::strcmp(argv[i], "-v")) verbose = true;
-    else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) return Usage(), 0;
+    else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) return Usage(stdout), 0;
     else if (argv[i][0] == '-' && argv[i][1] != '\0') return Usage(), 2;
     else files.push_back(argv[i]);
   }
