@@ -9,6 +9,7 @@
 #include "addin/model/options.h"
 #include "addin/model/part.h"
 #include "addin/services/model_context.h"
+#include "addin/ui/field_messages.h"
 #include "addin/ui/controls/small_controls.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/geometry/tvkgeometry.h"
@@ -37,8 +38,8 @@ const wchar_t* const CPartDefineSheet::kNameUsedText = L"Il y a déjà une pièc
 const wchar_t* const CPartDefineSheet::kComponentUsedText = L"Le composant est utilisé par une autre pièce !";
 const wchar_t* const CPartDefineSheet::kComponentMissingText = L"Le document Solidworks ne contient pas le composant !";
 const wchar_t* const CPartDefineSheet::kFrameText = L"La définition du repère de base n'est pas correcte !";
-const wchar_t* const CPartDefineSheet::kNotANumberText = L"Le champ « %ls » doit contenir un nombre !";
-const wchar_t* const CPartDefineSheet::kNotFiniteText = L"Le champ « %ls » doit contenir un nombre fini !";
+const wchar_t* const CPartDefineSheet::kNotANumberText = kFieldNotANumberText;
+const wchar_t* const CPartDefineSheet::kNotFiniteText = kFieldNotFiniteText;
 const wchar_t* const CPartDefineSheet::kNegativeMassText = L"La masse doit être positive ou nulle !";
 const wchar_t* const CPartDefineSheet::kInertiaText =
     L"La matrice d'inertie doit être symétrique et semi-définie positive !";
@@ -59,12 +60,10 @@ constexpr int kMass = 0, kCentre = 1, kInertia = 4, kOrigin = 13, kAxes = 16;
 // The inertia fields whose text is copied into their mirror: field, mirror (indexes).
 constexpr int kMirrors[3][2] = {{kInertia + 1, kInertia + 3}, {kInertia + 2, kInertia + 6}, {kInertia + 5, kInertia + 7}};
 
-// A message that names a field.
-std::wstring FieldMessage(const wchar_t* format, std::size_t field)
+// A message that names a kinetic field.
+std::wstring KineticFieldMessage(const wchar_t* format, std::size_t field)
 {
-  wchar_t text[256];
-  std::swprintf(text, 256, format, CPartPropertyPage::FieldName(field).c_str());
-  return text;
+  return FieldMessage(format, CPartPropertyPage::FieldName(field));
 }
 
 // Whether the nine values (row by row) are an inertia matrix: symmetric and without a
@@ -455,14 +454,14 @@ bool CPartDefineSheet::OrthonormaliseFrame()
 std::wstring CPartDefineSheet::UnreadableMessage() const
 {
   const int field = m_propertyPage->m_unreadable;
-  return field < 0 ? std::wstring() : FieldMessage(kNotANumberText, static_cast<std::size_t>(field));
+  return field < 0 ? std::wstring() : KineticFieldMessage(kNotANumberText, static_cast<std::size_t>(field));
 }
 
 std::wstring CPartDefineSheet::CheckKineticValues() const
 {
   const auto& values = m_propertyPage->m_values;
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (!std::isfinite(values[i])) return FieldMessage(kNotFiniteText, i);
+    if (!std::isfinite(values[i])) return KineticFieldMessage(kNotFiniteText, i);
   }
   if (values[kMass] < 0) return kNegativeMassText;
   if (!IsInertiaMatrix(&values[kInertia])) return kInertiaText;
