@@ -15,6 +15,7 @@
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/load_data_pages.h"
 #include "addin/ui/load_define_sheet.h"
+#include "addin/ui/field_messages.h"
 #include "addin/ui/load_gravity_dialog.h"
 #include "addin/ui/load_spring_dialog.h"
 #include "calcwindow/controls/double_edit.h"
@@ -571,6 +572,38 @@ TEST_F(LoadSheetTest, GravityOkAddsTheWeightsAndCancelChangesNothing)
       EXPECT_DOUBLE_EQ(loads.GetGravity().GetVector().y, step.y);
     }
   }
+}
+
+TEST_F(LoadSheetTest, GravityOkRefusesAComponentThatIsNoFiniteNumberNamingIt)
+{
+  CColLoad& loads = mechanism->GetLoads();
+  loads.GetGravity().SetVector(CTvkVector3d(0, -9.81, 0));
+  struct Case {
+    int id;
+    const char* text;
+    const wchar_t* format;
+    int axis;
+  };
+  const Case cases[] = {
+      {1128, "abc", kFieldNotANumberText, 0},
+      {1129, "2*", kFieldNotANumberText, 1},
+      {1130, "1e400", kFieldNotANumberText, 2},  // the formula language refuses the overflow
+      {1128, "-1e308*10", kFieldNotFiniteText, 0},
+  };
+  for (const Case& c : cases) {
+    CDlgGravity dialog(loads);
+    dialog.show();
+    Type(dialog, c.id, c.text);
+    const std::size_t mark = Texts().size();
+    dialog.OnCommand(CHelpDialog::kIdOk);
+    ASSERT_EQ(TextsSince(mark).size(), 1u) << c.text;
+    EXPECT_EQ(TextsSince(mark).front(), FieldMessage(c.format, CDlgGravity::FieldName(c.axis))) << c.text;
+    EXPECT_TRUE(dialog.isVisible()) << c.text;
+    EXPECT_EQ(loads.GetGravity().GetVector().y, -9.81) << c.text;
+    EXPECT_EQ(loads.GetGravity().GetVector().x, 0.0) << c.text;
+    EXPECT_EQ(loads.GetGravity().GetVector().z, 0.0) << c.text;
+  }
+  EXPECT_EQ(CDlgGravity::FieldName(2), L"Accélération Z");
 }
 
 TEST_F(LoadSheetTest, GravityOkWithoutADocumentKeepsTheTypedVector)

@@ -109,6 +109,17 @@ class HandEndToEnd : public AddinOnScreen {
     Click(&sheet, CModelessSheet::kIdAdd);
     Settle();
   }
+  // Presses "Ajouter" and expects that refusal alone: one message, the sheet still open and
+  // still that many parts.
+  void ExpectRefusal(CPartDefineSheet& sheet, const std::wstring& message, int parts)
+  {
+    const std::size_t before = Messages().size();
+    Add(sheet);
+    ASSERT_EQ(Messages().size(), before + 1);
+    EXPECT_EQ(Messages().back(), message);
+    EXPECT_EQ(CPartDefineSheet::Get(), &sheet);
+    EXPECT_EQ(mechanism->GetParts().GetCount(), parts);
+  }
   std::vector<std::wstring> Messages() const
   {
     std::vector<std::wstring> texts;
@@ -205,12 +216,7 @@ TEST_F(HandEndToEnd, BadDefinitionsAreRefusedAndLeaveThePartAsItWas)
     Find<QLineEdit>(&define, 1025)->setText(c.component);
     Find<QLineEdit>(&define, 1024)->setText(c.name);
     for (int i = 0; i < 3; ++i) Find<CDbleEdit>(&kinetic, 1035 + i)->SetValue(c.xRow[i]);
-    const std::size_t before = Messages().size();
-    Add(*sheet);
-    ASSERT_EQ(Messages().size(), before + 1);
-    EXPECT_EQ(Messages().back(), c.message);
-    EXPECT_EQ(CPartDefineSheet::Get(), sheet);
-    EXPECT_EQ(mechanism->GetParts().GetCount(), 1);
+    ExpectRefusal(*sheet, c.message, 1);
     EXPECT_EQ(sheet->GetPart()->GetComponentName(), L"");
   }
   // Typed values: Ixy mirrored into Iyx, a centre in millimetres stored in metres, a skewed
@@ -218,6 +224,9 @@ TEST_F(HandEndToEnd, BadDefinitionsAreRefusedAndLeaveThePartAsItWas)
   Find<QLineEdit>(&define, 1024)->setText("Manivelle");
   Find<QLineEdit>(&define, 1025)->setText("Manivelle<1>");
   sheet->SetActivePage(1);
+  // A diagonal that makes the typed product of inertia a possible matrix (the crank's own is
+  // far smaller than 0.02).
+  for (int id : {1021, 1027, 1031}) Find<CDbleEdit>(&kinetic, id)->SetValue(1.0);
   Find<QLineEdit>(&kinetic, 1024)->clear();
   QTest::keyClicks(Find<QLineEdit>(&kinetic, 1024), "0.02");
   EXPECT_EQ(Find<QLineEdit>(&kinetic, 1026)->text(), QString("0.02"));
@@ -235,6 +244,132 @@ TEST_F(HandEndToEnd, BadDefinitionsAreRefusedAndLeaveThePartAsItWas)
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(added->GetFrameMatrix()(r, c), r == c ? 1.0 : 0.0, 1e-15) << r << c;
   }
+}
+
+TEST_F(HandEndToEnd, KineticValuesThatCannotBeUsedAreRefusedNamingTheField)
+{
+  COptions::GetData().repeatAdd = 1;
+  CPartDefineSheet* sheet = AskForPart();
+  ASSERT_NE(sheet, nullptr);
+  CPartDefinePage& define = sheet->DefinePage();
+  CPartPropertyPage& kinetic = sheet->PropertyPage();
+  PickComponent("Bielle-1");
+  // The values the CAD model gives, in metres.
+  CPart reference;
+  reference.SetComponentName(L"Bielle<1>");
+  reference.SetAutoMassProperties(1);
+  double metresPerUnit = 1;
+  {
+    ModelContextScope scope(view->Context());
+    ASSERT_EQ(reference.UpdateMassProperties(), 1);
+    metresPerUnit = view->Context().assembly->GetLengthUnit().metresPerUnit;
+  }
+  // Unticking the automatic update before the kinetic page is ever shown: the fields are
+  // editable and hold the component's values, to the last digit.
+  ASSERT_TRUE(Find<QCheckBox>(&define, 1027)->isChecked());
+  Click(&define, 1027);
+  sheet->SetActivePage(1);
+  EXPECT_FALSE(Find<QLineEdit>(&kinetic, 1044)->isReadOnly());
+  EXPECT_FALSE(Find<QLineEdit>(&kinetic, 1018)->isReadOnly());
+  EXPECT_FALSE(Find<QLineEdit>(&kinetic, 1021)->isReadOnly());
+  EXPECT_TRUE(Find<QPushButton>(&kinetic, 1023)->isEnabled());
+  EXPECT_EQ(Find<CDbleEdit>(&kinetic, 1044)->GetValue(), reference.GetMass());
+  const CTvkPoint3d& centre = reference.GetCentreOfGravity();
+  const double centreValues[3] = {centre.x, centre.y, centre.z};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Find<CDbleEdit>(&kinetic, 1018 + i)->GetValue(), centreValues[i] / metresPerUnit) << i;
+  const int inertiaIds[9] = {1021, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031};
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(Find<CDbleEdit>(&kinetic, inertiaIds[i])->GetValue(), reference.GetInertia()(i / 3, i % 3)) << i;
+  }
+  ASSERT_GT(reference.GetInertia()(0, 0), 0.0);
+  ASSERT_NE(reference.GetCentreOfGravity().x, 0.0);
+  const auto values = kinetic.m_values;
+
+  // Each refusal names what is wrong, leaves the sheet open and the part as it was.
+  auto named = [](const wchar_t* format, std::size_t field) {
+    std::wstring text = format;
+    return text.replace(text.find(L"%ls"), 3, CPartPropertyPage::FieldName(field));
+  };
+  auto notANumber = [&](std::size_t field) { return named(CPartDefineSheet::kNotANumberText, field); };
+  auto notFinite = [&](std::size_t field) { return named(CPartDefineSheet::kNotFiniteText, field); };
+  EXPECT_EQ(notANumber(0), L"Le champ « Masse (Kg) » doit contenir un nombre !");
+
+  // Leaving the page keeps what was typed; a field that is no number keeps the page.
+  auto* massEdit = Find<CDbleEdit>(&kinetic, 1044);
+  for (const char* typed : {"abc", "5"}) {
+    massEdit->selectAll();
+    QTest::keyClicks(massEdit, typed);
+    const std::size_t before = Messages().size();
+    const bool left = sheet->SetActivePage(0);
+    EXPECT_EQ(left, std::string(typed) == "5") << typed;
+    EXPECT_EQ(Messages().size(), before + (left ? 0 : 1)) << typed;
+    if (!left) {
+      EXPECT_EQ(Messages().back(), notANumber(0));
+    }
+  }
+  sheet->SetActivePage(1);
+  EXPECT_EQ(massEdit->GetValue(), 5.0);
+  struct Case {
+    std::vector<std::pair<int, const wchar_t*>> texts;  // field, text typed
+    std::wstring message;
+  };
+  const Case cases[] = {
+      {{{1044, L"-2"}}, CPartDefineSheet::kNegativeMassText},
+      {{{1044, L""}}, notANumber(0)},
+      {{{1044, L"1e400"}}, notFinite(0)},
+      {{{1044, L"abc"}}, notANumber(0)},
+      {{{1044, L"2*3"}}, notANumber(0)},
+      {{{1019, L"-1e999"}}, notFinite(2)},
+      {{{1033, L"nan"}}, notFinite(14)},
+      // Eigenvalues 3, 1 and -1.
+      {{{1021, L"1"}, {1027, L"1"}, {1031, L"1"}, {1024, L"2"}}, CPartDefineSheet::kInertiaText},
+      // Iyx differs from Ixy (read-only in the window: a stored part may hold such a matrix).
+      {{{1021, L"1"}, {1027, L"1"}, {1031, L"1"}, {1024, L"0.1"}, {1026, L"0.2"}}, CPartDefineSheet::kInertiaText},
+  };
+  CPart* part = sheet->GetPart();
+  ASSERT_NE(part, nullptr);
+  const double mass = part->GetMass();
+  const CTvkMatrix3x3 inertia = part->GetInertia();
+  const CTvkPoint3d partCentre = part->GetCentreOfGravity();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    kinetic.m_values = values;
+    kinetic.UpdateData(false);
+    for (const auto& [id, text] : c.texts) Find<CDbleEdit>(&kinetic, id)->SetText(text);
+    ExpectRefusal(*sheet, c.message, 0);
+    EXPECT_EQ(sheet->GetPart(), part);
+    EXPECT_EQ(part->GetComponentName(), L"");
+    EXPECT_EQ(part->GetMass(), mass);
+    EXPECT_EQ(part->GetCentreOfGravity().x, partCentre.x);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(part->GetInertia()(i / 3, i % 3), inertia(i / 3, i % 3)) << i;
+  }
+
+  // A part without mass (a frame) and the CAD model's values are accepted as they are.
+  kinetic.m_values = values;
+  kinetic.UpdateData(false);
+  Find<CDbleEdit>(&kinetic, 1044)->SetText(L"0");
+  std::size_t before = Messages().size();
+  Add(*sheet);
+  EXPECT_EQ(Messages().size(), before);
+  ASSERT_EQ(mechanism->GetParts().GetCount(), 1);
+  EXPECT_EQ(part->GetMass(), 0.0);
+  EXPECT_DOUBLE_EQ(part->GetCentreOfGravity().x, reference.GetCentreOfGravity().x);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(part->GetInertia()(i / 3, i % 3), reference.GetInertia()(i / 3, i % 3)) << i;
+  EXPECT_EQ(part->GetAutoMassProperties(), 0);
+
+  // A typed matrix with products of inertia, positive definite: stored as typed.
+  PickComponent("Manivelle-1");
+  CPart* second = sheet->GetPart();
+  ASSERT_NE(second, nullptr);
+  sheet->SetActivePage(1);
+  const std::pair<int, const wchar_t*> typed[] = {{1021, L"2"}, {1027, L"3"}, {1031, L"4"}, {1024, L"0.5"}, {1025, L"-0.25"}, {1028, L"1.5"}};
+  for (const auto& [id, text] : typed) Find<CDbleEdit>(&kinetic, id)->SetText(text);
+  before = Messages().size();
+  Add(*sheet);
+  EXPECT_EQ(Messages().size(), before);
+  ASSERT_EQ(mechanism->GetParts().GetCount(), 2);
+  const double expected[9] = {2, 0.5, -0.25, 0.5, 3, 1.5, -0.25, 1.5, 4};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(second->GetInertia()(i / 3, i % 3), expected[i]) << i;
 }
 
 TEST_F(HandEndToEnd, PropertyWindowsShowSaveAndPrintTheReport)

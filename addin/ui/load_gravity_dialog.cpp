@@ -11,6 +11,7 @@
 #include "addin/services/model_context.h"
 #include "addin/services/utility.h"
 #include "addin/ui/controls/small_controls.h"
+#include "addin/ui/field_messages.h"
 #include "addin/ui/load_data_pages.h"
 #include "calcwindow/controls/double_edit.h"
 #include "shared/controls/buttonst.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 
 #include <array>
+#include <cmath>
 
 namespace torvik_10102006 {
 
@@ -172,10 +174,27 @@ void CDlgGravity::OnRowsDeleted()
   RedrawView();
 }
 
+std::wstring CDlgGravity::FieldName(int axis)
+{
+  static const wchar_t* const names[3] = {L"Accélération X", L"Accélération Y", L"Accélération Z"};
+  return names[axis];
+}
+
 void CDlgGravity::OnOk()
 {
-  for (CDoubleEdit* edit : m_edits) {
-    if (edit->GetError() != 0) return;
+  // A component that is no number or not finite keeps the dialog open, named in a message.
+  for (int i = 0; i < 3; ++i) {
+    const wchar_t* refusal = nullptr;
+    if (m_edits[i]->GetError() != 0) {
+      refusal = kFieldNotANumberText;
+    } else if (!std::isfinite(static_cast<double>(*m_edits[i]))) {
+      refusal = kFieldNotFiniteText;
+    }
+    if (refusal != nullptr) {
+      m_context->ShowMessage(FieldMessage(refusal, FieldName(i)), tvk::ui::MessageIcon::Error);
+      m_edits[i]->setFocus();
+      return;
+    }
   }
   CGravity& gravity = m_loads.GetGravity();
   // Vector and frame always; the entity names only where the document can mark them.

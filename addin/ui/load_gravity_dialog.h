@@ -44,6 +44,8 @@ class CDlgGravity : public CHelpDialog {
   const std::vector<std::wstring>& GetEntityNames() const { return m_names; }
   const CDisplayList* GetFrameSymbol() const { return m_symbol.get(); }
   CTvkVector3d GetTypedVector() const;
+  /// The name of a component's field in messages ("Accélération X", ...), axis 0 to 2.
+  static std::wstring FieldName(int axis);
 
  protected:
   bool OnInitDialog() override;

@@ -3,11 +3,13 @@
 #include "addin/ui/part_define_sheet.h"
 
 #include "addin/cad/cad_context.h"
+#include "addin/cad/geometry.h"
 #include "addin/cad/model_doc_data.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
 #include "addin/model/part.h"
 #include "addin/services/model_context.h"
+#include "addin/ui/field_messages.h"
 #include "addin/ui/controls/small_controls.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/geometry/tvkgeometry.h"
@@ -22,6 +24,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace torvik_10102006 {
@@ -34,6 +38,11 @@ const wchar_t* const CPartDefineSheet::kNameUsedText = L"Il y a déjà une pièc
 const wchar_t* const CPartDefineSheet::kComponentUsedText = L"Le composant est utilisé par une autre pièce !";
 const wchar_t* const CPartDefineSheet::kComponentMissingText = L"Le document Solidworks ne contient pas le composant !";
 const wchar_t* const CPartDefineSheet::kFrameText = L"La définition du repère de base n'est pas correcte !";
+const wchar_t* const CPartDefineSheet::kNotANumberText = kFieldNotANumberText;
+const wchar_t* const CPartDefineSheet::kNotFiniteText = kFieldNotFiniteText;
+const wchar_t* const CPartDefineSheet::kNegativeMassText = L"La masse doit être positive ou nulle !";
+const wchar_t* const CPartDefineSheet::kInertiaText =
+    L"La matrice d'inertie doit être symétrique et semi-définie positive !";
 
 const std::array<int, 25> CPartPropertyPage::kIds = {1044, 1018, 1019, 1020, 1021, 1024, 1025, 1026, 1027,
                                                      1028, 1029, 1030, 1031, 1032, 1033, 1034, 1035, 1036,
@@ -50,6 +59,31 @@ constexpr int kMass = 0, kCentre = 1, kInertia = 4, kOrigin = 13, kAxes = 16;
 
 // The inertia fields whose text is copied into their mirror: field, mirror (indexes).
 constexpr int kMirrors[3][2] = {{kInertia + 1, kInertia + 3}, {kInertia + 2, kInertia + 6}, {kInertia + 5, kInertia + 7}};
+
+// A message that names a kinetic field.
+std::wstring KineticFieldMessage(const wchar_t* format, std::size_t field)
+{
+  return FieldMessage(format, CPartPropertyPage::FieldName(field));
+}
+
+// Whether the nine values (row by row) are an inertia matrix: symmetric and without a
+// negative eigenvalue, both to a relative tolerance of the largest element.
+bool IsInertiaMatrix(const double* m)
+{
+  double scale = 0;
+  for (int i = 0; i < 9; ++i) scale = std::max(scale, std::fabs(m[i]));
+  if (scale == 0) return true;
+  const double tolerance = 1e-9 * scale;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = r + 1; c < 3; ++c) {
+      if (std::fabs(m[3 * r + c] - m[3 * c + r]) > tolerance) return false;
+    }
+  }
+  double axes[9];
+  double eigenvalues[3];
+  EigenSymmetric3x3(m, axes, eigenvalues);
+  return *std::min_element(eigenvalues, eigenvalues + 3) >= -tolerance;
+}
 
 }  // namespace
 
@@ -159,6 +193,7 @@ CPartPropertyPage::CPartPropertyPage(CPartDefineSheet& sheet) : CHelpPropertyPag
     target->SetReadOnly(true);
     QObject::connect(source, &QLineEdit::textChanged, this, [target](const QString& text) { target->SetText(text.toStdWString()); });
   }
+  for (CDbleEdit* field : m_edits) QObject::connect(field, &QLineEdit::textEdited, this, [this] { m_typed = true; });
   QObject::connect(m_compute, &QPushButton::clicked, this, [this] {
     if (!UpdateData(true)) return;
     m_sheet.ComputeMassProperties();
@@ -166,17 +201,37 @@ CPartPropertyPage::CPartPropertyPage(CPartDefineSheet& sheet) : CHelpPropertyPag
   });
 }
 
+std::wstring CPartPropertyPage::FieldName(std::size_t index)
+{
+  static const wchar_t* const inertia[9] = {L"Ix", L"Ixy", L"Ixz", L"Iyx", L"Iy", L"Iyz", L"Izx", L"Izy", L"Iz"};
+  static const wchar_t* const xyz[3] = {L"X", L"Y", L"Z"};
+  static const wchar_t* const frameRows[4] = {L"O", L"X", L"Y", L"Z"};
+  const int i = static_cast<int>(index);
+  if (i == kMass) return L"Masse (Kg)";
+  if (i < kInertia) return std::wstring(L"Centre de gravité ") + xyz[i - kCentre];
+  if (i < kOrigin) return std::wstring(L"Matrice d'inertie ") + inertia[i - kInertia];
+  if (i < static_cast<int>(kIds.size())) {
+    return std::wstring(L"Repère de base ") + frameRows[(i - kOrigin) / 3] + L": " + xyz[(i - kOrigin) % 3];
+  }
+  return {};
+}
+
 bool CPartPropertyPage::UpdateData(bool save)
 {
   if (save) {
+    m_unreadable = -1;
     for (std::size_t i = 0; i < m_edits.size(); ++i) {
-      if (m_edits[i]->IsInvalid()) {
-        m_edits[i]->setFocus();
-        return false;
+      const double value = m_edits[i]->GetValue();
+      // An empty text reads as no number (not as 0).
+      if (m_edits[i]->IsInvalid() || m_edits[i]->text().trimmed().isEmpty()) {
+        if (m_unreadable < 0) m_unreadable = static_cast<int>(i);
+        continue;
       }
-      m_values[i] = m_edits[i]->GetValue();
+      m_values[i] = value;
     }
-    return true;
+    if (m_unreadable < 0) return true;
+    m_edits[static_cast<std::size_t>(m_unreadable)]->setFocus();
+    return false;
   }
   m_filling = true;
   for (std::size_t i = 0; i < m_edits.size(); ++i) m_edits[i]->SetValue(m_values[i]);
@@ -188,6 +243,13 @@ bool CPartPropertyPage::OnSetActive()
 {
   m_sheet.UpdatePropertyPage();
   return CHelpPropertyPage::OnSetActive();
+}
+
+bool CPartPropertyPage::OnKillActive()
+{
+  if (UpdateData(true)) return true;
+  m_sheet.ShowRefusal(m_sheet.UnreadableMessage());
+  return false;
 }
 
 void CPartPropertyPage::SetReadOnlyFields(bool readOnly)
@@ -258,6 +320,7 @@ void CPartDefineSheet::SetPart(CPart* part, bool modify)
     add->setText(modify ? QString::fromWCharArray(kModifyText) : QString::fromWCharArray(kAddText));
   }
   m_current = modify ? 1 : 0;
+  m_propertyPage->m_typed = false;
   if (ICadAssembly* assembly = Assembly()) m_unit = assembly->GetLengthUnit();
   wchar_t title[96];
   std::swprintf(title, 96, L"Centre de gravité (%ls)", m_unit.label.c_str());
@@ -343,7 +406,9 @@ void CPartDefineSheet::UpdatePropertyPage()
   const bool found = IsComponentInDocument();
   const bool automatic = m_definePage->m_automatic != 0;
   m_propertyPage->ComputeButton()->setEnabled(found && !automatic);
-  if (found && automatic) ComputeMassProperties();
+  // Without the automatic update the fields show the component's values until the user
+  // types his own, so that unticking the update keeps the values the CAD model gives.
+  if (found && (automatic || !m_propertyPage->m_typed)) ComputeMassProperties();
   m_propertyPage->SetReadOnlyFields(automatic);
   m_propertyPage->UpdateData(false);
 }
@@ -386,29 +451,61 @@ bool CPartDefineSheet::OrthonormaliseFrame()
   return true;
 }
 
+std::wstring CPartDefineSheet::UnreadableMessage() const
+{
+  const int field = m_propertyPage->m_unreadable;
+  return field < 0 ? std::wstring() : KineticFieldMessage(kNotANumberText, static_cast<std::size_t>(field));
+}
+
+std::wstring CPartDefineSheet::CheckKineticValues() const
+{
+  const auto& values = m_propertyPage->m_values;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!std::isfinite(values[i])) return KineticFieldMessage(kNotFiniteText, i);
+  }
+  if (values[kMass] < 0) return kNegativeMassText;
+  if (!IsInertiaMatrix(&values[kInertia])) return kInertiaText;
+  return {};
+}
+
+void CPartDefineSheet::ShowRefusal(const std::wstring& text) const
+{
+  const ModelContext& context = m_context != nullptr ? *m_context : CurrentModelContext();
+  context.ShowMessage(text, tvk::ui::MessageIcon::Error);
+}
+
 void CPartDefineSheet::OnAdd()
 {
-  if (m_part == nullptr || m_context == nullptr || !ReadPages()) return;
+  if (m_part == nullptr || m_context == nullptr) return;
+  if (!ReadPages()) {
+    ShowRefusal(UnreadableMessage());
+    return;
+  }
   CMechanism* mechanism = m_context->mechanism;
   if (mechanism == nullptr) return;
   const CPartDefinePage& define = *m_definePage;
-  const wchar_t* refusal = nullptr;
-  if (mechanism->GetParts().IsNameUsedElsewhere(define.m_name, m_part)) {
-    refusal = kNameUsedText;
-  } else if (mechanism->GetParts().IsComponentUsedElsewhere(define.m_component, m_part)) {
-    refusal = kComponentUsedText;
-  } else if (!IsComponentInDocument()) {
-    refusal = kComponentMissingText;
-  } else if (!OrthonormaliseFrame()) {
-    refusal = kFrameText;
-  }
-  if (refusal != nullptr) {
-    m_context->ShowMessage(refusal, tvk::ui::MessageIcon::Error);
+  // Values about to be replaced by the component's are checked once computed.
+  const bool compute = define.m_automatic != 0 && m_current == 0;
+  auto firstRefusal = [&]() -> std::wstring {
+    if (!compute) {
+      std::wstring values = CheckKineticValues();
+      if (!values.empty()) return values;
+    }
+    if (mechanism->GetParts().IsNameUsedElsewhere(define.m_name, m_part)) return kNameUsedText;
+    if (mechanism->GetParts().IsComponentUsedElsewhere(define.m_component, m_part)) return kComponentUsedText;
+    if (!IsComponentInDocument()) return kComponentMissingText;
+    if (!OrthonormaliseFrame()) return kFrameText;
+    if (!compute) return {};
+    ComputeMassProperties();
+    return CheckKineticValues();
+  };
+  const std::wstring refusal = firstRefusal();
+  // The corrected axes (or the computed values) show in the fields.
+  m_propertyPage->UpdateData(false);
+  if (!refusal.empty()) {
+    ShowRefusal(refusal);
     return;
   }
-  // The corrected axes show in the fields.
-  m_propertyPage->UpdateData(false);
-  if (define.m_automatic != 0 && m_current == 0) ComputeMassProperties();
   const auto& values = m_propertyPage->m_values;
   const double factor = m_unit.metresPerUnit;
   auto point = [&](int first) {

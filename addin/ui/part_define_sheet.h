@@ -59,14 +59,28 @@ class CPartPropertyPage : public CHelpPropertyPage {
 
   explicit CPartPropertyPage(CPartDefineSheet& sheet);
 
-  /// Reading: false when a number cannot be read (its edit keeps the focus).
+  /// The name of a field as messages give it ("Masse (Kg)", "Centre de gravité X", "Ixy",
+  /// "Repère de base O: X"...), by index into `m_values`.
+  static std::wstring FieldName(std::size_t index);
+
+  /// Reading: every field that reads as a number is taken; false when one does not (an
+  /// empty text is no number): the first such edit takes the focus and its index is kept
+  /// in `m_unreadable`.
   bool UpdateData(bool save);
   bool OnSetActive() override;
+  /// Leaving the page keeps what was typed; a field that is no number keeps the page, with
+  /// a message naming it.
+  bool OnKillActive() override;
   void SetReadOnlyFields(bool readOnly);
   void SetCentreTitle(const QString& title);
   QPushButton* ComputeButton() const { return m_compute; }
 
   std::array<double, 25> m_values{};
+  /// The first field that did not read as a number at the last reading, or -1.
+  int m_unreadable = -1;
+  /// Set when the user types in a field: the values are the user's, no longer the
+  /// component's.
+  bool m_typed = false;
 
  private:
   CPartDefineSheet& m_sheet;
@@ -87,6 +101,11 @@ class CPartDefineSheet : public CModelessSheet {
   static const wchar_t* const kComponentUsedText;
   static const wchar_t* const kComponentMissingText;
   static const wchar_t* const kFrameText;
+  /// Refusals of the kinetic values; the first two take the field's name (`FieldName`).
+  static const wchar_t* const kNotANumberText;
+  static const wchar_t* const kNotFiniteText;
+  static const wchar_t* const kNegativeMassText;
+  static const wchar_t* const kInertiaText;
   /// Commands: the CAD selection changed; add a part (posted to the tab).
   enum : std::uint32_t { kCmdCadSelection = 32791, kCmdAddPart = 32775 };
 
@@ -117,6 +136,13 @@ class CPartDefineSheet : public CModelessSheet {
   /// when they cannot be.
   bool OrthonormaliseFrame();
   bool IsComponentInDocument() const;
+  /// The message naming the field that did not read as a number at the last reading.
+  std::wstring UnreadableMessage() const;
+  /// The refusal of the kinetic values about to be written (a non-finite field, a negative
+  /// mass, an inertia matrix that is not symmetric positive semi-definite), or empty.
+  std::wstring CheckKineticValues() const;
+  /// A refusal in a message box ("Torvik", error icon); the sheet stays open.
+  void ShowRefusal(const std::wstring& text) const;
 
   CPartDefinePage& DefinePage() { return *m_definePage; }
   CPartPropertyPage& PropertyPage() { return *m_propertyPage; }
