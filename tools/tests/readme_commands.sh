@@ -53,7 +53,7 @@ EOF
 
 # What the commands make that the tree holds, byte for byte. Not compared: cadhost-torvik.png
 # (the new study is named after the date and time), piston.png (its footer dates it), the
-# export dialog's picture (it shows the scratch folder's path), the About box's, the curve
+# export and archive dialogs' pictures (they show the scratch folder's path), the About box's, the curve
 # dialogs' and the link and load sheets' (the machine's fonts) and the update windows' (the site's port,
 # the bytes come as they come).
 read -r -d '' MADE <<'EOF'
@@ -70,7 +70,6 @@ docs/pictures/cadhost-torvik-hidden-part.png
 docs/pictures/torvik-hyperstaticite.png
 docs/pictures/torvik-symbols-dialog.png
 docs/pictures/torvik-reference-position.png
-docs/pictures/torvik-archive.png
 docs/pictures/torvik-documents.png
 docs/pictures/torvik-configurations.png
 docs/pictures/torvik-comment.png
@@ -148,7 +147,7 @@ for made in docs/pictures/cadhost-torvik.png docs/pictures/part-sheet-definition
   docs/pictures/link-sheet-kinds.png docs/pictures/link-sheet-gear.png \
   docs/pictures/load-sheet-kinds.png docs/pictures/load-sheet-force.png docs/pictures/load-gravity.png \
   docs/pictures/torvik-property.png docs/pictures/torvik-error.png docs/pictures/torvik-error-list.png \
-  docs/pictures/torvik-export.png docs/pictures/torvik-about.png docs/pictures/torvik-curves-parametric.png \
+  docs/pictures/torvik-export.png docs/pictures/torvik-archive.png docs/pictures/torvik-about.png docs/pictures/torvik-curves-parametric.png \
   docs/pictures/torvik-curves-multiple.png docs/pictures/torvik-curves-inter-study.png \
   docs/pictures/torvik-update-version.png docs/pictures/torvik-update-download.png piston.png piston.xlsx out/piston.htm square.avi $MADE; do
   [ -f "$made" ] || fail "not made: $made"
