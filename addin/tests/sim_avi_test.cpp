@@ -490,10 +490,17 @@ TEST_F(SimAviTest, WithoutDirectCaptureTheFrameIsTheScreenUnderTheView)
   Control<QCheckBox>(CSimAviDlg::kIdAutomatic)->setChecked(true);
   page->SetFrameCount(1);
   ASSERT_TRUE(page->StartRecording());
-  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   QScreen* screen = view->window->screen();
   const QPoint origin = view->window->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft();
-  const QImage expected = screen->grabWindow(0, origin.x(), origin.y(), 800, 600).toImage();
+  // The screen once every pending repaint has landed: two grabs in a row alike (a loaded
+  // machine can hold a repaint back past a fixed number of event passes).
+  QImage expected;
+  for (int i = 0; i < 200; ++i) {
+    for (int j = 0; j < 5; ++j) QCoreApplication::processEvents();
+    QImage again = screen->grabWindow(0, origin.x(), origin.y(), 800, 600).toImage();
+    if (i >= 4 && again == expected) break;
+    expected = std::move(again);
+  }
   page->CaptureFrame();
   page->StopRecording(true);
   QImage frame;
