@@ -170,19 +170,26 @@ void RecordPlacements(int, unsigned int, void* data)
   seen->rocker.push_back(seen->assembly->components[L"Balancier-1"].placement);
 }
 
+/// A study of the four-bar in `study` whose crank follows the curve file `name` holding `text`:
+/// its curve and the initial conditions of ten positions over one second that name it.
+void WriteCurveDrivenStudy(const fs::path& study, const char* name, const char* text)
+{
+  fs::create_directories(study);
+  std::ofstream(study / name, std::ios::binary) << text;
+  std::ofstream(study / "four-bar.vsc", std::ios::binary)
+      << "0x151\r\nCin\xE9matique\r\n1\r\nPos. Variable\r\n1\r\n1\r\n 0.0E+000\r\n 0.0E+000\r\n"
+         " 0.0E+000\r\n"
+      << (study / name).string() << "\r\n10\r\n 1.0E+000\r\n0\r\n";
+}
+
 TEST_F(RunTest, AStudyWhoseCurveCannotBeLoadedIsRefusedWithoutResults)
 {
   // The crank driven by a position curve in "y", a unit the unit file does not know: the
   // solver refuses the study with a box naming the curve and why; no result file is written.
   BuildFourBar();
   const fs::path study = folder / "etude";
-  fs::create_directories(study);
-  std::ofstream(study / "rampe.crb", std::ios::binary) << "20020704\r\n0\r\n0\r\n2\r\n0 0\r\n1 1\r\ny\r\n";
+  WriteCurveDrivenStudy(study, "rampe.crb", "20020704\r\n0\r\n0\r\n2\r\n0 0\r\n1 1\r\ny\r\n");
   const std::string curve = (study / "rampe.crb").string();
-  std::ofstream(study / "four-bar.vsc", std::ios::binary)
-      << "0x151\r\nCin\xE9matique\r\n1\r\nPos. Variable\r\n1\r\n1\r\n 0.0E+000\r\n 0.0E+000\r\n"
-         " 0.0E+000\r\n"
-      << curve << "\r\n10\r\n 1.0E+000\r\n0\r\n";
   CTvkVorta bridge(mechanism.get(), study.string(), L"four-bar");
   ASSERT_TRUE(bridge.IsReady());
   ASSERT_TRUE(bridge.PrepareConditions(true));
@@ -390,14 +397,8 @@ TEST_F(RunTest, ACurveThatFailsMidRunStopsTheRunWithTheSolversMessageListed)
   context.dialogs = &shown;
   BuildFourBar();
   const fs::path study = folder / "etude";
-  fs::create_directories(study);
-  std::ofstream(study / "raide.crb", std::ios::binary)
-      << "20020704\r\n0\r\n0\r\n3\r\n0 0\r\n0.35 0\r\n0.45 1e308\r\nrad\r\n";
+  WriteCurveDrivenStudy(study, "raide.crb", "20020704\r\n0\r\n0\r\n3\r\n0 0\r\n0.35 0\r\n0.45 1e308\r\nrad\r\n");
   const std::string curve = (study / "raide.crb").string();
-  std::ofstream(study / "four-bar.vsc", std::ios::binary)
-      << "0x151\r\nCin\xE9matique\r\n1\r\nPos. Variable\r\n1\r\n1\r\n 0.0E+000\r\n 0.0E+000\r\n"
-         " 0.0E+000\r\n"
-      << curve << "\r\n10\r\n 1.0E+000\r\n0\r\n";
   {
     CTvkVorta bridge(mechanism.get(), study.string(), L"four-bar");
     ASSERT_TRUE(bridge.IsReady());
