@@ -7,20 +7,26 @@ if(TORVIK_BUILD_TESTS)
 endif()
 set(TORVIK_TEST_MAIN ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp)
 
-# torvik_add_test(<name> LABEL <unit|gui|gl|e2e> SOURCES <files...> LIBS <targets...>)
+# torvik_add_test(<name> LABEL <unit|gui|gl|e2e> [OWN_DISPLAY] SOURCES <files...> LIBS <targets...>)
 # Builds <name> from the sources and registers every GoogleTest case with the label.
+# OWN_DISPLAY runs each case on an X server of its own (tools/tests/own_display.sh), for cases
+# that read the screen back and must not see the windows of the cases running beside them.
 # Tests run in their own build folder so files they write stay out of the source tree, and
 # each test process in a sub-folder of its own (cmake/test_main.cpp).
 function(torvik_add_test name)
   if(NOT TORVIK_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "OWN_DISPLAY" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL MATCHES "^(unit|gui|gl|e2e)$")
     message(FATAL_ERROR "torvik_add_test(${name}): LABEL must be unit, gui, gl or e2e")
   endif()
   add_executable(${name} ${T_SOURCES} ${TORVIK_TEST_MAIN})
   set_target_properties(${name} PROPERTIES TORVIK_TEST ON)
+  if(T_OWN_DISPLAY)
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/tests/own_display.sh)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     TORVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TORVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
