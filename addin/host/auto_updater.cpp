@@ -217,8 +217,8 @@ bool CAutoUpdater::ResolveDownloadFolder()
   }
   if (m_folder.empty()) return false;
   std::error_code error;
-  fs::create_directories(fs::path(m_folder), error);
-  return fs::is_directory(fs::path(m_folder), error);
+  fs::create_directories(tvk::WidePath(m_folder), error);
+  return fs::is_directory(tvk::WidePath(m_folder), error);
 }
 
 int CAutoUpdater::CheckForUpdate(const std::wstring& base, const std::wstring& product, const std::wstring& current)
@@ -263,16 +263,16 @@ int CAutoUpdater::CheckForUpdate(const std::wstring& base, const std::wstring& p
     if (!yes) return kDeclined;
 
     if (!ResolveDownloadFolder()) return Fail(kNoDownloadFolder, L"aucun répertoire où enregistrer le fichier");
-    const fs::path target = fs::path(m_folder) / fs::path(installer);
+    const fs::path target = tvk::WidePath(m_folder) / tvk::WidePath(installer);
     std::error_code error;
     if (fs::exists(target, error)) {
-      const auto answer = tvk::ui::ShowMessage({Format(kExistsFormat, {target.wstring()}), L"Torvik",
+      const auto answer = tvk::ui::ShowMessage({Format(kExistsFormat, {tvk::PathText(target)}), L"Torvik",
                                                 tvk::ui::MessageIcon::Question, tvk::ui::ButtonYes | tvk::ui::ButtonNo});
       if (answer != tvk::ui::ButtonYes) return kKeptExisting;
     }
     CURLDownloadDlg download(QApplication::activeWindow());
     download.SetURL(site + installer);
-    download.SetFile(target.wstring());
+    download.SetFile(tvk::PathText(target));
     download.SetStallDeadline(m_deadlines.stalledDownload);
     if (download.Run() != CURLDownloadDlg::kIdOk) return kDownloadFailed;
     tvk::ui::ShowMessage(

@@ -128,12 +128,12 @@ std::vector<std::wstring> ReadMotionLaws(const CMechanism& mechanism)
 {
   std::wstring folder, base;
   if (!mechanism.GetStudyFolder(folder, base)) return {};
-  const fs::path path = fs::path(folder) / base;
+  const fs::path path = tvk::WidePath(folder) / tvk::WidePath(base);
   CFile file;
-  if (!file.Open(fs::path(path.wstring() + L".tsc"), CFile::modeRead)) return {};
+  if (!file.Open(tvk::WidePath(tvk::PathText(path) + L".tsc"), CFile::modeRead)) return {};
   try {
     CArchive ar(file, CArchive::load);
-    CTvkAnalyzeCondition condition(path.wstring());
+    CTvkAnalyzeCondition condition(tvk::PathText(path));
     return condition.ReadMotionLaws(ar);
   } catch (const std::exception&) {
     return {};
@@ -144,9 +144,9 @@ std::vector<std::wstring> ReadMotionLaws(const CMechanism& mechanism)
 
 std::wstring CStudyArchive::ArchivePathFor(const std::wstring& path)
 {
-  fs::path archive(path);
+  fs::path archive = tvk::WidePath(path);
   archive.replace_extension(".zip");
-  return archive.wstring();
+  return tvk::PathText(archive);
 }
 
 std::wstring CStudyArchive::GetCommonRootFolder(const std::wstring& first, const std::vector<std::wstring>& files)
@@ -174,7 +174,7 @@ std::string CStudyArchive::EntryName(const std::wstring& path, const std::wstrin
   if (root.empty()) return {};
   const std::wstring normal = NormalizePath(path);
   if (normal.size() <= root.size() || Lower(normal.substr(0, root.size())) != Lower(root)) return {};
-  const fs::path relative(normal.substr(root.size()));
+  const fs::path relative = tvk::WidePath(normal.substr(root.size()));
   if (relative.empty() || relative.is_absolute()) return {};
   for (const fs::path& part : relative) {
     if (part == ".." || part == ".") return {};
@@ -185,7 +185,7 @@ std::string CStudyArchive::EntryName(const std::wstring& path, const std::wstrin
 std::uint64_t CStudyArchive::CopyDefragmented(const std::wstring& source, const std::wstring& target, bool& copied)
 {
   std::error_code error;
-  copied = fs::copy_file(fs::path(source), fs::path(target), fs::copy_options::overwrite_existing, error) && !error;
+  copied = fs::copy_file(tvk::WidePath(source), tvk::WidePath(target), fs::copy_options::overwrite_existing, error) && !error;
   return 0;
 }
 
@@ -224,7 +224,7 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
     found.insert(found.begin(), documentPath);
   }
   if (found.empty()) return false;
-  const fs::path target(ArchivePathFor(archive));
+  const fs::path target = tvk::WidePath(ArchivePathFor(archive));
   std::string saveError;
   if (!document.Save(&saveError)) {
     Show(kSaveFailedText, tvk::ui::MessageIcon::Error);
@@ -257,7 +257,7 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
     if (zip != nullptr) zip_discard(zip);
     if (!partial.empty()) fs::remove(partial, error);
     fs::remove(documentCopy, error);
-    Show(Replace(kCreateFailedText, L"%s", target.wstring()), tvk::ui::MessageIcon::Error);
+    Show(Replace(kCreateFailedText, L"%s", tvk::PathText(target)), tvk::ui::MessageIcon::Error);
     return false;
   };
   if (zip == nullptr) return failed();
@@ -267,10 +267,10 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
   for (std::size_t i = 0; i < found.size(); ++i) {
     std::string entry = EntryName(found[i], root);
     if (entry.empty()) {
-      entry = FailureName(fs::path(found[i]), used);
+      entry = FailureName(tvk::WidePath(found[i]), used);
       if (!ListHoldsPath(failures, found[i])) failures.push_back(found[i]);
     }
-    const std::string source = i == 0 ? documentCopy : fs::path(found[i]).string();
+    const std::string source = i == 0 ? documentCopy : tvk::WideToUtf8(found[i]);
     if (!AddFile(zip, entry, source)) return failed();
   }
   std::wstring note;

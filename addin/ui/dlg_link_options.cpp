@@ -1,5 +1,6 @@
 // The friction dialog and the preset choice.
 #include "addin/ui/dlg_link_options.h"
+#include "platform/texts/encoding.h"
 
 #include "calcwindow/controls/double_edit.h"
 #include "shared/controls/buttonst.h"
@@ -201,7 +202,7 @@ CDlgParamChoice::CDlgParamChoice(QWidget* parent) : CHelpDialog(kTemplate, paren
 std::wstring CDlgParamChoice::PresetFile(int kind, const std::wstring& programFolder)
 {
   const wchar_t* file = kind <= 1 ? L"Frottement.ini" : L"Chocs.ini";
-  return (std::filesystem::path(programFolder) / L"Support" / file).wstring();
+  return tvk::PathText(tvk::WidePath(programFolder) / "Support" / tvk::WidePath(file));
 }
 
 const wchar_t* CDlgParamChoice::PresetSection(int kind)
