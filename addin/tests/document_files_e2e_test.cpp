@@ -74,14 +74,14 @@ class DocumentFiles : public ::testing::Test {
   fs::path root;
 };
 
-constexpr const char* kComputeAndSave =
-    "menu Torvik>Analyse>Calcul mécanique...\n"
-    "window \"Analyse du mécanisme\" press Continuer\n"
-    "window press Calcul\n"
-    "window wait Calcul enabled\n"
-    "window press \"Sortie du Calcul\"\n"
-    "save\n"
-    "quit\n";
+#define TVK_COMPUTE_AND_SAVE                          \
+  "menu Torvik>Analyse>Calcul mécanique...\n"          \
+  "window \"Analyse du mécanisme\" press Continuer\n" \
+  "window press Calcul\n"                              \
+  "window wait Calcul enabled\n"                       \
+  "window press \"Sortie du Calcul\"\n"                \
+  "save\n"
+constexpr const char* kComputeAndSave = TVK_COMPUTE_AND_SAVE "quit\n";
 
 }  // namespace
 
@@ -121,12 +121,7 @@ TEST_F(DocumentFiles, AnAssemblyInAFolderWithAccentsComputesArchivesAndReopens)
   const std::string assembly = "bielle-manivelle-éé.tvkasm";
   fs::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar-mechanism.tvkasm", folder / assembly);
   const std::string out = Run(folder, assembly,
-                              "menu Torvik>Analyse>Calcul mécanique...\n"
-                              "window \"Analyse du mécanisme\" press Continuer\n"
-                              "window press Calcul\n"
-                              "window wait Calcul enabled\n"
-                              "window press \"Sortie du Calcul\"\n"
-                              "save\n"
+                              TVK_COMPUTE_AND_SAVE
                               "menu Torvik>Archivage\n"
                               "window 18107 press Archiver\n"
                               "quit\n");
