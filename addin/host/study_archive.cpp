@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -52,12 +51,6 @@ const wchar_t* const CStudyArchive::kNoteFooter =
 
 namespace {
 
-std::wstring Lower(std::wstring text)
-{
-  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  return text;
-}
-
 std::wstring Replace(std::wstring text, const wchar_t* mark, const std::wstring& value)
 {
   const std::size_t at = text.find(mark);
@@ -81,9 +74,14 @@ std::string UniqueTemporary(const fs::path& folder, const char* prefix)
   return pattern;
 }
 
-// A "__Failure__/" name not given yet: "name.ext", then "name (2).ext", "name (3).ext", ...
-std::string FailureName(const fs::path& file, std::set<std::string>& used)
+// A "__Failure__/" name not given yet: "name.ext", then "name (2).ext", "name (3).ext", ...;
+// backslashes and ".." of the file's name made "_", so that no unzip tool reads a path in it.
+std::string FailureName(const fs::path& given, std::set<std::string>& used)
 {
+  std::string plain = given.filename().string();
+  std::replace(plain.begin(), plain.end(), '\\', '_');
+  for (std::size_t at; (at = plain.find("..")) != std::string::npos;) plain.replace(at, 2, "_");
+  const fs::path file(plain.empty() ? std::string("_") : plain);
   const std::string stem = file.stem().string(), extension = file.extension().string();
   std::string name = CStudyArchive::kFailureFolder + file.filename().string();
   for (int n = 2; used.count(name) != 0; ++n) {
@@ -151,14 +149,16 @@ std::wstring CStudyArchive::ArchivePathFor(const std::wstring& path)
 
 std::wstring CStudyArchive::GetCommonRootFolder(const std::wstring& first, const std::vector<std::wstring>& files)
 {
-  const std::wstring start = Lower(NormalizePath(first));
+  // Names are compared as the file system does, with their case: "/a/d" and "/A/d" are two
+  // files here.
+  const std::wstring start = NormalizePath(first);
   std::wstring accepted;
   // Every folder prefix of the first path, the shortest first, each ending with "/".
   for (std::size_t slash = start.find(L'/'); slash != std::wstring::npos; slash = start.find(L'/', slash + 1)) {
     const std::wstring prefix = start.substr(0, slash + 1);
     bool all = true;
     for (const std::wstring& file : files) {
-      if (Lower(NormalizePath(file)).rfind(prefix, 0) != 0) {
+      if (NormalizePath(file).rfind(prefix, 0) != 0) {
         all = false;
         break;
       }
@@ -173,7 +173,9 @@ std::string CStudyArchive::EntryName(const std::wstring& path, const std::wstrin
 {
   if (root.empty()) return {};
   const std::wstring normal = NormalizePath(path);
-  if (normal.size() <= root.size() || Lower(normal.substr(0, root.size())) != Lower(root)) return {};
+  if (normal.size() <= root.size() || normal.compare(0, root.size(), root) != 0) return {};
+  // A name holding a backslash would be a path to an unzip tool that splits on it.
+  if (normal.find(L'\\', root.size()) != std::wstring::npos) return {};
   const fs::path relative = tvk::WidePath(normal.substr(root.size()));
   if (relative.empty() || relative.is_absolute()) return {};
   for (const fs::path& part : relative) {
@@ -266,6 +268,7 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
   std::set<std::string> used;
   for (std::size_t i = 0; i < found.size(); ++i) {
     std::string entry = EntryName(found[i], root);
+    if (!entry.empty() && !used.insert(entry).second) entry.clear();  // never one entry for two files
     if (entry.empty()) {
       entry = FailureName(tvk::WidePath(found[i]), used);
       if (!ListHoldsPath(failures, found[i])) failures.push_back(found[i]);
