@@ -1,6 +1,7 @@
 // The study archive: the files gathered from the assembly's components and its studies,
 // then written with libzip into a file beside the target that replaces it once complete.
 #include "addin/host/study_archive.h"
+#include "platform/files/replacing_file.h"
 
 #include "addin/bridge/analyze_condition.h"
 #include "addin/host/studylist.h"
@@ -236,6 +237,8 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
   std::error_code error;
   const fs::path temporaryFolder = fs::temp_directory_path(error);
   const std::string documentCopy = UniqueTemporary(temporaryFolder, "tvkasm");
+  // Both temporaries go at the next start if this process is killed meanwhile.
+  const tvk::TemporaryListing copyListing(documentCopy);
   bool copied = false;
   std::uint64_t saved = 0;
   if (documentCopy.empty()) return false;
@@ -250,6 +253,7 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::current_path(error);
   if (!folder.empty()) fs::create_directories(folder, error);
   const std::string partial = UniqueTemporary(folder, ".tvkzip");
+  const tvk::TemporaryListing partialListing(partial);
   zip_t* zip = nullptr;
   if (!partial.empty()) {
     int code = 0;

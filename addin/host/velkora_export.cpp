@@ -1,6 +1,7 @@
 // The export command to Velkora: conditions, the user's choice, the file written through a
 // temporary file in the target's folder.
 #include "addin/host/velkora_export.h"
+#include "platform/files/replacing_file.h"
 #include "platform/texts/encoding.h"
 
 #include "addin/bridge/analyze_condition.h"
@@ -131,6 +132,7 @@ bool CVelkoraExport::WriteFile(const std::wstring& target, int quality, CTvkVort
     return false;
   }
   ::close(descriptor);
+  const tvk::TemporaryListing listing(temporary);  // a killed export's file goes at the next start
   WriteQuality(quality);
   bool written = false;
   try {

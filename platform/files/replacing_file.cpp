@@ -89,10 +89,7 @@ void ReplacingFile::RemoveAbandonedTemporaries()
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
     const std::size_t dash = name.find('-');
-    if (dash == std::string::npos || dash == 0 || dash > 9 ||
-        name.find_first_not_of("0123456789") != dash) {
-      continue;
-    }
+    if (dash == std::string::npos || dash == 0 || dash > 9 || name.find_first_not_of("0123456789") != dash) continue;
     const auto owner = static_cast<pid_t>(std::stol(name.substr(0, dash)));
     if (!ProcessGone(owner)) continue;
     std::string listed;
@@ -100,42 +97,77 @@ void ReplacingFile::RemoveAbandonedTemporaries()
       std::ifstream in(it->path(), std::ios::binary);
       std::getline(in, listed);
     }
-    // Only a file named as this class names the temporaries of that very process.
     const fs::path temporary(listed);
-    if (temporary.is_absolute() &&
-        TemporaryOwner(temporary.filename().string(),
-                       temporary.filename().string().substr(0, temporary.filename().string().rfind(kTemporaryMark)) +
-                           kTemporaryMark) == owner &&
-        fs::is_regular_file(fs::symlink_status(temporary, error))) {
-      fs::remove(temporary, error);
+    std::error_code ignored;
+    const fs::file_status status = fs::symlink_status(temporary, ignored);
+    const std::string leaf = temporary.filename().string();
+    if (temporary.is_absolute() && fs::is_regular_file(status)) {
+      fs::remove(temporary, ignored);
+    } else if (temporary.is_absolute() && fs::is_directory(status) && leaf.size() > 2 && leaf.front() == '{' &&
+               leaf.back() == '}') {
+      fs::remove_all(temporary, ignored);
     }
-    fs::remove(it->path(), error);
+    fs::remove(it->path(), ignored);
   }
+}
+
+TemporaryListing::TemporaryListing(const fs::path& temporary) { List(temporary); }
+
+TemporaryListing::~TemporaryListing() { Forget(); }
+
+TemporaryListing::TemporaryListing(TemporaryListing&& other) noexcept : m_listing(std::move(other.m_listing))
+{
+  other.m_listing.clear();
+}
+
+TemporaryListing& TemporaryListing::operator=(TemporaryListing&& other) noexcept
+{
+  if (this != &other) {
+    Forget();
+    m_listing = std::move(other.m_listing);
+    other.m_listing.clear();
+  }
+  return *this;
+}
+
+void TemporaryListing::List(const fs::path& temporary)
+{
+  static std::atomic<unsigned> counter{0};
+  Forget();
+  std::error_code error;
+  const fs::path folder = ListingFolder();
+  fs::create_directories(folder, error);
+  m_listing = folder / (std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  std::ofstream listing(m_listing, std::ios::binary | std::ios::trunc);
+  listing << fs::absolute(temporary, error).string() << '\n';
+  if (!listing) {
+    listing.close();
+    Forget();
+  }
+}
+
+void TemporaryListing::Forget()
+{
+  if (m_listing.empty()) return;
+  std::error_code ignored;
+  fs::remove(m_listing, ignored);
+  m_listing.clear();
 }
 
 bool ReplacingFile::Create()
 {
-  static std::atomic<unsigned> counter{0};
   Discard();
   m_reason.clear();
   RemoveStaleTemporaries(m_path);
   m_temporary = fs::absolute(m_path);
   m_temporary += kTemporaryMark + std::to_string(::getpid());
   // Listed before it exists: a kill between the two leaves only the listing, removed later.
-  std::error_code error;
-  const fs::path folder = ListingFolder();
-  fs::create_directories(folder, error);
-  m_listing = folder / (std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  {
-    std::ofstream listing(m_listing, std::ios::binary | std::ios::trunc);
-    listing << m_temporary.string() << '\n';
-    if (!listing) m_listing.clear();
-  }
+  m_listing.List(m_temporary);
   errno = 0;
   m_fd = ::open(m_temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (m_fd < 0) {
     Fail();
-    Unlist();
+    m_listing.Forget();
     m_temporary.clear();
     return false;
   }
@@ -187,16 +219,8 @@ bool ReplacingFile::Commit()
     ::close(folder);
   }
   m_temporary.clear();
-  Unlist();
+  m_listing.Forget();
   return true;
-}
-
-void ReplacingFile::Unlist()
-{
-  if (m_listing.empty()) return;
-  std::error_code ignored;
-  fs::remove(m_listing, ignored);
-  m_listing.clear();
 }
 
 void ReplacingFile::Discard()
@@ -207,7 +231,7 @@ void ReplacingFile::Discard()
   }
   if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
   m_temporary.clear();
-  Unlist();
+  m_listing.Forget();
 }
 
 bool ReplacingFile::WriteWhole(const fs::path& path, const void* data, std::size_t size, std::string* reason)

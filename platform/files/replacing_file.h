@@ -19,6 +19,29 @@ namespace tvk {
 /// system's own words for errors without a French text).
 std::string FileErrorReason(int error);
 
+/// A temporary file or study folder made by a writer that names it itself, listed in the
+/// user's settings folder while this object lives, so that the next start of a program
+/// removes it if the process that made it was killed (RemoveAbandonedTemporaries). The
+/// owner removes or renames the file itself on every path it lives through.
+class TemporaryListing {
+ public:
+  TemporaryListing() = default;
+  explicit TemporaryListing(const std::filesystem::path& temporary);
+  ~TemporaryListing();
+  TemporaryListing(const TemporaryListing&) = delete;
+  TemporaryListing& operator=(const TemporaryListing&) = delete;
+  TemporaryListing(TemporaryListing&& other) noexcept;
+  TemporaryListing& operator=(TemporaryListing&& other) noexcept;
+
+  /// Lists that temporary (an absolute path) in place of any listed before.
+  void List(const std::filesystem::path& temporary);
+  /// No longer listed (the file was removed or took its place).
+  void Forget();
+
+ private:
+  std::filesystem::path m_listing;
+};
+
 class ReplacingFile {
  public:
   explicit ReplacingFile(std::filesystem::path path);
@@ -49,17 +72,17 @@ class ReplacingFile {
                          std::string* reason = nullptr);
   /// Removes "<file>.tmp-<pid>" files of that file whose process is gone.
   static void RemoveStaleTemporaries(const std::filesystem::path& path);
-  /// Removes the temporaries that processes now gone left anywhere; a program calls it as it
-  /// starts. Only files named as this class names its temporaries are ever removed.
+  /// Removes the temporaries that processes now gone left anywhere, this class's and those of
+  /// a TemporaryListing; a program calls it as it starts. Only regular files, and folders
+  /// named "{...}" as study folders are, are removed.
   static void RemoveAbandonedTemporaries();
 
  private:
   void Fail();
-  void Unlist();
 
   std::filesystem::path m_path;
   std::filesystem::path m_temporary;
-  std::filesystem::path m_listing;
+  TemporaryListing m_listing;
   std::string m_reason;
   int m_fd = -1;
 };

@@ -299,6 +299,7 @@ void CAVIGenerator::Discard() {
   m_engine.reset();
   if (!m_tempPath.empty()) ::unlink(m_tempPath.c_str());
   m_tempPath.clear();
+  m_tempListing.Forget();
 }
 
 int CAVIGenerator::InitEngine() {
@@ -322,6 +323,7 @@ int CAVIGenerator::InitEngine() {
   }
   m_tempPath = CreateTemporaryBeside(stavelo::PathFromWide(m_fileName), "");
   if (m_tempPath.empty()) return Fail(OpenFailure(m_fileName, errno));
+  m_tempListing.List(m_tempPath);
   return OpenEngine();
 }
 
@@ -461,7 +463,10 @@ int CAVIGenerator::ReleaseEngine(const wchar_t* soundFile) {
   const std::filesystem::path target = stavelo::PathFromWide(m_fileName);
   if (soundFile && *soundFile) {
     const std::string merged = CreateTemporaryBeside(target, ".son");
+    tvk::TemporaryListing mergedListing;
+    if (!merged.empty()) mergedListing.List(merged);
     if (!merged.empty() && MergeSound(m_tempPath, stavelo::PathFromWide(soundFile).string(), merged)) {
+      m_tempListing = std::move(mergedListing);
       ::unlink(m_tempPath.c_str());
       m_tempPath = merged;
     } else {
@@ -475,5 +480,6 @@ int CAVIGenerator::ReleaseEngine(const wchar_t* soundFile) {
   std::filesystem::rename(m_tempPath, target, error);
   if (error) return Fail(L"The file could not be moved onto " + m_fileName + L" (" + SystemReason(error.value()) + L").");
   m_tempPath.clear();
+  m_tempListing.Forget();
   return 0;
 }

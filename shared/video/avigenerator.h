@@ -3,6 +3,8 @@
 // the target that replaces it when complete.
 #pragma once
 
+#include "platform/files/replacing_file.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -147,4 +149,5 @@ class CAVIGenerator {
   long m_frameIndex = 0;
   std::unique_ptr<Engine> m_engine;  // open between InitEngine and ReleaseEngine
   std::string m_tempPath;
+  tvk::TemporaryListing m_tempListing;  ///< removed at the next start if this process is killed
 };
