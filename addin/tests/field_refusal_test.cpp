@@ -10,12 +10,14 @@
 #include "addin/tests/condition_fixtures.h"
 #include "addin/tests/dialog_controls.h"
 #include "addin/tests/four_bar_builder.h"
+#include "addin/ui/dlg_link_options.h"
 #include "addin/ui/field_messages.h"
 #include "addin/ui/link_define_sheet.h"
 #include "addin/ui/link_kind_pages.h"
 #include "addin/ui/load_data_pages.h"
 #include "addin/ui/load_define_sheet.h"
 #include "addin/ui/load_gravity_dialog.h"
+#include "addin/ui/load_spring_dialog.h"
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/double_edit.h"
@@ -272,6 +274,75 @@ TEST_F(FieldRefusalTest, ANumberThatCannotBeUsedIsRefusedNamingItsField)
     if (CLoadDefineSheet* sheet = CLoadDefineSheet::GetOpen()) delete sheet;
     delete calculation.data();
     condition.reset();
+  }
+}
+
+TEST_F(FieldRefusalTest, TheSpringAndFrictionDialogsRefuseWhatCannotBeUsedAndKeepZeroWhereItMeansNone)
+{
+  struct Case {
+    bool spring;  // the spring's drawing, else the friction of a pivot
+    std::vector<std::pair<int, const char*>> typed;
+    std::wstring message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {true, {{CDlgRessort::kIdOuter, "0"}}, Range(L"De", kinomat::kPositive)},
+      {true, {{CDlgRessort::kIdWire, "-5"}}, Range(L"d", kinomat::kPositive)},
+      {true, {{CDlgRessort::kIdOuter, "abc"}}, NotANumber(L"De")},
+      {true, {{CDlgRessort::kIdTurns, "abc"}}, NotANumber(CDlgRessort::kTurnsField)},
+      {true, {{CDlgRessort::kIdTurns, "0"}}, Range(CDlgRessort::kTurnsField, kinomat::kCount)},
+      {true, {{CDlgRessort::kIdOuter, "20"}, {CDlgRessort::kIdWire, "2"}, {CDlgRessort::kIdTurns, "8"}}, L""},
+      {false, {{CDlgLinkOptions::kIdRadius, "-5"}}, Range(L"Rayon équivalent", kinomat::kNotNegative)},
+      {false, {{CDlgLinkOptions::kIdViscous, "abc"}}, NotANumber(L"Coefficient de frottement visqueux")},
+      {false, {{CDlgLinkOptions::kIdDry, "1e308*10"}}, NotFinite(L"Coefficient de frottement sec")},
+      // No friction: every number at 0.
+      {false,
+       {{CDlgLinkOptions::kIdDry, "0"}, {CDlgLinkOptions::kIdViscous, "0"}, {CDlgLinkOptions::kIdRadius, "0"},
+        {CDlgLinkOptions::kIdLength, "0"}},
+       L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.front().second);
+    std::unique_ptr<CHelpDialog> dialog;
+    if (c.spring) {
+      auto spring = std::make_unique<CDlgRessort>();
+      spring->SetDrawing(1, 0, 0, 0, 50.0, 20.0, 2.0, 8, 20);
+      dialog = std::move(spring);
+    } else {
+      auto friction = std::make_unique<CDlgLinkOptions>();
+      friction->SetFriction(14, 15, 0.1, 0.2, 10.0, 20.0);
+      dialog = std::move(friction);
+    }
+    dialog->show();
+    for (const auto& [id, text] : c.typed) {
+      auto* edit = kinomat::FindControl<QLineEdit>(dialog.get(), id);
+      ASSERT_NE(edit, nullptr) << id;
+      edit->setText(QString::fromUtf8(text));
+    }
+    const std::size_t mark = Texts().size();
+    dialog->OnCommand(CHelpDialog::kIdOk);
+    if (c.message.empty()) {
+      EXPECT_EQ(Texts().size(), mark);
+      EXPECT_EQ(dialog->result(), QDialog::Accepted);
+      continue;
+    }
+    ASSERT_EQ(Texts().size(), mark + 1);
+    EXPECT_EQ(Texts().back(), c.message);
+    EXPECT_TRUE(dialog->isVisible());
+    // The values of before, untouched.
+    if (auto* spring = dynamic_cast<CDlgRessort*>(dialog.get())) {
+      int show = 0, type = 0, end = 0, turns = 0, quality = 0;
+      std::int32_t colour = 0;
+      double freeLength = 0, outer = 0, wire = 0;
+      spring->GetDrawing(show, type, end, colour, freeLength, outer, wire, turns, quality);
+      EXPECT_EQ(outer, 20.0);
+      EXPECT_EQ(wire, 2.0);
+      EXPECT_EQ(turns, 8);
+    } else if (auto* friction = dynamic_cast<CDlgLinkOptions*>(dialog.get())) {
+      double dry = 0, viscous = 0, radius = 0, length = 0;
+      friction->GetFriction(dry, viscous, radius, length);
+      EXPECT_EQ(radius, 10.0);
+      EXPECT_EQ(viscous, 0.2);
+    }
   }
 }
 
