@@ -178,6 +178,7 @@ TEST_F(FieldRefusalTest, ANumberThatCannotBeUsedIsRefusedNamingItsField)
       {Window::ForcePage, CInconnuDataPage::kIdRx, "abc", NotANumber(L"Résultante X")},
       {Window::ForcePage, CInconnuDataPage::kIdMz, "2*", NotANumber(L"Moment Z")},
       {Window::MotorPage, CMoteurDataPage::kIdTorque, "abc", NotANumber(L"Couple")},
+      {Window::MotorPage, CMoteurDataPage::kIdTorque, "", NotANumber(L"Couple")},
       {Window::JackPage, CVerinDataPage::kIdThrust, "abc", NotANumber(L"Poussée")},
       {Window::JackPage, CVerinDataPage::kIdThrust, "-5", CVerinDataPage::kBadThrust},
       {Window::JackPage, CVerinDataPage::kIdThrust, "0", CVerinDataPage::kBadThrust},
@@ -187,10 +188,12 @@ TEST_F(FieldRefusalTest, ANumberThatCannotBeUsedIsRefusedNamingItsField)
       // The gravity dialog.
       {Window::Gravity, 1128, "abc", NotANumber(CDlgGravity::FieldName(0))},
       {Window::Gravity, 1130, "-1e308*10", NotFinite(CDlgGravity::FieldName(2))},
+      {Window::Gravity, 1129, " ", NotANumber(CDlgGravity::FieldName(1))},
       // The calculation window: the number of positions and the duration of a kinematic study.
       {Window::Calculation, CCalculCfgPage::IDC_POSITIONS, "-5", Range(positions, positionRange)},
       {Window::Calculation, CCalculCfgPage::IDC_POSITIONS, "abc", NotANumber(positions)},
       {Window::Calculation, CCalculCfgPage::IDC_POSITIONS, "0", Range(positions, positionRange)},
+      {Window::Calculation, CCalculCfgPage::IDC_POSITIONS, "", NotANumber(positions)},
       {Window::Calculation, CCalculCfgPage::IDC_DURATION, "-1", Range(duration, durationRange)},
       {Window::Calculation, CCalculCfgPage::IDC_DURATION, "0", Range(duration, durationRange)},
       {Window::Calculation, CCalculCfgPage::IDC_DURATION, "abc", NotANumber(duration)},

@@ -72,6 +72,12 @@ std::wstring FieldNameOfLabel(std::wstring label)
   return label;
 }
 
+std::wstring FieldRefusal(const std::wstring& field, CDoubleEdit& edit, const FieldRange& range)
+{
+  const bool readable = edit.GetError() == 0 && !edit.text().trimmed().isEmpty();
+  return FieldRefusal(field, readable, readable ? static_cast<double>(edit) : 0.0, range);
+}
+
 CDoubleEdit* SetField(CDoubleEdit* edit, const std::wstring& name, const FieldRange& range)
 {
   Mark(*edit, name, range);
@@ -106,10 +112,7 @@ std::wstring CheckField(QWidget& edit)
 {
   const std::wstring name = FieldName(edit);
   if (name.empty()) return {};
-  if (auto* formula = qobject_cast<CDoubleEdit*>(&edit)) {
-    const bool readable = formula->GetError() == 0;
-    return FieldRefusal(name, readable, readable ? static_cast<double>(*formula) : 0.0, FieldRangeOf(edit));
-  }
+  if (auto* formula = qobject_cast<CDoubleEdit*>(&edit)) return FieldRefusal(name, *formula, FieldRangeOf(edit));
   if (auto* number = qobject_cast<CNumEdit*>(&edit)) {
     const int code = number->Classify(number->text().toStdWString());
     FieldRange range = FieldRangeOf(edit);

@@ -42,6 +42,9 @@ std::wstring RangeMessage(const std::wstring& field, const FieldRange& range);
 /// The refusal of a value read from a field (readable: the text is a number); empty when
 /// the value can be used.
 std::wstring FieldRefusal(const std::wstring& field, bool readable, double value, const FieldRange& range);
+/// The refusal of a formula edit's value (a changed text evaluated first); a blank text is
+/// no number.
+std::wstring FieldRefusal(const std::wstring& field, CDoubleEdit& edit, const FieldRange& range = {});
 
 /// The name of a field from its label's text: without the ":" or "=" that ends it.
 std::wstring FieldNameOfLabel(std::wstring label);

@@ -9,6 +9,7 @@
 #include "addin/model/icons.h"
 #include "calcwindow/controls/double_edit.h"
 #include "calcwindow/controls/error_list_dialog.h"
+#include "calcwindow/controls/field_check.h"
 #include "calcwindow/controls/progress_ctrl_ex.h"
 #include "platform/help/help_service.h"
 #include "shared/preview/stavelodialog.h"
@@ -720,6 +721,34 @@ TEST_F(CellTest, NumericCellsAreEditedWithTheirUnitAndLinkCellsShowTheirIcons)
   ASSERT_EQ(links->count(), 2);
   EXPECT_FALSE(links->itemIcon(1).isNull());
   condition.images = nullptr;
+}
+
+TEST_F(CellTest, ANumericCellThatCannotBeUsedIsNamedAndKeepsItsValue)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = Motions();
+  const QString kept = grid->item(0, 5)->text();
+  for (const wchar_t* typed : {L"abc", L"2*", L"1e308*10", L""}) {
+    EditCell(0, 5);
+    auto* edit = grid->findChild<CDoubleEdit*>();
+    ASSERT_NE(edit, nullptr);
+    *edit = typed;
+    grid->setCurrentCell(0, 3);  // the editor commits
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(condition.motions[0].finalPosition, 57.29578);
+    EXPECT_EQ(grid->item(0, 5)->text(), kept);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed editor
+  }
+  tvk::ui::SetMessageService(before);
+  const std::wstring field = L"Pos. Fin. n° 1";
+  std::vector<std::wstring> texts;
+  for (const auto& message : messages->Messages()) texts.push_back(message.text);
+  EXPECT_EQ(texts, (std::vector<std::wstring>{kinomat::FieldMessage(kinomat::kFieldNotANumberText, field),
+                                              kinomat::FieldMessage(kinomat::kFieldNotANumberText, field),
+                                              kinomat::FieldMessage(kinomat::kFieldNotFiniteText, field),
+                                              kinomat::FieldMessage(kinomat::kFieldNotANumberText, field)}));
 }
 
 TEST_F(CellTest, AUniformMotionsCursorCellShowsItsTextAndOpensTheCursorProperties)
