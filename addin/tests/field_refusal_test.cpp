@@ -18,6 +18,7 @@
 #include "addin/ui/load_define_sheet.h"
 #include "addin/ui/load_gravity_dialog.h"
 #include "addin/ui/load_spring_dialog.h"
+#include "addin/ui/options_for_avi.h"
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/double_edit.h"
@@ -280,40 +281,46 @@ TEST_F(FieldRefusalTest, ANumberThatCannotBeUsedIsRefusedNamingItsField)
   }
 }
 
-TEST_F(FieldRefusalTest, TheSpringAndFrictionDialogsRefuseWhatCannotBeUsedAndKeepZeroWhereItMeansNone)
+TEST_F(FieldRefusalTest, TheSpringFrictionAndVideoDialogsRefuseWhatCannotBeUsedAndKeepZeroWhereItMeansNone)
 {
+  enum Dialog { Spring, Friction, Video };
   struct Case {
-    bool spring;  // the spring's drawing, else the friction of a pivot
+    Dialog dialog;  // the spring's drawing, the friction of a pivot, the video's options
     std::vector<std::pair<int, const char*>> typed;
     std::wstring message;  // empty: accepted
   };
   const Case cases[] = {
-      {true, {{CDlgRessort::kIdOuter, "0"}}, Range(L"De", kinomat::kPositive)},
-      {true, {{CDlgRessort::kIdWire, "-5"}}, Range(L"d", kinomat::kPositive)},
-      {true, {{CDlgRessort::kIdOuter, "abc"}}, NotANumber(L"De")},
-      {true, {{CDlgRessort::kIdTurns, "abc"}}, NotANumber(CDlgRessort::kTurnsField)},
-      {true, {{CDlgRessort::kIdTurns, "0"}}, Range(CDlgRessort::kTurnsField, kinomat::kCount)},
-      {true, {{CDlgRessort::kIdOuter, "20"}, {CDlgRessort::kIdWire, "2"}, {CDlgRessort::kIdTurns, "8"}}, L""},
-      {false, {{CDlgLinkOptions::kIdRadius, "-5"}}, Range(L"Rayon équivalent", kinomat::kNotNegative)},
-      {false, {{CDlgLinkOptions::kIdViscous, "abc"}}, NotANumber(L"Coefficient de frottement visqueux")},
-      {false, {{CDlgLinkOptions::kIdDry, "1e308*10"}}, NotFinite(L"Coefficient de frottement sec")},
+      {Spring, {{CDlgRessort::kIdOuter, "0"}}, Range(L"De", kinomat::kPositive)},
+      {Spring, {{CDlgRessort::kIdWire, "-5"}}, Range(L"d", kinomat::kPositive)},
+      {Spring, {{CDlgRessort::kIdOuter, "abc"}}, NotANumber(L"De")},
+      {Spring, {{CDlgRessort::kIdTurns, "abc"}}, NotANumber(CDlgRessort::kTurnsField)},
+      {Spring, {{CDlgRessort::kIdTurns, "0"}}, Range(CDlgRessort::kTurnsField, kinomat::kCount)},
+      {Spring, {{CDlgRessort::kIdOuter, "20"}, {CDlgRessort::kIdWire, "2"}, {CDlgRessort::kIdTurns, "8"}}, L""},
+      {Friction, {{CDlgLinkOptions::kIdRadius, "-5"}}, Range(L"Rayon équivalent", kinomat::kNotNegative)},
+      {Friction, {{CDlgLinkOptions::kIdViscous, "abc"}}, NotANumber(L"Coefficient de frottement visqueux")},
+      {Friction, {{CDlgLinkOptions::kIdDry, "1e308*10"}}, NotFinite(L"Coefficient de frottement sec")},
       // No friction: every number at 0.
-      {false,
+      {Friction,
        {{CDlgLinkOptions::kIdDry, "0"}, {CDlgLinkOptions::kIdViscous, "0"}, {CDlgLinkOptions::kIdRadius, "0"},
         {CDlgLinkOptions::kIdLength, "0"}},
        L""},
+      {Video, {{COptionsForAVI::kIdRate, ""}}, NotANumber(L"Images par seconde")},
+      {Video, {{COptionsForAVI::kIdRate, "45"}}, Range(L"Images par seconde", {1e-10, 30.0})},
+      {Video, {{COptionsForAVI::kIdRate, "12.5"}}, L""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.front().second);
     std::unique_ptr<CHelpDialog> dialog;
-    if (c.spring) {
+    if (c.dialog == Spring) {
       auto spring = std::make_unique<CDlgRessort>();
       spring->SetDrawing(1, 0, 0, 0, 50.0, 20.0, 2.0, 8, 20);
       dialog = std::move(spring);
-    } else {
+    } else if (c.dialog == Friction) {
       auto friction = std::make_unique<CDlgLinkOptions>();
       friction->SetFriction(14, 15, 0.1, 0.2, 10.0, 20.0);
       dialog = std::move(friction);
+    } else {
+      dialog = std::make_unique<COptionsForAVI>();
     }
     dialog->show();
     for (const auto& [id, text] : c.typed) {
@@ -325,7 +332,10 @@ TEST_F(FieldRefusalTest, TheSpringAndFrictionDialogsRefuseWhatCannotBeUsedAndKee
     dialog->OnCommand(CHelpDialog::kIdOk);
     if (c.message.empty()) {
       EXPECT_EQ(Texts().size(), mark);
-      EXPECT_EQ(dialog->result(), QDialog::Accepted);
+      EXPECT_EQ(dialog->result(), c.dialog == Video ? COptionsForAVI::kIdOk : int(QDialog::Accepted));
+      if (auto* video = dynamic_cast<COptionsForAVI*>(dialog.get())) {
+        EXPECT_EQ(video->GetRate(), 12.5);
+      }
       continue;
     }
     ASSERT_EQ(Texts().size(), mark + 1);
@@ -345,6 +355,8 @@ TEST_F(FieldRefusalTest, TheSpringAndFrictionDialogsRefuseWhatCannotBeUsedAndKee
       friction->GetFriction(dry, viscous, radius, length);
       EXPECT_EQ(radius, 10.0);
       EXPECT_EQ(viscous, 0.2);
+    } else if (auto* video = dynamic_cast<COptionsForAVI*>(dialog.get())) {
+      EXPECT_EQ(video->GetRate(), COptionsForAVI::kDefaultRate);
     }
   }
 }
