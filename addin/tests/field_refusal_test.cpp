@@ -11,6 +11,7 @@
 #include "addin/tests/dialog_controls.h"
 #include "addin/tests/four_bar_builder.h"
 #include "addin/ui/dlg_link_options.h"
+#include "addin/ui/export_vk_dialog.h"
 #include "addin/ui/field_messages.h"
 #include "addin/ui/link_define_sheet.h"
 #include "addin/ui/link_kind_pages.h"
@@ -281,11 +282,11 @@ TEST_F(FieldRefusalTest, ANumberThatCannotBeUsedIsRefusedNamingItsField)
   }
 }
 
-TEST_F(FieldRefusalTest, TheSpringFrictionAndVideoDialogsRefuseWhatCannotBeUsedAndKeepZeroWhereItMeansNone)
+TEST_F(FieldRefusalTest, TheSpringFrictionVideoAndExportDialogsRefuseWhatCannotBeUsedAndKeepZeroWhereItMeansNone)
 {
-  enum Dialog { Spring, Friction, Video };
+  enum Dialog { Spring, Friction, Video, Export };
   struct Case {
-    Dialog dialog;  // the spring's drawing, the friction of a pivot, the video's options
+    Dialog dialog;  // the spring's drawing, the friction of a pivot, the video's options, the export
     std::vector<std::pair<int, const char*>> typed;
     std::wstring message;  // empty: accepted
   };
@@ -307,6 +308,8 @@ TEST_F(FieldRefusalTest, TheSpringFrictionAndVideoDialogsRefuseWhatCannotBeUsedA
       {Video, {{COptionsForAVI::kIdRate, ""}}, NotANumber(L"Images par seconde")},
       {Video, {{COptionsForAVI::kIdRate, "45"}}, Range(L"Images par seconde", {1e-10, 30.0})},
       {Video, {{COptionsForAVI::kIdRate, "12.5"}}, L""},
+      {Export, {{CExportVKDlg::kIdQuality, ""}}, NotANumber(L"Qualité")},
+      {Export, {{CExportVKDlg::kIdQuality, "0"}}, L""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.front().second);
@@ -319,8 +322,13 @@ TEST_F(FieldRefusalTest, TheSpringFrictionAndVideoDialogsRefuseWhatCannotBeUsedA
       auto friction = std::make_unique<CDlgLinkOptions>();
       friction->SetFriction(14, 15, 0.1, 0.2, 10.0, 20.0);
       dialog = std::move(friction);
-    } else {
+    } else if (c.dialog == Video) {
       dialog = std::make_unique<COptionsForAVI>();
+    } else {
+      auto exporting = std::make_unique<CExportVKDlg>();
+      exporting->SetPath((folder / "mechanism.vk").wstring());
+      exporting->SetQuality(80);
+      dialog = std::move(exporting);
     }
     dialog->show();
     for (const auto& [id, text] : c.typed) {
@@ -332,7 +340,11 @@ TEST_F(FieldRefusalTest, TheSpringFrictionAndVideoDialogsRefuseWhatCannotBeUsedA
     dialog->OnCommand(CHelpDialog::kIdOk);
     if (c.message.empty()) {
       EXPECT_EQ(Texts().size(), mark);
-      EXPECT_EQ(dialog->result(), c.dialog == Video ? COptionsForAVI::kIdOk : int(QDialog::Accepted));
+      const int accepted = c.dialog == Video ? COptionsForAVI::kIdOk : c.dialog == Export ? CExportVKDlg::kIdExport : 1;
+      EXPECT_EQ(dialog->result(), accepted);
+      if (auto* exporting = dynamic_cast<CExportVKDlg*>(dialog.get())) {
+        EXPECT_EQ(exporting->GetQuality(), 0);  // the lowest quality, kept
+      }
       if (auto* video = dynamic_cast<COptionsForAVI*>(dialog.get())) {
         EXPECT_EQ(video->GetRate(), 12.5);
       }
@@ -357,6 +369,8 @@ TEST_F(FieldRefusalTest, TheSpringFrictionAndVideoDialogsRefuseWhatCannotBeUsedA
       EXPECT_EQ(viscous, 0.2);
     } else if (auto* video = dynamic_cast<COptionsForAVI*>(dialog.get())) {
       EXPECT_EQ(video->GetRate(), COptionsForAVI::kDefaultRate);
+    } else if (auto* exporting = dynamic_cast<CExportVKDlg*>(dialog.get())) {
+      EXPECT_EQ(exporting->GetQuality(), 80);
     }
   }
 }
