@@ -432,6 +432,7 @@ bool CCalculCfgPage::OnCommand(int id)
   }
   switch (id) {
     case ID_ADD_STUDY:
+      if (!StudySettingsRead()) return true;
       StoreStudySettings();
       if (m_condition->DuplicateStudy()) {
         RefreshStudy();
@@ -810,9 +811,30 @@ void CCalculCfgPage::EnableControls(bool editing)
   m_pauseButton->setEnabled(!editing);
 }
 
+bool CCalculCfgPage::StudySettingsRead()
+{
+  for (CDoubleEdit* edit : {static_cast<CDoubleEdit*>(m_positions), m_duration}) {
+    if (!edit->isVisibleTo(this)) continue;
+    const std::wstring refusal = kinomat::FieldRefusal(kinomat::FieldName(*edit), *edit);
+    if (!refusal.empty()) {
+      Say(refusal, 3);
+      edit->setFocus();
+      return false;
+    }
+  }
+  return true;
+}
+
 void CCalculCfgPage::OnStudyTabChanged(int index)
 {
   if (m_bRefreshing || index < 0) return;
+  // The study keeps its tab while a setting typed for it is no number.
+  if (!StudySettingsRead()) {
+    m_bRefreshing = true;
+    m_studyTabs->setCurrentIndex(m_condition->GetCurrentStudyIndex());
+    m_bRefreshing = false;
+    return;
+  }
   StoreStudySettings();
   if (m_condition->SelectStudy(index)) RefreshStudy();
 }

@@ -401,6 +401,30 @@ TEST_F(WindowTest, TheStudyMenuAddsAndDeletesStudies)
   EXPECT_FALSE(window->OnCommand(1));
 }
 
+TEST_F(WindowTest, ASettingThatIsNoNumberKeepsItsStudysTabAndAddsNoStudy)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
+  condition.names = {L"Essai", L"Autre"};
+  ASSERT_NE(Open(), nullptr);
+  auto* tabs = Control<QTabBar>(CCalculCfgPage::IDC_STUDY_TABS);
+  *Control<CIntegerEdit>(CCalculCfgPage::IDC_POSITIONS) = L"abc";
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_EQ(condition.current, 0);
+  EXPECT_TRUE(window->OnCommand(CCalculCfgPage::ID_ADD_STUDY));
+  EXPECT_EQ(tabs->count(), 2);
+  // A number again: the tab changes.
+  *Control<CIntegerEdit>(CCalculCfgPage::IDC_POSITIONS) = L"12";
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(condition.current, 1);
+  tvk::ui::SetMessageService(before);
+  const std::wstring refusal = kinomat::FieldMessage(kinomat::kFieldNotANumberText, L"Nbre de positions");
+  ASSERT_EQ(messages->Messages().size(), 2u);
+  EXPECT_EQ(messages->Messages()[0].text, refusal);
+  EXPECT_EQ(messages->Messages()[1].text, refusal);
+}
+
 TEST_F(WindowTest, SettingsAreReadAtCreationAndWrittenWithTheStudies)
 {
   tvk::settings::SetBinary(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, L"Simulate", {1, 0, 0, 0});
