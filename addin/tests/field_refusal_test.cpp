@@ -27,6 +27,7 @@
 #include "platform/tests/qt_test_app.h"
 #include "platform/ui/message_service.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -297,6 +298,11 @@ TEST_F(FieldRefusalTest, TheSpringFrictionVideoAndExportDialogsRefuseWhatCannotB
       {Spring, {{CDlgRessort::kIdTurns, "abc"}}, NotANumber(CDlgRessort::kTurnsField)},
       {Spring, {{CDlgRessort::kIdTurns, "0"}}, Range(CDlgRessort::kTurnsField, kinomat::kCount)},
       {Spring, {{CDlgRessort::kIdOuter, "20"}, {CDlgRessort::kIdWire, "2"}, {CDlgRessort::kIdTurns, "8"}}, L""},
+      // The helix not shown: no diameter and no turns yet, but still numbers.
+      {Spring,
+       {{CDlgRessort::kIdShow, ""}, {CDlgRessort::kIdOuter, "0"}, {CDlgRessort::kIdWire, "0"}, {CDlgRessort::kIdTurns, "0"}},
+       L""},
+      {Spring, {{CDlgRessort::kIdShow, ""}, {CDlgRessort::kIdOuter, "abc"}}, NotANumber(L"De")},
       {Friction, {{CDlgLinkOptions::kIdRadius, "-5"}}, Range(L"Rayon équivalent", kinomat::kNotNegative)},
       {Friction, {{CDlgLinkOptions::kIdViscous, "abc"}}, NotANumber(L"Coefficient de frottement visqueux")},
       {Friction, {{CDlgLinkOptions::kIdDry, "1e308*10"}}, NotFinite(L"Coefficient de frottement sec")},
@@ -332,6 +338,10 @@ TEST_F(FieldRefusalTest, TheSpringFrictionVideoAndExportDialogsRefuseWhatCannotB
     }
     dialog->show();
     for (const auto& [id, text] : c.typed) {
+      if (id == CDlgRessort::kIdShow) {  // unticked
+        kinomat::FindControl<QCheckBox>(dialog.get(), id)->setChecked(false);
+        continue;
+      }
       auto* edit = kinomat::FindControl<QLineEdit>(dialog.get(), id);
       ASSERT_NE(edit, nullptr) << id;
       edit->setText(QString::fromUtf8(text));

@@ -59,9 +59,9 @@ CDlgRessort::CDlgRessort(QWidget* parent) : CHelpDialog(kTemplate, parent)
   Named(Label(geometry, "d =", 8, 50), 1474);
   m_wireEdit = Named(new CDoubleEdit(geometry), kIdWire);
   m_wireEdit->setGeometry(80, 50, 140, 22);
-  // A helix of no diameter or no wire cannot be drawn.
-  kinomat::SetField(m_outerEdit, L"De", kinomat::kPositive);
-  kinomat::SetField(m_wireEdit, L"d", kinomat::kPositive);
+  // Their ranges follow "Afficher la représentation 3D" (OK sets them).
+  kinomat::SetField(m_outerEdit, L"De");
+  kinomat::SetField(m_wireEdit, L"d");
   Label(geometry, "N spires =", 8, 78);
   m_turnsEdit = Named(new QLineEdit(geometry), kIdTurns);
   m_turnsEdit->setGeometry(80, 78, 140, 22);
@@ -197,20 +197,26 @@ bool CDlgRessort::OnInitDialog()
   return true;
 }
 
-std::wstring CDlgRessort::CheckTurns() const
+std::wstring CDlgRessort::CheckTurns(bool shown) const
 {
   bool read = false;
   const int turns = m_turnsEdit->text().trimmed().toInt(&read);
   if (!read) return FieldMessage(kFieldNotANumberText, kTurnsField);
-  return turns >= 1 ? std::wstring() : kinomat::RangeMessage(kTurnsField, kinomat::kCount);
+  return !shown || turns >= 1 ? std::wstring() : kinomat::RangeMessage(kTurnsField, kinomat::kCount);
 }
 
 bool CDlgRessort::OnCommand(int id)
 {
   if (id == kIdOk) {
-    // A number that cannot be drawn keeps the dialog open, named in a message.
+    // A number that is none keeps the dialog open, named in a message; so does a diameter or
+    // a count of turns that leaves nothing to draw (or divides the length by 0) while the
+    // helix is shown. Hidden, 0 means no drawing yet.
+    const bool shown = m_showBox->isChecked();
+    for (CDoubleEdit* edit : {m_outerEdit, m_wireEdit}) {
+      kinomat::SetFieldRange(*edit, shown ? kinomat::kPositive : kinomat::FieldRange{});
+    }
     if (!FieldsHold(*this)) return true;
-    if (const std::wstring refusal = CheckTurns(); !refusal.empty()) {
+    if (const std::wstring refusal = CheckTurns(shown); !refusal.empty()) {
       CurrentModelContext().ShowMessage(refusal, tvk::ui::MessageIcon::Error);
       m_turnsEdit->setFocus();
       return true;

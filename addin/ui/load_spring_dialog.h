@@ -65,8 +65,9 @@ class CDlgRessort : public CHelpDialog {
  private:
   /// The controls into the members.
   void ReadControls();
-  /// The refusal of the typed turns (a whole number, 1 or more); empty when they can be used.
-  std::wstring CheckTurns() const;
+  /// The refusal of the typed turns (a whole number, 1 or more while the helix is shown);
+  /// empty when they can be used.
+  std::wstring CheckTurns(bool shown) const;
 
   int m_show = 1;
   int m_type = 0;
