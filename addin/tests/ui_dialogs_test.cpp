@@ -170,7 +170,8 @@ TEST_F(OptionsSheetTest, TypedValuesAreCheckedAndStoredInTheirUnits)
   EXPECT_EQ(Stored().threadPitch, 0.005);
   EXPECT_EQ(Stored().positionLimit1, 50);
   EXPECT_EQ(Stored().isolatedPartAlone, 0);
-  // A pressure angle of 95 keeps the page with the edit's message and saves nothing.
+  // A pressure angle of 95 keeps the page with a message naming the field and its bounds and
+  // saves nothing.
   bool stayed = false;
   Run([&](COptionsSheet& sheet) {
     *Find<CDoubleEdit>(sheet.Tabs()->widget(0), 1212) = L"95";
@@ -182,7 +183,7 @@ TEST_F(OptionsSheetTest, TypedValuesAreCheckedAndStoredInTheirUnits)
   });
   EXPECT_TRUE(stayed);
   ASSERT_FALSE(messages->Messages().empty());
-  EXPECT_EQ(messages->Messages().back().text, L"La valeur est trop grande !");
+  EXPECT_EQ(messages->Messages().back().text, L"Le champ « Angle de pression » doit contenir un nombre ≥ 0 et ≤ 90 !");
   EXPECT_EQ(Stored().pressureAngle, 25.0);
   // A limit typed equal to its neighbour goes back; a good one is taken.
   Run([&](COptionsSheet& sheet) {

@@ -2,6 +2,7 @@
 #include "addin/ui/dlg_link_options.h"
 
 #include "addin/services/model_context.h"
+#include "addin/ui/field_messages.h"
 #include "calcwindow/controls/double_edit.h"
 #include "platform/texts/encoding.h"
 #include "shared/controls/buttonst.h"
@@ -91,6 +92,11 @@ CDlgLinkOptions::CDlgLinkOptions(QWidget* parent) : CHelpDialog(kTemplate, paren
   AddButton(1, QString::fromUtf8("OK"))->setGeometry(8, 256, 96, 26);
   AddButton(2, QString::fromUtf8("Annuler"))->setGeometry(117, 256, 96, 26);
   AddButton(9, QString::fromUtf8("Aide"))->setGeometry(226, 256, 96, 26);
+  // No friction at 0; a negative coefficient or size would drive the link.
+  kinomat::SetField(m_dryEdit, L"Coefficient de frottement sec", kinomat::kNotNegative);
+  kinomat::SetField(m_viscousEdit, L"Coefficient de frottement visqueux", kinomat::kNotNegative);
+  kinomat::SetField(m_radiusEdit, L"Rayon équivalent", kinomat::kNotNegative);
+  kinomat::SetField(m_lengthEdit, L"Longueur équivalente", kinomat::kNotNegative);
   for (CDoubleEdit* edit : {m_viscousEdit, m_radiusEdit, m_lengthEdit}) {
     connect(edit, &QLineEdit::textChanged, this, [this] { ComputeRates(); });
   }
@@ -184,7 +190,11 @@ std::wstring CDlgLinkOptions::GetRotationText() const { return m_rotationText->t
 
 bool CDlgLinkOptions::OnCommand(int id)
 {
-  if (id == 1) ReadEdits();
+  if (id == 1) {
+    // A number that cannot be used keeps the dialog open, named in a message.
+    if (!FieldsHold(*this)) return true;
+    ReadEdits();
+  }
   return CHelpDialog::OnCommand(id);
 }
 

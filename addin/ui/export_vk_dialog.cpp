@@ -2,6 +2,7 @@
 // up-down control, "Exporter" and "Annuler".
 #include "addin/ui/export_vk_dialog.h"
 
+#include "addin/ui/field_messages.h"
 #include "calcwindow/controls/num_edit.h"
 #include "shared/controls/buttonst.h"
 
@@ -97,6 +98,7 @@ CExportVKDlg::CExportVKDlg(QWidget* parent) : CHelpDialog(kTemplate, parent)
   auto* qualityRow = new QHBoxLayout(qualityGroup);
   m_qualityEdit = new CNumEdit(qualityGroup);
   m_qualityEdit->setObjectName(QString::number(kIdQuality));
+  kinomat::SetField(m_qualityEdit, L"Qualité", {0.0, 100.0});
   m_qualitySpin = new CNumSpinCtrl(qualityGroup);
   m_qualitySpin->setObjectName(QString::number(kIdSpin));
   m_qualitySpin->SetBuddy(m_qualityEdit);
@@ -160,7 +162,7 @@ void CExportVKDlg::OnBrowse()
 
 void CExportVKDlg::OnExport()
 {
-  if (m_strPath.empty()) return;
+  if (m_strPath.empty() || !FieldsHold(*this)) return;
   m_nQuality = static_cast<int>(std::trunc(m_qualitySpin->GetPos()));
   done(kIdExport);
 }

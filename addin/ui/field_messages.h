@@ -1,22 +1,27 @@
 // The messages that refuse a typed number, naming its field: a text that is no number, a
-// value that is not finite.
+// value that is not finite, a value out of its range (shared with the calculation window).
 #pragma once
 
-#include <cstdio>
-#include <string>
+#include "addin/services/model_context.h"
+#include "calcwindow/controls/field_check.h"
+
+#include <QWidget>
 
 namespace torvik_10102006 {
 
-/// "%ls" stands for the field's name.
-inline constexpr const wchar_t* kFieldNotANumberText = L"Le champ « %ls » doit contenir un nombre !";
-inline constexpr const wchar_t* kFieldNotFiniteText = L"Le champ « %ls » doit contenir un nombre fini !";
+using kinomat::FieldMessage;
+using kinomat::kFieldNotANumberText;
+using kinomat::kFieldNotFiniteText;
+using kinomat::kFieldRangeText;
 
-/// One of the texts above with the field's name in place.
-inline std::wstring FieldMessage(const wchar_t* format, const std::wstring& field)
+/// Whether every named field of the window can be used; the first that cannot is named in an
+/// error message and gets the focus.
+inline bool FieldsHold(QWidget& window)
 {
-  wchar_t text[256];
-  std::swprintf(text, 256, format, field.c_str());
-  return text;
+  const std::wstring refusal = kinomat::CheckFields(window);
+  if (refusal.empty()) return true;
+  CurrentModelContext().ShowMessage(refusal, tvk::ui::MessageIcon::Error);
+  return false;
 }
 
 }  // namespace torvik_10102006

@@ -8,6 +8,7 @@
 #include "addin/model/mechanism.h"
 #include "addin/ui/controls/list_ctrl.h"
 #include "addin/ui/dialog_icons.h"
+#include "addin/ui/field_messages.h"
 #include "addin/ui/image_list.h"
 #include "calcwindow/controls/num_edit.h"
 #include "shared/controls/buttonst.h"
@@ -101,6 +102,8 @@ CHyperstaticite::CHyperstaticite(QWidget* parent)
   m_spin = Named(new CNumSpinCtrl(this), kSpin);
   m_spin->SetBuddy(m_maximum);
   m_spin->SetDelta(1);
+  // Up to the mechanism's degree, the edit's own range.
+  kinomat::SetField(m_maximum, L"Hyperstaticité maximale", kinomat::kNotNegative);
   maximumRow->addWidget(m_maximum);
   maximumRow->addWidget(m_spin);
   maximumRow->addStretch();
@@ -267,6 +270,7 @@ CHyperpage* CHyperstaticite::GetPage(int index) const { return dynamic_cast<CHyp
 void CHyperstaticite::Analyse()
 {
   ModelContextScope scope(*m_pContext);
+  if (!FieldsHold(*this)) return;
   Expand(false);
   if (!m_search.ConfirmSearch()) return;
   ShowTabs(false);

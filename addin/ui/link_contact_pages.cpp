@@ -9,6 +9,7 @@
 #include "addin/services/model_context.h"
 #include "addin/ui/help_dialog.h"
 #include "calcwindow/controls/double_edit.h"
+#include "calcwindow/controls/field_check.h"
 #include "calcwindow/controls/num_edit.h"
 
 #include <QAbstractButton>
@@ -64,6 +65,8 @@ CPignonCremDataPage::CPignonCremDataPage(int kind) : CLinkDataPage(kTemplate)
   m_helixEdit->setGeometry(220, 22, 90, 22);
   m_pressureEdit->SetUnit(L"degrés");
   m_helixEdit->SetUnit(L"degrés");
+  kinomat::SetField(m_pressureEdit, CPignonRoueDataPage::kPressureField);
+  kinomat::SetField(m_helixEdit, CPignonRoueDataPage::kHelixField);
   Named(new QRadioButton(QString::fromUtf8("Droite"), angles), kIdRight)->setGeometry(316, 10, 84, 20);
   Named(new QRadioButton(QString::fromUtf8("Gauche"), angles), kIdLeft)->setGeometry(316, 30, 84, 20);
   qobject_cast<QRadioButton*>(Item(kIdRight))->setChecked(true);
@@ -147,6 +150,7 @@ CCameDataPage::CCameDataPage() : CLinkDataPage(kTemplate), m_shock(*this, kTop +
   m_spin->SetRange(0.0, kAngleMax);
   m_spin->SetDelta(1.0);
   m_spin->SetPos(kAngleStart);
+  kinomat::SetField(m_angle, L"Angle maxi");
   m_shock.Load(0.0, 0.0, 1, 0);
   connect(m_centre, &QCheckBox::clicked, this, [this] {
     WriteHints();
@@ -273,8 +277,8 @@ CCourroieDataPage::CCourroieDataPage() : CLinkDataPage(kTemplate)
     edit->setGeometry(80, y, 170, 22);
     return edit;
   };
-  m_radius1Edit = row("R1 :", kIdRadius1, 20);
-  m_radius2Edit = row("R2 :", kIdRadius2, 48);
+  m_radius1Edit = kinomat::SetField(row("R1 :", kIdRadius1, 20), L"Rayon R1");
+  m_radius2Edit = kinomat::SetField(row("R2 :", kIdRadius2, 48), L"Rayon R2");
   m_distanceEdit = row("Entraxe :", kIdDistance, 76);
   m_distanceEdit->setEnabled(false);
   m_force = Named(new QCheckBox(QString::fromUtf8("Forcer les valeurs"), this), kIdForce);

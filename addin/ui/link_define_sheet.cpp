@@ -10,6 +10,7 @@
 #include "addin/services/model_context.h"
 #include "addin/ui/dialog_icons.h"
 #include "addin/ui/controls/small_controls.h"
+#include "addin/ui/field_messages.h"
 #include "addin/ui/link_data_page.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/file.h"
@@ -444,7 +445,8 @@ bool CLinkDefineSheet::LeavePartsPage()
 bool CLinkDefineSheet::Finish()
 {
   if (m_link == nullptr) return false;
-  if (m_dataPage != nullptr && !m_dataPage->Validate()) return false;
+  // A number that cannot be used is named before anything else is checked.
+  if (m_dataPage != nullptr && (!FieldsHold(*m_dataPage) || !m_dataPage->Validate())) return false;
   CLink* link = m_link;
   link->Register(FALSE);
   link->SetName(m_partPage->GetName());

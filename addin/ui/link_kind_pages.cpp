@@ -16,6 +16,7 @@
 #include "addin/ui/modal_runner.h"
 #include "calcwindow/controls/browse_button.h"
 #include "calcwindow/controls/double_edit.h"
+#include "calcwindow/controls/field_check.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -64,6 +65,8 @@ const wchar_t* const CPignonRoueDataPage::kBadTeeth = L"Nombre de dents incorrec
 const wchar_t* const CPignonRoueDataPage::kBadPinionRadius = L"Donnez une valeur positive pour le rayon du pignon !";
 const wchar_t* const CPignonRoueDataPage::kBadWheelRadius = L"Donnez une valeur positive pour le rayon de la roue !";
 const wchar_t* const CPignonRoueDataPage::kNullWormHelix = L"L'angle d'hélice ne peut être nul !";
+const wchar_t* const CPignonRoueDataPage::kPressureField = L"Angle de pression";
+const wchar_t* const CPignonRoueDataPage::kHelixField = L"Angle d'hélice";
 
 CPignonRoueDataPage::CPignonRoueDataPage(int kind) : CLinkDataPage(kTemplate)
 {
@@ -98,6 +101,8 @@ void CPignonRoueDataPage::BuildKindControls()
   m_radius2Edit->setReadOnly(true);
   m_teeth1Edit->hide();
   m_teeth2Edit->hide();
+  kinomat::SetField(m_teeth1Edit, m_kind == 36 ? L"Nombre de filets de la vis" : L"Nombre de dents de la roue I");
+  kinomat::SetField(m_teeth2Edit, L"Nombre de dents de la roue II");
 
   auto* tangency = Named(new QGroupBox(QString::fromUtf8("Tangence"), this), kIdTangencyGroup);
   tangency->setGeometry(216, kTop, 196, 50);
@@ -121,6 +126,10 @@ void CPignonRoueDataPage::BuildKindControls()
   row(kIdModuleLabel, "Module :", kIdModule, m_moduleEdit, 216, kTop + 92);
   m_pressureEdit->SetUnit(L"degrés");
   m_helixEdit->SetUnit(L"degrés");
+  kinomat::SetField(m_pressureEdit, kPressureField);
+  kinomat::SetField(m_helixEdit, kHelixField);
+  // The module gives the helix angle: 0 or below has no meaning.
+  kinomat::SetField(m_moduleEdit, L"Module", kinomat::kPositive);
   auto* right = Named(new QRadioButton(QString::fromUtf8("Droite"), this), kIdRight);
   right->setGeometry(216, kTop + 120, 90, 22);
   auto* left = Named(new QRadioButton(QString::fromUtf8("Gauche"), this), kIdLeft);
@@ -569,6 +578,7 @@ CHelicoidaleDataPage::CHelicoidaleDataPage() : CLinkDataPage(kTemplate)
   Named(new QLabel(QString::fromUtf8("Pas (pouce):"), group), kIdPitchLabel)->setGeometry(8, 22, 90, 22);
   m_pitchEdit = Named(new CDoubleEdit(group), kIdPitch);
   m_pitchEdit->setGeometry(100, 22, 110, 22);
+  kinomat::SetField(m_pitchEdit, L"Pas du filet");
   Named(new QRadioButton(QString::fromUtf8("Droite"), group), kIdRight)->setGeometry(220, 22, 80, 22);
   Named(new QRadioButton(QString::fromUtf8("Gauche"), group), kIdLeft)->setGeometry(300, 22, 80, 22);
   qobject_cast<QRadioButton*>(Item(kIdRight))->setChecked(true);
@@ -661,6 +671,8 @@ CShockOptions::CShockOptions(CLinkDataPage& page, int top, const char* restituti
   group->setGeometry(8, top + 28, 260, 54);
   m_rebound = Named(new CDoubleEdit(group), kIdRebound);
   m_rebound->setGeometry(8, 22, 120, 22);
+  kinomat::SetField(m_restitution, L"Coefficient de restitution");
+  kinomat::SetField(m_rebound, L"Rebond limite");
   m_height = Named(new QCheckBox(QString::fromUtf8("Hauteur"), group), kIdHeight);
   m_height->setGeometry(140, 22, 110, 22);
   m_forced = Named(new QCheckBox(QString::fromUtf8("Contact forcé"), &page), kIdForced);

@@ -57,6 +57,9 @@ class CPignonRoueDataPage : public CLinkDataPage {
   static const wchar_t* const kBadPinionRadius;
   static const wchar_t* const kBadWheelRadius;
   static const wchar_t* const kNullWormHelix;
+  /// The names of the angle fields in messages.
+  static const wchar_t* const kPressureField;
+  static const wchar_t* const kHelixField;
 
   /// The page of a kind of the family (18 gear pair, 35 bevel, 36 worm, 37 and 38 friction).
   explicit CPignonRoueDataPage(int kind = 18);

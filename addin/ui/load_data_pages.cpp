@@ -17,6 +17,7 @@
 #include "addin/ui/modal_runner.h"
 #include "addin/ui/modeless_sheet.h"
 #include "calcwindow/controls/double_edit.h"
+#include "calcwindow/controls/field_check.h"
 #include "shared/preview/stavelodialog.h"
 #include "shared/splines/spline.h"
 
@@ -192,6 +193,7 @@ CInconnuDataPage::CInconnuDataPage(int templateId) : CLoadDataPage(templateId)
     QGroupBox* group = i < 3 ? m_resultantGroup : m_momentGroup;
     MakeLabel(group, 0, i % 3 == 0 ? "X :" : i % 3 == 1 ? "Y :" : "Z :", 10, 22 + 28 * (i % 3), 30);
     m_edits[i] = MakeEdit(group, ids[i], 44, 22 + 28 * (i % 3), 140);
+    kinomat::SetField(m_edits[i], std::wstring(i < 3 ? L"Résultante " : L"Moment ") + L"XYZ"[i % 3]);
     *m_edits[i] = 0.0;
     connect(m_edits[i], &CNotifyEdit::notifyEditChange, this, [this](int) {
       ModelContextScope scope(*m_context);
@@ -644,6 +646,7 @@ CMoteurDataPage::CMoteurDataPage() : CLoadDataPage(kTemplate)
   MakeLabel(this, kIdLabel, "Couple ( N.m ) :", 8, 20, 110);
   m_torque = MakeEdit(this, kIdTorque, 120, 20, 140);
   m_torque->SetUnit(L"N.m");
+  kinomat::SetField(m_torque, L"Couple");
   *m_torque = 0.0;
   connect(m_torque, &CNotifyEdit::notifyEditChange, this, [this](int) {
     ModelContextScope scope(*m_context);
@@ -852,6 +855,7 @@ CVerinDataPage::CVerinDataPage() : CVerinIncDataPage(kTemplate)
   MakeLabel(this, 0, "Poussée ( N ):", 8, 128, 110);
   m_thrust = MakeEdit(this, kIdThrust, 120, 128, 140);
   m_thrust->SetUnit(L"N");
+  kinomat::SetField(m_thrust, L"Poussée");
   *m_thrust = 0.0;
 }
 
@@ -924,6 +928,9 @@ CRessortVarDataPage::CRessortVarDataPage() : CVerinIncDataPage(kTemplate)
   m_initialValue = MakeEdit(this, kIdInitialValue, 160, 234, 120);
   m_initialValue->setEnabled(false);
   for (CDoubleEdit* edit : {m_initialLength, m_freeLength, m_coefficient, m_initialValue}) *edit = 0.0;
+  // Named again after the kind (a torsion bar's angle, a damper's constant).
+  kinomat::SetField(m_freeLength, L"Longueur libre");
+  kinomat::SetField(m_coefficient, L"Raideur");
   for (CDoubleEdit* edit : {m_freeLength, m_coefficient}) {
     connect(edit, &CNotifyEdit::notifyEditChange, this, [this](int) { UpdateInitialValue(); });
     connect(edit, &QLineEdit::textEdited, this, [this] { UpdateInitialValue(); });
@@ -953,6 +960,8 @@ void CRessortVarDataPage::SetLabels()
   ShowItem(kIdFreeLength, !damper);
   ShowItem(kIdInitialLength, !torsion);
   ShowItem(kIdInitialLengthLabel, !torsion);
+  kinomat::SetField(m_freeLength, torsion ? L"Torsion initiale" : L"Longueur libre");
+  kinomat::SetField(m_coefficient, damper ? L"Constante d'amortissement" : L"Raideur");
   if (spring) {
     label(kIdFreeLengthLabel)->setText(QString::fromStdWString(L"Long. libre (" + u + L")"));
     m_freeLength->SetUnit(u);

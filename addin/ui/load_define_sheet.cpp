@@ -10,6 +10,7 @@
 #include "addin/model/part.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/small_controls.h"
+#include "addin/ui/field_messages.h"
 #include "addin/ui/help_dialog.h"
 #include "addin/ui/load_data_pages.h"
 #include "platform/archive/archive.h"
@@ -391,6 +392,8 @@ bool CLoadDefineSheet::OnCommand(int id)
 bool CLoadDefineSheet::Finish()
 {
   if (m_load == nullptr) return false;
+  // A number that cannot be used is named before anything else is checked.
+  if (m_dataPage != nullptr && !FieldsHold(*m_dataPage)) return false;
   if (!CheckComponentPage()) return false;
   if (m_dataPage != nullptr) {
     m_dataPage->SetComponents(m_componentPage->GetComponents());

@@ -21,7 +21,6 @@
 #include <QPushButton>
 
 #include <array>
-#include <cmath>
 
 namespace torvik_10102006 {
 
@@ -182,16 +181,12 @@ std::wstring CDlgGravity::FieldName(int axis)
 
 void CDlgGravity::OnOk()
 {
-  // A component that is no number or not finite keeps the dialog open, named in a message.
+  // A component that is no number (a blank one included) or not finite keeps the dialog open,
+  // named in a message.
   for (int i = 0; i < 3; ++i) {
-    const wchar_t* refusal = nullptr;
-    if (m_edits[i]->GetError() != 0) {
-      refusal = kFieldNotANumberText;
-    } else if (!std::isfinite(static_cast<double>(*m_edits[i]))) {
-      refusal = kFieldNotFiniteText;
-    }
-    if (refusal != nullptr) {
-      m_context->ShowMessage(FieldMessage(refusal, FieldName(i)), tvk::ui::MessageIcon::Error);
+    const std::wstring refusal = kinomat::FieldRefusal(FieldName(i), *m_edits[i]);
+    if (!refusal.empty()) {
+      m_context->ShowMessage(refusal, tvk::ui::MessageIcon::Error);
       m_edits[i]->setFocus();
       return;
     }

@@ -2,6 +2,7 @@
 // exchange of every value with the caller.
 #include "addin/ui/load_spring_dialog.h"
 
+#include "addin/ui/field_messages.h"
 #include "calcwindow/controls/double_edit.h"
 #include "shared/controls/buttonst.h"
 
@@ -43,6 +44,8 @@ QLabel* Label(QWidget* parent, const char* text, int x, int y, int width = 70)
 
 }  // namespace
 
+const wchar_t* const CDlgRessort::kTurnsField = L"N spires";
+
 CDlgRessort::CDlgRessort(QWidget* parent) : CHelpDialog(kTemplate, parent)
 {
   setWindowTitle(QString::fromUtf8("Représentation des ressorts"));
@@ -56,6 +59,9 @@ CDlgRessort::CDlgRessort(QWidget* parent) : CHelpDialog(kTemplate, parent)
   Named(Label(geometry, "d =", 8, 50), 1474);
   m_wireEdit = Named(new CDoubleEdit(geometry), kIdWire);
   m_wireEdit->setGeometry(80, 50, 140, 22);
+  // Their ranges follow "Afficher la représentation 3D" (OK sets them).
+  kinomat::SetField(m_outerEdit, L"De");
+  kinomat::SetField(m_wireEdit, L"d");
   Label(geometry, "N spires =", 8, 78);
   m_turnsEdit = Named(new QLineEdit(geometry), kIdTurns);
   m_turnsEdit->setGeometry(80, 78, 140, 22);
@@ -191,9 +197,32 @@ bool CDlgRessort::OnInitDialog()
   return true;
 }
 
+std::wstring CDlgRessort::CheckTurns(bool shown) const
+{
+  bool read = false;
+  const int turns = m_turnsEdit->text().trimmed().toInt(&read);
+  if (!read) return FieldMessage(kFieldNotANumberText, kTurnsField);
+  return !shown || turns >= 1 ? std::wstring() : kinomat::RangeMessage(kTurnsField, kinomat::kCount);
+}
+
 bool CDlgRessort::OnCommand(int id)
 {
-  if (id == kIdOk) ReadControls();
+  if (id == kIdOk) {
+    // A number that is none keeps the dialog open, named in a message; so does a diameter or
+    // a count of turns that leaves nothing to draw (or divides the length by 0) while the
+    // helix is shown. Hidden, 0 means no drawing yet.
+    const bool shown = m_showBox->isChecked();
+    for (CDoubleEdit* edit : {m_outerEdit, m_wireEdit}) {
+      kinomat::SetFieldRange(*edit, shown ? kinomat::kPositive : kinomat::FieldRange{});
+    }
+    if (!FieldsHold(*this)) return true;
+    if (const std::wstring refusal = CheckTurns(shown); !refusal.empty()) {
+      CurrentModelContext().ShowMessage(refusal, tvk::ui::MessageIcon::Error);
+      m_turnsEdit->setFocus();
+      return true;
+    }
+    ReadControls();
+  }
   return CHelpDialog::OnCommand(id);
 }
 

@@ -6,6 +6,7 @@
 #include "addin/ui/help_dialog.h"
 
 #include <cstdint>
+#include <string>
 
 class CDoubleEdit;
 class QCheckBox;
@@ -39,6 +40,8 @@ class CDlgRessort : public CHelpDialog {
     kIdSpin = 1010,
   };
   static constexpr int kMinimumQuality = 10, kMaximumQuality = 36;
+  /// The name of the turns' field in messages.
+  static const wchar_t* const kTurnsField;
 
   explicit CDlgRessort(QWidget* parent = nullptr);
 
@@ -62,6 +65,9 @@ class CDlgRessort : public CHelpDialog {
  private:
   /// The controls into the members.
   void ReadControls();
+  /// The refusal of the typed turns (a whole number, 1 or more while the helix is shown);
+  /// empty when they can be used.
+  std::wstring CheckTurns(bool shown) const;
 
   int m_show = 1;
   int m_type = 0;

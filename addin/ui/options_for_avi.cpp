@@ -3,6 +3,7 @@
 // puts every value back when the window is cancelled.
 #include "addin/ui/options_for_avi.h"
 
+#include "addin/ui/field_messages.h"
 #include "calcwindow/controls/num_edit.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/file.h"
@@ -76,6 +77,7 @@ COptionsForAVI::COptionsForAVI(QWidget* parent) : CHelpDialog(kTemplate, parent)
   m_rateEdit = Named(new CNumEdit(this), kIdRate);
   m_rateEdit->SetRange(kLowestRate, kHighestRate);
   m_rateEdit->SetNumDecimals(3);
+  kinomat::SetField(m_rateEdit, L"Images par seconde", {kLowestRate, kHighestRate});
   grid->addWidget(new QLabel(QStringLiteral("Images par seconde :"), this), 0, 0);
   grid->addWidget(m_rateEdit, 0, 1);
   m_framesText = Named(new QLabel(this), kIdFramesText);
@@ -238,7 +240,10 @@ void COptionsForAVI::OnSynchroniseChanged()
 
 void COptionsForAVI::OnOk()
 {
-  if (m_rateEdit->IsValid() == kinomat::NumEditRules::kValid) m_dRate = m_rateEdit->GetValue();
+  // A typed rate that is none or out of its bounds keeps the dialog open, named in a message
+  // (a rate that follows the sound is not typed).
+  if (!FieldsHold(*this)) return;
+  if (!m_rateEdit->isReadOnly()) m_dRate = m_rateEdit->GetValue();
   m_strText = m_textEdit->text().left(kLongestText).toStdWString();
   m_bSynchronise = m_synchronise->isChecked() ? 1 : 0;
   done(kIdOk);

@@ -2,8 +2,8 @@
 #include "addin/ui/options_sheet.h"
 
 #include "addin/model/mechanism.h"
+#include "addin/ui/field_messages.h"
 #include "calcwindow/controls/double_edit.h"
-#include "calcwindow/controls/inplace_edit.h"
 #include "calcwindow/controls/num_edit.h"
 #include "shared/controls/buttonst.h"
 #include "shared/utility/utility.h"
@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <string>
 
 namespace torvik_10102006 {
 
@@ -107,6 +108,11 @@ COptionsLinkPage::COptionsLinkPage(COptionsSheet& sheet, const LengthUnit& unit)
   grid->addWidget(m_helixLeft, 1, 3);
   m_wormEdit = edit(1217, "Ang. d'helice de vis (deg) :", 2);
   m_pitchEdit = edit(1216, "Pas (m):", 3);
+  // The bounds of the four numbers (the pitch in the document's unit).
+  kinomat::SetField(m_pressureEdit, L"Angle de pression", {0.0, 90.0});
+  kinomat::SetField(m_helixEdit, L"Angle d'hélice", {0.0, kMaxAngle});
+  kinomat::SetField(m_wormEdit, L"Angle d'hélice de vis", {1e-8, kMaxAngle});
+  kinomat::SetField(m_pitchEdit, L"Pas", {1e-8, 1e8});
   m_pitchLabel = Named(static_cast<QLabel*>(grid->itemAtPosition(3, 0)->widget()), 1059);
   m_threadRight = Named(new QRadioButton(Text("Droite"), gears), 1061);
   m_threadLeft = Named(new QRadioButton(Text("Gauche"), gears), 1062);
@@ -189,27 +195,12 @@ bool COptionsLinkPage::UpdateData(bool save)
     m_detectSliders = m_sliders->isChecked() ? 1 : 0;
     m_detectPivots = m_pivots->isChecked() ? 1 : 0;
     m_flexibleWire = m_wire->isChecked() ? 1 : 0;
-    CDataExchange exchange;
-    exchange.m_pDlgWnd = this;
-    exchange.m_bSaveAndValidate = true;
-    struct Number {
-      int id;
-      CDoubleEdit* edit;
-      double* value;
-      double low, high;
-    };
-    const Number numbers[] = {{1212, m_pressureEdit, &m_pressureAngle, 0, 90},
-                              {1213, m_helixEdit, &m_helixAngle, 0, kMaxAngle},
-                              {1216, m_pitchEdit, &m_pitch, 1e-8, 1e8},
-                              {1217, m_wormEdit, &m_wormHelixAngle, 1e-8, kMaxAngle}};
-    for (const Number& number : numbers) {
-      if (!DDX_DoubleEdit(&exchange, number.id, *number.edit) ||
-          !DDV_DoubleEdit(&exchange, *number.edit, number.low, number.high)) {
-        number.edit->setFocus();
-        return false;
-      }
-      *number.value = static_cast<double>(*number.edit);
-    }
+    // A number that is none, or out of its bounds, is named with its bounds.
+    if (!FieldsHold(*this)) return false;
+    m_pressureAngle = *m_pressureEdit;
+    m_helixAngle = *m_helixEdit;
+    m_pitch = *m_pitchEdit;
+    m_wormHelixAngle = *m_wormEdit;
     m_rightHelix = m_helixRight->isChecked() ? 1 : 0;
     m_rightThread = m_threadRight->isChecked() ? 1 : 0;
     m_validated = true;
@@ -267,6 +258,7 @@ COptionsSymbolPage::COptionsSymbolPage(COptionsSheet& sheet, CMechanism* mechani
   row->addWidget(new QLabel(Text("Taille des symboles"), this));
   m_sizeEdit = Named(new CNumEdit(this), kIdSize);
   m_sizeSpin = Named(new CNumSpinCtrl(this), kIdSpin);
+  kinomat::SetField(m_sizeEdit, L"Taille des symboles", {0.0, 100.0});
   row->addWidget(m_sizeEdit);
   row->addWidget(m_sizeSpin);
   row->addWidget(new QLabel(Text("%"), this));
@@ -361,6 +353,11 @@ COptionsMiscPage::COptionsMiscPage(COptionsSheet& sheet) : m_sheet(sheet)
   for (int i = 0; i < 6; ++i) {
     m_edits[i] = Named(new CNumEdit(thinning), 1441 + i);
     m_spins[i] = Named(new CNumSpinCtrl(thinning), 1448 + i);
+    // A limit of positions, then the increment shown above it, for each of the three columns.
+    kinomat::SetField(m_edits[i],
+                      (i < 3 ? L"Si le nombre de positions est supérieur à (" : L"N'afficher qu'une position sur (") +
+                          std::to_wstring(i % 3 + 1) + L")",
+                      {1.0, i < 3 ? 1000000.0 : 100.0});
     auto* cell = new QHBoxLayout;
     cell->addWidget(m_edits[i]);
     cell->addWidget(m_spins[i]);
@@ -516,8 +513,8 @@ bool COptionsSheet::ValidateActivePage()
 {
   switch (m_activeIndex) {
     case 0: return m_link->UpdateData(true);
-    case 1: m_symbol->UpdateData(true); return true;
-    default: m_misc->UpdateData(true); return true;
+    case 1: m_symbol->UpdateData(true); return FieldsHold(*m_symbol);
+    default: m_misc->UpdateData(true); return FieldsHold(*m_misc);
   }
 }
 

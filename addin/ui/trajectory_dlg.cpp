@@ -11,6 +11,7 @@
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/position_group.h"
+#include "calcwindow/controls/field_check.h"
 #include "shared/controls/buttonst.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
@@ -626,6 +627,8 @@ void CTrajectoryDlg::Finish()
 
 // ---- the vector scale dialog ----
 
+const wchar_t* const CTrajFactorDlg::kScaleField = L"Facteur d'échelle";
+
 CTrajFactorDlg::CTrajFactorDlg(CColTrajectory* collection, QWidget* parent)
     : CHelpDialog(17970, parent), m_collection(collection)
 {
@@ -709,6 +712,13 @@ void CTrajFactorDlg::OnOK()
 {
   // The commands run in the context of the tab that opened the dialog.
   ModelContextScope scope(m_registration.CommandContext());
+  // A typed scale of 0 draws every vector as a point: refused, naming the field.
+  if (m_choices[2]->isChecked() && !(m_value->value() > 0.0)) {
+    const kinomat::FieldRange range{0.0, m_value->maximum(), true};
+    CurrentModelContext().ShowMessage(kinomat::RangeMessage(kScaleField, range), tvk::ui::MessageIcon::Error);
+    m_value->setFocus();
+    return;
+  }
   const CDynParams& params = CDynParams::Get();
   CKey key;
   if (key.Open(HKEY_CURRENT_USER, CDynParams::kOptionsKey, true)) {

@@ -155,6 +155,8 @@ class CTrajectoryDlg : public CHelpDialog {
 class CTrajFactorDlg : public CHelpDialog {
  public:
   enum Control : int { kUniform = 1401, kSmallest = 1397, kLargest = 1398, kTyped = 1399, kValue = 1077 };
+  /// The name of the typed scale's field in messages.
+  static const wchar_t* const kScaleField;
 
   CTrajFactorDlg(CColTrajectory* collection, QWidget* parent = nullptr);
   ~CTrajFactorDlg() override;

@@ -14,6 +14,7 @@
 #include "calcwindow/controls/control_message.h"
 #include "calcwindow/controls/double_edit.h"
 #include "calcwindow/controls/error_list_dialog.h"
+#include "calcwindow/controls/field_check.h"
 #include "calcwindow/controls/progress_ctrl_ex.h"
 #include "platform/help/help_service.h"
 #include "platform/settings/settings.h"
@@ -280,6 +281,11 @@ void CCalculCfgPage::BuildControls()
   m_positions->SetUnit(kinomat::Text(kinomat::IDS_UNIT_POSITIONS));
   m_duration = kinomat::Identified(new CDoubleEdit(this), IDC_DURATION);
   m_duration->SetUnit(kinomat::Text(kinomat::IDS_UNIT_SECONDS));
+  // A study runs at least one position, over a time above 0 in the timed kinds.
+  kinomat::SetField(m_positions, kinomat::FieldNameOfLabel(kinomat::Text(kinomat::IDS_POSITIONS_LABEL)),
+                    {1.0, static_cast<double>(kinomat::kMaxPositions)});
+  kinomat::SetField(m_duration, kinomat::FieldNameOfLabel(kinomat::Text(kinomat::IDS_DURATION_LABEL)),
+                    {0.0, kinomat::kMaxDuration, true});
   m_durationLabel = kinomat::Identified(new QLabel(QText(kinomat::IDS_DURATION_LABEL), this), IDC_DURATION_LABEL);
   m_comment = kinomat::Identified(new QPlainTextEdit(this), IDC_COMMENT);
   m_progress = kinomat::Identified(new CProgressCtrlEx(this), IDC_PROGRESS);
@@ -426,6 +432,7 @@ bool CCalculCfgPage::OnCommand(int id)
   }
   switch (id) {
     case ID_ADD_STUDY:
+      if (!StudySettingsRead()) return true;
       StoreStudySettings();
       if (m_condition->DuplicateStudy()) {
         RefreshStudy();
@@ -804,9 +811,30 @@ void CCalculCfgPage::EnableControls(bool editing)
   m_pauseButton->setEnabled(!editing);
 }
 
+bool CCalculCfgPage::StudySettingsRead()
+{
+  for (CDoubleEdit* edit : {static_cast<CDoubleEdit*>(m_positions), m_duration}) {
+    if (!edit->isVisibleTo(this)) continue;
+    const std::wstring refusal = kinomat::FieldRefusal(kinomat::FieldName(*edit), *edit);
+    if (!refusal.empty()) {
+      Say(refusal, 3);
+      edit->setFocus();
+      return false;
+    }
+  }
+  return true;
+}
+
 void CCalculCfgPage::OnStudyTabChanged(int index)
 {
   if (m_bRefreshing || index < 0) return;
+  // The study keeps its tab while a setting typed for it is no number.
+  if (!StudySettingsRead()) {
+    m_bRefreshing = true;
+    m_studyTabs->setCurrentIndex(m_condition->GetCurrentStudyIndex());
+    m_bRefreshing = false;
+    return;
+  }
   StoreStudySettings();
   if (m_condition->SelectStudy(index)) RefreshStudy();
 }
@@ -857,12 +885,14 @@ bool CCalculCfgPage::ShowProblems()
 void CCalculCfgPage::RunCalculation()
 {
   if (m_run) return;
-  if (m_positions->GetError() != 0 || m_duration->GetError() != 0) return;
-  const int positions = static_cast<int>(*m_positions);
-  const double duration = static_cast<double>(*m_duration);
-  if (positions < 0 || positions > kinomat::kMaxPositions || !(duration >= 0.0 && duration <= kinomat::kMaxDuration)) {
+  // A number that cannot be used is named, and nothing runs (the duration only where it shows).
+  const std::wstring refusal = kinomat::CheckFields(*this);
+  if (!refusal.empty()) {
+    Say(refusal, 3);
     return;
   }
+  const int positions = static_cast<int>(*m_positions);
+  const double duration = static_cast<double>(*m_duration);
   if (ShowProblems()) return;
   SaveStudySettings();
 

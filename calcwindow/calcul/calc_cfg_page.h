@@ -93,6 +93,10 @@ class CCalculCfgPage : public QDialog {
   void RefreshStudy();
   /// Stores the edits' positions, duration and comment into the current study.
   void StoreStudySettings();
+  /// Whether the position count and the duration (where it shows) read as finite numbers;
+  /// the first that does not is named in a message and gets the focus. Their ranges are
+  /// checked by the run.
+  bool StudySettingsRead();
   /// The run (button "Calcul"): problems listed instead of a run, else the run begins and
   /// advances one position per turn of the event loop.
   void RunCalculation();

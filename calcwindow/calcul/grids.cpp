@@ -8,6 +8,8 @@
 #include "calcwindow/calcul/cursor_properties.h"
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/double_edit.h"
+#include "calcwindow/controls/field_check.h"
+#include "platform/ui/message_service.h"
 #include "shared/preview/stavelodialog.h"
 #include "shared/preview/viewer.h"
 #include "shared/preview/viewtip.h"
@@ -118,10 +120,26 @@ class CellDelegate : public QStyledItemDelegate {
       return;
     }
     if (auto* edit = qobject_cast<CDoubleEdit*>(editor)) {
+      // A number that cannot be used is named (once the editor has closed) and the cell keeps
+      // what it held.
+      const std::wstring refusal = kinomat::FieldRefusal(CellName(index), *edit);
+      if (!refusal.empty()) {
+        QMetaObject::invokeMethod(
+            m_grid, [refusal] { tvk::ui::ShowMessage({refusal, L"", tvk::ui::MessageIcon::Error, tvk::ui::ButtonOk}); },
+            Qt::QueuedConnection);
+        return;
+      }
       model->setData(index, QString::fromStdWString(edit->GetText()));
       return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
+  }
+  // A cell's name in messages: its column's heading and its row's number ("Pos. Fin. n° 2").
+  std::wstring CellName(const QModelIndex& index) const
+  {
+    const QTableWidgetItem* heading = m_grid->horizontalHeaderItem(index.column());
+    const std::wstring column = heading != nullptr ? heading->text().toStdWString() : std::wstring();
+    return column + L" n° " + std::to_wstring(index.row() + 1);
   }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
   {

@@ -4,6 +4,7 @@
 #include "calcwindow/controls/browse_button.h"
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/double_edit.h"
+#include "calcwindow/controls/field_check.h"
 #include "calcwindow/controls/num_edit.h"
 #include "platform/tests/qt_test_app.h"
 #include "platform/ui/message_service.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -326,6 +328,58 @@ TEST(NumSpin, PlainEditBuddyOnlyBecomesTheBuddy) {
   EXPECT_EQ(spin.GetDelta(), 0);
   spin.Step(1);
   EXPECT_EQ(plain.text(), "7");
+}
+
+TEST(FieldCheck, RangesAreWrittenAsTheMessagesShowThem) {
+  const struct {
+    kinomat::FieldRange range;
+    const wchar_t* text;
+  } cases[] = {{kinomat::kPositive, L"> 0"},
+               {kinomat::kNotNegative, L"≥ 0"},
+               {kinomat::kCount, L"≥ 1"},
+               {{1.0, 100000.0}, L"≥ 1 et ≤ 100000"},
+               {{0.0, 1e100, true}, L"> 0 et ≤ 1e+100"},
+               {{-std::numeric_limits<double>::infinity(), 5.0}, L"≤ 5"},
+               {{}, L""}};
+  for (const auto& c : cases) EXPECT_EQ(kinomat::RangeText(c.range), c.text);
+  EXPECT_EQ(kinomat::RangeMessage(L"Module", kinomat::kPositive), L"Le champ « Module » doit contenir un nombre > 0 !");
+  EXPECT_EQ(kinomat::FieldNameOfLabel(L"Nbre de positions: "), L"Nbre de positions");
+}
+
+TEST(FieldCheck, TheFirstNamedFieldTheUserCanTypeInIsChecked) {
+  QWidget window;
+  auto* hidden = kinomat::SetField(new CDoubleEdit(&window), L"Caché", kinomat::kPositive);
+  auto* disabled = kinomat::SetField(new CDoubleEdit(&window), L"Grisé", kinomat::kPositive);
+  auto* readOnly = kinomat::SetField(new CDoubleEdit(&window), L"Lecture", kinomat::kPositive);
+  auto* unnamed = new CDoubleEdit(&window);
+  auto* length = kinomat::SetField(new CDoubleEdit(&window), L"Longueur", kinomat::kPositive);
+  auto* count = kinomat::SetField(new CNumEdit(&window), L"Nombre", kinomat::kCount);
+  count->SetRange(0.0, 50.0);
+  hidden->hide();
+  disabled->setEnabled(false);
+  readOnly->setReadOnly(true);
+  for (CDoubleEdit* edit : {hidden, disabled, readOnly, unnamed}) *edit = L"abc";
+  *length = L"2";
+  count->setText("7");
+  EXPECT_EQ(kinomat::CheckFields(window), L"");
+  const struct {
+    const char* length;
+    const char* count;
+    std::wstring message;
+  } cases[] = {
+      {"0", "7", L"Le champ « Longueur » doit contenir un nombre > 0 !"},
+      {"  ", "7", L"Le champ « Longueur » doit contenir un nombre !"},
+      {"1/0", "7", L"Le champ « Longueur » doit contenir un nombre fini !"},
+      {"2", "", L"Le champ « Nombre » doit contenir un nombre !"},
+      {"2", "0", L"Le champ « Nombre » doit contenir un nombre ≥ 1 !"},
+      // Out of the edit's own range too: both ranges in one.
+      {"2", "60", L"Le champ « Nombre » doit contenir un nombre ≥ 1 et ≤ 50 !"},
+  };
+  for (const auto& c : cases) {
+    *length = QString::fromUtf8(c.length).toStdWString();
+    count->setText(QString::fromUtf8(c.count));
+    EXPECT_EQ(kinomat::CheckFields(window), c.message) << c.length << " " << c.count;
+  }
 }
 
 }  // namespace

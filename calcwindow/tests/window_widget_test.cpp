@@ -9,6 +9,7 @@
 #include "addin/model/icons.h"
 #include "calcwindow/controls/double_edit.h"
 #include "calcwindow/controls/error_list_dialog.h"
+#include "calcwindow/controls/field_check.h"
 #include "calcwindow/controls/progress_ctrl_ex.h"
 #include "platform/help/help_service.h"
 #include "shared/preview/stavelodialog.h"
@@ -400,6 +401,30 @@ TEST_F(WindowTest, TheStudyMenuAddsAndDeletesStudies)
   EXPECT_FALSE(window->OnCommand(1));
 }
 
+TEST_F(WindowTest, ASettingThatIsNoNumberKeepsItsStudysTabAndAddsNoStudy)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
+  condition.names = {L"Essai", L"Autre"};
+  ASSERT_NE(Open(), nullptr);
+  auto* tabs = Control<QTabBar>(CCalculCfgPage::IDC_STUDY_TABS);
+  *Control<CIntegerEdit>(CCalculCfgPage::IDC_POSITIONS) = L"abc";
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_EQ(condition.current, 0);
+  EXPECT_TRUE(window->OnCommand(CCalculCfgPage::ID_ADD_STUDY));
+  EXPECT_EQ(tabs->count(), 2);
+  // A number again: the tab changes.
+  *Control<CIntegerEdit>(CCalculCfgPage::IDC_POSITIONS) = L"12";
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(condition.current, 1);
+  tvk::ui::SetMessageService(before);
+  const std::wstring refusal = kinomat::FieldMessage(kinomat::kFieldNotANumberText, L"Nbre de positions");
+  ASSERT_EQ(messages->Messages().size(), 2u);
+  EXPECT_EQ(messages->Messages()[0].text, refusal);
+  EXPECT_EQ(messages->Messages()[1].text, refusal);
+}
+
 TEST_F(WindowTest, SettingsAreReadAtCreationAndWrittenWithTheStudies)
 {
   tvk::settings::SetBinary(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, L"Simulate", {1, 0, 0, 0});
@@ -720,6 +745,34 @@ TEST_F(CellTest, NumericCellsAreEditedWithTheirUnitAndLinkCellsShowTheirIcons)
   ASSERT_EQ(links->count(), 2);
   EXPECT_FALSE(links->itemIcon(1).isNull());
   condition.images = nullptr;
+}
+
+TEST_F(CellTest, ANumericCellThatCannotBeUsedIsNamedAndKeepsItsValue)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = Motions();
+  const QString kept = grid->item(0, 5)->text();
+  for (const wchar_t* typed : {L"abc", L"2*", L"1e308*10", L""}) {
+    EditCell(0, 5);
+    auto* edit = grid->findChild<CDoubleEdit*>();
+    ASSERT_NE(edit, nullptr);
+    *edit = typed;
+    grid->setCurrentCell(0, 3);  // the editor commits
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(condition.motions[0].finalPosition, 57.29578);
+    EXPECT_EQ(grid->item(0, 5)->text(), kept);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed editor
+  }
+  tvk::ui::SetMessageService(before);
+  const std::wstring field = L"Pos. Fin. n° 1";
+  std::vector<std::wstring> texts;
+  for (const auto& message : messages->Messages()) texts.push_back(message.text);
+  EXPECT_EQ(texts, (std::vector<std::wstring>{kinomat::FieldMessage(kinomat::kFieldNotANumberText, field),
+                                              kinomat::FieldMessage(kinomat::kFieldNotANumberText, field),
+                                              kinomat::FieldMessage(kinomat::kFieldNotFiniteText, field),
+                                              kinomat::FieldMessage(kinomat::kFieldNotANumberText, field)}));
 }
 
 TEST_F(CellTest, AUniformMotionsCursorCellShowsItsTextAndOpensTheCursorProperties)
