@@ -20,8 +20,13 @@ constexpr auto kOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 constexpr auto kTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 constexpr auto kText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
 // More cells than this (repeated cells included) is no sheet a user turns into a curve, and
-// keeps the memory of a file that repeats a full row a million times bounded.
+// keeps the memory of a file that repeats a full row a million times bounded; so does the
+// bytes the repeated cells' texts take.
 constexpr long long kMaxCells = 2LL * 1024 * 1024;
+constexpr long long kMaxCellBytes = 128LL * 1024 * 1024;
+
+// What a stored cell costs: its text and the bookkeeping of the sparse sheet.
+long long CellBytes(const SheetCell& cell) { return 64 + static_cast<long long>(cell.text.size()); }
 
 // "2024-07-04" or "2024-07-04T10:30:00[.5][Z]".
 bool DateValue(const QString& value, std::string& text) {
@@ -107,6 +112,7 @@ bool ReadTable(QXmlStreamReader& xml, SheetData* sheet) {
   int row = 0;
   int column = 0;
   long long cells = 0;
+  long long bytes = 0;
   while (!xml.atEnd()) {
     const auto token = xml.readNext();
     if (token == QXmlStreamReader::EndElement && xml.namespaceUri() == QLatin1String(kTable) &&
@@ -137,7 +143,8 @@ bool ReadTable(QXmlStreamReader& xml, SheetData* sheet) {
           xml.skipCurrentElement();
         if (!cell.IsEmpty() && sheet != nullptr) {
           for (int i = 0; i < columns && column + i < SheetData::kMaxColumns; ++i) {
-            if (++cells > kMaxCells) return false;
+            bytes += CellBytes(cell);
+            if (++cells > kMaxCells || bytes > kMaxCellBytes) return false;
             sheet->Set(first, column + i, cell);
           }
         }
@@ -145,9 +152,12 @@ bool ReadTable(QXmlStreamReader& xml, SheetData* sheet) {
       }
       if (sheet != nullptr && !sheet->RowIsEmpty(first)) {
         const int width = sheet->RowWidth(first);
+        long long rowBytes = 0;
+        for (int c = 0; c < width; ++c) rowBytes += CellBytes(sheet->At(first, c));
         for (int r = 1; r < rows && first + r < SheetData::kMaxRows; ++r) {
           cells += width;
-          if (cells > kMaxCells) return false;
+          bytes += rowBytes;
+          if (cells > kMaxCells || bytes > kMaxCellBytes) return false;
           for (int c = 0; c < width; ++c) sheet->Set(first + r, c, sheet->At(first, c));
         }
       }
@@ -166,7 +176,8 @@ SheetReading ReadOds(const std::string& bytes, const std::string& sheetName) {
   const auto content = std::find_if(members.begin(), members.end(),
                                     [](const ZipMember& m) { return m.name == "content.xml"; });
   std::string xmlText;
-  if (content == members.end() || !UnpackZipMember(bytes, *content, xmlText)) return reading;
+  if (content == members.end() || !UnpackZipMember(bytes, *content, xmlText) || !XmlNestingWithin(xmlText))
+    return reading;
   QXmlStreamReader xml(QByteArray::fromRawData(xmlText.data(), static_cast<qsizetype>(xmlText.size())));
   bool found = false;
   while (!xml.atEnd()) {

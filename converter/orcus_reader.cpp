@@ -3,6 +3,9 @@
 // keeps only what tells a date from a number: the number format of each cell format, since
 // ".xlsx" stores dates and times as numbers under a date or time format.
 #include "converter/sheet.h"
+#include "converter/zip_archive.h"
+
+#include <QXmlStreamReader>
 
 #include <orcus/orcus_xlsx.hpp>
 #include <orcus/spreadsheet/import_interface.hpp>
@@ -377,10 +380,174 @@ SheetReading ReadWith(const std::string& bytes, const std::string& sheetName) {
   return reading;
 }
 
+// The unpacked bytes of the archive's member of that name; empty when it has none.
+std::string Member(const std::string& bytes, const std::vector<ZipMember>& members, const std::string& name) {
+  std::string data;
+  for (const ZipMember& member : members)
+    if (member.name == name && UnpackZipMember(bytes, member, data)) return data;
+  return std::string();
+}
+
+// Row and column (from 0) of an "A1" reference; false when it is not one.
+bool CellPosition(QStringView reference, int& row, int& column) {
+  row = column = 0;
+  qsizetype i = 0;
+  for (; i < reference.size() && reference[i].isLetter(); ++i) {
+    column = column * 26 + (reference[i].toUpper().unicode() - 'A' + 1);
+    if (column > SheetData::kMaxColumns) return false;
+  }
+  const qsizetype letters = i;
+  for (; i < reference.size() && reference[i].isDigit(); ++i) {
+    row = row * 10 + (reference[i].unicode() - '0');
+    if (row > SheetData::kMaxRows) return false;
+  }
+  if (letters == 0 || i == letters || i != reference.size() || row == 0 || column == 0) return false;
+  --row;
+  --column;
+  return true;
+}
+
+// The text runs of the string element the reader stands on (<si> or <is>), phonetic guides
+// left out; the reader ends on its end.
+QString StringItemText(QXmlStreamReader& xml) {
+  QString text;
+  int depth = 1;
+  bool phonetic = false;
+  while (depth > 0 && !xml.atEnd()) {
+    const auto token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement) {
+      ++depth;
+      if (xml.name() == QLatin1String("rPh")) phonetic = true;
+      if (xml.name() == QLatin1String("t") && !phonetic) {
+        text += xml.readElementText();
+        --depth;
+      }
+    } else if (token == QXmlStreamReader::EndElement) {
+      --depth;
+      if (xml.name() == QLatin1String("rPh")) phonetic = false;
+    }
+  }
+  return text;
+}
+
+// The library reads numbers a few units in the last place off beyond exponents of about 15,
+// and those below the smallest normal double as 0, and drops inline strings and what follows
+// them in a sheet. The sheet is read again from its own text: numbers correctly rounded over
+// the library's, and the cells it left empty filled (numbers, shared and inline strings,
+// booleans, formula texts).
+void ReadCellsAgain(const std::string& bytes, const std::string& sheetName, SheetData& sheet) {
+  std::vector<ZipMember> members;
+  if (!ReadZipDirectory(bytes, members)) return;
+  constexpr auto kRelations = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  QString relation;
+  {
+    const std::string workbook = Member(bytes, members, "xl/workbook.xml");
+    QXmlStreamReader xml(QByteArray::fromRawData(workbook.data(), static_cast<qsizetype>(workbook.size())));
+    while (!xml.atEnd() && relation.isEmpty()) {
+      if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("sheet") &&
+          SameSheetName(xml.attributes().value("name").toString().toStdString(), sheetName))
+        relation = xml.attributes().value(kRelations, "id").toString();
+    }
+  }
+  if (relation.isEmpty()) return;
+  std::string path;
+  {
+    const std::string relations = Member(bytes, members, "xl/_rels/workbook.xml.rels");
+    QXmlStreamReader xml(QByteArray::fromRawData(relations.data(), static_cast<qsizetype>(relations.size())));
+    while (!xml.atEnd() && path.empty()) {
+      if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Relationship") &&
+          xml.attributes().value("Id") == relation) {
+        const std::string target = xml.attributes().value("Target").toString().toStdString();
+        path = target.starts_with('/') ? target.substr(1) : "xl/" + target;
+      }
+    }
+  }
+  std::vector<std::string> shared;
+  {
+    const std::string strings = Member(bytes, members, "xl/sharedStrings.xml");
+    QXmlStreamReader xml(QByteArray::fromRawData(strings.data(), static_cast<qsizetype>(strings.size())));
+    while (!xml.atEnd()) {
+      if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
+        shared.push_back(StringItemText(xml).toStdString());
+    }
+  }
+  const std::string data = Member(bytes, members, path);
+  QXmlStreamReader xml(QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size())));
+  int row = -1, column = -1;
+  bool placed = false;
+  QString type;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+    if (xml.name() == QLatin1String("c")) {
+      type = xml.attributes().value("t").toString();
+      placed = CellPosition(xml.attributes().value("r"), row, column);
+      continue;
+    }
+    if (!placed || (xml.name() != QLatin1String("v") && xml.name() != QLatin1String("is"))) continue;
+    placed = false;
+    const SheetCell& held = sheet.At(row, column);
+    if (xml.name() == QLatin1String("is")) {
+      const QString text = StringItemText(xml);
+      if (type == QLatin1String("inlineStr") && held.IsEmpty() && !text.isEmpty())
+        sheet.Set(row, column, SheetCell::Text(text.toStdString()));
+      continue;
+    }
+    const std::string value = xml.readElementText().toStdString();
+    double number = 0.0;
+    if (type.isEmpty() || type == QLatin1String("n")) {
+      if ((held.IsNumber() || held.IsEmpty()) && ParseNumber(value, false, number))
+        sheet.Set(row, column, SheetCell::Number(number));
+    } else if (!held.IsEmpty()) {
+      continue;
+    } else if (type == QLatin1String("s")) {
+      std::size_t index = 0;
+      if (ParseNumber(value, false, number) && number >= 0 && number < static_cast<double>(shared.size()) &&
+          (index = static_cast<std::size_t>(number)) == number && !shared[index].empty())
+        sheet.Set(row, column, SheetCell::Text(shared[index]));
+    } else if (type == QLatin1String("b")) {
+      sheet.Set(row, column, SheetCell::Text(value == "1" ? "VRAI" : "FAUX"));
+    } else if (!value.empty()) {
+      sheet.Set(row, column, SheetCell::Text(value));  // a formula's text, an error
+    }
+  }
+}
+
+// A package whose root relationships name the workbook from the package's root
+// ("/xl/workbook.xml"), as some writers do, which the library does not follow: the same
+// package, its members stored, with that name relative. False when there is nothing to change.
+bool WithRelativeRootTarget(const std::string& bytes, std::string& rebuilt) {
+  std::vector<ZipMember> members;
+  if (!ReadZipDirectory(bytes, members)) return false;
+  std::vector<std::pair<std::string, std::string>> unpacked;
+  bool changed = false;
+  for (const ZipMember& member : members) {
+    std::string data;
+    if (!UnpackZipMember(bytes, member, data)) return false;
+    if (member.name == "_rels/.rels") {
+      for (std::size_t at; (at = data.find("Target=\"/")) != std::string::npos;) {
+        data.erase(at + 8, 1);
+        changed = true;
+      }
+    }
+    unpacked.emplace_back(member.name, std::move(data));
+  }
+  if (!changed) return false;
+  rebuilt = StoredZip(unpacked);
+  return true;
+}
+
 }  // namespace
 
 SheetReading ReadXlsx(const std::string& bytes, const std::string& sheetName) {
-  return ReadWith<orcus::orcus_xlsx>(bytes, sheetName);
+  SheetReading reading = ReadWith<orcus::orcus_xlsx>(bytes, sheetName);
+  std::string rebuilt;
+  if (reading.status == ReadStatus::Unreadable && WithRelativeRootTarget(bytes, rebuilt)) {
+    reading = ReadWith<orcus::orcus_xlsx>(rebuilt, sheetName);
+    if (reading.status == ReadStatus::Ok) ReadCellsAgain(rebuilt, sheetName, reading.sheet);
+    return reading;
+  }
+  if (reading.status == ReadStatus::Ok) ReadCellsAgain(bytes, sheetName, reading.sheet);
+  return reading;
 }
 
 }  // namespace parlux

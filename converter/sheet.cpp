@@ -119,6 +119,8 @@ SheetReading ReadSheet(const std::string& path, const std::string& sheetName) {
     std::vector<ZipMember> members;
     if ((extension == ".xlsx" || extension == ".ods") && !ReadZipDirectory(bytes, members))
       return SheetReading();
+    // Parts nested to exhaust a parser are refused before the library reads them.
+    if (extension == ".xlsx" && !XmlMembersWithinLimits(bytes, members)) return SheetReading();
     if (extension == ".xlsx") return ReadXlsx(bytes, sheetName);
     if (extension == ".ods") return ReadOds(bytes, sheetName);
     return ReadDelimitedText(bytes, sheetName);

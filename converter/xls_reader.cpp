@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cmath>
 #include <filesystem>
 #include <locale>
 #include <sstream>
@@ -49,7 +50,10 @@ class XlsHandle {
 SheetCell CellOf(const FreeXL_CellValue& value) {
   switch (value.type) {
     case FREEXL_CELL_INT: return SheetCell::Number(value.value.int_value);
-    case FREEXL_CELL_DOUBLE: return SheetCell::Number(value.value.double_value);
+    case FREEXL_CELL_DOUBLE:
+      // An infinite or undefined value is no number to plot: that cell, not the workbook.
+      if (!std::isfinite(value.value.double_value)) return SheetCell::Text("#NOMBRE!");
+      return SheetCell::Number(value.value.double_value);
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_SST_TEXT:
     case FREEXL_CELL_DATE:

@@ -118,4 +118,112 @@ bool UnpackZipMember(std::string_view bytes, const ZipMember& member, std::strin
   return crc == member.crc;
 }
 
+bool XmlNestingWithin(std::string_view xml, int maxDepth) {
+  int depth = 0;
+  std::size_t at = 0;
+  while ((at = xml.find('<', at)) != std::string_view::npos) {
+    if (at + 1 >= xml.size()) break;
+    const char next = xml[at + 1];
+    if (next == '!') {
+      // A comment, CDATA or declaration holds no elements.
+      const bool comment = xml.substr(at, 4) == "<!--";
+      const bool cdata = xml.substr(at, 9) == "<![CDATA[";
+      const std::size_t end = xml.find(comment ? "-->" : cdata ? "]]>" : ">", at);
+      if (end == std::string_view::npos) break;
+      at = end + 1;
+      continue;
+    }
+    if (next == '?') {
+      at += 2;
+      continue;
+    }
+    if (next == '/') {
+      if (depth > 0) --depth;
+      at += 2;
+      continue;
+    }
+    // A start tag: it nests unless it closes itself. Attribute values hold no '>' in well-
+    // formed XML written by workbook programs; a '>' inside one only makes the count larger.
+    const std::size_t close = xml.find('>', at);
+    if (close == std::string_view::npos) break;
+    if (xml[close - 1] != '/' && ++depth > maxDepth) return false;
+    at = close + 1;
+  }
+  return true;
+}
+
+bool XmlMembersWithinLimits(std::string_view bytes, const std::vector<ZipMember>& members) {
+  std::string data;
+  for (const ZipMember& member : members) {
+    const std::string_view name = member.name;
+    if (!name.ends_with(".xml") && !name.ends_with(".rels")) continue;
+    if (!UnpackZipMember(bytes, member, data) || !XmlNestingWithin(data)) return false;
+  }
+  return true;
+}
+
+void Put16(std::string& out, unsigned v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>(v >> 8 & 0xFF);
+}
+
+void Put32(std::string& out, std::uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string archive, directory;
+  for (const auto& [name, data] : members) {
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    const auto offset = static_cast<std::uint32_t>(archive.size());
+    const auto size = static_cast<std::uint32_t>(data.size());
+    // Local header: signature, version, flags, method 0, time, date, crc, sizes, name length, extra.
+    Put32(archive, 0x04034b50);
+    Put16(archive, 20);
+    Put16(archive, 0);
+    Put16(archive, 0);
+    Put16(archive, 0);
+    Put16(archive, 0x21);
+    Put32(archive, crc);
+    Put32(archive, size);
+    Put32(archive, size);
+    Put16(archive, static_cast<unsigned>(name.size()));
+    Put16(archive, 0);
+    archive += name;
+    archive += data;
+    // Central directory entry.
+    Put32(directory, 0x02014b50);
+    Put16(directory, 20);
+    Put16(directory, 20);
+    Put16(directory, 0);
+    Put16(directory, 0);
+    Put16(directory, 0);
+    Put16(directory, 0x21);
+    Put32(directory, crc);
+    Put32(directory, size);
+    Put32(directory, size);
+    Put16(directory, static_cast<unsigned>(name.size()));
+    Put16(directory, 0);
+    Put16(directory, 0);
+    Put16(directory, 0);
+    Put16(directory, 0);
+    Put32(directory, 0);
+    Put32(directory, offset);
+    directory += name;
+  }
+  const auto directoryOffset = static_cast<std::uint32_t>(archive.size());
+  archive += directory;
+  Put32(archive, 0x06054b50);
+  Put16(archive, 0);
+  Put16(archive, 0);
+  Put16(archive, static_cast<unsigned>(members.size()));
+  Put16(archive, static_cast<unsigned>(members.size()));
+  Put32(archive, static_cast<std::uint32_t>(directory.size()));
+  Put32(archive, directoryOffset);
+  Put16(archive, 0);
+  return archive;
+}
+
 }  // namespace parlux

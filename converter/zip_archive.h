@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace parlux {
@@ -30,7 +31,27 @@ bool ReadZipDirectory(std::string_view bytes, std::vector<ZipMember>& members);
 /// size and checksum.
 bool UnpackZipMember(std::string_view bytes, const ZipMember& member, std::string& data);
 
-/// The most the members of one workbook may declare in all.
-inline constexpr std::uint64_t kMaxUnpackedBytes = 1024ULL * 1024 * 1024;
+/// Appends a number in 2 or 4 little-endian bytes, as zip and workbook records hold them.
+void Put16(std::string& out, unsigned v);
+void Put32(std::string& out, std::uint32_t v);
+
+/// A zip archive of the members stored (not compressed), with their checksums.
+std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members);
+
+/// The most the members of one workbook may declare in all: a sheet of 70,000 rows and a
+/// few dozen columns takes a fraction of it.
+inline constexpr std::uint64_t kMaxUnpackedBytes = 192ULL * 1024 * 1024;
+
+/// The deepest nesting of elements the XML parts of a workbook may have (a sheet nests a
+/// dozen); deeper is a file made to exhaust its reader.
+inline constexpr int kMaxXmlDepth = 256;
+
+/// False when the XML's elements nest deeper than maxDepth: one pass over its bytes,
+/// stopping at the first element too deep.
+bool XmlNestingWithin(std::string_view xml, int maxDepth = kMaxXmlDepth);
+
+/// False when a ".xml" or ".rels" member of the archive cannot be unpacked or nests deeper
+/// than kMaxXmlDepth. Members are unpacked one at a time.
+bool XmlMembersWithinLimits(std::string_view bytes, const std::vector<ZipMember>& members);
 
 }  // namespace parlux

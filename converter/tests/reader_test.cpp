@@ -2,6 +2,7 @@
 // exact numbers, files left untouched, delimited text, and damaged copies of each fixture.
 #include "converter/columns.h"
 #include "converter/sheet.h"
+#include "converter/zip_archive.h"
 
 #include "parlux_test_util.h"
 #include "platform/tests/mutations.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <filesystem>
 
@@ -146,11 +148,11 @@ TEST_P(OfficeSheet, ListsNumbersPercentagesAndFormulaResultsAndDatesAsTheSameTex
   EXPECT_EQ(headings, (std::vector<std::string>{"t", "taux", "angle", "tiers"}));
   const std::vector<std::vector<double>> values = {
       {0.0, 0.5, 1.0}, {0.25, 1.5, -0.125}, {0.0, 1.0, 2.0}, {1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0}};
-  // liborcus reads the 17 digits of 1/3 in ".xlsx" to within one unit in the last place.
+  // Every reader gives the 17 digits of 1/3 back bit for bit.
   for (std::size_t c = 0; c < values.size() && c < content.columns.size(); ++c) {
     for (int r = 0; r < 3; ++r) {
       ASSERT_TRUE(content.columns[c].cells[r].value.has_value());
-      EXPECT_DOUBLE_EQ(*content.columns[c].cells[r].value, values[c][r]) << headings[c] << r;
+      EXPECT_EQ(*content.columns[c].cells[r].value, values[c][r]) << headings[c] << r;
     }
   }
 
@@ -207,6 +209,73 @@ TEST(DamagedArchives, DeclaredSizesTheFileCannotHoldAreRefused) {
   }
 }
 
+// Numbers beyond the exponents where parsers round carelessly, below the smallest normal
+// double and in 17 digits, each read bit for bit from the workbook's text.
+TEST(ExactNumbers, EveryNumberIsReadAsTheFileWritesIt) {
+  const double numbers[] = {2.3e-308, 2.2250738585072014e-308, 1.9999999999999939e-310, 4.9406564584124654e-324,
+                            1e+23, 1e+300, 0.1, 0.30000000000000004, 123456789.12345679, 1.7976931348623157e308,
+                            -8.9884656743115795e+307, 3.0000000000000004e-15, 9007199254740993.0, 1.0 / 3.0};
+  parlux_test::Rows rows = {{parlux_test::Cell::Text("x")}};
+  for (double number : numbers) rows.push_back({parlux_test::Cell::Number(number)});
+  for (const char* extension : {".xlsx", ".ods"}) {
+    const std::string file = std::string("exact") + extension;
+    parlux_test::WriteAll(file, extension == std::string(".xlsx") ? parlux_test::XlsxWorkbook("Valeurs", rows)
+                                                                  : parlux_test::OdsWorkbook("Valeurs", rows));
+    const SheetReading reading = ReadSheet(file, "Valeurs");
+    ASSERT_EQ(reading.status, ReadStatus::Ok) << extension;
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+      const SheetCell& cell = reading.sheet.At(static_cast<int>(i) + 1, 0);
+      ASSERT_TRUE(cell.IsNumber()) << extension << " " << numbers[i];
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(cell.number), std::bit_cast<std::uint64_t>(numbers[i]))
+          << extension << " " << numbers[i] << " read as " << cell.number;
+    }
+  }
+}
+
+// Small files made to exhaust a reader: elements nested a hundred thousand deep, and a
+// 2,000-character text repeated over every column of a million rows. Each is refused.
+TEST(HostileWorkbooks, DeepNestingAndRepeatedTextsAreRefused) {
+  std::string nested;
+  for (int i = 0; i < 100000; ++i) nested += "<a>";
+  for (int i = 0; i < 100000; ++i) nested += "</a>";
+  const std::string odsHead =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+      "<table:table table:name=\"Mesures\">";
+  const std::string odsTail = "</table:table></office:spreadsheet></office:body></office:document-content>";
+  const std::string repeated =
+      "<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell table:number-columns-repeated="
+      "\"16384\" office:value-type=\"string\"><text:p>" + std::string(2000, 'x') +
+      "</text:p></table:table-cell></table:table-row>";
+  const std::string xlsx = parlux_test::XlsxWorkbook("Mesures", {{parlux_test::Cell::Number(1)}});
+  // The xlsx with its sheet part nested: the same archive with the sheet's member replaced.
+  std::vector<std::pair<std::string, std::string>> members;
+  {
+    const std::string sheet = "<?xml version=\"1.0\"?><worksheet><sheetData>" + nested + "</sheetData></worksheet>";
+    std::vector<ZipMember> listed;
+    ASSERT_TRUE(ReadZipDirectory(xlsx, listed));
+    for (const ZipMember& member : listed) {
+      std::string data;
+      ASSERT_TRUE(UnpackZipMember(xlsx, member, data));
+      members.emplace_back(member.name, member.name == "xl/worksheets/sheet1.xml" ? sheet : data);
+    }
+  }
+  const struct {
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"nested.ods", parlux_test::StoredZip({{"content.xml", odsHead + nested + odsTail}})},
+      {"repeated.ods", parlux_test::StoredZip({{"content.xml", odsHead + repeated + odsTail}})},
+      {"nested.xlsx", parlux_test::StoredZip(members)},
+  };
+  for (const auto& c : cases) {
+    parlux_test::WriteAll(c.file, c.bytes);
+    EXPECT_EQ(ReadSheet(c.file, "Mesures").status, ReadStatus::Unreadable) << c.file;
+  }
+}
+
 struct TextCase {
   const char* name;
   const char* text;
@@ -242,6 +311,51 @@ TEST(DelimitedText, NumbersAreWholeFiniteTexts) {
     double value = 0.0;
     EXPECT_EQ(ParseNumber(text, false, value), number) << text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The workbook of XlsxWorkbook with one member's text changed.
+std::string EditedXlsx(const std::string& xlsx, const std::string& member, const std::string& from,
+                       const std::string& to) {
+  std::vector<ZipMember> listed;
+  std::vector<std::pair<std::string, std::string>> members;
+  if (!ReadZipDirectory(xlsx, listed)) return {};
+  for (const ZipMember& m : listed) {
+    std::string data;
+    if (!UnpackZipMember(xlsx, m, data)) return {};
+    if (m.name == member) {
+      const std::size_t at = data.find(from);
+      if (at == std::string::npos) return {};
+      data.replace(at, from.size(), to);
+    }
+    members.emplace_back(m.name, data);
+  }
+  return parlux_test::StoredZip(members);
+}
+
+// A workbook as some writers make it: relationships named from the package's root and texts
+// written inline in the sheet. Read, headings and numbers as written.
+TEST(OtherWriters, AbsoluteTargetsAndInlineStringsAreRead) {
+  const std::string xlsx = parlux_test::XlsxWorkbook(
+      "Mesures", {{parlux_test::Cell::Text("t"), parlux_test::Cell::Text("x")},
+                  {parlux_test::Cell::Number(0.5), parlux_test::Cell::Number(1e-310)}});
+  std::string shaped = EditedXlsx(xlsx, "_rels/.rels", "Target=\"xl/workbook.xml\"", "Target=\"/xl/workbook.xml\"");
+  parlux_test::WriteAll("shaped.xlsx", shaped);
+  shaped = EditedXlsx(shaped, "xl/_rels/workbook.xml.rels", "Target=\"worksheets/sheet1.xml\"",
+                      "Target=\"/xl/worksheets/sheet1.xml\"");
+  shaped = EditedXlsx(shaped, "xl/worksheets/sheet1.xml", "<c r=\"A1\" s=\"4\" t=\"s\"><v>0</v></c>",
+                      "<c r=\"A1\" t=\"inlineStr\"><is><t>t</t></is></c>");
+  ASSERT_FALSE(shaped.empty());
+  parlux_test::WriteAll("shaped.xlsx", shaped);
+  const SheetReading reading = ReadSheet("shaped.xlsx", "Mesures");
+  ASSERT_EQ(reading.status, ReadStatus::Ok);
+  EXPECT_EQ(reading.sheet.At(0, 0).text, "t");
+  EXPECT_EQ(reading.sheet.At(0, 1).text, "x");
+  EXPECT_EQ(reading.sheet.At(1, 0).number, 0.5);
+  EXPECT_EQ(reading.sheet.At(1, 1).number, 1e-310);
 }
 
 }  // namespace

@@ -15,14 +15,9 @@ namespace parlux_test {
 
 namespace {
 
-void Put16(std::string& out, unsigned v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>(v >> 8 & 0xFF);
-}
-void Put32(std::string& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
+using parlux::Put16;
+using parlux::Put32;
+
 void PutF64(std::string& out, double v) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &v, sizeof bits);
@@ -70,38 +65,6 @@ std::string OdsFormula(const std::string& expression) {
 }
 
 }  // namespace
-
-std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members) {
-  std::string archive, directory;
-  for (const auto& [name, data] : members) {
-    const std::uint32_t crc = static_cast<std::uint32_t>(
-        crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-    const auto offset = static_cast<std::uint32_t>(archive.size());
-    const auto size = static_cast<std::uint32_t>(data.size());
-    // Local header: signature, version, flags, method 0, time, date, crc, sizes, name length, extra.
-    Put32(archive, 0x04034b50);
-    Put16(archive, 20); Put16(archive, 0); Put16(archive, 0); Put16(archive, 0); Put16(archive, 0x21);
-    Put32(archive, crc); Put32(archive, size); Put32(archive, size);
-    Put16(archive, static_cast<unsigned>(name.size())); Put16(archive, 0);
-    archive += name;
-    archive += data;
-    Put32(directory, 0x02014b50);
-    Put16(directory, 20); Put16(directory, 20); Put16(directory, 0); Put16(directory, 0);
-    Put16(directory, 0); Put16(directory, 0x21);
-    Put32(directory, crc); Put32(directory, size); Put32(directory, size);
-    Put16(directory, static_cast<unsigned>(name.size())); Put16(directory, 0); Put16(directory, 0);
-    Put16(directory, 0); Put16(directory, 0); Put32(directory, 0); Put32(directory, offset);
-    directory += name;
-  }
-  const auto directoryOffset = static_cast<std::uint32_t>(archive.size());
-  archive += directory;
-  Put32(archive, 0x06054b50);
-  Put16(archive, 0); Put16(archive, 0);
-  Put16(archive, static_cast<unsigned>(members.size())); Put16(archive, static_cast<unsigned>(members.size()));
-  Put32(archive, static_cast<std::uint32_t>(directory.size())); Put32(archive, directoryOffset);
-  Put16(archive, 0);
-  return archive;
-}
 
 std::string OdsWorkbook(const std::string& sheetName, const Rows& rows) {
   std::string body;

@@ -3,6 +3,8 @@
 // parts in a stored zip) and ".xls" (BIFF8 records in a compound file, through libgsf).
 #pragma once
 
+#include "converter/zip_archive.h"
+
 #include <string>
 #include <vector>
 
@@ -30,8 +32,7 @@ struct Cell {
 
 using Rows = std::vector<std::vector<Cell>>;
 
-/// A zip archive of stored (not compressed) members, with their checksums.
-std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members);
+using parlux::StoredZip;
 
 std::string OdsWorkbook(const std::string& sheetName, const Rows& rows);
 std::string XlsxWorkbook(const std::string& sheetName, const Rows& rows);
