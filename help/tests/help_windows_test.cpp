@@ -1,6 +1,8 @@
-// "Aide" and F1 in every window that has them: the help window opens on the window's own page
-// (the page's title names the window), never on the contents page; an unknown topic shows the
-// contents page.
+// "Aide" and F1 in every window of the add-in, Kinomat, Curvano and Rerero that has them: the
+// help window opens on the window's own page (the page's title names the window), never on
+// the contents page; an unknown topic shows the contents page. (Parlux, a program of its own
+// with its own help box, is pressed in its tests.)
+#include "addin/host/studylist.h"
 #include "addin/model/collections.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
@@ -27,14 +29,18 @@
 #include "addin/ui/options_sheet.h"
 #include "addin/ui/part_define_sheet.h"
 #include "addin/ui/simulation_dlg.h"
+#include "addin/ui/supermulti_result.h"
+#include "addin/ui/hyperstaticite.h"
 #include "addin/ui/torseur_cin_dlg.h"
 #include "addin/ui/trajectory_dlg.h"
+#include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/cursor_properties.h"
+#include "calcwindow/tests/scripted_condition.h"
 #include "calcwindow/calcul/grid_message_box.h"
 #include "calcwindow/controls/error_list_dialog.h"
-#include "converter/helpdlg.h"
-#include "converter/parluxdlg.h"
 #include "curves/configsheet.h"
+#include "curves/curvano.h"
+#include "curves/tests/window_support.h"
 #include "graph/rerero.h"
 #include "graph/window.h"
 #include "platform/help/help_service.h"
@@ -49,7 +55,6 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -107,6 +112,7 @@ class HelpWindows : public ModelTest, public ::testing::WithParamInterface<Row> 
 
   ~HelpWindows() override
   {
+    for (auto it = cleanups.rbegin(); it != cleanups.rend(); ++it) (*it)();
     delete tvk::help::OpenHelpWindow();
     if (CLinkDefineSheet* sheet = CLinkDefineSheet::GetOpen()) delete sheet;
     if (CLoadDefineSheet* sheet = CLoadDefineSheet::GetOpen()) delete sheet;
@@ -177,9 +183,48 @@ class HelpWindows : public ModelTest, public ::testing::WithParamInterface<Row> 
     return sheet;
   }
 
+  // The curve window on a block of one curve.
+  QWidget* CurveWindow()
+  {
+    curvano_test::UseShippedUnits();
+    const CCrbDataStruct block = curvano_test::Block(0x3000, 1, {0.0, 0.5, 1.0});
+    ShowGraph(nullptr, &block, 1, 1, 0, curveOwner.Notify());
+    if (curveOwner.notices.empty()) return nullptr;
+    auto* window = reinterpret_cast<CCurvanoDlg*>(curveOwner.notices.front().second);
+    cleanups.push_back([window] {
+      window->OnCommand(1044);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    return window;
+  }
+
+  // The calculation window over a scripted condition, its analysis box answered at once.
+  QWidget* CalculationWindow()
+  {
+    kinomat::CalcSeams seams;
+    seams.runDialog = [](QDialog&) { return 1; };
+    const kinomat::CalcSeams previous = kinomat::SetCalcSeams(seams);
+    QPointer<QWidget> window = static_cast<QWidget*>(DoCalculation(nullptr, &condition, nullptr));
+    cleanups.push_back([window, previous] {
+      delete window.data();
+      kinomat::SetCalcSeams(previous);
+    });
+    return window.data();
+  }
+
+  QWidget* InterStudyCurves()
+  {
+    studies = std::make_unique<CStudyList>(context);
+    return Keep(new CSuperMultiResult(*studies));
+  }
+
   std::vector<CPart*> parts;
   std::vector<CLink*> links;
   std::vector<std::unique_ptr<QWidget>> owned;
+  std::vector<std::function<void()>> cleanups;
+  curvano_test::Owner curveOwner;
+  CScriptedCondition condition;
+  std::unique_ptr<CStudyList> studies;
 };
 
 template <class Dialog>
@@ -210,6 +255,8 @@ const Row kRows[] = {
     {"Torseur(s) cinématique(s)", Plain<CConsultTorseurCinDlg>(), 9, "Torseur(s) cinématique(s)"},
     {"Surfaces axoïdes", Plain<CAxoidesDlg>(), 9, "Surfaces axoïdes"},
     {"Equiprojectivité", Plain<CEquiprojectiviteDlg>(), 9, "Equiprojectivité"},
+    {"Courbes Inter Etudes", [](HelpWindows& t) { return t.InterStudyCurves(); }, 9, "Courbes Inter Etudes"},
+    {"Réduction de l'hyperstaticité", Plain<CHyperstaticite>(), CHyperstaticite::kHelp, "Réduction de l'hyperstaticité"},
     {"Options de Torvik, Liaisons", [](HelpWindows& t) { return t.OptionsTab(0); }, 9, "Options de Torvik - Liaisons"},
     {"Options de Torvik, Symboles", [](HelpWindows& t) { return t.OptionsTab(1); }, 9, "Options de Torvik - Symboles"},
     {"Options de Torvik, Divers", [](HelpWindows& t) { return t.OptionsTab(2); }, 9, "Options de Torvik - Divers"},
@@ -251,9 +298,12 @@ const Row kRows[] = {
     {"Effort Amortisseur variable", [](HelpWindows& t) { return t.LoadPage(17743, true); }, 0, "Amortisseur variable"},
     {"Effort Barre de torsion", [](HelpWindows& t) { return t.LoadPage(17744); }, 0, "Barre de torsion"},
     // Kinomat.
+    {"Choix des paramètres de calcul", [](HelpWindows& t) { return t.CalculationWindow(); }, CCalculCfgPage::IDC_HELP,
+     "Choix des paramètres de calcul"},
     {"Propriétés Curseur", Plain<CScrollBarPropertyDlg>(), CScrollBarPropertyDlg::IDC_HELP, "Propriétés Curseur"},
     {"Suggestions du calcul", Plain<CGridMessageBox>(), CGridMessageBox::IDC_HELP, "Suggestions du calcul"},
     // Curvano.
+    {"Curvano", [](HelpWindows& t) { return t.CurveWindow(); }, 1042, "Curvano"},
     {"Options de Curvano", [](HelpWindows& t) { return t.Keep(new CConfigSheet(QStringLiteral("Options de Curvano"))); },
      9, "Options de Curvano"},
 };
@@ -348,24 +398,6 @@ TEST(HelpWindow, FOneInTheStructureGraphOpensItsPage)
   EXPECT_TRUE(help->PageTitle().contains(QString::fromUtf8("Rerero de structure")));
   delete help;
   DestroyRereroPropFrame(handle);
-}
-
-// Parlux keeps its own help box, on its page.
-TEST(HelpWindow, FOneInParluxOpensItsHelpBox)
-{
-  CParluxDlg dialog;
-  dialog.show();
-  dialog.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-  QString shown;
-  QTimer::singleShot(0, [&shown] {
-    if (auto* box = dynamic_cast<CRtfHelpDlg*>(QApplication::activeModalWidget())) {
-      shown = box->windowTitle();
-      box->reject();
-    }
-  });
-  QTest::keyClick(&dialog, Qt::Key_F1);
-  EXPECT_TRUE(shown.contains(QStringLiteral("Parlux"))) << shown.toStdString();
 }
 
 }  // namespace
