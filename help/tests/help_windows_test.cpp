@@ -2,6 +2,8 @@
 // help window opens on the window's own page (the page's title names the window), never on
 // the contents page; an unknown topic shows the contents page. (Parlux, a program of its own
 // with its own help box, is pressed in its tests.)
+#include "addin/host/fmview.h"
+#include "addin/host/fmview_widget.h"
 #include "addin/host/studylist.h"
 #include "addin/model/collections.h"
 #include "addin/model/link.h"
@@ -212,6 +214,16 @@ class HelpWindows : public ModelTest, public ::testing::WithParamInterface<Row> 
     return window.data();
   }
 
+  // The mechanism tree of a view without a document.
+  QWidget* Tree()
+  {
+    fmView = std::make_unique<CFMView>(nullptr, nullptr);
+    auto* tree = new CTvkTreeWidget(*fmView, nullptr);
+    tree->show();
+    cleanups.push_back([tree] { delete tree; });
+    return tree;
+  }
+
   QWidget* InterStudyCurves()
   {
     studies = std::make_unique<CStudyList>(context);
@@ -225,6 +237,7 @@ class HelpWindows : public ModelTest, public ::testing::WithParamInterface<Row> 
   curvano_test::Owner curveOwner;
   CScriptedCondition condition;
   std::unique_ptr<CStudyList> studies;
+  std::unique_ptr<CFMView> fmView;
 };
 
 template <class Dialog>
@@ -234,6 +247,8 @@ std::function<QWidget*(HelpWindows&)> Plain()
 }
 
 const Row kRows[] = {
+    // The add-in's mechanism tree: F1.
+    {"Arbre du mécanisme", [](HelpWindows& t) { return t.Tree(); }, 0, "Arbre du mécanisme"},
     // The add-in's dialogs: "Aide" (9).
     {"Pesanteur", [](HelpWindows& t) { return t.Keep(new CDlgGravity(t.Mechanism().GetLoads())); }, 9, "Pesanteur"},
     {"Représentation des ressorts", Plain<CDlgRessort>(), 9, "Représentation des ressorts"},
