@@ -2,6 +2,7 @@
 // Options open a workbook, tick columns by heading and save a picture of the window (drawn
 // with the pinned picture fonts, whatever fonts the machine has).
 #include "converter/parluxdlg.h"
+#include "platform/files/replacing_file.h"
 #include "converter/version.h"
 #include "platform/ui/picture_font.h"
 
@@ -39,6 +40,8 @@ int CParluxApp::Run() {
   options.addOptions({sheet, tick, picture});
   options.addPositionalArgument(QStringLiteral("workbook"), QStringLiteral("Workbook to open."));
   options.process(*this);
+  // Curve files a killed run was writing.
+  tvk::ReplacingFile::RemoveAbandonedTemporaries();
 
   if (options.isSet(picture)) {
     const std::string fontError = tvk::ui::PinPictureFont();

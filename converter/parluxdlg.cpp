@@ -405,10 +405,12 @@ void CParluxDlg::WriteCurveFile() {
   curve.y = previewData_->y;
   curve.unit = unit_->text().toStdWString();
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool written = stavelo::WriteCurveFile(path.toStdWString(), curve);
+  std::wstring reason;
+  const bool written = stavelo::WriteCurveFile(path.toStdWString(), curve, &reason);
   QGuiApplication::restoreOverrideCursor();
   if (!written)
-    Message(QStringLiteral("Impossible d'écrire le fichier courbe « %1 ».").arg(path));
+    Message(QStringLiteral("Impossible d'écrire le fichier courbe « %1 » : %2.")
+                .arg(path, QString::fromStdWString(reason)));
 }
 
 void CParluxDlg::OnHelp() {

@@ -3,16 +3,18 @@
 
 #include "curves/datafile.h"
 #include "curves/texts.h"
+#include "platform/files/replacing_file.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "platform/texts/encoding.h"
 #include "shared/utility/englishlocale.h"
 #include "shared/splines/curvefile.h"
+#include "shared/text/textfile.h"
 #include "shared/utility/utility.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <functional>
 
 namespace curvano {
 
@@ -62,13 +64,25 @@ std::wstring Upper(std::wstring text) {
   return text;
 }
 
-bool WriteFile(const std::wstring& path, const std::string& bytes, std::wstring& error) {
-  CUtility::RemoveFile(path);
-  std::ofstream out(tvk::WideToUtf8(path), std::ios::binary | std::ios::trunc);
-  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (out) out.close();
-  if (!out) {
-    error = ReplaceAll(Text(IDS_CANNOT_CREATE_FILE), L"%s", path);
+// The cannot-create message with the reason the system gave.
+std::wstring CannotCreate(const std::wstring& path, const std::string& reason) {
+  std::wstring text = ReplaceAll(Text(IDS_CANNOT_CREATE_FILE), L"%s", path);
+  if (!reason.empty()) text += L" : " + tvk::Utf8ToWide(reason);
+  return text;
+}
+
+// The bytes into a temporary beside the file; with check, the temporary must pass it before it
+// replaces the file. The previous file stays whole on any failure.
+bool WriteFile(const std::wstring& path, const std::string& bytes, std::wstring& error,
+               const std::function<bool(const std::filesystem::path&, std::wstring&)>& check = {}) {
+  tvk::ReplacingFile file(stavelo::PathFromWide(path));
+  if (!file.Create() || !file.Write(bytes.data(), bytes.size())) {
+    error = CannotCreate(path, file.Reason());
+    return false;
+  }
+  if (check && !check(file.TemporaryPath(), error)) return false;
+  if (!file.Commit()) {
+    error = CannotCreate(path, file.Reason());
     return false;
   }
   return true;
@@ -161,19 +175,18 @@ bool ExportCurve(const CDataBlock& curve, const std::wstring& path, int format, 
       return WriteFile(path, TextExport(curve, true), error);
     case kExportCurve: {
       std::string bytes;
-      if (!CurveFileExport(curve, bytes, error) || !WriteFile(path, bytes, error)) return false;
-      // A file the curve reader refuses is not left behind.
-      stavelo::CurveFileData back;
-      std::wstring reason;
-      if (!stavelo::ReadCurveFile(path, back, &reason)) {
-        CUtility::RemoveFile(path);
-        error = kUnreadableText + reason;
+      if (!CurveFileExport(curve, bytes, error)) return false;
+      // A file the curve reader refuses is not written.
+      return WriteFile(path, bytes, error, [](const std::filesystem::path& written, std::wstring& why) {
+        stavelo::CurveFileData back;
+        std::wstring reason;
+        if (stavelo::ReadCurveFile(tvk::Utf8ToWide(written.string()), back, &reason)) return true;
+        why = kUnreadableText + reason;
         return false;
-      }
-      return true;
+      });
     }
     case kExportSpreadsheet: {
-      CUtility::RemoveFile(path);
+      // Replaced whole once saved; a workbook not saved leaves the previous file as it was.
       tvk::spreadsheet::Workbook book(path);
       const auto [xTitle, yTitle] = SpreadsheetTitles(curve.GetXHeading(), curve.GetYHeading());
       bool written = book.AddSheet() && book.WriteText(0, 0, xTitle, true) && book.WriteText(0, 1, yTitle, true);
@@ -184,10 +197,9 @@ bool ExportCurve(const CDataBlock& curve, const std::wstring& path, int format, 
         written = book.WriteNumber(row, 0, ExportValue(x)) && book.WriteNumber(row, 1, ExportValue(y));
       }
       std::wstring reason;
-      const bool saved = book.Save(reason);
-      if (!saved || !written) {
-        if (saved) CUtility::RemoveFile(path);
+      if (!written || !book.Save(reason)) {
         error = ReplaceAll(Text(IDS_CANNOT_CREATE_FILE), L"%s", path);
+        if (!reason.empty()) error += L" : " + reason;
         return false;
       }
       return true;

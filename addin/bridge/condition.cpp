@@ -558,7 +558,7 @@ bool CAnalyzeCondition::FindErrors(std::vector<CErrorItem*>& errors)
       continue;
     }
     std::error_code error;
-    const fs::path path(motion.law);
+    const fs::path path = tvk::WidePath(motion.law);
     if ((!fs::exists(path, error) || fs::is_directory(path, error)) &&
         std::find(missing.begin(), missing.end(), motion.law) == missing.end()) {
       missing.push_back(motion.law);
@@ -795,7 +795,7 @@ bool CAnalyzeCondition::SaveConditions()
       SerializeStudies(ar);
     }
     const auto& bytes = memory.Bytes();
-    return CReplacingFile::WriteWhole(fs::path(StudyFilePath(L".tsc")), bytes.data(), bytes.size());
+    return CReplacingFile::WriteWhole(tvk::WidePath(StudyFilePath(L".tsc")), bytes.data(), bytes.size());
   } catch (const std::exception&) {
     return false;
   }
@@ -804,7 +804,7 @@ bool CAnalyzeCondition::SaveConditions()
 bool CAnalyzeCondition::LoadConditionsIfPresent()
 {
   std::error_code error;
-  if (!fs::exists(fs::path(StudyFilePath(L".tsc")), error)) return false;
+  if (!fs::exists(tvk::WidePath(StudyFilePath(L".tsc")), error)) return false;
   LoadConditions();
   return true;
 }
@@ -814,7 +814,7 @@ bool CAnalyzeCondition::LoadConditions()
   ClearStudies();
   {
     CFile file;
-    if (file.Open(fs::path(StudyFilePath(L".tsc")), CFile::modeRead)) {
+    if (file.Open(tvk::WidePath(StudyFilePath(L".tsc")), CFile::modeRead)) {
       try {
         CArchive ar(file, CArchive::load);
         SerializeStudies(ar);
@@ -832,7 +832,7 @@ bool CAnalyzeCondition::LoadConditions()
     SaveConditions();
   } else if (!fromFile) {
     std::error_code error;
-    if (fs::exists(fs::path(StudyFilePath(L".vsc")), error)) m_bStudyFileRefused = true;
+    if (fs::exists(tvk::WidePath(StudyFilePath(L".vsc")), error)) m_bStudyFileRefused = true;
   }
   if (!fromFile) {
     ClearStudies();
@@ -884,7 +884,7 @@ bool CAnalyzeCondition::SaveInitialConditions()
   for (const auto& study : m_studies) {
     if (study.get() != m_pCurrent) WriteStudyText(out, *study);
   }
-  return CReplacingFile::WriteWhole(fs::path(StudyFilePath(L".vsc")), out.data(), out.size());
+  return CReplacingFile::WriteWhole(tvk::WidePath(StudyFilePath(L".vsc")), out.data(), out.size());
 }
 
 bool CAnalyzeCondition::ReadStudyText(CStudyTextReader& reader, CStudyCondition& study, int form)
@@ -959,7 +959,7 @@ bool CAnalyzeCondition::ReadStudyText(CStudyTextReader& reader, CStudyCondition&
 
 bool CAnalyzeCondition::LoadInitialConditions()
 {
-  std::ifstream file(fs::path(StudyFilePath(L".vsc")), std::ios::binary);
+  std::ifstream file(tvk::WidePath(StudyFilePath(L".vsc")), std::ios::binary);
   ClearStudies();
   if (!file) return false;
   std::vector<std::string> lines;

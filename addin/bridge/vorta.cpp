@@ -112,7 +112,8 @@ CTvkVorta::CTvkVorta(CMechanism* mechanism, const std::string& studyFolder, cons
   const std::wstring base = !baseName.empty() ? baseName : (m_mechanism ? m_mechanism->GetName() : std::wstring());
   if (!PackPath(CLibraryLoader::InstallationFolder(), init.repertoire_solveur, sizeof init.repertoire_solveur) ||
       !PackPath(folder, init.repertoire_travail, sizeof init.repertoire_travail) ||
-      !PackText(base, init.nom_mecanisme, sizeof init.nom_mecanisme)) {
+      // The name makes the solver's file names: bytes of the file system, as the folder's.
+      !PackPath(tvk::WideToUtf8(base), init.nom_mecanisme, sizeof init.nom_mecanisme)) {
     Message(L"Dossier ou nom du mécanisme trop long ou non représentable : " + base);
     m_loader.reset();
     return;

@@ -86,7 +86,7 @@ CTvkVorta::~CTvkVorta()
 
 std::wstring CTvkVorta::GetStudyPath() const
 {
-  return (fs::path(m_studyFolder) / fs::path(m_baseName)).wstring();
+  return tvk::PathText(fs::path(m_studyFolder) / tvk::WidePath(m_baseName));
 }
 
 std::unique_ptr<CTvkAnalyzeCondition> CTvkVorta::MakeCondition(bool withImages)

@@ -16,8 +16,6 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 
-#include <fstream>
-#include <iterator>
 
 namespace torvik_10102006 {
 
@@ -55,13 +53,6 @@ class CMediaFrame : public QFrame {
  private:
   const CAdviceDlg& m_dialog;
 };
-
-std::string ReadBytes(const std::wstring& path)
-{
-  std::ifstream in(stavelo::PathFromWide(path), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 CAdviceDlg::CAdviceDlg(QWidget* parent) : CResizingDialog(17866, parent)
@@ -142,9 +133,17 @@ bool CAdviceDlg::OnInitDialog()
 
 void CAdviceDlg::LoadPage()
 {
-  const std::vector<RtfParagraph> paragraphs = ReadRtf(ReadBytes(m_folder + m_item->file));
   m_page->clear();
+  std::wstring problem;
+  const std::optional<std::string> bytes = ReadAdvicePage(m_folder, m_item->file, problem);
+  if (!bytes) {
+    m_page->setPlainText(QString::fromStdWString(problem));
+    return;
+  }
+  const std::vector<RtfParagraph> paragraphs = ReadRtf(*bytes);
+  // One edit: the page is laid out once, not after every paragraph.
   QTextCursor cursor(m_page->document());
+  cursor.beginEditBlock();
   for (std::size_t i = 0; i < paragraphs.size(); ++i) {
     if (i > 0) cursor.insertBlock();
     for (const RtfRun& run : paragraphs[i].runs) {
@@ -154,6 +153,7 @@ void CAdviceDlg::LoadPage()
       cursor.insertText(QString::fromStdWString(run.text), format);
     }
   }
+  cursor.endEditBlock();
 }
 
 bool CAdviceDlg::LoadPicture(int index)

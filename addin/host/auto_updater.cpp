@@ -41,8 +41,11 @@ namespace {
 
 // The most read of a text file of the site: a version or notes.
 constexpr qint64 kTextLimit = 4096;
-// A version has at most this many parts.
+// A version has at most this many parts, each of at most that many digits, and is at most
+// that long.
 constexpr std::size_t kVersionParts = 4;
+constexpr std::size_t kPartDigits = 20;
+constexpr std::size_t kVersionLength = 64;
 
 // The text with each "%s" replaced by the next argument.
 std::wstring Format(const wchar_t* format, std::initializer_list<std::wstring> arguments)
@@ -69,11 +72,14 @@ std::wstring Trim(const std::wstring& text)
 // nothing for a text that is not a version.
 std::optional<std::vector<std::wstring>> VersionParts(const std::wstring& text)
 {
+  // No part empty ("14..0"), none longer than a number is written, the whole short.
+  if (text.size() > kVersionLength) return std::nullopt;
   std::vector<std::wstring> parts;
   std::wstring part;
   for (wchar_t c : text + L".") {
     if (c == L'.') {
-      if (!part.empty()) parts.push_back(part);
+      if (part.empty() || part.size() > kPartDigits) return std::nullopt;
+      parts.push_back(part);
       part.clear();
     } else if (c >= L'0' && c <= L'9') {
       part += c;
@@ -100,11 +106,12 @@ bool HasWindows() { return qobject_cast<QApplication*>(QCoreApplication::instanc
 
 }  // namespace
 
-/// What a request gave: the body (at most kTextLimit bytes), or the result code of its
-/// failure and the reason.
+/// What a request gave: the body (at most kTextLimit bytes; cut, when the answer was longer),
+/// or the result code of its failure and the reason.
 struct CAutoUpdater::Fetched {
   int code = kDownloaded;
   QByteArray body;
+  bool cut = false;
   std::wstring reason;
 };
 
@@ -155,6 +162,8 @@ CAutoUpdater::Fetched CAutoUpdater::Fetch(const std::wstring& address, bool head
   request.setRawHeader("Cache-Control", "no-cache");
   request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("AutoUpdateAgent"));
   QNetworkReply* reply = headOnly ? network.head(request) : network.get(request);
+  // What the reply holds unread stays small, however much the site sends.
+  reply->setReadBufferSize(kTextLimit);
   QEventLoop loop;
   QTimer deadline;
   deadline.setSingleShot(true);
@@ -181,6 +190,7 @@ CAutoUpdater::Fetched CAutoUpdater::Fetch(const std::wstring& address, bool head
   const std::wstring why = reply->errorString().toStdWString();
   reply->disconnect();
   delete reply;
+  out.cut = full;
   if (full || error == QNetworkReply::NoError) return out;
   out.body.clear();
   if (timedOut) {
@@ -217,8 +227,8 @@ bool CAutoUpdater::ResolveDownloadFolder()
   }
   if (m_folder.empty()) return false;
   std::error_code error;
-  fs::create_directories(fs::path(m_folder), error);
-  return fs::is_directory(fs::path(m_folder), error);
+  fs::create_directories(tvk::WidePath(m_folder), error);
+  return fs::is_directory(tvk::WidePath(m_folder), error);
 }
 
 int CAutoUpdater::CheckForUpdate(const std::wstring& base, const std::wstring& product, const std::wstring& current)
@@ -234,6 +244,7 @@ int CAutoUpdater::CheckForUpdate(const std::wstring& base, const std::wstring& p
 
     const Fetched update = Fetch(site + L"update.txt", false);
     if (update.code != kDownloaded) return Fail(update.code, update.reason);
+    if (update.cut) return Fail(kNoSiteVersion, L"le fichier update.txt du site est trop long pour donner une version");
     const std::wstring version = Trim(tvk::Windows1252ToWide(update.body.toStdString()));
     if (version.empty()) return Fail(kNoSiteVersion, L"le fichier update.txt du site est vide");
     const int order = CompareVersions(version, current);
@@ -263,16 +274,16 @@ int CAutoUpdater::CheckForUpdate(const std::wstring& base, const std::wstring& p
     if (!yes) return kDeclined;
 
     if (!ResolveDownloadFolder()) return Fail(kNoDownloadFolder, L"aucun répertoire où enregistrer le fichier");
-    const fs::path target = fs::path(m_folder) / fs::path(installer);
+    const fs::path target = tvk::WidePath(m_folder) / tvk::WidePath(installer);
     std::error_code error;
     if (fs::exists(target, error)) {
-      const auto answer = tvk::ui::ShowMessage({Format(kExistsFormat, {target.wstring()}), L"Torvik",
+      const auto answer = tvk::ui::ShowMessage({Format(kExistsFormat, {tvk::PathText(target)}), L"Torvik",
                                                 tvk::ui::MessageIcon::Question, tvk::ui::ButtonYes | tvk::ui::ButtonNo});
       if (answer != tvk::ui::ButtonYes) return kKeptExisting;
     }
     CURLDownloadDlg download(QApplication::activeWindow());
     download.SetURL(site + installer);
-    download.SetFile(target.wstring());
+    download.SetFile(tvk::PathText(target));
     download.SetStallDeadline(m_deadlines.stalledDownload);
     if (download.Run() != CURLDownloadDlg::kIdOk) return kDownloadFailed;
     tvk::ui::ShowMessage(

@@ -110,7 +110,7 @@ void NameResultNode(CResult& result, CMechanism& mechanism)
   if (bracket != std::wstring::npos) name.erase(bracket > 0 ? bracket - 1 : 0);
   std::wstring folder, base;
   if (mechanism.GetLinks().GetCount() > 0 && mechanism.GetStudyFolder(folder, base)) {
-    CTvkAnalyzeCondition conditions((std::filesystem::path(folder) / base).wstring());
+    CTvkAnalyzeCondition conditions(tvk::PathText(tvk::WidePath(folder) / tvk::WidePath(base)));
     if (conditions.LoadConditionsIfPresent() && conditions.GetCurrentStudy() != nullptr) {
       name += L" <" + conditions.GetCurrentStudy()->name + L">";
     }

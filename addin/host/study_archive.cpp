@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -52,12 +51,6 @@ const wchar_t* const CStudyArchive::kNoteFooter =
 
 namespace {
 
-std::wstring Lower(std::wstring text)
-{
-  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  return text;
-}
-
 std::wstring Replace(std::wstring text, const wchar_t* mark, const std::wstring& value)
 {
   const std::size_t at = text.find(mark);
@@ -81,9 +74,14 @@ std::string UniqueTemporary(const fs::path& folder, const char* prefix)
   return pattern;
 }
 
-// A "__Failure__/" name not given yet: "name.ext", then "name (2).ext", "name (3).ext", ...
-std::string FailureName(const fs::path& file, std::set<std::string>& used)
+// A "__Failure__/" name not given yet: "name.ext", then "name (2).ext", "name (3).ext", ...;
+// backslashes and ".." of the file's name made "_", so that no unzip tool reads a path in it.
+std::string FailureName(const fs::path& given, std::set<std::string>& used)
 {
+  std::string plain = given.filename().string();
+  std::replace(plain.begin(), plain.end(), '\\', '_');
+  for (std::size_t at; (at = plain.find("..")) != std::string::npos;) plain.replace(at, 2, "_");
+  const fs::path file(plain.empty() ? std::string("_") : plain);
   const std::string stem = file.stem().string(), extension = file.extension().string();
   std::string name = CStudyArchive::kFailureFolder + file.filename().string();
   for (int n = 2; used.count(name) != 0; ++n) {
@@ -128,12 +126,12 @@ std::vector<std::wstring> ReadMotionLaws(const CMechanism& mechanism)
 {
   std::wstring folder, base;
   if (!mechanism.GetStudyFolder(folder, base)) return {};
-  const fs::path path = fs::path(folder) / base;
+  const fs::path path = tvk::WidePath(folder) / tvk::WidePath(base);
   CFile file;
-  if (!file.Open(fs::path(path.wstring() + L".tsc"), CFile::modeRead)) return {};
+  if (!file.Open(tvk::WidePath(tvk::PathText(path) + L".tsc"), CFile::modeRead)) return {};
   try {
     CArchive ar(file, CArchive::load);
-    CTvkAnalyzeCondition condition(path.wstring());
+    CTvkAnalyzeCondition condition(tvk::PathText(path));
     return condition.ReadMotionLaws(ar);
   } catch (const std::exception&) {
     return {};
@@ -144,21 +142,23 @@ std::vector<std::wstring> ReadMotionLaws(const CMechanism& mechanism)
 
 std::wstring CStudyArchive::ArchivePathFor(const std::wstring& path)
 {
-  fs::path archive(path);
+  fs::path archive = tvk::WidePath(path);
   archive.replace_extension(".zip");
-  return archive.wstring();
+  return tvk::PathText(archive);
 }
 
 std::wstring CStudyArchive::GetCommonRootFolder(const std::wstring& first, const std::vector<std::wstring>& files)
 {
-  const std::wstring start = Lower(NormalizePath(first));
+  // Names are compared as the file system does, with their case: "/a/d" and "/A/d" are two
+  // files here.
+  const std::wstring start = NormalizePath(first);
   std::wstring accepted;
   // Every folder prefix of the first path, the shortest first, each ending with "/".
   for (std::size_t slash = start.find(L'/'); slash != std::wstring::npos; slash = start.find(L'/', slash + 1)) {
     const std::wstring prefix = start.substr(0, slash + 1);
     bool all = true;
     for (const std::wstring& file : files) {
-      if (Lower(NormalizePath(file)).rfind(prefix, 0) != 0) {
+      if (NormalizePath(file).rfind(prefix, 0) != 0) {
         all = false;
         break;
       }
@@ -173,8 +173,10 @@ std::string CStudyArchive::EntryName(const std::wstring& path, const std::wstrin
 {
   if (root.empty()) return {};
   const std::wstring normal = NormalizePath(path);
-  if (normal.size() <= root.size() || Lower(normal.substr(0, root.size())) != Lower(root)) return {};
-  const fs::path relative(normal.substr(root.size()));
+  if (normal.size() <= root.size() || normal.compare(0, root.size(), root) != 0) return {};
+  // A name holding a backslash would be a path to an unzip tool that splits on it.
+  if (normal.find(L'\\', root.size()) != std::wstring::npos) return {};
+  const fs::path relative = tvk::WidePath(normal.substr(root.size()));
   if (relative.empty() || relative.is_absolute()) return {};
   for (const fs::path& part : relative) {
     if (part == ".." || part == ".") return {};
@@ -185,7 +187,7 @@ std::string CStudyArchive::EntryName(const std::wstring& path, const std::wstrin
 std::uint64_t CStudyArchive::CopyDefragmented(const std::wstring& source, const std::wstring& target, bool& copied)
 {
   std::error_code error;
-  copied = fs::copy_file(fs::path(source), fs::path(target), fs::copy_options::overwrite_existing, error) && !error;
+  copied = fs::copy_file(tvk::WidePath(source), tvk::WidePath(target), fs::copy_options::overwrite_existing, error) && !error;
   return 0;
 }
 
@@ -224,7 +226,7 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
     found.insert(found.begin(), documentPath);
   }
   if (found.empty()) return false;
-  const fs::path target(ArchivePathFor(archive));
+  const fs::path target = tvk::WidePath(ArchivePathFor(archive));
   std::string saveError;
   if (!document.Save(&saveError)) {
     Show(kSaveFailedText, tvk::ui::MessageIcon::Error);
@@ -257,7 +259,7 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
     if (zip != nullptr) zip_discard(zip);
     if (!partial.empty()) fs::remove(partial, error);
     fs::remove(documentCopy, error);
-    Show(Replace(kCreateFailedText, L"%s", target.wstring()), tvk::ui::MessageIcon::Error);
+    Show(Replace(kCreateFailedText, L"%s", tvk::PathText(target)), tvk::ui::MessageIcon::Error);
     return false;
   };
   if (zip == nullptr) return failed();
@@ -266,11 +268,12 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
   std::set<std::string> used;
   for (std::size_t i = 0; i < found.size(); ++i) {
     std::string entry = EntryName(found[i], root);
+    if (!entry.empty() && !used.insert(entry).second) entry.clear();  // never one entry for two files
     if (entry.empty()) {
-      entry = FailureName(fs::path(found[i]), used);
+      entry = FailureName(tvk::WidePath(found[i]), used);
       if (!ListHoldsPath(failures, found[i])) failures.push_back(found[i]);
     }
-    const std::string source = i == 0 ? documentCopy : fs::path(found[i]).string();
+    const std::string source = i == 0 ? documentCopy : tvk::WideToUtf8(found[i]);
     if (!AddFile(zip, entry, source)) return failed();
   }
   std::wstring note;

@@ -50,7 +50,7 @@ bool SamePathNoCase(const std::wstring& a, const std::wstring& b)
 
 std::wstring StemOf(const std::string& utf8Name)
 {
-  return fs::u8path(utf8Name).stem().wstring();
+  return tvk::PathText(fs::u8path(utf8Name).stem());
 }
 
 // The tree shows a study locked by its password with the lock overlay.
@@ -324,8 +324,8 @@ bool CStudyList::StoreWithNewFolders(CArchive& ar, const std::wstring& oldPath, 
                                      std::wstring* failure)
 {
   if (m_keptBytes.empty()) {
-    const fs::path oldFile(oldPath), newFile(newPath);
-    const std::wstring oldBase = oldFile.stem().wstring(), newBase = newFile.stem().wstring();
+    const fs::path oldFile = tvk::WidePath(oldPath), newFile = tvk::WidePath(newPath);
+    const std::wstring oldBase = tvk::PathText(oldFile.stem()), newBase = tvk::PathText(newFile.stem());
     std::vector<std::wstring> oldIds;
     std::vector<fs::path> made;
     std::wstring refused;
@@ -333,19 +333,19 @@ bool CStudyList::StoreWithNewFolders(CArchive& ar, const std::wstring& oldPath, 
       CMechanism& mechanism = study->GetMechanism();
       oldIds.push_back(mechanism.GetStudyFolderId());
       mechanism.RenewStudyFolderId();
-      const fs::path folder = newFile.parent_path() / mechanism.GetStudyFolderId();
+      const fs::path folder = newFile.parent_path() / tvk::WidePath(mechanism.GetStudyFolderId());
       std::error_code error;
       if (!fs::create_directories(folder, error)) {
-        refused = folder.wstring();
+        refused = tvk::PathText(folder);
         break;
       }
       made.push_back(folder);
       for (const wchar_t* extension : kStudyExtensions) {
-        const fs::path from = oldFile.parent_path() / oldIds.back() / (oldBase + extension);
+        const fs::path from = oldFile.parent_path() / tvk::WidePath(oldIds.back()) / tvk::WidePath(oldBase + extension);
         if (!fs::is_regular_file(from, error)) continue;
-        const fs::path to = folder / (newBase + extension);
+        const fs::path to = folder / tvk::WidePath(newBase + extension);
         if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, error)) {
-          refused = to.wstring();
+          refused = tvk::PathText(to);
           break;
         }
       }
@@ -354,7 +354,7 @@ bool CStudyList::StoreWithNewFolders(CArchive& ar, const std::wstring& oldPath, 
     if (!refused.empty()) {
       // The studies keep their folders and the new ones go: the open document loses nothing.
       for (std::size_t i = 0; i < oldIds.size(); ++i) m_studies[i]->GetMechanism().SetStudyFolderId(oldIds[i]);
-      for (const fs::path& folder : made) CTvkUtility::DeleteFolder(folder.wstring());
+      for (const fs::path& folder : made) CTvkUtility::DeleteFolder(tvk::PathText(folder));
       if (failure != nullptr) *failure = kStudyCopyFailedText + refused;
       return false;
     }
@@ -406,7 +406,7 @@ bool CStudyList::StoreToDocument(std::wstring* failure)
   {
     CArchive ar(file, CArchive::store);
     if (!SamePathNoCase(tvk::Utf8ToWide(newName), tvk::Utf8ToWide(oldPath))) {
-      if (!StoreWithNewFolders(ar, fs::u8path(oldPath).wstring(), fs::u8path(newName).wstring(), failure)) {
+      if (!StoreWithNewFolders(ar, tvk::Utf8ToWide(oldPath), tvk::Utf8ToWide(newName), failure)) {
         return false;
       }
     } else {
@@ -506,13 +506,13 @@ bool CStudyList::RestoreStoredMechanism(CMechanism& mechanism)
 void CStudyList::CleanStudyFolders()
 {
   if (m_context.document == nullptr) return;
-  const fs::path folder = DocumentFolderOf(m_context.document->GetPathName());
+  const fs::path folder = tvk::WidePath(DocumentFolderOf(m_context.document->GetPathName()));
   if (folder.empty()) return;
   const std::wstring title = StemOf(m_context.document->GetTitle());
   std::vector<std::wstring> candidates;
-  CTvkUtility::ListStudyFolders(folder.wstring(), candidates);
+  CTvkUtility::ListStudyFolders(tvk::PathText(folder), candidates);
   for (const std::wstring& candidate : candidates) {
-    const std::wstring name = fs::path(candidate).filename().wstring();
+    const std::wstring name = tvk::PathText(tvk::WidePath(candidate).filename());
     const bool saved = std::any_of(m_savedFolders.begin(), m_savedFolders.end(),
                                    [&](const std::wstring& entry) { return entry.find(name) != std::wstring::npos; });
     if (saved) continue;
@@ -526,8 +526,8 @@ void CStudyList::CleanStudyFolders()
     }
     if (loadedStudy) continue;
     std::error_code error;
-    const bool ours = fs::is_regular_file(fs::symlink_status(fs::path(candidate) / (title + L".vsc"), error)) ||
-                      fs::is_regular_file(fs::symlink_status(fs::path(candidate) / (title + L".tsc"), error));
+    const bool ours = fs::is_regular_file(fs::symlink_status(tvk::WidePath(candidate + L"/" + title + L".vsc"), error)) ||
+                      fs::is_regular_file(fs::symlink_status(tvk::WidePath(candidate + L"/" + title + L".tsc"), error));
     if (ours) CTvkUtility::DeleteFolder(candidate);
   }
 }
@@ -538,7 +538,7 @@ void CStudyList::OpenLog()
 {
   std::string folder, title;
   if (m_context.document != nullptr) {
-    folder = fs::path(DocumentFolderOf(m_context.document->GetPathName())).string();
+    folder = tvk::WideToUtf8(DocumentFolderOf(m_context.document->GetPathName()));
     title = fs::u8path(m_context.document->GetTitle()).stem().string();
   }
   if (folder.empty()) {

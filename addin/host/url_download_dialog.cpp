@@ -1,5 +1,6 @@
 // The download window and the version box of the update check.
 #include "addin/host/url_download_dialog.h"
+#include "platform/texts/encoding.h"
 
 #include "addin/ui/modal_runner.h"
 #include "platform/ui/message_service.h"
@@ -125,7 +126,7 @@ void CURLDownloadDlg::Start()
 {
   // A ".part" left by someone else (a link included) goes first: the data land in a new file.
   std::error_code ignored;
-  fs::remove(fs::path(PartFile()), ignored);
+  fs::remove(tvk::WidePath(PartFile()), ignored);
   m_part = std::make_unique<QFile>(QString::fromStdWString(PartFile()));
   if (!m_part->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
     m_part.reset();
@@ -196,7 +197,7 @@ void CURLDownloadDlg::OnFinished()
   if (!m_part->flush()) return Fail(kFailureCode, m_part->errorString());
   m_part->close();
   std::error_code error;
-  const fs::path part(PartFile()), target(m_file);
+  const fs::path part = tvk::WidePath(PartFile()), target = tvk::WidePath(m_file);
   fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
                   error);
   if (!error) fs::rename(part, target, error);

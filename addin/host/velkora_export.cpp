@@ -1,6 +1,7 @@
 // The export command to Velkora: conditions, the user's choice, the file written through a
 // temporary file in the target's folder.
 #include "addin/host/velkora_export.h"
+#include "platform/texts/encoding.h"
 
 #include "addin/bridge/analyze_condition.h"
 #include "addin/bridge/translator.h"
@@ -95,14 +96,14 @@ std::wstring CVelkoraExport::ProposedPath() const
 {
   std::wstring folder, baseName;
   if (!m_mechanism.GetStudyFolder(folder, baseName)) return {};
-  return (fs::path(folder).parent_path() / fs::path(baseName + L".tdf")).wstring();
+  return tvk::PathText(tvk::WidePath(folder).parent_path() / tvk::WidePath(baseName + L".tdf"));
 }
 
 bool CVelkoraExport::Run()
 {
   std::wstring folder, baseName;
   if (!m_mechanism.GetStudyFolder(folder, baseName)) return false;
-  CTvkVorta bridge(&m_mechanism, fs::path(folder).string(), baseName);
+  CTvkVorta bridge(&m_mechanism, tvk::WideToUtf8(folder), baseName);
   if (!bridge.IsReady()) return false;
   CTvkAnalyzeCondition* condition = bridge.LoadConditions() ? bridge.GetCondition() : nullptr;
   if (condition == nullptr || !HasCurrentStudy(*condition)) {
@@ -117,7 +118,7 @@ bool CVelkoraExport::Run()
 
 bool CVelkoraExport::WriteFile(const std::wstring& target, int quality, CTvkVorta& bridge)
 {
-  const fs::path targetPath(target);
+  const fs::path targetPath = tvk::WidePath(target);
   const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : fs::path(".");
   // The file is written under a unique name beside the target and renamed onto it once
   // complete: a failure never leaves a damaged or truncated target.

@@ -56,19 +56,19 @@ BOOL CMechanism::StartCalculation()
 {
   std::wstring folder, base;
   if (!GetStudyFolder(folder, base)) return FALSE;
-  if (!IsWritable(fs::path(folder).parent_path())) {
+  if (!IsWritable(tvk::WidePath(folder).parent_path())) {
     CurrentModelContext().ShowMessage(kNotWritableText, tvk::ui::MessageIcon::Warning);
     return FALSE;
   }
   std::error_code error;
-  fs::create_directories(fs::path(folder), error);
-  if (!fs::is_directory(fs::path(folder), error)) {
+  fs::create_directories(tvk::WidePath(folder), error);
+  if (!fs::is_directory(tvk::WidePath(folder), error)) {
     CurrentModelContext().ShowMessage(kFolderRefusedText + folder + L"\n\nLe calcul est abandonné !",
                                       tvk::ui::MessageIcon::Warning);
     return FALSE;
   }
   m_pBridge.reset();
-  m_pBridge = ICalculationBridge::Create(this, fs::path(folder).string(), base);
+  m_pBridge = ICalculationBridge::Create(this, tvk::WidePath(folder).string(), base);
   if (m_pBridge == nullptr || !m_pBridge->IsReady()) return FALSE;
   return m_pBridge->OpenCalculationWindow() ? TRUE : FALSE;
 }
@@ -122,7 +122,7 @@ void CMechanism::BuildCycles(BOOL rebuildTree)
   if (bridge == nullptr) {
     std::wstring folder, base;
     if (!GetStudyFolder(folder, base)) return;
-    bridge = ICalculationBridge::Create(this, fs::path(folder).string(), base);
+    bridge = ICalculationBridge::Create(this, tvk::WidePath(folder).string(), base);
     if (bridge == nullptr || !bridge->IsReady()) return;
   }
   int open = 0, closed = 0;
@@ -150,9 +150,9 @@ void CMechanism::CollectStudyFiles(std::vector<std::wstring>& existing, std::vec
   if (GetStudyFolder(folder, base)) {
     for (const wchar_t* extension : {L".vsc", L".tsc", L".trs", L".ini"}) {
       if (!withResults && std::wstring(extension) == L".trs") continue;
-      const std::wstring path = NormalizePath((fs::path(folder) / (base + extension)).wstring());
+      const std::wstring path = NormalizePath(tvk::PathText(tvk::WidePath(folder) / tvk::WidePath(base + extension)));
       std::error_code error;
-      if (fs::is_regular_file(fs::path(path), error) && !ListHoldsPath(existing, path)) existing.push_back(path);
+      if (fs::is_regular_file(tvk::WidePath(path), error) && !ListHoldsPath(existing, path)) existing.push_back(path);
     }
   }
   const std::wstring& documentFolder = CurrentModelContext().documentFolder;

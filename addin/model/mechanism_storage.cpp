@@ -267,11 +267,11 @@ BOOL CMechanism::CopyFrom(const CTvkObject& other)
     std::wstring otherFolder, baseName, folder, ignored;
     if (source->GetStudyFolder(otherFolder, baseName) && GetStudyFolder(folder, ignored)) {
       // The copy's folder is a sibling of the other's, named by the copy's identifier.
-      const fs::path target = fs::path(otherFolder).parent_path() / m_strStudyId;
+      const fs::path target = tvk::WidePath(otherFolder).parent_path() / tvk::WidePath(m_strStudyId);
       std::error_code error;
       fs::create_directories(target, error);
       for (const wchar_t* extension : kStudyExtensions) {
-        CopyFileOver(fs::path(otherFolder) / (baseName + extension), target / (baseName + extension));
+        CopyFileOver(tvk::WidePath(otherFolder + L"/" + baseName + extension), target / tvk::WidePath(baseName + extension));
       }
     }
     m_bResultsValid = source->m_bResultsValid;
@@ -288,13 +288,13 @@ BOOL CMechanism::GetStudyFolder(std::wstring& folder, std::wstring& baseName) co
   if (document == nullptr) return FALSE;
   // Beside the assembly, however its path was given; only a document never saved, which has
   // no folder, keeps its studies in the temporary folder.
-  fs::path parent = DocumentFolderOf(document->GetPathName());
+  fs::path parent = tvk::WidePath(DocumentFolderOf(document->GetPathName()));
   if (parent.empty()) {
     std::error_code error;
     parent = fs::temp_directory_path(error);
   }
-  folder = (parent / m_strStudyId).wstring();
-  baseName = fs::u8path(document->GetTitle()).stem().wstring();
+  folder = tvk::PathText(parent / tvk::WidePath(m_strStudyId));
+  baseName = tvk::PathText(fs::u8path(document->GetTitle()).stem());
   return TRUE;
 }
 
@@ -303,15 +303,15 @@ BOOL CMechanism::CopyOldStudyFiles()
   const std::shared_ptr<tvk::cad::ModelDoc>& document = CurrentModelContext().document;
   if (document == nullptr || document->GetPathName().empty()) return FALSE;
   const fs::path documentPath = fs::u8path(document->GetPathName());
-  const std::wstring title = fs::u8path(document->GetTitle()).stem().wstring();
-  const fs::path oldBase = documentPath.parent_path() / title;
+  const std::wstring title = tvk::PathText(fs::u8path(document->GetTitle()).stem());
+  const fs::path oldBase = documentPath.parent_path() / tvk::WidePath(title);
   std::error_code error;
-  if (!fs::is_regular_file(fs::path(oldBase.wstring() + L".vsc"), error)) return FALSE;
+  if (!fs::is_regular_file(tvk::WidePath(tvk::PathText(oldBase) + L".vsc"), error)) return FALSE;
   std::wstring folder, baseName;
   if (!GetStudyFolder(folder, baseName)) return FALSE;
-  fs::create_directories(folder, error);
+  fs::create_directories(tvk::WidePath(folder), error);
   for (const wchar_t* extension : kStudyExtensions) {
-    CopyFileOver(fs::path(oldBase.wstring() + extension), fs::path(folder) / (baseName + extension));
+    CopyFileOver(tvk::WidePath(tvk::PathText(oldBase) + extension), tvk::WidePath(folder + L"/" + baseName + extension));
   }
   return TRUE;
 }

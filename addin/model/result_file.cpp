@@ -4,6 +4,7 @@
 #include "addin/model/mechanism.h"
 #include "addin/services/model_context.h"
 #include "addin/services/replace_file.h"
+#include "shared/text/textfile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -108,23 +109,32 @@ bool CTvkResult::Open(int mode)
   std::wstring path;
   GetFilePath(path);
   if (path.empty()) return false;
-  const std::string name = fs::path(path).string();
+  const fs::path file = stavelo::PathFromWide(path);
   // The study's file is held (an advisory lock) for the whole use: a reader or another run
   // keeps it. A run writes beside it and puts its file in place only once complete, so that
-  // a run killed or failed leaves the previous results whole.
-  const int flags = mode == kWriting ? (O_RDWR | O_CREAT | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC);
-  const int fd = ::open(name.c_str(), flags, 0666);
-  if (fd < 0) return false;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // a run killed or failed leaves the previous results whole. A first run holds its new file
+  // instead, which no reader can have yet: no empty result file is made to be held.
+  const int flags = mode == kWriting ? (O_RDWR | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(file.c_str(), flags);
+  const bool firstRun = fd < 0 && errno == ENOENT && mode == kWriting;
+  if (fd < 0 && !firstRun) return false;
+  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return false;
   }
   m_lockFd = fd;
   if (mode == kWriting) {
-    m_replacing = std::make_unique<CReplacingFile>(fs::path(path));
+    m_replacing = std::make_unique<CReplacingFile>(file);
     if (!m_replacing->Create()) {
       CloseFile();
       return false;
+    }
+    if (firstRun) {
+      m_lockFd = ::dup(m_replacing->Descriptor());
+      if (m_lockFd < 0 || ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        CloseFile();
+        return false;
+      }
     }
     m_fd = m_replacing->Descriptor();
     m_writeBuffer.resize(kWriteBlock);

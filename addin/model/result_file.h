@@ -18,11 +18,14 @@
 
 class CTvkTable;
 
+namespace tvk {
+class ReplacingFile;
+}
+
 namespace torvik_10102006 {
 
 class CLink;
 class CMechanism;
-class CReplacingFile;
 class CTvkObject;
 
 /// One object that transmits a load to an isolated part: a kept flag (1 on construction, 0
@@ -241,7 +244,7 @@ class CTvkResult {
   std::int32_t m_nLoads = 0;
   int m_fd = -1;
   int m_lockFd = -1;                           ///< the study's file, held while in use
-  std::unique_ptr<CReplacingFile> m_replacing;  ///< the new file of a run, until it is closed
+  std::unique_ptr<tvk::ReplacingFile> m_replacing;  ///< the new file of a run, until it is closed
   std::int32_t m_nState = kClosed;
   std::int32_t m_nStudyKind = 0;
   std::vector<std::uint8_t> m_partBuffer;

@@ -12,9 +12,11 @@
 #include "addin/services/dyn_params.h"
 #include "addin/services/model_context.h"
 #include "addin/services/utility.h"
+#include "platform/files/replacing_file.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "platform/texts/encoding.h"
 #include "shared/tables/tvktable.h"
+#include "shared/text/textfile.h"
 #include "shared/utility/englishlocale.h"
 #include "shared/utility/utility.h"
 
@@ -592,6 +594,13 @@ BOOL CTrajectory::OnCommand(std::uint32_t id, CTvkObject* target)
 
 // ---- exports ----
 
+std::wstring CTrajectory::CannotWriteText(const std::wstring& path, const std::wstring& reason)
+{
+  std::wstring text = L"Impossible d'écrire le fichier « " + path + L" »";
+  if (!reason.empty()) text += L" : " + reason;
+  return text + L".";
+}
+
 BOOL CTrajectory::Export()
 {
   IDialogService* dialogs = CurrentModelContext().dialogs;
@@ -625,10 +634,10 @@ BOOL CTrajectory::WriteTrajectoryFile(std::wstring path)
       text += Utf8(x) + " " + Utf8(y) + " " + Utf8(z) + "\r\n";
     }
   }
-  std::ofstream file(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-  if (file) file << text;
-  if (!file) {
-    CurrentModelContext().ShowMessage(kCannotOpenFile, tvk::ui::MessageIcon::Error);
+  // Replaced whole or left as it was.
+  std::string reason;
+  if (!tvk::ReplacingFile::WriteWhole(stavelo::PathFromWide(path), text.data(), text.size(), &reason)) {
+    CurrentModelContext().ShowMessage(CannotWriteText(path, tvk::Utf8ToWide(reason)), tvk::ui::MessageIcon::Error);
     return FALSE;
   }
   return TRUE;
@@ -639,18 +648,20 @@ BOOL CTrajectory::WriteWorkbook(std::wstring path)
   path = WithExtension(path, L".xlsx", L".XLSX");
   std::unique_ptr<CTvkTable> table(BuildCurveTable());
   if (!table) return FALSE;
+  // A workbook that cannot be made says why when saved.
   tvk::spreadsheet::Workbook workbook(path);
-  if (!workbook.AddSheet()) return FALSE;
-  const wchar_t* heads[3] = {L"X", L"Y", L"Z"};
-  for (int c = 0; c < 3; ++c) workbook.WriteText(0, c, heads[c], true);
-  for (int i = 0; i < table->GetRecordNumber(); ++i) {
-    const double* record = table->GetRecord(i);
-    if (record == nullptr) continue;
-    for (int c = 0; c < 3; ++c) workbook.WriteNumber(i + 1, c, record[c + 1]);
+  if (workbook.AddSheet()) {
+    const wchar_t* heads[3] = {L"X", L"Y", L"Z"};
+    for (int c = 0; c < 3; ++c) workbook.WriteText(0, c, heads[c], true);
+    for (int i = 0; i < table->GetRecordNumber(); ++i) {
+      const double* record = table->GetRecord(i);
+      if (record == nullptr) continue;
+      for (int c = 0; c < 3; ++c) workbook.WriteNumber(i + 1, c, record[c + 1]);
+    }
   }
   std::wstring error;
   if (!workbook.Save(error)) {
-    CurrentModelContext().ShowMessage(kCannotOpenFile, tvk::ui::MessageIcon::Error);
+    CurrentModelContext().ShowMessage(CannotWriteText(path, error), tvk::ui::MessageIcon::Error);
     return FALSE;
   }
   return TRUE;

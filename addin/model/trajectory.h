@@ -55,6 +55,8 @@ class CTrajectory : public CTvkObject, public IResultTrajectory, public IExporte
   static constexpr int kExportWorkbook = 3;
   /// Messages of the exports.
   static constexpr const wchar_t* kCannotOpenFile = L"Impossible d'ouvrir le fichier !!";
+  /// The message of an export that could not be written: the file and the system's reason.
+  static std::wstring CannotWriteText(const std::wstring& path, const std::wstring& reason);
   static constexpr const wchar_t* kSplineFailed = L"La création de la courbe a échoué !";
 
   /// "Trajectoire", the options' trajectory colour and vector colour, scale 1.

@@ -226,7 +226,7 @@ bool CResUtilit::WriteCurveFile(CMechanism*, CTvkTable* table, int item, std::ws
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return false;
   ::close(fd);
-  path = fs::path(pattern).wstring();
+  path = tvk::Utf8ToWide(pattern);
   if (owned == nullptr) {
     fs::remove(pattern, error);
     return false;

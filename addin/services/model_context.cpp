@@ -1,5 +1,6 @@
 // The injected context of the model, and its recording doubles.
 #include "addin/services/model_context.h"
+#include "platform/texts/encoding.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -21,7 +22,7 @@ std::wstring DocumentFolderOf(const std::string& documentPath)
   const std::filesystem::path path = std::filesystem::u8path(documentPath);
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return (error ? path : absolute.lexically_normal()).parent_path().wstring();
+  return tvk::PathText((error ? path : absolute.lexically_normal()).parent_path());
 }
 
 ModelContext& CurrentModelContext()

@@ -2,10 +2,13 @@
 #include "addin/services/rtf_reader.h"
 
 #include "platform/texts/encoding.h"
+#include "shared/text/textfile.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace torvik_10102006 {
@@ -265,6 +268,42 @@ std::vector<RtfParagraph> ReadRtf(std::string_view bytes)
 {
   if (bytes.substr(0, 5) != "{\\rtf") return PlainLines(bytes);
   return Reader(bytes).Read();
+}
+
+std::optional<std::string> ReadAdvicePage(const std::wstring& folder, const std::wstring& file, std::wstring& problem)
+{
+  namespace fs = std::filesystem;
+  const std::wstring named = L"La page de conseils « " + file + L" » ";
+  std::error_code error;
+  const fs::path root = fs::weakly_canonical(stavelo::PathFromWide(folder), error);
+  const fs::path page = fs::weakly_canonical(stavelo::PathFromWide(folder + L"/" + file), error);
+  const auto [rootEnd, pageAt] = std::mismatch(root.begin(), root.end(), page.begin(), page.end());
+  if (error || file.empty() || rootEnd != root.end() || pageAt == page.end()) {
+    problem = named + L"n'est pas dans le dossier des conseils.";
+    return std::nullopt;
+  }
+  const fs::file_status status = fs::status(page, error);
+  if (error || !fs::exists(status)) {
+    problem = named + L"est introuvable.";
+    return std::nullopt;
+  }
+  if (!fs::is_regular_file(status)) {
+    problem = named + (fs::is_directory(status) ? L"est un dossier." : L"n'est pas un fichier.");
+    return std::nullopt;
+  }
+  const std::uintmax_t size = fs::file_size(page, error);
+  if (error || size > kMaxAdvicePageBytes) {
+    problem = named + L"est trop grande pour être une page de conseils (plus de " +
+              std::to_wstring(kMaxAdvicePageBytes / (1024 * 1024)) + L" Mo).";
+    return std::nullopt;
+  }
+  std::ifstream in(page, std::ios::binary);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    problem = named + L"ne peut pas être lue.";
+    return std::nullopt;
+  }
+  return bytes;
 }
 
 }  // namespace torvik_10102006

@@ -2,6 +2,8 @@
 // runs, enough to show the advice pages; fonts, colours, styles and pictures are skipped.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +32,13 @@ struct RtfParagraph {
 /// among them are skipped. A text that is not RTF (no "{\rtf" at its start) is taken as
 /// Windows-1252 lines. Malformed input never fails: what can be read is kept.
 std::vector<RtfParagraph> ReadRtf(std::string_view bytes);
+
+/// The largest advice page read (pages are a few kilobytes).
+constexpr std::size_t kMaxAdvicePageBytes = 2 * 1024 * 1024;
+
+/// The bytes of an advice page: a regular file inside the support folder (its path may not
+/// climb out of it, through ".." or a link), of at most kMaxAdvicePageBytes. Nothing, with
+/// the reason in the product's words in problem, otherwise.
+std::optional<std::string> ReadAdvicePage(const std::wstring& folder, const std::wstring& file, std::wstring& problem);
 
 }  // namespace torvik_10102006

@@ -55,10 +55,11 @@ TEST(VersionComparison, PartsCompareAsNumbersAndBadTextsAreTold)
       {L"13.0.2.1", L"13.0.2.0", 1},   {L"13.1", L"13.0.9.9", 1},     {L"13.0", L"13.0.0.0", 0},
       {L"13.0.0.20", L"13.0.0.3", 1},  {L"5.0.0", L"4.5.0", 1},       {L"4.5.0", L"5.0.0", -1},
       {L"4.5", L"4.5.0.0", 0},         {L"99999999999", L"1", 1},     {L"1", L"99999999999", -1},
-      {L"13..0.", L"13.0", 0},         {L"013.0", L"13", 0},          {L"13.0.0.0.1", L"13", -21},
+      {L"13..0.", L"13.0", -21},       {L"013.0", L"13", 0},          {L"13.0.0.0.1", L"13", -21},
       {L"13.a", L"13", -21},           {L"", L"13", -21},             {L"13", L"13.0.0.0.1", -22},
       {L"13", L"13.a", -22},           {L"13", L"", -22},             {L"13.0.0.21\n", L"13", -21},
-      {L"Unknown", L"13", -21},
+      {L"Unknown", L"13", -21},        {L"14..0", L"13", -21},        {L"13.0.", L"13", -21},
+      {L".13", L"13", -21},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CAutoUpdater::CompareVersions(c.first, c.second), c.order) << c.first << " / " << c.second;
@@ -273,9 +274,18 @@ TEST_F(UpdateCheckTest, EachFailureIsToldOnceWithinItsDeadline)
        failed + L"l'adresse ftp://127.0.0.1/Torvik/update.txt"},
       // The installer missing on the site.
       {L"", "13.0.0.22", LocalSite::Mode::Serve, L"13.0.0.20", CAutoUpdater::kNotOpened, failed + L"le fichier "},
+      {L"", "14..0", LocalSite::Mode::Serve, L"13.0.0.20", CAutoUpdater::kNoSiteVersion,
+       failed + L"le fichier update.txt du site ne donne pas une version valide"},
+      // An answer far longer than a version, and one that never ends: refused, not cut to a
+      // version of their first bytes.
+      {L"", nullptr, LocalSite::Mode::Serve, L"13.0.0.20", CAutoUpdater::kNoSiteVersion,
+       failed + L"le fichier update.txt du site est trop long"},
+      {L"", "1111111111111111", LocalSite::Mode::Endless, L"13.0.0.20", CAutoUpdater::kNoSiteVersion,
+       failed + L"le fichier update.txt du site est trop long"},
   };
+  const QByteArray huge(50 * 1024 * 1024, '1');
   for (const Case& c : cases) {
-    site.Set("update.txt", {c.update, c.mode});
+    site.Set("update.txt", {c.update != nullptr ? QByteArray(c.update) : huge, c.mode});
     const std::size_t before = messages->Messages().size();
     CAutoUpdater updater(CAutoUpdater::Deadlines{1500, 1500});
     updater.SetDownloadFolder(folder.wstring(), CAutoUpdater::kDownloadsName);

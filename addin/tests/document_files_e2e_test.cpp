@@ -74,14 +74,14 @@ class DocumentFiles : public ::testing::Test {
   fs::path root;
 };
 
-constexpr const char* kComputeAndSave =
-    "menu Torvik>Analyse>Calcul mécanique...\n"
-    "window \"Analyse du mécanisme\" press Continuer\n"
-    "window press Calcul\n"
-    "window wait Calcul enabled\n"
-    "window press \"Sortie du Calcul\"\n"
-    "save\n"
-    "quit\n";
+#define TVK_COMPUTE_AND_SAVE                          \
+  "menu Torvik>Analyse>Calcul mécanique...\n"          \
+  "window \"Analyse du mécanisme\" press Continuer\n" \
+  "window press Calcul\n"                              \
+  "window wait Calcul enabled\n"                       \
+  "window press \"Sortie du Calcul\"\n"                \
+  "save\n"
+constexpr const char* kComputeAndSave = TVK_COMPUTE_AND_SAVE "quit\n";
 
 }  // namespace
 
@@ -110,6 +110,32 @@ TEST_F(DocumentFiles, EachCopyComputesBesideItselfAndFindsItsResultsAgain)
   const fs::path first = StudyFolders(root / "premier").front(), second = StudyFolders(root / "second").front();
   EXPECT_EQ(first.filename(), second.filename());
   EXPECT_NE(fs::canonical(first), fs::canonical(second));
+}
+
+// An assembly whose folder and name hold accented letters ("Études", "bielle-manivelle-éé")
+// is computed, saved, archived and opened again with its results, as any other.
+TEST_F(DocumentFiles, AnAssemblyInAFolderWithAccentsComputesArchivesAndReopens)
+{
+  const fs::path folder = root / "Études";
+  fs::create_directories(folder);
+  const std::string assembly = "bielle-manivelle-éé.tvkasm";
+  fs::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar-mechanism.tvkasm", folder / assembly);
+  const std::string out = Run(folder, assembly,
+                              TVK_COMPUTE_AND_SAVE
+                              "menu Torvik>Archivage\n"
+                              "window 18107 press Archiver\n"
+                              "quit\n");
+  EXPECT_NE(out.find("Fichier archive créé avec succès"), std::string::npos) << out;
+  const std::vector<fs::path> studies = StudyFolders(folder);
+  ASSERT_EQ(studies.size(), 1u);
+  EXPECT_GT(fs::file_size(studies.front() / "bielle-manivelle-éé.trs"), 0u);
+  EXPECT_NE(ReadAll(folder / "bielle-manivelle-éé.log").find("Fin du calcul"), std::string::npos);
+  const std::string archive = ReadAll(folder / "bielle-manivelle-éé.zip");
+  EXPECT_NE(archive.find("bielle-manivelle-éé.tvkasm"), std::string::npos);
+  EXPECT_NE(archive.find("bielle-manivelle-éé.vsc"), std::string::npos);
+  const std::string menus = Run(folder, assembly, "menus -\nquit\n");
+  EXPECT_NE(menus.find("Torvik>Résultats>Simulation...\n"), std::string::npos) << menus;
+  EXPECT_EQ(menus.find("Torvik>Résultats>Simulation... [grisé]"), std::string::npos) << menus;
 }
 
 // The four-bar built, then closed or quit: "Annuler" keeps it open with its mechanism, "Non"

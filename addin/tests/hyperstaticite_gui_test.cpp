@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -257,6 +258,52 @@ TEST_F(AdviceDialogTest, ShowsThePageAndTheFirstPictureNotTheVideo)
   dialog.OnPrevious();
   dialog.OnPrevious();
   EXPECT_EQ(dialog.GetPictureIndex(), 0);
+}
+
+// Pages that are no page: each named in the product's words in the page area, the dialog
+// usable; a large page of many paragraphs is shown whole.
+TEST_F(AdviceDialogTest, PagesThatCannotBeShownAreNamedAndLargeOnesShowWhole)
+{
+  std::filesystem::create_directories(folder / "dossier.rtf");
+  std::filesystem::create_symlink("/dev/zero", folder / "zero.rtf");
+  {
+    std::ofstream huge(folder / "huge.rtf", std::ios::binary);
+    huge << "{\\rtf1 ";
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 12 * 1024; ++i) huge << line << "\\par\n";
+    huge << "}";
+  }
+  const struct {
+    const wchar_t* file;
+    const char* shown;
+  } cases[] = {
+      {L"dossier.rtf", "La page de conseils « dossier.rtf » est un dossier."},
+      {L"zero.rtf", "La page de conseils « zero.rtf » n'est pas dans le dossier des conseils."},
+      {L"../../../../../../../../etc/passwd",
+       "La page de conseils « ../../../../../../../../etc/passwd » n'est pas dans le dossier des conseils."},
+      {L"absente.rtf", "La page de conseils « absente.rtf » est introuvable."},
+      {L"huge.rtf", "La page de conseils « huge.rtf » est trop grande pour être une page de conseils (plus de 2 Mo)."},
+  };
+  for (const auto& c : cases) {
+    CAdviceItem item{L"Pivot", L"", c.file, L"", {}};
+    CAdviceDlg dialog;
+    dialog.SetItem(Folder(), &item);
+    dialog.show();
+    EXPECT_EQ(Control<QTextEdit>(dialog, 1271)->toPlainText(), QString::fromUtf8(c.shown));
+  }
+  {
+    std::ofstream large(folder / "large.rtf", std::ios::binary);
+    large << "{\\rtf1 ";
+    for (int i = 0; i < 20000; ++i) large << "Paragraphe {\\b " << i << "}\\par\n";
+    large << "}";
+  }
+  CAdviceItem item{L"Pivot", L"", L"large.rtf", L"", {}};
+  CAdviceDlg dialog;
+  dialog.SetItem(Folder(), &item);
+  dialog.show();
+  const QTextDocument* page = Control<QTextEdit>(dialog, 1271)->document();
+  EXPECT_EQ(page->blockCount(), 20000);
+  EXPECT_EQ(page->lastBlock().text(), QString("Paragraphe 19999"));
 }
 
 TEST_F(AdviceDialogTest, WithoutMediaTheDefaultImageShowsAndTheButtonsDoNothing)

@@ -25,6 +25,7 @@
 #include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
 #include "platform/texts/encoding.h"
+#include "platform/ui/message_service.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -496,6 +497,42 @@ TEST(LinkOptions, ThePresetsListTheFileBackwardsWithoutNilAndWaitForARow)
   EXPECT_DOUBLE_EQ(dialog.GetChosenValue(), 0.70);
   list->clearSelection();
   EXPECT_FALSE(ok->isEnabled());
+}
+
+// A preset line whose value is not a usable number (too large, not a number, negative, a
+// restitution above 1) is left out of the list and named with its file and line.
+TEST(LinkOptions, PresetLinesThatAreNotUsableNumbersAreRefusedByFileAndLine)
+{
+  UsePresetsOf("presets-hostile");
+  const std::filesystem::path file = std::filesystem::absolute("presets-hostile") / "Support/Chocs.ini";
+  std::ofstream(file, std::ios::trunc) << "[Rebond]\r\nAcier=1e999\r\nBois=abc\r\nVerre=-0.5\r\nLiege= 0.25 \r\n"
+                                          "[Restitution]\r\nAcier=1.5\r\nBois=0.5x\r\nPate=0.25\r\n";
+  const struct {
+    int kind;
+    QStringList rows;
+    std::vector<const wchar_t*> named;
+  } cases[] = {
+      {2, {"Liege"}, {L"ligne 2 : « Acier=1e999 »", L"ligne 3 : « Bois=abc »", L"ligne 4 : « Verre=-0.5 »"}},
+      {3, {"Pate"}, {L"ligne 7 : « Acier=1.5 »", L"ligne 8 : « Bois=0.5x »"}},
+  };
+  for (const auto& c : cases) {
+    auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+    const auto previous = tvk::ui::SetMessageService(messages);
+    CDlgParamChoice dialog;
+    dialog.SetPresetKind(c.kind);
+    dialog.show();
+    auto* list = dialog.findChild<QTreeWidget*>("1393");
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) rows << list->topLevelItem(i)->text(0);
+    EXPECT_EQ(rows, c.rows) << c.kind;
+    const auto shown = messages->Messages();
+    ASSERT_EQ(shown.size(), 1u) << c.kind;
+    EXPECT_NE(shown.front().text.find(file.wstring()), std::wstring::npos);
+    for (const wchar_t* line : c.named) EXPECT_NE(shown.front().text.find(line), std::wstring::npos) << line;
+    list->topLevelItem(0)->setSelected(true);
+    EXPECT_DOUBLE_EQ(dialog.GetChosenValue(), 0.25);
+    tvk::ui::SetMessageService(previous);
+  }
 }
 
 // ---- through the tab's dialog service ----

@@ -15,10 +15,11 @@ namespace tvk_model_test {
 
 /// A small HTTP site on 127.0.0.1 that serves pages from a table, answering GET and HEAD; a
 /// page can also be cut midway (the connection closed after half its body), stall midway
-/// (half its body, then nothing), or never be answered.
+/// (half its body, then nothing), never be answered, or never end (its body sent again and
+/// again, without a length, as long as the client reads).
 class LocalSite {
  public:
-  enum class Mode { Serve, CutMidway, StallMidway, Silent };
+  enum class Mode { Serve, CutMidway, StallMidway, Silent, Endless };
   struct Page {
     QByteArray body;
     Mode mode = Mode::Serve;
@@ -63,6 +64,16 @@ class LocalSite {
     }
     if (page->second.mode == Mode::Silent) return;
     const QByteArray& body = page->second.body;
+    if (page->second.mode == Mode::Endless) {
+      socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
+      const QByteArray chunk = body;
+      // More as soon as the last went out: the site's own buffer stays one chunk.
+      QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket, chunk] {
+        if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() == 0) socket->write(chunk);
+      });
+      socket->write(chunk);
+      return;
+    }
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\nContent-Length: " +
                   QByteArray::number(body.size()) + "\r\n\r\n");
     if (method == "HEAD") {

@@ -287,6 +287,39 @@ TEST_F(ResultStoreTest, AFileCutShortIsRefusedWithAMessage)
   }
 }
 
+// A first run holds its new file: no other run or reader gets the study meanwhile, and a run
+// that never ends leaves no result file at all (an empty one would read as a study without
+// results), nor, after the next start, its temporary.
+TEST_F(ResultStoreTest, AFirstRunThatNeverEndsLeavesNoResultFile)
+{
+  AddPart(L"A");
+  ASSERT_FALSE(fs::exists(fs::path(path)));
+  {
+    CTvkResult writer(mechanism.get(), path);
+    ASSERT_TRUE(writer.Open(CTvkResult::kWriting));
+    ASSERT_TRUE(writer.BeginWrite(1));
+    EXPECT_FALSE(fs::exists(fs::path(path)));
+    CTvkResult second(mechanism.get(), path);
+    EXPECT_FALSE(second.Open(CTvkResult::kWriting));
+    CTvkResult reader(mechanism.get(), path);
+    EXPECT_FALSE(reader.Open(CTvkResult::kReading));
+  }
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{});
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CTvkResult store(mechanism.get(), path);
+    if (store.Open(CTvkResult::kWriting) && store.BeginWrite(1)) ::kill(::getpid(), SIGKILL);
+    ::_exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_FALSE(fs::exists(fs::path(path)));
+  CReplacingFile::RemoveAbandonedTemporaries();
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{});
+}
+
 // A run killed at any instant (SIGKILL: nothing of the process runs afterwards) leaves the
 // study's file with the previous run's records or the new run's whole, never fewer.
 TEST_F(ResultStoreTest, ARunKilledAtAnyInstantLeavesOneWholeRun)

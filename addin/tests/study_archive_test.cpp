@@ -89,7 +89,7 @@ TEST(StudyArchiveNames, TheArchiveTakesZipAndEntriesStayBelowTheRoot)
   const RootCase roots[] = {
       {{L"/p/etude/a.tvkasm", L"/p/etude/{1}/a.vsc"}, L"/p/etude/"},
       {{L"/p/etude/a.tvkasm", L"/p/Notes/calcul.xls"}, L"/p/"},
-      {{L"/p/etude/a.tvkasm", L"/P/ETUDE/b.txt"}, L"/p/etude/"},  // without case
+      {{L"/p/etude/a.tvkasm", L"/P/ETUDE/b.txt"}, L""},           // two trees: names keep their case
       {{L"/p/etude/a.tvkasm", L"/q/b.txt"}, L""},                  // "/" alone is no root
       {{L"/p/etude/a.tvkasm", L"/p/etude/../x/b.txt"}, L"/p/"},     // normalised
   };
@@ -98,6 +98,8 @@ TEST(StudyArchiveNames, TheArchiveTakesZipAndEntriesStayBelowTheRoot)
   EXPECT_EQ(CStudyArchive::EntryName(L"/p/x/../../q/a.vsc", L"/p/"), "");
   EXPECT_EQ(CStudyArchive::EntryName(L"/q/a.vsc", L"/p/"), "");
   EXPECT_EQ(CStudyArchive::EntryName(L"/p/a.vsc", L""), "");
+  EXPECT_EQ(CStudyArchive::EntryName(L"/P/a.vsc", L"/p/"), "");
+  EXPECT_EQ(CStudyArchive::EntryName(L"/p/w\\..\\..\\v", L"/p/"), "");
 }
 
 TEST(StudyArchiveNames, APartDocumentIsRefusedAfterTheDialog)
@@ -285,6 +287,38 @@ TEST_F(StudyArchiveTest, FilesSharingNoFolderGoUnderFailureWithTheirList)
     EXPECT_NE(name.front(), '/');
   }
   fs::remove_all(outside);
+}
+
+// Files whose names differ only by case, hold accents or hold backslashes: each packed once,
+// under an entry of its own that no unzip tool reads as a path out of its folder.
+TEST_F(StudyArchiveTest, EveryFileGetsOneEntryOfItsOwnWhateverItsName)
+{
+  std::ofstream(base / "Notes" / "Calcul.txt") << "autre casse\n";
+  std::ofstream(base / "Notes" / "note-é.txt") << "accent\n";
+  std::ofstream(base / "Notes" / "w\\..\\..\\v") << "barres\n";
+  study->GetLinkedDocuments() = {L"../Notes/calcul.txt", L"../Notes/Calcul.txt", L"../Notes/note-é.txt",
+                                 L"../Notes/w\\..\\..\\v"};
+  Archive([](CUnfragAndZipDlg&) { return CHelpDialog::kIdOk; });
+  const fs::path zip = base / "projet" / "quadrilatere.zip";
+  const auto entries = ReadZip(zip);
+  EXPECT_EQ(entries.count("Notes/calcul.txt"), 1u);
+  EXPECT_EQ(entries.count("Notes/Calcul.txt"), 1u);
+  ASSERT_EQ(entries.count("Notes/note-é.txt"), 1u);
+  EXPECT_EQ(entries.at("Notes/Calcul.txt"), "autre casse\n");
+  EXPECT_EQ(entries.at("Notes/note-é.txt"), "accent\n");
+  int barres = 0;
+  for (const auto& [name, bytes] : entries) {
+    EXPECT_EQ(name.find('\\'), std::string::npos) << name;
+    EXPECT_EQ(name.find(".."), std::string::npos) << name;
+    barres += bytes == "barres\n";
+  }
+  EXPECT_EQ(barres, 1);
+  // The assembly, the study's conditions, four notes and the failure list.
+  EXPECT_EQ(entries.size(), 7u);
+  QProcess unzip;
+  unzip.start("unzip", {"-t", QString::fromStdString(zip.string())});
+  ASSERT_TRUE(unzip.waitForFinished(60000));
+  EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
 }
 
 TEST_F(StudyArchiveTest, AnArchiveThatCannotBeWrittenLeavesWhatWasThere)

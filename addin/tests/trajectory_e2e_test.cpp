@@ -250,9 +250,9 @@ TEST_F(TrajectoryE2E, TheTrjTextHoldsThePointsUnderAnyLocale)
     EXPECT_EQ(line.find(','), std::string::npos) << line;
   }
 
-  // An unwritable path: the message, nothing else.
+  // An unwritable path: the message names the file and the reason, nothing else.
   EXPECT_FALSE(trajectory->WriteTrajectoryFile(L"/proc/no-such-folder/coupler"));
-  EXPECT_EQ(Texts().back(), CTrajectory::kCannotOpenFile);
+  EXPECT_EQ(Texts().back(), L"Impossible d'écrire le fichier « /proc/no-such-folder/coupler.trj » : dossier introuvable.");
 }
 
 TEST_F(TrajectoryE2E, WithoutResultsNoFileIsTouched)

@@ -1,5 +1,6 @@
 // The curve preview view.
 #include "addin/ui/consult_view.h"
+#include "platform/texts/encoding.h"
 
 #include "addin/results/resutilit.h"
 #include "shared/preview/viewer.h"
@@ -18,7 +19,7 @@ void CConsultView::RemoveOwnFile()
 {
   if (m_ownFile.empty()) return;
   std::error_code ignored;
-  std::filesystem::remove(std::filesystem::path(m_ownFile), ignored);
+  std::filesystem::remove(tvk::WidePath(m_ownFile), ignored);
   if (m_fileName == m_ownFile) m_fileName.clear();
   m_ownFile.clear();
 }

@@ -1,9 +1,12 @@
 // The friction dialog and the preset choice.
 #include "addin/ui/dlg_link_options.h"
 
+#include "addin/services/model_context.h"
 #include "calcwindow/controls/double_edit.h"
+#include "platform/texts/encoding.h"
 #include "shared/controls/buttonst.h"
 #include "shared/ini/inifile.h"
+#include "shared/text/textfile.h"
 #include "shared/utility/englishlocale.h"
 #include "shared/utility/utility.h"
 
@@ -14,9 +17,13 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cwchar>
+#include <cwctype>
 #include <filesystem>
+#include <optional>
 
 namespace torvik_10102006 {
 
@@ -201,7 +208,7 @@ CDlgParamChoice::CDlgParamChoice(QWidget* parent) : CHelpDialog(kTemplate, paren
 std::wstring CDlgParamChoice::PresetFile(int kind, const std::wstring& programFolder)
 {
   const wchar_t* file = kind <= 1 ? L"Frottement.ini" : L"Chocs.ini";
-  return (std::filesystem::path(programFolder) / L"Support" / file).wstring();
+  return tvk::PathText(tvk::WidePath(programFolder) / "Support" / tvk::WidePath(file));
 }
 
 const wchar_t* CDlgParamChoice::PresetSection(int kind)
@@ -224,6 +231,30 @@ std::wstring CDlgParamChoice::ProgramFolder()
   return folder;
 }
 
+std::optional<double> CDlgParamChoice::PresetValue(int kind, const std::wstring& text)
+{
+  // The whole text one finite number, in the C locale; a coefficient or a speed is not
+  // negative, and a restitution coefficient not above 1.
+  std::wstring trimmed = text;
+  while (!trimmed.empty() && std::iswspace(trimmed.back())) trimmed.pop_back();
+  std::size_t start = 0;
+  while (start < trimmed.size() && std::iswspace(trimmed[start])) ++start;
+  trimmed.erase(0, start);
+  if (trimmed.empty()) return std::nullopt;
+  wchar_t* end = nullptr;
+  double value = 0.0;
+  {
+    CEnglishLocale english;
+    errno = 0;
+    value = std::wcstod(trimmed.c_str(), &end);
+  }
+  if (end != trimmed.c_str() + trimmed.size() || errno == ERANGE || !std::isfinite(value) || value < 0.0) {
+    return std::nullopt;
+  }
+  if (kind == 3 && value > 1.0) return std::nullopt;
+  return value;
+}
+
 bool CDlgParamChoice::OnInitDialog()
 {
   m_strCaption = PresetCaption(m_presetKind);
@@ -231,16 +262,30 @@ bool CDlgParamChoice::OnInitDialog()
   const std::wstring folder = ProgramFolder();
   if (!folder.empty()) {
     // Every key of the section, read whole; each inserted first, so the list reads the
-    // file backwards. "nil" marks an entry without value.
-    CIniFile file(PresetFile(m_presetKind, folder));
+    // file backwards. "nil" marks an entry without value; a value that is not a usable
+    // number is left out and named, with its line, in one message.
+    const std::wstring path = PresetFile(m_presetKind, folder);
+    CIniFile file(path);
+    std::wstring refused;
     if (const CSection* section = file.FindSection(PresetSection(m_presetKind))) {
       for (const auto& record : section->m_records) {
         if (record->m_comment || record->m_key.empty()) continue;
         const CRecord* first = section->FindRecord(record->m_key);
         if (first != record.get() || first->m_value == L"nil") continue;
+        if (!PresetValue(m_presetKind, first->m_value)) {
+          refused += L"\nligne " + std::to_wstring(PresetLine(path, PresetSection(m_presetKind), record->m_key)) +
+                     L" : « " + record->m_key + L"=" + first->m_value + L" »";
+          continue;
+        }
         auto* row = new QTreeWidgetItem({QString::fromStdWString(record->m_key), QString::fromStdWString(first->m_value)});
         m_list->insertTopLevelItem(0, row);
       }
+    }
+    if (!refused.empty()) {
+      CurrentModelContext().ShowMessage(L"Valeurs inutilisables du fichier " + path +
+                                            L" (un nombre fini positif est attendu" +
+                                            (m_presetKind == 3 ? L", au plus 1" : L"") + L"), ignorées :" + refused,
+                                        tvk::ui::MessageIcon::Warning);
     }
   }
   // OK waits for a row.
@@ -248,14 +293,30 @@ bool CDlgParamChoice::OnInitDialog()
   return true;
 }
 
+int CDlgParamChoice::PresetLine(const std::wstring& path, const std::wstring& section, const std::wstring& key)
+{
+  const auto content = stavelo::ReadTextFile(stavelo::PathFromWide(path));
+  if (!content) return 0;
+  bool inSection = false;
+  for (std::size_t i = 0; i < content->lines.size(); ++i) {
+    const std::wstring& line = content->lines[i];
+    if (!line.empty() && line.front() == L'[') {
+      inSection = line.rfind(L"[" + section + L"]", 0) == 0;
+    } else if (inSection && line.rfind(key, 0) == 0 && line.size() > key.size() &&
+               line.find_first_not_of(L" \t", key.size()) != std::wstring::npos &&
+               line[line.find_first_not_of(L" \t", key.size())] == L'=') {
+      return static_cast<int>(i) + 1;
+    }
+  }
+  return 0;
+}
+
 void CDlgParamChoice::OnRowPicked()
 {
   const QList<QTreeWidgetItem*> rows = m_list->selectedItems();
   EnableItem(1, !rows.isEmpty());
   if (rows.isEmpty()) return;
-  const std::wstring text = rows.front()->text(1).left(32).toStdWString();
-  CEnglishLocale english;
-  m_value = std::wcstod(text.c_str(), nullptr);
+  m_value = PresetValue(m_presetKind, rows.front()->text(1).toStdWString()).value_or(0.0);
 }
 
 bool CDlgParamChoice::OnCommand(int id)

@@ -1,6 +1,7 @@
 // The property and error dialogs: the object's text shaped for the read-only edit, its full
 // report saved as UTF-8 or printed, and the colour and visibility of a symbol.
 #include "addin/ui/dlg_property.h"
+#include "platform/texts/encoding.h"
 
 #include "addin/cad/assembly.h"
 #include "addin/cad/cad_context.h"
@@ -107,7 +108,7 @@ bool CDlgProperty::WriteReport(const std::wstring& path, const std::wstring& tex
 {
   // Through a temporary renamed into place, with the permissions a new file gets.
   const QByteArray bytes = QString::fromStdWString(text).toUtf8();
-  return CReplacingFile::WriteWhole(std::filesystem::path(path), bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  return CReplacingFile::WriteWhole(tvk::WidePath(path), bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 bool CDlgProperty::OnInitDialog()

@@ -1,6 +1,7 @@
 // The load data pages: their controls, the exchange with the kind data, the previews drawn
 // from a kind data object filled with the page's values, and their checks before Finish.
 #include "addin/ui/load_data_pages.h"
+#include "platform/texts/encoding.h"
 
 #include "addin/model/collections.h"
 #include "addin/model/link.h"
@@ -69,7 +70,7 @@ double LengthFactor()
 bool FileExists(const std::wstring& path)
 {
   std::error_code ignored;
-  return !path.empty() && std::filesystem::is_regular_file(std::filesystem::path(path), ignored);
+  return !path.empty() && std::filesystem::is_regular_file(tvk::WidePath(path), ignored);
 }
 
 CDoubleEdit* MakeEdit(QWidget* parent, int id, int x, int y, int width = 90)

@@ -374,7 +374,7 @@ TEST(ParluxDialog, AFileThatCannotBeWrittenIsReported) {
   d.dlg.ToggleTick(1);
   Save(d, QStringLiteral("no-such-folder/angle.crb"));
   EXPECT_EQ(d.messages, QStringList{QString::fromUtf8(
-                            "Impossible d'écrire le fichier courbe « no-such-folder/angle.crb ».")});
+                            "Impossible d'écrire le fichier courbe « no-such-folder/angle.crb » : dossier introuvable.")});
 }
 
 TEST(ParluxDialog, TheContextMenuOpensTheAboutBox) {

@@ -12,6 +12,7 @@
 // chart attached (PATH with or without ".htm"), without opening the browser. Pages, pictures
 // and reports are drawn with the pinned picture fonts, whatever fonts the machine has.
 #include "curves/configstruct.h"
+#include "platform/files/replacing_file.h"
 #include "curves/crbview.h"
 #include "curves/curvano.h"
 #include "curves/curvanodlg.h"
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
   if (files.empty()) return usage();
 
   QApplication app(argc, argv);
+  tvk::ReplacingFile::RemoveAbandonedTemporaries();  // exports a killed run was writing
   if (!render.empty() || !picture.empty() || !report.empty()) {
     const std::string fontError = tvk::ui::PinPictureFont();
     if (!fontError.empty()) {

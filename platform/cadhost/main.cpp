@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/cad/definition.h"
+#include "platform/files/replacing_file.h"
 #include "platform/cad/interfaces.h"
 #include "platform/cadhost/script.h"
 #include "platform/cadhost/window.h"
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
   }
 
   QApplication qapp(argc, argv);
+  // Files a killed run of the CAD program or its add-ins was writing.
+  tvk::ReplacingFile::RemoveAbandonedTemporaries();
   auto app = tvk::cad::CreateApplication();
   if (!app) return 1;
   if (!revision.empty()) app->SetRevisionNumber(revision);

@@ -1,23 +1,71 @@
 // The libxlsxwriter workbook behind tvk::spreadsheet::Workbook.
 #include "platform/spreadsheet/spreadsheet.h"
 
+#include "platform/files/replacing_file.h"
 #include "platform/texts/encoding.h"
 
 #include <xlsxwriter.h>
+#include <zip.h>
 
+#include <cerrno>
 #include <cmath>
 
 namespace tvk::spreadsheet {
 
+namespace {
+
+// The library writes each part into a temporary file and does not check those writes: on a
+// full disk it packs cut parts and reports success. Each XML part of the package must end
+// with its closing tag, the sheets and shared strings with their own.
+bool PartsWhole(const std::string& path)
+{
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  if (archive == nullptr) return false;
+  bool whole = true;
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; whole && i < count; ++i) {
+    const std::string name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+    if (!name.ends_with(".xml") && !name.ends_with(".rels")) continue;
+    zip_file_t* part = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+    if (part == nullptr) {
+      whole = false;
+      break;
+    }
+    std::string tail;
+    char buffer[65536];
+    zip_int64_t read = 0;
+    while ((read = zip_fread(part, buffer, sizeof buffer)) > 0) {
+      tail.append(buffer, static_cast<std::size_t>(read));
+      if (tail.size() > 64) tail.erase(0, tail.size() - 64);
+    }
+    zip_fclose(part);
+    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' ')) tail.pop_back();
+    const char* closing = name.starts_with("xl/worksheets/") ? "</worksheet>"
+                          : name == "xl/sharedStrings.xml" ? "</sst>"
+                                                           : ">";
+    whole = read == 0 && tail.ends_with(closing);
+  }
+  zip_discard(archive);
+  return whole;
+}
+
+}  // namespace
+
 struct Workbook::Impl {
+  explicit Impl(const std::wstring& path) : file(std::filesystem::path(WideToUtf8(path))) {}
+  // The library writes the workbook into a temporary beside the file, which replaces the
+  // file only once saved whole.
+  ReplacingFile file;
   lxw_workbook* book = nullptr;
   lxw_worksheet* sheet = nullptr;
   lxw_format* bold = nullptr;
   bool failed = false;
 };
 
-Workbook::Workbook(const std::wstring& path) : m_impl(std::make_unique<Impl>()) {
-  m_impl->book = workbook_new(WideToUtf8(path).c_str());
+Workbook::Workbook(const std::wstring& path) : m_impl(std::make_unique<Impl>(path)) {
+  if (!m_impl->file.Create()) return;
+  m_impl->book = workbook_new(m_impl->file.TemporaryPath().c_str());
   if (!m_impl->book) return;
   m_impl->bold = workbook_add_format(m_impl->book);
   if (m_impl->bold) {
@@ -28,11 +76,9 @@ Workbook::Workbook(const std::wstring& path) : m_impl(std::make_unique<Impl>()) 
 }
 
 Workbook::~Workbook() {
-  // libxlsxwriter frees a workbook only by writing it: one never saved is written now.
-  if (m_impl->book) {
-    std::wstring ignored;
-    Save(ignored);
-  }
+  // libxlsxwriter frees a workbook only by writing it: one never saved is written into its
+  // temporary, which then goes; the file stays as it was.
+  if (m_impl->book) workbook_close(m_impl->book);
 }
 
 bool Workbook::AddSheet(const std::wstring& name) {
@@ -60,15 +106,32 @@ bool Workbook::WriteNumber(int row, int column, double value) {
 
 bool Workbook::Save(std::wstring& error) {
   if (!m_impl->book) {
-    error = L"workbook not created";
+    error = m_impl->file.Reason().empty() ? std::wstring(L"classeur non créé") : Utf8ToWide(m_impl->file.Reason());
     return false;
   }
   if (!m_impl->sheet) AddSheet();
+  errno = 0;
   const lxw_error result = workbook_close(m_impl->book);
+  const int fileError = errno;
   m_impl->book = nullptr;
   m_impl->sheet = nullptr;
   if (result != LXW_NO_ERROR) {
-    error = Utf8ToWide(lxw_strerror(result));
+    // A file the library could not write: the system's reason (a full disk) rather than the
+    // library's guess.
+    const bool fileStep = result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE ||
+                          result == LXW_ERROR_ZIP_FILE_OPERATION || result == LXW_ERROR_ZIP_FILE_ADD ||
+                          result == LXW_ERROR_ZIP_CLOSE;
+    error = Utf8ToWide(fileStep && fileError != 0 ? FileErrorReason(fileError) : std::string(lxw_strerror(result)));
+    m_impl->file.Discard();
+    return false;
+  }
+  if (!PartsWhole(m_impl->file.TemporaryPath().string())) {
+    error = Utf8ToWide(FileErrorReason(fileError != 0 ? fileError : ENOSPC));
+    m_impl->file.Discard();
+    return false;
+  }
+  if (!m_impl->file.Commit()) {
+    error = Utf8ToWide(m_impl->file.Reason());
     return false;
   }
   return true;

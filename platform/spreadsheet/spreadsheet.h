@@ -8,8 +8,8 @@
 
 namespace tvk::spreadsheet {
 
-/// A workbook being written to a path; nothing reaches the disk before Save (or the
-/// destruction of a workbook never saved).
+/// A workbook being written to a path; the file is replaced only by a Save that succeeds,
+/// whole (a workbook destroyed unsaved, or a failing Save, leaves it as it was).
 class Workbook {
  public:
   explicit Workbook(const std::wstring& path);

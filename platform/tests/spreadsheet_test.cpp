@@ -44,11 +44,11 @@ TEST(Spreadsheet, AFileThatCannotBeCreatedIsReported) {
   const fs::path path = fs::temp_directory_path() / "tvk-no-such-folder" / "a.xlsx";
   fs::remove_all(path.parent_path());
   tvk::spreadsheet::Workbook book(path.wstring());
-  ASSERT_TRUE(book.AddSheet());
+  book.AddSheet();
   book.WriteNumber(0, 0, 1);
   std::wstring error;
   EXPECT_FALSE(book.Save(error));
-  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(error, L"dossier introuvable");
   EXPECT_FALSE(fs::exists(path));
 }
 

@@ -216,4 +216,8 @@ std::wstring Utf16ToWide(std::u16string_view units)
     return out;
 }
 
+std::filesystem::path WidePath(std::wstring_view text) { return std::filesystem::path(WideToUtf8(text)); }
+
+std::wstring PathText(const std::filesystem::path& path) { return Utf8ToWide(path.native()); }
+
 }  // namespace tvk

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,12 @@ std::string Utf8ToWindows1252(std::string_view utf8, char replacement = '?');
 // decodes to U+FFFD).
 std::u16string WideToUtf16(std::wstring_view text);
 std::wstring Utf16ToWide(std::u16string_view units);
+
+// File system paths and wide text through UTF-8, whatever the locale: the standard library
+// converts wide paths (a path made of a wstring, path::wstring()) through the "C" locale and
+// throws on the first accented letter. Never throw.
+std::filesystem::path WidePath(std::wstring_view text);
+std::wstring PathText(const std::filesystem::path& path);
 
 // Outside bytes made fit to quote in a message: UTF-8 whose invalid bytes, controls and
 // U+FFFD become "?", cut to at most maxCharacters characters (then ending with "…").

@@ -3,6 +3,7 @@
 #include "shared/splines/curvefile.h"
 
 #include "shared/tables/tvktable.h"
+#include "platform/texts/encoding.h"
 #include "shared/text/textfile.h"
 
 #include <charconv>
@@ -186,7 +187,7 @@ bool ReadCurveFile(const std::wstring& path, CurveFileData& curve, std::wstring*
   return true;
 }
 
-bool WriteCurveFile(const std::wstring& path, const CurveFileData& curve) {
+bool WriteCurveFile(const std::wstring& path, const CurveFileData& curve, std::wstring* reason) {
   std::vector<std::wstring> lines = {std::to_wstring(kCurveVersion),
                                      std::to_wstring(static_cast<int>(curve.kind)),
                                      curve.periodic ? L"1" : L"0",
@@ -195,7 +196,10 @@ bool WriteCurveFile(const std::wstring& path, const CurveFileData& curve) {
     lines.push_back(widen(CurveFileNumber(curve.x[i]) + " " + CurveFileNumber(curve.y[i])));
   }
   if (!curve.unit.empty()) lines.push_back(curve.unit);
-  return WriteTextFile(PathFromWide(path), lines);
+  std::string why;
+  if (WriteTextFile(PathFromWide(path), lines, TextEncoding::Windows1252, true, &why)) return true;
+  if (reason) *reason = tvk::Utf8ToWide(why);
+  return false;
 }
 
 int ReadCurveIntoTable(const std::wstring& path, CTvkTable& table, spl_type& kind, bool& periodic,

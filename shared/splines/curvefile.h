@@ -37,8 +37,9 @@ std::string CurveFileNumber(double value);
 
 /// Writes the current layout: "%d" lines, one "x y" line per point (six decimals, more when
 /// needed to give back the same double), then the unit line when there is one; CR LF.
-/// False when the file cannot be written.
-bool WriteCurveFile(const std::wstring& path, const CurveFileData& curve);
+/// The file is replaced whole or left as it was: false, with the reason (French) in reason
+/// when asked for, when it cannot be written.
+bool WriteCurveFile(const std::wstring& path, const CurveFileData& curve, std::wstring* reason = nullptr);
 
 /// What the curve previewer shows: resets the table (two fields) and adds one record (x, y)
 /// per point; kind, periodic and unit as read (not periodic for the two older layouts).

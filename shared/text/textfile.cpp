@@ -2,6 +2,8 @@
 // system's "ANSI" files and byte-order-marked Unicode files.
 #include "shared/text/textfile.h"
 
+#include "platform/files/replacing_file.h"
+
 #include "platform/texts/encoding.h"
 
 #include <algorithm>
@@ -90,17 +92,16 @@ std::optional<TextFileContent> ReadTextFile(const std::filesystem::path& path) {
 }
 
 bool WriteTextFile(const std::filesystem::path& path, const std::vector<std::wstring>& lines,
-                   TextEncoding encoding, bool finalLineEnd) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  if (encoding == TextEncoding::Utf8Bom) out << kUtf8Bom;
-  if (encoding == TextEncoding::Utf16LeBom) out << kUtf16LeBom;
+                   TextEncoding encoding, bool finalLineEnd, std::string* reason) {
+  std::string bytes;
+  if (encoding == TextEncoding::Utf8Bom) bytes += kUtf8Bom;
+  if (encoding == TextEncoding::Utf16LeBom) bytes += kUtf16LeBom;
   for (size_t i = 0; i < lines.size(); ++i) {
     bool lineEnd = finalLineEnd || i + 1 < lines.size();
-    out << encode(lineEnd ? lines[i] + L"\r\n" : lines[i], encoding);
+    bytes += encode(lineEnd ? lines[i] + L"\r\n" : lines[i], encoding);
   }
-  out.flush();
-  return static_cast<bool>(out);
+  // The previous file stays whole until the new one is complete on the disk.
+  return tvk::ReplacingFile::WriteWhole(path, bytes.data(), bytes.size(), reason);
 }
 
 }  // namespace stavelo

@@ -26,8 +26,10 @@ std::filesystem::path PathFromWide(const std::wstring& path);
 std::optional<TextFileContent> ReadTextFile(const std::filesystem::path& path);
 
 /// Writes the lines, each followed by CR LF (the last one too unless finalLineEnd is false),
-/// in the given encoding; false when the file cannot be written.
+/// in the given encoding. The file is replaced whole or left as it was: false, with the
+/// reason in French when asked for, when it cannot be written.
 bool WriteTextFile(const std::filesystem::path& path, const std::vector<std::wstring>& lines,
-                   TextEncoding encoding = TextEncoding::Windows1252, bool finalLineEnd = true);
+                   TextEncoding encoding = TextEncoding::Windows1252, bool finalLineEnd = true,
+                   std::string* reason = nullptr);
 
 }  // namespace stavelo

@@ -1,0 +1,221 @@
+// Files replaced whole: a temporary beside the file, flushed, renamed over it; each temporary
+// listed while it exists, so that one a killed process left is removed at the next start.
+#include "platform/files/replacing_file.h"
+
+#include "platform/settings/settings.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace tvk {
+
+namespace {
+
+constexpr const char* kTemporaryMark = ".tmp-";
+
+// The process that made a temporary: its name's digits after the prefix; 0 when not one.
+pid_t TemporaryOwner(const std::string& name, const std::string& prefix)
+{
+  if (name.size() <= prefix.size() || name.size() > prefix.size() + 9 || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) {
+    return 0;
+  }
+  return static_cast<pid_t>(std::stol(name.substr(prefix.size())));
+}
+
+bool ProcessGone(pid_t pid) { return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Where the temporaries being written are listed: one small file per temporary, named
+// "<pid>-<n>", holding the temporary's path.
+fs::path ListingFolder() { return settings::ScopeFile(settings::Scope::User).parent_path() / "temporaries"; }
+
+}  // namespace
+
+std::string FileErrorReason(int error)
+{
+  switch (error) {
+  case ENOSPC: return "espace disque insuffisant";
+  case EDQUOT: return "quota disque dépassé";
+  case EFBIG: return "fichier trop volumineux";
+  case EACCES:
+  case EPERM: return "accès refusé";
+  case EROFS: return "système de fichiers en lecture seule";
+  case ENOENT: return "dossier introuvable";
+  case ENOTDIR: return "un élément du chemin n'est pas un dossier";
+  case EISDIR: return "c'est un dossier";
+  case EIO: return "erreur d'entrée-sortie du disque";
+  case ENAMETOOLONG: return "nom trop long";
+  default: return error != 0 ? std::strerror(error) : "erreur inconnue";
+  }
+}
+
+ReplacingFile::ReplacingFile(fs::path path) : m_path(std::move(path)) {}
+
+ReplacingFile::~ReplacingFile() { Discard(); }
+
+void ReplacingFile::Fail()
+{
+  const int error = errno;
+  if (m_reason.empty()) m_reason = FileErrorReason(error);
+}
+
+void ReplacingFile::RemoveStaleTemporaries(const fs::path& path)
+{
+  const std::string prefix = path.filename().string() + kTemporaryMark;
+  fs::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (ProcessGone(TemporaryOwner(it->path().filename().string(), prefix))) {
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
+    }
+  }
+}
+
+void ReplacingFile::RemoveAbandonedTemporaries()
+{
+  const fs::path folder = ListingFolder();
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    const std::size_t dash = name.find('-');
+    if (dash == std::string::npos || dash == 0 || dash > 9 ||
+        name.find_first_not_of("0123456789") != dash) {
+      continue;
+    }
+    const auto owner = static_cast<pid_t>(std::stol(name.substr(0, dash)));
+    if (!ProcessGone(owner)) continue;
+    std::string listed;
+    {
+      std::ifstream in(it->path(), std::ios::binary);
+      std::getline(in, listed);
+    }
+    // Only a file named as this class names the temporaries of that very process.
+    const fs::path temporary(listed);
+    if (temporary.is_absolute() &&
+        TemporaryOwner(temporary.filename().string(),
+                       temporary.filename().string().substr(0, temporary.filename().string().rfind(kTemporaryMark)) +
+                           kTemporaryMark) == owner &&
+        fs::is_regular_file(fs::symlink_status(temporary, error))) {
+      fs::remove(temporary, error);
+    }
+    fs::remove(it->path(), error);
+  }
+}
+
+bool ReplacingFile::Create()
+{
+  static std::atomic<unsigned> counter{0};
+  Discard();
+  m_reason.clear();
+  RemoveStaleTemporaries(m_path);
+  m_temporary = fs::absolute(m_path);
+  m_temporary += kTemporaryMark + std::to_string(::getpid());
+  // Listed before it exists: a kill between the two leaves only the listing, removed later.
+  std::error_code error;
+  const fs::path folder = ListingFolder();
+  fs::create_directories(folder, error);
+  m_listing = folder / (std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  {
+    std::ofstream listing(m_listing, std::ios::binary | std::ios::trunc);
+    listing << m_temporary.string() << '\n';
+    if (!listing) m_listing.clear();
+  }
+  errno = 0;
+  m_fd = ::open(m_temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (m_fd < 0) {
+    Fail();
+    Unlist();
+    m_temporary.clear();
+    return false;
+  }
+  return true;
+}
+
+bool ReplacingFile::Write(const void* data, std::size_t size)
+{
+  if (m_fd < 0) return false;
+  const auto* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    errno = 0;
+    const ssize_t written = ::write(m_fd, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0 && errno == 0) errno = ENOSPC;
+      Fail();
+      return false;
+    }
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool ReplacingFile::Commit()
+{
+  if (m_fd < 0) return false;
+  errno = 0;
+  bool done = ::fsync(m_fd) == 0;
+  if (!done) Fail();
+  if (::close(m_fd) != 0 && done) {
+    Fail();
+    done = false;
+  }
+  m_fd = -1;
+  if (done && ::rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+    Fail();
+    done = false;
+  }
+  if (!done) {
+    Discard();
+    return false;
+  }
+  // The rename itself reaches the disk with the folder.
+  const int folder = ::open(m_path.has_parent_path() ? m_path.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  m_temporary.clear();
+  Unlist();
+  return true;
+}
+
+void ReplacingFile::Unlist()
+{
+  if (m_listing.empty()) return;
+  std::error_code ignored;
+  fs::remove(m_listing, ignored);
+  m_listing.clear();
+}
+
+void ReplacingFile::Discard()
+{
+  if (m_fd >= 0) {
+    ::close(m_fd);
+    m_fd = -1;
+  }
+  if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+  m_temporary.clear();
+  Unlist();
+}
+
+bool ReplacingFile::WriteWhole(const fs::path& path, const void* data, std::size_t size, std::string* reason)
+{
+  ReplacingFile file(path);
+  const bool written = file.Create() && file.Write(data, size) && file.Commit();
+  if (!written && reason != nullptr) *reason = file.Reason();
+  return written;
+}
+
+}  // namespace tvk

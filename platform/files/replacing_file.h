@@ -1,0 +1,67 @@
+// Files replaced whole: written beside their place and put there only once complete.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace tvk {
+
+/// A file written as the CAD program saves its assemblies: into "<file>.tmp-<pid>" beside it,
+/// flushed to the disk, then renamed over the file. A process killed meanwhile leaves the
+/// previous file whole. Each temporary is listed, while it exists, in the user's settings
+/// folder, so that the next start of a program removes those of processes that are gone
+/// (RemoveAbandonedTemporaries). One writer of a file at a time in a process.
+///
+/// A library that opens its output by name writes TemporaryPath() after Create(); Commit()
+/// then flushes what it wrote.
+/// The reason a file operation failed with this error number, in French and UTF-8 (the
+/// system's own words for errors without a French text).
+std::string FileErrorReason(int error);
+
+class ReplacingFile {
+ public:
+  explicit ReplacingFile(std::filesystem::path path);
+  /// A temporary not committed is removed: the file stays as it was.
+  ~ReplacingFile();
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  /// Creates the temporary (permissions as a new file gets them); false when it cannot be.
+  bool Create();
+  /// The temporary's descriptor while it is open; -1 otherwise.
+  int Descriptor() const { return m_fd; }
+  /// Writes the bytes at the temporary's current offset; false on any failure.
+  bool Write(const void* data, std::size_t size);
+  /// Flushes and closes the temporary and renames it over the file. False, the temporary
+  /// removed and the file untouched, when any step fails.
+  bool Commit();
+  /// Closes and removes the temporary.
+  void Discard();
+  const std::filesystem::path& Path() const { return m_path; }
+  const std::filesystem::path& TemporaryPath() const { return m_temporary; }
+  /// Why the last step failed, in French and UTF-8 ("espace disque insuffisant"); empty when
+  /// nothing failed.
+  const std::string& Reason() const { return m_reason; }
+
+  /// The whole file at once; on failure the reason when asked for.
+  static bool WriteWhole(const std::filesystem::path& path, const void* data, std::size_t size,
+                         std::string* reason = nullptr);
+  /// Removes "<file>.tmp-<pid>" files of that file whose process is gone.
+  static void RemoveStaleTemporaries(const std::filesystem::path& path);
+  /// Removes the temporaries that processes now gone left anywhere; a program calls it as it
+  /// starts. Only files named as this class names its temporaries are ever removed.
+  static void RemoveAbandonedTemporaries();
+
+ private:
+  void Fail();
+  void Unlist();
+
+  std::filesystem::path m_path;
+  std::filesystem::path m_temporary;
+  std::filesystem::path m_listing;
+  std::string m_reason;
+  int m_fd = -1;
+};
+
+}  // namespace tvk
