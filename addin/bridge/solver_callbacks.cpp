@@ -4,7 +4,6 @@
 
 #include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
-#include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
 #include "shared/solverhost/solver_host.h"
 #include "shared/splines/spline.h"
@@ -93,9 +92,8 @@ Message SolverMessageBox(const char* text, std::int32_t type, std::int32_t butto
   if (Has(buttons, bouton_aide)) {
     message.buttons |= ButtonHelp;
     if (helpContext >= 0) {
-      const auto folder = tvk::settings::GetString(tvk::settings::Scope::Machine, kInstallationKey, kInstallationValue);
-      std::filesystem::path file = tvk::WideToUtf8(kSolverMessageHelpFile);
-      if (folder && !folder->empty()) file = std::filesystem::path(tvk::WideToUtf8(*folder)) / file;
+      const std::filesystem::path file =
+          std::filesystem::path(CLibraryLoader::InstallationFolder()) / tvk::WideToUtf8(kSolverMessageHelpFile);
       message.help = tvk::help::HelpRequest{file, L"", static_cast<std::uint32_t>(helpContext)};
     }
   }

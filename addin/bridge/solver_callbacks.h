@@ -14,7 +14,8 @@ class CSpline;
 /// Caption of the solver's message boxes.
 inline constexpr const wchar_t* kSolverMessageCaption = L"Information Calcul";
 
-/// The help file of the solver's messages, in the installation folder.
+/// The help file of the solver's messages, in the installation folder
+/// (`CLibraryLoader::InstallationFolder`).
 inline constexpr const wchar_t* kSolverMessageHelpFile = L"XR_Errors.chm";
 
 /// The box the add-in shows for a solver message: icon by message type, buttons by the
