@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QShortcut>
 #include <QWheelEvent>
 
 #include <cstdlib>
@@ -80,6 +81,10 @@ CGrfliaPage::CGrfliaPage(CModelessGrafPropSheet* sheet) : m_sheet(sheet) {
   m_about->SetBtnCursor();
   connect(m_exit, &QPushButton::clicked, this, [this] { OnCommand(kIdExit); });
   connect(m_about, &QPushButton::clicked, this, [this] { OnCommand(kIdAbout); });
+  // "Aide" shows the about box; F1 the window's help page.
+  auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
+  helpKey->setContext(Qt::WindowShortcut);
+  connect(helpKey, &QShortcut::activated, this, &CGrfliaPage::ShowHelp);
   SetStatus(Text(2006));
   AddControl(m_view, QPoint(0, 0), QPoint(100, 100));
   AddControl(m_status, QPoint(0, 100), QPoint(100, 100));
@@ -385,6 +390,8 @@ void CGrfliaPage::SaveSettings() const {
   key.SetStringValue(colour(m_view->m_selection), kValueNames[10]);
   key.SetStringValue(number(m_view->m_truncate), kValueNames[11]);
 }
+
+void CGrfliaPage::ShowHelp() { CUtility::OnHelp(L"hlp_rerero", L"rerero.hlp"); }
 
 void CGrfliaPage::about() {
   CDlgAbout dialog(this);

@@ -147,6 +147,8 @@ class CGrfliaPage : public CResizablePropertyPage {
   std::unique_ptr<QMenu> BuildMenu(int id);
 
   void OnReorganize();
+  /// F1: the window's page of the help ("hlp_rerero" of "rerero.hlp" in the program folder).
+  static void ShowHelp();
   void WritePositions(CFile& file) const;
   void ReadPositions(CFile& file, const QRect& client);
   /// The jitter of the layout engine (empty: the C library's rand).

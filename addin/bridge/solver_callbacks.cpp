@@ -1,5 +1,6 @@
 // Message boxes and curve requests of the solver, answered for the add-in.
 #include "addin/bridge/solver_callbacks.h"
+#include "addin/bridge/library_loader.h"
 
 #include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
@@ -8,6 +9,7 @@
 #include "shared/splines/spline.h"
 
 #include <array>
+#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -75,7 +77,7 @@ std::int32_t EvaluateCurve(courbe_struct& block)
 
 }  // namespace
 
-Message SolverMessageBox(const char* text, std::int32_t type, std::int32_t buttons)
+Message SolverMessageBox(const char* text, std::int32_t type, std::int32_t buttons, std::int32_t helpContext)
 {
   Message message;
   message.text = tvk::Windows1252ToWide(text ? text : "");
@@ -87,7 +89,14 @@ Message SolverMessageBox(const char* text, std::int32_t type, std::int32_t butto
   for (const std::int32_t result : solver_host::BoxButtons(buttons))
     for (const auto& row : kAnswers)
       if (row.result == result) message.buttons |= row.button;
-  if (Has(buttons, bouton_aide)) message.buttons |= ButtonHelp;
+  if (Has(buttons, bouton_aide)) {
+    message.buttons |= ButtonHelp;
+    if (helpContext >= 0) {
+      const std::filesystem::path file =
+          std::filesystem::path(CLibraryLoader::InstallationFolder()) / tvk::WideToUtf8(kSolverMessageHelpFile);
+      message.help = tvk::help::HelpRequest{file, L"", static_cast<std::uint32_t>(helpContext)};
+    }
+  }
   return message;
 }
 
@@ -98,10 +107,10 @@ std::int32_t SolverAnswer(MessageButton answer)
   return mr_ok;
 }
 
-std::int32_t OnSolverMessage(const char* text, std::int32_t type, std::int32_t buttons, std::int32_t)
+std::int32_t OnSolverMessage(const char* text, std::int32_t type, std::int32_t buttons, std::int32_t help)
 {
   try {
-    const Message message = SolverMessageBox(text, type, buttons);
+    const Message message = SolverMessageBox(text, type, buttons, help);
     {
       std::lock_guard<std::mutex> lock(g_messageLock);
       ++g_messageCount;

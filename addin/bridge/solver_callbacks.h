@@ -14,9 +14,15 @@ class CSpline;
 /// Caption of the solver's message boxes.
 inline constexpr const wchar_t* kSolverMessageCaption = L"Information Calcul";
 
+/// The help file of the solver's messages, in the installation folder
+/// (`CLibraryLoader::InstallationFolder`).
+inline constexpr const wchar_t* kSolverMessageHelpFile = L"XR_Errors.chm";
+
 /// The box the add-in shows for a solver message: icon by message type, buttons by the
-/// solver's button codes (first matching row of the add-in's table; help adds its button).
-tvk::ui::Message SolverMessageBox(const char* text, std::int32_t type, std::int32_t buttons);
+/// solver's button codes (first matching row of the add-in's table; help adds its button,
+/// which opens the help context given, when there is one, of "XR_Errors.chm").
+tvk::ui::Message SolverMessageBox(const char* text, std::int32_t type, std::int32_t buttons,
+                                  std::int32_t helpContext = -1);
 /// The modal result the solver expects for the button chosen.
 std::int32_t SolverAnswer(tvk::ui::MessageButton answer);
 

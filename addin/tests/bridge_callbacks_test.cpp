@@ -61,6 +61,28 @@ TEST_F(BridgeCallbackTest, MessagesShowTheAddInBoxAndReturnTheSolverCode)
   }
 }
 
+TEST_F(BridgeCallbackTest, AHelpContextGivesTheHelpButtonTheCalculationMessagesPage)
+{
+  struct Case {
+    std::int32_t buttons;
+    std::int32_t context;
+    bool help;
+  };
+  const Case cases[] = {{bouton_ok | bouton_aide, 701, true}, {bouton_ok | bouton_aide, -1, false},
+                        {bouton_ok, 701, false}};
+  for (const Case& c : cases) {
+    const Message box = SolverMessageBox("Choix des mouvements pilotes incorrect.", message_erreur, c.buttons, c.context);
+    ASSERT_EQ(box.help.has_value(), c.help) << c.buttons << " " << c.context;
+    if (!c.help) continue;
+    EXPECT_EQ(box.help->helpFile.filename(), "XR_Errors.chm");
+    EXPECT_EQ(box.help->context, 701u);
+  }
+  messages->QueueAnswer(ButtonOk);
+  OnSolverMessage("Choix des mouvements pilotes incorrect.", message_erreur, bouton_ok | bouton_aide, 701);
+  ASSERT_TRUE(messages->Messages().back().help.has_value());
+  EXPECT_EQ(messages->Messages().back().help->context, 701u);
+}
+
 class CurveTest : public ModelTest {
  protected:
   CurveTest() { CCurveRegister::Clear(); }

@@ -1,6 +1,7 @@
 // The suggestion list dialog's cells, columns sized by their headings' lengths, and buttons.
 #include "calcwindow/calcul/grid_message_box.h"
 
+#include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/controls/control_id.h"
 
 #include <algorithm>
@@ -38,9 +39,10 @@ CGridMessageBox::CGridMessageBox(QWidget* owner) : QDialog(owner)
   QPushButton* apply = button("Appliquer", IDC_APPLY);
   apply->setDefault(true);
   QPushButton* cancel = button("Annuler", IDC_CANCEL);
-  button("Aide", IDC_HELP);
+  QPushButton* help = button("Aide", IDC_HELP);
   connect(apply, &QPushButton::clicked, this, [this] { done(IDC_APPLY); });
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(help, &QPushButton::clicked, this, [] { kinomat::ShowHelpTopic(kHelpTopic); });
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_list);
   layout->addLayout(buttons);

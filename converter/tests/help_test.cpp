@@ -1,13 +1,17 @@
 // The help box: the built-in French page with the version, the error page for a page that
-// cannot be found, and a long page kept within the screen height less 80 pixels.
+// cannot be found, a long page kept within the screen height less 80 pixels, and F1 in the
+// converter's window opening it.
 #include "converter/helpdlg.h"
+#include "converter/parluxdlg.h"
 
 #include "parlux_test_util.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +68,23 @@ TEST(HelpBox, AShortPageIsSizedToItsText) {
   EXPECT_LT(help.Browser()->height(), 100);
   EXPECT_LT(help.Browser()->width(), 300);
   EXPECT_EQ(help.Browser()->verticalScrollBar()->maximum(), 0);
+}
+
+TEST(HelpBox, FOneInTheConverterOpensItsHelpBox) {
+  App();
+  CParluxDlg dialog;
+  dialog.show();
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  QString shown;
+  QTimer::singleShot(0, [&shown] {
+    if (auto* box = dynamic_cast<CRtfHelpDlg*>(QApplication::activeModalWidget())) {
+      shown = box->windowTitle();
+      box->reject();
+    }
+  });
+  QTest::keyClick(&dialog, Qt::Key_F1);
+  EXPECT_EQ(shown, QStringLiteral("Aide Parlux"));
 }
 
 }  // namespace

@@ -24,6 +24,13 @@ public:
         return m_default;
     }
 
+    // Replaces the default (null brings back a fresh Default); an installed service still wins.
+    void SetDefault(std::shared_ptr<Service> service)
+    {
+        std::lock_guard lock(m_mutex);
+        m_default = std::move(service);
+    }
+
     // Installs a service (null restores the default); returns the one installed before.
     std::shared_ptr<Service> Exchange(std::shared_ptr<Service> service)
     {

@@ -1,5 +1,7 @@
 // Test of the QMessageBox message service: the box shows the message's text and buttons
-// and answers with the button clicked (clicked by the test, offscreen).
+// and answers with the button clicked (clicked by the test, offscreen); its Help button opens
+// the message's help and leaves the box open.
+#include "platform/help/help_service.h"
 #include "platform/ui/qt_message_service.h"
 
 #include <QApplication>
@@ -39,6 +41,34 @@ TEST(QtMessageService, AnswersWithTheButtonClicked)
     const Message m{L"Supprimer la liaison ?", L"Torvik", MessageIcon::Question, ButtonYes | ButtonNo | ButtonCancel};
     EXPECT_EQ(service.Show(m), ButtonNo);
     EXPECT_EQ(seen, QString::fromUtf8("Supprimer la liaison ?"));
+}
+
+TEST(QtMessageService, HelpOpensTheMessagesHelpAndTheBoxStays)
+{
+    int argc = 1;
+    char name[] = "qt_message_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    auto recording = std::make_shared<tvk::help::RecordingHelpService>();
+    const auto previous = tvk::help::SetHelpService(recording);
+    bool stayed = false;
+    QTimer::singleShot(0, [&stayed] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->button(QMessageBox::Help)->click();
+        stayed = box->isVisible();
+        box->button(QMessageBox::Ok)->click();
+    });
+    Message m{L"Choix des mouvements pilotes incorrect.", L"Information Calcul", MessageIcon::Error,
+              ButtonOk | ButtonHelp};
+    m.help = tvk::help::HelpRequest{"/opt/torvik/XR_Errors.chm", L"", 701u};
+    EXPECT_EQ(QtMessageService().Show(m), ButtonOk);
+    tvk::help::SetHelpService(previous);
+    EXPECT_TRUE(stayed);
+    const auto requests = recording->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].context, 701u);
+    EXPECT_EQ(requests[0].helpFile, "/opt/torvik/XR_Errors.chm");
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // current service, a headless default and a scripted service for tests.
 #pragma once
 
+#include "platform/help/help_service.h"
+
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +39,9 @@ struct Message {
     std::wstring caption;
     MessageIcon icon = MessageIcon::None;
     std::uint32_t buttons = ButtonOk;
+    // What the Help button opens through the help service, the box staying open; without it
+    // Help ends the box like any other button.
+    std::optional<help::HelpRequest> help;
 };
 
 // The first button of the set in the order OK, Yes, Abort, Retry, YesToAll, No, Ignore,

@@ -2,6 +2,7 @@
 // the button clicked comes back as the answer.
 #include "platform/ui/qt_message_service.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
@@ -59,6 +60,13 @@ MessageButton QtMessageService::Show(const Message& message)
         if (pair.ours == DefaultAnswer(buttons)) {
             box.setDefaultButton(pair.qt);
         }
+    }
+    if (message.help && (buttons & ButtonHelp) != 0) {
+        // Help opens the message's page and leaves the box open, as a help button does.
+        QAbstractButton* help = box.button(QMessageBox::Help);
+        QObject::disconnect(help, &QAbstractButton::clicked, nullptr, nullptr);
+        QObject::connect(help, &QAbstractButton::clicked, &box,
+                         [&message] { help::CurrentHelpService()->Show(*message.help); });
     }
     const int clicked = box.exec();
     for (const ButtonPair& pair : kButtons) {
