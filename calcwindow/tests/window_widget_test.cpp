@@ -168,13 +168,19 @@ TEST_F(WindowTest, TheRunAdvancesThroughTheEventLoopAndEnablesOnlyStopAndPause)
     EXPECT_FALSE(Control(id)->isEnabled()) << id;
   }
   EXPECT_TRUE(Control(CCalculCfgPage::IDC_PROGRESS)->isVisibleTo(window));
+  EXPECT_TRUE(Control(CCalculCfgPage::IDC_RUN_STATE)->isVisibleTo(window));
+  EXPECT_TRUE(Control<QLabel>(CCalculCfgPage::IDC_RUN_STATE)->text().startsWith(QString::fromUtf8("Calcul en cours")));
   WaitForRunEnd();
   EXPECT_EQ(condition.asked.size(), 11u);
   EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{0});
   EXPECT_EQ(condition.saves, 1);
   EXPECT_TRUE(Control(CCalculCfgPage::IDC_RUN)->isEnabled());
   EXPECT_FALSE(Control(CCalculCfgPage::IDC_STOP)->isEnabled());
-  EXPECT_FALSE(Control(CCalculCfgPage::IDC_PROGRESS)->isVisibleTo(window));
+  // The end stays in view: the bar where the run ended, and the state with count and time.
+  EXPECT_TRUE(Control(CCalculCfgPage::IDC_PROGRESS)->isVisibleTo(window));
+  const QString state = Control<QLabel>(CCalculCfgPage::IDC_RUN_STATE)->text();
+  EXPECT_TRUE(state.startsWith(QString::fromUtf8("Calcul terminé : 11 positions en "))) << state.toStdString();
+  EXPECT_TRUE(state.endsWith(" s")) << state.toStdString();
 }
 
 TEST_F(WindowTest, PauseComputesNothingAndEscapeStopsTheRunNotTheWindow)
@@ -335,7 +341,13 @@ TEST_F(GridTest, TheMotionsGridTakesTheLayoutOfTheStudyKind)
   condition.kind = 1;
   window->RefreshStudy();
   EXPECT_EQ(grid->columnCount(), 6);
-  EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), "Vitesse");
+  // Each column of values names the unit the condition gives its cells.
+  EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), "Vitesse (tr/min)");
+  condition.kind = 0;
+  window->RefreshStudy();
+  EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), QString::fromUtf8("Pos. Init (degrés)"));
+  EXPECT_EQ(grid->horizontalHeaderItem(5)->text(), QString::fromUtf8("Pos. Fin. (degrés)"));
+  EXPECT_EQ(grid->horizontalHeaderItem(6)->text(), QString::fromUtf8("Complément"));
 }
 
 TEST_F(GridTest, AnEditedCellGoesToTheConditionAndAVariableMotionGreysItsPositions)

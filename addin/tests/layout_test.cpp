@@ -1,0 +1,133 @@
+// Every window of the add-in a user reads, opened offscreen at the size it opens with on the
+// four-bar computed, with the pinned fonts: no text cut or elided, no control over another,
+// no column of numbers without its unit. One row per window.
+#include "addin/model/collections.h"
+#include "addin/model/link.h"
+#include "addin/model/load.h"
+#include "addin/model/part.h"
+#include "addin/model/trajectory.h"
+#include "addin/services/dyn_params.h"
+#include "addin/ui/consult_trajectory.h"
+#include "addin/ui/link_define_sheet.h"
+#include "addin/ui/load_define_sheet.h"
+#include "addin/ui/part_define_sheet.h"
+#include "four_bar_kinematic_fixture.h"
+#include "platform/tests/layout_check.h"
+#include "platform/tests/qt_test_app.h"
+
+#include <QApplication>
+
+#include <functional>
+#include <memory>
+
+namespace tvk_model_test {
+namespace {
+
+using namespace torvik_10102006;
+
+class WindowLayoutTest;
+
+/// One window: its name and how it opens on the fixture. The window returned is checked as
+/// shown; `close` (when given) ends it.
+struct WindowRow {
+  const char* name;
+  std::function<QWidget*(WindowLayoutTest&)> open;
+  std::function<void(QWidget*)> close;
+};
+
+class WindowLayoutTest : public FourBarKinematicTest, public ::testing::WithParamInterface<WindowRow> {
+ protected:
+  ~WindowLayoutTest() override
+  {
+    if (CLinkDefineSheet* sheet = CLinkDefineSheet::GetOpen()) delete sheet;
+    if (CLoadDefineSheet* sheet = CLoadDefineSheet::GetOpen()) delete sheet;
+    CPartDefineSheet::CloseFor(&context);
+    CDynParams::Get() = CDynParams();
+  }
+
+ public:
+  void Build() { BuildFourBar(); }
+  CMechanism& Mechanism() { return *mechanism; }
+  void Compute()
+  {
+    RunKinematicStudy();
+    mechanism->SetResultsValid(TRUE);
+    mechanism->SetResultStudyKind(1);
+  }
+  CPart* Part(const std::wstring& name) { return dynamic_cast<CPart*>(mechanism->GetParts().FindByName(name, FALSE)); }
+
+  std::shared_ptr<CTrajectory> trajectory;
+  QWidget parent;
+};
+
+/// Shows the window as a user opens it and lets its layout settle.
+void ShowSettled(QWidget& window)
+{
+  window.show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+}
+
+/// The part sheet on the four-bar's rod, on that page.
+QWidget* PartSheetOn(WindowLayoutTest& test, int page)
+{
+  test.Build();
+  CPartDefineSheet* sheet = CPartDefineSheet::ShowModeless(&test.parent);
+  sheet->SetPart(test.Part(L"Bielle"), true);
+  sheet->SetActivePage(page);
+  return sheet;
+}
+
+const WindowRow kWindows[] = {
+    {"LinkKinds",
+     [](WindowLayoutTest&) -> QWidget* {
+       CLinkDefineSheet* sheet = CLinkDefineSheet::Open(true, nullptr);
+       sheet->SetLink(new CLink, false);
+       return sheet;
+     },
+     {}},
+    {"LoadKinds",
+     [](WindowLayoutTest&) -> QWidget* {
+       CLoadDefineSheet* sheet = CLoadDefineSheet::Open(nullptr);
+       auto* load = new CLoad;
+       load->SetName(L"Effort1");
+       sheet->SetLoad(load, false);
+       return sheet;
+     },
+     {}},
+    {"PartDefinition", [](WindowLayoutTest& test) { return PartSheetOn(test, 0); }, {}},
+    {"PartKinetics", [](WindowLayoutTest& test) { return PartSheetOn(test, 1); }, {}},
+    {"TrajectoryConsultation",
+     [](WindowLayoutTest& test) -> QWidget* {
+       test.Compute();
+       test.trajectory = std::make_shared<CTrajectory>();
+       test.trajectory->SetPart(test.Part(L"Bielle"));
+       test.trajectory->SetReferencePart(test.Part(L"Bati"));
+       test.trajectory->SetPoint(test.Part(L"Bielle")->GetCentreOfGravity());
+       test.Mechanism().GetTrajectories().AddItem(test.trajectory);
+       auto* dialog = new CDlgConsultTrajectory;
+       dialog->SetTrajectory(test.trajectory.get());
+       return dialog;
+     },
+     [](QWidget* window) {
+       static_cast<CDlgConsultTrajectory*>(window)->OnCommand(CHelpDialog::kIdCancel);
+       delete window;
+     }},
+};
+
+TEST_P(WindowLayoutTest, ShowsEveryTextWholeAndEveryControlApart)
+{
+  const WindowRow& row = GetParam();
+  QWidget* window = row.open(*this);
+  ASSERT_NE(window, nullptr) << row.name;
+  ShowSettled(*window);
+  const std::vector<std::string> faults = tvk_test::LayoutFaults(*window);
+  EXPECT_TRUE(faults.empty()) << row.name << ":\n" << tvk_test::JoinFaults(faults);
+  if (row.close) row.close(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowLayoutTest, ::testing::ValuesIn(kWindows),
+                         [](const ::testing::TestParamInfo<WindowRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tvk_model_test
