@@ -341,12 +341,12 @@ TEST_F(GridTest, TheMotionsGridTakesTheLayoutOfTheStudyKind)
   condition.kind = 1;
   window->RefreshStudy();
   EXPECT_EQ(grid->columnCount(), 6);
-  // Each column of values names the unit the condition gives its cells.
-  EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), "Vitesse (tr/min)");
+  // Each column of values names the unit the condition gives its cells, under its name.
+  EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), "Vitesse\n(tr/min)");
   condition.kind = 0;
   window->RefreshStudy();
-  EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), QString::fromUtf8("Pos. Init (degrés)"));
-  EXPECT_EQ(grid->horizontalHeaderItem(5)->text(), QString::fromUtf8("Pos. Fin. (degrés)"));
+  EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), QString::fromUtf8("Pos. Init\n(degrés)"));
+  EXPECT_EQ(grid->horizontalHeaderItem(5)->text(), QString::fromUtf8("Pos. Fin.\n(degrés)"));
   EXPECT_EQ(grid->horizontalHeaderItem(6)->text(), QString::fromUtf8("Complément"));
 }
 
