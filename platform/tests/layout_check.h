@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,11 @@ struct LayoutCheckOptions {
   std::set<QString> unitlessHeaders{QString::fromUtf8("N°"), QString::fromUtf8("N"), QString("No"), QString("Nb"),
                                     QString::fromUtf8("Numéro"), QString("Position"), QString("Pos"),
                                     QString("Index"), QString::fromUtf8("Indice")};
+  /// Headers that are a unit themselves (a curve's values headed by their unit alone).
+  std::set<QString> unitHeaders{"m", "mm", "s", "deg", QString::fromUtf8("°"), "rad", "N", "N.m", "m/s",
+                                QString::fromUtf8("m/s²"), "rad/s", QString::fromUtf8("rad/s²"), "tr/min", "kg"};
+  /// Pairs of sibling controls (object names) that share a part of their place by design.
+  std::set<std::pair<QString, QString>> overlapsAllowed;
   /// Whether numeric columns must name their unit.
   bool checkUnits = true;
   /// Rows of a table measured at most.
@@ -45,9 +52,10 @@ namespace layout_detail {
 
 inline QString Describe(const QWidget* w)
 {
-  QString name = w->objectName();
-  if (name.isEmpty()) name = "(unnamed)";
-  return QString("%1 '%2'").arg(w->metaObject()->className(), name);
+  const QString name = w->objectName();
+  if (!name.isEmpty() || w->parentWidget() == nullptr) return QString("%1 '%2'").arg(w->metaObject()->className(), name);
+  // An unnamed part of a control (a header, a scroll bar) is told by the control it is in.
+  return QString("%1 in %2").arg(w->metaObject()->className(), Describe(w->parentWidget()));
 }
 
 /// The text as drawn: the mnemonic's ampersand left out.
@@ -124,7 +132,8 @@ class Walker {
       if (child != nullptr && !child->isWindow() && Shown(child) && child->width() > 0 && child->height() > 0)
         children.push_back(child);
     }
-    Overlaps(children);
+    // The parts Qt lays out inside its own composite controls are its business.
+    if (qobject_cast<QTabBar*>(w) == nullptr && qobject_cast<QAbstractSpinBox*>(w) == nullptr) Overlaps(children);
     for (QWidget* child : children) Visit(child);
   }
 
@@ -142,6 +151,13 @@ class Walker {
     return false;
   }
 
+  /// A plain widget with nothing in it draws nothing: a place kept for another.
+  static bool IsEmptyPlace(const QWidget* w)
+  {
+    return qstrcmp(w->metaObject()->className(), "QWidget") == 0 && !w->autoFillBackground() &&
+           w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
+  }
+
   void Overlaps(const std::vector<QWidget*>& children)
   {
     for (std::size_t i = 0; i < children.size(); ++i) {
@@ -149,6 +165,10 @@ class Walker {
         QWidget* a = children[i];
         QWidget* b = children[j];
         if (!a->geometry().intersects(b->geometry())) continue;
+        if (IsEmptyPlace(a) || IsEmptyPlace(b)) continue;
+        if (m_options.overlapsAllowed.contains({a->objectName(), b->objectName()}) ||
+            m_options.overlapsAllowed.contains({b->objectName(), a->objectName()}))
+          continue;
         // A frame drawn round controls (a group box, a line, a box) holds them.
         if (IsFrameOnly(a) && a->geometry().contains(b->geometry())) continue;
         if (IsFrameOnly(b) && b->geometry().contains(a->geometry())) continue;
@@ -317,7 +337,8 @@ class Walker {
       }
       if (!numeric || !m_options.checkUnits || !header->isVisibleTo(&m_window)) continue;
       const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-      if (!NamesUnit(title) && !m_options.unitlessHeaders.contains(title.simplified()))
+      if (!NamesUnit(title) && !m_options.unitlessHeaders.contains(title.simplified()) &&
+          !m_options.unitHeaders.contains(title.simplified()))
         Fault(view, QString("column \"%1\" shows numbers without a unit").arg(title));
     }
   }
