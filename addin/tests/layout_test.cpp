@@ -7,7 +7,11 @@
 #include "addin/model/part.h"
 #include "addin/model/trajectory.h"
 #include "addin/services/dyn_params.h"
+#include "addin/ui/axoides_dlg.h"
 #include "addin/ui/consult_trajectory.h"
+#include "addin/ui/equiprojectivite_dlg.h"
+#include "addin/ui/loads_on_part_dlg.h"
+#include "addin/ui/torseur_cin_dlg.h"
 #include "addin/ui/link_define_sheet.h"
 #include "addin/ui/load_define_sheet.h"
 #include "addin/ui/part_define_sheet.h"
@@ -55,6 +59,7 @@ class WindowLayoutTest : public FourBarKinematicTest, public ::testing::WithPara
     mechanism->SetResultStudyKind(1);
   }
   CPart* Part(const std::wstring& name) { return dynamic_cast<CPart*>(mechanism->GetParts().FindByName(name, FALSE)); }
+  CLink* Link(const std::wstring& name) { return dynamic_cast<CLink*>(mechanism->GetLinks().FindByName(name, FALSE)); }
 
   std::shared_ptr<CTrajectory> trajectory;
   QWidget parent;
@@ -76,6 +81,20 @@ QWidget* PartSheetOn(WindowLayoutTest& test, int page)
   sheet->SetPart(test.Part(L"Bielle"), true);
   sheet->SetActivePage(page);
   return sheet;
+}
+
+/// A consultation dialog over the computed four-bar, set up by `set`, deleted once read.
+template <class Dialog>
+WindowRow Consultation(const char* name, void (*set)(WindowLayoutTest&, Dialog&))
+{
+  return {name,
+          [set](WindowLayoutTest& test) -> QWidget* {
+            test.Compute();
+            auto* dialog = new Dialog;
+            set(test, *dialog);
+            return dialog;
+          },
+          [](QWidget* window) { delete window; }};
 }
 
 const WindowRow kWindows[] = {
@@ -113,6 +132,23 @@ const WindowRow kWindows[] = {
        static_cast<CDlgConsultTrajectory*>(window)->OnCommand(CHelpDialog::kIdCancel);
        delete window;
      }},
+    Consultation<CConsultTorseurCinDlg>("KinematicTorsor",
+                                        [](WindowLayoutTest& test, CConsultTorseurCinDlg& dialog) {
+                                          dialog.SetObject(test.Link(L"Pivot B"));
+                                        }),
+    Consultation<CEquiprojectiviteDlg>("Equiprojectivity",
+                                       [](WindowLayoutTest& test, CEquiprojectiviteDlg& dialog) {
+                                         dialog.OnTreeCommand(32858, {test.Part(L"Bielle")});
+                                         dialog.SetPoints({L"Point I", L"Point II"},
+                                                          {vec3(0.15, 0.02, 0), vec3(0.21, 0.1, 0)});
+                                       }),
+    Consultation<CConsultLoadsOnPartDlg>("LoadsOnPart",
+                                         [](WindowLayoutTest& test, CConsultLoadsOnPartDlg& dialog) {
+                                           dialog.AddPart(test.Part(L"Bielle"));
+                                         }),
+    Consultation<CAxoidesDlg>("Axoids", [](WindowLayoutTest& test, CAxoidesDlg& dialog) {
+      dialog.SetLink(test.Link(L"Pivot B"));
+    }),
 };
 
 TEST_P(WindowLayoutTest, ShowsEveryTextWholeAndEveryControlApart)
