@@ -7,10 +7,14 @@
 #include "addin/model/part.h"
 #include "addin/model/trajectory.h"
 #include "addin/services/dyn_params.h"
+#include "addin/results/curves.h"
 #include "addin/ui/axoides_dlg.h"
+#include "addin/ui/consult_result.h"
 #include "addin/ui/consult_trajectory.h"
 #include "addin/ui/equiprojectivite_dlg.h"
 #include "addin/ui/loads_on_part_dlg.h"
+#include "addin/ui/mixed_result.h"
+#include "addin/ui/multi_result.h"
 #include "addin/ui/torseur_cin_dlg.h"
 #include "addin/ui/link_define_sheet.h"
 #include "addin/ui/load_define_sheet.h"
@@ -62,6 +66,8 @@ class WindowLayoutTest : public FourBarKinematicTest, public ::testing::WithPara
   CLink* Link(const std::wstring& name) { return dynamic_cast<CLink*>(mechanism->GetLinks().FindByName(name, FALSE)); }
 
   std::shared_ptr<CTrajectory> trajectory;
+  CMultiCurve multipleCurve;
+  CParamCurve parametricCurve;
   QWidget parent;
 };
 
@@ -146,6 +152,23 @@ const WindowRow kWindows[] = {
                                          [](WindowLayoutTest& test, CConsultLoadsOnPartDlg& dialog) {
                                            dialog.AddPart(test.Part(L"Bielle"));
                                          }),
+    Consultation<CConsultResult>("ResultsOfAPart",
+                                 [](WindowLayoutTest& test, CConsultResult& dialog) {
+                                   dialog.SetObject(test.Part(L"Balancier"), 0);
+                                 }),
+    Consultation<CConsultResult>("ResultsOfALink",
+                                 [](WindowLayoutTest& test, CConsultResult& dialog) {
+                                   dialog.SetObject(test.Link(L"Pivot B"), 0);
+                                 }),
+    Consultation<CMultiResult>("MultipleCurves",
+                               [](WindowLayoutTest& test, CMultiResult& dialog) {
+                                 dialog.SetCurve(&test.multipleCurve, false);
+                                 dialog.OnTreeCommand(32858, {test.Part(L"Balancier")});
+                               }),
+    Consultation<CMixedResult>("ParametricCurves",
+                               [](WindowLayoutTest& test, CMixedResult& dialog) {
+                                 dialog.SetCurve(&test.parametricCurve, false);
+                               }),
     Consultation<CAxoidesDlg>("Axoids", [](WindowLayoutTest& test, CAxoidesDlg& dialog) {
       dialog.SetLink(test.Link(L"Pivot B"));
     }),
