@@ -183,6 +183,48 @@ TEST_F(WindowTest, TheRunAdvancesThroughTheEventLoopAndEnablesOnlyStopAndPause)
   EXPECT_TRUE(state.endsWith(" s")) << state.toStdString();
 }
 
+// A long run of 100,000 positions shows where it is while it runs (seen when paused twice
+// on the way: the bar and the state move on) and says at its end that it is finished, with
+// the positions computed and the time taken.
+TEST_F(WindowTest, ALongRunShowsItsProgressAndEndsSayingItsCountAndTime)
+{
+  condition.positions = 100000;
+  // Slices of 0.1 ms: the presses queued on the way are answered long before the end.
+  kinomat::CalcSeams seams = kinomat::SetCalcSeams({});
+  seams.runSliceNs = 100'000;
+  kinomat::SetCalcSeams(seams);
+  ASSERT_NE(Open(), nullptr);
+  auto* pause = Control<QPushButton>(CCalculCfgPage::IDC_PAUSE);
+  auto* progress = Control<CProgressCtrlEx>(CCalculCfgPage::IDC_PROGRESS);
+  auto* state = Control<QLabel>(CCalculCfgPage::IDC_RUN_STATE);
+  condition.onPosition = [&](int index) {
+    if (index == 30000 || index == 60000) QMetaObject::invokeMethod(pause, &QPushButton::click, Qt::QueuedConnection);
+  };
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  std::vector<double> bar;
+  std::vector<QString> states;
+  for (int stop = 0; stop < 2; ++stop) {
+    ASSERT_TRUE(tvk_test::WaitUntil([&] { return pause->isChecked(); }, 300000)) << stop;
+    EXPECT_TRUE(progress->isVisibleTo(window));
+    bar.push_back(progress->GetPos());
+    states.push_back(state->text());
+    pause->click();
+  }
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return !window->IsRunning(); }, 300000));
+  EXPECT_GE(bar[0], 30000.0);
+  EXPECT_GE(bar[1], 60000.0);
+  EXPECT_GT(bar[1], bar[0]);
+  EXPECT_LT(bar[1], 100000.0);
+  for (const QString& text : states) {
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("Calcul en cours : position "))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(" sur 100001")) << text.toStdString();
+  }
+  EXPECT_NE(states[0], states[1]);
+  EXPECT_EQ(condition.asked.size(), 100001u);
+  EXPECT_DOUBLE_EQ(progress->GetPos(), 100000.0);
+  EXPECT_TRUE(state->text().startsWith(QString::fromUtf8("Calcul terminé : 100001 positions en "))) << state->text().toStdString();
+}
+
 TEST_F(WindowTest, PauseComputesNothingAndEscapeStopsTheRunNotTheWindow)
 {
   // Long enough to be running still after a turn of the event loop.
