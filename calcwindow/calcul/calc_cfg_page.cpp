@@ -46,6 +46,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <dlfcn.h>
@@ -161,6 +162,15 @@ constexpr int kStaticKind = 2;
 constexpr int kMixedKind = 3;
 constexpr double kMaxDuration = 1e100;
 constexpr int kMaxPositions = 100000;
+/// A run writing more than this to its result file asks first.
+constexpr double kLargeResultBytes = 100e6;
+
+/// The question before a run whose result file will be large, its size in MB.
+std::wstring LargeResultText(double bytes)
+{
+  const std::wstring size = std::to_wstring(std::llround(bytes / 1e6));
+  return L"Le calcul va écrire un fichier de résultats d'environ " + size + L" Mo. Lancer le calcul ?";
+}
 }  // namespace
 
 int RunModal(QDialog& dialog) { return RunDialog(dialog); }
@@ -872,6 +882,12 @@ void CCalculCfgPage::RunCalculation()
     return;
   }
   if (ShowProblems()) return;
+  // A result file of more than 100 MB is told before it is written.
+  const double bytes = m_condition->GetResultBytesPerPosition() * (positions + 1.0);
+  if (bytes > kinomat::kLargeResultBytes &&
+      Say(kinomat::LargeResultText(bytes), 4, tvk::ui::ButtonYes | tvk::ui::ButtonNo) != tvk::ui::ButtonYes) {
+    return;
+  }
   SaveStudySettings();
 
   const int kind = m_condition->GetStudyKind();

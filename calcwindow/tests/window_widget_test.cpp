@@ -225,6 +225,30 @@ TEST_F(WindowTest, ALongRunShowsItsProgressAndEndsSayingItsCountAndTime)
   EXPECT_TRUE(state->text().startsWith(QString::fromUtf8("Calcul terminé : 100001 positions en "))) << state->text().toStdString();
 }
 
+// A run whose result file will pass 100 MB tells its size first and runs only when the
+// user agrees; a smaller one asks nothing.
+TEST_F(WindowTest, ARunWritingMoreThanAHundredMegabytesAsksFirst)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
+  condition.positions = 100000;
+  condition.resultBytes = 2000;  // 100,001 records of 2 kB: about 200 MB
+  ASSERT_NE(Open(), nullptr);
+  messages->QueueAnswer(tvk::ui::ButtonNo);
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_NE(messages->Messages()[0].text.find(L"environ 200 Mo"), std::wstring::npos);
+  EXPECT_FALSE(window->IsRunning());
+  EXPECT_EQ(condition.begins, 0);
+
+  condition.resultBytes = 500;  // about 50 MB
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  EXPECT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(condition.begins, 1);
+  WaitForRunEnd();
+  tvk::ui::SetMessageService(before);
+}
+
 TEST_F(WindowTest, PauseComputesNothingAndEscapeStopsTheRunNotTheWindow)
 {
   // Long enough to be running still after a turn of the event loop.
