@@ -14,6 +14,7 @@
 #include "addin/ui/equiprojectivite_dlg.h"
 #include "addin/ui/loads_on_part_dlg.h"
 #include "addin/ui/mixed_result.h"
+#include "addin/ui/options_sheet.h"
 #include "addin/ui/multi_result.h"
 #include "addin/ui/torseur_cin_dlg.h"
 #include "addin/ui/link_define_sheet.h"
@@ -24,6 +25,8 @@
 #include "platform/tests/qt_test_app.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -103,6 +106,36 @@ WindowRow Consultation(const char* name, void (*set)(WindowLayoutTest&, Dialog&)
           [](QWidget* window) { delete window; }};
 }
 
+/// The link sheet's data page of the kind of that button, between the crank and the rod.
+WindowRow LinkDataPage(const char* name, int kindButton)
+{
+  return {name,
+          [kindButton](WindowLayoutTest& test) -> QWidget* {
+            test.Build();
+            CLinkDefineSheet* sheet = CLinkDefineSheet::Open(true, nullptr);
+            sheet->SetLink(new CLink, false);
+            sheet->GetTypePage().findChild<QToolButton*>(QString::number(kindButton))->click();
+            sheet->findChild<QPushButton*>(QString::number(CModelessSheet::kIdWizardNext))->click();
+            sheet->OnTreeCommand(32858, {test.Part(L"Manivelle"), test.Part(L"Bielle")});
+            sheet->findChild<QPushButton*>(QString::number(CModelessSheet::kIdWizardNext))->click();
+            return sheet;
+          },
+          {}};
+}
+
+/// The options sheet over the four-bar in millimetres, on that page.
+WindowRow OptionsPage(const char* name, int page)
+{
+  return {name,
+          [page](WindowLayoutTest& test) -> QWidget* {
+            test.Build();
+            auto* sheet = new COptionsSheet(&test.Mechanism(), LengthUnit{0.001, L"mm"});
+            sheet->Tabs()->setCurrentIndex(page);
+            return sheet;
+          },
+          [](QWidget* window) { delete window; }};
+}
+
 const WindowRow kWindows[] = {
     {"LinkKinds",
      [](WindowLayoutTest&) -> QWidget* {
@@ -120,6 +153,9 @@ const WindowRow kWindows[] = {
        return sheet;
      },
      {}},
+    LinkDataPage("GearPage", 17714),
+    LinkDataPage("PivotPage", 17712),
+    LinkDataPage("CamPage", 17736),
     {"PartDefinition", [](WindowLayoutTest& test) { return PartSheetOn(test, 0); }, {}},
     {"PartKinetics", [](WindowLayoutTest& test) { return PartSheetOn(test, 1); }, {}},
     {"TrajectoryConsultation",
@@ -138,6 +174,9 @@ const WindowRow kWindows[] = {
        static_cast<CDlgConsultTrajectory*>(window)->OnCommand(CHelpDialog::kIdCancel);
        delete window;
      }},
+    OptionsPage("OptionsLinks", 0),
+    OptionsPage("OptionsSymbols", 1),
+    OptionsPage("OptionsMisc", 2),
     Consultation<CConsultTorseurCinDlg>("KinematicTorsor",
                                         [](WindowLayoutTest& test, CConsultTorseurCinDlg& dialog) {
                                           dialog.SetObject(test.Link(L"Pivot B"));

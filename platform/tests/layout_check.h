@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionToolButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextDocument>
@@ -187,8 +188,8 @@ class Walker {
   {
     if (auto* label = qobject_cast<QLabel*>(w)) return MeasureLabel(label);
     if (auto* button = qobject_cast<QPushButton*>(w)) return MeasurePush(button);
-    if (qobject_cast<QCheckBox*>(w) != nullptr || qobject_cast<QRadioButton*>(w) != nullptr ||
-        qobject_cast<QToolButton*>(w) != nullptr) {
+    if (auto* tool = qobject_cast<QToolButton*>(w)) return MeasureTool(tool);
+    if (qobject_cast<QCheckBox*>(w) != nullptr || qobject_cast<QRadioButton*>(w) != nullptr) {
       auto* button = static_cast<QAbstractButton*>(w);
       if (button->text().isEmpty()) return;
       const QSize hint = button->sizeHint();
@@ -247,6 +248,27 @@ class Walker {
     if (!button->icon().isNull()) need += button->iconSize().width() + 4;
     if (button->menu() != nullptr) need += button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option, button);
     if (need > room.width()) Cut(button, shown, need, room.width());
+  }
+
+  /// A tool button's text against the button less its style's frame (an icon shown beside
+  /// or over the text takes its room too).
+  void MeasureTool(QToolButton* button)
+  {
+    const QString shown = ::tvk_test::layout_detail::Shown(button->text());
+    const Qt::ToolButtonStyle style = button->toolButtonStyle();
+    if (shown.isEmpty() || style == Qt::ToolButtonIconOnly || (style == Qt::ToolButtonFollowStyle && !button->icon().isNull()))
+      return;
+    QStyleOptionToolButton option;
+    option.initFrom(button);
+    option.toolButtonStyle = style;
+    const QSize frame = button->style()->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(0, 0), button);
+    QSize need = TextSize(button->fontMetrics(), shown) + frame;
+    const bool icon = !button->icon().isNull() && style != Qt::ToolButtonTextOnly;
+    if (icon && style == Qt::ToolButtonTextBesideIcon) need.rwidth() += button->iconSize().width() + 4;
+    if (icon && style == Qt::ToolButtonTextUnderIcon) need.rheight() += button->iconSize().height() + 4;
+    if (need.width() > button->width()) Cut(button, shown, need.width(), button->width());
+    else if (need.height() > button->height())
+      Fault(button, QString("text \"%1\" needs %2 px of height, has %3").arg(shown).arg(need.height()).arg(button->height()));
   }
 
   void MeasureTabs(QTabBar* bar)
