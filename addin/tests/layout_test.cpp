@@ -106,6 +106,17 @@ WindowRow Consultation(const char* name, void (*set)(WindowLayoutTest&, Dialog&)
           [](QWidget* window) { delete window; }};
 }
 
+/// The sheet's kind button pressed, then Next, the objects picked in the tree, Next: its
+/// data page.
+QWidget* ToDataPage(CModelessSheet* sheet, QWidget& kinds, int kindButton, const std::vector<CTvkObject*>& picked)
+{
+  kinds.findChild<QToolButton*>(QString::number(kindButton))->click();
+  sheet->findChild<QPushButton*>(QString::number(CModelessSheet::kIdWizardNext))->click();
+  sheet->OnTreeCommand(32858, picked);
+  sheet->findChild<QPushButton*>(QString::number(CModelessSheet::kIdWizardNext))->click();
+  return sheet;
+}
+
 /// The link sheet's data page of the kind of that button, between the crank and the rod.
 WindowRow LinkDataPage(const char* name, int kindButton)
 {
@@ -114,11 +125,23 @@ WindowRow LinkDataPage(const char* name, int kindButton)
             test.Build();
             CLinkDefineSheet* sheet = CLinkDefineSheet::Open(true, nullptr);
             sheet->SetLink(new CLink, false);
-            sheet->GetTypePage().findChild<QToolButton*>(QString::number(kindButton))->click();
-            sheet->findChild<QPushButton*>(QString::number(CModelessSheet::kIdWizardNext))->click();
-            sheet->OnTreeCommand(32858, {test.Part(L"Manivelle"), test.Part(L"Bielle")});
-            sheet->findChild<QPushButton*>(QString::number(CModelessSheet::kIdWizardNext))->click();
-            return sheet;
+            return ToDataPage(sheet, sheet->GetTypePage(), kindButton, {test.Part(L"Manivelle"), test.Part(L"Bielle")});
+          },
+          {}};
+}
+
+/// The load sheet's data page of the kind of that button, on the rod or on pivot B.
+WindowRow LoadDataPage(const char* name, int kindButton, bool onLink)
+{
+  return {name,
+          [kindButton, onLink](WindowLayoutTest& test) -> QWidget* {
+            test.Build();
+            CLoadDefineSheet* sheet = CLoadDefineSheet::Open(nullptr);
+            auto* load = new CLoad;
+            load->SetName(L"Effort1");
+            sheet->SetLoad(load, false);
+            CTvkObject* object = onLink ? static_cast<CTvkObject*>(test.Link(L"Pivot B")) : test.Part(L"Bielle");
+            return ToDataPage(sheet, sheet->GetTypePage(), kindButton, {object});
           },
           {}};
 }
@@ -156,6 +179,8 @@ const WindowRow kWindows[] = {
     LinkDataPage("GearPage", 17714),
     LinkDataPage("PivotPage", 17712),
     LinkDataPage("CamPage", 17736),
+    LoadDataPage("KnownForcePage", 17716, false),
+    LoadDataPage("MotorPage", 17723, true),
     {"PartDefinition", [](WindowLayoutTest& test) { return PartSheetOn(test, 0); }, {}},
     {"PartKinetics", [](WindowLayoutTest& test) { return PartSheetOn(test, 1); }, {}},
     {"TrajectoryConsultation",
@@ -218,6 +243,10 @@ TEST_P(WindowLayoutTest, ShowsEveryTextWholeAndEveryControlApart)
   const WindowRow& row = GetParam();
   QWidget* window = row.open(*this);
   ASSERT_NE(window, nullptr) << row.name;
+  // A data page's row reaches its data page, the third of the wizard.
+  if (auto* sheet = dynamic_cast<CModelessSheet*>(window); sheet != nullptr && std::string(row.name).ends_with("Page")) {
+    EXPECT_EQ(sheet->GetActiveIndex(), 2) << row.name;
+  }
   ShowSettled(*window);
   const std::vector<std::string> faults = tvk_test::LayoutFaults(*window);
   EXPECT_TRUE(faults.empty()) << row.name << ":\n" << tvk_test::JoinFaults(faults);
