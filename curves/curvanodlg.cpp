@@ -39,6 +39,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -75,6 +76,24 @@ constexpr const char* kFormats[] = {"%+.2e", "%.1lf", "%.2lf", "%.3lf", "%.4lf",
 constexpr const wchar_t* kDialogSize = L"DialogSize";
 
 QString id(int n) { return QString::number(n); }
+
+// Columns at least as wide as their heading and their texts need; the column `elastic` gives
+// up what the others take beyond their share, down to what its own texts need.
+void FitColumns(QTableWidget& table, int elastic) {
+  int taken = 0;
+  int elasticNeed = 0;
+  for (int c = 0; c < table.columnCount(); ++c) {
+    const int need = std::max(table.horizontalHeader()->sectionSizeHint(c), static_cast<const QAbstractItemView&>(table).sizeHintForColumn(c));
+    if (c == elastic) {
+      elasticNeed = need;
+    } else if (need > table.columnWidth(c)) {
+      taken += need - table.columnWidth(c);
+      table.setColumnWidth(c, need);
+    }
+  }
+  if (elastic >= 0 && elastic < table.columnCount())
+    table.setColumnWidth(elastic, std::max(table.columnWidth(elastic) - taken, elasticNeed));
+}
 
 template <class W>
 W* named(W* widget, int identifier, const QRect& geometry) {
@@ -429,6 +448,7 @@ void CCurvanoDlg::FillCurveList() {
     cell(curve->GetRefSystem());
     if (scale) cell(printfText("%.2lf", curve->GetScale()));
   }
+  FitColumns(*m_curveList, studies ? 1 : 0);
   const int selected = m_combined ? m_currentCurve : std::max(m_currentPage, 0);
   if (selected < m_curveList->rowCount()) m_curveList->setCurrentCell(selected, 0);
 }
@@ -496,6 +516,8 @@ void CCurvanoDlg::FillCoordinateList(int index) {
     m_coordinates->SetCell(row, column, printfText(m_yFormat.c_str(), y), (y == 0.1 || y == -0.1) ? kRed : kListText,
                            kListBackground);
   }
+  // The abscissas' column gives the ordinates' heading the room it needs.
+  FitColumns(*m_coordinates, positions ? 1 : 0);
   m_coordinates->SelectRow(0);
   m_coordinates->setUpdatesEnabled(true);
 }

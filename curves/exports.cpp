@@ -105,12 +105,13 @@ int ExportFormatOfPath(const std::wstring& path) {
   return kExportText;
 }
 
+// A text export is read by people, in the platform's encoding: UTF-8.
 std::string TextExport(const CDataBlock& curve, bool withTitle) {
   CEnglishLocale english;
   std::string out;
-  if (withTitle) out += Bytes(curve.GetSourceText()) + "\r\n";
-  out += Bytes(curve.GetName()) + "\r\n";
-  out += Bytes(curve.GetXHeading() + L" " + curve.GetYHeading()) + "\r\n";
+  if (withTitle) out += tvk::WideToUtf8(curve.GetSourceText()) + "\r\n";
+  out += tvk::WideToUtf8(curve.GetName()) + "\r\n";
+  out += tvk::WideToUtf8(curve.GetXHeading() + L" " + curve.GetYHeading()) + "\r\n";
   for (std::int64_t i = 0; i < curve.GetPointCount(); ++i) {
     double x = 0.0, y = 0.0;
     curve.GetPoint(i, x, y);
@@ -118,8 +119,8 @@ std::string TextExport(const CDataBlock& curve, bool withTitle) {
   }
   double xMin = 0.0, yMin = 0.0, xMax = 0.0, yMax = 0.0;
   curve.GetRawRange(xMin, yMin, xMax, yMax);
-  out += Printf(Text(IDS_EXPORT_MIN), yMin) + "\r\n";
-  out += Printf(Text(IDS_EXPORT_MAX), yMax) + "\r\n";
+  out += tvk::WideToUtf8(tvk::Windows1252ToWide(Printf(Text(IDS_EXPORT_MIN), yMin))) + "\r\n";
+  out += tvk::WideToUtf8(tvk::Windows1252ToWide(Printf(Text(IDS_EXPORT_MAX), yMax))) + "\r\n";
   return out;
 }
 

@@ -111,7 +111,7 @@ void CPage2::CopyData() {
   if (!curve) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   const std::string bytes = curvano::TextExport(*curve, false);
-  QGuiApplication::clipboard()->setText(QString::fromStdWString(tvk::Windows1252ToWide(bytes)));
+  QGuiApplication::clipboard()->setText(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
   QApplication::restoreOverrideCursor();
 }
 

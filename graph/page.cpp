@@ -62,11 +62,12 @@ CGrfliaPage::CGrfliaPage(CModelessGrafPropSheet* sheet) : m_sheet(sheet) {
   m_status = new QLabel(this);
   m_status->setObjectName(QString::number(kIdStatus));
   m_status->setAlignment(Qt::AlignCenter);
-  m_status->setGeometry(0, 404, 510, 32);
+  // The two buttons wide enough for their icon and their text.
+  m_status->setGeometry(0, 404, 398, 32);
   m_exit = new CButtonST(this);
   m_exit->setObjectName(QString::number(kIdExit));
   m_exit->setText(QStringLiteral("&Sortie"));
-  m_exit->setGeometry(514, 404, 40, 32);
+  m_exit->setGeometry(402, 404, 96, 32);
   m_exit->SetIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
   m_exit->SetTooltipText(Text(2012).toStdWString());
   m_exit->DrawBorder(true);
@@ -74,7 +75,7 @@ CGrfliaPage::CGrfliaPage(CModelessGrafPropSheet* sheet) : m_sheet(sheet) {
   m_about = new CButtonST(this);
   m_about->setObjectName(QString::number(kIdAbout));
   m_about->setText(QStringLiteral("Aide"));
-  m_about->setGeometry(558, 404, 40, 32);
+  m_about->setGeometry(502, 404, 96, 32);
   m_about->SetIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
   m_about->SetTooltipText(Text(2013).toStdWString());
   m_about->DrawBorder(true);

@@ -112,6 +112,8 @@ class CTvkResult {
   static int GetHeaderSize() { return 16; }
   /// Bytes of one record for the current study kind.
   std::int64_t GetRecordSize() const;
+  /// Bytes of one record for a study of that kind.
+  std::int64_t GetRecordSizeOfKind(int studyKind) const;
   /// True once a write to the file failed.
   bool HasWriteError() const { return m_bWriteError; }
 

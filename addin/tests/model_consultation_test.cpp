@@ -153,10 +153,12 @@ TEST_F(ModelConsultationTest, TheCouplerTurnsAboutTheCrankPinWithoutSliding)
     EXPECT_LT(reduction.torsor.velocity.length(), 1e-9);
     const double expected = std::fabs(rates[static_cast<std::size_t>(j)][1] - rates[static_cast<std::size_t>(j)][0]);
     EXPECT_NEAR(reduction.torsor.omega.length(), expected, 1e-9);
-    for (int row = 1; row <= 4; ++row) EXPECT_EQ(dialog.CellText(row, 2).trimmed(), QString("0.000e+00"));
+    for (int row = 1; row <= 4; ++row) EXPECT_EQ(dialog.CellText(row, 2).trimmed(), QString("0.00000e+00"));
   }
   dialog.GetPositionGroup()->GoTo(0);
   EXPECT_NEAR(dialog.GetReductions()[0].torsor.omega.length(), 3 * kPi, 1e-6);
+  // Six significant digits of the rate: 3π rad/s.
+  EXPECT_EQ(dialog.CellText(4, 1).trimmed(), QString("9.42478e+00"));
 }
 
 TEST_F(ModelConsultationTest, TwoPointsOfTheCouplerHaveEqualProjectedVelocities)

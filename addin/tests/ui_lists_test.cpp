@@ -46,7 +46,7 @@ TEST(TableList, ColumnsTakeTheirShareOfTheClientWidth)
 TEST(TableList, AValueTableGetsARowNumberColumnOfHalfAField)
 {
   CTableListCtrl list;
-  SetClientWidth(list, 350);
+  SetClientWidth(list, 700);
   CTvkTable table;
   table.SetFieldNumber(3);
   table.SetXUnit(L"s");
@@ -58,13 +58,22 @@ TEST(TableList, AValueTableGetsARowNumberColumnOfHalfAField)
   for (const auto& record : records) table.AddRecord(record);
   list.FillFromTable(table);
   ASSERT_EQ(list.columnCount(), 4);
-  const int widths[] = {50, 100, 100, 100};
+  const int widths[] = {100, 200, 200, 200};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(list.columnWidth(i), widths[i]) << i;
   EXPECT_EQ(list.headerItem()->text(0), QString("No"));
   EXPECT_EQ(list.headerItem()->text(1), QString("t (s)"));
   EXPECT_EQ(list.headerItem()->text(2), QString("x (mm)"));
   ASSERT_EQ(list.GetItemCount(), 2);
   EXPECT_EQ(list.topLevelItem(1)->text(0), QString("001"));
+
+  // A share too narrow for the values grows until each shows whole, never shortened.
+  SetClientWidth(list, 100);
+  list.FillFromTable(table);
+  for (int i = 0; i < 4; ++i) {
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+      EXPECT_EQ(list.ShownText(list.topLevelItem(row), i), list.topLevelItem(row)->text(i)) << row << ", " << i;
+    }
+  }
 }
 
 TEST(TableList, TooLongTextsEndWithDotsAndAHopelessColumnShowsOneCharacter)

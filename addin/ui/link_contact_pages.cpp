@@ -140,12 +140,13 @@ CCameDataPage::CCameDataPage() : CLinkDataPage(kTemplate), m_shock(*this, kTop +
   m_centre = Named(new QCheckBox(QString::fromUtf8("Centre au contact"), this), kIdCentre);
   m_centre->setGeometry(8, kTop, 200, 22);
   m_automatic = Named(new QCheckBox(QString::fromUtf8("Contours automatiques"), this), kIdAutomatic);
-  m_automatic->setGeometry(8, kTop + 88, 200, 22);
-  Named(new QLabel(QString::fromUtf8("Angle maxi"), this), kIdAngleLabel)->setGeometry(216, kTop + 88, 80, 22);
+  // Under the shock options' group, which ends at kTop + 110.
+  m_automatic->setGeometry(8, kTop + 116, 200, 22);
+  Named(new QLabel(QString::fromUtf8("Angle maxi"), this), kIdAngleLabel)->setGeometry(216, kTop + 116, 80, 22);
   m_angle = Named(new CNumEdit(this), kIdAngle);
-  m_angle->setGeometry(296, kTop + 88, 80, 22);
+  m_angle->setGeometry(296, kTop + 116, 80, 22);
   m_spin = Named(new CNumSpinCtrl(this), kIdAngleSpin);
-  m_spin->setGeometry(378, kTop + 88, 20, 22);
+  m_spin->setGeometry(378, kTop + 116, 20, 22);
   m_spin->SetBuddy(m_angle);
   m_spin->SetRange(0.0, kAngleMax);
   m_spin->SetDelta(1.0);

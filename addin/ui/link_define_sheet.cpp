@@ -108,14 +108,19 @@ void CLinkTypePage::BuildBar()
     }
     return std::wstring();
   });
-  const QSize client = minimumSize();
-  m_bar->setGeometry(0, 0, client.width(), client.height());
-  // Many kinds go in a grid: four rows up to twenty kinds, five beyond.
+  QSize client = minimumSize();
+  // Many kinds go in a grid: four rows up to twenty kinds, five beyond. Each button is as
+  // wide as the page's share and at least as wide as its widest word, its text broken
+  // between words: the page grows for the grid it needs.
   if (count > 12) {
     const int rows = count <= 20 ? 4 : 5;
     const int columns = (count + rows - 1) / rows;
-    m_bar->SetRows(rows, QSize(client.width() / columns, client.height() / rows));
+    const QSize button = QSize(client.width() / columns, client.height() / rows).expandedTo(m_bar->NarrowestButton());
+    client = client.expandedTo(QSize(button.width() * columns, button.height() * rows));
+    setMinimumSize(client);
+    m_bar->SetRows(rows, button);
   }
+  m_bar->setGeometry(0, 0, client.width(), client.height());
   m_bar->SetCheckedIndex(0);
 }
 
@@ -325,6 +330,7 @@ CLinkDefineSheet::CLinkDefineSheet(bool backAndNext, QWidget* parent)
 {
   setObjectName("CLinkDefineSheet");
   g_sheet = this;
+  m_typePage->BuildBar();
   AddPage(m_typePage);
   AddPage(m_partPage);
   SetWizardMode();

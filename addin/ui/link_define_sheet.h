@@ -49,9 +49,11 @@ class CLinkTypePage : public CHelpPropertyPage {
   /// Enables or disables every button but the checked one.
   void EnableKinds(bool enable);
   CTypeBarCtrl* Bar() const { return m_bar; }
+  /// Creates the kind buttons and lays them out, the page as large as their grid needs;
+  /// once (the sheet asks before it sizes its pages).
+  void BuildBar();
 
  private:
-  void BuildBar();
 
   CTypeBarCtrl* m_bar = nullptr;
   int m_pendingKind = -1;

@@ -267,6 +267,7 @@ CLoadDefineSheet::CLoadDefineSheet(QWidget* parent)
 {
   setObjectName("CLoadDefineSheet");
   g_loadSheet = this;
+  m_typePage->BuildBar();
   AddPage(m_typePage);
   AddPage(m_componentPage);
   SetWizardMode();

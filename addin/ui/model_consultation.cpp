@@ -272,7 +272,8 @@ QString CModelConsultation::FormatValue(double value, double tiny)
 {
   if (!std::isfinite(value) || std::fabs(value) <= tiny) value = 0.0;
   char text[64];
-  std::snprintf(text, sizeof text, " %-12.3e", value);
+  // Six significant digits: a consultation is read to compare values, which four hide.
+  std::snprintf(text, sizeof text, " %-12.5e", value);
   return QString::fromLatin1(text);
 }
 

@@ -82,7 +82,7 @@ class CModelConsultation : public CHelpDialog {
   /// The mechanism's three display switches as they were at opening.
   std::array<int, 3> GetSavedSwitches() const { return m_switches; }
 
-  /// " %-12.3e", values of magnitude at most `tiny` written as 0.
+  /// " %-12.5e" (six significant digits), values of magnitude at most `tiny` written as 0.
   static QString FormatValue(double value, double tiny);
   /// The number an edit holds when it lies in [low, high]; else the fallback.
   static double EditValue(const QLineEdit* edit, double low, double high, double fallback);

@@ -25,7 +25,7 @@ namespace {
 
 // Margin around the pages, and the wizard's buttons (the property sheet's own sizes).
 constexpr int kMargin = 7;
-constexpr int kWizardButtonWidth = 75, kWizardButtonHeight = 23;
+constexpr int kWizardButtonWidth = 80, kWizardButtonHeight = 23;
 // Size given to a sheet whose pages ask for none.
 constexpr int kDefaultPageWidth = 320, kDefaultPageHeight = 200;
 
@@ -154,7 +154,6 @@ void CModelessSheet::PlaceTabSheet(const QSize& pages)
   for (std::size_t i = 0; i < m_pages.size(); ++i) {
     m_pages[i]->setMinimumSize(pages);
     m_tabs->addTab(m_pages[i], m_titles[i]);
-    m_pages[i]->show();
   }
   connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { SetActivePage(index); });
   const QSize tabs = m_tabs->sizeHint().expandedTo(pages);

@@ -175,9 +175,8 @@ void CMultiResult::RebuildList()
   m_list->clear();
   m_list->setColumnCount(heads.size());
   m_list->setHeaderLabels(heads);
-  const int client = m_list->viewport()->width() - m_list->verticalScrollBar()->sizeHint().width();
-  const int unit = std::max(1, client / (combine ? 17 : 15));
-  for (std::size_t i = 0; i < units.size(); ++i) m_list->setColumnWidth(static_cast<int>(i), units[i] * unit);
+  m_columnUnits = units;
+  SizeColumns();
   for (std::size_t row = 0; row < m_rows.size(); ++row) {
     const CResStruct& description = *m_rows[row];
     QStringList texts;
@@ -185,6 +184,24 @@ void CMultiResult::RebuildList()
     texts << Q(ObjectName(description)) << Q(description.m_strQuantity) << Q(description.m_strComponent);
     new QTreeWidgetItem(m_list, texts);
   }
+}
+
+void CMultiResult::SizeColumns()
+{
+  // Shares of the list's width once it has one, each at least as wide as its heading.
+  const int client = m_list->viewport()->width() - m_list->verticalScrollBar()->sizeHint().width();
+  const int unit = std::max(1, client / (m_combine->isChecked() ? 17 : 15));
+  for (std::size_t i = 0; i < m_columnUnits.size(); ++i) {
+    const int column = static_cast<int>(i);
+    m_list->setColumnWidth(column, std::max(m_columnUnits[i] * unit, m_list->header()->sectionSizeHint(column)));
+  }
+}
+
+void CMultiResult::showEvent(QShowEvent* event)
+{
+  CHelpDialog::showEvent(event);
+  // The list has its width only now that the dialog is laid out.
+  SizeColumns();
 }
 
 void CMultiResult::AppendRow(std::unique_ptr<CResStruct> description)

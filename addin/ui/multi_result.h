@@ -68,13 +68,20 @@ class CMultiResult : public CHelpDialog {
   int GetRowCount() const { return static_cast<int>(m_rows.size()); }
   CResultTreeSet& Trees() { return *m_trees; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void RebuildList();
+  /// The list's columns in their shares of its width (`m_columnUnits`), none narrower than
+  /// its heading.
+  void SizeColumns();
   void AppendRow(std::unique_ptr<CResStruct> description);
   std::unique_ptr<CTvkTable> TableOf(const CResStruct& description) const;
 
   CMechanism* m_pMechanism;
+  std::vector<int> m_columnUnits;
   CColorEdit* m_objectEdit;
   CColorEdit* m_referenceEdit;
   std::unique_ptr<CResultTreeSet> m_trees;

@@ -47,6 +47,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <dlfcn.h>
@@ -162,6 +163,15 @@ constexpr int kStaticKind = 2;
 constexpr int kMixedKind = 3;
 constexpr double kMaxDuration = 1e100;
 constexpr int kMaxPositions = 100000;
+/// A run writing more than this to its result file asks first.
+constexpr double kLargeResultBytes = 100e6;
+
+/// The question before a run whose result file will be large, its size in MB.
+std::wstring LargeResultText(double bytes)
+{
+  const std::wstring size = std::to_wstring(std::llround(bytes / 1e6));
+  return L"Le calcul va écrire un fichier de résultats d'environ " + size + L" Mo. Lancer le calcul ?";
+}
 }  // namespace
 
 int RunModal(QDialog& dialog) { return RunDialog(dialog); }
@@ -290,6 +300,9 @@ void CCalculCfgPage::BuildControls()
   m_comment = kinomat::Identified(new QPlainTextEdit(this), IDC_COMMENT);
   m_progress = kinomat::Identified(new CProgressCtrlEx(this), IDC_PROGRESS);
   m_progress->hide();
+  m_progress->setMinimumWidth(200);
+  m_runState = kinomat::Identified(new QLabel(this), IDC_RUN_STATE);
+  m_runState->hide();
   m_helpButton = button(IDC_HELP, kinomat::IDS_TIP_HELP);
   m_analysisButton = button(IDC_ANALYSIS, kinomat::IDS_TIP_ANALYSIS);
   m_animationButton = button(IDC_ANIMATION, kinomat::IDS_TIP_ANIMATION, true);
@@ -309,15 +322,20 @@ void CCalculCfgPage::BuildControls()
   fields->addWidget(m_comment, 1, 2, 2, 1);
   auto* buttons = new QHBoxLayout;
   for (QWidget* w : std::initializer_list<QWidget*>{m_helpButton, m_analysisButton, m_animationButton, m_runButton,
-                                                     m_pauseButton, m_stopButton, m_progress}) {
+                                                     m_pauseButton, m_stopButton}) {
     buttons->addWidget(w);
   }
   buttons->addStretch();
   buttons->addWidget(m_closeButton);
+  // The run's row, shown from the first run on: its progress and its state.
+  auto* state = new QHBoxLayout;
+  state->addWidget(m_progress);
+  state->addWidget(m_runState, 1);
   auto* main = new QVBoxLayout(this);
   main->addWidget(m_studyTabs);
   main->addWidget(m_gridTabs);
   main->addLayout(fields);
+  main->addLayout(state);
   main->addLayout(buttons);
 
   connect(m_studyTabs, &QTabBar::currentChanged, this, &CCalculCfgPage::OnStudyTabChanged);
@@ -894,6 +912,12 @@ void CCalculCfgPage::RunCalculation()
   const int positions = static_cast<int>(*m_positions);
   const double duration = static_cast<double>(*m_duration);
   if (ShowProblems()) return;
+  // A result file of more than 100 MB is told before it is written.
+  const double bytes = m_condition->GetResultBytesPerPosition() * (positions + 1.0);
+  if (bytes > kinomat::kLargeResultBytes &&
+      Say(kinomat::LargeResultText(bytes), 4, tvk::ui::ButtonYes | tvk::ui::ButtonNo) != tvk::ui::ButtonYes) {
+    return;
+  }
   SaveStudySettings();
 
   const int kind = m_condition->GetStudyKind();
@@ -916,6 +940,10 @@ void CCalculCfgPage::RunCalculation()
   m_progress->SetPos(0.0);
   m_progressClock.invalidate();
   m_progress->show();
+  m_bStopAsked = false;
+  m_runPositions = positions;
+  m_runState->setText(RunStateText(0));
+  m_runState->show();
   EnableControls(false);
   m_stopButton->setFocus();
   m_runStartMs = QDateTime::currentMSecsSinceEpoch();
@@ -975,6 +1003,12 @@ void CCalculCfgPage::DrawProgress(bool now)
   if (!now && m_progressClock.isValid() && m_progressClock.elapsed() < kProgressIntervalMs) return;
   m_progressClock.start();
   m_progress->SetPos(m_run->GetCurrentValue());
+  m_runState->setText(RunStateText(m_run->GetNextIndex()));
+}
+
+QString CCalculCfgPage::RunStateText(int computed) const
+{
+  return QString::fromUtf8("Calcul en cours : position %1 sur %2").arg(computed).arg(m_runPositions + 1);
 }
 
 void CCalculCfgPage::DriveCursors()
@@ -1046,11 +1080,31 @@ void CCalculCfgPage::EndRunNow()
 
 void CCalculCfgPage::FinishRun()
 {
+  const unsigned status = m_run ? m_run->GetStatus() : kinomat::kRunComplete;
+  const bool begun = m_run != nullptr;
+  if (begun) m_progress->SetPos(m_run->GetCurrentValue());
   EndRunNow();
-  m_progress->hide();
   m_pauseButton->setChecked(false);
   EnableControls(true);
   DestroyPilotingWindow();
+  // The progress stays where the run ended, and the state says how it ended, with the
+  // positions computed and the time taken.
+  const double elapsed = static_cast<double>(QDateTime::currentMSecsSinceEpoch() - m_runStartMs) / 1000.0;
+  QString state;
+  if (!begun) {
+    state = QString::fromUtf8("Calcul impossible");
+  } else if (status >= kinomat::kRunFailedBase) {
+    state = QString::fromUtf8("Calcul interrompu à la position %1 : %2 positions en %3 s")
+                .arg(status - kinomat::kRunFailedBase)
+                .arg(m_nComputed)
+                .arg(elapsed, 0, 'f', 3);
+  } else {
+    state = QString::fromUtf8(m_bStopAsked ? "Calcul arrêté : %1 positions en %2 s" : "Calcul terminé : %1 positions en %2 s")
+                .arg(m_nComputed)
+                .arg(elapsed, 0, 'f', 3);
+  }
+  m_runState->setText(state);
+  m_runState->show();
   if (m_bTimerEnabled) {
     // Shown in the comment; the study keeps its own comment until the studies are saved.
     char text[64];
@@ -1064,6 +1118,7 @@ void CCalculCfgPage::FinishRun()
 void CCalculCfgPage::StopCalculation()
 {
   if (m_run) {
+    m_bStopAsked = true;
     m_run->Stop();
     if (m_run->IsPaused()) m_turn.start();
   }

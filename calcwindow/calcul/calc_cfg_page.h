@@ -80,6 +80,8 @@ class CCalculCfgPage : public QDialog {
   static constexpr int IDC_COMMENT = 1032;
   static constexpr int IDC_STUDY_TABS = 1033;
   static constexpr int IDC_PROGRESS = 3014;
+  /// Beside the progress bar: where the run is, then how it ended, its count and time.
+  static constexpr int IDC_RUN_STATE = 3016;
   static constexpr int IDC_STOP = 3015;
   static constexpr int IDC_RUN = 3030;
   static constexpr int IDC_ANALYSIS = 3031;
@@ -209,6 +211,8 @@ class CCalculCfgPage : public QDialog {
   /// The bar moved to the run's value, at most once in kProgressIntervalMs unless `now`.
   void DrawProgress(bool now);
   void FinishRun();
+  /// The state shown while the run computes: the position reached and the count.
+  QString RunStateText(int computed) const;
   /// After each position: the bars' pending values, then each cursor's filter stepped and its
   /// value imposed.
   void DriveCursors();
@@ -238,6 +242,7 @@ class CCalculCfgPage : public QDialog {
   QLabel* m_durationLabel = nullptr;
   QPlainTextEdit* m_comment = nullptr;
   CProgressCtrlEx* m_progress = nullptr;
+  QLabel* m_runState = nullptr;
   QPushButton* m_runButton = nullptr;
   QPushButton* m_pauseButton = nullptr;
   QPushButton* m_stopButton = nullptr;
@@ -257,6 +262,8 @@ class CCalculCfgPage : public QDialog {
   /// Started when the bar was last drawn.
   QElapsedTimer m_progressClock;
   int m_nComputed = 0;
+  bool m_bStopAsked = false;
+  int m_runPositions = 0;
   QPointer<CScrollBarControlDlg> m_piloting;
   std::vector<int> m_cursorKinds;
   kinomat::CCursorDrive m_cursorDrive;

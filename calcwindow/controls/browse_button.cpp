@@ -4,6 +4,10 @@
 
 #include <QEvent>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,7 +58,14 @@ void CBrowseButton::SetButtonWidth(int width) {
 void CBrowseButton::Place() {
   auto* edit = static_cast<QLineEdit*>(parentWidget());
   const int side = edit->height() - 4;
-  const int width = m_width > 0 ? m_width : side;
+  // Square unless its text needs more: "..." whole.
+  QStyleOptionToolButton option;
+  option.initFrom(this);
+  option.toolButtonStyle = toolButtonStyle();
+  const int textWidth = style()->sizeFromContents(QStyle::CT_ToolButton, &option,
+                                                  QSize(fontMetrics().horizontalAdvance(text()), 0), this).width();
+  const int needed = toolButtonStyle() == Qt::ToolButtonIconOnly ? side : std::max(side, textWidth);
+  const int width = m_width > 0 ? m_width : needed;
   setGeometry(edit->width() - width - 2, 2, width, side);
   QMargins margins = edit->textMargins();
   margins.setRight(width + 2);

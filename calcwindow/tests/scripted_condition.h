@@ -37,6 +37,7 @@ class CScriptedCondition : public CConditionStub {
   std::vector<std::wstring> problems; ///< texts FindErrors reports
   int positionMs = 0;                 ///< each position lasts at least this long
   std::function<void(int index)> onPosition;  ///< called as each position is computed
+  double resultBytes = 0.0;           ///< bytes the result file takes per position
   // What happened.
   std::vector<std::string> calls;
   std::vector<int> asked;
@@ -56,6 +57,7 @@ class CScriptedCondition : public CConditionStub {
     ++begins;
     return beginAccepted;
   }
+  double GetResultBytesPerPosition() override { return resultBytes; }
   int ComputePosition(int index, double& value) override
   {
     asked.push_back(index);

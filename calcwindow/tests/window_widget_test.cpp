@@ -169,13 +169,85 @@ TEST_F(WindowTest, TheRunAdvancesThroughTheEventLoopAndEnablesOnlyStopAndPause)
     EXPECT_FALSE(Control(id)->isEnabled()) << id;
   }
   EXPECT_TRUE(Control(CCalculCfgPage::IDC_PROGRESS)->isVisibleTo(window));
+  EXPECT_TRUE(Control(CCalculCfgPage::IDC_RUN_STATE)->isVisibleTo(window));
+  EXPECT_TRUE(Control<QLabel>(CCalculCfgPage::IDC_RUN_STATE)->text().startsWith(QString::fromUtf8("Calcul en cours")));
   WaitForRunEnd();
   EXPECT_EQ(condition.asked.size(), 11u);
   EXPECT_EQ(condition.endStatuses, std::vector<unsigned int>{0});
   EXPECT_EQ(condition.saves, 1);
   EXPECT_TRUE(Control(CCalculCfgPage::IDC_RUN)->isEnabled());
   EXPECT_FALSE(Control(CCalculCfgPage::IDC_STOP)->isEnabled());
-  EXPECT_FALSE(Control(CCalculCfgPage::IDC_PROGRESS)->isVisibleTo(window));
+  // The end stays in view: the bar where the run ended, and the state with count and time.
+  EXPECT_TRUE(Control(CCalculCfgPage::IDC_PROGRESS)->isVisibleTo(window));
+  const QString state = Control<QLabel>(CCalculCfgPage::IDC_RUN_STATE)->text();
+  EXPECT_TRUE(state.startsWith(QString::fromUtf8("Calcul terminé : 11 positions en "))) << state.toStdString();
+  EXPECT_TRUE(state.endsWith(" s")) << state.toStdString();
+}
+
+// A long run of 100,000 positions shows where it is while it runs (seen when paused twice
+// on the way: the bar and the state move on) and says at its end that it is finished, with
+// the positions computed and the time taken.
+TEST_F(WindowTest, ALongRunShowsItsProgressAndEndsSayingItsCountAndTime)
+{
+  condition.positions = 100000;
+  // Slices of 0.1 ms: the presses queued on the way are answered long before the end.
+  kinomat::CalcSeams seams = kinomat::SetCalcSeams({});
+  seams.runSliceNs = 100'000;
+  kinomat::SetCalcSeams(seams);
+  ASSERT_NE(Open(), nullptr);
+  auto* pause = Control<QPushButton>(CCalculCfgPage::IDC_PAUSE);
+  auto* progress = Control<CProgressCtrlEx>(CCalculCfgPage::IDC_PROGRESS);
+  auto* state = Control<QLabel>(CCalculCfgPage::IDC_RUN_STATE);
+  condition.onPosition = [&](int index) {
+    if (index == 30000 || index == 60000) QMetaObject::invokeMethod(pause, &QPushButton::click, Qt::QueuedConnection);
+  };
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  std::vector<double> bar;
+  std::vector<QString> states;
+  for (int stop = 0; stop < 2; ++stop) {
+    ASSERT_TRUE(tvk_test::WaitUntil([&] { return pause->isChecked(); }, 300000)) << stop;
+    EXPECT_TRUE(progress->isVisibleTo(window));
+    bar.push_back(progress->GetPos());
+    states.push_back(state->text());
+    pause->click();
+  }
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return !window->IsRunning(); }, 300000));
+  EXPECT_GE(bar[0], 30000.0);
+  EXPECT_GE(bar[1], 60000.0);
+  EXPECT_GT(bar[1], bar[0]);
+  EXPECT_LT(bar[1], 100000.0);
+  for (const QString& text : states) {
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("Calcul en cours : position "))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(" sur 100001")) << text.toStdString();
+  }
+  EXPECT_NE(states[0], states[1]);
+  EXPECT_EQ(condition.asked.size(), 100001u);
+  EXPECT_DOUBLE_EQ(progress->GetPos(), 100000.0);
+  EXPECT_TRUE(state->text().startsWith(QString::fromUtf8("Calcul terminé : 100001 positions en "))) << state->text().toStdString();
+}
+
+// A run whose result file will pass 100 MB tells its size first and runs only when the
+// user agrees; a smaller one asks nothing.
+TEST_F(WindowTest, ARunWritingMoreThanAHundredMegabytesAsksFirst)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
+  condition.positions = 100000;
+  condition.resultBytes = 2000;  // 100,001 records of 2 kB: about 200 MB
+  ASSERT_NE(Open(), nullptr);
+  messages->QueueAnswer(tvk::ui::ButtonNo);
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_NE(messages->Messages()[0].text.find(L"environ 200 Mo"), std::wstring::npos);
+  EXPECT_FALSE(window->IsRunning());
+  EXPECT_EQ(condition.begins, 0);
+
+  condition.resultBytes = 500;  // about 50 MB
+  QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+  EXPECT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(condition.begins, 1);
+  WaitForRunEnd();
+  tvk::ui::SetMessageService(before);
 }
 
 TEST_F(WindowTest, PauseComputesNothingAndEscapeStopsTheRunNotTheWindow)
@@ -336,7 +408,13 @@ TEST_F(GridTest, TheMotionsGridTakesTheLayoutOfTheStudyKind)
   condition.kind = 1;
   window->RefreshStudy();
   EXPECT_EQ(grid->columnCount(), 6);
-  EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), "Vitesse");
+  // Each column of values names the unit the condition gives its cells, under its name.
+  EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), "Vitesse\n(tr/min)");
+  condition.kind = 0;
+  window->RefreshStudy();
+  EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), QString::fromUtf8("Pos. Init\n(degrés)"));
+  EXPECT_EQ(grid->horizontalHeaderItem(5)->text(), QString::fromUtf8("Pos. Fin.\n(degrés)"));
+  EXPECT_EQ(grid->horizontalHeaderItem(6)->text(), QString::fromUtf8("Complément"));
 }
 
 TEST_F(GridTest, AnEditedCellGoesToTheConditionAndAVariableMotionGreysItsPositions)

@@ -1,6 +1,7 @@
 // The main dialog driven through its controls (found by identifier): reading workbooks into
 // the list, ticking, the time column, the curve file written, the faults reported, and the
 // about and help boxes.
+#include "platform/tests/layout_check.h"
 #include "converter/parluxdlg.h"
 
 #include "parlux_test_util.h"
@@ -416,3 +417,15 @@ TEST(ParluxDialog, TheHelpButtonOpensTheHelpBox) {
 }
 
 }  // namespace
+
+// The dialog on a workbook, its columns listed, with the pinned fonts: no text cut or
+// elided, no control over another.
+TEST(ParluxDialog, TheDialogCanBeRead) {
+  Dialog d;
+  Open(d, Fixture("mesures.ods"));
+  // The columns are the workbook's own, headed as it heads them: no unit is known to check.
+  tvk_test::LayoutCheckOptions options;
+  options.checkUnits = false;
+  const std::vector<std::string> faults = tvk_test::LayoutFaults(d.dlg, options);
+  EXPECT_TRUE(faults.empty()) << tvk_test::JoinFaults(faults);
+}

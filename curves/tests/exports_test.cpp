@@ -31,8 +31,8 @@ TEST(TextExport, LinesTitleAndBareLineFeedBeforeTheMinimum) {
   EXPECT_EQ(Lines(without), 8u);
   EXPECT_EQ(without,
             "Effort\r\nTemps (s) Effort (N)\r\n0.000000 1.000000\r\n1.000000 2.000000\r\n2.000000 -0.500000\r\n"
-            "\nValeur mini ordonn\xE9"
-            "e    = -0.500000\r\nValeur maxi ordonn\xE9"
+            "\nValeur mini ordonn\xC3\xA9"
+            "e    = -0.500000\r\nValeur maxi ordonn\xC3\xA9"
             "e    = 2.000000\r\n");
   EXPECT_EQ(withTitle, "Source\r\n" + without);
 }

@@ -317,7 +317,7 @@ TEST_F(Reports, CopyDataCopiesTheCurveThePageShows) {
   page.AddCurve(second.get(), 0x4002, true);
   page.SetCurrentCurve(1);
   page.CopyData();
-  const std::wstring expected = tvk::Windows1252ToWide(curvano::TextExport(*second, false));
+  const std::wstring expected = tvk::Utf8ToWide(curvano::TextExport(*second, false));
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdWString(), expected);
   EXPECT_NE(expected.find(L"Second"), std::wstring::npos);
 }

@@ -1,5 +1,6 @@
 // The graph window offscreen: placement on the ellipse, parallel links, loads, presses and
 // drags with their notices, menus, zoom limits, settings, rearrangement, picture and print.
+#include "platform/tests/layout_check.h"
 #include "graph/description.h"
 #include "graph/options.h"
 #include "graph/seams.h"
@@ -609,6 +610,25 @@ TEST(OptionsDialog, AnUnknownFaceLeavesTheComboWithoutSelectionAndKeepsTheName) 
   EXPECT_EQ(dialog.m_fontSize, 12);
   EXPECT_EQ(dialog.GetShape(), 3);
   EXPECT_EQ(dialog.GetSwitches(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+// The window as it opens on the five-part example (links and a load between the parts), with
+// the pinned fonts: no text cut or elided, no control over another.
+TEST_F(Window, TheWindowCanBeRead) {
+  fiveParts();
+  link(L"Pivot AB", L"A", L"B");
+  link(L"Glissière BC", L"B", L"C");
+  link(L"Rotule CD", L"C", L"D");
+  load(L"Effort1", L"E");
+  fill();
+  sheet->show();
+  QApplication::processEvents();
+  const std::vector<std::string> faults = tvk_test::LayoutFaults(*sheet);
+  EXPECT_TRUE(faults.empty()) << tvk_test::JoinFaults(faults);
 }
 
 }  // namespace

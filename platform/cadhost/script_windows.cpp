@@ -54,7 +54,9 @@ bool IsUserWindow(const QWidget* w, const QWidget* main) {
   return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool || type == Qt::Popup;
 }
 
-QString Plain(const QString& text) { return QString(text).remove('&'); }
+// A text as a person reads it: without the mnemonic's mark, a text broken over lines read as
+// one line.
+QString Plain(const QString& text) { return QString(text).remove('&').replace('\n', ' '); }
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 

@@ -66,6 +66,7 @@ docs/pictures/cadhost-torvik-symbols.png
 docs/pictures/cadhost-torvik-belt.png
 docs/pictures/cadhost-torvik-axoids.png
 docs/pictures/cadhost-torvik-trajectory.png
+docs/pictures/torvik-trajectory-consultation.png
 docs/pictures/cadhost-torvik-hidden-part.png
 docs/pictures/torvik-hyperstaticite.png
 docs/pictures/torvik-symbols-dialog.png

@@ -6,6 +6,8 @@
 #include "shared/utility/utility.h"
 
 #include <QHeaderView>
+
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QStyle>
@@ -214,6 +216,19 @@ void CTableListCtrl::FillFromTable(const CTvkTable& table, const UnitLabels& uni
       texts.push_back(record != nullptr ? CUtility::DoubleToCString(record[i], value) : value);
     }
     AddRow(texts);
+  }
+  // A column too narrow for its heading or its values grows to show them whole.
+  const QFontMetrics metrics = fontMetrics();
+  for (int i = 0; i <= fields; ++i) {
+    int need = header()->sectionSizeHint(i);
+    // The view's own margins each side of a cell's text, when wider than the list's offset.
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const int offset = std::max(i == 0 ? kFirstColumnOffset : kOtherColumnOffset, margins);
+    for (const std::vector<std::wstring>& row : m_rows) {
+      if (static_cast<std::size_t>(i) < row.size())
+        need = std::max(need, metrics.horizontalAdvance(QString::fromStdWString(row[static_cast<std::size_t>(i)])) + offset);
+    }
+    if (columnWidth(i) < need) setColumnWidth(i, need);
   }
 }
 

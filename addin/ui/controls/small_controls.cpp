@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QTimerEvent>
 #include <QToolButton>
 
@@ -206,6 +208,25 @@ void CSymbolList::keyPressEvent(QKeyEvent* event)
 
 // ---- CTypeBarCtrl ----
 
+QString BreakBetweenWords(const QFontMetrics& fm, const QString& text, int width)
+{
+  // Measured as the button measures its text.
+  const auto wide = [&fm](const QString& line) { return fm.size(Qt::TextShowMnemonic, line).width(); };
+  QStringList lines;
+  QString line;
+  for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (!line.isEmpty() && wide(longer) > width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  if (!line.isEmpty()) lines.push_back(line);
+  return lines.join(QLatin1Char('\n'));
+}
+
 CTypeBarCtrl::CTypeBarCtrl(QWidget* parent) : QWidget(parent) {}
 
 CTypeBarCtrl::~CTypeBarCtrl() = default;
@@ -240,7 +261,10 @@ bool CTypeBarCtrl::CreateBar(int id, const std::vector<int>& commandIds, bool wi
     button->setToolTip(name.left(kMaxTooltip));
     if (showTexts) {
       button->setText(name);
-      button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+      button->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextUnderIcon);
+      m_texts.push_back(name);
+    } else {
+      m_texts.emplace_back();
     }
     m_group->addButton(button, static_cast<int>(i));
     layout->addWidget(button);
@@ -287,8 +311,50 @@ void CTypeBarCtrl::SetRows(int rows, const QSize& button)
   for (int i = 0; i < count; ++i) {
     QToolButton* b = m_buttons[static_cast<std::size_t>(i)];
     b->setFixedSize(button);
+    const QString& text = m_texts[static_cast<std::size_t>(i)];
+    if (!text.isEmpty()) {
+      // The room for the text: the button less what its frame and margins take.
+      const int frame = ButtonSizeFor(*b, QString()).width();
+      b->setText(BreakBetweenWords(b->fontMetrics(), text, button.width() - frame));
+    }
     grid->addWidget(b, i / columns, i % columns);
   }
+}
+
+QSize CTypeBarCtrl::ButtonSizeFor(const QToolButton& button, const QString& text) const
+{
+  QStyleOptionToolButton option;
+  option.initFrom(&button);
+  option.toolButtonStyle = button.toolButtonStyle();
+  option.iconSize = button.icon().isNull() ? QSize() : button.iconSize();
+  option.icon = button.icon();
+  option.text = text;
+  const QFontMetrics fm = button.fontMetrics();
+  QSize contents = text.isEmpty() ? QSize(0, fm.height()) : fm.size(Qt::TextShowMnemonic, text);
+  // The tool button's own spacing around its text: a space each side.
+  contents.rwidth() += 2 * fm.horizontalAdvance(QLatin1Char(' '));
+  if (!option.icon.isNull()) {
+    contents.setWidth(std::max(contents.width(), option.iconSize.width()));
+    contents.rheight() += option.iconSize.height() + 4;
+  }
+  return button.style()->sizeFromContents(QStyle::CT_ToolButton, &option, contents, &button);
+}
+
+QSize CTypeBarCtrl::NarrowestButton() const
+{
+  QSize need(0, 0);
+  for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+    const QString& text = m_texts[i];
+    if (text.isEmpty()) continue;
+    const QToolButton& button = *m_buttons[i];
+    int widest = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      widest = std::max(widest, button.fontMetrics().size(Qt::TextShowMnemonic, word).width());
+    const int frame = ButtonSizeFor(button, QString()).width();
+    const QString broken = BreakBetweenWords(button.fontMetrics(), text, widest);
+    need = need.expandedTo(QSize(widest + frame, ButtonSizeFor(button, broken).height()));
+  }
+  return need;
 }
 
 // ---- CDbleEdit ----

@@ -6,6 +6,7 @@
 #include "calcwindow/controls/notify_edit.h"
 
 #include <QBasicTimer>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QListWidget>
 #include <QPixmap>
@@ -97,6 +98,10 @@ class CSymbolList : public QListWidget {
 /// The row of check buttons of the kinds (links or loads): exactly one is checked; each has
 /// its tooltip (the text of its command identifier, 79 characters at most) and, when asked,
 /// a text.
+/// The text broken between words into lines no wider than `width` pixels in that font; a
+/// word wider than that stays whole on a line of its own.
+QString BreakBetweenWords(const QFontMetrics& fm, const QString& text, int width);
+
 class CTypeBarCtrl : public QWidget {
   Q_OBJECT
  public:
@@ -122,8 +127,11 @@ class CTypeBarCtrl : public QWidget {
   /// Enables or disables every button, then the checked one again.
   void EnableAllButtons(bool enable);
   /// Lays the buttons out in that many rows (row by row, as many columns as needed), each
-  /// button of that size.
+  /// button of that size, its text broken between words into the lines the size holds.
   void SetRows(int rows, const QSize& button);
+  /// The smallest button size that shows every button's text whole once broken between
+  /// words, each line no wider than the widest word: what a grid of the bar needs.
+  QSize NarrowestButton() const;
   QToolButton* Button(int index) const;
 
  signals:
@@ -131,8 +139,12 @@ class CTypeBarCtrl : public QWidget {
   void command(int id);
 
  private:
+  /// The size a button needs for that text (lines as broken).
+  QSize ButtonSizeFor(const QToolButton& button, const QString& text) const;
+
   QSize m_bitmapSize{16, 16};
   QButtonGroup* m_group = nullptr;
+  std::vector<QString> m_texts;  ///< each button's whole text, before any break
   std::vector<QToolButton*> m_buttons;
 };
 

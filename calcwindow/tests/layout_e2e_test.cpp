@@ -1,0 +1,126 @@
+// The calculation window's windows on the four-bar example, offscreen at their opening size
+// with the pinned fonts: no text cut or elided, no control over another, every column of
+// values headed with its unit. One row per window.
+#include "addin/bridge/vorta.h"
+#include "calcwindow/calcul/calc_cfg_page.h"
+#include "calcwindow/calcul/calcul_info_page.h"
+#include "calcwindow/calcul/grids.h"
+#include "calcwindow/controls/control_id.h"
+#include "calcwindow/controls/double_edit.h"
+#include "calcwindow/controls/num_edit.h"
+#include "four_bar_fixture.h"
+#include "platform/tests/layout_check.h"
+#include "platform/tests/qt_test_app.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <filesystem>
+#include <functional>
+
+namespace tvk_model_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CalculationLayoutTest;
+
+/// One window: its name, the example's study file and what is done to the calculation
+/// window before the window is read; `dialog` reads the analysis summary instead.
+struct CalculationRow {
+  const char* name;
+  const char* study;
+  std::function<void(CalculationLayoutTest&)> prepare;
+  bool dialog = false;
+};
+
+class CalculationLayoutTest : public FourBarTest, public ::testing::WithParamInterface<CalculationRow> {
+ protected:
+  CalculationLayoutTest()
+  {
+    kinomat::CalcSeams seams;
+    seams.runDialog = [this](QDialog& dialog) {
+      if (dynamic_cast<CCalculInfoPage*>(&dialog) != nullptr && GetParam().dialog) {
+        dialog.show();
+        QApplication::processEvents();
+        dialogFaults = tvk_test::LayoutFaults(dialog);
+        dialog.hide();
+      }
+      return 1;
+    };
+    previous = kinomat::SetCalcSeams(seams);
+  }
+  ~CalculationLayoutTest() override
+  {
+    delete window.data();
+    kinomat::SetCalcSeams(previous);
+  }
+
+ public:
+  template <class W = QWidget>
+  W* Control(int id)
+  {
+    return kinomat::FindControl<W>(window.data(), id);
+  }
+  void ChooseKind(int kind)
+  {
+    auto* kinds = Control<QComboBox>(CCalculCfgPage::IDC_KIND);
+    kinds->setCurrentIndex(kinds->findData(kind));
+    emit kinds->activated(kinds->currentIndex());
+  }
+  void Run()
+  {
+    Control<QPushButton>(CCalculCfgPage::IDC_RUN)->click();
+    ASSERT_TRUE(tvk_test::WaitUntil([this] { return !window->IsRunning(); }, 60000));
+  }
+  void Open(const char* study)
+  {
+    BuildFourBar();
+    const fs::path folder = this->folder / "etude";
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(TORVIK_SOURCE_DIR) / "examples" / "four-bar" / study, folder / "four-bar.vsc");
+    bridge = std::make_unique<CTvkVorta>(mechanism.get(), folder.string(), L"four-bar");
+    ASSERT_TRUE(bridge->PrepareConditions(true));
+    window = static_cast<CCalculCfgPage*>(
+        DoCalculation(bridge->GetModule(), static_cast<CCondition*>(bridge->GetCondition()), nullptr));
+    ASSERT_TRUE(window);
+  }
+
+  std::unique_ptr<CTvkVorta> bridge;
+  QPointer<CCalculCfgPage> window;
+  std::vector<std::string> dialogFaults;
+  kinomat::CalcSeams previous;
+};
+
+const CalculationRow kWindows[] = {
+    {"GeometricStudy", "four-bar.vsc", {}},
+    {"KinematicStudy", "four-bar-kinematic.vsc", {}},
+    {"KinematicLayoutChosen", "four-bar.vsc", [](CalculationLayoutTest& test) { test.ChooseKind(1); }},
+    {"HyperstatismGrid", "four-bar.vsc",
+     [](CalculationLayoutTest& test) {
+       test.Control<QTabWidget>(CCalculCfgPage::IDC_GRID_TABS)->setCurrentIndex(1);
+     }},
+    {"AfterARun", "four-bar.vsc", [](CalculationLayoutTest& test) { test.Run(); }},
+    {"AnalysisSummary", "four-bar.vsc", {}, true},
+};
+
+TEST_P(CalculationLayoutTest, ShowsEveryTextWholeAndEveryControlApart)
+{
+  const CalculationRow& row = GetParam();
+  Open(row.study);
+  ASSERT_TRUE(window);
+  window->show();
+  QApplication::processEvents();
+  if (row.prepare) row.prepare(*this);
+  QApplication::processEvents();
+  const std::vector<std::string> faults = row.dialog ? dialogFaults : tvk_test::LayoutFaults(*window);
+  EXPECT_TRUE(faults.empty()) << row.name << ":\n" << tvk_test::JoinFaults(faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, CalculationLayoutTest, ::testing::ValuesIn(kWindows),
+                         [](const ::testing::TestParamInfo<CalculationRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tvk_model_test
