@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 
@@ -229,6 +230,22 @@ TEST(ExactNumbers, EveryNumberIsReadAsTheFileWritesIt) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(cell.number), std::bit_cast<std::uint64_t>(numbers[i]))
           << extension << " " << numbers[i] << " read as " << cell.number;
     }
+  }
+}
+
+// The limits leave real workbooks alone: 70,000 rows of measures read whole in both formats.
+TEST(HostileWorkbooks, ARealWorkbookOfSeventyThousandRowsIsStillRead) {
+  parlux_test::Rows rows = {{parlux_test::Cell::Text("t"), parlux_test::Cell::Text("angle")}};
+  for (int i = 0; i < 70000; ++i)
+    rows.push_back({parlux_test::Cell::Number(i * 0.001), parlux_test::Cell::Number(std::sin(i * 0.001))});
+  for (const char* extension : {".xlsx", ".ods"}) {
+    const std::string file = std::string("long") + extension;
+    parlux_test::WriteAll(file, extension == std::string(".xlsx") ? parlux_test::XlsxWorkbook("Mesures", rows)
+                                                                  : parlux_test::OdsWorkbook("Mesures", rows));
+    const SheetReading reading = ReadSheet(file, "Mesures");
+    ASSERT_EQ(reading.status, ReadStatus::Ok) << extension;
+    EXPECT_EQ(reading.sheet.At(70000, 0).number, 69999 * 0.001) << extension;
+    EXPECT_EQ(reading.sheet.At(70000, 1).number, std::sin(69999 * 0.001)) << extension;
   }
 }
 
