@@ -128,6 +128,8 @@ class CCalculCfgPage : public QDialog {
   void ApplySelectedLink();
   /// Help topic of the window, through the platform's help service.
   static constexpr const wchar_t* kHelpTopic = L"hlp_calcul_cfg";
+  /// The help file of the warning and problem lists' messages (in the installation folder).
+  static constexpr const char* kErrorsHelpFile = "XR_Errors.chm";
   void ShowHelp();
   /// The solver's "affiche_donnees" (right click with Alt and Control over the study tabs).
   void ShowSolverData();
