@@ -851,8 +851,9 @@ bool CCalculCfgPage::StudySettingsRead()
 void CCalculCfgPage::OnStudyTabChanged(int index)
 {
   if (m_bRefreshing || index < 0) return;
-  // The study keeps its tab while a setting typed for it is no number.
-  if (!StudySettingsRead()) {
+  // The study keeps its tab while a setting or a cell typed for it is no number; a cell's
+  // edit still open goes to the study first.
+  if (!StudySettingsRead() || !GridEditsFinished()) {
     m_bRefreshing = true;
     m_studyTabs->setCurrentIndex(m_condition->GetCurrentStudyIndex());
     m_bRefreshing = false;
@@ -860,6 +861,19 @@ void CCalculCfgPage::OnStudyTabChanged(int index)
   }
   StoreStudySettings();
   if (m_condition->SelectStudy(index)) RefreshStudy();
+}
+
+bool CCalculCfgPage::GridEditsFinished()
+{
+  for (CCineGridCtrl* grid : {static_cast<CCineGridCtrl*>(m_motions), static_cast<CCineGridCtrl*>(m_hypers)}) {
+    const std::wstring refusal = grid->FinishEdit();
+    if (!refusal.empty()) {
+      Say(refusal, 3);
+      if (QWidget* editor = grid->indexWidget(grid->currentIndex())) editor->setFocus();
+      return false;
+    }
+  }
+  return true;
 }
 
 void CCalculCfgPage::OnKindChosen(int item)

@@ -99,6 +99,9 @@ class CCalculCfgPage : public QDialog {
   /// the first that does not is named in a message and gets the focus. Their ranges are
   /// checked by the run.
   bool StudySettingsRead();
+  /// Ends the grids' open cell edits; false, the refusal said, when one holds a number
+  /// that cannot be used.
+  bool GridEditsFinished();
   /// The run (button "Calcul"): problems listed instead of a run, else the run begins and
   /// advances one position per turn of the event loop.
   void RunCalculation();

@@ -431,6 +431,61 @@ TEST_F(GridTest, AnEditedCellGoesToTheConditionAndAVariableMotionGreysItsPositio
   EXPECT_TRUE(grid->item(0, 6)->flags() & Qt::ItemIsEditable);
 }
 
+TEST_F(GridTest, AnEditGoesToEverySelectedRowOfItsColumn)
+{
+  condition.motions.resize(4, condition.motions[0]);
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = Motions();
+  ASSERT_EQ(grid->rowCount(), 4);
+  // Three rows of "Mouvement" selected, a position of the fourth too (another column).
+  for (int row : {0, 1, 3}) grid->item(row, 3)->setSelected(true);
+  grid->item(2, 5)->setSelected(true);
+  grid->item(0, 3)->setText("Pos. Variable");
+  for (int row : {0, 1, 3}) {
+    EXPECT_EQ(condition.motions[static_cast<std::size_t>(row)].kind, 1) << row;
+    EXPECT_EQ(grid->item(row, 3)->text(), "Pos. Variable") << row;
+    EXPECT_FALSE(grid->item(row, 4)->flags() & Qt::ItemIsEditable) << row;  // its positions greyed
+    EXPECT_TRUE(grid->item(row, 6)->flags() & Qt::ItemIsEditable) << row;   // its curve file editable
+  }
+  EXPECT_EQ(condition.motions[2].kind, 0);
+  EXPECT_EQ(grid->item(2, 3)->text(), "Uniforme");
+  EXPECT_TRUE(grid->item(2, 4)->flags() & Qt::ItemIsEditable);
+  // An empty choice changes nothing.
+  grid->item(1, 3)->setSelected(true);
+  grid->item(1, 3)->setText("");
+  EXPECT_EQ(condition.motions[1].kind, 1);
+}
+
+TEST_F(GridTest, AStudyTabChangeWaitsForAnOpenCellEditToBeANumber)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
+  condition.names = {L"Essai", L"Autre"};
+  ASSERT_NE(Open(), nullptr);
+  // The kind of loads and motions together is named as such.
+  auto* kinds = Control<QComboBox>(CCalculCfgPage::IDC_KIND);
+  EXPECT_EQ(kinds->itemText(kinds->findData(3)), QString::fromUtf8("Cinématique et statique"));
+  auto* grid = Motions();
+  auto* tabs = Control<QTabBar>(CCalculCfgPage::IDC_STUDY_TABS);
+  grid->setCurrentCell(0, 5);
+  grid->editItem(grid->item(0, 5));
+  auto* edit = grid->findChild<CDoubleEdit*>();
+  ASSERT_NE(edit, nullptr);
+  *edit = L"2*";
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_EQ(condition.current, 0);
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(messages->Messages()[0].text, kinomat::FieldMessage(kinomat::kFieldNotANumberText, L"Pos. Fin. n° 1"));
+  // A number goes to the study before the tab changes.
+  *edit = L"90";
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(condition.current, 1);
+  EXPECT_DOUBLE_EQ(condition.motions[0].finalPosition, 90.0);
+  tvk::ui::SetMessageService(before);
+  EXPECT_EQ(messages->Messages().size(), 1u);
+}
+
 TEST_F(GridTest, TheHyperstatismTabAppearsOnlyForKindsWithLoads)
 {
   condition.hypers.push_back({});
