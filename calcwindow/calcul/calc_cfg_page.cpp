@@ -700,10 +700,14 @@ bool CCalculCfgPage::ShowSuggestions(const std::wstring& title, const std::vecto
   CGridMessageBox list(this);
   list.SetTitle(title);
   list.SetBackground(kinomat::kSuggestionBackground);
+  list.SetTextBackground(kinomat::kSuggestionBackground);
+  list.SetTextColour(Qt::black);
+  list.SetImageList(m_condition->GetImageList());
   list.AddColumn(L"Liaison");
   list.AddColumn(L"Composante");
   for (std::size_t i = 0; i < rows.size(); ++i) {
     list.SetCell(static_cast<int>(i), 0, names.SuggestedLinkName(rows[i].first));
+    list.SetRowIcon(static_cast<int>(i), names.SuggestedLinkIcon(rows[i].first));
     list.SetCell(static_cast<int>(i), 1, kinomat::ComponentLabel(rows[i].second, asLoads));
   }
   return kinomat::RunDialog(list) == CGridMessageBox::IDC_APPLY;

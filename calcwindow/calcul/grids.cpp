@@ -40,9 +40,9 @@ constexpr int kMaxColumnWidth = 240;
 constexpr const wchar_t* kCurveFilter =
     L"Fichiers courbe (*.crb; *.grh)|*.crb;*.grh|Fichiers texte (*.txt)|*.txt|Tous les fichiers (*.*)|*.*||";
 
-/// Picture `index` of the condition's image list (16 x 16 COLORREF pixels, the mask colour
-/// transparent); a null icon when there is none.
-QIcon ImageListIcon(const void* list, int index)
+}  // namespace
+
+QIcon kinomat::ImageListIcon(const void* list, int index)
 {
   const auto* images = static_cast<const torvik_10102006::CTvkImageList*>(list);
   if (images == nullptr || index < 0 || index >= static_cast<int>(images->images.size())) return {};
@@ -60,6 +60,9 @@ QIcon ImageListIcon(const void* list, int index)
   }
   return QIcon(QPixmap::fromImage(image));
 }
+
+namespace {
+using kinomat::ImageListIcon;
 
 /// The editor of a cell: the grid's choices as a drop-down list, else a text line; selected
 /// link cells drawn in their own colour.

@@ -12,6 +12,12 @@
 
 class CViewTip;
 
+namespace kinomat {
+/// Picture `index` of the condition's image list (16 x 16 COLORREF pixels, the mask colour
+/// transparent); a null icon when there is none.
+QIcon ImageListIcon(const void* list, int index);
+}  // namespace kinomat
+
 /// The driven motions: one row per motion, in the positions layout (geometric and static
 /// studies: initial and final positions) or the velocities layout (the timed kinds).
 class CCineGridCtrl : public QTableWidget {

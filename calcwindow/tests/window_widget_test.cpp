@@ -5,6 +5,7 @@
 #include "calcwindow/calcul/calcul_info_page.h"
 #include "calcwindow/calcul/grid_message_box.h"
 #include "calcwindow/calcul/grids.h"
+#include "calcwindow/calcul/solver_choices.h"
 #include "calcwindow/controls/control_id.h"
 #include "addin/model/icons.h"
 #include "calcwindow/controls/double_edit.h"
@@ -741,6 +742,45 @@ TEST(GridMessageBox, KeepsSixtyFourRowsOfItsColumnsAndAppliesWith3008)
   EXPECT_EQ(list->item(1, 1)->text(), "Rz");
   FindControl<QPushButton>(&box, CGridMessageBox::IDC_APPLY)->click();
   EXPECT_EQ(box.result(), CGridMessageBox::IDC_APPLY);
+}
+
+TEST(GridMessageBox, ItsRowsShowTheirLinksIconAndTheirColours)
+{
+  torvik_10102006::CTvkImageList images;
+  images.maskColour = 0xFFFFFF;
+  for (int i = 0; i < 2; ++i) images.images.emplace_back(16 * 16, i == 1 ? 0x0000FFu : 0xFFFFFFu);
+  CGridMessageBox box;
+  box.AddColumn(L"Liaison");
+  box.AddColumn(L"Composante");
+  box.SetImageList(&images);
+  box.SetBackground(QColor(223, 223, 255));
+  box.SetTextBackground(QColor(223, 223, 255));
+  box.SetTextColour(Qt::black);
+  box.SetCell(0, 0, L"Pivot A");
+  box.SetRowIcon(0, 1);
+  box.SetCell(1, 0, L"Pivot B");  // no icon
+  box.InitDialog();
+  auto* list = FindControl<QTableWidget>(&box, CGridMessageBox::IDC_LIST);
+  const QImage icon = list->item(0, 0)->icon().pixmap(16, 16).toImage();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(QColor(icon.pixel(8, 8)), QColor(255, 0, 0));  // COLORREF 0x0000FF is red
+  EXPECT_TRUE(list->item(1, 0)->icon().isNull());
+  EXPECT_TRUE(list->item(0, 1)->icon().isNull());  // icons in the first column only
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_EQ(list->item(0, c)->foreground().color(), QColor(Qt::black));
+    EXPECT_EQ(list->item(0, c)->background().color(), QColor(223, 223, 255));
+  }
+  EXPECT_EQ(list->palette().color(QPalette::Base), QColor(223, 223, 255));
+}
+
+TEST(SolverChoices, ASuggestedLinkTakesTheIconOfItsName)
+{
+  CScriptedCondition condition;
+  condition.links = {L"Pivot A", L"Pivot B", L"Glissière"};
+  condition.activeLinks = {L"Pivot A", L"Glissière"};  // the inactive Pivot B is not offered
+  kinomat::CSolverChoices choices(condition, nullptr);
+  EXPECT_EQ(choices.SuggestedLinkIcon(1), 3);
+  EXPECT_EQ(choices.SuggestedLinkIcon(2), -1);  // no such choice
 }
 
 }  // namespace
