@@ -3,10 +3,12 @@
 
 #include "addin/model/tvkobject.h"
 #include "addin/services/replace_file.h"
+#include "addin/services/utility.h"
 #include "calcwindow/controls/edit_rules.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/file.h"
 #include "platform/texts/encoding.h"
+#include "shared/splines/spline.h"
 
 #include <algorithm>
 #include <array>
@@ -30,6 +32,19 @@ namespace {
 const wchar_t* const kMotionKindLabels[4] = {L"Uniforme", L"Pos. Variable", L"Vit. Variable", L"Libre"};
 const wchar_t* const kStudyKindLabels[5] = {L"Géométrique", L"Cinématique", L"Statique", L"Mixte", L"Dynamique"};
 constexpr const wchar_t* kDefaultStudyName = L"Scénario 1";
+/// The curve-file search's report form of driven motions (the file alone named).
+constexpr int kMotionReportForm = 2;
+constexpr const wchar_t* kUnsmoothedText =
+    L"> définissant le mouvement variable associée à une liaison pilote n'est pas lissée. Celà signifie en "
+    L"particulier que les dérivées secondes - et donc les accélérations - seront nulles";
+
+/// A curve file there to read (not a folder).
+bool IsCurveFile(const std::wstring& file)
+{
+  std::error_code error;
+  const fs::path path = tvk::WidePath(file);
+  return fs::exists(path, error) && !fs::is_directory(path, error);
+}
 constexpr const wchar_t* kConvertedText =
     L"Les unités de déplacement dans les conditions initiales ont été automatiquement\n"
     L"converties de millimètres en mètres pour les études géométriques\n"
@@ -484,6 +499,25 @@ void CAnalyzeCondition::GetMotionCurveFile(int index, std::wstring& file, std::w
   file.clear();
   if (motion == nullptr || motion->law.empty() || motion->law.find(L';') != std::wstring::npos) return;
   warnings.clear();
+  // A law file that is not where the study says is looked for from the assembly folder (it
+  // may have moved with the assembly); the search's report is the warning.
+  bool found = IsCurveFile(motion->law);
+  if (!found) {
+    int replaced = 0;
+    std::wstring path = motion->law;
+    CTvkModelUtility::CheckLoadCurveFile(warnings, kMotionReportForm, L"", m_strAssemblyFolder, path, replaced);
+    if (replaced != 0) {
+      motion->law = path;
+      found = true;
+    }
+  }
+  // An unsmoothed position curve has no second derivative: the accelerations come out nil.
+  if (found && motion->kind == kMotionPosition && CSpline::GetType(motion->law) == 0) {
+    const std::size_t split = motion->law.find_last_of(L"\\/");
+    const std::wstring name = split == std::wstring::npos ? motion->law : motion->law.substr(split + 1);
+    if (!warnings.empty()) warnings += L'|';
+    warnings += L"La courbe <" + name + kUnsmoothedText;
+  }
   file = motion->law;
 }
 
@@ -549,19 +583,21 @@ bool CAnalyzeCondition::FindErrors(std::vector<CErrorItem*>& errors)
     }
   };
   std::vector<int> undefined;
-  std::vector<std::wstring> missing;
+  std::vector<std::wstring> missing, wrongUnits;
+  auto collect = [](std::vector<std::wstring>& files, const std::wstring& file) {
+    if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+  };
   for (std::size_t i = 0; i < m_pCurrent->motions.size(); ++i) {
     const CMotionCondition& motion = *m_pCurrent->motions[i];
     if (motion.kind != kMotionPosition && motion.kind != kMotionVelocity) continue;
     if (motion.law.empty()) {
       undefined.push_back(static_cast<int>(i));
-      continue;
-    }
-    std::error_code error;
-    const fs::path path = tvk::WidePath(motion.law);
-    if ((!fs::exists(path, error) || fs::is_directory(path, error)) &&
-        std::find(missing.begin(), missing.end(), motion.law) == missing.end()) {
-      missing.push_back(motion.law);
+    } else if (!IsCurveFile(motion.law)) {
+      collect(missing, motion.law);
+    } else if (!CSpline::IsDataFileOk(motion.law, motion.kind, motion.component)) {
+      // A curve whose quantity is not the motion's (a distance for a rotation, a speed for a
+      // position...) would be refused by the solver mid-way.
+      collect(wrongUnits, motion.law);
     }
   }
   countCells(m_pCurrent->motions, true);
@@ -572,6 +608,7 @@ bool CAnalyzeCondition::FindErrors(std::vector<CErrorItem*>& errors)
     add(std::wstring(L"  Le fichier de courbe n'est pas défini pour le mouvement No. ") + number + L" ...\n");
   }
   for (const auto& file : missing) add(L"  Le fichier de courbe " + file + L" n'est pas trouvé ...\n");
+  for (const auto& file : wrongUnits) add(L"  Les unités du fichier de courbe " + file + L" sont incorrectes ...\n");
   return errors.size() > before;
 }
 

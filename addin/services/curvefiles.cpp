@@ -48,7 +48,8 @@ std::wstring& CTvkModelUtility::CheckLoadCurveFile(std::wstring& message, int fo
   }
   std::wstring base = documentFolder;
   while (!base.empty() && (base.back() == L'/' || base.back() == L'\\')) base.pop_back();
-  for (std::size_t pos = folder.rfind(L'\\'); pos != std::wstring::npos;
+  // Without a document folder there is nowhere to look (never from the root).
+  for (std::size_t pos = base.empty() ? std::wstring::npos : folder.rfind(L'\\'); pos != std::wstring::npos;
        pos = pos == 0 ? std::wstring::npos : folder.rfind(L'\\', pos - 1)) {
     std::wstring candidate = base + folder.substr(pos) + name;
     for (wchar_t& c : candidate) {

@@ -21,6 +21,7 @@
 #include "addin/ui/link_kind_pages.h"
 #include "addin/linksloads/linkkinds.h"
 #include "calcwindow/controls/double_edit.h"
+#include "calcwindow/controls/inplace_edit.h"
 #include "platform/settings/settings.h"
 #include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -1162,4 +1164,66 @@ TEST_F(LinkSheetTest, TheCamsContourGrowsFromOneFaceAndAFlatFollowerMeasuresFrom
   auto* centre = page.findChild<QCheckBox*>("1345");
   EXPECT_TRUE(centre->isChecked());
   EXPECT_FALSE(centre->isEnabled());
+}
+
+// A data grid page edited in place: what is typed is evaluated with the formula language (a
+// text that is no formula gives its leading number), the cell and its mirror show it, the
+// edit asks the page for its unit, and the cells take the page's colours.
+TEST(DataGridPage, ACellTakesTheFormulasValueAndItsMirrorFollows)
+{
+  CDataGridPage page;
+  page.resize(300, 120);
+  page.OnInitDialog();
+  CDataGridCtrl* grid = page.Grid();
+  ASSERT_EQ(grid->rowCount(), 3);
+  ASSERT_EQ(grid->columnCount(), 3);
+  EXPECT_EQ(grid->item(1, 2)->text(), "0.000");
+  EXPECT_EQ(grid->item(1, 2)->background().color(), QColor(255, 255, 255));
+  EXPECT_EQ(grid->item(1, 2)->foreground().color(), QColor(0, 0, 255));  // COLORREF 0xFF0000
+  EXPECT_EQ(grid->GetEditDelay(), 250);
+  struct Case {
+    int row, column;
+    const wchar_t* typed;
+    QString shown;
+    double value;
+  };
+  const Case cases[] = {
+      {0, 2, L"0.1*2", "0.200", 0.2},
+      {1, 1, L"sqrt(2)/2", "0.707", 0.7071067811865476},
+      {2, 1, L"12abc", "12.000", 12.0},
+      {1, 0, L"", "0.000", 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(tvk::WideToUtf8(c.typed));
+    CInPlaceDoubleEdit* edit = grid->EditCell(c.row, c.column, CInPlaceDoubleEdit::kReturn);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetUnit(), L"Undefined");  // the page's answer to the unit query
+    EXPECT_EQ(edit->GetDelay(), 250);
+    *edit = c.typed;
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(grid->item(c.row, c.column)->text(), c.shown);
+    EXPECT_EQ(grid->item(c.column, c.row)->text(), c.shown);  // the mirrored cell
+    EXPECT_DOUBLE_EQ(grid->GetValue(c.row, c.column), c.value);
+    EXPECT_DOUBLE_EQ(grid->GetValue(c.column, c.row), c.value);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_EQ(grid->item(0, 2)->text(), "0.200");  // untouched by the later edits
+  EXPECT_EQ(grid->item(2, 2)->text(), "0.000");
+}
+
+TEST(DataGridPage, TheFrameGridShowsItsValuesReadOnly)
+{
+  const double frame[12] = {0.1, 0.2, 0.3, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+  CReferPage page;
+  EXPECT_EQ(page.Grid()->item(0, 1)->text(), "0.000000");  // no values yet
+  page.SetValues(frame);
+  page.FillGrid();
+  CDataGridCtrl* grid = page.Grid();
+  EXPECT_EQ(grid->item(0, 0)->text(), "O");
+  EXPECT_EQ(grid->item(3, 0)->text(), "Z");
+  EXPECT_EQ(grid->item(0, 3)->text(), "0.300");
+  EXPECT_EQ(grid->item(2, 2)->text(), "1.000");
+  EXPECT_EQ(grid->item(1, 1)->background().color(), QColor(255, 255, 221));  // COLORREF 0xDDFFFF
+  EXPECT_EQ(grid->item(2, 1)->background().color(), QColor(220, 220, 220));
+  EXPECT_EQ(grid->EditCell(0, 1, CInPlaceDoubleEdit::kReturn), nullptr);
 }

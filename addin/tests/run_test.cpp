@@ -185,7 +185,8 @@ void WriteCurveDrivenStudy(const fs::path& study, const char* name, const char* 
 TEST_F(RunTest, AStudyWhoseCurveCannotBeLoadedIsRefusedWithoutResults)
 {
   // The crank driven by a position curve in "y", a unit the unit file does not know: the
-  // solver refuses the study with a box naming the curve and why; no result file is written.
+  // study's check names the curve's units before anything runs; a run begun all the same is
+  // refused by the solver with a box naming the curve and why. No result file is written.
   BuildFourBar();
   const fs::path study = folder / "etude";
   WriteCurveDrivenStudy(study, "rampe.crb", "20020704\r\n0\r\n0\r\n2\r\n0 0\r\n1 1\r\ny\r\n");
@@ -195,8 +196,14 @@ TEST_F(RunTest, AStudyWhoseCurveCannotBeLoadedIsRefusedWithoutResults)
   ASSERT_TRUE(bridge.PrepareConditions(true));
   CTvkAnalyzeCondition* condition = bridge.GetCondition();
   ASSERT_NE(condition, nullptr);
-  const std::size_t before = messages->Messages().size();
+  std::vector<::CErrorItem*> problems;
+  EXPECT_TRUE(condition->FindErrors(problems));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0]->m_message, L"  Les unités du fichier de courbe " + tvk::Utf8ToWide(curve) + L" sont incorrectes ...\n");
+  for (auto* problem : problems) delete problem;
   EXPECT_EQ(DriveRun(*condition), -1);
+  const std::size_t before = messages->Messages().size();
+  EXPECT_FALSE(condition->BeginCalculation(condition->GetPositionCount(), condition->GetDuration(), 0, nullptr, nullptr));
   ASSERT_GT(messages->Messages().size(), before);
   const std::wstring text = messages->Messages().back().text;
   EXPECT_NE(text.find(L"La courbe « " + tvk::Utf8ToWide(curve) + L" »"), std::wstring::npos) << tvk::WideToUtf8(text);

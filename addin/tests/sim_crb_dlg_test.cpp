@@ -14,7 +14,10 @@
 #include <QHeaderView>
 #include <QTest>
 #include <QTreeWidget>
+#include <QXYSeries>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace tvk_model_test {
@@ -130,6 +133,45 @@ TEST_F(SimCrbDlgTest, AChartPointClickMovesThePlayer)
   chart->LastPoint();
   chart->NextPoint(false);
   EXPECT_EQ(player.moves, (std::vector<int>{9, 36, 0}));
+}
+
+// The rocker's speed drawn smoothed: the drawn line passes through every computed point and
+// bends gently between them. A natural cubic spline's second derivative at its knots is at
+// most three times the largest second difference of the points, so with six samples a
+// segment the drawn second differences stay below a twelfth of the points' own.
+TEST_F(SimCrbDlgTest, ASmoothedSeriesPassesThroughItsPointsAndBendsGentlyBetweenThem)
+{
+  RunKinematicStudy();
+  AddRockerRate(L"Courbe1");
+  CSimCrbDlg page(mechanism.get(), player);
+  page.SetRowChecked(0, true);
+  CChartSerie* serie = page.GetChart(0)->GetChart()->GetSerie(0);
+  ASSERT_NE(serie, nullptr);
+  const std::vector<QPointF> points = serie->GetPoints();
+  ASSERT_EQ(points.size(), 37u);
+  ASSERT_EQ(serie->Drawn()->count(), 37);
+  serie->SetSmooth(true);
+  const QList<QPointF> drawn = serie->Drawn()->points();
+  ASSERT_EQ(drawn.size(), 6 * 36 + 1);
+  EXPECT_EQ(serie->GetPoints(), points);  // the stored points stay
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    EXPECT_NEAR(drawn[static_cast<qsizetype>(6 * k)].x(), points[k].x(), 1e-12) << k;
+    EXPECT_NEAR(drawn[static_cast<qsizetype>(6 * k)].y(), points[k].y(), 1e-9) << k;
+  }
+  auto largestSecondDifference = [](const auto& ys) {
+    double largest = 0;
+    for (std::size_t i = 1; i + 1 < ys.size(); ++i) {
+      largest = std::max(largest, std::abs(ys[i + 1].y() - 2 * ys[i].y() + ys[i - 1].y()));
+    }
+    return largest;
+  };
+  const double stored = largestSecondDifference(points);
+  ASSERT_GT(stored, 0.0);
+  const std::vector<QPointF> samples(drawn.begin(), drawn.end());
+  EXPECT_LT(largestSecondDifference(samples), stored / 12 * 1.05);
+  // Back to the points as they are.
+  serie->SetSmooth(false);
+  EXPECT_EQ(serie->Drawn()->count(), 37);
 }
 
 TEST_F(SimCrbDlgTest, WithoutValidResultsTheChartShowsEmpty)

@@ -52,50 +52,6 @@ void RedrawView()
 
 // ---- the frame grid ----
 
-CReferPage::CReferPage(QWidget* parent) : QWidget(parent)
-{
-  setObjectName(QString::number(kTemplate));
-  m_grid = Named(new QTableWidget(4, 4, this), kIdGrid);
-  m_grid->horizontalHeader()->hide();
-  m_grid->verticalHeader()->hide();
-  m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  m_grid->setGeometry(0, 0, 396, 4 * 24 + 4);
-  for (int r = 0; r < 4; ++r) m_grid->setRowHeight(r, 24);
-  FillGrid();
-}
-
-void CReferPage::FillGrid()
-{
-  static const char* const kLabels[4] = {"O", "X", "Y", "Z"};
-  // One unit for the labels' column, three for each value column.
-  const int unit = std::max(1, m_grid->width() / (3 * 4 - 2));
-  m_grid->setColumnWidth(0, unit);
-  for (int c = 1; c < 4; ++c) m_grid->setColumnWidth(c, 3 * unit);
-  for (int r = 0; r < 4; ++r) {
-    auto* label = new QTableWidgetItem(QString::fromLatin1(kLabels[r]));
-    label->setTextAlignment(Qt::AlignCenter);
-    label->setBackground(QColor(0xDC, 0xDC, 0xDC));
-    label->setFlags(Qt::ItemIsEnabled);
-    m_grid->setItem(r, 0, label);
-    for (int c = 1; c < 4; ++c) {
-      char buffer[64];
-      if (m_values != nullptr) {
-        std::snprintf(buffer, sizeof buffer, "%.3f", m_values[r * 3 + c - 1]);
-      } else {
-        std::snprintf(buffer, sizeof buffer, "0.000000");
-      }
-      auto* item = new QTableWidgetItem(QString::fromLatin1(buffer));
-      item->setTextAlignment(Qt::AlignCenter);
-      item->setForeground(QColor(0x80, 0x80, 0x80));
-      item->setBackground(r % 2 == 1 ? QColor(0xFF, 0xFF, 0xDD) : QColor(0xDC, 0xDC, 0xDC));
-      item->setFlags(Qt::ItemIsEnabled);
-      m_grid->setItem(r, c, item);
-    }
-  }
-}
-
 // ---- the data page ----
 
 CLinkDataPage::CLinkDataPage(int templateId, QWidget* parent)

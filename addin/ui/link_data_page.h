@@ -5,6 +5,7 @@
 #pragma once
 
 #include "addin/linksloads/linkdata.h"
+#include "addin/ui/data_grid_page.h"
 #include "addin/ui/help_property_page.h"
 #include "shared/geometry/tvkgeometry.h"
 
@@ -21,24 +22,6 @@ class CDisplayList;
 class CPart;
 class CSymbolList;
 struct ModelContext;
-
-/// The read-only grid of a frame: rows "O", "X", "Y", "Z", each with three values "%.3lf"
-/// in grey, on the caller's 12 values (origin, then the three axes).
-class CReferPage : public QWidget {
- public:
-  enum : int { kTemplate = 18124, kIdGrid = 1601 };
-  explicit CReferPage(QWidget* parent = nullptr);
-
-  /// The values shown (the caller's, 12 of them; null shows zeros).
-  void SetValues(const double* values) { m_values = values; }
-  /// Writes every cell from the values.
-  void FillGrid();
-  QTableWidget* Grid() const { return m_grid; }
-
- private:
-  QTableWidget* m_grid;
-  const double* m_values = nullptr;
-};
 
 /// The data page of a link (template 18103): mode radios 1047 "Par contraintes" and 1048
 /// "Par objets", label 1030, the mates list 1055 and the objects list 1054 in one place,

@@ -98,15 +98,26 @@ bool AltAndControlHeld()
   return held.testFlag(Qt::AltModifier) && held.testFlag(Qt::ControlModifier);
 }
 
-/// The product's help file: in the installation folder (the machine setting "DLLPath"), else
-/// by its bare name.
-std::filesystem::path HelpFile()
+/// A file of the installation folder (the machine setting "DLLPath"), else its bare name.
+std::filesystem::path InstallationFile(const char* name)
 {
   const auto folder = tvk::settings::GetString(tvk::settings::Scope::Machine,
                                                L"Software\\Brano\\Torvik SolidWorks\\v13\\Home", L"DLLPath");
-  std::filesystem::path file = "tvksolid.hlp";
+  std::filesystem::path file = name;
   if (folder && !folder->empty()) file = std::filesystem::path(*folder) / file;
   return file;
+}
+/// The product's help file.
+std::filesystem::path HelpFile() { return InstallationFile("tvksolid.hlp"); }
+
+/// The list of warnings or problems under its heading, with the messages' help file.
+void ShowErrorList(QWidget* owner, std::uint32_t heading, std::vector<CErrorItem*>& items)
+{
+  CDlgGlobalErrors dialog(owner);
+  dialog.SetLabel(Text(heading));
+  dialog.SetHelpFile(InstallationFile(CCalculCfgPage::kErrorsHelpFile).wstring());
+  dialog.SetError(&items);
+  RunDialog(dialog);
 }
 
 /// The run's progress bar: dark bar, gradient from cyan to red (0x00BBGGRR values).
@@ -403,10 +414,7 @@ void CCalculCfgPage::ShowGridWarnings(std::uint32_t heading)
   for (const auto& text : texts) items.emplace_back(text, 0, -1);
   std::vector<CErrorItem*> list;
   for (auto& item : items) list.push_back(&item);
-  CDlgGlobalErrors dialog(this);
-  dialog.SetLabel(kinomat::Text(heading));
-  dialog.SetError(&list);
-  kinomat::RunDialog(dialog);
+  kinomat::ShowErrorList(this, heading, list);
 }
 
 void CCalculCfgPage::ReadSettings()
@@ -692,10 +700,14 @@ bool CCalculCfgPage::ShowSuggestions(const std::wstring& title, const std::vecto
   CGridMessageBox list(this);
   list.SetTitle(title);
   list.SetBackground(kinomat::kSuggestionBackground);
+  list.SetTextBackground(kinomat::kSuggestionBackground);
+  list.SetTextColour(Qt::black);
+  list.SetImageList(m_condition->GetImageList());
   list.AddColumn(L"Liaison");
   list.AddColumn(L"Composante");
   for (std::size_t i = 0; i < rows.size(); ++i) {
     list.SetCell(static_cast<int>(i), 0, names.SuggestedLinkName(rows[i].first));
+    list.SetRowIcon(static_cast<int>(i), names.SuggestedLinkIcon(rows[i].first));
     list.SetCell(static_cast<int>(i), 1, kinomat::ComponentLabel(rows[i].second, asLoads));
   }
   return kinomat::RunDialog(list) == CGridMessageBox::IDC_APPLY;
@@ -751,10 +763,7 @@ void CCalculCfgPage::ShowLoadMessages()
   if (items.empty()) return;
   std::vector<CErrorItem*> list;
   for (auto& item : items) list.push_back(&item);
-  CDlgGlobalErrors dialog(this);
-  dialog.SetLabel(kinomat::Text(kinomat::IDS_LOAD_EVENTS));
-  dialog.SetError(&list);
-  kinomat::RunDialog(dialog);
+  kinomat::ShowErrorList(this, kinomat::IDS_LOAD_EVENTS, list);
 }
 
 void CCalculCfgPage::FillKindBox()
@@ -846,8 +855,9 @@ bool CCalculCfgPage::StudySettingsRead()
 void CCalculCfgPage::OnStudyTabChanged(int index)
 {
   if (m_bRefreshing || index < 0) return;
-  // The study keeps its tab while a setting typed for it is no number.
-  if (!StudySettingsRead()) {
+  // The study keeps its tab while a setting or a cell typed for it is no number; a cell's
+  // edit still open goes to the study first.
+  if (!StudySettingsRead() || !GridEditsFinished()) {
     m_bRefreshing = true;
     m_studyTabs->setCurrentIndex(m_condition->GetCurrentStudyIndex());
     m_bRefreshing = false;
@@ -855,6 +865,19 @@ void CCalculCfgPage::OnStudyTabChanged(int index)
   }
   StoreStudySettings();
   if (m_condition->SelectStudy(index)) RefreshStudy();
+}
+
+bool CCalculCfgPage::GridEditsFinished()
+{
+  for (CCineGridCtrl* grid : {static_cast<CCineGridCtrl*>(m_motions), static_cast<CCineGridCtrl*>(m_hypers)}) {
+    const std::wstring refusal = grid->FinishEdit();
+    if (!refusal.empty()) {
+      Say(refusal, 3);
+      if (QWidget* editor = grid->indexWidget(grid->currentIndex())) editor->setFocus();
+      return false;
+    }
+  }
+  return true;
 }
 
 void CCalculCfgPage::OnKindChosen(int item)
@@ -890,12 +913,7 @@ bool CCalculCfgPage::ShowProblems()
 {
   std::vector<CErrorItem*> problems;
   const bool found = m_condition->FindErrors(problems);
-  if (found && !problems.empty()) {
-    CDlgGlobalErrors dialog(this);
-    dialog.SetLabel(kinomat::Text(kinomat::IDS_WARNINGS));
-    dialog.SetError(&problems);
-    kinomat::RunDialog(dialog);
-  }
+  if (found && !problems.empty()) kinomat::ShowErrorList(this, kinomat::IDS_WARNINGS, problems);
   for (CErrorItem* item : problems) delete item;
   return found;
 }

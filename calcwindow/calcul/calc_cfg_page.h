@@ -99,6 +99,9 @@ class CCalculCfgPage : public QDialog {
   /// the first that does not is named in a message and gets the focus. Their ranges are
   /// checked by the run.
   bool StudySettingsRead();
+  /// Ends the grids' open cell edits; false, the refusal said, when one holds a number
+  /// that cannot be used.
+  bool GridEditsFinished();
   /// The run (button "Calcul"): problems listed instead of a run, else the run begins and
   /// advances one position per turn of the event loop.
   void RunCalculation();
@@ -128,6 +131,8 @@ class CCalculCfgPage : public QDialog {
   void ApplySelectedLink();
   /// Help topic of the window, through the platform's help service.
   static constexpr const wchar_t* kHelpTopic = L"hlp_calcul_cfg";
+  /// The help file of the warning and problem lists' messages (in the installation folder).
+  static constexpr const char* kErrorsHelpFile = "XR_Errors.chm";
   void ShowHelp();
   /// The solver's "affiche_donnees" (right click with Alt and Control over the study tabs).
   void ShowSolverData();

@@ -2,6 +2,7 @@
 #include "calcwindow/calcul/grid_message_box.h"
 
 #include "calcwindow/calcul/calc_cfg_page.h"
+#include "calcwindow/calcul/grids.h"
 #include "calcwindow/controls/control_id.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@ CGridMessageBox::CGridMessageBox(QWidget* owner) : QDialog(owner)
 {
   kinomat::SetControlId(this, IDD);
   setWindowTitle(QStringLiteral("Title"));
+  m_icons.fill(-1);
   m_list = new QTableWidget(this);
   kinomat::SetControlId(m_list, IDC_LIST);
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -64,6 +66,11 @@ void CGridMessageBox::SetCell(int row, int column, const std::wstring& text)
   m_highestRow = std::max(m_highestRow, row);
 }
 
+void CGridMessageBox::SetRowIcon(int row, int icon)
+{
+  if (row >= 0 && row < kMaxRows) m_icons[static_cast<std::size_t>(row)] = icon;
+}
+
 const std::wstring& CGridMessageBox::GetCell(int row, int column) const
 {
   if (row < 0 || row >= kMaxRows || column < 0) return kEmpty;
@@ -88,11 +95,17 @@ void CGridMessageBox::InitDialog()
   for (std::size_t c = 0; c < m_headings.size() && total > 0; ++c) {
     m_list->setColumnWidth(static_cast<int>(c), static_cast<int>(width * m_headings[c].size() / total));
   }
+  QPalette palette = m_list->palette();
+  palette.setColor(QPalette::Base, m_background);
+  m_list->setPalette(palette);
   m_list->setRowCount(GetRowCount());
   for (int r = 0; r < GetRowCount(); ++r) {
     for (int c = 0; c < static_cast<int>(m_headings.size()); ++c) {
       auto* item = new QTableWidgetItem(QString::fromStdWString(GetCell(r, c)));
-      item->setBackground(m_background);
+      item->setBackground(m_textBackground);
+      item->setForeground(m_textColour);
+      // The first column shows the row's icon (text only without an image list).
+      if (c == 0 && m_images != nullptr) item->setIcon(kinomat::ImageListIcon(m_images, m_icons[static_cast<std::size_t>(r)]));
       m_list->setItem(r, c, item);
     }
   }

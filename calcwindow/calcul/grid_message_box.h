@@ -27,7 +27,15 @@ class CGridMessageBox : public QDialog {
   void AddColumn(const std::wstring& heading);
   /// Ignored outside the columns or the 64 rows.
   void SetCell(int row, int column, const std::wstring& text);
+  /// The list's background (around and between the rows).
   void SetBackground(QColor colour) { m_background = colour; }
+  /// The rows' text background and text colour.
+  void SetTextBackground(QColor colour) { m_textBackground = colour; }
+  void SetTextColour(QColor colour) { m_textColour = colour; }
+  /// The image list of the rows' icons (the condition's; not owned, may be null).
+  void SetImageList(const void* images) { m_images = images; }
+  /// The icon of a row (an index of the image list; -1 none). Ignored outside the 64 rows.
+  void SetRowIcon(int row, int icon);
   /// Number of rows shown (the highest row set + 1; 0 when none).
   int GetRowCount() const { return m_highestRow + 1; }
   const std::wstring& GetCell(int row, int column) const;
@@ -43,5 +51,9 @@ class CGridMessageBox : public QDialog {
   std::array<std::vector<std::wstring>, kMaxRows> m_cells;
   int m_highestRow = -1;
   QColor m_background = Qt::white;
+  QColor m_textBackground = Qt::white;
+  QColor m_textColour = Qt::black;
+  const void* m_images = nullptr;
+  std::array<int, kMaxRows> m_icons{};
   bool m_initialised = false;
 };

@@ -40,9 +40,9 @@ constexpr int kMaxColumnWidth = 240;
 constexpr const wchar_t* kCurveFilter =
     L"Fichiers courbe (*.crb; *.grh)|*.crb;*.grh|Fichiers texte (*.txt)|*.txt|Tous les fichiers (*.*)|*.*||";
 
-/// Picture `index` of the condition's image list (16 x 16 COLORREF pixels, the mask colour
-/// transparent); a null icon when there is none.
-QIcon ImageListIcon(const void* list, int index)
+}  // namespace
+
+QIcon kinomat::ImageListIcon(const void* list, int index)
 {
   const auto* images = static_cast<const torvik_10102006::CTvkImageList*>(list);
   if (images == nullptr || index < 0 || index >= static_cast<int>(images->images.size())) return {};
@@ -60,6 +60,9 @@ QIcon ImageListIcon(const void* list, int index)
   }
   return QIcon(QPixmap::fromImage(image));
 }
+
+namespace {
+using kinomat::ImageListIcon;
 
 /// The editor of a cell: the grid's choices as a drop-down list, else a text line; selected
 /// link cells drawn in their own colour.
@@ -122,7 +125,7 @@ class CellDelegate : public QStyledItemDelegate {
     if (auto* edit = qobject_cast<CDoubleEdit*>(editor)) {
       // A number that cannot be used is named (once the editor has closed) and the cell keeps
       // what it held.
-      const std::wstring refusal = kinomat::FieldRefusal(CellName(index), *edit);
+      const std::wstring refusal = kinomat::FieldRefusal(m_grid->CellName(index.row(), index.column()), *edit);
       if (!refusal.empty()) {
         QMetaObject::invokeMethod(
             m_grid, [refusal] { tvk::ui::ShowMessage({refusal, L"", tvk::ui::MessageIcon::Error, tvk::ui::ButtonOk}); },
@@ -133,13 +136,6 @@ class CellDelegate : public QStyledItemDelegate {
       return;
     }
     QStyledItemDelegate::setModelData(editor, model, index);
-  }
-  // A cell's name in messages: its column's heading and its row's number ("Pos. Fin. n° 2").
-  std::wstring CellName(const QModelIndex& index) const
-  {
-    const QTableWidgetItem* heading = m_grid->horizontalHeaderItem(index.column());
-    const std::wstring column = heading != nullptr ? heading->text().toStdWString() : std::wstring();
-    return column + L" n° " + std::to_wstring(index.row() + 1);
   }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
   {
@@ -165,7 +161,8 @@ CCineGridCtrl::CCineGridCtrl(QWidget* parent) : QTableWidget(parent)
   kinomat::SetControlId(this, IDC);
   setItemDelegate(new CellDelegate(this));
   verticalHeader()->hide();
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  // Several rows may be selected: an edit goes to each of them.
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
   connect(this, &QTableWidget::itemChanged, this, &CCineGridCtrl::OnItemChanged);
 }
 
@@ -412,17 +409,53 @@ bool CCineGridCtrl::Apply(int row, int column, const std::wstring& text)
   return column == kFirstValue + 1 && m_condition->SetMotionFinalPosition(row, text);
 }
 
+std::wstring CCineGridCtrl::CellName(int row, int column) const
+{
+  // The heading's first line: the units under it are no part of the name.
+  const QTableWidgetItem* heading = horizontalHeaderItem(column);
+  const std::wstring name = heading != nullptr ? heading->text().section('\n', 0, 0).toStdWString() : std::wstring();
+  return name + L" n° " + std::to_wstring(row + 1);
+}
+
+std::wstring CCineGridCtrl::FinishEdit()
+{
+  if (state() != QAbstractItemView::EditingState) return {};
+  const QModelIndex index = currentIndex();
+  QWidget* editor = indexWidget(index);
+  if (editor == nullptr) return {};
+  if (auto* edit = qobject_cast<CDoubleEdit*>(editor)) {
+    std::wstring refusal = kinomat::FieldRefusal(CellName(index.row(), index.column()), *edit);
+    if (!refusal.empty()) return refusal;
+  }
+  commitData(editor);
+  return {};
+}
+
 void CCineGridCtrl::OnItemChanged(QTableWidgetItem* item)
 {
   if (m_bFilling || m_condition == nullptr || item == nullptr) return;
-  const int row = item->row(), column = item->column();
-  const bool law = IsCurveFileCell(row, column);
-  const bool changed = Apply(row, column, item->text().toStdWString());
-  // A new law's warning joins the list.
-  if (law && changed) {
-    std::wstring file, warning;
-    m_condition->GetMotionCurveFile(row, file, warning);
-    if (!warning.empty()) m_warnings.push_back(warning);
+  const int edited = item->row(), column = item->column();
+  const std::wstring text = item->text().toStdWString();
+  // The edit goes to every row whose cell of that column is selected, the edited one first.
+  std::vector<int> rows{edited};
+  for (QTableWidgetItem* cell : selectedItems()) {
+    if (cell->column() == column && std::find(rows.begin(), rows.end(), cell->row()) == rows.end()) {
+      rows.push_back(cell->row());
+    }
+  }
+  // The columns of choices ignore an empty text.
+  if (text.empty() && !Choices(edited, column).empty()) rows.clear();
+  bool changed = false;
+  for (int row : rows) {
+    const bool law = IsCurveFileCell(row, column);
+    const bool taken = Apply(row, column, text);
+    changed = taken || changed;
+    // A new law's warning joins the list.
+    if (law && taken) {
+      std::wstring file, warning;
+      m_condition->GetMotionCurveFile(row, file, warning);
+      if (!warning.empty()) m_warnings.push_back(warning);
+    }
   }
   // The grid shows what the condition keeps, whether it took the text or not.
   Fill(m_bVelocities, false);

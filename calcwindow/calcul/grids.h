@@ -12,6 +12,12 @@
 
 class CViewTip;
 
+namespace kinomat {
+/// Picture `index` of the condition's image list (16 x 16 COLORREF pixels, the mask colour
+/// transparent); a null icon when there is none.
+QIcon ImageListIcon(const void* list, int index);
+}  // namespace kinomat
+
 /// The driven motions: one row per motion, in the positions layout (geometric and static
 /// studies: initial and final positions) or the velocities layout (the timed kinds).
 class CCineGridCtrl : public QTableWidget {
@@ -54,6 +60,11 @@ class CCineGridCtrl : public QTableWidget {
   int GetEditDelay() const { return m_nEditDelay; }
   /// Gives the link name to the entries whose link cell is selected; whether any changed.
   bool ApplyLinkToSelection(const std::wstring& name);
+  /// A cell's name in messages: its column's heading and its row's number ("Pos. Fin. n° 2").
+  std::wstring CellName(int row, int column) const;
+  /// Ends an open cell edit: its text goes to the condition, unless it is a number that
+  /// cannot be used, whose refusal is returned (the edit stays open).
+  std::wstring FinishEdit();
   /// The warnings gathered while the grid was built or a law changed, emptied.
   std::vector<std::wstring> TakeWarnings();
   /// The preview tip of curve-file cells.

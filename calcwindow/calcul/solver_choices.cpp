@@ -5,6 +5,7 @@
 #include "platform/texts/encoding.h"
 #include "solver/include/vorta64/vorta64.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -137,6 +138,19 @@ std::wstring CSolverChoices::SuggestedLinkName(unsigned int link)
   std::vector<std::wstring> names;
   m_condition.GetLinkChoices(names);
   return link < names.size() ? names[link] : std::wstring();
+}
+
+int CSolverChoices::SuggestedLinkIcon(unsigned int link)
+{
+  // The icons follow the link names; a choice found among them takes its link's icon.
+  const std::wstring name = SuggestedLinkName(link);
+  std::vector<std::wstring> names;
+  std::vector<unsigned int> icons;
+  m_condition.GetLinkNames(names);
+  m_condition.GetLinkIcons(icons);
+  const auto found = std::find(names.begin(), names.end(), name);
+  const auto index = static_cast<std::size_t>(found - names.begin());
+  return name.empty() || index >= icons.size() ? -1 : static_cast<int>(icons[index]);
 }
 
 CSolverChoices::Outcome CSolverChoices::SuggestMobility(std::vector<torvik_10102006::CMotionCondition>& out)

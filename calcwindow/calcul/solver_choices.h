@@ -53,6 +53,8 @@ class CSolverChoices {
   /// The name of the link a suggestion means (0-based as the solver numbers them: the links
   /// it was handed, the inactive ones left out); empty for none.
   std::wstring SuggestedLinkName(unsigned int link);
+  /// The icon of that link in the condition's image list (-1: none).
+  int SuggestedLinkIcon(unsigned int link);
 
  private:
   template <class F>

@@ -34,7 +34,7 @@ const tvk::ResourceModule& Module()
           {IDS_KIND_GEOMETRIC, "Géométrique"},
           {IDS_KIND_GEOMETRIC + 1, "Cinématique"},
           {IDS_KIND_GEOMETRIC + 2, "Statique"},
-          {IDS_KIND_GEOMETRIC + 3, "Mixte"},
+          {IDS_KIND_GEOMETRIC + 3, "Cinématique et statique"},
           {IDS_KIND_GEOMETRIC + 4, "Dynamique"},
           {IDS_CAPTION, "Choix des paramètres de calcul"},
           {IDS_KIND_LABEL, "Type d'étude:"},

@@ -365,6 +365,102 @@ TEST_F(FourBarCursorTest, EscapeDuringTheCursorDelayStopsAfterTheWaitAndTheRecor
   delete window.data();
 }
 
+// The crank driven by a position curve: before anything runs, the window names an unsmoothed
+// curve when it opens, a curve in the wrong units when "Calcul" is pressed, and a curve that
+// moved along with the assembly is found where it went.
+TEST_F(FourBarWindowTest, ACurveLawIsCheckedBeforeTheRun)
+{
+  struct Case {
+    const char* what;
+    const char* lawPath;    // the law the study names, from the assembly folder
+    const char* filePath;   // where the curve file is
+    const char* curve;      // its smoothing kind and unit lines around three points
+    const char* atOpening;  // what the opening list says (empty: no list)
+    const char* onRun;      // what "Avertissements" lists on "Calcul" (empty: nothing)
+  };
+  const Case cases[] = {
+      {"unsmoothed", "lois/manivelle.crb", "lois/manivelle.crb", "0|deg",
+       "La courbe <manivelle.crb> définissant le mouvement variable associée à une liaison pilote n'est pas lissée", ""},
+      {"wrong units", "lois/manivelle.crb", "lois/manivelle.crb", "3|mm", "",
+       "Les unités du fichier de courbe @lois/manivelle.crb sont incorrectes"},
+      {"moved", "ancien/lois/manivelle.crb", "lois/manivelle.crb", "3|deg",
+       "Le fichier <@ancien/lois/manivelle.crb>  a été remplacé par <@lois/manivelle.crb>", ""},
+  };
+  BuildFourBar();
+  std::ofstream(folder / "units.ini", std::ios::binary) << "[Angle]\r\nDegr\xE9 (deg)=57.29577951308232\r\n"
+                                                         << "[Distance]\r\nMillim\xE8tre (mm)=1000\r\n";
+  tvk::settings::SetString(tvk::settings::Scope::Machine, L"Software\\Brano\\Torvik SolidWorks\\v13\\Home",
+                           L"Support", folder.wstring());
+  std::string vsc = FileBytes(kExample / "four-bar-kinematic.vsc");
+  vsc.replace(vsc.find("Uniforme"), 8, "Pos. Variable");
+  const std::size_t law = vsc.find("Vitesse initiale\r\n") + 18;  // the empty law line
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path assembly = folder / ("assemblage" + std::to_string(index++));
+    const fs::path study = assembly / "{etude}";
+    fs::create_directories(study);
+    const auto at = [&assembly](std::string text) {
+      for (std::size_t p; (p = text.find('@')) != std::string::npos;) text.replace(p, 1, assembly.string() + "/");
+      return QString::fromUtf8(text.c_str());
+    };
+    const std::string curve = c.curve;
+    const std::string lawFile = (assembly / c.lawPath).string();
+    fs::create_directories((assembly / c.filePath).parent_path());
+    std::ofstream(assembly / c.filePath, std::ios::binary)
+        << "20020704\n" << curve.substr(0, curve.find('|')) << "\n0\n3\n0 0\n0.5 180\n1 360\n"
+        << curve.substr(curve.find('|') + 1) << "\n";
+    std::string text = vsc;
+    text.insert(law, lawFile);
+    std::ofstream(study / "four-bar.vsc", std::ios::binary) << text;
+
+    CTvkVorta bridge(mechanism.get(), study.string(), L"four-bar");
+    ASSERT_TRUE(bridge.PrepareConditions(true));
+    std::vector<QString> listed;
+    kinomat::CalcSeams seams = kinomat::SetCalcSeams({});
+    seams.runDialog = [&listed](QDialog& dialog) {
+      if (auto* errors = dynamic_cast<CDlgGlobalErrors*>(&dialog)) {
+        errors->InitDialog();
+        EXPECT_TRUE(errors->GetHelpFile().ends_with(L"XR_Errors.chm"));  // the messages' help
+        listed.push_back(kinomat::FindControl<QLabel>(errors, CDlgGlobalErrors::IDC_LABEL)->text());
+        auto* list = kinomat::FindControl<QListWidget>(errors, CDlgGlobalErrors::IDC_LIST);
+        for (int i = 0; list != nullptr && i < list->count(); ++i) listed.push_back(list->item(i)->text());
+      }
+      return 1;
+    };
+    kinomat::SetCalcSeams(seams);
+    window = static_cast<CCalculCfgPage*>(
+        DoCalculation(bridge.GetModule(), static_cast<CCondition*>(bridge.GetCondition()), nullptr));
+    ASSERT_TRUE(window);
+    if (*c.atOpening == 0) {
+      EXPECT_TRUE(listed.empty()) << (listed.empty() ? "" : listed.back().toStdString());
+    } else {
+      ASSERT_EQ(listed.size(), 2u);
+      EXPECT_EQ(listed[0], QString::fromUtf8("Les évènements suivants sont survenus lors de l'initialisation du calcul"));
+      EXPECT_TRUE(listed[1].contains(at(c.atOpening))) << listed[1].toStdString();
+    }
+    // The grid and the study name the file where it is.
+    auto* grid = Control<QTableWidget>(CCineGridCtrl::IDC);
+    EXPECT_EQ(grid->item(0, 5)->text(), QString::fromStdString((assembly / c.filePath).string()));
+    EXPECT_EQ(bridge.GetCondition()->GetCurrentStudy()->motions[0]->law, (assembly / c.filePath).wstring());
+
+    listed.clear();
+    if (*c.onRun != 0) {
+      QTest::mouseClick(Control<QPushButton>(CCalculCfgPage::IDC_RUN), Qt::LeftButton);
+      EXPECT_FALSE(window->IsRunning());
+      ASSERT_EQ(listed.size(), 2u);
+      EXPECT_EQ(listed[0], "Avertissements");
+      EXPECT_TRUE(listed[1].contains(at(c.onRun))) << listed[1].toStdString();
+    } else {
+      std::vector<CErrorItem*> problems;
+      EXPECT_FALSE(bridge.GetCondition()->FindErrors(problems));
+      for (CErrorItem* item : problems) delete item;
+    }
+    delete window.data();
+    kinomat::SetCalcSeams(previous);
+  }
+}
+
 // The add-in's calculation command: the mechanism's bridge opens the window as the add-in's
 // open dialog; closing it hands the results back through 32877.
 class CalculationCommandTest : public FourBarWindowTest {

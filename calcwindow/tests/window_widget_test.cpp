@@ -5,6 +5,7 @@
 #include "calcwindow/calcul/calcul_info_page.h"
 #include "calcwindow/calcul/grid_message_box.h"
 #include "calcwindow/calcul/grids.h"
+#include "calcwindow/calcul/solver_choices.h"
 #include "calcwindow/controls/control_id.h"
 #include "addin/model/icons.h"
 #include "calcwindow/controls/double_edit.h"
@@ -431,6 +432,61 @@ TEST_F(GridTest, AnEditedCellGoesToTheConditionAndAVariableMotionGreysItsPositio
   EXPECT_TRUE(grid->item(0, 6)->flags() & Qt::ItemIsEditable);
 }
 
+TEST_F(GridTest, AnEditGoesToEverySelectedRowOfItsColumn)
+{
+  condition.motions.resize(4, condition.motions[0]);
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = Motions();
+  ASSERT_EQ(grid->rowCount(), 4);
+  // Three rows of "Mouvement" selected, a position of the fourth too (another column).
+  for (int row : {0, 1, 3}) grid->item(row, 3)->setSelected(true);
+  grid->item(2, 5)->setSelected(true);
+  grid->item(0, 3)->setText("Pos. Variable");
+  for (int row : {0, 1, 3}) {
+    EXPECT_EQ(condition.motions[static_cast<std::size_t>(row)].kind, 1) << row;
+    EXPECT_EQ(grid->item(row, 3)->text(), "Pos. Variable") << row;
+    EXPECT_FALSE(grid->item(row, 4)->flags() & Qt::ItemIsEditable) << row;  // its positions greyed
+    EXPECT_TRUE(grid->item(row, 6)->flags() & Qt::ItemIsEditable) << row;   // its curve file editable
+  }
+  EXPECT_EQ(condition.motions[2].kind, 0);
+  EXPECT_EQ(grid->item(2, 3)->text(), "Uniforme");
+  EXPECT_TRUE(grid->item(2, 4)->flags() & Qt::ItemIsEditable);
+  // An empty choice changes nothing.
+  grid->item(1, 3)->setSelected(true);
+  grid->item(1, 3)->setText("");
+  EXPECT_EQ(condition.motions[1].kind, 1);
+}
+
+TEST_F(GridTest, AStudyTabChangeWaitsForAnOpenCellEditToBeANumber)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
+  condition.names = {L"Essai", L"Autre"};
+  ASSERT_NE(Open(), nullptr);
+  // The kind of loads and motions together is named as such.
+  auto* kinds = Control<QComboBox>(CCalculCfgPage::IDC_KIND);
+  EXPECT_EQ(kinds->itemText(kinds->findData(3)), QString::fromUtf8("Cinématique et statique"));
+  auto* grid = Motions();
+  auto* tabs = Control<QTabBar>(CCalculCfgPage::IDC_STUDY_TABS);
+  grid->setCurrentCell(0, 5);
+  grid->editItem(grid->item(0, 5));
+  auto* edit = grid->findChild<CDoubleEdit*>();
+  ASSERT_NE(edit, nullptr);
+  *edit = L"2*";
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_EQ(condition.current, 0);
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(messages->Messages()[0].text, kinomat::FieldMessage(kinomat::kFieldNotANumberText, L"Pos. Fin. n° 1"));
+  // A number goes to the study before the tab changes.
+  *edit = L"90";
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(condition.current, 1);
+  EXPECT_DOUBLE_EQ(condition.motions[0].finalPosition, 90.0);
+  tvk::ui::SetMessageService(before);
+  EXPECT_EQ(messages->Messages().size(), 1u);
+}
+
 TEST_F(GridTest, TheHyperstatismTabAppearsOnlyForKindsWithLoads)
 {
   condition.hypers.push_back({});
@@ -686,6 +742,45 @@ TEST(GridMessageBox, KeepsSixtyFourRowsOfItsColumnsAndAppliesWith3008)
   EXPECT_EQ(list->item(1, 1)->text(), "Rz");
   FindControl<QPushButton>(&box, CGridMessageBox::IDC_APPLY)->click();
   EXPECT_EQ(box.result(), CGridMessageBox::IDC_APPLY);
+}
+
+TEST(GridMessageBox, ItsRowsShowTheirLinksIconAndTheirColours)
+{
+  torvik_10102006::CTvkImageList images;
+  images.maskColour = 0xFFFFFF;
+  for (int i = 0; i < 2; ++i) images.images.emplace_back(16 * 16, i == 1 ? 0x0000FFu : 0xFFFFFFu);
+  CGridMessageBox box;
+  box.AddColumn(L"Liaison");
+  box.AddColumn(L"Composante");
+  box.SetImageList(&images);
+  box.SetBackground(QColor(223, 223, 255));
+  box.SetTextBackground(QColor(223, 223, 255));
+  box.SetTextColour(Qt::black);
+  box.SetCell(0, 0, L"Pivot A");
+  box.SetRowIcon(0, 1);
+  box.SetCell(1, 0, L"Pivot B");  // no icon
+  box.InitDialog();
+  auto* list = FindControl<QTableWidget>(&box, CGridMessageBox::IDC_LIST);
+  const QImage icon = list->item(0, 0)->icon().pixmap(16, 16).toImage();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(QColor(icon.pixel(8, 8)), QColor(255, 0, 0));  // COLORREF 0x0000FF is red
+  EXPECT_TRUE(list->item(1, 0)->icon().isNull());
+  EXPECT_TRUE(list->item(0, 1)->icon().isNull());  // icons in the first column only
+  for (int c = 0; c < 2; ++c) {
+    EXPECT_EQ(list->item(0, c)->foreground().color(), QColor(Qt::black));
+    EXPECT_EQ(list->item(0, c)->background().color(), QColor(223, 223, 255));
+  }
+  EXPECT_EQ(list->palette().color(QPalette::Base), QColor(223, 223, 255));
+}
+
+TEST(SolverChoices, ASuggestedLinkTakesTheIconOfItsName)
+{
+  CScriptedCondition condition;
+  condition.links = {L"Pivot A", L"Pivot B", L"Glissière"};
+  condition.activeLinks = {L"Pivot A", L"Glissière"};  // the inactive Pivot B is not offered
+  kinomat::CSolverChoices choices(condition, nullptr);
+  EXPECT_EQ(choices.SuggestedLinkIcon(1), 3);
+  EXPECT_EQ(choices.SuggestedLinkIcon(2), -1);  // no such choice
 }
 
 }  // namespace

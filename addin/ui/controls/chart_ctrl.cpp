@@ -2,6 +2,7 @@
 // adds the cursor, the legend with its readout and navigation, zoom, pan and the exports.
 #include "addin/ui/controls/chart_ctrl.h"
 
+#include "addin/model/splines.h"
 #include "platform/spreadsheet/spreadsheet.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 
@@ -37,6 +39,8 @@ QColor FromColorRef(unsigned colour)
                 static_cast<int>((colour >> 16) & 0xff));
 }
 
+/// Samples a segment of a series drawn smoothed.
+constexpr int kSmoothSamples = 6;
 /// Colour of the cursor's lines and square.
 constexpr unsigned kCursorColour = 0x808080;
 /// Colour of the X value in the legend (blue).
@@ -168,11 +172,31 @@ void CChartSerie::SetPoints(std::vector<QPointF> points)
   Redraw();
 }
 
+void CChartSerie::SetSmooth(bool smooth)
+{
+  m_smooth = smooth;
+  Redraw();
+}
+
 void CChartSerie::Redraw()
 {
   QList<QPointF> drawn;
   drawn.reserve(static_cast<qsizetype>(m_points.size()));
   for (const QPointF& point : m_points) drawn.append(QPointF(point.x(), point.y() * m_factor));
+  if (m_smooth && m_kind == kLine && drawn.size() >= 3) {
+    std::vector<SplinePoint> knots;
+    knots.reserve(static_cast<std::size_t>(drawn.size()));
+    for (const QPointF& point : drawn) knots.push_back({point.x(), point.y()});
+    SplinePoint* samples = nullptr;
+    const int count =
+        SplineSmoothPolyline(static_cast<int>(knots.size()), knots.data(), &samples, kSmoothSamples, 0);
+    if (count > 0 && samples != nullptr) {
+      drawn.clear();
+      drawn.reserve(count);
+      for (int i = 0; i < count; ++i) drawn.append(QPointF(samples[i].x, samples[i].y));
+    }
+    std::free(samples);  // the routine's own allocation; nothing when it failed
+  }
   m_drawn->replace(drawn);
 }
 

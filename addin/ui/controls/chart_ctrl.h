@@ -47,6 +47,11 @@ class CChartSerie {
   void SetDisplayFactor(double factor);
   /// Replaces every point at once.
   void SetPoints(std::vector<QPointF> points);
+  /// A line series drawn smoothed passes through its points along cubic splines
+  /// (`SplineSmoothPolyline`, 6 samples a segment); the stored points, the cursor and the
+  /// files written stay the points themselves. Fewer than three points are drawn as they are.
+  void SetSmooth(bool smooth);
+  bool IsSmooth() const { return m_smooth; }
   const std::vector<QPointF>& GetPoints() const { return m_points; }
   int GetPointCount() const { return static_cast<int>(m_points.size()); }
   /// The drawn Y of a point (stored Y times the display factor).
@@ -71,6 +76,7 @@ class CChartSerie {
   std::vector<QPointF> m_points;
   double m_factor = 1.0;
   bool m_visible = true;
+  bool m_smooth = false;
   QColor m_colour;
 };
 
