@@ -547,6 +547,12 @@ BOOL CLink::Edit()
   return dialogs != nullptr && dialogs->Open(request) != 0 ? TRUE : FALSE;
 }
 
+BOOL CLink::ShowResults()
+{
+  if (IDialogService* dialogs = CurrentModelContext().dialogs) dialogs->Open({L"CConsultResult", this, 0});
+  return 1;
+}
+
 BOOL CLink::DefineOnPage(int page)
 {
   IDialogService* dialogs = CurrentModelContext().dialogs;

@@ -17,6 +17,8 @@
 #include "addin/host/tree_nodes.h"
 #include "addin/host/vorta_graph.h"
 #include "addin/model/collections.h"
+#include "addin/model/gravity.h"
+#include "addin/services/model_context.h"
 #include "addin/model/link.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
@@ -25,6 +27,7 @@
 #include "platform/cad/testing/addin_harness.h"
 #include "platform/help/help_service.h"
 #include "platform/settings/settings.h"
+#include "platform/texts/encoding.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,11 +41,13 @@
 #include <QToolButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -638,4 +643,185 @@ TEST_F(TabOnScreen, TheLinkMenuOpensTheSheetWhoseFinishAddsTheLink)
   Settle();
   EXPECT_EQ(CLinkDefineSheet::GetOpen(), nullptr);
   EXPECT_EQ(links.GetCount(), count + 1);
+}
+
+namespace {
+
+// A context-menu item of the tree: the item's path of texts, the entry's identifier and text.
+struct MenuRow {
+  QStringList path;
+  std::uint32_t id;
+  QString text;
+};
+
+QString PathText(const QStringList& path) { return path.join(" > "); }
+
+QStringList PathOf(QTreeWidgetItem* item)
+{
+  QStringList path;
+  for (; item != nullptr; item = item->parent()) path.prepend(item->text(0));
+  return path;
+}
+
+QTreeWidgetItem* ItemAt(QTreeWidget& tree, const QStringList& path)
+{
+  QTreeWidgetItem* item = nullptr;
+  for (const QString& text : path) {
+    QTreeWidgetItem* next = nullptr;
+    const int count = item == nullptr ? tree.topLevelItemCount() : item->childCount();
+    for (int i = 0; i < count && next == nullptr; ++i) {
+      QTreeWidgetItem* child = item == nullptr ? tree.topLevelItem(i) : item->child(i);
+      // The results node's label grows with the study's name ("Résultats <...>").
+      if (child->text(0) == text || child->text(0).startsWith(text + " <")) next = child;
+    }
+    if (next == nullptr) return nullptr;
+    item = next;
+  }
+  return item;
+}
+
+// The enabled entries of a menu and of its sub-menus.
+void CollectEntries(const QMenu& menu, const QStringList& path, std::vector<MenuRow>& rows)
+{
+  for (QAction* action : menu.actions()) {
+    if (action->menu() != nullptr) {
+      CollectEntries(*action->menu(), path, rows);
+      continue;
+    }
+    bool number = false;
+    const std::uint32_t id = action->objectName().toUInt(&number);
+    if (!action->isSeparator() && number && action->isEnabled()) rows.push_back({path, id, action->text()});
+  }
+}
+
+}  // namespace
+
+// What the model shows of itself: the tree's texts, the symbols shown, the display orders and
+// the studies.
+std::string ModelSnapshot(CFMView& view, QTreeWidget& tree)
+{
+  std::string text;
+  for (QTreeWidgetItemIterator it(&tree); *it; ++it) text += (*it)->text(0).toStdString() + "\n";
+  CMechanism* mechanism = view.GetCurrentMechanism();
+  if (mechanism != nullptr) {
+    for (CTvkCollection* collection : std::initializer_list<CTvkCollection*>{
+             &mechanism->GetParts(), &mechanism->GetLinks(), &mechanism->GetLoads(), &mechanism->GetTrajectories(),
+             &mechanism->GetCurves()}) {
+      for (int i = 0; i < collection->GetCount(); ++i) {
+        text += collection->GetAt(i)->IsVisible() ? "1" : "0";
+        text += collection->GetAt(i)->IsActive() ? "a" : "i";
+      }
+    }
+    text += " " + std::to_string(mechanism->GetLinkDisplayOrder()) + std::to_string(mechanism->GetLoadDisplayOrder());
+  }
+  text += " " + std::to_string(view.Studies().GetCount()) + std::to_string(view.Studies().GetCurrentIndex());
+  return text;
+}
+
+void ShowEverySymbol(CMechanism& mechanism, bool shown)
+{
+  for (CTvkCollection* collection : std::initializer_list<CTvkCollection*>{
+           &mechanism.GetParts(), &mechanism.GetLinks(), &mechanism.GetLoads(), &mechanism.GetTrajectories()}) {
+    for (int i = 0; i < collection->GetCount(); ++i) collection->GetAt(i)->SetVisible(shown ? 1 : 0);
+  }
+}
+
+// The visible windows of the program.
+std::vector<QWidget*> ShownWindows()
+{
+  std::vector<QWidget*> shown;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible()) shown.push_back(w);
+  }
+  return shown;
+}
+
+TEST_F(TabOnScreen, EveryEntryOfEveryContextMenuDoesSomething)
+{
+  {
+    // The parts' weights, so that loads have their menus too.
+    ModelContextScope scope(view->Context());
+    mechanism->GetLoads().GetGravity().SetVector(CTvkVector3d(0, -9.81, 0));
+    ASSERT_TRUE(mechanism->GetLoads().CreateWeights());
+  }
+  ASSERT_GT(mechanism->GetLoads().GetCount(), 0);
+  mechanism->SetResultsValid(TRUE);
+  mechanism->SetResultStudyKind(1);
+  view->RebuildTree();
+  tree->expandAll();
+  Settle();
+  std::vector<MenuRow> rows;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    QMenu* menu = MenuAt(*it);
+    if (menu == nullptr) continue;
+    CollectEntries(*menu, PathOf(*it), rows);
+    menu->close();
+    Settle();
+  }
+  ASSERT_GT(rows.size(), 50u);
+  // The study's own entries last: they add and switch studies.
+  std::stable_partition(rows.begin(), rows.end(), [](const MenuRow& row) { return row.path.size() > 1; });
+
+  for (const MenuRow& row : rows) {
+    const std::string name = PathText(row.path).toStdString() + " | " + row.text.toStdString() + " (" + std::to_string(row.id) + ")";
+    // Every entry is tried on the computed mechanism.
+    if (CMechanism* current = view->GetCurrentMechanism()) {
+      current->SetResultsValid(TRUE);
+      current->SetResultStudyKind(1);
+      // The symbols hidden for the entries that show them, shown for the others.
+      ShowEverySymbol(*current, row.id != 32801);
+      // Another order than the creation order for the entry that asks for it.
+      current->SetLinkDisplayOrder(row.id == 32831 ? 1 : 0);
+      current->SetLoadDisplayOrder(row.id == 32831 ? 1 : 0);
+    }
+    // The rebuilds and the restoration are refused at their question: the mechanism stays.
+    if (row.id == 32792 || row.id == 32789) harness.Messages().QueueAnswer(tvk::ui::ButtonNo);
+    QTreeWidgetItem* item = ItemAt(*tree, row.path);
+    ASSERT_NE(item, nullptr) << name;
+    QMenu* menu = MenuAt(item);
+    ASSERT_NE(menu, nullptr) << name;
+    auto* action = menu->findChild<QAction*>(QString::number(row.id));
+    EXPECT_NE(action, nullptr) << name;
+    if (action == nullptr) continue;
+    const std::string before = ModelSnapshot(*view, *tree);
+    const std::size_t messages = harness.Messages().Messages().size();
+    const std::vector<QWidget*> windowsBefore = ShownWindows();
+    // A window that waits for an answer is seen and refused.
+    QStringList modal;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (QWidget* dialog = QApplication::activeModalWidget()) {
+        modal << dialog->objectName();
+        dialog->close();
+      }
+    });
+    watch.start(5);
+    action->trigger();
+    menu->close();
+    for (int i = 0; i < 5; ++i) QTest::qWait(5);
+    watch.stop();
+    QStringList opened = modal;
+    for (QWidget* w : ShownWindows()) {
+      if (std::find(windowsBefore.begin(), windowsBefore.end(), w) != windowsBefore.end()) continue;
+      opened << (w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName());
+      w->close();
+    }
+    if (view->GetGraphFrame() != nullptr) {
+      opened << "graph";
+      view->OnCommand(43006);
+    }
+    Settle();
+    // A message that a window cannot be shown is no answer.
+    const auto shown = harness.Messages().Messages();
+    bool message = false;
+    for (std::size_t i = messages; i < shown.size(); ++i) {
+      EXPECT_EQ(shown[i].text.find(L"ne peut s'afficher"), std::wstring::npos) << name << ": " << tvk::WideToUtf8(shown[i].text);
+      message = true;
+    }
+    const bool changed = ModelSnapshot(*view, *tree) != before;
+    // The 3-D springs' entries act on the variable springs alone: the four-bar has none.
+    const bool noSpring = row.id == 32839 || row.id == 32840;
+    EXPECT_TRUE(!opened.isEmpty() || message || changed || noSpring) << name << " does nothing";
+    tree->expandAll();
+  }
 }
