@@ -458,7 +458,7 @@ std::wstring& CLink::GetLabel(std::wstring& text)
 void CLink::Highlight()
 {
   for (CPart* part : {GetPart(0), GetPart(1)}) {
-    if (part != nullptr) part->SetHighlighted(TRUE);
+    if (part != nullptr) part->Highlight();
   }
   if (m_pData) m_pData->SelectEntities();
   SetHighlighted(TRUE);

@@ -18,6 +18,10 @@
 #include "addin/host/vorta_graph.h"
 #include "addin/model/collections.h"
 #include "addin/model/gravity.h"
+#include "addin/model/load.h"
+#include "addin/model/trajectory.h"
+#include "addin/linksloads/loaddata.h"
+#include "addin/cad/entity_names.h"
 #include "addin/services/model_context.h"
 #include "addin/model/link.h"
 #include "addin/model/mechanism.h"
@@ -51,6 +55,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -823,5 +828,121 @@ TEST_F(TabOnScreen, EveryEntryOfEveryContextMenuDoesSomething)
     const bool noSpring = row.id == 32839 || row.id == 32840;
     EXPECT_TRUE(!opened.isEmpty() || message || changed || noSpring) << name << " does nothing";
     tree->expandAll();
+  }
+}
+
+namespace {
+
+// The names of what the CAD document has selected: components by CAD name, features (mates)
+// by name, entities as "<component>#<name>".
+std::set<std::string> CadSelection(const std::shared_ptr<tvk::cad::ModelDoc>& document)
+{
+  std::set<std::string> names;
+  const auto selection = document->GetSelectionMgr();
+  for (int i = 0; selection != nullptr && i < selection->GetSelectedObjectCount(); ++i) {
+    const auto object = selection->GetSelectedObject(i);
+    if (const auto component = tvk::cad::As<tvk::cad::Component>(object)) {
+      names.insert(component->Name());
+    } else if (const auto feature = tvk::cad::As<tvk::cad::Feature>(object)) {
+      names.insert(feature->Name());
+    } else if (const auto entity = tvk::cad::As<tvk::cad::Entity>(object)) {
+      const auto owner = entity->GetComponent();
+      names.insert((owner != nullptr ? owner->Name() : std::string()) + "#" + entity->ModelName());
+    } else {
+      names.insert("?");
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+// A face or edge of a component marked in the document: its stored name.
+std::wstring Mark(const std::shared_ptr<tvk::cad::ModelDoc>& document, const std::string& path, const std::string& name)
+{
+  CCadContext* cad = CurrentCadContext();
+  const auto component = tvk::cad::FindComponentByPath(document, path);
+  const auto model = component != nullptr ? component->GetModelDoc() : nullptr;
+  const auto entity = model != nullptr ? model->EntityByName(name) : nullptr;
+  std::wstring stored;
+  if (cad == nullptr || entity == nullptr) return stored;
+  CEntityMarker marker(document, cad->GetEntityMarkerDef());
+  marker.MarkEntity(entity, entity->GetSelectionType(), nullptr, stored);
+  return stored;
+}
+
+TEST_F(TabOnScreen, WhatIsPickedInTheTreeIsSelectedInTheCadModel)
+{
+  const auto document = application->ActiveDoc();
+  ASSERT_NE(document, nullptr);
+  auto* crank = static_cast<CPart*>(mechanism->GetParts().FindByName(L"Manivelle<1>", TRUE));
+  auto* rocker = static_cast<CPart*>(mechanism->GetParts().FindByName(L"Balancier<1>", TRUE));
+  ASSERT_NE(crank, nullptr);
+  ASSERT_NE(rocker, nullptr);
+  {
+    ModelContextScope scope(view->Context());
+    // The gravity given by a face of the frame, and the parts' weights.
+    CGravity& gravity = mechanism->GetLoads().GetGravity();
+    gravity.SetEntityNames({Mark(document, "Bati-1", "top")});
+    gravity.SetVector(CTvkVector3d(0, -9.81, 0));
+    ASSERT_TRUE(mechanism->GetLoads().CreateWeights());
+    // An unknown and a known load on the crank, at its hole; a jack between crank and rocker.
+    struct LoadCase {
+      const wchar_t* name;
+      int kind;
+    };
+    for (const LoadCase& c : {LoadCase{L"Inconnu", 28}, LoadCase{L"Connu", 20}}) {
+      auto load = std::make_shared<CLoad>();
+      load->SetName(c.name);
+      load->SetKind(c.kind, FALSE);
+      auto* data = dynamic_cast<CInconnuData*>(load->GetData());
+      ASSERT_NE(data, nullptr) << c.kind;
+      data->SetPointNames({Mark(document, "Manivelle-1", "hole_b")});
+      data->SetFrameNames({Mark(document, "Manivelle-1", "top")});
+      data->SetComponents({crank});
+      mechanism->GetLoads().AddItem(load);
+    }
+    auto jack = std::make_shared<CLoad>();
+    jack->SetName(L"Verin");
+    jack->SetKind(30, FALSE);
+    auto* data = dynamic_cast<CVerinIncData*>(jack->GetData());
+    ASSERT_NE(data, nullptr);
+    data->SetAnchorEntityNames({Mark(document, "Manivelle-1", "hole_a"), Mark(document, "Balancier-1", "hole_b")});
+    data->SetComponents({crank, rocker});
+    mechanism->GetLoads().AddItem(jack);
+    // A trajectory of a point of the coupler.
+    auto trajectory = std::make_shared<CTrajectory>();
+    trajectory->SetName(L"Trajet");
+    trajectory->SetEntityNames({Mark(document, "Bielle-1", "hole_b")});
+    mechanism->GetTrajectories().AddItem(trajectory);
+  }
+  mechanism->SetResultsValid(TRUE);
+  view->RebuildTree();
+  tree->expandAll();
+  Settle();
+  struct Case {
+    const char* item;  // the start of its label
+    std::set<std::string> selected;
+  };
+  const Case cases[] = {
+      {"Manivelle<1>", {"Manivelle-1"}},
+      // A link: its two parts and the mates it was made of.
+      {"Pivot1", {"Bati-1", "Manivelle-1", "Coaxialité1", "Coïncidence1"}},
+      {"Pivot3", {"Manivelle-1", "Bielle-1", "Coaxialité2", "Coïncidence2"}},
+      // The loads: the gravity's face; a weight's part; a load's frame, point and part; a
+      // jack's anchors and parts.
+      {"Efforts", {"Bati-1#top"}},
+      {"Effort2", {"Manivelle-1"}},
+      {"Inconnu", {"Manivelle-1#top", "Manivelle-1#hole_b", "Manivelle-1"}},
+      {"Connu", {"Manivelle-1#top", "Manivelle-1#hole_b", "Manivelle-1"}},
+      {"Verin", {"Manivelle-1#hole_a", "Balancier-1#hole_b", "Manivelle-1", "Balancier-1"}},
+      {"Trajet", {"Bielle-1#hole_b"}},
+  };
+  for (const Case& c : cases) {
+    const auto found = tree->findItems(QString::fromUtf8(c.item), Qt::MatchStartsWith | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty()) << c.item;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, At(found.front()));
+    Settle();
+    EXPECT_EQ(CadSelection(document), c.selected) << c.item;
   }
 }
