@@ -358,6 +358,27 @@ TEST_F(TabOnScreen, TheStructureGraphWindowHoldsTheMechanismAndBlocksStudyChange
   EXPECT_TRUE(view->SwitchStudy(1));
 }
 
+TEST_F(TabOnScreen, TheOpenStructureGraphFollowsTheMechanism)
+{
+  view->OnCommand(32796);
+  ASSERT_NE(view->GetGraphFrame(), nullptr);
+  ASSERT_EQ(view->GraphRecords().links.size(), 4u);
+  // A link added while the window is open: the graph shows it once the change is over.
+  {
+    ModelContextScope scope(view->Context());
+    auto link = std::make_shared<CLink>();
+    link->SetName(L"Pivot9");
+    link->SetPart(0, static_cast<CPart*>(mechanism->GetParts().GetAt(0)));
+    link->SetPart(1, static_cast<CPart*>(mechanism->GetParts().GetAt(2)));
+    mechanism->GetLinks().AddItem(link);
+  }
+  Settle();
+  ASSERT_EQ(view->GraphRecords().links.size(), 5u);
+  EXPECT_EQ(view->GraphRecords().links[4].second->name, L"Pivot9");
+  view->OnCommand(43006);
+  EXPECT_EQ(view->GetGraphFrame(), nullptr);
+}
+
 TEST_F(TabOnScreen, ARebuiltStructureGraphKeepsTheUsersArrangement)
 {
   view->OnCommand(32796);
