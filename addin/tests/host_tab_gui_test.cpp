@@ -358,6 +358,28 @@ TEST_F(TabOnScreen, TheStructureGraphWindowHoldsTheMechanismAndBlocksStudyChange
   EXPECT_TRUE(view->SwitchStudy(1));
 }
 
+TEST_F(TabOnScreen, LinksAreListedInTheChosenOrder)
+{
+  mechanism->GetLinks().FindByName(L"Pivot1", TRUE)->SetName(L"Zeta");
+  view->RebuildTree();
+  struct Case {
+    std::uint32_t id;  // the links' "Affichage" entry
+    QStringList shown;
+  };
+  for (const Case& c : {Case{32832, {"Pivot2", "Pivot3", "Pivot4", "Zeta"}}, Case{32831, {"Zeta", "Pivot2", "Pivot3", "Pivot4"}}}) {
+    QMenu* menu = MenuAt(FindItem(*tree, "Liaisons"));
+    ASSERT_NE(menu, nullptr);
+    const_cast<QAction*>(Entry(menu, c.id))->trigger();
+    menu->close();
+    Settle();
+    QTreeWidgetItem* links = FindItem(*tree, "Liaisons");
+    ASSERT_NE(links, nullptr);
+    QStringList shown;
+    for (int i = 0; i < links->childCount(); ++i) shown << links->child(i)->text(0);
+    EXPECT_EQ(shown, c.shown) << c.id;
+  }
+}
+
 TEST_F(TabOnScreen, TheOpenStructureGraphFollowsTheMechanism)
 {
   view->OnCommand(32796);
