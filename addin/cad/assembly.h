@@ -102,6 +102,14 @@ class ICadAssembly {
   virtual bool GetEntityDisplayText(const std::wstring& name, std::wstring& text) = 0;
   /// Adds a component (by display name) to the objects the next highlight selects.
   virtual void AddComponentToHighlight(const std::wstring& name) { (void)name; }
+  /// Adds a mate (its name) to what the next highlight selects.
+  virtual void AddMateToHighlight(const std::wstring& name) { (void)name; }
+  /// Adds a marked entity (its stored name) to what the next highlight selects.
+  virtual void AddMarkedEntityToHighlight(const std::wstring& name) { (void)name; }
+  void AddMarkedEntitiesToHighlight(const std::vector<std::wstring>& names)
+  {
+    for (const std::wstring& name : names) AddMarkedEntityToHighlight(name);
+  }
   /// Selects just these components (display names) in the CAD model.
   virtual void HighlightComponents(const std::vector<std::wstring>& names) { (void)names; }
   /// Selects these marked entities (stored names) in the CAD model, after the current

@@ -163,10 +163,30 @@ int CDocumentAssembly::SelectSmoothFaces(const std::wstring& name, double maxAng
   return CCamUtility::SelectSmoothFaces(tvk::cad::As<tvk::cad::Face>(object), maxAngle);
 }
 
-void CDocumentAssembly::AddComponentToHighlight(const std::wstring& name)
+namespace {
+
+// The name added to one of the active assembly's highlight lists by the member given.
+void AddToHighlight(const std::wstring& name, int (CModelDocData::*add)(const std::wstring&))
 {
   CCadContext* cad = CurrentCadContext();
-  if (CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr) data->AddComponentToHighlight(name);
+  if (CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr) (data->*add)(name);
+}
+
+}  // namespace
+
+void CDocumentAssembly::AddComponentToHighlight(const std::wstring& name)
+{
+  AddToHighlight(name, &CModelDocData::AddComponentToHighlight);
+}
+
+void CDocumentAssembly::AddMateToHighlight(const std::wstring& name)
+{
+  AddToHighlight(name, &CModelDocData::AddMateToHighlight);
+}
+
+void CDocumentAssembly::AddMarkedEntityToHighlight(const std::wstring& name)
+{
+  AddToHighlight(name, &CModelDocData::AddMarkedEntityToHighlight);
 }
 
 namespace {

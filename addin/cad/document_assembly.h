@@ -55,6 +55,8 @@ class CDocumentAssembly : public ICadAssembly {
   /// Writes the hints into the link-analysis settings the entity analyser reads.
   void SetAnalysisHints(const AnalysisHints& hints) override;
   void AddComponentToHighlight(const std::wstring& name) override;
+  void AddMateToHighlight(const std::wstring& name) override;
+  void AddMarkedEntityToHighlight(const std::wstring& name) override;
   void HighlightComponents(const std::vector<std::wstring>& names) override;
   void HighlightEntities(const std::vector<std::wstring>& names, bool append) override;
   /// Marks the selected entities of the two components through the document's selection

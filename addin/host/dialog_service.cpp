@@ -11,6 +11,7 @@
 #include "addin/model/link.h"
 #include "addin/model/load.h"
 #include "addin/model/part.h"
+#include "addin/results/curvano_bridge.h"
 #include "addin/results/curves.h"
 #include "addin/results/supercurve.h"
 #include "addin/ui/axoides_dlg.h"
@@ -100,6 +101,7 @@ int CTabDialogs::Open(const DialogRequest& request)
   if (request.dialog == L"CHyperstaticite" && HasWindows()) return CHyperstaticite::Open(nullptr) != nullptr ? 1 : 0;
   if (parent != nullptr && HasWindows()) {
     if (request.dialog == L"CDlgDelete") return OpenDelete(request, parent);
+    if (request.dialog == L"CCurvano") return CCurvano().ConfigUnits();
     if (int shown = 0; OpenResultDialog(request, shown)) return shown;
     if (int result = OpenTrajectoryDialog(request, parent); result != 0) return result;
     if (request.dialog == L"CLinkDefineSheet") return OpenLinkSheet(request, parent);

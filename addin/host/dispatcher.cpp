@@ -310,6 +310,12 @@ int CTreeDispatcher::ShowStructureGraph(std::uint32_t id, std::intptr_t)
   return CTvkVortaGraph(*mechanism, m_view).ShowGraph(widget->window());
 }
 
+BOOL CTreeDispatcher::StructureGraphWindow(CTvkObject*)
+{
+  ShowStructureGraph(kCmdStructureGraph, 0);
+  return TRUE;
+}
+
 // ---- the context-menu table ----
 
 struct CTreeDispatcher::ContextRow {
@@ -337,6 +343,8 @@ const CTreeDispatcher::ContextRow CTreeDispatcher::kContextRows[] = {
     CONTEXT_ROW(kCmdSuperCurveOwnSecond, SuperCurveCommand, false),
     // The results of a part, link or load: through the mechanism like any object command.
     CONTEXT_ROW(kCmdResults, MechanismCommand, false),
+    // The analysis node's structure graph: the window the tab holds.
+    CONTEXT_ROW(kCmdStructureGraph, StructureGraphWindow, false),
 };
 #undef CONTEXT_ROW
 

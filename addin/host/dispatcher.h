@@ -118,6 +118,7 @@ class CTreeDispatcher {
   BOOL SuperCurveCollectionCommand(CTvkObject* object);
   BOOL SuperCurveCommand(CTvkObject* object);
   BOOL MechanismCommand(CTvkObject* object);
+  BOOL StructureGraphWindow(CTvkObject* object);
 
   /// The object of the graph window's code: n mod 4 the collection (0 parts, 1 links, 2 or 3
   /// loads), n / 4 - 1 its position; null when out of range.

@@ -467,6 +467,7 @@ void CFMView::Send(std::uint32_t code, CTvkObject* object)
 {
   if (code == kCmdRebuildTree) RebuildTree();
   if (code == kCmdInsertItem) InsertObject(object);
+  if (code == kCmdMechanismChanged) QueueGraphRebuild();
   // "Ajouter..." of a collection: the item is made in the node selected, as the command 32853.
   if (code == kCmdAddNewItem) Dispatch(code, 0);
 }
@@ -496,6 +497,22 @@ void CFMView::ModifyOptions()
   if (widget == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
   COptionsSheet sheet(m_context.mechanism, m_assembly.GetLengthUnit(), widget->window());
   sheet.DoModal();
+}
+
+void CFMView::QueueGraphRebuild()
+{
+  // The structure graph follows the mechanism while it is open: made again once the change
+  // (maybe asked by the graph window itself) is over, once for many changes.
+  CTvkTreeWidget* widget = Widget();
+  if (m_graphFrame == nullptr || widget == nullptr || m_graphRebuildQueued) return;
+  m_graphRebuildQueued = true;
+  QMetaObject::invokeMethod(
+      widget,
+      [this] {
+        m_graphRebuildQueued = false;
+        if (m_graphFrame != nullptr) BuildGraph();
+      },
+      Qt::QueuedConnection);
 }
 
 void CFMView::SendMap(std::uint32_t, const CMapPtrToWord&) {}

@@ -185,6 +185,8 @@ class CFMView : public ITreeNotifier {
   /// Fills the open structure graph window with the current mechanism's parts, links and
   /// loads; nothing when none is open.
   void BuildGraph();
+  /// Has the open structure graph made again from the mechanism once the current work is over.
+  void QueueGraphRebuild();
   /// The records the open structure graph window shows.
   CGraphRecords& GraphRecords();
 
@@ -218,6 +220,7 @@ class CFMView : public ITreeNotifier {
   bool m_dispatching = false;
   std::vector<CTvkObject*> m_selection;
   bool m_busy = false;  // set while the tree pushes its selection to the CAD document
+  bool m_graphRebuildQueued = false;
   bool m_hasFocus = false;
   bool m_deletingMarkers = false;
   DeleteAsker m_askDelete;

@@ -50,13 +50,21 @@ CTreeItem ObjectItem(CTvkObject& object)
   return item;
 }
 
-// A collection's item with one child per object; `children` adds each child's own items.
+// A collection's item with one child per object, in the display order given (0 the
+// collection's, 1 by name, 2 by family for links and loads); `children` adds each child's
+// own items.
 template <class Collection, class Children>
-CTreeItem CollectionItem(Collection& collection, Children children)
+CTreeItem CollectionItem(Collection& collection, Children children, std::uint32_t type = 0, int order = 0)
 {
   CTreeItem item = ObjectItem(collection);
+  std::vector<CTvkObject*> objects;
+  collection.GetSortedItems(type, objects, order);
+  // An object of no listed family is still shown, after the others.
   for (int i = 0; i < collection.GetCount(); ++i) {
     CTvkObject* object = collection.GetAt(i);
+    if (std::find(objects.begin(), objects.end(), object) == objects.end()) objects.push_back(object);
+  }
+  for (CTvkObject* object : objects) {
     if (object == nullptr) continue;
     CTreeItem child = ObjectItem(*object);
     children(*object, child);
@@ -95,8 +103,8 @@ CTreeItem MechanismItem(CMechanism& mechanism)
 {
   CTreeItem item = ObjectItem(mechanism);
   item.children.push_back(CollectionItem(mechanism.GetParts(), NoChildren));
-  item.children.push_back(CollectionItem(mechanism.GetLinks(), LinkParts));
-  item.children.push_back(CollectionItem(mechanism.GetLoads(), NoChildren));
+  item.children.push_back(CollectionItem(mechanism.GetLinks(), LinkParts, kTypeLink, mechanism.GetLinkDisplayOrder()));
+  item.children.push_back(CollectionItem(mechanism.GetLoads(), NoChildren, kTypeLoad, mechanism.GetLoadDisplayOrder()));
   return item;
 }
 

@@ -2,6 +2,7 @@
 // marked entities through the assembly, texts; and the friction record.
 #include "addin/linksloads/linkdata.h"
 
+#include "addin/cad/assembly.h"
 #include "addin/cad/entity_names.h"
 #include "addin/services/model_context.h"
 #include "addin/model/link.h"
@@ -143,7 +144,17 @@ void CLinkData::CollectEntityNames(CNameMap& names) const
   for (const std::wstring& name : m_names) names[name] = CTvkRef();
 }
 
-void CLinkData::SelectEntities() {}
+void CLinkData::SelectEntities()
+{
+  // Mates in mode 0, marked entities in mode 1; the other modes name nothing in the model.
+  ICadAssembly* assembly = CurrentModelContext().assembly;
+  if (assembly == nullptr || (m_nMode != 0 && m_nMode != 1)) return;
+  if (m_nMode == 1) {
+    assembly->AddMarkedEntitiesToHighlight(m_names);
+    return;
+  }
+  for (const std::wstring& name : m_names) assembly->AddMateToHighlight(name);
+}
 
 BOOL CLinkData::Recompute()
 {

@@ -3,6 +3,7 @@
 #include "addin/linksloads/loaddata.h"
 #include "lumetra/glshapes.h"
 
+#include "addin/cad/assembly.h"
 #include "addin/cad/entity_names.h"
 #include "addin/services/model_context.h"
 #include "addin/model/namelists.h"
@@ -325,6 +326,15 @@ void CInconnuData::CollectEntityNames(CNameMap& names) const
 {
   for (const std::wstring& name : m_pointNames) names[name] = CTvkRef();
   for (const std::wstring& name : m_frameNames) names[name] = CTvkRef();
+}
+
+void CInconnuData::SelectComponents()
+{
+  if (ICadAssembly* assembly = CurrentModelContext().assembly) {
+    assembly->AddMarkedEntitiesToHighlight(m_frameNames);
+    assembly->AddMarkedEntitiesToHighlight(m_pointNames);
+  }
+  CLoadData::SelectComponents();
 }
 
 BOOL CInconnuData::Verify()
@@ -671,6 +681,12 @@ std::wstring& CVerinIncData::AppendStatusText(std::wstring& text) const
 void CVerinIncData::CollectEntityNames(CNameMap& names) const
 {
   for (const std::wstring& name : m_anchorNames) names[name] = CTvkRef();
+}
+
+void CVerinIncData::SelectComponents()
+{
+  if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->AddMarkedEntitiesToHighlight(m_anchorNames);
+  CLoadData::SelectComponents();
 }
 
 void CVerinIncData::GetComponentKinds(std::vector<unsigned>& kinds, int& count) const

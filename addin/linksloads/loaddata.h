@@ -117,6 +117,8 @@ class CInconnuData : public CLoadData {
   void SetPosition(const double* record) override;
   std::wstring& AppendStatusText(std::wstring& text) const override;
   void CollectEntityNames(CNameMap& names) const override;
+  /// The frame and point entities, then the parts and links it acts on.
+  void SelectComponents() override;
   BOOL Verify() override;
   std::wstring& AppendDescription(std::wstring& text) const override;
   BOOL CopyFrom(const CLoadData& other) override;
@@ -363,6 +365,8 @@ class CVerinIncData : public CLoadData {
   BOOL RenameReference(int kind, const std::wstring& oldName, const std::wstring& newName) override;
   std::wstring& AppendStatusText(std::wstring& text) const override;
   void CollectEntityNames(CNameMap& names) const override;
+  /// The anchor entities, then the two parts.
+  void SelectComponents() override;
   void GetComponentKinds(std::vector<unsigned>& kinds, int& count) const override;
   /// Anchors from the two-point analysis on both parts; a missing part keeps them.
   BOOL Verify() override;

@@ -350,7 +350,8 @@ BOOL CColTrajectory::CopyFrom(const CTvkCollection& other)
 void CColTrajectory::Rescale()
 {
   CDynParams& params = CDynParams::Get();
-  if (params.vectorParameter == 0 || params.vectorParameter == 1) {
+  // One scale for every trajectory only when the user asked for it.
+  if (params.uniformisation != 0 && (params.vectorParameter == 0 || params.vectorParameter == 1)) {
     const bool largest = params.vectorParameter == 0;
     double scale = largest ? 0.0 : 1000.0;
     for (int i = 0; i < GetCount(); ++i) {
@@ -449,6 +450,11 @@ BOOL CColCurve::OnCommand(std::uint32_t id, CTvkObject* target)
     if (id == kCmdAddParametric || id == kCmdAddMultiple) {
       m_nNextKind = id == kCmdAddParametric ? 1 : 2;
       id = kCmdAdd;
+    }
+    // The curve window's units: a window of the results, asked of the dialog service.
+    if (id == kCmdCurveUnits) {
+      if (IDialogService* dialogs = CurrentModelContext().dialogs) dialogs->Open({L"CCurvano", this, 0});
+      return 1;
     }
   }
   return CTvkCollection::OnCommand(id, target);

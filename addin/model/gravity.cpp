@@ -49,6 +49,12 @@ void CGravity::CollectEntityNames(CNameMap& names)
   for (const std::wstring& name : m_names) names[name] = CTvkRef();
 }
 
+void CGravity::Highlight()
+{
+  if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->AddMarkedEntitiesToHighlight(m_names);
+  CTvkObject::Highlight();
+}
+
 BOOL CGravity::Verify()
 {
   if (m_names.empty()) {

@@ -26,6 +26,8 @@ class CGravity : public CTvkObject {
   BOOL RenameReference(int kind, const std::wstring& oldName, const std::wstring& newName) override;
   std::wstring& GetErrorText(std::wstring& text) override;
   void CollectEntityNames(CNameMap& names) override;
+  /// Its frame's entities join what the CAD model selects.
+  void Highlight() override;
   /// Recomputes the frame from the entities through the assembly's frame finder; always TRUE.
   BOOL Verify() override;
   std::wstring& GetProperties(std::wstring& text) override;

@@ -458,7 +458,7 @@ std::wstring& CLink::GetLabel(std::wstring& text)
 void CLink::Highlight()
 {
   for (CPart* part : {GetPart(0), GetPart(1)}) {
-    if (part != nullptr) part->SetHighlighted(TRUE);
+    if (part != nullptr) part->Highlight();
   }
   if (m_pData) m_pData->SelectEntities();
   SetHighlighted(TRUE);
@@ -545,6 +545,12 @@ BOOL CLink::Edit()
   DialogRequest request{L"CLinkDefineSheet", this, kSheetModify};
   request.page = 1;
   return dialogs != nullptr && dialogs->Open(request) != 0 ? TRUE : FALSE;
+}
+
+BOOL CLink::ShowResults()
+{
+  if (IDialogService* dialogs = CurrentModelContext().dialogs) dialogs->Open({L"CConsultResult", this, 0});
+  return 1;
 }
 
 BOOL CLink::DefineOnPage(int page)

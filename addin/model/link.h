@@ -133,6 +133,8 @@ class CLink : public CTvkObject {
   /// Opens the link definition sheet on this link, modified in place (parts page); FALSE
   /// when no sheet could be shown.
   BOOL Edit() override;
+  /// The result consultation window on this link.
+  BOOL ShowResults() override;
   /// Opens the sheet on a new link (the sheet keeps it) at that page; FALSE when none shows.
   BOOL DefineOnPage(int page);
   /// The friction dialog (kinds that take friction): the values come back on OK, and the

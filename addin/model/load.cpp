@@ -282,6 +282,12 @@ BOOL CLoad::Define()
   return dialogs != nullptr && dialogs->Open(DialogRequest{L"CLoadDefineSheet", this, kSheetAdd}) != 0 ? TRUE : FALSE;
 }
 
+BOOL CLoad::ShowResults()
+{
+  if (IDialogService* dialogs = CurrentModelContext().dialogs) dialogs->Open({L"CConsultResult", this, 0});
+  return 1;
+}
+
 BOOL CLoad::Edit()
 {
   IDialogService* dialogs = CurrentModelContext().dialogs;

@@ -76,6 +76,8 @@ class CLoad : public CTvkObject {
   /// hands it to its collection), or one modified in place; FALSE when no sheet is shown.
   BOOL Define() override;
   BOOL Edit() override;
+  /// The result consultation window on this load.
+  BOOL ShowResults() override;
   /// The sheet request's modes.
   static constexpr int kSheetAdd = 0, kSheetModify = 1;
   // ---- symbol: the kind's arrows, in the load's colour ----

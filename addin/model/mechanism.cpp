@@ -102,8 +102,9 @@ void CMechanism::OnModified(BOOL invalidate)
   ICadAssembly* assembly = Assembly();
   if (assembly != nullptr) {
     assembly->Refresh();
-    assembly->Redraw();
   }
+  if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Send(kCmdMechanismChanged, this);
+  if (assembly != nullptr) assembly->Redraw();
   if (invalidate) {
     if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Post(kCmdRebuildTree, this);
   }

@@ -77,6 +77,8 @@ BOOL CColPart::OnCommand(std::uint32_t id, CTvkObject* target)
 BOOL CColLink::OnCommand(std::uint32_t id, CTvkObject* target)
 {
   if (id == kCmdAutoBuild && (target == nullptr || target == this)) {
+    // The links go first, through the delete dialog; a refusal keeps them all.
+    if (!AskReset()) return 1;
     if (CMechanism* mechanism = CurrentModelContext().mechanism) mechanism->RebuildLinks();
     return 1;
   }

@@ -532,6 +532,7 @@ std::wstring& CTrajectory::GetErrorText(std::wstring& text)
 
 void CTrajectory::Highlight()
 {
+  if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->AddMarkedEntitiesToHighlight(m_entityNames);
   SetHighlighted(TRUE);
   Redraw();
 }

@@ -41,6 +41,7 @@ enum TreeCommand : std::uint32_t {
   kCmdItemActive = 32864,        ///< show the object's item normal
   kCmdItemInactive = 32865,      ///< show the object's item greyed
   kCmdGroundChanged = 32868,     ///< the object is the new ground part
+  kCmdMechanismChanged = 43010,  ///< the mechanism changed: an open structure graph is made again
   kCmdMechanismVerified = 32793, ///< to the open dialog: the mechanism was verified
 };
 

@@ -17,6 +17,12 @@
 #include "addin/host/tree_nodes.h"
 #include "addin/host/vorta_graph.h"
 #include "addin/model/collections.h"
+#include "addin/model/gravity.h"
+#include "addin/model/load.h"
+#include "addin/model/trajectory.h"
+#include "addin/linksloads/loaddata.h"
+#include "addin/cad/entity_names.h"
+#include "addin/services/model_context.h"
 #include "addin/model/link.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
@@ -25,6 +31,7 @@
 #include "platform/cad/testing/addin_harness.h"
 #include "platform/help/help_service.h"
 #include "platform/settings/settings.h"
+#include "platform/texts/encoding.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,14 +45,17 @@
 #include <QToolButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -348,6 +358,49 @@ TEST_F(TabOnScreen, TheStructureGraphWindowHoldsTheMechanismAndBlocksStudyChange
   EXPECT_TRUE(view->SwitchStudy(1));
 }
 
+TEST_F(TabOnScreen, LinksAreListedInTheChosenOrder)
+{
+  mechanism->GetLinks().FindByName(L"Pivot1", TRUE)->SetName(L"Zeta");
+  view->RebuildTree();
+  struct Case {
+    std::uint32_t id;  // the links' "Affichage" entry
+    QStringList shown;
+  };
+  for (const Case& c : {Case{32832, {"Pivot2", "Pivot3", "Pivot4", "Zeta"}}, Case{32831, {"Zeta", "Pivot2", "Pivot3", "Pivot4"}}}) {
+    QMenu* menu = MenuAt(FindItem(*tree, "Liaisons"));
+    ASSERT_NE(menu, nullptr);
+    const_cast<QAction*>(Entry(menu, c.id))->trigger();
+    menu->close();
+    Settle();
+    QTreeWidgetItem* links = FindItem(*tree, "Liaisons");
+    ASSERT_NE(links, nullptr);
+    QStringList shown;
+    for (int i = 0; i < links->childCount(); ++i) shown << links->child(i)->text(0);
+    EXPECT_EQ(shown, c.shown) << c.id;
+  }
+}
+
+TEST_F(TabOnScreen, TheOpenStructureGraphFollowsTheMechanism)
+{
+  view->OnCommand(32796);
+  ASSERT_NE(view->GetGraphFrame(), nullptr);
+  ASSERT_EQ(view->GraphRecords().links.size(), 4u);
+  // A link added while the window is open: the graph shows it once the change is over.
+  {
+    ModelContextScope scope(view->Context());
+    auto link = std::make_shared<CLink>();
+    link->SetName(L"Pivot9");
+    link->SetPart(0, static_cast<CPart*>(mechanism->GetParts().GetAt(0)));
+    link->SetPart(1, static_cast<CPart*>(mechanism->GetParts().GetAt(2)));
+    mechanism->GetLinks().AddItem(link);
+  }
+  Settle();
+  ASSERT_EQ(view->GraphRecords().links.size(), 5u);
+  EXPECT_EQ(view->GraphRecords().links[4].second->name, L"Pivot9");
+  view->OnCommand(43006);
+  EXPECT_EQ(view->GetGraphFrame(), nullptr);
+}
+
 TEST_F(TabOnScreen, ARebuiltStructureGraphKeepsTheUsersArrangement)
 {
   view->OnCommand(32796);
@@ -638,4 +691,301 @@ TEST_F(TabOnScreen, TheLinkMenuOpensTheSheetWhoseFinishAddsTheLink)
   Settle();
   EXPECT_EQ(CLinkDefineSheet::GetOpen(), nullptr);
   EXPECT_EQ(links.GetCount(), count + 1);
+}
+
+namespace {
+
+// A context-menu item of the tree: the item's path of texts, the entry's identifier and text.
+struct MenuRow {
+  QStringList path;
+  std::uint32_t id;
+  QString text;
+};
+
+QString PathText(const QStringList& path) { return path.join(" > "); }
+
+QStringList PathOf(QTreeWidgetItem* item)
+{
+  QStringList path;
+  for (; item != nullptr; item = item->parent()) path.prepend(item->text(0));
+  return path;
+}
+
+QTreeWidgetItem* ItemAt(QTreeWidget& tree, const QStringList& path)
+{
+  QTreeWidgetItem* item = nullptr;
+  for (const QString& text : path) {
+    QTreeWidgetItem* next = nullptr;
+    const int count = item == nullptr ? tree.topLevelItemCount() : item->childCount();
+    for (int i = 0; i < count && next == nullptr; ++i) {
+      QTreeWidgetItem* child = item == nullptr ? tree.topLevelItem(i) : item->child(i);
+      // The results node's label grows with the study's name ("Résultats <...>").
+      if (child->text(0) == text || child->text(0).startsWith(text + " <")) next = child;
+    }
+    if (next == nullptr) return nullptr;
+    item = next;
+  }
+  return item;
+}
+
+// The enabled entries of a menu and of its sub-menus.
+void CollectEntries(const QMenu& menu, const QStringList& path, std::vector<MenuRow>& rows)
+{
+  for (QAction* action : menu.actions()) {
+    if (action->menu() != nullptr) {
+      CollectEntries(*action->menu(), path, rows);
+      continue;
+    }
+    bool number = false;
+    const std::uint32_t id = action->objectName().toUInt(&number);
+    if (!action->isSeparator() && number && action->isEnabled()) rows.push_back({path, id, action->text()});
+  }
+}
+
+}  // namespace
+
+// What the model shows of itself: the tree's texts, the symbols shown, the display orders and
+// the studies.
+std::string ModelSnapshot(CFMView& view, QTreeWidget& tree)
+{
+  std::string text;
+  for (QTreeWidgetItemIterator it(&tree); *it; ++it) text += (*it)->text(0).toStdString() + "\n";
+  CMechanism* mechanism = view.GetCurrentMechanism();
+  if (mechanism != nullptr) {
+    for (CTvkCollection* collection : std::initializer_list<CTvkCollection*>{
+             &mechanism->GetParts(), &mechanism->GetLinks(), &mechanism->GetLoads(), &mechanism->GetTrajectories(),
+             &mechanism->GetCurves()}) {
+      for (int i = 0; i < collection->GetCount(); ++i) {
+        text += collection->GetAt(i)->IsVisible() ? "1" : "0";
+        text += collection->GetAt(i)->IsActive() ? "a" : "i";
+      }
+    }
+    text += " " + std::to_string(mechanism->GetLinkDisplayOrder()) + std::to_string(mechanism->GetLoadDisplayOrder());
+  }
+  text += " " + std::to_string(view.Studies().GetCount()) + std::to_string(view.Studies().GetCurrentIndex());
+  return text;
+}
+
+void ShowEverySymbol(CMechanism& mechanism, bool shown)
+{
+  for (CTvkCollection* collection : std::initializer_list<CTvkCollection*>{
+           &mechanism.GetParts(), &mechanism.GetLinks(), &mechanism.GetLoads(), &mechanism.GetTrajectories()}) {
+    for (int i = 0; i < collection->GetCount(); ++i) collection->GetAt(i)->SetVisible(shown ? 1 : 0);
+  }
+}
+
+// The visible windows of the program.
+std::vector<QWidget*> ShownWindows()
+{
+  std::vector<QWidget*> shown;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible()) shown.push_back(w);
+  }
+  return shown;
+}
+
+TEST_F(TabOnScreen, EveryEntryOfEveryContextMenuDoesSomething)
+{
+  {
+    // The parts' weights, so that loads have their menus too.
+    ModelContextScope scope(view->Context());
+    mechanism->GetLoads().GetGravity().SetVector(CTvkVector3d(0, -9.81, 0));
+    ASSERT_TRUE(mechanism->GetLoads().CreateWeights());
+  }
+  ASSERT_GT(mechanism->GetLoads().GetCount(), 0);
+  mechanism->SetResultsValid(TRUE);
+  mechanism->SetResultStudyKind(1);
+  view->RebuildTree();
+  tree->expandAll();
+  Settle();
+  std::vector<MenuRow> rows;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    QMenu* menu = MenuAt(*it);
+    if (menu == nullptr) continue;
+    CollectEntries(*menu, PathOf(*it), rows);
+    menu->close();
+    Settle();
+  }
+  ASSERT_GT(rows.size(), 50u);
+  // The study's own entries last: they add and switch studies.
+  std::stable_partition(rows.begin(), rows.end(), [](const MenuRow& row) { return row.path.size() > 1; });
+
+  for (const MenuRow& row : rows) {
+    const std::string name = PathText(row.path).toStdString() + " | " + row.text.toStdString() + " (" + std::to_string(row.id) + ")";
+    // Every entry is tried on the computed mechanism.
+    if (CMechanism* current = view->GetCurrentMechanism()) {
+      current->SetResultsValid(TRUE);
+      current->SetResultStudyKind(1);
+      // The symbols hidden for the entries that show them, shown for the others.
+      ShowEverySymbol(*current, row.id != 32801);
+      // Another order than the creation order for the entry that asks for it.
+      current->SetLinkDisplayOrder(row.id == 32831 ? 1 : 0);
+      current->SetLoadDisplayOrder(row.id == 32831 ? 1 : 0);
+    }
+    // The rebuilds and the restoration are refused at their question: the mechanism stays.
+    if (row.id == 32792 || row.id == 32789) harness.Messages().QueueAnswer(tvk::ui::ButtonNo);
+    QTreeWidgetItem* item = ItemAt(*tree, row.path);
+    ASSERT_NE(item, nullptr) << name;
+    QMenu* menu = MenuAt(item);
+    ASSERT_NE(menu, nullptr) << name;
+    auto* action = menu->findChild<QAction*>(QString::number(row.id));
+    EXPECT_NE(action, nullptr) << name;
+    if (action == nullptr) continue;
+    const std::string before = ModelSnapshot(*view, *tree);
+    const std::size_t messages = harness.Messages().Messages().size();
+    const std::vector<QWidget*> windowsBefore = ShownWindows();
+    // A window that waits for an answer is seen and refused.
+    QStringList modal;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (QWidget* dialog = QApplication::activeModalWidget()) {
+        modal << dialog->objectName();
+        dialog->close();
+      }
+    });
+    watch.start(5);
+    action->trigger();
+    menu->close();
+    for (int i = 0; i < 5; ++i) QTest::qWait(5);
+    watch.stop();
+    QStringList opened = modal;
+    for (QWidget* w : ShownWindows()) {
+      if (std::find(windowsBefore.begin(), windowsBefore.end(), w) != windowsBefore.end()) continue;
+      opened << (w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName());
+      w->close();
+    }
+    if (view->GetGraphFrame() != nullptr) {
+      opened << "graph";
+      view->OnCommand(43006);
+    }
+    Settle();
+    // A message that a window cannot be shown is no answer.
+    const auto shown = harness.Messages().Messages();
+    bool message = false;
+    for (std::size_t i = messages; i < shown.size(); ++i) {
+      EXPECT_EQ(shown[i].text.find(L"ne peut s'afficher"), std::wstring::npos) << name << ": " << tvk::WideToUtf8(shown[i].text);
+      message = true;
+    }
+    const bool changed = ModelSnapshot(*view, *tree) != before;
+    // The 3-D springs' entries act on the variable springs alone: the four-bar has none.
+    const bool noSpring = row.id == 32839 || row.id == 32840;
+    EXPECT_TRUE(!opened.isEmpty() || message || changed || noSpring) << name << " does nothing";
+    tree->expandAll();
+  }
+}
+
+namespace {
+
+// The names of what the CAD document has selected: components by CAD name, features (mates)
+// by name, entities as "<component>#<name>".
+std::set<std::string> CadSelection(const std::shared_ptr<tvk::cad::ModelDoc>& document)
+{
+  std::set<std::string> names;
+  const auto selection = document->GetSelectionMgr();
+  for (int i = 0; selection != nullptr && i < selection->GetSelectedObjectCount(); ++i) {
+    const auto object = selection->GetSelectedObject(i);
+    if (const auto component = tvk::cad::As<tvk::cad::Component>(object)) {
+      names.insert(component->Name());
+    } else if (const auto feature = tvk::cad::As<tvk::cad::Feature>(object)) {
+      names.insert(feature->Name());
+    } else if (const auto entity = tvk::cad::As<tvk::cad::Entity>(object)) {
+      const auto owner = entity->GetComponent();
+      names.insert((owner != nullptr ? owner->Name() : std::string()) + "#" + entity->ModelName());
+    } else {
+      names.insert("?");
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+// A face or edge of a component marked in the document: its stored name.
+std::wstring Mark(const std::shared_ptr<tvk::cad::ModelDoc>& document, const std::string& path, const std::string& name)
+{
+  CCadContext* cad = CurrentCadContext();
+  const auto component = tvk::cad::FindComponentByPath(document, path);
+  const auto model = component != nullptr ? component->GetModelDoc() : nullptr;
+  const auto entity = model != nullptr ? model->EntityByName(name) : nullptr;
+  std::wstring stored;
+  if (cad == nullptr || entity == nullptr) return stored;
+  CEntityMarker marker(document, cad->GetEntityMarkerDef());
+  marker.MarkEntity(entity, entity->GetSelectionType(), nullptr, stored);
+  return stored;
+}
+
+TEST_F(TabOnScreen, WhatIsPickedInTheTreeIsSelectedInTheCadModel)
+{
+  const auto document = application->ActiveDoc();
+  ASSERT_NE(document, nullptr);
+  auto* crank = static_cast<CPart*>(mechanism->GetParts().FindByName(L"Manivelle<1>", TRUE));
+  auto* rocker = static_cast<CPart*>(mechanism->GetParts().FindByName(L"Balancier<1>", TRUE));
+  ASSERT_NE(crank, nullptr);
+  ASSERT_NE(rocker, nullptr);
+  {
+    ModelContextScope scope(view->Context());
+    // The gravity given by a face of the frame, and the parts' weights.
+    CGravity& gravity = mechanism->GetLoads().GetGravity();
+    gravity.SetEntityNames({Mark(document, "Bati-1", "top")});
+    gravity.SetVector(CTvkVector3d(0, -9.81, 0));
+    ASSERT_TRUE(mechanism->GetLoads().CreateWeights());
+    // An unknown and a known load on the crank, at its hole; a jack between crank and rocker.
+    struct LoadCase {
+      const wchar_t* name;
+      int kind;
+    };
+    for (const LoadCase& c : {LoadCase{L"Inconnu", 28}, LoadCase{L"Connu", 20}}) {
+      auto load = std::make_shared<CLoad>();
+      load->SetName(c.name);
+      load->SetKind(c.kind, FALSE);
+      auto* data = dynamic_cast<CInconnuData*>(load->GetData());
+      ASSERT_NE(data, nullptr) << c.kind;
+      data->SetPointNames({Mark(document, "Manivelle-1", "hole_b")});
+      data->SetFrameNames({Mark(document, "Manivelle-1", "top")});
+      data->SetComponents({crank});
+      mechanism->GetLoads().AddItem(load);
+    }
+    auto jack = std::make_shared<CLoad>();
+    jack->SetName(L"Verin");
+    jack->SetKind(30, FALSE);
+    auto* data = dynamic_cast<CVerinIncData*>(jack->GetData());
+    ASSERT_NE(data, nullptr);
+    data->SetAnchorEntityNames({Mark(document, "Manivelle-1", "hole_a"), Mark(document, "Balancier-1", "hole_b")});
+    data->SetComponents({crank, rocker});
+    mechanism->GetLoads().AddItem(jack);
+    // A trajectory of a point of the coupler.
+    auto trajectory = std::make_shared<CTrajectory>();
+    trajectory->SetName(L"Trajet");
+    trajectory->SetEntityNames({Mark(document, "Bielle-1", "hole_b")});
+    mechanism->GetTrajectories().AddItem(trajectory);
+  }
+  mechanism->SetResultsValid(TRUE);
+  view->RebuildTree();
+  tree->expandAll();
+  Settle();
+  struct Case {
+    const char* item;  // the start of its label
+    std::set<std::string> selected;
+  };
+  const Case cases[] = {
+      {"Manivelle<1>", {"Manivelle-1"}},
+      // A link: its two parts and the mates it was made of.
+      {"Pivot1", {"Bati-1", "Manivelle-1", "Coaxialité1", "Coïncidence1"}},
+      {"Pivot3", {"Manivelle-1", "Bielle-1", "Coaxialité2", "Coïncidence2"}},
+      // The loads: the gravity's face; a weight's part; a load's frame, point and part; a
+      // jack's anchors and parts.
+      {"Efforts", {"Bati-1#top"}},
+      {"Effort2", {"Manivelle-1"}},
+      {"Inconnu", {"Manivelle-1#top", "Manivelle-1#hole_b", "Manivelle-1"}},
+      {"Connu", {"Manivelle-1#top", "Manivelle-1#hole_b", "Manivelle-1"}},
+      {"Verin", {"Manivelle-1#hole_a", "Balancier-1#hole_b", "Manivelle-1", "Balancier-1"}},
+      {"Trajet", {"Bielle-1#hole_b"}},
+  };
+  for (const Case& c : cases) {
+    const auto found = tree->findItems(QString::fromUtf8(c.item), Qt::MatchStartsWith | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty()) << c.item;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, At(found.front()));
+    Settle();
+    EXPECT_EQ(CadSelection(document), c.selected) << c.item;
+  }
 }

@@ -157,6 +157,11 @@ TEST_F(TrajectoryE2E, UniformisationReplacesEveryScaleByTheCommonOne)
   params.vectorParameter = 1;
   mechanism->GetTrajectories().OnCommand(CColTrajectory::kCmdRescale, nullptr);
   EXPECT_EQ(params.vectorScale, 0.1);
+  // Switched off, each trajectory keeps its own factor and the common one stays.
+  params.uniformisation = 0;
+  params.vectorParameter = 0;
+  mechanism->GetTrajectories().OnCommand(CColTrajectory::kCmdRescale, nullptr);
+  EXPECT_EQ(params.vectorScale, 0.1);
 }
 
 TEST_F(TrajectoryE2E, FieldTypesArrowsAndScalesAsATable)

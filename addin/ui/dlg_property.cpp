@@ -236,7 +236,8 @@ int OpenPropertyDialog(const DialogRequest& request, QWidget* parent)
     return 0;
   }
   dialog->SetObject(request.object);
-  return dialog->exec();
+  // Closed without OK is still a window shown: IDCANCEL, never 0 (a window not shown).
+  return dialog->exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
 }  // namespace torvik_10102006
