@@ -388,23 +388,17 @@ std::string Member(const std::string& bytes, const std::vector<ZipMember>& membe
   return std::string();
 }
 
-// Row and column (from 0) of an "A1" reference; false when it is not one.
+// Row and column (from 0) of an "A1" reference, read as the library's cell addresses are;
+// false when it is not one.
 bool CellPosition(QStringView reference, int& row, int& column) {
-  row = column = 0;
-  qsizetype i = 0;
-  for (; i < reference.size() && reference[i].isLetter(); ++i) {
-    column = column * 26 + (reference[i].toUpper().unicode() - 'A' + 1);
-    if (column > SheetData::kMaxColumns) return false;
+  try {
+    const auto address = A1References().resolve_address(reference.toString().toStdString());
+    row = static_cast<int>(address.row);
+    column = static_cast<int>(address.column);
+    return true;
+  } catch (const std::invalid_argument&) {
+    return false;
   }
-  const qsizetype letters = i;
-  for (; i < reference.size() && reference[i].isDigit(); ++i) {
-    row = row * 10 + (reference[i].unicode() - '0');
-    if (row > SheetData::kMaxRows) return false;
-  }
-  if (letters == 0 || i == letters || i != reference.size() || row == 0 || column == 0) return false;
-  --row;
-  --column;
-  return true;
 }
 
 // The text runs of the string element the reader stands on (<si> or <is>), phonetic guides
