@@ -181,7 +181,7 @@ bool ExportCurve(const CDataBlock& curve, const std::wstring& path, int format, 
       return WriteFile(path, bytes, error, [](const std::filesystem::path& written, std::wstring& why) {
         stavelo::CurveFileData back;
         std::wstring reason;
-        if (stavelo::ReadCurveFile(tvk::Utf8ToWide(written.string()), back, &reason)) return true;
+        if (stavelo::ReadCurveFile(tvk::PathText(written), back, &reason)) return true;
         why = kUnreadableText + reason;
         return false;
       });

@@ -53,7 +53,7 @@ bool PartsWhole(const std::string& path)
 }  // namespace
 
 struct Workbook::Impl {
-  explicit Impl(const std::wstring& path) : file(std::filesystem::path(WideToUtf8(path))) {}
+  explicit Impl(const std::wstring& path) : file(WidePath(path)) {}
   // The library writes the workbook into a temporary beside the file, which replaces the
   // file only once saved whole.
   ReplacingFile file;

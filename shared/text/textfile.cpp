@@ -51,7 +51,7 @@ std::string encode(const std::wstring& text, TextEncoding encoding) {
 std::filesystem::path PathFromWide(const std::wstring& path) {
   std::wstring slashes = path;
   std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
-  return std::filesystem::path(tvk::WideToUtf8(slashes));
+  return tvk::WidePath(slashes);
 }
 
 std::optional<TextFileContent> ReadTextFile(const std::filesystem::path& path) {
