@@ -4,6 +4,7 @@
 #include "addin/host/torvik_app.h"
 #include "platform/help/help_service.h"
 #include "platform/settings/settings.h"
+#include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
 
 #include <cstdint>
@@ -108,7 +109,7 @@ TORVIK_EXPORT void MenuItemHelp()
     const auto folder = tvk::settings::GetString(tvk::settings::Scope::Machine,
                                                  L"Software\\Brano\\Torvik SolidWorks\\v13\\Home", L"DLLPath");
     std::filesystem::path file = "tvksolid.hlp";
-    if (folder && !folder->empty()) file = std::filesystem::path(*folder) / file;
+    if (folder && !folder->empty()) file = tvk::WidePath(*folder) / file;
     tvk::help::CurrentHelpService()->Show({file, L"", std::nullopt});
   });
 }

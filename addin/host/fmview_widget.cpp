@@ -9,6 +9,7 @@
 #include "addin/model/tvkobject.h"
 #include "addin/ui/image_list.h"
 #include "platform/help/help_service.h"
+#include "platform/texts/encoding.h"
 #include "platform/settings/settings.h"
 
 #include <QColor>
@@ -223,7 +224,7 @@ void CTvkTreeWidget::ShowHelp()
   // The tree's topic of the general help, beside the program named by "DLLPath".
   const auto folder = tvk::settings::GetString(tvk::settings::Scope::Machine, kHomeKey, L"DLLPath");
   std::filesystem::path file = "generale.hlp";
-  if (folder && !folder->empty()) file = std::filesystem::path(*folder) / file;
+  if (folder && !folder->empty()) file = tvk::WidePath(*folder) / file;
   tvk::help::CurrentHelpService()->Show({file, L"hlp_arbre_torvik", std::nullopt});
 }
 

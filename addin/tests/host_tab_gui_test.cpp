@@ -648,6 +648,19 @@ TEST_F(TabOnScreen, FOneOpensTheTreesHelpTopic)
   EXPECT_EQ(help->Requests()[0].topic, L"hlp_arbre_torvik");
 }
 
+// An installation folder with accents: F1 opens the help file there, as from any folder.
+TEST_F(TabOnScreen, FOneFindsTheHelpInAnInstallationFolderWithAccents)
+{
+  auto help = std::make_shared<tvk::help::RecordingHelpService>();
+  auto previous = tvk::help::SetHelpService(help);
+  tvk::settings::SetString(tvk::settings::Scope::Machine, CTvkTreeWidget::kHomeKey, L"DLLPath", L"/opt/Études/torvik");
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_F1);
+  tvk::help::SetHelpService(previous);
+  ASSERT_EQ(help->Requests().size(), 1u);
+  EXPECT_EQ(help->Requests()[0].helpFile, std::filesystem::path("/opt/Études/torvik/generale.hlp"));
+}
+
 TEST_F(TabOnScreen, TheLinkMenuOpensTheSheetWhoseFinishAddsTheLink)
 {
   CColLink& links = mechanism->GetLinks();

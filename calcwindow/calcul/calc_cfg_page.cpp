@@ -18,6 +18,7 @@
 #include "calcwindow/controls/progress_ctrl_ex.h"
 #include "platform/help/help_service.h"
 #include "platform/settings/settings.h"
+#include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/picture_font.h"
 #include "shared/ini/inifile.h"
@@ -104,7 +105,7 @@ std::filesystem::path InstallationFile(const char* name)
   const auto folder = tvk::settings::GetString(tvk::settings::Scope::Machine,
                                                L"Software\\Brano\\Torvik SolidWorks\\v13\\Home", L"DLLPath");
   std::filesystem::path file = name;
-  if (folder && !folder->empty()) file = std::filesystem::path(*folder) / file;
+  if (folder && !folder->empty()) file = tvk::WidePath(*folder) / file;
   return file;
 }
 /// The product's help file.
