@@ -116,7 +116,7 @@ void ShowErrorList(QWidget* owner, std::uint32_t heading, std::vector<CErrorItem
 {
   CDlgGlobalErrors dialog(owner);
   dialog.SetLabel(Text(heading));
-  dialog.SetHelpFile(InstallationFile(CCalculCfgPage::kErrorsHelpFile).wstring());
+  dialog.SetHelpFile(tvk::PathText(InstallationFile(CCalculCfgPage::kErrorsHelpFile)));
   dialog.SetError(&items);
   RunDialog(dialog);
 }

@@ -3,6 +3,7 @@
 #include "shared/ini/inifile.h"
 
 #include "platform/settings/settings.h"
+#include "platform/texts/encoding.h"
 
 #include <algorithm>
 #include <climits>
@@ -50,7 +51,7 @@ int leadingInt(const std::wstring& text) {
 std::wstring resolvePath(const std::wstring& name) {
   if (name.find_first_of(L":\\/") != std::wstring::npos) return name;
   std::filesystem::path folder = tvk::settings::ScopeFile(tvk::settings::Scope::User).parent_path();
-  return (folder / stavelo::PathFromWide(name)).wstring();
+  return tvk::PathText(folder / stavelo::PathFromWide(name));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ bool BuildBlock(const std::vector<std::string>& files, CCrbDataStruct& data, std
   std::vector<stavelo::CurveFileData> curves(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::wstring reason;
-    if (!stavelo::ReadCurveFile(fs::path(files[i]).wstring(), curves[i], &reason)) {
+    if (!stavelo::ReadCurveFile(tvk::Utf8ToWide(files[i]), curves[i], &reason)) {
       error = files[i] + ": " + tvk::WideToUtf8(reason);
       return false;
     }
@@ -53,7 +53,7 @@ bool BuildBlock(const std::vector<std::string>& files, CCrbDataStruct& data, std
   data.m_kind = CRB_CURVE;
   data.m_columnHeads = {L"Temps (#x)"};
   for (std::size_t i = 0; i < files.size(); ++i) {
-    data.m_columnHeads.push_back(fs::path(files[i]).stem().wstring() + L" (#y)");
+    data.m_columnHeads.push_back(tvk::PathText(fs::path(files[i]).stem()) + L" (#y)");
     data.m_xUnits.push_back(L"s");
     data.m_yUnits.push_back(curves[i].unit);
   }
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
     for (const auto& [serie, factor] : factors) settings << "Factor #" << serie << "=" << factor << "\r\n";
   }
   CChartDlg dialog;
-  dialog.BuildChart(data, CChartDlg::kMultiCurve, ini.wstring(), L"1");
+  dialog.BuildChart(data, CChartDlg::kMultiCurve, tvk::PathText(ini), L"1");
   std::error_code ignored;
   fs::remove(ini, ignored);
   dialog.resize(720, 460);
