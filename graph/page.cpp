@@ -128,6 +128,11 @@ void CGrfliaPage::Pan(int dx, int dy) {
   m_view->update();
 }
 
+bool CGrfliaPage::event(QEvent* event) {
+  if (event->type() == QEvent::WindowActivate) SetStatus(Text(2007));
+  return CResizablePropertyPage::event(event);
+}
+
 void CGrfliaPage::wheelEvent(QWheelEvent* event) {
   const int delta = event->angleDelta().y();
   if (delta > 0) ZoomIn(false);

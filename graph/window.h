@@ -168,6 +168,9 @@ class CGrfliaPage : public CResizablePropertyPage {
 
  protected:
   void wheelEvent(QWheelEvent* event) override;
+  /// The window made active again (a menu closed, another window left): the status text
+  /// goes back to its hint (string 2007).
+  bool event(QEvent* event) override;
 
  private:
   void about();

@@ -26,6 +26,7 @@
 #include "addin/ui/part_define_sheet.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
+#include "shared/preview/viewtip.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -57,6 +58,11 @@ constexpr std::uint32_t kCmdSymbols = 32809;
 
 // A curve file shown in Curvano's window.
 constexpr std::uint32_t kCmdCurveFile = 32773;
+// The curve editor started on a file.
+constexpr std::uint32_t kCmdCurveEditor = 32778;
+
+// The tab the curve preview tip sends its commands to, while it lives.
+const CFMView* g_curveTipTarget = nullptr;
 
 }  // namespace
 
@@ -98,6 +104,11 @@ CFMView::CFMView(std::shared_ptr<tvk::cad::ModelDoc> document, std::shared_ptr<t
 
 CFMView::~CFMView()
 {
+  if (g_curveTipTarget == this) {
+    CViewTip::SetEditCmd(nullptr, 0, 0);
+    g_curveTipTarget = nullptr;
+  }
+  *m_alive = false;
   CPartDefineSheet::CloseFor(&m_context);
   CloseGraphFrame();
   if (CTvkTreeWidget* widget = Widget()) delete widget;
@@ -132,10 +143,31 @@ void CFMView::RunGuarded(const std::function<void()>& work)
   }
 }
 
+void CFMView::RegisterCurveTipTarget()
+{
+  if (g_curveTipTarget == this) return;
+  g_curveTipTarget = this;
+  std::weak_ptr<bool> alive = m_alive;
+  CViewTip::SetEditCmd(
+      [this, alive](int id, const std::wstring& file) {
+        const auto live = alive.lock();
+        if (!live || !*live) return;
+        // Posted, as the tip posts its command: the file name goes with it.
+        auto run = [this, id, file] { OnCommand(static_cast<std::uint32_t>(id), reinterpret_cast<std::intptr_t>(file.c_str())); };
+        if (CTvkTreeWidget* widget = Widget()) {
+          QMetaObject::invokeMethod(widget, run, Qt::QueuedConnection);
+        } else {
+          run();
+        }
+      },
+      static_cast<int>(kCmdCurveEditor), static_cast<int>(kCmdCurveFile));
+}
+
 void CFMView::OnCommand(std::uint32_t id, std::intptr_t lParam)
 {
   ModelContextScope scope(m_context);
   m_received.push_back(id);
+  RegisterCurveTipTarget();
   RunGuarded([&] { Dispatch(id, lParam); });
 }
 
@@ -339,7 +371,7 @@ void CFMView::SelectFromCad()
       m_selection.push_back(part);
     }
   }
-  if (CTvkTreeWidget* widget = Widget()) widget->ShowSelection(m_selection);
+  if (CTvkTreeWidget* widget = Widget()) widget->ShowSelection(m_selection, true);
   SendToOpenDialog(kCmdObjectsPicked);
 }
 
@@ -392,6 +424,7 @@ BOOL CFMView::OnTreeCommand(std::uint32_t id)
     return TRUE;
   }
   ModelContextScope scope(m_context);
+  RegisterCurveTipTarget();
   BOOL handled = FALSE;
   bool node = false;
   RunGuarded([&] {
@@ -468,6 +501,7 @@ void CFMView::Send(std::uint32_t code, CTvkObject* object)
   if (code == kCmdRebuildTree) RebuildTree();
   if (code == kCmdInsertItem) InsertObject(object);
   if (code == kCmdMechanismChanged) QueueGraphRebuild();
+  if (code == kCmdItemActive || code == kCmdItemInactive) SetObjectItemActive(object, code == kCmdItemActive);
   // "Ajouter..." of a collection: the item is made in the node selected, as the command 32853.
   if (code == kCmdAddNewItem) Dispatch(code, 0);
 }
@@ -477,17 +511,19 @@ void CFMView::InsertObject(CTvkObject* object)
   CMechanism* mechanism = m_context.mechanism;
   if (mechanism == nullptr || object == nullptr) return;
   CTvkCollection* collection = nullptr;
+  std::size_t node = 0;  // the collection's expansion flag
   switch (object->GetType()) {
-    case kTypePart: collection = &mechanism->GetParts(); break;
-    case kTypeLink: collection = &mechanism->GetLinks(); break;
-    case kTypeLoad: collection = &mechanism->GetLoads(); break;
-    case kTypeTrajectory: collection = &mechanism->GetTrajectories(); break;
-    case kTypeCurve: collection = &mechanism->GetCurves(); break;
+    case kTypePart: collection = &mechanism->GetParts(); node = 1; break;
+    case kTypeLink: collection = &mechanism->GetLinks(); node = 2; break;
+    case kTypeLoad: collection = &mechanism->GetLoads(); node = 3; break;
+    case kTypeTrajectory: collection = &mechanism->GetTrajectories(); node = 6; break;
+    case kTypeCurve: collection = &mechanism->GetCurves(); node = 7; break;
     default: break;
   }
   if (collection == nullptr) return;
   // One the collection holds already is only shown again.
   if (!collection->Holds(object)) collection->AddItem(object);
+  mechanism->GetExpansionFlags()[node] = 1;
   RebuildTree();
 }
 

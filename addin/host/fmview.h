@@ -154,6 +154,9 @@ class CFMView : public ITreeNotifier {
   void PostParam(std::uint32_t code, std::intptr_t param) override;
   void SendToOpenDialog(std::uint32_t code) override;
   std::vector<CTvkObject*> GetTreeSelection() const override { return m_selection; }
+  /// The wait window of the verification, with the text of that animation's kind, over the
+  /// tab window; none without a tree window.
+  std::shared_ptr<void> ShowWaitWindow(int animation) override;
 
   // ---- the mechanism tree's nodes, menus, tooltips and windows (mechanism_tree.cpp) ----
   /// The nodes every study shows: the analysis node, the results node and the inter-study
@@ -170,6 +173,12 @@ class CFMView : public ITreeNotifier {
   /// Verifies every study in turn under a wait window, clearing their results when asked;
   /// rebuilds the tree when a verification found something. True when rebuilt.
   bool VerifyAllStudies(bool invalidate);
+  /// The user opened or closed an item: the current mechanism keeps which of its nodes the
+  /// tree shows open (the mechanism item, parts, links, loads, results, trajectories, curves
+  /// and cycles), stored with it, so that a rebuild or a reopened document shows them so.
+  void StoreExpansion();
+  /// Shows an object's item with its own pictures (active) or with its third one (greyed).
+  void SetObjectItemActive(CTvkObject* object, bool active);
   /// The name of the wait window shown while the studies are verified.
   static constexpr const char* kWaitWindowName = "CWaitAVIWnd";
   /// The tree's own command: the background colour.
@@ -206,8 +215,12 @@ class CFMView : public ITreeNotifier {
   /// 32773: the curve file named by lParam (a wide-character path), else the one chosen in
   /// the file dialog "Fichier courbe", shown in Curvano's window.
   void ConsultCurveFile(std::intptr_t lParam);
-  /// Inserts an object that its definition window completed into its collection.
+  /// Inserts an object that its definition window completed into its collection; its node
+  /// opens and stays open.
   void InsertObject(CTvkObject* object);
+  /// Makes the tab the target of the curve preview tip's "Consulter..." (32773) and
+  /// "Editer..." (32778), with the tip's file; as every command reaches the tab.
+  void RegisterCurveTipTarget();
   int AskDelete(const CDeleteConfirmation& confirmation);
 
   std::shared_ptr<tvk::cad::ModelDoc> m_document;
@@ -233,6 +246,7 @@ class CFMView : public ITreeNotifier {
   std::unique_ptr<CGraphRecords> m_graphRecords;
   std::unique_ptr<CTreeDispatcher> m_dispatcher;
   std::unique_ptr<CTabDialogs> m_dialogs;
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // for the curve tip's commands
 };
 
 }  // namespace torvik_10102006

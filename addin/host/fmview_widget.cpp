@@ -25,6 +25,7 @@
 #include <QPalette>
 #include <QString>
 #include <QToolTip>
+#include <QTreeWidgetItemIterator>
 
 #include <filesystem>
 #include <map>
@@ -99,6 +100,13 @@ CTvkTreeWidget::CTvkTreeWidget(CFMView& view, QWidget* parent) : CRichTreeCtrl(p
                  (static_cast<std::uint32_t>((*stored)[2]) << 16) | (static_cast<std::uint32_t>((*stored)[3]) << 24);
   }
   SetBkColor(background);
+  // What the user opens or closes (a click on a button, a double click, a key), not what
+  // filling the tree shows: the tab keeps it with the mechanism.
+  auto store = [this] {
+    if (!m_filling) m_view.StoreExpansion();
+  };
+  connect(this, &QTreeWidget::itemExpanded, this, store);
+  connect(this, &QTreeWidget::itemCollapsed, this, store);
 }
 
 CTvkObject* CTvkTreeWidget::ObjectOf(const QTreeWidgetItem* item)
@@ -128,12 +136,25 @@ void CTvkTreeWidget::AddItems(QTreeWidgetItem* parent, const std::vector<CTreeIt
   }
 }
 
-void CTvkTreeWidget::ShowSelection(const std::vector<CTvkObject*>& objects)
+void CTvkTreeWidget::SetObjectPicture(const CTvkObject* object, int image, int overlay)
+{
+  for (QTreeWidgetItemIterator it(this); *it; ++it) {
+    if (ObjectOf(*it) == object && image >= 0) (*it)->setIcon(0, ItemIcon(image, overlay));
+  }
+}
+
+void CTvkTreeWidget::ShowSelection(const std::vector<CTvkObject*>& objects, bool reveal)
 {
   ClearSelection();
+  QTreeWidgetItem* first = nullptr;
   for (CTvkObject* object : objects) {
-    if (object != nullptr) AddToSelection(FindItem(object));
+    QTreeWidgetItem* item = object != nullptr ? FindItem(object) : nullptr;
+    if (item == nullptr) continue;
+    AddToSelection(item);
+    if (first == nullptr) first = item;
   }
+  // Its closed nodes open as if the user had opened them: the tab keeps them open.
+  if (reveal && first != nullptr) scrollToItem(first);
 }
 
 bool CTvkTreeWidget::OnSelectionChanged()

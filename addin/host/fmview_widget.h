@@ -28,8 +28,11 @@ class CTvkTreeWidget : public CRichTreeCtrl {
 
   /// Shows the items again (the current study's root bold and expanded).
   void ShowItems(const std::vector<CTreeItem>& items);
-  /// Selects the items of these objects, in this picking order, without telling the tab.
-  void ShowSelection(const std::vector<CTvkObject*>& objects);
+  /// Selects the items of these objects, in this picking order, without telling the tab;
+  /// `reveal` opens the nodes above the first one and scrolls to it (a pick in the model).
+  void ShowSelection(const std::vector<CTvkObject*>& objects, bool reveal = false);
+  /// Every item of the object shows that picture with that overlay.
+  void SetObjectPicture(const CTvkObject* object, int image, int overlay);
 
   /// A menu model as a Qt menu owned by the tree: the menu named after the model's
   /// resource, each command's action named after its identifier; a chosen command goes to

@@ -13,16 +13,22 @@
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
 #include "addin/model/part.h"
+#include "addin/results/curve_items.h"
+#include "addin/results/supercurve.h"
 #include "platform/texts/encoding.h"
+#include "shared/preview/avipreview.h"
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <filesystem>
+#include <memory>
 
 namespace torvik_10102006 {
 
@@ -132,18 +138,68 @@ CTreeItem ResultItem(CResult& result, CMechanism& mechanism)
   CTreeItem item = ObjectItem(result);
   item.children.push_back(CollectionItem(mechanism.GetCycles(), CycleLinks));
   item.children.push_back(CollectionItem(mechanism.GetTrajectories(), NoChildren));
-  item.children.push_back(CollectionItem(mechanism.GetCurves(), NoChildren));
+  // A curve shows its own pictures only when it is active and its quantities exist in
+  // results of the study kind of the mechanism's last results; otherwise greyed.
+  const int studyKind = mechanism.GetResultStudyKind();
+  item.children.push_back(CollectionItem(mechanism.GetCurves(), [studyKind](CTvkObject& object, CTreeItem& child) {
+    auto* state = dynamic_cast<ICurveState*>(&object);
+    const bool available = state != nullptr && state->IsAvailable(studyKind) != FALSE;
+    if (!(object.IsActive() && available)) child.image = CTvkUtility::GetExpandedImage(&object);
+  }));
   return item;
 }
 
-// The current study open down to its collections.
-void ExpandTwoLevels(CTreeItem& root)
+// The nodes of a study whose expansion its mechanism keeps, with their flag: the mechanism
+// item, its parts, links and loads, the results node, its trajectories, curves and cycles.
+struct ExpansionNode {
+  std::size_t flag;
+  const CTvkObject* object;
+};
+
+std::array<ExpansionNode, 8> ExpansionNodes(CMechanism& mechanism, const CResult& result)
 {
-  root.expanded = true;
-  for (CTreeItem& node : root.children) {
-    node.expanded = true;
-    for (CTreeItem& collection : node.children) collection.expanded = true;
+  return {{{0, &mechanism},
+           {1, &mechanism.GetParts()},
+           {2, &mechanism.GetLinks()},
+           {3, &mechanism.GetLoads()},
+           {5, &result},
+           {6, &mechanism.GetTrajectories()},
+           {7, &mechanism.GetCurves()},
+           {8, &mechanism.GetCycles()}}};
+}
+
+// Depth first below `item`: the first item of that object; null when none.
+CTreeItem* FindItemOf(CTreeItem& item, const CTvkObject* object)
+{
+  for (CTreeItem& child : item.children) {
+    if (child.object == object) return &child;
+    if (CTreeItem* found = FindItemOf(child, object)) return found;
   }
+  return nullptr;
+}
+
+// The study's nodes open as its mechanism's flags say.
+void ApplyExpansion(CTreeItem& root, CMechanism& mechanism, const CResult& result)
+{
+  const auto& flags = mechanism.GetExpansionFlags();
+  for (const ExpansionNode& node : ExpansionNodes(mechanism, result)) {
+    if (CTreeItem* item = FindItemOf(root, node.object)) item->expanded = flags[node.flag] != 0;
+  }
+}
+
+// Inter-study curves left without any live member (their curves deleted) leave the collection.
+void RemoveEmptySuperCurves(CColSuperMultiCurve& curves)
+{
+  std::vector<CTvkObject*> empty;
+  for (int i = 0; i < curves.GetCount(); ++i) {
+    CTvkObject* object = curves.GetAt(i);
+    const auto* curve = dynamic_cast<const ISuperCurve*>(object);
+    if (curve == nullptr) continue;
+    bool member = false;
+    for (int m = 0; m < curve->GetMemberCount() && !member; ++m) member = curve->GetMember(m) != nullptr;
+    if (!member) empty.push_back(object);
+  }
+  for (CTvkObject* object : empty) curves.RemoveItem(object);
 }
 
 // Object kinds whose comment shows as a tooltip.
@@ -158,16 +214,16 @@ bool HasCommentTooltip(std::uint32_t type)
   }
 }
 
-// The wait window over the tab while the studies are verified.
+// The wait window over the tab while the studies are verified or the mechanism is read again.
 class WaitWindow {
  public:
-  explicit WaitWindow(QWidget* over)
+  WaitWindow(QWidget* over, const QString& text)
   {
     if (over == nullptr) return;
     auto* window = new QWidget;
     window->setObjectName(CFMView::kWaitWindowName);
     auto* layout = new QVBoxLayout(window);
-    layout->addWidget(new QLabel(QString::fromUtf8("Vérification des études...")));
+    layout->addWidget(new QLabel(text));
     auto* progress = new QProgressBar;
     progress->setRange(0, 0);  // a moving bar: the work has no known length
     layout->addWidget(progress);
@@ -202,11 +258,21 @@ std::vector<CTreeItem> BuildTreeItems(CStudyList& studies, CTreeNodes& nodes)
     root.children.push_back(MechanismItem(mechanism));
     root.children.push_back(ObjectItem(nodes.analyse));
     root.children.push_back(ResultItem(nodes.result, mechanism));
-    if (root.bold && !study->IsLocked()) ExpandTwoLevels(root);
+    // Only the current study is open (not while locked), its nodes as its mechanism keeps them.
+    if (root.bold) {
+      root.expanded = !study->IsLocked();
+      ApplyExpansion(root, mechanism, nodes.result);
+    }
     items.push_back(std::move(root));
   }
-  // After the studies: the inter-study results and their curves; empty curves go.
+  // After the studies: the inter-study results and their curves; empty curves go. The
+  // curves of the studies first take their places in them again, as after reading, so that
+  // a mechanism read again ("Restauration...") keeps its inter-study curves.
   CColSuperMultiCurve& curves = studies.GetSuperCurves();
+  std::vector<CMechanism*> mechanisms;
+  for (int i = 0; i < studies.GetCount(); ++i) mechanisms.push_back(&studies.GetAt(i)->GetMechanism());
+  BindInterStudyCurves(mechanisms, curves);
+  RemoveEmptySuperCurves(curves);
   CTreeItem super = ObjectItem(nodes.superResult);
   super.bold = true;
   super.colour = kSuperRootColour;
@@ -263,7 +329,7 @@ std::wstring CFMView::TooltipFor(CTvkObject* object)
 bool CFMView::VerifyAllStudies(bool invalidate)
 {
   CTvkTreeWidget* widget = Widget();
-  WaitWindow wait(widget != nullptr ? widget->parentWidget() : nullptr);
+  WaitWindow wait(widget != nullptr ? widget->parentWidget() : nullptr, QString::fromUtf8("Vérification des études..."));
   ModelContextScope scope(m_context);
   CMechanism* current = m_context.mechanism;
   bool changed = false;
@@ -276,6 +342,48 @@ bool CFMView::VerifyAllStudies(bool invalidate)
   m_context.mechanism = current;
   if (changed) RebuildTree();
   return changed;
+}
+
+std::shared_ptr<void> CFMView::ShowWaitWindow(int animation)
+{
+  CTvkTreeWidget* widget = Widget();
+  if (widget == nullptr) return nullptr;
+  return std::make_shared<WaitWindow>(widget->parentWidget(), QString::fromStdWString(CWaitAVIWnd::KindText(animation)));
+}
+
+void CFMView::SetObjectItemActive(CTvkObject* object, bool active)
+{
+  if (!CTvkObject::IsValid(object)) return;
+  const int image = active ? CTvkUtility::GetImage(object) : CTvkUtility::GetExpandedImage(object);
+  // Every item of the object (a part shows under its links too).
+  std::vector<CTreeItem*> pending;
+  for (CTreeItem& item : m_items) pending.push_back(&item);
+  while (!pending.empty()) {
+    CTreeItem* item = pending.back();
+    pending.pop_back();
+    if (item->object == object) item->image = image;
+    for (CTreeItem& child : item->children) pending.push_back(&child);
+  }
+  if (CTvkTreeWidget* widget = Widget()) widget->SetObjectPicture(object, image, CTvkUtility::GetStateImage(object));
+}
+
+void CFMView::StoreExpansion()
+{
+  CTvkTreeWidget* widget = Widget();
+  CMechanism* mechanism = m_context.mechanism;
+  const int current = m_studies->GetCurrentIndex();
+  QTreeWidgetItem* root = widget != nullptr ? widget->topLevelItem(current) : nullptr;
+  if (root == nullptr || mechanism == nullptr) return;
+  auto& flags = mechanism->GetExpansionFlags();
+  for (const ExpansionNode& node : ExpansionNodes(*mechanism, Nodes().result)) {
+    const QTreeWidgetItem* item = widget->FindItemByData(root, node.object);
+    if (item == nullptr) break;  // a node the tree does not show: the later ones stay as they were
+    flags[node.flag] = item->isExpanded() ? 1 : 0;
+  }
+  // The items keep what the tree shows.
+  if (current >= 0 && static_cast<std::size_t>(current) < m_items.size()) {
+    ApplyExpansion(m_items[static_cast<std::size_t>(current)], *mechanism, Nodes().result);
+  }
 }
 
 }  // namespace torvik_10102006

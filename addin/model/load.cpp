@@ -288,6 +288,15 @@ BOOL CLoad::ShowResults()
   return 1;
 }
 
+void CLoad::ShowPropertiesDialog()
+{
+  IDialogService* dialogs = CurrentModelContext().dialogs;
+  if (dialogs == nullptr) return;
+  DialogRequest request{L"CDlgPropertyComposant", this, 0};
+  if (m_pData != nullptr) m_pData->GetFileNames(request.files);
+  dialogs->Open(request);
+}
+
 BOOL CLoad::Edit()
 {
   IDialogService* dialogs = CurrentModelContext().dialogs;

@@ -78,6 +78,9 @@ class CLoad : public CTvkObject {
   BOOL Edit() override;
   /// The result consultation window on this load.
   BOOL ShowResults() override;
+  /// "Propriétés...": the property window of a symbol, the curve files of the kind data
+  /// listed in it so that pointing at one shows its preview.
+  void ShowPropertiesDialog() override;
   /// The sheet request's modes.
   static constexpr int kSheetAdd = 0, kSheetModify = 1;
   // ---- symbol: the kind's arrows, in the load's colour ----

@@ -7,6 +7,7 @@
 #include "addin/cad/model_doc_data.h"
 #include "addin/services/advice.h"
 #include "addin/services/model_context.h"
+#include "addin/services/utility.h"
 #include "addin/model/namelists.h"
 #include "addin/linksloads/linkkinds.h"
 #include "addin/linksloads/loaddata.h"
@@ -17,6 +18,7 @@
 #include "addin/model/part.h"
 
 #include <cmath>
+#include <ctime>
 #include <random>
 
 namespace torvik_10102006 {
@@ -256,18 +258,36 @@ void CMechanism::ShowErrorList(const std::wstring& title)
   m_errors.clear();
 }
 
+std::wstring CMechanism::FormatTime(std::int64_t seconds)
+{
+  static const wchar_t* const kMonths[] = {L"janvier", L"février", L"mars",      L"avril",   L"mai",      L"juin",
+                                           L"juillet", L"août",    L"septembre", L"octobre", L"novembre", L"décembre"};
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  if (localtime_r(&time, &local) == nullptr || local.tm_mon < 0 || local.tm_mon > 11) return {};
+  return FormatW(L"%02d:%02d:%02d  le %02d ", local.tm_hour, local.tm_min, local.tm_sec, local.tm_mday) +
+         kMonths[local.tm_mon] + L" " + std::to_wstring(local.tm_year + 1900);
+}
+
 std::wstring& CMechanism::GetProperties(std::wstring& text)
 {
   text += L"\nIdentifieur : " + m_strStudyId + L"\n";
   text += L"\nNombre des pièces: " + std::to_wstring(m_parts.GetCount());
   text += L"\nNombre des liaisons: " + std::to_wstring(m_links.GetCount());
   text += L"\nNombre des efforts: " + std::to_wstring(m_loads.GetCount());
+  text += L"\n\nDate de création: " + FormatTime(GetCreationTime());
+  text += L"\nDate de la dernière modification: " + FormatTime(GetModificationTime());
   return CTvkObject::GetProperties(text);
 }
 
 std::wstring& CMechanism::GetReport(std::wstring& text)
 {
-  text += L"Nom du mécanisme: \n";
+  // The active document's path, without its extension.
+  std::wstring path;
+  CAssemblyDocData document;
+  document.SetModelDoc(CurrentModelContext().document);
+  document.GetPathNoExt(path);
+  text += L"Nom du mécanisme: " + path + L"\n";
   GetProperties(text);
   for (CTvkCollection* collection : {static_cast<CTvkCollection*>(&m_parts), static_cast<CTvkCollection*>(&m_links),
                                      static_cast<CTvkCollection*>(&m_loads)}) {

@@ -128,8 +128,14 @@ class CMechanism : public CTvkObject {
   std::wstring GetTypeName() override { return L"Mécanisme"; }
   void CollectDependents(CMapPtrToWord& map) override;
   BOOL CanRename() override { return 0; }
+  /// Counts, creation and modification dates, then the base text.
   std::wstring& GetProperties(std::wstring& text) override;
+  /// "Nom du mécanisme: " with the document's path without extension, the properties, then
+  /// the reports of the parts, links and loads.
   std::wstring& GetReport(std::wstring& text) override;
+  /// A time of the model (seconds since 1970) as the properties show it, in local time:
+  /// "09:05:03  le 07 mars 2008".
+  static std::wstring FormatTime(std::int64_t seconds);
   /// Empties every collection and notifies a structural change; the mechanism object stays.
   void Delete() override;
   void ShowPropertiesDialog() override;

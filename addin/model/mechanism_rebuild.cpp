@@ -95,9 +95,14 @@ int CMechanism::Restore()
   }
   int result = 1;
   if (CurrentModelContext().document != nullptr) {
+    ITreeNotifier* tree = CurrentModelContext().notifier;
+    // The document's stream is read under a wait window (its "file read" animation).
+    const std::shared_ptr<void> wait = tree != nullptr ? tree->ShowWaitWindow(4) : nullptr;
     result = g_storedMechanismReader != nullptr && g_storedMechanismReader(*this) ? 1 : 0;
-    if (result != 0) {
-      if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Post(kCmdRebuildTree, this);
+    if (result != 0 && tree != nullptr) {
+      tree->Post(kCmdRebuildTree, this);
+      // An open structure graph shows the mechanism read.
+      tree->Send(kCmdMechanismChanged, this);
     }
   }
   UpdateDisplay();

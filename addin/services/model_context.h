@@ -62,6 +62,13 @@ class ITreeNotifier {
   virtual void SendToOpenDialog(std::uint32_t code) = 0;
   /// The objects selected in the tree window, in the order of selection (none by default).
   virtual std::vector<CTvkObject*> GetTreeSelection() const { return {}; }
+  /// A wait window with the animation of that kind (4: a file read) over the tree window,
+  /// shown until the handle returned goes; none by default (no window).
+  virtual std::shared_ptr<void> ShowWaitWindow(int animation)
+  {
+    (void)animation;
+    return nullptr;
+  }
 };
 
 /// A notifier that records every notice, for tests.
@@ -102,6 +109,8 @@ struct DialogRequest {
   std::wstring* text = nullptr;
   /// The page a sheet opens on.
   int page = 0;
+  /// The files a property window lists as previewable (a load's curve files).
+  std::vector<std::wstring> files{};
 };
 
 /// Opens the dialogs and sheets that model commands ask for. Modal dialogs return their

@@ -7,6 +7,7 @@
 #include "platform/cad/memory_model.h"
 #include "platform/cad/testing/addin_harness.h"
 #include "dialog_controls.h"
+#include "tab_application.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -25,16 +26,7 @@ using tvk::cad::testing::AddinHarness;
 
 namespace {
 
-// The executable's application: the tab tests' when they made it first.
-QApplication& App()
-{
-  if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance())) return *existing;
-  static int argc = 1;
-  static char name[] = "torvik_tab_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
+QApplication& App() { return TabTestApplication(); }
 
 CHyperstaticite* OpenAssistant()
 {

@@ -69,6 +69,8 @@ CDlgProperty::CDlgProperty(int templateId, QWidget* parent) : CHelpDialog(templa
   m_text = new CStaveloEdit(this);
   m_text->setObjectName(QString::number(kIdText));
   m_text->setReadOnly(true);
+  // The line under the pointer names the file whose preview shows.
+  m_text->SetMultiLine(true);
   m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
   m_text->setMinimumSize(420, 260);
   layout->addWidget(m_text, 1);
@@ -236,6 +238,9 @@ int OpenPropertyDialog(const DialogRequest& request, QWidget* parent)
     return 0;
   }
   dialog->SetObject(request.object);
+  if (auto* symbol = dynamic_cast<CDlgPropertyComposant*>(dialog.get())) {
+    for (const std::wstring& file : request.files) symbol->AddFile(file, false);
+  }
   // Closed without OK is still a window shown: IDCANCEL, never 0 (a window not shown).
   return dialog->exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }

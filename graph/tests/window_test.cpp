@@ -34,6 +34,7 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -567,6 +568,24 @@ TEST_F(Window, AideOpensTheAboutBox) {
   SetSeams(seams);
   EXPECT_EQ(shown, QStringLiteral("117"));
   EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(Window, TheStatusTextGoesBackToItsHintWhenTheWindowIsActivated) {
+  const QString hint = QString::fromUtf8(" Touche droite de la souris = menus contextuels");
+  auto* status = page->findChild<QLabel*>(QStringLiteral("1000"));
+  ASSERT_NE(status, nullptr);
+  // A menu item pointed at tells what it does in the status line.
+  std::unique_ptr<QMenu> menu = page->BuildMenu(kMenuMain);
+  QAction* reorganize = menu->findChild<QAction*>(QStringLiteral("40026"));
+  ASSERT_NE(reorganize, nullptr);
+  reorganize->hover();
+  EXPECT_EQ(status->text(), QString::fromUtf8(" Réorganisation automatique des éléments du rerero"));
+  // The menu gone, the window active again: the hint is back.
+  menu.reset();
+  sheet->show();
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(sheet, &activate);
+  EXPECT_EQ(status->text(), hint);
 }
 
 TEST_F(Window, ZoomAndPanModesFollowTheMenu) {
