@@ -9,7 +9,9 @@
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/supercurve_collection.h"
+#include "addin/results/curves.h"
 #include "addin/results/supercurve.h"
+#include "addin/services/model_context.h"
 #include "addin/ui/dlg_delete.h"
 #include "platform/cad/memory_model.h"
 #include "platform/cad/testing/addin_harness.h"
@@ -109,8 +111,17 @@ class DeleteDialogEndToEnd : public AddinOnScreen {
   // A new inter-study curve of that name, shown in the tree.
   CTvkObject* AddInterStudyCurve(const wchar_t* name)
   {
+    // With a curve of the study as its member: the tree drops inter-study curves without any.
+    auto* member = new CSimpleCurve;
+    member->SetName(std::wstring(name) + L" manivelle");
     auto curve = std::make_shared<CSuperMultiCurve>();
     curve->SetName(name);
+    {
+      ModelContextScope scope(view->Context());
+      member->SetDefinition(mechanism, L"Manivelle<1>", L"Bati<1>", 0, 2, 1077, 0);
+      mechanism->GetCurves().Add(member);
+      curve->SetCurves({member}, true);
+    }
     view->Studies().GetSuperCurves().Add(curve);
     view->RebuildTree();
     return curve.get();
