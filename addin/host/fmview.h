@@ -154,8 +154,8 @@ class CFMView : public ITreeNotifier {
   void PostParam(std::uint32_t code, std::intptr_t param) override;
   void SendToOpenDialog(std::uint32_t code) override;
   std::vector<CTvkObject*> GetTreeSelection() const override { return m_selection; }
-  /// The wait window of the verification, with the text of that animation's kind, over the
-  /// tab window; none without a tree window.
+  /// The tab's wait window (the verification's), with the text of that animation's kind
+  /// ("Chargement du fichier ..." for 4), over the tab window; none without a tree window.
   std::shared_ptr<void> ShowWaitWindow(int animation) override;
 
   // ---- the mechanism tree's nodes, menus, tooltips and windows (mechanism_tree.cpp) ----

@@ -316,7 +316,21 @@ TEST_F(TreeState, InterStudyCurvesWithoutMembersAreRemoved)
 
 TEST_F(TreeState, RestoringReadsTheStoredMechanismUnderAWaitWindowAndTheGraphFollows)
 {
-  // Stored with its four links; then a fifth added and the structure graph opened.
+  // Stored with its four links and a curve of an inter-study curve; then a fifth link added
+  // and the structure graph opened.
+  CColSuperMultiCurve& supers = view->Studies().GetSuperCurves();
+  {
+    ModelContextScope scope(view->Context());
+    auto* curve = new CSimpleCurve;
+    curve->SetName(L"Position manivelle");
+    curve->SetDefinition(mechanism, L"Manivelle<1>", L"Bati<1>", 0, 2, 1077, 0);
+    mechanism->GetCurves().Add(curve);
+    auto* super = new CSuperMultiCurve;
+    super->SetName(L"Comparaison");
+    super->SetCurves({curve}, true);
+    supers.Add(super);
+  }
+  view->RebuildTree();
   std::string error;
   ASSERT_TRUE(harness.User().Save(&error)) << error;
   {
@@ -360,6 +374,12 @@ TEST_F(TreeState, RestoringReadsTheStoredMechanismUnderAWaitWindowAndTheGraphFol
   EXPECT_EQ(mechanism->GetLinks().GetCount(), 4);
   EXPECT_EQ(Children("Liaisons").size(), 4);
   EXPECT_EQ(view->GraphRecords().links.size(), 4u);
+  // The inter-study curve keeps the curve read again.
+  ASSERT_EQ(supers.GetCount(), 1);
+  auto* super = dynamic_cast<CSuperMultiCurve*>(supers.GetAt(0));
+  ASSERT_NE(super, nullptr);
+  ASSERT_EQ(super->GetCurves().size(), 1u);
+  EXPECT_EQ(super->GetCurves()[0], mechanism->GetCurves().GetAt(0));
   view->OnCommand(43006);
   EXPECT_EQ(view->GetGraphFrame(), nullptr);
 }
