@@ -177,7 +177,8 @@ class CFMView : public ITreeNotifier {
   /// tree shows open (the mechanism item, parts, links, loads, results, trajectories, curves
   /// and cycles), stored with it, so that a rebuild or a reopened document shows them so.
   void StoreExpansion();
-  /// Shows an object's item with its own pictures (active) or with its third one (greyed).
+  /// Shows an object's item with its own pictures (active) or with its third one (greyed; a
+  /// curve also while its quantities are not in the results of the mechanism's study kind).
   void SetObjectItemActive(CTvkObject* object, bool active);
   /// The name of the wait window shown while the studies are verified.
   static constexpr const char* kWaitWindowName = "CWaitAVIWnd";

@@ -45,6 +45,14 @@ std::wstring TrimTooltip(const std::wstring& text)
 
 namespace {
 
+// The picture of an object's item: its own, or its third (greyed) one when it is inactive or,
+// for a curve, when its quantities are not in results of the study kind of the last results.
+int ShownImage(CTvkObject& object, bool active, int studyKind)
+{
+  if (auto* curve = dynamic_cast<ICurveState*>(&object)) active = active && curve->IsAvailable(studyKind) != FALSE;
+  return active ? CTvkUtility::GetImage(&object) : CTvkUtility::GetExpandedImage(&object);
+}
+
 CTreeItem ObjectItem(CTvkObject& object)
 {
   CTreeItem item;
@@ -138,13 +146,9 @@ CTreeItem ResultItem(CResult& result, CMechanism& mechanism)
   CTreeItem item = ObjectItem(result);
   item.children.push_back(CollectionItem(mechanism.GetCycles(), CycleLinks));
   item.children.push_back(CollectionItem(mechanism.GetTrajectories(), NoChildren));
-  // A curve shows its own pictures only when it is active and its quantities exist in
-  // results of the study kind of the mechanism's last results; otherwise greyed.
   const int studyKind = mechanism.GetResultStudyKind();
   item.children.push_back(CollectionItem(mechanism.GetCurves(), [studyKind](CTvkObject& object, CTreeItem& child) {
-    auto* state = dynamic_cast<ICurveState*>(&object);
-    const bool available = state != nullptr && state->IsAvailable(studyKind) != FALSE;
-    if (!(object.IsActive() && available)) child.image = CTvkUtility::GetExpandedImage(&object);
+    child.image = ShownImage(object, object.IsActive() != FALSE, studyKind);
   }));
   return item;
 }
@@ -354,7 +358,7 @@ std::shared_ptr<void> CFMView::ShowWaitWindow(int animation)
 void CFMView::SetObjectItemActive(CTvkObject* object, bool active)
 {
   if (!CTvkObject::IsValid(object)) return;
-  const int image = active ? CTvkUtility::GetImage(object) : CTvkUtility::GetExpandedImage(object);
+  const int image = ShownImage(*object, active, m_context.mechanism ? m_context.mechanism->GetResultStudyKind() : 0);
   // Every item of the object (a part shows under its links too).
   std::vector<CTreeItem*> pending;
   for (CTreeItem& item : m_items) pending.push_back(&item);
