@@ -440,6 +440,12 @@ bool CFMView::Store()
   return false;
 }
 
+void CFMView::OnFileWritten(bool written)
+{
+  ModelContextScope scope(m_context);
+  m_studies->OnFileWritten(written);
+}
+
 void CFMView::OnFileSaved(const std::string& fileName)
 {
   ModelContextScope scope(m_context);

@@ -87,6 +87,8 @@ class CFMView : public ITreeNotifier {
   /// A save notice (before the store event): the file name it is saved under is kept, and
   /// the entity markers that no study refers to are deleted from the assembly.
   void OnFileSaved(const std::string& fileName);
+  /// The end of a save (document event 10): whether the file was written.
+  void OnFileWritten(bool written);
   /// The document closes: the study folders of studies never saved are deleted.
   void OnDocumentClose();
   /// The save notice deletes unused markers: the CAD deletion it makes is its own.
