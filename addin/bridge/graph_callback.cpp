@@ -41,7 +41,13 @@ CGraphCallback::~CGraphCallback()
     m_engine->SetDisplayMode(m_nDisplayMode);
   }
   m_engine.reset();  // the engine puts the parts back
-  if (m_nAttached) CurrentModelContext().dialogOpen = m_bPreviousDialog;
+  if (m_registration.IsRegistered()) {
+    // The open dialog goes back to the window that held it before, for the rule too.
+    m_registration.Release();
+    if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(COpenDialog::Get(), true, 0);
+  } else if (m_nAttached) {
+    CurrentModelContext().dialogOpen = m_bPreviousDialog;
+  }
 }
 
 void CGraphCallback::ShowPosition(int index)
@@ -54,9 +60,14 @@ void CGraphCallback::PlaceComputedParts(int, const void* partBlock)
   if (m_engine != nullptr) m_engine->PlacePartsFromRecord(partBlock);
 }
 
-void CGraphCallback::AttachWindow()
+void CGraphCallback::AttachWindow(QWidget* window)
 {
   m_nAttached = 1;
+  if (window != nullptr) {
+    m_registration.Register(window);
+    if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(window, true, 0);
+    return;
+  }
   m_bPreviousDialog = CurrentModelContext().dialogOpen;
   CurrentModelContext().dialogOpen = true;
 }
