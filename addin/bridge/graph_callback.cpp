@@ -37,7 +37,9 @@ CGraphCallback::CGraphCallback() : m_engine(ISimulationEngine::Create())
 CGraphCallback::~CGraphCallback()
 {
   if (m_engine != nullptr) {
-    m_engine->ShowPosition(0, 1);
+    // Record 0 only after positions were shown: a curve window never synchronised leaves
+    // the document as it was.
+    if (m_bPlaced) m_engine->ShowPosition(0, 1);
     m_engine->SetDisplayMode(m_nDisplayMode);
   }
   m_engine.reset();  // the engine puts the parts back
@@ -52,12 +54,16 @@ CGraphCallback::~CGraphCallback()
 
 void CGraphCallback::ShowPosition(int index)
 {
-  if (m_engine != nullptr && index >= 0) m_engine->ShowPosition(index, COptions::GetSimulationVsTime() == 0 ? 1 : 0);
+  if (m_engine == nullptr || index < 0) return;
+  m_bPlaced = true;
+  m_engine->ShowPosition(index, COptions::GetSimulationVsTime() == 0 ? 1 : 0);
 }
 
 void CGraphCallback::PlaceComputedParts(int, const void* partBlock)
 {
-  if (m_engine != nullptr) m_engine->PlacePartsFromRecord(partBlock);
+  if (m_engine == nullptr) return;
+  m_bPlaced = true;
+  m_engine->PlacePartsFromRecord(partBlock);
 }
 
 void CGraphCallback::AttachWindow(QWidget* window)

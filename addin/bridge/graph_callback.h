@@ -41,8 +41,8 @@ class CGraphCallback {
   /// relative to the first part (the frame). The symbols are hidden (display mode 0) while
   /// the callback lives.
   CGraphCallback();
-  /// Places the parts at record 0, restores the display mode, gives the open dialog back
-  /// when a window was attached and puts the parts back.
+  /// Places the parts at record 0 (when positions were shown), restores the display mode,
+  /// gives the open dialog back when a window was attached and puts the parts back.
   virtual ~CGraphCallback();
   CGraphCallback(const CGraphCallback&) = delete;
   CGraphCallback& operator=(const CGraphCallback&) = delete;
@@ -63,6 +63,7 @@ class CGraphCallback {
   int m_nDisplayMode = 0;
   bool m_bPreviousDialog = false;
   int m_nAttached = 0;
+  bool m_bPlaced = false;  ///< a position was shown
   COpenDialogRegistration m_registration;
 };
 
