@@ -107,13 +107,28 @@ class PicksInTheModel : public ::testing::Test {
                "window wait Calcul enabled\n"
                "window press \"Sortie du Calcul\"\n");
   }
-  // The "click X Y" line that picks a point of a component's part where the view shows it.
-  std::string ClickOn(const std::string& component, const tvk::cad::Vec3& local) const
+  // The "click X Y" line that picks a point of a component's part where the view shows it
+  // (with Ctrl: added to the selection).
+  std::string ClickOn(const std::string& component, const tvk::cad::Vec3& local, bool ctrl = false) const
   {
     const tvk::cad::Vec3 pixel = host->Pixel(component, local);
     char line[96];
-    std::snprintf(line, sizeof line, "click %.0f %.0f\n", pixel[0], pixel[1]);
+    std::snprintf(line, sizeof line, "click %.0f %.0f%s\n", pixel[0], pixel[1], ctrl ? " ctrl" : "");
     return line;
+  }
+  // A vertex of a component's part, in the part's coordinates.
+  tvk::cad::Vec3 Vertex(const std::string& component, const std::string& vertex) const
+  {
+    const auto placed = tvk::cad::FindComponentByPath(host->Doc(), component);
+    const auto model = placed != nullptr ? placed->GetModelDoc() : nullptr;
+    const auto found = model != nullptr ? tvk::cad::As<tvk::cad::Vertex>(model->EntityByName(vertex)) : nullptr;
+    EXPECT_NE(found, nullptr) << component << "#" << vertex;
+    return found != nullptr ? found->GetPoint() : tvk::cad::Vec3{};
+  }
+  tvk::cad::Vec3 VertexInAssembly(const std::string& component, const std::string& vertex) const
+  {
+    return tvk::cad::TransformPoint(tvk::cad::FindComponentByPath(host->Doc(), component)->GetPlacement(),
+                                    Vertex(component, vertex));
   }
   CPart* Part(const std::wstring& name) const
   {
@@ -144,8 +159,9 @@ class PicksInTheModel : public ::testing::Test {
 
 }  // namespace
 
-// "Moteur" on its kinds page, then the hole of the crank at A picked in the model: the pivot
-// of A is the link the torque acts on, listed, and the load made on it.
+// "Moteur" on its kinds page, then the hole of the crank at A picked in the model (its face,
+// or its rim clicked in the view): the pivot of A is the link the torque acts on, listed, and
+// the load made on it.
 TEST_F(PicksInTheModel, AMotorTorquesPivotIsPickedByItsHole)
 {
   // The pivot about A, at the origin.
@@ -156,25 +172,29 @@ TEST_F(PicksInTheModel, AMotorTorquesPivotIsPickedByItsHole)
   }
   ASSERT_NE(pivotA, nullptr);
   EXPECT_EQ(pivotA->GetName(), L"Pivot1");
-  const int loads = mechanism->GetLoads().GetCount();
-  ASSERT_EQ(Run("menu Torvik>Ajout des composants>Effort...\n"
-                "window CLoadDefineSheet press Moteur\n"
-                "window CLoadDefineSheet press 12324\n"
-                "select Manivelle-1#hole_a\n"
-                "window CLoadDefineSheet dump " + (folder / "motor-pivot.txt").string() + "\n" +
-                "window CLoadDefineSheet press 12324\n"
-                "window CLoadDefineSheet type 1106 2.5\n"
-                "window CLoadDefineSheet press 12325\n"),
-            "");
-  std::ifstream dump(folder / "motor-pivot.txt");
-  const std::string shown((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
-  EXPECT_NE(shown.find("item \"" + tvk::WideToUtf8(pivotA->GetName()) + "\""), std::string::npos) << shown;
-  ASSERT_EQ(mechanism->GetLoads().GetCount(), loads + 1);
-  auto* load = dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(loads));
-  ASSERT_NE(load, nullptr);
-  EXPECT_EQ(load->GetKind(), 27);
-  ASSERT_NE(load->GetData(), nullptr);
-  EXPECT_EQ(load->GetData()->GetComponents(), std::vector<CTvkObject*>{pivotA});
+  // The crank lies on the frame at A: a click just outside its hole's upper rim picks the rim.
+  for (const std::string& pick : {std::string("select Manivelle-1#hole_a\n"), ClickOn("Manivelle-1", {0.0065, 0.0, 0.01})}) {
+    SCOPED_TRACE(pick);
+    const int loads = mechanism->GetLoads().GetCount();
+    ASSERT_EQ(Run("clear\n"
+                  "menu Torvik>Ajout des composants>Effort...\n"
+                  "window CLoadDefineSheet press Moteur\n"
+                  "window CLoadDefineSheet press 12324\n" +
+                  pick + "window CLoadDefineSheet dump " + (folder / "motor-pivot.txt").string() + "\n" +
+                  "window CLoadDefineSheet press 12324\n"
+                  "window CLoadDefineSheet type 1106 2.5\n"
+                  "window CLoadDefineSheet press 12325\n"),
+              "");
+    std::ifstream dump(folder / "motor-pivot.txt");
+    const std::string shown((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+    EXPECT_NE(shown.find("item \"" + tvk::WideToUtf8(pivotA->GetName()) + "\""), std::string::npos) << shown;
+    ASSERT_EQ(mechanism->GetLoads().GetCount(), loads + 1);
+    auto* load = dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(loads));
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->GetKind(), 27);
+    ASSERT_NE(load->GetData(), nullptr);
+    EXPECT_EQ(load->GetData()->GetComponents(), std::vector<CTvkObject*>{pivotA});
+  }
 }
 
 // In the link sheet, the box of the mate between the frame and the crank ticked chooses it
@@ -213,25 +233,37 @@ TEST_F(PicksInTheModel, AMateIsChosenByTickingItsBox)
   EXPECT_NEAR(std::fabs(link->GetOrientation()(0, 2)), 1.0, 1e-9);
 }
 
-// Two top vertices of the coupler picked as "Points de passage": at every position their
-// velocities have the same projection on the line through them.
+// Two top vertices of the coupler clicked in the view as "Points de passage" (the second with
+// Ctrl): at every position their velocities have the same projection on the line through
+// them.
 TEST_F(PicksInTheModel, TwoVerticesOfTheCouplerHaveEqualProjectionsOfTheirVelocities)
 {
   ASSERT_EQ(Compute(), "");
   ASSERT_EQ(Run("menu Torvik>Résultats>Equiprojectivité...\n"
                 "select Bielle-1#top\n"
                 "window Equiprojectivité press 1109\n"
-                "select Bielle-1#top_0\n"
-                "select Bielle-1#top_2 append\n"
-),
+                "clear\n" +
+                ClickOn("Bielle-1", Vertex("Bielle-1", "top_0")) +
+                ClickOn("Bielle-1", Vertex("Bielle-1", "top_2"), true)),
             "");
   auto* dialog = dynamic_cast<CEquiprojectiviteDlg*>(COpenDialog::Get());
   ASSERT_NE(dialog, nullptr);
+  // The points are the two vertices where the assembly has them.
+  const tvk::cad::Vec3 first = VertexInAssembly("Bielle-1", "top_0"), second = VertexInAssembly("Bielle-1", "top_2");
   int checked = 0;
   for (int position : {0, 5, 9, 20, 31}) {
     ASSERT_EQ(Run("window Equiprojectivité type 1092 " + std::to_string(position) + "\n"), "");
     vec3 a, b, va, vb, pa, pb;
     ASSERT_TRUE(dialog->GetState(a, b, va, vb, pa, pb)) << position;
+    if (position == 0) {
+      const bool inOrder = std::hypot(a[0] - first[0], a[1] - first[1], a[2] - first[2]) < 1e-9;
+      const tvk::cad::Vec3& i = inOrder ? first : second;
+      const tvk::cad::Vec3& ii = inOrder ? second : first;
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(a[k], i[static_cast<std::size_t>(k)], 1e-9);
+        EXPECT_NEAR(b[k], ii[static_cast<std::size_t>(k)], 1e-9);
+      }
+    }
     vec3 u(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
     ASSERT_GT(u.length(), 0.01);
     u.normalize();
