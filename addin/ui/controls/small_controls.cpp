@@ -60,11 +60,11 @@ QIcon CSymbolList::StateIcon(bool checked) const
 
 void CSymbolList::SetUserTicks(bool on)
 {
-  if (m_userTicks == on) return;
   m_userTicks = on;
-  if (!on) return;
+  if (!on || m_ticksConnected) return;
+  m_ticksConnected = true;
   connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* entry) {
-    if (m_settingCheck || entry == nullptr) return;
+    if (!m_userTicks || m_settingCheck || entry == nullptr) return;
     const bool checked = entry->checkState() == Qt::Checked;
     if (entry->data(kCheckedRole).toBool() == checked) return;
     entry->setData(kCheckedRole, checked);

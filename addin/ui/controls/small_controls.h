@@ -91,6 +91,7 @@ class CSymbolList : public QListWidget {
 
   bool m_icons = true;
   bool m_userTicks = false;
+  bool m_ticksConnected = false;
   bool m_settingCheck = false;
   bool m_deleteKey = true;
   int m_notifyCommand = -1;
