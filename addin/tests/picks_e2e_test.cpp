@@ -362,3 +362,23 @@ TEST_F(PicksInTheModel, TheSynchronisedCurveWindowsCursorMovesTheFourBar)
   EXPECT_FALSE(view->Context().dialogOpen);
   EXPECT_NEAR(RockerTurnShown(), initial, 1e-12);
 }
+
+// A curve window that opens while another window is the open dialog takes the registration and
+// gives it back to that window when it closes.
+TEST_F(PicksInTheModel, AClosedCurveWindowGivesTheOpenDialogBack)
+{
+  ASSERT_EQ(Compute(), "");
+  ASSERT_EQ(Run("menu Torvik>Résultats>Torseurs cinématiques...\n"), "");
+  QWidget* torsor = COpenDialog::Get();
+  ASSERT_NE(dynamic_cast<CConsultTorseurCinDlg*>(torsor), nullptr);
+  QWidget curves;  // stands for the curve window, which tells the tab of its opening and closing
+  view->OnCommand(1025, reinterpret_cast<std::intptr_t>(&curves));
+  EXPECT_EQ(COpenDialog::Get(), &curves);
+  ASSERT_NE(COpenDialog::GetRule(), nullptr);
+  EXPECT_EQ(COpenDialog::GetRule()->GetOpenDialog(), &curves);
+  EXPECT_TRUE(view->Context().dialogOpen);
+  view->OnCommand(1026, 0);
+  EXPECT_EQ(COpenDialog::Get(), torsor);
+  EXPECT_EQ(COpenDialog::GetRule()->GetOpenDialog(), torsor);
+  EXPECT_TRUE(view->Context().dialogOpen);
+}
