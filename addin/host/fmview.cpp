@@ -98,6 +98,7 @@ CFMView::CFMView(std::shared_ptr<tvk::cad::ModelDoc> document, std::shared_ptr<t
 
 CFMView::~CFMView()
 {
+  m_lifetime.reset();  // a curve window left open no longer reaches the tab
   CPartDefineSheet::CloseFor(&m_context);
   CloseGraphFrame();
   if (CTvkTreeWidget* widget = Widget()) delete widget;
@@ -522,6 +523,14 @@ void CFMView::QueueGraphRebuild()
 }
 
 void CFMView::SendMap(std::uint32_t, const CMapPtrToWord&) {}
+
+std::function<void(std::uint32_t, std::intptr_t)> CFMView::CommandSink()
+{
+  std::weak_ptr<int> alive = m_lifetime;
+  return [this, alive](std::uint32_t code, std::intptr_t param) {
+    if (alive.lock() != nullptr) OnCommand(code, param);
+  };
+}
 
 void CFMView::Post(std::uint32_t code, CTvkObject*)
 {

@@ -156,6 +156,8 @@ class CFMView : public ITreeNotifier {
   void PostParam(std::uint32_t code, std::intptr_t param) override;
   void SendToOpenDialog(std::uint32_t code) override;
   std::vector<CTvkObject*> GetTreeSelection() const override { return m_selection; }
+  /// `OnCommand` while the tab lives.
+  std::function<void(std::uint32_t, std::intptr_t)> CommandSink() override;
 
   // ---- the mechanism tree's nodes, menus, tooltips and windows (mechanism_tree.cpp) ----
   /// The nodes every study shows: the analysis node, the results node and the inter-study
@@ -223,6 +225,8 @@ class CFMView : public ITreeNotifier {
   std::vector<CTvkObject*> m_selection;
   bool m_busy = false;  // set while the tree pushes its selection to the CAD document
   bool m_graphRebuildQueued = false;
+  /// Held while the tab lives: the command sinks it handed out check it.
+  std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
   bool m_hasFocus = false;
   bool m_deletingMarkers = false;
   DeleteAsker m_askDelete;

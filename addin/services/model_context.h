@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,10 @@ class ITreeNotifier {
   virtual void SendToOpenDialog(std::uint32_t code) = 0;
   /// The objects selected in the tree window, in the order of selection (none by default).
   virtual std::vector<CTvkObject*> GetTreeSelection() const { return {}; }
+  /// What a window that outlives the command (a modeless curve window) calls to send the
+  /// tree window a command with its second parameter, at once; it does nothing once the tree
+  /// window has gone. Empty when there is no tree window.
+  virtual std::function<void(std::uint32_t, std::intptr_t)> CommandSink() { return {}; }
 };
 
 /// A notifier that records every notice, for tests.

@@ -93,6 +93,12 @@ void CLinkDataPage::BuildControls()
   }
   m_matesList->EnableDeleteKey(false);
   m_matesList->SetNotifyCommand(kCmdMatesChanged);
+  // A mate's box ticked chooses it as its row's selection does; unticked, it is left out.
+  m_matesList->SetUserTicks(true);
+  connect(m_matesList, &CSymbolList::ticked, this, [this](int row, bool checked) {
+    ModelContextScope scope(*m_context);
+    if (!m_filling) OnMateTicked(row, checked);
+  });
   connect(m_matesList, &CSymbolList::notifyCommand, this, [this](int, CSymbolList*) {
     ModelContextScope scope(*m_context);
     if (!m_filling) OnMatesChanged();
@@ -231,6 +237,18 @@ void CLinkDataPage::OnModeChanged()
 }
 
 void CLinkDataPage::OnMatesChanged() { AnalyseSelectedMates(); }
+
+void CLinkDataPage::OnMateTicked(int row, bool checked)
+{
+  // The selection's change is analysed as any other (the list's notice); the last mate
+  // unticked leaves no frame.
+  m_matesList->SetItemSelected(row, checked);
+  if (m_matesList->GetSelectedCount() > 0) return;
+  m_selectedMates.clear();
+  CheckRows(m_matesList, m_selectedMates);
+  HideFrame();
+  RedrawView();
+}
 
 void CLinkDataPage::OnSelectionChanged()
 {

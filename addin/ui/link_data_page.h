@@ -136,6 +136,7 @@ class CLinkDataPage : public CHelpPropertyPage {
   void OnModeClicked(int mode);
   void CheckRows(CSymbolList* list, const std::vector<std::wstring>& names);
   void CollectMates();
+  void OnMateTicked(int row, bool checked);
 
   CSymbolList* m_matesList = nullptr;
   CSymbolList* m_objectsList = nullptr;
