@@ -26,8 +26,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSizeGrip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace torvik_10102006 {
@@ -246,6 +248,12 @@ CDlgEditor::CDlgEditor(QWidget* parent) : CHelpDialog(kTemplate, parent)
   m_text->setMinimumSize(360, 200);
   layout->addWidget(m_text, 1);
   layout->addLayout(OkCancelRow(*this));
+  // The size grip in the corner stays below the buttons.
+  if (const auto* grip = findChild<QSizeGrip*>()) {
+    QMargins margins = layout->contentsMargins();
+    margins.setBottom(std::max(margins.bottom(), grip->sizeHint().height()));
+    layout->setContentsMargins(margins);
+  }
 }
 
 void CDlgEditor::SetText(const std::wstring& text) { m_text->setPlainText(QString::fromStdWString(text)); }

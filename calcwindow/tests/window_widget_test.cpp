@@ -478,6 +478,7 @@ TEST_F(GridTest, AStudyTabChangeWaitsForAnOpenCellEditToBeANumber)
   EXPECT_EQ(condition.current, 0);
   ASSERT_EQ(messages->Messages().size(), 1u);
   EXPECT_EQ(messages->Messages()[0].text, kinomat::FieldMessage(kinomat::kFieldNotANumberText, L"Pos. Fin. n° 1"));
+  EXPECT_EQ(messages->Messages()[0].caption, L"Torvik") << "the box says the product's name";
   // A number goes to the study before the tab changes.
   *edit = L"90";
   tabs->setCurrentIndex(1);
