@@ -13,6 +13,7 @@
 #include "calcwindow/controls/browse_button.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
+#include "platform/ui/size_grip.h"
 #include "shared/controls/buttonst.h"
 
 #include <QButtonGroup>
@@ -26,10 +27,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QSizeGrip>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <memory>
 
 namespace torvik_10102006 {
@@ -249,11 +248,7 @@ CDlgEditor::CDlgEditor(QWidget* parent) : CHelpDialog(kTemplate, parent)
   layout->addWidget(m_text, 1);
   layout->addLayout(OkCancelRow(*this));
   // The size grip in the corner stays below the buttons.
-  if (const auto* grip = findChild<QSizeGrip*>()) {
-    QMargins margins = layout->contentsMargins();
-    margins.setBottom(std::max(margins.bottom(), grip->sizeHint().height()));
-    layout->setContentsMargins(margins);
-  }
+  tvk::ui::KeepClearOfSizeGrip(*this);
 }
 
 void CDlgEditor::SetText(const std::wstring& text) { m_text->setPlainText(QString::fromStdWString(text)); }

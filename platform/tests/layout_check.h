@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -391,6 +392,17 @@ class Walker {
 inline std::vector<std::string> LayoutFaults(const QWidget& window, const LayoutCheckOptions& options = {})
 {
   return layout_detail::Walker(window, options).Run();
+}
+
+/// The faults of a window shown as a user opens it, its layout settled; the window is hidden
+/// again once read.
+inline std::vector<std::string> ShownLayoutFaults(QWidget& window, const LayoutCheckOptions& options = {})
+{
+  window.show();
+  QCoreApplication::processEvents();
+  std::vector<std::string> faults = LayoutFaults(window, options);
+  window.hide();
+  return faults;
 }
 
 /// The faults as one text, a line each (for a test's message).
