@@ -170,13 +170,18 @@ WindowRow SimulationPage(const char* name, int page)
           [](QWidget* window) { delete window; }};
 }
 
-/// The sheet's kind button pressed, then Next, the objects picked in the tree, Next: its
-/// data page.
-QWidget* ToDataPage(CModelessSheet* sheet, QWidget& kinds, int kindButton, const std::vector<CTvkObject*>& picked)
+/// The sheet's kind button pressed, then Next, the objects picked in the tree (together, or
+/// one after the other), Next: its data page.
+QWidget* ToDataPage(CModelessSheet* sheet, QWidget& kinds, int kindButton, const std::vector<CTvkObject*>& picked,
+                    bool oneByOne = false)
 {
   kinds.findChild<QToolButton*>(QString::number(kindButton))->click();
   sheet->findChild<QPushButton*>(QString::number(CModelessSheet::kIdWizardNext))->click();
-  sheet->OnTreeCommand(32858, picked);
+  if (oneByOne) {
+    for (CTvkObject* object : picked) sheet->OnTreeCommand(32858, {object});
+  } else {
+    sheet->OnTreeCommand(32858, picked);
+  }
   sheet->findChild<QPushButton*>(QString::number(CModelessSheet::kIdWizardNext))->click();
   return sheet;
 }
@@ -194,18 +199,23 @@ WindowRow LinkDataPage(const char* name, int kindButton)
           {}};
 }
 
-/// The load sheet's data page of the kind of that button, on the rod or on pivot B.
-WindowRow LoadDataPage(const char* name, int kindButton, bool onLink)
+/// The load sheet's data page of the kind of that button, applied on the four-bar's parts or
+/// links of those names.
+WindowRow LoadDataPage(const char* name, int kindButton, std::vector<const wchar_t*> on)
 {
   return {name,
-          [kindButton, onLink](WindowLayoutTest& test) -> QWidget* {
+          [kindButton, on](WindowLayoutTest& test) -> QWidget* {
             test.Build();
             CLoadDefineSheet* sheet = CLoadDefineSheet::Open(nullptr);
             auto* load = new CLoad;
             load->SetName(L"Effort1");
             sheet->SetLoad(load, false);
-            CTvkObject* object = onLink ? static_cast<CTvkObject*>(test.Link(L"Pivot B")) : test.Part(L"Bielle");
-            return ToDataPage(sheet, sheet->GetTypePage(), kindButton, {object});
+            std::vector<CTvkObject*> objects;
+            for (const wchar_t* object : on) {
+              if (CPart* part = test.Part(object)) objects.push_back(part);
+              else objects.push_back(test.Link(object));
+            }
+            return ToDataPage(sheet, sheet->GetTypePage(), kindButton, objects, true);
           },
           {}};
 }
@@ -243,8 +253,20 @@ const WindowRow kWindows[] = {
     LinkDataPage("GearPage", 17714),
     LinkDataPage("PivotPage", 17712),
     LinkDataPage("CamPage", 17736),
-    LoadDataPage("KnownForcePage", 17716, false),
-    LoadDataPage("MotorPage", 17723, true),
+    LinkDataPage("PointContactPage", 17705),
+    LinkDataPage("HelicalPage", 17713),
+    LinkDataPage("RackPage", 17715),
+    LinkDataPage("BeltPage", 17739),
+    LinkDataPage("GeneralisedPage", 17737),
+    LinkDataPage("OneWayPivotPage", 17746),
+    LoadDataPage("KnownForcePage", 17716, {L"Bielle"}),
+    LoadDataPage("MotorPage", 17723, {L"Pivot B"}),
+    LoadDataPage("JackPage", 17722, {L"Bielle", L"Balancier"}),
+    LoadDataPage("VariableForcePage", 17718, {L"Bielle"}),
+    LoadDataPage("VariableJackPage", 17733, {L"Bielle", L"Balancier"}),
+    LoadDataPage("VariableMotorPage", 17734, {L"Pivot B"}),
+    LoadDataPage("UnknownForcePage", 17724, {L"Bielle"}),
+    LoadDataPage("SpringPage", 17741, {L"Bielle", L"Balancier"}),
     {"PartDefinition", [](WindowLayoutTest& test) { return PartSheetOn(test, 0); }, {}},
     {"PartKinetics", [](WindowLayoutTest& test) { return PartSheetOn(test, 1); }, {}},
     {"TrajectoryConsultation",
