@@ -15,6 +15,7 @@
 #include "addin/host/url_download_dialog.h"
 #include "addin/model/casestudy.h"
 #include "addin/ui/axoides_dlg.h"
+#include "addin/ui/chart_dlg.h"
 #include "addin/ui/dlg_delete.h"
 #include "addin/ui/dlg_link_options.h"
 #include "addin/ui/dlg_property.h"
@@ -395,6 +396,16 @@ const WindowRow kWindows[] = {
       dialog.SetObject(test.Link(L"Pivot B"));
     }),
     Consultation<CDlgRessort>("SpringDrawing", nullptr),
+    Consultation<CDlgGravity>("Gravity", nullptr,
+                              [](WindowLayoutTest& test) { return new CDlgGravity(test.Mechanism().GetLoads()); }),
+    Consultation<CTrajFactorDlg>("TrajectoryScale", nullptr, [](WindowLayoutTest& test) {
+      test.AddTrajectory();
+      return new CTrajFactorDlg(&test.Mechanism().GetTrajectories());
+    }),
+    Consultation<CChartDlg>("ResultChart", [](WindowLayoutTest& test, CChartDlg& dialog) {
+      test.AddCurve();
+      dialog.BuildChart(dynamic_cast<CCurve*>(test.Mechanism().GetCurves().GetAt(0)));
+    }),
     Consultation<CChangeRefPos>("ReferencePosition", nullptr),
     Consultation<CDlgChangeSupport>("FrameChange", [](WindowLayoutTest& test, CDlgChangeSupport& dialog) {
       dialog.SetMechanism(&test.Mechanism());
