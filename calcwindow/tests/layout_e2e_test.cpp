@@ -6,6 +6,7 @@
 #include "calcwindow/calcul/calcul_info_page.h"
 #include "calcwindow/calcul/cursor_properties.h"
 #include "calcwindow/calcul/grids.h"
+#include "calcwindow/calcul/piloting.h"
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/double_edit.h"
 #include "calcwindow/controls/error_list_dialog.h"
@@ -97,6 +98,8 @@ class CalculationLayoutTest : public FourBarTest, public ::testing::WithParamInt
   QPointer<CCalculCfgPage> window;
   std::vector<std::string> dialogFaults;
   bool dialogRead = false;
+  /// A window of the calculation window's that `prepare` opened, read in its place.
+  QPointer<QWidget> shown;
   kinomat::CalcSeams previous;
 };
 
@@ -124,6 +127,15 @@ const CalculationRow kWindows[] = {
        kinomat::RunModal(dialog);
      },
      "Propriétés Curseur"},
+    {"Piloting", "four-bar.vsc",
+     [](CalculationLayoutTest& test) {
+       // "Pilotage" as a run with two cursors opens it, a bar per cursor-driven motion.
+       auto* piloting = new CScrollBarControlDlg(test.window.data());
+       piloting->AddCursor(0, L"Pivot A[Rz]", 0xFFFF, 0, 360, 100, 5, 30, false, 0, 0, 20, 0.01);
+       piloting->AddCursor(1, L"Pivot B[Rz]", 0xFFFF, -90, 90, 100, 5, 0, false, 0, 0, 20, 0.01);
+       piloting->Create();
+       test.shown = piloting;
+     }},
     {"ProblemList", "four-bar.vsc",
      [](CalculationLayoutTest& test) {
        CErrorItem first(L"Pivot A : la composante Rz pilotée n'est pas libre dans cette liaison", 1, -1);
@@ -149,7 +161,9 @@ TEST_P(CalculationLayoutTest, ShowsEveryTextWholeAndEveryControlApart)
   if (row.dialog != nullptr) {
     EXPECT_TRUE(dialogRead) << row.name << ": no dialog \"" << row.dialog << "\" opened";
   }
-  const std::vector<std::string> faults = row.dialog != nullptr ? dialogFaults : tvk_test::LayoutFaults(*window);
+  const std::vector<std::string> faults = row.dialog != nullptr ? dialogFaults
+                                         : shown            ? tvk_test::LayoutFaults(*shown)
+                                                            : tvk_test::LayoutFaults(*window);
   EXPECT_TRUE(faults.empty()) << row.name << ":\n" << tvk_test::JoinFaults(faults);
 }
 
