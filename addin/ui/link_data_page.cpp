@@ -189,12 +189,26 @@ void CLinkDataPage::CollectMates()
   }
   m_selectedMates.clear();
   std::vector<LinkRecord> results;
-  if (assembly != nullptr && !chosen.empty() && assembly->AnalyseMates(m_kind, chosen, results) > 0) {
+  if (!chosen.empty() && AnalyseMates(chosen, results) > 0) {
     SetGeometry(results[0]);
     m_selectedMates = chosen;
   }
   CheckRows(m_matesList, m_selectedMates);
   m_filling = false;
+}
+
+int CLinkDataPage::AnalyseMates(const std::vector<std::wstring>& chosen, std::vector<LinkRecord>& results) const
+{
+  // The assembly analyses the mates it collected last: another link's recomputation (a
+  // rebuild while the sheet is open) may have collected those of other parts since, so the
+  // mates between this link's parts are collected again first.
+  ICadAssembly* assembly = ActiveAssembly();
+  std::vector<std::wstring> between;
+  if (assembly == nullptr || m_component1.empty() || m_component2.empty() ||
+      !assembly->CollectMates(m_component1, m_component2, between)) {
+    return 0;
+  }
+  return assembly->AnalyseMates(m_kind, chosen, results);
 }
 
 void CLinkDataPage::CheckRows(CSymbolList* list, const std::vector<std::wstring>& names)
@@ -272,8 +286,7 @@ void CLinkDataPage::AnalyseSelectedMates()
   for (int row : rows) chosen.push_back(m_matesList->item(row)->text().toStdWString());
   m_selectedMates.clear();
   std::vector<LinkRecord> results;
-  ICadAssembly* assembly = ActiveAssembly();
-  if (assembly != nullptr && assembly->AnalyseMates(m_kind, chosen, results) > 0) {
+  if (AnalyseMates(chosen, results) > 0) {
     SetGeometry(results[0]);
     m_selectedMates = chosen;
   }
