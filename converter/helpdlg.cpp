@@ -2,6 +2,7 @@
 #include "converter/helpdlg.h"
 
 #include "converter/version.h"
+#include "platform/ui/size_grip.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -87,6 +88,8 @@ CRtfHelpDlg::CRtfHelpDlg(QWidget* parent, int pageId)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kHelpMargin, kHelpMargin, kHelpMargin, kHelpMargin);
   layout->addWidget(browser_);
+  // The size grip in the corner leaves the text's scroll bar free.
+  tvk::ui::KeepClearOfSizeGrip(*this);
 }
 
 void CRtfHelpDlg::SetHtml(const QString& html) {

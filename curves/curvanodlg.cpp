@@ -72,6 +72,8 @@ constexpr double kMaxScale = 10000000.0;
 // A value whose integer part exceeds this is written in exponent form in the list.
 constexpr double kLargeValue = 1000000.0;
 constexpr const char* kFormats[] = {"%+.2e", "%.1lf", "%.2lf", "%.3lf", "%.4lf", "%.5lf", "%.6lf"};
+// The room a curve list cell leaves on each side of its text.
+constexpr int kCellPadding = 3;
 // The stored window size.
 constexpr const wchar_t* kDialogSize = L"DialogSize";
 
@@ -93,6 +95,40 @@ void FitColumns(QTableWidget& table, int elastic) {
   }
   if (elastic >= 0 && elastic < table.columnCount())
     table.setColumnWidth(elastic, std::max(table.columnWidth(elastic) - taken, elasticNeed));
+}
+
+// When the columns together are wider than the list, the column `elastic` of a list whose
+// texts wrap keeps only the room left (no less than its heading and its longest word need)
+// and its texts go on the next line, so that every column shows whole.
+void WrapElasticColumn(QTableWidget& table, int elastic) {
+  if (!table.wordWrap() || elastic < 0 || elastic >= table.columnCount()) return;
+  const QFontMetrics metrics = table.fontMetrics();
+  const int padding = 2 * std::max(kCellPadding, table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1);
+  int floor = table.horizontalHeader()->sectionSizeHint(elastic);
+  for (int r = 0; r < table.rowCount(); ++r) {
+    const QTableWidgetItem* cell = table.item(r, elastic);
+    if (cell == nullptr) continue;
+    for (const QString& word : cell->text().split(' ', Qt::SkipEmptyParts))
+      floor = std::max(floor, metrics.horizontalAdvance(word) + padding);
+  }
+  const auto fit = [&](int room) {
+    int others = 0;
+    for (int c = 0; c < table.columnCount(); ++c) {
+      if (c != elastic) others += table.columnWidth(c);
+    }
+    const int over = others + table.columnWidth(elastic) - room;
+    if (over > 0) table.setColumnWidth(elastic, std::max(floor, table.columnWidth(elastic) - over));
+    table.resizeRowsToContents();
+  };
+  int room = table.viewport()->width();
+  fit(room);
+  // Rows grown past the list's height bring its vertical scroll bar, which takes its width.
+  int rows = 0;
+  for (int r = 0; r < table.rowCount(); ++r) rows += table.rowHeight(r);
+  if (rows > table.viewport()->height() && !table.verticalScrollBar()->isVisible()) {
+    room -= table.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &table);
+    fit(room);
+  }
 }
 
 template <class W>
@@ -154,12 +190,43 @@ class CurveRowDelegate : public QStyledItemDelegate {
     painter->fillRect(option.rect, curvano::ColorFromRef(CCurvanoDlg::kListBackground));
     painter->setPen(curvano::ColorFromRef(m_window->CurveRowColour(index.row())));
     painter->setFont(option.font);
-    const QString text = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, option.rect.width() - 6);
-    painter->drawText(option.rect.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+    // A list whose texts wrap shows them on as many lines as its row holds, broken at spaces.
+    const QString text = Wraps(option) ? WrapAtSpaces(index.data().toString(), option.fontMetrics, option.rect.width() - 2 * kCellPadding)
+                                       : option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight,
+                                                                       option.rect.width() - 2 * kCellPadding);
+    painter->drawText(option.rect.adjusted(kCellPadding, 0, -kCellPadding, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
     painter->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (!Wraps(option)) return size;
+    const QString text = WrapAtSpaces(index.data().toString(), option.fontMetrics, option.rect.width() - 2 * kCellPadding);
+    const int lines = static_cast<int>(text.count('\n')) + 1;
+    size.setHeight(std::max(size.height(), lines * option.fontMetrics.lineSpacing() + 4));
+    return size;
+  }
+  /// The text on as few lines as fit that width, broken at spaces only.
+  static QString WrapAtSpaces(const QString& text, const QFontMetrics& metrics, int width) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) {
+      const QString joined = line.isEmpty() ? word : line + ' ' + word;
+      if (!line.isEmpty() && metrics.horizontalAdvance(joined) > width) {
+        lines << line;
+        line = word;
+      } else {
+        line = joined;
+      }
+    }
+    lines << line;
+    return lines.join('\n');
   }
 
  private:
+  static bool Wraps(const QStyleOptionViewItem& option) {
+    const auto* view = qobject_cast<const QTableView*>(option.widget);
+    return view != nullptr && view->wordWrap();
+  }
   const CCurvanoDlg* m_window;
 };
 
@@ -202,7 +269,8 @@ void CCurvanoDlg::BuildControls() {
   m_curveList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_curveList->verticalHeader()->hide();
   m_curveList->verticalHeader()->setDefaultSectionSize(m_curveList->fontMetrics().height() + 4);
-  m_curveList->setWordWrap(false);
+  // A long curve name goes on two lines rather than push the last columns out of sight.
+  m_curveList->setWordWrap(true);
   m_curveList->setItemDelegate(new CurveRowDelegate(this, m_curveList));
   QPalette palette = m_curveList->palette();
   palette.setColor(QPalette::Base, curvano::ColorFromRef(kListBackground));
@@ -449,6 +517,7 @@ void CCurvanoDlg::FillCurveList() {
     if (scale) cell(printfText("%.2lf", curve->GetScale()));
   }
   FitColumns(*m_curveList, studies ? 1 : 0);
+  WrapElasticColumn(*m_curveList, studies ? 1 : 0);
   const int selected = m_combined ? m_currentCurve : std::max(m_currentPage, 0);
   if (selected < m_curveList->rowCount()) m_curveList->setCurrentCell(selected, 0);
 }

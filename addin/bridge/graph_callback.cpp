@@ -37,26 +37,43 @@ CGraphCallback::CGraphCallback() : m_engine(ISimulationEngine::Create())
 CGraphCallback::~CGraphCallback()
 {
   if (m_engine != nullptr) {
-    m_engine->ShowPosition(0, 1);
+    // Record 0 only after positions were shown: a curve window never synchronised leaves
+    // the document as it was.
+    if (m_bPlaced) m_engine->ShowPosition(0, 1);
     m_engine->SetDisplayMode(m_nDisplayMode);
   }
   m_engine.reset();  // the engine puts the parts back
-  if (m_nAttached) CurrentModelContext().dialogOpen = m_bPreviousDialog;
+  if (m_registration.IsRegistered()) {
+    // The open dialog goes back to the window that held it before, for the rule too.
+    m_registration.Release();
+    if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(COpenDialog::Get(), true, 0);
+  } else if (m_nAttached) {
+    CurrentModelContext().dialogOpen = m_bPreviousDialog;
+  }
 }
 
 void CGraphCallback::ShowPosition(int index)
 {
-  if (m_engine != nullptr && index >= 0) m_engine->ShowPosition(index, COptions::GetSimulationVsTime() == 0 ? 1 : 0);
+  if (m_engine == nullptr || index < 0) return;
+  m_bPlaced = true;
+  m_engine->ShowPosition(index, COptions::GetSimulationVsTime() == 0 ? 1 : 0);
 }
 
 void CGraphCallback::PlaceComputedParts(int, const void* partBlock)
 {
-  if (m_engine != nullptr) m_engine->PlacePartsFromRecord(partBlock);
+  if (m_engine == nullptr) return;
+  m_bPlaced = true;
+  m_engine->PlacePartsFromRecord(partBlock);
 }
 
-void CGraphCallback::AttachWindow()
+void CGraphCallback::AttachWindow(QWidget* window)
 {
   m_nAttached = 1;
+  if (window != nullptr) {
+    m_registration.Register(window);
+    if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(window, true, 0);
+    return;
+  }
   m_bPreviousDialog = CurrentModelContext().dialogOpen;
   CurrentModelContext().dialogOpen = true;
 }

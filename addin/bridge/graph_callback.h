@@ -2,10 +2,14 @@
 // they are computed, and go back to their places when the display ends.
 #pragma once
 
+#include "addin/services/open_dialog.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+class QWidget;
 
 namespace torvik_10102006 {
 
@@ -37,8 +41,8 @@ class CGraphCallback {
   /// relative to the first part (the frame). The symbols are hidden (display mode 0) while
   /// the callback lives.
   CGraphCallback();
-  /// Places the parts at record 0, restores the display mode, gives the open dialog back
-  /// when a window was attached and puts the parts back.
+  /// Places the parts at record 0 (when positions were shown), restores the display mode,
+  /// gives the open dialog back when a window was attached and puts the parts back.
   virtual ~CGraphCallback();
   CGraphCallback(const CGraphCallback&) = delete;
   CGraphCallback& operator=(const CGraphCallback&) = delete;
@@ -48,8 +52,10 @@ class CGraphCallback {
   /// Places the parts at a stored position of the study (a point of a synchronised curve
   /// window): the record index when the positions do not follow the time.
   void ShowPosition(int index);
-  /// Marks a curve window as attached: the add-in's open dialog is taken while it lives.
-  void AttachWindow();
+  /// Marks a curve window as attached: the add-in's open dialog is taken while it lives. The
+  /// window given (a synchronised curve window) becomes the add-in's open dialog, which the
+  /// application's rule registers; without a window only the context's flag is raised.
+  void AttachWindow(QWidget* window = nullptr);
 
  private:
   std::vector<std::uint32_t> m_parts;
@@ -57,6 +63,8 @@ class CGraphCallback {
   int m_nDisplayMode = 0;
   bool m_bPreviousDialog = false;
   int m_nAttached = 0;
+  bool m_bPlaced = false;  ///< a position was shown
+  COpenDialogRegistration m_registration;
 };
 
 }  // namespace torvik_10102006

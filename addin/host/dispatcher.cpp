@@ -146,8 +146,11 @@ int CTreeDispatcher::CurveWindowLink(std::uint32_t id, std::intptr_t lParam)
 {
   switch (id) {
     case kCmdCurveWindowOpened:
+      // The window (lParam) is the open dialog while it lives; the callback keeps the
+      // mechanism at its points.
+      m_graphCallback.reset();
       m_graphCallback = std::make_unique<CGraphCallback>();
-      m_graphCallback->AttachWindow();
+      m_graphCallback->AttachWindow(reinterpret_cast<QWidget*>(lParam));
       break;
     case kCmdCurveWindowClosed:
       m_graphCallback.reset();

@@ -108,7 +108,7 @@ CFMView::~CFMView()
     CViewTip::SetEditCmd(nullptr, 0, 0);
     g_curveTipTarget = nullptr;
   }
-  *m_alive = false;
+  m_lifetime.reset();  // a curve window left open, or the curve tip, no longer reaches the tab
   CPartDefineSheet::CloseFor(&m_context);
   CloseGraphFrame();
   if (CTvkTreeWidget* widget = Widget()) delete widget;
@@ -147,11 +147,10 @@ void CFMView::RegisterCurveTipTarget()
 {
   if (g_curveTipTarget == this) return;
   g_curveTipTarget = this;
-  std::weak_ptr<bool> alive = m_alive;
+  std::weak_ptr<int> alive = m_lifetime;
   CViewTip::SetEditCmd(
       [this, alive](int id, const std::wstring& file) {
-        const auto live = alive.lock();
-        if (!live || !*live) return;
+        if (alive.lock() == nullptr) return;
         // Posted, as the tip posts its command: the file name goes with it.
         auto run = [this, id, file] { OnCommand(static_cast<std::uint32_t>(id), reinterpret_cast<std::intptr_t>(file.c_str())); };
         if (CTvkTreeWidget* widget = Widget()) {
@@ -473,6 +472,12 @@ bool CFMView::Store()
   return false;
 }
 
+void CFMView::OnFileWritten(bool written)
+{
+  ModelContextScope scope(m_context);
+  m_studies->OnFileWritten(written);
+}
+
 void CFMView::OnFileSaved(const std::string& fileName)
 {
   ModelContextScope scope(m_context);
@@ -552,6 +557,14 @@ void CFMView::QueueGraphRebuild()
 }
 
 void CFMView::SendMap(std::uint32_t, const CMapPtrToWord&) {}
+
+std::function<void(std::uint32_t, std::intptr_t)> CFMView::CommandSink()
+{
+  std::weak_ptr<int> alive = m_lifetime;
+  return [this, alive](std::uint32_t code, std::intptr_t param) {
+    if (alive.lock() != nullptr) OnCommand(code, param);
+  };
+}
 
 void CFMView::Post(std::uint32_t code, CTvkObject*)
 {

@@ -87,6 +87,8 @@ class CFMView : public ITreeNotifier {
   /// A save notice (before the store event): the file name it is saved under is kept, and
   /// the entity markers that no study refers to are deleted from the assembly.
   void OnFileSaved(const std::string& fileName);
+  /// The end of a save (document event 10): whether the file was written.
+  void OnFileWritten(bool written);
   /// The document closes: the study folders of studies never saved are deleted.
   void OnDocumentClose();
   /// The save notice deletes unused markers: the CAD deletion it makes is its own.
@@ -157,6 +159,8 @@ class CFMView : public ITreeNotifier {
   /// The tab's wait window (the verification's), with the text of that animation's kind
   /// ("Chargement du fichier ..." for 4), over the tab window; none without a tree window.
   std::shared_ptr<void> ShowWaitWindow(int animation) override;
+  /// `OnCommand` while the tab lives.
+  std::function<void(std::uint32_t, std::intptr_t)> CommandSink() override;
 
   // ---- the mechanism tree's nodes, menus, tooltips and windows (mechanism_tree.cpp) ----
   /// The nodes every study shows: the analysis node, the results node and the inter-study
@@ -235,6 +239,8 @@ class CFMView : public ITreeNotifier {
   std::vector<CTvkObject*> m_selection;
   bool m_busy = false;  // set while the tree pushes its selection to the CAD document
   bool m_graphRebuildQueued = false;
+  /// Held while the tab lives: the command sinks it handed out check it.
+  std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
   bool m_hasFocus = false;
   bool m_deletingMarkers = false;
   DeleteAsker m_askDelete;
@@ -247,7 +253,6 @@ class CFMView : public ITreeNotifier {
   std::unique_ptr<CGraphRecords> m_graphRecords;
   std::unique_ptr<CTreeDispatcher> m_dispatcher;
   std::unique_ptr<CTabDialogs> m_dialogs;
-  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);  // for the curve tip's commands
 };
 
 }  // namespace torvik_10102006

@@ -65,16 +65,6 @@ tvk::ui::MessageButton Show(const std::wstring& text, tvk::ui::MessageIcon icon,
   return CurrentModelContext().ShowMessage(text, icon, buttons);
 }
 
-// A file of the temporary folder that no one else uses; empty when none could be made.
-std::string UniqueTemporary(const fs::path& folder, const char* prefix)
-{
-  std::string pattern = (folder / (std::string(prefix) + "XXXXXX")).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return {};
-  ::close(fd);
-  return pattern;
-}
-
 // A "__Failure__/" name not given yet: "name.ext", then "name (2).ext", "name (3).ext", ...;
 // backslashes and ".." of the file's name made "_", so that no unzip tool reads a path in it.
 std::string FailureName(const fs::path& given, std::set<std::string>& used)
@@ -236,9 +226,9 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
   // The saved document is copied first, so that the archive holds the state just saved.
   std::error_code error;
   const fs::path temporaryFolder = fs::temp_directory_path(error);
-  const std::string documentCopy = UniqueTemporary(temporaryFolder, "tvkasm");
   // Both temporaries go at the next start if this process is killed meanwhile.
-  const tvk::TemporaryListing copyListing(documentCopy);
+  tvk::TemporaryListing copyListing;
+  const std::string documentCopy = tvk::CreateListedTemporary(temporaryFolder, "tvkasm", copyListing).string();
   bool copied = false;
   std::uint64_t saved = 0;
   if (documentCopy.empty()) return false;
@@ -252,8 +242,8 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
   // The archive is written beside its target under a name of its own.
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::current_path(error);
   if (!folder.empty()) fs::create_directories(folder, error);
-  const std::string partial = UniqueTemporary(folder, ".tvkzip");
-  const tvk::TemporaryListing partialListing(partial);
+  tvk::TemporaryListing partialListing;
+  const std::string partial = tvk::CreateListedTemporary(folder, ".tvkzip", partialListing).string();
   zip_t* zip = nullptr;
   if (!partial.empty()) {
     int code = 0;

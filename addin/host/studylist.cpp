@@ -326,14 +326,19 @@ bool CStudyList::StoreWithNewFolders(CArchive& ar, const std::wstring& oldPath, 
   if (m_keptBytes.empty()) {
     const fs::path oldFile = tvk::WidePath(oldPath), newFile = tvk::WidePath(newPath);
     const std::wstring oldBase = tvk::PathText(oldFile.stem()), newBase = tvk::PathText(newFile.stem());
-    std::vector<std::wstring> oldIds;
-    std::vector<fs::path> made;
+    // A save under a new name that never ended took its folders back already.
+    OnFileWritten(false);
+    std::vector<std::wstring>& oldIds = m_pending.oldIds;
+    std::vector<fs::path>& made = m_pending.made;
     std::wstring refused;
     for (const auto& study : m_studies) {
       CMechanism& mechanism = study->GetMechanism();
       oldIds.push_back(mechanism.GetStudyFolderId());
       mechanism.RenewStudyFolderId();
       const fs::path folder = newFile.parent_path() / tvk::WidePath(mechanism.GetStudyFolderId());
+      // Listed before it exists, and kept at the next start only if the new file was then
+      // written: a save killed before its end leaves no folder behind.
+      m_pending.listings.emplace_back(folder, newFile);
       std::error_code error;
       if (!fs::create_directories(folder, error)) {
         refused = tvk::PathText(folder);
@@ -352,15 +357,26 @@ bool CStudyList::StoreWithNewFolders(CArchive& ar, const std::wstring& oldPath, 
       if (!refused.empty()) break;
     }
     if (!refused.empty()) {
-      // The studies keep their folders and the new ones go: the open document loses nothing.
-      for (std::size_t i = 0; i < oldIds.size(); ++i) m_studies[i]->GetMechanism().SetStudyFolderId(oldIds[i]);
-      for (const fs::path& folder : made) CTvkUtility::DeleteFolder(tvk::PathText(folder));
+      OnFileWritten(false);
       if (failure != nullptr) *failure = kStudyCopyFailedText + refused;
       return false;
     }
   }
   StoreStudies(ar);
   return true;
+}
+
+void CStudyList::OnFileWritten(bool written)
+{
+  if (!written) {
+    // The studies keep their folders and the new ones go: the open document loses nothing.
+    for (std::size_t i = 0; i < m_pending.oldIds.size() && i < m_studies.size(); ++i) {
+      m_studies[i]->GetMechanism().SetStudyFolderId(m_pending.oldIds[i]);
+    }
+    for (const fs::path& folder : m_pending.made) CTvkUtility::DeleteFolder(tvk::PathText(folder));
+    if (!m_pending.oldIds.empty()) RefreshSavedFolderList();
+  }
+  m_pending = PendingFolders();
 }
 
 void CStudyList::RefreshSavedFolderList()

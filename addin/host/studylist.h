@@ -7,8 +7,10 @@
 #include "addin/model/casestudy.h"
 #include "addin/model/supercurve_collection.h"
 #include "platform/archive/archive.h"
+#include "platform/files/replacing_file.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +90,11 @@ class CStudyList {
   /// new name. False when the stream cannot be opened or the study files cannot be copied
   /// (nothing changes; the failure, when asked for, says what could not be written).
   bool StoreToDocument(std::wstring* failure = nullptr);
+  /// The end of a save whose store was accepted: after a save under a new name, the new
+  /// study folders are the document's once the file was written; when it was not, the
+  /// studies take their folders back and the new ones go. Until then the new folders are
+  /// listed as temporaries, so a program killed in between leaves none behind.
+  void OnFileWritten(bool written);
   /// The load event: reads the stream when there is one. False when there is none or it
   /// was refused.
   bool LoadFromDocument();
@@ -137,6 +144,14 @@ class CStudyList {
   bool m_replaceRefused = false;              ///< the user kept the refused stream
   std::string m_oldPath;                      ///< the document's path at the save notice
   std::string m_newName;                      ///< the file name of the save notice
+  /// A save under a new name not yet over: the studies' former folder identifiers, and the
+  /// new folders, listed as temporaries until the file is written.
+  struct PendingFolders {
+    std::vector<std::wstring> oldIds;
+    std::vector<std::filesystem::path> made;
+    std::vector<tvk::TemporaryListing> listings;
+  };
+  PendingFolders m_pending;
 };
 
 }  // namespace torvik_10102006

@@ -60,7 +60,7 @@ enum ViewEvent : int { kViewRepaint = 5, kViewDestroyed = 6 };
 enum TabEvent : int { kTabDestroyed = 3 };
 enum DocEvent : int {
   kDocClosing = 2, kDocAfterRebuild = 3, kDocSelection = 5, kDocSaving = 6, kDocSavingAs = 7, kDocLoad = 8,
-  kDocStore = 9, kDocViewCreated = 16, kDocItemRenamed = 19, kDocDeletePreNotice = 33, kDocComponentsMoved = 35,
+  kDocStore = 9, kDocWritten = 10, kDocViewCreated = 16, kDocItemRenamed = 19, kDocDeletePreNotice = 33, kDocComponentsMoved = 35,
 };
 
 }  // namespace
@@ -543,6 +543,9 @@ long CTorvikApp::OnDocumentEvent(const std::shared_ptr<tvk::cad::ModelDoc>& docu
     case kDocSaving:
     case kDocSavingAs:
       if (view && !args.empty()) view->OnFileSaved(args[0].text);
+      return 0;
+    case kDocWritten:
+      if (view && !args.empty()) view->OnFileWritten(args[0].number == 1);
       return 0;
     case kDocViewCreated:
       AttachViewSink(document);

@@ -123,16 +123,13 @@ bool CVelkoraExport::WriteFile(const std::wstring& target, int quality, CTvkVort
   const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : fs::path(".");
   // The file is written under a unique name beside the target and renamed onto it once
   // complete: a failure never leaves a damaged or truncated target.
-  std::string name(1, '.');
-  name.append(targetPath.filename().string()).append(".XXXXXX");
-  std::string temporary = (folder / name).string();
-  const int descriptor = ::mkstemp(temporary.data());
-  if (descriptor < 0) {
+  tvk::TemporaryListing listing;  // a killed export's file goes at the next start
+  const std::string temporary =
+      tvk::CreateListedTemporary(folder, "." + targetPath.filename().string() + ".", listing).string();
+  if (temporary.empty()) {
     CurrentModelContext().ShowMessage(kCreateErrorText, tvk::ui::MessageIcon::Error);
     return false;
   }
-  ::close(descriptor);
-  const tvk::TemporaryListing listing(temporary);  // a killed export's file goes at the next start
   WriteQuality(quality);
   bool written = false;
   try {

@@ -7,15 +7,28 @@
 #include "curves/curvano.h"
 #include "shared/tables/tvktable.h"
 
+#include <utility>
+
 namespace torvik_10102006 {
 
 namespace {
 
 class CurvanoWindows : public ICurvanoWindows {
  public:
-  void ShowGraph(QWidget* parent, const CCrbDataStruct* data, int mode, int increment) override
+  void ShowGraph(QWidget* parent, const CCrbDataStruct* data, int mode, int increment,
+                 const CurveWindowNotify& notify) override
   {
-    ::ShowGraph(parent, data, mode, increment, 0);
+    curvano::Notify owner;
+    if (notify) {
+      owner = [notify](int command, std::intptr_t value) {
+        // The window itself goes as the widget it is.
+        if (command == curvano::kNotifyOpened) {
+          value = reinterpret_cast<std::intptr_t>(static_cast<QWidget*>(reinterpret_cast<CCurvanoDlg*>(value)));
+        }
+        notify(command, value);
+      };
+    }
+    ::ShowGraph(parent, data, mode, increment, 0, std::move(owner));
   }
   void ConfigUnits() override { ::ConfigUnits(); }
 };
@@ -25,13 +38,15 @@ ICurvanoWindows* g_windows = &g_curvano;
 
 }  // namespace
 
-void RecordingCurvano::ShowGraph(QWidget* parent, const CCrbDataStruct* data, int mode, int increment)
+void RecordingCurvano::ShowGraph(QWidget* parent, const CCrbDataStruct* data, int mode, int increment,
+                                 const CurveWindowNotify& notify)
 {
   Shown entry;
   entry.parent = parent;
   if (data != nullptr) entry.data = std::make_shared<CCrbDataStruct>(*data);
   entry.mode = mode;
   entry.increment = increment;
+  entry.notify = notify;
   shown.push_back(entry);
 }
 
@@ -44,9 +59,16 @@ CCurvano::~CCurvano() { delete m_pData; }
 int CCurvano::ShowGraph(int mode)
 {
   QWidget* parent = COpenDialog::Get() != nullptr ? COpenDialog::Get() : COpenDialog::GetTabWindow();
-  CMechanism* mechanism = CurrentModelContext().mechanism;
+  ModelContext& context = CurrentModelContext();
+  CMechanism* mechanism = context.mechanism;
   const int increment = mechanism != nullptr ? mechanism->GetDisplayIncrement() : 1;
-  g_windows->ShowGraph(parent, m_pData, mode, increment);
+  CurveWindowNotify notify;
+  if (mode != 0 && context.notifier != nullptr) {
+    if (auto sink = context.notifier->CommandSink()) {
+      notify = [sink](int command, std::intptr_t value) { sink(static_cast<std::uint32_t>(command), value); };
+    }
+  }
+  g_windows->ShowGraph(parent, m_pData, mode, increment, notify);
   return 1;
 }
 

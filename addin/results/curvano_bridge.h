@@ -3,6 +3,8 @@
 // blocks instead of showing them.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,12 +13,19 @@ class QWidget;
 
 namespace torvik_10102006 {
 
+/// What a modeless curve window tells its owner: 1025 opened (the window), 1024 a point while
+/// synchronised (its index, 0 when the synchronisation ends), 1026 closed.
+using CurveWindowNotify = std::function<void(int command, std::intptr_t value)>;
+
 /// What the bridge asks of Curvano.
 class ICurvanoWindows {
  public:
   virtual ~ICurvanoWindows() = default;
-  /// Shows the block (mode 0 modal, 1 modeless) over the parent; the block is copied.
-  virtual void ShowGraph(QWidget* parent, const CCrbDataStruct* data, int mode, int increment) = 0;
+  /// Shows the block (mode 0 modal, 1 modeless) over the parent; the block is copied. A
+  /// modeless window tells `notify` of its opening (the window as a `QWidget*`), its points
+  /// while synchronised and its closing.
+  virtual void ShowGraph(QWidget* parent, const CCrbDataStruct* data, int mode, int increment,
+                         const CurveWindowNotify& notify) = 0;
   virtual void ConfigUnits() = 0;
 };
 
@@ -28,8 +37,10 @@ class RecordingCurvano : public ICurvanoWindows {
     std::shared_ptr<CCrbDataStruct> data;
     int mode = 0;
     int increment = 0;
+    CurveWindowNotify notify;  ///< what the window would tell (empty for a modal one)
   };
-  void ShowGraph(QWidget* parent, const CCrbDataStruct* data, int mode, int increment) override;
+  void ShowGraph(QWidget* parent, const CCrbDataStruct* data, int mode, int increment,
+                 const CurveWindowNotify& notify) override;
   void ConfigUnits() override { ++units; }
 
   std::vector<Shown> shown;
@@ -46,7 +57,9 @@ class CCurvano {
   CCurvano& operator=(const CCurvano&) = delete;
 
   /// Shows the block in Curvano's window over the add-in's open dialog, else its tab
-  /// (`COpenDialog`), with the current mechanism's display increment. 1.
+  /// (`COpenDialog`), with the current mechanism's display increment. A modeless window
+  /// reports to the tab of the current context (1025, 1024, 1026), which keeps the mechanism
+  /// at the window's point while "Synchronisation" is ticked. 1.
   int ShowGraph(int mode);
   /// Curvano's unit settings. 1.
   int ConfigUnits();

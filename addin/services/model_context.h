@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,10 @@ class ITreeNotifier {
     (void)animation;
     return nullptr;
   }
+  /// What a window that outlives the command (a modeless curve window) calls to send the
+  /// tree window a command with its second parameter, at once; it does nothing once the tree
+  /// window has gone. Empty when there is no tree window.
+  virtual std::function<void(std::uint32_t, std::intptr_t)> CommandSink() { return {}; }
 };
 
 /// A notifier that records every notice, for tests.

@@ -113,7 +113,8 @@ TEST_F(DocumentFiles, EachCopyComputesBesideItselfAndFindsItsResultsAgain)
 }
 
 // An assembly whose folder and name hold accented letters ("Études", "bielle-manivelle-éé")
-// is computed, saved, archived and opened again with its results, as any other.
+// is computed, saved, archived, its curve exported, saved under a new name and opened again
+// with its results, as any other.
 TEST_F(DocumentFiles, AnAssemblyInAFolderWithAccentsComputesArchivesAndReopens)
 {
   const fs::path folder = root / "Études";
@@ -124,11 +125,42 @@ TEST_F(DocumentFiles, AnAssemblyInAFolderWithAccentsComputesArchivesAndReopens)
                               TVK_COMPUTE_AND_SAVE
                               "menu Torvik>Archivage\n"
                               "window 18107 press Archiver\n"
+                              // The rocker's speed as a curve, shown and exported twice.
+                              "tab \"Torvik v13.0\"\n"
+                              "treemenu Courbes\n"
+                              "window press Ajouter\n"
+                              "window press Simple...\n"
+                              "window 17793 type 1025 Balancier<1>\n"
+                              "window 17793 press Vitesse\n"
+                              "window 17793 press Rotation\n"
+                              "window 17793 press Ajout\n"
+                              "treemenu Courbe1\n"
+                              "window press Afficher\n"
+                              "window rightclick 1013\n"
+                              "window press \"Enregistrer les données\"\n"
+                              "window file vitesse-é.crb\n"
+                              "window rightclick 1013\n"
+                              "window press \"Enregistrer les données\"\n"
+                              "window file vitesse-é.xlsx\n"
+                              "window close\n"
+                              // Saved under a new name with accents: its study folder beside it.
+                              "save copie-éé.tvkasm\n"
                               "quit\n");
   EXPECT_NE(out.find("Fichier archive créé avec succès"), std::string::npos) << out;
   const std::vector<fs::path> studies = StudyFolders(folder);
-  ASSERT_EQ(studies.size(), 1u);
-  EXPECT_GT(fs::file_size(studies.front() / "bielle-manivelle-éé.trs"), 0u);
+  ASSERT_EQ(studies.size(), 2u);
+  const fs::path first = fs::exists(studies[0] / "bielle-manivelle-éé.trs") ? studies[0] : studies[1];
+  const fs::path copy = first == studies[0] ? studies[1] : studies[0];
+  EXPECT_GT(fs::file_size(first / "bielle-manivelle-éé.trs"), 0u);
+  EXPECT_EQ(fs::file_size(copy / "copie-éé.trs"), fs::file_size(first / "bielle-manivelle-éé.trs"));
+  EXPECT_TRUE(fs::is_regular_file(folder / "copie-éé.tvkasm"));
+  // The exports: a curve file of the speed in its unit, and a whole workbook.
+  const std::string curve = ReadAll(folder / "vitesse-é.crb");
+  EXPECT_EQ(curve.rfind("20020704", 0), 0u) << curve;
+  EXPECT_NE(curve.find("rad/s"), std::string::npos) << curve;
+  const std::string workbook = ReadAll(folder / "vitesse-é.xlsx");
+  ASSERT_GT(workbook.size(), 22u);
+  EXPECT_EQ(workbook.compare(workbook.size() - 22, 4, "PK\x05\x06"), 0);
   EXPECT_NE(ReadAll(folder / "bielle-manivelle-éé.log").find("Fin du calcul"), std::string::npos);
   const std::string archive = ReadAll(folder / "bielle-manivelle-éé.zip");
   EXPECT_NE(archive.find("bielle-manivelle-éé.tvkasm"), std::string::npos);

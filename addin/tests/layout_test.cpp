@@ -8,7 +8,27 @@
 #include "addin/model/trajectory.h"
 #include "addin/services/dyn_params.h"
 #include "addin/results/curves.h"
+#include "addin/results/supercurve.h"
+#include "addin/host/about_dialog.h"
+#include "addin/host/advice_dialog.h"
+#include "addin/host/studylist.h"
+#include "addin/host/url_download_dialog.h"
+#include "addin/model/casestudy.h"
 #include "addin/ui/axoides_dlg.h"
+#include "addin/ui/chart_dlg.h"
+#include "addin/ui/dlg_delete.h"
+#include "addin/ui/dlg_link_options.h"
+#include "addin/ui/dlg_property.h"
+#include "addin/ui/export_vk_dialog.h"
+#include "addin/ui/hyperstaticite.h"
+#include "addin/ui/load_gravity_dialog.h"
+#include "addin/ui/load_spring_dialog.h"
+#include "addin/ui/mechanism_dialogs.h"
+#include "addin/ui/options_for_avi.h"
+#include "addin/ui/simulation_dlg.h"
+#include "addin/ui/study_dialogs.h"
+#include "addin/ui/supermulti_result.h"
+#include "addin/ui/trajectory_dlg.h"
 #include "addin/ui/consult_result.h"
 #include "addin/ui/consult_trajectory.h"
 #include "addin/ui/equiprojectivite_dlg.h"
@@ -25,7 +45,9 @@
 #include "platform/tests/qt_test_app.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <functional>
@@ -65,12 +87,33 @@ class WindowLayoutTest : public FourBarKinematicTest, public ::testing::WithPara
     mechanism->SetResultsValid(TRUE);
     mechanism->SetResultStudyKind(1);
   }
+  /// The coupler's centre of gravity's trajectory relative to the frame.
+  void AddTrajectory()
+  {
+    trajectory = std::make_shared<CTrajectory>();
+    trajectory->SetPart(Part(L"Bielle"));
+    trajectory->SetReferencePart(Part(L"Bati"));
+    trajectory->SetPoint(Part(L"Bielle")->GetCentreOfGravity());
+    mechanism->GetTrajectories().AddItem(trajectory);
+  }
+  /// The coupler's position relative to the frame, "Courbe1".
+  void AddCurve()
+  {
+    auto* curve = new CSimpleCurve;
+    mechanism->GetCurves().Add(curve);
+    curve->SetName(L"Courbe1");
+    curve->SetDefinition(mechanism.get(), L"Bielle", L"Bati", 0, 1 | 2 | 4 | 8, 1077, 0);
+  }
   CPart* Part(const std::wstring& name) { return dynamic_cast<CPart*>(mechanism->GetParts().FindByName(name, FALSE)); }
   CLink* Link(const std::wstring& name) { return dynamic_cast<CLink*>(mechanism->GetLinks().FindByName(name, FALSE)); }
 
   std::shared_ptr<CTrajectory> trajectory;
   CMultiCurve multipleCurve;
   CParamCurve parametricCurve;
+  std::vector<std::unique_ptr<CCaseStudy>> studies;
+  std::unique_ptr<CStudyList> studyList;
+  CSuperMultiCurve interStudyCurve;
+  ModelContext& Context() { return context; }
   QWidget parent;
 };
 
@@ -92,27 +135,54 @@ QWidget* PartSheetOn(WindowLayoutTest& test, int page)
   return sheet;
 }
 
-/// A consultation dialog over the computed four-bar, set up by `set`, deleted once read.
+/// A dialog over the computed four-bar (made by `make`, else by its default constructor), set
+/// up by `set` when given, deleted once read.
 template <class Dialog>
-WindowRow Consultation(const char* name, void (*set)(WindowLayoutTest&, Dialog&))
+WindowRow Consultation(const char* name, void (*set)(WindowLayoutTest&, Dialog&), Dialog* (*make)(WindowLayoutTest&) = nullptr)
 {
   return {name,
-          [set](WindowLayoutTest& test) -> QWidget* {
+          [set, make](WindowLayoutTest& test) -> QWidget* {
             test.Compute();
-            auto* dialog = new Dialog;
-            set(test, *dialog);
+            Dialog* dialog = nullptr;
+            if constexpr (std::is_default_constructible_v<Dialog>) dialog = make != nullptr ? make(test) : new Dialog;
+            else dialog = make(test);
+            if (set != nullptr) set(test, *dialog);
             return dialog;
           },
           [](QWidget* window) { delete window; }};
 }
 
-/// The sheet's kind button pressed, then Next, the objects picked in the tree, Next: its
-/// data page.
-QWidget* ToDataPage(CModelessSheet* sheet, QWidget& kinds, int kindButton, const std::vector<CTvkObject*>& picked)
+/// The simulation player over the computed four-bar with a trajectory and a curve, its pages
+/// shown, on that page.
+WindowRow SimulationPage(const char* name, int page)
+{
+  return {name,
+          [page](WindowLayoutTest& test) -> QWidget* {
+            test.Compute();
+            test.AddTrajectory();
+            test.AddCurve();
+            // Opened with its pages shown ("+").
+            auto* player = new CSimulationDlg;
+            player->findChild<QAbstractButton*>(QString::number(CSimulationDlg::kIdOptions))->click();
+            EXPECT_TRUE(player->IsExpanded());
+            player->findChild<QTabWidget*>(QString::number(CSimulationDlg::kIdTabs))->setCurrentIndex(page);
+            return player;
+          },
+          [](QWidget* window) { delete window; }};
+}
+
+/// The sheet's kind button pressed, then Next, the objects picked in the tree (together, or
+/// one after the other), Next: its data page.
+QWidget* ToDataPage(CModelessSheet* sheet, QWidget& kinds, int kindButton, const std::vector<CTvkObject*>& picked,
+                    bool oneByOne = false)
 {
   kinds.findChild<QToolButton*>(QString::number(kindButton))->click();
   sheet->findChild<QPushButton*>(QString::number(CModelessSheet::kIdWizardNext))->click();
-  sheet->OnTreeCommand(32858, picked);
+  if (oneByOne) {
+    for (CTvkObject* object : picked) sheet->OnTreeCommand(32858, {object});
+  } else {
+    sheet->OnTreeCommand(32858, picked);
+  }
   sheet->findChild<QPushButton*>(QString::number(CModelessSheet::kIdWizardNext))->click();
   return sheet;
 }
@@ -130,18 +200,23 @@ WindowRow LinkDataPage(const char* name, int kindButton)
           {}};
 }
 
-/// The load sheet's data page of the kind of that button, on the rod or on pivot B.
-WindowRow LoadDataPage(const char* name, int kindButton, bool onLink)
+/// The load sheet's data page of the kind of that button, applied on the four-bar's parts or
+/// links of those names.
+WindowRow LoadDataPage(const char* name, int kindButton, std::vector<const wchar_t*> on)
 {
   return {name,
-          [kindButton, onLink](WindowLayoutTest& test) -> QWidget* {
+          [kindButton, on](WindowLayoutTest& test) -> QWidget* {
             test.Build();
             CLoadDefineSheet* sheet = CLoadDefineSheet::Open(nullptr);
             auto* load = new CLoad;
             load->SetName(L"Effort1");
             sheet->SetLoad(load, false);
-            CTvkObject* object = onLink ? static_cast<CTvkObject*>(test.Link(L"Pivot B")) : test.Part(L"Bielle");
-            return ToDataPage(sheet, sheet->GetTypePage(), kindButton, {object});
+            std::vector<CTvkObject*> objects;
+            for (const wchar_t* object : on) {
+              if (CPart* part = test.Part(object)) objects.push_back(part);
+              else objects.push_back(test.Link(object));
+            }
+            return ToDataPage(sheet, sheet->GetTypePage(), kindButton, objects, true);
           },
           {}};
 }
@@ -179,18 +254,26 @@ const WindowRow kWindows[] = {
     LinkDataPage("GearPage", 17714),
     LinkDataPage("PivotPage", 17712),
     LinkDataPage("CamPage", 17736),
-    LoadDataPage("KnownForcePage", 17716, false),
-    LoadDataPage("MotorPage", 17723, true),
+    LinkDataPage("PointContactPage", 17705),
+    LinkDataPage("HelicalPage", 17713),
+    LinkDataPage("RackPage", 17715),
+    LinkDataPage("BeltPage", 17739),
+    LinkDataPage("GeneralisedPage", 17737),
+    LinkDataPage("OneWayPivotPage", 17746),
+    LoadDataPage("KnownForcePage", 17716, {L"Bielle"}),
+    LoadDataPage("MotorPage", 17723, {L"Pivot B"}),
+    LoadDataPage("JackPage", 17722, {L"Bielle", L"Balancier"}),
+    LoadDataPage("VariableForcePage", 17718, {L"Bielle"}),
+    LoadDataPage("VariableJackPage", 17733, {L"Bielle", L"Balancier"}),
+    LoadDataPage("VariableMotorPage", 17734, {L"Pivot B"}),
+    LoadDataPage("UnknownForcePage", 17724, {L"Bielle"}),
+    LoadDataPage("SpringPage", 17741, {L"Bielle", L"Balancier"}),
     {"PartDefinition", [](WindowLayoutTest& test) { return PartSheetOn(test, 0); }, {}},
     {"PartKinetics", [](WindowLayoutTest& test) { return PartSheetOn(test, 1); }, {}},
     {"TrajectoryConsultation",
      [](WindowLayoutTest& test) -> QWidget* {
        test.Compute();
-       test.trajectory = std::make_shared<CTrajectory>();
-       test.trajectory->SetPart(test.Part(L"Bielle"));
-       test.trajectory->SetReferencePart(test.Part(L"Bati"));
-       test.trajectory->SetPoint(test.Part(L"Bielle")->GetCentreOfGravity());
-       test.Mechanism().GetTrajectories().AddItem(test.trajectory);
+       test.AddTrajectory();
        auto* dialog = new CDlgConsultTrajectory;
        dialog->SetTrajectory(test.trajectory.get());
        return dialog;
@@ -236,6 +319,111 @@ const WindowRow kWindows[] = {
     Consultation<CAxoidesDlg>("Axoids", [](WindowLayoutTest& test, CAxoidesDlg& dialog) {
       dialog.SetLink(test.Link(L"Pivot B"));
     }),
+    Consultation<CSuperMultiResult>("InterStudyCurves", [](WindowLayoutTest& test, CSuperMultiResult& dialog) {
+      dialog.SetCurve(&test.interStudyCurve, false);
+    }, [](WindowLayoutTest& test) {
+      // The computed study and a copy of it, each with the coupler's curve.
+      test.AddCurve();
+      test.studyList = std::make_unique<CStudyList>(test.Context());
+      test.studyList->InitTree();
+      test.studyList->AddStudy();
+      for (int i = 0; i < test.studyList->GetCount(); ++i) {
+        CMechanism& copy = test.studyList->GetAt(i)->GetMechanism();
+        copy.CopyFrom(test.Mechanism());
+      }
+      return new CSuperMultiResult(*test.studyList);
+    }),
+    {"HyperstatismAssistant",
+     [](WindowLayoutTest& test) -> QWidget* {
+       test.Compute();
+       return CHyperstaticite::Open(&test.parent);
+     },
+     [](QWidget* window) { delete window; }},
+    {"HyperstatismSolutions",
+     [](WindowLayoutTest& test) -> QWidget* {
+       // The four pivots ticked, no hyperstatism left: a page per solution.
+       test.Compute();
+       CHyperstaticite* dialog = CHyperstaticite::Open(&test.parent);
+       for (int row = 0; row < 4; ++row) dialog->SetTicked(row, true);
+       dialog->findChild<QLineEdit*>(QString::number(CHyperstaticite::kMaximum))->setText("0");
+       dialog->Analyse();
+       EXPECT_GT(dialog->GetPageCount(), 2);
+       return dialog;
+     },
+     [](QWidget* window) { delete window; }},
+    SimulationPage("SimulationSelection", 0),
+    SimulationPage("SimulationMovement", 1),
+    SimulationPage("SimulationVideo", 2),
+    SimulationPage("SimulationTrajectories", 3),
+    SimulationPage("SimulationCurves", 4),
+    Consultation<CConfigDlg>("StudyConfigurations", [](WindowLayoutTest&, CConfigDlg& dialog) {
+      dialog.SetConfiguration(L"Défaut");
+    }),
+    Consultation<CDlgEditor>("StudyComment", [](WindowLayoutTest&, CDlgEditor& dialog) {
+      dialog.SetText(L"Quadrilatère articulé : la manivelle à 60 tr/min.");
+    }),
+    Consultation<CEditorChoiceDlg>("CurveEditorChoice", nullptr),
+    {"StudyMerge",
+     [](WindowLayoutTest& test) -> QWidget* {
+       test.Compute();
+       for (int i = 0; i < 3; ++i) test.studies.push_back(std::make_unique<CCaseStudy>());
+       std::vector<CCaseStudy*> listed;
+       for (const auto& study : test.studies) listed.push_back(study.get());
+       return new CMergeStudyDlg(listed[1], listed);
+     },
+     [](QWidget* window) { delete window; }},
+    Consultation<CPassword>("StudyPassword", nullptr, [](WindowLayoutTest&) { return new CPassword(L"Etude 1", L"bielle"); }),
+    Consultation<CUnlockPassword>("StudyUnlock", nullptr, [](WindowLayoutTest&) { return new CUnlockPassword(L"Etude 1"); }),
+    Consultation<CUnfragAndZipDlg>("Archive", [](WindowLayoutTest&, CUnfragAndZipDlg& dialog) {
+      dialog.SetArchiveName(L"/home/utilisateur/etudes/quadrilatere/four-bar-mechanism.zip");
+    }),
+    Consultation<CExportVKDlg>("ExportToVelkora", [](WindowLayoutTest&, CExportVKDlg& dialog) {
+      dialog.SetPath(L"/home/utilisateur/etudes/quadrilatere/four-bar-mechanism.tdf");
+    }),
+    Consultation<CDlgAbout>("About", nullptr, [](WindowLayoutTest&) { return new CDlgAbout(nullptr, 21); }),
+    Consultation<CAdviceDlg>("Advice", nullptr),
+    Consultation<CDlgDelete>("Delete", [](WindowLayoutTest& test, CDlgDelete& dialog) {
+      dialog.SetObject(test.Link(L"Pivot B"));
+    }, [](WindowLayoutTest& test) { return new CDlgDelete(test.Mechanism()); }),
+    Consultation<CDlgLinkOptions>("LinkFriction", [](WindowLayoutTest&, CDlgLinkOptions& dialog) {
+      dialog.SetFriction(7, 14, 0.1, 0.01, 0.005, 0.02);
+    }),
+    Consultation<CDlgParamChoice>("ParameterChoice", nullptr),
+    Consultation<CDlgProperty>("Properties", [](WindowLayoutTest& test, CDlgProperty& dialog) {
+      dialog.SetObject(test.Link(L"Pivot B"));
+    }),
+    Consultation<CDlgError>("WhatIsWrong", [](WindowLayoutTest& test, CDlgError& dialog) {
+      dialog.SetObject(test.Link(L"Pivot B"));
+    }),
+    Consultation<CDlgRessort>("SpringDrawing", nullptr),
+    Consultation<CDlgGravity>("Gravity", nullptr,
+                              [](WindowLayoutTest& test) { return new CDlgGravity(test.Mechanism().GetLoads()); }),
+    Consultation<CTrajFactorDlg>("TrajectoryScale", nullptr, [](WindowLayoutTest& test) {
+      test.AddTrajectory();
+      return new CTrajFactorDlg(&test.Mechanism().GetTrajectories());
+    }),
+    Consultation<CChartDlg>("ResultChart", [](WindowLayoutTest& test, CChartDlg& dialog) {
+      test.AddCurve();
+      dialog.BuildChart(dynamic_cast<CCurve*>(test.Mechanism().GetCurves().GetAt(0)));
+    }),
+    Consultation<CChangeRefPos>("ReferencePosition", nullptr),
+    Consultation<CDlgChangeSupport>("FrameChange", [](WindowLayoutTest& test, CDlgChangeSupport& dialog) {
+      dialog.SetMechanism(&test.Mechanism());
+    }),
+    Consultation<CDlgSymbole>("Symbols", [](WindowLayoutTest& test, CDlgSymbole& dialog) {
+      dialog.SetMechanism(&test.Mechanism());
+    }),
+    Consultation<CDlgDocument>("Documents", [](WindowLayoutTest&, CDlgDocument& dialog) {
+      dialog.SetBaseFolder(L"/home/utilisateur/etudes/quadrilatere");
+      dialog.SetDocuments({L"../curves/piston-position.crb", L"notices/montage du quadrilatère.pdf"});
+    }),
+    Consultation<COptionsForAVI>("VideoOptions", nullptr),
+    Consultation<CTrajectoryDlg>("TrajectoryDefinition", nullptr),
+    Consultation<CUpdateVersionBox>("UpdateAvailable", nullptr, [](WindowLayoutTest&) {
+      return new CUpdateVersionBox(L"Une nouvelle version de Torvik est disponible. Voulez-vous la télécharger ?",
+                                   L"Version 4.1 : corrections.");
+    }),
+    Consultation<CURLDownloadDlg>("Download", nullptr),
 };
 
 TEST_P(WindowLayoutTest, ShowsEveryTextWholeAndEveryControlApart)

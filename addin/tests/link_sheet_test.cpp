@@ -17,11 +17,13 @@
 #include "addin/ui/link_data_page.h"
 #include "addin/ui/modal_runner.h"
 #include "calcwindow/controls/browse_button.h"
+#include "addin/cad/document_assembly.h"
 #include "addin/ui/link_define_sheet.h"
 #include "addin/ui/link_kind_pages.h"
 #include "addin/linksloads/linkkinds.h"
 #include "calcwindow/controls/double_edit.h"
 #include "calcwindow/controls/inplace_edit.h"
+#include "platform/cad/interfaces.h"
 #include "platform/settings/settings.h"
 #include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
@@ -297,6 +299,56 @@ TEST_F(LinkSheetTest, WithoutMatesOnlyObjectsDefineTheFrame)
   Click(*sheet, CModelessSheet::kIdWizardFinish);
   EXPECT_EQ(Texts(), std::vector<std::wstring>{CLinkDataPage::kNoObject});
   EXPECT_EQ(CLinkDefineSheet::GetOpen(), sheet);
+}
+
+TEST_F(LinkSheetTest, AMateChosenAfterOtherPartsMatesWereCollectedGivesItsOwnFrame)
+{
+  // The four-bar example in the CAD program: the rocker's pivot on the frame, whose axis mate
+  // "Coaxialité4" is along the global z.
+  std::string error;
+  const auto application = tvk::cad::CreateApplication();
+  const auto document = application->OpenDoc(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar.tvkasm", &error);
+  ASSERT_NE(document, nullptr) << error;
+  CDocumentAssembly cad(document);
+  context.assembly = &cad;
+  std::vector<CPart*> bars;
+  for (const wchar_t* name : {L"Balancier", L"Bati", L"Manivelle"}) {
+    auto* part = static_cast<CPart*>(mechanism->GetParts().Add(std::make_shared<CPart>()));
+    part->SetName(name);
+    part->SetComponentName(std::wstring(name) + L"<1>");
+    bars.push_back(part);
+  }
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  ToDataPage(*sheet, 17712, bars[0], bars[1]);
+  CLinkDataPage* page = sheet->GetDataPage();
+  ASSERT_NE(page, nullptr);
+  auto* mates = page->findChild<CSymbolList*>("1055");
+  int row = -1;
+  for (int i = 0; i < mates->count(); ++i) {
+    if (mates->item(i)->text() == QString::fromUtf8("Coaxialité4")) row = i;
+  }
+  ASSERT_GE(row, 0);
+  // Another link recomputed meanwhile (a rebuild while the sheet is open) collected the mates
+  // between the frame and the crank.
+  std::vector<std::wstring> others;
+  ASSERT_TRUE(cad.CollectMates(L"Bati<1>", L"Manivelle<1>", others));
+  mates->SetItemSelected(row, true);
+  ASSERT_TRUE(tvk_test::WaitUntil([&] { return !page->GetSelectedMates().empty(); }));
+  EXPECT_EQ(page->GetSelectedMates(), std::vector<std::wstring>{L"Coaxialité4"});
+  // "Base Idéale" shows the frame the link gets: X along the pivot's axis, the global z.
+  EXPECT_EQ(Cell(*page, 1, 1), QString("0.000"));
+  EXPECT_EQ(Cell(*page, 1, 2), QString("0.000"));
+  EXPECT_EQ(std::abs(Cell(*page, 1, 3).toDouble()), 1.0);
+  const double shownZ = Cell(*page, 1, 3).toDouble();
+  Click(*sheet, CModelessSheet::kIdWizardFinish);
+  EXPECT_TRUE(Texts().empty());
+  ASSERT_EQ(mechanism->GetLinks().GetCount(), 1);
+  const auto* link = dynamic_cast<CLink*>(mechanism->GetLinks().GetAt(0));
+  ASSERT_NE(link, nullptr);
+  CTvkVector3d x;
+  link->GetOrientation().GetVector(0, x);
+  EXPECT_NEAR(x.z, shownZ, 1e-12);
+  context.assembly = &assembly;
 }
 
 TEST_F(LinkSheetTest, InvertingTheAxesNegatesRowsXAndZNeverY)

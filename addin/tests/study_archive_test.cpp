@@ -16,6 +16,8 @@
 #include "platform/cad/codes.h"
 #include "platform/cad/memory_model.h"
 #include "platform/cad/testing/addin_harness.h"
+#include "platform/files/replacing_file.h"
+#include "platform/tests/kill_loop.h"
 #include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
 
@@ -35,6 +37,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -339,6 +342,67 @@ TEST_F(StudyArchiveTest, AnArchiveThatCannotBeWrittenLeavesWhatWasThere)
   }
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"quadrilatere.log", "quadrilatere.tvkasm"}));  // no partial archive
+}
+
+// Archives made by a child process killed at random instants: the previous archive stays byte
+// for byte or the new one is whole, and once the next start has cleaned up no temporary of
+// the archive or of the assembly's save is left.
+TEST_F(StudyArchiveTest, AnArchiveKilledAtAnyInstantLeavesTheOldOneOrTheNewOneWhole)
+{
+  const fs::path temporaries = base / "tmp";
+  fs::create_directories(temporaries);
+  const char* previousTmp = std::getenv("TMPDIR");
+  const std::string keptTmp = previousTmp != nullptr ? previousTmp : "";
+  setenv("TMPDIR", temporaries.c_str(), 1);
+  // Results that do not pack small, so that kills fall while they are packed.
+  std::string results(std::size_t{6} << 20, '\0');
+  std::mt19937 bytes(76);
+  for (char& c : results) c = static_cast<char>(bytes());
+  const fs::path trs = fs::path(studyFolder) / "quadrilatere.trs";
+  std::ofstream(trs, std::ios::binary) << results;
+  const fs::path zip = base / "projet" / "quadrilatere.zip";
+  const std::vector<std::wstring> older = {assembly.wstring(), (base / "Notes" / "calcul.txt").wstring()};
+  const std::vector<std::wstring> newer = {assembly.wstring(), (base / "Notes" / "calcul.txt").wstring(), trs.wstring()};
+  const auto archive = [&](const fs::path& path, const std::vector<std::wstring>& files) {
+    ModelContextScope scope(view->Context());
+    return CStudyArchive::ArchiveFiles(path.wstring(), *harness.User().Document(), files, false);
+  };
+  ASSERT_TRUE(archive(zip, older));
+  const std::string oldBytes = ReadFile(zip);
+  int old = 0, whole = 0;
+  ASSERT_TRUE(tvk_test::KillAtRandomInstants(
+      20,
+      [&] {
+        ASSERT_TRUE(archive(base / "timing.zip", newer));
+        fs::remove(base / "timing.zip");
+      },
+      [&] { archive(zip, newer); },
+      [&](int kill) {
+        if (ReadFile(zip) == oldBytes) {
+          ++old;
+          return;
+        }
+        ++whole;
+        const auto entries = ReadZip(zip);
+        ASSERT_EQ(entries.size(), 3u) << "kill " << kill;
+        EXPECT_EQ(entries.at(StudyEntry(".trs")), results) << "kill " << kill;
+        std::ofstream(zip, std::ios::binary | std::ios::trunc) << oldBytes;  // the old archive again
+      }));
+  EXPECT_EQ(old + whole, 20);
+  tvk::ReplacingFile::RemoveAbandonedTemporaries();  // the next start
+  std::vector<std::string> left;
+  for (const fs::path& folder : {base / "projet", temporaries}) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (entry.is_regular_file()) left.push_back(entry.path().filename().string());
+    }
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"quadrilatere.log", "quadrilatere.tvkasm", "quadrilatere.zip"}));
+  if (previousTmp != nullptr) {
+    setenv("TMPDIR", keptTmp.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ class StoreSink : public tvk::cad::EventSink {
   {
     if ((dispid == 6 || dispid == 7) && !args.empty()) m_list.OnFileSaved(args.front().text);
     if (dispid == 9) m_list.StoreToDocument();
+    if (dispid == 10 && !args.empty()) m_list.OnFileWritten(args.front().number == 1);
     return 0;
   }
 

@@ -8,7 +8,9 @@
 #include "study_fixtures.h"
 #include "platform/cad/interfaces.h"
 #include "platform/cad/memory_model.h"
+#include "platform/files/replacing_file.h"
 #include "platform/tests/config_home.h"
+#include "platform/tests/kill_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +255,101 @@ TEST_F(StudyFolderTest, ARelativeDocumentPathKeepsTheFoldersAndTheLogBesideTheAs
   const std::string opening = "===== Ouverture de session =====";
   ASSERT_NE(log.find(opening), std::string::npos) << log;
   EXPECT_NE(log.find(opening, log.find(opening) + 1), std::string::npos) << log;  // both sessions
+}
+
+// The study folders ("{...}") of a folder.
+std::vector<fs::path> BracedFolders(const fs::path& folder)
+{
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() && name.front() == '{' && name.back() == '}') found.push_back(entry.path());
+  }
+  return found;
+}
+
+bool NothingListed()
+{
+  const fs::path listing = fs::path(std::getenv("TORVIK_CONFIG_HOME")) / "temporaries";
+  return !fs::exists(listing) || fs::is_empty(listing);
+}
+
+TEST_F(StudyFolderTest, ASaveUnderANewNameThatCannotBeWrittenGivesTheStudiesTheirFoldersBack)
+{
+  list->InitTree();
+  SaveAs(root / "a" / "bras.tvkasm");
+  WriteStudyFiles(*list->GetAt(0));
+  const std::wstring id = Id(*list->GetAt(0));
+  // A folder stands where the new file would go: the file cannot be written.
+  const fs::path target = root / "c" / "levier.tvkasm";
+  fs::create_directories(target);
+  auto sink = std::make_shared<StoreSink>(*list);
+  tvk::cad::As<tvk::cad::EventSource>(context.document)->Advise(sink);
+  std::string error;
+  EXPECT_FALSE(context.document->SaveAs(target.string(), &error));
+  EXPECT_NE(error.find("levier.tvkasm"), std::string::npos) << error;
+  EXPECT_EQ(Id(*list->GetAt(0)), id);
+  std::wstring folder, base;
+  ASSERT_TRUE(list->GetAt(0)->GetMechanism().GetStudyFolder(folder, base));
+  EXPECT_EQ(fs::path(folder), root / "a" / id);
+  EXPECT_TRUE(fs::is_regular_file(fs::path(folder) / "bras.trs"));
+  EXPECT_EQ(list->GetSavedFolders(), std::vector<std::wstring>{id});
+  EXPECT_EQ(BracedFolders(root / "c"), std::vector<fs::path>());
+  EXPECT_TRUE(NothingListed());
+}
+
+// Saves under a new name made by a child process killed at random instants: once the next
+// start has cleaned up, the new file is there with every study folder whole, or neither is.
+TEST_F(StudyFolderTest, ASaveUnderANewNameKilledAtAnyInstantLeavesTheFileWithItsFoldersOrNeither)
+{
+  list->InitTree();
+  list->AddStudy();
+  SaveAs(root / "a" / "bras.tvkasm");
+  for (int i = 0; i < 2; ++i) {
+    WriteStudyFiles(*list->GetAt(i));
+    // Results of some size, so that kills fall while they are copied.
+    std::wstring folder, base;
+    ASSERT_TRUE(list->GetAt(i)->GetMechanism().GetStudyFolder(folder, base));
+    std::ofstream(fs::path(folder) / (base + L".trs"), std::ios::binary) << std::string(std::size_t{4} << 20, 'r');
+  }
+  auto sink = std::make_shared<StoreSink>(*list);
+  tvk::cad::As<tvk::cad::EventSource>(context.document)->Advise(sink);
+  const auto saveAs = [this](const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    std::string error;
+    return context.document->SaveAs(path.string(), &error);
+  };
+  int complete = 0, none = 0;
+  const auto target = [this](int kill) { return root / ("k" + std::to_string(kill)) / "levier.tvkasm"; };
+  int next = 0;
+  ASSERT_TRUE(tvk_test::KillAtRandomInstants(
+      24, [&] { ASSERT_TRUE(saveAs(root / "timing" / "levier.tvkasm")); }, [&] { saveAs(target(next)); },
+      [&](int kill) {
+        ++next;
+        tvk::ReplacingFile::RemoveAbandonedTemporaries();  // the next start
+        const fs::path file = target(kill);
+        fs::create_directories(file.parent_path());  // a child killed before it made the folder
+        const std::vector<fs::path> folders = BracedFolders(file.parent_path());
+        if (fs::exists(file)) {
+          ++complete;
+          EXPECT_EQ(folders.size(), 2u) << "kill " << kill;
+          for (const fs::path& folder : folders) {
+            EXPECT_EQ(fs::file_size(folder / "levier.trs"), std::size_t{4} << 20) << "kill " << kill;
+            for (const char* extension : kExtensions) {
+              EXPECT_TRUE(fs::is_regular_file(folder / (std::string("levier") + extension))) << "kill " << kill;
+            }
+          }
+        } else {
+          ++none;
+          EXPECT_EQ(folders, std::vector<fs::path>()) << "kill " << kill;
+        }
+        // Nothing else of the save is left beside the file.
+        for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+          EXPECT_TRUE(entry.path() == file || entry.is_directory()) << entry.path();
+        }
+      }));
+  EXPECT_EQ(complete + none, 24);
+  EXPECT_TRUE(NothingListed());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "addin/model/trajectory.h"
 #include "addin/services/dyn_params.h"
 #include "addin/services/model_context.h"
+#include "hosted_four_bar.h"
 #include "platform/cadhost/script.h"
 #include "platform/cadhost/tests/support.h"
 #include "platform/tests/config_home.h"
@@ -70,26 +71,8 @@ class TrajectoryOverTheModel : public ::testing::Test {
     UseFreshConfigHome();
     host = std::make_unique<cadhost_test::Host>("xcb", false);
     // A copy of the example whose study folder holds the kinematic study's conditions.
-    const fs::path folder = fs::absolute("trajectory-view");
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const fs::path assembly = folder / "four-bar-mechanism.tvkasm";
-    fs::copy_file(TORVIK_SOURCE_DIR "/examples/assemblies/four-bar-mechanism.tvkasm", assembly);
-    std::string error;
-    ASSERT_TRUE(host->window->LoadAddin(TORVIK_BINARY_DIR "/lib/libtorvik.so", &error)) << error;
-    host->Open(assembly.string());
-    view = TheApplication->GetActiveFMView();
-    ASSERT_NE(view, nullptr);
-    mechanism = view->GetCurrentMechanism();
-    ASSERT_NE(mechanism, nullptr);
-    std::wstring studyFolder, base;
-    {
-      ModelContextScope scope(view->Context());
-      ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
-    }
-    fs::create_directories(fs::path(studyFolder));
-    fs::copy_file(TORVIK_SOURCE_DIR "/examples/four-bar/four-bar-kinematic.vsc",
-                  fs::path(studyFolder) / (base + L".vsc"), fs::copy_options::overwrite_existing);
+    tvk_model_test::OpenHostedFourBar(*host, fs::absolute("trajectory-view"), view, mechanism);
+    if (HasFatalFailure()) return;
     // The script writes its picture under docs/pictures, as the README's command does.
     fs::create_directories("docs/pictures");
   }

@@ -135,6 +135,31 @@ TEST(SymbolList, ABurstOfSelectionChangesGivesOneCommandAfterItsNotices)
   EXPECT_TRUE(list.IsItemChecked(2));
 }
 
+TEST(SymbolList, ABoxTickedByTheUserIsToldAndOneSetByTheOwnerIsNot)
+{
+  CSymbolList list;
+  list.SetUserTicks(true);
+  for (const wchar_t* name : {L"Coaxialité1", L"Coïncidence1"}) list.AddItem(name);
+  QSignalSpy ticked(&list, &CSymbolList::ticked);
+  EXPECT_TRUE(list.item(1)->flags() & Qt::ItemIsUserCheckable);
+  // The user's click on the box, as the view's model sets it.
+  list.model()->setData(list.model()->index(1, 0), Qt::Checked, Qt::CheckStateRole);
+  ASSERT_EQ(ticked.count(), 1);
+  EXPECT_EQ(ticked[0][0].toInt(), 1);
+  EXPECT_TRUE(ticked[0][1].toBool());
+  EXPECT_TRUE(list.IsItemChecked(1));
+  // The owner's own ticks show, unheard.
+  EXPECT_TRUE(list.SetItemChecked(0, true));
+  EXPECT_TRUE(list.SetItemChecked(1, false));
+  EXPECT_EQ(list.item(0)->checkState(), Qt::Checked);
+  EXPECT_EQ(list.item(1)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(ticked.count(), 1);
+  list.model()->setData(list.model()->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+  ASSERT_EQ(ticked.count(), 2);
+  EXPECT_FALSE(ticked[1][1].toBool());
+  EXPECT_FALSE(list.IsItemChecked(0));
+}
+
 TEST(TypeBar, DisablingEveryButtonKeepsTheCheckedOne)
 {
   CTypeBarCtrl bar;

@@ -54,22 +54,22 @@ CDlgLinkOptions::CDlgLinkOptions(QWidget* parent) : CHelpDialog(kTemplate, paren
   setFixedSize(330, 290);
   auto* dry = Named(new QGroupBox(QString::fromUtf8("Frottement sec"), this), kIdDryGroup);
   dry->setGeometry(8, 6, 314, 52);
-  Named(new QLabel(QString::fromUtf8("Coefficient"), dry), kIdDryLabel)->setGeometry(10, 22, 150, 22);
+  Named(new QLabel(QString::fromUtf8("Coefficient"), dry), kIdDryLabel)->setGeometry(10, 22, 170, 22);
   m_dryEdit = Named(new CDoubleEdit(dry), kIdDry);
-  m_dryEdit->setGeometry(170, 22, 130, 22);
+  m_dryEdit->setGeometry(184, 22, 120, 22);
 
   auto* viscous = new QGroupBox(QString::fromUtf8("Frottement visqueux"), this);
   viscous->setGeometry(8, 62, 314, 104);
-  Named(new QLabel(QString::fromUtf8("Coefficient"), viscous), kIdViscousLabel)->setGeometry(10, 22, 150, 22);
+  Named(new QLabel(QString::fromUtf8("Coefficient"), viscous), kIdViscousLabel)->setGeometry(10, 22, 170, 22);
   m_viscousEdit = Named(new CDoubleEdit(viscous), kIdViscous);
-  m_viscousEdit->setGeometry(170, 22, 130, 22);
+  m_viscousEdit->setGeometry(184, 22, 120, 22);
   m_viscousEdit->SetUnit(L"Pa.s");
-  Named(new QLabel(QString::fromUtf8("Rayon équivalent (mm)"), viscous), kIdRadiusLabel)->setGeometry(10, 48, 158, 22);
+  Named(new QLabel(QString::fromUtf8("Rayon équivalent (mm)"), viscous), kIdRadiusLabel)->setGeometry(10, 48, 170, 22);
   m_radiusEdit = Named(new CDoubleEdit(viscous), kIdRadius);
-  m_radiusEdit->setGeometry(170, 48, 130, 22);
-  Named(new QLabel(QString::fromUtf8("Longueur équivalente (mm)"), viscous), kIdLengthLabel)->setGeometry(10, 74, 158, 22);
+  m_radiusEdit->setGeometry(184, 48, 120, 22);
+  Named(new QLabel(QString::fromUtf8("Longueur équivalente (mm)"), viscous), kIdLengthLabel)->setGeometry(10, 74, 170, 22);
   m_lengthEdit = Named(new CDoubleEdit(viscous), kIdLength);
-  m_lengthEdit->setGeometry(170, 74, 130, 22);
+  m_lengthEdit->setGeometry(184, 74, 120, 22);
 
   auto* rates = new QGroupBox(QString::fromUtf8("Taux d'amortissement"), this);
   rates->setGeometry(8, 170, 314, 78);

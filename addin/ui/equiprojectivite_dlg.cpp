@@ -157,6 +157,8 @@ void CEquiprojectiviteDlg::OnTreeCommand(std::uint32_t code, const std::vector<C
     // The two points from the CAD selection: one point per picked entity.
     CPointAnalyser analyser(2);
     CSelectionAnalyser analysis(&analyser, nullptr, nullptr);
+    // Any two entities of the selection, not one on each of two parts (the jacks' anchors).
+    analysis.m_nAnalyseFlag = 1;
     std::vector<std::unique_ptr<CTvkEntity>> entities;
     std::vector<std::wstring> names;
     int count = 0;

@@ -271,11 +271,11 @@ CCourroieDataPage::CCourroieDataPage() : CLinkDataPage(kTemplate)
   m_strHelpTopic = L"hlp_dlg_courroie";
   setMinimumSize(420, kTop + 120);
   auto* group = Named(new QGroupBox(QString::fromUtf8("Rayons (pouce)"), this), kIdRadiusGroup);
-  group->setGeometry(8, kTop, 260, 112);
+  group->setGeometry(8, kTop, 250, 112);
   auto row = [group](const char* label, int id, int y) -> CDoubleEdit* {
     (new QLabel(QString::fromUtf8(label), group))->setGeometry(8, y, 70, 22);
     auto* edit = Named(new CDoubleEdit(group), id);
-    edit->setGeometry(80, y, 170, 22);
+    edit->setGeometry(80, y, 160, 22);
     return edit;
   };
   m_radius1Edit = kinomat::SetField(row("R1 :", kIdRadius1, 20), L"Rayon R1");
@@ -283,11 +283,11 @@ CCourroieDataPage::CCourroieDataPage() : CLinkDataPage(kTemplate)
   m_distanceEdit = row("Entraxe :", kIdDistance, 76);
   m_distanceEdit->setEnabled(false);
   m_force = Named(new QCheckBox(QString::fromUtf8("Forcer les valeurs"), this), kIdForce);
-  m_force->setGeometry(280, kTop, 130, 22);
+  m_force->setGeometry(266, kTop, 146, 22);
   static const char* const kTypes[4] = {"A", "B", "C", "D"};
   for (int i = 0; i < 4; ++i) {
     m_types[i] = Named(new QCheckBox(QString::fromLatin1(kTypes[i]), this), kIdTypeA + i);
-    m_types[i]->setGeometry(280 + 34 * i, kTop + 30, 32, 22);
+    m_types[i]->setGeometry(266 + 37 * i, kTop + 30, 36, 22);
     connect(m_types[i], &QCheckBox::clicked, this, [this, i] { OnTypeClicked(1 << i); });
   }
   // A radius left in objects mode is analysed again and the centre line redrawn.

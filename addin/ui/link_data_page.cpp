@@ -93,6 +93,12 @@ void CLinkDataPage::BuildControls()
   }
   m_matesList->EnableDeleteKey(false);
   m_matesList->SetNotifyCommand(kCmdMatesChanged);
+  // A mate's box ticked chooses it as its row's selection does; unticked, it is left out.
+  m_matesList->SetUserTicks(true);
+  connect(m_matesList, &CSymbolList::ticked, this, [this](int row, bool checked) {
+    ModelContextScope scope(*m_context);
+    if (!m_filling) OnMateTicked(row, checked);
+  });
   connect(m_matesList, &CSymbolList::notifyCommand, this, [this](int, CSymbolList*) {
     ModelContextScope scope(*m_context);
     if (!m_filling) OnMatesChanged();
@@ -183,12 +189,26 @@ void CLinkDataPage::CollectMates()
   }
   m_selectedMates.clear();
   std::vector<LinkRecord> results;
-  if (assembly != nullptr && !chosen.empty() && assembly->AnalyseMates(m_kind, chosen, results) > 0) {
+  if (!chosen.empty() && AnalyseMates(chosen, results) > 0) {
     SetGeometry(results[0]);
     m_selectedMates = chosen;
   }
   CheckRows(m_matesList, m_selectedMates);
   m_filling = false;
+}
+
+int CLinkDataPage::AnalyseMates(const std::vector<std::wstring>& chosen, std::vector<LinkRecord>& results) const
+{
+  // The assembly analyses the mates it collected last: another link's recomputation (a
+  // rebuild while the sheet is open) may have collected those of other parts since, so the
+  // mates between this link's parts are collected again first.
+  ICadAssembly* assembly = ActiveAssembly();
+  std::vector<std::wstring> between;
+  if (assembly == nullptr || m_component1.empty() || m_component2.empty() ||
+      !assembly->CollectMates(m_component1, m_component2, between)) {
+    return 0;
+  }
+  return assembly->AnalyseMates(m_kind, chosen, results);
 }
 
 void CLinkDataPage::CheckRows(CSymbolList* list, const std::vector<std::wstring>& names)
@@ -232,6 +252,18 @@ void CLinkDataPage::OnModeChanged()
 
 void CLinkDataPage::OnMatesChanged() { AnalyseSelectedMates(); }
 
+void CLinkDataPage::OnMateTicked(int row, bool checked)
+{
+  // The selection's change is analysed as any other (the list's notice); the last mate
+  // unticked leaves no frame.
+  m_matesList->SetItemSelected(row, checked);
+  if (m_matesList->GetSelectedCount() > 0) return;
+  m_selectedMates.clear();
+  CheckRows(m_matesList, m_selectedMates);
+  HideFrame();
+  RedrawView();
+}
+
 void CLinkDataPage::OnSelectionChanged()
 {
   if (m_mode != 1) return;
@@ -254,8 +286,7 @@ void CLinkDataPage::AnalyseSelectedMates()
   for (int row : rows) chosen.push_back(m_matesList->item(row)->text().toStdWString());
   m_selectedMates.clear();
   std::vector<LinkRecord> results;
-  ICadAssembly* assembly = ActiveAssembly();
-  if (assembly != nullptr && assembly->AnalyseMates(m_kind, chosen, results) > 0) {
+  if (AnalyseMates(chosen, results) > 0) {
     SetGeometry(results[0]);
     m_selectedMates = chosen;
   }

@@ -109,6 +109,8 @@ class CLinkDataPage : public CHelpPropertyPage {
   void RefreshFrameValues();
   /// Analyses the selected rows of the mates list (mode 0).
   void AnalyseSelectedMates();
+  /// The frames the chosen mates between the page's two parts give; their number.
+  int AnalyseMates(const std::vector<std::wstring>& chosen, std::vector<LinkRecord>& results) const;
   /// Analyses the held objects (mode 1).
   void AnalyseEntities();
   void HideFrame();
@@ -136,6 +138,7 @@ class CLinkDataPage : public CHelpPropertyPage {
   void OnModeClicked(int mode);
   void CheckRows(CSymbolList* list, const std::vector<std::wstring>& names);
   void CollectMates();
+  void OnMateTicked(int row, bool checked);
 
   CSymbolList* m_matesList = nullptr;
   CSymbolList* m_objectsList = nullptr;

@@ -692,8 +692,8 @@ const wchar_t* const CMoteurVarDataPage::kFileMissing = L"Fichier de définition
 CMoteurVarDataPage::CMoteurVarDataPage() : CVariablePage<CLoadDataPage>(kTemplate)
 {
   m_strHelpTopic = L"hlp_dlg_moteur_variable";
-  BuildParameterControls(this, 8, 8, "...", 110);
-  MakeLabel(this, 0, "Fichier de courbe du couple", 8, 90, 300);
+  BuildParameterControls(this, 8, 8, "...", 116);
+  MakeLabel(this, 0, "Fichier de courbe du couple", 8, 94, 300);
   connect(qobject_cast<QPushButton*>(Item(kIdBrowse)), &QPushButton::clicked, this, [this] {
     ModelContextScope scope(*m_context);
     OnBrowseCurve(4);
@@ -882,7 +882,7 @@ const wchar_t* const CVerinVarDataPage::kFileMissing = L"Fichier de définition 
 CVerinVarDataPage::CVerinVarDataPage() : CVariablePage<CVerinIncDataPage>(kTemplate)
 {
   m_strHelpTopic = L"hlp_dlg_verin_variable";
-  BuildParameterControls(this, 8, 124, "...", 230);
+  BuildParameterControls(this, 8, 124, "...", 232);
   MakeLabel(this, 0, "Fichier de courbe de la poussée", 8, 210, 300);
   connect(qobject_cast<QPushButton*>(Item(kIdBrowse)), &QPushButton::clicked, this, [this] {
     ModelContextScope scope(*m_context);
@@ -935,12 +935,13 @@ CRessortVarDataPage::CRessortVarDataPage() : CVerinIncDataPage(kTemplate)
     connect(edit, &CNotifyEdit::notifyEditChange, this, [this](int) { UpdateInitialValue(); });
     connect(edit, &QLineEdit::textEdited, this, [this] { UpdateInitialValue(); });
   }
-  BuildParameterControls(this, 8, 262, "...", 352);
+  // The file's label below the parameter's group, the file's row below the label.
+  BuildParameterControls(this, 8, 262, "...", 370);
   m_kindButtons[1]->setText(QString::fromUtf8("Distance AB"));
   m_kindButtons[2]->setText(QString::fromUtf8("Vitesse B/A"));
-  MakeLabel(this, kIdFileLabel, "Fichier raideur", 8, 332, 150);
+  MakeLabel(this, kIdFileLabel, "Fichier raideur", 8, 348, 150);
   m_alwaysHideLink = true;
-  setMinimumSize(kPageWidth, 380);
+  setMinimumSize(kPageWidth, 398);
   connect(qobject_cast<QPushButton*>(Item(kIdBrowse)), &QPushButton::clicked, this, [this] {
     ModelContextScope scope(*m_context);
     OnBrowseCurve(m_kind == CRessortVarData::kDamper ? 6 : m_kind == CRessortVarData::kTorsionBar ? 7 : 5);

@@ -2,6 +2,8 @@
 #include "addin/ui/model_consultation.h"
 
 #include "addin/cad/assembly.h"
+#include "addin/cad/cad_context.h"
+#include "addin/cad/model_doc_data.h"
 #include "addin/model/collections.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
@@ -83,6 +85,12 @@ CModelConsultation::CModelConsultation(int templateId, const std::wstring& capti
   m_strHelpTopic = helpTopic;
   setWindowTitle(QString::fromStdWString(caption));
   m_mechanism = CurrentModelContext().mechanism;
+  // The entities picked in the model from now on are registered afresh (a selection manager
+  // of the assembly's own), so that the windows that take points from the CAD selection
+  // can analyse it.
+  if (CCadContext* cad = CurrentCadContext()) {
+    if (CAssemblyDocData* data = cad->GetAssemblyDocData()) data->AddNamedEntity(nullptr, nullptr, true);
+  }
   m_group = new CPositionGroup(this);
   m_group->onPosition = [this](int position) {
     ModelContextScope scope(Context());

@@ -13,6 +13,7 @@
 #include "calcwindow/controls/browse_button.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
+#include "platform/ui/size_grip.h"
 #include "shared/controls/buttonst.h"
 
 #include <QButtonGroup>
@@ -246,6 +247,8 @@ CDlgEditor::CDlgEditor(QWidget* parent) : CHelpDialog(kTemplate, parent)
   m_text->setMinimumSize(360, 200);
   layout->addWidget(m_text, 1);
   layout->addLayout(OkCancelRow(*this));
+  // The size grip in the corner stays below the buttons.
+  tvk::ui::KeepClearOfSizeGrip(*this);
 }
 
 void CDlgEditor::SetText(const std::wstring& text) { m_text->setPlainText(QString::fromStdWString(text)); }

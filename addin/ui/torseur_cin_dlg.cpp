@@ -1,6 +1,10 @@
 // The kinematic torsor window.
 #include "addin/ui/torseur_cin_dlg.h"
 
+#include "addin/cad/cad_context.h"
+#include "addin/cad/model_doc_data.h"
+#include "addin/cad/selection_analyser.h"
+#include "addin/host/entity_filter.h"
 #include "addin/host/utility.h"
 #include "addin/model/collections.h"
 #include "addin/model/link.h"
@@ -14,6 +18,8 @@
 #include "shared/controls/buttonst.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
+#include "platform/cad/interfaces.h"
+#include "platform/cad/math.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -30,6 +36,30 @@ namespace torvik_10102006 {
 namespace {
 
 constexpr int kCamLink = 52;
+constexpr std::uint32_t kCmdCadSelection = 32791;
+
+// The kinds of entity the reduction points come from, in the order the filter takes them.
+constexpr unsigned kReductionKinds[] = {CTvkEntity::kPoint, CTvkEntity::kLine, CTvkEntity::kCircle, 9,
+                                        CTvkEntity::kPlane, CTvkEntity::kCylinder, CTvkEntity::kSphere,
+                                        CTvkEntity::kNone};
+
+CModelDocData* DocData()
+{
+  CCadContext* cad = CurrentCadContext();
+  return cad != nullptr ? cad->GetAssemblyDocData() : nullptr;
+}
+
+// Points of a component's own coordinates placed where the component stands now.
+void PlaceInAssembly(CModelDocData& data, const std::shared_ptr<tvk::cad::Object>& entity, std::vector<vec3>& points)
+{
+  const auto component = data.GetEntityComponent(entity);
+  if (component == nullptr) return;
+  const tvk::cad::Placement placement = component->GetPlacement();
+  for (vec3& p : points) {
+    const tvk::cad::Vec3 placed = tvk::cad::TransformPoint(placement, {p[0], p[1], p[2]});
+    p = vec3(placed[0], placed[1], placed[2]);
+  }
+}
 
 }  // namespace
 
@@ -263,6 +293,56 @@ void CConsultTorseurCinDlg::LoadTables()
 
 void CConsultTorseurCinDlg::SetReductionPoints(const std::vector<std::wstring>& names, const std::vector<vec3>& points)
 {
+  m_pickedEntities.clear();
+  ShowReductionPoints(names, points);
+}
+
+void CConsultTorseurCinDlg::PickReductionEntities()
+{
+  CEntityFilter filter;
+  for (unsigned kind : kReductionKinds) filter.AddType(kind);
+  CSelectionAnalyser analysis(&filter, nullptr, nullptr);
+  std::vector<std::unique_ptr<CTvkEntity>> entities;
+  std::vector<std::wstring> names;
+  int count = 0;
+  analysis.AnalyseSelection(entities, names, count);
+  m_pickedEntities = names;
+  ShowReductionPoints(names, SampleReductionEntities());
+}
+
+std::vector<vec3> CConsultTorseurCinDlg::SampleReductionEntities() const
+{
+  std::vector<vec3> points;
+  CModelDocData* data = DocData();
+  if (data == nullptr) return points;
+  for (const std::wstring& name : m_pickedEntities) {
+    std::unique_ptr<CTvkEntity> entity;
+    if (data->GetNamedEntity(name, entity) == 0 || entity == nullptr) continue;
+    const int kind = entity->GetKind();
+    std::vector<vec3> found;
+    const CTvkEntity::Geometry& g = entity->GetGeometry();
+    if (kind >= CTvkEntity::kNone && kind <= CTvkEntity::kTorus) {
+      std::shared_ptr<tvk::cad::Face> face;
+      if (!data->GetNamedEntityAsFace(name, face) || face == nullptr) continue;
+      found = SampleFace(*face);
+      PlaceInAssembly(*data, face, found);
+    } else if (kind == CTvkEntity::kLine) {
+      found = SampleLine(vec3(g[0], g[1], g[2]), vec3(g[3], g[4], g[5]), entity->GetLength());
+    } else if (kind == CTvkEntity::kCircle || kind == 9) {
+      std::shared_ptr<tvk::cad::Edge> edge;
+      if (!data->GetNamedEntityAsEdge(name, edge) || edge == nullptr) continue;
+      found = SampleEdge(*edge);
+      PlaceInAssembly(*data, edge, found);
+    } else if (kind == CTvkEntity::kPoint) {
+      found.emplace_back(g[0], g[1], g[2]);
+    }
+    points.insert(points.end(), found.begin(), found.end());
+  }
+  return points;
+}
+
+void CConsultTorseurCinDlg::ShowReductionPoints(const std::vector<std::wstring>& names, const std::vector<vec3>& points)
+{
   m_reductionNames = names;
   m_reductionPoints = points;
   m_reductionList->DeleteAllItems();
@@ -305,6 +385,8 @@ void CConsultTorseurCinDlg::BuildDisplay()
   for (CDisplayList& list : m_components) list.Clear();
   const int listed = m_partList->count();
   if (listed == 0) return;
+  // The picked entities' points follow their components from position to position.
+  if (!m_pickedEntities.empty()) m_reductionPoints = SampleReductionEntities();
   const double size = ModelSize();
   m_resultantFactor = TorsorResultantFactor(size, m_largestOmega, Scale(m_resultantScale));
   m_momentFactor = TorsorMomentFactor(size, m_largestVelocity, Scale(m_momentScale));
@@ -410,6 +492,10 @@ void CConsultTorseurCinDlg::DrawOverlay()
 
 void CConsultTorseurCinDlg::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection)
 {
+  if (code == kCmdCadSelection) {
+    if (m_target == kIdReductionList && m_reductionList->isEnabled()) PickReductionEntities();
+    return;
+  }
   if (code != 32858 || m_link != nullptr) return;
   if (m_target == kIdReference) {
     CTvkObject* part = CTvkUtility::GetLastSelectedObjectOfType(selection, kTypePart);

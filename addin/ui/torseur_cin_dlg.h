@@ -62,8 +62,15 @@ class CConsultTorseurCinDlg : public CModelConsultation {
   /// The picker that takes the next pick: the part list, the reduction list or the reference.
   void SetTarget(int id);
   /// Reduction points picked (assembly coordinates, metres) with their names; used when one
-  /// part is listed.
+  /// part is listed. They replace the entities picked in the model.
   void SetReductionPoints(const std::vector<std::wstring>& names, const std::vector<vec3>& points);
+  /// The current CAD selection's points, lines, circles and faces (the entity filter's kinds)
+  /// become the reduction entities, sampled again where their components stand at each
+  /// position: a face's 11 x 11 grid, a line's middle, quarters and ends, a curved edge's
+  /// tessellation, a point itself.
+  void PickReductionEntities();
+  /// The points of the picked entities where their components stand now.
+  std::vector<vec3> SampleReductionEntities() const;
   /// The selected row of the part list (-1 none).
   void SelectRow(int row);
 
@@ -89,6 +96,7 @@ class CConsultTorseurCinDlg : public CModelConsultation {
   void ResetPlaceholders();
   double Scale(QLineEdit* edit) const;
   void OnListDeleted();
+  void ShowReductionPoints(const std::vector<std::wstring>& names, const std::vector<vec3>& points);
 
   CLink* m_link = nullptr;
   std::vector<CPart*> m_parts;
@@ -101,6 +109,7 @@ class CConsultTorseurCinDlg : public CModelConsultation {
   int m_selectedRow = -1;
   std::vector<std::wstring> m_reductionNames;
   std::vector<vec3> m_reductionPoints;
+  std::vector<std::wstring> m_pickedEntities;  ///< display names, sampled at each build
   std::unique_ptr<CTvkTable> m_torsors;
   double m_largestOmega = 1.0;
   double m_largestVelocity = 1.0;

@@ -469,7 +469,7 @@ bool CCalculCfgPage::OnCommand(int id)
     case ID_DELETE_STUDY: {
       const auto* study = m_condition->GetCurrentStudy();
       const std::wstring name = study != nullptr ? study->name : m_studyTabs->tabText(m_studyTabs->currentIndex()).toStdWString();
-      if (Say(L"Supprimer l'étude <" + name + L"> ?", 4, tvk::ui::ButtonYes | tvk::ui::ButtonNo) == tvk::ui::ButtonYes &&
+      if (Say(L"Supprimer l'étude <" + name + L"> ?", 4, tvk::ui::ButtonYes | tvk::ui::ButtonNo, kConfirmation) == tvk::ui::ButtonYes &&
           m_condition->DeleteStudy()) {
         RefreshStudy();
       }
@@ -492,7 +492,7 @@ bool CCalculCfgPage::OnCommand(int id)
       return true;
     case ID_RESTORE_STUDIES:
       if (Say(L"Les modifications depuis la dernière sauvegarde seront perdues, continuer ?", 4,
-              tvk::ui::ButtonYes | tvk::ui::ButtonNo) != tvk::ui::ButtonYes) {
+              tvk::ui::ButtonYes | tvk::ui::ButtonNo, kConfirmation) != tvk::ui::ButtonYes) {
         return true;
       }
       if (m_condition->LoadConditionsIfPresent()) {
@@ -604,10 +604,7 @@ void CCalculCfgPage::ExportParameters()
   for (CConfigPage* page : dofs) chosen.push_back(page->GetPage());
   const std::vector<kinomat::LoadItem> checked = items != nullptr ? items->GetItems() : loads;
   if (!kinomat::WriteParameters(file, chosen, checked)) {
-    tvk::ui::Message message;
-    message.text = L"Impossible d'écrire le fichier de paramètres " + path;
-    message.icon = tvk::ui::MessageIcon::Warning;
-    tvk::ui::ShowMessage(message);
+    kinomat::Say(L"Impossible d'écrire le fichier de paramètres " + path, tvk::ui::MessageIcon::Warning);
   }
 }
 
@@ -616,13 +613,9 @@ void* CCalculCfgPage::SolverExport(const char* name) const
   return m_solverModule != nullptr ? dlsym(m_solverModule, name) : nullptr;
 }
 
-unsigned int CCalculCfgPage::Say(const std::wstring& text, int icon, unsigned int buttons)
+unsigned int CCalculCfgPage::Say(const std::wstring& text, int icon, unsigned int buttons, const wchar_t* caption)
 {
-  tvk::ui::Message message;
-  message.text = text;
-  message.icon = static_cast<tvk::ui::MessageIcon>(icon);
-  message.buttons = buttons;
-  return tvk::ui::ShowMessage(message);
+  return kinomat::Say(text, static_cast<tvk::ui::MessageIcon>(icon), buttons, caption);
 }
 
 void CCalculCfgPage::ShowGridTabMenu(const QPoint& screenPoint)

@@ -6,6 +6,7 @@
 #include "calcwindow/calcul/calculation_run.h"
 #include "calcwindow/calcul/cursor_driving.h"
 #include "calcwindow/calcul/piloting.h"
+#include "calcwindow/controls/say.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -230,8 +231,11 @@ class CCalculCfgPage : public QDialog {
   bool ShowSuggestions(const std::wstring& title, const std::vector<std::pair<unsigned int, int>>& rows, bool asLoads);
   /// The solver's export of that name, or null.
   void* SolverExport(const char* name) const;
-  /// Shows a message box of the platform's message service; the button chosen.
-  unsigned int Say(const std::wstring& text, int icon, unsigned int buttons = 1);
+  /// Shows a message box of the platform's message service, captioned with the product's name
+  /// unless another caption is given; the button chosen.
+  unsigned int Say(const std::wstring& text, int icon, unsigned int buttons = 1, const wchar_t* caption = kinomat::kMessageCaption);
+  /// The caption of the questions that confirm a loss (deleting a study, restoring the studies).
+  static constexpr const wchar_t* kConfirmation = L"Confirmation";
 
   CCondition* m_condition;
   void* m_solverModule;

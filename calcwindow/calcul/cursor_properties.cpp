@@ -7,7 +7,7 @@
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/double_edit.h"
 #include "calcwindow/controls/num_edit.h"
-#include "platform/ui/message_service.h"
+#include "calcwindow/controls/say.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -53,7 +53,7 @@ bool Usable(CDoubleEdit& edit)
 
 void Say(const std::wstring& text)
 {
-  tvk::ui::ShowMessage({text, L"", tvk::ui::MessageIcon::Warning, tvk::ui::ButtonOk});
+  kinomat::Say(text, tvk::ui::MessageIcon::Warning);
 }
 
 }  // namespace
@@ -171,8 +171,8 @@ void CScrollBarPropertyDlg::accept()
   const kinomat::CursorCheck check = kinomat::CheckCursorSettings(m_initialValue, s);
   if (check == kinomat::CursorCheck::FewSteps) {
     const double advised = kinomat::AdvisedIncrement(s);
-    const auto answer = tvk::ui::ShowMessage({kinomat::AdvisedIncrementQuestion(advised), L"",
-                                              tvk::ui::MessageIcon::Question, tvk::ui::ButtonYes | tvk::ui::ButtonNo});
+    const auto answer = kinomat::Say(kinomat::AdvisedIncrementQuestion(advised), tvk::ui::MessageIcon::Question,
+                                      tvk::ui::ButtonYes | tvk::ui::ButtonNo);
     if (answer != tvk::ui::ButtonYes) return;
     s.increment = advised;
     *m_increment = advised;

@@ -9,7 +9,7 @@
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/double_edit.h"
 #include "calcwindow/controls/field_check.h"
-#include "platform/ui/message_service.h"
+#include "calcwindow/controls/say.h"
 #include "shared/preview/stavelodialog.h"
 #include "shared/preview/viewer.h"
 #include "shared/preview/viewtip.h"
@@ -128,7 +128,7 @@ class CellDelegate : public QStyledItemDelegate {
       const std::wstring refusal = kinomat::FieldRefusal(m_grid->CellName(index.row(), index.column()), *edit);
       if (!refusal.empty()) {
         QMetaObject::invokeMethod(
-            m_grid, [refusal] { tvk::ui::ShowMessage({refusal, L"", tvk::ui::MessageIcon::Error, tvk::ui::ButtonOk}); },
+            m_grid, [refusal] { kinomat::Say(refusal, tvk::ui::MessageIcon::Error); },
             Qt::QueuedConnection);
         return;
       }

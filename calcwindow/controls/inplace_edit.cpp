@@ -3,7 +3,7 @@
 #include "calcwindow/controls/inplace_edit.h"
 
 #include "calcwindow/controls/control_id.h"
-#include "platform/ui/message_service.h"
+#include "calcwindow/controls/say.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -35,7 +35,7 @@ bool IsPageOrArrow(unsigned key) {
 }
 
 void ShowOk(const wchar_t* text) {
-  tvk::ui::ShowMessage({text, L"", tvk::ui::MessageIcon::Warning, tvk::ui::ButtonOk});
+  kinomat::Say(text, tvk::ui::MessageIcon::Warning);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "calcwindow/controls/num_edit.h"
 
 #include "calcwindow/controls/browse_button.h"
-#include "platform/ui/message_service.h"
+#include "calcwindow/controls/say.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -34,8 +34,7 @@ int CNumEdit::IsValid() { return IsValid(text().toStdWString()); }
 int CNumEdit::IsValid(const std::wstring& text) {
   const int code = Classify(text);
   if (Verbose() && (code == kOutOfRange || code == kNotANumber)) {
-    tvk::ui::ShowMessage(
-        {ValidityMessage(code), L"", tvk::ui::MessageIcon::Error, tvk::ui::ButtonOk});
+    kinomat::Say(ValidityMessage(code), tvk::ui::MessageIcon::Error);
   }
   return code;
 }

@@ -240,6 +240,7 @@ TEST(NumEdit, VerboseModeTellsWhyATextIsRefused) {
   EXPECT_EQ(messages[0].text, L"Given value is out of range.\n");
   EXPECT_EQ(messages[1].text, L"Characters must be a number.\n");
   EXPECT_EQ(messages[0].icon, tvk::ui::MessageIcon::Error);
+  for (const auto& message : messages) EXPECT_EQ(message.caption, L"Torvik");
 }
 
 TEST(ValidateEdit, FirstKeyActivatesTheButtonAndValidationClearsIt) {

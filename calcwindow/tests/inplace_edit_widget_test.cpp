@@ -123,7 +123,10 @@ TEST(DataExchange, LoadsTextsAndRefusesInvalidOrOutOfBoundValues) {
   tvk::ui::SetMessageService(previous);
 
   std::vector<std::wstring> texts;
-  for (const auto& message : scripted->Messages()) texts.push_back(message.text);
+  for (const auto& message : scripted->Messages()) {
+    texts.push_back(message.text);
+    EXPECT_EQ(message.caption, L"Torvik") << "the box says the product's name";
+  }
   EXPECT_EQ(texts, (std::vector<std::wstring>{L"La valeur est trop petite !",
                                               L"Saisissez un nombre entier, S.V.P. !",
                                               L"La valeur est trop grande !"}))

@@ -4,9 +4,12 @@
 #include "addin/bridge/vorta.h"
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/calcul_info_page.h"
+#include "calcwindow/calcul/cursor_properties.h"
 #include "calcwindow/calcul/grids.h"
+#include "calcwindow/calcul/piloting.h"
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/double_edit.h"
+#include "calcwindow/controls/error_list_dialog.h"
 #include "calcwindow/controls/num_edit.h"
 #include "four_bar_fixture.h"
 #include "platform/tests/layout_check.h"
@@ -28,12 +31,13 @@ namespace fs = std::filesystem;
 class CalculationLayoutTest;
 
 /// One window: its name, the example's study file and what is done to the calculation
-/// window before the window is read; `dialog` reads the analysis summary instead.
+/// window before the window is read; with `dialog`, the modal dialog of that title that the
+/// window opens (at its start or by `prepare`) is read instead.
 struct CalculationRow {
   const char* name;
   const char* study;
   std::function<void(CalculationLayoutTest&)> prepare;
-  bool dialog = false;
+  const char* dialog = nullptr;
 };
 
 class CalculationLayoutTest : public FourBarTest, public ::testing::WithParamInterface<CalculationRow> {
@@ -42,13 +46,15 @@ class CalculationLayoutTest : public FourBarTest, public ::testing::WithParamInt
   {
     kinomat::CalcSeams seams;
     seams.runDialog = [this](QDialog& dialog) {
-      if (dynamic_cast<CCalculInfoPage*>(&dialog) != nullptr && GetParam().dialog) {
-        dialog.show();
-        QApplication::processEvents();
-        dialogFaults = tvk_test::LayoutFaults(dialog);
-        dialog.hide();
-      }
-      return 1;
+      const char* title = GetParam().dialog;
+      if (title == nullptr || dialog.windowTitle() != QString::fromUtf8(title)) return 1;
+      dialog.show();
+      QApplication::processEvents();
+      dialogFaults = tvk_test::LayoutFaults(dialog);
+      dialogRead = true;
+      dialog.hide();
+      // The analysis at the start goes on to the window; a dialog read is left unchanged.
+      return dynamic_cast<CCalculInfoPage*>(&dialog) != nullptr ? 1 : 0;
     };
     previous = kinomat::SetCalcSeams(seams);
   }
@@ -91,6 +97,9 @@ class CalculationLayoutTest : public FourBarTest, public ::testing::WithParamInt
   std::unique_ptr<CTvkVorta> bridge;
   QPointer<CCalculCfgPage> window;
   std::vector<std::string> dialogFaults;
+  bool dialogRead = false;
+  /// A window of the calculation window's that `prepare` opened, read in its place.
+  QPointer<QWidget> shown;
   kinomat::CalcSeams previous;
 };
 
@@ -103,7 +112,41 @@ const CalculationRow kWindows[] = {
        test.Control<QTabWidget>(CCalculCfgPage::IDC_GRID_TABS)->setCurrentIndex(1);
      }},
     {"AfterARun", "four-bar.vsc", [](CalculationLayoutTest& test) { test.Run(); }},
-    {"AnalysisSummary", "four-bar.vsc", {}, true},
+    {"AnalysisSummary", "four-bar.vsc", {}, "Analyse du mécanisme"},
+    {"ParameterExport", "four-bar-kinematic.vsc", [](CalculationLayoutTest& test) { test.window->ExportParameters(); },
+     "Export de paramètres"},
+    {"MobilitySuggestion", "four-bar.vsc",
+     [](CalculationLayoutTest& test) { test.window->SuggestMobilityChoices(false); }, "Mobilités"},
+    {"CursorProperties", "four-bar.vsc",
+     [](CalculationLayoutTest& test) {
+       // The crank's cursor between 0 and 360 degrees.
+       CScrollBarPropertyDlg dialog(test.window.data());
+       kinomat::CursorSettings settings;
+       settings.maximum = 360.0;
+       dialog.SetInput(30.0, settings, 8);
+       kinomat::RunModal(dialog);
+     },
+     "Propriétés Curseur"},
+    {"Piloting", "four-bar.vsc",
+     [](CalculationLayoutTest& test) {
+       // "Pilotage" as a run with two cursors opens it, a bar per cursor-driven motion.
+       auto* piloting = new CScrollBarControlDlg(test.window.data());
+       piloting->AddCursor(0, L"Pivot A[Rz]", 0xFFFF, 0, 360, 100, 5, 30, false, 0, 0, 20, 0.01);
+       piloting->AddCursor(1, L"Pivot B[Rz]", 0xFFFF, -90, 90, 100, 5, 0, false, 0, 0, 20, 0.01);
+       piloting->Create();
+       test.shown = piloting;
+     }},
+    {"ProblemList", "four-bar.vsc",
+     [](CalculationLayoutTest& test) {
+       CErrorItem first(L"Pivot A : la composante Rz pilotée n'est pas libre dans cette liaison", 1, -1);
+       CErrorItem second(L"Position initiale hors de l'intervalle du curseur", 0, -1);
+       std::vector<CErrorItem*> items{&first, &second};
+       CDlgGlobalErrors dialog(test.window.data());
+       dialog.SetLabel(L"Problèmes rencontrés :");
+       dialog.SetError(&items);
+       kinomat::RunModal(dialog);
+     },
+     "Informations"},
 };
 
 TEST_P(CalculationLayoutTest, ShowsEveryTextWholeAndEveryControlApart)
@@ -115,7 +158,12 @@ TEST_P(CalculationLayoutTest, ShowsEveryTextWholeAndEveryControlApart)
   QApplication::processEvents();
   if (row.prepare) row.prepare(*this);
   QApplication::processEvents();
-  const std::vector<std::string> faults = row.dialog ? dialogFaults : tvk_test::LayoutFaults(*window);
+  if (row.dialog != nullptr) {
+    EXPECT_TRUE(dialogRead) << row.name << ": no dialog \"" << row.dialog << "\" opened";
+  }
+  const std::vector<std::string> faults = row.dialog != nullptr ? dialogFaults
+                                         : shown            ? tvk_test::LayoutFaults(*shown)
+                                                            : tvk_test::LayoutFaults(*window);
   EXPECT_TRUE(faults.empty()) << row.name << ":\n" << tvk_test::JoinFaults(faults);
 }
 

@@ -478,6 +478,7 @@ TEST_F(GridTest, AStudyTabChangeWaitsForAnOpenCellEditToBeANumber)
   EXPECT_EQ(condition.current, 0);
   ASSERT_EQ(messages->Messages().size(), 1u);
   EXPECT_EQ(messages->Messages()[0].text, kinomat::FieldMessage(kinomat::kFieldNotANumberText, L"Pos. Fin. n° 1"));
+  EXPECT_EQ(messages->Messages()[0].caption, L"Torvik") << "the box says the product's name";
   // A number goes to the study before the tab changes.
   *edit = L"90";
   tabs->setCurrentIndex(1);
@@ -530,7 +531,13 @@ TEST_F(WindowTest, TheStudyMenuAddsAndDeletesStudies)
   EXPECT_FALSE(tabs->tabIcon(1).isNull());  // each study tab has its picture
   EXPECT_FALSE(Control<QTabWidget>(CCalculCfgPage::IDC_GRID_TABS)->tabIcon(0).isNull());
   EXPECT_EQ(tabs->tabText(1), "Essai_1");
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
   EXPECT_TRUE(window->OnCommand(CCalculCfgPage::ID_DELETE_STUDY));
+  tvk::ui::SetMessageService(before);
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(messages->Messages()[0].text, L"Supprimer l'étude <Essai_1> ?");
+  EXPECT_EQ(messages->Messages()[0].caption, L"Confirmation");
   EXPECT_EQ(tabs->count(), 1);
   EXPECT_FALSE(window->OnCommand(1));
 }

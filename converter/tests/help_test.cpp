@@ -5,6 +5,7 @@
 #include "converter/parluxdlg.h"
 
 #include "parlux_test_util.h"
+#include "platform/tests/layout_check.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,6 +19,19 @@
 namespace {
 
 using parlux_test::App;
+
+// The help box and the about box as they open, with the pinned fonts: no text cut or elided,
+// no control over another.
+TEST(HelpBox, TheHelpAndTheAboutBoxCanBeRead) {
+  App();
+  CRtfHelpDlg help(nullptr, CRtfHelpDlg::kParluxHelpPage);
+  help.SetCaption(QStringLiteral("Aide Parlux"));
+  CAboutDlg about;
+  for (QDialog* dialog : {static_cast<QDialog*>(&help), static_cast<QDialog*>(&about)}) {
+    const std::vector<std::string> faults = tvk_test::ShownLayoutFaults(*dialog);
+    EXPECT_TRUE(faults.empty()) << dialog->windowTitle().toStdString() << ":\n" << tvk_test::JoinFaults(faults);
+  }
+}
 
 TEST(HelpBox, TheBuiltInPageExplainsParluxInFrench) {
   App();

@@ -3,14 +3,19 @@
 // its unit. One row per window.
 #include "curves/curvefiles.h"
 #include "curves/curvano.h"
+#include "curves/curvanodlg.h"
+#include "curves/seams.h"
 #include "curves/tests/window_support.h"
 #include "platform/tests/layout_check.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QPushButton>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,12 +23,17 @@ namespace {
 
 using namespace curvano_test;
 
-/// One window: the example curve files it opens, together in one chart or as a table.
+/// One window: the example curve files the curve window opens, together in one chart or as
+/// a table; with `command`, the dialog that command of the curve window opens is read
+/// instead, each of its pages when it has tabs.
 struct CurveWindowRow {
   const char* name;
   std::vector<const char*> files;
   bool together;
+  std::function<void(CCurvanoDlg&)> command = {};
 };
+
+const std::vector<const char*> kPiston{"piston-position.crb", "piston-speed.crb", "piston-acceleration.crb"};
 
 class CurveWindowLayout : public ::testing::TestWithParam<CurveWindowRow> {
  protected:
@@ -38,6 +48,15 @@ const CurveWindowRow kWindows[] = {
     {"OneCurve", {"piston-position.crb"}, true},
     {"ThreeCurvesAsATable",
      {"piston-position.crb", "piston-speed.crb", "piston-acceleration.crb"}, false},
+    {"Options", kPiston, true, [](CCurvanoDlg& window) { window.findChild<QPushButton*>("1047")->click(); }},
+    {"Units", kPiston, true, [](CCurvanoDlg& window) { window.OnCommand(CCurvanoDlg::ID_CHOOSE_UNITS); }},
+    {"Report", kPiston, true, [](CCurvanoDlg& window) { window.OnCommand(CCurvanoDlg::ID_CREATE_REPORT); }},
+    {"About", kPiston, true,
+     [](CCurvanoDlg& window) {
+       // As the window's own menu opens it.
+       CAboutDlg box(&window);
+       curvano::RunDialog(box);
+     }},
 };
 
 TEST_P(CurveWindowLayout, ShowsEveryTextWholeAndEveryControlApart) {
@@ -52,17 +71,37 @@ TEST_P(CurveWindowLayout, ShowsEveryTextWholeAndEveryControlApart) {
   ASSERT_TRUE(read) << std::string(error.begin(), error.end());
   std::vector<std::string> faults;
   bool shown = false;
-  answers.Set({.runDialog = [&](QDialog& window) {
+  tvk_test::LayoutCheckOptions options;
+  // The display coefficients have no unit; the two rulers share their corner square.
+  options.unitlessHeaders.insert("Echelle");
+  options.overlapsAllowed.insert({"FHRuler", "FVRuler"});
+  const auto readWindow = [&](QDialog& window) {
     window.show();
     QApplication::processEvents();
-    tvk_test::LayoutCheckOptions options;
-    // The display coefficients have no unit; the two rulers share their corner square.
-    options.unitlessHeaders.insert("Echelle");
-    options.overlapsAllowed.insert({"FHRuler", "FVRuler"});
-    faults = tvk_test::LayoutFaults(window, options);
+    auto* tabs = window.findChild<QTabWidget*>();
+    if (row.command && tabs != nullptr) {
+      for (int page = 0; page < tabs->count(); ++page) {
+        tabs->setCurrentIndex(page);
+        QApplication::processEvents();
+        for (const std::string& fault : tvk_test::LayoutFaults(window, options))
+          faults.push_back(tabs->tabText(page).toStdString() + ": " + fault);
+      }
+    } else {
+      faults = tvk_test::LayoutFaults(window, options);
+    }
     shown = true;
+  };
+  answers.Set({.runDialog = [&](QDialog& window) {
+    auto* curves = dynamic_cast<CCurvanoDlg*>(&window);
+    if (curves != nullptr && row.command) {
+      window.show();
+      QApplication::processEvents();
+      row.command(*curves);
+    } else {
+      readWindow(window);
+    }
     window.reject();
-    return 1;
+    return 0;
   }});
   ShowGraph(nullptr, &block, 0, 1, 0);
   ASSERT_TRUE(shown);

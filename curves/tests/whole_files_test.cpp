@@ -4,6 +4,7 @@
 #include "curves/exports.h"
 #include "curves/tests/export_support.h"
 #include "platform/files/replacing_file.h"
+#include "platform/tests/kill_loop.h"
 #include "platform/texts/encoding.h"
 #include "shared/splines/curvefile.h"
 
@@ -14,10 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
-#include <random>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -118,36 +116,26 @@ class WholeFiles : public ::testing::TestWithParam<Writer> {
 TEST_P(WholeFiles, AWriterKilledAtAnyInstantLeavesTheOldFileOrTheNewOneWhole)
 {
   const Writer& writer = GetParam();
-  // How long one write takes here, so that the kills fall before, during and after it.
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(writer.write(folder / "timing", 1), L"");
-  const auto span = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
-  fs::remove(folder / "timing");
-  std::mt19937 random(20261216);
-  std::uniform_int_distribution<long> instant(0, span.count() * 5 / 4 + 1);
   int old = 0, whole = 0;
-  for (int kill = 0; kill < 20; ++kill) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      writer.write(target, 1);
-      ::_exit(0);
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(instant(random)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    const std::string bytes = ReadBytes(target);
-    if (bytes == oldBytes) {
-      ++old;
-    } else {
-      ASSERT_TRUE(writer.isWholeNew(bytes, newBytes)) << writer.name << ": a cut file of " << bytes.size() << " bytes";
-      ++whole;
-      // The old file again for the next kill.
-      ASSERT_EQ(writer.write(target, 0), L"");
-      oldBytes = ReadBytes(target);
-    }
-  }
+  ASSERT_TRUE(tvk_test::KillAtRandomInstants(
+      20,
+      [&] {
+        ASSERT_EQ(writer.write(folder / "timing", 1), L"");
+        fs::remove(folder / "timing");
+      },
+      [&] { writer.write(target, 1); },
+      [&](int) {
+        const std::string bytes = ReadBytes(target);
+        if (bytes == oldBytes) {
+          ++old;
+          return;
+        }
+        ASSERT_TRUE(writer.isWholeNew(bytes, newBytes)) << writer.name << ": a cut file of " << bytes.size() << " bytes";
+        ++whole;
+        // The old file again for the next kill.
+        ASSERT_EQ(writer.write(target, 0), L"");
+        oldBytes = ReadBytes(target);
+      }));
   EXPECT_EQ(old + whole, 20);
   // The next start removes what the killed writers left.
   tvk::ReplacingFile::RemoveAbandonedTemporaries();

@@ -651,3 +651,19 @@ TEST_F(Window, TheWindowCanBeRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// The options dialog and the about box as they open, with the pinned fonts: no text cut or
+// elided, no control over another.
+TEST(OptionsDialog, TheOptionsDialogAndTheAboutBoxCanBeRead) {
+  CGraphOptionsDlg options;
+  options.OnInitDialog();
+  CDlgAbout about;
+  for (QDialog* dialog : {static_cast<QDialog*>(&options), static_cast<QDialog*>(&about)}) {
+    const std::vector<std::string> faults = tvk_test::ShownLayoutFaults(*dialog);
+    EXPECT_TRUE(faults.empty()) << dialog->windowTitle().toStdString() << ":\n" << tvk_test::JoinFaults(faults);
+  }
+}
+
+}  // namespace

@@ -1,7 +1,5 @@
 // The assembly file (.tvkasm): JSON read into the definition records with every fault named
 // by its key path, and the canonical writer (fixed key order, temporary file renamed).
-#include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +17,7 @@
 #include "platform/cad/definition.h"
 #include "platform/cad/generators.h"
 #include "platform/cad/math.h"
+#include "platform/files/replacing_file.h"
 #include "platform/texts/encoding.h"
 
 namespace tvk::cad {
@@ -1063,31 +1062,6 @@ std::string WriteAssemblyText(const DocumentDef& d) {
   return out + "\n";
 }
 
-namespace {
-
-// The temporary files of saves of that file ("<file>.tmp-<pid>") whose process is gone: a
-// save killed before its rename.
-void RemoveStaleTemporaries(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size() || name.size() > prefix.size() + 9 ||
-        name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) {
-      continue;
-    }
-    const pid_t pid = static_cast<pid_t>(std::stol(name.substr(prefix.size())));
-    if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) {
-      std::error_code ignored;
-      std::filesystem::remove(it->path(), ignored);
-    }
-  }
-}
-
-}  // namespace
-
 bool WriteAssemblyFile(const DocumentDef& def, const std::string& path, std::string* error) {
   std::string text;
   try {
@@ -1102,19 +1076,11 @@ bool WriteAssemblyFile(const DocumentDef& def, const std::string& path, std::str
     if (error) *error = "(write): " + path + " would not open again: " + refusal;
     return false;
   }
-  RemoveStaleTemporaries(path);
-  const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) {
-    if (error) *error = "(file): cannot create " + temp + ": " + std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool flushed = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !flushed || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-    if (error) *error = "(file): cannot write " + path + ": " + std::strerror(errno);
-    std::remove(temp.c_str());
+  // Written beside the file and renamed over it once complete, as every save is: a save
+  // killed or failing leaves the previous file whole.
+  tvk::ReplacingFile file{std::filesystem::path(path)};
+  if (!file.Create() || !file.Write(text.data(), text.size()) || !file.Commit()) {
+    if (error) *error = "(file): cannot write " + path + ": " + file.Reason();
     return false;
   }
   return true;

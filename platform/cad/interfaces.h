@@ -817,7 +817,8 @@ class EventSink {
 /// The application fires 1 (file name) and then 5 when a document was opened, 2 (document,
 /// type) for a new document, 5 when the active document changes. A document fires 8 once
 /// opened (load stored data), 6 (file name) then 9 before a save, 7 (new name) then 9 before
-/// a save under a new name (the file is written afterwards), 2 when it is closing, 3 after a
+/// a save under a new name (the file is written afterwards), 10 (1 when the file was written,
+/// 0 when not; file name) once a save whose store was accepted is over, 2 when it is closing, 3 after a
 /// rebuild, 5 when its selection changed, 19 (item kind 2, old name, new name) after a
 /// rename, 11 (feature name) after a feature was added by the API (a curve through points),
 /// 33 before the selection is deleted, 35 when the user moved components. A view

@@ -1339,7 +1339,14 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
   void AddCurve(const std::string& name, std::vector<Vec3> points);
   bool Save(std::string* error) override {
     events_.Fire(6, {TextArg(path_)});
-    return StoreAddinData(error) && WriteTo(path_, error);
+    return StoreAddinData(error) && WriteAndTell(path_, error);
+  }
+  // Writes the file after a store the add-ins accepted, then tells them whether it was
+  // written (10: 1 or 0, the file name).
+  bool WriteAndTell(const std::string& path, std::string* error) {
+    const bool written = WriteTo(path, error);
+    events_.Fire(10, {NumberArg(written ? 1 : 0), TextArg(path)});
+    return written;
   }
   // The store event (9): an add-in that cannot store its data refuses the save.
   bool StoreAddinData(std::string* error) {
@@ -2328,7 +2335,7 @@ DocumentDef Snapshot(const DocImpl& doc) {
 bool DocImpl::SaveAs(const std::string& given, std::string* error) {
   const std::string path = AbsolutePath(given);
   events_.Fire(7, {TextArg(path)});
-  return StoreAddinData(error) && WriteTo(path, error);
+  return StoreAddinData(error) && WriteAndTell(path, error);
 }
 
 bool DocImpl::WriteTo(const std::string& path, std::string* error) {

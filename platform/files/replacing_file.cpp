@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -82,6 +83,68 @@ void ReplacingFile::RemoveStaleTemporaries(const fs::path& path)
   }
 }
 
+namespace {
+
+// Whether the keeper of a listed temporary is a file written since the listing was: file
+// times tick coarsely, so a keeper of the same time counts as written after.
+bool KeptByItsKeeper(const fs::path& keeper, const fs::path& listing)
+{
+  if (keeper.empty() || !keeper.is_absolute()) return false;
+  std::error_code error;
+  if (!fs::is_regular_file(keeper, error)) return false;
+  const auto written = fs::last_write_time(keeper, error);
+  if (error) return false;
+  const auto listed = fs::last_write_time(listing, error);
+  return !error && written >= listed;
+}
+
+// The regular files beside a temporary whose names extend its own after a dot.
+void RemoveDerivedFiles(const fs::path& temporary)
+{
+  const std::string prefix = temporary.filename().string() + ".";
+  if (prefix.size() < 2) return;
+  std::error_code error;
+  for (fs::directory_iterator it(temporary.parent_path(), error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    std::error_code ignored;
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        fs::is_regular_file(it->symlink_status(ignored))) {
+      fs::remove(it->path(), ignored);
+    }
+  }
+}
+
+}  // namespace
+
+fs::path CreateListedTemporary(const fs::path& folder, const std::string& name, TemporaryListing& listing)
+{
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::atomic<unsigned> counter{0};
+  std::random_device device;
+  std::mt19937 random(device() ^ (static_cast<unsigned>(::getpid()) << 8) ^ counter++);
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string leaf = name;
+    for (int i = 0; i < 6; ++i) leaf += kLetters[pick(random)];
+    const fs::path path = folder / leaf;
+    // Listed before it exists: a kill between the two leaves only the listing.
+    listing.List(path);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    const int error = errno;
+    listing.Forget();
+    if (error != EEXIST) {
+      errno = error;
+      return {};
+    }
+  }
+  errno = EEXIST;
+  return {};
+}
+
 void ReplacingFile::RemoveAbandonedTemporaries()
 {
   const fs::path folder = ListingFolder();
@@ -92,17 +155,21 @@ void ReplacingFile::RemoveAbandonedTemporaries()
     if (dash == std::string::npos || dash == 0 || dash > 9 || name.find_first_not_of("0123456789") != dash) continue;
     const auto owner = static_cast<pid_t>(std::stol(name.substr(0, dash)));
     if (!ProcessGone(owner)) continue;
-    std::string listed;
+    std::string listed, keeper;
     {
       std::ifstream in(it->path(), std::ios::binary);
       std::getline(in, listed);
+      std::getline(in, keeper);
     }
     const fs::path temporary(listed);
     std::error_code ignored;
     const fs::file_status status = fs::symlink_status(temporary, ignored);
     const std::string leaf = temporary.filename().string();
-    if (temporary.is_absolute() && fs::is_regular_file(status)) {
-      fs::remove(temporary, ignored);
+    if (KeptByItsKeeper(fs::path(keeper), it->path())) {
+      // The save it belonged to was complete: the temporary is the saved file's now.
+    } else if (temporary.is_absolute() && !fs::is_directory(status)) {
+      if (fs::is_regular_file(status)) fs::remove(temporary, ignored);
+      RemoveDerivedFiles(temporary);
     } else if (temporary.is_absolute() && fs::is_directory(status) && leaf.size() > 2 && leaf.front() == '{' &&
                leaf.back() == '}') {
       fs::remove_all(temporary, ignored);
@@ -111,7 +178,7 @@ void ReplacingFile::RemoveAbandonedTemporaries()
   }
 }
 
-TemporaryListing::TemporaryListing(const fs::path& temporary) { List(temporary); }
+TemporaryListing::TemporaryListing(const fs::path& temporary, const fs::path& keeper) { List(temporary, keeper); }
 
 TemporaryListing::~TemporaryListing() { Forget(); }
 
@@ -130,7 +197,7 @@ TemporaryListing& TemporaryListing::operator=(TemporaryListing&& other) noexcept
   return *this;
 }
 
-void TemporaryListing::List(const fs::path& temporary)
+void TemporaryListing::List(const fs::path& temporary, const fs::path& keeper)
 {
   static std::atomic<unsigned> counter{0};
   Forget();
@@ -140,6 +207,7 @@ void TemporaryListing::List(const fs::path& temporary)
   m_listing = folder / (std::to_string(::getpid()) + "-" + std::to_string(counter++));
   std::ofstream listing(m_listing, std::ios::binary | std::ios::trunc);
   listing << fs::absolute(temporary, error).string() << '\n';
+  if (!keeper.empty()) listing << fs::absolute(keeper, error).string() << '\n';
   if (!listing) {
     listing.close();
     Forget();

@@ -26,7 +26,10 @@ std::string FileErrorReason(int error);
 class TemporaryListing {
  public:
   TemporaryListing() = default;
-  explicit TemporaryListing(const std::filesystem::path& temporary);
+  /// With a keeper, the temporary is the keeper's once the keeper is written: the next start
+  /// leaves it when the keeper file was written after the listing (a save killed after its
+  /// file was complete), and removes it otherwise.
+  explicit TemporaryListing(const std::filesystem::path& temporary, const std::filesystem::path& keeper = {});
   ~TemporaryListing();
   TemporaryListing(const TemporaryListing&) = delete;
   TemporaryListing& operator=(const TemporaryListing&) = delete;
@@ -34,13 +37,19 @@ class TemporaryListing {
   TemporaryListing& operator=(TemporaryListing&& other) noexcept;
 
   /// Lists that temporary (an absolute path) in place of any listed before.
-  void List(const std::filesystem::path& temporary);
+  void List(const std::filesystem::path& temporary, const std::filesystem::path& keeper = {});
   /// No longer listed (the file was removed or took its place).
   void Forget();
 
  private:
   std::filesystem::path m_listing;
 };
+
+/// Creates a new empty file named `name` followed by six random letters and digits in the
+/// folder, listed in `listing` before it exists, with the permissions a new file gets. Its
+/// path; empty (nothing listed, errno set) when the folder cannot take it.
+std::filesystem::path CreateListedTemporary(const std::filesystem::path& folder, const std::string& name,
+                                            TemporaryListing& listing);
 
 class ReplacingFile {
  public:
@@ -74,7 +83,8 @@ class ReplacingFile {
   static void RemoveStaleTemporaries(const std::filesystem::path& path);
   /// Removes the temporaries that processes now gone left anywhere, this class's and those of
   /// a TemporaryListing; a program calls it as it starts. Only regular files, and folders
-  /// named "{...}" as study folders are, are removed.
+  /// named "{...}" as study folders are, are removed; with a listed file go the files a
+  /// library made of it beside it ("<temporary>.<anything>", as libzip's own temporary).
   static void RemoveAbandonedTemporaries();
 
  private:

@@ -1,7 +1,8 @@
 // Test helper: whether a window a user opens can be read. It walks the window's visible
 // widgets and names, window and control, each text drawn in less room than it needs (labels,
 // buttons, check boxes, tabs, header sections and table cells measured with their font
-// against the room their style gives them, or shown elided), each pair of visible sibling
+// against the room their style gives them, or shown elided; a header section that runs past
+// its view's edge, behind the scroll bar), each pair of visible sibling
 // controls drawn over each other, and each table column of numbers whose header names no unit.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -307,6 +309,18 @@ class Walker {
       if (need.width() > across) Fault(header, QString("section \"%1\" needs %2 px, has %3").arg(text).arg(need.width()).arg(across));
       if (need.height() > down + margin)
         Fault(header, QString("section \"%1\" needs %2 px of height, has %3").arg(text).arg(need.height()).arg(down));
+      // A section that begins in the view and runs on past its edge shows only a part of
+      // its text; the rest is behind the view's scroll bar.
+      const int start = header->sectionViewportPosition(i);
+      const int view = header->orientation() == Qt::Horizontal ? header->viewport()->width() : header->viewport()->height();
+      const int shown = std::min(start + header->sectionSize(i), view) - std::max(start, 0);
+      const int needed = header->orientation() == Qt::Horizontal ? need.width() : need.height();
+      if (start < view && start + header->sectionSize(i) > view && shown < needed) {
+        Fault(header, QString("section \"%1\" shows %2 px of the %3 it needs: the rest is past the view's edge")
+                          .arg(text)
+                          .arg(shown)
+                          .arg(needed));
+      }
     }
   }
 
@@ -378,6 +392,17 @@ class Walker {
 inline std::vector<std::string> LayoutFaults(const QWidget& window, const LayoutCheckOptions& options = {})
 {
   return layout_detail::Walker(window, options).Run();
+}
+
+/// The faults of a window shown as a user opens it, its layout settled; the window is hidden
+/// again once read.
+inline std::vector<std::string> ShownLayoutFaults(QWidget& window, const LayoutCheckOptions& options = {})
+{
+  window.show();
+  QCoreApplication::processEvents();
+  std::vector<std::string> faults = LayoutFaults(window, options);
+  window.hide();
+  return faults;
 }
 
 /// The faults as one text, a line each (for a test's message).

@@ -1,5 +1,7 @@
 // Tests of the AVI writer: the file parses as RIFF "AVI " with the frame count, rate and frame
 // chunks announced, frame formats from an area, target names, and targets left untouched.
+#include "platform/files/replacing_file.h"
+#include "platform/tests/kill_loop.h"
 #include "shared/video/avigenerator.h"
 
 #include <gtest/gtest.h>
@@ -202,6 +204,43 @@ TEST_F(AviExistingTarget, CompleteRecordingReplacesIt) {
   EXPECT_TRUE(parse(target).riffAvi);
   EXPECT_EQ(parse(target).totalFrames, 1u);
   EXPECT_EQ(filesIn("keep").size(), 1u);
+}
+
+// Recordings made by a child process killed at random instants: the previous video stays, or
+// the new one is whole with every frame, and the next start removes what the kills left.
+TEST_F(AviExistingTarget, ARecordingKilledAtAnyInstantLeavesTheOldVideoOrTheNewOneWhole) {
+  constexpr std::uint32_t kFrames = 60;
+  const auto record = [](const fs::path& path) {
+    CAVIGenerator avi(path.wstring().c_str(), 320, 240, 25);
+    if (avi.InitEngine() != 0) return false;
+    for (std::uint32_t n = 0; n < kFrames; ++n) {
+      if (avi.AddFrame(frame(avi, static_cast<std::uint8_t>(n * 4)).data()) != 0) return false;
+    }
+    return avi.ReleaseEngine() == 0;
+  };
+  int old = 0, whole = 0;
+  ASSERT_TRUE(tvk_test::KillAtRandomInstants(
+      20,
+      [&] {
+        ASSERT_TRUE(record(fs::absolute("timing.avi")));
+        fs::remove("timing.avi");
+      },
+      [&] { record(target); },
+      [&](int kill) {
+        if (readBytes(target) == "previous video") {
+          ++old;
+          return;
+        }
+        ++whole;
+        const ParsedAvi avi = parse(target);
+        EXPECT_TRUE(avi.riffAvi) << "kill " << kill;
+        EXPECT_EQ(avi.totalFrames, kFrames) << "kill " << kill;
+        EXPECT_EQ(avi.frameChunkSizes.size(), kFrames) << "kill " << kill;
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << "previous video";
+      }));
+  EXPECT_EQ(old + whole, 20);
+  tvk::ReplacingFile::RemoveAbandonedTemporaries();  // the next start
+  ExpectTargetUntouched();
 }
 
 TEST(AviGenerator, MissingFolderFailsToStart) {

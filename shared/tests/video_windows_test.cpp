@@ -1,6 +1,7 @@
 // Widget tests of the video windows (offscreen): the compressor choice and the writer's start
 // that asks it, the AVI previewer playing a file in a loop, fitted and centred, and the save
 // dialog's preview of a video.
+#include "platform/tests/layout_check.h"
 #include "platform/tests/qt_test_app.h"
 #include "shared/preview/avipreview.h"
 #include "shared/preview/stavelodialog.h"
@@ -112,6 +113,16 @@ TEST(CompressorChoice, ProposedOptionsShowInTheControls) {
     EXPECT_EQ(dialog.Options().fccHandler, c.fourcc);
     EXPECT_EQ(dialog.Options().dwQuality, c.settingsEnabled ? 8500u : 0u);
   }
+}
+
+// As the video writer asks it, Motion JPEG proposed, with the pinned fonts: no text cut or
+// elided, no control over another.
+TEST(CompressorChoice, TheDialogCanBeRead) {
+  AVICOMPRESSOPTIONS proposed;
+  proposed.fccHandler = AviFourcc("MJPG");
+  CCompressorChoiceDlg dialog(proposed);
+  const std::vector<std::string> faults = tvk_test::ShownLayoutFaults(dialog);
+  EXPECT_TRUE(faults.empty()) << tvk_test::JoinFaults(faults);
 }
 
 TEST(CompressorChoice, ChangedControlsGiveTheOptions) {

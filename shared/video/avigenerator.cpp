@@ -101,21 +101,13 @@ std::wstring OpenFailure(const std::wstring& name, int error = EIO) {
          L". A disk error occurred while opening the file (" + SystemReason(error) + L").";
 }
 
-// A new empty file of a unique hidden name beside the target, with the permissions a newly
-// created file gets (not mkstemp's 0600); empty when the folder cannot take it.
-std::string CreateTemporaryBeside(const std::filesystem::path& target, const char* suffix) {
+// A new empty file of a unique hidden name beside the target, listed as a temporary in
+// `listing` before it exists; empty when the folder cannot take it.
+std::string CreateTemporaryBeside(const std::filesystem::path& target, const char* suffix,
+                                  tvk::TemporaryListing& listing) {
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  std::string name = ".";
-  name.append(target.filename().string()).append(suffix).append(".XXXXXX");
-  std::string pattern = (folder / name).string();
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return {};
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  ::close(fd);
-  return pattern;
+  return tvk::CreateListedTemporary(folder, "." + target.filename().string() + suffix + ".", listing).string();
 }
 
 // Writes the file's bytes through to the disk before it replaces the target.
@@ -321,9 +313,8 @@ int CAVIGenerator::InitEngine() {
       m_rate == 0 || m_format.biSizeImage == 0 || m_format.biSizeImage != imageBytes) {
     return Fail(L"AVI Stream creation failed. Check Bitmap info.");
   }
-  m_tempPath = CreateTemporaryBeside(stavelo::PathFromWide(m_fileName), "");
+  m_tempPath = CreateTemporaryBeside(stavelo::PathFromWide(m_fileName), "", m_tempListing);
   if (m_tempPath.empty()) return Fail(OpenFailure(m_fileName, errno));
-  m_tempListing.List(m_tempPath);
   return OpenEngine();
 }
 
@@ -462,9 +453,8 @@ int CAVIGenerator::ReleaseEngine(const wchar_t* soundFile) {
 
   const std::filesystem::path target = stavelo::PathFromWide(m_fileName);
   if (soundFile && *soundFile) {
-    const std::string merged = CreateTemporaryBeside(target, ".son");
     tvk::TemporaryListing mergedListing;
-    if (!merged.empty()) mergedListing.List(merged);
+    const std::string merged = CreateTemporaryBeside(target, ".son", mergedListing);
     if (!merged.empty() && MergeSound(m_tempPath, stavelo::PathFromWide(soundFile).string(), merged)) {
       m_tempListing = std::move(mergedListing);
       ::unlink(m_tempPath.c_str());

@@ -58,6 +58,20 @@ QIcon CSymbolList::StateIcon(bool checked) const
   return QIcon(picture);
 }
 
+void CSymbolList::SetUserTicks(bool on)
+{
+  m_userTicks = on;
+  if (!on || m_ticksConnected) return;
+  m_ticksConnected = true;
+  connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* entry) {
+    if (!m_userTicks || m_settingCheck || entry == nullptr) return;
+    const bool checked = entry->checkState() == Qt::Checked;
+    if (entry->data(kCheckedRole).toBool() == checked) return;
+    entry->setData(kCheckedRole, checked);
+    emit ticked(row(entry), checked);
+  });
+}
+
 int CSymbolList::AddItem(const std::wstring& text) { return InsertItem(count(), text); }
 
 int CSymbolList::InsertItem(int index, const std::wstring& text)
@@ -66,9 +80,17 @@ int CSymbolList::InsertItem(int index, const std::wstring& text)
   item->setData(kValueRole, 0);
   if (m_icons) {
     item->setData(kCheckedRole, false);
-    item->setIcon(StateIcon(false));
+    if (m_userTicks) {
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState(Qt::Unchecked);
+    } else {
+      item->setIcon(StateIcon(false));
+    }
   }
+  const bool setting = m_settingCheck;
+  m_settingCheck = true;
   insertItem(index, item);
+  m_settingCheck = setting;
   return row(item);
 }
 
@@ -103,8 +125,15 @@ bool CSymbolList::SetItemChecked(int index, bool checked)
   QListWidgetItem* entry = item(index);
   if (entry == nullptr) return false;
   if (entry->data(kCheckedRole).toBool() != checked) {
+    const bool setting = m_settingCheck;
+    m_settingCheck = true;
     entry->setData(kCheckedRole, checked);
-    entry->setIcon(StateIcon(checked));
+    if (m_userTicks) {
+      entry->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    } else {
+      entry->setIcon(StateIcon(checked));
+    }
+    m_settingCheck = setting;
   }
   return true;
 }

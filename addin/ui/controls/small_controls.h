@@ -55,6 +55,9 @@ class CSymbolList : public QListWidget {
   void SetItemSelected(int index, bool selected);
   void SetNotifyCommand(int id) { m_notifyCommand = id; }
   void ShowIcons(bool on) { m_icons = on; }
+  /// The items' two states as boxes the user ticks (set before the first item): a tick or
+  /// an untick by the user sends `ticked`; `SetItemChecked` sends nothing.
+  void SetUserTicks(bool on);
   void EnableDeleteKey(bool on) { m_deleteKey = on; }
   /// Tints the list (on) or gives it its own background back.
   void SetHighlight(bool on);
@@ -71,6 +74,8 @@ class CSymbolList : public QListWidget {
   void itemChangeNotice(int index, torvik_10102006::CSymbolList* list);
   void notifyCommand(int id, torvik_10102006::CSymbolList* list);
   void deleted(int id, torvik_10102006::CSymbolList* list);
+  /// The user ticked (or unticked) the item's box.
+  void ticked(int index, bool checked);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -85,6 +90,9 @@ class CSymbolList : public QListWidget {
   QIcon StateIcon(bool checked) const;
 
   bool m_icons = true;
+  bool m_userTicks = false;
+  bool m_ticksConnected = false;
+  bool m_settingCheck = false;
   bool m_deleteKey = true;
   int m_notifyCommand = -1;
   bool m_pending = false;

@@ -69,22 +69,37 @@ TEST(CadEvents, OpenSaveAndCloseInOrder) {
   EXPECT_EQ(Numbers(log), (Log{"app 1", "app 5", "doc 8", "view 5"}));
   EXPECT_NE(log[0].find("events.tvkasm"), std::string::npos);
 
-  // Save: 6 and 9 come before the file is written (the sink sees the old file).
+  // Save: 6 and 9 come before the file is written (the sink sees the old file), 10 after it.
   log.clear();
   std::remove("events.tvkasm");
-  bool file_there_at_9 = true;
+  bool file_there_at_9 = true, file_there_at_10 = false;
+  const auto there = [] {
+    std::FILE* file = std::fopen("events.tvkasm", "r");
+    if (file != nullptr) std::fclose(file);
+    return file != nullptr;
+  };
   doc_sink->on_event = [&](int dispid) {
-    if (dispid == 9) file_there_at_9 = std::fopen("events.tvkasm", "r") != nullptr;
+    if (dispid == 9) file_there_at_9 = there();
+    if (dispid == 10) file_there_at_10 = there();
   };
   ASSERT_TRUE(doc->Save(&error)) << error;
-  EXPECT_EQ(Numbers(log), (Log{"doc 6", "doc 9"}));
+  EXPECT_EQ(Numbers(log), (Log{"doc 6", "doc 9", "doc 10"}));
   EXPECT_FALSE(file_there_at_9);
+  EXPECT_TRUE(file_there_at_10);
   EXPECT_FALSE(tvk_cad_test::ReadText("events.tvkasm").empty());
   doc_sink->on_event = nullptr;
   log.clear();
   ASSERT_TRUE(doc->SaveAs("events-copy.tvkasm", &error)) << error;
   // The new file's absolute path, however it was named.
-  EXPECT_EQ(log, (Log{"doc 7 " + (std::filesystem::current_path() / "events-copy.tvkasm").string(), "doc 9"}));
+  const std::string copy = (std::filesystem::current_path() / "events-copy.tvkasm").string();
+  EXPECT_EQ(log, (Log{"doc 7 " + copy, "doc 9", "doc 10 1 " + copy}));
+  // A file that cannot be written: 10 says so.
+  std::filesystem::create_directories("events-folder.tvkasm");
+  log.clear();
+  EXPECT_FALSE(doc->SaveAs("events-folder.tvkasm", &error));
+  const std::string folder = (std::filesystem::current_path() / "events-folder.tvkasm").string();
+  EXPECT_EQ(log, (Log{"doc 7 " + folder, "doc 9", "doc 10 0 " + folder}));
+  std::filesystem::remove_all("events-folder.tvkasm");
 
   // Close: the document hears 2, its view 6, its tab 3, then the application 5 (no
   // document is active).

@@ -30,7 +30,7 @@ TEST(CadKit, UserActionsFireTheirEvents) {
       {"suppress", [](UserActions& u) { return u.Suppress("B-1", true); }, {3}},
       {"configuration", [](UserActions& u) { return u.ShowConfiguration("Défaut"); }, {3}},
       {"rebuild", [](UserActions& u) { return u.Rebuild(); }, {3}},
-      {"save as", [](UserActions& u) { return u.SaveAs("kit.tvkasm", nullptr); }, {7, 9}},
+      {"save as", [](UserActions& u) { return u.SaveAs("kit.tvkasm", nullptr); }, {7, 9, 10}},
       {"close", [](UserActions& u) { return u.Close(); }, {2}},
   };
   for (const Case& c : cases) {
@@ -125,7 +125,7 @@ TEST(CadKit, HarnessUserOpensRepaintsSavesAndCloses) {
       {"open", [&] { return user.Open("kit-user.tvkasm", &error); }, {"app 1", "app 5", "doc 8", "view 5"}},
       {"repaint without GL", [&] { return user.Repaint(nullptr); }, {}},
       {"repaint with GL", [&] { return user.Repaint(&gl_context); }, {"view 5"}},
-      {"save", [&] { return user.Save(&error); }, {"doc 6", "doc 9"}},
+      {"save", [&] { return user.Save(&error); }, {"doc 6", "doc 9", "doc 10"}},
       {"close", [&] { return user.Close(); }, {"doc 2", "view 6", "tab 3", "app 5"}},
   };
   for (const Step& s : steps) {

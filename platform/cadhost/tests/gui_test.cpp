@@ -323,7 +323,7 @@ TEST(CadhostFiles, NewOpenSaveCloseFireTheirEventsInOrder) {
   auto doc_sink = Listen(four_bar);
   ASSERT_TRUE(h.window->SaveActiveAs("copy.tvkasm"));
   ASSERT_TRUE(h.window->SaveActive());
-  EXPECT_EQ(doc_sink->Dispids(), (std::vector<int>{7, 9, 6, 9}));
+  EXPECT_EQ(doc_sink->Dispids(), (std::vector<int>{7, 9, 10, 6, 9, 10}));
   app_sink->Clear();
   ASSERT_TRUE(h.window->CloseActive());
   EXPECT_EQ(doc_sink->Dispids().back(), 2);
