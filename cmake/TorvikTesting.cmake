@@ -8,9 +8,13 @@ endif()
 set(TORVIK_TEST_MAIN ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp)
 
 # torvik_add_test(<name> LABEL <unit|gui|gl|e2e> [OWN_DISPLAY] SOURCES <files...> LIBS <targets...>)
-# Builds <name> from the sources and registers every GoogleTest case with the label.
-# OWN_DISPLAY runs each case on an X server of its own (tools/tests/own_display.sh), for cases
-# that read the screen back and must not see the windows of the cases running beside them.
+# Builds <name> from the sources and registers it with CTest under the label, all its cases
+# run by one process: each case starts on settings of its own (cmake/test_main.cpp), so the
+# cases need no process each, and the start of a sanitised program linked with Qt would be
+# most of a small case's time (two thirds of the suite's on two cores). A failing case is named
+# in the output; `<name> --gtest_filter=...` runs cases alone.
+# OWN_DISPLAY runs the executable on an X server of its own (tools/tests/own_display.sh), for
+# cases that read the screen back and must not see the windows of other executables.
 # Tests run in their own build folder so files they write stay out of the source tree, and
 # each test process in a sub-folder of its own (cmake/test_main.cpp).
 function(torvik_add_test name)
@@ -32,8 +36,7 @@ function(torvik_add_test name)
     TORVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TORVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")
   set(workdir ${CMAKE_BINARY_DIR}/testwork/${name})
   file(MAKE_DIRECTORY ${workdir})
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${workdir}
-    PROPERTIES LABELS ${T_LABEL}
-    DISCOVERY_TIMEOUT 60)
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${workdir})
+  # The whole executable within one limit: the longest take a few minutes on two cores.
+  set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT 2400)
 endfunction()
