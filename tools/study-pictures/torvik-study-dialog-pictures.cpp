@@ -18,6 +18,7 @@
 #include "platform/ui/picture_font.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QDialog>
 #include <QDir>
 #include <QStyleHints>
@@ -45,6 +46,14 @@ bool Grab(QDialog& dialog, const QString& file)
   dialog.show();
   QCoreApplication::processEvents();
   dialog.adjustSize();
+  // Drawn once the window is active, as a user sees it: the default button and the focus
+  // look otherwise depend on when the window system made it active.
+  dialog.activateWindow();
+  QElapsedTimer waited;
+  waited.start();
+  while (!dialog.isActiveWindow() && waited.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
   QCoreApplication::processEvents();
   return dialog.grab().save(file, "PNG");
 }
