@@ -110,8 +110,12 @@ std::filesystem::path MappedHelpPage(const HelpRequest& request)
         return {};
     }
     const std::string file = lowerAscii(request.helpFile.filename().string());
-    const std::string topic =
-        request.context ? "#" + std::to_string(*request.context) : lowerAscii(WideToUtf8(request.topic));
+    std::string topic;
+    if (request.context) {
+      topic.assign(1, '#').append(std::to_string(*request.context));
+    } else {
+      topic = lowerAscii(WideToUtf8(request.topic));
+    }
     std::string anyPage;
     for (const HelpTableRow& row : ReadHelpTable(folder / kHelpTableName)) {
         if (lowerAscii(row.helpFile) != file) {

@@ -107,7 +107,9 @@ std::string CreateTemporaryBeside(const std::filesystem::path& target, const cha
                                   tvk::TemporaryListing& listing) {
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
-  return tvk::CreateListedTemporary(folder, "." + target.filename().string() + suffix + ".", listing).string();
+  std::string name(1, '.');
+  name.append(target.filename().string()).append(suffix).append(1, '.');
+  return tvk::CreateListedTemporary(folder, name, listing).string();
 }
 
 // Writes the file's bytes through to the disk before it replaces the target.
