@@ -3,7 +3,7 @@
 //   - through the add-in: the bridge, the calculation window (offscreen, "Calcul" clicked and
 //     the event loop run until the run ends) and the result file;
 //   - through the add-in headless: the bridge and the result file driven by the window-free
-//     run (kinomat::RunHeadless);
+//     run (as kinomat::RunHeadless makes it, its start, positions and end timed apart);
 //   - by the solver alone on the same study, in the same module: the initial conditions read,
 //     the run started and the same positions asked one after the other.
 // Each is run --repetitions times (default 3); the fastest of each is kept. Printed: processor
@@ -20,6 +20,7 @@
 #include "vorta64.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
 
@@ -39,6 +40,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -129,6 +131,29 @@ class Stopwatch {
   long m_allocations;
 };
 
+/// The window-free run as kinomat::RunHeadless makes it, its start, positions and end timed
+/// apart (elapsed seconds). The end status.
+int TimedHeadlessRun(CCondition& condition, double phases[3])
+{
+  using Clock = std::chrono::steady_clock;
+  const auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
+  const int positions = condition.GetPositionCount();
+  const double span = kinomat::CCalculationRun::SpanOf(condition.GetStudyKind(), positions, condition.GetDuration());
+  kinomat::CCalculationRun run(condition);
+  const auto t0 = Clock::now();
+  if (!run.Begin(positions, span, 0)) return -1;
+  const auto t1 = Clock::now();
+  while (run.Step()) {
+  }
+  const auto t2 = Clock::now();
+  run.End();
+  const auto t3 = Clock::now();
+  phases[0] = seconds(t0, t1);
+  phases[1] = seconds(t1, t2);
+  phases[2] = seconds(t2, t3);
+  return static_cast<int>(run.GetStatus());
+}
+
 /// The fastest of the repetitions, processor and elapsed time taken apart.
 struct Best {
   Sample best{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), 0, 0};
@@ -177,6 +202,74 @@ bool SolverAlone(void* module, int count)
   return true;
 }
 
+/// How soon the window answers Pause and Stop pressed while it computes: each press comes
+/// from another thread at a random instant of a slice of positions (as a user's press
+/// reaches the queue whenever it comes) and is timed until the window has paused the run, or
+/// has stopped computing and until the run has ended (its file put in place). A paused run
+/// must compute nothing more.
+struct Answers {
+  std::vector<double> pause;  ///< seconds, one a press
+  double stop = -1;           ///< seconds until the run computes no more; -1: the run ended first
+  double stopEnded = -1;      ///< seconds until the run has ended
+  bool frozen = true;         ///< no position computed while paused
+};
+
+Answers TimePauseAndStop(CCalculCfgPage& window, QPushButton& calcul, QPushButton& pause, QPushButton& stop, int presses)
+{
+  using Clock = std::chrono::steady_clock;
+  Answers answers;
+  std::atomic<Clock::rep> pressed{0};
+  Clock::rep pauseAnswered = 0, stopAnswered = 0;
+  const auto now = [] { return Clock::now().time_since_epoch().count(); };
+  const auto seconds = [](Clock::rep ticks) { return std::chrono::duration<double>(Clock::duration(ticks)).count(); };
+  const auto press = [&](QPushButton& button, int delayUs) {
+    return std::thread([&button, &pressed, delayUs, now] {
+      std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+      pressed = now();
+      QMetaObject::invokeMethod(&button, "click", Qt::QueuedConnection);
+    });
+  };
+  const auto serviceFor = [](int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
+  };
+  const QMetaObject::Connection paused = QObject::connect(&pause, &QPushButton::toggled, [&](bool on) {
+    if (on) pauseAnswered = now();
+  });
+  const QMetaObject::Connection stopped = QObject::connect(&stop, &QPushButton::clicked, [&] { stopAnswered = now(); });
+  std::srand(7);
+  calcul.click();
+  for (int k = 0; k < presses && window.IsRunning(); ++k) {
+    serviceFor(15);  // the run goes on
+    std::thread presser = press(pause, 1000 + std::rand() % 30000);
+    while (!pause.isChecked() && window.IsRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    presser.join();
+    if (!pause.isChecked()) break;
+    answers.pause.push_back(seconds(pauseAnswered - pressed));
+    const int at = window.GetComputedPositions();
+    serviceFor(20);
+    if (window.GetComputedPositions() != at) answers.frozen = false;
+    pause.click();  // resumed
+  }
+  if (window.IsRunning()) {
+    serviceFor(15);
+    std::thread presser = press(stop, 1000 + std::rand() % 30000);
+    while (window.IsRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const Clock::rep ended = now();
+    presser.join();
+    if (stopAnswered != 0 && stopAnswered >= pressed) {
+      answers.stop = seconds(stopAnswered - pressed);
+      answers.stopEnded = seconds(ended - pressed);
+    }
+  }
+  // A press queued after the run ended is answered by a button no longer enabled.
+  QCoreApplication::processEvents();
+  QObject::disconnect(paused);
+  QObject::disconnect(stopped);
+  return answers;
+}
+
 void Print(const char* what, const Best& b, const Best* solver)
 {
   const double n = b.positions > 0 ? b.positions : 1;
@@ -190,9 +283,10 @@ void Print(const char* what, const Best& b, const Best* solver)
 }
 
 constexpr const char* kUsage =
-    "usage: addin_run_bench [--repetitions N] [--positions N]...\n"
+    "usage: addin_run_bench [--repetitions N] [--positions N]... [--only window|headless|solver]\n"
     "  --repetitions N  runs of each path, the fastest kept (default 3)\n"
-    "  --positions N    positions of the study (default 10000 and 100000); may be repeated\n";
+    "  --positions N    positions of the study (default 10000 and 100000); may be repeated\n"
+    "  --only PATH      runs that path alone (to profile it); no ratio is printed\n";
 
 }  // namespace
 
@@ -200,6 +294,7 @@ int main(int argc, char** argv)
 {
   int repetitions = 3;
   std::vector<int> counts;
+  std::string only;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--repetitions" && i + 1 < argc) {
@@ -211,6 +306,10 @@ int main(int argc, char** argv)
         return 2;
       }
       counts.push_back(n);
+    } else if (arg == "--only" && i + 1 < argc && (std::string(argv[i + 1]) == "window" ||
+                                                   std::string(argv[i + 1]) == "headless" ||
+                                                   std::string(argv[i + 1]) == "solver")) {
+      only = argv[++i];
     } else {
       std::fputs(kUsage, arg == "--help" ? stdout : stderr);
       return arg == "--help" ? 0 : 2;
@@ -257,31 +356,67 @@ int main(int argc, char** argv)
       return 1;
     }
     Best windowRun, headless, solver;
+    double phases[3] = {0, 0, 0};  // of the headless run of least elapsed time
+    const int computed = positions + 1;  // the position 0 and the study's positions
     for (int r = 0; r < repetitions; ++r) {
-      {
+      if (only.empty() || only == "window") {
         Stopwatch watch;
         calcul->click();
         while (window->IsRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         windowRun.Add(watch.Read(), window->GetComputedPositions());
+        if (window->GetComputedPositions() != computed) status = 1;
+        if (bridge.GetLastStatus() != 0 || !bridge.AreResultsAvailable()) status = 1;
       }
-      if (bridge.GetLastStatus() != 0 || !bridge.AreResultsAvailable()) status = 1;
-      {
+      if (only.empty() || only == "headless") {
         Stopwatch watch;
-        const int end = kinomat::RunHeadless(*condition);
-        headless.Add(watch.Read(), windowRun.positions);
+        double times[3];
+        const int end = TimedHeadlessRun(*condition, times);
+        const Sample sample = watch.Read();
+        if (sample.elapsed < headless.best.elapsed) std::copy(times, times + 3, phases);
+        headless.Add(sample, computed);
         if (end != 0) status = 1;
       }
-      {
+      if (only.empty() || only == "solver") {
         Stopwatch watch;
-        if (!SolverAlone(bridge.GetModule(), windowRun.positions)) status = 1;
-        solver.Add(watch.Read(), windowRun.positions);
+        if (!SolverAlone(bridge.GetModule(), computed)) status = 1;
+        solver.Add(watch.Read(), computed);
       }
     }
-    std::printf("four-bar, kinematic study of %d positions (%d computed), fastest of %d:\n", positions,
-                windowRun.positions, repetitions);
-    Print("solver alone", solver, nullptr);
-    Print("add-in, window", windowRun, &solver);
-    Print("add-in, headless", headless, &solver);
+    std::printf("four-bar, kinematic study of %d positions (%d computed), fastest of %d:\n", positions, computed,
+                repetitions);
+    const Best* reference = only.empty() ? &solver : nullptr;
+    if (only.empty() || only == "solver") Print("solver alone", solver, nullptr);
+    if (only.empty() || only == "window") Print("add-in, window", windowRun, reference);
+    if (only.empty() || only == "headless") {
+      Print("add-in, headless", headless, reference);
+      std::printf("    of which: start %.4f s, positions %.4f s, end (the file completed, flushed and put in place) %.4f s\n",
+                  phases[0], phases[1], phases[2]);
+    }
+    if (only.empty() || only == "window") {
+      // The run's pause and stop, in the run of the longest study only.
+      if (positions == *std::max_element(counts.begin(), counts.end())) {
+        auto* pause = kinomat::FindControl<QPushButton>(window.data(), CCalculCfgPage::IDC_PAUSE);
+        auto* stop = kinomat::FindControl<QPushButton>(window.data(), CCalculCfgPage::IDC_STOP);
+        if (pause != nullptr && stop != nullptr) {
+          Answers a = TimePauseAndStop(*window, *calcul, *pause, *stop, 4);
+          std::sort(a.pause.begin(), a.pause.end());
+          if (!a.frozen) status = 1;
+          if (a.pause.empty()) {
+            std::printf("  window answers: the run ended before a press could be timed\n");
+          } else {
+            std::printf("  window answers: pause %zu presses, longest %.1f ms, median %.1f ms, nothing computed while paused: %s",
+                        a.pause.size(), a.pause.back() * 1e3, a.pause[a.pause.size() / 2] * 1e3,
+                        a.frozen ? "yes" : "NO");
+            if (a.stop >= 0) {
+              std::printf("; stop %.1f ms, the run ended (file in place) %.1f ms after the press\n", a.stop * 1e3,
+                          a.stopEnded * 1e3);
+            } else {
+              std::printf("; the run ended before stop was pressed\n");
+            }
+          }
+        }
+      }
+    }
     std::fflush(stdout);
     delete window.data();
   }

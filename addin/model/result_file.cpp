@@ -4,6 +4,7 @@
 #include "addin/model/mechanism.h"
 #include "addin/services/model_context.h"
 #include "addin/services/replace_file.h"
+#include "platform/files/block_writer.h"
 #include "shared/text/textfile.h"
 
 #include <fcntl.h>
@@ -88,8 +89,7 @@ std::int64_t CTvkResult::GetRecordSizeOfKind(int studyKind) const
 
 void CTvkResult::CloseFile()
 {
-  m_nBuffered = 0;  // what a run did not flush belongs to no file
-  std::vector<std::uint8_t>().swap(m_writeBuffer);
+  m_blocks.reset();  // what a run did not write belongs to no file
   if (m_replacing != nullptr) {
     m_replacing.reset();  // an unfinished run's file goes; the study's file stays as it was
   } else if (m_fd >= 0) {
@@ -125,6 +125,7 @@ bool CTvkResult::Open(int mode)
     return false;
   }
   m_lockFd = fd;
+  m_bHoldsNewFile = false;
   if (mode == kWriting) {
     m_replacing = std::make_unique<CReplacingFile>(file);
     if (!m_replacing->Create()) {
@@ -133,14 +134,13 @@ bool CTvkResult::Open(int mode)
     }
     if (firstRun) {
       m_lockFd = ::dup(m_replacing->Descriptor());
+      m_bHoldsNewFile = true;
       if (m_lockFd < 0 || ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
         CloseFile();
         return false;
       }
     }
     m_fd = m_replacing->Descriptor();
-    m_writeBuffer.resize(kWriteBlock);
-    m_nFlushed = m_nWrittenBack = m_nReleased = 0;
     m_nRecordCount = 0;
     m_nState = kWriting;
     return true;
@@ -173,56 +173,13 @@ bool CTvkResult::HoldsItsRecords(const std::wstring& path)
 bool CTvkResult::WriteAll(const void* data, std::size_t size)
 {
   if (m_bWriteError) return false;
-  if (size == 0) return true;
   // Only a run writes, into its new file: gathered into blocks, so that a position costs no
-  // system call.
-  if (m_replacing == nullptr || m_writeBuffer.size() < kWriteBlock) {
+  // system call, and written while the run computes.
+  if (m_blocks == nullptr || !m_blocks->Append(data, size)) {
     m_bWriteError = true;
     return false;
   }
-  if (size > kWriteBlock - m_nBuffered) {
-    if (!FlushWrites()) return false;
-    WriteBehind();
-  }
-  if (size >= kWriteBlock) {
-    if (!m_replacing->Write(data, size)) {
-      m_bWriteError = true;
-      return false;
-    }
-    m_nFlushed += static_cast<std::int64_t>(size);
-    return true;
-  }
-  std::memcpy(m_writeBuffer.data() + m_nBuffered, data, size);
-  m_nBuffered += size;
   return true;
-}
-
-bool CTvkResult::FlushWrites()
-{
-  if (m_nBuffered == 0) return !m_bWriteError;
-  const bool written = m_replacing != nullptr && m_replacing->Write(m_writeBuffer.data(), m_nBuffered);
-  if (written) m_nFlushed += static_cast<std::int64_t>(m_nBuffered);
-  m_nBuffered = 0;
-  if (!written) m_bWriteError = true;
-  return written;
-}
-
-void CTvkResult::WriteBehind()
-{
-  // A long run's blocks go to the disk while it computes, and the system lets go of them
-  // once they are there: the run's file holds a few blocks of the cache, whose pages the
-  // next blocks take again, and the close has little left to flush. Only an optimisation:
-  // a write error still shows at the close's flush.
-  if (m_fd < 0 || m_nFlushed <= m_nWrittenBack) return;
-  ::sync_file_range(m_fd, m_nWrittenBack, m_nFlushed - m_nWrittenBack, SYNC_FILE_RANGE_WRITE);
-  m_nWrittenBack = m_nFlushed;
-  constexpr std::int64_t kCached = 4 * static_cast<std::int64_t>(kWriteBlock);
-  if (m_nWrittenBack - m_nReleased <= kCached) return;
-  const std::int64_t end = m_nWrittenBack - kCached;
-  ::sync_file_range(m_fd, m_nReleased, end - m_nReleased,
-                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-  ::posix_fadvise(m_fd, m_nReleased, end - m_nReleased, POSIX_FADV_DONTNEED);
-  m_nReleased = end;
 }
 
 bool CTvkResult::ReadAll(void* data, std::size_t size)
@@ -276,13 +233,21 @@ bool CTvkResult::WriteHeader()
   PutInt(header + 4, m_nStamp);
   PutInt(header + 8, m_nStudyKind);
   PutInt(header + 12, kMagic);
-  if (!FlushWrites() || ::lseek(m_fd, 0, SEEK_SET) != 0) {
+  // A new start drops what an earlier one wrote.
+  m_blocks.reset();
+  if (m_replacing == nullptr || ::ftruncate(m_fd, 0) != 0) {
     m_bWriteError = true;
     return false;
   }
-  // Written at once, not gathered: a file that takes no bytes refuses the run at its start.
-  m_nFlushed = sizeof header;
-  if (m_replacing == nullptr || !m_replacing->Write(header, sizeof header)) m_bWriteError = true;
+  // Written at once as well: a file that takes no bytes refuses the run at its start. The
+  // blocks then write the file whole from its start, the header again with them.
+  if (::pwrite(m_fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
+    m_bWriteError = true;
+    return false;
+  }
+  static_assert(kWriteBlock == tvk::BlockWriter::kBlockSize);
+  m_blocks = std::make_unique<tvk::BlockWriter>();
+  if (!m_blocks->Start(m_fd) || !m_blocks->Append(header, sizeof header)) m_bWriteError = true;
   return !m_bWriteError;
 }
 
@@ -322,7 +287,8 @@ bool CTvkResult::Close()
     // The whole file, its count written last, reaches the disk before it replaces the
     // study's (the commit's flush: the new file is nobody's until then); after a write
     // error the study's file stays.
-    ok = FlushWrites();
+    ok = !m_bWriteError && m_blocks != nullptr && m_blocks->Finish();
+    m_blocks.reset();
     if (ok) {
       std::uint8_t count[4];
       PutInt(count, m_nRecordCount);
@@ -330,6 +296,12 @@ bool CTvkResult::Close()
     }
     m_fd = -1;
     if (!ok) m_bWriteError = true;
+    // The previous results, now replaced, go with their last descriptor: not waited for. (A
+    // first run's hold is on its own file, which must be let go at once.)
+    if (ok && m_lockFd >= 0 && !m_bHoldsNewFile) {
+      tvk::CloseInBackground(m_lockFd);
+      m_lockFd = -1;
+    }
   }
   CloseFile();
   m_nState = kClosed;

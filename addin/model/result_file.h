@@ -19,6 +19,7 @@
 class CTvkTable;
 
 namespace tvk {
+class BlockWriter;
 class ReplacingFile;
 }
 
@@ -89,11 +90,12 @@ class CTvkResult {
   /// Same with the study kind given directly.
   bool BeginWrite(int studyKind);
   /// Writing only: the parameter and the blocks from the store's buffers, gathered with the
-  /// records before them and written in blocks of `kWriteBlock` bytes. False when not writing
-  /// or when the file refused bytes (the run must then end: its records are lost).
+  /// records before them and written in blocks of `kWriteBlock` bytes, which a thread of the
+  /// store sends on to the disk while the run computes. False when not writing or once the
+  /// file refused bytes (the run must then end: its records are lost).
   bool AppendRecord(double parameter);
   /// Bytes of records gathered before they go to the file in one write.
-  static constexpr std::size_t kWriteBlock = std::size_t{1} << 20;
+  static constexpr std::size_t kWriteBlock = std::size_t{256} << 10;
   /// Writing: the records are flushed to the new file first, then the record count goes
   /// into its header, then it replaces the study's file; after a write error (or a close
   /// never reached) the study's file stays as it was. Closes the file in every state. False
@@ -229,11 +231,6 @@ class CTvkResult {
   CTvkTable* Fill(CTvkTable* table, bool parts, bool links, bool loads,
                   const std::function<bool(int k, double* row)>& compute, bool filter = true);
   bool WriteAll(const void* data, std::size_t size);
-  /// The gathered bytes to the new file; false on a write error.
-  bool FlushWrites();
-  /// Starts the disk writes of the flushed blocks; those flushed more than a few blocks
-  /// earlier are waited for and left out of the system's cache.
-  void WriteBehind();
   bool ReadAll(void* data, std::size_t size);
   bool Skip(std::int64_t size);
   void CloseFile();
@@ -246,17 +243,14 @@ class CTvkResult {
   std::int32_t m_nLoads = 0;
   int m_fd = -1;
   int m_lockFd = -1;                           ///< the study's file, held while in use
+  bool m_bHoldsNewFile = false;                ///< a first run's hold: on the run's new file
   std::unique_ptr<tvk::ReplacingFile> m_replacing;  ///< the new file of a run, until it is closed
   std::int32_t m_nState = kClosed;
   std::int32_t m_nStudyKind = 0;
   std::vector<std::uint8_t> m_partBuffer;
   std::vector<std::uint8_t> m_linkBuffer;
   std::vector<std::uint8_t> m_loadBuffer;
-  std::vector<std::uint8_t> m_writeBuffer;  ///< a run's block being gathered (kWriteBlock bytes)
-  std::size_t m_nBuffered = 0;              ///< bytes of it not written yet
-  std::int64_t m_nFlushed = 0;              ///< bytes of the new file written
-  std::int64_t m_nWrittenBack = 0;          ///< of which the disk writes were started
-  std::int64_t m_nReleased = 0;             ///< of which are on the disk and out of the cache
+  std::unique_ptr<tvk::BlockWriter> m_blocks;  ///< a run's records on their way to its new file
   std::int32_t m_nRecordCount = 0;
   std::int32_t m_nStamp = 0;
   std::unique_ptr<CEnglishLocale> m_locale;

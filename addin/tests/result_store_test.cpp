@@ -6,7 +6,7 @@
 #include "addin/model/result_file.h"
 #include "addin/services/replace_file.h"
 #include "model_fixtures.h"
-#include "file_size_limit.h"
+#include "platform/tests/file_size_limit.h"
 #include "platform/tests/mutations.h"
 #include "platform/texts/encoding.h"
 

@@ -9,7 +9,7 @@
 #include "addin/model/result_file.h"
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
-#include "file_size_limit.h"
+#include "platform/tests/file_size_limit.h"
 #include "four_bar_fixture.h"
 #include "study_fixtures.h"
 #include "platform/tests/config_home.h"

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -115,6 +116,16 @@ void RemoveDerivedFiles(const fs::path& temporary)
 }
 
 }  // namespace
+
+void CloseInBackground(int fd)
+{
+  if (fd < 0) return;
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (const std::system_error&) {
+    ::close(fd);  // no thread: closed here
+  }
+}
 
 fs::path CreateListedTemporary(const fs::path& folder, const std::string& name, TemporaryListing& listing)
 {

@@ -45,6 +45,11 @@ class TemporaryListing {
   std::filesystem::path m_listing;
 };
 
+/// Closes the descriptor from a thread of its own. The last descriptor of a file replaced by
+/// another frees the file's blocks as it closes, which for a file of hundreds of megabytes
+/// takes the file system a noticeable while that nobody needs to wait for.
+void CloseInBackground(int fd);
+
 /// Creates a new empty file named `name` followed by six random letters and digits in the
 /// folder, listed in `listing` before it exists, with the permissions a new file gets. Its
 /// path; empty (nothing listed, errno set) when the folder cannot take it.
