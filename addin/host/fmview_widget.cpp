@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QImage>
@@ -91,6 +92,10 @@ void AddMenuItems(QMenu& menu, const std::vector<CMenuItem>& items, CFMView& vie
 CTvkTreeWidget::CTvkTreeWidget(CFMView& view, QWidget* parent) : CRichTreeCtrl(parent), m_view(view)
 {
   setObjectName("CTvkTreeCtrl");
+  // A name wider than the pane is read by scrolling sideways, as in the CAD program's own
+  // tree, never cut short.
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   setContextMenuPolicy(Qt::CustomContextMenu);
   connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { OpenContextMenu(at); });
   std::uint32_t background = kDefaultBackground;
@@ -268,6 +273,13 @@ void CTvkTreeWidget::focusOutEvent(QFocusEvent* event)
 {
   m_view.SetFocus(false);
   CRichTreeCtrl::focusOutEvent(event);
+}
+
+void CTvkTreeWidget::resizeEvent(QResizeEvent* event)
+{
+  CRichTreeCtrl::resizeEvent(event);
+  // The column spans the pane at least, so that a row's highlight does too.
+  header()->setMinimumSectionSize(viewport()->width());
 }
 
 }  // namespace torvik_10102006

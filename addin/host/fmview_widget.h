@@ -62,6 +62,7 @@ class CTvkTreeWidget : public CRichTreeCtrl {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void AddItems(QTreeWidgetItem* parent, const std::vector<CTreeItem>& items);

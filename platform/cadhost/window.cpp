@@ -126,7 +126,7 @@ DocumentPage::DocumentPage(std::shared_ptr<ModelDoc> doc, QWidget* parent) : QWi
   auto* splitter = new QSplitter(this);
   layout->addWidget(splitter);
   auto* left = new QWidget(splitter);
-  left->setMinimumWidth(230);
+  left->setMinimumWidth(270);
   auto* left_layout = new QVBoxLayout(left);
   left_layout->setContentsMargins(0, 0, 0, 0);
   configs_ = new QComboBox(left);
@@ -149,7 +149,7 @@ DocumentPage::DocumentPage(std::shared_ptr<ModelDoc> doc, QWidget* parent) : QWi
   splitter->addWidget(left);
   splitter->addWidget(area);
   splitter->setStretchFactor(1, 1);
-  splitter->setSizes({220, 800});
+  splitter->setSizes({270, 800});
   RefreshTree();
 }
 
