@@ -773,9 +773,13 @@ std::string ModelSnapshot(CFMView& view, QTreeWidget& tree)
         text += collection->GetAt(i)->IsActive() ? "a" : "i";
       }
     }
-    text += " " + std::to_string(mechanism->GetLinkDisplayOrder()) + std::to_string(mechanism->GetLoadDisplayOrder());
+    text += ' ';
+    text += std::to_string(mechanism->GetLinkDisplayOrder());
+    text += std::to_string(mechanism->GetLoadDisplayOrder());
   }
-  text += " " + std::to_string(view.Studies().GetCount()) + std::to_string(view.Studies().GetCurrentIndex());
+  text += ' ';
+  text += std::to_string(view.Studies().GetCount());
+  text += std::to_string(view.Studies().GetCurrentIndex());
   return text;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -20,9 +21,15 @@ class CountingTree : public CRichTreeCtrl {
   int notices = 0;
   int canEdit = 1;
   int deletes = 0;
+  std::function<void()> rebuild;  ///< run by each notice when set
 
  protected:
-  bool OnSelectionChanged() override { return ++notices, true; }
+  bool OnSelectionChanged() override
+  {
+    ++notices;
+    if (rebuild) rebuild();
+    return true;
+  }
   int CanEditLabel(QTreeWidgetItem*) override { return canEdit; }
   bool DeleteSelectedItems() override { return ++deletes, true; }
 };
@@ -187,6 +194,40 @@ TEST_F(TreeFixture, TheLabelEditStartsOnlyWhenTheHookAllowsExactlyOne)
     tree.setFocus();
     QCoreApplication::processEvents();
   }
+}
+
+// A click gives one selection notice, whether or not the label may be edited, and the notice's
+// hook may rebuild the whole tree (as the add-in's does when the CAD model answers the
+// selection): the click no longer uses the items it had.
+TEST_F(TreeFixture, AClickGivesOneNoticeWhoseHookMayRebuildTheTree)
+{
+  for (const int canEdit : {0, 1}) {
+    SCOPED_TRACE(canEdit);
+    tree.canEdit = canEdit;
+    tree.notices = 0;
+    Click("A1");
+    Click("B1");
+    Click("A3b");
+    EXPECT_EQ(tree.notices, 3);
+    EXPECT_EQ(Order(), "A3b ");
+  }
+  // Rebuilt by each notice: new items with the same names.
+  tree.canEdit = 0;
+  tree.rebuild = [this] {
+    tree.DeleteAllItems();
+    items.clear();
+    names.clear();
+    for (const char* root : {"A", "B", "C"}) Add(nullptr, root);
+    for (const char* child : {"A1", "A2", "A3"}) Add(items["A"], child);
+    tree.expandAll();
+  };
+  tree.notices = 0;
+  for (const char* name : {"A1", "B", "A2", "C", "A1"}) {
+    SCOPED_TRACE(name);
+    Click(name);
+    EXPECT_EQ(tree.topLevelItemCount(), 3);
+  }
+  EXPECT_EQ(tree.notices, 5);
 }
 
 TEST_F(TreeFixture, TheDeleteKeyAsksTheHookWithASelection)

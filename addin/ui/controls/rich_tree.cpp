@@ -564,7 +564,11 @@ void CRichTreeCtrl::keyPressEvent(QKeyEvent* event)
 bool CRichTreeCtrl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
   QTreeWidgetItem* item = itemFromIndex(index);
-  if (item == nullptr || trigger == QAbstractItemView::NoEditTriggers) return CTreeCtrlEx::edit(index, trigger, event);
+  // Only an edit asked for (editItem: every trigger) is a label edit. The view's own triggers
+  // are all off; one of them (a new current item, which a click makes while it changes the
+  // selection) is no edit and no selection notice, whose hook may rebuild the tree under the
+  // click.
+  if (item == nullptr || trigger != QAbstractItemView::AllEditTriggers) return CTreeCtrlEx::edit(index, trigger, event);
   if (CanEditLabel(item) != 1) {
     OnSelectionChanged();
     return false;
