@@ -48,6 +48,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -75,9 +76,11 @@ int ReadBinaryInt(const wchar_t* name, int fallback)
 void WriteBinaryInt(const wchar_t* name, int value)
 {
   const auto v = static_cast<std::uint32_t>(value);
-  tvk::settings::SetBinary(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, name,
-                           {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)});
+  const std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                        static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+  // Written only when it changed: each write rewrites the user's settings file, before every run.
+  if (tvk::settings::GetBinary(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, name) == bytes) return;
+  tvk::settings::SetBinary(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, name, bytes);
 }
 
 /// The tooltip delays of the menu, in command order ("Immédiat" .. "Pas d'affichage").
