@@ -32,6 +32,7 @@
 #include "platform/help/help_service.h"
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
+#include "tab_application.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,15 +67,8 @@ namespace {
 
 const std::string kLibrary = TORVIK_BINARY_DIR "/lib/libtorvik.so";
 
-QApplication& App()
-{
-  static int argc = 1;
-  static char name[] = "torvik_tab_tests";
-  static char* argv[] = {name, nullptr};
-  // Kept to the end of the process: Qt's own objects outlive the tests.
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
+// The executable's one application, whichever test comes first.
+QApplication& App() { return TabTestApplication(); }
 
 // Runs the queued work (renames, study switches, menu commands).
 void Settle()
