@@ -516,19 +516,18 @@ void CFMView::InsertObject(CTvkObject* object)
   CMechanism* mechanism = m_context.mechanism;
   if (mechanism == nullptr || object == nullptr) return;
   CTvkCollection* collection = nullptr;
-  std::size_t node = 0;  // the collection's expansion flag
   switch (object->GetType()) {
-    case kTypePart: collection = &mechanism->GetParts(); node = 1; break;
-    case kTypeLink: collection = &mechanism->GetLinks(); node = 2; break;
-    case kTypeLoad: collection = &mechanism->GetLoads(); node = 3; break;
-    case kTypeTrajectory: collection = &mechanism->GetTrajectories(); node = 6; break;
-    case kTypeCurve: collection = &mechanism->GetCurves(); node = 7; break;
+    case kTypePart: collection = &mechanism->GetParts(); break;
+    case kTypeLink: collection = &mechanism->GetLinks(); break;
+    case kTypeLoad: collection = &mechanism->GetLoads(); break;
+    case kTypeTrajectory: collection = &mechanism->GetTrajectories(); break;
+    case kTypeCurve: collection = &mechanism->GetCurves(); break;
     default: break;
   }
   if (collection == nullptr) return;
   // One the collection holds already is only shown again.
   if (!collection->Holds(object)) collection->AddItem(object);
-  mechanism->GetExpansionFlags()[node] = 1;
+  KeepNodeOpen(*collection);
   RebuildTree();
 }
 

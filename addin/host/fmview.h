@@ -181,6 +181,8 @@ class CFMView : public ITreeNotifier {
   /// tree shows open (the mechanism item, parts, links, loads, results, trajectories, curves
   /// and cycles), stored with it, so that a rebuild or a reopened document shows them so.
   void StoreExpansion();
+  /// The node of that collection of the current mechanism is kept open from now on.
+  void KeepNodeOpen(const CTvkObject& collection);
   /// Shows an object's item with its own pictures (active) or with its third one (greyed; a
   /// curve also while its quantities are not in the results of the mechanism's study kind).
   void SetObjectItemActive(CTvkObject* object, bool active);

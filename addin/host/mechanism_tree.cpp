@@ -371,6 +371,15 @@ void CFMView::SetObjectItemActive(CTvkObject* object, bool active)
   if (CTvkTreeWidget* widget = Widget()) widget->SetObjectPicture(object, image, CTvkUtility::GetStateImage(object));
 }
 
+void CFMView::KeepNodeOpen(const CTvkObject& collection)
+{
+  CMechanism* mechanism = m_context.mechanism;
+  if (mechanism == nullptr) return;
+  for (const ExpansionNode& node : ExpansionNodes(*mechanism, Nodes().result)) {
+    if (node.object == &collection) mechanism->GetExpansionFlags()[node.flag] = 1;
+  }
+}
+
 void CFMView::StoreExpansion()
 {
   CTvkTreeWidget* widget = Widget();

@@ -141,6 +141,16 @@ class TreeState : public AddinOnScreen {
     }
     return labels;
   }
+  // A curve of the crank relative to the frame (quantity `quantity`) added to the study.
+  CSimpleCurve* AddCrankCurve(const wchar_t* name, int quantity)
+  {
+    ModelContextScope scope(view->Context());
+    auto* curve = new CSimpleCurve;
+    curve->SetName(name);
+    curve->SetDefinition(mechanism, L"Manivelle<1>", L"Bati<1>", 0, 2, quantity, 0);
+    mechanism->GetCurves().Add(curve);
+    return curve;
+  }
   // The context menu of the item, the entry of that command chosen.
   void Choose(const QString& text, std::uint32_t id) { Choose(Item(text), id); }
   void Choose(QTreeWidgetItem* item, std::uint32_t id)
@@ -246,13 +256,7 @@ TEST_F(TreeState, APartPickedInTheModelIsShownInTheTreeAndItsNodeStaysOpen)
 TEST_F(TreeState, ACurveWhoseQuantityTheResultsLackIsGreyed)
 {
   // The crank's speed: in kinematic results (kind 1), not in geometric ones (kind 0).
-  auto* curve = new CSimpleCurve;
-  curve->SetName(L"Vitesse manivelle");
-  {
-    ModelContextScope scope(view->Context());
-    curve->SetDefinition(mechanism, L"Manivelle<1>", L"Bati<1>", 0, 2, 1078, 0);
-    mechanism->GetCurves().Add(curve);
-  }
+  CSimpleCurve* curve = AddCrankCurve(L"Vitesse manivelle", 1078);
   view->RebuildTree();
   const int normal = CTvkUtility::GetImage(curve);
   const int greyed = CTvkUtility::GetExpandedImage(curve);
@@ -281,13 +285,10 @@ TEST_F(TreeState, ACurveWhoseQuantityTheResultsLackIsGreyed)
 
 TEST_F(TreeState, InterStudyCurvesWithoutMembersAreRemoved)
 {
-  auto* curve = new CSimpleCurve;
-  curve->SetName(L"Position manivelle");
+  CSimpleCurve* curve = AddCrankCurve(L"Position manivelle", 1077);
   CColSuperMultiCurve& supers = view->Studies().GetSuperCurves();
   {
     ModelContextScope scope(view->Context());
-    curve->SetDefinition(mechanism, L"Manivelle<1>", L"Bati<1>", 0, 2, 1077, 0);
-    mechanism->GetCurves().Add(curve);
     auto* kept = new CSuperMultiCurve;
     kept->SetName(L"Gardée");
     kept->SetCurves({curve}, true);
@@ -319,12 +320,9 @@ TEST_F(TreeState, RestoringReadsTheStoredMechanismUnderAWaitWindowAndTheGraphFol
   // Stored with its four links and a curve of an inter-study curve; then a fifth link added
   // and the structure graph opened.
   CColSuperMultiCurve& supers = view->Studies().GetSuperCurves();
+  CSimpleCurve* curve = AddCrankCurve(L"Position manivelle", 1077);
   {
     ModelContextScope scope(view->Context());
-    auto* curve = new CSimpleCurve;
-    curve->SetName(L"Position manivelle");
-    curve->SetDefinition(mechanism, L"Manivelle<1>", L"Bati<1>", 0, 2, 1077, 0);
-    mechanism->GetCurves().Add(curve);
     auto* super = new CSuperMultiCurve;
     super->SetName(L"Comparaison");
     super->SetCurves({curve}, true);

@@ -48,12 +48,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <dlfcn.h>
 #include <filesystem>
+#include <vector>
 
 namespace kinomat {
 namespace {
