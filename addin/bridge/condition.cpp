@@ -832,7 +832,7 @@ bool CAnalyzeCondition::SaveConditions()
       SerializeStudies(ar);
     }
     const auto& bytes = memory.Bytes();
-    return CReplacingFile::WriteWhole(tvk::WidePath(StudyFilePath(L".tsc")), bytes.data(), bytes.size());
+    return CReplacingFile::WriteWholeIfChanged(tvk::WidePath(StudyFilePath(L".tsc")), bytes.data(), bytes.size());
   } catch (const std::exception&) {
     return false;
   }
@@ -921,7 +921,7 @@ bool CAnalyzeCondition::SaveInitialConditions()
   for (const auto& study : m_studies) {
     if (study.get() != m_pCurrent) WriteStudyText(out, *study);
   }
-  return CReplacingFile::WriteWhole(tvk::WidePath(StudyFilePath(L".vsc")), out.data(), out.size());
+  return CReplacingFile::WriteWholeIfChanged(tvk::WidePath(StudyFilePath(L".vsc")), out.data(), out.size());
 }
 
 bool CAnalyzeCondition::ReadStudyText(CStudyTextReader& reader, CStudyCondition& study, int form)

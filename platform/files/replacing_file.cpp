@@ -6,10 +6,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -39,6 +42,26 @@ bool ProcessGone(pid_t pid) { return pid > 0 && pid != ::getpid() && ::kill(pid,
 // Where the temporaries being written are listed: one small file per temporary, named
 // "<pid>-<n>", holding the temporary's path.
 fs::path ListingFolder() { return settings::ScopeFile(settings::Scope::User).parent_path() / "temporaries"; }
+
+// Whether the path is a regular file (not through a link) holding exactly these bytes.
+bool HoldsBytes(const fs::path& path, const void* data, std::size_t size)
+{
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) == size;
+  const auto* expected = static_cast<const char*>(data);
+  char buffer[16384];
+  std::size_t done = 0;
+  while (same && done < size) {
+    const ssize_t got = ::pread(fd, buffer, std::min(sizeof buffer, size - done), static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    same = got > 0 && std::memcmp(buffer, expected + done, static_cast<std::size_t>(got)) == 0;
+    if (same) done += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  return same;
+}
 
 }  // namespace
 
@@ -319,6 +342,16 @@ bool ReplacingFile::WriteWhole(const fs::path& path, const void* data, std::size
   const bool written = file.Create() && file.Write(data, size) && file.Commit();
   if (!written && reason != nullptr) *reason = file.Reason();
   return written;
+}
+
+bool ReplacingFile::WriteWholeIfChanged(const fs::path& path, const void* data, std::size_t size,
+                                        std::string* reason)
+{
+  if (HoldsBytes(path, data, size)) {
+    if (reason != nullptr) reason->clear();
+    return true;
+  }
+  return WriteWhole(path, data, size, reason);
 }
 
 }  // namespace tvk

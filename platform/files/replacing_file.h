@@ -84,6 +84,10 @@ class ReplacingFile {
   /// The whole file at once; on failure the reason when asked for.
   static bool WriteWhole(const std::filesystem::path& path, const void* data, std::size_t size,
                          std::string* reason = nullptr);
+  /// The same, except that a regular file already holding exactly these bytes is left as it
+  /// is (not written, flushed nor renamed again): for files saved again and again unchanged.
+  static bool WriteWholeIfChanged(const std::filesystem::path& path, const void* data, std::size_t size,
+                                  std::string* reason = nullptr);
   /// Removes "<file>.tmp-<pid>" files of that file whose process is gone.
   static void RemoveStaleTemporaries(const std::filesystem::path& path);
   /// Removes the temporaries that processes now gone left anywhere, this class's and those of

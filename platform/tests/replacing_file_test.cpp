@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,66 @@ TEST(Temporaries, WhatAKilledProcessListedGoesAtTheNextStartAndNothingElse)
   in >> text;
   EXPECT_EQ(text, "ancien");
   living.Forget();
+  fs::remove_all(folder);
+}
+
+// A file saved again unchanged keeps its inode (it was not replaced); any other bytes, or a
+// link in its place, are written as a whole file.
+TEST(ReplacingFile, AFileSavedAgainUnchangedIsLeftAsItIs)
+{
+  UseFreshConfigHome();
+  const fs::path folder = fs::absolute("unchanged-work");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path file = folder / "etude.vsc";
+  const auto inode = [](const fs::path& p) {
+    struct stat info {};
+    return ::lstat(p.c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+  };
+  const auto text = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string first = "0x150\n1\n2\n";
+  ASSERT_TRUE(tvk::ReplacingFile::WriteWholeIfChanged(file, first.data(), first.size()));  // missing: written
+  EXPECT_EQ(text(file), first);
+  const ino_t written = inode(file);
+
+  std::string reason = "old";
+  EXPECT_TRUE(tvk::ReplacingFile::WriteWholeIfChanged(file, first.data(), first.size(), &reason));
+  EXPECT_EQ(inode(file), written);
+  EXPECT_TRUE(reason.empty());
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"same size, one byte apart", "0x150\n1\n3\n"},
+      {"longer", "0x150\n1\n3\n4\n"},
+      {"shorter", "0x150\n"},
+      {"empty", ""},
+      {"bytes after an empty file", "0x150\n1\n2\n"},
+  };
+  for (const auto& c : cases) {
+    const ino_t before = inode(file);
+    ASSERT_TRUE(tvk::ReplacingFile::WriteWholeIfChanged(file, c.bytes.data(), c.bytes.size())) << c.what;
+    EXPECT_EQ(text(file), c.bytes) << c.what;
+    EXPECT_NE(inode(file), before) << c.what;
+  }
+  // Empty saved again empty: left as it is too.
+  ASSERT_TRUE(tvk::ReplacingFile::WriteWhole(file, "", 0));
+  const ino_t empty = inode(file);
+  EXPECT_TRUE(tvk::ReplacingFile::WriteWholeIfChanged(file, "", 0));
+  EXPECT_EQ(inode(file), empty);
+
+  // A link to a file holding the bytes is replaced by the file itself, as a whole write does.
+  const fs::path target = folder / "cible.vsc", link = folder / "lien.vsc";
+  ASSERT_TRUE(tvk::ReplacingFile::WriteWhole(target, first.data(), first.size()));
+  fs::create_symlink(target, link);
+  ASSERT_TRUE(tvk::ReplacingFile::WriteWholeIfChanged(link, first.data(), first.size()));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link)));
+  EXPECT_EQ(text(link), first);
   fs::remove_all(folder);
 }
 
