@@ -33,6 +33,9 @@ void CProgressCtrlEx::SetRange(double lower, double upper) {
   m_lower = lower;
   m_upper = upper;
   m_lastWidth = -1;
+  // With a range the bar paints all of itself, and its parent need not paint behind it each
+  // time the bar moves; without one it paints nothing and the parent shows through.
+  setAttribute(Qt::WA_OpaquePaintEvent, m_upper > m_lower);
   update();
 }
 

@@ -187,6 +187,45 @@ TEST(ProgressCtrlEx, GradientBandsAndFilledPixels) {
   EXPECT_EQ(QColor(plain.pixel(149, 10)), QColor(255, 255, 255)) << "29% of 510 is 147 pixels";
 }
 
+// A moving bar repaints itself only: the window behind it is painted again only where the
+// bar, with no range, paints nothing.
+TEST(ProgressCtrlEx, AMovingBarDoesNotRepaintTheWindowBehindIt) {
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  };
+  QWidget window;
+  window.resize(400, 100);
+  auto* bar = new CProgressCtrlEx(&window);
+  bar->setGeometry(20, 40, 300, 20);
+  PaintCounter behind, own;
+  window.installEventFilter(&behind);
+  bar->installEventFilter(&own);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QCoreApplication::processEvents();
+
+  bar->SetRange(0, 100);
+  QCoreApplication::processEvents();
+  behind.paints = own.paints = 0;
+  bar->SetPos(25);
+  bar->SetPos(50);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(own.paints, 2);
+  EXPECT_EQ(behind.paints, 0);
+  const QImage image = window.grab().toImage();
+  EXPECT_NE(image.pixel(20 + 100, 50), image.pixel(20 + 250, 50)) << "filled and unfilled parts";
+
+  bar->SetRange(0, 0);
+  QCoreApplication::processEvents();
+  behind.paints = 0;
+  bar->repaint();
+  EXPECT_GE(behind.paints, 1);
+}
+
 TEST(ProgressCtrlEx, CancelRequestIsAnsweredOnce) {
   CProgressCtrlEx bar;
   bar.m_cancel = 1;
