@@ -57,7 +57,9 @@ double CProgressCtrlEx::SetPos(double x) {
   const double previous = m_position;
   m_position = x;
   const int filled = FilledExtent(m_vertical ? height() : width());
-  if (filled != m_lastWidth) repaint();
+  // Painted with the window's next pass of events, with whatever else the caller changed:
+  // the run goes back to the event loop every few milliseconds.
+  if (filled != m_lastWidth) update();
   return previous;
 }
 

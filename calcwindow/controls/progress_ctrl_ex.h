@@ -19,7 +19,8 @@ class CProgressCtrlEx : public QWidget {
 
   void SetRange(double lower, double upper);
   void GetRange(double& lower, double& upper) const;
-  /// Stores x and redraws at once when the filled width changed; returns the previous position.
+  /// Stores x and asks for a redraw (with the next pass of events) when the filled width
+  /// changed; returns the previous position.
   double SetPos(double x);
   double GetPos() const { return m_position; }
   unsigned SetBarColor(unsigned colour);

@@ -214,7 +214,7 @@ TEST(ProgressCtrlEx, AMovingBarDoesNotRepaintTheWindowBehindIt) {
   bar->SetPos(25);
   bar->SetPos(50);
   QCoreApplication::processEvents();
-  EXPECT_EQ(own.paints, 2);
+  EXPECT_EQ(own.paints, 1) << "two moves between two passes of events: painted once";
   EXPECT_EQ(behind.paints, 0);
   const QImage image = window.grab().toImage();
   EXPECT_NE(image.pixel(20 + 100, 50), image.pixel(20 + 250, 50)) << "filled and unfilled parts";
