@@ -71,7 +71,7 @@ std::string FailureName(const fs::path& given, std::set<std::string>& used)
 {
   std::string plain = given.filename().string();
   std::replace(plain.begin(), plain.end(), '\\', '_');
-  for (std::size_t at; (at = plain.find("..")) != std::string::npos;) plain.replace(at, 2, "_");
+  for (std::size_t at; (at = plain.find("..")) != std::string::npos;) plain.replace(at, 2, 1, '_');
   const fs::path file(plain.empty() ? std::string("_") : plain);
   const std::string stem = file.stem().string(), extension = file.extension().string();
   std::string name = CStudyArchive::kFailureFolder + file.filename().string();

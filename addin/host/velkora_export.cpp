@@ -124,8 +124,10 @@ bool CVelkoraExport::WriteFile(const std::wstring& target, int quality, CTvkVort
   // The file is written under a unique name beside the target and renamed onto it once
   // complete: a failure never leaves a damaged or truncated target.
   tvk::TemporaryListing listing;  // a killed export's file goes at the next start
-  const std::string temporary =
-      tvk::CreateListedTemporary(folder, "." + targetPath.filename().string() + ".", listing).string();
+  std::string prefix = ".";
+  prefix += targetPath.filename().string();
+  prefix += '.';
+  const std::string temporary = tvk::CreateListedTemporary(folder, prefix, listing).string();
   if (temporary.empty()) {
     CurrentModelContext().ShowMessage(kCreateErrorText, tvk::ui::MessageIcon::Error);
     return false;
