@@ -369,7 +369,7 @@ int main(int argc, char** argv)
       }
       if (only.empty() || only == "headless") {
         Stopwatch watch;
-        double times[3];
+        double times[3] = {0, 0, 0};  // left so when the run cannot begin
         const int end = TimedHeadlessRun(*condition, times);
         const Sample sample = watch.Read();
         if (sample.elapsed < headless.best.elapsed) std::copy(times, times + 3, phases);
