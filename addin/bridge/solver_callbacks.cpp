@@ -9,6 +9,7 @@
 #include "shared/splines/spline.h"
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -37,7 +38,8 @@ constexpr std::array<AnswerRow, 9> kAnswers = {{
 }};
 
 std::mutex g_messageLock;
-std::uint64_t g_messageCount = 0;
+// Read before every position: counted without the lock, the text kept under it.
+std::atomic<std::uint64_t> g_messageCount{0};
 std::wstring g_lastMessage;
 
 std::mutex g_registerLock;
@@ -113,8 +115,8 @@ std::int32_t OnSolverMessage(const char* text, std::int32_t type, std::int32_t b
     const Message message = SolverMessageBox(text, type, buttons, help);
     {
       std::lock_guard<std::mutex> lock(g_messageLock);
-      ++g_messageCount;
       g_lastMessage = message.text;
+      g_messageCount.fetch_add(1, std::memory_order_release);
     }
     const auto& context = torvik_10102006::CurrentModelContext();
     const auto service = context.messages ? context.messages : CurrentMessageService();
@@ -124,11 +126,7 @@ std::int32_t OnSolverMessage(const char* text, std::int32_t type, std::int32_t b
   }
 }
 
-std::uint64_t SolverMessageCount()
-{
-  std::lock_guard<std::mutex> lock(g_messageLock);
-  return g_messageCount;
-}
+std::uint64_t SolverMessageCount() { return g_messageCount.load(std::memory_order_acquire); }
 
 std::wstring LastSolverMessage()
 {
