@@ -5,10 +5,13 @@
 //   - through the add-in headless: the bridge and the result file driven by the window-free
 //     run (as kinomat::RunHeadless makes it, its start, positions and end timed apart);
 //   - by the solver alone on the same study, in the same module: the initial conditions read,
-//     the run started and the same positions asked one after the other.
+//     the run started and the same positions asked one after the other;
+//   - by the solver with its results: the same, each position's part and link results then
+//     asked as the bridge asks them, into records that go nowhere (the solver's own share of
+//     a record).
 // Each is run --repetitions times (default 3); the fastest of each is kept. Printed: processor
 // time (and its system part) and elapsed time per position, allocations per position, and the
-// ratios add-in / solver.
+// ratios add-in / solver (and add-in / solver with its results).
 #include "addin/bridge/analyze_condition.h"
 #include "addin/bridge/vorta.h"
 #include "addin/model/mechanism.h"
@@ -184,20 +187,32 @@ bool WriteStudy(const fs::path& to, int positions)
 }
 
 /// The solver alone on the study the bridge handed it: the run started as the bridge starts
-/// it, then `count` positions. False when the solver refuses.
-bool SolverAlone(void* module, int count)
+/// it, then `count` positions. With `parts` and `links`, each position's results are then
+/// asked as the bridge asks them (every active part, then every active link; a kinematic
+/// study stores no loads) into records that go nowhere: the solver's own share of a record,
+/// without the add-in's or the file's. False when the solver refuses.
+bool SolverAlone(void* module, int count, int parts = 0, int links = 0)
 {
   auto read = reinterpret_cast<decltype(&lecture_conditions_initiales)>(::dlsym(module, "lecture_conditions_initiales"));
   auto start = reinterpret_cast<decltype(&init_calcul)>(::dlsym(module, "init_calcul"));
   auto verify = reinterpret_cast<decltype(&verification_donnees)>(::dlsym(module, "verification_donnees"));
   auto next = reinterpret_cast<decltype(&position_suivante)>(::dlsym(module, "position_suivante"));
-  if (read == nullptr || start == nullptr || verify == nullptr || next == nullptr) return false;
+  auto partResults = reinterpret_cast<decltype(&resultats_piece)>(::dlsym(module, "resultats_piece"));
+  auto linkResults = reinterpret_cast<decltype(&resultats_liaison)>(::dlsym(module, "resultats_liaison"));
+  if (read == nullptr || start == nullptr || verify == nullptr || next == nullptr || partResults == nullptr ||
+      linkResults == nullptr) {
+    return false;
+  }
   analyse_struct analysis{};
   read();
   start();
   if (verify(&analysis) != 0) return false;
+  std::vector<res_piece_struct> partRecords(static_cast<std::size_t>(parts));
+  std::vector<res_liaison_struct> linkRecords(static_cast<std::size_t>(links));
   for (int i = 0; i < count; ++i) {
     if (next(i, nullptr) < 0) return false;
+    for (int k = 0; k < parts; ++k) partResults(k + 1, &partRecords[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < links; ++k) linkResults(k + 1, &linkRecords[static_cast<std::size_t>(k)]);
   }
   return true;
 }
@@ -270,7 +285,7 @@ Answers TimePauseAndStop(CCalculCfgPage& window, QPushButton& calcul, QPushButto
   return answers;
 }
 
-void Print(const char* what, const Best& b, const Best* solver)
+void Print(const char* what, const Best& b, const Best* solver, const Best* withResults = nullptr)
 {
   const double n = b.positions > 0 ? b.positions : 1;
   std::printf("  %-18s %7.3f s cpu (%.3f s system) %7.3f s elapsed  %6.3f us/position cpu %6.3f us/position elapsed",
@@ -279,11 +294,15 @@ void Print(const char* what, const Best& b, const Best* solver)
   if (solver != nullptr) {
     std::printf("  ratio cpu %.2f elapsed %.2f", b.best.cpu / solver->best.cpu, b.best.elapsed / solver->best.elapsed);
   }
+  if (withResults != nullptr) {
+    std::printf("  (to the solver with its results: cpu %.2f elapsed %.2f)", b.best.cpu / withResults->best.cpu,
+                b.best.elapsed / withResults->best.elapsed);
+  }
   std::printf("\n");
 }
 
 constexpr const char* kUsage =
-    "usage: addin_run_bench [--repetitions N] [--positions N]... [--only window|headless|solver]\n"
+    "usage: addin_run_bench [--repetitions N] [--positions N]... [--only window|headless|solver|results]\n"
     "  --repetitions N  runs of each path, the fastest kept (default 3)\n"
     "  --positions N    positions of the study (default 10000 and 100000); may be repeated\n"
     "  --only PATH      runs that path alone (to profile it); no ratio is printed\n";
@@ -308,7 +327,8 @@ int main(int argc, char** argv)
       counts.push_back(n);
     } else if (arg == "--only" && i + 1 < argc && (std::string(argv[i + 1]) == "window" ||
                                                    std::string(argv[i + 1]) == "headless" ||
-                                                   std::string(argv[i + 1]) == "solver")) {
+                                                   std::string(argv[i + 1]) == "solver" ||
+                                                   std::string(argv[i + 1]) == "results")) {
       only = argv[++i];
     } else {
       std::fputs(kUsage, arg == "--help" ? stdout : stderr);
@@ -355,7 +375,17 @@ int main(int argc, char** argv)
       std::fprintf(stderr, "addin_run_bench: no calculation window\n");
       return 1;
     }
-    Best windowRun, headless, solver;
+    Best windowRun, headless, solver, results;
+    // The records' parts and links: the active ones, as the bridge counts them.
+    int parts = 0, links = 0;
+    for (int i = 0; i < mechanism->GetParts().GetCount(); ++i) {
+      CTvkObject* part = mechanism->GetParts().GetAt(i);
+      parts += part != nullptr && part->IsActive() ? 1 : 0;
+    }
+    for (int i = 0; i < mechanism->GetLinks().GetCount(); ++i) {
+      CTvkObject* link = mechanism->GetLinks().GetAt(i);
+      links += link != nullptr && link->IsActive() ? 1 : 0;
+    }
     double phases[3] = {0, 0, 0};  // of the headless run of least elapsed time
     const int computed = positions + 1;  // the position 0 and the study's positions
     for (int r = 0; r < repetitions; ++r) {
@@ -381,14 +411,21 @@ int main(int argc, char** argv)
         if (!SolverAlone(bridge.GetModule(), computed)) status = 1;
         solver.Add(watch.Read(), computed);
       }
+      if (only.empty() || only == "results") {
+        Stopwatch watch;
+        if (!SolverAlone(bridge.GetModule(), computed, parts, links)) status = 1;
+        results.Add(watch.Read(), computed);
+      }
     }
     std::printf("four-bar, kinematic study of %d positions (%d computed), fastest of %d:\n", positions, computed,
                 repetitions);
     const Best* reference = only.empty() ? &solver : nullptr;
+    const Best* withResults = only.empty() ? &results : nullptr;
     if (only.empty() || only == "solver") Print("solver alone", solver, nullptr);
-    if (only.empty() || only == "window") Print("add-in, window", windowRun, reference);
+    if (only.empty() || only == "results") Print("solver + results", results, reference);
+    if (only.empty() || only == "window") Print("add-in, window", windowRun, reference, withResults);
     if (only.empty() || only == "headless") {
-      Print("add-in, headless", headless, reference);
+      Print("add-in, headless", headless, reference, withResults);
       std::printf("    of which: start %.4f s, positions %.4f s, end (the file completed, flushed and put in place) %.4f s\n",
                   phases[0], phases[1], phases[2]);
     }
