@@ -456,6 +456,9 @@ void CadWindow::BuildMenus() {
     const QString path = QFileDialog::getOpenFileName(this, "Compléments", {}, "Compléments (*.so)");
     if (!path.isEmpty()) LoadAddin(path.toStdString());
   });
+  // A menu opened shows the commands' states of that moment (a dialog closed just before may
+  // have lifted a block), not those of the last refresh.
+  for (QMenu* menu : {file, edit, tools}) connect(menu, &QMenu::aboutToShow, this, [this] { UpdateStates(); });
 }
 
 // ---- files ---------------------------------------------------------------------------------

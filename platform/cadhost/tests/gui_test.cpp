@@ -441,6 +441,16 @@ TEST(CadhostBlock, ModeTwoGreysFilesAndTreeEditsButPickingStays) {
   ASSERT_TRUE(h.Doc()->UnblockUserInterface());
   h.window->RefreshAll();
   EXPECT_TRUE(enabled("actionEnregistrer"));
+
+  // A block lifted just before a menu opens (a dialog closed, no refresh since): the menu
+  // shows the files enabled again.
+  ASSERT_TRUE(h.Doc()->BlockUserInterface(2));
+  h.window->RefreshAll();
+  ASSERT_FALSE(enabled("actionEnregistrer"));
+  ASSERT_TRUE(h.Doc()->UnblockUserInterface());
+  emit h.window->findChild<QMenu*>("menuFichier")->aboutToShow();
+  EXPECT_TRUE(enabled("actionEnregistrer"));
+  EXPECT_TRUE(enabled("actionOuvrir"));
 }
 
 struct ProgramRun {
