@@ -352,7 +352,7 @@ int32_t Tlsn_came::resultats_liaison(res_liaison_struct& resultat)
         }
     }
     const vecteur_3 repere[3] = {normale, tangente_2, tangente_1};
-    resultats_sur_repere_contact(*this, repere, resultat);
+    resultats_sur_repere_contact(*this, repere, sens_contact::oppose, resultat);
     if (etat == 5)
         for (int k = 0; k < 3; ++k) resultat.force[k] = resultat.moment[k] = 0.0;
     return 0;

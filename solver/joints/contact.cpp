@@ -415,7 +415,7 @@ int32_t Tlsn_contact::resultats_liaison(res_liaison_struct& resultat)
         if (normalise(t1) == 0.0) t1 = vecteur_3{{0.0, 1.0, 0.0}};
     }
     const vecteur_3 repere[3] = {normale, t1, vectoriel(normale, t1)};
-    resultats_sur_repere_contact(*this, repere, resultat);
+    resultats_sur_repere_contact(*this, repere, sens_contact::oppose, resultat);
     return 0;
 }
 

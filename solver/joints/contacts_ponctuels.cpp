@@ -320,11 +320,13 @@ int32_t Tlsn_ponctuelle::resultats_liaison(res_liaison_struct& resultat)
 {
     const int32_t statut = Tlsn_liaison::resultats_liaison(resultat);
     if (statut != 0) return statut;
-    // Given at the contact point on the contact frame (n, t1, t2): the normal force is the
-    // first component, and a point contact transmits no moment.
+    // Given at the contact point on the contact frame (n, t1, t2) with the joint's own sign:
+    // the normal force, the action of the sphere on the surface, is the first component (−m·g
+    // for a ball of weight m·g resting on a plane whose normal points up), and a point contact
+    // transmits no moment.
     for (int k = 1; k <= 3; ++k) resultat.centre[k - 1] = point_application[k];
     const vecteur_3 repere[3] = {repere_contact[1], repere_contact[2], repere_contact[3]};
-    resultats_sur_repere_contact(*this, repere, resultat);
+    resultats_sur_repere_contact(*this, repere, sens_contact::propre, resultat);
     for (int k = 0; k < 3; ++k) {
         resultat.moment[k] = 0.0;
         if (etat == etat_decollement) resultat.force[k] = 0.0;

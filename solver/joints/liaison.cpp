@@ -359,13 +359,14 @@ int32_t Tlsn_liaison::resultats_liaison(res_liaison_struct& resultat)
 }
 
 void resultats_sur_repere_contact(const Tlsn_liaison& l, const vecteur_3 (&repere)[3],
-                                  res_liaison_struct& resultat)
+                                  sens_contact sens, res_liaison_struct& resultat)
 {
+    const double s = sens == sens_contact::oppose ? -1.0 : 1.0;
     for (double* groupe :
          {resultat.vitesse_angulaire, resultat.vitesse, resultat.acceleration_angulaire,
           resultat.acceleration, resultat.force, resultat.moment}) {
         const vecteur_3 v{{groupe[0], groupe[1], groupe[2]}};
-        for (int r = 0; r < 3; ++r) groupe[r] = -produit_scalaire(v, repere[r]);
+        for (int r = 0; r < 3; ++r) groupe[r] = s * produit_scalaire(v, repere[r]);
     }
     for (int r = 0; r < 3; ++r) {
         const vecteur_3 axe = globale(l, repere[r]);

@@ -310,11 +310,16 @@ inline vecteur_3 globale(const Tlsn_liaison& l, const vecteur_3& local)
     return vers_global(l.axes[1], local);
 }
 
+// The sign of a contact's results on its contact frame: point contacts keep the joint's own
+// values (motion of part 2 relative to part 1, action of part 2 on part 1); cams and the
+// contact joint report the opposite, the action on the contact.
+enum class sens_contact { propre, oppose };
+
 // Turns a contact joint's results onto its contact frame: repere holds the normal and the two
 // tangents on the side-1 axes. The velocities, accelerations and the wrench become their
-// components along the frame's axes, taken as the action on the contact (the opposite of the
-// side-1 projections), and the record's axes become the frame's axes in absolute components.
+// components along the frame's axes, with the sign sens gives, and the record's axes become
+// the frame's axes in absolute components.
 void resultats_sur_repere_contact(const Tlsn_liaison& l, const vecteur_3 (&repere)[3],
-                                  res_liaison_struct& resultat);
+                                  sens_contact sens, res_liaison_struct& resultat);
 
 }  // namespace vorta

@@ -57,12 +57,13 @@ inline std::string bloc_liaison(const std::string& nom, const std::string& type,
            "\r\nAxe Z : " + az + "\r\n\r\n";
 }
 
-// The weight of a part, applied at its centre of gravity, gravity along -y.
-inline std::string bloc_poids(const piece_dat& p, double gx = 0.0, double gy = -g)
+// The weight of a part, applied at its centre of gravity, gravity (gx, gy, gz): along -y
+// unless told.
+inline std::string bloc_poids(const piece_dat& p, double gx = 0.0, double gy = -g, double gz = 0.0)
 {
     return "Nom : Poids " + p.nom + "\r\nType : Poids propre\r\nAppliqué sur la pièce : " + p.nom +
            "\r\nPoint de réduction : " + vecteur(p.x, p.y, p.z) +
-           " ( m )\r\nRésultante : " + vecteur(p.masse * gx, p.masse * gy, 0.0) +
+           " ( m )\r\nRésultante : " + vecteur(p.masse * gx, p.masse * gy, p.masse * gz) +
            " ( N )\r\nRepère de référence de la résultante:\r\n\r\n";
 }
 

@@ -118,6 +118,32 @@ TEST_F(Cames, CoupleDeLaCameParLesTravauxVirtuels)
     }
 }
 
+// The same loads: the cam reports its contact force on its contact frame negated, the action
+// of the cam on the follower, F / n_y along the normal n from the circle's centre to the
+// roller's, with no tangential component (no friction).
+TEST_F(Cames, EffortDeContactRapporteOppose)
+{
+    constexpr double F = 50.0;
+    construit(cercle_excentrique);
+    ajoute(came);
+    appui_et_moteur(F);
+    analyse();
+    etude(etude_statique, 12, 1, 1, 2.0 * pi);
+    for (int n = 1; n <= 12; ++n) {
+        ASSERT_TRUE(suivante()) << n;
+        const double theta = q(1, 1);
+        const double cx = -e * std::sin(theta), cy = e * std::cos(theta), l = levee(theta);
+        const double nx = -cx / std::hypot(cx, l - cy), ny = (l - cy) / std::hypot(cx, l - cy);
+        res_liaison_struct r{};
+        ASSERT_EQ(resultats_liaison(3, &r), 0);
+        EXPECT_NEAR(r.repere[0][0], nx, 1e-6) << n;
+        EXPECT_NEAR(r.repere[0][1], ny, 1e-6) << n;
+        EXPECT_NEAR(r.force[0], F / ny, 1e-6) << n;
+        EXPECT_NEAR(r.force[1], 0.0, 1e-6) << n;
+        EXPECT_NEAR(r.force[2], 0.0, 1e-6) << n;
+    }
+}
+
 // The same loads with a lubricated follower: its damping, c·V along the sliding velocity V at
 // the contact point (c = mu·π·R²), acts between cam and follower, so the motor gives the power
 // it dissipates on top of the undamped run's: (T_amorti − T)·ω = c·V², V from the geometry.

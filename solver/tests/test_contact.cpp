@@ -236,6 +236,44 @@ TEST_F(Contact, BouleSurPlanCommeLeContactPointPlan)
     EXPECT_NEAR(n, -poids, 1e-6);
 }
 
+// The weight of the ball reported on the contact frame, whose normal is the plane's, global y:
+// the point contact keeps the joint's own sign (the ball's action on the plane, −m·g along
+// the normal), the contact joint reports it negated (the plane's action on the ball, +m·g).
+// Neither transmits a tangential force or a moment.
+TEST_F(Contact, ResultatsSurLeRepereDeContactAvecLeSigneDeChaqueGenre)
+{
+    struct cas {
+        int32_t code;
+        double effort_normal;
+    };
+    for (const cas c : {cas{code_pt_plan, -poids}, cas{code_contact, poids}}) {
+        SetUp();
+        boule(R);
+        if (c.code == code_pt_plan) {
+            liaison_struct pt = liaison(code_pt_plan, "P", {0, R, 0}, "Bati", "Boule", gy, gz);
+            pt.parametres[1] = R;
+            pt.parametres[2] = R;
+            ajoute(pt);
+        } else {
+            ajoute(contact("Bati", "Boule", {0, 0, 0}));
+        }
+        pesanteur();
+        analyse();
+        EXPECT_NEAR(effort_normal_statique(), -poids, 1e-6) << c.code;
+        res_liaison_struct r{};
+        ASSERT_EQ(resultats_liaison(2, &r), 0);
+        EXPECT_NEAR(r.force[0], c.effort_normal, 1e-6) << c.code;
+        EXPECT_NEAR(r.force[1], 0.0, 1e-6) << c.code;
+        EXPECT_NEAR(r.force[2], 0.0, 1e-6) << c.code;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(r.repere[0][k], k == 1 ? 1.0 : 0.0, 1e-9) << c.code;
+            EXPECT_NEAR(r.moment[k], 0.0, 1e-6) << c.code;
+        }
+        TearDown();
+    }
+    SetUp();
+}
+
 TEST_F(Contact, AuContactDesLeDepart)
 {
     boule(R);

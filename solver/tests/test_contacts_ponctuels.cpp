@@ -1,7 +1,7 @@
 // Point contacts in dynamic studies: a ball resting on a plane, a cylinder or a sphere stays on
-// it over many steps (the contact's position row in the loop closure), a ball resting off the
-// surface's top reports its normal force on the contact frame, and a lubricated contact slows a
-// sliding ball by its viscous law.
+// it over many steps (the contact's position row in the loop closure), a ball sliding on a
+// plane or resting off the surface's top reports its results on the contact frame with the
+// joint's own sign, and a lubricated contact slows a sliding ball by its viscous law.
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -82,6 +82,59 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, BallePosee,
                                            surface_posee{"Pt - cylindre", 0.5},
                                            surface_posee{"Pt - sphère", 0.5}));
 
+// A ball of mass m resting on a plane whose normal x1 is global +z, under gravity along −z,
+// guided by a horizontal slider along x and launched at v0 (no friction). The contact frame of
+// a plane is its side-1 axes (n = z, t1 = x, t2 = y), and the results keep the joint's sign:
+// the force is the action of the ball (part 2) on the plane (part 1), −m·g along n, with no
+// tangential component and no moment; the velocity is the ball's relative to the plane, v0
+// along t1.
+TEST_F(Dynamique, APlaneReportsTheActionOfTheBallWithItsOwnSign)
+{
+    constexpr double m = 2.5, v0 = 1.5, duree = 2.0;
+    constexpr int32_t positions = 200;
+    const piece_dat bati{"Bati"}, balle{"Balle", m, 0.0, 0.0, rayon_balle, 0.01};
+    const std::string centre = vecteur(0.0, 0.0, rayon_balle);
+    std::string contact =
+        bloc_liaison("Sol", "Pt - plan", "Bati", "Balle", centre, "0 0 1", "1 0 0", "0 1 0");
+    contact.resize(contact.size() - 2);
+    contact += "Rayon de la sphère : " + std::to_string(rayon_balle) +
+               "\r\nDécalage : " + std::to_string(rayon_balle) + "\r\n\r\n";
+    charge(mecanisme_dat(
+        {bati, balle},
+        {bloc_liaison("Guide", "Glissière", "Bati", "Balle", centre, "1 0 0", "0 1 0", "0 0 1"),
+         contact},
+        {bloc_poids(balle, 0.0, 0.0, -g)}));
+    ASSERT_EQ(vorta::mecanisme.liaisons[2]->etat, vorta::etat_en_contact);
+    // The slider's force along z and the contact's normal force carry the same weight.
+    ASSERT_EQ(analyse.degre_hyperstaticite, 1);
+    hyper_struct h{};
+    h.liaison = 1;
+    h.composante = 3;
+    ASSERT_EQ(ajoute_hyperstaticite(1, &h), 0);
+    etude({{1, 4, v0}}, positions, duree);
+    int32_t vues = 0;
+    parcourt(positions, [&](int32_t i) {
+        res_liaison_struct r{};
+        ASSERT_EQ(resultats_liaison(2, &r), 0);
+        ++vues;
+        EXPECT_NEAR(r.force[0] / (-m * g), 1.0, 1e-9) << i;
+        EXPECT_NEAR(r.force[1], 0.0, 1e-9 * m * g) << i;
+        EXPECT_NEAR(r.force[2], 0.0, 1e-9 * m * g) << i;
+        const double repere[3][3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+        const double vitesse[3] = {0.0, v0, 0.0};
+        const double contact_point[3] = {v0 * temps_absolu(), 0.0, 0.0};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(r.moment[k], 0.0, 1e-12) << i;
+            EXPECT_NEAR(r.vitesse[k], vitesse[k], 1e-9) << i;
+            EXPECT_NEAR(r.acceleration[k], 0.0, 1e-9) << i;
+            EXPECT_NEAR(r.centre[k], contact_point[k], 1e-9) << i;
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(r.repere[k][c], repere[k][c], 1e-12) << i;
+        }
+    });
+    EXPECT_EQ(vues, positions + 1);
+    EXPECT_NEAR(temps_absolu(), duree, 1e-12);
+}
+
 // The ball of radius r2 on a vertical guide at rest on a cylinder or a sphere of radius r1
 // whose centre lies off the guide's line: the contact frame's x axis leans by beta from the
 // vertical in the (y, z) plane, the surface's centre at L = r1 + r2 + gap along −x1 from the
@@ -130,7 +183,8 @@ TEST_P(BalleDecentree, ReportsItsNormalForceAlongTheContactNormal)
             for (int k = 0; k < 3; ++k) p += r.repere[a][k] * r.repere[b][k];
             EXPECT_NEAR(p, a == b ? 1.0 : 0.0, 1e-12) << a << b;
         }
-    EXPECT_NEAR(r.force[0], m * g / n[1], 1e-9);
+    // The action of the ball (part 2) on the surface (part 1): N against the normal.
+    EXPECT_NEAR(r.force[0], -m * g / n[1], 1e-9);
     EXPECT_NEAR(r.force[1], 0.0, 1e-9);
     EXPECT_NEAR(r.force[2], 0.0, 1e-9);
     // At rest: no velocity on any axis of the frame; the point reported is the contact point.
