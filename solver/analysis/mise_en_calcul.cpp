@@ -124,21 +124,12 @@ int32_t mouvements_pilotes_incorrects()
     return -1;
 }
 
-// The force test of a static or mixed study, with its loads: 0 when the study can run.
+// The force test of a static, mixed or dynamic study, with its loads: 0 when the study can
+// run. An imposed driven motion needs no unknown load of its own when the mechanism balances
+// without one (a balanced flywheel turned at a steady speed): only the force solution's
+// residual decides.
 int32_t test_etude_des_efforts(Tmecanisme& mecanisme, Tcalcul& calcul)
 {
-    // Each imposed driven motion needs one unknown load to hold it; without them the force
-    // study has nothing to balance the driven motions with.
-    const int32_t manquants =
-        mecanisme.degre_mobilite - calcul.nb_mobilites_libres - calcul.nb_inconnues_efforts;
-    if (manquants > 0) {
-        calcul.statique_possible = false;
-        affiche_message("Il manque " + std::to_string(manquants) +
-                            " effort(s) inconnu(s) associé(s) à un (des) mouvement(s) "
-                            "d'entrée.\rL'étude ne sera pas effectuée.",
-                        mt_avertissement, {bt_ok, bt_aide}, aide_mouvements_pilotes);
-        return -1;
-    }
     calcule_efforts(0.0);
     calcul_efforts_iteratif(mecanisme, calcul, Tsolution::sur_place, calcul.pas_calcul);
     bool cinematique = calcul.cinematique_determinee, statique = true, efforts = true;
@@ -257,9 +248,9 @@ int32_t test_modele_dynamique(Tmecanisme& mecanisme, Tcalcul& calcul)
                             {bt_abandonner}, 0);
             return -1;
         }
-        // The force solution without loads lost the kinematics: the driven motions do not hold
-        // the mechanism once its links carry forces.
-        if (!calcul.cinematique_determinee) return mouvements_pilotes_incorrects();
+        // The force solution without loads lost the kinematics: refused with no message of
+        // the solver's own (the host reports the refusal).
+        if (!calcul.cinematique_determinee) return -1;
         return test_etude_des_efforts(mecanisme, calcul);
     } catch (...) {
         journal_erreur("Test_modele_dynamique");

@@ -109,17 +109,41 @@ TEST_F(Calcul, WrongDrivenMotionIsRefusedWithItsMessage)
 
 TEST_F(Calcul, ForceStudyWithoutAnUnknownLoadIsRefused)
 {
-    // A static study whose driven motion has no motor to hold it.
+    // A static study whose driven motion has no motor to hold it against the crank's weight,
+    // whose moment about the crank's pivot (0.05 m × 9.81 N) is left unbalanced.
+    effort_struct poids{};
+    poids.point_1[0] = 0.05;
+    poids.force[1] = -9.81;
+    std::strcpy(poids.nom_piece_1, "Manivelle");
+    std::strcpy(poids.nom, "Poids");
+    ASSERT_EQ(ajoute_effort(&poids), 0);
+    ASSERT_EQ(analyse_preliminaire(&analyse), 0);
     etude(2, 10, 1.0, 0.0, 1.0, 0.0);
     ASSERT_EQ(init_calcul(), 0);
+    hote_test::messages.clear();
     EXPECT_EQ(verification_donnees(&analyse), -1);
-    ASSERT_FALSE(hote_test::messages.empty());
+    ASSERT_EQ(hote_test::messages.size(), 1u);
     // Texts reach the host in Windows-1252.
     EXPECT_EQ(hote_test::messages.back().texte,
-              "Il manque 1 effort(s) inconnu(s) associ\xE9(s) \xE0 un (des) mouvement(s) "
-              "d'entr\xE9"
-              "e.\rL'\xE9tude ne sera pas effectu\xE9"
+              "Il manque un effort inconnu associ\xE9 \xE0 un mouvement d'entr\xE9"
+              "e impos\xE9.\rL'\xE9tude ne sera pas effectu\xE9"
               "e.");
+    EXPECT_EQ(hote_test::messages.back().boutons, 1 + 4);
+    EXPECT_EQ(hote_test::messages.back().aide, 701);
+}
+
+TEST_F(Calcul, ForceStudyWithNothingToHoldNeedsNoUnknownLoad)
+{
+    // Without any load every force is nil: the driven motion needs no motor.
+    etude(2, 10, 1.0, 0.0, 1.0, 0.0);
+    ASSERT_EQ(init_calcul(), 0);
+    hote_test::messages.clear();
+    EXPECT_EQ(verification_donnees(&analyse), 0)
+        << (hote_test::messages.empty() ? "" : hote_test::messages.back().texte);
+    EXPECT_TRUE(vorta::calcul.statique_possible);
+    for (int32_t i = 0; i <= 10; ++i) ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+    for (int32_t j = 1; j <= 4; ++j)
+        for (int k = 1; k <= 6; ++k) EXPECT_EQ(liaison(j).effort[courant][k], 0.0) << j << k;
 }
 
 TEST_F(Calcul, KinematicStudyCountsNoFriction)
