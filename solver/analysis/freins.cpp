@@ -217,40 +217,43 @@ bool frein_inconnu(const TEffort& e)
     return etat == etat_frein_bloque || etat == etat_frein_a_liberer;
 }
 
-int32_t verifie_freins(Tmecanisme& mecanisme, bool montre)
+int32_t verifie_frein(Tmecanisme& mecanisme, TEffort& e, bool montre)
 {
     const std::string texte =
         "Un effort de type frein n'est utilisable que dans une étude dynamique, associé à un "
         "mouvement libre...";
+    bool libre = false;
+    for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i)
+        libre = libre || element(mecanisme.mobilites, i, mecanisme.degre_mobilite).type_mouvement ==
+                             mouvement_libre;
+    const int32_t j = e.liaison[1];
+    const int32_t c = e.composante_frein;
+    if (!libre) {
+        affiche_message(texte, mt_avertissement, {bt_ok}, 0);
+        e.type_effort = effort_frein_constant;
+        e.resultante_donnee[1] = valeur_frein_sans_mouvement_libre;
+        liaison(j).etat = etat_frein_glisse;
+    }
+    e.mouvement_frein = 0;
+    for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
+        const Tmobilite& m = element(mecanisme.mobilites, i, mecanisme.degre_mobilite);
+        if (m.liaison == j && m.composante == c) e.mouvement_frein = i;
+    }
+    if (e.mouvement_frein == 0) e.mouvement_frein = mouvement_libre_du_frein(j, c);
+    if (e.mouvement_frein != 0) return 1;
+    if (montre) affiche_message(texte, mt_avertissement, {bt_ok}, 0);
+    return -1;
+}
+
+int32_t verifie_freins(Tmecanisme& mecanisme, bool montre)
+{
     int32_t resultat = 1;
     bool freins = false;
     for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
         TEffort& e = effort(n);
         if (!est_frein(e)) continue;
         freins = true;
-        bool libre = false;
-        for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i)
-            libre =
-                libre || element(mecanisme.mobilites, i, mecanisme.degre_mobilite).type_mouvement ==
-                             mouvement_libre;
-        const int32_t j = e.liaison[1];
-        const int32_t c = e.composante_frein;
-        if (!libre) {
-            affiche_message(texte, mt_avertissement, {bt_ok}, 0);
-            e.type_effort = effort_frein_constant;
-            e.resultante_donnee[1] = valeur_frein_sans_mouvement_libre;
-            liaison(j).etat = etat_frein_glisse;
-        }
-        e.mouvement_frein = 0;
-        for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
-            const Tmobilite& m = element(mecanisme.mobilites, i, mecanisme.degre_mobilite);
-            if (m.liaison == j && m.composante == c) e.mouvement_frein = i;
-        }
-        if (e.mouvement_frein == 0) e.mouvement_frein = mouvement_libre_du_frein(j, c);
-        if (e.mouvement_frein == 0) {
-            if (montre) affiche_message(texte, mt_avertissement, {bt_ok}, 0);
-            resultat = -1;
-        }
+        if (verifie_frein(mecanisme, e, montre) < 0) resultat = -1;
     }
     // The influence runs left their velocities: the study's own are solved again.
     if (freins) resolution_cinematique(calcul.pas_calcul, true);

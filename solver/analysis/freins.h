@@ -28,8 +28,13 @@ void loi_frein(TEffort& effort, double pas);
 // Whether a brake counts as a known load (slipping) or as an unknown one (stuck).
 bool frein_connu(const TEffort& effort);
 bool frein_inconnu(const TEffort& effort);
-// Ties every brake to the free driven motion that moves its joint; 1, or -1 (after the message
-// when montre) when a brake has none. Run when a study's data are verified.
+// Ties the brake e to the driven motion on its own coordinate, else to the free one that moves
+// it; 1, or -1 (after the message when montre) when it has none. Without any free driven motion
+// the brake is said unusable whatever montre, and becomes a constant brake of 1e8.
+int32_t verifie_frein(Tmecanisme& mecanisme, TEffort& e, bool montre);
+// verifie_frein for every brake, then the study's velocities solved again (the influence runs
+// changed them); 1, or -1 when a brake has no motion. Run when a study's data are verified and
+// after a driven motion moved to another joint when a contact opened.
 int32_t verifie_freins(Tmecanisme& mecanisme, bool montre);
 
 // A shock moves braked coordinates freely: every stuck brake is released before the impact is

@@ -10,6 +10,7 @@
 #include "cinematique.h"
 #include "composantes.h"
 #include "fermeture.h"
+#include "freins.h"
 #include "liaison.h"
 #include "module_state.h"
 
@@ -182,6 +183,8 @@ int32_t transfere_mobilite(int32_t liaison_liberee, bool ajuste_pas)
         ajoutee.vitesse_initiale = liaison(choisie).vitesse[courant][composante];
     }
     if (ajoutee.type_mouvement == mouvement_libre) ++calcul.nb_mobilites_libres;
+    // The brakes are tied again: the motion may now be the one on a braked coordinate.
+    verifie_freins(mecanisme, false);
     Tlsn_liaison& liberee = liaison(liaison_liberee);
     liberee.restitution_courante = liberee.restitution;
     if (ajuste_pas) calcul.pas_calcul = calcul.pas_nominal - calcul.pas_calcul;

@@ -29,8 +29,9 @@ int32_t influence_mobilite(int32_t m);
 // left contact) to the joint that moves most simply under it: the joint with the fewest
 // kinematic unknowns that moves, a rotation preferred, never a unilateral, gear or roller
 // joint nor a component another motion drives. The motion takes that joint's current rate as
-// its initial speed; joint liaison_liberee gets back its restitution; with ajuste_pas the
-// time step becomes what is left of the nominal step. 1.
+// its initial speed; every brake is tied again to its motion (verifie_freins, without its
+// message); joint liaison_liberee gets back its restitution; with ajuste_pas the time step
+// becomes what is left of the nominal step. 1.
 int32_t transfere_mobilite(int32_t liaison_liberee, bool ajuste_pas);
 // The chosen driven motions checked against the reference rank: 0 when independent, k > 0
 // when k name no unknown, otherwise minus the number of dependent choices.

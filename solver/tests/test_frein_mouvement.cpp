@@ -1,13 +1,15 @@
 // The free motion a brake takes over when no driven motion is on its own coordinate: among the
 // free motions that move the braked coordinate, on the joint kinds that can carry one, the one
 // whose joint has the fewest kinematic unknowns, else the lowest coordinate; the brake's
-// message when none fits.
+// message when none fits; and the brake tied again when a contact opens.
 #include <cstring>
 #include <fstream>
 #include <string>
 
+#include "choix.h"
 #include "dynamique_test.h"
 #include "effort.h"
+#include "etats_contact.h"
 #include "module_state.h"
 
 namespace {
@@ -98,5 +100,62 @@ INSTANTIATE_TEST_SUITE_P(
         // the braked rotation.
         cas_frein{"aucun", "Pivot anti-retour", "Glissière", {{1, 1}, {2, 4}}, 0}),
     [](const auto& info) { return std::string(info.param.nom); });
+
+// A ball on a vertical guide (joint 2, its translation braked) carried by a carriage on a
+// horizontal rail (joint 1, the study's free motion), resting on the floor through a point
+// contact (joint 3). While the ball rests nothing moves the guide: the brake has no motion,
+// and the study's verification says so. When the contact opens, the free motion the contact
+// logic adds goes to the guide's translation, the joint that moves most simply under it, and
+// the brake is tied again, to that motion, without a second message.
+TEST_F(Dynamique, ABrakeIsTiedAgainWhenAContactOpens)
+{
+    const piece_dat bati{"Bati"}, chariot{"Chariot", 1.0, 0.0, 0.1, 0.0, 0.01},
+        balle{"Balle", 1.0, 0.0, 0.1, 0.0, 0.004};
+    std::string sol =
+        bloc_liaison("Sol", "Pt - plan", "Bati", "Balle", "0 0.1 0", "0 1 0", "0 0 1", "1 0 0");
+    sol.resize(sol.size() - 2);
+    sol += "Rayon de la sphère : 0.1\r\nDécalage : 0.1\r\n\r\n";
+    charge(mecanisme_dat(
+        {bati, chariot, balle},
+        {bloc_liaison("Rail", "Glissière", "Bati", "Chariot", "0 0.1 0", "1 0 0", "0 1 0", "0 0 1"),
+         bloc_liaison("Guide", "Glissière", "Chariot", "Balle", "0 0.1 0", "0 1 0", "0 0 1",
+                      "1 0 0"),
+         sol},
+        {bloc_poids(balle)}));
+    effort_struct frein{};
+    frein.type_hote = effort_hote_frein;
+    frein.mode_hote = mode_effort_constant;
+    std::strcpy(frein.nom, "Frein");
+    std::strcpy(frein.nom_piece_1, "Chariot");
+    std::strcpy(frein.nom_piece_2, "Balle");
+    frein.liaison = 2;
+    frein.couple = 5.0;
+    ASSERT_EQ(ajoute_effort(&frein), 0);
+    ASSERT_EQ(analyse_preliminaire(&analyse), 0);
+    ASSERT_EQ(analyse.degre_mobilite, 1);
+    ASSERT_EQ(analyse.degre_hyperstaticite, 0);
+    vorta::TEffort& e = *vorta::mecanisme.efforts[2];
+    ASSERT_EQ(e.composante_frein, 4);
+    vorta::Tlsn_liaison& contact = *vorta::mecanisme.liaisons[3];
+    ASSERT_EQ(contact.etat, vorta::etat_en_contact);
+
+    const std::string texte = vorta::texte_ansi(
+        "Un effort de type frein n'est utilisable que dans une étude dynamique, associé à un "
+        "mouvement libre...");
+    hote_test::messages.clear();
+    etude({{1, 4, 0.5}}, 10, 1.0);
+    ASSERT_EQ(hote_test::messages.size(), 1u);
+    EXPECT_EQ(hote_test::messages[0].texte, texte);
+    EXPECT_EQ(e.mouvement_frein, 0);
+
+    ASSERT_EQ(vorta::perte_contact(contact, vorta::etat_separe, false), 0);
+    ASSERT_EQ(vorta::mecanisme.degre_mobilite, 2);
+    const vorta::Tmobilite& ajoutee = *vorta::mecanisme.mobilites[2];
+    EXPECT_EQ(ajoutee.liaison, 2);
+    EXPECT_EQ(ajoutee.composante, 4);
+    EXPECT_EQ(ajoutee.type_mouvement, 3);
+    EXPECT_EQ(e.mouvement_frein, 2);
+    EXPECT_EQ(hote_test::messages.size(), 1u);
+}
 
 }  // namespace
