@@ -30,6 +30,21 @@ struct cas_frein {
 
 void PrintTo(const cas_frein& c, std::ostream* os) { *os << c.nom; }
 
+// Adds a constant brake of the given value on joint j between parts p1 and p2; the export's
+// status.
+int32_t ajoute_frein(const char* p1, const char* p2, int32_t j, double valeur)
+{
+    effort_struct frein{};
+    frein.type_hote = effort_hote_frein;
+    frein.mode_hote = mode_effort_constant;
+    std::strcpy(frein.nom, "Frein");
+    std::strcpy(frein.nom_piece_1, p1);
+    std::strcpy(frein.nom_piece_2, p2);
+    frein.liaison = j;
+    frein.couple = valeur;
+    return ajoute_effort(&frein);
+}
+
 class MouvementFreine : public Dynamique, public ::testing::WithParamInterface<cas_frein> {};
 
 // A wheel turning about global x on the frame (joint 1), a hub on the wheel along the same axis
@@ -55,15 +70,7 @@ TEST_P(MouvementFreine, IsTheOneItsJointKindAndCoordinatePrefer)
     std::strcpy(libre.nom, "Libre");
     for (int32_t& m : libre.masque.mobilites) m = 1;
     ASSERT_EQ(ajoute_liaison(&libre), 0);
-    effort_struct frein{};
-    frein.type_hote = effort_hote_frein;
-    frein.mode_hote = mode_effort_constant;
-    std::strcpy(frein.nom, "Frein");
-    std::strcpy(frein.nom_piece_1, "Bati");
-    std::strcpy(frein.nom_piece_2, "Moyeu");
-    frein.liaison = 3;
-    frein.couple = 2.0;
-    ASSERT_EQ(ajoute_effort(&frein), 0);
+    ASSERT_EQ(ajoute_frein("Bati", "Moyeu", 3, 2.0), 0);
     ASSERT_EQ(analyse_preliminaire(&analyse), 0);
     ASSERT_EQ(analyse.degre_mobilite, static_cast<int32_t>(c.libres.size()));
 
@@ -122,15 +129,7 @@ TEST_F(Dynamique, ABrakeIsTiedAgainWhenAContactOpens)
                       "1 0 0"),
          sol},
         {bloc_poids(balle)}));
-    effort_struct frein{};
-    frein.type_hote = effort_hote_frein;
-    frein.mode_hote = mode_effort_constant;
-    std::strcpy(frein.nom, "Frein");
-    std::strcpy(frein.nom_piece_1, "Chariot");
-    std::strcpy(frein.nom_piece_2, "Balle");
-    frein.liaison = 2;
-    frein.couple = 5.0;
-    ASSERT_EQ(ajoute_effort(&frein), 0);
+    ASSERT_EQ(ajoute_frein("Chariot", "Balle", 2, 5.0), 0);
     ASSERT_EQ(analyse_preliminaire(&analyse), 0);
     ASSERT_EQ(analyse.degre_mobilite, 1);
     ASSERT_EQ(analyse.degre_hyperstaticite, 0);
