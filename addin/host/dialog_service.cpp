@@ -60,10 +60,9 @@ bool HasWindows() { return qobject_cast<QApplication*>(QCoreApplication::instanc
 
 int ShowErrorListWindow(QWidget* parent, const std::vector<CErrorItem>& items, const std::wstring& heading)
 {
-  // The window lists the caller's items without owning them: copies live for its run.
-  std::vector<CErrorItem> copies = items;
+  // The window owns the items it lists and deletes them: it is given copies of the caller's.
   std::vector<CErrorItem*> list;
-  for (CErrorItem& item : copies) list.push_back(&item);
+  for (const CErrorItem& item : items) list.push_back(new CErrorItem(item));
   CDlgGlobalErrors dialog(parent);
   dialog.SetLabel(heading);
   dialog.SetHelpFile(HKEY_LOCAL_MACHINE, kInstallationKey, kInstallationValue, L"XR_Errors.chm");

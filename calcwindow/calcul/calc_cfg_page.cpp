@@ -114,7 +114,8 @@ std::filesystem::path InstallationFile(const char* name)
 /// The product's help file.
 std::filesystem::path HelpFile() { return InstallationFile("tvksolid.hlp"); }
 
-/// The list of warnings or problems under its heading, with the messages' help file.
+/// The list of warnings or problems under its heading, with the messages' help file. The
+/// items, allocated with new, are the dialog's: it deletes them and leaves the array empty.
 void ShowErrorList(QWidget* owner, std::uint32_t heading, std::vector<CErrorItem*>& items)
 {
   CDlgGlobalErrors dialog(owner);
@@ -414,10 +415,8 @@ void CCalculCfgPage::ShowGridWarnings(std::uint32_t heading)
   std::vector<std::wstring> texts = m_motions->TakeWarnings();
   for (auto& text : m_hypers->TakeWarnings()) texts.push_back(std::move(text));
   if (texts.empty()) return;
-  std::vector<CErrorItem> items;
-  for (const auto& text : texts) items.emplace_back(text, 0, -1);
   std::vector<CErrorItem*> list;
-  for (auto& item : items) list.push_back(&item);
+  for (const auto& text : texts) list.push_back(new CErrorItem(text, 0, -1));
   kinomat::ShowErrorList(this, heading, list);
 }
 
@@ -754,12 +753,11 @@ void CCalculCfgPage::showEvent(QShowEvent* event)
 void CCalculCfgPage::ShowLoadMessages()
 {
   // The condition keeps its messages: they come back whenever the window is shown again.
-  std::vector<CErrorItem> items;
-  for (const auto& text : m_condition->GetMessages()) items.emplace_back(text, 0, -1);
-  for (const auto& text : m_motions->TakeWarnings()) items.emplace_back(text, 0, -1);
-  if (items.empty()) return;
+  std::vector<std::wstring> texts = m_condition->GetMessages();
+  for (auto& text : m_motions->TakeWarnings()) texts.push_back(std::move(text));
+  if (texts.empty()) return;
   std::vector<CErrorItem*> list;
-  for (auto& item : items) list.push_back(&item);
+  for (const auto& text : texts) list.push_back(new CErrorItem(text, 0, -1));
   kinomat::ShowErrorList(this, kinomat::IDS_LOAD_EVENTS, list);
 }
 
@@ -911,6 +909,7 @@ bool CCalculCfgPage::ShowProblems()
   std::vector<CErrorItem*> problems;
   const bool found = m_condition->FindErrors(problems);
   if (found && !problems.empty()) kinomat::ShowErrorList(this, kinomat::IDS_WARNINGS, problems);
+  // Only problems the list did not show are left to delete.
   for (CErrorItem* item : problems) delete item;
   return found;
 }

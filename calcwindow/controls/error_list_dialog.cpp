@@ -1,5 +1,6 @@
 // The error-list dialog: its layout (OK, label, list with warning and error icons), the
-// help file named by a registry value, and the help opened by a double click.
+// help file named by a registry value, the help opened by a double click, and the items it
+// deletes when it is destroyed.
 #include "calcwindow/controls/error_list_dialog.h"
 
 #include "calcwindow/controls/control_id.h"
@@ -40,6 +41,12 @@ CDlgGlobalErrors::CDlgGlobalErrors(QWidget* parent)
   layout->addWidget(m_labelControl);
   layout->addWidget(m_list);
   resize(555, 205);
+}
+
+CDlgGlobalErrors::~CDlgGlobalErrors() {
+  if (!m_items) return;
+  for (CErrorItem* item : *m_items) delete item;
+  m_items->clear();
 }
 
 void CDlgGlobalErrors::SetError(std::vector<CErrorItem*>* items) { m_items = items; }

@@ -14,8 +14,9 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 
-/// The list of errors and warnings of a mechanism or a study ("Informations"). The items
-/// stay the caller's: the dialog shows them and never deletes them.
+/// The list of errors and warnings of a mechanism or a study ("Informations"). The dialog
+/// owns the items it is given: it deletes them when it is destroyed and empties the array,
+/// which stays the caller's.
 class CDlgGlobalErrors : public QDialog {
   Q_OBJECT
  public:
@@ -27,8 +28,11 @@ class CDlgGlobalErrors : public QDialog {
   static constexpr int kWarningIcon = 0, kErrorIcon = 1;
 
   explicit CDlgGlobalErrors(QWidget* parent = nullptr);
+  /// Deletes every item of the array (allocated with new) and empties it.
+  ~CDlgGlobalErrors() override;
 
-  /// The items to show; the array and its items stay the caller's.
+  /// The items to show, allocated with new: the dialog deletes them. The array must outlive
+  /// the dialog.
   void SetError(std::vector<CErrorItem*>* items);
   /// The text above the list (empty unless set).
   void SetLabel(const std::wstring& text);

@@ -138,9 +138,9 @@ const CalculationRow kWindows[] = {
      }},
     {"ProblemList", "four-bar.vsc",
      [](CalculationLayoutTest& test) {
-       CErrorItem first(L"Pivot A : la composante Rz pilotée n'est pas libre dans cette liaison", 1, -1);
-       CErrorItem second(L"Position initiale hors de l'intervalle du curseur", 0, -1);
-       std::vector<CErrorItem*> items{&first, &second};
+       std::vector<CErrorItem*> items{
+           new CErrorItem(L"Pivot A : la composante Rz pilotée n'est pas libre dans cette liaison", 1, -1),
+           new CErrorItem(L"Position initiale hors de l'intervalle du curseur", 0, -1)};
        CDlgGlobalErrors dialog(test.window.data());
        dialog.SetLabel(L"Problèmes rencontrés :");
        dialog.SetError(&items);

@@ -246,11 +246,10 @@ struct CountedItem : CErrorItem {
   int* deaths;
 };
 
-TEST(ErrorListDialog, ShowsTheItemsAndLeavesThemToTheCaller) {
+TEST(ErrorListDialog, ShowsTheItemsAndDeletesThemWhenDestroyed) {
   int deaths = 0;
-  CountedItem warning(L"Liaison non définie", 0, -1, &deaths);
-  CountedItem error(L"Pièce sans masse\nvérifier", 1, 12, &deaths);
-  std::vector<CErrorItem*> items{&warning, &error};
+  std::vector<CErrorItem*> items{new CountedItem(L"Liaison non définie", 0, -1, &deaths),
+                                 new CountedItem(L"Pièce sans masse\nvérifier", 1, 12, &deaths)};
   {
     CDlgGlobalErrors dialog;
     dialog.SetError(&items);
@@ -267,10 +266,24 @@ TEST(ErrorListDialog, ShowsTheItemsAndLeavesThemToTheCaller) {
     EXPECT_EQ(list->item(0)->data(Qt::UserRole + 1).toInt(), CDlgGlobalErrors::kWarningIcon);
     EXPECT_EQ(list->item(1)->data(Qt::UserRole + 1).toInt(), CDlgGlobalErrors::kErrorIcon);
     dialog.accept();
+    // Closed, the dialog still holds its items until it is destroyed.
+    EXPECT_EQ(deaths, 0);
+    EXPECT_EQ(items.size(), 2u);
   }
-  EXPECT_EQ(deaths, 0);
-  EXPECT_EQ(items.size(), 2u);
-  EXPECT_EQ(warning.m_message, L"Liaison non définie");
+  // Destroyed, it deleted every item through its virtual destructor and emptied the array.
+  EXPECT_EQ(deaths, 2);
+  EXPECT_TRUE(items.empty());
+}
+
+TEST(ErrorListDialog, DeletesItsItemsEvenWhenNeverShown) {
+  int deaths = 0;
+  std::vector<CErrorItem*> items{new CountedItem(L"a", 0, -1, &deaths)};
+  {
+    CDlgGlobalErrors dialog;
+    dialog.SetError(&items);
+  }
+  EXPECT_EQ(deaths, 1);
+  EXPECT_TRUE(items.empty());
 }
 
 TEST(ErrorListDialog, WithoutLabelTheTextIsEmpty) {
@@ -282,8 +295,7 @@ TEST(ErrorListDialog, WithoutLabelTheTextIsEmpty) {
 TEST(ErrorListDialog, DoubleClickOpensTheItemsHelpContext) {
   auto recording = std::make_shared<tvk::help::RecordingHelpService>();
   auto previous = tvk::help::SetHelpService(recording);
-  CErrorItem noHelp(L"a", 0, -1), withHelp(L"b", 1, 12);
-  std::vector<CErrorItem*> items{&noHelp, &withHelp};
+  std::vector<CErrorItem*> items{new CErrorItem(L"a", 0, -1), new CErrorItem(L"b", 1, 12)};
   CDlgGlobalErrors dialog;
   dialog.SetError(&items);
   dialog.SetHelpFile(L"/opt/torvik/torvik.chm");

@@ -383,8 +383,7 @@ TEST(HelpWindow, AHelpFileOfAnotherFolderWithoutPagesStillShowsTheInstalledOnes)
 TEST(HelpWindow, AMessageOfTheErrorListOpensTheErrorsPage)
 {
   delete tvk::help::OpenHelpWindow();
-  CErrorItem item(L"Choix des mouvements pilotes incorrect.", 1, 701);
-  std::vector<CErrorItem*> items{&item};
+  std::vector<CErrorItem*> items{new CErrorItem(L"Choix des mouvements pilotes incorrect.", 1, 701)};
   CDlgGlobalErrors dialog;
   dialog.SetError(&items);
   dialog.SetHelpFile(L"/opt/torvik/XR_Errors.chm");
