@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <numbers>
@@ -258,6 +259,108 @@ bool impose_suggested_hyperstatism(int32_t degree) {
   }
   return true;
 }
+
+// A seven-body planar mechanism in dynamics: three four-bar loops in series, each rocker
+// driving the next loop through a ternary link (7 moving parts, 10 pivots, 3 closed cycles,
+// mobility 1). The crank turns freely under a constant motor torque, held back by a spring
+// between the last rocker and the frame; the 9 out-of-plane hyperstatic components the
+// analysis suggests are imposed at 0. 0.03 s in 1,200 steps.
+constexpr int32_t seven_body_steps = 1200;
+constexpr double seven_body_duration = 0.03;  // s
+
+struct point_2 {
+  double x, y;
+};
+
+// A moving part between pivots a and b (and c, for a ternary link): centre of gravity at the
+// middle of its pivots, mass 1 kg, inertia 1e-3 kg·m².
+piece_struct link_part(const char* name, std::initializer_list<point_2> pivots) {
+  double x = 0, y = 0;
+  for (const point_2& p : pivots) {
+    x += p.x / pivots.size();
+    y += p.y / pivots.size();
+  }
+  return part(name, x, y);
+}
+
+bool build_seven_body() {
+  const point_2 o1{0, 0}, o2{0.30, 0}, o3{0.60, 0.05}, o4{0.90, 0};
+  const point_2 b1{0.05, 0.0866}, c1{0.32, 0.22}, d1{0.36, 0.12};
+  const point_2 e2{0.62, 0.25}, f2{0.66, 0.15}, g3{0.95, 0.22};
+  const piece_struct parts[] = {
+      part("Bati", 0, 0),
+      link_part("Manivelle", {o1, b1}),
+      link_part("Bielle 1", {b1, c1}),
+      link_part("Balancier 1", {c1, o2, d1}),
+      link_part("Bielle 2", {d1, e2}),
+      link_part("Balancier 2", {e2, o3, f2}),
+      link_part("Bielle 3", {f2, g3}),
+      link_part("Balancier 3", {g3, o4}),
+  };
+  for (const piece_struct& p : parts)
+    if (ajoute_piece(&p) < 0) return false;
+  struct pivot_data {
+    const char *name, *first, *second;
+    point_2 at;
+  };
+  const pivot_data pivots[] = {
+      {"O1", "Bati", "Manivelle", o1},   {"B1", "Manivelle", "Bielle 1", b1},   {"C1", "Bielle 1", "Balancier 1", c1},
+      {"O2", "Balancier 1", "Bati", o2}, {"D1", "Balancier 1", "Bielle 2", d1}, {"E2", "Bielle 2", "Balancier 2", e2},
+      {"O3", "Balancier 2", "Bati", o3}, {"F2", "Balancier 2", "Bielle 3", f2}, {"G3", "Bielle 3", "Balancier 3", g3},
+      {"O4", "Balancier 3", "Bati", o4},
+  };
+  for (const pivot_data& p : pivots) {
+    const liaison_struct l = pivot(p.name, p.first, p.second, p.at.x, p.at.y);
+    if (ajoute_liaison(&l) < 0) return false;
+  }
+  effort_struct motor{};
+  motor.type_hote = effort_hote_moteur;
+  motor.mode_hote = mode_effort_constant;
+  motor.liaison = 1;
+  motor.couple = 5.0;  // N·m
+  copy_text(motor.nom, "Moteur");
+  copy_text(motor.nom_piece_1, "Bati");
+  copy_text(motor.nom_piece_2, "Manivelle");
+  effort_struct spring{};
+  spring.type_hote = effort_hote_ressort;
+  spring.mode_hote = mode_effort_constant;
+  spring.raideur = 2000.0;      // N/m
+  spring.longueur_libre = 0.2;  // m, stretched by 34 mm at the start
+  spring.point_1[0] = 1.1;      // on the frame
+  spring.point_1[1] = 0.4;
+  spring.point_2[0] = g3.x;  // on the last rocker
+  spring.point_2[1] = g3.y;
+  copy_text(spring.nom, "Ressort");
+  copy_text(spring.nom_piece_1, "Bati");
+  copy_text(spring.nom_piece_2, "Balancier 3");
+  return ajoute_effort(&motor) >= 0 && ajoute_effort(&spring) >= 0;
+}
+
+bool set_seven_body() {
+  reset_solver();
+  analyse_struct analysis{};
+  if (!build_seven_body() || analyse_preliminaire(&analysis) != 0 || analysis.nb_cycles != 3 ||
+      analysis.degre_mobilite != 1)
+    return false;
+  type_etude_struct study{seven_body_steps, etude_dynamique, seven_body_duration};
+  ajoute_type_etude(&study);
+  mobilite_struct motion{};
+  motion.liaison = 1;
+  motion.composante = 1;
+  motion.type_mouvement = 3;  // free
+  return ajoute_mobilite(1, &motion) == 0 && impose_suggested_hyperstatism(analysis.degre_hyperstaticite) &&
+         start_study();
+}
+
+void BM_SevenBodyStep(benchmark::State& state) {
+  if (!set_seven_body()) {
+    state.SkipWithError("the seven-body mechanism cannot be set up");
+    return;
+  }
+  state.SetLabel("time per fourth-order step");
+  run_positions(state, seven_body_steps, true);
+}
+BENCHMARK(BM_SevenBodyStep);
 
 void BM_ChainedLoops(benchmark::State& state, int32_t kind) {
   const int k = static_cast<int>(state.range(0));
