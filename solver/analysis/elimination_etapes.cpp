@@ -436,6 +436,12 @@ bool elimine_dans_l_ordre()
         case 4: tenu = elimine_sous_pivot<4>(p, pivot, grandeur, non_finis); break;
         case 5: tenu = elimine_sous_pivot<5>(p, pivot, grandeur, non_finis); break;
         case 6: tenu = elimine_sous_pivot<6>(p, pivot, grandeur, non_finis); break;
+        case 7: tenu = elimine_sous_pivot<7>(p, pivot, grandeur, non_finis); break;
+        case 8: tenu = elimine_sous_pivot<8>(p, pivot, grandeur, non_finis); break;
+        case 9: tenu = elimine_sous_pivot<9>(p, pivot, grandeur, non_finis); break;
+        case 10: tenu = elimine_sous_pivot<10>(p, pivot, grandeur, non_finis); break;
+        case 11: tenu = elimine_sous_pivot<11>(p, pivot, grandeur, non_finis); break;
+        case 12: tenu = elimine_sous_pivot<12>(p, pivot, grandeur, non_finis); break;
         default: tenu = elimine_sous_pivot<0>(p, pivot, grandeur, non_finis); break;
         }
         if (!tenu) return false;
