@@ -107,7 +107,8 @@ std::vector<position_resultats> calcule_exemple(const std::string& nom)
     static const fonction_courbe courbes = &sans_courbe;
     msg_callback(&accepte);
     spl_callback(&courbes);
-    const std::string chemin = std::string(TORVIK_SOURCE_DIR) + "/examples/" + nom + "/" + nom + ".DAT";
+    const std::string chemin =
+        std::string(TORVIK_SOURCE_DIR) + "/examples/" + nom + "/" + nom + ".DAT";
     analyse_struct a{};
     if (lecture_fichier_mecanisme(chemin.c_str()) != 0 || analyse_preliminaire(&a) != 0 ||
         lecture_conditions_initiales() != 0 || init_calcul() != 0 || verification_donnees(&a) != 0)
