@@ -12,6 +12,7 @@
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
 #include "addin/model/part.h"
+#include "addin/services/model_context.h"
 #include "shared/utility/utility.h"
 
 #include <memory>
@@ -32,6 +33,14 @@ bool IsGearKind(int kind)
   return kind == 18 || kind == 35 || kind == 37 || kind == 38;
 }
 
+/// The wait window of the mechanism's construction over the tree window, shown until the
+/// handle goes (none without a tree window).
+std::shared_ptr<void> ShowConstructionWait()
+{
+  ITreeNotifier* tree = CurrentModelContext().notifier;
+  return tree != nullptr ? tree->ShowWaitWindow(CTvkConstructor::kConstructionWaitKind) : nullptr;
+}
+
 }  // namespace
 
 CTvkConstructor::~CTvkConstructor() = default;
@@ -43,6 +52,7 @@ CMateAnalysisOptions CTvkConstructor::GetMateAnalysisOptions()
 
 int CTvkConstructor::BuildAll(bool links)
 {
+  const std::shared_ptr<void> wait = ShowConstructionWait();
   CAssemblyDocData* data = ActiveDocData();
   if (data == nullptr || m_pMechanism == nullptr) return 0;
   std::vector<std::wstring> names;
@@ -66,8 +76,9 @@ CPart* CTvkConstructor::CreatePart(const std::wstring& component)
   return part.release();
 }
 
-int CTvkConstructor::BuildLinks(bool)
+int CTvkConstructor::BuildLinks(bool wait)
 {
+  const std::shared_ptr<void> shown = wait ? ShowConstructionWait() : nullptr;
   if (ActiveDocData() == nullptr || m_pMechanism == nullptr) return 0;
   CColPart& parts = m_pMechanism->GetParts();
   for (int i = 0; i < parts.GetCount(); ++i) {

@@ -15,14 +15,19 @@ class CPart;
 
 class CTvkConstructor {
  public:
+  /// The animation of the wait window shown while a mechanism is built ("Construction du
+  /// mécanisme ...").
+  static constexpr int kConstructionWaitKind = 0;
+
   explicit CTvkConstructor(CMechanism* mechanism) : m_pMechanism(mechanism) {}
   virtual ~CTvkConstructor();
 
-  /// Creates the parts and, with the flag, the links and weights; 0 without the active
-  /// assembly's wrapper or without a component.
+  /// Creates the parts and, with the flag, the links and weights, under the construction's
+  /// wait window; 0 without the active assembly's wrapper or without a component.
   int BuildAll(bool links);
   /// Creates the links of every pair of parts and the weight loads; 0 without the active
-  /// assembly's wrapper. The wait flag is the caller's wish for a busy indication.
+  /// assembly's wrapper. With the wait flag the construction's wait window shows meanwhile
+  /// (`BuildAll` passes none: its own shows already).
   int BuildLinks(bool wait);
   /// The links the mates between the two parts make, new and owned by the caller until
   /// appended; their number.

@@ -22,6 +22,7 @@
 #include "platform/ui/message_service.h"
 
 #include <cmath>
+#include <functional>
 #include <tuple>
 #include <filesystem>
 #include <fstream>
@@ -205,6 +206,72 @@ TEST_F(ConstructTest, TheFourBarGetsFourPartsAndFourPivots)
   EXPECT_NEAR(Link(0)->GetPoint()[2], 0.005, 1e-9);
   // A weight per part.
   EXPECT_EQ(mechanism.GetLoads().GetCount(), 4);
+}
+
+/// A tree window that records its wait windows: the animation asked for, and how many parts
+/// and links the mechanism held when each went.
+class WaitRecorder : public RecordingNotifier {
+ public:
+  struct Wait {
+    int animation;
+    int partsAtEnd = -1, linksAtEnd = -1;
+  };
+  explicit WaitRecorder(CMechanism& mechanism) : m_mechanism(mechanism) {}
+  std::shared_ptr<void> ShowWaitWindow(int animation) override
+  {
+    waits.push_back({animation});
+    const std::size_t index = waits.size() - 1;
+    return std::shared_ptr<void>(nullptr, [this, index](void*) {
+      waits[index].partsAtEnd = m_mechanism.GetParts().GetCount();
+      waits[index].linksAtEnd = m_mechanism.GetLinks().GetCount();
+    });
+  }
+  std::vector<Wait> waits;
+
+ private:
+  CMechanism& m_mechanism;
+};
+
+// Each construction shows the wait window "Construction du mécanisme ..." (animation 0) for
+// its whole call, once: it goes only after the last part and link were made. The links-only
+// rebuild asks for it with its wait flag; the links built by BuildAll show no second one.
+TEST_F(ConstructTest, EveryConstructionShowsItsWaitWindowForTheWholeCall)
+{
+  struct Case {
+    const char* what;
+    std::function<void(CMechanism&)> run;
+    int waits, parts, links;
+  };
+  const Case cases[] = {
+      {"BuildAll with the links", [](CMechanism& m) { CTvkConstructor(&m).BuildAll(true); }, 1, 4, 4},
+      {"BuildAll, parts only", [](CMechanism& m) { CTvkConstructor(&m).BuildAll(false); }, 1, 4, 0},
+      {"BuildLinks with the wait flag", [](CMechanism& m) {
+         CTvkConstructor(&m).BuildAll(false);
+         CTvkConstructor(&m).BuildLinks(true);
+       }, 2, 4, 4},
+      {"BuildLinks without it", [](CMechanism& m) {
+         CTvkConstructor(&m).BuildAll(false);
+         CTvkConstructor(&m).BuildLinks(false);
+       }, 1, 4, 0},
+      {"the links-only rebuild", [](CMechanism& m) {
+         CTvkConstructor(&m).BuildAll(false);
+         m.RebuildLinks();
+       }, 2, 4, 4},
+  };
+  Open("four-bar");
+  for (const Case& c : cases) {
+    mechanism.Delete();
+    WaitRecorder tree(mechanism);
+    model.notifier = &tree;
+    c.run(mechanism);
+    model.notifier = nullptr;
+    ASSERT_EQ(static_cast<int>(tree.waits.size()), c.waits) << c.what;
+    const WaitRecorder::Wait& last = tree.waits.back();
+    EXPECT_EQ(last.animation, CTvkConstructor::kConstructionWaitKind) << c.what;
+    EXPECT_EQ(last.partsAtEnd, c.parts) << c.what;
+    EXPECT_EQ(last.linksAtEnd, c.links) << c.what;
+  }
+  EXPECT_EQ(CTvkConstructor::kConstructionWaitKind, 0);
 }
 
 TEST_F(ConstructTest, OptionsAndConfigurationsChangeTheLinks)

@@ -6,14 +6,17 @@
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/list_ctrl.h"
 #include "addin/ui/controls/small_controls.h"
+#include "addin/ui/dialog_icons.h"
 #include "addin/ui/mechanism_dialogs.h"
 #include "addin/ui/modal_runner.h"
+#include "addin/ui/position_group.h"
 #include "addin/ui/study_dialogs.h"
 #include "dialog_controls.h"
 #include "four_bar_builder.h"
 #include "model_fixtures.h"
 #include "platform/tests/config_home.h"
 #include "platform/tests/qt_test_app.h"
+#include "shared/controls/smallcontrols.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -22,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -233,13 +238,96 @@ TEST_F(StudyDialogTest, TheMergeNeedsTwoCheckedStudiesAndListsNoLockedOne)
   EXPECT_FALSE(ok->isEnabled());
   list->topLevelItem(1)->setCheckState(0, Qt::Checked);
   EXPECT_TRUE(ok->isEnabled());
-  EXPECT_TRUE(Control<QCheckBox>(dialog, CMergeStudyDlg::kIdNoDuplicates)->isChecked());
+  EXPECT_TRUE(Control<QAbstractButton>(dialog, CMergeStudyDlg::kIdNoDuplicates)->isChecked());
   ok->click();
   EXPECT_EQ(dialog.GetChosen(), (std::vector<CCaseStudy*>{&first, &second}));
   EXPECT_EQ(dialog.GetRemoveDuplicates(), 1);
 }
 
 // ---- the mechanism's dialogs ----
+
+// In "Fusion d'études" a click on a study's name toggles its check, a click on its box
+// toggles it once, and OK follows; "Dédoublonner" is a push-like button, pressed at first.
+TEST_F(StudyDialogTest, TheMergesLabelsToggleTheirChecks)
+{
+  CCaseStudy first, second, third;
+  first.SetName(L"Première");
+  second.SetName(L"Seconde");
+  third.SetName(L"Troisième");
+  CMergeStudyDlg dialog(&first, {&first, &second, &third});
+  dialog.show();
+  auto* list = Control<CListCtrlEx>(dialog, CMergeStudyDlg::kIdList);
+  auto* ok = Control<QPushButton>(dialog, CHelpDialog::kIdOk);
+  const auto label = [&](int row) {
+    const QRect rect = list->visualItemRect(list->topLevelItem(row));
+    return QPoint(rect.left() + list->columnWidth(0) / 2, rect.center().y());
+  };
+  const auto box = [&](int row) {
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = list->visualItemRect(list->topLevelItem(row));
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    return list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list).center();
+  };
+  struct Case {
+    const char* what;
+    std::function<QPoint()> at;
+    int row;
+    Qt::CheckState after;
+    bool okEnabled;
+  };
+  const Case cases[] = {
+      {"the second study's name", [&] { return label(1); }, 1, Qt::Checked, true},
+      {"the second study's name again", [&] { return label(1); }, 1, Qt::Unchecked, false},
+      {"the third study's box", [&] { return box(2); }, 2, Qt::Checked, true},
+      {"the first study's name", [&] { return label(0); }, 0, Qt::Unchecked, false},
+  };
+  for (const Case& c : cases) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, c.at());
+    EXPECT_EQ(list->topLevelItem(c.row)->checkState(0), c.after) << c.what;
+    EXPECT_EQ(ok->isEnabled(), c.okEnabled) << c.what;
+  }
+  auto* noDuplicates = Control<QAbstractButton>(dialog, CMergeStudyDlg::kIdNoDuplicates);
+  EXPECT_NE(qobject_cast<QPushButton*>(noDuplicates), nullptr);
+  EXPECT_TRUE(noDuplicates->isCheckable());
+  EXPECT_TRUE(noDuplicates->isChecked());
+}
+
+// The buttons the dialogs give an icon carry it, drawn by the add-in (no icon theme), with
+// the hand cursor; the frame change's name field is the coloured edit.
+TEST_F(StudyDialogTest, TheDialogsButtonsCarryTheirIcons)
+{
+  CDlgDocument documents;
+  documents.show();
+  CDlgSymbole symbols;
+  symbols.show();
+  CCaseStudy study;
+  CMergeStudyDlg merge(&study, {&study});
+  merge.show();
+  CPositionGroup positions;
+  struct Case {
+    QWidget* window;
+    int control, icon;
+  };
+  const Case cases[] = {
+      {&documents, CDlgDocument::kIdAdd, kIconAdd},       {&documents, CDlgDocument::kIdRemove, kIconRemove},
+      {&symbols, CDlgSymbole::kIdShow, kIconShow},        {&symbols, CDlgSymbole::kIdHide, kIconHide},
+      {&symbols, CDlgSymbole::kIdLeave, kIconLeave},      {&symbols, CDlgSymbole::kIdApply, kIconApply},
+      {&merge, CMergeStudyDlg::kIdNoDuplicates, kIconNoDuplicates},
+      {&positions, CPositionGroup::kIdFirst, kIconFirst}, {&positions, CPositionGroup::kIdPrevious, kIconPrevious},
+      {&positions, CPositionGroup::kIdNext, kIconNext},   {&positions, CPositionGroup::kIdLast, kIconLast},
+  };
+  for (const Case& c : cases) {
+    auto* button = Control<QAbstractButton>(*c.window, c.control);
+    ASSERT_NE(button, nullptr) << c.control;
+    ASSERT_FALSE(DialogIcon(c.icon).isNull()) << c.icon;
+    ASSERT_FALSE(button->icon().isNull()) << c.control;
+    EXPECT_EQ(button->icon().pixmap(16, 16).toImage(), DialogIcon(c.icon).pixmap(16, 16).toImage()) << c.control;
+    EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor) << c.control;
+  }
+  CDlgChangeSupport frame;
+  EXPECT_NE(dynamic_cast<CColorEdit*>(Control<QLineEdit>(frame, CDlgChangeSupport::kIdName)), nullptr);
+}
 
 TEST_F(StudyDialogTest, SymbolsLeftAloneOnlyRedrawAndHiddenLinksAreHidden)
 {

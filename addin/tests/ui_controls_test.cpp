@@ -14,17 +14,22 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -706,7 +711,11 @@ TEST(TitleTip, ShownOnlyForATextLongerThanItsCell)
 {
   QWidget owner;
   owner.resize(300, 100);
+  owner.setFocusPolicy(Qt::StrongFocus);
   owner.show();
+  owner.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+  owner.setFocus();
   CXTitleTip tip;
   ASSERT_TRUE(tip.Create(&owner));
   tip.Show(QRect(10, 10, 200, 20), "court");
@@ -716,4 +725,204 @@ TEST(TitleTip, ShownOnlyForATextLongerThanItsCell)
   EXPECT_EQ(tip.text(), QString("Un texte bien plus long que sa cellule"));
   tip.Hide();
   EXPECT_FALSE(tip.isVisible());
+}
+
+// ---- the controls' numbers, one table per family ----
+
+// Message 4025 reaches the owner on every change of an item: its selection, its icon (the
+// checked state) and its text alike, with the item's index.
+TEST(SymbolList, EveryItemChangeIsToldWithItsIndex)
+{
+  CSymbolList list;
+  list.show();
+  for (const wchar_t* name : {L"a", L"b", L"c"}) list.AddItem(name);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    int index;
+  };
+  const Case cases[] = {
+      {"checked", [&] { list.SetItemChecked(1, true); }, 1},
+      {"renamed", [&] { list.item(2)->setText("z"); }, 2},
+      {"selected", [&] { list.SetItemSelected(0, true); }, 0},
+  };
+  for (const Case& c : cases) {
+    QSignalSpy notices(&list, &CSymbolList::itemChangeNotice);
+    c.change();
+    ASSERT_GE(notices.count(), 1) << c.what;
+    EXPECT_EQ(notices[0][0].toInt(), c.index) << c.what;
+  }
+}
+
+// The browse button's "...": blue while enabled and light grey while not without icons; a
+// text button's text is in the default text colour.
+TEST(BrowseButton, TheTextColoursFollowTheKindOfButton)
+{
+  const QColor standard = QApplication::palette().color(QPalette::ButtonText);
+  struct Case {
+    const char* what;
+    bool textButton, active;
+    QColor colour;
+  };
+  for (const Case& c : {Case{"\"...\" disabled", false, false, QColor(192, 192, 192)},
+                        Case{"\"...\" enabled", false, true, QColor(0, 0, 255)},
+                        Case{"a text button disabled", true, false, standard},
+                        Case{"a text button enabled", true, true, standard}}) {
+    QLineEdit edit;
+    ASSERT_TRUE(c.textButton ? AttachTextButton(&edit, 777, "Parcourir", 60)
+                             : AttachBrowseButton(&edit, 1391, QIcon(), QIcon(), 18))
+        << c.what;
+    CBrowseButton* button = FindBrowseButton(&edit);
+    ASSERT_NE(button, nullptr) << c.what;
+    button->SetActive(c.active);
+    EXPECT_EQ(button->TextColour(), c.colour) << c.what;
+  }
+}
+
+// A buffer on an empty rectangle covers the target's clip box; a given rectangle stays.
+TEST(Drawing, AnEmptyBufferRectangleIsTheTargetsClipBox)
+{
+  struct Case {
+    const char* what;
+    QRect clip, given, expected;
+  };
+  for (const Case& c : {Case{"clipped", QRect(10, 20, 30, 40), QRect(), QRect(10, 20, 30, 40)},
+                        Case{"not clipped", QRect(), QRect(), QRect(0, 0, 100, 100)},
+                        Case{"a rectangle given", QRect(10, 20, 30, 40), QRect(5, 5, 10, 10), QRect(5, 5, 10, 10)}}) {
+    QImage target(100, 100, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    {
+      QPainter painter(&target);
+      if (!c.clip.isNull()) painter.setClipRect(c.clip);
+      CBufferDC buffer(painter, c.given);
+      EXPECT_EQ(buffer.Rect(), c.expected) << c.what;
+      buffer.Painter().fillRect(0, 0, 100, 100, Qt::green);
+    }
+    EXPECT_EQ(target.pixelColor(c.expected.center()), QColor(Qt::green)) << c.what;
+  }
+}
+
+// The flat look's symbol: black on the hot fill, 0xF0F0F0 when pressed, the button text
+// colour otherwise (a blue one here, so that black stands out).
+TEST(EmbeddedButton, TheFlatSymbolIsBlackOnTheHotFill)
+{
+  const QPalette saved = QApplication::palette();
+  QPalette blue = saved;
+  blue.setColor(QPalette::ButtonText, QColor(0, 0, 200));
+  QApplication::setPalette(blue);
+  using B = CEmbeddedButton;
+  struct Case {
+    const char* what;
+    unsigned flags;
+    QColor symbol;
+  };
+  for (const Case& c : {Case{"hot", B::kFlat | B::kHot, QColor(0, 0, 0)},
+                        Case{"hot and pressed", B::kFlat | B::kHot | B::kPressed, QColor(0xF0, 0xF0, 0xF0)},
+                        Case{"neither", B::kFlat, QColor(0, 0, 200)}}) {
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      CEmbeddedButton(B::kArrowDown | c.flags, QRect(0, 0, 20, 20)).Draw(painter);
+    }
+    // The widest line of the downward arrow, at its middle.
+    EXPECT_EQ(image.pixelColor(9, 8), c.symbol) << c.what;
+  }
+  QApplication::setPalette(saved);
+}
+
+// The title tip of a long text limited to ten characters' width is as high as the text broken
+// between words within that width: several lines, the whole text. Nothing shows while no
+// window has the focus.
+TEST(TitleTip, ALongTextShowsWholeOnItsLinesAndNothingWithoutFocus)
+{
+  QWidget owner;
+  owner.resize(300, 100);
+  owner.setFocusPolicy(Qt::StrongFocus);
+  owner.show();
+  owner.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+  owner.setFocus();
+  const QString text("Un texte bien plus long que sa cellule et que dix caracteres");
+  const QFontMetrics metrics(owner.font());
+  struct Case {
+    const char* what;
+    int characters;
+    int lines;  // at least
+  };
+  for (const Case& c : {Case{"ten characters wide", 10, 3}, Case{"as wide as the text", 0, 1}}) {
+    CXTitleTip tip;
+    ASSERT_TRUE(tip.Create(&owner));
+    tip.Show(QRect(10, 10, 40, 20), text, 0, c.characters);
+    ASSERT_TRUE(tip.isVisible()) << c.what;
+    const int chrome = 2 * (tip.margin() + tip.frameWidth());
+    EXPECT_EQ(tip.height(), CXTitleTip::TextHeight(metrics, text, tip.width() - chrome) + chrome) << c.what;
+    EXPECT_GE(tip.height() - chrome, c.lines * metrics.lineSpacing() - 1) << c.what;
+    // The label needs no more height than it has: the whole text shows.
+    EXPECT_LE(tip.heightForWidth(tip.width()), tip.height()) << c.what;
+  }
+  owner.clearFocus();
+  ASSERT_EQ(QApplication::focusWidget(), nullptr);
+  CXTitleTip unfocused;
+  ASSERT_TRUE(unfocused.Create(&owner));
+  unfocused.Show(QRect(10, 10, 40, 20), text);
+  EXPECT_FALSE(unfocused.isVisible());
+}
+
+// The rollup: its key colour, a title centred from 30 pixels left of the band, one line of 60
+// pixels per wheel notch, and a resize that gives the display the new width (no horizontal
+// bar once the window is wide enough).
+TEST(Panels, TheRollupsKeyTitleWheelAndWidth)
+{
+  CRollupCtrl rollup;
+  rollup.resize(600, 200);
+  rollup.show();
+  for (int i = 0; i < 4; ++i) {
+    auto* page = new QWidget;
+    page->resize(200, 150);
+    rollup.AddPage(QString("Page %1").arg(i), page, true);
+  }
+  EXPECT_EQ(rollup.GetKeyColour(), QColor(255, 0, 128));
+  const QRect band = rollup.HeaderRect(0);
+  EXPECT_EQ(rollup.TitleRect(0), QRect(QPoint(band.left() - 30, band.top() + 2), band.bottomRight()));
+  // Narrower, then wider than the minimum width of 250: the display follows the window.
+  rollup.resize(300, 200);
+  EXPECT_EQ(rollup.GetDisplaySize().width(), std::max(rollup.viewport()->width(), CRollupCtrl::kMinimumWidth));
+  EXPECT_EQ(rollup.horizontalScrollBar()->maximum(), 0);
+  // One notch away from the user scrolls down one line of 60 pixels.
+  ASSERT_GT(rollup.verticalScrollBar()->maximum(), 120);
+  rollup.verticalScrollBar()->setValue(0);
+  QWheelEvent notch(QPointF(50, 50), rollup.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(rollup.viewport(), &notch);
+  EXPECT_EQ(rollup.verticalScrollBar()->value(), 60);
+}
+
+// The collapsible panel: a line is a tenth of the range, a notch of 120 scrolls
+// (120 - 1) / 40 + 1 = 3 lines, and a press on a control inside a panel activates it.
+TEST(Panels, TheCollapsiblePanelsLineWheelAndChildPress)
+{
+  CCollapsiblePanel panel;
+  panel.resize(300, 200);
+  panel.show();
+  std::vector<QLineEdit*> edits;
+  for (int i = 0; i < 3; ++i) {
+    auto* content = new QWidget;
+    content->resize(250, 200);
+    edits.push_back(new QLineEdit(content));
+    edits.back()->setGeometry(10, 10, 100, 24);
+    panel.AddPanel(content, QString("Panneau %1").arg(i));
+  }
+  QScrollBar* bar = panel.verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 100);
+  EXPECT_EQ(bar->singleStep(), bar->maximum() / 10);
+  bar->setValue(0);
+  QWheelEvent notch(QPointF(50, 50), panel.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(panel.viewport(), &notch);
+  EXPECT_EQ(bar->value(), std::min(bar->maximum(), 3 * (bar->maximum() / 10)));
+  bar->setValue(0);
+  EXPECT_EQ(panel.GetActivePanel(), -1);
+  QTest::mouseClick(edits[1], Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(panel.GetActivePanel(), 1);
 }

@@ -252,6 +252,21 @@ TEST(PropertyText, EachLineGetsABlankAndCrLf)
 
 // ---- the part sheet's mass properties ----
 
+// A report's file named without an extension gets "txt"; a name with its own keeps it.
+TEST(PropertyText, AReportNamedWithoutExtensionGetsTxt)
+{
+  EXPECT_EQ(std::wstring(CDlgProperty::kDefaultExtension), L"txt");
+  struct Case {
+    const wchar_t* chosen;
+    const wchar_t* saved;
+  };
+  for (const Case& c : {Case{L"/tmp/rapport", L"/tmp/rapport.txt"}, Case{L"rapport", L"rapport.txt"},
+                        Case{L"/tmp/rapport.txt", L"/tmp/rapport.txt"}, Case{L"/tmp/rapport.csv", L"/tmp/rapport.csv"},
+                        Case{L"/tmp/v1.2/rapport", L"/tmp/v1.2/rapport.txt"}}) {
+    EXPECT_EQ(CDlgProperty::WithDefaultExtension(c.chosen), c.saved);
+  }
+}
+
 TEST(PartSheetMass, ASteelBoxGivesItsClosedFormMassProperties)
 {
   UseFreshConfigHome();

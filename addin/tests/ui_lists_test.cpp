@@ -216,3 +216,80 @@ TEST(GroupCombo, HeadingsLoseTheirMarkAndAreDisabled)
   }
   EXPECT_EQ(combo.itemText(0), QString("Liaisons"));
 }
+
+// The rows' colours and images, by pixel: an unselected row is filled with the text
+// background, up to the client area's right edge past the last column; a selected row's
+// highlight reaches that edge too; a row added with an image shows it.
+TEST(ListCtrlEx, RowsTakeTheirBackgroundToTheRightEdgeAndShowTheirImage)
+{
+  CTableListCtrl list;
+  SetClientWidth(list, 300);
+  list.SetColumns({L"objet", L"valeur"}, {1, 1});
+  list.setColumnWidth(0, 80);
+  list.setColumnWidth(1, 60);
+  QPixmap red(16, 16);
+  red.fill(Qt::red);
+  list.SetImageList({red});
+  QPalette colours = list.palette();
+  const QColor highlight(10, 20, 200);
+  colours.setColor(QPalette::Active, QPalette::Highlight, highlight);
+  colours.setColor(QPalette::Inactive, QPalette::Highlight, highlight);
+  list.setPalette(colours);
+  list.SetTextBkColor(0x0000FFFFu);  // yellow
+  list.AddRow({L"a", L"1"});
+  list.AddRow({L"b", L"2"}, 0);
+  list.SelectListItem(0);
+  QCoreApplication::processEvents();
+  const QImage shown = list.viewport()->grab().toImage();
+  const QRect selected = list.visualItemRect(list.topLevelItem(0));
+  const QRect plain = list.visualItemRect(list.topLevelItem(1));
+  struct Case {
+    const char* what;
+    QPoint at;
+    QColor colour;
+  };
+  for (const Case& c : {Case{"an unselected cell's background", {80 + 50, plain.center().y()}, QColor(Qt::yellow)},
+                        Case{"an unselected row past the last column", {250, plain.center().y()}, QColor(Qt::yellow)},
+                        Case{"a selected row past the last column", {250, selected.center().y()}, highlight},
+                        Case{"the row's image", {plain.left() + 10, plain.center().y()}, QColor(Qt::red)}}) {
+    EXPECT_EQ(shown.pixelColor(c.at), c.colour) << c.what;
+  }
+  // Without a list of its own, a row shows the add-in's object image of that index.
+  CTableListCtrl objects;
+  objects.SetColumns({L"objet"}, {1});
+  objects.AddRow({L"Bati<1>"}, 1);
+  EXPECT_FALSE(objects.topLevelItem(0)->icon(0).isNull());
+}
+
+// Closing the drop-down after a choice ends the edit: the cell takes the text shown and the
+// owner is told (33790); the cell's text before is kept when the choice is the same.
+TEST(ComboList, ClosingTheDropDownWritesTheCell)
+{
+  struct Case {
+    int choice;
+    const char* text;
+  };
+  for (const Case& c : {Case{2, "c"}, Case{1, "b"}}) {
+    CComboListCtrl list;
+    list.setColumnCount(2);
+    list.resize(300, 300);
+    auto* row = new QTreeWidgetItem(&list, QStringList{"Pivot1", "b"});
+    list.SetComboColumn(1, true);
+    QObject::connect(&list, &CComboListCtrl::comboChoicesRequested, [](int, QStringList* choices, bool* open) {
+      *choices = {"a", "b", "c"};
+      *open = true;
+    });
+    list.show();
+    list.setCurrentItem(row);
+    ASSERT_TRUE(list.EditCell(0, 1));
+    CInPlaceCombo* combo = list.OpenCombo();
+    ASSERT_NE(combo, nullptr);
+    QSignalSpy edited(&list, &CComboListCtrl::cellEdited);
+    combo->showPopup();
+    combo->setCurrentIndex(c.choice);
+    combo->hidePopup();
+    ASSERT_EQ(edited.count(), 1) << c.text;
+    EXPECT_EQ(edited[0][3].toString(), QString(c.text));
+    EXPECT_EQ(row->text(1), QString(c.text));
+  }
+}

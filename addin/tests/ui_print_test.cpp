@@ -5,6 +5,9 @@
 #include "platform/ui/message_service.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QPrinter>
 #include <QRegularExpression>
 
@@ -111,4 +114,44 @@ TEST_F(PdfPrinting, APrinterThatCannotStartIsReportedAndACancelledDialogPrintsNo
   EXPECT_EQ(messages->Messages().size(), 1u);
   CPrintText::SetPrintDialog(previousDialog);
   tvk::ui::SetMessageService(previous);
+}
+
+// The logo: the layout's logo argument, SetLogo, and DrawLogo drawing the bitmap at its
+// height with the width in proportion (a 20 x 10 picture drawn 30 high is 60 wide); a bitmap
+// that cannot be loaded draws nothing.
+TEST(PrintText, TheLogoIsDrawnAtItsHeightWithItsProportions)
+{
+  CPrintText printer(L"Mécanisme");
+  EXPECT_EQ(printer.GetLogo(), 0);
+  printer.SetLayout(L"Mécanisme", 3, 15, CPrintText::kRule, true, 7);
+  EXPECT_EQ(printer.GetLogo(), 7);
+  printer.SetLogo(8);
+  EXPECT_EQ(printer.GetLogo(), 8);
+  EXPECT_EQ(CPrintText(L"T", 3, 15, CPrintText::kRule, true, 9).GetLogo(), 9);
+
+  auto previous = CPrintText::SetLogoLoader([](int id) {
+    if (id != 7) return QPixmap();
+    QPixmap picture(20, 10);
+    picture.fill(Qt::red);
+    return picture;
+  });
+  QImage page(200, 100, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  {
+    QPainter painter(&page);
+    EXPECT_TRUE(printer.DrawLogo(painter, 7, 10, 20, 30));
+    EXPECT_FALSE(printer.DrawLogo(painter, 5, 100, 20, 30));
+    EXPECT_FALSE(printer.DrawLogo(painter, 7, 100, 20, 0));
+  }
+  CPrintText::SetLogoLoader(previous);
+  struct Case {
+    const char* what;
+    QPoint at;
+    QColor colour;
+  };
+  for (const Case& c : {Case{"top left", {10, 20}, Qt::red}, Case{"bottom right", {69, 49}, Qt::red},
+                        Case{"right of it", {70, 20}, Qt::white}, Case{"below it", {10, 50}, Qt::white},
+                        Case{"the unknown bitmap's place", {110, 30}, Qt::white}}) {
+    EXPECT_EQ(page.pixelColor(c.at), c.colour) << c.what;
+  }
 }

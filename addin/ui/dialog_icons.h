@@ -1,9 +1,13 @@
 // The add-in's own pictures of its dialog buttons, drawn by the program: one icon per icon
 // identifier of the dialog buttons (OK, Cancel, Help, Print, Save, Consult, Animation, the
-// answers of the delete confirmation and the hyperstatism assistant's analysis).
+// answers of the delete confirmation, the hyperstatism assistant's analysis, the documents'
+// add and remove, the symbols dialog's show, hide, leave and apply, the merge's removal of
+// duplicates and the consultation windows' position buttons).
 #pragma once
 
 #include <QIcon>
+
+class QAbstractButton;
 
 namespace torvik_10102006 {
 
@@ -24,9 +28,23 @@ enum DialogIconId : int {
   kIconYesToAll = 18180,
   kIconYesToAllDisabled = 18189,
   kIconRecording = 17908,  ///< the simulation player while it records a video
+  kIconAdd = 18181,        ///< "&Ajouter"
+  kIconRemove = 18182,     ///< "&Supprimer"
+  kIconHide = 18183,       ///< "Cacher"
+  kIconLeave = 18184,      ///< "Laisser"
+  kIconShow = 18185,       ///< "Afficher"
+  kIconNoDuplicates = 18186,  ///< "Dédoublonner"
+  kIconApply = 18195,      ///< "Appliquer"
+  kIconFirst = 17891,      ///< the first position
+  kIconLast = 17892,       ///< the last position
+  kIconNext = 17893,       ///< the next position ("Avance rapide")
+  kIconPrevious = 17898,   ///< the previous position ("Rembobiner")
 };
 
 /// The icon of that identifier (16 x 16 and 32 x 32); a null icon for an unknown one.
 QIcon DialogIcon(int id);
+/// Gives the button the icon of that identifier and the hand cursor (an icon button's
+/// normal icon); false for a null button or an unknown icon.
+bool SetButtonIcon(QAbstractButton* button, int id);
 
 }  // namespace torvik_10102006

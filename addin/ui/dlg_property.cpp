@@ -28,16 +28,21 @@ namespace torvik_10102006 {
 
 const wchar_t* const CDlgProperty::kCaption = L"Propriétés des objets Torvik";
 const wchar_t* const CDlgProperty::kSaveFailedText = L"Impossible d'enregistrer le fichier %s !";
+const wchar_t* const CDlgProperty::kDefaultExtension = L"txt";
 const wchar_t* const CDlgError::kErrorCaption = L"Erreur de constrution du mécanisme";
 
 namespace {
 
 bool ChooseWithDialog(QWidget* parent, std::wstring& path)
 {
-  const QString chosen = QFileDialog::getSaveFileName(
-      parent, QString(), QString::fromStdWString(path), QString::fromUtf8("Fichiers Texte (*.txt);;Tous les fichiers (*)"));
-  if (chosen.isEmpty()) return false;
-  path = chosen.toStdWString();
+  QFileDialog dialog(parent, QString(), QString::fromStdWString(path),
+                     QString::fromUtf8("Fichiers Texte (*.txt);;Tous les fichiers (*)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QString::fromWCharArray(CDlgProperty::kDefaultExtension));
+  if (!path.empty()) dialog.selectFile(QString::fromStdWString(path));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  path = dialog.selectedFiles().front().toStdWString();
   return true;
 }
 
@@ -138,6 +143,13 @@ bool CDlgProperty::OnCommand(int id)
   }
 }
 
+std::wstring CDlgProperty::WithDefaultExtension(const std::wstring& path)
+{
+  const std::filesystem::path chosen(path);
+  if (!chosen.has_filename() || chosen.has_extension()) return path;
+  return path + L"." + kDefaultExtension;
+}
+
 void CDlgProperty::OnSave()
 {
   if (!CTvkObject::IsValid(m_pObject)) return;
@@ -145,6 +157,7 @@ void CDlgProperty::OnSave()
   if (CAssemblyDocData* document = ActiveDocument()) document->GetPathNoExt(path);
   if (!path.empty()) path += L".txt";
   if (!Chooser()(this, path) || path.empty()) return;
+  path = WithDefaultExtension(path);
   std::wstring report;
   m_pObject->GetReport(report);
   if (WriteReport(path, report)) return;

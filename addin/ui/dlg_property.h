@@ -29,6 +29,10 @@ class CDlgProperty : public CHelpDialog {
   static SaveChooser SetSaveChooser(SaveChooser chooser);
   /// The message of a report that could not be written ("%s": the file).
   static const wchar_t* const kSaveFailedText;
+  /// The extension a report's file takes when its name has none ("txt").
+  static const wchar_t* const kDefaultExtension;
+  /// The path with the default extension added when its file name has no extension.
+  static std::wstring WithDefaultExtension(const std::wstring& path);
 
   explicit CDlgProperty(QWidget* parent = nullptr) : CDlgProperty(kTemplate, parent) {}
   CDlgProperty(int templateId, QWidget* parent);

@@ -11,8 +11,10 @@
 #include "addin/model/part.h"
 #include "addin/results/simulbase.h"
 #include "addin/services/model_context.h"
+#include "addin/ui/dialog_icons.h"
 #include "addin/ui/modal_runner.h"
 #include "shared/controls/buttonst.h"
+#include "shared/controls/smallcontrols.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -249,7 +251,7 @@ CDlgChangeSupport::CDlgChangeSupport(QWidget* parent)
   m_strHelpTopic = L"hlp_dlg_changement_bati";
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QString::fromUtf8("Pièce sélectionnée:"), this));
-  m_name = Named(new QLineEdit(this), kIdName);
+  m_name = Named(new CColorEdit(this), kIdName);
   m_name->setMinimumWidth(240);
   layout->addWidget(m_name);
   layout->addLayout(ButtonRow(*this, true));
@@ -345,6 +347,9 @@ bool CDlgSymbole::OnInitDialog()
 {
   CHelpDialog::OnInitDialog();
   SetAllStates(Qt::PartiallyChecked);
+  const std::pair<int, int> icons[] = {
+      {kIdShow, kIconShow}, {kIdHide, kIconHide}, {kIdLeave, kIconLeave}, {kIdApply, kIconApply}};
+  for (const auto& [id, icon] : icons) SetButtonIcon(findChild<QAbstractButton*>(QString::number(id)), icon);
   return true;
 }
 
@@ -409,8 +414,12 @@ CDlgDocument::CDlgDocument(QWidget* parent) : CHelpDialog(kTemplate, parent)
   m_list->setColumnWidth(0, 280);
   layout->addWidget(m_list, 1);
   auto* row = new QHBoxLayout;
-  row->addWidget(AddButton(kIdAdd, QStringLiteral("&Ajouter")));
-  row->addWidget(AddButton(kIdRemove, QStringLiteral("&Supprimer")));
+  CButtonST* add = AddButton(kIdAdd, QStringLiteral("&Ajouter"));
+  CButtonST* remove = AddButton(kIdRemove, QStringLiteral("&Supprimer"));
+  SetButtonIcon(add, kIconAdd);
+  SetButtonIcon(remove, kIconRemove);
+  row->addWidget(add);
+  row->addWidget(remove);
   row->addStretch(1);
   row->addWidget(AddButton(kIdOk, QStringLiteral("OK")));
   row->addWidget(AddButton(kIdCancel, QStringLiteral("Annuler")));

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QCheckBox;
+class CColorEdit;
 class QLineEdit;
 class QLabel;
 class QSlider;
@@ -91,7 +92,7 @@ class CDlgChangeSupport : public CHelpDialog {
   void OnOK();
 
   ModelContext* m_pContext;
-  QLineEdit* m_name = nullptr;
+  CColorEdit* m_name = nullptr;  ///< the part's name, the coloured edit
   CMechanism* m_pMechanism = nullptr;
   COpenDialogRegistration m_registration;
 };

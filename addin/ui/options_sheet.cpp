@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QKeyEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -585,6 +586,16 @@ void COptionsSheet::OnRestoreAll()
   if (m_misc->IsInitialised()) m_misc->UpdateData(false);
   SetModified(true);
   if (m_mechanism != nullptr) m_mechanism->SetSymbolSize(options.symbolSize);
+}
+
+void COptionsSheet::keyPressEvent(QKeyEvent* event)
+{
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    OnHelp();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void COptionsSheet::OnHelp()

@@ -144,6 +144,8 @@ class COptionsSheet : public QDialog {
 
  protected:
   void done(int result) override;
+  /// F1 anywhere in the sheet opens the active page's topic, as "Aide" does.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void ApplyPages();

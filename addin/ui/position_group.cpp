@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "addin/results/consult_geometry.h"
+#include "addin/ui/dialog_icons.h"
 #include "addin/ui/help_dialog.h"
 #include "shared/controls/buttonst.h"
 
@@ -28,10 +29,11 @@ CPositionGroup::CPositionGroup(QWidget* parent) : QGroupBox(QString::fromWCharAr
   m_previous = makeButton(kIdPrevious, L"Rembobiner");
   m_next = makeButton(kIdNext, L"Avance rapide");
   m_lastButton = makeButton(kIdLast, L"Fin");
-  m_first->setText("|<");
-  m_previous->setText("<<");
-  m_next->setText(">>");
-  m_lastButton->setText(">|");
+  // Icon buttons: the tooltips name them.
+  SetButtonIcon(m_first, kIconFirst);
+  SetButtonIcon(m_previous, kIconPrevious);
+  SetButtonIcon(m_next, kIconNext);
+  SetButtonIcon(m_lastButton, kIconLast);
   m_positionEdit = Named(new QLineEdit(QStringLiteral("0"), this), kIdPosition);
   m_intervalEdit = Named(new QLineEdit(QStringLiteral("1"), this), kIdInterval);
   m_intervalSpin = Named(new QSpinBox(this), kIdIntervalSpin);

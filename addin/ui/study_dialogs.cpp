@@ -9,6 +9,7 @@
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/list_ctrl.h"
 #include "addin/ui/controls/small_controls.h"
+#include "addin/ui/dialog_icons.h"
 #include "addin/ui/modal_runner.h"
 #include "calcwindow/controls/browse_button.h"
 #include "platform/cad/interfaces.h"
@@ -142,11 +143,29 @@ CMergeStudyDlg::CMergeStudyDlg(CCaseStudy* study, std::vector<CCaseStudy*> studi
   // The one column spans the list, so that whole names show.
   m_list->header()->setStretchLastSection(true);
   layout->addWidget(m_list, 1);
-  m_noDuplicates = Named(new QCheckBox(QString::fromUtf8("Dédoublonner"), this), kIdNoDuplicates);
-  m_noDuplicates->setChecked(m_nRemoveDuplicates != 0);
-  layout->addWidget(m_noDuplicates);
+  // A push-like check box: pressed while duplicates are removed.
+  auto* noDuplicates = Named(new CButtonST(this), kIdNoDuplicates);
+  noDuplicates->setText(QString::fromUtf8("Dédoublonner"));
+  noDuplicates->setCheckable(true);
+  noDuplicates->SetCheck(m_nRemoveDuplicates != 0 ? 1 : 0);
+  m_noDuplicates = noDuplicates;
+  auto* row = new QHBoxLayout;
+  row->addWidget(m_noDuplicates);
+  row->addStretch(1);
+  layout->addLayout(row);
   layout->addLayout(OkCancelRow(*this));
   connect(m_list, &QTreeWidget::itemChanged, this, [this] { UpdateOk(); });
+  connect(m_list, &CListCtrlEx::command, this, [this](int id) { OnClickList(id); });
+}
+
+void CMergeStudyDlg::OnClickList(int id)
+{
+  // A click on an item's label in the first column toggles its check.
+  QTreeWidgetItem* item = m_list->LastHitItem();
+  if (id == CListCtrlEx::kCmdLabelClick && item != nullptr && m_list->LastHitColumn() == 0) {
+    item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  }
+  UpdateOk();
 }
 
 bool CMergeStudyDlg::OnInitDialog()
@@ -160,6 +179,7 @@ bool CMergeStudyDlg::OnInitDialog()
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, study == m_pStudy ? Qt::Checked : Qt::Unchecked);
   }
+  SetButtonIcon(m_noDuplicates, kIconNoDuplicates);
   UpdateOk();
   return true;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CTTEdit;
+class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -61,6 +62,9 @@ class CMergeStudyDlg : public CHelpDialog {
   int GetRemoveDuplicates() const { return m_nRemoveDuplicates; }
   /// OK enabled when two studies or more are checked.
   void UpdateOk();
+  /// A click in the list (43009 on an item's label, 43010 elsewhere on it): a label of the
+  /// first column toggles its item's check; OK follows the checks.
+  void OnClickList(int id);
   bool OnCommand(int id) override;
 
  protected:
@@ -68,7 +72,7 @@ class CMergeStudyDlg : public CHelpDialog {
 
  private:
   CListCtrlEx* m_list = nullptr;
-  QCheckBox* m_noDuplicates = nullptr;
+  QAbstractButton* m_noDuplicates = nullptr;  ///< "Dédoublonner", a push-like icon button
   CCaseStudy* m_pStudy;
   std::vector<CCaseStudy*> m_studies;
   std::vector<CCaseStudy*> m_chosen;

@@ -2,6 +2,7 @@
 // flag, and the command sent by a click while active.
 #include "calcwindow/controls/browse_button.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPalette>
 #include <QStyle>
@@ -17,7 +18,7 @@ constexpr QRgb kInactiveText = qRgb(128, 128, 128);
 }  // namespace
 
 CBrowseButton::CBrowseButton(QLineEdit* edit, int commandId)
-    : QToolButton(edit), m_commandId(commandId) {
+    : QToolButton(edit), m_commandId(commandId), m_activeText(kActiveText), m_inactiveText(kInactiveText) {
   setText(kText);
   setObjectName(QString::number(commandId));
   setCursor(Qt::ArrowCursor);
@@ -35,7 +36,8 @@ CBrowseButton::CBrowseButton(QLineEdit* edit, int commandId)
 void CBrowseButton::SetActive(bool active) {
   m_active = active;
   QPalette colours = palette();
-  colours.setColor(QPalette::ButtonText, QColor(active ? kActiveText : kInactiveText));
+  const QColor& text = active ? m_activeText : m_inactiveText;
+  colours.setColor(QPalette::ButtonText, text.isValid() ? text : QApplication::palette(this).color(QPalette::ButtonText));
   setPalette(colours);
   if (!m_activeIcon.isNull()) setIcon(active ? m_activeIcon : m_inactiveIcon);
   update();
@@ -49,6 +51,12 @@ void CBrowseButton::SetIcons(const QIcon& active, const QIcon& inactive) {
 }
 
 void CBrowseButton::SetButtonText(const QString& text) { setText(text); }
+
+void CBrowseButton::SetTextColours(const QColor& active, const QColor& inactive) {
+  m_activeText = active;
+  m_inactiveText = inactive;
+  SetActive(m_active);
+}
 
 void CBrowseButton::SetButtonWidth(int width) {
   m_width = width;

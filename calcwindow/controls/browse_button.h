@@ -28,6 +28,11 @@ class CBrowseButton : public QToolButton {
   void SetButtonText(const QString& text);
   /// The button's width in pixels (0: square, as high as the edit allows).
   void SetButtonWidth(int width);
+  /// The text's colours while active and while not (blue and grey unless set); an invalid
+  /// colour is the default button text colour.
+  void SetTextColours(const QColor& active, const QColor& inactive);
+  /// The text colour shown now.
+  QColor TextColour() const { return palette().color(QPalette::ButtonText); }
 
  signals:
   /// The button was clicked while active: the edit's owner runs the command (the window
@@ -43,6 +48,7 @@ class CBrowseButton : public QToolButton {
   bool m_active = false;
   int m_width = 0;
   QIcon m_activeIcon, m_inactiveIcon;
+  QColor m_activeText, m_inactiveText;
 };
 
 /// Attaches a "..." button with that command identifier to the edit (its right end), or

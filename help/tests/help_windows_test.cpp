@@ -275,6 +275,10 @@ const Row kRows[] = {
     {"Options de Torvik, Liaisons", [](HelpWindows& t) { return t.OptionsTab(0); }, 9, "Options de Torvik - Liaisons"},
     {"Options de Torvik, Symboles", [](HelpWindows& t) { return t.OptionsTab(1); }, 9, "Options de Torvik - Symboles"},
     {"Options de Torvik, Divers", [](HelpWindows& t) { return t.OptionsTab(2); }, 9, "Options de Torvik - Divers"},
+    // F1 in the options sheet: the active page's topic, as "Aide".
+    {"Options de Torvik, Liaisons, F1", [](HelpWindows& t) { return t.OptionsTab(0); }, 0, "Options de Torvik - Liaisons"},
+    {"Options de Torvik, Symboles, F1", [](HelpWindows& t) { return t.OptionsTab(1); }, 0, "Options de Torvik - Symboles"},
+    {"Options de Torvik, Divers, F1", [](HelpWindows& t) { return t.OptionsTab(2); }, 0, "Options de Torvik - Divers"},
     // The part sheet: "Aide" of the sheet (32862).
     {"Ajout de la pièce", [](HelpWindows&) -> QWidget* { return CPartDefineSheet::ShowModeless(nullptr); },
      CModelessSheet::kIdHelpButton, "Ajout de la pièce"},

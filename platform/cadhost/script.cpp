@@ -560,6 +560,10 @@ class ScriptRunner {
       return true;
     }
     if (w[0] == "window") return RunWindowCommand(windows_, w, why, wait);
+    if (w[0] == "shown") {
+      if (w.size() < 2) return (why = "\"shown\" needs a file (\"-\" for the standard output)", false);
+      return WriteScriptText(windows_.ShownLog(), w[1], why);
+    }
     return RunLine(window_, messages_, w, why, quit);
   }
 

@@ -16,6 +16,8 @@
 //   text, "PARENT>ITEM" names the child of the first PARENT; the menu is then the window on
 //   top)
 //   timeout SECONDS (the time limit of the following lines; 60 s until set)
+//   shown FILE (every window shown so far, in order: objectName and "title", one a line;
+//   named windows shown inside another, such as an add-in's wait window, among them)
 // The window commands act on the window on top (a popup menu, else the modal window, else the
 // window shown last that is still open: an add-in's open dialog), or with a NAME on the open
 // top-level window of that objectName or title. A CONTROL is found by objectName (a dialog's
@@ -31,6 +33,7 @@
 //   window [NAME] capture FILE.png | dump FILE (its controls, a list's rows, "-" for standard output)
 //   window [NAME] wait [CONTROL enabled|disabled|shown|hidden|ticked|unticked]
 //   window [NAME] wait closed (until that window, or the one on top now, has gone)
+//   window [NAME] key KEY (a key pressed where the window has its keyboard focus: "F1")
 //   window [NAME] rightclick CONTROL (a right click as this platform makes one: the button
 //   pressed, a context-menu event, the button released; its menu is then the window on top)
 //   window [NAME] file PATH (a file dialog answered: the path chosen, with the name filter of

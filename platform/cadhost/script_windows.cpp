@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,6 +38,12 @@ WindowTracker::~WindowTracker() { qApp->removeEventFilter(this); }
 bool WindowTracker::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Show && watched->isWidgetType()) {
     auto* widget = static_cast<QWidget*>(watched);
+    const QString name = widget->objectName();
+    bool numbered = false;
+    name.toLongLong(&numbered);
+    if (widget != main_ && (widget->isWindow() || (!name.isEmpty() && !numbered && !name.startsWith("qt_")))) {
+      log_.push_back(name.toStdString() + " \"" + widget->windowTitle().toStdString() + "\"");
+    }
     if (widget->isWindow() && widget != main_) {
       std::erase_if(shown_, [widget](const QPointer<QWidget>& w) { return w.isNull() || w == widget; });
       shown_.emplace_back(widget);
@@ -389,7 +396,18 @@ Step AnswerFile(QWidget* window, const QString& path, std::string& why) {
   return Step::kDone;
 }
 
-const char* const kVerbs[] = {"wait", "press", "type", "tick", "untick", "close", "capture", "dump", "file", "rightclick"};
+// A key pressed and released where the window has its keyboard focus (the window itself
+// when no control has it), as a person's key press goes.
+Step PressKey(QWidget* window, const QString& key, std::string& why) {
+  const QKeySequence sequence(key);
+  if (sequence.isEmpty() || sequence[0].key() == Qt::Key_unknown) return Fail(why, "unknown key " + S(key));
+  QWidget* target = window->focusWidget() != nullptr ? window->focusWidget() : window;
+  QTest::keyClick(target, sequence[0].key(), sequence[0].keyboardModifiers());
+  return Step::kDone;
+}
+
+const char* const kVerbs[] = {"wait", "press", "type", "tick", "untick", "close", "capture", "dump", "file", "rightclick",
+                              "key"};
 
 bool IsVerb(const std::string& word) {
   for (const char* verb : kVerbs) {
@@ -426,6 +444,12 @@ QWidget* WindowTracker::Named(const std::string& name) const {
   return nullptr;
 }
 
+std::string WindowTracker::ShownLog() const {
+  std::string text;
+  for (const std::string& line : log_) text += line + "\n";
+  return text;
+}
+
 bool WriteScriptText(const std::string& text, const std::string& file, std::string& why) {
   if (file == "-") {
     std::cout << text << std::flush;
@@ -439,21 +463,21 @@ bool WriteScriptText(const std::string& text, const std::string& file, std::stri
 bool RunWindowCommand(const WindowTracker& windows, const std::vector<std::string>& w, std::string& why,
                       WaitCondition& wait) {
   if (w.size() < 2) {
-    why = "\"window\" needs a command (wait, press, type, tick, untick, close, capture, dump, file, rightclick)";
+    why = "\"window\" needs a command (wait, press, type, tick, untick, close, capture, dump, file, rightclick, key)";
     return false;
   }
   const bool named = !IsVerb(w[1]);
   const std::string name = named ? w[1] : std::string();
   const size_t at = named ? 2 : 1;
   if (at >= w.size() || !IsVerb(w[at])) {
-    why = "\"window " + name + "\" needs a command (wait, press, type, tick, untick, close, capture, dump, file, rightclick)";
+    why = "\"window " + name + "\" needs a command (wait, press, type, tick, untick, close, capture, dump, file, rightclick, key)";
     return false;
   }
   const std::string verb = w[at];
   std::vector<std::string> args(w.begin() + static_cast<std::ptrdiff_t>(at + 1), w.end());
   const size_t needed = verb == "type" ? 2
                         : verb == "press" || verb == "tick" || verb == "untick" || verb == "capture" || verb == "dump" ||
-                                  verb == "file" || verb == "rightclick"
+                                  verb == "file" || verb == "rightclick" || verb == "key"
                             ? 1
                             : 0;
   const bool untilClosed = verb == "wait" && args.size() == 1 && args[0] == "closed";
@@ -488,6 +512,7 @@ bool RunWindowCommand(const WindowTracker& windows, const std::vector<std::strin
     if (verb == "close") return Close(window);
     if (verb == "capture") return Capture(window, args[0], reason);
     if (verb == "rightclick") return RightClick(window, Q(args[0]), reason);
+    if (verb == "key") return PressKey(window, Q(args[0]), reason);
     if (verb == "file") return AnswerFile(window, Q(rest.empty() ? args[0] : args[0] + " " + rest), reason);
     return WriteScriptText(DumpControls(window), args[0], reason) ? Step::kDone : Step::kFailed;
   };

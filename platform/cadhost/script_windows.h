@@ -25,6 +25,11 @@ class WindowTracker : public QObject {
   /// The visible top-level window whose objectName or title is `name`, the one shown last
   /// first; null when there is none.
   QWidget* Named(const std::string& name) const;
+  /// Every window shown since the tracker was made, in the order shown, one line each: its
+  /// objectName and its title as they were when it showed. Besides top-level windows it
+  /// lists the named windows shown inside another (an add-in's wait window over its tab),
+  /// those named by Qt itself ("qt_...") and by a number (a dialog's control) left out.
+  std::string ShownLog() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,6 +37,7 @@ class WindowTracker : public QObject {
  private:
   QWidget* main_;
   std::vector<QPointer<QWidget>> shown_;
+  std::vector<std::string> log_;
 };
 
 /// Where a line stands: done, still waiting (for a window or a control's state), or failed;

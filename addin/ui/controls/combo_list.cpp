@@ -116,6 +116,13 @@ void CInPlaceCombo::focusOutEvent(QFocusEvent* event)
   Finish();
 }
 
+void CInPlaceCombo::hidePopup()
+{
+  const bool wasShown = view()->isVisible();
+  CGroupComboBox::hidePopup();
+  if (wasShown) Finish();
+}
+
 void CInPlaceCombo::Finish()
 {
   QString text;

@@ -60,6 +60,11 @@ class CInPlaceCombo : public CGroupComboBox {
   /// The edit ended (LVN_ENDLABELEDIT to the list).
   void endEdit(int row, int column, const QString& text);
 
+ public:
+  /// Closing the drop-down (a choice made in it) gives the focus back to the list, which
+  /// ends the edit: the cell takes the text shown.
+  void hidePopup() override;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;

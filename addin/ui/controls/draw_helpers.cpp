@@ -118,11 +118,15 @@ COLORREF FromQColor(const QColor& colour) { return Rgb(colour.red(), colour.gree
 
 namespace {
 
+// The rectangle, or the target's clip box when it is empty: the clip region's bounds, or the
+// whole device without clipping.
 QRect BufferRect(QPainter& target, const QRect& rect)
 {
   if (!rect.isEmpty()) return rect;
   const QPaintDevice* device = target.device();
-  return device ? QRect(0, 0, device->width(), device->height()) : QRect();
+  const QRect whole = device ? QRect(0, 0, device->width(), device->height()) : QRect();
+  if (!target.hasClipping()) return whole;
+  return target.clipBoundingRect().toAlignedRect().intersected(whole);
 }
 
 }  // namespace
@@ -231,7 +235,11 @@ void CEmbeddedButton::Draw(QPainter& painter, unsigned state) const
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
   }
   QColor symbol = colours.color(disabled ? QPalette::Disabled : QPalette::Active, QPalette::ButtonText);
-  if (flat && !disabled && pressed) symbol = QColor(0xF0, 0xF0, 0xF0);
+  if (flat && !disabled && hot && !pressed) {
+    symbol = Qt::black;  // on the hot fill
+  } else if (flat && !disabled && pressed) {
+    symbol = QColor(0xF0, 0xF0, 0xF0);
+  }
   if (!flat && pressed) rect.translate(1, 1);
   painter.setBrush(symbol);
   painter.setPen(symbol);

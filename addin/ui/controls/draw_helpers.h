@@ -35,7 +35,7 @@ COLORREF FromQColor(const QColor& colour);
 
 /// An off-screen picture for one rectangle of a target: draw through `Painter()`, and the
 /// picture is copied onto the target when the object ends. An empty rectangle stands for
-/// the target's whole window.
+/// the target's clip box (its whole window when it has no clipping).
 class CBufferDC {
  public:
   CBufferDC(QPainter& target, const QRect& rect);

@@ -2,6 +2,7 @@
 // shares of the width, its value-table filling and its selection moves.
 #include "addin/ui/controls/list_ctrl.h"
 
+#include "addin/ui/image_list.h"
 #include "shared/tables/tvktable.h"
 #include "shared/utility/utility.h"
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -47,6 +49,10 @@ class CListCtrlEx::Delegate : public QStyledItemDelegate {
       option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     }
     option->textElideMode = Qt::ElideNone;
+    // An unselected row is filled with the text background.
+    if (m_list.m_textBk.isValid() && (option->state & QStyle::State_Selected) == 0) {
+      option->backgroundBrush = m_list.m_textBk;
+    }
   }
 
  private:
@@ -84,9 +90,51 @@ void CListCtrlEx::SetTextColor(std::uint32_t colour)
 
 void CListCtrlEx::SetTextBkColor(std::uint32_t colour)
 {
+  m_textBk = FromColorRef(colour);
   QPalette colours = palette();
-  colours.setColor(QPalette::AlternateBase, FromColorRef(colour));
+  colours.setColor(QPalette::AlternateBase, m_textBk);
   setPalette(colours);
+  viewport()->update();
+}
+
+void CListCtrlEx::SetClientWidthSelection(bool on)
+{
+  m_clientWidth = on;
+  viewport()->update();
+}
+
+void CListCtrlEx::SetImageList(const std::vector<QPixmap>& images)
+{
+  m_images = images;
+  m_ownImages = true;
+  viewport()->update();
+}
+
+QPixmap CListCtrlEx::SmallImage(int index) const
+{
+  if (m_ownImages) {
+    return index >= 0 && index < static_cast<int>(m_images.size()) ? m_images[static_cast<std::size_t>(index)] : QPixmap();
+  }
+  const QImage image = TreeImage(index);
+  return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+}
+
+void CListCtrlEx::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+  QTreeWidget::drawRow(painter, option, index);
+  if (!m_clientWidth || !m_fullRow) return;
+  // What lies right of the last column, up to the client area's right edge.
+  const int end = header()->length() - header()->offset();
+  const int right = viewport()->width();
+  if (end >= right) return;
+  const QRect rest(end, option.rect.top(), right - end, option.rect.height());
+  const bool selected = selectionModel() != nullptr && selectionModel()->isSelected(index);
+  if (selected) {
+    const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+    painter->fillRect(rest, palette().brush(group, QPalette::Highlight));
+  } else if (m_textBk.isValid()) {
+    painter->fillRect(rest, m_textBk);
+  }
 }
 
 void CListCtrlEx::SetBkColor(std::uint32_t colour)
@@ -120,14 +168,31 @@ int CListCtrlEx::IconWidth() const
   return iconSize().isValid() ? iconSize().width() : style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
 }
 
+bool CListCtrlEx::OnCheckBox(QTreeWidgetItem* item, const QPoint& at) const
+{
+  if ((item->flags() & Qt::ItemIsUserCheckable) == 0) return false;
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const QModelIndex index = indexFromItem(item, 0);
+  option.rect = visualRect(index);
+  option.features |= QStyleOptionViewItem::HasCheckIndicator;
+  option.checkState = item->checkState(0);
+  if (!item->icon(0).isNull()) option.features |= QStyleOptionViewItem::HasDecoration;
+  const QRect box = style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+  return box.contains(at);
+}
+
 void CListCtrlEx::mousePressEvent(QMouseEvent* event)
 {
   const QPoint at = event->position().toPoint();
-  if (QTreeWidgetItem* item = itemAt(at)) {
-    // The icon is at the left of the first column: the rest of the row is the label.
+  m_hitItem = itemAt(at);
+  m_hitColumn = m_hitItem != nullptr ? columnAt(at.x()) : -1;
+  if (QTreeWidgetItem* item = m_hitItem) {
+    // The check box and the icon are at the left of the first column: the rest of the row is
+    // the label.
     const QRect first = visualItemRect(item);
     const bool onIcon = !item->icon(0).isNull() && at.x() < first.left() + IconWidth() + 4;
-    emit command(onIcon ? kCmdItemClick : kCmdLabelClick, this);
+    emit command(onIcon || OnCheckBox(item, at) ? kCmdItemClick : kCmdLabelClick, this);
   }
   QTreeWidget::mousePressEvent(event);
 }
@@ -174,7 +239,11 @@ int CTableListCtrl::AddRow(const std::vector<std::wstring>& texts, int image)
   auto* item = new QTreeWidgetItem(this);
   for (std::size_t i = 0; i < texts.size(); ++i) item->setText(static_cast<int>(i), QString::fromStdWString(texts[i]));
   item->setData(0, Qt::UserRole, index);
-  if (image != -1) item->setData(0, Qt::UserRole + 1, image);
+  if (image != -1) {
+    item->setData(0, Qt::UserRole + 1, image);
+    const QPixmap picture = SmallImage(image);
+    if (!picture.isNull()) item->setIcon(0, QIcon(picture));
+  }
   return index;
 }
 

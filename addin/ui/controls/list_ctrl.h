@@ -4,6 +4,7 @@
 // selection to the first, previous, next or last row.
 #pragma once
 
+#include <QPixmap>
 #include <QTreeWidget>
 
 #include <cstdint>
@@ -34,10 +35,24 @@ class CListCtrlEx : public QTreeWidget {
   /// Whole rows highlighted (on) or single cells; whether the setting changed.
   bool SetFullRowSelection(bool on);
   bool GetFullRowSelection() const { return m_fullRow; }
-  /// The colours of the texts, of the texts' background and of the list (0x00BBGGRR).
+  /// The highlight of a selected row reaches the right edge of the client area (on, the
+  /// default) or ends with the last column.
+  void SetClientWidthSelection(bool on);
+  bool GetClientWidthSelection() const { return m_clientWidth; }
+  /// The colours of the texts, of the texts' background (the rows' fill) and of the list
+  /// (0x00BBGGRR).
   void SetTextColor(std::uint32_t colour);
   void SetTextBkColor(std::uint32_t colour);
   void SetBkColor(std::uint32_t colour);
+  /// The small images the items show by their index (`CTableListCtrl::AddRow`); without a
+  /// list of its own the list shows the add-in's object images.
+  void SetImageList(const std::vector<QPixmap>& images);
+  /// The small image of that index: the list's own, else the add-in's object image; null
+  /// outside them.
+  QPixmap SmallImage(int index) const;
+  /// The item and the column the last press hit (null and -1 when it hit no item).
+  QTreeWidgetItem* LastHitItem() const { return m_hitItem; }
+  int LastHitColumn() const { return m_hitColumn; }
 
   /// The text as it fits `width` pixels with `offset` pixels of margin: unchanged when it
   /// fits or is empty; else cut from its end (to one character at least) until it fits with
@@ -52,12 +67,23 @@ class CListCtrlEx : public QTreeWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  /// A selected row's highlight, and an unselected row's text background, carried on past
+  /// the last column to the client area's right edge.
+  void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
   class Delegate;
   /// Width of an item's small icon.
   int IconWidth() const;
+  /// Whether the point (viewport coordinates) is on the check box of the item's first cell.
+  bool OnCheckBox(QTreeWidgetItem* item, const QPoint& at) const;
   bool m_fullRow = true;
+  bool m_clientWidth = true;
+  QColor m_textBk;  ///< invalid: the list's base colour
+  std::vector<QPixmap> m_images;
+  bool m_ownImages = false;
+  QTreeWidgetItem* m_hitItem = nullptr;
+  int m_hitColumn = -1;
 };
 
 /// A table in a report list: columns and rows of texts, or a value table with a row-number

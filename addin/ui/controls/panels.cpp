@@ -7,6 +7,7 @@
 #include "shared/controls/control_message.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QPagedPaintDevice>
@@ -14,9 +15,11 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimerEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <utility>
 
@@ -163,6 +166,27 @@ void CScrollWnd::resizeEvent(QResizeEvent* event)
   UpdateScrollBars();
 }
 
+void CScrollWnd::wheelEvent(QWheelEvent* event)
+{
+  QScrollBar* bar = verticalScrollBar();
+  const int delta = event->angleDelta().y();
+  if (bar->maximum() <= bar->minimum() || delta == 0) {
+    event->ignore();
+    return;
+  }
+  const int lines = QApplication::wheelScrollLines();
+  if (lines <= 0 || lines > 100) {
+    // The system scrolls by whole pages.
+    bar->triggerAction(delta > 0 ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd);
+  } else {
+    const int steps = std::max(1, lines * (std::abs(delta) / 120) / 3);
+    for (int i = 0; i < steps; ++i) {
+      bar->triggerAction(delta > 0 ? QAbstractSlider::SliderSingleStepSub : QAbstractSlider::SliderSingleStepAdd);
+    }
+  }
+  event->accept();
+}
+
 // ---- CRollupCtrl ----
 
 namespace {
@@ -171,6 +195,10 @@ namespace {
 constexpr int kSide = 20, kBand = 20, kOpenExtra = 47, kClosedHeight = 48, kEmptyHeight = 8, kTopGap = 40;
 constexpr int kNoHeaderGap = 10;
 const QColor kRollupBackground(100, 149, 237), kRollupHeader(200, 215, 245), kRollupText(0, 0, 128);
+// The pictures' colour taken as transparent.
+const QColor kRollupKey(255, 0, 128);
+// The title starts this far left of the header band, and 2 pixels below its top.
+constexpr int kTitleLeft = 30, kTitleTop = 2;
 
 }  // namespace
 
@@ -190,7 +218,7 @@ bool ForwardToPages(QEvent* event, const std::vector<QWidget*>& windows)
 }
 
 CRollupCtrl::CRollupCtrl(QWidget* parent)
-    : CScrollWnd(parent), m_back(kRollupBackground), m_key(255, 0, 255), m_headerColour(kRollupHeader),
+    : CScrollWnd(parent), m_back(kRollupBackground), m_key(kRollupKey), m_headerColour(kRollupHeader),
       m_text(kRollupText)
 {
   setObjectName("RollupCtrl");
@@ -345,6 +373,20 @@ QRect CRollupCtrl::HeaderRect(int index) const
   return index >= 0 && index < GetPageCount() ? m_pages[static_cast<std::size_t>(index)].header : QRect();
 }
 
+QRect CRollupCtrl::TitleRect(int index) const
+{
+  const Page* page = GetPage(index);
+  if (page == nullptr || page->noHeader) return {};
+  const QRect& band = page->header;
+  return QRect(QPoint(band.left() - kTitleLeft, band.top() + kTitleTop), band.bottomRight());
+}
+
+void CRollupCtrl::resizeEvent(QResizeEvent* event)
+{
+  CScrollWnd::resizeEvent(event);
+  UpdateLayout();
+}
+
 void CRollupCtrl::UpdateLayout()
 {
   const int width = std::max(viewport()->width(), m_minimumWidth);
@@ -404,7 +446,8 @@ void CRollupCtrl::paintEvent(QPaintEvent*)
     m_openPicture = Recoloured(m_openPicture, 0, m_headerColour, m_headerColour);
     m_openRecoloured = true;
   }
-  for (Page& page : m_pages) {
+  for (std::size_t i = 0; i < m_pages.size(); ++i) {
+    Page& page = m_pages[i];
     const QRect& band = page.header;
     if (!page.noHeader) {
       painter.save();
@@ -417,7 +460,7 @@ void CRollupCtrl::paintEvent(QPaintEvent*)
       painter.setPen(page.enabled ? m_text : QColor(128, 128, 128));
       const bool pictured = !(page.open ? m_openPicture : m_closedPicture).isNull();
       const QString mark = pictured ? QString() : page.open ? QStringLiteral("- ") : QStringLiteral("+ ");
-      painter.drawText(band, Qt::AlignCenter, mark + page.title);
+      painter.drawText(TitleRect(static_cast<int>(i)), Qt::AlignCenter, mark + page.title);
     }
     if (!page.picture.isNull()) {
       // The rows standing out above the band take the background, the others the header.
@@ -495,7 +538,7 @@ int CCollapsiblePanel::AddPanel(QWidget* window, const QString& caption, int ima
 {
   if (window == nullptr) return -1;
   window->setParent(viewport());
-  window->installEventFilter(this);
+  Watch(window);
   Panel panel;
   panel.window = window;
   panel.caption = caption;
@@ -566,6 +609,42 @@ void CCollapsiblePanel::UpdateScrollRange()
   const int bottom = GetPanelRect(GetPanelCount() - 1, true).bottom() + m_marginY + verticalScrollBar()->value();
   verticalScrollBar()->setPageStep(viewport()->height());
   verticalScrollBar()->setRange(0, std::max(0, bottom - viewport()->height()));
+  // A line is a tenth of the range.
+  verticalScrollBar()->setSingleStep(std::max(1, verticalScrollBar()->maximum() / 10));
+}
+
+void CCollapsiblePanel::wheelEvent(QWheelEvent* event)
+{
+  const int delta = event->angleDelta().y();
+  if (delta == 0) {
+    QAbstractScrollArea::wheelEvent(event);
+    return;
+  }
+  const int steps = (std::abs(delta) - 1) / 40 + 1;
+  for (int i = 0; i < steps; ++i) {
+    verticalScrollBar()->triggerAction(delta < 0 ? QAbstractSlider::SliderSingleStepAdd
+                                                 : QAbstractSlider::SliderSingleStepSub);
+  }
+  event->accept();
+}
+
+void CCollapsiblePanel::Watch(QObject* object)
+{
+  object->installEventFilter(this);
+  for (QObject* child : object->children()) {
+    if (child->isWidgetType()) Watch(child);
+  }
+}
+
+int CCollapsiblePanel::PanelOf(const QObject* object) const
+{
+  for (const QObject* at = object; at != nullptr; at = at->parent()) {
+    for (int i = 0; i < GetPanelCount(); ++i) {
+      if (m_panels[static_cast<std::size_t>(i)].window == at) return i;
+    }
+    if (at == this) break;
+  }
+  return -1;
 }
 
 bool CCollapsiblePanel::OpenPanel(int index, bool open, bool animate)
@@ -819,15 +898,19 @@ bool CCollapsiblePanel::event(QEvent* event)
 
 bool CCollapsiblePanel::eventFilter(QObject* watched, QEvent* event)
 {
-  // A press on an enabled panel's content that is not active activates it.
+  // A press on an enabled panel's content (its window or a control in it) that is not
+  // active activates it; the window takes the focus unless a control of it took it.
   if (event->type() == QEvent::MouseButtonPress) {
-    for (int i = 0; i < GetPanelCount(); ++i) {
+    const int i = PanelOf(watched);
+    if (i >= 0 && i != m_active && m_panels[static_cast<std::size_t>(i)].enabled) {
       Panel& panel = m_panels[static_cast<std::size_t>(i)];
-      if (panel.window != watched || !panel.enabled || i == m_active) continue;
       SetActivePanel(i);
-      panel.window->setFocus(Qt::MouseFocusReason);
-      break;
+      if (watched == panel.window) panel.window->setFocus(Qt::MouseFocusReason);
     }
+  } else if (event->type() == QEvent::ChildAdded) {
+    // Controls added to a panel's window later are watched too.
+    QObject* child = static_cast<QChildEvent*>(event)->child();
+    if (child->isWidgetType() && PanelOf(watched) >= 0) Watch(child);
   }
   return QAbstractScrollArea::eventFilter(watched, event);
 }

@@ -98,6 +98,10 @@ class CScrollWnd : public QAbstractScrollArea {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  /// One line step (60 pixels) per notch at the system's three lines a notch:
+  /// lines x (|delta| / 120) / 3 steps, at least one; a whole page when the system scrolls by
+  /// pages. Ignored when nothing can scroll vertically.
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   QSize m_display;
@@ -163,14 +167,20 @@ class CRollupCtrl : public CScrollWnd {
   void SetOpenPicture(const QPixmap& picture);
   QColor GetBackColour() const { return m_back; }
   QColor GetHeaderColour() const { return m_headerColour; }
+  QColor GetKeyColour() const { return m_key; }
   /// The header rectangle of a page as last laid out (viewport coordinates).
   QRect HeaderRect(int index) const;
+  /// Where a page's title is centred: from 30 pixels left of its header band to the band's
+  /// right, from 2 pixels below the band's top to its bottom; empty without a header.
+  QRect TitleRect(int index) const;
   void UpdateLayout();
 
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  /// A new size lays the pages out again, so that the display follows the width.
+  void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
  private:
@@ -302,8 +312,14 @@ class CCollapsiblePanel : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  /// (|delta| - 1) / 40 + 1 line steps, down for a negative delta.
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
+  /// Watches a panel's window and every control in it (a press there activates the panel).
+  void Watch(QObject* object);
+  /// The panel whose window is the widget or holds it; -1 when none.
+  int PanelOf(const QObject* object) const;
   struct Panel {
     QPointer<QWidget> window;
     QString caption;

@@ -2,10 +2,12 @@
 // style's decoration and the footer with the date and the page number.
 #include "addin/ui/controls/print_text.h"
 
+#include "addin/ui/dialog_icons.h"
 #include "platform/ui/message_service.h"
 
 #include <QFile>
 #include <QPainter>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextStream>
@@ -45,19 +47,46 @@ CPrintText::Clock& ClockSlot()
   return clock;
 }
 
+QPixmap DefaultLogo(int id) { return DialogIcon(id).pixmap(64, 64); }
+
+CPrintText::LogoLoader& LogoSlot()
+{
+  static CPrintText::LogoLoader loader = DefaultLogo;
+  return loader;
+}
+
 }  // namespace
+
+CPrintText::LogoLoader CPrintText::SetLogoLoader(LogoLoader loader)
+{
+  LogoLoader previous = std::move(LogoSlot());
+  LogoSlot() = loader ? std::move(loader) : LogoLoader(DefaultLogo);
+  return previous;
+}
+
+bool CPrintText::DrawLogo(QPainter& painter, int id, int x, int y, int height)
+{
+  if (height <= 0) return false;
+  const QPixmap picture = LogoSlot()(id);
+  if (picture.isNull() || picture.height() <= 0) return false;
+  const int width = static_cast<int>(static_cast<long long>(picture.width()) * height / picture.height());
+  painter.drawPixmap(QRect(x, y, width, height), picture);
+  return true;
+}
 
 CPrintText::CPrintText(const std::wstring& title) { SetLayout(title, 3, 15, kRule, true); }
 
-CPrintText::CPrintText(const std::wstring& title, int leftMargin, int topMargin, int frameStyle, bool footer)
+CPrintText::CPrintText(const std::wstring& title, int leftMargin, int topMargin, int frameStyle, bool footer, int logo)
 {
-  SetLayout(title, leftMargin, topMargin, frameStyle, footer);
+  SetLayout(title, leftMargin, topMargin, frameStyle, footer, logo);
 }
 
 CPrintText::~CPrintText() = default;
 
-void CPrintText::SetLayout(const std::wstring& title, int leftMargin, int topMargin, int frameStyle, bool footer)
+void CPrintText::SetLayout(const std::wstring& title, int leftMargin, int topMargin, int frameStyle, bool footer,
+                           int logo)
 {
+  m_logo = logo;
   m_title = title;
   m_leftMargin = leftMargin;
   m_topMargin = topMargin;

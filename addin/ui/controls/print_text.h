@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QPixmap>
 #include <QString>
 
 #include <functional>
@@ -33,12 +34,26 @@ class CPrintText {
   /// The message shown when the printer cannot start the document.
   static const wchar_t* const kPrinterError;
 
+  /// The picture of a logo's bitmap identifier (a null picture when there is none).
+  using LogoLoader = std::function<QPixmap(int id)>;
+
   explicit CPrintText(const std::wstring& title);
-  CPrintText(const std::wstring& title, int leftMargin, int topMargin, int frameStyle, bool footer);
+  CPrintText(const std::wstring& title, int leftMargin, int topMargin, int frameStyle, bool footer, int logo = 0);
   virtual ~CPrintText();
 
-  virtual void SetLayout(const std::wstring& title, int leftMargin, int topMargin, int frameStyle, bool footer);
+  virtual void SetLayout(const std::wstring& title, int leftMargin, int topMargin, int frameStyle, bool footer,
+                         int logo = 0);
   void SetFrameStyle(int style) { m_frameStyle = style; }
+  /// The logo's bitmap identifier (0: no logo).
+  void SetLogo(int id) { m_logo = id; }
+  int GetLogo() const { return m_logo; }
+  /// Draws the bitmap of that identifier at (x, y), `height` pixels high and as wide as its
+  /// proportions make it; false (nothing drawn) when it cannot be loaded or the height is not
+  /// positive.
+  virtual bool DrawLogo(QPainter& painter, int id, int x, int y, int height);
+  /// Replaces the loader of the logos' bitmaps (by default the add-in's own pictures);
+  /// the previous one. Null restores the default.
+  static LogoLoader SetLogoLoader(LogoLoader loader);
 
   /// Prints the text: with `ask`, after the print dialog (owned by `parent`) was accepted;
   /// without, on the default printer. True when a document was sent; false when the dialog
@@ -75,6 +90,7 @@ class CPrintText {
   void StartPage(QPainter& painter);
 
   std::wstring m_title;
+  int m_logo = 0;
   int m_leftMargin = 3;
   int m_topMargin = 15;
   double m_pixelsPerMm = 0;

@@ -37,6 +37,10 @@ CSymbolList::CSymbolList(QWidget* parent) : QListWidget(parent)
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setIconSize(QSize(24, 15));
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CSymbolList::OnSelectionChange);
+  // Any other change of an item (its text, its icon, its check) is told too.
+  connect(model(), &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& first, const QModelIndex& last) {
+    for (int row = first.row(); row <= last.row(); ++row) emit itemChangeNotice(row, this);
+  });
 }
 
 CSymbolList::~CSymbolList() = default;
@@ -554,6 +558,8 @@ bool AttachBrowseButton(QLineEdit* edit, int commandId, const QIcon& enabledIcon
   if (edit == nullptr || enabledIcon.isNull() != disabledIcon.isNull()) return false;
   CBrowseButton* button = ::AttachBrowseButton(edit, commandId);
   button->SetIcons(enabledIcon, disabledIcon);
+  // Without icons, "..." in blue while enabled and light grey while not.
+  button->SetTextColours(QColor(kBrowseEnabledText), QColor(kBrowseDisabledText));
   button->SetButtonWidth(width);
   return true;
 }
@@ -563,6 +569,8 @@ bool AttachTextButton(QLineEdit* edit, int commandId, const QString& text, int w
   if (edit == nullptr) return false;
   CBrowseButton* button = ::AttachBrowseButton(edit, commandId);
   button->SetButtonText(text);
+  // A text button's text is in the default text colour.
+  button->SetTextColours(QColor(), QColor());
   button->SetButtonWidth(width);
   return true;
 }

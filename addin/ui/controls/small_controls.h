@@ -25,8 +25,8 @@ namespace torvik_10102006 {
 /// The one-column list of the objects a dialog collected. An item may show a two-state icon
 /// (unchecked 0, checked 1). The Delete key removes the selected items and records them for
 /// the owner (`GetKeys`, `GetItemLabel`, `GetItemValue`: keyed by their former indices) and
-/// sends `deleted` (32872). Every item change sends `itemChangeNotice` (message 4025) at
-/// once; a burst of selection changes sends `notifyCommand` once, five ticks of 10 ms after
+/// sends `deleted` (32872). Every item change (its selection, text, icon or check) sends
+/// `itemChangeNotice` (message 4025) at once; a burst of selection changes sends `notifyCommand` once, five ticks of 10 ms after
 /// its first change, when a notify command is set.
 class CSymbolList : public QListWidget {
   Q_OBJECT
@@ -214,13 +214,16 @@ class CSecureEdit : public CTTEdit {
   int m_shown = 0;
 };
 
+/// The colours of "..." on a browse button without icons: enabled and disabled.
+inline constexpr QRgb kBrowseEnabledText = qRgb(0, 0, 255), kBrowseDisabledText = qRgb(192, 192, 192);
 /// Gives the edit a button inside its right border, `width` pixels wide, showing the enabled
-/// or disabled icon (both or neither; without icons "..."); a click while enabled sends the
+/// or disabled icon (both or neither; without icons "...", blue while enabled and light grey
+/// while not); a click while enabled sends the
 /// command to the edit's owner (the `CBrowseButton`'s `command` signal). The button starts
 /// disabled; the owner enables it. False when exactly one icon is given.
 bool AttachBrowseButton(QLineEdit* edit, int commandId, const QIcon& enabledIcon, const QIcon& disabledIcon,
                         int width);
-/// The same with a text ("..." for instance) and no icons.
+/// The same with a text ("..." for instance) in the default text colour and no icons.
 bool AttachTextButton(QLineEdit* edit, int commandId, const QString& text, int width);
 
 }  // namespace torvik_10102006

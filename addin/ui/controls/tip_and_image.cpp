@@ -28,6 +28,7 @@ CXTitleTip::CXTitleTip() : QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint
   setForegroundRole(QPalette::ToolTipText);
   setWordWrap(true);
   setMargin(2);
+  setIndent(0);  // the text 2 pixels in from the frame, as measured
   setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
@@ -43,24 +44,36 @@ bool CXTitleTip::Create(QWidget* owner)
   return true;
 }
 
+int CXTitleTip::TextHeight(const QFontMetrics& metrics, const QString& text, int width)
+{
+  return metrics.boundingRect(QRect(0, 0, std::max(1, width), 1 << 20), Qt::TextWordWrap | Qt::AlignLeft, text).height();
+}
+
 void CXTitleTip::Show(const QRect& cell, const QString& text, int offset, int characters, const QRect* hover)
 {
   if (cell.isEmpty() || isVisible() || m_owner == nullptr) return;
   m_hover = hover ? *hover : cell.adjusted(0, 0, 1, 1);
+  // Nothing while no window of the program has the focus.
+  if (QApplication::focusWidget() == nullptr) return;
   const QFontMetrics metrics(m_owner->font());
   const QString reference = characters > 0 ? QString(characters, QLatin1Char('A')) : QString::fromLatin1(kReference);
   const int measured = std::max(metrics.horizontalAdvance(text), characters > 0 ? metrics.horizontalAdvance(reference) : 0);
-  QRect tip(cell.left() + offset - 1, cell.top() - 2, measured + 2 * offset + 2 * margin() + 2, metrics.height() + 6);
+  // The frame and the label's margin around the text.
+  const int chrome = 2 * (margin() + frameWidth());
+  QRect tip(cell.left() + offset - 1, cell.top() - 2, measured + 2 * offset + chrome, metrics.height() + chrome);
   // Shown only when the text passes the cell.
   if (cell.left() + offset + metrics.horizontalAdvance(text) <= cell.right() - offset) return;
-  if (characters > 0) tip.setWidth(std::min(tip.width(), characters * metrics.averageCharWidth()));
+  if (characters > 0) tip.setWidth(std::min(tip.width(), characters * metrics.averageCharWidth() + chrome));
   QRect global(m_owner->mapToGlobal(tip.topLeft()), tip.size());
+  QRect area;
   if (const QScreen* screen = m_owner->screen()) {
-    const QRect area = screen->geometry().adjusted(0, 0, -kScreenMargin, -kScreenMargin);
+    area = screen->geometry().adjusted(0, 0, -kScreenMargin, -kScreenMargin);
     if (global.right() > area.right()) global.moveRight(area.right());
     if (global.left() < area.left()) global.moveLeft(area.left());
-    global.setBottom(std::min(global.bottom(), area.bottom()));
   }
+  // The text's height broken between words within the tip's width: a long text shows whole.
+  global.setHeight(TextHeight(metrics, text, global.width() - chrome) + chrome);
+  if (area.isValid()) global.setBottom(std::min(global.bottom(), area.bottom()));
   setText(text);
   setGeometry(global);
   show();

@@ -3,6 +3,7 @@
 // that steps to its next image on each click.
 #pragma once
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
@@ -19,14 +20,17 @@ class CXTitleTip : public QLabel {
  public:
   /// The reference text measured when no character count is given.
   static const char* const kReference;
+  /// The height of the text broken between words within `width` pixels.
+  static int TextHeight(const QFontMetrics& metrics, const QString& text, int width);
 
   CXTitleTip();
   ~CXTitleTip() override;
   /// Attaches the tip to its owner (hidden).
   bool Create(QWidget* owner);
-  /// Shows the text over `cell` (owner coordinates) when it does not fit there; `hover` is
-  /// the rectangle that keeps it (the cell when null). `characters` > 0 limits the width to
-  /// that many average characters.
+  /// Shows the text over `cell` (owner coordinates) when it does not fit there and a window
+  /// of the program has the focus; `hover` is the rectangle that keeps it (the cell when
+  /// null). `characters` > 0 limits the width to that many average characters; the height is
+  /// then the text's broken between words within that width, so that it shows whole.
   void Show(const QRect& cell, const QString& text, int offset = 0, int characters = 0, const QRect* hover = nullptr);
   void Hide();
   QRect HoverRect() const { return m_hover; }
