@@ -3,7 +3,6 @@
 // mechanism, F1 in the options sheet opening the active page's help, and a property window's
 // report saved under a name typed without extension getting ".txt".
 #include "cadhost_script.h"
-#include "platform/tests/config_home.h"
 
 #include <unistd.h>
 
@@ -50,7 +49,6 @@ class DialogKeys : public ::testing::Test {
  protected:
   static void SetUpTestSuite()
   {
-    UseFreshConfigHome();
     folder = fs::temp_directory_path() / ("tvk-dialog-keys-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);

@@ -788,7 +788,7 @@ TEST(Drawing, AnEmptyBufferRectangleIsTheTargetsClipBox)
   };
   for (const Case& c : {Case{"clipped", QRect(10, 20, 30, 40), QRect(), QRect(10, 20, 30, 40)},
                         Case{"not clipped", QRect(), QRect(), QRect(0, 0, 100, 100)},
-                        Case{"a rectangle given", QRect(10, 20, 30, 40), QRect(5, 5, 10, 10), QRect(5, 5, 10, 10)}}) {
+                        Case{"a rectangle given", QRect(10, 20, 30, 40), QRect(12, 25, 10, 10), QRect(12, 25, 10, 10)}}) {
     QImage target(100, 100, QImage::Format_RGB32);
     target.fill(Qt::white);
     {
