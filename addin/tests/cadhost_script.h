@@ -6,6 +6,8 @@
 #include <QProcessEnvironment>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace tvk_model_test {
@@ -38,6 +40,13 @@ inline CadhostRun RunCadhostScript(const std::filesystem::path& folder, const st
   run.out = cadhost.readAllStandardOutput().toStdString();
   run.err = cadhost.readAllStandardError().toStdString();
   return run;
+}
+
+/// A file's bytes (empty when it cannot be read): what a script wrote.
+inline std::string ReadScriptOutput(const std::filesystem::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace tvk_model_test

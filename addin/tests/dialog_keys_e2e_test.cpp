@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,12 +18,6 @@ namespace fs = std::filesystem;
 
 namespace tvk_model_test {
 namespace {
-
-std::string ReadAll(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -97,16 +90,16 @@ CadhostRun DialogKeys::run;
 // then.
 TEST_F(DialogKeys, TheAutomaticConstructionShowsItsWaitWindow)
 {
-  EXPECT_FALSE(HasLineStarting(ReadAll(folder / "before-construction.txt"), "CWaitAVIWnd"));
-  EXPECT_TRUE(HasLineStarting(ReadAll(folder / "after-construction.txt"), "CWaitAVIWnd"))
-      << ReadAll(folder / "after-construction.txt");
+  EXPECT_FALSE(HasLineStarting(ReadScriptOutput(folder / "before-construction.txt"), "CWaitAVIWnd"));
+  EXPECT_TRUE(HasLineStarting(ReadScriptOutput(folder / "after-construction.txt"), "CWaitAVIWnd"))
+      << ReadScriptOutput(folder / "after-construction.txt");
 }
 
 // F1 in "Options de Torvik" opens the help window on the page of its first tab, "Liaisons".
 TEST_F(DialogKeys, FOneInTheOptionsSheetOpensTheActivePagesHelp)
 {
-  const std::string before = ReadAll(folder / "before-help.txt");
-  const std::string after = ReadAll(folder / "after-help.txt");
+  const std::string before = ReadScriptOutput(folder / "before-help.txt");
+  const std::string after = ReadScriptOutput(folder / "after-help.txt");
   EXPECT_EQ(before.find("Aide de Torvik"), std::string::npos) << before;
   EXPECT_NE(after.find("\"Aide de Torvik - Options de Torvik - Liaisons"), std::string::npos) << after;
 }
@@ -116,7 +109,7 @@ TEST_F(DialogKeys, AReportSavedWithoutExtensionGetsTxt)
 {
   EXPECT_FALSE(fs::exists(folder / "rapport"));
   ASSERT_TRUE(fs::exists(folder / "rapport.txt"));
-  EXPECT_NE(ReadAll(folder / "rapport.txt").find("Bielle<1>"), std::string::npos);
+  EXPECT_NE(ReadScriptOutput(folder / "rapport.txt").find("Bielle<1>"), std::string::npos);
 }
 
 }  // namespace tvk_model_test

@@ -707,15 +707,26 @@ TEST(StateImage, ThreeImagesStepRound)
   EXPECT_EQ(image.GetIndex(), 0);
 }
 
-TEST(TitleTip, ShownOnlyForATextLongerThanItsCell)
+namespace {
+
+// Shows the window, active, with the keyboard focus (a title tip needs a focused window).
+bool ShowFocused(QWidget& owner)
 {
-  QWidget owner;
   owner.resize(300, 100);
   owner.setFocusPolicy(Qt::StrongFocus);
   owner.show();
   owner.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+  if (!QTest::qWaitForWindowActive(&owner)) return false;
   owner.setFocus();
+  return QApplication::focusWidget() == &owner;
+}
+
+}  // namespace
+
+TEST(TitleTip, ShownOnlyForATextLongerThanItsCell)
+{
+  QWidget owner;
+  ASSERT_TRUE(ShowFocused(owner));
   CXTitleTip tip;
   ASSERT_TRUE(tip.Create(&owner));
   tip.Show(QRect(10, 10, 200, 20), "court");
@@ -837,12 +848,7 @@ TEST(EmbeddedButton, TheFlatSymbolIsBlackOnTheHotFill)
 TEST(TitleTip, ALongTextShowsWholeOnItsLinesAndNothingWithoutFocus)
 {
   QWidget owner;
-  owner.resize(300, 100);
-  owner.setFocusPolicy(Qt::StrongFocus);
-  owner.show();
-  owner.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
-  owner.setFocus();
+  ASSERT_TRUE(ShowFocused(owner));
   const QString text("Un texte bien plus long que sa cellule et que dix caracteres");
   const QFontMetrics metrics(owner.font());
   struct Case {

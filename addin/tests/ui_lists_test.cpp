@@ -30,6 +30,23 @@ void SetClientWidth(List& list, int width)
   ASSERT_EQ(list.viewport()->width(), width);
 }
 
+// A shown list of one row ("Pivot1", "b"), current, whose second column is a combo column
+// to which the owner gives the choices "a", "b" and "c"; the row.
+QTreeWidgetItem* OpenChoices(CComboListCtrl& list)
+{
+  list.setColumnCount(2);
+  list.resize(300, 300);
+  auto* row = new QTreeWidgetItem(&list, QStringList{"Pivot1", "b"});
+  list.SetComboColumn(1, true);
+  QObject::connect(&list, &CComboListCtrl::comboChoicesRequested, [](int, QStringList* choices, bool* open) {
+    *choices = {"a", "b", "c"};
+    *open = true;
+  });
+  list.show();
+  list.setCurrentItem(row);
+  return row;
+}
+
 }  // namespace
 
 TEST(TableList, ColumnsTakeTheirShareOfTheClientWidth)
@@ -143,16 +160,8 @@ TEST(ComboList, TheDropDownIsOneCellPerChoicePlusOneAtMostEleven)
   }
   // Over a cell of a list: three choices given by the owner.
   CComboListCtrl list;
-  list.setColumnCount(2);
-  list.resize(300, 300);
-  auto* row = new QTreeWidgetItem(&list, QStringList{"Pivot1", "b"});
-  list.SetComboColumn(1, true);
-  QObject::connect(&list, &CComboListCtrl::comboChoicesRequested, [](int, QStringList* choices, bool* open) {
-    *choices = {"a", "b", "c"};
-    *open = true;
-  });
-  list.show();
-  list.setCurrentItem(row);
+  OpenChoices(list);
+  ASSERT_NE(list.topLevelItem(0), nullptr);
   ASSERT_TRUE(list.EditCell(0, 1));
   ASSERT_NE(list.OpenCombo(), nullptr);
   const QRect cell = list.CellRect(0, 1);
@@ -271,16 +280,7 @@ TEST(ComboList, ClosingTheDropDownWritesTheCell)
   };
   for (const Case& c : {Case{2, "c"}, Case{1, "b"}}) {
     CComboListCtrl list;
-    list.setColumnCount(2);
-    list.resize(300, 300);
-    auto* row = new QTreeWidgetItem(&list, QStringList{"Pivot1", "b"});
-    list.SetComboColumn(1, true);
-    QObject::connect(&list, &CComboListCtrl::comboChoicesRequested, [](int, QStringList* choices, bool* open) {
-      *choices = {"a", "b", "c"};
-      *open = true;
-    });
-    list.show();
-    list.setCurrentItem(row);
+    QTreeWidgetItem* row = OpenChoices(list);
     ASSERT_TRUE(list.EditCell(0, 1));
     CInPlaceCombo* combo = list.OpenCombo();
     ASSERT_NE(combo, nullptr);
