@@ -1,6 +1,7 @@
 // Delimited text files read with liborcus's CSV parser: the delimiter chosen from the first
 // line, a decimal comma with semicolons, numbers recognised cell by cell.
 #include "converter/sheet.h"
+#include "converter/zip_archive.h"
 
 #include <orcus/csv_parser.hpp>
 
@@ -57,6 +58,8 @@ std::string AsUtf8(const std::string& bytes) {
 }  // namespace
 
 SheetReading ReadDelimitedText(const std::string& bytes, const std::string& sheetName) {
+  // Text past the unpacked cap of the zipped workbooks costs as much to read as they would.
+  if (bytes.size() > kMaxUnpackedBytes) return TooLargeReading(SheetLimit::UnpackedBytes);
   SheetReading reading;
   const std::string text = AsUtf8(bytes);
   const char delimiter = ChooseDelimiter(text);
@@ -71,6 +74,7 @@ SheetReading ReadDelimitedText(const std::string& bytes, const std::string& shee
   } catch (const std::exception&) {
     return SheetReading();
   }
+  if (reading.sheet.Limit() != SheetLimit::None) return TooLargeReading(reading.sheet.Limit());
   if (sink.Overflowed()) return SheetReading();
   reading.status = ReadStatus::Ok;
   return reading;

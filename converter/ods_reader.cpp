@@ -19,15 +19,6 @@ namespace {
 constexpr auto kOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
 constexpr auto kTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
 constexpr auto kText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
-// More cells than this (repeated cells included) is no sheet a user turns into a curve, and
-// keeps the memory of a file that repeats a full row a million times bounded; so does the
-// bytes the repeated cells' texts take.
-constexpr long long kMaxCells = 2LL * 1024 * 1024;
-constexpr long long kMaxCellBytes = 128LL * 1024 * 1024;
-
-// What a stored cell costs: its text and the bookkeeping of the sparse sheet.
-long long CellBytes(const SheetCell& cell) { return 64 + static_cast<long long>(cell.text.size()); }
-
 // "2024-07-04" or "2024-07-04T10:30:00[.5][Z]".
 bool DateValue(const QString& value, std::string& text) {
   static const QRegularExpression pattern(
@@ -55,7 +46,8 @@ bool TimeValue(const QString& value, std::string& text) {
 }
 
 // The text of a cell: its paragraphs, joined by line feeds, with the spaces, tabs and line
-// breaks that the format writes as elements.
+// breaks that the format writes as elements. A text grows no longer than one past the cap, so
+// that spaces written as counts cannot make it large; the sheet then refuses it.
 QString CellText(QXmlStreamReader& xml) {
   QString text;
   int paragraphs = 0;
@@ -77,6 +69,7 @@ QString CellText(QXmlStreamReader& xml) {
       case QXmlStreamReader::Characters: text += xml.text(); break;
       default: break;
     }
+    if (text.size() > kMaxStringBytes) text.truncate(kMaxStringBytes + 1);
   }
   return text;
 }
@@ -107,12 +100,11 @@ int Repeat(const QXmlStreamAttributes& attributes, const char* name, int limit) 
   return static_cast<int>(std::clamp(count, 1LL, static_cast<long long>(limit)));
 }
 
-// Reads one table:table element; its cells go to `sheet` unless it is null.
+// Reads one table:table element; its cells go to `sheet` unless it is null. False when the
+// file ends inside it or the sheet meets a cap (its Limit() tells).
 bool ReadTable(QXmlStreamReader& xml, SheetData* sheet) {
   int row = 0;
   int column = 0;
-  long long cells = 0;
-  long long bytes = 0;
   while (!xml.atEnd()) {
     const auto token = xml.readNext();
     if (token == QXmlStreamReader::EndElement && xml.namespaceUri() == QLatin1String(kTable) &&
@@ -142,24 +134,16 @@ bool ReadTable(QXmlStreamReader& xml, SheetData* sheet) {
         else
           xml.skipCurrentElement();
         if (!cell.IsEmpty() && sheet != nullptr) {
-          for (int i = 0; i < columns && column + i < SheetData::kMaxColumns; ++i) {
-            bytes += CellBytes(cell);
-            if (++cells > kMaxCells || bytes > kMaxCellBytes) return false;
-            sheet->Set(first, column + i, cell);
-          }
+          for (int i = 0; i < columns && column + i < SheetData::kMaxColumns; ++i)
+            if (!sheet->Set(first, column + i, cell)) return false;
         }
         column = std::min(column + columns, SheetData::kMaxColumns);
       }
       if (sheet != nullptr && !sheet->RowIsEmpty(first)) {
         const int width = sheet->RowWidth(first);
-        long long rowBytes = 0;
-        for (int c = 0; c < width; ++c) rowBytes += CellBytes(sheet->At(first, c));
-        for (int r = 1; r < rows && first + r < SheetData::kMaxRows; ++r) {
-          cells += width;
-          bytes += rowBytes;
-          if (cells > kMaxCells || bytes > kMaxCellBytes) return false;
-          for (int c = 0; c < width; ++c) sheet->Set(first + r, c, sheet->At(first, c));
-        }
+        for (int r = 1; r < rows && first + r < SheetData::kMaxRows; ++r)
+          for (int c = 0; c < width; ++c)
+            if (!sheet->At(first, c).IsEmpty() && !sheet->Set(first + r, c, sheet->At(first, c))) return false;
       }
       row = std::min(first + rows, SheetData::kMaxRows);
     }
@@ -187,7 +171,8 @@ SheetReading ReadOds(const std::string& bytes, const std::string& sheetName) {
     const bool wanted = !found && SameSheetName(name, sheetName);
     found = found || wanted;
     reading.sheetNames.push_back(name);
-    if (!ReadTable(xml, wanted ? &reading.sheet : nullptr)) return SheetReading();
+    if (!ReadTable(xml, wanted ? &reading.sheet : nullptr))
+      return reading.sheet.Limit() != SheetLimit::None ? TooLargeReading(reading.sheet.Limit()) : SheetReading();
   }
   if (xml.hasError() || reading.sheetNames.empty()) return SheetReading();
   reading.status = found ? ReadStatus::Ok : ReadStatus::NoSuchSheet;

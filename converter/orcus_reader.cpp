@@ -24,6 +24,9 @@ namespace parlux {
 namespace {
 
 namespace iface = orcus::spreadsheet::iface;
+
+// Thrown from the import callbacks when the sheet meets a cap: the library stops there.
+struct SheetFull {};
 using orcus::spreadsheet::col_t;
 using orcus::spreadsheet::row_t;
 
@@ -235,7 +238,8 @@ class FormulaResults final : public iface::import_formula {
   void set_result_bool(bool value) override { result_ = SheetCell::Text(value ? "VRAI" : "FAUX"); }
   void set_result_empty() override { result_ = SheetCell(); }
   void commit() override {
-    if (sheet_ != nullptr) sheet_->Set(row_, column_, result_);
+    if (sheet_ != nullptr && !sheet_->Set(row_, column_, result_) && sheet_->Limit() != SheetLimit::None)
+      throw SheetFull();
   }
 
  private:
@@ -281,7 +285,7 @@ class Sheet final : public iface::import_sheet {
     if (sheet_ == nullptr) return;
     const SheetCell source = sheet_->At(src_row, src_col);
     for (row_t i = 1; i <= range_size && src_row + i < SheetData::kMaxRows; ++i)
-      sheet_->Set(src_row + i, src_col, source);
+      Put(src_row + i, src_col, source);
   }
   orcus::spreadsheet::range_size_t get_sheet_size() const override {
     return {SheetData::kMaxRows, SheetData::kMaxColumns};
@@ -305,7 +309,8 @@ class Sheet final : public iface::import_sheet {
   static constexpr std::size_t kMaxFormattedCells = 16 * 1024 * 1024;
 
   void Put(row_t row, col_t col, SheetCell cell) {
-    if (sheet_ != nullptr) sheet_->Set(row, col, std::move(cell));
+    if (sheet_ != nullptr && !sheet_->Set(row, col, std::move(cell)) && sheet_->Limit() != SheetLimit::None)
+      throw SheetFull();
   }
 
   SheetData* sheet_;
@@ -374,6 +379,8 @@ SheetReading ReadWith(const std::string& bytes, const std::string& sheetName) {
       reading.status = ReadStatus::Ok;
     else if (!reading.sheetNames.empty())
       reading.status = ReadStatus::NoSuchSheet;
+  } catch (const SheetFull&) {
+    reading = TooLargeReading(reading.sheet.Limit());
   } catch (...) {
     reading = SheetReading();
   }
@@ -381,11 +388,46 @@ SheetReading ReadWith(const std::string& bytes, const std::string& sheetName) {
 }
 
 // The unpacked bytes of the archive's member of that name; empty when it has none.
-std::string Member(const std::string& bytes, const std::vector<ZipMember>& members, const std::string& name) {
-  std::string data;
-  for (const ZipMember& member : members)
-    if (member.name == name && UnpackZipMember(bytes, member, data)) return data;
-  return std::string();
+const std::string& Member(const UnpackedMembers& members, std::string_view name) {
+  static const std::string none;
+  for (const auto& [memberName, data] : members)
+    if (memberName == name) return data;
+  return none;
+}
+
+// The caps the parts' own text can be held to before any of them is parsed: the shared
+// strings, one by one and together, and the cells each worksheet writes (empty ones too).
+SheetLimit PartsLimit(const UnpackedMembers& members) {
+  for (const auto& [name, data] : members) {
+    const std::string_view xml(data);
+    if (name.ends_with("sharedStrings.xml")) {
+      long long total = 0;
+      for (std::size_t at = 0; (at = xml.find("<si", at)) != std::string_view::npos;) {
+        const std::size_t end = xml.find("</si>", at);
+        const std::size_t close = xml.find('>', at);
+        // "<si/>" is an empty string.
+        if (close != std::string_view::npos && close > at && xml[close - 1] == '/') {
+          at = close;
+          continue;
+        }
+        const std::size_t length = (end == std::string_view::npos ? xml.size() : end) - at;
+        if (static_cast<long long>(length) > kMaxStringBytes) return SheetLimit::StringBytes;
+        total += static_cast<long long>(length);
+        if (total > kMaxTextBytes) return SheetLimit::TextBytes;
+        if (end == std::string_view::npos) break;
+        at = end;
+      }
+    } else if (name.starts_with("xl/worksheets/") && name.ends_with(".xml")) {
+      long long cells = 0;
+      for (std::size_t at = 0; (at = xml.find("<c", at)) != std::string_view::npos; at += 2) {
+        const char next = at + 2 < xml.size() ? xml[at + 2] : '>';
+        if ((next == ' ' || next == '>' || next == '/' || next == '\t' || next == '\n' || next == '\r') &&
+            ++cells > kMaxCells)
+          return SheetLimit::Cells;
+      }
+    }
+  }
+  return SheetLimit::None;
 }
 
 // Row and column (from 0) of an "A1" reference, read as the library's cell addresses are;
@@ -402,7 +444,8 @@ bool CellPosition(QStringView reference, int& row, int& column) {
 }
 
 // The text runs of the string element the reader stands on (<si> or <is>), phonetic guides
-// left out; the reader ends on its end.
+// left out; the reader ends on its end. The text grows no longer than one past the cap of a
+// text, which the sheet then refuses.
 QString StringItemText(QXmlStreamReader& xml) {
   QString text;
   int depth = 1;
@@ -414,6 +457,7 @@ QString StringItemText(QXmlStreamReader& xml) {
       if (xml.name() == QLatin1String("rPh")) phonetic = true;
       if (xml.name() == QLatin1String("t") && !phonetic) {
         text += xml.readElementText();
+        if (text.size() > kMaxStringBytes) text.truncate(kMaxStringBytes + 1);
         --depth;
       }
     } else if (token == QXmlStreamReader::EndElement) {
@@ -429,13 +473,11 @@ QString StringItemText(QXmlStreamReader& xml) {
 // them in a sheet. The sheet is read again from its own text: numbers correctly rounded over
 // the library's, and the cells it left empty filled (numbers, shared and inline strings,
 // booleans, formula texts).
-void ReadCellsAgain(const std::string& bytes, const std::string& sheetName, SheetData& sheet) {
-  std::vector<ZipMember> members;
-  if (!ReadZipDirectory(bytes, members)) return;
+void ReadCellsAgain(const UnpackedMembers& members, const std::string& sheetName, SheetData& sheet) {
   constexpr auto kRelations = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   QString relation;
   {
-    const std::string workbook = Member(bytes, members, "xl/workbook.xml");
+    const std::string& workbook = Member(members, "xl/workbook.xml");
     QXmlStreamReader xml(QByteArray::fromRawData(workbook.data(), static_cast<qsizetype>(workbook.size())));
     while (!xml.atEnd() && relation.isEmpty()) {
       if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("sheet") &&
@@ -446,7 +488,7 @@ void ReadCellsAgain(const std::string& bytes, const std::string& sheetName, Shee
   if (relation.isEmpty()) return;
   std::string path;
   {
-    const std::string relations = Member(bytes, members, "xl/_rels/workbook.xml.rels");
+    const std::string& relations = Member(members, "xl/_rels/workbook.xml.rels");
     QXmlStreamReader xml(QByteArray::fromRawData(relations.data(), static_cast<qsizetype>(relations.size())));
     while (!xml.atEnd() && path.empty()) {
       if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Relationship") &&
@@ -458,14 +500,14 @@ void ReadCellsAgain(const std::string& bytes, const std::string& sheetName, Shee
   }
   std::vector<std::string> shared;
   {
-    const std::string strings = Member(bytes, members, "xl/sharedStrings.xml");
+    const std::string& strings = Member(members, "xl/sharedStrings.xml");
     QXmlStreamReader xml(QByteArray::fromRawData(strings.data(), static_cast<qsizetype>(strings.size())));
     while (!xml.atEnd()) {
       if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
         shared.push_back(StringItemText(xml).toStdString());
     }
   }
-  const std::string data = Member(bytes, members, path);
+  const std::string& data = Member(members, path);
   QXmlStreamReader xml(QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size())));
   int row = -1, column = -1;
   bool placed = false;
@@ -506,41 +548,46 @@ void ReadCellsAgain(const std::string& bytes, const std::string& sheetName, Shee
   }
 }
 
-// A package whose root relationships name the workbook from the package's root
-// ("/xl/workbook.xml"), as some writers do, which the library does not follow: the same
-// package, its members stored, with that name relative. False when there is nothing to change.
-bool WithRelativeRootTarget(const std::string& bytes, std::string& rebuilt) {
-  std::vector<ZipMember> members;
-  if (!ReadZipDirectory(bytes, members)) return false;
-  std::vector<std::pair<std::string, std::string>> unpacked;
-  bool changed = false;
-  for (const ZipMember& member : members) {
-    std::string data;
-    if (!UnpackZipMember(bytes, member, data)) return false;
-    if (member.name == "_rels/.rels") {
-      for (std::size_t at; (at = data.find("Target=\"/")) != std::string::npos;) {
-        data.erase(at + 8, 1);
-        changed = true;
-      }
-    }
-    unpacked.emplace_back(member.name, std::move(data));
+// Some writers name the workbook from the package's root in the root relationships
+// ("/xl/workbook.xml"), which the library does not follow: the name is made relative.
+void MakeRootTargetsRelative(UnpackedMembers& members) {
+  for (auto& [name, data] : members) {
+    if (name != "_rels/.rels") continue;
+    for (std::size_t at; (at = data.find("Target=\"/")) != std::string::npos;) data.erase(at + 8, 1);
   }
-  if (!changed) return false;
-  rebuilt = StoredZip(unpacked);
-  return true;
 }
 
 }  // namespace
 
 SheetReading ReadXlsx(const std::string& bytes, const std::string& sheetName) {
-  SheetReading reading = ReadWith<orcus::orcus_xlsx>(bytes, sheetName);
-  std::string rebuilt;
-  if (reading.status == ReadStatus::Unreadable && WithRelativeRootTarget(bytes, rebuilt)) {
-    reading = ReadWith<orcus::orcus_xlsx>(rebuilt, sheetName);
-    if (reading.status == ReadStatus::Ok) ReadCellsAgain(rebuilt, sheetName, reading.sheet);
-    return reading;
+  // Every part is unpacked once: the checks, the library (given the parts stored, not
+  // packed) and the second reading of the cells read the same bytes.
+  UnpackedMembers members;
+  {
+    std::vector<ZipMember> listed;
+    bool tooLarge = false;
+    if (!ReadZipDirectory(bytes, listed, &tooLarge))
+      return tooLarge ? TooLargeReading(SheetLimit::UnpackedBytes) : SheetReading();
+    if (!UnpackAll(bytes, listed, members)) return SheetReading();
   }
-  if (reading.status == ReadStatus::Ok) ReadCellsAgain(bytes, sheetName, reading.sheet);
+  // Parts nested to exhaust a parser, and strings or cells past the caps, are refused before
+  // the library reads them.
+  if (!XmlMembersWithinLimits(members)) return SheetReading();
+  if (const SheetLimit limit = PartsLimit(members); limit != SheetLimit::None) return TooLargeReading(limit);
+  MakeRootTargetsRelative(members);
+  SheetReading reading;
+  {
+    const std::string stored = StoredZip(members);
+    reading = ReadWith<orcus::orcus_xlsx>(stored, sheetName);
+  }
+  if (reading.status == ReadStatus::Ok) {
+    try {
+      ReadCellsAgain(members, sheetName, reading.sheet);
+    } catch (...) {
+      return SheetReading();
+    }
+    if (reading.sheet.Limit() != SheetLimit::None) return TooLargeReading(reading.sheet.Limit());
+  }
   return reading;
 }
 

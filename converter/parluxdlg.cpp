@@ -32,6 +32,9 @@
 namespace {
 
 const char* const kBadFormat = "Mauvais format de fichier !!";
+// The list shows this many rows at the most: the curve takes every row of the sheet, the list
+// only shows its start (a widget item a cell costs too much past that).
+constexpr int kMaxShownRows = 5000;
 const char* const kSmoothingNames[] = {"Aucun", "Cubique", "Akima", "Carlson"};
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
@@ -256,8 +259,18 @@ bool CParluxDlg::ReadWorkbook() {
   if (reading.status == parlux::ReadStatus::NoSuchSheet) {
     QStringList names;
     for (const std::string& name : reading.sheetNames) names << FromUtf8(name);
-    Message(QStringLiteral("%1\n\nFeuilles du classeur : %2")
-                .arg(QString::fromLatin1(kBadFormat), names.join(QStringLiteral(", "))));
+    // No sheet named at all: the workbook is fine, the name is what is missing.
+    if (sheetName_.trimmed().isEmpty())
+      Message(QStringLiteral("Nommez dans « Feuille de calcul » la feuille de « %1 » à lire : %2.")
+                  .arg(workbookPath_, names.join(QStringLiteral(", "))));
+    else
+      Message(QStringLiteral("%1\n\nFeuilles du classeur : %2")
+                  .arg(QString::fromLatin1(kBadFormat), names.join(QStringLiteral(", "))));
+    return false;
+  }
+  if (reading.status == parlux::ReadStatus::TooLarge) {
+    Message(QStringLiteral("Le classeur « %1 » est refusé : %2.")
+                .arg(workbookPath_, FromUtf8(parlux::LimitText(reading.limit))));
     return false;
   }
   if (reading.status == parlux::ReadStatus::NoReader) {
@@ -289,15 +302,21 @@ void CParluxDlg::ShowList(const parlux::ListContent& content) {
   content_ = content;
   const int columns = static_cast<int>(content_.columns.size());
   list_->setColumnCount(columns);
-  list_->setRowCount(content_.rowCount);
+  // Past kMaxShownRows, one last row tells how many more rows the curve takes.
+  const int shown = std::min(content_.rowCount, kMaxShownRows);
+  const bool cut = shown < content_.rowCount;
+  list_->setRowCount(shown + (cut ? 1 : 0));
   const int width = list_->viewport()->width() / columns;
   for (int c = 0; c < columns; ++c) {
     const parlux::ListColumn& column = content_.columns[c];
     list_->setHorizontalHeaderItem(c, new QTableWidgetItem(FromUtf8(column.heading)));
     list_->setColumnWidth(c, width);
-    for (int r = 0; r < content_.rowCount; ++r)
-      list_->setItem(r, c, new QTableWidgetItem(FromUtf8(column.cells[r].text)));
+    for (int r = 0; r < shown; ++r) list_->setItem(r, c, new QTableWidgetItem(FromUtf8(column.cells[r].text)));
+    if (cut) list_->setItem(shown, c, new QTableWidgetItem(QStringLiteral("…")));
   }
+  if (cut)
+    list_->setVerticalHeaderItem(
+        shown, new QTableWidgetItem(QStringLiteral("+ %1 lignes").arg(content_.rowCount - shown)));
   checks_.assign(columns, false);
   checks_[0] = true;
   ticked_ = {0};

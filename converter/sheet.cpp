@@ -29,13 +29,73 @@ SheetCell SheetCell::Text(std::string value) {
 
 bool SheetData::Set(int row, int column, SheetCell cell) {
   if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) return false;
+  if (limit_ != SheetLimit::None) return false;
+  auto found = rows_.find(row);
   if (cell.IsEmpty()) {
-    auto found = rows_.find(row);
-    if (found != rows_.end()) found->second.erase(column);
+    if (found == rows_.end()) return true;
+    auto held = found->second.find(column);
+    if (held != found->second.end()) {
+      --cells_;
+      textBytes_ -= static_cast<long long>(held->second.text.size());
+      found->second.erase(held);
+    }
     return true;
   }
-  rows_[row][column] = std::move(cell);
+  long long cells = cells_ + 1;
+  long long bytes = textBytes_ + static_cast<long long>(cell.text.size());
+  if (found != rows_.end()) {
+    auto held = found->second.find(column);
+    if (held != found->second.end()) {
+      --cells;
+      bytes -= static_cast<long long>(held->second.text.size());
+    }
+  }
+  if (static_cast<long long>(cell.text.size()) > kMaxStringBytes)
+    limit_ = SheetLimit::StringBytes;
+  else if (cells > kMaxCells)
+    limit_ = SheetLimit::Cells;
+  else if (bytes > kMaxTextBytes)
+    limit_ = SheetLimit::TextBytes;
+  if (limit_ != SheetLimit::None) return false;
+  cells_ = cells;
+  textBytes_ = bytes;
+  (found != rows_.end() ? found->second : rows_[row])[column] = std::move(cell);
   return true;
+}
+
+namespace {
+
+// "1 000 000": digits in groups of three, as French texts write counts.
+std::string Grouped(long long value) {
+  std::string digits = std::to_string(value);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), " ");
+  return digits;
+}
+
+}  // namespace
+
+std::string LimitText(SheetLimit limit) {
+  switch (limit) {
+    case SheetLimit::Cells:
+      return "une de ses feuilles a plus de " + Grouped(kMaxCells) + " cellules, le plus que Parlux lise";
+    case SheetLimit::StringBytes:
+      return "un de ses textes dépasse " + Grouped(kMaxStringBytes / 1024) + " Ko, le plus que Parlux lise";
+    case SheetLimit::TextBytes:
+      return "ses textes dépassent " + Grouped(kMaxTextBytes / (1024 * 1024)) +
+             " Mo en tout, le plus que Parlux lise";
+    case SheetLimit::UnpackedBytes:
+      return "son contenu dépasse " + Grouped(static_cast<long long>(kMaxUnpackedBytes / (1024 * 1024))) +
+             " Mo une fois décompressé, le plus que Parlux lise";
+    case SheetLimit::None: break;
+  }
+  return std::string();
+}
+
+SheetReading TooLargeReading(SheetLimit limit) {
+  SheetReading reading;
+  reading.status = ReadStatus::TooLarge;
+  reading.limit = limit;
+  return reading;
 }
 
 const SheetCell& SheetData::At(int row, int column) const {
@@ -114,13 +174,12 @@ SheetReading ReadSheet(const std::string& path, const std::string& sheetName) {
     if (extension == ".xls") return ReadXls(path, sheetName);
     std::string bytes;
     if (!ReadBytes(path, bytes)) return SheetReading();
-    // A zip directory whose sizes the file cannot hold is refused before anything is
-    // allocated for them.
+    // A zip directory whose sizes the file cannot hold, or that unpacks past the cap, is
+    // refused before anything is allocated for it.
     std::vector<ZipMember> members;
-    if ((extension == ".xlsx" || extension == ".ods") && !ReadZipDirectory(bytes, members))
-      return SheetReading();
-    // Parts nested to exhaust a parser are refused before the library reads them.
-    if (extension == ".xlsx" && !XmlMembersWithinLimits(bytes, members)) return SheetReading();
+    bool tooLarge = false;
+    if ((extension == ".xlsx" || extension == ".ods") && !ReadZipDirectory(bytes, members, &tooLarge))
+      return tooLarge ? TooLargeReading(SheetLimit::UnpackedBytes) : SheetReading();
     if (extension == ".xlsx") return ReadXlsx(bytes, sheetName);
     if (extension == ".ods") return ReadOds(bytes, sheetName);
     return ReadDelimitedText(bytes, sheetName);

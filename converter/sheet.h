@@ -24,7 +24,24 @@ struct SheetCell {
   bool IsNumber() const { return kind == Kind::Number; }
 };
 
-/// The cells of one sheet, kept sparse: damaged files may name far-away cells.
+/// The caps a workbook is held to, so that no file costs more than a second and a few hundred
+/// megabytes to read: far above what a measured curve needs (70,000 rows of a dozen columns),
+/// far below what a file made to exhaust the reader asks for.
+enum class SheetLimit { None, Cells, StringBytes, TextBytes, UnpackedBytes };
+/// Cells that are not empty, in the sheet read (and cells written in one sheet of the file).
+inline constexpr long long kMaxCells = 1'000'000;
+/// The bytes of one text: a cell's, or one string of the workbook's shared strings.
+inline constexpr long long kMaxStringBytes = 64 * 1024;
+/// The bytes of all texts together: the cells' texts of the sheet read, or the shared strings.
+inline constexpr long long kMaxTextBytes = 16 * 1024 * 1024;
+
+/// The sentence that tells the user which cap a workbook passes, in French: "il a plus de
+/// 1 000 000 cellules" and the like. Empty for SheetLimit::None.
+std::string LimitText(SheetLimit limit);
+
+/// The cells of one sheet, kept sparse: damaged files may name far-away cells. The sheet holds
+/// at most kMaxCells cells and kMaxTextBytes of texts, none longer than kMaxStringBytes; a
+/// cell past these is refused and the sheet remembers which cap it met.
 class SheetData {
  public:
   /// Rows and columns beyond these are refused as damage: they are the largest sheet the
@@ -32,8 +49,11 @@ class SheetData {
   static constexpr int kMaxRows = 1048576;
   static constexpr int kMaxColumns = 16384;
 
-  /// False when the position lies outside the largest sheet.
+  /// False when the position lies outside the largest sheet, or when the cell would pass a
+  /// cap (Limit() then names it and every later cell is refused too).
   bool Set(int row, int column, SheetCell cell);
+  /// The cap the sheet met, or SheetLimit::None.
+  SheetLimit Limit() const { return limit_; }
   const SheetCell& At(int row, int column) const;
   /// The number of cells of the row, up to its last cell that is not empty.
   int RowWidth(int row) const;
@@ -48,13 +68,18 @@ class SheetData {
 
  private:
   std::map<int, std::map<int, SheetCell>> rows_;
+  long long cells_ = 0;
+  long long textBytes_ = 0;
+  SheetLimit limit_ = SheetLimit::None;
 };
 
-/// How reading a sheet ended. NoReader: the ".xls" helper program could not be started.
-enum class ReadStatus { Ok, Unreadable, NoSuchSheet, NoReader };
+/// How reading a sheet ended. NoReader: the ".xls" helper program could not be started;
+/// TooLarge: the workbook passes one of the caps (SheetReading::limit).
+enum class ReadStatus { Ok, Unreadable, NoSuchSheet, NoReader, TooLarge };
 
 struct SheetReading {
   ReadStatus status = ReadStatus::Unreadable;
+  SheetLimit limit = SheetLimit::None;  ///< with TooLarge, the cap passed
   SheetData sheet;
   std::vector<std::string> sheetNames;  ///< every sheet of the workbook, in order
 };
@@ -73,7 +98,8 @@ SheetReading ReadDelimitedText(const std::string& bytes, const std::string& shee
 SheetReading ReadXls(const std::string& path, const std::string& sheetName);
 SheetReading ReadXlsInProcess(const std::string& path, const std::string& sheetName);
 std::string SerializeReading(const SheetReading& reading);
-/// The exit status of parlux-xls-reader for a reading: 0 Ok, 3 NoSuchSheet, 1 otherwise.
+/// The exit status of parlux-xls-reader for a reading: 0 Ok, 3 NoSuchSheet, 4 TooLarge, 1
+/// otherwise.
 int HelperExitStatus(ReadStatus status);
 bool ParseReading(const std::string& text, SheetReading& reading);
 /// The number cells of the named sheet of a legacy workbook read from the workbook stream's
@@ -82,6 +108,8 @@ bool ParseReading(const std::string& text, SheetReading& reading);
 bool ReadXlsNumberCells(const std::string& path, const std::string& sheetName, SheetData& cells);
 SheetReading ReadXlsx(const std::string& bytes, const std::string& sheetName);
 SheetReading ReadOds(const std::string& bytes, const std::string& sheetName);
+/// A reading refused for passing `limit`.
+SheetReading TooLargeReading(SheetLimit limit);
 
 /// True, with the value, when the whole text (blanks around it aside) is a number in the C
 /// locale ("1.5", "-2e3", "+4"), with a decimal comma instead when `decimalComma`. Texts out

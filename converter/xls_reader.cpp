@@ -64,9 +64,9 @@ SheetCell CellOf(const FreeXL_CellValue& value) {
   }
 }
 
-// The helper's output: "parlux-xls 1", the status, the sheet names, then one record per
+// The helper's output: "parlux-xls 2", the status, the cap passed, the sheet names, then one record per
 // cell that is not empty; texts are written as their length, a blank and their bytes.
-constexpr const char* kOutputTag = "parlux-xls 1";
+constexpr const char* kOutputTag = "parlux-xls 2";
 
 void PutText(std::ostream& out, const std::string& text) { out << text.size() << ' ' << text << '\n'; }
 
@@ -116,7 +116,8 @@ SheetReading ReadXlsInProcess(const std::string& path, const std::string& sheetN
     for (unsigned short c = 0; c < columns; ++c) {
       FreeXL_CellValue value;
       if (freexl_get_cell_value(xls.get(), r, c, &value) != FREEXL_OK) return SheetReading();
-      if (!reading.sheet.Set(static_cast<int>(r), c, CellOf(value))) return SheetReading();
+      if (!reading.sheet.Set(static_cast<int>(r), c, CellOf(value)))
+        return reading.sheet.Limit() != SheetLimit::None ? TooLargeReading(reading.sheet.Limit()) : SheetReading();
     }
   }
   // Numbers, dates and the results of formulas as the other workbook formats give them.
@@ -124,6 +125,7 @@ SheetReading ReadXlsInProcess(const std::string& path, const std::string& sheetN
   if (ReadXlsNumberCells(path, reading.sheetNames[static_cast<std::size_t>(index)], numbers)) {
     numbers.ForEach(
         [&reading](int row, int column, const SheetCell& cell) { reading.sheet.Set(row, column, cell); });
+    if (reading.sheet.Limit() != SheetLimit::None) return TooLargeReading(reading.sheet.Limit());
   }
   reading.status = ReadStatus::Ok;
   return reading;
@@ -133,7 +135,8 @@ std::string SerializeReading(const SheetReading& reading) {
   std::ostringstream out;
   out.imbue(std::locale::classic());
   out.precision(17);
-  out << kOutputTag << '\n' << static_cast<int>(reading.status) << '\n' << reading.sheetNames.size() << '\n';
+  out << kOutputTag << '\n' << static_cast<int>(reading.status) << '\n' << static_cast<int>(reading.limit) << '\n'
+      << reading.sheetNames.size() << '\n';
   for (const std::string& name : reading.sheetNames) PutText(out, name);
   reading.sheet.ForEach([&out](int row, int column, const SheetCell& cell) {
     out << row << ' ' << column << ' ';
@@ -153,9 +156,12 @@ bool ParseReading(const std::string& text, SheetReading& reading) {
   in.imbue(std::locale::classic());
   std::string tag;
   int status = 0;
+  int limit = 0;
   std::size_t names = 0;
-  if (!std::getline(in, tag) || tag != kOutputTag || !(in >> status >> names) || in.get() != '\n' ||
-      status < 0 || status > static_cast<int>(ReadStatus::NoSuchSheet) || names > 0xFFFF)
+  if (!std::getline(in, tag) || tag != kOutputTag || !(in >> status >> limit >> names) || in.get() != '\n' ||
+      status < 0 || status > static_cast<int>(ReadStatus::TooLarge) ||
+      status == static_cast<int>(ReadStatus::NoReader) || limit < 0 ||
+      limit > static_cast<int>(SheetLimit::UnpackedBytes) || names > 0xFFFF)
     return false;
   for (std::size_t i = 0; i < names; ++i) {
     std::string name;
@@ -179,11 +185,17 @@ bool ParseReading(const std::string& text, SheetReading& reading) {
   }
   if (!in.eof()) return false;
   reading.status = static_cast<ReadStatus>(status);
+  reading.limit = static_cast<SheetLimit>(limit);
   return true;
 }
 
 int HelperExitStatus(ReadStatus status) {
-  return status == ReadStatus::Ok ? 0 : status == ReadStatus::NoSuchSheet ? 3 : 1;
+  switch (status) {
+    case ReadStatus::Ok: return 0;
+    case ReadStatus::NoSuchSheet: return 3;
+    case ReadStatus::TooLarge: return 4;
+    default: return 1;
+  }
 }
 
 SheetReading ReadXls(const std::string& path, const std::string& sheetName) {

@@ -15,7 +15,8 @@ constexpr const char* kUsage =
     "usage: parlux-xls-reader PATH SHEET\n"
     "  writes the sheet of the .xls workbook as Parlux reads it on standard output\n"
     "  exit status: 0 read, 1 the file cannot be read as a workbook, 2 bad arguments,\n"
-    "  3 the workbook has no sheet of that name (its sheets are still written)\n";
+    "  3 the workbook has no sheet of that name (its sheets are still written),\n"
+    "  4 the sheet passes one of Parlux's caps (cells, texts)\n";
 
 }  // namespace
 
@@ -37,6 +38,9 @@ int main(int argc, char** argv) {
   else if (reading.status == parlux::ReadStatus::NoSuchSheet)
     std::fprintf(stderr, "parlux-xls-reader: %s: no sheet named %s\n", path.c_str(),
                  tvk::PrintableText(argv[2], 80).c_str());
+  else if (reading.status == parlux::ReadStatus::TooLarge)
+    std::fprintf(stderr, "parlux-xls-reader: %s: refused: %s\n", path.c_str(),
+                 parlux::LimitText(reading.limit).c_str());
   else if (reading.status != parlux::ReadStatus::Ok)
     std::fprintf(stderr, "parlux-xls-reader: %s: not a workbook FreeXL can read\n", path.c_str());
   const std::string text = parlux::SerializeReading(reading);

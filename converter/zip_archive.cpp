@@ -41,8 +41,9 @@ bool FindEnd(std::string_view bytes, std::size_t& end) {
 
 }  // namespace
 
-bool ReadZipDirectory(std::string_view bytes, std::vector<ZipMember>& members) {
+bool ReadZipDirectory(std::string_view bytes, std::vector<ZipMember>& members, bool* tooLarge) {
   members.clear();
+  if (tooLarge != nullptr) *tooLarge = false;
   std::size_t end = 0;
   if (!FindEnd(bytes, end)) return false;
   const std::uint32_t count = Get16(bytes, end + 10);
@@ -87,7 +88,10 @@ bool ReadZipDirectory(std::string_view bytes, std::vector<ZipMember>& members) {
     member.dataOffset = local + kLocalSize + Get16(bytes, local + 26) + Get16(bytes, local + 28);
     if (member.dataOffset + member.packedSize > bytes.size()) return false;
     total += member.size;
-    if (total > kMaxUnpackedBytes) return false;
+    if (total > kMaxUnpackedBytes) {
+      if (tooLarge != nullptr) *tooLarge = true;
+      return false;
+    }
     members.push_back(std::move(member));
   }
   return true;
@@ -152,12 +156,21 @@ bool XmlNestingWithin(std::string_view xml, int maxDepth) {
   return true;
 }
 
-bool XmlMembersWithinLimits(std::string_view bytes, const std::vector<ZipMember>& members) {
-  std::string data;
+bool UnpackAll(std::string_view bytes, const std::vector<ZipMember>& members, UnpackedMembers& unpacked) {
+  unpacked.clear();
+  unpacked.reserve(members.size());
   for (const ZipMember& member : members) {
-    const std::string_view name = member.name;
+    std::string data;
+    if (!UnpackZipMember(bytes, member, data)) return false;
+    unpacked.emplace_back(member.name, std::move(data));
+  }
+  return true;
+}
+
+bool XmlMembersWithinLimits(const UnpackedMembers& members) {
+  for (const auto& [name, data] : members) {
     if (!name.ends_with(".xml") && !name.ends_with(".rels")) continue;
-    if (!UnpackZipMember(bytes, member, data) || !XmlNestingWithin(data)) return false;
+    if (!XmlNestingWithin(data)) return false;
   }
   return true;
 }

@@ -23,9 +23,9 @@ struct ZipMember {
 /// directory cannot be what the file holds: a member or its local header beyond the end of
 /// the file, local and central sizes that differ, a stored member whose sizes differ, a
 /// deflated member declaring more than deflate can make of its bytes, methods other than
-/// stored and deflated, or more than `kMaxUnpackedBytes` in all. A damaged size field is
-/// thus refused before anything is allocated for it.
-bool ReadZipDirectory(std::string_view bytes, std::vector<ZipMember>& members);
+/// stored and deflated, or more than `kMaxUnpackedBytes` in all (then `tooLarge`, when
+/// given, is set). A damaged size field is thus refused before anything is allocated for it.
+bool ReadZipDirectory(std::string_view bytes, std::vector<ZipMember>& members, bool* tooLarge = nullptr);
 
 /// Unpacks one member of the archive; false when its bytes do not unpack to its declared
 /// size and checksum.
@@ -39,8 +39,8 @@ void Put32(std::string& out, std::uint32_t v);
 std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members);
 
 /// The most the members of one workbook may declare in all: a sheet of 70,000 rows and a
-/// few dozen columns takes a fraction of it.
-inline constexpr std::uint64_t kMaxUnpackedBytes = 192ULL * 1024 * 1024;
+/// dozen columns of numbers takes half of it, and every part is read within a second.
+inline constexpr std::uint64_t kMaxUnpackedBytes = 64ULL * 1024 * 1024;
 
 /// The deepest nesting of elements the XML parts of a workbook may have (a sheet nests a
 /// dozen); deeper is a file made to exhaust its reader.
@@ -50,8 +50,13 @@ inline constexpr int kMaxXmlDepth = 256;
 /// stopping at the first element too deep.
 bool XmlNestingWithin(std::string_view xml, int maxDepth = kMaxXmlDepth);
 
-/// False when a ".xml" or ".rels" member of the archive cannot be unpacked or nests deeper
-/// than kMaxXmlDepth. Members are unpacked one at a time.
-bool XmlMembersWithinLimits(std::string_view bytes, const std::vector<ZipMember>& members);
+/// The members of an archive, each unpacked once: name and bytes, in the archive's order.
+using UnpackedMembers = std::vector<std::pair<std::string, std::string>>;
+
+/// Unpacks every member; false when one does not unpack to its declared size and checksum.
+bool UnpackAll(std::string_view bytes, const std::vector<ZipMember>& members, UnpackedMembers& unpacked);
+
+/// False when a ".xml" or ".rels" member nests deeper than kMaxXmlDepth.
+bool XmlMembersWithinLimits(const UnpackedMembers& members);
 
 }  // namespace parlux

@@ -289,6 +289,17 @@ void CGrfliaPage::ReadPositions(CFile& file, const QRect& client) {
 }
 
 void CGrfliaPage::OnReorganize() {
+  // The arrangement places each part against all those placed before it and relaxes them
+  // all again: its cost grows with the cube of the parts. Past this many it would hold the
+  // window for seconds to minutes; the user is told instead.
+  constexpr std::size_t kMaxArrangedParts = 400;
+  if (m_sheet->m_parts.size() > kMaxArrangedParts) {
+    tvk::ui::ShowMessage({L"Réorganiser place au plus " + std::to_wstring(kMaxArrangedParts) +
+                              L" pièces ; ce graphe en a " + std::to_wstring(m_sheet->m_parts.size()) +
+                              L" : rien n'est déplacé.",
+                          L"Rerero", tvk::ui::MessageIcon::Warning});
+    return;
+  }
   const std::string folder = QDir::tempPath().toStdString();
   std::string pattern = folder + "/GRFXXXXXX";
   const int fd = mkstemp(pattern.data());

@@ -870,6 +870,11 @@ bool CAnalyzeCondition::LoadConditions()
   } else if (!fromFile) {
     std::error_code error;
     if (fs::exists(tvk::WidePath(StudyFilePath(L".vsc")), error)) m_bStudyFileRefused = true;
+    if (m_bStudyFileRefused && m_nonFiniteLine > 0) {
+      m_studyFileProblem = L"Fichier d'étude " + StudyFilePath(L".vsc") + L" refusé : la ligne " +
+                           std::to_wstring(m_nonFiniteLine) + L" ne tient pas un nombre fini.";
+      m_messages.push_back(m_studyFileProblem);
+    }
   }
   if (!fromFile) {
     ClearStudies();
@@ -933,6 +938,20 @@ bool CAnalyzeCondition::ReadStudyText(CStudyTextReader& reader, CStudyCondition&
     const size_t at = line.find_first_not_of(" \t");
     return at != std::string::npos && (std::isdigit(static_cast<unsigned char>(line[at])) != 0 || line[at] == '-');
   };
+  // A number line whose number is out of range or not a number ("1e999", "nan") would be
+  // read as 0 and written back so: the file is refused, naming the line.
+  auto finite = [&]() {
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos) return true;
+    if (line[at] == '+') ++at;
+    double value = 0.0;
+    const auto result = std::from_chars(line.data() + at, line.data() + line.size(), value);
+    if (result.ec == std::errc::result_out_of_range || (result.ec == std::errc() && !std::isfinite(value))) {
+      m_nonFiniteLine = reader.LineNumber();
+      return false;
+    }
+    return true;
+  };
   if (!reader.ReadLine(line)) return false;
   study.kind = ParseStudyKind(wide());
   // Not a study at all: no kind of study named where it must be.
@@ -955,7 +974,7 @@ bool CAnalyzeCondition::ReadStudyText(CStudyTextReader& reader, CStudyCondition&
     m->component = component;
     double* values[3] = {&m->initialPosition, &m->finalPosition, &m->initialVelocity};
     for (double* value : values) {
-      if (!reader.ReadLine(line)) return false;
+      if (!reader.ReadLine(line) || !finite()) return false;
       *value = ParseDouble(wide());
     }
     if (form == kFormOld) m->initialVelocity *= 60.0 / 6.283185307179586;
@@ -966,7 +985,7 @@ bool CAnalyzeCondition::ReadStudyText(CStudyTextReader& reader, CStudyCondition&
   study.motionCount = motions;
   if (!reader.ReadLine(line) || !counted()) return false;
   study.positions = ParseInt(wide());
-  if (!reader.ReadLine(line)) return false;
+  if (!reader.ReadLine(line) || !finite()) return false;
   study.duration = ParseDouble(wide());
   if (!reader.ReadLine(line) || !counted()) return false;
   const int hypers = ParseInt(wide());
@@ -980,7 +999,7 @@ bool CAnalyzeCondition::ReadStudyText(CStudyTextReader& reader, CStudyCondition&
     int component = ParseInt(wide());
     HyperComponentFromFile(component);
     h->component = component;
-    if (!reader.ReadLine(line)) return false;
+    if (!reader.ReadLine(line) || !finite()) return false;
     h->value = ParseDouble(wide());
     study.hypers.push_back(std::move(h));
   }
@@ -998,6 +1017,8 @@ bool CAnalyzeCondition::LoadInitialConditions()
 {
   std::ifstream file(tvk::WidePath(StudyFilePath(L".vsc")), std::ios::binary);
   ClearStudies();
+  m_nonFiniteLine = 0;
+  m_studyFileProblem.clear();
   if (!file) return false;
   std::vector<std::string> lines;
   std::string line;
@@ -1025,6 +1046,10 @@ bool CAnalyzeCondition::LoadInitialConditions()
       if (!ReadStudyText(reader, *study, form)) break;
       m_studies.push_back(std::move(study));
     }
+  }
+  if (m_nonFiniteLine > 0) {
+    ClearStudies();
+    return false;
   }
   SetCurrent(0);
   if (!NormalizeStudy()) {

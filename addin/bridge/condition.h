@@ -95,6 +95,8 @@ class CStudyTextReader {
     line = m_lines[m_next++];
     return true;
   }
+  /// The number (from 1) of the line last read.
+  std::size_t LineNumber() const { return m_next; }
 
  private:
   std::vector<std::string> m_lines;
@@ -224,6 +226,9 @@ class CAnalyzeCondition : public CCondition {
   bool LoadConditions() override;
   /// A ".vsc" file was there and could not be read (its studies were not taken).
   bool StudyFileRefused() const { return m_bStudyFileRefused; }
+  /// Why the ".vsc" file was refused, naming its line, when a line told (a number that is
+  /// not finite); empty otherwise.
+  const std::wstring& StudyFileProblem() const { return m_studyFileProblem; }
   bool DeleteStudy() override;
   bool RenameStudy(const std::wstring& name) override;
   bool DuplicateStudy() override;
@@ -347,6 +352,8 @@ class CAnalyzeCondition : public CCondition {
   std::vector<std::wstring> m_fileLinkNames;
   bool m_bConverted = false;
   bool m_bStudyFileRefused = false;
+  std::wstring m_studyFileProblem;
+  std::size_t m_nonFiniteLine = 0;  // of the ".vsc" being read: its number that is not finite
 };
 
 }  // namespace torvik_10102006

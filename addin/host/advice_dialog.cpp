@@ -140,7 +140,10 @@ void CAdviceDlg::LoadPage()
     m_page->setPlainText(QString::fromStdWString(problem));
     return;
   }
-  const std::vector<RtfParagraph> paragraphs = ReadRtf(*bytes);
+  std::vector<RtfParagraph> paragraphs = ReadRtf(*bytes);
+  // Bounded runs, characters and paragraphs, and words with places to break: the layout of
+  // any page takes a fraction of a second.
+  BoundAdvicePage(paragraphs);
   // One edit: the page is laid out once, not after every paragraph.
   QTextCursor cursor(m_page->document());
   cursor.beginEditBlock();

@@ -249,11 +249,20 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
     int code = 0;
     zip = zip_open(partial.c_str(), ZIP_TRUNCATE, &code);
   }
+  // The system's reason the archive could not be written ("espace disque insuffisant"):
+  // the library's error once the archive is open, else why it could not be made.
   auto failed = [&] {
-    if (zip != nullptr) zip_discard(zip);
+    int system = errno;
+    if (zip != nullptr) {
+      zip_error_t* zipError = zip_get_error(zip);
+      system = zip_error_system_type(zipError) == ZIP_ET_SYS ? zip_error_code_system(zipError) : 0;
+      zip_discard(zip);
+    }
     if (!partial.empty()) fs::remove(partial, error);
     fs::remove(documentCopy, error);
-    Show(Replace(kCreateFailedText, L"%s", tvk::PathText(target)), tvk::ui::MessageIcon::Error);
+    std::wstring text = Replace(kCreateFailedText, L"%s", tvk::PathText(target));
+    if (system != 0) text += L"\n" + tvk::Utf8ToWide(tvk::FileErrorReason(system));
+    Show(text, tvk::ui::MessageIcon::Error);
     return false;
   };
   if (zip == nullptr) return failed();

@@ -1,5 +1,6 @@
 // The download window and the version box of the update check.
 #include "addin/host/url_download_dialog.h"
+#include "platform/files/replacing_file.h"
 #include "platform/texts/encoding.h"
 
 #include "addin/ui/modal_runner.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
@@ -48,6 +50,26 @@ QLabel* Label(const QString& text, QWidget* parent, int id = 0)
   auto* label = new QLabel(text, parent);
   if (id != 0) label->setObjectName(QString::number(id));
   return label;
+}
+
+// Why a transfer failed, in French (the network library's own texts are English).
+QString NetworkReason(QNetworkReply::NetworkError error)
+{
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError: return QString::fromUtf8("Le site a refusé la connexion.");
+    case QNetworkReply::RemoteHostClosedError:
+      return QString::fromUtf8("Le site a fermé la connexion avant la fin du transfert.");
+    case QNetworkReply::HostNotFoundError: return QString::fromUtf8("Le site est introuvable.");
+    case QNetworkReply::TimeoutError: return QString::fromUtf8("Le site ne répond plus.");
+    case QNetworkReply::OperationCanceledError: return QString::fromUtf8("Opération annulée.");
+    case QNetworkReply::SslHandshakeFailedError: return QString::fromUtf8("La connexion sécurisée a échoué.");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError: return QString::fromUtf8("Le réseau est indisponible.");
+    case QNetworkReply::ContentNotFoundError: return QString::fromUtf8("Le fichier n'est pas sur le site.");
+    case QNetworkReply::ContentAccessDenied: return QString::fromUtf8("Le site refuse l'accès au fichier.");
+    default:
+      return QString::fromUtf8("Le transfert a échoué (erreur réseau %1).").arg(static_cast<int>(error));
+  }
 }
 
 }  // namespace
@@ -190,18 +212,21 @@ void CURLDownloadDlg::OnFinished()
   const qint64 written = m_part ? m_part->size() : 0;
   if (m_stopped) return Fail(kAbortCode, QString::fromUtf8("Opération annulée."));
   if (m_timedOut) return Fail(kTimeoutCode, QString::fromUtf8("Le site ne répond plus."));
-  if (reply->error() != QNetworkReply::NoError) return Fail(kFailureCode, reply->errorString());
+  if (reply->error() != QNetworkReply::NoError) return Fail(kFailureCode, NetworkReason(reply->error()));
   if (expected > 0 && written != expected) {
     return Fail(kFailureCode, QString::fromUtf8("Transfert incomplet : %1 octets reçus sur %2.").arg(written).arg(expected));
   }
-  if (!m_part->flush()) return Fail(kFailureCode, m_part->errorString());
+  if (!m_part->flush()) {
+    const int system = errno;
+    return Fail(kFailureCode, QString::fromStdString(tvk::FileErrorReason(system != 0 ? system : EIO)));
+  }
   m_part->close();
   std::error_code error;
   const fs::path part = tvk::WidePath(PartFile()), target = tvk::WidePath(m_file);
   fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
                   error);
   if (!error) fs::rename(part, target, error);
-  if (error) return Fail(kFailureCode, QString::fromStdString(error.message()));
+  if (error) return Fail(kFailureCode, QString::fromStdString(tvk::FileErrorReason(error.value())));
   m_part.reset();
   done(kIdOk);
 }

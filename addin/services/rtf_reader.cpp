@@ -270,6 +270,53 @@ std::vector<RtfParagraph> ReadRtf(std::string_view bytes)
   return Reader(bytes).Read();
 }
 
+bool BoundAdvicePage(std::vector<RtfParagraph>& page)
+{
+  std::vector<RtfParagraph> bounded;
+  std::size_t characters = 0, runs = 0;
+  bool cut = false;
+  for (RtfParagraph& paragraph : page) {
+    if (bounded.size() >= kMaxAdviceParagraphs) {
+      cut = true;
+      break;
+    }
+    RtfParagraph kept;
+    std::size_t unbroken = 0;  // characters since the last place the line may break
+    for (RtfRun& run : paragraph.runs) {
+      if (kept.runs.empty() || kept.runs.back().bold != run.bold || kept.runs.back().italic != run.italic) {
+        if (runs >= kMaxAdviceRuns) {
+          cut = true;
+          break;
+        }
+        ++runs;
+        kept.runs.push_back(RtfRun{std::wstring(), run.bold, run.italic});
+      }
+      std::wstring& text = kept.runs.back().text;
+      for (wchar_t c : run.text) {
+        if (characters >= kMaxAdviceCharacters) {
+          cut = true;
+          break;
+        }
+        const bool breaks = c == L' ' || c == L'\t' || c == L'\n' || c == L'-' || c == L'\u200B';
+        unbroken = breaks ? 0 : unbroken + 1;
+        if (unbroken > kMaxUnbrokenCharacters) {
+          text += L'\u200B';
+          unbroken = 1;
+        }
+        text += c;
+        ++characters;
+      }
+      if (cut) break;
+    }
+    if (!kept.runs.empty() && kept.runs.back().text.empty()) kept.runs.pop_back();
+    bounded.push_back(std::move(kept));
+    if (cut) break;
+  }
+  if (cut) bounded.push_back(RtfParagraph{{RtfRun{kAdvicePageCutText, false, true}}});
+  page = std::move(bounded);
+  return cut;
+}
+
 std::optional<std::string> ReadAdvicePage(const std::wstring& folder, const std::wstring& file, std::wstring& problem)
 {
   namespace fs = std::filesystem;

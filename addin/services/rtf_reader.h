@@ -33,6 +33,25 @@ struct RtfParagraph {
 /// Windows-1252 lines. Malformed input never fails: what can be read is kept.
 std::vector<RtfParagraph> ReadRtf(std::string_view bytes);
 
+/// What an advice page shows at the most (pages are a few kilobytes): characters, paragraphs
+/// and runs of one look, and the longest stretch of characters without a place to break the
+/// line. Each keeps the page's layout within a fraction of a second.
+constexpr std::size_t kMaxAdviceCharacters = 100000;
+constexpr std::size_t kMaxAdviceParagraphs = 5000;
+constexpr std::size_t kMaxAdviceRuns = 5000;
+constexpr std::size_t kMaxUnbrokenCharacters = 80;
+
+/// The note that ends a page cut at one of those bounds.
+inline constexpr const wchar_t* kAdvicePageCutText =
+    L"(La page est coupée ici : elle dépasse ce qu'une page de conseils peut montrer.)";
+
+/// Makes a page read by ReadRtf fit to be shown: neighbouring runs of one look become one; a
+/// word longer than kMaxUnbrokenCharacters gets a break opportunity (a zero-width space) every
+/// kMaxUnbrokenCharacters characters; past kMaxAdviceCharacters, kMaxAdviceParagraphs or
+/// kMaxAdviceRuns the page is cut and ends with a paragraph of kAdvicePageCutText. True when
+/// it was cut.
+bool BoundAdvicePage(std::vector<RtfParagraph>& page);
+
 /// The largest advice page read (pages are a few kilobytes).
 constexpr std::size_t kMaxAdvicePageBytes = 2 * 1024 * 1024;
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -208,6 +209,42 @@ TEST(RtfReader, DeepNestingIsReadWithoutRecursion)
   const std::vector<RtfParagraph> read = ReadRtf(bytes);
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read[0].Text(), L"x");
+}
+
+// Pages made to stall the layout: two megabytes of alternating looks, of paragraphs, one
+// word of 300,000 characters. Each is cut to the bounds (or given places to break) and ends
+// with the note; a real page is left as it was read, its neighbouring runs of one look joined.
+TEST(AdvicePageBounds, HostilePagesAreCutToTheBounds)
+{
+  std::string looks = "{\\rtf1 ", paragraphs = "{\\rtf1 ", word = "{\\rtf1 ";
+  while (looks.size() < 2 * 1024 * 1024) looks += "{\\b a}{\\i b}";
+  while (paragraphs.size() < 2 * 1024 * 1024) paragraphs += "x\\par ";
+  word += std::string(300000, 'w');
+  for (const std::string* page : {&looks, &paragraphs, &word}) {
+    std::vector<RtfParagraph> read = ReadRtf(*page + "}");
+    EXPECT_TRUE(BoundAdvicePage(read));
+    std::size_t characters = 0, runs = 0, unbroken = 0, longest = 0;
+    for (std::size_t p = 0; p + 1 < read.size(); ++p) {
+      for (const RtfRun& run : read[p].runs) {
+        ++runs;
+        for (wchar_t c : run.text) {
+          if (c != L'\u200B') ++characters;
+          unbroken = c == L'\u200B' || c == L' ' ? 0 : unbroken + 1;
+          longest = std::max(longest, unbroken);
+        }
+      }
+    }
+    EXPECT_LE(read.size(), kMaxAdviceParagraphs + 1);
+    EXPECT_LE(runs, kMaxAdviceRuns);
+    EXPECT_LE(characters, kMaxAdviceCharacters);
+    EXPECT_LE(longest, kMaxUnbrokenCharacters);
+    EXPECT_EQ(read.back().Text(), kAdvicePageCutText);
+  }
+  std::vector<RtfParagraph> real = ReadRtf("{\\rtf1 Une {\\b liaison} pivot{\\b\\b0 } tourne.\\par Fin.}");
+  EXPECT_FALSE(BoundAdvicePage(real));
+  ASSERT_EQ(real.size(), 2u);
+  EXPECT_EQ(real[0].runs, (std::vector<RtfRun>{{L"Une ", false, false}, {L"liaison", true, false}, {L" pivot tourne.", false, false}}));
+  EXPECT_EQ(real[1].Text(), L"Fin.");
 }
 
 }  // namespace

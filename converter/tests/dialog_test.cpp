@@ -191,6 +191,48 @@ TEST(ParluxDialog, AWrongSheetNameListsTheWorkbooksSheets) {
   }
 }
 
+TEST(ParluxDialog, NoSheetNameAsksForOneAmongTheWorkbooksSheets) {
+  for (const char* name : {"mesures.xlsx", "mesures.ods"}) {
+    SCOPED_TRACE(name);
+    Dialog d;
+    Open(d, Fixture(name), QString());
+    EXPECT_EQ(d.messages, QStringList{QStringLiteral("Nommez dans « Feuille de calcul » la feuille de « %1 » à lire : "
+                                                     "Mesures, Notes.")
+                                          .arg(Fixture(name))});
+  }
+}
+
+TEST(ParluxDialog, AWorkbookPastACapIsRefusedNamingTheCap) {
+  std::string text = "t;x\n";
+  for (int i = 0; i < 600'000; ++i) text += "1;2\n";
+  parlux_test::WriteAll("many.csv", text);
+  Dialog d;
+  Open(d, QStringLiteral("many.csv"));
+  EXPECT_EQ(d.messages, QStringList{QStringLiteral("Le classeur « many.csv » est refusé : une de ses feuilles a plus "
+                                                   "de 1 000 000 cellules, le plus que Parlux lise.")});
+}
+
+// The list shows the start of a long sheet and tells how many rows follow; the curve takes
+// every row.
+TEST(ParluxDialog, ALongSheetShowsItsStartAndSavesEveryRow) {
+  constexpr int kRows = 70'000;
+  std::string text = "t;x\n";
+  for (int i = 0; i < kRows; ++i) text += std::to_string(i) + ";" + std::to_string(i % 13) + "\n";
+  parlux_test::WriteAll("long.csv", text);
+  Dialog d;
+  Open(d, QStringLiteral("long.csv"));
+  auto* list = d.Control<QTableWidget>(IDC_LIST);
+  ASSERT_EQ(list->rowCount(), 5001);
+  EXPECT_EQ(list->verticalHeaderItem(5000)->text(), QStringLiteral("+ 65000 lignes"));
+  d.dlg.ToggleTick(1);
+  Save(d, QStringLiteral("long.crb"));
+  EXPECT_TRUE(d.messages.isEmpty());
+  stavelo::CurveFileData curve;
+  ASSERT_TRUE(stavelo::ReadCurveFile(L"long.crb", curve));
+  ASSERT_EQ(curve.x.size(), static_cast<std::size_t>(kRows));
+  EXPECT_EQ(curve.y.back(), (kRows - 1) % 13);
+}
+
 TEST(ParluxDialog, TimeColumnRunsEvenlyFromZeroToTheSpan) {
   Dialog d;
   Open(d, Fixture("mesures.csv"));

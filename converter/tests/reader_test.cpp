@@ -279,17 +279,19 @@ TEST(HostileWorkbooks, DeepNestingAndRepeatedTextsAreRefused) {
       members.emplace_back(member.name, member.name == "xl/worksheets/sheet1.xml" ? sheet : data);
     }
   }
+  // Nesting is damage; the repeated text passes the cap on the texts a sheet holds.
   const struct {
     const char* file;
     std::string bytes;
+    ReadStatus status;
   } cases[] = {
-      {"nested.ods", parlux_test::StoredZip({{"content.xml", odsHead + nested + odsTail}})},
-      {"repeated.ods", parlux_test::StoredZip({{"content.xml", odsHead + repeated + odsTail}})},
-      {"nested.xlsx", parlux_test::StoredZip(members)},
+      {"nested.ods", parlux_test::StoredZip({{"content.xml", odsHead + nested + odsTail}}), ReadStatus::Unreadable},
+      {"repeated.ods", parlux_test::StoredZip({{"content.xml", odsHead + repeated + odsTail}}), ReadStatus::TooLarge},
+      {"nested.xlsx", parlux_test::StoredZip(members), ReadStatus::Unreadable},
   };
   for (const auto& c : cases) {
     parlux_test::WriteAll(c.file, c.bytes);
-    EXPECT_EQ(ReadSheet(c.file, "Mesures").status, ReadStatus::Unreadable) << c.file;
+    EXPECT_EQ(ReadSheet(c.file, "Mesures").status, c.status) << c.file;
   }
 }
 

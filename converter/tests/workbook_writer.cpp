@@ -133,6 +133,78 @@ std::string OdsWorkbook(const std::string& sheetName, const Rows& rows) {
   return StoredZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
 }
 
+std::string DeflatedZip(const std::vector<StreamedMember>& members) {
+  std::string archive;
+  std::string directory;
+  for (const StreamedMember& member : members) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::string packed;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::uint64_t size = 0;
+    std::string chunk;
+    auto feed = [&](bool finish) {
+      crc = crc32(crc, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size()));
+      size += chunk.size();
+      stream.next_in = reinterpret_cast<Bytef*>(chunk.data());
+      stream.avail_in = static_cast<uInt>(chunk.size());
+      char out[1 << 16];
+      int result = Z_OK;
+      do {
+        stream.next_out = reinterpret_cast<Bytef*>(out);
+        stream.avail_out = sizeof out;
+        result = deflate(&stream, finish ? Z_FINISH : Z_NO_FLUSH);
+        packed.append(out, sizeof out - stream.avail_out);
+      } while (stream.avail_out == 0 || (finish && result != Z_STREAM_END));
+      chunk.clear();
+    };
+    chunk = member.head;
+    for (long long i = 0; i < member.count; ++i) {
+      chunk += member.piece(i);
+      if (chunk.size() >= (1u << 20)) feed(false);
+    }
+    chunk += member.tail;
+    feed(true);
+    deflateEnd(&stream);
+    const auto offset = static_cast<std::uint32_t>(archive.size());
+    auto header = [&](std::string& out, bool central) {
+      Put32(out, central ? 0x02014b50 : 0x04034b50);
+      if (central) Put16(out, 20);
+      Put16(out, 20);
+      Put16(out, 0);
+      Put16(out, 8);
+      Put32(out, 0);  // time and date
+      Put32(out, static_cast<std::uint32_t>(crc));
+      Put32(out, static_cast<std::uint32_t>(packed.size()));
+      Put32(out, static_cast<std::uint32_t>(size));
+      Put16(out, static_cast<unsigned>(member.name.size()));
+      Put16(out, 0);
+      if (central) {
+        Put16(out, 0);
+        Put16(out, 0);
+        Put16(out, 0);
+        Put32(out, 0);
+        Put32(out, offset);
+      }
+      out += member.name;
+    };
+    header(archive, false);
+    archive += packed;
+    header(directory, true);
+  }
+  const auto directoryOffset = static_cast<std::uint32_t>(archive.size());
+  archive += directory;
+  Put32(archive, 0x06054b50);
+  Put16(archive, 0);
+  Put16(archive, 0);
+  Put16(archive, static_cast<unsigned>(members.size()));
+  Put16(archive, static_cast<unsigned>(members.size()));
+  Put32(archive, static_cast<std::uint32_t>(directory.size()));
+  Put32(archive, directoryOffset);
+  Put16(archive, 0);
+  return archive;
+}
+
 std::string XlsxWorkbook(const std::string& sheetName, const Rows& rows) {
   // Cell formats: 0 general, 1 a date (numbered format 14), 2 a time (21, h:mm:ss), 3 a
   // percentage (10), 4 text (49), 5 a date with its time spelt out (164).

@@ -5,6 +5,7 @@
 
 #include "converter/zip_archive.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,19 @@ using parlux::StoredZip;
 
 std::string OdsWorkbook(const std::string& sheetName, const Rows& rows);
 std::string XlsxWorkbook(const std::string& sheetName, const Rows& rows);
+/// A zip member made as it is packed, so that a part of hundreds of megabytes never stands
+/// whole in memory: `head`, then piece(0) ... piece(count - 1), then `tail`.
+struct StreamedMember {
+  std::string name;
+  std::string head;
+  std::function<std::string(long long)> piece;
+  long long count = 0;
+  std::string tail;
+};
+
+/// A zip archive of the members deflated, with their checksums and sizes.
+std::string DeflatedZip(const std::vector<StreamedMember>& members);
+
 /// Writes the ".xls" to `path`; false when the compound file cannot be written.
 bool WriteXlsWorkbook(const std::string& path, const std::string& sheetName, const Rows& rows);
 

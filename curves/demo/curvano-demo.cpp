@@ -132,6 +132,10 @@ int main(int argc, char** argv) {
     } else if (arg == "--help" || arg == "-h") {
       usage(stdout);
       return 0;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      // An option this program does not know is not a curve file (a file so named: "./-x.crb").
+      std::fprintf(stderr, "curvano-demo: unknown option %s\n", arg.c_str());
+      return usage();
     } else {
       files.push_back(tvk::Utf8ToWide(arg));
     }

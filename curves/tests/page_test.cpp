@@ -192,6 +192,9 @@ TEST(Demo, RendersTheBundledPistonPage) {
   EXPECT_TRUE(errors.contains(QStringLiteral("broken.crb"))) << errors.toStdString();
   EXPECT_FALSE(QFileInfo::exists(QStringLiteral("broken.png")));
   EXPECT_EQ(runDemo({}), 2);
+  // An option it does not know is a bad argument, not a curve file that cannot be read.
+  EXPECT_EQ(runDemo({examples + "/piston-position.crb", "--bogus"}, &errors), 2);
+  EXPECT_TRUE(errors.contains(QStringLiteral("unknown option --bogus"))) << errors.toStdString();
 }
 
 TEST(Demo, ExportsTheFirstCurveAndWritesTheFirstPagesReport) {

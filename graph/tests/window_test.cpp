@@ -437,6 +437,18 @@ TEST_F(Rearrange, AFailedRunShowsTheMessageMovesNothingAndLeavesNoFile) {
   EXPECT_TRUE(tempIsEmpty());
 }
 
+TEST_F(Rearrange, MoreThanFourHundredPartsAreToldAndNotMoved) {
+  view->resize(2000, 2000);
+  for (int i = 0; i < 401; ++i) part((L"P" + std::to_wstring(i)).c_str());
+  fill();
+  const QPoint first(parts[0].x, parts[0].y);
+  page->OnCommand(kCmdReorganize);
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(messages->Messages()[0].text, L"Réorganiser place au plus 400 pièces ; ce graphe en a 401 : rien n'est déplacé.");
+  EXPECT_EQ(QPoint(parts[0].x, parts[0].y), first);
+  EXPECT_TRUE(tempIsEmpty());
+}
+
 TEST_F(Window, CopyPutsThePictureOnTheClipboard) {
   fiveParts();
   fill();

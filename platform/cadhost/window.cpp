@@ -121,6 +121,7 @@ const char* SelectionTypeName(int type) {
 
 DocumentPage::DocumentPage(std::shared_ptr<ModelDoc> doc, QWidget* parent) : QWidget(parent), doc_(std::move(doc)) {
   setObjectName(Q("document:" + doc_->GetTitle()));
+  TrackFile();
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* splitter = new QSplitter(this);
@@ -281,6 +282,17 @@ DocumentPage* CadWindow::PageOf(const std::shared_ptr<ModelDoc>& doc) const {
     if (page && page->Document() == doc) return page;
   }
   return nullptr;
+}
+
+void DocumentPage::TrackFile() {
+  const std::string path = doc_->GetPathName();
+  stamp_ = StampOf(path);
+  held_.Hold(path);
+}
+
+bool DocumentPage::FileChangedOnDisk() const {
+  const std::string path = doc_->GetPathName();
+  return !path.empty() && stamp_.exists && StampOf(path) != stamp_;
 }
 
 DocumentPage* CadWindow::EnsurePage(const std::shared_ptr<ModelDoc>& doc) {
@@ -491,6 +503,14 @@ bool CadWindow::OpenFile(const std::string& path, std::string* error) {
   DocumentPage* page = EnsurePage(doc);
   documents_->setCurrentWidget(page);
   RefreshAll();
+  // Another window holding the file: each save there or here is checked against the disk,
+  // but the user should know before changing it in both.
+  if (page && page->OthersHoldingFile() > 0) {
+    tvk::ui::ShowMessage({tvk::Utf8ToWide("L'assemblage " + doc->GetPathName() +
+                                          " est déjà ouvert dans une autre fenêtre de cadhost. Si l'une "
+                                          "l'enregistre, l'autre le signalera avant de l'enregistrer par-dessus."),
+                          L"cadhost", tvk::ui::MessageIcon::Warning});
+  }
   // Mates that do not hold: what is built from them (an add-in's links) would stand elsewhere.
   if (const auto broken = BrokenMates(doc); !broken.empty()) {
     std::string text = "Contraintes non respectées dans " + doc->GetTitle() + " :";
@@ -507,12 +527,39 @@ bool CadWindow::SaveActive(std::string* error) {
     const QString path = QFileDialog::getSaveFileName(this, "Enregistrer sous", {}, "Assemblages (*.tvkasm)");
     return !path.isEmpty() && SaveActiveAs(path.toStdString(), error);
   }
+  // The file on disk is no longer the one read here: saving would lose what another window
+  // (or program) wrote. The user chooses.
+  if (page->FileChangedOnDisk()) {
+    const auto doc = page->Document();
+    QMessageBox box(QMessageBox::Warning, "cadhost",
+                    "Le fichier " + Q(doc->GetPathName()) +
+                        " a changé sur le disque depuis que cette fenêtre l'a lu ou enregistré (une autre fenêtre "
+                        "l'a peut-être enregistré). L'enregistrer ici remplacerait ces changements.",
+                    QMessageBox::NoButton, this);
+    box.setObjectName("changedOnDisk");
+    QPushButton* other = box.addButton("Enregistrer sous...", QMessageBox::AcceptRole);
+    QPushButton* replace = box.addButton("Remplacer", QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton("Annuler", QMessageBox::RejectRole);
+    box.setDefaultButton(other);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (!PageOf(doc)) return false;
+    if (box.clickedButton() == other) {
+      const QString path = QFileDialog::getSaveFileName(this, "Enregistrer sous", {}, "Assemblages (*.tvkasm)");
+      if (!path.isEmpty()) return SaveActiveAs(path.toStdString(), error);
+    }
+    if (box.clickedButton() != replace) {
+      if (error) *error = "not saved: " + doc->GetPathName() + " changed on disk since it was read";
+      return false;
+    }
+  }
   std::string why;
   if (!page->Document()->Save(&why)) {
     Tell(why);
     if (error) *error = why;
     return false;
   }
+  page->TrackFile();
   RefreshAll();
   return true;
 }
@@ -526,6 +573,7 @@ bool CadWindow::SaveActiveAs(const std::string& path, std::string* error) {
     if (error) *error = why;
     return false;
   }
+  page->TrackFile();
   documents_->setTabText(documents_->indexOf(page), Q(page->Document()->GetTitle()));
   RefreshAll();
   return true;

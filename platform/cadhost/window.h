@@ -13,6 +13,7 @@
 
 #include "platform/cad/addin_library.h"
 #include "platform/cad/interfaces.h"
+#include "platform/cadhost/held_files.h"
 #include "platform/cadhost/view.h"
 
 class QComboBox;
@@ -38,9 +39,19 @@ class DocumentPage : public QWidget {
   QComboBox* Configurations() const { return configs_; }
   /// Rebuilds the tree and the configuration box from the document.
   void RefreshTree();
+  /// Takes the document's file as it is on disk now as the one this page read (after it was
+  /// opened or saved), and lists it as held by this window.
+  void TrackFile();
+  /// True when the document's file on disk is no longer the one this page read or saved
+  /// (another window saved it, or another program wrote it).
+  bool FileChangedOnDisk() const;
+  /// How many other windows hold the document's file open.
+  int OthersHoldingFile() const { return held_.OthersHolding(); }
 
  private:
   std::shared_ptr<cad::ModelDoc> doc_;
+  DiskStamp stamp_;
+  HeldFile held_;
   QTabWidget* pane_;
   QTreeWidget* tree_;
   QComboBox* configs_;

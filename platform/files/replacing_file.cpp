@@ -26,6 +26,8 @@ namespace tvk {
 namespace {
 
 constexpr const char* kTemporaryMark = ".tmp-";
+// The longest file name the file systems take, in bytes.
+constexpr std::size_t kMaxNameBytes = 255;
 
 // The process that made a temporary: its name's digits after the prefix; 0 when not one.
 pid_t TemporaryOwner(const std::string& name, const std::string& prefix)
@@ -38,6 +40,12 @@ pid_t TemporaryOwner(const std::string& name, const std::string& prefix)
 }
 
 bool ProcessGone(pid_t pid) { return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// A write past the process's file-size limit (ulimit -f) ends the process by the signal
+// SIGXFSZ unless it is ignored; ignored, the write fails with EFBIG, and every writer reports
+// it as any failed write, naming the file and the reason, the previous file kept. Every
+// program links this library, so loading it sets this before main runs.
+[[maybe_unused]] const bool kFileSizeSignalIgnored = [] { return ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR; }();
 
 // Where the temporaries being written are listed: one small file per temporary, named
 // "<pid>-<n>", holding the temporary's path.
@@ -262,7 +270,15 @@ bool ReplacingFile::Create()
   m_reason.clear();
   RemoveStaleTemporaries(m_path);
   m_temporary = fs::absolute(m_path);
-  m_temporary += kTemporaryMark + std::to_string(::getpid());
+  const std::string mark = kTemporaryMark + std::to_string(::getpid());
+  if (m_temporary.filename().string().size() + mark.size() <= kMaxNameBytes) {
+    m_temporary += mark;
+  } else {
+    // A name near the file system's limit leaves no room for the mark: a short name beside
+    // the file instead, found again through its listing if the process is killed.
+    static std::atomic<unsigned> counter{0};
+    m_temporary.replace_filename(".tvk" + mark + "-" + std::to_string(counter++));
+  }
   // Listed before it exists: a kill between the two leaves only the listing, removed later.
   m_listing.List(m_temporary);
   errno = 0;

@@ -7,7 +7,8 @@
 
 namespace tvk {
 
-/// A file written as the CAD program saves its assemblies: into "<file>.tmp-<pid>" beside it,
+/// A file written as the CAD program saves its assemblies: into "<file>.tmp-<pid>" beside it
+/// (".tvk.tmp-<pid>-<n>" when the file's name leaves no room for the mark within 255 bytes),
 /// flushed to the disk, then renamed over the file. A process killed meanwhile leaves the
 /// previous file whole. Each temporary is listed, while it exists, in the user's settings
 /// folder, so that the next start of a program removes those of processes that are gone

@@ -7,12 +7,46 @@
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 
 namespace tvk::spreadsheet {
 
 namespace {
+
+// The library prints its failures on the standard error in English ("[ERROR]
+// workbook_close(): ..."); the caller words them for the user. While this object lives the
+// standard error goes nowhere.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    m_saved = nowhere >= 0 ? ::fcntl(2, F_DUPFD_CLOEXEC, 3) : -1;
+    if (m_saved >= 0 && ::dup2(nowhere, 2) < 0) {
+      ::close(m_saved);
+      m_saved = -1;
+    }
+    if (nowhere >= 0) ::close(nowhere);
+  }
+  ~QuietStandardError() {
+    if (m_saved < 0) return;
+    std::fflush(stderr);
+    const int error = errno;
+    ::dup2(m_saved, 2);
+    ::close(m_saved);
+    errno = error;
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int m_saved = -1;
+};
 
 // The library writes each part into a temporary file and does not check those writes: on a
 // full disk it packs cut parts and reports success. Each XML part of the package must end
@@ -78,7 +112,10 @@ Workbook::Workbook(const std::wstring& path) : m_impl(std::make_unique<Impl>(pat
 Workbook::~Workbook() {
   // libxlsxwriter frees a workbook only by writing it: one never saved is written into its
   // temporary, which then goes; the file stays as it was.
-  if (m_impl->book) workbook_close(m_impl->book);
+  if (m_impl->book) {
+    QuietStandardError quiet;
+    workbook_close(m_impl->book);
+  }
 }
 
 bool Workbook::AddSheet(const std::wstring& name) {
@@ -110,9 +147,14 @@ bool Workbook::Save(std::wstring& error) {
     return false;
   }
   if (!m_impl->sheet) AddSheet();
-  errno = 0;
-  const lxw_error result = workbook_close(m_impl->book);
-  const int fileError = errno;
+  lxw_error result = LXW_NO_ERROR;
+  int fileError = 0;
+  {
+    QuietStandardError quiet;
+    errno = 0;
+    result = workbook_close(m_impl->book);
+    fileError = errno;
+  }
   m_impl->book = nullptr;
   m_impl->sheet = nullptr;
   if (result != LXW_NO_ERROR) {
@@ -121,7 +163,9 @@ bool Workbook::Save(std::wstring& error) {
     const bool fileStep = result == LXW_ERROR_CREATING_XLSX_FILE || result == LXW_ERROR_CREATING_TMPFILE ||
                           result == LXW_ERROR_ZIP_FILE_OPERATION || result == LXW_ERROR_ZIP_FILE_ADD ||
                           result == LXW_ERROR_ZIP_CLOSE;
-    error = Utf8ToWide(fileStep && fileError != 0 ? FileErrorReason(fileError) : std::string(lxw_strerror(result)));
+    error = fileStep && fileError != 0
+                ? Utf8ToWide(FileErrorReason(fileError))
+                : L"le classeur n'a pas pu être écrit (erreur " + std::to_wstring(static_cast<int>(result)) + L")";
     m_impl->file.Discard();
     return false;
   }

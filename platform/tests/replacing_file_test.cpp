@@ -142,3 +142,41 @@ TEST(ReplacingFile, AFileSavedAgainUnchangedIsLeftAsItIs)
 }
 
 }  // namespace
+
+namespace {
+
+// A name near the file system's limit of 255 bytes leaves no room for "<file>.tmp-<pid>": the
+// temporary takes a short name beside the file, the file is replaced in place, and what a
+// killed writer leaves under that short name still goes at the next start.
+TEST(ReplacingFile, ANameNearTheLimitIsReplacedInPlace)
+{
+  UseFreshConfigHome();
+  const fs::path folder = fs::absolute("long-name-work");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path file = folder / (std::string(236, 'n') + ".tvkasm");  // 243 bytes
+  ASSERT_EQ(file.filename().string().size(), 243u);
+  for (const std::string bytes : {"first\n", "second, longer\n"}) {
+    std::string reason;
+    ASSERT_TRUE(tvk::ReplacingFile::WriteWhole(file, bytes.data(), bytes.size(), &reason)) << reason;
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    tvk::ReplacingFile writer(file);
+    if (!writer.Create() || writer.TemporaryPath().filename().string().size() > 255) ::_exit(1);
+    ::kill(::getpid(), SIGKILL);  // killed with its temporary written
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+  tvk::ReplacingFile::RemoveAbandonedTemporaries();
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+}
+
+}  // namespace

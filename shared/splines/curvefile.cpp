@@ -6,9 +6,12 @@
 #include "platform/texts/encoding.h"
 #include "shared/text/textfile.h"
 
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 namespace stavelo {
@@ -18,24 +21,17 @@ namespace {
 // Word that starts every point line of the oldest layout.
 constexpr std::string_view kOldPointWord = "XY";
 
-// The ASCII characters of a line (numbers are ASCII); others become a byte no number
-// contains, so that they stop a scan.
-std::string ascii(const std::wstring& line) {
-  std::string out(line.size(), '\x01');
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] > 0 && line[i] < 128) out[i] = static_cast<char>(line[i]);
-  }
-  return out;
-}
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+// A UTF-16 file is decoded whole; past this size it cannot be a curve within the point cap.
+constexpr std::uintmax_t kMaxUtf16Bytes = 64ull * 1024 * 1024;
 
 void skipBlanks(std::string_view& text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
 }
 
 // Leading integer of a line as "%d" reads it: blanks, sign, digits.
-std::optional<int> leadingInt(const std::wstring& line) {
-  std::string text = ascii(line);
-  std::string_view view = text;
+std::optional<int> leadingInt(std::string_view view) {
   skipBlanks(view);
   if (view.starts_with('+')) view.remove_prefix(1);
   int value = 0;
@@ -55,30 +51,89 @@ std::optional<double> nextDouble(std::string_view& text) {
   return value;
 }
 
+// The lines of a curve file one at a time, as bytes: numbers are read straight from them
+// (ASCII in every encoding; other bytes stop a number) and only the unit line is decoded.
+// Windows-1252 and UTF-8 files are read as they stream; a UTF-16 file is decoded first and
+// its lines given as UTF-8.
+class CurveLines {
+ public:
+  bool open(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return false;
+    m_in.rdbuf()->pubsetbuf(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
+    m_in.open(path, std::ios::binary);
+    if (!m_in) return false;
+    char mark[3] = {};
+    m_in.read(mark, 3);
+    const std::string_view start(mark, static_cast<size_t>(m_in.gcount()));
+    m_in.clear();
+    if (start.starts_with(kUtf16LeBom)) {
+      m_in.close();
+      const std::uintmax_t size = std::filesystem::file_size(path, ec);
+      if (ec || size > kMaxUtf16Bytes) return false;
+      std::optional<TextFileContent> content = ReadTextFile(path);
+      if (!content) return false;
+      m_wide = std::move(content->lines);
+      m_utf16 = true;
+      return true;
+    }
+    m_utf8 = start.starts_with(kUtf8Bom);
+    m_in.seekg(m_utf8 ? 3 : 0);
+    return static_cast<bool>(m_in);
+  }
+
+  /// The next line without its end; false at the end of the file.
+  bool next(std::string& line) {
+    if (m_utf16) {
+      if (m_number >= m_wide.size()) return false;
+      line = tvk::WideToUtf8(m_wide[m_number++]);
+      return true;
+    }
+    if (!std::getline(m_in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ++m_number;
+    return true;
+  }
+
+  /// The characters of a line given by next().
+  std::wstring decode(const std::string& line) const {
+    return m_utf8 || m_utf16 ? tvk::Utf8ToWide(line) : tvk::Windows1252ToWide(line);
+  }
+
+  /// The number (from 1) of the line last given.
+  size_t number() const { return m_number; }
+
+ private:
+  std::array<char, 1 << 16> m_buffer{};
+  std::ifstream m_in;
+  bool m_utf8 = false;
+  bool m_utf16 = false;
+  std::vector<std::wstring> m_wide;
+  size_t m_number = 0;
+};
+
 // Reads the lines of a curve file in order and words the errors met.
 class CurveReader {
  public:
-  CurveReader(const std::wstring& path, std::vector<std::wstring> lines)
-      : m_path(path), m_lines(std::move(lines)) {}
+  CurveReader(const std::wstring& path, CurveLines& lines) : m_path(path), m_lines(lines) {}
 
-  bool atEnd() const { return m_next >= m_lines.size(); }
-  size_t linesLeft() const { return m_lines.size() - m_next; }
-  int lineNumber() const { return static_cast<int>(m_next); }  // of the line just read
-  const std::wstring& take() { return m_lines[m_next++]; }
+  /// The next line, or false at the end of the file.
+  bool take() { return m_lines.next(m_line); }
+  const std::string& line() const { return m_line; }
+  std::wstring lineText() const { return m_lines.decode(m_line); }
 
   std::optional<int> integerLine(const wchar_t* what) {
-    if (atEnd()) {
+    if (!take()) {
       fail(L"le fichier se termine avant " + std::wstring(what));
       return std::nullopt;
     }
-    std::optional<int> value = leadingInt(take());
+    std::optional<int> value = leadingInt(m_line);
     if (!value) fail(std::wstring(what) + L" attendu");
     return value;
   }
 
   bool point(bool oldLayout, double& x, double& y) {
-    std::string text = ascii(take());
-    std::string_view view = text;
+    std::string_view view = m_line;
     if (oldLayout) {
       if (!view.starts_with(kOldPointWord)) return fail(L"point \"XY x y\" attendu");
       view.remove_prefix(kOldPointWord.size());
@@ -92,27 +147,35 @@ class CurveReader {
 
   // Records the error at the line just read; false, for callers to return.
   bool fail(const std::wstring& what) {
-    m_error = L"Fichier courbe " + m_path + L", ligne " + std::to_wstring(lineNumber()) +
-              L" : " + what;
+    m_error = L"Fichier courbe " + m_path + L", ligne " + std::to_wstring(m_lines.number()) + L" : " + what;
     return false;
   }
   const std::wstring& error() const { return m_error; }
 
  private:
   std::wstring m_path;
-  std::vector<std::wstring> m_lines;
-  size_t m_next = 0;
+  CurveLines& m_lines;
+  std::string m_line;
   std::wstring m_error;
 };
 
+// Groups of three digits, as French texts write counts: "2 000 000".
+std::wstring grouped(long long value) {
+  std::wstring digits = std::to_wstring(value);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), L" ");
+  return digits;
+}
+
 bool readPoints(CurveReader& reader, int count, bool oldLayout, CurveFileData& curve) {
   if (count < 0) return reader.fail(L"nombre de points négatif");
-  if (static_cast<size_t>(count) > reader.linesLeft()) {
-    return reader.fail(L"le fichier se termine avant ses " + std::to_wstring(count) + L" points");
+  if (count > kMaxCurvePoints) {
+    return reader.fail(L"le fichier annonce " + grouped(count) + L" points, plus que les " +
+                       grouped(kMaxCurvePoints) + L" qu'une courbe peut avoir");
   }
   curve.x.resize(count);
   curve.y.resize(count);
   for (int i = 0; i < count; ++i) {
+    if (!reader.take()) return reader.fail(L"le fichier se termine avant ses " + std::to_wstring(count) + L" points");
     if (!reader.point(oldLayout, curve.x[i], curve.y[i])) return false;
     if (i > 0 && !(curve.x[i] > curve.x[i - 1])) {
       return reader.fail(L"les abscisses doivent être strictement croissantes");
@@ -145,14 +208,8 @@ bool readCurve(CurveReader& reader, CurveFileData& curve) {
     count = *points;
   }
   if (!readPoints(reader, count, oldLayout, curve)) return false;
-  curve.unit = reader.atEnd() ? std::wstring() : reader.take();
+  curve.unit = reader.take() ? reader.lineText() : std::wstring();
   return true;
-}
-
-std::optional<std::vector<std::wstring>> fileLines(const std::wstring& path) {
-  std::optional<TextFileContent> content = ReadTextFile(PathFromWide(path));
-  if (!content) return std::nullopt;
-  return std::move(content->lines);
 }
 
 std::wstring widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
@@ -172,12 +229,18 @@ std::string CurveFileNumber(double value) {
 }
 
 bool ReadCurveFile(const std::wstring& path, CurveFileData& curve, std::wstring* error) {
-  std::optional<std::vector<std::wstring>> lines = fileLines(path);
-  if (!lines) {
+  CurveLines lines;
+  bool opened = false;
+  try {
+    opened = lines.open(PathFromWide(path));
+  } catch (const std::exception&) {
+    opened = false;
+  }
+  if (!opened) {
     if (error) *error = L"Impossible de lire le fichier courbe " + path;
     return false;
   }
-  CurveReader reader(path, std::move(*lines));
+  CurveReader reader(path, lines);
   CurveFileData read;
   if (!readCurve(reader, read)) {
     if (error) *error = reader.error();
@@ -218,25 +281,38 @@ int ReadCurveIntoTable(const std::wstring& path, CTvkTable& table, spl_type& kin
 }
 
 int ReadCurveKind(const std::wstring& path) {
-  std::optional<std::vector<std::wstring>> lines = fileLines(path);
-  if (!lines || lines->size() < 2) return SPL_CUBIC;
-  std::optional<int> version = leadingInt((*lines)[0]);
+  CurveLines lines;
+  std::string first, second;
+  try {
+    if (!lines.open(PathFromWide(path)) || !lines.next(first) || !lines.next(second)) return SPL_CUBIC;
+  } catch (const std::exception&) {
+    return SPL_CUBIC;
+  }
+  std::optional<int> version = leadingInt(first);
   if (!version || *version < kCurveVersionNoPeriodic) return SPL_CUBIC;
-  return leadingInt((*lines)[1]).value_or(SPL_CUBIC);
+  return leadingInt(second).value_or(SPL_CUBIC);
 }
 
 std::wstring ReadCurveUnit(const std::wstring& path) {
-  std::optional<std::vector<std::wstring>> lines = fileLines(path);
-  if (!lines || lines->empty()) return std::wstring();
-  std::optional<int> version = leadingInt(lines->front());
-  if (!version || *version < kCurveVersionNoPeriodic) return std::wstring();
-  // Skip the kind (and periodic) lines, then the count's worth of lines, without checking.
-  size_t countLine = *version >= kCurveVersion ? 3 : 2;
-  if (countLine >= lines->size()) return std::wstring();
-  std::optional<int> count = leadingInt((*lines)[countLine]);
-  if (!count || *count < 0) return std::wstring();
-  size_t unitLine = countLine + 1 + static_cast<size_t>(*count);
-  return unitLine < lines->size() ? (*lines)[unitLine] : std::wstring();
+  try {
+    CurveLines lines;
+    std::string line;
+    if (!lines.open(PathFromWide(path)) || !lines.next(line)) return std::wstring();
+    std::optional<int> version = leadingInt(line);
+    if (!version || *version < kCurveVersionNoPeriodic) return std::wstring();
+    // Skip the kind (and periodic) lines, then the count's worth of lines, without checking.
+    const int headerLines = *version >= kCurveVersion ? 2 : 1;
+    for (int i = 0; i < headerLines; ++i)
+      if (!lines.next(line)) return std::wstring();
+    if (!lines.next(line)) return std::wstring();
+    std::optional<int> count = leadingInt(line);
+    if (!count || *count < 0 || *count > kMaxCurvePoints) return std::wstring();
+    for (int i = 0; i < *count; ++i)
+      if (!lines.next(line)) return std::wstring();
+    return lines.next(line) ? lines.decode(line) : std::wstring();
+  } catch (const std::exception&) {
+    return std::wstring();
+  }
 }
 
 }  // namespace stavelo

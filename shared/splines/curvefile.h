@@ -17,6 +17,11 @@ inline constexpr int kCurveVersion = 20020704;
 /// count of the oldest layout, whose points follow the word "XY" and which are cubic.
 inline constexpr int kCurveVersionNoPeriodic = 20020703;
 
+/// The most points a curve file may hold: far more than any study or measured curve gives
+/// (a study writes a few thousand steps), and few enough that reading and drawing the largest
+/// file takes about a second. A file announcing more is refused before its points are read.
+inline constexpr int kMaxCurvePoints = 2'000'000;
+
 /// The content of a curve file.
 struct CurveFileData {
   spl_type kind = SPL_CUBIC;
@@ -27,8 +32,9 @@ struct CurveFileData {
 
 /// Reads a curve file in any of its layouts. Lines may be of any length and end in CR LF or
 /// LF. False, with a message in *error, when the file cannot be read, a count or point line
-/// does not hold its numbers, the file ends before its points, the kind is not 0 to 3, or
-/// the abscissas do not increase strictly.
+/// does not hold its numbers, the file ends before its points, the kind is not 0 to 3, the
+/// count passes kMaxCurvePoints, or the abscissas do not increase strictly. Numbers are read
+/// straight from the file's bytes as its lines stream by.
 bool ReadCurveFile(const std::wstring& path, CurveFileData& curve, std::wstring* error = nullptr);
 
 /// A number as a curve file's point line holds it: six decimals ("%lf") when that reads back

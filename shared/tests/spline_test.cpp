@@ -70,6 +70,32 @@ TEST_F(CurveFiles, ThreeLayoutsGiveTheSamePoints) {
   }
 }
 
+// The three encodings a text file may have: the unit line read in its own, the numbers alike.
+TEST_F(CurveFiles, EachEncodingGivesTheSamePointsAndItsUnit) {
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("20020704\r\n1\r\n0\r\n2\r\n0 1\r\n2 3\r\n")) utf16 += std::string{c, '\0'};
+  utf16 += std::string("\xB5\0m\0", 4);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"windows-1252", "20020704\r\n1\r\n0\r\n2\r\n0 1\r\n2 3\r\n\xB5m"},
+      {"utf-8", "\xEF\xBB\xBF" "20020704\r\n1\r\n0\r\n2\r\n0 1\r\n2 3\r\n\xC2\xB5m"},
+      {"utf-16", utf16},
+  };
+  for (const auto& f : files) {
+    CurveFileData curve;
+    std::wstring error;
+    const std::wstring path = writeFile("encoded.crb", f.bytes);
+    ASSERT_TRUE(stavelo::ReadCurveFile(path, curve, &error)) << f.name;
+    EXPECT_EQ(curve.x, (std::vector<double>{0, 2})) << f.name;
+    EXPECT_EQ(curve.y, (std::vector<double>{1, 3})) << f.name;
+    EXPECT_EQ(curve.unit, L"\u00B5m") << f.name;
+    EXPECT_EQ(stavelo::ReadCurveUnit(path), L"\u00B5m") << f.name;
+    EXPECT_EQ(stavelo::ReadCurveKind(path), 1) << f.name;
+  }
+}
+
 TEST_F(CurveFiles, CrLfAndLfReadAlike) {
   std::string lf = kCurrent;
   for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
@@ -170,6 +196,8 @@ TEST_F(CurveFiles, MalformedFilesAreRefusedWithAReason) {
       {"not a curve", "hello\n", L"version"},
       {"bad kind", "20020704\n9\n0\n2\n0 0\n1 1\n", L"type de lissage"},
       {"old without XY", "2\n0 0\n1 1\n", L"XY"},
+      // Past the point cap the file is refused from its count, before any point is read.
+      {"too many points", "20020704\n1\n0\n10000000\n0 0\n", L"annonce 10 000 000 points, plus que les 2 000 000"},
   };
   for (const auto& c : cases) {
     CurveFileData curve;

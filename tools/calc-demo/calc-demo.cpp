@@ -12,6 +12,7 @@
 #include "calcwindow/calcul/calcul_info_page.h"
 #include "calcwindow/controls/control_id.h"
 #include "four_bar_builder.h"
+#include "platform/files/replacing_file.h"
 #include "platform/cad/interfaces.h"
 #include "platform/cad/memory_model.h"
 #include "platform/texts/encoding.h"
@@ -138,6 +139,11 @@ int main(int argc, char** argv)
   std::wstring folder, base;
   if (!mechanism->GetStudyFolder(folder, base)) return Usage("no study folder");
   std::error_code ignored;
+  // Study folders that killed runs left in the temporary folder go now; this run's is listed
+  // so that the next start removes it if this one is killed (unless it is to be kept).
+  tvk::ReplacingFile::RemoveAbandonedTemporaries();
+  tvk::TemporaryListing studyListing;
+  if (!keep) studyListing.List(fs::absolute(fs::path(folder)));
   fs::create_directories(fs::path(folder), ignored);
   if (!fs::copy_file(study, fs::path(folder) / (base + L".vsc"), fs::copy_options::overwrite_existing, ignored)) {
     std::fprintf(stderr, "calc-demo: %s cannot be read\n", study.string().c_str());
@@ -168,7 +174,11 @@ int main(int argc, char** argv)
   }
   CTvkVorta* bridge = mechanism->GetBridge();
   if (bridge->GetCondition() != nullptr && bridge->GetCondition()->StudyFileRefused()) {
-    std::fprintf(stderr, "calc-demo: %s: not a study file the study reader can read\n", study.string().c_str());
+    const std::wstring& problem = bridge->GetCondition()->StudyFileProblem();
+    if (!problem.empty())
+      std::fprintf(stderr, "calc-demo: %s\n", tvk::WideToUtf8(problem).c_str());
+    else
+      std::fprintf(stderr, "calc-demo: %s: not a study file the study reader can read\n", study.string().c_str());
     if (auto* open = static_cast<QWidget*>(bridge->GetCalculationWindow())) open->close();
     PumpUntil([&] { return ClosingNotice(notifier) != nullptr; }, 10000);
     mechanism->EndCalculation(FALSE);
@@ -205,6 +215,12 @@ int main(int argc, char** argv)
     }
     std::printf("Status: %u\n", bridge->GetLastStatus());
     std::printf("Result file: %s\n", tvk::WideToUtf8(resultFile).c_str());
+    // A study the window refused never ran: no results, and the run is a failure.
+    if (bridge->GetLastStatus() != 0 || !bridge->AreResultsAvailable()) {
+      std::fprintf(stderr, "calc-demo: the calculation did not complete (status %u, results %s)\n",
+                   bridge->GetLastStatus(), bridge->AreResultsAvailable() ? "available" : "not available");
+      status = 1;
+    }
   }
   if (scripted) {
     window->close();

@@ -782,6 +782,41 @@ TEST(CadhostScript, ARenameTheFileCouldNotReadIsRefusedWithItsReason) {
   }
 }
 
+// Two windows on one assembly: the second is told at opening that the first holds it; once
+// one has saved, the other is asked before saving over it ("Annuler" keeps the file the first
+// saved, byte for byte; "Remplacer" saves); a window that saved last saves without a question.
+TEST(CadhostFiles, TwoWindowsOnOneAssemblyNeverSaveOverEachOtherUnasked) {
+  std::filesystem::copy_file(cadhost_test::FourBar(), "shared.tvkasm", std::filesystem::copy_options::overwrite_existing);
+  Host first(kPlatform, false);
+  first.Open("shared.tvkasm");
+  EXPECT_TRUE(first.messages->Messages().empty());
+  Host second(kPlatform, false);
+  second.Open("shared.tvkasm");
+  ASSERT_EQ(second.messages->Messages().size(), 1u);
+  EXPECT_NE(second.messages->Messages()[0].text.find(L"déjà ouvert dans une autre fenêtre"), std::wstring::npos);
+
+  auto bytes = [] {
+    std::ifstream in("shared.tvkasm", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  first.Doc()->SetModified();
+  ASSERT_EQ(RunInWindow(first, "save\n").code, 0);
+  const std::string savedByFirst = bytes();
+  second.Doc()->SetModified();
+  const ScriptRun cancelled = RunInWindow(second, "save\nwindow changedOnDisk press Annuler\n");
+  EXPECT_EQ(cancelled.code, 1);
+  EXPECT_NE(cancelled.err.find("changed on disk"), std::string::npos) << cancelled.err;
+  EXPECT_EQ(bytes(), savedByFirst);
+  EXPECT_TRUE(second.Doc()->IsModified());
+  EXPECT_EQ(RunInWindow(second, "save\nwindow changedOnDisk press Remplacer\n").code, 0);
+  EXPECT_FALSE(second.Doc()->IsModified());
+  // The second saved last: it saves again unasked; the first is asked now.
+  second.Doc()->SetModified();
+  EXPECT_EQ(RunInWindow(second, "save\n").code, 0);
+  first.Doc()->SetModified();
+  EXPECT_EQ(RunInWindow(first, "save\nwindow changedOnDisk press Annuler\n").code, 1);
+}
+
 // A modified document is the subject of a question before "close" or "quit" drops it; the
 // script answers it as any window. "Annuler" keeps it open (and the script goes on), "Non"
 // drops the change, "Oui" saves it first; an unchanged document goes without a question.

@@ -1,0 +1,25 @@
+// Workbooks made to exhaust a reader (a shared string of a megabyte used by 20,000 cells,
+// parts of 150 to 190 MB packed in a few hundred kilobytes, a row repeated a million times,
+// spaces written as counts) and real recordings of 70,000 rows: each with what reading it
+// must give. Shared by the reader's tests and its benchmark.
+#pragma once
+
+#include "converter/sheet.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace parlux_test {
+
+struct HostileCase {
+  const char* name;  ///< also the file name
+  std::function<std::string()> bytes;
+  parlux::ReadStatus status;
+  parlux::SheetLimit limit;
+  int lastRow = 0;  ///< with Ok: a sheet row that must hold cells
+};
+
+const std::vector<HostileCase>& HostileWorkbooks();
+
+}  // namespace parlux_test
