@@ -76,8 +76,12 @@ TEST_P(HostileWorkbook, IsRefusedNamingItsCapOrReadWithinTheMemoryLimit) {
   ASSERT_TRUE(outcome.finished) << c.name << " exhausted the reader's memory or time";
   EXPECT_EQ(outcome.status, c.status) << c.name;
   EXPECT_EQ(outcome.limit, c.limit) << c.name;
-  if (c.status == ReadStatus::Ok) EXPECT_EQ(outcome.cells, 1) << c.name << " lost its last rows";
-  if (c.status == ReadStatus::TooLarge) EXPECT_FALSE(LimitText(c.limit).empty());
+  if (c.status == ReadStatus::Ok) {
+    EXPECT_EQ(outcome.cells, 1) << c.name << " lost its last rows";
+  }
+  if (c.status == ReadStatus::TooLarge) {
+    EXPECT_FALSE(LimitText(c.limit).empty());
+  }
   std::remove(c.name);
 }
 

@@ -54,6 +54,14 @@ StreamedMember XlsxRows(long long count, std::function<std::string(long long)> r
           [row](long long i) { return "<row r=\"" + std::to_string(i + 2) + "\">" + row(i) + "</row>"; }, count, ""};
 }
 
+// The rows of `rows` (its head and pieces) written `count` times over: parts of hundreds of
+// megabytes made at the cost of copying them.
+StreamedMember Blocks(long long count, const StreamedMember& rows) {
+  std::string block;
+  for (long long i = 0; i < rows.count; ++i) block += rows.piece(i);
+  return {"", rows.head, [block](long long) { return block; }, count, rows.tail};
+}
+
 StreamedMember XlsxStrings(const std::string& extra) {
   return {"", "<si><t>t</t></si><si><t>x</t></si>" + extra, nullptr, 0, ""};
 }
@@ -127,16 +135,16 @@ const std::vector<HostileCase>& HostileWorkbooks() {
        return Xlsx(XlsxRows(1, [](long long) { return std::string("<c r=\"A2\" t=\"s\"><v>2</v></c>"); }), strings);
      },
      ReadStatus::TooLarge, SheetLimit::UnpackedBytes},
-    // 180 MB of small number cells.
+    // 180 MB of small number cells (a thousand rows written again and again: the file is
+    // refused from its declared sizes before any row is read).
     {"cells_180m.xlsx",
      [] {
-       return Xlsx(XlsxRows(1'000'000,
-                            [](long long i) {
-                              std::string row;
-                              for (char c = 'A'; c < 'H'; ++c)
-                                row += std::string("<c r=\"") + c + std::to_string(i + 2) + "\"><v>1</v></c>";
-                              return row;
-                            }),
+       return Xlsx(Blocks(1000, XlsxRows(1000, [](long long i) {
+                            std::string row;
+                            for (char c = 'A'; c < 'H'; ++c)
+                              row += std::string("<c r=\"") + c + std::to_string(i + 2) + "\"><v>1</v></c>";
+                            return row;
+                          })),
                    XlsxStrings(""));
      },
      ReadStatus::TooLarge, SheetLimit::UnpackedBytes},
@@ -146,13 +154,12 @@ const std::vector<HostileCase>& HostileWorkbooks() {
      ReadStatus::TooLarge, SheetLimit::Cells},
     // 190 MB of blank cells.
     {"blanks_190m.xlsx",
-     [] { return Xlsx(XlsxRows(1'000'000, [](long long) { return Times("<c s=\"1\"/>", 16); }), XlsxStrings("")); },
+     [] { return Xlsx(Blocks(1000, XlsxRows(1000, [](long long) { return Times("<c s=\"1\"/>", 16); })), XlsxStrings("")); },
      ReadStatus::TooLarge, SheetLimit::UnpackedBytes},
     {"blanks_190m.ods",
      [] {
-       return Ods("", 1'000'000, [](long long) {
-         return "<table:table-row>" + Times("<table:table-cell/>", 9) + "</table:table-row>";
-       });
+       const std::string rows = Times("<table:table-row>" + Times("<table:table-cell/>", 9) + "</table:table-row>", 1000);
+       return Ods("", 1000, [rows](long long) { return rows; });
      },
      ReadStatus::TooLarge, SheetLimit::UnpackedBytes},
     // Two number columns repeated over a million rows, in a few hundred bytes.

@@ -138,7 +138,7 @@ std::string DeflatedZip(const std::vector<StreamedMember>& members) {
   std::string directory;
   for (const StreamedMember& member : members) {
     z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
     std::string packed;
     uLong crc = crc32(0L, Z_NULL, 0);
     std::uint64_t size = 0;
