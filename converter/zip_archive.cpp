@@ -226,17 +226,21 @@ std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& me
     Put32(directory, offset);
     directory += name;
   }
+  AppendDirectory(archive, directory, members.size());
+  return archive;
+}
+
+void AppendDirectory(std::string& archive, const std::string& directory, std::size_t members) {
   const auto directoryOffset = static_cast<std::uint32_t>(archive.size());
   archive += directory;
-  Put32(archive, 0x06054b50);
+  Put32(archive, kEndSignature);
   Put16(archive, 0);
   Put16(archive, 0);
-  Put16(archive, static_cast<unsigned>(members.size()));
-  Put16(archive, static_cast<unsigned>(members.size()));
+  Put16(archive, static_cast<unsigned>(members));
+  Put16(archive, static_cast<unsigned>(members));
   Put32(archive, static_cast<std::uint32_t>(directory.size()));
   Put32(archive, directoryOffset);
   Put16(archive, 0);
-  return archive;
 }
 
 }  // namespace parlux

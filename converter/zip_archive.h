@@ -35,6 +35,9 @@ bool UnpackZipMember(std::string_view bytes, const ZipMember& member, std::strin
 void Put16(std::string& out, unsigned v);
 void Put32(std::string& out, std::uint32_t v);
 
+/// Appends the central directory of `members` members and the end record that finds it.
+void AppendDirectory(std::string& archive, const std::string& directory, std::size_t members);
+
 /// A zip archive of the members stored (not compressed), with their checksums.
 std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& members);
 

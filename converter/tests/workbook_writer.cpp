@@ -192,16 +192,7 @@ std::string DeflatedZip(const std::vector<StreamedMember>& members) {
     archive += packed;
     header(directory, true);
   }
-  const auto directoryOffset = static_cast<std::uint32_t>(archive.size());
-  archive += directory;
-  Put32(archive, 0x06054b50);
-  Put16(archive, 0);
-  Put16(archive, 0);
-  Put16(archive, static_cast<unsigned>(members.size()));
-  Put16(archive, static_cast<unsigned>(members.size()));
-  Put32(archive, static_cast<std::uint32_t>(directory.size()));
-  Put32(archive, directoryOffset);
-  Put16(archive, 0);
+  parlux::AppendDirectory(archive, directory, members.size());
   return archive;
 }
 

@@ -161,9 +161,13 @@ class CurveReader {
 
 // Groups of three digits, as French texts write counts: "2 000 000".
 std::wstring grouped(long long value) {
-  std::wstring digits = std::to_wstring(value);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), L" ");
-  return digits;
+  const std::wstring digits = std::to_wstring(value);
+  std::wstring out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += L' ';
+    out += digits[i];
+  }
+  return out;
 }
 
 bool readPoints(CurveReader& reader, int count, bool oldLayout, CurveFileData& curve) {
