@@ -1018,7 +1018,6 @@ bool CAnalyzeCondition::LoadInitialConditions()
   std::ifstream file(tvk::WidePath(StudyFilePath(L".vsc")), std::ios::binary);
   ClearStudies();
   m_nonFiniteLine = 0;
-  m_studyFileProblem.clear();
   if (!file) return false;
   std::vector<std::string> lines;
   std::string line;
