@@ -468,6 +468,89 @@ QString StringItemText(QXmlStreamReader& xml) {
   return text;
 }
 
+// The value of attribute `name` in the text of a start tag (after its element's name).
+std::string_view AttributeValue(std::string_view tag, std::string_view name) {
+  for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+    if (at == 0 || std::isspace(static_cast<unsigned char>(tag[at - 1])) == 0) continue;
+    std::size_t p = at + name.size();
+    while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p])) != 0) ++p;
+    if (p >= tag.size() || tag[p] != '=') continue;
+    ++p;
+    while (p < tag.size() && std::isspace(static_cast<unsigned char>(tag[p])) != 0) ++p;
+    if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\'')) continue;
+    const std::size_t end = tag.find(tag[p], p + 1);
+    if (end == std::string_view::npos) return {};
+    return tag.substr(p + 1, end - p - 1);
+  }
+  return {};
+}
+
+// The text of an element's content with the XML's character references replaced.
+std::string XmlText(std::string_view text) {
+  if (text.find('&') == std::string_view::npos) return std::string(text);
+  const QByteArray wrapped = "<t>" + QByteArray(text.data(), static_cast<qsizetype>(text.size())) + "</t>";
+  QXmlStreamReader xml(wrapped);
+  xml.readNextStartElement();
+  return xml.readElementText().toStdString();
+}
+
+// The cells of a worksheet's XML read straight from its bytes: each "<c>" element's position
+// and type, and its <v> text or <is> string, handed to `value` and `inlineText`. False when
+// the sheet writes its elements with a namespace prefix, which this reading does not follow.
+template <typename Value, typename Inline>
+bool ScanCells(std::string_view xml, Value value, Inline inlineText) {
+  if (xml.find("<sheetData") == std::string_view::npos && xml.find(":sheetData") != std::string_view::npos)
+    return false;
+  std::size_t at = 0;
+  while ((at = xml.find("<c", at)) != std::string_view::npos) {
+    const char next = at + 2 < xml.size() ? xml[at + 2] : '>';
+    if (next != '>' && next != '/' && std::isspace(static_cast<unsigned char>(next)) == 0) {
+      at += 2;
+      continue;
+    }
+    const std::size_t tagEnd = xml.find('>', at);
+    if (tagEnd == std::string_view::npos) break;
+    const std::string_view tag = xml.substr(at + 2, tagEnd - at - 2);
+    at = tagEnd + 1;
+    if (tag.ends_with('/')) continue;
+    const std::size_t close = xml.find("</c>", at);
+    if (close == std::string_view::npos) break;
+    const std::string_view body = xml.substr(at, close - at);
+    at = close + 4;
+    int row = 0, column = 0;
+    const std::string_view reference = AttributeValue(tag, "r");
+    if (reference.empty()) continue;
+    try {
+      const auto address = A1References().resolve_address(reference);
+      row = static_cast<int>(address.row);
+      column = static_cast<int>(address.column);
+    } catch (const std::invalid_argument&) {
+      continue;
+    }
+    const std::string_view type = AttributeValue(tag, "t");
+    std::size_t v = body.find("<v");
+    while (v != std::string_view::npos && v + 2 < body.size() && body[v + 2] != '>' &&
+           std::isspace(static_cast<unsigned char>(body[v + 2])) == 0)
+      v = body.find("<v", v + 2);
+    const std::size_t is = body.find("<is");
+    if (is != std::string_view::npos && (v == std::string_view::npos || is < v)) {
+      const std::size_t isEnd = body.find("</is>", is);
+      if (isEnd == std::string_view::npos) continue;
+      const std::string_view item = body.substr(is, isEnd + 5 - is);
+      QXmlStreamReader reader(QByteArray(item.data(), static_cast<qsizetype>(item.size())));
+      reader.readNextStartElement();
+      inlineText(row, column, type, StringItemText(reader));
+    } else if (v != std::string_view::npos) {
+      const std::size_t open = body.find('>', v);
+      const std::size_t vEnd = body.find("</v>", v);
+      if (open == std::string_view::npos || vEnd == std::string_view::npos || open > vEnd || body[open - 1] == '/')
+        continue;
+      value(row, column, type, XmlText(body.substr(open + 1, vEnd - open - 1)));
+    }
+  }
+  return true;
+}
+
 // The library reads numbers a few units in the last place off beyond exponents of about 15,
 // and those below the smallest normal double as 0, and drops inline strings and what follows
 // them in a sheet. The sheet is read again from its own text: numbers correctly rounded over
@@ -508,43 +591,50 @@ void ReadCellsAgain(const UnpackedMembers& members, const std::string& sheetName
     }
   }
   const std::string& data = Member(members, path);
+  // What a cell's <v> or <is> holds, put where the library left the cell empty or read its
+  // number less exactly.
+  auto value = [&](int row, int column, std::string_view type, const std::string& text) {
+    const SheetCell& held = sheet.At(row, column);
+    double number = 0.0;
+    if (type.empty() || type == "n") {
+      if ((held.IsNumber() || held.IsEmpty()) && ParseNumber(text, false, number))
+        sheet.Set(row, column, SheetCell::Number(number));
+    } else if (!held.IsEmpty()) {
+      return;
+    } else if (type == "s") {
+      std::size_t index = 0;
+      if (ParseNumber(text, false, number) && number >= 0 && number < static_cast<double>(shared.size()) &&
+          (index = static_cast<std::size_t>(number)) == number && !shared[index].empty())
+        sheet.Set(row, column, SheetCell::Text(shared[index]));
+    } else if (type == "b") {
+      sheet.Set(row, column, SheetCell::Text(text == "1" ? "VRAI" : "FAUX"));
+    } else if (!text.empty()) {
+      sheet.Set(row, column, SheetCell::Text(text));  // a formula's text, an error
+    }
+  };
+  auto inlineText = [&](int row, int column, std::string_view type, const QString& text) {
+    if (type == "inlineStr" && sheet.At(row, column).IsEmpty() && !text.isEmpty())
+      sheet.Set(row, column, SheetCell::Text(text.toStdString()));
+  };
+  if (ScanCells(data, value, inlineText)) return;
+  // A sheet whose elements carry a namespace prefix ("<x:c>"): read with the XML reader.
   QXmlStreamReader xml(QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size())));
   int row = -1, column = -1;
   bool placed = false;
-  QString type;
+  std::string type;
   while (!xml.atEnd()) {
     if (xml.readNext() != QXmlStreamReader::StartElement) continue;
     if (xml.name() == QLatin1String("c")) {
-      type = xml.attributes().value("t").toString();
+      type = xml.attributes().value("t").toString().toStdString();
       placed = CellPosition(xml.attributes().value("r"), row, column);
       continue;
     }
     if (!placed || (xml.name() != QLatin1String("v") && xml.name() != QLatin1String("is"))) continue;
     placed = false;
-    const SheetCell& held = sheet.At(row, column);
-    if (xml.name() == QLatin1String("is")) {
-      const QString text = StringItemText(xml);
-      if (type == QLatin1String("inlineStr") && held.IsEmpty() && !text.isEmpty())
-        sheet.Set(row, column, SheetCell::Text(text.toStdString()));
-      continue;
-    }
-    const std::string value = xml.readElementText().toStdString();
-    double number = 0.0;
-    if (type.isEmpty() || type == QLatin1String("n")) {
-      if ((held.IsNumber() || held.IsEmpty()) && ParseNumber(value, false, number))
-        sheet.Set(row, column, SheetCell::Number(number));
-    } else if (!held.IsEmpty()) {
-      continue;
-    } else if (type == QLatin1String("s")) {
-      std::size_t index = 0;
-      if (ParseNumber(value, false, number) && number >= 0 && number < static_cast<double>(shared.size()) &&
-          (index = static_cast<std::size_t>(number)) == number && !shared[index].empty())
-        sheet.Set(row, column, SheetCell::Text(shared[index]));
-    } else if (type == QLatin1String("b")) {
-      sheet.Set(row, column, SheetCell::Text(value == "1" ? "VRAI" : "FAUX"));
-    } else if (!value.empty()) {
-      sheet.Set(row, column, SheetCell::Text(value));  // a formula's text, an error
-    }
+    if (xml.name() == QLatin1String("is"))
+      inlineText(row, column, type, StringItemText(xml));
+    else
+      value(row, column, type, xml.readElementText().toStdString());
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -27,39 +28,51 @@ SheetCell SheetCell::Text(std::string value) {
   return cell;
 }
 
+SheetData::Row::iterator SheetData::Find(Row& cells, int column) {
+  if (!cells.empty() && cells.back().first < column) return cells.end();
+  return std::lower_bound(cells.begin(), cells.end(), column,
+                          [](const std::pair<int, SheetCell>& cell, int c) { return cell.first < c; });
+}
+
 bool SheetData::Set(int row, int column, SheetCell cell) {
   if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) return false;
   if (limit_ != SheetLimit::None) return false;
   auto found = rows_.find(row);
+  Row* cells = found == rows_.end() ? nullptr : &found->second;
+  Row::iterator held;
+  const bool holds = cells != nullptr && (held = Find(*cells, column)) != cells->end() && held->first == column;
   if (cell.IsEmpty()) {
-    if (found == rows_.end()) return true;
-    auto held = found->second.find(column);
-    if (held != found->second.end()) {
+    if (holds) {
       --cells_;
       textBytes_ -= static_cast<long long>(held->second.text.size());
-      found->second.erase(held);
+      cells->erase(held);
     }
     return true;
   }
-  long long cells = cells_ + 1;
+  long long count = cells_ + 1;
   long long bytes = textBytes_ + static_cast<long long>(cell.text.size());
-  if (found != rows_.end()) {
-    auto held = found->second.find(column);
-    if (held != found->second.end()) {
-      --cells;
-      bytes -= static_cast<long long>(held->second.text.size());
-    }
+  if (holds) {
+    --count;
+    bytes -= static_cast<long long>(held->second.text.size());
   }
   if (static_cast<long long>(cell.text.size()) > kMaxStringBytes)
     limit_ = SheetLimit::StringBytes;
-  else if (cells > kMaxCells)
+  else if (count > kMaxCells)
     limit_ = SheetLimit::Cells;
   else if (bytes > kMaxTextBytes)
     limit_ = SheetLimit::TextBytes;
   if (limit_ != SheetLimit::None) return false;
-  cells_ = cells;
+  cells_ = count;
   textBytes_ = bytes;
-  (found != rows_.end() ? found->second : rows_[row])[column] = std::move(cell);
+  if (holds) {
+    held->second = std::move(cell);
+    return true;
+  }
+  if (cells == nullptr) {
+    cells = &rows_[row];
+    held = cells->end();
+  }
+  cells->emplace(held, column, std::move(cell));
   return true;
 }
 
@@ -106,14 +119,15 @@ const SheetCell& SheetData::At(int row, int column) const {
   static const SheetCell empty;
   auto r = rows_.find(row);
   if (r == rows_.end()) return empty;
-  auto c = r->second.find(column);
-  return c == r->second.end() ? empty : c->second;
+  Row& cells = const_cast<Row&>(r->second);
+  const auto c = Find(cells, column);
+  return c == cells.end() || c->first != column ? empty : c->second;
 }
 
 int SheetData::RowWidth(int row) const {
   auto r = rows_.find(row);
   if (r == rows_.end() || r->second.empty()) return 0;
-  return r->second.rbegin()->first + 1;
+  return r->second.back().first + 1;
 }
 
 bool ParseNumber(std::string text, bool decimalComma, double& value) {

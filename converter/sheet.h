@@ -67,7 +67,11 @@ class SheetData {
   bool RowIsEmpty(int row) const { return RowWidth(row) == 0; }
 
  private:
-  std::map<int, std::map<int, SheetCell>> rows_;
+  // The cells of a row in column order: they come in that order from every reader, so a
+  // row grows at its end; one allocation a row rather than one a cell.
+  using Row = std::vector<std::pair<int, SheetCell>>;
+  static Row::iterator Find(Row& cells, int column);
+  std::map<int, Row> rows_;
   long long cells_ = 0;
   long long textBytes_ = 0;
   SheetLimit limit_ = SheetLimit::None;
