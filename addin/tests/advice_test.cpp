@@ -225,11 +225,12 @@ TEST(AdvicePageBounds, HostilePagesAreCutToTheBounds)
     EXPECT_TRUE(BoundAdvicePage(read));
     std::size_t characters = 0, runs = 0, unbroken = 0, longest = 0;
     for (std::size_t p = 0; p + 1 < read.size(); ++p) {
+      unbroken = 0;  // a paragraph starts a line
       for (const RtfRun& run : read[p].runs) {
         ++runs;
         for (wchar_t c : run.text) {
           if (c != L'\u200B') ++characters;
-          unbroken = c == L'\u200B' || c == L' ' ? 0 : unbroken + 1;
+          unbroken = c == L'\u200B' || c == L' ' || c == L'-' || c == L'\t' || c == L'\n' ? 0 : unbroken + 1;
           longest = std::max(longest, unbroken);
         }
       }
