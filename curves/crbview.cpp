@@ -70,6 +70,7 @@ bool CCrbView::AddCurve(CDataBlock* curve, int dataKind, bool visible) {
   if (visible && m_currentCurve < 0) m_currentCurve = m_curveCount;
   m_dataKind = dataKind;
   m_markers = curve->GetPointCount() <= kMarkerPointLimit;
+  if (QAction* markers = MenuAction(ID_MARKERS)) markers->setChecked(m_markers);
   ++m_curveCount;
   return true;
 }
@@ -85,7 +86,13 @@ void CCrbView::SetPreview(bool on) {
 }
 
 void CCrbView::ResetRulers() {
-  m_preview = false;
+  // A preview ends as its own command ends it: the window is told (and gives back
+  // "Synchronisation") and the command is unchecked.
+  if (m_preview) {
+    m_preview = false;
+    if (QAction* preview = MenuAction(ID_PREVIEW)) preview->setChecked(false);
+    Send(kMsgPreview, 1);
+  }
   delete m_hRuler;
   delete m_vRuler;
   m_hRuler = nullptr;

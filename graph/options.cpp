@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -33,6 +34,8 @@ CHotFontCombo::CHotFontCombo(QWidget* parent) : QComboBox(parent) {
     if (index >= 0) m_faceName = itemText(index);
     showSample();
   });
+  // Fonts installed or removed while the dialog is open: the list follows them.
+  connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, [this] { FillFonts(); });
 }
 
 void CHotFontCombo::FillFonts() {

@@ -50,6 +50,17 @@ CentralAxis CentralAxisOf(const KinematicTorsor& torsor) {
   return axis;
 }
 
+CentralAxis AxoidAxisOf(const KinematicTorsor& torsor) {
+  CentralAxis axis = CentralAxisOf(torsor);
+  const double w = torsor.omega.length();
+  if (!axis.exists && w >= 1e-12) {
+    axis.exists = true;
+    axis.direction = Times(1.0 / w, torsor.omega);
+    axis.pitch = vec3::dot(torsor.omega, torsor.velocity) / (w * w);
+  }
+  return axis;
+}
+
 int ClipToSphere(vec3& A, vec3& B, const vec3& centre, double radius) {
   const vec3 d = Minus(B, A);
   const vec3 ac = Minus(A, centre);

@@ -48,6 +48,8 @@ KinematicTorsor RelativeTorsor(const vec3& B, const vec3& A1, const vec3& V1, co
 /// The central axis: I = B + (ω × V) / |ω|² when |ω|² > 1e-6 (the cross product taken as zero
 /// below 1e-12), else I = B; an axis exists when |ω|² >= 1e-18 and |ω| > 1e-12.
 CentralAxis CentralAxisOf(const KinematicTorsor& torsor);
+/// The axis an axoid sweeps: the same central point, an axis as soon as |ω| >= 1e-12.
+CentralAxis AxoidAxisOf(const KinematicTorsor& torsor);
 
 /// The line through A and B clipped to a sphere. Both new ends are measured from the original
 /// A: 2 when the line crosses the sphere (A and B become the two crossings), 1 when it touches

@@ -315,12 +315,14 @@ CCrbDataStruct* CResUtilit::BuildMultiCurveData(CMechanism* mechanism, int count
     if (curves[k].table == nullptr) return nullptr;
   auto* block = new CCrbDataStruct;
   block->m_kind = CRB_CURVE;
-  std::wstring folder, base;
-  if (mechanism != nullptr && mechanism->GetStudyFolder(folder, base)) {
-    block->m_windowTitle = base;
-    block->m_title = base;
-    block->m_subtitle = folder;
+  // Named after the document the user works on, and kept in its folder (reports are proposed
+  // there), never in the study folder beside it.
+  const ModelContext& context = CurrentModelContext();
+  if (context.document != nullptr) {
+    block->m_windowTitle = tvk::Utf8ToWide(context.document->GetTitle());
+    block->m_title = block->m_windowTitle;
   }
+  block->m_subtitle = context.documentFolder;
   block->m_sourceNames.push_back(StudyLabel(mechanism));
   block->m_formulaFlag = formulaFlag;
   block->m_formulaOption = formulaOption;

@@ -114,6 +114,28 @@ TEST(ConsultGeometryTest, ScrewMotionHasItsPitchAndAxis) {
   EXPECT_EQ(Distance(none.point, t.point), 0);
 }
 
+TEST(ConsultGeometryTest, AnAxoidKeepsItsAxisDownToARateOf1e12) {
+  // The torsor's axis needs |ω| above 1e-9 (|ω|² >= 1e-18); the axoid's only |ω| >= 1e-12.
+  struct Case {
+    double rate;
+    bool torsor, axoid;
+  };
+  for (const Case& c : {Case{2.0, true, true}, Case{1e-10, false, true}, Case{1.5e-12, false, true},
+                        Case{0.9e-12, false, false}, Case{0.0, false, false}}) {
+    SCOPED_TRACE(c.rate);
+    KinematicTorsor t;
+    t.point = {0.2, 0.3, 0.4};
+    t.omega = {0, 0, c.rate};
+    t.velocity = {0.1, 0, 0};
+    EXPECT_EQ(CentralAxisOf(t).exists, c.torsor);
+    const CentralAxis axis = AxoidAxisOf(t);
+    EXPECT_EQ(axis.exists, c.axoid);
+    if (c.axoid) {
+      EXPECT_NEAR(axis.direction[2], 1.0, 1e-15);
+    }
+  }
+}
+
 TEST(ConsultGeometryTest, VelocitiesOfTwoPointsOfOneBodyHaveEqualProjections) {
   for (double theta : {0.0, 1.0, 2.5, 5.0}) {
     const FourBar bar(theta, 2 * kPi);

@@ -394,9 +394,13 @@ TEST_F(CurvesTest, TheMultipleCurveDialogCombinesAndChecksItsFormula)
     std::wstring formula;
     const wchar_t* message;
   };
+  // The edit holds 256 characters at most: a longer text is cut there, and so never refused.
+  auto* formula = Control<QLineEdit>(*dialog, 1252);
+  formula->clear();
+  QTest::keyClicks(formula, QString(300, QChar('1')));
+  EXPECT_EQ(formula->text().size(), 256);
   for (const Case& c : {Case{L"C0 + 2*c1", nullptr}, Case{L"c0 +", L"Erreur de syntaxe dans la formule"},
-                        Case{std::wstring(257, L'1'), L"Formule trop longue (256 car. maxi)"},
-                        Case{L"", L"Entrez une formule S.V.P.!!"}}) {
+                        Case{std::wstring(257, L'1'), nullptr}, Case{L"", L"Entrez une formule S.V.P.!!"}}) {
     Control<QLineEdit>(*dialog, 1252)->setText(QString::fromStdWString(c.formula));
     const std::size_t before = messages->Messages().size();
     EXPECT_EQ(dialog->CheckFormula(), c.message == nullptr);
@@ -536,6 +540,14 @@ TEST_F(CurvesTest, TheMultipleCurvePreviewDrawsTheChoiceAndHoldsEveryOtherContro
   for (int id : {1078, 1406, 1243}) EXPECT_TRUE(Control<QWidget>(dialog, id)->isVisibleTo(&dialog)) << id;
   EXPECT_TRUE(tree->isEnabled());
 
+  // "Sélection" adds the row and leaves nothing to preview until another item is clicked.
+  Control<QPushButton>(dialog, 1073)->click();
+  EXPECT_EQ(dialog.GetRowCount(), 1);
+  EXPECT_FALSE(preview->isEnabled());
+  EXPECT_FALSE(Control<QWidget>(dialog, 1073)->isEnabled());
+  click(wz);
+  EXPECT_TRUE(preview->isEnabled());
+
   // A wrong reference: the message, the box cleared, nothing held.
   Control<CColorEdit>(dialog, 1075)->setText("Nulle part");
   preview->click();
@@ -627,7 +639,18 @@ TEST_F(CurvesTest, TheInterStudyDialogGathersCurvesOfComputedStudies)
     // "Consulter..." shows both studies' curves and leaves the members as they were.
     dialog.Consult();
     ASSERT_EQ(curvano.shown.size(), 1u);
-    EXPECT_EQ(curvano.shown[0].data->m_kind, CRB_STUDIES);
+    const CCrbDataStruct& block = *curvano.shown[0].data;
+    EXPECT_EQ(block.m_kind, CRB_STUDIES);
+    // Each curve is labelled by the quantity it shows and the study it comes from.
+    ASSERT_EQ(block.m_sourceNames.size(), 6u);
+    ASSERT_EQ(block.m_columnHeads.size(), 13u);
+    const wchar_t* axes[] = {L"Tx", L"Ty", L"Tz"};
+    for (std::size_t c = 0; c < 6; ++c) {
+      EXPECT_EQ(block.m_sourceNames[c], list.GetAt(static_cast<int>(c / 3))->GetName()) << c;
+      EXPECT_EQ(block.m_columnHeads[2 + 2 * c],
+                std::wstring(L"Position du centre d'inertie de Bielle par rapport à Bati [") + axes[c % 3] + L"]")
+          << c;
+    }
     EXPECT_EQ(super.GetCurves(), std::vector<CCurve*>{curves[0]});
     dialog.OnOK();
     EXPECT_EQ(super.GetCurves(), curves);

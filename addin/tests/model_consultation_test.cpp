@@ -24,6 +24,7 @@
 #include <QRadioButton>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace tvk_model_test {
@@ -67,6 +68,32 @@ class ModelConsultationTest : public FourBarKinematicTest {
       centres.push_back(row);
     }
     return centres;
+  }
+  /// The four-bar swinging freely under gravity along -y (the example's dynamic study), run
+  /// by the solver; `prepare` changes the model built before the run.
+  void RunGravitySwing(const std::function<void()>& prepare = {})
+  {
+    namespace fs = std::filesystem;
+    BuildFourBar();
+    mechanism->GetLoads().GetGravity().SetVector(CTvkVector3d(0, -9.81, 0));
+    mechanism->GetLoads().CreateWeights();
+    if (prepare) prepare();
+    application = tvk::cad::CreateApplication();
+    context.document = NewExampleDocument(application);
+    ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
+    fs::create_directories(fs::path(studyFolder));
+    fs::copy_file(fs::path(TORVIK_SOURCE_DIR) / "examples" / "four-bar-gravity" / "four-bar-gravity.vsc",
+                  fs::path(studyFolder) / (base + L".vsc"), fs::copy_options::overwrite_existing);
+    {
+      CTvkVorta bridge(mechanism.get(), fs::path(studyFolder).string(), base);
+      ASSERT_TRUE(bridge.IsReady());
+      ASSERT_TRUE(bridge.PrepareConditions(true));
+      // The swing runs until the solver stops it; the positions computed are kept.
+      DriveRun(*bridge.GetCondition());
+      ASSERT_TRUE(bridge.AreResultsAvailable());
+      mechanism->SetResultStudyKind(bridge.GetCondition()->GetStudyKind());
+    }
+    mechanism->SetResultsValid(TRUE);
   }
   /// The angular rates (z) of the crank and the coupler at every record.
   std::vector<std::array<double, 2>> Rates()
@@ -399,27 +426,8 @@ TEST_F(ModelConsultationTest, ThePickOnTheAxoidsWindowIgnoresTheOtherPartsOwnPar
 
 TEST_F(ModelConsultationTest, TheActionsOnTheIsolatedCouplerSumToItsMassTimesItsAcceleration)
 {
-  // The four-bar swinging freely under gravity along -y (the example's dynamic study).
-  namespace fs = std::filesystem;
-  BuildFourBar();
-  mechanism->GetLoads().GetGravity().SetVector(CTvkVector3d(0, -9.81, 0));
-  mechanism->GetLoads().CreateWeights();
-  application = tvk::cad::CreateApplication();
-  context.document = NewExampleDocument(application);
-  ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
-  fs::create_directories(fs::path(studyFolder));
-  fs::copy_file(fs::path(TORVIK_SOURCE_DIR) / "examples" / "four-bar-gravity" / "four-bar-gravity.vsc",
-                fs::path(studyFolder) / (base + L".vsc"), fs::copy_options::overwrite_existing);
-  {
-    CTvkVorta bridge(mechanism.get(), fs::path(studyFolder).string(), base);
-    ASSERT_TRUE(bridge.IsReady());
-    ASSERT_TRUE(bridge.PrepareConditions(true));
-    // The swing runs until the solver stops it; the positions computed are kept.
-    DriveRun(*bridge.GetCondition());
-    ASSERT_TRUE(bridge.AreResultsAvailable());
-    mechanism->SetResultStudyKind(bridge.GetCondition()->GetStudyKind());
-  }
-  mechanism->SetResultsValid(TRUE);
+  RunGravitySwing();
+  ASSERT_FALSE(HasFatalFailure());
   CTvkResult store(mechanism.get());
   ASSERT_TRUE(store.Open(CTvkResult::kReading));
   std::unique_ptr<CTvkTable> linear(store.GetPartAccelerationTable(L"Bielle", L"Bati", 0));
@@ -459,6 +467,82 @@ TEST_F(ModelConsultationTest, TheActionsOnTheIsolatedCouplerSumToItsMassTimesIts
     const double* a = linear->GetRecord(j);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(force[k], m * a[1 + k], 1e-7 * weight) << k;
     EXPECT_NEAR(moment[2], izz * angular->GetRecord(j)[3], 1e-7 * weight);
+  }
+}
+
+// The coupler's own frame turned a quarter turn about z from its axes ("Pièce"): each action
+// shown is the world one on that frame's axes (x along the coupler's y, y along its -x), its
+// point measured from the frame's origin; in both frames the actions sum to m a.
+TEST_F(ModelConsultationTest, TheIsolatedPartsValuesAreGivenOnItsOwnFrame)
+{
+  const CTvkPoint3d framePoint(0.02, -0.01, 0.0);
+  RunGravitySwing([&] {
+    CTvkMatrix3x3 quarter;
+    quarter(0, 0) = 0, quarter(0, 1) = 1, quarter(0, 2) = 0;
+    quarter(1, 0) = -1, quarter(1, 1) = 0, quarter(1, 2) = 0;
+    quarter(2, 0) = 0, quarter(2, 1) = 0, quarter(2, 2) = 1;
+    Part(L"Bielle")->SetFrameMatrix(quarter);
+    Part(L"Bielle")->SetFramePoint(framePoint);
+  });
+  ASSERT_FALSE(HasFatalFailure());
+  CTvkResult store(mechanism.get());
+  ASSERT_TRUE(store.Open(CTvkResult::kReading));
+  std::unique_ptr<CTvkTable> linear(store.GetPartAccelerationTable(L"Bielle", L"Bati", 0));
+  store.Close();
+  ASSERT_NE(linear, nullptr);
+
+  CConsultLoadsOnPartDlg dialog;
+  dialog.AddPart(Part(L"Bielle"));
+  ASSERT_EQ(dialog.GetEntryCount(), 3);
+  Control<QRadioButton>(dialog, 1502)->click();
+  ASSERT_TRUE(Control<QRadioButton>(dialog, 1502)->isChecked());
+  const CTvkTable* motion = dialog.GetMotionTable();
+  ASSERT_NE(motion, nullptr);
+  const int coupler = mechanism->GetParts().FindIndexByName(L"Bielle", FALSE);
+  const double m = 2.0, weight = m * 9.81;
+  ASSERT_GT(dialog.GetLastPosition(), 2);
+  for (int j = 0; j <= dialog.GetLastPosition(); ++j) {
+    SCOPED_TRACE(j);
+    dialog.GetPositionGroup()->GoTo(j);
+    // The coupler's axes and origin at this position, from its placement seen from the frame.
+    const double* placement = motion->GetRecord(j) + 1 + 28 * coupler + 16;
+    const vec3 xPart(placement), yPart(placement + 3), zPart(placement + 6);
+    vec3 origin(placement + 9);
+    for (int k = 0; k < 3; ++k) origin[k] += framePoint.x * xPart[k] + framePoint.y * yPart[k] + framePoint.z * zPart[k];
+    const vec3 axes[3] = {yPart, vec3(-xPart[0], -xPart[1], -xPart[2]), zPart};
+    auto on = [&](const vec3& v) {
+      vec3 out(0, 0, 0);
+      for (int a = 0; a < 3; ++a) out[a] = v[0] * axes[a][0] + v[1] * axes[a][1] + v[2] * axes[a][2];
+      return out;
+    };
+    vec3 worldSum(0, 0, 0), partSum(0, 0, 0);
+    for (int i = 0; i < dialog.GetEntryCount(); ++i) {
+      const auto world = dialog.GetAction(i);
+      const auto shown = dialog.GetShownAction(i);
+      ASSERT_TRUE(world.present);
+      ASSERT_TRUE(shown.present);
+      const vec3 f = on(world.force), mo = on(world.moment), p = on(vec3(world.point[0] - origin[0],
+                                                                         world.point[1] - origin[1],
+                                                                         world.point[2] - origin[2]));
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(shown.force[k], f[k], 1e-12) << i << " " << k;
+        EXPECT_NEAR(shown.moment[k], mo[k], 1e-12) << i << " " << k;
+        EXPECT_NEAR(shown.point[k], p[k], 1e-12) << i << " " << k;
+      }
+      worldSum += world.force;
+      partSum += shown.force;
+    }
+    const vec3 a(linear->GetRecord(j) + 1);
+    const vec3 ma = on(vec3(m * a[0], m * a[1], m * a[2]));
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(worldSum[k], m * a[k], 1e-7 * weight) << k;
+      EXPECT_NEAR(partSum[k], ma[k], 1e-7 * weight) << k;
+    }
+  }
+  // The general frame gives the world values again.
+  Control<QRadioButton>(dialog, 1503)->click();
+  for (int i = 0; i < dialog.GetEntryCount(); ++i) {
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(dialog.GetShownAction(i).force[k], dialog.GetAction(i).force[k]);
   }
 }
 

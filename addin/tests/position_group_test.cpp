@@ -97,3 +97,14 @@ TEST_F(PositionGroupTest, AutoHidesTheStepsAndFollowsTheSpeed)
   EXPECT_TRUE(Find<QPushButton>(group, 1178)->isVisible());
   EXPECT_FALSE(slider->isVisible());
 }
+
+TEST_F(PositionGroupTest, TheSpeedStartsAtItsTopAndTheMiddleStepsRepeatWhileHeld)
+{
+  EXPECT_EQ(group.GetSpeed(), 100);
+  EXPECT_EQ(group.GetTimerPeriod(), 1);
+  for (int id : {1176, 1177, 1178, 1179}) {
+    auto* button = Find<QPushButton>(group, id);
+    ASSERT_NE(button, nullptr) << id;
+    EXPECT_EQ(button->autoRepeat(), id == 1177 || id == 1178) << id;
+  }
+}

@@ -230,10 +230,13 @@ TEST_F(ResultTablesTest, CurveBlocksRefuseAConstantAbscissaAndStopAtTheShortestT
   EXPECT_EQ(yx->m_rows.size(), 4u);
   EXPECT_EQ(yx->m_sourceText, L"Position [Gy] de B % Position [Gx] de A");
   const CResCurve curves[2] = {{&rising, 3, L"Position", L"A"}, {&shorter, 0, L"Position", L"B"}};
+  // Several curves are kept in the document's folder, never in the study folder beside it.
+  context.documentFolder = folder.wstring();
   std::unique_ptr<CCrbDataStruct> multi(CResUtilit::BuildMultiCurveData(mechanism.get(), 2, 0, L"", 0, curves));
   ASSERT_NE(multi, nullptr);
   EXPECT_EQ(multi->m_kind, 0x4002);
   EXPECT_EQ(multi->m_sourceText, L"Courbes multiples");
+  EXPECT_EQ(multi->m_subtitle, folder.wstring());
   ASSERT_EQ(multi->m_rows.size(), 2u);
   EXPECT_EQ(multi->m_rows[1], (std::vector<double>{1.0, 1.0, 1.0}));
 }

@@ -2,7 +2,9 @@
 // definition dialog's preview, positions, checks, OK and Cancel; the vector scale dialog.
 #include "addin/model/collections.h"
 #include "addin/model/part.h"
+#include "addin/model/result_file.h"
 #include "addin/model/trajectory.h"
+#include "addin/results/curvano_bridge.h"
 #include "addin/services/dyn_params.h"
 #include "addin/services/open_dialog.h"
 #include "addin/ui/position_group.h"
@@ -13,6 +15,11 @@
 #include "platform/settings/settings.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
+#include "curves/curvanodlg.h"
+#include "curves/datafile.h"
+#include "curves/seams.h"
+#include "platform/settings/settings.h"
+#include "platform/tests/config_home.h"
 #include "four_bar_kinematic_fixture.h"
 #include "dialog_controls.h"
 
@@ -26,6 +33,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <filesystem>
 
 namespace tvk_model_test {
 namespace {
@@ -54,6 +62,16 @@ class TrajectoryDialogTest : public FourBarKinematicTest {
     }
   }
   std::array<double, 16> Placement(CPart* part) { return assembly.components[part->GetComponentName()].placement; }
+  /// A trajectory of the coupler's centre of gravity seen from the frame.
+  std::shared_ptr<CTrajectory> AddCouplerCentreTrajectory()
+  {
+    auto trajectory = std::make_shared<CTrajectory>();
+    trajectory->SetPart(Part(L"Bielle"));
+    trajectory->SetReferencePart(Part(L"Bati"));
+    trajectory->SetPoint(Part(L"Bielle")->GetCentreOfGravity());
+    mechanism->GetTrajectories().AddItem(trajectory);
+    return trajectory;
+  }
 };
 
 TEST_F(TrajectoryDialogTest, ANewTrajectoryIsPreviewedMovedThroughThePositionsAndAddedByOK)
@@ -332,11 +350,7 @@ TEST_F(TrajectoryDialogTest, TheVectorScaleDialogActsAtOnceOKKeepsItCancelPutsIt
 TEST_F(TrajectoryDialogTest, TheConsultationListsAQuantityAndMarksTheSelectedPosition)
 {
   Compute();
-  auto trajectory = std::make_shared<CTrajectory>();
-  trajectory->SetPart(Part(L"Bielle"));
-  trajectory->SetReferencePart(Part(L"Bati"));
-  trajectory->SetPoint(Part(L"Bielle")->GetCentreOfGravity());
-  mechanism->GetTrajectories().AddItem(trajectory);
+  const std::shared_ptr<CTrajectory> trajectory = AddCouplerCentreTrajectory();
   {
     CDlgConsultTrajectory dialog;
     EXPECT_TRUE(context.dialogOpen);
@@ -363,6 +377,68 @@ TEST_F(TrajectoryDialogTest, TheConsultationListsAQuantityAndMarksTheSelectedPos
   }
   EXPECT_EQ(trajectory->GetShownPosition(), -1);
   EXPECT_FALSE(context.dialogOpen);
+}
+
+// "Courbes..." opens Curvano's own window (offscreen, SI display units) on the quantity listed:
+// one curve per field, titled by the table, each point the table's.
+TEST_F(TrajectoryDialogTest, TheConsultationsCurvesAreThoseOfItsTable)
+{
+  namespace fs = std::filesystem;
+  const fs::path support = UseFreshConfigHome() / "support";
+  fs::create_directories(support);
+  fs::copy_file(fs::path(TORVIK_SOURCE_DIR) / "curves" / "support" / "Units.ini", support / "Units.ini");
+  tvk::settings::SetString(tvk::settings::Scope::Machine, L"Software\\Brano\\Torvik SolidWorks\\v13\\Home",
+                           L"Support", support.wstring());
+  Compute();
+  const std::shared_ptr<CTrajectory> trajectory = AddCouplerCentreTrajectory();
+  ICurvanoWindows* previousWindows = CCurvano::SetWindows(nullptr);
+  struct Seen {
+    bool loaded = false;
+    QString banner;
+    std::vector<std::vector<std::pair<double, double>>> curves;
+  } seen;
+  const curvano::Seams previousSeams = curvano::SetSeams({.runDialog = [&](QDialog& window) {
+    auto* curves = dynamic_cast<CCurvanoDlg*>(&window);
+    if (curves == nullptr || curves->GetDataFile() == nullptr) return 0;
+    seen.loaded = true;
+    if (auto* banner = window.findChild<QLabel*>("1095")) seen.banner = banner->text();
+    for (std::int64_t c = 0; c < curves->GetDataFile()->GetCurveCount(); ++c) {
+      const CDataBlock* curve = curves->GetDataFile()->GetCurve(c);
+      std::vector<std::pair<double, double>> points(static_cast<std::size_t>(curve->GetPointCount()));
+      for (std::size_t i = 0; i < points.size(); ++i)
+        curve->GetPoint(static_cast<std::int64_t>(i), points[i].first, points[i].second);
+      seen.curves.push_back(std::move(points));
+    }
+    return 0;
+  }});
+  {
+    CDlgConsultTrajectory dialog;
+    dialog.SetTrajectory(trajectory.get());
+    Control<QPushButton>(dialog, 1181)->click();
+    dialog.OnCommand(CHelpDialog::kIdCancel);
+  }
+  curvano::SetSeams(previousSeams);
+  CCurvano::SetWindows(previousWindows);
+  ASSERT_TRUE(seen.loaded);
+
+  CTvkResult result(mechanism.get());
+  ASSERT_TRUE(result.Open(CTvkResult::kReading));
+  std::unique_ptr<CTvkTable> table(CTrajectory::BuildFieldTable(result, Part(L"Bielle")->GetCentreOfGravity(),
+                                                                L"Bielle", L"Bati", CTrajectory::kFieldNone));
+  result.Close();
+  ASSERT_NE(table, nullptr);
+  std::wstring title;
+  EXPECT_EQ(seen.banner.toStdWString(), table->GetTitle(title));
+  ASSERT_EQ(seen.curves.size(), static_cast<std::size_t>(table->GetFieldNumber() - 1));
+  ASSERT_EQ(table->GetRecordNumber(), 37);
+  for (std::size_t c = 0; c < seen.curves.size(); ++c) {
+    ASSERT_EQ(seen.curves[c].size(), 37u) << c;
+    for (int r = 0; r < 37; ++r) {
+      const double* record = table->GetRecord(r);
+      EXPECT_NEAR(seen.curves[c][r].first, record[0], 1e-12) << c << " " << r;
+      EXPECT_NEAR(seen.curves[c][r].second, record[c + 1], 1e-12) << c << " " << r;
+    }
+  }
 }
 
 TEST_F(TrajectoryDialogTest, TheConsultationOutlivingItsTrajectoryDrawsAndMarksNothing)

@@ -227,7 +227,7 @@ void CAxoidesDlg::ComputeAxes()
     const vec3 A1 = Read3(sample + 3), V1 = Read3(sample + 6), W1 = Read3(sample + 9);
     const vec3 A2 = Read3(sample + 12), V2 = Read3(sample + 15), W2 = Read3(sample + 18);
     const vec3 B = m_link != nullptr ? Read3(sample) : A2;
-    const CentralAxis axis = CentralAxisOf(RelativeTorsor(B, A1, V1, W1, A2, V2, W2));
+    const CentralAxis axis = AxoidAxisOf(RelativeTorsor(B, A1, V1, W1, A2, V2, W2));
     if (!axis.exists) {
       for (auto& axes : m_axes) axes.emplace_back();
       continue;

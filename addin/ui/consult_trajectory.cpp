@@ -5,6 +5,7 @@
 #include "addin/model/result_file.h"
 #include "addin/model/trajectory.h"
 #include "addin/results/curvano_bridge.h"
+#include "addin/results/resutilit.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/list_ctrl.h"
 #include "shared/tables/tvktable.h"
@@ -142,6 +143,8 @@ void CDlgConsultTrajectory::ShowCurves()
     data->m_subtitle = folder;
     data->m_title = base;
   }
+  // The curve window finds the curves' data by the study's name among the block's sources.
+  data->m_sourceNames.push_back(CResUtilit::StudyLabel(m_pMechanism));
   CCurvano curvano(data);
   hide();
   curvano.ShowGraph(0);

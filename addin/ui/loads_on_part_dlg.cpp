@@ -2,6 +2,7 @@
 #include "addin/ui/loads_on_part_dlg.h"
 
 #include "addin/host/utility.h"
+#include "addin/linksloads/linkkinds.h"
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/collections.h"
 #include "addin/model/link.h"
@@ -300,16 +301,46 @@ CConsultLoadsOnPartDlg::Action CConsultLoadsOnPartDlg::GetAction(int i) const
   return action;
 }
 
+CConsultLoadsOnPartDlg::Action CConsultLoadsOnPartDlg::GetShownAction(int i) const
+{
+  Action action = GetAction(i);
+  if (!action.present || !m_inPartFrame) return action;
+  vec3 d = action.point;
+  d -= m_origin;
+  Action shown;
+  shown.present = true;
+  for (int a = 0; a < 3; ++a) {
+    for (int b = 0; b < 3; ++b) {
+      const double r = m_frame[static_cast<std::size_t>(3 * a + b)];
+      shown.force[a] += r * action.force[b];
+      shown.moment[a] += r * action.moment[b];
+      shown.point[a] += r * d[b];
+    }
+  }
+  return shown;
+}
+
 void CConsultLoadsOnPartDlg::ComputePartFrame()
 {
   m_frame = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   m_origin = vec3(0, 0, 0);
-  if (!m_inPartFrame || m_parts.empty() || m_motion == nullptr) return;
+  if (!m_inPartFrame || m_parts.empty() || m_motion == nullptr || !CTvkObject::IsValid(m_parts[0])) return;
   const int j = GetPosition();
-  if (j < 0 || j >= m_motion->GetRecordNumber()) return;
-  const RigidPlacement placement = RigidPlacement::FromMotionRecord(m_motion->GetRecord(j), PartIndex(m_parts[0]->GetName()));
-  m_frame = placement.r;
-  m_origin = placement.t;
+  const int index = PartIndex(m_parts[0]->GetName());
+  if (j < 0 || j >= m_motion->GetRecordNumber() || index < 0 || 1 + 28 * (index + 1) > m_motion->GetFieldNumber())
+    return;
+  const double* record = m_motion->GetRecord(j);
+  if (record == nullptr) return;
+  // The part at this position (its symbol is drawn there), and its own frame carried with it:
+  // the frame's point is the origin, the frame's axes the projection axes.
+  CPart* part = m_parts[0];
+  part->SetPlacement(record + 1 + 28 * index + 16);
+  CTvkPoint3d origin;
+  CTvkMatrix3x3 axes;
+  part->TransformToGlobal(origin, axes);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) m_frame[static_cast<std::size_t>(3 * r + c)] = axes(r, c);
+  m_origin = vec3(origin.x, origin.y, origin.z);
 }
 
 void CConsultLoadsOnPartDlg::BuildArrows()
@@ -365,8 +396,9 @@ void CConsultLoadsOnPartDlg::BuildArrows()
     vec3 axis(0, 0, 0);
     if (link->GetKind() == 9 || link->GetKind() == 52) {
       axis = vec3(R[0], R[1], R[2]);
-    } else if (link->GetKind() == kGearLink) {
-      axis = GearConeAxis(R, COptions::GetHelixAngle(), COptions::GetPressureAngle());
+    } else if (auto* gear = dynamic_cast<CPignonRoueData*>(link->GetData()); link->GetKind() == kGearLink && gear) {
+      // The teeth of this link: its own helix and pressure angles.
+      axis = GearConeAxis(R, *gear->GetHelixAngle(), gear->GetPressureAngle());
     } else {
       continue;
     }
@@ -387,26 +419,10 @@ void CConsultLoadsOnPartDlg::UpdateValues()
     SetPlaceholders({{L" Rx", L" Mx", L" Px"}, {L" Ry", L" My", L" Py"}, {L" Rz", L" Mz", L" Pz"}, {L" N", L" N", L""}});
     return;
   }
-  const Action action = GetAction(m_selected);
+  const Action action = GetShownAction(m_selected);
   if (!action.present) return;
   const double factor = LengthFactor();
-  vec3 f = action.force, m = action.moment, p = action.point;
-  if (m_inPartFrame) {
-    vec3 d = p;
-    d -= m_origin;
-    vec3 fr(0, 0, 0), mr(0, 0, 0), pr(0, 0, 0);
-    for (int a = 0; a < 3; ++a) {
-      for (int b = 0; b < 3; ++b) {
-        const double r = m_frame[static_cast<std::size_t>(3 * a + b)];
-        fr[a] += r * f[b];
-        mr[a] += r * m[b];
-        pr[a] += r * d[b];
-      }
-    }
-    f = fr;
-    m = mr;
-    p = pr;
-  }
+  const vec3 &f = action.force, &m = action.moment, &p = action.point;
   for (int k = 0; k < 3; ++k) {
     SetCell(k + 1, 1, FormatValue(f[k], 1e-6));
     SetCell(k + 1, 2, FormatValue(m[k], 1e-6));

@@ -69,6 +69,9 @@ class CConsultLoadsOnPartDlg : public CModelConsultation {
   const CLoadOnPart& GetEntry(int i) const { return *m_entries[static_cast<std::size_t>(i)]; }
   /// The action of entry i at the current position.
   Action GetAction(int i) const;
+  /// The same as the value grid gives it: in the isolated part's own frame when "Pièce" is
+  /// chosen (its point then measured from the frame's origin), else as `GetAction`.
+  Action GetShownAction(int i) const;
   const std::vector<CPart*>& GetIsolatedParts() const { return m_parts; }
   double GetResultantScale() const { return m_resultantScale; }
   static float& StoredResultantMultiplier();

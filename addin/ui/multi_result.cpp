@@ -98,6 +98,7 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   auto* formulaRow = new QHBoxLayout;
   m_formulaLabel = Named(new QLabel(QString::fromUtf8("f(t) = "), box), kFormulaLabel);
   m_formula = Named(new QLineEdit(box), kFormula);
+  m_formula->setMaxLength(static_cast<int>(kMaxFormula));
   formulaRow->addWidget(m_formulaLabel);
   formulaRow->addWidget(m_formula);
   boxLayout->addLayout(formulaRow);
@@ -253,6 +254,7 @@ void CMultiResult::Select()
     }
   }
   m_select->setEnabled(false);
+  m_preview->setEnabled(false);
   m_remove->setEnabled(true);
 }
 

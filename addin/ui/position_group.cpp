@@ -34,6 +34,9 @@ CPositionGroup::CPositionGroup(QWidget* parent) : QGroupBox(QString::fromWCharAr
   SetButtonIcon(m_previous, kIconPrevious);
   SetButtonIcon(m_next, kIconNext);
   SetButtonIcon(m_lastButton, kIconLast);
+  // Held down, "Rembobiner" and "Avance rapide" step again and again.
+  m_previous->ActivateAutoRepeat(true);
+  m_next->ActivateAutoRepeat(true);
   m_positionEdit = Named(new QLineEdit(QStringLiteral("0"), this), kIdPosition);
   m_intervalEdit = Named(new QLineEdit(QStringLiteral("1"), this), kIdInterval);
   m_intervalSpin = Named(new QSpinBox(this), kIdIntervalSpin);
@@ -44,6 +47,7 @@ CPositionGroup::CPositionGroup(QWidget* parent) : QGroupBox(QString::fromWCharAr
   m_auto->setText(QStringLiteral("Auto"));
   m_speed = Named(new QSlider(Qt::Horizontal, this), kIdSpeed);
   m_speed->setRange(0, 100);
+  m_speed->setValue(100);
   m_speed->setVisible(false);
   m_timer = new QTimer(this);
 

@@ -592,7 +592,7 @@ void CCalculCfgPage::ExportParameters()
   }
   CItemsPage* items = nullptr;
   if (!loads.empty()) {
-    items = new CItemsPage(loads, tabs);
+    items = new CItemsPage(loads, m_condition->GetImageList(), tabs);
     tabs->addTab(items, QStringLiteral("Efforts"));
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &sheet);
@@ -817,8 +817,9 @@ void CCalculCfgPage::RebuildGrids()
 
 void CCalculCfgPage::StoreStudySettings()
 {
-  if (m_positions->GetError() == 0) m_condition->SetPositionCount(static_cast<int>(*m_positions));
-  if (m_duration->GetError() == 0) m_condition->SetDuration(static_cast<double>(*m_duration));
+  // A value the window refuses never reaches the study: it stays in its edit until mended.
+  if (kinomat::CheckField(*m_positions).empty()) m_condition->SetPositionCount(static_cast<int>(*m_positions));
+  if (kinomat::CheckField(*m_duration).empty()) m_condition->SetDuration(static_cast<double>(*m_duration));
   m_condition->SetStudyComment(m_comment->toPlainText().toStdWString());
 }
 
@@ -837,7 +838,8 @@ bool CCalculCfgPage::StudySettingsRead()
 {
   for (CDoubleEdit* edit : {static_cast<CDoubleEdit*>(m_positions), m_duration}) {
     if (!edit->isVisibleTo(this)) continue;
-    const std::wstring refusal = kinomat::FieldRefusal(kinomat::FieldName(*edit), *edit);
+    // The range "Calcul" holds the field to, not only its being a number.
+    const std::wstring refusal = kinomat::CheckField(*edit);
     if (!refusal.empty()) {
       Say(refusal, 3);
       edit->setFocus();

@@ -2,6 +2,7 @@
 // the checked list of loads.
 #include "calcwindow/calcul/export_pages.h"
 
+#include "calcwindow/calcul/grids.h"
 #include "calcwindow/controls/control_id.h"
 #include "calcwindow/controls/double_edit.h"
 
@@ -9,8 +10,9 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QHeaderView>
 #include <QSpinBox>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -85,14 +87,22 @@ kinomat::DofPage CConfigPage::GetPage()
   return page;
 }
 
-CItemsPage::CItemsPage(const std::vector<kinomat::LoadItem>& items, QWidget* parent) : QWidget(parent), m_items(items)
+CItemsPage::CItemsPage(const std::vector<kinomat::LoadItem>& items, const void* images, QWidget* parent)
+    : QWidget(parent), m_items(items)
 {
   kinomat::SetControlId(this, IDD);
-  m_list = Identified(new QListWidget(this), IDC_LIST);
+  m_list = Identified(new QTreeWidget(this), IDC_LIST);
+  m_list->setColumnCount(1);
+  m_list->setHeaderLabels({QStringLiteral("Item")});
+  m_list->header()->setStretchLastSection(true);
+  m_list->setRootIsDecorated(false);
   for (const auto& item : items) {
-    auto* row = new QListWidgetItem(Q(item.name), m_list);
+    auto* row = new QTreeWidgetItem(m_list, {Q(item.name)});
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-    row->setCheckState(item.checked ? Qt::Checked : Qt::Unchecked);
+    row->setCheckState(0, item.checked ? Qt::Checked : Qt::Unchecked);
+    row->setToolTip(0, Q(item.name));
+    // Each load with its own picture, as the tree shows it.
+    if (images != nullptr) row->setIcon(0, kinomat::ImageListIcon(images, item.icon));
   }
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_list);
@@ -101,8 +111,8 @@ CItemsPage::CItemsPage(const std::vector<kinomat::LoadItem>& items, QWidget* par
 std::vector<kinomat::LoadItem> CItemsPage::GetItems() const
 {
   std::vector<kinomat::LoadItem> out = m_items;
-  for (int i = 0; i < m_list->count() && i < static_cast<int>(out.size()); ++i) {
-    out[static_cast<std::size_t>(i)].checked = m_list->item(i)->checkState() == Qt::Checked;
+  for (int i = 0; i < m_list->topLevelItemCount() && i < static_cast<int>(out.size()); ++i) {
+    out[static_cast<std::size_t>(i)].checked = m_list->topLevelItem(i)->checkState(0) == Qt::Checked;
   }
   return out;
 }

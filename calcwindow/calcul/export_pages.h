@@ -12,7 +12,7 @@ class CDoubleEdit;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QTreeWidget;
 class QSpinBox;
 class QDialog;
 
@@ -45,16 +45,17 @@ class CConfigPage : public QWidget {
   QLabel* m_unit;
 };
 
-/// A list of items with check boxes.
+/// A list of items with check boxes under one column "Item", each with its icon of the image
+/// list when one is given.
 class CItemsPage : public QWidget {
   Q_OBJECT
  public:
   static constexpr int IDD = 3012;
   static constexpr int IDC_LIST = 3029;
-  CItemsPage(const std::vector<kinomat::LoadItem>& items, QWidget* parent = nullptr);
+  CItemsPage(const std::vector<kinomat::LoadItem>& items, const void* images, QWidget* parent = nullptr);
   std::vector<kinomat::LoadItem> GetItems() const;
 
  private:
   std::vector<kinomat::LoadItem> m_items;
-  QListWidget* m_list;
+  QTreeWidget* m_list;
 };

@@ -19,7 +19,7 @@ class CGridMessageBox : public QDialog {
   static constexpr int IDC_LIST = 3006, IDC_APPLY = 3008, IDC_CANCEL = 2, IDC_HELP = 9;
   static constexpr int kMaxRows = 64;
   /// The help topic of "Aide" (in the program's help, as the calculation window's).
-  static constexpr const wchar_t* kHelpTopic = L"hlp_calcul_suggestion";
+  static constexpr const wchar_t* kHelpTopic = L"hlp_calcul_info";
 
   explicit CGridMessageBox(QWidget* owner = nullptr);
 

@@ -240,6 +240,19 @@ class CScriptedCondition : public CConditionStub {
   void GetLinkIcons(std::vector<unsigned int>& icons) override { icons.assign(links.size(), 3); }
   int GetMotionLinkIcon(int index) override { return Has(index) ? 3 : 0; }
   const void* GetImageList() override { return images; }
+  /// The loads the parameter file offers, each with its icon.
+  std::vector<std::pair<std::wstring, int>> parameterLoads;
+  void GetParameterLoadNames(std::vector<std::wstring>& names) override
+  {
+    names.clear();
+    for (const auto& load : parameterLoads) names.push_back(load.first);
+  }
+  int GetLoadIcon(const std::wstring& name) override
+  {
+    for (const auto& load : parameterLoads)
+      if (load.first == name) return load.second;
+    return 0;
+  }
   int GetStudyKind() override { return kind; }
   void SetStudyKind(int k) override { kind = k; }
   int GetPositionCount() override { return positions; }

@@ -3,6 +3,7 @@
 // the event loop with its pause, stop and close.
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/calcul_info_page.h"
+#include "calcwindow/calcul/export_pages.h"
 #include "calcwindow/calcul/grid_message_box.h"
 #include "calcwindow/calcul/grids.h"
 #include "calcwindow/calcul/solver_choices.h"
@@ -35,6 +36,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -566,6 +568,43 @@ TEST_F(WindowTest, ASettingThatIsNoNumberKeepsItsStudysTabAndAddsNoStudy)
   EXPECT_EQ(messages->Messages()[1].text, refusal);
 }
 
+// A number outside the range "Calcul" accepts keeps the tab as a text that is no number does,
+// and is never stored, not even by a save.
+TEST_F(WindowTest, ASettingOutOfItsRangeKeepsItsStudysTabAndIsNeverStored)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
+  condition.names = {L"Essai", L"Autre"};
+  condition.kind = 1;
+  condition.positions = 12;
+  ASSERT_NE(Open(), nullptr);
+  auto* tabs = Control<QTabBar>(CCalculCfgPage::IDC_STUDY_TABS);
+  struct Case {
+    int edit;
+    const wchar_t* text;
+    const wchar_t* message;
+  };
+  for (const Case& c : {Case{CCalculCfgPage::IDC_POSITIONS, L"-5", L"Le champ « Nbre de positions » doit contenir un nombre ≥ 1 et ≤ 100000 !"},
+                        Case{CCalculCfgPage::IDC_POSITIONS, L"100001", L"Le champ « Nbre de positions » doit contenir un nombre ≥ 1 et ≤ 100000 !"},
+                        Case{CCalculCfgPage::IDC_DURATION, L"0", L"Le champ « Durée du mouvement (sec) » doit contenir un nombre > 0 et ≤ 1e+100 !"}}) {
+    SCOPED_TRACE(testing::Message() << c.edit << " " << QString::fromWCharArray(c.text).toStdString());
+    const double duration = condition.duration;
+    *Control<CDoubleEdit>(c.edit) = c.text;
+    const std::size_t shown = messages->Messages().size();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(condition.current, 0);
+    ASSERT_EQ(messages->Messages().size(), shown + 1);
+    EXPECT_EQ(messages->Messages().back().text, c.message);
+    EXPECT_TRUE(window->OnCommand(CCalculCfgPage::ID_SAVE_STUDIES));
+    EXPECT_EQ(condition.positions, 12);
+    EXPECT_EQ(condition.duration, duration);
+    *Control<CDoubleEdit>(CCalculCfgPage::IDC_POSITIONS) = L"12";
+    *Control<CDoubleEdit>(CCalculCfgPage::IDC_DURATION) = duration;
+  }
+  tvk::ui::SetMessageService(before);
+}
+
 TEST_F(WindowTest, SettingsAreReadAtCreationAndWrittenWithTheStudies)
 {
   tvk::settings::SetBinary(tvk::settings::Scope::User, CCalculCfgPage::kSettingsKey, L"Simulate", {1, 0, 0, 0});
@@ -631,6 +670,37 @@ TEST_F(ExportTest, OkWritesTheSectionsAndCancelWritesNothing)
   text << in.rdbuf();
   EXPECT_NE(text.str().find("[DOF #0]\r\nActive=No\r\nLink=Pivot A\r\nComponent=Rx\r\n"), std::string::npos);
   EXPECT_NE(text.str().find("Page Size=0.400000\r\n"), std::string::npos);
+}
+
+TEST_F(ExportTest, TheLoadsPageListsItsItemsWithTheirIcons)
+{
+  torvik_10102006::CTvkImageList images;
+  images.maskColour = 0xFFFFFF;
+  for (int i = 0; i < 3; ++i) images.images.emplace_back(16 * 16, i == 2 ? 0x0000FFu : 0xFFFFFFu);
+  condition.images = &images;
+  condition.parameterLoads = {{L"Ressort", 2}, {L"Poids", 1}};
+  ASSERT_NE(Open(), nullptr);
+  QString heading;
+  std::vector<QString> names;
+  std::vector<QImage> icons;
+  kinomat::CalcSeams seams;
+  seams.runDialog = [&](QDialog& dialog) {
+    auto* list = FindControl<QTreeWidget>(&dialog, CItemsPage::IDC_LIST);
+    if (list == nullptr) return 0;
+    heading = list->headerItem()->text(0);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      names.push_back(list->topLevelItem(i)->text(0));
+      icons.push_back(list->topLevelItem(i)->icon(0).pixmap(16, 16).toImage());
+    }
+    return 0;
+  };
+  kinomat::SetCalcSeams(seams);
+  window->ExportParameters();
+  EXPECT_EQ(heading, QStringLiteral("Item"));
+  ASSERT_EQ(names, (std::vector<QString>{QStringLiteral("Ressort"), QStringLiteral("Poids")}));
+  ASSERT_FALSE(icons[0].isNull());
+  EXPECT_EQ(QColor(icons[0].pixel(8, 8)), QColor(255, 0, 0));  // picture 2: COLORREF 0x0000FF is red
+  EXPECT_FALSE(icons[1].isNull());
 }
 
 TEST_F(ExportTest, NothingToExportShowsNothing)
@@ -778,6 +848,20 @@ TEST(GridMessageBox, ItsRowsShowTheirLinksIconAndTheirColours)
     EXPECT_EQ(list->item(0, c)->background().color(), QColor(223, 223, 255));
   }
   EXPECT_EQ(list->palette().color(QPalette::Base), QColor(223, 223, 255));
+}
+
+TEST(GridMessageBox, ItsHelpButtonOpensTheSuggestionsTopic)
+{
+  auto help = std::make_shared<tvk::help::RecordingHelpService>();
+  auto before = tvk::help::SetHelpService(help);
+  CGridMessageBox box;
+  box.AddColumn(L"Liaison");
+  box.SetCell(0, 0, L"Pivot A");
+  box.InitDialog();
+  QTest::mouseClick(FindControl<QPushButton>(&box, CGridMessageBox::IDC_HELP), Qt::LeftButton);
+  tvk::help::SetHelpService(before);
+  ASSERT_EQ(help->Requests().size(), 1u);
+  EXPECT_EQ(help->Requests()[0].topic, L"hlp_calcul_info");
 }
 
 TEST(SolverChoices, ASuggestedLinkTakesTheIconOfItsName)

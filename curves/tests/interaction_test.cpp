@@ -185,6 +185,32 @@ TEST(ChartInteraction, PreviewHidesTheRulersAndTellsThePage) {
   EXPECT_EQ(v.messages, (std::vector<std::pair<int, std::int64_t>>{{1079, 0}, {1079, 1}}));
 }
 
+TEST(ChartInteraction, TheMarkersCommandIsTickedWhenACurveTurnsTheMarkersOn) {
+  // 11 points: markers on; 300 points: off; the command follows each curve added.
+  for (const auto& [points, on] : {std::pair{11, true}, std::pair{300, false}, std::pair{256, true}}) {
+    SCOPED_TRACE(points);
+    View v(Curves(Range(0, 10, points), {[](double x) { return x; }}));
+    EXPECT_EQ(v.view.MarkersOn(), on);
+    EXPECT_EQ(v.view.MenuAction(CCrbView::ID_MARKERS)->isChecked(), on);
+  }
+}
+
+TEST(ChartInteraction, ResettingTheRulersEndsAPreviewAsItsCommandDoes) {
+  View v(Lines());
+  v.view.OnCommand(CCrbView::ID_PREVIEW);
+  ASSERT_TRUE(v.view.IsPreview());
+  v.messages.clear();
+  v.view.ResetRulers();  // an options or unit change
+  EXPECT_FALSE(v.view.IsPreview());
+  EXPECT_FALSE(v.view.MenuAction(CCrbView::ID_PREVIEW)->isChecked());
+  ASSERT_EQ(v.messages.size(), 1u);
+  EXPECT_EQ(v.messages[0], std::make_pair(1079, std::int64_t{1}));
+  // Without a preview nothing is told.
+  v.messages.clear();
+  v.view.ResetRulers();
+  EXPECT_TRUE(v.messages.empty());
+}
+
 TEST(ChartInteraction, CopyPutsThePageAtTwiceTheSizeOnTheClipboard) {
   View v(Lines());
   v.view.OnCommand(CCrbView::ID_COPY);

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -641,6 +642,21 @@ TEST(OptionsDialog, AnUnknownFaceLeavesTheComboWithoutSelectionAndKeepsTheName) 
   EXPECT_EQ(dialog.m_fontSize, 12);
   EXPECT_EQ(dialog.GetShape(), 3);
   EXPECT_EQ(dialog.GetSwitches(), 5);
+}
+
+TEST(OptionsDialog, TheFontListIsRefilledWhenTheSystemsFontsChange) {
+  const QStringList families = QFontDatabase::families();
+  ASSERT_FALSE(families.isEmpty());
+  CGraphOptionsDlg dialog;
+  dialog.m_fontName = families.front();
+  dialog.m_fontSize = 12;
+  dialog.OnInitDialog();
+  auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("1038"));
+  ASSERT_EQ(combo->count(), families.size());
+  combo->clear();  // the list as it stood before fonts were installed or removed
+  emit qGuiApp->fontDatabaseChanged();
+  EXPECT_EQ(combo->count(), families.size());
+  EXPECT_EQ(combo->currentText(), families.front());
 }
 
 }  // namespace

@@ -244,17 +244,30 @@ Step Type(QWidget* window, const QString& name, const QString& text, std::string
 
 // A list's item of that text (without "&") that has a check box, in a visible list of the
 // window: its list and index, or null.
+// A checkable row under parent whose text, or path of texts from a top row joined by ">"
+// ("Etude 2>Courbe1"), is text; the rows of every level are searched, top rows first.
+bool FindCheckableRow(const QAbstractItemModel& model, const QModelIndex& parent, const QString& prefix,
+                      const QString& text, QModelIndex& found) {
+  const int rows = model.rowCount(parent);
+  for (int row = 0; row < rows; ++row) {
+    const QModelIndex index = model.index(row, 0, parent);
+    const QString own = Plain(index.data().toString());
+    if ((model.flags(index) & Qt::ItemIsUserCheckable) && (own == text || prefix + own == text)) {
+      found = index;
+      return true;
+    }
+  }
+  for (int row = 0; row < rows; ++row) {
+    const QModelIndex index = model.index(row, 0, parent);
+    if (FindCheckableRow(model, index, prefix + Plain(index.data().toString()) + ">", text, found)) return true;
+  }
+  return false;
+}
+
 QAbstractItemView* FindCheckableItem(QWidget* window, const QString& text, QModelIndex& found) {
   for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
     if (view->window() != window || !view->isVisible() || view->model() == nullptr) continue;
-    const QAbstractItemModel& model = *view->model();
-    for (int row = 0; row < model.rowCount(view->rootIndex()); ++row) {
-      const QModelIndex index = model.index(row, 0, view->rootIndex());
-      if ((model.flags(index) & Qt::ItemIsUserCheckable) && Plain(index.data().toString()) == text) {
-        found = index;
-        return view;
-      }
-    }
+    if (FindCheckableRow(*view->model(), view->rootIndex(), QString(), text, found)) return view;
   }
   return nullptr;
 }
@@ -316,14 +329,21 @@ std::string DumpControls(QWidget* window) {
     if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable() && b->isChecked()) text += " [coché]";
     if (!w->isVisible()) text += " [caché]";
     text += "\n";
-    // A list's rows (its first column), those with a ticked box marked.
+    // A list's rows (its first column), those with a ticked box marked; the other columns'
+    // texts of a row on the line under it.
     if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model() != nullptr) {
       const QAbstractItemModel& model = *view->model();
+      const int columns = model.columnCount(view->rootIndex());
       for (int row = 0; row < model.rowCount(view->rootIndex()); ++row) {
         const QModelIndex index = model.index(row, 0, view->rootIndex());
         text += std::string(static_cast<std::size_t>(2 * depth + 4), ' ') + "item \"" + S(index.data().toString()) + "\"";
         if ((model.flags(index) & Qt::ItemIsUserCheckable) && index.data(Qt::CheckStateRole).toInt() == Qt::Checked)
           text += " [coché]";
+        text += "\n";
+        if (columns < 2) continue;
+        text += std::string(static_cast<std::size_t>(2 * depth + 6), ' ') + "columns";
+        for (int column = 1; column < columns; ++column)
+          text += " \"" + S(model.index(row, column, view->rootIndex()).data().toString().section('\n', 0, 0)) + "\"";
         text += "\n";
       }
     }

@@ -192,7 +192,10 @@ CCrbDataStruct* CTvkTable::CreateDataStruct(unsigned char mask) const {
   block->m_kind = CRB_TABLE;
   const wchar_t* windowTitle = StaveloMessage().GetText(kConsultationTitleId);
   block->m_windowTitle = windowTitle ? windowTitle : L"";
+  // The title names the quantity: it stays the block's source text when a caller puts a
+  // file's name in the block's title.
   block->m_title = m_title;
+  block->m_sourceText = m_title;
   block->m_xUnits = {m_xUnit};
   block->m_yUnits = {m_yUnit};
   block->m_refSystems = {m_refSystem};

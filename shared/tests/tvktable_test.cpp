@@ -145,6 +145,7 @@ TEST(TvkTable, DataStructSelectsFieldsByMask) {
     EXPECT_EQ(block->m_columnHeads, c.heads);
     EXPECT_EQ(block->m_windowTitle, L"Consultation de résultats");
     EXPECT_EQ(block->m_title, L"Vitesses");
+    EXPECT_EQ(block->m_sourceText, L"Vitesses");
     EXPECT_EQ(block->m_refSystems, std::vector<std::wstring>{L"Bâti"});
     EXPECT_EQ(block->m_yUnits, std::vector<std::wstring>{L"m/s"});
     EXPECT_EQ(block->m_formulaFlag, 0);
