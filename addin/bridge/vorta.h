@@ -173,6 +173,7 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   // loop, outside any command of the tab, and work in that context.
   torvik_10102006::ModelContext* m_context = nullptr;
   int m_nSimulate = 0;
+  int m_previousTrajectories = 1;  ///< the mechanism's trajectory display before the run
   CalculationProgress m_progress = nullptr;
   void* m_pUserData = nullptr;
   int m_nLastStudyKind = 0;

@@ -190,6 +190,9 @@ bool CTvkVorta::BeginCalculation(int positions, double duration, int simulate, i
     Message(kResultWriteText + path);
     return false;
   }
+  // The trajectories are not drawn while positions are computed; the run's end shows them
+  // again as they were.
+  m_previousTrajectories = m_mechanism->SetShowTrajectories(FALSE);
   m_graph = std::make_unique<CGraphCallback>();
   m_nSimulate = simulate;
   m_progress = progress;
@@ -287,6 +290,7 @@ int CTvkVorta::EndCalculation(unsigned int status)
   m_bResultsAvailable = written;
   m_nLastStudyKind = m_analysis.type_etude;
   m_nLastStatus = status;
+  m_mechanism->SetShowTrajectories(m_previousTrajectories);
   m_graph.reset();  // the simulated parts go back to their places
   m_nSimulate = 0;
   m_progress = nullptr;

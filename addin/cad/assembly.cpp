@@ -76,6 +76,14 @@ bool ScriptedAssembly::GetEntityDisplayText(const std::wstring& name, std::wstri
 {
   auto it = entityTexts.find(name);
   if (it == entityTexts.end()) return false;
+  if (!preparations.empty()) {
+    const std::vector<std::wstring>& prepared = preparations.back();
+    const bool any = std::all_of(prepared.begin(), prepared.end(), [](const std::wstring& c) { return c.empty(); });
+    const auto owner = entityOwners.find(name);
+    if (!any && owner != entityOwners.end() &&
+        std::find(prepared.begin(), prepared.end(), owner->second) == prepared.end())
+      return false;
+  }
   text = it->second;
   return true;
 }

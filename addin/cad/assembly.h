@@ -100,6 +100,13 @@ class ICadAssembly {
                          std::array<double, 12>& frame) = 0;
   /// The display text of a stored entity name; false when the document cannot give one.
   virtual bool GetEntityDisplayText(const std::wstring& name, std::wstring& text) = 0;
+  /// Prepares the naming of entities for the components given (both empty: any component),
+  /// forgetting the preparation made before: `GetEntityDisplayText` then names the entities
+  /// of these components, whatever was analysed last.
+  virtual void PrepareEntitySelection(const std::wstring& component1, const std::wstring& component2)
+  {
+    (void)component1, (void)component2;
+  }
   /// Adds a component (by display name) to the objects the next highlight selects.
   virtual void AddComponentToHighlight(const std::wstring& name) { (void)name; }
   /// Adds a mate (its name) to what the next highlight selects.
@@ -112,6 +119,8 @@ class ICadAssembly {
   }
   /// Selects just these components (display names) in the CAD model.
   virtual void HighlightComponents(const std::vector<std::wstring>& names) { (void)names; }
+  /// Selects just these mates (their names) in the CAD model.
+  virtual void HighlightMates(const std::vector<std::wstring>& names) { (void)names; }
   /// Selects these marked entities (stored names) in the CAD model, after the current
   /// selection when appending, else in its place (none then clears the selection).
   virtual void HighlightEntities(const std::vector<std::wstring>& names, bool append) { (void)names, (void)append; }
@@ -241,7 +250,15 @@ class ScriptedAssembly : public ICadAssembly {
   int GetMassProperties(const std::wstring& component, int automatic, double value, MassRecord& record) override;
   bool FindFrame(const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
                  std::array<double, 12>& result) override;
+  /// Names entityTexts's entities; once a preparation named components, only those of an
+  /// owner (entityOwners) among them.
   bool GetEntityDisplayText(const std::wstring& name, std::wstring& text) override;
+  std::map<std::wstring, std::wstring> entityOwners;        ///< entity name → its component
+  std::vector<std::vector<std::wstring>> preparations;      ///< the components of each preparation
+  void PrepareEntitySelection(const std::wstring& component1, const std::wstring& component2) override
+  {
+    preparations.push_back({component1, component2});
+  }
 
   // ---- curves through points: accepted unless refused; the points of the last curve ----
   bool refuseCurves = false;
@@ -293,6 +310,8 @@ class ScriptedAssembly : public ICadAssembly {
   }
   std::vector<std::wstring> highlighted;             ///< the components highlighted last
   void HighlightComponents(const std::vector<std::wstring>& names) override { highlighted = names; }
+  std::vector<std::wstring> highlightedMates;        ///< the mates highlighted last
+  void HighlightMates(const std::vector<std::wstring>& names) override { highlightedMates = names; }
   std::vector<std::wstring> highlightedEntities;     ///< the entities highlighted last
   int entityHighlights = 0;                          ///< how many times entities were highlighted
   bool entitiesAppended = false;                     ///< whether they were added to the selection

@@ -74,6 +74,11 @@ const wchar_t* NameOrNull(const std::wstring& name)
 
 }  // namespace
 
+void CDocumentAssembly::PrepareEntitySelection(const std::wstring& component1, const std::wstring& component2)
+{
+  m_data.AddNamedEntity(NameOrNull(component1), NameOrNull(component2), true);
+}
+
 void CDocumentAssembly::SetAnalysisHints(const AnalysisHints& hints)
 {
   CLinkAnalysisSettings& settings = LinkAnalysisSettings();

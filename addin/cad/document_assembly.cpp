@@ -211,6 +211,11 @@ void CDocumentAssembly::HighlightComponents(const std::vector<std::wstring>& nam
   HighlightNames(names, &CModelDocData::AddComponentToHighlight, false);
 }
 
+void CDocumentAssembly::HighlightMates(const std::vector<std::wstring>& names)
+{
+  HighlightNames(names, &CModelDocData::AddMateToHighlight, false);
+}
+
 void CDocumentAssembly::HighlightEntities(const std::vector<std::wstring>& names, bool append)
 {
   HighlightNames(names, &CModelDocData::AddMarkedEntityToHighlight, append);

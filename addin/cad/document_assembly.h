@@ -39,6 +39,7 @@ class CDocumentAssembly : public ICadAssembly {
   bool FindFrame(const std::vector<std::wstring>& names, std::vector<std::uint16_t>& flags,
                  std::array<double, 12>& frame) override;
   bool GetEntityDisplayText(const std::wstring& name, std::wstring& text) override;
+  void PrepareEntitySelection(const std::wstring& component1, const std::wstring& component2) override;
   /// Kind, radius and component (display name) of a marked entity.
   bool GetEntityGeometry(const std::wstring& name, EntityGeometry& geometry) override;
   bool NearestPointOnFace(const std::wstring& name, const std::array<double, 3>& point,
@@ -58,6 +59,7 @@ class CDocumentAssembly : public ICadAssembly {
   void AddMateToHighlight(const std::wstring& name) override;
   void AddMarkedEntityToHighlight(const std::wstring& name) override;
   void HighlightComponents(const std::vector<std::wstring>& names) override;
+  void HighlightMates(const std::vector<std::wstring>& names) override;
   void HighlightEntities(const std::vector<std::wstring>& names, bool append) override;
   /// Marks the selected entities of the two components through the document's selection
   /// manager.

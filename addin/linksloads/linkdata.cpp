@@ -20,10 +20,11 @@ ICadAssembly* ActiveAssembly()
 }
 
 void AppendEntityLines(const std::vector<std::wstring>& names, const std::vector<std::uint16_t>& flags,
-                       std::wstring& text)
+                       const std::wstring& component1, const std::wstring& component2, std::wstring& text)
 {
   ICadAssembly* assembly = ActiveAssembly();
   if (assembly == nullptr) return;
+  assembly->PrepareEntitySelection(component1, component2);
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::wstring display;
     if (assembly->GetEntityDisplayText(names[i], display)) {
@@ -238,7 +239,12 @@ std::wstring& CLinkData::AppendDescription(std::wstring& text) const
     }
   } else if (m_nMode == 1) {
     text += L"Objets";
-    if (m_pLink != nullptr) AppendEntityLines(m_names, m_flags, text);
+    if (m_pLink != nullptr) {
+      const CPart* part1 = m_pLink->GetPart(0);
+      const CPart* part2 = m_pLink->GetPart(1);
+      AppendEntityLines(m_names, m_flags, part1 != nullptr ? part1->GetComponentName() : std::wstring(),
+                        part2 != nullptr ? part2->GetComponentName() : std::wstring(), text);
+    }
   } else {
     text += L"Clavier";
   }

@@ -117,9 +117,10 @@ class CLinkData : public CObject {
 ICadAssembly* ActiveAssembly();
 /// Each marked entity's display text ("\n  " before it), " (  Effacée ! )" after one not
 /// found last time, or the line of an entity the assembly cannot name; nothing without an
-/// assembly.
+/// assembly. The entities are named as entities of the components given (both empty: of any
+/// component), whatever the assembly analysed last.
 void AppendEntityLines(const std::vector<std::wstring>& names, const std::vector<std::uint16_t>& flags,
-                       std::wstring& text);
+                       const std::wstring& component1, const std::wstring& component2, std::wstring& text);
 /// The document's length unit (metres without an assembly).
 LengthUnit ActiveLengthUnit();
 

@@ -71,11 +71,18 @@ std::wstring& AppendEntityStatus(std::int32_t status, std::wstring& text)
 // "Défini par:" and each marked entity's display text, marked when not found last time;
 // nothing without an assembly.
 void AppendDefinedBy(const std::vector<std::wstring>& names, const std::vector<std::uint16_t>& flags,
-                     std::wstring& text)
+                     const std::wstring& component1, const std::wstring& component2, std::wstring& text)
 {
   if (ActiveAssembly() == nullptr) return;
   text += L"\n\n  Défini par:";
-  AppendEntityLines(names, flags, text);
+  AppendEntityLines(names, flags, component1, component2, text);
+}
+
+// The CAD component of an application object that is a part; empty otherwise.
+std::wstring PartComponentOf(CTvkObject* object)
+{
+  const auto* part = CTvkObject::IsValid(object) ? dynamic_cast<const CPart*>(object) : nullptr;
+  return part != nullptr ? part->GetComponentName() : std::wstring();
 }
 
 void ConvertOlderNames(std::vector<std::wstring>& names)
@@ -376,7 +383,8 @@ std::wstring& CInconnuData::AppendDescription(std::wstring& text) const
 {
   text += L"\nAppliqué sur la pièce : " + GetComponentName(0);
   text += L"\n\nPoint de réduction : " + PointText(m_point);
-  AppendDefinedBy(m_pointNames, m_pointFlags, text);
+  // The point is found on the part's entities, the frame on any component's.
+  AppendDefinedBy(m_pointNames, m_pointFlags, PartComponentOf(GetComponent(0)), std::wstring(), text);
   if (IsUnknown()) {
     text += L"\n\nDirection de la résultante : " + VectorText(m_resultant);
     text += L"\n\nDirection du moment : " + VectorText(m_moment);
@@ -386,7 +394,7 @@ std::wstring& CInconnuData::AppendDescription(std::wstring& text) const
   }
   text += L"\n\nRepère de référence de la résultante et du moment:";
   CTvkModelUtility::AppendFrameText(m_frame, text);
-  if (!m_frameNames.empty()) AppendDefinedBy(m_frameNames, m_frameFlags, text);
+  if (!m_frameNames.empty()) AppendDefinedBy(m_frameNames, m_frameFlags, std::wstring(), std::wstring(), text);
   return text;
 }
 
@@ -709,8 +717,18 @@ BOOL CVerinIncData::Verify()
         assembly->AnalysePoints({part1->GetComponentName(), part2->GetComponentName()}, m_anchorNames, m_anchorFlags,
                                 points) > 0 &&
         !points.empty()) {
-      m_a.SetCoord(points[0][0], points[0][1], points[0][2]);
-      if (points.size() > 1) m_b.SetCoord(points[1][0], points[1][1], points[1][2]);
+      // The anchors where the two entities attach (a hole's axis meets the other end's), the
+      // analyser's points only when they cannot be had.
+      AttachmentPoints attached;
+      if (m_anchorNames.size() >= 2 &&
+          assembly->GetAttachmentPoints(part1->GetComponentName(), part2->GetComponentName(), m_anchorNames[0],
+                                        m_anchorNames[1], attached)) {
+        m_a.SetCoord(attached.a[0], attached.a[1], attached.a[2]);
+        m_b.SetCoord(attached.b[0], attached.b[1], attached.b[2]);
+      } else {
+        m_a.SetCoord(points[0][0], points[0][1], points[0][2]);
+        if (points.size() > 1) m_b.SetCoord(points[1][0], points[1][1], points[1][2]);
+      }
       m_nStatus = 0;
     }
   }
@@ -724,7 +742,8 @@ std::wstring& CVerinIncData::AppendDescription(std::wstring& text) const
   text += L"\n\nPoints d'ancrage : ";
   text += L"\n  " + PointText(m_a);
   text += L"\n  " + PointText(m_b);
-  AppendDefinedBy(m_anchorNames, m_anchorFlags, text);
+  AppendDefinedBy(m_anchorNames, m_anchorFlags, PartComponentOf(GetComponent(0)), PartComponentOf(GetComponent(1)),
+                  text);
   return text;
 }
 

@@ -6,7 +6,9 @@
 #include "addin/linksloads/linkdata.h"
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/link.h"
+#include "addin/model/mechanism.h"
 #include "addin/model/part.h"
+#include "addin/services/model_context.h"
 #include "lumetra/glshapes.h"
 
 namespace torvik_10102006 {
@@ -146,6 +148,9 @@ void CRessortVarData::BuildRepresentation()
   m_spring->SetType(m_nType != 0 ? 1 : 0);
   m_spring->SetType2(m_nEnd);
   if (m_nQuality >= kMinimumQuality && m_nQuality <= kMaximumQuality) m_spring->SetQuality(m_nQuality);
+  // Drawn as the view shows the model, shaded or in wires, as the belt is.
+  const CMechanism* mechanism = CurrentModelContext().mechanism;
+  m_spring->SetShadedMode(mechanism != nullptr ? mechanism->GetViewValue() : 1);
   PlaceFrame(a, b, r);
   // The next drawing places the helix on the anchors as they are then.
   m_lastA = CTvkPoint3d();

@@ -123,6 +123,8 @@ class LinkSheetTest : public ModelTest {
     ASSERT_NE(kind, nullptr);
     kind->click();
     Click(sheet, CModelessSheet::kIdWizardNext);
+    // Picked one after the other, the second added to the tree's selection.
+    sheet.OnTreeCommand(32858, {part1});
     sheet.OnTreeCommand(32858, {part1, part2});
     Click(sheet, CModelessSheet::kIdWizardNext);
   }
@@ -197,6 +199,52 @@ TEST_F(LinkSheetTest, ThePartsPageProposesAFreeNameAndChecksNameAndParts)
                                                  CLinkDefineSheet::kPartsMissing}));
   EXPECT_EQ(sheet->GetActivePage()->objectName(), QString("17782"));
   EXPECT_EQ(sheet->GetDataPage(), nullptr);
+}
+
+// Parts picked in the tree one after the other are added, two at most; a part picked while a
+// row is selected takes its place; a part listed already or not a part changes nothing.
+TEST_F(LinkSheetTest, PartsPickedOneAfterTheOtherAreAddedUpToTwo)
+{
+  CLinkDefineSheet* sheet = OpenOnNewLink();
+  sheet->GetTypePage().findChild<QToolButton*>("17712")->click();  // Pivot
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  auto* list = sheet->findChild<CSymbolList*>(QString::number(CLinkPartPage::kIdParts));
+  ASSERT_NE(list, nullptr);
+  auto rows = [list] {
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < list->count(); ++i) texts.push_back(list->item(i)->text().toStdWString());
+    return texts;
+  };
+  CLinkPartPage& page = sheet->GetPartPage();
+  struct Step {
+    std::vector<CTvkObject*> selection;
+    int selectedRow;  // -1: none
+    CPart* part1;
+    CPart* part2;
+  };
+  auto link = std::make_shared<CLink>();
+  const Step steps[] = {
+      {{parts[0]}, -1, parts[0], nullptr},
+      {{parts[1]}, -1, parts[0], parts[1]},            // the selection now holds the second alone
+      {{parts[1], parts[2]}, -1, parts[0], parts[1]},  // full: the third waits
+      {{parts[0]}, -1, parts[0], parts[1]},            // listed already
+      {{link.get()}, -1, parts[0], parts[1]},          // not a part
+      {{parts[2]}, 0, parts[2], parts[1]},             // in place of the selected row
+  };
+  for (const Step& step : steps) {
+    list->clearSelection();
+    if (step.selectedRow >= 0) list->SetItemSelected(step.selectedRow, true);
+    sheet->OnTreeCommand(32858, step.selection);
+    EXPECT_EQ(page.GetPart(0), step.part1);
+    EXPECT_EQ(page.GetPart(1), step.part2);
+    std::vector<std::wstring> expected{step.part1->GetName()};
+    if (step.part2 != nullptr) expected.push_back(step.part2->GetName());
+    EXPECT_EQ(rows(), expected);
+  }
+  // Both there: the sheet goes on to the data page without a word.
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  EXPECT_TRUE(Texts().empty());
+  EXPECT_NE(sheet->GetDataPage(), nullptr);
 }
 
 TEST_F(LinkSheetTest, ASheetDestroyedAfterItsPartsReadsNoneOfThem)
@@ -299,6 +347,23 @@ TEST_F(LinkSheetTest, WithoutMatesOnlyObjectsDefineTheFrame)
   Click(*sheet, CModelessSheet::kIdWizardFinish);
   EXPECT_EQ(Texts(), std::vector<std::wstring>{CLinkDataPage::kNoObject});
   EXPECT_EQ(CLinkDefineSheet::GetOpen(), sheet);
+}
+
+// The freewheels' page asks only for their direction: with nothing chosen to find its frame,
+// Finish adds the link (its verification then tells what is missing).
+TEST_F(LinkSheetTest, AFreewheelsPageIsAcceptedAsItStands)
+{
+  for (const int button : {17746, 17745}) {
+    mechanism->GetLinks().DeleteAll();
+    CLinkDefineSheet* sheet = OpenOnNewLink();
+    ToDataPage(*sheet, button, parts[0], parts[1]);  // no mate between the frame and the crank
+    ASSERT_NE(sheet->GetDataPage(), nullptr);
+    COptions::GetData().repeatAdd = 0;
+    Click(*sheet, CModelessSheet::kIdWizardFinish);
+    COptions::GetData().repeatAdd = 1;
+    EXPECT_TRUE(Texts().empty()) << button;
+    EXPECT_EQ(mechanism->GetLinks().GetCount(), 1) << button;
+  }
 }
 
 TEST_F(LinkSheetTest, AMateChosenAfterOtherPartsMatesWereCollectedGivesItsOwnFrame)
@@ -1179,7 +1244,8 @@ TEST_F(LinkSheetTest, ThePartsPageSelectsItsPartsAndOffersAdviceOnTheKind)
   EXPECT_EQ(shown, std::vector<std::wstring>{CLink::GetKindName(14)});
 
   // Back on the page, the parts picked are selected in the CAD model.
-  sheet->OnTreeCommand(32858, {parts[1], parts[2]});
+  sheet->OnTreeCommand(32858, {parts[1]});
+  sheet->OnTreeCommand(32858, {parts[2]});
   EXPECT_TRUE(assembly.highlighted.empty());
   Click(*sheet, CModelessSheet::kIdWizardNext);
   Click(*sheet, CModelessSheet::kIdWizardBack);

@@ -99,6 +99,15 @@ class LinksByHand : public ::testing::Test {
 
   CLink* Link(int i) const { return dynamic_cast<CLink*>(mechanism->GetLinks().GetAt(i)); }
 
+  /// A file the script wrote in its folder, whole.
+  std::string Written(const std::string& name) const
+  {
+    std::ifstream in(folder / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
   /// A support folder whose unit file holds those sections, for the curves read by the run.
   void UseUnitFile(const std::string& sections)
   {
@@ -442,6 +451,75 @@ TEST_F(LinksByHand, AStudyFromTheDeadCentreIsRefusedAndListedWithTheSolversReaso
       << tvk::WideToUtf8(listed);
   EXPECT_NE(listed.find(L"Le nombre d'efforts inconnus est incorrect"), std::wstring::npos) << tvk::WideToUtf8(listed);
   EXPECT_FALSE(fs::exists(fs::path(studyFolder) / (base + L".trs")));
+}
+
+// The frame picked, then the crank picked in place of it in the CAD selection: both are listed
+// and the pivot between them is made from their coaxial mate.
+TEST_F(LinksByHand, APivotsPartsPickedOneAfterTheOtherAreBothListed)
+{
+  BuildByScript("slider-crank", "addin-pivot-two-picks.script");
+  ASSERT_NE(mechanism, nullptr);
+  const std::string picked = Written("parts-picked.txt");
+  EXPECT_NE(picked.find("item \"Bati<1>\""), std::string::npos) << picked;
+  EXPECT_NE(picked.find("item \"Manivelle<1>\""), std::string::npos) << picked;
+  ExpectLinks(*mechanism, {{L"Pivot1", 14, L"Bati<1>", L"Manivelle<1>"}});
+  EXPECT_EQ(Link(0)->GetData()->GetEntityNames(), std::vector<std::wstring>{L"Coaxialité1"});
+  EXPECT_EQ(Link(0)->GetErrorFlags(), 0);
+}
+
+// The empty "Repère de référence" list pressed takes the pick of the frame's top face: the
+// force keeps its point at the pin's hole and has that face's frame, which its description
+// names.
+TEST_F(LinksByHand, AForcesReferenceFrameIsPickedOnItsEmptyList)
+{
+  BuildByScript("slider-crank", "addin-force-frame-pick.script");
+  ASSERT_NE(mechanism, nullptr);
+  const std::string page = Written("force-frame.txt");
+  ASSERT_EQ(mechanism->GetLoads().GetCount(), 1);
+  auto* force = dynamic_cast<CConnuData*>(Load(0)->GetData());
+  ASSERT_NE(force, nullptr);
+  EXPECT_EQ(force->GetPointNames().size(), 1u) << page;
+  ASSERT_EQ(force->GetFrameNames().size(), 1u) << page;
+  EXPECT_EQ(Load(0)->GetErrorFlags(), 0);
+  // The pin's hole at x = 0.5 m; the top face's frame has its normal, z, as third axis.
+  EXPECT_NEAR(force->GetReductionPoint().x, 0.5, 1e-9);
+  EXPECT_NEAR(std::fabs(force->GetFrame()(2, 2)), 1.0, 1e-9);
+  std::wstring description;
+  force->AppendDescription(description);
+  const std::size_t frame = description.find(L"Repère de référence");
+  ASSERT_NE(frame, std::wstring::npos);
+  const std::size_t definedBy = description.find(L"Défini par:", frame);
+  ASSERT_NE(definedBy, std::wstring::npos) << tvk::WideToUtf8(description);
+  EXPECT_NE(description.find(L"@Bati-1>", definedBy), std::wstring::npos) << tvk::WideToUtf8(description);
+  EXPECT_NE(description.find(L"@Piston-1>"), std::wstring::npos) << tvk::WideToUtf8(description);
+  EXPECT_EQ(description.find(L"Objet effacé"), std::wstring::npos) << tvk::WideToUtf8(description);
+}
+
+// Two pivots defined by their holes one after the other: the first one's properties name its
+// own two holes, never "Objet effacé", and its data page lists them by their display names.
+TEST_F(LinksByHand, ThePropertiesOfAPivotByObjectsNameItsOwnObjects)
+{
+  BuildByScript("slider-crank", "addin-pivots-by-objects.script");
+  ASSERT_NE(mechanism, nullptr);
+  ExpectLinks(*mechanism,
+              {{L"Pivot1", 14, L"Bati<1>", L"Manivelle<1>"}, {L"Pivot2", 14, L"Manivelle<1>", L"Bielle<1>"}});
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(Link(i)->GetData()->GetDefinitionMode(), 1) << i;
+    EXPECT_EQ(Link(i)->GetData()->GetEntityNames().size(), 2u) << i;
+    EXPECT_EQ(Link(i)->GetErrorFlags(), 0) << i;
+  }
+  const std::string properties = Written("pivot1-properties.txt");
+  const std::size_t objects = properties.find("Mode de définition : Objets");
+  ASSERT_NE(objects, std::string::npos) << properties;
+  EXPECT_NE(properties.find("@Bati-1>", objects), std::string::npos) << properties;
+  EXPECT_NE(properties.find("@Manivelle-1>", objects), std::string::npos) << properties;
+  EXPECT_EQ(properties.find("Objet effacé"), std::string::npos) << properties;
+  const std::string page = Written("pivot1-objects.txt");
+  const std::size_t list = page.find("CSymbolList 1054");
+  ASSERT_NE(list, std::string::npos) << page;
+  EXPECT_NE(page.find("item \"Face <", list), std::string::npos) << page;
+  EXPECT_NE(page.find("@Bati-1>\"", list), std::string::npos) << page;
+  EXPECT_EQ(page.find("item \"Tvk"), std::string::npos) << page;
 }
 
 TEST_F(LinksByHand, TheCamByObjectsLiftsItsFlatFollowerAsItsClosedForm)

@@ -106,6 +106,17 @@ TEST_F(SpringDrawingTest, WithoutItsThreeDRepresentationOnlyTheArrowsStay)
   EXPECT_TRUE(lists[0] && lists[1]);
 }
 
+// The helix is drawn as the view shows the model: filled tubes when shaded, their edges in
+// wires otherwise, as the belt is; a change of the view's mode builds it again.
+TEST_F(SpringDrawingTest, TheHelixTakesTheViewsDisplayMode)
+{
+  for (const int mode : {0, 1, 0}) {
+    mechanism->DrawAll(mode, nullptr);
+    ASSERT_NE(spring->GetSpring(), nullptr) << mode;
+    EXPECT_EQ(spring->GetSpring()->GetShadedMode(), mode);
+  }
+}
+
 TEST_F(SpringDrawingTest, AMoveOfAMicrometreOrLessRecompilesNothing)
 {
   spring->DrawRepresentation(0, FALSE, -1);

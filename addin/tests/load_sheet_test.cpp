@@ -20,9 +20,13 @@
 #include "addin/ui/load_spring_dialog.h"
 #include "calcwindow/controls/double_edit.h"
 #include "platform/settings/settings.h"
+#include "shared/controls/smallcontrols.h"
 #include "platform/tests/qt_test_app.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -35,6 +39,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <numbers>
 #include <set>
@@ -381,6 +386,91 @@ TEST_F(LoadSheetTest, ThePagesSelectWhatWasPickedInTheCadModel)
   }
 }
 
+// The empty "Repère de référence" list, pressed or given the focus, takes the next pick: the
+// frame found from the picked face is the load's, the point picked after pressing "Point de
+// réduction" its point.
+TEST_F(LoadSheetTest, TheEmptyFrameListTakesThePickWhenPressedOrFocused)
+{
+  assembly.knownEntities = {L"Arête2@Bâti-1"};
+  assembly.frameFound = true;
+  assembly.frame = {0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0};
+  const auto press = [](CSymbolList& list) {
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(list.viewport(), &event);
+  };
+  const auto focus = [](CSymbolList& list) {
+    QFocusEvent event(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(&list, &event);
+  };
+  for (const auto& become : {std::function<void(CSymbolList&)>(press), std::function<void(CSymbolList&)>(focus)}) {
+    mechanism->GetLoads().DeleteAll();
+    CLoadDefineSheet* sheet = OpenOnNewLoad();
+    ToDataPage(*sheet, 17716, {parts[2]});
+    auto* page = dynamic_cast<CInconnuDataPage*>(sheet->GetDataPage());
+    ASSERT_NE(page, nullptr);
+    auto* frames = Control<CSymbolList>(*page, CInconnuDataPage::kIdFrames);
+    auto* points = Control<CSymbolList>(*page, CInconnuDataPage::kIdPoints);
+    ASSERT_NE(frames, nullptr);
+    ASSERT_NE(points, nullptr);
+    ASSERT_EQ(frames->count(), 0);
+    ASSERT_EQ(page->GetActiveList(), CInconnuDataPage::kIdPoints);
+    become(*frames);
+    EXPECT_EQ(page->GetActiveList(), CInconnuDataPage::kIdFrames);
+    PickEntities(*sheet, {L"Arête2@Bâti-1"});
+    EXPECT_EQ(frames->count(), 1);
+    EXPECT_EQ(points->count(), 0);
+    become(*points);
+    EXPECT_EQ(page->GetActiveList(), CInconnuDataPage::kIdPoints);
+    PickEntities(*sheet, {L"Arête1@Piston-1"});
+    Type(*page, CInconnuDataPage::kIdRx, "-1000");
+    FinishAlone(*sheet);
+    ASSERT_EQ(mechanism->GetLoads().GetCount(), 1);
+    auto* data = dynamic_cast<CInconnuData*>(dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(0))->GetData());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetFrameNames(), std::vector<std::wstring>{L"Arête2@Bâti-1"});
+    EXPECT_EQ(data->GetPointNames(), std::vector<std::wstring>{L"Arête1@Piston-1"});
+    // The frame's X axis along y: the force along -X is along -y in the assembly.
+    EXPECT_EQ(data->GetFrame()(0, 1), 1.0);
+    EXPECT_EQ(data->GetResultantDirection().y, -1000.0);
+  }
+}
+
+// On the variable jack's page, the control that took the focus last takes the picks: the link
+// edit (then shown active) the links picked in the tree, the anchors' list the entities picked
+// in the model.
+TEST_F(LoadSheetTest, TheVariableJacksFocusedControlTakesThePicks)
+{
+  CLoadDefineSheet* sheet = OpenOnNewLoad();
+  ToDataPage(*sheet, 17733, {parts[0], parts[2]});
+  auto* page = dynamic_cast<CVerinVarDataPage*>(sheet->GetDataPage());
+  ASSERT_NE(page, nullptr);
+  auto* edit = Control<CColorEdit>(*page, CVariableDataBasePage::kIdLink);
+  auto* anchors = Control<CSymbolList>(*page, CVerinIncDataPage::kIdAnchors);
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(anchors, nullptr);
+  const auto focus = [](QWidget& control) {
+    QFocusEvent event(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(&control, &event);
+  };
+  EXPECT_EQ(page->GetFocusRole(), CVerinIncDataPage::kIdAnchors);
+  focus(*edit);
+  EXPECT_EQ(page->GetFocusRole(), CVariableDataBasePage::kIdLink);
+  EXPECT_TRUE(edit->IsActive());
+  PickEntities(*sheet, {L"Arête2@Bâti-1", L"Arête1@Piston-1"});
+  EXPECT_EQ(anchors->count(), 0);
+  sheet->OnTreeCommand(32858, {links[0]});
+  EXPECT_EQ(edit->text(), QString::fromUtf8("Pivot1"));
+  focus(*anchors);
+  EXPECT_EQ(page->GetFocusRole(), CVerinIncDataPage::kIdAnchors);
+  EXPECT_FALSE(edit->IsActive());
+  sheet->OnTreeCommand(32858, {links[1]});
+  EXPECT_EQ(edit->text(), QString::fromUtf8("Pivot1"));
+  PickEntities(*sheet, {L"Arête2@Bâti-1", L"Arête1@Piston-1"});
+  EXPECT_EQ(anchors->count(), 2);
+  Click(*sheet, CModelessSheet::kIdCancel);
+}
+
 TEST_F(LoadSheetTest, TheVariableForcePageWidensTheSheetByFortyPixelsWhileActive)
 {
   struct Case {
@@ -482,6 +572,55 @@ TEST_F(LoadSheetTest, TheDamperOffersVelocityAndTheTorsionBarKeepsRadians)
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->GetKind(), CRessortVarData::kTorsionBar);
   EXPECT_NEAR(*data->GetCoefficient(), 180.0 / std::numbers::pi, 1e-9);
+}
+
+// A torsion bar whose stiffness comes from a curve keeps it when its page is saved, though the
+// page offers no box to switch: the curve's controls are shown, and stored and read back the
+// load is still defined by its curve.
+TEST_F(LoadSheetTest, ATorsionBarByCurveKeepsItsCurveWhenItsPageIsSaved)
+{
+  const std::filesystem::path curve = std::filesystem::absolute("torsion-stiffness.crb");
+  std::ofstream(curve) << "20020704\r\n1\r\n0\r\n2\r\n0 1\r\n1 2\r\n\r\n";
+  auto held = std::make_shared<CLoad>();
+  CLoad* load = held.get();
+  mechanism->GetLoads().Add(held);
+  load->SetName(L"Barre de torsion1");
+  load->SetKind(48, FALSE);
+  auto* bar = dynamic_cast<CRessortVarData*>(load->GetData());
+  ASSERT_NE(bar, nullptr);
+  bar->SetComponents({parts[0], parts[2]});
+  bar->SetAnchorEntityNames({L"Arête2@Bâti-1", L"Arête1@Piston-1"});
+  bar->SetCharacteristic(1, 0.25, 0.0);
+  bar->SetCurveFile(curve.wstring());
+  load->Register(TRUE);
+  load->Verify();
+
+  CLoadDefineSheet* sheet = CLoadDefineSheet::Open(nullptr);
+  sheet->SetLoad(load, true);
+  sheet->SetActivePage(1);
+  Click(*sheet, CModelessSheet::kIdWizardNext);
+  auto* page = dynamic_cast<CRessortVarDataPage*>(sheet->GetDataPage());
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(sheet->GetActivePage(), page);
+  EXPECT_FALSE(Control<QCheckBox>(*page, CRessortVarDataPage::kIdByCurve)->isVisibleTo(page));
+  EXPECT_TRUE(Control<QLineEdit>(*page, CVariableDataBasePage::kIdFile)->isVisibleTo(page));
+  EXPECT_FALSE(Control<QLineEdit>(*page, CRessortVarDataPage::kIdCoefficient)->isVisibleTo(page));
+  EXPECT_EQ(Control<QLineEdit>(*page, CVariableDataBasePage::kIdFile)->text().toStdWString(), curve.wstring());
+  FinishAlone(*sheet);
+  EXPECT_TRUE(Texts().empty());
+  EXPECT_EQ(bar->IsByCurve(), 1);
+  EXPECT_EQ(bar->GetCurveFile(), curve.wstring());
+  EXPECT_NEAR(*bar->GetFreeLength(), 0.25, 1e-12);
+
+  CLoad reread;
+  Load(reread, Store(*load));
+  auto* back = dynamic_cast<CRessortVarData*>(reread.GetData());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetKind(), CRessortVarData::kTorsionBar);
+  EXPECT_EQ(back->IsByCurve(), 1);
+  EXPECT_EQ(back->GetCurveFile(), curve.wstring());
+  load->Register(FALSE);
+  std::filesystem::remove(curve);
 }
 
 TEST_F(LoadSheetTest, ModifyingAndRenamingLeavesNoUserUnderTheOldNameAndCancelRestoresTheBytes)

@@ -10,7 +10,11 @@
 #include "lumetra/glshapes.h"
 #include "model_fixtures.h"
 
+#include "platform/texts/encoding.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tvk_model_test {
 namespace {
@@ -43,6 +47,21 @@ class RecomputeTest : public ModelTest {
     link.SetKind(14, FALSE);
     link.SetPart(0, parts[0]);
     link.SetPart(1, parts[1]);
+  }
+
+  // An unknown jack between the two parts, anchored on an entity of each, which the point
+  // analyser places at x = 0.1 and x = 0.4.
+  CVerinIncData* MakeJack(CLoad& jack)
+  {
+    jack.SetName(L"J");
+    jack.SetKind(30, FALSE);
+    auto* data = static_cast<CVerinIncData*>(jack.GetData());
+    data->SetComponents({parts[0], parts[1]});
+    data->SetAnchorEntityNames({L"Tvk1@A-1", L"Tvk2@B-1"});
+    assembly.entities[L"Tvk1@A-1"] = EntityGeometry{};
+    assembly.entities[L"Tvk2@B-1"] = EntityGeometry{};
+    assembly.pointResults = {{0.1, 0, 0}, {0.4, 0, 0}};
+    return data;
   }
 
   std::vector<CPart*> parts;
@@ -170,14 +189,7 @@ TEST_F(RecomputeTest, APlaneFollowerTakesItsRadiusOnce)
 TEST_F(RecomputeTest, JackAnchorsFollowTheirEntities)
 {
   CLoad jack;
-  jack.SetName(L"J");
-  jack.SetKind(30, FALSE);
-  auto* data = static_cast<CVerinIncData*>(jack.GetData());
-  data->SetComponents({parts[0], parts[1]});
-  data->SetAnchorEntityNames({L"Tvk1@A-1", L"Tvk2@B-1"});
-  assembly.entities[L"Tvk1@A-1"] = EntityGeometry{};
-  assembly.entities[L"Tvk2@B-1"] = EntityGeometry{};
-  assembly.pointResults = {{0.1, 0, 0}, {0.4, 0, 0}};
+  CVerinIncData* data = MakeJack(jack);
   jack.Verify();
   EXPECT_EQ(jack.GetErrorFlags(), 0);
   EXPECT_EQ(data->GetAnchorPoint(1).x, 0.4);
@@ -197,6 +209,74 @@ TEST_F(RecomputeTest, JackAnchorsFollowTheirEntities)
                              L"d'autres composants!"),
             std::wstring::npos)
       << description;
+}
+
+// The jack's anchors are where its two entities attach (a hole's axis meets the other end),
+// the point analyser's only when the model cannot tell.
+TEST_F(RecomputeTest, JackAnchorsAreWhereTheirEntitiesAttach)
+{
+  CLoad jack;
+  CVerinIncData* data = MakeJack(jack);
+  assembly.attachment = {{0, 0, 0.015}, {0.3, 0, 0.015}, {0, 0, 1}};
+  struct Case {
+    bool attached;
+    double ax, az, bx;
+  };
+  for (const Case& c : {Case{true, 0.0, 0.015, 0.3}, Case{false, 0.1, 0.0, 0.4}}) {
+    assembly.attachmentFound = c.attached;
+    jack.Verify();
+    EXPECT_EQ(jack.GetErrorFlags(), 0) << c.attached;
+    EXPECT_EQ(data->GetAnchorPoint(0).x, c.ax) << c.attached;
+    EXPECT_EQ(data->GetAnchorPoint(0).z, c.az) << c.attached;
+    EXPECT_EQ(data->GetAnchorPoint(1).x, c.bx) << c.attached;
+  }
+}
+
+// A description names its own entities: the model is prepared for the parts of the link or
+// load described, not left as the last analysis (of other parts) had it. A reference frame
+// may be on any component.
+TEST_F(RecomputeTest, DescriptionsNameTheEntitiesOfTheirOwnParts)
+{
+  const struct {
+    const wchar_t* name;
+    const wchar_t* owner;
+    const wchar_t* text;
+  } entities[] = {{L"Tvk1@A-1", L"A-1", L"Face <1@A-1>"},
+                  {L"Tvk2@B-1", L"B-1", L"Face <2@B-1>"},
+                  {L"Tvk3@C-1", L"C-1", L"Face <3@C-1>"}};
+  for (const auto& e : entities) {
+    assembly.entityTexts[e.name] = e.text;
+    assembly.entityOwners[e.name] = e.owner;
+  }
+  const std::wstring deleted = L"Objet effacé ou appartenant à d'autres composants!";
+  struct Case {
+    const char* what;
+    std::function<std::wstring()> describe;
+    std::vector<std::wstring> named;
+  };
+  CLoad force, jack;
+  force.SetKind(20, FALSE);
+  auto* known = static_cast<CInconnuData*>(force.GetData());
+  known->SetComponents({parts[0]});
+  known->SetPointNames({L"Tvk1@A-1"});
+  known->SetFrameNames({L"Tvk3@C-1"});
+  CVerinIncData* anchors = MakeJack(jack);
+  link.GetData()->SetDefinitionMode(1);
+  link.GetData()->SetEntityNames({L"Tvk1@A-1", L"Tvk2@B-1"});
+  const Case cases[] = {
+      {"link", [&] { std::wstring t; return link.GetData()->AppendDescription(t); },
+       {L"Face <1@A-1>", L"Face <2@B-1>"}},
+      {"force", [&] { std::wstring t; return known->AppendDescription(t); }, {L"Face <1@A-1>", L"Face <3@C-1>"}},
+      {"jack", [&] { std::wstring t; return anchors->AppendDescription(t); }, {L"Face <1@A-1>", L"Face <2@B-1>"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Another link, between other parts, was analysed last.
+    assembly.PrepareEntitySelection(L"X-1", L"Y-1");
+    const std::wstring text = c.describe();
+    for (const std::wstring& name : c.named) EXPECT_NE(text.find(L"\n  " + name), std::wstring::npos) << tvk::WideToUtf8(text);
+    EXPECT_EQ(text.find(deleted), std::wstring::npos) << tvk::WideToUtf8(text);
+  }
 }
 
 // A belt link between pulleys of radii 0.1 and 0.05 m whose centres the assembly finds

@@ -461,6 +461,32 @@ TEST_F(FakeRunTest, AFailedPositionAndAStopAreReportedInOneListThatIsEmptiedAfte
   context.dialogs = &dialogs;
 }
 
+// While positions are computed the trajectories are not drawn; the run's end, normal or
+// stopped, shows them again as they were.
+TEST_F(FakeRunTest, TheTrajectoriesAreHiddenWhileTheRunLastsAndShownAsTheyWereAfter)
+{
+  ErrorListCapture shown(*mechanism);
+  context.dialogs = &shown;
+  for (const BOOL before : {TRUE, FALSE}) {
+    for (const unsigned status : {0u, 1u}) {
+      SCOPED_TRACE(before * 10 + static_cast<int>(status));
+      mechanism->SetShowTrajectories(before);
+      CTvkVorta bridge(mechanism.get(), study.string(), L"study");
+      Prepare(bridge, 0, 4, 1.0);
+      CTvkAnalyzeCondition* c = bridge.GetCondition();
+      ASSERT_TRUE(c->BeginCalculation(4, 4.0, 0, nullptr, nullptr));
+      EXPECT_EQ(mechanism->GetShowTrajectories(), FALSE);
+      double time = 0;
+      ASSERT_EQ(c->ComputePosition(0, time), 1);
+      EXPECT_EQ(mechanism->GetShowTrajectories(), FALSE);
+      c->EndCalculation(status);
+      EXPECT_EQ(mechanism->GetShowTrajectories(), before);
+    }
+  }
+  mechanism->SetShowTrajectories(TRUE);
+  context.dialogs = &dialogs;
+}
+
 TEST_F(FakeRunTest, ARunThatCannotStartIsListedAsAnErrorWithTheSolversReason)
 {
   // The solver's verification refusing the study, with or without a box of its own, and a

@@ -16,12 +16,14 @@
 #include "addin/ui/help_dialog.h"
 #include "addin/ui/modal_runner.h"
 #include "addin/ui/modeless_sheet.h"
+#include "addin/ui/object_picking.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -106,14 +108,16 @@ void CLinkDataPage::BuildControls()
   connect(m_objectsList, &CSymbolList::deleted, this, [this](int, CSymbolList* list) {
     // Objects removed with the Delete key are no longer held.
     ModelContextScope scope(*m_context);
-    std::vector<int> keys;
-    list->GetKeys(keys);
-    for (int key : keys) {
-      const std::wstring name = list->GetItemLabel(key);
-      m_entities.erase(std::remove(m_entities.begin(), m_entities.end(), name), m_entities.end());
-    }
+    m_entities = EntityNamesOf(*list);
     AnalyseEntities();
   });
+  // A list given the focus (or pressed) shows it by its background; the kind hears of it.
+  for (CSymbolList* list : {m_matesList, m_objectsList}) {
+    WatchPickTarget(*list, [this, list] {
+      list->SetHighlight(true);
+      OnListFocus();
+    });
+  }
 
   auto* invert = Named(new QCheckBox(QString::fromUtf8("Inverser les axes"), this), kIdInvert);
   invert->setGeometry(8, 182, 200, 22);
@@ -127,12 +131,18 @@ void CLinkDataPage::BuildControls()
   m_grid = new CReferPage;
   m_grid->SetValues(m_values.data());
   tabs->addTab(m_grid, QString::fromUtf8("Base Idéale"));
+  // The tab's text: blue when selected, red under the mouse, black otherwise.
+  tabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { color: black; } QTabBar::tab:hover { color: red; }"
+                                               " QTabBar::tab:selected { color: blue; }"
+                                               " QTabBar::tab:selected:hover { color: red; }"));
 }
 
 bool CLinkDataPage::OnInitDialog()
 {
   m_matesList->ShowIcons(true);
   m_objectsList->ShowIcons(true);
+  m_matesList->SetHighlight(true);
+  m_objectsList->SetHighlight(true);
   if (auto* invert = qobject_cast<QCheckBox*>(Item(kIdInvert))) invert->setChecked(m_inverted != 0);
   RefreshFrameValues();
   return true;
@@ -149,9 +159,11 @@ bool CLinkDataPage::OnSetActive()
   }
   // The objects held (from the stored definition) fill their list once.
   if (m_objectsList->count() == 0) {
-    for (const std::wstring& name : m_entities) m_objectsList->AddItem(name);
+    FillEntityList(*m_objectsList, m_entities, m_component1, m_component2);
     CheckRows(m_objectsList, m_selectedEntities);
   }
+  // The objects that define the frame are selected in the model.
+  if (m_mode == 1) HighlightObjects();
   if (m_partsChanged) {
     m_partsChanged = false;
     CollectMates();
@@ -216,7 +228,7 @@ void CLinkDataPage::CheckRows(CSymbolList* list, const std::vector<std::wstring>
   const bool filling = m_filling;
   m_filling = true;
   for (int i = 0; i < list->count(); ++i) {
-    const bool chosen = Contains(names, list->item(i)->text().toStdWString());
+    const bool chosen = Contains(names, EntityNameOf(*list, i));
     list->SetItemChecked(i, chosen);
     list->SetItemSelected(i, chosen);
   }
@@ -226,7 +238,10 @@ void CLinkDataPage::CheckRows(CSymbolList* list, const std::vector<std::wstring>
 void CLinkDataPage::OnModeClicked(int mode)
 {
   m_mode = mode;
-  if (mode == 1) AnalyseEntities();
+  if (mode == 1) {
+    AnalyseEntities();
+    HighlightObjects();
+  }
   OnModeChanged();
 }
 
@@ -272,8 +287,7 @@ void CLinkDataPage::OnSelectionChanged()
   ICadAssembly* assembly = ActiveAssembly();
   if (assembly != nullptr && assembly->MarkSelectedEntities(m_component1, m_component2, picked) > 0) {
     m_entities = picked;
-    m_objectsList->DeleteAllItems();
-    for (const std::wstring& name : m_entities) m_objectsList->AddItem(name);
+    FillEntityList(*m_objectsList, m_entities, m_component1, m_component2);
   }
   AnalyseEntities();
 }
@@ -284,6 +298,8 @@ void CLinkDataPage::AnalyseSelectedMates()
   if (m_matesList->GetSelectedIndices(m_matesList->count(), rows) == 0) return;
   std::vector<std::wstring> chosen;
   for (int row : rows) chosen.push_back(m_matesList->item(row)->text().toStdWString());
+  // The mates chosen are selected in the model.
+  if (ICadAssembly* assembly = ActiveAssembly()) assembly->HighlightMates(chosen);
   m_selectedMates.clear();
   std::vector<LinkRecord> results;
   if (AnalyseMates(chosen, results) > 0) {
@@ -296,6 +312,12 @@ void CLinkDataPage::AnalyseSelectedMates()
   } else {
     BuildOverlay();
   }
+}
+
+void CLinkDataPage::HighlightObjects()
+{
+  ICadAssembly* assembly = ActiveAssembly();
+  if (assembly != nullptr && !m_entities.empty()) assembly->HighlightEntities(m_entities, false);
 }
 
 void CLinkDataPage::AnalyseEntities()

@@ -113,6 +113,8 @@ class CLinkDataPage : public CHelpPropertyPage {
   int AnalyseMates(const std::vector<std::wstring>& chosen, std::vector<LinkRecord>& results) const;
   /// Analyses the held objects (mode 1).
   void AnalyseEntities();
+  /// Selects the objects held in the model.
+  void HighlightObjects();
   void HideFrame();
 
   int m_mode = 0;

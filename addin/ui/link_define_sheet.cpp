@@ -12,6 +12,7 @@
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/field_messages.h"
 #include "addin/ui/link_data_page.h"
+#include "addin/ui/object_picking.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/file.h"
 
@@ -285,9 +286,15 @@ void CLinkPartPage::FillList()
   }
 }
 
-void CLinkPartPage::OnPartsPicked(const std::vector<CPart*>& parts)
+void CLinkPartPage::OnObjectsPicked(const std::vector<CTvkObject*>& selection)
 {
-  SetParts(parts.size() > 0 ? parts[0] : nullptr, parts.size() > 1 ? parts[1] : nullptr);
+  std::vector<CTvkObject*> objects;
+  for (CPart* part : {m_part1, m_part2}) {
+    if (part != nullptr) objects.push_back(part);
+  }
+  if (PickObjectIntoList(selection, objects, {kTypePart}, 2, *m_list) == nullptr) return;
+  SetParts(objects.size() > 0 ? dynamic_cast<CPart*>(objects[0]) : nullptr,
+           objects.size() > 1 ? dynamic_cast<CPart*>(objects[1]) : nullptr);
 }
 
 void CLinkPartPage::OnRowsDeleted()
@@ -553,12 +560,7 @@ void CLinkDefineSheet::OnTreeCommand(std::uint32_t code, const std::vector<CTvkO
 {
   ModelContextScope scope(*m_context);
   if (code == kCmdObjectsPicked && GetActivePage() == m_partPage) {
-    std::vector<CPart*> parts;
-    for (CTvkObject* object : selection) {
-      auto* part = dynamic_cast<CPart*>(object);
-      if (part != nullptr && parts.size() < 2) parts.push_back(part);
-    }
-    m_partPage->OnPartsPicked(parts);
+    m_partPage->OnObjectsPicked(selection);
   } else if (code == kCmdSelectionChanged && m_dataPage != nullptr && GetActivePage() == m_dataPage) {
     m_dataPage->OnSelectionChanged();
   }

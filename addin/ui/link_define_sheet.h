@@ -75,8 +75,9 @@ class CLinkPartPage : public CHelpPropertyPage {
   CPart* GetPart(int which) const { return which == 0 ? m_part1 : m_part2; }
   std::wstring GetName() const;
   void SetName(const std::wstring& name);
-  /// The parts picked in the tree (at most two, in picking order).
-  void OnPartsPicked(const std::vector<CPart*>& parts);
+  /// A part picked in the tree (the selection's last object): it takes the place of the
+  /// selected rows, or is added while fewer than two parts are listed.
+  void OnObjectsPicked(const std::vector<CTvkObject*>& selection);
   /// The advice on the kind chosen (button 1267); false when there is none.
   bool OnAdvice();
 

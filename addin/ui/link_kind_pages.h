@@ -251,6 +251,9 @@ class CAntiRetourDataPage : public CLinkDataPage {
 
   CAntiRetourDataPage();
   bool OnInitDialog() override;
+  /// The direction is all the page asks: it is accepted as it stands, its frame found or not
+  /// (the link's verification tells what is missing).
+  bool Validate() override { return true; }
   void SaveToData(CLinkData& data) override;
   void LoadFromData(CLinkData& data) override;
 

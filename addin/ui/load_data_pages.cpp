@@ -18,6 +18,7 @@
 #include "addin/ui/modeless_sheet.h"
 #include "calcwindow/controls/double_edit.h"
 #include "calcwindow/controls/field_check.h"
+#include "shared/controls/smallcontrols.h"
 #include "shared/preview/stavelodialog.h"
 #include "shared/splines/spline.h"
 
@@ -208,8 +209,9 @@ CInconnuDataPage::CInconnuDataPage(int templateId) : CLoadDataPage(templateId)
       OnRowsDeleted(list == m_points ? kIdPoints : kIdFrames);
     });
   }
-  connect(m_points, &QListWidget::itemPressed, this, [this] { SetActiveList(kIdPoints); });
-  connect(m_frames, &QListWidget::itemPressed, this, [this] { SetActiveList(kIdFrames); });
+  // A list pressed, or given the focus, takes the next picks, empty as it may be.
+  WatchPickTarget(*m_points, [this] { SetActiveList(kIdPoints); });
+  WatchPickTarget(*m_frames, [this] { SetActiveList(kIdFrames); });
 }
 
 bool CInconnuDataPage::OnInitDialog()
@@ -250,7 +252,7 @@ bool CInconnuDataPage::OnSetActive()
 
 void CInconnuDataPage::FillLists()
 {
-  FillEntityList(*m_points, m_pointNames);
+  FillEntityList(*m_points, m_pointNames, PartComponent());
   FillEntityList(*m_frames, m_frameNames);
 }
 
@@ -414,8 +416,9 @@ void CVariableDataBasePage::BuildParameterControls(QWidget* page, int x, int y, 
     QObject::connect(m_kindButtons[i], &QRadioButton::clicked, page, [this] { OnParameterKindChanged(); });
   }
   MakeLabel(group, kIdLinkLabel, "Liaison:", 8, 50, 50);
-  m_linkEdit = Named(new QLineEdit(group), kIdLink);
+  m_linkEdit = Named(new CColorEdit(group), kIdLink);
   m_linkEdit->setGeometry(60, 50, 140, 22);
+  WatchPickTarget(*m_linkEdit, [this] { ActivateLinkEdit(); });
   QObject::connect(m_linkEdit, &QLineEdit::textChanged, page, [this] { OnLinkNameChanged(); });
   MakeLabel(group, kIdComponentLabel, "Composant:", 210, 50, 74);
   m_componentBox = Named(new QComboBox(group), kIdComponent);
@@ -437,9 +440,17 @@ void CVariableDataBasePage::ShowLinkControls(bool show)
   }
 }
 
+void CVariableDataBasePage::ActivateLinkEdit()
+{
+  m_linkEdit->SetActive(true);
+  OnLinkEditActive();
+}
+
+void CVariableDataBasePage::LeaveLinkEdit() { m_linkEdit->SetActive(false); }
+
 void CVariableDataBasePage::InitControls(bool active)
 {
-  (void)active;
+  m_linkEdit->SetActive(active);
   if (m_link == nullptr) {
     m_kindButtons[0]->setChecked(true);
   } else {
@@ -597,6 +608,18 @@ bool CVariableDataPage::OnInitDialog()
   return true;
 }
 
+void CVariableDataPage::SetActiveList(int id)
+{
+  CInconnuDataPage::SetActiveList(id);
+  LeaveLinkEdit();
+}
+
+void CVariableDataPage::OnLinkEditActive()
+{
+  m_points->SetHighlight(false);
+  m_frames->SetHighlight(false);
+}
+
 bool CVariableDataPage::OnSetActive()
 {
   Widen(true);
@@ -736,6 +759,7 @@ CVerinIncDataPage::CVerinIncDataPage(int templateId) : CLoadDataPage(templateId)
   m_strHelpTopic = L"hlp_dlg_verin_inconnu";
   m_list = MakeList(this, kIdAnchors, "Points d'ancrage", 8, 8, 404, 110);
   m_list->EnableDeleteKey(true);
+  WatchPickTarget(*m_list, [this] { OnAnchorListFocus(); });
   connect(m_list, &CSymbolList::deleted, this, [this](int, CSymbolList*) {
     ModelContextScope scope(*m_context);
     m_names = EntityNamesOf(*m_list);
@@ -744,6 +768,8 @@ CVerinIncDataPage::CVerinIncDataPage(int templateId) : CLoadDataPage(templateId)
     RedrawView();
   });
 }
+
+void CVerinIncDataPage::OnAnchorListFocus() { m_list->SetHighlight(true); }
 
 bool CVerinIncDataPage::OnInitDialog()
 {
@@ -773,7 +799,7 @@ std::wstring CVerinIncDataPage::Component(int i) const
 
 void CVerinIncDataPage::FillList()
 {
-  FillEntityList(*m_list, m_names);
+  FillEntityList(*m_list, m_names, Component(0), Component(1));
 }
 
 void CVerinIncDataPage::SetComponents(const std::vector<CTvkObject*>& objects)
@@ -812,16 +838,30 @@ void CVerinIncDataPage::OnSelectionChanged()
   RedrawView();
 }
 
-void CVerinIncDataPage::BuildPreview()
+bool CVerinIncDataPage::PreviewAnchors(CTvkPoint3d& p, CTvkPoint3d& q)
 {
-  if (m_names.empty()) {
+  // Two picked entities, where they attach: a hole's axis where it meets the other end.
+  if (m_names.size() != 2) {
     m_preview[0].reset();
     m_preview[1].reset();
-    return;
+    return false;
   }
+  ICadAssembly* assembly = ActiveAssembly();
+  AttachmentPoints points;
+  if (assembly == nullptr || !assembly->GetAttachmentPoints(Component(0), Component(1), m_names[0], m_names[1], points))
+    return false;
+  p = CTvkPoint3d(points.a[0], points.a[1], points.a[2]);
+  q = CTvkPoint3d(points.b[0], points.b[1], points.b[2]);
+  return !(q - p).IsNull();
+}
+
+void CVerinIncDataPage::BuildPreview()
+{
+  CTvkPoint3d p, q;
+  if (!PreviewAnchors(p, q)) return;
   CVerinIncData preview;
-  preview.SetAnchorPoint(0, m_a);
-  preview.SetAnchorPoint(1, m_b);
+  preview.SetAnchorPoint(0, p);
+  preview.SetAnchorPoint(1, q);
   PreviewFrom(preview);
 }
 
@@ -895,6 +935,29 @@ bool CVerinVarDataPage::OnInitDialog()
   CVerinIncDataPage::OnInitDialog();
   InitControls(true);
   return true;
+}
+
+void CVerinVarDataPage::OnAnchorListFocus()
+{
+  CVerinIncDataPage::OnAnchorListFocus();
+  m_focusRole = kIdAnchors;
+  LeaveLinkEdit();
+}
+
+void CVerinVarDataPage::OnLinkEditActive()
+{
+  m_focusRole = kIdLink;
+  m_list->SetHighlight(false);
+}
+
+void CVerinVarDataPage::OnSelectionChanged()
+{
+  if (m_focusRole == kIdAnchors) CVerinIncDataPage::OnSelectionChanged();
+}
+
+void CVerinVarDataPage::OnObjectsPicked(const std::vector<CTvkObject*>& selection)
+{
+  if (m_focusRole == kIdLink) OnPickLink(selection);
 }
 
 bool CVerinVarDataPage::Validate()
@@ -1015,7 +1078,9 @@ bool CRessortVarDataPage::ValidateParameter()
 
 void CRessortVarDataPage::OnVariableChanged()
 {
-  const bool byCurve = m_byCurve->isChecked() && m_kind != CRessortVarData::kTorsionBar;
+  // A torsion bar's page offers no box to switch to a curve, but one defined by a curve keeps
+  // it and shows it.
+  const bool byCurve = m_byCurve->isChecked();
   const bool damper = m_kind == CRessortVarData::kDamper;
   for (int id : std::initializer_list<int>{kIdGroup, kIdFileLabel, kIdFile, kIdBrowse}) ShowItem(id, byCurve);
   m_kindButtons[1]->setVisible(byCurve);
@@ -1048,33 +1113,30 @@ std::wstring CRessortVarDataPage::GetPageHelpTopic() const
   const bool byCurve = m_byCurve->isChecked();
   switch (m_kind) {
     case CRessortVarData::kDamper: return byCurve ? L"hlp_dlg_amortisseur_variable" : L"hlp_dlg_amortisseur";
-    case CRessortVarData::kTorsionBar: return L"hlp_dlg_barre_torsion";
+    case CRessortVarData::kTorsionBar: return byCurve ? L"hlp_dlg_barre_torsion_variable" : L"hlp_dlg_barre_torsion";
     default: return byCurve ? L"hlp_dlg_ressort_variable" : L"hlp_dlg_ressort";
   }
 }
 
 void CRessortVarDataPage::BuildPreview()
 {
-  if (m_names.empty()) {
-    m_preview[0].reset();
-    m_preview[1].reset();
-    return;
-  }
+  CTvkPoint3d p, q;
+  if (!PreviewAnchors(p, q)) return;
   std::unique_ptr<CVerinIncData> preview;
   if (m_kind == CRessortVarData::kTorsionBar) {
     preview = std::make_unique<CBarreTorsionVarData>();
   } else {
     preview = std::make_unique<CVerinIncData>();
   }
-  preview->SetAnchorPoint(0, m_a);
-  preview->SetAnchorPoint(1, m_b);
+  preview->SetAnchorPoint(0, p);
+  preview->SetAnchorPoint(1, q);
   PreviewFrom(*preview);
 }
 
 bool CRessortVarDataPage::Validate()
 {
   if (!CVerinIncDataPage::Validate() || !ValidateParameter()) return false;
-  const bool byCurve = m_byCurve->isChecked() && m_kind != CRessortVarData::kTorsionBar;
+  const bool byCurve = m_byCurve->isChecked();
   const bool damper = m_kind == CRessortVarData::kDamper;
   if (byCurve) {
     return CheckCurveFile(GetFile(), kNoFile,
@@ -1095,11 +1157,11 @@ void CRessortVarDataPage::SaveToData(CLoadData& data)
   auto* spring = dynamic_cast<CRessortVarData*>(&data);
   if (spring == nullptr) return;
   CVerinIncDataPage::SaveToData(data);
-  const int byCurve = m_byCurve->isChecked() && m_kind != CRessortVarData::kTorsionBar ? 1 : 0;
+  const int byCurve = m_byCurve->isChecked() ? 1 : 0;
   const double free = *m_freeLength;
   const double k = *m_coefficient;
   if (m_kind == CRessortVarData::kTorsionBar) {
-    spring->SetCharacteristic(0, free * kPi / 180.0, k * 180.0 / kPi);
+    spring->SetCharacteristic(byCurve, free * kPi / 180.0, k * 180.0 / kPi);
   } else if (m_kind == CRessortVarData::kDamper) {
     spring->SetCharacteristic(byCurve, 0.0, k);
   } else {
@@ -1145,36 +1207,6 @@ void CRessortVarDataPage::OnOptions()
   if (RunModal(dialog) != QDialog::Accepted) return;
   double free = 0.0;
   dialog.GetDrawing(m_show3D, m_type, m_end, m_colour, free, m_outer, m_wire, m_turns, m_quality);
-}
-
-// ---- entity lists ----
-
-namespace {
-// The row's stored name, beside the display name it shows.
-constexpr int kNameRole = Qt::UserRole + 7;
-}  // namespace
-
-void FillEntityList(CSymbolList& list, const std::vector<std::wstring>& names)
-{
-  list.DeleteAllItems();
-  ICadAssembly* assembly = ActiveAssembly();
-  for (const std::wstring& name : names) {
-    std::wstring shown;
-    if (assembly == nullptr || !assembly->GetEntityDisplayText(name, shown) || shown.empty()) shown = name;
-    const int row = list.AddItem(shown);
-    list.item(row)->setData(kNameRole, QString::fromStdWString(name));
-    list.SetItemChecked(row, true);
-  }
-}
-
-std::vector<std::wstring> EntityNamesOf(const CSymbolList& list)
-{
-  std::vector<std::wstring> names;
-  for (int i = 0; i < list.count(); ++i) {
-    const QVariant stored = list.item(i)->data(kNameRole);
-    names.push_back(stored.isValid() ? stored.toString().toStdWString() : list.item(i)->text().toStdWString());
-  }
-  return names;
 }
 
 // ---- the pages by class name ----

@@ -6,12 +6,14 @@
 
 #include "addin/linksloads/loaddata.h"
 #include "addin/ui/help_property_page.h"
+#include "addin/ui/object_picking.h"
 #include "shared/geometry/tvkgeometry.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
+class CColorEdit;
 class CDoubleEdit;
 class QCheckBox;
 class QComboBox;
@@ -103,7 +105,7 @@ class CInconnuDataPage : public CLoadDataPage {
   void OnSelectionChanged() override;
 
   /// The list (1109 or 1110) that the CAD selection fills.
-  void SetActiveList(int id);
+  virtual void SetActiveList(int id);
   int GetActiveList() const { return m_activeList; }
   const CTvkPoint3d& GetPoint() const { return m_point; }
   const CTvkMatrix3x3& GetFrame() const { return m_frame; }
@@ -174,7 +176,16 @@ class CVariableDataBasePage {
   virtual bool ValidateParameter();
   virtual void SaveParameter(CVariableDataBase& data);
   virtual void LoadParameter(CVariableDataBase& data);
+  /// The parameter's initial state; `active`: the link edit shows itself as the field to
+  /// fill.
   void InitControls(bool active);
+  /// The link edit took the focus: it shows itself active, the page's lists lose their
+  /// highlight.
+  void ActivateLinkEdit();
+  /// A list of the page took the focus: the link edit leaves its active state.
+  void LeaveLinkEdit();
+  /// The page's lists lose their highlight while the link edit is active.
+  virtual void OnLinkEditActive() {}
   /// The last link picked in the tree goes into the link edit.
   void OnPickLink(const std::vector<CTvkObject*>& selection);
   void OnLinkNameChanged();
@@ -195,7 +206,7 @@ class CVariableDataBasePage {
   QWidget* m_page = nullptr;
   QLineEdit* m_fileEdit = nullptr;
   QLineEdit* m_secondFileEdit = nullptr;
-  QLineEdit* m_linkEdit = nullptr;
+  CColorEdit* m_linkEdit = nullptr;
   QComboBox* m_componentBox = nullptr;
   QRadioButton* m_kindButtons[3] = {};
   CLink* m_link = nullptr;
@@ -238,6 +249,9 @@ class CVariableDataPage : public CVariablePage<CInconnuDataPage> {
   CVariableDataPage();
   /// Also remembers the sheet's width.
   bool OnInitDialog() override;
+  /// The list takes the picks; the link edit leaves its active state.
+  void SetActiveList(int id) override;
+  void OnLinkEditActive() override;
   /// The sheet and the page kExtraWidth wider, then the base activation.
   bool OnSetActive() override;
   /// The sheet back to its width.
@@ -302,12 +316,17 @@ class CVerinIncDataPage : public CLoadDataPage {
   void OnSelectionChanged() override;
 
   const CTvkPoint3d& GetAnchor(int i) const { return i == 0 ? m_a : m_b; }
+  /// The anchor list took the focus: it shows itself highlighted.
+  virtual void OnAnchorListFocus();
   /// The anchors changed (analysis, rows deleted).
   virtual void OnAnchorsChanged() {}
 
  protected:
   void AnalyseAnchors();
   void FillList();
+  /// The preview's two points, where the two picked entities attach; false (the preview
+  /// emptied unless two entities are picked) when there are none.
+  bool PreviewAnchors(CTvkPoint3d& p, CTvkPoint3d& q);
   std::wstring Component(int i) const;
 
   CSymbolList* m_list = nullptr;
@@ -341,6 +360,16 @@ class CVerinVarDataPage : public CVariablePage<CVerinIncDataPage> {
   CVerinVarDataPage();
   bool OnInitDialog() override;
   bool Validate() override;
+  /// The anchors follow the CAD selection while their list has the focus.
+  void OnSelectionChanged() override;
+  /// A link picked in the tree is the parameter while the link edit has the focus.
+  void OnObjectsPicked(const std::vector<CTvkObject*>& selection) override;
+  void OnAnchorListFocus() override;
+  void OnLinkEditActive() override;
+  int GetFocusRole() const { return m_focusRole; }
+
+ private:
+  int m_focusRole = kIdAnchors;  ///< the control that took the focus last: 1109 or 1132
 };
 
 /// The spring, variable damper and torsion bar page (template 17932): the anchors, the free
@@ -405,12 +434,6 @@ class CRessortVarDataPage : public CVerinIncDataPage, public CVariableDataBasePa
   int m_turns = 0;
   int m_quality = 20;
 };
-
-/// Fills the list with the entities' display names (checked), each row keeping its stored
-/// name.
-void FillEntityList(CSymbolList& list, const std::vector<std::wstring>& names);
-/// The stored names of the rows left in the list, in order.
-std::vector<std::wstring> EntityNamesOf(const CSymbolList& list);
 
 /// Makes the load data pages by class name; installs itself as the kind data's factory.
 CLoadDataPage* MakeLoadDataPage(const char* pageClass);

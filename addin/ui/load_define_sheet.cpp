@@ -3,7 +3,6 @@
 
 #include "addin/cad/cad_context.h"
 #include "addin/cad/model_doc_data.h"
-#include "addin/host/utility.h"
 #include "addin/model/collections.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
@@ -15,6 +14,7 @@
 #include "addin/ui/field_messages.h"
 #include "addin/ui/help_dialog.h"
 #include "addin/ui/load_data_pages.h"
+#include "addin/ui/object_picking.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/file.h"
 #include "shared/utility/utility.h"
@@ -224,13 +224,7 @@ void CLoadComponentPage::FillList()
 
 void CLoadComponentPage::OnObjectsPicked(const std::vector<CTvkObject*>& selection)
 {
-  CObjectListRows rows;
-  for (CTvkObject* object : m_objects) rows.rows.push_back(object != nullptr ? object->GetName() : std::wstring());
-  std::vector<int> selected;
-  m_list->GetSelectedIndices(m_list->count(), selected);
-  rows.selected = selected;
-  CTvkUtility::AddSelectedObjectToList(selection, m_objects, m_kinds, static_cast<unsigned>(m_count), rows);
-  FillList();
+  if (PickObjectIntoList(selection, m_objects, m_kinds, static_cast<unsigned>(m_count), *m_list) != nullptr) FillList();
 }
 
 void CLoadComponentPage::OnCadSelection()

@@ -234,6 +234,7 @@ public:
     void GetQuality(int* q) const;
     /// 1 filled tubes, 0 their edges as lines.
     void SetShadedMode(int mode);
+    int GetShadedMode() const { return m_nShadedMode; }
 
 protected:
     /// Emits the spring's geometry; nothing for a degenerate spring or an unknown type.
