@@ -171,8 +171,8 @@ WindowRow SimulationPage(const char* name, int page)
           [](QWidget* window) { delete window; }};
 }
 
-/// The sheet's kind button pressed, then Next, the objects picked in the tree (together, or
-/// one after the other), Next: its data page.
+/// The sheet's kind button pressed, then Next, the objects picked in the tree (each added to
+/// the tree's selection, or each alone in it), Next: its data page.
 QWidget* ToDataPage(CModelessSheet* sheet, QWidget& kinds, int kindButton, const std::vector<CTvkObject*>& picked,
                     bool oneByOne = false)
 {
@@ -181,7 +181,9 @@ QWidget* ToDataPage(CModelessSheet* sheet, QWidget& kinds, int kindButton, const
   if (oneByOne) {
     for (CTvkObject* object : picked) sheet->OnTreeCommand(32858, {object});
   } else {
-    sheet->OnTreeCommand(32858, picked);
+    for (std::size_t n = 1; n <= picked.size(); ++n) {
+      sheet->OnTreeCommand(32858, std::vector<CTvkObject*>(picked.begin(), picked.begin() + static_cast<std::ptrdiff_t>(n)));
+    }
   }
   sheet->findChild<QPushButton*>(QString::number(CModelessSheet::kIdWizardNext))->click();
   return sheet;
