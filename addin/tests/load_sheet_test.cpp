@@ -436,39 +436,51 @@ TEST_F(LoadSheetTest, TheEmptyFrameListTakesThePickWhenPressedOrFocused)
   }
 }
 
-// On the variable jack's page, the control that took the focus last takes the picks: the link
-// edit (then shown active) the links picked in the tree, the anchors' list the entities picked
-// in the model.
-TEST_F(LoadSheetTest, TheVariableJacksFocusedControlTakesThePicks)
+// On the variable pages, the control that took the focus last takes the picks: the link edit
+// (then shown active) the links picked in the tree, the lists the entities picked in the
+// model (the jack's anchors only while their list has the focus).
+TEST_F(LoadSheetTest, TheVariablePagesFocusedControlTakesThePicks)
 {
-  CLoadDefineSheet* sheet = OpenOnNewLoad();
-  ToDataPage(*sheet, 17733, {parts[0], parts[2]});
-  auto* page = dynamic_cast<CVerinVarDataPage*>(sheet->GetDataPage());
-  ASSERT_NE(page, nullptr);
-  auto* edit = Control<CColorEdit>(*page, CVariableDataBasePage::kIdLink);
-  auto* anchors = Control<CSymbolList>(*page, CVerinIncDataPage::kIdAnchors);
-  ASSERT_NE(edit, nullptr);
-  ASSERT_NE(anchors, nullptr);
   const auto focus = [](QWidget& control) {
     QFocusEvent event(QEvent::FocusIn, Qt::MouseFocusReason);
     QCoreApplication::sendEvent(&control, &event);
   };
-  EXPECT_EQ(page->GetFocusRole(), CVerinIncDataPage::kIdAnchors);
-  focus(*edit);
-  EXPECT_EQ(page->GetFocusRole(), CVariableDataBasePage::kIdLink);
-  EXPECT_TRUE(edit->IsActive());
-  PickEntities(*sheet, {L"Arête2@Bâti-1", L"Arête1@Piston-1"});
-  EXPECT_EQ(anchors->count(), 0);
-  sheet->OnTreeCommand(32858, {links[0]});
-  EXPECT_EQ(edit->text(), QString::fromUtf8("Pivot1"));
-  focus(*anchors);
-  EXPECT_EQ(page->GetFocusRole(), CVerinIncDataPage::kIdAnchors);
-  EXPECT_FALSE(edit->IsActive());
-  sheet->OnTreeCommand(32858, {links[1]});
-  EXPECT_EQ(edit->text(), QString::fromUtf8("Pivot1"));
-  PickEntities(*sheet, {L"Arête2@Bâti-1", L"Arête1@Piston-1"});
-  EXPECT_EQ(anchors->count(), 2);
-  Click(*sheet, CModelessSheet::kIdCancel);
+  struct Case {
+    int button;
+    std::vector<CTvkObject*> objects;
+    int list;
+  };
+  for (const Case& c : {Case{17733, {parts[0], parts[2]}, CVerinIncDataPage::kIdAnchors},
+                        Case{17718, {parts[2]}, CInconnuDataPage::kIdPoints}}) {
+    SCOPED_TRACE(c.button);
+    CLoadDefineSheet* sheet = OpenOnNewLoad();
+    ToDataPage(*sheet, c.button, c.objects);
+    CLoadDataPage* page = sheet->GetDataPage();
+    ASSERT_NE(page, nullptr);
+    auto* edit = Control<CColorEdit>(*page, CVariableDataBasePage::kIdLink);
+    auto* list = Control<CSymbolList>(*page, c.list);
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(list, nullptr);
+    focus(*edit);
+    EXPECT_TRUE(edit->IsActive());
+    sheet->OnTreeCommand(32858, {links[0]});
+    EXPECT_EQ(edit->text(), QString::fromUtf8("Pivot1"));
+    focus(*list);
+    EXPECT_FALSE(edit->IsActive());
+    sheet->OnTreeCommand(32858, {links[1]});
+    EXPECT_EQ(edit->text(), QString::fromUtf8("Pivot1"));
+    if (auto* jack = dynamic_cast<CVerinVarDataPage*>(page)) {
+      EXPECT_EQ(jack->GetFocusRole(), CVerinIncDataPage::kIdAnchors);
+      focus(*edit);
+      EXPECT_EQ(jack->GetFocusRole(), CVariableDataBasePage::kIdLink);
+      PickEntities(*sheet, {L"Arête2@Bâti-1", L"Arête1@Piston-1"});
+      EXPECT_EQ(list->count(), 0);
+      focus(*list);
+      PickEntities(*sheet, {L"Arête2@Bâti-1", L"Arête1@Piston-1"});
+      EXPECT_EQ(list->count(), 2);
+    }
+    Click(*sheet, CModelessSheet::kIdCancel);
+  }
 }
 
 TEST_F(LoadSheetTest, TheVariableForcePageWidensTheSheetByFortyPixelsWhileActive)

@@ -620,6 +620,11 @@ void CVariableDataPage::OnLinkEditActive()
   m_frames->SetHighlight(false);
 }
 
+void CVariableDataPage::OnObjectsPicked(const std::vector<CTvkObject*>& selection)
+{
+  if (m_linkEdit->IsActive()) OnPickLink(selection);
+}
+
 bool CVariableDataPage::OnSetActive()
 {
   Widen(true);

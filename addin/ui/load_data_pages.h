@@ -252,6 +252,8 @@ class CVariableDataPage : public CVariablePage<CInconnuDataPage> {
   /// The list takes the picks; the link edit leaves its active state.
   void SetActiveList(int id) override;
   void OnLinkEditActive() override;
+  /// A link picked in the tree is the parameter while the link edit has the focus.
+  void OnObjectsPicked(const std::vector<CTvkObject*>& selection) override;
   /// The sheet and the page kExtraWidth wider, then the base activation.
   bool OnSetActive() override;
   /// The sheet back to its width.
