@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -771,6 +772,37 @@ TEST_F(LoadSheetTest, GravityOkWithoutADocumentKeepsTheTypedVector)
 }
 
 // ---- the spring drawing dialog ----
+
+// The picture of the spring's kind is shown beside its choice: a compression spring, or a
+// traction spring with its hooks; each is drawn, and they differ.
+TEST(SpringDrawing, ThePictureOfTheChosenKindIsShown)
+{
+  CDlgRessort dialog;
+  dialog.SetDrawing(1, 0, 0, 0xFF0000, 100.0, 20.0, 2.0, 10, 20);
+  dialog.show();
+  auto* compression = dialog.findChild<QLabel*>("1355");
+  auto* traction = dialog.findChild<QLabel*>("1356");
+  ASSERT_NE(compression, nullptr);
+  ASSERT_NE(traction, nullptr);
+  const QImage first = compression->pixmap().toImage();
+  const QImage second = traction->pixmap().toImage();
+  ASSERT_FALSE(first.isNull());
+  ASSERT_FALSE(second.isNull());
+  const auto drawn = [](const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    return count;
+  };
+  EXPECT_GT(drawn(first), 100);
+  EXPECT_GT(drawn(second), 100);
+  EXPECT_NE(first, second);
+  for (const int type : {1, 0, 1}) {
+    dialog.findChild<QCheckBox*>(type == 1 ? "1365" : "1364")->click();
+    EXPECT_EQ(compression->isVisibleTo(&dialog), type == 0);
+    EXPECT_EQ(traction->isVisibleTo(&dialog), type == 1);
+  }
+}
 
 TEST(SpringDrawing, TheDialogSwitchesTypeAndReturnsEveryValue)
 {
