@@ -5,6 +5,7 @@
 // turns at −3 times the wheel's speed. The slider-crank's loads added by hand, known or
 // unknown, constant or read from curves in their own units, balance by virtual work in its
 // static studies; a study the solver refuses is listed with the reason it gave.
+#include "addin/bridge/translator.h"
 #include "addin/bridge/vorta.h"
 #include "addin/host/fmview.h"
 #include "addin/host/torvik_app.h"
@@ -13,6 +14,7 @@
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/result_file.h"
+#include "addin/ui/load_define_sheet.h"
 #include "cadhost_script.h"
 #include "four_bar_fixture.h"
 #include "platform/cad/memory_model.h"
@@ -24,6 +26,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <filesystem>
@@ -520,6 +523,66 @@ TEST_F(LinksByHand, ThePropertiesOfAPivotByObjectsNameItsOwnObjects)
   EXPECT_NE(page.find("item \"Face <", list), std::string::npos) << page;
   EXPECT_NE(page.find("@Bati-1>\"", list), std::string::npos) << page;
   EXPECT_EQ(page.find("item \"Tvk"), std::string::npos) << page;
+}
+
+// A torsion bar between the crank and the rod whose stiffness comes from a curve against time:
+// modified through its page (Finish), then the assembly saved, closed and opened again, it is
+// still defined by its curve and the solver is sent the very same torsion bar as before.
+TEST_F(LinksByHand, ATorsionBarByCurveStaysSoThroughItsPageAndTheSavedDocument)
+{
+  BuildByScript("slider-crank", "addin-links-by-hand.script");
+  ASSERT_NE(mechanism, nullptr);
+  const fs::path curve = WriteCurve("raideur.crb", [](int k) { return 10 + k; }, "s");
+  auto held = std::make_shared<CLoad>();
+  CLoad* bar = held.get();
+  mechanism->GetLoads().Add(held);
+  bar->SetName(L"Barre de torsion1");
+  bar->SetKind(48, FALSE);
+  auto* data = dynamic_cast<CRessortVarData*>(bar->GetData());
+  ASSERT_NE(data, nullptr);
+  // Anchored on Pivot2's two holes, one on each part.
+  data->SetComponents({Link(1)->GetPart(0), Link(1)->GetPart(1)});
+  data->SetAnchorEntityNames(Link(1)->GetData()->GetEntityNames());
+  data->SetCharacteristic(1, 0.25, 0.0);
+  data->SetCurveFile(curve.wstring());
+  bar->Register(TRUE);
+  bar->Verify();
+  effort_struct before{};
+  ASSERT_TRUE(CTvkVortaTranslator(mechanism).TranslateLoad(*bar, before));
+  EXPECT_EQ(before.mode_hote, mode_effort_variable);
+
+  CLoadDefineSheet* sheet = CLoadDefineSheet::Open(nullptr);
+  ASSERT_NE(sheet, nullptr);
+  sheet->SetLoad(bar, true);
+  sheet->SetActivePage(1);
+  ASSERT_TRUE(sheet->OnCommand(CModelessSheet::kIdWizardNext));
+  ASSERT_NE(sheet->GetDataPage(), nullptr);
+  ASSERT_TRUE(sheet->OnCommand(CModelessSheet::kIdWizardFinish));
+  EXPECT_EQ(CLoadDefineSheet::GetOpen(), nullptr);
+  EXPECT_EQ(data->IsByCurve(), 1);
+
+  scope.reset();
+  std::string error;
+  const std::string path = harness->User().Document()->GetPathName();
+  ASSERT_TRUE(harness->User().Save(&error)) << error;
+  ASSERT_TRUE(harness->User().Close());
+  ASSERT_TRUE(harness->User().Open(path, &error)) << error;
+  CFMView* view = TheApplication->GetActiveFMView();
+  ASSERT_NE(view, nullptr);
+  mechanism = view->GetCurrentMechanism();
+  ASSERT_NE(mechanism, nullptr);
+  scope = std::make_unique<ModelContextScope>(view->Context());
+  auto* reopened = dynamic_cast<CLoad*>(mechanism->GetLoads().FindByName(L"Barre de torsion1", TRUE));
+  ASSERT_NE(reopened, nullptr);
+  auto* back = dynamic_cast<CRessortVarData*>(reopened->GetData());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->IsByCurve(), 1);
+  EXPECT_EQ(back->GetCurveFile(), curve.wstring());
+  effort_struct after{};
+  ASSERT_TRUE(CTvkVortaTranslator(mechanism).TranslateLoad(*reopened, after));
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  EXPECT_STREQ(after.fichier_courbe_1, before.fichier_courbe_1);
+  EXPECT_EQ(after.mode_hote, mode_effort_variable);
 }
 
 TEST_F(LinksByHand, TheCamByObjectsLiftsItsFlatFollowerAsItsClosedForm)
