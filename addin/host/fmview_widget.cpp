@@ -211,15 +211,22 @@ QMenu* CTvkTreeWidget::CreateMenu(const CMenuModel& model)
 
 QMenu* CTvkTreeWidget::OpenContextMenu(const QPoint& position)
 {
-  QTreeWidgetItem* item = itemAt(position);
   std::unique_ptr<CMenuModel> model;
-  if (item != nullptr) {
-    // The item alone is the selection, and the tab hears of it once.
+  if (QTreeWidgetItem* item = itemAt(position)) {
+    // The item alone is the selection, and the tab hears of it once. Hearing of it may show
+    // the tree again (a change's notice still waiting runs with the selection's notice), which
+    // deletes every item: from then on the item is known by its object only.
+    CTvkObject* object = ObjectOf(item);
     ClearSelection();
     AddToSelection(item);
     setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    item = nullptr;
     OnSelectionChanged();
-    model = m_view.ContextMenuFor(ObjectOf(item));
+    if (QTreeWidgetItem* shown = FindItem(object); shown != nullptr && currentItem() != shown) {
+      setCurrentItem(shown, 0, QItemSelectionModel::NoUpdate);
+    }
+    // An object the notice deleted has no menu.
+    model = m_view.ContextMenuFor(object);
   } else {
     ClearSelection();
     model = CFMView::BackgroundMenu();
