@@ -312,10 +312,9 @@ int CSimulBase::ShowPosition(int position, int byRecord)
     }
   }
   m_pMechanism->SetShownPosition(i);
-  if (assembly != nullptr) {
-    assembly->Refresh();
-    assembly->Redraw();
-  }
+  // The view follows the moves; the document is not changed by showing a position (a change
+  // notice here would have the user asked to save an assembly they only watched).
+  if (assembly != nullptr) assembly->Redraw();
   return i + 1;
 }
 

@@ -1,6 +1,7 @@
 // What a new user meets in the first hour, through cadhost's script as a user's hands: a
 // right click on a tree item right after a change made through a sheet or a dialog (the
-// change's notice shows the tree again while the click is handled).
+// change's notice shows the tree again while the click is handled), and the save question,
+// asked only when something was changed.
 #include "cadhost_script.h"
 
 #include <unistd.h>
@@ -170,6 +171,53 @@ INSTANTIATE_TEST_SUITE_P(Changes, ChangeThenRightClick, ::testing::ValuesIn(kCha
                            }
                            return name;
                          });
+
+// The player opened on a computed study, played and closed: the assembly is as it was, and
+// closing it asks nothing. A comment changed afterwards: the question comes.
+TEST_F(FirstHour, WatchingAsksNothingAndAChangeAsksToSave)
+{
+  const std::string assembly = "four-bar-mechanism.tvkasm";
+  const fs::path folder = CopyExample("watch", assembly);
+  const std::string compute =
+      "timeout 120\n"
+      "menu Torvik>Analyse>Calcul mécanique...\n"
+      "window \"Analyse du mécanisme\" press Continuer\n"
+      "window type 1021 10\n"
+      "window press Calcul\n"
+      "window wait Calcul enabled\n"
+      "window press \"Sortie du Calcul\"\n"
+      "save\n";
+  const std::string watch =
+      "menu Torvik>Résultats>Simulation...\n"
+      "window Simulation press 1296\n"
+      "window Simulation press 1296\n"
+      "window Simulation press 1291\n"
+      "window Simulation press 1293\n"
+      "window Simulation close\n"
+      "window Simulation wait closed\n";
+  // Closed without a question, the next line runs once the document has gone: no tree left.
+  CadhostRun run = Run(folder, assembly, compute + watch + "close\ntrees after-close.txt\nquit\n");
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::string saved = ReadAll(folder / assembly);
+  EXPECT_EQ(ReadAll(folder / "after-close.txt").find("Manivelle<1>"), std::string::npos)
+      << "the document was still open (a save question?):\n" << ReadAll(folder / "after-close.txt");
+
+  // The same watching, then a comment changed: the question comes, and "Non" keeps the file.
+  run = Run(folder, assembly,
+            "timeout 120\ntab \"Torvik v13.0\"\n" + watch +
+                "treemenu " + kStudy + "\n"
+                "window press Options\n"
+                "window press Commentaire\n"
+                "window 17984 type 1427 changé\n"
+                "window 17984 press OK\n"
+                "close\n"
+                "window saveQuestion press Non\n"
+                "quit\n");
+  EXPECT_TRUE(run.ended);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadAll(folder / assembly), saved);
+}
 
 }  // namespace
 }  // namespace tvk_model_test
