@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QImage>
 #include <QKeySequence>
@@ -167,6 +168,26 @@ Step TypeInCell(QTableWidget* table, const QString& name, const QString& text, s
   return Step::kDone;
 }
 
+// Keys typed one by one into a control. A character that has a key of its own (ASCII) is
+// that key; any other ("é", "°", "µ", a character beyond the basic plane) comes as a
+// keyboard's input method delivers it: a key event that carries the text alone.
+void TypeKeys(QWidget* control, const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c.unicode() >= 0x20 && c.unicode() < 0x7f) {
+      QTest::keyClick(control, c.toLatin1());
+      continue;
+    }
+    const qsizetype length = c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+    const QString typed = text.mid(i, length);
+    i += length - 1;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+    QApplication::sendEvent(control, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
+    QApplication::sendEvent(control, &release);
+  }
+}
+
 Step Type(QWidget* window, const QString& name, const QString& text, std::string& why) {
   QWidget* control = FindControl(window, name);
   if (control == nullptr) return Fail(why, "no control " + S(name) + " in " + Describe(window));
@@ -177,7 +198,7 @@ Step Type(QWidget* window, const QString& name, const QString& text, std::string
     edit->setFocus();
     edit->selectAll();
     edit->del();
-    QTest::keyClicks(edit, text);
+    TypeKeys(edit, text);
     emit edit->editingFinished();
     if (edit->text() != text) return Fail(why, "the control " + S(name) + " took \"" + S(edit->text()) + "\"");
     return Step::kDone;
@@ -308,9 +329,31 @@ Step Capture(QWidget* window, const std::string& file, std::string& why) {
 
 // The window's controls, one a line, indented by depth: class, objectName, caption or text,
 // and the states a script can wait for.
+// A menu's items, one a line, indented by depth: the action's objectName and text, with its
+// states; a sub-menu's items below it.
+void DumpMenuItems(const QMenu& menu, int depth, std::string& text) {
+  for (QAction* a : menu.actions()) {
+    if (!a->isVisible()) continue;
+    text += std::string(static_cast<std::size_t>(2 * depth + 2), ' ');
+    if (a->isSeparator()) {
+      text += "separator\n";
+      continue;
+    }
+    text += (a->menu() != nullptr ? "menu " : "item ") + S(a->objectName()) + " \"" + S(Plain(a->text())) + "\"";
+    if (!a->isEnabled()) text += " [grisé]";
+    if (a->isCheckable() && a->isChecked()) text += " [coché]";
+    text += "\n";
+    if (a->menu() != nullptr && a->menu() != &menu) DumpMenuItems(*a->menu(), depth + 1, text);
+  }
+}
+
 std::string DumpControls(QWidget* window) {
   std::string text = std::string(window->metaObject()->className()) + " " + S(window->objectName()) + " " +
                      Describe(window) + "\n";
+  if (auto* menu = qobject_cast<QMenu*>(window)) {
+    DumpMenuItems(*menu, 0, text);
+    return text;
+  }
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (w->window() != window || w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
     int depth = 0;
@@ -409,8 +452,25 @@ Step AnswerFile(QWidget* window, const QString& path, std::string& why) {
       }
     }
   }
-  // A relative path is the script's, from the program's working folder, not the dialog's.
-  dialog->selectFile(QFileInfo(path).absoluteFilePath());
+  // A relative path is the script's, from the program's working folder, not the dialog's. The
+  // folder first, then the name in it, as a person goes to the folder and types the name: the
+  // name typed is what the dialog answers, whatever it showed before (a proposed name, a
+  // name filter's suffix).
+  const QFileInfo wanted(path);
+  const QString file = wanted.absoluteFilePath();
+  dialog->setDirectory(wanted.absolutePath());
+  // The dialog leaves alone a name field that has the focus (it would be a person's typing):
+  // the field the script types into is let go first.
+  if (QWidget* focused = dialog->focusWidget()) focused->clearFocus();
+  dialog->selectFile(wanted.fileName());
+  const QStringList chosen = dialog->selectedFiles();
+  // A name without a suffix takes the dialog's own, as it does for a person.
+  const QString expected = wanted.suffix().isEmpty() && !dialog->defaultSuffix().isEmpty()
+                               ? file + QLatin1Char('.') + dialog->defaultSuffix()
+                               : file;
+  if (chosen.size() != 1 || QFileInfo(chosen.front()).absoluteFilePath() != expected) {
+    return Fail(why, "the file dialog holds \"" + S(chosen.join(QStringLiteral("\", \""))) + "\", not " + S(file));
+  }
   static_cast<QDialog*>(dialog)->accept();  // the file dialog's own checks run
   if (dialog->isVisible()) return Fail(why, "the file dialog refused " + S(path));
   return Step::kDone;

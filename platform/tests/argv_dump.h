@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-// The helper program built beside the tests.
-inline std::string ArgvDumpProgram() { return std::string(TORVIK_BINARY_DIR) + "/bin/tvk_argv_dump"; }
+// The helper program, built out of the programs' folder (it is no program of the product).
+inline std::string ArgvDumpProgram() { return std::string(TORVIK_BINARY_DIR) + "/test-bin/tvk_argv_dump"; }
 
 // Points the helper at a fresh output file and returns its path.
 inline std::filesystem::path PrepareArgvDump(const std::string& name)

@@ -589,6 +589,7 @@ struct TrialWindows {
       dialog.setOption(QFileDialog::DontUseNativeDialog);
       dialog.setAcceptMode(QFileDialog::AcceptSave);
       dialog.setNameFilters({"Texte (*.txt)", "Fichiers courbes (*.crb)"});
+      dialog.selectFile("Dummy");  // a name proposed, as the curve window proposes one
       const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
       seen = chosen ? QFileInfo(dialog.selectedFiles().front()).fileName().toStdString() + " " +
                           dialog.selectedNameFilter().toStdString()
@@ -672,6 +673,12 @@ TEST(CadhostScript, WindowCommandsAnswerModalDialogsPopupMenusAndOpenWindows) {
        "menu Copier"},
       // A file dialog answered with a path, the name filter of its extension chosen.
       {"menu Essai>Fichier...\nwindow file courbe.crb\n", "courbe.crb Fichiers courbes (*.crb)"},
+      // The same once the dialog has been captured (its name field has the focus by then).
+      {"menu Essai>Fichier...\nwindow capture file-dialog.png\nwindow file courbe.crb\n",
+       "courbe.crb Fichiers courbes (*.crb)"},
+      // Letters without a key of their own typed as an input method gives them.
+      {"menu Essai>Dialogue...\nwindow type 501 Pièce à 90° µ€\nwindow press OK\n",
+       "accepted Pièce à 90° µ€ unticked 0 Géométrique"},
   };
   for (const Case& c : cases) {
     Host h(kPlatform, false);
@@ -693,6 +700,17 @@ TEST(CadhostScript, WindowCommandsAnswerModalDialogsPopupMenusAndOpenWindows) {
     const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(dump.find("QListWidget 505\n    item \"Pivot A\"\n    item \"Pivot B\" [coché]\n"), std::string::npos)
         << dump;
+  }
+  // A popup menu's dump lists its items.
+  {
+    Host h(kPlatform, false);
+    TrialWindows trial(*h.window);
+    const ScriptRun run = RunInWindow(h, "menu Essai>Menu\nwindow dump menu.txt\nwindow press Second\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    std::ifstream in("menu.txt");
+    const std::string dump((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(dump.find("\n  item  \"Premier\"\n  item  \"Second\"\n"), std::string::npos) << dump;
+    EXPECT_EQ(trial.seen, "Second");
   }
   // A cell that takes no typing, one outside the table, or no cell named: the line fails
   // with its reason, the table unchanged.
