@@ -5,6 +5,7 @@
 #include "platform/files/replacing_file.h"
 #include "converter/version.h"
 #include "platform/ui/picture_font.h"
+#include "platform/ui/qt_translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,6 +20,7 @@ class CParluxApp : public QApplication {
   CParluxApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromLatin1(parlux::kProgramName));
     setApplicationVersion(QString::fromLatin1(parlux::kVersion));
+    tvk::ui::InstallQtFrench();  // the file dialog's and buttons' words in French
   }
 
   int Run();

@@ -25,6 +25,7 @@
 #include "curves/units.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/picture_font.h"
+#include "platform/ui/qt_translations.h"
 #include "platform/ui/qt_message_service.h"
 #include "shared/utility/regkey.h"
 #include "shared/utility/utility.h"
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
   if (files.empty()) return usage();
 
   QApplication app(argc, argv);
+  tvk::ui::InstallQtFrench();  // the file and print dialogs in French
   tvk::ReplacingFile::RemoveAbandonedTemporaries();  // exports a killed run was writing
   if (!render.empty() || !picture.empty() || !report.empty()) {
     const std::string fontError = tvk::ui::PinPictureFont();

@@ -5,6 +5,7 @@
 #include "graph/description.h"
 #include "graph/window.h"
 #include "platform/ui/picture_font.h"
+#include "platform/ui/qt_translations.h"
 #include "platform/ui/qt_message_service.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     }
   }
   QApplication app(argc, argv);
+  tvk::ui::InstallQtFrench();
   tvk::ui::InstallQtMessageService();
   std::string file, screenshot;
   bool arrange = false;

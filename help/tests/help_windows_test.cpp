@@ -359,6 +359,8 @@ TEST(HelpWindow, AnUnknownTopicShowsTheContentsPageAndItsLinksFollowInside)
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(help->Page().filename(), tvk::help::kHelpContentsPage);
   EXPECT_TRUE(help->PageTitle().contains(QStringLiteral("Sommaire")));
+  // The contents page's title names the help itself: the window does not say it twice.
+  EXPECT_EQ(help->windowTitle(), QString::fromUtf8("Aide de Torvik - Sommaire"));
   // A link of the contents opens its page in the same window; "Sommaire" comes back.
   emit help->Browser()->anchorClicked(
       QUrl::fromLocalFile(QString::fromStdString((help->Page().parent_path() / "hlp_dlg_ressort.html").string())));

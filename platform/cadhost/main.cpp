@@ -18,6 +18,7 @@
 #include "platform/ui/message_service.h"
 #include "platform/ui/picture_font.h"
 #include "platform/ui/qt_message_service.h"
+#include "platform/ui/qt_translations.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
   }
 
   QApplication qapp(argc, argv);
+  // The standard dialogs and buttons speak French, as the add-ins do.
+  if (const std::string missing = tvk::ui::InstallQtFrench(); !missing.empty()) std::cerr << "cadhost: " << missing << "\n";
   // Files a killed run of the CAD program or its add-ins was writing.
   tvk::ReplacingFile::RemoveAbandonedTemporaries();
   auto app = tvk::cad::CreateApplication();

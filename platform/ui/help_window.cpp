@@ -92,9 +92,16 @@ QString HelpWindow::PageTitle() const { return m_browser->documentTitle(); }
 
 void HelpWindow::pageChanged()
 {
-    const QString title = PageTitle();
-    setWindowTitle(title.isEmpty() ? QString::fromUtf8("Aide de Torvik")
-                                   : QString::fromUtf8("Aide de Torvik - %1").arg(title));
+    // A page whose title names the help already ("Aide de Torvik - Sommaire") is not named twice.
+    const QString help = QString::fromUtf8("Aide de Torvik");
+    const QString title = PageTitle().trimmed();
+    if (title.isEmpty()) {
+        setWindowTitle(help);
+    } else if (title.startsWith(help)) {
+        setWindowTitle(title);
+    } else {
+        setWindowTitle(help + QStringLiteral(" - ") + title);
+    }
 }
 
 bool HelpWindowService::Show(const HelpRequest& request)
