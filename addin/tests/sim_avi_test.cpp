@@ -95,6 +95,23 @@ bool HasCodec(std::uint32_t fourcc)
   return false;
 }
 
+// A device-independent bitmap (24-bit rows, bottom-up) as an image.
+QImage FromDib(const std::vector<std::uint8_t>& dib)
+{
+  BITMAPINFOHEADER header;
+  if (dib.size() < sizeof header) return {};
+  std::memcpy(&header, dib.data(), sizeof header);
+  const int width = header.biWidth, height = header.biHeight, row = (width * 3 + 3) / 4 * 4;
+  QImage image(width, height, QImage::Format_RGB888);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = &dib[sizeof header + static_cast<std::size_t>(height - 1 - y) * row + 3 * x];
+      image.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+    }
+  }
+  return image;
+}
+
 // A view of our own: a window in a parent of its own, whose image is a gradient that
 // changes with the frame shown, as a device-independent bitmap of the window's size.
 class TestView : public tvk::cad::ModelView {
@@ -111,6 +128,7 @@ class TestView : public tvk::cad::ModelView {
   int viewValue(int) const override { return 0; }
   std::vector<std::uint8_t> imageDib() override
   {
+    if (!ownImage) return {};
     const int width = window->width(), height = window->height();
     const int row = (width * 3 + 3) / 4 * 4;
     BITMAPINFOHEADER header;
@@ -130,6 +148,7 @@ class TestView : public tvk::cad::ModelView {
     return dib;
   }
   int shown = 0;
+  bool ownImage = true;  ///< false: a view that gives no image of its own
   QWidget parent;
   QWidget* window;
 };
@@ -476,38 +495,53 @@ TEST_F(SimAviTest, TheTextBandIsDrawnOverTheBottomOfEachFrame)
 }
 
 // Without "Capture directe" the frame is the screen under the view.
-TEST_F(SimAviTest, WithoutDirectCaptureTheFrameIsTheScreenUnderTheView)
+// Without direct capture the frame is the view as it draws itself, not the screen: its own
+// image, else (a view that gives none) its window drawn for the frame. A window over a third
+// of the view (the player, as it opens over the CAD window) leaves no pixel in it.
+TEST_F(SimAviTest, WithoutDirectCaptureTheFrameIsTheViewWhateverCoversIt)
 {
-  const fs::path file = fs::absolute("screen.avi");
-  view->window->setStyleSheet("background: rgb(200, 120, 40)");
-  auto* mark = new QWidget(view->window);
-  mark->setGeometry(100, 50, 60, 30);
-  mark->setStyleSheet("background: rgb(20, 200, 220)");
-  mark->show();
-  view->parent.raise();
-  view->parent.activateWindow();
-  Arm(file);
-  Control<QCheckBox>(CSimAviDlg::kIdAutomatic)->setChecked(true);
-  page->SetFrameCount(1);
-  ASSERT_TRUE(page->StartRecording());
-  QScreen* screen = view->window->screen();
-  const QPoint origin = view->window->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft();
-  // The screen once every pending repaint has landed: two grabs in a row alike (a loaded
-  // machine can hold a repaint back past a fixed number of event passes).
-  QImage expected;
-  for (int i = 0; i < 200; ++i) {
+  for (const bool ownImage : {true, false}) {
+    SCOPED_TRACE(ownImage ? "own image" : "window");
+    const fs::path file = fs::absolute(ownImage ? "own.avi" : "window.avi");
+    view->ownImage = ownImage;
+    view->shown = 3;
+    view->window->setStyleSheet("background: rgb(200, 120, 40)");
+    auto* mark = new QWidget(view->window);
+    mark->setGeometry(100, 50, 60, 30);
+    mark->setStyleSheet("background: rgb(20, 200, 220)");
+    mark->show();
+    view->parent.raise();
+    view->parent.activateWindow();
+    QWidget cover;
+    cover.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    cover.setStyleSheet("background: rgb(250, 10, 250)");
+    cover.setGeometry(QRect(view->window->mapToGlobal(QPoint(0, 0)), QSize(300, 600)));
+    cover.show();
+    cover.raise();
     for (int j = 0; j < 5; ++j) QCoreApplication::processEvents();
-    QImage again = screen->grabWindow(0, origin.x(), origin.y(), 800, 600).toImage();
-    if (i >= 4 && again == expected) break;
-    expected = std::move(again);
+    if (!Control<QCheckBox>(CSimAviDlg::kIdGenerate)->isChecked()) Arm(file);
+    Control<QLineEdit>(CSimAviDlg::kIdFile)->setText(QString::fromStdString(file.string()));
+    Control<QCheckBox>(CSimAviDlg::kIdAutomatic)->setChecked(true);
+    page->SetFrameCount(1);
+    ASSERT_TRUE(page->StartRecording());
+    const QImage expected = ownImage ? FromDib(view->imageDib()).copy(0, 0, 800, 600)
+                                     : view->window->grab(QRect(0, 0, 800, 600)).toImage();
+    page->CaptureFrame();
+    page->StopRecording(true);
+    QImage frame;
+    ASSERT_TRUE(ReadAviFirstFrame(file, frame));
+    EXPECT_EQ(frame.convertToFormat(QImage::Format_RGB888), expected.convertToFormat(QImage::Format_RGB888));
+    // The window's mark shows where the view has it, under the cover; the cover nowhere.
+    if (!ownImage) {
+      EXPECT_EQ(frame.pixel(120, 60) & 0xFFFFFF, qRgb(20, 200, 220) & 0xFFFFFF);
+    }
+    int covered = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+      for (int x = 0; x < frame.width(); ++x) covered += (frame.pixel(x, y) & 0xFFFFFF) == (qRgb(250, 10, 250) & 0xFFFFFF);
+    }
+    EXPECT_EQ(covered, 0);
+    delete mark;
   }
-  page->CaptureFrame();
-  page->StopRecording(true);
-  QImage frame;
-  ASSERT_TRUE(ReadAviFirstFrame(file, frame));
-  EXPECT_EQ(frame.convertToFormat(QImage::Format_RGB888), expected.convertToFormat(QImage::Format_RGB888));
-  // The mark shows where the view has it.
-  EXPECT_EQ(frame.pixel(120, 60) & 0xFFFFFF, qRgb(20, 200, 220) & 0xFFFFFF);
 }
 
 // The flow of the page's messages: what starts, what is kept, what the player is asked.

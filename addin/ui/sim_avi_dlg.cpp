@@ -15,14 +15,13 @@
 #include "shared/utility/regkey.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -365,14 +364,13 @@ std::vector<std::uint8_t> CSimAviDlg::TakeFrame()
   if (m_directCapture->isChecked() && m_view) {
     image = ImageOfDib(m_view->imageDib());
   } else if (QWidget* window = ViewWindow()) {
-    // The screen under the view, right of the pane that may lie over its left.
+    // The view as it draws itself, right of the pane that may lie over its left: not the
+    // screen, where the player or any other window may lie over the view. Its own image when
+    // it gives one (a GL view draws nowhere else), else its window drawn for the frame.
     QCoreApplication::processEvents();
-    const QPoint origin = window->mapToGlobal(QPoint(m_nPanelWidth, 0));
-    QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen != nullptr) {
-      const QPoint local = origin - screen->geometry().topLeft();
-      image = screen->grabWindow(0, local.x(), local.y(), format.biWidth, format.biHeight).toImage();
-    }
+    const QRect area(m_nPanelWidth, 0, format.biWidth, format.biHeight);
+    const QImage own = m_view ? ImageOfDib(m_view->imageDib()) : QImage();
+    image = !own.isNull() ? own.copy(area) : window->grab(area).toImage();
   }
   std::vector<std::uint8_t> bits = FrameBytes(image, format);
   if (!m_strText.empty()) {
