@@ -295,6 +295,10 @@ void CCalculCfgPage::BuildControls()
   m_motions->SetCondition(m_condition);
   m_hypers = new CStatGridCtrl(this);
   m_hypers->SetCondition(m_condition);
+  // After the grid has stored the value typed.
+  connect(m_motions, &QTableWidget::itemChanged, this, [this] {
+    if (!m_bRefreshing) ShowStillMotionNote();
+  });
   for (CCineGridCtrl* grid : {static_cast<CCineGridCtrl*>(m_motions), static_cast<CCineGridCtrl*>(m_hypers)}) {
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint& at) {
@@ -800,6 +804,34 @@ void CCalculCfgPage::RefreshStudy()
   const std::wstring* comment = m_condition->GetStudyComment();
   m_comment->setPlainText(comment != nullptr ? kinomat::Q(*comment) : QString());
   m_bRefreshing = false;
+  ShowStillMotionNote();
+}
+
+QString CCalculCfgPage::StillMotionNote()
+{
+  const int count = m_condition->GetMobilityDegree();
+  if (count <= 0) return {};
+  const bool timed = kinomat::CCalculationRun::IsTimedKind(m_condition->GetStudyKind());
+  for (int i = 0; i < count; ++i) {
+    torvik_10102006::CMotionCondition* motion = nullptr;
+    m_condition->GetMotion(i, motion);
+    if (motion == nullptr || motion->kind != torvik_10102006::kMotionUniform) return {};
+    const bool still = timed ? motion->initialVelocity == 0.0 : motion->initialPosition == motion->finalPosition;
+    if (!still) return {};
+  }
+  return timed ? QString::fromUtf8("Mouvement piloté immobile (vitesse nulle) : le mécanisme ne bougera pas")
+               : QString::fromUtf8("Mouvement piloté immobile (position finale égale à la position initiale) : "
+                                   "le mécanisme ne bougera pas");
+}
+
+void CCalculCfgPage::ShowStillMotionNote()
+{
+  // The state row belongs to the runs once one has begun.
+  if (m_run != nullptr || (!m_runState->isHidden() && !m_bStillNoteShown) || !m_progress->isHidden()) return;
+  const QString note = StillMotionNote();
+  m_bStillNoteShown = !note.isEmpty();
+  m_runState->setText(note);
+  m_runState->setVisible(m_bStillNoteShown);
 }
 
 void CCalculCfgPage::RebuildGrids()
@@ -958,6 +990,7 @@ void CCalculCfgPage::RunCalculation()
   m_progress->show();
   m_bStopAsked = false;
   m_runPositions = positions;
+  m_bStillNoteShown = false;
   m_runState->setText(RunStateText(0));
   m_runState->show();
   EnableControls(false);

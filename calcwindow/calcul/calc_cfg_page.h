@@ -159,6 +159,11 @@ class CCalculCfgPage : public QDialog {
   int GetTooltipDelay() const { return m_nTooltipDelay; }
   int GetCursorDelay() const { return m_nCursorDelay; }
 
+  /// Before the first run, the state row says when every driven motion of the study stands
+  /// still (uniform at zero speed, or from a position to the same one): the run would show
+  /// nothing move. The text, or empty when the study moves.
+  QString StillMotionNote();
+  void ShowStillMotionNote();
   /// The driven motions tested by the solver (32779); a wrong count offers a suggestion.
   void TestMobility();
   /// The solver's driven motions listed; "Appliquer" gives them to the study (32780).
@@ -252,6 +257,7 @@ class CCalculCfgPage : public QDialog {
   QPlainTextEdit* m_comment = nullptr;
   CProgressCtrlEx* m_progress = nullptr;
   QLabel* m_runState = nullptr;
+  bool m_bStillNoteShown = false;  ///< the state row holds the still-motion note
   QPushButton* m_runButton = nullptr;
   QPushButton* m_pauseButton = nullptr;
   QPushButton* m_stopButton = nullptr;

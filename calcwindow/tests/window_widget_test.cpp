@@ -120,6 +120,51 @@ TEST_F(WindowTest, ShowsTheCurrentStudy)
   EXPECT_FALSE(Control(CCalculCfgPage::IDC_DURATION)->isVisibleTo(window));
 }
 
+// A first study whose one driven motion stands still (uniform at 0 speed, as a new study
+// starts) says so in the state row before any run; a speed typed in the grid takes it away,
+// and a geometric study from a position to the same one says it too.
+TEST_F(WindowTest, AStudyWhoseDrivenMotionStandsStillSaysSoBeforeTheRun)
+{
+  struct Case {
+    int kind;
+    double from, to, speed;
+    bool still;
+  };
+  const Case cases[] = {
+      {1, 0, 0, 0, true},     // kinematic, uniform at zero speed: the new study
+      {1, 0, 0, 30, false},   // kinematic at 30
+      {0, 0, 0, 0, true},     // geometric from 0 to 0
+      {0, 0, 90, 0, false},   // geometric from 0 to 90
+      {4, 10, 10, 0, true},   // dynamic, uniform at zero speed
+  };
+  for (const Case& c : cases) {
+    condition.kind = c.kind;
+    condition.motions = {{0, 4, torvik_10102006::kMotionUniform, c.from, c.to, c.speed, L""}};
+    ASSERT_NE(Open(), nullptr);
+    auto* state = Control<QLabel>(CCalculCfgPage::IDC_RUN_STATE);
+    EXPECT_EQ(state->isVisibleTo(window), c.still) << c.kind << " " << c.to << " " << c.speed;
+    if (c.still) {
+      EXPECT_TRUE(state->text().startsWith(QString::fromUtf8("Mouvement piloté immobile"))) << c.kind;
+    }
+    delete window.data();
+  }
+  // A free motion (dynamic study) is no driven motion standing still.
+  condition.kind = 4;
+  condition.motions = {{0, 4, torvik_10102006::kMotionFree, 0, 0, 0, L""}};
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_FALSE(Control(CCalculCfgPage::IDC_RUN_STATE)->isVisibleTo(window));
+  delete window.data();
+
+  // Typed in the grid: the note goes as the speed is set.
+  condition.kind = 1;
+  condition.motions = {{0, 4, torvik_10102006::kMotionUniform, 0, 0, 0, L""}};
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_TRUE(Control(CCalculCfgPage::IDC_RUN_STATE)->isVisibleTo(window));
+  condition.motions[0].initialVelocity = 30;
+  window->ShowStillMotionNote();
+  EXPECT_FALSE(Control(CCalculCfgPage::IDC_RUN_STATE)->isVisibleTo(window));
+}
+
 TEST_F(WindowTest, WithoutStaticStudiesThreeKindsAreOfferedAndAStaticStudyBecomesGeometric)
 {
   condition.staticPossible = false;
