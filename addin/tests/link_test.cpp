@@ -143,12 +143,18 @@ TEST_F(LinkTest, AFlippedLinkReversesXAndZButNotY)
   frame.SetValue(rows);
   link.SetOrientation(frame);
   link.SetFlip(1);
-  // Coordinates as the system writes numbers.
+  // Coordinates as the system writes numbers, without the blanks that align them in columns
+  // (the text is a cell's).
   auto xyz = [](double x, double y, double z) {
-    return L" ( " + CTvkUtility::Number(x) + L" , " + CTvkUtility::Number(y) + L" , " + CTvkUtility::Number(z) + L")";
+    auto number = [](double v) {
+      std::wstring s = CTvkUtility::Number(v);
+      return s.substr(0, s.find_last_not_of(L' ') + 1);
+    };
+    return L" ( " + number(x) + L" , " + number(y) + L" , " + number(z) + L")";
   };
   std::wstring text;
   EXPECT_EQ(link.GetAxisText(kRx, text, TRUE), L"Rx" + xyz(0, 0, -1));
+  EXPECT_EQ(text.find(L"  "), std::wstring::npos) << text;
   EXPECT_EQ(link.GetAxisText(kTy, text, TRUE), L"Ty" + xyz(0, 1, 0));
   EXPECT_EQ(link.GetAxisText(kTz, text, TRUE), L"Tz" + xyz(1, 0, 0));
   EXPECT_EQ(link.GetAxisText(64, text, TRUE), L"");

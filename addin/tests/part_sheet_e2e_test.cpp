@@ -292,7 +292,7 @@ TEST_F(HandEndToEnd, KineticValuesThatCannotBeUsedAreRefusedNamingTheField)
   };
   auto notANumber = [&](std::size_t field) { return named(CPartDefineSheet::kNotANumberText, field); };
   auto notFinite = [&](std::size_t field) { return named(CPartDefineSheet::kNotFiniteText, field); };
-  EXPECT_EQ(notANumber(0), L"Le champ « Masse (Kg) » doit contenir un nombre !");
+  EXPECT_EQ(notANumber(0), L"Le champ « Masse (kg) » doit contenir un nombre !");
 
   // Leaving the page keeps what was typed; a field that is no number keeps the page.
   auto* massEdit = Find<CDbleEdit>(&kinetic, 1044);

@@ -154,7 +154,7 @@ CPartPropertyPage::CPartPropertyPage(CPartDefineSheet& sheet) : CHelpPropertyPag
     return field;
   };
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(Text("Masse (Kg) :"), this));
+  top->addWidget(new QLabel(Text("Masse (kg) :"), this));
   top->addWidget(edit(kMass, this));
   m_compute = new QPushButton(Text("Calculer"), this);
   m_compute->setObjectName(QString::number(kIdCompute));
@@ -170,7 +170,7 @@ CPartPropertyPage::CPartPropertyPage(CPartDefineSheet& sheet) : CHelpPropertyPag
     centre->addWidget(edit(kCentre + i, m_centre));
   }
   layout->addWidget(m_centre);
-  auto* inertia = new QGroupBox(Text("Matrice d'inertie (Kg.m²)"), this);
+  auto* inertia = new QGroupBox(Text("Matrice d'inertie (kg.m²)"), this);
   auto* matrix = new QGridLayout(inertia);
   const char* names[9] = {"Ix", "Ixy", "Ixz", "Iyx", "Iy", "Iyz", "Izx", "Izy", "Iz"};
   for (int i = 0; i < 9; ++i) {
@@ -207,7 +207,7 @@ std::wstring CPartPropertyPage::FieldName(std::size_t index)
   static const wchar_t* const xyz[3] = {L"X", L"Y", L"Z"};
   static const wchar_t* const frameRows[4] = {L"O", L"X", L"Y", L"Z"};
   const int i = static_cast<int>(index);
-  if (i == kMass) return L"Masse (Kg)";
+  if (i == kMass) return L"Masse (kg)";
   if (i < kInertia) return std::wstring(L"Centre de gravité ") + xyz[i - kCentre];
   if (i < kOrigin) return std::wstring(L"Matrice d'inertie ") + inertia[i - kInertia];
   if (i < static_cast<int>(kIds.size())) {

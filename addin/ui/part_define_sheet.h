@@ -59,7 +59,7 @@ class CPartPropertyPage : public CHelpPropertyPage {
 
   explicit CPartPropertyPage(CPartDefineSheet& sheet);
 
-  /// The name of a field as messages give it ("Masse (Kg)", "Centre de gravité X", "Ixy",
+  /// The name of a field as messages give it ("Masse (kg)", "Centre de gravité X", "Ixy",
   /// "Repère de base O: X"...), by index into `m_values`.
   static std::wstring FieldName(std::size_t index);
 

@@ -66,6 +66,7 @@ const ScientificCase kScientificCases[] = {
     {-1.5, 2, L"-1.50e+00  "},
     {1234.5, 3, L"1.234e+03   "},  // 1234.5 rounds to even at 3 decimals: 1.2345 -> 1.234
     {0.0, 1, L"0.0e+00   "},
+    {-0.0, 6, L"0.000000e+00   "},  // minus zero is zero
     {-2.5e-300, 1, L"-2.5e-300 "},
 };
 

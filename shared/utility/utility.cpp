@@ -107,6 +107,8 @@ std::wstring& CUtility::DoubleToCString(double x, std::wstring& s)
 {
   // Room for the digits, the sign, the point and the exponent.
   std::string text(static_cast<std::size_t>(s_precision) + 32, '\0');
+  // Minus zero (a product or a sum that ends at zero from below) reads as zero.
+  if (x == 0.0) x = 0.0;
   const auto result = std::to_chars(text.data(), text.data() + text.size(), x, std::chars_format::scientific, s_precision);
   const std::string digits = result.ec == std::errc() ? std::string(text.data(), result.ptr) : std::string();
   s = tvk::Utf8ToWide(digits);
