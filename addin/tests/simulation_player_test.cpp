@@ -99,6 +99,35 @@ TEST_F(PlayerTest, ThePlayButtonsFollowTheState)
   }
 }
 
+// The transport buttons show pictures, not characters standing for them, and each is named
+// by its tooltip.
+TEST_F(PlayerTest, TheTransportButtonsArePictures)
+{
+  using S = CSimulationDlg;
+  CSimulationDlg& dialog = Open();
+  const std::pair<int, const char*> buttons[] = {{S::kIdPlay, "Animer"},          {S::kIdPause, "Pause"},
+                                                 {S::kIdStop, "Arrêter"},         {S::kIdFirst, "Début"},
+                                                 {S::kIdStepBack, "Rembobiner"}, {S::kIdStepForward, "Avance rapide"},
+                                                 {S::kIdLast, "Fin"}};
+  std::vector<QImage> pictures;
+  for (const auto& [id, name] : buttons) {
+    auto* button = Find<CButtonST>(dialog, id);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->text().isEmpty()) << name;
+    EXPECT_EQ(button->toolTip(), QString::fromUtf8(name));
+    ASSERT_FALSE(button->icon().isNull()) << name;
+    const QImage picture = button->icon().pixmap(16, 16).toImage();
+    // Something drawn, and each picture its own.
+    int inked = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) inked += qAlpha(picture.pixel(x, y)) > 128;
+    }
+    EXPECT_GT(inked, 20) << name;
+    for (const QImage& other : pictures) EXPECT_NE(other, picture) << name;
+    pictures.push_back(picture);
+  }
+}
+
 TEST_F(PlayerTest, PlayingAdvancesByTheIncrementAndWrapsEitherWay)
 {
   CSimulationDlg& dialog = Open();

@@ -20,6 +20,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPointer>
 #include <QStyle>
 #include <QTabWidget>
@@ -39,24 +41,67 @@ namespace {
 // How long the loop waits between two looks at a paused player, in milliseconds.
 constexpr int kPausedPoll = 20;
 
-// The player's row of buttons: identifier, tooltip, caption, whether it stays pushed and
-// whether holding it repeats.
+// The player's row of buttons: identifier, tooltip, whether it stays pushed and whether
+// holding it repeats.
 struct PlayerButton {
   int id;
   const wchar_t* tooltip;
-  const char* text;
   bool checkable;
   bool repeats;
 };
 constexpr PlayerButton kButtons[] = {
-    {CSimulationDlg::kIdPlay, L"Animer", ">", true, false},
-    {CSimulationDlg::kIdPause, L"Pause", "||", true, false},
-    {CSimulationDlg::kIdStop, L"Arrêter", "[]", true, false},
-    {CSimulationDlg::kIdFirst, L"Début", "|<", false, false},
-    {CSimulationDlg::kIdStepBack, L"Rembobiner", "<<", false, true},
-    {CSimulationDlg::kIdStepForward, L"Avance rapide", ">>", false, true},
-    {CSimulationDlg::kIdLast, L"Fin", ">|", false, false},
+    {CSimulationDlg::kIdPlay, L"Animer", true, false},
+    {CSimulationDlg::kIdPause, L"Pause", true, false},
+    {CSimulationDlg::kIdStop, L"Arrêter", true, false},
+    {CSimulationDlg::kIdFirst, L"Début", false, false},
+    {CSimulationDlg::kIdStepBack, L"Rembobiner", false, true},
+    {CSimulationDlg::kIdStepForward, L"Avance rapide", false, true},
+    {CSimulationDlg::kIdLast, L"Fin", false, false},
 };
+
+// The player's pictures, drawn as a media player's: play, pause, stop, first, step back,
+// step forward, last; in the button text's colour, or grey for the disabled state.
+QPixmap PlayerPicture(int id, const QColor& colour)
+{
+  QPixmap picture(16, 16);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(colour);
+  const auto right = [&](double left, double width) {  // a triangle pointing right
+    painter.drawPolygon(QPolygonF{QPointF(left, 2), QPointF(left + width, 8), QPointF(left, 14)});
+  };
+  const auto left = [&](double left, double width) {  // a triangle pointing left
+    painter.drawPolygon(QPolygonF{QPointF(left + width, 2), QPointF(left, 8), QPointF(left + width, 14)});
+  };
+  switch (id) {
+    case CSimulationDlg::kIdPlay: right(4, 9); break;
+    case CSimulationDlg::kIdPause:
+      painter.drawRect(QRectF(3.5, 2.5, 3.5, 11));
+      painter.drawRect(QRectF(9, 2.5, 3.5, 11));
+      break;
+    case CSimulationDlg::kIdStop: painter.drawRect(QRectF(3, 3, 10, 10)); break;
+    case CSimulationDlg::kIdFirst:
+      painter.drawRect(QRectF(2.5, 2, 2, 12));
+      left(5, 8);
+      break;
+    case CSimulationDlg::kIdStepBack:
+      left(1, 7);
+      left(8, 7);
+      break;
+    case CSimulationDlg::kIdStepForward:
+      right(1, 7);
+      right(8, 7);
+      break;
+    case CSimulationDlg::kIdLast:
+      right(3, 8);
+      painter.drawRect(QRectF(11.5, 2, 2, 12));
+      break;
+    default: break;
+  }
+  return picture;
+}
 
 // A 4-byte value of the key into an int; a missing one leaves it.
 void ReadInt(CTvkRegistryKey& key, const wchar_t* name, int& value)
@@ -96,7 +141,11 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
   for (std::size_t i = 0; i < std::size(kButtons); ++i) {
     const PlayerButton& entry = kButtons[i];
     auto* button = Named(new CButtonST(this), entry.id);
-    button->setText(QString::fromLatin1(entry.text));
+    // The picture says what the button does; its name stays for screen readers.
+    const QColor ink = button->palette().color(QPalette::ButtonText);
+    const QColor grey = button->palette().color(QPalette::Disabled, QPalette::ButtonText);
+    button->SetIcon(QIcon(PlayerPicture(entry.id, ink)), QIcon(), QIcon(PlayerPicture(entry.id, grey)));
+    button->setAccessibleName(QString::fromWCharArray(entry.tooltip));
     button->SetTooltipText(entry.tooltip);
     button->SetBtnCursor();
     button->setCheckable(entry.checkable);

@@ -22,11 +22,11 @@ position at3.txt 3
 position at9.txt 9
 position at0.txt 0
 position at10.txt 10
-grep -q "^  CButtonST 1291 \">\" \[coché\]$" playing.txt || fail "Animer is not pushed while playing:" playing.txt
-grep -q "^  CButtonST 1292 \"||\"$" playing.txt || fail "Pause is not enabled while playing:" playing.txt
+grep -q "^  CButtonST 1291 \"Animer\" \[coché\]$" playing.txt || fail "Animer is not pushed while playing:" playing.txt
+grep -q "^  CButtonST 1292 \"Pause\"$" playing.txt || fail "Pause is not enabled while playing:" playing.txt
 position stopped.txt 0
-grep -q "^  CButtonST 1293 \"\[\]\" \[coché\]$" stopped.txt || fail "Arrêter is not pushed once stopped:" stopped.txt
-grep -q "^  CButtonST 1292 \"||\" \[grisé\]$" stopped.txt || fail "Pause is not greyed once stopped:" stopped.txt
+grep -q "^  CButtonST 1293 \"Arrêter\" \[coché\]$" stopped.txt || fail "Arrêter is not pushed once stopped:" stopped.txt
+grep -q "^  CButtonST 1292 \"Pause\" \[grisé\]$" stopped.txt || fail "Pause is not greyed once stopped:" stopped.txt
 # The components' placements: the example's, line for line.
 placements() { awk '/"components": \[/ { on = 1 } on && /"mates": \[/ { on = 0 } on' "$1"; }
 placements "$3" >expected.txt
