@@ -116,9 +116,13 @@ TEST_F(ConditionTest, APivotDrivesRxAndImposesTheFiveOthers)
   Strings names;
   c->GetHyperComponentNames(0, names);
   // Each name: the action, then the coordinates of its axis (Y = (1, 0, 0), Z = (0, 1, 0),
-  // X = (0, 0, 1)).
+  // X = (0, 0, 1)), without the blanks that align numbers in columns.
   auto coordinates = [](double x, double y, double z) {
-    return L" ( " + CTvkUtility::Number(x) + L" , " + CTvkUtility::Number(y) + L" , " + CTvkUtility::Number(z) + L")";
+    auto number = [](double v) {
+      std::wstring s = CTvkUtility::Number(v);
+      return s.substr(0, s.find_last_not_of(L' ') + 1);
+    };
+    return L" ( " + number(x) + L" , " + number(y) + L" , " + number(z) + L")";
   };
   EXPECT_EQ(names, (Strings{L"My" + coordinates(1, 0, 0), L"Mz" + coordinates(0, 1, 0), L"Fx" + coordinates(0, 0, 1),
                             L"Fy" + coordinates(1, 0, 0), L"Fz" + coordinates(0, 1, 0)}));
