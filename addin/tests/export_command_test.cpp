@@ -123,7 +123,7 @@ TEST(ExportCommand, CadhostsScriptExportsAfterACalculation)
          "window press \"Export vers Velkora...\"\n"
          "window 18166 press 1000\n"
          "window type fileNameEdit " << target.filename().string() << "\n"
-         "window press Save\n"
+         "window press Enregistrer\n"  // the file dialog speaks French
          "window 18166 type 1379 37.6\n"
          "window 18166 press 1\n"
          "quit\n";
