@@ -334,7 +334,9 @@ TEST_F(StudyArchiveTest, AnArchiveThatCannotBeWrittenLeavesWhatWasThere)
     Control<QLineEdit>(dialog, CUnfragAndZipDlg::kIdFile)->setText(QString::fromStdString(blocked.string()));
     return CHelpDialog::kIdOk;
   });
-  EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Impossible de créer le fichier archive\n" + blocked.wstring()});
+  // The message names the file and the system's reason.
+  EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Impossible de créer le fichier archive\n" + blocked.wstring() +
+                                               L"\nc'est un dossier"});
   EXPECT_EQ(ReadFile(blocked / "garde.txt"), "gardé\n");
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(base / "projet")) {

@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFileDialog>
@@ -320,7 +321,18 @@ Step Close(QWidget* window) {
   return Step::kDone;
 }
 
+// How long a capture waits for its window to become active: the focused field's cursor and
+// the default button are drawn only then, so a picture would otherwise depend on when the
+// window system activated the window.
+constexpr int kActivationWaitMs = 3000;
+
 Step Capture(QWidget* window, const std::string& file, std::string& why) {
+  QApplication::processEvents();
+  QElapsedTimer waited;
+  waited.start();
+  while (!window->isActiveWindow() && waited.elapsed() < kActivationWaitMs) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
   QApplication::processEvents();
   const QImage image = window->grab().toImage();
   if (image.isNull() || !image.save(Q(file), "PNG")) return Fail(why, "cannot write " + file);
