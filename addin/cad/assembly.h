@@ -190,6 +190,13 @@ class ICadAssembly {
     return false;
   }
   virtual bool EndCurveThroughPoints() { return false; }
+  /// The display name of the component that holds a marked entity (a sketch point's or a
+  /// sketch segment's through its sketch); false when the entity or its component is not found.
+  virtual bool GetEntityComponentName(const std::wstring& name, std::wstring& component)
+  {
+    (void)name, (void)component;
+    return false;
+  }
   /// The kind, radius and component of a marked entity; false when it is not found.
   virtual bool GetEntityGeometry(const std::wstring& name, EntityGeometry& geometry)
   {

@@ -142,6 +142,24 @@ bool CDocumentAssembly::GetEntityGeometry(const std::wstring& name, EntityGeomet
   return true;
 }
 
+bool CDocumentAssembly::GetEntityComponentName(const std::wstring& name, std::wstring& component)
+{
+  component.clear();
+  std::shared_ptr<tvk::cad::Object> object;
+  int type = 0;
+  if (!FindMarked(name, object, type)) return false;
+  std::shared_ptr<tvk::cad::Component> owner = CModelDocUtility::GetEntityComponent(object);
+  if (owner == nullptr) {
+    // A sketch's point or segment belongs to the component of its sketch.
+    std::shared_ptr<tvk::cad::Sketch> sketch;
+    if (const auto point = tvk::cad::As<tvk::cad::SketchPoint>(object)) sketch = point->GetSketch();
+    if (const auto segment = tvk::cad::As<tvk::cad::SketchSegment>(object)) sketch = segment->GetSketch();
+    if (sketch != nullptr) owner = sketch->GetComponent();
+  }
+  if (owner != nullptr) m_data.GetComponentName(owner, component);
+  return !component.empty();
+}
+
 bool CDocumentAssembly::NearestPointOnFace(const std::wstring& name, const std::array<double, 3>& point,
                                            std::array<double, 3>& nearest)
 {

@@ -41,6 +41,7 @@ class CDocumentAssembly : public ICadAssembly {
   bool GetEntityDisplayText(const std::wstring& name, std::wstring& text) override;
   void PrepareEntitySelection(const std::wstring& component1, const std::wstring& component2) override;
   /// Kind, radius and component (display name) of a marked entity.
+  bool GetEntityComponentName(const std::wstring& name, std::wstring& component) override;
   bool GetEntityGeometry(const std::wstring& name, EntityGeometry& geometry) override;
   bool NearestPointOnFace(const std::wstring& name, const std::array<double, 3>& point,
                           std::array<double, 3>& nearest) override;

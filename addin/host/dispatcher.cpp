@@ -99,8 +99,10 @@ struct CTreeDispatcher::TabRow {
   int (CTreeDispatcher::*action)(std::uint32_t, std::intptr_t);
 };
 
-// The commands the tab handles here; the calculation's start and end, the construction,
-// the tree rebuild, the verification of every study and the CAD selection are the tab's own.
+// The commands the tab handles here, the model's notices among them (32853 to 32857, 32864,
+// 32865, 32868 with an object or a map of objects, and the change of the mechanism that an
+// open structure graph follows); the calculation's start and end, the construction, the
+// CAD selection and the result windows are the tab's own.
 #define TAB_ROW(first, last, action) TabRow{first, last, &CTreeDispatcher::action}
 const CTreeDispatcher::TabRow CTreeDispatcher::kTabRows[] = {
     TAB_ROW(kCmdCurveWindowPosition, kCmdCurveWindowClosed, CurveWindowLink),
@@ -114,11 +116,13 @@ const CTreeDispatcher::TabRow CTreeDispatcher::kTabRows[] = {
     TAB_ROW(kCmdVerifyAll, kCmdVerifyAll, VerifyInvalidating),
     TAB_ROW(kCmdGravityCommand, kCmdGravityCommand, Gravity),
     TAB_ROW(kCmdNewInNode, kCmdNewInNode, CreateInSelectedNode),
-    TAB_ROW(kCmdRemoveObjectItems, kCmdRemoveObjectItems, RebuildTree),
+    TAB_ROW(kCmdRemoveObjectItems, kCmdRemoveObjectItems, RemoveObjectItems),
     TAB_ROW(kCmdInsertObjectItem, kCmdInsertObjectItem, InsertObjectItem),
-    TAB_ROW(kCmdRefreshObjectItem, kCmdRefreshObjectItem, RebuildTree),
-    TAB_ROW(kCmdObjectActive, kCmdObjectInactive, RebuildTree),
+    TAB_ROW(kCmdRefreshObjectItem, kCmdRefreshObjectItem, RefreshObjectItem),
+    TAB_ROW(kCmdRebuildTree, kCmdRebuildTree, RebuildTree),
+    TAB_ROW(kCmdObjectActive, kCmdObjectInactive, SetObjectItemActive),
     TAB_ROW(kCmdSelectObjectAlone, kCmdSelectObjectAlone, SelectObjectAlone),
+    TAB_ROW(kCmdMechanismChanged, kCmdMechanismChanged, FollowMechanism),
     TAB_ROW(kCmdGraphSelect, kCmdGraphSelect, GraphObjectCommand),
     TAB_ROW(kCmdGraphClearSelection, kCmdGraphClearSelection, GraphClearSelection),
     TAB_ROW(kCmdGraphModify, kCmdGraphProperties, GraphObjectCommand),
@@ -205,10 +209,13 @@ int CTreeDispatcher::CreateInCollection(std::uint32_t id, std::intptr_t)
   return collection->CreateNewItem() != nullptr ? 1 : 0;
 }
 
-int CTreeDispatcher::CreateInSelectedNode(std::uint32_t, std::intptr_t)
+int CTreeDispatcher::CreateInSelectedNode(std::uint32_t, std::intptr_t lParam)
 {
+  // The collection that sent it ("Ajouter..."), else the node selected (the menu's command).
   const auto& selection = m_view.GetSelectedObjects();
-  auto* collection = selection.empty() ? nullptr : dynamic_cast<CTvkCollection*>(selection.front());
+  auto* sender = reinterpret_cast<CTvkObject*>(lParam);
+  CTvkObject* node = CTvkObject::IsValid(sender) ? sender : (selection.empty() ? nullptr : selection.front());
+  auto* collection = CTvkObject::IsValid(node) ? dynamic_cast<CTvkCollection*>(node) : nullptr;
   if (!CTvkObject::IsValid(collection)) return 0;
   return collection->CreateNewItem() != nullptr ? 1 : 0;
 }
@@ -237,6 +244,30 @@ int CTreeDispatcher::RebuildTree(std::uint32_t, std::intptr_t)
   return 1;
 }
 
+int CTreeDispatcher::RemoveObjectItems(std::uint32_t, std::intptr_t lParam)
+{
+  m_view.RemoveObjectItems(reinterpret_cast<const CMapPtrToWord*>(lParam));
+  return 1;
+}
+
+int CTreeDispatcher::RefreshObjectItem(std::uint32_t, std::intptr_t lParam)
+{
+  m_view.RefreshObjectItem(reinterpret_cast<CTvkObject*>(lParam));
+  return 1;
+}
+
+int CTreeDispatcher::SetObjectItemActive(std::uint32_t id, std::intptr_t lParam)
+{
+  m_view.SetObjectItemActive(reinterpret_cast<CTvkObject*>(lParam), id == kCmdObjectActive);
+  return 1;
+}
+
+int CTreeDispatcher::FollowMechanism(std::uint32_t, std::intptr_t)
+{
+  m_view.QueueGraphRebuild();
+  return 1;
+}
+
 int CTreeDispatcher::InsertObjectItem(std::uint32_t, std::intptr_t lParam)
 {
   // An object a sheet defined and kept until now (a new link) joins its collection here.
@@ -249,6 +280,8 @@ int CTreeDispatcher::SelectObjectAlone(std::uint32_t, std::intptr_t lParam)
   auto* object = reinterpret_cast<CTvkObject*>(lParam);
   if (CTvkObject::IsValid(object)) m_view.SelectObjects({object});
   m_view.RebuildTree();
+  // Shown: its node opened and scrolled to.
+  if (CTvkTreeWidget* widget = m_view.Widget()) widget->ShowSelection(m_view.GetSelectedObjects(), true);
   return 1;
 }
 

@@ -97,6 +97,10 @@ class CTreeDispatcher {
   int VerifyInvalidating(std::uint32_t id, std::intptr_t lParam);
   int Gravity(std::uint32_t id, std::intptr_t lParam);
   int RebuildTree(std::uint32_t id, std::intptr_t lParam);
+  int RemoveObjectItems(std::uint32_t id, std::intptr_t lParam);
+  int RefreshObjectItem(std::uint32_t id, std::intptr_t lParam);
+  int SetObjectItemActive(std::uint32_t id, std::intptr_t lParam);
+  int FollowMechanism(std::uint32_t id, std::intptr_t lParam);
   int SelectObjectAlone(std::uint32_t id, std::intptr_t lParam);
   int InsertObjectItem(std::uint32_t id, std::intptr_t lParam);
   int GraphObjectCommand(std::uint32_t id, std::intptr_t lParam);

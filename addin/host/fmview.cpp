@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QTreeWidgetItem>
 
 #include <algorithm>
 #include <exception>
@@ -131,6 +132,7 @@ void CFMView::SyncCurrentMechanism()
 
 void CFMView::RunGuarded(const std::function<void()>& work)
 {
+  ++m_commandDepth;
   try {
     work();
     RunPosted();
@@ -141,6 +143,7 @@ void CFMView::RunGuarded(const std::function<void()>& work)
     m_posted.clear();
     m_context.ShowMessage(L"Erreur interne de Torvik", tvk::ui::MessageIcon::Error);
   }
+  --m_commandDepth;
 }
 
 void CFMView::RegisterCurveTipTarget()
@@ -207,7 +210,6 @@ void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
   };
   static constexpr Entry kHandlers[] = {
       {kCmdAutoBuild, &CFMView::BuildAuto},
-      {kCmdRebuildTree, &CFMView::RebuildTree},
       {kCmdCadSelection, &CFMView::SelectFromCad},
       {kCmdModifyOptions, &CFMView::ModifyOptions},
   };
@@ -274,6 +276,24 @@ void CFMView::RebuildTree()
   }
 }
 
+void CFMView::OnStudyDoubleClick(int index)
+{
+  if (m_context.dialogOpen || GraphFrameOpen()) return;
+  CCaseStudy* study = m_studies->GetAt(index);
+  if (study == nullptr || study->IsLocked()) return;
+  if (index != m_studies->GetCurrentIndex()) {
+    SwitchStudy(index);
+    return;
+  }
+  // The current study folds and unfolds as any other node; the next rebuild opens it again.
+  if (static_cast<std::size_t>(index) >= m_items.size()) return;
+  CTreeItem& root = m_items[static_cast<std::size_t>(index)];
+  CTvkTreeWidget* widget = Widget();
+  QTreeWidgetItem* item = widget != nullptr ? widget->topLevelItem(index) : nullptr;
+  root.expanded = !(item != nullptr ? item->isExpanded() : root.expanded);
+  if (item != nullptr) item->setExpanded(root.expanded);
+}
+
 bool CFMView::SwitchStudy(int index)
 {
   if (m_context.dialogOpen || GraphFrameOpen()) return false;
@@ -333,9 +353,29 @@ void CFMView::RenameReference(int kind, const std::wstring& oldName, const std::
   RebuildTree();
 }
 
+void CFMView::UnhighlightAll()
+{
+  CMechanism* mechanism = m_context.mechanism;
+  if (mechanism == nullptr) return;
+  ModelContextScope scope(m_context);
+  mechanism->Unhighlight();
+  CTvkCollection* collections[] = {&mechanism->GetParts(),        &mechanism->GetLinks(),  &mechanism->GetLoads(),
+                                   &mechanism->GetTrajectories(), &mechanism->GetCurves(), &mechanism->GetCycles()};
+  for (CTvkCollection* collection : collections) {
+    for (int i = 0; i < collection->GetCount(); ++i) {
+      if (CTvkObject* object = collection->GetAt(i)) object->Unhighlight();
+    }
+  }
+  if (CCadContext* cad = CurrentCadContext()) {
+    if (CAssemblyDocData* data = cad->GetAssemblyDocData()) data->Redraw();
+  }
+}
+
 void CFMView::SelectObjects(const std::vector<CTvkObject*>& objects)
 {
   m_selection = objects;
+  // What was highlighted for the previous selection goes, whatever the CAD document shows.
+  UnhighlightAll();
   CCadContext* cad = CurrentCadContext();
   CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;
   if (data == nullptr) return;
@@ -363,6 +403,7 @@ void CFMView::SelectFromCad()
   if (data == nullptr) return;
   std::vector<std::wstring> names;
   data->GetSelectedComponents(names);
+  UnhighlightAll();
   m_selection.clear();
   for (const std::wstring& name : names) {
     CPart* part = m_context.mechanism->GetParts().FindByComponent(name);
@@ -455,7 +496,10 @@ bool CFMView::LoadStored()
   ModelContextScope scope(m_context);
   const bool stored = m_document != nullptr && m_document->OpenStream(CStudyList::kStreamName, false) != nullptr;
   if (stored) m_document->ReleaseStream(CStudyList::kStreamName);
+  m_selection.clear();
+  m_loading = true;
   m_studies->LoadFromDocument();
+  m_loading = false;
   // The messages met while reading, in one list.
   m_dialogs->ShowErrorList(m_studies->TakeLoadMessages(), CTabDialogs::kLoadMessagesHeading);
   SyncCurrentMechanism();
@@ -503,12 +547,61 @@ void CFMView::OnDocumentClose()
 
 void CFMView::Send(std::uint32_t code, CTvkObject* object)
 {
-  if (code == kCmdRebuildTree) RebuildTree();
-  if (code == kCmdInsertItem) InsertObject(object);
-  if (code == kCmdMechanismChanged) QueueGraphRebuild();
-  if (code == kCmdItemActive || code == kCmdItemInactive) SetObjectItemActive(object, code == kCmdItemActive);
-  // "Ajouter..." of a collection: the item is made in the node selected, as the command 32853.
-  if (code == kCmdAddNewItem) Dispatch(code, 0);
+  // Sent as WM_COMMAND with the object: the dispatcher's table, at once. Nothing reaches a
+  // tab that is not yet made or already going.
+  if (m_dispatcher == nullptr) return;
+  Dispatch(code, reinterpret_cast<std::intptr_t>(object));
+}
+
+void CFMView::SendMap(std::uint32_t code, const CMapPtrToWord& objects)
+{
+  if (m_dispatcher == nullptr) return;
+  Dispatch(code, reinterpret_cast<std::intptr_t>(&objects));
+}
+
+namespace {
+
+// Drops the items of the objects `gone` answers for, with their children.
+void EraseItems(std::vector<CTreeItem>& items, const std::function<bool(const CTvkObject*)>& gone)
+{
+  std::erase_if(items, [&](const CTreeItem& item) { return gone(item.object); });
+  for (CTreeItem& item : items) EraseItems(item.children, gone);
+}
+
+}  // namespace
+
+void CFMView::RemoveObjectItems(const CMapPtrToWord* objects)
+{
+  std::vector<const CTvkObject*> gone;
+  bool collection = false;
+  if (objects == nullptr) {
+    gone.assign(m_selection.begin(), m_selection.end());
+  } else {
+    for (const auto& [key, order] : *objects) {
+      auto* object = static_cast<CTvkObject*>(key);
+      // A collection keeps its item and shows its members as they are now.
+      if (CTvkObject::IsValid(object) && object->GetType() == kTypeCollection) {
+        collection = true;
+      } else {
+        gone.push_back(object);
+      }
+    }
+  }
+  auto isGone = [&gone](const CTvkObject* object) {
+    return object != nullptr && std::find(gone.begin(), gone.end(), object) != gone.end();
+  };
+  // The objects may be on their way out of their collections: no item nor the selection keeps
+  // them, and the tree is not built again from the collections before they are out.
+  std::erase_if(m_selection, isGone);
+  EraseItems(m_items, isGone);
+  if (CTvkTreeWidget* widget = Widget()) widget->RemoveObjectItems(isGone);
+  if (collection && gone.empty()) RebuildTree();
+}
+
+void CFMView::RefreshObjectItem(CTvkObject* object)
+{
+  if (!CTvkObject::IsValid(object) || m_loading) return;
+  RebuildTree();
 }
 
 void CFMView::InsertObject(CTvkObject* object)
@@ -555,8 +648,6 @@ void CFMView::QueueGraphRebuild()
       Qt::QueuedConnection);
 }
 
-void CFMView::SendMap(std::uint32_t, const CMapPtrToWord&) {}
-
 std::function<void(std::uint32_t, std::intptr_t)> CFMView::CommandSink()
 {
   std::weak_ptr<int> alive = m_lifetime;
@@ -568,6 +659,20 @@ std::function<void(std::uint32_t, std::intptr_t)> CFMView::CommandSink()
 void CFMView::Post(std::uint32_t code, CTvkObject*)
 {
   m_posted.emplace_back(code, 0);
+  // Posted outside any command (by a dialog's button): handled once the event loop turns,
+  // unless a command has begun meanwhile, which handles it at its end.
+  CTvkTreeWidget* widget = Widget();
+  if (widget == nullptr || m_commandDepth > 0 || m_postedQueued) return;
+  m_postedQueued = true;
+  QMetaObject::invokeMethod(
+      widget,
+      [this] {
+        m_postedQueued = false;
+        if (m_commandDepth > 0 || m_posted.empty()) return;
+        ModelContextScope scope(m_context);
+        RunGuarded([] {});
+      },
+      Qt::QueuedConnection);
 }
 
 void CFMView::PostParam(std::uint32_t code, std::intptr_t param)

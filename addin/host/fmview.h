@@ -109,6 +109,10 @@ class CFMView : public ITreeNotifier {
   void RebuildTree();
   /// Makes a study current (refused while an add-in dialog is open); the tree follows.
   bool SwitchStudy(int index);
+  /// A double click (or a click on its expand button) on a study's root: nothing while a
+  /// dialog or the structure graph window is open or the study is locked; another study
+  /// becomes the current one, shown open; the current study is folded or unfolded.
+  void OnStudyDoubleClick(int index);
   /// Renames an object as label editing does: refused for an object that cannot be renamed
   /// or an empty name (a study takes any name).
   bool RenameObject(CTvkObject* object, const std::wstring& name);
@@ -121,6 +125,9 @@ class CFMView : public ITreeNotifier {
   /// the CAD document (replacing its selection); the open dialog hears 32858 once.
   void SelectObjects(const std::vector<CTvkObject*>& objects);
   const std::vector<CTvkObject*>& GetSelectedObjects() const { return m_selection; }
+  /// Takes the highlight off the current mechanism and every part, link, load, trajectory,
+  /// curve and cycle of it, and has the CAD document redrawn.
+  void UnhighlightAll();
   /// The Delete key: the selected parts, links, loads (weights aside), trajectories and curves
   /// go through the delete confirmation; false when none is deletable or nothing was deleted.
   bool DeleteSelectedItems();
@@ -186,6 +193,12 @@ class CFMView : public ITreeNotifier {
   /// Shows an object's item with its own pictures (active) or with its third one (greyed; a
   /// curve also while its quantities are not in the results of the mechanism's study kind).
   void SetObjectItemActive(CTvkObject* object, bool active);
+  /// The items of these objects go (a collection keeps its item, shown again with its
+  /// members); none: the selected items. The objects leave the selection.
+  void RemoveObjectItems(const CMapPtrToWord* objects);
+  /// The object's item shows its new label and pictures: the tree is built again (once the
+  /// studies are read, while they are being read).
+  void RefreshObjectItem(CTvkObject* object);
   /// The name of the wait window shown while the studies are verified.
   static constexpr const char* kWaitWindowName = "CWaitAVIWnd";
   /// The tree's own command: the background colour.
@@ -238,6 +251,8 @@ class CFMView : public ITreeNotifier {
   std::vector<CTreeItem> m_items;
   std::deque<std::pair<std::uint32_t, std::intptr_t>> m_posted;
   bool m_dispatching = false;
+  int m_commandDepth = 0;       // commands being handled (they run what is posted at their end)
+  bool m_postedQueued = false;  // a run of the posted commands waits for the event loop
   std::vector<CTvkObject*> m_selection;
   bool m_busy = false;  // set while the tree pushes its selection to the CAD document
   bool m_graphRebuildQueued = false;
@@ -245,6 +260,7 @@ class CFMView : public ITreeNotifier {
   std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
   bool m_hasFocus = false;
   bool m_deletingMarkers = false;
+  bool m_loading = false;  // the studies are being read from the document
   DeleteAsker m_askDelete;
   std::vector<std::uint32_t> m_dialogNotices;
   std::vector<std::uint32_t> m_received;

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QPalette>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QToolTip>
 #include <QTreeWidgetItemIterator>
@@ -148,6 +149,18 @@ void CTvkTreeWidget::SetObjectPicture(const CTvkObject* object, int image, int o
   }
 }
 
+void CTvkTreeWidget::RemoveObjectItems(const std::function<bool(const CTvkObject*)>& gone)
+{
+  // Held by persistent indexes: deleting an item deletes the items below it.
+  std::vector<QPersistentModelIndex> doomed;
+  for (QTreeWidgetItemIterator it(this); *it; ++it) {
+    if (gone(ObjectOf(*it))) doomed.emplace_back(indexFromItem(*it));
+  }
+  for (const QPersistentModelIndex& index : doomed) {
+    if (index.isValid()) DeleteItem(itemFromIndex(index));
+  }
+}
+
 void CTvkTreeWidget::ShowSelection(const std::vector<CTvkObject*>& objects, bool reveal)
 {
   ClearSelection();
@@ -193,9 +206,10 @@ bool CTvkTreeWidget::OnItemDoubleClick(QTreeWidgetItem* item)
   if (item->parent() != nullptr || dynamic_cast<CCaseStudy*>(ObjectOf(item)) == nullptr) {
     return CRichTreeCtrl::OnItemDoubleClick(item);
   }
-  // A study's root: that study becomes the current one, once the click is over.
+  // A study's root: another study becomes the current one, the current one folds or
+  // unfolds, once the click is over.
   const int index = indexOfTopLevelItem(item);
-  QMetaObject::invokeMethod(this, [this, index] { m_view.SwitchStudy(index); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this, index] { m_view.OnStudyDoubleClick(index); }, Qt::QueuedConnection);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "addin/ui/controls/rich_tree.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QMenu;
@@ -33,6 +34,8 @@ class CTvkTreeWidget : public CRichTreeCtrl {
   void ShowSelection(const std::vector<CTvkObject*>& objects, bool reveal = false);
   /// Every item of the object shows that picture with that overlay.
   void SetObjectPicture(const CTvkObject* object, int image, int overlay);
+  /// The items of the objects `gone` answers for go, with their children.
+  void RemoveObjectItems(const std::function<bool(const CTvkObject*)>& gone);
 
   /// A menu model as a Qt menu owned by the tree: the menu named after the model's
   /// resource, each command's action named after its identifier; a chosen command goes to

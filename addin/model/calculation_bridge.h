@@ -37,7 +37,8 @@ class ICalculationBridge {
   /// Makes the bridge of a mechanism's calculation in the study folder, under the base name.
   using Factory = std::shared_ptr<ICalculationBridge> (*)(CMechanism* mechanism, const std::string& studyFolder,
                                                          const std::wstring& baseName);
-  static void SetFactory(Factory factory);
+  /// Installs a factory; the one it replaces comes back.
+  static Factory SetFactory(Factory factory);
   /// A new bridge; null when none is installed.
   static std::shared_ptr<ICalculationBridge> Create(CMechanism* mechanism, const std::string& studyFolder,
                                                     const std::wstring& baseName);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -44,7 +45,10 @@ ICalculationBridge::Factory g_bridgeFactory = nullptr;
 
 }  // namespace
 
-void ICalculationBridge::SetFactory(Factory factory) { g_bridgeFactory = factory; }
+ICalculationBridge::Factory ICalculationBridge::SetFactory(Factory factory)
+{
+  return std::exchange(g_bridgeFactory, factory);
+}
 
 std::shared_ptr<ICalculationBridge> ICalculationBridge::Create(CMechanism* mechanism, const std::string& studyFolder,
                                                                const std::wstring& baseName)
@@ -70,6 +74,8 @@ BOOL CMechanism::StartCalculation()
   m_pBridge.reset();
   m_pBridge = ICalculationBridge::Create(this, tvk::WidePath(folder).string(), base);
   if (m_pBridge == nullptr || !m_pBridge->IsReady()) return FALSE;
+  // The calculation's messages only: what an earlier command left ("Restauration...") goes.
+  ClearErrors();
   return m_pBridge->OpenCalculationWindow() ? TRUE : FALSE;
 }
 

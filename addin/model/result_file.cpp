@@ -2,6 +2,8 @@
 #include "addin/model/result_file.h"
 
 #include "addin/model/mechanism.h"
+#include "addin/model/collections.h"
+#include "shared/tables/tvktable.h"
 #include "addin/services/model_context.h"
 #include "addin/services/replace_file.h"
 #include "platform/files/block_writer.h"
@@ -345,20 +347,31 @@ namespace {
 
 class CResultFile : public IResultFile {
  public:
-  explicit CResultFile(std::unique_ptr<CTvkResult> store) : m_store(std::move(store)) {}
+  CResultFile(std::unique_ptr<CTvkResult> store, CMechanism& mechanism)
+      : m_store(std::move(store)), m_mechanism(mechanism)
+  {
+  }
   ~CResultFile() override { m_store->Close(); }
   bool IsUpToDate() override { return m_store->IsUpToDate(); }
   int GetAnalysisKind() override { return m_store->GetAnalysisKind(); }
   int GetRecordCount() override { return m_store->GetRecordCount(); }
-  // The part motion table is built by the result tables; until then no record is given.
+  // Every part seen from the first one (the frame), each from where the assembly has it.
   bool GetFirstPartMotion(std::vector<double>& record) override
   {
     record.clear();
-    return false;
+    CColPart& parts = m_mechanism.GetParts();
+    if (parts.GetCount() == 0 || parts.GetAt(0) == nullptr) return false;
+    const std::vector<const double*> placements(static_cast<std::size_t>(parts.GetCount()), nullptr);
+    std::unique_ptr<CTvkTable> table(m_store->GetPartMotionTable(parts.GetAt(0)->GetName(), placements));
+    if (table == nullptr || table->GetRecordNumber() < 1 || table->GetRecord(0) == nullptr) return false;
+    const double* first = table->GetRecord(0);
+    record.assign(first, first + table->GetFieldNumber());
+    return true;
   }
 
  private:
   std::unique_ptr<CTvkResult> m_store;
+  CMechanism& m_mechanism;
 };
 
 CTvkResultStoreFactory g_resultStoreFactory;
@@ -371,7 +384,7 @@ std::unique_ptr<IResultFile> CTvkResultStoreFactory::OpenForReading(CMechanism& 
 {
   auto store = std::make_unique<CTvkResult>(&mechanism);
   if (!store->Open(CTvkResult::kReading)) return nullptr;
-  return std::make_unique<CResultFile>(std::move(store));
+  return std::make_unique<CResultFile>(std::move(store), mechanism);
 }
 
 }  // namespace torvik_10102006

@@ -54,7 +54,7 @@ BOOL CColSuperMultiCurve::OnCommand(std::uint32_t id, CTvkObject* target)
     case kCmdSuperReset:
       if (GetCount() > 0 && AskReset()) {
         DeleteAll();
-        if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Send(kCmdRemoveItems, this);
+        if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->SendMap(kCmdRemoveItems, {{this, 0}});
       }
       return 1;
     case kCmdSuperDelete:

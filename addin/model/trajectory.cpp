@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 
@@ -63,6 +64,25 @@ std::wstring WithExtension(std::wstring path, const std::wstring& lower, const s
 {
   if (path.find(lower) == std::wstring::npos && path.find(upper) == std::wstring::npos) path += lower;
   return path;
+}
+
+// The workbook is written in the ".xlsx" format: a name that already says so stays, one
+// ending in ".xls" (the older workbook's extension, typed out of habit) takes the "x" it lacks,
+// any other takes ".xlsx".
+std::wstring WorkbookPath(std::wstring path)
+{
+  auto endsWith = [&path](const wchar_t* lower, const wchar_t* upper) {
+    const std::size_t n = std::wcslen(lower);
+    if (path.size() < n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+      const wchar_t c = path[path.size() - n + i];
+      if (c != lower[i] && c != upper[i]) return false;
+    }
+    return true;
+  };
+  if (endsWith(L".xlsx", L".XLSX")) return path;
+  if (endsWith(L".xls", L".XLS")) return path + (path.back() == L'S' ? L"X" : L"x");
+  return WithExtension(path, L".xlsx", L".XLSX");
 }
 
 }  // namespace
@@ -646,7 +666,7 @@ BOOL CTrajectory::WriteTrajectoryFile(std::wstring path)
 
 BOOL CTrajectory::WriteWorkbook(std::wstring path)
 {
-  path = WithExtension(path, L".xlsx", L".XLSX");
+  path = WorkbookPath(path);
   std::unique_ptr<CTvkTable> table(BuildCurveTable());
   if (!table) return FALSE;
   // A workbook that cannot be made says why when saved.

@@ -155,7 +155,7 @@ void CTvkObject::Serialize(CArchive& ar)
 {
   if (ar.IsStoring()) {
     ar << static_cast<std::int32_t>(-kHeaderSchema) << m_nKind << m_strName << Low32(m_tCreation)
-       << Low32(m_tModification) << m_colour << m_uDisplay << m_nIdentifier << m_uInactive << m_strComment;
+       << Low32(m_tModification) << m_colour << (m_uDisplay & ~kHighlightBit) << m_nIdentifier << m_uInactive << m_strComment;
     return;
   }
   std::int32_t first = 0;
@@ -249,7 +249,7 @@ std::wstring& CTvkObject::GetLabel(std::wstring& text)
 
 void CTvkObject::SetHighlighted(BOOL on)
 {
-  m_uDisplay = on ? (m_uDisplay | 2u) : (m_uDisplay & ~2u);
+  m_uDisplay = on ? (m_uDisplay | kHighlightBit) : (m_uDisplay & ~kHighlightBit);
 }
 
 void CTvkObject::Unhighlight() { SetHighlighted(FALSE); }

@@ -148,7 +148,10 @@ class CTvkObject : public CObject {
   void SetErrorFlags(std::uint16_t flags) { m_wErrors = flags; }
   COLORREF GetColour() const { return m_colour; }
   void SetColour(COLORREF colour) { m_colour = colour; }
+  /// Bit 0 shown, bit 1 highlighted. The highlight follows the tree's selection of the
+  /// moment and is never stored: the stored flags leave it out.
   std::uint32_t GetDisplayFlags() const { return m_uDisplay; }
+  static constexpr std::uint32_t kHighlightBit = 2u;
   bool IsVisible() const { return (m_uDisplay & 1u) != 0; }
   void SetHighlighted(BOOL on);
   std::int64_t GetCreationTime() const { return m_tCreation; }

@@ -1,7 +1,8 @@
 // The start of a calculation tests its folder by a file of a fresh unique name: a folder
 // that cannot be written stops it with message 2948, a study folder that cannot be made
 // stops it with a message naming it, and a user's file of any name beside the assembly stays
-// as it was.
+// as it was; a calculation that starts does so on an empty error list.
+#include "addin/model/calculation_bridge.h"
 #include "four_bar_fixture.h"
 #include "study_fixtures.h"
 #include "platform/texts/encoding.h"
@@ -90,6 +91,37 @@ TEST_F(CalculationStartTest, TheWritingTestLeavesTheUsersFilesAlone)
   }
   // The probe left nothing behind.
   EXPECT_LE(files, 5u);
+}
+
+// A solver that is there and whose window opens.
+class ReadyBridge : public ICalculationBridge {
+ public:
+  bool IsReady() const override { return true; }
+  bool OpenCalculationWindow(void*) override { return true; }
+  int GetStudyKind() const override { return 1; }
+  CTvkVorta* GetVorta() override { return nullptr; }
+  int GetChainCounts(int&, int&) override { return 0; }
+  int GetSimpleStructure(int, std::vector<std::int32_t>&) override { return -1; }
+  static std::shared_ptr<ICalculationBridge> Make(CMechanism*, const std::string&, const std::wstring&)
+  {
+    return std::make_shared<ReadyBridge>();
+  }
+};
+
+// Messages an earlier command left (a restored mechanism's conversions) are not shown at the
+// end of the next calculation as if it had met them.
+TEST_F(CalculationStartTest, TheCalculationStartsOnAnEmptyErrorList)
+{
+  BuildFourBar();
+  auto application = tvk::cad::CreateApplication();
+  context.document = NewExampleDocument(application);
+  mechanism->AddWarning(L"Conversion de 2 amortisseurs en frottement visqueux dans les liaisons associées", -1);
+  ASSERT_EQ(mechanism->GetErrors().size(), 1u);
+  const ICalculationBridge::Factory previous = ICalculationBridge::SetFactory(&ReadyBridge::Make);
+  const BOOL started = mechanism->StartCalculation();
+  ICalculationBridge::SetFactory(previous);
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(mechanism->GetErrors().empty());
 }
 
 }  // namespace

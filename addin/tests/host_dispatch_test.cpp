@@ -3,13 +3,16 @@
 // stream of a newer version kept byte for byte.
 #include "addin/bridge/library_loader.h"
 #include "addin/host/dispatcher.h"
+#include "addin/host/utility.h"
 #include "addin/host/programs.h"
 #include "addin/host/torvik_app.h"
 #include "addin/model/casestudy.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
+#include "addin/model/trajectory.h"
 #include "platform/cad/testing/addin_harness.h"
 #include "platform/settings/settings.h"
+#include "platform/texts/encoding.h"
 #include "platform/tests/config_home.h"
 #include "platform/tests/mutations.h"
 
@@ -203,6 +206,118 @@ TEST_F(DispatchTest, TheTableOfCommands)
     SCOPED_TRACE(c.what);
     c.act();
     c.check();
+  }
+}
+
+// The first item of an object, depth first; null when the tree does not show it.
+const CTreeItem* ItemOf(const std::vector<CTreeItem>& items, const CTvkObject* object)
+{
+  for (const CTreeItem& item : items) {
+    if (item.object == object) return &item;
+    if (const CTreeItem* found = ItemOf(item.children, object)) return found;
+  }
+  return nullptr;
+}
+
+// Every notice the model sends to the tree window reaches the dispatcher's table and shows in
+// the tree, sent as the model sends it (with an object, or a map of objects).
+TEST_F(DispatchTest, EveryNoticeOfTheModelShowsInTheTree)
+{
+  ModelContextScope scope(view->Context());
+  ITreeNotifier& tree = *view->Context().notifier;
+  CPart* crank = dynamic_cast<CPart*>(Mechanism().GetParts().GetAt(1));
+  CPart* third = dynamic_cast<CPart*>(Mechanism().GetParts().GetAt(2));
+  ASSERT_NE(crank, nullptr);
+  ASSERT_NE(third, nullptr);
+  auto label = [&](const CTvkObject* object) {
+    const CTreeItem* item = ItemOf(view->Items(), object);
+    return item != nullptr ? item->text : std::wstring(L"(none)");
+  };
+  CTrajectory* trajectory = nullptr;
+  struct Case {
+    std::uint32_t code;
+    std::function<void()> send;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {kCmdAddNewItem,
+       [&] {
+         // The window does not show: the new part goes with it.
+         dialogs.QueueAnswer(0);
+         tree.Send(kCmdAddNewItem, &Mechanism().GetParts());
+       },
+       [&] {
+         // "Ajouter..." of the parts: the new part's definition window is asked for.
+         ASSERT_FALSE(dialogs.requests.empty());
+         EXPECT_EQ(dialogs.requests.back().dialog, L"CPartDefineSheet");
+         EXPECT_EQ(dialogs.requests.back().mode, 0);
+       }},
+      {kCmdRemoveItems,
+       [&] {
+         view->SelectObjects({crank});
+         tree.SendMap(kCmdRemoveItems, {{crank, 0}});
+       },
+       [&] {
+         EXPECT_EQ(ItemOf(view->Items(), crank), nullptr);
+         EXPECT_TRUE(view->GetSelectedObjects().empty());
+       }},
+      {kCmdInsertItem,
+       [&] {
+         trajectory = new CTrajectory;
+         trajectory->SetName(L"Trajectoire9");
+         tree.Send(kCmdInsertItem, trajectory);
+       },
+       [&] {
+         EXPECT_TRUE(Mechanism().GetTrajectories().Holds(trajectory));
+         EXPECT_EQ(label(trajectory).rfind(L"Trajectoire9", 0), 0u) << tvk::WideToUtf8(label(trajectory));
+       }},
+      {kCmdUpdateItem,
+       [&] {
+         third->SetName(L"Coupleur");
+         tree.Send(kCmdUpdateItem, third);
+       },
+       [&] { EXPECT_EQ(label(third), L"Coupleur"); }},
+      {kCmdRebuildTree,
+       [&] {
+         third->SetName(L"Bielle");
+         tree.Send(kCmdRebuildTree, &Mechanism());
+       },
+       [&] {
+         EXPECT_EQ(label(third), L"Bielle");
+         EXPECT_NE(ItemOf(view->Items(), crank), nullptr);
+       }},
+      {kCmdItemInactive,
+       [&] { tree.Send(kCmdItemInactive, third); },
+       [&] { EXPECT_EQ(ItemOf(view->Items(), third)->image, CTvkUtility::GetExpandedImage(third)); }},
+      {kCmdItemActive,
+       [&] { tree.Send(kCmdItemActive, third); },
+       [&] { EXPECT_EQ(ItemOf(view->Items(), third)->image, CTvkUtility::GetImage(third)); }},
+      {kCmdGroundChanged,
+       [&] {
+         third->SetName(L"Socle");
+         tree.Send(kCmdGroundChanged, third);
+       },
+       [&] {
+         EXPECT_EQ(view->GetSelectedObjects(), std::vector<CTvkObject*>{third});
+         EXPECT_EQ(label(third), L"Socle");
+       }},
+      {kCmdMechanismChanged,
+       [&] {
+         third->SetName(L"Bielle");
+         tree.Send(kCmdMechanismChanged, &Mechanism());
+       },
+       [&] {
+         // Only an open structure graph follows it: the tree stays as it was.
+         EXPECT_EQ(label(third), L"Socle");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::size_t received = view->ReceivedCommands().size();
+    c.send();
+    c.check();
+    // Handled as sent, not as a command of the tab's own.
+    EXPECT_EQ(view->ReceivedCommands().size(), received);
   }
 }
 

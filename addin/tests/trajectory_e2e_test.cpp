@@ -15,6 +15,9 @@
 #include <clocale>
 #include <cmath>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 #include <memory>
 #include <sstream>
 
@@ -315,6 +318,95 @@ TEST_F(TrajectoryE2E, AStudyWithTrajectoriesIsReadWithItsPlacementAndWithoutReco
   auto* back = dynamic_cast<CTrajectory*>(reread->GetTrajectories().GetAt(0));
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->GetPlacementMatrix(), IdentityMatrix());
+  context.mechanism = mechanism.get();
+}
+
+TEST_F(TrajectoryE2E, AWorkbookNameTakesTheExtensionOfItsFormatOnce)
+{
+  struct Case {
+    const char* typed;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"plain", "plain.xlsx"}, {"typed.xls", "typed.xlsx"}, {"upper.XLS", "upper.XLSX"}, {"full.xlsx", "full.xlsx"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const fs::path folder = work / ("workbook" + std::to_string(n++));
+    fs::create_directories(folder);
+    ASSERT_TRUE(trajectory->WriteWorkbook((folder / c.typed).wstring()));
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{c.written});
+  }
+}
+
+// The four-bar's study started with the crank at 30° (t = 1/12 of its turn): the rocker's
+// first position is not where the assembly has it.
+class TrajectoryFromTheRocker : public FourBarKinematicTest {
+ protected:
+  void SetUp() override
+  {
+    BuildFourBar();
+    application = tvk::cad::CreateApplication();
+    context.document = NewExampleDocument(application);
+    ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
+    fs::create_directories(fs::path(studyFolder));
+    std::ifstream in(fs::path(TORVIK_SOURCE_DIR) / "examples" / "four-bar" / "four-bar-kinematic.vsc", std::ios::binary);
+    std::string conditions((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string start = " 0.00000000000000E+000     Position initiale";
+    const std::size_t at = conditions.find(start);
+    ASSERT_NE(at, std::string::npos);
+    conditions.replace(at, start.size(), " 3.00000000000000E+001     Position initiale");
+    std::ofstream(fs::path(studyFolder) / (base + L".vsc"), std::ios::binary) << conditions;
+    CTvkVorta bridge(mechanism.get(), fs::path(studyFolder).string(), base);
+    ASSERT_TRUE(bridge.IsReady());
+    ASSERT_TRUE(bridge.PrepareConditions(true));
+    ASSERT_EQ(DriveRun(*bridge.GetCondition()), 0);
+    ASSERT_TRUE(bridge.AreResultsAvailable());
+    mechanism->SetResultsValid(TRUE);
+  }
+  CPart* Part(const std::wstring& name)
+  {
+    return dynamic_cast<CPart*>(mechanism->GetParts().FindByName(name, FALSE));
+  }
+};
+
+// A point placed by a trajectory's placement (column-major, as OpenGL takes it).
+std::array<double, 3> Placed(const Matrix16& m, const double* p)
+{
+  std::array<double, 3> q{};
+  for (int r = 0; r < 3; ++r) q[static_cast<std::size_t>(r)] = m[12 + r] + m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2];
+  return q;
+}
+
+TEST_F(TrajectoryFromTheRocker, ReadAgainItIsDrawnWhereTheCouplerIs)
+{
+  auto coupler = std::make_shared<CTrajectory>();
+  coupler->SetPart(Part(L"Bielle"));
+  coupler->SetReferencePart(Part(L"Balancier"));
+  coupler->SetPoint(Part(L"Bielle")->GetCentreOfGravity());
+  mechanism->GetTrajectories().AddItem(coupler);
+  coupler->Register(TRUE);
+  // Stored and read again as a saved and reopened assembly is.
+  const Bytes bytes = Store(*mechanism);
+  auto reread = std::make_unique<CMechanism>();
+  context.mechanism = reread.get();
+  ASSERT_TRUE(LoadAll(*reread, bytes));
+  ASSERT_TRUE(reread->AreResultsValid());
+  auto* back = dynamic_cast<CTrajectory*>(reread->GetTrajectories().GetAt(0));
+  ASSERT_NE(back, nullptr);
+  CTvkTable* positions = back->GetPositionTable();
+  ASSERT_NE(positions, nullptr);
+  ASSERT_EQ(positions->GetRecordNumber(), 37);
+  // Its first point, seen from the rocker, drawn with the rocker where the first position has
+  // it: the middle of B and C with the crank at 30°, in the frame.
+  const Middle first = ClosedForm(1.0 / 12);
+  const auto drawn = Placed(back->GetPlacementMatrix(), positions->GetRecord(0) + 1);
+  EXPECT_NEAR(drawn[0], first.x, 1e-9);
+  EXPECT_NEAR(drawn[1], first.y, 1e-9);
+  EXPECT_NEAR(drawn[2], positions->GetRecord(0)[3], 1e-9);
+  EXPECT_NE(back->GetPlacementMatrix(), IdentityMatrix());
   context.mechanism = mechanism.get();
 }
 

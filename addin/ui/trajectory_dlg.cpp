@@ -460,6 +460,12 @@ void CTrajectoryDlg::OnCadSelection()
   std::vector<std::array<double, 3>> points;
   if (m_assembly->AnalysePoints({}, names, flags, points) > 0) m_point = points[0];
   m_entities = names;
+  // The point's part is the one whose component holds the entities picked.
+  for (const std::wstring& name : m_entities) {
+    std::wstring component;
+    if (m_pMechanism == nullptr || !m_assembly->GetEntityComponentName(name, component)) continue;
+    if (CPart* part = m_pMechanism->GetParts().FindByComponent(component)) *m_pointEdit = part->GetName().c_str();
+  }
   FillEntityList();
   m_positions->setEnabled(RebuildPreview());
   m_assembly->Redraw();
