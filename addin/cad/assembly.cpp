@@ -144,6 +144,13 @@ int ScriptedAssembly::AnalysePoints(const std::vector<std::wstring>&, const std:
   return static_cast<int>(points.size());
 }
 
+bool ScriptedAssembly::GetEntityComponentName(const std::wstring& name, std::wstring& component)
+{
+  auto it = entities.find(name);
+  component = it != entities.end() ? it->second.component : std::wstring();
+  return !component.empty();
+}
+
 bool ScriptedAssembly::GetEntityGeometry(const std::wstring& name, EntityGeometry& geometry)
 {
   auto it = entities.find(name);

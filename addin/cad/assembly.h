@@ -350,6 +350,7 @@ class ScriptedAssembly : public ICadAssembly {
                       std::vector<LinkRecord>& results) override;
   int AnalysePoints(const std::vector<std::wstring>& components, const std::vector<std::wstring>& names,
                     std::vector<std::uint16_t>& flags, std::vector<std::array<double, 3>>& points) override;
+  bool GetEntityComponentName(const std::wstring& name, std::wstring& component) override;
   bool GetEntityGeometry(const std::wstring& name, EntityGeometry& geometry) override;
 
   /// Faces the nearest-point query knows, as planes: a point of the plane (0-2) and its

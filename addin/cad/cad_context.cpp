@@ -42,6 +42,11 @@ void CMassCache::Purge()
   }
 }
 
+void CMassCache::MarkAllStale()
+{
+  for (auto& [key, entry] : m_entries) entry.stale = true;
+}
+
 void CMassCache::CheckComponentPlacements()
 {
   Purge();

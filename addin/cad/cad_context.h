@@ -36,6 +36,8 @@ class CMassCache {
   void CheckComponentPlacements();
   /// Drops the entries of components that are gone.
   void Purge();
+  /// Every entry is read again from the CAD model on its next use.
+  void MarkAllStale();
   std::size_t GetCount() const { return m_entries.size(); }
 
  private:

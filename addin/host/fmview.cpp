@@ -25,6 +25,7 @@
 #include "addin/ui/options_sheet.h"
 #include "addin/ui/part_define_sheet.h"
 #include "platform/cad/interfaces.h"
+#include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
 #include "shared/preview/viewtip.h"
 
@@ -33,6 +34,7 @@
 #include <QTreeWidgetItem>
 
 #include <algorithm>
+#include <ctime>
 #include <exception>
 #include <iterator>
 #include <system_error>
@@ -117,6 +119,16 @@ CFMView::~CFMView()
   ModelContextScope scope(m_context);
   m_dispatcher.reset();
   m_studies.reset();
+  StampUserInterfaceConfiguration();
+}
+
+void CFMView::StampUserInterfaceConfiguration()
+{
+  // When the tab last went: the seconds since 1970, their lower 32 bits, little-endian.
+  const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+  const std::vector<std::uint8_t> bytes{static_cast<std::uint8_t>(now), static_cast<std::uint8_t>(now >> 8),
+                                        static_cast<std::uint8_t>(now >> 16), static_cast<std::uint8_t>(now >> 24)};
+  tvk::settings::SetBinary(tvk::settings::Scope::User, CRichTreeCtrl::kOptionsKey, kUserInterfaceValue, bytes);
 }
 
 CTvkTreeWidget* CFMView::Widget() const

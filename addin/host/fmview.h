@@ -199,6 +199,8 @@ class CFMView : public ITreeNotifier {
   /// The object's item shows its new label and pictures: the tree is built again (once the
   /// studies are read, while they are being read).
   void RefreshObjectItem(CTvkObject* object);
+  /// The user setting (under the "Options" key) that holds when a tab last went.
+  static constexpr const wchar_t* kUserInterfaceValue = L"configuration interface utilisateur";
   /// The name of the wait window shown while the studies are verified.
   static constexpr const char* kWaitWindowName = "CWaitAVIWnd";
   /// The tree's own command: the background colour.
@@ -242,6 +244,8 @@ class CFMView : public ITreeNotifier {
   /// "Editer..." (32778), with the tip's file; as every command reaches the tab.
   void RegisterCurveTipTarget();
   int AskDelete(const CDeleteConfirmation& confirmation);
+  /// Writes the time now as the user setting kUserInterfaceValue.
+  static void StampUserInterfaceConfiguration();
 
   std::shared_ptr<tvk::cad::ModelDoc> m_document;
   std::shared_ptr<tvk::cad::FeatureManagerTab> m_tab;

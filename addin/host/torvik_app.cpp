@@ -696,6 +696,8 @@ int CTorvikApp::RegenAll(bool confirm)
                             tvk::ui::ButtonYes | tvk::ui::ButtonNo}) != tvk::ui::ButtonYes) {
     return 0;
   }
+  // Every component's mass properties are read again by the verification.
+  m_cad->GetMassCache().MarkAllStale();
   view->OnCommand(kCmdVerifyAll);
   return 1;
 }

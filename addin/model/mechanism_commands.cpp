@@ -28,7 +28,7 @@ constexpr DialogCommand kDialogCommands[] = {
     {32780, L"CSimulationDlg"},       {32781, L"CConsultResult"},         {32807, L"CConsultLoadsOnPartDlg"},
     {32808, L"CChangeRefPos"},        {32810, L"CMixedResult"},           {32811, L"CMultiResult"},
     {32849, L"CConsultTorseurCinDlg"}, {32881, L"CEquiprojectiviteDlg"},  {32933, L"CAxoidesDlg"},
-    {kCmdChangeGround, L"CDlgChangeSupport"}, {kCmdStructureGraph, L"CTvkVortaGraph"},
+    {kCmdChangeGround, L"CDlgChangeSupport"},
     {kCmdShowSymbols, L"CDlgSymbole"},       {kCmdHideSymbols, L"CDlgSymbole"},
     {kCmdHyperstatism, L"CHyperstaticite"},
     {kCmdCurveUnits, L"CCurvano"},
@@ -72,6 +72,10 @@ BOOL CMechanism::OnCommand(std::uint32_t id, CTvkObject* target)
     case kCmdProperties: ShowPropertiesDialog(); return 1;
     case kCmdWhatIsWrong: ShowErrorsDialog(); return 1;
     case kCmdExportModel: return ExportModel();
+    case kCmdStructureGraph:
+      // The structure graph window belongs to the tree: the tree window is asked for it.
+      if (ITreeNotifier* tree = CurrentModelContext().notifier) tree->Send(kCmdStructureGraph, this);
+      return 1;
     default: break;
   }
   for (const DialogCommand& command : kDialogCommands) {

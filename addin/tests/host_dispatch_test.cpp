@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -319,6 +321,31 @@ TEST_F(DispatchTest, EveryNoticeOfTheModelShowsInTheTree)
     // Handled as sent, not as a command of the tab's own.
     EXPECT_EQ(view->ReceivedCommands().size(), received);
   }
+}
+
+// The mechanism's "Rerero de structure" asks the tree window for its structure graph (which
+// a tab without a window cannot show, and says so), not a dialog of its own.
+TEST_F(DispatchTest, TheMechanismsStructureGraphIsTheTrees)
+{
+  ModelContextScope scope(view->Context());
+  Mechanism().OnCommand(kCmdStructureGraph, &Mechanism());
+  EXPECT_EQ(dialogs.Count(L"CTvkVortaGraph"), 0);
+  EXPECT_EQ(LastMessage(), L"Le graphe de structure ne peut s'afficher que dans une fenêtre : Rerero");
+}
+
+// A tab that goes leaves the time it went as the user's "configuration interface utilisateur".
+TEST(TabGoing, TheTimeItWentIsKeptInTheUsersOptions)
+{
+  UseFreshConfigHome();
+  const auto before = static_cast<std::uint32_t>(std::time(nullptr));
+  { CFMView tab(nullptr, nullptr); }
+  const auto after = static_cast<std::uint32_t>(std::time(nullptr));
+  const auto bytes = tvk::settings::GetBinary(tvk::settings::Scope::User, kOptionsKey, CFMView::kUserInterfaceValue);
+  ASSERT_TRUE(bytes.has_value());
+  ASSERT_EQ(bytes->size(), 4u);
+  const std::uint32_t stamp = (*bytes)[0] | ((*bytes)[1] << 8) | ((*bytes)[2] << 16) | (static_cast<std::uint32_t>((*bytes)[3]) << 24);
+  EXPECT_GE(stamp, before);
+  EXPECT_LE(stamp, after);
 }
 
 TEST_F(DispatchTest, TheMechanismMenuGreysByItsParts)

@@ -1,12 +1,14 @@
 // The tab's tree on the four-bar as the CAD program hosts the add-in: renaming in the tree
 // and in the CAD program, deleting with its confirmation, and the selection kept in step
 // both ways.
+#include "addin/cad/cad_context.h"
 #include "addin/host/torvik_app.h"
 #include "addin/model/collections.h"
 #include "addin/model/gravity.h"
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
+#include "platform/cad/memory_model.h"
 #include "platform/cad/testing/addin_harness.h"
 
 #include <gtest/gtest.h>
@@ -181,4 +183,21 @@ TEST_F(BuiltFourBar, AMovedComponentHasEveryStudyVerifiedOnce)
     EXPECT_EQ(std::count(received.begin(), received.end(), kCmdVerifyAll) - before, c.verifications) << c.shift;
     EXPECT_FALSE(TheApplication->CheckComponentPlacements()) << "a second check finds nothing new";
   }
+}
+
+// "Régénération complète": every component's mass properties are read again from the model,
+// not served as the cache holds them.
+TEST_F(BuiltFourBar, AFullRegenerationReadsEveryComponentAgain)
+{
+  TheApplication->CheckComponentPlacements();  // the components' records cached where they stand
+  const auto component = tvk::cad::FindComponentByPath(harness.User().Document(), "Balancier-1");
+  ASSERT_NE(component, nullptr);
+  CMassCacheEntry* entry = CurrentCadContext()->GetMassCache().Find(component);
+  ASSERT_NE(entry, nullptr);
+  const double centre = entry->values[0];
+  entry->values[0] = centre + 1.0;  // a record the cache would serve as it stands
+  EXPECT_EQ(TheApplication->RegenAll(false), 1);
+  entry = CurrentCadContext()->GetMassCache().Find(component);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_NEAR(entry->values[0], centre, 1e-12);
 }

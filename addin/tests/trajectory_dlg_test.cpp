@@ -128,15 +128,16 @@ TEST_F(TrajectoryDialogTest, PickedEntitiesAreSelectedInTheModelUntilDeletedOrCl
   // Two vertices picked on the coupler; the first analysed point is B, the crank pin, where
   // the first record puts it.
   assembly.selectedEntities = {L"Sommet1@Bielle-1", L"Sommet2@Bielle-1"};
-  for (const std::wstring& name : assembly.selectedEntities) assembly.entities[name] = {};
+  for (const std::wstring& name : assembly.selectedEntities) assembly.entities[name].component = L"Bielle-1";
   const double z = Part(L"Bielle")->GetCentreOfGravity().z;
   assembly.pointResults = {{0.1, 0.0, z}};
   auto* trajectory = new CTrajectory();
   CTrajectoryDlg dialog;
   dialog.SetTrajectory(trajectory, false);
-  *Control<CColorEdit>(dialog, 1498) = L"Bielle";
   EXPECT_EQ(dialog.GetSelectionReceiver(), CTrajectoryDlg::kEntities);
   dialog.OnTreeCommand(32791, {});
+  // The point's part is the one of the component that holds them.
+  EXPECT_EQ(Control<CColorEdit>(dialog, 1498)->GetText(), L"Bielle");
   auto* list = Control<CSymbolList>(dialog, 1484);
   ASSERT_EQ(list->count(), 2);
   EXPECT_EQ(assembly.highlightedEntities, assembly.selectedEntities);

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTreeWidgetItem>
 
 #include <array>
@@ -217,6 +219,33 @@ TEST_F(TreeFollowsModel, ADoubleClickFoldsTheCurrentStudy)
     EXPECT_EQ(root->isExpanded(), open);
     EXPECT_EQ(view->Items()[0].expanded, open);
   }
+}
+
+// While a dialog of the add-in is open no name is edited in the tree.
+TEST_F(TreeFollowsModel, NoLabelIsEditedWhileADialogIsOpen)
+{
+  CTvkTreeWidget* tree = view->Widget();
+  ASSERT_NE(tree, nullptr);
+  const auto found = tree->findItems(QStringLiteral("Bielle<1>"), Qt::MatchExactly | Qt::MatchRecursive);
+  ASSERT_FALSE(found.isEmpty());
+  auto editors = [tree] {
+    int shown = 0;
+    for (QLineEdit* editor : tree->viewport()->findChildren<QLineEdit*>()) shown += editor->isVisible() ? 1 : 0;
+    return shown;
+  };
+  view->Context().dialogOpen = true;
+  tree->editItem(found.front(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(editors(), 0);
+  view->Context().dialogOpen = false;
+  tree->editItem(found.front(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(editors(), 1);
+  for (QLineEdit* editor : tree->viewport()->findChildren<QLineEdit*>()) {
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(editor, &escape);
+  }
+  QCoreApplication::processEvents();
 }
 
 // The coupler seen from the rocker, over a study whose first position has the crank at 30°
