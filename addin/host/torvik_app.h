@@ -142,6 +142,8 @@ class CTorvikApp : public IOpenDialogRule {
   static bool DestroysTabAtClose();
 
   /// The school edition's key and its open-dialog value (present and 0: it is running).
+  /// The school edition's message closes by itself after 5 seconds.
+  static constexpr int kSchoolMessageMs = 5000;
   static const wchar_t* const kSchoolKey;
   static const wchar_t* const kSchoolValue;
   static const wchar_t* const kSchoolUnloadedText;

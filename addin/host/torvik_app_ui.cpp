@@ -49,8 +49,10 @@ bool CTorvikApp::CheckSchoolEdition()
   const std::wstring folder = tvk::settings::GetString(Scope::Machine, home, L"DLLPath").value_or(L"");
   const bool unloaded = UnloadAddIn(std::filesystem::path(folder) / "hullox.so") == 0;
   if (unloaded) tvk::settings::DeleteValue(Scope::User, kSchoolKey, kSchoolValue);
-  tvk::ui::ShowMessage({unloaded ? kSchoolUnloadedText : kSchoolRunningText, L"Information",
-                        tvk::ui::MessageIcon::Information});
+  tvk::ui::Message message{unloaded ? kSchoolUnloadedText : kSchoolRunningText, L"Information",
+                           tvk::ui::MessageIcon::Information};
+  message.closeAfterMs = kSchoolMessageMs;
+  tvk::ui::ShowMessage(message);
   return true;
 }
 

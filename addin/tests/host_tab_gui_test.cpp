@@ -531,7 +531,8 @@ TEST(SchoolEdition, ARunningSchoolEditionIsMetAtStartUp)
     ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
     const auto messages = harness.Messages().Messages();
     const bool warned = !messages.empty() && messages.front().text == CTorvikApp::kSchoolRunningText &&
-                        messages.front().caption == L"Information";
+                        messages.front().caption == L"Information" &&
+                        messages.front().closeAfterMs == CTorvikApp::kSchoolMessageMs;
     EXPECT_EQ(warned, c.warned) << c.value.size();
     harness.Unload();
   }

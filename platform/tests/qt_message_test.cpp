@@ -43,6 +43,20 @@ TEST(QtMessageService, AnswersWithTheButtonClicked)
     EXPECT_EQ(seen, QString::fromUtf8("Supprimer la liaison ?"));
 }
 
+TEST(QtMessageService, ABoxToldToCloseItselfDoesWithTheDefaultAnswer)
+{
+    int argc = 1;
+    char name[] = "qt_message_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QtMessageService service;
+    Message m{L"Torvik Melvar a été désactivé automatiquement.", L"Information", MessageIcon::Information, ButtonOk};
+    m.closeAfterMs = 1;
+    // Nobody clicks: the box goes by itself.
+    EXPECT_EQ(service.Show(m), ButtonOk);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST(QtMessageService, HelpOpensTheMessagesHelpAndTheBoxStays)
 {
     int argc = 1;

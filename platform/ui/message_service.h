@@ -42,6 +42,9 @@ struct Message {
     // What the Help button opens through the help service, the box staying open; without it
     // Help ends the box like any other button.
     std::optional<help::HelpRequest> help;
+    // A box shown on screen closes by itself after that many milliseconds, with the default
+    // answer; 0: it waits for the user.
+    int closeAfterMs = 0;
 };
 
 // The first button of the set in the order OK, Yes, Abort, Retry, YesToAll, No, Ignore,

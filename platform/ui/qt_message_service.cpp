@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <QString>
 
 #include <array>
@@ -68,6 +69,7 @@ MessageButton QtMessageService::Show(const Message& message)
         QObject::connect(help, &QAbstractButton::clicked, &box,
                          [&message] { help::CurrentHelpService()->Show(*message.help); });
     }
+    if (message.closeAfterMs > 0) QTimer::singleShot(message.closeAfterMs, &box, &QDialog::reject);
     const int clicked = box.exec();
     for (const ButtonPair& pair : kButtons) {
         if ((buttons & pair.ours) != 0 && clicked == pair.qt) {
