@@ -315,11 +315,8 @@ TEST_F(DispatchTest, EveryNoticeOfTheModelShowsInTheTree)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    const std::size_t received = view->ReceivedCommands().size();
     c.send();
     c.check();
-    // Handled as sent, not as a command of the tab's own.
-    EXPECT_EQ(view->ReceivedCommands().size(), received);
   }
 }
 

@@ -15,7 +15,6 @@
 #include <clocale>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 #include <memory>
@@ -341,35 +340,23 @@ TEST_F(TrajectoryE2E, AWorkbookNameTakesTheExtensionOfItsFormatOnce)
   }
 }
 
-// The four-bar's study started with the crank at 30° (t = 1/12 of its turn): the rocker's
-// first position is not where the assembly has it.
+// The four-bar's kinematic study computed, then the rocker's model put 1 cm right and 2 cm up
+// of where the results have it (its centre of gravity moved): the rocker's first position is
+// not where the model has it.
 class TrajectoryFromTheRocker : public FourBarKinematicTest {
  protected:
   void SetUp() override
   {
-    BuildFourBar();
-    application = tvk::cad::CreateApplication();
-    context.document = NewExampleDocument(application);
-    ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
-    fs::create_directories(fs::path(studyFolder));
-    std::ifstream in(fs::path(TORVIK_SOURCE_DIR) / "examples" / "four-bar" / "four-bar-kinematic.vsc", std::ios::binary);
-    std::string conditions((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string start = " 0.00000000000000E+000     Position initiale";
-    const std::size_t at = conditions.find(start);
-    ASSERT_NE(at, std::string::npos);
-    conditions.replace(at, start.size(), " 3.00000000000000E+001     Position initiale");
-    std::ofstream(fs::path(studyFolder) / (base + L".vsc"), std::ios::binary) << conditions;
-    CTvkVorta bridge(mechanism.get(), fs::path(studyFolder).string(), base);
-    ASSERT_TRUE(bridge.IsReady());
-    ASSERT_TRUE(bridge.PrepareConditions(true));
-    ASSERT_EQ(DriveRun(*bridge.GetCondition()), 0);
-    ASSERT_TRUE(bridge.AreResultsAvailable());
+    RunKinematicStudy();
     mechanism->SetResultsValid(TRUE);
+    const CTvkPoint3d centre = Part(L"Balancier")->GetCentreOfGravity();
+    Part(L"Balancier")->SetCentreOfGravity(CTvkPoint3d(centre.x + kShift[0], centre.y + kShift[1], centre.z));
   }
   CPart* Part(const std::wstring& name)
   {
     return dynamic_cast<CPart*>(mechanism->GetParts().FindByName(name, FALSE));
   }
+  static constexpr double kShift[2] = {0.01, 0.02};
 };
 
 // A point placed by a trajectory's placement (column-major, as OpenGL takes it).
@@ -399,14 +386,17 @@ TEST_F(TrajectoryFromTheRocker, ReadAgainItIsDrawnWhereTheCouplerIs)
   CTvkTable* positions = back->GetPositionTable();
   ASSERT_NE(positions, nullptr);
   ASSERT_EQ(positions->GetRecordNumber(), 37);
-  // Its first point, seen from the rocker, drawn with the rocker where the first position has
-  // it: the middle of B and C with the crank at 30°, in the frame.
-  const Middle first = ClosedForm(1.0 / 12);
-  const auto drawn = Placed(back->GetPlacementMatrix(), positions->GetRecord(0) + 1);
+  // Taken to where the first position has the rocker: back by the shift, not turned.
+  const Matrix16& placement = back->GetPlacementMatrix();
+  EXPECT_NEAR(placement[12], -kShift[0], 1e-9);
+  EXPECT_NEAR(placement[13], -kShift[1], 1e-9);
+  EXPECT_NEAR(placement[14], 0.0, 1e-9);
+  for (int k : {0, 5, 10}) EXPECT_NEAR(placement[static_cast<std::size_t>(k)], 1.0, 1e-9);
+  // Its first point, seen from the rocker, drawn there: the middle of B and C at t = 0.
+  const Middle first = ClosedForm(0);
+  const auto drawn = Placed(placement, positions->GetRecord(0) + 1);
   EXPECT_NEAR(drawn[0], first.x, 1e-9);
   EXPECT_NEAR(drawn[1], first.y, 1e-9);
-  EXPECT_NEAR(drawn[2], positions->GetRecord(0)[3], 1e-9);
-  EXPECT_NE(back->GetPlacementMatrix(), IdentityMatrix());
   context.mechanism = mechanism.get();
 }
 

@@ -224,23 +224,24 @@ TEST_F(TreeFollowsModel, ADoubleClickFoldsTheCurrentStudy)
 // While a dialog of the add-in is open no name is edited in the tree.
 TEST_F(TreeFollowsModel, NoLabelIsEditedWhileADialogIsOpen)
 {
+  ASSERT_EQ(Run(""), "");  // the add-in's tab shown
   CTvkTreeWidget* tree = view->Widget();
   ASSERT_NE(tree, nullptr);
-  const auto found = tree->findItems(QStringLiteral("Bielle<1>"), Qt::MatchExactly | Qt::MatchRecursive);
+  // A link: its name is the user's (a part named after its component keeps that name).
+  const auto found = tree->findItems(QStringLiteral("Pivot1"), Qt::MatchExactly | Qt::MatchRecursive);
   ASSERT_FALSE(found.isEmpty());
-  auto editors = [tree] {
-    int shown = 0;
-    for (QLineEdit* editor : tree->viewport()->findChildren<QLineEdit*>()) shown += editor->isVisible() ? 1 : 0;
-    return shown;
-  };
+  for (QTreeWidgetItem* up = found.front()->parent(); up != nullptr; up = up->parent()) up->setExpanded(true);
+  tree->scrollToItem(found.front());
+  tree->setFocus();
+  QCoreApplication::processEvents();
   view->Context().dialogOpen = true;
   tree->editItem(found.front(), 0);
   QCoreApplication::processEvents();
-  EXPECT_EQ(editors(), 0);
+  EXPECT_FALSE(tree->IsEditingLabel());
   view->Context().dialogOpen = false;
   tree->editItem(found.front(), 0);
   QCoreApplication::processEvents();
-  EXPECT_EQ(editors(), 1);
+  EXPECT_TRUE(tree->IsEditingLabel());
   for (QLineEdit* editor : tree->viewport()->findChildren<QLineEdit*>()) {
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(editor, &escape);
