@@ -66,47 +66,9 @@ double CouplerRate(double theta)
   return -kCrankRate * (abx * dcy - aby * dcx) / (bcx * dcy - bcy * dcx);
 }
 
-class PicksInTheModel : public ::testing::Test {
+class PicksInTheModel : public tvk_model_test::HostedFourBarTest {
  protected:
-  void SetUp() override
-  {
-    UseFreshConfigHome();
-    host = std::make_unique<cadhost_test::Host>("offscreen", false);
-    folder = fs::absolute("picks-in-the-model");
-    tvk_model_test::OpenHostedFourBar(*host, folder, view, mechanism);
-  }
-  void TearDown() override
-  {
-    if (host == nullptr) return;
-    // The add-in's windows left open go first, giving the model back as it was.
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (window != host->window.get() && window->isVisible()) window->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(COpenDialog::Get(), nullptr);
-    Run("quit\nwindow saveQuestion press Non\n");
-    host.reset();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-
-  // Runs the lines as a cadhost script; the failing line and its reason when one fails.
-  std::string Run(const std::string& lines)
-  {
-    const fs::path script = folder / "lines.script";
-    std::ofstream(script) << "timeout 120\ntab Torvik v13.0\n" << lines;
-    std::ostringstream err;
-    return tvk::cadhost::RunScript(*host->window, script.string(), *host->messages, err) == 0 ? std::string()
-                                                                                               : err.str();
-  }
-  std::string Compute()
-  {
-    return Run("menu Torvik>Analyse>Calcul mécanique...\n"
-               "window \"Analyse du mécanisme\" press Continuer\n"
-               "window press Calcul\n"
-               "window wait Calcul enabled\n"
-               "window press \"Sortie du Calcul\"\n");
-  }
+  PicksInTheModel() : HostedFourBarTest("picks-in-the-model") {}
   // The "click X Y" line that picks a point of a component's part where the view shows it
   // (with Ctrl: added to the selection).
   std::string ClickOn(const std::string& component, const tvk::cad::Vec3& local, bool ctrl = false) const
@@ -151,10 +113,6 @@ class PicksInTheModel : public ::testing::Test {
     return false;
   }
 
-  std::unique_ptr<cadhost_test::Host> host;
-  fs::path folder;
-  CFMView* view = nullptr;
-  CMechanism* mechanism = nullptr;
 };
 
 }  // namespace

@@ -39,46 +39,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TreeFollowsModel : public ::testing::Test {
+class TreeFollowsModel : public tvk_model_test::HostedFourBarTest {
  protected:
+  TreeFollowsModel() : HostedFourBarTest("tree-follows-model") {}
   void SetUp() override
   {
-    UseFreshConfigHome();
-    host = std::make_unique<cadhost_test::Host>("offscreen", false);
-    folder = fs::absolute("tree-follows-model");
-    tvk_model_test::OpenHostedFourBar(*host, folder, view, mechanism);
+    HostedFourBarTest::SetUp();
     assembly = folder / "four-bar-mechanism.tvkasm";
-  }
-  void TearDown() override
-  {
-    if (host == nullptr) return;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (window != host->window.get() && window->isVisible()) window->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(COpenDialog::Get(), nullptr);
-    Run("quit\nwindow saveQuestion press Non\n");
-    host.reset();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-
-  // Runs the lines as a cadhost script; the failing line and its reason when one fails.
-  std::string Run(const std::string& lines)
-  {
-    const fs::path script = folder / "lines.script";
-    std::ofstream(script) << "timeout 120\ntab Torvik v13.0\n" << lines;
-    std::ostringstream err;
-    return tvk::cadhost::RunScript(*host->window, script.string(), *host->messages, err) == 0 ? std::string()
-                                                                                               : err.str();
-  }
-  std::string Compute()
-  {
-    return Run("menu Torvik>Analyse>Calcul mécanique...\n"
-               "window \"Analyse du mécanisme\" press Continuer\n"
-               "window press Calcul\n"
-               "window wait Calcul enabled\n"
-               "window press \"Sortie du Calcul\"\n");
   }
   // "Trajectoires > Ajouter...": the coupler's centre of gravity seen from that part.
   std::string AddCouplerTrajectory(const std::string& reference)
@@ -139,10 +106,7 @@ class TreeFollowsModel : public ::testing::Test {
     return drawn;
   }
 
-  std::unique_ptr<cadhost_test::Host> host;
-  fs::path folder, assembly;
-  CFMView* view = nullptr;
-  CMechanism* mechanism = nullptr;
+  fs::path assembly;
 };
 
 }  // namespace
