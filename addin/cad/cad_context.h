@@ -22,7 +22,12 @@ struct CMassCacheEntry {
   std::array<double, 21> values{};     ///< values 0-20 of the mass record
   tvk::cad::Placement placement{};     ///< the component's placement
   bool stale = false;                  ///< set when a rebuild changed the component
+  double modelMass = 0.0;              ///< the mass of the component's models when stored
+  std::string path;                    ///< the path of the component's model when stored
 };
+
+/// The mass of a component: the sum over its unsuppressed leaf components' models.
+double ComponentMass(const std::shared_ptr<tvk::cad::Component>& component);
 
 /// Mass properties by component. Entries are keyed by the component object itself, never
 /// by its address: an entry whose component is gone (its document closed) is never served

@@ -41,6 +41,13 @@ void InvalidateResults()
 
 }  // namespace
 
+double ComponentMass(const std::shared_ptr<tvk::cad::Component>& component)
+{
+  double total = 0.0;
+  SumComponentMass(component, total);
+  return total;
+}
+
 void CModelDocData::SetResultsVoidedHandler(ResultsVoidedHandler handler) { VoidedHandler() = handler; }
 
 int CModelDocData::GetMassProperties(const std::wstring& displayName, int automatic, MassRecord& record)
@@ -113,6 +120,8 @@ int CModelDocData::GetMassProperties(const std::wstring& displayName, int automa
     stored.configuration = configuration;
     stored.placement = placement;
     stored.stamp = model->GetUpdateStamp();
+    stored.modelMass = total;
+    stored.path = model->GetPathName();
     std::copy_n(record.begin(), stored.values.size(), stored.values.begin());
   }
   return 1;

@@ -44,6 +44,10 @@ constexpr long kRefused = -1;                   // E_FAIL: the CAD operation is 
 // A component counts as moved when a rotation or translation value changed by more than
 // this: below a micrometre, nothing the mechanism draws or computes changes visibly.
 constexpr double kPlacementTolerance = 1e-6;
+// A component lighter than this has no mass of its own to follow (kg).
+constexpr double kMassFloor = 1e-12;
+// A mass that moves by more than this changed (kg): far above the rounding of a sum of masses.
+constexpr double kMassTolerance = 1e-8;
 constexpr const char* kTabTitle = TORVIK_TITLE;
 constexpr const char* kTabBitmap = "torvik-tab.png";
 
@@ -642,6 +646,13 @@ bool CTorvikApp::CheckComponentPlacements()
       changed = true;
       break;
     }
+    // The mass of its models changed (a material, a child suppressed): the record goes.
+    const double mass = ComponentMass(component);
+    if (mass > kMassFloor && std::abs(mass - entry->modelMass) > kMassTolerance) {
+      entry->stale = true;
+      changed = true;
+      break;
+    }
     const tvk::cad::Placement placement = component->GetPlacement();
     for (std::size_t k = 0; k < 12; ++k) {
       if (std::abs(placement[k] - entry->placement[k]) > kPlacementTolerance) {
@@ -649,6 +660,12 @@ bool CTorvikApp::CheckComponentPlacements()
         moved = true;
         break;
       }
+    }
+    // Another model file stands in the component's place.
+    if (model->GetPathName() != entry->path) {
+      entry->stale = true;
+      changed = true;
+      break;
     }
   }
   // The records read afresh where the components now stand, so that one move is one notice.

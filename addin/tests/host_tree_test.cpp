@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 using namespace torvik_10102006;
@@ -200,4 +201,34 @@ TEST_F(BuiltFourBar, AFullRegenerationReadsEveryComponentAgain)
   entry = CurrentCadContext()->GetMassCache().Find(component);
   ASSERT_NE(entry, nullptr);
   EXPECT_NEAR(entry->values[0], centre, 1e-12);
+}
+
+// A component whose models weigh otherwise than recorded, or whose model is another file, has
+// every study verified at once; a mass that moves by less than 1e-8 kg does not.
+TEST_F(BuiltFourBar, AComponentWhoseMassOrFileChangedHasEveryStudyVerified)
+{
+  struct Case {
+    const char* what;
+    std::function<void(CMassCacheEntry&)> change;
+    long verifications;
+  };
+  const Case cases[] = {
+      {"mass by 1e-9 kg", [](CMassCacheEntry& entry) { entry.modelMass += 1e-9; }, 0},
+      {"mass by 1e-6 kg", [](CMassCacheEntry& entry) { entry.modelMass += 1e-6; }, 1},
+      {"another file", [](CMassCacheEntry& entry) { entry.path += ".old"; }, 1},
+  };
+  const auto component = tvk::cad::FindComponentByPath(harness.User().Document(), "Balancier-1");
+  ASSERT_NE(component, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TheApplication->CheckComponentPlacements();  // the components' records cached as they stand
+    CMassCacheEntry* entry = CurrentCadContext()->GetMassCache().Find(component);
+    ASSERT_NE(entry, nullptr);
+    c.change(*entry);  // recorded so before the model changed
+    const auto& received = view->ReceivedCommands();
+    const auto before = std::count(received.begin(), received.end(), kCmdVerifyAll);
+    EXPECT_EQ(TheApplication->CheckComponentPlacements(), c.verifications == 1);
+    EXPECT_EQ(std::count(received.begin(), received.end(), kCmdVerifyAll) - before, c.verifications);
+    EXPECT_FALSE(TheApplication->CheckComponentPlacements()) << "a second check finds nothing new";
+  }
 }
