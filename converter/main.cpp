@@ -20,7 +20,6 @@ class CParluxApp : public QApplication {
   CParluxApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromLatin1(parlux::kProgramName));
     setApplicationVersion(QString::fromLatin1(parlux::kVersion));
-    tvk::ui::InstallQtFrench();  // the file dialog's and buttons' words in French
   }
 
   int Run();
@@ -42,6 +41,9 @@ int CParluxApp::Run() {
   options.addOptions({sheet, tick, picture});
   options.addPositionalArgument(QStringLiteral("workbook"), QStringLiteral("Workbook to open."));
   options.process(*this);
+  // The file dialog's and buttons' words in French; the usage above stays in the language of
+  // every program's usage.
+  tvk::ui::InstallQtFrench();
   // Curve files a killed run was writing.
   tvk::ReplacingFile::RemoveAbandonedTemporaries();
 

@@ -35,10 +35,11 @@ std::vector<RtfParagraph> ReadRtf(std::string_view bytes);
 
 /// What an advice page shows at the most (pages are a few kilobytes): characters, paragraphs
 /// and runs of one look, and the longest stretch of characters without a place to break the
-/// line. Each keeps the page's layout within a fraction of a second.
-constexpr std::size_t kMaxAdviceCharacters = 100000;
-constexpr std::size_t kMaxAdviceParagraphs = 5000;
-constexpr std::size_t kMaxAdviceRuns = 5000;
+/// line. Each keeps the page's layout within a fraction of a second, and leaves room for a
+/// long page of 20,000 short paragraphs with a bold word each to show whole.
+constexpr std::size_t kMaxAdviceCharacters = 320000;
+constexpr std::size_t kMaxAdviceParagraphs = 25000;
+constexpr std::size_t kMaxAdviceRuns = 50000;
 constexpr std::size_t kMaxUnbrokenCharacters = 80;
 
 /// The note that ends a page cut at one of those bounds.

@@ -212,14 +212,14 @@ TEST(RtfReader, DeepNestingIsReadWithoutRecursion)
 }
 
 // Pages made to stall the layout: two megabytes of alternating looks, of paragraphs, one
-// word of 300,000 characters. Each is cut to the bounds (or given places to break) and ends
+// word of 400,000 characters. Each is cut to the bounds (or given places to break) and ends
 // with the note; a real page is left as it was read, its neighbouring runs of one look joined.
 TEST(AdvicePageBounds, HostilePagesAreCutToTheBounds)
 {
   std::string looks = "{\\rtf1 ", paragraphs = "{\\rtf1 ", word = "{\\rtf1 ";
   while (looks.size() < 2 * 1024 * 1024) looks += "{\\b a}{\\i b}";
   while (paragraphs.size() < 2 * 1024 * 1024) paragraphs += "x\\par ";
-  word += std::string(300000, 'w');
+  word += std::string(400000, 'w');
   for (const std::string* page : {&looks, &paragraphs, &word}) {
     std::vector<RtfParagraph> read = ReadRtf(*page + "}");
     EXPECT_TRUE(BoundAdvicePage(read));

@@ -675,6 +675,8 @@ TEST_F(TabOnScreen, TheLinkMenuOpensTheSheetWhoseFinishAddsTheLink)
   // A pivot between the parts of the first link, from the mates the CAD model has.
   sheet->GetTypePage().findChild<QToolButton*>("17712")->click();
   sheet->findChild<QPushButton*>("12324")->click();
+  // The tree's selection grows by one part a pick, and each pick adds its part.
+  sheet->OnTreeCommand(32858, {model->GetPart(0)});
   sheet->OnTreeCommand(32858, {model->GetPart(0), model->GetPart(1)});
   sheet->findChild<QPushButton*>("12324")->click();
   CLinkDataPage* page = sheet->GetDataPage();

@@ -328,6 +328,7 @@ constexpr int kActivationWaitMs = 3000;
 
 Step Capture(QWidget* window, const std::string& file, std::string& why) {
   QApplication::processEvents();
+  window->activateWindow();
   QElapsedTimer waited;
   waited.start();
   while (!window->isActiveWindow() && waited.elapsed() < kActivationWaitMs) {
