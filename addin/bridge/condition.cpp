@@ -825,6 +825,9 @@ void CAnalyzeCondition::SerializeStudies(CArchive& ar)
 
 bool CAnalyzeCondition::SaveConditions()
 {
+  // The studies of a refused ".vsc" are the default one: a ".tsc" of them would be read
+  // before the user's file from then on, which stays the studies' file until it is mended.
+  if (m_bStudyFileRefused) return false;
   try {
     CMemFile memory;
     {
@@ -918,7 +921,9 @@ void CAnalyzeCondition::WriteStudyText(std::string& out, const CStudyCondition& 
 
 bool CAnalyzeCondition::SaveInitialConditions()
 {
-  if (m_pCurrent == nullptr) return false;
+  // A ".vsc" that was refused is the user's file, kept as it is: never the default study
+  // written over it.
+  if (m_pCurrent == nullptr || m_bStudyFileRefused) return false;
   std::string out;
   AddLine(out, "0x150");
   WriteStudyText(out, *m_pCurrent);

@@ -224,7 +224,8 @@ class CAnalyzeCondition : public CCondition {
   bool LoadConditionsIfPresent() override;
   bool SaveConditions() override;
   bool LoadConditions() override;
-  /// A ".vsc" file was there and could not be read (its studies were not taken).
+  /// A ".vsc" file was there and could not be read (its studies were not taken). It is then
+  /// kept byte for byte: neither it nor a ".tsc" that would hide it is written.
   bool StudyFileRefused() const { return m_bStudyFileRefused; }
   /// Why the ".vsc" file was refused, naming its line, when a line told (a number that is
   /// not finite); empty otherwise.

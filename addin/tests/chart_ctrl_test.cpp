@@ -7,6 +7,7 @@
 #include "curves/units.h"
 #include "platform/settings/settings.h"
 #include "platform/tests/qt_test_app.h"
+#include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
 #include "shared/ini/inifile.h"
 #include "shared/splines/curvefile.h"
@@ -21,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -385,6 +389,153 @@ TEST_F(ChartCtrlTest, TheMenuZoomsAllExportsAndPrints)
   QTest::mouseClick(chart.viewport(), Qt::RightButton, {}, chart.PlotArea().center().toPoint());
   EXPECT_EQ(initialNames.size(), 1u);
   EXPECT_TRUE(messages->Messages().empty());
+}
+
+namespace {
+
+/// A curve of n points over x in [0, 1].
+std::vector<QPointF> Curve(int n, const std::function<double(int, double)>& y)
+{
+  std::vector<QPointF> points;
+  for (int i = 0; i < n; ++i) {
+    const double x = static_cast<double>(i) / (n - 1);
+    points.emplace_back(x, y(i, x));
+  }
+  return points;
+}
+
+/// The pixel column of an abscissa in `columns` columns over [low, high]: -1 left of it,
+/// `columns` right of it, the right edge in the last column.
+long long ColumnOf(double x, double low, double high, int columns)
+{
+  if (x < low) return -1;
+  if (x > high) return columns;
+  return std::min<long long>(static_cast<long long>(std::floor((x - low) / (high - low) * columns)), columns - 1);
+}
+
+}  // namespace
+
+TEST(ChartReduction, EachColumnKeepsItsFirstLastLowestAndHighestPoints)
+{
+  constexpr int kPoints = 100000;
+  constexpr double kPi = 3.14159265358979323846;
+  struct Case {
+    const char* what;
+    std::vector<QPointF> points;
+    double factor, low, high;
+    int columns;
+  };
+  const Case cases[] = {
+      {"a one-point spike", Curve(kPoints, [](int i, double) { return i == 54321 ? 1000.0 : 0.0; }), 1, 0, 1, 500},
+      {"a step", Curve(kPoints, [](int, double x) { return x < 0.5 ? 0.0 : 1.0; }), 1, 0, 1, 640},
+      {"a sine, factor 3", Curve(kPoints, [=](int, double x) { return std::sin(2 * kPi * 37 * x); }), 3, 0, 1, 700},
+      {"a sine zoomed on its middle", Curve(kPoints, [=](int, double x) { return std::sin(2 * kPi * 37 * x); }), 1,
+       0.3, 0.6, 600},
+      {"a spike outside the range", Curve(kPoints, [](int i, double) { return i == 90000 ? -50.0 : 1.0; }), 1, 0.2,
+       0.4, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<QPointF> kept = ReduceToColumns(c.points, c.factor, c.low, c.high, c.columns);
+    // At most four points a column, the two sides' runs included.
+    EXPECT_LE(kept.size(), 4u * (static_cast<std::size_t>(c.columns) + 2));
+    // The points kept are points of the curve, in their order.
+    std::size_t next = 0;
+    for (const QPointF& point : kept) {
+      while (next < c.points.size() &&
+             !(c.points[next].x() == point.x() && c.points[next].y() * c.factor == point.y()))
+        ++next;
+      ASSERT_LT(next, c.points.size()) << "a point not of the curve or out of order at x = " << point.x();
+      ++next;
+    }
+    // Per column: the first and last points, the lowest and highest drawn values.
+    struct Extremes {
+      QPointF first, last;
+      double low = 1e300, high = -1e300;
+    };
+    const auto extremes = [&](const std::vector<QPointF>& points, double factor) {
+      std::map<long long, Extremes> byColumn;
+      for (const QPointF& p : points) {
+        const long long column = ColumnOf(p.x(), c.low, c.high, c.columns);
+        const QPointF drawn(p.x(), p.y() * factor);
+        auto [entry, added] = byColumn.try_emplace(column);
+        if (added) entry->second.first = drawn;
+        entry->second.last = drawn;
+        entry->second.low = std::min(entry->second.low, drawn.y());
+        entry->second.high = std::max(entry->second.high, drawn.y());
+      }
+      return byColumn;
+    };
+    const auto whole = extremes(c.points, c.factor);
+    const auto reduced = extremes(kept, 1.0);
+    ASSERT_EQ(whole.size(), reduced.size());
+    for (const auto& [column, e] : whole) {
+      const Extremes& r = reduced.at(column);
+      EXPECT_EQ(r.first, e.first) << "column " << column;
+      EXPECT_EQ(r.last, e.last) << "column " << column;
+      EXPECT_EQ(r.low, e.low) << "column " << column;
+      EXPECT_EQ(r.high, e.high) << "column " << column;
+    }
+  }
+}
+
+TEST_F(ChartCtrlTest, ALongSeriesDrawsItsColumnsButReadsAndWritesEveryPoint)
+{
+  constexpr int kPoints = 200000;
+  CChartSerie* serie = chart.AddSerie(CChartSerie::kLine);
+  serie->SetName(L"Effort (N)");
+  // y = x² - x / 3 with one spike, x from 0 to 1.
+  std::vector<QPointF> points = Curve(kPoints, [](int i, double x) { return i == 123457 ? 9.0 : x * x - x / 3; });
+  serie->SetPoints(points);
+  serie->SetDisplayFactor(2);
+  chart.SeriesChanged();
+  QCoreApplication::processEvents();
+  const int columns = static_cast<int>(std::ceil(chart.PlotArea().width()));
+  ASSERT_TRUE(serie->IsReduced());
+  EXPECT_LE(serie->Drawn()->count(), 4 * (columns + 2));
+  const auto drawnHigh = [&] {
+    double high = -1e300;
+    for (const QPointF& p : serie->Drawn()->points()) high = std::max(high, p.y());
+    return high;
+  };
+  EXPECT_EQ(drawnHigh(), 18.0);  // the spike, with its factor
+
+  // The ranges, the cursor and the legend read every stored point.
+  double low = 0, high = 0;
+  chart.GetYRange(low, high);
+  EXPECT_NEAR(low, 2 * (1.0 / 36 - 1.0 / 6), 1e-9);  // the parabola's lowest, at x = 1/6
+  EXPECT_DOUBLE_EQ(high, 18.0);
+  chart.RefreshWithCursor(123457);
+  EXPECT_EQ(chart.GetCursorIndex(), 123457);
+  EXPECT_EQ(chart.LegendEntry(0), QString::fromUtf8("Effort (N) : 18"));
+  const QPointF pixel = chart.PointToPixel(0, 123457);
+  EXPECT_NEAR(pixel.y(), chart.PlotArea().top(), 1.0);  // the spike reaches the top
+  chart.LastPoint();
+  EXPECT_EQ(chart.GetCursorIndex(), kPoints - 1);
+  EXPECT_EQ(chart.LegendEntry(0), QString::fromUtf8("Effort (N) : ") + QString::number(2 * (1 - 1.0 / 3), 'g', 6));
+
+  // A zoom on a tenth of the range around the spike draws that tenth's columns, spike kept.
+  const QRectF plot = chart.PlotArea();
+  const double spikeX = points[123457].x();
+  const QPoint from(qRound(plot.left() + plot.width() * (spikeX - 0.05)), qRound(plot.top() + 2));
+  const QPoint to(qRound(plot.left() + plot.width() * (spikeX + 0.05)), qRound(plot.bottom() - 2));
+  Drag(Qt::LeftButton, from, to);
+  double xLow = 0, xHigh = 0;
+  chart.GetXRange(xLow, xHigh);
+  ASSERT_NEAR(xHigh - xLow, 0.1, 0.01);
+  EXPECT_LE(serie->Drawn()->count(), 4 * (columns + 2));
+  int inside = 0;
+  for (const QPointF& p : serie->Drawn()->points()) inside += p.x() >= xLow && p.x() <= xHigh ? 1 : 0;
+  EXPECT_GT(inside, columns);  // the zoomed tenth is drawn finer, not from the whole's columns
+  EXPECT_EQ(drawnHigh(), 18.0);
+
+  // The exports hold every point as stored.
+  chart.ExportTo((folder / "effort.crb").wstring());
+  stavelo::CurveFileData read;
+  std::wstring reason;
+  ASSERT_TRUE(stavelo::ReadCurveFile((folder / "effort.crb").wstring(), read, &reason)) << tvk::WideToUtf8(reason);
+  ASSERT_EQ(read.y.size(), static_cast<std::size_t>(kPoints));
+  EXPECT_NEAR(read.y[123457], 9.0, 1e-12);
 }
 
 TEST_F(ChartCtrlTest, SeriesTakeTheColourCycleAndTheFirstVisibleIsSelected)

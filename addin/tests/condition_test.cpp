@@ -394,5 +394,40 @@ TEST_F(ConditionTest, TheMotionLawsOfEveryStudyAreReadAsStored)
   EXPECT_EQ(reader->ReadMotionLaws(ar), (Strings{L"courbes/loi.crb", L"12;0;1"}));
 }
 
+TEST_F(ConditionTest, ARefusedStudyFileIsKeptByteForByte)
+{
+  AddPart(L"Bâti");
+  AddPart(L"Manivelle");
+  AddLink(L"A");
+  auto writer = MakeCondition(1);
+  writer->LoadConditions();
+  writer->SetMotionFinalPosition(0, L"360");
+  ASSERT_TRUE(writer->SaveInitialConditions());
+  const std::string good = ReadText(".vsc");
+  const std::string finalLine = " 3.60000000000000E+002     Position finale";
+  const std::size_t at = good.find(finalLine);
+  ASSERT_NE(at, std::string::npos);
+  std::filesystem::remove(folder / "study.tsc");
+  for (const char* number : {"1e999", "nan", "-1e400"}) {
+    SCOPED_TRACE(number);
+    std::string bad = good;
+    bad.replace(at, finalLine.size(), std::string(" ") + number + "     Position finale");
+    WriteText(".vsc", bad);
+    auto c = MakeCondition(1);
+    EXPECT_FALSE(c->LoadConditions());
+    EXPECT_TRUE(c->StudyFileRefused());
+    EXPECT_NE(c->StudyFileProblem().find(L"ne tient pas un nombre fini"), std::wstring::npos);
+    // The window's closing, a run of the default study shown instead: nothing written.
+    EXPECT_FALSE(c->SaveConditions());
+    EXPECT_FALSE(c->BeginCalculation(10, 1.0, 0, nullptr, nullptr));
+    EXPECT_EQ(ReadText(".vsc"), bad);
+    EXPECT_FALSE(std::filesystem::exists(folder / "study.tsc"));
+    // The next opening refuses it again, never a default study read in its place.
+    auto again = MakeCondition(1);
+    EXPECT_FALSE(again->LoadConditions());
+    EXPECT_TRUE(again->StudyFileRefused());
+  }
+}
+
 }  // namespace
 }  // namespace tvk_model_test

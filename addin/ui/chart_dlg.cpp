@@ -183,6 +183,18 @@ void CChartDlg::BuildChart(CCurve* curve)
 void CChartDlg::BuildChart(const CCrbDataStruct& data, int kind, const std::wstring& iniPath,
                            const std::wstring& section)
 {
+  Build(data, nullptr, kind, iniPath, section);
+}
+
+void CChartDlg::BuildChart(const CCrbDataStruct& data, const std::vector<std::vector<double>>& columns, int kind,
+                           const std::wstring& iniPath, const std::wstring& section)
+{
+  Build(data, &columns, kind, iniPath, section);
+}
+
+void CChartDlg::Build(const CCrbDataStruct& data, const std::vector<std::vector<double>>* columns, int kind,
+                      const std::wstring& iniPath, const std::wstring& section)
+{
   m_chart->RemoveAllSeries();
   m_built = true;
   std::unique_ptr<CIniFile> ini = iniPath.empty() ? nullptr : std::make_unique<CIniFile>(iniPath);
@@ -226,11 +238,19 @@ void CChartDlg::BuildChart(const CCrbDataStruct& data, int kind, const std::wstr
     if (k == 1) m_chart->SetBottomTitle(xTitle);
     serie->SetName(label.substr(0, label.find(L'|')));
     std::vector<QPointF> points;
-    points.reserve(data.m_rows.size());
     const std::size_t xColumn = parametric ? 1 : 0, yColumn = parametric ? 2 : k;
-    for (const std::vector<double>& row : data.m_rows) {
-      if (row.size() <= std::max(xColumn, yColumn)) continue;
-      points.emplace_back(xFactor * row[xColumn], yFactor * row[yColumn]);
+    if (columns == nullptr) {
+      points.reserve(data.m_rows.size());
+      for (const std::vector<double>& row : data.m_rows) {
+        if (row.size() <= std::max(xColumn, yColumn)) continue;
+        points.emplace_back(xFactor * row[xColumn], yFactor * row[yColumn]);
+      }
+    } else if (columns != nullptr && std::max(xColumn, yColumn) < columns->size()) {
+      const std::vector<double>& xs = (*columns)[xColumn];
+      const std::vector<double>& ys = (*columns)[yColumn];
+      const std::size_t n = std::min(xs.size(), ys.size());
+      points.reserve(n);
+      for (std::size_t i = 0; i < n; ++i) points.emplace_back(xFactor * xs[i], yFactor * ys[i]);
     }
     serie->SetPoints(std::move(points));
   }

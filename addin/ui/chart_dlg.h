@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CCrbDataStruct;
 class CUnitTranslator;
@@ -44,6 +45,10 @@ class CChartDlg : public CResizingDialog {
   /// empty chart), with the factors and labels of section `section` of the settings file
   /// `iniPath` (none when empty).
   void BuildChart(const CCrbDataStruct& data, int kind, const std::wstring& iniPath, const std::wstring& section);
+  /// The same with the values given column by column (the block's rows unused): a long
+  /// curve needs no row per point.
+  void BuildChart(const CCrbDataStruct& data, const std::vector<std::vector<double>>& columns, int kind,
+                  const std::wstring& iniPath, const std::wstring& section);
   CCurve* GetCurve() const { return m_curve; }
   bool IsBuilt() const { return m_built; }
 
@@ -68,6 +73,8 @@ class CChartDlg : public CResizingDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void Build(const CCrbDataStruct& data, const std::vector<std::vector<double>>* columns, int kind,
+             const std::wstring& iniPath, const std::wstring& section);
   void AddFormulaSerie(const CCrbDataStruct& data);
 
   CChartCtrl* m_chart;

@@ -35,8 +35,9 @@ int Usage()
 }
 
 /// The block of a multiple curve: the time, then one column per file, headed by its name
-/// with its unit.
-bool BuildBlock(const std::vector<std::string>& files, CCrbDataStruct& data, std::string& error)
+/// with its unit; its values column by column.
+bool BuildBlock(const std::vector<std::string>& files, CCrbDataStruct& data, std::vector<std::vector<double>>& columns,
+                std::string& error)
 {
   std::vector<stavelo::CurveFileData> curves(files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -57,11 +58,9 @@ bool BuildBlock(const std::vector<std::string>& files, CCrbDataStruct& data, std
     data.m_xUnits.push_back(L"s");
     data.m_yUnits.push_back(curves[i].unit);
   }
-  for (std::size_t k = 0; k < curves[0].x.size(); ++k) {
-    std::vector<double> row{curves[0].x[k]};
-    for (const auto& curve : curves) row.push_back(curve.y[k]);
-    data.m_rows.push_back(std::move(row));
-  }
+  // Column by column: no row per point.
+  columns.push_back(std::move(curves[0].x));
+  for (auto& curve : curves) columns.push_back(std::move(curve.y));
   data.m_windowTitle = L"Courbes du piston";
   data.m_sourceText = L"Source : fichiers courbe";
   return true;
@@ -110,8 +109,9 @@ int main(int argc, char** argv)
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
   CCrbDataStruct data;
+  std::vector<std::vector<double>> columns;
   std::string error;
-  if (!BuildBlock(files, data, error)) {
+  if (!BuildBlock(files, data, columns, error)) {
     std::fprintf(stderr, "torvik-chart-picture: %s\n", error.c_str());
     return 1;
   }
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
     for (const auto& [serie, factor] : factors) settings << "Factor #" << serie << "=" << factor << "\r\n";
   }
   CChartDlg dialog;
-  dialog.BuildChart(data, CChartDlg::kMultiCurve, tvk::PathText(ini), L"1");
+  dialog.BuildChart(data, columns, CChartDlg::kMultiCurve, tvk::PathText(ini), L"1");
   std::error_code ignored;
   fs::remove(ini, ignored);
   dialog.resize(720, 460);

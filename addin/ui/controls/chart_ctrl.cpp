@@ -41,6 +41,10 @@ QColor FromColorRef(unsigned colour)
 
 /// Samples a segment of a series drawn smoothed.
 constexpr int kSmoothSamples = 6;
+/// Past this many points a pixel column a line is drawn from its column reduction.
+constexpr std::size_t kPointsPerColumn = 4;
+/// The columns assumed before the chart is first laid out.
+constexpr int kDefaultColumns = 1024;
 /// Colour of the cursor's lines and square.
 constexpr unsigned kCursorColour = 0x808080;
 /// Colour of the X value in the legend (blue).
@@ -143,6 +147,40 @@ bool WriteWorkbook(const std::wstring& path, const std::vector<QPointF>& points)
 
 }  // namespace
 
+std::vector<QPointF> ReduceToColumns(const std::vector<QPointF>& points, double factor, double xMinimum,
+                                     double xMaximum, int columns)
+{
+  std::vector<QPointF> kept;
+  if (points.empty() || columns <= 0) return kept;
+  const double width = xMaximum - xMinimum;
+  const double scale = width > 0 ? columns / width : 0.0;
+  // -1 left of the range, `columns` right of it; a point on the right edge is in the last column.
+  const auto column = [&](double x) -> long long {
+    if (!(x >= xMinimum)) return -1;  // NaN with them
+    if (x > xMaximum) return columns;
+    return std::min(static_cast<long long>((x - xMinimum) * scale), static_cast<long long>(columns) - 1);
+  };
+  const auto drawnY = [&](std::size_t i) { return points[i].y() * factor; };
+  kept.reserve(std::min(points.size(), 4 * static_cast<std::size_t>(columns) + 8));
+  for (std::size_t first = 0; first < points.size();) {
+    const long long here = column(points[first].x());
+    std::size_t low = first, high = first, last = first;
+    while (last + 1 < points.size() && column(points[last + 1].x()) == here) {
+      ++last;
+      if (drawnY(last) < drawnY(low)) low = last;
+      if (drawnY(last) > drawnY(high)) high = last;
+    }
+    // In the order they come, each once.
+    std::size_t order[4] = {first, std::min(low, high), std::max(low, high), last};
+    for (std::size_t k = 0; k < 4; ++k) {
+      if (k > 0 && order[k] == order[k - 1]) continue;
+      kept.emplace_back(points[order[k]].x(), drawnY(order[k]));
+    }
+    first = last + 1;
+  }
+  return kept;
+}
+
 // ---- CChartSerie ----
 
 CChartSerie::CChartSerie(QXYSeries* drawn, int kind) : m_drawn(drawn), m_kind(kind) {}
@@ -180,23 +218,42 @@ void CChartSerie::SetSmooth(bool smooth)
 
 void CChartSerie::Redraw()
 {
-  QList<QPointF> drawn;
-  drawn.reserve(static_cast<qsizetype>(m_points.size()));
-  for (const QPointF& point : m_points) drawn.append(QPointF(point.x(), point.y() * m_factor));
-  if (m_smooth && m_kind == kLine && drawn.size() >= 3) {
+  m_smoothed.clear();
+  if (m_smooth && m_kind == kLine && m_points.size() >= 3) {
     std::vector<SplinePoint> knots;
-    knots.reserve(static_cast<std::size_t>(drawn.size()));
-    for (const QPointF& point : drawn) knots.push_back({point.x(), point.y()});
+    knots.reserve(m_points.size());
+    for (const QPointF& point : m_points) knots.push_back({point.x(), point.y() * m_factor});
     SplinePoint* samples = nullptr;
     const int count =
         SplineSmoothPolyline(static_cast<int>(knots.size()), knots.data(), &samples, kSmoothSamples, 0);
     if (count > 0 && samples != nullptr) {
-      drawn.clear();
-      drawn.reserve(count);
-      for (int i = 0; i < count; ++i) drawn.append(QPointF(samples[i].x, samples[i].y));
+      m_smoothed.reserve(static_cast<std::size_t>(count));
+      for (int i = 0; i < count; ++i) m_smoothed.emplace_back(samples[i].x, samples[i].y);
     }
     std::free(samples);  // the routine's own allocation; nothing when it failed
   }
+  DrawVisible(true);
+}
+
+void CChartSerie::DrawVisible(bool always)
+{
+  const bool smoothed = !m_smoothed.empty();
+  const std::vector<QPointF>& source = smoothed ? m_smoothed : m_points;
+  const double factor = smoothed ? 1.0 : m_factor;
+  const int columns = m_owner != nullptr ? m_owner->PlotColumns() : 0;
+  const bool reduce = m_kind == kLine && columns > 0 && source.size() > kPointsPerColumn * static_cast<std::size_t>(columns);
+  if (!always && !reduce && !m_reduced) return;  // every point already drawn
+  m_reduced = reduce;
+  if (reduce) {
+    double xMinimum = 0, xMaximum = 0;
+    m_owner->GetXRange(xMinimum, xMaximum);
+    const std::vector<QPointF> kept = ReduceToColumns(source, factor, xMinimum, xMaximum, columns);
+    m_drawn->replace(QList<QPointF>(kept.begin(), kept.end()));
+    return;
+  }
+  QList<QPointF> drawn;
+  drawn.reserve(static_cast<qsizetype>(source.size()));
+  for (const QPointF& point : source) drawn.append(QPointF(point.x(), point.y() * factor));
   m_drawn->replace(drawn);
 }
 
@@ -244,6 +301,10 @@ CChartCtrl::CChartCtrl(QWidget* parent)
   m_chart->addAxis(m_axisY, Qt::AlignLeft);
   m_axisX->setRange(0, 1);
   m_axisY->setRange(0, 1);
+  // Long lines are drawn from what the plot's columns show: again when zoom, pan or a new
+  // size change them.
+  QObject::connect(m_axisX, &QValueAxis::rangeChanged, this, [this] { DrawVisibleSeries(); });
+  QObject::connect(m_chart, &QChart::plotAreaChanged, this, [this] { DrawVisibleSeries(); });
   m_legendFont = font();
   setMouseTracking(true);
   viewport()->setMouseTracking(true);
@@ -373,6 +434,17 @@ void CChartCtrl::LayoutPlot()
     x += buttonSize + 2;
   }
   viewport()->update();
+}
+
+int CChartCtrl::PlotColumns() const
+{
+  const double width = m_chart->plotArea().width() * devicePixelRatioF();
+  return width >= 1 ? static_cast<int>(std::ceil(width)) : kDefaultColumns;
+}
+
+void CChartCtrl::DrawVisibleSeries()
+{
+  for (const auto& serie : m_series) serie->DrawVisible(false);
 }
 
 void CChartCtrl::resizeEvent(QResizeEvent* event)

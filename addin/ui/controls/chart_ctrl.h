@@ -25,6 +25,15 @@ namespace torvik_10102006 {
 
 class CChartCtrl;
 
+/// What a line through the points shows in `columns` pixel columns spread evenly over
+/// [xMinimum, xMaximum], each Y times `factor`: the points in the order they come, each run
+/// of consecutive points falling in one column (the columns left and right of the range
+/// included) kept as its first point, its lowest, its highest and its last. The segments
+/// between them cover the same pixels as the whole run's, so the picture is the same, at
+/// four points a column at most whatever the count.
+std::vector<QPointF> ReduceToColumns(const std::vector<QPointF>& points, double factor, double xMinimum,
+                                     double xMaximum, int columns);
+
 /// One series: the stored points, drawn with their Y values times the display factor. The
 /// stored points never change with the factor; the files written hold them as they are.
 class CChartSerie {
@@ -56,7 +65,12 @@ class CChartSerie {
   int GetPointCount() const { return static_cast<int>(m_points.size()); }
   /// The drawn Y of a point (stored Y times the display factor).
   double DrawnY(int index) const { return m_points[static_cast<std::size_t>(index)].y() * m_factor; }
+  /// The Qt series drawn: the points with their display factor (smoothed when asked); a line
+  /// of more than four points a pixel column of the plot gets only what its columns show
+  /// (`ReduceToColumns`), made again when the visible range or the plot's size changes.
   QXYSeries* Drawn() const { return m_drawn; }
+  /// Whether the drawn series holds the column reduction rather than every point.
+  bool IsReduced() const { return m_reduced; }
 
   /// The unit text a curve file ends with: the text between the last "(" and the last ")"
   /// after it, unless it is exactly "SI"; empty when the name holds none.
@@ -67,7 +81,10 @@ class CChartSerie {
 
  private:
   friend class CChartCtrl;
+  /// The points, factor or smoothing changed: the smoothed line again, then drawn.
   void Redraw();
+  /// The visible range or the plot changed: drawn again when it is reduced or should be.
+  void DrawVisible(bool always);
 
   QXYSeries* m_drawn;
   CChartCtrl* m_owner = nullptr;  ///< lays its legend out again when the name changes
@@ -77,6 +94,8 @@ class CChartSerie {
   double m_factor = 1.0;
   bool m_visible = true;
   bool m_smooth = false;
+  bool m_reduced = false;
+  std::vector<QPointF> m_smoothed;  ///< the smoothed line with its factor, when smoothed
   QColor m_colour;
 };
 
@@ -203,6 +222,9 @@ class CChartCtrl : public QChartView {
  private:
   friend class CChartSerie;
   void LayoutPlot();
+  /// The plot's width in device pixels (a default before the chart is laid out).
+  int PlotColumns() const;
+  void DrawVisibleSeries();
   int LegendWidth() const;
   void SendPoint(int index);
   void StartStepping(int direction);
