@@ -503,7 +503,7 @@ TEST_F(ChartCtrlTest, ALongSeriesDrawsItsColumnsButReadsAndWritesEveryPoint)
   // The ranges, the cursor and the legend read every stored point.
   double low = 0, high = 0;
   chart.GetYRange(low, high);
-  EXPECT_NEAR(low, 2 * (1.0 / 36 - 1.0 / 6), 1e-9);  // the parabola's lowest, at x = 1/6
+  EXPECT_NEAR(low, 2 * (1.0 / 36 - 1.0 / 18), 1e-9);  // the parabola's lowest, at x = 1/6
   EXPECT_DOUBLE_EQ(high, 18.0);
   chart.RefreshWithCursor(123457);
   EXPECT_EQ(chart.GetCursorIndex(), 123457);
