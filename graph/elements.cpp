@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace rerero {
@@ -156,7 +157,19 @@ void CLiaison::DrawButton(QPainter& painter, bool pushed, bool show, bool trunca
 // --- CEffort
 
 void CEffort::UpdateShape() {
-  const int cx = m_part->Centre().x(), cy = m_part->Centre().y();
+  // The arrow points at its part from outside: its tip lies on the border of the part's box
+  // (as last drawn) along the arrow's direction, so that it never crosses the part's name.
+  const double a = m_record->angle, c = std::cos(a), s = std::sin(a);
+  const GRect& box = m_part->Box();
+  const double halfWidth = (box.right - box.left) / 2.0, halfHeight = (box.bottom - box.top) / 2.0;
+  double reach = 0.0;
+  if (halfWidth > 0 && halfHeight > 0) {
+    reach = std::abs(c) > 1e-9 ? halfWidth / std::abs(c) : halfHeight;
+    if (std::abs(s) > 1e-9) reach = std::min(reach, halfHeight / std::abs(s));
+    reach = std::ceil(reach) + 1;
+  }
+  const int cx = m_part->Centre().x() + static_cast<int>(std::lround(c * reach));
+  const int cy = m_part->Centre().y() + static_cast<int>(std::lround(s * reach));
   const int L = m_length, W = m_width;
   const QPoint raw[7] = {{cx, cy},
                          {cx + L / 4, cy + W / 2},
@@ -165,7 +178,6 @@ void CEffort::UpdateShape() {
                          {cx + L / 4 + 3 * L / 4, cy - W / 4},
                          {cx + L / 4, cy - W / 4},
                          {cx + L / 4, cy - W / 4 - W / 4}};
-  const double a = m_record->angle, c = std::cos(a), s = std::sin(a);
   m_arrow[0] = raw[0];
   for (int i = 1; i < 7; ++i) {
     const double x = raw[i].x() - cx, y = raw[i].y() - cy;
@@ -174,12 +186,13 @@ void CEffort::UpdateShape() {
 }
 
 void CEffort::PointTo(const QPoint& point) {
-  m_record->angle = DirectionAngle(point.x() - m_arrow[0].x(), point.y() - m_arrow[0].y());
+  m_record->angle = DirectionAngle(point.x() - m_part->Centre().x(), point.y() - m_part->Centre().y());
   m_record->placed = 1;
   UpdateShape();
 }
 
 void CEffort::Draw(QPainter& painter, bool showLabel, bool printing) {
+  UpdateShape();  // against the part's box as just drawn, fitted to its name
   painter.save();
   painter.setBrush(Qt::NoBrush);
   painter.drawPolygon(m_arrow.data(), 7);

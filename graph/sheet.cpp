@@ -83,12 +83,46 @@ void CModelessGrafPropSheet::Evaluate() {
   const int left = R.left(), top = R.top(), right = R.right() + 1, bottom = R.bottom() + 1;
   const int cx = (left + right) / 2, cy = (top + bottom) / 2;
   const int n = static_cast<int>(m_parts.size());
+  for (auto& load : m_loads) load->m_visited = 0;
+  for (std::size_t i = 0; i < m_loads.size(); ++i) {
+    if (m_loads[i]->m_visited) continue;
+    std::vector<CEffort*> group;
+    for (std::size_t j = i; j < m_loads.size(); ++j) {
+      if (m_loads[j]->m_visited || m_loads[j]->m_part != m_loads[i]->m_part) continue;
+      m_loads[j]->m_visited = 1;
+      group.push_back(m_loads[j].get());
+    }
+    for (std::size_t t = 0; t < group.size(); ++t)
+      if (!group[t]->Record()->placed) group[t]->Record()->angle = t * (6.28318530717958 / group.size());
+  }
+
+  // The ellipse keeps each part's name, and the weight arrow beside it, inside the view.
+  const QFontMetrics metrics(m_page->DrawingFont());
+  int halfWidth = 0, halfHeight = 0;
+  for (const auto& part : m_parts) {
+    const QString label = m_page->View()->m_truncate ? TruncateLabel(part->Name()) : part->Name();
+    const GRect box = FitLabelRect(metrics, QPoint(), label);
+    halfWidth = std::max(halfWidth, (box.right - box.left) / 2 + 1);
+    halfHeight = std::max(halfHeight, (box.bottom - box.top) / 2 + 1);
+  }
+  double arrowX = 0.0, arrowY = 0.0;  // how far the arrows reach past their part's box
+  for (const auto& load : m_loads) {
+    const double reach = load->m_length + load->m_width / 2.0 + 2.0;
+    arrowX = std::max(arrowX, std::abs(std::cos(load->Record()->angle)) * reach);
+    arrowY = std::max(arrowY, std::abs(std::sin(load->Record()->angle)) * reach);
+  }
+  // Never flatter than a quarter of the view: a view too small for the drawing is grown below.
+  auto radius = [](int size, double margin) {
+    return std::max(0.25 * size, std::min(0.42 * size, size / 2.0 - margin));
+  };
+  const double radiusX = radius(right - left, halfWidth + arrowX);
+  const double radiusY = radius(bottom - top, halfHeight + arrowY);
   for (int i = 0; i < n; ++i) {
     CPartGraf* record = m_parts[i]->Record();
     if (!record->placed) {
       const double a = i * (6.28318530717958 / n) + 4.712388980384685;
-      record->x = cx + static_cast<int>(std::cos(a) * 0.42 * (right - left));
-      record->y = cy + static_cast<int>(std::sin(a) * 0.42 * (bottom - top));
+      record->x = cx + static_cast<int>(std::cos(a) * radiusX);
+      record->y = cy + static_cast<int>(std::sin(a) * radiusY);
       record->placed = 1;
     }
     m_parts[i]->UpdateRect();
@@ -117,18 +151,6 @@ void CModelessGrafPropSheet::Evaluate() {
   }
   for (auto& link : m_links) link->UpdateKnee();
 
-  for (auto& load : m_loads) load->m_visited = 0;
-  for (std::size_t i = 0; i < m_loads.size(); ++i) {
-    if (m_loads[i]->m_visited) continue;
-    std::vector<CEffort*> group;
-    for (std::size_t j = i; j < m_loads.size(); ++j) {
-      if (m_loads[j]->m_visited || m_loads[j]->m_part != m_loads[i]->m_part) continue;
-      m_loads[j]->m_visited = 1;
-      group.push_back(m_loads[j].get());
-    }
-    for (std::size_t t = 0; t < group.size(); ++t)
-      if (!group[t]->Record()->placed) group[t]->Record()->angle = t * (6.28318530717958 / group.size());
-  }
   for (auto& load : m_loads) load->UpdateShape();
 
   if (m_firstEvaluation) {

@@ -499,6 +499,34 @@ TEST_F(Window, TheFivePartPictureMatchesTheReference) {
   EXPECT_LT(differing, shot.width() * shot.height() / 200);
 }
 
+TEST_F(Window, TheArrowsStayClearOfTheNamesAndEverythingLiesInsideTheView) {
+  std::string error;
+  Description d;
+  // The five-part example's own loads, and a long name carrying three arrows.
+  const std::string more = "part Contre-poids_long\nlink Pivot_E Bielle Contre-poids_long\n"
+                           "load Poids_1 Contre-poids_long\nload Poids_2 Contre-poids_long\n"
+                           "load Poids_3 Contre-poids_long\n";
+  ASSERT_TRUE(ParseDescription(exampleText() + more, d, error)) << error;
+  FillWindow(handle, d);
+  view->grab();  // the boxes fitted to their names as drawn
+  ASSERT_EQ(view->Mapping(view->rect()), QTransform());
+  const QRect inside = view->rect();
+  std::vector<QRect> labels;
+  for (const auto& p : sheet->m_parts) labels.push_back(p->Box().ToQRect());
+  for (const auto& l : sheet->m_links) labels.push_back(l->LabelRect().ToQRect());
+  ASSERT_GE(sheet->m_loads.size(), 4u);
+  for (const auto& load : sheet->m_loads) {
+    QPolygon arrow;
+    for (const QPoint& p : load->Arrow()) arrow << p;
+    EXPECT_TRUE(inside.contains(arrow.boundingRect())) << load->Name().toStdString();
+    for (const QRect& label : labels)
+      EXPECT_FALSE(arrow.intersects(QPolygon(label))) << load->Name().toStdString() << " crosses the label at "
+                                                      << label.x() << "," << label.y();
+  }
+  for (const auto& p : sheet->m_parts)
+    EXPECT_TRUE(inside.contains(p->Box().ToQRect())) << p->Name().toStdString();
+}
+
 TEST_F(Window, OptionsDialogCarriesTheSettingsBack) {
   page->m_fontSize = 11;  // not in the list: the first size, 4, is kept
   Seams seams = SetSeams({});
