@@ -12,6 +12,7 @@
 #include "model_fixtures.h"
 
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -205,6 +206,40 @@ TEST_F(ResultTablesTest, APointIsTitledInTheDocumentsUnitWithADecimalPoint)
   ASSERT_NE(table, nullptr);
   std::wstring title;
   EXPECT_EQ(table->GetTitle(title), L"Position de ( 100.00,50.00,0.00  mm ) appartenant à Rotor");
+}
+
+TEST_F(ResultTablesTest, APartsCentreIsMeasuredFromTheReferencesCentreAndAPointFromTheAssemblysOrigin)
+{
+  // The four-bar at its assembly position: the frame is a 0.3 m bar whose centre of inertia
+  // is at (0.15, 0, 0.005); the coupler's centre lies at 0.175 m along its axis from
+  // (0.1, 0, 0.02), at cos = 5/7: (0.225, 0.12247, 0.025).
+  const double s = std::sqrt(1.0 - 25.0 / 49.0);
+  const CTvkPoint3d frame(0.15, 0.0, 0.005), coupler(0.1 + 0.175 * 5.0 / 7.0, 0.175 * s, 0.025);
+  static_cast<CPart*>(mechanism->GetParts().GetAt(0))->SetCentreOfGravity(frame);
+  static_cast<CPart*>(mechanism->GetParts().GetAt(1))->SetCentreOfGravity(coupler);
+  Write(0, 1, [&](int, res_piece_struct* p, res_liaison_struct*, res_effort_struct*) {
+    p[0].centre[0] = frame.x, p[0].centre[1] = frame.y, p[0].centre[2] = frame.z;
+    p[1].centre[0] = coupler.x, p[1].centre[1] = coupler.y, p[1].centre[2] = coupler.z;
+  });
+  std::unique_ptr<CTvkResult> store = Read();
+  std::unique_ptr<CTvkTable> centre(store->GetPartPositionTable(L"Rotor", L"Bati", 0));
+  store.reset();
+  store = Read();
+  std::unique_ptr<CTvkTable> point(store->GetPointPositionTable({coupler.x, coupler.y, coupler.z}, L"Rotor", L"Bati"));
+  ASSERT_NE(centre, nullptr);
+  ASSERT_NE(point, nullptr);
+  // The same point: 0.075 from the frame's centre of inertia, 0.225 from the origin.
+  const double fromCentre[] = {0.075, 0.175 * s, 0.02}, fromOrigin[] = {0.225, 0.175 * s, 0.025};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(centre->GetRecord(0)[i + 1], fromCentre[i], 1e-12) << i;
+    EXPECT_NEAR(point->GetRecord(0)[i + 1], fromOrigin[i], 1e-12) << i;
+  }
+  // The part's table says where its coordinates start; the angles have no origin.
+  std::wstring title;
+  EXPECT_EQ(centre->GetTitle(title),
+            L"Position du centre d'inertie de Rotor par rapport à Bati (origine : centre d'inertie de Bati)");
+  std::unique_ptr<CTvkTable> angles(store->MakePartPositionTemplate(0, L"Rotor", L"Bati", 1));
+  EXPECT_EQ(angles->GetTitle(title), L"Position du centre d'inertie de Rotor par rapport à Bati");
 }
 
 TEST_F(ResultTablesTest, CurveBlocksRefuseAConstantAbscissaAndStopAtTheShortestTable)
