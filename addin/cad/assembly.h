@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -204,10 +205,11 @@ class ICadAssembly {
     return false;
   }
   /// Selects, after the marked face, the faces joined to it where their normals turn by
-  /// less than maxAngle (degrees); how many were selected.
-  virtual int SelectSmoothFaces(const std::wstring& name, double maxAngle)
+  /// less than maxAngle (degrees); how many were selected. stopRequested, when given, is
+  /// asked after each face: true ends the selection, what is selected stays selected.
+  virtual int SelectSmoothFaces(const std::wstring& name, double maxAngle, const std::function<bool()>& stopRequested)
   {
-    (void)name, (void)maxAngle;
+    (void)name, (void)maxAngle, (void)stopRequested;
     return 0;
   }
   /// The point of a marked face nearest to point, both in the frame of the face's
@@ -310,10 +312,17 @@ class ScriptedAssembly : public ICadAssembly {
   }
 
   std::vector<std::pair<std::wstring, double>> smoothSelections;  ///< each contour asked: face, angle
-  int SelectSmoothFaces(const std::wstring& name, double maxAngle) override
+  int smoothFaces = 0;     ///< the faces each contour finds around its first face
+  int smoothSelected = 0;  ///< how many the last contour selected
+  int SelectSmoothFaces(const std::wstring& name, double maxAngle, const std::function<bool()>& stopRequested) override
   {
     smoothSelections.emplace_back(name, maxAngle);
-    return 0;
+    smoothSelected = 0;
+    for (int i = 0; i < smoothFaces; ++i) {
+      ++smoothSelected;
+      if (stopRequested && stopRequested()) break;
+    }
+    return smoothSelected;
   }
   std::vector<std::wstring> highlighted;             ///< the components highlighted last
   void HighlightComponents(const std::vector<std::wstring>& names) override { highlighted = names; }

@@ -324,7 +324,8 @@ void CCamUtility::CollectSmoothFaces(const std::shared_ptr<Face>& face, CamFaces
   }
 }
 
-int CCamUtility::SelectSmoothFaces(const std::shared_ptr<Face>& start, double maxAngleDegrees)
+int CCamUtility::SelectSmoothFaces(const std::shared_ptr<Face>& start, double maxAngleDegrees,
+                                   const std::function<bool()>& stopRequested)
 {
   CamFaces faces;
   CollectSmoothFaces(start, faces, maxAngleDegrees * kDegreesToRadians);
@@ -332,6 +333,7 @@ int CCamUtility::SelectSmoothFaces(const std::shared_ptr<Face>& start, double ma
   if (faces.size() > 1) {
     for (std::size_t i = 1; i < faces.size(); ++i) {
       if (faces[i]->Select(true, 0)) ++selected;
+      if (stopRequested && stopRequested()) break;
     }
   }
   return selected;

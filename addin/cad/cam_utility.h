@@ -6,6 +6,7 @@
 #include "addin/cad/entity_analyser.h"
 #include "platform/cad/interfaces.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,8 +43,10 @@ class CCamUtility {
                                   CamContact& record);
   /// The faces joined to the start face across edges where their normals turn by less than
   /// maxAngle (degrees), selected in the CAD model after the start face (appended).
-  /// Answers how many faces were selected.
-  static int SelectSmoothFaces(const std::shared_ptr<tvk::cad::Face>& start, double maxAngleDegrees);
+  /// Answers how many faces were selected. stopRequested, when given, is asked after each
+  /// face (the user pressed Escape): the faces selected so far stay selected.
+  static int SelectSmoothFaces(const std::shared_ptr<tvk::cad::Face>& start, double maxAngleDegrees,
+                               const std::function<bool()>& stopRequested = nullptr);
   /// Appends the face and, recursively, its smooth neighbours (maxAngle in radians).
   static void CollectSmoothFaces(const std::shared_ptr<tvk::cad::Face>& face, CamFaces& faces, double maxAngle);
   static bool IsFaceInList(const std::shared_ptr<tvk::cad::Face>& face, const CamFaces& faces);

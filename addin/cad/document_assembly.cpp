@@ -173,12 +173,13 @@ bool CDocumentAssembly::NearestPointOnFace(const std::wstring& name, const std::
   return true;
 }
 
-int CDocumentAssembly::SelectSmoothFaces(const std::wstring& name, double maxAngle)
+int CDocumentAssembly::SelectSmoothFaces(const std::wstring& name, double maxAngle,
+                                         const std::function<bool()>& stopRequested)
 {
   std::shared_ptr<tvk::cad::Object> object;
   int type = 0;
   if (!FindMarked(name, object, type)) return 0;
-  return CCamUtility::SelectSmoothFaces(tvk::cad::As<tvk::cad::Face>(object), maxAngle);
+  return CCamUtility::SelectSmoothFaces(tvk::cad::As<tvk::cad::Face>(object), maxAngle, stopRequested);
 }
 
 namespace {

@@ -45,7 +45,7 @@ class CDocumentAssembly : public ICadAssembly {
   bool GetEntityGeometry(const std::wstring& name, EntityGeometry& geometry) override;
   bool NearestPointOnFace(const std::wstring& name, const std::array<double, 3>& point,
                           std::array<double, 3>& nearest) override;
-  int SelectSmoothFaces(const std::wstring& name, double maxAngle) override;
+  int SelectSmoothFaces(const std::wstring& name, double maxAngle, const std::function<bool()>& stopRequested) override;
   /// The unsuppressed mates between the two components; the pair is remembered for the
   /// next mate analysis.
   bool CollectMates(const std::wstring& component1, const std::wstring& component2,

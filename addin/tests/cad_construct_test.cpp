@@ -516,6 +516,9 @@ TEST_F(ConstructTest, TheCamsNearestPointsComeFromItsFaces)
   EXPECT_EQ(faces.size(), body->GetFaces().size());
   EXPECT_EQ(CCamUtility::SelectSmoothFaces(face("side"), 0.0), 0);
   EXPECT_EQ(CCamUtility::SelectSmoothFaces(face("side"), 360.0), static_cast<int>(body->GetFaces().size()) - 1);
+  // Stopped (Escape) after its first face: that face stays selected, no other is.
+  ASSERT_GT(body->GetFaces().size(), 2u);
+  EXPECT_EQ(CCamUtility::SelectSmoothFaces(face("side"), 360.0, [] { return true; }), 1);
 }
 
 // A roller of radius 5 mm lying along -x on a plate's top face (z = 0.01), its axis 15 mm

@@ -32,6 +32,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -1274,7 +1275,9 @@ TEST_F(LinkSheetTest, TheCamsContourGrowsFromOneFaceAndAFlatFollowerMeasuresFrom
   // The flat face picked after it: the smooth faces around the first pick are selected, the
   // contour controls go, and the centre lies at the contact.
   assembly.selectedEntities = {L"Tvk1", L"Tvk2"};
+  assembly.smoothFaces = 3;
   page.OnSelectionChanged();
+  EXPECT_EQ(assembly.smoothSelected, 3);
   ASSERT_EQ(assembly.smoothSelections.size(), 1u);
   EXPECT_EQ(assembly.smoothSelections[0], (std::pair<std::wstring, double>{L"Tvk2", 30.0}));
   EXPECT_FALSE(page.findChild<QWidget*>("1593")->isEnabled());
@@ -1282,6 +1285,39 @@ TEST_F(LinkSheetTest, TheCamsContourGrowsFromOneFaceAndAFlatFollowerMeasuresFrom
   auto* centre = page.findChild<QCheckBox*>("1345");
   EXPECT_TRUE(centre->isChecked());
   EXPECT_FALSE(centre->isEnabled());
+}
+
+// Escape pressed while the cam's smooth faces are being selected ends the selection after the
+// face in hand: the faces selected so far stay, the page ends its analysis as usual (the flat
+// follower's centre at the contact) and the key reaches no window.
+TEST_F(LinkSheetTest, EscapeEndsTheSelectionOfTheCamsSmoothFaces)
+{
+  CCameDataPage page;
+  page.OnInitDialog();
+  page.SetParts(parts[1], parts[2]);
+  page.SetDefinitionMode(1);
+  page.SetAngle(30);
+  assembly.entities[L"Tvk1"] = EntityGeometry{2, 0.0, L"Manivelle-1"};
+  assembly.entities[L"Tvk2"] = EntityGeometry{1, 0.04, L"Bielle-1"};
+  assembly.selectedEntities = {L"Tvk2"};
+  page.OnSelectionChanged();
+  page.findChild<QCheckBox*>("1385")->click();
+  QLineEdit typed(&page);
+  typed.setFocus();
+  assembly.smoothFaces = 3;
+  assembly.selectedEntities = {L"Tvk1", L"Tvk2"};
+  QCoreApplication::postEvent(&typed, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  QCoreApplication::postEvent(&typed, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+  page.OnSelectionChanged();
+  ASSERT_EQ(assembly.smoothSelections.size(), 1u);
+  EXPECT_EQ(assembly.smoothSelected, 1);
+  EXPECT_TRUE(typed.text().isEmpty());
+  EXPECT_FALSE(page.findChild<QWidget*>("1385")->isEnabled());
+  EXPECT_TRUE(page.findChild<QCheckBox*>("1345")->isChecked());
+  // Once the selection is over, keys reach the windows again.
+  QCoreApplication::postEvent(&typed, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(typed.text(), "b");
 }
 
 // A data grid page edited in place: what is typed is evaluated with the formula language (a

@@ -7,6 +7,7 @@
 #include "addin/model/options.h"
 #include "addin/services/displaylist.h"
 #include "addin/services/model_context.h"
+#include "addin/ui/controls/escape_watch.h"
 #include "addin/ui/help_dialog.h"
 #include "calcwindow/controls/double_edit.h"
 #include "calcwindow/controls/field_check.h"
@@ -242,6 +243,7 @@ void CCameDataPage::OnSelectionChanged()
 
 void CCameDataPage::AnalyseSelection()
 {
+  if (m_selectingContour) return;
   AnalyseEntities();
   UpdateContour();
 }
@@ -253,7 +255,13 @@ void CCameDataPage::UpdateContour()
   ICadAssembly* assembly = ActiveAssembly();
   if (assembly == nullptr) return;
   // The picks come last selected first: the contour grows from the first one picked.
-  if (n == 2 && m_automatic->isChecked()) assembly->SelectSmoothFaces(m_entities.back(), GetAngle());
+  // Escape ends the selection; the faces selected so far stay selected.
+  if (n == 2 && m_automatic->isChecked()) {
+    CEscapeWatch escape;
+    m_selectingContour = true;
+    assembly->SelectSmoothFaces(m_entities.back(), GetAngle(), [&escape] { return escape.EscapePressed(); });
+    m_selectingContour = false;
+  }
   // A plane picked last is a flat follower, which measures from its contact.
   EntityGeometry last;
   const bool plane = n >= 2 && assembly->GetEntityGeometry(m_entities.front(), last) && last.kind == 2;

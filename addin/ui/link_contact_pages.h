@@ -87,6 +87,7 @@ class CCameDataPage : public CLinkDataPage {
 
   CShockOptions m_shock;
   QCheckBox* m_centre = nullptr;
+  bool m_selectingContour = false;  ///< the smooth faces are being selected (no analysis meanwhile)
   QCheckBox* m_automatic = nullptr;
   CNumEdit* m_angle = nullptr;
   CNumSpinCtrl* m_spin = nullptr;
