@@ -21,11 +21,13 @@
 #include "calcwindow/controls/double_edit.h"
 #include "platform/settings/settings.h"
 #include "shared/controls/smallcontrols.h"
+#include "shared/preview/viewtip.h"
 #include "platform/tests/qt_test_app.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -36,6 +38,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 
 #include <cmath>
@@ -482,6 +485,39 @@ TEST_F(LoadSheetTest, TheVariablePagesFocusedControlTakesThePicks)
     }
     Click(*sheet, CModelessSheet::kIdCancel);
   }
+}
+
+// The variable force's curve files are typed in file-name edits that preview the curve they
+// name when the mouse rests over them.
+TEST_F(LoadSheetTest, TheVariableForcesCurveFilesAreTypedAndPreviewedWithTheirTip)
+{
+  const std::filesystem::path curve = std::filesystem::absolute("variable-force.crb");
+  std::ofstream(curve) << "20020704\r\n1\r\n0\r\n2\r\n0 1\r\n1 2\r\n\r\n";
+  CLoadDefineSheet* sheet = OpenOnNewLoad();
+  ToDataPage(*sheet, 17718, {parts[2]});
+  CLoadDataPage* page = sheet->GetDataPage();
+  ASSERT_NE(page, nullptr);
+  auto* first = Control<CStaveloLineEdit>(*page, CVariableDataBasePage::kIdFile);
+  auto* second = Control<CStaveloLineEdit>(*page, CVariableDataBasePage::kIdSecondFile);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  sheet->show();
+  sheet->activateWindow();
+  ASSERT_TRUE(tvk_test::WaitUntil([] { return QGuiApplication::focusWindow() != nullptr; }));
+  first->setFocus();
+  QTest::keyClicks(first, QString::fromStdWString(curve.wstring()));
+  EXPECT_EQ(first->text().toStdWString(), curve.wstring());
+  first->ShowTipAt(QPoint(5, 5));
+  ASSERT_TRUE(first->Tip().isVisible());
+  EXPECT_EQ(first->Tip().File(), curve.wstring());
+  std::wstring description;
+  first->Tip().Viewer().GetDescription(description);
+  EXPECT_EQ(description.substr(0, 19), L"Nombre de points: 2");
+  first->Tip().Hide();
+  second->ShowTipAt(QPoint(5, 5));
+  EXPECT_FALSE(second->Tip().isVisible()) << "no file named";
+  Click(*sheet, CModelessSheet::kIdCancel);
+  std::filesystem::remove(curve);
 }
 
 TEST_F(LoadSheetTest, TheVariableForcePageWidensTheSheetByFortyPixelsWhileActive)

@@ -20,6 +20,7 @@
 #include "calcwindow/controls/field_check.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/preview/stavelodialog.h"
+#include "shared/preview/viewtip.h"
 #include "shared/splines/spline.h"
 
 #include <QCheckBox>
@@ -428,7 +429,7 @@ void CVariableDataBasePage::BuildParameterControls(QWidget* page, int x, int y, 
   });
   auto* browse = Named(new QPushButton(QString::fromUtf8(fileLabel), page), kIdBrowse);
   browse->setGeometry(x, fileY, 100, 24);
-  m_fileEdit = Named(new QLineEdit(page), kIdFile);
+  m_fileEdit = Named(new CStaveloLineEdit(page), kIdFile);
   m_fileEdit->setGeometry(x + 106, fileY, 298, 22);
 }
 
@@ -587,7 +588,7 @@ CVariableDataPage::CVariableDataPage() : CVariablePage<CInconnuDataPage>(17803)
   BuildParameterControls(this, 8, 258, "Résultante...", 348);
   auto* second = Named(new QPushButton(QString::fromUtf8("Moment..."), this), kIdBrowseSecond);
   second->setGeometry(8, 378, 100, 24);
-  m_secondFileEdit = Named(new QLineEdit(this), kIdSecondFile);
+  m_secondFileEdit = Named(new CStaveloLineEdit(this), kIdSecondFile);
   m_secondFileEdit->setGeometry(114, 378, 298, 22);
   connect(qobject_cast<QPushButton*>(Item(kIdBrowse)), &QPushButton::clicked, this, [this] {
     ModelContextScope scope(*m_context);

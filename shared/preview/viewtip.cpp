@@ -238,3 +238,32 @@ void CStaveloEdit::ShowTipAt(const QPoint& at) {
   const QPoint inEdit = viewport()->mapTo(this, at);
   m_tip.Show(QRect(inEdit, m_imageSize), file.c_str(), nullptr);
 }
+
+CStaveloLineEdit::CStaveloLineEdit(QWidget* parent) : QLineEdit(parent), m_tip(this) {
+  setMouseTracking(true);
+  m_timer.setSingleShot(true);
+  connect(&m_timer, &QTimer::timeout, this, &CStaveloLineEdit::OnTimer);
+  connect(this, &QLineEdit::textChanged, this, [this] { m_tip.Hide(); });
+}
+
+void CStaveloLineEdit::mouseMoveEvent(QMouseEvent* e) {
+  QLineEdit::mouseMoveEvent(e);
+  m_tip.Hide();
+  const QPoint at = e->position().toPoint();
+  if (at != m_lastMouse) {
+    m_lastMouse = at;
+    m_timer.start(kRestMs);
+  }
+}
+
+void CStaveloLineEdit::OnTimer() {
+  const QPoint at = mapFromGlobal(QCursor::pos());
+  if (!rect().contains(at)) return;
+  ShowTipAt(at);
+}
+
+void CStaveloLineEdit::ShowTipAt(const QPoint& at) {
+  const std::wstring file = text().trimmed().toStdWString();
+  if (file.empty()) return;
+  m_tip.Show(QRect(at, m_imageSize), file.c_str(), nullptr);
+}

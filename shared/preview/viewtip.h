@@ -6,6 +6,7 @@
 #include "shared/preview/viewer.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -144,4 +145,32 @@ class CStaveloEdit : public QPlainTextEdit {
   QSize m_imageSize{62, 35};
   QPoint m_lastMouse{-1, -1};
   bool m_multiLine = false;
+};
+
+/// The single-line edit of a file name, typed or chosen: when the mouse rests a second over
+/// it, a `CViewTip` shows the preview of the file it names.
+class CStaveloLineEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  static constexpr int kRestMs = 1000;
+
+  explicit CStaveloLineEdit(QWidget* parent = nullptr);
+
+  /// Size of the preview tip.
+  void SetImageSize(int cx, int cy) { m_imageSize = QSize(cx, cy); }
+  /// What the rest timer does with the pointer at `at` (the edit's coordinates): the preview
+  /// of the file named by the text (its blanks around trimmed), nothing for an empty text.
+  void ShowTipAt(const QPoint& at);
+  CViewTip& Tip() { return m_tip; }
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* e) override;
+
+ private:
+  void OnTimer();
+
+  QTimer m_timer;
+  CViewTip m_tip;
+  QSize m_imageSize{62, 35};
+  QPoint m_lastMouse{-1, -1};
 };

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTest>
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
@@ -196,6 +197,33 @@ TEST_F(PreviewWindow, ListTitleTipShowsLongTextsAndPreviewsFiles) {
   ASSERT_TRUE(tip.Preview().isVisible());
   EXPECT_EQ(tip.Preview().File(), path);
   EXPECT_EQ(tip.Preview().size(), QSize(66, 39));
+}
+
+// The single-line file-name edit takes what is typed; resting the mouse over it previews the
+// curve file it names, and an empty edit shows no tip.
+TEST_F(PreviewWindow, LineEditTakesATypedNameAndPreviewsItsCurve) {
+  auto* line = new CStaveloLineEdit(window.get());
+  line->setGeometry(0, 0, 400, 22);
+  line->show();
+  line->ShowTipAt(QPoint(10, 10));
+  EXPECT_FALSE(line->Tip().isVisible()) << "no file named";
+  const std::wstring path = WriteCurve("line.crb", {0, 1, 2}, {0, 2, 1});
+  line->setFocus();
+  QTest::keyClicks(line, QString::fromStdWString(path));
+  EXPECT_EQ(line->text().toStdWString(), path);
+  line->SetImageSize(120, 60);
+  line->ShowTipAt(QPoint(10, 10));
+  CViewTip& tip = line->Tip();
+  ASSERT_TRUE(tip.isVisible());
+  EXPECT_EQ(tip.File(), path);
+  EXPECT_EQ(tip.size(), QSize(124, 64));
+  std::wstring description;
+  tip.Viewer().GetDescription(description);
+  EXPECT_EQ(description.substr(0, 19), L"Nombre de points: 3");
+  EXPECT_GT(CountOf(tip.grab().toImage(), kRed), 20) << "the curve in the tip";
+  // Typing again hides the tip of the former name.
+  QTest::keyClick(line, Qt::Key_Backspace);
+  EXPECT_FALSE(tip.isVisible());
 }
 
 TEST(StaveloEdit, FilesAreKeptLongestFirst) {
