@@ -27,6 +27,27 @@ bool ScriptedAssembly::SetComponentPlacement(const std::wstring& name, const std
   return true;
 }
 
+std::vector<std::wstring> ScriptedAssembly::GetTopLevelComponentNames()
+{
+  std::vector<std::wstring> names;
+  for (const auto& entry : components) names.push_back(entry.first);
+  return names;
+}
+
+bool ScriptedAssembly::IsComponentHidden(const std::wstring& name)
+{
+  auto it = components.find(name);
+  return it != components.end() && it->second.hidden;
+}
+
+bool ScriptedAssembly::SetComponentHidden(const std::wstring& name, bool hidden)
+{
+  auto it = components.find(name);
+  if (it == components.end()) return false;
+  it->second.hidden = hidden;
+  return true;
+}
+
 bool ScriptedAssembly::GetBoundingBox(int option, std::array<double, 6>& box)
 {
   auto it = boxes.find(option);

@@ -80,6 +80,21 @@ class ICadAssembly {
     (void)placement;
     return false;
   }
+  /// The display names of the unsuppressed top-level components, in feature-tree order.
+  virtual std::vector<std::wstring> GetTopLevelComponentNames() { return {}; }
+  /// True when the component is hidden in the CAD view.
+  virtual bool IsComponentHidden(const std::wstring& name)
+  {
+    (void)name;
+    return false;
+  }
+  /// Hides the component or shows it again (no rebuild; the view repaints); false when it
+  /// is not found or the CAD program cannot.
+  virtual bool SetComponentHidden(const std::wstring& name, bool hidden)
+  {
+    (void)name, (void)hidden;
+    return false;
+  }
   /// The assembly's bounding box (option 0 or 2) as two corners x0 y0 z0 x1 y1 z1, metres;
   /// false when there is no box.
   virtual bool GetBoundingBox(int option, std::array<double, 6>& box) = 0;
@@ -230,6 +245,7 @@ class ScriptedAssembly : public ICadAssembly {
     std::array<double, 16> placement{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
     MassRecord automatic{};   ///< the record the query gives in automatic mode
     bool massQueryFails = false;
+    bool hidden = false;
   };
 
   std::map<std::wstring, Component> components;
@@ -249,6 +265,10 @@ class ScriptedAssembly : public ICadAssembly {
   /// Sets a known component's placement and counts the move.
   bool SetComponentPlacement(const std::wstring& name, const std::array<double, 16>& placement) override;
   int moveCount = 0;
+  /// The known components by name (the map's order stands for the feature tree's).
+  std::vector<std::wstring> GetTopLevelComponentNames() override;
+  bool IsComponentHidden(const std::wstring& name) override;
+  bool SetComponentHidden(const std::wstring& name, bool hidden) override;
   bool GetBoundingBox(int option, std::array<double, 6>& box) override;
   int GetUpdateStamp() override { return stamp; }
   void Refresh() override { ++refreshCount; }

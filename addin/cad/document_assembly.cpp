@@ -61,6 +61,25 @@ bool CDocumentAssembly::SetComponentPlacement(const std::wstring& name, const st
   return component != nullptr && component->SetPlacement(placement);
 }
 
+std::vector<std::wstring> CDocumentAssembly::GetTopLevelComponentNames()
+{
+  std::vector<std::wstring> names;
+  m_data.GetComponentNames(names, true);
+  return names;
+}
+
+bool CDocumentAssembly::IsComponentHidden(const std::wstring& name)
+{
+  const auto component = FindComponent(name);
+  return component != nullptr && component->IsHidden();
+}
+
+bool CDocumentAssembly::SetComponentHidden(const std::wstring& name, bool hidden)
+{
+  const auto component = FindComponent(name);
+  return component != nullptr && component->SetHidden(hidden);
+}
+
 bool CDocumentAssembly::GetBoundingBox(int option, std::array<double, 6>& box)
 {
   return m_document != nullptr && m_document->GetBox(option, box);

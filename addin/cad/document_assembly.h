@@ -23,6 +23,9 @@ class CDocumentAssembly : public ICadAssembly {
   bool HasComponent(const std::wstring& name) override;
   bool GetComponentPlacement(const std::wstring& name, std::array<double, 16>& placement) override;
   bool SetComponentPlacement(const std::wstring& name, const std::array<double, 16>& placement) override;
+  std::vector<std::wstring> GetTopLevelComponentNames() override;
+  bool IsComponentHidden(const std::wstring& name) override;
+  bool SetComponentHidden(const std::wstring& name, bool hidden) override;
   bool GetBoundingBox(int option, std::array<double, 6>& box) override;
   /// The document's stamp, cut to 32 bits as the model keeps it.
   int GetUpdateStamp() override;

@@ -5,6 +5,7 @@
 // component and display switch back. Then the windows' faces and their bad input.
 #include "addin/bridge/vorta.h"
 #include "addin/model/link.h"
+#include "addin/model/options.h"
 #include "addin/model/part.h"
 #include "addin/model/result_file.h"
 #include "addin/ui/axoides_dlg.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <set>
 
 namespace tvk_model_test {
 namespace {
@@ -341,6 +343,52 @@ TEST_F(ModelConsultationTest, IsolatingTheCouplerListsItsPinsAndTheGeneralFrameO
   EXPECT_FALSE(Control<QRadioButton>(dialog, 1502)->isEnabled());
   EXPECT_FALSE(Control<QRadioButton>(dialog, 1503)->isEnabled());
   EXPECT_EQ(Control<QListWidget>(dialog, 1031)->count(), dialog.GetEntryCount());
+}
+
+TEST_F(ModelConsultationTest, WithTheIsolatedPartAloneTheOtherComponentsAreHiddenThenShownAsTheyWere)
+{
+  RunKinematicStudy();
+  GiveComponents();
+  COptionsData& options = COptions::GetData();
+  const auto option = options.isolatedPartAlone;
+  options.isolatedPartAlone = 1;
+  assembly.components[L"Balancier-1"].hidden = true;  // the user's own, before opening
+  using Names = std::set<std::wstring>;
+  auto hidden = [&] {
+    Names names;
+    for (const auto& [name, component] : assembly.components) {
+      if (component.hidden) names.insert(name);
+    }
+    return names;
+  };
+  {
+    CConsultLoadsOnPartDlg dialog;
+    EXPECT_EQ(hidden(), Names{L"Balancier-1"});  // nothing isolated yet
+    dialog.AddPart(Part(L"Bielle"));
+    EXPECT_EQ(hidden(), (Names{L"Balancier-1", L"Bati-1", L"Manivelle-1"}));
+    dialog.OnTreeCommand(32858, {Part(L"Manivelle")});
+    EXPECT_EQ(hidden(), (Names{L"Balancier-1", L"Bati-1"}));
+    // The option unticked: what the window hid is shown again, the rest drawn see-through.
+    options.isolatedPartAlone = 0;
+    dialog.AddPart(nullptr);
+    EXPECT_EQ(hidden(), Names{L"Balancier-1"});
+    options.isolatedPartAlone = 1;
+    dialog.AddPart(nullptr);
+    EXPECT_EQ(hidden(), (Names{L"Balancier-1", L"Bati-1"}));
+  }
+  // Closed: only the user's own hidden component stays hidden.
+  EXPECT_EQ(hidden(), Names{L"Balancier-1"});
+  {
+    auto* dialog = new CAxoidesDlg;
+    dialog->SetTarget(CAxoidesDlg::kIdFirstPart);
+    dialog->OnTreeCommand(32858, {Part(L"Bati")});
+    dialog->SetTarget(CAxoidesDlg::kIdSecondPart);
+    dialog->OnTreeCommand(32858, {Part(L"Bielle")});
+    EXPECT_EQ(hidden(), (Names{L"Balancier-1", L"Manivelle-1"}));
+    delete dialog;
+  }
+  EXPECT_EQ(hidden(), Names{L"Balancier-1"});
+  options.isolatedPartAlone = option;
 }
 
 TEST_F(ModelConsultationTest, AResultFileOfAnotherStampDrawsNothingAndSaysNothing)

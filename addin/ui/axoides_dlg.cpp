@@ -179,7 +179,7 @@ int CAxoidesDlg::SetLink(CTvkObject* object)
   m_group->SetLast(m_motion != nullptr ? std::max(0, m_motion->GetRecordNumber() - 1) : 0);
   m_group->GoTo(0);
   ComputeClipVolume(true);
-  if (m_firstIndex >= 0 || m_secondIndex >= 0) ShowOthersSeeThrough({m_first->GetText(), m_second->GetText()});
+  if (m_firstIndex >= 0 || m_secondIndex >= 0) SetOthersAside({m_first->GetText(), m_second->GetText()});
   Redraw();
   return 0;
 }

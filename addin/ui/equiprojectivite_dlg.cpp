@@ -196,7 +196,7 @@ void CEquiprojectiviteDlg::ApplyParts()
     LoadTables();
     m_group->GoTo(0);
   }
-  ShowOthersSeeThrough({m_pointsPart->GetText()});
+  SetOthersAside({m_pointsPart->GetText()});
   Redraw();
 }
 

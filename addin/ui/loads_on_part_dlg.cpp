@@ -240,7 +240,7 @@ void CConsultLoadsOnPartDlg::AddPart(CPart* part)
   m_partFrame->setEnabled(one);
   m_generalFrame->setEnabled(one);
   m_inPartFrame = one && m_partFrame->isChecked();
-  ShowOthersSeeThrough(names);
+  SetOthersAside(names);
   std::array<double, 6> box{};
   AssemblyBox(box);
   m_box.reset();

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cwctype>
 
 namespace torvik_10102006 {
 
@@ -139,7 +140,7 @@ CModelConsultation::~CModelConsultation()
       if (!m_components[i].empty()) assembly->SetComponentPlacement(m_components[i], m_opening[i]);
     }
   }
-  RestoreSeeThrough();
+  RestoreOthers();
   if (live) {
     CColPart& parts = m_mechanism->GetParts();
     for (int i = 0; i < parts.GetCount(); ++i) {
@@ -376,11 +377,40 @@ void CModelConsultation::PlaceComponents(int position)
   assembly->Redraw();
 }
 
-void CModelConsultation::ShowOthersSeeThrough(const std::vector<std::wstring>& kept)
+namespace {
+
+bool SameNoCase(const std::wstring& a, const std::wstring& b)
 {
-  RestoreSeeThrough();
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+           return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
+         });
+}
+
+}  // namespace
+
+void CModelConsultation::SetOthersAside(const std::vector<std::wstring>& kept)
+{
+  RestoreOthers();
   if (m_mechanism == nullptr) return;
   CColPart& parts = m_mechanism->GetParts();
+  if (COptions::GetIsolatedPartAlone() != 0) {
+    // Only the kept parts' components stay in view: every other visible top-level component
+    // is hidden, and remembered so that exactly these are shown again.
+    ICadAssembly* assembly = CurrentModelContext().assembly;
+    if (assembly == nullptr) return;
+    std::vector<std::wstring> keptComponents;
+    for (const std::wstring& name : kept) {
+      if (auto* part = dynamic_cast<CPart*>(parts.FindByName(name.c_str(), FALSE)))
+        keptComponents.push_back(part->GetComponentName());
+    }
+    for (const std::wstring& component : assembly->GetTopLevelComponentNames()) {
+      const bool isKept = std::any_of(keptComponents.begin(), keptComponents.end(),
+                                      [&](const std::wstring& name) { return SameNoCase(name, component); });
+      if (isKept || assembly->IsComponentHidden(component)) continue;
+      if (assembly->SetComponentHidden(component, true)) m_hidden.push_back(component);
+    }
+    return;
+  }
   for (int i = 0; i < parts.GetCount(); ++i) {
     auto* part = dynamic_cast<CPart*>(parts.GetAt(i));
     if (part == nullptr) continue;
@@ -392,8 +422,14 @@ void CModelConsultation::ShowOthersSeeThrough(const std::vector<std::wstring>& k
   }
 }
 
-void CModelConsultation::RestoreSeeThrough()
+void CModelConsultation::RestoreOthers()
 {
+  if (!m_hidden.empty()) {
+    if (ICadAssembly* assembly = CurrentModelContext().assembly) {
+      for (const std::wstring& component : m_hidden) assembly->SetComponentHidden(component, false);
+    }
+    m_hidden.clear();
+  }
   for (CComponentTransparency& record : m_seeThrough) RestoreComponentMaterial(record);
   m_seeThrough.clear();
 }

@@ -136,9 +136,12 @@ class CModelConsultation : public CHelpDialog {
   std::unique_ptr<CTvkTable> ReadPartMotion(CTvkResult& store, const std::wstring& reference);
   /// Sets every moved component to the 16 values of its block in record `position`.
   void PlaceComponents(int position);
-  /// The parts other than those kept drawn see-through (the previous ones given back first).
-  void ShowOthersSeeThrough(const std::vector<std::wstring>& kept);
-  void RestoreSeeThrough();
+  /// Sets the parts other than those kept (part names) aside, after giving back what was set
+  /// aside before: with "pièce isolée seule" every other visible top-level component is
+  /// hidden, otherwise the other parts are drawn see-through.
+  void SetOthersAside(const std::vector<std::wstring>& kept);
+  /// Shows again exactly the components hidden and gives back the see-through parts' materials.
+  void RestoreOthers();
   void Redraw();
   /// The index of the named part in the collection; -1 when none.
   int PartIndex(const std::wstring& name) const;
@@ -168,6 +171,7 @@ class CModelConsultation : public CHelpDialog {
   std::vector<std::array<double, 16>> m_opening;
   std::vector<int> m_moved;  ///< parts whose components follow the table
   std::vector<CComponentTransparency> m_seeThrough;
+  std::vector<std::wstring> m_hidden;  ///< components this window hid
   QVBoxLayout* m_layout = nullptr;
 };
 

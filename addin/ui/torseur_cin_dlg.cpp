@@ -244,7 +244,7 @@ int CConsultTorseurCinDlg::SetObject(CTvkObject* object)
   std::vector<std::wstring> kept = GetListedParts();
   kept.push_back(m_reference->GetText());
   if (m_link != nullptr && m_link->GetPart(0) != nullptr) kept.push_back(m_link->GetPartName(0));
-  ShowOthersSeeThrough(kept);
+  SetOthersAside(kept);
   m_reductionList->setEnabled(m_partList->count() < 2);
   RefreshClipBox();
   m_group->GoTo(0);

@@ -21,6 +21,7 @@ ModelView::~ModelView() = default;
 FeatureManagerTab::~FeatureManagerTab() = default;
 Configuration::~Configuration() = default;
 Component::~Component() = default;
+bool Component::SetHidden(bool) { return false; }
 bool Component::SetMaterialValues(const Appearance&) { return false; }
 bool Component::RemoveMaterialValues() { return false; }
 Feature::~Feature() = default;

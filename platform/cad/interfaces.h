@@ -375,6 +375,11 @@ class Component : public virtual Object {
   virtual std::shared_ptr<Component> GetParent() const = 0;
   virtual bool IsSuppressed() const = 0;
   virtual bool IsHidden() const = 0;
+  /// Hides the component or shows it again in the active configuration, as the CAD
+  /// window's hide command does: no rebuild, the view repaints; a hidden component (and
+  /// everything under it) is neither drawn nor picked. False for the root or when the
+  /// implementation cannot.
+  virtual bool SetHidden(bool hidden);
   /// Placement in the top assembly (16 values).
   virtual Placement GetPlacement() const = 0;
   /// Moves the component; the rotation must be orthonormal (within 1e-9), else false and

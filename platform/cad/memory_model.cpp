@@ -919,6 +919,7 @@ class CompImpl : public Component, public SelfAware {
     return p && p->IsSuppressed();
   }
   bool IsHidden() const override { return !is_root_ && State().hidden; }
+  bool SetHidden(bool hidden) override;
   Placement GetPlacement() const override {
     if (is_root_) return IdentityPlacement();
     auto p = parent_.lock();
@@ -1599,6 +1600,13 @@ bool CompImpl::SetPlacement(const Placement& placement) {
   local[12] = placement[12];
   MutableState().placement = local;  // a move is no rebuild: the stamp stays
   if (auto d = doc_.lock()) d->GraphicsRedraw();  // the move shows on the next repaint
+  return true;
+}
+
+bool CompImpl::SetHidden(bool hidden) {
+  if (is_root_ || states_.empty()) return false;
+  MutableState().hidden = hidden;  // as the user's hide: no rebuild, the stamp stays
+  if (auto d = doc_.lock()) d->GraphicsRedraw();
   return true;
 }
 

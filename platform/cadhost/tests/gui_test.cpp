@@ -159,6 +159,36 @@ TEST(CadhostPicking, FacesEdgesVerticesByDistanceAndTheSelectionFollowsClicks) {
   EXPECT_EQ(sel->GetSelectedObjectType(0), kSelExtSketchPoint);
 }
 
+TEST(CadhostPicking, AComponentHiddenByAProgramIsNeitherDrawnNorPickedUntilShownAgain) {
+  Host h(kPlatform);
+  auto bielle = FindComponentByPath(h.Doc(), "Bielle-1");
+  auto root = h.Doc()->GetActiveConfiguration()->GetRootComponent();
+  const Vec3 at = h.Pixel("Bielle-1", {0.175, 0, 0.01});
+  auto drawn = [&] {
+    for (const auto& f : tvk::cadhost::BuildScene(h.Doc(), {}).faces) {
+      if (f.component == bielle) return true;
+    }
+    return false;
+  };
+  auto picked = [&] {
+    const auto pick = h.View()->PickPixel(at[0], at[1]);
+    return pick.component != nullptr && pick.component->Name() == "Bielle-1";
+  };
+  ASSERT_TRUE(drawn());
+  ASSERT_TRUE(picked());
+  const auto stamp = h.Doc()->GetUpdateStamp();
+  EXPECT_FALSE(root->SetHidden(true));  // the root is never hidden
+  EXPECT_TRUE(bielle->SetHidden(true));
+  EXPECT_TRUE(bielle->IsHidden());
+  EXPECT_FALSE(drawn());
+  EXPECT_FALSE(picked());
+  EXPECT_EQ(h.Doc()->GetUpdateStamp(), stamp);  // no rebuild
+  EXPECT_TRUE(bielle->SetHidden(false));
+  EXPECT_FALSE(bielle->IsHidden());
+  EXPECT_TRUE(drawn());
+  EXPECT_TRUE(picked());
+}
+
 TEST(CadhostTree, RenamingAComponentFiresItsEventAndTheSavedMatesFollow) {
   Host h(kPlatform);
   auto sink = Listen(h.Doc());
