@@ -187,7 +187,10 @@ void CConsultLoadsOnPartDlg::AddPart(CPart* part)
   m_entries.clear();
   m_entryList->clear();
   m_selected = -1;
-  if (m_parts.empty() || m_mechanism == nullptr) return;
+  if (m_parts.empty() || m_mechanism == nullptr) {
+    RestoreOthers();  // no part left to isolate: everything set aside comes back
+    return;
+  }
 
   // What acts on the isolated parts: the active loads, then the active links, each at its
   // slot among the active objects of its kind (the result file's slots).

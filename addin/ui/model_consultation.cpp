@@ -400,7 +400,7 @@ void CModelConsultation::SetOthersAside(const std::vector<std::wstring>& kept)
     if (assembly == nullptr) return;
     std::vector<std::wstring> keptComponents;
     for (const std::wstring& name : kept) {
-      if (auto* part = dynamic_cast<CPart*>(parts.FindByName(name.c_str(), FALSE)))
+      if (auto* part = dynamic_cast<CPart*>(parts.FindByName(name, FALSE)))
         keptComponents.push_back(part->GetComponentName());
     }
     for (const std::wstring& component : assembly->GetTopLevelComponentNames()) {
