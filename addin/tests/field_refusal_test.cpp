@@ -107,6 +107,8 @@ class FieldRefusalTest : public ConditionTest {
     sheet->SetLink(new CLink, false);
     Pick(sheet->GetTypePage(), button);
     Click(*sheet, CModelessSheet::kIdWizardNext);
+    // The tree's selection grows by one part a pick, and each pick adds its part.
+    sheet->OnTreeCommand(32858, {parts[1]});
     sheet->OnTreeCommand(32858, {parts[1], parts[2]});
     Click(*sheet, CModelessSheet::kIdWizardNext);
     return sheet->GetDataPage();

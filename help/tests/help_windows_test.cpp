@@ -142,6 +142,8 @@ class HelpWindows : public ModelTest, public ::testing::WithParamInterface<Row> 
     sheet->GetTypePage().findChild<QToolButton*>(QString::number(std::abs(kindButton)))->click();
     Control<QPushButton>(*sheet, CModelessSheet::kIdWizardNext)->click();
     if (kindButton < 0) return &sheet->GetPartPage();
+    // The tree's selection grows by one part a pick, and each pick adds its part.
+    sheet->OnTreeCommand(32858, Objects{parts[1]});
     sheet->OnTreeCommand(32858, Objects{parts[1], parts[2]});
     Control<QPushButton>(*sheet, CModelessSheet::kIdWizardNext)->click();
     return sheet->GetDataPage();
