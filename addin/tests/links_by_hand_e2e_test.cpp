@@ -4,7 +4,9 @@
 // real solver: the slider-crank's piston follows its closed form, the gear pair's pinion
 // turns at −3 times the wheel's speed. The slider-crank's loads added by hand, known or
 // unknown, constant or read from curves in their own units, balance by virtual work in its
-// static studies; a study the solver refuses is listed with the reason it gave.
+// static studies; a study the solver refuses is listed with the reason it gave. Torsion bars,
+// of constant stiffness or read from a curve, give the same torques after the assembly is
+// saved and opened again.
 #include "addin/bridge/translator.h"
 #include "addin/bridge/vorta.h"
 #include "addin/host/fmview.h"
@@ -102,6 +104,24 @@ class LinksByHand : public ::testing::Test {
 
   CLink* Link(int i) const { return dynamic_cast<CLink*>(mechanism->GetLinks().GetAt(i)); }
 
+  /// The assembly saved, closed and opened again as the CAD program does; `mechanism` is the
+  /// reopened one (null when the document did not come back).
+  void SaveCloseAndReopen()
+  {
+    scope.reset();
+    mechanism = nullptr;
+    std::string error;
+    const std::string path = harness->User().Document()->GetPathName();
+    ASSERT_TRUE(harness->User().Save(&error)) << error;
+    ASSERT_TRUE(harness->User().Close());
+    ASSERT_TRUE(harness->User().Open(path, &error)) << error;
+    CFMView* view = TheApplication->GetActiveFMView();
+    ASSERT_NE(view, nullptr);
+    mechanism = view->GetCurrentMechanism();
+    ASSERT_NE(mechanism, nullptr);
+    scope = std::make_unique<ModelContextScope>(view->Context());
+  }
+
   /// A file the script wrote in its folder, whole.
   std::string Written(const std::string& name) const
   {
@@ -118,6 +138,16 @@ class LinksByHand : public ::testing::Test {
     fs::create_directories(support);
     std::ofstream(support / "units.ini", std::ios::binary) << sections;
     ASSERT_TRUE(tvk::settings::SetString(tvk::settings::Scope::Machine, kHome, L"Support", support.wstring()));
+  }
+
+  /// An entity of a component of the hosted assembly by its CAD path and generator name.
+  std::shared_ptr<tvk::cad::Entity> Edge(const std::string& path, const std::string& name) const
+  {
+    const auto component = tvk::cad::FindComponentByPath(harness->User().Document(), path);
+    const auto model = component != nullptr ? component->GetModelDoc() : nullptr;
+    auto entity = model != nullptr ? model->EntityByName(name) : nullptr;
+    EXPECT_NE(entity, nullptr) << path << "#" << name;
+    return entity;
   }
 
   CLoad* Load(int i) const { return dynamic_cast<CLoad*>(mechanism->GetLoads().GetAt(i)); }
@@ -561,17 +591,8 @@ TEST_F(LinksByHand, ATorsionBarByCurveStaysSoThroughItsPageAndTheSavedDocument)
   EXPECT_EQ(CLoadDefineSheet::GetOpen(), nullptr);
   EXPECT_EQ(data->IsByCurve(), 1);
 
-  scope.reset();
-  std::string error;
-  const std::string path = harness->User().Document()->GetPathName();
-  ASSERT_TRUE(harness->User().Save(&error)) << error;
-  ASSERT_TRUE(harness->User().Close());
-  ASSERT_TRUE(harness->User().Open(path, &error)) << error;
-  CFMView* view = TheApplication->GetActiveFMView();
-  ASSERT_NE(view, nullptr);
-  mechanism = view->GetCurrentMechanism();
+  SaveCloseAndReopen();
   ASSERT_NE(mechanism, nullptr);
-  scope = std::make_unique<ModelContextScope>(view->Context());
   auto* reopened = dynamic_cast<CLoad*>(mechanism->GetLoads().FindByName(L"Barre de torsion1", TRUE));
   ASSERT_NE(reopened, nullptr);
   auto* back = dynamic_cast<CRessortVarData*>(reopened->GetData());
@@ -583,6 +604,104 @@ TEST_F(LinksByHand, ATorsionBarByCurveStaysSoThroughItsPageAndTheSavedDocument)
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
   EXPECT_STREQ(after.fichier_courbe_1, before.fichier_courbe_1);
   EXPECT_EQ(after.mode_hote, mode_effort_variable);
+}
+
+// Two torsion bars between the crank and the rod of the slider-crank held by the unknown torque
+// on Pivot1, one of constant stiffness, one whose stiffness is read from a curve against
+// Pivot1's angle: in the static study each bar's torque is its stiffness times its twist past
+// the free angle, and after the assembly is saved, closed and opened again the same study
+// computes the same torques at every position.
+TEST_F(LinksByHand, TorsionBarsComputeTheSameTorqueAfterTheAssemblyIsSavedAndOpenedAgain)
+{
+  BuildByScript("slider-crank", "addin-loads-by-hand.script");
+  ASSERT_NE(mechanism, nullptr);
+  ASSERT_EQ(mechanism->GetLoads().GetCount(), 2);
+  UseUnitFile("[Angle]\r\nDegr\xE9 (deg)=57.29577951308232\r\nRadian (rad)=1\r\n[Torque]\r\n"
+              "Newton m\xE8tre (N.m)=1\r\n");
+  // k = 10 + φ / 10 N·m/rad for Pivot1 at φ degrees: 10 + k at the study's position k.
+  const fs::path curve = WriteCurve("raideur.crb", [](int k) { return 10 + k; }, "deg");
+  const double freeAngle = 0.25;
+  struct Bar {
+    const wchar_t* name;
+    int byCurve;
+    double coefficient;  // N·m/rad, sent only when not by curve
+    double (*stiffness)(int position);
+  };
+  const Bar bars[] = {
+      {L"Barre constante", 0, 20.0, [](int) { return 20.0; }},
+      {L"Barre par courbe", 1, 0.0, [](int k) { return 10.0 + k; }},
+  };
+  for (const Bar& bar : bars) {
+    auto held = std::make_shared<CLoad>();
+    CLoad* load = held.get();
+    mechanism->GetLoads().Add(held);
+    load->SetName(bar.name);
+    load->SetKind(48, FALSE);
+    auto* data = dynamic_cast<CRessortVarData*>(load->GetData());
+    ASSERT_NE(data, nullptr);
+    // Anchored as the page anchors it on the outer circles of Pivot2's holes picked in the
+    // model: the crank's hole at its bottom face z = 0.01 m, the rod's at its top z = 0.03 m.
+    auto* crank = dynamic_cast<CPart*>(Link(1)->GetPart(0));
+    auto* rod = dynamic_cast<CPart*>(Link(1)->GetPart(1));
+    ASSERT_NE(crank, nullptr);
+    ASSERT_NE(rod, nullptr);
+    data->SetComponents({crank, rod});
+    ASSERT_TRUE(Edge("Bielle-1", "hole_a_top")->Select(false, 0));
+    ASSERT_TRUE(Edge("Manivelle-1", "hole_b_bottom")->Select(true, 0));
+    std::vector<std::wstring> picked;
+    ASSERT_EQ(ActiveAssembly()->MarkSelectedEntities(crank->GetComponentName(), rod->GetComponentName(), picked), 2);
+    harness->User().Document()->ClearSelection();
+    data->SetAnchorEntityNames(picked);
+    data->SetCharacteristic(bar.byCurve, freeAngle, bar.coefficient);
+    if (bar.byCurve != 0) {
+      data->SetLink(Link(0));
+      data->SetComponent(1);
+      data->SetMode(1);
+      data->SetCurveFile(curve.wstring());
+    }
+    load->Register(TRUE);
+    load->Verify();
+    EXPECT_EQ(load->GetErrorFlags(), 0) << tvk::WideToUtf8(bar.name);
+    EXPECT_NEAR(data->GetAnchorPoint(0).z, 0.01, 1e-12);
+    EXPECT_NEAR(data->GetAnchorPoint(1).z, 0.03, 1e-12);
+  }
+  ASSERT_EQ(Load(2)->GetData()->GetComponentName(0), L"Manivelle<1>");
+  ASSERT_EQ(Load(2)->GetData()->GetComponentName(1), L"Bielle<1>");
+
+  std::vector<Record> before, after;
+  RunStaticStudy(before);
+  ASSERT_EQ(before.size(), 37u);
+  SaveCloseAndReopen();
+  ASSERT_NE(mechanism, nullptr);
+  ASSERT_EQ(mechanism->GetLoads().GetCount(), 4);
+  RunStaticStudy(after);
+  ASSERT_EQ(after.size(), 37u);
+
+  // Crank r = 0.1 m, rod l = 0.4 m; the crank at φ turns the rod to β with sin β = −r sin φ / l,
+  // so the rod turns by β − φ about z relative to the crank. The bar measures that twist about
+  // its axis u, from its crank's anchor back to its rod's, and gives the crank the torque
+  // k (θ − θ0) about u: its z component is k ((β − φ) − θ0 u_z).
+  const double r = 0.1, l = 0.4;
+  // Pivot1 turns the crank one way or the other about z: the sign of its centre's y at 90°.
+  const double turn = before[9].parts[1].centre[1] > 0 ? 1.0 : -1.0;
+  for (std::size_t b = 0; b < std::size(bars); ++b) {
+    SCOPED_TRACE(tvk::WideToUtf8(bars[b].name));
+    const std::size_t slot = 2 + b;
+    for (std::size_t k = 0; k < before.size(); ++k) {
+      const res_effort_struct& load = before[k].loads[slot];
+      const double axis = load.point_1[2] - load.point_2[2];
+      ASSERT_GT(std::fabs(axis), 1e-3) << "k = " << k;
+      const double uz = axis > 0 ? 1.0 : -1.0;
+      const double phi = turn * 2 * std::numbers::pi * static_cast<double>(k) / 36.0;
+      const double beta = -std::asin(r * std::sin(phi) / l);
+      const double expected = bars[b].stiffness(static_cast<int>(k)) * ((beta - phi) - freeAngle * uz);
+      EXPECT_NEAR(load.moment[2], expected, 1e-9 * std::fabs(expected) + 1e-9) << "k = " << k;
+      EXPECT_NEAR(after[k].loads[slot].moment[2], load.moment[2], 1e-12) << "k = " << k;
+    }
+  }
+  // Half a turn: the rod is back along x, twisted by a half turn against the crank, and the
+  // curve gives 28 N·m/rad at 180°.
+  EXPECT_NEAR(after[18].loads[3].moment[2], 28.0 * (-turn * std::numbers::pi + freeAngle), 1e-9);
 }
 
 TEST_F(LinksByHand, TheCamByObjectsLiftsItsFlatFollowerAsItsClosedForm)
