@@ -2,14 +2,19 @@
 // add-in's model, its study folder given the example's geometric study, and the mechanism
 // starts the calculation, which opens Kinomat's window through the bridge. With --run the
 // program clicks "Calcul", prints the run's status, the result file and its record count,
-// and closes the window, whose closing hands the results back to the mechanism.
+// and closes the window, whose closing hands the results back to the mechanism. With --loads
+// the four-bar carries loads that can be exported as parameters; --page opens the grids'
+// "Export de paramètres" at one of its pages and prints that page and its items.
 #include "addin/bridge/analyze_condition.h"
 #include "addin/bridge/vorta.h"
 #include "addin/services/model_context.h"
+#include "addin/linksloads/loaddata.h"
+#include "addin/model/load.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/result_store.h"
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/calcul_info_page.h"
+#include "calcwindow/calcul/export_pages.h"
 #include "calcwindow/controls/control_id.h"
 #include "four_bar_builder.h"
 #include "platform/files/replacing_file.h"
@@ -17,13 +22,17 @@
 #include "platform/cad/memory_model.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/qt_message_service.h"
+#include "platform/ui/qt_translations.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -37,11 +46,18 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: calc-demo [--run] [--grab PNG] [--study FILE.vsc] [--keep]\n"
+    "usage: calc-demo [--run] [--grab PNG] [--study FILE.vsc] [--loads] [--page PAGE] [--keep]\n"
     "  --run         click \"Calcul\", print the status, result file and record count, close\n"
-    "  --grab PNG    save a picture of the window at rest (after the start analysis)\n"
+    "  --grab PNG    save a picture of the window at rest (after the start analysis), or with\n"
+    "                --page of the \"Export de paramètres\" sheet at that page\n"
     "  --study FILE  the study conditions to start from (default: the four-bar's geometric study);\n"
     "                a file the study reader cannot read is refused (exit 2)\n"
+    "  --loads       give the four-bar four loads that can be exported as parameters: a force on\n"
+    "                the rocker, a motor torque on Pivot A, a spring and a torsion bar\n"
+    "  --page PAGE   open the grids' \"Export de paramètres\" at its page PAGE, \"efforts\" (the\n"
+    "                loads page) or \"ddl1\", \"ddl2\"... (a driven motion's page), print the\n"
+    "                current page and its items, and cancel it; a page the sheet has not is\n"
+    "                refused (exit 1)\n"
     "  --keep        keep the study folder (removed otherwise)\n"
     "  --help        this text\n"
     "  exit status: 0 done, 1 the window or the calculation failed, 2 bad arguments or a study\n"
@@ -81,12 +97,99 @@ const RecordingNotifier::Notice* ClosingNotice(const RecordingNotifier& notifier
   return nullptr;
 }
 
+/// A page's name as --page gives it: lower case, without spaces and "#" ("DDL #1" is "ddl1").
+std::string PageKey(const std::string& title)
+{
+  std::string key;
+  for (const char c : title) {
+    if (c != ' ' && c != '#') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return key;
+}
+
+/// A load of that kind and name added to the mechanism, its data completed by `fill`.
+template <class Data, class Fill>
+void AddLoad(CMechanism& mechanism, int kind, const std::wstring& name, Fill fill)
+{
+  auto held = std::make_shared<CLoad>();
+  CLoad* load = held.get();
+  mechanism.GetLoads().Add(held);
+  load->SetName(name);
+  load->SetKind(kind, FALSE);
+  if (auto* data = dynamic_cast<Data*>(load->GetData())) fill(*data);
+  load->Register(TRUE);
+}
+
+/// Loads of the four kinds the parameter export lists, named as the load sheet names them:
+/// 10 N down on the rocker at C, 2 N·m on Pivot A, a spring of 1000 N/m between the crank's
+/// pin B and the rocker's C, a torsion bar of 5 N·m/rad between the crank and the coupler at B.
+void AddParameterLoads(CMechanism& mechanism)
+{
+  auto part = [&](int i) { return mechanism.GetParts().GetAt(i); };
+  const CTvkPoint3d b(0.1, 0.0, 0.0), c(0.35, 0.2449489742783178, 0.0);
+  AddLoad<CConnuData>(mechanism, 20, L"Constant et fixe1", [&](CConnuData& force) {
+    force.SetComponents({part(3)});
+    force.SetReductionPoint(c);
+    force.SetResultant(CTvkVector3d(0.0, -10.0, 0.0));
+  });
+  AddLoad<CMoteurData>(mechanism, 27, L"Couple moteur2", [&](CMoteurData& motor) {
+    motor.SetComponents({mechanism.GetLinks().GetAt(0)});
+    motor.SetTorque(2.0);
+  });
+  AddLoad<CRessortVarData>(mechanism, 56, L"Ressort variable3", [&](CRessortVarData& spring) {
+    spring.SetComponents({part(1), part(3)});
+    spring.SetAnchorPoint(0, b);
+    spring.SetAnchorPoint(1, c);
+    spring.SetCharacteristic(0, 0.25, 1000.0);
+  });
+  AddLoad<CRessortVarData>(mechanism, 48, L"Barre de torsion4", [&](CRessortVarData& bar) {
+    bar.SetComponents({part(1), part(2)});
+    bar.SetAnchorPoint(0, b);
+    bar.SetAnchorPoint(1, CTvkPoint3d(0.1, 0.0, 0.01));
+    bar.SetCharacteristic(0, 0.0, 5.0);
+  });
+}
+
+/// The "Export de paramètres" sheet at the page whose key is `key`: its current page and the
+/// items of a loads page printed, its picture saved to `grab` when one is asked. False, with
+/// the reason on standard error, when the sheet has no such page or the picture cannot be
+/// written.
+bool ShowExportPage(QDialog& sheet, const std::string& key, const std::string& grab)
+{
+  auto* tabs = sheet.findChild<QTabWidget*>();
+  int index = -1;
+  for (int i = 0; tabs != nullptr && i < tabs->count(); ++i) {
+    if (PageKey(tabs->tabText(i).toStdString()) == key) index = i;
+  }
+  if (index < 0) {
+    std::fprintf(stderr, "calc-demo: the sheet \"Export de paramètres\" has no page \"%s\"\n", key.c_str());
+    return false;
+  }
+  tabs->setCurrentIndex(index);
+  sheet.show();
+  QApplication::processEvents();
+  std::printf("Current page: %s\n", tabs->tabText(tabs->currentIndex()).toUtf8().constData());
+  if (auto* list = kinomat::FindControl<QTreeWidget>(tabs->currentWidget(), CItemsPage::IDC_LIST)) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      std::printf("Item: %s\n", list->topLevelItem(i)->text(0).toUtf8().constData());
+    }
+  }
+  std::fflush(stdout);
+  bool written = true;
+  if (!grab.empty() && !sheet.grab().save(QString::fromStdString(grab))) {
+    std::fprintf(stderr, "calc-demo: %s cannot be written\n", grab.c_str());
+    written = false;
+  }
+  sheet.hide();
+  return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-  bool run = false, keep = false;
-  std::string grab;
+  bool run = false, keep = false, loads = false;
+  std::string grab, page;
   fs::path study = fs::path(TORVIK_SOURCE_DIR) / "examples" / "four-bar" / "four-bar.vsc";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -98,6 +201,10 @@ int main(int argc, char** argv)
       run = true;
     } else if (arg == "--keep") {
       keep = true;
+    } else if (arg == "--loads") {
+      loads = true;
+    } else if (arg == "--page" && i + 1 < argc) {
+      page = PageKey(argv[++i]);
     } else if (arg == "--grab" && i + 1 < argc) {
       grab = argv[++i];
     } else if (arg == "--study" && i + 1 < argc) {
@@ -106,8 +213,9 @@ int main(int argc, char** argv)
       return Usage(("unknown argument " + arg).c_str());
     }
   }
-  const bool scripted = run || !grab.empty();
+  const bool scripted = run || !grab.empty() || !page.empty();
   QApplication app(argc, argv);
+  tvk::ui::InstallQtFrench();  // the standard buttons' words as the CAD program shows them
   if (!scripted) tvk::ui::InstallQtMessageService();  // else messages go to standard error
   if (!grab.empty()) {
     const std::string fontError = kinomat::UsePictureLook();
@@ -135,6 +243,7 @@ int main(int argc, char** argv)
   auto mechanism = std::make_unique<CMechanism>();
   context.mechanism = mechanism.get();
   tvk_four_bar::BuildFourBar(*mechanism);
+  if (loads) AddParameterLoads(*mechanism);
 
   std::wstring folder, base;
   if (!mechanism->GetStudyFolder(folder, base)) return Usage("no study folder");
@@ -154,14 +263,20 @@ int main(int argc, char** argv)
     if (!keep) fs::remove_all(fs::path(folder), ignored);
   };
 
+  // The parameter export's page asked: not opened (nothing to export), shown, or refused.
+  enum class Sheet { kNotOpened, kShown, kRefused } sheet = Sheet::kNotOpened;
   if (scripted) {
-    // The start analysis is answered "Continuer", and its summary printed.
+    // The start analysis is answered "Continuer", and its summary printed; the parameter
+    // export is shown at the page asked and cancelled.
     kinomat::CalcSeams seams;
-    seams.runDialog = [](QDialog& dialog) {
+    seams.runDialog = [&](QDialog& dialog) {
       if (auto* info = dynamic_cast<CCalculInfoPage*>(&dialog)) {
         if (auto* summary = kinomat::FindControl<QPlainTextEdit>(info, CCalculInfoPage::IDC_SUMMARY)) {
           std::printf("%s\n", summary->toPlainText().toUtf8().constData());
         }
+      } else if (!page.empty() && dialog.windowTitle() == QString::fromUtf8("Export de paramètres")) {
+        sheet = ShowExportPage(dialog, page, grab) ? Sheet::kShown : Sheet::kRefused;
+        return 0;
       }
       return 1;
     };
@@ -193,7 +308,12 @@ int main(int argc, char** argv)
   }
   const std::wstring resultFile = bridge->GetStudyPath() + L".trs";
   int status = 0;
-  if (!grab.empty()) {
+  if (!page.empty()) {
+    if (auto* calculation = dynamic_cast<CCalculCfgPage*>(window.data())) calculation->ExportParameters();
+    if (sheet == Sheet::kNotOpened)
+      std::fprintf(stderr, "calc-demo: the study and the loads give nothing to export as parameters\n");
+    if (sheet != Sheet::kShown) status = 1;
+  } else if (!grab.empty()) {
     kinomat::SizeForPicture(*window);
     if (!window->grab().save(QString::fromStdString(grab))) {
       std::fprintf(stderr, "calc-demo: %s cannot be written\n", grab.c_str());

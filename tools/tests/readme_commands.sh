@@ -42,6 +42,7 @@ xvfb-run -a build/ci/bin/torvik-study-dialog-pictures docs/pictures
 xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-simulation-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/torvik-update-pictures docs/pictures
 QT_QPA_PLATFORM=offscreen build/ci/bin/calc-demo --grab docs/pictures/calculation-window.png
+QT_QPA_PLATFORM=offscreen build/ci/bin/calc-demo --loads --study examples/four-bar/four-bar-kinematic.vsc --page efforts --grab docs/pictures/calculation-loads-page.png
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb examples/curves/piston-speed.crb examples/curves/piston-acceleration.crb --together --picture docs/pictures/curvano-window.png
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb --export piston.xlsx
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb --report out/piston.htm
@@ -83,6 +84,7 @@ docs/pictures/torvik-password.png
 docs/pictures/torvik-unlock.png
 docs/pictures/torvik-simulation.png
 docs/pictures/calculation-window.png
+docs/pictures/calculation-loads-page.png
 docs/pictures/curvano-window.png
 docs/pictures/rerero-window.png
 docs/pictures/torvik-chart.png
