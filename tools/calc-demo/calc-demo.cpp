@@ -60,8 +60,8 @@ constexpr const char* kUsage =
     "                refused (exit 1)\n"
     "  --keep        keep the study folder (removed otherwise)\n"
     "  --help        this text\n"
-    "  exit status: 0 done, 1 the window or the calculation failed, 2 bad arguments or a study\n"
-    "  file that cannot be read\n";
+    "  exit status: 0 done, 1 the window, the page asked or the calculation failed, 2 bad\n"
+    "  arguments or a study file that cannot be read\n";
 
 int Usage(const char* why)
 {
@@ -205,6 +205,7 @@ int main(int argc, char** argv)
       loads = true;
     } else if (arg == "--page" && i + 1 < argc) {
       page = PageKey(argv[++i]);
+      if (page.empty()) return Usage("--page needs the name of a page");
     } else if (arg == "--grab" && i + 1 < argc) {
       grab = argv[++i];
     } else if (arg == "--study" && i + 1 < argc) {
