@@ -152,6 +152,14 @@ presence_elimination non_nulles_fermeture = [] {
     return p;
 }();
 bool non_nulles_fermeture_valides = false;
+// The contiguous copy the pass eliminates: row e at plat[e·(n+1)], its right-hand side first,
+// then its coefficients of the unknowns in their current order (colonnes_plates[k], the record
+// at place k); sized with the system. Whether the passes take it (on unless a test turns it
+// off), and how many did.
+std::vector<double> systeme_plat;
+std::vector<int32_t> colonnes_plates;
+bool elimination_plate_permise = true;
+int64_t passes_plates = 0;
 // Work arrays kept from one call to the next: the back-substitution's corrections and the
 // coordinates a Newton iteration and a position step start from.
 std::vector<double> corrections;
@@ -565,6 +573,17 @@ bool equations_cycle(const boucle_fermee& b, int32_t& m)
     return true;
 }
 
+// The contiguous copy's storage, for rows up to the closure system's capacity and unknowns up
+// to its records.
+void dimensionne_systeme_plat()
+{
+    const size_t lignes = static_cast<size_t>(capacite_equations) + 1;
+    const size_t colonnes = static_cast<size_t>(inconnues_dimensionnees) + 1;
+    if (systeme_plat.size() < lignes * colonnes) systeme_plat.resize(lignes * colonnes);
+    if (colonnes_plates.size() < colonnes) colonnes_plates.resize(colonnes);
+    if (corrections.size() < colonnes) corrections.resize(colonnes);
+}
+
 // Grows the closure system to the rows and unknowns a pass needs.
 void agrandit_systeme(int32_t equations)
 {
@@ -581,6 +600,7 @@ void agrandit_systeme(int32_t equations)
         second_membre_fermeture.resize(capacite_equations + 5, 0.0);
     inconnues_dimensionnees = n;
     non_nulles_fermeture_valides = false;
+    dimensionne_systeme_plat();
 }
 
 // Grows the closure system when a pass needs more rows or unknowns than it was sized for.
@@ -741,6 +761,115 @@ bool corrige_coordonnees(int32_t m, int32_t rang)
     return petit;
 }
 
+// The elimination of triangule_fermeture_dense with its rows (when par_lignes, those of
+// lignes) on a contiguous copy of the system, and the back-substitution and corrections of
+// corrige_coordonnees from it: the same choices and the same arithmetic, entry for entry, so
+// the same values bit for bit, without reaching the entries through the records (which stay as
+// written). The rows are exchanged whole and the unknowns as columns of the copy. Converged
+// as corrige_coordonnees tells.
+template <bool par_lignes>
+bool resout_a_plat(int32_t m, int32_t n, uint64_t lignes)
+{
+    const size_t pas = static_cast<size_t>(n) + 1;
+    double* const a = systeme_plat.data();
+    int32_t* const colonne = colonnes_plates.data();
+    auto ligne = [a, pas](int32_t e) { return a + static_cast<size_t>(e) * pas; };
+    // Calls f(e) for the rows e from premiere on, in order.
+    auto pour_lignes = [&](int32_t premiere, auto&& f) {
+        if constexpr (par_lignes) {
+            for (uint64_t r = lignes & (~uint64_t{0} << premiere); r != 0; r &= r - 1)
+                f(std::countr_zero(r));
+        } else {
+            for (int32_t e = premiere; e <= m; ++e) f(e);
+        }
+    };
+    // The copy: every right-hand side, and the coefficients of the rows read.
+    {
+        const double* b = second_membre_fermeture.data();
+        double** const v = entrees_records.data();
+        for (int32_t u = 1; u <= n; ++u) {
+            v[u] = systeme_fermeture[u]->valeurs.data();
+            colonne[u] = u;
+        }
+        for (int32_t e = 1; e <= m; ++e) ligne(e)[0] = b[e];
+        pour_lignes(1, [&](int32_t e) {
+            double* l = ligne(e);
+            for (int32_t u = 1; u <= n; ++u) l[u] = v[u][e];
+        });
+    }
+    const int32_t etapes = std::min(m, n);
+    int32_t rang = etapes;
+    for (int32_t k = 1; k <= etapes; ++k) {
+        // The largest magnitude, the first met scanning unknowns then rows, the lower row on
+        // ties, as triangule_fermeture_dense.
+        double maximum = 0.0;
+        int32_t e_pivot = 0;
+        int32_t u_pivot = 0;
+        pour_lignes(k, [&](int32_t e) {
+            const double* l = ligne(e);
+            for (int32_t u = k; u <= n; ++u) {
+                const double x = std::abs(l[u]);
+                if (x > maximum || (x == maximum && x != 0.0 && e < e_pivot)) {
+                    maximum = x;
+                    e_pivot = e;
+                    u_pivot = u;
+                }
+            }
+        });
+        if (maximum < pivot_fermeture) {
+            rang = k - 1;
+            break;
+        }
+        if (e_pivot != k) std::swap_ranges(ligne(e_pivot), ligne(e_pivot) + pas, ligne(k));
+        if (u_pivot != k) {
+            for (int32_t e = 1; e <= m; ++e) std::swap(ligne(e)[u_pivot], ligne(e)[k]);
+            std::swap(colonne[u_pivot], colonne[k]);
+        }
+        if constexpr (par_lignes) {
+            const uint64_t echange = ((lignes >> k) ^ (lignes >> e_pivot)) & 1;
+            lignes ^= (echange << k) | (echange << e_pivot);
+        }
+        const double* const pivot = ligne(k);
+        pour_lignes(k + 1, [&](int32_t e) {
+            double* const l = ligne(e);
+            if (l[k] == 0.0) return;
+            const double f = l[k] / pivot[k];
+            l[0] -= f * pivot[0];
+            for (int32_t u = k + 1; u <= n; ++u) l[u] -= f * pivot[u];
+        });
+    }
+    double* const x = corrections.data();
+    const double tolerance = mecanisme.tolerance_position;
+    bool petit = true;
+    for (int32_t k = rang; k >= 1; --k) {
+        double* const l = ligne(k);
+        double reste = l[0];
+        for (int32_t i = k + 1; i <= rang; ++i) reste -= x[i] * l[i];
+        l[0] = reste;
+        const double correction = reste / l[k];
+        x[k] = correction;
+        const inconnue_fermeture& inconnue = inconnues[colonne[k]];
+        tenue(inconnue.liaison).q[courant][inconnue.composante] += correction;
+        petit = petit && std::abs(correction) < tolerance;
+    }
+    for (int32_t e = 1; e <= m; ++e) petit = petit && std::abs(ligne(e)[0]) <= tolerance;
+    ++passes_plates;
+    return petit;
+}
+
+// Solves the pass's system and corrects the coordinates: on the contiguous copy when the system
+// is larger than the plain scan of the records serves best and its rows fit in the bits of the
+// rows read, otherwise in the records.
+bool resout_passe(int32_t m, int32_t n)
+{
+    if (elimination_plate_permise && m > lignes_fermeture_dense && m <= lignes_suivies_max) {
+        if (lignes_suivies && lignes_suivies_permises)
+            return resout_a_plat<true>(m, n, lignes_non_nulles);
+        return resout_a_plat<false>(m, n, 0);
+    }
+    return corrige_coordonnees(m, triangule_fermeture(m, n));
+}
+
 void place_chaines_tenues(bool derivees);
 
 void actualise_liaisons(bool complet)
@@ -851,8 +980,7 @@ int32_t passe_newton(bool placement_intermediaire)
     int32_t m = 0;
     bool retournee = false;
     if (!ecrit_systeme(m, retournee)) return -1;
-    const int32_t rang = triangule_fermeture(m, nombre_inconnues());
-    const bool converge = corrige_coordonnees(m, rang);
+    const bool converge = resout_passe(m, nombre_inconnues());
     if (converge || placement_intermediaire)
         place_mecanisme(!converge);
     else if (!liaisons_simples)
@@ -917,6 +1045,7 @@ bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul)
         second_membre_fermeture.assign(equations + 5, 0.0);
         entrees_records.assign(systeme_fermeture.size(), nullptr);
         inconnues_dimensionnees = nu;
+        dimensionne_systeme_plat();
         return true;
     } catch (...) {
         return false;
@@ -935,6 +1064,10 @@ void remplit_ligne_formule(int32_t ligne, int32_t numero, const std::set<int32_t
 }
 
 void lignes_fermeture_suivies(bool permises) { lignes_suivies_permises = permises; }
+
+void elimination_fermeture_plate(bool permise) { elimination_plate_permise = permise; }
+
+int64_t passes_fermeture_plates() { return passes_plates; }
 
 // The joints' position rows reach the closure system through this writer.
 [[maybe_unused]] const bool ligne_formule_installee =

@@ -43,6 +43,12 @@ void remplit_ligne_formule(int32_t ligne, int32_t liaison, const std::set<int32_
 // default; off, it reads every row).
 void lignes_fermeture_suivies(bool permises);
 
+// Whether a Newton pass eliminates a contiguous copy of the closure system (on by default; off,
+// it eliminates the records, with the same results bit for bit), and how many passes did since
+// the program started.
+void elimination_fermeture_plate(bool permise);
+int64_t passes_fermeture_plates();
+
 // A closure unknown: a joint and the component code it corrects (0 for the extra unknown
 // of the flexible link).
 struct inconnue_fermeture {

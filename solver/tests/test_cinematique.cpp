@@ -177,6 +177,25 @@ protected:
         return a;
     }
 
+    // A kinematic study of k chained loops over 1 s in the given positions, the first crank
+    // driven at 1 rad/s, started.
+    void demarre_etude_chaine(int k, int32_t positions)
+    {
+        construit_chaine(k);
+        const analyse_struct analyse_ = analyse();
+        ASSERT_EQ(analyse_.nb_cycles, k);
+        type_etude_struct etude{positions, etude_cinematique, 1.0};
+        ajoute_type_etude(&etude);
+        mobilite_struct m{};
+        m.liaison = 1;
+        m.composante = 1;
+        m.vitesse_initiale = 1.0;
+        ASSERT_EQ(ajoute_mobilite(1, &m), 0);
+        analyse_struct verification{};
+        ASSERT_EQ(init_calcul(), 0);
+        ASSERT_EQ(verification_donnees(&verification), 0);
+    }
+
     void choisit(int32_t n, int32_t liaison_choisie, int32_t composante)
     {
         mobilite_struct m{};
@@ -445,19 +464,8 @@ TEST_F(Mecanisme, BouclesEnChaineReecritesApresElimination)
 TEST_F(Mecanisme, BouclesEnChaineSuiviesSurUneEtude)
 {
     constexpr int k = 4;
-    construit_chaine(k);
-    const analyse_struct analyse_ = analyse();
-    ASSERT_EQ(analyse_.nb_cycles, k);
-    type_etude_struct etude{40, etude_cinematique, 1.0};
-    ajoute_type_etude(&etude);
-    mobilite_struct m{};
-    m.liaison = 1;
-    m.composante = 1;
-    m.vitesse_initiale = 1.0;
-    ASSERT_EQ(ajoute_mobilite(1, &m), 0);
-    analyse_struct verification{};
-    ASSERT_EQ(init_calcul(), 0);
-    ASSERT_EQ(verification_donnees(&verification), 0);
+    demarre_etude_chaine(k, 40);
+    ASSERT_FALSE(HasFatalFailure());
     for (int32_t n = 0; n <= 40; ++n) {
         SCOPED_TRACE(n);
         ASSERT_EQ(position_suivante(n, nullptr), 0);
@@ -471,6 +479,38 @@ TEST_F(Mecanisme, BouclesEnChaineSuiviesSurUneEtude)
             EXPECT_TRUE(vorta::derniere_elimination_dans_l_ordre());
         }
     }
+}
+
+// The same study with the closure's passes eliminating the records, then a contiguous copy of
+// the system: the positions, velocities and accelerations are the same bit for bit, and the
+// passes of the second study all eliminated the copy.
+TEST_F(Mecanisme, BouclesEnChaineFermeesSurUneCopieContigue)
+{
+    constexpr int k = 4;
+    constexpr int32_t positions = 40;
+    auto etude = [&](bool plate, int64_t& passes) {
+        EXPECT_EQ(R_a_Z(), 0);
+        demarre_etude_chaine(k, positions);
+        vorta::elimination_fermeture_plate(plate);
+        const int64_t avant = vorta::passes_fermeture_plates();
+        std::vector<uint64_t> valeurs;
+        for (int32_t n = 0; n <= positions; ++n) {
+            EXPECT_EQ(position_suivante(n, nullptr), 0) << n;
+            for (int32_t j = 1; j <= vorta::mecanisme.nb_liaisons; ++j)
+                for (const auto* x : {&joint(j).q, &joint(j).qp, &joint(j).qpp})
+                    for (int c = 1; c <= 6; ++c)
+                        valeurs.push_back(std::bit_cast<uint64_t>((*x)[courant][c]));
+        }
+        passes = vorta::passes_fermeture_plates() - avant;
+        vorta::elimination_fermeture_plate(true);
+        return valeurs;
+    };
+    int64_t passes_records = 0, passes_copie = 0;
+    const std::vector<uint64_t> records = etude(false, passes_records);
+    const std::vector<uint64_t> copie = etude(true, passes_copie);
+    EXPECT_EQ(passes_records, 0);
+    EXPECT_GT(passes_copie, positions);
+    EXPECT_EQ(copie, records);
 }
 
 TEST_F(QuadrilatereFerme, BoucleImpossibleGardeLaPosition)
