@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "composantes.h"
@@ -191,10 +190,14 @@ void bloc_inertie(Tlsn_liaison& l, int32_t s, double masse, const matrice_3& i_g
         vecteur_3 angulaire, lineaire;
         torseur_coordonnee(l, code, s, bras, angulaire, lineaire);
         const vecteur_3 moment = applique(i_g, angulaire);
-        const double bloc[6] = {masse * lineaire[1], masse * lineaire[2], masse * lineaire[3],
-                                moment[1],           moment[2],           moment[3]};
-        std::memcpy(l.bloc_cinematique[code] + 1, bloc, sizeof bloc);
-        std::memcpy(records[rang++]->valeurs.data() + premiere_ligne + 1, bloc, sizeof bloc);
+        // Each value stored in both places as it is made: a copy of the block read back
+        // whole would read the stores just made across their bounds, which waits for them.
+        double* bloc = l.bloc_cinematique[code];
+        double* record = records[rang++]->valeurs.data() + premiere_ligne;
+        for (int i = 1; i <= 3; ++i) {
+            bloc[i] = record[i] = masse * lineaire[i];
+            bloc[3 + i] = record[3 + i] = moment[i];
+        }
     }
 }
 

@@ -263,13 +263,14 @@ void bloc_cycle(Tlsn_liaison& l, int32_t s, const vecteur_3& point_fermeture,
         if (code == 0) continue;
         vecteur_3 rotation, deplacement;
         torseur_coordonnee(l, code, s, bras, rotation, deplacement);
+        // Each value stored in both places as it is made: a copy of the block read back
+        // whole would read the stores just made across their bounds, which waits for them.
         double* bloc = l.bloc_cinematique[code];
+        double* record = entrees(calcul.matrice_globale, u) + premiere_ligne;
         for (int i = 1; i <= 3; ++i) {
-            bloc[i] = rotation[i];
-            bloc[3 + i] = deplacement[i];
+            bloc[i] = record[i] = rotation[i];
+            bloc[3 + i] = record[3 + i] = deplacement[i];
         }
-        std::memcpy(entrees(calcul.matrice_globale, u) + premiere_ligne + 1, bloc + 1,
-                    6 * sizeof(double));
         ++u;
     }
     if (ecrites_globales.tenues) note_ecrites(debut, u - 1, premiere_ligne + 1, premiere_ligne + 6);

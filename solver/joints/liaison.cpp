@@ -44,23 +44,27 @@ Ttype_liaison type_avec_angle_pression(Ttype_liaison type, double angle_pression
 bool est_engrenage(Ttype_liaison type) { return type >= l_eng_cyl && type <= l_galet_cr; }
 
 // The driven motion (1..degre_mobilite) that drives each component k (1..6) of joint j, or 0:
-// the first motion naming it, found in one walk over the motions.
-void mouvements_imposes(int32_t j, int32_t (&mouvements)[7])
+// the first motion naming it, found in one walk over the motions. Whether one does.
+bool mouvements_imposes(int32_t j, int32_t (&mouvements)[7])
 {
     for (int32_t& m : mouvements) m = 0;
+    bool pilotee = false;
     for (int32_t m = mecanisme.degre_mobilite; m >= 1; --m) {
         const Tmobilite& mouvement = element(mecanisme.mobilites, m, mecanisme.degre_mobilite);
-        if (mouvement.liaison == j && mouvement.composante >= 1 && mouvement.composante <= 6)
+        if (mouvement.liaison == j && mouvement.composante >= 1 && mouvement.composante <= 6) {
             mouvements[mouvement.composante] = m;
+            pilotee = true;
+        }
     }
+    return pilotee;
 }
 
 // Vector from the centre of gravity g to the point p.
 vecteur_3 bras_levier(const vecteur_3& p, const vecteur_3& g)
 {
-    vecteur_3 bras = p;
-    for (int k = 1; k <= 3; ++k) bras[k] -= g[k];
-    return bras;
+    // Made from the differences, not from a copy of p changed in place: its entries read back
+    // across the copy's stores wait for them.
+    return {{p[1] - g[1], p[2] - g[2], p[3] - g[3]}};
 }
 
 void copie_vecteur(const vecteur_3& v, double* destination)
@@ -243,11 +247,9 @@ void Tlsn_liaison::actualise_position(bool)
 void Tlsn_liaison::integre_position(double h)
 {
     int32_t mouvements[7];
-    mouvements_imposes(numero, mouvements);
-    int32_t pilotes = 0;
-    for (int k = 1; k <= 6; ++k) pilotes |= mouvements[k];
-    // A joint that no driven motion names has every coordinate advanced by its rate.
-    if (pilotes == 0) {
+    // A joint that no driven motion names has every coordinate advanced by its rate. (Told by
+    // the walk, rather than by the table read back across its stores, which waits for them.)
+    if (!mouvements_imposes(numero, mouvements)) {
         const double* depart = q[precedent];
         const double* taux = qp[courant];
         double* arrivee = q[courant];
