@@ -640,6 +640,19 @@ bool plages_finies(int32_t m, int32_t n)
     return true;
 }
 
+// Calls f(e) for the rows e from premiere to m, in order: with par_lignes, those of lignes
+// alone (bit e for row e).
+template <bool par_lignes, typename F>
+inline void pour_lignes_de(uint64_t lignes, int32_t premiere, int32_t m, F&& f)
+{
+    if constexpr (par_lignes) {
+        for (uint64_t r = lignes & (~uint64_t{0} << premiere); r != 0; r &= r - 1)
+            f(std::countr_zero(r));
+    } else {
+        for (int32_t e = premiere; e <= m; ++e) f(e);
+    }
+}
+
 // Gaussian elimination with total pivoting over rows 1..m and unknowns 1..n; the rank. The
 // pivot is the largest magnitude, the first met scanning rows (outer) then unknowns (inner);
 // a pivot below pivot_fermeture stops it. Every step scans and updates the whole remaining
@@ -660,14 +673,8 @@ int32_t triangule_fermeture_dense(int32_t m, int32_t n, uint64_t lignes)
     double* const b = second_membre_fermeture.data();
     double** const v = entrees_records.data();
     for (int32_t u = 1; u <= n; ++u) v[u] = s[u]->valeurs.data();
-    // Calls f(e) for the rows e from premiere on, in order.
     auto pour_lignes = [&](int32_t premiere, auto&& f) {
-        if constexpr (par_lignes) {
-            for (uint64_t r = lignes & (~uint64_t{0} << premiere); r != 0; r &= r - 1)
-                f(std::countr_zero(r));
-        } else {
-            for (int32_t e = premiere; e <= m; ++e) f(e);
-        }
+        pour_lignes_de<par_lignes>(lignes, premiere, m, f);
     };
     const int32_t etapes = std::min(m, n);
     for (int32_t k = 1; k <= etapes; ++k) {
@@ -774,14 +781,8 @@ bool resout_a_plat(int32_t m, int32_t n, uint64_t lignes)
     double* const a = systeme_plat.data();
     int32_t* const colonne = colonnes_plates.data();
     auto ligne = [a, pas](int32_t e) { return a + static_cast<size_t>(e) * pas; };
-    // Calls f(e) for the rows e from premiere on, in order.
     auto pour_lignes = [&](int32_t premiere, auto&& f) {
-        if constexpr (par_lignes) {
-            for (uint64_t r = lignes & (~uint64_t{0} << premiere); r != 0; r &= r - 1)
-                f(std::countr_zero(r));
-        } else {
-            for (int32_t e = premiere; e <= m; ++e) f(e);
-        }
+        pour_lignes_de<par_lignes>(lignes, premiere, m, f);
     };
     // The copy: every right-hand side, and the coefficients of the rows read.
     {
