@@ -9,9 +9,9 @@
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/escape_watch.h"
 #include "addin/ui/help_dialog.h"
-#include "calcwindow/controls/double_edit.h"
-#include "calcwindow/controls/field_check.h"
-#include "calcwindow/controls/num_edit.h"
+#include "numeric_controls/double_edit.h"
+#include "numeric_controls/field_check.h"
+#include "numeric_controls/num_edit.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

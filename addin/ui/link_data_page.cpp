@@ -45,14 +45,7 @@ bool Contains(const std::vector<std::wstring>& names, const std::wstring& name)
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-void RedrawView()
-{
-  if (ICadAssembly* assembly = ActiveAssembly()) assembly->Redraw();
-}
-
 }  // namespace
-
-// ---- the frame grid ----
 
 // ---- the data page ----
 
@@ -111,12 +104,9 @@ void CLinkDataPage::BuildControls()
     m_entities = EntityNamesOf(*list);
     AnalyseEntities();
   });
-  // A list given the focus (or pressed) shows it by its background; the kind hears of it.
+  // A list given the focus (or pressed) shows it by its background.
   for (CSymbolList* list : {m_matesList, m_objectsList}) {
-    WatchPickTarget(*list, [this, list] {
-      list->SetHighlight(true);
-      OnListFocus();
-    });
+    WatchPickTarget(*list, [list] { list->SetHighlight(true); });
   }
 
   auto* invert = Named(new QCheckBox(QString::fromUtf8("Inverser les axes"), this), kIdInvert);

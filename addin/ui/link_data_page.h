@@ -4,6 +4,7 @@
 // kind's page derives from it; the plain joints use it as it is.
 #pragma once
 
+#include "addin/services/commands.h"
 #include "addin/linksloads/linkdata.h"
 #include "addin/ui/data_grid_page.h"
 #include "addin/ui/help_property_page.h"
@@ -37,7 +38,6 @@ class CLinkDataPage : public CHelpPropertyPage {
     kIdMates = 1055,
     kIdInvert = 1587,
     kIdTabs = 1602,
-    kCmdMatesChanged = 32871,
   };
   /// The validation messages.
   static const wchar_t* const kNoMate;
@@ -57,7 +57,6 @@ class CLinkDataPage : public CHelpPropertyPage {
   // ---- what kind pages refine ----
   virtual void UpdatePreview() {}
   virtual void OnPartsChanged(const std::wstring& part1, const std::wstring& part2);
-  virtual void OnListFocus() {}
   /// The Options button: not for "Linéaire rectiligne" (11) and "Encastrement" (40).
   virtual bool HasOptions() const;
   /// The page's check before Finish: a frame must come from chosen mates or objects.

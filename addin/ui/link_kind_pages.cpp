@@ -14,9 +14,9 @@
 #include "addin/services/open_dialog.h"
 #include "addin/ui/dlg_link_options.h"
 #include "addin/ui/modal_runner.h"
-#include "calcwindow/controls/browse_button.h"
-#include "calcwindow/controls/double_edit.h"
-#include "calcwindow/controls/field_check.h"
+#include "numeric_controls/browse_button.h"
+#include "numeric_controls/double_edit.h"
+#include "numeric_controls/field_check.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

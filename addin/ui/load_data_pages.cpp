@@ -16,8 +16,8 @@
 #include "addin/ui/load_spring_dialog.h"
 #include "addin/ui/modal_runner.h"
 #include "addin/ui/modeless_sheet.h"
-#include "calcwindow/controls/double_edit.h"
-#include "calcwindow/controls/field_check.h"
+#include "numeric_controls/double_edit.h"
+#include "numeric_controls/field_check.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/preview/stavelodialog.h"
 #include "shared/preview/viewtip.h"
@@ -57,11 +57,6 @@ bool Holds(bool holds, const wchar_t* refusal)
 {
   if (!holds) Refuse(refusal);
   return holds;
-}
-
-void RedrawView()
-{
-  if (ICadAssembly* assembly = ActiveAssembly()) assembly->Redraw();
 }
 
 double LengthFactor()

@@ -1,8 +1,8 @@
 // The tooltip edit and the notifying edit: the tooltip text shown on hover, and the change
 // and focus-loss notifications of every user edit.
-#include "calcwindow/controls/notify_edit.h"
+#include "numeric_controls/notify_edit.h"
 
-#include "calcwindow/controls/control_id.h"
+#include "numeric_controls/control_id.h"
 
 #include <QEvent>
 #include <QHelpEvent>

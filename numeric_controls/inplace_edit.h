@@ -2,7 +2,7 @@
 // formula edits: loading their texts and validating their values with the user's messages.
 #pragma once
 
-#include "calcwindow/controls/double_edit.h"
+#include "numeric_controls/double_edit.h"
 
 #include <QRect>
 #include <QString>

@@ -1,9 +1,9 @@
 // The in-place cell editor (first key, ending keys, growth with its text) and the data
 // exchange and validation of the formula edits.
-#include "calcwindow/controls/inplace_edit.h"
+#include "numeric_controls/inplace_edit.h"
 
-#include "calcwindow/controls/control_id.h"
-#include "calcwindow/controls/say.h"
+#include "numeric_controls/control_id.h"
+#include "numeric_controls/say.h"
 
 #include <QApplication>
 #include <QKeyEvent>

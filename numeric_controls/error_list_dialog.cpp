@@ -1,9 +1,9 @@
 // The error-list dialog: its layout (OK, label, list with warning and error icons), the
 // help file named by a registry value, the help opened by a double click, and the items it
 // deletes when it is destroyed.
-#include "calcwindow/controls/error_list_dialog.h"
+#include "numeric_controls/error_list_dialog.h"
 
-#include "calcwindow/controls/control_id.h"
+#include "numeric_controls/control_id.h"
 #include "platform/help/help_service.h"
 #include "shared/text/textfile.h"
 

@@ -1,12 +1,12 @@
 // Classification, value and text of the plain-number edit: numbers are scanned and written
 // in the C locale, within the edit's range and with its number of decimals.
-#include "calcwindow/controls/num_edit_rules.h"
+#include "numeric_controls/num_edit_rules.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "calcwindow/controls/number_format.h"
+#include "numeric_controls/number_format.h"
 
 namespace kinomat {
 namespace {

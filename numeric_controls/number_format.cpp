@@ -1,6 +1,6 @@
 // C-locale number text through std::to_chars, which writes exactly as printf does in the C
 // locale, and ASCII conversions between the wide texts of the controls and 8-bit texts.
-#include "calcwindow/controls/number_format.h"
+#include "numeric_controls/number_format.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,9 +1,9 @@
 // The check of a typed number: the messages, the range text and the walk through a window's
 // named fields.
-#include "calcwindow/controls/field_check.h"
+#include "numeric_controls/field_check.h"
 
-#include "calcwindow/controls/double_edit.h"
-#include "calcwindow/controls/num_edit.h"
+#include "numeric_controls/double_edit.h"
+#include "numeric_controls/num_edit.h"
 
 #include <QLineEdit>
 #include <QVariant>

@@ -1,6 +1,6 @@
 // Conversions of doubles to 32-bit integers: truncation and rounding half away from zero,
 // saturating so that no out-of-range double ever reaches an integer cast.
-#include "calcwindow/controls/integer_conversion.h"
+#include "numeric_controls/integer_conversion.h"
 
 #include <climits>
 #include <cmath>

@@ -1,11 +1,11 @@
 // The piloting scroll bars: geometry of arrows and thumb, drawing, the mouse and its timers
 // (repetition, hover, drag end), and the double-valued bar with its buddy and travel targets.
-#include "calcwindow/controls/xscrollbar.h"
+#include "numeric_controls/xscrollbar.h"
 
-#include "calcwindow/controls/control_id.h"
-#include "calcwindow/controls/control_message.h"
-#include "calcwindow/controls/num_edit.h"
-#include "calcwindow/controls/number_format.h"
+#include "numeric_controls/control_id.h"
+#include "numeric_controls/control_message.h"
+#include "numeric_controls/num_edit.h"
+#include "numeric_controls/number_format.h"
 
 #include <QCursor>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 // The functions, operators and constants of the formula language, and the tables that name
 // them. Integer operators work on operands rounded (or truncated) to 32-bit integers.
-#include "calcwindow/controls/formula_functions.h"
+#include "numeric_controls/formula_functions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <numeric>
 #include <numbers>
 
-#include "calcwindow/controls/integer_conversion.h"
+#include "numeric_controls/integer_conversion.h"
 
 namespace kinomat::formula {
 namespace {

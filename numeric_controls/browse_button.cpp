@@ -1,6 +1,6 @@
 // The "..." button inside an edit: placement at the edit's right end, colours of the active
 // flag, and the command sent by a click while active.
-#include "calcwindow/controls/browse_button.h"
+#include "numeric_controls/browse_button.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -92,4 +92,25 @@ CBrowseButton* FindBrowseButton(const QLineEdit* edit) {
 CBrowseButton* AttachBrowseButton(QLineEdit* edit, int commandId) {
   if (CBrowseButton* existing = FindBrowseButton(edit)) return existing;
   return new CBrowseButton(edit, commandId);
+}
+
+bool AttachBrowseButton(QLineEdit* edit, int commandId, const QIcon& enabledIcon, const QIcon& disabledIcon,
+                        int width) {
+  if (edit == nullptr || enabledIcon.isNull() != disabledIcon.isNull()) return false;
+  CBrowseButton* button = AttachBrowseButton(edit, commandId);
+  button->SetIcons(enabledIcon, disabledIcon);
+  // Without icons, "..." in blue while enabled and light grey while not.
+  button->SetTextColours(QColor(kBrowseEnabledText), QColor(kBrowseDisabledText));
+  button->SetButtonWidth(width);
+  return true;
+}
+
+bool AttachTextButton(QLineEdit* edit, int commandId, const QString& text, int width) {
+  if (edit == nullptr) return false;
+  CBrowseButton* button = AttachBrowseButton(edit, commandId);
+  button->SetButtonText(text);
+  // A text button's text is in the default text colour.
+  button->SetTextColours(QColor(), QColor());
+  button->SetButtonWidth(width);
+  return true;
 }

@@ -1,8 +1,8 @@
 // The combo box with disabled items: grey drawing, and the mouse and keys kept off disabled
 // items both in the closed box and in its open list.
-#include "calcwindow/controls/disabled_combo.h"
+#include "numeric_controls/disabled_combo.h"
 
-#include "calcwindow/controls/control_id.h"
+#include "numeric_controls/control_id.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>

@@ -4,7 +4,9 @@
 // given its width.
 #pragma once
 
+#include <QIcon>
 #include <QLineEdit>
+#include <QString>
 #include <QToolButton>
 
 /// The "..." button of an edit. Dialogs attach it to an edit with `AttachBrowseButton`; the
@@ -56,3 +58,15 @@ class CBrowseButton : public QToolButton {
 CBrowseButton* AttachBrowseButton(QLineEdit* edit, int commandId);
 /// The button attached to the edit, or null.
 CBrowseButton* FindBrowseButton(const QLineEdit* edit);
+
+/// The colours of "..." on a browse button without icons: enabled and disabled.
+inline constexpr QRgb kBrowseEnabledText = qRgb(0, 0, 255), kBrowseDisabledText = qRgb(192, 192, 192);
+/// Gives the edit a button inside its right border, `width` pixels wide, showing the enabled
+/// or disabled icon (both or neither; without icons "...", blue while enabled and light grey
+/// while not); a click while enabled sends the command to the edit's owner (the `command`
+/// signal). The button starts disabled; the owner enables it. False for no edit, or when
+/// exactly one icon is given.
+bool AttachBrowseButton(QLineEdit* edit, int commandId, const QIcon& enabledIcon, const QIcon& disabledIcon,
+                        int width);
+/// The same with a text ("Parcourir" for instance) in the default text colour and no icons.
+bool AttachTextButton(QLineEdit* edit, int commandId, const QString& text, int width);

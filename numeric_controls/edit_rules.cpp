@@ -1,13 +1,13 @@
 // Evaluation of typed formulas by the library's shared parser, and the value texts and
 // integer conversions of the formula edits.
-#include "calcwindow/controls/edit_rules.h"
+#include "numeric_controls/edit_rules.h"
 
 #include <algorithm>
 #include <mutex>
 
-#include "calcwindow/controls/formula_parser.h"
-#include "calcwindow/controls/integer_conversion.h"
-#include "calcwindow/controls/number_format.h"
+#include "numeric_controls/formula_parser.h"
+#include "numeric_controls/integer_conversion.h"
+#include "numeric_controls/number_format.h"
 
 namespace kinomat {
 namespace {

@@ -1,13 +1,13 @@
 // The formula language's parser class: installs the language's characters, number reader,
 // functions, constants and left-grouping operators on the muParser engine, and differentiates.
-#include "calcwindow/controls/formula_parser.h"
+#include "numeric_controls/formula_parser.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <string>
 
-#include "calcwindow/controls/formula_functions.h"
+#include "numeric_controls/formula_functions.h"
 
 namespace kinomat {
 namespace {

@@ -3,7 +3,7 @@
 // up-down control that steps the number of its edit by a double increment.
 #pragma once
 
-#include "calcwindow/controls/num_edit_rules.h"
+#include "numeric_controls/num_edit_rules.h"
 
 #include <QLineEdit>
 #include <QPointer>

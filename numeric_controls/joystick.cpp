@@ -1,8 +1,8 @@
 // The joystick poller: positions to deflections, deflections to scroll messages framed by
 // begin and end, and the device that is installed.
-#include "calcwindow/controls/joystick.h"
+#include "numeric_controls/joystick.h"
 
-#include "calcwindow/controls/control_message.h"
+#include "numeric_controls/control_message.h"
 
 #include <cstdlib>
 #include <tuple>

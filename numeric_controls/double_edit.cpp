@@ -1,6 +1,6 @@
 // The formula edits: delayed evaluation of each change, colours and tooltip from the error
 // state, and the integer reads of the integer edit.
-#include "calcwindow/controls/double_edit.h"
+#include "numeric_controls/double_edit.h"
 
 #include <QPalette>
 #include <QToolTip>

@@ -1,9 +1,9 @@
 // The plain-number edit, the validating edit and the up-down control: keystrokes checked
 // against the range, the changed state of the validating edit, and stepping through the buddy.
-#include "calcwindow/controls/num_edit.h"
+#include "numeric_controls/num_edit.h"
 
-#include "calcwindow/controls/browse_button.h"
-#include "calcwindow/controls/say.h"
+#include "numeric_controls/browse_button.h"
+#include "numeric_controls/say.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 // The coloured tab bar: the text colour of each tab from its state, and hover tracking.
-#include "calcwindow/controls/tab_ctrl_ex.h"
+#include "numeric_controls/tab_ctrl_ex.h"
 
 #include <QEvent>
 #include <QMouseEvent>

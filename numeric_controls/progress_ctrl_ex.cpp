@@ -1,8 +1,8 @@
 // The self-drawn progress bar: filled extent, gradient bands, the text drawn in two colours,
 // and the cancel check between positions of a long computation.
-#include "calcwindow/controls/progress_ctrl_ex.h"
+#include "numeric_controls/progress_ctrl_ex.h"
 
-#include "calcwindow/controls/number_format.h"
+#include "numeric_controls/number_format.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

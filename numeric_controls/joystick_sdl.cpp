@@ -1,6 +1,6 @@
 // The system's joysticks through SDL2's joystick functions: device ids 0 and 1 opened on
 // first use, axis positions moved from SDL's -32768..32767 to 0..65535.
-#include "calcwindow/controls/joystick.h"
+#include "numeric_controls/joystick.h"
 
 #include <SDL.h>
 

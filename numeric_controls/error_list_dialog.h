@@ -2,7 +2,7 @@
 // the help topic of the message.
 #pragma once
 
-#include "calcwindow/controls/error_item.h"
+#include "numeric_controls/error_item.h"
 
 #include <QDialog>
 #include <string>

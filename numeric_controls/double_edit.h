@@ -2,8 +2,8 @@
 // (red text and "expression invalide" while it does not parse), and its integer variant.
 #pragma once
 
-#include "calcwindow/controls/edit_rules.h"
-#include "calcwindow/controls/notify_edit.h"
+#include "numeric_controls/edit_rules.h"
+#include "numeric_controls/notify_edit.h"
 
 #include <QTimer>
 #include <string>
