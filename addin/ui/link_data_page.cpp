@@ -49,6 +49,13 @@ bool Contains(const std::vector<std::wstring>& names, const std::wstring& name)
 
 // ---- the data page ----
 
+int CLinkDataPage::KindControlsTop() const
+{
+  // The margin between controls of the pages.
+  constexpr int kMargin = 6;
+  return m_frameTabs->geometry().y() + m_frameTabs->height() + kMargin;
+}
+
 CLinkDataPage::CLinkDataPage(int templateId, QWidget* parent)
     : CHelpPropertyPage(templateId, parent), m_symbol(std::make_unique<CDisplayList>()), m_context(&CurrentModelContext())
 {
@@ -117,6 +124,7 @@ void CLinkDataPage::BuildControls()
   });
 
   auto* tabs = Named(new QTabWidget(this), kIdTabs);
+  m_frameTabs = tabs;
   tabs->setGeometry(8, 208, 404, 132);
   m_grid = new CReferPage;
   m_grid->SetValues(m_values.data());

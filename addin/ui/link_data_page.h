@@ -17,6 +17,8 @@
 
 class QTableWidget;
 
+class QTabWidget;
+
 namespace torvik_10102006 {
 
 class CDisplayList;
@@ -102,6 +104,9 @@ class CLinkDataPage : public CHelpPropertyPage {
   const CDisplayList* GetFrameSymbol() const { return m_symbol.get(); }
 
  protected:
+  /// Where a kind's own controls start: below the common controls (the tab control of the
+  /// frame grid), with the page's margin between.
+  int KindControlsTop() const;
   CSymbolList* MatesList() const { return m_matesList; }
   CSymbolList* ObjectsList() const { return m_objectsList; }
   /// Recomputes the 12 values and redisplays the grid.
@@ -134,6 +139,7 @@ class CLinkDataPage : public CHelpPropertyPage {
   std::array<double, 12> m_values{};
 
  private:
+  QTabWidget* m_frameTabs = nullptr;  ///< the last of the common controls
   void BuildControls();
   void OnInvert();
   void OnModeClicked(int mode);
