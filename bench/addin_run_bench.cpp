@@ -18,7 +18,7 @@
 #include "addin/services/model_context.h"
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/calculation_run.h"
-#include "calcwindow/controls/control_id.h"
+#include "numeric_controls/control_id.h"
 #include "four_bar_builder.h"
 #include "vorta64.h"
 

@@ -6,6 +6,9 @@
 # include, by its path from the source root ("<prefix>/<folder>/..."), the folders of its own
 # layer and of the layers below. Every include that names a higher layer is reported with its
 # file and line, and the check fails; the stamp is written only when all is well.
+# With an empty PREFIX the folders are the tree's own top folders ("<folder>/..."), and an
+# include whose first folder is no folder of the table (a library's own include folder, a
+# generated one) is not the tree's and is passed over.
 cmake_minimum_required(VERSION 3.25)
 
 string(REPLACE "|" ";" layers "${LAYERS}")
@@ -20,6 +23,16 @@ foreach(layer IN LISTS layers)
   math(EXPR rank "${rank} + 1")
 endforeach()
 
+if(PREFIX STREQUAL "")
+  set(lead "")
+  set(shown "")
+  set(scope "the tree")
+else()
+  set(lead "${PREFIX}/")
+  set(shown "${PREFIX}/")
+  set(scope "${PREFIX}/")
+endif()
+
 string(REPLACE "|" ";" files "${FILES}")
 set(faults "")
 foreach(file IN LISTS files)
@@ -33,7 +46,7 @@ foreach(file IN LISTS files)
   set(offset 0)
   while(TRUE)
     string(SUBSTRING "${text}" ${offset} -1 rest)
-    string(REGEX MATCH "#[ \t]*include[ \t]*\"${PREFIX}/([^/\"]+)/" found "${rest}")
+    string(REGEX MATCH "#[ \t]*include[ \t]*\"${lead}([^/\"]+)/" found "${rest}")
     if(found STREQUAL "")
       break()
     endif()
@@ -46,15 +59,17 @@ foreach(file IN LISTS files)
     string(LENGTH "${found}" length)
     math(EXPR offset "${offset} + ${at} + ${length}")
     if(NOT DEFINED rank_of_${target})
-      string(APPEND faults "${ROOT}/${file}:${line}: includes ${PREFIX}/${target}/, a folder in no layer\n")
+      if(NOT lead STREQUAL "")
+        string(APPEND faults "${ROOT}/${file}:${line}: includes ${shown}${target}/, a folder in no layer\n")
+      endif()
     elseif(rank_of_${target} GREATER rank_of_${own})
       string(APPEND faults "${ROOT}/${file}:${line}: ${own}/ (layer ${layer_of_${own}}) may not include "
-                           "${PREFIX}/${target}/ (layer ${layer_of_${target}}, above it)\n")
+                           "${shown}${target}/ (layer ${layer_of_${target}}, above it)\n")
     endif()
   endwhile()
 endforeach()
 
 if(NOT faults STREQUAL "")
-  message(FATAL_ERROR "Includes that climb the layers of ${PREFIX}/:\n${faults}")
+  message(FATAL_ERROR "Includes that climb the layers of ${scope}:\n${faults}")
 endif()
 file(WRITE "${STAMP}" "")

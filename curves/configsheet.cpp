@@ -1,7 +1,7 @@
 // The options sheet, its pages, the unit dialog and the picture combo box.
 #include "curves/configsheet.h"
 
-#include "calcwindow/controls/num_edit.h"
+#include "numeric_controls/num_edit.h"
 #include "curves/drawing.h"
 #include "curves/markers.h"
 #include "curves/seams.h"

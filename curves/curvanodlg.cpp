@@ -1,7 +1,7 @@
 // The curve window.
 #include "curves/curvanodlg.h"
 
-#include "calcwindow/controls/num_edit.h"
+#include "numeric_controls/num_edit.h"
 #include "curves/configsheet.h"
 #include "curves/curvano.h"
 #include "curves/crbview.h"

@@ -2,7 +2,7 @@
 // merge, several studies, extremes and unit factors, and the formula curve.
 #include "curves/datafile.h"
 
-#include "calcwindow/controls/formula_parser.h"
+#include "numeric_controls/formula_parser.h"
 #include "curves/texts.h"
 #include "curves/units.h"
 #include "platform/texts/encoding.h"

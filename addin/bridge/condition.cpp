@@ -4,7 +4,7 @@
 #include "addin/model/tvkobject.h"
 #include "addin/services/replace_file.h"
 #include "addin/services/utility.h"
-#include "calcwindow/controls/edit_rules.h"
+#include "numeric_controls/edit_rules.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/file.h"
 #include "platform/texts/encoding.h"
@@ -61,13 +61,12 @@ bool ContainsNoCase(const std::wstring& text, const std::wstring& word)
   return Lower(text).find(Lower(word)) != std::wstring::npos;
 }
 
-std::wstring Format(const char* format, double value)
+// A number in fixed notation with six decimals, locale-free (as "%lf" writes it).
+std::wstring FormatFixed(double value)
 {
   char buffer[64];
-  // Fixed notation with six decimals, locale-free ("%lf").
   auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
   if (result.ec != std::errc()) return L"0.000000";
-  (void)format;
   return std::wstring(buffer, result.ptr);
 }
 
@@ -472,25 +471,25 @@ bool CAnalyzeCondition::IsMotionUniform(int index)
 void CAnalyzeCondition::FormatHyperValue(int index, std::wstring& text)
 {
   CHyperCondition* entry = Hyper(index);
-  text = entry ? Format("%lf", entry->value) : std::wstring();
+  text = entry ? FormatFixed(entry->value) : std::wstring();
 }
 
 void CAnalyzeCondition::FormatMotionFinalPosition(int index, std::wstring& text)
 {
   CMotionCondition* motion = Motion(index);
-  text = motion ? Format("%lf", motion->finalPosition) : std::wstring();
+  text = motion ? FormatFixed(motion->finalPosition) : std::wstring();
 }
 
 void CAnalyzeCondition::FormatMotionInitialPosition(int index, std::wstring& text)
 {
   CMotionCondition* motion = Motion(index);
-  text = motion ? Format("%lf", motion->initialPosition) : std::wstring();
+  text = motion ? FormatFixed(motion->initialPosition) : std::wstring();
 }
 
 void CAnalyzeCondition::FormatMotionInitialVelocity(int index, std::wstring& text)
 {
   CMotionCondition* motion = Motion(index);
-  text = motion ? Format("%lf", motion->initialVelocity) : std::wstring();
+  text = motion ? FormatFixed(motion->initialVelocity) : std::wstring();
 }
 
 void CAnalyzeCondition::GetMotionCurveFile(int index, std::wstring& file, std::wstring& warnings)
@@ -908,7 +907,7 @@ void CAnalyzeCondition::WriteStudyText(std::string& out, const CStudyCondition& 
     AddLine(out, OneLine(m->law));
   }
   AddLine(out, std::to_string(study.positions));
-  AddLine(out, tvk::WideToWindows1252(Format("%lf", study.duration)));
+  AddLine(out, tvk::WideToWindows1252(FormatFixed(study.duration)));
   AddLine(out, std::to_string(study.hypers.size()));
   for (const auto& h : study.hypers) {
     AddLine(out, std::to_string(static_cast<long long>(h->link) + 1));

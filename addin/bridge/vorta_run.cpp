@@ -5,6 +5,7 @@
 #include "addin/bridge/graph_callback.h"
 #include "addin/bridge/solver_callbacks.h"
 #include "addin/bridge/vorta.h"
+#include "addin/services/commands.h"
 #include "addin/services/model_context.h"
 #include "addin/services/open_dialog.h"
 #include "addin/model/collection.h"
@@ -348,6 +349,6 @@ void CTvkVorta::CloseCalculation()
   context.dialogOpen = false;
   if (m_bClosing) return;  // the bridge itself is going: nobody is left to take the results
   if (context.notifier != nullptr && m_mechanism != nullptr) {
-    context.notifier->PostParam(32877, m_bResultsAvailable ? 1 : 0);
+    context.notifier->PostParam(kCmdCalculationClosed, m_bResultsAvailable ? 1 : 0);
   }
 }

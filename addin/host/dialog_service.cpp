@@ -40,7 +40,7 @@
 #include "addin/ui/consult_trajectory.h"
 #include "addin/model/trajectory.h"
 #include "addin/model/collections.h"
-#include "calcwindow/controls/error_list_dialog.h"
+#include "numeric_controls/error_list_dialog.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -2,6 +2,7 @@
 // the converter, the curve window link, the structure graph's commands and the studies.
 #include "addin/host/dispatcher.h"
 
+#include "addin/services/commands.h"
 #include "addin/bridge/graph_callback.h"
 #include "addin/cad/cad_context.h"
 #include "addin/cad/model_doc_data.h"
@@ -30,29 +31,6 @@ const wchar_t* const CTreeDispatcher::kConfirmStudyDeleteText = L"Confirmez-vous
 const wchar_t* const CTreeDispatcher::kStudyNotFoundText = L"Erreur : Etude non trouvée !!!";
 
 namespace {
-
-// Context-menu commands of the study and inter-study menus.
-enum ContextCommand : std::uint32_t {
-  kCmdSuperCurveFirst = 32940,
-  kCmdSuperCurveSecond = 32941,
-  kCmdSuperCurveThird = 32942,
-  kCmdSuperCurveOwnFirst = 32943,
-  kCmdSuperCurveOwnSecond = 32944,
-  kCmdSuperCurveFourth = 32945,
-  kCmdNewInNode = 32853,
-  kCmdRemoveObjectItems = 32854,
-  kCmdInsertObjectItem = 32855,
-  kCmdRefreshObjectItem = 32856,
-  kCmdObjectActive = 32864,
-  kCmdObjectInactive = 32865,
-  kCmdSelectObjectAlone = 32868,
-  kCmdVerifyAllKeepingResults = 32793,
-  kCmdGravityCommand = 32797,
-  kCmdNewPart = 32775,
-  kCmdNewLink = 32776,
-  kCmdNewLoad = 32777,
-  kCmdNewTrajectory = 32799,
-};
 
 const wchar_t* ArgumentOf(std::intptr_t lParam)
 {
@@ -112,16 +90,16 @@ const CTreeDispatcher::TabRow CTreeDispatcher::kTabRows[] = {
     TAB_ROW(kCmdStartCurveEditor, kCmdStartCurveEditor, StartProgram),
     TAB_ROW(kCmdNewPart, kCmdNewLoad, CreateInCollection),
     TAB_ROW(kCmdNewTrajectory, kCmdNewTrajectory, CreateInCollection),
-    TAB_ROW(kCmdVerifyAllKeepingResults, kCmdVerifyAllKeepingResults, VerifyWithoutInvalidating),
+    TAB_ROW(kCmdMechanismVerified, kCmdMechanismVerified, VerifyWithoutInvalidating),
     TAB_ROW(kCmdVerifyAll, kCmdVerifyAll, VerifyInvalidating),
-    TAB_ROW(kCmdGravityCommand, kCmdGravityCommand, Gravity),
-    TAB_ROW(kCmdNewInNode, kCmdNewInNode, CreateInSelectedNode),
-    TAB_ROW(kCmdRemoveObjectItems, kCmdRemoveObjectItems, RemoveObjectItems),
-    TAB_ROW(kCmdInsertObjectItem, kCmdInsertObjectItem, InsertObjectItem),
-    TAB_ROW(kCmdRefreshObjectItem, kCmdRefreshObjectItem, RefreshObjectItem),
+    TAB_ROW(kCmdGravity, kCmdGravity, Gravity),
+    TAB_ROW(kCmdAddNewItem, kCmdAddNewItem, CreateInSelectedNode),
+    TAB_ROW(kCmdRemoveItems, kCmdRemoveItems, RemoveObjectItems),
+    TAB_ROW(kCmdInsertItem, kCmdInsertItem, InsertObjectItem),
+    TAB_ROW(kCmdUpdateItem, kCmdUpdateItem, RefreshObjectItem),
     TAB_ROW(kCmdRebuildTree, kCmdRebuildTree, RebuildTree),
-    TAB_ROW(kCmdObjectActive, kCmdObjectInactive, SetObjectItemActive),
-    TAB_ROW(kCmdSelectObjectAlone, kCmdSelectObjectAlone, SelectObjectAlone),
+    TAB_ROW(kCmdItemActive, kCmdItemInactive, SetObjectItemActive),
+    TAB_ROW(kCmdGroundChanged, kCmdGroundChanged, SelectObjectAlone),
     TAB_ROW(kCmdMechanismChanged, kCmdMechanismChanged, FollowMechanism),
     TAB_ROW(kCmdGraphSelect, kCmdGraphSelect, GraphObjectCommand),
     TAB_ROW(kCmdGraphClearSelection, kCmdGraphClearSelection, GraphClearSelection),
@@ -129,6 +107,21 @@ const CTreeDispatcher::TabRow CTreeDispatcher::kTabRows[] = {
     TAB_ROW(kCmdGraphClosed, kCmdGraphClosed, GraphClosed),
     TAB_ROW(kCmdGraphOpen, kCmdGraphOpen, GraphOpen),
     TAB_ROW(kCmdStructureGraph, kCmdStructureGraph, ShowStructureGraph),
+    TAB_ROW(kCmdCalculate, kCmdCalculate, Calculate),
+    TAB_ROW(kCmdCalculationClosed, kCmdCalculationClosed, CalculationClosed),
+    TAB_ROW(kCmdHyperstatism, kCmdHyperstatism, MechanismCommand),
+    TAB_ROW(kCmdReferencePosition, kCmdSymbols, MechanismCommand),
+    TAB_ROW(kCmdCurveFile, kCmdCurveFile, ConsultCurveFile),
+    TAB_ROW(kCmdResults, kCmdResults, SelectionResults),
+    TAB_ROW(kCmdAutoBuild, kCmdAutoBuild, TabCommand),
+    TAB_ROW(kCmdCadSelection, kCmdCadSelection, TabCommand),
+    TAB_ROW(kCmdModifyOptions, kCmdModifyOptions, TabCommand),
+    TAB_ROW(kCmdSimulation, kCmdSimpleCurves, ResultWindow),
+    TAB_ROW(kCmdParamCurves, kCmdMultiCurves, ResultWindow),
+    TAB_ROW(kCmdIsolate, kCmdIsolate, ResultWindow),
+    TAB_ROW(kCmdKinematicTorsor, kCmdKinematicTorsor, ResultWindow),
+    TAB_ROW(kCmdEquiprojectivity, kCmdEquiprojectivity, ResultWindow),
+    TAB_ROW(kCmdAxoids, kCmdAxoids, ResultWindow),
 };
 #undef TAB_ROW
 
@@ -142,6 +135,67 @@ int CTreeDispatcher::HandleCommand(std::uint32_t id, std::intptr_t lParam)
 {
   for (const TabRow& row : kTabRows) {
     if (row.first <= id && id <= row.last) return (this->*row.action)(id, lParam);
+  }
+  return 1;
+}
+
+int CTreeDispatcher::Calculate(std::uint32_t, std::intptr_t)
+{
+  m_view.StartCalculation();
+  return 1;
+}
+
+int CTreeDispatcher::CalculationClosed(std::uint32_t, std::intptr_t lParam)
+{
+  m_view.CalculationClosed(lParam);
+  return 1;
+}
+
+int CTreeDispatcher::MechanismCommand(std::uint32_t id, std::intptr_t)
+{
+  m_view.MechanismCommand(id);
+  return 1;
+}
+
+int CTreeDispatcher::ConsultCurveFile(std::uint32_t, std::intptr_t lParam)
+{
+  m_view.ConsultCurveFile(lParam);
+  return 1;
+}
+
+int CTreeDispatcher::SelectionResults(std::uint32_t, std::intptr_t)
+{
+  m_view.ShowSelectionResults();
+  return 1;
+}
+
+int CTreeDispatcher::TabCommand(std::uint32_t id, std::intptr_t)
+{
+  if (id == kCmdAutoBuild) m_view.BuildAuto();
+  if (id == kCmdCadSelection) m_view.SelectFromCad();
+  if (id == kCmdModifyOptions) m_view.ModifyOptions();
+  return 1;
+}
+
+int CTreeDispatcher::ResultWindow(std::uint32_t id, std::intptr_t)
+{
+  // The result windows the menu opens through the tab's dialog service.
+  struct Window {
+    std::uint32_t id;
+    const wchar_t* window;
+  };
+  static constexpr Window kWindows[] = {
+      {kCmdSimulation, L"CSimulationDlg"},
+      {kCmdSimpleCurves, L"CConsultResult"},
+      {kCmdParamCurves, L"CMixedResult"},
+      {kCmdMultiCurves, L"CMultiResult"},
+      {kCmdIsolate, L"CConsultLoadsOnPartDlg"},
+      {kCmdKinematicTorsor, L"CConsultTorseurCinDlg"},
+      {kCmdEquiprojectivity, L"CEquiprojectiviteDlg"},
+      {kCmdAxoids, L"CAxoidesDlg"}};
+  IDialogService* dialogs = m_view.Context().dialogs;
+  for (const Window& entry : kWindows) {
+    if (entry.id == id && dialogs != nullptr) dialogs->Open({entry.window, nullptr, 0});
   }
   return 1;
 }
@@ -258,7 +312,7 @@ int CTreeDispatcher::RefreshObjectItem(std::uint32_t, std::intptr_t lParam)
 
 int CTreeDispatcher::SetObjectItemActive(std::uint32_t id, std::intptr_t lParam)
 {
-  m_view.SetObjectItemActive(reinterpret_cast<CTvkObject*>(lParam), id == kCmdObjectActive);
+  m_view.SetObjectItemActive(reinterpret_cast<CTvkObject*>(lParam), id == kCmdItemActive);
   return 1;
 }
 
@@ -371,12 +425,12 @@ const CTreeDispatcher::ContextRow CTreeDispatcher::kContextRows[] = {
     CONTEXT_ROW(kCmdStudyLinkedDocuments, LinkedDocuments, true),
     CONTEXT_ROW(kCmdStudyComment, EditComment, true),
     CONTEXT_ROW(kCmdStudyMerge, Merge, true),
-    CONTEXT_ROW(kCmdSuperCurveFirst, SuperCurveCollectionCommand, true),
-    CONTEXT_ROW(kCmdSuperCurveSecond, SuperCurveCollectionCommand, true),
-    CONTEXT_ROW(kCmdSuperCurveThird, SuperCurveCollectionCommand, false),
-    CONTEXT_ROW(kCmdSuperCurveFourth, SuperCurveCollectionCommand, true),
-    CONTEXT_ROW(kCmdSuperCurveOwnFirst, SuperCurveCommand, false),
-    CONTEXT_ROW(kCmdSuperCurveOwnSecond, SuperCurveCommand, false),
+    CONTEXT_ROW(kCmdSuperAdd, SuperCurveCollectionCommand, true),
+    CONTEXT_ROW(kCmdSuperReset, SuperCurveCollectionCommand, true),
+    CONTEXT_ROW(kCmdSuperProperties, SuperCurveCollectionCommand, false),
+    CONTEXT_ROW(kCmdSuperDelete, SuperCurveCollectionCommand, true),
+    CONTEXT_ROW(kCmdSuperShow, SuperCurveCommand, false),
+    CONTEXT_ROW(kCmdSuperEdit, SuperCurveCommand, false),
     // The results of a part, link or load: through the mechanism like any object command.
     CONTEXT_ROW(kCmdResults, MechanismCommand, false),
     // The analysis node's structure graph: the window the tab holds.

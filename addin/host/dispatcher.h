@@ -3,6 +3,7 @@
 // the context-menu commands on the tree's first selected object, with the study commands.
 #pragma once
 
+#include "addin/services/commands.h"
 #include "addin/services/model_context.h"
 #include "addin/model/tvkobject.h"
 
@@ -18,25 +19,6 @@ class CFMView;
 class CGraphCallback;
 class CTvkCollection;
 class CTvkObject;
-
-/// Tab commands of the curve manager and structure graph windows, and the study commands.
-enum DispatchCommand : std::uint32_t {
-  kCmdCurveWindowPosition = 1024,  ///< lParam: point index, 0 ends the synchronisation
-  kCmdCurveWindowOpened = 1025,
-  kCmdCurveWindowClosed = 1026,
-  kCmdChooseEditor = 32771,
-  kCmdDeleteSelection = 32772,
-  kCmdStartConverter = 32774,      ///< lParam: the argument (const wchar_t*) or 0
-  kCmdStartCurveEditor = 32778,    ///< lParam: the argument (const wchar_t*) or 0
-  kCmdGraphSelect = 43001,
-  kCmdGraphClearSelection = 43002,
-  kCmdGraphModify = 43003,
-  kCmdGraphDelete = 43004,
-  kCmdGraphProperties = 43005,
-  kCmdGraphClosed = 43006,
-  kCmdGraphOpen = 43007,
-  kCmdStructureGraph = 32796,
-};
 
 class CTreeDispatcher {
  public:
@@ -108,6 +90,13 @@ class CTreeDispatcher {
   int GraphClosed(std::uint32_t id, std::intptr_t lParam);
   int GraphOpen(std::uint32_t id, std::intptr_t lParam);
   int ShowStructureGraph(std::uint32_t id, std::intptr_t lParam);
+  int Calculate(std::uint32_t id, std::intptr_t lParam);
+  int CalculationClosed(std::uint32_t id, std::intptr_t lParam);
+  int MechanismCommand(std::uint32_t id, std::intptr_t lParam);
+  int ConsultCurveFile(std::uint32_t id, std::intptr_t lParam);
+  int SelectionResults(std::uint32_t id, std::intptr_t lParam);
+  int TabCommand(std::uint32_t id, std::intptr_t lParam);
+  int ResultWindow(std::uint32_t id, std::intptr_t lParam);
 
   // The context-menu rows, on the selected object.
   BOOL DuplicateStudy(CTvkObject* object);

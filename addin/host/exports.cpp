@@ -1,6 +1,7 @@
 // The add-in file's face to the CAD program: InitUserDLL3 and the 46 callbacks that the
 // menus and toolbar name. Each is a thin forwarder to the application object; nothing is
 // thrown across any of them.
+#include "addin/services/commands.h"
 #include "addin/host/torvik_app.h"
 #include "platform/help/help_service.h"
 #include "platform/settings/settings.h"
@@ -62,32 +63,32 @@ TORVIK_EXPORT int InitUserDLL3(const std::shared_ptr<tvk::cad::Application>* app
 }
 
 // Command callbacks: the command reaches the active assembly's tab.
-TORVIK_EXPORT void MenuItemChooseEditor() { SendCommand(32771); }
-TORVIK_EXPORT void MenuItemConsultCurve() { SendCommand(32773); }
-TORVIK_EXPORT void MenuItemImportCurve() { SendCommand(32774); }
-TORVIK_EXPORT void MenuItemAddPart() { SendCommand(32775); }
-TORVIK_EXPORT void MenuItemAddLink() { SendCommand(32776); }
-TORVIK_EXPORT void MenuItemAddLoad() { SendCommand(32777); }
-TORVIK_EXPORT void MenuItemDefineCurve() { SendCommand(32778); }
-TORVIK_EXPORT void MenuItemCalculate() { SendCommand(32779); }
-TORVIK_EXPORT void MenuItemSimulateMvt() { SendCommand(32780); }
-TORVIK_EXPORT void MenuItemSimpleCurve() { SendCommand(32781); }
-TORVIK_EXPORT void MenuItemModifyOption() { SendCommand(32782); }
-TORVIK_EXPORT void MenuItemBuildAuto() { SendCommand(32792); }
-TORVIK_EXPORT void MenuItemRerero() { SendCommand(32796); }
-TORVIK_EXPORT void MenuItemAddGravity() { SendCommand(32797); }
-TORVIK_EXPORT void MenuItemTrajectories() { SendCommand(32799); }
-TORVIK_EXPORT void MenuItemIsolatePart() { SendCommand(32807); }
-TORVIK_EXPORT void MenuItemReference() { SendCommand(32808); }
-TORVIK_EXPORT void MenuItemSymbols() { SendCommand(32809); }
-TORVIK_EXPORT void MenuItemMixedCurve() { SendCommand(32810); }
-TORVIK_EXPORT void MenuItemMultiCurve() { SendCommand(32811); }
-TORVIK_EXPORT void MenuItemHyperstaticites() { SendCommand(32820); }
-TORVIK_EXPORT void MenuItemTorseurCinematique() { SendCommand(32849); }
-TORVIK_EXPORT void MenuItemBaseRoulante() { SendCommand(32878); }
-TORVIK_EXPORT void MenuItemEnveloppe() { SendCommand(32879); }
-TORVIK_EXPORT void MenuItemEquiprojectivite() { SendCommand(32881); }
-TORVIK_EXPORT void MenuItemAxoides() { SendCommand(32933); }
+TORVIK_EXPORT void MenuItemChooseEditor() { SendCommand(kCmdChooseEditor); }
+TORVIK_EXPORT void MenuItemConsultCurve() { SendCommand(kCmdCurveFile); }
+TORVIK_EXPORT void MenuItemImportCurve() { SendCommand(kCmdStartConverter); }
+TORVIK_EXPORT void MenuItemAddPart() { SendCommand(kCmdNewPart); }
+TORVIK_EXPORT void MenuItemAddLink() { SendCommand(kCmdNewLink); }
+TORVIK_EXPORT void MenuItemAddLoad() { SendCommand(kCmdNewLoad); }
+TORVIK_EXPORT void MenuItemDefineCurve() { SendCommand(kCmdStartCurveEditor); }
+TORVIK_EXPORT void MenuItemCalculate() { SendCommand(kCmdCalculate); }
+TORVIK_EXPORT void MenuItemSimulateMvt() { SendCommand(kCmdSimulation); }
+TORVIK_EXPORT void MenuItemSimpleCurve() { SendCommand(kCmdSimpleCurves); }
+TORVIK_EXPORT void MenuItemModifyOption() { SendCommand(kCmdModifyOptions); }
+TORVIK_EXPORT void MenuItemBuildAuto() { SendCommand(kCmdAutoBuild); }
+TORVIK_EXPORT void MenuItemRerero() { SendCommand(kCmdStructureGraph); }
+TORVIK_EXPORT void MenuItemAddGravity() { SendCommand(kCmdGravity); }
+TORVIK_EXPORT void MenuItemTrajectories() { SendCommand(kCmdNewTrajectory); }
+TORVIK_EXPORT void MenuItemIsolatePart() { SendCommand(kCmdIsolate); }
+TORVIK_EXPORT void MenuItemReference() { SendCommand(kCmdReferencePosition); }
+TORVIK_EXPORT void MenuItemSymbols() { SendCommand(kCmdSymbols); }
+TORVIK_EXPORT void MenuItemMixedCurve() { SendCommand(kCmdParamCurves); }
+TORVIK_EXPORT void MenuItemMultiCurve() { SendCommand(kCmdMultiCurves); }
+TORVIK_EXPORT void MenuItemHyperstaticites() { SendCommand(kCmdHyperstatism); }
+TORVIK_EXPORT void MenuItemTorseurCinematique() { SendCommand(kCmdKinematicTorsor); }
+TORVIK_EXPORT void MenuItemBaseRoulante() { SendCommand(kCmdBaseAndRolling); }
+TORVIK_EXPORT void MenuItemEnveloppe() { SendCommand(kCmdEnvelopes); }
+TORVIK_EXPORT void MenuItemEquiprojectivite() { SendCommand(kCmdEquiprojectivity); }
+TORVIK_EXPORT void MenuItemAxoides() { SendCommand(kCmdAxoids); }
 
 // Other callbacks.
 TORVIK_EXPORT void MenuRegenAll()

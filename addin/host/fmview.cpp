@@ -16,6 +16,7 @@
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
+#include "addin/services/commands.h"
 #include "addin/services/open_dialog.h"
 #include "addin/host/utility.h"
 #include "addin/ui/consult_result.h"
@@ -43,26 +44,6 @@
 namespace torvik_10102006 {
 
 namespace {
-
-// The result windows the menu opens through the tab's dialog service.
-struct ResultWindow {
-  std::uint32_t id;
-  const wchar_t* window;
-};
-constexpr ResultWindow kResultWindows[] = {
-    {32780, L"CSimulationDlg"},         {32781, L"CConsultResult"},        {32810, L"CMixedResult"},
-    {32811, L"CMultiResult"},           {32807, L"CConsultLoadsOnPartDlg"}, {32849, L"CConsultTorseurCinDlg"},
-    {32881, L"CEquiprojectiviteDlg"},   {32933, L"CAxoidesDlg"}};
-
-// The hyperstatism assistant: the mechanism's own command, which asks for its window.
-constexpr std::uint32_t kCmdHyperstatism = 32820;
-// The symbols of the menu: the mechanism's own dialog (as the reference position is).
-constexpr std::uint32_t kCmdSymbols = 32809;
-
-// A curve file shown in Curvano's window.
-constexpr std::uint32_t kCmdCurveFile = 32773;
-// The curve editor started on a file.
-constexpr std::uint32_t kCmdCurveEditor = 32778;
 
 // The tab the curve preview tip sends its commands to, while it lives.
 const CFMView* g_curveTipTarget = nullptr;
@@ -174,7 +155,7 @@ void CFMView::RegisterCurveTipTarget()
           run();
         }
       },
-      static_cast<int>(kCmdCurveEditor), static_cast<int>(kCmdCurveFile));
+      static_cast<int>(kCmdStartCurveEditor), static_cast<int>(kCmdCurveFile));
 }
 
 void CFMView::OnCommand(std::uint32_t id, std::intptr_t lParam)
@@ -187,57 +168,31 @@ void CFMView::OnCommand(std::uint32_t id, std::intptr_t lParam)
 
 void CFMView::Dispatch(std::uint32_t id, std::intptr_t lParam)
 {
-  // The calculation: its start, and the calculation window's closing (valid results or not).
-  if (id == kCmdCalculate) {
-    if (m_context.mechanism != nullptr) m_context.mechanism->StartCalculation();  // opens the window
-    return;
-  }
-  if (id == kCmdCalculationClosed) {
-    if (m_context.mechanism != nullptr) m_context.mechanism->EndCalculation(lParam != 0 ? TRUE : FALSE);
-    if (lParam == 1) RebuildTree();
-    return;
-  }
-  if (CTreeDispatcher::Handles(id)) {
-    m_dispatcher->HandleCommand(id, lParam);
-    return;
-  }
-  if (id == kCmdHyperstatism || id == kCmdReferencePosition || id == kCmdSymbols) {
-    const std::uint32_t command = id == kCmdSymbols ? static_cast<std::uint32_t>(kCmdShowSymbols) : id;
-    if (m_context.mechanism != nullptr) m_context.mechanism->OnCommand(command, m_context.mechanism);
-    return;
-  }
-  if (id == kCmdCurveFile) {
-    ConsultCurveFile(lParam);
-    return;
-  }
-  // The result command of the selected part, link or load: the consultation dialog on its page.
-  if (id == kCmdResults) {
-    CConsultResult::ShowResults(CTvkUtility::GetLastSelectedObjectOfKind(m_selection, 0), Widget());
-    return;
-  }
-  using Handler = void (CFMView::*)();
-  struct Entry {
-    std::uint32_t id;
-    Handler handler;
-  };
-  static constexpr Entry kHandlers[] = {
-      {kCmdAutoBuild, &CFMView::BuildAuto},
-      {kCmdCadSelection, &CFMView::SelectFromCad},
-      {kCmdModifyOptions, &CFMView::ModifyOptions},
-  };
-  for (const Entry& entry : kHandlers) {
-    if (entry.id == id) {
-      (this->*entry.handler)();
-      return;
-    }
-  }
-  for (const ResultWindow& entry : kResultWindows) {
-    if (entry.id == id) {
-      if (m_context.dialogs != nullptr) m_context.dialogs->Open({entry.window, nullptr, 0});
-      return;
-    }
-  }
-  // Any other command (32878 and 32879 among them) changes nothing here.
+  // One route: the dispatcher's table. Any command it has no row for (32878 and 32879
+  // among them) changes nothing here.
+  m_dispatcher->HandleCommand(id, lParam);
+}
+
+void CFMView::StartCalculation()
+{
+  if (m_context.mechanism != nullptr) m_context.mechanism->StartCalculation();  // opens the window
+}
+
+void CFMView::CalculationClosed(std::intptr_t resultsAvailable)
+{
+  if (m_context.mechanism != nullptr) m_context.mechanism->EndCalculation(resultsAvailable != 0 ? TRUE : FALSE);
+  if (resultsAvailable == 1) RebuildTree();
+}
+
+void CFMView::MechanismCommand(std::uint32_t id)
+{
+  const std::uint32_t command = id == kCmdSymbols ? static_cast<std::uint32_t>(kCmdShowSymbols) : id;
+  if (m_context.mechanism != nullptr) m_context.mechanism->OnCommand(command, m_context.mechanism);
+}
+
+void CFMView::ShowSelectionResults()
+{
+  CConsultResult::ShowResults(CTvkUtility::GetLastSelectedObjectOfKind(m_selection, 0), Widget());
 }
 
 void CFMView::ConsultCurveFile(std::intptr_t lParam)

@@ -4,6 +4,7 @@
 
 #include "addin/cad/document_assembly.h"
 #include "addin/ui/delete_confirmation.h"
+#include "addin/services/commands.h"
 #include "addin/services/model_context.h"
 #include "addin/host/studylist.h"
 
@@ -50,16 +51,6 @@ struct CTreeItem {
 
   /// The child labelled so; null when none.
   const CTreeItem* Child(const std::wstring& label) const;
-};
-
-/// Command codes that the application object sends to the tab.
-enum TabCommand : std::uint32_t {
-  kCmdCalculate = 32779,
-  kCmdCalculationClosed = 32877,
-  kCmdVerifyAll = 32880,
-  kCmdCadSelection = 32791,
-  kCmdModifyOptions = 32782,
-  kCmdObjectsPicked = 32858,  ///< to the open dialog: the tree's selection changed
 };
 
 /// The tab of one assembly. It works in a model context of its own (installed while it
@@ -203,8 +194,6 @@ class CFMView : public ITreeNotifier {
   static constexpr const wchar_t* kUserInterfaceValue = L"configuration interface utilisateur";
   /// The name of the wait window shown while the studies are verified.
   static constexpr const char* kWaitWindowName = "CWaitAVIWnd";
-  /// The tree's own command: the background colour.
-  static constexpr std::uint32_t kCmdBackgroundColour = 32830;
   /// The structure graph window (Rerero) of the tree; null while none is open.
   void* GetGraphFrame() const { return m_graphFrame; }
   bool GraphFrameOpen() const { return m_graphFrame != nullptr; }
@@ -234,6 +223,15 @@ class CFMView : public ITreeNotifier {
   void SelectFromCad();
   /// "Options de Torvik" over the tab (nothing without a window).
   void ModifyOptions();
+  /// The calculation of the current mechanism: its window opens.
+  void StartCalculation();
+  /// The calculation window closed (1: results available, the tree made again).
+  void CalculationClosed(std::intptr_t resultsAvailable);
+  /// The mechanism's own command (the hyperstatism assistant, the reference position, the
+  /// symbols), run on the current mechanism.
+  void MechanismCommand(std::uint32_t id);
+  /// The result command of the selected part, link or load: the consultation dialog on its page.
+  void ShowSelectionResults();
   /// 32773: the curve file named by lParam (a wide-character path), else the one chosen in
   /// the file dialog "Fichier courbe", shown in Curvano's window.
   void ConsultCurveFile(std::intptr_t lParam);

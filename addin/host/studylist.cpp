@@ -146,7 +146,8 @@ CCaseStudy* CStudyList::DuplicateStudy(int index)
   CCaseStudy* source = GetAt(index);
   if (source == nullptr) return nullptr;
   auto copy = std::make_unique<CCaseStudy>();
-  copy->CopyFrom(*source);
+  // A copy that failed half way is dropped whole: no study is appended.
+  if (!copy->CopyFrom(*source)) return nullptr;
   m_studies.push_back(std::move(copy));
   UpdateTreeState();
   return m_studies.back().get();

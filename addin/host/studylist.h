@@ -57,7 +57,8 @@ class CStudyList {
   BOOL SetCurrent(int index);
   /// A new study attached to the document, appended (not made current).
   CCaseStudy* AddStudy();
-  /// A copy of a study (new name, new folder with its study files), appended.
+  /// A copy of a study (new name, new folder with its study files), appended; null, with
+  /// nothing appended, when the index is out of range or the study cannot be copied.
   CCaseStudy* DuplicateStudy(int index);
   /// Removes a study; the last one is never removed. The current index follows.
   BOOL RemoveStudy(int index);

@@ -11,6 +11,7 @@
 #include "platform/texts/encoding.h"
 #include "shared/splines/curvefile.h"
 #include "shared/tables/tvktable.h"
+#include "shared/text/replace.h"
 #include "shared/utility/regkey.h"
 
 #include <algorithm>
@@ -20,6 +21,8 @@
 namespace torvik_10102006 {
 
 namespace {
+
+using tvk::text::ReplaceAll;
 
 bool Usable(const CTvkObject* object)
 {
@@ -44,13 +47,6 @@ const UnitRow kUnitTable[] = {{L"Time", L"s"},
                               {L"Damper constant", L"N/(m/s)"},
                               {L"Kinetic energy", L"J"},
                               {L"Power", L"W"}};
-
-void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with)
-{
-  for (std::size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size())) {
-    text.replace(at, what.size(), with);
-  }
-}
 
 }  // namespace
 

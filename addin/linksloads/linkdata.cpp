@@ -19,6 +19,11 @@ ICadAssembly* ActiveAssembly()
   return CurrentModelContext().assembly;
 }
 
+void RedrawView()
+{
+  if (ICadAssembly* assembly = ActiveAssembly()) assembly->Redraw();
+}
+
 void AppendEntityLines(const std::vector<std::wstring>& names, const std::vector<std::uint16_t>& flags,
                        const std::wstring& component1, const std::wstring& component2, std::wstring& text)
 {

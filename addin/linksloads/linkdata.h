@@ -115,6 +115,8 @@ class CLinkData : public CObject {
 
 /// The active assembly of the model context, or null.
 ICadAssembly* ActiveAssembly();
+/// Redraws the active assembly's view (its symbols changed); nothing without one.
+void RedrawView();
 /// Each marked entity's display text ("\n  " before it), " (  Effacée ! )" after one not
 /// found last time, or the line of an entity the assembly cannot name; nothing without an
 /// assembly. The entities are named as entities of the components given (both empty: of any

@@ -274,19 +274,19 @@ CAnalyse::CAnalyse() : CTvkObject(kTypeAnalysis)
 std::unique_ptr<CMenuModel> CAnalyse::GetContextMenu()
 {
   auto menu = std::make_unique<CMenuModel>(17920, L"Analyse",
-                                           std::vector<CMenuItem>{{32796, L"Rerero de structure ..."},
-                                                                  {32820, L"Hyperstaticités ..."},
-                                                                  {32779, L"Calcul mécanique ..."}});
+                                           std::vector<CMenuItem>{{kCmdStructureGraph, L"Rerero de structure ..."},
+                                                                  {kCmdHyperstatism, L"Hyperstaticités ..."},
+                                                                  {kCmdCalculate, L"Calcul mécanique ..."}});
   const ModelContext& context = CurrentModelContext();
   if (context.dialogOpen) {
     for (std::uint32_t id : {32796u, 32820u, 32779u}) menu->Grey(id);
     return menu;
   }
   CMechanism* mechanism = context.mechanism;
-  if (mechanism == nullptr || mechanism->GetParts().GetCount() == 0) menu->Grey(32796);
+  if (mechanism == nullptr || mechanism->GetParts().GetCount() == 0) menu->Grey(kCmdStructureGraph);
   if (mechanism == nullptr || mechanism->GetLinks().GetCount() == 0) {
-    menu->Grey(32820);
-    menu->Grey(32779);
+    menu->Grey(kCmdHyperstatism);
+    menu->Grey(kCmdCalculate);
   }
   return menu;
 }

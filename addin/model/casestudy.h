@@ -2,6 +2,7 @@
 // comment and an optional password; and the "Analyse" node of the tree.
 #pragma once
 
+#include "addin/services/commands.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/tvkobject.h"
 
@@ -21,19 +22,6 @@ std::wstring EncodePasswordHex(const std::wstring& password);
 /// The password of a stored hexadecimal text: empty for an odd length; within a pair only
 /// "0"-"9" and "A"-"F" count, reading stops at the first other character.
 std::wstring DecodePasswordHex(const std::wstring& hex);
-
-/// Menu and command identifiers of the study menu.
-enum StudyCommand : std::uint32_t {
-  kCmdStudyActivate = 32828,
-  kCmdStudyCreate = 32829,
-  kCmdStudyDuplicate = 32826,
-  kCmdStudyDelete = 32827,
-  kCmdStudyPassword = 32842,
-  kCmdStudyConfiguration = 32843,
-  kCmdStudyLinkedDocuments = 32844,
-  kCmdStudyComment = 32845,
-  kCmdStudyMerge = 32848,
-};
 
 class CCaseStudy : public CTvkObject {
   DECLARE_SERIAL(CCaseStudy)

@@ -2,6 +2,7 @@
 // curves and chains, each with its name, kind, type name and count text.
 #pragma once
 
+#include "addin/services/commands.h"
 #include "addin/model/collection.h"
 #include "addin/model/gravity.h"
 
@@ -108,7 +109,7 @@ class CColLoad : public CNamedCollection {
 class CColTrajectory : public CNamedCollection {
  public:
   /// The common factor recomputed and every trajectory's display rebuilt.
-  static constexpr std::uint32_t kCmdRescale = 32836;
+  static constexpr std::uint32_t kCmdRescale = kCmdTrajectoryRescale;
 
   CColTrajectory();
   BOOL AffectsStructure() override { return FALSE; }

@@ -3,6 +3,8 @@
 // object's picture and overlay.
 #pragma once
 
+#include "calcwindow/calcul/condition_contract.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,16 +13,6 @@
 namespace torvik_10102006 {
 
 class CTvkObject;
-
-/// An image list: pictures of 16 x 16 COLORREF pixels (0x00BBGGRR), row by row, with a mask
-/// colour (pixels of that colour are transparent) and overlays by number.
-struct CTvkImageList {
-  static constexpr int kSize = 16;
-  std::vector<std::vector<std::uint32_t>> images;
-  std::uint32_t maskColour = 0;
-  int growth = 0;
-  std::map<int, int> overlays;  ///< overlay number -> image index
-};
 
 /// Icon indexes and overlays of model objects.
 class CTvkIconManager {

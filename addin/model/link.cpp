@@ -2,6 +2,7 @@
 // version gates, verification, texts and context menu.
 #include "addin/model/link.h"
 
+#include "addin/services/commands.h"
 #include "addin/services/model_context.h"
 #include "addin/model/namelists.h"
 #include "addin/linksloads/linkkinds.h"
@@ -525,18 +526,18 @@ std::wstring& CLink::GetProperties(std::wstring& text)
 
 BOOL CLink::OnCommand(std::uint32_t id, CTvkObject* target)
 {
-  if (id == 32846) {
+  if (id == kCmdSymmetricLink) {
     if (CMechanism* mechanism = Mechanism()) mechanism->AddSymmetricBelt(this);
     return 1;
   }
-  if (id == 32838) {
+  if (id == kCmdFriction) {
     EditFriction();
     return 1;
   }
-  if (id == kCmdKinematicTorsor || id == 32933) {
+  if (id == kCmdKinematicTorsor || id == kCmdAxoids) {
     // The result dialogs belong to the user interface.
     if (IDialogService* dialogs = CurrentModelContext().dialogs) {
-      dialogs->Open(DialogRequest{id == 32933 ? L"CAxoidesDlg" : L"CConsultTorseurCinDlg", this, 0});
+      dialogs->Open(DialogRequest{id == kCmdAxoids ? L"CAxoidesDlg" : L"CConsultTorseurCinDlg", this, 0});
     }
     return 1;
   }
@@ -583,8 +584,8 @@ std::unique_ptr<CMenuModel> CLink::GetContextMenu()
   std::unique_ptr<CMenuModel> menu = BuildObjectMenu();
   const ModelContext& context = CurrentModelContext();
   menu->Append(CMenuItem(kCmdKinematicTorsor, L"Torseur cinématique...", true));
-  if (m_nKind == 60) menu->InsertAt(2, CMenuItem(32846, L"Créer lien symétrique", context.dialogOpen));
-  if (HasFriction(m_nKind)) menu->InsertAt(2, CMenuItem(32838, L"Frottement...", context.dialogOpen));
+  if (m_nKind == 60) menu->InsertAt(2, CMenuItem(kCmdSymmetricLink, L"Créer lien symétrique", context.dialogOpen));
+  if (HasFriction(m_nKind)) menu->InsertAt(2, CMenuItem(kCmdFriction, L"Frottement...", context.dialogOpen));
   if (!context.dialogOpen && context.mechanism != nullptr && context.mechanism->AreResultsValid()) {
     const int study = context.mechanism->GetResultStudyKind();
     if (study != 0 && study != 2) menu->Grey(kCmdKinematicTorsor, false);

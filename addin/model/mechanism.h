@@ -6,7 +6,7 @@
 #include "addin/services/displaylist.h"
 #include "addin/model/collections.h"
 #include "addin/model/tvkobject.h"
-#include "calcwindow/controls/error_item.h"
+#include "numeric_controls/error_item.h"
 
 #include <array>
 #include <memory>

@@ -1,5 +1,6 @@
 // The mechanism's context menu and its commands: routing to the collection that owns the
 // target, then the mechanism's own table of commands.
+#include "addin/services/commands.h"
 #include "addin/services/menu_model.h"
 #include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
@@ -8,26 +9,21 @@ namespace torvik_10102006 {
 
 namespace {
 
-// Mechanism commands (its menu, the calculation and the result dialogs).
-enum MechanismCommand : std::uint32_t {
-  kCmdCalculate = 32779,
-  kCmdInitialise = 32788,
-  kCmdRestore = 32789,
-  kCmdChangeGround = 32794,
-  kCmdStructureGraph = 32796,
-  kCmdExportModel = 32812,
-  kCmdHyperstatism = 32820,
-};
-
 // The dialog that a command of the mechanism opens on it.
 struct DialogCommand {
   std::uint32_t id;
   const wchar_t* dialog;
 };
 constexpr DialogCommand kDialogCommands[] = {
-    {32780, L"CSimulationDlg"},       {32781, L"CConsultResult"},         {32807, L"CConsultLoadsOnPartDlg"},
-    {32808, L"CChangeRefPos"},        {32810, L"CMixedResult"},           {32811, L"CMultiResult"},
-    {32849, L"CConsultTorseurCinDlg"}, {32881, L"CEquiprojectiviteDlg"},  {32933, L"CAxoidesDlg"},
+    {kCmdSimulation, L"CSimulationDlg"},
+    {kCmdSimpleCurves, L"CConsultResult"},
+    {kCmdIsolate, L"CConsultLoadsOnPartDlg"},
+    {kCmdReferencePosition, L"CChangeRefPos"},
+    {kCmdParamCurves, L"CMixedResult"},
+    {kCmdMultiCurves, L"CMultiResult"},
+    {kCmdKinematicTorsor, L"CConsultTorseurCinDlg"},
+    {kCmdEquiprojectivity, L"CEquiprojectiviteDlg"},
+    {kCmdAxoids, L"CAxoidesDlg"},
     {kCmdChangeGround, L"CDlgChangeSupport"},
     {kCmdShowSymbols, L"CDlgSymbole"},       {kCmdHideSymbols, L"CDlgSymbole"},
     {kCmdHyperstatism, L"CHyperstaticite"},

@@ -3,19 +3,10 @@
 // name.
 #pragma once
 
+#include "addin/services/commands.h"
 #include "addin/model/collection.h"
 
 namespace torvik_10102006 {
-
-/// Commands of the inter-study curve menus (18120 the collection's, 18123 a curve's).
-enum SuperCurveCommand : std::uint32_t {
-  kCmdSuperAdd = 32940,
-  kCmdSuperReset = 32941,
-  kCmdSuperProperties = 32942,
-  kCmdSuperShow = 32943,
-  kCmdSuperEdit = 32944,
-  kCmdSuperDelete = 32945,
-};
 
 class CColSuperMultiCurve : public CTvkCollection {
   DECLARE_SERIAL(CColSuperMultiCurve)

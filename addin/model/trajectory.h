@@ -6,6 +6,7 @@
 #include "addin/model/export_items.h"
 #include "addin/model/result_trajectory.h"
 #include "addin/model/tvkobject.h"
+#include "addin/services/commands.h"
 #include "addin/services/displaylist.h"
 #include "addin/services/vector_display.h"
 #include "shared/geometry/tvkgeometry.h"
@@ -29,8 +30,8 @@ class CTrajectory : public CTvkObject, public IResultTrajectory, public IExporte
   static constexpr std::uint16_t kEntityMissing = 4;
   static constexpr std::uint16_t kPointFailed = 8;
   /// Context commands of the trajectory.
-  static constexpr std::uint32_t kCmdCreateSpline = 32806;
-  static constexpr std::uint32_t kCmdExport = 32823;
+  static constexpr std::uint32_t kCmdCreateSpline = torvik_10102006::kCmdCreateSpline;
+  static constexpr std::uint32_t kCmdExport = kCmdTrajectoryExport;
   /// The arrow of the shown position.
   static constexpr std::uint32_t kShownArrowColour = 0x00FF00;
   /// Field types (sums of bits are not types; each value is one field).

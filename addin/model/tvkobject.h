@@ -2,6 +2,7 @@
 // in the archive, the registry of live objects, the change road and the base context menu.
 #pragma once
 
+#include "addin/services/commands.h"
 #include "addin/services/menu_model.h"
 #include "addin/services/types.h"
 #include "platform/archive/archive.h"
@@ -196,32 +197,5 @@ void SetModelClock(std::int64_t (*clock)());
 
 /// The current mechanism's archive version (47 without a mechanism).
 int CurrentArchiveVersion();
-
-/// Menu and command identifiers shared by the model's context menus.
-enum MenuCommand : std::uint32_t {
-  kCmdDeleteOrReset = 32784,
-  kCmdProperties = 32785,
-  kCmdModify = 32786,
-  kCmdResults = 32787,
-  kCmdAdd = 32790,
-  kCmdAutoBuild = 32792,
-  kCmdWhatIsWrong = 32795,
-  kCmdGravity = 32797,
-  kCmdShowSymbols = 32801,
-  kCmdHideSymbols = 32802,
-  kCmdIsolate = 32807,
-  kCmdAddParametric = 32813,
-  kCmdAddMultiple = 32814,
-  kCmdToggleActive = 32815,
-  kCmdRepresentation3D = 32816,
-  kCmdCreationOrder = 32831,
-  kCmdAlphabeticalOrder = 32832,
-  kCmdFamilyOrder = 32833,
-  kCmdCurveUnits = 32835,
-  kCmdVectorScale = 32837,
-  kCmdSpringsOn = 32839,
-  kCmdSpringsOff = 32840,
-  kCmdKinematicTorsor = 32849,
-};
 
 }  // namespace torvik_10102006

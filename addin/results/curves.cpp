@@ -11,10 +11,12 @@
 #include "addin/results/curvano_bridge.h"
 #include "addin/results/result_node.h"
 #include "addin/results/resutilit.h"
+#include "addin/services/commands.h"
 #include "addin/services/menu_model.h"
 #include "addin/services/model_context.h"
 #include "shared/ini/inifile.h"
 #include "shared/tables/tvktable.h"
+#include "shared/text/replace.h"
 #include "shared/utility/utility.h"
 
 #include <cwctype>
@@ -28,7 +30,8 @@ IMPLEMENT_SERIAL(CMultiCurve, CCurve, 1)
 
 namespace {
 
-constexpr std::uint32_t kCmdShowCurve = 32801;
+using tvk::text::ReplaceAll;
+
 
 CTvkCollection* CollectionOfType(CMechanism& mechanism, int type)
 {
@@ -77,12 +80,6 @@ CTvkTable* DescriptionTable(CMechanism* mechanism, const CResStruct& description
 int DescriptionItem(const CResStruct& description)
 {
   return static_cast<int>(static_cast<std::uint32_t>(description.m_nItemData) >> 16);
-}
-
-void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with)
-{
-  for (std::size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
 }
 
 }  // namespace
@@ -231,7 +228,7 @@ std::unique_ptr<CMenuModel> CCurve::GetContextMenu()
 {
   auto menu = std::make_unique<CMenuModel>(
       kMenuId, L"COURBE",
-      std::vector<CMenuItem>{{kCmdShowCurve, L"Afficher"},
+      std::vector<CMenuItem>{{kCmdShowSymbols, L"Afficher"},
                              {kCmdModify, L"Modifier..."},
                              {kCmdDeleteOrReset, L"Supprimer..."},
                              {kCmdProperties, L"Propriétés..."},
@@ -239,7 +236,7 @@ std::unique_ptr<CMenuModel> CCurve::GetContextMenu()
   if (m_wErrors == 0) menu->Remove(kCmdWhatIsWrong);
   const ModelContext& context = CurrentModelContext();
   if (context.dialogOpen) {
-    for (std::uint32_t id : {kCmdShowCurve, std::uint32_t(kCmdModify), std::uint32_t(kCmdDeleteOrReset)})
+    for (std::uint32_t id : {kCmdShowSymbols, kCmdModify, kCmdDeleteOrReset})
       menu->Grey(id);
     if (!context.menuAvailable) menu->Grey(kCmdProperties);
     return menu;
@@ -248,7 +245,7 @@ std::unique_ptr<CMenuModel> CCurve::GetContextMenu()
   const bool showable = mechanism != nullptr && mechanism->AreResultsValid() && IsActive() &&
                         IsAvailable(mechanism->GetResultStudyKind());
   if (!showable) {
-    menu->Grey(kCmdShowCurve);
+    menu->Grey(kCmdShowSymbols);
     menu->Grey(kCmdModify);
   }
   return menu;
@@ -266,7 +263,7 @@ void CCurve::Show()
 
 BOOL CCurve::OnCommand(std::uint32_t id, CTvkObject* target)
 {
-  if (id == kCmdShowCurve) {
+  if (id == kCmdShowSymbols) {
     Show();
     return 1;
   }
@@ -713,7 +710,7 @@ BOOL CMultiCurve::OnModified()
 
 BOOL CMultiCurve::OnCommand(std::uint32_t id, CTvkObject* target)
 {
-  if (id == kCmdShowCurve && m_nCombine != 0 && m_strFormula.empty()) {
+  if (id == kCmdShowSymbols && m_nCombine != 0 && m_strFormula.empty()) {
     CurrentModelContext().ShowMessage(L"Entrez une formule S.V.P.!!", tvk::ui::MessageIcon::Information);
     return 1;
   }

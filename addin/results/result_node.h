@@ -2,25 +2,13 @@
 // multiple curve.
 #pragma once
 
+#include "addin/services/commands.h"
 #include "addin/model/tvkobject.h"
 
 #include <cstdint>
 #include <string>
 
 namespace torvik_10102006 {
-
-/// Commands of the result menu (besides the model's shared ones).
-enum ResultCommand : std::uint32_t {
-  kCmdSimulation = 32780,
-  kCmdSimpleCurves = 32781,
-  kCmdReferencePosition = 32808,
-  kCmdParamCurves = 32810,
-  kCmdMultiCurves = 32811,
-  kCmdBaseAndRolling = 32878,
-  kCmdEnvelopes = 32879,
-  kCmdEquiprojectivity = 32881,
-  kCmdAxoids = 32933,
-};
 
 /// The node standing for the current study's results; its menu offers every way of seeing
 /// them, enabled by whether valid results exist and of which study kind.

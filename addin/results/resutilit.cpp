@@ -12,6 +12,7 @@
 #include "shared/tables/tvktable.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
+#include "shared/text/replace.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -25,6 +26,8 @@ namespace fs = std::filesystem;
 namespace torvik_10102006 {
 
 namespace {
+
+using tvk::text::At;
 
 IResultTrajectories* g_trajectories = nullptr;
 
@@ -382,11 +385,6 @@ std::wstring NextComponentLabel(int& mask, bool rotation, const std::wstring& so
     return source + L" [" + (rotation ? b.rotation : b.translation) + L"]";
   }
   return {};
-}
-
-std::wstring At(const std::vector<std::wstring>& texts, std::size_t i)
-{
-  return i < texts.size() ? texts[i] : std::wstring();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // message service, the tree's notifier, the dialogs and the active assembly, all injected.
 #pragma once
 
+#include "addin/services/commands.h"
 #include "platform/ui/message_service.h"
 #include "shared/utility/utility.h"
 
@@ -30,21 +31,6 @@ class ICadAssembly;
 IResultStoreFactory* DefaultResultStoreFactory();
 /// Installs the default result store (null: none).
 void SetDefaultResultStoreFactory(IResultStoreFactory* factory);
-
-/// Command codes that the model sends to the tree window (with an object or a map of
-/// objects) and to the open dialog.
-enum TreeCommand : std::uint32_t {
-  kCmdAddNewItem = 32853,        ///< create an item in the collection given
-  kCmdRemoveItems = 32854,       ///< remove the items of the objects in the map
-  kCmdInsertItem = 32855,        ///< insert or refresh the object's item
-  kCmdUpdateItem = 32856,        ///< update the object's item
-  kCmdRebuildTree = 32857,       ///< rebuild the tree (posted)
-  kCmdItemActive = 32864,        ///< show the object's item normal
-  kCmdItemInactive = 32865,      ///< show the object's item greyed
-  kCmdGroundChanged = 32868,     ///< the object is the new ground part
-  kCmdMechanismChanged = 43010,  ///< the mechanism changed: an open structure graph is made again
-  kCmdMechanismVerified = 32793, ///< to the open dialog: the mechanism was verified
-};
 
 /// The tree window and the open dialog as the model reaches them.
 class ITreeNotifier {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "addin/ui/export_vk_dialog.h"
-#include "calcwindow/controls/num_edit.h"
+#include "numeric_controls/num_edit.h"
 
 #include <QString>
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "addin/host/advice_dialog.h"
 #include "addin/model/link.h"
 #include "addin/ui/hyperstaticite.h"
-#include "calcwindow/controls/num_edit.h"
+#include "numeric_controls/num_edit.h"
 #include "fake_solver_control.h"
 #include "four_bar_builder.h"
 #include "model_fixtures.h"

@@ -3,7 +3,7 @@
 #include "addin/bridge/library_loader.h"
 #include "addin/host/torvik_app.h"
 #include "addin/ui/hyperstaticite.h"
-#include "calcwindow/controls/num_edit.h"
+#include "numeric_controls/num_edit.h"
 #include "platform/cad/memory_model.h"
 #include "platform/cad/testing/addin_harness.h"
 #include "dialog_controls.h"

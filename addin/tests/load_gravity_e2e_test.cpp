@@ -6,7 +6,7 @@
 #include "addin/model/load.h"
 #include "addin/model/result_file.h"
 #include "addin/ui/load_gravity_dialog.h"
-#include "calcwindow/controls/double_edit.h"
+#include "numeric_controls/double_edit.h"
 #include "four_bar_fixture.h"
 #include "platform/tests/qt_test_app.h"
 #include "study_fixtures.h"

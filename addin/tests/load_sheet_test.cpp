@@ -18,7 +18,7 @@
 #include "addin/ui/field_messages.h"
 #include "addin/ui/load_gravity_dialog.h"
 #include "addin/ui/load_spring_dialog.h"
-#include "calcwindow/controls/double_edit.h"
+#include "numeric_controls/double_edit.h"
 #include "platform/settings/settings.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/preview/viewtip.h"

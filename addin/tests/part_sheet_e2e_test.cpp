@@ -14,7 +14,7 @@
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/dlg_property.h"
 #include "addin/ui/part_define_sheet.h"
-#include "calcwindow/controls/num_edit.h"
+#include "numeric_controls/num_edit.h"
 #include "platform/cad/memory_model.h"
 #include "platform/cad/testing/addin_harness.h"
 #include "platform/settings/settings.h"

@@ -6,7 +6,7 @@
 #include "addin/ui/controls/panels.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/controls/tip_and_image.h"
-#include "calcwindow/controls/browse_button.h"
+#include "numeric_controls/browse_button.h"
 #include "platform/tests/qt_test_app.h"
 #include "platform/ui/message_service.h"
 #include "shared/controls/control_message.h"

@@ -8,6 +8,7 @@
 #include "addin/model/options.h"
 #include "addin/model/part.h"
 #include "addin/model/result_file.h"
+#include "addin/services/commands.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/position_group.h"
 #include "addin/ui/tvk_registry_key.h"
@@ -186,7 +187,7 @@ int CAxoidesDlg::SetLink(CTvkObject* object)
 
 void CAxoidesDlg::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection)
 {
-  if (code != 32858 || m_link != nullptr) return;
+  if (code != kCmdObjectsPicked || m_link != nullptr) return;
   CTvkObject* part = CTvkUtility::GetLastSelectedObjectOfType(selection, kTypePart);
   if (part == nullptr) return;
   const std::wstring name = part->GetName();

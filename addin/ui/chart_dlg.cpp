@@ -6,13 +6,14 @@
 #include "addin/model/mechanism.h"
 #include "addin/results/curves.h"
 #include "addin/ui/controls/chart_ctrl.h"
-#include "calcwindow/controls/formula_parser.h"
+#include "numeric_controls/formula_parser.h"
 #include "curves/configstruct.h"
 #include "curves/units.h"
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
 #include "shared/ini/inifile.h"
 #include "shared/tables/tvktable.h"
+#include "shared/text/replace.h"
 #include "shared/utility/utility.h"
 
 #include <QLabel>
@@ -27,6 +28,9 @@ namespace torvik_10102006 {
 
 namespace {
 
+using tvk::text::ReplaceAll;
+using tvk::text::At;
+
 /// The longest value read from the settings file, as its buffer holds it.
 constexpr std::uint32_t kIniValueLength = 127;
 const wchar_t* const kUnknown = L"Unknown";
@@ -40,23 +44,10 @@ constexpr unsigned kZoomColour = 8421504;
 /// Legend font, in tenths of a point.
 constexpr int kLegendFontSize = 75;
 
-std::wstring ReplaceAll(std::wstring text, const std::wstring& what, const std::wstring& with)
-{
-  for (std::size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size())) {
-    text.replace(at, what.size(), with);
-  }
-  return text;
-}
-
 std::wstring Lower(std::wstring text)
 {
   for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
   return text;
-}
-
-std::wstring At(const std::vector<std::wstring>& texts, std::size_t index)
-{
-  return index < texts.size() ? texts[index] : std::wstring();
 }
 
 std::wstring ReadIni(const CIniFile* ini, const std::wstring& section, const std::wstring& key)
@@ -214,8 +205,8 @@ void CChartDlg::Build(const CCrbDataStruct& data, const std::vector<std::vector<
     std::wstring xUnit = At(data.m_yUnits, 0), yUnit = At(data.m_yUnits, 1);
     paramX = GetUnitFactor(xUnit);
     paramY = GetUnitFactor(yUnit);
-    xTitle = ReplaceAll(xTitle, L"#y", xUnit);
-    paramLabel = ReplaceAll(paramLabel, L"#y", yUnit);
+    ReplaceAll(xTitle, L"#y", xUnit);
+    ReplaceAll(paramLabel, L"#y", yUnit);
   }
 
   for (std::size_t k = 1; k <= count; ++k) {
@@ -232,8 +223,8 @@ void CChartDlg::Build(const CCrbDataStruct& data, const std::vector<std::vector<
       std::wstring xUnit = At(data.m_xUnits, unitIndex), yUnit = At(data.m_yUnits, unitIndex);
       xFactor = GetUnitFactor(xUnit);
       yFactor = GetUnitFactor(yUnit);
-      xTitle = ReplaceAll(xTitle, L"#x", xUnit);
-      label = ReplaceAll(label, L"#y", yUnit);
+      ReplaceAll(xTitle, L"#x", xUnit);
+      ReplaceAll(label, L"#y", yUnit);
     }
     if (k == 1) m_chart->SetBottomTitle(xTitle);
     serie->SetName(label.substr(0, label.find(L'|')));

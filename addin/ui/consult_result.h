@@ -2,6 +2,7 @@
 // relative to a reference part, shown as curves of the components ticked.
 #pragma once
 
+#include "addin/services/commands.h"
 #include "addin/services/open_dialog.h"
 #include "addin/ui/help_dialog.h"
 
@@ -34,7 +35,6 @@ class CConsultResult : public CHelpDialog {
     kReferenceLabel = 1270, kReferenceEdit = 1075, kConsult = 1071, kOk = 1, kExit = 2, kHelp = 9,
   };
   /// The tree command sent to the open dialog when the mechanism tree's selection changes.
-  static constexpr std::uint32_t kCmdObjectsPicked = 32858;
 
   explicit CConsultResult(QWidget* parent = nullptr);
   ~CConsultResult() override;

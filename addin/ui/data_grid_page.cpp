@@ -2,9 +2,10 @@
 // query, the cells' colours, and the read-only frame grid.
 #include "addin/ui/data_grid_page.h"
 
-#include "calcwindow/controls/edit_rules.h"
-#include "calcwindow/controls/inplace_edit.h"
+#include "numeric_controls/edit_rules.h"
+#include "numeric_controls/inplace_edit.h"
 #include "platform/texts/encoding.h"
+#include "shared/controls/colorref.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,13 +20,6 @@ namespace {
 
 /// Where a cell keeps the value last typed.
 constexpr int kValueRole = Qt::UserRole + 1;
-
-/// A COLORREF (0x00BBGGRR) as a colour.
-QColor FromColorRef(unsigned colour)
-{
-  return QColor(static_cast<int>(colour & 0xff), static_cast<int>((colour >> 8) & 0xff),
-                static_cast<int>((colour >> 16) & 0xff));
-}
 
 /// The key that starts an edit, as the in-place edit knows it.
 unsigned FirstKey(const QEvent* event)

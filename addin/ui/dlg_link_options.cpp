@@ -3,7 +3,7 @@
 
 #include "addin/services/model_context.h"
 #include "addin/ui/field_messages.h"
-#include "calcwindow/controls/double_edit.h"
+#include "numeric_controls/double_edit.h"
 #include "platform/texts/encoding.h"
 #include "shared/controls/buttonst.h"
 #include "shared/ini/inifile.h"

@@ -9,6 +9,7 @@
 #include "addin/model/options.h"
 #include "addin/model/part.h"
 #include "addin/model/result_file.h"
+#include "addin/services/commands.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/position_group.h"
@@ -153,7 +154,7 @@ bool CEquiprojectiviteDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CEquiprojectiviteDlg::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection)
 {
-  if (code == 32791 && m_target == kIdPoints) {
+  if (code == kCmdCadSelection && m_target == kIdPoints) {
     // The two points from the CAD selection: one point per picked entity.
     CPointAnalyser analyser(2);
     CSelectionAnalyser analysis(&analyser, nullptr, nullptr);
@@ -172,7 +173,7 @@ void CEquiprojectiviteDlg::OnTreeCommand(std::uint32_t code, const std::vector<C
     SetPoints(names, points);
     return;
   }
-  if (code != 32858) return;
+  if (code != kCmdObjectsPicked) return;
   CTvkObject* part = CTvkUtility::GetLastSelectedObjectOfType(selection, kTypePart);
   if (part == nullptr) return;
   const std::wstring name = part->GetName();

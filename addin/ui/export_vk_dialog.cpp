@@ -3,7 +3,7 @@
 #include "addin/ui/export_vk_dialog.h"
 
 #include "addin/ui/field_messages.h"
-#include "calcwindow/controls/num_edit.h"
+#include "numeric_controls/num_edit.h"
 #include "shared/controls/buttonst.h"
 
 #include <QFileDialog>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "addin/services/model_context.h"
-#include "calcwindow/controls/field_check.h"
+#include "numeric_controls/field_check.h"
 
 #include <QWidget>
 

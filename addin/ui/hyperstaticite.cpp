@@ -10,7 +10,7 @@
 #include "addin/ui/dialog_icons.h"
 #include "addin/ui/field_messages.h"
 #include "addin/ui/image_list.h"
-#include "calcwindow/controls/num_edit.h"
+#include "numeric_controls/num_edit.h"
 #include "shared/controls/buttonst.h"
 #include "shared/utility/utility.h"
 

@@ -9,9 +9,9 @@
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/escape_watch.h"
 #include "addin/ui/help_dialog.h"
-#include "calcwindow/controls/double_edit.h"
-#include "calcwindow/controls/field_check.h"
-#include "calcwindow/controls/num_edit.h"
+#include "numeric_controls/double_edit.h"
+#include "numeric_controls/field_check.h"
+#include "numeric_controls/num_edit.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -28,9 +28,6 @@ namespace {
 
 /// Radii, pitches and distances below this are none.
 constexpr double kTiny = 1e-20;
-/// The common page's height; the kind's controls go below it.
-constexpr int kTop = 346;
-
 void SetHints(const AnalysisHints& hints)
 {
   if (ICadAssembly* assembly = ActiveAssembly()) assembly->SetAnalysisHints(hints);
@@ -50,14 +47,14 @@ CPignonCremDataPage::CPignonCremDataPage(int kind) : CLinkDataPage(kTemplate)
 {
   m_kind = kind;
   m_strHelpTopic = kind == 39 ? L"hlp_dlg_friction_cylindre_plan" : L"hlp_dlg_pignon_crem";
-  setMinimumSize(420, kTop + 90);
-  Named(new QLabel(QString::fromUtf8("Rayon du pignon (pouce):"), this), kIdRadiusLabel)->setGeometry(8, kTop, 190, 22);
+  setMinimumSize(420, KindControlsTop() + 90);
+  Named(new QLabel(QString::fromUtf8("Rayon du pignon (pouce):"), this), kIdRadiusLabel)->setGeometry(8, KindControlsTop(), 190, 22);
   m_radiusEdit = Named(new CDoubleEdit(this), kIdRadius);
-  m_radiusEdit->setGeometry(200, kTop, 120, 22);
+  m_radiusEdit->setGeometry(200, KindControlsTop(), 120, 22);
   // The radius comes from the analysed geometry.
   m_radiusEdit->setReadOnly(true);
   auto* angles = Named(new QGroupBox(QString::fromUtf8("Angles (deg)"), this), kIdAnglesGroup);
-  angles->setGeometry(8, kTop + 28, 404, 56);
+  angles->setGeometry(8, KindControlsTop() + 28, 404, 56);
   Named(new QLabel(QString::fromUtf8("Pression:"), angles), kIdPressureLabel)->setGeometry(8, 22, 60, 22);
   m_pressureEdit = Named(new CDoubleEdit(angles), kIdPressure);
   m_pressureEdit->setGeometry(70, 22, 90, 22);
@@ -133,21 +130,21 @@ void CPignonCremDataPage::SetGeometry(const LinkRecord& record)
 
 // ---- cam ----
 
-CCameDataPage::CCameDataPage() : CLinkDataPage(kTemplate), m_shock(*this, kTop + 28, "Restitution")
+CCameDataPage::CCameDataPage() : CLinkDataPage(kTemplate), m_shock(*this, KindControlsTop() + 28, "Restitution")
 {
   m_kind = 52;
   m_strHelpTopic = L"hlp_dlg_came";
-  setMinimumSize(420, kTop + 150);
+  setMinimumSize(420, KindControlsTop() + 150);
   m_centre = Named(new QCheckBox(QString::fromUtf8("Centre au contact"), this), kIdCentre);
-  m_centre->setGeometry(8, kTop, 200, 22);
+  m_centre->setGeometry(8, KindControlsTop(), 200, 22);
   m_automatic = Named(new QCheckBox(QString::fromUtf8("Contours automatiques"), this), kIdAutomatic);
-  // Under the shock options' group, which ends at kTop + 110.
-  m_automatic->setGeometry(8, kTop + 116, 200, 22);
-  Named(new QLabel(QString::fromUtf8("Angle maxi"), this), kIdAngleLabel)->setGeometry(216, kTop + 116, 80, 22);
+  // Under the shock options' group, which ends at KindControlsTop() + 110.
+  m_automatic->setGeometry(8, KindControlsTop() + 116, 200, 22);
+  Named(new QLabel(QString::fromUtf8("Angle maxi"), this), kIdAngleLabel)->setGeometry(216, KindControlsTop() + 116, 80, 22);
   m_angle = Named(new CNumEdit(this), kIdAngle);
-  m_angle->setGeometry(296, kTop + 116, 80, 22);
+  m_angle->setGeometry(296, KindControlsTop() + 116, 80, 22);
   m_spin = Named(new CNumSpinCtrl(this), kIdAngleSpin);
-  m_spin->setGeometry(378, kTop + 116, 20, 22);
+  m_spin->setGeometry(378, KindControlsTop() + 116, 20, 22);
   m_spin->SetBuddy(m_angle);
   m_spin->SetRange(0.0, kAngleMax);
   m_spin->SetDelta(1.0);
@@ -277,9 +274,9 @@ CCourroieDataPage::CCourroieDataPage() : CLinkDataPage(kTemplate)
 {
   m_kind = 60;
   m_strHelpTopic = L"hlp_dlg_courroie";
-  setMinimumSize(420, kTop + 120);
+  setMinimumSize(420, KindControlsTop() + 120);
   auto* group = Named(new QGroupBox(QString::fromUtf8("Rayons (pouce)"), this), kIdRadiusGroup);
-  group->setGeometry(8, kTop, 250, 112);
+  group->setGeometry(8, KindControlsTop(), 250, 112);
   auto row = [group](const char* label, int id, int y) -> CDoubleEdit* {
     (new QLabel(QString::fromUtf8(label), group))->setGeometry(8, y, 70, 22);
     auto* edit = Named(new CDoubleEdit(group), id);
@@ -291,11 +288,11 @@ CCourroieDataPage::CCourroieDataPage() : CLinkDataPage(kTemplate)
   m_distanceEdit = row("Entraxe :", kIdDistance, 76);
   m_distanceEdit->setEnabled(false);
   m_force = Named(new QCheckBox(QString::fromUtf8("Forcer les valeurs"), this), kIdForce);
-  m_force->setGeometry(266, kTop, 146, 22);
+  m_force->setGeometry(266, KindControlsTop(), 146, 22);
   static const char* const kTypes[4] = {"A", "B", "C", "D"};
   for (int i = 0; i < 4; ++i) {
     m_types[i] = Named(new QCheckBox(QString::fromLatin1(kTypes[i]), this), kIdTypeA + i);
-    m_types[i]->setGeometry(266 + 37 * i, kTop + 30, 36, 22);
+    m_types[i]->setGeometry(266 + 37 * i, KindControlsTop() + 30, 36, 22);
     connect(m_types[i], &QCheckBox::clicked, this, [this, i] { OnTypeClicked(1 << i); });
   }
   // A radius left in objects mode is analysed again and the centre line redrawn.

@@ -45,16 +45,16 @@ bool Contains(const std::vector<std::wstring>& names, const std::wstring& name)
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-void RedrawView()
-{
-  if (ICadAssembly* assembly = ActiveAssembly()) assembly->Redraw();
-}
-
 }  // namespace
 
-// ---- the frame grid ----
-
 // ---- the data page ----
+
+int CLinkDataPage::KindControlsTop() const
+{
+  // The margin between controls of the pages.
+  constexpr int kMargin = 6;
+  return m_frameTabs->geometry().y() + m_frameTabs->height() + kMargin;
+}
 
 CLinkDataPage::CLinkDataPage(int templateId, QWidget* parent)
     : CHelpPropertyPage(templateId, parent), m_symbol(std::make_unique<CDisplayList>()), m_context(&CurrentModelContext())
@@ -111,12 +111,9 @@ void CLinkDataPage::BuildControls()
     m_entities = EntityNamesOf(*list);
     AnalyseEntities();
   });
-  // A list given the focus (or pressed) shows it by its background; the kind hears of it.
+  // A list given the focus (or pressed) shows it by its background.
   for (CSymbolList* list : {m_matesList, m_objectsList}) {
-    WatchPickTarget(*list, [this, list] {
-      list->SetHighlight(true);
-      OnListFocus();
-    });
+    WatchPickTarget(*list, [list] { list->SetHighlight(true); });
   }
 
   auto* invert = Named(new QCheckBox(QString::fromUtf8("Inverser les axes"), this), kIdInvert);
@@ -127,6 +124,7 @@ void CLinkDataPage::BuildControls()
   });
 
   auto* tabs = Named(new QTabWidget(this), kIdTabs);
+  m_frameTabs = tabs;
   tabs->setGeometry(8, 208, 404, 132);
   m_grid = new CReferPage;
   m_grid->SetValues(m_values.data());

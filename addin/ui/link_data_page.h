@@ -4,6 +4,7 @@
 // kind's page derives from it; the plain joints use it as it is.
 #pragma once
 
+#include "addin/services/commands.h"
 #include "addin/linksloads/linkdata.h"
 #include "addin/ui/data_grid_page.h"
 #include "addin/ui/help_property_page.h"
@@ -15,6 +16,8 @@
 #include <vector>
 
 class QTableWidget;
+
+class QTabWidget;
 
 namespace torvik_10102006 {
 
@@ -37,7 +40,6 @@ class CLinkDataPage : public CHelpPropertyPage {
     kIdMates = 1055,
     kIdInvert = 1587,
     kIdTabs = 1602,
-    kCmdMatesChanged = 32871,
   };
   /// The validation messages.
   static const wchar_t* const kNoMate;
@@ -57,7 +59,6 @@ class CLinkDataPage : public CHelpPropertyPage {
   // ---- what kind pages refine ----
   virtual void UpdatePreview() {}
   virtual void OnPartsChanged(const std::wstring& part1, const std::wstring& part2);
-  virtual void OnListFocus() {}
   /// The Options button: not for "Linéaire rectiligne" (11) and "Encastrement" (40).
   virtual bool HasOptions() const;
   /// The page's check before Finish: a frame must come from chosen mates or objects.
@@ -103,6 +104,9 @@ class CLinkDataPage : public CHelpPropertyPage {
   const CDisplayList* GetFrameSymbol() const { return m_symbol.get(); }
 
  protected:
+  /// Where a kind's own controls start: below the common controls (the tab control of the
+  /// frame grid), with the page's margin between.
+  int KindControlsTop() const;
   CSymbolList* MatesList() const { return m_matesList; }
   CSymbolList* ObjectsList() const { return m_objectsList; }
   /// Recomputes the 12 values and redisplays the grid.
@@ -135,6 +139,7 @@ class CLinkDataPage : public CHelpPropertyPage {
   std::array<double, 12> m_values{};
 
  private:
+  QTabWidget* m_frameTabs = nullptr;  ///< the last of the common controls
   void BuildControls();
   void OnInvert();
   void OnModeClicked(int mode);

@@ -7,6 +7,7 @@
 #include "addin/model/options.h"
 #include "addin/model/part.h"
 #include "addin/services/advice.h"
+#include "addin/services/commands.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/dialog_icons.h"
 #include "addin/ui/controls/small_controls.h"
@@ -35,9 +36,6 @@ namespace {
 CLinkDefineSheet* g_sheet = nullptr;
 
 // The commands the sheet reaches the tree with.
-constexpr std::uint32_t kCmdAddLink = 32776;
-constexpr std::uint32_t kCmdObjectsPicked = 32858;
-constexpr std::uint32_t kCmdSelectionChanged = 32791;
 
 // The pages' common size: the data pages' (the sheet does not change size between pages).
 constexpr int kPageWidth = 420, kPageHeight = 330;
@@ -73,11 +71,6 @@ CLinkDefineSheet* SheetOf(const QWidget* page)
     if (auto* sheet = dynamic_cast<CLinkDefineSheet*>(up)) return sheet;
   }
   return nullptr;
-}
-
-void RedrawView()
-{
-  if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->Redraw();
 }
 
 }  // namespace
@@ -490,7 +483,7 @@ bool CLinkDefineSheet::Finish()
   if (mechanism != nullptr && mechanism->GetLinks().Holds(link)) (void)m_ownedLink.release();
   if (COptions::GetRepeatAdd() != 0) {
     m_link = nullptr;
-    tree->PostParam(kCmdAddLink, 0);
+    tree->PostParam(kCmdNewLink, 0);
     return true;
   }
   m_ended = true;
@@ -561,7 +554,7 @@ void CLinkDefineSheet::OnTreeCommand(std::uint32_t code, const std::vector<CTvkO
   ModelContextScope scope(*m_context);
   if (code == kCmdObjectsPicked && GetActivePage() == m_partPage) {
     m_partPage->OnObjectsPicked(selection);
-  } else if (code == kCmdSelectionChanged && m_dataPage != nullptr && GetActivePage() == m_dataPage) {
+  } else if (code == kCmdCadSelection && m_dataPage != nullptr && GetActivePage() == m_dataPage) {
     m_dataPage->OnSelectionChanged();
   }
 }

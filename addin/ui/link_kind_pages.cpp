@@ -14,9 +14,9 @@
 #include "addin/services/open_dialog.h"
 #include "addin/ui/dlg_link_options.h"
 #include "addin/ui/modal_runner.h"
-#include "calcwindow/controls/browse_button.h"
-#include "calcwindow/controls/double_edit.h"
-#include "calcwindow/controls/field_check.h"
+#include "numeric_controls/browse_button.h"
+#include "numeric_controls/double_edit.h"
+#include "numeric_controls/field_check.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -36,9 +36,6 @@ constexpr double kDegreesToRadians = 0.01745329238474369;
 constexpr double kRadiansToDegrees = 57.295780181884766;
 
 void Refuse(const wchar_t* text) { CurrentModelContext().ShowMessage(text, tvk::ui::MessageIcon::Error); }
-
-// The common page's height; the kind's controls go below it.
-constexpr int kTop = 346;
 
 }  // namespace
 
@@ -83,9 +80,9 @@ CPignonRoueDataPage::CPignonRoueDataPage(int kind) : CLinkDataPage(kTemplate)
 
 void CPignonRoueDataPage::BuildKindControls()
 {
-  setMinimumSize(420, kTop + 170);
+  setMinimumSize(420, KindControlsTop() + 170);
   m_radiusGroup = Named(new QGroupBox(QString::fromUtf8("Rayons (pouce)"), this), kIdRadiusGroup);
-  m_radiusGroup->setGeometry(8, kTop, 200, 84);
+  m_radiusGroup->setGeometry(8, KindControlsTop(), 200, 84);
   Named(new QLabel(QString::fromUtf8("Roue I :"), m_radiusGroup), kIdRadius1Label)->setGeometry(8, 20, 70, 22);
   (new QLabel(QString::fromUtf8("Roue II :"), m_radiusGroup))->setGeometry(8, 50, 70, 22);
   m_radius1Edit = Named(new CDoubleEdit(m_radiusGroup), kIdRadius1);
@@ -105,7 +102,7 @@ void CPignonRoueDataPage::BuildKindControls()
   kinomat::SetField(m_teeth2Edit, L"Nombre de dents de la roue II");
 
   auto* tangency = Named(new QGroupBox(QString::fromUtf8("Tangence"), this), kIdTangencyGroup);
-  tangency->setGeometry(216, kTop, 196, 50);
+  tangency->setGeometry(216, KindControlsTop(), 196, 50);
   auto* external = Named(new QRadioButton(QString::fromUtf8("Extérieure"), tangency), kIdExternal);
   external->setGeometry(8, 20, 90, 22);
   auto* internal = Named(new QRadioButton(QString::fromUtf8("Intérieure"), tangency), kIdInternal);
@@ -119,11 +116,11 @@ void CPignonRoueDataPage::BuildKindControls()
     edit = Named(new CDoubleEdit(this), editId);
     edit->setGeometry(x + 72, y, 110, 22);
   };
-  row(kIdDistanceLabel, "Entraxe:", kIdDistance, m_distanceEdit, 216, kTop + 56);
+  row(kIdDistanceLabel, "Entraxe:", kIdDistance, m_distanceEdit, 216, KindControlsTop() + 56);
   m_distanceEdit->setEnabled(false);
-  row(kIdPressureLabel, "Pression:", kIdPressure, m_pressureEdit, 8, kTop + 92);
-  row(kIdHelixLabel, "Hélice:", kIdHelix, m_helixEdit, 8, kTop + 120);
-  row(kIdModuleLabel, "Module :", kIdModule, m_moduleEdit, 216, kTop + 92);
+  row(kIdPressureLabel, "Pression:", kIdPressure, m_pressureEdit, 8, KindControlsTop() + 92);
+  row(kIdHelixLabel, "Hélice:", kIdHelix, m_helixEdit, 8, KindControlsTop() + 120);
+  row(kIdModuleLabel, "Module :", kIdModule, m_moduleEdit, 216, KindControlsTop() + 92);
   m_pressureEdit->SetUnit(L"degrés");
   m_helixEdit->SetUnit(L"degrés");
   kinomat::SetField(m_pressureEdit, kPressureField);
@@ -131,9 +128,9 @@ void CPignonRoueDataPage::BuildKindControls()
   // The module gives the helix angle: 0 or below has no meaning.
   kinomat::SetField(m_moduleEdit, L"Module", kinomat::kPositive);
   auto* right = Named(new QRadioButton(QString::fromUtf8("Droite"), this), kIdRight);
-  right->setGeometry(216, kTop + 120, 90, 22);
+  right->setGeometry(216, KindControlsTop() + 120, 90, 22);
   auto* left = Named(new QRadioButton(QString::fromUtf8("Gauche"), this), kIdLeft);
-  left->setGeometry(308, kTop + 120, 90, 22);
+  left->setGeometry(308, KindControlsTop() + 120, 90, 22);
   ShowItem(kIdModuleLabel, false);
   ShowItem(kIdModule, false);
 
@@ -572,9 +569,9 @@ CHelicoidaleDataPage::CHelicoidaleDataPage() : CLinkDataPage(kTemplate)
 {
   m_kind = 17;
   m_strHelpTopic = L"hlp_dlg_helicoidale";
-  setMinimumSize(420, kTop + 60);
+  setMinimumSize(420, KindControlsTop() + 60);
   auto* group = Named(new QGroupBox(QString::fromUtf8("Filet"), this), kIdGroup);
-  group->setGeometry(8, kTop, 404, 54);
+  group->setGeometry(8, KindControlsTop(), 404, 54);
   Named(new QLabel(QString::fromUtf8("Pas (pouce):"), group), kIdPitchLabel)->setGeometry(8, 22, 90, 22);
   m_pitchEdit = Named(new CDoubleEdit(group), kIdPitch);
   m_pitchEdit->setGeometry(100, 22, 110, 22);
@@ -628,9 +625,9 @@ CMobilityDataPage::CMobilityDataPage() : CLinkDataPage(kTemplate)
 {
   m_kind = 51;
   m_strHelpTopic = L"hlp_dlg_libre";
-  setMinimumSize(420, kTop + 60);
+  setMinimumSize(420, KindControlsTop() + 60);
   auto* group = Named(new QGroupBox(QString::fromUtf8("Degrés de mobilité"), this), kIdGroup);
-  group->setGeometry(8, kTop, 404, 54);
+  group->setGeometry(8, KindControlsTop(), 404, 54);
   static const char* const kNames[6] = {"Rx", "Ry", "Rz", "Tx", "Ty", "Tz"};
   for (int i = 0; i < 6; ++i) {
     m_boxes[i] = Named(new QCheckBox(QString::fromLatin1(kNames[i]), group), kIdRx + i);
@@ -737,11 +734,11 @@ const wchar_t* const CPonctuelleDataPage::kBadRestitution = CShockOptions::kBadR
 const wchar_t* const CPonctuelleDataPage::kBadHeight = CShockOptions::kBadHeight;
 const wchar_t* const CPonctuelleDataPage::kBadVelocity = CShockOptions::kBadVelocity;
 
-CPonctuelleDataPage::CPonctuelleDataPage() : CLinkDataPage(kTemplate), m_shock(*this, kTop, "Coef. de restitution")
+CPonctuelleDataPage::CPonctuelleDataPage() : CLinkDataPage(kTemplate), m_shock(*this, KindControlsTop(), "Coef. de restitution")
 {
   m_kind = 9;
   m_strHelpTopic = L"hlp_dlg_ponctuelle";
-  setMinimumSize(420, kTop + 90);
+  setMinimumSize(420, KindControlsTop() + 90);
   connect(m_shock.ForcedBox(), &QCheckBox::clicked, this, [this] {
     m_shock.Update();
     // The analysers keep or release the contact as the box says.
@@ -821,9 +818,9 @@ CAntiRetourDataPage::CAntiRetourDataPage() : CLinkDataPage(kTemplate)
 {
   m_kind = 73;
   m_strHelpTopic = L"hlp_dlg_pivot_antiretour";
-  setMinimumSize(420, kTop + 60);
+  setMinimumSize(420, KindControlsTop() + 60);
   auto* group = Named(new QGroupBox(QString::fromUtf8("Mouvement autorisé"), this), kIdGroup);
-  group->setGeometry(8, kTop, 404, 54);
+  group->setGeometry(8, KindControlsTop(), 404, 54);
   m_positive = Named(new QRadioButton(QString::fromUtf8("Sens trigo"), group), kIdPositive);
   m_positive->setGeometry(8, 22, 180, 22);
   m_negative = Named(new QRadioButton(QString::fromUtf8("Sens horaire"), group), kIdNegative);

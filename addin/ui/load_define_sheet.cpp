@@ -9,6 +9,7 @@
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
 #include "addin/model/part.h"
+#include "addin/services/commands.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/field_messages.h"
@@ -40,9 +41,6 @@ namespace {
 CLoadDefineSheet* g_loadSheet = nullptr;
 
 // The commands the sheet reaches the tree with, and those it hears.
-constexpr std::uint32_t kCmdAddLoad = 32777;
-constexpr std::uint32_t kCmdObjectsPicked = 32858;
-constexpr std::uint32_t kCmdSelectionChanged = 32791;
 
 constexpr int kPageWidth = 420, kPageHeight = 330;
 // How far (metres, and as the sine of an angle) a picked axis may be from a link's axis.
@@ -90,11 +88,6 @@ CLoadDefineSheet* SheetOf(const QWidget* page)
     if (auto* sheet = dynamic_cast<CLoadDefineSheet*>(up)) return sheet;
   }
   return nullptr;
-}
-
-void RedrawView()
-{
-  if (ICadAssembly* assembly = CurrentModelContext().assembly) assembly->Redraw();
 }
 
 // The trailing digits of a name ("Effort12" gives "12").
@@ -490,7 +483,7 @@ bool CLoadDefineSheet::Finish()
   if (mechanism != nullptr && mechanism->GetLoads().Holds(load)) (void)m_ownedLoad.release();
   if (COptions::GetRepeatAdd() != 0) {
     m_load = nullptr;
-    tree->PostParam(kCmdAddLoad, 0);
+    tree->PostParam(kCmdNewLoad, 0);
     return true;
   }
   m_ended = true;
@@ -574,9 +567,9 @@ void CLoadDefineSheet::OnTreeCommand(std::uint32_t code, const std::vector<CTvkO
     m_componentPage->OnObjectsPicked(selection);
   } else if (code == kCmdObjectsPicked && m_dataPage != nullptr && GetActivePage() == m_dataPage) {
     m_dataPage->OnObjectsPicked(selection);
-  } else if (code == kCmdSelectionChanged && m_dataPage != nullptr && GetActivePage() == m_dataPage) {
+  } else if (code == kCmdCadSelection && m_dataPage != nullptr && GetActivePage() == m_dataPage) {
     m_dataPage->OnSelectionChanged();
-  } else if (code == kCmdSelectionChanged && GetActivePage() == m_componentPage) {
+  } else if (code == kCmdCadSelection && GetActivePage() == m_componentPage) {
     m_componentPage->OnCadSelection();
   }
 }

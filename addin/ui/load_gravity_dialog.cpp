@@ -7,13 +7,14 @@
 #include "addin/model/gravity.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
+#include "addin/services/commands.h"
 #include "addin/services/displaylist.h"
 #include "addin/services/model_context.h"
 #include "addin/services/utility.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/field_messages.h"
 #include "addin/ui/load_data_pages.h"
-#include "calcwindow/controls/double_edit.h"
+#include "numeric_controls/double_edit.h"
 #include "shared/controls/buttonst.h"
 
 #include <QGroupBox>
@@ -28,14 +29,8 @@ namespace {
 
 CDlgGravity* g_gravityDialog = nullptr;
 
-constexpr std::uint32_t kCmdCadSelection = 32791;
 // Below this length the mechanism has no symbols to draw.
 constexpr double kMinimumSymbol = 1e-6;
-
-void RedrawView()
-{
-  if (ICadAssembly* assembly = ActiveAssembly()) assembly->Redraw();
-}
 
 }  // namespace
 

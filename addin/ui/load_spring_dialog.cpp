@@ -3,8 +3,9 @@
 #include "addin/ui/load_spring_dialog.h"
 
 #include "addin/ui/field_messages.h"
-#include "calcwindow/controls/double_edit.h"
+#include "numeric_controls/double_edit.h"
 #include "shared/controls/buttonst.h"
+#include "shared/controls/colorref.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -24,19 +25,6 @@
 namespace torvik_10102006 {
 
 namespace {
-
-QColor FromColorRef(std::int32_t colour)
-{
-  const auto c = static_cast<std::uint32_t>(colour);
-  return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
-
-std::int32_t ToColorRef(const QColor& colour)
-{
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(colour.red()) |
-                                   (static_cast<std::uint32_t>(colour.green()) << 8) |
-                                   (static_cast<std::uint32_t>(colour.blue()) << 16));
-}
 
 // A spring seen from the side, along x, drawn into a picture of that size: a compression
 // spring's open coils between its two ground ends, a traction spring's close coils between
@@ -149,8 +137,8 @@ CDlgRessort::CDlgRessort(QWidget* parent) : CHelpDialog(kTemplate, parent)
   m_colourButton = Named(new QPushButton(QString::fromUtf8("Couleur"), this), kIdColour);
   m_colourButton->setGeometry(250, 184, 120, 24);
   QObject::connect(m_colourButton, &QPushButton::clicked, this, [this] {
-    const QColor chosen = QColorDialog::getColor(FromColorRef(m_colour), this, QString::fromUtf8("Plus de couleurs..."));
-    if (chosen.isValid()) SetColour(ToColorRef(chosen));
+    const QColor chosen = QColorDialog::getColor(FromColorRef(static_cast<std::uint32_t>(m_colour)), this, QString::fromUtf8("Plus de couleurs..."));
+    if (chosen.isValid()) SetColour(static_cast<std::int32_t>(ToColorRef(chosen)));
   });
   m_showBox = Named(new QCheckBox(QString::fromUtf8("Afficher la représentation 3D"), this), kIdShow);
   m_showBox->setGeometry(8, 204, 230, 22);
@@ -206,7 +194,7 @@ void CDlgRessort::GetDrawing(int& show, int& type, int& end, std::int32_t& colou
 void CDlgRessort::SetColour(std::int32_t colour)
 {
   m_colour = colour;
-  const QColor c = FromColorRef(colour);
+  const QColor c = FromColorRef(static_cast<std::uint32_t>(colour));
   m_colourButton->setStyleSheet(QStringLiteral("background-color: %1;").arg(c.name()));
 }
 

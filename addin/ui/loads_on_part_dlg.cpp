@@ -11,6 +11,7 @@
 #include "addin/model/options.h"
 #include "addin/model/part.h"
 #include "addin/model/result_file.h"
+#include "addin/services/commands.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/position_group.h"
@@ -462,7 +463,7 @@ void CConsultLoadsOnPartDlg::OnPositionChanged(int)
 
 void CConsultLoadsOnPartDlg::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection)
 {
-  if (code != 32858 || m_mechanism == nullptr) return;
+  if (code != kCmdObjectsPicked || m_mechanism == nullptr) return;
   auto* part = dynamic_cast<CPart*>(CTvkUtility::GetLastSelectedObjectOfType(selection, kTypePart));
   if (part == nullptr || !part->IsActive()) return;
   for (CPart* isolated : m_parts) {

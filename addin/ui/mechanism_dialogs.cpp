@@ -10,6 +10,7 @@
 #include "addin/model/options.h"
 #include "addin/model/part.h"
 #include "addin/results/simulbase.h"
+#include "addin/services/commands.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/dialog_icons.h"
 #include "addin/ui/modal_runner.h"
@@ -278,7 +279,7 @@ void CDlgChangeSupport::SetMechanism(CMechanism* mechanism)
 
 void CDlgChangeSupport::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection)
 {
-  if (code != 32858) return;
+  if (code != kCmdObjectsPicked) return;
   if (CTvkObject* part = CTvkUtility::GetLastSelectedObjectOfKind(selection, 6)) {
     m_name->setText(QString::fromStdWString(part->GetName()));
   }

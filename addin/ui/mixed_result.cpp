@@ -9,6 +9,7 @@
 #include "addin/results/curves.h"
 #include "addin/results/result_trees.h"
 #include "addin/results/resutilit.h"
+#include "addin/services/commands.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/consult_view.h"
 #include "shared/controls/smallcontrols.h"
@@ -128,7 +129,7 @@ void CMixedResult::SetSideObject(int side, CTvkObject* object)
 
 void CMixedResult::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection)
 {
-  if (code != 32858 || selection.empty()) return;
+  if (code != kCmdObjectsPicked || selection.empty()) return;
   CTvkObject* object = selection.back();
   if (!CTvkObject::IsValid(object)) return;
   const int type = static_cast<int>(object->GetType());

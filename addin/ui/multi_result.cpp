@@ -7,11 +7,13 @@
 #include "addin/results/curvano_bridge.h"
 #include "addin/results/curves.h"
 #include "addin/results/result_node.h"
+#include "addin/results/result_trees.h"
 #include "addin/results/resutilit.h"
+#include "addin/services/commands.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/consult_view.h"
 #include "addin/ui/controls/list_ctrl.h"
-#include "calcwindow/controls/formula_parser.h"
+#include "numeric_controls/formula_parser.h"
 #include "platform/texts/encoding.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
@@ -54,7 +56,7 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   m_objectEdit->installEventFilter(this);
   leftLayout->addWidget(m_objectEdit);
   m_trees = std::make_unique<CResultTreeSet>(left, leftLayout, kTrees, kind, [this](int command) {
-    const bool item = command == 32859;
+    const bool item = command == CResultTree::kItemClicked;
     m_select->setEnabled(item);
     m_preview->setEnabled(item);
   });
@@ -149,7 +151,7 @@ bool CMultiResult::eventFilter(QObject* watched, QEvent* event)
 
 void CMultiResult::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection)
 {
-  if (code != 32858 || selection.empty()) return;
+  if (code != kCmdObjectsPicked || selection.empty()) return;
   CTvkObject* object = selection.back();
   if (!CTvkObject::IsValid(object)) return;
   if (m_nActiveEdit == kReferenceEdit) {

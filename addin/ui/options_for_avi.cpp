@@ -4,7 +4,7 @@
 #include "addin/ui/options_for_avi.h"
 
 #include "addin/ui/field_messages.h"
-#include "calcwindow/controls/num_edit.h"
+#include "numeric_controls/num_edit.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/file.h"
 #include "shared/controls/buttonst.h"

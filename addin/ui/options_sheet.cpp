@@ -3,8 +3,8 @@
 
 #include "addin/model/mechanism.h"
 #include "addin/ui/field_messages.h"
-#include "calcwindow/controls/double_edit.h"
-#include "calcwindow/controls/num_edit.h"
+#include "numeric_controls/double_edit.h"
+#include "numeric_controls/num_edit.h"
 #include "shared/controls/buttonst.h"
 #include "shared/utility/utility.h"
 

@@ -544,7 +544,7 @@ void CPartDefineSheet::OnAdd()
     m_part = nullptr;
     m_owned.reset();
     m_current = 0;
-    tree->PostParam(kCmdAddPart, 0);
+    tree->PostParam(kCmdNewPart, 0);
     return;
   }
   CModelessSheet::OnAdd();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "addin/cad/assembly.h"
+#include "addin/services/commands.h"
 #include "addin/ui/help_property_page.h"
 #include "addin/ui/modeless_sheet.h"
 
@@ -106,8 +107,6 @@ class CPartDefineSheet : public CModelessSheet {
   static const wchar_t* const kNotFiniteText;
   static const wchar_t* const kNegativeMassText;
   static const wchar_t* const kInertiaText;
-  /// Commands: the CAD selection changed; add a part (posted to the tab).
-  enum : std::uint32_t { kCmdCadSelection = 32791, kCmdAddPart = 32775 };
 
   /// The open sheet on "Définition", or a new one over the parent in the model context in
   /// force; null when its window cannot be made.

@@ -6,6 +6,7 @@
 #include "addin/model/options.h"
 #include "addin/model/part.h"
 #include "addin/results/simulbase.h"
+#include "addin/services/commands.h"
 #include "addin/services/dyn_params.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/mechanism_dialogs.h"
@@ -574,7 +575,7 @@ bool CSimulationDlg::OnCommand(int id)
 
 void CSimulationDlg::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection)
 {
-  if (code != 32858 || m_bPlaying || !IsExpanded() || m_tabs->currentIndex() != kTabSelection) return;
+  if (code != kCmdObjectsPicked || m_bPlaying || !IsExpanded() || m_tabs->currentIndex() != kTabSelection) return;
   ModelContextScope scope(*m_pContext);
   m_selection->TakeTreeSelection(selection);
   m_engine->SetParts(m_selection->GetReferencePartName(), m_selection->GetMovedParts(), m_selection->GetCollisionParts());

@@ -11,7 +11,7 @@
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/dialog_icons.h"
 #include "addin/ui/modal_runner.h"
-#include "calcwindow/controls/browse_button.h"
+#include "numeric_controls/browse_button.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/size_grip.h"

@@ -11,6 +11,7 @@
 #include "addin/results/curves.h"
 #include "addin/results/supercurve.h"
 #include "shared/tables/tvktable.h"
+#include "shared/text/replace.h"
 #include "shared/utility/utility.h"
 
 #include <QHBoxLayout>
@@ -25,20 +26,15 @@ namespace torvik_10102006 {
 
 namespace {
 
+using tvk::text::ReplaceAll;
+using tvk::text::At;
+
 QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
 
 CCurve* CurveOf(const QTreeWidgetItem* item)
 {
   return item != nullptr ? static_cast<CCurve*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
 }
-
-void ReplaceAll(std::wstring& text, const std::wstring& what, const std::wstring& with)
-{
-  for (std::size_t at = text.find(what); at != std::wstring::npos; at = text.find(what, at + with.size()))
-    text.replace(at, what.size(), with);
-}
-
-std::wstring At(const std::vector<std::wstring>& texts, std::size_t i) { return i < texts.size() ? texts[i] : L""; }
 
 }  // namespace
 

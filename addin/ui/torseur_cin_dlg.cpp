@@ -12,6 +12,7 @@
 #include "addin/model/options.h"
 #include "addin/model/part.h"
 #include "addin/model/result_file.h"
+#include "addin/services/commands.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/position_group.h"
@@ -36,7 +37,6 @@ namespace torvik_10102006 {
 namespace {
 
 constexpr int kCamLink = 52;
-constexpr std::uint32_t kCmdCadSelection = 32791;
 
 // The kinds of entity the reduction points come from, in the order the filter takes them.
 constexpr unsigned kReductionKinds[] = {CTvkEntity::kPoint, CTvkEntity::kLine, CTvkEntity::kCircle, 9,
@@ -496,7 +496,7 @@ void CConsultTorseurCinDlg::OnTreeCommand(std::uint32_t code, const std::vector<
     if (m_target == kIdReductionList && m_reductionList->isEnabled()) PickReductionEntities();
     return;
   }
-  if (code != 32858 || m_link != nullptr) return;
+  if (code != kCmdObjectsPicked || m_link != nullptr) return;
   if (m_target == kIdReference) {
     CTvkObject* part = CTvkUtility::GetLastSelectedObjectOfType(selection, kTypePart);
     if (part == nullptr || m_partList->FindItemText(-1, part->GetName()) >= 0) return;

@@ -7,11 +7,12 @@
 #include "addin/model/part.h"
 #include "addin/model/result_file.h"
 #include "addin/model/trajectory.h"
+#include "addin/services/commands.h"
 #include "addin/services/dyn_params.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/position_group.h"
-#include "calcwindow/controls/field_check.h"
+#include "numeric_controls/field_check.h"
 #include "shared/controls/buttonst.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
@@ -432,11 +433,11 @@ void CTrajectoryDlg::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObj
 {
   // The commands run in the context of the tab that opened the dialog.
   ModelContextScope scope(m_registration.CommandContext());
-  if (code == 32791) {
+  if (code == kCmdCadSelection) {
     OnCadSelection();
     return;
   }
-  if (code != 32858 || m_receiver == kEntities) return;
+  if (code != kCmdObjectsPicked || m_receiver == kEntities) return;
   CTvkObject* picked = nullptr;
   for (CTvkObject* object : selection) {
     if (object != nullptr && object->GetType() == kTypePart) picked = object;

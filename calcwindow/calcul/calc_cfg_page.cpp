@@ -2,6 +2,7 @@
 // of the event loop so that the window and the CAD view keep reacting.
 #include "calcwindow/calcul/calc_cfg_page.h"
 
+#include "calcwindow/calcul/calc_cfg_shared.h"
 #include "calcwindow/calcul/calcul_info_page.h"
 #include "calcwindow/calcul/export_pages.h"
 #include "calcwindow/calcul/grid_message_box.h"
@@ -10,12 +11,12 @@
 #include "calcwindow/calcul/parameter_file.h"
 #include "calcwindow/calcul/placement.h"
 #include "calcwindow/calcul/texts.h"
-#include "calcwindow/controls/control_id.h"
-#include "calcwindow/controls/control_message.h"
-#include "calcwindow/controls/double_edit.h"
-#include "calcwindow/controls/error_list_dialog.h"
-#include "calcwindow/controls/field_check.h"
-#include "calcwindow/controls/progress_ctrl_ex.h"
+#include "numeric_controls/control_id.h"
+#include "numeric_controls/control_message.h"
+#include "numeric_controls/double_edit.h"
+#include "numeric_controls/error_list_dialog.h"
+#include "numeric_controls/field_check.h"
+#include "numeric_controls/progress_ctrl_ex.h"
 #include "platform/help/help_service.h"
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
@@ -56,7 +57,6 @@
 #include <vector>
 
 namespace kinomat {
-namespace {
 CalcSeams& Seams()
 {
   static CalcSeams seams;
@@ -64,6 +64,8 @@ CalcSeams& Seams()
 }
 int RunDialog(QDialog& dialog) { return Seams().runDialog ? Seams().runDialog(dialog) : dialog.exec(); }
 QAction* PopupMenu(QMenu& menu, const QPoint& at) { return Seams().popupMenu ? Seams().popupMenu(menu, at) : menu.exec(at); }
+
+namespace {
 
 /// A setting kept as a 4-byte binary int32; the default when absent or of another size.
 int ReadBinaryInt(const wchar_t* name, int fallback)
@@ -89,11 +91,6 @@ constexpr const char* kTooltipDelayTexts[] = {"Immédiat", "250 ms", "500 ms", "
 /// The cursor delays of the menu, in command order.
 constexpr int kCursorDelays[] = {0, 10, 20, 30, 40, 50};
 constexpr const char* kCursorDelayTexts[] = {"0 ms", "10 ms", "20 ms", "30 ms", "40 ms", "50 ms"};
-/// Background of the suggestion lists.
-const QColor kSuggestionBackground(223, 223, 255);
-const wchar_t* const kBadSolverText = L"Erreur interne\nMauvaise version du module de calcul";
-QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
-QString QText(std::uint32_t id) { return Q(Text(id)); }
 
 /// Alt and Control both held now.
 bool AltAndControlHeld()
@@ -114,22 +111,6 @@ std::filesystem::path InstallationFile(const char* name)
 /// The product's help file.
 std::filesystem::path HelpFile() { return InstallationFile("tvksolid.hlp"); }
 
-/// The list of warnings or problems under its heading, with the messages' help file. The
-/// items, allocated with new, are the dialog's: it deletes them and leaves the array empty.
-void ShowErrorList(QWidget* owner, std::uint32_t heading, std::vector<CErrorItem*>& items)
-{
-  CDlgGlobalErrors dialog(owner);
-  dialog.SetLabel(Text(heading));
-  dialog.SetHelpFile(tvk::PathText(InstallationFile(CCalculCfgPage::kErrorsHelpFile)));
-  dialog.SetError(&items);
-  RunDialog(dialog);
-}
-
-/// The run's progress bar: dark bar, gradient from cyan to red (0x00BBGGRR values).
-constexpr unsigned kProgressBarColour = 0x404040;                // RGB(64,64,64)
-constexpr unsigned kProgressBackColour = CProgressCtrlEx::kSystemColour;
-constexpr unsigned kProgressGradientStart = 0xEDED7F;            // RGB(127,237,237)
-constexpr unsigned kProgressGradientEnd = 0x4040ED;              // RGB(237,64,64)
 /// The study tabs' pictures: a blue tile numbered from 1 (tab i shows image i; past the
 /// ninth, the ninth).
 QIcon StudyTabIcon(int index)
@@ -179,18 +160,23 @@ constexpr int kStaticKind = 2;
 constexpr int kMixedKind = 3;
 constexpr double kMaxDuration = 1e100;
 constexpr int kMaxPositions = 100000;
-/// A run writing more than this to its result file asks first.
-constexpr double kLargeResultBytes = 100e6;
-
-/// The question before a run whose result file will be large, its size in MB.
-std::wstring LargeResultText(double bytes)
-{
-  const std::wstring size = std::to_wstring(std::llround(bytes / 1e6));
-  return L"Le calcul va écrire un fichier de résultats d'environ " + size + L" Mo. Lancer le calcul ?";
-}
 }  // namespace
 
+QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
+QString QText(std::uint32_t id) { return Q(Text(id)); }
+
 int RunModal(QDialog& dialog) { return RunDialog(dialog); }
+
+/// The list of warnings or problems under its heading, with the messages' help file. The
+/// items, allocated with new, are the dialog's: it deletes them and leaves the array empty.
+void ShowErrorList(QWidget* owner, std::uint32_t heading, std::vector<CErrorItem*>& items)
+{
+  CDlgGlobalErrors dialog(owner);
+  dialog.SetLabel(Text(heading));
+  dialog.SetHelpFile(tvk::PathText(InstallationFile(CCalculCfgPage::kErrorsHelpFile)));
+  dialog.SetError(&items);
+  RunDialog(dialog);
+}
 
 std::string UsePictureLook()
 {
@@ -636,118 +622,6 @@ void CCalculCfgPage::ShowGridTabMenu(const QPoint& screenPoint)
   if (chosen != nullptr) OnCommand(chosen->data().toInt());
 }
 
-void CCalculCfgPage::TestMobility()
-{
-  StoreStudySettings();
-  kinomat::CSolverChoices choices(*m_condition, [this](const char* name) { return SolverExport(name); });
-  int wrong = 0;
-  std::wstring duplicate;
-  kinomat::CSolverChoices::Outcome outcome = choices.ApplyMobility(&duplicate);
-  if (outcome == kinomat::CSolverChoices::Outcome::Duplicate) Say(duplicate, 2);
-  outcome = choices.TestMobility(wrong);
-  if (outcome == kinomat::CSolverChoices::Outcome::MissingExport) {
-    Say(kinomat::kBadSolverText, 3);
-    return;
-  }
-  if (wrong == 0) {
-    Say(L"Les mouvements pilotes sont correctement définis", 1);
-    return;
-  }
-  const std::wstring question = std::to_wstring(wrong) + L" mouvement(s) pilote(s) incorrect(s)\nVoulez-vous une suggestion ?";
-  if (Say(question, 4, tvk::ui::ButtonYes | tvk::ui::ButtonNo) == tvk::ui::ButtonYes) SuggestMobilityChoices(false);
-}
-
-void CCalculCfgPage::TestHyperstatism()
-{
-  kinomat::CSolverChoices choices(*m_condition, [this](const char* name) { return SolverExport(name); });
-  int wrong = 0;
-  if (choices.TestHyper(wrong) != kinomat::CSolverChoices::Outcome::Done) {
-    Say(kinomat::kBadSolverText, 3);
-    return;
-  }
-  if (wrong == 0) {
-    Say(L"Les composantes hyperstatiques sont correctement définies", 1);
-    return;
-  }
-  const std::wstring question = std::to_wstring(wrong) +
-                                L" composante(s) hyperstatique(s) incorrecte(s)\nVoulez-vous une suggestion sur la levée des "
-                                L"hyperstaticité du mécanisme ?";
-  if (Say(question, 4, tvk::ui::ButtonYes | tvk::ui::ButtonNo) == tvk::ui::ButtonYes) SuggestHyperstaticChoices(false);
-}
-
-bool CCalculCfgPage::SuggestionReady(int outcome, const wchar_t* tooHighText)
-{
-  using Outcome = kinomat::CSolverChoices::Outcome;
-  switch (static_cast<Outcome>(outcome)) {
-    case Outcome::Done: return true;
-    case Outcome::TooHigh:
-      Say(tooHighText + std::to_wstring(kinomat::CSolverChoices::kMostChoices), 3);
-      return false;
-    case Outcome::BadAnswer:
-      Say(L"La suggestion du module de calcul n'est pas valable", 3);
-      return false;
-    default:
-      Say(kinomat::kBadSolverText, 3);
-      return false;
-  }
-}
-
-bool CCalculCfgPage::ShowSuggestions(const std::wstring& title, const std::vector<std::pair<unsigned int, int>>& rows,
-                                     bool asLoads)
-{
-  // The rows name the links as the solver numbers them.
-  kinomat::CSolverChoices names(*m_condition, nullptr);
-  CGridMessageBox list(this);
-  list.SetTitle(title);
-  list.SetBackground(kinomat::kSuggestionBackground);
-  list.SetTextBackground(kinomat::kSuggestionBackground);
-  list.SetTextColour(Qt::black);
-  list.SetImageList(m_condition->GetImageList());
-  list.AddColumn(L"Liaison");
-  list.AddColumn(L"Composante");
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    list.SetCell(static_cast<int>(i), 0, names.SuggestedLinkName(rows[i].first));
-    list.SetRowIcon(static_cast<int>(i), names.SuggestedLinkIcon(rows[i].first));
-    list.SetCell(static_cast<int>(i), 1, kinomat::ComponentLabel(rows[i].second, asLoads));
-  }
-  return kinomat::RunDialog(list) == CGridMessageBox::IDC_APPLY;
-}
-
-void CCalculCfgPage::SuggestMobilityChoices(bool applyFirst)
-{
-  kinomat::CSolverChoices choices(*m_condition, [this](const char* name) { return SolverExport(name); });
-  if (applyFirst) choices.ApplyMobility();
-  std::vector<torvik_10102006::CMotionCondition> suggested;
-  if (!SuggestionReady(static_cast<int>(choices.SuggestMobility(suggested)), L"Degré de mobilité trop élevé\nMaximum = ")) {
-    return;
-  }
-  std::vector<std::pair<unsigned int, int>> rows;
-  for (const auto& m : suggested) rows.emplace_back(m.link, m.component);
-  if (!ShowSuggestions(L"Mobilités", rows, false)) return;
-  choices.ApplyMotionSuggestion(suggested);
-  RebuildGrids();
-}
-
-void CCalculCfgPage::SuggestHyperstaticChoices(bool applyFirst)
-{
-  kinomat::CSolverChoices choices(*m_condition, [this](const char* name) { return SolverExport(name); });
-  if (applyFirst && choices.ApplyHyper() != kinomat::CSolverChoices::Outcome::Done) {
-    Say(kinomat::kBadSolverText, 3);
-    return;
-  }
-  std::vector<torvik_10102006::CHyperCondition> suggested;
-  if (!SuggestionReady(static_cast<int>(choices.SuggestHyper(suggested)),
-                       L"Degré d'hyperstaticité trop élevé\nMaximum = ")) {
-    return;
-  }
-  std::vector<std::pair<unsigned int, int>> rows;
-  for (const auto& h : suggested) rows.emplace_back(h.link, h.component);
-  if (!ShowSuggestions(L"Composantes hyperstatiques", rows, true)) return;
-  choices.ApplyHyperSuggestion(suggested);
-  RebuildGrids();
-  if (m_gridTabs->count() > 1) m_gridTabs->setCurrentIndex(1);
-}
-
 void CCalculCfgPage::showEvent(QShowEvent* event)
 {
   QDialog::showEvent(event);
@@ -936,241 +810,6 @@ void CCalculCfgPage::OnRenameFinished()
   const QString name = m_nameEditor->text().trimmed();
   if (name.isEmpty()) return;
   if (m_condition->RenameStudy(name.toStdWString())) m_studyTabs->setTabText(m_studyTabs->currentIndex(), name);
-}
-
-bool CCalculCfgPage::ShowProblems()
-{
-  std::vector<CErrorItem*> problems;
-  const bool found = m_condition->FindErrors(problems);
-  if (found && !problems.empty()) kinomat::ShowErrorList(this, kinomat::IDS_WARNINGS, problems);
-  // Only problems the list did not show are left to delete.
-  for (CErrorItem* item : problems) delete item;
-  return found;
-}
-
-void CCalculCfgPage::RunCalculation()
-{
-  if (m_run) return;
-  // A number that cannot be used is named, and nothing runs (the duration only where it shows).
-  const std::wstring refusal = kinomat::CheckFields(*this);
-  if (!refusal.empty()) {
-    Say(refusal, 3);
-    return;
-  }
-  const int positions = static_cast<int>(*m_positions);
-  const double duration = static_cast<double>(*m_duration);
-  if (ShowProblems()) return;
-  // A result file of more than 100 MB is told before it is written.
-  const double bytes = m_condition->GetResultBytesPerPosition() * (positions + 1.0);
-  if (bytes > kinomat::kLargeResultBytes &&
-      Say(kinomat::LargeResultText(bytes), 4, tvk::ui::ButtonYes | tvk::ui::ButtonNo) != tvk::ui::ButtonYes) {
-    return;
-  }
-  SaveStudySettings();
-
-  const int kind = m_condition->GetStudyKind();
-  const double span = kinomat::CCalculationRun::SpanOf(kind, positions, duration);
-  m_cursorDrive.Clear();
-  DestroyPilotingWindow();
-  m_cursorMotions.clear();
-  m_nComputed = 0;
-  if (kinomat::CCalculationRun::IsTimedKind(kind)) CreatePilotingWindow();
-  m_progress->SetRange(0.0, span);
-  m_progress->SetBarColor(kinomat::kProgressBarColour);
-  m_progress->SetBkColor(kinomat::kProgressBackColour);
-  m_progress->m_gradient = 1;
-  m_progress->m_gradientStart = kinomat::kProgressGradientStart;
-  m_progress->m_gradientEnd = kinomat::kProgressGradientEnd;
-  // Seconds in the timed kinds, a percentage otherwise.
-  m_progress->m_timeMode = kinomat::CCalculationRun::IsTimedKind(kind) ? 1 : 0;
-  m_progress->SetText(L"");
-  m_progress->SetShowText(true);
-  m_progress->SetPos(0.0);
-  m_progressClock.invalidate();
-  m_progress->show();
-  m_bStopAsked = false;
-  m_runPositions = positions;
-  m_bStillNoteShown = false;
-  m_runState->setText(RunStateText(0));
-  m_runState->show();
-  EnableControls(false);
-  m_stopButton->setFocus();
-  m_runStartMs = QDateTime::currentMSecsSinceEpoch();
-  m_run = std::make_unique<kinomat::CCalculationRun>(*m_condition);
-  if (!m_run->Begin(positions, span, m_nSimulate)) {
-    m_run.reset();
-    FinishRun();
-    return;
-  }
-  if (m_piloting) {
-    std::vector<CCursorValueRecord*> records;
-    m_piloting->GetCursorValueRecords(records);
-    for (CCursorValueRecord* record : records) {
-      torvik_10102006::CMotionCondition* motion = nullptr;
-      m_condition->GetMotion(record->motionIndex, motion);
-      if (motion != nullptr) m_cursorMotions.push_back({record, static_cast<int>(motion->link), motion->component});
-    }
-    m_run->afterPosition = [this](int) { DriveCursors(); };
-  }
-  if (m_run->GetState() == kinomat::CCalculationRun::State::Finished) {
-    FinishRun();
-    return;
-  }
-  m_turn.start();
-}
-
-void CCalculCfgPage::OnRunTurn()
-{
-  if (!m_run) {
-    m_turn.stop();
-    return;
-  }
-  m_stepClock.start();
-  if (m_piloting) {
-    m_run->Step();  // one position a turn: the cursors' values are imposed between positions
-  } else {
-    // Positions for one slice of time, then the window's events (pause, stop, the CAD view):
-    // the event loop is serviced by time, not once a position.
-    const qint64 slice = kinomat::Seams().runSliceNs > 0 ? kinomat::Seams().runSliceNs : kRunSliceNs;
-    while (m_run->Step() && !m_run->IsPaused() && m_stepClock.nsecsElapsed() < slice) {
-    }
-  }
-  if (m_run->GetState() == kinomat::CCalculationRun::State::Finished) {
-    FinishRun();
-    return;
-  }
-  DrawProgress(false);
-  // With cursors a step lasts at least the cursor delay: the next turn waits for the rest of
-  // it, the window and the bars reacting meanwhile (an Escape then stops the run after it).
-  const qint64 rest = m_piloting ? m_nCursorDelay - m_stepClock.elapsed() : 0;
-  if (m_turn.isActive()) m_turn.start(static_cast<int>(std::max<qint64>(rest, 0)));
-}
-
-void CCalculCfgPage::DrawProgress(bool now)
-{
-  if (!m_run) return;
-  if (!now && m_progressClock.isValid() && m_progressClock.elapsed() < kProgressIntervalMs) return;
-  m_progressClock.start();
-  m_progress->SetPos(m_run->GetCurrentValue());
-  m_runState->setText(RunStateText(m_run->GetNextIndex()));
-}
-
-QString CCalculCfgPage::RunStateText(int computed) const
-{
-  return QString::fromUtf8("Calcul en cours : position %1 sur %2").arg(computed).arg(m_runPositions + 1);
-}
-
-void CCalculCfgPage::DriveCursors()
-{
-  if (!m_piloting) return;
-  // The values the bars posted since the last position count for this one.
-  QCoreApplication::sendPostedEvents(m_piloting, kinomat::CControlMessage::EventType());
-  for (const CursorMotion& cursor : m_cursorMotions) {
-    m_piloting->StepCursor(cursor.record->cursorIndex);
-    const std::size_t motion = static_cast<std::size_t>(cursor.record->motionIndex);
-    const bool position = motion < m_cursorKinds.size() && m_cursorKinds[motion] != kinomat::kCursorVelocity;
-    DriveCursorMotion(position, cursor.link + 1, cursor.componentBit, *cursor.record);
-  }
-}
-
-int CCalculCfgPage::DriveCursorMotion(bool positionCursor, int linkNumber, int componentBit,
-                                      const CCursorValueRecord& record)
-{
-  if (m_setValeurPrm == nullptr || !m_piloting || !m_run) return 0;
-  const double d = m_piloting->GetCursorValue(record.cursorIndex);
-  return m_cursorDrive.Drive(positionCursor, linkNumber, componentBit, record.cursorIndex, record.filterKind, d,
-                             m_run->GetCurrentValue(), m_run->GetPreviousValue());
-}
-
-void CCalculCfgPage::CreatePilotingWindow()
-{
-  const kinomat::CursorPlan plan = kinomat::PlanCursors(*m_condition);
-  m_cursorKinds = plan.kinds;
-  if (!plan.leftOut.empty()) Say(kinomat::LeftOutCursorsText(plan.leftOut), 2);
-  if (plan.cursors.empty()) return;
-  // The time step as entered in the window: the duration over the positions.
-  const int positions = static_cast<int>(*m_positions);
-  const double timeStep = positions > 0 ? static_cast<double>(*m_duration) / positions : 0.0;
-  constexpr unsigned kYellow = 0xFFFF;
-  auto* window = new CScrollBarControlDlg(this);
-  for (const auto& c : plan.cursors) {
-    const kinomat::CursorSettings& s = c.cursor.settings;
-    window->AddCursor(c.motion, c.label, kYellow, s.minimum, s.maximum, s.steps, s.increment, c.cursor.start,
-                      s.elastic, s.axis, s.filter, s.timeConstant, timeStep);
-  }
-  window->Create();
-  m_piloting = window;
-}
-
-void CCalculCfgPage::DestroyPilotingWindow()
-{
-  m_cursorMotions.clear();
-  delete m_piloting.data();
-}
-
-void CCalculCfgPage::enterEvent(QEnterEvent* event)
-{
-  QDialog::enterEvent(event);
-  if (m_piloting) {
-    activateWindow();
-    setFocus();
-  }
-}
-
-void CCalculCfgPage::EndRunNow()
-{
-  m_turn.stop();
-  if (m_run) {
-    m_nComputed = m_run->GetNextIndex();
-    m_run->End();
-    m_run.reset();
-  }
-}
-
-void CCalculCfgPage::FinishRun()
-{
-  const unsigned status = m_run ? m_run->GetStatus() : kinomat::kRunComplete;
-  const bool begun = m_run != nullptr;
-  if (begun) m_progress->SetPos(m_run->GetCurrentValue());
-  EndRunNow();
-  m_pauseButton->setChecked(false);
-  EnableControls(true);
-  DestroyPilotingWindow();
-  // The progress stays where the run ended, and the state says how it ended, with the
-  // positions computed and the time taken.
-  const double elapsed = static_cast<double>(QDateTime::currentMSecsSinceEpoch() - m_runStartMs) / 1000.0;
-  QString state;
-  if (!begun) {
-    state = QString::fromUtf8("Calcul impossible");
-  } else if (status >= kinomat::kRunFailedBase) {
-    state = QString::fromUtf8("Calcul interrompu à la position %1 : %2 positions en %3 s")
-                .arg(status - kinomat::kRunFailedBase)
-                .arg(m_nComputed)
-                .arg(elapsed, 0, 'f', 3);
-  } else {
-    state = QString::fromUtf8(m_bStopAsked ? "Calcul arrêté : %1 positions en %2 s" : "Calcul terminé : %1 positions en %2 s")
-                .arg(m_nComputed)
-                .arg(elapsed, 0, 'f', 3);
-  }
-  m_runState->setText(state);
-  m_runState->show();
-  if (m_bTimerEnabled) {
-    // Shown in the comment; the study keeps its own comment until the studies are saved.
-    char text[64];
-    const double seconds = static_cast<double>(QDateTime::currentMSecsSinceEpoch() - m_runStartMs) / 1000.0;
-    std::snprintf(text, sizeof text, "%.3f", seconds);
-    QString format = QText(kinomat::IDS_CALCULATION_TIME);
-    m_comment->setPlainText(format.replace(QStringLiteral("%.3f"), QString::fromLatin1(text)));
-  }
-}
-
-void CCalculCfgPage::StopCalculation()
-{
-  if (m_run) {
-    m_bStopAsked = true;
-    m_run->Stop();
-    if (m_run->IsPaused()) m_turn.start();
-  }
 }
 
 void CCalculCfgPage::keyPressEvent(QKeyEvent* event)

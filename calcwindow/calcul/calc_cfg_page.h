@@ -2,11 +2,11 @@
 // positions, duration and comment, and the run with its progress, pause and stop.
 #pragma once
 
-#include "addin/bridge/condition.h"
+#include "calcwindow/calcul/condition_contract.h"
 #include "calcwindow/calcul/calculation_run.h"
 #include "calcwindow/calcul/cursor_driving.h"
 #include "calcwindow/calcul/piloting.h"
-#include "calcwindow/controls/say.h"
+#include "numeric_controls/say.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

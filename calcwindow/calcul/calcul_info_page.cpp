@@ -2,7 +2,7 @@
 #include "calcwindow/calcul/calcul_info_page.h"
 
 #include "calcwindow/calcul/calc_cfg_page.h"
-#include "calcwindow/controls/control_id.h"
+#include "numeric_controls/control_id.h"
 #include "platform/settings/settings.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // when the calculation window starts and on its analysis button.
 #pragma once
 
-#include "addin/bridge/condition.h"
+#include "calcwindow/calcul/condition_contract.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 // turn of the event loop; the headless driver advances it in a plain loop.
 #pragma once
 
-#include "addin/bridge/condition.h"
+#include "calcwindow/calcul/condition_contract.h"
 
 #include <functional>
 

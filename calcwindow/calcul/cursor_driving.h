@@ -3,7 +3,7 @@
 // velocity, with the velocity and acceleration of a spline through its recent samples).
 #pragma once
 
-#include "addin/bridge/condition.h"
+#include "calcwindow/calcul/condition_contract.h"
 #include "calcwindow/calcul/cursor_settings.h"
 
 #include <array>

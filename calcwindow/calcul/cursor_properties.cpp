@@ -4,10 +4,10 @@
 
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/placement.h"
-#include "calcwindow/controls/control_id.h"
-#include "calcwindow/controls/double_edit.h"
-#include "calcwindow/controls/num_edit.h"
-#include "calcwindow/controls/say.h"
+#include "numeric_controls/control_id.h"
+#include "numeric_controls/double_edit.h"
+#include "numeric_controls/num_edit.h"
+#include "numeric_controls/say.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // the cursors.
 #include "calcwindow/calcul/cursor_settings.h"
 
-#include "calcwindow/controls/number_format.h"
+#include "numeric_controls/number_format.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "calcwindow/calcul/export_pages.h"
 
 #include "calcwindow/calcul/grids.h"
-#include "calcwindow/controls/control_id.h"
-#include "calcwindow/controls/double_edit.h"
+#include "numeric_controls/control_id.h"
+#include "numeric_controls/double_edit.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

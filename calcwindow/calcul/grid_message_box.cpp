@@ -3,7 +3,7 @@
 
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/grids.h"
-#include "calcwindow/controls/control_id.h"
+#include "numeric_controls/control_id.h"
 
 #include <algorithm>
 

@@ -3,13 +3,12 @@
 // condition's setters.
 #include "calcwindow/calcul/grids.h"
 
-#include "addin/model/icons.h"
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/cursor_properties.h"
-#include "calcwindow/controls/control_id.h"
-#include "calcwindow/controls/double_edit.h"
-#include "calcwindow/controls/field_check.h"
-#include "calcwindow/controls/say.h"
+#include "numeric_controls/control_id.h"
+#include "numeric_controls/double_edit.h"
+#include "numeric_controls/field_check.h"
+#include "numeric_controls/say.h"
 #include "shared/preview/stavelodialog.h"
 #include "shared/preview/viewer.h"
 #include "shared/preview/viewtip.h"

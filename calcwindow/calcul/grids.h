@@ -2,7 +2,7 @@
 // hyperstatic components, filled from the condition and written back cell by cell.
 #pragma once
 
-#include "addin/bridge/condition.h"
+#include "calcwindow/calcul/condition_contract.h"
 
 #include <QTableWidget>
 

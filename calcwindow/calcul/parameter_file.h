@@ -2,7 +2,7 @@
 // driven motion and a "Loads" section, read into pages of defaults and written back on OK.
 #pragma once
 
-#include "addin/bridge/condition.h"
+#include "calcwindow/calcul/condition_contract.h"
 
 #include <string>
 #include <vector>

@@ -4,12 +4,12 @@
 
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/placement.h"
-#include "calcwindow/controls/browse_button.h"
-#include "calcwindow/controls/control_id.h"
-#include "calcwindow/controls/control_message.h"
-#include "calcwindow/controls/disabled_combo.h"
-#include "calcwindow/controls/num_edit.h"
-#include "calcwindow/controls/xscrollbar.h"
+#include "numeric_controls/browse_button.h"
+#include "numeric_controls/control_id.h"
+#include "numeric_controls/control_message.h"
+#include "numeric_controls/disabled_combo.h"
+#include "numeric_controls/num_edit.h"
+#include "numeric_controls/xscrollbar.h"
 
 #include <QCloseEvent>
 #include <QFrame>

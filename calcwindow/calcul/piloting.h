@@ -4,7 +4,7 @@
 #pragma once
 
 #include "calcwindow/calcul/cursor_filters.h"
-#include "calcwindow/controls/joystick.h"
+#include "numeric_controls/joystick.h"
 
 #include <QDialog>
 #include <QTimer>

@@ -2,7 +2,7 @@
 // tested there, and the solver's suggestions read back and checked before they are applied.
 #pragma once
 
-#include "addin/bridge/condition.h"
+#include "calcwindow/calcul/condition_contract.h"
 #include "solver/include/vorta64/records.h"
 
 #include <functional>

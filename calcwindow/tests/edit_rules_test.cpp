@@ -8,7 +8,7 @@
 #include <numbers>
 #include <string>
 
-#include "calcwindow/controls/edit_rules.h"
+#include "numeric_controls/edit_rules.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Widget tests of the numeric edits: formula edits (values, errors, colours, tooltip, change
 // and focus-loss signals), integer reads, plain-number edits with their undone keystrokes,
 // the validating edit with its "..." button, and the spin control.
-#include "calcwindow/controls/browse_button.h"
-#include "calcwindow/controls/control_id.h"
-#include "calcwindow/controls/double_edit.h"
-#include "calcwindow/controls/field_check.h"
-#include "calcwindow/controls/num_edit.h"
+#include "numeric_controls/browse_button.h"
+#include "numeric_controls/control_id.h"
+#include "numeric_controls/double_edit.h"
+#include "numeric_controls/field_check.h"
+#include "numeric_controls/num_edit.h"
 #include "platform/tests/qt_test_app.h"
 #include "platform/ui/message_service.h"
 

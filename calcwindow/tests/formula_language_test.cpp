@@ -7,7 +7,7 @@
 #include <numbers>
 #include <string>
 
-#include "calcwindow/controls/formula_parser.h"
+#include "numeric_controls/formula_parser.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Widget tests of the in-place cell editor (first key, ending keys, notification) and of the
 // data exchange of the formula edits.
-#include "calcwindow/controls/control_id.h"
-#include "calcwindow/controls/inplace_edit.h"
+#include "numeric_controls/control_id.h"
+#include "numeric_controls/inplace_edit.h"
 #include "platform/tests/qt_test_app.h"
 #include "platform/ui/message_service.h"
 

@@ -1,7 +1,7 @@
 // The joystick control through a scripted device: deflections, the scroll messages and their
 // framing, the Y axis reversed, joystick 2 alone, and the system's device without joystick.
-#include "calcwindow/controls/control_message.h"
-#include "calcwindow/controls/joystick.h"
+#include "numeric_controls/control_message.h"
+#include "numeric_controls/joystick.h"
 #include "platform/tests/qt_test_app.h"
 #include "scripted_joysticks.h"
 

@@ -6,9 +6,9 @@
 #include <locale>
 #include <string>
 
-#include "calcwindow/controls/edit_rules.h"
-#include "calcwindow/controls/formula_parser.h"
-#include "calcwindow/controls/num_edit_rules.h"
+#include "numeric_controls/edit_rules.h"
+#include "numeric_controls/formula_parser.h"
+#include "numeric_controls/num_edit_rules.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "calcwindow/controls/num_edit_rules.h"
+#include "numeric_controls/num_edit_rules.h"
 
 namespace {
 

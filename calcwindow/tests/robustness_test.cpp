@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "calcwindow/controls/edit_rules.h"
-#include "calcwindow/controls/formula_parser.h"
+#include "numeric_controls/edit_rules.h"
+#include "numeric_controls/formula_parser.h"
 #include "platform/tests/mutations.h"
 
 namespace {

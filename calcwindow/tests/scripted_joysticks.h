@@ -2,7 +2,7 @@
 // life of a test in place of the system's.
 #pragma once
 
-#include "calcwindow/controls/joystick.h"
+#include "numeric_controls/joystick.h"
 #include "platform/tests/config_home.h"
 
 #include <gtest/gtest.h>

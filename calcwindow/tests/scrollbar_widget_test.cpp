@@ -1,9 +1,9 @@
 // Widget tests of the piloting scroll bars: travel to a channel press in page steps and the
 // elastic return, the double positions and steps, page sizes, the joystick messages and the
 // buddy edit.
-#include "calcwindow/controls/control_id.h"
-#include "calcwindow/controls/num_edit.h"
-#include "calcwindow/controls/xscrollbar.h"
+#include "numeric_controls/control_id.h"
+#include "numeric_controls/num_edit.h"
+#include "numeric_controls/xscrollbar.h"
 #include "platform/tests/qt_test_app.h"
 
 #include <QSignalSpy>

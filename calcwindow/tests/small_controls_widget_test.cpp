@@ -1,10 +1,10 @@
 // Widget tests of the combo box with disabled items, the coloured tabs, the progress bar and
 // the error-list dialog.
-#include "calcwindow/controls/control_id.h"
-#include "calcwindow/controls/disabled_combo.h"
-#include "calcwindow/controls/error_list_dialog.h"
-#include "calcwindow/controls/progress_ctrl_ex.h"
-#include "calcwindow/controls/tab_ctrl_ex.h"
+#include "numeric_controls/control_id.h"
+#include "numeric_controls/disabled_combo.h"
+#include "numeric_controls/error_list_dialog.h"
+#include "numeric_controls/progress_ctrl_ex.h"
+#include "numeric_controls/tab_ctrl_ex.h"
 #include "platform/tests/qt_test_app.h"
 #include "platform/help/help_service.h"
 #include "platform/tests/config_home.h"

@@ -3,7 +3,7 @@
 // unit dialog of one curve.
 #include "curves/configsheet.h"
 
-#include "calcwindow/controls/num_edit.h"
+#include "numeric_controls/num_edit.h"
 #include "curves/tests/window_support.h"
 #include "curves/units.h"
 #include "shared/controls/buttonst.h"

@@ -39,7 +39,7 @@
 #include "calcwindow/calcul/cursor_properties.h"
 #include "calcwindow/tests/scripted_condition.h"
 #include "calcwindow/calcul/grid_message_box.h"
-#include "calcwindow/controls/error_list_dialog.h"
+#include "numeric_controls/error_list_dialog.h"
 #include "curves/configsheet.h"
 #include "curves/curvano.h"
 #include "curves/tests/window_support.h"

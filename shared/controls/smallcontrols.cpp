@@ -1,5 +1,6 @@
 // The coloured edit, the picture and the text area that refuses the focus.
 #include "shared/controls/smallcontrols.h"
+#include "shared/controls/colorref.h"
 
 #include <QApplication>
 #include <QFile>
@@ -9,8 +10,6 @@
 #include <cmath>
 
 namespace {
-
-QColor FromColorRef(unsigned c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // Hundredths of millimetres in an inch.
 constexpr int kHimetricPerInch = 2540;

@@ -7,6 +7,7 @@
 // "Export de paramètres" at one of its pages and prints that page and its items.
 #include "addin/bridge/analyze_condition.h"
 #include "addin/bridge/vorta.h"
+#include "addin/services/commands.h"
 #include "addin/services/model_context.h"
 #include "addin/linksloads/loaddata.h"
 #include "addin/model/load.h"
@@ -15,7 +16,7 @@
 #include "calcwindow/calcul/calc_cfg_page.h"
 #include "calcwindow/calcul/calcul_info_page.h"
 #include "calcwindow/calcul/export_pages.h"
-#include "calcwindow/controls/control_id.h"
+#include "numeric_controls/control_id.h"
 #include "four_bar_builder.h"
 #include "platform/files/replacing_file.h"
 #include "platform/cad/interfaces.h"
@@ -92,7 +93,7 @@ bool PumpUntil(Condition done, int ms)
 const RecordingNotifier::Notice* ClosingNotice(const RecordingNotifier& notifier)
 {
   for (const auto& notice : notifier.notices) {
-    if (notice.code == 32877) return &notice;
+    if (notice.code == kCmdCalculationClosed) return &notice;
   }
   return nullptr;
 }

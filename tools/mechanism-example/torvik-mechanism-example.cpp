@@ -10,6 +10,7 @@
 // identifier derived from the output's name, so the same input gives the same bytes.
 //
 // Exit status: 0 written, 1 nothing built, 2 bad arguments or file.
+#include "addin/services/commands.h"
 #include "addin/host/torvik_app.h"
 #include "addin/model/casestudy.h"
 #include "addin/model/collections.h"
@@ -151,7 +152,7 @@ int main(int argc, char** argv)
                    error.empty() ? "not an assembly" : error.c_str());
       status = 2;
     } else {
-      view->OnCommand(32792);  // "Construction automatique"
+      view->OnCommand(kCmdAutoBuild);  // "Construction automatique"
       CMechanism* mechanism = view->GetCurrentMechanism();
       if (mechanism == nullptr || mechanism->GetParts().GetCount() == 0) {
         std::fprintf(stderr, "Pas de pièces détectées !!!\n");

@@ -6,6 +6,7 @@
 #include "platform/spreadsheet/spreadsheet.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
+#include "shared/controls/colorref.h"
 #include "shared/splines/curvefile.h"
 
 #include <QChart>
@@ -31,13 +32,6 @@
 namespace torvik_10102006 {
 
 namespace {
-
-/// A COLORREF (0x00BBGGRR) as a colour.
-QColor FromColorRef(unsigned colour)
-{
-  return QColor(static_cast<int>(colour & 0xff), static_cast<int>((colour >> 8) & 0xff),
-                static_cast<int>((colour >> 16) & 0xff));
-}
 
 /// Samples a segment of a series drawn smoothed.
 constexpr int kSmoothSamples = 6;

@@ -3,7 +3,7 @@
 // shown as disabled items on which the drop-down stands.
 #pragma once
 
-#include "calcwindow/controls/disabled_combo.h"
+#include "numeric_controls/disabled_combo.h"
 
 #include <QLineEdit>
 #include <QPointer>

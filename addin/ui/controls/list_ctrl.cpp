@@ -3,6 +3,7 @@
 #include "addin/ui/controls/list_ctrl.h"
 
 #include "addin/ui/image_list.h"
+#include "shared/controls/colorref.h"
 #include "shared/tables/tvktable.h"
 #include "shared/utility/utility.h"
 
@@ -21,12 +22,6 @@
 namespace torvik_10102006 {
 
 namespace {
-
-QColor FromColorRef(std::uint32_t colour)
-{
-  return QColor(static_cast<int>(colour & 0xFFu), static_cast<int>((colour >> 8) & 0xFFu),
-                static_cast<int>((colour >> 16) & 0xFFu));
-}
 
 const QString kEllipsis = QStringLiteral("...");
 

@@ -3,6 +3,7 @@
 #include "addin/ui/controls/rich_tree.h"
 
 #include "addin/ui/tvk_registry_key.h"
+#include "shared/controls/colorref.h"
 
 #include <QColorDialog>
 #include <QFocusEvent>
@@ -18,18 +19,6 @@
 namespace torvik_10102006 {
 
 namespace {
-
-QColor FromColorRef(COLORREF colour)
-{
-  return QColor(static_cast<int>(colour & 0xFFu), static_cast<int>((colour >> 8) & 0xFFu),
-                static_cast<int>((colour >> 16) & 0xFFu));
-}
-
-COLORREF ToColorRef(const QColor& colour)
-{
-  return static_cast<COLORREF>(colour.red()) | (static_cast<COLORREF>(colour.green()) << 8) |
-         (static_cast<COLORREF>(colour.blue()) << 16);
-}
 
 // Width added to a label's text for its margins (the label edit starts inside it).
 constexpr int kLabelMargin = 6;

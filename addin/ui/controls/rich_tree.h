@@ -1,3 +1,4 @@
+#include "addin/services/commands.h"
 // The add-in's tree controls: a tree whose chosen items show a colour of their own and bold,
 // and over it a tree with a multiple selection remembered in picking order, Shift ranges from
 // an anchor, Ctrl toggles, a guarded label edit, the Delete key, a background colour of the
@@ -88,7 +89,6 @@ class CRichTreeCtrl : public CTreeCtrlEx {
   static const wchar_t* const kBackgroundValue;
   /// The background menu and its one command.
   static constexpr int kBackgroundMenu = 17945;
-  static constexpr int kCmdBackgroundColour = 32830;
 
   explicit CRichTreeCtrl(QWidget* parent = nullptr);
   ~CRichTreeCtrl() override;

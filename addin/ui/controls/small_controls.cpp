@@ -2,7 +2,7 @@
 // button of an edit.
 #include "addin/ui/controls/small_controls.h"
 
-#include "calcwindow/controls/browse_button.h"
+#include "numeric_controls/browse_button.h"
 #include "platform/texts/string_table.h"
 #include "shared/utility/englishlocale.h"
 
@@ -548,31 +548,6 @@ void CSecureEdit::OnUpdate()
   m_shown = n;
   setText(QString(n, QChar(kMask)));
   setCursorPosition(p);
-}
-
-// ---- the browse button ----
-
-bool AttachBrowseButton(QLineEdit* edit, int commandId, const QIcon& enabledIcon, const QIcon& disabledIcon,
-                        int width)
-{
-  if (edit == nullptr || enabledIcon.isNull() != disabledIcon.isNull()) return false;
-  CBrowseButton* button = ::AttachBrowseButton(edit, commandId);
-  button->SetIcons(enabledIcon, disabledIcon);
-  // Without icons, "..." in blue while enabled and light grey while not.
-  button->SetTextColours(QColor(kBrowseEnabledText), QColor(kBrowseDisabledText));
-  button->SetButtonWidth(width);
-  return true;
-}
-
-bool AttachTextButton(QLineEdit* edit, int commandId, const QString& text, int width)
-{
-  if (edit == nullptr) return false;
-  CBrowseButton* button = ::AttachBrowseButton(edit, commandId);
-  button->SetButtonText(text);
-  // A text button's text is in the default text colour.
-  button->SetTextColours(QColor(), QColor());
-  button->SetButtonWidth(width);
-  return true;
 }
 
 }  // namespace torvik_10102006

@@ -3,7 +3,8 @@
 // the password, and the browse button inside an edit.
 #pragma once
 
-#include "calcwindow/controls/notify_edit.h"
+#include "numeric_controls/browse_button.h"
+#include "numeric_controls/notify_edit.h"
 
 #include <QBasicTimer>
 #include <QFontMetrics>
@@ -214,16 +215,5 @@ class CSecureEdit : public CTTEdit {
   int m_shown = 0;
 };
 
-/// The colours of "..." on a browse button without icons: enabled and disabled.
-inline constexpr QRgb kBrowseEnabledText = qRgb(0, 0, 255), kBrowseDisabledText = qRgb(192, 192, 192);
-/// Gives the edit a button inside its right border, `width` pixels wide, showing the enabled
-/// or disabled icon (both or neither; without icons "...", blue while enabled and light grey
-/// while not); a click while enabled sends the
-/// command to the edit's owner (the `CBrowseButton`'s `command` signal). The button starts
-/// disabled; the owner enables it. False when exactly one icon is given.
-bool AttachBrowseButton(QLineEdit* edit, int commandId, const QIcon& enabledIcon, const QIcon& disabledIcon,
-                        int width);
-/// The same with a text ("..." for instance) in the default text colour and no icons.
-bool AttachTextButton(QLineEdit* edit, int commandId, const QString& text, int width);
 
 }  // namespace torvik_10102006

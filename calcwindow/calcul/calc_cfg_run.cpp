@@ -1,0 +1,317 @@
+// The calculation window's run: the study checked, then one position per turn of the event
+// loop so that the window and the CAD view keep reacting, the cursors driven meanwhile, and
+// the end of the run (completed, stopped or failed).
+#include "calcwindow/calcul/calc_cfg_page.h"
+
+#include "calcwindow/calcul/calc_cfg_shared.h"
+#include "calcwindow/calcul/calcul_info_page.h"
+#include "calcwindow/calcul/export_pages.h"
+#include "calcwindow/calcul/grid_message_box.h"
+#include "calcwindow/calcul/grids.h"
+#include "calcwindow/calcul/solver_choices.h"
+#include "calcwindow/calcul/parameter_file.h"
+#include "calcwindow/calcul/placement.h"
+#include "calcwindow/calcul/texts.h"
+#include "numeric_controls/control_id.h"
+#include "numeric_controls/control_message.h"
+#include "numeric_controls/double_edit.h"
+#include "numeric_controls/error_list_dialog.h"
+#include "numeric_controls/field_check.h"
+#include "numeric_controls/progress_ctrl_ex.h"
+#include "platform/help/help_service.h"
+#include "platform/settings/settings.h"
+#include "platform/texts/encoding.h"
+#include "platform/ui/message_service.h"
+#include "platform/ui/picture_font.h"
+#include "shared/ini/inifile.h"
+
+#include <QDialogButtonBox>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QStyleFactory>
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QCloseEvent>
+#include <QEnterEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QShowEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <dlfcn.h>
+#include <filesystem>
+#include <vector>
+
+namespace kinomat {
+namespace {
+
+/// The run's progress bar: dark bar, gradient from cyan to red (0x00BBGGRR values).
+constexpr unsigned kProgressBarColour = 0x404040;                // RGB(64,64,64)
+constexpr unsigned kProgressBackColour = CProgressCtrlEx::kSystemColour;
+constexpr unsigned kProgressGradientStart = 0xEDED7F;            // RGB(127,237,237)
+constexpr unsigned kProgressGradientEnd = 0x4040ED;              // RGB(237,64,64)
+
+/// A run writing more than this to its result file asks first.
+constexpr double kLargeResultBytes = 100e6;
+
+/// The question before a run whose result file will be large, its size in MB.
+std::wstring LargeResultText(double bytes)
+{
+  const std::wstring size = std::to_wstring(std::llround(bytes / 1e6));
+  return L"Le calcul va écrire un fichier de résultats d'environ " + size + L" Mo. Lancer le calcul ?";
+}
+
+}  // namespace
+}  // namespace kinomat
+
+using kinomat::QText;
+
+bool CCalculCfgPage::ShowProblems()
+{
+  std::vector<CErrorItem*> problems;
+  const bool found = m_condition->FindErrors(problems);
+  if (found && !problems.empty()) kinomat::ShowErrorList(this, kinomat::IDS_WARNINGS, problems);
+  // Only problems the list did not show are left to delete.
+  for (CErrorItem* item : problems) delete item;
+  return found;
+}
+
+void CCalculCfgPage::RunCalculation()
+{
+  if (m_run) return;
+  // A number that cannot be used is named, and nothing runs (the duration only where it shows).
+  const std::wstring refusal = kinomat::CheckFields(*this);
+  if (!refusal.empty()) {
+    Say(refusal, 3);
+    return;
+  }
+  const int positions = static_cast<int>(*m_positions);
+  const double duration = static_cast<double>(*m_duration);
+  if (ShowProblems()) return;
+  // A result file of more than 100 MB is told before it is written.
+  const double bytes = m_condition->GetResultBytesPerPosition() * (positions + 1.0);
+  if (bytes > kinomat::kLargeResultBytes &&
+      Say(kinomat::LargeResultText(bytes), 4, tvk::ui::ButtonYes | tvk::ui::ButtonNo) != tvk::ui::ButtonYes) {
+    return;
+  }
+  SaveStudySettings();
+
+  const int kind = m_condition->GetStudyKind();
+  const double span = kinomat::CCalculationRun::SpanOf(kind, positions, duration);
+  m_cursorDrive.Clear();
+  DestroyPilotingWindow();
+  m_cursorMotions.clear();
+  m_nComputed = 0;
+  if (kinomat::CCalculationRun::IsTimedKind(kind)) CreatePilotingWindow();
+  m_progress->SetRange(0.0, span);
+  m_progress->SetBarColor(kinomat::kProgressBarColour);
+  m_progress->SetBkColor(kinomat::kProgressBackColour);
+  m_progress->m_gradient = 1;
+  m_progress->m_gradientStart = kinomat::kProgressGradientStart;
+  m_progress->m_gradientEnd = kinomat::kProgressGradientEnd;
+  // Seconds in the timed kinds, a percentage otherwise.
+  m_progress->m_timeMode = kinomat::CCalculationRun::IsTimedKind(kind) ? 1 : 0;
+  m_progress->SetText(L"");
+  m_progress->SetShowText(true);
+  m_progress->SetPos(0.0);
+  m_progressClock.invalidate();
+  m_progress->show();
+  m_bStopAsked = false;
+  m_runPositions = positions;
+  m_bStillNoteShown = false;
+  m_runState->setText(RunStateText(0));
+  m_runState->show();
+  EnableControls(false);
+  m_stopButton->setFocus();
+  m_runStartMs = QDateTime::currentMSecsSinceEpoch();
+  m_run = std::make_unique<kinomat::CCalculationRun>(*m_condition);
+  if (!m_run->Begin(positions, span, m_nSimulate)) {
+    m_run.reset();
+    FinishRun();
+    return;
+  }
+  if (m_piloting) {
+    std::vector<CCursorValueRecord*> records;
+    m_piloting->GetCursorValueRecords(records);
+    for (CCursorValueRecord* record : records) {
+      torvik_10102006::CMotionCondition* motion = nullptr;
+      m_condition->GetMotion(record->motionIndex, motion);
+      if (motion != nullptr) m_cursorMotions.push_back({record, static_cast<int>(motion->link), motion->component});
+    }
+    m_run->afterPosition = [this](int) { DriveCursors(); };
+  }
+  if (m_run->GetState() == kinomat::CCalculationRun::State::Finished) {
+    FinishRun();
+    return;
+  }
+  m_turn.start();
+}
+
+void CCalculCfgPage::OnRunTurn()
+{
+  if (!m_run) {
+    m_turn.stop();
+    return;
+  }
+  m_stepClock.start();
+  if (m_piloting) {
+    m_run->Step();  // one position a turn: the cursors' values are imposed between positions
+  } else {
+    // Positions for one slice of time, then the window's events (pause, stop, the CAD view):
+    // the event loop is serviced by time, not once a position.
+    const qint64 slice = kinomat::Seams().runSliceNs > 0 ? kinomat::Seams().runSliceNs : kRunSliceNs;
+    while (m_run->Step() && !m_run->IsPaused() && m_stepClock.nsecsElapsed() < slice) {
+    }
+  }
+  if (m_run->GetState() == kinomat::CCalculationRun::State::Finished) {
+    FinishRun();
+    return;
+  }
+  DrawProgress(false);
+  // With cursors a step lasts at least the cursor delay: the next turn waits for the rest of
+  // it, the window and the bars reacting meanwhile (an Escape then stops the run after it).
+  const qint64 rest = m_piloting ? m_nCursorDelay - m_stepClock.elapsed() : 0;
+  if (m_turn.isActive()) m_turn.start(static_cast<int>(std::max<qint64>(rest, 0)));
+}
+
+void CCalculCfgPage::DrawProgress(bool now)
+{
+  if (!m_run) return;
+  if (!now && m_progressClock.isValid() && m_progressClock.elapsed() < kProgressIntervalMs) return;
+  m_progressClock.start();
+  m_progress->SetPos(m_run->GetCurrentValue());
+  m_runState->setText(RunStateText(m_run->GetNextIndex()));
+}
+
+QString CCalculCfgPage::RunStateText(int computed) const
+{
+  return QString::fromUtf8("Calcul en cours : position %1 sur %2").arg(computed).arg(m_runPositions + 1);
+}
+
+void CCalculCfgPage::DriveCursors()
+{
+  if (!m_piloting) return;
+  // The values the bars posted since the last position count for this one.
+  QCoreApplication::sendPostedEvents(m_piloting, kinomat::CControlMessage::EventType());
+  for (const CursorMotion& cursor : m_cursorMotions) {
+    m_piloting->StepCursor(cursor.record->cursorIndex);
+    const std::size_t motion = static_cast<std::size_t>(cursor.record->motionIndex);
+    const bool position = motion < m_cursorKinds.size() && m_cursorKinds[motion] != kinomat::kCursorVelocity;
+    DriveCursorMotion(position, cursor.link + 1, cursor.componentBit, *cursor.record);
+  }
+}
+
+int CCalculCfgPage::DriveCursorMotion(bool positionCursor, int linkNumber, int componentBit,
+                                      const CCursorValueRecord& record)
+{
+  if (m_setValeurPrm == nullptr || !m_piloting || !m_run) return 0;
+  const double d = m_piloting->GetCursorValue(record.cursorIndex);
+  return m_cursorDrive.Drive(positionCursor, linkNumber, componentBit, record.cursorIndex, record.filterKind, d,
+                             m_run->GetCurrentValue(), m_run->GetPreviousValue());
+}
+
+void CCalculCfgPage::CreatePilotingWindow()
+{
+  const kinomat::CursorPlan plan = kinomat::PlanCursors(*m_condition);
+  m_cursorKinds = plan.kinds;
+  if (!plan.leftOut.empty()) Say(kinomat::LeftOutCursorsText(plan.leftOut), 2);
+  if (plan.cursors.empty()) return;
+  // The time step as entered in the window: the duration over the positions.
+  const int positions = static_cast<int>(*m_positions);
+  const double timeStep = positions > 0 ? static_cast<double>(*m_duration) / positions : 0.0;
+  constexpr unsigned kYellow = 0xFFFF;
+  auto* window = new CScrollBarControlDlg(this);
+  for (const auto& c : plan.cursors) {
+    const kinomat::CursorSettings& s = c.cursor.settings;
+    window->AddCursor(c.motion, c.label, kYellow, s.minimum, s.maximum, s.steps, s.increment, c.cursor.start,
+                      s.elastic, s.axis, s.filter, s.timeConstant, timeStep);
+  }
+  window->Create();
+  m_piloting = window;
+}
+
+void CCalculCfgPage::DestroyPilotingWindow()
+{
+  m_cursorMotions.clear();
+  delete m_piloting.data();
+}
+
+void CCalculCfgPage::enterEvent(QEnterEvent* event)
+{
+  QDialog::enterEvent(event);
+  if (m_piloting) {
+    activateWindow();
+    setFocus();
+  }
+}
+
+void CCalculCfgPage::EndRunNow()
+{
+  m_turn.stop();
+  if (m_run) {
+    m_nComputed = m_run->GetNextIndex();
+    m_run->End();
+    m_run.reset();
+  }
+}
+
+void CCalculCfgPage::FinishRun()
+{
+  const unsigned status = m_run ? m_run->GetStatus() : kinomat::kRunComplete;
+  const bool begun = m_run != nullptr;
+  if (begun) m_progress->SetPos(m_run->GetCurrentValue());
+  EndRunNow();
+  m_pauseButton->setChecked(false);
+  EnableControls(true);
+  DestroyPilotingWindow();
+  // The progress stays where the run ended, and the state says how it ended, with the
+  // positions computed and the time taken.
+  const double elapsed = static_cast<double>(QDateTime::currentMSecsSinceEpoch() - m_runStartMs) / 1000.0;
+  QString state;
+  if (!begun) {
+    state = QString::fromUtf8("Calcul impossible");
+  } else if (status >= kinomat::kRunFailedBase) {
+    state = QString::fromUtf8("Calcul interrompu à la position %1 : %2 positions en %3 s")
+                .arg(status - kinomat::kRunFailedBase)
+                .arg(m_nComputed)
+                .arg(elapsed, 0, 'f', 3);
+  } else {
+    state = QString::fromUtf8(m_bStopAsked ? "Calcul arrêté : %1 positions en %2 s" : "Calcul terminé : %1 positions en %2 s")
+                .arg(m_nComputed)
+                .arg(elapsed, 0, 'f', 3);
+  }
+  m_runState->setText(state);
+  m_runState->show();
+  if (m_bTimerEnabled) {
+    // Shown in the comment; the study keeps its own comment until the studies are saved.
+    char text[64];
+    const double seconds = static_cast<double>(QDateTime::currentMSecsSinceEpoch() - m_runStartMs) / 1000.0;
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    QString format = QText(kinomat::IDS_CALCULATION_TIME);
+    m_comment->setPlainText(format.replace(QStringLiteral("%.3f"), QString::fromLatin1(text)));
+  }
+}
+
+void CCalculCfgPage::StopCalculation()
+{
+  if (m_run) {
+    m_bStopAsked = true;
+    m_run->Stop();
+    if (m_run->IsPaused()) m_turn.start();
+  }
+}

@@ -1,0 +1,116 @@
+// The "..." button inside an edit: placement at the edit's right end, colours of the active
+// flag, and the command sent by a click while active.
+#include "numeric_controls/browse_button.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleOptionToolButton>
+
+#include <algorithm>
+
+namespace {
+
+constexpr QRgb kActiveText = qRgb(0, 0, 255);
+constexpr QRgb kInactiveText = qRgb(128, 128, 128);
+
+}  // namespace
+
+CBrowseButton::CBrowseButton(QLineEdit* edit, int commandId)
+    : QToolButton(edit), m_commandId(commandId), m_activeText(kActiveText), m_inactiveText(kInactiveText) {
+  setText(kText);
+  setObjectName(QString::number(commandId));
+  setCursor(Qt::ArrowCursor);
+  setAutoRaise(true);
+  setFocusPolicy(Qt::NoFocus);
+  connect(this, &QToolButton::clicked, this, [this] {
+    if (m_active) emit command(m_commandId);
+  });
+  edit->installEventFilter(this);
+  SetActive(false);
+  Place();
+  show();
+}
+
+void CBrowseButton::SetActive(bool active) {
+  m_active = active;
+  QPalette colours = palette();
+  const QColor& text = active ? m_activeText : m_inactiveText;
+  colours.setColor(QPalette::ButtonText, text.isValid() ? text : QApplication::palette(this).color(QPalette::ButtonText));
+  setPalette(colours);
+  if (!m_activeIcon.isNull()) setIcon(active ? m_activeIcon : m_inactiveIcon);
+  update();
+}
+
+void CBrowseButton::SetIcons(const QIcon& active, const QIcon& inactive) {
+  m_activeIcon = active;
+  m_inactiveIcon = inactive;
+  setToolButtonStyle(active.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+  SetActive(m_active);
+}
+
+void CBrowseButton::SetButtonText(const QString& text) { setText(text); }
+
+void CBrowseButton::SetTextColours(const QColor& active, const QColor& inactive) {
+  m_activeText = active;
+  m_inactiveText = inactive;
+  SetActive(m_active);
+}
+
+void CBrowseButton::SetButtonWidth(int width) {
+  m_width = width;
+  Place();
+}
+
+void CBrowseButton::Place() {
+  auto* edit = static_cast<QLineEdit*>(parentWidget());
+  const int side = edit->height() - 4;
+  // Square unless its text needs more: "..." whole.
+  QStyleOptionToolButton option;
+  option.initFrom(this);
+  option.toolButtonStyle = toolButtonStyle();
+  const int textWidth = style()->sizeFromContents(QStyle::CT_ToolButton, &option,
+                                                  QSize(fontMetrics().horizontalAdvance(text()), 0), this).width();
+  const int needed = toolButtonStyle() == Qt::ToolButtonIconOnly ? side : std::max(side, textWidth);
+  const int width = m_width > 0 ? m_width : needed;
+  setGeometry(edit->width() - width - 2, 2, width, side);
+  QMargins margins = edit->textMargins();
+  margins.setRight(width + 2);
+  edit->setTextMargins(margins);
+}
+
+bool CBrowseButton::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == parentWidget() && e->type() == QEvent::Resize) Place();
+  return QToolButton::eventFilter(watched, e);
+}
+
+CBrowseButton* FindBrowseButton(const QLineEdit* edit) {
+  return edit ? edit->findChild<CBrowseButton*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+CBrowseButton* AttachBrowseButton(QLineEdit* edit, int commandId) {
+  if (CBrowseButton* existing = FindBrowseButton(edit)) return existing;
+  return new CBrowseButton(edit, commandId);
+}
+
+bool AttachBrowseButton(QLineEdit* edit, int commandId, const QIcon& enabledIcon, const QIcon& disabledIcon,
+                        int width) {
+  if (edit == nullptr || enabledIcon.isNull() != disabledIcon.isNull()) return false;
+  CBrowseButton* button = AttachBrowseButton(edit, commandId);
+  button->SetIcons(enabledIcon, disabledIcon);
+  // Without icons, "..." in blue while enabled and light grey while not.
+  button->SetTextColours(QColor(kBrowseEnabledText), QColor(kBrowseDisabledText));
+  button->SetButtonWidth(width);
+  return true;
+}
+
+bool AttachTextButton(QLineEdit* edit, int commandId, const QString& text, int width) {
+  if (edit == nullptr) return false;
+  CBrowseButton* button = AttachBrowseButton(edit, commandId);
+  button->SetButtonText(text);
+  // A text button's text is in the default text colour.
+  button->SetTextColours(QColor(), QColor());
+  button->SetButtonWidth(width);
+  return true;
+}
