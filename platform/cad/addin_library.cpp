@@ -155,11 +155,13 @@ int AddinHost::Unload(const std::string& file) {
   libraries_.erase(found);
   const std::string path = library->Path();
   library->Unload();
+  int answer = 0;
   if (void* kept = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
     dlclose(kept);
-    return 3;
+    answer = 3;
   }
-  return 0;
+  if (unloaded_) unloaded_();
+  return answer;
 }
 
 void AddinHost::UnloadAll() {

@@ -71,6 +71,9 @@ class AddinHost {
   /// Unloads the add-in of that file, as Application::UnloadAddIn answers (0 unloaded, 1 none
   /// of that file, 2 its code runs, 3 closed but kept in the process by another holder).
   int Unload(const std::string& file);
+  /// Called after `Unload` has closed an add-in's library (the program's menus and toolbars
+  /// may then be rebuilt from the frame).
+  void SetUnloadedHandler(std::function<void()> handler) { unloaded_ = std::move(handler); }
   /// Unloads every add-in in loading order: the end of the program, after the application's
   /// closing event.
   void UnloadAll();
@@ -88,6 +91,7 @@ class AddinHost {
   std::shared_ptr<Application> app_;
   std::vector<std::unique_ptr<AddinLibrary>> libraries_;
   std::vector<const AddinLibrary*> running_;  // whose code is on the stack, innermost last
+  std::function<void()> unloaded_;
 };
 
 /// An update callback's answer: true when `update` is empty or answers non-zero; false when

@@ -211,6 +211,8 @@ void DocumentPage::RefreshTree() {
 CadWindow::CadWindow(std::shared_ptr<Application> app, QWidget* parent)
     : QMainWindow(parent), app_(std::move(app)), addins_(std::make_unique<AddinHost>(app_)) {
   setObjectName("cadhostWindow");
+  // An add-in switched off by another takes its menus away: the frame is shown again.
+  addins_->SetUnloadedHandler([this] { ScheduleRefresh(); });
   setWindowTitle("cadhost");
   documents_ = new QTabWidget(this);
   documents_->setObjectName("documentTabs");
