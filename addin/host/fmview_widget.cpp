@@ -130,6 +130,8 @@ CTvkObject* CTvkTreeWidget::ObjectOf(const QTreeWidgetItem* item)
 
 void CTvkTreeWidget::ShowItems(const std::vector<CTreeItem>& items)
 {
+  // The items the tip spoke of go.
+  m_tip.Hide();
   m_filling = true;
   DeleteAllItems();
   AddItems(nullptr, items);

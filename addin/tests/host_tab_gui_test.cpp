@@ -327,8 +327,9 @@ TEST_F(TabOnScreen, CommentsShowAsTooltipsOnlyWhenAsked)
 
 // The comment tip has the tree's own timings: Qt's tooltip event is swallowed; a mouse
 // resting on an item starts the 2.5 s delay, whose end shows the item's comment below the
-// cursor, broken between words within 500 pixels, for 25 s; leaving the item, a press, a key
-// or leaving the tree takes it away, and a tip gone by itself comes back only over another item.
+// cursor, broken between words within 500 pixels, for 25 s; leaving the item, a press, a key,
+// leaving the tree or building it again takes it away, and a tip gone by itself comes back
+// only over another item.
 TEST_F(TabOnScreen, TheCommentTipWaitsStaysAndGoesWithTheTreesOwnTimings)
 {
   const int saved = COptions::GetData().showComments;
@@ -421,6 +422,13 @@ TEST_F(TabOnScreen, TheCommentTipWaitsStaysAndGoesWithTheTreesOwnTimings)
   COptions::GetData().showComments = 0;
   move(studyItem);
   tip.ShowNow();
+  EXPECT_FALSE(tip.IsShown());
+  // Building the tree again takes the tip away with the items it spoke of.
+  COptions::GetData().showComments = 1;
+  move(crankItem);
+  tip.ShowNow();
+  ASSERT_TRUE(tip.IsShown());
+  view->RebuildTree();
   EXPECT_FALSE(tip.IsShown());
   COptions::GetData().showComments = saved;
 }
