@@ -95,9 +95,11 @@ int CTabDialogs::Open(const DialogRequest& request)
     if (mechanism != nullptr) ShowErrorList(mechanism->GetErrors(), request.text != nullptr ? *request.text : L"");
     return IDOK;
   }
-  // The assistant is modeless and stands on its own, over no parent; without widgets (a
-  // headless host) nothing can be shown.
-  if (request.dialog == L"CHyperstaticite" && HasWindows()) return CHyperstaticite::Open(nullptr) != nullptr ? 1 : 0;
+  // The assistant is modal over the tree window's parent (the tab's window); without widgets
+  // (a headless host) nothing can be shown.
+  if (request.dialog == L"CHyperstaticite" && HasWindows()) {
+    return CHyperstaticite::ShowModal(parent != nullptr ? parent->parentWidget() : nullptr) ? 1 : 0;
+  }
   if (parent != nullptr && HasWindows()) {
     if (request.dialog == L"CDlgDelete") return OpenDelete(request, parent);
     if (request.dialog == L"CCurvano") return CCurvano().ConfigUnits();

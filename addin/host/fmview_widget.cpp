@@ -15,7 +15,6 @@
 #include <QColor>
 #include <QFont>
 #include <QHeaderView>
-#include <QHelpEvent>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -26,7 +25,6 @@
 #include <QPalette>
 #include <QPersistentModelIndex>
 #include <QString>
-#include <QToolTip>
 #include <QTreeWidgetItemIterator>
 
 #include <filesystem>
@@ -90,9 +88,19 @@ void AddMenuItems(QMenu& menu, const std::vector<CMenuItem>& items, CFMView& vie
 
 }  // namespace
 
-CTvkTreeWidget::CTvkTreeWidget(CFMView& view, QWidget* parent) : CRichTreeCtrl(parent), m_view(view)
+CTvkTreeWidget::CTvkTreeWidget(CFMView& view, QWidget* parent)
+    : CRichTreeCtrl(parent),
+      m_view(view),
+      // The item's comment, as the tab words it; the item's object is what the tip describes.
+      m_tip(*this,
+            [this](const QPoint& at) {
+              CTvkObject* object = ObjectOf(itemAt(at));
+              return CDelayedTip::Subject{object, ToQString(CFMView::TooltipFor(object))};
+            },
+            kTipDelayMs, kTipAutoPopMs, kTipMaxWidth)
 {
   setObjectName("CTvkTreeCtrl");
+  m_tip.Window().setObjectName("treeTip");
   // A name wider than the pane is read by scrolling sideways, as in the CAD program's own
   // tree, never cut short.
   header()->setStretchLastSection(false);
@@ -122,6 +130,8 @@ CTvkObject* CTvkTreeWidget::ObjectOf(const QTreeWidgetItem* item)
 
 void CTvkTreeWidget::ShowItems(const std::vector<CTreeItem>& items)
 {
+  // The items the tip spoke of go.
+  m_tip.Hide();
   m_filling = true;
   DeleteAllItems();
   AddItems(nullptr, items);
@@ -251,21 +261,6 @@ QMenu* CTvkTreeWidget::OpenContextMenu(const QPoint& position)
   QMenu* menu = CreateMenu(*model);
   menu->popup(viewport()->mapToGlobal(position));
   return menu;
-}
-
-bool CTvkTreeWidget::viewportEvent(QEvent* event)
-{
-  if (event->type() == QEvent::ToolTip) {
-    auto* help = static_cast<QHelpEvent*>(event);
-    const std::wstring tip = CFMView::TooltipFor(ObjectOf(itemAt(help->pos())));
-    if (tip.empty()) {
-      QToolTip::hideText();
-    } else {
-      QToolTip::showText(help->globalPos(), ToQString(tip), this);
-    }
-    return true;
-  }
-  return CRichTreeCtrl::viewportEvent(event);
 }
 
 void CTvkTreeWidget::ShowHelp()

@@ -3,6 +3,7 @@
 // go to the tab, with study switching, context menus and comment tooltips.
 #pragma once
 
+#include "addin/ui/controls/delayed_tip.h"
 #include "addin/ui/controls/rich_tree.h"
 
 #include <cstdint>
@@ -24,6 +25,11 @@ class CTvkTreeWidget : public CRichTreeCtrl {
  public:
   /// The background used while none is stored (COLORREF 0x00bbggrr).
   static constexpr std::uint32_t kDefaultBackground = 12303518;
+  /// The comment tips' timings: shown once the mouse has rested that long on an item, gone
+  /// by themselves after that long, and at most that wide.
+  static constexpr int kTipDelayMs = 2500;
+  static constexpr int kTipAutoPopMs = 25000;
+  static constexpr int kTipMaxWidth = 500;
 
   CTvkTreeWidget(CFMView& view, QWidget* parent);
 
@@ -47,6 +53,8 @@ class CTvkTreeWidget : public CRichTreeCtrl {
   QMenu* OpenContextMenu(const QPoint& position);
   /// The background colour now (COLORREF).
   std::uint32_t BackgroundColour() const { return GetBkColor(); }
+  /// The comment tip of the item under the mouse (its window named "treeTip").
+  CDelayedTip& Tip() { return m_tip; }
   /// The tree's help topic ("hlp_arbre_torvik" of "generale.hlp" in the program folder);
   /// also on F1.
   static void ShowHelp();
@@ -64,7 +72,6 @@ class CTvkTreeWidget : public CRichTreeCtrl {
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
-  bool viewportEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -72,6 +79,7 @@ class CTvkTreeWidget : public CRichTreeCtrl {
   static CTvkObject* ObjectOf(const QTreeWidgetItem* item);
 
   CFMView& m_view;
+  CDelayedTip m_tip;
 };
 
 }  // namespace torvik_10102006

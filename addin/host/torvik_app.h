@@ -146,6 +146,8 @@ class CTorvikApp : public IOpenDialogRule {
   static constexpr int kSchoolMessageMs = 5000;
   static const wchar_t* const kSchoolKey;
   static const wchar_t* const kSchoolValue;
+  /// The school edition's add-in file, in the folder its "DLLPath" names.
+  static const char* const kSchoolFile;
   static const wchar_t* const kSchoolUnloadedText;
   static const wchar_t* const kSchoolRunningText;
   /// The first step of the start-up: with the school edition running, it is unloaded (its

@@ -5,6 +5,7 @@
 #include "addin/host/study_archive.h"
 #include "addin/host/torvik_app.h"
 #include "platform/settings/settings.h"
+#include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
 #include "torvik_version.h"
 
@@ -19,22 +20,12 @@ namespace torvik_10102006 {
 
 const wchar_t* const CTorvikApp::kSchoolKey = L"SOFTWARE\\Brano\\Torvik Melvar";
 const wchar_t* const CTorvikApp::kSchoolValue = L"{6F2C0D58-E913-4a7b-8C95-2D50A1B79E07}";
+const char* const CTorvikApp::kSchoolFile = "hullox.so";
 const wchar_t* const CTorvikApp::kSchoolUnloadedText =
     L"ATTENTION !!!\n\nTorvik et Torvik Melvar ne peuvent pas être chargés simultanément.\nTorvik Melvar a été "
     L"désactivé automatiquement.";
 const wchar_t* const CTorvikApp::kSchoolRunningText =
     L"ATTENTION !!!\n\nIl est très fortement recommandé de ne pas activer\nsimultanément Torvik et Torvik Melvar";
-
-namespace {
-
-// The CAD program's answer to unloading another add-in's file: 0 when unloaded. The CAD
-// program offers no way to unload an add-in it did not load for us, so it never is.
-int UnloadAddIn(const std::filesystem::path&)
-{
-  return 1;
-}
-
-}  // namespace
 
 bool CTorvikApp::CheckSchoolEdition()
 {
@@ -47,7 +38,9 @@ bool CTorvikApp::CheckSchoolEdition()
   const std::wstring version = tvk::settings::GetString(Scope::User, kSchoolKey, L"Current Version").value_or(L"");
   const std::wstring home = std::wstring(kSchoolKey) + L"\\" + version + L"\\Home";
   const std::wstring folder = tvk::settings::GetString(Scope::Machine, home, L"DLLPath").value_or(L"");
-  const bool unloaded = UnloadAddIn(std::filesystem::path(folder) / "hullox.so") == 0;
+  // The CAD program switches the school edition off: its answer 0 says it did.
+  const std::filesystem::path file = tvk::WidePath(folder) / kSchoolFile;
+  const bool unloaded = m_application != nullptr && m_application->UnloadAddIn(file.string()) == 0;
   if (unloaded) tvk::settings::DeleteValue(Scope::User, kSchoolKey, kSchoolValue);
   tvk::ui::Message message{unloaded ? kSchoolUnloadedText : kSchoolRunningText, L"Information",
                            tvk::ui::MessageIcon::Information};

@@ -44,17 +44,20 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/utsname.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -322,6 +325,134 @@ TEST_F(TabOnScreen, CommentsShowAsTooltipsOnlyWhenAsked)
   EXPECT_EQ(TrimTooltip(L"texte   "), L"texte");
 }
 
+// The comment tip has the tree's own timings: Qt's tooltip event is swallowed; a mouse
+// resting on an item starts the 2.5 s delay, whose end shows the item's comment below the
+// cursor, broken between words within 500 pixels, for 25 s; leaving the item, a press, a key,
+// leaving the tree or building it again takes it away, and a tip gone by itself comes back
+// only over another item.
+TEST_F(TabOnScreen, TheCommentTipWaitsStaysAndGoesWithTheTreesOwnTimings)
+{
+  const int saved = COptions::GetData().showComments;
+  COptions::GetData().showComments = 1;
+  CDelayedTip& tip = tree->Tip();
+  EXPECT_EQ(tip.DelayTimer().interval(), 2500);
+  EXPECT_EQ(tip.AutoPopTimer().interval(), 25000);
+  EXPECT_TRUE(tip.DelayTimer().isSingleShot());
+  EXPECT_EQ(tip.Window().maximumWidth(), 500);
+  EXPECT_TRUE(tip.Window().wordWrap());
+  EXPECT_EQ(tip.Window().objectName(), "treeTip");
+  EXPECT_TRUE((tip.Window().windowFlags() & Qt::ToolTip) == Qt::ToolTip);
+
+  CTvkObject* crank = mechanism->GetParts().FindByName(L"Manivelle<1>", TRUE);
+  QTreeWidgetItem* crankItem = FindItem(*tree, "Manivelle<1>");
+  QTreeWidgetItem* studyItem = tree->topLevelItem(0);
+  ASSERT_NE(crankItem, nullptr);
+  std::wstring comment;
+  for (int i = 0; i < 40; ++i) comment += L"commentaire ";
+  view->Studies().GetAt(0)->SetComment(comment);
+  auto move = [this](QTreeWidgetItem* item, QPoint by = {}) {
+    const QPoint at = At(item) + by;
+    QMouseEvent event(QEvent::MouseMove, at, tree->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &event);
+  };
+
+  // Qt's own tooltip never shows in the tree.
+  const QPoint crankAt = At(crankItem);
+  QHelpEvent help(QEvent::ToolTip, crankAt, tree->viewport()->mapToGlobal(crankAt));
+  EXPECT_TRUE(QApplication::sendEvent(tree->viewport(), &help));
+  EXPECT_FALSE(QToolTip::isVisible());
+  EXPECT_FALSE(tip.IsShown());
+
+  move(crankItem);
+  EXPECT_TRUE(tip.IsWaiting());
+  EXPECT_FALSE(tip.IsShown());
+  tip.ShowNow();  // the end of the delay
+  ASSERT_TRUE(tip.IsShown());
+  EXPECT_EQ(tip.Window().text().toStdWString(), CFMView::TooltipFor(crank));
+  EXPECT_TRUE(tip.AutoPopTimer().isActive());
+  const QPoint cursor = tree->viewport()->mapToGlobal(crankAt);
+  EXPECT_EQ(tip.Window().pos().y(), cursor.y() + 20);
+  EXPECT_LE(tip.Window().pos().x(), cursor.x());
+  // Moving over the same item keeps it; another item takes it away and waits again.
+  move(crankItem, QPoint(2, 0));
+  EXPECT_TRUE(tip.IsShown());
+  move(studyItem);
+  EXPECT_FALSE(tip.IsShown());
+  EXPECT_TRUE(tip.IsWaiting());
+  tip.ShowNow();
+  ASSERT_TRUE(tip.IsShown());
+  EXPECT_EQ(tip.Window().text().toStdWString(), comment.substr(0, comment.size() - 1));
+  // The long comment is broken into lines within 500 pixels.
+  EXPECT_LE(tip.Window().width(), 500);
+  EXPECT_GT(tip.Window().height(), 3 * tip.Window().fontMetrics().height());
+  // Gone by itself: not again over the same item, again over another.
+  tip.AutoPop();
+  EXPECT_FALSE(tip.IsShown());
+  move(studyItem, QPoint(2, 0));
+  EXPECT_FALSE(tip.IsWaiting());
+  move(crankItem);
+  EXPECT_TRUE(tip.IsWaiting());
+
+  // A press, a key and leaving the tree take it away.
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"press", [&] { QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, At(crankItem)); }},
+      {"key", [&] { QTest::keyPress(tree, Qt::Key_Shift); }},
+      {"leave", [&] {
+         QEvent leave(QEvent::Leave);
+         QApplication::sendEvent(tree->viewport(), &leave);
+       }},
+  };
+  for (const Case& c : cases) {
+    move(crankItem);
+    tip.ShowNow();
+    ASSERT_TRUE(tip.IsShown()) << c.what;
+    c.act();
+    EXPECT_FALSE(tip.IsShown()) << c.what;
+    EXPECT_FALSE(tip.IsWaiting()) << c.what;
+  }
+  QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, At(crankItem));
+  QTest::keyRelease(tree, Qt::Key_Shift);
+
+  // With the comments option off the delay's end shows nothing.
+  COptions::GetData().showComments = 0;
+  move(studyItem);
+  tip.ShowNow();
+  EXPECT_FALSE(tip.IsShown());
+  // Building the tree again takes the tip away with the items it spoke of.
+  COptions::GetData().showComments = 1;
+  move(crankItem);
+  tip.ShowNow();
+  ASSERT_TRUE(tip.IsShown());
+  view->RebuildTree();
+  EXPECT_FALSE(tip.IsShown());
+  COptions::GetData().showComments = saved;
+}
+
+// The tip's own timers do it: shortened, the tip comes after its delay and goes after its time.
+TEST_F(TabOnScreen, TheCommentTipComesAfterItsDelayAndGoesAfterItsTime)
+{
+  const int saved = COptions::GetData().showComments;
+  COptions::GetData().showComments = 1;
+  CDelayedTip& tip = tree->Tip();
+  tip.SetIntervals(20, 200);
+  QTreeWidgetItem* crankItem = FindItem(*tree, "Manivelle<1>");
+  ASSERT_NE(crankItem, nullptr);
+  const QPoint at = At(crankItem);
+  QMouseEvent event(QEvent::MouseMove, at, tree->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(tree->viewport(), &event);
+  EXPECT_FALSE(tip.IsShown());
+  EXPECT_TRUE(QTest::qWaitFor([&tip] { return tip.IsShown(); }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&tip] { return !tip.IsShown(); }, 10000));
+  tip.SetIntervals(CTvkTreeWidget::kTipDelayMs, CTvkTreeWidget::kTipAutoPopMs);
+  COptions::GetData().showComments = saved;
+}
+
 TEST_F(TabOnScreen, VerifyingEveryStudyShowsAWaitWindowOverTheTab)
 {
   ChildWatch watch(*windows.front(), CFMView::kWaitWindowName);
@@ -514,26 +645,64 @@ TEST_F(TabOnScreen, TheOptionToDestroyTheTabRemovesItAtClose)
   }
 }
 
+// The school edition met at start-up, its running value present and 0: when it is loaded the
+// CAD program unloads it (its menu and library go, its value is deleted) and the message says
+// so; when the CAD program cannot unload it, the user is warned. Either message closes itself
+// after 5 seconds.
 TEST(SchoolEdition, ARunningSchoolEditionIsMetAtStartUp)
 {
   App();
+  using tvk::settings::Scope;
+  const std::string school = TORVIK_BINARY_DIR "/lib/melvar/hullox.so";
+  // Where its installation says it is.
+  tvk::settings::SetString(Scope::User, CTorvikApp::kSchoolKey, L"Current Version", L"v2");
+  tvk::settings::SetString(Scope::Machine, std::wstring(CTorvikApp::kSchoolKey) + L"\\v2\\Home", L"DLLPath",
+                           tvk::Utf8ToWide(TORVIK_BINARY_DIR "/lib/melvar"));
+  enum class Said { Nothing, Running, Unloaded };
   struct Case {
-    std::vector<std::uint8_t> value;
-    bool warned;
+    std::vector<std::uint8_t> value;  // written before the start; the school edition writes its own 0
+    bool schoolLoaded;
+    Said said;
   };
-  for (const Case& c : {Case{{}, false}, Case{{1, 0, 0, 0, 0, 0, 0, 0}, false}, Case{{0, 0, 0, 0, 0, 0, 0, 0}, true}}) {
-    tvk::settings::DeleteValue(tvk::settings::Scope::User, CTorvikApp::kSchoolKey, CTorvikApp::kSchoolValue);
-    if (!c.value.empty()) {
-      tvk::settings::SetBinary(tvk::settings::Scope::User, CTorvikApp::kSchoolKey, CTorvikApp::kSchoolValue, c.value);
-    }
-    AddinHarness harness(tvk::cad::CreateApplication());
+  const std::vector<std::uint8_t> zero(8, 0);
+  for (const Case& c : {Case{{}, false, Said::Nothing}, Case{{1, 0, 0, 0, 0, 0, 0, 0}, false, Said::Nothing},
+                        Case{zero, false, Said::Running}, Case{{}, true, Said::Unloaded}}) {
+    SCOPED_TRACE(static_cast<int>(c.said));
+    tvk::settings::DeleteValue(Scope::User, CTorvikApp::kSchoolKey, CTorvikApp::kSchoolValue);
+    if (!c.value.empty()) tvk::settings::SetBinary(Scope::User, CTorvikApp::kSchoolKey, CTorvikApp::kSchoolValue, c.value);
+    auto application = tvk::cad::CreateApplication();
+    AddinHarness harness(application);
     std::string error;
-    ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+    if (c.schoolLoaded) {
+      ASSERT_TRUE(harness.Load(school, &error)) << error;
+      EXPECT_EQ(tvk::settings::GetBinary(Scope::User, CTorvikApp::kSchoolKey, CTorvikApp::kSchoolValue), zero);
+      ASSERT_TRUE(harness.LoadAnother(kLibrary, &error)) << error;
+    } else {
+      ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+    }
     const auto messages = harness.Messages().Messages();
-    const bool warned = !messages.empty() && messages.front().text == CTorvikApp::kSchoolRunningText &&
-                        messages.front().caption == L"Information" &&
-                        messages.front().closeAfterMs == CTorvikApp::kSchoolMessageMs;
-    EXPECT_EQ(warned, c.warned) << c.value.size();
+    Said said = Said::Nothing;
+    if (!messages.empty() && messages.front().caption == L"Information" &&
+        messages.front().closeAfterMs == CTorvikApp::kSchoolMessageMs) {
+      if (messages.front().text == CTorvikApp::kSchoolRunningText) said = Said::Running;
+      if (messages.front().text == CTorvikApp::kSchoolUnloadedText) said = Said::Unloaded;
+    }
+    EXPECT_EQ(said, c.said);
+    if (c.said == Said::Unloaded) {
+      EXPECT_EQ(CTorvikApp::kSchoolUnloadedText,
+                std::wstring(L"ATTENTION !!!\n\nTorvik et Torvik Melvar ne peuvent pas être chargés simultanément.\n"
+                             L"Torvik Melvar a été désactivé automatiquement."));
+      // Only Torvik is left: the school edition's library, menu and value are gone.
+      EXPECT_EQ(harness.Loaded(), std::vector<std::string>{kLibrary});
+      EXPECT_EQ(dlopen(school.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
+      for (const auto& menu : tvk::cad::As<tvk::cad::FrameContents>(application)->Menus()) {
+        EXPECT_NE(menu.second, "&Torvik Melvar");
+      }
+      EXPECT_FALSE(tvk::settings::GetBinary(Scope::User, CTorvikApp::kSchoolKey, CTorvikApp::kSchoolValue));
+    } else if (c.said == Said::Running) {
+      // Not unloaded: its value stays.
+      EXPECT_TRUE(tvk::settings::GetBinary(Scope::User, CTorvikApp::kSchoolKey, CTorvikApp::kSchoolValue));
+    }
     harness.Unload();
   }
 }

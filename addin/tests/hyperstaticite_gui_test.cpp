@@ -16,6 +16,7 @@
 #include "platform/texts/encoding.h"
 #include "dialog_controls.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -23,6 +24,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -53,10 +55,13 @@ class HyperstaticiteTest : public ModelTest {
   FakeSolver solver{"v401"};
 };
 
-TEST_F(HyperstaticiteTest, OpensWithTheDegreeTheLinksAndNoTabs)
+// Checks the assistant while it runs modal over `parent`, then ends it with "Fin".
+void CheckOpenAssistant(QWidget& parent, ModelContext& context)
 {
-  auto* dialog = CHyperstaticite::Open(nullptr);
+  auto* dialog = dynamic_cast<CHyperstaticite*>(QApplication::activeModalWidget());
   ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isModal());
+  EXPECT_EQ(dialog->parentWidget(), &parent);
   EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("Assistant à la réduction des hyperstaticités"));
   EXPECT_EQ(dialog->objectName(), "17921");
   EXPECT_TRUE(context.dialogOpen);
@@ -93,8 +98,22 @@ TEST_F(HyperstaticiteTest, OpensWithTheDegreeTheLinksAndNoTabs)
   EXPECT_EQ(list->topLevelItem(0)->text(0), QString::fromUtf8("Pivot A ( Bati , Manivelle )"));
   EXPECT_FALSE(Control<QTabWidget>(*dialog, 1329)->isVisible());
   EXPECT_FALSE(dialog->IsExpanded());
-  dialog->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Control<QPushButton>(*dialog, 1)->click();
+}
+
+TEST_F(HyperstaticiteTest, OpensModalWithTheDegreeTheLinksAndNoTabs)
+{
+  QWidget parent;
+  bool checked = false;
+  QTimer::singleShot(0, &parent, [&] {
+    CheckOpenAssistant(parent, context);
+    checked = true;
+  });
+  EXPECT_TRUE(CHyperstaticite::ShowModal(&parent));
+  EXPECT_TRUE(checked);
+  // "Fin" ended it and it is gone.
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(parent.findChild<CHyperstaticite*>(), nullptr);
   EXPECT_FALSE(context.dialogOpen);
   EXPECT_EQ(COpenDialog::Get(), nullptr);
 }
@@ -157,7 +176,7 @@ TEST_F(HyperstaticiteTest, ClickingAPivotsSecondColumnTogglesItsEquivalence)
 TEST_F(HyperstaticiteTest, AnIsostaticMechanismOpensNoDialog)
 {
   solver.SetHyperstatism(0, 0);
-  EXPECT_EQ(CHyperstaticite::Open(nullptr), nullptr);
+  EXPECT_FALSE(CHyperstaticite::ShowModal(nullptr));
   ASSERT_FALSE(messages->Messages().empty());
   EXPECT_EQ(messages->Messages().back().text, L"Le mécanisme est isostatique\nCette analyse est inutile");
   EXPECT_FALSE(context.dialogOpen);

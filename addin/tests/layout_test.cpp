@@ -338,14 +338,14 @@ const WindowRow kWindows[] = {
     {"HyperstatismAssistant",
      [](WindowLayoutTest& test) -> QWidget* {
        test.Compute();
-       return CHyperstaticite::Open(&test.parent);
+       return CHyperstaticite::Create(&test.parent).release();
      },
      [](QWidget* window) { delete window; }},
     {"HyperstatismSolutions",
      [](WindowLayoutTest& test) -> QWidget* {
        // The four pivots ticked, no hyperstatism left: a page per solution.
        test.Compute();
-       CHyperstaticite* dialog = CHyperstaticite::Open(&test.parent);
+       CHyperstaticite* dialog = CHyperstaticite::Create(&test.parent).release();
        for (int row = 0; row < 4; ++row) dialog->SetTicked(row, true);
        dialog->findChild<QLineEdit*>(QString::number(CHyperstaticite::kMaximum))->setText("0");
        dialog->Analyse();

@@ -10,6 +10,7 @@
 #include "addin/ui/dialog_icons.h"
 #include "addin/ui/field_messages.h"
 #include "addin/ui/image_list.h"
+#include "addin/ui/modal_runner.h"
 #include "numeric_controls/num_edit.h"
 #include "shared/controls/buttonst.h"
 #include "shared/utility/utility.h"
@@ -70,17 +71,20 @@ CHyperpage::CHyperpage(const std::wstring& text, QWidget* parent) : QDialog(pare
 
 namespace torvik_10102006 {
 
-CHyperstaticite* CHyperstaticite::Open(QWidget* parent)
+std::unique_ptr<CHyperstaticite> CHyperstaticite::Create(QWidget* parent)
 {
   if (CurrentModelContext().dialogOpen || COpenDialog::Get() != nullptr) return nullptr;
-  auto* dialog = new CHyperstaticite(parent);
-  if (!dialog->Initialise()) {
-    delete dialog;
-    return nullptr;
-  }
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->show();
+  auto dialog = std::make_unique<CHyperstaticite>(parent);
+  if (!dialog->Initialise()) return nullptr;
   return dialog;
+}
+
+bool CHyperstaticite::ShowModal(QWidget* parent)
+{
+  std::unique_ptr<CHyperstaticite> dialog = Create(parent);
+  if (dialog == nullptr) return false;
+  RunModal(*dialog);
+  return true;
 }
 
 CHyperstaticite::CHyperstaticite(QWidget* parent)

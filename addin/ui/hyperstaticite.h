@@ -36,7 +36,7 @@ namespace torvik_10102006 {
 class CListCtrlEx;
 struct ModelContext;
 
-/// Dialog 17921, "Assistant à la réduction des hyperstaticités". Controls carry their
+/// Dialog 17921, "Assistant à la réduction des hyperstaticités", modal. Controls carry their
 /// identifiers as object names. It changes nothing in the mechanism. While it lives it is
 /// the add-in's open dialog.
 class CHyperstaticite : public CHelpDialog {
@@ -49,10 +49,13 @@ class CHyperstaticite : public CHelpDialog {
   static constexpr const wchar_t* kHelpTopic = L"hlp_reduction_hyperstaticite";
   static constexpr const wchar_t* kHelpFile = L"Vorta.hlp";
 
-  /// A new dialog on the current mechanism, shown modeless over the parent and deleted when
-  /// closed; null (nothing shown) when the mechanism is isostatic or cannot be analysed, or
-  /// while another dialog of the add-in is open.
-  static CHyperstaticite* Open(QWidget* parent);
+  /// A new dialog on the current mechanism over the parent, not shown yet; null when the
+  /// mechanism is isostatic or cannot be analysed (the user is told), or while another dialog
+  /// of the add-in is open.
+  static std::unique_ptr<CHyperstaticite> Create(QWidget* parent);
+  /// The assistant modal over the parent (the add-in's modal runner runs it) until it is
+  /// closed; false when none opened (`Create`'s refusals).
+  static bool ShowModal(QWidget* parent);
 
   explicit CHyperstaticite(QWidget* parent = nullptr);
   ~CHyperstaticite() override;

@@ -137,6 +137,15 @@ class Application : public virtual Object {
   virtual int AddToolbarWithBitmaps(const std::string& module, const std::string& title,
                                     const std::string& small_bitmap, const std::string& large_bitmap, int position,
                                     int doc_type_mask);
+
+  /// Unloads the add-in the program loaded from `file` (one file is one add-in, however its
+  /// path is written), as its user would switch it off: its library is closed, and the add-in
+  /// ends there as any library ends when unloaded (it lets go of the CAD objects, menus,
+  /// toolbars and sinks it holds). Answers 0 when it is unloaded; 1 when no add-in of that
+  /// file is loaded here; 2 when its code is running now (it is starting, or a callback of its
+  /// runs), so an add-in never unloads itself; 3 when its library was closed but stays in the
+  /// process (another holder keeps it), the add-in's menus then being left to it.
+  virtual int UnloadAddIn(const std::string& file) = 0;
 };
 
 /// One menu item or toolbar button of the frame, its callback string parsed.

@@ -68,6 +68,12 @@ bool RepaintView(const std::shared_ptr<ModelDoc>& doc, const void* gl_context);
 using TabWindowFactory = std::function<void*(const std::shared_ptr<ModelDoc>& doc, const std::string& title)>;
 bool SetTabWindowFactory(const std::shared_ptr<Application>& app, TabWindowFactory factory);
 
+/// Who unloads add-ins for the application (Application::UnloadAddIn answers what it
+/// answers): the program that loaded them. With none set (the default) no add-in is loaded
+/// here and every file answers 1. False for an application of another implementation.
+using AddinUnloader = std::function<int(const std::string& file)>;
+bool SetAddinUnloader(const std::shared_ptr<Application>& app, AddinUnloader unloader);
+
 /// What a program that draws the documents lends their views: the view's window
 /// (ModelView::GetWindowHandle), its image (ModelView::imageDib) and a repaint request, made by
 /// ModelView::GraphicsRedraw, ModelDoc::GraphicsRedraw and every component move. Any may be

@@ -636,6 +636,16 @@ class AppImpl : public Application, public EventSource, public FrameContents {
     return it != prefs_.end() && it->second;
   }
   void SetUserPreferenceToggle(int preference, bool value) override { prefs_[preference] = value; }
+  int UnloadAddIn(const std::string& file) override {
+    // A copy: the program may set another unloader while this one runs.
+    const AddinUnloader unloader = *unloader_;
+    if (!unloader) return 1;
+    try {
+      return unloader(file);
+    } catch (...) {
+      return 1;
+    }
+  }
 
   std::string revision_ = "20.0.0";
   std::string date_code_ = "2012/01/10";
@@ -646,6 +656,7 @@ class AppImpl : public Application, public EventSource, public FrameContents {
   // Shared with the open documents, so that a factory set later serves them too.
   std::shared_ptr<TabWindowFactory> tab_windows_ = std::make_shared<TabWindowFactory>();
   std::shared_ptr<ViewHost> view_host_ = std::make_shared<ViewHost>();
+  std::shared_ptr<AddinUnloader> unloader_ = std::make_shared<AddinUnloader>();
 };
 
 }  // namespace tvk::cad::memory_detail
@@ -830,6 +841,13 @@ bool RepaintView(const std::shared_ptr<ModelDoc>& doc, const void* gl_context) {
   auto view = d->view_;
   ++view->redraws_;
   if (gl_context) view->events_.Fire(5);
+  return true;
+}
+
+bool SetAddinUnloader(const std::shared_ptr<Application>& app, AddinUnloader unloader) {
+  auto a = std::dynamic_pointer_cast<AppImpl>(app);
+  if (!a) return false;
+  *a->unloader_ = std::move(unloader);
   return true;
 }
 

@@ -208,8 +208,11 @@ void DocumentPage::RefreshTree() {
 
 // ---- the window ----------------------------------------------------------------------------
 
-CadWindow::CadWindow(std::shared_ptr<Application> app, QWidget* parent) : QMainWindow(parent), app_(std::move(app)) {
+CadWindow::CadWindow(std::shared_ptr<Application> app, QWidget* parent)
+    : QMainWindow(parent), app_(std::move(app)), addins_(std::make_unique<AddinHost>(app_)) {
   setObjectName("cadhostWindow");
+  // An add-in switched off by another takes its menus away: the frame is shown again.
+  addins_->SetUnloadedHandler([this] { ScheduleRefresh(); });
   setWindowTitle("cadhost");
   documents_ = new QTabWidget(this);
   documents_->setObjectName("documentTabs");
@@ -635,8 +638,7 @@ void CadWindow::Exit() {
   // The add-ins let go of the CAD objects on the closing event; then their libraries go.
   NotifyApplicationClosing(app_);
   if (auto source = As<EventSource>(app_)) source->Unadvise(app_sink_);
-  for (auto& a : addins_) a->Unload();
-  addins_.clear();
+  addins_->UnloadAll();
 }
 
 void CadWindow::closeEvent(QCloseEvent* e) {
@@ -655,11 +657,8 @@ void CadWindow::closeEvent(QCloseEvent* e) {
 // ---- add-ins -------------------------------------------------------------------------------
 
 bool CadWindow::LoadAddin(const std::string& path, std::string* error) {
-  auto library = std::make_unique<AddinLibrary>();
-  addins_.push_back(std::move(library));
   std::string why;
-  if (!addins_.back()->Load(path, app_, &why)) {
-    addins_.pop_back();
+  if (!addins_->Load(path, &why)) {
     Tell("Le complément n'a pas pu être chargé.\n" + why);
     if (error) *error = why;
     return false;
@@ -669,14 +668,11 @@ bool CadWindow::LoadAddin(const std::string& path, std::string* error) {
 }
 
 void* CadWindow::AddinSymbol(const std::string& name) const {
-  for (const auto& a : addins_) {
-    if (void* s = a->Symbol(name)) return s;
-  }
-  return nullptr;
+  return addins_->Symbol(name);
 }
 
 void CadWindow::RunAddinCallback(const std::string& callback) {
-  if (!RunCallback([this](const std::string& n) { return AddinSymbol(n); }, callback)) {
+  if (!addins_->Run(callback)) {
     std::cerr << "cadhost: no add-in exports \"" << callback << "\"\n";
   }
   RefreshAll();
@@ -695,7 +691,7 @@ void CadWindow::RebuildAddinFrame() {
   addin_updates_.clear();
   auto frame = As<FrameContents>(app_);
   auto doc = app_->ActiveDoc();
-  if (!frame || !doc || addins_.empty()) return;
+  if (!frame || !doc || addins_->Empty()) return;
   const int type = doc->GetType();
   auto resolve = [this](const std::string& n) { return AddinSymbol(n); };
   std::map<std::string, QMenu*> menus;

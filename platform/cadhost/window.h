@@ -131,7 +131,7 @@ class CadWindow : public QMainWindow {
   void OnTreeSelection(DocumentPage* page);
 
   std::shared_ptr<cad::Application> app_;
-  std::vector<std::unique_ptr<cad::AddinLibrary>> addins_;
+  std::unique_ptr<cad::AddinHost> addins_;
   std::shared_ptr<cad::EventSink> app_sink_;
   std::map<cad::ModelDoc*, std::shared_ptr<cad::EventSink>> doc_sinks_;
   QTabWidget* documents_ = nullptr;

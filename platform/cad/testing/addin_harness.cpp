@@ -6,7 +6,7 @@
 namespace tvk::cad::testing {
 
 AddinHarness::AddinHarness(std::shared_ptr<Application> app)
-    : app_(std::move(app)), messages_(std::make_shared<tvk::ui::ScriptedMessageService>()) {
+    : app_(std::move(app)), messages_(std::make_shared<tvk::ui::ScriptedMessageService>()), host_(app_) {
   previous_ = tvk::ui::SetMessageService(messages_);
 }
 
@@ -17,18 +17,18 @@ AddinHarness::~AddinHarness() {
 
 bool AddinHarness::Load(const std::string& library, std::string* error) {
   Unload();
-  return library_.Load(library, app_, error);
+  return host_.Load(library, error);
 }
+
+bool AddinHarness::LoadAnother(const std::string& library, std::string* error) { return host_.Load(library, error); }
 
 void AddinHarness::Unload() {
-  if (!library_.IsLoaded()) return;
+  if (host_.Empty()) return;
   NotifyApplicationClosing(app_);
-  library_.Unload();
+  host_.UnloadAll();
 }
 
-CallbackResolver AddinHarness::Resolver() const {
-  return [this](const std::string& name) { return library_.Symbol(name); };
-}
+CallbackResolver AddinHarness::Resolver() const { return host_.Resolver(); }
 
 std::vector<MenuEntry> AddinHarness::ListMenus(int doc_type) const {
   return ListAddinMenus(app_, doc_type, Resolver());
@@ -37,7 +37,7 @@ std::vector<MenuEntry> AddinHarness::ListMenus(int doc_type) const {
 bool AddinHarness::RunMenuItem(const std::string& menu, const std::string& text, int doc_type) {
   for (const MenuEntry& e : ListMenus(doc_type)) {
     if (e.menu != menu || e.text != text || text.empty()) continue;
-    return e.enabled && RunCallback(Resolver(), e.callback);
+    return e.enabled && host_.Run(e.callback);
   }
   return false;
 }

@@ -27,12 +27,18 @@ class AddinHarness {
   AddinHarness(const AddinHarness&) = delete;
   AddinHarness& operator=(const AddinHarness&) = delete;
 
-  /// Loads the library and calls its InitUserDLL3. A library that cannot be loaded, has no
-  /// entry point or whose entry point answers 0 is reported in *error and unloaded.
+  /// Loads the library and calls its InitUserDLL3, after unloading the add-ins loaded before.
+  /// A library that cannot be loaded, has no entry point or whose entry point answers 0 is
+  /// reported in *error and unloaded.
   bool Load(const std::string& library, std::string* error);
-  /// The application's closing event (3), then the library is unloaded.
+  /// Loads one more add-in beside those loaded, as a program loads several: each may unload
+  /// another through Application::UnloadAddIn.
+  bool LoadAnother(const std::string& library, std::string* error);
+  /// The application's closing event (3), then every library is unloaded.
   void Unload();
-  bool IsLoaded() const { return library_.IsLoaded(); }
+  bool IsLoaded() const { return !host_.Empty(); }
+  /// The files of the add-ins loaded now, in loading order.
+  std::vector<std::string> Loaded() const { return host_.Paths(); }
 
   /// Items of a document type's menus in frame order, each asked for its update state.
   std::vector<MenuEntry> ListMenus(int doc_type = kDocAssembly) const;
@@ -52,7 +58,7 @@ class AddinHarness {
   std::shared_ptr<Application> app_;
   std::shared_ptr<tvk::ui::ScriptedMessageService> messages_;
   std::shared_ptr<tvk::ui::MessageService> previous_;
-  AddinLibrary library_;
+  AddinHost host_;
 };
 
 }  // namespace tvk::cad::testing

@@ -15,6 +15,7 @@ using tvk::cad::testing::AddinHarness;
 using tvk::cad::testing::MenuEntry;
 
 const std::string kProbe = std::string(TORVIK_BINARY_DIR) + "/lib/libtvkcad_probe_addin.so";
+const std::string kSchool = std::string(TORVIK_BINARY_DIR) + "/lib/melvar/hullox.so";
 
 const MenuEntry* Find(const std::vector<MenuEntry>& menus, const std::string& text) {
   for (const auto& e : menus) {
@@ -101,6 +102,63 @@ TEST(CadHarness, AnEntryPointAnsweringZeroIsReportedAndUnloaded) {
   ASSERT_EQ(harness.Messages().Messages().size(), 1u);
   EXPECT_FALSE(harness.Load("/nonexistent/libnothing.so", &error));
   EXPECT_FALSE(error.empty());
+}
+
+bool HasMenu(const std::shared_ptr<Application>& app, const std::string& path) {
+  for (const auto& menu : As<FrameContents>(app)->Menus()) {
+    if (menu.second == path) return true;
+  }
+  return false;
+}
+
+TEST(CadAddinHost, OneAddinUnloadsAnotherWhichLetsGoOfItsMenuAndSink) {
+  auto app = CreateApplication();
+  AddinHarness harness(app);
+  std::string error;
+  ASSERT_TRUE(harness.Load(kSchool, &error)) << error;
+  ASSERT_TRUE(harness.LoadAnother(kProbe, &error)) << error;
+  EXPECT_TRUE(HasMenu(app, "&Torvik Melvar"));
+  // No add-in of these files: nothing happens.
+  EXPECT_EQ(app->UnloadAddIn("/nonexistent/hullox.so"), 1);
+  EXPECT_EQ(app->UnloadAddIn(std::string(TORVIK_BINARY_DIR) + "/lib/hullox.so"), 1);
+  EXPECT_EQ(harness.Loaded().size(), 2u);
+
+  // The school edition's file however it is written: unloaded, its menu gone, its library
+  // out of the process.
+  const std::string other_spelling = std::string(TORVIK_BINARY_DIR) + "/lib/./melvar/../melvar/hullox.so";
+  EXPECT_EQ(app->UnloadAddIn(other_spelling), 0);
+  EXPECT_EQ(harness.Loaded(), std::vector<std::string>{kProbe});
+  EXPECT_FALSE(HasMenu(app, "&Torvik Melvar"));
+  EXPECT_TRUE(HasMenu(app, "&Torvik"));
+  EXPECT_FALSE(dlopen(kSchool.c_str(), RTLD_NOW | RTLD_NOLOAD));
+  // Its sink is gone too: the application's events reach the probe alone, and no code that
+  // left the process.
+  harness.User().Open(std::string(TORVIK_SOURCE_DIR) + "/examples/assemblies/four-bar.tvkasm", &error);
+  EXPECT_EQ(app->UnloadAddIn(kSchool), 1);
+  EXPECT_TRUE(harness.RunMenuItem("&Résultats@&Torvik", "&Simulation..."));
+  harness.Unload();
+  EXPECT_FALSE(dlopen(kProbe.c_str(), RTLD_NOW | RTLD_NOLOAD));
+}
+
+TEST(CadAddinHost, AnAddinWhoseCodeRunsIsNotUnloaded) {
+  auto app = CreateApplication();
+  {
+    AddinHost host(app);
+    std::string error;
+    ASSERT_TRUE(host.Load(kProbe, &error)) << error;
+    // The probe asks for its own file from its callback: refused, and it goes on.
+    ASSERT_TRUE(host.Run("ProbeUnloadSelf"));
+    auto answer = reinterpret_cast<int (*)()>(host.Symbol("ProbeSelfUnloadAnswer"));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer(), 2);
+    EXPECT_EQ(host.Paths(), std::vector<std::string>{kProbe});
+    EXPECT_FALSE(host.Run("NoSuchCallback"));
+    // Unloaded by the program, the probe lets go of the application at its library's end.
+    EXPECT_EQ(app->UnloadAddIn(kProbe), 0);
+    EXPECT_TRUE(host.Empty());
+  }
+  // A host gone answers for nothing.
+  EXPECT_EQ(app->UnloadAddIn(kProbe), 1);
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // with a nested sub-menu and a toolbar, counts the calls of its exports, can be told to
 // refuse to start (or refuses a CAD revision below 20), gives each assembly a FeatureManager tab and draws a red triangle over
 // the model on each repaint with a GL context. It lets go of every CAD object on the
-// application's closing event.
+// application's closing event, or when its library is unloaded.
 #include <GL/gl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -128,6 +129,13 @@ void Watch(const std::shared_ptr<ModelDoc>& doc) {
   g_probe->doc_sinks.push_back(doc_sink);
 }
 
+// The library's end: unloaded by a program or by another add-in, the probe stops first.
+struct AtUnload {
+  ~AtUnload() { Release(); }
+} g_at_unload;
+
+int g_self_unload = -1;  // the answer to the probe's request to unload itself
+
 long OnAppEvent(Sink&, int dispid, const std::vector<EventArg>& args) {
   if (!g_probe) return 0;
   if (dispid == 1) Watch(g_probe->app->ActiveDoc());
@@ -168,6 +176,13 @@ PROBE_EXPORT int InitUserDLL3(const std::shared_ptr<tvk::cad::Application>* app)
 }
 
 PROBE_EXPORT void ProbeExport() { ++g_exports; }
+// A callback that asks the program to unload the probe's own file: refused while it runs.
+PROBE_EXPORT void ProbeUnloadSelf() {
+  Dl_info info{};
+  if (!g_probe || dladdr(reinterpret_cast<void*>(&ProbeUnloadSelf), &info) == 0 || !info.dli_fname) return;
+  g_self_unload = g_probe->app->UnloadAddIn(info.dli_fname);
+}
+PROBE_EXPORT int ProbeSelfUnloadAnswer() { return g_self_unload; }
 PROBE_EXPORT int ProbeExportCount() { return g_exports; }
 PROBE_EXPORT int ProbeOverlayCount() { return g_overlays; }
 PROBE_EXPORT int ProbeStreamsRead() { return g_streams_read; }

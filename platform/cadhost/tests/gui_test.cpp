@@ -420,6 +420,22 @@ TEST(CadhostAddin, ProbeMenusToolbarAndTabFollowTheActiveAssembly) {
   EXPECT_FALSE(dlopen(cadhost_test::Probe().c_str(), RTLD_NOW | RTLD_NOLOAD));
 }
 
+// One add-in switches another off through the program: its library goes and the menu bar
+// loses its menu; the other add-in's menus stay.
+TEST(CadhostAddin, AnAddinUnloadedByAnotherLeavesTheMenuBar) {
+  Host h(kPlatform);
+  ASSERT_TRUE(h.window->LoadAddin(cadhost_test::School()));
+  ASSERT_TRUE(h.window->LoadAddin(cadhost_test::Probe()));
+  QApplication::processEvents();
+  EXPECT_TRUE(h.window->findChild<QMenu*>("addinMenu:&Torvik Melvar"));
+  EXPECT_EQ(h.app->UnloadAddIn(cadhost_test::School()), 0);
+  QApplication::processEvents();
+  EXPECT_FALSE(h.window->findChild<QMenu*>("addinMenu:&Torvik Melvar"));
+  EXPECT_TRUE(h.window->findChild<QMenu*>("addinMenu:&Torvik"));
+  EXPECT_FALSE(dlopen(cadhost_test::School().c_str(), RTLD_NOW | RTLD_NOLOAD));
+  EXPECT_EQ(h.app->UnloadAddIn(cadhost_test::School()), 1);
+}
+
 TEST(CadhostAddin, ALibraryThatFailsIsToldAndUnloaded) {
   Host h(kPlatform, false);
   std::string error;

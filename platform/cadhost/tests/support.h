@@ -22,6 +22,8 @@ namespace cadhost_test {
 inline std::string Source(const std::string& rel) { return std::string(TORVIK_SOURCE_DIR) + "/" + rel; }
 inline std::string FourBar() { return Source("examples/assemblies/four-bar.tvkasm"); }
 inline std::string Probe() { return std::string(TORVIK_BINARY_DIR) + "/lib/libtvkcad_probe_addin.so"; }
+/// The school edition's stand-in, an add-in with a menu "&Torvik Melvar".
+inline std::string School() { return std::string(TORVIK_BINARY_DIR) + "/lib/melvar/hullox.so"; }
 inline std::string Program() { return std::string(TORVIK_BINARY_DIR) + "/bin/cadhost"; }
 
 /// The process's one application object, on the given platform ("offscreen" or "xcb"),
