@@ -48,4 +48,24 @@ const bool kRegistered = [] {
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// "--write-workbooks=FOLDER" writes every workbook there and ends, to time or profile the
+// whole program on them ("/usr/bin/time -v parlux ...", "perf record").
+int main(int argc, char** argv) {
+  const std::string option = "--write-workbooks=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (!argument.starts_with(option)) continue;
+    const fs::path folder = argument.substr(option.size());
+    fs::create_directories(folder);
+    for (const parlux_test::HostileCase& c : parlux_test::HostileWorkbooks()) {
+      std::ofstream out(folder / c.name, std::ios::binary);
+      out << c.bytes();
+    }
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

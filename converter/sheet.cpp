@@ -21,7 +21,18 @@ SheetCell SheetCell::Number(double value) {
   return cell;
 }
 
-SheetCell SheetCell::Text(std::string value) {
+SharedText::SharedText(std::string text) {
+  if (!text.empty()) text_ = std::make_shared<const std::string>(std::move(text));
+}
+
+const std::string& SharedText::str() const {
+  static const std::string empty;
+  return text_ ? *text_ : empty;
+}
+
+std::ostream& operator<<(std::ostream& out, const SharedText& text) { return out << text.str(); }
+
+SheetCell SheetCell::Text(SharedText value) {
   SheetCell cell;
   cell.kind = value.empty() ? Kind::Empty : Kind::Text;
   cell.text = std::move(value);
@@ -34,11 +45,27 @@ SheetData::Row::iterator SheetData::Find(Row& cells, int column) {
                           [](const std::pair<int, SheetCell>& cell, int c) { return cell.first < c; });
 }
 
+SheetData::Row* SheetData::RowFor(int row, bool make) {
+  if (!rows_.empty()) {
+    auto& [lastRow, lastCells] = *rows_.rbegin();
+    if (lastRow == row) return &lastCells;
+    if (lastRow < row) {
+      if (!make) return nullptr;
+      const std::size_t width = lastCells.size();
+      Row& cells = rows_.emplace_hint(rows_.end(), row, Row())->second;
+      cells.reserve(width);
+      return &cells;
+    }
+  }
+  const auto found = rows_.find(row);
+  if (found != rows_.end()) return &found->second;
+  return make ? &rows_[row] : nullptr;
+}
+
 bool SheetData::Set(int row, int column, SheetCell cell) {
   if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) return false;
   if (limit_ != SheetLimit::None) return false;
-  auto found = rows_.find(row);
-  Row* cells = found == rows_.end() ? nullptr : &found->second;
+  Row* cells = RowFor(row, false);
   Row::iterator held;
   const bool holds = cells != nullptr && (held = Find(*cells, column)) != cells->end() && held->first == column;
   if (cell.IsEmpty()) {
@@ -69,10 +96,13 @@ bool SheetData::Set(int row, int column, SheetCell cell) {
     return true;
   }
   if (cells == nullptr) {
-    cells = &rows_[row];
+    cells = RowFor(row, true);
     held = cells->end();
   }
-  cells->emplace(held, column, std::move(cell));
+  if (held == cells->end())
+    cells->emplace_back(column, std::move(cell));
+  else
+    cells->emplace(held, column, std::move(cell));
   return true;
 }
 
@@ -131,14 +161,17 @@ int SheetData::RowWidth(int row) const {
 }
 
 bool ParseNumber(std::string text, bool decimalComma, double& value) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return false;
-  text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
   if (decimalComma) {
     for (char& c : text)
       if (c == ',') c = '.';
   }
-  std::string_view digits(text);
+  return ParseNumber(std::string_view(text), value);
+}
+
+bool ParseNumber(std::string_view digits, double& value) {
+  const auto first = digits.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return false;
+  digits = digits.substr(first, digits.find_last_not_of(" \t\r\n") - first + 1);
   if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') digits.remove_prefix(1);
   double parsed = 0.0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed,

@@ -4,22 +4,52 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace parlux {
 
-/// A cell as the workbook holds it: nothing, a number or a text (UTF-8).
+/// A text (UTF-8) held once and shared by every copy: the cells that show one shared string
+/// of a workbook, the rows of a repeated row and the list's cells all point at the same bytes,
+/// so that a copy costs a reference count, never the text.
+class SharedText {
+ public:
+  SharedText() = default;
+  SharedText(std::string text);  // NOLINT: a text converts to a shared one
+  SharedText(const char* text) : SharedText(std::string(text)) {}  // NOLINT
+  SharedText(std::string_view text) : SharedText(std::string(text)) {}  // NOLINT
+
+  const std::string& str() const;
+  operator const std::string&() const { return str(); }  // NOLINT
+  std::size_t size() const { return text_ ? text_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  /// True when both hold the very same bytes (not merely equal ones).
+  bool SharesWith(const SharedText& other) const { return text_ != nullptr && text_ == other.text_; }
+
+  friend bool operator==(const SharedText& a, const SharedText& b) { return a.str() == b.str(); }
+  friend bool operator==(const SharedText& a, const std::string& b) { return a.str() == b; }
+  friend bool operator==(const SharedText& a, std::string_view b) { return std::string_view(a.str()) == b; }
+  friend bool operator==(const SharedText& a, const char* b) { return std::string_view(a.str()) == b; }
+
+ private:
+  std::shared_ptr<const std::string> text_;
+};
+
+std::ostream& operator<<(std::ostream& out, const SharedText& text);
+
+/// A cell as the workbook holds it: nothing, a number or a text.
 struct SheetCell {
   enum class Kind { Empty, Number, Text };
   Kind kind = Kind::Empty;
   double number = 0.0;
-  std::string text;
+  SharedText text;
 
   static SheetCell Number(double value);
-  static SheetCell Text(std::string value);
+  static SheetCell Text(SharedText value);
   bool IsEmpty() const { return kind == Kind::Empty; }
   bool IsNumber() const { return kind == Kind::Number; }
 };
@@ -68,9 +98,11 @@ class SheetData {
 
  private:
   // The cells of a row in column order: they come in that order from every reader, so a
-  // row grows at its end; one allocation a row rather than one a cell.
+  // row grows at its end; one allocation a row rather than one a cell. Rows come in order
+  // too: a new last row is made beside the one before, as wide as it.
   using Row = std::vector<std::pair<int, SheetCell>>;
   static Row::iterator Find(Row& cells, int column);
+  Row* RowFor(int row, bool make);
   std::map<int, Row> rows_;
   long long cells_ = 0;
   long long textBytes_ = 0;
@@ -119,6 +151,8 @@ SheetReading TooLargeReading(SheetLimit limit);
 /// locale ("1.5", "-2e3", "+4"), with a decimal comma instead when `decimalComma`. Texts out
 /// of range, infinities and NaN are not numbers.
 bool ParseNumber(std::string text, bool decimalComma, double& value);
+/// The same with a decimal point, read in place from the file's bytes.
+bool ParseNumber(std::string_view text, double& value);
 
 /// What a cell's number format makes of its number: the number itself, a calendar date (with
 /// or without a time of day) or a time alone.

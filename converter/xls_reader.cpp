@@ -176,10 +176,10 @@ bool ParseReading(const std::string& text, SheetReading& reading) {
       std::string number;
       if (!(in >> number) || !ParseNumber(number, false, cell.number)) return false;
       cell.kind = SheetCell::Kind::Number;
-    } else if (kind != "T" || in.get() != ' ' || !GetText(in, cell.text)) {
+    } else if (std::string text; kind != "T" || in.get() != ' ' || !GetText(in, text)) {
       return false;
     } else {
-      cell = SheetCell::Text(cell.text);
+      cell = SheetCell::Text(std::move(text));
     }
     if (!reading.sheet.Set(row, column, cell)) return false;
   }
