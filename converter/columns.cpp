@@ -86,13 +86,20 @@ ListContent BuildListContent(const SheetData& sheet, bool timeColumn, double spa
   if (width == 0 || rows == 0) return content;
   content.rowCount = rows;
   if (timeColumn) content.columns.push_back(TimeColumn(rows, span));
+  // The listed columns, then every cell of the data rows put in its column in one pass.
+  std::vector<int> listed(static_cast<std::size_t>(width), -1);
   for (int c = 0; c < width; ++c) {
     if (!sheet.At(1, c).IsNumber()) continue;
+    listed[static_cast<std::size_t>(c)] = static_cast<int>(content.columns.size());
     ListColumn column{CellText(sheet.At(0, c)).text, {}};
-    column.cells.reserve(static_cast<std::size_t>(rows));
-    for (int r = 1; r <= rows; ++r) column.cells.push_back(CellText(sheet.At(r, c)));
+    column.cells.resize(static_cast<std::size_t>(rows));
     content.columns.push_back(std::move(column));
   }
+  sheet.ForEach([&](int row, int column, const SheetCell& cell) {
+    if (row < 1 || row > rows || column >= width || listed[static_cast<std::size_t>(column)] < 0) return;
+    content.columns[static_cast<std::size_t>(listed[static_cast<std::size_t>(column)])]
+        .cells[static_cast<std::size_t>(row - 1)] = CellText(cell);
+  });
   return content;
 }
 

@@ -9,7 +9,6 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace parlux {
@@ -40,9 +39,9 @@ SheetCell SheetCell::Text(SharedText value) {
 }
 
 SheetData::Row::iterator SheetData::Find(Row& cells, int column) {
-  if (!cells.empty() && cells.back().first < column) return cells.end();
+  if (!cells.empty() && cells.back().column < column) return cells.end();
   return std::lower_bound(cells.begin(), cells.end(), column,
-                          [](const std::pair<int, SheetCell>& cell, int c) { return cell.first < c; });
+                          [](const StoredCell& cell, int c) { return cell.column < c; });
 }
 
 SheetData::Row* SheetData::RowFor(int row, bool make) {
@@ -62,16 +61,53 @@ SheetData::Row* SheetData::RowFor(int row, bool make) {
   return make ? &rows_[row] : nullptr;
 }
 
+const SharedText& SheetData::TextOf(const StoredCell& cell) const {
+  static const SharedText none;
+  return cell.text == 0 ? none : texts_[cell.text - 1];
+}
+
+SheetCell SheetData::Cell(const StoredCell& cell) const {
+  return cell.text == 0 ? SheetCell::Number(cell.number) : SheetCell::Text(TextOf(cell));
+}
+
+// The entry of a text: the last one again when the cell shares it (a shared string's cells, a
+// repeated row), else a new one.
+std::uint32_t SheetData::Keep(SharedText text) {
+  if (texts_.empty() || !texts_.back().SharesWith(text)) texts_.push_back(std::move(text));
+  return static_cast<std::uint32_t>(texts_.size());
+}
+
+// A cell let go of its text: once half of the entries are held by no cell, the texts are
+// gathered again, so that cells written over and over cannot pile up texts.
+void SheetData::DropText() {
+  if (++droppedTexts_ <= texts_.size() / 2 + 1024) return;
+  std::vector<std::uint32_t> moved(texts_.size() + 1, 0);
+  std::vector<SharedText> kept;
+  for (auto& [row, cells] : rows_) {
+    for (StoredCell& cell : cells) {
+      if (cell.text == 0) continue;
+      if (moved[cell.text] == 0) {
+        kept.push_back(texts_[cell.text - 1]);
+        moved[cell.text] = static_cast<std::uint32_t>(kept.size());
+      }
+      cell.text = moved[cell.text];
+    }
+  }
+  texts_ = std::move(kept);
+  droppedTexts_ = 0;
+}
+
 bool SheetData::Set(int row, int column, SheetCell cell) {
   if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) return false;
   if (limit_ != SheetLimit::None) return false;
   Row* cells = RowFor(row, false);
   Row::iterator held;
-  const bool holds = cells != nullptr && (held = Find(*cells, column)) != cells->end() && held->first == column;
+  const bool holds = cells != nullptr && (held = Find(*cells, column)) != cells->end() && held->column == column;
   if (cell.IsEmpty()) {
     if (holds) {
       --cells_;
-      textBytes_ -= static_cast<long long>(held->second.text.size());
+      textBytes_ -= static_cast<long long>(TextOf(*held).size());
+      if (held->text != 0) DropText();
       cells->erase(held);
     }
     return true;
@@ -80,7 +116,7 @@ bool SheetData::Set(int row, int column, SheetCell cell) {
   long long bytes = textBytes_ + static_cast<long long>(cell.text.size());
   if (holds) {
     --count;
-    bytes -= static_cast<long long>(held->second.text.size());
+    bytes -= static_cast<long long>(TextOf(*held).size());
   }
   if (static_cast<long long>(cell.text.size()) > kMaxStringBytes)
     limit_ = SheetLimit::StringBytes;
@@ -91,8 +127,16 @@ bool SheetData::Set(int row, int column, SheetCell cell) {
   if (limit_ != SheetLimit::None) return false;
   cells_ = count;
   textBytes_ = bytes;
+  StoredCell stored;
+  stored.column = column;
+  if (cell.IsNumber())
+    stored.number = cell.number;
+  else
+    stored.text = Keep(std::move(cell.text));
   if (holds) {
-    held->second = std::move(cell);
+    const bool dropped = held->text != 0;
+    *held = stored;
+    if (dropped) DropText();  // after the cell holds its new text: the gathering keeps it
     return true;
   }
   if (cells == nullptr) {
@@ -100,9 +144,9 @@ bool SheetData::Set(int row, int column, SheetCell cell) {
     held = cells->end();
   }
   if (held == cells->end())
-    cells->emplace_back(column, std::move(cell));
+    cells->push_back(stored);
   else
-    cells->emplace(held, column, std::move(cell));
+    cells->insert(held, stored);
   return true;
 }
 
@@ -145,19 +189,18 @@ SheetReading TooLargeReading(SheetLimit limit) {
   return reading;
 }
 
-const SheetCell& SheetData::At(int row, int column) const {
-  static const SheetCell empty;
-  auto r = rows_.find(row);
-  if (r == rows_.end()) return empty;
+SheetCell SheetData::At(int row, int column) const {
+  const auto r = rows_.find(row);
+  if (r == rows_.end()) return SheetCell();
   Row& cells = const_cast<Row&>(r->second);
   const auto c = Find(cells, column);
-  return c == cells.end() || c->first != column ? empty : c->second;
+  return c == cells.end() || c->column != column ? SheetCell() : Cell(*c);
 }
 
 int SheetData::RowWidth(int row) const {
   auto r = rows_.find(row);
   if (r == rows_.end() || r->second.empty()) return 0;
-  return r->second.back().first + 1;
+  return r->second.back().column + 1;
 }
 
 bool ParseNumber(std::string text, bool decimalComma, double& value) {
@@ -205,7 +248,9 @@ bool ReadBytes(const std::string& path, std::string& bytes) {
   const std::streamoff size = in.tellg();
   if (size < 0 || size > kMaxFileBytes) return false;
   in.seekg(0, std::ios::beg);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  SizeLargeText(bytes, static_cast<std::size_t>(size));
+  in.read(bytes.data(), size);
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
   return !in.bad();
 }
 

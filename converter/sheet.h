@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -71,7 +72,8 @@ std::string LimitText(SheetLimit limit);
 
 /// The cells of one sheet, kept sparse: damaged files may name far-away cells. The sheet holds
 /// at most kMaxCells cells and kMaxTextBytes of texts, none longer than kMaxStringBytes; a
-/// cell past these is refused and the sheet remembers which cap it met.
+/// cell past these is refused and the sheet remembers which cap it met. A cell takes 16 bytes;
+/// its text is held apart, once for all the cells that share it.
 class SheetData {
  public:
   /// Rows and columns beyond these are refused as damage: they are the largest sheet the
@@ -84,26 +86,41 @@ class SheetData {
   bool Set(int row, int column, SheetCell cell);
   /// The cap the sheet met, or SheetLimit::None.
   SheetLimit Limit() const { return limit_; }
-  const SheetCell& At(int row, int column) const;
+  /// The cell at that position (an empty one when the sheet holds none there).
+  SheetCell At(int row, int column) const;
   /// The number of cells of the row, up to its last cell that is not empty.
   int RowWidth(int row) const;
   /// Calls f(row, column, cell) for every cell that is not empty, row by row.
   template <typename F>
   void ForEach(F f) const {
     for (const auto& [row, cells] : rows_)
-      for (const auto& [column, cell] : cells) f(row, column, cell);
+      for (const StoredCell& cell : cells) f(row, cell.column, Cell(cell));
   }
   /// True when every cell of the row is empty.
   bool RowIsEmpty(int row) const { return RowWidth(row) == 0; }
 
  private:
+  // A cell that is not empty: its number, or its text as an index into texts_ (from 1).
+  struct StoredCell {
+    double number = 0.0;
+    int column = 0;
+    std::uint32_t text = 0;  // 0: a number
+  };
   // The cells of a row in column order: they come in that order from every reader, so a
   // row grows at its end; one allocation a row rather than one a cell. Rows come in order
   // too: a new last row is made beside the one before, as wide as it.
-  using Row = std::vector<std::pair<int, SheetCell>>;
+  using Row = std::vector<StoredCell>;
   static Row::iterator Find(Row& cells, int column);
   Row* RowFor(int row, bool make);
+  SheetCell Cell(const StoredCell& cell) const;
+  const SharedText& TextOf(const StoredCell& cell) const;
+  std::uint32_t Keep(SharedText text);
+  void DropText();
   std::map<int, Row> rows_;
+  // The texts of the cells; cells that share a text share its entry. A text no cell holds
+  // any more is dropped once they make half of the entries.
+  std::vector<SharedText> texts_;
+  std::size_t droppedTexts_ = 0;
   long long cells_ = 0;
   long long textBytes_ = 0;
   SheetLimit limit_ = SheetLimit::None;

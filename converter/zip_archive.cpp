@@ -1,9 +1,11 @@
 // Reading the zip container of ".xlsx" and ".ods" workbooks with zlib.
 #include "converter/zip_archive.h"
 
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace parlux {
 
@@ -97,6 +99,19 @@ bool ReadZipDirectory(std::string_view bytes, std::vector<ZipMember>& members, b
   return true;
 }
 
+void SizeLargeText(std::string& text, std::size_t size) {
+  constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+  text.clear();
+  if (size >= 2 * kHugePage) {
+    text.reserve(size);
+    // The whole huge pages inside the text's storage; the advice is only a wish.
+    const auto start = (reinterpret_cast<std::uintptr_t>(text.data()) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(text.data()) + size) & ~(kHugePage - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  }
+  text.resize(size);
+}
+
 bool UnpackZipMember(std::string_view bytes, const ZipMember& member, std::string& data) {
   if (member.dataOffset + member.packedSize > bytes.size()) return false;
   const std::string_view packed = bytes.substr(member.dataOffset, member.packedSize);
@@ -104,7 +119,7 @@ bool UnpackZipMember(std::string_view bytes, const ZipMember& member, std::strin
   if (member.method == 0) {
     data.assign(packed);
   } else if (member.method == 8) {
-    data.resize(member.size);
+    SizeLargeText(data, member.size);
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
