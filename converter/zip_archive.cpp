@@ -2,6 +2,7 @@
 #include "converter/zip_archive.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -10,6 +11,12 @@
 namespace parlux {
 
 namespace {
+
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;  // Linux 5.14
+#endif
 
 constexpr std::uint32_t kEndSignature = 0x06054b50;
 constexpr std::uint32_t kCentralSignature = 0x02014b50;
@@ -104,10 +111,16 @@ void SizeLargeText(std::string& text, std::size_t size) {
   text.clear();
   if (size >= 2 * kHugePage) {
     text.reserve(size);
-    // The whole huge pages inside the text's storage; the advice is only a wish.
-    const auto start = (reinterpret_cast<std::uintptr_t>(text.data()) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(text.data()) + size) & ~(kHugePage - 1);
+    // The whole huge pages inside the text's storage, then every page made at once rather
+    // than one fault at a time; both are only wishes, which older systems ignore.
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto start = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (begin + size) & ~(kHugePage - 1);
     if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = (begin + pageSize - 1) & ~(pageSize - 1);
+    const auto last = (begin + size) & ~(pageSize - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
   }
   text.resize(size);
 }
