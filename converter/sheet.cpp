@@ -5,10 +5,14 @@
 
 #include <QString>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <new>
+#include <utility>
 #include <sstream>
 
 namespace parlux {
@@ -38,6 +42,79 @@ SheetCell SheetCell::Text(SharedText value) {
   return cell;
 }
 
+// Blocks of memory for a sheet's rows and cells, each made whole at once in huge pages where
+// the system offers them (a page fault each of their small pages costs more than reading
+// the cells), and given back with the sheet.
+class SheetData::Arena final : public std::pmr::memory_resource {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena() override {
+    for (const auto& [block, size] : blocks_) munmap(block, size);
+  }
+
+ private:
+  static constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED || alignment > kHugePage) {
+      if (block != MAP_FAILED) munmap(block, size);
+      throw std::bad_alloc();
+    }
+    madvise(block, size, MADV_HUGEPAGE);
+    madvise(block, size, kPopulateWrite);
+    blocks_.emplace_back(block, size);
+    return block;
+  }
+  void do_deallocate(void*, std::size_t, std::size_t) override {}  // all go with the arena
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+#ifdef MADV_POPULATE_WRITE
+  static constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+  static constexpr int kPopulateWrite = 23;  // Linux 5.14
+#endif
+  std::vector<std::pair<void*, std::size_t>> blocks_;
+};
+
+SheetData::Storage::Storage()
+    : arena(std::make_unique<Arena>()), blocks(1024 * 1024, arena.get()), rows(&blocks) {}
+
+SheetData::Storage::~Storage() = default;
+
+SheetData::SheetData() = default;
+SheetData::~SheetData() = default;
+SheetData::SheetData(SheetData&& other) noexcept
+    : storage_(std::move(other.storage_)),
+      cells_(std::exchange(other.cells_, 0)),
+      textBytes_(std::exchange(other.textBytes_, 0)),
+      limit_(std::exchange(other.limit_, SheetLimit::None)) {}
+
+SheetData& SheetData::operator=(SheetData&& other) noexcept {
+  storage_ = std::move(other.storage_);
+  cells_ = std::exchange(other.cells_, 0);
+  textBytes_ = std::exchange(other.textBytes_, 0);
+  limit_ = std::exchange(other.limit_, SheetLimit::None);
+  return *this;
+}
+
+SheetData::SheetData(const SheetData& other)
+    : cells_(other.cells_), textBytes_(other.textBytes_), limit_(other.limit_) {
+  if (!other.storage_) return;
+  storage_ = std::make_unique<Storage>();
+  for (const auto& [row, cells] : other.storage_->rows) storage_->rows.emplace(row, cells);
+  storage_->texts = other.storage_->texts;
+  storage_->droppedTexts = other.storage_->droppedTexts;
+}
+
+SheetData& SheetData::operator=(const SheetData& other) {
+  if (this != &other) *this = SheetData(other);
+  return *this;
+}
+
 SheetData::Row::iterator SheetData::Find(Row& cells, int column) {
   if (!cells.empty() && cells.back().column < column) return cells.end();
   return std::lower_bound(cells.begin(), cells.end(), column,
@@ -45,25 +122,30 @@ SheetData::Row::iterator SheetData::Find(Row& cells, int column) {
 }
 
 SheetData::Row* SheetData::RowFor(int row, bool make) {
-  if (!rows_.empty()) {
-    auto& [lastRow, lastCells] = *rows_.rbegin();
+  if (!storage_) {
+    if (!make) return nullptr;
+    storage_ = std::make_unique<Storage>();
+  }
+  auto& rows = storage_->rows;
+  if (!rows.empty()) {
+    auto& [lastRow, lastCells] = *rows.rbegin();
     if (lastRow == row) return &lastCells;
     if (lastRow < row) {
       if (!make) return nullptr;
       const std::size_t width = lastCells.size();
-      Row& cells = rows_.emplace_hint(rows_.end(), row, Row())->second;
+      Row& cells = rows.emplace_hint(rows.end(), row, Row())->second;
       cells.reserve(width);
       return &cells;
     }
   }
-  const auto found = rows_.find(row);
-  if (found != rows_.end()) return &found->second;
-  return make ? &rows_[row] : nullptr;
+  const auto found = rows.find(row);
+  if (found != rows.end()) return &found->second;
+  return make ? &rows[row] : nullptr;
 }
 
 const SharedText& SheetData::TextOf(const StoredCell& cell) const {
   static const SharedText none;
-  return cell.text == 0 ? none : texts_[cell.text - 1];
+  return cell.text == 0 ? none : storage_->texts[cell.text - 1];
 }
 
 SheetCell SheetData::Cell(const StoredCell& cell) const {
@@ -73,28 +155,30 @@ SheetCell SheetData::Cell(const StoredCell& cell) const {
 // The entry of a text: the last one again when the cell shares it (a shared string's cells, a
 // repeated row), else a new one.
 std::uint32_t SheetData::Keep(SharedText text) {
-  if (texts_.empty() || !texts_.back().SharesWith(text)) texts_.push_back(std::move(text));
-  return static_cast<std::uint32_t>(texts_.size());
+  auto& texts = storage_->texts;
+  if (texts.empty() || !texts.back().SharesWith(text)) texts.push_back(std::move(text));
+  return static_cast<std::uint32_t>(texts.size());
 }
 
 // A cell let go of its text: once half of the entries are held by no cell, the texts are
 // gathered again, so that cells written over and over cannot pile up texts.
 void SheetData::DropText() {
-  if (++droppedTexts_ <= texts_.size() / 2 + 1024) return;
-  std::vector<std::uint32_t> moved(texts_.size() + 1, 0);
+  auto& texts = storage_->texts;
+  if (++storage_->droppedTexts <= texts.size() / 2 + 1024) return;
+  std::vector<std::uint32_t> moved(texts.size() + 1, 0);
   std::vector<SharedText> kept;
-  for (auto& [row, cells] : rows_) {
+  for (auto& [row, cells] : storage_->rows) {
     for (StoredCell& cell : cells) {
       if (cell.text == 0) continue;
       if (moved[cell.text] == 0) {
-        kept.push_back(texts_[cell.text - 1]);
+        kept.push_back(texts[cell.text - 1]);
         moved[cell.text] = static_cast<std::uint32_t>(kept.size());
       }
       cell.text = moved[cell.text];
     }
   }
-  texts_ = std::move(kept);
-  droppedTexts_ = 0;
+  texts = std::move(kept);
+  storage_->droppedTexts = 0;
 }
 
 bool SheetData::Set(int row, int column, SheetCell cell) {
@@ -127,6 +211,7 @@ bool SheetData::Set(int row, int column, SheetCell cell) {
   if (limit_ != SheetLimit::None) return false;
   cells_ = count;
   textBytes_ = bytes;
+  if (!storage_) storage_ = std::make_unique<Storage>();
   StoredCell stored;
   stored.column = column;
   if (cell.IsNumber())
@@ -190,16 +275,18 @@ SheetReading TooLargeReading(SheetLimit limit) {
 }
 
 SheetCell SheetData::At(int row, int column) const {
-  const auto r = rows_.find(row);
-  if (r == rows_.end()) return SheetCell();
+  if (!storage_) return SheetCell();
+  const auto r = storage_->rows.find(row);
+  if (r == storage_->rows.end()) return SheetCell();
   Row& cells = const_cast<Row&>(r->second);
   const auto c = Find(cells, column);
   return c == cells.end() || c->column != column ? SheetCell() : Cell(*c);
 }
 
 int SheetData::RowWidth(int row) const {
-  auto r = rows_.find(row);
-  if (r == rows_.end() || r->second.empty()) return 0;
+  if (!storage_) return 0;
+  const auto r = storage_->rows.find(row);
+  if (r == storage_->rows.end() || r->second.empty()) return 0;
   return r->second.back().column + 1;
 }
 

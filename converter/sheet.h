@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,13 @@ class SheetData {
   static constexpr int kMaxRows = 1048576;
   static constexpr int kMaxColumns = 16384;
 
+  SheetData();
+  ~SheetData();
+  SheetData(const SheetData& other);
+  SheetData& operator=(const SheetData& other);
+  SheetData(SheetData&& other) noexcept;
+  SheetData& operator=(SheetData&& other) noexcept;
+
   /// False when the position lies outside the largest sheet, or when the cell would pass a
   /// cap (Limit() then names it and every later cell is refused too).
   bool Set(int row, int column, SheetCell cell);
@@ -93,7 +101,8 @@ class SheetData {
   /// Calls f(row, column, cell) for every cell that is not empty, row by row.
   template <typename F>
   void ForEach(F f) const {
-    for (const auto& [row, cells] : rows_)
+    if (!storage_) return;
+    for (const auto& [row, cells] : storage_->rows)
       for (const StoredCell& cell : cells) f(row, cell.column, Cell(cell));
   }
   /// True when every cell of the row is empty.
@@ -109,18 +118,28 @@ class SheetData {
   // The cells of a row in column order: they come in that order from every reader, so a
   // row grows at its end; one allocation a row rather than one a cell. Rows come in order
   // too: a new last row is made beside the one before, as wide as it.
-  using Row = std::vector<StoredCell>;
+  using Row = std::pmr::vector<StoredCell>;
+  // Rows and cells come from large blocks made at once (Arena), not one allocation a row
+  // from the heap; the blocks go with the sheet. A moved sheet keeps its blocks.
+  class Arena;
+  struct Storage {
+    Storage();
+    ~Storage();
+    std::unique_ptr<Arena> arena;
+    std::pmr::monotonic_buffer_resource blocks;
+    std::pmr::map<int, Row> rows;
+    // The texts of the cells; cells that share a text share its entry. A text no cell holds
+    // any more is dropped once they make half of the entries.
+    std::vector<SharedText> texts;
+    std::size_t droppedTexts = 0;
+  };
   static Row::iterator Find(Row& cells, int column);
   Row* RowFor(int row, bool make);
   SheetCell Cell(const StoredCell& cell) const;
   const SharedText& TextOf(const StoredCell& cell) const;
   std::uint32_t Keep(SharedText text);
   void DropText();
-  std::map<int, Row> rows_;
-  // The texts of the cells; cells that share a text share its entry. A text no cell holds
-  // any more is dropped once they make half of the entries.
-  std::vector<SharedText> texts_;
-  std::size_t droppedTexts_ = 0;
+  std::unique_ptr<Storage> storage_;
   long long cells_ = 0;
   long long textBytes_ = 0;
   SheetLimit limit_ = SheetLimit::None;
