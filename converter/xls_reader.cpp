@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <locale>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 #include <system_error>
 
 namespace parlux {
@@ -170,6 +172,8 @@ bool ParseReading(const std::string& text, SheetReading& reading) {
   }
   int row = 0, column = 0;
   std::string kind;
+  // The same text in many cells (a shared string of the workbook) is held once.
+  std::unordered_map<std::string_view, SharedText> texts;
   while (in >> row >> column >> kind) {
     SheetCell cell;
     if (kind == "N") {
@@ -178,8 +182,11 @@ bool ParseReading(const std::string& text, SheetReading& reading) {
       cell.kind = SheetCell::Kind::Number;
     } else if (std::string text; kind != "T" || in.get() != ' ' || !GetText(in, text)) {
       return false;
+    } else if (const auto held = texts.find(text); held != texts.end()) {
+      cell = SheetCell::Text(held->second);
     } else {
       cell = SheetCell::Text(std::move(text));
+      if (!cell.text.empty()) texts.emplace(std::string_view(cell.text.str()), cell.text);
     }
     if (!reading.sheet.Set(row, column, cell)) return false;
   }
