@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <fstream>
 #include <new>
 #include <utility>
@@ -56,18 +57,25 @@ class SheetData::Arena final : public std::pmr::memory_resource {
 
  private:
   static constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+  static constexpr std::size_t kBlock = 2 * kHugePage;
 
+  // The next bytes of the current block, or of a new one (as large as the request when it
+  // passes a block): a sheet leaves at most one block partly unused.
   void* do_allocate(std::size_t bytes, std::size_t alignment) override {
-    const std::size_t size = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED || alignment > kHugePage) {
-      if (block != MAP_FAILED) munmap(block, size);
-      throw std::bad_alloc();
+    if (alignment > alignof(std::max_align_t)) throw std::bad_alloc();
+    const std::size_t start = (used_ + alignment - 1) / alignment * alignment;
+    if (blocks_.empty() || start + bytes > blocks_.back().second) {
+      const std::size_t size = std::max(kBlock, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+      void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (block == MAP_FAILED) throw std::bad_alloc();
+      madvise(block, size, MADV_HUGEPAGE);
+      madvise(block, size, kPopulateWrite);
+      blocks_.emplace_back(block, size);
+      used_ = bytes;
+      return block;
     }
-    madvise(block, size, MADV_HUGEPAGE);
-    madvise(block, size, kPopulateWrite);
-    blocks_.emplace_back(block, size);
-    return block;
+    used_ = start + bytes;
+    return static_cast<char*>(blocks_.back().first) + start;
   }
   void do_deallocate(void*, std::size_t, std::size_t) override {}  // all go with the arena
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
@@ -78,10 +86,10 @@ class SheetData::Arena final : public std::pmr::memory_resource {
   static constexpr int kPopulateWrite = 23;  // Linux 5.14
 #endif
   std::vector<std::pair<void*, std::size_t>> blocks_;
+  std::size_t used_ = 0;  // bytes handed out from the last block
 };
 
-SheetData::Storage::Storage()
-    : arena(std::make_unique<Arena>()), blocks(1024 * 1024, arena.get()), rows(&blocks) {}
+SheetData::Storage::Storage() : arena(std::make_unique<Arena>()), rows(arena.get()) {}
 
 SheetData::Storage::~Storage() = default;
 

@@ -126,7 +126,6 @@ class SheetData {
     Storage();
     ~Storage();
     std::unique_ptr<Arena> arena;
-    std::pmr::monotonic_buffer_resource blocks;
     std::pmr::map<int, Row> rows;
     // The texts of the cells; cells that share a text share its entry. A text no cell holds
     // any more is dropped once they make half of the entries.

@@ -15,19 +15,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
 
+// Under the address sanitiser the heap is its own: its runtime tells what it hands out.
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
 #define TORVIK_HELD_BY_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#include <sanitizer/allocator_interface.h>
 #define TORVIK_HELD_BY_ASAN 1
 #endif
+#endif
+#ifdef TORVIK_HELD_BY_ASAN
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
