@@ -8,10 +8,13 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <fstream>
+#include <ostream>
 #include <new>
 #include <utility>
 #include <sstream>
@@ -25,16 +28,72 @@ SheetCell SheetCell::Number(double value) {
   return cell;
 }
 
-SharedText::SharedText(std::string text) {
-  if (!text.empty()) text_ = std::make_shared<const std::string>(std::move(text));
+const char* SharedText::Bytes(const Block* block) noexcept {
+  return reinterpret_cast<const char*>(block) + sizeof(Block);
 }
 
-const std::string& SharedText::str() const {
-  static const std::string empty;
-  return text_ ? *text_ : empty;
+SharedText::SharedText(std::string_view text) {
+  if (text.size() <= kSmall) {
+    std::memcpy(small_, text.data(), text.size());
+    length_ = static_cast<unsigned char>(text.size());
+    return;
+  }
+  void* memory = ::operator new(sizeof(Block) + text.size());
+  block_ = new (memory) Block;
+  block_->size = text.size();
+  std::memcpy(static_cast<char*>(memory) + sizeof(Block), text.data(), text.size());
+  length_ = kShared;
 }
 
-std::ostream& operator<<(std::ostream& out, const SharedText& text) { return out << text.str(); }
+SharedText::SharedText(const SharedText& other) noexcept : length_(other.length_) {
+  if (length_ == kShared) {
+    block_ = other.block_;
+    block_->references.fetch_add(1, std::memory_order_relaxed);
+  } else {
+    std::memcpy(small_, other.small_, kSmall);
+  }
+}
+
+SharedText::SharedText(SharedText&& other) noexcept : length_(other.length_) {
+  if (length_ == kShared)
+    block_ = other.block_;
+  else
+    std::memcpy(small_, other.small_, kSmall);
+  other.length_ = 0;
+}
+
+SharedText& SharedText::operator=(const SharedText& other) noexcept {
+  if (this != &other) {
+    SharedText copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+SharedText& SharedText::operator=(SharedText&& other) noexcept {
+  if (this != &other) {
+    Release();
+    length_ = other.length_;
+    if (length_ == kShared)
+      block_ = other.block_;
+    else
+      std::memcpy(small_, other.small_, kSmall);
+    other.length_ = 0;
+  }
+  return *this;
+}
+
+SharedText::~SharedText() { Release(); }
+
+void SharedText::Release() noexcept {
+  if (length_ == kShared && block_->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    block_->~Block();
+    ::operator delete(static_cast<void*>(block_));
+  }
+  length_ = 0;
+}
+
+std::ostream& operator<<(std::ostream& out, const SharedText& text) { return out << text.view(); }
 
 SheetCell SheetCell::Text(SharedText value) {
   SheetCell cell;

@@ -3,6 +3,7 @@
 // (its content read as XML) and delimited text files.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -17,28 +18,53 @@ namespace parlux {
 
 /// A text (UTF-8) held once and shared by every copy: the cells that show one shared string
 /// of a workbook, the rows of a repeated row and the list's cells all point at the same bytes,
-/// so that a copy costs a reference count, never the text.
+/// so that a copy costs a reference count, never the text. A short text (a number's, a date's)
+/// is kept in place instead: it costs no allocation at all.
 class SharedText {
  public:
-  SharedText() = default;
-  SharedText(std::string text);  // NOLINT: a text converts to a shared one
-  SharedText(const char* text) : SharedText(std::string(text)) {}  // NOLINT
-  SharedText(std::string_view text) : SharedText(std::string(text)) {}  // NOLINT
+  SharedText() noexcept { small_[0] = '\0'; }
+  SharedText(std::string_view text);                                  // NOLINT: a text converts
+  SharedText(const std::string& text) : SharedText(std::string_view(text)) {}  // NOLINT
+  SharedText(const char* text) : SharedText(std::string_view(text)) {}         // NOLINT
+  SharedText(const SharedText& other) noexcept;
+  SharedText(SharedText&& other) noexcept;
+  SharedText& operator=(const SharedText& other) noexcept;
+  SharedText& operator=(SharedText&& other) noexcept;
+  ~SharedText();
 
-  const std::string& str() const;
-  operator const std::string&() const { return str(); }  // NOLINT
-  std::size_t size() const { return text_ ? text_->size() : 0; }
-  bool empty() const { return size() == 0; }
-  /// True when both hold the very same bytes (not merely equal ones).
-  bool SharesWith(const SharedText& other) const { return text_ != nullptr && text_ == other.text_; }
+  std::string_view view() const noexcept {
+    return length_ == kShared ? std::string_view(Bytes(block_), block_->size) : std::string_view(small_, length_);
+  }
+  std::string str() const { return std::string(view()); }
+  operator std::string() const { return str(); }  // NOLINT
+  std::size_t size() const noexcept { return view().size(); }
+  bool empty() const noexcept { return size() == 0; }
+  /// True when both hold the very same bytes (not merely equal ones): a text kept once.
+  bool SharesWith(const SharedText& other) const noexcept {
+    return length_ == kShared && other.length_ == kShared && block_ == other.block_;
+  }
 
-  friend bool operator==(const SharedText& a, const SharedText& b) { return a.str() == b.str(); }
-  friend bool operator==(const SharedText& a, const std::string& b) { return a.str() == b; }
-  friend bool operator==(const SharedText& a, std::string_view b) { return std::string_view(a.str()) == b; }
-  friend bool operator==(const SharedText& a, const char* b) { return std::string_view(a.str()) == b; }
+  friend bool operator==(const SharedText& a, const SharedText& b) { return a.view() == b.view(); }
+  friend bool operator==(const SharedText& a, const std::string& b) { return a.view() == b; }
+  friend bool operator==(const SharedText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const SharedText& a, const char* b) { return a.view() == b; }
 
  private:
-  std::shared_ptr<const std::string> text_;
+  // The reference count and the size, then the bytes.
+  struct Block {
+    std::atomic<long> references{1};
+    std::size_t size = 0;
+  };
+  static const char* Bytes(const Block* block) noexcept;
+  void Release() noexcept;
+
+  static constexpr std::size_t kSmall = 23;
+  static constexpr unsigned char kShared = 0xFF;
+  union {
+    Block* block_;
+    char small_[kSmall];
+  };
+  unsigned char length_ = 0;  ///< the size of a text kept in place, or kShared
 };
 
 std::ostream& operator<<(std::ostream& out, const SharedText& text);

@@ -186,7 +186,7 @@ bool ParseReading(const std::string& text, SheetReading& reading) {
       cell = SheetCell::Text(held->second);
     } else {
       cell = SheetCell::Text(std::move(text));
-      if (!cell.text.empty()) texts.emplace(std::string_view(cell.text.str()), cell.text);
+      if (!cell.text.empty()) texts.emplace(cell.text.view(), cell.text);
     }
     if (!reading.sheet.Set(row, column, cell)) return false;
   }
