@@ -309,7 +309,8 @@ class ContentBytes {
         if (ec != std::errc() || end != digits.data() + digits.size() || code == 0 || code > 0x10FFFF ||
             (code >= 0xD800 && code <= 0xDFFF))
           return false;
-        AppendUtf8(static_cast<char32_t>(code), out);
+        const auto character = static_cast<char32_t>(code);
+        out += QString::fromUcs4(&character, 1).toStdString();
       } else {
         return false;
       }
@@ -319,24 +320,6 @@ class ContentBytes {
 
  private:
   static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-  static void AppendUtf8(char32_t code, std::string& out) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
 
   Token Fail() {
     at_ = xml_.size();
