@@ -459,3 +459,57 @@ TEST(OtherWriters, AbsoluteTargetsAndInlineStringsAreRead) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+  return text;
+}
+
+// An ".xlsx" sheet read once from its bytes gives what the library and the second reading gave
+// before (they still read a sheet whose elements carry a prefix): numbers, dates, times,
+// percentages, shared strings, formulas' results, booleans, errors, formula texts, inline
+// strings.
+TEST(XlsxSheet, ReadFromItsBytesAsByTheLibrary) {
+  const std::string extra =
+      "<row r=\"5\"><c r=\"A5\" t=\"b\"><v>1</v></c><c r=\"B5\" t=\"e\"><v>#DIV/0!</v></c>"
+      "<c r=\"C5\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>a&amp;b</v></c>"
+      "<c r=\"E5\"><v>1.5e300</v></c><c r=\"F5\" s=\"1\"><v>45478</v></c>"
+      "<c r=\"G5\" t=\"inlineStr\"><is><t>inline</t></is></c></row></sheetData>";
+  const std::string plain = EditedXlsx(parlux_test::XlsxWorkbook("Mesures", MeasureSheet()),
+                                       "xl/worksheets/sheet1.xml", "</sheetData>", extra);
+  ASSERT_FALSE(plain.empty());
+  std::vector<ZipMember> listed;
+  ASSERT_TRUE(ReadZipDirectory(plain, listed));
+  std::vector<std::pair<std::string, std::string>> members;
+  for (const ZipMember& m : listed) {
+    std::string data;
+    ASSERT_TRUE(UnpackZipMember(plain, m, data));
+    if (m.name == "xl/worksheets/sheet1.xml") {
+      data = ReplaceAll(data, "<worksheet xmlns=", "<x:worksheet xmlns:x=");
+      data = ReplaceAll(data, "</worksheet>", "</x:worksheet>");
+      for (const char* name : {"sheetData", "row", "c", "v", "f", "is", "t"}) {
+        data = ReplaceAll(data, std::string("<") + name + ">", std::string("<x:") + name + ">");
+        data = ReplaceAll(data, std::string("<") + name + " ", std::string("<x:") + name + " ");
+        data = ReplaceAll(data, std::string("</") + name + ">", std::string("</x:") + name + ">");
+      }
+    }
+    members.emplace_back(m.name, data);
+  }
+  parlux_test::WriteAll("plain.xlsx", plain);
+  parlux_test::WriteAll("prefixed.xlsx", parlux_test::StoredZip(members));
+  const SheetReading bytes = ReadSheet("plain.xlsx", "Mesures");
+  const SheetReading library = ReadSheet("prefixed.xlsx", "Mesures");
+  ASSERT_EQ(bytes.status, ReadStatus::Ok);
+  ASSERT_EQ(library.status, ReadStatus::Ok);
+  EXPECT_EQ(CellsOf(bytes.sheet), CellsOf(library.sheet));
+  EXPECT_EQ(bytes.sheet.At(4, 0).text, "VRAI");
+  EXPECT_EQ(bytes.sheet.At(4, 1).text, "#DIV/0!");
+  EXPECT_EQ(bytes.sheet.At(4, 2).text, "a&b");
+  EXPECT_EQ(bytes.sheet.At(4, 4).number, 1.5e300);
+  EXPECT_EQ(bytes.sheet.At(4, 5).text, "2024-07-05");
+  EXPECT_EQ(bytes.sheet.At(4, 6).text, "inline");
+}
+
+}  // namespace
