@@ -14,9 +14,10 @@ namespace parlux {
 inline constexpr double kMinTimeSpan = 1.0;
 inline constexpr double kMaxTimeSpan = 5000.0;
 
-/// One cell of the list: the text shown and, when the cell holds one, its exact number.
+/// One cell of the list: the text shown (the sheet's own text, shared with it) and, when the
+/// cell holds one, its exact number.
 struct ListCell {
-  std::string text;
+  SharedText text;
   std::optional<double> value;
 };
 

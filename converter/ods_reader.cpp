@@ -10,7 +10,11 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 namespace parlux {
 
@@ -100,6 +104,20 @@ int Repeat(const QXmlStreamAttributes& attributes, const char* name, int limit) 
   return static_cast<int>(std::clamp(count, 1LL, static_cast<long long>(limit)));
 }
 
+// Copies the cells of row `first` to the rows below it, `rows` rows in all (the row counted);
+// false when the sheet meets a cap. The copies share the row's texts.
+bool RepeatRow(SheetData& sheet, int first, int rows) {
+  if (rows <= 1 || sheet.RowIsEmpty(first)) return true;
+  std::vector<std::pair<int, SheetCell>> cells;
+  const int width = sheet.RowWidth(first);
+  for (int c = 0; c < width; ++c)
+    if (!sheet.At(first, c).IsEmpty()) cells.emplace_back(c, sheet.At(first, c));
+  for (int r = 1; r < rows && first + r < SheetData::kMaxRows; ++r)
+    for (const auto& [c, cell] : cells)
+      if (!sheet.Set(first + r, c, cell)) return false;
+  return true;
+}
+
 // Reads one table:table element; its cells go to `sheet` unless it is null. False when the
 // file ends inside it or the sheet meets a cap (its Limit() tells).
 bool ReadTable(QXmlStreamReader& xml, SheetData* sheet) {
@@ -139,16 +157,424 @@ bool ReadTable(QXmlStreamReader& xml, SheetData* sheet) {
         }
         column = std::min(column + columns, SheetData::kMaxColumns);
       }
-      if (sheet != nullptr && !sheet->RowIsEmpty(first)) {
-        const int width = sheet->RowWidth(first);
-        for (int r = 1; r < rows && first + r < SheetData::kMaxRows; ++r)
-          for (int c = 0; c < width; ++c)
-            if (!sheet->At(first, c).IsEmpty() && !sheet->Set(first + r, c, sheet->At(first, c))) return false;
-      }
+      if (sheet != nullptr && !RepeatRow(*sheet, first, rows)) return false;
       row = std::min(first + rows, SheetData::kMaxRows);
     }
   }
   return false;
+}
+
+
+// The content read straight from its bytes, token by token as the XML stream reader gives
+// them (an empty element is a start and an end), without a text made for every name and
+// value: names and values are views of the bytes, characters are decoded only when asked for.
+// The names are those the document's root declares; a document that declares namespaces
+// elsewhere, or a document type, is left to the XML stream reader (Readable() false).
+class ContentBytes {
+ public:
+  enum class Token { Start, End, Characters, Done, Error };
+  struct Attribute {
+    std::string_view name;
+    std::string_view value;  ///< as written: character references not replaced
+  };
+
+  explicit ContentBytes(std::string_view xml) : xml_(xml) { readable_ = ReadRoot(); }
+
+  bool Readable() const { return readable_; }
+  /// The qualified name ("table:table-row") of the namespace `uri`'s element `local`.
+  std::string QualifiedName(std::string_view uri, std::string_view local) const {
+    for (const auto& [prefix, declared] : prefixes_)
+      if (declared == uri) return std::string(prefix) + ":" + std::string(local);
+    return std::string();
+  }
+
+  Token Next() {
+    if (pendingEnd_) {
+      pendingEnd_ = false;
+      return token_ = Token::End;
+    }
+    while (at_ < xml_.size()) {
+      if (xml_[at_] != '<') {
+        const std::size_t end = std::min(xml_.find('<', at_), xml_.size());
+        text_ = xml_.substr(at_, end - at_);
+        at_ = end;
+        if (open_.empty()) {
+          if (text_.find_first_not_of(" \t\r\n") != std::string_view::npos) return Fail();
+          continue;
+        }
+        cdata_ = false;
+        return token_ = Token::Characters;
+      }
+      const std::string_view rest = xml_.substr(at_);
+      if (rest.starts_with("<!--")) {
+        const std::size_t end = xml_.find("-->", at_ + 4);
+        if (end == std::string_view::npos) return Fail();
+        at_ = end + 3;
+        continue;
+      }
+      if (rest.starts_with("<?")) {
+        const std::size_t end = xml_.find("?>", at_ + 2);
+        if (end == std::string_view::npos) return Fail();
+        at_ = end + 2;
+        continue;
+      }
+      if (rest.starts_with("<![CDATA[")) {
+        const std::size_t end = xml_.find("]]>", at_ + 9);
+        if (end == std::string_view::npos || open_.empty()) return Fail();
+        text_ = xml_.substr(at_ + 9, end - at_ - 9);
+        at_ = end + 3;
+        cdata_ = true;
+        return token_ = Token::Characters;
+      }
+      if (rest.starts_with("</")) {
+        const std::size_t end = xml_.find('>', at_);
+        if (end == std::string_view::npos) return Fail();
+        std::string_view name = xml_.substr(at_ + 2, end - at_ - 2);
+        while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
+        at_ = end + 1;
+        if (open_.empty() || open_.back() != name) return Fail();
+        name_ = name;
+        open_.pop_back();
+        return token_ = Token::End;
+      }
+      return StartTag();
+    }
+    return open_.empty() && rootSeen_ ? token_ = Token::Done : Fail();
+  }
+
+  std::string_view Name() const { return name_; }
+  /// The name without its prefix.
+  std::string_view LocalName() const {
+    const std::size_t colon = name_.find(':');
+    return colon == std::string_view::npos ? name_ : name_.substr(colon + 1);
+  }
+  /// The value of the start tag's attribute of that qualified name, as written.
+  std::string_view Value(std::string_view name) const {
+    for (const Attribute& attribute : attributes_)
+      if (attribute.name == name) return attribute.value;
+    return {};
+  }
+  bool Has(std::string_view name) const {
+    for (const Attribute& attribute : attributes_)
+      if (attribute.name == name) return true;
+    return false;
+  }
+  /// Appends the characters read, their references replaced; false on a reference unknown.
+  bool AppendText(std::string& out) const { return cdata_ ? (out.append(text_), true) : Decode(text_, false, out); }
+
+  /// Passes over the rest of the element the reader stands on; false when the file ends.
+  bool Skip() {
+    for (int depth = 1; depth > 0;) {
+      switch (Next()) {
+        case Token::Start: ++depth; break;
+        case Token::End: --depth; break;
+        case Token::Characters: break;
+        default: return false;
+      }
+    }
+    return true;
+  }
+
+  /// An attribute's value with its references replaced and blanks made spaces, as the XML
+  /// reader gives it; false on a reference unknown.
+  static bool Decode(std::string_view raw, bool attribute, std::string& out) {
+    for (std::size_t at = 0; at < raw.size();) {
+      const std::size_t special = raw.find_first_of(attribute ? "&\t\n\r" : "&\r", at);
+      out.append(raw.substr(at, std::min(special, raw.size()) - at));
+      if (special == std::string_view::npos) break;
+      at = special + 1;
+      if (raw[special] == '\r') {
+        if (!attribute && at < raw.size() && raw[at] == '\n') ++at;
+        out += attribute ? ' ' : '\n';
+        continue;
+      }
+      if (raw[special] != '&') {
+        out += ' ';
+        continue;
+      }
+      const std::size_t semicolon = raw.find(';', at);
+      if (semicolon == std::string_view::npos) return false;
+      const std::string_view entity = raw.substr(at, semicolon - at);
+      at = semicolon + 1;
+      if (entity == "lt") out += '<';
+      else if (entity == "gt") out += '>';
+      else if (entity == "amp") out += '&';
+      else if (entity == "quot") out += '"';
+      else if (entity == "apos") out += '\'';
+      else if (entity.size() > 1 && entity[0] == '#') {
+        const bool hex = entity[1] == 'x';
+        unsigned long code = 0;
+        const std::string_view digits = entity.substr(hex ? 2 : 1);
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+        if (ec != std::errc() || end != digits.data() + digits.size() || code == 0 || code > 0x10FFFF ||
+            (code >= 0xD800 && code <= 0xDFFF))
+          return false;
+        const auto character = static_cast<char32_t>(code);
+        out += QString::fromUcs4(&character, 1).toStdString();
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+  Token Fail() {
+    at_ = xml_.size();
+    open_.clear();
+    return token_ = Token::Error;
+  }
+
+  // A start tag: its name and attributes; an empty element leaves its end for the next call.
+  Token StartTag() {
+    std::size_t p = at_ + 1;
+    const std::size_t nameStart = p;
+    while (p < xml_.size() && !IsBlank(xml_[p]) && xml_[p] != '>' && xml_[p] != '/') ++p;
+    if (p == nameStart || p >= xml_.size()) return Fail();
+    name_ = xml_.substr(nameStart, p - nameStart);
+    attributes_.clear();
+    while (true) {
+      while (p < xml_.size() && IsBlank(xml_[p])) ++p;
+      if (p >= xml_.size()) return Fail();
+      if (xml_[p] == '>' || xml_[p] == '/') break;
+      const std::size_t attributeStart = p;
+      while (p < xml_.size() && xml_[p] != '=' && !IsBlank(xml_[p]) && xml_[p] != '>') ++p;
+      const std::string_view attributeName = xml_.substr(attributeStart, p - attributeStart);
+      while (p < xml_.size() && IsBlank(xml_[p])) ++p;
+      if (p >= xml_.size() || xml_[p] != '=') return Fail();
+      ++p;
+      while (p < xml_.size() && IsBlank(xml_[p])) ++p;
+      if (p >= xml_.size() || (xml_[p] != '"' && xml_[p] != '\'')) return Fail();
+      const std::size_t valueEnd = xml_.find(xml_[p], p + 1);
+      if (valueEnd == std::string_view::npos) return Fail();
+      const std::string_view value = xml_.substr(p + 1, valueEnd - p - 1);
+      if (value.find('<') != std::string_view::npos) return Fail();
+      attributes_.push_back({attributeName, value});
+      p = valueEnd + 1;
+    }
+    const bool empty = xml_[p] == '/';
+    if (empty && (p + 1 >= xml_.size() || xml_[p + 1] != '>')) return Fail();
+    at_ = p + (empty ? 2 : 1);
+    if (open_.empty() && rootSeen_) return Fail();  // a second root
+    rootSeen_ = true;
+    if (empty)
+      pendingEnd_ = true;
+    else
+      open_.push_back(name_);
+    return token_ = Token::Start;
+  }
+
+  // The root's namespace declarations; false when the document needs the XML reader.
+  bool ReadRoot() {
+    if (xml_.find("<!DOCTYPE") != std::string_view::npos) return false;
+    ContentBytes probe(*this, 0);
+    Token token;
+    while ((token = probe.Next()) == Token::Characters) {}
+    if (token != Token::Start) return false;
+    for (const Attribute& attribute : probe.attributes_) {
+      if (attribute.name == "xmlns") return false;
+      if (attribute.name.starts_with("xmlns:")) {
+        std::string uri;
+        if (!Decode(attribute.value, true, uri)) return false;
+        // Two prefixes for one namespace: names would no longer compare as bytes.
+        for (const auto& [prefix, declared] : prefixes_)
+          if (declared == uri) return false;
+        prefixes_.emplace_back(std::string(attribute.name.substr(6)), std::move(uri));
+      }
+    }
+    // Declarations below the root would change what a prefix names.
+    const std::size_t rootEnd = probe.at_;
+    return xml_.find("xmlns", rootEnd) == std::string_view::npos;
+  }
+  ContentBytes(const ContentBytes& other, int) : xml_(other.xml_) {}
+
+  std::string_view xml_;
+  std::size_t at_ = 0;
+  Token token_ = Token::Done;
+  std::string_view name_;
+  std::string_view text_;
+  bool cdata_ = false;
+  bool pendingEnd_ = false;
+  bool rootSeen_ = false;
+  bool readable_ = false;
+  std::vector<Attribute> attributes_;
+  std::vector<std::string_view> open_;
+  std::vector<std::pair<std::string, std::string>> prefixes_;  // prefix, namespace
+};
+
+// The qualified names the content's cells are read by.
+struct ContentNames {
+  explicit ContentNames(const ContentBytes& xml)
+      : table(xml.QualifiedName(kTable, "table")),
+        tableName(xml.QualifiedName(kTable, "name")),
+        tableRow(xml.QualifiedName(kTable, "table-row")),
+        rowsRepeated(xml.QualifiedName(kTable, "number-rows-repeated")),
+        columnsRepeated(xml.QualifiedName(kTable, "number-columns-repeated")),
+        valueType(xml.QualifiedName(kOffice, "value-type")),
+        value(xml.QualifiedName(kOffice, "value")),
+        dateValue(xml.QualifiedName(kOffice, "date-value")),
+        timeValue(xml.QualifiedName(kOffice, "time-value")),
+        booleanValue(xml.QualifiedName(kOffice, "boolean-value")),
+        stringValue(xml.QualifiedName(kOffice, "string-value")),
+        paragraph(xml.QualifiedName(kText, "p")),
+        spaces(xml.QualifiedName(kText, "s")),
+        spaceCount(xml.QualifiedName(kText, "c")),
+        tab(xml.QualifiedName(kText, "tab")),
+        lineBreak(xml.QualifiedName(kText, "line-break")) {}
+  std::string table, tableName, tableRow, rowsRepeated, columnsRepeated, valueType, value, dateValue, timeValue,
+      booleanValue, stringValue, paragraph, spaces, spaceCount, tab, lineBreak;
+};
+
+// An attribute's value read as a whole number, 0 when it is none (as the XML reader's values
+// convert).
+long long WholeNumber(std::string_view text) {
+  long long value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+int RepeatOf(const ContentBytes& xml, const std::string& name, int limit) {
+  if (name.empty() || !xml.Has(name)) return 1;
+  return static_cast<int>(std::clamp(WholeNumber(xml.Value(name)), 1LL, static_cast<long long>(limit)));
+}
+
+// CellText from the bytes; false when the file ends or is damaged inside the cell.
+bool CellTextOf(ContentBytes& xml, const ContentNames& names, std::string& text) {
+  int paragraphs = 0;
+  for (int depth = 1; depth > 0;) {
+    switch (xml.Next()) {
+      case ContentBytes::Token::Start: {
+        ++depth;
+        const std::string_view name = xml.Name();
+        if (name == names.paragraph && paragraphs++ > 0) text += '\n';
+        if (name == names.spaces) {
+          const long long count = names.spaceCount.empty() ? 0 : WholeNumber(xml.Value(names.spaceCount));
+          text.append(static_cast<std::size_t>(std::clamp(count, 1LL, 1000LL)), ' ');
+        }
+        if (name == names.tab) text += '\t';
+        if (name == names.lineBreak) text += '\n';
+        break;
+      }
+      case ContentBytes::Token::End: --depth; break;
+      case ContentBytes::Token::Characters:
+        if (!xml.AppendText(text)) return false;
+        break;
+      default: return false;
+    }
+    if (text.size() > static_cast<std::size_t>(kMaxStringBytes)) text.resize(static_cast<std::size_t>(kMaxStringBytes) + 1);
+  }
+  return true;
+}
+
+// ReadCell from the bytes: the value the attributes give, else the cell's text. The element's
+// content is read only when its text is what the cell holds.
+bool CellOf(ContentBytes& xml, const ContentNames& names, SheetCell& cell) {
+  const std::string_view type = xml.Value(names.valueType);
+  std::string value;
+  auto attribute = [&](const std::string& name) {
+    value.clear();
+    return !name.empty() && xml.Has(name) && ContentBytes::Decode(xml.Value(name), true, value);
+  };
+  std::string text;
+  bool done = false;
+  if (type == "float" || type == "percentage" || type == "currency") {
+    double number = 0.0;
+    const std::string_view raw = xml.Value(names.value);
+    if (raw.find('&') == std::string_view::npos ? ParseNumber(raw, number)
+                                                : attribute(names.value) && ParseNumber(value, false, number)) {
+      cell = SheetCell::Number(number);
+      done = true;
+    }
+  } else if (type == "date") {
+    done = attribute(names.dateValue) && DateValue(QString::fromStdString(value), text);
+  } else if (type == "time") {
+    done = attribute(names.timeValue) && TimeValue(QString::fromStdString(value), text);
+  } else if (type == "boolean") {
+    text = xml.Value(names.booleanValue) == "true" ? "VRAI" : "FAUX";
+    done = true;
+  } else if (type == "string" && attribute(names.stringValue)) {
+    text = std::move(value);
+    done = true;
+  }
+  if (done) {
+    if (!cell.IsNumber()) cell = SheetCell::Text(std::move(text));
+    return xml.Skip();
+  }
+  if (!CellTextOf(xml, names, text)) return false;
+  cell = SheetCell::Text(std::move(text));
+  return true;
+}
+
+enum class TableReading { Read, Damaged, Full };
+
+// ReadTable from the bytes.
+TableReading TableOf(ContentBytes& xml, const ContentNames& names, SheetData* sheet) {
+  using Token = ContentBytes::Token;
+  int row = 0;
+  while (true) {
+    const Token token = xml.Next();
+    if (token == Token::Done || token == Token::Error) return TableReading::Damaged;
+    if (token == Token::End && xml.Name() == names.table) return TableReading::Read;
+    if (token != Token::Start || xml.Name() != names.tableRow) continue;
+    const int rows = RepeatOf(xml, names.rowsRepeated, SheetData::kMaxRows);
+    const int first = row;
+    int column = 0;
+    while (true) {
+      const Token inner = xml.Next();
+      if (inner == Token::Done || inner == Token::Error) return TableReading::Damaged;
+      if (inner == Token::End && xml.LocalName() == "table-row") break;
+      if (inner != Token::Start) continue;
+      const std::string_view local = xml.LocalName();
+      const bool cellElement = local == "table-cell" || local == "covered-table-cell";
+      if (!cellElement) {
+        if (!xml.Skip()) return TableReading::Damaged;
+        continue;
+      }
+      const int columns = RepeatOf(xml, names.columnsRepeated, SheetData::kMaxColumns);
+      SheetCell cell;
+      if (!(local == "table-cell" ? CellOf(xml, names, cell) : xml.Skip())) return TableReading::Damaged;
+      if (!cell.IsEmpty() && sheet != nullptr) {
+        for (int i = 0; i < columns && column + i < SheetData::kMaxColumns; ++i)
+          if (!sheet->Set(first, column + i, cell)) return TableReading::Full;
+      }
+      column = std::min(column + columns, SheetData::kMaxColumns);
+    }
+    if (sheet != nullptr && !RepeatRow(*sheet, first, rows)) return TableReading::Full;
+    row = std::min(first + rows, SheetData::kMaxRows);
+  }
+}
+
+// The named sheet of the content read from its bytes; nullopt when the content needs the XML
+// reader.
+std::optional<SheetReading> ReadContentBytes(std::string_view content, const std::string& sheetName) {
+  ContentBytes xml(content);
+  if (!xml.Readable()) return std::nullopt;
+  const ContentNames names(xml);
+  SheetReading reading;
+  bool found = false;
+  while (true) {
+    const ContentBytes::Token token = xml.Next();
+    if (token == ContentBytes::Token::Done) break;
+    if (token == ContentBytes::Token::Error) return SheetReading();
+    if (token != ContentBytes::Token::Start || names.table.empty() || xml.Name() != names.table) continue;
+    std::string name;
+    if (!names.tableName.empty() && xml.Has(names.tableName) &&
+        !ContentBytes::Decode(xml.Value(names.tableName), true, name))
+      return SheetReading();
+    const bool wanted = !found && SameSheetName(name, sheetName);
+    found = found || wanted;
+    reading.sheetNames.push_back(name);
+    switch (TableOf(xml, names, wanted ? &reading.sheet : nullptr)) {
+      case TableReading::Read: break;
+      case TableReading::Full: return TooLargeReading(reading.sheet.Limit());
+      case TableReading::Damaged: return SheetReading();
+    }
+  }
+  if (reading.sheetNames.empty()) return SheetReading();
+  reading.status = found ? ReadStatus::Ok : ReadStatus::NoSuchSheet;
+  return reading;
 }
 
 }  // namespace
@@ -162,6 +588,7 @@ SheetReading ReadOds(const std::string& bytes, const std::string& sheetName) {
   std::string xmlText;
   if (content == members.end() || !UnpackZipMember(bytes, *content, xmlText) || !XmlNestingWithin(xmlText))
     return reading;
+  if (std::optional<SheetReading> direct = ReadContentBytes(xmlText, sheetName)) return std::move(*direct);
   QXmlStreamReader xml(QByteArray::fromRawData(xmlText.data(), static_cast<qsizetype>(xmlText.size())));
   bool found = false;
   while (!xml.atEnd()) {

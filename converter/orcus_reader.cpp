@@ -14,10 +14,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 namespace parlux {
 
@@ -27,6 +29,11 @@ namespace iface = orcus::spreadsheet::iface;
 
 // Thrown from the import callbacks when the sheet meets a cap: the library stops there.
 struct SheetFull {};
+
+// What the library reads in place of a worksheet that is read from its own bytes.
+constexpr const char* kEmptyWorksheet =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData/></worksheet>";
 using orcus::spreadsheet::col_t;
 using orcus::spreadsheet::row_t;
 
@@ -67,10 +74,12 @@ class A1References final : public iface::import_reference_resolver {
   }
 };
 
+// The workbook's strings, each held once: every cell that shows one shares its bytes.
 class SharedStrings final : public iface::import_shared_strings {
  public:
-  std::string At(std::size_t index) const {
-    return index < strings_.size() ? strings_[index] : std::string();
+  const SharedText& At(std::size_t index) const {
+    static const SharedText none;
+    return index < strings_.size() ? strings_[index] : none;
   }
 
   std::size_t append(std::string_view s) override {
@@ -98,7 +107,7 @@ class SharedStrings final : public iface::import_shared_strings {
   }
 
  private:
-  std::vector<std::string> strings_;
+  std::vector<SharedText> strings_;
   std::unordered_map<std::string, std::size_t> index_;  // strings given by add()
   std::string segments_;
 };
@@ -109,6 +118,14 @@ class Styles final : public iface::import_styles {
   using Color = orcus::spreadsheet::color_elem_t;
 
  public:
+  /// The kind of every cell format, by its number: one look-up a cell.
+  std::vector<DateKind> CellFormatKinds() const {
+    std::vector<DateKind> kinds;
+    kinds.reserve(cellFormats_.size());
+    for (std::size_t xf = 0; xf < cellFormats_.size(); ++xf) kinds.push_back(KindOfCellFormat(xf));
+    return kinds;
+  }
+
   /// The kind of the cell format `xf`, under the ".xlsx" numbering.
   DateKind KindOfCellFormat(std::size_t xf) const {
     if (xf >= cellFormats_.size()) return DateKind::None;
@@ -319,9 +336,16 @@ class Sheet final : public iface::import_sheet {
   std::map<std::pair<int, int>, std::size_t> formats_;  // cell format of each formatted cell
 };
 
+// The workbook as the library reads it. With `keepCells` false no sheet's cells are kept: the
+// sheet asked for is then read from its own bytes (ReadSheetPart).
 class Factory final : public iface::import_factory {
  public:
-  Factory(SheetReading& reading, std::string wanted) : reading_(reading), wanted_(std::move(wanted)) {}
+  Factory(SheetReading& reading, std::string wanted, bool keepCells)
+      : reading_(reading), wanted_(std::move(wanted)), keepCells_(keepCells) {}
+
+  const SharedStrings& Strings() const { return strings_; }
+  const Styles& CellStyles() const { return styles_; }
+  bool From1904() const { return settings_.From1904(); }
 
   iface::import_shared_strings* get_shared_strings() override { return &strings_; }
   iface::import_styles* get_styles() override { return &styles_; }
@@ -336,7 +360,7 @@ class Factory final : public iface::import_factory {
     const bool wanted = !found_ && SameSheetName(sheetName, wanted_);
     found_ = found_ || wanted;
     reading_.sheetNames.push_back(sheetName);
-    sheets_.push_back(std::make_unique<Sheet>(wanted ? &reading_.sheet : nullptr, strings_));
+    sheets_.push_back(std::make_unique<Sheet>(wanted && keepCells_ ? &reading_.sheet : nullptr, strings_));
     return sheets_.back().get();
   }
   iface::import_sheet* get_sheet(std::string_view name) override {
@@ -359,6 +383,7 @@ class Factory final : public iface::import_factory {
  private:
   SheetReading& reading_;
   std::string wanted_;
+  bool keepCells_;
   SharedStrings strings_;
   Styles styles_;
   GlobalSettings settings_;
@@ -367,14 +392,21 @@ class Factory final : public iface::import_factory {
   bool found_ = false;
 };
 
+// Reads the workbook with the library; `cells`, when given, reads the sheet asked for from its
+// own bytes once the library has read the strings and styles it needs (false: damaged).
 template <typename Filter>
-SheetReading ReadWith(const std::string& bytes, const std::string& sheetName) {
+SheetReading ReadWith(const std::string& bytes, const std::string& sheetName,
+                      const std::function<bool(const Factory&, SheetData&)>& cells = nullptr) {
   SheetReading reading;
   try {
-    Factory factory(reading, sheetName);
+    Factory factory(reading, sheetName, !cells);
     Filter filter(&factory);
     filter.read_stream(std::string_view(bytes));
     factory.ApplyDateFormats();
+    if (cells && factory.Found() && !cells(factory, reading.sheet)) {
+      if (reading.sheet.Limit() != SheetLimit::None) throw SheetFull();
+      return SheetReading();
+    }
     if (factory.Found())
       reading.status = ReadStatus::Ok;
     else if (!reading.sheetNames.empty())
@@ -556,7 +588,9 @@ bool ScanCells(std::string_view xml, Value value, Inline inlineText) {
 // them in a sheet. The sheet is read again from its own text: numbers correctly rounded over
 // the library's, and the cells it left empty filled (numbers, shared and inline strings,
 // booleans, formula texts).
-void ReadCellsAgain(const UnpackedMembers& members, const std::string& sheetName, SheetData& sheet) {
+// The archive path of the named sheet's part, from the workbook and its relationships; empty
+// when they do not name it.
+std::string SheetPartPath(const UnpackedMembers& members, const std::string& sheetName) {
   constexpr auto kRelations = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   QString relation;
   {
@@ -568,7 +602,7 @@ void ReadCellsAgain(const UnpackedMembers& members, const std::string& sheetName
         relation = xml.attributes().value(kRelations, "id").toString();
     }
   }
-  if (relation.isEmpty()) return;
+  if (relation.isEmpty()) return std::string();
   std::string path;
   {
     const std::string& relations = Member(members, "xl/_rels/workbook.xml.rels");
@@ -581,13 +615,19 @@ void ReadCellsAgain(const UnpackedMembers& members, const std::string& sheetName
       }
     }
   }
-  std::vector<std::string> shared;
+  return path;
+}
+
+void ReadCellsAgain(const UnpackedMembers& members, const std::string& sheetName, SheetData& sheet) {
+  const std::string path = SheetPartPath(members, sheetName);
+  if (path.empty()) return;
+  std::vector<SharedText> shared;
   {
     const std::string& strings = Member(members, "xl/sharedStrings.xml");
     QXmlStreamReader xml(QByteArray::fromRawData(strings.data(), static_cast<qsizetype>(strings.size())));
     while (!xml.atEnd()) {
       if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
-        shared.push_back(StringItemText(xml).toStdString());
+        shared.emplace_back(StringItemText(xml).toStdString());
     }
   }
   const std::string& data = Member(members, path);
@@ -638,6 +678,133 @@ void ReadCellsAgain(const UnpackedMembers& members, const std::string& sheetName
   }
 }
 
+// True when `text` starts with the element name `name` followed by the end of the name.
+bool StartsElement(std::string_view text, std::string_view name) {
+  if (!text.starts_with(name)) return false;
+  if (text.size() == name.size()) return false;
+  const char next = text[name.size()];
+  return next == '>' || next == '/' || std::isspace(static_cast<unsigned char>(next)) != 0;
+}
+
+// A row number or a string's index as the file writes it: digits alone.
+bool Index(std::string_view text, long long& value) {
+  if (text.empty() || text.size() > 12) return false;
+  value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
+
+// The value of one cell of a worksheet from its type ("t"), its cell format's kind and the
+// element's content: a number (a date or time under a date format), a shared string (its
+// bytes shared, not copied), a boolean, an inline string, or the text the file writes (a
+// formula's text result, an error).
+SheetCell CellValue(std::string_view body, std::string_view type, DateKind kind, bool from1904,
+                    const SharedStrings& strings) {
+  std::size_t v = body.find("<v");
+  while (v != std::string_view::npos && !StartsElement(body.substr(v + 1), "v")) v = body.find("<v", v + 2);
+  std::size_t is = body.find("<is");
+  while (is != std::string_view::npos && !StartsElement(body.substr(is + 1), "is")) is = body.find("<is", is + 3);
+  if (is != std::string_view::npos && (v == std::string_view::npos || is < v)) {
+    const std::size_t isEnd = body.find("</is>", is);
+    if (type != "inlineStr" || isEnd == std::string_view::npos) return SheetCell();
+    const std::string_view item = body.substr(is, isEnd + 5 - is);
+    QXmlStreamReader reader(QByteArray(item.data(), static_cast<qsizetype>(item.size())));
+    reader.readNextStartElement();
+    return SheetCell::Text(StringItemText(reader).toStdString());
+  }
+  if (v == std::string_view::npos) return SheetCell();
+  const std::size_t open = body.find('>', v);
+  const std::size_t vEnd = body.find("</v>", v);
+  if (open == std::string_view::npos || vEnd == std::string_view::npos || open > vEnd || body[open - 1] == '/')
+    return SheetCell();
+  const std::string_view raw = body.substr(open + 1, vEnd - open - 1);
+  if (raw.empty()) return SheetCell();
+  if (type.empty() || type == "n") {
+    double number = 0.0;
+    if (!ParseNumber(raw, number)) {
+      // A number the file writes with character references, or no number at all: its text.
+      const std::string text = XmlText(raw);
+      if (!ParseNumber(text, false, number)) return SheetCell::Text(text);
+    }
+    std::string date;
+    if (kind != DateKind::None && SerialDateText(number, kind, from1904, date)) return SheetCell::Text(std::move(date));
+    return SheetCell::Number(number);
+  }
+  if (type == "s") {
+    long long index = 0;
+    return Index(raw, index) ? SheetCell::Text(strings.At(static_cast<std::size_t>(index))) : SheetCell();
+  }
+  if (type == "b") {
+    long long flag = 0;
+    return SheetCell::Text(Index(raw, flag) && flag != 0 ? "VRAI" : "FAUX");
+  }
+  return SheetCell::Text(XmlText(raw));
+}
+
+enum class PartReading { Read, Damaged, Full };
+
+// The cells of a worksheet read straight from its bytes, once: each "<row>" and "<c>" with its
+// position (written, or following the one before as the format allows), its type and cell
+// format, and its value (CellValue). Damaged when an element is not closed.
+PartReading ReadSheetPart(std::string_view xml, const SharedStrings& strings, const std::vector<DateKind>& kinds,
+                          bool from1904, SheetData& sheet) {
+  std::size_t at = xml.find("<sheetData");
+  if (at == std::string_view::npos) return PartReading::Read;
+  int row = -1;
+  int column = -1;
+  while ((at = xml.find('<', at + 1)) != std::string_view::npos) {
+    const std::string_view rest = xml.substr(at + 1);
+    const bool isRow = StartsElement(rest, "row");
+    const bool isCell = !isRow && StartsElement(rest, "c");
+    if (!isRow && !isCell) {
+      if (rest.starts_with("/sheetData")) break;
+      continue;
+    }
+    const std::size_t tagEnd = xml.find('>', at);
+    if (tagEnd == std::string_view::npos) return PartReading::Damaged;
+    const std::size_t nameLength = isRow ? 4 : 2;
+    const std::string_view tag = xml.substr(at + nameLength, tagEnd - at - nameLength);
+    at = tagEnd;
+    if (isRow) {
+      long long number = 0;
+      row = Index(AttributeValue(tag, "r"), number) && number >= 1 && number <= SheetData::kMaxRows
+                ? static_cast<int>(number - 1)
+                : row + 1;
+      column = -1;
+      continue;
+    }
+    bool placed = true;
+    if (const std::string_view reference = AttributeValue(tag, "r"); !reference.empty()) {
+      try {
+        const auto address = A1References().resolve_address(reference);
+        row = static_cast<int>(address.row);
+        column = static_cast<int>(address.column);
+      } catch (const std::invalid_argument&) {
+        placed = false;
+      }
+    } else {
+      ++column;
+    }
+    if (tag.ends_with('/')) continue;
+    const std::size_t close = xml.find("</c>", tagEnd);
+    if (close == std::string_view::npos) return PartReading::Damaged;
+    const std::string_view body = xml.substr(tagEnd + 1, close - tagEnd - 1);
+    at = close + 3;
+    if (!placed) continue;
+    long long xf = 0;
+    const DateKind kind = Index(AttributeValue(tag, "s"), xf) && xf > 0 && static_cast<std::size_t>(xf) < kinds.size()
+                              ? kinds[static_cast<std::size_t>(xf)]
+                              : DateKind::None;
+    SheetCell cell = CellValue(body, AttributeValue(tag, "t"), kind, from1904, strings);
+    if (!cell.IsEmpty() && !sheet.Set(row, column, std::move(cell)) && sheet.Limit() != SheetLimit::None)
+      return PartReading::Full;
+  }
+  return PartReading::Read;
+}
+
 // Some writers name the workbook from the package's root in the root relationships
 // ("/xl/workbook.xml"), which the library does not follow: the name is made relative.
 void MakeRootTargetsRelative(UnpackedMembers& members) {
@@ -665,6 +832,34 @@ SheetReading ReadXlsx(const std::string& bytes, const std::string& sheetName) {
   if (!XmlMembersWithinLimits(members)) return SheetReading();
   if (const SheetLimit limit = PartsLimit(members); limit != SheetLimit::None) return TooLargeReading(limit);
   MakeRootTargetsRelative(members);
+  // The sheet asked for is read once, from its own bytes: the library reads the workbook's
+  // sheet names, strings and styles with every worksheet part emptied. A sheet whose elements
+  // carry a namespace prefix ("<x:c>") is left to the library and read again after it.
+  const std::string part = SheetPartPath(members, sheetName);
+  const auto sheetPart = std::find_if(members.begin(), members.end(),
+                                      [&part](const auto& member) { return member.first == part; });
+  const bool direct = sheetPart != members.end() &&
+                      !(sheetPart->second.find("<sheetData") == std::string::npos &&
+                        sheetPart->second.find(":sheetData") != std::string::npos);
+  if (direct) {
+    UnpackedMembers sheets;  // the worksheet parts, set aside while the library reads the rest
+    for (auto& member : members) {
+      const bool worksheet = member.first == part || (member.first.starts_with("xl/worksheets/") &&
+                                                      member.first.ends_with(".xml"));
+      if (!worksheet) continue;
+      sheets.emplace_back(member.first, std::exchange(member.second, std::string(kEmptyWorksheet)));
+    }
+    const std::string stored = StoredZip(members);
+    for (auto& [name, data] : sheets) {
+      for (auto& member : members)
+        if (member.first == name) member.second = std::move(data);
+    }
+    const std::string& xml = Member(members, part);
+    return ReadWith<orcus::orcus_xlsx>(stored, sheetName, [&xml](const Factory& factory, SheetData& sheet) {
+      return ReadSheetPart(xml, factory.Strings(), factory.CellStyles().CellFormatKinds(), factory.From1904(),
+                           sheet) == PartReading::Read;
+    });
+  }
   SheetReading reading;
   {
     const std::string stored = StoredZip(members);

@@ -285,7 +285,7 @@ bool CParluxDlg::ReadWorkbook() {
     Message(QString::fromLatin1(kBadFormat));
     return false;
   }
-  ShowList(content);
+  ShowList(std::move(content));
   return true;
 }
 
@@ -297,9 +297,9 @@ void CParluxDlg::ClearList() {
   checks_.clear();
 }
 
-void CParluxDlg::ShowList(const parlux::ListContent& content) {
+void CParluxDlg::ShowList(parlux::ListContent content) {
   ClearList();
-  content_ = content;
+  content_ = std::move(content);
   const int columns = static_cast<int>(content_.columns.size());
   list_->setColumnCount(columns);
   // Past kMaxShownRows, one last row tells how many more rows the curve takes.

@@ -78,7 +78,7 @@ class CParluxDlg : public QDialog {
   QToolButton* MakeIconButton(int id, QStyle::StandardPixmap icon, const QString& tip);
   bool UpdateData();
   bool ReadWorkbook();
-  void ShowList(const parlux::ListContent& content);
+  void ShowList(parlux::ListContent content);
   void ClearList();
   void UpdateHeaderChecks();
   void BuildPreview();

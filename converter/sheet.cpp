@@ -5,11 +5,18 @@
 
 #include <QString>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <fstream>
-#include <iterator>
+#include <ostream>
+#include <new>
+#include <utility>
 #include <sstream>
 
 namespace parlux {
@@ -21,30 +28,237 @@ SheetCell SheetCell::Number(double value) {
   return cell;
 }
 
-SheetCell SheetCell::Text(std::string value) {
+const char* SharedText::Bytes(const Block* block) noexcept {
+  return reinterpret_cast<const char*>(block) + sizeof(Block);
+}
+
+SharedText::SharedText(std::string_view text) {
+  if (text.size() <= kSmall) {
+    std::memcpy(small_, text.data(), text.size());
+    length_ = static_cast<unsigned char>(text.size());
+    return;
+  }
+  void* memory = ::operator new(sizeof(Block) + text.size());
+  block_ = new (memory) Block;
+  block_->size = text.size();
+  std::memcpy(static_cast<char*>(memory) + sizeof(Block), text.data(), text.size());
+  length_ = kShared;
+}
+
+SharedText::SharedText(const SharedText& other) noexcept : length_(other.length_) {
+  if (length_ == kShared) {
+    block_ = other.block_;
+    block_->references.fetch_add(1, std::memory_order_relaxed);
+  } else {
+    std::memcpy(small_, other.small_, kSmall);
+  }
+}
+
+SharedText::SharedText(SharedText&& other) noexcept : length_(other.length_) {
+  if (length_ == kShared)
+    block_ = other.block_;
+  else
+    std::memcpy(small_, other.small_, kSmall);
+  other.length_ = 0;
+}
+
+SharedText& SharedText::operator=(const SharedText& other) noexcept {
+  if (this != &other) {
+    SharedText copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+SharedText& SharedText::operator=(SharedText&& other) noexcept {
+  if (this != &other) {
+    Release();
+    length_ = other.length_;
+    if (length_ == kShared)
+      block_ = other.block_;
+    else
+      std::memcpy(small_, other.small_, kSmall);
+    other.length_ = 0;
+  }
+  return *this;
+}
+
+SharedText::~SharedText() { Release(); }
+
+void SharedText::Release() noexcept {
+  if (length_ == kShared && block_->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    block_->~Block();
+    ::operator delete(static_cast<void*>(block_));
+  }
+  length_ = 0;
+}
+
+std::ostream& operator<<(std::ostream& out, const SharedText& text) { return out << text.view(); }
+
+SheetCell SheetCell::Text(SharedText value) {
   SheetCell cell;
   cell.kind = value.empty() ? Kind::Empty : Kind::Text;
   cell.text = std::move(value);
   return cell;
 }
 
+// Blocks of memory for a sheet's rows and cells, each made whole at once in huge pages where
+// the system offers them (a page fault each of their small pages costs more than reading
+// the cells), and given back with the sheet.
+class SheetData::Arena final : public std::pmr::memory_resource {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena() override {
+    for (const auto& [block, size] : blocks_) munmap(block, size);
+  }
+
+ private:
+  static constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+  static constexpr std::size_t kBlock = 2 * kHugePage;
+
+  // The next bytes of the current block, or of a new one (as large as the request when it
+  // passes a block): a sheet leaves at most one block partly unused.
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+    if (alignment > alignof(std::max_align_t)) throw std::bad_alloc();
+    const std::size_t start = (used_ + alignment - 1) / alignment * alignment;
+    if (blocks_.empty() || start + bytes > blocks_.back().second) {
+      const std::size_t size = std::max(kBlock, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+      void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (block == MAP_FAILED) throw std::bad_alloc();
+      madvise(block, size, MADV_HUGEPAGE);
+      madvise(block, size, kPopulateWrite);
+      blocks_.emplace_back(block, size);
+      used_ = bytes;
+      return block;
+    }
+    used_ = start + bytes;
+    return static_cast<char*>(blocks_.back().first) + start;
+  }
+  void do_deallocate(void*, std::size_t, std::size_t) override {}  // all go with the arena
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+#ifdef MADV_POPULATE_WRITE
+  static constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+  static constexpr int kPopulateWrite = 23;  // Linux 5.14
+#endif
+  std::vector<std::pair<void*, std::size_t>> blocks_;
+  std::size_t used_ = 0;  // bytes handed out from the last block
+};
+
+SheetData::Storage::Storage() : arena(std::make_unique<Arena>()), rows(arena.get()) {}
+
+SheetData::Storage::~Storage() = default;
+
+SheetData::SheetData() = default;
+SheetData::~SheetData() = default;
+SheetData::SheetData(SheetData&& other) noexcept
+    : storage_(std::move(other.storage_)),
+      cells_(std::exchange(other.cells_, 0)),
+      textBytes_(std::exchange(other.textBytes_, 0)),
+      limit_(std::exchange(other.limit_, SheetLimit::None)) {}
+
+SheetData& SheetData::operator=(SheetData&& other) noexcept {
+  storage_ = std::move(other.storage_);
+  cells_ = std::exchange(other.cells_, 0);
+  textBytes_ = std::exchange(other.textBytes_, 0);
+  limit_ = std::exchange(other.limit_, SheetLimit::None);
+  return *this;
+}
+
+SheetData::SheetData(const SheetData& other)
+    : cells_(other.cells_), textBytes_(other.textBytes_), limit_(other.limit_) {
+  if (!other.storage_) return;
+  storage_ = std::make_unique<Storage>();
+  for (const auto& [row, cells] : other.storage_->rows) storage_->rows.emplace(row, cells);
+  storage_->texts = other.storage_->texts;
+  storage_->droppedTexts = other.storage_->droppedTexts;
+}
+
+SheetData& SheetData::operator=(const SheetData& other) {
+  if (this != &other) *this = SheetData(other);
+  return *this;
+}
+
 SheetData::Row::iterator SheetData::Find(Row& cells, int column) {
-  if (!cells.empty() && cells.back().first < column) return cells.end();
+  if (!cells.empty() && cells.back().column < column) return cells.end();
   return std::lower_bound(cells.begin(), cells.end(), column,
-                          [](const std::pair<int, SheetCell>& cell, int c) { return cell.first < c; });
+                          [](const StoredCell& cell, int c) { return cell.column < c; });
+}
+
+SheetData::Row* SheetData::RowFor(int row, bool make) {
+  if (!storage_) {
+    if (!make) return nullptr;
+    storage_ = std::make_unique<Storage>();
+  }
+  auto& rows = storage_->rows;
+  if (!rows.empty()) {
+    auto& [lastRow, lastCells] = *rows.rbegin();
+    if (lastRow == row) return &lastCells;
+    if (lastRow < row) {
+      if (!make) return nullptr;
+      const std::size_t width = lastCells.size();
+      Row& cells = rows.emplace_hint(rows.end(), row, Row())->second;
+      cells.reserve(width);
+      return &cells;
+    }
+  }
+  const auto found = rows.find(row);
+  if (found != rows.end()) return &found->second;
+  return make ? &rows[row] : nullptr;
+}
+
+const SharedText& SheetData::TextOf(const StoredCell& cell) const {
+  static const SharedText none;
+  return cell.text == 0 ? none : storage_->texts[cell.text - 1];
+}
+
+SheetCell SheetData::Cell(const StoredCell& cell) const {
+  return cell.text == 0 ? SheetCell::Number(cell.number) : SheetCell::Text(TextOf(cell));
+}
+
+// The entry of a text: the last one again when the cell shares it (a shared string's cells, a
+// repeated row), else a new one.
+std::uint32_t SheetData::Keep(SharedText text) {
+  auto& texts = storage_->texts;
+  if (texts.empty() || !texts.back().SharesWith(text)) texts.push_back(std::move(text));
+  return static_cast<std::uint32_t>(texts.size());
+}
+
+// A cell let go of its text: once half of the entries are held by no cell, the texts are
+// gathered again, so that cells written over and over cannot pile up texts.
+void SheetData::DropText() {
+  auto& texts = storage_->texts;
+  if (++storage_->droppedTexts <= texts.size() / 2 + 1024) return;
+  std::vector<std::uint32_t> moved(texts.size() + 1, 0);
+  std::vector<SharedText> kept;
+  for (auto& [row, cells] : storage_->rows) {
+    for (StoredCell& cell : cells) {
+      if (cell.text == 0) continue;
+      if (moved[cell.text] == 0) {
+        kept.push_back(texts[cell.text - 1]);
+        moved[cell.text] = static_cast<std::uint32_t>(kept.size());
+      }
+      cell.text = moved[cell.text];
+    }
+  }
+  texts = std::move(kept);
+  storage_->droppedTexts = 0;
 }
 
 bool SheetData::Set(int row, int column, SheetCell cell) {
   if (row < 0 || row >= kMaxRows || column < 0 || column >= kMaxColumns) return false;
   if (limit_ != SheetLimit::None) return false;
-  auto found = rows_.find(row);
-  Row* cells = found == rows_.end() ? nullptr : &found->second;
+  Row* cells = RowFor(row, false);
   Row::iterator held;
-  const bool holds = cells != nullptr && (held = Find(*cells, column)) != cells->end() && held->first == column;
+  const bool holds = cells != nullptr && (held = Find(*cells, column)) != cells->end() && held->column == column;
   if (cell.IsEmpty()) {
     if (holds) {
       --cells_;
-      textBytes_ -= static_cast<long long>(held->second.text.size());
+      textBytes_ -= static_cast<long long>(TextOf(*held).size());
+      if (held->text != 0) DropText();
       cells->erase(held);
     }
     return true;
@@ -53,7 +267,7 @@ bool SheetData::Set(int row, int column, SheetCell cell) {
   long long bytes = textBytes_ + static_cast<long long>(cell.text.size());
   if (holds) {
     --count;
-    bytes -= static_cast<long long>(held->second.text.size());
+    bytes -= static_cast<long long>(TextOf(*held).size());
   }
   if (static_cast<long long>(cell.text.size()) > kMaxStringBytes)
     limit_ = SheetLimit::StringBytes;
@@ -64,15 +278,27 @@ bool SheetData::Set(int row, int column, SheetCell cell) {
   if (limit_ != SheetLimit::None) return false;
   cells_ = count;
   textBytes_ = bytes;
+  if (!storage_) storage_ = std::make_unique<Storage>();
+  StoredCell stored;
+  stored.column = column;
+  if (cell.IsNumber())
+    stored.number = cell.number;
+  else
+    stored.text = Keep(std::move(cell.text));
   if (holds) {
-    held->second = std::move(cell);
+    const bool dropped = held->text != 0;
+    *held = stored;
+    if (dropped) DropText();  // after the cell holds its new text: the gathering keeps it
     return true;
   }
   if (cells == nullptr) {
-    cells = &rows_[row];
+    cells = RowFor(row, true);
     held = cells->end();
   }
-  cells->emplace(held, column, std::move(cell));
+  if (held == cells->end())
+    cells->push_back(stored);
+  else
+    cells->insert(held, stored);
   return true;
 }
 
@@ -115,30 +341,34 @@ SheetReading TooLargeReading(SheetLimit limit) {
   return reading;
 }
 
-const SheetCell& SheetData::At(int row, int column) const {
-  static const SheetCell empty;
-  auto r = rows_.find(row);
-  if (r == rows_.end()) return empty;
+SheetCell SheetData::At(int row, int column) const {
+  if (!storage_) return SheetCell();
+  const auto r = storage_->rows.find(row);
+  if (r == storage_->rows.end()) return SheetCell();
   Row& cells = const_cast<Row&>(r->second);
   const auto c = Find(cells, column);
-  return c == cells.end() || c->first != column ? empty : c->second;
+  return c == cells.end() || c->column != column ? SheetCell() : Cell(*c);
 }
 
 int SheetData::RowWidth(int row) const {
-  auto r = rows_.find(row);
-  if (r == rows_.end() || r->second.empty()) return 0;
-  return r->second.back().first + 1;
+  if (!storage_) return 0;
+  const auto r = storage_->rows.find(row);
+  if (r == storage_->rows.end() || r->second.empty()) return 0;
+  return r->second.back().column + 1;
 }
 
 bool ParseNumber(std::string text, bool decimalComma, double& value) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return false;
-  text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
   if (decimalComma) {
     for (char& c : text)
       if (c == ',') c = '.';
   }
-  std::string_view digits(text);
+  return ParseNumber(std::string_view(text), value);
+}
+
+bool ParseNumber(std::string_view digits, double& value) {
+  const auto first = digits.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return false;
+  digits = digits.substr(first, digits.find_last_not_of(" \t\r\n") - first + 1);
   if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-') digits.remove_prefix(1);
   double parsed = 0.0;
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed,
@@ -172,7 +402,9 @@ bool ReadBytes(const std::string& path, std::string& bytes) {
   const std::streamoff size = in.tellg();
   if (size < 0 || size > kMaxFileBytes) return false;
   in.seekg(0, std::ios::beg);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  SizeLargeText(bytes, static_cast<std::size_t>(size));
+  in.read(bytes.data(), size);
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
   return !in.bad();
 }
 

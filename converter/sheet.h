@@ -3,23 +3,81 @@
 // (its content read as XML) and delimited text files.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <iosfwd>
 #include <map>
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace parlux {
 
-/// A cell as the workbook holds it: nothing, a number or a text (UTF-8).
+/// A text (UTF-8) held once and shared by every copy: the cells that show one shared string
+/// of a workbook, the rows of a repeated row and the list's cells all point at the same bytes,
+/// so that a copy costs a reference count, never the text. A short text (a number's, a date's)
+/// is kept in place instead: it costs no allocation at all.
+class SharedText {
+ public:
+  SharedText() noexcept { small_[0] = '\0'; }
+  SharedText(std::string_view text);                                  // NOLINT: a text converts
+  SharedText(const std::string& text) : SharedText(std::string_view(text)) {}  // NOLINT
+  SharedText(const char* text) : SharedText(std::string_view(text)) {}         // NOLINT
+  SharedText(const SharedText& other) noexcept;
+  SharedText(SharedText&& other) noexcept;
+  SharedText& operator=(const SharedText& other) noexcept;
+  SharedText& operator=(SharedText&& other) noexcept;
+  ~SharedText();
+
+  std::string_view view() const noexcept {
+    return length_ == kShared ? std::string_view(Bytes(block_), block_->size) : std::string_view(small_, length_);
+  }
+  std::string str() const { return std::string(view()); }
+  operator std::string() const { return str(); }  // NOLINT
+  std::size_t size() const noexcept { return view().size(); }
+  bool empty() const noexcept { return size() == 0; }
+  /// True when both hold the very same bytes (not merely equal ones): a text kept once.
+  bool SharesWith(const SharedText& other) const noexcept {
+    return length_ == kShared && other.length_ == kShared && block_ == other.block_;
+  }
+
+  friend bool operator==(const SharedText& a, const SharedText& b) { return a.view() == b.view(); }
+  friend bool operator==(const SharedText& a, const std::string& b) { return a.view() == b; }
+  friend bool operator==(const SharedText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const SharedText& a, const char* b) { return a.view() == b; }
+
+ private:
+  // The reference count and the size, then the bytes.
+  struct Block {
+    std::atomic<long> references{1};
+    std::size_t size = 0;
+  };
+  static const char* Bytes(const Block* block) noexcept;
+  void Release() noexcept;
+
+  static constexpr std::size_t kSmall = 23;
+  static constexpr unsigned char kShared = 0xFF;
+  union {
+    Block* block_;
+    char small_[kSmall];
+  };
+  unsigned char length_ = 0;  ///< the size of a text kept in place, or kShared
+};
+
+std::ostream& operator<<(std::ostream& out, const SharedText& text);
+
+/// A cell as the workbook holds it: nothing, a number or a text.
 struct SheetCell {
   enum class Kind { Empty, Number, Text };
   Kind kind = Kind::Empty;
   double number = 0.0;
-  std::string text;
+  SharedText text;
 
   static SheetCell Number(double value);
-  static SheetCell Text(std::string value);
+  static SheetCell Text(SharedText value);
   bool IsEmpty() const { return kind == Kind::Empty; }
   bool IsNumber() const { return kind == Kind::Number; }
 };
@@ -41,7 +99,8 @@ std::string LimitText(SheetLimit limit);
 
 /// The cells of one sheet, kept sparse: damaged files may name far-away cells. The sheet holds
 /// at most kMaxCells cells and kMaxTextBytes of texts, none longer than kMaxStringBytes; a
-/// cell past these is refused and the sheet remembers which cap it met.
+/// cell past these is refused and the sheet remembers which cap it met. A cell takes 16 bytes;
+/// its text is held apart, once for all the cells that share it.
 class SheetData {
  public:
   /// Rows and columns beyond these are refused as damage: they are the largest sheet the
@@ -49,29 +108,63 @@ class SheetData {
   static constexpr int kMaxRows = 1048576;
   static constexpr int kMaxColumns = 16384;
 
+  SheetData();
+  ~SheetData();
+  SheetData(const SheetData& other);
+  SheetData& operator=(const SheetData& other);
+  SheetData(SheetData&& other) noexcept;
+  SheetData& operator=(SheetData&& other) noexcept;
+
   /// False when the position lies outside the largest sheet, or when the cell would pass a
   /// cap (Limit() then names it and every later cell is refused too).
   bool Set(int row, int column, SheetCell cell);
   /// The cap the sheet met, or SheetLimit::None.
   SheetLimit Limit() const { return limit_; }
-  const SheetCell& At(int row, int column) const;
+  /// The cell at that position (an empty one when the sheet holds none there).
+  SheetCell At(int row, int column) const;
   /// The number of cells of the row, up to its last cell that is not empty.
   int RowWidth(int row) const;
   /// Calls f(row, column, cell) for every cell that is not empty, row by row.
   template <typename F>
   void ForEach(F f) const {
-    for (const auto& [row, cells] : rows_)
-      for (const auto& [column, cell] : cells) f(row, column, cell);
+    if (!storage_) return;
+    for (const auto& [row, cells] : storage_->rows)
+      for (const StoredCell& cell : cells) f(row, cell.column, Cell(cell));
   }
   /// True when every cell of the row is empty.
   bool RowIsEmpty(int row) const { return RowWidth(row) == 0; }
 
  private:
+  // A cell that is not empty: its number, or its text as an index into texts_ (from 1).
+  struct StoredCell {
+    double number = 0.0;
+    int column = 0;
+    std::uint32_t text = 0;  // 0: a number
+  };
   // The cells of a row in column order: they come in that order from every reader, so a
-  // row grows at its end; one allocation a row rather than one a cell.
-  using Row = std::vector<std::pair<int, SheetCell>>;
+  // row grows at its end; one allocation a row rather than one a cell. Rows come in order
+  // too: a new last row is made beside the one before, as wide as it.
+  using Row = std::pmr::vector<StoredCell>;
+  // Rows and cells come from large blocks made at once (Arena), not one allocation a row
+  // from the heap; the blocks go with the sheet. A moved sheet keeps its blocks.
+  class Arena;
+  struct Storage {
+    Storage();
+    ~Storage();
+    std::unique_ptr<Arena> arena;
+    std::pmr::map<int, Row> rows;
+    // The texts of the cells; cells that share a text share its entry. A text no cell holds
+    // any more is dropped once they make half of the entries.
+    std::vector<SharedText> texts;
+    std::size_t droppedTexts = 0;
+  };
   static Row::iterator Find(Row& cells, int column);
-  std::map<int, Row> rows_;
+  Row* RowFor(int row, bool make);
+  SheetCell Cell(const StoredCell& cell) const;
+  const SharedText& TextOf(const StoredCell& cell) const;
+  std::uint32_t Keep(SharedText text);
+  void DropText();
+  std::unique_ptr<Storage> storage_;
   long long cells_ = 0;
   long long textBytes_ = 0;
   SheetLimit limit_ = SheetLimit::None;
@@ -119,6 +212,8 @@ SheetReading TooLargeReading(SheetLimit limit);
 /// locale ("1.5", "-2e3", "+4"), with a decimal comma instead when `decimalComma`. Texts out
 /// of range, infinities and NaN are not numbers.
 bool ParseNumber(std::string text, bool decimalComma, double& value);
+/// The same with a decimal point, read in place from the file's bytes.
+bool ParseNumber(std::string_view text, double& value);
 
 /// What a cell's number format makes of its number: the number itself, a calendar date (with
 /// or without a time of day) or a time alone.

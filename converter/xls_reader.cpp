@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <locale>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 #include <system_error>
 
 namespace parlux {
@@ -170,16 +172,21 @@ bool ParseReading(const std::string& text, SheetReading& reading) {
   }
   int row = 0, column = 0;
   std::string kind;
+  // The same text in many cells (a shared string of the workbook) is held once.
+  std::unordered_map<std::string_view, SharedText> texts;
   while (in >> row >> column >> kind) {
     SheetCell cell;
     if (kind == "N") {
       std::string number;
       if (!(in >> number) || !ParseNumber(number, false, cell.number)) return false;
       cell.kind = SheetCell::Kind::Number;
-    } else if (kind != "T" || in.get() != ' ' || !GetText(in, cell.text)) {
+    } else if (std::string text; kind != "T" || in.get() != ' ' || !GetText(in, text)) {
       return false;
+    } else if (const auto held = texts.find(text); held != texts.end()) {
+      cell = SheetCell::Text(held->second);
     } else {
-      cell = SheetCell::Text(cell.text);
+      cell = SheetCell::Text(std::move(text));
+      if (!cell.text.empty()) texts.emplace(cell.text.view(), cell.text);
     }
     if (!reading.sheet.Set(row, column, cell)) return false;
   }

@@ -1,13 +1,22 @@
 // Reading the zip container of ".xlsx" and ".ods" workbooks with zlib.
 #include "converter/zip_archive.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace parlux {
 
 namespace {
+
+#ifdef MADV_POPULATE_WRITE
+constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kPopulateWrite = 23;  // Linux 5.14
+#endif
 
 constexpr std::uint32_t kEndSignature = 0x06054b50;
 constexpr std::uint32_t kCentralSignature = 0x02014b50;
@@ -97,6 +106,25 @@ bool ReadZipDirectory(std::string_view bytes, std::vector<ZipMember>& members, b
   return true;
 }
 
+void SizeLargeText(std::string& text, std::size_t size) {
+  constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
+  text.clear();
+  if (size >= 2 * kHugePage) {
+    text.reserve(size);
+    // The whole huge pages inside the text's storage, then every page made at once rather
+    // than one fault at a time; both are only wishes, which older systems ignore.
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const auto start = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (begin + size) & ~(kHugePage - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto first = (begin + pageSize - 1) & ~(pageSize - 1);
+    const auto last = (begin + size) & ~(pageSize - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
+  }
+  text.resize(size);
+}
+
 bool UnpackZipMember(std::string_view bytes, const ZipMember& member, std::string& data) {
   if (member.dataOffset + member.packedSize > bytes.size()) return false;
   const std::string_view packed = bytes.substr(member.dataOffset, member.packedSize);
@@ -104,7 +132,7 @@ bool UnpackZipMember(std::string_view bytes, const ZipMember& member, std::strin
   if (member.method == 0) {
     data.assign(packed);
   } else if (member.method == 8) {
-    data.resize(member.size);
+    SizeLargeText(data, member.size);
     z_stream stream{};
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));

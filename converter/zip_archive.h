@@ -27,6 +27,11 @@ struct ZipMember {
 /// given, is set). A damaged size field is thus refused before anything is allocated for it.
 bool ReadZipDirectory(std::string_view bytes, std::vector<ZipMember>& members, bool* tooLarge = nullptr);
 
+/// Sizes `text` to `size` bytes. A large text is asked for in huge pages where the system
+/// offers them: it is written once, page by page, and the first touch of each small page costs
+/// more than the unpacking itself.
+void SizeLargeText(std::string& text, std::size_t size);
+
 /// Unpacks one member of the archive; false when its bytes do not unpack to its declared
 /// size and checksum.
 bool UnpackZipMember(std::string_view bytes, const ZipMember& member, std::string& data);

@@ -1,6 +1,7 @@
 // Workbooks made to exhaust the reader, each built here and read in a child process held to a
 // memory limit: each is refused naming its cap, or read, and never takes the machine's memory.
 // How long they take is measured by bench/parlux_bench (a benchmark, not a test).
+#include "converter/columns.h"
 #include "converter/sheet.h"
 #include "converter/zip_archive.h"
 
@@ -9,13 +10,28 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
+
+// Under the address sanitiser the heap is its own: its runtime tells what it hands out.
+#if defined(__SANITIZE_ADDRESS__)
+#define TORVIK_HELD_BY_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TORVIK_HELD_BY_ASAN 1
+#endif
+#endif
+#ifdef TORVIK_HELD_BY_ASAN
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -91,6 +107,67 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileWorkbook, testing::ValuesIn(parlux_test::
     if (ch == '.') ch = '_';
   return name;
 });
+
+// The bytes the process's allocator hands out now (the sanitiser's allocator when it runs).
+long long HeldBytes() {
+#ifdef TORVIK_HELD_BY_ASAN
+  return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<long long>(info.uordblks + info.hblkhd);
+#endif
+}
+
+struct SharedTextCase {
+  const char* name;
+  std::function<std::string(int rows, std::size_t bytes)> bytes;
+  double firstA;  ///< column A of the first data row; the rows below hold their row number (xlsx) or 2
+  bool numberedRows;
+};
+
+class SharedTextWorkbook : public testing::TestWithParam<SharedTextCase> {};
+
+// One text of 60,000 bytes shown by 249 cells (a shared string of an ".xlsx", a repeated row
+// of an ".ods"): the sheet and the column list hold it once, every cell reads it whole, and
+// what they hold together stays far below one copy a cell (15 MB), let alone two.
+TEST_P(SharedTextWorkbook, OneLargeTextShownByManyCellsIsHeldOnce) {
+  const SharedTextCase& c = GetParam();
+  constexpr int kRows = 250;
+  constexpr std::size_t kBytes = 60'000;
+  parlux_test::WriteAll(c.name, c.bytes(kRows, kBytes));
+  const std::string text(kBytes, 'w');
+  const long long before = HeldBytes();
+  {
+    const SheetReading reading = ReadSheet(c.name, "Mesures");
+    ASSERT_EQ(reading.status, ReadStatus::Ok) << c.name;
+    const ListContent content = BuildListContent(reading.sheet, false, 1.0);
+    const long long held = HeldBytes() - before;
+    EXPECT_LT(held, 1024 * 1024) << c.name << ": the text is held more than once";
+
+    ASSERT_EQ(content.rowCount, kRows);
+    ASSERT_EQ(content.columns.size(), 2u);
+    EXPECT_EQ(content.columns[1].heading, "x");
+    EXPECT_EQ(content.columns[1].cells[0].value, 0.5);
+    const SheetCell first = reading.sheet.At(2, 1);
+    ASSERT_EQ(first.text, text);
+    for (int r = 1; r < kRows; ++r) {
+      const SheetCell cell = reading.sheet.At(r + 1, 1);
+      ASSERT_EQ(cell.kind, SheetCell::Kind::Text) << r;
+      EXPECT_EQ(cell.text, text) << r;
+      EXPECT_TRUE(cell.text.SharesWith(first.text)) << r;
+      EXPECT_TRUE(content.columns[1].cells[static_cast<std::size_t>(r)].text.SharesWith(first.text)) << r;
+      EXPECT_FALSE(content.columns[1].cells[static_cast<std::size_t>(r)].value.has_value()) << r;
+      EXPECT_EQ(content.columns[0].cells[static_cast<std::size_t>(r)].value, c.numberedRows ? r + 1.0 : 2.0) << r;
+    }
+    EXPECT_EQ(content.columns[0].cells[0].value, c.firstA);
+  }
+  std::remove(c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SharedTextWorkbook,
+                         testing::Values(SharedTextCase{"shared_text.xlsx", parlux_test::SharedStringXlsx, 1.0, true},
+                                         SharedTextCase{"shared_text.ods", parlux_test::RepeatedTextOds, 1.0, false}),
+                         [](const auto& info) { return std::string(info.param.name).substr(12); });
 
 // The sentence names each cap with its figure.
 TEST(WorkbookCaps, EachRefusalNamesItsFigure) {

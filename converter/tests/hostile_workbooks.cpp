@@ -71,7 +71,9 @@ std::string Ods(const std::string& rows, long long count = 0, std::function<std:
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
       "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
       "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+      "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\">"
+      "<office:body><office:spreadsheet>"
       "<table:table table:name=\"Mesures\">" + rows;
   const std::string tail = "</table:table></office:spreadsheet></office:body></office:document-content>";
   return parlux_test::DeflatedZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", nullptr, 0, ""},
@@ -106,8 +108,69 @@ std::string XlsxMeasureRow(long long i) {
   return row;
 }
 
+// A recorder's row as an office suite saves it: a time stamp under a date format, then
+// measures in 15 to 17 digits, one of them under a percentage format; rows with their spans.
+std::string OfficeXlsxRow(long long i) {
+  const std::string r = std::to_string(i + 2);
+  char number[40];
+  std::snprintf(number, sizeof number, "%.17g", 45478.0 + (i + 1) / 86400.0);
+  std::string row = std::string("<c r=\"A") + r + "\" s=\"5\"><v>" + number + "</v></c>";
+  for (int c = 1; c < 12; ++c) {
+    std::snprintf(number, sizeof number, "%.17g", (i + 1) * 0.001 * c + c / 7.0);
+    row += "<c r=\"" + std::string(1, static_cast<char>('A' + c)) + r + "\"" + (c == 11 ? " s=\"3\"" : "") + "><v>" +
+           number + "</v></c>";
+  }
+  return row;
+}
+
+std::string OfficeOdsRow(long long i) {
+  char text[160];
+  const long long second = i + 1;
+  std::snprintf(text, sizeof text,
+                "<table:table-row table:style-name=\"ro1\"><table:table-cell table:style-name=\"ce1\" "
+                "office:value-type=\"date\" office:date-value=\"2024-07-05T%02lld:%02lld:%02lld\" ",
+                second / 3600 % 24, second / 60 % 60, second % 60);
+  std::string row = text;
+  std::snprintf(text, sizeof text, "calcext:value-type=\"date\"><text:p>05/07/2024 %02lld:%02lld:%02lld</text:p>",
+                second / 3600 % 24, second / 60 % 60, second % 60);
+  row += std::string(text) + "</table:table-cell>";
+  for (int c = 1; c < 5; ++c) {
+    const double value = (i + 1) * 0.001 * c + c / 7.0;
+    char shown[40], exact[40];
+    std::snprintf(shown, sizeof shown, "%.6g", value);
+    std::snprintf(exact, sizeof exact, "%.17g", value);
+    row += std::string("<table:table-cell office:value-type=\"float\" office:value=\"") + exact +
+           "\" calcext:value-type=\"float\"><text:p>" + shown + "</text:p></table:table-cell>";
+  }
+  return row + "</table:table-row>";
+}
 
 }  // namespace
+
+std::string SharedStringXlsx(int rows, std::size_t bytes) {
+  return Xlsx(XlsxRows(rows,
+                       [](long long i) {
+                         const std::string r = std::to_string(i + 2);
+                         return "<c r=\"A" + r + "\"><v>" + std::to_string(i + 1) + "</v></c>" +
+                                (i == 0 ? "<c r=\"B" + r + "\"><v>0.5</v></c>"
+                                        : "<c r=\"B" + r + "\" t=\"s\"><v>2</v></c>");
+                       }),
+              XlsxStrings("<si><t>" + Repeat('w', bytes) + "</t></si>"));
+}
+
+std::string RepeatedTextOds(int rows, std::size_t bytes) {
+  const std::string first =
+      "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/>"
+      "<table:table-cell office:value-type=\"float\" office:value=\"0.5\"/></table:table-row>";
+  const std::string repeated = "<table:table-row table:number-rows-repeated=\"" + std::to_string(rows - 1) +
+                               "\"><table:table-cell office:value-type=\"float\" office:value=\"2\"/>"
+                               "<table:table-cell office:value-type=\"string\"><text:p>" + Repeat('w', bytes) +
+                               "</text:p></table:table-cell></table:table-row>";
+  const std::string headings =
+      "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>t</text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"string\"><text:p>x</text:p></table:table-cell></table:table-row>";
+  return Ods(headings + first + repeated);
+}
 
 const std::vector<HostileCase>& HostileWorkbooks() {
   static const std::vector<HostileCase> cases = {
@@ -183,6 +246,31 @@ const std::vector<HostileCase>& HostileWorkbooks() {
      ReadStatus::Ok, SheetLimit::None, 70'000},
     {"measures_70000.ods",
      [] { return Ods(OdsHeadings(6), 70'000, [](long long i) { return OdsNumberRow("", 6, i * 0.001); }); },
+     ReadStatus::Ok, SheetLimit::None, 70'000},
+    // The same recordings as office suites save them: a time stamp column under a date format,
+    // styles, spans, the shown texts beside the values, and the empty rest of the sheet written
+    // as repeated empty rows (five columns in ".ods": six of 17 digits pass the unpacked cap).
+    {"office_70000.xlsx",
+     [] {
+       return Xlsx({"", "<row r=\"1\" spans=\"1:12\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>",
+                    [](long long i) {
+                      return "<row r=\"" + std::to_string(i + 2) + "\" spans=\"1:12\">" + OfficeXlsxRow(i) + "</row>";
+                    },
+                    70'000, ""},
+                   XlsxStrings(""));
+     },
+     ReadStatus::Ok, SheetLimit::None, 70'000},
+    {"office_70000.ods",
+     [] {
+       return Ods("<table:table-column table:style-name=\"co1\" table:number-columns-repeated=\"1024\" "
+                  "table:default-cell-style-name=\"Default\"/>" + OdsHeadings(5),
+                  70'000, [](long long i) {
+                    return OfficeOdsRow(i) + (i + 1 < 70'000 ? ""
+                                                            : "<table:table-row table:style-name=\"ro1\" "
+                                                              "table:number-rows-repeated=\"1048505\"><table:table-cell "
+                                                              "table:number-columns-repeated=\"1024\"/></table:table-row>");
+                  });
+     },
      ReadStatus::Ok, SheetLimit::None, 70'000},
   };
   return cases;

@@ -22,4 +22,12 @@ struct HostileCase {
 
 const std::vector<HostileCase>& HostileWorkbooks();
 
+/// An ".xlsx" of sheet "Mesures": headings "t" and "x", then `rows` rows whose column A holds
+/// the row's number (1, 2, ...) and column B one shared string of `bytes` letters 'w', the same
+/// string for every row but the first, which holds the number 0.5.
+std::string SharedStringXlsx(int rows, std::size_t bytes);
+/// The same sheet as an ".ods": the row of the text written once and repeated `rows` - 1 times,
+/// its column A a formula-less number 2.
+std::string RepeatedTextOds(int rows, std::size_t bytes);
+
 }  // namespace parlux_test

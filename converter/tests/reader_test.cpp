@@ -14,6 +14,9 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -301,6 +304,84 @@ struct TextCase {
   std::vector<double> second;  // the second column's numbers
 };
 
+// The cells of a sheet as (row, column, kind, number, text), for comparing two readings.
+std::vector<std::tuple<int, int, int, double, std::string>> CellsOf(const SheetData& sheet) {
+  std::vector<std::tuple<int, int, int, double, std::string>> cells;
+  sheet.ForEach([&cells](int row, int column, const SheetCell& cell) {
+    cells.emplace_back(row, column, static_cast<int>(cell.kind), cell.number, cell.text.str());
+  });
+  return cells;
+}
+
+// An ".ods" content read from its bytes gives what Qt's XML reader gives (it reads a content
+// that declares a namespace below its root): references, counted spaces, tabs, line breaks,
+// paragraphs, spans, comments and character data in texts; every value type; repeated and
+// covered cells; repeated rows.
+TEST(OdsContent, ReadFromItsBytesAsByTheXmlReader) {
+  const std::string body =
+      "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>t</text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"string\"><text:p>x &amp; y</text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"string\"><text:p>note</text:p></table:table-cell></table:table-row>"
+      "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"0.5\"><text:p>0,5</text:p>"
+      "</table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"1e-310\"/>"
+      "<table:table-cell><text:p>a<text:s text:c=\"3\"/>b<text:tab/>c<!-- not shown --></text:p>"
+      "<text:p>second &#233;&#x20AC; <![CDATA[<raw>]]></text:p></table:table-cell></table:table-row>"
+      "<table:table-row><table:table-cell office:value-type=\"percentage\" office:value=\"0.25\"/>"
+      "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-07-04T10:30:00\"><text:p>04/07</text:p>"
+      "</table:table-cell><table:table-cell office:value-type=\"time\" office:time-value=\"PT01H02M03S\"/>"
+      "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"><text:p>VRAI</text:p>"
+      "</table:table-cell></table:table-row>"
+      "<table:table-row>\n  <table:table-cell office:value-type=\"currency\" office:value=\"12.5\"/>\n"
+      "  <table:table-cell office:value-type=\"string\" office:string-value=\"from &quot;value&quot;\"/>"
+      "<table:table-cell><text:p><text:span>in</text:span> span<text:line-break/>x</text:p></table:table-cell>"
+      "<table:table-cell office:value-type=\"float\" office:value=\"oops\"><text:p>shown</text:p></table:table-cell>"
+      "</table:table-row>"
+      "<table:table-row><table:table-cell table:number-columns-repeated=\"3\" office:value-type=\"float\" "
+      "office:value=\"7\"/><table:covered-table-cell><text:p>hidden</text:p></table:covered-table-cell>"
+      "<table:table-cell office:value-type=\"float\" office:value=\"9\"/></table:table-row>"
+      "<table:table-row table:number-rows-repeated=\"3\"><table:table-cell office:value-type=\"float\" "
+      "office:value=\"8\"/><table:table-cell><text:p>rep</text:p></table:table-cell></table:table-row>";
+  auto content = [&body](const std::string& tableAttributes) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document-content "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+           "<table:table table:name=\"Autre\"><table:table-row><table:table-cell office:value-type=\"float\" "
+           "office:value=\"1\"/></table:table-row></table:table>"
+           "<table:table table:name=\"Mesures &amp; co\"" + tableAttributes + ">" + body +
+           "</table:table></office:spreadsheet></office:body></office:document-content>";
+  };
+  const std::string mimetype = "application/vnd.oasis.opendocument.spreadsheet";
+  parlux_test::WriteAll("bytes.ods", parlux_test::StoredZip({{"mimetype", mimetype}, {"content.xml", content("")}}));
+  parlux_test::WriteAll("xml.ods", parlux_test::StoredZip({{"mimetype", mimetype},
+                                                            {"content.xml", content(" xmlns:autre=\"urn:autre\"")}}));
+  const SheetReading bytes = ReadSheet("bytes.ods", "Mesures & co");
+  const SheetReading xml = ReadSheet("xml.ods", "Mesures & co");
+  ASSERT_EQ(bytes.status, ReadStatus::Ok);
+  ASSERT_EQ(xml.status, ReadStatus::Ok);
+  EXPECT_EQ(bytes.sheetNames, (std::vector<std::string>{"Autre", "Mesures & co"}));
+  EXPECT_EQ(bytes.sheetNames, xml.sheetNames);
+  EXPECT_EQ(CellsOf(bytes.sheet), CellsOf(xml.sheet));
+  EXPECT_EQ(bytes.sheet.At(0, 1).text, "x & y");
+  EXPECT_EQ(bytes.sheet.At(1, 1).number, 1e-310);
+  EXPECT_EQ(bytes.sheet.At(1, 2).text, "a   b\tc\nsecond \u00e9\u20ac <raw>");
+  EXPECT_EQ(bytes.sheet.At(2, 1).text, "2024-07-04 10:30:00");
+  EXPECT_EQ(bytes.sheet.At(2, 2).text, "01:02:03");
+  EXPECT_EQ(bytes.sheet.At(3, 1).text, "from \"value\"");
+  EXPECT_EQ(bytes.sheet.At(3, 2).text, "in span\nx");
+  EXPECT_EQ(bytes.sheet.At(3, 3).text, "shown");
+  EXPECT_EQ(bytes.sheet.At(4, 2).number, 7.0);
+  EXPECT_TRUE(bytes.sheet.At(4, 3).IsEmpty());
+  EXPECT_EQ(bytes.sheet.At(4, 4).number, 9.0);
+  EXPECT_EQ(bytes.sheet.At(7, 1).text, "rep");
+  EXPECT_TRUE(bytes.sheet.RowIsEmpty(8));
+  // Damaged: an end tag that closes no open element is refused by both.
+  std::string damaged = content("");
+  damaged.replace(damaged.find("</text:p></table:table-cell></table:table-row>"), 9, "</text:q>");
+  parlux_test::WriteAll("damaged.ods", parlux_test::StoredZip({{"mimetype", mimetype}, {"content.xml", damaged}}));
+  EXPECT_EQ(ReadSheet("damaged.ods", "Mesures & co").status, ReadStatus::Unreadable);
+}
+
 TEST(DelimitedText, DelimiterAndDecimalMark) {
   const TextCase cases[] = {
       {"comma", "t,v\r\n0,1.5\r\n1,-2e3\r\n", {1.5, -2000.0}},
@@ -375,6 +456,60 @@ TEST(OtherWriters, AbsoluteTargetsAndInlineStringsAreRead) {
   EXPECT_EQ(reading.sheet.At(0, 1).text, "x");
   EXPECT_EQ(reading.sheet.At(1, 0).number, 0.5);
   EXPECT_EQ(reading.sheet.At(1, 1).number, 1e-310);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
+  return text;
+}
+
+// An ".xlsx" sheet read once from its bytes gives what the library and the second reading gave
+// before (they still read a sheet whose elements carry a prefix): numbers, dates, times,
+// percentages, shared strings, formulas' results, booleans, errors, formula texts, inline
+// strings.
+TEST(XlsxSheet, ReadFromItsBytesAsByTheLibrary) {
+  const std::string extra =
+      "<row r=\"5\"><c r=\"A5\" t=\"b\"><v>1</v></c><c r=\"B5\" t=\"e\"><v>#DIV/0!</v></c>"
+      "<c r=\"C5\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>a&amp;b</v></c>"
+      "<c r=\"E5\"><v>1.5e300</v></c><c r=\"F5\" s=\"1\"><v>45478</v></c>"
+      "<c r=\"G5\" t=\"inlineStr\"><is><t>inline</t></is></c></row></sheetData>";
+  const std::string plain = EditedXlsx(parlux_test::XlsxWorkbook("Mesures", MeasureSheet()),
+                                       "xl/worksheets/sheet1.xml", "</sheetData>", extra);
+  ASSERT_FALSE(plain.empty());
+  std::vector<ZipMember> listed;
+  ASSERT_TRUE(ReadZipDirectory(plain, listed));
+  std::vector<std::pair<std::string, std::string>> members;
+  for (const ZipMember& m : listed) {
+    std::string data;
+    ASSERT_TRUE(UnpackZipMember(plain, m, data));
+    if (m.name == "xl/worksheets/sheet1.xml") {
+      data = ReplaceAll(data, "<worksheet xmlns=", "<x:worksheet xmlns:x=");
+      data = ReplaceAll(data, "</worksheet>", "</x:worksheet>");
+      for (const char* name : {"sheetData", "row", "c", "v", "f", "is", "t"}) {
+        data = ReplaceAll(data, std::string("<") + name + ">", std::string("<x:") + name + ">");
+        data = ReplaceAll(data, std::string("<") + name + " ", std::string("<x:") + name + " ");
+        data = ReplaceAll(data, std::string("</") + name + ">", std::string("</x:") + name + ">");
+      }
+    }
+    members.emplace_back(m.name, data);
+  }
+  parlux_test::WriteAll("plain.xlsx", plain);
+  parlux_test::WriteAll("prefixed.xlsx", parlux_test::StoredZip(members));
+  const SheetReading bytes = ReadSheet("plain.xlsx", "Mesures");
+  const SheetReading library = ReadSheet("prefixed.xlsx", "Mesures");
+  ASSERT_EQ(bytes.status, ReadStatus::Ok);
+  ASSERT_EQ(library.status, ReadStatus::Ok);
+  EXPECT_EQ(CellsOf(bytes.sheet), CellsOf(library.sheet));
+  EXPECT_EQ(bytes.sheet.At(4, 0).text, "VRAI");
+  EXPECT_EQ(bytes.sheet.At(4, 1).text, "#DIV/0!");
+  EXPECT_EQ(bytes.sheet.At(4, 2).text, "a&b");
+  EXPECT_EQ(bytes.sheet.At(4, 4).number, 1.5e300);
+  EXPECT_EQ(bytes.sheet.At(4, 5).text, "2024-07-05");
+  EXPECT_EQ(bytes.sheet.At(4, 6).text, "inline");
 }
 
 }  // namespace
