@@ -48,7 +48,7 @@ std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& me
 
 /// The most the members of one workbook may declare in all: a sheet of 70,000 rows and a
 /// dozen columns of numbers takes half of it, and every part is read within a second.
-inline constexpr std::uint64_t kMaxUnpackedBytes = 64ULL * 1024 * 1024;
+inline constexpr std::uint64_t kMaxUnpackedBytes = 96ULL * 1024 * 1024;
 
 /// The deepest nesting of elements the XML parts of a workbook may have (a sheet nests a
 /// dozen); deeper is a file made to exhaust its reader.

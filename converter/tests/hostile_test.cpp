@@ -175,7 +175,7 @@ TEST(WorkbookCaps, EachRefusalNamesItsFigure) {
   EXPECT_EQ(LimitText(SheetLimit::StringBytes), "un de ses textes dépasse 64 Ko, le plus que Parlux lise");
   EXPECT_EQ(LimitText(SheetLimit::TextBytes), "ses textes dépassent 16 Mo en tout, le plus que Parlux lise");
   EXPECT_EQ(LimitText(SheetLimit::UnpackedBytes),
-            "son contenu dépasse 64 Mo une fois décompressé, le plus que Parlux lise");
+            "son contenu dépasse 96 Mo une fois décompressé, le plus que Parlux lise");
   EXPECT_TRUE(LimitText(SheetLimit::None).empty());
 }
 

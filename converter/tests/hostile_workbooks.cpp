@@ -134,7 +134,7 @@ std::string OfficeOdsRow(long long i) {
   std::snprintf(text, sizeof text, "calcext:value-type=\"date\"><text:p>05/07/2024 %02lld:%02lld:%02lld</text:p>",
                 second / 3600 % 24, second / 60 % 60, second % 60);
   row += std::string(text) + "</table:table-cell>";
-  for (int c = 1; c < 5; ++c) {
+  for (int c = 1; c < 8; ++c) {
     const double value = (i + 1) * 0.001 * c + c / 7.0;
     char shown[40], exact[40];
     std::snprintf(shown, sizeof shown, "%.6g", value);
@@ -225,6 +225,17 @@ const std::vector<HostileCase>& HostileWorkbooks() {
        return Ods("", 1000, [rows](long long) { return rows; });
      },
      ReadStatus::TooLarge, SheetLimit::UnpackedBytes},
+    // Just within the unpacked cap: 300,000 rows of one number and a dozen blank cells, every
+    // byte of it parsed.
+    {"blanks_within_cap.ods",
+     [] {
+       const std::string rows =
+           Times("<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/>" +
+                     Times("<table:table-cell/>", 12) + "</table:table-row>",
+                 1000);
+       return Ods(OdsHeadings(1), 300, [rows](long long) { return rows; });
+     },
+     ReadStatus::Ok, SheetLimit::None, 300'000},
     // Two number columns repeated over a million rows, in a few hundred bytes.
     {"repeated_million.ods",
      [] { return Ods(OdsHeadings(2) + OdsNumberRow(" table:number-rows-repeated=\"1000000\"", 2, 1.0)); },
@@ -249,7 +260,7 @@ const std::vector<HostileCase>& HostileWorkbooks() {
      ReadStatus::Ok, SheetLimit::None, 70'000},
     // The same recordings as office suites save them: a time stamp column under a date format,
     // styles, spans, the shown texts beside the values, and the empty rest of the sheet written
-    // as repeated empty rows (five columns in ".ods": six of 17 digits pass the unpacked cap).
+    // as repeated empty rows (a time stamp and seven columns in ".ods", some 89 MB unpacked).
     {"office_70000.xlsx",
      [] {
        return Xlsx({"", "<row r=\"1\" spans=\"1:12\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>",
@@ -263,7 +274,7 @@ const std::vector<HostileCase>& HostileWorkbooks() {
     {"office_70000.ods",
      [] {
        return Ods("<table:table-column table:style-name=\"co1\" table:number-columns-repeated=\"1024\" "
-                  "table:default-cell-style-name=\"Default\"/>" + OdsHeadings(5),
+                  "table:default-cell-style-name=\"Default\"/>" + OdsHeadings(8),
                   70'000, [](long long i) {
                     return OfficeOdsRow(i) + (i + 1 < 70'000 ? ""
                                                             : "<table:table-row table:style-name=\"ro1\" "
