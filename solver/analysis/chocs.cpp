@@ -34,7 +34,6 @@ namespace vorta {
 
 namespace {
 
-Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 Tpiece& piece(int32_t p) { return element(mecanisme.pieces, p, mecanisme.nb_pieces); }
 
 struct inconnue_choc {
@@ -84,7 +83,7 @@ void verifie_mouvements_imposes()
     for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
         const Tmobilite& m = element(mecanisme.mobilites, i, mecanisme.degre_mobilite);
         if (m.type_mouvement == mouvement_libre) continue;
-        const Tliste_inconnues& liste = liaison(m.liaison).inconnues_cinematiques;
+        const Tliste_inconnues& liste = liaison_numero(m.liaison).inconnues_cinematiques;
         bool trouvee = false;
         for (int k = 1; k <= 6; ++k) trouvee = trouvee || liste[k] == m.composante;
         if (!trouvee) journal_erreur("matrice_inc_cin_choc");
@@ -96,7 +95,7 @@ void calcul_choc()
 {
     copie_etat(courant, precedent);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = liaison_numero(j);
         if (l.type_liaison >= l_pt_plan && l.type_liaison <= l_pt_sph) l.signe = 1;
         if (est_engrenage_ou_galet(l.type_liaison)) l.signe = 1;
         for (int k = 1; k <= 6; ++k) l.qpp[courant][k] = l.qpp[precedent][k];
@@ -109,13 +108,13 @@ void calcul_choc()
     std::vector<inconnue_choc> inconnues;
     std::vector<inconnue_choc> imposees;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        const Tlsn_liaison& l = liaison(j);
+        const Tlsn_liaison& l = liaison_numero(j);
         for (int i = 1; i <= 6; ++i)
             if (const int32_t c = l.inconnues_cinematiques[i]; c != 0)
                 (mouvement_impose(j, c) ? imposees : inconnues).push_back({j, c, 1});
     }
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        const Tlsn_liaison& l = liaison(j);
+        const Tlsn_liaison& l = liaison_numero(j);
         if (l.etat == etat_separe) continue;
         for (int i = 1; i <= 6; ++i)
             if (const int32_t c = l.inconnues_statiques[i]; c != 0) inconnues.push_back({j, c, 2});
@@ -144,7 +143,9 @@ void calcul_choc()
     const int32_t ne_cin = calcul.nb_equations_cinematiques;
     int32_t impacts = 0;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        if (est_unilaterale(liaison(j).type_liaison) && liaison(j).etat == etat_impact) ++impacts;
+        if (est_unilaterale(liaison_numero(j).type_liaison) &&
+            liaison_numero(j).etat == etat_impact)
+            ++impacts;
     const int32_t ne = ne_cin + 6 * (mecanisme.nb_pieces - 1) + impacts;
     const int32_t nu = static_cast<int32_t>(inconnues.size());
     matrice_systeme m;
@@ -163,7 +164,7 @@ void calcul_choc()
     // A known twist component moves to the right-hand side of the equations it enters.
     auto colonne = [&](int32_t j, int32_t code, int32_t e, double valeur) {
         if (mouvement_impose(j, code))
-            b[static_cast<size_t>(e)] -= valeur * liaison(j).vitesse[courant][code];
+            b[static_cast<size_t>(e)] -= valeur * liaison_numero(j).vitesse[courant][code];
         else if (const int32_t u = indice(j, code, 1))
             coefficient(u, e) += valeur;
     };
@@ -186,7 +187,7 @@ void calcul_choc()
         const vecteur_3 g = {{corps.position[4], corps.position[5], corps.position[6]}};
         int32_t courante = 1;
         for (const int32_t j : chemin_depuis_bati(p)) {
-            const Tlsn_liaison& l = liaison(j);
+            const Tlsn_liaison& l = liaison_numero(j);
             const double s = l.pieces[1] == courante ? 1.0 : -1.0;
             courante = s > 0 ? l.pieces[2] : l.pieces[1];
             for (int i = 1; i <= 6; ++i) {
@@ -211,7 +212,7 @@ void calcul_choc()
             }
         }
         for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-            Tlsn_liaison& l = liaison(j);
+            Tlsn_liaison& l = liaison_numero(j);
             if ((l.pieces[1] != p && l.pieces[2] != p) || l.etat == etat_separe) continue;
             for (auto& rangee : l.base_efforts)
                 for (double& x : rangee) x = 0.0;
@@ -249,7 +250,7 @@ void calcul_choc()
 
     // Newton's law at every impacting contact.
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = liaison_numero(j);
         if (!est_unilaterale(l.type_liaison) || l.etat != etat_impact) continue;
         ++ligne;
         calcul.second_membre_bloc_travail[1] = 0.0;
@@ -285,8 +286,8 @@ void calcul_choc()
                          : u <= rang  ? y[static_cast<size_t>(u)]
                                       : 0.0;
         switch (static_cast<int32_t>(coefficient(u, ne + entree_type))) {
-        case 1: liaison(j).vitesse[courant][code] = x; break;
-        case 2: liaison(j).effort[courant][code] = x; break;
+        case 1: liaison_numero(j).vitesse[courant][code] = x; break;
+        case 2: liaison_numero(j).effort[courant][code] = x; break;
         default: {
             // The load's impulse, along its direction.
             TEffort& e = effort(j);
@@ -307,14 +308,15 @@ int32_t traitement_choc(Tmecanisme& mecanisme, Tcalcul& calcul)
     int32_t passe = 1;
     for (;; ++passe) {
         copie_etat(precedent, courant);
-        for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) debut_choc(liaison(j), passe == 1);
+        for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
+            debut_choc(liaison_numero(j), passe == 1);
         libere_freins_choc(mecanisme, calcul);
         calcul_choc();
         reprend_freins_choc(mecanisme, calcul);
         calcul.mode_calcul = mode_apres_choc;
         bool encore = false;
         for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-            if (fin_choc(liaison(j)) < 0) encore = true;
+            if (fin_choc(liaison_numero(j)) < 0) encore = true;
         if (!encore) break;
         if (passe == passes_choc_max) {
             // The contacts keep bouncing within the impact: the last pass's velocities stand.
@@ -325,7 +327,7 @@ int32_t traitement_choc(Tmecanisme& mecanisme, Tcalcul& calcul)
                                 " passes ; les vitesses de la dernière passe sont conservées.",
                             mt_avertissement, {bt_ok}, 0);
             for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-                Tlsn_liaison& l = liaison(j);
+                Tlsn_liaison& l = liaison_numero(j);
                 if (est_unilaterale(l.type_liaison) && l.etat == etat_impact) {
                     l.etat = etat_separe;
                     l.inconnues_statiques = {};
@@ -338,7 +340,7 @@ int32_t traitement_choc(Tmecanisme& mecanisme, Tcalcul& calcul)
     for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
         const Tmobilite& m = element(mecanisme.mobilites, i, mecanisme.degre_mobilite);
         if (m.type_mouvement == mouvement_libre) continue;
-        Tlsn_liaison& l = liaison(m.liaison);
+        Tlsn_liaison& l = liaison_numero(m.liaison);
         for (int k = 1; k <= 6; ++k) l.qpp[courant][k] = l.qpp[precedent][k];
     }
     alloue_systeme_global(mecanisme, calcul, mecanisme.degre_hyperstaticite);
@@ -352,7 +354,7 @@ int32_t relache_apres_choc(Tmecanisme& mecanisme, Tcalcul& calcul)
         if (calcul_efforts_iteratif(mecanisme, calcul, Tsolution::avance, 0.0) < 0) return -1;
         int32_t liberes = 0;
         for (int32_t j = mecanisme.nb_liaisons; j >= 1; --j) {
-            Tlsn_liaison& l = liaison(j);
+            Tlsn_liaison& l = liaison_numero(j);
             if (est_unilaterale(l.type_liaison) && l.etat == etat_en_contact &&
                 l.test_effort_normal() == 1) {
                 l.etat = etat_decollement;
@@ -361,7 +363,7 @@ int32_t relache_apres_choc(Tmecanisme& mecanisme, Tcalcul& calcul)
         }
         if (liberes == 0) break;
         for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-            Tlsn_liaison& l = liaison(j);
+            Tlsn_liaison& l = liaison_numero(j);
             if (est_unilaterale(l.type_liaison) && l.etat == etat_decollement)
                 perte_contact(l, etat_separe, true);
         }

@@ -30,8 +30,6 @@ constexpr double cosinus_cardan_minimal = 0.01;
 constexpr const char* tag_remplissage = "remplissage_ligne en cinématique ";
 constexpr const char* texte_erreur_structure = "Erreur de structure, cinématique absolue...";
 
-Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
-
 // f(a, j, signe) for each joint j of each closed chain a, in the chain's order, signe +1 when
 // the chain crosses it from its part 1 to its part 2 and -1 the other way.
 template <class F>
@@ -43,7 +41,7 @@ void pour_chaque_traversee_fermee(F&& f)
         int32_t p = chaine.pieces[0];
         for (int32_t m = 1; m <= chaine.n; ++m) {
             const int32_t j = chaine.liaisons[m];
-            const Tlsn_liaison& l = liaison(j);
+            const Tlsn_liaison& l = liaison_numero(j);
             const int32_t suivante = l.pieces[1] == p ? l.pieces[2] : l.pieces[1];
             f(a, j, suivante == l.pieces[2] ? 1.0 : -1.0);
             p = suivante;
@@ -322,7 +320,7 @@ void etablit_disposition(uint64_t generation)
     std::vector<int32_t>& premiere = disposition.premiere;
     std::vector<int32_t>& nombre = disposition.nombre;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = liaison_numero(j);
         disposition.inconnues[static_cast<size_t>(j)] = l.inconnues_cinematiques;
         premiere[static_cast<size_t>(j)] = static_cast<int32_t>(disposition.colonnes.size());
         for (int i = 1; i <= 6; ++i) {
@@ -418,7 +416,7 @@ int32_t nombre_equations_cinematiques(bool tous)
     }
     int32_t ne = 6 * calcul.nb_chaines_fermees;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        const Tlsn_liaison& l = liaison(j);
+        const Tlsn_liaison& l = liaison_numero(j);
         if (tous || ecrit_ses_lignes(l)) ne += lignes_ecrites(l);
     }
     return ne;
@@ -436,8 +434,8 @@ bool alloue_systeme_cinematique(const Tmecanisme& mecanisme, Tcalcul& calcul)
         int32_t nu = 0;
         int32_t capacite = 6 * calcul.nb_chaines_fermees;
         for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-            nu += liaison(j).inconnues_cinematiques[0];
-            capacite += lignes_ecrites(liaison(j));
+            nu += liaison_numero(j).inconnues_cinematiques[0];
+            capacite += lignes_ecrites(liaison_numero(j));
         }
         calcul.matrice_cinematique.clear();
         calcul.colonnes_cinematiques.clear();
@@ -475,14 +473,14 @@ void ecrit_colonne(int32_t& u, int32_t j, int32_t code, const vecteur_3& rotatio
 
 void colonne_rotation(int32_t& u, int32_t j, int32_t axe)
 {
-    const Tlsn_liaison& l = liaison(j);
+    const Tlsn_liaison& l = liaison_numero(j);
     const vecteur_3& e = l.axes[1][axe];
     ecrit_colonne(u, j, axe, e, vectoriel(l.centres[2], e));
 }
 
 void colonne_translation(int32_t& u, int32_t j, int32_t axe)
 {
-    ecrit_colonne(u, j, axe + 3, vecteur_3{}, liaison(j).axes[1][axe]);
+    ecrit_colonne(u, j, axe + 3, vecteur_3{}, liaison_numero(j).axes[1][axe]);
 }
 
 int32_t colonnes_inconnues()
@@ -505,7 +503,7 @@ int32_t colonnes_inconnues()
     }
     int32_t u = 0;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        const auto& liste = liaison(j).inconnues_cinematiques;
+        const auto& liste = liaison_numero(j).inconnues_cinematiques;
         for (int i = 1; i <= 6; ++i) {
             const int32_t code = liste[i];
             if (est_rotation(code))
@@ -657,7 +655,7 @@ void lignes_liaisons(matrice_systeme& matrice, std::vector<double>& vecteur)
 {
     int32_t ligne = 6 * calcul.nb_chaines_fermees;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = liaison_numero(j);
         if (ecrit_ses_lignes(l)) l.lignes_cinematiques(matrice, ligne);
     }
 }
@@ -731,7 +729,7 @@ int32_t second_membre_cinematique(matrice_systeme& matrice, std::vector<double>&
             continue;
         }
         if (mobilite.active) {
-            const double v = liaison(mobilite.liaison).vitesse[courant][mobilite.composante];
+            const double v = liaison_numero(mobilite.liaison).vitesse[courant][mobilite.composante];
             const auto& r = enregistrement(matrice, trouvee);
             for (int32_t e = 1; e <= ne; ++e) vecteur[e] -= v * r[e];
         }
@@ -761,14 +759,14 @@ void resout_cinematique()
         const auto& record = enregistrement(calcul.matrice_cinematique, r);
         const auto j = static_cast<int32_t>(record[ne + entree_liaison]);
         const auto code = static_cast<int32_t>(record[ne + entree_composante]);
-        liaison(j).vitesse[courant][code] = vitesses_resolues[r];
+        liaison_numero(j).vitesse[courant][code] = vitesses_resolues[r];
     }
     if (const disposition_cinematique* d = disposition_courante()) {
         for (Tlsn_liaison* l : d->engrenages) l->calcule_normale();
         return;
     }
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        if (liaison(j).type_liaison == l_eng_g) liaison(j).calcule_normale();
+        if (liaison_numero(j).type_liaison == l_eng_g) liaison_numero(j).calcule_normale();
 }
 
 // ---- rates and twists -----------------------------------------------------------
@@ -824,7 +822,7 @@ void vers_derivees(Tlsn_liaison& l, double h)
 void vitesses_depuis_derivees()
 {
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = liaison_numero(j);
         if (l.type_liaison == l_rect)
             std::copy(l.qp[courant] + 1, l.qp[courant] + 7, l.vitesse[courant] + 1);
         else
@@ -840,7 +838,7 @@ void vitesses_des_mouvements_courbes()
         if (m.type_mouvement != mouvement_courbe_position &&
             m.type_mouvement != mouvement_courbe_vitesse)
             continue;
-        Tlsn_liaison& l = liaison(m.liaison);
+        Tlsn_liaison& l = liaison_numero(m.liaison);
         if (l.type_liaison == l_rect)
             std::copy(l.qp[courant] + 1, l.qp[courant] + 7, l.vitesse[courant] + 1);
         else
@@ -851,7 +849,7 @@ void vitesses_des_mouvements_courbes()
 void derivees_depuis_vitesses(double h)
 {
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = liaison_numero(j);
         if (l.type_liaison == l_rect)
             std::copy(l.vitesse[courant] + 1, l.vitesse[courant] + 7, l.qp[courant] + 1);
         else
@@ -998,7 +996,7 @@ inline void attribue(const torseur& t, trio a, int32_t j, int32_t p, grandeur g)
 void parcourt(const chn_struct& chaine, grandeur g)
 {
     const int32_t depart = chaine.pieces[0];
-    const Tlsn_liaison& premiere = liaison(chaine.liaisons[1]);
+    const Tlsn_liaison& premiere = liaison_numero(chaine.liaisons[1]);
     trio point = lu(premiere.centres[premiere.cote_piece(depart)]);
     torseur t{};
     if (depart != 1) {
@@ -1009,7 +1007,7 @@ void parcourt(const chn_struct& chaine, grandeur g)
     const int32_t dernier = chaine.fermee ? chaine.n - 1 : chaine.n;
     for (int32_t m = 1; m <= dernier; ++m) {
         const int32_t j = chaine.liaisons[m];
-        const Tlsn_liaison& l = liaison(j);
+        const Tlsn_liaison& l = liaison_numero(j);
         const int32_t atteinte = chaine.pieces[m];
         const Tpiece* porteuse = g == grandeur::acceleration ? &piece(l.pieces[1]) : nullptr;
         if (chaine.sens[m] == indirect) {
@@ -1024,7 +1022,7 @@ void parcourt(const chn_struct& chaine, grandeur g)
         attribue(t, point, j, atteinte, g);
         if (!chaine.fermee && m == chaine.n) break;
         const int32_t k = chaine.liaisons[m + 1];
-        const Tlsn_liaison& suivante = liaison(k);
+        const Tlsn_liaison& suivante = liaison_numero(k);
         const trio centre = lu(suivante.centres[suivante.cote_piece(atteinte)]);
         deplace(t, point, centre, g == grandeur::acceleration ? &piece(atteinte) : nullptr, g);
         point = centre;
@@ -1128,7 +1126,7 @@ bool etablit_plan(uint64_t generation)
             piece(depart);
             if (traitees[static_cast<size_t>(k)] || !atteintes[static_cast<size_t>(depart)])
                 continue;
-            const Tlsn_liaison& premiere = liaison(chaine.liaisons[1]);
+            const Tlsn_liaison& premiere = liaison_numero(chaine.liaisons[1]);
             parcours_chaine pc{&chaine, depart != 1 ? &piece(depart) : nullptr,
                                &premiere.centres[premiere.cote_piece(depart)], plan.passages.size(),
                                0};
@@ -1136,7 +1134,7 @@ bool etablit_plan(uint64_t generation)
             size_t utiles = 0;
             for (int32_t m = 1; m <= dernier; ++m) {
                 const int32_t j = chaine.liaisons[m];
-                const Tlsn_liaison& l = liaison(j);
+                const Tlsn_liaison& l = liaison_numero(j);
                 const int32_t p = chaine.pieces[m];
                 passage s{&l,
                           &piece(l.pieces[1]),
@@ -1149,7 +1147,7 @@ bool etablit_plan(uint64_t generation)
                 if (!chaine.fermee && m == chaine.n) {
                     s.fin = true;
                 } else {
-                    const Tlsn_liaison& suivante = liaison(chaine.liaisons[m + 1]);
+                    const Tlsn_liaison& suivante = liaison_numero(chaine.liaisons[m + 1]);
                     s.centre = &suivante.centres[suivante.cote_piece(p)];
                     s.atteinte = &piece(p);
                     s.cible_suivante = recoit(atteintes, chaine.liaisons[m + 1], p);

@@ -135,26 +135,15 @@ bool courbes_chargees(const Tmecanisme& mecanisme)
 }
 
 // The joints' contact states and unknown lists as the study started (contacts, one-way joints,
-// brakes), kept with the motions when its data are verified and put back at the next start.
-struct etat_depart {
-    // The joint itself: a joint since removed (a new model may have put another at the same
-    // address) is no longer the one kept.
-    std::weak_ptr<const Tlsn_liaison> liaison;
-    Ttype_liaison type;
-    uint8_t etat;
-    Tliste_inconnues cinematiques;
-    Tliste_inconnues statiques;
-};
-std::vector<etat_depart> etats_depart;
-
+// brakes) are kept with the motions when its data are verified and put back at the next start.
 void retient_etats(const Tmecanisme& mecanisme)
 {
     retient_mobilites();
-    etats_depart.clear();
+    calcul.etats_depart.clear();
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         const Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
-        etats_depart.push_back({mecanisme.liaisons[static_cast<size_t>(j)], l.type_liaison, l.etat,
-                                l.inconnues_cinematiques, l.inconnues_statiques});
+        calcul.etats_depart.push_back({mecanisme.liaisons[static_cast<size_t>(j)], l.type_liaison,
+                                       l.etat, l.inconnues_cinematiques, l.inconnues_statiques});
     }
 }
 
@@ -162,22 +151,22 @@ void retient_etats(const Tmecanisme& mecanisme)
 void rend_etats(Tmecanisme& mecanisme)
 {
     rend_mobilites();
-    bool memes = static_cast<int32_t>(etats_depart.size()) == mecanisme.nb_liaisons;
+    bool memes = static_cast<int32_t>(calcul.etats_depart.size()) == mecanisme.nb_liaisons;
     for (int32_t j = 1; memes && j <= mecanisme.nb_liaisons; ++j) {
         const Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
-        const etat_depart& e = etats_depart[static_cast<size_t>(j - 1)];
+        const Tetat_depart_liaison& e = calcul.etats_depart[static_cast<size_t>(j - 1)];
         memes = e.liaison.lock().get() == &l && e.type == l.type_liaison;
     }
     if (memes) {
         for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
             Tlsn_liaison& l = element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
-            const etat_depart& e = etats_depart[static_cast<size_t>(j - 1)];
+            const Tetat_depart_liaison& e = calcul.etats_depart[static_cast<size_t>(j - 1)];
             l.etat = e.etat;
             l.inconnues_cinematiques = e.cinematiques;
             l.inconnues_statiques = e.statiques;
         }
     }
-    etats_depart.clear();
+    calcul.etats_depart.clear();
 }
 
 // A time for a message, to fifteen significant digits.

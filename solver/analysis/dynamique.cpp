@@ -21,7 +21,6 @@ namespace vorta {
 
 namespace {
 
-Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 Tpiece& piece(int32_t p) { return element(mecanisme.pieces, p, mecanisme.nb_pieces); }
 
 using namespace operations;
@@ -55,7 +54,7 @@ void chemin_depuis_bati(int32_t p, std::vector<int32_t>& joints)
             return;
         }
         joints.push_back(j);
-        const Tlsn_liaison& l = liaison(j);
+        const Tlsn_liaison& l = liaison_numero(j);
         courante = l.pieces[1] == courante ? l.pieces[2] : l.pieces[1];
     }
     if (courante != 1) joints.clear();

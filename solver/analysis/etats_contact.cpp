@@ -8,9 +8,11 @@
 #include <utility>
 
 #include "choix.h"
+#include "choix_etude.h"
 #include "echec.h"
 #include "freins.h"
 #include "integration.h"
+#include "liaison.h"
 #include "mise_en_calcul.h"
 #include "mobilite.h"
 #include "plateforme.h"
@@ -33,8 +35,6 @@ constexpr double approche_minimale = 1e-10;
 constexpr double vitesse_frein_nulle = 1e-6;
 constexpr double inversion_frein = 2e-6;
 
-Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
-
 int32_t nombre_enregistrements() { return static_cast<int32_t>(mecanisme.mobilites.size()) - 1; }
 
 Tmobilite& mobilite(int32_t i) { return element(mecanisme.mobilites, i, nombre_enregistrements()); }
@@ -47,13 +47,6 @@ int32_t mouvement_de(int32_t j, int32_t c)
     return 0;
 }
 
-void recompte_libres()
-{
-    calcul.nb_mobilites_libres = 0;
-    for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i)
-        if (mobilite(i).type_mouvement == mouvement_libre) ++calcul.nb_mobilites_libres;
-}
-
 // Appends a driven motion on (j, c): free in a dynamic study, uniform otherwise.
 void ajoute_mouvement(int32_t j, int32_t c)
 {
@@ -62,7 +55,7 @@ void ajoute_mouvement(int32_t j, int32_t c)
     auto m = std::make_shared<Tmobilite>(j, c);
     m->type_mouvement =
         mecanisme.type_etude == etude_dynamique ? mouvement_libre : mouvement_uniforme;
-    m->vitesse_initiale = liaison(j).qp[courant][c];
+    m->vitesse_initiale = liaison_numero(j).qp[courant][c];
     mecanisme.mobilites[n] = std::move(m);
     mecanisme.degre_mobilite = n;
     ++calcul.nb_mobilites_ajoutees;
@@ -231,7 +224,8 @@ int32_t bloque_anti_retours()
     auto candidats = [](uint8_t etat) {
         std::vector<Tlsn_liaison*> r;
         for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-            if (est_anti_retour(liaison(j)) && liaison(j).etat == etat) r.push_back(&liaison(j));
+            if (est_anti_retour(liaison_numero(j)) && liaison_numero(j).etat == etat)
+                r.push_back(&liaison_numero(j));
         return r;
     };
     if (calcul.numero_position == 0) {

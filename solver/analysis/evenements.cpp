@@ -25,8 +25,6 @@ constexpr double bande_anti_retour = 5e-5;
 // Events later than the earliest by more than this fraction of the nominal step are withdrawn.
 constexpr double fraction_simultanee = 1e-3;
 
-Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
-
 bool en_attente(const Tlsn_liaison& l)
 {
     if (est_unilaterale(l.type_liaison)) return l.etat == etat_impact || l.etat == etat_decollement;
@@ -76,7 +74,7 @@ int32_t etats_contact(Tmecanisme& mecanisme, Tcalcul& calcul, bool localise, dou
     int32_t nombre = 0;
     const double tolerance = mecanisme.tolerance_position;
     for (int32_t j = mecanisme.nb_liaisons; j >= 1; --j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = liaison_numero(j);
         if (est_unilaterale(l.type_liaison)) {
             switch (l.etat) {
             case etat_separe:
@@ -120,14 +118,14 @@ int32_t pas_evenement(Tmecanisme& mecanisme, Tcalcul& calcul, double& pas)
     double tmin = pas;
     std::vector<double> instants(static_cast<size_t>(mecanisme.nb_liaisons) + 1, pas);
     for (int32_t j = mecanisme.nb_liaisons; j >= 1; --j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = liaison_numero(j);
         if (!en_attente(l)) continue;
         const double t = instant_evenement(l, pas);
         instants[static_cast<size_t>(j)] = t < 0.0 ? pas : t;
         if (t >= 0.0 && t < tmin) tmin = t;
     }
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = liaison_numero(j);
         if (en_attente(l) &&
             instants[static_cast<size_t>(j)] > tmin + calcul.pas_nominal * fraction_simultanee)
             retire_attente(l);
@@ -140,7 +138,7 @@ int32_t applique_evenements(Tmecanisme& mecanisme, Tcalcul& calcul, double pas)
 {
     int32_t resultat = -1;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = liaison_numero(j);
         if (est_unilaterale(l.type_liaison)) {
             if (l.etat == etat_impact) {
                 if (pas > 0.0)

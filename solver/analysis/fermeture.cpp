@@ -165,8 +165,6 @@ int64_t passes_plates = 0;
 std::vector<double> corrections;
 std::vector<std::array<double, 7>> coordonnees_newton, coordonnees_pas;
 
-Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
-
 // The model's joints 1..nb_liaisons, found in its table once per solution instead of at every
 // crossing and every pass (entry 0 unused).
 std::vector<Tlsn_liaison*> liaisons_tenues;
@@ -174,7 +172,7 @@ std::vector<Tlsn_liaison*> liaisons_tenues;
 void tient_liaisons()
 {
     liaisons_tenues.resize(static_cast<size_t>(mecanisme.nb_liaisons) + 1);
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaisons_tenues[j] = &liaison(j);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) liaisons_tenues[j] = &liaison_numero(j);
 }
 
 // Joint j of the table taken by the last tient_liaisons.
@@ -241,7 +239,7 @@ void pour_chaque_inconnue(F&& f)
         f(identite.liaison, identite.composante);
     }
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        const auto t = liaison(j).type_liaison;
+        const auto t = liaison_numero(j).type_liaison;
         if (t == l_lien_fl)
             f(j, 0);
         else if (t == l_lien_3d)
@@ -347,7 +345,7 @@ void etablit_parcours()
             active_translations(t.numero);
             t.actives = static_cast<int32_t>(ordre_colonnes.size()) - b.colonnes;
             const int32_t suivante = chaine.liaisons[m + 1];
-            if (liaison(suivante).pieces[1] == t.piece) {
+            if (liaison_numero(suivante).pieces[1] == t.piece) {
                 t.suivante = suivante;
                 active_translations(suivante);
             }
@@ -368,13 +366,13 @@ void etablit_parcours()
     liaisons_simples = true;
     reperes_entre_passes = false;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        const Tlsn_liaison& l = liaison(j);
+        const Tlsn_liaison& l = liaison_numero(j);
         if (typeid(l) != typeid(Tlsn_liaison) || l.position_sur_reperes) liaisons_simples = false;
         if (l.position_sur_reperes) reperes_entre_passes = true;
     }
     if (liaisons_simples)
         for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-            Tlsn_liaison& l = liaison(j);
+            Tlsn_liaison& l = liaison_numero(j);
             std::fill(std::begin(l.coefficients_relation), std::end(l.coefficients_relation), 0.0);
         }
     parcours_valide = true;
@@ -951,7 +949,7 @@ bool ecrit_systeme(int32_t& m, bool& retournee)
     // walks' set-up left.
     if (!liaisons_simples) {
         for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-            Tlsn_liaison& l = liaison(j);
+            Tlsn_liaison& l = liaison_numero(j);
             std::fill(std::begin(l.coefficients_relation), std::end(l.coefficients_relation), 0.0);
             assure_capacite(m + 6);
             if (l.parametres_formule(m, second_membre_fermeture, n) < 0) return false;
@@ -1022,7 +1020,7 @@ bool alloue_fermeture(const Tmecanisme& mecanisme, const Tcalcul& calcul)
         int32_t nu = 0;
         int32_t equations = 6 * calcul.nb_chaines_fermees;
         for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-            const Tlsn_liaison& l = liaison(j);
+            const Tlsn_liaison& l = liaison_numero(j);
             nu += l.inconnues_cinematiques[0] + inconnues_supplementaires(l.type_liaison);
             equations += l.lignes_relation + (l.type_liaison == l_lien_fl ? 1 : 0);
         }
@@ -1085,7 +1083,7 @@ void pour_chaque_jonction(F&& f)
         chn_struct& chaine = element(calcul.chaines, k, calcul.nb_chaines);
         const int32_t dernier = chaine.fermee ? chaine.n : chaine.n - 1;
         for (int32_t a = 1; a <= dernier; ++a)
-            f(chaine, liaison(chaine.liaisons[a]), liaison(chaine.liaisons[a + 1]),
+            f(chaine, liaison_numero(chaine.liaisons[a]), liaison_numero(chaine.liaisons[a + 1]),
               chaine.pieces[a]);
     }
 }
@@ -1130,13 +1128,13 @@ struct repere_courant {
 repere_courant repere_depart(const chn_struct& chaine)
 {
     const int32_t depart = chaine.pieces[0];
-    const Tlsn_liaison& j = liaison(chaine.liaisons[1]);
+    const Tlsn_liaison& j = liaison_numero(chaine.liaisons[1]);
     if (depart == 1) {
         const int32_t cote = j.cote_piece(1);
         return {j.centres[cote], j.axes[cote]};
     }
     const Tlsn_liaison& t =
-        liaison(element(mecanisme.pieces, depart, mecanisme.nb_pieces).liaison_arrivee);
+        liaison_numero(element(mecanisme.pieces, depart, mecanisme.nb_pieces).liaison_arrivee);
     const int32_t e = t.cote_piece(depart);
     repere_courant r;
     matrice_3 relatif;

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "choix.h"
+#include "choix_etude.h"
 #include "deroulement.h"
 #include "etats_contact.h"
 #include "integration.h"
@@ -30,8 +31,6 @@ constexpr double vitesse_arret = 1e-6;
 constexpr double marge_blocage = 1e-8;
 constexpr double valeur_frein_sans_mouvement_libre = 1e8;
 
-Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
-
 TEffort& effort(int32_t n) { return element(mecanisme.efforts, n, mecanisme.nb_efforts); }
 
 bool est_frein(const TEffort& e) { return effort_frein(e.type_effort); }
@@ -46,7 +45,7 @@ double valeur_frein(const TEffort& e)
 // The intensity the brake transmits along x1 now.
 double intensite(const TEffort& e)
 {
-    const vecteur_3& x1 = liaison(e.liaison[1]).axes[1][1];
+    const vecteur_3& x1 = liaison_numero(e.liaison[1]).axes[1][1];
     return produit_scalaire(e.composante_frein == 4 ? e.resultante : e.moment, x1);
 }
 
@@ -59,18 +58,9 @@ Tmobilite* mouvement(const TEffort& e)
     return mecanisme.mobilites[static_cast<size_t>(e.mouvement_frein)].get();
 }
 
-void recompte_libres()
-{
-    calcul.nb_mobilites_libres = 0;
-    for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i)
-        if (element(mecanisme.mobilites, i, mecanisme.degre_mobilite).type_mouvement ==
-            mouvement_libre)
-            ++calcul.nb_mobilites_libres;
-}
-
 void actualise_sens_frein(TEffort& e)
 {
-    const Tlsn_liaison& l = liaison(e.liaison[1]);
+    const Tlsn_liaison& l = liaison_numero(e.liaison[1]);
     const int32_t c = e.composante_frein;
     if (calcul.sous_mode_calcul == 6) {
         int32_t s = signe(l.qp[courant][c], vitesse_arret);
@@ -87,7 +77,7 @@ void actualise_sens_frein(TEffort& e)
 // The brake sticks (with an event search when localise); the search's result, or 1.
 int32_t blocage_frein(TEffort& e, bool localise)
 {
-    Tlsn_liaison& l = liaison(e.liaison[1]);
+    Tlsn_liaison& l = liaison_numero(e.liaison[1]);
     const int32_t c = e.composante_frein;
     int32_t r = 1;
     if (localise)
@@ -97,7 +87,7 @@ int32_t blocage_frein(TEffort& e, bool localise)
     calcul.sous_mode_calcul = sous_mode_frein_bloque;
     if (Tmobilite* m = mouvement(e)) {
         m->type_mouvement = mouvement_uniforme;
-        Tlsn_liaison& guidee = liaison(m->liaison);
+        Tlsn_liaison& guidee = liaison_numero(m->liaison);
         if (std::abs(guidee.qp[courant][m->composante]) < 100.0 * vitesse_arret) {
             guidee.qpp[courant][m->composante] = 0.0;
             // At rest: the imposed motion holds the coordinate where it stopped.
@@ -114,7 +104,7 @@ int32_t blocage_frein(TEffort& e, bool localise)
 // The brake releases (with an event search when localise); the search's result, or 1.
 int32_t deblocage_frein(TEffort& e, bool localise)
 {
-    Tlsn_liaison& l = liaison(e.liaison[1]);
+    Tlsn_liaison& l = liaison_numero(e.liaison[1]);
     effort_examine = e.numero;
     int32_t r = 1;
     if (localise)
@@ -136,7 +126,7 @@ int32_t test_blocage_frein(TEffort& e)
 {
     if (!est_frein(e)) return 0;
     if (std::abs(intensite(e)) - valeur_frein(e) < -marge_blocage) return 0;
-    liaison(e.liaison[1]).etat = etat_frein_a_liberer;
+    liaison_numero(e.liaison[1]).etat = etat_frein_a_liberer;
     calcul.sous_mode_calcul = etat_frein_a_liberer;
     return 1;
 }
@@ -168,10 +158,10 @@ int32_t mouvement_libre_du_frein(int32_t j, int32_t c)
     for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
         const Tmobilite& m = element(mecanisme.mobilites, i, mecanisme.degre_mobilite);
         if (m.type_mouvement != mouvement_libre) continue;
-        const Tlsn_liaison& porteuse = liaison(m.liaison);
+        const Tlsn_liaison& porteuse = liaison_numero(m.liaison);
         if (!porte_mouvement_freine(porteuse.type_liaison)) continue;
         influence_mobilite(i);
-        if (std::abs(liaison(j).vitesse[courant][c]) <= 1e-8) continue;
+        if (std::abs(liaison_numero(j).vitesse[courant][c]) <= 1e-8) continue;
         const int32_t inconnues = entrees_non_nulles(porteuse.inconnues_cinematiques);
         const int32_t composante = std::min(m.composante, 4);
         if (choisi == 0 || inconnues_choisi > inconnues || composante_choisi > composante) {
@@ -187,7 +177,7 @@ int32_t mouvement_libre_du_frein(int32_t j, int32_t c)
 
 void loi_frein(TEffort& e, double)
 {
-    const Tlsn_liaison& l = liaison(e.liaison[1]);
+    const Tlsn_liaison& l = liaison_numero(e.liaison[1]);
     const vecteur_3& x1 = l.axes[1][1];
     const double s = e.sens_frein;
     for (int k = 1; k <= 3; ++k) {
@@ -206,14 +196,14 @@ void loi_frein(TEffort& e, double)
 bool frein_connu(const TEffort& e)
 {
     if (!est_frein(e)) return false;
-    const uint8_t etat = liaison(e.liaison[1]).etat;
+    const uint8_t etat = liaison_numero(e.liaison[1]).etat;
     return etat == etat_frein_glisse || etat == etat_frein_a_bloquer;
 }
 
 bool frein_inconnu(const TEffort& e)
 {
     if (!est_frein(e)) return false;
-    const uint8_t etat = liaison(e.liaison[1]).etat;
+    const uint8_t etat = liaison_numero(e.liaison[1]).etat;
     return etat == etat_frein_bloque || etat == etat_frein_a_liberer;
 }
 
@@ -232,7 +222,7 @@ int32_t verifie_frein(Tmecanisme& mecanisme, TEffort& e, bool montre)
         affiche_message(texte, mt_avertissement, {bt_ok}, 0);
         e.type_effort = effort_frein_constant;
         e.resultante_donnee[1] = valeur_frein_sans_mouvement_libre;
-        liaison(j).etat = etat_frein_glisse;
+        liaison_numero(j).etat = etat_frein_glisse;
     }
     e.mouvement_frein = 0;
     for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
@@ -265,7 +255,7 @@ void prepare_freins(Tmecanisme& mecanisme, Tcalcul&)
     for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
         TEffort& e = effort(n);
         if (!est_frein(e)) continue;
-        const Tlsn_liaison& l = liaison(e.liaison[1]);
+        const Tlsn_liaison& l = liaison_numero(e.liaison[1]);
         if (l.etat == etat_frein_glisse &&
             std::abs(l.vitesse[courant][e.composante_frein]) < vitesse_arret)
             blocage_frein(e, false);
@@ -280,7 +270,7 @@ int32_t evenements_freins(Tmecanisme& mecanisme, Tcalcul&)
     for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
         TEffort& e = effort(n);
         if (!est_frein(e)) continue;
-        Tlsn_liaison& l = liaison(e.liaison[1]);
+        Tlsn_liaison& l = liaison_numero(e.liaison[1]);
         if (l.etat == etat_frein_glisse)
             n_evenements += inversion_glissement(l, e.composante_frein);
         else if (l.etat == etat_frein_bloque)
@@ -296,7 +286,7 @@ int32_t applique_evenements_freins(Tmecanisme& mecanisme, Tcalcul& calcul)
     for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
         TEffort& e = effort(n);
         if (!est_frein(e)) continue;
-        Tlsn_liaison& l = liaison(e.liaison[1]);
+        Tlsn_liaison& l = liaison_numero(e.liaison[1]);
         if (l.etat == etat_frein_a_bloquer) {
             blocage_frein(e, localise);
         } else if (l.etat == etat_frein_a_liberer) {
@@ -317,11 +307,11 @@ int32_t pas_frein_bloque(Tmecanisme& mecanisme, Tcalcul& calcul)
         int32_t r = 0;
         for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
             TEffort& e = effort(n);
-            if (!est_frein(e) || liaison(e.liaison[1]).etat != etat_frein_bloque) continue;
+            if (!est_frein(e) || liaison_numero(e.liaison[1]).etat != etat_frein_bloque) continue;
             if (test_blocage_frein(e) == 1)
                 r = deblocage_frein(e, false);
             else
-                liaison(e.liaison[1]).etat = etat_frein_bloque;
+                liaison_numero(e.liaison[1]).etat = etat_frein_bloque;
         }
         if (r == 1) r = calcul_efforts_iteratif(mecanisme, calcul, Tsolution::sur_place, 0.0);
         if (r >= 0) break;
@@ -335,7 +325,7 @@ void libere_freins_choc(Tmecanisme& mecanisme, Tcalcul&)
     for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
         TEffort& e = effort(n);
         if (!est_frein(e)) continue;
-        const uint8_t etat = liaison(e.liaison[1]).etat;
+        const uint8_t etat = liaison_numero(e.liaison[1]).etat;
         if (etat == etat_frein_bloque || etat == etat_frein_a_liberer) deblocage_frein(e, false);
     }
 }
@@ -346,7 +336,7 @@ void reprend_freins_choc(Tmecanisme& mecanisme, Tcalcul& calcul)
     for (int32_t n = 1; n <= mecanisme.nb_efforts; ++n) {
         TEffort& e = effort(n);
         if (!est_frein(e)) continue;
-        Tlsn_liaison& l = liaison(e.liaison[1]);
+        Tlsn_liaison& l = liaison_numero(e.liaison[1]);
         // A stick found in the step of the impact is decided by the motion after it.
         if (std::abs(l.vitesse[courant][e.composante_frein]) < vitesse_arret) {
             blocage_frein(e, false);
@@ -368,7 +358,7 @@ double valeur_frein_examine(int32_t k, double& cible, double bande)
 {
     if (effort_examine < 1 || effort_examine > mecanisme.nb_efforts) return 0.0;
     const TEffort& e = effort(effort_examine);
-    const vecteur_3& x1 = liaison(e.liaison[1]).axes[1][1];
+    const vecteur_3& x1 = liaison_numero(e.liaison[1]).axes[1][1];
     const vecteur_3& v = k == evenement_frein_rotation ? e.moment : e.resultante;
     if (e.type_effort == effort_frein_variable) cible = std::abs(produit_scalaire(v, x1)) + bande;
     return std::abs(produit_scalaire(v, x1));

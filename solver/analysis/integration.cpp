@@ -31,23 +31,11 @@ struct etape_rk {
 };
 constexpr etape_rk etapes_rk[4] = {{1, 0.0, 0.5}, {2, 0.5, 0.5}, {3, 0.5, 1.0}, {4, 1.0, 0.0}};
 
-// The final solution of the last step, kept for the first stage of the next one: both solve the
-// same mechanism at the same time from the same state, so the stage takes it as it stands when
-// nothing has moved in between (the model's change counter, the time, and every coordinate,
-// rate, acceleration, twist and wrench of the joints and every part's motion, bit for bit).
-struct solution_gardee {
-    bool valide = false;
-    uint64_t compteur = 0;
-    double temps = 0.0;
-    std::vector<double> etat;  // sized when the study starts, never in a step
-    size_t taille = 0;         // the part of etat the kept solution fills
-};
-
-// Module state, as the mechanism's.
-solution_gardee finale;
-uint64_t modifications = 0;
-bool reprise_permise = true;
-int64_t reprises = 0;
+// The final solution of the last step is kept for the first stage of the next one: both solve
+// the same mechanism at the same time from the same state, so the stage takes it as it stands
+// when nothing has moved in between (the model's change counter, the time, and every
+// coordinate, rate, acceleration, twist and wrench of the joints and every part's motion, bit
+// for bit).
 
 // Calls f on each block of what a solution depends on or leaves: the joints' coordinates,
 // rates, accelerations, twists and wrenches (courant slot), their contact states, signs and
@@ -112,8 +100,9 @@ size_t taille_etat(const Tcalcul& calcul)
     return n;
 }
 
-void garde_solution_finale(const Tcalcul& calcul)
+void garde_solution_finale(Tcalcul& calcul)
 {
+    Tsolution_gardee& finale = calcul.solution_finale;
     finale.valide = false;
     size_t i = 0;
     bool tient = true;
@@ -127,7 +116,7 @@ void garde_solution_finale(const Tcalcul& calcul)
     });
     if (!tient) return;
     finale.taille = i;
-    finale.compteur = modifications;
+    finale.compteur = calcul.modifications;
     finale.temps = calcul.temps_formule;
     finale.valide = true;
 }
@@ -136,7 +125,8 @@ void garde_solution_finale(const Tcalcul& calcul)
 // gathered without a branch per value, and tested once.
 bool solution_finale_reprise(const Tcalcul& calcul)
 {
-    if (!reprise_permise || !finale.valide || finale.compteur != modifications ||
+    const Tsolution_gardee& finale = calcul.solution_finale;
+    if (!calcul.reprise_permise || !finale.valide || finale.compteur != calcul.modifications ||
         std::memcmp(&finale.temps, &calcul.temps_formule, sizeof(double)) != 0)
         return false;
     size_t i = 0;
@@ -165,7 +155,7 @@ bool est_ponctuelle(Ttype_liaison type) { return type >= l_pt_plan && type <= l_
 int32_t efforts_etape(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t etape, double decalage)
 {
     const Tsolution solution = etape == 0 ? Tsolution::avance : Tsolution::sur_place;
-    finale.valide = false;
+    calcul.solution_finale.valide = false;
     if (mecanisme.type_etude == etude_geometrique || calcul.nb_liaisons_frottement != 0 ||
         calcul.nb_engrenages != 0) {
         oublie_ordre_pivots();
@@ -201,7 +191,7 @@ int32_t etape_integration(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t etape,
     calcul.temps_formule = calcul.temps_courant + decalage;
     int32_t resultat = 0;
     if (etape == 1 && solution_finale_reprise(calcul)) {
-        ++reprises;
+        ++calcul.etapes_reprises;
         resultat = calcul.rang_global;
     } else {
         if (analyse_mobilite(mecanisme, calcul, decalage, true) < 0) return -1;
@@ -230,26 +220,26 @@ int32_t etape_integration(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t etape,
 
 void modele_modifie()
 {
-    ++modifications;
-    finale.valide = false;
+    ++calcul.modifications;
+    calcul.solution_finale.valide = false;
 }
 
-uint64_t compteur_modifications() { return modifications; }
+uint64_t compteur_modifications() { return calcul.modifications; }
 
 void oublie_solution_finale()
 {
-    finale.valide = false;
-    reprises = 0;
-    finale.etat.assign(taille_etat(calcul), 0.0);
+    calcul.solution_finale.valide = false;
+    calcul.etapes_reprises = 0;
+    calcul.solution_finale.etat.assign(taille_etat(calcul), 0.0);
 }
 
 void reprise_solution_finale(bool permise)
 {
-    reprise_permise = permise;
-    finale.valide = false;
+    calcul.reprise_permise = permise;
+    calcul.solution_finale.valide = false;
 }
 
-int64_t etapes_reprises() { return reprises; }
+int64_t etapes_reprises() { return calcul.etapes_reprises; }
 
 int32_t pas_integration(Tmecanisme& mecanisme, Tcalcul& calcul, double h)
 {

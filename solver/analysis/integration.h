@@ -20,9 +20,10 @@ int32_t pas_integration(Tmecanisme& mecanisme, Tcalcul& calcul, double h);
 int32_t etape_integration(Tmecanisme& mecanisme, Tcalcul& calcul, int32_t etape, double decalage,
                           double h, double c);
 
-// Counts the changes made to the model from outside a step (every export that can change the
-// mechanism, its loads, its study or its state). The final solution of a step is taken again
-// as the first stage of the next one only when the counter has not moved in between.
+// Counts the changes made to the model from outside a step: called by the exports' entry
+// (cadre.h) for every export that can change the mechanism, its loads, its study, its state or
+// the host callbacks, and nowhere else. The final solution of a step is taken again as the
+// first stage of the next one only when the counter has not moved in between.
 void modele_modifie();
 uint64_t compteur_modifications();
 

@@ -28,7 +28,6 @@ constexpr double direction_nulle = 1e-8;
 // A record whose load number entry is 0 is free.
 constexpr double identite_libre = 0.0;
 
-Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
 const Tpiece& piece(int32_t p) { return element(mecanisme.pieces, p, mecanisme.nb_pieces); }
 
 vecteur_3 fois(double s, const vecteur_3& a) { return {{s * a[1], s * a[2], s * a[3]}}; }
@@ -46,7 +45,7 @@ vecteur_3 centre_gravite(int32_t p)
 // turned into absolute coordinates.
 vecteur_3 tourne_avec_piece(const TEffort& effort, const vecteur_3& v)
 {
-    const Tlsn_liaison& l = liaison(effort.liaison[1]);
+    const Tlsn_liaison& l = liaison_numero(effort.liaison[1]);
     vecteur_3 r = v;
     produit_matrice_vecteur(r, l.axes[l.cote_piece(effort.piece[1])], true);
     return r;
@@ -59,8 +58,8 @@ double abscisse_courbe(const TEffort& effort, double pas, bool forme_coefficient
     case abscisse_temps:
         if (forme_coefficient) return calcul.temps_courant + calcul.pas_calcul;
         return calcul.temps_courant + (calcul.numero_position > 0 ? pas : 0.0);
-    case abscisse_position: return liaison(effort.parametre).q[courant][effort.composante];
-    case abscisse_vitesse: return liaison(-effort.parametre).qp[courant][effort.composante];
+    case abscisse_position: return liaison_numero(effort.parametre).q[courant][effort.composante];
+    case abscisse_vitesse: return liaison_numero(-effort.parametre).qp[courant][effort.composante];
     default: return loi;
     }
 }
@@ -106,7 +105,7 @@ entre_ancres ancres(const TEffort& effort)
 // The joint axis on the side of the load's part 1 (x1 when that part is the joint's part 1).
 const vecteur_3& axe_cote_piece_1(const TEffort& effort)
 {
-    const Tlsn_liaison& l = liaison(effort.liaison[1]);
+    const Tlsn_liaison& l = liaison_numero(effort.liaison[1]);
     return l.axes[l.pieces[1] == effort.piece[1] ? 1 : 2][1];
 }
 
@@ -114,7 +113,7 @@ const vecteur_3& axe_cote_piece_1(const TEffort& effort)
 // part 2, x1 otherwise.
 const vecteur_3& axe_moteur(const TEffort& effort)
 {
-    const Tlsn_liaison& l = liaison(effort.liaison[1]);
+    const Tlsn_liaison& l = liaison_numero(effort.liaison[1]);
     return l.axes[l.pieces[2] == effort.piece[2] ? 2 : 1][1];
 }
 
@@ -162,7 +161,7 @@ bool deux_ancres(uint8_t type)
 // Anchors of the joint-bound loads: the joint's centres on its two sides.
 void ancres_liaison(TEffort& effort)
 {
-    const Tlsn_liaison& l = liaison(effort.liaison[1]);
+    const Tlsn_liaison& l = liaison_numero(effort.liaison[1]);
     effort.point_absolu[1] = l.centres[l.cote_piece(effort.piece[1])];
     effort.point_absolu[2] = l.centres[l.cote_piece(effort.piece[2])];
 }
@@ -248,7 +247,7 @@ void applique_loi(TEffort& effort, double pas)
     }
     case effort_amortisseur_liaison: {
         ancres_liaison(effort);
-        const Tlsn_liaison& l = liaison(effort.liaison[1]);
+        const Tlsn_liaison& l = liaison_numero(effort.liaison[1]);
         const double c = effort.resultante_donnee[1];
         if (l.type_liaison == l_piv)
             effort.moment = fois(c * l.qp[courant][1], l.axes[1][1]);
@@ -271,7 +270,7 @@ void applique_loi(TEffort& effort, double pas)
     case effort_frein_variable: {
         // The brake value is read from curve 2 at every position: the length of the brake's
         // sense along the joint axis scaled by the curve, so 0 while the brake has no sense.
-        vecteur_3 sens = fois(effort.sens_frein, liaison(effort.liaison[1]).axes[1][1]);
+        vecteur_3 sens = fois(effort.sens_frein, liaison_numero(effort.liaison[1]).axes[1][1]);
         echelle(sens, effort, 2, pas);
         vecteur_3& donnee =
             effort.composante_frein == 4 ? effort.resultante_donnee : effort.moment_donne;

@@ -26,8 +26,6 @@ int32_t nombre_enregistrements() { return static_cast<int32_t>(mecanisme.mobilit
 
 Tmobilite& mobilite(int32_t i) { return element(mecanisme.mobilites, i, nombre_enregistrements()); }
 
-Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
-
 // A joint twist component at or below this does not move under the marker rate: rounding of
 // the velocity solution, far below the marker.
 constexpr double vitesse_nulle = 1e-8;
@@ -158,7 +156,7 @@ int32_t transfere_mobilite(int32_t liaison_liberee, bool ajuste_pas)
     int32_t choisie = j0, composante = c0;
     influence_mobilite(n);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        const Tlsn_liaison& l = liaison(j);
+        const Tlsn_liaison& l = liaison_numero(j);
         if (est_unilaterale(l.type_liaison) || est_engrenage_ou_galet(l.type_liaison)) continue;
         const int32_t inconnues = nombre_inconnues_cinematiques(l);
         for (int e = 1; e <= 6; ++e) {
@@ -166,7 +164,8 @@ int32_t transfere_mobilite(int32_t liaison_liberee, bool ajuste_pas)
             if (k == 0) continue;
             if (std::fabs(l.vitesse[courant][k]) <= vitesse_nulle) continue;
             if (composante_pilotee(j, k, n - 1)) continue;
-            const int32_t inconnues_choisie = nombre_inconnues_cinematiques(liaison(choisie));
+            const int32_t inconnues_choisie =
+                nombre_inconnues_cinematiques(liaison_numero(choisie));
             if (inconnues < inconnues_choisie ||
                 (j != j0 && inconnues == inconnues_choisie && est_rotation(k))) {
                 choisie = j;
@@ -180,12 +179,12 @@ int32_t transfere_mobilite(int32_t liaison_liberee, bool ajuste_pas)
             mecanisme.type_etude == etude_dynamique ? mouvement_libre : mouvement_uniforme;
         ajoutee.liaison = choisie;
         ajoutee.composante = composante;
-        ajoutee.vitesse_initiale = liaison(choisie).vitesse[courant][composante];
+        ajoutee.vitesse_initiale = liaison_numero(choisie).vitesse[courant][composante];
     }
     if (ajoutee.type_mouvement == mouvement_libre) ++calcul.nb_mobilites_libres;
     // The brakes are tied again: the motion may now be the one on a braked coordinate.
     verifie_freins(mecanisme, false);
-    Tlsn_liaison& liberee = liaison(liaison_liberee);
+    Tlsn_liaison& liberee = liaison_numero(liaison_liberee);
     liberee.restitution_courante = liberee.restitution;
     if (ajuste_pas) calcul.pas_calcul = calcul.pas_nominal - calcul.pas_calcul;
     return 1;

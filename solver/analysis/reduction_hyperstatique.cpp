@@ -61,8 +61,6 @@ struct Trecherche {
 };
 Trecherche recherche;
 
-Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
-
 const Tliste_inconnues& statiques(const Tlsn_liaison& l)
 {
     return table_types_liaison[static_cast<size_t>(l.type_liaison)].statiques;
@@ -96,7 +94,8 @@ void construit_matrice_statique()
     m.nb_equations = 6 * (mecanisme.nb_pieces - 1);
     m.nb_inconnues_liaisons = 0;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        for (int i = 1; i <= 6; ++i) m.nb_inconnues_liaisons += statiques(liaison(j))[i] != 0;
+        for (int i = 1; i <= 6; ++i)
+            m.nb_inconnues_liaisons += statiques(liaison_numero(j))[i] != 0;
     m.colonnes.clear();
     m.etiquettes.clear();
 }
@@ -114,7 +113,7 @@ int32_t colonne(int32_t j, int32_t c)
 void equations_statiques_piece(int32_t p)
 {
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = liaison_numero(j);
         if (l.pieces[1] != p && l.pieces[2] != p) continue;
         const double s = l.pieces[1] == p ? 1.0 : -1.0;
         const Tliste_inconnues& codes = statiques(l);
@@ -171,7 +170,7 @@ int32_t nb_colonnes() { return static_cast<int32_t>(recherche.matrice.colonnes.s
 // Relaxes joint j's kind one step towards a less constraining one; true when it changed.
 bool degrade_liaison(int32_t j)
 {
-    Tlsn_liaison& l = liaison(j);
+    Tlsn_liaison& l = liaison_numero(j);
     const Ttype_liaison avant = l.type_liaison;
     switch (avant) {
     case l_pt_plan:
@@ -210,7 +209,7 @@ bool degrade_liaison(int32_t j)
 void restaure_types()
 {
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = liaison_numero(j);
         l.type_liaison = static_cast<Ttype_liaison>(l.type_origine);
         l.type_precedent = l.type_origine;
     }
@@ -231,7 +230,7 @@ void enregistre_solution(int32_t k, int32_t r, const std::vector<int32_t>& ordre
     s.types.assign(static_cast<size_t>(mecanisme.nb_liaisons) + 1, l_libre);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         s.ordre_texte += std::to_string(ordre[static_cast<size_t>(j)]) + ", ";
-        s.types[static_cast<size_t>(j)] = liaison(j).type_liaison;
+        s.types[static_cast<size_t>(j)] = liaison_numero(j).type_liaison;
     }
 }
 
@@ -246,7 +245,7 @@ int32_t essai_reduction(int32_t debut, const std::vector<int32_t>& liste)
     for (int32_t i = debut;; ++i) {
         const int32_t j = liste[static_cast<size_t>(i)];
         if (degrade_liaison(j)) {
-            Tlsn_liaison& l = liaison(j);
+            Tlsn_liaison& l = liaison_numero(j);
             r = rang_statique();
             if (r < recherche.rang_cible) {
                 l.type_liaison = static_cast<Ttype_liaison>(l.type_precedent);
@@ -327,7 +326,7 @@ std::vector<int32_t> prepare_recherche(const int32_t* parametres)
     for (int32_t j = 0; j <= mecanisme.nb_liaisons; ++j) ordre[static_cast<size_t>(j)] = j;
     recherche.nb_selection = 0;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = liaison_numero(j);
         l.signe = parametres[j];
         const bool reductible = (l.type_liaison >= l_pt_plan && l.type_liaison <= l_encastr) ||
                                 (l.type_liaison >= l_came && l.type_liaison <= l_pign_cr);
@@ -387,7 +386,7 @@ int32_t compte_composantes_incorrectes()
 int32_t analyse_hyperstatique(const int32_t* parametres, int32_t degre_max)
 {
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = liaison_numero(j);
         l.type_precedent = l.type_origine = l.type_liaison;
     }
     const garde_types garde;

@@ -132,8 +132,6 @@ std::vector<int32_t> premiere_inconnue_cinematique;
 // First static record of each joint in the current layout.
 std::vector<int32_t> premiere_inconnue_statique;
 
-Tlsn_liaison& liaison(int32_t j) { return element(mecanisme.liaisons, j, mecanisme.nb_liaisons); }
-
 // Entries 1..nombre of a table, each checked as element checks it, for the passes that read
 // each of them several times; the table's storage.
 template <class T>
@@ -148,7 +146,7 @@ const std::shared_ptr<T>* table_verifiee(const table_objets<T>& table, int32_t n
 [[gnu::always_inline]] inline Tlsn_liaison& liaison_verifiee(
     const std::shared_ptr<Tlsn_liaison>* liaisons, int32_t j)
 {
-    return j >= 1 && j <= mecanisme.nb_liaisons ? *liaisons[j] : liaison(j);
+    return j >= 1 && j <= mecanisme.nb_liaisons ? *liaisons[j] : liaison_numero(j);
 }
 
 }  // namespace
@@ -165,7 +163,7 @@ int32_t inconnues_d_effort(const TEffort& effort, bool tous_freins)
     case effort_frein_constant:
     case effort_frein_variable: {
         if (tous_freins) return 1;
-        const uint8_t etat = liaison(effort.liaison[1]).etat;
+        const uint8_t etat = liaison_numero(effort.liaison[1]).etat;
         return (etat == 12 || etat == 13) ? 1 : 0;
     }
     default: return 0;
@@ -510,14 +508,14 @@ void distribue_valeur(int32_t u, double x, const std::shared_ptr<Tlsn_liaison>* 
 bool modele_avec_engrenages()
 {
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        if (est_engrenage_ou_galet(liaison(j).type_liaison)) return true;
+        if (est_engrenage_ou_galet(liaison_numero(j).type_liaison)) return true;
     return false;
 }
 
 // Asks the user whether to go on after passes_efforts_max passes: true to stop the position.
 bool abandon_non_convergence()
 {
-    const Tlsn_liaison& premiere = liaison(1);
+    const Tlsn_liaison& premiere = liaison_numero(1);
     const std::string texte =
         "Non convergence du calcul des efforts. Position " +
         std::to_string(calcul.numero_position) +
@@ -600,7 +598,7 @@ void raz_systeme_global(int32_t passe_externe, int32_t passe_interne)
     premiere_ligne_pieces = -1;
     for (double& x : calcul.second_membre_bloc_travail) x = 0.0;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = liaison_numero(j);
         remet_signe(l, passe_externe, passe_interne);
         efface_joint(l);
     }
@@ -631,14 +629,14 @@ void dispose_inconnues_en_entier()
     premiere_inconnue_statique.assign(static_cast<size_t>(mecanisme.nb_liaisons) + 1, 0);
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         premiere_inconnue_cinematique[static_cast<size_t>(j)] = u + 1;
-        const Tliste_inconnues& codes = liaison(j).inconnues_cinematiques;
+        const Tliste_inconnues& codes = liaison_numero(j).inconnues_cinematiques;
         for (int i = 1; i <= 6; ++i)
             if (const int32_t code = codes[i]) ajoute_inconnue(u, j, inconnue_cinematique, code);
     }
     calcul.nb_inconnues_cin_globales = u;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         premiere_inconnue_statique[static_cast<size_t>(j)] = u + 1;
-        const Tliste_inconnues& codes = liaison(j).inconnues_statiques;
+        const Tliste_inconnues& codes = liaison_numero(j).inconnues_statiques;
         for (int i = 1; i <= 6; ++i)
             if (const int32_t code = codes[i]) ajoute_inconnue(u, j, inconnue_statique, code);
     }
@@ -671,7 +669,7 @@ bool meme_disposition()
         return false;
     uint32_t differences = 0;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        const Tlsn_liaison& l = liaison(j);
+        const Tlsn_liaison& l = liaison_numero(j);
         const auto& gardees = listes_gardees[static_cast<size_t>(j)];
         // Each list compared whole, as bytes.
         differences |=
@@ -696,7 +694,7 @@ void garde_disposition()
         efforts_gardes.size() > static_cast<size_t>(std::max(mecanisme.nb_efforts, 0));
     if (!disposition_gardee.valide) return;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        const Tlsn_liaison& l = liaison(j);
+        const Tlsn_liaison& l = liaison_numero(j);
         listes_gardees[static_cast<size_t>(j)] = {l.inconnues_cinematiques, l.inconnues_statiques};
     }
     for (int32_t e = 1; e <= mecanisme.nb_efforts; ++e)
@@ -793,13 +791,14 @@ namespace {
 
 void Matrice_inc_cin(int32_t premiere_ligne)
 {
-    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) copie_bloc(liaison(j), premiere_ligne);
+    for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
+        copie_bloc(liaison_numero(j), premiere_ligne);
     marque_mouvements_pilotes();
 }
 
 void Matrice_inc_cin(const std::vector<int32_t>& joints, int32_t premiere_ligne)
 {
-    for (const int32_t j : joints) copie_bloc(liaison(j), premiere_ligne);
+    for (const int32_t j : joints) copie_bloc(liaison_numero(j), premiere_ligne);
     if (!mouvements_marques) marque_mouvements_pilotes();
 }
 
@@ -821,7 +820,7 @@ void equations_cycles()
 void equations_relations()
 {
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
-        Tlsn_liaison& l = liaison(j);
+        Tlsn_liaison& l = liaison_numero(j);
         const int32_t lignes = l.lignes_relation;
         if (lignes <= 0) continue;
         for (auto& ligne : l.coefficients_acceleration)
@@ -861,7 +860,7 @@ void mouvements_imposes()
     const int32_t ecrites = std::min(calcul.ligne_globale, calcul.nb_equations_globales);
     for (int32_t u = 1; u <= calcul.nb_inconnues_cin_globales; ++u) {
         if (entree(calcul.matrice_globale, u, entree_marque()) != marque_mouvement_impose) continue;
-        const Tlsn_liaison& l = liaison(identite(u, entree_numero()));
+        const Tlsn_liaison& l = liaison_numero(identite(u, entree_numero()));
         const int32_t code = identite(u, entree_code());
         const double acceleration = l.qpp[courant][code];
         // The equations after the last one written are +0.0 in the record and in the
@@ -972,7 +971,7 @@ void composantes_imposees()
         if (imposee == nullptr) continue;
         const int32_t u = inconnue_statique_de(imposee->liaison, imposee->composante);
         if (u == 0) continue;
-        Tlsn_liaison& l = liaison(imposee->liaison);
+        Tlsn_liaison& l = liaison_numero(imposee->liaison);
         l.effort[courant][imposee->composante] = imposee->valeur;
         substitue_statique(l, u, imposee->valeur);
     }
@@ -999,7 +998,7 @@ cle_ecriture cle_courante()
     cle.equations = calcul.nb_equations_globales;
     cle.relations = false;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
-        cle.relations = cle.relations || liaison(j).lignes_relation != 0;
+        cle.relations = cle.relations || liaison_numero(j).lignes_relation != 0;
     return cle;
 }
 

@@ -29,8 +29,12 @@ R cadre_lecture(const char* procedure, R echec, Corps&& corps) noexcept
     return echec;
 }
 
-// The frame of an export that may change the model, its study or its state: the change is
-// counted first (a failure may leave part of it done).
+// Every export that may change the model, its study, its state or the host callbacks enters
+// through one of the three functions below, and they alone count the change (modele_modifie),
+// first, since a failure may leave part of it done. Only the exports that read the model, and
+// the step itself, enter through cadre_lecture or no frame at all.
+
+// The frame of an export that may change the model.
 template <class R, class Corps>
 R cadre_export(const char* procedure, R echec, Corps&& corps) noexcept
 {
@@ -48,6 +52,14 @@ void cadre_export(const char* procedure, Corps&& corps) noexcept
     } catch (...) {
         journal_erreur(procedure);
     }
+}
+
+// An export that may change the model and has no failure frame (its body raises nothing).
+template <class Corps>
+auto export_sans_cadre(Corps&& corps) noexcept
+{
+    modele_modifie();
+    return corps();
 }
 
 }  // namespace vorta

@@ -59,15 +59,19 @@ int32_t end_donnees()
 
 int32_t msg_callback(fonction_message fonction)
 {
-    mecanisme.message_hote = fonction;
-    return 1;
+    return export_sans_cadre([&] {
+        mecanisme.message_hote = fonction;
+        return 1;
+    });
 }
 
 int32_t spl_callback(const fonction_courbe* adresse)
 {
-    if (adresse == nullptr) return echec;
-    mecanisme.courbe_hote = *adresse;
-    return 0;
+    return export_sans_cadre([&] {
+        if (adresse == nullptr) return echec;
+        mecanisme.courbe_hote = *adresse;
+        return 0;
+    });
 }
 
 // Model edits.
@@ -355,9 +359,10 @@ double get_valeur_prm(int32_t objet, int32_t grandeur, int32_t numero, int32_t c
 int32_t set_valeur_prm(int32_t objet, int32_t grandeur, int32_t numero, int32_t composante,
                        double valeur)
 {
-    modele_modifie();
-    ecrit_valeur_prm(objet, grandeur, numero, composante, valeur);
-    return 1;
+    return export_sans_cadre([&] {
+        ecrit_valeur_prm(objet, grandeur, numero, composante, valeur);
+        return 1;
+    });
 }
 
 }  // extern "C"

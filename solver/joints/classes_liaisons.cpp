@@ -2,19 +2,12 @@
 // from its six mobility flags.
 #include "classes_liaisons.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <numbers>
 
 namespace vorta {
 
 namespace {
-
-// A gear code whose pressure angle lies within this of ±π/2 asks for a friction wheel: the host
-// converts a right angle from degrees with rounding near 1e-16, while a real pressure angle is
-// degrees away.
-constexpr double tolerance_classe_roue = 1e-6;
 
 using Tfabrique = std::unique_ptr<Tlsn_liaison> (*)();
 
@@ -53,11 +46,6 @@ const Tclasse_par_code table_classes[] = {
     {35, fabrique<Tlsn_lien_fl>, nullptr},
     {40, fabrique<Tlsn_libre>, nullptr},
 };
-
-bool angle_de_roue(double angle_pression)
-{
-    return std::abs(std::abs(angle_pression) - std::numbers::pi / 2.0) <= tolerance_classe_roue;
-}
 
 constexpr int32_t mobilite_libre = 1;
 

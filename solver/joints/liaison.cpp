@@ -21,27 +21,9 @@ namespace vorta {
 
 namespace {
 
-// A gear whose pressure angle lies this close to ±π/2 is a friction wheel: the host converts a
-// right angle from degrees with rounding near 1e-16, while a real pressure angle is degrees away.
-constexpr double tolerance_angle_roue = 1e-6;
 // l_lien_3d ignores the record: fixed stiffness parameter and side-2 turn about y.
 constexpr double parametre_lien_3d = 0.12;
 constexpr double angle_aux_lien_3d = std::numbers::pi / 2.0;
-
-// With a pressure angle of ±π/2 the gear kinds become their friction-wheel kinds.
-Ttype_liaison type_avec_angle_pression(Ttype_liaison type, double angle_pression)
-{
-    if (std::abs(std::abs(angle_pression) - std::numbers::pi / 2.0) >= tolerance_angle_roue)
-        return type;
-    switch (type) {
-    case l_eng_cyl: return l_galet_cyl;
-    case l_eng_con: return l_galet_con;
-    case l_pign_cr: return l_galet_cr;
-    default: return type;
-    }
-}
-
-bool est_engrenage(Ttype_liaison type) { return type >= l_eng_cyl && type <= l_galet_cr; }
 
 // The driven motion (1..degre_mobilite) that drives each component k (1..6) of joint j, or 0:
 // the first motion naming it, found in one walk over the motions. Whether one does.
@@ -115,7 +97,7 @@ void Tlsn_liaison::initialise_base(const liaison_struct& r, int32_t n,
     case l_lien_3d: initialise_lien_3d(); break;
     default: break;
     }
-    if (!est_engrenage(type_liaison)) angle_helice = 0.0;
+    if (!est_engrenage_ou_galet(type_liaison)) angle_helice = 0.0;
     reinitialise();
     actualise_position(true);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "algebre.h"
+#include "module_state.h"
 #include "records.h"
 #include "types_liaison.h"
 #include "vecteurs.h"
@@ -321,5 +322,11 @@ enum class sens_contact { propre, oppose };
 // the frame's axes in absolute components.
 void resultats_sur_repere_contact(const Tlsn_liaison& l, const vecteur_3 (&repere)[3],
                                   sens_contact sens, res_liaison_struct& resultat);
+
+// Joint j (1..nb_liaisons) of the mechanism; a raised failure outside that range.
+inline Tlsn_liaison& liaison_numero(int32_t j)
+{
+    return element(mecanisme.liaisons, j, mecanisme.nb_liaisons);
+}
 
 }  // namespace vorta

@@ -1,9 +1,8 @@
-// Refusal of the joints whose kind is not computed yet, and of parameters that would make the
-// kind's equations divide by zero.
+// Refusal of the joints whose parameters would make the kind's equations divide by zero, and of
+// the cam and contact joints the host gives without their callbacks.
 #include "refus_liaison.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "came.h"
 #include "donnees.h"
@@ -18,12 +17,6 @@ namespace {
 // A radius sum, pitch or span below this is no length at all: far under any part's size and
 // far above the rounding of a length typed in millimetres.
 constexpr double longueur_nulle = 1e-12;
-// A gear code whose pressure angle lies within this of ±π/2 gives a friction wheel.
-constexpr double tolerance_classe_roue = 1e-6;
-
-// Kinds whose equations this version does not write: a joint of such a kind would be analysed
-// as if its contact did not exist. Every kind is computed now.
-bool type_non_calcule(Ttype_liaison) { return false; }
 
 }  // namespace
 
@@ -31,13 +24,7 @@ Ttype_liaison type_d_enregistrement(const liaison_struct& r)
 {
     const int32_t code =
         r.code_liaison_hote == code_hote_came_variante ? code_hote_came : r.code_liaison_hote;
-    Ttype_liaison type = type_par_code(code);
-    if (std::abs(std::abs(r.parametres[5]) - std::numbers::pi / 2.0) <= tolerance_classe_roue) {
-        if (type == l_eng_cyl) type = l_galet_cyl;
-        if (type == l_eng_con) type = l_galet_con;
-        if (type == l_pign_cr) type = l_galet_cr;
-    }
-    return type;
+    return type_avec_angle_pression(type_par_code(code), r.parametres[5]);
 }
 
 namespace {
@@ -87,10 +74,7 @@ std::string refus_liaison(const liaison_struct& r, Torigine_liaison origine)
     if (type == l_contact && (r.contact_came == nullptr || r.placement_contact == nullptr) &&
         origine == Torigine_liaison::hote)
         return texte_contact_sans_fonctions(texte_champ(r.nom));
-    if (!type_non_calcule(type)) return {};
-    const char* nom = table_types_liaison[type].nom_fichier;
-    return debut + "est du type « " + (nom != nullptr ? nom : "?") +
-           " », que cette version du module de calcul ne calcule pas.";
+    return {};
 }
 
 bool liaison_acceptee(const liaison_struct& r, Torigine_liaison origine)

@@ -1,5 +1,5 @@
-// Joints refused when they are added: a kind this version does not compute, or kind
-// parameters that the kind's equations would divide by zero.
+// Joints refused when they are added: kind parameters that the kind's equations would divide
+// by zero, or a cam or contact from the host without its callbacks.
 #pragma once
 
 #include <string>

@@ -2,6 +2,9 @@
 // kinds, and the look-ups from host code to kind and back.
 #include "types_liaison.h"
 
+#include <cmath>
+#include <numbers>
+
 namespace vorta {
 
 namespace {
@@ -56,6 +59,23 @@ Ttype_liaison type_par_code(int32_t code)
     int k = 0;
     while (k < l_lien_3d && table_types_liaison[k].code_hote != code) ++k;
     return static_cast<Ttype_liaison>(k);
+}
+
+bool angle_de_roue(double angle_pression)
+{
+    constexpr double tolerance = 1e-6;
+    return std::abs(std::abs(angle_pression) - std::numbers::pi / 2.0) <= tolerance;
+}
+
+Ttype_liaison type_avec_angle_pression(Ttype_liaison type, double angle_pression)
+{
+    if (!angle_de_roue(angle_pression)) return type;
+    switch (type) {
+    case l_eng_cyl: return l_galet_cyl;
+    case l_eng_con: return l_galet_con;
+    case l_pign_cr: return l_galet_cr;
+    default: return type;
+    }
 }
 
 }  // namespace vorta

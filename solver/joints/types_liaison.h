@@ -96,4 +96,13 @@ constexpr bool est_engrenage_ou_galet(Ttype_liaison type)
     return type >= l_eng_cyl && type <= l_galet_cr;
 }
 
+// Whether a gear code's pressure angle asks for a friction wheel: it lies within 1e-6 of ±π/2.
+// The host converts a right angle from degrees with rounding near 1e-16, while a real pressure
+// angle is degrees away.
+bool angle_de_roue(double angle_pression);
+
+// The kind a gear kind becomes with this pressure angle: its friction-wheel kind when the angle
+// is ±π/2 (angle_de_roue), else the kind itself; other kinds are kept.
+Ttype_liaison type_avec_angle_pression(Ttype_liaison type, double angle_pression);
+
 }  // namespace vorta

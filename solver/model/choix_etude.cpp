@@ -32,14 +32,6 @@ int32_t unite_ordonnee(int32_t composante, uint8_t type_mouvement)
     return vitesse ? unite_vitesse_lineaire : unite_distance;
 }
 
-// The motions as the study started: every record, and the number of driven motions.
-struct mobilites_retenues {
-    std::vector<std::shared_ptr<Tmobilite>> mobilites;
-    int32_t degre = 0;
-    bool tenues = false;
-};
-mobilites_retenues depart;
-
 void prepare_courbe(int32_t n, Tmobilite& mobilite)
 {
     mobilite.courbe = nouveau_bloc_courbe(
@@ -79,31 +71,27 @@ int32_t lit_mobilite_choisie(int32_t n, mobilite_struct& mobilite)
 
 void retient_mobilites()
 {
-    depart.mobilites.clear();
+    calcul.mobilites_depart.clear();
     for (const auto& m : mecanisme.mobilites)
-        depart.mobilites.push_back(m ? std::make_shared<Tmobilite>(*m) : nullptr);
-    depart.degre = mecanisme.degre_mobilite;
-    depart.tenues = true;
+        calcul.mobilites_depart.push_back(m ? std::make_shared<Tmobilite>(*m) : nullptr);
+    calcul.degre_mobilite_depart = mecanisme.degre_mobilite;
+    calcul.mobilites_depart_tenues = true;
 }
 
 void rend_mobilites()
 {
-    if (!depart.tenues) return;
-    mecanisme.mobilites = std::move(depart.mobilites);
-    mecanisme.degre_mobilite = depart.degre;
+    if (!calcul.mobilites_depart_tenues) return;
+    mecanisme.mobilites = std::move(calcul.mobilites_depart);
+    mecanisme.degre_mobilite = calcul.degre_mobilite_depart;
     oublie_mobilites();
     calcul.nb_mobilites_ajoutees = 0;
-    calcul.nb_mobilites_libres = 0;
-    for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i)
-        if (element(mecanisme.mobilites, i, mecanisme.degre_mobilite).type_mouvement ==
-            mouvement_libre)
-            ++calcul.nb_mobilites_libres;
+    recompte_libres();
 }
 
 void oublie_mobilites()
 {
-    depart.mobilites.clear();
-    depart.tenues = false;
+    calcul.mobilites_depart.clear();
+    calcul.mobilites_depart_tenues = false;
 }
 
 int32_t enregistre_mobilite(int32_t n, const mobilite_struct& mobilite)
@@ -147,6 +135,15 @@ int32_t enregistre_hyperstaticite(int32_t n, const hyper_struct& hyper)
     h.composante = hyper.composante;
     h.valeur = hyper.valeur;
     return 0;
+}
+
+void recompte_libres()
+{
+    calcul.nb_mobilites_libres = 0;
+    for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i)
+        if (element(mecanisme.mobilites, i, mecanisme.degre_mobilite).type_mouvement ==
+            mouvement_libre)
+            ++calcul.nb_mobilites_libres;
 }
 
 }  // namespace vorta

@@ -25,6 +25,9 @@ void retient_mobilites();
 void rend_mobilites();
 void oublie_mobilites();
 
+// Counts the free motions among driven motions 1..degre_mobilite into nb_mobilites_libres.
+void recompte_libres();
+
 // Suggested joint and component of hyperstatic component n, value 0; -1 when out of range.
 int32_t lit_hyperstaticite_proposee(int32_t n, hyper_struct& hyper);
 // Stores the chosen joint, component and value of hyperstatic component n; -1 out of range.

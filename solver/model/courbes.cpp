@@ -20,25 +20,11 @@ enum requete_courbe : int32_t {
     requete_libere = 2,
 };
 
-// Every block handed out since the last release, in allocation order.
-std::vector<std::unique_ptr<courbe_struct>> blocs_courbe;
-
-// The blocks whose curve the host loaded, and why the others were not.
-struct etat_chargement {
-    const courbe_struct* bloc;
-    bool charge;
-    std::string raison;
-};
-std::vector<etat_chargement> chargements;
-
-// The first curve that could not be evaluated during the position being computed.
-std::string courbe_en_echec;
-
-etat_chargement& chargement(const courbe_struct* bloc)
+Tchargement_courbe& chargement(const courbe_struct* bloc)
 {
-    for (etat_chargement& c : chargements)
+    for (Tchargement_courbe& c : calcul.chargements_courbe)
         if (c.bloc == bloc) return c;
-    return chargements.emplace_back(etat_chargement{bloc, false, {}});
+    return calcul.chargements_courbe.emplace_back(Tchargement_courbe{bloc, false, {}});
 }
 
 }  // namespace
@@ -49,14 +35,14 @@ courbe_struct* nouveau_bloc_courbe(int32_t unite_abscisse, int32_t unite_ordonne
     std::memset(bloc.get(), 0, sizeof(courbe_struct));
     bloc->unite_abscisse = unite_abscisse;
     bloc->unite_ordonnee = unite_ordonnee;
-    blocs_courbe.push_back(std::move(bloc));
-    return blocs_courbe.back().get();
+    calcul.blocs_courbe.push_back(std::move(bloc));
+    return calcul.blocs_courbe.back().get();
 }
 
 bool charge_courbe(const std::string& fichier, courbe_struct* bloc, bool mode)
 {
     if (bloc == nullptr) return false;
-    etat_chargement& etat = chargement(bloc);
+    Tchargement_courbe& etat = chargement(bloc);
     etat.charge = false;
     if (mecanisme.courbe_hote == nullptr) {
         etat.raison = "aucun service de courbes n'est installé";
@@ -88,7 +74,7 @@ bool courbe_chargee(const courbe_struct* bloc, std::string& raison)
         raison = "aucune courbe n'a été demandée";
         return false;
     }
-    const etat_chargement& etat = chargement(bloc);
+    const Tchargement_courbe& etat = chargement(bloc);
     raison = etat.raison.empty() ? "elle n'a pas été chargée" : etat.raison;
     return etat.charge;
 }
@@ -122,23 +108,23 @@ bool valeur_courbe(int32_t n, double t, double& position, double& vitesse, doubl
 
 void note_echec_evaluation(const std::string& courbe)
 {
-    if (courbe_en_echec.empty()) courbe_en_echec = courbe;
+    if (calcul.courbe_en_echec.empty()) calcul.courbe_en_echec = courbe;
 }
 
-void oublie_echec_evaluation() { courbe_en_echec.clear(); }
+void oublie_echec_evaluation() { calcul.courbe_en_echec.clear(); }
 
-const std::string& echec_evaluation() { return courbe_en_echec; }
+const std::string& echec_evaluation() { return calcul.courbe_en_echec; }
 
 void libere_courbes()
 {
-    for (const auto& bloc : blocs_courbe) {
+    for (const auto& bloc : calcul.blocs_courbe) {
         if (mecanisme.courbe_hote != nullptr && bloc->fichier[0] != '\0') {
             bloc->requete = requete_libere;
             mecanisme.courbe_hote(bloc.get());
         }
     }
-    blocs_courbe.clear();
-    chargements.clear();
+    calcul.blocs_courbe.clear();
+    calcul.chargements_courbe.clear();
 }
 
 }  // namespace vorta

@@ -2,6 +2,7 @@
 // loads, driven motions, study settings, host callbacks) and the calculation a run computes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ struct Tmobilite;
 struct Thyperstaticite;
 struct chn_struct;
 struct chm_struct;
+enum Ttype_liaison : uint8_t;
 
 // A 1-based table of objects; entry 0 is never used. Entries are shared pointers so that the
 // module state can declare, empty and destroy the tables without seeing the object classes:
@@ -61,6 +63,34 @@ struct Tmecanisme {
     // Host callbacks; null until msg_callback and spl_callback ran.
     fonction_message message_hote = nullptr;
     fonction_courbe courbe_hote = nullptr;
+};
+
+// A curve block the host was asked to load, and why it was not.
+struct Tchargement_courbe {
+    const courbe_struct* bloc;
+    bool charge;
+    std::string raison;
+};
+
+// A joint's contact state and unknown lists as the study started.
+struct Tetat_depart_liaison {
+    // The joint itself: a joint since removed (a new model may have put another at the same
+    // address) is no longer the one kept.
+    std::weak_ptr<const Tlsn_liaison> liaison;
+    Ttype_liaison type;
+    uint8_t etat;
+    std::array<int32_t, 7> cinematiques;
+    std::array<int32_t, 7> statiques;
+};
+
+// The final solution of the last integration step, kept for the first stage of the next one
+// (the state it left, laid out as the integrator walks it).
+struct Tsolution_gardee {
+    bool valide = false;
+    uint64_t compteur = 0;  // the model's change counter when it was kept
+    double temps = 0.0;
+    std::vector<double> etat;  // sized when the study starts, never in a step
+    size_t taille = 0;         // the part of etat the kept solution fills
 };
 
 // The calculation: what the analyses and a run compute from the mechanism, in the order the
@@ -146,6 +176,25 @@ struct Tcalcul {
     bool avertir_arret_glissement = true;
     // Motion records appended by the contact and one-way logic since the analysis.
     int32_t nb_mobilites_ajoutees = 0;
+
+    // What a run keeps from one export to the next.
+    // The driven motions as the study started (retient_mobilites), and their number.
+    table_objets<Tmobilite> mobilites_depart;
+    int32_t degre_mobilite_depart = 0;
+    bool mobilites_depart_tenues = false;
+    // The joints' contact states and unknown lists as the study started.
+    std::vector<Tetat_depart_liaison> etats_depart;
+    // Curve blocks handed out since the last release, in allocation order, the loads the host
+    // was asked for, and the first curve that could not be evaluated at the current position.
+    std::vector<std::unique_ptr<courbe_struct>> blocs_courbe;
+    std::vector<Tchargement_courbe> chargements_courbe;
+    std::string courbe_en_echec;
+    // Changes made to the model from outside a step: counted by the export frame, compared by
+    // the integrator before it takes the kept final solution as a step's first stage.
+    uint64_t modifications = 0;
+    Tsolution_gardee solution_finale;
+    bool reprise_permise = true;  // a first stage may take the kept final solution
+    int64_t etapes_reprises = 0;  // first stages taken so since the study started
 };
 
 extern Tmecanisme mecanisme;

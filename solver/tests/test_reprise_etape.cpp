@@ -122,6 +122,13 @@ const changement changements[] = {
      }},
     {"state moved inside the solver",
      [] { vorta::mecanisme.liaisons[1]->qp[courant][1] *= 1.0 + 1e-15; }},
+    {"export giving the curve service again",
+     [] {
+         const fonction_courbe service = vorta::mecanisme.courbe_hote;
+         spl_callback(&service);
+     }},
+    {"export giving the message service again",
+     [] { msg_callback(vorta::mecanisme.message_hote); }},
 };
 
 class RepriseApresChangement : public RepriseEtape,
