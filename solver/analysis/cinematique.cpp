@@ -835,9 +835,7 @@ void vitesses_des_mouvements_courbes()
     const int32_t n = static_cast<int32_t>(mecanisme.mobilites.size()) - 1;
     for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
         const Tmobilite& m = element(mecanisme.mobilites, i, n);
-        if (m.type_mouvement != mouvement_courbe_position &&
-            m.type_mouvement != mouvement_courbe_vitesse)
-            continue;
+        if (!mouvement_courbe(m.type_mouvement)) continue;
         Tlsn_liaison& l = liaison_numero(m.liaison);
         if (l.type_liaison == l_rect)
             std::copy(l.qp[courant] + 1, l.qp[courant] + 7, l.vitesse[courant] + 1);

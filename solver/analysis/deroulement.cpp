@@ -113,9 +113,7 @@ bool courbes_chargees(const Tmecanisme& mecanisme)
     const int32_t n = static_cast<int32_t>(mecanisme.mobilites.size()) - 1;
     for (int32_t i = 1; i <= mecanisme.degre_mobilite; ++i) {
         const Tmobilite& m = element(mecanisme.mobilites, i, n);
-        if (m.type_mouvement != mouvement_courbe_position &&
-            m.type_mouvement != mouvement_courbe_vitesse)
-            continue;
+        if (!mouvement_courbe(m.type_mouvement)) continue;
         if (courbe_chargee(m.courbe, raison)) continue;
         const Tlsn_liaison& l = element(mecanisme.liaisons, m.liaison, mecanisme.nb_liaisons);
         return refuse(m.fichier_courbe, "du mouvement imposé de la liaison « " + l.nom + " »");

@@ -20,8 +20,6 @@
 
 namespace vorta {
 
-int32_t effort_examine = 0;
-
 namespace {
 
 // An acceleration of the normal above this (m/s²) separates the contact whatever the speeds.

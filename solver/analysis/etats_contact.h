@@ -54,9 +54,6 @@ constexpr int32_t bissections_max = 24;
 // the target a, to within 1.1·b; the step found becomes the study's step and the state is
 // recomputed at it. 1, or -1 after bissections_max halvings or when a step fails.
 int32_t localise_evenement(Tlsn_liaison& l, int32_t k, int32_t c, double a, double b, double& pas);
-// The load whose brake value quantities 6 and 7 read (0 for none).
-extern int32_t effort_examine;
-
 // Release event of a contact kind: the instant its normal force vanishes (when localise), then
 // the release is left pending for the next position. The location's result, or 1.
 int32_t test_adherence(Tlsn_liaison& l, bool localise);

@@ -105,7 +105,7 @@ int32_t blocage_frein(TEffort& e, bool localise)
 int32_t deblocage_frein(TEffort& e, bool localise)
 {
     Tlsn_liaison& l = liaison_numero(e.liaison[1]);
-    effort_examine = e.numero;
+    calcul.effort_examine = e.numero;
     int32_t r = 1;
     if (localise)
         r = localise_evenement(
@@ -356,8 +356,8 @@ void reprend_freins_choc(Tmecanisme& mecanisme, Tcalcul& calcul)
 
 double valeur_frein_examine(int32_t k, double& cible, double bande)
 {
-    if (effort_examine < 1 || effort_examine > mecanisme.nb_efforts) return 0.0;
-    const TEffort& e = effort(effort_examine);
+    if (calcul.effort_examine < 1 || calcul.effort_examine > mecanisme.nb_efforts) return 0.0;
+    const TEffort& e = effort(calcul.effort_examine);
     const vecteur_3& x1 = liaison_numero(e.liaison[1]).axes[1][1];
     const vecteur_3& v = k == evenement_frein_rotation ? e.moment : e.resultante;
     if (e.type_effort == effort_frein_variable) cible = std::abs(produit_scalaire(v, x1)) + bande;

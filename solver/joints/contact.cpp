@@ -310,15 +310,7 @@ void Tlsn_contact::calcule_normale()
     vecteur_3 u;
     for (int k = 1; k <= 3; ++k) u[k] = w[k + 3] + rotation[k];
     // Only the tangential part slides.
-    const double n = produit_scalaire(u, normale);
-    for (int k = 1; k <= 3; ++k) u[k] -= n * normale[k];
-    const double v = norme(u);
-    vitesse_glissement[courant] = v;
-    if (v <= glissement_nul)
-        u = vecteur_3{};
-    else
-        for (int k = 1; k <= 3; ++k) u[k] /= v;
-    direction_glissement = u;
+    glissement_tangentiel(*this, u, normale);
 }
 
 int32_t Tlsn_contact::mise_a_jour_pas(bool avance)

@@ -239,15 +239,7 @@ void Tlsn_ponctuelle::calcule_normale()
     produit_vectoriel(omega, repere_contact[1], rotation);
     vecteur_3 u = {{w[4] + s * rotation[1], w[5] + s * rotation[2], w[6] + s * rotation[3]}};
     // Only the tangential part slides.
-    const double normale = produit_scalaire(u, repere_contact[1]);
-    for (int k = 1; k <= 3; ++k) u[k] -= normale * repere_contact[1][k];
-    const double v = norme(u);
-    vitesse_glissement[courant] = v;
-    if (v <= glissement_nul)
-        u = vecteur_3{};
-    else
-        for (int k = 1; k <= 3; ++k) u[k] /= v;
-    direction_glissement = u;
+    glissement_tangentiel(*this, u, repere_contact[1]);
 }
 
 int32_t Tlsn_ponctuelle::mise_a_jour_pas(bool avance)

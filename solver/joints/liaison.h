@@ -323,6 +323,22 @@ enum class sens_contact { propre, oppose };
 void resultats_sur_repere_contact(const Tlsn_liaison& l, const vecteur_3 (&repere)[3],
                                   sens_contact sens, res_liaison_struct& resultat);
 
+// Keeps the part of the sliding velocity u at a contact that is tangent to the unit normal:
+// its magnitude in l.vitesse_glissement[courant], its direction in l.direction_glissement (zero
+// at or below glissement_nul).
+inline void glissement_tangentiel(Tlsn_liaison& l, vecteur_3 u, const vecteur_3& normale)
+{
+    const double n = produit_scalaire(u, normale);
+    for (int k = 1; k <= 3; ++k) u[k] -= n * normale[k];
+    const double v = norme(u);
+    l.vitesse_glissement[courant] = v;
+    if (v <= glissement_nul)
+        u = vecteur_3{};
+    else
+        for (int k = 1; k <= 3; ++k) u[k] /= v;
+    l.direction_glissement = u;
+}
+
 // Joint j (1..nb_liaisons) of the mechanism; a raised failure outside that range.
 inline Tlsn_liaison& liaison_numero(int32_t j)
 {

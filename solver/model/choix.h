@@ -17,6 +17,13 @@ enum type_mouvement_mobilite : uint8_t {
     mouvement_libre = 3,
 };
 
+// Whether a driven motion follows a curve (of positions or of velocities).
+constexpr bool mouvement_courbe(uint8_t type_mouvement)
+{
+    return type_mouvement == mouvement_courbe_position ||
+           type_mouvement == mouvement_courbe_vitesse;
+}
+
 struct Tmobilite {
     Tmobilite(int32_t liaison_suggeree, int32_t composante_suggeree)
         : liaison(liaison_suggeree),

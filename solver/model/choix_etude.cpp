@@ -108,8 +108,7 @@ int32_t enregistre_mobilite(int32_t n, const mobilite_struct& mobilite)
     m.position_finale = mobilite.position_finale;
     if (mobilite.type_mouvement >= mouvement_uniforme && mobilite.type_mouvement <= mouvement_libre)
         m.type_mouvement = static_cast<uint8_t>(mobilite.type_mouvement);
-    if (m.type_mouvement == mouvement_courbe_position ||
-        m.type_mouvement == mouvement_courbe_vitesse) {
+    if (mouvement_courbe(m.type_mouvement)) {
         m.fichier_courbe = texte_champ(mobilite.fichier_courbe);
         prepare_courbe(n, m);
     }

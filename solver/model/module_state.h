@@ -176,6 +176,8 @@ struct Tcalcul {
     bool avertir_arret_glissement = true;
     // Motion records appended by the contact and one-way logic since the analysis.
     int32_t nb_mobilites_ajoutees = 0;
+    // The load whose brake value quantities 6 and 7 read (0 for none).
+    int32_t effort_examine = 0;
 
     // What a run keeps from one export to the next.
     // The driven motions as the study started (retient_mobilites), and their number.

@@ -1,0 +1,60 @@
+// What the loop closure (fermeture.cpp) and the placing of the frames along the chains
+// (placement_chaines.cpp) share: the joints held for a solution, the validity of their walks,
+// the derivatives each joint's rotation asks for, and small geometric helpers of both.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "coordonnees.h"
+#include "echec.h"
+#include "liaison.h"
+#include "vecteurs.h"
+
+namespace vorta {
+
+// The model's joints 1..nb_liaisons, found in its table once per solution instead of at every
+// crossing and every pass (entry 0 unused), by tient_liaisons.
+extern std::vector<Tlsn_liaison*> liaisons_tenues;
+void tient_liaisons();
+
+// Joint j of the table taken by the last tient_liaisons.
+inline Tlsn_liaison& tenue(int32_t j)
+{
+    if (j < 1 || static_cast<size_t>(j) >= liaisons_tenues.size())
+        throw echec_calcul(message_hors_limites);
+    return *liaisons_tenues[j];
+}
+
+// By joint: the derivatives its rotation unknowns ask for.
+extern std::vector<derivees_rotation> derivees_par_liaison;
+// The closed chains' walks of the closure, valid while the unknowns, the chains and their
+// geometry stay.
+extern bool parcours_valide;
+// The placing's walks along the chains, valid while the chains, their geometry and the parts'
+// arrival joints stay.
+extern bool placement_valide;
+
+// Whether m is the identity, its zeros of either sign: the change of frame between two joints
+// whose axes agree. A product by it leaves every entry that is not zero as it was, and a
+// change of frame by it is passed over.
+inline bool est_identite(const matrice_3& m)
+{
+    return m[1][1] == 1.0 && m[2][2] == 1.0 && m[3][3] == 1.0 && m[1][2] == 0.0 && m[1][3] == 0.0 &&
+           m[2][1] == 0.0 && m[2][3] == 0.0 && m[3][1] == 0.0 && m[3][2] == 0.0;
+}
+
+inline vecteur_3 difference(const vecteur_3& a, const vecteur_3& b)
+{
+    return vecteur_3{{a[1] - b[1], a[2] - b[2], a[3] - b[3]}};
+}
+
+inline vecteur_3 translation_liaison(const Tlsn_liaison& j)
+{
+    return vecteur_3{{j.q[courant][4], j.q[courant][5], j.q[courant][6]}};
+}
+
+// place_chaines over the joints taken by the last tient_liaisons.
+void place_chaines_tenues(bool derivees);
+
+}  // namespace vorta

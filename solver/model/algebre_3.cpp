@@ -1,0 +1,221 @@
+// The 3×3 total-pivoting solver and the Newton recovery of Cardan angles from a rotation matrix.
+#include <cmath>
+
+#include "algebre.h"
+#include "echec.h"
+
+namespace vorta {
+
+namespace {
+
+// Newton iteration of angles_cardan: converged when both the step and the residual sum
+// below this (radians, and entries of a rotation matrix); otherwise it stops after the
+// update that brings the counter above the limit.
+constexpr double tolerance_cardan = 1e-4;
+constexpr int compteur_cardan_max = 50;
+
+}  // namespace
+
+bool gauss_pivot_total(vecteur_3& x, vecteur_3& b, systeme_3& s)
+{
+    for (int k = 1; k <= 3; ++k) {
+        double grandeur = 0.0;
+        int ligne = k, colonne = k;
+        for (int i = k; i <= 3; ++i)
+            for (int j = k; j <= 3; ++j)
+                if (std::fabs(s[i][j]) > grandeur) {
+                    grandeur = std::fabs(s[i][j]);
+                    ligne = i;
+                    colonne = j;
+                }
+        if (!(grandeur >= seuil_pivot_3)) return false;
+        for (int j = k; j <= 3; ++j) echange(s[ligne][j], s[k][j]);
+        echange(b[ligne], b[k]);
+        // The columns are exchanged in every row, the rows already pivoted included, so that
+        // back-substitution pairs each coefficient with the unknown its label names.
+        for (int i = 1; i <= 4; ++i) echange(s[i][colonne], s[i][k]);
+        for (int i = k + 1; i <= 3; ++i) {
+            if (s[i][k] == 0.0) continue;
+            const double f = s[i][k] / s[k][k];
+            for (int j = k; j <= 3; ++j) s[i][j] -= f * s[k][j];
+            b[i] -= f * b[k];
+        }
+    }
+    vecteur_3 y;
+    for (int i = 3; i >= 1; --i) {
+        double somme = b[i];
+        for (int j = i + 1; j <= 3; ++j) somme -= y[j] * s[i][j];
+        y[i] = somme / s[i][i];
+    }
+    for (int i = 1; i <= 3; ++i) {
+        const int etiquette = static_cast<int>(s[4][i]);
+        if (etiquette < 1 || etiquette > 3) throw echec_calcul(message_hors_limites);
+        x[etiquette] = y[i];
+    }
+    return true;
+}
+
+namespace {
+
+// The 3×3 total pivoting of gauss_pivot_total on a matrix whose column labels are 1, 2, 3: the
+// same pivots and the same operations, so the same x and the same reduced b (in pivot order),
+// on a local copy whose rows and columns are exchanged with constant indices (each step's
+// exchanges spelled out for each row and column the pivot may lie in), so that the entries may
+// stay in registers. a is left as it was; x is untouched when a pivot falls below
+// seuil_pivot_3.
+bool resout_3(vecteur_3& x, vecteur_3& b, const double a[3][3])
+{
+    double m[3][3] = {
+        {a[0][0], a[0][1], a[0][2]}, {a[1][0], a[1][1], a[1][2]}, {a[2][0], a[2][1], a[2][2]}};
+    double second[3] = {b[1], b[2], b[3]};
+    int colonne[3] = {0, 1, 2};
+    auto echange_lignes = [&](int i, int k) {
+#pragma GCC unroll 3
+        for (int j = 0; j < 3; ++j) std::swap(m[i][j], m[k][j]);
+        std::swap(second[i], second[k]);
+    };
+    auto echange_colonnes = [&](int j, int k) {
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; ++i) std::swap(m[i][j], m[i][k]);
+        std::swap(colonne[j], colonne[k]);
+    };
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        double grandeur = 0.0;
+        int li = k, co = k;
+#pragma GCC unroll 3
+        for (int i = k; i < 3; ++i)
+#pragma GCC unroll 3
+            for (int j = k; j < 3; ++j) {
+                const double v = std::fabs(m[i][j]);
+                if (v > grandeur) {
+                    grandeur = v;
+                    li = i;
+                    co = j;
+                }
+            }
+        if (!(grandeur >= seuil_pivot_3)) {
+#pragma GCC unroll 3
+            for (int i = 0; i < 3; ++i) b[i + 1] = second[i];
+            return false;
+        }
+        if (k + 1 < 3 && li == k + 1) echange_lignes(k + 1, k);
+        if (k + 2 < 3 && li == k + 2) echange_lignes(k + 2, k);
+        if (k + 1 < 3 && co == k + 1) echange_colonnes(k + 1, k);
+        if (k + 2 < 3 && co == k + 2) echange_colonnes(k + 2, k);
+#pragma GCC unroll 3
+        for (int i = k + 1; i < 3; ++i) {
+            if (m[i][k] == 0.0) continue;
+            const double f = m[i][k] / m[k][k];
+#pragma GCC unroll 3
+            for (int j = k + 1; j < 3; ++j) m[i][j] -= f * m[k][j];
+            second[i] -= f * second[k];
+        }
+    }
+    double y[3];
+#pragma GCC unroll 3
+    for (int i = 2; i >= 0; --i) {
+        double somme = second[i];
+#pragma GCC unroll 3
+        for (int j = i + 1; j < 3; ++j) somme -= y[j] * m[i][j];
+        y[i] = somme / m[i][i];
+    }
+    // Each unknown's value picked from the row its column ended in, rather than stored
+    // through the column's label: the values then stay in registers for the caller, which
+    // would otherwise read two of them at once across two separate writes.
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i) {
+        b[i + 1] = second[i];
+        x[i + 1] = colonne[0] == i ? y[0] : colonne[1] == i ? y[1] : y[2];
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+// The sine and cosine of an angle; those of an exact zero (of either sign) are the zero itself
+// and 1, without a call (the angles a planar motion leaves at zero).
+struct sinus_cosinus {
+    double sinus;
+    double cosinus;
+
+    explicit sinus_cosinus(double angle)
+        : sinus(angle == 0.0 ? angle : std::sin(angle)),
+          cosinus(angle == 0.0 ? 1.0 : std::cos(angle))
+    {}
+};
+
+// Whether the step of a planar rotation (first two angles exact zeros of either sign: their sines
+// the zeros themselves, their cosines 1) can be taken by pas_plan: the third angle's cosine and
+// sine within [-1, 1], and the cosine not below the pivot threshold.
+bool pas_plan_possible(double c3, double s3)
+{
+    const double c = std::fabs(c3);
+    return c >= seuil_pivot_3 && c <= 1.0 && std::fabs(s3) <= 1.0;
+}
+
+// resout_3 on the step's matrix of a planar rotation, whose entries are then
+//   0  1  0        z = c1·s2·c3 - s1·s3 and s1·c2·c3 are zeros, and c1·c3 - s1·s2·s3,
+//   z  0  c3       c1·c2·s3 are c3 and s3 exactly:
+//   c3 s3 z
+// with its pivots written out. The first is the 1 (no entry is larger, none as large before
+// it), which exchanges columns 1 and 2; the row of z, 0 is left as it is (a zero factor), the
+// third row takes the factor s3 when it is not zero (its second entry then c3 - s3·(+0), c3
+// exactly; its third a zero). The second pivot is the c3 of the second row (the first strict
+// maximum of zero, c3, c3, zero), which exchanges the last two columns and leaves the third row
+// as it is (a zero factor); the third pivot is c3. The same operations on the same values, so the
+// same step and reduced residual bit for bit.
+void pas_plan(vecteur_3& x, vecteur_3& b, double z, double s3, double c3)
+{
+    const double r0 = b[1], r1 = b[2];
+    double r2 = b[3];
+    if (s3 != 0.0) r2 -= s3 * r0;
+    const double y2 = r2 / c3;
+    const double y1 = (r1 - y2 * z) / c3;
+    const double y0 = ((r0 - y1 * 0.0) - y2 * 0.0) / 1.0;
+    b[3] = r2;
+    x[1] = y2;
+    x[2] = y0;
+    x[3] = y1;
+}
+
+}  // namespace
+
+void angles_cardan(double t13, double t21, double t32, vecteur_3& angles)
+{
+    // The angles are worked on in a local copy, held in registers, and written once at the end.
+    vecteur_3 x = angles;
+    for (int compteur = 0;;) {
+        const sinus_cosinus a1(x[1]), a2(x[2]), a3(x[3]);
+        const double s1 = a1.sinus, c1 = a1.cosinus, s2 = a2.sinus, c2 = a2.cosinus, s3 = a3.sinus,
+                     c3 = a3.cosinus;
+        vecteur_3 residu{{s2 - t13, s1 * s2 * c3 + c1 * s3 - t21, c1 * s2 * s3 + s1 * c3 - t32}};
+        vecteur_3 pas;
+        if (x[1] == 0.0 && x[2] == 0.0 && pas_plan_possible(c3, s3)) {
+            pas_plan(pas, residu, c1 * s2 * c3 - s1 * s3, s3, c3);
+        } else {
+            double s[3][3] = {{0.0, c2, 0.0},
+                              {c1 * s2 * c3 - s1 * s3, s1 * c2 * c3, c1 * c3 - s1 * s2 * s3},
+                              {c1 * c3 - s1 * s2 * s3, c1 * c2 * s3, c1 * s2 * c3 - s1 * s3}};
+            if (!resout_3(pas, residu, s)) break;
+        }
+        for (int i = 1; i <= 3; ++i) x[i] -= pas[i];
+        ++compteur;
+        const double somme_pas = std::fabs(pas[1]) + std::fabs(pas[2]) + std::fabs(pas[3]);
+        const double somme_residu =
+            std::fabs(residu[1]) + std::fabs(residu[2]) + std::fabs(residu[3]);
+        if ((somme_pas < tolerance_cardan && somme_residu < tolerance_cardan) ||
+            compteur > compteur_cardan_max)
+            break;
+    }
+    angles = x;
+}
+
+void angles_cardan(std::array<double, 9> cible, vecteur_3& angles)
+{
+    angles_cardan(cible[2], cible[3], cible[7], angles);
+}
+
+}  // namespace vorta
