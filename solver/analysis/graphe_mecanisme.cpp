@@ -14,9 +14,6 @@ namespace vorta {
 
 namespace {
 
-// The graph of the last analysis; its tree serves the path queries until the next one.
-std::unique_ptr<Tgraphe_structure> graphe_module;
-
 connexite_mecanisme connexite_module()
 {
     connexite_mecanisme c;
@@ -42,25 +39,26 @@ messages_graphe messages_module()
 
 bool analyse_rerero(const Tmecanisme& mecanisme, Tcalcul& calcul)
 {
-    graphe_module = std::make_unique<Tgraphe_structure>(connexite_module(), messages_module());
-    if (!graphe_module->analyse_rerero()) return false;
-    calcul.nb_chaines = graphe_module->nb_chaines();
-    calcul.nb_chaines_fermees = graphe_module->nb_chaines_fermees();
-    calcul.chaines = graphe_module->prend_chaines();
+    calcul.graphe_structure =
+        std::make_unique<Tgraphe_structure>(connexite_module(), messages_module());
+    if (!calcul.graphe_structure->analyse_rerero()) return false;
+    calcul.nb_chaines = calcul.graphe_structure->nb_chaines();
+    calcul.nb_chaines_fermees = calcul.graphe_structure->nb_chaines_fermees();
+    calcul.chaines = calcul.graphe_structure->prend_chaines();
     return true;
 }
 
 bool construit_chemins(const Tmecanisme& mecanisme, Tcalcul& calcul)
 {
-    if (!graphe_module || !graphe_module->construit_chemins()) return false;
-    calcul.nb_chemins = graphe_module->nb_chemins();
-    calcul.chemins = graphe_module->prend_chemins();
+    if (!calcul.graphe_structure || !calcul.graphe_structure->construit_chemins()) return false;
+    calcul.nb_chemins = calcul.graphe_structure->nb_chemins();
+    calcul.chemins = calcul.graphe_structure->prend_chemins();
     return true;
 }
 
 bool chemin_piece(std::int32_t p, std::int32_t& nombre, std::vector<std::int32_t>& liste)
 {
-    return graphe_module && graphe_module->chemin_piece(p, nombre, liste);
+    return calcul.graphe_structure && calcul.graphe_structure->chemin_piece(p, nombre, liste);
 }
 
 }  // namespace vorta

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "algebre.h"
@@ -21,6 +22,7 @@ struct Tmobilite;
 struct Thyperstaticite;
 struct chn_struct;
 struct chm_struct;
+class Tgraphe_structure;
 enum Ttype_liaison : uint8_t;
 
 // A 1-based table of objects; entry 0 is never used. Entries are shared pointers so that the
@@ -63,6 +65,36 @@ struct Tmecanisme {
     // Host callbacks; null until msg_callback and spl_callback ran.
     fonction_message message_hote = nullptr;
     fonction_courbe courbe_hote = nullptr;
+};
+
+// The static matrix: rows 1..nb_equations (six per moving part: force sum, then moment sum
+// about the global origin), one column per joint force component, labelled by joint and code.
+struct Tmatrice_statique {
+    int32_t nb_equations = 0;
+    int32_t nb_inconnues_liaisons = 0;
+    std::vector<std::vector<double>> colonnes;  // [column][row 1..nb_equations]
+    std::vector<std::pair<int32_t, int32_t>> etiquettes;
+};
+
+struct Thyper_solution {
+    bool presente = false;
+    int32_t nb_equations = 0;
+    int32_t nb_inconnues = 0;
+    int32_t rang = 0;
+    int32_t degre = 0;
+    int32_t numero = 0;
+    std::string ordre_texte;
+    std::vector<Ttype_liaison> types;  // [1..nb_liaisons]
+};
+
+// The hyperstatism unit's work state: the static matrix and the search for joints to relax.
+struct Trecherche_hyperstatique {
+    Tmatrice_statique matrice;
+    int32_t nb_selection = 0;
+    int32_t compteur_permutations = 0;
+    int32_t rang_cible = 0;
+    bool premiere_permutation = true;
+    std::vector<Thyper_solution> solutions;
 };
 
 // A curve block the host was asked to load, and why it was not.
@@ -178,6 +210,10 @@ struct Tcalcul {
     int32_t nb_mobilites_ajoutees = 0;
     // The load whose brake value quantities 6 and 7 read (0 for none).
     int32_t effort_examine = 0;
+    // The hyperstatism unit's work state, and the structure graph of the last analysis (its
+    // tree serves the path queries until the next one).
+    Trecherche_hyperstatique hyperstatisme;
+    std::shared_ptr<Tgraphe_structure> graphe_structure;
 
     // What a run keeps from one export to the next.
     // The driven motions as the study started (retient_mobilites), and their number.
