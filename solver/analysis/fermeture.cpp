@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <typeinfo>
 #include <utility>
 
@@ -458,9 +459,10 @@ void ajoute_translation(int32_t numero, double sens)
 // Crossing of a joint of a closed chain towards the part it leads to: the loop rotation and
 // translation move on by the joint's rotation, the offset on that part and the change of
 // frame between the joint and the next one on it.
-void traverse_liaison(const chn_struct& chaine, const traversee& t, const int32_t* colonnes)
+void traverse_liaison(const chn_struct& chaine, const traversee& t, const int32_t* colonnes,
+                      std::span<Tlsn_liaison* const> tenues)
 {
-    Tlsn_liaison& j = tenue(t.numero);
+    Tlsn_liaison& j = tenue(tenues, t.numero);
     matrices_rotation(j, t.derivees, t.direct);
     const matrice_3& rj = j.rotation_derivee[0];
     const matrice_3& c = chaine.matrices[t.piece];
@@ -516,7 +518,10 @@ bool equations_cycle(const boucle_fermee& b, int32_t& m)
     grille[0] = colonne_depart;
     for (int32_t i = b.translations; i < b.fin_translations; ++i)
         grille[ordre_colonnes[i]] = colonne_boucle{};
-    for (int32_t k = b.premiere; k < b.fin; ++k) traverse_liaison(chaine, traversees[k], colonnes);
+    // The joints taken once for the walk: no crossing changes the table.
+    const std::span<Tlsn_liaison* const> tenues(liaisons_tenues);
+    for (int32_t k = b.premiere; k < b.fin; ++k)
+        traverse_liaison(chaine, traversees[k], colonnes, tenues);
     // The rows of the unknowns the loop does not depend on are the zeros ecrit_systeme left.
     double termes[6];
     termes_colonne(grille[0], termes);

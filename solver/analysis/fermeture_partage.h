@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "coordonnees.h"
@@ -18,13 +19,15 @@ namespace vorta {
 extern std::vector<Tlsn_liaison*> liaisons_tenues;
 void tient_liaisons();
 
-// Joint j of the table taken by the last tient_liaisons.
-inline Tlsn_liaison& tenue(int32_t j)
+// Joint j of a table taken by tient_liaisons; a raised failure outside it.
+inline Tlsn_liaison& tenue(std::span<Tlsn_liaison* const> tenues, int32_t j)
 {
-    if (j < 1 || static_cast<size_t>(j) >= liaisons_tenues.size())
-        throw echec_calcul(message_hors_limites);
-    return *liaisons_tenues[j];
+    if (j < 1 || static_cast<size_t>(j) >= tenues.size()) throw echec_calcul(message_hors_limites);
+    return *tenues[static_cast<size_t>(j)];
 }
+
+// Joint j of the table taken by the last tient_liaisons.
+inline Tlsn_liaison& tenue(int32_t j) { return tenue(liaisons_tenues, j); }
 
 // By joint: the derivatives its rotation unknowns ask for.
 extern std::vector<derivees_rotation> derivees_par_liaison;

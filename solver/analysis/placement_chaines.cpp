@@ -1,6 +1,7 @@
 // The chain geometry (the changes of frame and the offsets between consecutive joints on each
 // part) and the placing of the joints' frames by walks along the chains from the frame.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "chaines.h"
@@ -212,11 +213,13 @@ void parcourt_chaine(const chaine_placee& c, bool derivees)
 {
     const chn_struct& chaine = element(calcul.chaines, c.chaine, calcul.nb_chaines);
     repere_courant r = repere_depart(chaine);
+    // The tables the crossings read, taken once: no crossing changes them.
+    const std::span<Tlsn_liaison* const> tenues(liaisons_tenues);
+    const derivees_rotation* const derivees_liaisons = derivees_par_liaison.data();
     for (int32_t i = c.premier; i < c.fin; ++i) {
         const pas_placement& pas = pas_placements[i];
-        Tlsn_liaison& j = tenue(pas.numero);
-        matrices_rotation(j, derivees ? derivees_par_liaison[pas.numero] : aucune_derivee,
-                          pas.direct);
+        Tlsn_liaison& j = tenue(tenues, pas.numero);
+        matrices_rotation(j, derivees ? derivees_liaisons[pas.numero] : aucune_derivee, pas.direct);
         const vecteur_3& o = chaine.vecteurs[pas.piece];
         if (pas.direct)
             traverse_placement<true>(r, j, o, pas.ecrit);
