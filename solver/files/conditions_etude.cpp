@@ -23,13 +23,7 @@ constexpr const char* procedure_ecriture = "Enregistrement_conditions_initiales"
 mobilite_struct enregistrement_mobilite(const condition_mobilite& m)
 {
     mobilite_struct r{};
-    r.liaison = m.liaison;
-    r.composante = m.composante;
-    r.position_initiale = m.position_initiale;
-    r.position_finale = m.position_finale;
-    r.vitesse_initiale = m.vitesse_initiale;
-    r.type_mouvement = m.type_mouvement;
-    ecrit_champ(r.fichier_courbe, m.fichier_courbe);
+    ecrit_choix_mobilite(m, r);
     return r;
 }
 

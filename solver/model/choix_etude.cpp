@@ -59,13 +59,7 @@ int32_t lit_mobilite_choisie(int32_t n, mobilite_struct& mobilite)
 {
     if (!indice_valide(n, mecanisme.degre_mobilite)) return -1;
     const Tmobilite& m = element(mecanisme.mobilites, n, mecanisme.degre_mobilite);
-    mobilite.liaison = m.liaison;
-    mobilite.composante = m.composante;
-    mobilite.position_initiale = m.position_initiale;
-    mobilite.position_finale = m.position_finale;
-    mobilite.vitesse_initiale = m.vitesse_initiale;
-    mobilite.type_mouvement = m.type_mouvement;
-    ecrit_champ(mobilite.fichier_courbe, m.fichier_courbe);
+    ecrit_choix_mobilite(m, mobilite);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "donnees.h"
 #include "records.h"
 
 namespace vorta {
@@ -11,6 +12,21 @@ namespace vorta {
 // Suggested joint and component of driven motion n, the rest cleared; -1 when n is not a
 // driven motion.
 int32_t lit_mobilite_proposee(int32_t n, mobilite_struct& mobilite);
+// Writes the choice of a driven motion (joint, component, initial and final positions, initial
+// speed, kind and curve file) into the host record; the record's other fields are left as they
+// are.
+template <class Mobilite>
+void ecrit_choix_mobilite(const Mobilite& m, mobilite_struct& r)
+{
+    r.liaison = m.liaison;
+    r.composante = m.composante;
+    r.position_initiale = m.position_initiale;
+    r.position_finale = m.position_finale;
+    r.vitesse_initiale = m.vitesse_initiale;
+    r.type_mouvement = m.type_mouvement;
+    ecrit_champ(r.fichier_courbe, m.fichier_courbe);
+}
+
 // Current choice of driven motion n; -1 when n is not a driven motion.
 int32_t lit_mobilite_choisie(int32_t n, mobilite_struct& mobilite);
 // Stores driven motion n; for curve kinds loads the curve and takes the initial position,
