@@ -4,6 +4,7 @@
 
 #include "addin/cad/assembly.h"
 #include "addin/cad/entity_names.h"
+#include "addin/linksloads/page_factory.h"
 #include "addin/services/model_context.h"
 #include "addin/model/link.h"
 #include "addin/model/part.h"
@@ -267,22 +268,14 @@ void CLinkData::ApplyFrame(const LinkRecord& record)
 }
 
 namespace {
-CLinkData::PageFactory g_pageFactory = nullptr;
+CPageFactorySlot<CLinkDataPage> g_pageFactory;
 }  // namespace
 
 CLinkDataPage* CLinkData::CreatePage() { return MakePage("CLinkDataPage"); }
 
-CLinkData::PageFactory CLinkData::SetPageFactory(PageFactory factory)
-{
-  PageFactory previous = g_pageFactory;
-  g_pageFactory = factory;
-  return previous;
-}
+CLinkData::PageFactory CLinkData::SetPageFactory(PageFactory factory) { return g_pageFactory.Set(factory); }
 
-CLinkDataPage* CLinkData::MakePage(const char* pageClass)
-{
-  return g_pageFactory != nullptr ? g_pageFactory(pageClass) : nullptr;
-}
+CLinkDataPage* CLinkData::MakePage(const char* pageClass) { return g_pageFactory.Make(pageClass); }
 
 void CLinkData::SetEntityNames(const std::vector<std::wstring>& names)
 {

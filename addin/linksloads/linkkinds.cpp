@@ -305,11 +305,8 @@ BOOL CCameData::CopyFrom(const CLinkData& other)
     m_nReserved = o->m_nReserved;
     m_follower = o->m_follower;
     m_faces = o->m_faces;
-    m_nForcedContact = o->m_nForcedContact;
-    m_dRestitution = o->m_dRestitution;
-    m_dLimitRebound = o->m_dLimitRebound;
+    static_cast<CContactShockOptions&>(*this) = *o;
     m_dContactDistance = o->m_dContactDistance;
-    m_nLimitAsHeight = o->m_nLimitAsHeight;
     m_nContactOption2 = o->m_nContactOption2;
     m_bFreshDistance = false;
   }
@@ -458,10 +455,7 @@ BOOL CPonctuelleData::CopyFrom(const CLinkData& other)
     m_dConeAngle = o->m_dConeAngle;
     m_nSide = o->m_nSide;
     m_dOffset = o->m_dOffset;
-    m_dRestitution = o->m_dRestitution;
-    m_dLimitRebound = o->m_dLimitRebound;
-    m_nForcedContact = o->m_nForcedContact;
-    m_nLimitAsHeight = o->m_nLimitAsHeight;
+    static_cast<CContactShockOptions&>(*this) = *o;
   }
   return 1;
 }

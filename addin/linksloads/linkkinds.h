@@ -139,8 +139,28 @@ class CFrictionCylindrePlanData : public CPignonCremData {
   bool ShowsAngles() const override { return false; }
 };
 
+/// The shock options of a contact link (cam, point contact): the coefficient of
+/// restitution, the limit rebound (a velocity, or a height with its flag) and forced contact.
+class CContactShockOptions {
+ public:
+  double GetRestitution() const { return m_dRestitution; }
+  void SetRestitution(double r) { m_dRestitution = r; }
+  double GetLimitRebound() const { return m_dLimitRebound; }
+  void SetLimitRebound(double v) { m_dLimitRebound = v; }
+  int GetForcedContact() const { return m_nForcedContact; }
+  void SetForcedContact(int forced) { m_nForcedContact = forced; }
+  int GetLimitAsHeight() const { return m_nLimitAsHeight; }
+  void SetLimitAsHeight(int height) { m_nLimitAsHeight = height; }
+
+ protected:
+  double m_dRestitution = 0.0;
+  double m_dLimitRebound = 0.001;
+  std::int32_t m_nForcedContact = 1;
+  std::int32_t m_nLimitAsHeight = 1;
+};
+
 /// Cam (52): follower shape and radius, contact options, the cam faces and transforms.
-class CCameData : public CLinkData {
+class CCameData : public CLinkData, public CContactShockOptions {
   DECLARE_SERIAL(CCameData)
 
  public:
@@ -167,14 +187,6 @@ class CCameData : public CLinkData {
   int GetFollowerShape() const { return m_nFollowerShape; }
   double GetContactDistance() const { return m_dContactDistance; }
   void SetContactDistance(double d) { m_dContactDistance = d; }
-  double GetRestitution() const { return m_dRestitution; }
-  void SetRestitution(double r) { m_dRestitution = r; }
-  double GetLimitRebound() const { return m_dLimitRebound; }
-  void SetLimitRebound(double v) { m_dLimitRebound = v; }
-  int GetForcedContact() const { return m_nForcedContact; }
-  void SetForcedContact(int forced) { m_nForcedContact = forced; }
-  int GetLimitAsHeight() const { return m_nLimitAsHeight; }
-  void SetLimitAsHeight(int height) { m_nLimitAsHeight = height; }
   int GetContactOption2() const { return m_nContactOption2; }
   void SetContactOption2(int option) { m_nContactOption2 = option; }
   int GetReserved() const { return m_nReserved; }
@@ -190,10 +202,6 @@ class CCameData : public CLinkData {
   std::vector<std::wstring> m_faces;
   std::wstring m_follower;
   double m_dContactDistance = 0.0;
-  double m_dRestitution = 0.0;
-  double m_dLimitRebound = 0.001;
-  std::int32_t m_nForcedContact = 1;
-  std::int32_t m_nLimitAsHeight = 1;
   std::int32_t m_nContactOption2 = 0;
   std::int32_t m_nCentreAtContact = 0;
   std::int32_t m_nReserved = 59;
@@ -265,7 +273,7 @@ class CCourroieData : public CLinkData {
 };
 
 /// Point contact (9): the surface and its dimensions, and the shock options.
-class CPonctuelleData : public CLinkData {
+class CPonctuelleData : public CLinkData, public CContactShockOptions {
   DECLARE_SERIAL(CPonctuelleData)
 
  public:
@@ -295,14 +303,6 @@ class CPonctuelleData : public CLinkData {
   void SetConeAngle(double a) { m_dConeAngle = a; }
   void SetContactSide(int side) { m_nSide = side; }
   void SetContactOffset(double d) { m_dOffset = d; }
-  double GetRestitution() const { return m_dRestitution; }
-  void SetRestitution(double r) { m_dRestitution = r; }
-  double GetLimitRebound() const { return m_dLimitRebound; }
-  void SetLimitRebound(double v) { m_dLimitRebound = v; }
-  int GetForcedContact() const { return m_nForcedContact; }
-  void SetForcedContact(int forced) { m_nForcedContact = forced; }
-  int GetLimitAsHeight() const { return m_nLimitAsHeight; }
-  void SetLimitAsHeight(int height) { m_nLimitAsHeight = height; }
 
  private:
   std::int32_t m_nSurface = kPlane;
@@ -311,10 +311,6 @@ class CPonctuelleData : public CLinkData {
   double m_dConeAngle = 0.0;
   std::int32_t m_nSide = 0;
   double m_dOffset = 0.0;
-  double m_dRestitution = 0.0;
-  double m_dLimitRebound = 0.001;
-  std::int32_t m_nForcedContact = 1;
-  std::int32_t m_nLimitAsHeight = 1;
 };
 
 /// Freewheel pivot (73) or slider (74): the allowed direction, one byte.

@@ -5,6 +5,7 @@
 
 #include "addin/cad/assembly.h"
 #include "addin/cad/entity_names.h"
+#include "addin/linksloads/page_factory.h"
 #include "addin/services/model_context.h"
 #include "addin/model/namelists.h"
 #include "addin/model/link.h"
@@ -97,20 +98,13 @@ void ConvertOlderNames(std::vector<std::wstring>& names)
 CLoadData::CLoadData() = default;
 
 namespace {
-CLoadData::PageFactory g_loadPageFactory = nullptr;
+CPageFactorySlot<CLoadDataPage> g_loadPageFactory;
 }  // namespace
 
-CLoadData::PageFactory CLoadData::SetPageFactory(PageFactory factory)
-{
-  PageFactory previous = g_loadPageFactory;
-  g_loadPageFactory = factory;
-  return previous;
-}
+CLoadData::PageFactory CLoadData::SetPageFactory(PageFactory factory) { return g_loadPageFactory.Set(factory); }
 
-CLoadDataPage* CLoadData::MakePage(const char* pageClass)
-{
-  return g_loadPageFactory != nullptr ? g_loadPageFactory(pageClass) : nullptr;
-}
+CLoadDataPage* CLoadData::MakePage(const char* pageClass) { return g_loadPageFactory.Make(pageClass); }
+
 CLoadData::~CLoadData() = default;
 
 void CLoadData::Serialize(CArchive& ar)
