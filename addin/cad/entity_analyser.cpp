@@ -94,6 +94,45 @@ bool FindPair(const std::vector<CTvkEntity*>& l1, const std::vector<CTvkEntity*>
   return false;
 }
 
+/// The axis entity of a pick of one or two (the one not point-like) and the point-like one
+/// placing it; main null for another count or a lone point.
+void AxisAndPoint(const std::vector<CTvkEntity*>& all, CTvkEntity*& main, CTvkEntity*& secondary)
+{
+  main = nullptr;
+  secondary = nullptr;
+  if (all.size() == 1 && !IsPointLike(all[0])) {
+    main = all[0];
+  } else if (all.size() == 2) {
+    const bool firstPoint = IsPointLike(all[0]);
+    main = firstPoint ? all[1] : all[0];
+    secondary = firstPoint ? all[0] : all[1];
+  }
+}
+/// An entity of each part's list, both with a frame (origin and axes).
+struct FramedPair {
+  CTvkEntity* e1;
+  CTvkPoint3d p1;
+  CTvkMatrix3x3 f1;
+  CTvkEntity* e2;
+  CTvkPoint3d p2;
+  CTvkMatrix3x3 f2;
+};
+/// Every pair of an entity of list 1 and one of list 2 that both give a frame, list 1 outer.
+std::vector<FramedPair> FramedPairs(const std::vector<CTvkEntity*>& l1, const std::vector<CTvkEntity*>& l2)
+{
+  std::vector<FramedPair> pairs;
+  for (CTvkEntity* e1 : l1) {
+    FramedPair pair{};
+    pair.e1 = e1;
+    if (!e1->GetFrame(pair.p1, pair.f1)) continue;
+    for (CTvkEntity* e2 : l2) {
+      pair.e2 = e2;
+      if (e2->GetFrame(pair.p2, pair.f2)) pairs.push_back(pair);
+    }
+  }
+  return pairs;
+}
+
 }  // namespace
 
 CLinkAnalysisSettings& LinkAnalysisSettings()
@@ -260,13 +299,7 @@ bool CEntityAnalyser::AnalyseAxisJoint()
 {
   const List all = Collect();
   CTvkEntity *main = nullptr, *secondary = nullptr;
-  if (all.size() == 1 && !IsPointLike(all[0])) {
-    main = all[0];
-  } else if (all.size() == 2) {
-    const bool firstPoint = IsPointLike(all[0]);
-    main = firstPoint ? all[1] : all[0];
-    secondary = firstPoint ? all[0] : all[1];
-  }
+  AxisAndPoint(all, main, secondary);
   if (main != nullptr && EntityFrameResult(main, secondary)) return true;
   return FallbackFrame();
 }
@@ -276,13 +309,7 @@ bool CEntityAnalyser::AnalyseSlider()
   const List all = Collect();
   if (all.empty()) return FallbackFrame();
   CTvkEntity *main = nullptr, *secondary = nullptr;
-  if (all.size() == 1 && !IsPointLike(all[0])) {
-    main = all[0];
-  } else if (all.size() == 2) {
-    const bool firstPoint = IsPointLike(all[0]);
-    main = firstPoint ? all[1] : all[0];
-    secondary = firstPoint ? all[0] : all[1];
-  }
+  AxisAndPoint(all, main, secondary);
   if (main != nullptr && main->GetKind() != E::kPlane && EntityFrameResult(main, secondary)) return true;
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (all[i]->GetKind() != E::kPlane) continue;
@@ -630,37 +657,30 @@ bool CEntityAnalyser::AnalyseBevelGear()
   if (l1.empty() || l2.empty()) return false;
   const double precision = Precision();
   CTvkEntity *last1 = nullptr, *last2 = nullptr;
-  for (CTvkEntity* e1 : l1) {
-    CTvkPoint3d p1;
-    CTvkMatrix3x3 f1;
-    if (!e1->GetFrame(p1, f1)) continue;
-    for (CTvkEntity* e2 : l2) {
-      CTvkPoint3d p2;
-      CTvkMatrix3x3 f2;
-      if (!e2->GetFrame(p2, f2)) continue;
-      last1 = e1;
-      last2 = e2;
-      const CTvkVector3d x1 = Row(f1, 0), x2 = Row(f2, 0);
-      const double a1 = e1->GetAngle(), a2 = e2->GetAngle();
-      if (!x1.IsPerpendicularTo(x2) || e1->GetKind() != E::kCone || e2->GetKind() != E::kCone ||
-          std::fabs(a1 + a2 - 1.57079632679485) >= precision) {
-        continue;
-      }
-      if (a1 < CUtility::GetTinyValue() || a2 < CUtility::GetTinyValue()) continue;
-      const CTvkPoint3d apex1 = Moved(p1, x1, e1->GetRadius() / std::tan(a1));
-      const CTvkPoint3d apex2 = Moved(p2, x2, e2->GetRadius() / std::tan(a2));
-      const CTvkVector3d between = Between(apex1, apex2);
-      if (between.GetLength() >= precision) {
-        const double theta = between.Angle(x1);
-        if (std::fabs(theta - a1) > precision && std::fabs(theta + a1 - 3.1415926535897) > precision) continue;
-      }
-      const CTvkPoint3d contact = Moved(p1, x2, -e1->GetRadius());
-      const double rho2 = CTvkLine3d(p2, x2).Distance(contact);
-      CTvkMatrix3x3 frame = f1;
-      frame.SetVector(1, Between(p1, contact));
-      if (!frame.CalculateZ()) return false;
-      return AddRadiiResult(contact, frame, e1, e2, e1->GetRadius(), rho2);
+  for (const FramedPair& pair : FramedPairs(l1, l2)) {
+    const auto& [e1, p1, f1, e2, p2, f2] = pair;
+    last1 = e1;
+    last2 = e2;
+    const CTvkVector3d x1 = Row(f1, 0), x2 = Row(f2, 0);
+    const double a1 = e1->GetAngle(), a2 = e2->GetAngle();
+    if (!x1.IsPerpendicularTo(x2) || e1->GetKind() != E::kCone || e2->GetKind() != E::kCone ||
+        std::fabs(a1 + a2 - 1.57079632679485) >= precision) {
+      continue;
     }
+    if (a1 < CUtility::GetTinyValue() || a2 < CUtility::GetTinyValue()) continue;
+    const CTvkPoint3d apex1 = Moved(p1, x1, e1->GetRadius() / std::tan(a1));
+    const CTvkPoint3d apex2 = Moved(p2, x2, e2->GetRadius() / std::tan(a2));
+    const CTvkVector3d between = Between(apex1, apex2);
+    if (between.GetLength() >= precision) {
+      const double theta = between.Angle(x1);
+      if (std::fabs(theta - a1) > precision && std::fabs(theta + a1 - 3.1415926535897) > precision) continue;
+    }
+    const CTvkPoint3d contact = Moved(p1, x2, -e1->GetRadius());
+    const double rho2 = CTvkLine3d(p2, x2).Distance(contact);
+    CTvkMatrix3x3 frame = f1;
+    frame.SetVector(1, Between(p1, contact));
+    if (!frame.CalculateZ()) return false;
+    return AddRadiiResult(contact, frame, e1, e2, e1->GetRadius(), rho2);
   }
   if (last1 == nullptr) return false;
   // No pair fits: the pitch cones from the teeth counts of the page.
@@ -681,24 +701,18 @@ bool CEntityAnalyser::AnalyseWormGear()
   List l1, l2;
   SplitByPart(l1, l2);
   if (l1.empty() || l2.empty()) return false;
-  for (CTvkEntity* e1 : l1) {
-    CTvkPoint3d p1;
-    CTvkMatrix3x3 f1;
-    if (!e1->GetFrame(p1, f1)) continue;
-    for (CTvkEntity* e2 : l2) {
-      CTvkPoint3d p2;
-      CTvkMatrix3x3 f2;
-      if (!e2->GetFrame(p2, f2) || !Row(f1, 0).IsPerpendicularTo(Row(f2, 0))) continue;
-      const CLinkAnalysisSettings& settings = LinkAnalysisSettings();
-      double rho1 = 0.0, rho2 = 0.0;
-      CTvkPoint3d contact;
-      CTvkMatrix3x3 frame;
-      if (!CTvkCadUtility::GetWormGearContact(*e1, *e2, settings.teeth1, settings.teeth2, rho1, rho2,
-                                           settings.helixAngle, contact, frame)) {
-        return false;
-      }
-      return AddRadiiResult(contact, frame, e1, e2, rho1, rho2);
+  for (const FramedPair& pair : FramedPairs(l1, l2)) {
+    const auto& [e1, p1, f1, e2, p2, f2] = pair;
+    if (!Row(f1, 0).IsPerpendicularTo(Row(f2, 0))) continue;
+    const CLinkAnalysisSettings& settings = LinkAnalysisSettings();
+    double rho1 = 0.0, rho2 = 0.0;
+    CTvkPoint3d contact;
+    CTvkMatrix3x3 frame;
+    if (!CTvkCadUtility::GetWormGearContact(*e1, *e2, settings.teeth1, settings.teeth2, rho1, rho2,
+                                         settings.helixAngle, contact, frame)) {
+      return false;
     }
+    return AddRadiiResult(contact, frame, e1, e2, rho1, rho2);
   }
   return false;
 }
