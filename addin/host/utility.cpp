@@ -7,6 +7,7 @@
 #include "addin/results/curvano_bridge.h"
 #include "addin/results/resutilit.h"
 #include "addin/services/model_context.h"
+#include "curves/configstruct.h"
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
 #include "shared/splines/curvefile.h"
@@ -29,24 +30,10 @@ bool Usable(const CTvkObject* object)
   return CTvkObject::IsValid(object) && object->GetInactive() == 0;
 }
 
-struct UnitRow {
-  const wchar_t* quantity;
-  const wchar_t* unit;
-};
-
-const UnitRow kUnitTable[] = {{L"Time", L"s"},
-                              {L"Distance", L"m"},
-                              {L"Linear speed", L"m/s"},
-                              {L"Linear acceleration", L"m/s²"},
-                              {L"Angle", L"rad"},
-                              {L"Angular speed", L"rad/s"},
-                              {L"Angular acceleration", L"rad/s²"},
-                              {L"Force", L"N"},
-                              {L"Torque", L"N.m"},
-                              {L"Stiffness", L"N/m"},
-                              {L"Damper constant", L"N/(m/s)"},
-                              {L"Kinetic energy", L"J"},
-                              {L"Power", L"W"}};
+// The SI symbol the results carry for each of Curvano's quantities, in Curvano's order (its
+// unit settings are named by `CConfigStruct::UnitName`).
+const wchar_t* const kResultUnits[CConfigStruct::kUnitCount] = {
+    L"s", L"m", L"m/s", L"m/s²", L"rad", L"rad/s", L"rad/s²", L"N", L"N.m", L"N/m", L"N/(m/s)", L"J", L"W"};
 
 }  // namespace
 
@@ -135,12 +122,12 @@ CTvkObject* CTvkUtility::AddSelectedObjectOfKind(const std::vector<CTvkObject*>&
 void CTvkUtility::TranslateUnit(const std::wstring& unit, std::wstring& display)
 {
   display = unit;
-  for (const UnitRow& row : kUnitTable) {
-    if (unit != row.unit) continue;
+  for (int i = 0; i < CConfigStruct::kUnitCount; ++i) {
+    if (unit != kResultUnits[i]) continue;
     display.clear();
     CKey key;
     if (key.Open(HKEY_CURRENT_USER, L"Software\\Brano\\Torvik SolidWorks\\Options\\Curvano", false)) {
-      key.GetStringValue(display, row.quantity);
+      key.GetStringValue(display, CConfigStruct::UnitName(i));
       key.Close();
     }
     const std::size_t open = display.find(L'(');

@@ -16,6 +16,19 @@
 
 namespace torvik_10102006 {
 
+void AppendPartPlacements(CColPart& parts, ICadAssembly* assembly, std::vector<std::wstring>& components,
+                          std::vector<std::array<double, 16>>& placements)
+{
+  for (int i = 0; i < parts.GetCount(); ++i) {
+    auto* part = dynamic_cast<CPart*>(parts.GetAt(i));
+    std::array<double, 16> placement{};
+    const bool found = part != nullptr && assembly != nullptr &&
+                       assembly->GetComponentPlacement(part->GetComponentName(), placement);
+    components.push_back(found ? part->GetComponentName() : std::wstring());
+    placements.push_back(placement);
+  }
+}
+
 CNamedCollection::CNamedCollection(std::int32_t kind, const wchar_t* name, const wchar_t* typeName,
                                    const wchar_t* countText)
     : m_fixedName(name), m_typeName(typeName), m_countText(countText)

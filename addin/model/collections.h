@@ -6,9 +6,14 @@
 #include "addin/model/collection.h"
 #include "addin/model/gravity.h"
 
+#include <array>
+#include <string>
+#include <vector>
+
 namespace torvik_10102006 {
 
 class CPart;
+class ICadAssembly;
 
 /// What the concrete collections share: name, kind, maximum count, type name, count text.
 class CNamedCollection : public CTvkCollection {
@@ -49,6 +54,11 @@ class CColPart : public CNamedCollection {
   /// "Conversion automatique..." rebuilds the current mechanism's parts only.
   BOOL OnCommand(std::uint32_t id, CTvkObject* target) override;
 };
+
+/// Appends each part's component name and its placement in the assembly, part by part: an
+/// empty name and a zero placement for a part whose component the assembly does not hold.
+void AppendPartPlacements(CColPart& parts, ICadAssembly* assembly, std::vector<std::wstring>& components,
+                          std::vector<std::array<double, 16>>& placements);
 
 class CColLink : public CNamedCollection {
  public:

@@ -84,14 +84,7 @@ void CSimulBase::Init(int alreadyBound)
   ICadAssembly* assembly = CurrentModelContext().assembly;
   auto& parts = m_pMechanism->GetParts();
   m_strReference = parts.GetCount() > 0 && parts.GetAt(0) ? parts.GetAt(0)->GetName() : std::wstring();
-  for (int i = 0; i < parts.GetCount(); ++i) {
-    auto* part = dynamic_cast<CPart*>(parts.GetAt(i));
-    std::array<double, 16> placement{};
-    const bool found = part != nullptr && assembly != nullptr &&
-                       assembly->GetComponentPlacement(part->GetComponentName(), placement);
-    m_components.push_back(found ? part->GetComponentName() : std::wstring());
-    m_initial.push_back(placement);
-  }
+  AppendPartPlacements(parts, assembly, m_components, m_initial);
   auto& links = m_pMechanism->GetLinks();
   for (int i = 0; i < links.GetCount(); ++i) {
     auto* link = dynamic_cast<CLink*>(links.GetAt(i));

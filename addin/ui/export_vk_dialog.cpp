@@ -3,6 +3,7 @@
 #include "addin/ui/export_vk_dialog.h"
 
 #include "addin/ui/field_messages.h"
+#include "addin/ui/file_chooser_slot.h"
 #include "numeric_controls/num_edit.h"
 #include "shared/controls/buttonst.h"
 
@@ -21,12 +22,6 @@ namespace torvik_10102006 {
 
 namespace {
 
-CExportVKDlg::FileChooser& Chooser()
-{
-  static CExportVKDlg::FileChooser chooser;
-  return chooser;
-}
-
 std::wstring PlatformChooser(QWidget* parent, const std::wstring& initial)
 {
   QFileDialog dialog(parent, QString::fromUtf8("Export Velkora"));
@@ -39,11 +34,17 @@ std::wstring PlatformChooser(QWidget* parent, const std::wstring& initial)
   return dialog.selectedFiles().front().toStdWString();
 }
 
+CFileChooserSlot& Chooser()
+{
+  static CFileChooserSlot slot(PlatformChooser);
+  return slot;
+}
+
 }  // namespace
 
 CExportVKDlg::FileChooser CExportVKDlg::SetFileChooser(FileChooser chooser)
 {
-  return std::exchange(Chooser(), std::move(chooser));
+  return Chooser().Set(std::move(chooser));
 }
 
 std::wstring CExportVKDlg::AbbreviatePath(const std::wstring& path, std::size_t maximum)
@@ -155,8 +156,7 @@ void CExportVKDlg::SetQuality(int quality)
 
 void CExportVKDlg::OnBrowse()
 {
-  const FileChooser& chooser = Chooser();
-  const std::wstring chosen = chooser ? chooser(this, m_strPath) : PlatformChooser(this, m_strPath);
+  const std::wstring chosen = Chooser().Choose(this, m_strPath);
   SetPath(chosen.empty() ? m_strPath : chosen);
 }
 

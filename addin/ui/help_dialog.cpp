@@ -103,6 +103,19 @@ bool CHelpDialog::OnCommand(int id)
   }
 }
 
+bool CHelpDialog::OnCommandWith(int id, const std::function<void()>& ok, const std::function<void()>& cancel)
+{
+  if (id == kIdOk && ok) {
+    ok();
+    return true;
+  }
+  if (id == kIdCancel && cancel) {
+    cancel();
+    return true;
+  }
+  return CHelpDialog::OnCommand(id);
+}
+
 void CHelpDialog::OnTreeCommand(std::uint32_t, const std::vector<CTvkObject*>&) {}
 
 void CHelpDialog::DrawOverlay() {}

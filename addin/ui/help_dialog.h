@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,9 @@ class CHelpDialog : public QDialog {
   /// A command of the dialog's buttons: 1 ends the dialog accepted, 2 rejected, 9 and 1017
   /// open the help; true when handled.
   virtual bool OnCommand(int id);
+  /// OnCommand with OK handed to `ok` and Cancel to `cancel` (an empty one keeps the base's
+  /// accept or reject): what a dialog with OK and Cancel handlers of its own answers.
+  bool OnCommandWith(int id, const std::function<void()>& ok, const std::function<void()>& cancel = {});
   /// A command of the mechanism tree to the open dialog (32858: its selection changed).
   virtual void OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection);
 

@@ -40,17 +40,8 @@ constexpr int kGearLink = 36;
 
 }  // namespace
 
-float& CConsultLoadsOnPartDlg::StoredResultantMultiplier()
-{
-  static float value = 1.0f;
-  return value;
-}
-
-float& CConsultLoadsOnPartDlg::StoredMomentMultiplier()
-{
-  static float value = 1.0f;
-  return value;
-}
+float& CConsultLoadsOnPartDlg::StoredResultantMultiplier() { static float value = 1.0f; return value; }
+float& CConsultLoadsOnPartDlg::StoredMomentMultiplier() { static float value = 1.0f; return value; }
 
 CConsultLoadsOnPartDlg::CConsultLoadsOnPartDlg(QWidget* parent)
     : CModelConsultation(kTemplate, L"Isolement de pièces", L"hlp_dlg_loads_on_part", parent)
@@ -69,12 +60,11 @@ CConsultLoadsOnPartDlg::CConsultLoadsOnPartDlg(QWidget* parent)
 
   auto* resultants = new QGroupBox(QString::fromWCharArray(L"Résultantes"), upper);
   auto* rGrid = new QGridLayout(resultants);
-  rGrid->addWidget(MakePicker(kIdResultantColour, COptions::GetResultantColour(), resultants), 0, 0);
-  m_resultantMultiplier = MakeNumberEdit(resultants, kIdResultantScale, kIdResultantSpin, StoredResultantMultiplier(),
-                                         0, 100000, 0.5, rGrid, 0, 1);
-  rGrid->addWidget(MakeCheck(kIdResultantProjections, L"Projections", false, resultants), 1, 0);
-  rGrid->addWidget(MakePicker(kIdResultantProjectionColour,
-                              ReadColour(L"couleur des projections résultantes", 0xC0C0C0), resultants), 1, 1);
+  m_resultantMultiplier = AddVectorRows(resultants, rGrid,
+                                        {kIdResultantColour, COptions::GetResultantColour(), kIdResultantScale,
+                                         kIdResultantSpin, StoredResultantMultiplier(), kIdResultantProjections,
+                                         kIdResultantProjectionColour, L"couleur des projections résultantes"},
+                                        1);
   rGrid->addWidget(MakeCheck(kIdLines, L"Porteuses", false, resultants), 2, 0);
   rGrid->addWidget(MakePicker(kIdLineColour, ReadColour(L"couleur des porteuses", 0xC0C0C0), resultants), 2, 1);
   rGrid->addWidget(MakeCheck(kIdCone, L"Cône frot.", false, resultants), 3, 0);
@@ -82,12 +72,11 @@ CConsultLoadsOnPartDlg::CConsultLoadsOnPartDlg(QWidget* parent)
                    1);
   auto* moments = new QGroupBox(QStringLiteral("Moments"), upper);
   auto* mGrid = new QGridLayout(moments);
-  mGrid->addWidget(MakePicker(kIdMomentColour, COptions::GetMomentColour(), moments), 0, 0);
-  m_momentMultiplier =
-      MakeNumberEdit(moments, kIdMomentScale, kIdMomentSpin, StoredMomentMultiplier(), 0, 100000, 0.5, mGrid, 0, 1);
-  mGrid->addWidget(MakeCheck(kIdMomentProjections, L"Projections", false, moments), 1, 0);
-  mGrid->addWidget(
-      MakePicker(kIdMomentProjectionColour, ReadColour(L"couleur des projections moments", 0xC0C0C0), moments), 1, 1);
+  m_momentMultiplier = AddVectorRows(moments, mGrid,
+                                     {kIdMomentColour, COptions::GetMomentColour(), kIdMomentScale, kIdMomentSpin,
+                                      StoredMomentMultiplier(), kIdMomentProjections, kIdMomentProjectionColour,
+                                      L"couleur des projections moments"},
+                                     1);
   auto* frame = new QGroupBox(QString::fromWCharArray(L"Repère de projection"), upper);
   auto* fLayout = new QGridLayout(frame);
   m_partFrame = Named(new QRadioButton(QString::fromWCharArray(L"Pièce"), frame), kIdPartFrame);

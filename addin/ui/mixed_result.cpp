@@ -246,12 +246,11 @@ bool CMixedResult::OnCommand(int id)
 {
   // A button's click comes outside the tab's commands: the tab's context holds for its time.
   ModelContextScope scope(m_registration.CommandContext());
-  switch (id) {
-    case kConsult: Consult(); return true;
-    case kOk: OnOK(); return true;
-    case kCancel: reject(); return true;
-    default: return CHelpDialog::OnCommand(id);
+  if (id == kConsult) {
+    Consult();
+    return true;
   }
+  return OnCommandWith(id, [this] { OnOK(); });
 }
 
 void CMixedResult::SetCurve(CParamCurve* curve, bool edit)

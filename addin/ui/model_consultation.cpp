@@ -103,14 +103,7 @@ CModelConsultation::CModelConsultation(int templateId, const std::wstring& capti
     // The placements of every part's component at opening, given back at closing.
     ICadAssembly* assembly = CurrentModelContext().assembly;
     CColPart& parts = m_mechanism->GetParts();
-    for (int i = 0; i < parts.GetCount(); ++i) {
-      auto* part = dynamic_cast<CPart*>(parts.GetAt(i));
-      std::array<double, 16> placement{};
-      const bool found = part != nullptr && assembly != nullptr &&
-                         assembly->GetComponentPlacement(part->GetComponentName(), placement);
-      m_components.push_back(found ? part->GetComponentName() : std::wstring());
-      m_opening.push_back(placement);
-    }
+    AppendPartPlacements(parts, assembly, m_components, m_opening);
     m_switches = {m_mechanism->SetShowSymbols(FALSE), m_mechanism->SetDisplayFlagB(FALSE),
                   m_mechanism->SetShowTrajectories(FALSE)};
     m_switchesSaved = true;
@@ -297,6 +290,17 @@ bool CModelConsultation::CanOpen()
 {
   const ModelContext& context = CurrentModelContext();
   return !context.dialogOpen && context.mechanism != nullptr;
+}
+
+QLineEdit* CModelConsultation::AddVectorRows(QWidget* group, QGridLayout* grid, const VectorRowIds& ids,
+                                             int checkColumns)
+{
+  grid->addWidget(MakePicker(ids.colour, ids.colourValue, group), 0, 0);
+  QLineEdit* scale = MakeNumberEdit(group, ids.scale, ids.spin, ids.scaleValue, 0, 100000, 0.5, grid, 0, 1);
+  grid->addWidget(MakeCheck(ids.projections, L"Projections", false, group), 1, 0, 1, checkColumns);
+  grid->addWidget(MakePicker(ids.projectionColour, ReadColour(ids.projectionColourValue, 0xC0C0C0), group), 1,
+                  checkColumns);
+  return scale;
 }
 
 QLineEdit* CModelConsultation::MakeNumberEdit(QWidget* parent, int editId, int spinId, double value, double low,

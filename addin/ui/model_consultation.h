@@ -124,6 +124,22 @@ class CModelConsultation : public CHelpDialog {
   QLineEdit* MakeNumberEdit(QWidget* parent, int editId, int spinId, double value, double low, double high,
                             double step, QGridLayout* grid, int row, int column);
 
+  /// What a vector's group shows of it: its colour and scale, whether its projections are
+  /// drawn and their colour (kept under "Options" as `projectionColourValue`).
+  struct VectorRowIds {
+    int colour;
+    std::uint32_t colourValue;
+    int scale;
+    int spin;
+    double scaleValue;
+    int projections;
+    int projectionColour;
+    const wchar_t* projectionColourValue;
+  };
+  /// Rows 0 and 1 of a vector's group: the colour and the scale edit (0 to 100000, steps of
+  /// 0.5), then "Projections" over `checkColumns` columns and their colour. The scale edit.
+  QLineEdit* AddVectorRows(QWidget* group, QGridLayout* grid, const VectorRowIds& ids, int checkColumns);
+
   /// Colours kept under "Options" (4-byte values); the default when absent.
   static std::uint32_t ReadColour(const wchar_t* value, std::uint32_t fallback, const wchar_t* subKey = L"Options");
   static void WriteColour(const wchar_t* value, std::uint32_t colour, const wchar_t* subKey = L"Options");

@@ -4,6 +4,7 @@
 #include "addin/ui/options_for_avi.h"
 
 #include "addin/ui/field_messages.h"
+#include "addin/ui/file_chooser_slot.h"
 #include "numeric_controls/num_edit.h"
 #include "platform/archive/archive.h"
 #include "platform/archive/file.h"
@@ -29,12 +30,6 @@ namespace torvik_10102006 {
 
 namespace {
 
-COptionsForAVI::FileChooser& Chooser()
-{
-  static COptionsForAVI::FileChooser chooser;
-  return chooser;
-}
-
 std::wstring PlatformChooser(QWidget* parent, const std::wstring& initial)
 {
   CViewer* viewer = std::exchange(CStaveloDialog::m_pViewer, nullptr);
@@ -44,6 +39,12 @@ std::wstring PlatformChooser(QWidget* parent, const std::wstring& initial)
   const bool chosen = dialog.DoModal() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   CStaveloDialog::m_pViewer = viewer;
   return chosen ? dialog.selectedFiles().front().toStdWString() : std::wstring();
+}
+
+CFileChooserSlot& Chooser()
+{
+  static CFileChooserSlot slot(PlatformChooser);
+  return slot;
 }
 
 // A number written with three decimals and a decimal point, whatever the locale.
@@ -64,7 +65,7 @@ std::wstring SoundLengthText(double seconds)
 
 COptionsForAVI::FileChooser COptionsForAVI::SetFileChooser(FileChooser chooser)
 {
-  return std::exchange(Chooser(), std::move(chooser));
+  return Chooser().Set(std::move(chooser));
 }
 
 COptionsForAVI::COptionsForAVI(QWidget* parent) : CHelpDialog(kTemplate, parent)
@@ -256,8 +257,7 @@ bool COptionsForAVI::OnCommand(int id)
       OnOk();
       return true;
     case kIdBrowseSound: {
-      const FileChooser& chooser = Chooser();
-      const std::wstring chosen = chooser ? chooser(this, m_strSound) : PlatformChooser(this, m_strSound);
+      const std::wstring chosen = Chooser().Choose(this, m_strSound);
       if (!chosen.empty()) {
         const QSignalBlocker block(m_soundEdit);
         m_soundEdit->setText(QString::fromStdWString(chosen));

@@ -7,6 +7,7 @@
 #include "addin/services/model_context.h"
 #include "addin/ui/avi_caption.h"
 #include "addin/ui/dialog_icons.h"
+#include "addin/ui/file_chooser_slot.h"
 #include "addin/ui/help_dialog.h"
 #include "platform/cad/interfaces.h"
 #include "platform/ui/message_service.h"
@@ -39,12 +40,6 @@ const wchar_t* const CSimAviDlg::kDirectCaptureValue = L"capture images DIB";
 
 namespace {
 
-CSimAviDlg::FileChooser& Chooser()
-{
-  static CSimAviDlg::FileChooser chooser;
-  return chooser;
-}
-
 CSimAviDlg::EngineStarter& Starter()
 {
   static CSimAviDlg::EngineStarter starter;
@@ -61,6 +56,12 @@ std::wstring ChooseWithPreview(QWidget* parent, const std::wstring& initial)
   const bool chosen = dialog.DoModal() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
   CStaveloDialog::m_pViewer = previous;
   return chosen ? dialog.selectedFiles().front().toStdWString() : std::wstring();
+}
+
+CFileChooserSlot& Chooser()
+{
+  static CFileChooserSlot slot(ChooseWithPreview);
+  return slot;
 }
 
 tvk::ui::MessageButton Show(const std::wstring& text, const wchar_t* caption, tvk::ui::MessageIcon icon,
@@ -133,7 +134,7 @@ void SetPlayerRecording(QWidget* playerWindow, int recording, const QIcon& norma
 
 CSimAviDlg::FileChooser CSimAviDlg::SetFileChooser(FileChooser chooser)
 {
-  return std::exchange(Chooser(), std::move(chooser));
+  return Chooser().Set(std::move(chooser));
 }
 
 CSimAviDlg::EngineStarter CSimAviDlg::SetEngineStarter(EngineStarter starter)
@@ -256,8 +257,7 @@ void CSimAviDlg::OnGenerate()
 
 void CSimAviDlg::OnBrowse()
 {
-  const FileChooser& chooser = Chooser();
-  const std::wstring chosen = chooser ? chooser(this, m_strFile) : ChooseWithPreview(this, m_strFile);
+  const std::wstring chosen = Chooser().Choose(this, m_strFile);
   if (!chosen.empty()) SetFileName(chosen);
 }
 

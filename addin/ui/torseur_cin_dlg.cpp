@@ -63,17 +63,8 @@ void PlaceInAssembly(CModelDocData& data, const std::shared_ptr<tvk::cad::Object
 
 }  // namespace
 
-float& CConsultTorseurCinDlg::StoredResultantScale()
-{
-  static float scale = 1.0f;
-  return scale;
-}
-
-float& CConsultTorseurCinDlg::StoredMomentScale()
-{
-  static float scale = 1.0f;
-  return scale;
-}
+float& CConsultTorseurCinDlg::StoredResultantScale() { static float scale = 1.0f; return scale; }
+float& CConsultTorseurCinDlg::StoredMomentScale() { static float scale = 1.0f; return scale; }
 
 CConsultTorseurCinDlg::CConsultTorseurCinDlg(QWidget* parent)
     : CModelConsultation(kTemplate, L"Torseur(s) cinématique(s)", L"hlp_dlg_torseur_cin", parent)
@@ -97,22 +88,18 @@ CConsultTorseurCinDlg::CConsultTorseurCinDlg(QWidget* parent)
 
   auto* rotation = Named(new QGroupBox(QStringLiteral("Rotation"), upper), 1466);
   auto* rotationGrid = new QGridLayout(rotation);
-  rotationGrid->addWidget(MakePicker(kIdResultantColour, COptions::GetResultantColour(), rotation), 0, 0);
-  m_resultantScale = MakeNumberEdit(rotation, kIdResultantScale, kIdResultantSpin, StoredResultantScale(), 0, 100000, 0.5,
-                                    rotationGrid, 0, 1);
-  rotationGrid->addWidget(MakeCheck(kIdResultantComponents, L"Projections", false, rotation), 1, 0, 1, 2);
-  rotationGrid->addWidget(
-      MakePicker(kIdResultantComponentsColour, ReadColour(L"couleur des projections résultantes", 0xC0C0C0), rotation),
-      1, 2);
+  m_resultantScale = AddVectorRows(rotation, rotationGrid,
+                                   {kIdResultantColour, COptions::GetResultantColour(), kIdResultantScale,
+                                    kIdResultantSpin, StoredResultantScale(), kIdResultantComponents,
+                                    kIdResultantComponentsColour, L"couleur des projections résultantes"},
+                                   2);
   auto* translation = Named(new QGroupBox(QStringLiteral("Translation"), upper), 1467);
   auto* translationGrid = new QGridLayout(translation);
-  translationGrid->addWidget(MakePicker(kIdMomentColour, COptions::GetMomentColour(), translation), 0, 0);
-  m_momentScale = MakeNumberEdit(translation, kIdMomentScale, kIdMomentSpin, StoredMomentScale(), 0, 100000, 0.5,
-                                 translationGrid, 0, 1);
-  translationGrid->addWidget(MakeCheck(kIdMomentComponents, L"Projections", false, translation), 1, 0, 1, 2);
-  translationGrid->addWidget(
-      MakePicker(kIdMomentComponentsColour, ReadColour(L"couleur des projections moments", 0xC0C0C0), translation), 1,
-      2);
+  m_momentScale = AddVectorRows(translation, translationGrid,
+                                {kIdMomentColour, COptions::GetMomentColour(), kIdMomentScale, kIdMomentSpin,
+                                 StoredMomentScale(), kIdMomentComponents, kIdMomentComponentsColour,
+                                 L"couleur des projections moments"},
+                                2);
   grid->addWidget(rotation, 4, 0);
   grid->addWidget(translation, 4, 1, 1, 2);
   grid->addWidget(MakeCheck(kIdCentralAxis, L"Axe central", false, upper), 5, 0);

@@ -582,15 +582,7 @@ void CTrajectoryDlg::OnCancel()
 
 bool CTrajectoryDlg::OnCommand(int id)
 {
-  if (id == kIdOk) {
-    OnOK();
-    return true;
-  }
-  if (id == kIdCancel) {
-    OnCancel();
-    return true;
-  }
-  return CHelpDialog::OnCommand(id);
+  return OnCommandWith(id, [this] { OnOK(); }, [this] { OnCancel(); });
 }
 
 void CTrajectoryDlg::closeEvent(QCloseEvent* event)
@@ -753,15 +745,7 @@ void CTrajFactorDlg::OnCancel()
 
 bool CTrajFactorDlg::OnCommand(int id)
 {
-  if (id == kIdOk) {
-    OnOK();
-    return true;
-  }
-  if (id == kIdCancel) {
-    OnCancel();
-    return true;
-  }
-  return CHelpDialog::OnCommand(id);
+  return OnCommandWith(id, [this] { OnOK(); }, [this] { OnCancel(); });
 }
 
 }  // namespace torvik_10102006
