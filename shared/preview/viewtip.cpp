@@ -171,13 +171,31 @@ void CTitleAndViewTip::PreviewAt(const QPoint& global) {
   Preview().Show(QRect(inOwner, QSize(kPreviewWidth, kPreviewHeight)), file.c_str(), nullptr);
 }
 
-CStaveloEdit::CStaveloEdit(QWidget* parent) : QPlainTextEdit(parent), m_tip(this) {
+CMouseRest::CMouseRest(QWidget* area, CViewTip& tip, int restMs, std::function<void(const QPoint&)> rested)
+    : m_area(area), m_tip(tip), m_restMs(restMs), m_rested(std::move(rested)) {
+  m_timer.setSingleShot(true);
+  QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+    const QPoint at = m_area->mapFromGlobal(QCursor::pos());
+    if (m_area->rect().contains(at)) m_rested(at);
+  });
+}
+
+void CMouseRest::OnMove(const QPoint& at) {
+  m_tip.Hide();
+  if (at != m_lastMouse) {
+    m_lastMouse = at;
+    m_timer.start(m_restMs);
+  }
+}
+
+CStaveloEdit::CStaveloEdit(QWidget* parent)
+    : QPlainTextEdit(parent),
+      m_tip(this),
+      m_rest(viewport(), m_tip, kRestMs, [this](const QPoint& at) { ShowTipAt(at); }) {
   setReadOnly(true);
   setFocusPolicy(Qt::NoFocus);
   setMouseTracking(true);
   viewport()->setMouseTracking(true);
-  m_timer.setSingleShot(true);
-  connect(&m_timer, &QTimer::timeout, this, &CStaveloEdit::OnTimer);
   connect(this, &QPlainTextEdit::textChanged, this, [this] { m_tip.Hide(); });
 }
 
@@ -209,18 +227,7 @@ const std::wstring* CStaveloEdit::GetFileFromString(const std::wstring& line) co
 
 void CStaveloEdit::mouseMoveEvent(QMouseEvent* e) {
   QPlainTextEdit::mouseMoveEvent(e);
-  m_tip.Hide();
-  const QPoint at = e->position().toPoint();
-  if (at != m_lastMouse) {
-    m_lastMouse = at;
-    m_timer.start(kRestMs);
-  }
-}
-
-void CStaveloEdit::OnTimer() {
-  const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
-  if (!viewport()->rect().contains(at)) return;
-  ShowTipAt(at);
+  m_rest.OnMove(e->position().toPoint());
 }
 
 void CStaveloEdit::ShowTipAt(const QPoint& at) {
@@ -239,27 +246,15 @@ void CStaveloEdit::ShowTipAt(const QPoint& at) {
   m_tip.Show(QRect(inEdit, m_imageSize), file.c_str(), nullptr);
 }
 
-CStaveloLineEdit::CStaveloLineEdit(QWidget* parent) : QLineEdit(parent), m_tip(this) {
+CStaveloLineEdit::CStaveloLineEdit(QWidget* parent)
+    : QLineEdit(parent), m_tip(this), m_rest(this, m_tip, kRestMs, [this](const QPoint& at) { ShowTipAt(at); }) {
   setMouseTracking(true);
-  m_timer.setSingleShot(true);
-  connect(&m_timer, &QTimer::timeout, this, &CStaveloLineEdit::OnTimer);
   connect(this, &QLineEdit::textChanged, this, [this] { m_tip.Hide(); });
 }
 
 void CStaveloLineEdit::mouseMoveEvent(QMouseEvent* e) {
   QLineEdit::mouseMoveEvent(e);
-  m_tip.Hide();
-  const QPoint at = e->position().toPoint();
-  if (at != m_lastMouse) {
-    m_lastMouse = at;
-    m_timer.start(kRestMs);
-  }
-}
-
-void CStaveloLineEdit::OnTimer() {
-  const QPoint at = mapFromGlobal(QCursor::pos());
-  if (!rect().contains(at)) return;
-  ShowTipAt(at);
+  m_rest.OnMove(e->position().toPoint());
 }
 
 void CStaveloLineEdit::ShowTipAt(const QPoint& at) {

@@ -106,6 +106,24 @@ class CTitleAndViewTip : public QLabel {
   bool m_isFile = true;
 };
 
+/// The mouse's rest over an area of an edit that shows a tip: each move hides the tip and,
+/// when the pointer moved, starts the wait again; at the end of the wait, with the pointer
+/// still inside the area, `rested` is called with it in the area's coordinates.
+class CMouseRest {
+ public:
+  CMouseRest(QWidget* area, CViewTip& tip, int restMs, std::function<void(const QPoint&)> rested);
+  /// A move of the pointer to `at`.
+  void OnMove(const QPoint& at);
+
+ private:
+  QWidget* m_area;
+  CViewTip& m_tip;
+  int m_restMs;
+  std::function<void(const QPoint&)> m_rested;
+  QTimer m_timer;
+  QPoint m_lastMouse{-1, -1};
+};
+
 /// A read-only edit that previews the files named in its text: when the mouse rests a second
 /// over a line holding a listed file name (longest names first), or over a single-line text,
 /// a `CViewTip` shows that file.
@@ -137,13 +155,10 @@ class CStaveloEdit : public QPlainTextEdit {
   void mouseMoveEvent(QMouseEvent* e) override;
 
  private:
-  void OnTimer();
-
   std::vector<std::wstring> m_files;
-  QTimer m_timer;
   CViewTip m_tip;
+  CMouseRest m_rest;
   QSize m_imageSize{62, 35};
-  QPoint m_lastMouse{-1, -1};
   bool m_multiLine = false;
 };
 
@@ -167,10 +182,7 @@ class CStaveloLineEdit : public QLineEdit {
   void mouseMoveEvent(QMouseEvent* e) override;
 
  private:
-  void OnTimer();
-
-  QTimer m_timer;
   CViewTip m_tip;
+  CMouseRest m_rest;
   QSize m_imageSize{62, 35};
-  QPoint m_lastMouse{-1, -1};
 };
