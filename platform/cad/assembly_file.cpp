@@ -13,6 +13,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "platform/cad/definition.h"
 #include "platform/cad/generators.h"
@@ -221,6 +223,16 @@ Vec3 Direction(const Json& j, const std::string& path) {
   return v;
 }
 
+// The unit directions under the keys `first` and `second`, the second refused when it is not
+// perpendicular to the first.
+std::pair<Vec3, Vec3> PerpendicularDirections(const Json& j, const std::string& path, const char* first,
+                                              const char* second) {
+  const Vec3 a = Direction(Need(j, path, first), Key(path, first));
+  const Vec3 b = Direction(Need(j, path, second), Key(path, second));
+  if (std::fabs(Dot(a, b)) > kOrthonormalTolerance) Refuse(Key(path, second), std::string("not perpendicular to ") + first);
+  return {a, b};
+}
+
 Appearance ReadAppearance(const Json& j, const std::string& path) {
   const auto v = Numbers<kAppearanceCount>(j, path);
   for (size_t i = 0; i < v.size(); ++i) {
@@ -233,9 +245,7 @@ Appearance ReadAppearance(const Json& j, const std::string& path) {
 Placement ReadPlacement(const Json& j, const std::string& path) {
   CheckKeys(j, path, {"origin", "x_dir", "y_dir", "scale"});
   const Vec3 origin = Numbers<3>(Need(j, path, "origin"), Key(path, "origin"));
-  const Vec3 x = Direction(Need(j, path, "x_dir"), Key(path, "x_dir"));
-  const Vec3 y = Direction(Need(j, path, "y_dir"), Key(path, "y_dir"));
-  if (std::fabs(Dot(x, y)) > kOrthonormalTolerance) Refuse(Key(path, "y_dir"), "not perpendicular to x_dir");
+  const auto [x, y] = PerpendicularDirections(j, path, "x_dir", "y_dir");
   Placement p = PlacementFromFrame(origin, x, y);
   if (j.contains("scale")) {
     p[12] = Number(j["scale"], Key(path, "scale"));
@@ -425,11 +435,7 @@ ReferenceDefs ReadReferences(const Json& j, const std::string& path) {
     PlaneDef d;
     d.name = Name(Need(e, p, "name"), Key(p, "name"));
     d.origin = Numbers<3>(Need(e, p, "origin"), Key(p, "origin"));
-    d.normal = Direction(Need(e, p, "normal"), Key(p, "normal"));
-    d.x_dir = Direction(Need(e, p, "x_dir"), Key(p, "x_dir"));
-    if (std::fabs(Dot(d.normal, d.x_dir)) > kOrthonormalTolerance) {
-      Refuse(Key(p, "x_dir"), "not perpendicular to normal");
-    }
+    std::tie(d.normal, d.x_dir) = PerpendicularDirections(e, p, "normal", "x_dir");
     return d;
   });
   r.axes = ReadList<AxisDef>(j, path, "axes", [](const Json& e, const std::string& p) {
@@ -446,11 +452,7 @@ ReferenceDefs ReadReferences(const Json& j, const std::string& path) {
     SketchDef s;
     s.name = Name(Need(e, p, "name"), Key(p, "name"));
     s.origin = Numbers<3>(Need(e, p, "origin"), Key(p, "origin"));
-    s.x_dir = Direction(Need(e, p, "x_dir"), Key(p, "x_dir"));
-    s.y_dir = Direction(Need(e, p, "y_dir"), Key(p, "y_dir"));
-    if (std::fabs(Dot(s.x_dir, s.y_dir)) > kOrthonormalTolerance) {
-      Refuse(Key(p, "y_dir"), "not perpendicular to x_dir");
-    }
+    std::tie(s.x_dir, s.y_dir) = PerpendicularDirections(e, p, "x_dir", "y_dir");
     std::set<int> ids;
     auto id = [&ids](const Json& item, const std::string& ip) {
       const int v = Integer(Need(item, ip, "id"), Key(ip, "id"));
