@@ -24,6 +24,7 @@
 #include "platform/texts/encoding.h"
 #include "platform/ui/qt_message_service.h"
 #include "platform/ui/qt_translations.h"
+#include "tools/common/program_arguments.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -64,11 +65,7 @@ constexpr const char* kUsage =
     "  exit status: 0 done, 1 the window, the page asked or the calculation failed, 2 bad\n"
     "  arguments or a study file that cannot be read\n";
 
-int Usage(const char* why)
-{
-  std::fprintf(stderr, "calc-demo: %s\n%s", why, kUsage);
-  return 2;
-}
+int Usage(const char* why) { return tvk::tools::BadArguments("calc-demo", why, kUsage); }
 
 std::string ReadText(const fs::path& path)
 {

@@ -24,6 +24,7 @@
 #include "platform/cad/memory_model.h"
 #include "platform/ui/message_service.h"
 #include "tools/construct/construct_report.h"
+#include "tools/common/program_arguments.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,11 +50,7 @@ constexpr const char* kUsage =
     "Mates that do not hold, and mates not turned into links, are told on standard error.\n"
     "Exit status: 0 built, 1 no component in the assembly, 2 bad arguments or file.\n";
 
-int Usage(const char* why)
-{
-  std::fprintf(stderr, "torvik-construct: %s\n%s", why, kUsage);
-  return 2;
-}
+int Usage(const char* why) { return tvk::tools::BadArguments("torvik-construct", why, kUsage); }
 
 /// On standard error: the mates that do not hold (the links built from them stand where the
 /// parts are, not where the mates say), and the mates no link was built from.

@@ -20,6 +20,7 @@
 #include "addin/model/tvkobject.h"
 #include "platform/ui/message_service.h"
 #include "tools/construct/construct_report.h"
+#include "tools/common/program_arguments.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,11 +49,7 @@ constexpr const char* kUsage =
     "  exit status: 0 written, 1 no part built, 2 bad arguments or a file that cannot be read\n"
     "  or written\n";
 
-int Usage(const char* why)
-{
-  std::fprintf(stderr, "torvik-mechanism-example: %s\n%s", why, kUsage);
-  return 2;
-}
+int Usage(const char* why) { return tvk::tools::BadArguments("torvik-mechanism-example", why, kUsage); }
 
 // A study folder identifier of the GUID form, derived from a text (FNV-1a, 128 bits from
 // two seeds): the same output name gives the same identifier.

@@ -16,6 +16,7 @@
 #include "addin/ui/study_dialogs.h"
 #include "platform/ui/message_service.h"
 #include "platform/ui/picture_font.h"
+#include "tools/common/program_arguments.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,14 +73,7 @@ int main(int argc, char** argv)
       "  writes FOLDER/torvik-merge.png, torvik-password.png and torvik-unlock.png, the study\n"
       "  dialogs with a fixed clock and settings of their own\n"
       "  exit status: 0 all written, 1 otherwise, 2 bad arguments\n";
-  if (argc == 2 && (QString(argv[1]) == "--help" || QString(argv[1]) == "-h")) {
-    std::fputs(usage, stdout);
-    return 0;
-  }
-  if (argc != 2 || QString(argv[1]).startsWith('-')) {
-    std::fputs(usage, stderr);
-    return 2;
-  }
+  if (const int status = tvk::tools::CheckSingleArgument(argc, argv, usage); status >= 0) return status;
   QTemporaryDir settings;
   if (!settings.isValid()) {
     std::fprintf(stderr, "torvik-study-dialog-pictures: no scratch folder\n");

@@ -9,6 +9,7 @@
 #include "addin/tests/local_update_site.h"
 #include "addin/ui/modal_runner.h"
 #include "platform/ui/message_service.h"
+#include "tools/common/program_arguments.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,14 +49,7 @@ int main(int argc, char** argv)
       "  writes FOLDER/torvik-update-version.png and FOLDER/torvik-update-download.png, the\n"
       "  update check's windows against an update site of its own on 127.0.0.1\n"
       "  exit status: 0 both written, 1 otherwise, 2 bad arguments\n";
-  if (argc == 2 && (QString(argv[1]) == "--help" || QString(argv[1]) == "-h")) {
-    std::fputs(usage, stdout);
-    return 0;
-  }
-  if (argc != 2 || QString(argv[1]).startsWith('-')) {
-    std::fputs(usage, stderr);
-    return 2;
-  }
+  if (const int status = tvk::tools::CheckSingleArgument(argc, argv, usage); status >= 0) return status;
   QApplication app(argc, argv);
   const QDir folder(QString::fromLocal8Bit(argv[1]));
   const QString versionPicture = folder.filePath("torvik-update-version.png");

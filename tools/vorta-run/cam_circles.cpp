@@ -1,6 +1,7 @@
 // Circle cams: the option's value, the nearest-point callback of a cylinder, and the cam
 // joint's record read back from the mechanism file.
 #include "cam_circles.h"
+#include "record_fields.h"
 
 #include <cmath>
 #include <cstring>
@@ -67,14 +68,6 @@ std::optional<std::vector<double>> line_numbers(const std::string& line) {
   const auto unit = value.find('(');
   if (unit != std::string::npos) value.erase(unit);
   return numbers(value, ' ');
-}
-
-template <std::size_t N>
-bool copy_field(char (&field)[N], const std::string& text) {
-  if (text.size() >= N) return false;
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), text.size());
-  return true;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "host_callbacks.h"
 #include "mechanism_names.h"
 #include "progress_bar.h"
+#include "record_fields.h"
 #include "results_table.h"
 #include "solver_library.h"
 #include "staging_folder.h"
@@ -48,15 +49,6 @@ std::string name_of(const std::vector<std::string>& names, int number) {
   std::string unnamed = "#";
   unnamed += std::to_string(number);
   return unnamed;
-}
-
-// Copies a text into a fixed field of a record; false when it does not fit.
-template <std::size_t N>
-bool copy_field(char (&field)[N], const std::string& text) {
-  if (text.size() >= N) return false;
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), text.size());
-  return true;
 }
 
 // A name the solver can give extensions to: no dot, so nothing is mistaken for one.
