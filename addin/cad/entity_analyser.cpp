@@ -152,13 +152,14 @@ bool CEntityAnalyser::Accepts(int linkKind, int entityKind)
   return false;
 }
 
-void CEntityAnalyser::SplitByPart(List& first, List& second) const
+bool CEntityAnalyser::SplitByPart(List& first, List& second) const
 {
   for (void* p : m_entities) {
     auto* e = static_cast<CTvkEntity*>(p);
     if (e == nullptr || !Accepts(m_nKind, e->GetKind())) continue;
     (e->GetOwnerName() == m_names[0] ? first : second).push_back(e);
   }
+  return !first.empty() && !second.empty();
 }
 
 CEntityAnalyser::List CEntityAnalyser::Collect() const
@@ -367,8 +368,7 @@ bool CEntityAnalyser::AnalyseBallJoint()
 bool CEntityAnalyser::AnalyseGeneralised()
 {
   List l1, l2;
-  SplitByPart(l1, l2);
-  if (l1.empty() || l2.empty()) return FallbackFrame();
+  if (!SplitByPart(l1, l2)) return FallbackFrame();
   CTvkPoint3d o1, o2;
   CTvkMatrix3x3 f1, f2;
   if (!l1[0]->GetFrame(o1, f1) || !l2[0]->GetFrame(o2, f2)) return FallbackFrame();
@@ -378,8 +378,7 @@ bool CEntityAnalyser::AnalyseGeneralised()
 bool CEntityAnalyser::AnalysePointContact()
 {
   List l1, l2;
-  SplitByPart(l1, l2);
-  if (l1.empty() || l2.empty()) return FallbackFrame();
+  if (!SplitByPart(l1, l2)) return FallbackFrame();
   struct Row {
     int surface, body;
     bool (CEntityAnalyser::*compute)(CTvkEntity*, CTvkEntity*, double);
@@ -530,8 +529,7 @@ bool CEntityAnalyser::ConeContact(CTvkEntity* s, CTvkEntity* b, double swap)
 bool CEntityAnalyser::AnalyseGearPair()
 {
   List l1, l2;
-  SplitByPart(l1, l2);
-  if (l1.empty() || l2.empty()) return false;
+  if (!SplitByPart(l1, l2)) return false;
   const double precision = Precision();
   CTvkEntity *e1 = nullptr, *e2 = nullptr;
   bool external = false, fits = false, tested = false;
@@ -630,8 +628,7 @@ bool CEntityAnalyser::GearAgainstFlat(const List& gears, const List& flats, bool
 bool CEntityAnalyser::AnalyseRackPinion()
 {
   List l1, l2;
-  SplitByPart(l1, l2);
-  if (l1.empty() || l2.empty()) return false;
+  if (!SplitByPart(l1, l2)) return false;
   CTvkEntity *gear = nullptr, *flat = nullptr;
   CTvkPoint3d contact;
   double swap = 0.0;
@@ -653,8 +650,7 @@ bool CEntityAnalyser::AnalyseRackPinion()
 bool CEntityAnalyser::AnalyseBevelGear()
 {
   List l1, l2;
-  SplitByPart(l1, l2);
-  if (l1.empty() || l2.empty()) return false;
+  if (!SplitByPart(l1, l2)) return false;
   const double precision = Precision();
   CTvkEntity *last1 = nullptr, *last2 = nullptr;
   for (const FramedPair& pair : FramedPairs(l1, l2)) {
@@ -699,8 +695,7 @@ bool CEntityAnalyser::AnalyseBevelGear()
 bool CEntityAnalyser::AnalyseWormGear()
 {
   List l1, l2;
-  SplitByPart(l1, l2);
-  if (l1.empty() || l2.empty()) return false;
+  if (!SplitByPart(l1, l2)) return false;
   for (const FramedPair& pair : FramedPairs(l1, l2)) {
     const auto& [e1, p1, f1, e2, p2, f2] = pair;
     if (!Row(f1, 0).IsPerpendicularTo(Row(f2, 0))) continue;
@@ -730,8 +725,7 @@ bool CEntityAnalyser::AddRadiiResult(const CTvkPoint3d& contact, const CTvkMatri
 bool CEntityAnalyser::AnalyseBelt()
 {
   List l1, l2;
-  SplitByPart(l1, l2);
-  if (l1.empty() || l2.empty()) return false;
+  if (!SplitByPart(l1, l2)) return false;
   CTvkEntity *e1 = nullptr, *e2 = nullptr;
   CTvkPoint3d c1, c2;
   CTvkVector3d f;
@@ -830,8 +824,7 @@ ICamSearch* SetCamSearch(ICamSearch* search)
 bool CEntityAnalyser::AnalyseCam()
 {
   List l1, l2;
-  SplitByPart(l1, l2);
-  if (l1.empty() || l2.empty()) return false;
+  if (!SplitByPart(l1, l2)) return false;
   CTvkEntity* follower = l1[0];
   const int kind = follower->GetKind();
   if (!In({E::kCylinder, E::kPlane, E::kSphere, E::kTorus, E::kLine, E::kCircle, E::kPoint}, kind)) return false;

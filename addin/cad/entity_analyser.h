@@ -74,7 +74,9 @@ class CEntityAnalyser : public CAnalyser {
  private:
   using List = std::vector<CTvkEntity*>;
 
-  void SplitByPart(List& first, List& second) const;
+  /// The accepted entities of the first part into `first`, the others into `second`; whether
+  /// both got one.
+  bool SplitByPart(List& first, List& second) const;
   List Collect() const;
   bool AddFrameResult(const CTvkPoint3d& centre, const CTvkMatrix3x3& frame, double swap,
                       const std::vector<void*>& entities, const double* values = nullptr);
