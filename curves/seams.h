@@ -3,6 +3,8 @@
 // so that tests answer at once without a window waiting for a user.
 #pragma once
 
+#include "shared/controls/modal_windows.h"  // the platform's windows behind the seams
+
 #include <QPoint>
 #include <QString>
 
@@ -11,12 +13,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-class QAction;
-class QDialog;
-class QMenu;
-class QPrinter;
-class QWidget;
 
 namespace curvano {
 

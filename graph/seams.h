@@ -3,15 +3,11 @@
 // at once.
 #pragma once
 
+#include "shared/controls/modal_windows.h"  // the platform's windows behind the seams
+
 #include <QPoint>
 
 #include <functional>
-
-class QAction;
-class QDialog;
-class QMenu;
-class QPrinter;
-class QWidget;
 
 namespace rerero {
 
