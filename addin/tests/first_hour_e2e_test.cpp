@@ -67,7 +67,8 @@ struct ChangeRow {
 
 constexpr const char* kStudy = "Etude 01/01/2026 00:00:00";
 
-// Each change, then a right click: the item's menu opens (and is closed), again and again.
+// Each change, then double clicks and a right click: the item's menu opens (and is closed),
+// again and again.
 const ChangeRow kChangeRows[] = {
     {"part sheet", 20,
      [](int) -> std::string {
@@ -148,6 +149,9 @@ TEST_P(ChangeThenRightClick, TheMenuOpensEveryTime)
   std::string script = "timeout 120\ntab \"Torvik v13.0\"\n";
   for (int i = 0; i < row.repeats; ++i) {
     script += row.change(i);
+    // The current study folded and unfolded, and the item double-clicked, between the change
+    // and the right click: the study's double click rebuilds the tree once the click is over.
+    script += std::string("treedouble ") + kStudy + "\ntreedouble " + kStudy + "\ntreedouble " + row.rightClick + "\n";
     script += std::string("treemenu ") + row.rightClick + "\nwindow dump menu" + std::to_string(i) + ".txt\nwindow close\n";
   }
   script += "trees trees.txt\nquit\nwindow saveQuestion press Non\n";

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QDialog>
@@ -106,28 +108,58 @@ bool FindAddinTreeItem(QWidget& window, const QString& text, QTreeView*& tree, Q
   return false;
 }
 
-// Opens the context menu of an add-in tree's item as a right click on it does.
-bool OpenTreeItemMenu(QWidget& window, const std::string& text, std::string& why)
+// The add-in tree's item of that text brought into view, its folded parents opened first as a
+// person unfolds them to reach it; false (and why) when there is none or it cannot be shown.
+bool RevealTreeItem(QWidget& window, const std::string& text, QTreeView*& tree, QRect& rect, std::string& why)
 {
-  QTreeView* tree = nullptr;
   QModelIndex item;
   if (!FindAddinTreeItem(window, QString::fromStdString(text), tree, item)) {
     why = "no item " + text + " in the add-ins' trees";
     return false;
   }
-  if (tree->contextMenuPolicy() != Qt::CustomContextMenu) {
-    why = "the tree of " + text + " has no context menu";
-    return false;
-  }
-  // Its folded parents opened first, as a person unfolds them to reach it.
   for (QModelIndex up = item.parent(); up.isValid(); up = up.parent()) tree->expand(up);
   tree->scrollTo(item);
-  const QRect rect = tree->visualRect(item);
+  rect = tree->visualRect(item);
   if (!tree->isVisible() || rect.isEmpty()) {
     why = "the item " + text + " is not shown (its tab is not the current one?)";
     return false;
   }
+  return true;
+}
+
+// Opens the context menu of an add-in tree's item as a right click on it does.
+bool OpenTreeItemMenu(QWidget& window, const std::string& text, std::string& why)
+{
+  QTreeView* tree = nullptr;
+  QRect rect;
+  if (!RevealTreeItem(window, text, tree, rect, why)) return false;
+  if (tree->contextMenuPolicy() != Qt::CustomContextMenu) {
+    why = "the tree of " + text + " has no context menu";
+    return false;
+  }
   emit tree->customContextMenuRequested(rect.center());
+  return true;
+}
+
+// Double-clicks an add-in tree's item as a mouse does: press, release, double click, release
+// on the item's middle, delivered to the tree's viewport.
+bool DoubleClickTreeItem(QWidget& window, const std::string& text, std::string& why)
+{
+  QTreeView* tree = nullptr;
+  QRect rect;
+  if (!RevealTreeItem(window, text, tree, rect, why)) return false;
+  QPointer<QWidget> viewport = tree->viewport();
+  const QPointF at = rect.center();
+  const QPointF global = viewport->mapToGlobal(at);
+  const QEvent::Type steps[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                QEvent::MouseButtonRelease};
+  for (const QEvent::Type type : steps) {
+    // The tree may be rebuilt, or go, under the double click.
+    if (viewport.isNull()) break;
+    const bool down = type != QEvent::MouseButtonRelease;
+    QMouseEvent event(type, at, global, Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &event);
+  }
   return true;
 }
 
@@ -363,6 +395,7 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
   if (c == "menus") return need(1) && WriteScriptText(window.DumpMenus(), w[1], why);
   if (c == "trees") return need(1) && WriteScriptText(DumpAddinTrees(window), w[1], why);
   if (c == "treemenu") return need(1) && OpenTreeItemMenu(window, rest, why);
+  if (c == "treedouble") return need(1) && DoubleClickTreeItem(window, rest, why);
   why = "unknown command \"" + tvk::PrintableText(c, 40) + "\"";
   return false;
 }

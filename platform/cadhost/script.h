@@ -15,6 +15,8 @@
 //   a right click on it opens it, its folded parents unfolded; when no item has the whole
 //   text, "PARENT>ITEM" names the child of the first PARENT; the menu is then the window on
 //   top)
+//   treedouble ITEM (a double click on that item, found as treemenu finds it: press, release,
+//   double click and release on its middle)
 //   timeout SECONDS (the time limit of the following lines; 60 s until set)
 //   shown FILE (every window shown so far, in order: objectName and "title", one a line;
 //   named windows shown inside another, such as an add-in's wait window, among them)
