@@ -47,11 +47,6 @@ inline bool est_identite(const matrice_3& m)
            m[2][1] == 0.0 && m[2][3] == 0.0 && m[3][1] == 0.0 && m[3][2] == 0.0;
 }
 
-inline vecteur_3 difference(const vecteur_3& a, const vecteur_3& b)
-{
-    return vecteur_3{{a[1] - b[1], a[2] - b[2], a[3] - b[3]}};
-}
-
 inline vecteur_3 translation_liaison(const Tlsn_liaison& j)
 {
     return vecteur_3{{j.q[courant][4], j.q[courant][5], j.q[courant][6]}};

@@ -10,10 +10,13 @@
 #include "fermeture_partage.h"
 #include "liaison.h"
 #include "module_state.h"
+#include "operations_vecteurs.h"
 #include "piece.h"
 #include "vecteurs.h"
 
 namespace vorta {
+
+using operations::moins;
 
 namespace {
 
@@ -48,13 +51,12 @@ void geometrie_chaines(Tmecanisme& mecanisme, const Tcalcul& calcul)
 // part carries, so that it stays right when a joint's translation is not zero.
 void decalages_chaines(Tmecanisme& mecanisme, const Tcalcul& calcul)
 {
-    pour_chaque_jonction(
-        [](chn_struct& chaine, const Tlsn_liaison& j, const Tlsn_liaison& suivante, int32_t p) {
-            vecteur_3 o =
-                difference(suivante.centres[suivante.cote_piece(p)], j.centres[j.cote_piece(p)]);
-            produit_matrice_vecteur(o, j.axes[j.cote_piece(p)], false);
-            chaine.vecteurs[p] = o;
-        });
+    pour_chaque_jonction([](chn_struct& chaine, const Tlsn_liaison& j, const Tlsn_liaison& suivante,
+                            int32_t p) {
+        vecteur_3 o = moins(suivante.centres[suivante.cote_piece(p)], j.centres[j.cote_piece(p)]);
+        produit_matrice_vecteur(o, j.axes[j.cote_piece(p)], false);
+        chaine.vecteurs[p] = o;
+    });
 }
 
 namespace {
@@ -83,7 +85,7 @@ repere_courant repere_depart(const chn_struct& chaine)
     matrice_3 relatif;
     produit_matrices_3(j.axes[0], t.axes[0], relatif, false, true);
     produit_matrices_3(relatif, t.axes[e], r.m, false, false);
-    vecteur_3 d = difference(j.centres[0], t.centres[0]);
+    vecteur_3 d = moins(j.centres[0], t.centres[0]);
     produit_matrice_vecteur(d, t.axes[0], false);
     produit_matrice_vecteur(d, t.axes[e], true);
     for (int k = 1; k <= 3; ++k) r.o[k] = t.centres[e][k] + d[k];
