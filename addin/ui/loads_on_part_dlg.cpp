@@ -327,7 +327,7 @@ void CConsultLoadsOnPartDlg::ComputePartFrame()
   // The part at this position (its symbol is drawn there), and its own frame carried with it:
   // the frame's point is the origin, the frame's axes the projection axes.
   CPart* part = m_parts[0];
-  part->SetPlacement(record + 1 + 28 * index + 16);
+  part->SetPlacement(RigidPlacement::InMotionRecord(record, index));
   CTvkPoint3d origin;
   CTvkMatrix3x3 axes;
   part->TransformToGlobal(origin, axes);

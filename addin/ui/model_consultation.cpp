@@ -70,7 +70,7 @@ RigidPlacement RigidPlacement::FromMotionRecord(const double* record, int part)
 {
   RigidPlacement placement;
   if (record == nullptr || part < 0) return placement;
-  const double* block = record + 1 + 28 * part + 16;
+  const double* block = InMotionRecord(record, part);
   for (std::size_t i = 0; i < 9; ++i) placement.r[i] = block[i];
   placement.t = vec3(block + 9);
   return placement;

@@ -47,6 +47,8 @@ struct RigidPlacement {
   vec3 UncarryDirection(const vec3& d) const;
   /// The placement of part j (index in the part collection) in a part-motion record.
   static RigidPlacement FromMotionRecord(const double* record, int part);
+  /// Where part j's 12 placement values start in a part-motion record.
+  static const double* InMotionRecord(const double* record, int part) { return record + 1 + 28 * part + 16; }
 };
 
 /// Base of the four consultation windows over the model.
