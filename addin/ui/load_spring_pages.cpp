@@ -3,39 +3,27 @@
 #include "addin/ui/load_data_pages.h"
 
 #include "addin/ui/load_page_helpers.h"
-#include "platform/texts/encoding.h"
 #include "addin/model/collections.h"
 #include "addin/model/link.h"
 #include "addin/model/load.h"
 #include "addin/model/mechanism.h"
-#include "addin/model/options.h"
-#include "addin/model/part.h"
 #include "addin/services/model_context.h"
 #include "addin/services/open_dialog.h"
 #include "addin/ui/controls/small_controls.h"
-#include "addin/ui/help_dialog.h"
 #include "addin/ui/load_spring_dialog.h"
 #include "addin/ui/modal_runner.h"
-#include "addin/ui/modeless_sheet.h"
 #include "numeric_controls/double_edit.h"
 #include "numeric_controls/field_check.h"
 #include "shared/controls/smallcontrols.h"
-#include "shared/preview/stavelodialog.h"
-#include "shared/preview/viewtip.h"
-#include "shared/splines/spline.h"
 #include <QCheckBox>
-#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <array>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <numbers>
-#include <utility>
+#include <initializer_list>
+#include <memory>
 
 namespace torvik_10102006 {
 
