@@ -3,6 +3,8 @@
 #include "converter/sheet.h"
 #include "converter/zip_archive.h"
 
+#include "shared/text/grouped.h"
+
 #include <QString>
 
 #include <sys/mman.h>
@@ -302,32 +304,17 @@ bool SheetData::Set(int row, int column, SheetCell cell) {
   return true;
 }
 
-namespace {
-
-// "1 000 000": digits in groups of three, as French texts write counts.
-std::string Grouped(long long value) {
-  const std::string digits = std::to_string(value);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ' ';
-    grouped += digits[i];
-  }
-  return grouped;
-}
-
-}  // namespace
-
 std::string LimitText(SheetLimit limit) {
   switch (limit) {
     case SheetLimit::Cells:
-      return "une de ses feuilles a plus de " + Grouped(kMaxCells) + " cellules, le plus que Parlux lise";
+      return "une de ses feuilles a plus de " + tvk::text::Grouped(kMaxCells) + " cellules, le plus que Parlux lise";
     case SheetLimit::StringBytes:
-      return "un de ses textes dépasse " + Grouped(kMaxStringBytes / 1024) + " Ko, le plus que Parlux lise";
+      return "un de ses textes dépasse " + tvk::text::Grouped(kMaxStringBytes / 1024) + " Ko, le plus que Parlux lise";
     case SheetLimit::TextBytes:
-      return "ses textes dépassent " + Grouped(kMaxTextBytes / (1024 * 1024)) +
+      return "ses textes dépassent " + tvk::text::Grouped(kMaxTextBytes / (1024 * 1024)) +
              " Mo en tout, le plus que Parlux lise";
     case SheetLimit::UnpackedBytes:
-      return "son contenu dépasse " + Grouped(static_cast<long long>(kMaxUnpackedBytes / (1024 * 1024))) +
+      return "son contenu dépasse " + tvk::text::Grouped(static_cast<long long>(kMaxUnpackedBytes / (1024 * 1024))) +
              " Mo une fois décompressé, le plus que Parlux lise";
     case SheetLimit::None: break;
   }
