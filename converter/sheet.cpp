@@ -117,7 +117,6 @@ class SheetData::Arena final : public std::pmr::memory_resource {
   }
 
  private:
-  static constexpr std::size_t kHugePage = 2 * 1024 * 1024;
   static constexpr std::size_t kBlock = 2 * kHugePage;
 
   // The next bytes of the current block, or of a new one (as large as the request when it
@@ -129,8 +128,7 @@ class SheetData::Arena final : public std::pmr::memory_resource {
       const std::size_t size = std::max(kBlock, (bytes + kHugePage - 1) / kHugePage * kHugePage);
       void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (block == MAP_FAILED) throw std::bad_alloc();
-      madvise(block, size, MADV_HUGEPAGE);
-      madvise(block, size, kPopulateWrite);
+      PrepareLargeBlock(block, size);
       blocks_.emplace_back(block, size);
       used_ = bytes;
       return block;
@@ -141,11 +139,6 @@ class SheetData::Arena final : public std::pmr::memory_resource {
   void do_deallocate(void*, std::size_t, std::size_t) override {}  // all go with the arena
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
-#ifdef MADV_POPULATE_WRITE
-  static constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
-#else
-  static constexpr int kPopulateWrite = 23;  // Linux 5.14
-#endif
   std::vector<std::pair<void*, std::size_t>> blocks_;
   std::size_t used_ = 0;  // bytes handed out from the last block
 };
