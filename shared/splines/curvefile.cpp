@@ -22,8 +22,6 @@ namespace {
 // Word that starts every point line of the oldest layout.
 constexpr std::string_view kOldPointWord = "XY";
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 // A UTF-16 file is decoded whole; past this size it cannot be a curve within the point cap.
 constexpr std::uintmax_t kMaxUtf16Bytes = 64ull * 1024 * 1024;
 
