@@ -325,7 +325,7 @@ SheetCell SheetData::At(int row, int column) const {
   if (!storage_) return SheetCell();
   const auto r = storage_->rows.find(row);
   if (r == storage_->rows.end()) return SheetCell();
-  Row& cells = const_cast<Row&>(r->second);
+  Row& cells = r->second;  // the storage is held by pointer: its rows are not const here
   const auto c = Find(cells, column);
   return c == cells.end() || c->column != column ? SheetCell() : Cell(*c);
 }
