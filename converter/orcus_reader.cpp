@@ -526,63 +526,6 @@ std::string XmlText(std::string_view text) {
   return xml.readElementText().toStdString();
 }
 
-// The cells of a worksheet's XML read straight from its bytes: each "<c>" element's position
-// and type, and its <v> text or <is> string, handed to `value` and `inlineText`. False when
-// the sheet writes its elements with a namespace prefix, which this reading does not follow.
-template <typename Value, typename Inline>
-bool ScanCells(std::string_view xml, Value value, Inline inlineText) {
-  if (xml.find("<sheetData") == std::string_view::npos && xml.find(":sheetData") != std::string_view::npos)
-    return false;
-  std::size_t at = 0;
-  while ((at = xml.find("<c", at)) != std::string_view::npos) {
-    const char next = at + 2 < xml.size() ? xml[at + 2] : '>';
-    if (next != '>' && next != '/' && std::isspace(static_cast<unsigned char>(next)) == 0) {
-      at += 2;
-      continue;
-    }
-    const std::size_t tagEnd = xml.find('>', at);
-    if (tagEnd == std::string_view::npos) break;
-    const std::string_view tag = xml.substr(at + 2, tagEnd - at - 2);
-    at = tagEnd + 1;
-    if (tag.ends_with('/')) continue;
-    const std::size_t close = xml.find("</c>", at);
-    if (close == std::string_view::npos) break;
-    const std::string_view body = xml.substr(at, close - at);
-    at = close + 4;
-    int row = 0, column = 0;
-    const std::string_view reference = AttributeValue(tag, "r");
-    if (reference.empty()) continue;
-    try {
-      const auto address = A1References().resolve_address(reference);
-      row = static_cast<int>(address.row);
-      column = static_cast<int>(address.column);
-    } catch (const std::invalid_argument&) {
-      continue;
-    }
-    const std::string_view type = AttributeValue(tag, "t");
-    std::size_t v = body.find("<v");
-    while (v != std::string_view::npos && v + 2 < body.size() && body[v + 2] != '>' &&
-           std::isspace(static_cast<unsigned char>(body[v + 2])) == 0)
-      v = body.find("<v", v + 2);
-    const std::size_t is = body.find("<is");
-    if (is != std::string_view::npos && (v == std::string_view::npos || is < v)) {
-      const std::size_t isEnd = body.find("</is>", is);
-      if (isEnd == std::string_view::npos) continue;
-      const std::string_view item = body.substr(is, isEnd + 5 - is);
-      QXmlStreamReader reader(QByteArray(item.data(), static_cast<qsizetype>(item.size())));
-      reader.readNextStartElement();
-      inlineText(row, column, type, StringItemText(reader));
-    } else if (v != std::string_view::npos) {
-      const std::size_t open = body.find('>', v);
-      const std::size_t vEnd = body.find("</v>", v);
-      if (open == std::string_view::npos || vEnd == std::string_view::npos || open > vEnd || body[open - 1] == '/')
-        continue;
-      value(row, column, type, XmlText(body.substr(open + 1, vEnd - open - 1)));
-    }
-  }
-  return true;
-}
-
 // The library reads numbers a few units in the last place off beyond exponents of about 15,
 // and those below the smallest normal double as 0, and drops inline strings and what follows
 // them in a sheet. The sheet is read again from its own text: numbers correctly rounded over
@@ -656,8 +599,8 @@ void ReadCellsAgain(const UnpackedMembers& members, const std::string& sheetName
     if (type == "inlineStr" && sheet.At(row, column).IsEmpty() && !text.isEmpty())
       sheet.Set(row, column, SheetCell::Text(text.toStdString()));
   };
-  if (ScanCells(data, value, inlineText)) return;
-  // A sheet whose elements carry a namespace prefix ("<x:c>"): read with the XML reader.
+  // Only a sheet whose elements carry a namespace prefix ("<x:c>") comes here (ReadXlsx reads
+  // the others from their bytes): it is read with the XML reader.
   QXmlStreamReader xml(QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size())));
   int row = -1, column = -1;
   bool placed = false;

@@ -3,6 +3,8 @@
 #include "converter/sheet.h"
 #include "converter/zip_archive.h"
 
+#include "shared/text/grouped.h"
+
 #include <QString>
 
 #include <sys/mman.h>
@@ -115,7 +117,6 @@ class SheetData::Arena final : public std::pmr::memory_resource {
   }
 
  private:
-  static constexpr std::size_t kHugePage = 2 * 1024 * 1024;
   static constexpr std::size_t kBlock = 2 * kHugePage;
 
   // The next bytes of the current block, or of a new one (as large as the request when it
@@ -127,8 +128,7 @@ class SheetData::Arena final : public std::pmr::memory_resource {
       const std::size_t size = std::max(kBlock, (bytes + kHugePage - 1) / kHugePage * kHugePage);
       void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (block == MAP_FAILED) throw std::bad_alloc();
-      madvise(block, size, MADV_HUGEPAGE);
-      madvise(block, size, kPopulateWrite);
+      PrepareLargeBlock(block, size);
       blocks_.emplace_back(block, size);
       used_ = bytes;
       return block;
@@ -139,11 +139,6 @@ class SheetData::Arena final : public std::pmr::memory_resource {
   void do_deallocate(void*, std::size_t, std::size_t) override {}  // all go with the arena
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
-#ifdef MADV_POPULATE_WRITE
-  static constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
-#else
-  static constexpr int kPopulateWrite = 23;  // Linux 5.14
-#endif
   std::vector<std::pair<void*, std::size_t>> blocks_;
   std::size_t used_ = 0;  // bytes handed out from the last block
 };
@@ -302,32 +297,17 @@ bool SheetData::Set(int row, int column, SheetCell cell) {
   return true;
 }
 
-namespace {
-
-// "1 000 000": digits in groups of three, as French texts write counts.
-std::string Grouped(long long value) {
-  const std::string digits = std::to_string(value);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ' ';
-    grouped += digits[i];
-  }
-  return grouped;
-}
-
-}  // namespace
-
 std::string LimitText(SheetLimit limit) {
   switch (limit) {
     case SheetLimit::Cells:
-      return "une de ses feuilles a plus de " + Grouped(kMaxCells) + " cellules, le plus que Parlux lise";
+      return "une de ses feuilles a plus de " + tvk::text::Grouped(kMaxCells) + " cellules, le plus que Parlux lise";
     case SheetLimit::StringBytes:
-      return "un de ses textes dépasse " + Grouped(kMaxStringBytes / 1024) + " Ko, le plus que Parlux lise";
+      return "un de ses textes dépasse " + tvk::text::Grouped(kMaxStringBytes / 1024) + " Ko, le plus que Parlux lise";
     case SheetLimit::TextBytes:
-      return "ses textes dépassent " + Grouped(kMaxTextBytes / (1024 * 1024)) +
+      return "ses textes dépassent " + tvk::text::Grouped(kMaxTextBytes / (1024 * 1024)) +
              " Mo en tout, le plus que Parlux lise";
     case SheetLimit::UnpackedBytes:
-      return "son contenu dépasse " + Grouped(static_cast<long long>(kMaxUnpackedBytes / (1024 * 1024))) +
+      return "son contenu dépasse " + tvk::text::Grouped(static_cast<long long>(kMaxUnpackedBytes / (1024 * 1024))) +
              " Mo une fois décompressé, le plus que Parlux lise";
     case SheetLimit::None: break;
   }
@@ -345,7 +325,7 @@ SheetCell SheetData::At(int row, int column) const {
   if (!storage_) return SheetCell();
   const auto r = storage_->rows.find(row);
   if (r == storage_->rows.end()) return SheetCell();
-  Row& cells = const_cast<Row&>(r->second);
+  Row& cells = r->second;  // the storage is held by pointer: its rows are not const here
   const auto c = Find(cells, column);
   return c == cells.end() || c->column != column ? SheetCell() : Cell(*c);
 }

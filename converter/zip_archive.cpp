@@ -106,21 +106,24 @@ bool ReadZipDirectory(std::string_view bytes, std::vector<ZipMember>& members, b
   return true;
 }
 
+void PrepareLargeBlock(void* memory, std::size_t size) {
+  // The whole huge pages inside the block, then every page made at once rather than one
+  // fault at a time; both are only wishes, which older systems ignore.
+  const auto begin = reinterpret_cast<std::uintptr_t>(memory);
+  const auto start = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const auto end = (begin + size) & ~(kHugePage - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+  const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto first = (begin + pageSize - 1) & ~(pageSize - 1);
+  const auto last = (begin + size) & ~(pageSize - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
+}
+
 void SizeLargeText(std::string& text, std::size_t size) {
-  constexpr std::uintptr_t kHugePage = 2 * 1024 * 1024;
   text.clear();
   if (size >= 2 * kHugePage) {
     text.reserve(size);
-    // The whole huge pages inside the text's storage, then every page made at once rather
-    // than one fault at a time; both are only wishes, which older systems ignore.
-    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-    const auto start = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const auto end = (begin + size) & ~(kHugePage - 1);
-    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto first = (begin + pageSize - 1) & ~(pageSize - 1);
-    const auto last = (begin + size) & ~(pageSize - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
+    PrepareLargeBlock(text.data(), size);
   }
   text.resize(size);
 }

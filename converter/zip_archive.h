@@ -2,6 +2,7 @@
 // the file before anything is unpacked, and one member unpacked within its declared size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +27,14 @@ struct ZipMember {
 /// stored and deflated, or more than `kMaxUnpackedBytes` in all (then `tooLarge`, when
 /// given, is set). A damaged size field is thus refused before anything is allocated for it.
 bool ReadZipDirectory(std::string_view bytes, std::vector<ZipMember>& members, bool* tooLarge = nullptr);
+
+/// The size of a huge page, where the system offers them.
+inline constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+
+/// Asks for `size` bytes of fresh memory from `memory` on to be made at once, in huge pages
+/// where the system offers them: memory written once, page by page, costs a fault a small page
+/// otherwise. Only a wish, which older systems ignore.
+void PrepareLargeBlock(void* memory, std::size_t size);
 
 /// Sizes `text` to `size` bytes. A large text is asked for in huge pages where the system
 /// offers them: it is written once, page by page, and the first touch of each small page costs

@@ -4,6 +4,7 @@
 
 #include "shared/tables/tvktable.h"
 #include "platform/texts/encoding.h"
+#include "shared/text/grouped.h"
 #include "shared/text/textfile.h"
 
 #include <array>
@@ -21,8 +22,6 @@ namespace {
 // Word that starts every point line of the oldest layout.
 constexpr std::string_view kOldPointWord = "XY";
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 // A UTF-16 file is decoded whole; past this size it cannot be a curve within the point cap.
 constexpr std::uintmax_t kMaxUtf16Bytes = 64ull * 1024 * 1024;
 
@@ -159,22 +158,13 @@ class CurveReader {
   std::wstring m_error;
 };
 
-// Groups of three digits, as French texts write counts: "2 000 000".
-std::wstring grouped(long long value) {
-  const std::wstring digits = std::to_wstring(value);
-  std::wstring out;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += L' ';
-    out += digits[i];
-  }
-  return out;
-}
+std::wstring widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 bool readPoints(CurveReader& reader, int count, bool oldLayout, CurveFileData& curve) {
   if (count < 0) return reader.fail(L"nombre de points négatif");
   if (count > kMaxCurvePoints) {
-    return reader.fail(L"le fichier annonce " + grouped(count) + L" points, plus que les " +
-                       grouped(kMaxCurvePoints) + L" qu'une courbe peut avoir");
+    return reader.fail(L"le fichier annonce " + widen(tvk::text::Grouped(count)) + L" points, plus que les " +
+                       widen(tvk::text::Grouped(kMaxCurvePoints)) + L" qu'une courbe peut avoir");
   }
   curve.x.resize(count);
   curve.y.resize(count);
@@ -215,8 +205,6 @@ bool readCurve(CurveReader& reader, CurveFileData& curve) {
   curve.unit = reader.take() ? reader.lineText() : std::wstring();
   return true;
 }
-
-std::wstring widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 }  // namespace
 

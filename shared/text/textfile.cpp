@@ -14,9 +14,6 @@ namespace stavelo {
 
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
-
 std::wstring decode(std::string_view bytes, TextEncoding encoding) {
   switch (encoding) {
     case TextEncoding::Utf8Bom: return tvk::Utf8ToWide(bytes);

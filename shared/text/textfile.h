@@ -5,9 +5,14 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace stavelo {
+
+/// The byte-order marks that start a UTF-8 and a UTF-16 (little-endian) text file.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+inline constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 
 /// How a text file's bytes encode its characters.
 enum class TextEncoding { Windows1252, Utf8Bom, Utf16LeBom };
