@@ -19,6 +19,7 @@
 #include "tools/common/program_arguments.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QDialog>
 #include <QDir>
@@ -56,7 +57,9 @@ bool Grab(QDialog& dialog, const QString& file)
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   QCoreApplication::processEvents();
-  return dialog.grab().save(file, "PNG");
+  // Opaque pixels in one format: a grab taken while the window system is slow may come with
+  // an alpha channel, the same picture in other bytes.
+  return dialog.grab().toImage().convertToFormat(QImage::Format_RGB32).save(file, "PNG");
 }
 
 void TypeMasked(QDialog& dialog, int id, const std::wstring& text)
