@@ -2,12 +2,14 @@
 // study only) and the one done by R_a_Z (the model is freed).
 #include "module_state.h"
 
+#include "algebre_etat.h"
 #include "choix_etude.h"
 
 namespace vorta {
 
 Tmecanisme mecanisme;
 Tcalcul calcul;
+etat_algebre travail_algebre;
 
 namespace {
 
