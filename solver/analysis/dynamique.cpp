@@ -11,6 +11,7 @@
 
 #include "composantes.h"
 #include "echec.h"
+#include "etat_analyse.h"
 #include "liaison.h"
 #include "module_state.h"
 #include "operations_vecteurs.h"
@@ -63,22 +64,8 @@ void chemin_depuis_bati(int32_t p, std::vector<int32_t>& joints)
 
 namespace {
 
-// The motion of the body reached by the walk: angular velocity, velocity-dependent angular
-// acceleration W, and the velocity-dependent acceleration A of the point `point` of it.
-struct parcours {
-    vecteur_3 omega;
-    vecteur_3 w;
-    vecteur_3 point;
-    vecteur_3 acceleration;
-
-    // Moves A to another point of the same body.
-    void va(const vecteur_3& cible)
-    {
-        const vecteur_3 r = moins(cible, point);
-        acceleration = plus(acceleration, plus(vectoriel(w, r), centripete(omega, r)));
-        point = cible;
-    }
-};
+// The motion of the body reached by the walk (etat_dynamique::parcours).
+using parcours = etat_dynamique::parcours;
 
 // The sliding term of joint l for the body's ω and W: W × d + ω × (ω × d) + 2 ω × v.
 vecteur_3 glissement(const parcours& m, const Tlsn_liaison& l)
@@ -144,25 +131,21 @@ vecteur_3 applique(const matrice_3& m, vecteur_3 v)
 
 namespace {
 
-// The path of the part being written; its storage is kept from one call to the next (module
-// state, as the mechanism's, read without a thread-local lookup).
-std::vector<int32_t> chemin;
+// The path of the part being written; its storage lives in the layer's work record
+// (etat_analyse.h), kept from one call to the next.
+std::vector<int32_t>& chemin = travail_analyse.dynamique.chemin;
 
 }  // namespace
 
 namespace {
 
 // The walk's state on each body it reached from the frame during the pass over the parts'
-// equations under way (parcours_partages), by part: a part whose path begins with the path
-// of a part already written takes that walk up instead of walking it again.
-struct parcours_garde {
-    parcours m;
-    uint32_t passe = 0;  // the pass that kept it
-};
-std::vector<parcours_garde> parcours_corps;
-bool parcours_partages = false;
-// The pass under way; a state kept by another pass is no longer valid.
-uint32_t passe_parcours = 0;
+// equations under way, by part, and the pass under way: their storage lives in the layer's
+// work record (etat_dynamique in etat_analyse.h).
+using parcours_garde = etat_dynamique::parcours_garde;
+std::vector<parcours_garde>& parcours_corps = travail_analyse.dynamique.parcours_corps;
+bool& parcours_partages = travail_analyse.dynamique.parcours_partages;
+uint32_t& passe_parcours = travail_analyse.dynamique.passe_parcours;
 
 // Whether the walk's state after the first joint of a part's path is the same whichever part
 // it starts from: from the centre of gravity g the first move, with ω and W still +0.0, adds

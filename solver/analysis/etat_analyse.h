@@ -26,6 +26,8 @@ struct etat_analyse {
     etat_dynamique dynamique;
 };
 
-extern etat_analyse travail_analyse;
+// Hidden, as everything but the exports: the layer's units reach it at its own address, as they
+// reached their file-scope variables, rather than through the global offset table.
+[[gnu::visibility("hidden")]] extern etat_analyse travail_analyse;
 
 }  // namespace vorta

@@ -19,6 +19,7 @@
 #include "echec.h"
 #include "effort.h"
 #include "elimination_etapes.h"
+#include "etat_analyse.h"
 #include "integration.h"
 #include "liaison.h"
 #include "lois_efforts.h"
@@ -68,9 +69,10 @@ int32_t identite(int32_t u, int32_t entree_identite)
 // then reads those entries only, which saves more than the notes cost.
 constexpr int32_t inconnues_suivi_ecritures = 64;
 
-// Where the build of the global system wrote something else than +0.0 (every other equation
-// entry is a zero left by the clear), for the elimination's first search.
-entrees_ecrites ecrites_globales;
+// Where the build of the global system wrote something else than +0.0, for the elimination's
+// first search; its storage, as that of every other variable of this file, lives in the
+// layer's work record (etat_systeme_global in etat_analyse.h).
+entrees_ecrites& ecrites_globales = travail_analyse.systeme_global.ecrites_globales;
 
 // Notes equations premiere..derniere of records debut..fin as written; kept out of the copies
 // loops, which it would otherwise weigh down when nothing is noted.
@@ -79,58 +81,24 @@ entrees_ecrites ecrites_globales;
     for (int32_t u = debut; u <= fin; ++u) ecrites_globales.note(u, premiere, derniere);
 }
 
-// The first row of the parts' equations of the build under way (part p's six rows follow it
-// at 6·(p − 2)), or -1 when they are not written yet.
-int32_t premiere_ligne_pieces = -1;
-
-// Records 1..identites_ecrites may hold identity entries other than zero (those the last
-// layout wrote); the records after them hold zeros there.
-int32_t identites_ecrites = 0;
-
-// What, beside the layout of the records, tells which equation entries a build writes: the
-// study, the counts of the model, the closed cycles and the system, and the changes made to the
-// model from outside. Relation rows, whose count a joint may change, let no build be taken as
-// the same as another.
-struct cle_ecriture {
-    uint64_t modifications = 0;
-    int32_t type_etude = -1;
-    int32_t pieces = 0;
-    int32_t liaisons = 0;
-    int32_t efforts = 0;
-    int32_t cycles = 0;
-    int32_t equations = 0;
-    bool relations = true;
-
-    bool operator==(const cle_ecriture&) const = default;
-};
-
-// The key of the last build.
-cle_ecriture cle_derniere;
-
-// The records hold the last build's entries in its places and zeros everywhere else (the
-// elimination in the kept order wrote into its working copy only, and gave its records back):
-// the clear waits for the layout, and is left out when the build writes the same entries,
-// since it then writes every one of them again and finds zeros everywhere else.
-bool effacement_en_attente = false;
-// Whether the layout under way differs from the one kept.
-bool disposition_changee = true;
-
-// The joints' unknown lists and the loads' unknown counts the last layout kept, for the next
-// one to be compared with (their room is made when the system is sized, never in a step).
-std::vector<std::array<Tliste_inconnues, 2>> listes_gardees;
-std::vector<int32_t> efforts_gardes;
-// The kept layout's counts, and whether it is kept.
-struct {
-    bool valide = false;
-    int32_t cinematiques = 0;
-    int32_t statiques = 0;
-    int32_t toutes = 0;
-} disposition_gardee;
-
-// First kinematic record of each joint in the current layout (index by joint number).
-std::vector<int32_t> premiere_inconnue_cinematique;
-// First static record of each joint in the current layout.
-std::vector<int32_t> premiere_inconnue_statique;
+// The first row of the parts' equations of the build under way, the identity entries the last
+// layout wrote, the key of the last build, the clear left waiting, the layout kept and the
+// current layout's first records: their storage lives in the layer's work record.
+int32_t& premiere_ligne_pieces = travail_analyse.systeme_global.premiere_ligne_pieces;
+int32_t& identites_ecrites = travail_analyse.systeme_global.identites_ecrites;
+using cle_ecriture = etat_systeme_global::cle_ecriture;
+cle_ecriture& cle_derniere = travail_analyse.systeme_global.cle_derniere;
+bool& effacement_en_attente = travail_analyse.systeme_global.effacement_en_attente;
+bool& disposition_changee = travail_analyse.systeme_global.disposition_changee;
+std::vector<std::array<Tliste_inconnues, 2>>& listes_gardees =
+    travail_analyse.systeme_global.listes_gardees;
+std::vector<int32_t>& efforts_gardes = travail_analyse.systeme_global.efforts_gardes;
+etat_systeme_global::disposition& disposition_gardee =
+    travail_analyse.systeme_global.disposition_gardee;
+std::vector<int32_t>& premiere_inconnue_cinematique =
+    travail_analyse.systeme_global.premiere_inconnue_cinematique;
+std::vector<int32_t>& premiere_inconnue_statique =
+    travail_analyse.systeme_global.premiere_inconnue_statique;
 
 // Entries 1..nombre of a table, each checked as element checks it, for the passes that read
 // each of them several times; the table's storage.
@@ -350,8 +318,9 @@ int32_t inconnue_cinematique_de(int32_t j, int32_t code)
                        calcul.nb_inconnues_cin_globales);
 }
 
-// Whether the driven unknowns of the current layout are marked (the layout clears the marks).
-bool mouvements_marques = false;
+// Whether the driven unknowns of the current layout are marked (storage in the layer's work
+// record).
+bool& mouvements_marques = travail_analyse.systeme_global.mouvements_marques;
 
 void marque_mouvements_pilotes()
 {
@@ -558,8 +527,9 @@ void dimensionne_systeme_global(int32_t equations, int32_t inconnues, int32_t in
 
 namespace {
 
-// The global solution's values, kept from one solve to the next.
-std::vector<double> valeurs_globales;
+// The global solution's values, kept from one solve to the next (storage in the layer's work
+// record).
+std::vector<double>& valeurs_globales = travail_analyse.systeme_global.valeurs_globales;
 
 // Back-substitution of the global system and distribution of its values; non_nulles, when
 // given, are the entries the elimination just done may have left nonzero; dans_l_ordre, that it
