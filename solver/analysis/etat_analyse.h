@@ -26,6 +26,8 @@ struct etat_analyse {
     etat_dynamique dynamique;
 };
 
-extern etat_analyse travail_analyse;
+// Hidden, as the whole library is: the units then reach its fields at fixed offsets from the
+// code, without first loading its address.
+extern etat_analyse travail_analyse __attribute__((visibility("hidden")));
 
 }  // namespace vorta
