@@ -10,6 +10,7 @@
 #include "choix.h"
 #include "composantes.h"
 #include "echec.h"
+#include "etat_analyse.h"
 #include "liaison.h"
 #include "messages.h"
 #include "module_state.h"
@@ -82,10 +83,10 @@ int32_t lignes_ecrites(const Tlsn_liaison& l)
 
 namespace {
 
-// The steps' count: a new value when a step begins and when it ends, so that a value kept
-// inside a step is never that of another step or of the time between steps.
-uint64_t epoque_structure = 1;
-int32_t profondeur_structure = 0;
+// The steps' count, and how many steps are open (the storage lives in the analysis layer's work
+// record, cinematique_etat.h).
+uint64_t& epoque_structure = travail_analyse.cinematique.epoque_structure;
+int32_t& profondeur_structure = travail_analyse.cinematique.profondeur_structure;
 
 // Whether what was checked against the structure at epoch `verifiee` still holds without a
 // new check: only inside the step where it was checked.
@@ -97,40 +98,15 @@ bool structure_deja_verifiee(uint64_t verifiee)
 // The epoch to keep with a check made now (one no later call matches outside a step).
 uint64_t epoque_verification() { return profondeur_structure > 0 ? epoque_structure : 0; }
 
-// What the kept layouts depend on and a position step leaves as it is: the tables' objects,
-// the parts' arrival joints, the joints' parts, kinds and relation rows, the chains' joints,
-// parts and senses. The key is read again and compared at each use, except inside a position
-// step after the first. (The joints' unknown lists, which a contact changes inside a step, are
-// compared by the layout that reads them, at each use.)
-struct cle_piece {
-    const Tpiece* piece;
-    int32_t arrivee;
-};
-struct cle_liaison {
-    const Tlsn_liaison* liaison;
-    int32_t pieces[2];
-    int32_t type;
-    int32_t lignes;
-};
-struct cle_chaine {
-    const chn_struct* chaine;
-    int32_t n;
-    int32_t fermee;
-    int32_t depart;
-};
-struct structure_gardee {
-    int32_t nb_pieces = -1, nb_liaisons = -1, nb_chaines = -1, nb_chaines_fermees = -1;
-    std::vector<cle_piece> pieces;
-    std::vector<cle_liaison> liaisons;
-    std::vector<cle_chaine> chaines;
-    std::vector<int32_t> suites;  // per chain: its joints 1..n, its parts 1..n, its senses 1..n
-    bool lue = false;             // the key of a readable structure
-    uint64_t generation = 0;      // a new value for each new key, never 0
-    uint64_t epoque = 0;          // the step in which the key was last found the same
-};
-structure_gardee structure;
-uint64_t generations = 0;
-bool dispositions_permises = true;
+// The key of what the kept layouts depend on, and the count of the keys read (the types and the
+// storage live in the analysis layer's work record, cinematique_etat.h).
+using cle_piece = etat_cinematique::cle_piece;
+using cle_liaison = etat_cinematique::cle_liaison;
+using cle_chaine = etat_cinematique::cle_chaine;
+using structure_gardee = etat_cinematique::structure_gardee;
+structure_gardee& structure = travail_analyse.cinematique.structure;
+uint64_t& generations = travail_analyse.cinematique.generations;
+bool& dispositions_permises = travail_analyse.cinematique.dispositions_permises;
 
 bool tables_lisibles()
 {
@@ -269,34 +245,12 @@ void dispositions_cinematiques(bool permises) { dispositions_permises = permises
 
 namespace {
 
-// The kinematic system's layout for a structure: each column's joint and component, the
-// closure entries of each cycle (record, first equation, sign) in the order matrice_fermeture
-// writes them, the equations every position has and the unilateral joints whose rows depend on
-// their state, the worm gears.
-struct colonne_gardee {
-    const Tlsn_liaison* liaison;
-    int32_t numero;
-    int32_t code;
-    int32_t axe;
-    bool rotation;
-};
-struct entree_fermeture {
-    int32_t u;
-    int32_t decalage;  // 6 (cycle - 1)
-    double signe;
-};
-struct disposition_cinematique {
-    bool valide = false;
-    uint64_t generation = 0;
-    std::vector<colonne_gardee> colonnes;  // 1..NU
-    std::vector<entree_fermeture> fermeture;
-    int32_t equations_fixes = 0;  // the cycles' and the bilateral joints' rows
-    std::vector<std::pair<const Tlsn_liaison*, int32_t>> unilaterales;
-    std::vector<Tlsn_liaison*> engrenages;
-    std::vector<Tliste_inconnues> inconnues;  // per joint: the lists the columns come from
-    std::vector<int32_t> premiere, nombre;    // per joint: its first column and their count
-};
-disposition_cinematique disposition;
+// The kinematic system's layout for a structure (the types and the storage live in the analysis
+// layer's work record, cinematique_etat.h).
+using colonne_gardee = etat_cinematique::colonne_gardee;
+using entree_fermeture = etat_cinematique::entree_fermeture;
+using disposition_cinematique = etat_cinematique::disposition_cinematique;
+disposition_cinematique& disposition = travail_analyse.cinematique.disposition;
 
 void etablit_disposition(uint64_t generation)
 {
@@ -520,13 +474,10 @@ int32_t colonnes_inconnues()
 
 namespace {
 
-// The column records of each joint (first record and count), when every joint's records follow
-// one another, as colonnes_inconnues writes them (their storage kept from one call to the next).
-struct colonnes_par_liaison {
-    std::vector<int32_t> premiere;
-    std::vector<int32_t> nombre;
-};
-colonnes_par_liaison colonnes_liaisons;
+// The column records of each joint, when every joint's records follow one another (the type and
+// the storage live in the analysis layer's work record, cinematique_etat.h).
+using colonnes_par_liaison = etat_cinematique::colonnes_par_liaison;
+colonnes_par_liaison& colonnes_liaisons = travail_analyse.cinematique.colonnes_liaisons;
 
 // Fills colonnes_liaisons from the column records 1..n; false when a joint's records do not
 // follow one another.
@@ -742,8 +693,9 @@ int32_t second_membre_cinematique(matrice_systeme& matrice, std::vector<double>&
 
 namespace {
 
-// The velocity solution's values, kept from one position to the next.
-std::vector<double> vitesses_resolues;
+// The velocity solution's values, kept from one position to the next (the storage lives in the
+// analysis layer's work record, cinematique_etat.h).
+std::vector<double>& vitesses_resolues = travail_analyse.cinematique.vitesses_resolues;
 
 }  // namespace
 
@@ -1056,35 +1008,12 @@ bool compose_chaines(grandeur g)
 // out from is the same. The moves after a chain's last attribution, whose result no one reads,
 // are left out.
 
-// One crossing of a chain, then the move to the next joint's centre.
-struct passage {
-    const Tlsn_liaison* liaison;
-    Tpiece* porteuse;         // the joint's part 1, which carries the moves across it
-    Tpiece* cible;            // given the twist at the far centre, or null
-    const vecteur_3* centre;  // the next joint's centre on the reached part
-    Tpiece* atteinte;         // the reached part, which carries the move there
-    Tpiece* cible_suivante;   // given the twist at that centre, or null
-    bool indirect;
-    bool fin;  // nothing is read after the crossing's attribution
-};
-
-struct parcours_chaine {
-    chn_struct* chaine;
-    Tpiece* depart;                  // null for the frame
-    const vecteur_3* point;          // the start point
-    size_t premier = 0, nombre = 0;  // its crossings in passages
-};
-
-struct plan_parcours {
-    bool valide = false;
-    uint64_t generation = 0;  // of the structure it was worked out from
-    bool complet = false;     // every part reached
-    std::vector<chn_struct*> chaines;
-    std::vector<Tpiece*> pieces;
-    std::vector<parcours_chaine> parcours;
-    std::vector<passage> passages;
-};
-plan_parcours plan;
+// The walk of the chains worked out for a structure: its crossings and chains (the types and the
+// storage live in the analysis layer's work record, cinematique_etat.h).
+using passage = etat_cinematique::passage;
+using parcours_chaine = etat_cinematique::parcours_chaine;
+using plan_parcours = etat_cinematique::plan_parcours;
+plan_parcours& plan = travail_analyse.cinematique.plan;
 
 // The twist's recipient at a step: part p when j is its arrival joint and it is still
 // unreached in the walk.

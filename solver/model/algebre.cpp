@@ -9,6 +9,7 @@
 #include <limits>
 #include <utility>
 
+#include "algebre_etat.h"
 #include "echec.h"
 
 namespace vorta {
@@ -36,12 +37,14 @@ struct pivot {
 // Entries whose magnitude exceeds this are infinite (or NaN, which compares false).
 constexpr double plus_grand_fini = std::numeric_limits<double>::max();
 
-// Largest magnitude of one record over the equations still in play, and the first equation
-// holding it (0 while they are all zero).
-struct maximum_record {
-    double grandeur = 0.0;
-    int32_t equation = 0;
-};
+// The types of what the eliminations keep from one to the next are declared with the model
+// layer's work record (algebre_etat.h).
+using maximum_record = etat_algebre::maximum_record;
+using suivi_record = etat_algebre::suivi_record;
+using candidat = etat_algebre::candidat;
+using espace_elimination = etat_algebre::espace_elimination;
+using equations_gardees = etat_algebre::equations_gardees;
+using espace_moyen = etat_algebre::espace_moyen;
 
 // The pivot order: an entry of magnitude a in equation e comes before the maximum m when it is
 // larger, or as large (and not zero) in a lower equation. Candidates of one equation met in
@@ -68,21 +71,6 @@ void echange_entrees(Mc_bloc_struct& a, Mc_bloc_struct& b, int32_t derniere)
 {
     for (int32_t e = 1; e <= derniere; ++e) std::swap(a.valeurs[e], b.valeurs[e]);
 }
-
-// What an elimination knows of one record over the equations still in play: its maximum, the
-// interval of equations outside which all its entries were zeros at the first pass (where the
-// record's marks are set), and whether it may hold a -0.0 (no subtraction creates one: an exact
-// cancellation gives +0.0).
-struct suivi_record {
-    maximum_record maximum;
-    int32_t premiere = 1;
-    int32_t derniere = 0;
-    bool zero_negatif = false;
-    // When valid, the first of the entries other than the maximum's, in the same order (an
-    // elimination that keeps it searches a record again less often).
-    bool second_valide = false;
-    maximum_record second;
-};
 
 // The maximum, the nonzero interval and the negative zeros of entries 1..ne of a record, in
 // one pass over its runs of entries that may be other than +0.0 (the others are +0.0, which
@@ -159,80 +147,9 @@ suivi_record lit_record(const double* v, int32_t ne, const entrees_ecrites* ecri
     return s;
 }
 
-// A record in the pivot choice: the maximum of the record at a position (-1 once out of play).
-struct candidat {
-    double grandeur = 0.0;
-    int32_t equation = 0;
-    int32_t position = -1;
-};
-
-// Working space of the eliminations, kept from one elimination to the next so that the steps
-// allocate nothing: the factors of a step and what is known of every record.
-struct espace_elimination {
-    std::vector<int32_t> lignes;   // equations below the pivot with a nonzero entry
-    std::vector<double> facteurs;  // their entry divided by the pivot
-    int32_t nb_lignes = 0;
-    bool contigues = false;  // lignes follow one another without a gap
-    // The same equations as bits (words mot_premier..mot_dernier, the others zero).
-    std::vector<uint64_t> masque_lignes;
-    int32_t mot_premier = 0;
-    int32_t mot_dernier = -1;
-    std::vector<suivi_record> suivis;
-    // Which records may hold something else than +0.0 (presence), and which may hold a -0.0
-    // (negatifs), in which equation: one bit per equation and record identity, a record
-    // keeping its identity (its position at the start) when it moves.
-    int32_t mots = 0;
-    std::vector<uint64_t> presence;
-    std::vector<uint64_t> negatifs;
-    // The equations whose negatifs bits are not all zero (one bit each).
-    std::vector<uint64_t> equations_negatives;
-    std::vector<int32_t> identite;  // by position
-    std::vector<int32_t> position;  // by identity
-    // The records at positions after the last pivot's, by identity (one bit each).
-    std::vector<uint64_t> en_jeu;
-    // The records a step visits (identities) and the step that last listed each.
-    std::vector<int32_t> a_visiter;
-    std::vector<int32_t> listee;
-    // The records still in play ordered for the pivot choice: a tournament over positions
-    // (leaf feuilles + u for the record at position u, -1 once out of play), each node
-    // holding the position that comes first in its subtree.
-    int32_t feuilles = 0;
-    std::vector<candidat> tournoi;
-
-    // The same presence by record: one bit per equation for each record identity.
-    int32_t mots_record = 0;
-    std::vector<uint64_t> presence_record;
-
-    uint64_t* ligne(int32_t e) { return presence.data() + static_cast<size_t>(e) * mots; }
-    uint64_t* record(int32_t id)
-    {
-        return presence_record.data() + static_cast<size_t>(id) * mots_record;
-    }
-    uint64_t* ligne_negatifs(int32_t e) { return negatifs.data() + static_cast<size_t>(e) * mots; }
-    void marque(int32_t e, int32_t id)
-    {
-        ligne(e)[id >> 6] |= uint64_t{1} << (id & 63);
-        record(id)[e >> 6] |= uint64_t{1} << (e & 63);
-    }
-    // marque(e, id) for every equation e of the factors. A record in play holds the bit of an
-    // equation exactly where the equation holds the record's: only the equations whose bit the
-    // record lacks are marked.
-    void marque_lignes(int32_t id)
-    {
-        const uint64_t bit = uint64_t{1} << (id & 63);
-        uint64_t* mots_id = presence.data() + (id >> 6);
-        uint64_t* bits = record(id);
-        for (int32_t w = mot_premier; w <= mot_dernier; ++w) {
-            for (uint64_t manquants = masque_lignes[w] & ~bits[w]; manquants != 0;
-                 manquants &= manquants - 1)
-                mots_id[static_cast<size_t>(64 * w + std::countr_zero(manquants)) * mots] |= bit;
-            bits[w] |= masque_lignes[w];
-        }
-    }
-};
-
-// Kept from one elimination to the next, as the systems it serves are.
-espace_elimination espace;
+// Kept from one elimination to the next, as the systems it serves are (the storage lives in the
+// model layer's work record, algebre_etat.h).
+espace_elimination& espace = travail_algebre.espace;
 
 // Above this many records, the pivot choice keeps a tournament (below, the plain scan of the
 // maxima costs less than the replays of the matches a step changes).
@@ -720,14 +637,10 @@ ensemble_equations<W> lit_equations_vives(double* const* v, int32_t ne, int32_t 
 }
 
 // The equations found for the last small systems of a few sizes: the same sizes mostly come back
-// with the same equations of zeros (those of the motions a planar mechanism leaves out).
-struct equations_gardees {
-    int32_t ne = -1;
-    int32_t n = -1;
-    uint64_t vives = 0;
-};
-equations_gardees gardees[4];
-int32_t prochaine_gardee = 0;
+// with the same equations of zeros (those of the motions a planar mechanism leaves out). The
+// storage lives in the model layer's work record (algebre_etat.h).
+auto& gardees = travail_algebre.gardees;
+int32_t& prochaine_gardee = travail_algebre.prochaine_gardee;
 
 // The same equations, or a superset (an equation of zeros taken as one that may hold something
 // costs only its reading): those kept for the size when every other equation holds zeros of
@@ -851,16 +764,9 @@ int32_t elimine_petit_systeme(matrice_systeme& m, std::vector<double>& b, int32_
 constexpr int32_t equations_moyennes_max = 255;
 constexpr int32_t inconnues_moyennes_max = 255;
 
-// What the elimination of such a system knows of the record at each position: its maximum and
-// negative zeros (suivis), and W words of bits per position for the equations where it may
-// hold something else than +0.0 (presence) and where it may hold a -0.0 (negatifs).
-struct espace_moyen {
-    std::vector<suivi_record> suivis;
-    std::vector<uint64_t> presence;
-    std::vector<uint64_t> negatifs;
-    std::vector<double*> entrees;
-};
-espace_moyen moyen;
+// What the elimination of such a system knows of the record at each position (the storage lives
+// in the model layer's work record, algebre_etat.h).
+espace_moyen& moyen = travail_algebre.moyen;
 
 // The presence bits of the records at positions 1..n, and by equation.
 template <int W>
