@@ -17,6 +17,7 @@
 #include "cinematique.h"
 #include "composantes.h"
 #include "coordonnees.h"
+#include "etat_analyse.h"
 #include "fermeture_partage.h"
 #include "liaison.h"
 #include "module_state.h"
@@ -25,11 +26,6 @@
 #include "vecteurs.h"
 
 namespace vorta {
-
-std::vector<Tlsn_liaison*> liaisons_tenues;
-std::vector<derivees_rotation> derivees_par_liaison;
-bool parcours_valide = false;
-bool placement_valide = false;
 
 void tient_liaisons()
 {
@@ -44,14 +40,10 @@ namespace {
 // this far below 1 has closed turned over (a half-turn also zeroes the three residual terms).
 constexpr double ecart_diagonale_retournee = 1e-3;
 
-// The value-and-gradient grid of one loop: column 0 the loop's rotation and translation,
-// column u their derivatives with respect to closure unknown u. A column is active once the
-// loop depends on its unknown (its joint crossed); the others are zero, and every product
-// leaves them so.
-struct colonne_boucle {
-    matrice_3 r;
-    vecteur_3 p;
-};
+using colonne_boucle = etat_fermeture::colonne_boucle;
+using inconnue_propre = etat_fermeture::inconnue_propre;
+using traversee = etat_fermeture::traversee;
+using boucle_fermee = etat_fermeture::boucle_fermee;
 
 // A loop's value column before its first joint, the identity and no translation: copied from
 // here, the column is written sixteen bytes at a time (its fill with zeros compiled to a string
@@ -72,107 +64,49 @@ void termes_colonne(const colonne_boucle& c, double (&t)[6])
     t[5] = p[3];
 }
 
-// A closure unknown of a joint that the loop products follow: its column and its component
-// (the rotation's index, or the translation's axis).
-struct inconnue_propre {
-    int32_t u = 0;
-    int32_t indice = 0;
-};
-
-// What the crossing of one joint of a closed chain does, worked out from the chain, its
-// geometry and the closure unknowns whenever one of them changes: the joint and the part it
-// leads to, the rotation derivatives the rows use, whether the change of frame on the part is
-// the identity, the active columns the crossing turns by the joint's rotation (those of other
-// joints) and how many columns are active once the joint's own are.
-struct traversee {
-    int32_t numero = 0;
-    int32_t piece = 0;
-    // The next joint when its part 1 is the part reached, so that its translation joins the
-    // loop here; 0 otherwise.
-    int32_t suivante = 0;
-    derivees_rotation derivees = aucune_derivee;
-    bool direct = true;
-    bool c_identite = true;
-    // Past the loop's last joint only the entries the rows read are needed.
-    bool termes_seuls = false;
-    int32_t tournees = 0, fin_tournees = 0;  // in colonnes_tournees
-    int32_t actives = 0;                     // columns active after the joint's own
-};
-
-// One closed chain's walk: its crossings, and its active columns in the order they become
-// active (every crossing's active columns are the first ones of that order).
-struct boucle_fermee {
-    int32_t chaine = 0;
-    int32_t premiere = 0, fin = 0;                   // in traversees
-    int32_t colonnes = 0, fin_colonnes = 0;          // in ordre_colonnes
-    int32_t translations = 0, fin_translations = 0;  // its translation columns, in ordre_colonnes
-};
-
-// Closure system: one record per unknown (entries 1..m its coefficients, m+1 and m+2 its
-// joint and component), exchanged whole by the elimination; one right-hand side per row.
-matrice_systeme systeme_fermeture;
-std::vector<double> second_membre_fermeture;
-std::vector<inconnue_fermeture> inconnues;  // 1..n, entry 0 unused
-std::vector<std::vector<int32_t>> inconnues_par_liaison;
-// The unknowns before the last change of the reduction, and the work arrays that find them in
-// another order among the new ones.
-std::vector<inconnue_fermeture> gardees;
-std::vector<int32_t> position_composante, nouvelle_position;
-// By joint: the derivatives its rotation unknowns ask for, and the ranges of its rotation and
-// translation unknowns in rotations_propres and translations_propres.
-std::vector<std::array<int32_t, 4>> propres_par_liaison;
-std::vector<inconnue_propre> rotations_propres, translations_propres;
-// The closed chains' walks, valid while the unknowns, the chains and their geometry stay.
-std::vector<boucle_fermee> boucles;
-std::vector<traversee> traversees;
-std::vector<int32_t> colonnes_tournees, ordre_colonnes;
-std::vector<uint8_t> colonnes_actives;
-// Every joint is of the plain kind: no position rows, and a coordinate refresh that only takes
-// the sines and cosines of its angles, which only gears and belts read and the rotation
-// matrices take for themselves. The closure then makes no refresh at all.
-bool liaisons_simples = false;
-// Some joint's position rows or coordinate refresh read the placed frames (a kind says so once
-// for all): the mechanism is then placed after every correction.
-bool reperes_entre_passes = false;
-std::vector<colonne_boucle> grille;
-// The storage of records 0..n, taken at each dense elimination (sized with the system).
-std::vector<double*> entrees_records;
-// The rows of the last system written, up to row 63, that may hold something else than a zero
-// of either sign in some record (bit e for row e): a loop's row whose terms are all zeros, as
-// a planar loop's out-of-plane rows are, holds no pivot and is changed by no step. Valid while
-// lignes_suivies is set (the rows all fit).
+// The rows lignes_non_nulles follows: 1..63, row e at bit e of one word.
 constexpr int32_t lignes_suivies_max = 63;
-uint64_t lignes_non_nulles = 0;
-bool lignes_suivies = false;
-// Whether the small elimination may keep to those rows (on unless a test turns it off).
-bool lignes_suivies_permises = true;
-int32_t capacite_equations = 0;
-// Records 1..inconnues_dimensionnees hold capacite_equations + 5 entries.
-int32_t inconnues_dimensionnees = 0;
-// Where the loops' rows of a large system are written (the equations of each record's loops;
-// every other entry of rows 1..m is the +0.0 of the clear), and which entries the last
-// elimination may have left something else than +0.0 in, valid while nothing else was
-// written since: the next clear then keeps to those.
-entrees_ecrites ecrites_fermeture;
-// The closure's clear reads the report by record alone.
-presence_elimination non_nulles_fermeture = [] {
-    presence_elimination p;
-    p.par_equations = false;
-    return p;
-}();
-bool non_nulles_fermeture_valides = false;
-// The contiguous copy the pass eliminates: row e at plat[e·(n+1)], its right-hand side first,
-// then its coefficients of the unknowns in their current order (colonnes_plates[k], the record
-// at place k); sized with the system. Whether the passes take it (on unless a test turns it
-// off), and how many did.
-std::vector<double> systeme_plat;
-std::vector<int32_t> colonnes_plates;
-bool elimination_plate_permise = true;
-int64_t passes_plates = 0;
-// Work arrays kept from one call to the next: the back-substitution's corrections and the
-// coordinates a Newton iteration and a position step start from.
-std::vector<double> corrections;
-std::vector<std::array<double, 7>> coordonnees_newton, coordonnees_pas;
+
+// The storage lives in the analysis layer's work record (fermeture_etat.h); each name is bound
+// to its field once. The joints held, their derivatives and the walks' validity, which the
+// placing reads too, are bound in fermeture_partage.h.
+matrice_systeme& systeme_fermeture = travail_analyse.fermeture.systeme_fermeture;
+std::vector<double>& second_membre_fermeture = travail_analyse.fermeture.second_membre_fermeture;
+std::vector<inconnue_fermeture>& inconnues = travail_analyse.fermeture.inconnues;
+std::vector<std::vector<int32_t>>& inconnues_par_liaison =
+    travail_analyse.fermeture.inconnues_par_liaison;
+std::vector<inconnue_fermeture>& gardees = travail_analyse.fermeture.gardees;
+std::vector<int32_t>& position_composante = travail_analyse.fermeture.position_composante;
+std::vector<int32_t>& nouvelle_position = travail_analyse.fermeture.nouvelle_position;
+std::vector<std::array<int32_t, 4>>& propres_par_liaison =
+    travail_analyse.fermeture.propres_par_liaison;
+std::vector<inconnue_propre>& rotations_propres = travail_analyse.fermeture.rotations_propres;
+std::vector<inconnue_propre>& translations_propres = travail_analyse.fermeture.translations_propres;
+std::vector<boucle_fermee>& boucles = travail_analyse.fermeture.boucles;
+std::vector<traversee>& traversees = travail_analyse.fermeture.traversees;
+std::vector<int32_t>& colonnes_tournees = travail_analyse.fermeture.colonnes_tournees;
+std::vector<int32_t>& ordre_colonnes = travail_analyse.fermeture.ordre_colonnes;
+std::vector<uint8_t>& colonnes_actives = travail_analyse.fermeture.colonnes_actives;
+bool& liaisons_simples = travail_analyse.fermeture.liaisons_simples;
+bool& reperes_entre_passes = travail_analyse.fermeture.reperes_entre_passes;
+std::vector<colonne_boucle>& grille = travail_analyse.fermeture.grille;
+std::vector<double*>& entrees_records = travail_analyse.fermeture.entrees_records;
+uint64_t& lignes_non_nulles = travail_analyse.fermeture.lignes_non_nulles;
+bool& lignes_suivies = travail_analyse.fermeture.lignes_suivies;
+bool& lignes_suivies_permises = travail_analyse.fermeture.lignes_suivies_permises;
+int32_t& capacite_equations = travail_analyse.fermeture.capacite_equations;
+int32_t& inconnues_dimensionnees = travail_analyse.fermeture.inconnues_dimensionnees;
+entrees_ecrites& ecrites_fermeture = travail_analyse.fermeture.ecrites_fermeture;
+presence_elimination& non_nulles_fermeture = travail_analyse.fermeture.non_nulles_fermeture;
+bool& non_nulles_fermeture_valides = travail_analyse.fermeture.non_nulles_fermeture_valides;
+std::vector<double>& systeme_plat = travail_analyse.fermeture.systeme_plat;
+std::vector<int32_t>& colonnes_plates = travail_analyse.fermeture.colonnes_plates;
+bool& elimination_plate_permise = travail_analyse.fermeture.elimination_plate_permise;
+int64_t& passes_plates = travail_analyse.fermeture.passes_plates;
+std::vector<double>& corrections = travail_analyse.fermeture.corrections;
+std::vector<std::array<double, 7>>& coordonnees_newton =
+    travail_analyse.fermeture.coordonnees_newton;
+std::vector<std::array<double, 7>>& coordonnees_pas = travail_analyse.fermeture.coordonnees_pas;
 
 matrice_3 produit(const matrice_3& a, const matrice_3& b)
 {

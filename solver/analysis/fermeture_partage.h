@@ -9,14 +9,18 @@
 
 #include "coordonnees.h"
 #include "echec.h"
+#include "etat_analyse.h"
 #include "liaison.h"
 #include "vecteurs.h"
 
 namespace vorta {
 
+// The joints held, their derivatives and the walks' validity live in the analysis layer's work
+// record (fermeture_etat.h); each name is bound to its field once here.
+
 // The model's joints 1..nb_liaisons, found in its table once per solution instead of at every
 // crossing and every pass (entry 0 unused), by tient_liaisons.
-extern std::vector<Tlsn_liaison*> liaisons_tenues;
+inline std::vector<Tlsn_liaison*>& liaisons_tenues = travail_analyse.fermeture.liaisons_tenues;
 void tient_liaisons();
 
 // Joint j of a table taken by tient_liaisons; a raised failure outside it.
@@ -30,13 +34,14 @@ inline Tlsn_liaison& tenue(std::span<Tlsn_liaison* const> tenues, int32_t j)
 inline Tlsn_liaison& tenue(int32_t j) { return tenue(liaisons_tenues, j); }
 
 // By joint: the derivatives its rotation unknowns ask for.
-extern std::vector<derivees_rotation> derivees_par_liaison;
+inline std::vector<derivees_rotation>& derivees_par_liaison =
+    travail_analyse.fermeture.derivees_par_liaison;
 // The closed chains' walks of the closure, valid while the unknowns, the chains and their
 // geometry stay.
-extern bool parcours_valide;
+inline bool& parcours_valide = travail_analyse.fermeture.parcours_valide;
 // The placing's walks along the chains, valid while the chains, their geometry and the parts'
 // arrival joints stay.
-extern bool placement_valide;
+inline bool& placement_valide = travail_analyse.fermeture.placement_valide;
 
 // Whether m is the identity, its zeros of either sign: the change of frame between two joints
 // whose axes agree. A product by it leaves every entry that is not zero as it was, and a

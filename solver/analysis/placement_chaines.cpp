@@ -6,6 +6,7 @@
 
 #include "chaines.h"
 #include "coordonnees.h"
+#include "etat_analyse.h"
 #include "fermeture.h"
 #include "fermeture_partage.h"
 #include "liaison.h"
@@ -92,25 +93,13 @@ repere_courant repere_depart(const chn_struct& chaine)
     return r;
 }
 
-// One crossing of the placing's walk along a chain: the joint, the part reached, whether the
-// chain crosses it from part 1 to part 2, whether the walk writes its frames (the first one
-// to meet it does) and whether the change of frame on the part is the identity.
-struct pas_placement {
-    int32_t numero = 0;
-    int32_t piece = 0;
-    bool direct = true;
-    bool ecrit = false;
-    bool c_identite = true;
-};
+using pas_placement = etat_placement_chaines::pas_placement;
+using chaine_placee = etat_placement_chaines::chaine_placee;
 
-// A chain the placing walks, in walking order, and its crossings in pas_placements.
-struct chaine_placee {
-    int32_t chaine = 0;
-    int32_t premier = 0, fin = 0;
-};
-
-std::vector<pas_placement> pas_placements;
-std::vector<chaine_placee> chaines_placees;
+// The storage lives in the analysis layer's work record (placement_chaines_etat.h); each name is
+// bound to its field once.
+std::vector<pas_placement>& pas_placements = travail_analyse.placement_chaines.pas_placements;
+std::vector<chaine_placee>& chaines_placees = travail_analyse.placement_chaines.chaines_placees;
 
 // Works out the placing's walks: a chain is walked once its starting part is placed, in
 // passes over the chains in their order; the parts a walk places are those whose arrival
