@@ -279,7 +279,7 @@ std::unique_ptr<CMenuModel> CAnalyse::GetContextMenu()
                                                                   {kCmdCalculate, L"Calcul mécanique ..."}});
   const ModelContext& context = CurrentModelContext();
   if (context.dialogOpen) {
-    for (std::uint32_t id : {32796u, 32820u, 32779u}) menu->Grey(id);
+    for (std::uint32_t id : {kCmdStructureGraph, kCmdHyperstatism, kCmdCalculate}) menu->Grey(id);
     return menu;
   }
   CMechanism* mechanism = context.mechanism;

@@ -32,7 +32,6 @@ namespace {
 
 using tvk::text::ReplaceAll;
 
-
 CTvkCollection* CollectionOfType(CMechanism& mechanism, int type)
 {
   switch (type) {

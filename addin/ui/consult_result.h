@@ -34,7 +34,6 @@ class CConsultResult : public CHelpDialog {
     kX = 1524, kY = 1525, kZ = 1526, kNorm = 1527, kRotation = 1528, kTranslation = 1529,
     kReferenceLabel = 1270, kReferenceEdit = 1075, kConsult = 1071, kOk = 1, kExit = 2, kHelp = 9,
   };
-  /// The tree command sent to the open dialog when the mechanism tree's selection changes.
 
   explicit CConsultResult(QWidget* parent = nullptr);
   ~CConsultResult() override;

@@ -35,8 +35,6 @@ namespace {
 
 CLinkDefineSheet* g_sheet = nullptr;
 
-// The commands the sheet reaches the tree with.
-
 // The pages' common size: the data pages' (the sheet does not change size between pages).
 constexpr int kPageWidth = 420, kPageHeight = 330;
 

@@ -40,8 +40,6 @@ namespace {
 
 CLoadDefineSheet* g_loadSheet = nullptr;
 
-// The commands the sheet reaches the tree with, and those it hears.
-
 constexpr int kPageWidth = 420, kPageHeight = 330;
 // How far (metres, and as the sine of an angle) a picked axis may be from a link's axis.
 constexpr double kAxisTolerance = 1e-6;

@@ -2,6 +2,7 @@
 // its mouse rules, the guarded label edit, the background colour and the item helpers.
 #include "addin/ui/controls/rich_tree.h"
 
+#include "addin/services/commands.h"
 #include "addin/ui/tvk_registry_key.h"
 #include "shared/controls/colorref.h"
 

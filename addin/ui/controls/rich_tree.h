@@ -1,4 +1,3 @@
-#include "addin/services/commands.h"
 // The add-in's tree controls: a tree whose chosen items show a colour of their own and bold,
 // and over it a tree with a multiple selection remembered in picking order, Shift ranges from
 // an anchor, Ctrl toggles, a guarded label edit, the Delete key, a background colour of the
