@@ -21,7 +21,6 @@
 #include "platform/cad/interfaces.h"
 #include "platform/texts/encoding.h"
 
-#include <algorithm>
 #include <sstream>
 
 namespace torvik_10102006 {
@@ -124,12 +123,6 @@ const CTreeDispatcher::TabRow CTreeDispatcher::kTabRows[] = {
     TAB_ROW(kCmdAxoids, kCmdAxoids, ResultWindow),
 };
 #undef TAB_ROW
-
-bool CTreeDispatcher::Handles(std::uint32_t id)
-{
-  return std::any_of(std::begin(kTabRows), std::end(kTabRows),
-                     [id](const TabRow& row) { return row.first <= id && id <= row.last; });
-}
 
 int CTreeDispatcher::HandleCommand(std::uint32_t id, std::intptr_t lParam)
 {

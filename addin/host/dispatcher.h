@@ -29,8 +29,6 @@ class CTreeDispatcher {
   CTreeDispatcher(const CTreeDispatcher&) = delete;
   CTreeDispatcher& operator=(const CTreeDispatcher&) = delete;
 
-  /// Whether the tab's table has a row for the command.
-  static bool Handles(std::uint32_t id);
   /// Runs the tab's row for the command; its result (1 for rows without one, and for an
   /// unknown command, which does nothing).
   int HandleCommand(std::uint32_t id, std::intptr_t lParam);
