@@ -35,23 +35,7 @@ constexpr double kTiny = 1e-20;
 constexpr double kDegreesToRadians = 0.01745329238474369;
 constexpr double kRadiansToDegrees = 57.295780181884766;
 
-void Refuse(const wchar_t* text) { CurrentModelContext().ShowMessage(text, tvk::ui::MessageIcon::Error); }
-
 }  // namespace
-
-double UnitFactor()
-{
-  const LengthUnit unit = ActiveLengthUnit();
-  return unit.metresPerUnit != 0.0 ? unit.metresPerUnit : 1.0;
-}
-
-std::wstring UnitLabel() { return ActiveLengthUnit().label; }
-
-bool Holds(bool holds, const wchar_t* refusal)
-{
-  if (!holds) Refuse(refusal);
-  return holds;
-}
 
 // ---- the gear pair family ----
 

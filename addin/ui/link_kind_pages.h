@@ -6,6 +6,7 @@
 
 #include "addin/cad/entity_records.h"
 #include "addin/ui/link_data_page.h"
+#include "addin/ui/page_checks.h"
 
 #include <memory>
 
@@ -16,13 +17,6 @@ class QGroupBox;
 class QRadioButton;
 
 namespace torvik_10102006 {
-
-/// What the kind pages share: the factor from the document's length unit to metres (1
-/// without a document) and the unit's label, and a page check (true when it holds, else its
-/// refusal shown as an error box and false).
-double UnitFactor();
-std::wstring UnitLabel();
-bool Holds(bool holds, const wchar_t* refusal);
 
 /// The gear pair page (template 18114) and, through the kind, its four relatives: radii or
 /// teeth counts, tangency, centre distance, pressure and helix angles, module, helix hand.

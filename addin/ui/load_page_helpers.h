@@ -1,5 +1,5 @@
-// What the load data pages share: the thresholds of typed values, the refusal of a field,
-// the length unit's factor, and the controls they place.
+// What the load data pages share: the thresholds of typed values and the controls they place
+// (their checks and the length unit's factor are the link pages' too).
 #pragma once
 
 #include "addin/model/collections.h"
@@ -9,6 +9,7 @@
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/help_dialog.h"
+#include "addin/ui/page_checks.h"
 #include "numeric_controls/double_edit.h"
 #include "platform/texts/encoding.h"
 
@@ -30,20 +31,6 @@ inline constexpr double kMinimumSymbol = 1e-6;
 inline constexpr double kPi = 3.1415926535897;
 
 inline constexpr int kPageWidth = 420;
-
-inline void Refuse(const wchar_t* text) { CurrentModelContext().ShowMessage(text, tvk::ui::MessageIcon::Error); }
-
-inline bool Holds(bool holds, const wchar_t* refusal)
-{
-  if (!holds) Refuse(refusal);
-  return holds;
-}
-
-inline double LengthFactor()
-{
-  const LengthUnit unit = ActiveLengthUnit();
-  return unit.metresPerUnit != 0.0 ? unit.metresPerUnit : 1.0;
-}
 
 inline bool FileExists(const std::wstring& path)
 {

@@ -75,7 +75,7 @@ CRessortVarDataPage::CRessortVarDataPage() : CVerinIncDataPage(kTemplate)
   });
 }
 
-double CRessortVarDataPage::LengthScale() { return 1.0 / LengthFactor(); }
+double CRessortVarDataPage::LengthScale() { return 1.0 / UnitFactor(); }
 
 void CRessortVarDataPage::SetLabels()
 {
@@ -229,8 +229,8 @@ void CRessortVarDataPage::SaveToData(CLoadData& data)
   } else if (m_kind == CRessortVarData::kDamper) {
     spring->SetCharacteristic(byCurve, 0.0, k);
   } else {
-    spring->SetCharacteristic(byCurve, free * LengthFactor(), k / LengthFactor());
-    spring->SetDrawingValues(m_show3D, m_type, m_end, m_colour, m_outer * LengthFactor(), m_wire * LengthFactor(),
+    spring->SetCharacteristic(byCurve, free * UnitFactor(), k / UnitFactor());
+    spring->SetDrawingValues(m_show3D, m_type, m_end, m_colour, m_outer * UnitFactor(), m_wire * UnitFactor(),
                              m_turns, m_quality);
   }
   SaveParameter(*spring);
@@ -245,8 +245,8 @@ void CRessortVarDataPage::LoadFromData(CLoadData& data)
   double free = *spring->GetFreeLength();
   double k = *spring->GetCoefficient();
   if (m_kind == CRessortVarData::kSpring) {
-    free /= LengthFactor();
-    k *= LengthFactor();
+    free /= UnitFactor();
+    k *= UnitFactor();
   } else if (m_kind == CRessortVarData::kTorsionBar) {
     k *= kPi / 180.0;
     free *= 180.0 / kPi;
@@ -256,8 +256,8 @@ void CRessortVarDataPage::LoadFromData(CLoadData& data)
   m_byCurve->setChecked(spring->IsByCurve() != 0);
   LoadParameter(*spring);
   spring->GetDrawingValues(m_show3D, m_type, m_end, m_colour, m_outer, m_wire, m_turns, m_quality);
-  m_outer /= LengthFactor();
-  m_wire /= LengthFactor();
+  m_outer /= UnitFactor();
+  m_wire /= UnitFactor();
   SetLabels();
   OnVariableChanged();
   UpdateInitialValue();
