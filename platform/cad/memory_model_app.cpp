@@ -638,7 +638,7 @@ class AppImpl : public Application, public EventSource, public FrameContents {
   void SetUserPreferenceToggle(int preference, bool value) override { prefs_[preference] = value; }
   int UnloadAddIn(const std::string& file) override {
     // A copy: the program may set another unloader while this one runs.
-    const AddinUnloader unloader = *unloader_;
+    const AddinUnloader unloader = unloader_;
     if (!unloader) return 1;
     try {
       return unloader(file);
@@ -656,7 +656,7 @@ class AppImpl : public Application, public EventSource, public FrameContents {
   // Shared with the open documents, so that a factory set later serves them too.
   std::shared_ptr<TabWindowFactory> tab_windows_ = std::make_shared<TabWindowFactory>();
   std::shared_ptr<ViewHost> view_host_ = std::make_shared<ViewHost>();
-  std::shared_ptr<AddinUnloader> unloader_ = std::make_shared<AddinUnloader>();
+  AddinUnloader unloader_;
 };
 
 }  // namespace tvk::cad::memory_detail
@@ -847,7 +847,7 @@ bool RepaintView(const std::shared_ptr<ModelDoc>& doc, const void* gl_context) {
 bool SetAddinUnloader(const std::shared_ptr<Application>& app, AddinUnloader unloader) {
   auto a = std::dynamic_pointer_cast<AppImpl>(app);
   if (!a) return false;
-  *a->unloader_ = std::move(unloader);
+  a->unloader_ = std::move(unloader);
   return true;
 }
 
