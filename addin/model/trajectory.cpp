@@ -583,12 +583,12 @@ std::unique_ptr<CMenuModel> CTrajectory::GetContextMenu()
                              CMenuItem(kCmdWhatIsWrong, L"Qu'est ce qui ne va pas ?"), CMenuItem(),
                              CMenuItem(kCmdShowSymbols, L"Afficher"), CMenuItem(kCmdHideSymbols, L"Cacher"), CMenuItem(),
                              CMenuItem(kCmdResults, L"Consulter..."), CMenuItem(kCmdCreateSpline, L"Créer Spline SW"),
-                             CMenuItem(kCmdExport, L"Exporter...")});
+                             CMenuItem(kCmdTrajectoryExport, L"Exporter...")});
   if (m_wErrors == 0) menu->Remove(kCmdWhatIsWrong);
   const bool dialogOpen = CurrentModelContext().dialogOpen;
   const bool valid = ResultsValid();
   if (dialogOpen || !valid) {
-    for (std::uint32_t id : {static_cast<std::uint32_t>(kCmdModify), static_cast<std::uint32_t>(kCmdResults), kCmdCreateSpline, kCmdExport}) menu->Grey(id);
+    for (std::uint32_t id : {kCmdModify, kCmdResults, kCmdCreateSpline, kCmdTrajectoryExport}) menu->Grey(id);
   }
   if (dialogOpen) menu->Grey(kCmdDeleteOrReset);
   if (!valid) {
@@ -605,7 +605,7 @@ BOOL CTrajectory::OnCommand(std::uint32_t id, CTvkObject* target)
     CreateSpline();
     return 1;
   }
-  if (id == kCmdExport) {
+  if (id == kCmdTrajectoryExport) {
     Export();
     return 1;
   }

@@ -29,9 +29,6 @@ class CTrajectory : public CTvkObject, public IResultTrajectory, public IExporte
   /// Error flags: an entity was not found; the point is being computed.
   static constexpr std::uint16_t kEntityMissing = 4;
   static constexpr std::uint16_t kPointFailed = 8;
-  /// Context commands of the trajectory.
-  static constexpr std::uint32_t kCmdCreateSpline = torvik_10102006::kCmdCreateSpline;
-  static constexpr std::uint32_t kCmdExport = kCmdTrajectoryExport;
   /// The arrow of the shown position.
   static constexpr std::uint32_t kShownArrowColour = 0x00FF00;
   /// Field types (sums of bits are not types; each value is one field).
