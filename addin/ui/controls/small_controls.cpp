@@ -1,8 +1,6 @@
-// The picked-objects list, the kind bar, the value edit, the password edit and the browse
-// button of an edit.
+// The picked-objects list, the kind bar, the value edit and the password edit.
 #include "addin/ui/controls/small_controls.h"
 
-#include "numeric_controls/browse_button.h"
 #include "platform/texts/string_table.h"
 #include "shared/utility/englishlocale.h"
 

@@ -1,9 +1,8 @@
 // The small controls of the add-in's dialogs and pages: the list of picked objects, the bar
-// of kind buttons, the edit of one floating-point value, the password edit that never holds
-// the password, and the browse button inside an edit.
+// of kind buttons, the edit of one floating-point value and the password edit that never
+// holds the password.
 #pragma once
 
-#include "numeric_controls/browse_button.h"
 #include "numeric_controls/notify_edit.h"
 
 #include <QBasicTimer>
@@ -214,6 +213,5 @@ class CSecureEdit : public CTTEdit {
   void OnUpdate();
   int m_shown = 0;
 };
-
 
 }  // namespace torvik_10102006
