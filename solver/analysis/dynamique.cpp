@@ -132,7 +132,7 @@ vecteur_3 applique(const matrice_3& m, vecteur_3 v)
 namespace {
 
 // The path of the part being written; its storage lives in the layer's work record
-// (etat_analyse.h), kept from one call to the next.
+// (dynamique_etat.h), kept from one call to the next.
 std::vector<int32_t>& chemin = travail_analyse.dynamique.chemin;
 
 }  // namespace
@@ -141,7 +141,7 @@ namespace {
 
 // The walk's state on each body it reached from the frame during the pass over the parts'
 // equations under way, by part, and the pass under way: their storage lives in the layer's
-// work record (etat_dynamique in etat_analyse.h).
+// work record (dynamique_etat.h).
 using parcours_garde = etat_dynamique::parcours_garde;
 std::vector<parcours_garde>& parcours_corps = travail_analyse.dynamique.parcours_corps;
 bool& parcours_partages = travail_analyse.dynamique.parcours_partages;

@@ -43,7 +43,7 @@ constexpr uint64_t zero_negatif = uint64_t{1} << 63;
 
 // The order of the last total pivoting, its plan and working space, the entries the last build
 // noted and what the last elimination left: their storage lives in the layer's work record
-// (etat_elimination_etapes in etat_analyse.h).
+// (elimination_etapes_etat.h).
 using pivot_plan = etat_elimination_etapes::pivot_plan;
 using ordre_pivots = etat_elimination_etapes::ordre_pivots;
 using ecritures_construction = etat_elimination_etapes::ecritures_construction;

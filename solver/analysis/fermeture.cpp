@@ -766,12 +766,18 @@ bool resout_a_plat(int32_t m, int32_t n, uint64_t lignes)
     return petit;
 }
 
-// Solves the pass's system and corrects the coordinates: on the contiguous copy when the system
-// is larger than the plain scan of the records serves best and its rows fit in the bits of the
-// rows read, otherwise in the records.
+// Whether a pass over m rows eliminates the contiguous copy: the system is larger than the
+// plain scan of the records serves best and its rows fit in the bits of the rows read.
+bool passe_a_plat(int32_t m)
+{
+    return m > lignes_fermeture_dense && m <= lignes_suivies_max && elimination_plate_permise;
+}
+
+// Solves the pass's system and corrects the coordinates: on the contiguous copy (passe_a_plat),
+// otherwise in the records.
 bool resout_passe(int32_t m, int32_t n)
 {
-    if (elimination_plate_permise && m > lignes_fermeture_dense && m <= lignes_suivies_max) {
+    if (passe_a_plat(m)) {
         if (lignes_suivies && lignes_suivies_permises)
             return resout_a_plat<true>(m, n, lignes_non_nulles);
         return resout_a_plat<false>(m, n, 0);
@@ -836,8 +842,9 @@ bool ecrit_systeme(int32_t& m, bool& retournee)
         }
     non_nulles_fermeture_valides = false;
     // The runs are noted for a system of the loops' rows alone that the shared elimination
-    // will take.
-    ecrites_fermeture.vide(n, liaisons_simples && lignes_cycles > lignes_fermeture_dense);
+    // will take (plain joints write no other rows); the contiguous copy reads none.
+    ecrites_fermeture.vide(n, liaisons_simples && lignes_cycles > lignes_fermeture_dense &&
+                                  !passe_a_plat(lignes_cycles));
     if (ecrites_fermeture.tenues) {
         int32_t ligne = 0;
         for (const boucle_fermee& b : boucles) {

@@ -30,6 +30,9 @@ constexpr double pivot_nul = 1e-8;
 // The number of orders of more selected joints overflows the 32-bit count of the search.
 constexpr int32_t selection_max = 12;
 
+// The search's work state, kept in the calculation record with its solutions.
+Trecherche_hyperstatique& recherche = calcul.hyperstatisme;
+
 const Tliste_inconnues& statiques(const Tlsn_liaison& l)
 {
     return table_types_liaison[static_cast<size_t>(l.type_liaison)].statiques;
@@ -59,7 +62,7 @@ std::array<double, 6> torseur_unitaire(Tlsn_liaison& l, int32_t c)
 
 void construit_matrice_statique()
 {
-    Tmatrice_statique& m = calcul.hyperstatisme.matrice;
+    Tmatrice_statique& m = recherche.matrice;
     m.nb_equations = 6 * (mecanisme.nb_pieces - 1);
     m.nb_inconnues_liaisons = 0;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j)
@@ -71,7 +74,7 @@ void construit_matrice_statique()
 
 int32_t colonne(int32_t j, int32_t c)
 {
-    Tmatrice_statique& m = calcul.hyperstatisme.matrice;
+    Tmatrice_statique& m = recherche.matrice;
     for (size_t k = 0; k < m.etiquettes.size(); ++k)
         if (m.etiquettes[k] == std::pair{j, c}) return static_cast<int32_t>(k);
     m.etiquettes.emplace_back(j, c);
@@ -90,7 +93,7 @@ void equations_statiques_piece(int32_t p)
             if (codes[i] == 0) continue;
             const std::array<double, 6> w = torseur_unitaire(l, codes[i]);
             std::vector<double>& col =
-                calcul.hyperstatisme.matrice.colonnes[static_cast<size_t>(colonne(j, codes[i]))];
+                recherche.matrice.colonnes[static_cast<size_t>(colonne(j, codes[i]))];
             for (int k = 0; k < 6; ++k) col[static_cast<size_t>(6 * (p - 2) + 1 + k)] = s * w[k];
         }
     }
@@ -134,7 +137,7 @@ int32_t rang_matrice_statique(std::vector<std::vector<double>> a, int32_t lignes
     return r;
 }
 
-int32_t nb_colonnes() { return static_cast<int32_t>(calcul.hyperstatisme.matrice.colonnes.size()); }
+int32_t nb_colonnes() { return static_cast<int32_t>(recherche.matrice.colonnes.size()); }
 
 // Relaxes joint j's kind one step towards a less constraining one; true when it changed.
 bool degrade_liaison(int32_t j)
@@ -186,14 +189,14 @@ void restaure_types()
 
 void enregistre_solution(int32_t k, int32_t r, const std::vector<int32_t>& ordre)
 {
-    if (static_cast<int32_t>(calcul.hyperstatisme.solutions.size()) < k + 1)
-        calcul.hyperstatisme.solutions.resize(static_cast<size_t>(k) + 1);
-    Thyper_solution& s = calcul.hyperstatisme.solutions[static_cast<size_t>(k)];
+    if (static_cast<int32_t>(recherche.solutions.size()) < k + 1)
+        recherche.solutions.resize(static_cast<size_t>(k) + 1);
+    Thyper_solution& s = recherche.solutions[static_cast<size_t>(k)];
     s.presente = true;
-    s.nb_equations = calcul.hyperstatisme.matrice.nb_equations;
+    s.nb_equations = recherche.matrice.nb_equations;
     s.nb_inconnues = nb_colonnes();
     s.rang = r;
-    s.degre = calcul.hyperstatisme.matrice.nb_inconnues_liaisons - r;
+    s.degre = recherche.matrice.nb_inconnues_liaisons - r;
     s.numero = k;
     s.ordre_texte.clear();
     s.types.assign(static_cast<size_t>(mecanisme.nb_liaisons) + 1, l_libre);
@@ -207,7 +210,7 @@ void enregistre_solution(int32_t k, int32_t r, const std::vector<int32_t>& ordre
 // keep the rank; the last rank computed, -1 when none was.
 int32_t essai_reduction(int32_t debut, const std::vector<int32_t>& liste)
 {
-    const int32_t n = calcul.hyperstatisme.nb_selection;
+    const int32_t n = recherche.nb_selection;
     if (debut > n) return -1;
     int32_t suivant = debut;
     int32_t r = -1;
@@ -216,7 +219,7 @@ int32_t essai_reduction(int32_t debut, const std::vector<int32_t>& liste)
         if (degrade_liaison(j)) {
             Tlsn_liaison& l = liaison_numero(j);
             r = rang_statique();
-            if (r < calcul.hyperstatisme.rang_cible) {
+            if (r < recherche.rang_cible) {
                 l.type_liaison = static_cast<Ttype_liaison>(l.type_precedent);
                 r = rang_statique();
                 suivant = i + 1;
@@ -237,18 +240,18 @@ int32_t essai_reduction(int32_t debut, const std::vector<int32_t>& liste)
 
 void permutations_reduction(std::vector<int32_t> liste, int32_t k)
 {
-    const int32_t n = calcul.hyperstatisme.nb_selection;
+    const int32_t n = recherche.nb_selection;
     for (int32_t i = k + 1; i <= n; ++i) {
         if (k < n) permutations_reduction(liste, k + 1);
-        if (calcul.hyperstatisme.premiere_permutation) {
-            ++calcul.hyperstatisme.compteur_permutations;
+        if (recherche.premiere_permutation) {
+            ++recherche.compteur_permutations;
             restaure_types();
             const int32_t r = essai_reduction(1, liste);
-            if (r >= calcul.hyperstatisme.rang_cible)
-                enregistre_solution(calcul.hyperstatisme.compteur_permutations, r, liste);
+            if (r >= recherche.rang_cible)
+                enregistre_solution(recherche.compteur_permutations, r, liste);
         }
         std::rotate(liste.begin() + k + 1, liste.begin() + k + 2, liste.begin() + n + 1);
-        calcul.hyperstatisme.premiere_permutation = i < n;
+        recherche.premiere_permutation = i < n;
     }
 }
 
@@ -256,7 +259,7 @@ bool memes_types(const Thyper_solution& a, const Thyper_solution& b) { return a.
 
 int32_t trie_solutions(int32_t nb, int32_t degre_max)
 {
-    std::vector<Thyper_solution>& s = calcul.hyperstatisme.solutions;
+    std::vector<Thyper_solution>& s = recherche.solutions;
     if (static_cast<int32_t>(s.size()) < nb + 1) s.resize(static_cast<size_t>(nb) + 1);
     const auto rejetee = [degre_max](const Thyper_solution& x) {
         return !x.presente || x.degre > degre_max;
@@ -293,29 +296,26 @@ std::vector<int32_t> prepare_recherche(const int32_t* parametres)
 {
     std::vector<int32_t> ordre(static_cast<size_t>(mecanisme.nb_liaisons) + 1);
     for (int32_t j = 0; j <= mecanisme.nb_liaisons; ++j) ordre[static_cast<size_t>(j)] = j;
-    calcul.hyperstatisme.nb_selection = 0;
+    recherche.nb_selection = 0;
     for (int32_t j = 1; j <= mecanisme.nb_liaisons; ++j) {
         Tlsn_liaison& l = liaison_numero(j);
         l.signe = parametres[j];
         const bool reductible = (l.type_liaison >= l_pt_plan && l.type_liaison <= l_encastr) ||
                                 (l.type_liaison >= l_came && l.type_liaison <= l_pign_cr);
         if (!reductible || parametres[j] == 0) continue;
-        ++calcul.hyperstatisme.nb_selection;
+        ++recherche.nb_selection;
         const auto place = std::find(ordre.begin() + 1, ordre.end(), j);
-        std::iter_swap(ordre.begin() + calcul.hyperstatisme.nb_selection, place);
+        std::iter_swap(ordre.begin() + recherche.nb_selection, place);
     }
-    if (calcul.hyperstatisme.nb_selection > selection_max) {
-        affiche_message("La recherche porte sur " +
-                            std::to_string(calcul.hyperstatisme.nb_selection) +
+    if (recherche.nb_selection > selection_max) {
+        affiche_message("La recherche porte sur " + std::to_string(recherche.nb_selection) +
                             " liaisons ; elle est limitée à " + std::to_string(selection_max) +
                             " liaisons sélectionnées.",
                         mt_avertissement, {bt_ok}, 0);
-        throw echec_calcul(
-            "Range check error: " + std::to_string(calcul.hyperstatisme.nb_selection) +
-            " joints selected, at most " + std::to_string(selection_max));
+        throw echec_calcul("Range check error: " + std::to_string(recherche.nb_selection) +
+                           " joints selected, at most " + std::to_string(selection_max));
     }
-    if (calcul.hyperstatisme.nb_selection == 0)
-        throw echec_calcul("Range check error: no joint selected");
+    if (recherche.nb_selection == 0) throw echec_calcul("Range check error: no joint selected");
     return ordre;
 }
 
@@ -329,14 +329,13 @@ struct garde_types {
 int32_t rang_statique()
 {
     remplit_matrice_statique();
-    return rang_matrice_statique(calcul.hyperstatisme.matrice.colonnes,
-                                 calcul.hyperstatisme.matrice.nb_equations);
+    return rang_matrice_statique(recherche.matrice.colonnes, recherche.matrice.nb_equations);
 }
 
 int32_t compte_composantes_incorrectes()
 {
     remplit_matrice_statique();
-    Tmatrice_statique& m = calcul.hyperstatisme.matrice;
+    Tmatrice_statique& m = recherche.matrice;
     int32_t restantes = nb_colonnes();
     const int32_t n = std::min<int32_t>(mecanisme.degre_hyperstaticite,
                                         static_cast<int32_t>(mecanisme.hyperstaticites.size()) - 1);
@@ -363,10 +362,10 @@ int32_t analyse_hyperstatique(const int32_t* parametres, int32_t degre_max)
         l.type_precedent = l.type_origine = l.type_liaison;
     }
     const garde_types garde;
-    calcul.hyperstatisme.solutions.clear();
-    calcul.hyperstatisme.nb_selection = 0;
-    calcul.hyperstatisme.compteur_permutations = 0;
-    calcul.hyperstatisme.premiere_permutation = true;
+    recherche.solutions.clear();
+    recherche.nb_selection = 0;
+    recherche.compteur_permutations = 0;
+    recherche.premiere_permutation = true;
     std::vector<int32_t> ordre(static_cast<size_t>(mecanisme.nb_liaisons) + 1);
     for (int32_t j = 0; j <= mecanisme.nb_liaisons; ++j) ordre[static_cast<size_t>(j)] = j;
     enregistre_solution(0, rang_statique(), ordre);
@@ -378,17 +377,17 @@ int32_t analyse_hyperstatique(const int32_t* parametres, int32_t degre_max)
             "Un mécanisme sans cycle ne peut pas donner un résultat hyperstatique...");
     if (parametres == nullptr) throw echec_calcul(message_hors_limites);
     ordre = prepare_recherche(parametres);
-    calcul.hyperstatisme.rang_cible = rang_statique();
+    recherche.rang_cible = rang_statique();
     permutations_reduction(ordre, 0);
-    const int32_t nb = trie_solutions(calcul.hyperstatisme.compteur_permutations, degre_max);
-    calcul.hyperstatisme.compteur_permutations = 0;
+    const int32_t nb = trie_solutions(recherche.compteur_permutations, degre_max);
+    recherche.compteur_permutations = 0;
     return nb;
 }
 
 int32_t copie_solution_hyperstatique(int32_t n, solution_hyper_struct& solution)
 {
-    if (n < 0 || n >= static_cast<int32_t>(calcul.hyperstatisme.solutions.size())) return 0;
-    const Thyper_solution& s = calcul.hyperstatisme.solutions[static_cast<size_t>(n)];
+    if (n < 0 || n >= static_cast<int32_t>(recherche.solutions.size())) return 0;
+    const Thyper_solution& s = recherche.solutions[static_cast<size_t>(n)];
     if (!s.presente) return 0;
     const int32_t entetes[5] = {s.nb_equations, s.nb_inconnues, s.rang, s.degre, s.numero};
     auto* octets = reinterpret_cast<unsigned char*>(&solution);

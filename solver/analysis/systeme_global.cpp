@@ -71,7 +71,7 @@ constexpr int32_t inconnues_suivi_ecritures = 64;
 
 // Where the build of the global system wrote something else than +0.0, for the elimination's
 // first search; its storage, as that of every other variable of this file, lives in the
-// layer's work record (etat_systeme_global in etat_analyse.h).
+// layer's work record (systeme_global_etat.h).
 entrees_ecrites& ecrites_globales = travail_analyse.systeme_global.ecrites_globales;
 
 // Notes equations premiere..derniere of records debut..fin as written; kept out of the copies
