@@ -507,41 +507,40 @@ bool CellOf(ContentBytes& xml, const ContentNames& names, SheetCell& cell) {
   return true;
 }
 
-enum class TableReading { Read, Damaged, Full };
-
-// ReadTable from the bytes.
-TableReading TableOf(ContentBytes& xml, const ContentNames& names, SheetData* sheet) {
+// ReadTable from the bytes. False when the file ends or is damaged inside the table, or the
+// sheet meets a cap (its Limit() tells).
+bool TableOf(ContentBytes& xml, const ContentNames& names, SheetData* sheet) {
   using Token = ContentBytes::Token;
   int row = 0;
   while (true) {
     const Token token = xml.Next();
-    if (token == Token::Done || token == Token::Error) return TableReading::Damaged;
-    if (token == Token::End && xml.Name() == names.table) return TableReading::Read;
+    if (token == Token::Done || token == Token::Error) return false;
+    if (token == Token::End && xml.Name() == names.table) return true;
     if (token != Token::Start || xml.Name() != names.tableRow) continue;
     const int rows = RepeatOf(xml, names.rowsRepeated, SheetData::kMaxRows);
     const int first = row;
     int column = 0;
     while (true) {
       const Token inner = xml.Next();
-      if (inner == Token::Done || inner == Token::Error) return TableReading::Damaged;
+      if (inner == Token::Done || inner == Token::Error) return false;
       if (inner == Token::End && xml.LocalName() == "table-row") break;
       if (inner != Token::Start) continue;
       const std::string_view local = xml.LocalName();
       const bool cellElement = local == "table-cell" || local == "covered-table-cell";
       if (!cellElement) {
-        if (!xml.Skip()) return TableReading::Damaged;
+        if (!xml.Skip()) return false;
         continue;
       }
       const int columns = RepeatOf(xml, names.columnsRepeated, SheetData::kMaxColumns);
       SheetCell cell;
-      if (!(local == "table-cell" ? CellOf(xml, names, cell) : xml.Skip())) return TableReading::Damaged;
+      if (!(local == "table-cell" ? CellOf(xml, names, cell) : xml.Skip())) return false;
       if (!cell.IsEmpty() && sheet != nullptr) {
         for (int i = 0; i < columns && column + i < SheetData::kMaxColumns; ++i)
-          if (!sheet->Set(first, column + i, cell)) return TableReading::Full;
+          if (!sheet->Set(first, column + i, cell)) return false;
       }
       column = std::min(column + columns, SheetData::kMaxColumns);
     }
-    if (sheet != nullptr && !RepeatRow(*sheet, first, rows)) return TableReading::Full;
+    if (sheet != nullptr && !RepeatRow(*sheet, first, rows)) return false;
     row = std::min(first + rows, SheetData::kMaxRows);
   }
 }
@@ -566,11 +565,8 @@ std::optional<SheetReading> ReadContentBytes(std::string_view content, const std
     const bool wanted = !found && SameSheetName(name, sheetName);
     found = found || wanted;
     reading.sheetNames.push_back(name);
-    switch (TableOf(xml, names, wanted ? &reading.sheet : nullptr)) {
-      case TableReading::Read: break;
-      case TableReading::Full: return TooLargeReading(reading.sheet.Limit());
-      case TableReading::Damaged: return SheetReading();
-    }
+    if (!TableOf(xml, names, wanted ? &reading.sheet : nullptr))
+      return reading.sheet.Limit() != SheetLimit::None ? TooLargeReading(reading.sheet.Limit()) : SheetReading();
   }
   if (reading.sheetNames.empty()) return SheetReading();
   reading.status = found ? ReadStatus::Ok : ReadStatus::NoSuchSheet;

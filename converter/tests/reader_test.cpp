@@ -382,6 +382,26 @@ TEST(OdsContent, ReadFromItsBytesAsByTheXmlReader) {
   EXPECT_EQ(ReadSheet("damaged.ods", "Mesures & co").status, ReadStatus::Unreadable);
 }
 
+// A cell below the last row a sheet can have (rows repeated down to it, then one more row)
+// is damage: the reading from the bytes refuses it as Qt's XML reader does, never as a sheet
+// too large with no cap to name.
+TEST(OdsContent, ACellBelowTheLastRowIsDamage) {
+  const std::string mimetype = "application/vnd.oasis.opendocument.spreadsheet";
+  for (const std::string tableAttributes : {"", " xmlns:autre=\"urn:autre\""}) {
+    const std::string content =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+        "<table:table table:name=\"Mesures\"" + tableAttributes + ">"
+        "<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell/></table:table-row>"
+        "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/></table:table-row>"
+        "</table:table></office:spreadsheet></office:body></office:document-content>";
+    parlux_test::WriteAll("below.ods", parlux_test::StoredZip({{"mimetype", mimetype}, {"content.xml", content}}));
+    EXPECT_EQ(ReadSheet("below.ods", "Mesures").status, ReadStatus::Unreadable) << tableAttributes;
+  }
+}
+
 TEST(DelimitedText, DelimiterAndDecimalMark) {
   const TextCase cases[] = {
       {"comma", "t,v\r\n0,1.5\r\n1,-2e3\r\n", {1.5, -2000.0}},
