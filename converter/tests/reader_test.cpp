@@ -8,11 +8,15 @@
 #include "platform/tests/mutations.h"
 #include "workbook_writer.h"
 
+#include <QLocale>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -233,6 +237,29 @@ TEST(ExactNumbers, EveryNumberIsReadAsTheFileWritesIt) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(cell.number), std::bit_cast<std::uint64_t>(numbers[i]))
           << extension << " " << numbers[i] << " read as " << cell.number;
     }
+  }
+}
+
+// The list shows a number in the shortest text that reads back as it, written as Qt writes
+// it (decimals unless the exponent form is shorter, "0" for both zeros): numbers at the
+// switch between the two forms, extremes, and a sweep over every magnitude and digit count.
+TEST(ListTexts, EachNumberIsShownInItsShortestExactTextAsQtWritesIt) {
+  std::vector<double> numbers = {0.0, -0.0, 1.0, -1.0, 0.5, 100.0, 1e4, 0.001, 1e5, 123456.0, 1e6, 1234567.0, 1e-4, 1e-5,
+                                 0.0001234, 1.5e-5, 1e15, 1e16, 1e21, 1e22, 1e100, 1.25e-100, 5e-324,
+                                 2.2250738585072014e-308, 1.7976931348623157e308, 0.1, 0.30000000000000004,
+                                 1.0 / 3.0, 9007199254740993.0, 45478.000011574074};
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const double mantissa = static_cast<double>(state >> 11) / 9007199254740992.0;  // [0, 1)
+    const double value = (1.0 + mantissa) * std::pow(10.0, i % 61 - 30);
+    numbers.push_back(i % 2 == 0 ? value : -value);
+    numbers.push_back(std::round(value * 1000.0) / 1000.0);  // few digits
+  }
+  for (const double number : numbers) {
+    const std::string text = NumberText(number);
+    EXPECT_EQ(text, QString::number(number, 'g', QLocale::FloatingPointShortest).toStdString()) << number;
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), number) << text;
   }
 }
 
