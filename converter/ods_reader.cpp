@@ -14,6 +14,7 @@
 #include <optional>
 #include <cmath>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace parlux {
@@ -111,7 +112,7 @@ bool RepeatRow(SheetData& sheet, int first, int rows) {
   std::vector<std::pair<int, SheetCell>> cells;
   const int width = sheet.RowWidth(first);
   for (int c = 0; c < width; ++c)
-    if (!sheet.At(first, c).IsEmpty()) cells.emplace_back(c, sheet.At(first, c));
+    if (SheetCell cell = sheet.At(first, c); !cell.IsEmpty()) cells.emplace_back(c, std::move(cell));
   for (int r = 1; r < rows && first + r < SheetData::kMaxRows; ++r)
     for (const auto& [c, cell] : cells)
       if (!sheet.Set(first + r, c, cell)) return false;
@@ -191,7 +192,7 @@ class ContentBytes {
   Token Next() {
     if (pendingEnd_) {
       pendingEnd_ = false;
-      return token_ = Token::End;
+      return Token::End;
     }
     while (at_ < xml_.size()) {
       if (xml_[at_] != '<') {
@@ -203,7 +204,7 @@ class ContentBytes {
           continue;
         }
         cdata_ = false;
-        return token_ = Token::Characters;
+        return Token::Characters;
       }
       const std::string_view rest = xml_.substr(at_);
       if (rest.starts_with("<!--")) {
@@ -224,7 +225,7 @@ class ContentBytes {
         text_ = xml_.substr(at_ + 9, end - at_ - 9);
         at_ = end + 3;
         cdata_ = true;
-        return token_ = Token::Characters;
+        return Token::Characters;
       }
       if (rest.starts_with("</")) {
         const std::size_t end = xml_.find('>', at_);
@@ -235,11 +236,11 @@ class ContentBytes {
         if (open_.empty() || open_.back() != name) return Fail();
         name_ = name;
         open_.pop_back();
-        return token_ = Token::End;
+        return Token::End;
       }
       return StartTag();
     }
-    return open_.empty() && rootSeen_ ? token_ = Token::Done : Fail();
+    return open_.empty() && rootSeen_ ? Token::Done : Fail();
   }
 
   std::string_view Name() const { return name_; }
@@ -324,7 +325,7 @@ class ContentBytes {
   Token Fail() {
     at_ = xml_.size();
     open_.clear();
-    return token_ = Token::Error;
+    return Token::Error;
   }
 
   // A start tag: its name and attributes; an empty element leaves its end for the next call.
@@ -363,7 +364,7 @@ class ContentBytes {
       pendingEnd_ = true;
     else
       open_.push_back(name_);
-    return token_ = Token::Start;
+    return Token::Start;
   }
 
   // The root's namespace declarations; false when the document needs the XML reader.
@@ -392,7 +393,6 @@ class ContentBytes {
 
   std::string_view xml_;
   std::size_t at_ = 0;
-  Token token_ = Token::Done;
   std::string_view name_;
   std::string_view text_;
   bool cdata_ = false;
@@ -507,41 +507,40 @@ bool CellOf(ContentBytes& xml, const ContentNames& names, SheetCell& cell) {
   return true;
 }
 
-enum class TableReading { Read, Damaged, Full };
-
-// ReadTable from the bytes.
-TableReading TableOf(ContentBytes& xml, const ContentNames& names, SheetData* sheet) {
+// ReadTable from the bytes. False when the file ends or is damaged inside the table, or the
+// sheet meets a cap (its Limit() tells).
+bool TableOf(ContentBytes& xml, const ContentNames& names, SheetData* sheet) {
   using Token = ContentBytes::Token;
   int row = 0;
   while (true) {
     const Token token = xml.Next();
-    if (token == Token::Done || token == Token::Error) return TableReading::Damaged;
-    if (token == Token::End && xml.Name() == names.table) return TableReading::Read;
+    if (token == Token::Done || token == Token::Error) return false;
+    if (token == Token::End && xml.Name() == names.table) return true;
     if (token != Token::Start || xml.Name() != names.tableRow) continue;
     const int rows = RepeatOf(xml, names.rowsRepeated, SheetData::kMaxRows);
     const int first = row;
     int column = 0;
     while (true) {
       const Token inner = xml.Next();
-      if (inner == Token::Done || inner == Token::Error) return TableReading::Damaged;
+      if (inner == Token::Done || inner == Token::Error) return false;
       if (inner == Token::End && xml.LocalName() == "table-row") break;
       if (inner != Token::Start) continue;
       const std::string_view local = xml.LocalName();
       const bool cellElement = local == "table-cell" || local == "covered-table-cell";
       if (!cellElement) {
-        if (!xml.Skip()) return TableReading::Damaged;
+        if (!xml.Skip()) return false;
         continue;
       }
       const int columns = RepeatOf(xml, names.columnsRepeated, SheetData::kMaxColumns);
       SheetCell cell;
-      if (!(local == "table-cell" ? CellOf(xml, names, cell) : xml.Skip())) return TableReading::Damaged;
+      if (!(local == "table-cell" ? CellOf(xml, names, cell) : xml.Skip())) return false;
       if (!cell.IsEmpty() && sheet != nullptr) {
         for (int i = 0; i < columns && column + i < SheetData::kMaxColumns; ++i)
-          if (!sheet->Set(first, column + i, cell)) return TableReading::Full;
+          if (!sheet->Set(first, column + i, cell)) return false;
       }
       column = std::min(column + columns, SheetData::kMaxColumns);
     }
-    if (sheet != nullptr && !RepeatRow(*sheet, first, rows)) return TableReading::Full;
+    if (sheet != nullptr && !RepeatRow(*sheet, first, rows)) return false;
     row = std::min(first + rows, SheetData::kMaxRows);
   }
 }
@@ -566,11 +565,8 @@ std::optional<SheetReading> ReadContentBytes(std::string_view content, const std
     const bool wanted = !found && SameSheetName(name, sheetName);
     found = found || wanted;
     reading.sheetNames.push_back(name);
-    switch (TableOf(xml, names, wanted ? &reading.sheet : nullptr)) {
-      case TableReading::Read: break;
-      case TableReading::Full: return TooLargeReading(reading.sheet.Limit());
-      case TableReading::Damaged: return SheetReading();
-    }
+    if (!TableOf(xml, names, wanted ? &reading.sheet : nullptr))
+      return reading.sheet.Limit() != SheetLimit::None ? TooLargeReading(reading.sheet.Limit()) : SheetReading();
   }
   if (reading.sheetNames.empty()) return SheetReading();
   reading.status = found ? ReadStatus::Ok : ReadStatus::NoSuchSheet;

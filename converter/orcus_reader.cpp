@@ -687,15 +687,14 @@ SheetCell CellValue(std::string_view body, std::string_view type, DateKind kind,
   return SheetCell::Text(XmlText(raw));
 }
 
-enum class PartReading { Read, Damaged, Full };
-
 // The cells of a worksheet read straight from its bytes, once: each "<row>" and "<c>" with its
 // position (written, or following the one before as the format allows), its type and cell
-// format, and its value (CellValue). Damaged when an element is not closed.
-PartReading ReadSheetPart(std::string_view xml, const SharedStrings& strings, const std::vector<DateKind>& kinds,
-                          bool from1904, SheetData& sheet) {
+// format, and its value (CellValue). False when an element is not closed or the sheet meets a
+// cap (its Limit() tells).
+bool ReadSheetPart(std::string_view xml, const SharedStrings& strings, const std::vector<DateKind>& kinds,
+                   bool from1904, SheetData& sheet) {
   std::size_t at = xml.find("<sheetData");
-  if (at == std::string_view::npos) return PartReading::Read;
+  if (at == std::string_view::npos) return true;
   int row = -1;
   int column = -1;
   while ((at = xml.find('<', at + 1)) != std::string_view::npos) {
@@ -707,7 +706,7 @@ PartReading ReadSheetPart(std::string_view xml, const SharedStrings& strings, co
       continue;
     }
     const std::size_t tagEnd = xml.find('>', at);
-    if (tagEnd == std::string_view::npos) return PartReading::Damaged;
+    if (tagEnd == std::string_view::npos) return false;
     const std::size_t nameLength = isRow ? 4 : 2;
     const std::string_view tag = xml.substr(at + nameLength, tagEnd - at - nameLength);
     at = tagEnd;
@@ -733,7 +732,7 @@ PartReading ReadSheetPart(std::string_view xml, const SharedStrings& strings, co
     }
     if (tag.ends_with('/')) continue;
     const std::size_t close = xml.find("</c>", tagEnd);
-    if (close == std::string_view::npos) return PartReading::Damaged;
+    if (close == std::string_view::npos) return false;
     const std::string_view body = xml.substr(tagEnd + 1, close - tagEnd - 1);
     at = close + 3;
     if (!placed) continue;
@@ -743,9 +742,9 @@ PartReading ReadSheetPart(std::string_view xml, const SharedStrings& strings, co
                               : DateKind::None;
     SheetCell cell = CellValue(body, AttributeValue(tag, "t"), kind, from1904, strings);
     if (!cell.IsEmpty() && !sheet.Set(row, column, std::move(cell)) && sheet.Limit() != SheetLimit::None)
-      return PartReading::Full;
+      return false;
   }
-  return PartReading::Read;
+  return true;
 }
 
 // Some writers name the workbook from the package's root in the root relationships
@@ -785,22 +784,17 @@ SheetReading ReadXlsx(const std::string& bytes, const std::string& sheetName) {
                       !(sheetPart->second.find("<sheetData") == std::string::npos &&
                         sheetPart->second.find(":sheetData") != std::string::npos);
   if (direct) {
-    UnpackedMembers sheets;  // the worksheet parts, set aside while the library reads the rest
-    for (auto& member : members) {
-      const bool worksheet = member.first == part || (member.first.starts_with("xl/worksheets/") &&
-                                                      member.first.ends_with(".xml"));
-      if (!worksheet) continue;
-      sheets.emplace_back(member.first, std::exchange(member.second, std::string(kEmptyWorksheet)));
+    std::string xml;  // the sheet's part, set aside while the library reads the rest
+    for (auto& [name, data] : members) {
+      if (name == part)
+        xml = std::exchange(data, std::string(kEmptyWorksheet));
+      else if (name.starts_with("xl/worksheets/") && name.ends_with(".xml"))
+        data = kEmptyWorksheet;
     }
     const std::string stored = StoredZip(members);
-    for (auto& [name, data] : sheets) {
-      for (auto& member : members)
-        if (member.first == name) member.second = std::move(data);
-    }
-    const std::string& xml = Member(members, part);
     return ReadWith<orcus::orcus_xlsx>(stored, sheetName, [&xml](const Factory& factory, SheetData& sheet) {
       return ReadSheetPart(xml, factory.Strings(), factory.CellStyles().CellFormatKinds(), factory.From1904(),
-                           sheet) == PartReading::Read;
+                           sheet);
     });
   }
   SheetReading reading;

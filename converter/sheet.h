@@ -39,9 +39,12 @@ class SharedText {
   operator std::string() const { return str(); }  // NOLINT
   std::size_t size() const noexcept { return view().size(); }
   bool empty() const noexcept { return size() == 0; }
+  /// True when the text is held apart, its bytes shared by every copy (a short text is kept
+  /// in place instead, its bytes in the object itself).
+  bool IsShared() const noexcept { return length_ == kShared; }
   /// True when both hold the very same bytes (not merely equal ones): a text kept once.
   bool SharesWith(const SharedText& other) const noexcept {
-    return length_ == kShared && other.length_ == kShared && block_ == other.block_;
+    return IsShared() && other.IsShared() && block_ == other.block_;
   }
 
   friend bool operator==(const SharedText& a, const SharedText& b) { return a.view() == b.view(); }

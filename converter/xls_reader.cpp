@@ -172,7 +172,9 @@ bool ParseReading(const std::string& text, SheetReading& reading) {
   }
   int row = 0, column = 0;
   std::string kind;
-  // The same text in many cells (a shared string of the workbook) is held once.
+  // The same text in many cells (a shared string of the workbook) is held once. Only a text
+  // held apart is remembered, by a view of its shared bytes: a short one is kept in the cell
+  // itself, which goes at the end of each turn, and costs nothing to copy anyway.
   std::unordered_map<std::string_view, SharedText> texts;
   while (in >> row >> column >> kind) {
     SheetCell cell;
@@ -186,7 +188,7 @@ bool ParseReading(const std::string& text, SheetReading& reading) {
       cell = SheetCell::Text(held->second);
     } else {
       cell = SheetCell::Text(std::move(text));
-      if (!cell.text.empty()) texts.emplace(cell.text.view(), cell.text);
+      if (cell.text.IsShared()) texts.emplace(cell.text.view(), cell.text);
     }
     if (!reading.sheet.Set(row, column, cell)) return false;
   }

@@ -4,57 +4,28 @@
 #include "calcwindow/calcul/calc_cfg_page.h"
 
 #include "calcwindow/calcul/calc_cfg_shared.h"
-#include "calcwindow/calcul/calcul_info_page.h"
-#include "calcwindow/calcul/export_pages.h"
-#include "calcwindow/calcul/grid_message_box.h"
-#include "calcwindow/calcul/grids.h"
-#include "calcwindow/calcul/solver_choices.h"
-#include "calcwindow/calcul/parameter_file.h"
-#include "calcwindow/calcul/placement.h"
 #include "calcwindow/calcul/texts.h"
-#include "numeric_controls/control_id.h"
 #include "numeric_controls/control_message.h"
 #include "numeric_controls/double_edit.h"
-#include "numeric_controls/error_list_dialog.h"
+#include "numeric_controls/error_item.h"
 #include "numeric_controls/field_check.h"
 #include "numeric_controls/progress_ctrl_ex.h"
-#include "platform/help/help_service.h"
-#include "platform/settings/settings.h"
-#include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
-#include "platform/ui/picture_font.h"
-#include "shared/ini/inifile.h"
 
-#include <QDialogButtonBox>
-#include <QApplication>
-#include <QGuiApplication>
-#include <QStyleFactory>
-
-#include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QCloseEvent>
 #include <QEnterEvent>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QPainter>
-#include <QPixmap>
-#include <QShowEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QVBoxLayout>
+#include <QString>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
-#include <iterator>
-#include <dlfcn.h>
-#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace kinomat {

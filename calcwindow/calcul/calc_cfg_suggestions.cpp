@@ -3,57 +3,17 @@
 #include "calcwindow/calcul/calc_cfg_page.h"
 
 #include "calcwindow/calcul/calc_cfg_shared.h"
-#include "calcwindow/calcul/calcul_info_page.h"
-#include "calcwindow/calcul/export_pages.h"
 #include "calcwindow/calcul/grid_message_box.h"
-#include "calcwindow/calcul/grids.h"
-#include "calcwindow/calcul/solver_choices.h"
 #include "calcwindow/calcul/parameter_file.h"
-#include "calcwindow/calcul/placement.h"
-#include "calcwindow/calcul/texts.h"
-#include "numeric_controls/control_id.h"
-#include "numeric_controls/control_message.h"
-#include "numeric_controls/double_edit.h"
-#include "numeric_controls/error_list_dialog.h"
-#include "numeric_controls/field_check.h"
-#include "numeric_controls/progress_ctrl_ex.h"
-#include "platform/help/help_service.h"
-#include "platform/settings/settings.h"
-#include "platform/texts/encoding.h"
+#include "calcwindow/calcul/solver_choices.h"
 #include "platform/ui/message_service.h"
-#include "platform/ui/picture_font.h"
-#include "shared/ini/inifile.h"
 
-#include <QDialogButtonBox>
-#include <QApplication>
-#include <QGuiApplication>
-#include <QStyleFactory>
-
-#include <QComboBox>
-#include <QDateTime>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QCloseEvent>
-#include <QEnterEvent>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QPainter>
-#include <QPixmap>
-#include <QShowEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTabBar>
+#include <QColor>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <iterator>
-#include <dlfcn.h>
-#include <filesystem>
+#include <cstddef>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace kinomat {
@@ -65,8 +25,6 @@ const wchar_t* const kBadSolverText = L"Erreur interne\nMauvaise version du modu
 
 }  // namespace
 }  // namespace kinomat
-
-using kinomat::QText;
 
 void CCalculCfgPage::TestMobility()
 {

@@ -9,6 +9,7 @@
 #include "numeric_controls/double_edit.h"
 #include "numeric_controls/field_check.h"
 #include "numeric_controls/say.h"
+#include "shared/controls/colorref.h"
 #include "shared/preview/stavelodialog.h"
 #include "shared/preview/viewer.h"
 #include "shared/preview/viewtip.h"
@@ -53,8 +54,7 @@ QIcon kinomat::ImageListIcon(const void* list, int index)
     for (int x = 0; x < kSize; ++x) {
       const std::uint32_t c = pixels[static_cast<std::size_t>(y * kSize + x)];
       const bool clear = (c & 0xFFFFFFu) == (images->maskColour & 0xFFFFFFu);
-      image.setPixel(x, y, clear ? 0u : qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                                             static_cast<int>((c >> 16) & 0xFF)));
+      image.setPixel(x, y, clear ? 0u : FromColorRef(c).rgb());
     }
   }
   return QIcon(QPixmap::fromImage(image));

@@ -10,6 +10,7 @@
 #include "numeric_controls/disabled_combo.h"
 #include "numeric_controls/num_edit.h"
 #include "numeric_controls/xscrollbar.h"
+#include "shared/controls/colorref.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -33,9 +34,6 @@ constexpr QRect kFrameRect(8, 8, 412, 40);
 /// The bar's bitmaps: coloured and plain thumb, channel, left arrow (normal, pressed,
 /// disabled), right arrow (normal, pressed, disabled).
 constexpr int kBarBitmaps[9] = {206, 207, 205, 201, 202, 208, 203, 204, 209};
-
-/// A COLORREF (0x00BBGGRR) as a Qt colour.
-QRgb FromColorRef(unsigned c) { return qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF)); }
 
 /// The entries of the axis list after "Aucun": X, Y and, with a Z axis, Z of each joystick.
 void FillAxes(CDisabledItemComboBox& list, const CJoystickCtrl& joystick)
@@ -119,7 +117,7 @@ void CScrollBarDialog::CreateBar()
   const int* b = kBarBitmaps;
   m_bar->SetBitmaps(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8]);
   m_bar->EnableChannelColor(true);
-  m_bar->SetThumbColor(FromColorRef(m_colour));
+  m_bar->SetThumbColor(FromColorRef(m_colour).rgb());
   m_bar->SetBuddy(m_edit);
   m_bar->SetScrollRange(m_minimum, m_maximum, m_steps);
   m_bar->SetPageSize(m_increment);
@@ -156,7 +154,7 @@ void CScrollBarDialog::SetParameters(const std::wstring& label, unsigned colour,
   m_label->setText(QString::fromStdWString(label));
   if (m_bar != nullptr) {
     m_bar->EnableChannelColor(true);
-    m_bar->SetThumbColor(FromColorRef(colour));
+    m_bar->SetThumbColor(FromColorRef(colour).rgb());
     m_bar->SetScrollRange(minimum, maximum, steps);
     m_bar->SetPageSize(increment);
     m_bar->SetScrollPos(position);

@@ -8,11 +8,15 @@
 #include "platform/tests/mutations.h"
 #include "workbook_writer.h"
 
+#include <QLocale>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -236,6 +240,29 @@ TEST(ExactNumbers, EveryNumberIsReadAsTheFileWritesIt) {
   }
 }
 
+// The list shows a number in the shortest text that reads back as it, written as Qt writes
+// it (decimals unless the exponent form is shorter, "0" for both zeros): numbers at the
+// switch between the two forms, extremes, and a sweep over every magnitude and digit count.
+TEST(ListTexts, EachNumberIsShownInItsShortestExactTextAsQtWritesIt) {
+  std::vector<double> numbers = {0.0, -0.0, 1.0, -1.0, 0.5, 100.0, 1e4, 0.001, 1e5, 123456.0, 1e6, 1234567.0, 1e-4, 1e-5,
+                                 0.0001234, 1.5e-5, 1e15, 1e16, 1e21, 1e22, 1e100, 1.25e-100, 5e-324,
+                                 2.2250738585072014e-308, 1.7976931348623157e308, 0.1, 0.30000000000000004,
+                                 1.0 / 3.0, 9007199254740993.0, 45478.000011574074};
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 20000; ++i) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    const double mantissa = static_cast<double>(state >> 11) / 9007199254740992.0;  // [0, 1)
+    const double value = (1.0 + mantissa) * std::pow(10.0, i % 61 - 30);
+    numbers.push_back(i % 2 == 0 ? value : -value);
+    numbers.push_back(std::round(value * 1000.0) / 1000.0);  // few digits
+  }
+  for (const double number : numbers) {
+    const std::string text = NumberText(number);
+    EXPECT_EQ(text, QString::number(number, 'g', QLocale::FloatingPointShortest).toStdString()) << number;
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), number) << text;
+  }
+}
+
 // The limits leave real workbooks alone: 70,000 rows of measures read whole in both formats.
 TEST(HostileWorkbooks, ARealWorkbookOfSeventyThousandRowsIsStillRead) {
   parlux_test::Rows rows = {{parlux_test::Cell::Text("t"), parlux_test::Cell::Text("angle")}};
@@ -380,6 +407,26 @@ TEST(OdsContent, ReadFromItsBytesAsByTheXmlReader) {
   damaged.replace(damaged.find("</text:p></table:table-cell></table:table-row>"), 9, "</text:q>");
   parlux_test::WriteAll("damaged.ods", parlux_test::StoredZip({{"mimetype", mimetype}, {"content.xml", damaged}}));
   EXPECT_EQ(ReadSheet("damaged.ods", "Mesures & co").status, ReadStatus::Unreadable);
+}
+
+// A cell below the last row a sheet can have (rows repeated down to it, then one more row)
+// is damage: the reading from the bytes refuses it as Qt's XML reader does, never as a sheet
+// too large with no cap to name.
+TEST(OdsContent, ACellBelowTheLastRowIsDamage) {
+  const std::string mimetype = "application/vnd.oasis.opendocument.spreadsheet";
+  for (const std::string tableAttributes : {"", " xmlns:autre=\"urn:autre\""}) {
+    const std::string content =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
+        "<table:table table:name=\"Mesures\"" + tableAttributes + ">"
+        "<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell/></table:table-row>"
+        "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/></table:table-row>"
+        "</table:table></office:spreadsheet></office:body></office:document-content>";
+    parlux_test::WriteAll("below.ods", parlux_test::StoredZip({{"mimetype", mimetype}, {"content.xml", content}}));
+    EXPECT_EQ(ReadSheet("below.ods", "Mesures").status, ReadStatus::Unreadable) << tableAttributes;
+  }
 }
 
 TEST(DelimitedText, DelimiterAndDecimalMark) {
