@@ -2,12 +2,14 @@
 // load (0), evaluate (1) and release (2).
 #include "courbes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "choix.h"
+#include "effort.h"
 #include "module_state.h"
 
 namespace vorta {
@@ -115,16 +117,24 @@ void oublie_echec_evaluation() { calcul.courbe_en_echec.clear(); }
 
 const std::string& echec_evaluation() { return calcul.courbe_en_echec; }
 
-void libere_courbes()
+void demande_liberation_courbes()
 {
-    for (const auto& bloc : calcul.blocs_courbe) {
-        if (mecanisme.courbe_hote != nullptr && bloc->fichier[0] != '\0') {
-            bloc->requete = requete_libere;
-            mecanisme.courbe_hote(bloc.get());
-        }
+    if (mecanisme.courbe_hote == nullptr) return;
+    auto libere = [](courbe_struct* bloc) {
+        if (bloc == nullptr) return;
+        bloc->requete = requete_libere;
+        mecanisme.courbe_hote(bloc);
+    };
+    const auto nb_efforts = std::min(static_cast<size_t>(std::max(mecanisme.nb_efforts, 0)) + 1,
+                                     mecanisme.efforts.size());
+    for (size_t e = 1; e < nb_efforts; ++e) {
+        const TEffort* effort = mecanisme.efforts[e].get();
+        if (effort == nullptr || !effort_variable(effort->type_effort)) continue;
+        for (int j = 1; j <= 2; ++j)
+            if (!effort->fichier_courbe[j].empty()) libere(effort->courbe[j]);
     }
-    calcul.blocs_courbe.clear();
-    calcul.chargements_courbe.clear();
+    for (const auto& mobilite : mecanisme.mobilites)
+        if (mobilite && mouvement_courbe(mobilite->type_mouvement)) libere(mobilite->courbe);
 }
 
 }  // namespace vorta

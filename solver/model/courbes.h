@@ -1,5 +1,5 @@
 // Curves served by the host: the solver's curve blocks (courbe_struct), loading a curve file,
-// evaluating it, and releasing every curve when the host ends the session.
+// evaluating it, and asking the host to release the model's curves when it ends the session.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 namespace vorta {
 
 // A fresh, zeroed curve block with the unit kinds of its abscissa and ordinate. The module
-// owns the block until libere_courbes; objects keep only its address.
+// owns the block as long as the library is loaded; objects keep only its address.
 courbe_struct* nouveau_bloc_courbe(int32_t unite_abscisse, int32_t unite_ordonnee);
 
 // Writes the file name, request 0 and the mode (1 when the curve gives the rate of the
@@ -43,8 +43,11 @@ void note_echec_evaluation(const std::string& courbe);
 void oublie_echec_evaluation();
 const std::string& echec_evaluation();
 
-// Asks the host to release each curve block that names a file (request 2), in the order the
-// blocks were allocated, then frees the blocks.
-void libere_courbes();
+// Asks the host to release each curve the model holds now (request 2): in load order, the one
+// or two curves of each curve-driven load that names a curve file, then in driven-motion order
+// the curve of each motion of kind 1 or 2. Blocks a motion held before its last choice are
+// not the model's any more and are not asked for; nothing is freed, and the answers are not
+// looked at.
+void demande_liberation_courbes();
 
 }  // namespace vorta

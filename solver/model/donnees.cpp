@@ -31,11 +31,7 @@ int32_t installe_donnees(const donnees_init_struct& donnees)
     return charge_textes();
 }
 
-void termine_donnees()
-{
-    libere_courbes();
-    remise_a_zero();
-}
+void termine_donnees() { demande_liberation_courbes(); }
 
 void fixe_type_etude(const type_etude_struct& etude)
 {

@@ -14,8 +14,7 @@ namespace vorta {
 // mechanism file name, installs the message texts. The status of the text installation (0).
 int32_t installe_donnees(const donnees_init_struct& donnees);
 
-// Releases every curve through the host, then frees the model so that a new mechanism can be
-// built in the same loaded library.
+// Asks the host to release the curves the model holds; the model itself stays until R_a_Z.
 void termine_donnees();
 
 // Position count and duration as given; the kind only when it is 0..4.

@@ -222,8 +222,9 @@ struct Tcalcul {
     bool mobilites_depart_tenues = false;
     // The joints' contact states and unknown lists as the study started.
     std::vector<Tetat_depart_liaison> etats_depart;
-    // Curve blocks handed out since the last release, in allocation order, the loads the host
-    // was asked for, and the first curve that could not be evaluated at the current position.
+    // Curve blocks handed out since the library was loaded, in allocation order, the loads the
+    // host was asked for, and the first curve that could not be evaluated at the current
+    // position.
     std::vector<std::unique_ptr<courbe_struct>> blocs_courbe;
     std::vector<Tchargement_courbe> chargements_courbe;
     std::string courbe_en_echec;

@@ -27,7 +27,12 @@ protected:
         vorta::calcul.nb_chaines_fermees = 0;
     }
 
-    void TearDown() override { end_donnees(); }
+    // As a host ends: the curves released, then the model freed (end_donnees keeps it).
+    void TearDown() override
+    {
+        end_donnees();
+        R_a_Z();
+    }
 
     std::string journal() const { return hote_test::lit_fichier(dossier + "tvk.err"); }
 

@@ -1,6 +1,10 @@
-// Module state of the solver: defaults after init_donnees and R_a_Z, the study kind, the
-// second mechanism after end_donnees, and the 1-based table helpers.
+// Module state of the solver: defaults after init_donnees and R_a_Z, the study kind, the curves
+// end_donnees asks the host to release, a second mechanism, and the 1-based table helpers.
+#include <fstream>
+
 #include "choix.h"
+#include "donnees.h"
+#include "dynamique_test.h"
 #include "solveur_test.h"
 
 using namespace vorta;
@@ -100,8 +104,7 @@ TEST_F(SolveurTest, EndDonneesReleasesCurvesAndAllowsASecondMechanism)
     hote_test::requetes_courbe.clear();
     EXPECT_EQ(end_donnees(), 0);
     EXPECT_EQ(hote_test::requetes_courbe, std::vector<int32_t>{2});
-    EXPECT_EQ(vorta::mecanisme.degre_mobilite, 0);
-    EXPECT_TRUE(vorta::mecanisme.mobilites.empty());
+    EXPECT_EQ(vorta::mecanisme.degre_mobilite, 1) << "end_donnees frees nothing";
 
     const donnees_init_struct d = hote_test::donnees("/opt/torvik", dossier, "seconde");
     EXPECT_EQ(init_donnees(&d), 0);
@@ -109,7 +112,72 @@ TEST_F(SolveurTest, EndDonneesReleasesCurvesAndAllowsASecondMechanism)
     EXPECT_EQ(vorta::mecanisme.fichier_mecanisme, dossier + "seconde.VOR");
     hote_test::requetes_courbe.clear();
     EXPECT_EQ(end_donnees(), 0);
-    EXPECT_TRUE(hote_test::requetes_courbe.empty()) << "each curve is released once";
+    EXPECT_TRUE(hote_test::requetes_courbe.empty()) << "R_a_Z left no curve in the model";
+}
+
+namespace {
+
+// A curve-driven push of a fixed direction on a part, with a force curve and, when named, a
+// moment curve.
+effort_struct poussee_variable(const char* piece, const char* force, const char* moment)
+{
+    effort_struct e{};
+    e.type_hote = effort_hote_force_fixe;
+    e.mode_hote = mode_effort_variable;
+    ecrit_champ(e.nom, std::string("Poussee ") + piece);
+    ecrit_champ(e.nom_piece_1, piece);
+    e.force[0] = 1.0;
+    ecrit_champ(e.fichier_courbe_1, force);
+    ecrit_champ(e.fichier_courbe_2, moment);
+    return e;
+}
+
+}  // namespace
+
+// Two blocks on sliders along x: the first driven by a position curve, chosen and computed
+// twice, the second uniformly; a push on each, one with a force curve only, one with a force
+// and a moment curve. end_donnees asks for the four curves the model holds, loads first, and
+// leaves the model as it was.
+TEST_F(SolveurTest, EndDonneesAsksOnceForEachCurveTheModelHoldsInLoadThenMotionOrder)
+{
+    using namespace dynamique_test;
+    const piece_dat bati{"Bati"}, a{"A", 1.0}, b{"B", 1.0};
+    const std::string chemin = dossier + "deux_blocs.DAT";
+    std::ofstream(chemin, std::ios::binary) << mecanisme_dat(
+        {bati, a, b},
+        {bloc_liaison("Glissiere A", "Glissière", "Bati", "A", "0 0 0", "1 0 0", "0 1 0", "0 0 1"),
+         bloc_liaison("Glissiere B", "Glissière", "Bati", "B", "0 0 0", "1 0 0", "0 1 0", "0 0 1")},
+        {});
+    ASSERT_EQ(lecture_fichier_mecanisme(chemin.c_str()), 0);
+    const effort_struct poussee_a = poussee_variable("A", "force_a.crb", "");
+    const effort_struct poussee_b = poussee_variable("B", "force_b.crb", "moment_b.crb");
+    ASSERT_EQ(ajoute_effort(&poussee_a), 0);
+    ASSERT_EQ(ajoute_effort(&poussee_b), 0);
+    analyse_struct analyse{};
+    ASSERT_EQ(analyse_preliminaire(&analyse), 0);
+    ASSERT_EQ(analyse.degre_mobilite, 2);
+    const type_etude_struct etude{4, etude_cinematique, 1.0};
+    ajoute_type_etude(&etude);
+    for (int run = 0; run < 2; ++run) {
+        mobilite_struct courbe{1, 4, 0.0, 0.0, 0.0, mouvement_courbe_position, {}, "course.crb"};
+        mobilite_struct uniforme{2, 4, 0.0, 1.0, 1.0, mouvement_uniforme, {}, ""};
+        ASSERT_EQ(ajoute_mobilite(1, &courbe), 0);
+        ASSERT_EQ(ajoute_mobilite(2, &uniforme), 0);
+        ASSERT_EQ(init_calcul(), 0);
+        ASSERT_EQ(verification_donnees(&analyse), 0);
+        for (int32_t i = 0; i <= 4; ++i) ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+    }
+    hote_test::requetes_courbe.clear();
+    hote_test::fichiers_courbe.clear();
+    EXPECT_EQ(end_donnees(), 0);
+    EXPECT_EQ(hote_test::requetes_courbe, (std::vector<int32_t>{2, 2, 2, 2}));
+    EXPECT_EQ(hote_test::fichiers_courbe, (std::vector<std::string>{"force_a.crb", "force_b.crb",
+                                                                    "moment_b.crb", "course.crb"}));
+    // The model is still there: the first block stands where its curve (10 t) put it at t = 1.
+    EXPECT_EQ(vorta::mecanisme.nb_pieces, 3);
+    res_piece_struct r{};
+    ASSERT_EQ(resultats_piece(2, &r), 0);
+    EXPECT_NEAR(r.centre[0], 10.0, 1e-9);
 }
 
 TEST(TableObjets, ElementChecksTheNumber)

@@ -166,7 +166,12 @@ std::vector<position_resultats> lit(const std::string& fichier)
 
 class ResultatsExemples : public ::testing::TestWithParam<const char*> {
 protected:
-    void TearDown() override { end_donnees(); }
+    // As a host ends: the curves released, then the model freed (end_donnees keeps it).
+    void TearDown() override
+    {
+        end_donnees();
+        R_a_Z();
+    }
 };
 
 TEST_P(ResultatsExemples, EqualTheStoredReference)
