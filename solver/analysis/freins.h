@@ -20,7 +20,9 @@ void prepare_freins(Tmecanisme& mecanisme, Tcalcul& calcul);
 int32_t evenements_freins(Tmecanisme& mecanisme, Tcalcul& calcul);
 // Applies the pending brake events; the release's result when a brake was released, else 0.
 int32_t applique_evenements_freins(Tmecanisme& mecanisme, Tcalcul& calcul);
-// The zero-length step after a brake sticks; 1.
+// The zero-length step after a brake sticks, run by position_suivante as a position of its
+// own at the sticking instant (sub-mode 11): the mechanism solved at rest on the brake, the
+// sub-mode 12 for what follows and the next step back onto the positions' grid; 1.
 int32_t pas_frein_bloque(Tmecanisme& mecanisme, Tcalcul& calcul);
 // The brake's force law (load kinds 16 and 17): along its joint's x axis, of the brake value
 // while it slips, a unit direction (the intensity an unknown) while it sticks.

@@ -1,11 +1,11 @@
 // The ordinary position step. A study's first position closes the mechanism where its driven
 // motions start and solves velocities and accelerations there; each later position integrates
 // one step. A dynamic study then asks the joints and brakes for the events of the step and
-// switches their states, the step shortened onto the event.
+// switches their states, the step shortened onto the event; a brake that sticks leaves its
+// zero-length step to the next position.
 #include "pas_position.h"
 
 #include "cinematique.h"
-#include "coordonnees.h"
 #include "echec.h"
 #include "evenements.h"
 #include "freins.h"
@@ -56,15 +56,10 @@ int32_t pas_position(Tmecanisme& mecanisme, Tcalcul& calcul)
                        ? premiere_position(mecanisme, calcul, evenements)
                        : position_suivante_integree(mecanisme, calcul, evenements);
         if (resultat < 0) return resultat;
+        // A brake stuck during the step ends the position at the sticking instant, solved with
+        // the brake still slipping; the next position is the brake's own zero-length step.
         if (calcul.numero_position > 0) calcul.temps_courant += calcul.pas_calcul;
         if (evenements == 0) calcul.pas_calcul = calcul.pas_nominal;
-        // A brake stuck during the step: the mechanism is solved again at rest on the brake,
-        // and the next step goes back onto the positions' grid from the time reached.
-        if (evenements != 0 && calcul.sous_mode_calcul == sous_mode_frein_bloque &&
-            calcul.numero_position > 0) {
-            copie_etat(precedent, courant);
-            pas_frein_bloque(mecanisme, calcul);
-        }
     } catch (...) {
         journal_erreur("Pas_position");
     }

@@ -473,6 +473,67 @@ TEST_F(Frein, StuckBrakeReleasesWhenThePushExceedsItsValue)
 // A step of 0.05 s stops the block exactly at the end of a step; one of 2/37 s inside one.
 INSTANTIATE_TEST_SUITE_P(Pas, Frein, ::testing::Values(40, 37));
 
+TEST_F(Frein, AStickingBrakeTakesAZeroLengthPositionOfItsOwnAtTheStickingInstant)
+{
+    // A 2 kg block launched at v0 along a slider braked by 5 N and pushed forward by 1 N: it
+    // slows at (5 − 1)/2 = 2 m/s² and stops at t = v0/2, x = v0²/4; the push, below the brake's
+    // value, cannot move it again. With v0 = 2.95 m/s it stops at 1.475 s, the middle of the
+    // 0.05 s step from 1.45 s, where the location's first halving falls.
+    const double m = 2.0, f = 5.0, poussee = 1.0, v0 = 2.95;
+    const double a = (f - poussee) / m, t_arret = v0 / a, x_arret = v0 * v0 / (2.0 * a);
+    charge_frein(m, f, poussee);
+    etude({{1, 4, v0}}, 40, 2.0);
+    const vorta::Tlsn_liaison& glissiere = *vorta::mecanisme.liaisons[1];
+    struct ligne {
+        uint8_t sous_mode;  // the sub-mode the position ran in
+        double t, q, qp;
+        uint8_t etat;
+        double frein;  // the brake's force
+    };
+    std::vector<ligne> lignes;
+    for (int32_t i = 0; i < 100 && temps_absolu() < 2.0 - 1e-9; ++i) {
+        ASSERT_EQ(vorta::calcul.mode_calcul, 14);
+        const uint8_t sous_mode = vorta::calcul.sous_mode_calcul;
+        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
+        res_effort_struct frein{};
+        ASSERT_EQ(resultats_effort(2, &frein), 0);
+        lignes.push_back({sous_mode, temps_absolu(), glissiere.q[courant][4],
+                          glissiere.qp[courant][4], glissiere.etat, std::abs(frein.force[0])});
+    }
+    std::vector<size_t> pas_frein;
+    for (size_t k = 0; k < lignes.size(); ++k)
+        if (lignes[k].sous_mode == 11) pas_frein.push_back(k);
+    ASSERT_EQ(pas_frein.size(), 1u);
+    const size_t k = pas_frein[0];
+    ASSERT_GE(k, 1u);
+    // The position the step ends at the sticking instant: the brake still slipping, its whole
+    // value against the motion.
+    const ligne& arret = lignes[k - 1];
+    EXPECT_NEAR(arret.t, t_arret, 1e-9);
+    EXPECT_NEAR(arret.q, x_arret, 1e-9);
+    EXPECT_NEAR(arret.frein, f, 1e-9);
+    // The brake's own position at the same instant: stuck, holding the push alone.
+    const ligne& blocage = lignes[k];
+    EXPECT_NEAR(blocage.t, t_arret, 1e-9);
+    EXPECT_NEAR(blocage.q, x_arret, 1e-9);
+    EXPECT_EQ(blocage.qp, 0.0);
+    EXPECT_EQ(blocage.etat, vorta::etat_frein_bloque);
+    EXPECT_NEAR(blocage.frein, poussee, 1e-9);
+    // Before: slipping on the closed form; after: stuck, back on the positions' grid, in mode 12.
+    for (size_t j = 0; j + 1 < k; ++j) {
+        EXPECT_EQ(lignes[j].etat, vorta::etat_frein_glisse) << lignes[j].t;
+        EXPECT_NEAR(lignes[j].qp, v0 - a * lignes[j].t, 1e-9) << lignes[j].t;
+    }
+    for (size_t j = k + 1; j < lignes.size(); ++j) {
+        EXPECT_EQ(lignes[j].sous_mode, 12) << lignes[j].t;
+        EXPECT_EQ(lignes[j].etat, vorta::etat_frein_bloque) << lignes[j].t;
+        EXPECT_NEAR(lignes[j].qp, 0.0, 1e-12) << lignes[j].t;
+        EXPECT_NEAR(lignes[j].q, x_arret, 1e-9) << lignes[j].t;
+        EXPECT_NEAR(lignes[j].t, 1.5 + 0.05 * static_cast<double>(j - k - 1), 1e-9);
+    }
+    EXPECT_NEAR(lignes.back().t, 2.0, 1e-9);
+}
+
 // The variable brake's curve: 4 N up to 0.5 s, then 8 N.
 int32_t courbe_frein_double(courbe_struct* bloc)
 {
