@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <numbers>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -434,31 +435,9 @@ TEST_F(LinksByHand, AVariableForceReadsItsCurveAgainstTheCranksAngleInDegrees)
   EXPECT_NEAR(std::fabs(records[9].loads[0].force[0]), 1900.0, 1e-6);
 }
 
-TEST_F(LinksByHand, AVariableMotorTorqueInNewtonMillimetresIsHeldByTheUnknownForceOfVirtualWork)
-{
-  BuildByScript("slider-crank", "addin-loads-by-hand.script");
-  ASSERT_NE(mechanism, nullptr);
-  HoldPistonByVariableMotor();
-  // The study keeps away from the dead centres (0 and 180°), where no force on the piston
-  // holds a torque on the crank.
-  std::vector<Record> records;
-  RunStudy(StaticStudy(30, 150, 12), 2, records, 13);
-  ASSERT_EQ(records.size(), 13u);
-  // T = 100000 N.mm = 100 N·m on the crank r = 0.1 m, rod l = 0.4 m; by virtual work
-  // F v = T ω, the force that holds it is F = T / (r sin θ (1 + r cos θ / √(l² − r² sin² θ))).
-  const double r = 0.1, l = 0.4, t = 100.0;
-  for (std::size_t k = 0; k < records.size(); ++k) {
-    const double theta = (30.0 + 10.0 * static_cast<double>(k)) * std::numbers::pi / 180.0;
-    const double s = std::sin(theta);
-    const double expected = t / (r * s * (1 + r * std::cos(theta) / std::sqrt(l * l - r * r * s * s)));
-    EXPECT_NEAR(std::fabs(records[k].loads[0].force[0]), expected, 1e-8 * expected) << "θ = " << theta;
-    EXPECT_NEAR(std::fabs(records[k].loads[1].moment[2]), t, 1e-9) << "θ = " << theta;
-  }
-  // At 90° the piston moves as the crank pin: F = T / r.
-  EXPECT_NEAR(std::fabs(records[6].loads[0].force[0]), 1000.0, 1e-6);
-}
-
-TEST_F(LinksByHand, AStudyFromTheDeadCentreIsRefusedAndListedWithTheSolversReason)
+// The loads are tested in the reference position, the crank's dead centre, wherever the study
+// starts: there no force on the piston holds a torque on the crank, and the study is refused.
+TEST_F(LinksByHand, AStudyWhoseReferencePositionIsTheDeadCentreIsRefusedAndListedWithTheSolversReason)
 {
   BuildByScript("slider-crank", "addin-loads-by-hand.script");
   ASSERT_NE(mechanism, nullptr);
@@ -466,24 +445,29 @@ TEST_F(LinksByHand, AStudyFromTheDeadCentreIsRefusedAndListedWithTheSolversReaso
   std::wstring studyFolder, base;
   ASSERT_TRUE(mechanism->GetStudyFolder(studyFolder, base));
   fs::create_directories(fs::path(studyFolder));
-  std::ofstream(fs::path(studyFolder) / (base + L".vsc"), std::ios::binary) << StaticStudy(0, 360, 36);
-  ErrorListSeen seen(*mechanism);
-  IDialogService* const dialogs = std::exchange(TheApplication->GetActiveFMView()->Context().dialogs, &seen);
-  {
-    CTvkVorta bridge(mechanism, fs::path(studyFolder).string(), base);
-    ASSERT_TRUE(bridge.PrepareConditions(true));
-    EXPECT_EQ(DriveRun(*bridge.GetCondition()), -1);
-    EXPECT_FALSE(bridge.AreResultsAvailable());
+  for (const auto& [from, to, steps] : {std::tuple{0, 360, 36}, std::tuple{30, 150, 12}}) {
+    SCOPED_TRACE(from);
+    fs::remove(fs::path(studyFolder) / (base + L".tsc"));
+    std::ofstream(fs::path(studyFolder) / (base + L".vsc"), std::ios::binary) << StaticStudy(from, to, steps);
+    ErrorListSeen seen(*mechanism);
+    IDialogService* const dialogs = std::exchange(TheApplication->GetActiveFMView()->Context().dialogs, &seen);
+    {
+      CTvkVorta bridge(mechanism, fs::path(studyFolder).string(), base);
+      ASSERT_TRUE(bridge.PrepareConditions(true));
+      EXPECT_EQ(DriveRun(*bridge.GetCondition()), -1);
+      EXPECT_FALSE(bridge.AreResultsAvailable());
+    }
+    TheApplication->GetActiveFMView()->Context().dialogs = dialogs;
+    ASSERT_EQ(seen.listed.size(), 1u);
+    const std::wstring& listed = seen.listed[0];
+    // The study's name, then the reason.
+    ASSERT_NE(mechanism->GetOwnerStudy(), nullptr);
+    EXPECT_EQ(listed.rfind(mechanism->GetOwnerStudy()->GetName() + L"\n" + std::wstring(kAnalysisRefusedText) + L"\n", 0),
+              0u)
+        << tvk::WideToUtf8(listed);
+    EXPECT_NE(listed.find(L"Le nombre d'efforts inconnus est incorrect"), std::wstring::npos) << tvk::WideToUtf8(listed);
+    EXPECT_FALSE(fs::exists(fs::path(studyFolder) / (base + L".trs")));
   }
-  TheApplication->GetActiveFMView()->Context().dialogs = dialogs;
-  ASSERT_EQ(seen.listed.size(), 1u);
-  const std::wstring& listed = seen.listed[0];
-  // The study's name, then the reason.
-  ASSERT_NE(mechanism->GetOwnerStudy(), nullptr);
-  EXPECT_EQ(listed.rfind(mechanism->GetOwnerStudy()->GetName() + L"\n" + std::wstring(kAnalysisRefusedText) + L"\n", 0), 0u)
-      << tvk::WideToUtf8(listed);
-  EXPECT_NE(listed.find(L"Le nombre d'efforts inconnus est incorrect"), std::wstring::npos) << tvk::WideToUtf8(listed);
-  EXPECT_FALSE(fs::exists(fs::path(studyFolder) / (base + L".trs")));
 }
 
 // The frame picked, then the crank picked in place of it in the CAD selection: both are listed

@@ -231,17 +231,8 @@ int32_t test_modele_dynamique(Tmecanisme& mecanisme, Tcalcul& calcul)
         if (!calcul.cinematique_determinee) return mouvements_pilotes_incorrects();
         if (mecanisme.type_etude == etude_geometrique || mecanisme.type_etude == etude_cinematique)
             return 0;
-        // The loads are tested where the study starts, closed there as its first position
-        // will be: in the reference position they may be unable to balance a mechanism the
-        // study never brings there (a piston's force at the dead centre of its crank).
-        if (analyse_mobilite(mecanisme, calcul, 0.0, true) < 0) {
-            affiche_message(
-                "La position de départ des mouvements pilotes ne peut pas être atteinte.\r"
-                "L'étude ne sera pas effectuée.",
-                mt_avertissement, {bt_ok, bt_aide}, aide_mouvements_pilotes);
-            return -1;
-        }
-        if (!calcul.cinematique_determinee) return mouvements_pilotes_incorrects();
+        // The loads are tested in the reference position, the mechanism left unclosed: a start
+        // position the driven motions cannot reach is met by the study's first position.
         solution_sans_efforts(mecanisme, calcul);
         if (compte_indeterminees().statiques != mecanisme.degre_hyperstaticite) {
             affiche_message("\rChoix des composantes hyperstatiques incorrect.", mt_avertissement,

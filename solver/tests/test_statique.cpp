@@ -1,7 +1,7 @@
 // Force studies of the loaded slider-crank (crank r = 0.1 m, rod l = 0.4 m, a known force on
-// the piston and the driving torque unknown, or the other way round), checked against virtual
-// work, each part's equilibrium and the power balance; and the force laws of the loads against
-// their formulas.
+// the piston and the driving torque unknown), checked against virtual work, each part's
+// equilibrium and the power balance; the other way round, refused in the reference position;
+// and the force laws of the loads against their formulas.
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -186,36 +186,22 @@ const char* const force_inconnue_couple_connu =
     "Nom : Moteur\r\nType : Couple moteur\r\n"
     "Appliqu\xE9 sur la liaison : Pivot A\r\nCouple : 100\r\n\r\n";
 
-TEST_F(Statique, AnUnknownPistonForceIsTestedWhereTheStudyStartsNotAtTheDeadCentre)
+// The loads are tested in the reference position, the crank's dead centre, wherever the study
+// starts: there no piston force holds a torque on the crank, and the study is refused.
+TEST_F(Statique, AnUnknownPistonForceIsTestedInTheReferencePositionWhereverTheStudyStarts)
 {
-    constexpr double T = 100.0;
     charge(force_inconnue_couple_connu);
-    etude(etude_statique, 12, std::numbers::pi / 6, 5 * std::numbers::pi / 6);
-    ASSERT_EQ(verification_donnees(&analyse), 0)
-        << (hote_test::messages.empty() ? "" : hote_test::messages.back().texte);
-    for (int32_t i = 0; i <= 12; ++i) {
-        ASSERT_EQ(position_suivante(i, nullptr), 0) << i;
-        const double theta = vorta::mecanisme.liaisons[1]->q[courant][1];
-        EXPECT_NEAR(theta, std::numbers::pi / 6 + i * std::numbers::pi / 18, 1e-9);
-        // By virtual work F v = T ω: F = T / (r sin θ (1 + r cos θ / √(l² − r² sin² θ))).
-        const double s = std::sin(theta), c = std::cos(theta);
-        const double attendu = T / (r * s * (1.0 + r * c / std::sqrt(l * l - r * r * s * s)));
-        res_effort_struct charge{};
-        ASSERT_EQ(resultats_effort(1, &charge), 0);
-        EXPECT_NEAR(std::fabs(charge.force[0]), attendu, 1e-8 * attendu) << "theta " << theta;
+    for (const double debut : {0.0, std::numbers::pi / 6}) {
+        SCOPED_TRACE(debut);
+        etude(etude_statique, 12, debut, 5 * std::numbers::pi / 6);
+        hote_test::messages.clear();
+        EXPECT_EQ(verification_donnees(&analyse), -1);
+        ASSERT_EQ(hote_test::messages.size(), 1u);
+        EXPECT_EQ(
+            hote_test::messages.back().texte.rfind("Le nombre d'efforts inconnus est incorrect", 0),
+            0u)
+            << hote_test::messages.back().texte;
     }
-}
-
-TEST_F(Statique, AStudyFromTheDeadCentreCannotFindTheUnknownPistonForce)
-{
-    charge(force_inconnue_couple_connu);
-    etude(etude_statique, 12);
-    hote_test::messages.clear();
-    EXPECT_EQ(verification_donnees(&analyse), -1);
-    ASSERT_FALSE(hote_test::messages.empty());
-    EXPECT_EQ(
-        hote_test::messages.back().texte.rfind("Le nombre d'efforts inconnus est incorrect", 0), 0u)
-        << hote_test::messages.back().texte;
 }
 
 TEST_F(Statique, MixedStudyBalancesThePowersOfTheLoads)
