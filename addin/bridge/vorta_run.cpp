@@ -9,14 +9,18 @@
 #include "addin/services/model_context.h"
 #include "addin/services/open_dialog.h"
 #include "addin/model/collection.h"
+#include "addin/model/link.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/result_file.h"
 #include "platform/texts/encoding.h"
+#include "shared/solverhost/study_file.h"
 
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <QApplication>
 #include <QPointer>
@@ -57,6 +61,43 @@ class BridgeScope {
   bool m_install;
   ModelContext* m_previous;
 };
+
+/// The list's text for a study file the solver refused, which the solver does not explain: the
+/// file and the line its reader stops at for the analysed model of that many joints.
+std::wstring StudyFileRefusal(const std::wstring& path, const analyse_struct& analysis, int joints)
+{
+  std::ifstream file(tvk::WidePath(path), std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const solver_host::StudyFileProblem problem =
+      solver_host::FindStudyFileProblem(text, analysis.degre_mobilite, analysis.degre_hyperstaticite, joints);
+  const std::wstring refused = L"Fichier d'étude " + path + L" refusé";
+  const std::wstring line = L" : la ligne " + std::to_wstring(problem.line);
+  switch (problem.fault) {
+    case solver_host::StudyFileFault::kUnreadable: return refused + line + L" ne peut pas être lue.";
+    case solver_host::StudyFileFault::kMotionCount:
+      return refused + line + L" ne donne pas le nombre de mouvements pilotes du mécanisme (" +
+             std::to_wstring(analysis.degre_mobilite) + L").";
+    case solver_host::StudyFileFault::kJointNumber:
+      return refused + line + L" ne nomme pas une liaison du mécanisme (1 à " + std::to_wstring(joints) + L").";
+    case solver_host::StudyFileFault::kHyperstaticCount:
+      return refused + line + L" ne donne pas le degré d'hyperstaticité du mécanisme (" +
+             std::to_wstring(analysis.degre_hyperstaticite) + L").";
+    case solver_host::StudyFileFault::kNone: break;
+  }
+  return refused + L" par le module de calcul.";
+}
+
+/// The links the bridge sends to the solver: the active ones.
+int ActiveLinkCount(CMechanism& mechanism)
+{
+  int count = 0;
+  auto& links = mechanism.GetLinks();
+  for (int i = 0; i < links.GetCount(); ++i) {
+    const auto* link = dynamic_cast<CLink*>(links.GetAt(i));
+    if (link != nullptr && link->IsActive()) ++count;
+  }
+  return count;
+}
 
 }  // namespace
 
@@ -143,7 +184,11 @@ bool CTvkVorta::BeginCalculation(int positions, double duration, int simulate, i
   WriteLogLine(m_log, "Simulation %s", simulate ? "activée" : "inactivée");
   CCurveRegister::PrepareRun();
   WriteLogLine(m_log, "Lecture des conditions initiales");
-  CallSolver("lecture_conditions_initiales");
+  if (!CallSolver("lecture_conditions_initiales")) {
+    WriteLogLine(m_log, "Conditions initiales refusées");
+    WriteLogLine(m_log, "Abandon du calcul");
+    return RefuseRun(StudyFileRefusal(GetStudyPath() + L".vsc", m_analysis, ActiveLinkCount(*m_mechanism)));
+  }
   CallSolver("init_calcul");
   auto verify = As<decltype(&verification_donnees)>(Export("verification_donnees"));
   const std::uint64_t messages = SolverMessageCount();

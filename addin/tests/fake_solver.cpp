@@ -147,7 +147,9 @@ VORTA64_EXPORT int32_t analyse_preliminaire(analyse_struct* a)
   a->type_etude = g_kind;
   return 0;
 }
-VORTA64_EXPORT int32_t lecture_conditions_initiales() { return 0; }
+static int32_t g_study_read = 0;  // what lecture_conditions_initiales answers
+VORTA64_EXPORT void fake_set_study_read(int32_t result) { g_study_read = result; }
+VORTA64_EXPORT int32_t lecture_conditions_initiales() { return g_study_read; }
 VORTA64_EXPORT int32_t init_calcul() { return 0; }
 VORTA64_EXPORT void fake_set_verification(int32_t result, const char* message)
 {

@@ -532,6 +532,27 @@ TEST_F(FakeRunTest, ARunThatCannotStartIsListedAsAnErrorWithTheSolversReason)
   context.dialogs = &dialogs;
 }
 
+TEST_F(FakeRunTest, AStudyFileTheSolverRefusesStopsTheRunAndIsListedByItsName)
+{
+  // The solver refuses its study file without a word: the run does not start and the list
+  // names the file (the study written here fits the analysis, so no line is at fault).
+  ErrorListCapture shown(*mechanism);
+  context.dialogs = &shown;
+  CTvkVorta bridge(mechanism.get(), study.string(), L"study");
+  Prepare(bridge, 1, 4, 1.0);
+  const auto setStudyRead = reinterpret_cast<void (*)(int32_t)>(dlsym(bridge.GetModule(), "fake_set_study_read"));
+  setStudyRead(-1);
+  EXPECT_EQ(DriveRun(*bridge.GetCondition()), -1);
+  setStudyRead(0);
+  context.dialogs = &dialogs;
+  ASSERT_EQ(shown.lists.size(), 1u);
+  ASSERT_EQ(shown.lists[0].size(), 1u);
+  EXPECT_EQ(shown.lists[0][0].m_message,
+            L"\nFichier d'étude " + (study / "study.vsc").wstring() + L" refusé par le module de calcul.");
+  EXPECT_FALSE(bridge.AreResultsAvailable());
+  EXPECT_FALSE(fs::exists(study / "study.trs"));
+}
+
 TEST_F(FakeRunTest, AResultFileThatCannotBeWrittenEndsTheRunWithoutResults)
 {
   fs::create_directories(study);

@@ -1,5 +1,5 @@
-// Reading the study conditions whole before anything of the module state changes, then
-// storing them through the same routines as the host's own choices; writing them back.
+// Reading the study conditions whole, then storing what fits the model, in file order, through
+// the same routines as the host's own choices; writing them back.
 #include "conditions_etude.h"
 
 #include <filesystem>
@@ -11,7 +11,6 @@
 #include "conditions_initiales.h"
 #include "donnees.h"
 #include "echec.h"
-#include "messages.h"
 #include "module_state.h"
 
 namespace vorta {
@@ -27,20 +26,21 @@ mobilite_struct enregistrement_mobilite(const condition_mobilite& m)
     return r;
 }
 
-void applique(const conditions_etude& c)
+// Stores what the model accepts of the conditions, in file order, as a read that stops at its
+// first refusal leaves them: the kind, the motions (each through the host's own choice), the
+// position count and duration, the imposed hyperstatic components.
+void applique(const conditions_etude& c, const conditions_acceptees& acceptees)
 {
     mecanisme.type_etude = static_cast<uint8_t>(c.type_etude);
-    for (int32_t i = 1; i <= static_cast<int32_t>(c.mobilites.size()); ++i) {
-        const mobilite_struct m = enregistrement_mobilite(c.mobilites[static_cast<size_t>(i - 1)]);
-        enregistre_mobilite(i, m);
-    }
+    for (std::size_t i = 0; i < acceptees.mobilites; ++i)
+        enregistre_mobilite(static_cast<int32_t>(i + 1), enregistrement_mobilite(c.mobilites[i]));
+    if (!acceptees.positions_et_duree) return;
     mecanisme.nb_positions = c.nb_positions;
     mecanisme.duree_etude = c.duree_etude;
-    if (c.type_etude < etude_statique) return;
-    for (int32_t j = 1; j <= static_cast<int32_t>(c.hyperstaticites.size()); ++j) {
-        const condition_hyperstaticite& h = c.hyperstaticites[static_cast<size_t>(j - 1)];
-        Thyperstaticite& record =
-            element(mecanisme.hyperstaticites, j, mecanisme.degre_hyperstaticite);
+    for (std::size_t j = 0; j < acceptees.hyperstaticites; ++j) {
+        const condition_hyperstaticite& h = c.hyperstaticites[j];
+        Thyperstaticite& record = element(mecanisme.hyperstaticites, static_cast<int32_t>(j + 1),
+                                          mecanisme.degre_hyperstaticite);
         record.liaison = h.liaison;
         record.composante = h.composante;
         record.valeur = h.valeur;
@@ -82,17 +82,18 @@ int32_t lit_conditions_initiales()
     }
     const std::string texte{std::istreambuf_iterator<char>(fichier),
                             std::istreambuf_iterator<char>()};
+    // A refused file is not reported here: the host names the file and the line in its own
+    // message.
     const lecture_conditions lu = lit_texte_conditions(texte);
-    std::string refus = lu.erreur;
-    if (lu.conditions)
-        refus = verifie_conditions(*lu.conditions, mecanisme.degre_mobilite,
-                                   mecanisme.degre_hyperstaticite, mecanisme.nb_liaisons);
-    if (!refus.empty()) {
-        affiche_message(refus, mt_avertissement, {bt_ok}, 0);
+    if (!lu.conditions) {
+        if (lu.type_etude) mecanisme.type_etude = static_cast<uint8_t>(*lu.type_etude);
         return -1;
     }
-    applique(*lu.conditions);
-    return 0;
+    const conditions_acceptees acceptees =
+        verifie_conditions(*lu.conditions, mecanisme.degre_mobilite, mecanisme.degre_hyperstaticite,
+                           mecanisme.nb_liaisons);
+    applique(*lu.conditions, acceptees);
+    return acceptees.refus.empty() ? 0 : -1;
 }
 
 void ecrit_conditions_initiales()

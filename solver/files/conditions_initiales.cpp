@@ -1,5 +1,6 @@
 // Writing and reading the initial-conditions text: fixed-width numbers with three-digit
-// exponents, Windows-1252 words, CR LF line ends, and a reader that refuses rather than half-reads.
+// exponents, Windows-1252 words, CR LF line ends, a reader that reads a block whole or refuses
+// it, and the checks that say how much of it fits the model.
 #include "conditions_initiales.h"
 
 #include <algorithm>
@@ -247,12 +248,15 @@ std::optional<condition_hyperstaticite> lit_hyperstaticite(lecteur_bloc& bloc)
     return condition_hyperstaticite{*liaison, *composante, *valeur};
 }
 
+// The conditions of a list up to the first that names a joint outside 1..plus_haute.
 template <typename Condition>
-bool liaisons_dans(const std::vector<Condition>& conditions, int plus_haute)
+std::size_t liaisons_dans(const std::vector<Condition>& conditions, int plus_haute)
 {
-    for (const auto& c : conditions)
-        if (c.liaison < 1 || c.liaison > plus_haute) return false;
-    return true;
+    std::size_t n = 0;
+    while (n < conditions.size() && conditions[n].liaison >= 1 &&
+           conditions[n].liaison <= plus_haute)
+        ++n;
+    return n;
 }
 
 void ajoute_ligne(std::string& texte, std::string_view ligne)
@@ -346,7 +350,7 @@ lecture_conditions lit_texte_conditions(std::string_view texte)
     conditions_etude c;
     bloc.texte();  // the writer's tag: both forms are read alike
     const auto lettre = bloc.premiere_lettre();
-    if (!lettre) return {std::nullopt, bloc.message()};
+    if (!lettre) return {std::nullopt, bloc.message(), std::nullopt};
     c.type_etude = code_lettre(lettres_etude, *lettre);
     const auto nb_mobilites = bloc.entier(0);
     for (int i = 0; nb_mobilites && i < *nb_mobilites && !bloc.en_echec(); ++i) {
@@ -354,7 +358,7 @@ lecture_conditions lit_texte_conditions(std::string_view texte)
     }
     const auto nb_positions = bloc.entier(0);
     const auto duree = bloc.nombre();
-    if (bloc.en_echec()) return {std::nullopt, bloc.message()};
+    if (bloc.en_echec()) return {std::nullopt, bloc.message(), c.type_etude};
     c.nb_positions = *nb_positions;
     c.duree_etude = *duree;
     if (type_avec_hyperstaticite(c.type_etude)) {
@@ -362,22 +366,35 @@ lecture_conditions lit_texte_conditions(std::string_view texte)
         for (int j = 0; nb_hyper && j < *nb_hyper && !bloc.en_echec(); ++j) {
             if (auto h = lit_hyperstaticite(bloc)) c.hyperstaticites.push_back(*h);
         }
-        if (bloc.en_echec()) return {std::nullopt, bloc.message()};
+        if (bloc.en_echec()) return {std::nullopt, bloc.message(), c.type_etude};
     }
-    return {std::move(c), {}};
+    const int type_etude = c.type_etude;
+    return {std::move(c), {}, type_etude};
 }
 
-std::string verifie_conditions(const conditions_etude& c, int degre_mobilite,
-                               int degre_hyperstaticite, int nb_liaisons)
+conditions_acceptees verifie_conditions(const conditions_etude& c, int degre_mobilite,
+                                        int degre_hyperstaticite, int nb_liaisons)
 {
+    conditions_acceptees acceptees;
     const int plus_haute = std::min(nb_liaisons, liaison_maximale_vsc);
-    if (static_cast<int>(c.mobilites.size()) != degre_mobilite) return message_mobilite;
-    if (!liaisons_dans(c.mobilites, plus_haute)) return message_liaison;
-    if (!type_avec_hyperstaticite(c.type_etude)) return {};
-    if (static_cast<int>(c.hyperstaticites.size()) != degre_hyperstaticite)
-        return message_hyperstaticite;
-    if (!liaisons_dans(c.hyperstaticites, plus_haute)) return message_liaison;
-    return {};
+    if (static_cast<int>(c.mobilites.size()) != degre_mobilite) {
+        acceptees.refus = message_mobilite;
+        return acceptees;
+    }
+    acceptees.mobilites = liaisons_dans(c.mobilites, plus_haute);
+    if (acceptees.mobilites < c.mobilites.size()) {
+        acceptees.refus = message_liaison;
+        return acceptees;
+    }
+    acceptees.positions_et_duree = true;
+    if (!type_avec_hyperstaticite(c.type_etude)) return acceptees;
+    if (static_cast<int>(c.hyperstaticites.size()) != degre_hyperstaticite) {
+        acceptees.refus = message_hyperstaticite;
+        return acceptees;
+    }
+    acceptees.hyperstaticites = liaisons_dans(c.hyperstaticites, plus_haute);
+    if (acceptees.hyperstaticites < c.hyperstaticites.size()) acceptees.refus = message_liaison;
+    return acceptees;
 }
 
 }  // namespace vorta

@@ -2,6 +2,7 @@
 // imposed hyperstatic components, as the line-oriented Windows-1252 text shared with the add-in.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,10 +39,24 @@ struct conditions_etude {
     std::vector<condition_hyperstaticite> hyperstaticites;  // read only for kinds 2 to 4
 };
 
-// Result of reading a file's text: the conditions, or the message that refuses the file.
+// Result of reading a file's text: the conditions, or the message that refuses the file and
+// the study kind when its line was read before the refusal.
 struct lecture_conditions {
     std::optional<conditions_etude> conditions;
     std::string erreur;  // UTF-8 message text when `conditions` is empty
+    std::optional<int> type_etude;
+};
+
+// How much of the conditions read from a file fits the model, in the order the file is read:
+// the study kind always; the motions when their count is the mobility degree, up to the first
+// that names no joint of the model; the position count and duration once every motion fits;
+// then, in kinds 2 to 4, the hyperstatic components when their count is the hyperstatism
+// degree, up to the first that names no joint.
+struct conditions_acceptees {
+    std::size_t mobilites = 0;
+    bool positions_et_duree = false;
+    std::size_t hyperstaticites = 0;
+    std::string refus;  // empty when everything fits, else the reason (UTF-8)
 };
 
 // Highest joint number a file may name (joint numbers travel through one byte).
@@ -65,8 +80,8 @@ lecture_conditions lit_texte_conditions(std::string_view texte);
 
 // Checks conditions read from a file against the model they are meant for: motion count
 // against the mobility degree, joint numbers against the joint count, hyperstatic count
-// against the hyperstatism degree (kinds 2 to 4 only). Empty when they fit, else the message.
-std::string verifie_conditions(const conditions_etude& conditions, int degre_mobilite,
-                               int degre_hyperstaticite, int nb_liaisons);
+// against the hyperstatism degree (kinds 2 to 4 only), in file order.
+conditions_acceptees verifie_conditions(const conditions_etude& conditions, int degre_mobilite,
+                                        int degre_hyperstaticite, int nb_liaisons);
 
 }  // namespace vorta

@@ -1,5 +1,6 @@
 // Tests of the study conditions through the exports: the solver's file written from the module
-// state and read back, and files refused whole, with their message, leaving the state alone.
+// state and read back, and refused files, quiet, keeping what was read before the refusal.
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <numbers>
@@ -93,38 +94,47 @@ TEST_F(ConditionsEtude, MissingFileWritesOneLogBlock)
         << journal();
 }
 
-TEST_F(ConditionsEtude, RefusedFilesChangeNothingAndSayWhy)
+// A refused file gives -1 with no message and no log block of the solver's own (the host names
+// the file and the line); what was read before the refusal stays: the kind, then the motions
+// and the rest when they fit, in file order.
+TEST_F(ConditionsEtude, RefusedFilesAreQuietAndKeepWhatWasReadBeforeTheRefusal)
 {
     const std::string debut = "0x151\r\nStatique\r\n";
     const std::string mobilite_lue =
         "Libre\r\n2\r\n1\r\n 1.0E+000\r\n 2.0E+000\r\n 3.0E+000\r\n\r\n";
     struct cas {
+        const char* quoi;
         std::string texte;
-        const char* message;
+        uint8_t type_mouvement;
+        int32_t nb_positions;
     };
     const cas table[] = {
-        {debut + "2\r\n" + mobilite_lue + mobilite_lue +
+        {"two motions for one degree",
+         debut + "2\r\n" + mobilite_lue + mobilite_lue +
              "5\r\n 1.0E+000\r\n1\r\n1\r\n1\r\n 0.0E+000\r\n",
-         "Fichier de conditions initiales incorrect (Mobilit\xE9)"},
-        {debut + "1\r\n" + mobilite_lue + "5\r\n 1.0E+000\r\n0\r\n",
-         "Fichier de conditions initiales incorrect (Hyperstaticit\xE9)"},
-        {debut + "1\r\nLibre\r\n9\r\n1\r\n 0\r\n 0\r\n 0\r\n\r\n5\r\n 1.0E+000\r\n0\r\n",
-         "Fichier de conditions initiales incorrect (num\xE9ro de liaison)"},
-        {debut + "1\r\n" + mobilite_lue + "cinq\r\n",
-         "Fichier de conditions initiales incorrect (ligne 11)"},
+         mouvement_uniforme, 7},
+        {"no hyperstatic component for one degree",
+         debut + "1\r\n" + mobilite_lue + "5\r\n 1.0E+000\r\n0\r\n", mouvement_libre, 5},
+        {"a wrong joint number",
+         debut + "1\r\nLibre\r\n9\r\n1\r\n 0\r\n 0\r\n 0\r\n\r\n5\r\n 1.0E+000\r\n0\r\n",
+         mouvement_uniforme, 7},
+        {"an unreadable position count", debut + "1\r\n" + mobilite_lue + "cinq\r\n",
+         mouvement_uniforme, 7},
     };
     for (const auto& c : table) {
+        SCOPED_TRACE(c.quoi);
         hote_test::reinitialise();
+        std::filesystem::remove(dossier + "tvk.err");
         vorta::mecanisme.type_etude = 1;
         vorta::mecanisme.nb_positions = 7;
+        mobilite().type_mouvement = mouvement_uniforme;
         ecrit(c.texte);
         EXPECT_EQ(lecture_conditions_initiales(), -1);
-        EXPECT_EQ(vorta::mecanisme.type_etude, 1);
-        EXPECT_EQ(vorta::mecanisme.nb_positions, 7);
-        EXPECT_EQ(mobilite().type_mouvement, mouvement_uniforme);
-        ASSERT_EQ(hote_test::messages.size(), 1u);
-        EXPECT_EQ(hote_test::messages[0].texte, c.message);
-        EXPECT_EQ(hote_test::messages[0].type, 256);
+        EXPECT_EQ(vorta::mecanisme.type_etude, etude_statique);
+        EXPECT_EQ(vorta::mecanisme.nb_positions, c.nb_positions);
+        EXPECT_EQ(mobilite().type_mouvement, c.type_mouvement);
+        EXPECT_TRUE(hote_test::messages.empty());
+        EXPECT_EQ(journal(), "");
     }
 }
 

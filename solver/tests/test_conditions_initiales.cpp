@@ -276,7 +276,8 @@ TEST(VerificationConditions, ChecksCountsAndJointNumbers)
     };
     for (const auto& c : table)
         EXPECT_EQ(verifie_conditions(c.conditions, c.degre_mobilite, c.degre_hyperstaticite,
-                                     c.nb_liaisons),
+                                     c.nb_liaisons)
+                      .refus,
                   c.message);
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 
 #include "host_callbacks.h"
@@ -16,6 +17,7 @@
 #include "progress_bar.h"
 #include "record_fields.h"
 #include "results_table.h"
+#include "shared/solverhost/study_file.h"
 #include "solver_library.h"
 #include "staging_folder.h"
 
@@ -78,6 +80,7 @@ class Job {
   void print_analysis();
   void print_chains(int count, bool closed);
   int write_study(const StagingFolder& staging);
+  std::string study_refusal() const;
   int run_study();
   bool open_results(std::unique_ptr<std::ofstream>& file, std::ostream*& out);
   void collect(PositionResults& results, int kind);
@@ -229,10 +232,36 @@ void Job::collect(PositionResults& results, int kind) {
     solver.resultats_effort(static_cast<int32_t>(l + 1), &results.loads[l]);
 }
 
+// The solver refuses a study file without saying why: the line its reader stops at, found again
+// against the analysed model.
+std::string Job::study_refusal() const {
+  std::ifstream file(options_.study, std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const solver_host::StudyFileProblem problem = solver_host::FindStudyFileProblem(
+      text, analysis_.degre_mobilite, analysis_.degre_hyperstaticite,
+      static_cast<int>(names_.joints.size()));
+  const std::string refused = "the study file " + options_.study + " cannot be read";
+  const std::string line = ": line " + std::to_string(problem.line);
+  switch (problem.fault) {
+    case solver_host::StudyFileFault::kUnreadable:
+      return refused + line + " does not hold what the solver reads there";
+    case solver_host::StudyFileFault::kMotionCount:
+      return refused + line + " should give " + std::to_string(analysis_.degre_mobilite) +
+             " driven motion(s), the mechanism's degree of mobility";
+    case solver_host::StudyFileFault::kJointNumber:
+      return refused + line + " names no joint of the mechanism (1 to " +
+             std::to_string(names_.joints.size()) + ")";
+    case solver_host::StudyFileFault::kHyperstaticCount:
+      return refused + line + " should give " + std::to_string(analysis_.degre_hyperstaticite) +
+             " hyperstatic component(s), the mechanism's degree of hyperstatism";
+    case solver_host::StudyFileFault::kNone: break;
+  }
+  return refused;
+}
+
 int Job::run_study() {
   const auto& solver = library_.exports();
-  if (solver.lecture_conditions_initiales() != 0)
-    return fail(exit_bad_input, "the study file " + options_.study + " cannot be read");
+  if (solver.lecture_conditions_initiales() != 0) return fail(exit_bad_input, study_refusal());
   if (solver.init_calcul() != 0) return fail(exit_refused, "the calculation cannot start");
   if (solver.verification_donnees(&analysis_) != 0)
     return fail(exit_refused, "the solver refused the study");

@@ -438,6 +438,37 @@ TEST(VortaRun, WrongDrivenMotionIsRefused) {
   EXPECT_NE(run.err.find("Choix des mouvements pilotes incorrect."), std::string::npos) << run.err;
 }
 
+// A study file the solver refuses: the solver says nothing of its own, vorta-run names the file
+// and the line its reader stops at.
+TEST(VortaRun, ARefusedStudyFileIsNamedWithItsLine) {
+  fs::copy_file(examples + "/slider-crank/slider-crank.DAT", "refused.DAT",
+                fs::copy_options::overwrite_existing);
+  const std::string motion = "Uniforme\r\n1\r\n1\r\n 0.0E+000\r\n 3.6E+002\r\n 6.0E+001\r\n\r\n";
+  struct Case {
+    std::string study;
+    std::string said;
+  } const cases[] = {
+      {"0x151\r\nCin\xE9matique\r\n1\r\nUniforme\r\n9\r\n1\r\n 0.0E+000\r\n 3.6E+002\r\n"
+       " 6.0E+001\r\n\r\n10\r\n 1.0E+000\r\n0\r\n",
+       ": line 5 names no joint of the mechanism (1 to 4)"},
+      {"0x151\r\nCin\xE9matique\r\n2\r\n" + motion + motion + "10\r\n 1.0E+000\r\n0\r\n",
+       ": line 3 should give 1 driven motion(s)"},
+      {"0x151\r\nCin\xE9matique\r\n1\r\n" + motion + "dix\r\n 1.0E+000\r\n0\r\n",
+       ": line 11 does not hold what the solver reads there"},
+  };
+  for (const Case& c : cases) {
+    write_file("refused.vsc", c.study);
+    fs::remove("tvk.err");
+    const auto run = run_program(program, {"refused.DAT", "--out", "refused.csv"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("vorta-run: the study file refused.vsc cannot be read" + c.said),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("Fichier de conditions initiales"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists("tvk.err")) << "no log block";
+  }
+}
+
 TEST(VortaRun, WithoutStudyFileRunsTheStructureAnalysis) {
   fs::copy_file(examples + "/four-bar/four-bar.DAT", "analysis.DAT",
                 fs::copy_options::overwrite_existing);

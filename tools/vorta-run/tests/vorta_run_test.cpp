@@ -1,5 +1,5 @@
-// Unit tests of vorta-run's pieces: command line, answers to message boxes, CSV fields and
-// the names read from a mechanism file.
+// Unit tests of vorta-run's pieces: command line, the refused line of a study file, answers to
+// message boxes, CSV fields and the names read from a mechanism file.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "mechanism_names.h"
 #include "options.h"
 #include "results_table.h"
+#include "shared/solverhost/study_file.h"
 #include "shared/splines/curvefile.h"
 #include "solver_library.h"
 
@@ -115,6 +116,40 @@ TEST(CommandLine, HelpStopsWithStatusZero) {
 TEST(CommandLine, StudyFileReplacesTheExtension) {
   EXPECT_EQ(study_file_of("a/b.c/four-bar.DAT"), "a/b.c/four-bar.vsc");
   EXPECT_EQ(study_file_of("plain"), "plain.vsc");
+}
+
+// The line of a study file the solver's reader stops at, for a model of 4 joints, mobility 1
+// and hyperstatism 1, in the order it reads: kind, motion count, each motion's seven lines,
+// positions, duration, then in static, mixed and dynamic studies the hyperstatic components.
+TEST(StudyFile, TheFirstLineTheSolverRefusesIsFound) {
+  using solver_host::StudyFileFault;
+  const std::string motion = "Uniforme\r\n2\r\n1\r\n 0\r\n 9.0E+001\r\n 0\r\nloi.crb\r\n";
+  const std::string statique = "0x151\r\nStatique\r\n1\r\n" + motion + "10\r\n 1.0E+000\r\n";
+  struct Case {
+    std::string text;
+    int line;
+    StudyFileFault fault;
+  } const cases[] = {
+      {statique + "1\r\n4\r\n2\r\n 0\r\n", 0, StudyFileFault::kNone},
+      {"0x151\r\nCin\xE9matique\r\n1\r\n" + motion + "10\r\n 1.0E+000\r\nnot read\r\n", 0,
+       StudyFileFault::kNone},
+      {"", 1, StudyFileFault::kUnreadable},
+      {"0x151\r\n\r\n", 2, StudyFileFault::kUnreadable},
+      {"0x151\r\nStatique\r\n2\r\n" + motion + motion, 3, StudyFileFault::kMotionCount},
+      {"0x151\r\nStatique\r\n1\r\nUniforme\r\n5\r\n", 5, StudyFileFault::kJointNumber},
+      {"0x151\r\nStatique\r\n1\r\nUniforme\r\n0\r\n", 5, StudyFileFault::kJointNumber},
+      {"0x151\r\nStatique\r\n1\r\nUniforme\r\n2\r\n1\r\n 0\r\ndeux\r\n", 8, StudyFileFault::kUnreadable},
+      {"0x151\r\nStatique\r\n1\r\n" + motion + "dix\r\n", 11, StudyFileFault::kUnreadable},
+      {statique, 13, StudyFileFault::kUnreadable},
+      {statique + "0\r\n", 13, StudyFileFault::kHyperstaticCount},
+      {statique + "1\r\n7\r\n2\r\n 0\r\n", 14, StudyFileFault::kJointNumber},
+      {statique + "1\r\n4\r\n2\r\n", 16, StudyFileFault::kUnreadable},
+  };
+  for (const Case& c : cases) {
+    const solver_host::StudyFileProblem problem = solver_host::FindStudyFileProblem(c.text, 1, 1, 4);
+    EXPECT_EQ(problem.line, c.line) << c.text;
+    EXPECT_EQ(problem.fault, c.fault) << c.text;
+  }
 }
 
 TEST(MessageBoxes, ButtonsFollowTheAddInsChoice) {
