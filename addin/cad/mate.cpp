@@ -478,8 +478,17 @@ int CTvkMate::FrameRackPinion(CTvkPoint3d& origin, CTvkMatrix3x3& frame)
   const int pinion = round(m_nCode[0]) || !round(m_nCode[1]) ? 0 : 1;
   const Geometry& r = m_geometry[pinion];
   const Geometry& q = m_geometry[1 - pinion];
-  const int found = FrameXZ(frame, AxisOf(r) * -1.0, AxisOf(q));
   m_dValueA = r[6];
+  if (m_nCode[1 - pinion] == tvk::cad::kElemPlane) {
+    // A face of the rack: its axis is its normal, across the rack's travel. The pitch point is
+    // where the pinion's pitch circle meets the face, Y from the pinion's axis towards it, and
+    // the travel Z lies in the face, across the pinion's axis (as for a rack defined by objects).
+    CTvkVector3d y = AxisOf(q);
+    if (Between(PointOf(r), PointOf(q)) * y < 0.0) y = y * -1.0;
+    origin = Moved(PointOf(r), y, m_dValueA);
+    return FrameXY(frame, AxisOf(r) * -1.0, y);
+  }
+  const int found = FrameXZ(frame, AxisOf(r) * -1.0, AxisOf(q));
   CTvkVector3d y;
   frame.GetVector(1, y);
   origin = Moved(PointOf(r), y, m_dValueA);

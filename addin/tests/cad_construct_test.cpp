@@ -1,5 +1,5 @@
-// Mates and their analysis, the automatic construction of the example mechanisms and the
-// rebuild commands.
+// Mates and their analysis, the automatic construction of the example mechanisms (each computed
+// with the driven motions its analysis proposes) and the rebuild commands.
 #include "addin/cad/cam_utility.h"
 #include "addin/bridge/library_loader.h"
 #include "addin/bridge/vorta.h"
@@ -16,8 +16,11 @@
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
 #include "addin/model/part.h"
+#include "addin/model/result_file.h"
 #include "cad_fixtures.h"
+#include "four_bar_fixture.h"
 #include "platform/tests/config_home.h"
+#include "platform/texts/encoding.h"
 #include "platform/cad/math.h"
 #include "platform/ui/message_service.h"
 
@@ -28,6 +31,7 @@
 #include <fstream>
 #include <sstream>
 #include <memory>
+#include <numbers>
 
 namespace tvk_model_test {
 
@@ -103,13 +107,19 @@ TEST(MateTest, FramesOfConcentricGearRackAndCamMates)
   coaxial->SetDistance(1.0);
   coaxial->SetSecondValue(3.0);
   EXPECT_FALSE(coaxial->ComputeFrame(o, f));
-  // A rack in either entity order: the pinion's frame, its radius as A.
+  // A rack face in either entity order: its radius as A, the pitch point on the face below the
+  // pinion, Y towards the face and the travel Z along the face, across the pinion's axis.
   for (const bool pinionFirst : {true, false}) {
     const auto pinion = Record({0, 0, 0}, {0, 0, 1}, 0.005);
     const auto rack = Record({0, -0.005, 0}, {0, 1, 0}, 0.0, 0.0, {1, 0, 0});
     auto mate = pinionFirst ? MakeMate(13, 4, pinion, 3, rack) : MakeMate(13, 3, rack, 4, pinion);
     EXPECT_TRUE(mate->ComputeFrame(o, f)) << pinionFirst;
     EXPECT_NEAR(mate->GetValue(0), 0.005, 1e-12) << pinionFirst;
+    EXPECT_NEAR(o[0], 0.0, 1e-12) << pinionFirst;
+    EXPECT_NEAR(o[1], -0.005, 1e-12) << pinionFirst;
+    EXPECT_NEAR(f(0, 2), -1.0, 1e-12) << pinionFirst;
+    EXPECT_NEAR(f(1, 1), -1.0, 1e-12) << pinionFirst;
+    EXPECT_NEAR(std::fabs(f(2, 0)), 1.0, 1e-12) << pinionFirst;
   }
   // A cam-follower mate reports no frame, whatever the values held before.
   auto cam = MakeMate(9, 4, Record({0, 0, 0}, {0, 0, 1}, 0.04), 3, Record({0, 0.05, 0}, {0, 1, 0}));
@@ -375,6 +385,68 @@ TEST_F(ConstructTest, TheBuiltFourBarHasMobilityOneAndHyperstatismThreeInTheSolv
   ASSERT_EQ(bridge.GetChainCounts(open, closed), 1);
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(open, 0);
+}
+
+// Every bundled assembly after "Construction automatique": the solver's analysis, the driven
+// motions it proposes as the calculation window takes them, the window's study as proposed
+// computed with them, then a kinematic study of 12 positions.
+TEST_F(ConstructTest, EveryExampleComputesTheDrivenMotionsItsAnalysisProposes)
+{
+  UseFreshConfigHome();
+  CLibraryLoader::ForgetInstallationFolder();
+  struct Case {
+    const char* example;
+    std::vector<std::wstring> proposed;  // the links of the proposed driven motions, in order
+    double travel = 0.0;  // the last part's travel along x in the kinematic study, when checked
+  } const cases[] = {
+      {"belt", {L"Pivot2", L"Pivot1"}},
+      {"cam", {L"Glissière2", L"Pivot1"}},
+      {"gear-pair", {L"Pivot2"}},
+      // The pinion of radius 5 mm turned once moves the rack by its pitch circle.
+      {"rack", {L"Pivot1"}, 2.0 * std::numbers::pi * 0.005},
+      {"slider-crank", {L"Pivot3"}},
+      {"four-bar", {L"Pivot3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.example);
+    mechanism.Delete();
+    Open(c.example);
+    ASSERT_EQ(CTvkConstructor(&mechanism).BuildAll(true), 1);
+    const std::wstring base = L"exemple-" + tvk::Utf8ToWide(c.example);
+    const std::filesystem::path folder = std::filesystem::absolute(".");
+    std::filesystem::remove(folder / (base + L".vsc"));
+    std::filesystem::remove(folder / (base + L".tsc"));
+    CTvkVorta bridge(&mechanism, folder.string(), base);
+    ASSERT_TRUE(bridge.IsReady());
+    ASSERT_TRUE(bridge.PrepareConditions(true));
+    CTvkAnalyzeCondition& condition = *bridge.GetCondition();
+    ASSERT_EQ(condition.GetMobilityDegree(), static_cast<int>(c.proposed.size()));
+    for (int i = 0; i < condition.GetMobilityDegree(); ++i) {
+      CMotionCondition* motion = nullptr;
+      condition.GetMotion(i, motion);
+      ASSERT_NE(motion, nullptr);
+      EXPECT_EQ(Link(static_cast<int>(motion->link))->GetName(), c.proposed[static_cast<std::size_t>(i)]) << i;
+    }
+    EXPECT_EQ(DriveRun(condition), 0) << "the window's study, kind " << condition.GetStudyKind();
+    condition.SetStudyKind(1);
+    condition.SetPositionCount(12);
+    condition.SetDuration(1.0);
+    if (c.travel != 0.0) condition.SetMotionInitialVelocity(0, L"60");  // tr/min: one turn
+    ASSERT_EQ(DriveRun(condition), 0);
+    CTvkResult result(&mechanism, (folder / (base + L".trs")).wstring());
+    ASSERT_TRUE(result.Open(CTvkResult::kReading));
+    ASSERT_EQ(result.GetRecordCount(), 13);
+    ASSERT_TRUE(result.SeekRecord(0));
+    std::vector<res_piece_struct> parts(static_cast<std::size_t>(mechanism.GetParts().GetCount()));
+    double parameter = 0.0, start = 0.0;
+    for (int k = 0; k < 13; ++k) {
+      ASSERT_TRUE(result.ReadRecord(&parameter, parts.data(), nullptr, nullptr)) << k;
+      if (k == 0) start = parts.back().centre[0];
+    }
+    if (c.travel != 0.0) {
+      EXPECT_NEAR(std::fabs(parts.back().centre[0] - start), c.travel, 1e-9);
+    }
+  }
 }
 
 TEST_F(ConstructTest, ASwappedGearMateMakesTheSecondPartPartOne)
