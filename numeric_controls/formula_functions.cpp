@@ -77,7 +77,9 @@ double BesselYn(double n, double x) { return BesselOfOrder(::yn, n, x); }
 double Step(double t, double t0) { return Truth(!(t < t0)); }
 
 // Periodic step of period T: 0 over the first fraction r of every period [d*T, (d+1)*T),
-// 1 over the rest; 0 for a period not above 0 or a fraction above 1.
+// 1 over the rest; 0 for a period not above 0 or a fraction above 1. The period's index d is
+// t / T rounded down: rounded to the nearest, d*T would lie past t over the second half of
+// every period and the step would never rise for r >= 0.5.
 double PeriodicStep(double t, double period, double r) {
   if (period <= 0 || r > 1) return 0.0;
   const double d = std::floor(t / period);
@@ -161,14 +163,11 @@ constexpr Function<Fn1> kUnary[] = {
     {"__lognot", LogicalNot, false},
 };
 
-// "h" and "hp" are the spellings of "H" and "Hp" that survive the lower-casing which the
-// numeric edits and the curve manager apply to every text.
 constexpr Function<Fn2> kBinary[] = {
     {"rand", Rand, false},
     {"jn", BesselJn, false},
     {"yn", BesselYn, false},
     {"H", Step, false},
-    {"h", Step, false},
     {"__modulo", Modulo, false},
     {"__bwor", BitwiseOr, false},
     {"__bwand", BitwiseAnd, false},
@@ -191,7 +190,6 @@ constexpr Function<Fn2> kBinary[] = {
 constexpr Function<Fn3> kTernary[] = {
     {"if", If, true},
     {"Hp", PeriodicStep, false},
-    {"hp", PeriodicStep, false},
     {"clamp", Clamp, false},
 };
 

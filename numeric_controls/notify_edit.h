@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QTimer>
 #include <string>
 
 /// An edit control with its own tooltip: a text of at most 255 characters and a style.
@@ -22,7 +23,8 @@ class CTTEdit : public QLineEdit {
   /// Sets the tooltip text, cut to 255 characters.
   void UpdateTooltipText(const std::wstring& text);
   const std::wstring& GetTooltipText() const { return m_tipText; }
-  /// Initial delay of the tooltip, in milliseconds.
+  /// Initial delay of the tooltip, in milliseconds: how long the pointer rests on the edit
+  /// before its tooltip shows.
   void SetDelayTime(int ms);
   int GetDelayTime() const { return m_delayTime; }
 
@@ -30,9 +32,14 @@ class CTTEdit : public QLineEdit {
   bool event(QEvent* e) override;
 
  private:
+  void ShowTooltipIfHovered();
+
   int m_style = 0;
   int m_delayTime = 500;
   std::wstring m_tipText;
+  // Counts the initial delay from the pointer's last move on the edit; Qt's own tooltip event
+  // comes after one delay shared by the whole application.
+  QTimer m_tipTimer;
 };
 
 /// An edit that reports to its owner, with its control identifier: `notifyEditChange` after

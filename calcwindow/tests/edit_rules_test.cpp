@@ -37,12 +37,14 @@ TEST(Evaluate, InvalidTextLeavesTheValueUntouched) {
   }
 }
 
-TEST(Evaluate, StepFunctionsStayUsable) {
-  double value = 0;
-  EXPECT_EQ(DoubleEditRules::Evaluate(L"Hp(1.7, 1, 0.5)", value), 0);
-  EXPECT_EQ(value, 1);
-  EXPECT_EQ(DoubleEditRules::Evaluate(L"H(2, 1)", value), 0);
-  EXPECT_EQ(value, 1);
+// A field lower-cases its text before evaluating it, so the capital-only step functions
+// cannot be used there: the text is refused and the last value kept.
+TEST(Evaluate, StepFunctionsAreRefusedInFields) {
+  for (const wchar_t* text : {L"Hp(1.7, 1, 0.5)", L"hp(1.7, 1, 0.5)", L"H(2, 1)", L"h(1)"}) {
+    double value = 7;
+    EXPECT_EQ(DoubleEditRules::Evaluate(text, value), -1) << static_cast<const void*>(text);
+    EXPECT_EQ(value, 7);
+  }
 }
 
 TEST(Evaluate, FormulaTextEntryPointAgrees) {

@@ -10,9 +10,11 @@
 #include "platform/ui/message_service.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,23 @@ TEST_F(FormulaEditFixture, NegativeDelayMeansTenSeconds) {
   EXPECT_EQ(edit->SetDelay(-5), 500);
   EXPECT_EQ(edit->GetDelay(), 10000);
   EXPECT_EQ(edit->GetDelayTime(), 10000);
+}
+
+// The tooltip's initial delay is the edit's own: with 1.5 s set, the tip of an edit under a
+// resting pointer is not shown before 1.5 s have passed, then shows its value.
+TEST_F(FormulaEditFixture, TooltipShowsAfterTheEditsOwnDelay) {
+  constexpr int kDelay = 1500;
+  *edit = std::wstring(L"2*pi");
+  edit->SetDelay(kDelay);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QToolTip::hideText();
+  QElapsedTimer resting;
+  QTest::mouseMove(edit, edit->rect().center());
+  resting.start();
+  ASSERT_TRUE(tvk_test::WaitUntil([] { return QToolTip::isVisible(); }, 20000));
+  EXPECT_GE(resting.elapsed(), kDelay);
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("6.28319"));
+  QToolTip::hideText();
 }
 
 TEST(IntegerEdit, ReadsTruncatedAndSaturated) {

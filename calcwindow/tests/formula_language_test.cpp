@@ -156,9 +156,12 @@ TEST(FormulaLanguage, PeriodicStepHoldsOverEveryWholePeriod) {
   }
 }
 
-TEST(FormulaLanguage, StepFunctionsHaveLowerCaseSpellings) {
-  EXPECT_EQ(Evaluate("hp(1.7, 1, 0.5)"), 1);
-  EXPECT_EQ(Evaluate("h(2, 1)"), 1);
+// The step functions are named in capitals only; "h" and "hp" are no names of the language.
+TEST(FormulaLanguage, StepFunctionsHaveNoLowerCaseSpellings) {
+  EXPECT_EQ(Evaluate("Hp(1.7, 1, 0.5)"), 1);
+  EXPECT_EQ(Evaluate("H(2, 1)"), 1);
+  EXPECT_THROW(Evaluate("hp(1.7, 1, 0.5)"), mu::ParserError);
+  EXPECT_THROW(Evaluate("h(2, 1)"), mu::ParserError);
 }
 
 TEST(FormulaLanguage, VariadicFunctionsWithoutArgumentNameThemselves) {

@@ -16,7 +16,7 @@ constexpr std::size_t kCopiesPerFormula = 600;
 const char* const kFormulas[] = {
     "2*sin(pi/6)+sqrt(16)/(1+t)^2-ln(exp(1))+fact(5)",
     "sum(1,2.5e-3,3)%7 + max(-4,4)<<3 | (5&3) ^ 2 >> 1",
-    "jn(2, 0.5) + yn(1, 2) + round(-2.5) + rint(2.5) + hp(t, 0.5, 0.25)",
+    "jn(2, 0.5) + yn(1, 2) + round(-2.5) + rint(2.5) + Hp(t, 0.5, 0.25) + H(t, 0.5)",
     "if(t >= 0.5, atan2(1, 2), deg(acos(-0.5))) + avg(1, 2, 3) * min(4, 5)",
     "1.5E+003",
 };
