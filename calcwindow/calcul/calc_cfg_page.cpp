@@ -246,6 +246,9 @@ bool CCalculCfgPage::RestoreWindowPlacement()
 
 CCalculCfgPage::~CCalculCfgPage()
 {
+  // A study name still being typed loses its focus while the dialog below is destroyed: its
+  // end must not reach this window, already gone by then.
+  m_nameEditor->disconnect(this);
   EndRunNow();
   DestroyPilotingWindow();
   SaveWindowPlacement();
@@ -494,7 +497,7 @@ bool CCalculCfgPage::OnCommand(int id)
       }
       return true;
     case ID_SAVE_STUDIES:
-      SaveStudySettings();
+      if (StudySettingsRead()) SaveStudySettings();
       return true;
     case ID_TOGGLE_SIMULATION:
       m_animationButton->setChecked(m_nSimulate == 0);
@@ -671,13 +674,15 @@ void CCalculCfgPage::RefreshStudy()
   FillKindBox();
   *m_positions = m_condition->GetPositionCount();
   *m_duration = m_condition->GetDuration();
-  const bool timed = kinomat::CCalculationRun::IsTimedKind(m_condition->GetStudyKind());
-  m_duration->setVisible(timed);
-  m_durationLabel->setVisible(timed);
   RebuildGrids();
   const std::wstring* comment = m_condition->GetStudyComment();
   m_comment->setPlainText(comment != nullptr ? kinomat::Q(*comment) : QString());
   m_bRefreshing = false;
+  // The last run's progress and state belonged to the study shown before.
+  m_progress->hide();
+  m_runState->clear();
+  m_runState->hide();
+  m_bStillNoteShown = false;
   ShowStillMotionNote();
 }
 
@@ -711,7 +716,11 @@ void CCalculCfgPage::ShowStillMotionNote()
 void CCalculCfgPage::RebuildGrids()
 {
   const int kind = m_condition->GetStudyKind();
-  m_motions->Fill(kinomat::CCalculationRun::IsTimedKind(kind));
+  const bool timed = kinomat::CCalculationRun::IsTimedKind(kind);
+  m_motions->Fill(timed);
+  // The duration goes with the velocities layout.
+  m_duration->setVisible(timed);
+  m_durationLabel->setVisible(timed);
   m_hypers->Fill(false);
   // Imposed hyperstatic components matter only where loads are computed.
   const bool hyper = kind >= kinomat::kStaticKind && m_condition->GetHyperstatismDegree() > 0;
@@ -766,6 +775,7 @@ void CCalculCfgPage::OnStudyTabChanged(int index)
     m_bRefreshing = false;
     return;
   }
+  m_studyTabs->setFocus();
   StoreStudySettings();
   if (m_condition->SelectStudy(index)) RefreshStudy();
 }
@@ -786,9 +796,13 @@ bool CCalculCfgPage::GridEditsFinished()
 void CCalculCfgPage::OnKindChosen(int item)
 {
   if (item < 0) return;
+  // The position count, duration and comment stay in their controls as typed: they reach the
+  // study on a tab change, an added study, a save or a run, where a wrong value is refused.
   if (m_condition->ChangeStudyKind(m_kindBox->itemData(item).toInt())) {
-    StoreStudySettings();
-    RefreshStudy();
+    RebuildGrids();
+    ShowStillMotionNote();
+  } else {
+    m_kindBox->setCurrentIndex(m_kindBox->findData(m_condition->GetStudyKind()));
   }
 }
 

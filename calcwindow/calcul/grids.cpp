@@ -21,6 +21,8 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -32,9 +34,9 @@ QColor RowColour(int row) { return row % 2 == 0 ? QColor(224, 224, 255) : QColor
 
 enum MotionColumn { kNumber = 0, kLink = 1, kComponent = 2, kKind = 3, kFirstValue = 4 };
 
-/// Bounds of a column's width (pixels).
-constexpr int kMinColumnWidth = 40;
-constexpr int kMaxColumnWidth = 240;
+/// What the columns leave of the grid's width besides the scroll bar's arrow, and what the
+/// last column leaves of what remains (pixels).
+constexpr int kGridMargin = 2;
 
 /// The curve files the file dialog offers.
 constexpr const wchar_t* kCurveFilter =
@@ -160,6 +162,9 @@ CCineGridCtrl::CCineGridCtrl(QWidget* parent) : QTableWidget(parent)
   kinomat::SetControlId(this, IDC);
   setItemDelegate(new CellDelegate(this));
   verticalHeader()->hide();
+  // Every cell on one line, cut with an ellipsis at its end.
+  setWordWrap(false);
+  setTextElideMode(Qt::ElideRight);
   // Several rows may be selected: an edit goes to each of them.
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   connect(this, &QTableWidget::itemChanged, this, &CCineGridCtrl::OnItemChanged);
@@ -201,21 +206,67 @@ void CCineGridCtrl::Fill(bool velocities, bool gatherWarnings)
     if (!units.isEmpty()) headings[column] += "\n(" + units.join(", ") + ")";
   }
   setHorizontalHeaderLabels(headings);
-  // Columns as wide as their texts, within bounds (a long file path keeps a usable width).
-  resizeColumnsToContents();
-  for (int column = 0; column < columnCount(); ++column) {
-    setColumnWidth(column, std::clamp(columnWidth(column), kMinColumnWidth, kMaxColumnWidth));
-  }
+  ApplyColumnWidths();
   m_bFilling = false;
 }
 
+std::vector<double> CCineGridCtrl::ColumnWeights() const
+{
+  if (m_bVelocities) return {1.0, 2.75, 2.0, 2.0, 2.0};
+  return {1.0, 2.5, 2.0, 2.0, 1.75, 1.75};
+}
+
+std::vector<int> CCineGridCtrl::ColumnWidths(int gridWidth) const
+{
+  const int arrow = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const int usable = gridWidth - arrow - kGridMargin;
+  std::vector<int> widths;
+  int used = 0;
+  for (double weight : ColumnWeights()) {
+    widths.push_back(static_cast<int>(usable * weight / WeightDivisor()));
+    used += widths.back();
+  }
+  widths.push_back(usable - used - kGridMargin);
+  for (int& width : widths) width = std::max(width, 0);
+  return widths;
+}
+
+void CCineGridCtrl::ApplyColumnWidths()
+{
+  const std::vector<int> widths = ColumnWidths(width());
+  for (int column = 0; column < columnCount() && column < static_cast<int>(widths.size()); ++column) {
+    setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
+  }
+}
+
+void CCineGridCtrl::resizeEvent(QResizeEvent* event)
+{
+  QTableWidget::resizeEvent(event);
+  ApplyColumnWidths();
+}
+
+namespace {
+
+/// A grid cell whose tip is its whole text, which the cell may show cut.
+class CTippedCell : public QTableWidgetItem {
+ public:
+  using QTableWidgetItem::QTableWidgetItem;
+  QVariant data(int role) const override
+  {
+    return QTableWidgetItem::data(role == Qt::ToolTipRole ? static_cast<int>(Qt::DisplayRole) : role);
+  }
+};
+
+}  // namespace
+
 void CCineGridCtrl::SetCell(int row, int column, const std::wstring& text, bool editable)
 {
-  auto* cell = new QTableWidgetItem(editable ? Q(text) : QString());
+  auto* cell = new CTippedCell(editable ? Q(text) : QString());
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (editable && column != kNumber) flags |= Qt::ItemIsEditable;
   cell->setFlags(flags);
   cell->setBackground(editable ? RowColour(row) : QColor(kReadOnlyColour));
+  cell->setTextAlignment(column == kNumber ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
   setItem(row, column, cell);
 }
 

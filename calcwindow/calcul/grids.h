@@ -71,6 +71,10 @@ class CCineGridCtrl : public QTableWidget {
   CViewTip& PreviewTip();
   /// The condition's image list (the link icons); null when none.
   const void* ImageList() const;
+  /// The columns' widths for a grid window of the given width: W = width − the scroll bar's
+  /// arrow − 2; every column but the last W × weight / the grid's divisor (whole pixels), the
+  /// last what remains − 2.
+  std::vector<int> ColumnWidths(int gridWidth) const;
 
  signals:
   /// A cell's new value went to the condition (the study changed).
@@ -80,7 +84,11 @@ class CCineGridCtrl : public QTableWidget {
 
  protected:
   bool viewportEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   virtual QStringList Headings() const;
+  /// The weights of the columns but the last, and what they are divided by.
+  virtual std::vector<double> ColumnWeights() const;
+  virtual double WeightDivisor() const { return 13.0; }
   virtual int EntryCount();
   virtual void FillRow(int row);
   /// Gives a cell's new text to the condition; whether the study changed.
@@ -95,6 +103,7 @@ class CCineGridCtrl : public QTableWidget {
 
  private:
   void OnItemChanged(QTableWidgetItem* item);
+  void ApplyColumnWidths();
   bool m_bFilling = false;
   int m_nEditDelay = 1000;
   std::unique_ptr<CViewTip> m_tip;
@@ -113,6 +122,8 @@ class CStatGridCtrl : public CCineGridCtrl {
 
  protected:
   QStringList Headings() const override;
+  std::vector<double> ColumnWeights() const override { return {1.0, 2.75, 2.0}; }
+  double WeightDivisor() const override { return 8.0; }
   int EntryCount() override;
   void FillRow(int row) override;
   bool Apply(int row, int column, const std::wstring& text) override;

@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -465,6 +466,46 @@ TEST_F(GridTest, TheMotionsGridTakesTheLayoutOfTheStudyKind)
   EXPECT_EQ(grid->horizontalHeaderItem(6)->text(), QString::fromUtf8("Complément"));
 }
 
+// Column widths follow the grid's width: W = 600 − the scroll bar's arrow − 2 shared by the
+// weights over 13 (over 8 for the hyperstatism grid), the last column the rest − 2; every
+// cell stays on one line, cut with an ellipsis.
+TEST_F(GridTest, ColumnsShareTheGridsWidthByTheirWeights)
+{
+  ASSERT_NE(Open(), nullptr);
+  auto* grid = Motions();
+  ASSERT_NE(grid, nullptr);
+  const int arrow = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+  const int w = 600 - arrow - 2;
+  struct Case {
+    int kind;
+    std::vector<double> weights;
+  };
+  for (const Case& c : {Case{0, {1.0, 2.5, 2.0, 2.0, 1.75, 1.75}}, Case{1, {1.0, 2.75, 2.0, 2.0, 2.0}}}) {
+    condition.kind = c.kind;
+    window->RefreshStudy();
+    grid->resize(600, 200);
+    ASSERT_EQ(grid->columnCount(), static_cast<int>(c.weights.size()) + 1);
+    int used = 0;
+    for (std::size_t k = 0; k < c.weights.size(); ++k) {
+      const int expected = static_cast<int>(w * c.weights[k] / 13.0);
+      EXPECT_EQ(grid->columnWidth(static_cast<int>(k)), expected) << c.kind << " " << k;
+      used += expected;
+    }
+    EXPECT_EQ(grid->columnWidth(grid->columnCount() - 1), w - used - 2) << c.kind;
+  }
+  if (arrow == 16) {  // the numbers worked by hand for the usual arrow
+    EXPECT_EQ(static_cast<CCineGridCtrl*>(grid)->ColumnWidths(600), (std::vector<int>{44, 123, 89, 89, 89, 146}));
+  }
+  const std::vector<int> hyper = Control<CStatGridCtrl>(CStatGridCtrl::IDC)->ColumnWidths(600);
+  ASSERT_EQ(hyper.size(), 4u);
+  EXPECT_EQ(hyper[0], static_cast<int>(w * 1.0 / 8.0));
+  EXPECT_EQ(hyper[1], static_cast<int>(w * 2.75 / 8.0));
+  EXPECT_EQ(hyper[2], static_cast<int>(w * 2.0 / 8.0));
+  EXPECT_EQ(hyper[3], w - hyper[0] - hyper[1] - hyper[2] - 2);
+  EXPECT_FALSE(grid->wordWrap());
+  EXPECT_EQ(grid->textElideMode(), Qt::ElideRight);
+}
+
 TEST_F(GridTest, AnEditedCellGoesToTheConditionAndAVariableMotionGreysItsPositions)
 {
   ASSERT_NE(Open(), nullptr);
@@ -648,6 +689,55 @@ TEST_F(WindowTest, ASettingOutOfItsRangeKeepsItsStudysTabAndIsNeverStored)
     *Control<CDoubleEdit>(CCalculCfgPage::IDC_DURATION) = duration;
   }
   tvk::ui::SetMessageService(before);
+}
+
+// A change of kind rebuilds the grids only: what is typed in the position count stays in its
+// control as typed, refused aloud when it is stored (here by a save), never replaced.
+TEST_F(WindowTest, AKindChangeKeepsTheTypedSettingsInTheirControls)
+{
+  auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto before = tvk::ui::SetMessageService(messages);
+  condition.kind = 0;
+  condition.positions = 12;
+  ASSERT_NE(Open(), nullptr);
+  auto* positions = Control<CIntegerEdit>(CCalculCfgPage::IDC_POSITIONS);
+  *positions = L"-5";
+  auto* kinds = Control<QComboBox>(CCalculCfgPage::IDC_KIND);
+  kinds->setCurrentIndex(kinds->findData(1));
+  emit kinds->activated(kinds->currentIndex());
+  EXPECT_EQ(condition.kind, 1);
+  EXPECT_EQ(Control<QTableWidget>(CCineGridCtrl::IDC)->columnCount(), 6);
+  EXPECT_TRUE(Control(CCalculCfgPage::IDC_DURATION)->isVisibleTo(window));
+  EXPECT_EQ(positions->GetText(), L"-5");
+  EXPECT_TRUE(messages->Messages().empty());
+  EXPECT_TRUE(window->OnCommand(CCalculCfgPage::ID_SAVE_STUDIES));
+  ASSERT_EQ(messages->Messages().size(), 1u);
+  EXPECT_EQ(messages->Messages()[0].text, L"Le champ « Nbre de positions » doit contenir un nombre ≥ 1 et ≤ 100000 !");
+  EXPECT_EQ(positions->GetText(), L"-5");
+  EXPECT_EQ(condition.positions, 12);
+  tvk::ui::SetMessageService(before);
+}
+
+// A change of study tab gives the focus to the tabs, and the state row of the last run does not
+// follow to the study shown next.
+TEST_F(WindowTest, AStudyTabChangeFocusesTheTabsAndForgetsTheLastRunsState)
+{
+  condition.names = {L"Essai", L"Autre"};
+  ASSERT_NE(Open(), nullptr);
+  window->show();
+  auto* state = Control<QLabel>(CCalculCfgPage::IDC_RUN_STATE);
+  window->RunCalculation();
+  WaitForRunEnd();
+  ASSERT_TRUE(state->isVisibleTo(window));
+  ASSERT_TRUE(state->text().startsWith(QString::fromUtf8("Calcul terminé")));
+  auto* tabs = Control<QTabBar>(CCalculCfgPage::IDC_STUDY_TABS);
+  tabs->setCurrentIndex(1);
+  EXPECT_EQ(condition.current, 1);
+  EXPECT_TRUE(tabs->hasFocus() || QApplication::focusWidget() == tabs);
+  EXPECT_FALSE(state->isVisibleTo(window));
+  EXPECT_FALSE(Control(CCalculCfgPage::IDC_PROGRESS)->isVisibleTo(window));
+  EXPECT_TRUE(window->OnCommand(CCalculCfgPage::ID_ADD_STUDY));
+  EXPECT_FALSE(state->isVisibleTo(window));
 }
 
 TEST_F(WindowTest, SettingsAreReadAtCreationAndWrittenWithTheStudies)

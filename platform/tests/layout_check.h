@@ -366,7 +366,11 @@ class Walker {
           continue;
         }
         const int need = fm.size(0, text).width();
-        if (need > room) {
+        // A view that cuts its cells on one line with an ellipsis may, where each such cell
+        // gives its whole text as its tip.
+        const bool cutAndTipped = table != nullptr && !wordWrap && table->textElideMode() != Qt::ElideNone &&
+                                  model->data(index, Qt::ToolTipRole).toString().trimmed() == text;
+        if (need > room && !cutAndTipped) {
           Fault(view, QString("cell (%1, %2) \"%3\" needs %4 px, has %5").arg(r).arg(c).arg(text).arg(need).arg(room));
           break;  // one cut cell tells the column
         }
