@@ -74,6 +74,7 @@ GRect LabelBox(const QFontMetrics& metrics, const QPoint& centre, const QString&
 
 void CPiece::UpdateRect() {
   m_box = GRect{m_record->x - 40, m_record->y - 15, m_record->x + 40, m_record->y + 15};
+  m_drawn = m_box;
 }
 
 void CPiece::MoveTo(const QPoint& point) {
@@ -82,10 +83,24 @@ void CPiece::MoveTo(const QPoint& point) {
   UpdateRect();
 }
 
-void CPiece::Draw(QPainter& painter, int shape, bool truncate) {
+void CPiece::FitBox(const QFontMetrics& metrics, const QString& label, const QRect& visible) {
+  m_box = FitLabelRect(metrics, Centre(), label);
+  m_drawn = m_box;
+  if (!visible.isValid()) return;
+  // Inward by what runs past one edge; a box wider than the area keeps its left edge in.
+  const int right = visible.left() + visible.width(), bottom = visible.top() + visible.height();
+  int dx = 0, dy = 0;
+  if (m_box.right > right) dx = right - m_box.right;
+  if (m_box.left + dx < visible.left()) dx = visible.left() - m_box.left;
+  if (m_box.bottom > bottom) dy = bottom - m_box.bottom;
+  if (m_box.top + dy < visible.top()) dy = visible.top() - m_box.top;
+  m_drawn = GRect{m_box.left + dx, m_box.top + dy, m_box.right + dx, m_box.bottom + dy};
+}
+
+void CPiece::Draw(QPainter& painter, int shape, bool truncate, const QRect& visible) {
   const QString label = truncate ? TruncateLabel(Name()) : Name();
-  m_box = FitLabelRect(painter.fontMetrics(), m_box.Centre(), label);
-  const QRect r = m_box.ToQRect();
+  FitBox(painter.fontMetrics(), label, visible);
+  const QRect r = m_drawn.ToQRect();
   if (shape == kShapeRoundRect) {
     painter.drawRoundedRect(r, 15, 15);
   } else if (shape == kShapeEllipse) {
@@ -96,11 +111,11 @@ void CPiece::Draw(QPainter& painter, int shape, bool truncate) {
   painter.drawText(r, kTextFlags, label);
 }
 
-void CPiece::DrawButton(QPainter& painter, bool pushed, bool truncate) {
+void CPiece::DrawButton(QPainter& painter, bool pushed, bool truncate, const QRect& visible) {
   const QString label = truncate ? TruncateLabel(Name()) : Name();
-  m_box = FitLabelRect(painter.fontMetrics(), m_box.Centre(), label);
-  drawButtonFrame(painter, m_box, pushed);
-  painter.drawText(m_box.ToQRect().translated(pushed ? QPoint(2, 2) : QPoint()), kTextFlags, label);
+  FitBox(painter.fontMetrics(), label, visible);
+  drawButtonFrame(painter, m_drawn, pushed);
+  painter.drawText(m_drawn.ToQRect().translated(pushed ? QPoint(2, 2) : QPoint()), kTextFlags, label);
 }
 
 // --- CLiaison

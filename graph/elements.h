@@ -45,18 +45,25 @@ class CPiece {
   QPoint Centre() const { return QPoint(m_record->x, m_record->y); }
   QString Name() const { return QString::fromStdWString(m_record->name); }
   const GRect& Box() const { return m_box; }
+  /// The box as last drawn: `Box()` shifted into the visible area.
+  const GRect& DrawnBox() const { return m_drawn; }
 
   void UpdateRect();
   void MoveTo(const QPoint& point);
-  bool HitTest(const QPoint& point) const { return m_box.Contains(point); }
-  void Draw(QPainter& painter, int shape, bool truncate);
-  void DrawButton(QPainter& painter, bool pushed, bool truncate);
+  bool HitTest(const QPoint& point) const { return m_drawn.Contains(point); }
+  /// Draws the part's box and name around its centre; a box that would run past the visible
+  /// area (logical coordinates) is shifted inward, the part's centre staying where it is.
+  void Draw(QPainter& painter, int shape, bool truncate, const QRect& visible = QRect());
+  void DrawButton(QPainter& painter, bool pushed, bool truncate, const QRect& visible = QRect());
 
   int m_halfWidth = 40;
   int m_halfHeight = 15;
 
  private:
+  void FitBox(const QFontMetrics& metrics, const QString& label, const QRect& visible);
+
   GRect m_box;
+  GRect m_drawn;
   CPartGraf* m_record;
 };
 

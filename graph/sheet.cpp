@@ -96,27 +96,11 @@ void CModelessGrafPropSheet::Evaluate() {
       if (!group[t]->Record()->placed) group[t]->Record()->angle = t * (6.28318530717958 / group.size());
   }
 
-  // The ellipse keeps each part's name, and the weight arrow beside it, inside the view.
-  const QFontMetrics metrics(m_page->DrawingFont());
-  int halfWidth = 0, halfHeight = 0;
-  for (const auto& part : m_parts) {
-    const QString label = m_page->View()->m_truncate ? TruncateLabel(part->Name()) : part->Name();
-    const GRect box = FitLabelRect(metrics, QPoint(), label);
-    halfWidth = std::max(halfWidth, (box.right - box.left) / 2 + 1);
-    halfHeight = std::max(halfHeight, (box.bottom - box.top) / 2 + 1);
-  }
-  double arrowX = 0.0, arrowY = 0.0;  // how far the arrows reach past their part's box
-  for (const auto& load : m_loads) {
-    const double reach = load->m_length + load->m_width / 2.0 + 2.0;
-    arrowX = std::max(arrowX, std::abs(std::cos(load->Record()->angle)) * reach);
-    arrowY = std::max(arrowY, std::abs(std::sin(load->Record()->angle)) * reach);
-  }
-  // Never flatter than a quarter of the view: a view too small for the drawing is grown below.
-  auto radius = [](int size, double margin) {
-    return std::max(0.25 * size, std::min(0.42 * size, size / 2.0 - margin));
-  };
-  const double radiusX = radius(right - left, halfWidth + arrowX);
-  const double radiusY = radius(bottom - top, halfHeight + arrowY);
+  // The parts stand on the ellipse of semi-axes 0.42 x the view's width and height; a name
+  // that would run past the view's edge is drawn shifted inward (`CPiece::Draw`).
+  constexpr double kEllipseRatio = 0.42;
+  const double radiusX = kEllipseRatio * (right - left);
+  const double radiusY = kEllipseRatio * (bottom - top);
   for (int i = 0; i < n; ++i) {
     CPartGraf* record = m_parts[i]->Record();
     if (!record->placed) {
