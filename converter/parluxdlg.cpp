@@ -113,7 +113,7 @@ QToolButton* CParluxDlg::MakeIconButton(int id, QStyle::StandardPixmap icon, con
 
 void CParluxDlg::BuildControls() {
   sheet_ = Named(new QLineEdit(this), IDC_SHEET);
-  auto* open = MakeIconButton(IDC_OPEN, QStyle::SP_DialogOpenButton, QStringLiteral("Lire un classeur"));
+  auto* open = MakeIconButton(IDC_OPEN, QStyle::SP_DialogOpenButton, QStringLiteral("Lire un fichier Excel"));
   save_ = MakeIconButton(IDC_SAVE, QStyle::SP_DialogSaveButton,
                          QStringLiteral("Enregistrer un fichier courbe"));
   save_->setEnabled(false);

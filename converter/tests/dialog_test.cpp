@@ -87,7 +87,7 @@ TEST(ParluxDialog, ControlsByIdentifier) {
   EXPECT_EQ(d.dlg.windowTitle(), "Parlux 1.0.0.4");
   for (int id : {1, 9, 1000, 1001, 1002, 1003, 1004, 1009, 1010, 1011, 1012, 1013, 1014})
     EXPECT_NE(d.Control<QWidget>(id), nullptr) << id;
-  const std::pair<int, const char*> tips[] = {{IDC_OPEN, "Lire un classeur"},
+  const std::pair<int, const char*> tips[] = {{IDC_OPEN, "Lire un fichier Excel"},
                                               {IDC_SAVE, "Enregistrer un fichier courbe"},
                                               {IDHELP, "Besoin d'aide ?"},
                                               {IDOK, "Sortie du programme"},
