@@ -1066,12 +1066,18 @@ TEST_F(LinkSheetTest, ThePresetButtonsFillTheShockEditsOnceTheContactIsFree)
     auto* rebound = page->findChild<CBrowseButton*>("1391");
     ASSERT_NE(restitution, nullptr);
     ASSERT_NE(rebound, nullptr);
+    // Buttons of 18 pixels in edits 1374 and 1375, "..." light grey while disabled.
+    for (CBrowseButton* button : {restitution, rebound}) EXPECT_EQ(button->width(), 18);
+    EXPECT_EQ(restitution->parentWidget()->objectName(), "1374");
+    EXPECT_EQ(rebound->parentWidget()->objectName(), "1375");
+    EXPECT_EQ(restitution->TextColour(), QColor(192, 192, 192));
     // Under forced contact the presets are not offered.
     EXPECT_FALSE(restitution->IsActive());
     restitution->click();
     EXPECT_EQ(shock.Restitution(), 0.0);
     page->findChild<QCheckBox*>("1382")->click();
     EXPECT_TRUE(restitution->IsActive());
+    EXPECT_EQ(restitution->TextColour(), QColor(0, 0, 255));
     restitution->click();
     rebound->click();
     EXPECT_DOUBLE_EQ(shock.Restitution(), 0.70);

@@ -185,6 +185,49 @@ TEST_F(StudyDialogTest, TheSmallDialogsHandTheirTextBack)
   EXPECT_EQ(Control<QLabel>(dialog, CConfigDlg::kIdCurrent)->text(), "Ouverte");
 }
 
+// The given name is looked for from the second entry on and round to the first: of two
+// entries that begin with it, the second is chosen; the first only when no other does.
+TEST_F(StudyDialogTest, TheConfigurationSearchStartsAfterTheFirstEntryAndWraps)
+{
+  struct Case {
+    std::vector<const wchar_t*> names;
+    const wchar_t* given;
+    const char* chosen;
+  };
+  for (const Case& c : {Case{{L"Défaut", L"Défaut-2", L"Ouverte"}, L"déf", "Défaut-2"},
+                        Case{{L"Défaut", L"Ouverte"}, L"DÉF", "Défaut"},
+                        Case{{L"Ouverte"}, L"ouv", "Ouverte"}}) {
+    CConfigDlg dialog;
+    for (const wchar_t* name : c.names) dialog.AddConfiguration(name);
+    dialog.SetConfiguration(c.given);
+    dialog.show();
+    auto* list = Control<QListWidget>(dialog, CConfigDlg::kIdList);
+    ASSERT_NE(list->currentItem(), nullptr) << c.chosen;
+    EXPECT_EQ(list->currentItem()->text(), QString::fromUtf8(c.chosen));
+  }
+}
+
+// The archive chosen without an extension takes ".zip", whatever dots its folders' names hold.
+TEST_F(StudyDialogTest, TheArchiveChosenWithoutExtensionTakesZip)
+{
+  struct Case {
+    const wchar_t* chosen;
+    const wchar_t* archive;
+  };
+  for (const Case& c : {Case{L"a.b/archive", L"a.b/archive.zip"}, Case{L"/home/jean.dupont/sauvegarde", L"/home/jean.dupont/sauvegarde.zip"},
+                        Case{L"/tmp/modele.tar", L"/tmp/modele.tar"}, Case{L"archive", L"archive.zip"}}) {
+    CUnfragAndZipDlg dialog;
+    dialog.show();
+    const auto chooser = CUnfragAndZipDlg::SetSaveChooser([&](QWidget*, std::wstring& path) {
+      path = c.chosen;
+      return true;
+    });
+    dialog.OnCommand(CUnfragAndZipDlg::kCmdBrowse);
+    CUnfragAndZipDlg::SetSaveChooser(chooser);
+    EXPECT_EQ(Control<QLineEdit>(dialog, CUnfragAndZipDlg::kIdFile)->text().toStdWString(), c.archive);
+  }
+}
+
 TEST_F(StudyDialogTest, TheArchiveDialogStartsFromItsNameAndTheOption)
 {
   UseFreshConfigHome();

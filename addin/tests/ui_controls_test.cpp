@@ -904,6 +904,23 @@ TEST(Panels, TheRollupsKeyTitleWheelAndWidth)
   EXPECT_EQ(rollup.verticalScrollBar()->value(), 60);
 }
 
+// A bare scroll window draws its own state: green, a red frame around the display it
+// scrolls, and its scroll position in its frame's title.
+TEST(Panels, ABareScrollWindowPaintsItsState)
+{
+  QWidget frame;
+  frame.resize(220, 170);
+  auto* scroll = new CScrollWnd(&frame);
+  scroll->setGeometry(0, 0, 220, 170);
+  frame.show();
+  scroll->SetDisplaySize(500, 400);
+  scroll->verticalScrollBar()->setValue(30);
+  const QImage picture = scroll->viewport()->grab().toImage();
+  EXPECT_EQ(frame.windowTitle(), "TestScroll (ScrollPos: 0, 30)");
+  EXPECT_EQ(QColor(picture.pixel(150, 100)), QColor(0, 255, 0));
+  EXPECT_EQ(QColor(picture.pixel(0, 100)), QColor(255, 0, 0));  // the frame's left side
+}
+
 // The collapsible panel: a line is a tenth of the range, a notch of 120 scrolls
 // (120 - 1) / 40 + 1 = 3 lines, and a press on a control inside a panel activates it.
 TEST(Panels, TheCollapsiblePanelsLineWheelAndChildPress)
@@ -921,12 +938,13 @@ TEST(Panels, TheCollapsiblePanelsLineWheelAndChildPress)
   }
   QScrollBar* bar = panel.verticalScrollBar();
   ASSERT_GT(bar->maximum(), 100);
-  EXPECT_EQ(bar->singleStep(), bar->maximum() / 10);
+  // The range's maximum is the panels' full height: the bar's maximum plus its page.
+  EXPECT_EQ(bar->singleStep(), (bar->maximum() + bar->pageStep()) / 10);
   bar->setValue(0);
   QWheelEvent notch(QPointF(50, 50), panel.mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(panel.viewport(), &notch);
-  EXPECT_EQ(bar->value(), std::min(bar->maximum(), 3 * (bar->maximum() / 10)));
+  EXPECT_EQ(bar->value(), std::min(bar->maximum(), 3 * bar->singleStep()));
   bar->setValue(0);
   EXPECT_EQ(panel.GetActivePanel(), -1);
   QTest::mouseClick(edits[1], Qt::LeftButton, {}, QPoint(5, 5));

@@ -32,6 +32,8 @@ namespace torvik_10102006 {
 namespace {
 
 constexpr double kTiny = 1e-20;
+/// The width of the presets' "..." buttons in the shock options (pixels).
+constexpr int kPresetButtonWidth = 18;
 constexpr double kDegreesToRadians = 0.01745329238474369;
 constexpr double kRadiansToDegrees = 57.295780181884766;
 
@@ -662,8 +664,9 @@ CShockOptions::CShockOptions(CLinkDataPage& page, int top, const char* restituti
   *m_rebound = 0.0;
   m_forced->setChecked(true);
   for (auto [edit, command] : {std::pair{m_restitution, int(kCmdRestitutionPresets)}, {m_rebound, int(kCmdReboundPresets)}}) {
-    CBrowseButton* button = AttachBrowseButton(edit, command);
-    QObject::connect(button, &CBrowseButton::command, &page, [this](int id) { ChoosePreset(id); });
+    // A button of 18 pixels without icons: "..." in blue while enabled, light grey while not.
+    AttachBrowseButton(edit, command, QIcon(), QIcon(), kPresetButtonWidth);
+    QObject::connect(FindBrowseButton(edit), &CBrowseButton::command, &page, [this](int id) { ChoosePreset(id); });
   }
   QObject::connect(m_height, &QCheckBox::clicked, &page, [this] { Update(); });
   Update();

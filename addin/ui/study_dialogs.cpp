@@ -59,8 +59,16 @@ bool ChooseArchiveWithDialog(QWidget* parent, std::wstring& path)
                                    QStringLiteral("Fichiers Archive (*.zip);;Tous les fichiers (*)"));
   if (chosen.isEmpty()) return false;
   path = chosen.toStdWString();
-  if (!chosen.contains(QLatin1Char('.'))) path += L".zip";
   return true;
+}
+
+// The default extension goes to a file name that has none, whatever dots its folders hold.
+std::wstring WithArchiveExtension(const std::wstring& path)
+{
+  const std::size_t slash = path.find_last_of(L'/');
+  const std::size_t name = slash == std::wstring::npos ? 0 : slash + 1;
+  if (name >= path.size() || path.find(L'.', name) != std::wstring::npos) return path;
+  return path + L".zip";
 }
 
 CUnfragAndZipDlg::SaveChooser& ArchiveChooser()
@@ -109,8 +117,11 @@ bool CConfigDlg::OnInitDialog()
   const std::wstring given = m_strConfiguration;
   for (const std::wstring& name : m_names) m_list->addItem(QString::fromStdWString(name));
   if (!given.empty()) {
-    // The first entry, in list order, that begins with the given name (without case).
-    for (int i = 0; i < m_list->count(); ++i) {
+    // An entry that begins with the given name (without case), looked for from the second
+    // entry on and round to the first, as a list box's search from entry 0 goes.
+    const int count = m_list->count();
+    for (int k = 1; k <= count; ++k) {
+      const int i = k % count;
       if (m_list->item(i)->text().startsWith(QString::fromStdWString(given), Qt::CaseInsensitive)) {
         m_list->setCurrentRow(i);
         break;
@@ -347,7 +358,7 @@ void CUnfragAndZipDlg::OnBrowse()
   std::wstring path = m_file->text().toStdWString();
   m_strArchive = path;
   if (!ArchiveChooser()(this, path) || path.empty()) return;
-  SetArchiveName(path);
+  SetArchiveName(WithArchiveExtension(path));
 }
 
 bool CUnfragAndZipDlg::OnCommand(int id)

@@ -160,6 +160,29 @@ void CScrollWnd::UpdateScrollBars()
   setHorizontalScrollBarPolicy(m_display.width() > client.width() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
+void CScrollWnd::paintEvent(QPaintEvent*)
+{
+  // A bare scroll window shows its own state: what it scrolls and where it stands.
+  QPainter painter(viewport());
+  painter.fillRect(viewport()->rect(), QColor(0, 255, 0));
+  const QPoint position = GetScrollPosition();
+  painter.setPen(QColor(255, 0, 0));
+  painter.drawRect(QRect(-position, m_display).adjusted(0, 0, -1, -1));
+  painter.setPen(Qt::black);
+  const QRect client = viewport()->rect();
+  const int line = painter.fontMetrics().height();
+  const QString texts[] = {
+      QString::asprintf("PageSize: %d x %d", m_display.width() > client.width() ? client.width() : 0,
+                        m_display.height() > client.height() ? client.height() : 0),
+      QString::asprintf("DisplaySize: %d x %d", m_display.width(), m_display.height()),
+      QString::asprintf("ClientRect(x,y,cx,cy): %d, %d, %d, %d", client.x(), client.y(), client.width(),
+                        client.height())};
+  for (int i = 0; i < 3; ++i) painter.drawText(QPoint(10 - position.x(), 10 + (i + 1) * line - position.y()), texts[i]);
+  if (window() != this) {
+    window()->setWindowTitle(QString::asprintf("TestScroll (ScrollPos: %d, %d)", position.x(), position.y()));
+  }
+}
+
 void CScrollWnd::resizeEvent(QResizeEvent* event)
 {
   QAbstractScrollArea::resizeEvent(event);
@@ -609,8 +632,9 @@ void CCollapsiblePanel::UpdateScrollRange()
   const int bottom = GetPanelRect(GetPanelCount() - 1, true).bottom() + m_marginY + verticalScrollBar()->value();
   verticalScrollBar()->setPageStep(viewport()->height());
   verticalScrollBar()->setRange(0, std::max(0, bottom - viewport()->height()));
-  // A line is a tenth of the range.
-  verticalScrollBar()->setSingleStep(std::max(1, verticalScrollBar()->maximum() / 10));
+  // A line is a tenth of the whole range, the panels' full height (the bar's own maximum is
+  // that height less a page).
+  verticalScrollBar()->setSingleStep(std::max(1, bottom / 10));
 }
 
 void CCollapsiblePanel::wheelEvent(QWheelEvent* event)

@@ -97,6 +97,9 @@ class CScrollWnd : public QAbstractScrollArea {
   void UpdateScrollBars();
 
  protected:
+  /// A bare scroll window's picture of its state: green background, a red frame around what
+  /// it scrolls, its page, display and client sizes; its scroll position in the frame's title.
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   /// One line step (60 pixels) per notch at the system's three lines a notch:
   /// lines x (|delta| / 120) / 3 steps, at least one; a whole page when the system scrolls by
