@@ -1,0 +1,214 @@
+// The contact rules that find mates from the faces of an assembly's parts, and the mate
+// records they become in the assembly file.
+#include "platform/cad/contact_mates.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/cad/math.h"
+
+namespace tvk::cad {
+namespace {
+
+// A face with its surface in assembly coordinates.
+struct PlacedFace : ContactFace {
+  std::shared_ptr<Face> face;
+  std::string reference;  // "Bati-1#hole_a"
+  bool nameable = false;  // its name finds it again in its part, so a mate can name it
+  Placement placement{};  // of its component
+};
+
+struct PlacedPart {
+  std::shared_ptr<Component> component;
+  std::vector<PlacedFace> faces;
+  std::array<double, 6> box{};
+  double size = 0;  // diagonal of its box
+};
+
+PlacedPart PlacePart(const std::shared_ptr<Component>& c) {
+  PlacedPart part;
+  part.component = c;
+  if (c->GetBox(0, part.box)) {
+    part.size = Norm(Sub({part.box[3], part.box[4], part.box[5]}, {part.box[0], part.box[1], part.box[2]}));
+  }
+  const Placement p = c->GetPlacement();
+  const auto model = c->GetModelDoc();
+  for (const auto& body : c->GetBodies()) {
+    for (const auto& f : body->GetFaces()) {
+      PlacedFace pf;
+      pf.face = f;
+      pf.reference = c->Name() + "#" + f->ModelName();
+      pf.surface = f->GetSurface()->GetGeometry();
+      pf.surface.origin = TransformPoint(p, pf.surface.origin);
+      pf.surface.axis = TransformVector(p, pf.surface.axis);
+      pf.surface.x_dir = TransformVector(p, pf.surface.x_dir);
+      pf.reversed = f->IsReversed();
+      pf.uv = f->GetUVBounds();
+      pf.placement = p;
+      pf.nameable = model && model->EntityByName(f->ModelName()) == f;
+      part.faces.push_back(std::move(pf));
+    }
+  }
+  return part;
+}
+
+bool BoxesMeet(const std::array<double, 6>& a, const std::array<double, 6>& b, double tol) {
+  for (int i = 0; i < 3; ++i) {
+    if (a[i] > b[i + 3] + tol || b[i] > a[i + 3] + tol) return false;
+  }
+  return true;
+}
+
+double DistanceToAxis(const Vec3& q, const Vec3& origin, const Vec3& axis) {
+  const Vec3 d = Sub(q, origin);
+  return Norm(Sub(d, Mul(axis, Dot(d, axis))));
+}
+
+// Sine of the angle between two lines (directions of either sense).
+double LineSine(const Vec3& a, const Vec3& b) { return Norm(Cross(Unit(a), Unit(b))); }
+
+// Interval [lo, hi] that a cylindrical face covers along `axis` from `origin`.
+std::array<double, 2> AxialExtent(const ContactFace& f, const Vec3& origin, const Vec3& axis) {
+  const double base = Dot(Sub(f.surface.origin, origin), axis);
+  const double sense = Dot(f.surface.axis, axis);
+  const double a = base + sense * f.uv[2], b = base + sense * f.uv[3];
+  return {std::min(a, b), std::max(a, b)};
+}
+
+// Length along the axis that two coaxial cylindrical faces share; negative for a gap.
+double AxialOverlap(const ContactFace& a, const ContactFace& b) {
+  const Vec3 axis = Unit(a.surface.axis);
+  const auto ea = AxialExtent(a, a.surface.origin, axis), eb = AxialExtent(b, a.surface.origin, axis);
+  return std::min(ea[1], eb[1]) - std::max(ea[0], eb[0]);
+}
+
+Vec3 OutwardNormal(const ContactFace& f) { return Unit(f.reversed ? Mul(f.surface.axis, -1) : f.surface.axis); }
+
+// True when a triangle centre of `from` lies on `onto`: the faces share area, not an edge.
+bool SharesArea(const PlacedFace& from, const PlacedFace& onto, double tol) {
+  std::vector<double> corners, normals;
+  const int n = from.face->GetTessellation(corners, normals);
+  const auto back = InvertPlacement(onto.placement);
+  if (!back) return false;
+  for (int t = 0; t < n; ++t) {
+    Vec3 centre{};
+    for (int k = 0; k < 3; ++k) {
+      const Vec3 corner{corners[9 * t + 3 * k], corners[9 * t + 3 * k + 1], corners[9 * t + 3 * k + 2]};
+      centre = Add(centre, Mul(corner, 1.0 / 3));
+    }
+    const Vec3 local = TransformPoint(*back, TransformPoint(from.placement, centre));
+    Vec3 closest{};
+    if (onto.face->GetClosestPointOn(local, closest) && Norm(Sub(closest, local)) <= tol) return true;
+  }
+  return false;
+}
+
+// The mate two faces make, if any: its type and the label of its surfaces.
+bool MateOfFaces(const PlacedFace& a, const PlacedFace& b, double tol, ContactMate& mate) {
+  const SurfaceKind ka = a.surface.kind, kb = b.surface.kind;
+  if (ka != kb || !a.nameable || !b.nameable) return false;
+  if (ka == SurfaceKind::kCylinder && CylindersConcentric(a, b, tol)) {
+    mate.type = kMateConcentric;
+    mate.surfaces = "cylindre / cylindre";
+  } else if (ka == SurfaceKind::kPlane && PlanesOpposed(a, b, tol) && (SharesArea(a, b, tol) || SharesArea(b, a, tol))) {
+    mate.type = kMateCoincident;
+    mate.surfaces = "plan / plan";
+  } else if (ka == SurfaceKind::kSphere && SpheresConcentric(a, b, tol)) {
+    mate.type = kMateConcentric;
+    mate.surfaces = "sphère / sphère";
+  } else {
+    return false;
+  }
+  mate.entities[0] = a.reference;
+  mate.entities[1] = b.reference;
+  return true;
+}
+
+bool PartsTouch(const ModelDoc& doc, const PlacedPart& a, const PlacedPart& b, double tol) {
+  for (const PlacedFace& fa : a.faces) {
+    for (const PlacedFace& fb : b.faces) {
+      double d = 0;
+      Vec3 pa{}, pb{};
+      if (doc.GetMinimumDistance(fa.face, fb.face, d, pa, pb) && d <= tol) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CylindersConcentric(const ContactFace& a, const ContactFace& b, double tol) {
+  if (LineSine(a.surface.axis, b.surface.axis) > kContactAngleTolerance) return false;
+  if (DistanceToAxis(b.surface.origin, a.surface.origin, Unit(a.surface.axis)) > tol) return false;
+  if (std::fabs(a.surface.radius - b.surface.radius) > tol) return false;
+  const double overlap = AxialOverlap(a, b);
+  if (a.reversed != b.reversed) return overlap > tol;  // a pin in a hole
+  return a.reversed && overlap >= -tol;                 // two bores end to end
+}
+
+bool SpheresConcentric(const ContactFace& a, const ContactFace& b, double tol) {
+  return a.reversed != b.reversed && Norm(Sub(a.surface.origin, b.surface.origin)) <= tol &&
+         std::fabs(a.surface.radius - b.surface.radius) <= tol;
+}
+
+bool PlanesOpposed(const ContactFace& a, const ContactFace& b, double tol) {
+  const Vec3 na = OutwardNormal(a), nb = OutwardNormal(b);
+  if (Dot(na, nb) >= 0 || LineSine(na, nb) > kContactAngleTolerance) return false;
+  return std::fabs(Dot(Sub(b.surface.origin, a.surface.origin), na)) <= tol &&
+         std::fabs(Dot(Sub(a.surface.origin, b.surface.origin), nb)) <= tol;
+}
+
+ContactFindings FindContactMates(const std::shared_ptr<ModelDoc>& doc) {
+  ContactFindings found;
+  auto assembly = As<AssemblyDoc>(doc);
+  if (!assembly) return found;
+  std::vector<PlacedPart> parts;
+  for (const auto& c : assembly->GetComponents(true)) {
+    if (!c->IsSuppressed()) parts.push_back(PlacePart(c));
+  }
+  for (size_t i = 0; i < parts.size(); ++i) {
+    for (size_t j = i + 1; j < parts.size(); ++j) {
+      const double tol = kContactRelativeTolerance * std::max(parts[i].size, parts[j].size);
+      if (!BoxesMeet(parts[i].box, parts[j].box, tol)) continue;
+      bool any = false;
+      for (const PlacedFace& fa : parts[i].faces) {
+        for (const PlacedFace& fb : parts[j].faces) {
+          ContactMate mate;
+          if (MateOfFaces(fa, fb, tol, mate)) {
+            found.mates.push_back(std::move(mate));
+            any = true;
+          }
+        }
+      }
+      if (!any && PartsTouch(*doc, parts[i], parts[j], tol)) {
+        found.unrecognised.push_back({{parts[i].component->Name(), parts[j].component->Name()}});
+      }
+    }
+  }
+  return found;
+}
+
+bool DocumentHasMates(const std::shared_ptr<ModelDoc>& doc) {
+  if (!doc) return false;
+  for (const auto& f : doc->GetFeatures()) {
+    if (f->GetTypeName() == "MateGroup" && !f->GetSubFeatures().empty()) return true;
+  }
+  return false;
+}
+
+std::vector<MateDef> ContactMateDefinitions(const std::vector<ContactMate>& mates) {
+  std::vector<MateDef> defs;
+  int concentric = 0, coincident = 0;
+  for (const ContactMate& m : mates) {
+    MateDef d;
+    d.type = m.type;
+    d.name = m.type == kMateConcentric ? "Coaxialité" + std::to_string(++concentric)
+                                       : "Coïncidence" + std::to_string(++coincident);
+    d.entities = {m.entities[0], m.entities[1]};
+    defs.push_back(std::move(d));
+  }
+  return defs;
+}
+
+}  // namespace tvk::cad

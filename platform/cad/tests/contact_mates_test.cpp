@@ -1,0 +1,230 @@
+// Mates found from contacting faces: each rule on both sides of its tolerance, the bundled
+// four-bar and slider-crank with their mates stripped, a block on a plate, a ball
+// on a plate (a contact no rule recognises) and parts that do not touch.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+
+#include "platform/cad/contact_mates.h"
+#include "platform/cad/math.h"
+#include "platform/cad/tests/cad_test_support.h"
+
+namespace {
+
+using namespace tvk::cad;
+using tvk_cad_test::ExamplePath;
+using tvk_cad_test::ReadText;
+
+constexpr double kTol = 1e-3;  // the tolerance the rule tests hand to the rules
+
+ContactFace Cylinder(Vec3 origin, Vec3 axis, double radius, double v0, double v1, bool hole) {
+  ContactFace f;
+  f.surface.kind = SurfaceKind::kCylinder;
+  f.surface.origin = origin;
+  f.surface.axis = Unit(axis);
+  f.surface.radius = radius;
+  f.reversed = hole;
+  f.uv = {0, 6.283185307179586, v0, v1};
+  return f;
+}
+
+ContactFace Sphere(Vec3 centre, double radius, bool seat) {
+  ContactFace f;
+  f.surface.kind = SurfaceKind::kSphere;
+  f.surface.origin = centre;
+  f.surface.radius = radius;
+  f.reversed = seat;
+  return f;
+}
+
+ContactFace Plane(Vec3 origin, Vec3 normal) {
+  ContactFace f;
+  f.surface.origin = origin;
+  f.surface.axis = Unit(normal);
+  return f;
+}
+
+TEST(CadContactRules, EachRuleOnBothSidesOfItsTolerance) {
+  const double in = 0.5 * kTol, out = 2 * kTol;
+  const double a_in = 0.5 * kContactAngleTolerance, a_out = 2 * kContactAngleTolerance;
+  const ContactFace pin = Cylinder({0, 0, 0}, {0, 0, 1}, 1, 0, 1, false);
+  const ContactFace bore = Cylinder({0, 0, 0}, {0, 0, 1}, 1, 1, 2, true);
+  struct Case {
+    const char* what;
+    ContactFace a, b;
+    bool expected;
+  };
+  const Case cylinders[] = {
+      {"pin in a hole, overlap above tol", pin, Cylinder({0, 0, 0}, {0, 0, 1}, 1, 1 - out, 2, true), true},
+      {"pin in a hole, overlap below tol", pin, Cylinder({0, 0, 0}, {0, 0, 1}, 1, 1 - in, 2, true), false},
+      {"pin in a hole, axis offset within", pin, Cylinder({in, 0, 0}, {0, 0, 1}, 1, 0, 1, true), true},
+      {"pin in a hole, axis offset beyond", pin, Cylinder({out, 0, 0}, {0, 0, 1}, 1, 0, 1, true), false},
+      {"pin in a hole, radii within", pin, Cylinder({0, 0, 0}, {0, 0, 1}, 1 + in, 0, 1, true), true},
+      {"pin in a hole, radii beyond", pin, Cylinder({0, 0, 0}, {0, 0, 1}, 1 + out, 0, 1, true), false},
+      {"pin in a hole, axes within the angle", pin, Cylinder({0, 0, 0}, {a_in, 0, 1}, 1, 0, 1, true), true},
+      {"pin in a hole, axes beyond the angle", pin, Cylinder({0, 0, 0}, {a_out, 0, 1}, 1, 0, 1, true), false},
+      {"bores end to end, gap within", Cylinder({0, 0, 0}, {0, 0, 1}, 1, 0, 1 - in, true), bore, true},
+      {"bores end to end, gap beyond", Cylinder({0, 0, 0}, {0, 0, 1}, 1, 0, 1 - out, true), bore, false},
+      {"bores end to end, opposite axes", Cylinder({0, 0, 1}, {0, 0, -1}, 1, 0, 1, true), bore, true},
+      {"two outer cylinders", pin, Cylinder({0, 0, 0}, {0, 0, 1}, 1, 0.5, 2, false), false},
+  };
+  for (const Case& c : cylinders) {
+    EXPECT_EQ(CylindersConcentric(c.a, c.b, kTol), c.expected) << c.what;
+    EXPECT_EQ(CylindersConcentric(c.b, c.a, kTol), c.expected) << c.what << ", swapped";
+  }
+  const ContactFace ball = Sphere({1, 2, 3}, 0.5, false);
+  const Case spheres[] = {
+      {"ball in its seat", ball, Sphere({1, 2, 3}, 0.5, true), true},
+      {"centres within", ball, Sphere({1, 2, 3 + in}, 0.5, true), true},
+      {"centres beyond", ball, Sphere({1, 2, 3 + out}, 0.5, true), false},
+      {"radii within", ball, Sphere({1, 2, 3}, 0.5 + in, true), true},
+      {"radii beyond", ball, Sphere({1, 2, 3}, 0.5 + out, true), false},
+      {"two balls", ball, Sphere({1, 2, 3}, 0.5, false), false},
+  };
+  for (const Case& c : spheres) {
+    EXPECT_EQ(SpheresConcentric(c.a, c.b, kTol), c.expected) << c.what;
+    EXPECT_EQ(SpheresConcentric(c.b, c.a, kTol), c.expected) << c.what << ", swapped";
+  }
+  const ContactFace floor = Plane({0, 0, 0}, {0, 0, 1});
+  const Case planes[] = {
+      {"face on face", floor, Plane({5, 3, 0}, {0, 0, -1}), true},
+      {"gap within", floor, Plane({0, 0, in}, {0, 0, -1}), true},
+      {"gap beyond", floor, Plane({0, 0, out}, {0, 0, -1}), false},
+      {"normals within the angle", floor, Plane({0, 0, 0}, {a_in, 0, -1}), true},
+      {"normals beyond the angle", floor, Plane({0, 0, 0}, {a_out, 0, -1}), false},
+      {"flush faces, same normal", floor, Plane({1, 0, 0}, {0, 0, 1}), false},
+  };
+  for (const Case& c : planes) {
+    EXPECT_EQ(PlanesOpposed(c.a, c.b, kTol), c.expected) << c.what;
+    EXPECT_EQ(PlanesOpposed(c.b, c.a, kTol), c.expected) << c.what << ", swapped";
+  }
+  ContactFace hole_face = floor;
+  hole_face.reversed = true;  // a plane whose face is reversed faces down
+  EXPECT_TRUE(PlanesOpposed(floor, hole_face, kTol));
+}
+
+// One mate as a comparable row: type and its two entities in sorted order.
+using MateRow = std::tuple<int, std::string, std::string>;
+MateRow Row(int type, std::string a, std::string b) {
+  if (b < a) std::swap(a, b);
+  return {type, a, b};
+}
+std::multiset<MateRow> Rows(const std::vector<ContactMate>& mates) {
+  std::multiset<MateRow> rows;
+  for (const ContactMate& m : mates) rows.insert(Row(m.type, m.entities[0], m.entities[1]));
+  return rows;
+}
+std::multiset<MateRow> Rows(const std::vector<MateDef>& mates) {
+  std::multiset<MateRow> rows;
+  for (const MateDef& m : mates) rows.insert(Row(m.type, m.entities.at(0), m.entities.at(1)));
+  return rows;
+}
+
+DocumentDef ExampleDefinition(const std::string& name) {
+  std::string error;
+  auto def = ParseAssemblyText(ReadText(ExamplePath(name)), &error);
+  EXPECT_TRUE(def) << error;
+  return def ? *def : DocumentDef{};
+}
+
+std::shared_ptr<ModelDoc> Open(const std::shared_ptr<Application>& app, const DocumentDef& def) {
+  std::string error;
+  auto doc = OpenDocumentText(app, WriteAssemblyText(def), "contacts", &error);
+  EXPECT_TRUE(doc) << error;
+  return doc;
+}
+
+TEST(CadContactMates, StrippedFourBarGivesBackItsMates) {
+  DocumentDef def = ExampleDefinition("four-bar");
+  const std::vector<MateDef> drawn = def.top.mates;
+  ASSERT_EQ(drawn.size(), 8u);
+  def.top.mates.clear();
+  auto doc = Open(CreateApplication(), def);
+  ASSERT_TRUE(doc);
+  EXPECT_FALSE(DocumentHasMates(doc));
+  const ContactFindings found = FindContactMates(doc);
+  EXPECT_EQ(Rows(found.mates), Rows(drawn));
+  EXPECT_TRUE(found.unrecognised.empty());
+}
+
+TEST(CadContactMates, FoundMatesAreSavedAndHold) {
+  DocumentDef def = ExampleDefinition("four-bar");
+  def.top.mates.clear();
+  auto app = CreateApplication();
+  const ContactFindings found = FindContactMates(Open(app, def));
+  def.top.mates = ContactMateDefinitions(found.mates);
+  ASSERT_EQ(def.top.mates.size(), 8u);
+  EXPECT_EQ(def.top.mates.front().name, found.mates.front().type == kMateConcentric ? "Coaxialité1" : "Coïncidence1");
+  std::set<std::string> names;
+  for (const MateDef& m : def.top.mates) names.insert(m.name);
+  EXPECT_EQ(names.size(), def.top.mates.size());
+  auto doc = Open(app, def);
+  ASSERT_TRUE(doc);
+  EXPECT_TRUE(DocumentHasMates(doc));
+  const auto residuals = CheckMates(doc);
+  EXPECT_EQ(residuals.size(), 8u);
+  for (const MateResidual& r : residuals) {
+    EXPECT_TRUE(r.checked && Holds(r)) << DescribeResidual(r);
+  }
+}
+
+// The slider-crank's piston is guided by a mate between two flush faces, which touch nowhere:
+// its pivots and the faces it rests on are found, the flush pair is not.
+TEST(CadContactMates, StrippedSliderCrankGivesItsContactMates) {
+  DocumentDef def = ExampleDefinition("slider-crank");
+  std::vector<MateDef> expected;
+  for (const MateDef& m : def.top.mates) {
+    if (!(m.entities.at(0) == "Bati-1#side_0" && m.entities.at(1) == "Piston-1#side_0")) expected.push_back(m);
+  }
+  ASSERT_EQ(expected.size(), def.top.mates.size() - 1);
+  def.top.mates.clear();
+  const ContactFindings found = FindContactMates(Open(CreateApplication(), def));
+  EXPECT_EQ(Rows(found.mates), Rows(expected));
+  EXPECT_TRUE(found.unrecognised.empty());
+}
+
+// Two parts of one body each: a plate and a second solid placed on it.
+std::shared_ptr<ModelDoc> OnPlate(const std::shared_ptr<Application>& app, const std::string& generator,
+                                  const std::string& origin) {
+  std::string error;
+  auto doc = OpenDocumentText(app, R"({"format": "tvkasm", "version": 1, "type": "assembly", "parts": [
+      {"name": "Plaque", "bodies": [{"name": "Corps", "generator": {"kind": "box", "size_x": 0.2, "size_y": 0.2, "size_z": 0.01}}]},
+      {"name": "Objet", "bodies": [{"name": "Corps", "generator": )" + generator + R"(}]}],
+    "components": [
+      {"name": "Plaque-1", "part": "Plaque", "placement": {"origin": [0, 0, -0.005], "x_dir": [1, 0, 0], "y_dir": [0, 1, 0]}},
+      {"name": "Objet-1", "part": "Objet", "placement": {"origin": )" + origin + R"(, "x_dir": [1, 0, 0], "y_dir": [0, 1, 0]}}]})",
+                              "plate", &error);
+  EXPECT_TRUE(doc) << error;
+  return doc;
+}
+
+TEST(CadContactMates, BlockOnAPlateGivesOnePlaneContact) {
+  const std::string block = R"({"kind": "box", "size_x": 0.05, "size_y": 0.03, "size_z": 0.02})";
+  const ContactFindings found = FindContactMates(OnPlate(CreateApplication(), block, "[0.02, 0.01, 0.01]"));
+  std::multiset<MateRow> expected = {Row(kMateCoincident, "Plaque-1#top", "Objet-1#bottom")};
+  EXPECT_EQ(Rows(found.mates), expected);
+  ASSERT_EQ(found.mates.size(), 1u);
+  EXPECT_EQ(found.mates[0].surfaces, "plan / plan");
+  EXPECT_TRUE(found.unrecognised.empty());
+}
+
+TEST(CadContactMates, BallOnAPlateIsAnUnrecognisedContact) {
+  const std::string ball = R"({"kind": "sphere", "radius": 0.01})";
+  const ContactFindings found = FindContactMates(OnPlate(CreateApplication(), ball, "[0.03, 0, 0.01]"));
+  EXPECT_TRUE(found.mates.empty());
+  ASSERT_EQ(found.unrecognised.size(), 1u);
+  EXPECT_EQ(found.unrecognised[0].components[0], "Plaque-1");
+  EXPECT_EQ(found.unrecognised[0].components[1], "Objet-1");
+}
+
+TEST(CadContactMates, PartsApartGiveNothing) {
+  const std::string block = R"({"kind": "box", "size_x": 0.05, "size_y": 0.03, "size_z": 0.02})";
+  // 0.2 m parts: the contact tolerance is about 3e-7 m; a gap of 1e-5 m is no contact.
+  EXPECT_TRUE(FindContactMates(OnPlate(CreateApplication(), block, "[0.02, 0.01, 0.01001]")).Empty());
+  const ContactFindings close = FindContactMates(OnPlate(CreateApplication(), block, "[0.02, 0.01, 0.01000001]"));
+  EXPECT_EQ(close.mates.size(), 1u);
+}
+
+}  // namespace
