@@ -44,6 +44,10 @@ bool SuppressComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& 
 /// reason in *why.
 bool RenameFeature(const std::shared_ptr<ModelDoc>& doc, const std::string& old_name, const std::string& new_name,
                    std::string* why = nullptr);
+/// Adds mates to an assembly's mate group, as the user's mate command does (a rebuild): they
+/// are saved with it. False with the reason in *why, and nothing added, when a name is taken
+/// or refused or an entity cannot be found.
+bool AddMates(const std::shared_ptr<ModelDoc>& doc, const std::vector<MateDef>& mates, std::string* why = nullptr);
 /// Moves a component as the user drags it: the move, then a rebuild.
 bool UserMoveComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& path, const Placement& placement);
 /// Hides or shows a component in the active configuration: no rebuild, a repaint.

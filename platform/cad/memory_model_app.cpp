@@ -2,6 +2,8 @@
 // back, its attribute definitions, the math objects and the application, and the entry points.
 #include "platform/cad/memory_model.h"
 
+#include <set>
+
 #include "platform/cad/memory_model_documents.h"
 
 namespace tvk::cad::memory_detail {
@@ -777,6 +779,37 @@ bool RenameFeature(const std::shared_ptr<ModelDoc>& doc, const std::string& old_
   f->name_ = new_name;
   ++d->stamp_;
   d->events_.Fire(19, {NumberArg(2), TextArg(old_name), TextArg(new_name)});
+  return true;
+}
+
+bool AddMates(const std::shared_ptr<ModelDoc>& doc, const std::vector<MateDef>& mates, std::string* why) {
+  auto refuse = [why](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  auto d = std::dynamic_pointer_cast<DocImpl>(doc);
+  if (!d || d->def_.type != kDocAssembly || !d->mate_group_) return refuse("not an assembly of this program");
+  std::set<std::string> names;
+  for (const MateDef& m : mates) {
+    if (const std::string reason = NameRefusal(m.name); !reason.empty()) {
+      return refuse("the name \"" + m.name + "\" " + reason);
+    }
+    if (d->FeatureByName(m.name) || d->all_.count(m.name) || !names.insert(m.name).second) {
+      return refuse("the name \"" + m.name + "\" is taken");
+    }
+  }
+  std::vector<std::shared_ptr<MateImpl>> made;
+  std::shared_ptr<FeatureImpl> group;
+  try {
+    group = Builder(d).MakeMates(mates, nullptr, "", made);
+  } catch (const Builder::BuildError& e) {
+    return refuse(e.message);
+  }
+  auto& subs = d->mate_group_->subs_;
+  subs.insert(subs.end(), group->subs_.begin(), group->subs_.end());
+  d->mates_.insert(d->mates_.end(), made.begin(), made.end());
+  d->def_.top.mates.insert(d->def_.top.mates.end(), mates.begin(), mates.end());
+  d->Rebuilt();
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <tuple>
 
@@ -149,25 +150,52 @@ TEST(CadContactMates, StrippedFourBarGivesBackItsMates) {
   EXPECT_TRUE(found.unrecognised.empty());
 }
 
-TEST(CadContactMates, FoundMatesAreSavedAndHold) {
+TEST(CadContactMates, FoundMatesAreAddedSavedAndHold) {
   DocumentDef def = ExampleDefinition("four-bar");
   def.top.mates.clear();
   auto app = CreateApplication();
-  const ContactFindings found = FindContactMates(Open(app, def));
-  def.top.mates = ContactMateDefinitions(found.mates);
-  ASSERT_EQ(def.top.mates.size(), 8u);
-  EXPECT_EQ(def.top.mates.front().name, found.mates.front().type == kMateConcentric ? "Coaxialité1" : "Coïncidence1");
-  std::set<std::string> names;
-  for (const MateDef& m : def.top.mates) names.insert(m.name);
-  EXPECT_EQ(names.size(), def.top.mates.size());
   auto doc = Open(app, def);
   ASSERT_TRUE(doc);
+  const std::int64_t stamp = doc->GetUpdateStamp();
+  const ContactFindings found = FindContactMates(doc);
+  const std::vector<MateDef> defs = ContactMateDefinitions(found.mates);
+  ASSERT_EQ(defs.size(), 8u);
+  EXPECT_EQ(defs.front().name, found.mates.front().type == kMateConcentric ? "Coaxialité1" : "Coïncidence1");
+  std::string why;
+  ASSERT_TRUE(AddMates(doc, defs, &why)) << why;
+  EXPECT_GT(doc->GetUpdateStamp(), stamp);
   EXPECT_TRUE(DocumentHasMates(doc));
-  const auto residuals = CheckMates(doc);
+  // A second time every name is taken: refused, nothing added.
+  EXPECT_FALSE(AddMates(doc, defs, &why));
+  EXPECT_NE(why.find("is taken"), std::string::npos) << why;
+  const auto saved = CurrentDefinition(doc);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(Rows(saved->top.mates), Rows(found.mates));
+  auto reopened = Open(app, *saved);
+  ASSERT_TRUE(reopened);
+  const auto residuals = CheckMates(reopened);
   EXPECT_EQ(residuals.size(), 8u);
   for (const MateResidual& r : residuals) {
     EXPECT_TRUE(r.checked && Holds(r)) << DescribeResidual(r);
   }
+}
+
+TEST(CadContactMates, AMateOnAMissingFaceAddsNothing) {
+  DocumentDef def = ExampleDefinition("four-bar");
+  def.top.mates.clear();
+  auto doc = Open(CreateApplication(), def);
+  ASSERT_TRUE(doc);
+  MateDef good, bad;
+  good.name = "Coaxialité1";
+  good.type = kMateConcentric;
+  good.entities = {"Bati-1#hole_a", "Manivelle-1#hole_a"};
+  bad = good;
+  bad.name = "Coaxialité2";
+  bad.entities = {"Bati-1#hole_z", "Manivelle-1#hole_a"};
+  std::string why;
+  EXPECT_FALSE(AddMates(doc, {good, bad}, &why));
+  EXPECT_NE(why.find("hole_z"), std::string::npos) << why;
+  EXPECT_FALSE(DocumentHasMates(doc));
 }
 
 // The slider-crank's piston is guided by a mate between two flush faces, which touch nowhere:
