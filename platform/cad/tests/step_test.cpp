@@ -251,6 +251,13 @@ TEST(StepFile, HostileFilesAreRefusedWithTheirReason) {
       "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('x','2026-01-01T00:00:00',(''),(''),'','','');\n"
       "FILE_SCHEMA(('AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }'));\nENDSEC;\nDATA;\n";
   const std::string fixture = ReadText(StepFixture("four-bar"));
+  // The four-bar with the crank's placement point given a parenthesis too many: Open
+  // CASCADE's own transfer crashes on it, inside the reader helper.
+  std::string damaged = fixture;
+  const std::string point = "#20 = CARTESIAN_POINT(";
+  const size_t at = damaged.find(point);
+  ASSERT_NE(at, std::string::npos);
+  damaged.insert(at + point.size(), "(");
   struct Case {
     const char* name;
     std::string text;
@@ -262,7 +269,8 @@ TEST(StepFile, HostileFilesAreRefusedWithTheirReason) {
       {"json.STEP", "{\"format\": \"tvkasm\"}", "not a STEP file"},
       {"truncated.step", fixture.substr(0, fixture.size() / 2), "truncated"},
       {"nosolid.step", header + "#1=CARTESIAN_POINT('',(0.,0.,0.));\nENDSEC;\nEND-ISO-10303-21;\n", "no solid"},
-      {"garbled.step", header + "#1=CARTESIAN_POINT('',(0.,0.,0.);\n#2=((((;\nENDSEC;\nEND-ISO-10303-21;\n", ""},
+      {"garbled.step", header + "#1=CARTESIAN_POINT('',(0.,0.,0.);\n#2=((((;\nENDSEC;\nEND-ISO-10303-21;\n", "Line 9"},
+      {"damaged.step", damaged, ""},
   };
   auto app = CreateApplication();
   for (const Case& k : cases) {
