@@ -828,10 +828,22 @@ StreamRecord ReadStream(const Json& j, const std::string& path) {
   return s;
 }
 
+StepSource ReadStepSource(const Json& j, const std::string& path) {
+  CheckKeys(j, path, {"file", "sha256"});
+  StepSource s;
+  s.file = Text(Need(j, path, "file"), Key(path, "file"));
+  if (s.file.empty() || s.file.front() == '/') Refuse(Key(path, "file"), "must be a path relative to this file");
+  s.sha256 = Text(Need(j, path, "sha256"), Key(path, "sha256"));
+  if (s.sha256.size() != 64 || s.sha256.find_first_not_of("0123456789abcdef") != std::string::npos) {
+    Refuse(Key(path, "sha256"), "must be 64 lowercase hexadecimal digits");
+  }
+  return s;
+}
+
 DocumentDef ReadDocument(const Json& j) {
   CheckKeys(j, "", {"format", "version", "type", "length_unit", "appearance", "parts", "assemblies", "part",
                     "planes", "axes", "sketches", "components", "child_order", "mates", "configurations",
-                    "active_configuration", "curves", "attributes", "streams"});
+                    "active_configuration", "curves", "attributes", "streams", "step"});
   if (Text(Need(j, "", "format"), "format") != "tvkasm") Refuse("format", "must be \"tvkasm\"");
   const int version = Integer(Need(j, "", "version"), "version");
   if (version > kAssemblyFormatVersion) {
@@ -852,10 +864,19 @@ DocumentDef ReadDocument(const Json& j) {
   }
   if (j.contains("appearance")) d.appearance = ReadAppearance(j["appearance"], "appearance");
   if (d.type == kDocPart) {
-    for (const char* k : {"parts", "assemblies", "components", "child_order", "mates", "planes", "axes", "sketches"}) {
+    for (const char* k :
+         {"parts", "assemblies", "components", "child_order", "mates", "planes", "axes", "sketches", "step"}) {
       if (j.contains(k)) Refuse(k, "not allowed in a part file");
     }
     d.part = ReadPart(Need(j, "", "part"), "part");
+  } else if (j.contains("step")) {
+    // Parts and sub-assemblies come from the STEP file: their components are checked once
+    // it is read.
+    for (const char* k : {"part", "parts", "assemblies"}) {
+      if (j.contains(k)) Refuse(k, "not allowed beside \"step\" (the STEP file holds them)");
+    }
+    d.step = ReadStepSource(j["step"], "step");
+    ReadAssemblyBody(j, "", d.top);
   } else {
     if (j.contains("part")) Refuse("part", "only in a part file");
     d.parts = ReadList<PartDef>(j, "", "parts", ReadPart);
@@ -1017,7 +1038,10 @@ std::string WriteAssemblyText(const DocumentDef& d) {
   j["type"] = d.type == kDocPart ? "part" : "assembly";
   j["length_unit"] = LengthUnitByCode(d.length_unit).name;
   if (HasAppearance(d.appearance)) j["appearance"] = d.appearance;
-  if (d.type == kDocPart) {
+  if (d.step) {
+    j["step"] = Json{{"file", d.step->file}, {"sha256", d.step->sha256}};
+    WriteAssemblyBody(j, d.top);
+  } else if (d.type == kDocPart) {
     j["part"] = WritePart(d.part);
   } else {
     j["parts"] = Json::array();

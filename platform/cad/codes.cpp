@@ -64,4 +64,12 @@ int ElementCodeOfSurface(SurfaceKind kind) {
   }
 }
 
+int ElementCodeOfCurve(CurveKind kind) {
+  switch (kind) {
+    case CurveKind::kLine: return kElemLine;
+    case CurveKind::kCircle: return kElemCircle;
+    default: return kElemNone;
+  }
+}
+
 }  // namespace tvk::cad

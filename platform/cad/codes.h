@@ -93,8 +93,11 @@ enum class SurfaceKind : int { kPlane, kCylinder, kCone, kSphere, kTorus, kMesh 
 /// Element code of a surface kind: plane 3, cylinder 4, cone 7, sphere 5, torus and mesh 13.
 int ElementCodeOfSurface(SurfaceKind kind);
 
-/// Kinds of edge and sketch curves.
-enum class CurveKind : int { kLine, kCircle };
+/// Kinds of edge and sketch curves. Ellipses and other curves come only from files.
+enum class CurveKind : int { kLine, kCircle, kEllipse, kOther };
+
+/// Element code of a curve kind: line 1, circle 2, ellipse and other curves 13.
+int ElementCodeOfCurve(CurveKind kind);
 
 /// Sketch segment types.
 enum SketchSegmentType : int {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,6 +15,8 @@
 #include "platform/cad/interfaces.h"
 
 namespace tvk::cad {
+
+struct BodyGeom;
 
 /// A "not given" appearance: -1 everywhere.
 Appearance NoAppearance();
@@ -42,6 +45,9 @@ struct BodyDef {
   Placement placement = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
   Appearance appearance = NoAppearance();
   std::vector<std::pair<std::string, Appearance>> face_appearances;
+  /// A body read from a STEP file: its exact geometry in its part's coordinates, taking the
+  /// generator's place (the placement is then the identity). Never written to an assembly file.
+  std::shared_ptr<const BodyGeom> imported;
 };
 
 struct PlaneDef {
@@ -182,8 +188,17 @@ struct CurveDef {
   std::vector<Vec3> points;
 };
 
+/// The STEP file an assembly file refers to: its parts, sub-assemblies and geometry come from
+/// there, the file holds the rest (components, mates, studies).
+struct StepSource {
+  std::string file;    // as written: relative to the assembly file's folder, "/" steps
+  std::string sha256;  // of the STEP file's bytes, 64 lowercase hexadecimal digits
+  std::string path;    // where it was read from, absolute (not written)
+};
+
 /// A whole file: an assembly (type 2) or a single part (type 1, `part` holds it).
 struct DocumentDef {
+  std::optional<StepSource> step;  // parts and sub-assemblies come from a STEP file
   int type = kDocAssembly;
   int length_unit = kUnitMetre;
   Appearance appearance = NoAppearance();

@@ -491,6 +491,7 @@ const GeneratorForm* FindGenerator(const std::string& kind) {
 }
 
 std::optional<BodyGeom> GenerateBody(const BodyDef& body, std::string* error) {
+  if (body.imported) return *body.imported;
   std::optional<BodyGeom> b = BuildUnplaced(body, error);
   if (!b) return std::nullopt;
   b->name = body.name;
@@ -568,8 +569,36 @@ void SurfaceDerivatives(const SurfaceGeometry& s, double u, double v, Vec3& du, 
 
 Vec3 EvaluateCurve(const CurveGeometry& c, double t) {
   if (c.kind == CurveKind::kLine) return Add(c.origin, Mul(c.direction, t));
+  if (c.kind == CurveKind::kOther) return PolylinePoint(c.points, t);
   const Vec3 y_dir = Cross(c.direction, c.x_dir);
-  return Add(c.origin, Mul(Add(Mul(c.x_dir, std::cos(t)), Mul(y_dir, std::sin(t))), c.radius));
+  const double b = c.kind == CurveKind::kEllipse ? c.radius2 : c.radius;
+  return Add(c.origin, Add(Mul(c.x_dir, c.radius * std::cos(t)), Mul(y_dir, b * std::sin(t))));
+}
+
+Vec3 PolylinePoint(const std::vector<Vec3>& points, double t) {
+  if (points.empty()) return {};
+  if (points.size() == 1 || !(t > 0)) return points.front();
+  if (t >= 1) return points.back();
+  const double at = t * static_cast<double>(points.size() - 1);
+  const size_t i = std::min(static_cast<size_t>(at), points.size() - 2);
+  return Add(points[i], Mul(Sub(points[i + 1], points[i]), at - static_cast<double>(i)));
+}
+
+double CurveLength(const CurveGeometry& c, double t0, double t1) {
+  if (c.kind == CurveKind::kLine) return std::fabs(t1 - t0);
+  if (c.kind == CurveKind::kCircle) return std::fabs(t1 - t0) * c.radius;
+  // Ellipses and polylines: summed over fine chords (exact for a polyline's own points).
+  const double lo = std::min(t0, t1), hi = std::max(t0, t1);
+  const int steps = c.kind == CurveKind::kOther ? std::max<int>(1, static_cast<int>(c.points.size()) * 4)
+                                                : kEllipseLengthSteps;
+  double length = 0;
+  Vec3 previous = EvaluateCurve(c, lo);
+  for (int k = 1; k <= steps; ++k) {
+    const Vec3 p = EvaluateCurve(c, lo + (hi - lo) * k / steps);
+    length += Norm(Sub(p, previous));
+    previous = p;
+  }
+  return length;
 }
 
 }  // namespace tvk::cad

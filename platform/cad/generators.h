@@ -27,6 +27,9 @@ struct FaceGeom {
   Loop2 outer;                  // planes only
   std::vector<Loop2> holes;     // planes only
   std::vector<double> mesh;     // mesh surfaces: nine coordinates per triangle
+  // A face read from a file whose (u, v) rectangle does not bound it (a curved face cut by
+  // another): its triangles, nine coordinates each, counter-clockwise seen from outside.
+  std::vector<double> triangles;
   double area = 0;
   std::vector<int> edges;
 };
@@ -45,12 +48,22 @@ struct VertexGeom {
   std::vector<int> edges;
 };
 
+/// Mass integrals of a body for a density of 1, computed exactly from its file's geometry:
+/// volume, centre, and inertia about the centre (Ixx, Iyy, Izz, Ixy, Ixz, Iyz, the terms of
+/// the tensor: Ixy = -integral of x y dV).
+struct UnitMass {
+  double volume = 0;
+  Vec3 centre{};
+  std::array<double, 6> inertia{};
+};
+
 struct BodyGeom {
   std::string name;
   std::vector<FaceGeom> faces;
   std::vector<EdgeGeom> edges;
   std::vector<VertexGeom> vertices;
   double volume = 0;
+  std::optional<UnitMass> exact_mass;  // bodies read from a file
   std::vector<Vec3> hull;  // points whose box bounds the body
 };
 
@@ -79,5 +92,13 @@ void EvaluateSurface(const SurfaceGeometry& s, double u, double v, Vec3& point, 
 /// The derivatives of the point along u and v at (u, v).
 void SurfaceDerivatives(const SurfaceGeometry& s, double u, double v, Vec3& du, Vec3& dv);
 Vec3 EvaluateCurve(const CurveGeometry& c, double t);
+/// The point of a polyline at a parameter from 0 (first point) to 1 (last), equal steps a
+/// segment.
+Vec3 PolylinePoint(const std::vector<Vec3>& points, double t);
+/// Chords an ellipse's length is summed over: within 1e-7 of its own, relative, for any
+/// eccentricity a file gives (the chords' error falls with the square of their angle).
+inline constexpr int kEllipseLengthSteps = 4096;
+/// Length of a curve between two parameters.
+double CurveLength(const CurveGeometry& c, double t0, double t1);
 
 }  // namespace tvk::cad

@@ -545,13 +545,17 @@ class Surface : public virtual Object {
 };
 
 /// The curve under an edge or a sketch segment. Line parameter: distance from the origin
-/// along the direction; circle parameter: angle about the axis from x_dir.
+/// along the direction; circle and ellipse parameter: angle about the axis from x_dir (an
+/// ellipse's point is origin + radius cos t x_dir + radius2 sin t (direction x x_dir)); other
+/// curves: a polyline through their points, parameter 0 at the first point, 1 at the last.
 struct CurveGeometry {
   CurveKind kind = CurveKind::kLine;
-  Vec3 origin{};       // a point of the line, or the circle centre
+  Vec3 origin{};       // a point of the line, or the circle or ellipse centre
   Vec3 direction{};    // line direction or circle axis (unit)
-  Vec3 x_dir{};        // circle: direction of parameter 0
-  double radius = 0;
+  Vec3 x_dir{};        // circle: direction of parameter 0; ellipse: its major axis
+  double radius = 0;   // circle radius, ellipse major radius
+  double radius2 = 0;  // ellipse minor radius
+  std::vector<Vec3> points;  // other curves: points along them, at equal parameter steps
 };
 
 class Curve : public virtual Object {

@@ -166,7 +166,7 @@ PlacedGeometry PlaceEntityGeometry(const std::shared_ptr<Entity>& e) {
     g.second = s.kind == SurfaceKind::kCone ? s.half_angle : s.radius2;
   } else if (auto ed = As<Edge>(e)) {
     const CurveGeometry cg = ed->GetCurve()->GetGeometry();
-    g.code = cg.kind == CurveKind::kLine ? kElemLine : kElemCircle;
+    g.code = ElementCodeOfCurve(cg.kind);
     g.point = cg.origin;
     g.direction = cg.direction;
     g.radius = cg.radius;

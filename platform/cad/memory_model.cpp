@@ -67,7 +67,7 @@ bool RefFeatureImpl::Select(bool append, int mark) {
 int MateEntityImpl::GetReferenceType() const {
   auto e = entity_.lock();
   if (auto f = As<Face>(e)) return ElementCodeOfSurface(f->GetSurface()->GetKind());
-  if (auto ed = As<Edge>(e)) return ed->GetCurve()->GetKind() == CurveKind::kLine ? kElemLine : kElemCircle;
+  if (auto ed = As<Edge>(e)) return ElementCodeOfCurve(ed->GetCurve()->GetKind());
   if (As<Vertex>(e) || As<SketchPoint>(e)) return kElemPoint;
   if (As<RefPlane>(e)) return kElemPlane;
   if (As<RefAxis>(e)) return kElemLine;

@@ -20,6 +20,11 @@ namespace tvk::cad {
 std::shared_ptr<ModelDoc> OpenDocumentText(const std::shared_ptr<Application>& app, const std::string& text,
                                            const std::string& title, std::string* error);
 
+/// What opening a document changed in it, one sentence a line, for its user: an assembly file
+/// whose STEP file changed since it was saved (components, mates and markers dropped or
+/// added). Empty for most documents.
+std::vector<std::string> OpenNotices(const std::shared_ptr<ModelDoc>& doc);
+
 /// A component by its CAD path below the root of the active configuration ("Sub-1/Pin-3"):
 /// each piece is matched against the part of a child's name after its last "/"; a leading
 /// "/" is ignored. Null when any piece names no child.

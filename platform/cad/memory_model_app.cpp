@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/cad/memory_model_documents.h"
+#include "platform/cad/step_file.h"
 
 namespace tvk::cad::memory_detail {
 
@@ -258,6 +259,41 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The STEP file as an assembly file at `file` refers to it: relative to its folder, "/" steps.
+std::string StepPathFrom(const std::string& file, const std::string& step_path) {
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  const std::filesystem::path relative = std::filesystem::path(step_path).lexically_relative(folder);
+  return relative.empty() ? std::filesystem::path(step_path).filename().string() : relative.generic_string();
+}
+
+// The assembly file a document opened from a STEP file saves to: beside it, the same name
+// with ".tvkasm"; none when a file of that name is there already (the user then names one,
+// and nothing there is replaced unasked).
+std::string AssemblyFileBeside(const std::string& step_path) {
+  std::filesystem::path p(step_path);
+  p.replace_extension(".tvkasm");
+  std::error_code ec;
+  return std::filesystem::exists(p, ec) || ec ? std::string() : p.string();
+}
+
+// An assembly file that refers to a STEP file: the geometry read again from there, the rest
+// as saved. A STEP file that changed since is said in the notices.
+bool LoadStepGeometry(DocumentDef& def, const std::string& file, std::vector<std::string>& notices,
+                      std::string* error) {
+  const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+  const std::string step_path = (folder / def.step->file).lexically_normal().string();
+  auto reading = ReadStepFile(step_path, error);
+  if (!reading) return false;
+  if (reading->step->sha256 != def.step->sha256) {
+    notices.push_back("Le fichier STEP " + step_path + " a changé depuis l'enregistrement de " + FileName(file) +
+                      " : ses pièces ont été associées de nouveau par leur nom.");
+  }
+  StepSource source = *reading->step;
+  MergeStepReading(def, std::move(*reading), &notices);
+  def.step = source;
+  return true;
+}
+
 std::shared_ptr<DocImpl> BuildDocument(DocumentDef def, const std::string& path, const std::string& title,
                                        std::string* error) {
   try {
@@ -336,8 +372,14 @@ bool DocImpl::WriteTo(const std::string& path, std::string* error) {
     if (error) *error = "(save): the document has no file name";
     return false;
   }
+  if (IsStepPath(path)) {
+    if (error) *error = "(save): " + path + ": a STEP file is never written; save the assembly as .tvkasm";
+    return false;
+  }
   try {
-    if (!WriteAssemblyFile(Snapshot(*this), path, error)) return false;
+    DocumentDef snapshot = Snapshot(*this);
+    if (snapshot.step) snapshot.step->file = StepPathFrom(path, snapshot.step->path);
+    if (!WriteAssemblyFile(snapshot, path, error)) return false;
   } catch (const std::exception& e) {
     if (error) *error = std::string("(save): ") + e.what();
     return false;
@@ -562,8 +604,19 @@ class AppImpl : public Application, public EventSource, public FrameContents {
   std::vector<std::shared_ptr<ModelDoc>> Documents() const override { return docs_; }
   std::shared_ptr<ModelDoc> OpenDoc(const std::string& path, std::string* error) override {
     try {
+      if (IsStepPath(path)) {
+        auto def = ReadStepFile(path, error);
+        if (!def) return nullptr;
+        const std::string beside = AssemblyFileBeside(def->step->path);
+        return Adopt(BuildDocument(std::move(*def), beside, FileName(path), error));
+      }
       auto def = ReadAssemblyFile(path, error);
-      return def ? Adopt(BuildDocument(std::move(*def), AbsolutePath(path), "", error)) : nullptr;
+      if (!def) return nullptr;
+      std::vector<std::string> notices;
+      if (def->step && !LoadStepGeometry(*def, AbsolutePath(path), notices, error)) return nullptr;
+      auto doc = BuildDocument(std::move(*def), AbsolutePath(path), "", error);
+      if (doc) doc->notices_ = std::move(notices);
+      return Adopt(doc);
     } catch (const std::exception& e) {
       if (error) *error = std::string("(open): ") + e.what();
       return nullptr;
@@ -683,6 +736,11 @@ std::shared_ptr<ModelDoc> OpenDocumentText(const std::shared_ptr<Application>& a
     return nullptr;
   }
   return a->OpenText(text, title, error);
+}
+
+std::vector<std::string> OpenNotices(const std::shared_ptr<ModelDoc>& doc) {
+  auto d = std::dynamic_pointer_cast<DocImpl>(doc);
+  return d ? d->notices_ : std::vector<std::string>{};
 }
 
 std::shared_ptr<Component> FindChildComponent(const std::shared_ptr<Component>& parent, const std::string& path) {

@@ -165,9 +165,7 @@ class CurveImpl : public Curve {
   CurveKind GetKind() const override { return g_.kind; }
   CurveGeometry GetGeometry() const override { return g_; }
   Vec3 Evaluate(double t) const override { return EvaluateCurve(g_, t); }
-  double GetLength(double t0, double t1) const override {
-    return std::fabs(t1 - t0) * (g_.kind == CurveKind::kLine ? 1.0 : g_.radius);
-  }
+  double GetLength(double t0, double t1) const override { return CurveLength(g_, t0, t1); }
   CurveGeometry g_;
 };
 
@@ -552,6 +550,22 @@ struct MassRecord {
 
 MassRecord CombineMass(const std::vector<MassRecord>& parts);
 
+// Mass properties of a body read from a file: its exact integrals times the density.
+inline MassRecord ExactBodyMass(const BodyGeom& g, double density) {
+  const UnitMass& u = *g.exact_mass;
+  MassRecord m;
+  m.volume = u.volume;
+  m.mass = density * u.volume;
+  for (const FaceGeom& f : g.faces) m.area += f.area;
+  m.centre = u.centre;
+  const auto& i = u.inertia;
+  const double t[3][3] = {{i[0], i[3], i[4]}, {i[3], i[1], i[5]}, {i[4], i[5], i[2]}};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) m.tensor[r][c] = density * t[r][c];
+  }
+  return m;
+}
+
 // Segments a turn of the fine mesh that mass integrals run over: the volume of a round
 // hole is then within 3e-5 of its own.
 constexpr int kMassSegments = 512;
@@ -560,6 +574,7 @@ constexpr int kMassSegments = 512;
 // closed-form volume; centre and inertia from the divergence theorem over a fine closed
 // mesh of the body (each triangle with the origin spans a signed tetrahedron).
 inline MassRecord BodyMass(const BodyGeom& g, double density) {
+  if (g.exact_mass) return ExactBodyMass(g, density);
   double vol = 0;
   Vec3 first{};
   double second[3][3] = {};

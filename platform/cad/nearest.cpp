@@ -171,6 +171,29 @@ P2 Minimise(const std::function<double(const P2&)>& f, P2 start, const std::arra
   return x[best];
 }
 
+// The parameter of a curve without a closed-form projection (an ellipse, a polyline) nearest
+// to p within [lo, hi]: the best of fine samples, then narrowed by golden sections around it.
+double NearestParameterBySearch(const CurveGeometry& c, const Vec3& p, double lo, double hi) {
+  constexpr int kSamples = 512;
+  auto gap = [&](double t) { return Norm(Sub(EvaluateCurve(c, t), p)); };
+  double best = lo, best_gap = gap(lo);
+  for (int k = 1; k <= kSamples; ++k) {
+    const double t = lo + (hi - lo) * k / kSamples;
+    const double g = gap(t);
+    if (g < best_gap) best_gap = g, best = t;
+  }
+  const double step = (hi - lo) / kSamples;
+  double a = std::max(lo, best - step), b = std::min(hi, best + step);
+  const double golden = (std::sqrt(5.0) - 1) / 2;
+  for (int k = 0; k < 100 && b - a > 1e-15 * (1 + std::fabs(a)); ++k) {
+    const double x1 = b - golden * (b - a), x2 = a + golden * (b - a);
+    if (gap(x1) < gap(x2)) b = x2;
+    else a = x1;
+  }
+  const double t = (a + b) / 2;
+  return gap(t) <= best_gap ? t : best;
+}
+
 }  // namespace
 
 std::optional<FacePoint> NearestOnSurface(const SurfaceGeometry& s, const Vec3& p) {
@@ -221,6 +244,8 @@ std::optional<EdgePoint> NearestOnEdge(const EdgeGeom& e, const Vec3& p) {
   EdgePoint out;
   if (c.kind == CurveKind::kLine) {
     out.t = std::clamp(Dot(Sub(p, c.origin), c.direction), lo, hi);
+  } else if (c.kind == CurveKind::kOther || c.kind == CurveKind::kEllipse) {
+    out.t = NearestParameterBySearch(c, p, lo, hi);
   } else {
     const Vec3 d = Sub(p, c.origin);
     const Vec3 y_dir = Cross(c.direction, c.x_dir);
@@ -233,7 +258,9 @@ std::optional<EdgePoint> NearestOnEdge(const EdgeGeom& e, const Vec3& p) {
 
 std::vector<Vec3> EdgePoints(const EdgeGeom& e, int segments) {
   int n = 1;
-  if (e.curve.kind != CurveKind::kLine) {
+  if (e.curve.kind == CurveKind::kOther) {
+    n = std::max<int>(1, static_cast<int>(e.curve.points.size()) - 1);
+  } else if (e.curve.kind != CurveKind::kLine) {
     n = std::max(1, static_cast<int>(std::ceil(std::fabs(e.t1 - e.t0) / kTwoPi * segments - 1e-9)));
   }
   std::vector<Vec3> out;

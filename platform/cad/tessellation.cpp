@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/cad/math.h"
+#include "platform/cad/nearest.h"
 
 namespace tvk::cad {
 namespace {
@@ -180,6 +181,15 @@ void Emit(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& na, const Vec
   for (const Vec3* n : {&na, &nb, &nc}) normals.insert(normals.end(), n->begin(), n->end());
 }
 
+// The surface's own normal at the point of it nearest to p (its axis when p has none).
+Vec3 SurfaceNormalNear(const SurfaceGeometry& s, const Vec3& p) {
+  const auto at = NearestOnSurface(s, p);
+  if (!at) return s.axis;
+  Vec3 point, normal;
+  EvaluateSurface(s, at->u, at->v, point, normal);
+  return normal;
+}
+
 }  // namespace
 
 int SegmentsPerTurn(int quality) {
@@ -217,7 +227,18 @@ int TessellateFace(const FaceGeom& f, int segments, std::vector<double>& corners
   const size_t before = corners.size();
   const SurfaceGeometry& s = f.surface;
   const double sense = f.reversed ? -1.0 : 1.0;
-  if (s.kind == SurfaceKind::kMesh) {
+  if (s.kind != SurfaceKind::kMesh && !f.triangles.empty()) {
+    // A face of a file cut across its (u, v) rectangle: its own triangles, each corner's
+    // normal that of the surface there.
+    for (size_t i = 0; i + 8 < f.triangles.size(); i += 9) {
+      Vec3 p[3], n[3];
+      for (int k = 0; k < 3; ++k) {
+        p[k] = {f.triangles[i + 3 * k], f.triangles[i + 3 * k + 1], f.triangles[i + 3 * k + 2]};
+        n[k] = Mul(SurfaceNormalNear(s, p[k]), sense);
+      }
+      Emit(p[0], p[1], p[2], n[0], n[1], n[2], corners, normals);
+    }
+  } else if (s.kind == SurfaceKind::kMesh) {
     for (size_t i = 0; i + 8 < f.mesh.size(); i += 9) {
       const Vec3 a{f.mesh[i], f.mesh[i + 1], f.mesh[i + 2]}, b{f.mesh[i + 3], f.mesh[i + 4], f.mesh[i + 5]},
           c{f.mesh[i + 6], f.mesh[i + 7], f.mesh[i + 8]};

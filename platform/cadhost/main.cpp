@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: cadhost [FILE...] [--addin LIBRARY]... [--revision TEXT] [--script FILE [--size WxH]]\n"
-    "  FILE            an assembly to open (.tvkasm)\n"
+    "  FILE            an assembly to open (.tvkasm, or a STEP assembly .step or .stp)\n"
     "  --addin LIBRARY an add-in to load (its InitUserDLL3 is called)\n"
     "  --revision TEXT the revision number the program tells the add-ins\n"
     "  --script FILE   runs the script's commands without a person (see platform/cadhost/script.h);\n"

@@ -41,6 +41,10 @@ using namespace tvk::cad;
 
 namespace {
 
+// What "Ouvrir" lists: assembly files and STEP assemblies, whatever the case of their extension.
+constexpr const char* kOpenFilter =
+    "Assemblages et fichiers STEP (*.tvkasm *.step *.stp *.STEP *.STP *.Step *.Stp);;Assemblages (*.tvkasm);;"
+    "Fichiers STEP (*.step *.stp *.STEP *.STP *.Step *.Stp);;Tous (*)";
 constexpr int kRoleName = Qt::UserRole;
 constexpr int kRoleType = Qt::UserRole + 1;
 constexpr int kRoleState = Qt::UserRole + 2;
@@ -354,7 +358,7 @@ void CadWindow::BuildMenus() {
   file->setObjectName("menuFichier");
   action(file, "actionNouveau", "&Nouveau", [this] { NewAssembly(); })->setShortcut(QKeySequence::New);
   action(file, "actionOuvrir", "&Ouvrir...", [this] {
-    const QString path = QFileDialog::getOpenFileName(this, "Ouvrir", {}, "Assemblages (*.tvkasm);;Tous (*)");
+    const QString path = QFileDialog::getOpenFileName(this, "Ouvrir", {}, kOpenFilter);
     if (!path.isEmpty()) OpenFile(path.toStdString());
   })->setShortcut(QKeySequence::Open);
   action(file, "actionEnregistrer", "&Enregistrer", [this] { SaveActive(); })->setShortcut(QKeySequence::Save);
@@ -513,6 +517,12 @@ bool CadWindow::OpenFile(const std::string& path, std::string* error) {
                                           " est déjà ouvert dans une autre fenêtre de cadhost. Si l'une "
                                           "l'enregistre, l'autre le signalera avant de l'enregistrer par-dessus."),
                           L"cadhost", tvk::ui::MessageIcon::Warning});
+  }
+  // A STEP file changed since the assembly was saved: what opening it changed.
+  if (const auto notices = OpenNotices(doc); !notices.empty()) {
+    std::string text;
+    for (const std::string& line : notices) text += (text.empty() ? "" : "\n") + line;
+    tvk::ui::ShowMessage({tvk::Utf8ToWide(text), L"cadhost", tvk::ui::MessageIcon::Warning});
   }
   // Mates that do not hold: what is built from them (an add-in's links) would stand elsewhere.
   if (const auto broken = BrokenMates(doc); !broken.empty()) {

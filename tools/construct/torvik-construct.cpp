@@ -40,6 +40,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: torvik-construct [--json] [--[no-]pivots] [--[no-]sliders] [--[no-]gears] [--gravity GX,GY,GZ] "
     "[--configuration NAME] FILE\n"
+    "  FILE                    an assembly file (.tvkasm) or a STEP assembly (.step, .stp)\n"
     "  --json                  print JSON instead of text\n"
     "  --pivots / --no-pivots  pivot detection (default: the user's option)\n"
     "  --sliders / --no-sliders\n"

@@ -13,8 +13,9 @@ namespace {
 
 void Usage(std::FILE* out = stderr) {
   std::fprintf(out,
-               "usage: tvkcadcheck [--write] [--verbose] FILE.tvkasm...\n"
-               "  Reads each assembly file, checks its structure and measures every mate\n"
+               "usage: tvkcadcheck [--write] [--verbose] FILE.tvkasm|FILE.step...\n"
+               "  Reads each assembly file (or STEP assembly, .step or .stp in any case), checks\n"
+               "  its structure and measures every mate\n"
                "  (tolerances %g m and %g rad). Exits 0 when every file is valid and every\n"
                "  measured mate holds, 1 otherwise, 2 on a usage error.\n"
                "  --write    saves each valid file back in canonical form\n"

@@ -1,0 +1,325 @@
+// STEP assemblies in the CAD stand-in: the committed fixtures read through the reader helper
+// (names, placements, units, exact faces, mass properties), saving beside them, and the
+// files and helpers that must be refused without harming the program.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/cad/math.h"
+#include "platform/cad/step_file.h"
+#include "platform/cad/tests/cad_test_support.h"
+
+namespace {
+
+using namespace tvk::cad;
+using tvk_cad_test::ReadText;
+using tvk_cad_test::WriteText;
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::string StepFixture(const std::string& name) {
+  return std::string(TORVIK_SOURCE_DIR) + "/examples/step/" + name + ".step";
+}
+
+std::string HelperBeside(const std::string& name) { return std::string(TORVIK_BINARY_DIR) + "/bin/" + name; }
+
+// A folder of the test's own, emptied first.
+std::filesystem::path Scratch(const std::string& name) {
+  const auto dir = std::filesystem::current_path() / ("step-" + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// Restores the real reader after a test that put a stand-in in its place.
+struct ReaderGuard {
+  ~ReaderGuard() { SetStepReaderSettings({}); }
+};
+
+std::shared_ptr<ModelDoc> Open(const std::shared_ptr<Application>& app, const std::string& path) {
+  std::string error;
+  auto doc = app->OpenDoc(path, &error);
+  EXPECT_TRUE(doc) << error;
+  return doc;
+}
+
+// The component's placement in the assembly, by CAD path.
+Placement PlacementOf(const std::shared_ptr<ModelDoc>& doc, const std::string& path) {
+  auto c = FindComponentByPath(doc, path);
+  EXPECT_TRUE(c) << path;
+  return c ? c->GetPlacement() : Placement{};
+}
+
+void ExpectSamePlacement(const Placement& a, const Placement& b, double tolerance, const std::string& what) {
+  for (int i = 0; i < 12; ++i) EXPECT_NEAR(a[i], b[i], tolerance) << what << " value " << i;
+}
+
+TEST(StepFile, Sha256OfKnownTexts) {
+  EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+}
+
+TEST(StepFile, ExtensionsInAnyCase) {
+  for (const char* yes : {"a.step", "a.stp", "dir/A.STEP", "b.Stp"}) EXPECT_TRUE(IsStepPath(yes)) << yes;
+  for (const char* no : {"a.tvkasm", "step", "a.steps", "a.st"}) EXPECT_FALSE(IsStepPath(no)) << no;
+}
+
+// A plate 100 x 60 x 10 mm, holes of radius 8 mm through it at (25, 30) and (75, 30): volume,
+// centre and inertia about the centre from the box less the two cylinders.
+TEST(StepFile, PlateWithTwoHolesMassAgainstClosedForms) {
+  auto app = CreateApplication();
+  auto doc = Open(app, StepFixture("plate-two-holes"));
+  ASSERT_TRUE(doc);
+  auto part = FindComponentByPath(doc, "Plaque-1");
+  ASSERT_TRUE(part);
+  auto mass = part->GetModelDoc()->CreateMassProperty();
+  ASSERT_TRUE(mass);
+  const double a = 0.1, b = 0.06, t = 0.01, r = 0.008, rho = kSteelDensity;
+  const double v_box = a * b * t, v_hole = kPi * r * r * t;
+  const double volume = v_box - 2 * v_hole;
+  const double m_box = rho * v_box, m_hole = rho * v_hole;
+  // About the centre (0.05, 0.03, 0.005); the holes stand 0.025 from it along x.
+  const double d = 0.025;
+  const double ixx = m_box * (b * b + t * t) / 12 - 2 * m_hole * (3 * r * r + t * t) / 12;
+  const double iyy = m_box * (a * a + t * t) / 12 - 2 * (m_hole * (3 * r * r + t * t) / 12 + m_hole * d * d);
+  const double izz = m_box * (a * a + b * b) / 12 - 2 * (m_hole * r * r / 2 + m_hole * d * d);
+  auto relative = [](double got, double want) { return std::fabs(got - want) / std::fabs(want); };
+  EXPECT_LT(relative(mass->GetVolume(), volume), 1e-9) << mass->GetVolume();
+  EXPECT_LT(relative(mass->GetMass(), rho * volume), 1e-9);
+  const Vec3 c = mass->GetCenterOfMass();
+  EXPECT_LT(relative(c[0], 0.05), 1e-9);
+  EXPECT_LT(relative(c[1], 0.03), 1e-9);
+  EXPECT_LT(relative(c[2], 0.005), 1e-9);
+  const auto inertia = mass->GetMomentOfInertia();
+  EXPECT_LT(relative(inertia[0], ixx), 1e-9) << inertia[0] << " " << ixx;
+  EXPECT_LT(relative(inertia[1], iyy), 1e-9) << inertia[1] << " " << iyy;
+  EXPECT_LT(relative(inertia[2], izz), 1e-9) << inertia[2] << " " << izz;
+  for (int k = 3; k < 6; ++k) EXPECT_NEAR(inertia[k], 0, 1e-9 * izz) << k;
+}
+
+// The two-level fixture: the crank and the coupler inside "Bras-1"; every part where the
+// four-bar example places it, in mm and in inch alike, and the document's unit the file's.
+TEST(StepFile, TwoLevelNamesPlacementsAndUnits) {
+  auto app = CreateApplication();
+  auto example = tvk_cad_test::OpenExample(app, "four-bar");
+  ASSERT_TRUE(example);
+  struct Case {
+    const char* file;
+    int unit;
+  };
+  for (const Case& k : {Case{"two-level", kUnitMillimetre}, Case{"two-level-inch", kUnitInch}}) {
+    auto doc = Open(app, StepFixture(k.file));
+    ASSERT_TRUE(doc) << k.file;
+    EXPECT_EQ(doc->GetLengthUnit(), k.unit) << k.file;
+    EXPECT_EQ(doc->GetTitle(), std::string(k.file) + ".tvkasm");
+    std::vector<std::string> top;
+    for (const auto& c : As<AssemblyDoc>(doc)->GetComponents(true)) top.push_back(c->Name());
+    EXPECT_EQ(top, (std::vector<std::string>{"Bati-1", "Balancier-1", "Bras-1"})) << k.file;
+    auto arm = FindComponentByPath(doc, "Bras-1");
+    ASSERT_TRUE(arm);
+    std::vector<std::string> inside;
+    for (const auto& c : arm->GetChildren()) inside.push_back(c->Name());
+    EXPECT_EQ(inside, (std::vector<std::string>{"Bras-1/Manivelle-1", "Bras-1/Bielle-1"})) << k.file;
+    for (const auto& [path, in_example] : std::vector<std::pair<std::string, std::string>>{
+             {"Bati-1", "Bati-1"}, {"Balancier-1", "Balancier-1"},
+             {"Bras-1/Manivelle-1", "Manivelle-1"}, {"Bras-1/Bielle-1", "Bielle-1"}}) {
+      ExpectSamePlacement(PlacementOf(doc, path), PlacementOf(example, in_example), 1e-12,
+                          std::string(k.file) + " " + path);
+    }
+  }
+}
+
+// The four-bar written in AP203, AP214 and AP242: the same components where the example
+// places them.
+TEST(StepFile, EveryApplicationProtocolOpens) {
+  auto app = CreateApplication();
+  auto example = tvk_cad_test::OpenExample(app, "four-bar");
+  ASSERT_TRUE(example);
+  for (const char* file : {"four-bar-ap203", "four-bar", "four-bar-ap242"}) {
+    auto doc = Open(app, StepFixture(file));
+    ASSERT_TRUE(doc) << file;
+    EXPECT_EQ(As<AssemblyDoc>(doc)->GetComponents(true).size(), 4u) << file;
+    for (const char* c : {"Bati-1", "Manivelle-1", "Bielle-1", "Balancier-1"}) {
+      ExpectSamePlacement(PlacementOf(doc, c), PlacementOf(example, c), 1e-12, std::string(file) + " " + c);
+    }
+  }
+}
+
+// The faces of the crank keep their exact kind: two holes of radius 5 mm, 100 mm apart, and
+// plane faces; each answers a tessellation and its nearest points on the exact surface.
+TEST(StepFile, FacesAnswerTheirExactGeometry) {
+  auto app = CreateApplication();
+  auto doc = Open(app, StepFixture("four-bar"));
+  ASSERT_TRUE(doc);
+  auto crank = FindComponentByPath(doc, "Manivelle-1");
+  ASSERT_TRUE(crank);
+  auto bodies = crank->GetBodies();
+  ASSERT_EQ(bodies.size(), 1u);
+  std::vector<Vec3> hole_axes;
+  int planes = 0;
+  for (const auto& face : bodies[0]->GetFaces()) {
+    const SurfaceGeometry g = face->GetSurface()->GetGeometry();
+    std::vector<double> corners, normals;
+    EXPECT_GT(face->GetTessellation(corners, normals), 0) << face->ModelName();
+    if (g.kind == SurfaceKind::kPlane) ++planes;
+    if (g.kind != SurfaceKind::kCylinder) continue;
+    EXPECT_NEAR(g.radius, 0.005, 1e-12);
+    EXPECT_NEAR(std::fabs(g.axis[2]), 1, 1e-12);
+    EXPECT_TRUE(face->IsReversed()) << "a hole's normal points into its axis";
+    hole_axes.push_back(g.origin);
+    Vec3 closest{};
+    ASSERT_TRUE(face->GetClosestPointOn({g.origin[0] + 0.02, g.origin[1], 0.005}, closest));
+    EXPECT_NEAR(closest[0], g.origin[0] + 0.005, 1e-12);
+    EXPECT_NEAR(closest[2], 0.005, 1e-12);
+  }
+  EXPECT_EQ(planes, 6);
+  ASSERT_EQ(hole_axes.size(), 2u);
+  EXPECT_NEAR(std::hypot(hole_axes[0][0] - hole_axes[1][0], hole_axes[0][1] - hole_axes[1][1]), 0.1, 1e-12);
+  for (const auto& edge : bodies[0]->GetEdges()) {
+    if (edge->GetCurve()->GetKind() == CurveKind::kCircle) {
+      EXPECT_NEAR(edge->GetCurve()->GetGeometry().radius, 0.005, 1e-12);
+    }
+  }
+}
+
+// Saving writes an assembly file beside the STEP file and never the STEP file; the saved file
+// opens again with the geometry read from the STEP file; a changed STEP file is said.
+TEST(StepFile, SavedBesideAndReopened) {
+  const auto dir = Scratch("save");
+  const auto step = dir / "four-bar.step";
+  std::filesystem::copy_file(StepFixture("four-bar"), step);
+  const std::string before = ReadText(step.string());
+  auto app = CreateApplication();
+  auto doc = Open(app, step.string());
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->GetPathName(), (dir / "four-bar.tvkasm").string());
+  Placement moved = PlacementOf(doc, "Bielle-1");
+  moved[11] += 0.001;
+  ASSERT_TRUE(FindComponentByPath(doc, "Bielle-1")->SetPlacement(moved));
+  std::string error;
+  ASSERT_TRUE(doc->Save(&error)) << error;
+  EXPECT_EQ(ReadText(step.string()), before);
+  const std::string saved = ReadText((dir / "four-bar.tvkasm").string());
+  EXPECT_NE(saved.find("\"file\": \"four-bar.step\""), std::string::npos) << saved.substr(0, 400);
+  EXPECT_NE(saved.find(FileSha256(step.string())), std::string::npos);
+  EXPECT_EQ(saved.find("\"parts\""), std::string::npos) << "the parts stay in the STEP file";
+  EXPECT_FALSE(doc->SaveAs((dir / "copy.step").string(), &error));
+  EXPECT_NE(error.find("never written"), std::string::npos) << error;
+
+  auto again = CreateApplication();
+  auto reopened = Open(again, (dir / "four-bar.tvkasm").string());
+  ASSERT_TRUE(reopened);
+  EXPECT_TRUE(OpenNotices(reopened).empty());
+  ExpectSamePlacement(PlacementOf(reopened, "Bielle-1"), moved, 0, "moved coupler");
+  EXPECT_EQ(FindComponentByPath(reopened, "Manivelle-1")->GetBodies()[0]->GetFaces().size(),
+            FindComponentByPath(doc, "Manivelle-1")->GetBodies()[0]->GetFaces().size());
+
+  // The same parts written in inch: other bytes, the same names; the parts are matched again.
+  std::filesystem::copy_file(StepFixture("four-bar-inch"), step, std::filesystem::copy_options::overwrite_existing);
+  auto changed = Open(CreateApplication(), (dir / "four-bar.tvkasm").string());
+  ASSERT_TRUE(changed);
+  const auto notices = OpenNotices(changed);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("a changé"), std::string::npos) << notices[0];
+  ExpectSamePlacement(PlacementOf(changed, "Bielle-1"), moved, 0, "kept after the change");
+}
+
+// Opening a STEP file whose assembly file already stands beside it never overwrites that one
+// unasked: the document has no file until saved under a name.
+TEST(StepFile, AnAssemblyFileBesideIsNotReplaced) {
+  const auto dir = Scratch("beside");
+  std::filesystem::copy_file(StepFixture("four-bar"), dir / "four-bar.step");
+  WriteText((dir / "four-bar.tvkasm").string(), "kept");
+  auto doc = Open(CreateApplication(), (dir / "four-bar.step").string());
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->GetPathName(), "");
+  EXPECT_EQ(doc->GetTitle(), "four-bar.step");
+  std::string error;
+  EXPECT_FALSE(doc->Save(&error));
+  EXPECT_EQ(ReadText((dir / "four-bar.tvkasm").string()), "kept");
+}
+
+// Files that are no STEP assembly: each refused, the message naming the file and why.
+TEST(StepFile, HostileFilesAreRefusedWithTheirReason) {
+  const auto dir = Scratch("hostile");
+  const std::string header =
+      "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('x','2026-01-01T00:00:00',(''),(''),'','','');\n"
+      "FILE_SCHEMA(('AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }'));\nENDSEC;\nDATA;\n";
+  const std::string fixture = ReadText(StepFixture("four-bar"));
+  // The four-bar with the crank's placement point given a parenthesis too many: Open
+  // CASCADE's own transfer crashes on it, inside the reader helper.
+  std::string damaged = fixture;
+  const std::string point = "#20 = CARTESIAN_POINT(";
+  const size_t at = damaged.find(point);
+  ASSERT_NE(at, std::string::npos);
+  damaged.insert(at + point.size(), "(");
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"empty.step", "", "empty"},
+      {"words.stp", "this is no STEP file at all\n", "not a STEP file"},
+      {"json.STEP", "{\"format\": \"tvkasm\"}", "not a STEP file"},
+      {"truncated.step", fixture.substr(0, fixture.size() / 2), "truncated"},
+      {"nosolid.step", header + "#1=CARTESIAN_POINT('',(0.,0.,0.));\nENDSEC;\nEND-ISO-10303-21;\n", "no solid"},
+      {"garbled.step", header + "#1=CARTESIAN_POINT('',(0.,0.,0.);\n#2=((((;\nENDSEC;\nEND-ISO-10303-21;\n", "Line 9"},
+      {"damaged.step", damaged, ""},
+  };
+  auto app = CreateApplication();
+  for (const Case& k : cases) {
+    const std::string path = (dir / k.name).string();
+    WriteText(path, k.text);
+    std::string error;
+    EXPECT_FALSE(app->OpenDoc(path, &error)) << k.name;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(k.reason), std::string::npos) << error;
+  }
+  // Past the size cap: a sparse file, refused before anything reads it.
+  const std::string big = (dir / "big.step").string();
+  WriteText(big, header);
+  std::filesystem::resize_file(big, kMaxStepFileBytes + 1);
+  std::string error;
+  EXPECT_FALSE(app->OpenDoc(big, &error));
+  EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+  EXPECT_FALSE(app->OpenDoc((dir / "missing.step").string(), &error));
+  EXPECT_NE(error.find("missing.step"), std::string::npos) << error;
+  EXPECT_TRUE(app->Documents().empty());
+}
+
+// A reader that crashes, hangs or answers nonsense is stopped and the file refused; the
+// program goes on and opens the next file.
+TEST(StepFile, AFailingReaderLeavesTheProgramRunning) {
+  ReaderGuard guard;
+  const auto dir = Scratch("crash");
+  StepReaderSettings stand_in;
+  stand_in.program = HelperBeside("tvkstep_crashing_reader");
+  stand_in.time_limit_ms = 3000;  // far more than the stand-in needs to answer, even on a loaded machine
+  SetStepReaderSettings(stand_in);
+  const std::string fixture = ReadText(StepFixture("four-bar"));
+  struct Case {
+    const char* name;
+    const char* word;
+    const char* reason;
+  };
+  auto app = CreateApplication();
+  for (const Case& k : {Case{"crash.step", "", "signal"}, Case{"hang.step", "hang", "took longer"},
+                        Case{"nonsense.step", "nonsense", "not usable"}}) {
+    const std::string path = (dir / k.name).string();
+    WriteText(path, "ISO-10303-21;\n/* " + std::string(k.word) + " */\n" + fixture.substr(14));
+    std::string error;
+    EXPECT_FALSE(app->OpenDoc(path, &error)) << k.name;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(k.reason), std::string::npos) << error;
+  }
+  SetStepReaderSettings({});
+  EXPECT_TRUE(Open(app, StepFixture("slider-crank")));
+}
+
+}  // namespace
