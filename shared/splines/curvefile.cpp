@@ -1,5 +1,5 @@
 // Curve text file: the three layouts read line by line with C-locale numbers and checked
-// (counts, points, kind, increasing abscissas); the current layout written in CR LF.
+// (counts, points, increasing abscissas); the current layout written in CR LF.
 #include "shared/splines/curvefile.h"
 
 #include "shared/tables/tvktable.h"
@@ -146,16 +146,19 @@ class CurveReader {
 
   // Records the error at the line just read; false, for callers to return.
   bool fail(const std::wstring& what) {
-    m_error = L"Fichier courbe " + m_path + L", ligne " + std::to_wstring(m_lines.number()) + L" : " + what;
+    m_fault = {m_lines.number(), what};
     return false;
   }
-  const std::wstring& error() const { return m_error; }
+  const CurveFileFault& fault() const { return m_fault; }
+  std::wstring error() const {
+    return L"Fichier courbe " + m_path + L", ligne " + std::to_wstring(m_fault.line) + L" : " + m_fault.what;
+  }
 
  private:
   std::wstring m_path;
   CurveLines& m_lines;
   std::string m_line;
-  std::wstring m_error;
+  CurveFileFault m_fault;
 };
 
 std::wstring widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
@@ -188,9 +191,7 @@ bool readCurve(CurveReader& reader, CurveFileData& curve) {
   if (!oldLayout) {
     std::optional<int> kind = reader.integerLine(L"le type de lissage");
     if (!kind) return false;
-    if (*kind < SPL_NONE || *kind > SPL_CARLSON) {
-      return reader.fail(L"type de lissage inconnu " + std::to_wstring(*kind));
-    }
+    // Any kind is read: a spline refuses an unknown one when it computes its coefficients.
     curve.kind = static_cast<spl_type>(*kind);
     if (*version >= kCurveVersion) {
       std::optional<int> periodic = reader.integerLine(L"l'indicateur de périodicité");
@@ -220,7 +221,7 @@ std::string CurveFileNumber(double value) {
   return std::string(buffer, exact.ptr);
 }
 
-bool ReadCurveFile(const std::wstring& path, CurveFileData& curve, std::wstring* error) {
+bool ReadCurveFile(const std::wstring& path, CurveFileData& curve, std::wstring* error, CurveFileFault* fault) {
   CurveLines lines;
   bool opened = false;
   try {
@@ -230,12 +231,14 @@ bool ReadCurveFile(const std::wstring& path, CurveFileData& curve, std::wstring*
   }
   if (!opened) {
     if (error) *error = L"Impossible de lire le fichier courbe " + path;
+    if (fault) *fault = {0, L"le fichier ne peut pas être lu"};
     return false;
   }
   CurveReader reader(path, lines);
   CurveFileData read;
   if (!readCurve(reader, read)) {
     if (error) *error = reader.error();
+    if (fault) *fault = reader.fault();
     return false;
   }
   curve = std::move(read);
@@ -258,10 +261,10 @@ bool WriteCurveFile(const std::wstring& path, const CurveFileData& curve, std::w
 }
 
 int ReadCurveIntoTable(const std::wstring& path, CTvkTable& table, spl_type& kind, bool& periodic,
-                       std::wstring& unit) {
+                       std::wstring& unit, CurveFileFault* fault) {
   table.Reset();
   CurveFileData curve;
-  if (!ReadCurveFile(path, curve)) return 0;
+  if (!ReadCurveFile(path, curve, nullptr, fault)) return 0;
   for (size_t i = 0; i < curve.x.size(); ++i) {
     double record[2] = {curve.x[i], curve.y[i]};
     table.AddRecord(record);

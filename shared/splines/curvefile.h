@@ -4,6 +4,7 @@
 
 #include "shared/splines/splinebase.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,12 +31,23 @@ struct CurveFileData {
   std::wstring unit;         ///< the unit line, empty when the file has none
 };
 
-/// Reads a curve file in any of its layouts. Lines may be of any length and end in CR LF or
-/// LF. False, with a message in *error, when the file cannot be read, a count or point line
-/// does not hold its numbers, the file ends before its points, the kind is not 0 to 3, the
-/// count passes kMaxCurvePoints, or the abscissas do not increase strictly. Numbers are read
-/// straight from the file's bytes as its lines stream by.
-bool ReadCurveFile(const std::wstring& path, CurveFileData& curve, std::wstring* error = nullptr);
+/// Why a curve file was refused: the line (from 1; 0 when the file could not be opened or
+/// read) and what is wrong there, in French.
+struct CurveFileFault {
+  size_t line = 0;
+  std::wstring what;
+};
+
+/// Reads a curve file in any of its layouts. Lines are read whole, whatever their length (a
+/// line cut at 63 characters, as a fixed buffer would cut it, would leave its rest to be
+/// misread as the next line, a point), and end in CR LF or LF. Any kind is read (a
+/// spline refuses one outside 0 to 3 when computing its coefficients). False, with a
+/// message naming the file and the line in *error and the line and reason in *fault, when
+/// the file cannot be read, a count or point line does not hold its numbers, the file ends
+/// before its points, the count passes kMaxCurvePoints, or the abscissas do not increase
+/// strictly. Numbers are read straight from the file's bytes as its lines stream by.
+bool ReadCurveFile(const std::wstring& path, CurveFileData& curve, std::wstring* error = nullptr,
+                   CurveFileFault* fault = nullptr);
 
 /// A number as a curve file's point line holds it: six decimals ("%lf") when that reads back
 /// to the same double, else the shortest fixed notation that does.
@@ -49,9 +61,10 @@ bool WriteCurveFile(const std::wstring& path, const CurveFileData& curve, std::w
 
 /// What the curve previewer shows: resets the table (two fields) and adds one record (x, y)
 /// per point; kind, periodic and unit as read (not periodic for the two older layouts).
-/// Returns 1, or 0 when the file cannot be read or is malformed (the table stays empty).
+/// Returns 1, or 0 when the file cannot be read or is malformed (the table stays empty, and
+/// *fault says why).
 int ReadCurveIntoTable(const std::wstring& path, CTvkTable& table, spl_type& kind, bool& periodic,
-                       std::wstring& unit);
+                       std::wstring& unit, CurveFileFault* fault = nullptr);
 
 /// The spline kind a curve file declares: its second line in the two newer layouts, cubic
 /// for the oldest layout and for a file that cannot be read.

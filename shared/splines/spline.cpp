@@ -8,10 +8,13 @@
 #include "shared/text/textfile.h"
 #include "shared/utility/utility.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -68,6 +71,11 @@ constexpr TypeSections kFileTypes[] = {
     {L"Angular Stiffness", L"Angular Stiffness"},
 };
 
+// Sizes of the buffers into which a unit's lookup reads a section's key names and a key's
+// value: a section listing more than fits is read up to there.
+constexpr std::uint32_t kKeyListChars = 512;
+constexpr std::uint32_t kValueChars = 128;
+
 // Component-mask bits from which on the components are translations.
 constexpr int kFirstTranslationBit = 8;
 
@@ -122,6 +130,30 @@ std::optional<double> leadingNumber(const std::wstring& value) {
   return number;
 }
 
+// The key names of a section as the profile call lists them into a buffer of
+// kKeyListChars characters (each name and its terminator): names past the buffer are not
+// seen, the one it cuts is seen cut.
+std::vector<std::wstring> listedKeys(const CIniFile& file, const std::wstring& section) {
+  std::vector<std::wstring> keys;
+  const CSection* found = file.FindSection(section);
+  if (!found) return keys;
+  size_t room = kKeyListChars - 1;
+  for (const auto& record : found->m_records) {
+    if (record->m_comment || room == 0) continue;
+    keys.push_back(record->m_key.substr(0, room));
+    room -= std::min(room, record->m_key.size() + 1);
+  }
+  return keys;
+}
+
+// The value of a key as the profile call reads it into a buffer of kValueChars characters.
+std::wstring profileValue(const CIniFile& file, const std::wstring& section, const std::wstring& key) {
+  std::vector<wchar_t> buffer(kValueChars, L'\0');
+  file.GetPrivateProfileStringW(section.c_str(), key.c_str(), L"", buffer.data(),
+                                static_cast<std::uint32_t>(buffer.size()));
+  return buffer.data();
+}
+
 }  // namespace
 
 CSpline::CSpline() = default;
@@ -150,13 +182,11 @@ double CSpline::GetFactor(const std::wstring& section, const std::wstring& unit,
     return defaultFactor;
   }
   if (iniPath.empty()) return defaultFactor;
-  CIniFile units(iniPath);
-  CSection* found = units.FindSection(section);
-  if (!found) return defaultFactor;
-  for (const auto& record : found->m_records) {
-    if (record->m_comment || unitOfKey(record->m_key) != unit) continue;
+  const CIniFile units(iniPath);
+  for (const std::wstring& key : listedKeys(units, section)) {
+    if (unitOfKey(key) != unit) continue;
     status = 0;
-    std::optional<double> perSi = leadingNumber(record->m_value);
+    std::optional<double> perSi = leadingNumber(profileValue(units, section, key));
     // A count that is not a positive number, or so small that its inverse overflows, is as
     // unusable as zero.
     const double factor = perSi ? 1.0 / *perSi : 0.0;
@@ -171,22 +201,29 @@ bool CSpline::ConvertUnits(int xQuantity, int yQuantity) {
   const QuantitySections* yq = quantity(yQuantity);
   const wchar_t* xSection = xq ? xq->x : nullptr;
   const wchar_t* ySection = yq ? yq->y : nullptr;
-  bool lookedUp = false, found = false;
-  auto factorOf = [&](const wchar_t* section) {
-    if (!section) return 1.0;
-    int status = 2;
-    double factor = GetFactor(section, unit, iniPath, defaultFactor(section), status);
-    lookedUp = true;
-    found = found || status == 0;
-    return factor;
-  };
-  xFactor = factorOf(xSection);
-  yFactor = factorOf(ySection);
-  if (lookedUp && !found) {
+  xFactor = yFactor = 1.0;
+  if (iniPath.empty()) {
+    // Without the unit file nothing is converted; a unit it would have to give is refused
+    // rather than taken for SI.
+    if (unit.empty() || (!xSection && !ySection)) return true;
     m_lastError = L"Fichier courbe " + filename + L" : l'unité \"" + unit +
-                  L"\" est inconnue du fichier des unités" +
-                  (iniPath.empty() ? L" (units.ini introuvable dans le dossier Support)"
-                                   : L" " + iniPath);
+                  L"\" ne peut pas être convertie (units.ini introuvable dans le dossier Support)";
+    return false;
+  }
+  // Both lookups read the one unit line; only the last one made decides the conversion.
+  int status = 0;
+  const wchar_t* lastSection = nullptr;
+  if (xSection) {
+    xFactor = GetFactor(xSection, unit, iniPath, defaultFactor(xSection), status);
+    lastSection = xSection;
+  }
+  if (ySection) {
+    yFactor = GetFactor(ySection, unit, iniPath, defaultFactor(ySection), status);
+    lastSection = ySection;
+  }
+  if (status != 0) {
+    m_lastError = L"Fichier courbe " + filename + L" : l'unité \"" + unit +
+                  L"\" est inconnue de la section [" + lastSection + L"] du fichier des unités " + iniPath;
     return false;
   }
   for (int i = 0; i < GetSize(); ++i) {
@@ -239,7 +276,10 @@ bool CSpline::Load(const std::wstring& path, int xQuantity, int yQuantity) {
   if (!ConvertUnits(xQuantity, yQuantity)) return false;
   if (isPeriodic() && !MoveToZero()) return false;
   if (!ComputeCoeffs()) {
-    m_lastError = L"Fichier courbe " + filename + L" : coefficients impossibles à calculer";
+    const int kind = static_cast<int>(GetType());
+    m_lastError = L"Fichier courbe " + filename +
+                  (kind < SPL_NONE || kind > SPL_CARLSON ? L" : type de lissage inconnu " + std::to_wstring(kind)
+                                                         : std::wstring(L" : coefficients impossibles à calculer"));
     return false;
   }
   return true;

@@ -13,8 +13,9 @@
 ///
 /// The unit file holds one section per quantity; a key is a label with the unit in
 /// parentheses ("Degré (deg)") and its value the number of such units in one SI unit, so
-/// the factor to SI is 1 / value. A quantity whose unit the file does not give takes its
-/// default factor (degrees, revolutions per minute, millimetres, newton-metres...).
+/// the factor to SI is 1 / value. A curve without a unit line takes each quantity's default
+/// factor (degrees, revolutions per minute, millimetres, newton-metres...), as does a
+/// quantity whose section does not list the unit.
 class CSpline : public CSplineBase {
  public:
   CSpline();
@@ -24,9 +25,13 @@ class CSpline : public CSplineBase {
 
   /// Reads the curve file, converts its values to SI for the two quantity codes, moves a
   /// periodic curve by whole periods so that its range reaches 0, and computes the
-  /// coefficients. False, with the reason in `GetLastError`, when the file cannot be read
-  /// or is malformed, when its unit is not in the unit file for either quantity, or when a
-  /// periodic curve has a zero period.
+  /// coefficients. Both quantities are looked up with the file's one unit line, and only the
+  /// last lookup made decides: when it finds the unit (or the unit line is empty) every value
+  /// is converted by both factors, else nothing is. Without a unit file nothing is converted
+  /// (factors 1). False, with the reason in `GetLastError`, when the file cannot be read or
+  /// is malformed, when the last lookup does not find the unit, when a unit needs the missing
+  /// unit file, when a periodic curve has a zero period, or when the kind is not 0 to 3
+  /// ("Spline @#!!!" is shown, the spline keeps the kind).
   bool Load(const std::wstring& path, int xQuantity, int yQuantity);
   /// Why the last `Load` failed (French text for the user); empty after a success.
   const std::wstring& GetLastError() const { return m_lastError; }
@@ -38,7 +43,8 @@ class CSpline : public CSplineBase {
 
   /// The factor to SI of unit in section of the unit file iniPath. status = 0 when the unit
   /// is empty (defaultFactor) or found (1 / its value, defaultFactor for a value of 0);
-  /// status = 2 with defaultFactor when the section has no such unit.
+  /// status = 2 with defaultFactor when the section has no such unit. The key names are
+  /// read as into a buffer of 512 characters, so a unit listed past it is not found.
   static double GetFactor(const std::wstring& section, const std::wstring& unit,
                           const std::wstring& iniPath, double defaultFactor, int& status);
 

@@ -250,6 +250,11 @@ double CSplineBase::integralInRange(double t) const {
   return m_integral[i] + polynomial(i, t - X(i), -1);
 }
 
+double CSplineBase::polynomialIntegral(double t) const {
+  const int i = intervalOf(std::clamp(t, X(0), X(m_count - 1)));
+  return m_integral[i] + polynomial(i, t - X(i), -1);
+}
+
 double CSplineBase::continuedIntegral(double t) const {
   const double x0 = X(0), xn = X(m_count - 1);
   if (t < x0) return (t - x0) * Y(0);
@@ -282,8 +287,15 @@ bool CSplineBase::evaluate(int mode, double& x, double& r0, double& r1, double& 
   r1 = polynomial(i, d, 0);
   r2 = flat ? 0.0 : polynomial(i, d, 1);
   const bool wraps = m_periodic && X(m_count - 1) > X(0);
-  r0 = wraps ? periodicIntegral(given) - periodicIntegral(0.0)
-             : continuedIntegral(given) - continuedIntegral(0.0);
+  if (wraps) {
+    r0 = periodicIntegral(given) - periodicIntegral(0.0);
+  } else {
+    // A curve that starts before 0 measures from 0 by its own polynomials, the end one
+    // prolonged when the whole curve lies below 0; one that starts at or after 0 by the
+    // constant continuation of its first value.
+    const double origin = X(0) < 0.0 ? polynomialIntegral(0.0) : continuedIntegral(0.0);
+    r0 = continuedIntegral(given) - origin;
+  }
   return true;
 }
 

@@ -65,7 +65,9 @@ class CSplineBase {
   /// Mode 0: r0 = S(x), r1 = S'(x), r2 = S''(x) (derivatives 0 outside a non-periodic
   /// curve's range). Other modes: r0 = integral of the curve from 0 to x as given, r1 = S(x),
   /// r2 = S'(x); below and above the range a non-periodic curve continues with its end
-  /// values, a periodic one repeats. False when fewer than two points or no coefficients.
+  /// values, a periodic one repeats. For a non-periodic curve starting below 0 the integral
+  /// from 0 to x_0 is that of the curve's own polynomials (the last one prolonged up to 0
+  /// when every abscissa is negative). False when fewer than two points or no coefficients.
   bool evaluate(int mode, double& x, double& r0, double& r1, double& r2);
   /// S(x), S'(x), S''(x) after the same range handling; outside a non-periodic curve the end
   /// polynomial's value, slope and curvature at the end abscissa; 0 when not evaluable.
@@ -91,6 +93,9 @@ class CSplineBase {
   bool evaluable() const { return m_count >= 2 && m_hasCoeffs; }
   // Polynomial of interval i at d = x - x_i: value (order 0), derivatives, integral (-1).
   double polynomial(int i, double d, int order) const;
+  // Integral from x_0 to t of the polynomial of the interval holding t (the end interval
+  // when t is outside the range), prolonged to t itself.
+  double polynomialIntegral(double t) const;
   // Integral from x_0 of the curve continued by its end values (non-periodic).
   double continuedIntegral(double t) const;
   // Integral from x_0 of the periodic repetition of the curve.

@@ -45,7 +45,8 @@ class CurveFiles : public ::testing::Test {
   static inline const std::string kUnits =
       "[Angle]\r\nDegr\xE9 (deg)=57.29577951308232\r\nRadian (rad)=1\r\n"
       "[Distance]\r\nMillim\xE8tre (mm)=1000\r\nM\xE8tre (m)=1\r\n"
-      "[Time]\r\nMilliseconde (ms)=1000\r\n";
+      "[Time]\r\nMilliseconde (ms)=1000\r\nSeconde (s)=1\r\n"
+      "[Stiffness]\r\nNewton par millim\xE8tre (N/mm)=0.001\r\n";
 
   std::filesystem::path m_home;
 };
@@ -194,7 +195,7 @@ TEST_F(CurveFiles, MalformedFilesAreRefusedWithAReason) {
       {"short", "20020704\n1\n0\n5\n0 0\n1 1\n", L"se termine"},
       {"negative count", "20020704\n1\n0\n-2\n", L"négatif"},
       {"not a curve", "hello\n", L"version"},
-      {"bad kind", "20020704\n9\n0\n2\n0 0\n1 1\n", L"type de lissage"},
+      {"no kind", "20020704\nabc\n0\n2\n0 0\n1 1\n", L"type de lissage"},
       {"old without XY", "2\n0 0\n1 1\n", L"XY"},
       // Past the point cap the file is refused from its count, before any point is read.
       {"too many points", "20020704\n1\n0\n10000000\n0 0\n", L"annonce 10 000 000 points, plus que les 2 000 000"},
@@ -285,10 +286,67 @@ TEST_F(CurveFiles, UnknownUnitMakesLoadFail) {
   EXPECT_NE(spline.GetLastError().find(L"furlong"), std::wstring::npos);
   double x = 0.5, v, d;
   EXPECT_FALSE(spline.evaluate(0, x, v, d, d));
-  // The unit of either quantity is enough: milliseconds on the abscissa of a distance curve.
-  EXPECT_TRUE(spline.Load(writeFile("ms.crb", "20020704\n1\n0\n2\n0 0\n1000 1\nms\n"), 4, 2));
-  EXPECT_EQ(spline.xFactor, 1e-3);
-  EXPECT_EQ(spline.yFactor, 0.001);
+}
+
+// One unit line serves both quantities, and only the status of the last lookup made (the
+// ordinate's, unless its code has no section) decides whether the values are converted.
+TEST_F(CurveFiles, TheLastLookupDecidesTheConversion) {
+  support();
+  const struct {
+    const char* unit;
+    int xCode, yCode;
+    bool converted;
+    double xFactor, yFactor;
+  } cases[] = {
+      {"s", 4, 7, false, 1, 1000},         // found for the time, not for the stiffness
+      {"N/mm", 4, 7, true, 1, 1000},       // not found for the time, found last
+      {"ms", 4, 2, false, 1e-3, 0.001},    // found first, not found last
+      {"mm", 2, 4, true, 0.001, 1},        // the time code looks nothing up on the ordinate
+      {"ms", 4, 9, true, 1e-3, 1},         // nor does an unknown code
+  };
+  for (const auto& c : cases) {
+    CSpline spline;
+    const std::wstring path = writeFile("units.crb", std::string("20020704\n0\n0\n2\n1 2\n3 4\n") + c.unit + "\n");
+    EXPECT_EQ(spline.Load(path, c.xCode, c.yCode), c.converted) << c.unit << " " << c.yCode;
+    EXPECT_DOUBLE_EQ(spline.xFactor, c.xFactor) << c.unit;
+    EXPECT_DOUBLE_EQ(spline.yFactor, c.yFactor) << c.unit;
+    double x, y;
+    ASSERT_TRUE(spline.GetPoint(1, x, y));
+    EXPECT_DOUBLE_EQ(x, c.converted ? 3 * c.xFactor : 3) << c.unit;
+    EXPECT_DOUBLE_EQ(y, c.converted ? 4 * c.yFactor : 4) << c.unit;
+    if (!c.converted) {
+      EXPECT_NE(spline.GetLastError().find(L"section"), std::wstring::npos) << c.unit;
+    }
+  }
+}
+
+// Without a unit file nothing is converted; a unit that it would have to give is refused.
+TEST_F(CurveFiles, WithoutUnitFileNothingIsConverted) {
+  support("");
+  CSpline spline;
+  ASSERT_TRUE(spline.Load(writeFile("nounit.crb", "20020704\n0\n0\n2\n1 2\n3 4\n"), 4, 0))
+      << spline.GetLastError();
+  EXPECT_EQ(spline.xFactor, 1.0);
+  EXPECT_EQ(spline.yFactor, 1.0);
+  double x, y;
+  ASSERT_TRUE(spline.GetPoint(1, x, y));
+  EXPECT_EQ(x, 3);
+  EXPECT_EQ(y, 4);
+  EXPECT_FALSE(spline.Load(writeFile("deg.crb", kCurrent), 4, 0));
+  EXPECT_NE(spline.GetLastError().find(L"units.ini introuvable"), std::wstring::npos);
+}
+
+// The key names of a section are read as into a buffer of 512 characters.
+TEST_F(CurveFiles, UnitsListedPastTheKeyBufferAreNotFound) {
+  std::string units = "[Distance]\r\n";
+  for (int i = 0; i < 60; ++i) units += "Unit" + std::to_string(10 + i) + " (u" + std::to_string(10 + i) + ")=1\r\n";
+  // Each name "UnitNN (uNN)" takes 12 characters and its terminator: 39 names fit in 511.
+  const std::filesystem::path unitFile = support("units.ini", units) / "units.ini";
+  int status = -1;
+  EXPECT_EQ(CSpline::GetFactor(L"Distance", L"u48", unitFile.wstring(), 7, status), 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(CSpline::GetFactor(L"Distance", L"u49", unitFile.wstring(), 7, status), 7);
+  EXPECT_EQ(status, 2);
 }
 
 TEST_F(CurveFiles, PeriodicCurvesAreMovedToReachZero) {
@@ -331,6 +389,43 @@ TEST_F(CurveFiles, DataFileChecksLookInTheQuantitySection) {
   EXPECT_EQ(CSpline::GetType(writeFile("old.crb", "1\nXY 0 0\n")), SPL_CUBIC);
   SetUp();  // no support folder configured
   EXPECT_FALSE(CSpline::IsDataFileOk(mm, 1, 8));
+}
+
+// A file of any kind is read; a spline of a kind outside 0 to 3 shows "Spline @#!!!" and is
+// refused, and the kind the file declares is the one the spline holds.
+TEST_F(CurveFiles, EveryKindIsReadAndTheDeclaredKindIsTheLoadedOne) {
+  auto scripted = std::make_shared<tvk::ui::ScriptedMessageService>();
+  auto previous = tvk::ui::SetMessageService(scripted);
+  const struct {
+    const char* name;
+    std::string bytes;
+    int kind;
+    bool loads;
+  } files[] = {
+      {"none", "20020704\n0\n0\n3\n0 0\n1 1\n2 0\n", 0, true},
+      {"carlson", "20020704\n3\n0\n3\n0 0\n1 1\n2 0\n", 3, true},
+      {"four", "20020704\n4\n0\n3\n0 0\n1 1\n2 0\n", 4, false},
+      {"negative", "20020704\n-1\n0\n3\n0 0\n1 1\n2 0\n", -1, false},
+      {"no periodic line", "20020703\n9\n3\n0 0\n1 1\n2 0\n", 9, false},
+      {"oldest", "3\nXY 0 0\nXY 1 1\nXY 2 0\n", 1, true},
+  };
+  for (const auto& f : files) {
+    const std::wstring path = writeFile("kind.crb", f.bytes);
+    CurveFileData curve;
+    ASSERT_TRUE(stavelo::ReadCurveFile(path, curve)) << f.name;
+    EXPECT_EQ(static_cast<int>(curve.kind), f.kind) << f.name;
+    CSpline spline;
+    const size_t shown = scripted->Messages().size();
+    EXPECT_EQ(spline.Load(path, 9, 9), f.loads) << f.name;
+    EXPECT_EQ(static_cast<int>(spline.GetType()), f.kind) << f.name;
+    EXPECT_EQ(CSpline::GetType(path), f.kind) << f.name;
+    EXPECT_EQ(scripted->Messages().size(), shown + (f.loads ? 0 : 1)) << f.name;
+    if (!f.loads) {
+      EXPECT_EQ(scripted->Messages().back().text, L"Spline @#!!!") << f.name;
+      EXPECT_NE(spline.GetLastError().find(L"type de lissage inconnu"), std::wstring::npos) << f.name;
+    }
+  }
+  tvk::ui::SetMessageService(previous);
 }
 
 TEST(SplineKind, UnknownKindShowsTheMessage) {

@@ -199,6 +199,27 @@ TEST(SplineIntegral, ConstantContinuationOutsideTheRange) {
   EXPECT_NEAR(integral, -6, kTight);
 }
 
+// A broken line wholly below 0: the integral from 0 runs back along the last segment's
+// line prolonged to 0 (its integral from -1 to 0 is 0.5, and -3 to -1 gives 3).
+TEST(SplineIntegral, CurveBelowZeroMeasuresFromZeroAlongItsLastPolynomial) {
+  CSplineBase s = makeSpline(SPL_NONE, {{-3, 1}, {-2, 2}, {-1, 1}});
+  const double cases[][2] = {
+      {-2.5, -2.875},       // inside: I(-2.5) - I(0) = 0.625 - 3.5
+      {-1, 3 - 3.5},        // the last point
+      {1, 3 - 3.5 + 2},     // above: then the last value over 2
+  };
+  for (const auto& c : cases) {
+    double x = c[0], integral, v, d;
+    ASSERT_TRUE(s.evaluate(1, x, integral, v, d));
+    EXPECT_NEAR(integral, c[1], kTight) << c[0];
+  }
+  // A curve across 0 measures from 0 inside its range, whatever its kind.
+  CSplineBase across = makeSpline(SPL_CUBIC, {{-1, 2}, {0, 2}, {1, 2}});
+  double x = 0.5, integral, v, d;
+  ASSERT_TRUE(across.evaluate(1, x, integral, v, d));
+  EXPECT_NEAR(integral, 1, kTight);
+}
+
 TEST(SplineIntegral, PeriodicTwoPeriodsAndABit) {
   CSplineBase s = makeSpline(SPL_NONE, {{0, 0}, {1, 2}, {2, 0}}, true);
   double x = 5, integral, v, d;
