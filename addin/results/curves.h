@@ -248,7 +248,7 @@ class CMultiCurve : public CCurve, public IMultiCurveDefinition {
   BOOL CreateCurveData(CCrbDataStruct*& data) override;
   BOOL IsAvailable(int studyKind) override;
   /// The sub-curves' heads as "Label #n" in the section of the curve's identifier of the
-  /// study's ".ini".
+  /// study's ".ini"; 0 when the curve data cannot be made or the file cannot be written.
   virtual BOOL WriteLabels();
 
   /// Takes the descriptions over (the previous ones are deleted).

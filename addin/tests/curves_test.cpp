@@ -587,6 +587,11 @@ TEST_F(CurvesTest, AMultipleCurveWritesOneLabelPerSubCurveIntoTheIni)
   wchar_t none[16] = {};
   ini.GetPrivateProfileStringW(section.c_str(), L"Label #4", L"?", none, 16);
   EXPECT_EQ(std::wstring(none), L"?");
+
+  // A study file that cannot be written: the labels are not written, and the curve says so.
+  std::filesystem::remove(std::filesystem::path(studyFolder + L"/" + base + L".ini"));
+  std::filesystem::create_directory(std::filesystem::path(studyFolder + L"/" + base + L".ini"));
+  EXPECT_FALSE(multi.WriteLabels());
 }
 
 TEST_F(CurvesTest, TheInterStudyDialogGathersCurvesOfComputedStudies)

@@ -598,8 +598,10 @@ void CCalculCfgPage::ExportParameters()
   std::vector<kinomat::DofPage> chosen;
   for (CConfigPage* page : dofs) chosen.push_back(page->GetPage());
   const std::vector<kinomat::LoadItem> checked = items != nullptr ? items->GetItems() : loads;
-  if (!kinomat::WriteParameters(file, chosen, checked)) {
-    kinomat::Say(L"Impossible d'écrire le fichier de paramètres " + path, tvk::ui::MessageIcon::Warning);
+  std::wstring reason;
+  if (!kinomat::WriteParameters(file, chosen, checked, &reason)) {
+    kinomat::Say(L"Impossible d'écrire le fichier de paramètres " + path + (reason.empty() ? L"" : L" : " + reason),
+                 tvk::ui::MessageIcon::Warning);
   }
 }
 

@@ -119,29 +119,36 @@ std::vector<LoadItem> ReadLoadItems(CCondition& condition, const CIniFile& file)
   return items;
 }
 
-bool WriteParameters(CIniFile& file, const std::vector<DofPage>& pages, const std::vector<LoadItem>& loads)
+bool WriteParameters(CIniFile& file, const std::vector<DofPage>& pages, const std::vector<LoadItem>& loads,
+                     std::wstring* reason)
 {
-  bool written = true;
   auto write = [&](const std::wstring& section, const wchar_t* key, const std::wstring& value) {
-    written = file.WritePrivateProfileStringW(section.c_str(), key, value.c_str()) && written;
+    file.WritePrivateProfileStringW(section.c_str(), key, value.c_str());
   };
   auto yesNo = [](bool on) { return std::wstring(on ? L"Yes" : L"No"); };
-  for (const DofPage& page : pages) {
-    const std::wstring section = L"DOF #" + std::to_wstring(page.index);
-    write(section, L"Active", yesNo(page.active));
-    write(section, L"Link", page.link);
-    write(section, L"Component", page.component);
-    write(section, L"Type", std::to_wstring(page.kind));
-    write(section, L"Position", yesNo(page.displacement));
-    write(section, L"Value", FormatFixed(page.value));
-    write(section, L"Min Value", FormatFixed(std::min(page.minimum, page.maximum)));
-    write(section, L"Max Value", FormatFixed(std::max(page.minimum, page.maximum)));
-    write(section, L"Nb Steps", std::to_wstring(page.steps));
-    write(section, L"Page Size", FormatFixed(page.pageSize));
-    write(section, L"Label", page.label);
+  // Every key rewrites the whole file: the first write that fails says why, and the rest
+  // would fail alike.
+  try {
+    for (const DofPage& page : pages) {
+      const std::wstring section = L"DOF #" + std::to_wstring(page.index);
+      write(section, L"Active", yesNo(page.active));
+      write(section, L"Link", page.link);
+      write(section, L"Component", page.component);
+      write(section, L"Type", std::to_wstring(page.kind));
+      write(section, L"Position", yesNo(page.displacement));
+      write(section, L"Value", FormatFixed(page.value));
+      write(section, L"Min Value", FormatFixed(std::min(page.minimum, page.maximum)));
+      write(section, L"Max Value", FormatFixed(std::max(page.minimum, page.maximum)));
+      write(section, L"Nb Steps", std::to_wstring(page.steps));
+      write(section, L"Page Size", FormatFixed(page.pageSize));
+      write(section, L"Label", page.label);
+    }
+    for (const LoadItem& load : loads) write(L"Loads", load.name.c_str(), yesNo(load.checked));
+  } catch (const CIniFile::SaveError& error) {
+    if (reason != nullptr) *reason = error.Reason();
+    return false;
   }
-  for (const LoadItem& load : loads) write(L"Loads", load.name.c_str(), yesNo(load.checked));
-  return written;
+  return true;
 }
 
 }  // namespace kinomat

@@ -47,7 +47,9 @@ std::wstring FormatFixed(double value);
 std::vector<DofPage> ReadDofPages(CCondition& condition, const CIniFile& file);
 /// The loads that can be parameters, checked as the file's "Loads" section says.
 std::vector<LoadItem> ReadLoadItems(CCondition& condition, const CIniFile& file);
-/// Writes every page's section, then the loads. False when the file could not be written.
-bool WriteParameters(CIniFile& file, const std::vector<DofPage>& pages, const std::vector<LoadItem>& loads);
+/// Writes every page's section, then the loads. False, with why in *reason (French), when the
+/// file could not be written.
+bool WriteParameters(CIniFile& file, const std::vector<DofPage>& pages, const std::vector<LoadItem>& loads,
+                     std::wstring* reason = nullptr);
 
 }  // namespace kinomat

@@ -120,7 +120,9 @@ TEST_F(ParameterFileTest, OnlyUniformMotionsArePages)
 TEST_F(ParameterFileTest, AFileThatCannotBeWrittenSaysSo)
 {
   CIniFile file((fs::absolute("missing-folder") / "p.ini").wstring());
-  EXPECT_FALSE(kinomat::WriteParameters(file, Pages(), {}));
+  std::wstring reason;
+  EXPECT_FALSE(kinomat::WriteParameters(file, Pages(), {}, &reason));
+  EXPECT_FALSE(reason.empty());
 }
 
 TEST(ComponentLabel, ByBitAndUse)

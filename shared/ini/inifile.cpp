@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -44,6 +46,24 @@ int leadingInt(const std::wstring& text) {
   }
   value = negative ? -value : value;
   return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+// The name of a section line: the line without all its leading "[" and trailing "]"; what
+// follows a closing bracket (blanks included) stays part of the name.
+std::wstring sectionName(const std::wstring& line) {
+  const size_t first = line.find_first_not_of(L'[');
+  const size_t last = line.find_last_not_of(L']');
+  if (first == std::wstring::npos || last == std::wstring::npos || last < first) return std::wstring();
+  return line.substr(first, last - first + 1);
+}
+
+// A name list built in the work string of the profile calls; longer ones are refused.
+const std::wstring& checkedList(const std::wstring& list) {
+  if (list.size() > CIniFile::kNameListChars) {
+    throw std::invalid_argument("INI name list of " + std::to_string(list.size()) + " characters, more than " +
+                                std::to_string(CIniFile::kNameListChars));
+  }
+  return list;
 }
 
 // A name without folder separators lies in the folder that stands for the Windows folder:
@@ -116,15 +136,7 @@ void CIniFile::Parse(const std::wstring& rawLine) {
   std::wstring line = rawLine.substr(start);
   if (line[0] == L'[') {
     EndSection();
-    size_t end = line.find_last_not_of(L" \t");
-    line.erase(end + 1);
-    size_t last = line.find_last_not_of(L']');
-    size_t first = line.find_first_not_of(L'[');
-    std::wstring name =
-        (first == std::wstring::npos || last == std::wstring::npos || last < first)
-            ? std::wstring()
-            : line.substr(first, last - first + 1);
-    m_filling = std::make_unique<CSection>(std::move(name));
+    m_filling = std::make_unique<CSection>(sectionName(line));
     return;
   }
   CSection* target = m_filling.get();
@@ -161,7 +173,7 @@ std::wstring CIniFile::SectionList() const {
 std::uint32_t CIniFile::GetPrivateProfileStringW(const wchar_t* section, const wchar_t* key,
                                                  const wchar_t* defaultValue, wchar_t* buffer,
                                                  std::uint32_t size) const {
-  if (!section) return copyOut(SectionList(), buffer, size);
+  if (!section) return copyOut(checkedList(SectionList()), buffer, size);
   CSection* found = FindSection(section);
   if (!key) {
     if (!found) return copyOut(std::wstring(), buffer, size);
@@ -169,7 +181,7 @@ std::uint32_t CIniFile::GetPrivateProfileStringW(const wchar_t* section, const w
     for (const auto& record : found->m_records) {
       if (!record->m_comment) list += record->m_key + L'\0';
     }
-    return copyOut(list + L'\0', buffer, size);
+    return copyOut(checkedList(list + L'\0'), buffer, size);
   }
   CRecord* record = found ? found->FindRecord(key) : nullptr;
   if (record) return copyOut(record->m_value, buffer, size);
@@ -197,10 +209,20 @@ bool CIniFile::WritePrivateProfileStringW(const wchar_t* section, const wchar_t*
   } else {
     target->m_records.push_back(std::make_unique<CRecord>(keyText, valueText));
   }
-  return Save();
+  Save();
+  return true;
 }
 
-bool CIniFile::Save() const {
+CIniFile::SaveError::SaveError(std::wstring path, std::wstring reason)
+    : std::runtime_error(tvk::WideToUtf8(L"cannot write " + path + L": " + reason)),
+      m_path(std::move(path)),
+      m_reason(std::move(reason)) {}
+
+std::wstring CIniFile::SaveError::Message() const {
+  return L"Impossible d'écrire le fichier " + m_path + (m_reason.empty() ? L"" : L" : " + m_reason);
+}
+
+void CIniFile::Save() const {
   std::vector<std::wstring> lines;
   auto addRecords = [&lines](const CSection& section) {
     for (const auto& record : section.m_records) {
@@ -222,5 +244,8 @@ bool CIniFile::Save() const {
     // Bytes that a reader would take for a byte-order mark: an empty line keeps them text.
     lines.insert(lines.begin(), std::wstring());
   }
-  return stavelo::WriteTextFile(stavelo::PathFromWide(m_path), lines, m_encoding);
+  std::string reason;
+  if (!stavelo::WriteTextFile(stavelo::PathFromWide(m_path), lines, m_encoding, true, &reason)) {
+    throw SaveError(m_path, tvk::Utf8ToWide(reason));
+  }
 }

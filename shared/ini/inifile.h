@@ -5,7 +5,9 @@
 #include "shared/text/textfile.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,8 @@ class CSection {
 /// The image of one INI file.
 ///
 /// Syntax, after removing leading tabs and blanks: empty lines are ignored; ";" starts a
-/// comment; "[name]" starts a section (all leading "[" and trailing "]" removed); any other
+/// comment; "[" starts a section, named by the rest of the line with all its leading "[" and
+/// trailing "]" removed (so "[B]  " names the section "B]  "); any other
 /// line is a record, key before the first "=" and value after it (no "=": empty key, whole
 /// line as value). Names compare without regard to case and the first match wins. Comments
 /// and the lines before the first section are kept and written back. Files are read as
@@ -48,6 +51,24 @@ class CSection {
 /// "\u00EF\u00BB\u00BF") is still read as Windows-1252 the next time.
 class CIniFile {
  public:
+  /// The file error a failed save raises: the file and why (French).
+  class SaveError : public std::runtime_error {
+   public:
+    SaveError(std::wstring path, std::wstring reason);
+    const std::wstring& Path() const { return m_path; }
+    const std::wstring& Reason() const { return m_reason; }
+    /// "Impossible d'écrire le fichier <path> : <reason>".
+    std::wstring Message() const;
+
+   private:
+    std::wstring m_path;
+    std::wstring m_reason;
+  };
+
+  /// The most characters a name list may take, each name's terminator and the final one
+  /// included: the work string the lists are built in.
+  static constexpr std::size_t kNameListChars = 5120;
+
   /// An empty image with an empty path.
   CIniFile();
   /// `SetName` (name).
@@ -70,20 +91,22 @@ class CIniFile {
   /// section (each name followed by 0, then a final 0; a missing section gives ""); otherwise
   /// the key's value or the default. At most size - 1 characters and a terminating 0 are
   /// copied; returns the number of characters copied (a name list counts its final 0).
+  /// Throws std::invalid_argument when a name list passes kNameListChars.
   std::uint32_t GetPrivateProfileStringW(const wchar_t* section, const wchar_t* key,
                                          const wchar_t* defaultValue, wchar_t* buffer,
                                          std::uint32_t size) const;
   /// The key's value read as a signed decimal (its leading part), or the default.
   int GetPrivateProfileIntW(const wchar_t* section, const wchar_t* key, int defaultValue) const;
   /// Sets the key's value (section and record appended when missing; a null key or value
-  /// counts as empty), then rewrites the file. False when the file cannot be written.
+  /// counts as empty), then rewrites the file and returns true. Throws SaveError when the
+  /// file cannot be written (the image keeps the change).
   bool WritePrivateProfileStringW(const wchar_t* section, const wchar_t* key,
                                   const wchar_t* value);
 
  private:
   void Load();
   void Parse(const std::wstring& line);
-  bool Save() const;
+  void Save() const;
   std::wstring SectionList() const;
   void EndSection();
   void KeepOpening(const std::vector<std::wstring>& lines);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,55 @@ TEST(IniFile, BufferLimitAndNameLists) {
   EXPECT_EQ(std::wstring(list, 5), std::wstring(L"k\0j\0\0", 5));
   EXPECT_EQ(ini.GetPrivateProfileStringW(L"Z", nullptr, L"x", list, 16), 0u);
   EXPECT_EQ(ini.GetPrivateProfileStringW(L"A", L"k", L"", nullptr, 0), 0u);
+}
+
+// Name lists are built in a work string of 5,120 characters, every terminator counted: a
+// list that fills it is given, a longer one is refused as an invalid argument.
+TEST(IniFile, NameListsLongerThanTheWorkStringAreRefused) {
+  // 852 names "kNNNN" take 6 characters each with their terminator, then one last name and
+  // the final 0: 5,112 + 7 + 1 = 5,120 characters, or 5,121 with a longer last name.
+  const struct {
+    const char* last;
+    size_t length;
+  } cases[] = {{"abcdef", 5120}, {"abcdefg", 5121}};
+  for (const auto& c : cases) {
+    std::string keys = "[Keys]\n", sections;
+    for (int i = 0; i < 852; ++i) {
+      keys += "k" + std::to_string(1000 + i) + "=1\n";
+      sections += "[k" + std::to_string(1000 + i) + "]\n";
+    }
+    keys += std::string(c.last) + "=1\n";
+    sections += "[" + std::string(c.last) + "]\n";
+    CIniFile keyFile(writeBytes("keys.ini", keys).wstring());
+    CIniFile sectionFile(writeBytes("sections.ini", sections).wstring());
+    std::vector<wchar_t> buffer(8000);
+    const auto size = static_cast<std::uint32_t>(buffer.size());
+    if (c.length <= CIniFile::kNameListChars) {
+      EXPECT_EQ(keyFile.GetPrivateProfileStringW(L"Keys", nullptr, L"", buffer.data(), size), c.length);
+      EXPECT_EQ(sectionFile.GetPrivateProfileStringW(nullptr, nullptr, L"", buffer.data(), size), c.length);
+    } else {
+      EXPECT_THROW(keyFile.GetPrivateProfileStringW(L"Keys", nullptr, L"", buffer.data(), size),
+                   std::invalid_argument);
+      EXPECT_THROW(sectionFile.GetPrivateProfileStringW(nullptr, nullptr, L"", buffer.data(), size),
+                   std::invalid_argument);
+    }
+  }
+}
+
+// A section is named by its line without the leading "[" and trailing "]": what follows the
+// closing bracket stays in the name.
+TEST(IniFile, SectionNamesKeepWhatFollowsTheClosingBracket) {
+  const struct {
+    const char* line;
+    const wchar_t* name;
+  } cases[] = {{"[B]  ", L"B]  "}, {"  [[C]]", L"C"}, {"[D] ;x", L"D] ;x"}, {"\t[E", L"E"}, {"[]", L""}};
+  for (const auto& c : cases) {
+    CIniFile ini(writeBytes("names.ini", std::string(c.line) + "\nk=v\n").wstring());
+    const CSection* section = ini.FindSection(c.name);
+    ASSERT_NE(section, nullptr) << c.line;
+    EXPECT_EQ(section->m_name, c.name) << c.line;
+    EXPECT_EQ(lookup(ini, c.name, L"k"), L"v") << c.line;
+  }
 }
 
 TEST(IniFile, CrLfAndLfFilesReadAlike) {
@@ -149,7 +200,21 @@ TEST(IniFile, MissingFileGivesAnEmptyImage) {
   CIniFile ini(std::filesystem::absolute("no-such-folder/none.ini").wstring());
   EXPECT_EQ(ini.FindSection(L"A"), nullptr);
   EXPECT_EQ(lookup(ini, L"A", L"k"), L"<default>");
-  EXPECT_FALSE(ini.WritePrivateProfileStringW(L"A", L"k", L"v")) << "folder does not exist";
+}
+
+// A save that fails raises the file error, naming the file and why; the image keeps the change.
+TEST(IniFile, FailedSaveRaisesTheFileError) {
+  const std::wstring path = std::filesystem::absolute("no-such-folder/none.ini").wstring();
+  CIniFile ini(path);
+  try {
+    ini.WritePrivateProfileStringW(L"A", L"k", L"v");
+    ADD_FAILURE() << "no error raised";
+  } catch (const CIniFile::SaveError& error) {
+    EXPECT_EQ(error.Path(), path);
+    EXPECT_FALSE(error.Reason().empty());
+    EXPECT_EQ(error.Message().rfind(L"Impossible d'écrire le fichier " + path + L" : ", 0), 0u);
+  }
+  EXPECT_EQ(lookup(ini, L"A", L"k"), L"v");
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <stdexcept>
 
 namespace {
 
@@ -135,8 +136,12 @@ TEST_F(Robustness, DamagedIniFilesLoadAndAnswerLookups) {
       writeBytes(path, mutations.Next());
       CIniFile ini(path.wstring());
       wchar_t buffer[64];
-      ini.GetPrivateProfileStringW(nullptr, nullptr, L"", buffer, 64);
-      ini.GetPrivateProfileStringW(L"Angle", nullptr, L"", buffer, 64);
+      // A name list past the work string (the long line a copy may hold) is refused.
+      try {
+        ini.GetPrivateProfileStringW(nullptr, nullptr, L"", buffer, 64);
+        ini.GetPrivateProfileStringW(L"Angle", nullptr, L"", buffer, 64);
+      } catch (const std::invalid_argument&) {
+      }
       ini.GetPrivateProfileStringW(L"A", L"Key", L"none", buffer, 64);
       ini.GetPrivateProfileIntW(L"A", L"Key", -1);
       int status = 2;
