@@ -224,3 +224,12 @@ void CGLBelt::DrawGeometry()
     BuildProfile();
     m_Vertices.Draw();
 }
+
+int CGLBelt::DrawDirect()
+{
+    if (!IsVisible() || DrawStart() != 1)
+        return 0;
+    m_Vertices.Draw();
+    DrawFinish();
+    return 1;
+}

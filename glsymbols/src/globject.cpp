@@ -249,14 +249,20 @@ int CGLObject::DisplayListMake()
 {
     if (!m_bRebuild)
         return 1;
+    CompileList(false);
+    return 0;
+}
+
+bool CGLObject::CompileList(bool execute)
+{
     if (!DisplayListsAllocate())
-        return 0;
-    glNewList(static_cast<GLuint>(m_nList), GL_COMPILE);
+        return false;
+    glNewList(static_cast<GLuint>(m_nList), execute ? GL_COMPILE_AND_EXECUTE : GL_COMPILE);
     DrawGeometry();
     glEndList();
     m_bRebuild = false;
     ++m_nCompiles;
-    return 0;
+    return true;
 }
 
 int CGLObject::Draw()

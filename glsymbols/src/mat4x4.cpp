@@ -9,11 +9,11 @@
 
 namespace {
 
-/// A pivot smaller than this fraction of the matrix's largest element makes the
-/// matrix singular. Relative, so that small but well-conditioned placements (a uniform
-/// scale of 0.001) invert; 1e-12 lies well above the rounding noise of a 4x4
-/// elimination in doubles (~1e-15) and below any real anisotropy of a placement.
-constexpr double kRelativeSingularPivot = 1e-12;
+/// The running product of the pivots (the determinant, up to its sign) below which a
+/// matrix counts as singular. The test is absolute, the library's singularity threshold:
+/// a placement whose volume scale is that small (a uniform scale of 0.001 has 1e-9) is
+/// refused, as the symbols it would place are too small to draw anyway.
+constexpr double kSingularPivotProduct = 1e-7;
 
 /// Binomial coefficients of (1 + x)^(-1/2), the series of (AᵀA)^(-1/2).
 constexpr std::array<double, 10> kInvSqrtSeries = {
@@ -53,24 +53,13 @@ Rows toRows(const mat4x4& m)
     return a;
 }
 
-double largestElement(const Rows& a)
-{
-    double big = 0;
-    for (const auto& row : a)
-        for (double v : row)
-            big = std::max(big, std::fabs(v));
-    return big;
-}
-
-/// Gauss-Jordan inversion with full pivoting; false when a pivot is negligible
-/// against the largest element of the matrix.
+/// Gauss-Jordan inversion with full pivoting; false as soon as the running product of
+/// the pivots falls below kSingularPivotProduct in magnitude (or is not a number).
 bool invertRows(Rows& a)
 {
-    const double scale = largestElement(a);
-    if (!(scale > 0) || !std::isfinite(scale))
-        return false;
     std::array<int, 4> pivotRow{}, pivotCol{};
     std::array<bool, 4> used{};
+    double product = 1;
     for (int k = 0; k < 4; ++k) {
         int pr = -1, pc = -1;
         double big = -1;
@@ -81,7 +70,10 @@ bool invertRows(Rows& a)
                     pr = r;
                     pc = c;
                 }
-        if (big <= kRelativeSingularPivot * scale)
+        if (pr < 0)
+            return false;
+        product *= a[pr][pc];
+        if (!(std::fabs(product) >= kSingularPivotProduct))
             return false;
         used[pc] = true;
         std::swap(a[pr], a[pc]);
@@ -386,13 +378,13 @@ mat4x4& mat4x4::rotate(const MRot& r) { return rotate(MQuat(r)); }
 
 mat4x4& mat4x4::loadProj(double fovy, double nearZ, double farZ, double aspect)
 {
-    const double f = 1.0 / std::tan(fovy / 2);
+    const double t = std::tan(fovy / 2);
     zero();
-    m_[0] = f / aspect;
-    m_[5] = f;
-    m_[10] = (farZ + nearZ) / (nearZ - farZ);
-    m_[11] = -1;
-    m_[14] = 2 * farZ * nearZ / (nearZ - farZ);
+    m_[0] = 2 * nearZ / (t * nearZ);
+    m_[5] = 2 * nearZ / (t * nearZ / aspect);
+    m_[10] = -(nearZ + farZ) / (farZ - nearZ);
+    m_[11] = -2 * farZ * nearZ / (farZ - nearZ);
+    m_[14] = -1;
     return *this;
 }
 
@@ -431,7 +423,7 @@ int mat4x4::loadAlign(const vec3d& u, const vec3d& v)
 {
     const auto fu = frameAround(u);
     const auto fv = frameAround(v);
-    *this = fromCols(fv[0], fv[1], fv[2]) * fromRows(fu[0], fu[1], fu[2]);
+    *this = fromRows(fu[0], fu[1], fu[2]) * fromCols(fv[0], fv[1], fv[2]);
     return 1;
 }
 

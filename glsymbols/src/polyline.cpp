@@ -1,4 +1,5 @@
-// Lumetra's polyline: an owned list of vertices drawn as one line strip.
+// Lumetra's polyline: an owned list of vertices drawn as one line strip, through its
+// display list or at once while the vertices changed.
 #include "lumetra/glshapes.h"
 
 #include <GL/gl.h>
@@ -47,4 +48,16 @@ bool CGLPolyline::AddVertex(int count, const double* xyz)
         if (!AddVertex(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]))
             return false;
     return true;
+}
+
+int CGLPolyline::DrawDirect()
+{
+    // Without vertices there is nothing to draw, and the list keeps its mark so that the
+    // next Draw does not show the strip the vertices were deleted from.
+    if (!NeedsRebuild() || m_Vertices.Count() == 0 || !IsVisible() || DrawStart() != 1)
+        return 0;
+    if (!CompileList(true))
+        DrawGeometry();
+    DrawFinish();
+    return 1;
 }

@@ -37,12 +37,12 @@ CGLArrow::CGLArrow(double length, double radius, bool lite, int heads, double fr
 {
 }
 
-void CGLArrow::SetLength(double length) { ChangeGeometry(m_dLength, length); }
-void CGLArrow::SetRadius(double radius) { ChangeGeometry(m_dRadius, radius); }
-void CGLArrow::SetFracLength(double frac) { ChangeGeometry(m_dFracLength, frac); }
-void CGLArrow::SetFracRadius(double frac) { ChangeGeometry(m_dFracRadius, frac); }
-void CGLArrow::SetArrowNum(int heads) { ChangeGeometry(m_nHeads, heads); }
-void CGLArrow::SetLite(bool lite) { ChangeGeometry(m_bLite, lite); }
+void CGLArrow::SetLength(double length) { m_dLength = length; }
+void CGLArrow::SetRadius(double radius) { m_dRadius = radius; }
+void CGLArrow::SetFracLength(double frac) { m_dFracLength = frac; }
+void CGLArrow::SetFracRadius(double frac) { m_dFracRadius = frac; }
+void CGLArrow::SetArrowNum(int heads) { m_nHeads = heads; }
+void CGLArrow::SetLite(bool lite) { m_bLite = lite; }
 
 void CGLArrow::DrawArrow()
 {

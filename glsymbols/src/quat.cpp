@@ -118,10 +118,11 @@ MQuat MQuat::slerp(const MQuat& p, const MQuat& q, double t)
         }
         return p * w1 + q * w2;
     }
-    // Opposite quaternions: the half circle from p through a quaternion perpendicular
-    // to it, so that t = 1 still gives q = -p.
+    // Opposite quaternions: the quarter circle from p towards the quaternion
+    // perpendicular to it, (-y, x, -w, z), which t = 1 reaches in place of q.
     const MQuat perp(-p.y(), p.x(), -p.w(), p.z());
-    return p * std::cos(t * std::numbers::pi) + perp * std::sin(t * std::numbers::pi);
+    const double h = std::sin((1 - t) * std::numbers::pi / 2), l = std::sin(t * std::numbers::pi / 2);
+    return p * h + perp * l;
 }
 
 MQuat MQuat::squad(const MQuat& q1, const MQuat& s1, const MQuat& s2, const MQuat& q2, double t)

@@ -1,6 +1,7 @@
 // Lumetra's spring and torus: helical compression and extension springs as GLE
 // tubes or flat line symbols, and tori, all emitted in the shape's coordinates.
 #include "lumetra/glshapes.h"
+#include "spring_path.h"
 
 #include <GL/gl.h>
 #include <GL/gle.h>
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int kMinQuality = 10;
 constexpr int kMaxQuality = 50;
-/// Facets around a torus tube (GLE's own default).
-constexpr int kTorusSides = 20;
 /// Bit of the sub-type that selects the flat line symbol.
 constexpr int kFlatSymbolBit = 8;
 /// Steps of the flat symbol's hook arcs, in degrees.
@@ -23,12 +22,18 @@ constexpr int kArcStepDegrees = 10;
 /// Step of the parameter along the Bézier ends of an extension spring.
 constexpr double kBezierStep = 0.1;
 
+/// GLE's drawing mode as the last spring drawn set it (1 filled triangle strips, 0 their
+/// edges as lines): the drawing-mode switch GLE itself lacks, which tori follow as they
+/// follow GLE's facet count.
+int g_gleShadedMode = 1;
+
 /// Helix without end caps (ends meet the closing rings) and with them.
 constexpr int kOpenTube = TUBE_NORM_PATH_EDGE | TUBE_JN_ANGLE;
 constexpr int kCappedTube = TUBE_NORM_PATH_EDGE | TUBE_JN_CAP | TUBE_JN_ANGLE;
 constexpr int kTorusStyle = TUBE_NORM_EDGE | TUBE_JN_CAP | TUBE_JN_ANGLE;
 
-using Point = std::array<double, 3>;
+using lumetra_detail::kBezierSamples;
+using Point = lumetra_detail::SpringPoint;
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
@@ -49,12 +54,17 @@ Point bezier(const Point& p0, const Point& p1, const Point& p2, const Point& p3,
     return r;
 }
 
-/// Appends the Bézier curve sampled from s = 0 to s = 1.
+/// Appends the Bézier curve sampled at s = 0, 0.1, ... 1.1 (one sample past its end).
 void appendBezier(std::vector<Point>& path, const Point& p0, const Point& p1, const Point& p2, const Point& p3)
 {
-    const int steps = static_cast<int>(std::lround(1.0 / kBezierStep));
-    for (int i = 0; i <= steps; ++i)
+    for (int i = 0; i < kBezierSamples; ++i)
         path.push_back(bezier(p0, p1, p2, p3, i * kBezierStep));
+}
+
+/// Filled strips or their edges as lines, as GLE's drawing mode says.
+void applyGleDrawingMode()
+{
+    glPolygonMode(GL_FRONT_AND_BACK, g_gleShadedMode == 0 ? GL_LINE : GL_FILL);
 }
 
 /// p turned about +Z by a degrees.
@@ -107,14 +117,14 @@ CGLSpring::CGLSpring(double wireRadius, double coilRadius, double coilRadius2, d
 
 void CGLSpring::SetLength(double length) { ChangeGeometry(m_dLength, length); }
 void CGLSpring::ScaleLength(double factor) { ChangeGeometry(m_dLength, m_dLength * factor); }
-void CGLSpring::SetType(int type) { ChangeGeometry(m_nType, type); }
-void CGLSpring::SetType2(int type2) { ChangeGeometry(m_nType2, type2); }
-void CGLSpring::SetShadedMode(int mode) { ChangeGeometry(m_nShadedMode, mode); }
+void CGLSpring::SetType(int type) { m_nType = type; }
+void CGLSpring::SetType2(int type2) { m_nType2 = type2; }
+void CGLSpring::SetShadedMode(int mode) { m_nShadedMode = mode; }
 
 void CGLSpring::SetQuality(int q)
 {
     if (q >= kMinQuality && q <= kMaxQuality)
-        ChangeGeometry(m_nQuality, q);
+        m_nQuality = q;
 }
 
 void CGLSpring::GetQuality(int* q) const
@@ -131,6 +141,8 @@ bool CGLSpring::IsDrawable() const
 
 void CGLSpring::DrawSpring()
 {
+    gleSetNumSides(m_nQuality);
+    g_gleShadedMode = m_nShadedMode;
     if (!IsDrawable() || (m_nType != 0 && m_nType != 1))
         return;
     const bool flat = (m_nType2 & kFlatSymbolBit) != 0;
@@ -141,9 +153,8 @@ void CGLSpring::DrawSpring()
             DrawFlatExtension();
         return;
     }
-    gleSetNumSides(m_nQuality);
     glPushAttrib(GL_POLYGON_BIT);
-    glPolygonMode(GL_FRONT_AND_BACK, m_nShadedMode == 0 ? GL_LINE : GL_FILL);
+    applyGleDrawingMode();
     if (m_nType == 0)
         DrawCompressionTube();
     else
@@ -166,34 +177,13 @@ void CGLSpring::DrawCompressionTube() const
 void CGLSpring::DrawExtensionTube() const
 {
     const double w = m_dWireRadius, c = m_dCoilRadius, L = m_dLength;
-    const double q = m_nType2 * 0.25;
-    const double hook = 2 * (c - w);
-    const double coilLength = L - hook;
-    const double turns = m_dCoils + q;
-    if (hook <= 0 || coilLength <= 2 * w || !(turns > 0))
+    std::vector<Point> path = lumetra_detail::ExtensionSpringPath(w, c, L, m_dCoils, m_nType2, m_nQuality);
+    if (path.empty())
         return;
-    const int m = static_cast<int>(std::floor(turns * m_nQuality));
-    const double step = turns * 360 / (m + 1);
-    auto helix = [&](int j) {
-        const double a = j * step;
-        return Point{c * std::cos(radians(a)), c * std::sin(radians(a)), hook / 2 + coilLength * a / (turns * 360)};
-    };
-    const double phi = std::atan2((coilLength - 2 * w) / turns * 0.5, 2 * (w + c));
-    const double along = std::cos(phi) * w / 2, rise = std::sin(phi) * w / 2;
-    const double endTurn = q * 360;
-
-    std::vector<Point> path{{c, 0, -1}};
-    appendBezier(path, {c, 0, 0}, {c, 0, hook / 2}, {c, along, hook / 2 + rise}, helix(1));
-    for (int j = 2; j < m; ++j)
-        path.push_back(helix(j));
-    appendBezier(path, helix(m), turnedZ({c, -along, hook / 2 + coilLength - rise}, endTurn),
-                 turnedZ({c, 0, hook / 2 + coilLength}, endTurn), turnedZ({c, 0, L}, endTurn));
-    path.push_back(turnedZ({c, 0, L + 1}, endTurn));
-
     gleSetJoinStyle(kOpenTube);
     glePolyCylinder(static_cast<int>(path.size()), reinterpret_cast<gleDouble(*)[3]>(path.data()), nullptr, w);
     gleSetJoinStyle(kCappedTube);
-    hooks(L, q, [w, c](int a0, int a1) { ring(w, c, 0, a0, a1 - a0); });
+    hooks(L, m_nType2 * 0.25, [w, c](int a0, int a1) { ring(w, c, 0, a0, a1 - a0); });
 }
 
 void CGLSpring::DrawFlatCompression() const
@@ -249,7 +239,38 @@ void CGLTorus::DrawGeometry()
     if (!positiveFinite(m_dInner) || !positiveFinite(m_dOuter) || !std::isfinite(m_dStart)
         || !std::isfinite(m_dSweep) || m_dSweep == 0)
         return;
-    gleSetNumSides(kTorusSides);
     gleSetJoinStyle(kTorusStyle);
+    glPushAttrib(GL_POLYGON_BIT);
+    applyGleDrawingMode();
     gleToroid(m_dInner, m_dOuter, 0, 0, 0, nullptr, nullptr, m_dStart, m_dSweep);
+    glPopAttrib();
+}
+
+std::vector<lumetra_detail::SpringPoint> lumetra_detail::ExtensionSpringPath(double w, double c, double L, double n,
+                                                                             int type2, int quality)
+{
+    const double q = type2 * 0.25;
+    const double hook = 2 * (c - w);
+    const double coilLength = L - hook;
+    const double turns = n + q;
+    if (hook <= 0 || coilLength <= 2 * w || !(turns > 0))
+        return {};
+    const int m = static_cast<int>(std::floor(turns * quality));
+    const double step = turns * 360 / (m + 1);
+    // The helix point at the angle j·step.
+    auto helix = [&](int j) {
+        const double a = j * step;
+        return Point{c * std::cos(radians(a)), c * std::sin(radians(a)), hook / 2 + coilLength * a / (turns * 360)};
+    };
+    const double phi = std::atan2((coilLength - 2 * w) / turns * 0.5, 2 * (w + c));
+    const double along = std::cos(phi) * w / 2, rise = std::sin(phi) * w / 2;
+    const double endTurn = q * 360;
+
+    std::vector<Point> path{{c, 0, -1}};
+    appendBezier(path, {c, 0, 0}, {c, 0, hook / 2}, {c, along, hook / 2 + rise}, helix(1));
+    for (int j = 2; j < m; ++j)
+        path.push_back(helix(j));
+    appendBezier(path, helix(m), turnedZ({c, -along, hook / 2 + coilLength - rise}, endTurn),
+                 turnedZ({c, 0, hook / 2 + coilLength}, endTurn), turnedZ({c, 0, L}, endTurn));
+    return path;
 }

@@ -210,7 +210,11 @@ INSTANTIATE_TEST_SUITE_P(Changes, ShapeRebuild,
         RebuildCase{"spring_colour", smallSpring, [](CGLObject& s) { s.ColorSet(0.25); }, 1},
         RebuildCase{"spring_length", smallSpring, on<CGLSpring>([](CGLSpring& s) { s.SetLength(1.0); }), 2},
         RebuildCase{"spring_same_length", smallSpring, on<CGLSpring>([](CGLSpring& s) { s.SetLength(1.5); }), 1},
-        RebuildCase{"spring_type", smallSpring, on<CGLSpring>([](CGLSpring& s) { s.SetType(1); }), 2},
+        // The type, sub-type, quality and shaded mode are set before the first draw.
+        RebuildCase{"spring_type", smallSpring, on<CGLSpring>([](CGLSpring& s) { s.SetType(1); }), 1},
+        RebuildCase{"spring_type2", smallSpring, on<CGLSpring>([](CGLSpring& s) { s.SetType2(8); }), 1},
+        RebuildCase{"spring_quality", smallSpring, on<CGLSpring>([](CGLSpring& s) { s.SetQuality(30); }), 1},
+        RebuildCase{"spring_shaded", smallSpring, on<CGLSpring>([](CGLSpring& s) { s.SetShadedMode(0); }), 1},
         RebuildCase{"belt_selection", smallBelt, [](CGLObject& s) { s.Select(true); }, 1},
         RebuildCase{"belt_entraxe", smallBelt, on<CGLBelt>([](CGLBelt& s) { s.SetEntraxe(1.5); }), 2},
         RebuildCase{"belt_type", smallBelt, on<CGLBelt>([](CGLBelt& s) { s.SetBType(1); }), 2}),
@@ -240,6 +244,26 @@ TEST_F(DrawTest, DirectDrawingDoesNotLeaveAStaleList)
     EXPECT_GT(LitInRow(below), 20);
 }
 
+// Drawn at once only while the vertices changed: the drawing compiles the list as it
+// draws, so the mark is cleared and a Draw that follows shows the same strip.
+TEST_F(DrawTest, PolylineDrawsDirectlyOnlyWhileMarked)
+{
+    const double row = 1.03125;   // the centre of a pixel row
+    CGLPolyline line;
+    line.AddVertex(-1.5, row, 0);
+    line.AddVertex(1.5, row, 0);
+    EXPECT_EQ(line.DrawDirect(), 1);
+    EXPECT_GT(LitInRow(row), 20);
+    EXPECT_EQ(line.CompileCount(), 1u);
+
+    Clear();
+    EXPECT_EQ(line.DrawDirect(), 0);
+    EXPECT_EQ(LitPixels(), 0) << "not marked any more";
+    line.Draw();
+    EXPECT_GT(LitInRow(row), 20);
+    EXPECT_EQ(line.CompileCount(), 1u) << "the direct drawing left the list current";
+}
+
 TEST_F(DrawTest, EmptiedPolylineDrawsNothing)
 {
     CGLPolyline line;
@@ -248,6 +272,7 @@ TEST_F(DrawTest, EmptiedPolylineDrawsNothing)
     line.Draw();
     line.InitVertex();
     Clear();
+    EXPECT_EQ(line.DrawDirect(), 0);
     line.Draw();
     EXPECT_EQ(LitPixels(), 0);
 }
@@ -261,14 +286,15 @@ void PrintTo(const ArrowSetter& c, std::ostream* os) { *os << c.name; }
 
 class ArrowRebuild : public DrawTest, public ::testing::WithParamInterface<ArrowSetter> {};
 
-TEST_P(ArrowRebuild, SetterMarksForRebuild)
+// The arrow's setters are made before its first draw: they leave the list as it is.
+TEST_P(ArrowRebuild, SetterDoesNotMarkForRebuild)
 {
     CGLArrow arrow;
     arrow.Draw();
     ASSERT_EQ(arrow.CompileCount(), 1u);
     GetParam().change(arrow);
     arrow.Draw();
-    EXPECT_EQ(arrow.CompileCount(), 2u);
+    EXPECT_EQ(arrow.CompileCount(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Setters, ArrowRebuild,
@@ -279,6 +305,15 @@ INSTANTIATE_TEST_SUITE_P(Setters, ArrowRebuild,
                       ArrowSetter{"heads", [](CGLArrow& a) { a.SetArrowNum(2); }},
                       ArrowSetter{"lite", [](CGLArrow& a) { a.SetLite(true); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DrawTest, ArrowSetBeforeItsFirstDrawTakesItsLength)
+{
+    CGLArrow arrow(0.5, 0.3);
+    arrow.SetLength(1.5);
+    arrow.RotateX(-std::numbers::pi / 2);   // +Z turned onto +Y
+    arrow.Draw();
+    ExpectColour(At(0, 1.4), 128, 128, 128);
+}
 
 TEST_F(DrawTest, ArrowPointsAlongZ)
 {
@@ -317,6 +352,24 @@ TEST_F(DrawTest, BeltMadeDegenerateStopsDrawing)
     Clear();
     belt.Draw();
     EXPECT_EQ(LitPixels(), 0);
+}
+
+// Drawn at once, a belt draws the vertices it holds as they are: the two points the caller
+// gave, not the profile its list is compiled from.
+TEST_F(DrawTest, BeltDrawsItsCurrentVerticesDirectly)
+{
+    const double row = 1.03125;   // the centre of a pixel row
+    CGLBelt belt(0.5, 0.25, 2.5);
+    belt.AddVertex(-1.5, row, 0);
+    belt.AddVertex(1.5, row, 0);
+    EXPECT_EQ(belt.DrawDirect(), 1);
+    EXPECT_EQ(belt.VertexCount(), 2);
+    EXPECT_GT(LitInRow(row), 20);
+    EXPECT_EQ(belt.CompileCount(), 0u);
+    Clear();
+    belt.Draw();
+    EXPECT_EQ(belt.VertexCount(), 2 + 11 + 10);
+    EXPECT_EQ(LitInRow(row), 0);
 }
 
 struct SpringCase {
@@ -397,22 +450,26 @@ class SpringTube : public DrawTest, public ::testing::WithParamInterface<TubeCas
 
 TEST_P(SpringTube, IsAGleTubeFilledOrAsEdges)
 {
-    CGLSpring spring(0.1, 0.6, 0.6, 3, 4, 0);
-    spring.SetType(GetParam().type);
-    spring.SetType2(GetParam().type2);
-    spring.RotateX(-std::numbers::pi / 2);
-    spring.Move(0, 0, -1.5);
-    const Primitives filled = Feedback([&] { spring.Draw(); });
+    auto spring = [this](int shaded) {
+        auto made = std::make_unique<CGLSpring>(0.1, 0.6, 0.6, 3, 4, 0);
+        made->SetType(GetParam().type);
+        made->SetType2(GetParam().type2);
+        made->SetShadedMode(shaded);
+        made->RotateX(-std::numbers::pi / 2);
+        made->Move(0, 0, -1.5);
+        return made;
+    };
+    const auto filledSpring = spring(1);
+    const Primitives filled = Feedback([&] { filledSpring->Draw(); });
     EXPECT_GT(filled.polygons, 100);
     EXPECT_EQ(filled.lines, 0);
 
-    spring.SetShadedMode(0);
-    const Primitives edges = Feedback([&] { spring.Draw(); });
+    const auto edgeSpring = spring(0);
+    const Primitives edges = Feedback([&] { edgeSpring->Draw(); });
     EXPECT_EQ(edges.polygons, 0);
     EXPECT_GT(edges.lines, 100);
 
-    spring.SetShadedMode(1);
-    spring.Draw();
+    filledSpring->Draw();
     EXPECT_GT(LitPixels(), 200);
 }
 
@@ -420,6 +477,18 @@ INSTANTIATE_TEST_SUITE_P(Types, SpringTube,
     ::testing::Values(TubeCase{"compression", 0, 0}, TubeCase{"compression_closed", 0, 1},
                       TubeCase{"extension", 1, 0}, TubeCase{"extension_half_turn", 1, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+/// Draws a spring of that quality and shaded mode, which leaves GLE's facets and drawing
+/// mode so, then a torus; the torus's primitives.
+Primitives TorusAfterSpring(int quality, int shaded)
+{
+    CGLSpring spring(0.1, 0.6, 0.6, 3, 4, 0);
+    spring.SetQuality(quality);
+    spring.SetShadedMode(shaded);
+    spring.Draw();
+    CGLTorus torus(0.2, 1.2);
+    return Feedback([&] { torus.Draw(); });
+}
 
 TEST_F(DrawTest, SpringQualityIsTheTubeFacetCount)
 {
@@ -432,14 +501,19 @@ TEST_F(DrawTest, SpringQualityIsTheTubeFacetCount)
     // GLE divides both the wire's circumference and the helix path by the facet count,
     // so the triangles grow with its square.
     EXPECT_NEAR(static_cast<double>(fine) / coarse, 16.0, 0.8);
+}
 
-    auto torusPolygons = [] {
-        CGLTorus torus(0.2, 1.2);
-        return Feedback([&] { torus.Draw(); }).polygons;
-    };
-    const int before = torusPolygons();
-    polygons(10);
-    EXPECT_EQ(torusPolygons(), before);   // a torus keeps its own facet count
+// A torus is drawn with GLE's current facets and drawing mode: those the last spring set.
+TEST_F(DrawTest, TorusTakesTheFacetsAndModeTheLastSpringLeft)
+{
+    const Primitives wire = TorusAfterSpring(12, 0);
+    EXPECT_EQ(wire.polygons, 0);
+    EXPECT_GT(wire.lines, 100);
+    const Primitives coarse = TorusAfterSpring(12, 1), fine = TorusAfterSpring(24, 1);
+    EXPECT_EQ(coarse.lines, 0);
+    // Twice the facets around the tube and along the ring: four times the triangles.
+    EXPECT_NEAR(static_cast<double>(fine.polygons) / coarse.polygons, 4.0, 0.3);
+    EXPECT_EQ(TorusAfterSpring(12, 1).polygons, coarse.polygons);
 }
 
 TEST_F(DrawTest, FlatSpringSymbolsAreLines)
@@ -471,6 +545,8 @@ TEST_F(DrawTest, ZigzagBarsAddTwoLines)
 
 TEST_F(DrawTest, TorusIsAGleRing)
 {
+    TorusAfterSpring(20, 1);   // GLE's facets and drawing mode as they are before any spring
+    Clear();
     CGLTorus torus(0.2, 1.2);
     const Primitives p = Feedback([&] { torus.Draw(); });
     EXPECT_GT(p.polygons, 100);

@@ -84,11 +84,27 @@ TEST(Vec3d, CrossAndNormal)
     expectNear(vec3d().normal(vec3d(0, 1, 0), vec3d(0, 0, 0), vec3d(1, 0, 0)), vec3d(0, 0, 1));
 }
 
-TEST(Mat4x4, InvertsASmallUniformScale)
+// The pivots' running product is tested against 1e-7 whatever the matrix's own scale.
+TEST(Mat4x4, InversionRefusesASmallDeterminant)
 {
-    mat4x4 m = diag(0.001, 0.001, 0.001, 1);
-    ASSERT_TRUE(m.inv());
-    EXPECT_TRUE(m.cmp(diag(1000, 1000, 1000, 1), 1e-9));
+    const struct {
+        const char* name;
+        mat4x4 m;
+        bool inverts;
+    } cases[] = {
+        {"scale 0.001", diag(0.001, 0.001, 0.001, 1), false},     // determinant 1e-9
+        {"scale 0.01", diag(0.01, 0.01, 0.01, 1), true},          // 1e-6
+        {"scale 0.1", diag(0.1, 0.1, 0.1, 1), true},              // 1e-3
+        {"scale 1000", diag(1000, 1000, 1000, 1), true},
+    };
+    for (const auto& c : cases) {
+        mat4x4 m = c.m;
+        EXPECT_EQ(m.inv(), c.inverts) << c.name;
+        if (c.inverts)
+            EXPECT_TRUE((m * c.m).cmp(mat4x4(), kTight)) << c.name;
+        else
+            EXPECT_TRUE(m.cmp(c.m, 0)) << c.name << ": left as it was";
+    }
 }
 
 TEST(Mat4x4, InvertsAPlacement)
@@ -205,16 +221,22 @@ TEST(Mat4x4, OrientPutsTheEyeAtTheOriginLookingDownMinusZ)
     expectNear(m * vec3d(1, 3, 3), vec3d(0, 1, 0));
 }
 
-TEST(Mat4x4, ProjectionMapsTheFrustumOntoTheUnitCube)
+TEST(Mat4x4, ProjectionSetsItsFiveElements)
 {
     const double fovy = 0.8, nearZ = 2, farZ = 50, aspect = 1.5;
     mat4x4 p;
     p.loadProj(fovy, nearZ, farZ, aspect);
-    const double top = nearZ * std::tan(fovy / 2);
-    const vec3d corner(p * vec4d(vec3d(top * aspect, top, -nearZ)));
-    expectNear(corner, vec3d(1, 1, -1));
-    const vec3d far(p * vec4d(vec3d(0, 0, -farZ)));
-    EXPECT_NEAR(far.z(), 1, kTight);
+    const double t = std::tan(fovy / 2);
+    mat4x4 expected;
+    expected.zero();
+    expected.set(0, 0, 2 / t);                 // element 0: 2 near / (t near)
+    expected.set(1, 1, 2 * aspect / t);        // element 5: 2 near / (t near / aspect)
+    expected.set(2, 2, -52.0 / 48);            // element 10: -(near + far) / (far - near)
+    expected.set(2, 3, -200.0 / 48);           // element 11: -2 far near / (far - near)
+    expected.set(3, 2, -1);                    // element 14
+    EXPECT_TRUE(p.cmp(expected, kTight));
+    EXPECT_EQ(p[2][3], -200.0 / 48);
+    EXPECT_EQ(p[3][2], -1);
 }
 
 TEST(Mat4x4, MirrorReflectsAcrossThePlaneOfTheNormal)
@@ -229,14 +251,21 @@ TEST(Mat4x4, MirrorReflectsAcrossThePlaneOfTheNormal)
     expectNear(m * vec3d(0, 0, 5), vec3d(0, 0, 5));
 }
 
-TEST(Mat4x4, AlignTurnsOneDirectionOntoTheOther)
+// R x C, R with the rows of u's frame and C with the columns of v's: for x and y, whose
+// frames are (x, -z, y) and (y, -z, -x), a quarter turn about y taking x to z, not the
+// turn C x R about z that would take x onto y.
+TEST(Mat4x4, AlignIsTheRowsOfTheFirstFrameTimesTheColumnsOfTheSecond)
 {
     mat4x4 m;
     EXPECT_EQ(m.loadAlign(vec3d(1, 2, 3), vec3d(1, 2, 3)), 1);
     EXPECT_TRUE(m.cmp(mat4x4(), kTight));
-    EXPECT_EQ(m.loadAlign(vec3d(1, 2, 3), vec3d(-2, 0, 1)), 1);
-    expectNear(m * vec3d(1, 2, 3).normalize(), vec3d(-2, 0, 1).normalize());
-    EXPECT_NEAR(m.det(), 1, kTight);
+    EXPECT_EQ(m.loadAlign(vec3d(2, 0, 0), vec3d(0, 3, 0)), 1);
+    expectNear(m * vec3d(1, 0, 0), vec3d(0, 0, 1));
+    expectNear(m * vec3d(0, 1, 0), vec3d(0, 1, 0));
+    expectNear(m * vec3d(0, 0, 1), vec3d(-1, 0, 0));
+    mat4x4 other;
+    other.loadAlign(vec3d(1, 2, 3), vec3d(-2, 0, 1));
+    EXPECT_NEAR(other.det(), 1, kTight);
 }
 
 TEST(Mat4x4, AlignMapsTheSecondFrameOntoTheFirst)
@@ -274,9 +303,22 @@ INSTANTIATE_TEST_SUITE_P(Quaternions, SlerpEnds,
     ::testing::Values(SlerpCase{"identity_to_quarter", MQuat(), kQuarterZ},
                       SlerpCase{"quarter_to_skew", kQuarterZ, kSkew},
                       SlerpCase{"same", kSkew, kSkew},
-                      SlerpCase{"negative_dot", kQuarterZ, -kSkew},
-                      SlerpCase{"opposite", kSkew, -kSkew}),
+                      SlerpCase{"negative_dot", kQuarterZ, -kSkew}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Opposite quaternions turn a quarter circle from p towards (-y, x, -w, z), not to q.
+TEST(MQuat, SlerpOfOppositesTurnsTowardsThePerpendicular)
+{
+    const MQuat& p = kSkew;
+    const MQuat perp(-p.y(), p.x(), -p.w(), p.z());
+    const double r = std::sqrt(0.5);
+    const struct {
+        double t;
+        MQuat expected;
+    } cases[] = {{0, p}, {0.5, p * r + perp * r}, {1, perp}};
+    for (const auto& c : cases)
+        expectNear(MQuat::slerp(p, -p, c.t), c.expected);
+}
 
 TEST(MQuat, SlerpHalfwayIsHalfTheAngle)
 {

@@ -1,10 +1,12 @@
 // Tests of Lumetra's shapes and scene that need no OpenGL context: colours,
 // placements, ownership, settings and belt profiles.
 #include "lumetra/glshapes.h"
+#include "../src/spring_path.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <ostream>
 
 namespace {
@@ -206,6 +208,39 @@ TEST(CGLSpring, QualityAndLength)
     ExpectQualityRange(spring);
     spring.ScaleLength(2);
     EXPECT_DOUBLE_EQ(spring.GetLength(), 10);
+}
+
+// An extension spring's wire: (c, 0, -1), twelve Bézier points from (c, 0, 0) sampled at
+// t = 0, 0.1, ... 1.1 (the eleventh is the third helix point, the twelfth lies past it), the
+// helix from its fourth point, and twelve more out to the top hook, turned by the extra half
+// turn, the last one past the hook's end.
+TEST(CGLSpring, ExtensionPathHasTwelveBezierPointsAtEachEnd)
+{
+    using lumetra_detail::ExtensionSpringPath;
+    const double w = 0.1, c = 1, L = 10, n = 4;
+    const int type2 = 2, quality = 10;   // half a turn more: 4.5 turns
+    const std::vector<lumetra_detail::SpringPoint> path = ExtensionSpringPath(w, c, L, n, type2, quality);
+    const int m = 45;                    // floor(4.5 turns x 10)
+    const double hook = 2 * (c - w), coilLength = L - hook, step = 4.5 * 360 / (m + 1);
+    auto helix = [&](int j) {
+        const double a = j * step * std::numbers::pi / 180;
+        return lumetra_detail::SpringPoint{c * std::cos(a), c * std::sin(a), hook / 2 + coilLength * j * step / (4.5 * 360)};
+    };
+    auto expectAt = [&](std::size_t i, const lumetra_detail::SpringPoint& p) {
+        ASSERT_LT(i, path.size());
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(path[i][k], p[k], 1e-12) << "point " << i << ", coordinate " << k;
+    };
+    ASSERT_EQ(path.size(), static_cast<std::size_t>(1 + 12 + (m - 2) + 12));
+    expectAt(0, {c, 0, -1});
+    expectAt(1, {c, 0, 0});
+    expectAt(11, helix(1));
+    EXPECT_GT(path[12][2], path[11][2]) << "the twelfth point lies past the helix point";
+    expectAt(13, helix(2));
+    expectAt(1 + 12 + (m - 2), helix(m));
+    expectAt(path.size() - 2, {-c, 0, L});   // the hook's end, turned by half a turn
+    EXPECT_GT(path.back()[2], L);
+    EXPECT_TRUE(ExtensionSpringPath(w, c, hook + w, n, type2, quality).empty()) << "too short for its hooks";
 }
 
 /// Distance from point p to the centre (cx, 0, 0).

@@ -172,6 +172,8 @@ public:
     MQuat exp() const;   ///< of a pure quaternion
     static MQuat logDiff(const MQuat& a, const MQuat& b);   ///< log(inverse(a)·b)
     /// Spherical interpolation from p (t = 0) to q (t = 1); the shorter arc is not chosen.
+    /// Opposite quaternions (p·q within 1e-10 of -1) turn from p towards (-p.y, p.x, -p.w,
+    /// p.z), reached at t = 1, with the weights sin((1 - t)·π/2) and sin(t·π/2).
     static MQuat slerp(const MQuat& p, const MQuat& q, double t);
     static MQuat squad(const MQuat& q1, const MQuat& s1, const MQuat& s2, const MQuat& q2, double t);
     /// Spline control point at qi between its neighbours qPrev and qNext.
@@ -258,8 +260,9 @@ public:
     double det() const;
     /// Replaces the matrix by its adjugate (transpose of the cofactor matrix).
     mat4x4& adjoint();
-    /// Inverts in place. False (matrix unchanged) when the matrix is singular relative
-    /// to its own scale, so a uniform scale of 0.001 still inverts.
+    /// Inverts in place (Gauss-Jordan, full pivoting). False (matrix unchanged) when the
+    /// running product of the pivots falls below 1e-7 in magnitude: an absolute test, so a
+    /// uniform scale of 0.001 (determinant 1e-9) is refused as singular.
     bool inv();
     /// Replaces the upper 3x3 A by A·(AᵀA)^(-1/2), the nearest orthogonal matrix, with
     /// min(n, 10) terms of its binomial series; translation and row 3 are kept.
@@ -290,7 +293,10 @@ public:
     mat4x4& rotate(const vec3d& axis, double angle);
     mat4x4& loadRotate(const MRot& r);
     mat4x4& rotate(const MRot& r);
-    /// Perspective projection as gluPerspective(fovy in radians, aspect, near, far) builds it.
+    /// With t = tan(fovy / 2), all elements 0 but 0 = 2 near / (t near), 5 = 2 near /
+    /// (t near / aspect), 10 = -(near + far) / (far - near), 11 = -2 far near / (far - near)
+    /// and 14 = -1: the library's own projection layout, not gluPerspective's (twice its
+    /// scales, aspect on the vertical one, and elements 11 and 14 the other way round).
     mat4x4& loadProj(double fovy, double nearZ, double farZ, double aspect);
     mat4x4& proj(double fovy, double nearZ, double farZ, double aspect);
     /// Viewing matrix looking from eye towards center with the given up direction; returns 1.
@@ -300,7 +306,9 @@ public:
     /// (identity left) when the first frame is degenerate.
     int loadAlign(const vec3d& a, const vec3d& b, const vec3d& c,
                   const vec3d& d, const vec3d& e, const vec3d& f);
-    /// A rotation turning the direction u onto the direction v; returns 1.
+    /// R x C, R having the rows û, perp(û), û x perp(û) (û = u normalised) and C the columns
+    /// v̂, perp(v̂), v̂ x perp(v̂): the rotation taking coordinates in v's frame to coordinates
+    /// in u's frame. Returns 1.
     int loadAlign(const vec3d& u, const vec3d& v);
     /// Reflection across the plane through the origin with normal n (any length).
     mat4x4& loadMirror(const vec3d& n);

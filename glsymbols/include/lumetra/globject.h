@@ -218,6 +218,9 @@ protected:
     virtual int DrawSelection() { return 0; }
     /// Emits the kind's geometry in the shape's own coordinates (list or immediate mode).
     virtual void DrawGeometry() {}
+    /// Compiles the geometry into the display list (executing it at once too when asked)
+    /// and clears the rebuild mark; false, mark kept, when no list name can be obtained.
+    bool CompileList(bool execute);
     /// A kind calls this whenever a parameter of its geometry changes.
     void MarkForRebuild() { m_bRebuild = true; }
     /// Sets a geometry parameter, marking for rebuild when its value changes.

@@ -20,7 +20,9 @@ protected:
 };
 
 /// Arrow along +Z from the origin: a shaft (a line in "lite" mode) and one or more
-/// stacked cone heads. Every setter marks the geometry for recompilation.
+/// stacked cone heads. The setters do not mark the geometry for recompilation: set them
+/// before the first draw (a later change shows after the next change of placement,
+/// colour or selection).
 class CGLArrow : public CGLQuadric {
 public:
     /// fracLength: shaft length as a fraction of the length; fracRadius: shaft radius
@@ -160,6 +162,10 @@ public:
     bool AddVertex(int count, const double* xyz);
     int VertexCount() const { return m_Vertices.Count(); }
     const CGLPoint& Vertex(int i) const { return m_Vertices.At(i); }
+    /// Draws the strip at once only while the vertices changed since the last compilation,
+    /// compiling the list as it draws, so the mark is cleared and the next Draw shows the
+    /// same strip; 1 when drawn, 0 when nothing was to draw.
+    int DrawDirect() override;
 
 protected:
     void DrawGeometry() override { m_Vertices.Draw(); }
@@ -194,11 +200,14 @@ public:
     int VertexCount() const { return m_Vertices.Count(); }
     const CGLPoint& Vertex(int i) const { return m_Vertices.At(i); }
 
+    /// Draws the current vertices at once, without rebuilding them from the pulleys.
+    int DrawDirect() override;
+
 protected:
     /// Rebuilds the vertices from the radii, the centre distance, the quality and the code;
     /// none when the pulleys give no belt (centre distance ~0, one pulley inside the other).
     void BuildProfile();
-    /// Rebuilds the profile from the current parameters and draws it.
+    /// Rebuilds the profile from the current parameters and draws it (the display list).
     void DrawGeometry() override;
 
 private:
@@ -215,7 +224,9 @@ private:
 /// Helical spring along +Z from z = 0 to z = length, drawn with GLE tubes. Type 0 is a
 /// compression spring (type2 non-zero: closed ends), type 1 an extension spring with hooks
 /// (type2 = extra quarter turns); bit 8 of type2 draws the flat line symbol instead.
-/// Every setter of the geometry marks it for recompilation.
+/// The length's setters mark the geometry for recompilation; the type, sub-type, quality
+/// and shaded mode do not: set them before the first draw. Drawing a spring leaves GLE's
+/// facets and drawing mode at its quality and shaded mode, which tori then follow.
 class CGLSpring : public CGLObject {
 public:
     CGLSpring(double wireRadius = 0.1, double coilRadius = 1.0, double coilRadius2 = 1.0,
@@ -260,7 +271,8 @@ private:
     double m_dCoils;
 };
 
-/// Torus (or a part of it) about +Z, drawn with GLE.
+/// Torus (or a part of it) about +Z, drawn with GLE in GLE's current facets and drawing
+/// mode: as the last spring drawn left them (20 facets, filled, before any spring).
 class CGLTorus : public CGLObject {
 public:
     /// innerRadius: tube radius; outerRadius: ring radius; angles in degrees.
