@@ -3,12 +3,15 @@
 #include "shared/preview/viewer.h"
 
 #include "shared/splines/curvefile.h"
+#include "shared/text/textfile.h"
 #include "shared/utility/message.h"
 #include "shared/utility/utility.h"
 
 #include <QPainter>
 #include <QPolygon>
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 
 namespace {
 
@@ -17,6 +20,15 @@ constexpr double kTinyRange = 1e-20;
 
 // Names of the smoothing kinds in the description; kind 4 also reads "cubique".
 constexpr const wchar_t* kKindNames[] = {L"aucun", L"cubique", L"akima", L"carlson", L"cubique"};
+
+// A kind the names do not cover, with its number.
+std::wstring UnknownKindName(int kind) { return L"inconnu (" + std::to_wstring(kind) + L")"; }
+
+// Why an existing curve file is not previewed: the line and what is wrong there.
+std::wstring RefusalText(const stavelo::CurveFileFault& fault) {
+  if (fault.line == 0) return L"Fichier courbe illisible : " + fault.what;
+  return L"Fichier courbe refusé, ligne " + std::to_wstring(fault.line) + L" : " + fault.what;
+}
 
 std::wstring Number(double x) {
   std::wstring text;
@@ -40,13 +52,19 @@ CCurveViewer::~CCurveViewer() = default;
 
 void CCurveViewer::SelChanged(const wchar_t* path) {
   const std::wstring file = path ? path : L"";
-  m_data = stavelo::ReadCurveIntoTable(file, m_table, m_kind, m_periodic, m_unit);
-  if (!m_data) m_table.Reset();
+  stavelo::CurveFileFault fault;
+  m_data = stavelo::ReadCurveIntoTable(file, m_table, m_kind, m_periodic, m_unit, &fault);
+  m_refusal.clear();
+  if (m_data) return;
+  m_table.Reset();
+  std::error_code ec;
+  const bool exists = !file.empty() && std::filesystem::exists(stavelo::PathFromWide(file), ec);
+  if (exists) m_refusal = RefusalText(fault);
 }
 
 int CCurveViewer::GetDescription(std::wstring& text) {
   if (!m_data) {
-    text = StaveloText(2000);
+    text = m_refusal.empty() ? StaveloText(2000) : m_refusal;
     return 1;
   }
   const int count = m_table.GetRecordNumber();
@@ -54,7 +72,8 @@ int CCurveViewer::GetDescription(std::wstring& text) {
   if (count < 1) return 1;
   const std::wstring lineEnd = L"\r\n";
   const int kind = static_cast<int>(m_kind);
-  const std::wstring kindName = (kind >= 0 && kind <= 4) ? kKindNames[kind] : L"";
+  const std::wstring kindName =
+      (kind >= 0 && kind < static_cast<int>(std::size(kKindNames))) ? kKindNames[kind] : UnknownKindName(kind);
   double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
   m_table.GetFieldMinMaxValue(0, xMin, xMax);
   m_table.GetFieldMinMaxValue(1, yMin, yMax);

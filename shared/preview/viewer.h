@@ -26,7 +26,9 @@ class CViewer {
 };
 
 /// The viewer of curve files: the number of points, smoothing, periodicity, unit and bounds
-/// as description, and the curve drawn in red over a dotted green grid.
+/// as description, and the curve drawn in red over a dotted green grid. A missing file is
+/// described by text 2000 ("Le fichier n'est pas trouvé !"); one that exists but is refused
+/// by the line where the reader stopped and why, so the user can mend it.
 class CCurveViewer : public CViewer {
  public:
   /// Colours of the picture.
@@ -49,6 +51,8 @@ class CCurveViewer : public CViewer {
   int m_data = 0;
   spl_type m_kind = SPL_CUBIC;
   bool m_periodic = false;
+  // Why the file selected, which exists, is not previewed; empty when it is, or is missing.
+  std::wstring m_refusal;
 };
 
 /// A Stavelo resource text with its one "%d" or "%s" replaced by the argument.

@@ -129,6 +129,44 @@ TEST(CurveViewer, DescriptionOfAFileAndOfAMissingOne) {
   EXPECT_EQ(CountOf(Picture(viewer), kRed), 0) << "no picture";
 }
 
+std::wstring WriteBytes(const char* name, const std::string& bytes) {
+  const fs::path path = fs::absolute(name);
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path.wstring();
+}
+
+// The smoothing line of the description for each kind a file may declare: kind 4 also
+// reads "cubique", and a kind without a name is given by its number.
+TEST(CurveViewer, SmoothingNamedForEveryKind) {
+  const struct {
+    const char* kind;
+    const wchar_t* name;
+  } cases[] = {{"0", L"aucun"}, {"1", L"cubique"}, {"2", L"akima"}, {"3", L"carlson"}, {"4", L"cubique"},
+               {"7", L"inconnu (7)"}};
+  for (const auto& c : cases) {
+    CCurveViewer viewer;
+    viewer.SelChanged(WriteBytes("kind.crb", std::string("20020704\r\n") + c.kind + "\r\n0\r\n2\r\n0 0\r\n1 1\r\n").c_str());
+    std::wstring description;
+    viewer.GetDescription(description);
+    EXPECT_NE(description.find(std::wstring(L"\r\nLissage : ") + c.name + L"\r\n"), std::wstring::npos)
+        << c.kind << ": " << QString::fromStdWString(description).toStdString();
+  }
+}
+
+// A file that exists but is refused is described by the line where the reader stopped and
+// why; only a missing file reads "Le fichier n'est pas trouvé !".
+TEST(CurveViewer, RefusedFileShowsItsLineAndReason) {
+  CCurveViewer viewer;
+  viewer.SelChanged(WriteBytes("decreasing.crb", "20020704\r\n1\r\n0\r\n3\r\n0 0\r\n2 1\r\n1 2\r\n").c_str());
+  std::wstring description;
+  viewer.GetDescription(description);
+  EXPECT_EQ(description, L"Fichier courbe refusé, ligne 7 : les abscisses doivent être strictement croissantes");
+  EXPECT_EQ(CountOf(Picture(viewer), kRed), 0) << "no picture";
+  viewer.SelChanged(fs::absolute("nowhere.crb").wstring().c_str());
+  viewer.GetDescription(description);
+  EXPECT_EQ(description, L"Le fichier n'est pas trouvé !");
+}
+
 // A window holding a preview edit, active so that tips may show.
 struct PreviewWindow : public ::testing::Test {
   void SetUp() override {
@@ -161,6 +199,17 @@ TEST_F(PreviewWindow, HoverTipShowsTheCurveAndTheFileDescription) {
   EXPECT_GT(CountOf(tip.grab().toImage(), kRed), 20) << "the curve in the tip";
   tip.Hide();
   EXPECT_FALSE(tip.isVisible());
+}
+
+TEST_F(PreviewWindow, HoverTipOfARefusedFileTellsWhy) {
+  const std::wstring path = WriteBytes("refused-tip.crb", "20020704\r\n1\r\n0\r\n3\r\n0 0\r\n2 1\r\n1 2\r\n");
+  *edit = path.c_str();
+  edit->ShowTipAt(QPoint(10, 10));
+  CViewTip& tip = edit->Tip();
+  ASSERT_TRUE(tip.isVisible());
+  EXPECT_EQ(tip.toolTip().toStdWString(),
+            L"Fichier courbe refusé, ligne 7 : les abscisses doivent être strictement croissantes");
+  tip.Hide();
 }
 
 TEST_F(PreviewWindow, MultiLineEditFindsTheLongestListedNameOfTheLine) {
