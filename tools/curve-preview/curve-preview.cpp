@@ -1,0 +1,98 @@
+// curve-preview: the picture of a curve file's preview, as the user sees it when choosing the
+// file: the file dialog with its "Aperçu" pane, and below it the hover tip with its text.
+#include "platform/ui/picture_font.h"
+#include "shared/preview/stavelodialog.h"
+#include "shared/preview/viewtip.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: curve-preview --picture PNG CURVE.crb\n"
+    "  saves a picture of the file dialog previewing CURVE.crb and, below it, of the tip\n"
+    "  shown when the pointer rests on its name, with the tip's text\n"
+    "  exit status: 0 done, 1 the picture cannot be written, 2 bad arguments\n";
+
+// Space between the parts of the picture.
+constexpr int kGap = 8;
+
+// The dialog on the curve's folder with the curve selected, its pane filled.
+QImage DialogPicture(const QString& curve) {
+  CCurveViewer viewer;
+  CStaveloDialog::SetViewer(&viewer);
+  CStaveloDialog dialog(true, L"crb", nullptr, 0, L"Courbes (*.crb)|*.crb||");
+  dialog.setDirectory(QFileInfo(curve).absolutePath());
+  dialog.resize(760, 360);
+  dialog.show();
+  dialog.selectFile(curve);
+  dialog.OnSelChange(QFileInfo(curve).absoluteFilePath());
+  QApplication::processEvents();
+  const QImage image = dialog.grab().toImage();
+  CStaveloDialog::SetViewer(nullptr);
+  return image;
+}
+
+// The tip over an edit naming the curve, and the text it carries as its tooltip.
+QImage TipPicture(const QString& curve) {
+  QWidget window;
+  window.resize(420, 90);
+  auto* edit = new CStaveloEdit(&window);
+  edit->setGeometry(0, 0, 420, 90);
+  *edit = QFileInfo(curve).absoluteFilePath().toStdWString().c_str();
+  window.show();
+  window.activateWindow();
+  QApplication::processEvents();
+  edit->SetImageSize(124, 70);
+  edit->ShowTipAt(QPoint(8, 8));
+  CViewTip& tip = edit->Tip();
+  QToolTip::showText(tip.mapToGlobal(QPoint(0, tip.height())), tip.toolTip(), &tip);
+  QApplication::processEvents();
+  QImage tipImage = tip.grab().toImage();
+  QImage textImage;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->inherits("QTipLabel") && top->isVisible()) textImage = top->grab().toImage();
+  QImage image(std::max(tipImage.width(), textImage.width()), tipImage.height() + kGap + textImage.height(),
+               QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.drawImage(0, 0, tipImage);
+  painter.drawImage(0, tipImage.height() + kGap, textImage);
+  return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4 || std::string(argv[1]) != "--picture") {
+    std::fputs(kUsage, argc == 2 && std::string(argv[1]) == "--help" ? stdout : stderr);
+    return argc == 2 && std::string(argv[1]) == "--help" ? 0 : 2;
+  }
+  QApplication app(argc, argv);
+  const std::string fontError = tvk::ui::PinPictureFont();
+  if (!fontError.empty()) {
+    std::fprintf(stderr, "curve-preview: %s\n", fontError.c_str());
+    return 1;
+  }
+  const QString curve = QString::fromLocal8Bit(argv[3]);
+  const QImage dialog = DialogPicture(curve);
+  const QImage tip = TipPicture(curve);
+  QImage picture(std::max(dialog.width(), tip.width()), dialog.height() + kGap + tip.height(), QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  painter.drawImage(0, 0, dialog);
+  painter.drawImage(0, dialog.height() + kGap, tip);
+  painter.end();
+  if (!picture.save(QString::fromLocal8Bit(argv[2]))) {
+    std::fprintf(stderr, "curve-preview: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  return 0;
+}
