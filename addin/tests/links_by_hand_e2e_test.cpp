@@ -414,7 +414,9 @@ TEST_F(LinksByHand, AVariableForceReadsItsCurveAgainstTheCranksAngleInDegrees)
   BuildByScript("slider-crank", "addin-loads-by-hand.script");
   ASSERT_NE(mechanism, nullptr);
   UseUnitFile("[Angle]\r\nDegr\xE9 (deg)=57.29577951308232\r\nRadian (rad)=1\r\n[Force]\r\nNewton (N)=1\r\n");
-  const fs::path curve = WriteCurve("force.crb", [](int k) { return 1000 + 100 * k; }, "deg");
+  // The unit line names the force's unit: the abscissas, whose unit it does not name, take
+  // the angle's default, degrees (only the ordinate's lookup decides the conversion).
+  const fs::path curve = WriteCurve("force.crb", [](int k) { return 1000 + 100 * k; }, "N");
   // The constant force becomes a variable one along -x at the same point, driven by Pivot1's
   // rotation Rx.
   auto* variable = RefitPistonForce<CVariableData>(22);
@@ -603,7 +605,8 @@ TEST_F(LinksByHand, TorsionBarsComputeTheSameTorqueAfterTheAssemblyIsSavedAndOpe
   UseUnitFile("[Angle]\r\nDegr\xE9 (deg)=57.29577951308232\r\nRadian (rad)=1\r\n[Torque]\r\n"
               "Newton m\xE8tre (N.m)=1\r\n");
   // k = 10 + φ / 10 N·m/rad for Pivot1 at φ degrees: 10 + k at the study's position k.
-  const fs::path curve = WriteCurve("raideur.crb", [](int k) { return 10 + k; }, "deg");
+  // The unit line names the ordinate's unit; the abscissas take the angle's default, degrees.
+  const fs::path curve = WriteCurve("raideur.crb", [](int k) { return 10 + k; }, "N.m");
   const double freeAngle = 0.25;
   struct Bar {
     const wchar_t* name;

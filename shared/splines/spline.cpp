@@ -207,7 +207,7 @@ bool CSpline::ConvertUnits(int xQuantity, int yQuantity) {
     // rather than taken for SI.
     if (unit.empty() || (!xSection && !ySection)) return true;
     m_lastError = L"Fichier courbe " + filename + L" : l'unité \"" + unit +
-                  L"\" ne peut pas être convertie (units.ini introuvable dans le dossier Support)";
+                  L"\" est inconnue du fichier des unités (units.ini introuvable dans le dossier Support)";
     return false;
   }
   // Both lookups read the one unit line; only the last one made decides the conversion.
