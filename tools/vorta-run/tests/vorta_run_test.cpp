@@ -207,7 +207,8 @@ TEST(Curves, LoadsAndEvaluatesCurveFilesInSiUnits) {
   stavelo::CurveFileData data;
   data.kind = SPL_NONE;
   data.x = {0.0, 1.0, 2.0};
-  data.y = {0.0, 90.0, 180.0};  // degrees: a curve file without unit line
+  // Without a unit file in a support folder nothing is converted: the values are SI already.
+  data.y = {0.0, std::numbers::pi / 2, std::numbers::pi};
   ASSERT_TRUE(stavelo::WriteCurveFile(L"rampe.crb", data));
   std::ostringstream out;
   TerminalHost host(AnswerPolicy::default_button, out, fs::current_path().string());
