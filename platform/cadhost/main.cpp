@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/cad/definition.h"
+#include "platform/files/checked_output.h"
 #include "platform/files/replacing_file.h"
 #include "platform/cad/interfaces.h"
 #include "platform/cadhost/script.h"
@@ -141,5 +142,5 @@ int main(int argc, char** argv) {
     window.Exit();
   }
   tvk::ui::SetMessageService(nullptr);
-  return status;
+  return tvk::FinishStandardOutput("cadhost", status);
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTabWidget>
@@ -32,6 +33,7 @@
 #include "platform/files/input_file.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/picture_file.h"
 
 namespace tvk::cadhost {
 
@@ -225,11 +227,16 @@ bool Capture(CadWindow& window, const std::string& file, bool whole, std::string
     }
     image = page->View()->Grab();
   }
-  if (image.isNull() || !image.save(QString::fromStdString(file), "PNG")) {
-    why = "cannot write " + file;
-    return false;
-  }
-  return true;
+  why = tvk::ui::SavePicture(image, file);
+  return why.empty();
+}
+
+// A window that waits for an answer as a message names it: its name, title and, for a
+// question, its text.
+std::string DescribeWaitingWindow(const QWidget& window) {
+  std::string text = "\"" + window.objectName().toStdString() + "\" " + window.windowTitle().toStdString();
+  if (const auto* box = qobject_cast<const QMessageBox*>(&window)) text += ": " + box->text().toStdString();
+  return tvk::PrintableText(text, 200);
 }
 
 // One line; false with the reason.
@@ -270,8 +277,15 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
   }
   if (c == "addin") return need(1) && window.LoadAddin(w[1], &why);
   // As "Fichier > Quitter": the save question of each modified document first; "Annuler"
-  // keeps the program running and the script goes on.
+  // keeps the program running and the script goes on. While a window waits for an answer (the
+  // "changed on disk" question of a save, a save question) the menu cannot be reached, as for a
+  // user: quitting then would drop what that window holds, so the line fails naming it.
   if (c == "quit") {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      why = "\"quit\" while a window waits for an answer (" + DescribeWaitingWindow(*modal) +
+            "): answer it first, nothing is dropped unsaid";
+      return false;
+    }
     quit = window.AskToSaveAll();
     return true;
   }
