@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
       // A file named on the command line that cannot be opened ends the program (exit 1).
       if (status == 0) status = qapp.exec();
     } else if (status == 0) {
-      status = tvk::cadhost::RunScript(window, script, *messages, std::cerr);
+      // The questions and notices of the files opened above are printed with the script's.
+      status = tvk::cadhost::RunScript(window, script, *messages, std::cerr, true);
     }
     window.Exit();
   }

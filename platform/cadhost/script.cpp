@@ -442,8 +442,10 @@ std::int64_t NowMs() {
 // turning.
 class ScriptRunner {
  public:
-  ScriptRunner(CadWindow& window, std::string file, tvk::ui::ScriptedMessageService& messages, std::ostream& err)
-      : window_(window), file_(std::move(file)), messages_(messages), err_(err), windows_(&window) {}
+  ScriptRunner(CadWindow& window, std::string file, tvk::ui::ScriptedMessageService& messages, std::ostream& err,
+               bool printEarlier)
+      : window_(window), file_(std::move(file)), messages_(messages), err_(err), windows_(&window),
+        printEarlier_(printEarlier) {}
 
   int Run() {
     // A script that is missing, a directory or empty runs nothing: it is refused.
@@ -460,7 +462,7 @@ class ScriptRunner {
       if (words.empty() || words[0][0] == '#') continue;
       lines_.push_back({number, text, std::move(words)});
     }
-    printed_ = messages_.Messages().size();
+    printed_ = printEarlier_ ? 0 : messages_.Messages().size();
     std::thread watchdog([this] { Watch(); });
     Touch();
     base_level_ = Level() + 1;
@@ -660,6 +662,7 @@ class ScriptRunner {
   WaitCondition waiting_;
   size_t waiting_line_ = 0;
   size_t printed_ = 0;
+  bool printEarlier_ = false;
   std::int64_t limit_ms_ = kDefaultLimitMs;
   QElapsedTimer progress_, unwinding_;
   QEventLoop loop_;
@@ -676,8 +679,9 @@ class ScriptRunner {
 
 }  // namespace
 
-int RunScript(CadWindow& window, const std::string& file, tvk::ui::ScriptedMessageService& messages, std::ostream& err) {
-  ScriptRunner runner(window, file, messages, err);
+int RunScript(CadWindow& window, const std::string& file, tvk::ui::ScriptedMessageService& messages, std::ostream& err,
+              bool printEarlier) {
+  ScriptRunner runner(window, file, messages, err, printEarlier);
   return runner.Run();
 }
 
