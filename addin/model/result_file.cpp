@@ -49,6 +49,23 @@ std::int32_t GetInt(const std::uint8_t* at)
   return static_cast<std::int32_t>(u);
 }
 
+// Writes every byte at that offset: 0, or the error number of the write that failed. A short
+// write goes on with the rest, so that the system says why it stopped (a full disk, a limit).
+int WriteAt(int fd, const void* data, std::size_t size, off_t offset)
+{
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t written = ::pwrite(fd, bytes, size, offset);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+    offset += written;
+  }
+  return 0;
+}
+
 }  // namespace
 
 CTvkResult::CTvkResult(CMechanism* mechanism, const std::wstring& path)
@@ -251,9 +268,8 @@ bool CTvkResult::WriteHeader()
   }
   // Written at once as well: a file that takes no bytes refuses the run at its start. The
   // blocks then write the file whole from its start, the header again with them.
-  errno = 0;
-  if (::pwrite(m_fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
-    FailWrite(errno != 0 ? errno : ENOSPC);  // a short write: the disk took no more
+  if (const int error = WriteAt(m_fd, header, sizeof header, 0); error != 0) {
+    FailWrite(error);
     return false;
   }
   static_assert(kWriteBlock == tvk::BlockWriter::kBlockSize);
@@ -304,9 +320,9 @@ bool CTvkResult::Close()
     if (ok) {
       std::uint8_t count[4];
       PutInt(count, m_nRecordCount);
-      errno = 0;
-      ok = ::pwrite(m_fd, count, 4, 0) == 4;
-      if (!ok) FailWrite(errno != 0 ? errno : ENOSPC);
+      const int error = WriteAt(m_fd, count, sizeof count, 0);
+      ok = error == 0;
+      if (!ok) FailWrite(error);
       ok = ok && m_replacing->Commit();
       if (!ok && m_writeFailure.empty()) m_writeFailure = m_replacing->Reason();
     }

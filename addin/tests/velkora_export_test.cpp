@@ -277,7 +277,7 @@ TEST_F(VelkoraExportTest, ATargetThatCannotBeWrittenLeavesWhatWasThere)
     EXPECT_FALSE(Export(c.target, 80)) << c.target;
     ASSERT_EQ(harness.Messages().Messages().size(), shown + 1) << c.target;
     // The refusal, then the file and the system's reason.
-    const std::wstring& text = harness.Messages().Messages().back().text;
+    const std::wstring text = harness.Messages().Messages().back().text;
     EXPECT_EQ(text.rfind(std::wstring(CVelkoraExport::kCreateErrorText) + L"\n" + c.target.wstring() + L" : ", 0), 0u)
         << tvk::WideToUtf8(text);
     if (!c.kept.empty()) {
