@@ -86,9 +86,6 @@ struct ScratchFolder {
   }
 };
 
-// The output named on the command line, said not written when the run fails.
-std::string g_output;
-
 int Run(int argc, char** argv)
 {
   double gravity[3] = {0, -9.81, 0};
@@ -112,7 +109,6 @@ int Run(int argc, char** argv)
     }
   }
   if (output.empty()) return Usage("an input and an output file are needed");
-  g_output = output;
 
   // A scratch folder holds the settings (the defaults), the copy of the assembly and the
   // computation log the add-in writes beside it.
@@ -138,8 +134,8 @@ int Run(int argc, char** argv)
     if (const std::string problem = tvk::InputFileProblem(input); !problem.empty())
       std::fprintf(stderr, "torvik-mechanism-example: %s: %s\n", input.c_str(), problem.c_str());
     else
-      std::fprintf(stderr, "torvik-mechanism-example: %s\n",
-                   tvk::CannotWriteMessage(work, tvk::FileErrorReason(copyError.value())).c_str());
+      std::fprintf(stderr, "torvik-mechanism-example: %s (the working copy of %s, not made)\n",
+                   tvk::CannotWriteMessage(work, tvk::FileErrorReason(copyError.value())).c_str(), output.c_str());
     return 2;
   }
 
@@ -205,9 +201,4 @@ int Run(int argc, char** argv)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-  const int status = Run(argc, argv);
-  if (status != 0 && !g_output.empty()) std::fprintf(stderr, "torvik-mechanism-example: %s not made\n", g_output.c_str());
-  return tvk::FinishStandardOutput("torvik-mechanism-example", status, 2);
-}
+int main(int argc, char** argv) { return tvk::FinishStandardOutput("torvik-mechanism-example", Run(argc, argv), 2); }
