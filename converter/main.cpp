@@ -4,6 +4,8 @@
 #include "converter/parluxdlg.h"
 #include "platform/files/replacing_file.h"
 #include "converter/version.h"
+#include "platform/files/checked_output.h"
+#include "platform/ui/picture_file.h"
 #include "platform/ui/picture_font.h"
 #include "platform/ui/qt_translations.h"
 
@@ -77,8 +79,9 @@ int CParluxApp::Run() {
 
   if (options.isSet(picture)) {
     processEvents();
-    if (!dialog.grab().save(options.value(picture), "PNG")) {
-      std::fprintf(stderr, "parlux: cannot write %s\n", qPrintable(options.value(picture)));
+    const std::string failure = tvk::ui::SavePicture(dialog.grab().toImage(), options.value(picture).toStdString());
+    if (!failure.empty()) {
+      std::fprintf(stderr, "parlux: %s\n", failure.c_str());
       return 1;
     }
     return 0;
@@ -90,5 +93,5 @@ int CParluxApp::Run() {
 
 int main(int argc, char** argv) {
   CParluxApp app(argc, argv);
-  return app.Run();
+  return tvk::FinishStandardOutput("parlux", app.Run());
 }

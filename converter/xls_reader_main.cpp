@@ -2,6 +2,7 @@
 // writes it to the standard output for Parlux, which runs it apart from itself. The exit
 // status tells how the reading ended (HelperExitStatus), a message on standard error why.
 #include "converter/sheet.h"
+#include "platform/files/checked_output.h"
 #include "platform/files/input_file.h"
 #include "platform/texts/encoding.h"
 
@@ -44,6 +45,12 @@ int main(int argc, char** argv) {
   else if (reading.status != parlux::ReadStatus::Ok)
     std::fprintf(stderr, "parlux-xls-reader: %s: not a workbook FreeXL can read\n", path.c_str());
   const std::string text = parlux::SerializeReading(reading);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) return 1;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  // A sheet not delivered whole is no reading, whatever the workbook held.
+  std::string reason;
+  if (!tvk::StandardOutputDelivered(&reason)) {
+    std::fprintf(stderr, "parlux-xls-reader: cannot write standard output: %s\n", reason.c_str());
+    return 1;
+  }
   return parlux::HelperExitStatus(reading.status);
 }

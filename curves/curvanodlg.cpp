@@ -966,16 +966,21 @@ bool CCurvanoDlg::CreateAllPagesReport(const std::wstring& path, bool attach, bo
   CPage2* first = Page(0);
   if (!first) return false;
   const std::wstring folder = curvano::FolderOf(path);
-  auto fail = [] {
-    CUtility::MessageBoxW(curvano::Text(curvano::IDS_CANNOT_CREATE_HTML), L"Curvano", 0);
+  CHtmlReport report(path, 800, 600);
+  // The chart pages written for this report go with it when it fails; the message names
+  // the file that could not be written and why.
+  std::vector<std::wstring> written;
+  auto fail = [&](const std::wstring& detail) {
+    for (const std::wstring& chart : written) CHtmlCurve::Remove(folder, chart);
+    CUtility::MessageBoxW(curvano::ReportFailureText(report.GetPath(), detail), L"Curvano", 0);
     return false;
   };
-  CHtmlReport report(path, 800, 600);
-  if (!report.Begin(m_title, folder, L"", m_sourceText, L"")) return fail();
+  if (!report.Begin(m_title, folder, L"", m_sourceText, L"")) return fail(report.Failure());
   const unsigned base = attach ? curvano::FreeChartNumber(folder, static_cast<unsigned>(GetPageCount())) : 0;
   std::vector<std::wstring> heads{first->GetXLabel(0)}, links{L""};
   const int active = m_sheet ? m_sheet->GetActiveIndex() : 0;
   bool charts = true;
+  std::wstring chartFailure;
   for (int i = 0; i < GetPageCount(); ++i) {
     CPage2* page = Page(i);
     heads.push_back(page->GetYLabel(0));
@@ -988,12 +993,14 @@ bool CCurvanoDlg::CreateAllPagesReport(const std::wstring& path, bool attach, bo
       link = L"C" + std::to_wstring(base + static_cast<unsigned>(i));
       CHtmlCurve chart(m_sourceText, 590, 660);
       charts = chart.Write(folder, link, image);
+      if (charts) written.push_back(link);
+      else chartFailure = chart.Failure();
       link += L".htm";
     }
     links.push_back(link);
   }
   if (attach && m_sheet) m_sheet->SetActivePage(active);
-  if (!charts) return fail();
+  if (!charts) return fail(chartFailure);
   report.WriteTableHead(heads, links, 650);
   for (std::int64_t k = 0; k < first->GetPointCount(); ++k) {
     std::vector<std::wstring> row{curvano::FormatNumber("%.6lf", first->GetValue(0, k, false))};
@@ -1013,7 +1020,7 @@ bool CCurvanoDlg::CreateAllPagesReport(const std::wstring& path, bool attach, bo
   report.WriteRow(minimum);
   report.WriteRow(maximum);
   report.EndTable();
-  if (!report.End()) return fail();
+  if (!report.End()) return fail(report.Failure());
   if (show) {
     report.Show();
   } else {

@@ -3,8 +3,10 @@
 
 #include "curves/seams.h"
 #include "curves/texts.h"
+#include "platform/files/replacing_file.h"
 #include "platform/process/process.h"
 #include "platform/texts/encoding.h"
+#include "platform/ui/picture_file.h"
 #include "shared/utility/regkey.h"
 
 #include <QColor>
@@ -24,6 +26,11 @@ std::wstring W(const char* utf8) { return tvk::Utf8ToWide(utf8); }
 
 std::filesystem::path FsPath(const std::wstring& path) { return std::filesystem::path(tvk::WideToUtf8(path)); }
 
+// What the user reads under "Impossible de créer le fichier HTML !!!": the file and the reason.
+std::wstring FailureText(const std::filesystem::path& path, const std::string& reason) {
+  return tvk::Utf8ToWide(path.string() + " : " + reason);
+}
+
 bool Exists(const std::filesystem::path& path) {
   std::error_code ignored;
   return std::filesystem::exists(path, ignored);
@@ -38,8 +45,19 @@ std::wstring PageHead(const std::wstring& title, int width, int height) {
          L"window.resizeTo(" + std::to_wstring(width) + L", " + std::to_wstring(height) + L")\n//-->\n</script>\n\n";
 }
 
-bool SavePng(const QImage& image, const std::wstring& path) {
-  return !image.isNull() && image.save(QString::fromStdWString(path), "PNG");
+// The picture written whole in place of the file; empty when written, else "FILE : REASON".
+std::wstring SavePng(const QImage& image, const std::filesystem::path& path) {
+  std::string reason;
+  return tvk::ui::WritePicture(image, path, &reason) ? std::wstring() : FailureText(path, reason);
+}
+
+// The report's file: the path itself when it already ends in ".htm" or ".html" (in any case),
+// else the path with ".htm" added.
+std::wstring ReportFilePath(const std::wstring& path) {
+  for (const std::wstring extension : {L".htm", L".html"}) {
+    if (path.size() > extension.size() && FoldCase(path.substr(path.size() - extension.size())) == extension) return path;
+  }
+  return path + L".htm";
 }
 
 // The browser: the command of the store's "htmlfile\shell\open\command" when there is one
@@ -123,6 +141,14 @@ unsigned FreeChartNumber(const std::wstring& folder, unsigned count) {
   }
 }
 
+std::wstring ReportFailureText(const std::wstring& report, const std::wstring& failure) {
+  std::wstring text = Text(IDS_CANNOT_CREATE_HTML) + L"\n" + report;
+  if (failure.empty()) return text;
+  // A failure of the report file itself already starts with its name.
+  return failure.compare(0, report.size(), report) == 0 ? Text(IDS_CANNOT_CREATE_HTML) + L"\n" + failure
+                                                        : text + L" : " + failure;
+}
+
 QImage ReportLogo() {
   constexpr int kWidth = 85, kHeight = 100;
   QImage logo(kWidth, kHeight, QImage::Format_RGB32);
@@ -149,16 +175,19 @@ using curvano::W;
 // --- CHtmlReport ----------------------------------------------------------------------------
 
 CHtmlReport::CHtmlReport(const std::wstring& path, int width, int height)
-    : m_width(width), m_height(height), m_path(path + L".htm"), m_browser(curvano::BrowserCommand()) {}
+    : m_width(width), m_height(height), m_path(curvano::ReportFilePath(path)), m_browser(curvano::BrowserCommand()) {}
 
-CHtmlReport::~CHtmlReport() {
-  if (m_file) std::fclose(m_file);
-}
+CHtmlReport::~CHtmlReport() = default;
 
 void CHtmlReport::Put(const std::wstring& markup) {
-  if (!m_file) return;
+  if (!m_file || m_failed) return;
   const std::string bytes = curvano::HtmlBytes(markup);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size()) m_failed = true;
+  if (!m_file->Write(bytes.data(), bytes.size())) Fail(m_file->Reason());
+}
+
+void CHtmlReport::Fail(const std::string& reason) {
+  m_failed = true;
+  if (m_failure.empty()) m_failure = curvano::FailureText(curvano::FsPath(m_path), reason);
 }
 
 int CHtmlReport::Begin(const std::wstring& title, const std::wstring& folder, const std::wstring& line1,
@@ -169,13 +198,23 @@ int CHtmlReport::Begin(const std::wstring& title, const std::wstring& folder, co
   m_lines[1] = line2;
   m_lines[2] = line3;
   const std::filesystem::path images = curvano::FsPath(folder) / tvk::WideToUtf8(curvano::kImagesFolder);
-  std::error_code ignored;
-  if (!curvano::Exists(images)) std::filesystem::create_directories(images, ignored);
+  std::error_code made;
+  if (!curvano::Exists(images) && !std::filesystem::create_directories(images, made) && made) {
+    m_failure = curvano::FailureText(images, tvk::FileErrorReason(made.value()));
+    return 0;
+  }
   const std::filesystem::path logo = images / "Logo.png";
-  if (!curvano::Exists(logo)) curvano::SavePng(curvano::ReportLogo(), tvk::Utf8ToWide(logo.string()));
+  if (!curvano::Exists(logo)) {
+    m_failure = curvano::SavePng(curvano::ReportLogo(), logo);
+    if (!m_failure.empty()) return 0;
+  }
 
-  m_file = std::fopen(tvk::WideToUtf8(m_path).c_str(), "wb");
-  if (!m_file) return 0;
+  m_file = std::make_unique<tvk::ReplacingFile>(curvano::FsPath(m_path));
+  if (!m_file->Create()) {
+    Fail(m_file->Reason());
+    m_file.reset();
+    return 0;
+  }
   Put(curvano::PageHead(curvano::BaseNameOf(m_path), m_width, m_height));
   Put(L"<body>\n");
   Put(L"<div align=\"center\">\n<center>\n<table border=\"0\" width=\"650\">\n<tr>\n");
@@ -239,9 +278,9 @@ bool CHtmlReport::End() {
       font + L"\">" + EscapeHtml(curvano::kMakerNotice) + L"</font></p>\n");
   Put(L"</center>\n</div>\n</body>\n</html>\n");
   if (!m_file) return false;
-  const bool closed = std::fclose(m_file) == 0;
-  m_file = nullptr;
-  return closed && !m_failed;
+  if (!m_failed && !m_file->Commit()) Fail(m_file->Reason());
+  m_file.reset();
+  return !m_failed;
 }
 
 bool CHtmlReport::Show() const {
@@ -270,15 +309,29 @@ CHtmlCurve::~CHtmlCurve() = default;
 
 bool CHtmlCurve::Write(const std::wstring& folder, const std::wstring& baseName, const QImage& image) {
   const std::filesystem::path images = curvano::FsPath(folder) / tvk::WideToUtf8(curvano::kImagesFolder);
-  std::error_code ignored;
-  std::filesystem::create_directories(images, ignored);
+  std::error_code made;
+  if (!curvano::Exists(images) && !std::filesystem::create_directories(images, made) && made) {
+    m_failure = curvano::FailureText(images, tvk::FileErrorReason(made.value()));
+    return false;
+  }
   const std::wstring name = curvano::BaseNameOf(baseName);
-  const bool saved = curvano::SavePng(image, tvk::Utf8ToWide((images / (tvk::WideToUtf8(name) + ".png")).string()));
-  std::FILE* file = std::fopen((curvano::FsPath(folder) / (tvk::WideToUtf8(name) + ".htm")).string().c_str(), "wb");
-  if (!file) return false;
+  const std::filesystem::path picture = images / (tvk::WideToUtf8(name) + ".png");
+  m_failure = curvano::SavePng(image, picture);
+  if (!m_failure.empty()) return false;
+  const std::filesystem::path page = curvano::FsPath(folder) / (tvk::WideToUtf8(name) + ".htm");
   const std::string bytes = curvano::HtmlBytes(
       curvano::PageHead(m_title, m_width, m_height) + L"<body>\n<p><img border=\"0\" src=\"images/" + EscapeHtml(name) +
       L".png\" width=\"540\" height=\"480\"></p>\n</body>\n</html>\n");
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written && saved;
+  std::string reason;
+  if (tvk::ReplacingFile::WriteWhole(page, bytes.data(), bytes.size(), &reason)) return true;
+  m_failure = curvano::FailureText(page, reason);
+  Remove(folder, baseName);
+  return false;
+}
+
+void CHtmlCurve::Remove(const std::wstring& folder, const std::wstring& baseName) {
+  const std::string name = tvk::WideToUtf8(curvano::BaseNameOf(baseName));
+  std::error_code ignored;
+  std::filesystem::remove(curvano::FsPath(folder) / (name + ".htm"), ignored);
+  std::filesystem::remove(curvano::FsPath(folder) / tvk::WideToUtf8(curvano::kImagesFolder) / (name + ".png"), ignored);
 }

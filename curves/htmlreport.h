@@ -4,8 +4,10 @@
 // every text that comes from curves or the user is escaped, so it always shows as text.
 #pragma once
 
+#include "platform/files/replacing_file.h"
+
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,10 @@ std::wstring BaseNameOf(const std::wstring& path);
 /// A number n (drawn at random) such that no chart page "C<n+i>.htm" nor image
 /// "images/C<n+i>.png" exists in the folder for i below count.
 unsigned FreeChartNumber(const std::wstring& folder, unsigned count);
+/// "Impossible de créer le fichier HTML !!!" with the report's file and what failed (the file
+/// that could not be written and the system's reason), for the user.
+std::wstring ReportFailureText(const std::wstring& report, const std::wstring& failure);
+
 /// The logo of the reports, drawn by the program.
 QImage ReportLogo();
 
@@ -42,7 +48,8 @@ QImage ReportLogo();
 /// One report file being written: Begin, WriteTableHead, rows, EndTable, End, then Show.
 class CHtmlReport {
  public:
-  /// The report at path + ".htm"; the browser window the page asks for is width x height.
+  /// The report at path + ".htm" (at path itself when it ends in ".htm" or ".html"); the
+  /// browser window the page asks for is width x height.
   explicit CHtmlReport(const std::wstring& path, int width = 800, int height = 600);
   virtual ~CHtmlReport();
   CHtmlReport(const CHtmlReport&) = delete;
@@ -60,8 +67,12 @@ class CHtmlReport {
   /// One row; cells are markup (numbers, "<b>...</b>"), one per column (missing ones empty).
   void WriteRow(const std::vector<std::wstring>& cells);
   void EndTable();
-  /// The closing part and the file's end; false when anything could not be written.
+  /// The closing part, then the report put in place of any earlier file of its name; false,
+  /// the earlier file kept, when anything could not be written.
   bool End();
+  /// After a failure of Begin or End, the file that could not be written and the system's
+  /// reason ("FILE : REASON"); empty otherwise.
+  const std::wstring& Failure() const { return m_failure; }
   /// Opens the report in the browser, its path as one argument; true when it started.
   bool Show() const;
 
@@ -71,12 +82,14 @@ class CHtmlReport {
 
  private:
   void Put(const std::wstring& markup);
+  void Fail(const std::string& reason);
 
   int m_width;
   int m_height;
   std::int64_t m_columns = 0;
-  std::FILE* m_file = nullptr;
+  std::unique_ptr<tvk::ReplacingFile> m_file;
   bool m_failed = false;
+  std::wstring m_failure;
   std::wstring m_path;
   std::wstring m_headingBackground = L"#C0C0C0";
   std::wstring m_cellBackground = L"#FFFFFF";
@@ -93,11 +106,15 @@ class CHtmlCurve {
  public:
   CHtmlCurve(const std::wstring& title, int width, int height);
   virtual ~CHtmlCurve();
-  /// Saves the image as images/<base>.png in the folder and writes <base>.htm; false when
-  /// either cannot be written.
+  /// Saves the image as images/<base>.png in the folder and writes <base>.htm, each whole;
+  /// false, neither left, when either cannot be written (Failure() says which and why).
   bool Write(const std::wstring& folder, const std::wstring& baseName, const QImage& image);
+  /// Removes the page <base>.htm and its image (a report that failed after them).
+  static void Remove(const std::wstring& folder, const std::wstring& baseName);
+  const std::wstring& Failure() const { return m_failure; }
 
  private:
+  std::wstring m_failure;
   std::wstring m_title;
   int m_width;
   int m_height;

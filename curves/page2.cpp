@@ -79,7 +79,9 @@ std::wstring Number(const char* format, double value) { return curvano::FormatNu
 
 void ShowText(const std::wstring& text) { CUtility::MessageBoxW(text, L"Curvano", 0); }
 
-void ReportFailure() { ShowText(curvano::Text(curvano::IDS_CANNOT_CREATE_HTML)); }
+void ReportFailure(const CHtmlReport& report, const std::wstring& failure) {
+  ShowText(curvano::ReportFailureText(report.GetPath(), failure));
+}
 
 void ReportDone(std::uint32_t textId, const std::wstring& path) {
   ShowText(curvano::ReplaceAll(curvano::Text(textId), L"%s", path));
@@ -115,20 +117,26 @@ void CPage2::CopyData() {
   QApplication::restoreOverrideCursor();
 }
 
-bool CPage2::WriteChartPage(const std::wstring& folder, const std::wstring& title, std::wstring& link) {
+bool CPage2::WriteChartPage(const std::wstring& folder, const std::wstring& title, std::wstring& link,
+                            std::wstring& failure) {
   const std::wstring base = L"C" + std::to_wstring(curvano::FreeChartNumber(folder, 1));
   QImage image;
   m_chart.RenderToBitmap(image, QRect(0, 0, curvano::kChartImageWidth, curvano::kChartImageHeight));
   CHtmlCurve chart(title, 590, 660);
-  if (!chart.Write(folder, base, image)) return false;
+  if (!chart.Write(folder, base, image)) {
+    failure = chart.Failure();
+    return false;
+  }
   link = base + L".htm";
   return true;
 }
 
-bool CPage2::FinishReport(CHtmlReport& report, bool show, std::uint32_t doneText) {
+bool CPage2::FinishReport(CHtmlReport& report, const std::wstring& folder, const std::wstring& link, bool show,
+                          std::uint32_t doneText) {
   report.EndTable();
   if (!report.End()) {
-    ReportFailure();
+    if (!link.empty()) CHtmlCurve::Remove(folder, link);
+    ReportFailure(report, report.Failure());
     return false;
   }
   if (show) {
@@ -146,12 +154,12 @@ bool CPage2::CreateReport(bool all, const std::wstring& path, bool attach, bool 
   const std::wstring folder = curvano::FolderOf(path);
   CHtmlReport report(path, 800, 600);
   if (!report.Begin(first->GetTitle(), folder, first->GetSourceText(), L"", L"")) {
-    ReportFailure();
+    ReportFailure(report, report.Failure());
     return false;
   }
-  std::wstring link;
-  if (attach && !WriteChartPage(folder, first->GetSourceText(), link)) {
-    ReportFailure();
+  std::wstring link, failure;
+  if (attach && !WriteChartPage(folder, first->GetSourceText(), link, failure)) {
+    ReportFailure(report, failure);
     return false;
   }
   std::vector<std::wstring> headings{first->GetXHeading()}, links{L""};
@@ -174,7 +182,7 @@ bool CPage2::CreateReport(bool all, const std::wstring& path, bool attach, bool 
   }
   report.WriteRow(minimum);
   report.WriteRow(maximum);
-  return FinishReport(report, show, curvano::IDS_PAGE_REPORT_DONE);
+  return FinishReport(report, folder, link, show, curvano::IDS_PAGE_REPORT_DONE);
 }
 
 bool CPage2::CreateCurveReport(int k, const std::wstring& path, bool attach, bool show) {
@@ -183,12 +191,12 @@ bool CPage2::CreateCurveReport(int k, const std::wstring& path, bool attach, boo
   const std::wstring folder = curvano::FolderOf(path);
   CHtmlReport report(path);
   if (!report.Begin(curve->GetTitle(), folder, curve->GetWindowTitle(), curve->GetSourceText(), curve->GetName())) {
-    ReportFailure();
+    ReportFailure(report, report.Failure());
     return false;
   }
-  std::wstring link;
-  if (attach && !WriteChartPage(folder, curve->GetSourceText(), link)) {
-    ReportFailure();
+  std::wstring link, failure;
+  if (attach && !WriteChartPage(folder, curve->GetSourceText(), link, failure)) {
+    ReportFailure(report, failure);
     return false;
   }
   report.WriteTableHead({curve->GetXHeading(), curve->GetYHeading()}, {L"", link}, 650);
@@ -202,7 +210,7 @@ bool CPage2::CreateCurveReport(int k, const std::wstring& path, bool attach, boo
   report.WriteRow({curvano::Text(curvano::IDS_CURVE_MIN_ROW), L"<b>" + Number("%lf", yMin) + L"</b>"});
   report.WriteRow({curvano::Text(curvano::IDS_CURVE_MAX_ROW), L"<b>" + Number("%lf", yMax) + L"</b>"});
   report.WriteRow({curvano::Text(curvano::IDS_CURVE_MEAN_ROW), L"<b>" + Number("%lf", curve->GetMean()) + L"</b>"});
-  return FinishReport(report, show, curvano::IDS_CURVE_REPORT_DONE);
+  return FinishReport(report, folder, link, show, curvano::IDS_CURVE_REPORT_DONE);
 }
 
 void CPage2::OnSetActive() {

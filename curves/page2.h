@@ -72,8 +72,12 @@ class CPage2 : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  bool WriteChartPage(const std::wstring& folder, const std::wstring& title, std::wstring& link);
-  static bool FinishReport(CHtmlReport& report, bool show, std::uint32_t doneText);
+  /// The chart's page and image for a report; false, with the file and the reason in
+  /// `failure`, when they cannot be written.
+  bool WriteChartPage(const std::wstring& folder, const std::wstring& title, std::wstring& link, std::wstring& failure);
+  /// Ends the report; when it cannot be written, the chart page it links goes with it.
+  static bool FinishReport(CHtmlReport& report, const std::wstring& folder, const std::wstring& link, bool show,
+                           std::uint32_t doneText);
 
   CCrbView m_chart;
   int m_pageIndex = 0;

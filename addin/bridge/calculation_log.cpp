@@ -20,10 +20,16 @@ std::string CCalculationLog::PathFor(const std::string& folder, const std::strin
 CCalculationLog::CCalculationLog(const std::string& path) : m_path(path)
 {
   if (path.empty() || !std::filesystem::path(path).is_absolute()) return;
+  std::error_code error;
+  const bool existed = std::filesystem::exists(path, error);
   m_file = std::fopen(path.c_str(), "a");
-  if (m_file != nullptr) {
-    std::fputs(kOpeningBanner, m_file);
-    std::fflush(m_file);
+  if (m_file == nullptr) return;
+  const bool written = std::fputs(kOpeningBanner, m_file) >= 0 && std::fflush(m_file) == 0;
+  if (!written) {
+    // A disk that takes nothing: no log, and none made empty by this attempt.
+    std::fclose(m_file);
+    m_file = nullptr;
+    if (!existed && std::filesystem::file_size(path, error) == 0 && !error) std::filesystem::remove(path, error);
   }
 }
 

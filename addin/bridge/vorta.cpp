@@ -16,7 +16,11 @@
 #include "addin/model/part.h"
 #include "platform/texts/encoding.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <filesystem>
 #include <cstring>
 #include <cwchar>
 
@@ -90,6 +94,17 @@ void CTvkVorta::Message(const std::wstring& text) const
   CurrentModelContext().ShowMessage(text, tvk::ui::MessageIcon::Information);
 }
 
+bool CTvkVorta::PackFolder(const std::string& folder, char* field, std::size_t size)
+{
+  if (PackPath(folder, field, size)) return true;
+  // Longer than the solver's field: the same folder through a descriptor held open while the
+  // solver lives ("/proc/self/fd/N"), which fits whatever the folder's path.
+  const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  m_folderDescriptors.push_back(fd);
+  return PackPath("/proc/self/fd/" + std::to_string(fd), field, size);
+}
+
 void* CTvkVorta::Export(const char* name) const { return m_loader ? m_loader->GetProcAddress(name) : nullptr; }
 
 CTvkVorta::CTvkVorta(CMechanism* mechanism, const std::string& studyFolder, const std::wstring& baseName)
@@ -110,11 +125,12 @@ CTvkVorta::CTvkVorta(CMechanism* mechanism, const std::string& studyFolder, cons
   donnees_init_struct init{};
   const std::string folder = studyFolder.empty() ? tvk::WideToUtf8(CurrentModelContext().documentFolder) : studyFolder;
   const std::wstring base = !baseName.empty() ? baseName : (m_mechanism ? m_mechanism->GetName() : std::wstring());
-  if (!PackPath(CLibraryLoader::InstallationFolder(), init.repertoire_solveur, sizeof init.repertoire_solveur) ||
-      !PackPath(folder, init.repertoire_travail, sizeof init.repertoire_travail) ||
+  if (!PackFolder(CLibraryLoader::InstallationFolder(), init.repertoire_solveur, sizeof init.repertoire_solveur) ||
+      !PackFolder(folder, init.repertoire_travail, sizeof init.repertoire_travail) ||
       // The name makes the solver's file names: bytes of the file system, as the folder's.
       !PackPath(tvk::WideToUtf8(base), init.nom_mecanisme, sizeof init.nom_mecanisme)) {
-    Message(L"Dossier ou nom du mécanisme trop long ou non représentable : " + base);
+    Message(L"Dossier ou nom du mécanisme trop long ou non représentable : " +
+            tvk::PathText(std::filesystem::path(folder) / tvk::WidePath(base)));
     m_loader.reset();
     return;
   }

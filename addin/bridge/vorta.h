@@ -150,6 +150,10 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
  private:
   void* Export(const char* name) const;
   void Message(const std::wstring& text) const;
+  /// Packs a folder's path into one of the solver's path fields; a path longer than the field
+  /// is given as the folder's descriptor held open ("/proc/self/fd/N"). False when neither
+  /// fits or the folder cannot be opened.
+  bool PackFolder(const std::string& folder, char* field, std::size_t size);
   /// A run that cannot start: the error goes to the mechanism's list, which is shown; false.
   bool RefuseRun(const std::wstring& text);
   void ReleaseWindow();
@@ -159,6 +163,7 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   torvik_10102006::CMechanism* m_mechanism;
   std::unique_ptr<CLibraryLoader> m_loader;
   bool m_ready = false;
+  std::vector<int> m_folderDescriptors;  ///< folders given to the solver by descriptor, closed after it
   analyse_struct m_analysis{};
   std::string m_studyFolder;
   std::wstring m_baseName;

@@ -15,6 +15,8 @@
 #include "platform/texts/encoding.h"
 #include "shared/solverhost/study_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -99,6 +101,16 @@ int ActiveLinkCount(CMechanism& mechanism)
   return count;
 }
 
+/// « Le fichier de résultats ne peut pas être écrit : FILE », with the system's reason when it
+/// gave one (« … : FILE (espace disque insuffisant) »).
+std::wstring ResultWriteFailure(const CTvkResult& store)
+{
+  std::wstring path;
+  store.GetFilePath(path);
+  const std::string& reason = store.GetWriteFailure();
+  return kResultWriteText + path + (reason.empty() ? std::wstring() : L" (" + tvk::Utf8ToWide(reason) + L")");
+}
+
 }  // namespace
 
 /// The calculation window while it lives, and the open dialog it replaced.
@@ -124,6 +136,7 @@ CTvkVorta::~CTvkVorta()
   }
   m_loader.reset();
   m_condition.reset();
+  for (const int fd : m_folderDescriptors) ::close(fd);
 }
 
 std::wstring CTvkVorta::GetStudyPath() const
@@ -218,22 +231,20 @@ bool CTvkVorta::BeginCalculation(int positions, double duration, int simulate, i
   m_store = std::make_unique<CTvkResult>(m_mechanism, GetStudyPath() + L".trs");
   m_bWriteFailed = false;
   m_positionFailure.clear();
-  if (!m_store->Open(CTvkResult::kWriting)) {  // held by a reader: the file is untouched
-    std::wstring path;
-    m_store->GetFilePath(path);
+  if (!m_store->Open(CTvkResult::kWriting)) {  // held by a reader or no room: the file is untouched
+    const std::wstring text = ResultWriteFailure(*m_store);
     m_store.reset();
-    return RefuseRun(kResultWriteText + path);
+    return RefuseRun(text);
   }
   // Until the run ends no results are shown; the study's file stays until the run's new
   // file replaces it complete.
   m_bResultsAvailable = false;
   m_mechanism->SetResultsValid(FALSE);
   if (!m_store->BeginWrite(&m_analysis)) {
-    std::wstring path;
-    m_store->GetFilePath(path);
     m_store->Close();
+    const std::wstring text = ResultWriteFailure(*m_store);
     m_store.reset();
-    Message(kResultWriteText + path);
+    Message(text);
     return false;
   }
   // The trajectories are not drawn while positions are computed; the run's end shows them
@@ -317,10 +328,8 @@ int CTvkVorta::EndCalculation(unsigned int status)
 {
   BridgeScope scope(m_context);
   if (!m_bRunning) return 0;
-  std::wstring path;
-  if (m_store) m_store->GetFilePath(path);
   if (m_bWriteFailed) {
-    m_mechanism->AddError(kResultWriteText + path, -1);
+    m_mechanism->AddError(m_store ? ResultWriteFailure(*m_store) : std::wstring(kResultWriteText), -1);
   } else if (status == 1) {
     m_mechanism->AddWarning(kRunStoppedText, -1);
   } else if (status != 0) {
@@ -331,7 +340,7 @@ int CTvkVorta::EndCalculation(unsigned int status)
   m_mechanism->ShowErrorList(CMechanism::kErrorListTitle);
   WriteLogLine(m_log, "Fin du calcul");
   const bool written = m_store != nullptr && m_store->Close() && !m_bWriteFailed;
-  if (!written && !m_bWriteFailed) Message(kResultWriteText + path);
+  if (!written && !m_bWriteFailed) Message(m_store ? ResultWriteFailure(*m_store) : std::wstring(kResultWriteText));
   m_store.reset();
   m_bResultsAvailable = written;
   m_nLastStudyKind = m_analysis.type_etude;

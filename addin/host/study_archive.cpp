@@ -220,7 +220,9 @@ bool CStudyArchive::ArchiveFiles(const std::wstring& archive, tvk::cad::ModelDoc
   const fs::path target = tvk::WidePath(ArchivePathFor(archive));
   std::string saveError;
   if (!document.Save(&saveError)) {
-    Show(kSaveFailedText, tvk::ui::MessageIcon::Error);
+    // The save's own words name the assembly and the system's reason.
+    Show(saveError.empty() ? std::wstring(kSaveFailedText) : kSaveFailedText + (L"\n" + tvk::Utf8ToWide(saveError)),
+         tvk::ui::MessageIcon::Error);
     return false;
   }
   // The saved document is copied first, so that the archive holds the state just saved.

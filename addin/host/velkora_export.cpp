@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 
@@ -124,16 +125,25 @@ bool CVelkoraExport::WriteFile(const std::wstring& target, int quality, CTvkVort
   // The file is written under a unique name beside the target and renamed onto it once
   // complete: a failure never leaves a damaged or truncated target.
   tvk::TemporaryListing listing;  // a killed export's file goes at the next start
+  // Six letters follow the prefix: a name near the file system's limit takes a short one.
+  constexpr std::size_t kMaxNameBytes = 255, kRandomLetters = 6;
   std::string prefix = ".";
   prefix += targetPath.filename().string();
   prefix += '.';
-  const std::string temporary = tvk::CreateListedTemporary(folder, prefix, listing).string();
-  if (temporary.empty()) {
-    CurrentModelContext().ShowMessage(kCreateErrorText, tvk::ui::MessageIcon::Error);
+  if (prefix.size() + kRandomLetters > kMaxNameBytes) prefix = ".tvkexport.";
+  // « Erreur lors de la création du fichier d'exportation ! », the file and the system's reason.
+  const auto refuse = [&](int error) {
+    CurrentModelContext().ShowMessage(kCreateErrorText + (L"\n" + target) +
+                                          (error != 0 ? L" : " + tvk::Utf8ToWide(tvk::FileErrorReason(error)) : L""),
+                                      tvk::ui::MessageIcon::Error);
     return false;
-  }
+  };
+  const std::string temporary = tvk::CreateListedTemporary(folder, prefix, listing).string();
+  if (temporary.empty()) return refuse(errno);
   WriteQuality(quality);
   bool written = false;
+  int error = 0;
+  errno = 0;
   try {
     CFile file;
     if (file.Open(temporary, CFile::modeCreate | CFile::modeWrite)) {
@@ -147,13 +157,16 @@ bool CVelkoraExport::WriteFile(const std::wstring& target, int quality, CTvkVort
       fs::rename(temporary, targetPath);
       written = true;
     }
+    error = errno;
+  } catch (const fs::filesystem_error& failure) {
+    error = failure.code().value();
   } catch (const std::exception&) {
-    written = false;
+    error = errno;  // the failed write's or close's
   }
   if (!written) {
     std::error_code ignored;
     fs::remove(temporary, ignored);
-    CurrentModelContext().ShowMessage(kCreateErrorText, tvk::ui::MessageIcon::Error);
+    refuse(error);
   }
   return written;
 }

@@ -49,6 +49,23 @@ std::int32_t GetInt(const std::uint8_t* at)
   return static_cast<std::int32_t>(u);
 }
 
+// Writes every byte at that offset: 0, or the error number of the write that failed. A short
+// write goes on with the rest, so that the system says why it stopped (a full disk, a limit).
+int WriteAt(int fd, const void* data, std::size_t size, off_t offset)
+{
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t written = ::pwrite(fd, bytes, size, offset);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+    offset += written;
+  }
+  return 0;
+}
+
 }  // namespace
 
 CTvkResult::CTvkResult(CMechanism* mechanism, const std::wstring& path)
@@ -109,6 +126,7 @@ bool CTvkResult::Open(int mode)
   CloseFile();
   m_nState = kClosed;
   m_bWriteError = false;
+  m_writeFailure.clear();
   if (mode != kWriting && mode != kReading) return false;
   std::wstring path;
   GetFilePath(path);
@@ -131,6 +149,7 @@ bool CTvkResult::Open(int mode)
   if (mode == kWriting) {
     m_replacing = std::make_unique<CReplacingFile>(file);
     if (!m_replacing->Create()) {
+      m_writeFailure = m_replacing->Reason();
       CloseFile();
       return false;
     }
@@ -172,13 +191,19 @@ bool CTvkResult::HoldsItsRecords(const std::wstring& path)
   return false;
 }
 
+void CTvkResult::FailWrite(int error)
+{
+  m_bWriteError = true;
+  if (m_writeFailure.empty() && error != 0) m_writeFailure = tvk::FileErrorReason(error);
+}
+
 bool CTvkResult::WriteAll(const void* data, std::size_t size)
 {
   if (m_bWriteError) return false;
   // Only a run writes, into its new file: gathered into blocks, so that a position costs no
   // system call, and written while the run computes.
   if (m_blocks == nullptr || !m_blocks->Append(data, size)) {
-    m_bWriteError = true;
+    FailWrite(m_blocks != nullptr ? m_blocks->Error() : 0);
     return false;
   }
   return true;
@@ -238,18 +263,18 @@ bool CTvkResult::WriteHeader()
   // A new start drops what an earlier one wrote.
   m_blocks.reset();
   if (m_replacing == nullptr || ::ftruncate(m_fd, 0) != 0) {
-    m_bWriteError = true;
+    FailWrite(errno);
     return false;
   }
   // Written at once as well: a file that takes no bytes refuses the run at its start. The
   // blocks then write the file whole from its start, the header again with them.
-  if (::pwrite(m_fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) {
-    m_bWriteError = true;
+  if (const int error = WriteAt(m_fd, header, sizeof header, 0); error != 0) {
+    FailWrite(error);
     return false;
   }
   static_assert(kWriteBlock == tvk::BlockWriter::kBlockSize);
   m_blocks = std::make_unique<tvk::BlockWriter>();
-  if (!m_blocks->Start(m_fd) || !m_blocks->Append(header, sizeof header)) m_bWriteError = true;
+  if (!m_blocks->Start(m_fd) || !m_blocks->Append(header, sizeof header)) FailWrite(m_blocks->Error());
   return !m_bWriteError;
 }
 
@@ -290,11 +315,16 @@ bool CTvkResult::Close()
     // study's (the commit's flush: the new file is nobody's until then); after a write
     // error the study's file stays.
     ok = !m_bWriteError && m_blocks != nullptr && m_blocks->Finish();
+    if (!ok && !m_bWriteError) FailWrite(m_blocks != nullptr ? m_blocks->Error() : 0);
     m_blocks.reset();
     if (ok) {
       std::uint8_t count[4];
       PutInt(count, m_nRecordCount);
-      ok = ::pwrite(m_fd, count, 4, 0) == 4 && m_replacing->Commit();
+      const int error = WriteAt(m_fd, count, sizeof count, 0);
+      ok = error == 0;
+      if (!ok) FailWrite(error);
+      ok = ok && m_replacing->Commit();
+      if (!ok && m_writeFailure.empty()) m_writeFailure = m_replacing->Reason();
     }
     m_fd = -1;
     if (!ok) m_bWriteError = true;

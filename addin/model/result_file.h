@@ -118,6 +118,9 @@ class CTvkResult {
   std::int64_t GetRecordSizeOfKind(int studyKind) const;
   /// True once a write to the file failed.
   bool HasWriteError() const { return m_bWriteError; }
+  /// Why the run's file could not be made or written, in French and UTF-8 ("fichier trop
+  /// volumineux"); empty when nothing failed or the system gave no reason.
+  const std::string& GetWriteFailure() const { return m_writeFailure; }
 
   int GetPartCount() const { return m_nParts; }
   int GetLinkCount() const { return m_nLinks; }
@@ -231,6 +234,8 @@ class CTvkResult {
   CTvkTable* Fill(CTvkTable* table, bool parts, bool links, bool loads,
                   const std::function<bool(int k, double* row)>& compute, bool filter = true);
   bool WriteAll(const void* data, std::size_t size);
+  /// Marks the file failed, keeping the first reason (an error number; 0 gives none).
+  void FailWrite(int error);
   bool ReadAll(void* data, std::size_t size);
   bool Skip(std::int64_t size);
   void CloseFile();
@@ -256,6 +261,7 @@ class CTvkResult {
   std::unique_ptr<CEnglishLocale> m_locale;
   std::wstring m_path;
   bool m_bWriteError = false;
+  std::string m_writeFailure;  ///< the reason of the first failed write
   std::int32_t m_nNextRecord = 0;
 };
 

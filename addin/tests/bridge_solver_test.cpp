@@ -48,7 +48,10 @@ class BridgeSolverTest : public ModelTest {
     part->SetInertia(inertia);
     return part;
   }
-  void SpinAndCheck(const InertiaCase& k);
+  /// Spins a rotor on a pivot, computed by the solver working in `folder` under `name`, and
+  /// checks its kinetic energy; the solver's study file then lands in that folder.
+  void SpinAndCheck(const InertiaCase& k, const std::filesystem::path& folder = std::filesystem::absolute("."),
+                    const std::wstring& name = L"rotor");
   CLink* AddPivot(const std::wstring& name, CPart* a, CPart* b, double x, double y)
   {
     auto* link = static_cast<CLink*>(mechanism->GetLinks().Add(std::make_shared<CLink>()));
@@ -112,7 +115,7 @@ F Bound(void* module, const char* name)
   return reinterpret_cast<F>(dlsym(module, name));
 }
 
-void BridgeSolverTest::SpinAndCheck(const InertiaCase& k)
+void BridgeSolverTest::SpinAndCheck(const InertiaCase& k, const std::filesystem::path& folder, const std::wstring& name)
 {
   CPart* frame = AddPart(L"Bâti", 0, 0);
   CPart* rotor = AddPart(L"Rotor", 0.3, 0.1);
@@ -131,7 +134,7 @@ void BridgeSolverTest::SpinAndCheck(const InertiaCase& k)
   rotor->SetFrameMatrix(base);
   AddPivot(L"A", frame, rotor, 0, 0);
 
-  CTvkVorta bridge(mechanism.get(), std::filesystem::absolute(".").string(), L"rotor");
+  CTvkVorta bridge(mechanism.get(), folder.string(), name);
   ASSERT_TRUE(bridge.IsReady());
   analyse_struct analysis{};
   ASSERT_TRUE(bridge.ResetModel());
@@ -165,6 +168,10 @@ void BridgeSolverTest::SpinAndCheck(const InertiaCase& k)
   EXPECT_NEAR(result.energie_cinetique, expected, 1e-9 * std::max(1.0, expected));
   // ½·Izz·9 for the spin alone: the tensor term about z reached the solver unchanged.
   EXPECT_NEAR(result.energie_cinetique - 0.5 * 2.0 * (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 4.5 * ig[8], 1e-9);
+  const std::filesystem::path studyFile = folder / tvk::WidePath(name + L".vsc");
+  std::filesystem::remove(studyFile);
+  Bound<decltype(&enregistrement_conditions_initiales)>(solver, "enregistrement_conditions_initiales")();
+  EXPECT_TRUE(std::filesystem::is_regular_file(studyFile)) << studyFile;
 }
 
 TEST_F(BridgeSolverTest, KineticEnergyUsesTheModelInertiaWhateverTheBaseFrame)
@@ -181,6 +188,29 @@ TEST_F(BridgeSolverTest, KineticEnergyUsesTheModelInertiaWhateverTheBaseFrame)
     mechanism->GetParts().DeleteAll();
     SpinAndCheck(k);
   }
+}
+
+// An assembly in a folder whose path is 240 bytes, its study folder ("{GUID}") inside it and a
+// mechanism named with 60 bytes: past the solver's 256-byte path fields, the study computes
+// there all the same.
+TEST_F(BridgeSolverTest, AStudyInAFolderLongerThanTheSolversPathFieldComputes)
+{
+  constexpr std::size_t kFolderBytes = 240, kNameBytes = 60, kLongestComponent = 100;
+  const std::filesystem::path top = std::filesystem::absolute("long-study-folder");
+  std::filesystem::remove_all(top);
+  std::filesystem::path folder = top;
+  ASSERT_LT(folder.string().size() + 2, kFolderBytes);
+  while (folder.string().size() < kFolderBytes) {
+    const std::size_t room = kFolderBytes - folder.string().size() - 1;  // after the '/'
+    folder /= std::string(room > kLongestComponent + 20 ? kLongestComponent : room, 'd');
+  }
+  ASSERT_EQ(folder.string().size(), kFolderBytes);
+  const std::filesystem::path studyFolder = folder / "{0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0}";
+  std::filesystem::create_directories(studyFolder);
+  const std::wstring name = L"mecanisme-" + std::wstring(kNameBytes - 10, L'n');
+  SpinAndCheck({"principal moments 1, 1, 2", {1.0, 0, 0, 0, 1.0, 0, 0, 0, 2.0}, 0.0}, studyFolder, name);
+  EXPECT_TRUE(messages->Messages().empty()) << tvk::WideToUtf8(messages->Messages().front().text);
+  std::filesystem::remove_all(top);
 }
 
 TEST_F(BridgeSolverTest, ChainBuffersAreSizedFromTheSolverLengths)

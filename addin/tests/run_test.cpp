@@ -568,6 +568,9 @@ TEST_F(FakeRunTest, AResultFileThatCannotBeWrittenEndsTheRunWithoutResults)
   EXPECT_FALSE(mechanism->AreResultsValid());
   ASSERT_EQ(messages->Messages().size(), before + 1);
   EXPECT_NE(messages->Messages().back().text.find(L"Le fichier de résultats ne peut pas être écrit"), std::wstring::npos);
+  // The file and the system's reason.
+  EXPECT_NE(messages->Messages().back().text.find(L"study.trs (fichier trop volumineux)"), std::wstring::npos)
+      << tvk::WideToUtf8(messages->Messages().back().text);
 }
 
 TEST_F(FakeRunTest, ClosingTheWindowPostsTheResultsToTheMechanism)

@@ -13,6 +13,7 @@
 #include "export_file_reader.h"
 #include "platform/cad/testing/addin_harness.h"
 #include "platform/tests/config_home.h"
+#include "platform/texts/encoding.h"
 
 #include <unistd.h>
 
@@ -275,7 +276,10 @@ TEST_F(VelkoraExportTest, ATargetThatCannotBeWrittenLeavesWhatWasThere)
     const std::size_t shown = harness.Messages().Messages().size();
     EXPECT_FALSE(Export(c.target, 80)) << c.target;
     ASSERT_EQ(harness.Messages().Messages().size(), shown + 1) << c.target;
-    EXPECT_EQ(harness.Messages().Messages().back().text, CVelkoraExport::kCreateErrorText);
+    // The refusal, then the file and the system's reason.
+    const std::wstring text = harness.Messages().Messages().back().text;
+    EXPECT_EQ(text.rfind(std::wstring(CVelkoraExport::kCreateErrorText) + L"\n" + c.target.wstring() + L" : ", 0), 0u)
+        << tvk::WideToUtf8(text);
     if (!c.kept.empty()) {
       EXPECT_EQ(ReadBytes(c.kept), before) << c.target;
     }

@@ -9,7 +9,8 @@
 // writes a picture of the curve window (a chart per file, or together) and closes it.
 // --export writes the first curve as text, curve file (".crb") or spreadsheet (".xlsx") by
 // the path's extension; --report writes the HTML report of the window's first page with its
-// chart attached (PATH with or without ".htm"), without opening the browser. Pages, pictures
+// chart attached (PATH as given when it ends in ".htm" or ".html", else PATH.htm), without
+// opening the browser. Pages, pictures
 // and reports are drawn with the pinned picture fonts, whatever fonts the machine has.
 #include "curves/configstruct.h"
 #include "platform/files/replacing_file.h"
@@ -23,7 +24,9 @@
 #include "curves/seams.h"
 #include "curves/texts.h"
 #include "curves/units.h"
+#include "platform/files/checked_output.h"
 #include "platform/texts/encoding.h"
+#include "platform/ui/picture_file.h"
 #include "platform/ui/picture_font.h"
 #include "platform/ui/qt_translations.h"
 #include "platform/ui/qt_message_service.h"
@@ -70,8 +73,8 @@ int renderPage(const CCrbDataStruct& block, const std::string& output) {
   view.ApplyOptions(options);
   QImage page;
   view.RenderToBitmap(page, QRect(0, 0, kPageWidth, kPageHeight));
-  if (!page.save(QString::fromStdString(output), "PNG")) {
-    std::fprintf(stderr, "curvano-demo: cannot write %s\n", output.c_str());
+  if (const std::string failure = tvk::ui::SavePicture(page, output); !failure.empty()) {
+    std::fprintf(stderr, "curvano-demo: %s\n", failure.c_str());
     return 1;
   }
   std::printf("%s: %dx%d page of %lld curves\n", output.c_str(), kPageWidth, kPageHeight,
@@ -97,8 +100,7 @@ int exportCurve(const CCrbDataStruct& block, const std::string& output) {
 }
 
 int writeReport(CCrbDataStruct& block, const std::string& output) {
-  std::wstring path = tvk::Utf8ToWide(output);
-  if (path.size() > 4 && curvano::FoldCase(path.substr(path.size() - 4)) == L".htm") path.resize(path.size() - 4);
+  const std::wstring path = tvk::Utf8ToWide(output);
   int status = 1;
   curvano::SetSeams({.runDialog = [&](QDialog& window) {
     auto* curves = dynamic_cast<CCurvanoDlg*>(&window);
@@ -115,9 +117,7 @@ int writeReport(CCrbDataStruct& block, const std::string& output) {
   return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::vector<std::wstring> files;
   std::string render, picture, exported, report;
   bool together = false, modeless = false;
@@ -172,9 +172,10 @@ int main(int argc, char** argv) {
       window.show();
       QApplication::processEvents();
       const QImage image = window.grab().toImage();
-      status = image.save(QString::fromStdString(picture), "PNG") ? 0 : 1;
+      const std::string failure = tvk::ui::SavePicture(image, picture);
+      status = failure.empty() ? 0 : 1;
       if (status == 0) std::printf("%s: %dx%d curve window\n", picture.c_str(), image.width(), image.height());
-      else std::fprintf(stderr, "curvano-demo: cannot write %s\n", picture.c_str());
+      else std::fprintf(stderr, "curvano-demo: %s\n", failure.c_str());
       window.reject();
       return 1;
     }});
@@ -194,3 +195,7 @@ int main(int argc, char** argv) {
   });
   return app.exec();
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return tvk::FinishStandardOutput("curvano-demo", Run(argc, argv)); }

@@ -2,6 +2,7 @@
 // image, lit and seen at an angle, and writes the gallery as a PNG file.
 #include "lumetra/glshapes.h"
 #include "offscreen_gl.h"
+#include "platform/files/checked_output.h"
 
 #include <GL/gl.h>
 
@@ -158,10 +159,11 @@ int main(int argc, char** argv)
         std::cout << index << ": " << tile.caption << "\n";
         ++index;
     }
-    if (!lumetra_offscreen::writePng(output, gl.width(), gl.height(), gl.readRgbTopDown())) {
-        std::cerr << "lumetra-demo: cannot write " << output << "\n";
+    std::string reason;
+    if (!lumetra_offscreen::writePng(output, gl.width(), gl.height(), gl.readRgbTopDown(), &reason)) {
+        std::cerr << "lumetra-demo: " << tvk::CannotWriteMessage(output, reason) << "\n";
         return 1;
     }
     std::cout << "wrote " << output << "\n";
-    return 0;
+    return tvk::FinishStandardOutput("lumetra-demo", 0);
 }

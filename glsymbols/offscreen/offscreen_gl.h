@@ -43,7 +43,9 @@ private:
     std::unique_ptr<X> x_;
 };
 
-/// Writes an 8-bit RGB image (rows top-down) as a PNG file; false when it cannot be written.
-bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb);
+/// Writes an 8-bit RGB image (rows top-down) as a PNG file, in place of any earlier file once
+/// complete; false, the earlier file kept, when it cannot be written (the reason when asked).
+bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb,
+              std::string* reason = nullptr);
 
 } // namespace lumetra_offscreen

@@ -2,9 +2,10 @@
 // IDAT and IEND, each chunk with its CRC.
 #include "offscreen_gl.h"
 
+#include "platform/files/replacing_file.h"
+
 #include <zlib.h>
 
-#include <fstream>
 
 namespace lumetra_offscreen {
 
@@ -29,11 +30,16 @@ void putChunk(std::vector<std::uint8_t>& out, const char* type, const std::vecto
 
 } // namespace
 
-bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb)
+bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb,
+              std::string* reason)
 {
     const std::size_t row = static_cast<std::size_t>(width) * 3;
-    if (width <= 0 || height <= 0 || rgb.size() != row * static_cast<std::size_t>(height))
+    const auto unencoded = [reason] {
+        if (reason != nullptr) *reason = "the picture cannot be encoded as PNG";
         return false;
+    };
+    if (width <= 0 || height <= 0 || rgb.size() != row * static_cast<std::size_t>(height))
+        return unencoded();
     std::vector<std::uint8_t> raw;
     raw.reserve((row + 1) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
@@ -44,7 +50,7 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<std::uint8_t> packed(packedSize);
     if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
-        return false;
+        return unencoded();
     packed.resize(packedSize);
 
     std::vector<std::uint8_t> header;
@@ -56,9 +62,7 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
     putChunk(file, "IHDR", header);
     putChunk(file, "IDAT", packed);
     putChunk(file, "IEND", {});
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    return static_cast<bool>(out);
+    return tvk::ReplacingFile::WriteWhole(path, file.data(), file.size(), reason);
 }
 
 } // namespace lumetra_offscreen

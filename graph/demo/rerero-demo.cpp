@@ -4,6 +4,8 @@
 // pinned picture fonts, whatever fonts the machine has).
 #include "graph/description.h"
 #include "graph/window.h"
+#include "platform/files/checked_output.h"
+#include "platform/ui/picture_file.h"
 #include "platform/ui/picture_font.h"
 #include "platform/ui/qt_translations.h"
 #include "platform/ui/qt_message_service.h"
@@ -87,8 +89,9 @@ int main(int argc, char** argv) {
   }
   int result = 0;
   if (!screenshot.empty()) {
-    if (!sheet->Page()->View()->grab().save(QString::fromStdString(screenshot))) {
-      std::fprintf(stderr, "rerero-demo: cannot write %s\n", screenshot.c_str());
+    const std::string failure = tvk::ui::SavePicture(sheet->Page()->View()->grab().toImage(), screenshot);
+    if (!failure.empty()) {
+      std::fprintf(stderr, "rerero-demo: %s\n", failure.c_str());
       result = 1;
     }
   } else {
@@ -96,5 +99,5 @@ int main(int argc, char** argv) {
   }
   InitMecanisme(handle);
   DestroyRereroPropFrame(handle);
-  return result;
+  return tvk::FinishStandardOutput("rerero-demo", result);
 }

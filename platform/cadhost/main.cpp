@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/cad/definition.h"
+#include "platform/files/checked_output.h"
 #include "platform/files/replacing_file.h"
 #include "platform/cad/interfaces.h"
 #include "platform/cadhost/script.h"
@@ -136,10 +137,11 @@ int main(int argc, char** argv) {
       // A file named on the command line that cannot be opened ends the program (exit 1).
       if (status == 0) status = qapp.exec();
     } else if (status == 0) {
-      status = tvk::cadhost::RunScript(window, script, *messages, std::cerr);
+      // The questions and notices of the files opened above are printed with the script's.
+      status = tvk::cadhost::RunScript(window, script, *messages, std::cerr, true);
     }
     window.Exit();
   }
   tvk::ui::SetMessageService(nullptr);
-  return status;
+  return tvk::FinishStandardOutput("cadhost", status);
 }

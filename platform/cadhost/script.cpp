@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTabWidget>
@@ -32,6 +33,7 @@
 #include "platform/files/input_file.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/picture_file.h"
 
 namespace tvk::cadhost {
 
@@ -225,11 +227,16 @@ bool Capture(CadWindow& window, const std::string& file, bool whole, std::string
     }
     image = page->View()->Grab();
   }
-  if (image.isNull() || !image.save(QString::fromStdString(file), "PNG")) {
-    why = "cannot write " + file;
-    return false;
-  }
-  return true;
+  why = tvk::ui::SavePicture(image, file);
+  return why.empty();
+}
+
+// A window that waits for an answer as a message names it: its name, title and, for a
+// question, its text.
+std::string DescribeWaitingWindow(const QWidget& window) {
+  std::string text = "\"" + window.objectName().toStdString() + "\" " + window.windowTitle().toStdString();
+  if (const auto* box = qobject_cast<const QMessageBox*>(&window)) text += ": " + box->text().toStdString();
+  return tvk::PrintableText(text, 200);
 }
 
 // One line; false with the reason.
@@ -270,8 +277,15 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
   }
   if (c == "addin") return need(1) && window.LoadAddin(w[1], &why);
   // As "Fichier > Quitter": the save question of each modified document first; "Annuler"
-  // keeps the program running and the script goes on.
+  // keeps the program running and the script goes on. While a window waits for an answer (the
+  // "changed on disk" question of a save, a save question) the menu cannot be reached, as for a
+  // user: quitting then would drop what that window holds, so the line fails naming it.
   if (c == "quit") {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      why = "\"quit\" while a window waits for an answer (" + DescribeWaitingWindow(*modal) +
+            "): answer it first, nothing is dropped unsaid";
+      return false;
+    }
     quit = window.AskToSaveAll();
     return true;
   }
@@ -428,8 +442,10 @@ std::int64_t NowMs() {
 // turning.
 class ScriptRunner {
  public:
-  ScriptRunner(CadWindow& window, std::string file, tvk::ui::ScriptedMessageService& messages, std::ostream& err)
-      : window_(window), file_(std::move(file)), messages_(messages), err_(err), windows_(&window) {}
+  ScriptRunner(CadWindow& window, std::string file, tvk::ui::ScriptedMessageService& messages, std::ostream& err,
+               bool printEarlier)
+      : window_(window), file_(std::move(file)), messages_(messages), err_(err), windows_(&window),
+        printEarlier_(printEarlier) {}
 
   int Run() {
     // A script that is missing, a directory or empty runs nothing: it is refused.
@@ -446,7 +462,7 @@ class ScriptRunner {
       if (words.empty() || words[0][0] == '#') continue;
       lines_.push_back({number, text, std::move(words)});
     }
-    printed_ = messages_.Messages().size();
+    printed_ = printEarlier_ ? 0 : messages_.Messages().size();
     std::thread watchdog([this] { Watch(); });
     Touch();
     base_level_ = Level() + 1;
@@ -646,6 +662,7 @@ class ScriptRunner {
   WaitCondition waiting_;
   size_t waiting_line_ = 0;
   size_t printed_ = 0;
+  bool printEarlier_ = false;
   std::int64_t limit_ms_ = kDefaultLimitMs;
   QElapsedTimer progress_, unwinding_;
   QEventLoop loop_;
@@ -662,8 +679,9 @@ class ScriptRunner {
 
 }  // namespace
 
-int RunScript(CadWindow& window, const std::string& file, tvk::ui::ScriptedMessageService& messages, std::ostream& err) {
-  ScriptRunner runner(window, file, messages, err);
+int RunScript(CadWindow& window, const std::string& file, tvk::ui::ScriptedMessageService& messages, std::ostream& err,
+              bool printEarlier) {
+  ScriptRunner runner(window, file, messages, err, printEarlier);
   return runner.Run();
 }
 

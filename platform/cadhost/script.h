@@ -65,7 +65,9 @@ class CadWindow;
 
 /// Runs a script file from an event loop of its own; 0 when every line succeeds, 1 at the
 /// first failing line (or a line that did not end in time), which is named on `err` with the
-/// reason.
-int RunScript(CadWindow& window, const std::string& file, tvk::ui::ScriptedMessageService& messages, std::ostream& err);
+/// reason. The messages answered before the script starts are printed as well when
+/// `printEarlier` (those of the files the command line opened: "déjà ouvert...").
+int RunScript(CadWindow& window, const std::string& file, tvk::ui::ScriptedMessageService& messages, std::ostream& err,
+              bool printEarlier = false);
 
 }  // namespace tvk::cadhost

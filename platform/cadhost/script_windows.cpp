@@ -28,8 +28,10 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
-#include <fstream>
 #include <iostream>
+
+#include "platform/files/checked_output.h"
+#include "platform/ui/picture_file.h"
 
 namespace tvk::cadhost {
 
@@ -336,7 +338,8 @@ Step Capture(QWidget* window, const std::string& file, std::string& why) {
   }
   QApplication::processEvents();
   const QImage image = window->grab().toImage();
-  if (image.isNull() || !image.save(Q(file), "PNG")) return Fail(why, "cannot write " + file);
+  const std::string failure = tvk::ui::SavePicture(image, file);
+  if (!failure.empty()) return Fail(why, failure);
   return Step::kDone;
 }
 
@@ -544,13 +547,16 @@ std::string WindowTracker::ShownLog() const {
 }
 
 bool WriteScriptText(const std::string& text, const std::string& file, std::string& why) {
+  std::string reason;
   if (file == "-") {
-    std::cout << text << std::flush;
-    return true;
+    std::cout << text;
+    if (tvk::StandardOutputDelivered(&reason)) return true;
+    why = "cannot write standard output: " + reason;
+    return false;
   }
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-  return out.good() || (why = "cannot write " + file, false);
+  if (tvk::ReplacingFile::WriteWhole(file, text.data(), text.size(), &reason)) return true;
+  why = tvk::CannotWriteMessage(file, reason);
+  return false;
 }
 
 bool RunWindowCommand(const WindowTracker& windows, const std::vector<std::string>& w, std::string& why,

@@ -3,6 +3,7 @@
 // beside the target moved onto it when complete.
 #include "shared/video/avigenerator.h"
 
+#include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
 #include "shared/text/textfile.h"
 #include "shared/video/avireader.h"
@@ -96,6 +97,15 @@ std::wstring SystemReason(int error) {
   return std::wstring(text.begin(), text.end());
 }
 
+// A write that failed, naming the file and the system's reason: FFmpeg's code when it holds an
+// error number (negated), errno otherwise.
+std::wstring WriteFailure(const std::wstring& name, int code = 0) {
+  constexpr int kLastErrorNumber = 4095;  // FFmpeg's own codes lie below -kLastErrorNumber
+  const int error = code < 0 && code >= -kLastErrorNumber ? -code : (errno != 0 ? errno : EIO);
+  return L"A disk error occurred while writing the file " + name + L" (" + tvk::Utf8ToWide(tvk::FileErrorReason(error)) +
+         L").";
+}
+
 std::wstring OpenFailure(const std::wstring& name, int error = EIO) {
   return L"AVI Engine failed to initialize. Check filename " + name +
          L". A disk error occurred while opening the file (" + SystemReason(error) + L").";
@@ -107,8 +117,12 @@ std::string CreateTemporaryBeside(const std::filesystem::path& target, const cha
                                   tvk::TemporaryListing& listing) {
   std::filesystem::path folder = target.parent_path();
   if (folder.empty()) folder = ".";
+  // Six letters follow the name; a target's name near the file system's limit leaves no room
+  // for its own in the temporary's, which then takes a short one (found by its listing).
+  constexpr std::size_t kMaxNameBytes = 255, kRandomLetters = 6;
   std::string name(1, '.');
   name.append(target.filename().string()).append(suffix).append(1, '.');
+  if (name.size() + kRandomLetters > kMaxNameBytes) name = std::string(".tvkavi").append(suffix).append(1, '.');
   return tvk::CreateListedTemporary(folder, name, listing).string();
 }
 
@@ -435,7 +449,7 @@ int CAVIGenerator::AddFrame(const std::uint8_t* bits) {
     }
   }
   if (result < 0) {
-    m_lastError = L"A disk error occurred while writing the file.";
+    m_lastError = WriteFailure(m_fileName, result);
     return kFileFailure;
   }
   return 0;
@@ -447,11 +461,12 @@ int CAVIGenerator::ReleaseEngine(const wchar_t* soundFile) {
     return kFileFailure;
   }
   Engine& engine = *m_engine;
-  const bool written = (!engine.encoder || engine.Encode(nullptr) >= 0) &&
-                       av_write_trailer(engine.output.get()) >= 0 &&
-                       avio_closep(&engine.output->pb) >= 0;
+  int result = engine.encoder ? std::min(engine.Encode(nullptr), 0) : 0;
+  if (result >= 0) result = av_write_trailer(engine.output.get());
+  const int closed = avio_closep(&engine.output->pb);
+  if (result >= 0) result = closed;
   m_engine.reset();
-  if (!written) return Fail(L"A disk error occurred while writing the file.");
+  if (result < 0) return Fail(WriteFailure(m_fileName, result));
 
   const std::filesystem::path target = stavelo::PathFromWide(m_fileName);
   if (soundFile && *soundFile) {
@@ -467,7 +482,8 @@ int CAVIGenerator::ReleaseEngine(const wchar_t* soundFile) {
       tvk::ui::ShowMessage({m_lastError, L"Torvik", tvk::ui::MessageIcon::Warning});
     }
   }
-  if (!SyncFile(m_tempPath)) return Fail(L"A disk error occurred while writing the file.");
+  errno = 0;
+  if (!SyncFile(m_tempPath)) return Fail(WriteFailure(m_fileName));
   std::error_code error;
   std::filesystem::rename(m_tempPath, target, error);
   if (error) return Fail(L"The file could not be moved onto " + m_fileName + L" (" + SystemReason(error.value()) + L").");

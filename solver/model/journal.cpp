@@ -2,6 +2,7 @@
 // mechanism, the position and the routine; texts in Windows-1252 with CR LF line ends.
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -68,9 +69,16 @@ void journal_erreur(const std::string& procedure) noexcept
 {
     try {
         const std::string texte = bloc(procedure);
-        std::ofstream fichier(mecanisme.repertoire_travail + nom_journal,
-                              std::ios::binary | std::ios::app);
-        fichier << texte;
+        const std::filesystem::path chemin = mecanisme.repertoire_travail + nom_journal;
+        std::error_code erreur;
+        const bool existait = std::filesystem::exists(chemin, erreur);
+        {
+            std::ofstream fichier(chemin, std::ios::binary | std::ios::app);
+            fichier << texte;
+        }
+        // A disk that takes nothing: no log made empty by this attempt.
+        if (!existait && std::filesystem::file_size(chemin, erreur) == 0 && !erreur)
+            std::filesystem::remove(chemin, erreur);
     } catch (...) {
         // The log cannot be written: the block is lost and the caller reports its failure.
     }

@@ -1,6 +1,8 @@
 // avi-demo: writes a short video of a moving square with the codec asked (and a WAV track
 // when given), lists the codecs of this build, or saves a picture of "Choix du compresseur".
+#include "platform/files/checked_output.h"
 #include "platform/files/input_file.h"
+#include "platform/ui/picture_file.h"
 #include "platform/ui/picture_font.h"
 #include "shared/video/avigenerator.h"
 #include "shared/video/compressordialog.h"
@@ -73,16 +75,15 @@ int SavePicture(int argc, char** argv, const char* png) {
   CCompressorChoiceDlg dialog(proposed);
   dialog.show();
   QApplication::processEvents();
-  if (!dialog.grab().save(QString::fromLocal8Bit(png))) {
-    std::fprintf(stderr, "avi-demo: cannot write %s\n", png);
+  const std::string failure = tvk::ui::SavePicture(dialog.grab().toImage(), png);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "avi-demo: %s\n", failure.c_str());
     return 1;
   }
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::string codec = "mjpeg", out, sound;
   int frames = 60;
   int rate = 15;
@@ -145,3 +146,6 @@ int main(int argc, char** argv) {
   std::printf("%s: %d frames at %d a second\n", out.c_str(), frames, rate);
   return 0;
 }
+}  // namespace
+
+int main(int argc, char** argv) { return tvk::FinishStandardOutput("avi-demo", Run(argc, argv)); }

@@ -18,10 +18,13 @@
 #include "calcwindow/calcul/export_pages.h"
 #include "numeric_controls/control_id.h"
 #include "four_bar_builder.h"
+#include "platform/files/checked_output.h"
+#include "platform/files/input_file.h"
 #include "platform/files/replacing_file.h"
 #include "platform/cad/interfaces.h"
 #include "platform/cad/memory_model.h"
 #include "platform/texts/encoding.h"
+#include "platform/ui/picture_file.h"
 #include "platform/ui/qt_message_service.h"
 #include "platform/ui/qt_translations.h"
 #include "tools/common/program_arguments.h"
@@ -148,6 +151,19 @@ void AddParameterLoads(CMechanism& mechanism)
   });
 }
 
+// The picture asked with --grab while it is still to be written: named when the run fails
+// before it, so that the user knows it was not made.
+std::string g_pendingGrab;
+
+// The window's picture written to `file`; false with the message naming it and the reason.
+bool SaveGrab(QWidget& window, const std::string& file)
+{
+  g_pendingGrab.clear();
+  const std::string failure = tvk::ui::SavePicture(window.grab().toImage(), file);
+  if (!failure.empty()) std::fprintf(stderr, "calc-demo: %s\n", failure.c_str());
+  return failure.empty();
+}
+
 /// The "Export de paramètres" sheet at the page whose key is `key`: its current page and the
 /// items of a loads page printed, its picture saved to `grab` when one is asked. False, with
 /// the reason on standard error, when the sheet has no such page or the picture cannot be
@@ -173,18 +189,12 @@ bool ShowExportPage(QDialog& sheet, const std::string& key, const std::string& g
     }
   }
   std::fflush(stdout);
-  bool written = true;
-  if (!grab.empty() && !sheet.grab().save(QString::fromStdString(grab))) {
-    std::fprintf(stderr, "calc-demo: %s cannot be written\n", grab.c_str());
-    written = false;
-  }
+  const bool written = grab.empty() || SaveGrab(sheet, grab);
   sheet.hide();
   return written;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
   bool run = false, keep = false, loads = false;
   std::string grab, page;
@@ -206,6 +216,7 @@ int main(int argc, char** argv)
       if (page.empty()) return Usage("--page needs the name of a page");
     } else if (arg == "--grab" && i + 1 < argc) {
       grab = argv[++i];
+      g_pendingGrab = grab;
     } else if (arg == "--study" && i + 1 < argc) {
       study = argv[++i];
     } else {
@@ -253,9 +264,17 @@ int main(int argc, char** argv)
   tvk::TemporaryListing studyListing;
   if (!keep) studyListing.List(fs::absolute(fs::path(folder)));
   fs::create_directories(fs::path(folder), ignored);
-  if (!fs::copy_file(study, fs::path(folder) / (base + L".vsc"), fs::copy_options::overwrite_existing, ignored)) {
-    std::fprintf(stderr, "calc-demo: %s cannot be read\n", study.string().c_str());
-    return 2;
+  const fs::path studyCopy = fs::path(folder) / (base + L".vsc");
+  std::error_code copied;
+  if (!fs::copy_file(study, studyCopy, fs::copy_options::overwrite_existing, copied)) {
+    // An unreadable study is the user's input; otherwise the study folder refused the copy.
+    if (const std::string problem = tvk::InputFileProblem(study.string()); !problem.empty()) {
+      std::fprintf(stderr, "calc-demo: %s: %s\n", study.string().c_str(), problem.c_str());
+      return 2;
+    }
+    std::fprintf(stderr, "calc-demo: %s\n", tvk::CannotWriteMessage(studyCopy, tvk::FileErrorReason(copied.value())).c_str());
+    if (!keep) fs::remove_all(fs::path(folder), ignored);
+    return 1;
   }
   auto cleanUp = [&] {
     mechanism.reset();
@@ -314,10 +333,7 @@ int main(int argc, char** argv)
     if (sheet != Sheet::kShown) status = 1;
   } else if (!grab.empty()) {
     kinomat::SizeForPicture(*window);
-    if (!window->grab().save(QString::fromStdString(grab))) {
-      std::fprintf(stderr, "calc-demo: %s cannot be written\n", grab.c_str());
-      status = 1;
-    }
+    if (!SaveGrab(*window, grab)) status = 1;
   }
   if (run) {
     auto* calcul = kinomat::FindControl<QPushButton>(window.data(), CCalculCfgPage::IDC_RUN);
@@ -366,4 +382,13 @@ int main(int argc, char** argv)
   }
   cleanUp();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  const int status = Run(argc, argv);
+  if (status != 0 && !g_pendingGrab.empty()) std::fprintf(stderr, "calc-demo: %s not made\n", g_pendingGrab.c_str());
+  return tvk::FinishStandardOutput("calc-demo", status);
 }

@@ -2,7 +2,9 @@
 // that share their abscissas, as a multiple curve of the add-in, and saved as a picture.
 #include "addin/ui/chart_dlg.h"
 #include "addin/ui/controls/chart_ctrl.h"
+#include "platform/files/checked_output.h"
 #include "platform/texts/encoding.h"
+#include "platform/ui/picture_file.h"
 #include "platform/ui/picture_font.h"
 #include "shared/splines/curvefile.h"
 #include "shared/tables/tvktable.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +124,15 @@ int main(int argc, char** argv)
     std::ofstream settings(ini, std::ios::binary);
     settings << "[1]\r\n";
     for (const auto& [serie, factor] : factors) settings << "Factor #" << serie << "=" << factor << "\r\n";
+    settings.close();
+    if (!settings) {
+      // The picture needs the factors' file: it is not made either.
+      std::fprintf(stderr, "torvik-chart-picture: %s\ntorvik-chart-picture: %s not made\n",
+                   tvk::CannotWriteMessage(ini, tvk::FileErrorReason(errno)).c_str(), picture.c_str());
+      std::error_code ignored;
+      fs::remove(ini, ignored);
+      return 1;
+    }
   }
   CChartDlg dialog;
   dialog.BuildChart(data, columns, CChartDlg::kMultiCurve, tvk::PathText(ini), L"1");
@@ -131,9 +143,10 @@ int main(int argc, char** argv)
   QApplication::processEvents();
   dialog.SetCursor(cursor);
   QApplication::processEvents();
-  if (!dialog.grab().save(QString::fromStdString(picture))) {
-    std::fprintf(stderr, "torvik-chart-picture: %s cannot be written\n", picture.c_str());
+  const std::string failure = tvk::ui::SavePicture(dialog.grab().toImage(), picture);
+  if (!failure.empty()) {
+    std::fprintf(stderr, "torvik-chart-picture: %s\n", failure.c_str());
     return 1;
   }
-  return 0;
+  return tvk::FinishStandardOutput("torvik-chart-picture", 0);
 }

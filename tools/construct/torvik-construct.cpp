@@ -13,7 +13,8 @@
 // Mates that do not hold (with how far they are from holding) and mates no link was built
 // from are told on standard error.
 //
-// Exit status: 0 built, 1 no component in the assembly, 2 bad arguments or file.
+// Exit status: 0 built, 1 no component in the assembly, 2 bad arguments, a file that cannot
+// be read or standard output that cannot be written.
 #include "addin/cad/cad_context.h"
 #include "addin/model/constructor.h"
 #include "addin/cad/document_assembly.h"
@@ -22,6 +23,7 @@
 #include "addin/model/options.h"
 #include "platform/cad/mate_check.h"
 #include "platform/cad/memory_model.h"
+#include "platform/files/checked_output.h"
 #include "platform/ui/message_service.h"
 #include "tools/construct/construct_report.h"
 #include "tools/common/program_arguments.h"
@@ -49,7 +51,8 @@ constexpr const char* kUsage =
     "  --configuration NAME    the assembly's configuration to use\n"
     "  --help                  this text\n"
     "Mates that do not hold, and mates not turned into links, are told on standard error.\n"
-    "Exit status: 0 built, 1 no component in the assembly, 2 bad arguments or file.\n";
+    "Exit status: 0 built, 1 no component in the assembly, 2 bad arguments, a file that cannot\n"
+    "be read or standard output that cannot be written.\n";
 
 int Usage(const char* why) { return tvk::tools::BadArguments("torvik-construct", why, kUsage); }
 
@@ -150,5 +153,6 @@ int main(int argc, char** argv)
   const std::string report = json ? FormatMechanismJson(*mechanism) : FormatMechanismText(*mechanism);
   std::fwrite(report.data(), 1, report.size(), stdout);
   context.mechanism = nullptr;
-  return 0;
+  // Standard output to a full disk: the mechanism was not delivered.
+  return tvk::FinishStandardOutput("torvik-construct", 0, 2);
 }

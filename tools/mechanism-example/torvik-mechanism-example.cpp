@@ -18,14 +18,20 @@
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
 #include "addin/model/tvkobject.h"
+#include "platform/files/checked_output.h"
+#include "platform/files/input_file.h"
+#include "platform/files/replacing_file.h"
 #include "platform/ui/message_service.h"
 #include "tools/construct/construct_report.h"
 #include "tools/common/program_arguments.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,9 +86,7 @@ struct ScratchFolder {
   }
 };
 
-}  // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
   double gravity[3] = {0, -9.81, 0};
   std::string input, output;
@@ -126,7 +130,12 @@ int main(int argc, char** argv)
   std::error_code copyError;
   fs::copy_file(input, work, fs::copy_options::overwrite_existing, copyError);
   if (copyError) {
-    std::fprintf(stderr, "torvik-mechanism-example: %s: %s\n", input.c_str(), copyError.message().c_str());
+    // An unreadable input is the user's; otherwise the scratch folder refused the copy.
+    if (const std::string problem = tvk::InputFileProblem(input); !problem.empty())
+      std::fprintf(stderr, "torvik-mechanism-example: %s: %s\n", input.c_str(), problem.c_str());
+    else
+      std::fprintf(stderr, "torvik-mechanism-example: %s (the working copy of %s, not made)\n",
+                   tvk::CannotWriteMessage(work, tvk::FileErrorReason(copyError.value())).c_str(), output.c_str());
     return 2;
   }
 
@@ -181,10 +190,15 @@ int main(int argc, char** argv)
   tvk::ui::SetMessageService(previous);
   if (status != 0) return status;
 
-  fs::copy_file(work, output, fs::copy_options::overwrite_existing, copyError);
-  if (copyError) {
-    std::fprintf(stderr, "torvik-mechanism-example: %s: %s\n", output.c_str(), copyError.message().c_str());
-    return 2;
-  }
-  return 0;
+  // The saved assembly takes the output's place whole, or the previous output stays.
+  std::ifstream saved(work, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  std::string reason = saved.bad() ? tvk::FileErrorReason(EIO) : std::string();
+  if (reason.empty() && tvk::ReplacingFile::WriteWhole(output, bytes.data(), bytes.size(), &reason)) return 0;
+  std::fprintf(stderr, "torvik-mechanism-example: %s\n", tvk::CannotWriteMessage(output, reason).c_str());
+  return 2;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return tvk::FinishStandardOutput("torvik-mechanism-example", Run(argc, argv), 2); }

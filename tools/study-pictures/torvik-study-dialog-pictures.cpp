@@ -14,7 +14,9 @@
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/modal_runner.h"
 #include "addin/ui/study_dialogs.h"
+#include "platform/files/checked_output.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/picture_file.h"
 #include "platform/ui/picture_font.h"
 #include "tools/common/program_arguments.h"
 
@@ -41,7 +43,8 @@ namespace {
 std::int64_t g_now = 1767225600;
 std::int64_t FixedClock() { return g_now; }
 
-bool Grab(QDialog& dialog, const QString& file)
+// An empty text when the picture was written; otherwise the message naming it and why not.
+std::string Grab(QDialog& dialog, const QString& file)
 {
   // Shown, then at the size its layout asks once settled: the picture does not depend on
   // when the window system answered.
@@ -59,7 +62,7 @@ bool Grab(QDialog& dialog, const QString& file)
   QCoreApplication::processEvents();
   // Opaque pixels in one format: a grab taken while the window system is slow may come with
   // an alpha channel, the same picture in other bytes.
-  return dialog.grab().toImage().convertToFormat(QImage::Format_RGB32).save(file, "PNG");
+  return tvk::ui::SavePicture(dialog.grab().toImage().convertToFormat(QImage::Format_RGB32), file.toStdString());
 }
 
 void TypeMasked(QDialog& dialog, int id, const std::wstring& text)
@@ -109,7 +112,8 @@ int main(int argc, char** argv)
   struct Picture {
     const wchar_t* dialog;
     const char* file;
-    bool saved = false;
+    bool drawn = false;
+    std::string failure;
   };
   std::vector<Picture> pictures = {{L"CMergeStudyDlg", "torvik-merge.png"},
                                    {L"CPassword", "torvik-password.png"},
@@ -123,7 +127,8 @@ int main(int argc, char** argv)
     } else if (current->dialog == std::wstring(L"CUnlockPassword")) {
       TypeMasked(dialog, CUnlockPassword::kIdPassword, L"bielle");
     }
-    current->saved = Grab(dialog, folder.filePath(QString::fromUtf8(current->file)));
+    current->drawn = true;
+    current->failure = Grab(dialog, folder.filePath(QString::fromUtf8(current->file)));
     return static_cast<int>(QDialog::Rejected);
   });
   for (Picture& picture : pictures) {
@@ -144,9 +149,10 @@ int main(int argc, char** argv)
 
   int status = 0;
   for (const Picture& picture : pictures) {
-    if (picture.saved) continue;
-    std::fprintf(stderr, "torvik-study-dialog-pictures: %s was not written\n", picture.file);
+    if (picture.drawn && picture.failure.empty()) continue;
+    if (picture.drawn) std::fprintf(stderr, "torvik-study-dialog-pictures: %s\n", picture.failure.c_str());
+    else std::fprintf(stderr, "torvik-study-dialog-pictures: %s was not drawn\n", picture.file);
     status = 1;
   }
-  return status;
+  return tvk::FinishStandardOutput("torvik-study-dialog-pictures", status);
 }

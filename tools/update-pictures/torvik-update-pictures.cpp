@@ -8,7 +8,9 @@
 #include "addin/host/url_download_dialog.h"
 #include "addin/tests/local_update_site.h"
 #include "addin/ui/modal_runner.h"
+#include "platform/files/checked_output.h"
 #include "platform/ui/message_service.h"
+#include "platform/ui/picture_file.h"
 #include "tools/common/program_arguments.h"
 
 #include <QApplication>
@@ -20,6 +22,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 
 using namespace torvik_10102006;
 
@@ -33,11 +37,20 @@ QByteArray InstallerBytes()
   return bytes;
 }
 
-bool Grab(QWidget& window, const QString& file)
+// An empty text when the picture was written; otherwise the message naming it and why not.
+std::string Grab(QWidget& window, const QString& file)
 {
   window.show();
   QCoreApplication::processEvents();
-  return window.grab().save(file, "PNG");
+  return tvk::ui::SavePicture(window.grab().toImage(), file.toStdString());
+}
+
+// Whether the window was pictured and written, the reason given on standard error otherwise.
+bool Written(const std::optional<std::string>& failure, const char* window)
+{
+  if (!failure) std::fprintf(stderr, "torvik-update-pictures: the %s window was not pictured\n", window);
+  else if (!failure->empty()) std::fprintf(stderr, "torvik-update-pictures: %s\n", failure->c_str());
+  return failure && failure->empty();
 }
 
 }  // namespace
@@ -68,21 +81,22 @@ int main(int argc, char** argv)
   // The messages that follow Stop are answered, not shown.
   auto messages = std::make_shared<tvk::ui::ScriptedMessageService>();
   tvk::ui::SetMessageService(messages);
-  bool versionSaved = false, downloadSaved = false;
+  // Each picture's failure once it was drawn: empty when written.
+  std::optional<std::string> versionFailure, downloadFailure;
   SetModalRunner([&](QDialog& dialog) {
     if (dynamic_cast<CUpdateVersionBox*>(&dialog) != nullptr) {
-      versionSaved = Grab(dialog, versionPicture);
+      versionFailure = Grab(dialog, versionPicture);
       return static_cast<int>(CUpdateVersionBox::kIdYes);
     }
     // The download window: pictured once part of the installer came (or after a second
     // without data, as it then stands), then stopped.
     auto* watch = new QTimer(&dialog);
     auto ticks = std::make_shared<int>(0);
-    QObject::connect(watch, &QTimer::timeout, &dialog, [&dialog, &downloadSaved, &downloadPicture, watch, ticks] {
+    QObject::connect(watch, &QTimer::timeout, &dialog, [&dialog, &downloadFailure, &downloadPicture, watch, ticks] {
       auto* bar = dialog.findChild<QProgressBar*>(QString::number(CURLDownloadDlg::kIdBar));
       if (bar != nullptr && bar->value() == 0 && ++*ticks < 50) return;
       watch->stop();
-      downloadSaved = Grab(dialog, downloadPicture);
+      downloadFailure = Grab(dialog, downloadPicture);
       dialog.findChild<QPushButton*>(QString::number(CURLDownloadDlg::kIdStop))->click();
     });
     watch->start(20);
@@ -94,10 +108,6 @@ int main(int argc, char** argv)
   updater.SetDownloadFolder(downloads.path().toStdWString(), CAutoUpdater::kDownloadsName);
   updater.CheckForUpdate(site.Base(), L"Torvik_Sw2012_x64", L"13.0.0.20");
   SetModalRunner({});
-  if (!versionSaved || !downloadSaved) {
-    std::fprintf(stderr, "torvik-update-pictures: the %s window was not pictured\n",
-                 versionSaved ? "download" : "version");
-    return 1;
-  }
-  return 0;
+  const bool written = Written(versionFailure, "version") && Written(downloadFailure, "download");
+  return tvk::FinishStandardOutput("torvik-update-pictures", written ? 0 : 1);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "options.h"
+#include "platform/files/checked_output.h"
 #include "run.h"
 
 int main(int argc, char** argv) {
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
   }
   const auto& options = *parsed.options;
   std::ostream& report = options.results == "-" ? std::cerr : std::cout;
-  return vorta_run::run(options, report, std::cerr);
+  // The report and results on standard output count as output: lost ones are a failure.
+  return tvk::FinishStandardOutput("vorta-run", vorta_run::run(options, report, std::cerr), vorta_run::exit_bad_input);
 }

@@ -78,7 +78,8 @@ std::string usage_text() {
          "  --help            show this text\n"
          "\n"
          "Exit status: 0 done, 1 the solver refused the study or a position could not be\n"
-         "reached, 2 bad arguments or unreadable files.\n";
+         "reached, 2 bad arguments, unreadable files or an output that cannot be written\n"
+         "(the message names it and the reason; an earlier file of that name stays as it was).\n";
 }
 
 std::string study_file_of(const std::string& mechanism) {

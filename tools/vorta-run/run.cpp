@@ -4,6 +4,7 @@
 #include "run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include <memory>
 
 #include "host_callbacks.h"
+#include "platform/files/checked_output.h"
+#include "platform/files/replacing_file.h"
 #include "mechanism_names.h"
 #include "progress_bar.h"
 #include "record_fields.h"
@@ -82,7 +85,12 @@ class Job {
   int write_study(const StagingFolder& staging);
   std::string study_refusal() const;
   int run_study();
-  bool open_results(std::unique_ptr<std::ofstream>& file, std::ostream*& out);
+  bool open_results(std::unique_ptr<tvk::ReplacingStream>& file, std::ostream*& out);
+  // Puts the results file in place (or checks standard output); the message when they could
+  // not all be written, empty otherwise.
+  std::string finish_results(tvk::ReplacingStream* file);
+  // Why the solver's own write into the staging folder failed, as far as can be told.
+  static std::string staging_write_failure(const StagingFolder& staging);
   void collect(PositionResults& results, int kind);
 
   const Options& options_;
@@ -91,6 +99,7 @@ class Job {
   MechanismNames names_;
   SolverLibrary library_;
   analyse_struct analysis_{};
+  int output_error_ = 0;  // the error number of the results' first failed write
 };
 
 bool Job::check_inputs() {
@@ -199,22 +208,48 @@ void Job::print_analysis() {
 
 int Job::write_study(const StagingFolder& staging) {
   library_.exports().enregistrement_conditions_initiales();
-  std::error_code error;
-  fs::copy_file(staging.study_file(), options_.study, fs::copy_options::overwrite_existing, error);
-  if (error) return fail(exit_bad_input, "cannot write the study file " + options_.study);
+  // The study the solver wrote in the staging folder takes the study file's place whole: a
+  // write that fails leaves the previous study as it was.
+  std::ifstream written(staging.study_file(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  // The solver says nothing of a write it could not make; an empty study is never one it meant.
+  if (!written.is_open() || written.bad() || bytes.empty())
+    return fail(exit_bad_input, tvk::CannotWriteMessage(options_.study, staging_write_failure(staging)));
+  std::string reason;
+  if (!tvk::ReplacingFile::WriteWhole(options_.study, bytes.data(), bytes.size(), &reason))
+    return fail(exit_bad_input, tvk::CannotWriteMessage(options_.study, reason));
   report_ << "Default study written to " << options_.study << '\n';
   return exit_done;
 }
 
-bool Job::open_results(std::unique_ptr<std::ofstream>& file, std::ostream*& out) {
+bool Job::open_results(std::unique_ptr<tvk::ReplacingStream>& file, std::ostream*& out) {
   if (options_.results.empty()) return true;
   if (options_.results == "-") {
     out = &std::cout;
     return true;
   }
-  file = std::make_unique<std::ofstream>(options_.results, std::ios::binary | std::ios::trunc);
+  file = std::make_unique<tvk::ReplacingStream>(options_.results);
   out = file.get();
-  return static_cast<bool>(*file);
+  return file->Open();
+}
+
+std::string Job::staging_write_failure(const StagingFolder& staging) {
+  // The solver gives no reason: a small file of our own in the same folder tells the system's.
+  const fs::path probe = fs::path(staging.study_file()).parent_path() / "probe";
+  std::string reason;
+  const bool probed = tvk::ReplacingFile::WriteWhole(probe, "probe", 5, &reason);
+  std::error_code ignored;
+  fs::remove(probe, ignored);
+  return "the solver could not write the study into its staging folder" + (probed ? std::string() : " (" + reason + ")");
+}
+
+std::string Job::finish_results(tvk::ReplacingStream* file) {
+  std::string reason;
+  if (file != nullptr) return file->Commit() ? std::string() : tvk::CannotWriteMessage(file->Path(), file->Reason());
+  if (options_.results != "-" || tvk::StandardOutputDelivered(&reason)) return {};
+  // A buffer flushed while the rows were written failed first; its reason is the one kept.
+  if (output_error_ != 0) reason = tvk::FileErrorReason(output_error_);
+  return "cannot write the results to standard output: " + reason;
 }
 
 void Job::collect(PositionResults& results, int kind) {
@@ -268,10 +303,9 @@ int Job::run_study() {
   const int kind = analysis_.type_etude;
   const int positions = std::max(0, analysis_.nb_positions);
   const double step = positions > 0 ? analysis_.duree / positions : 0.0;
-  std::unique_ptr<std::ofstream> file;
+  std::unique_ptr<tvk::ReplacingStream> file;
   std::ostream* out = nullptr;
-  if (!open_results(file, out))
-    return fail(exit_bad_input, "cannot write the results file " + options_.results);
+  if (!open_results(file, out)) return fail(exit_bad_input, tvk::CannotWriteMessage(options_.results, file->Reason()));
   const bool time_abscissa = kind != etude_geometrique && kind != etude_statique;
   ResultsTable table(out ? *out : std::cout, names_, time_abscissa, kind >= etude_statique);
   if (out) table.write_header();
@@ -287,16 +321,23 @@ int Job::run_study() {
     if (dynamic && i > positions && solver.temps_absolu() >= end_time) break;
     if (solver.position_suivante(i, nullptr) < 0) {
       progress.finish();
-      if (out) out->flush();
+      // The positions reached are results all the same: written whole before the refusal.
+      if (const std::string failure = finish_results(file.get()); !failure.empty()) fail(exit_bad_input, failure);
       return fail(exit_refused, "position " + std::to_string(i) + " cannot be reached");
     }
     results.abscissa = kind == etude_dynamique ? solver.temps_absolu() : i * step;
     collect(results, kind);
+    errno = 0;
     if (out) table.write_row(results);
+    if (out && !*out) {  // the results cannot be written: no use computing further
+      output_error_ = errno;
+      break;
+    }
     progress.update(std::min(i + 1, positions + 1));
     computed = i + 1;
   }
   progress.finish();
+  if (const std::string failure = finish_results(file.get()); !failure.empty()) return fail(exit_bad_input, failure);
   report_ << "Study: " << study_name(kind) << ", " << computed << " positions computed";
   if (!options_.results.empty() && options_.results != "-")
     report_ << ", results in " << options_.results;

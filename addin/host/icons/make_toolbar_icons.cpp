@@ -1,6 +1,9 @@
 // Draws the add-in's two toolbar strips: 25 images of 16 x 15 pixels and 25 of 22 x 22, in
 // the toolbar's button order, 16 colours each. Run once after a change and commit the two
 // files it writes:  torvik-toolbar-icons <folder>
+#include "platform/files/checked_output.h"
+#include "platform/ui/picture_file.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -12,7 +15,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -250,8 +255,9 @@ int main(int argc, char** argv)
     std::fputs(usage, stderr);
     return 2;
   }
-  const QString folder = QString::fromLocal8Bit(argv[1]);
-  const bool written = Strip(16, 15).save(folder + "/toolbar-small.png") && Strip(22, 22).save(folder + "/toolbar-large.png");
-  if (!written) std::fprintf(stderr, "torvik-toolbar-icons: cannot write into %s\n", argv[1]);
-  return written ? 0 : 1;
+  const std::filesystem::path folder(argv[1]);
+  std::string failure = tvk::ui::SavePicture(Strip(16, 15), folder / "toolbar-small.png");
+  if (failure.empty()) failure = tvk::ui::SavePicture(Strip(22, 22), folder / "toolbar-large.png");
+  if (!failure.empty()) std::fprintf(stderr, "torvik-toolbar-icons: %s\n", failure.c_str());
+  return tvk::FinishStandardOutput("torvik-toolbar-icons", failure.empty() ? 0 : 1);
 }

@@ -8,6 +8,7 @@
 #include "platform/cad/interfaces.h"
 #include "platform/cad/mate_check.h"
 #include "platform/cad/memory_model.h"
+#include "platform/files/checked_output.h"
 
 namespace {
 
@@ -70,5 +71,5 @@ int main(int argc, char** argv) {
   if (files.empty()) return Usage(), 2;
   bool all_ok = true;
   for (const auto& f : files) all_ok = CheckFile(f, write, verbose) && all_ok;
-  return all_ok ? 0 : 1;
+  return tvk::FinishStandardOutput("tvkcadcheck", all_ok ? 0 : 1);
 }

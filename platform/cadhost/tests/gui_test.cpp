@@ -62,6 +62,11 @@ int Count(const RecordingSink& sink, int dispid) {
 
 QString Status(Host& h, const char* name) { return h.window->findChild<QLabel*>(name)->text(); }
 
+std::string FileBytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST(CadhostWindow, HasItsNamedMenusPanesViewAndStatusBar) {
   Host h(kPlatform);
   for (const char* menu : {"menuFichier", "menuEdition", "menuAffichage", "menuOutils"}) {
@@ -859,10 +864,7 @@ TEST(CadhostFiles, TwoWindowsOnOneAssemblyNeverSaveOverEachOtherUnasked) {
   ASSERT_EQ(second.messages->Messages().size(), 1u);
   EXPECT_NE(second.messages->Messages()[0].text.find(L"déjà ouvert dans une autre fenêtre"), std::wstring::npos);
 
-  auto bytes = [] {
-    std::ifstream in("shared.tvkasm", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  };
+  auto bytes = [] { return FileBytes("shared.tvkasm"); };
   first.Doc()->SetModified();
   ASSERT_EQ(RunInWindow(first, "save\n").code, 0);
   const std::string savedByFirst = bytes();
@@ -879,6 +881,35 @@ TEST(CadhostFiles, TwoWindowsOnOneAssemblyNeverSaveOverEachOtherUnasked) {
   EXPECT_EQ(RunInWindow(second, "save\n").code, 0);
   first.Doc()->SetModified();
   EXPECT_EQ(RunInWindow(first, "save\nwindow changedOnDisk press Annuler\n").code, 1);
+}
+
+// A second process given the assembly on its command line is told that a window holds it;
+// "quit" while the "changed on disk" question waits is refused naming that window: the change
+// is neither saved over the other window's file nor dropped with a success.
+TEST(CadhostFiles, ASecondProcessIsToldAndAQuitNeverDropsTheChangeUnsaid) {
+  std::filesystem::copy_file(cadhost_test::FourBar(), "held.tvkasm", std::filesystem::copy_options::overwrite_existing);
+  Host first(kPlatform, false);
+  first.Open("held.tvkasm");
+  std::ofstream("quit-at-once.txt") << "quit\n";
+  const ProgramRun told = RunProgram({"held.tvkasm", "--script", "quit-at-once.txt"});
+  EXPECT_EQ(told.code, 0) << told.err;
+  EXPECT_NE(told.out.find("déjà ouvert dans une autre fenêtre"), std::string::npos) << told.out;
+
+  Host second(kPlatform, false);
+  second.Open("held.tvkasm");
+  auto bytes = [] { return FileBytes("held.tvkasm"); };
+  first.Doc()->SetModified();
+  ASSERT_EQ(RunInWindow(first, "save\n").code, 0);
+  const std::string savedByFirst = bytes();
+  for (const char* script : {"save\nquit\n", "save\nquit\nwindow saveQuestion press Non\n"}) {
+    second.Doc()->SetModified();
+    const ScriptRun run = RunInWindow(second, script);
+    EXPECT_EQ(run.code, 1) << script;
+    EXPECT_NE(run.err.find("\"quit\" while a window waits for an answer (\"changedOnDisk\""), std::string::npos) << run.err;
+    EXPECT_EQ(bytes(), savedByFirst) << script;
+    EXPECT_TRUE(second.Doc()->IsModified()) << script;
+    EXPECT_EQ(second.app->Documents().size(), 1u) << script;
+  }
 }
 
 // A modified document is the subject of a question before "close" or "quit" drops it; the

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Every program of bin/ that writes, run as on a disk that takes nothing: under a file-size
+# limit of 0 (ulimit -f 0) with standard output to /dev/full and an earlier target file present.
+# Each must end with a failure status (not killed by SIGXFSZ, status 153), name its target (or
+# standard output) and the system's reason on standard error, and leave every file of its folder
+# as it was: the earlier target byte for byte, no partial file, no temporary.
+#
+# The table names the program, how it draws (offscreen, gl on an X display, none), the target
+# whose earlier version must stay ("-": standard output only) and the arguments. "@LIB" stands
+# for the build's lib folder. Rows run in folders of their own holding copies of the inputs.
+#
+# usage: check-writers.sh SOURCE_DIR BUILD_DIR WORK_DIR
+set -u
+source_dir=$(cd "$1" && pwd)
+build=$(cd "$2" && pwd)
+work=$3
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${CHECK_WRITERS_UNDER_XVFB:-}" ] && command -v xvfb-run > /dev/null; then
+  CHECK_WRITERS_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+# PROGRAM DISPLAY TARGET ARGUMENTS
+read -r -d '' TABLE <<'EOF'
+avi-demo                     offscreen out.avi                        --codec mjpeg --frames 5 out.avi
+avi-demo                     offscreen picture.png                    --compressor-picture picture.png
+cadhost                      offscreen four-bar.tvkasm                four-bar.tvkasm --script save.script
+cadhost                      offscreen trees.txt                      four-bar.tvkasm --addin @LIB/libtorvik.so --script trees.script
+cadhost                      offscreen menus.txt                      --script menus.script
+cadhost                      offscreen window.png                     four-bar.tvkasm --script capture.script
+calc-demo                    offscreen grab.png                       --grab grab.png
+curvano-demo                 offscreen render.png                     points.crb --render render.png
+curvano-demo                 offscreen picture.png                    points.crb --picture picture.png
+curvano-demo                 offscreen export.crb                     points.crb --export export.crb
+curvano-demo                 offscreen export.xlsx                    points.crb --export export.xlsx
+curvano-demo                 offscreen report.htm                     points.crb --report report.htm
+lumetra-demo                 gl        gallery.png                    gallery.png
+parlux                       offscreen picture.png                    --picture picture.png
+rerero-demo                  offscreen shot.png                       graph.txt --screenshot shot.png
+torvik-chart-picture         offscreen chart.png                      --picture chart.png points.crb
+torvik-construct             none      -                              four-bar.tvkasm
+torvik-mechanism-example     none      out.tvkasm                     four-bar.tvkasm out.tvkasm
+torvik-study-dialog-pictures offscreen pictures/torvik-merge.png      pictures
+torvik-toolbar-icons         offscreen pictures/toolbar-small.png     pictures
+torvik-update-pictures       offscreen pictures/torvik-update-version.png pictures
+tvkcadcheck                  none      four-bar.tvkasm                --write four-bar.tvkasm
+vorta-run                    none      results.csv                    four-bar.DAT --out results.csv
+vorta-run                    none      -                              four-bar.DAT --out -
+vorta-run                    none      study.vsc                      four-bar.DAT --write-study --study study.vsc
+EOF
+
+# The system's reasons for a write refused by the limit or by /dev/full.
+REASONS='fichier trop volumineux|espace disque insuffisant'
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+rm -rf "$work"
+mkdir -p "$work/runtime"
+chmod 700 "$work/runtime"
+
+# The inputs every row may read, and an earlier version of every target.
+prepare() {
+  local dir=$1 target=$2
+  mkdir -p "$dir/pictures"
+  cp "$source_dir/examples/assemblies/four-bar.tvkasm" "$source_dir/examples/graph/five-parts.txt" "$dir/"
+  mv "$dir/five-parts.txt" "$dir/graph.txt"
+  cp "$source_dir/examples/four-bar/four-bar.DAT" "$source_dir/examples/four-bar/four-bar.vsc" "$dir/"
+  { printf '20020704\r\n1\r\n0\r\n200\r\n'; i=0; while [ $i -lt 200 ]; do printf '%d.5 %d.25\r\n' $i $i; i=$((i + 1)); done; } > "$dir/points.crb"
+  printf 'save\n' > "$dir/save.script"
+  printf 'trees trees.txt\n' > "$dir/trees.script"
+  printf 'menus menus.txt\n' > "$dir/menus.script"
+  printf 'capture-window window.png\n' > "$dir/capture.script"
+  # The earlier files: what a previous run left, here a few bytes of their own.
+  for earlier in out.avi picture.png trees.txt menus.txt window.png grab.png render.png export.crb export.xlsx \
+                 report.htm gallery.png shot.png chart.png out.tvkasm results.csv study.vsc \
+                 pictures/torvik-merge.png pictures/torvik-password.png pictures/torvik-unlock.png \
+                 pictures/toolbar-small.png pictures/toolbar-large.png \
+                 pictures/torvik-update-version.png pictures/torvik-update-download.png; do
+    [ -e "$dir/$earlier" ] || printf 'the earlier %s\n' "$earlier" > "$dir/$earlier"
+  done
+  [ "$target" = - ] || [ -e "$dir/$target" ] || fail "the table's target $target is not prepared"
+}
+
+# Every file of the row's folder with its checksum (the settings folder aside).
+snapshot() { (cd "$1" && find . -path ./config -prune -o -type f -print0 | sort -z | xargs -0 md5sum); }
+
+row=0
+while read -r program display target arguments; do
+  [ -n "$program" ] || continue
+  row=$((row + 1))
+  failed_before=$failures
+  dir="$work/$row-$program"
+  prepare "$dir" "$target"
+  if [ ! -x "$build/bin/$program" ]; then
+    fail "$program is not built"
+    continue
+  fi
+  if [ "$display" = gl ] && [ -z "${DISPLAY:-}" ]; then
+    echo "skipped: $program $arguments (no X display)"
+    continue
+  fi
+  before=$(snapshot "$dir")
+  read -r -a words <<< "${arguments//@LIB/$build/lib}"
+  environment=(env)
+  if [ "$display" = gl ]; then environment+=(-u QT_QPA_PLATFORM); else environment+=(QT_QPA_PLATFORM=offscreen); fi
+  environment+=("TORVIK_CONFIG_HOME=$dir/config" "XDG_RUNTIME_DIR=$work/runtime")
+  # Standard error through a pipe, which no file-size limit touches.
+  message=$(cd "$dir" && "${environment[@]}" timeout -k 5 120 \
+              sh -c 'ulimit -f 0; exec "$@"' sh "$build/bin/$program" "${words[@]}" 2>&1 > /dev/full < /dev/null)
+  status=$?
+  what="$program $arguments"
+  if [ "$status" -eq 0 ]; then
+    fail "$what: exit 0 although nothing could be written"
+  elif [ "$status" -eq 153 ]; then
+    fail "$what: killed by SIGXFSZ"
+  elif [ "$status" -ge 124 ]; then
+    fail "$what: exit status $status (timeout or signal)"
+  fi
+  name=$([ "$target" = - ] && echo "standard output" || basename "$target")
+  grep -qF "$name" <<< "$message" || fail "$what: the message does not name $name"
+  grep -qE "$REASONS" <<< "$message" || fail "$what: the message gives no reason"
+  after=$(snapshot "$dir")
+  [ "$before" = "$after" ] || fail "$what: the folder changed: $(diff <(echo "$before") <(echo "$after") | grep '^[<>]' | tr '\n' ' ')"
+  [ "$failures" -eq "$failed_before" ] || echo "  its message: $message"
+done <<< "$TABLE"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+echo "every writer refused and kept the earlier files"
