@@ -44,11 +44,11 @@ F As(void* address)
 constexpr const char* kWindowLibrary = "libkinomat.so";
 using DoCalculationFunction = void* (*)(void* solverModule, void* condition, void* parentWindow);
 
-/// Works in the bridge's context while a call lasts, unless it is already the current one.
+/// Works in the bridge's context while a call lasts (none without one).
 class BridgeScope {
  public:
   explicit BridgeScope(ModelContext* context)
-      : m_install(context != nullptr && context != &CurrentModelContext()),
+      : m_install(context != nullptr),
         m_previous(m_install ? SetModelContext(context) : nullptr)
   {
   }

@@ -338,6 +338,17 @@ void CFMView::UnhighlightAll()
   }
 }
 
+void CFMView::RefreshFromDocument(CTvkObject* object)
+{
+  CCadContext* cad = CurrentCadContext();
+  CAssemblyDocData* data = cad ? cad->GetAssemblyDocData() : nullptr;
+  ModelContextScope scope(m_context);
+  if (data != nullptr) data->ClearHighlightLists();
+  UnhighlightAll();
+  if (CTvkObject::IsValid(object)) object->Highlight();
+  if (data != nullptr) data->HighlightLists(false);
+}
+
 void CFMView::SelectObjects(const std::vector<CTvkObject*>& objects)
 {
   m_selection = objects;

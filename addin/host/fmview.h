@@ -119,6 +119,7 @@ class CFMView : public ITreeNotifier {
   /// Takes the highlight off the current mechanism and every part, link, load, trajectory,
   /// curve and cycle of it, and has the CAD document redrawn.
   void UnhighlightAll();
+  void RefreshFromDocument(CTvkObject* object) override;
   /// The Delete key: the selected parts, links, loads (weights aside), trajectories and curves
   /// go through the delete confirmation; false when none is deletable or nothing was deleted.
   bool DeleteSelectedItems();

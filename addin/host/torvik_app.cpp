@@ -751,6 +751,20 @@ namespace {
 
 const char* const kTooOldFormat = "Cette version de %s est incompatible avec SolidWorks %d\n%lf";
 
+// The model reached with no context installed: a window's handler that forgot its
+// document's context (`InContext`). Said on the standard error, where the CAD program's
+// tests look for it, and answered with the active assembly's context, the nearest right one.
+ModelContext* ContextForUnscopedCall()
+{
+  static bool answering = false;
+  if (answering) return nullptr;
+  answering = true;
+  std::fputs("Torvik: the model was reached outside its document's context\n", stderr);
+  CFMView* view = TheApplication != nullptr ? TheApplication->GetActiveFMView() : nullptr;
+  answering = false;
+  return view != nullptr ? &view->Context() : nullptr;
+}
+
 }  // namespace
 
 std::array<double, 3> CadRevisionNumbers(const std::string& revision)
@@ -776,6 +790,7 @@ int StartTorvik(const std::shared_ptr<tvk::cad::Application>& application)
     return 0;
   }
   TheApplication = new CTorvikApp(application);
+  SetUnscopedContextHandler(&ContextForUnscopedCall);
   // The add-in's windows register with the application's one-open-dialog rule.
   COpenDialog::SetRule(TheApplication);
   if (!TheApplication->Init()) return 0;
@@ -786,6 +801,7 @@ int StartTorvik(const std::shared_ptr<tvk::cad::Application>& application)
 void StopTorvik()
 {
   if (COpenDialog::GetRule() == TheApplication) COpenDialog::SetRule(nullptr);
+  SetUnscopedContextHandler(nullptr);
   delete TheApplication;
   TheApplication = nullptr;
 }

@@ -35,6 +35,11 @@ IMPLEMENT_SERIAL(CBarreTorsionVarData, CRessortVarData, 2)
 
 namespace {
 
+// What the loads of older documents say when asked for what they never give: a damper's page,
+// the constant spring's page, description or storing.
+const wchar_t* const kDamperPageText = L"Should'nt happen !!!";
+const wchar_t* const kOldSpringText = L"Should NOT happen !!!!";
+
 CMechanism* Mechanism()
 {
   return CurrentModelContext().mechanism;
@@ -653,6 +658,12 @@ void CAmortisseurData::Serialize(CArchive& ar)
   }
 }
 
+CLoadDataPage* CAmortisseurData::CreatePage()
+{
+  CurrentModelContext().ShowMessage(kDamperPageText, tvk::ui::MessageIcon::Warning);
+  return nullptr;
+}
+
 void CAmortisseurData::GetComponentKinds(std::vector<unsigned>& kinds, int& count) const
 {
   kinds.insert(kinds.end(), {16u, 15u, 14u, 74u, 73u});
@@ -809,10 +820,31 @@ void CRessortData::Serialize(CArchive& ar)
 {
   CVerinIncData::Serialize(ar);
   if (ar.IsStoring()) {
+    // Never stored (read, then turned into a variable spring); said aloud should it be, and
+    // its values written all the same, so that the stream still reads back.
+    CurrentModelContext().ShowMessage(kOldSpringText, tvk::ui::MessageIcon::Warning);
     ar << m_dFreeLength << m_dStiffness;
   } else {
     ar >> m_dFreeLength >> m_dStiffness;
   }
+}
+
+CLoadDataPage* CRessortData::CreatePage()
+{
+  CurrentModelContext().ShowMessage(kOldSpringText, tvk::ui::MessageIcon::Warning);
+  return nullptr;
+}
+
+std::wstring& CRessortData::AppendDescription(std::wstring& text) const
+{
+  CurrentModelContext().ShowMessage(kOldSpringText, tvk::ui::MessageIcon::Warning);
+  return text;
+}
+
+BOOL CRessortData::Verify()
+{
+  CVerinIncData::Verify();
+  return 1;
 }
 
 BOOL CRessortData::CopyFrom(const CLoadData& other)

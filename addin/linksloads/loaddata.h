@@ -343,6 +343,8 @@ class CAmortisseurData : public CMoteurIncData {
  public:
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CAmortisseurData"; }
+  /// Never defined in the sheet: says so, and gives no page.
+  CLoadDataPage* CreatePage() override;
   void GetComponentKinds(std::vector<unsigned>& kinds, int& count) const override;
   std::wstring& AppendDescription(std::wstring& text) const override { return text; }
   double* GetDampingCoefficient() { return &m_dCoefficient; }
@@ -438,9 +440,12 @@ class CRessortData : public CVerinIncData {
   /// one reads back).
   void Serialize(CArchive& ar) override;
   const char* GetClassName() const override { return "CRessortData"; }
-  /// Converted to a variable spring after reading: never defined in the sheet.
-  CLoadDataPage* CreatePage() override { return nullptr; }
-  std::wstring& AppendDescription(std::wstring& text) const override { return text; }
+  /// Converted to a variable spring after reading: never defined in the sheet nor described;
+  /// asked for either, it says so and gives nothing.
+  CLoadDataPage* CreatePage() override;
+  std::wstring& AppendDescription(std::wstring& text) const override;
+  /// The jack's verification; always valid.
+  BOOL Verify() override;
   BOOL CopyFrom(const CLoadData& other) override;
   double GetFreeLength() const { return m_dFreeLength; }
   double GetStiffness() const { return m_dStiffness; }
@@ -525,9 +530,9 @@ class CRessortVarData : public CVariableKind<CVerinIncData> {
   /// reference direction r (when perpendicular to AB) is its second column.
   void PlaceFrame(const CTvkPoint3d& a, const CTvkPoint3d& b, const CTvkVector3d& r = CTvkVector3d());
   /// The anchors where the CAD model has them now (they follow their parts as the mechanism
-  /// moves) and the first anchor's reference direction; the verified anchors when the model
-  /// cannot give them.
-  void ReadAnchors(CTvkPoint3d& a, CTvkPoint3d& b, CTvkVector3d& r) const;
+  /// moves) and the first anchor's reference direction; false, nothing given, when the model
+  /// cannot give them (fewer than two anchor names, a part or the assembly missing).
+  bool ReadAnchors(CTvkPoint3d& a, CTvkPoint3d& b, CTvkVector3d& r) const;
 
   std::unique_ptr<CGLSpring> m_spring;
   CTvkPoint3d m_lastA;

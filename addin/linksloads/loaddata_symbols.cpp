@@ -110,11 +110,8 @@ void CRessortVarData::PlaceFrame(const CTvkPoint3d& a, const CTvkPoint3d& b, con
   m_spring->SetMatrix(matrix.data());
 }
 
-void CRessortVarData::ReadAnchors(CTvkPoint3d& a, CTvkPoint3d& b, CTvkVector3d& r) const
+bool CRessortVarData::ReadAnchors(CTvkPoint3d& a, CTvkPoint3d& b, CTvkVector3d& r) const
 {
-  a = m_a;
-  b = m_b;
-  r = CTvkVector3d();
   const auto* part1 = dynamic_cast<const CPart*>(GetComponent(0));
   const auto* part2 = dynamic_cast<const CPart*>(GetComponent(1));
   const std::vector<std::wstring>& names = GetAnchorEntityNames();
@@ -123,11 +120,12 @@ void CRessortVarData::ReadAnchors(CTvkPoint3d& a, CTvkPoint3d& b, CTvkVector3d& 
   if (part1 == nullptr || part2 == nullptr || names.size() < 2 || assembly == nullptr ||
       !assembly->GetAttachmentPoints(part1->GetComponentName(), part2->GetComponentName(), names[0], names[1],
                                      points)) {
-    return;
+    return false;
   }
   a = CTvkPoint3d(points.a[0], points.a[1], points.a[2]);
   b = CTvkPoint3d(points.b[0], points.b[1], points.b[2]);
   r = CTvkVector3d(points.direction[0], points.direction[1], points.direction[2]);
+  return true;
 }
 
 void CRessortVarData::BuildRepresentation()
@@ -137,10 +135,16 @@ void CRessortVarData::BuildRepresentation()
     return;
   }
   m_spring.reset();
-  if (GetComponent(0) == nullptr || GetComponent(1) == nullptr) return;
+  if (GetComponent(0) == nullptr || GetComponent(1) == nullptr || ActiveAssembly() == nullptr) return;
+  // Two anchors named, or no helix; anchors that cannot be read take the helix away until
+  // the drawing is set again.
+  if (GetAnchorEntityNames().size() < 2) return;
   CTvkPoint3d a, b;
   CTvkVector3d r;
-  ReadAnchors(a, b, r);
+  if (!ReadAnchors(a, b, r)) {
+    m_nReady = 0;
+    return;
+  }
   const double length = (b - a).GetLength();
   if (length < kAnchorMove) return;
   const double coil = (m_dOuter - m_dWire) / 2;
@@ -163,7 +167,7 @@ void CRessortVarData::DrawRepresentation(COLORREF colour, BOOL highlighted, int 
   if (!IsDrawingReady() || !m_spring) return;
   CTvkPoint3d a, b;
   CTvkVector3d r;
-  ReadAnchors(a, b, r);
+  if (!ReadAnchors(a, b, r)) return;
   if (AnchorsMoved(a, b, m_lastA, m_lastB)) {
     m_spring->SetLength((b - a).GetLength());
     PlaceFrame(a, b, r);

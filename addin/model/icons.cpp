@@ -156,6 +156,8 @@ int CTvkIconManager::GetImageIndex(const CTvkObject* object)
   return ImageByKind(kind);
 }
 
+int CTvkIconManager::GetKindImageIndex(int kind) { return ImageByKind(kind); }
+
 int CTvkIconManager::GetStateOverlay(const CTvkObject* object)
 {
   if (object == nullptr) return 1;

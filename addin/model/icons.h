@@ -28,6 +28,9 @@ class CTvkIconManager {
   /// The 165 pictures of the strip as a row of 2640 x 16 pixels, drawn on the mask colour.
   static std::vector<std::uint32_t> BuildStrip(std::uint32_t maskColour);
   static int GetImageIndex(const CTvkObject* object);
+  /// The normal picture of an object of that kind (a link's, a load's ...); 0 for a kind
+  /// without a picture of its own.
+  static int GetKindImageIndex(int kind);
   static int GetSelectedImageIndex(const CTvkObject* object) { return GetImageIndex(object) + 1; }
   static int GetExpandedImageIndex(const CTvkObject* object) { return GetImageIndex(object) + 2; }
   /// 2 in error; a study 5 when locked, else 1; a link 3 with friction, else 1; others 1.

@@ -268,10 +268,15 @@ bool LineOfAction(const box3& box, const vec3& P, const vec3& F, std::array<vec3
   return true;
 }
 
+vec3 FrameAxis(const std::array<double, 9>& R, int k) {
+  const auto row = static_cast<std::size_t>(3 * k);
+  return vec3{R[row], R[row + 1], R[row + 2]};
+}
+
 std::array<vec3, 3> AxisComponents(const vec3& v, const std::array<double, 9>& R, std::array<bool, 3>& present) {
   std::array<vec3, 3> out;
   for (int k = 0; k < 3; ++k) {
-    const vec3 axis{R[k], R[3 + k], R[6 + k]};
+    const vec3 axis = FrameAxis(R, k);
     const double c = vec3::dot(v, axis);
     present[k] = std::fabs(c) >= 1e-6;
     out[k] = present[k] ? Times(c, axis) : vec3{0, 0, 0};
@@ -295,7 +300,7 @@ bool FrictionConeOf(double mu, double scale, const vec3& F, const vec3& axis, Fr
 vec3 GearConeAxis(const std::array<double, 9>& R, double helixDegrees, double pressureDegrees) {
   const double b = helixDegrees * 0.017453292519943295;
   const double a = pressureDegrees * 0.017453292519943295;
-  const vec3 x{R[0], R[3], R[6]}, y{R[1], R[4], R[7]}, z{R[2], R[5], R[8]};
+  const vec3 x = FrameAxis(R, 0), y = FrameAxis(R, 1), z = FrameAxis(R, 2);
   // about y by the helix angle, z turns towards x; about the turned x by the pressure angle,
   // z turns towards -y
   const vec3 z1 = Plus(Times(std::sin(b), x), Times(std::cos(b), z));

@@ -150,9 +150,12 @@ std::vector<IsolatedEntry> IsolatedPartEntries(const std::vector<std::wstring>& 
 /// widened as the support line of its two ends. False for a null resultant or a line outside.
 bool LineOfAction(const box3& box, const vec3& P, const vec3& F, std::array<vec3, 2>& line);
 
-/// The components of v along the axes of a frame (columns of the row-major rotation R, the
-/// identity for the general frame), each as a vector; those shorter than 1e-6 are zero and
-/// flagged absent.
+/// Axis k (0 x, 1 y, 2 z) of a frame whose row-major rotation R holds its axes as rows, in
+/// the coordinates R maps from: as a part's and a link's frames are read from the results.
+vec3 FrameAxis(const std::array<double, 9>& R, int k);
+
+/// The components of v along the axes of a frame (rows of R, the identity for the general
+/// frame), each as a vector; those shorter than 1e-6 are zero and flagged absent.
 std::array<vec3, 3> AxisComponents(const vec3& v, const std::array<double, 9>& R, std::array<bool, 3>& present);
 
 /// The friction cone of a link's resultant: apex at the point, axis `axis` (reversed to point
@@ -165,7 +168,8 @@ struct FrictionCone {
 };
 bool FrictionConeOf(double mu, double scale, const vec3& F, const vec3& axis, FrictionCone& cone);
 /// The cone axis of a gear link: the frame's third axis after turning the frame about its second
-/// axis by the helix angle, then about its turned first axis by the pressure angle (degrees).
+/// axis by the helix angle, then about its turned first axis by the pressure angle (degrees);
+/// the frame's axes are the rows of R.
 vec3 GearConeAxis(const std::array<double, 9>& R, double helixDegrees, double pressureDegrees);
 
 }  // namespace torvik_10102006

@@ -29,7 +29,10 @@ CMenuItem* FindIn(std::vector<CMenuItem>& items, std::uint32_t id)
 
 void RemoveFrom(std::vector<CMenuItem>& items, std::uint32_t id)
 {
+  const std::size_t before = items.size();
   std::erase_if(items, [id](const CMenuItem& i) { return i.id == id; });
+  // A popup does not end on the separator that stood before the item gone.
+  if (items.size() != before && !items.empty() && items.back().IsSeparator()) items.pop_back();
   for (CMenuItem& item : items) RemoveFrom(item.children, id);
 }
 }  // namespace

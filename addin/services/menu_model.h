@@ -46,7 +46,8 @@ class CMenuModel {
   void Grey(std::uint32_t id, bool greyed = true);
   void Check(std::uint32_t id, bool checked = true);
   void SetText(std::uint32_t id, const std::wstring& text);
-  /// Removes the item at any depth; nothing when absent.
+  /// Removes the item at any depth, and the separator it leaves at the end of its popup;
+  /// nothing when absent.
   void Remove(std::uint32_t id);
   /// Inserts an item at a position of the popup (clamped to the end).
   void InsertAt(std::size_t position, const CMenuItem& item);

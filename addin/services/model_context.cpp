@@ -10,6 +10,7 @@ namespace torvik_10102006 {
 namespace {
 ModelContext* g_context = nullptr;
 IResultStoreFactory* g_defaultResults = nullptr;
+UnscopedContextHandler g_unscoped = nullptr;
 }  // namespace
 
 IResultStoreFactory* DefaultResultStoreFactory() { return g_defaultResults; }
@@ -28,7 +29,16 @@ std::wstring DocumentFolderOf(const std::string& documentPath)
 ModelContext& CurrentModelContext()
 {
   static ModelContext empty;
-  return g_context != nullptr ? *g_context : empty;
+  if (g_context != nullptr) return *g_context;
+  ModelContext* substitute = g_unscoped != nullptr ? g_unscoped() : nullptr;
+  return substitute != nullptr ? *substitute : empty;
+}
+
+UnscopedContextHandler SetUnscopedContextHandler(UnscopedContextHandler handler)
+{
+  UnscopedContextHandler previous = g_unscoped;
+  g_unscoped = handler;
+  return previous;
 }
 
 ModelContext* SetModelContext(ModelContext* context)

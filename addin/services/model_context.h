@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace tvk::cad {
@@ -56,6 +58,10 @@ class ITreeNotifier {
     (void)animation;
     return nullptr;
   }
+  /// The object alone highlighted in the CAD document, as the player's part list asks: the
+  /// document's highlight lists emptied, every object of the mechanism unhighlighted, the
+  /// object highlighted and the lists selected in the document. Nothing without a tree.
+  virtual void RefreshFromDocument(CTvkObject* object) { (void)object; }
   /// What a window that outlives the command (a modeless curve window) calls to send the
   /// tree window a command with its second parameter, at once; it does nothing once the tree
   /// window has gone. Empty when there is no tree window.
@@ -80,6 +86,7 @@ class RecordingNotifier : public ITreeNotifier {
   void PostParam(std::uint32_t code, std::intptr_t param) override;
   void SendToOpenDialog(std::uint32_t code) override;
   std::vector<CTvkObject*> GetTreeSelection() const override { return selection; }
+  void RefreshFromDocument(CTvkObject* object) override { refreshed.push_back(object); }
 
   /// How many notices of that code were recorded (for that object when one is given).
   int Count(std::uint32_t code, const CTvkObject* object = nullptr) const;
@@ -87,6 +94,7 @@ class RecordingNotifier : public ITreeNotifier {
 
   std::vector<Notice> notices;
   std::vector<CTvkObject*> selection;  ///< the tree's selection it reports
+  std::vector<CTvkObject*> refreshed;  ///< the objects highlighted alone, in order
 };
 
 /// A dialog or sheet that the model opens: its class name, the object it is given and a
@@ -154,7 +162,8 @@ struct ModelContext {
 /// saved (an empty path).
 std::wstring DocumentFolderOf(const std::string& documentPath);
 
-/// The context in force: the one installed last, or an empty one.
+/// The context in force: the one installed last; with none installed, the one the handler
+/// installed by `SetUnscopedContextHandler` gives, else an empty one.
 ModelContext& CurrentModelContext();
 /// Installs a context (null: the empty one); returns the previous.
 ModelContext* SetModelContext(ModelContext* context);
@@ -170,5 +179,42 @@ class ModelContextScope {
  private:
   ModelContext* m_previous;
 };
+
+/// What `CurrentModelContext` asks when the model is reached with no context installed: in
+/// the CAD program every window's handler runs inside its document's context, so such a
+/// call is a handler that forgot its own; the program reports it and answers with the
+/// context to use (null: the empty one). Tests install none.
+using UnscopedContextHandler = ModelContext* (*)();
+/// Installs the handler (null: none); returns the previous one.
+UnscopedContextHandler SetUnscopedContextHandler(UnscopedContextHandler handler);
+
+/// A handler that runs inside the context it was made with, whoever calls it and with
+/// whatever arguments the handler takes: what every signal, timer and event handler of a
+/// window that reaches the model is connected through (`InContext`), so that a click works
+/// on the window's own document.
+template <typename Handler>
+class ContextSlot {
+ public:
+  ContextSlot(ModelContext& context, Handler handler) : m_context(&context), m_handler(std::move(handler)) {}
+
+  template <typename... Args>
+  auto operator()(Args&&... args) const -> decltype(std::declval<const Handler&>()(std::forward<Args>(args)...))
+  {
+    ModelContextScope scope(*m_context);
+    return m_handler(std::forward<Args>(args)...);
+  }
+
+ private:
+  ModelContext* m_context;
+  Handler m_handler;
+};
+
+/// `handler` run inside `context` (which must outlive the connection: a window's context is
+/// its tab's, and the tab closes its windows before it goes).
+template <typename Handler>
+ContextSlot<std::decay_t<Handler>> InContext(ModelContext& context, Handler&& handler)
+{
+  return ContextSlot<std::decay_t<Handler>>(context, std::forward<Handler>(handler));
+}
 
 }  // namespace torvik_10102006

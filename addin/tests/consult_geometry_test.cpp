@@ -294,6 +294,42 @@ TEST(ConsultGeometryTest, LineOfActionComponentsAndFrictionCone) {
   EXPECT_NEAR(h[0], 1, 1e-12);
 }
 
+namespace {
+
+// The rotation of a frame turned by `degrees` about z, its axes as rows (as the results give
+// a part's and a link's frames): x = (cos, sin, 0), y = (-sin, cos, 0), z = (0, 0, 1).
+std::array<double, 9> TurnedAboutZ(double degrees) {
+  const double c = std::cos(degrees * kPi / 180), s = std::sin(degrees * kPi / 180);
+  return {c, s, 0, -s, c, 0, 0, 0, 1};
+}
+
+void ExpectVector(const vec3& got, const vec3& expected) {
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], expected[k], 1e-12) << "component " << k;
+}
+
+}  // namespace
+
+TEST(ConsultGeometryTest, ProjectionsAndGearConeGoAlongThePartsOwnAxes) {
+  const double c30 = std::sqrt(3.0) / 2, s20 = std::sin(20 * kPi / 180), c20 = std::cos(20 * kPi / 180);
+  std::array<bool, 3> present;
+  // A unit force along the general x, on a part turned 30 degrees: 0.866 along its x axis,
+  // -0.5 along its y axis, nothing along z.
+  auto parts = AxisComponents({1, 0, 0}, TurnedAboutZ(30), present);
+  ExpectVector(parts[0], {0.75, c30 / 2, 0});
+  ExpectVector(parts[1], {0.25, -c30 / 2, 0});
+  EXPECT_FALSE(present[2]);
+  // Turned 90 degrees: its x is the general y, its y the general -x.
+  parts = AxisComponents({1, 2, 3}, TurnedAboutZ(90), present);
+  ExpectVector(parts[0], {0, 2, 0});
+  ExpectVector(parts[1], {1, 0, 0});
+  ExpectVector(parts[2], {0, 0, 3});
+  // A spur gear with a 20 degree pressure angle: z turned about x towards -y.
+  ExpectVector(GearConeAxis(TurnedAboutZ(90), 0, 20), {s20, 0, c20});
+  ExpectVector(GearConeAxis(TurnedAboutZ(30), 0, 20), {s20 / 2, -s20 * c30, c20});
+  // With a 30 degree helix: z first turned towards x, to (0, 0.5, 0.866) at 90 degrees.
+  ExpectVector(GearConeAxis(TurnedAboutZ(90), 30, 20), {s20, 0.5 * c20, c30 * c20});
+}
+
 TEST(ConsultGeometryTest, FaceSamplingDropsTheHoleAndStraightEdgesGiveFivePoints) {
   // A plane square [-1, 1]² with a round hole of radius 0.35 at its centre: a point of the
   // hole projects onto the hole's rim, so its parameters come back different.

@@ -408,5 +408,32 @@ TEST_F(ConsultDialogTest, TheTabOpensTheDialogOnTheSelectedPartAndHandsItThePick
   own->SetResultsValid(FALSE);
 }
 
+
+// The part page's energies in each study kind, with and without gravity: the kinetic energy
+// greyed in kinds 0 and 2 yet kept when it was chosen; the potential energy's variation only
+// with gravity and a study that computes loads (kind 2 and above).
+TEST_F(ConsultDialogTest, ThePartPagesEnergiesFollowTheStudyKindAndGravity)
+{
+  RunKinematicStudy();
+  CTvkObject* rocker = mechanism->GetParts().FindByName(L"Balancier", FALSE);
+  for (const bool gravity : {false, true}) {
+    mechanism->GetLoads().GetGravity().SetVector(gravity ? CTvkVector3d(0, -9.81, 0) : CTvkVector3d(0, 0, 0));
+    for (int kind = 0; kind <= 4; ++kind) {
+      SCOPED_TRACE(testing::Message() << "gravity " << gravity << ", kind " << kind);
+      mechanism->SetResultStudyKind(1);
+      CConsultResult dialog;
+      dialog.SetObject(rocker, 0);
+      Control<QRadioButton>(dialog, 1081)->click();
+      mechanism->SetResultStudyKind(kind);
+      dialog.SelectPage(0, 1);
+      const bool timed = kind == 1 || kind == 3 || kind == 4;
+      EXPECT_EQ(Control<QRadioButton>(dialog, 1081)->isEnabled(), timed);
+      EXPECT_EQ(dialog.GetQuantity(), 1081);
+      EXPECT_TRUE(Control<QRadioButton>(dialog, 1081)->isChecked());
+      EXPECT_EQ(Control<QRadioButton>(dialog, 1082)->isEnabled(), gravity && kind >= 2);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tvk_model_test

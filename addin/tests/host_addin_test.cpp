@@ -219,6 +219,35 @@ TEST(AddinMenus, UpdateStatesFollowTheMechanism)
   EXPECT_TRUE(doc->GetUserInterfaceBlock() == 0);
 }
 
+// In the CAD program a model call with no context installed is a handler that forgot its
+// window's: said on the standard error, and answered with the active assembly's context.
+TEST(AddinStart, AModelCallOutsideAnyContextIsSaidAndGetsTheActiveAssemblys)
+{
+  AddinHarness harness(tvk::cad::CreateApplication());
+  std::string error;
+  ASSERT_TRUE(harness.Load(kLibrary, &error)) << error;
+  ASSERT_TRUE(harness.User().Open(FourBarCopy(), &error)) << error;
+  ASSERT_TRUE(harness.RunMenuItem(kAddMenu, "&Construction automatique"));
+  CFMView* view = TheApplication->GetActiveFMView();
+  ASSERT_NE(view, nullptr);
+  ::testing::internal::CaptureStderr();
+  ModelContext& answered = CurrentModelContext();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(&answered, &view->Context());
+  EXPECT_NE(said.find("the model was reached outside its document's context"), std::string::npos) << said;
+  {
+    ModelContext own;
+    ModelContextScope scope(own);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(&CurrentModelContext(), &own);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  }
+  harness.Unload();
+  ::testing::internal::CaptureStderr();
+  CurrentModelContext();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(AddinMenus, TheToolbarHasItsTwentyFiveButtons)
 {
   auto app = tvk::cad::CreateApplication();

@@ -28,6 +28,7 @@
 #include "addin/ui/simulation_dlg.h"
 #include "addin/ui/study_dialogs.h"
 #include "addin/ui/supermulti_result.h"
+#include "addin/ui/model_consultation.h"
 #include "addin/ui/trajectory_dlg.h"
 #include "addin/ui/consult_result.h"
 #include "addin/ui/consult_trajectory.h"
@@ -44,12 +45,16 @@
 #include "platform/tests/layout_check.h"
 #include "platform/tests/qt_test_app.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -116,6 +121,16 @@ class WindowLayoutTest : public FourBarKinematicTest, public ::testing::WithPara
   ModelContext& Context() { return context; }
   QWidget parent;
 };
+
+/// Whether the window is one of those that open collapsed with a "+" (the consultation windows
+/// with a value grid and the trajectory definition) and is so now.
+bool IsCollapsed(QWidget& window)
+{
+  if (window.findChild<QAbstractButton*>(QString::number(CModelConsultation::kIdExpand)) == nullptr) return false;
+  if (auto* consultation = dynamic_cast<CModelConsultation*>(&window)) return !consultation->IsExpanded();
+  if (auto* trajectory = dynamic_cast<CTrajectoryDlg*>(&window)) return !trajectory->IsExpanded();
+  return false;
+}
 
 /// Shows the window as a user opens it and lets its layout settle.
 void ShowSettled(QWidget& window)
@@ -440,6 +455,26 @@ TEST_P(WindowLayoutTest, ShowsEveryTextWholeAndEveryControlApart)
   ShowSettled(*window);
   const std::vector<std::string> faults = tvk_test::LayoutFaults(*window);
   EXPECT_TRUE(faults.empty()) << row.name << ":\n" << tvk_test::JoinFaults(faults);
+  // A window that opens collapsed is read expanded too ("+"), its value grid shown.
+  if (IsCollapsed(*window)) {
+    auto* expand = window->findChild<QAbstractButton*>(QString::number(CModelConsultation::kIdExpand));
+    ASSERT_NE(expand, nullptr) << row.name;
+    expand->click();
+    ShowSettled(*window);
+    EXPECT_FALSE(IsCollapsed(*window)) << row.name;
+    const std::vector<std::string> expanded = tvk_test::LayoutFaults(*window);
+    EXPECT_TRUE(expanded.empty()) << row.name << " expanded:\n" << tvk_test::JoinFaults(expanded);
+    // The value grid shows all its rows: none behind a scroll bar.
+    if (auto* grid = window->findChild<QTableWidget*>(QString::number(CModelConsultation::kIdValueGrid))) {
+      EXPECT_FALSE(grid->verticalScrollBar()->isVisible()) << row.name;
+      EXPECT_FALSE(grid->horizontalScrollBar()->isVisible()) << row.name;
+    }
+    // The picture of the window expanded, to be looked at, when a folder is named for it.
+    if (const char* folder = std::getenv("TORVIK_LAYOUT_PICTURES")) {
+      const QString file = QString("%1/layout-%2-expanded.png").arg(QString::fromLocal8Bit(folder), row.name);
+      EXPECT_TRUE(window->grab().save(file)) << file.toStdString();
+    }
+  }
   if (row.close) row.close(window);
 }
 

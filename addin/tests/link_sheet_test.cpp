@@ -29,6 +29,7 @@
 #include "platform/tests/qt_test_app.h"
 #include "platform/texts/encoding.h"
 #include "platform/ui/message_service.h"
+#include "dialog_controls.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -161,6 +162,7 @@ TEST_F(LinkSheetTest, TheKindPageShowsTwentyTwoKindsInFiveRowsOfFive)
   for (int i = 0; i < 22; ++i) {
     QToolButton* button = bar->Button(i);
     ASSERT_NE(button, nullptr) << i;
+    EXPECT_TRUE(tvk_dialog_test::ShowsAPicture(*button)) << "kind button " << i;
     rows.insert(button->y());
     columns.insert(button->x());
   }
@@ -544,7 +546,7 @@ TEST(LinkOptions, TheRatesFollowTheKindAndShowScaled)
     const char* rotation;
   } cases[] = {
       {14, 1, 10, 20, "0.000e+00", "1.257e-07"},  // 2π·10³·20
-      {12, 1, 10, 0, "3.142e-04", "1.571e-08"},   // π·10², ½π·10⁴
+      {12, 1, 10, 0, "3.142e-04", "1.571e-07"},   // π·10², ½π·10⁵ (R to the fifth power)
       {16, 1, 10, 20, "1.257e-03", "0.000e+00"},  // 2π·10·20
       {13, 2, 10, 0, "0.000e+00", "1.257e-07"},   // 2π·2·10⁴
       {40, 1, 10, 20, "0.000e+00", "0.000e+00"},

@@ -48,7 +48,12 @@ class SpringDrawingTest : public ModelTest {
     spring = dynamic_cast<CRessortVarData*>(load->GetData());
     ASSERT_NE(spring, nullptr);
     spring->SetComponents({parts[0], parts[1]});
-    spring->SetAnchorEntityNames({L"A@Bâti-1"});
+    // Two anchors the model places where the verification found them.
+    spring->SetAnchorEntityNames({L"A@Bâti-1", L"B@Piston-1"});
+    assembly.attachmentFound = true;
+    assembly.attachment.a = {-0.06, 0.0, 0.0};
+    assembly.attachment.b = {0.06, 0.0, 0.0};
+    assembly.attachment.direction = {0.0, 0.0, 1.0};
     spring->SetCharacteristic(0, 0.1, 1000.0);
     spring->SetDrawingValues(1, 0, 0, 0xFF0000, 0.02, 0.002, 10, 20);
     load->Verify();
@@ -121,10 +126,10 @@ TEST_F(SpringDrawingTest, AMoveOfAMicrometreOrLessRecompilesNothing)
 {
   spring->DrawRepresentation(0, FALSE, -1);
   const unsigned compiled = spring->GetSpring()->CompileCount();
-  spring->SetAnchorPoint(1, CTvkPoint3d(0.06 + 5e-7, 0.0, 0.0));
+  assembly.attachment.b = {0.06 + 5e-7, 0.0, 0.0};
   spring->DrawRepresentation(0, FALSE, -1);
   EXPECT_EQ(spring->GetSpring()->CompileCount(), compiled);
-  spring->SetAnchorPoint(1, CTvkPoint3d(0.07, 0.0, 0.0));
+  assembly.attachment.b = {0.07, 0.0, 0.0};
   spring->DrawRepresentation(0, FALSE, -1);
   EXPECT_EQ(spring->GetSpring()->CompileCount(), compiled + 1);
   EXPECT_NEAR(spring->GetSpring()->GetLength(), 0.13, 1e-12);
@@ -167,8 +172,36 @@ TEST_F(SpringDrawingTest, TheHelixFollowsItsAnchorsWhereTheModelHasThemNow)
   EXPECT_FALSE(p.b > 100 && p.r < 50 && p.g < 50);
   EXPECT_EQ((spring->GetAnchorPoint(1) - verifiedB).GetLength(), 0.0);
 
-  // A model that cannot place them leaves the helix on the verified anchors.
+  // A model that cannot place them draws nothing, and the helix is not moved.
   assembly.attachmentFound = false;
+  Clear();
   spring->DrawRepresentation(0, FALSE, -1);
-  EXPECT_NEAR(spring->GetSpring()->GetLength(), (verifiedB - spring->GetAnchorPoint(0)).GetLength(), 1e-12);
+  glFinish();
+  EXPECT_EQ(BlueAlongAB(), 0);
+  EXPECT_NEAR(spring->GetSpring()->GetLength(), 0.08, 1e-12);
+}
+
+// Anchors that cannot be had take the helix away: fewer than two names build none and leave
+// the drawing ready; two that the model cannot read clear the drawing-ready flag too, until
+// the drawing is set again.
+TEST_F(SpringDrawingTest, AMissingOrUnreadableAnchorTakesTheHelixAway)
+{
+  ASSERT_NE(spring->GetSpring(), nullptr);
+  spring->SetAnchorEntityNames({L"A@Bâti-1"});
+  spring->BuildRepresentation();
+  EXPECT_EQ(spring->GetSpring(), nullptr);
+  EXPECT_TRUE(spring->IsDrawingReady());
+  spring->SetAnchorEntityNames({L"A@Bâti-1", L"B@Piston-1"});
+  assembly.attachmentFound = false;
+  spring->BuildRepresentation();
+  EXPECT_EQ(spring->GetSpring(), nullptr);
+  EXPECT_FALSE(spring->IsDrawingReady());
+  spring->DrawRepresentation(0, FALSE, -1);
+  glFinish();
+  EXPECT_EQ(BlueAlongAB(), 0);
+  assembly.attachmentFound = true;
+  spring->SetDrawingValues(1, 0, 0, 0xFF0000, 0.02, 0.002, 10, 20);
+  spring->BuildRepresentation();
+  EXPECT_TRUE(spring->IsDrawingReady());
+  EXPECT_NE(spring->GetSpring(), nullptr);
 }

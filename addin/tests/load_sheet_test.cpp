@@ -23,6 +23,7 @@
 #include "shared/controls/smallcontrols.h"
 #include "shared/preview/viewtip.h"
 #include "platform/tests/qt_test_app.h"
+#include "dialog_controls.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -172,6 +173,7 @@ TEST_F(LoadSheetTest, TheKindPageShowsFifteenKindsInFourRowsOfFour)
   std::set<int> rows, columns;
   for (int i = 0; i < 15; ++i) {
     ASSERT_NE(bar->Button(i), nullptr) << i;
+    EXPECT_TRUE(tvk_dialog_test::ShowsAPicture(*bar->Button(i))) << "kind button " << i;
     rows.insert(bar->Button(i)->y());
     columns.insert(bar->Button(i)->x());
   }
@@ -853,7 +855,21 @@ TEST(SpringDrawing, TheDialogSwitchesTypeAndReturnsEveryValue)
   EXPECT_FALSE(dialog.findChild<QGroupBox*>("1358")->isVisibleTo(&dialog));
   dialog.findChild<QCheckBox*>("1365")->click();  // traction
   EXPECT_FALSE(dialog.findChild<QCheckBox*>("1357")->isVisibleTo(&dialog));
-  EXPECT_TRUE(dialog.findChild<QGroupBox*>("1358")->isVisibleTo(&dialog));
+  auto* ends = dialog.findChild<QGroupBox*>("1358");
+  EXPECT_TRUE(ends->isVisibleTo(&dialog));
+  // The four ends read whole ("0.25", not "0.2"), inside their group and the dialog.
+  const char* const endTexts[] = {"0", "0.25", "0.5", "0.75"};
+  for (int i = 0; i < 4; ++i) {
+    auto* radio = dialog.findChild<QRadioButton*>(QString::number(1360 + i));
+    ASSERT_NE(radio, nullptr);
+    EXPECT_EQ(radio->text(), QString(endTexts[i]));
+    EXPECT_GE(radio->width(), radio->sizeHint().width()) << endTexts[i];
+    EXPECT_LE(radio->geometry().right(), ends->contentsRect().right()) << endTexts[i];
+    if (i > 0) {
+      EXPECT_GT(radio->x(), dialog.findChild<QRadioButton*>(QString::number(1359 + i))->geometry().right());
+    }
+  }
+  EXPECT_LE(ends->geometry().right(), dialog.width());
   dialog.findChild<QRadioButton*>("1362")->click();
   spin->setValue(30);
   dialog.findChild<QLineEdit*>("1352")->setText("12");

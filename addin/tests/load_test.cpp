@@ -368,5 +368,36 @@ TEST_F(LoadTest, APartAttachedLoadTurnsWithItsPartAndAMotorKnowsTheSides)
   EXPECT_EQ(motor->GetLabel(label), L"M ( L1 )");
 }
 
+
+// The loads of older documents asked for what they never give: the damper's page, the
+// constant spring's page, description and storing each say so (and give nothing); the
+// constant spring's values are stored all the same, so that its stream reads back.
+TEST_F(LoadTest, TheOlderDampersAndSpringsSayTheyGiveNoPage)
+{
+  CLoad* damper = AddLoad(L"D", 25, {l1});
+  EXPECT_EQ(damper->GetData()->CreatePage(), nullptr);
+  EXPECT_EQ(Texts(), std::vector<std::wstring>{L"Should'nt happen !!!"});
+
+  CLoad* spring = AddLoad(L"S", 24, {p1, p2});
+  auto* data = dynamic_cast<CRessortData*>(spring->GetData());
+  ASSERT_NE(data, nullptr);
+  data->SetValues(0.2, 500);
+  const std::size_t before = Texts().size();
+  EXPECT_EQ(data->CreatePage(), nullptr);
+  std::wstring text = L"kept";
+  EXPECT_EQ(data->AppendDescription(text), L"kept");
+  EXPECT_EQ(data->Verify(), 1);
+  const Bytes stored = Store(*spring);
+  const std::vector<std::wstring> all = Texts();
+  const std::vector<std::wstring> said(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+  EXPECT_EQ(said, std::vector<std::wstring>(3, L"Should NOT happen !!!!"));
+  CLoad read;
+  ASSERT_TRUE(LoadAll(read, stored));
+  const auto* back = dynamic_cast<CRessortData*>(read.GetData());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetFreeLength(), 0.2);
+  EXPECT_EQ(back->GetStiffness(), 500);
+}
+
 }  // namespace
 }  // namespace tvk_model_test

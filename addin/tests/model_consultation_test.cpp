@@ -9,6 +9,7 @@
 #include "addin/model/part.h"
 #include "addin/model/result_file.h"
 #include "addin/ui/axoides_dlg.h"
+#include "addin/ui/controls/small_controls.h"
 #include "addin/ui/equiprojectivite_dlg.h"
 #include "addin/ui/loads_on_part_dlg.h"
 #include "addin/ui/position_group.h"
@@ -591,6 +592,89 @@ TEST_F(ModelConsultationTest, TheIsolatedPartsValuesAreGivenOnItsOwnFrame)
   Control<QRadioButton>(dialog, 1503)->click();
   for (int i = 0; i < dialog.GetEntryCount(); ++i) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(dialog.GetShownAction(i).force[k], dialog.GetAction(i).force[k]);
+  }
+}
+
+
+TEST_F(ModelConsultationTest, TheTorsorsComponentArrowsFollowTheSelectedRowOfEitherList)
+{
+  RunKinematicStudy();
+  CConsultTorseurCinDlg dialog;
+  ASSERT_EQ(dialog.SetObject(Part(L"Bielle")), 0);
+  dialog.GetPositionGroup()->GoTo(3);
+  EXPECT_EQ(dialog.GetComponentArrowCount(), 0);  // no row selected
+  // One reduction point: selecting its row in the reduction list (its notice 4025) selects
+  // the row; the coupler turns about z and its point moves in the plane: three arrows.
+  dialog.SetReductionPoints({L"P"}, {vec3(0.1, 0.05, 0)});
+  EXPECT_EQ(dialog.GetComponentArrowCount(), 0);
+  Control<CSymbolList>(dialog, CConsultTorseurCinDlg::kIdReductionList)->SetItemSelected(0, true);
+  EXPECT_EQ(dialog.GetComponentArrowCount(), 3);
+  Control<CSymbolList>(dialog, CConsultTorseurCinDlg::kIdReductionList)->SetItemSelected(0, false);
+  EXPECT_EQ(dialog.GetComponentArrowCount(), 0);
+}
+
+// "Auto" of the torsor and isolation windows: nothing without a studied or isolated part; a
+// scale or multiplier made invalid while animating stops the animation and unticks "Auto",
+// a valid one keeps it running.
+TEST_F(ModelConsultationTest, AutoRunsOnlyWithAPartAndStopsOnAnInvalidScale)
+{
+  RunKinematicStudy();
+  CConsultTorseurCinDlg torsor;
+  CConsultLoadsOnPartDlg isolation;
+  struct Case {
+    CModelConsultation* dialog;
+    std::function<void()> addPart;  ///< empty: the dialog has its part already
+    int scale;
+  };
+  const Case cases[] = {
+      {&torsor, [&] { torsor.SetObject(Part(L"Bielle")); }, CConsultTorseurCinDlg::kIdResultantScale},
+      {&torsor, {}, CConsultTorseurCinDlg::kIdMomentScale},
+      {&isolation, [&] { isolation.AddPart(Part(L"Bielle")); }, CConsultLoadsOnPartDlg::kIdResultantScale},
+      {&isolation, {}, CConsultLoadsOnPartDlg::kIdMomentScale},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    CPositionGroup& group = *c.dialog->GetPositionGroup();
+    auto* autoButton = Control<QAbstractButton>(*c.dialog, CPositionGroup::kIdAuto);
+    auto* scale = Control<QLineEdit>(*c.dialog, c.scale);
+    if (c.addPart) {
+      autoButton->click();
+      EXPECT_FALSE(group.IsAnimating());
+      EXPECT_FALSE(autoButton->isChecked());
+      c.addPart();
+    }
+    autoButton->click();
+    ASSERT_TRUE(group.IsAnimating());
+    scale->setText("2.5");
+    EXPECT_TRUE(group.IsAnimating());
+    scale->setText("-1");
+    EXPECT_FALSE(group.IsAnimating());
+    EXPECT_FALSE(autoButton->isChecked());
+    // Refused while a value is invalid; running again once it is mended.
+    autoButton->click();
+    EXPECT_FALSE(group.IsAnimating());
+    scale->setText("1");
+    autoButton->click();
+    EXPECT_TRUE(group.IsAnimating());
+    group.SetAnimating(false);
+  }
+}
+
+// The value table's positions are the point tables' metres, whatever the document's unit
+// (here millimetres): the same numbers the velocities in m/s sit beside.
+TEST_F(ModelConsultationTest, TheEqualProjectionPositionsAreInMetresInAMillimetreDocument)
+{
+  assembly.unit = LengthUnit{0.001, L"mm"};
+  RunKinematicStudy();
+  CEquiprojectiviteDlg dialog;
+  dialog.OnTreeCommand(32858, {Part(L"Bielle")});
+  dialog.SetPoints({L"Point I", L"Point II"}, {vec3(0.15, 0.02, 0), vec3(0.21, 0.1, 0)});
+  dialog.GetPositionGroup()->GoTo(5);
+  vec3 a, b, va, vb, pa, pb;
+  ASSERT_TRUE(dialog.GetState(a, b, va, vb, pa, pb));
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(dialog.CellText(1, k + 1), CModelConsultation::FormatValue(a[k], 1e-12));
+    EXPECT_EQ(dialog.CellText(5, k + 1), CModelConsultation::FormatValue(b[k], 1e-12));
   }
 }
 

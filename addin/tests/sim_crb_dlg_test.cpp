@@ -12,6 +12,7 @@
 #include "shared/tables/tvktable.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
 #include <QXYSeries>
@@ -185,6 +186,29 @@ TEST_F(SimCrbDlgTest, WithoutValidResultsTheChartShowsEmpty)
   EXPECT_FALSE(page.GetChart(0)->IsBuilt());
   EXPECT_EQ(page.GetChart(0)->GetChart()->GetSerieCount(), 0);
   page.OnPositionShown(3);
+}
+
+}  // namespace tvk_model_test
+
+namespace tvk_model_test {
+
+// Ticked in the CAD program, where no context is installed when the click comes: the page's
+// own (the player's) reads the study folder, so the chart shows the curve's values, its
+// caption and its source text.
+TEST_F(SimCrbDlgTest, TickingOutsideAnyContextDrawsTheCurveOfThePagesDocument)
+{
+  RunKinematicStudy();
+  AddRockerRate(L"Courbe1");
+  CSimCrbDlg page(mechanism.get(), player);
+  scope.reset();
+  page.GetList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+  scope = std::make_unique<ModelContextScope>(context);
+  CChartDlg* chart = page.GetChart(0);
+  ASSERT_EQ(chart->GetChart()->GetSerieCount(), 1);
+  EXPECT_EQ(chart->GetChart()->GetSerie(0)->GetPointCount(), 37);
+  EXPECT_EQ(chart->windowTitle(), QString("Courbe1"));
+  EXPECT_EQ(chart->GetChart()->accessibleDescription(), QString::fromUtf8("1 séries, 37 points"));
+  EXPECT_FALSE(chart->findChild<QLabel*>(QString::number(CChartDlg::kIdText))->text().isEmpty());
 }
 
 }  // namespace tvk_model_test

@@ -316,6 +316,20 @@ TEST_F(PlayerTest, AnUntickedPartStaysStill)
   EXPECT_FALSE(dialog.GetTabs()->isTabEnabled(CSimulationDlg::kTabAvi));
 }
 
+// A click on a part's name highlights that part alone through the tree of the player's own
+// document, even with no context installed when the click comes (as in the CAD program).
+TEST_F(PlayerTest, AClickOnAPartsNameHighlightsItAloneInThePlayersContext)
+{
+  CSimulationDlg& dialog = Open();
+  auto* list = Find<QTableWidget>(*dialog.GetSelectionPage(), CSimSelDlg::kIdList);
+  scope.reset();
+  ASSERT_EQ(&CurrentModelContext() == &context, false);
+  for (int row : {1, 0}) emit list->cellClicked(row, CSimSelDlg::kColumnName);
+  emit list->cellClicked(1, CSimSelDlg::kColumnMoved);  // not the name: nothing highlighted
+  scope = std::make_unique<ModelContextScope>(context);
+  EXPECT_EQ(notifier.refreshed, (std::vector<CTvkObject*>{mechanism->GetParts().GetAt(1), mechanism->GetParts().GetAt(0)}));
+}
+
 TEST_F(PlayerTest, EachTrajectoryRowShowsItsOwnTrajectory)
 {
   auto& trajectories = mechanism->GetTrajectories();

@@ -639,7 +639,11 @@ TEST_F(StudyTest, TheStudyMenuFollowsLockAndStudyCount)
 
   UseFreshConfigHome();  // no option: no password item
   CCaseStudy plain;
-  EXPECT_FALSE(plain.GetContextMenu()->Contains(kCmdStudyPassword));
+  const auto withoutPassword = plain.GetContextMenu();
+  EXPECT_FALSE(withoutPassword->Contains(kCmdStudyPassword));
+  // "&Supprimer" ends the menu, without the separator that stood before "Mot de passe".
+  ASSERT_FALSE(withoutPassword->Items().empty());
+  EXPECT_EQ(withoutPassword->Items().back().id, kCmdStudyDelete);
 }
 
 }  // namespace

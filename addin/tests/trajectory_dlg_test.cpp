@@ -24,6 +24,7 @@
 #include "dialog_controls.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -134,7 +135,11 @@ TEST_F(TrajectoryDialogTest, PickedEntitiesAreSelectedInTheModelUntilDeletedOrCl
   auto* trajectory = new CTrajectory();
   CTrajectoryDlg dialog;
   dialog.SetTrajectory(trajectory, false);
+  // Shown as a user opens it: the entity list keeps the focus and the first pick.
+  dialog.show();
+  QApplication::processEvents();
   EXPECT_EQ(dialog.GetSelectionReceiver(), CTrajectoryDlg::kEntities);
+  EXPECT_EQ(dialog.focusWidget(), Control<CSymbolList>(dialog, 1484));
   dialog.OnTreeCommand(32791, {});
   // The point's part is the one of the component that holds them.
   EXPECT_EQ(Control<CColorEdit>(dialog, 1498)->GetText(), L"Bielle");
@@ -355,6 +360,9 @@ TEST_F(TrajectoryDialogTest, TheConsultationListsAQuantityAndMarksTheSelectedPos
   {
     CDlgConsultTrajectory dialog;
     EXPECT_TRUE(context.dialogOpen);
+    // "Aide" (9) is the default button, alone.
+    for (auto* button : dialog.findChildren<QPushButton*>())
+      EXPECT_EQ(button->isDefault(), button->objectName() == "9") << button->objectName().toStdString();
     dialog.SetTrajectory(trajectory.get());
     EXPECT_TRUE(Control<QCheckBox>(dialog, 1167)->isChecked());
     const QString title = Control<QLabel>(dialog, 1180)->text();

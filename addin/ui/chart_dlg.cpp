@@ -96,6 +96,7 @@ std::wstring FormulaLabel(const std::wstring& formula, const std::vector<std::ws
 CChartDlg::CChartDlg(QWidget* parent)
     : CResizingDialog(kTemplate, parent), m_chart(new CChartCtrl(this)), m_text(new QLabel(this))
 {
+  setObjectName(QString::number(kTemplate));
   setWindowTitle(QString::fromUtf8("Courbe de résultats"));
   setWindowFlag(Qt::Window);
   resize(560, 420);

@@ -72,7 +72,7 @@ CConsultResult::CConsultResult(QWidget* parent)
   for (int i = 0; i < 7; ++i) {
     m_quantities[i] = Named(new QRadioButton(quantityBox), 1077 + i);
     quantityLayout->addWidget(m_quantities[i]);
-    connect(m_quantities[i], &QRadioButton::clicked, this, [this, i] { Arrange(1077 + i); });
+    connect(m_quantities[i], &QRadioButton::clicked, this, InContext(m_registration.CommandContext(), [this, i] { Arrange(1077 + i); }));
   }
   layout->addWidget(quantityBox);
   m_componentsBox = Named(new QGroupBox(QString::fromUtf8("Composantes"), this), kComponentsBox);
@@ -111,13 +111,13 @@ CConsultResult::CConsultResult(QWidget* parent)
   layout->addLayout(buttons);
   for (auto [button, id] : {std::pair{consult, int(kConsult)}, std::pair{ok, int(kOk)}, std::pair{exit, int(kExit)},
                             std::pair{help, int(kHelp)}})
-    connect(button, &QPushButton::clicked, this, [this, id = id] { OnCommand(id); });
+    connect(button, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this, id = id] { OnCommand(id); }));
   // The edit that takes the focus takes the picks of the mechanism tree.
   m_objectEdit->installEventFilter(this);
   m_referenceEdit->installEventFilter(this);
-  connect(m_tab, &QTabBar::currentChanged, this, [this](int index) {
+  connect(m_tab, &QTabBar::currentChanged, this, InContext(m_registration.CommandContext(), [this](int index) {
     if (index != m_nPage) SelectPage(index, 0);
-  });
+  }));
 
   // The open dialog while it lives.
   m_registration.Register(this);
@@ -209,8 +209,8 @@ void CConsultResult::SetUpPage()
       offers[0] = {"Position", true, true, 1077};
       offers[1] = {"Vitesse", true, timed, 1077};
       offers[2] = {"Accélération", true, timed, 1077};
-      offers[4] = {"Energie cinétique", true, timed, 1077};
-      offers[5] = {"Variation EPP", true, timed && gravity, 1077};
+      offers[4] = {"Energie cinétique", true, timed, 1081};  // greyed, it stays chosen
+      offers[5] = {"Variation EPP", true, gravity && kind >= 2, 1077};
       break;
     }
     case 1: {

@@ -43,7 +43,7 @@ CDlgConsultTrajectory::CDlgConsultTrajectory(QWidget* parent)
   for (int i = 0; i < 5; ++i) {
     m_boxes[i] = Named(new QCheckBox(QString::fromUtf8(labels[i]), values), kPosition + i);
     valuesLayout->addWidget(m_boxes[i]);
-    connect(m_boxes[i], &QCheckBox::clicked, this, [this, i] { OnQuantityClicked(kPosition + i); });
+    connect(m_boxes[i], &QCheckBox::clicked, this, InContext(m_registration.CommandContext(), [this, i] { OnQuantityClicked(kPosition + i); }));
   }
   m_boxes[0]->setChecked(true);
   layout->addWidget(values);
@@ -64,8 +64,10 @@ CDlgConsultTrajectory::CDlgConsultTrajectory(QWidget* parent)
                                                {kCurves, "Courbes..."}, {kIdCancel, "Sortie"}, {kIdHelp, "Aide"}};
   for (auto [id, text] : named) {
     auto* button = Named(new QPushButton(QString::fromUtf8(text), this), id);
+    button->setDefault(id == kIdHelp);  // Enter opens the help, as the window's template has it
     buttons->addWidget(button);
-    connect(button, &QPushButton::clicked, this, [this, id = id] { OnCommand(id); });
+    connect(button, &QPushButton::clicked, this,
+            InContext(m_registration.CommandContext(), [this, id = id] { OnCommand(id); }));
   }
   layout->addLayout(buttons);
   m_registration.Register(this);

@@ -161,10 +161,10 @@ void CDlgLinkOptions::Rates(int kind, double mu, double radius, double length, d
       rotation = kTwoPi * mu * r * r * r * l;
       break;
     case 12:
-      // The plane's rotation goes as R to the fourth, as the other kinds' R³L and R⁴ do,
-      // so that the same scale shows it.
+      // The plane's rotation goes as R to the fifth power, as the program has always shown
+      // it (the disc's viscous torque itself goes as R to the fourth).
       translation = kPi * mu * r * r;
-      rotation = 0.5 * kPi * mu * r * r * r * r;
+      rotation = 0.5 * kPi * mu * r * r * r * r * r;
       break;
     case 13: rotation = kTwoPi * mu * r * r * r * r; break;
     case 14:

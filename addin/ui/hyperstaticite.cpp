@@ -130,20 +130,20 @@ CHyperstaticite::CHyperstaticite(QWidget* parent)
   m_list->setAllColumnsShowFocus(true);
   m_list->setMinimumSize(360, 160);
   layout->addWidget(m_list);
-  connect(m_list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int column) {
+  connect(m_list, &QTreeWidget::itemChanged, this, InContext(*m_pContext, [this](QTreeWidgetItem*, int column) {
     if (column == 0 && !m_bFilling) OnListChanged();
-  });
-  connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
+  }));
+  connect(m_list, &QTreeWidget::itemClicked, this, InContext(*m_pContext, [this](QTreeWidgetItem* item, int column) {
     if (column == 1) ClickEquivalence(m_list->indexOfTopLevelItem(item));
-  });
+  }));
 
   // The expander: "+" shows the lower part, "-" hides it; the marker is where it begins.
   auto* expander = new QHBoxLayout;
   m_expand = Named(new QPushButton(QStringLiteral("+"), this), kExpand);
   m_collapse = Named(new QPushButton(QStringLiteral("-"), this), kCollapse);
   for (QPushButton* b : {m_expand, m_collapse}) b->setFixedWidth(24);
-  connect(m_expand, &QPushButton::clicked, this, [this] { Expand(true); });
-  connect(m_collapse, &QPushButton::clicked, this, [this] { Expand(false); });
+  connect(m_expand, &QPushButton::clicked, this, InContext(*m_pContext, [this] { Expand(true); }));
+  connect(m_collapse, &QPushButton::clicked, this, InContext(*m_pContext, [this] { Expand(false); }));
   auto* marker = Named(new QFrame(this), kCollapsedMarker);
   marker->setFrameShape(QFrame::HLine);
   marker->setAccessibleName(QStringLiteral("Collapsed"));

@@ -2,6 +2,7 @@
 #include "addin/ui/link_define_sheet.h"
 
 #include "addin/model/collections.h"
+#include "addin/model/icons.h"
 #include "addin/model/link.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
@@ -12,6 +13,7 @@
 #include "addin/ui/dialog_icons.h"
 #include "addin/ui/controls/small_controls.h"
 #include "addin/ui/field_messages.h"
+#include "addin/ui/image_list.h"
 #include "addin/ui/link_data_page.h"
 #include "addin/ui/object_picking.h"
 #include "platform/archive/archive.h"
@@ -21,6 +23,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -34,6 +37,10 @@ const wchar_t* const CLinkDefineSheet::kPartsMissing = L"Il faut sélectionner l
 namespace {
 
 CLinkDefineSheet* g_sheet = nullptr;
+
+// The tree's 16-pixel kind pictures drawn twice as large on the kind buttons, where they
+// stand for the kind as the tree's do.
+constexpr int kKindPictureScale = 2;
 
 // The pages' common size: the data pages' (the sheet does not change size between pages).
 constexpr int kPageWidth = 420, kPageHeight = 330;
@@ -85,6 +92,26 @@ int CLinkTypePage::GetKindCount() const { return static_cast<int>(std::size(kLin
 
 const CLinkTypePage::KindButton* CLinkTypePage::GetKindTable() const { return kLinkKinds; }
 
+QPixmap CLinkTypePage::KindPictures() const
+{
+  const KindButton* table = GetKindTable();
+  const int count = GetKindCount();
+  const QSize cell = GetButtonSize();
+  QPixmap strip(cell.width() * count, cell.height());
+  strip.fill(Qt::transparent);
+  QPainter painter(&strip);
+  for (int i = 0; i < count; ++i) {
+    const QImage picture = TreeImage(CTvkIconManager::GetKindImageIndex(table[i].kind));
+    if (picture.isNull()) continue;
+    const QSize drawn = picture.size() * kKindPictureScale;
+    painter.drawImage(QRect(QPoint(cell.width() * i + (cell.width() - drawn.width()) / 2,
+                                   (cell.height() - drawn.height()) / 2),
+                            drawn),
+                      picture);
+  }
+  return strip;
+}
+
 void CLinkTypePage::BuildBar()
 {
   if (m_bar != nullptr) return;
@@ -94,7 +121,7 @@ void CLinkTypePage::BuildBar()
   for (int i = 0; i < count; ++i) ids.push_back(table[i].button);
   m_bar = new CTypeBarCtrl(this);
   m_bar->SetButtonBitmapSize(GetButtonSize());
-  m_bar->CreateBar(kIdBar, ids, true, QPixmap(), [table, count](int id) {
+  m_bar->CreateBar(kIdBar, ids, true, KindPictures(), [table, count](int id) {
     for (int i = 0; i < count; ++i) {
       if (table[i].button == id) return std::wstring(table[i].tooltip);
     }

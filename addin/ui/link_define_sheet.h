@@ -7,6 +7,8 @@
 #include "addin/ui/modeless_sheet.h"
 #include "shared/geometry/tvkgeometry.h"
 
+#include <QPixmap>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,6 +40,9 @@ class CLinkTypePage : public CHelpPropertyPage {
   virtual int GetBitmapId() const { return 17949; }
   virtual QSize GetButtonSize() const { return {65, 42}; }
   virtual const KindButton* GetKindTable() const;
+  /// The page's bitmap (`GetBitmapId`): one cell of the button size per kind, in table order,
+  /// the kind's picture of the mechanism tree drawn twice as large at its middle.
+  QPixmap KindPictures() const;
 
   bool OnInitDialog() override;
   bool OnSetActive() override;

@@ -26,6 +26,11 @@ namespace torvik_10102006 {
 
 namespace {
 
+// The end radios of a traction spring: the first one's place right of the "n0 :" label, and
+// the gap between two radios, in pixels.
+constexpr int kEndsFirstColumn = 40;
+constexpr int kEndsSpacing = 4;
+
 // A spring seen from the side, along x, drawn into a picture of that size: a compression
 // spring's open coils between its two ground ends, a traction spring's close coils between
 // its two hooks.
@@ -119,10 +124,17 @@ CDlgRessort::CDlgRessort(QWidget* parent) : CHelpDialog(kTemplate, parent)
   ends->setGeometry(250, 120, 180, 56);
   Named(Label(ends, "n0 :", 8, 22, 30), kIdEndLabel);
   const char* texts[4] = {"0", "0.25", "0.5", "0.75"};
+  // Each radio as wide as its text needs, side by side; the group grows to the left (its
+  // right edge stays with the column's) when they need more than its width.
+  int right = kEndsFirstColumn;
   for (int i = 0; i < 4; ++i) {
     m_ends[i] = Named(new QRadioButton(QString::fromUtf8(texts[i]), ends), kIdEnd0 + i);
-    m_ends[i]->setGeometry(40 + 34 * i, 22, 34, 22);
+    const int width = m_ends[i]->sizeHint().width();
+    m_ends[i]->setGeometry(right, 22, width, 22);
+    right += width + kEndsSpacing;
   }
+  const int groupWidth = std::max(ends->width(), right + kEndsSpacing);
+  ends->setGeometry(ends->geometry().right() + 1 - groupWidth, ends->y(), groupWidth, ends->height());
 
   Label(this, "Qualité =", 8, 170);
   m_qualityEdit = Named(new QLineEdit(this), kIdQuality);

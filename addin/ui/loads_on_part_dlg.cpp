@@ -47,6 +47,8 @@ CConsultLoadsOnPartDlg::CConsultLoadsOnPartDlg(QWidget* parent)
     : CModelConsultation(kTemplate, L"Isolement de pièces", L"hlp_dlg_loads_on_part", parent)
 {
   m_group->periodForSpeed = [](int speed) { return IsolationTimerPeriod(speed); };
+  // Something to animate: an isolated part, and multipliers that pass their exchange.
+  m_group->mayAnimate = [this] { return !m_parts.empty() && MultipliersValid(); };
   auto* upper = new QWidget(this);
   auto* grid = new QGridLayout(upper);
   m_partList = Named(new CSymbolList(upper), kIdParts);
@@ -118,6 +120,7 @@ CConsultLoadsOnPartDlg::CConsultLoadsOnPartDlg(QWidget* parent)
   for (QLineEdit* edit : {m_resultantMultiplier, m_momentMultiplier}) {
     connect(edit, &QLineEdit::textChanged, this, [this] {
       ModelContextScope scope(Context());
+      m_group->RecheckAnimation();
       BuildArrows();
       Redraw();
     });
@@ -159,7 +162,12 @@ void CConsultLoadsOnPartDlg::SaveSettings()
   StoredMomentMultiplier() = static_cast<float>(Multiplier(m_momentMultiplier));
 }
 
-double CConsultLoadsOnPartDlg::Multiplier(QLineEdit* edit) const { return EditValue(edit, 0, 100000, 1.0); }
+double CConsultLoadsOnPartDlg::Multiplier(QLineEdit* edit) const { return EditValue(edit, 0, kMaxScale, 1.0); }
+
+bool CConsultLoadsOnPartDlg::MultipliersValid() const
+{
+  return EditHolds(m_resultantMultiplier, 0, kMaxScale) && EditHolds(m_momentMultiplier, 0, kMaxScale);
+}
 
 void CConsultLoadsOnPartDlg::AddPart(CPart* part)
 {
@@ -388,7 +396,7 @@ void CConsultLoadsOnPartDlg::BuildArrows()
     for (std::size_t k = 0; k < 9; ++k) R[k] = frame[k];
     vec3 axis(0, 0, 0);
     if (link->GetKind() == 9 || link->GetKind() == 52) {
-      axis = vec3(R[0], R[1], R[2]);
+      axis = FrameAxis(R, 0);
     } else if (auto* gear = dynamic_cast<CPignonRoueData*>(link->GetData()); link->GetKind() == kGearLink && gear) {
       // The teeth of this link: its own helix and pressure angles.
       axis = GearConeAxis(R, *gear->GetHelixAngle(), gear->GetPressureAngle());

@@ -87,6 +87,8 @@ class CConsultLoadsOnPartDlg : public CModelConsultation {
   void UpdateValues();
   void ComputePartFrame();
   double Multiplier(QLineEdit* edit) const;
+  /// Both multipliers hold numbers 0 to 100000.
+  bool MultipliersValid() const;
   void OnPartListChanged();
 
   std::vector<CPart*> m_parts;

@@ -154,8 +154,8 @@ CChangeRefPos::CChangeRefPos(QWidget* parent) : CHelpDialog(kTemplate, parent), 
   m_slider->setValue(0);
   m_slider->setSingleStep(1);
   m_slider->setPageStep(1);
-  connect(m_field, &QLineEdit::textEdited, this, [this] { OnPositionChanged(); });
-  connect(m_slider, &QSlider::valueChanged, this, [this](int value) { OnHScroll(value); });
+  connect(m_field, &QLineEdit::textEdited, this, InContext(*m_pContext, [this] { OnPositionChanged(); }));
+  connect(m_slider, &QSlider::valueChanged, this, InContext(*m_pContext, [this](int value) { OnHScroll(value); }));
   Register(this, m_registration);
   if (mechanism != nullptr) {
     const int kind = mechanism->GetResultStudyKind();

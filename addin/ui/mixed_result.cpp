@@ -30,6 +30,10 @@ const wchar_t* const kWrongName[] = {L"Le nom de la pièce n'est pas correct !",
                                      L"Le nom de l'effort n'est pas correct !",
                                      L"Le nom de la trajectoire n'est pas correct !"};
 
+// The component fields hold a part's name with its instance ("Balancier<1>") whole, with
+// room to spare: so many average characters wide at least.
+constexpr int kComponentEditChars = 20;
+
 bool Error(const wchar_t* text)
 {
   CurrentModelContext().ShowMessage(text, tvk::ui::MessageIcon::Error);
@@ -55,11 +59,12 @@ CMixedResult::CMixedResult(QWidget* parent) : CHelpDialog(17851, parent), m_pMec
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QString::fromUtf8("Composant"), box));
     m_sides[side].edit = Named(new CColorEdit(box), edits[side]);
+    m_sides[side].edit->setMinimumWidth(m_sides[side].edit->fontMetrics().averageCharWidth() * kComponentEditChars);
     m_sides[side].edit->installEventFilter(this);
     row->addWidget(m_sides[side].edit);
     auto* preview = Named(new QPushButton(QString::fromUtf8("Aperçu"), box), previews[side]);
     preview->setCheckable(true);
-    connect(preview, &QPushButton::clicked, this, [this, side](bool on) { Preview(side, on); });
+    connect(preview, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this, side](bool on) { Preview(side, on); }));
     m_sides[side].preview = preview;
     row->addWidget(preview);
     boxLayout->addLayout(row);
@@ -90,7 +95,7 @@ CMixedResult::CMixedResult(QWidget* parent) : CHelpDialog(17851, parent), m_pMec
   for (QPushButton* b : {consult, m_okButton, cancel, help}) {
     buttons->addWidget(b);
     const int id = b->objectName().toInt();
-    connect(b, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+    connect(b, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this, id] { OnCommand(id); }));
   }
   layout->addLayout(buttons);
   m_registration.Register(this);

@@ -112,9 +112,9 @@ CModelConsultation::CModelConsultation(int templateId, const std::wstring& capti
   // The open dialog while it lives, in the context of the tab that opened it.
   m_registration.Register(this);
   if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(this, true, 0);
-  m_group->onAnimation = [](bool running) {
+  m_group->onAnimation = InContext(Context(), [](bool running) {
     if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(COpenDialog::Get(), true, running ? 1 : 0);
-  };
+  });
 }
 
 CModelConsultation::~CModelConsultation()
@@ -166,6 +166,31 @@ void CModelConsultation::done(int result)
 int CModelConsultation::GetPosition() const { return m_group->GetPosition(); }
 int CModelConsultation::GetLastPosition() const { return m_group->GetLast(); }
 
+void CModelConsultation::FitGrid(int firstColumnWidth)
+{
+  // Each column at least as wide as the window's own pixels, and as its widest text needs in
+  // this font: the bold labels and titles, and the longest number a value cell can show (a
+  // negative one with a three-digit exponent), tried in every value cell and taken away again.
+  const QString longest = FormatValue(-1.0e-100, 0.0);
+  for (int r = 1; r < m_grid->rowCount(); ++r) {
+    for (int c = 1; c < 4; ++c) m_grid->item(r, c)->setText(longest);
+  }
+  m_grid->resizeColumnsToContents();
+  for (int r = 1; r < m_grid->rowCount(); ++r) {
+    for (int c = 1; c < 4; ++c) m_grid->item(r, c)->setText(QString());
+  }
+  m_grid->setColumnWidth(0, std::max(firstColumnWidth, m_grid->columnWidth(0)));
+  int total = m_grid->columnWidth(0);
+  for (int c = 1; c < 4; ++c) {
+    m_grid->setColumnWidth(c, std::max(kValueColumnWidth, m_grid->columnWidth(c)));
+    total += m_grid->columnWidth(c);
+  }
+  m_grid->setMinimumWidth(total + 2 * m_grid->frameWidth());
+  // Every row shown, none behind a scroll bar.
+  m_grid->resizeRowsToContents();
+  m_grid->setMinimumHeight(m_grid->verticalHeader()->length() + 2 * m_grid->frameWidth());
+}
+
 void CModelConsultation::BuildFrame(QWidget* upper, const QStringList& rowLabels, const QStringList& titles,
                                     int firstColumnWidth)
 {
@@ -198,9 +223,6 @@ void CModelConsultation::BuildFrame(QWidget* upper, const QStringList& rowLabels
   m_grid->setShowGrid(true);
   m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_grid->setColumnWidth(0, firstColumnWidth);
-  for (int c = 1; c < 4; ++c) m_grid->setColumnWidth(c, 110);
-  m_grid->setMinimumHeight(m_grid->rowCount() * 24 + 6);
   QFont bold = m_grid->font();
   bold.setBold(true);
   for (int r = 0; r < m_grid->rowCount(); ++r) {
@@ -219,6 +241,7 @@ void CModelConsultation::BuildFrame(QWidget* upper, const QStringList& rowLabels
     m_grid->item(0, c + 1)->setFont(bold);
     m_grid->item(0, c + 1)->setForeground(Qt::black);
   }
+  FitGrid(firstColumnWidth);
   lowerLayout->addWidget(m_grid);
   auto* expandedMarker = Named(new QFrame(m_lower), kIdExpandedMarker);
   expandedMarker->setFrameShape(QFrame::HLine);
@@ -281,9 +304,14 @@ QString CModelConsultation::FormatValue(double value, double tiny)
 
 double CModelConsultation::EditValue(const QLineEdit* edit, double low, double high, double fallback)
 {
+  return EditHolds(edit, low, high) ? edit->text().toDouble() : fallback;
+}
+
+bool CModelConsultation::EditHolds(const QLineEdit* edit, double low, double high)
+{
   bool ok = false;
   const double value = edit != nullptr ? edit->text().toDouble(&ok) : 0.0;
-  return ok && std::isfinite(value) && value >= low && value <= high ? value : fallback;
+  return ok && std::isfinite(value) && value >= low && value <= high;
 }
 
 bool CModelConsultation::CanOpen()

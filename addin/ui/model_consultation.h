@@ -61,6 +61,10 @@ class CModelConsultation : public CHelpDialog {
   static constexpr int kIdCollapsedMarker = 1298;
   static constexpr int kIdExpandedMarker = 1299;
   static constexpr int kIdReference = 1075;
+  /// The value columns' width when their texts need less, in pixels.
+  static constexpr int kValueColumnWidth = 110;
+  /// The upper bound of the scale and multiplier edits (their spins' range, from 0).
+  static constexpr double kMaxScale = 100000;
   /// Value cells in blue on white (COLORREF 0xFF0000).
   static constexpr std::uint32_t kValueColour = 0xFF0000;
 
@@ -88,6 +92,8 @@ class CModelConsultation : public CHelpDialog {
   static QString FormatValue(double value, double tiny);
   /// The number an edit holds when it lies in [low, high]; else the fallback.
   static double EditValue(const QLineEdit* edit, double low, double high, double fallback);
+  /// Whether an edit holds a number in [low, high] (its data exchange succeeds).
+  static bool EditHolds(const QLineEdit* edit, double low, double high);
 
   /// A new window of that kind over the tab's window, shown; null when another add-in
   /// dialog is open or there is no mechanism.
@@ -117,6 +123,9 @@ class CModelConsultation : public CHelpDialog {
   /// the expander and the grid below, and OK and Help.
   void BuildFrame(QWidget* upper, const QStringList& rowLabels, const QStringList& titles, int firstColumnWidth);
   void AddCloseButtons();
+  /// The grid's columns wide enough for their texts, the first at least `firstColumnWidth`,
+  /// and the grid tall enough for all its rows.
+  void FitGrid(int firstColumnWidth);
   /// Puts the placeholders (rows from 1, columns 1 to 3) back into the grid.
   void SetPlaceholders(const std::vector<std::array<const wchar_t*, 3>>& rows);
   void SetCell(int row, int column, const QString& text);

@@ -2,6 +2,7 @@
 // the define sheets have them, and the modeless life that ends with the window.
 #include "addin/ui/modeless_sheet.h"
 
+#include "addin/services/model_context.h"
 #include "addin/ui/help_property_page.h"
 #include "shared/utility/utility.h"
 
@@ -132,7 +133,7 @@ QPushButton* CModelessSheet::MakeButton(int id, const QString& text)
   auto* button = new QPushButton(text, this);
   button->setObjectName(QString::number(id));
   button->setAutoDefault(false);
-  connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+  connect(button, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this, id] { OnCommand(id); }));
   return button;
 }
 
@@ -155,7 +156,7 @@ void CModelessSheet::PlaceTabSheet(const QSize& pages)
     m_pages[i]->setMinimumSize(pages);
     m_tabs->addTab(m_pages[i], m_titles[i]);
   }
-  connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { SetActivePage(index); });
+  connect(m_tabs, &QTabWidget::currentChanged, this, InContext(m_registration.CommandContext(), [this](int index) { SetActivePage(index); }));
   const QSize tabs = m_tabs->sizeHint().expandedTo(pages);
   m_tabs->setGeometry(kMargin, kMargin, tabs.width(), tabs.height());
   // The sheet's own height, then 40 pixels for its buttons.

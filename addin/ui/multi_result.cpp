@@ -66,7 +66,7 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   m_preview = Named(new QPushButton(QString::fromUtf8("Aperçu"), left), kPreview);
   m_preview->setCheckable(true);
   m_preview->setEnabled(false);
-  connect(m_preview, &QPushButton::clicked, this, [this](bool on) { Preview(on); });
+  connect(m_preview, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this](bool on) { Preview(on); }));
   treeButtons->addWidget(m_select);
   treeButtons->addWidget(m_preview);
   leftLayout->addLayout(treeButtons);
@@ -76,9 +76,9 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   m_list = Named(new CListCtrlEx(this), kList);
   m_list->setRootIsDecorated(false);
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-  connect(m_list, &CListCtrlEx::command, this, [this](int id, CListCtrlEx*) {
+  connect(m_list, &CListCtrlEx::command, this, InContext(m_registration.CommandContext(), [this](int id, CListCtrlEx*) {
     if (id == CListCtrlEx::kCmdLabelClick) m_remove->setEnabled(true);
-  });
+  }));
   right->addWidget(m_list);
   m_view = Named(new CConsultView(this), kView);
   m_view->hide();
@@ -115,12 +115,12 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   auto* help = Named(new QPushButton(QString::fromUtf8("Aide..."), this), kHelp);
   for (QPushButton* b : {m_select, m_remove, m_consult, m_okButton, m_cancel, help}) {
     const int id = b->objectName().toInt();
-    connect(b, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+    connect(b, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this, id] { OnCommand(id); }));
   }
   for (QPushButton* b : {m_consult, m_okButton, m_cancel, help}) buttons->addWidget(b);
   right->addLayout(buttons);
   layout->addLayout(right);
-  connect(m_combine, &QCheckBox::clicked, this, [this] { ToggleCombine(); });
+  connect(m_combine, &QCheckBox::clicked, this, InContext(m_registration.CommandContext(), [this] { ToggleCombine(); }));
 
   m_registration.Register(this);
   SetActiveEdit(kObjectEdit);

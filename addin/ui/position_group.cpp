@@ -140,6 +140,10 @@ int CPositionGroup::GetTimerPeriod() const
 void CPositionGroup::SetAnimating(bool on)
 {
   if (on == m_animating) return;
+  if (on && mayAnimate && !mayAnimate()) {
+    m_auto->setChecked(false);
+    return;
+  }
   m_animating = on;
   if (m_auto->isChecked() != on) m_auto->setChecked(on);
   if (on)
@@ -150,6 +154,16 @@ void CPositionGroup::SetAnimating(bool on)
   m_positionEdit->setEnabled(!on);
   m_speed->setVisible(on);
   if (onAnimation) onAnimation(on);
+}
+
+void CPositionGroup::RecheckAnimation()
+{
+  if (!m_animating) return;
+  m_timer->stop();
+  if (mayAnimate && !mayAnimate())
+    SetAnimating(false);
+  else
+    m_timer->start(GetTimerPeriod());
 }
 
 }  // namespace torvik_10102006

@@ -59,6 +59,13 @@ class CPositionGroup : public QGroupBox {
   /// The timer's current period, in milliseconds.
   int GetTimerPeriod() const;
 
+  /// A value the animation uses changed: a running timer stops, then starts again when
+  /// `mayAnimate` still agrees, else the animation stops and "Auto" is unticked.
+  void RecheckAnimation();
+
+  /// Whether "Auto" may start: something to animate and valid values; when it refuses, "Auto"
+  /// is unticked and nothing moves. Unset: always.
+  std::function<bool()> mayAnimate;
   /// Called after each change of position with the new index.
   std::function<void(int)> onPosition;
   /// Called when the animation starts or stops.

@@ -171,10 +171,10 @@ CSimAviDlg::CSimAviDlg(QWidget* parent)
   grid->setRowStretch(6, 1);
   grid->setColumnStretch(1, 1);
 
-  connect(m_generate, &QCheckBox::clicked, this, [this] { OnGenerate(); });
-  connect(m_browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
-  connect(m_advanced, &QPushButton::clicked, this, [this] { OnAdvancedOptions(); });
-  connect(m_file, &QLineEdit::textChanged, this, [this](const QString& text) { m_strFile = text.toStdWString(); });
+  connect(m_generate, &QCheckBox::clicked, this, InContext(*m_pContext, [this] { OnGenerate(); }));
+  connect(m_browse, &QPushButton::clicked, this, InContext(*m_pContext, [this] { OnBrowse(); }));
+  connect(m_advanced, &QPushButton::clicked, this, InContext(*m_pContext, [this] { OnAdvancedOptions(); }));
+  connect(m_file, &QLineEdit::textChanged, this, InContext(*m_pContext, [this](const QString& text) { m_strFile = text.toStdWString(); }));
   m_summary->setText(QString::fromStdWString(m_options->GetSummaryText()));
   EnableControls();
 }

@@ -5,6 +5,7 @@
 #include "addin/model/collections.h"
 #include "addin/model/mechanism.h"
 #include "addin/results/curves.h"
+#include "addin/services/model_context.h"
 #include "addin/ui/chart_dlg.h"
 #include "addin/ui/controls/chart_ctrl.h"
 #include "curves/units.h"
@@ -18,7 +19,11 @@
 namespace torvik_10102006 {
 
 CSimCrbDlg::CSimCrbDlg(CMechanism* mechanism, ISimulationPosition& player, QWidget* parent)
-    : QWidget(parent), m_pMechanism(mechanism), m_player(player), m_list(new QTreeWidget(this))
+    : QWidget(parent),
+      m_pContext(&CurrentModelContext()),
+      m_pMechanism(mechanism),
+      m_player(player),
+      m_list(new QTreeWidget(this))
 {
   setObjectName(QString::number(kTemplate));
   m_list->setObjectName(QString::number(kIdList));
@@ -46,13 +51,14 @@ CSimCrbDlg::CSimCrbDlg(CMechanism* mechanism, ISimulationPosition& player, QWidg
       // A window of its own over the page's, freed with the page.
       auto chart = std::make_unique<CChartDlg>(this);
       chart->SetUnitTranslator(m_translator.get());
-      chart->onPoint = [this](int point) { OnChartPoint(point); };
-      chart->onClosed = [this](CChartDlg* closed) { OnChartClosed(closed); };
+      chart->onPoint = InContext(*m_pContext, [this](int point) { OnChartPoint(point); });
+      chart->onClosed = InContext(*m_pContext, [this](CChartDlg* closed) { OnChartClosed(closed); });
       m_curves.push_back(curve);
       m_charts.push_back(std::move(chart));
     }
   }
-  QObject::connect(m_list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) { OnItemChanged(item); });
+  QObject::connect(m_list, &QTreeWidget::itemChanged, this,
+                   InContext(*m_pContext, [this](QTreeWidgetItem* item, int) { OnItemChanged(item); }));
 }
 
 CSimCrbDlg::~CSimCrbDlg()

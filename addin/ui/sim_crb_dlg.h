@@ -17,6 +17,7 @@ namespace torvik_10102006 {
 class CChartDlg;
 class CCurve;
 class CMechanism;
+struct ModelContext;
 
 /// What the page needs of the player that shows it.
 class ISimulationPosition {
@@ -37,7 +38,8 @@ class CSimCrbDlg : public QWidget {
     kIdList = 1511,  ///< the curves, one checkable row each
   };
 
-  /// Lists the curves of the mechanism that are active and available for its results'
+  /// Lists, in the context in force (the player's, which its handlers run in), the curves of
+  /// the mechanism that are active and available for its results'
   /// study kind, each with its chart window, hidden and not built yet.
   CSimCrbDlg(CMechanism* mechanism, ISimulationPosition& player, QWidget* parent = nullptr);
   ~CSimCrbDlg() override;
@@ -60,6 +62,7 @@ class CSimCrbDlg : public QWidget {
   void OnChartClosed(CChartDlg* chart);
   void OnChartPoint(int point);
 
+  ModelContext* m_pContext;  ///< the player's context, in force when the page was made
   CMechanism* m_pMechanism;
   ISimulationPosition& m_player;
   QTreeWidget* m_list;

@@ -153,7 +153,7 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedWidth(40);
     if (entry.repeats) button->ActivateAutoRepeat(true);
-    connect(button, &QPushButton::clicked, this, [this, id = entry.id] { OnCommand(id); });
+    connect(button, &QPushButton::clicked, this, InContext(*m_pContext, [this, id = entry.id] { OnCommand(id); }));
     m_buttons[i] = button;
     row->addWidget(button);
   }
@@ -173,7 +173,7 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
   m_options->setFocusPolicy(Qt::NoFocus);
   m_options->setFixedWidth(40);
   m_options->SetTooltipText(L"Afficher les options");
-  connect(m_options, &QPushButton::clicked, this, [this] { OnToggleOptions(); });
+  connect(m_options, &QPushButton::clicked, this, InContext(*m_pContext, [this] { OnToggleOptions(); }));
   row->addWidget(m_options);
   layout->addLayout(row);
 
@@ -218,7 +218,7 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
   if (m_pMechanism != nullptr) m_nIncrement = m_pMechanism->GetDisplayIncrement();
   LoadOptions();
   m_saveOptions->setChecked(m_nSaveOptions != 0);
-  connect(m_saveOptions, &QCheckBox::toggled, this, [this](bool on) { m_nSaveOptions = on ? 1 : 0; });
+  connect(m_saveOptions, &QCheckBox::toggled, this, InContext(*m_pContext, [this](bool on) { m_nSaveOptions = on ? 1 : 0; }));
   m_trajectories->LoadOptions();
   if (m_aviPage != nullptr && static_cast<bool>(m_key->Handle())) m_aviPage->LoadOptions(*m_key);
   m_normalIcon = windowIcon();
@@ -241,7 +241,7 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
 
   m_loop.setSingleShot(true);
   m_loop.setTimerType(Qt::PreciseTimer);
-  connect(&m_loop, &QTimer::timeout, this, [this] { LoopTurn(); });
+  connect(&m_loop, &QTimer::timeout, this, InContext(*m_pContext, [this] { LoopTurn(); }));
 
   SetButtonStates(kEnabledReleased, kDisabledReleased, kPushed);
   m_nPosition = 0;
@@ -767,6 +767,7 @@ void CSimulationDlg::WatchEscape(bool on)
 bool CSimulationDlg::eventFilter(QObject* watched, QEvent* event)
 {
   if (event->type() == QEvent::KeyPress && !m_bStop && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    ModelContextScope scope(*m_pContext);
     OnStop();
     return true;
   }
@@ -775,6 +776,7 @@ bool CSimulationDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CSimulationDlg::keyPressEvent(QKeyEvent* event)
 {
+  ModelContextScope scope(*m_pContext);
   switch (event->key()) {
     case Qt::Key_Escape: OnEscape(); return;
     case Qt::Key_Return:

@@ -1,12 +1,11 @@
 // The simulation player's pages.
 #include "addin/ui/simulation_pages.h"
 
-#include "addin/cad/cad_context.h"
-#include "addin/cad/model_doc_data.h"
 #include "addin/host/utility.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/part.h"
 #include "addin/services/dyn_params.h"
+#include "addin/services/model_context.h"
 #include "addin/ui/help_dialog.h"
 #include "addin/ui/simulation_dlg.h"
 #include "shared/controls/smallcontrols.h"
@@ -56,7 +55,8 @@ QTableWidget* MakeList(QWidget* parent, int id, const QStringList& heads)
 
 }  // namespace
 
-CSimPage::CSimPage(int templateId, CSimulationDlg* player, QWidget* parent) : QDialog(parent), m_pPlayer(player)
+CSimPage::CSimPage(int templateId, CSimulationDlg* player, QWidget* parent)
+    : QDialog(parent), m_pPlayer(player), m_pContext(&CurrentModelContext())
 {
   setObjectName(QString::number(templateId));
   setWindowFlags(Qt::Widget);
@@ -64,6 +64,7 @@ CSimPage::CSimPage(int templateId, CSimulationDlg* player, QWidget* parent) : QD
 
 void CSimPage::reject()
 {
+  ModelContextScope scope(Context());
   if (m_pPlayer != nullptr) m_pPlayer->OnEscape();
 }
 
@@ -114,12 +115,12 @@ CSimSelDlg::CSimSelDlg(CSimulationDlg* player, CMechanism* mechanism, QWidget* p
   m_reference->SetActive(true);
   m_reference->installEventFilter(this);
   m_list->installEventFilter(this);
-  connect(m_list, &QTableWidget::cellClicked, this, [this](int r, int c) {
+  connect(m_list, &QTableWidget::cellClicked, this, InContext(Context(), [this](int r, int c) {
     if (c == kColumnName) OnListClick(r, c);
-  });
-  connect(m_list, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+  }));
+  connect(m_list, &QTableWidget::itemChanged, this, InContext(Context(), [this](QTableWidgetItem* item) {
     if (!m_filling && item->column() != kColumnName) OnListClick(item->row(), item->column());
-  });
+  }));
 }
 
 std::wstring CSimSelDlg::GetReferencePartName() const { return m_reference->text().toStdWString(); }
@@ -169,12 +170,8 @@ void CSimSelDlg::Highlight(int row)
   const int index = m_list->item(row, kColumnName)->data(Qt::UserRole).toInt();
   CTvkObject* part = m_pMechanism->GetParts().GetAt(index);
   if (!CTvkObject::IsValid(part)) return;
-  // The part alone, as a click on its item of the tree selects it.
-  CCadContext* cad = CurrentCadContext();
-  CAssemblyDocData* data = cad != nullptr ? cad->GetAssemblyDocData() : nullptr;
-  if (data != nullptr) data->ClearHighlightLists();
-  part->Highlight();
-  if (data != nullptr) data->HighlightLists(false);
+  // The part alone, through the mechanism's tree.
+  if (ITreeNotifier* tree = Context().notifier) tree->RefreshFromDocument(part);
 }
 
 // ---- "Mouvement" ----
@@ -207,17 +204,17 @@ CSimMvtDlg::CSimMvtDlg(CSimulationDlg* player, QWidget* parent) : CSimPage(kTemp
   layout->addWidget(frames, 3, 0, 1, 3);
   layout->setRowStretch(4, 1);
 
-  connect(m_speed, &QSlider::valueChanged, this, [this](int value) {
+  connect(m_speed, &QSlider::valueChanged, this, InContext(Context(), [this](int value) {
     if (!m_setting && m_pPlayer != nullptr) m_pPlayer->SetSpeed(value);
-  });
-  connect(m_reverse, &QCheckBox::toggled, this, [this](bool on) {
+  }));
+  connect(m_reverse, &QCheckBox::toggled, this, InContext(Context(), [this](bool on) {
     if (!m_setting && m_pPlayer != nullptr) m_pPlayer->SetReverse(on ? 1 : 0);
-  });
-  connect(m_spin, &QSpinBox::valueChanged, this, [this](int value) {
+  }));
+  connect(m_spin, &QSpinBox::valueChanged, this, InContext(Context(), [this](int value) {
     if (!m_setting) ApplyIncrement(value);
-  });
-  connect(m_parts, &QCheckBox::toggled, this, [this] { ApplyFrames(); });
-  connect(m_links, &QCheckBox::toggled, this, [this] { ApplyFrames(); });
+  }));
+  connect(m_parts, &QCheckBox::toggled, this, InContext(Context(), [this] { ApplyFrames(); }));
+  connect(m_links, &QCheckBox::toggled, this, InContext(Context(), [this] { ApplyFrames(); }));
 }
 
 void CSimMvtDlg::SetIncrementText(int increment)
@@ -325,12 +322,12 @@ CSimTrajDlg::CSimTrajDlg(CSimulationDlg* player, CMechanism* mechanism, QWidget*
   m_filling = false;
   LoadOptions();
 
-  connect(m_list, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { OnRowChanged(item); });
+  connect(m_list, &QTableWidget::itemChanged, this, InContext(Context(), [this](QTableWidgetItem* item) { OnRowChanged(item); }));
   const std::pair<QCheckBox*, int> boxes[] = {{m_dynamic, kIdDynamic}, {m_unit, kIdUnit}, {m_only, kIdOnly}, {m_fields, kIdFields}};
   for (const auto& [box, id] : boxes) {
-    connect(box, &QCheckBox::toggled, this, [this, id = id](bool on) {
+    connect(box, &QCheckBox::toggled, this, InContext(Context(), [this, id = id](bool on) {
       if (!m_filling) OnOption(id, on);
-    });
+    }));
   }
 }
 
@@ -399,7 +396,7 @@ CSimMsgDlg::CSimMsgDlg(CSimulationDlg* player, QWidget* parent) : CSimPage(kTemp
   row->addStretch(1);
   auto* ok = Named(new QPushButton(QStringLiteral("Ok"), this), kIdOk);
   ok->setDefault(true);
-  connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+  connect(ok, &QPushButton::clicked, this, InContext(Context(), [this] { accept(); }));
   row->addWidget(ok);
   layout->addLayout(row);
 }

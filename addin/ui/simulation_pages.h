@@ -22,6 +22,7 @@ class QTableWidgetItem;
 namespace torvik_10102006 {
 
 class CMechanism;
+struct ModelContext;
 class CSimulationDlg;
 class CTvkObject;
 
@@ -29,11 +30,17 @@ class CTvkObject;
 /// the player's.
 class CSimPage : public QDialog {
  public:
+  /// Made in the player's context, which the page's handlers run in.
   CSimPage(int templateId, CSimulationDlg* player, QWidget* parent);
 
  protected:
   void reject() override;
+  /// The player's context, in force when the page was made.
+  ModelContext& Context() const { return *m_pContext; }
   CSimulationDlg* m_pPlayer;
+
+ private:
+  ModelContext* m_pContext;
 };
 
 /// "Sélection" (17901): one row per live part of the mechanism with its "Mvt" (moved) and
@@ -62,6 +69,7 @@ class CSimSelDlg : public CSimPage {
 
  private:
   void Rebuild();
+  /// The row's part alone highlighted in the CAD document, through the tree.
   void Highlight(int row);
 
   CMechanism* m_pMechanism;

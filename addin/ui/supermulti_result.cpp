@@ -62,12 +62,12 @@ CSuperMultiResult::CSuperMultiResult(CStudyList& studies, QWidget* parent)
   for (QPushButton* b : {m_consult, m_ok, cancel, help}) {
     buttons->addWidget(b);
     const int id = b->objectName().toInt();
-    connect(b, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+    connect(b, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this, id] { OnCommand(id); }));
   }
   layout->addLayout(buttons);
-  connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int column) {
+  connect(m_tree, &QTreeWidget::itemChanged, this, InContext(m_registration.CommandContext(), [this](QTreeWidgetItem*, int column) {
     if (column == 0) UpdateConsult();
-  });
+  }));
   m_registration.Register(this);
   resize(660, 330);
 }

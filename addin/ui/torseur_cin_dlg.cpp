@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cmath>
 
 namespace torvik_10102006 {
@@ -69,6 +70,8 @@ float& CConsultTorseurCinDlg::StoredMomentScale() { static float scale = 1.0f; r
 CConsultTorseurCinDlg::CConsultTorseurCinDlg(QWidget* parent)
     : CModelConsultation(kTemplate, L"Torseur(s) cinématique(s)", L"hlp_dlg_torseur_cin", parent)
 {
+  // Something to animate: a studied part, and scales that pass their exchange.
+  m_group->mayAnimate = [this] { return m_partList->count() > 0 && ScalesValid(); };
   auto* upper = new QWidget(this);
   auto* grid = new QGridLayout(upper);
   m_partList = Named(new CSymbolList(upper), kIdParts);
@@ -131,16 +134,19 @@ CConsultTorseurCinDlg::CConsultTorseurCinDlg(QWidget* parent)
   for (QLineEdit* edit : {m_resultantScale, m_momentScale}) {
     connect(edit, &QLineEdit::textChanged, this, [this] {
       ModelContextScope scope(Context());
+      m_group->RecheckAnimation();
       BuildDisplay();
       Redraw();
     });
   }
-  connect(m_partList, &CSymbolList::itemChangeNotice, this, [this](int, CSymbolList* list) {
-    ModelContextScope scope(Context());
-    std::vector<int> rows;
-    const int row = list->GetSelectedIndices(1, rows) > 0 ? rows[0] : -1;
-    if (row != m_selectedRow) SelectRow(row);
-  });
+  // Either list's selection (its message 4025) gives the selected row.
+  for (CSymbolList* list : {m_partList, m_reductionList}) {
+    connect(list, &CSymbolList::itemChangeNotice, this, InContext(Context(), [this](int, CSymbolList* sender) {
+              std::vector<int> rows;
+              const int row = sender->GetSelectedIndices(1, rows) > 0 ? rows[0] : -1;
+              if (row != m_selectedRow) SelectRow(row);
+            }));
+  }
   connect(m_partList, &CSymbolList::deleted, this, [this] { ModelContextScope scope(Context()); OnListDeleted(); });
   connect(m_reductionList, &CSymbolList::deleted, this, [this] {
     ModelContextScope scope(Context());
@@ -169,7 +175,12 @@ void CConsultTorseurCinDlg::SaveSettings()
   StoredMomentScale() = static_cast<float>(Scale(m_momentScale));
 }
 
-double CConsultTorseurCinDlg::Scale(QLineEdit* edit) const { return EditValue(edit, 0, 100000, 1.0); }
+double CConsultTorseurCinDlg::Scale(QLineEdit* edit) const { return EditValue(edit, 0, kMaxScale, 1.0); }
+
+bool CConsultTorseurCinDlg::ScalesValid() const
+{
+  return EditHolds(m_resultantScale, 0, kMaxScale) && EditHolds(m_momentScale, 0, kMaxScale);
+}
 
 void CConsultTorseurCinDlg::SetTarget(int id)
 {
@@ -349,6 +360,12 @@ void CConsultTorseurCinDlg::SelectRow(int row)
   Redraw();
 }
 
+int CConsultTorseurCinDlg::GetComponentArrowCount() const
+{
+  return static_cast<int>(
+      std::count_if(std::begin(m_components), std::end(m_components), [](const CDisplayList& list) { return !list.IsEmpty(); }));
+}
+
 void CConsultTorseurCinDlg::ResetPlaceholders()
 {
   SetPlaceholders({{L" Rx", L" Mx", L" Px"}, {L" Ry", L" My", L" Py"}, {L" Rz", L" Mz", L" Pz"}, {L" N", L" N", L""}});
@@ -434,7 +451,7 @@ void CConsultTorseurCinDlg::BuildDisplay()
         CTrajectoryDisplay::DrawVectorArrow(Vector(w), m_resultantFactor, Point(I), m_centralResultants.back());
         CTrajectoryDisplay::DrawVectorArrow(Vector(atI.velocity), m_momentFactor, Point(I), m_centralMoments.back());
       }
-      if (i == m_selectedRow || usePoints) {
+      if (i == m_selectedRow) {
         for (int k = 0; k < 3; ++k) {
           vec3 wk(0, 0, 0), vk(0, 0, 0);
           wk[k] = w[k];

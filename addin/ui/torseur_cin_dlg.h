@@ -79,6 +79,9 @@ class CConsultTorseurCinDlg : public CModelConsultation {
   /// Refreshes the clipping box from the assembly's, doubled.
   void RefreshClipBox();
   std::vector<std::wstring> GetListedParts() const;
+  /// How many of the six component arrows (X, Y, Z of the resultant, then of the moment) are
+  /// drawn: the selected row's only.
+  int GetComponentArrowCount() const;
   double GetResultantFactor() const { return m_resultantFactor; }
   double GetMomentFactor() const { return m_momentFactor; }
   /// The stored scales that the next dialog starts from.
@@ -95,6 +98,8 @@ class CConsultTorseurCinDlg : public CModelConsultation {
   void BuildDisplay();
   void ResetPlaceholders();
   double Scale(QLineEdit* edit) const;
+  /// Both scales hold numbers 0 to 100000.
+  bool ScalesValid() const;
   void OnListDeleted();
   void ShowReductionPoints(const std::vector<std::wstring>& names, const std::vector<vec3>& points);
 

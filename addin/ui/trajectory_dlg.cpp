@@ -91,7 +91,7 @@ CTrajectoryDlg::CTrajectoryDlg(QWidget* parent)
   for (QPushButton* b : {ok, cancel, help}) buttons->addWidget(b);
   layout->addLayout(buttons);
   for (auto [button, id] : {std::pair{ok, int(kIdOk)}, std::pair{cancel, int(kIdCancel)}, std::pair{help, int(kIdHelp)}})
-    connect(button, &QPushButton::clicked, this, [this, id = id] { OnCommand(id); });
+    connect(button, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this, id = id] { OnCommand(id); }));
   auto* collapsedMarker = Named(new QFrame(this), kCollapsedMarker);
   collapsedMarker->setFrameShape(QFrame::HLine);
   layout->addWidget(collapsedMarker);
@@ -130,17 +130,17 @@ CTrajectoryDlg::CTrajectoryDlg(QWidget* parent)
     RebuildPreview();
     if (m_assembly != nullptr) m_assembly->Redraw();
   });
-  connect(m_scale, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+  connect(m_scale, &QDoubleSpinBox::valueChanged, this, InContext(m_registration.CommandContext(), [this](double value) {
     m_previewScale = value;
     CTrajectory::BuildDisplay(m_previewPositions.get(), m_previewVectors.get(), m_previewScale, m_polyline, m_arrows);
     if (m_assembly != nullptr) m_assembly->Redraw();
-  });
-  connect(m_referenceEdit, &QLineEdit::editingFinished, this, [this] { OnPartsChanged(); });
-  connect(m_pointEdit, &QLineEdit::editingFinished, this, [this] { OnPartsChanged(); });
+  }));
+  connect(m_referenceEdit, &QLineEdit::editingFinished, this, InContext(m_registration.CommandContext(), [this] { OnPartsChanged(); }));
+  connect(m_pointEdit, &QLineEdit::editingFinished, this, InContext(m_registration.CommandContext(), [this] { OnPartsChanged(); }));
   m_referenceEdit->installEventFilter(this);
   m_pointEdit->installEventFilter(this);
   m_entityList->installEventFilter(this);
-  connect(m_entityList, &CSymbolList::deleted, this, [this](int, CSymbolList*) { OnEntitiesDeleted(); });
+  connect(m_entityList, &CSymbolList::deleted, this, InContext(m_registration.CommandContext(), [this](int, CSymbolList*) { OnEntitiesDeleted(); }));
   m_positions->onPosition = [this](int index) { ShowPosition(index); };
 
   m_registration.Register(this);
@@ -172,8 +172,10 @@ CTrajectoryDlg::CTrajectoryDlg(QWidget* parent)
   m_positions->SetInterval(m_pMechanism != nullptr ? std::max(1, m_pMechanism->GetDisplayIncrement()) : 1);
   m_positions->setEnabled(false);
   UpdateFieldControls();
-  // The entity list receives the CAD selection first; neither part edit is active.
+  // The entity list receives the CAD selection first, and has the focus when the window
+  // opens (an edit taking it would take the first pick); neither part edit is active.
   SetSelectionReceiver(kEntities);
+  m_entityList->setFocus(Qt::OtherFocusReason);
 }
 
 CTrajectoryDlg::~CTrajectoryDlg()
@@ -650,8 +652,8 @@ CTrajFactorDlg::CTrajFactorDlg(CColTrajectory* collection, QWidget* parent)
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
   layout->addLayout(buttons);
-  connect(ok, &QPushButton::clicked, this, [this] { OnCommand(kIdOk); });
-  connect(cancel, &QPushButton::clicked, this, [this] { OnCommand(kIdCancel); });
+  connect(ok, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this] { OnCommand(kIdOk); }));
+  connect(cancel, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this] { OnCommand(kIdCancel); }));
 
   CDynParams& params = CDynParams::Get();
   m_savedUniform = params.uniformisation;
@@ -663,18 +665,18 @@ CTrajFactorDlg::CTrajFactorDlg(CColTrajectory* collection, QWidget* parent)
   const int checked = params.vectorParameter == 0 ? kLargest : params.vectorParameter == 1 ? kSmallest : kTyped;
   for (QCheckBox* box : m_choices) box->setChecked(box->objectName().toInt() == checked);
   m_value->setEnabled(checked == kTyped);
-  connect(m_uniform, &QCheckBox::clicked, this, [this](bool on) {
+  connect(m_uniform, &QCheckBox::clicked, this, InContext(m_registration.CommandContext(), [this](bool on) {
     CDynParams::Get().uniformisation = on ? 1 : 0;
     Rescale();
-  });
+  }));
   for (QCheckBox* box : m_choices) {
-    connect(box, &QCheckBox::clicked, this, [this, box] { Choose(box->objectName().toInt()); });
+    connect(box, &QCheckBox::clicked, this, InContext(m_registration.CommandContext(), [this, box] { Choose(box->objectName().toInt()); }));
   }
-  connect(m_value, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+  connect(m_value, &QDoubleSpinBox::valueChanged, this, InContext(m_registration.CommandContext(), [this](double value) {
     CDynParams& p = CDynParams::Get();
     p.vectorScale = value;
     if (value > 0 && p.uniformisation != 0) Rescale();
-  });
+  }));
   m_registration.Register(this);
 }
 

@@ -72,6 +72,20 @@ std::string DumpAddinTrees(QWidget& window)
   return text;
 }
 
+// The document's selection, one object a line in its order: its component's name ("-" when
+// it has none) and its selection type.
+std::string DumpSelection(const std::shared_ptr<ModelDoc>& doc)
+{
+  std::string text;
+  const auto selection = doc->GetSelectionMgr();
+  for (int i = 0; selection && i < selection->GetSelectedObjectCount(); ++i) {
+    const auto component = selection->GetSelectedObjectsComponent(i);
+    text += (component ? component->Name() : std::string("-")) + " " +
+            std::to_string(selection->GetSelectedObjectType(i)) + "\n";
+  }
+  return text;
+}
+
 // The first item of that text in the add-ins' trees, with its tree; false when none.
 bool FindAddinTreeItem(QWidget& window, const QString& text, QTreeView*& tree, QModelIndex& item)
 {
@@ -408,6 +422,7 @@ bool RunLine(CadWindow& window, tvk::ui::ScriptedMessageService& messages, const
   if (c == "capture" || c == "capture-window") return need(1) && Capture(window, w[1], c == "capture-window", why);
   if (c == "menus") return need(1) && WriteScriptText(window.DumpMenus(), w[1], why);
   if (c == "trees") return need(1) && WriteScriptText(DumpAddinTrees(window), w[1], why);
+  if (c == "selection") return need(1) && need_doc() && WriteScriptText(DumpSelection(doc), w[1], why);
   if (c == "treemenu") return need(1) && OpenTreeItemMenu(window, rest, why);
   if (c == "treedouble") return need(1) && DoubleClickTreeItem(window, rest, why);
   why = "unknown command \"" + tvk::PrintableText(c, 40) + "\"";

@@ -11,6 +11,8 @@
 //   answer ok|yes|no|cancel (the next message box) | capture FILE.png | capture-window FILE.png
 //   menus FILE (menus with their states, "-" for standard output)
 //   trees FILE (the items of the trees in the add-ins' tabs, bold ones marked " *")
+//   selection FILE (the active document's selection: each object's component name, "-" for
+//   none, and its selection type, one a line)
 //   treemenu ITEM (the context menu of the first item of that text in the add-ins' trees, as
 //   a right click on it opens it, its folded parents unfolded; when no item has the whole
 //   text, "PARENT>ITEM" names the child of the first PARENT; the menu is then the window on
@@ -32,10 +34,13 @@
 //   TEXT is "ROW COLUMN TEXT", from 0, set as an edit of that cell sets it)
 //   window [NAME] tick CONTROL | untick CONTROL (a check box, else a list's item by its text)
 //   window [NAME] close (a dialog's cancel, like its title bar's cross)
-//   window [NAME] capture FILE.png | dump FILE (its controls, a list's rows, "-" for standard output)
+//   window [NAME] capture FILE.png | dump FILE (its controls, a list's rows, "-" for standard output;
+//   a control's accessible description, when it has one, in braces after its text)
 //   window [NAME] wait [CONTROL enabled|disabled|shown|hidden|ticked|unticked]
 //   window [NAME] wait closed (until that window, or the one on top now, has gone)
 //   window [NAME] key KEY (a key pressed where the window has its keyboard focus: "F1")
+//   window [NAME] click CONTROL ROW COLUMN (a click on a table's cell, from 0: made current,
+//   its owner hears of the click)
 //   window [NAME] rightclick CONTROL (a right click as this platform makes one: the button
 //   pressed, a context-menu event, the button released; its menu is then the window on top)
 //   window [NAME] file PATH (a file dialog answered: the path chosen, with the name filter of

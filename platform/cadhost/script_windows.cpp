@@ -384,6 +384,8 @@ std::string DumpControls(QWidget* window) {
     if (auto* edit = qobject_cast<QTextEdit*>(w)) shown = edit->toPlainText();
     if (auto* tabs = qobject_cast<QTabWidget*>(w); tabs && tabs->count() > 0) shown = tabs->tabText(tabs->currentIndex());
     if (!shown.isEmpty()) text += " \"" + S(shown.section('\n', 0, 0)) + "\"";
+    // What a control says of its content beyond its text (a chart's series).
+    if (!w->accessibleDescription().isEmpty()) text += " {" + S(w->accessibleDescription()) + "}";
     if (!w->isEnabled()) text += " [grisé]";
     if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable() && b->isChecked()) text += " [coché]";
     if (!w->isVisible()) text += " [caché]";
@@ -502,8 +504,23 @@ Step PressKey(QWidget* window, const QString& key, std::string& why) {
   return Step::kDone;
 }
 
+// A click on a table's cell (row and column from 0): the cell made current and the click
+// told as the view tells it, so that the table's owner hears of it.
+Step ClickCell(QWidget* window, const QString& name, const std::string& row, const std::string& column,
+               std::string& why) {
+  auto* view = qobject_cast<QAbstractItemView*>(FindControl(window, name));
+  if (view == nullptr || view->model() == nullptr) return Fail(why, "no table named " + S(name));
+  bool rowOk = false, columnOk = false;
+  const int r = Q(row).toInt(&rowOk), c = Q(column).toInt(&columnOk);
+  const QModelIndex index = rowOk && columnOk ? view->model()->index(r, c, view->rootIndex()) : QModelIndex();
+  if (!index.isValid()) return Fail(why, "no cell " + row + " " + column + " in " + S(name));
+  view->setCurrentIndex(index);
+  emit view->clicked(index);
+  return Step::kDone;
+}
+
 const char* const kVerbs[] = {"wait", "press", "type", "tick", "untick", "close", "capture", "dump", "file", "rightclick",
-                              "key"};
+                              "key", "click"};
 
 bool IsVerb(const std::string& word) {
   for (const char* verb : kVerbs) {
@@ -562,19 +579,20 @@ bool WriteScriptText(const std::string& text, const std::string& file, std::stri
 bool RunWindowCommand(const WindowTracker& windows, const std::vector<std::string>& w, std::string& why,
                       WaitCondition& wait) {
   if (w.size() < 2) {
-    why = "\"window\" needs a command (wait, press, type, tick, untick, close, capture, dump, file, rightclick, key)";
+    why = "\"window\" needs a command (wait, press, type, tick, untick, close, capture, dump, file, rightclick, key, click)";
     return false;
   }
   const bool named = !IsVerb(w[1]);
   const std::string name = named ? w[1] : std::string();
   const size_t at = named ? 2 : 1;
   if (at >= w.size() || !IsVerb(w[at])) {
-    why = "\"window " + name + "\" needs a command (wait, press, type, tick, untick, close, capture, dump, file, rightclick, key)";
+    why = "\"window " + name + "\" needs a command (wait, press, type, tick, untick, close, capture, dump, file, rightclick, key, click)";
     return false;
   }
   const std::string verb = w[at];
   std::vector<std::string> args(w.begin() + static_cast<std::ptrdiff_t>(at + 1), w.end());
-  const size_t needed = verb == "type" ? 2
+  const size_t needed = verb == "click" ? 3
+                        : verb == "type" ? 2
                         : verb == "press" || verb == "tick" || verb == "untick" || verb == "capture" || verb == "dump" ||
                                   verb == "file" || verb == "rightclick" || verb == "key"
                             ? 1
@@ -612,6 +630,7 @@ bool RunWindowCommand(const WindowTracker& windows, const std::vector<std::strin
     if (verb == "capture") return Capture(window, args[0], reason);
     if (verb == "rightclick") return RightClick(window, Q(args[0]), reason);
     if (verb == "key") return PressKey(window, Q(args[0]), reason);
+    if (verb == "click") return ClickCell(window, Q(args[0]), args[1], args[2], reason);
     if (verb == "file") return AnswerFile(window, Q(rest.empty() ? args[0] : args[0] + " " + rest), reason);
     return WriteScriptText(DumpControls(window), args[0], reason) ? Step::kDone : Step::kFailed;
   };

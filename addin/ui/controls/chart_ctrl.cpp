@@ -353,6 +353,7 @@ void CChartCtrl::RemoveAllSeries()
   m_cursorIndex = 0;
   LayoutPlot();
   RefreshWithCursor(kKeepCursor);
+  DescribeSeries();
 }
 
 CChartSerie* CChartCtrl::GetSerie(int index) const
@@ -363,6 +364,18 @@ CChartSerie* CChartCtrl::GetSerie(int index) const
 void CChartCtrl::SeriesChanged()
 {
   ZoomToFit(-1, false);
+  DescribeSeries();
+}
+
+void CChartCtrl::DescribeSeries()
+{
+  int visible = 0, points = 0;
+  for (const auto& serie : m_series) {
+    if (!serie->IsVisible()) continue;
+    ++visible;
+    points += serie->GetPointCount();
+  }
+  setAccessibleDescription(QStringLiteral("%1 séries, %2 points").arg(visible).arg(points));
 }
 
 void CChartCtrl::SetBottomTitle(const std::wstring& title)

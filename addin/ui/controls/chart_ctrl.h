@@ -137,7 +137,8 @@ class CChartCtrl : public QChartView {
   int GetSerieCount() const { return static_cast<int>(m_series.size()); }
   CChartSerie* GetSerie(int index) const;
   int GetSelectedSerie() const { return m_selected; }
-  /// Fits the axes to the series' points once they are all set.
+  /// Fits the axes to the series' points once they are all set, and describes them (the
+  /// accessible description: "N séries, M points", the visible ones).
   void SeriesChanged();
 
   // ---- appearance ----
@@ -220,6 +221,7 @@ class CChartCtrl : public QChartView {
   void drawForeground(QPainter* painter, const QRectF& rect) override;
 
  private:
+  void DescribeSeries();
   friend class CChartSerie;
   void LayoutPlot();
   /// The plot's width in device pixels (a default before the chart is laid out).
