@@ -1,8 +1,10 @@
-// Workbooks made to exhaust the reader, each built here and read in a child process held to a
-// memory limit: each is refused naming its cap, or read, and never takes the machine's memory.
+// Workbooks made to exhaust or mislead the reader, each built here and read in a child process
+// held to a memory limit: each is refused naming its cap or as damaged, or read with the values
+// XML gives, and never takes the machine's memory; large ones read in pieces as whole.
 // How long they take is measured by bench/parlux_bench (a benchmark, not a test).
 #include "converter/columns.h"
 #include "converter/sheet.h"
+#include "converter/xml_stream.h"
 #include "converter/zip_archive.h"
 
 #include "parlux_test_util.h"
@@ -15,8 +17,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -52,13 +57,16 @@ struct Outcome {
   bool finished = false;  ///< false: the child died (out of memory, a signal)
   ReadStatus status = ReadStatus::Unreadable;
   SheetLimit limit = SheetLimit::None;
-  int cells = 0;  ///< with Ok, the filled cells of the sheet's last data row
+  int cells = 0;         ///< with Ok, the filled cells of the sheet's last data row
+  bool valuesRight = false;  ///< with Ok, the cells checked hold the values XML gives
 };
 
 // Reads the file in a child whose address space may grow by kReadingMemory at the most (and
 // whose processor time is bounded, so that a runaway reading ends the test instead of hanging
-// it); the child tells the outcome through its exit status.
-Outcome ReadInLimitedChild(const std::string& path, const std::string& sheet, int lastRow) {
+// it); the child checks the values read, writes what differs on its standard error, and tells
+// the outcome through its exit status.
+Outcome ReadInLimitedChild(const std::string& path, const std::string& sheet, int lastRow,
+                           const std::function<std::string(const SheetData&)>& values) {
   const pid_t child = fork();
   if (child == 0) {
     const rlim_t memory = static_cast<rlim_t>(MappedBytes() + kReadingMemory);
@@ -67,7 +75,10 @@ Outcome ReadInLimitedChild(const std::string& path, const std::string& sheet, in
     if (setrlimit(RLIMIT_AS, &asLimit) != 0 || setrlimit(RLIMIT_CPU, &cpuLimit) != 0) _exit(2);
     const SheetReading reading = ReadSheet(path, sheet);
     const int filled = reading.sheet.RowWidth(lastRow) > 0 ? 1 : 0;
-    _exit(10 + static_cast<int>(reading.status) * 20 + static_cast<int>(reading.limit) * 2 + filled);
+    const std::string wrong = values && reading.status == ReadStatus::Ok ? values(reading.sheet) : std::string();
+    if (!wrong.empty()) std::fprintf(stderr, "%s: %s\n", path.c_str(), wrong.c_str());
+    _exit(10 + static_cast<int>(reading.status) * 40 + static_cast<int>(reading.limit) * 4 + filled * 2 +
+          (wrong.empty() ? 1 : 0));
   }
   int wstatus = 0;
   Outcome outcome;
@@ -75,9 +86,10 @@ Outcome ReadInLimitedChild(const std::string& path, const std::string& sheet, in
     return outcome;
   const int code = WEXITSTATUS(wstatus) - 10;
   outcome.finished = true;
-  outcome.status = static_cast<ReadStatus>(code / 20);
-  outcome.limit = static_cast<SheetLimit>(code % 20 / 2);
-  outcome.cells = code % 2;
+  outcome.status = static_cast<ReadStatus>(code / 40);
+  outcome.limit = static_cast<SheetLimit>(code % 40 / 4);
+  outcome.cells = code % 4 / 2;
+  outcome.valuesRight = code % 2 == 1;
   return outcome;
 }
 
@@ -88,12 +100,13 @@ class HostileWorkbook : public testing::TestWithParam<HostileCase> {};
 TEST_P(HostileWorkbook, IsRefusedNamingItsCapOrReadWithinTheMemoryLimit) {
   const HostileCase& c = GetParam();
   parlux_test::WriteAll(c.name, c.bytes());
-  const Outcome outcome = ReadInLimitedChild(c.name, "Mesures", c.lastRow);
+  const Outcome outcome = ReadInLimitedChild(c.name, "Mesures", c.lastRow, c.values);
   ASSERT_TRUE(outcome.finished) << c.name << " exhausted the reader's memory or time";
   EXPECT_EQ(outcome.status, c.status) << c.name;
   EXPECT_EQ(outcome.limit, c.limit) << c.name;
   if (c.status == ReadStatus::Ok) {
     EXPECT_EQ(outcome.cells, 1) << c.name << " lost its last rows";
+    EXPECT_TRUE(outcome.valuesRight) << c.name << " gave other values than XML gives (above)";
   }
   if (c.status == ReadStatus::TooLarge) {
     EXPECT_FALSE(LimitText(c.limit).empty());
@@ -107,6 +120,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileWorkbook, testing::ValuesIn(parlux_test::
     if (ch == '.') ch = '_';
   return name;
 });
+
+// Large sheets are read in pieces at once: each gives the cells and the names of the same
+// sheet read whole (in the order rows are written, from the last column to the first, with
+// prefixes, repeated rows, shared strings).
+TEST(PiecesOfLargeParts, GiveTheCellsOfTheWholeReading) {
+  const std::vector<std::string> names = {"office_70000.xlsx", "office_70000.ods", "measures_70000.ods",
+                                          "descending_columns.xlsx", "formatted_cells_prefixed.xlsx"};
+  for (const parlux_test::HostileCase& c : parlux_test::HostileWorkbooks()) {
+    if (std::find(names.begin(), names.end(), c.name) == names.end()) continue;
+    parlux_test::WriteAll(c.name, c.bytes());
+    const std::size_t usual = MinPieceBytes();
+    SetMinPieceBytes(std::numeric_limits<std::size_t>::max());
+    const SheetReading whole = ReadSheet(c.name, "Mesures");
+    SetMinPieceBytes(usual);
+    const SheetReading pieces = ReadSheet(c.name, "Mesures");
+    ASSERT_EQ(whole.status, ReadStatus::Ok) << c.name;
+    EXPECT_EQ(pieces.status, ReadStatus::Ok) << c.name;
+    EXPECT_EQ(pieces.sheetNames, whole.sheetNames) << c.name;
+    long long cells = 0;
+    bool same = true;
+    whole.sheet.ForEach([&](int row, int column, const SheetCell& cell) {
+      ++cells;
+      const SheetCell other = pieces.sheet.At(row, column);
+      same = same && other.kind == cell.kind && std::memcmp(&other.number, &cell.number, sizeof cell.number) == 0 &&
+             other.text == cell.text;
+    });
+    long long pieceCells = 0;
+    pieces.sheet.ForEach([&pieceCells](int, int, const SheetCell&) { ++pieceCells; });
+    EXPECT_TRUE(same) << c.name;
+    EXPECT_EQ(pieceCells, cells) << c.name;
+    std::remove(c.name);
+  }
+}
 
 // The bytes the process's allocator hands out now (the sanitiser's allocator when it runs).
 long long HeldBytes() {
