@@ -9,6 +9,7 @@
 
 #include "parlux_test_util.h"
 #include "hostile_workbooks.h"
+#include "workbook_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -121,23 +121,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileWorkbook, testing::ValuesIn(parlux_test::
   return name;
 });
 
-// Large sheets are read in pieces at once: each gives the cells and the names of the same
-// sheet read whole (in the order rows are written, from the last column to the first, with
-// prefixes, repeated rows, shared strings).
+// A sheet read in pieces at once gives the cells and the sheet names of the same sheet read
+// whole: pieces of 16 KB here, so that a sheet of 3,000 rows (numbers, dates, times,
+// percentages, shared strings, formula results, a second sheet after it) is cut in four.
 TEST(PiecesOfLargeParts, GiveTheCellsOfTheWholeReading) {
-  const std::vector<std::string> names = {"office_70000.xlsx", "office_70000.ods", "measures_70000.ods",
-                                          "descending_columns.xlsx", "formatted_cells_prefixed.xlsx"};
-  for (const parlux_test::HostileCase& c : parlux_test::HostileWorkbooks()) {
-    if (std::find(names.begin(), names.end(), c.name) == names.end()) continue;
-    parlux_test::WriteAll(c.name, c.bytes());
+  using C = parlux_test::Cell;
+  parlux_test::Rows rows = {{C::Text("t"), C::Text("date"), C::Text("heure"), C::Text("taux"), C::Text("code"), C::Text("x")}};
+  for (int i = 0; i < 3000; ++i)
+    rows.push_back({C::Number(i * 0.001), C::Date(45477 + i, "2024-07-04"), C::Time(0.4375, "PT10H30M00S"),
+                    C::Percent(i / 7.0), C::Text("c" + std::to_string(i % 17)), C::Formula("A2*2", i / 3.0)});
+  for (const char* name : {"pieces.xlsx", "pieces.ods"}) {
+    const bool ods = std::string(name).ends_with(".ods");
+    parlux_test::WriteAll(name, ods ? parlux_test::OdsWorkbook("Mesures", rows) : parlux_test::XlsxWorkbook("Mesures", rows));
     const std::size_t usual = MinPieceBytes();
     SetMinPieceBytes(std::numeric_limits<std::size_t>::max());
-    const SheetReading whole = ReadSheet(c.name, "Mesures");
+    const SheetReading whole = ReadSheet(name, "Mesures");
+    SetMinPieceBytes(16 * 1024);
+    const SheetReading pieces = ReadSheet(name, "Mesures");
     SetMinPieceBytes(usual);
-    const SheetReading pieces = ReadSheet(c.name, "Mesures");
-    ASSERT_EQ(whole.status, ReadStatus::Ok) << c.name;
-    EXPECT_EQ(pieces.status, ReadStatus::Ok) << c.name;
-    EXPECT_EQ(pieces.sheetNames, whole.sheetNames) << c.name;
+    ASSERT_EQ(whole.status, ReadStatus::Ok) << name;
+    EXPECT_EQ(pieces.status, ReadStatus::Ok) << name;
+    EXPECT_EQ(pieces.sheetNames, whole.sheetNames) << name;
     long long cells = 0;
     bool same = true;
     whole.sheet.ForEach([&](int row, int column, const SheetCell& cell) {
@@ -148,9 +152,10 @@ TEST(PiecesOfLargeParts, GiveTheCellsOfTheWholeReading) {
     });
     long long pieceCells = 0;
     pieces.sheet.ForEach([&pieceCells](int, int, const SheetCell&) { ++pieceCells; });
-    EXPECT_TRUE(same) << c.name;
-    EXPECT_EQ(pieceCells, cells) << c.name;
-    std::remove(c.name);
+    EXPECT_TRUE(same) << name;
+    EXPECT_EQ(pieceCells, cells) << name;
+    EXPECT_EQ(cells, 6 * 3001) << name;
+    std::remove(name);
   }
 }
 
