@@ -1,34 +1,31 @@
-// Delimited text files read with liborcus's CSV parser: the delimiter chosen from the first
-// line, a decimal comma with semicolons, numbers recognised cell by cell.
+// Delimited text files: the delimiter chosen from the first line, cells quoted as spreadsheet
+// programs write them, a decimal comma with semicolons, numbers recognised cell by cell.
 #include "converter/sheet.h"
 #include "converter/zip_archive.h"
 
-#include <orcus/csv_parser.hpp>
-
 #include <QString>
+
+#include <string_view>
 
 namespace parlux {
 
 namespace {
 
-// Receives the parser's cells and puts them into the sheet, row by row.
+// Puts the cells into the sheet, row by row.
 class CsvSink {
  public:
   CsvSink(SheetData& sheet, bool decimalComma) : sheet_(sheet), decimalComma_(decimalComma) {}
 
-  void begin_parse() {}
-  void end_parse() {}
-  void begin_row() { column_ = 0; }
-  void end_row() { ++row_; }
-  void cell(const char* p, std::size_t n, bool /*transient*/) {
-    std::string text = p == nullptr ? std::string() : std::string(p, n);
-    // Lines ended by CR LF leave the CR on the last cell of the row.
-    while (!text.empty() && text.back() == '\r') text.pop_back();
+  void Cell(std::string text) {
     double value = 0.0;
     SheetCell content = ParseNumber(text, decimalComma_, value) ? SheetCell::Number(value)
-                                                                 : SheetCell::Text(text);
+                                                                 : SheetCell::Text(std::move(text));
     if (!sheet_.Set(row_, column_, std::move(content))) overflow_ = true;
     ++column_;
+  }
+  void EndRow() {
+    ++row_;
+    column_ = 0;
   }
   bool Overflowed() const { return overflow_; }
 
@@ -39,6 +36,39 @@ class CsvSink {
   int column_ = 0;
   bool overflow_ = false;
 };
+
+// Splits the text into cells and rows: a row a line (the CR of a CR LF dropped), cells between
+// delimiters; a cell opened by a double quote runs to its closing quote, delimiters and line
+// ends inside it kept and two quotes read as one. Stops once the sheet refuses a cell.
+void SplitDelimited(std::string_view text, char delimiter, CsvSink& sink) {
+  std::size_t at = 0;
+  while (at < text.size() && !sink.Overflowed()) {
+    std::string cell;
+    if (text[at] == '"') {
+      for (++at; at < text.size(); ++at) {
+        if (text[at] != '"') {
+          cell += text[at];
+        } else if (at + 1 < text.size() && text[at + 1] == '"') {
+          cell += '"';
+          ++at;
+        } else {
+          ++at;
+          break;
+        }
+      }
+    }
+    const std::size_t end = std::min(text.find_first_of(std::string{delimiter, '\n'}, at), text.size());
+    cell.append(text.substr(at, end - at));
+    if (end == text.size() || text[end] == '\n') {
+      if (!cell.empty() && cell.back() == '\r') cell.pop_back();
+      sink.Cell(std::move(cell));
+      sink.EndRow();
+    } else {
+      sink.Cell(std::move(cell));
+    }
+    at = end + 1;
+  }
+}
 
 char ChooseDelimiter(const std::string& bytes) {
   const std::string firstLine = bytes.substr(0, bytes.find('\n'));
@@ -63,17 +93,8 @@ SheetReading ReadDelimitedText(const std::string& bytes, const std::string& shee
   SheetReading reading;
   const std::string text = AsUtf8(bytes);
   const char delimiter = ChooseDelimiter(text);
-  orcus::csv::parser_config config;
-  config.delimiters = std::string(1, delimiter);
-  config.text_qualifier = '"';
-  config.trim_cell_value = false;
   CsvSink sink(reading.sheet, delimiter == ';');
-  try {
-    orcus::csv_parser<CsvSink> parser(text.data(), text.size(), sink, config);
-    parser.parse();
-  } catch (const std::exception&) {
-    return SheetReading();
-  }
+  SplitDelimited(text, delimiter, sink);
   if (reading.sheet.Limit() != SheetLimit::None) return TooLargeReading(reading.sheet.Limit());
   if (sink.Overflowed()) return SheetReading();
   reading.status = ReadStatus::Ok;

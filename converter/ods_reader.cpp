@@ -1,17 +1,17 @@
-// ".ods" workbooks: the archive's "content.xml" read with Qt's XML stream reader. Every cell
-// keeps its value as the file types it: numbers, percentages and currencies (office:value)
+// ".ods" workbooks: the archive's "content.xml" read with the XML parser. Every cell keeps
+// its value as the file types it: numbers, percentages and currencies (office:value)
 // are numbers; dates, times, booleans and texts are texts (dates and times as DateText and
 // TimeText write them). Formula cells hold their last result in the same attributes.
 #include "converter/sheet.h"
+#include "converter/xml_stream.h"
 #include "converter/zip_archive.h"
 
 #include <QRegularExpression>
 #include <QString>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <charconv>
-#include <optional>
+#include <memory>
 #include <cmath>
 #include <string_view>
 #include <utility>
@@ -21,12 +21,13 @@ namespace parlux {
 
 namespace {
 
-constexpr auto kOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
-constexpr auto kTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
-constexpr auto kText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
-// "2024-07-04" or "2024-07-04T10:30:00[.5][Z]".
+constexpr std::string_view kOffice = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+constexpr std::string_view kTable = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+constexpr std::string_view kText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+// "2024-07-04" or "2024-07-04T10:30:00[.5][Z]". The patterns are each thread's own: the
+// pieces of a content are read on several threads at once.
 bool DateValue(const QString& value, std::string& text) {
-  static const QRegularExpression pattern(
+  static thread_local const QRegularExpression pattern(
       R"(^(-?\d{4,})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2}):(\d{2}(?:\.\d+)?))?)");
   const auto match = pattern.match(value);
   if (!match.hasMatch()) return false;
@@ -39,7 +40,7 @@ bool DateValue(const QString& value, std::string& text) {
 
 // "PT10H30M00S", "P1DT2H", "-PT1H" (a duration; negative ones are shown as their size).
 bool TimeValue(const QString& value, std::string& text) {
-  static const QRegularExpression pattern(
+  static thread_local const QRegularExpression pattern(
       R"(^-?P(?:(\d+)D)?(?:T(?:(\d+)H)?(?:(\d+)M)?(?:(\d+(?:\.\d+)?)S)?)?$)");
   const auto match = pattern.match(value);
   if (!match.hasMatch()) return false;
@@ -50,556 +51,281 @@ bool TimeValue(const QString& value, std::string& text) {
   return true;
 }
 
-// The text of a cell: its paragraphs, joined by line feeds, with the spaces, tabs and line
-// breaks that the format writes as elements. A text grows no longer than one past the cap, so
-// that spaces written as counts cannot make it large; the sheet then refuses it.
-QString CellText(QXmlStreamReader& xml) {
-  QString text;
-  int paragraphs = 0;
-  int depth = 1;
-  while (depth > 0 && !xml.atEnd()) {
-    switch (xml.readNext()) {
-      case QXmlStreamReader::StartElement:
-        ++depth;
-        if (xml.namespaceUri() == QLatin1String(kText)) {
-          const auto name = xml.name();
-          if (name == QLatin1String("p") && paragraphs++ > 0) text += '\n';
-          if (name == QLatin1String("s"))
-            text += QString(std::clamp(xml.attributes().value(kText, "c").toInt(), 1, 1000), ' ');
-          if (name == QLatin1String("tab")) text += '\t';
-          if (name == QLatin1String("line-break")) text += '\n';
-        }
-        break;
-      case QXmlStreamReader::EndElement: --depth; break;
-      case QXmlStreamReader::Characters: text += xml.text(); break;
-      default: break;
-    }
-    if (text.size() > kMaxStringBytes) text.truncate(kMaxStringBytes + 1);
-  }
-  return text;
+// A whole number as an attribute writes it; 0 when it is none.
+long long WholeNumber(std::string_view text) {
+  long long value = 0;
+  return WholeNumberValue(text, value) ? value : 0;
 }
 
-SheetCell ReadCell(QXmlStreamReader& xml) {
-  const QXmlStreamAttributes attributes = xml.attributes();
-  const QString type = attributes.value(kOffice, "value-type").toString();
-  const QString shown = CellText(xml);
-  std::string text;
-  if (type == "float" || type == "percentage" || type == "currency") {
-    double value = 0.0;
-    if (ParseNumber(attributes.value(kOffice, "value").toString().toStdString(), false, value))
-      return SheetCell::Number(value);
-  } else if (type == "date") {
-    if (DateValue(attributes.value(kOffice, "date-value").toString(), text)) return SheetCell::Text(text);
-  } else if (type == "time") {
-    if (TimeValue(attributes.value(kOffice, "time-value").toString(), text)) return SheetCell::Text(text);
-  } else if (type == "boolean") {
-    return SheetCell::Text(attributes.value(kOffice, "boolean-value") == QLatin1String("true") ? "VRAI" : "FAUX");
-  } else if (type == "string" && attributes.hasAttribute(kOffice, "string-value")) {
-    return SheetCell::Text(attributes.value(kOffice, "string-value").toString().toStdString());
-  }
-  return SheetCell::Text(shown.toStdString());
+int Repeat(const XmlAttributes& attributes, std::string_view name, int limit) {
+  return static_cast<int>(std::clamp(WholeNumber(attributes.Value(kTable, name)), 1LL, static_cast<long long>(limit)));
 }
 
-int Repeat(const QXmlStreamAttributes& attributes, const char* name, int limit) {
-  const long long count = attributes.value(kTable, name).toLongLong();
-  return static_cast<int>(std::clamp(count, 1LL, static_cast<long long>(limit)));
-}
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// Copies the cells of row `first` to the rows below it, `rows` rows in all (the row counted);
-// false when the sheet meets a cap. The copies share the row's texts.
-bool RepeatRow(SheetData& sheet, int first, int rows) {
+// Copies the cells of row `first` to the rows below it, `rows` rows in all (the row counted),
+// those below the last row a sheet can have left out; false when the sheet meets a cap. The
+// copies share the row's texts.
+bool RepeatRow(SheetData& sheet, int first, long long rows) {
   if (rows <= 1 || sheet.RowIsEmpty(first)) return true;
   std::vector<std::pair<int, SheetCell>> cells;
   const int width = sheet.RowWidth(first);
   for (int c = 0; c < width; ++c)
     if (SheetCell cell = sheet.At(first, c); !cell.IsEmpty()) cells.emplace_back(c, std::move(cell));
-  for (int r = 1; r < rows && first + r < SheetData::kMaxRows; ++r)
+  for (long long r = 1; r < rows && first + r < SheetData::kMaxRows; ++r)
     for (const auto& [c, cell] : cells)
-      if (!sheet.Set(first + r, c, cell)) return false;
+      if (!sheet.Set(static_cast<int>(first + r), c, cell)) return false;
   return true;
 }
 
-// Reads one table:table element; its cells go to `sheet` unless it is null. False when the
-// file ends inside it or the sheet meets a cap (its Limit() tells).
-bool ReadTable(QXmlStreamReader& xml, SheetData* sheet) {
-  int row = 0;
-  int column = 0;
-  while (!xml.atEnd()) {
-    const auto token = xml.readNext();
-    if (token == QXmlStreamReader::EndElement && xml.namespaceUri() == QLatin1String(kTable) &&
-        xml.name() == QLatin1String("table"))
-      return true;
-    if (token != QXmlStreamReader::StartElement || xml.namespaceUri() != QLatin1String(kTable)) continue;
-    const auto name = xml.name();
-    if (name == QLatin1String("table-row")) {
-      // A row repeated: the cells of the row are copied to the rows below once it is read.
-      const int rows = Repeat(xml.attributes(), "number-rows-repeated", SheetData::kMaxRows);
-      const int first = row;
-      column = 0;
-      while (!xml.atEnd()) {
-        const auto inner = xml.readNext();
-        if (inner == QXmlStreamReader::EndElement && xml.name() == QLatin1String("table-row")) break;
-        if (inner != QXmlStreamReader::StartElement) continue;
-        const bool cellElement = xml.name() == QLatin1String("table-cell") ||
-                                 xml.name() == QLatin1String("covered-table-cell");
-        if (!cellElement) {
-          xml.skipCurrentElement();
-          continue;
-        }
-        const int columns = Repeat(xml.attributes(), "number-columns-repeated", SheetData::kMaxColumns);
-        SheetCell cell;
-        if (xml.name() == QLatin1String("table-cell"))
-          cell = ReadCell(xml);
-        else
-          xml.skipCurrentElement();
-        if (!cell.IsEmpty() && sheet != nullptr) {
-          for (int i = 0; i < columns && column + i < SheetData::kMaxColumns; ++i)
-            if (!sheet->Set(first, column + i, cell)) return false;
-        }
-        column = std::min(column + columns, SheetData::kMaxColumns);
-      }
-      if (sheet != nullptr && !RepeatRow(*sheet, first, rows)) return false;
-      row = std::min(first + rows, SheetData::kMaxRows);
-    }
-  }
-  return false;
-}
-
-
-// The content read straight from its bytes, token by token as the XML stream reader gives
-// them (an empty element is a start and an end), without a text made for every name and
-// value: names and values are views of the bytes, characters are decoded only when asked for.
-// The names are those the document's root declares; a document that declares namespaces
-// elsewhere, or a document type, is left to the XML stream reader (Readable() false).
-class ContentBytes {
- public:
-  enum class Token { Start, End, Characters, Done, Error };
-  struct Attribute {
-    std::string_view name;
-    std::string_view value;  ///< as written: character references not replaced
-  };
-
-  explicit ContentBytes(std::string_view xml) : xml_(xml) { readable_ = ReadRoot(); }
-
-  bool Readable() const { return readable_; }
-  /// The qualified name ("table:table-row") of the namespace `uri`'s element `local`.
-  std::string QualifiedName(std::string_view uri, std::string_view local) const {
-    for (const auto& [prefix, declared] : prefixes_)
-      if (declared == uri) return std::string(prefix) + ":" + std::string(local);
-    return std::string();
-  }
-
-  Token Next() {
-    if (pendingEnd_) {
-      pendingEnd_ = false;
-      return Token::End;
-    }
-    while (at_ < xml_.size()) {
-      if (xml_[at_] != '<') {
-        const std::size_t end = std::min(xml_.find('<', at_), xml_.size());
-        text_ = xml_.substr(at_, end - at_);
-        at_ = end;
-        if (open_.empty()) {
-          if (text_.find_first_not_of(" \t\r\n") != std::string_view::npos) return Fail();
-          continue;
-        }
-        cdata_ = false;
-        return Token::Characters;
-      }
-      const std::string_view rest = xml_.substr(at_);
-      if (rest.starts_with("<!--")) {
-        const std::size_t end = xml_.find("-->", at_ + 4);
-        if (end == std::string_view::npos) return Fail();
-        at_ = end + 3;
-        continue;
-      }
-      if (rest.starts_with("<?")) {
-        const std::size_t end = xml_.find("?>", at_ + 2);
-        if (end == std::string_view::npos) return Fail();
-        at_ = end + 2;
-        continue;
-      }
-      if (rest.starts_with("<![CDATA[")) {
-        const std::size_t end = xml_.find("]]>", at_ + 9);
-        if (end == std::string_view::npos || open_.empty()) return Fail();
-        text_ = xml_.substr(at_ + 9, end - at_ - 9);
-        at_ = end + 3;
-        cdata_ = true;
-        return Token::Characters;
-      }
-      if (rest.starts_with("</")) {
-        const std::size_t end = xml_.find('>', at_);
-        if (end == std::string_view::npos) return Fail();
-        std::string_view name = xml_.substr(at_ + 2, end - at_ - 2);
-        while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
-        at_ = end + 1;
-        if (open_.empty() || open_.back() != name) return Fail();
-        name_ = name;
-        open_.pop_back();
-        return Token::End;
-      }
-      return StartTag();
-    }
-    return open_.empty() && rootSeen_ ? Token::Done : Fail();
-  }
-
-  std::string_view Name() const { return name_; }
-  /// The name without its prefix.
-  std::string_view LocalName() const {
-    const std::size_t colon = name_.find(':');
-    return colon == std::string_view::npos ? name_ : name_.substr(colon + 1);
-  }
-  /// The value of the start tag's attribute of that qualified name, as written.
-  std::string_view Value(std::string_view name) const {
-    for (const Attribute& attribute : attributes_)
-      if (attribute.name == name) return attribute.value;
-    return {};
-  }
-  bool Has(std::string_view name) const {
-    for (const Attribute& attribute : attributes_)
-      if (attribute.name == name) return true;
-    return false;
-  }
-  /// Appends the characters read, their references replaced; false on a reference unknown.
-  bool AppendText(std::string& out) const { return cdata_ ? (out.append(text_), true) : Decode(text_, false, out); }
-
-  /// Passes over the rest of the element the reader stands on; false when the file ends.
-  bool Skip() {
-    for (int depth = 1; depth > 0;) {
-      switch (Next()) {
-        case Token::Start: ++depth; break;
-        case Token::End: --depth; break;
-        case Token::Characters: break;
-        default: return false;
-      }
-    }
-    return true;
-  }
-
-  /// An attribute's value with its references replaced and blanks made spaces, as the XML
-  /// reader gives it; false on a reference unknown.
-  static bool Decode(std::string_view raw, bool attribute, std::string& out) {
-    for (std::size_t at = 0; at < raw.size();) {
-      const std::size_t special = raw.find_first_of(attribute ? "&\t\n\r" : "&\r", at);
-      out.append(raw.substr(at, std::min(special, raw.size()) - at));
-      if (special == std::string_view::npos) break;
-      at = special + 1;
-      if (raw[special] == '\r') {
-        if (!attribute && at < raw.size() && raw[at] == '\n') ++at;
-        out += attribute ? ' ' : '\n';
-        continue;
-      }
-      if (raw[special] != '&') {
-        out += ' ';
-        continue;
-      }
-      const std::size_t semicolon = raw.find(';', at);
-      if (semicolon == std::string_view::npos) return false;
-      const std::string_view entity = raw.substr(at, semicolon - at);
-      at = semicolon + 1;
-      if (entity == "lt") out += '<';
-      else if (entity == "gt") out += '>';
-      else if (entity == "amp") out += '&';
-      else if (entity == "quot") out += '"';
-      else if (entity == "apos") out += '\'';
-      else if (entity.size() > 1 && entity[0] == '#') {
-        const bool hex = entity[1] == 'x';
-        unsigned long code = 0;
-        const std::string_view digits = entity.substr(hex ? 2 : 1);
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
-        if (ec != std::errc() || end != digits.data() + digits.size() || code == 0 || code > 0x10FFFF ||
-            (code >= 0xD800 && code <= 0xDFFF))
-          return false;
-        const auto character = static_cast<char32_t>(code);
-        out += QString::fromUcs4(&character, 1).toStdString();
-      } else {
-        return false;
-      }
-    }
-    return true;
-  }
-
- private:
-  static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-  Token Fail() {
-    at_ = xml_.size();
-    open_.clear();
-    return Token::Error;
-  }
-
-  // A start tag: its name and attributes; an empty element leaves its end for the next call.
-  Token StartTag() {
-    std::size_t p = at_ + 1;
-    const std::size_t nameStart = p;
-    while (p < xml_.size() && !IsBlank(xml_[p]) && xml_[p] != '>' && xml_[p] != '/') ++p;
-    if (p == nameStart || p >= xml_.size()) return Fail();
-    name_ = xml_.substr(nameStart, p - nameStart);
-    attributes_.clear();
-    while (true) {
-      while (p < xml_.size() && IsBlank(xml_[p])) ++p;
-      if (p >= xml_.size()) return Fail();
-      if (xml_[p] == '>' || xml_[p] == '/') break;
-      const std::size_t attributeStart = p;
-      while (p < xml_.size() && xml_[p] != '=' && !IsBlank(xml_[p]) && xml_[p] != '>') ++p;
-      const std::string_view attributeName = xml_.substr(attributeStart, p - attributeStart);
-      while (p < xml_.size() && IsBlank(xml_[p])) ++p;
-      if (p >= xml_.size() || xml_[p] != '=') return Fail();
-      ++p;
-      while (p < xml_.size() && IsBlank(xml_[p])) ++p;
-      if (p >= xml_.size() || (xml_[p] != '"' && xml_[p] != '\'')) return Fail();
-      const std::size_t valueEnd = xml_.find(xml_[p], p + 1);
-      if (valueEnd == std::string_view::npos) return Fail();
-      const std::string_view value = xml_.substr(p + 1, valueEnd - p - 1);
-      if (value.find('<') != std::string_view::npos) return Fail();
-      attributes_.push_back({attributeName, value});
-      p = valueEnd + 1;
-    }
-    const bool empty = xml_[p] == '/';
-    if (empty && (p + 1 >= xml_.size() || xml_[p + 1] != '>')) return Fail();
-    at_ = p + (empty ? 2 : 1);
-    if (open_.empty() && rootSeen_) return Fail();  // a second root
-    rootSeen_ = true;
-    if (empty)
-      pendingEnd_ = true;
-    else
-      open_.push_back(name_);
-    return Token::Start;
-  }
-
-  // The root's namespace declarations; false when the document needs the XML reader.
-  bool ReadRoot() {
-    if (xml_.find("<!DOCTYPE") != std::string_view::npos) return false;
-    ContentBytes probe(*this, 0);
-    Token token;
-    while ((token = probe.Next()) == Token::Characters) {}
-    if (token != Token::Start) return false;
-    for (const Attribute& attribute : probe.attributes_) {
-      if (attribute.name == "xmlns") return false;
-      if (attribute.name.starts_with("xmlns:")) {
-        std::string uri;
-        if (!Decode(attribute.value, true, uri)) return false;
-        // Two prefixes for one namespace: names would no longer compare as bytes.
-        for (const auto& [prefix, declared] : prefixes_)
-          if (declared == uri) return false;
-        prefixes_.emplace_back(std::string(attribute.name.substr(6)), std::move(uri));
-      }
-    }
-    // Declarations below the root would change what a prefix names.
-    const std::size_t rootEnd = probe.at_;
-    return xml_.find("xmlns", rootEnd) == std::string_view::npos;
-  }
-  ContentBytes(const ContentBytes& other, int) : xml_(other.xml_) {}
-
-  std::string_view xml_;
-  std::size_t at_ = 0;
-  std::string_view name_;
-  std::string_view text_;
-  bool cdata_ = false;
-  bool pendingEnd_ = false;
-  bool rootSeen_ = false;
-  bool readable_ = false;
-  std::vector<Attribute> attributes_;
-  std::vector<std::string_view> open_;
-  std::vector<std::pair<std::string, std::string>> prefixes_;  // prefix, namespace
-};
-
-// The qualified names the content's cells are read by.
-struct ContentNames {
-  explicit ContentNames(const ContentBytes& xml)
-      : table(xml.QualifiedName(kTable, "table")),
-        tableName(xml.QualifiedName(kTable, "name")),
-        tableRow(xml.QualifiedName(kTable, "table-row")),
-        rowsRepeated(xml.QualifiedName(kTable, "number-rows-repeated")),
-        columnsRepeated(xml.QualifiedName(kTable, "number-columns-repeated")),
-        valueType(xml.QualifiedName(kOffice, "value-type")),
-        value(xml.QualifiedName(kOffice, "value")),
-        dateValue(xml.QualifiedName(kOffice, "date-value")),
-        timeValue(xml.QualifiedName(kOffice, "time-value")),
-        booleanValue(xml.QualifiedName(kOffice, "boolean-value")),
-        stringValue(xml.QualifiedName(kOffice, "string-value")),
-        paragraph(xml.QualifiedName(kText, "p")),
-        spaces(xml.QualifiedName(kText, "s")),
-        spaceCount(xml.QualifiedName(kText, "c")),
-        tab(xml.QualifiedName(kText, "tab")),
-        lineBreak(xml.QualifiedName(kText, "line-break")) {}
-  std::string table, tableName, tableRow, rowsRepeated, columnsRepeated, valueType, value, dateValue, timeValue,
-      booleanValue, stringValue, paragraph, spaces, spaceCount, tab, lineBreak;
-};
-
-// An attribute's value read as a whole number, 0 when it is none (as the XML reader's values
-// convert).
-long long WholeNumber(std::string_view text) {
-  long long value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() ? value : 0;
-}
-
-int RepeatOf(const ContentBytes& xml, const std::string& name, int limit) {
-  if (name.empty() || !xml.Has(name)) return 1;
-  return static_cast<int>(std::clamp(WholeNumber(xml.Value(name)), 1LL, static_cast<long long>(limit)));
-}
-
-// CellText from the bytes; false when the file ends or is damaged inside the cell.
-bool CellTextOf(ContentBytes& xml, const ContentNames& names, std::string& text) {
-  int paragraphs = 0;
-  for (int depth = 1; depth > 0;) {
-    switch (xml.Next()) {
-      case ContentBytes::Token::Start: {
-        ++depth;
-        const std::string_view name = xml.Name();
-        if (name == names.paragraph && paragraphs++ > 0) text += '\n';
-        if (name == names.spaces) {
-          const long long count = names.spaceCount.empty() ? 0 : WholeNumber(xml.Value(names.spaceCount));
-          text.append(static_cast<std::size_t>(std::clamp(count, 1LL, 1000LL)), ' ');
-        }
-        if (name == names.tab) text += '\t';
-        if (name == names.lineBreak) text += '\n';
-        break;
-      }
-      case ContentBytes::Token::End: --depth; break;
-      case ContentBytes::Token::Characters:
-        if (!xml.AppendText(text)) return false;
-        break;
-      default: return false;
-    }
-    if (text.size() > static_cast<std::size_t>(kMaxStringBytes)) text.resize(static_cast<std::size_t>(kMaxStringBytes) + 1);
-  }
-  return true;
-}
-
-// ReadCell from the bytes: the value the attributes give, else the cell's text. The element's
-// content is read only when its text is what the cell holds.
-bool CellOf(ContentBytes& xml, const ContentNames& names, SheetCell& cell) {
-  const std::string_view type = xml.Value(names.valueType);
-  std::string value;
-  auto attribute = [&](const std::string& name) {
-    value.clear();
-    return !name.empty() && xml.Has(name) && ContentBytes::Decode(xml.Value(name), true, value);
-  };
+// The value of a cell from its attributes, when they give it: numbers, percentages and
+// currencies (office:value) are numbers; dates, times and booleans texts; a string its
+// office:string-value. Otherwise the cell's shown text is its value.
+bool ValueOfAttributes(const XmlAttributes& attributes, SheetCell& cell) {
+  const std::string_view type = attributes.Value(kOffice, "value-type");
   std::string text;
-  bool done = false;
   if (type == "float" || type == "percentage" || type == "currency") {
     double number = 0.0;
-    const std::string_view raw = xml.Value(names.value);
-    if (raw.find('&') == std::string_view::npos ? ParseNumber(raw, number)
-                                                : attribute(names.value) && ParseNumber(value, false, number)) {
-      cell = SheetCell::Number(number);
-      done = true;
-    }
-  } else if (type == "date") {
-    done = attribute(names.dateValue) && DateValue(QString::fromStdString(value), text);
+    if (!ParseNumber(attributes.Value(kOffice, "value"), number)) return false;
+    cell = SheetCell::Number(number);
+    return true;
+  }
+  if (type == "date") {
+    if (!DateValue(Utf8(attributes.Value(kOffice, "date-value")), text)) return false;
   } else if (type == "time") {
-    done = attribute(names.timeValue) && TimeValue(QString::fromStdString(value), text);
+    if (!TimeValue(Utf8(attributes.Value(kOffice, "time-value")), text)) return false;
   } else if (type == "boolean") {
-    text = xml.Value(names.booleanValue) == "true" ? "VRAI" : "FAUX";
-    done = true;
-  } else if (type == "string" && attribute(names.stringValue)) {
-    text = std::move(value);
-    done = true;
+    text = TrueValue(attributes.Value(kOffice, "boolean-value")) ? "VRAI" : "FAUX";
+  } else {
+    bool found = false;
+    const std::string_view value = attributes.Value(kOffice, "string-value", &found);
+    if (type != "string" || !found) return false;
+    text = value;
   }
-  if (done) {
-    if (!cell.IsNumber()) cell = SheetCell::Text(std::move(text));
-    return xml.Skip();
-  }
-  if (!CellTextOf(xml, names, text)) return false;
   cell = SheetCell::Text(std::move(text));
   return true;
 }
 
-// ReadTable from the bytes. False when the file ends or is damaged inside the table, or the
-// sheet meets a cap (its Limit() tells).
-bool TableOf(ContentBytes& xml, const ContentNames& names, SheetData* sheet) {
-  using Token = ContentBytes::Token;
-  int row = 0;
-  while (true) {
-    const Token token = xml.Next();
-    if (token == Token::Done || token == Token::Error) return false;
-    if (token == Token::End && xml.Name() == names.table) return true;
-    if (token != Token::Start || xml.Name() != names.tableRow) continue;
-    const int rows = RepeatOf(xml, names.rowsRepeated, SheetData::kMaxRows);
-    const int first = row;
-    int column = 0;
-    while (true) {
-      const Token inner = xml.Next();
-      if (inner == Token::Done || inner == Token::Error) return false;
-      if (inner == Token::End && xml.LocalName() == "table-row") break;
-      if (inner != Token::Start) continue;
-      const std::string_view local = xml.LocalName();
-      const bool cellElement = local == "table-cell" || local == "covered-table-cell";
-      if (!cellElement) {
-        if (!xml.Skip()) return false;
-        continue;
-      }
-      const int columns = RepeatOf(xml, names.columnsRepeated, SheetData::kMaxColumns);
-      SheetCell cell;
-      if (!(local == "table-cell" ? CellOf(xml, names, cell) : xml.Skip())) return false;
-      if (!cell.IsEmpty() && sheet != nullptr) {
-        for (int i = 0; i < columns && column + i < SheetData::kMaxColumns; ++i)
-          if (!sheet->Set(first, column + i, cell)) return false;
-      }
-      column = std::min(column + columns, SheetData::kMaxColumns);
-    }
-    if (sheet != nullptr && !RepeatRow(*sheet, first, rows)) return false;
-    row = std::min(first + rows, SheetData::kMaxRows);
-  }
-}
+// The content: the names of its tables, and the cells of the one asked for. A table's rows
+// and cells follow one another (repeated ones counted); a cell's shown text is its
+// paragraphs joined by line feeds, with the spaces, tabs and line breaks the format writes
+// as elements, its annotation left out. A text grows no longer than one past the cap, so
+// that spaces written as counts cannot make it large; the sheet then refuses it. A cell
+// below the last row a sheet can have is damage.
+//
+// The rows of the table asked for may be read in pieces at once. A piece's handler reads
+// from a place where the rows before it are not known: it counts its rows from 0, keeps
+// only the cells written (a repeated row's copies are made when the pieces are put
+// together, in Absorb) and leaves out the name of the table its piece opens with (the one
+// asked for, written again before it).
+class ContentPart final : public XmlHandler {
+ public:
+  ContentPart(const std::string& wanted, bool piece) : wanted_(wanted), piece_(piece) {}
 
-// The named sheet of the content read from its bytes; nullopt when the content needs the XML
-// reader.
-std::optional<SheetReading> ReadContentBytes(std::string_view content, const std::string& sheetName) {
-  ContentBytes xml(content);
-  if (!xml.Readable()) return std::nullopt;
-  const ContentNames names(xml);
-  SheetReading reading;
-  bool found = false;
-  while (true) {
-    const ContentBytes::Token token = xml.Next();
-    if (token == ContentBytes::Token::Done) break;
-    if (token == ContentBytes::Token::Error) return SheetReading();
-    if (token != ContentBytes::Token::Start || names.table.empty() || xml.Name() != names.table) continue;
-    std::string name;
-    if (!names.tableName.empty() && xml.Has(names.tableName) &&
-        !ContentBytes::Decode(xml.Value(names.tableName), true, name))
-      return SheetReading();
-    const bool wanted = !found && SameSheetName(name, sheetName);
-    found = found || wanted;
-    reading.sheetNames.push_back(name);
-    if (!TableOf(xml, names, wanted ? &reading.sheet : nullptr))
-      return reading.sheet.Limit() != SheetLimit::None ? TooLargeReading(reading.sheet.Limit()) : SheetReading();
+  SheetReading& Reading() { return reading_; }
+  bool Found() const { return found_; }
+
+  /// Puts the rows a piece read below those read so far, its repeated rows copied and the
+  /// names of the tables after it added; false when the sheet meets a cap or a cell lies
+  /// below the last row a sheet can have (the sheet's Limit() tells which).
+  bool Absorb(ContentPart& piece) {
+    const long long offset = endRow_;
+    auto repeat = piece.repeats_.begin();
+    long long pendingRow = -1;  // the row of the piece whose cells are being put
+    bool within = true;
+    auto finishRow = [&] {
+      if (pendingRow < 0) return;
+      while (repeat != piece.repeats_.end() && repeat->first < pendingRow) ++repeat;
+      if (repeat != piece.repeats_.end() && repeat->first == pendingRow)
+        within = within && RepeatRow(reading_.sheet, static_cast<int>(offset + pendingRow), repeat->second);
+    };
+    piece.reading_.sheet.ForEach([&](int row, int column, const SheetCell& cell) {
+      if (!within) return;
+      if (row != pendingRow) {
+        finishRow();
+        pendingRow = row;
+      }
+      within = within && offset + row < SheetData::kMaxRows &&
+               reading_.sheet.Set(static_cast<int>(offset + row), column, cell);
+    });
+    finishRow();
+    endRow_ = offset + piece.endRow_;
+    reading_.sheetNames.insert(reading_.sheetNames.end(), piece.reading_.sheetNames.begin(),
+                               piece.reading_.sheetNames.end());
+    piece.reading_ = SheetReading();
+    return within;
   }
-  if (reading.sheetNames.empty()) return SheetReading();
-  reading.status = found ? ReadStatus::Ok : ReadStatus::NoSuchSheet;
-  return reading;
+
+  void Start(const XmlName& name, const XmlAttributes& attributes) override {
+    ++depth_;
+    if (cellDepth_ > 0) {
+      StartInCell(name, attributes);
+      return;
+    }
+    if (tableDepth_ == 0) {
+      if (name.Is(kTable, "table")) StartTable(attributes);
+      return;
+    }
+    if (name.Is(kTable, "table-row")) {
+      rows_ = Repeat(attributes, "number-rows-repeated", SheetData::kMaxRows);
+      firstRow_ = row_;
+      column_ = 0;
+      if (sheet_ != nullptr && !piece_) CutHere();
+    } else if (name.Is(kTable, "table-cell") || name.Is(kTable, "covered-table-cell")) {
+      StartCell(name, attributes);
+    }
+  }
+
+  void End(const XmlName& name) override {
+    --depth_;
+    if (cellDepth_ > 0) {
+      if (depth_ < cellDepth_) EndCell();
+      else if (annotationDepth_ > 0 && depth_ < annotationDepth_) annotationDepth_ = 0;
+      return;
+    }
+    if (tableDepth_ == 0) return;
+    if (depth_ < tableDepth_) {
+      if (sheet_ != nullptr) endRow_ = row_;
+      tableDepth_ = 0;
+      sheet_ = nullptr;
+    } else if (name.Is(kTable, "table-row")) {
+      EndRow();
+    }
+  }
+
+  void Text(std::string_view text) override {
+    if (keepText_ && annotationDepth_ == 0) Append(text);
+  }
+
+ private:
+  void StartTable(const XmlAttributes& attributes) {
+    const std::string name(attributes.Value(kTable, "name"));
+    const bool wanted = !found_ && SameSheetName(name, wanted_);
+    if (!(piece_ && wanted)) reading_.sheetNames.push_back(name);
+    found_ = found_ || wanted;
+    tableDepth_ = depth_;
+    sheet_ = wanted ? &reading_.sheet : nullptr;
+    row_ = 0;
+  }
+
+  void EndRow() {
+    if (sheet_ != nullptr && rows_ > 1 && firstRow_ < SheetData::kMaxRows) {
+      if (piece_ && !sheet_->RowIsEmpty(static_cast<int>(firstRow_)))
+        repeats_.emplace_back(firstRow_, rows_);
+      else if (!piece_ && !RepeatRow(*sheet_, static_cast<int>(firstRow_), rows_))
+        return Stop();
+    }
+    row_ = firstRow_ + rows_;
+  }
+
+  void StartCell(const XmlName& name, const XmlAttributes& attributes) {
+    cellDepth_ = depth_;
+    columns_ = Repeat(attributes, "number-columns-repeated", SheetData::kMaxColumns);
+    cell_ = SheetCell();
+    text_.clear();
+    paragraphs_ = 0;
+    keepText_ = false;
+    if (sheet_ == nullptr || name.local != "table-cell") return;
+    keepText_ = !ValueOfAttributes(attributes, cell_);
+  }
+
+  void StartInCell(const XmlName& name, const XmlAttributes& attributes) {
+    if (!keepText_ || annotationDepth_ > 0) return;
+    if (name.Is(kOffice, "annotation")) {
+      annotationDepth_ = depth_;
+      return;
+    }
+    if (name.uri != kText) return;
+    if (name.local == "p" && paragraphs_++ > 0) Append("\n");
+    if (name.local == "s") {
+      const long long count = std::clamp(WholeNumber(attributes.Value(kText, "c")), 1LL, 1000LL);
+      Append(std::string(static_cast<std::size_t>(count), ' '));
+    }
+    if (name.local == "tab") Append("\t");
+    if (name.local == "line-break") Append("\n");
+  }
+
+  // The cell, and its repeated copies, put into the row; past the last row a sheet can have,
+  // a cell is damage.
+  void EndCell() {
+    cellDepth_ = 0;
+    annotationDepth_ = 0;
+    if (keepText_) cell_ = SheetCell::Text(std::move(text_));
+    keepText_ = false;
+    if (!cell_.IsEmpty() && sheet_ != nullptr) {
+      if (firstRow_ >= SheetData::kMaxRows) return Stop();
+      for (int i = 0; i < columns_ && column_ + i < SheetData::kMaxColumns; ++i)
+        if (!sheet_->Set(static_cast<int>(firstRow_), column_ + i, cell_)) return Stop();
+    }
+    column_ = std::min(column_ + columns_, SheetData::kMaxColumns);
+  }
+
+  void Append(std::string_view piece) {
+    const std::size_t cap = static_cast<std::size_t>(kMaxStringBytes) + 1;
+    if (text_.size() < cap) text_.append(piece.substr(0, cap - text_.size()));
+  }
+
+  std::string wanted_;
+  bool piece_;
+  SheetReading reading_;
+  bool found_ = false;
+  int depth_ = 0;
+  // The table being read (its depth, 0 outside), and its sheet when it is the one asked for.
+  int tableDepth_ = 0;
+  SheetData* sheet_ = nullptr;
+  // Rows as counted, not bounded: a row repeated past the last row a sheet can have is no
+  // damage unless a cell lies there.
+  long long row_ = 0;
+  long long firstRow_ = 0;
+  long long rows_ = 1;
+  long long endRow_ = 0;  // the rows of the table asked for, once read
+  std::vector<std::pair<long long, long long>> repeats_;  // a piece's repeated rows: first, count
+  int column_ = 0;
+  // The cell being read (its depth, 0 outside).
+  int cellDepth_ = 0;
+  int columns_ = 1;
+  int annotationDepth_ = 0;
+  SheetCell cell_;
+  bool keepText_ = false;
+  std::string text_;
+  int paragraphs_ = 0;
+};
+
+// The named sheet of the content, its rows read in pieces at once when it is large.
+SheetReading ReadContent(std::string_view xml, const std::string& sheetName) {
+  auto part = std::make_unique<ContentPart>(sheetName, false);
+  std::vector<std::unique_ptr<XmlHandler>> pieces;
+  XmlOutcome outcome =
+      ParseXml(xml, *part, [&sheetName] { return std::make_unique<ContentPart>(sheetName, true); }, pieces);
+  bool within = true;
+  for (std::size_t i = 0; outcome == XmlOutcome::Read && within && i < pieces.size(); ++i)
+    within = part->Absorb(static_cast<ContentPart&>(*pieces[i]));
+  pieces.clear();
+  if (outcome == XmlOutcome::Retry) {
+    // The pieces could not stand for the whole: it is read again whole, which alone tells
+    // how it reads.
+    part = std::make_unique<ContentPart>(sheetName, false);
+    outcome = ParseXml(xml, *part);
+  }
+  SheetReading& reading = part->Reading();
+  if (reading.sheet.Limit() != SheetLimit::None) return TooLargeReading(reading.sheet.Limit());
+  if (outcome != XmlOutcome::Read || !within || reading.sheetNames.empty()) return SheetReading();
+  reading.status = part->Found() ? ReadStatus::Ok : ReadStatus::NoSuchSheet;
+  return std::move(reading);
 }
 
 }  // namespace
 
 SheetReading ReadOds(const std::string& bytes, const std::string& sheetName) {
-  SheetReading reading;
   std::vector<ZipMember> members;
-  if (!ReadZipDirectory(bytes, members)) return reading;
+  bool tooLarge = false;
+  if (!ReadZipDirectory(bytes, members, &tooLarge))
+    return tooLarge ? TooLargeReading(SheetLimit::UnpackedBytes) : SheetReading();
   const auto content = std::find_if(members.begin(), members.end(),
                                     [](const ZipMember& m) { return m.name == "content.xml"; });
-  std::string xmlText;
-  if (content == members.end() || !UnpackZipMember(bytes, *content, xmlText) || !XmlNestingWithin(xmlText))
-    return reading;
-  if (std::optional<SheetReading> direct = ReadContentBytes(xmlText, sheetName)) return std::move(*direct);
-  QXmlStreamReader xml(QByteArray::fromRawData(xmlText.data(), static_cast<qsizetype>(xmlText.size())));
-  bool found = false;
-  while (!xml.atEnd()) {
-    if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-    if (xml.namespaceUri() != QLatin1String(kTable) || xml.name() != QLatin1String("table")) continue;
-    const std::string name = xml.attributes().value(kTable, "name").toString().toStdString();
-    const bool wanted = !found && SameSheetName(name, sheetName);
-    found = found || wanted;
-    reading.sheetNames.push_back(name);
-    if (!ReadTable(xml, wanted ? &reading.sheet : nullptr))
-      return reading.sheet.Limit() != SheetLimit::None ? TooLargeReading(reading.sheet.Limit()) : SheetReading();
-  }
-  if (xml.hasError() || reading.sheetNames.empty()) return SheetReading();
-  reading.status = found ? ReadStatus::Ok : ReadStatus::NoSuchSheet;
-  return reading;
+  std::string xml;
+  if (content == members.end() || !UnpackZipMember(bytes, *content, xml)) return SheetReading();
+  return ReadContent(xml, sheetName);
 }
 
 }  // namespace parlux

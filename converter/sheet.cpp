@@ -1,5 +1,5 @@
 // The sheet model and the choice of a reader by file extension; the readers themselves
-// live in xls_reader.cpp, biff_formulas.cpp, orcus_reader.cpp, ods_reader.cpp and csv_reader.cpp.
+// live in xls_reader.cpp, biff_formulas.cpp, xlsx_reader.cpp, ods_reader.cpp and csv_reader.cpp.
 #include "converter/sheet.h"
 #include "converter/zip_archive.h"
 
@@ -404,12 +404,6 @@ SheetReading ReadSheet(const std::string& path, const std::string& sheetName) {
     if (extension == ".xls") return ReadXls(path, sheetName);
     std::string bytes;
     if (!ReadBytes(path, bytes)) return SheetReading();
-    // A zip directory whose sizes the file cannot hold, or that unpacks past the cap, is
-    // refused before anything is allocated for it.
-    std::vector<ZipMember> members;
-    bool tooLarge = false;
-    if ((extension == ".xlsx" || extension == ".ods") && !ReadZipDirectory(bytes, members, &tooLarge))
-      return tooLarge ? TooLargeReading(SheetLimit::UnpackedBytes) : SheetReading();
     if (extension == ".xlsx") return ReadXlsx(bytes, sheetName);
     if (extension == ".ods") return ReadOds(bytes, sheetName);
     return ReadDelimitedText(bytes, sheetName);

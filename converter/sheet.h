@@ -1,6 +1,6 @@
 // One sheet of a workbook as Parlux reads it: cells by row and column, and the reading of
-// ".xls" (FreeXL and the workbook stream's formula records), ".xlsx" (liborcus), ".ods"
-// (its content read as XML) and delimited text files.
+// ".xls" (FreeXL and the workbook stream's formula records), ".xlsx" and ".ods" (their parts
+// read by one XML parser) and delimited text files.
 #pragma once
 
 #include <atomic>

@@ -153,59 +153,6 @@ bool UnpackZipMember(std::string_view bytes, const ZipMember& member, std::strin
   return crc == member.crc;
 }
 
-bool XmlNestingWithin(std::string_view xml, int maxDepth) {
-  int depth = 0;
-  std::size_t at = 0;
-  while ((at = xml.find('<', at)) != std::string_view::npos) {
-    if (at + 1 >= xml.size()) break;
-    const char next = xml[at + 1];
-    if (next == '!') {
-      // A comment, CDATA or declaration holds no elements.
-      const bool comment = xml.substr(at, 4) == "<!--";
-      const bool cdata = xml.substr(at, 9) == "<![CDATA[";
-      const std::size_t end = xml.find(comment ? "-->" : cdata ? "]]>" : ">", at);
-      if (end == std::string_view::npos) break;
-      at = end + 1;
-      continue;
-    }
-    if (next == '?') {
-      at += 2;
-      continue;
-    }
-    if (next == '/') {
-      if (depth > 0) --depth;
-      at += 2;
-      continue;
-    }
-    // A start tag: it nests unless it closes itself. Attribute values hold no '>' in well-
-    // formed XML written by workbook programs; a '>' inside one only makes the count larger.
-    const std::size_t close = xml.find('>', at);
-    if (close == std::string_view::npos) break;
-    if (xml[close - 1] != '/' && ++depth > maxDepth) return false;
-    at = close + 1;
-  }
-  return true;
-}
-
-bool UnpackAll(std::string_view bytes, const std::vector<ZipMember>& members, UnpackedMembers& unpacked) {
-  unpacked.clear();
-  unpacked.reserve(members.size());
-  for (const ZipMember& member : members) {
-    std::string data;
-    if (!UnpackZipMember(bytes, member, data)) return false;
-    unpacked.emplace_back(member.name, std::move(data));
-  }
-  return true;
-}
-
-bool XmlMembersWithinLimits(const UnpackedMembers& members) {
-  for (const auto& [name, data] : members) {
-    if (!name.ends_with(".xml") && !name.ends_with(".rels")) continue;
-    if (!XmlNestingWithin(data)) return false;
-  }
-  return true;
-}
-
 void Put16(std::string& out, unsigned v) {
   out += static_cast<char>(v & 0xFF);
   out += static_cast<char>(v >> 8 & 0xFF);

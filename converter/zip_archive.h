@@ -59,21 +59,4 @@ std::string StoredZip(const std::vector<std::pair<std::string, std::string>>& me
 /// dozen columns of numbers takes half of it, and every part is read within a second.
 inline constexpr std::uint64_t kMaxUnpackedBytes = 96ULL * 1024 * 1024;
 
-/// The deepest nesting of elements the XML parts of a workbook may have (a sheet nests a
-/// dozen); deeper is a file made to exhaust its reader.
-inline constexpr int kMaxXmlDepth = 256;
-
-/// False when the XML's elements nest deeper than maxDepth: one pass over its bytes,
-/// stopping at the first element too deep.
-bool XmlNestingWithin(std::string_view xml, int maxDepth = kMaxXmlDepth);
-
-/// The members of an archive, each unpacked once: name and bytes, in the archive's order.
-using UnpackedMembers = std::vector<std::pair<std::string, std::string>>;
-
-/// Unpacks every member; false when one does not unpack to its declared size and checksum.
-bool UnpackAll(std::string_view bytes, const std::vector<ZipMember>& members, UnpackedMembers& unpacked);
-
-/// False when a ".xml" or ".rels" member nests deeper than kMaxXmlDepth.
-bool XmlMembersWithinLimits(const UnpackedMembers& members);
-
 }  // namespace parlux

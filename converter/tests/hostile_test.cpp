@@ -1,12 +1,15 @@
-// Workbooks made to exhaust the reader, each built here and read in a child process held to a
-// memory limit: each is refused naming its cap, or read, and never takes the machine's memory.
+// Workbooks made to exhaust or mislead the reader, each built here and read in a child process
+// held to a memory limit: each is refused naming its cap or as damaged, or read with the values
+// XML gives, and never takes the machine's memory; large ones read in pieces as whole.
 // How long they take is measured by bench/parlux_bench (a benchmark, not a test).
 #include "converter/columns.h"
 #include "converter/sheet.h"
+#include "converter/xml_stream.h"
 #include "converter/zip_archive.h"
 
 #include "parlux_test_util.h"
 #include "hostile_workbooks.h"
+#include "workbook_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -52,13 +57,16 @@ struct Outcome {
   bool finished = false;  ///< false: the child died (out of memory, a signal)
   ReadStatus status = ReadStatus::Unreadable;
   SheetLimit limit = SheetLimit::None;
-  int cells = 0;  ///< with Ok, the filled cells of the sheet's last data row
+  int cells = 0;         ///< with Ok, the filled cells of the sheet's last data row
+  bool valuesRight = false;  ///< with Ok, the cells checked hold the values XML gives
 };
 
 // Reads the file in a child whose address space may grow by kReadingMemory at the most (and
 // whose processor time is bounded, so that a runaway reading ends the test instead of hanging
-// it); the child tells the outcome through its exit status.
-Outcome ReadInLimitedChild(const std::string& path, const std::string& sheet, int lastRow) {
+// it); the child checks the values read, writes what differs on its standard error, and tells
+// the outcome through its exit status.
+Outcome ReadInLimitedChild(const std::string& path, const std::string& sheet, int lastRow,
+                           const std::function<std::string(const SheetData&)>& values) {
   const pid_t child = fork();
   if (child == 0) {
     const rlim_t memory = static_cast<rlim_t>(MappedBytes() + kReadingMemory);
@@ -67,7 +75,10 @@ Outcome ReadInLimitedChild(const std::string& path, const std::string& sheet, in
     if (setrlimit(RLIMIT_AS, &asLimit) != 0 || setrlimit(RLIMIT_CPU, &cpuLimit) != 0) _exit(2);
     const SheetReading reading = ReadSheet(path, sheet);
     const int filled = reading.sheet.RowWidth(lastRow) > 0 ? 1 : 0;
-    _exit(10 + static_cast<int>(reading.status) * 20 + static_cast<int>(reading.limit) * 2 + filled);
+    const std::string wrong = values && reading.status == ReadStatus::Ok ? values(reading.sheet) : std::string();
+    if (!wrong.empty()) std::fprintf(stderr, "%s: %s\n", path.c_str(), wrong.c_str());
+    _exit(10 + static_cast<int>(reading.status) * 40 + static_cast<int>(reading.limit) * 4 + filled * 2 +
+          (wrong.empty() ? 1 : 0));
   }
   int wstatus = 0;
   Outcome outcome;
@@ -75,9 +86,10 @@ Outcome ReadInLimitedChild(const std::string& path, const std::string& sheet, in
     return outcome;
   const int code = WEXITSTATUS(wstatus) - 10;
   outcome.finished = true;
-  outcome.status = static_cast<ReadStatus>(code / 20);
-  outcome.limit = static_cast<SheetLimit>(code % 20 / 2);
-  outcome.cells = code % 2;
+  outcome.status = static_cast<ReadStatus>(code / 40);
+  outcome.limit = static_cast<SheetLimit>(code % 40 / 4);
+  outcome.cells = code % 4 / 2;
+  outcome.valuesRight = code % 2 == 1;
   return outcome;
 }
 
@@ -88,12 +100,13 @@ class HostileWorkbook : public testing::TestWithParam<HostileCase> {};
 TEST_P(HostileWorkbook, IsRefusedNamingItsCapOrReadWithinTheMemoryLimit) {
   const HostileCase& c = GetParam();
   parlux_test::WriteAll(c.name, c.bytes());
-  const Outcome outcome = ReadInLimitedChild(c.name, "Mesures", c.lastRow);
+  const Outcome outcome = ReadInLimitedChild(c.name, "Mesures", c.lastRow, c.values);
   ASSERT_TRUE(outcome.finished) << c.name << " exhausted the reader's memory or time";
   EXPECT_EQ(outcome.status, c.status) << c.name;
   EXPECT_EQ(outcome.limit, c.limit) << c.name;
   if (c.status == ReadStatus::Ok) {
     EXPECT_EQ(outcome.cells, 1) << c.name << " lost its last rows";
+    EXPECT_TRUE(outcome.valuesRight) << c.name << " gave other values than XML gives (above)";
   }
   if (c.status == ReadStatus::TooLarge) {
     EXPECT_FALSE(LimitText(c.limit).empty());
@@ -107,6 +120,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostileWorkbook, testing::ValuesIn(parlux_test::
     if (ch == '.') ch = '_';
   return name;
 });
+
+// A sheet read in pieces at once gives the cells and the sheet names of the same sheet read
+// whole: pieces of 16 KB here, so that a sheet of 3,000 rows (numbers, dates, times,
+// percentages, shared strings, formula results, a second sheet after it) is cut in four.
+TEST(PiecesOfLargeParts, GiveTheCellsOfTheWholeReading) {
+  using C = parlux_test::Cell;
+  parlux_test::Rows rows = {{C::Text("t"), C::Text("date"), C::Text("heure"), C::Text("taux"), C::Text("code"), C::Text("x")}};
+  for (int i = 0; i < 3000; ++i)
+    rows.push_back({C::Number(i * 0.001), C::Date(45477 + i, "2024-07-04"), C::Time(0.4375, "PT10H30M00S"),
+                    C::Percent(i / 7.0), C::Text("c" + std::to_string(i % 17)), C::Formula("A2*2", i / 3.0)});
+  for (const char* name : {"pieces.xlsx", "pieces.ods"}) {
+    const bool ods = std::string(name).ends_with(".ods");
+    parlux_test::WriteAll(name, ods ? parlux_test::OdsWorkbook("Mesures", rows) : parlux_test::XlsxWorkbook("Mesures", rows));
+    const std::size_t usual = MinPieceBytes();
+    SetMinPieceBytes(std::numeric_limits<std::size_t>::max());
+    const SheetReading whole = ReadSheet(name, "Mesures");
+    SetMinPieceBytes(16 * 1024);
+    const SheetReading pieces = ReadSheet(name, "Mesures");
+    SetMinPieceBytes(usual);
+    ASSERT_EQ(whole.status, ReadStatus::Ok) << name;
+    EXPECT_EQ(pieces.status, ReadStatus::Ok) << name;
+    EXPECT_EQ(pieces.sheetNames, whole.sheetNames) << name;
+    long long cells = 0;
+    bool same = true;
+    whole.sheet.ForEach([&](int row, int column, const SheetCell& cell) {
+      ++cells;
+      const SheetCell other = pieces.sheet.At(row, column);
+      same = same && other.kind == cell.kind && std::memcmp(&other.number, &cell.number, sizeof cell.number) == 0 &&
+             other.text == cell.text;
+    });
+    long long pieceCells = 0;
+    pieces.sheet.ForEach([&pieceCells](int, int, const SheetCell&) { ++pieceCells; });
+    EXPECT_TRUE(same) << name;
+    EXPECT_EQ(pieceCells, cells) << name;
+    EXPECT_EQ(cells, 6 * 3001) << name;
+    std::remove(name);
+  }
+}
 
 // The bytes the process's allocator hands out now (the sanitiser's allocator when it runs).
 long long HeldBytes() {

@@ -4,8 +4,10 @@
 #include "converter/zip_archive.h"
 #include "workbook_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <variant>
 
 namespace parlux_test {
 
@@ -20,6 +22,80 @@ std::string Times(const std::string& text, int n) {
   for (int i = 0; i < n; ++i) out += text;
   return out;
 }
+
+constexpr const char* kSpreadsheetNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// A cell the reading must give: a number, a text, or nothing (an empty text).
+struct Expected {
+  int row;
+  int column;
+  std::variant<double, std::string> value;
+};
+
+std::string Shown(const SheetCell& cell) {
+  char number[40];
+  std::snprintf(number, sizeof number, "%.17g", cell.number);
+  if (cell.IsNumber()) return number;
+  return cell.IsEmpty() ? std::string("nothing") : "\"" + cell.text.str() + "\"";
+}
+
+// The check of a reading's cells against those XML gives.
+std::function<std::string(const SheetData&)> CellsAre(std::vector<Expected> cells) {
+  return [cells](const SheetData& sheet) {
+    std::string wrong;
+    for (const Expected& e : cells) {
+      const SheetCell cell = sheet.At(e.row, e.column);
+      bool right = false;
+      if (const double* number = std::get_if<double>(&e.value)) {
+        right = cell.IsNumber() && cell.number == *number;
+      } else {
+        const std::string& text = std::get<std::string>(e.value);
+        right = text.empty() ? cell.IsEmpty() : cell.kind == SheetCell::Kind::Text && cell.text == text;
+      }
+      if (!right) wrong += "(" + std::to_string(e.row) + ", " + std::to_string(e.column) + ") read as " + Shown(cell) + "; ";
+    }
+    return wrong;
+  };
+}
+
+// Rows of `columns` cells each, `count` of them below a first row, each cell made by
+// cell(row, column) (rows and columns from 0, the first row 0).
+std::string XlsxCellRows(int count, int columns, const std::function<std::string(int, int)>& cell,
+                         const std::string& prefix = "") {
+  std::string data;
+  for (int r = 0; r < count; ++r) {
+    data += "<" + prefix + "row r=\"" + std::to_string(r + 1) + "\">";
+    for (int c = 0; c < columns; ++c) data += cell(r, c);
+    data += "</" + prefix + "row>";
+  }
+  return data;
+}
+
+// "A", "B", ... "XFD": the letters of a column (from 0).
+std::string ColumnLetters(int column) {
+  std::string letters;
+  for (++column; column > 0; column = (column - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (column - 1) % 26));
+  return letters;
+}
+
+std::string SharedStringsXml(const std::string& items) {
+  return std::string("<?xml version=\"1.0\"?><sst xmlns=\"") + kSpreadsheetNamespace + "\">" + items + "</sst>";
+}
+
+// The text up to `mark`, then `tail`: a part that ends where it should not.
+std::string Unfinished(const std::string& xml, const std::string& mark, const std::string& tail) {
+  return xml.substr(0, xml.find(mark)) + tail;
+}
+
+constexpr const char* kOneCell = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+
+// The XML declaration and the start tag of an ".ods" content, with its namespaces.
+const char* const kOdsRoot =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+    "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\">";
 
 // The parts of a one-sheet ".xlsx" around its sheet and shared strings, packed, with those two
 // made by the case.
@@ -66,15 +142,9 @@ StreamedMember XlsxStrings(const std::string& extra) {
   return {"", "<si><t>t</t></si><si><t>x</t></si>" + extra, nullptr, 0, ""};
 }
 
-std::string Ods(const std::string& rows, long long count = 0, std::function<std::string(long long)> piece = nullptr) {
-  const std::string head =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
-      "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-      "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-      "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-      "xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\">"
-      "<office:body><office:spreadsheet>"
-      "<table:table table:name=\"Mesures\">" + rows;
+std::string Ods(const std::string& rows, long long count = 0, std::function<std::string(long long)> piece = nullptr,
+                const std::string& root = kOdsRoot) {
+  const std::string head = root + "<office:body><office:spreadsheet><table:table table:name=\"Mesures\">" + rows;
   const std::string tail = "</table:table></office:spreadsheet></office:body></office:document-content>";
   return parlux_test::DeflatedZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet", nullptr, 0, ""},
                                    {"content.xml", head, std::move(piece), count, tail}});
@@ -146,6 +216,36 @@ std::string OfficeOdsRow(long long i) {
 }
 
 }  // namespace
+
+std::string XlsxParts(const std::vector<std::pair<std::string, std::string>>& parts) {
+  const std::string model = parlux_test::XlsxWorkbook("Mesures", {{parlux_test::Cell::Number(1)}});
+  std::vector<ZipMember> listed;
+  ReadZipDirectory(model, listed);
+  std::vector<StreamedMember> members;
+  for (const ZipMember& member : listed) {
+    std::string data;
+    UnpackZipMember(model, member, data);
+    for (const auto& [name, part] : parts)
+      if (name == member.name) data = part;
+    members.push_back({member.name, data, nullptr, 0, ""});
+  }
+  for (const auto& [name, part] : parts) {
+    if (std::none_of(listed.begin(), listed.end(), [&name](const ZipMember& m) { return m.name == name; }))
+      members.push_back({name, part, nullptr, 0, ""});
+  }
+  return parlux_test::DeflatedZip(members);
+}
+
+std::string WorksheetXml(const std::string& data, const std::string& prefix) {
+  const std::string declaration = prefix.empty() ? "xmlns" : "xmlns:" + prefix.substr(0, prefix.size() - 1);
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><" + prefix + "worksheet " + declaration + "=\"" +
+         kSpreadsheetNamespace + "\"><" + prefix + "sheetData>" + data + "</" + prefix + "sheetData></" + prefix +
+         "worksheet>";
+}
+
+std::string OdsContent(const std::string& rows, const std::string& root) {
+  return Ods(rows, 0, nullptr, root.empty() ? kOdsRoot : root);
+}
 
 std::string SharedStringXlsx(int rows, std::size_t bytes) {
   return Xlsx(XlsxRows(rows,
@@ -283,6 +383,169 @@ const std::vector<HostileCase>& HostileWorkbooks() {
                   });
      },
      ReadStatus::Ok, SheetLimit::None, 70'000},
+    // Parts that end inside a comment, a CDATA section or an attribute after a reference:
+    // damage, refused (a parser that asserted on them ended the program).
+    {"sheet_ends_in_comment.xlsx",
+     [] { return XlsxParts({{"xl/worksheets/sheet1.xml", Unfinished(WorksheetXml(kOneCell), "</sheetData>", "<!--t")}}); },
+     ReadStatus::Unreadable, SheetLimit::None},
+    {"sheet_ends_in_cdata.xlsx",
+     [] { return XlsxParts({{"xl/worksheets/sheet1.xml", Unfinished(WorksheetXml(kOneCell), "</sheetData>", "<![CDATA[")}}); },
+     ReadStatus::Unreadable, SheetLimit::None},
+    {"sheet_open_comment.xlsx", [] { return XlsxParts({{"xl/worksheets/sheet1.xml", "<a><!-->"}}); },
+     ReadStatus::Unreadable, SheetLimit::None},
+    {"sheet_ends_in_attribute.xlsx", [] { return XlsxParts({{"xl/worksheets/sheet1.xml", "<w r=\"&a;"}}); },
+     ReadStatus::Unreadable, SheetLimit::None},
+    {"strings_end_in_comment.xlsx",
+     [] { return XlsxParts({{"xl/sharedStrings.xml", Unfinished(SharedStringsXml("<si><t>a</t></si>"), "</sst>", "<!--t")}}); },
+     ReadStatus::Unreadable, SheetLimit::None},
+    {"strings_end_in_cdata.xlsx",
+     [] { return XlsxParts({{"xl/sharedStrings.xml", Unfinished(SharedStringsXml("<si><t>a</t></si>"), "</sst>", "<![CDATA[")}}); },
+     ReadStatus::Unreadable, SheetLimit::None},
+    // Entities declared to expand a few bytes into gigabytes: no workbook declares any.
+    {"declared_entities.xlsx",
+     [] {
+       std::string doctype = "<!DOCTYPE worksheet [<!ENTITY a0 \"aaaaaaaaaa\">";
+       for (int i = 1; i < 10; ++i)
+         doctype += "<!ENTITY a" + std::to_string(i) + " \"" + Times("&a" + std::to_string(i - 1) + ";", 10) + "\">";
+       const std::string sheet = WorksheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&a9;</t></is></c></row>");
+       return XlsxParts({{"xl/worksheets/sheet1.xml", doctype + "]>" + sheet.substr(sheet.find("?>") + 2)}});
+     },
+     ReadStatus::Unreadable, SheetLimit::None},
+    // 65,536 number formats spelled out and as many cell formats: the last cell format is a
+    // date, and one look-up finds it.
+    {"formats_65536.xlsx",
+     [] {
+       std::string formats, cellFormats;
+       for (int i = 0; i < 65536; ++i) {
+         formats += "<numFmt numFmtId=\"" + std::to_string(164 + i) + "\" formatCode=\"" +
+                    (i == 65535 ? "yyyy\\-mm\\-dd" : "0.00") + "\"/>";
+         cellFormats += "<xf numFmtId=\"" + std::to_string(164 + i) + "\"/>";
+       }
+       const std::string styles = std::string("<?xml version=\"1.0\"?><styleSheet xmlns=\"") + kSpreadsheetNamespace +
+                                  "\"><numFmts>" + formats + "</numFmts><cellXfs>" + cellFormats +
+                                  "</cellXfs></styleSheet>";
+       return XlsxParts({{"xl/styles.xml", styles},
+                         {"xl/worksheets/sheet1.xml",
+                          WorksheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" s=\"65535\"><v>45478</v></c>"
+                                       "<c r=\"C1\" s=\"65534\"><v>0.5</v></c></row>")}});
+     },
+     ReadStatus::Ok, SheetLimit::None, 0, CellsAre({{0, 1, std::string("2024-07-05")}, {0, 2, 0.5}})},
+    // Nearly a million formatted cells in a sheet whose elements carry a prefix.
+    {"formatted_cells_prefixed.xlsx",
+     [] {
+       const std::string data = XlsxCellRows(99'999, 10, [](int r, int c) {
+         return c == 0 ? "<x:c s=\"1\"><x:v>45478</x:v></x:c>" : "<x:c s=\"3\"><x:v>" + std::to_string(r) + "</x:v></x:c>";
+       }, "x:");
+       return XlsxParts({{"xl/worksheets/sheet1.xml", WorksheetXml(data, "x:")}});
+     },
+     ReadStatus::Ok, SheetLimit::None, 99'998,
+     CellsAre({{0, 0, std::string("2024-07-05")}, {99'998, 0, std::string("2024-07-05")}, {99'998, 9, 99'998.0}})},
+    // 100,000 namespaces declared on the content's root (491 KB).
+    {"namespaces_100000.ods",
+     [] {
+       std::string root(kOdsRoot);
+       std::string declarations;
+       for (int i = 0; i < 100'000; ++i) declarations += " xmlns:n" + std::to_string(i) + "=\"urn:n" + std::to_string(i) + "\"";
+       root.insert(root.size() - 1, declarations);
+       return OdsContent(OdsHeadings(1) + OdsNumberRow("", 1, 7.0), root);
+     },
+     ReadStatus::Ok, SheetLimit::None, 1, CellsAre({{1, 0, 7.0}})},
+    // 983,040 cells written from the last column to the first.
+    {"descending_columns.xlsx",
+     [] {
+       const std::string data = XlsxCellRows(60, SheetData::kMaxColumns, [](int r, int c) {
+         const int column = SheetData::kMaxColumns - 1 - c;
+         return "<c r=\"" + ColumnLetters(column) + std::to_string(r + 1) + "\"><v>" + std::to_string(column) + "</v></c>";
+       });
+       return XlsxParts({{"xl/worksheets/sheet1.xml", WorksheetXml(data)}});
+     },
+     ReadStatus::Ok, SheetLimit::None, 59, CellsAre({{0, 0, 0.0}, {0, 16383, 16383.0}, {59, 100, 100.0}})},
+    // More cells than a sheet may hold, their elements prefixed: counted all the same.
+    {"prefixed_cells_1200k.xlsx",
+     [] {
+       return XlsxParts({{"xl/worksheets/sheet1.xml",
+                          WorksheetXml(XlsxCellRows(120'000, 10, [](int, int) { return std::string("<x:c><x:v>1</x:v></x:c>"); }, "x:"),
+                                       "x:")}});
+     },
+     ReadStatus::TooLarge, SheetLimit::Cells},
+    // Values of a prefixed sheet that are no numbers stay the texts written, never NaN; a
+    // number out of range is no number either.
+    {"prefixed_values.xlsx",
+     [] {
+       std::string row = "<x:row r=\"1\">";
+       const char* const values[] = {"-", "+", ".", "nan", "inf", "1e400", " 1.5 "};
+       for (int c = 0; c < 7; ++c)
+         row += "<x:c r=\"" + ColumnLetters(c) + "1\"><x:v>" + values[c] + "</x:v></x:c>";
+       return XlsxParts({{"xl/worksheets/sheet1.xml", WorksheetXml(row + "</x:row>", "x:")}});
+     },
+     ReadStatus::Ok, SheetLimit::None, 0,
+     CellsAre({{0, 0, std::string("-")}, {0, 1, std::string("+")}, {0, 2, std::string(".")}, {0, 3, std::string("nan")},
+               {0, 4, std::string("inf")}, {0, 5, std::string("1e400")}, {0, 6, 1.5}})},
+    // A value in a CDATA section or around a comment is the text XML gives; an empty shared
+    // string is empty, and a character reference to a carriage return is kept.
+    {"values_as_xml_gives.xlsx",
+     [] {
+       return XlsxParts({{"xl/sharedStrings.xml", SharedStringsXml("<si><t>a</t></si><si><t/></si><si><t>b&#13;c</t></si>")},
+                         {"xl/worksheets/sheet1.xml",
+                          WorksheetXml("<row r=\"1\"><c r=\"A1\"><v><![CDATA[1.5]]></v></c><c r=\"B1\"><v>1<!--x-->2</v></c>"
+                                       "<c r=\"C1\" t=\"s\"><v>0</v></c><c r=\"D1\" t=\"s\"><v>1</v></c>"
+                                       "<c r=\"E1\" t=\"s\"><v>2</v></c><c r=\"F1\" t=\"s\"><v> 0 </v></c></row>")}});
+     },
+     ReadStatus::Ok, SheetLimit::None, 0,
+     CellsAre({{0, 0, 1.5}, {0, 1, 12.0}, {0, 2, std::string("a")}, {0, 3, std::string()}, {0, 4, std::string("b\rc")},
+               {0, 5, std::string("a")}})},
+    // Six million empty shared strings (30 MB): each costs a few bytes, not a text's.
+    {"empty_strings_within_cap.xlsx",
+     [] {
+       StreamedMember strings{"xl/sharedStrings.xml", Unfinished(SharedStringsXml(""), "</sst>", ""),
+                              [](long long) { return Times("<si/>", 1000); }, 6'000, "</sst>"};
+       const std::string model = XlsxParts({});
+       std::vector<ZipMember> listed;
+       ReadZipDirectory(model, listed);
+       std::vector<StreamedMember> members;
+       for (const ZipMember& member : listed) {
+         if (member.name == strings.name) continue;
+         std::string data;
+         UnpackZipMember(model, member, data);
+         members.push_back({member.name, data, nullptr, 0, ""});
+       }
+       members.push_back(strings);
+       return parlux_test::DeflatedZip(members);
+     },
+     ReadStatus::Ok, SheetLimit::None, 0, CellsAre({{0, 0, 1.0}})},
+    // Bytes XML does not allow in a text: refused, as any reader of XML refuses them.
+    {"nul_byte.ods",
+     [] { return OdsContent(OdsHeadings(1) + "<table:table-row><table:table-cell><text:p>a" + std::string(1, '\0') +
+                            "b</text:p></table:table-cell></table:table-row>"); },
+     ReadStatus::Unreadable, SheetLimit::None},
+    {"control_byte.ods",
+     [] { return OdsContent(OdsHeadings(1) + "<table:table-row><table:table-cell><text:p>a\x01" "b</text:p></table:table-cell></table:table-row>"); },
+     ReadStatus::Unreadable, SheetLimit::None},
+    {"invalid_utf8.ods",
+     [] { return OdsContent(OdsHeadings(1) + "<table:table-row><table:table-cell><text:p>a\xC3\x28" "b</text:p></table:table-cell></table:table-row>"); },
+     ReadStatus::Unreadable, SheetLimit::None},
+    // A content in the encoding it declares: Latin-1's byte E9 is "é".
+    {"latin1.ods",
+     [] {
+       std::string root(kOdsRoot);
+       root.replace(root.find("UTF-8"), 5, "ISO-8859-1");
+       return OdsContent(OdsHeadings(1) + "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>\xE9t\xE9"
+                         "</text:p></table:table-cell></table:table-row>", root);
+     },
+     ReadStatus::Ok, SheetLimit::None, 1, CellsAre({{1, 0, std::string("\u00e9t\u00e9")}})},
+    // Attribute values as XML gives them: blanks around a count, character references.
+    {"attribute_values.ods",
+     [] {
+       return OdsContent(
+           OdsHeadings(3) +
+           "<table:table-row table:number-rows-repeated=\" 2\"><table:table-cell office:value-type=\"&#102;loat\" "
+           "office:value=\"3\"/><table:table-cell table:number-columns-repeated=\"&#50;\" "
+           "office:value-type=\"boolean\" office:boolean-value=\"&#116;rue\"/></table:table-row>"
+           "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"4\"/></table:table-row>");
+     },
+     ReadStatus::Ok, SheetLimit::None, 3,
+     CellsAre({{1, 0, 3.0}, {1, 1, std::string("VRAI")}, {1, 2, std::string("VRAI")}, {2, 0, 3.0}, {2, 2, std::string("VRAI")},
+               {3, 0, 4.0}})},
   };
   return cases;
 }

@@ -340,11 +340,10 @@ std::vector<std::tuple<int, int, int, double, std::string>> CellsOf(const SheetD
   return cells;
 }
 
-// An ".ods" content read from its bytes gives what Qt's XML reader gives (it reads a content
-// that declares a namespace below its root): references, counted spaces, tabs, line breaks,
-// paragraphs, spans, comments and character data in texts; every value type; repeated and
-// covered cells; repeated rows.
-TEST(OdsContent, ReadFromItsBytesAsByTheXmlReader) {
+// An ".ods" content reads the same whether its namespaces are declared on its root or below
+// it: references, counted spaces, tabs, line breaks, paragraphs, spans, comments and
+// character data in texts; every value type; repeated and covered cells; repeated rows.
+TEST(OdsContent, ReadAsXmlDefinesWhereverItsNamespacesAreDeclared) {
   const std::string body =
       "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>t</text:p></table:table-cell>"
       "<table:table-cell office:value-type=\"string\"><text:p>x &amp; y</text:p></table:table-cell>"
@@ -410,8 +409,8 @@ TEST(OdsContent, ReadFromItsBytesAsByTheXmlReader) {
 }
 
 // A cell below the last row a sheet can have (rows repeated down to it, then one more row)
-// is damage: the reading from the bytes refuses it as Qt's XML reader does, never as a sheet
-// too large with no cap to name.
+// is damage, wherever the namespaces are declared: refused as damaged, never as a sheet too
+// large with no cap to name.
 TEST(OdsContent, ACellBelowTheLastRowIsDamage) {
   const std::string mimetype = "application/vnd.oasis.opendocument.spreadsheet";
   for (const std::string tableAttributes : {"", " xmlns:autre=\"urn:autre\""}) {
@@ -514,11 +513,10 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-// An ".xlsx" sheet read once from its bytes gives what the library and the second reading gave
-// before (they still read a sheet whose elements carry a prefix): numbers, dates, times,
-// percentages, shared strings, formulas' results, booleans, errors, formula texts, inline
-// strings.
-TEST(XlsxSheet, ReadFromItsBytesAsByTheLibrary) {
+// An ".xlsx" sheet whose elements carry a namespace prefix reads as the same sheet without:
+// numbers, dates, times, percentages, shared strings, formulas' results, booleans, errors,
+// formula texts, inline strings.
+TEST(XlsxSheet, ReadTheSameWithOrWithoutPrefixes) {
   const std::string extra =
       "<row r=\"5\"><c r=\"A5\" t=\"b\"><v>1</v></c><c r=\"B5\" t=\"e\"><v>#DIV/0!</v></c>"
       "<c r=\"C5\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>a&amp;b</v></c>"
@@ -547,10 +545,10 @@ TEST(XlsxSheet, ReadFromItsBytesAsByTheLibrary) {
   parlux_test::WriteAll("plain.xlsx", plain);
   parlux_test::WriteAll("prefixed.xlsx", parlux_test::StoredZip(members));
   const SheetReading bytes = ReadSheet("plain.xlsx", "Mesures");
-  const SheetReading library = ReadSheet("prefixed.xlsx", "Mesures");
+  const SheetReading prefixed = ReadSheet("prefixed.xlsx", "Mesures");
   ASSERT_EQ(bytes.status, ReadStatus::Ok);
-  ASSERT_EQ(library.status, ReadStatus::Ok);
-  EXPECT_EQ(CellsOf(bytes.sheet), CellsOf(library.sheet));
+  ASSERT_EQ(prefixed.status, ReadStatus::Ok);
+  EXPECT_EQ(CellsOf(bytes.sheet), CellsOf(prefixed.sheet));
   EXPECT_EQ(bytes.sheet.At(4, 0).text, "VRAI");
   EXPECT_EQ(bytes.sheet.At(4, 1).text, "#DIV/0!");
   EXPECT_EQ(bytes.sheet.At(4, 2).text, "a&b");

@@ -1,0 +1,366 @@
+// The workbook readers' XML parser over expat: names split into namespace and local name,
+// nesting and entity declarations refused, exceptions kept out of expat's C frames.
+#include "converter/xml_stream.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace parlux {
+
+namespace {
+
+// Between a namespace and a local name in the names expat hands: a character that XML 1.0
+// allows in neither.
+constexpr char kSeparator = '\x01';
+
+// The bytes handed to expat at a time: a piece fits the processor's cache.
+constexpr std::size_t kFeed = 256 * 1024;
+
+// A document is read in pieces only when each holds at least this much (MinPieceBytes).
+std::atomic<std::size_t> minPieceBytes{4 * 1024 * 1024};
+
+// At most this many pieces read at once: the machine is shared with the user's other work.
+constexpr std::size_t kMaxPieces = 4;
+
+XmlName SplitName(const char* expanded) {
+  const std::string_view name(expanded);
+  const std::size_t separator = name.rfind(kSeparator);
+  if (separator == std::string_view::npos) return {std::string_view(), name};
+  return {name.substr(0, separator), name.substr(separator + 1)};
+}
+
+// Where an open element's start tag lies in the document.
+struct OpenTag {
+  std::size_t at = 0;
+  std::size_t size = 0;
+};
+
+// The parser and its handler, handed to expat's callbacks.
+struct Session {
+  XML_Parser parser = nullptr;
+  XmlHandler* handler = nullptr;
+  int depth = 0;
+  bool malformed = false;  // too deep, an entity declared, or the handler threw
+  const std::atomic<bool>* abandoned = nullptr;  // another piece failed: this one is not needed
+
+  // Cutting: while `tracking`, the start tags of the open elements are followed; the handler's
+  // first CutHere records where and under which ancestors.
+  bool tracking = false;
+  std::vector<OpenTag> open;
+  bool cut = false;
+  std::size_t cutAt = 0;
+  std::vector<OpenTag> ancestors;
+  // The depth of the cut elements' parent (-1 before a cut) and how often it closed since.
+  int parentDepth = -1;
+  int parentClosings = 0;
+
+  // Ends the parsing at once; expat hands nothing more.
+  void Abort(bool damage) {
+    if (damage) malformed = true;
+    XML_StopParser(parser, XML_FALSE);
+  }
+
+  // Runs one of the handler's calls; a stop or an exception ends the parsing.
+  template <typename Call>
+  void Hand(Call call) {
+    try {
+      call();
+    } catch (...) {
+      Abort(true);
+      return;
+    }
+    if (handler->Stopped() || (abandoned != nullptr && abandoned->load(std::memory_order_relaxed))) Abort(false);
+  }
+};
+
+void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+  auto* session = static_cast<Session*>(data);
+  if (++session->depth > kMaxXmlDepth) {
+    session->Abort(true);
+    return;
+  }
+  if (session->tracking) {
+    session->open.push_back({static_cast<std::size_t>(XML_GetCurrentByteIndex(session->parser)),
+                             static_cast<std::size_t>(XML_GetCurrentByteCount(session->parser))});
+  }
+  session->Hand([&] { session->handler->Start(SplitName(name), XmlAttributes(attributes)); });
+  if (session->tracking && session->handler->CutAsked()) {
+    session->tracking = false;
+    session->cut = true;
+    session->cutAt = session->open.back().at;
+    session->open.pop_back();
+    session->ancestors = std::move(session->open);
+    session->parentDepth = session->depth - 1;
+  }
+}
+
+void XMLCALL OnEnd(void* data, const XML_Char* name) {
+  auto* session = static_cast<Session*>(data);
+  if (session->tracking && !session->open.empty()) session->open.pop_back();
+  if (--session->depth == session->parentDepth - 1) ++session->parentClosings;
+  session->Hand([&] { session->handler->End(SplitName(name)); });
+}
+
+void XMLCALL OnText(void* data, const XML_Char* text, int length) {
+  auto* session = static_cast<Session*>(data);
+  session->Hand([&] { session->handler->Text(std::string_view(text, static_cast<std::size_t>(length))); });
+}
+
+// A document type that declares an entity, or refers to one it cannot know, is refused.
+void XMLCALL OnEntityDeclaration(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                 const XML_Char*, const XML_Char*, const XML_Char*) {
+  static_cast<Session*>(data)->Abort(true);
+}
+
+void XMLCALL OnSkippedEntity(void* data, const XML_Char*, int) { static_cast<Session*>(data)->Abort(true); }
+
+// A document in another encoding than UTF-8, or with a document type, is not cut: its pieces
+// would not read as the whole does.
+void XMLCALL OnDeclaration(void* data, const XML_Char*, const XML_Char* encoding, int) {
+  if (encoding == nullptr) return;
+  std::string_view name(encoding);
+  if (name.size() != 5 || (name[0] | 0x20) != 'u' || (name[1] | 0x20) != 't' || (name[2] | 0x20) != 'f' ||
+      name[3] != '-' || name[4] != '8')
+    static_cast<Session*>(data)->tracking = false;
+}
+
+void XMLCALL OnDocumentType(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+  static_cast<Session*>(data)->tracking = false;
+}
+
+struct ParserFree {
+  void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+};
+using Parser = std::unique_ptr<XML_ParserStruct, ParserFree>;
+
+// A namespace-aware parser handing its events to the session.
+Parser MakeParser(Session& session) {
+  Parser parser(XML_ParserCreateNS(nullptr, kSeparator));
+  if (!parser) return parser;
+  session.parser = parser.get();
+  XML_SetUserData(parser.get(), &session);
+  XML_SetElementHandler(parser.get(), OnStart, OnEnd);
+  XML_SetCharacterDataHandler(parser.get(), OnText);
+  XML_SetEntityDeclHandler(parser.get(), OnEntityDeclaration);
+  XML_SetSkippedEntityHandler(parser.get(), OnSkippedEntity);
+  XML_SetXmlDeclHandler(parser.get(), OnDeclaration);
+  XML_SetStartDoctypeDeclHandler(parser.get(), OnDocumentType);
+  return parser;
+}
+
+// Hands `bytes` to the parser a piece at a time: expat copies what it is given into its own
+// buffer, and a piece at a time keeps that buffer small and warm instead of a copy of the
+// whole part (a token longer than a piece is parsed once whole: expat defers parsing it
+// again). `last` ends the document. Stops at the first piece that fails, or, when `until` is
+// given, once it says so (checked after each piece).
+template <typename Until>
+bool Feed(XML_Parser parser, std::string_view bytes, bool last, Until until) {
+  // Pieces smaller than a feed are cut only from the bytes fed after the cut is asked for.
+  const std::size_t feed = std::clamp<std::size_t>(minPieceBytes.load(std::memory_order_relaxed) / 4, 16, kFeed);
+  std::size_t at = 0;
+  do {
+    const std::size_t length = std::min(feed, bytes.size() - at);
+    const bool final = last && at + length == bytes.size();
+    if (XML_Parse(parser, bytes.data() + at, static_cast<int>(length), final ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
+      return false;
+    at += length;
+  } while (at < bytes.size() && !until(at));
+  return true;
+}
+
+bool Feed(XML_Parser parser, std::string_view bytes, bool last) {
+  return Feed(parser, bytes, last, [](std::size_t) { return false; });
+}
+
+XmlOutcome OutcomeOf(const Session& session, bool parsed) {
+  if (session.malformed) return XmlOutcome::Malformed;
+  if (session.handler->Stopped()) return XmlOutcome::Stopped;
+  return parsed ? XmlOutcome::Read : XmlOutcome::Malformed;
+}
+
+// The qualified name of the element whose start tag begins at `at`.
+std::string_view RawName(std::string_view document, std::size_t at) {
+  const std::size_t end = document.find_first_of(" \t\r\n/>", at + 1);
+  return document.substr(at + 1, (end == std::string_view::npos ? document.size() : end) - at - 1);
+}
+
+// The first start tag of the qualified name `name` at or after `from`.
+std::size_t FindStartTag(std::string_view document, std::string_view name, std::size_t from) {
+  for (std::size_t at = document.find(name, from); at != std::string_view::npos; at = document.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    if (at > 0 && document[at - 1] == '<' && end < document.size() &&
+        std::string_view(" \t\r\n/>").find(document[end]) != std::string_view::npos)
+      return at - 1;
+  }
+  return std::string_view::npos;
+}
+
+// The places the rest of the document is cut: each at least MinPieceBytes() past the one
+// before, the first not before `fed` (what the first piece's parser already holds).
+std::vector<std::size_t> Cuts(std::string_view document, std::size_t cutAt, std::size_t fed) {
+  std::vector<std::size_t> cuts;
+  const std::size_t rest = document.size() - cutAt;
+  const std::size_t least = std::max<std::size_t>(minPieceBytes.load(std::memory_order_relaxed), 1);
+  const std::size_t count = std::min(kMaxPieces, rest / least);
+  const std::string_view name = RawName(document, cutAt);
+  for (std::size_t i = 1; i < count; ++i) {
+    std::size_t from = std::max(cutAt + rest / count * i, fed);
+    if (!cuts.empty()) from = std::max(from, cuts.back() + least);
+    if (from >= document.size()) break;
+    const std::size_t at = FindStartTag(document, name, from);
+    if (at == std::string_view::npos) break;
+    cuts.push_back(at);
+  }
+  return cuts;
+}
+
+// One piece read as a document of its own: the ancestors' start tags, the piece, their end
+// tags (none for the last piece, which runs to the document's end). Retry when a piece that
+// is not the last closed the ancestors' innermost (it crossed into another parent).
+XmlOutcome ReadPiece(const std::string& head, std::string_view body, const std::string& tail, int parentDepth,
+                     XmlHandler& handler, const std::atomic<bool>& abandoned) {
+  Session session;
+  session.handler = &handler;
+  session.abandoned = &abandoned;
+  session.parentDepth = parentDepth;
+  const Parser parser = MakeParser(session);
+  if (!parser) return XmlOutcome::Retry;
+  const bool last = tail.empty();
+  const bool parsed = Feed(parser.get(), head, false) && Feed(parser.get(), body, last) &&
+                      (last || Feed(parser.get(), tail, true));
+  const XmlOutcome outcome = OutcomeOf(session, parsed);
+  if (outcome != XmlOutcome::Read || (!last && session.parentClosings != 1)) return XmlOutcome::Retry;
+  return outcome;
+}
+
+// Reads the pieces after the first, each on a thread of its own; the threads are joined when
+// it goes.
+class PieceReaders {
+ public:
+  PieceReaders(std::string_view document, const Session& first, const std::vector<std::size_t>& cuts,
+               const XmlPieceMaker& makePiece, std::vector<std::unique_ptr<XmlHandler>>& pieces) {
+    for (const OpenTag& tag : first.ancestors) head_.append(document.substr(tag.at, tag.size));
+    for (auto tag = first.ancestors.rbegin(); tag != first.ancestors.rend(); ++tag)
+      tail_ += "</" + std::string(RawName(document, tag->at)) + ">";
+    outcomes_.assign(cuts.size(), XmlOutcome::Retry);
+    try {
+      for (std::size_t i = 0; i < cuts.size(); ++i) pieces.push_back(makePiece());
+      for (std::size_t i = 0; i < cuts.size(); ++i) {
+        const bool last = i + 1 == cuts.size();
+        const std::string_view body = document.substr(cuts[i], (last ? document.size() : cuts[i + 1]) - cuts[i]);
+        XmlHandler& handler = *pieces[i];
+        threads_.emplace_back([this, body, last, &handler, i, depth = first.parentDepth] {
+          outcomes_[i] = ReadPiece(head_, body, last ? std::string() : tail_, depth, handler, abandoned_);
+          if (outcomes_[i] != XmlOutcome::Read) abandoned_ = true;
+        });
+      }
+    } catch (...) {
+      abandoned_ = true;  // no thread, or no handler: the pieces made are abandoned
+    }
+  }
+  PieceReaders(const PieceReaders&) = delete;
+  PieceReaders& operator=(const PieceReaders&) = delete;
+  ~PieceReaders() { Join(); }
+
+  const std::string& Tail() const { return tail_; }
+  void Abandon() { abandoned_ = true; }
+  /// True when every piece was read whole.
+  bool Join() {
+    for (std::thread& thread : threads_)
+      if (thread.joinable()) thread.join();
+    return !abandoned_ && std::all_of(outcomes_.begin(), outcomes_.end(),
+                                      [](XmlOutcome outcome) { return outcome == XmlOutcome::Read; });
+  }
+
+ private:
+  std::string head_;
+  std::string tail_;
+  std::atomic<bool> abandoned_{false};
+  std::vector<XmlOutcome> outcomes_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+std::string_view XmlAttributes::Value(std::string_view uri, std::string_view local, bool* found) const {
+  if (found != nullptr) *found = false;
+  for (const char** pair = pairs_; pair != nullptr && *pair != nullptr; pair += 2) {
+    if (SplitName(pair[0]).Is(uri, local)) {
+      if (found != nullptr) *found = true;
+      return pair[1];
+    }
+  }
+  return {};
+}
+
+std::string_view CollapsedValue(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+bool WholeNumberValue(std::string_view text, long long& value) {
+  text = CollapsedValue(text);
+  if (text.empty() || text.front() == '-' || text.front() == '+') return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool TrueValue(std::string_view text) {
+  text = CollapsedValue(text);
+  return text == "true" || text == "1";
+}
+
+std::size_t MinPieceBytes() { return minPieceBytes.load(std::memory_order_relaxed); }
+
+void SetMinPieceBytes(std::size_t bytes) { minPieceBytes.store(bytes, std::memory_order_relaxed); }
+
+XmlOutcome ParseXml(std::string_view document, XmlHandler& handler) {
+  std::vector<std::unique_ptr<XmlHandler>> pieces;
+  return ParseXml(document, handler, nullptr, pieces);
+}
+
+XmlOutcome ParseXml(std::string_view document, XmlHandler& handler, const XmlPieceMaker& makePiece,
+                    std::vector<std::unique_ptr<XmlHandler>>& pieces) {
+  pieces.clear();
+  if (document.size() > static_cast<std::size_t>(INT_MAX)) return XmlOutcome::Malformed;
+  Session session;
+  session.handler = &handler;
+  // A document in UTF-16 (its mark first) is not cut either.
+  session.tracking = makePiece && !document.starts_with("\xFE\xFF") && !document.starts_with("\xFF\xFE");
+  const Parser parser = MakeParser(session);
+  if (!parser) return XmlOutcome::Malformed;
+  std::size_t fed = 0;  // the bytes handed when the handler asked for the cut
+  const bool parsedToCut = Feed(parser.get(), document, true, [&](std::size_t at) {
+    fed = session.cut ? at : 0;
+    return session.cut;
+  });
+  if (fed == 0 || !parsedToCut) return OutcomeOf(session, parsedToCut);
+  // Cut: the rest of the document goes to the pieces, this parser reads up to the first cut.
+  const std::vector<std::size_t> cuts = Cuts(document, session.cutAt, fed);
+  if (cuts.empty()) {
+    session.parentDepth = -1;
+    return OutcomeOf(session, Feed(parser.get(), document.substr(fed), true));
+  }
+  PieceReaders readers(document, session, cuts, makePiece, pieces);
+  if (!Feed(parser.get(), document.substr(fed, cuts.front() - fed), false)) {
+    readers.Abandon();
+    return OutcomeOf(session, false);  // damage before the first cut: the whole is damaged there
+  }
+  const XmlOutcome first = OutcomeOf(session, Feed(parser.get(), readers.Tail(), true));
+  if (first != XmlOutcome::Read || session.parentClosings != 1) readers.Abandon();
+  const bool piecesRead = readers.Join();
+  return first == XmlOutcome::Read && session.parentClosings == 1 && piecesRead ? XmlOutcome::Read : XmlOutcome::Retry;
+}
+
+}  // namespace parlux
