@@ -209,11 +209,12 @@ void CHyperstaticite::FillList()
     if (row.link->GetKind() == kPivotLinkType) item->setText(1, Text(EquivalenceText(row.equivalence)));
   }
   m_bFilling = false;
-  // "Liaisons" three quarters of the width, "Equivalences" one quarter, or what its texts need.
+  // "Equivalences" a quarter of the width, or what its texts need; "Liaisons" the rest of the
+  // list's width, whatever it becomes.
   const int width = m_list->viewport()->width() > 0 ? std::max(m_list->viewport()->width(), 360) : 360;
-  const int equivalences = std::max(width / 4, EquivalenceColumnWidth());
-  m_list->setColumnWidth(0, width - equivalences);
-  m_list->setColumnWidth(1, equivalences);
+  m_list->header()->setStretchLastSection(false);
+  m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  m_list->setColumnWidth(1, std::max(width / 4, EquivalenceColumnWidth()));
 }
 
 int CHyperstaticite::EquivalenceColumnWidth() const

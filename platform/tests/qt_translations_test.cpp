@@ -100,7 +100,8 @@ TEST(QtFrench, TheFileListsTypesAndDatesAreFrenchAndWhole)
   const QDateTime written = QFileInfo(folder.path() + "/piston.crb").lastModified();
   EXPECT_EQ(rows["piston.crb"].second, written.toString("dd/MM/yyyy HH:mm"));
   EXPECT_EQ(tvk::ui::FrenchDate(written), written.toString("dd/MM/yyyy HH:mm"));
-  // Nothing of the list cut: its header sections and its cells.
+  // Nothing of the list cut: its header sections and its cells, the last one within the list.
+  QCoreApplication::processEvents();
   tvk_test::LayoutCheckOptions options;
   options.checkUnits = false;
   EXPECT_EQ(tvk_test::JoinFaults(tvk_test::LayoutFaults(*view, options)), "");

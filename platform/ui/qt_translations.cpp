@@ -54,7 +54,8 @@ public:
     }
 };
 
-// The type column as wide as its texts, the date column as its header and a date need.
+// The type column as wide as its texts, the date column as its header and a date need, and
+// both within the list's width.
 void WidenColumns(QTreeView& view)
 {
     QHeaderView* header = view.header();
@@ -69,6 +70,9 @@ void WidenColumns(QTreeView& view)
     const int dateWidth = view.fontMetrics().horizontalAdvance(date) + 2 * cellMargin;
     const int dates = std::max(titleWidth, dateWidth) + kColumnAir;
     if (header->sectionSize(kDateColumn) < dates) header->resizeSection(kDateColumn, dates);
+    // The last column whole in the list: the dialog grows by what runs past the list's edge.
+    const int overflow = header->length() - view.viewport()->width();
+    if (overflow > 0) view.window()->resize(view.window()->width() + overflow, view.window()->height());
 }
 
 // Puts the French columns into every file dialog of the program drawn by Qt itself, once,
