@@ -230,6 +230,8 @@ void CFMView::RunPosted()
 
 void CFMView::BuildAuto()
 {
+  // The mechanism built is seen: the add-in's tab comes forward (from the CAD tree's, say).
+  if (m_document && m_tab) m_document->ActivateFeatureManagerTab(m_tab);
   if (CMechanism* mechanism = m_context.mechanism) mechanism->Rebuild(TRUE);
 }
 

@@ -139,6 +139,16 @@ const ChangeRow kChangeRows[] = {
      "Bielle<1>"},
 };
 
+// A row's name as a test's name: blanks as "_".
+std::string ChangeRowName(const ::testing::TestParamInfo<ChangeRow>& info)
+{
+  std::string name = info.param.name;
+  for (char& c : name) {
+    if (c == ' ') c = '_';
+  }
+  return name;
+}
+
 class ChangeThenRightClick : public FirstHour, public ::testing::WithParamInterface<ChangeRow> {};
 
 TEST_P(ChangeThenRightClick, TheMenuOpensEveryTime)
@@ -168,13 +178,30 @@ TEST_P(ChangeThenRightClick, TheMenuOpensEveryTime)
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, ChangeThenRightClick, ::testing::ValuesIn(kChangeRows),
-                         [](const ::testing::TestParamInfo<ChangeRow>& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name) {
-                             if (c == ' ') c = '_';
-                           }
-                           return name;
-                         });
+                         ChangeRowName);
+
+// The part sheet's "Modifier", the gravity dialog's OK and the link sheet's "Terminer",
+// pressed with nothing changed: the assembly stays unmodified, so closing it asks nothing and
+// the file is as it was.
+class UnchangedThenClose : public FirstHour, public ::testing::WithParamInterface<ChangeRow> {};
+
+TEST_P(UnchangedThenClose, AsksNothing)
+{
+  const ChangeRow& row = GetParam();
+  const std::string assembly = "four-bar-mechanism.tvkasm";
+  const fs::path folder = CopyExample("unchanged", assembly);
+  const std::string before = ReadAll(folder / assembly);
+  const CadhostRun run =
+      Run(folder, assembly, "timeout 60\ntab \"Torvik v13.0\"\n" + row.change(0) + "close\ntrees after-close.txt\nquit\n");
+  EXPECT_TRUE(run.ended) << row.name;
+  EXPECT_EQ(run.exitCode, 0) << row.name << "\n" << run.err;
+  EXPECT_EQ(ReadAll(folder / "after-close.txt").find("Manivelle<1>"), std::string::npos)
+      << row.name << ": the document was still open (a save question?):\n" << ReadAll(folder / "after-close.txt");
+  EXPECT_EQ(ReadAll(folder / assembly), before) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, UnchangedThenClose, ::testing::Values(kChangeRows[0], kChangeRows[1], kChangeRows[2]),
+                         ChangeRowName);
 
 // The player opened on a computed study, played and closed: the assembly is as it was, and
 // closing it asks nothing. A comment changed afterwards: the question comes.

@@ -592,6 +592,24 @@ TEST_F(TabOnScreen, TheResultsNodeNamesTheMotionStudyOfTheConditions)
   EXPECT_EQ(tree->topLevelItem(0)->child(2)->text(0), label);
 }
 
+// "Construction automatique" chosen from the menu while another tab of the pane is current:
+// the add-in's tab comes forward, so that the mechanism built is seen.
+TEST_F(TabOnScreen, TheAutomaticConstructionBringsTheTabForward)
+{
+  std::vector<void*> shown;
+  tvk::cad::ViewHost host;
+  host.show_tab = [&shown](const std::shared_ptr<tvk::cad::ModelDoc>&, void* window) {
+    shown.push_back(window);
+    return true;
+  };
+  tvk::cad::SetViewHost(application, host);
+  // The mechanism built in SetUp is rebuilt: the question is answered yes.
+  harness.Messages().QueueAnswer(tvk::ui::ButtonYes);
+  ASSERT_TRUE(harness.RunMenuItem("&Ajout des composants@&Torvik", "&Construction automatique"));
+  EXPECT_EQ(shown, std::vector<void*>{windows.front().get()});
+  tvk::cad::SetViewHost(application, tvk::cad::ViewHost{});
+}
+
 TEST_F(TabOnScreen, TheAboutDialogOpensOverTheTabsPane)
 {
   QWidget pane;

@@ -185,6 +185,19 @@ TEST_F(LoadSheetTest, TheKindPageShowsFifteenKindsInFourRowsOfFour)
   EXPECT_EQ(Button(*sheet, CModelessSheet::kIdCancel)->text(), QString("Terminer"));
 }
 
+// The sheet reopened by a repeated add and closed with "Terminer": its load was never added,
+// and the next load takes its number ("Effort5", then "Effort6", not "Effort7").
+TEST_F(LoadSheetTest, ALoadNeverAddedGivesItsNumberBack)
+{
+  std::wstring name;
+  for (int i = 0; i < 5; ++i) mechanism->GetLoads().MakeUniqueName(name);
+  ASSERT_EQ(name, L"Effort5");
+  mechanism->GetLoads().MakeUniqueName(name);
+  CLoadDefineSheet* sheet = OpenOnNewLoad(name);
+  Click(*sheet, CModelessSheet::kIdCancel);
+  EXPECT_EQ(mechanism->GetLoads().MakeUniqueName(name), L"Effort6");
+}
+
 TEST_F(LoadSheetTest, TheObjectsPageNamesTheLoadAndChecksItsObjects)
 {
   const struct {

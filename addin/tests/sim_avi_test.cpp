@@ -757,74 +757,160 @@ TEST(SimAviCadhost, TheFourBarsKinematicStudyIsRecordedFromTheViewsOwnImage)
   }
 }
 
+// The player on cadhost's four-bar, its kinematic study computed (last position 36), its
+// video written in Motion JPEG: "Fichiers AVI" shown, "Générer le fichier" ticked on a file,
+// an increment of 3, the loop on a clock of the test's.
+class PlayerRecording {
+ public:
+  // False (with the test's failure or skip) when the player cannot be made here.
+  bool Open(const char* folderName)
+  {
+    if (std::getenv("DISPLAY") == nullptr) return Skip("no display");
+    const std::string problem = cadhost_test::GlContextProblem("xcb");
+    EXPECT_TRUE(problem.empty()) << problem;
+    if (!problem.empty()) return false;
+    if (!HasCodec(AviFourcc("MJPG"))) return Skip("no Motion JPEG encoder");
+    UseFreshConfigHome();
+    host = std::make_unique<cadhost_test::Host>("xcb", false);
+    file = OpenFourBar(*host, folderName).parent_path() / (std::string(folderName) + ".avi");
+    CFMView* fmview = TheApplication->GetActiveFMView();
+    EXPECT_NE(fmview, nullptr);
+    if (fmview == nullptr) return false;
+    scope = std::make_unique<ModelContextScope>(fmview->Context());
+    RunKinematicStudy(fmview->GetCurrentMechanism());
+    if (::testing::Test::HasFatalFailure()) return false;
+    previousStarter = CSimAviDlg::SetEngineStarter([](CAVIGenerator& writer, QWidget*) {
+      AVICOMPRESSOPTIONS mjpeg;
+      mjpeg.fccHandler = AviFourcc("MJPG");
+      writer.SetCompressOptions(mjpeg);
+      return writer.InitEngine();
+    });
+    player = new CSimulationDlg;
+    player->setAttribute(Qt::WA_DeleteOnClose);
+    player->SetClock([this] { return now; });
+    player->show();
+    EXPECT_EQ(player->LastPosition(), 36);
+    page = player->findChild<CSimAviDlg*>(QStringLiteral("17899"));
+    EXPECT_NE(page, nullptr);
+    if (page == nullptr) return false;
+    // The user shows the options and opens "Fichiers AVI".
+    player->findChild<CButtonST*>(QString::number(CSimulationDlg::kIdOptions))->click();
+    player->GetTabs()->setCurrentWidget(page);
+    EXPECT_TRUE(page->isVisible());
+    page->findChild<QCheckBox*>(QString::number(CSimAviDlg::kIdGenerate))->click();
+    EXPECT_EQ(CDynParams::Get().recording, 1);
+    page->SetFileName(file.wstring());
+    player->GetMovementPage()->OnSpinDelta(2);
+    EXPECT_EQ(player->GetIncrement(), 3);
+    return player->GetIncrement() == 3;
+  }
+  ~PlayerRecording()
+  {
+    if (player) player->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (host) CSimAviDlg::SetEngineStarter(previousStarter);
+  }
+  // Marks the test skipped; false.
+  static bool Skip(const char* why)
+  {
+    GTEST_MESSAGE_(why, ::testing::TestPartResult::kSkip);
+    return false;
+  }
+  // Turns of the player's loop, each at its frame's deadline, until it stops (at most turns).
+  void Play(int turns)
+  {
+    for (int turn = 0; turn < turns && !player->IsStopped(); ++turn) {
+      now = player->GetFrameDeadline();
+      player->LoopTurn();
+    }
+  }
+
+  std::unique_ptr<cadhost_test::Host> host;
+  std::unique_ptr<ModelContextScope> scope;
+  fs::path file;
+  double now = 0.0;
+  QPointer<CSimulationDlg> player;
+  CSimAviDlg* page = nullptr;
+  CSimAviDlg::EngineStarter previousStarter;
+};
+
 // The player records what it plays: "Générer le fichier" and "Automatiquement" ticked, an
 // increment of 3, Animer: the positions 0, 3, ..., 36 are the file's 13 frames, and the
 // player stops by itself after the last one.
 TEST(SimAviCadhost, ThePlayersAnimerRecordsOneFramePerPositionShown)
 {
-  if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display";
-  const std::string problem = cadhost_test::GlContextProblem("xcb");
-  ASSERT_TRUE(problem.empty()) << problem;
-  if (!HasCodec(AviFourcc("MJPG"))) GTEST_SKIP() << "no Motion JPEG encoder";
-  UseFreshConfigHome();
-  cadhost_test::Host h("xcb", false);
-  const fs::path file = OpenFourBar(h, "played").parent_path() / "played.avi";
-  CFMView* fmview = TheApplication->GetActiveFMView();
-  ASSERT_NE(fmview, nullptr);
-  ModelContextScope scope(fmview->Context());
-  RunKinematicStudy(fmview->GetCurrentMechanism());
-  if (::testing::Test::HasFatalFailure()) return;
-
-  const auto previousStarter = CSimAviDlg::SetEngineStarter([](CAVIGenerator& writer, QWidget*) {
-    AVICOMPRESSOPTIONS mjpeg;
-    mjpeg.fccHandler = AviFourcc("MJPG");
-    writer.SetCompressOptions(mjpeg);
-    return writer.InitEngine();
-  });
-  double now = 0.0;
-  QPointer<CSimulationDlg> player = new CSimulationDlg;
-  player->setAttribute(Qt::WA_DeleteOnClose);
-  player->SetClock([&now] { return now; });
-  player->show();
-  ASSERT_EQ(player->LastPosition(), 36);
-  auto* page = player->findChild<CSimAviDlg*>(QStringLiteral("17899"));
-  ASSERT_NE(page, nullptr);
-  // The user shows the options and opens "Fichiers AVI".
-  player->findChild<CButtonST*>(QString::number(CSimulationDlg::kIdOptions))->click();
-  player->GetTabs()->setCurrentWidget(page);
-  ASSERT_TRUE(page->isVisible());
-  page->findChild<QCheckBox*>(QString::number(CSimAviDlg::kIdGenerate))->click();
-  EXPECT_EQ(CDynParams::Get().recording, 1);
-  page->SetFileName(file.wstring());
-  page->findChild<QCheckBox*>(QString::number(CSimAviDlg::kIdAutomatic))->setChecked(true);
-  page->SetDirectCapture(true);
-  player->GetMovementPage()->OnSpinDelta(2);
-  ASSERT_EQ(player->GetIncrement(), 3);
+  PlayerRecording r;
+  if (!r.Open("played")) return;
+  r.page->findChild<QCheckBox*>(QString::number(CSimAviDlg::kIdAutomatic))->setChecked(true);
+  r.page->SetDirectCapture(true);
 
   std::vector<int> shown;
-  player->AddPositionListener([&shown](int record) { shown.push_back(record); });
-  player->OnPlay();
-  EXPECT_TRUE(page->IsStarted());
-  for (int turn = 0; turn < 40 && !player->IsStopped(); ++turn) {
-    now = player->GetFrameDeadline();
-    player->LoopTurn();
-  }
+  r.player->AddPositionListener([&shown](int record) { shown.push_back(record); });
+  r.player->OnPlay();
+  EXPECT_TRUE(r.page->IsStarted());
+  r.Play(40);
   QCoreApplication::processEvents();  // the stop the last frame asked for
-  EXPECT_TRUE(player->IsStopped());
-  EXPECT_FALSE(page->IsStarted());
+  EXPECT_TRUE(r.player->IsStopped());
+  EXPECT_FALSE(r.page->IsStarted());
   ASSERT_GE(shown.size(), 12u);
   EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + 12),
             (std::vector<int>{3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36}));
-  EXPECT_EQ(player->CurrentPosition(), 0);
-  CSimAviDlg::SetEngineStarter(previousStarter);
+  EXPECT_EQ(r.player->CurrentPosition(), 0);
 
-  const auto video = ProbeStream(file, "v:0");
+  const auto video = ProbeStream(r.file, "v:0");
   ASSERT_FALSE(video.empty());
   EXPECT_EQ(video.at("codec_name"), "mjpeg");
   EXPECT_EQ(video.at("nb_read_packets"), "13");
-  player->close();
+  r.player->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(CDynParams::Get().recording, 0);
 }
+
+// Without "Automatiquement" the player goes round with the file open and says so; closing its
+// window then runs the stop: "Enregistrer le fichier AVI ?" comes, and "Oui" keeps every
+// frame shown. One row per way of closing the window.
+struct ClosingRow {
+  const char* name;
+  void (*close)(CSimulationDlg& player);
+};
+class SimAviClosing : public ::testing::TestWithParam<ClosingRow> {};
+
+TEST_P(SimAviClosing, ClosingWhileRecordingAsksAndKeepsTheFrames)
+{
+  PlayerRecording r;
+  if (!r.Open(GetParam().name)) return;
+  auto* state = r.player->findChild<QLabel*>(QString::fromLatin1(CSimulationDlg::kStateName));
+  ASSERT_NE(state, nullptr);
+  ASSERT_FALSE(r.page->IsAutomatic());
+
+  r.player->OnPlay();
+  ASSERT_TRUE(r.page->IsStarted());
+  EXPECT_FALSE(state->isVisible());
+  // A whole pass and more: 13 frames taken, then the positions go round with nothing taken.
+  r.Play(20);
+  EXPECT_FALSE(r.player->IsStopped());
+  EXPECT_TRUE(r.page->IsStarted());
+  EXPECT_TRUE(state->isVisible());
+  EXPECT_EQ(state->text(), QString::fromWCharArray(CSimulationDlg::kLoopingText));
+
+  r.host->messages->QueueAnswer(tvk::ui::ButtonYes);
+  GetParam().close(*r.player);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(r.player.isNull());
+  ASSERT_EQ(r.host->messages->Messages().size(), 1u);
+  EXPECT_EQ(r.host->messages->Messages().back().text, CSimAviDlg::kSaveQuestion);
+  const auto video = ProbeStream(r.file, "v:0");
+  ASSERT_FALSE(video.empty());
+  EXPECT_EQ(video.at("nb_read_packets"), "13");
+  EXPECT_EQ(CDynParams::Get().recording, 0);
+}
+
+const ClosingRow kClosingRows[] = {
+    {"cross", [](CSimulationDlg& player) { player.close(); }},
+    {"reject", [](CSimulationDlg& player) { player.reject(); }},
+    {"cancel", [](CSimulationDlg& player) { player.OnCommand(CHelpDialog::kIdCancel); }},
+};
+INSTANTIATE_TEST_SUITE_P(Ways, SimAviClosing, ::testing::ValuesIn(kClosingRows),
+                         [](const ::testing::TestParamInfo<ClosingRow>& info) { return std::string(info.param.name); });
 
 }  // namespace

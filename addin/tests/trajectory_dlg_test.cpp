@@ -423,6 +423,9 @@ TEST_F(TrajectoryDialogTest, TheConsultationsCurvesAreThoseOfItsTable)
   {
     CDlgConsultTrajectory dialog;
     dialog.SetTrajectory(trajectory.get());
+    // An icon button with the hand cursor, as in the other consultations.
+    EXPECT_FALSE(Control<QPushButton>(dialog, 1181)->icon().isNull());
+    EXPECT_EQ(Control<QPushButton>(dialog, 1181)->cursor().shape(), Qt::PointingHandCursor);
     Control<QPushButton>(dialog, 1181)->click();
     dialog.OnCommand(CHelpDialog::kIdCancel);
   }

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace torvik_10102006;
 
@@ -175,8 +177,26 @@ TEST_F(TreeFixture, MoveItemFirstTakesTheItemWithItsOwnChildren)
   EXPECT_FALSE(tree.MoveItemFirst("absent"));
 }
 
+// The messages Qt prints while it lives.
+class QtMessages {
+ public:
+  QtMessages() { m_previous = qInstallMessageHandler(&QtMessages::Keep); }
+  ~QtMessages() { qInstallMessageHandler(m_previous); }
+  static std::vector<QString>& Kept()
+  {
+    static std::vector<QString> kept;
+    return kept;
+  }
+
+ private:
+  static void Keep(QtMsgType, const QMessageLogContext&, const QString& text) { Kept().push_back(text); }
+  QtMessageHandler m_previous;
+};
+
 TEST_F(TreeFixture, TheLabelEditStartsOnlyWhenTheHookAllowsExactlyOne)
 {
+  QtMessages messages;
+  QtMessages::Kept().clear();
   struct Case {
     int canEdit;
     bool editing;
@@ -194,6 +214,8 @@ TEST_F(TreeFixture, TheLabelEditStartsOnlyWhenTheHookAllowsExactlyOne)
     tree.setFocus();
     QCoreApplication::processEvents();
   }
+  // A refused edit is no failure to report.
+  EXPECT_EQ(std::count(QtMessages::Kept().begin(), QtMessages::Kept().end(), QStringLiteral("edit: editing failed")), 0);
 }
 
 // A click gives one selection notice, whether or not the label may be edited, and the notice's

@@ -8,6 +8,8 @@
 #include "addin/results/resutilit.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/controls/list_ctrl.h"
+#include "addin/ui/dialog_icons.h"
+#include "shared/controls/buttonst.h"
 #include "shared/tables/tvktable.h"
 
 #include <QCheckBox>
@@ -63,6 +65,14 @@ CDlgConsultTrajectory::CDlgConsultTrajectory(QWidget* parent)
   const std::pair<int, const char*> named[] = {{kFirst, "|<"}, {kPrevious, "<"}, {kNext, ">"}, {kLast, ">|"},
                                                {kCurves, "Courbes..."}, {kIdCancel, "Sortie"}, {kIdHelp, "Aide"}};
   for (auto [id, text] : named) {
+    if (id == kCurves) {
+      // An icon button with the hand cursor, as "Courbes..." is in every consultation.
+      CButtonST* curves = AddButton(id, QString::fromUtf8(text));
+      curves->SetIcon(DialogIcon(kIconConsult), DialogIcon(kIconConsult), DialogIcon(kIconConsultDisabled));
+      curves->SetBtnCursor(Qt::PointingHandCursor);
+      buttons->addWidget(curves);
+      continue;
+    }
     auto* button = Named(new QPushButton(QString::fromUtf8(text), this), id);
     button->setDefault(id == kIdHelp);  // Enter opens the help, as the window's template has it
     buttons->addWidget(button);

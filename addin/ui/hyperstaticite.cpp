@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -208,10 +209,26 @@ void CHyperstaticite::FillList()
     if (row.link->GetKind() == kPivotLinkType) item->setText(1, Text(EquivalenceText(row.equivalence)));
   }
   m_bFilling = false;
-  // "Liaisons" three quarters of the width, "Equivalences" one quarter.
+  // "Equivalences" a quarter of the width, or what its texts need; "Liaisons" the rest of the
+  // list's width, whatever it becomes.
   const int width = m_list->viewport()->width() > 0 ? std::max(m_list->viewport()->width(), 360) : 360;
-  m_list->setColumnWidth(0, width * 3 / 4);
-  m_list->setColumnWidth(1, width / 4);
+  m_list->header()->setStretchLastSection(false);
+  m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  m_list->setColumnWidth(1, std::max(width / 4, EquivalenceColumnWidth()));
+}
+
+int CHyperstaticite::EquivalenceColumnWidth() const
+{
+  // Air beside the widest text, so that it does not touch the column's edge.
+  constexpr int kAir = 8;
+  const int cellMargin = m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
+  int widest = 0;
+  for (const wchar_t* text : {kSlidingPivotText, kBallJointText})
+    widest = std::max(widest, m_list->fontMetrics().horizontalAdvance(Text(text)) + 2 * cellMargin);
+  const QHeaderView* header = m_list->header();
+  const int headerMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  const int title = header->fontMetrics().horizontalAdvance(m_list->headerItem()->text(1)) + 2 * headerMargin;
+  return std::max(widest, title) + kAir;
 }
 
 void CHyperstaticite::OnListChanged()

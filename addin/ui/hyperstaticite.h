@@ -84,6 +84,8 @@ class CHyperstaticite : public CHelpDialog {
   /// The tabs in place of the picture, or the picture.
   void ShowTabs(bool show);
   void OnListChanged();
+  /// The width "Equivalences" needs for its title and its widest text.
+  int EquivalenceColumnWidth() const;
 
   CHyperstatismSearch m_search;
   ModelContext* m_pContext;

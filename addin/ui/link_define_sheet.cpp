@@ -372,6 +372,14 @@ void CLinkDefineSheet::SetCancelText(const wchar_t* text)
   if (auto* cancel = findChild<QPushButton*>(QString::number(kIdCancel))) cancel->setText(QString::fromWCharArray(text));
 }
 
+std::vector<std::uint8_t> CLinkDefineSheet::StoredBytes(CLink& link)
+{
+  CMemFile file;
+  CArchive ar(file, CArchive::store);
+  link.Serialize(ar);
+  return file.Bytes();
+}
+
 void CLinkDefineSheet::SetLink(CLink* link, bool modify)
 {
   ModelContextScope scope(*m_context);
@@ -384,10 +392,9 @@ void CLinkDefineSheet::SetLink(CLink* link, bool modify)
   if (!modify) m_ownedLink.reset(link);
   if (modify) {
     setWindowTitle(QString::fromUtf8("Modification de la liaison"));
-    CMemFile file;
-    CArchive ar(file, CArchive::store);
-    link->Serialize(ar);
-    m_backup = file.Bytes();
+    m_backup = StoredBytes(*link);
+    m_unchanged.clear();
+    m_kindChanged = false;
   }
   if (m_firstTime || modify) {
     if (link->GetData() != nullptr || modify) m_typePage->SelectKind(link->GetKind());
@@ -413,6 +420,9 @@ bool CLinkDefineSheet::OnCommand(int id)
       if (GetActivePage() == m_partPage) {
         if (!LeavePartsPage()) return true;
         if (m_dataPage != nullptr) SetActivePage(GetPageCount() - 1);
+        // What the data page shows first (it may have tidied the link) is what "Terminer"
+        // leaves unmodified.
+        if (m_dataPage != nullptr && m_modify && !m_kindChanged && m_unchanged.empty()) TakeUnchangedState();
         return true;
       }
       return CModelessSheet::OnCommand(id);
@@ -470,6 +480,11 @@ bool CLinkDefineSheet::LeavePartsPage()
   m_dataPage->LoadFromData(*data);
   m_dataPage->SetFriction(m_link->GetFriction());
   m_dataPage->SetModifyMode(m_modify);
+  // A link of another kind is changed whatever follows.
+  if (m_modify && changed) {
+    m_kindChanged = true;
+    m_unchanged.clear();
+  }
   return true;
 }
 
@@ -480,24 +495,18 @@ bool CLinkDefineSheet::Finish()
   if (m_dataPage != nullptr && (!FieldsHold(*m_dataPage) || !m_dataPage->Validate())) return false;
   CLink* link = m_link;
   link->Register(FALSE);
-  link->SetName(m_partPage->GetName());
-  link->SetPart(0, m_partPage->GetPart(0));
-  link->SetPart(1, m_partPage->GetPart(1));
+  ApplyPages(*link);
   link->Register(TRUE);
   if (m_dataPage != nullptr && link->GetData() != nullptr) {
-    m_dataPage->SaveToData(*link->GetData());
-    link->GetFriction().Copy(m_dataPage->GetFriction());
     m_dataPage->GetFrame(m_savedPoint, m_savedOrientation);
-    link->SetPoint(m_savedPoint);
-    link->SetOrientation(m_savedOrientation);
     link->SwapParts(m_dataPage->GetSwapParts() != 0 ? TRUE : FALSE);
-    link->SetFlip(m_dataPage->GetAxesInverted());
   }
   if (link->GetKind() == 60) link->Verify();
   ITreeNotifier* tree = CurrentModelContext().notifier;
   if (tree == nullptr) return true;
   if (m_modify) {
-    link->OnModified();
+    // "Terminer" with nothing changed leaves the assembly unmodified.
+    if (StoredBytes(*link) != (m_unchanged.empty() ? m_backup : m_unchanged)) link->OnModified();
     m_ended = true;
     CModelessSheet::OnAdd();
     return true;
@@ -516,6 +525,51 @@ bool CLinkDefineSheet::Finish()
   return true;
 }
 
+void CLinkDefineSheet::ApplyPages(CLink& link)
+{
+  link.SetName(m_partPage->GetName());
+  link.SetPart(0, m_partPage->GetPart(0));
+  link.SetPart(1, m_partPage->GetPart(1));
+  if (m_dataPage == nullptr || link.GetData() == nullptr) return;
+  m_dataPage->SaveToData(*link.GetData());
+  link.GetFriction().Copy(m_dataPage->GetFriction());
+  CTvkPoint3d point;
+  CTvkMatrix3x3 orientation;
+  m_dataPage->GetFrame(point, orientation);
+  link.SetPoint(point);
+  link.SetOrientation(orientation);
+  link.SetFlip(m_dataPage->GetAxesInverted());
+}
+
+void CLinkDefineSheet::RestoreLink(const std::vector<std::uint8_t>& bytes)
+{
+  // The copy was written in the current form, whatever the mechanism was read from.
+  CMechanism* mechanism = CurrentModelContext().mechanism;
+  const int version = mechanism != nullptr ? mechanism->GetArchiveVersion() : CMechanism::kArchiveSchema;
+  if (mechanism != nullptr) mechanism->SetArchiveVersion(CMechanism::kArchiveSchema);
+  try {
+    m_link->Register(FALSE);
+    CMemFile file(bytes);
+    CArchive ar(file, CArchive::load);
+    m_link->Serialize(ar);
+    m_link->ResolveReferences();
+    m_link->Register(TRUE);
+  } catch (const CArchiveException&) {
+    // The copy is the sheet's own bytes; a failure leaves the link as it is.
+  }
+  if (mechanism != nullptr) mechanism->SetArchiveVersion(version);
+}
+
+void CLinkDefineSheet::TakeUnchangedState()
+{
+  // The pages as they first show the link may tidy it (the mates that cannot make its kind
+  // are not offered): "Terminer" from here writes that, which is no change of the user's.
+  const std::vector<std::uint8_t> held = StoredBytes(*m_link);
+  ApplyPages(*m_link);
+  m_unchanged = StoredBytes(*m_link);
+  RestoreLink(held);
+}
+
 void CLinkDefineSheet::CancelDefinition()
 {
   if (m_ended) return;
@@ -525,21 +579,7 @@ void CLinkDefineSheet::CancelDefinition()
     m_link = nullptr;
   } else if (m_link != nullptr) {
     if (m_dataPage != nullptr && m_link->GetData() != nullptr) m_dataPage->OnDefinitionCancelled(*m_link->GetData());
-    // The copy was written in the current form, whatever the mechanism was read from.
-    CMechanism* mechanism = CurrentModelContext().mechanism;
-    const int version = mechanism != nullptr ? mechanism->GetArchiveVersion() : CMechanism::kArchiveSchema;
-    if (mechanism != nullptr) mechanism->SetArchiveVersion(CMechanism::kArchiveSchema);
-    try {
-      m_link->Register(FALSE);
-      CMemFile file(m_backup);
-      CArchive ar(file, CArchive::load);
-      m_link->Serialize(ar);
-      m_link->ResolveReferences();
-      m_link->Register(TRUE);
-    } catch (const CArchiveException&) {
-      // The copy is the sheet's own bytes; a failure leaves the link as it is.
-    }
-    if (mechanism != nullptr) mechanism->SetArchiveVersion(version);
+    RestoreLink(m_backup);
     m_link->Verify();
   }
   RedrawView();

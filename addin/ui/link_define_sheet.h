@@ -157,6 +157,19 @@ class CLinkDefineSheet : public CModelessSheet {
   int m_savedSwap = 0;
   int m_savedInverted = 0;
   std::vector<std::uint8_t> m_backup;
+  /// The link as "Terminer" writes it when nothing is changed on the pages (empty: as
+  /// `m_backup`).
+  std::vector<std::uint8_t> m_unchanged;
+  bool m_kindChanged = false;  ///< the link modified was given another kind
+  /// The link as the document stores it: its copy at the start of a modification.
+  static std::vector<std::uint8_t> StoredBytes(CLink& link);
+  /// What the pages hold, written into the link (its registration with its parts aside, and
+  /// the parts' swap, which "Terminer" does once).
+  void ApplyPages(CLink& link);
+  /// The link read back from its stored bytes.
+  void RestoreLink(const std::vector<std::uint8_t>& bytes);
+  /// Keeps in `m_unchanged` what "Terminer" would write now, the link left as it was.
+  void TakeUnchangedState();
   ModelContext* m_context;  ///< the context of the tab that opened the sheet
 
   friend class CLinkTypePage;

@@ -93,6 +93,7 @@ bool CDlgGravity::OnInitDialog()
   *m_edits[0] = v.x;
   *m_edits[1] = v.y;
   *m_edits[2] = v.z;
+  m_shownVector = GetTypedVector();
   m_list->SetHighlight(true);
   FillList();
   PlaceSymbol();
@@ -186,6 +187,12 @@ void CDlgGravity::OnOk()
       return;
     }
   }
+  // Nothing changed: nothing to apply, and the assembly stays unmodified.
+  if (!ChangesGravity()) {
+    RedrawView();
+    close();
+    return;
+  }
   CGravity& gravity = m_loads.GetGravity();
   // Vector and frame always; the entity names only where the document can mark them.
   if (ActiveAssembly() != nullptr) gravity.SetEntityNames(m_names);
@@ -194,6 +201,20 @@ void CDlgGravity::OnOk()
   m_loads.ApplyGravity();
   RedrawView();
   close();
+}
+
+bool CDlgGravity::ChangesGravity() const
+{
+  const CGravity& gravity = m_loads.GetGravity();
+  const CTvkVector3d typed = GetTypedVector();
+  if (typed.x != m_shownVector.x || typed.y != m_shownVector.y || typed.z != m_shownVector.z) return true;
+  if (ActiveAssembly() != nullptr && m_names != gravity.GetEntityNames()) return true;
+  CTvkMatrix3x3 frame;
+  gravity.GetFrame(frame);
+  std::array<double, 9> held{}, given{};
+  frame.GetValue(held.data());
+  m_axes.GetValue(given.data());
+  return held != given;
 }
 
 bool CDlgGravity::OnCommand(int id)

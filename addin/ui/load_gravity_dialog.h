@@ -57,6 +57,9 @@ class CDlgGravity : public CHelpDialog {
   void PlaceSymbol();
   void OnOk();
   void OnRowsDeleted();
+  /// Whether OK would give the gravity other values than it holds: a component typed, other
+  /// entities, or another frame from them.
+  bool ChangesGravity() const;
 
   CColLoad& m_loads;
   CDoubleEdit* m_edits[3];
@@ -64,6 +67,8 @@ class CDlgGravity : public CHelpDialog {
   CTvkPoint3d m_origin;
   CTvkMatrix3x3 m_axes;
   std::vector<std::wstring> m_names;
+  /// The vector as its fields read when the dialog opened (their text may round it).
+  CTvkVector3d m_shownVector;
   std::unique_ptr<CDisplayList> m_symbol;
   COpenDialogRegistration m_registration;
   ModelContext* m_context;

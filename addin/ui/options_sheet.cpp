@@ -14,8 +14,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QKeyEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -36,6 +39,20 @@ T* Named(T* widget, int id)
 {
   widget->setObjectName(QString::number(id));
   return widget;
+}
+
+// The width an edit needs to show a text whole: the text, what a line edit keeps free each side
+// of it (2 pixels, Qt's value) and the style's frame.
+int EditWidthFor(const QLineEdit& edit, const QString& text)
+{
+  constexpr int kSideMargin = 2;
+  QStyleOptionFrame option;
+  option.initFrom(&edit);
+  option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+  const QMargins margins = edit.textMargins();
+  const QSize textSize(edit.fontMetrics().horizontalAdvance(text) + 2 * kSideMargin + margins.left() + margins.right(),
+                        edit.fontMetrics().height());
+  return edit.style()->sizeFromContents(QStyle::CT_LineEdit, &option, textSize, &edit).width();
 }
 
 // The bounds of the four numbers of "Liaisons" (the pitch in the document's unit).
@@ -60,6 +77,10 @@ constexpr ColourRow kColourRows[11] = {
     {1031, "Chaînes", &COptionsData::chainColour},
     {1033, "Temporaires", &COptionsData::temporaryColour},
 };
+
+// The bounds of the thinning of results: a count of positions, an increment.
+constexpr int kLargestLimit = 1000000;
+constexpr int kLargestIncrement = 100;
 
 // The switches of "Divers": control, text, field.
 struct SwitchRow {
@@ -355,10 +376,13 @@ COptionsMiscPage::COptionsMiscPage(COptionsSheet& sheet) : m_sheet(sheet)
     m_edits[i] = Named(new CNumEdit(thinning), 1441 + i);
     m_spins[i] = Named(new CNumSpinCtrl(thinning), 1448 + i);
     // A limit of positions, then the increment shown above it, for each of the three columns.
+    const int largest = i < 3 ? kLargestLimit : kLargestIncrement;
     kinomat::SetField(m_edits[i],
                       (i < 3 ? L"Si le nombre de positions est supérieur à (" : L"N'afficher qu'une position sur (") +
                           std::to_wstring(i % 3 + 1) + L")",
-                      {1.0, i < 3 ? 1000000.0 : 100.0});
+                      {1.0, static_cast<double>(largest)});
+    // The largest number allowed shows whole.
+    m_edits[i]->setMinimumWidth(EditWidthFor(*m_edits[i], QString::number(largest)));
     auto* cell = new QHBoxLayout;
     cell->addWidget(m_edits[i]);
     cell->addWidget(m_spins[i]);
@@ -387,7 +411,7 @@ void COptionsMiscPage::Initialise()
   m_filling = true;
   for (int i = 0; i < 6; ++i) {
     m_spins[i]->SetBuddy(m_edits[i]);
-    m_spins[i]->SetRange(1, i < 3 ? 1000000 : 100);
+    m_spins[i]->SetRange(1, i < 3 ? kLargestLimit : kLargestIncrement);
     m_spins[i]->SetDelta(1);
     m_spins[i]->SetPos(i < 3 ? m_limits[i] : m_increments[i - 3]);
   }

@@ -352,6 +352,13 @@ void CPartDefineSheet::SetPart(CPart* part, bool modify)
   define.m_component = part->GetComponentName();
   define.m_name = modify ? part->GetName() : std::wstring();
   FillPages();
+  if (modify && ReadPages()) m_shown = ReadFields();
+}
+
+CPartDefineSheet::Fields CPartDefineSheet::ReadFields() const
+{
+  const CPartDefinePage& define = *m_definePage;
+  return {define.m_name, define.m_component, define.m_automatic, define.m_nameFromComponent, m_propertyPage->m_values};
 }
 
 void CPartDefineSheet::FillPages()
@@ -479,6 +486,11 @@ void CPartDefineSheet::OnAdd()
   if (m_part == nullptr || m_context == nullptr) return;
   if (!ReadPages()) {
     ShowRefusal(UnreadableMessage());
+    return;
+  }
+  // "Modifier" with every field as it was shown: nothing to write, the assembly unmodified.
+  if (m_modify != 0 && ReadFields() == m_shown) {
+    CModelessSheet::OnAdd();
     return;
   }
   CMechanism* mechanism = m_context->mechanism;

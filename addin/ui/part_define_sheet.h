@@ -152,9 +152,18 @@ class CPartDefineSheet : public CModelessSheet {
   void OnHelp() override;
 
  private:
+  /// What the two pages hold, as they read.
+  struct Fields {
+    std::wstring name, component;
+    int automatic = 0, nameFromComponent = 0;
+    std::array<double, 25> values{};
+    bool operator==(const Fields&) const = default;
+  };
+
   explicit CPartDefineSheet(QWidget* parent);
   ~CPartDefineSheet() override;
   bool ReadPages();
+  Fields ReadFields() const;
   void FillPages();
   ICadAssembly* Assembly() const;
 
@@ -163,6 +172,9 @@ class CPartDefineSheet : public CModelessSheet {
   int m_modify = 0;
   int m_current = 0;
   CPart* m_part = nullptr;
+  /// The fields as they read when the part to modify was shown: "Modifier" with the same
+  /// fields changes nothing.
+  Fields m_shown;
   std::unique_ptr<CPart> m_owned;
   LengthUnit m_unit;
   CPartDefinePage* m_definePage;

@@ -36,6 +36,10 @@ namespace torvik_10102006 {
 
 const wchar_t* const CSimulationDlg::kOptionsKey = L"Options\\Simulation";
 const wchar_t* const CSimulationDlg::kSaveFailedText = L"Sauvegarde des options à échoué";
+const char* const CSimulationDlg::kStateName = "recordingState";
+const wchar_t* const CSimulationDlg::kLoopingText =
+    L"Toutes les images sont prises : la lecture continue jusqu'à « Arrêter », qui propose d'enregistrer le "
+    L"fichier AVI.";
 
 namespace {
 
@@ -176,6 +180,12 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
   connect(m_options, &QPushButton::clicked, this, InContext(*m_pContext, [this] { OnToggleOptions(); }));
   row->addWidget(m_options);
   layout->addLayout(row);
+  // The state line: said only while a recording waits for the user's Stop.
+  m_state = new QLabel(QString::fromWCharArray(kLoopingText), this);
+  m_state->setObjectName(QString::fromLatin1(kStateName));
+  m_state->setWordWrap(true);
+  m_state->setVisible(false);
+  layout->addWidget(m_state);
 
   // The options area.
   m_area = new QWidget(this);
@@ -251,6 +261,8 @@ CSimulationDlg::CSimulationDlg(QWidget* parent)
 
 CSimulationDlg::~CSimulationDlg()
 {
+  // Gone without a close (its document closed): a recording in progress is kept, unasked.
+  if (m_aviPage != nullptr && m_aviPage->IsStarted()) m_aviPage->StopRecording(true);
   m_bStop = true;
   m_loop.stop();
   WatchEscape(false);
@@ -475,7 +487,7 @@ void CSimulationDlg::OnPause()
     m_bPaused = true;
     m_bStop = false;
     SetButtonStates(kEnabledReleased, kPushed, kEnabledReleased);
-    if (m_aviPage != nullptr && m_aviPage->IsStarted()) m_aviPage->StopRecording(m_aviPage->IsAutomatic());
+    FinishRecording();
   }
   UpdateAviTab();
   EnableItem(kIdHelp, true);
@@ -491,7 +503,7 @@ void CSimulationDlg::OnStop()
   m_timer.Stop();
   WatchEscape(false);
   // The video is finished before the first position is shown again.
-  if (m_aviPage != nullptr && m_aviPage->IsStarted()) m_aviPage->StopRecording(m_aviPage->IsAutomatic());
+  FinishRecording();
   EnableItem(kIdHelp, true);
   m_tabs->setTabEnabled(kTabSelection, true);
   UpdateAviTab();
@@ -619,12 +631,22 @@ void CSimulationDlg::SetRecording(int recording)
 {
   m_nRecording = recording;
   SetPlayerRecording(this, recording, m_normalIcon);
+  if (recording == 0) m_state->setVisible(false);
+}
+
+void CSimulationDlg::FinishRecording()
+{
+  if (m_aviPage != nullptr && m_aviPage->IsStarted()) m_aviPage->StopRecording(m_aviPage->IsAutomatic());
 }
 
 void CSimulationDlg::EndOfRecording(bool automatic)
 {
   setWindowIcon(m_normalIcon);
-  if (!automatic) return;
+  if (!automatic) {
+    // The file stays open while the positions go round again: the user is told to stop.
+    if (m_aviPage != nullptr && m_aviPage->IsStarted()) m_state->setVisible(true);
+    return;
+  }
   // Called while the last frame is shown: no further frame, then the stop once it is drawn.
   m_bStop = true;
   m_loop.stop();
@@ -728,12 +750,22 @@ void CSimulationDlg::OnEscape()
 
 void CSimulationDlg::OnCancel()
 {
+  // A recording in progress is finished as Stop finishes it (asked, or kept when automatic)
+  // before the window goes.
+  FinishRecording();
   m_nPosition = 0;
   m_bCollisionTesting = false;
   m_bStop = true;
   m_loop.stop();
   m_bClosing = true;
   WatchEscape(false);
+  close();
+}
+
+void CSimulationDlg::reject()
+{
+  // Closing the window ends the player as its title bar's cross does: through the stop, so
+  // that a recording in progress is finished or given up by the user, never dropped.
   close();
 }
 

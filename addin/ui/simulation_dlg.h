@@ -65,6 +65,10 @@ class CSimulationDlg : public CHelpDialog, public ISimulationPosition {
   /// The settings key below the product key.
   static const wchar_t* const kOptionsKey;
   static const wchar_t* const kSaveFailedText;
+  /// The state line (objectName `kStateName`), shown while a recording without
+  /// "Automatiquement" has all its frames and the positions go round until Stop.
+  static const char* const kStateName;
+  static const wchar_t* const kLoopingText;
 
   explicit CSimulationDlg(QWidget* parent = nullptr);
   ~CSimulationDlg() override;
@@ -119,8 +123,11 @@ class CSimulationDlg : public CHelpDialog, public ISimulationPosition {
   /// Escape or Cancel from the player or a page: stops the loop while it runs, else closes
   /// the player.
   void OnEscape();
-  /// Closes the player without showing position 0 first.
+  /// Closes the player without showing position 0 first (a recording in progress finished
+  /// first, as Stop finishes it).
   void OnCancel();
+  /// Closes the window as its title bar's cross does (`closeEvent`).
+  void reject() override;
   /// Redraws the CAD view.
   void Redraw();
 
@@ -164,6 +171,8 @@ class CSimulationDlg : public CHelpDialog, public ISimulationPosition {
 
  private:
   void SetButtonStates(ButtonState play, ButtonState pause, ButtonState stop);
+  /// Finishes the recording in progress, if any: asked unless "Automatiquement".
+  void FinishRecording();
   void WatchEscape(bool on);
   void SetExpanded(bool expanded);
   void ShowPositionText();
@@ -208,6 +217,7 @@ class CSimulationDlg : public CHelpDialog, public ISimulationPosition {
   CButtonST* m_buttons[7] = {};
   CButtonST* m_options = nullptr;
   QLabel* m_position = nullptr;
+  QLabel* m_state = nullptr;
   QLabel* m_picture = nullptr;
   QCheckBox* m_saveOptions = nullptr;
   QWidget* m_area = nullptr;

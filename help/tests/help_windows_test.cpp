@@ -51,14 +51,23 @@
 #include "platform/ui/help_window.h"
 #include "shared/utility/utility.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -329,10 +338,11 @@ const Row kRows[] = {
      9, "Options de Curvano"},
 };
 
-TEST_P(HelpWindows, AideOrFOneOpensTheWindowsPage)
+// Opens the row's window and asks it for its help as the row says (F1, or its help button
+// clicked); the window and the help window shown.
+void ShowHelp(HelpWindows& test, const Row& row, QWidget*& window, tvk::help::HelpWindow*& help)
 {
-  const Row& row = GetParam();
-  QWidget* window = row.open(*this);
+  window = row.open(test);
   ASSERT_NE(window, nullptr) << row.window;
   if (row.button == 0) {
     window->setFocus();
@@ -342,12 +352,120 @@ TEST_P(HelpWindows, AideOrFOneOpensTheWindowsPage)
     ASSERT_NE(button, nullptr) << row.button;
     button->click();
   }
-  tvk::help::HelpWindow* help = tvk::help::OpenHelpWindow();
+  help = tvk::help::OpenHelpWindow();
   ASSERT_NE(help, nullptr) << "no help window";
+}
+
+TEST_P(HelpWindows, AideOrFOneOpensTheWindowsPage)
+{
+  const Row& row = GetParam();
+  QWidget* window = nullptr;
+  tvk::help::HelpWindow* help = nullptr;
+  ShowHelp(*this, row, window, help);
+  if (HasFatalFailure()) return;
   EXPECT_TRUE(help->isVisible());
   EXPECT_NE(help->Page().filename(), tvk::help::kHelpContentsPage) << help->Page();
   EXPECT_TRUE(help->PageTitle().contains(QString::fromUtf8(row.title))) << help->PageTitle().toStdString();
   EXPECT_TRUE(help->windowTitle().contains(QString::fromUtf8(row.title))) << help->windowTitle().toStdString();
+}
+
+// A name as a page or a window writes it, to compare: without markup or entities, "&", a
+// closing ":" or "...", blanks folded, lower case.
+QString Comparable(QString text)
+{
+  text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+  text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+  text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).remove('&');
+  text = text.simplified();
+  while (text.endsWith(':') || text.endsWith('.') || text.endsWith(QChar(0x2026))) text = text.chopped(1).trimmed();
+  return text.toLower();
+}
+
+// The buttons a help page names: each name in bold in its "Boutons" list, "Pause, Stop"
+// naming two; "A / B" names the two texts one button shows in turn (or two buttons of which
+// the window may show one), any of which is enough.
+std::vector<QStringList> NamedButtons(const QString& page)
+{
+  std::vector<QStringList> names;
+  const int start = page.indexOf(QStringLiteral("<h2>Boutons</h2>"));
+  if (start < 0) return names;
+  const int end = page.indexOf(QStringLiteral("</ul>"), start);
+  const QRegularExpression bold(QStringLiteral("<li><b>(.*?)</b>"));
+  for (auto it = bold.globalMatch(page.mid(start, end < 0 ? -1 : end - start)); it.hasNext();) {
+    for (const QString& name : it.next().captured(1).split(QStringLiteral(", ")))
+      names.push_back(name.split(QStringLiteral(" / ")));
+  }
+  return names;
+}
+
+// Every text a window shows a user, its hidden pages included: titles, labels, buttons,
+// tooltips, group titles, tabs, list choices and column headers.
+std::vector<QString> WindowTexts(QWidget& window)
+{
+  std::vector<QString> texts{Comparable(window.windowTitle())};
+  auto add = [&texts](const QString& text) {
+    for (const QString& line : text.split('\n')) texts.push_back(Comparable(line));
+  };
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    add(w->toolTip());
+    add(w->accessibleName());
+    if (auto* label = qobject_cast<QLabel*>(w)) add(label->text());
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) add(button->text());
+    if (auto* group = qobject_cast<QGroupBox*>(w)) add(group->title());
+    if (auto* bar = qobject_cast<QTabBar*>(w)) {
+      for (int i = 0; i < bar->count(); ++i) add(bar->tabText(i));
+    }
+    if (auto* box = qobject_cast<QComboBox*>(w)) {
+      for (int i = 0; i < box->count(); ++i) add(box->itemText(i));
+    }
+    if (auto* view = qobject_cast<QAbstractItemView*>(w); view != nullptr && view->model() != nullptr) {
+      for (int c = 0; c < view->model()->columnCount(); ++c) add(view->model()->headerData(c, Qt::Horizontal).toString());
+      for (int r = 0; r < std::min(view->model()->rowCount(), 64); ++r)
+        add(view->model()->headerData(r, Qt::Vertical).toString());
+    }
+  }
+  return texts;
+}
+
+// Each button the window's help page names is one the window shows, by its own text.
+TEST_P(HelpWindows, ThePageNamesTheButtonsOfItsWindow)
+{
+  const Row& row = GetParam();
+  QWidget* window = nullptr;
+  tvk::help::HelpWindow* help = nullptr;
+  ShowHelp(*this, row, window, help);
+  if (HasFatalFailure()) return;
+  QFile file(QString::fromStdString(help->Page().string()));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << help->Page();
+  const QString page = QString::fromUtf8(file.readAll());
+  const std::vector<QString> texts = WindowTexts(*window->window());
+  for (const QStringList& alternatives : NamedButtons(page)) {
+    const bool shown = std::any_of(alternatives.begin(), alternatives.end(), [&texts](const QString& name) {
+      const QString wanted = Comparable(name);
+      return std::any_of(texts.begin(), texts.end(), [&wanted](const QString& text) { return text.contains(wanted); });
+    });
+    EXPECT_TRUE(shown) << help->Page().filename() << " names the button \"" << alternatives.join(" / ").toStdString()
+                       << "\", which " << row.window << " does not show";
+  }
+}
+
+// The calculation window's page names the study kinds as its box shows them, each of them.
+using CalculationHelp = HelpWindows;
+TEST_F(CalculationHelp, ThePageNamesTheStudyKindsOfTheBox)
+{
+  QWidget* window = CalculationWindow();
+  ASSERT_NE(window, nullptr);
+  auto* kinds = Control<QComboBox>(*window, CCalculCfgPage::IDC_KIND);
+  ASSERT_NE(kinds, nullptr);
+  QFile file(QString::fromStdString((tvk::help::InstalledHelpFolder() / "hlp_calcul_cfg.html").string()));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString page = QString::fromUtf8(file.readAll());
+  const QRegularExpression kindRow(QStringLiteral("<tr><td>Type d'étude</td><td>[^<]*</td><td>([^<]*)</td></tr>"));
+  const QString named = kindRow.match(page).captured(1);
+  ASSERT_FALSE(named.isEmpty()) << "no row \"Type d'étude\" in the page";
+  QStringList shown;
+  for (int i = 0; i < kinds->count(); ++i) shown << kinds->itemText(i);
+  EXPECT_EQ(named, shown.mid(0, shown.size() - 1).join(", ") + " ou " + shown.back());
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, HelpWindows, ::testing::ValuesIn(kRows),

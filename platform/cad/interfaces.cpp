@@ -15,6 +15,7 @@ ModelDoc::~ModelDoc() = default;
 bool ModelDoc::InsertCurveFileBegin() { return false; }
 bool ModelDoc::InsertCurveFilePoint(double, double, double) { return false; }
 bool ModelDoc::InsertCurveFileEnd() { return false; }
+bool ModelDoc::ActivateFeatureManagerTab(const std::shared_ptr<FeatureManagerTab>&) { return false; }
 PartDoc::~PartDoc() = default;
 AssemblyDoc::~AssemblyDoc() = default;
 ModelView::~ModelView() = default;

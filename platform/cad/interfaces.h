@@ -299,6 +299,9 @@ class ModelDoc : public virtual Object {
   virtual bool RemoveFeatureManagerTab(const std::shared_ptr<FeatureManagerTab>& tab) = 0;
   /// The document's tabs in creation order.
   virtual std::vector<std::shared_ptr<FeatureManagerTab>> GetFeatureManagerTabs() const = 0;
+  /// Brings one of this document's tabs forward in its pane, as a click on its title does;
+  /// false when it is not one of them or the CAD program shows no pane.
+  virtual bool ActivateFeatureManagerTab(const std::shared_ptr<FeatureManagerTab>& tab);
 
   /// Blocks the document's user interface while an add-in's dialog is open (the add-in asks
   /// for mode 2); false for a mode of 0 or less, when already blocked, or for a component's

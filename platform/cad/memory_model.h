@@ -91,6 +91,8 @@ struct ViewHost {
   std::function<void*(const std::shared_ptr<ModelDoc>&)> window;
   std::function<std::vector<std::uint8_t>(const std::shared_ptr<ModelDoc>&)> image;
   std::function<void(const std::shared_ptr<ModelDoc>&)> redraw;
+  /// Brings a tab window the factory gave forward in the document's pane; false when it cannot.
+  std::function<bool(const std::shared_ptr<ModelDoc>&, void* tab_window)> show_tab;
 };
 bool SetViewHost(const std::shared_ptr<Application>& app, ViewHost host);
 

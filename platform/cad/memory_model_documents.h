@@ -485,6 +485,10 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
   std::vector<std::shared_ptr<FeatureManagerTab>> GetFeatureManagerTabs() const override {
     return {tabs_.begin(), tabs_.end()};
   }
+  bool ActivateFeatureManagerTab(const std::shared_ptr<FeatureManagerTab>& tab) override {
+    if (!tab || std::find(tabs_.begin(), tabs_.end(), tab) == tabs_.end()) return false;
+    return view_host_ && view_host_->show_tab && view_host_->show_tab(Self<ModelDoc>(), tab->GetWindowHandle());
+  }
   bool BlockUserInterface(int mode) override {
     if (mode <= 0 || block_ != 0) return false;
     block_ = mode;
@@ -499,6 +503,7 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
   // The document is shown: it gets its view, whose tabs take windows from `tab_windows`.
   void Show(std::shared_ptr<TabWindowFactory> tab_windows, std::shared_ptr<ViewHost> view_host) {
     tab_windows_ = std::move(tab_windows);
+    view_host_ = view_host;
     view_ = std::make_shared<ViewImpl>(Self<ModelDoc>(), std::move(view_host));
   }
   // The document is closing: its view goes (6), then each of its tabs (3).
@@ -578,6 +583,7 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
   std::shared_ptr<ViewImpl> view_;
   std::vector<std::shared_ptr<TabImpl>> tabs_;
   std::shared_ptr<TabWindowFactory> tab_windows_ = std::make_shared<TabWindowFactory>();
+  std::shared_ptr<ViewHost> view_host_;
   int block_ = 0;
 };
 

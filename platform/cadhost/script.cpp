@@ -240,6 +240,11 @@ bool Capture(CadWindow& window, const std::string& file, bool whole, std::string
       return false;
     }
     image = page->View()->Grab();
+    if (image.isNull()) {
+      // The view draws with OpenGL: without a context it has no picture to give.
+      why = "the view cannot be drawn (no OpenGL context): " + file + " not written";
+      return false;
+    }
   }
   why = tvk::ui::SavePicture(image, file);
   return why.empty();

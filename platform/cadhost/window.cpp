@@ -261,6 +261,13 @@ CadWindow::CadWindow(std::shared_ptr<Application> app, QWidget* parent)
   host.redraw = [this](const std::shared_ptr<ModelDoc>& doc) {
     if (DocumentPage* page = PageOf(doc)) page->View()->Redraw();
   };
+  host.show_tab = [this](const std::shared_ptr<ModelDoc>& doc, void* tab_window) {
+    DocumentPage* page = PageOf(doc);
+    const int index = page ? page->Pane()->indexOf(static_cast<QWidget*>(tab_window)) : -1;
+    if (index < 0) return false;
+    page->Pane()->setCurrentIndex(index);
+    return true;
+  };
   SetViewHost(app_, host);
   app_sink_ = std::make_shared<RefreshSink>([this] { ScheduleRefresh(); });
   if (auto source = As<EventSource>(app_)) source->Advise(app_sink_);

@@ -247,18 +247,20 @@ void write(std::ostream& out, const Store& store)
 
 // ---- file access ----
 
-// An advisory lock on a file beside the store, held for one read or one read-change-write.
-// A writer creates the folder; a reader of a store whose folder is missing has nothing to lock.
+// An advisory lock on the store's folder, held for one read or one read-change-write. The
+// folder itself is locked, so that no lock file is left beside the stores (nor made by a mere
+// reader in the program folder). A writer creates the folder; a reader of a store whose folder
+// is missing has nothing to lock.
 class FileLock {
 public:
     FileLock(const fs::path& storeFile, bool exclusive)
     {
         std::error_code ec;
+        const fs::path folder = storeFile.has_parent_path() ? storeFile.parent_path() : fs::path(".");
         if (exclusive) {
-            fs::create_directories(storeFile.parent_path(), ec);
+            fs::create_directories(folder, ec);
         }
-        const fs::path lockFile = storeFile.string() + ".lock";
-        m_fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_fd >= 0) {
             ::flock(m_fd, exclusive ? LOCK_EX : LOCK_SH);
         }

@@ -1,6 +1,7 @@
 // Test helper: whether a window a user opens can be read. It walks the window's visible
 // widgets and names, window and control, each text drawn in less room than it needs (labels,
-// buttons, check boxes, tabs, header sections and table cells measured with their font
+// buttons, check boxes, tabs, header sections, table cells and the numbers of edits (whose
+// first digits would scroll out of sight) measured with their font
 // against the room their style gives them, or shown elided; a header section that runs past
 // its view's edge, behind the scroll bar), each pair of visible sibling
 // controls drawn over each other, and each table column of numbers whose header names no unit.
@@ -15,10 +16,12 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionToolButton>
 #include <QTabBar>
 #include <QTableView>
@@ -101,6 +104,9 @@ inline bool NamesUnit(const QString& header)
 
 class Walker {
  public:
+  /// What a line edit keeps free on each side of its text, in pixels (Qt's own value).
+  static constexpr int kLineEditMargin = 2;
+
   Walker(const QWidget& window, const LayoutCheckOptions& options) : m_window(window), m_options(options)
   {
     m_windowName = window.windowTitle().isEmpty() ? Describe(&window) : "'" + window.windowTitle() + "'";
@@ -198,6 +204,7 @@ class Walker {
       if (hint.width() > button->width()) Cut(button, ::tvk_test::layout_detail::Shown(button->text()), hint.width(), button->width());
       return;
     }
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return MeasureEdit(edit);
     if (auto* bar = qobject_cast<QTabBar*>(w)) return MeasureTabs(bar);
     if (auto* header = qobject_cast<QHeaderView*>(w)) return MeasureHeader(header);
     if (auto* view = qobject_cast<QAbstractItemView*>(w)) return MeasureCells(view);
@@ -271,6 +278,27 @@ class Walker {
     if (need.width() > button->width()) Cut(button, shown, need.width(), button->width());
     else if (need.height() > button->height())
       Fault(button, QString("text \"%1\" needs %2 px of height, has %3").arg(shown).arg(need.height()).arg(button->height()));
+  }
+
+  /// An edit's number against the room its style gives the text (inside its frame, less its
+  /// text margins and the 2 pixels each side a line edit keeps): a number whose first digits
+  /// have scrolled out of sight reads as another ("000" for 1000). A longer text, a path,
+  /// scrolls as the user expects.
+  void MeasureEdit(QLineEdit* edit)
+  {
+    const QString text = edit->displayText();
+    if (text.isEmpty() || !IsNumber(text)) return;
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->contentsRect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QMargins margins = edit->textMargins();
+    const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() - margins.left() -
+                     margins.right() - 2 * kLineEditMargin;
+    const int need = edit->fontMetrics().horizontalAdvance(text);
+    if (need > room) Cut(edit, text, need, room);
   }
 
   void MeasureTabs(QTabBar* bar)

@@ -1,27 +1,50 @@
-// Qt's own texts in French once the programs' catalogue is installed: a file dialog's labels
-// and a button box's buttons.
+// Qt's own texts in French once the programs' catalogue is installed: a file dialog's labels,
+// its list's type and date columns, and a button box's buttons.
 #include "platform/ui/qt_translations.h"
+
+#include "platform/tests/layout_check.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <map>
 
 namespace {
 
-TEST(QtFrench, TheFileDialogAndTheStandardButtonsSpeakFrench)
+// How long a folder of two entries may take to be listed, in milliseconds: far more than it
+// needs, only so that a listing that never comes fails instead of hanging.
+constexpr int kLoadingLimitMs = 10000;
+
+// The process's one application, its French texts installed.
+QApplication& FrenchApplication()
 {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static int argc = 1;
   static char program[] = "qt_french_tests";
   static char* argv[] = {program, nullptr};
-  QApplication application(argc, argv);
-  ASSERT_EQ(tvk::ui::InstallQtFrench(), "");
+  static QApplication application(argc, argv);
+  static const std::string installed = tvk::ui::InstallQtFrench();
+  EXPECT_EQ(installed, "");
+  return application;
+}
+
+TEST(QtFrench, TheFileDialogAndTheStandardButtonsSpeakFrench)
+{
+  FrenchApplication();
   EXPECT_EQ(tvk::ui::InstallQtFrench(), "");  // once is enough
   QFileDialog dialog(nullptr, "Fichier courbe");
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -35,6 +58,53 @@ TEST(QtFrench, TheFileDialogAndTheStandardButtonsSpeakFrench)
   QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
   EXPECT_EQ(buttons.button(QDialogButtonBox::Save)->text().remove('&'), "Enregistrer");
   EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove('&'), "Annuler");
+}
+
+// A folder of a folder and a curve file, listed in detail: the types "Dossier" and
+// "Fichier crb", the dates as French lists write them, and the date column wide enough for
+// its header and a date, whatever the system's locale.
+TEST(QtFrench, TheFileListsTypesAndDatesAreFrenchAndWhole)
+{
+  FrenchApplication();
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  ASSERT_TRUE(QDir(folder.path()).mkdir(QString::fromUtf8("études")));
+  std::ofstream((folder.path() + "/piston.crb").toStdString()) << "courbe\n";
+  QFileDialog dialog(nullptr, "Ouvrir", folder.path());
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setViewMode(QFileDialog::Detail);
+  dialog.resize(640, 400);
+  auto* files = dialog.findChild<QFileSystemModel*>();
+  ASSERT_NE(files, nullptr);
+  bool loaded = false;
+  QObject::connect(files, &QFileSystemModel::directoryLoaded, [&loaded] { loaded = true; });
+  dialog.show();
+  // The folder is read in the model's own thread.
+  QElapsedTimer waited;
+  waited.start();
+  while (!loaded && waited.elapsed() < kLoadingLimitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(loaded);
+  QCoreApplication::processEvents();
+  auto* view = dialog.findChild<QTreeView*>("treeView");
+  ASSERT_NE(view, nullptr);
+  const QAbstractItemModel* shown = view->model();
+  std::map<QString, std::pair<QString, QString>> rows;  // name: type, date
+  for (int r = 0; r < shown->rowCount(view->rootIndex()); ++r) {
+    const QModelIndex row = shown->index(r, 0, view->rootIndex());
+    rows[row.data().toString()] = {shown->index(r, 2, view->rootIndex()).data().toString(),
+                                   shown->index(r, 3, view->rootIndex()).data().toString()};
+  }
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[QString::fromUtf8("études")].first, "Dossier");
+  EXPECT_EQ(rows["piston.crb"].first, "Fichier crb");
+  const QDateTime written = QFileInfo(folder.path() + "/piston.crb").lastModified();
+  EXPECT_EQ(rows["piston.crb"].second, written.toString("dd/MM/yyyy HH:mm"));
+  EXPECT_EQ(tvk::ui::FrenchDate(written), written.toString("dd/MM/yyyy HH:mm"));
+  // Nothing of the list cut: its header sections and its cells, the last one within the list.
+  QCoreApplication::processEvents();
+  tvk_test::LayoutCheckOptions options;
+  options.checkUnits = false;
+  EXPECT_EQ(tvk_test::JoinFaults(tvk_test::LayoutFaults(*view, options)), "");
 }
 
 }  // namespace

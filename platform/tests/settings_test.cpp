@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -111,6 +114,31 @@ TEST_F(Settings, AnotherProcessReadsWhatOneWrote)
 
     ASSERT_TRUE(SetInt32(Scope::Machine, kHome, L"Number", 77));
     EXPECT_EQ(inChildProcess([] { return GetInt32(Scope::Machine, kHome, L"Number") == 77 ? 0 : 1; }), 0);
+}
+
+// Reading and writing both stores leaves nothing beside them: no lock file.
+TEST_F(Settings, NoLockFileIsLeftBesideTheStores)
+{
+    ASSERT_TRUE(SetInt32(Scope::User, kOptions, L"A", 1));
+    ASSERT_TRUE(SetInt32(Scope::Machine, kHome, L"B", 2));
+    EXPECT_EQ(GetInt32(Scope::User, kOptions, L"A"), 1);
+    EXPECT_EQ(GetInt32(Scope::Machine, kHome, L"B"), 2);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder)) {
+        files.push_back(entry.path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"machine.ini", "user.ini"}));
+}
+
+// A reader of a folder it may not write creates nothing there and still reads.
+TEST_F(Settings, AReaderCreatesNothingInTheStoresFolder)
+{
+    ASSERT_TRUE(SetInt32(Scope::Machine, kHome, L"B", 2));
+    std::filesystem::permissions(m_folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+    EXPECT_EQ(GetInt32(Scope::Machine, kHome, L"B"), 2);
+    std::filesystem::permissions(m_folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "machine.ini.lock"));
 }
 
 TEST_F(Settings, MalformedLinesAreSkipped)

@@ -3,7 +3,8 @@
 # with exit 0 (the player closed during the compressor choice takes its windows with it, and
 # the assembly is saved afterwards); the file under a regular file is refused by a message
 # naming it and the reason; the recorded file is Motion JPEG with one frame per position shown
-# (the last position + 1), its sides multiples of 4; the recording abandoned wrote nothing.
+# (the last position + 1), its sides multiples of 4; the recording kept when the player was
+# closed, after the question, has as many frames; the recording abandoned wrote nothing.
 # usage: check-addin-video.sh CADHOST LIBTORVIK ASSEMBLY SCRIPT
 set -e
 fail() { echo "$1"; shift; for f in "$@"; do [ -f "$f" ] && cat "$f"; done; exit 1; }
@@ -29,4 +30,9 @@ width=$(value width)
 height=$(value height)
 [ "$width" -gt 0 ] && [ $((width % 4)) = 0 ] && [ "$height" -gt 0 ] && [ $((height % 4)) = 0 ] ||
   fail "frame sides not positive multiples of 4: $probe"
+grep -q '^message "Confirmation" -> yes: Enregistrer le fichier AVI ?$' out.txt ||
+  fail "closing the recording player asked nothing:" out.txt
+kept=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets \
+  -of default=noprint_wrappers=1:nokey=1 video/kept.avi) || fail "ffprobe cannot read video/kept.avi"
+[ "$kept" = $((last + 1)) ] || fail "the video kept at the player's closing has $kept frames, not $((last + 1))"
 echo "video ok: $((last + 1)) frames of ${width}x$height"

@@ -482,7 +482,10 @@ void CRichTreeCtrl::LeftClick(const QPoint& position, Qt::KeyboardModifiers modi
     return;
   }
   if (hit == Hit::kLabel && GetSelectedCount() == 1 && GetSelectedItem(1) == item) {
-    editItem(item, 0);
+    // A second click on the one item selected edits its label when it can be renamed (an edit
+    // refused would have the view complain that editing failed).
+    if (CanEditLabel(item) == 1) editItem(item, 0);
+    else OnSelectionChanged();
     return;
   }
   m_previous = m_selection;

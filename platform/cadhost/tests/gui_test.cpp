@@ -328,6 +328,25 @@ TEST(CadhostTree, DeleteFiresOnceFromTheAddinTabAndAFailureKeepsEveryMate) {
   EXPECT_FALSE(h.Doc()->FeatureByName("Coaxialité1"));
 }
 
+// An add-in asks for its tab while the CAD tree's is current: the tab comes forward; a tab
+// of no document is refused.
+TEST(CadhostTree, AnAddinsTabIsBroughtForwardOnRequest) {
+  Host h(kPlatform, false);
+  ASSERT_TRUE(h.window->LoadAddin(cadhost_test::Probe()));
+  h.Open(cadhost_test::FourBar());
+  auto* tab = h.window->findChild<QWidget*>("addinTab:Sonde");
+  ASSERT_TRUE(tab);
+  QTabWidget* pane = h.window->ActivePage()->Pane();
+  pane->setCurrentIndex(0);
+  const auto tabs = h.Doc()->GetFeatureManagerTabs();
+  ASSERT_EQ(tabs.size(), 1u);
+  EXPECT_TRUE(h.Doc()->ActivateFeatureManagerTab(tabs.front()));
+  EXPECT_EQ(pane->currentWidget(), tab);
+  pane->setCurrentIndex(0);
+  EXPECT_FALSE(h.Doc()->ActivateFeatureManagerTab(nullptr));
+  EXPECT_EQ(pane->currentIndex(), 0);
+}
+
 TEST(CadhostFiles, NewOpenSaveCloseFireTheirEventsInOrder) {
   Host h(kPlatform, false);
   auto app_sink = Listen(h.app);
@@ -545,6 +564,17 @@ TEST(CadhostScript, ExitCodesTellSuccessAFailingLineAndBadArguments) {
   EXPECT_EQ(RunProgram({"--script", "unknown.txt"}).code, 1);
   EXPECT_EQ(RunProgram({"--script", "ok.txt", "--size", "big"}).code, 2);
   EXPECT_EQ(RunProgram({"--bogus"}).code, 2);
+}
+
+// A view capture where the view cannot be drawn (no OpenGL context) says so, instead of
+// blaming the file.
+TEST(CadhostScript, AViewThatCannotBeDrawnIsNamedAsTheCaptureFailure) {
+  std::ofstream("capture.txt") << "open " << cadhost_test::FourBar() << "\ncapture view.png\nquit\n";
+  const ProgramRun run = RunProgram({"--script", "capture.txt", "--size", "400x300"});
+  if (run.code == 0) GTEST_SKIP() << "the view was drawn: this platform has an OpenGL context";
+  EXPECT_NE(run.err.find("the view cannot be drawn (no OpenGL context): view.png not written"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("cannot write view.png"), std::string::npos) << run.err;
 }
 
 TEST(CadhostScript, DamagedScriptsEndInSuccessOrANamedFailure) {
