@@ -3,6 +3,7 @@
 #include "addin/host/dialog_service.h"
 
 #include "addin/bridge/library_loader.h"
+#include "addin/cad/contact_mate_offer.h"
 #include "addin/host/pending_dialogs.h"
 #include "addin/host/studylist.h"
 #include "addin/host/velkora_export.h"
@@ -16,6 +17,7 @@
 #include "addin/results/supercurve.h"
 #include "addin/ui/axoides_dlg.h"
 #include "addin/ui/consult_result.h"
+#include "addin/ui/contact_mates_dlg.h"
 #include "addin/ui/equiprojectivite_dlg.h"
 #include "addin/ui/loads_on_part_dlg.h"
 #include "addin/ui/torseur_cin_dlg.h"
@@ -55,6 +57,15 @@ const wchar_t* const CTabDialogs::kLoadMessagesHeading =
 namespace {
 
 bool HasWindows() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+// The contacts of an assembly without mates are listed over the active window; a host
+// without windows takes the mates as found, every one ticked, as the list opens.
+bool ChooseFoundMates(const tvk::cad::ContactFindings& found, std::vector<bool>& ticked)
+{
+  return !HasWindows() || ChooseContactMates(found, ticked, QApplication::activeWindow());
+}
+
+[[maybe_unused]] const bool kContactMateChooserInstalled = (SetContactMateChooser(&ChooseFoundMates), true);
 
 }  // namespace
 

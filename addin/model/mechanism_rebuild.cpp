@@ -1,8 +1,12 @@
 // Rebuilding the mechanism from the assembly: the whole mechanism, or its links only.
+#include "addin/cad/cad_context.h"
+#include "addin/cad/contact_mate_offer.h"
+#include "addin/cad/model_doc_data.h"
 #include "addin/model/constructor.h"
 #include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/options.h"
+#include "platform/texts/encoding.h"
 
 namespace torvik_10102006 {
 
@@ -25,6 +29,23 @@ void NoParts()
   CurrentModelContext().ShowMessage(L"Pas de pièces détectées !!!", tvk::ui::MessageIcon::Warning);
 }
 
+// An assembly without mates (a STEP file has none) is offered the mates its parts' contacts
+// give before the links are built from the mates; false when the user cancels.
+bool OfferContactMates()
+{
+  CCadContext* cad = CurrentCadContext();
+  CAssemblyDocData* data = cad != nullptr ? cad->GetAssemblyDocData() : nullptr;
+  if (data == nullptr) return true;
+  std::string why;
+  const ContactOffer offer =
+      torvik_10102006::OfferContactMates(data->GetModelDoc(), COptions::GetData().convertHiddenParts != 0, &why);
+  if (offer == ContactOffer::kFailed) {
+    CurrentModelContext().ShowMessage(L"Les contraintes trouvées n'ont pu être ajoutées : " + tvk::Utf8ToWide(why),
+                                      tvk::ui::MessageIcon::Warning);
+  }
+  return offer != ContactOffer::kCancelled;
+}
+
 }  // namespace
 
 void CMechanism::ClearForRebuild(bool parts)
@@ -41,6 +62,7 @@ void CMechanism::ClearForRebuild(bool parts)
 int CMechanism::Rebuild(BOOL withLinks)
 {
   if (m_parts.GetCount() > 0 && !Confirm(L"Le mécanisme en cours sera perdu, continuer ?")) return 1;
+  if (withLinks != 0 && !OfferContactMates()) return 1;
   ClearForRebuild(true);
   CTvkConstructor constructor(this);
   const int built = constructor.BuildAll(withLinks != 0);
@@ -57,6 +79,7 @@ int CMechanism::RebuildLinks()
     return 0;
   }
   if (m_links.GetCount() > 0 && !Confirm(L"Seules les pièces du mécanisme seront conservées")) return 1;
+  if (!OfferContactMates()) return 1;
   ClearForRebuild(false);
   CTvkConstructor constructor(this);
   constructor.BuildLinks(true);

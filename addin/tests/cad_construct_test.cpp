@@ -1,6 +1,7 @@
 // Mates and their analysis, the automatic construction of the example mechanisms (each computed
 // with the driven motions its analysis proposes) and the rebuild commands.
 #include "addin/cad/cam_utility.h"
+#include "addin/cad/contact_mate_offer.h"
 #include "addin/bridge/library_loader.h"
 #include "addin/bridge/vorta.h"
 #include "addin/model/constructor.h"
@@ -21,6 +22,8 @@
 #include "four_bar_fixture.h"
 #include "platform/tests/config_home.h"
 #include "platform/texts/encoding.h"
+#include "platform/cad/contact_mates.h"
+#include "platform/cad/definition.h"
 #include "platform/cad/math.h"
 #include "platform/ui/message_service.h"
 
@@ -727,6 +730,117 @@ TEST_F(ConstructTest, ResultEntitiesOfStoredNamesStayReadableWhileTheSelectionAn
   ASSERT_EQ(sources->size(), 2u);
   EXPECT_EQ(static_cast<CTvkEntity*>((*sources)[0])->GetOwnerName(), L"Poulie1<1>");
   EXPECT_EQ(static_cast<CTvkEntity*>((*sources)[1])->GetOwnerName(), L"Poulie2<1>");
+}
+
+// An assembly without mates, as a STEP file comes: "Construction automatique" offers the mates
+// its parts' contacts give, adds the ticked ones and builds the links from them.
+class ContactOfferTest : public ConstructTest {
+ protected:
+  ~ContactOfferTest() override { SetContactMateChooser({}); }
+
+  void OpenStripped(const std::string& example)
+  {
+    std::ifstream in(std::string(TORVIK_SOURCE_DIR) + "/examples/assemblies/" + example + ".tvkasm");
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string error;
+    auto def = tvk::cad::ParseAssemblyText(buffer.str(), &error);
+    ASSERT_TRUE(def) << error;
+    def->top.mates.clear();
+    document = OpenText(tvk::cad::WriteAssemblyText(*def), example + ".tvkasm");
+    assembly = std::make_unique<CDocumentAssembly>(document);
+    model.assembly = assembly.get();
+    model.messages = messages;
+    model.mechanism = &mechanism;
+  }
+  /// The chooser answers `accept`, unticking the mates between the two components.
+  void Choose(bool accept, const std::string& first = {}, const std::string& second = {})
+  {
+    SetContactMateChooser([this, accept, first, second](const tvk::cad::ContactFindings& found, std::vector<bool>& ticked) {
+      shown = found;
+      for (std::size_t i = 0; i < found.mates.size(); ++i) {
+        const std::string a = found.mates[i].entities[0], b = found.mates[i].entities[1];
+        const bool between = (a.starts_with(first + "#") && b.starts_with(second + "#")) ||
+                             (a.starts_with(second + "#") && b.starts_with(first + "#"));
+        if (!first.empty() && between) ticked[i] = false;
+      }
+      return accept;
+    });
+  }
+  int Structure(int& mobility, int& open, int& closed)
+  {
+    CTvkVorta bridge(&mechanism, std::filesystem::absolute(".").string(), L"contacts");
+    analyse_struct analysis{};
+    if (!bridge.IsReady() || !bridge.ResetModel() || !bridge.TransferModel() || !bridge.AnalysePreliminaire(analysis)) {
+      return 0;
+    }
+    mobility = analysis.degre_mobilite;
+    return bridge.GetChainCounts(open, closed);
+  }
+
+  tvk::cad::ContactFindings shown;
+};
+
+TEST_F(ContactOfferTest, TheStrippedFourBarAcceptedGivesFourPivotsOneClosedChainMobilityOne)
+{
+  UseFreshConfigHome();
+  CLibraryLoader::ForgetInstallationFolder();
+  OpenStripped("four-bar");
+  Choose(true);
+  ASSERT_EQ(mechanism.Rebuild(TRUE), 1);
+  EXPECT_EQ(shown.mates.size(), 8u);
+  EXPECT_TRUE(shown.unrecognised.empty());
+  EXPECT_TRUE(tvk::cad::DocumentHasMates(document));
+  ASSERT_EQ(mechanism.GetLinks().GetCount(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Link(i)->GetKind(), 14) << i;
+  int mobility = -1, open = -1, closed = -1;
+  ASSERT_EQ(Structure(mobility, open, closed), 1);
+  EXPECT_EQ(mobility, 1);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(open, 0);
+}
+
+TEST_F(ContactOfferTest, UntickedMatesLeaveTheirLinkOut)
+{
+  OpenStripped("four-bar");
+  Choose(true, "Bielle-1", "Balancier-1");
+  ASSERT_EQ(mechanism.Rebuild(TRUE), 1);
+  ASSERT_EQ(mechanism.GetLinks().GetCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(Link(i)->GetPartName(0) == L"Bielle<1>" && Link(i)->GetPartName(1) == L"Balancier<1>") << i;
+  }
+  // The document holds the ticked mates only, and is offered nothing more next time.
+  int shownBefore = static_cast<int>(shown.mates.size());
+  shown = {};
+  messages->QueueAnswer(tvk::ui::ButtonYes);
+  ASSERT_EQ(mechanism.Rebuild(TRUE), 1);
+  EXPECT_EQ(shownBefore, 8);
+  EXPECT_TRUE(shown.mates.empty());
+  EXPECT_EQ(mechanism.GetLinks().GetCount(), 3);
+}
+
+TEST_F(ContactOfferTest, AHiddenComponentsContactsAreLeftOutAsItsPart)
+{
+  OpenStripped("four-bar");
+  COptions::GetData().convertHiddenParts = 0;  // hidden components are not converted
+  ASSERT_TRUE(tvk::cad::HideComponent(document, "Balancier-1", true));
+  Choose(true);
+  ASSERT_EQ(mechanism.Rebuild(TRUE), 1);
+  ASSERT_EQ(shown.mates.size(), 4u);
+  for (const tvk::cad::ContactMate& mate : shown.mates) {
+    for (const std::string& entity : mate.entities) EXPECT_FALSE(entity.starts_with("Balancier-1#")) << entity;
+  }
+  EXPECT_EQ(mechanism.GetParts().GetCount(), 3);
+  EXPECT_EQ(mechanism.GetLinks().GetCount(), 2);
+}
+
+TEST_F(ContactOfferTest, ACancelledOfferBuildsNothingAndAddsNothing)
+{
+  OpenStripped("four-bar");
+  Choose(false);
+  ASSERT_EQ(mechanism.Rebuild(TRUE), 1);
+  EXPECT_EQ(mechanism.GetParts().GetCount(), 0);
+  EXPECT_FALSE(tvk::cad::DocumentHasMates(document));
 }
 
 }  // namespace tvk_model_test

@@ -1,0 +1,93 @@
+// The list of mates found from contact, offscreen, controls found by identifier: every mate
+// ticked, « Tout cocher » and « Aucun », the unrecognised contacts, and an assembly with none.
+#include "addin/ui/contact_mates_dlg.h"
+#include "addin/ui/modal_runner.h"
+#include "dialog_controls.h"
+#include "platform/cad/definition.h"
+#include "platform/tests/qt_test_app.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace torvik_10102006;
+using tvk_dialog_test::Click;
+using tvk_dialog_test::Control;
+
+tvk::cad::ContactFindings PinAndPlaneAndBall()
+{
+  tvk::cad::ContactFindings found;
+  found.mates.push_back({tvk::cad::kMateConcentric, {"Bati-1#hole_a", "Manivelle-1#hole_a"}, "cylindre / cylindre"});
+  found.mates.push_back({tvk::cad::kMateCoincident, {"Bati-1#top", "Manivelle-1#bottom"}, "plan / plan"});
+  found.unrecognised.push_back({{"Plaque-1", "Bille-1"}});
+  return found;
+}
+
+/// Restores QDialog::exec as the modal runner when a test ends.
+struct RunnerGuard {
+  ~RunnerGuard() { SetModalRunner({}); }
+};
+
+TEST(ContactMatesDialog, ListsTheMatesTickedAndTheUnrecognisedContacts)
+{
+  CDlgContactMates dialog(PinAndPlaneAndBall());
+  auto* list = Control<QTreeWidget>(dialog, CDlgContactMates::kIdList);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->topLevelItemCount(), 3);
+  const QString expected[3][5] = {
+      {"Bati<1>", "hole_a", "Manivelle<1>", "hole_a", QString::fromUtf8("Coaxialité (cylindre / cylindre)")},
+      {"Bati<1>", "top", "Manivelle<1>", "bottom", QString::fromUtf8("Coïncidence (plan / plan)")},
+      {"Plaque<1>", "", "Bille<1>", "", QString::fromUtf8("contact non reconnu")},
+  };
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 5; ++column) {
+      EXPECT_EQ(list->topLevelItem(row)->text(column), expected[row][column]) << row << " " << column;
+    }
+  }
+  EXPECT_EQ(dialog.Ticked(), (std::vector<bool>{true, true}));
+  EXPECT_FALSE(list->topLevelItem(2)->flags() & Qt::ItemIsUserCheckable);
+  ASSERT_TRUE(Click(dialog, CDlgContactMates::kIdTickNone));
+  EXPECT_EQ(dialog.Ticked(), (std::vector<bool>{false, false}));
+  list->topLevelItem(1)->setCheckState(0, Qt::Checked);
+  EXPECT_EQ(dialog.Ticked(), (std::vector<bool>{false, true}));
+  ASSERT_TRUE(Click(dialog, CDlgContactMates::kIdTickAll));
+  EXPECT_EQ(dialog.Ticked(), (std::vector<bool>{true, true}));
+}
+
+TEST(ContactMatesDialog, AnAssemblyWithoutContactSaysSo)
+{
+  CDlgContactMates dialog(tvk::cad::ContactFindings{});
+  auto* note = Control<QLabel>(dialog, CDlgContactMates::kIdNote);
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), QString::fromUtf8("Aucun contact entre les pièces."));
+  EXPECT_FALSE(Control<QWidget>(dialog, CDlgContactMates::kIdTickAll)->isEnabled());
+  EXPECT_FALSE(Control<QWidget>(dialog, CDlgContactMates::kIdTickNone)->isEnabled());
+}
+
+TEST(ContactMatesDialog, OkHandsBackTheTicksAndCancelNothing)
+{
+  RunnerGuard guard;
+  SetModalRunner([](QDialog& dialog) {
+    Control<QTreeWidget>(dialog, CDlgContactMates::kIdList)->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    Click(dialog, CHelpDialog::kIdOk);
+    return dialog.result();
+  });
+  std::vector<bool> ticked(2, true);
+  ASSERT_TRUE(ChooseContactMates(PinAndPlaneAndBall(), ticked, nullptr));
+  EXPECT_EQ(ticked, (std::vector<bool>{false, true}));
+
+  SetModalRunner([](QDialog& dialog) {
+    Click(dialog, CDlgContactMates::kIdTickNone);
+    Click(dialog, CHelpDialog::kIdCancel);
+    return dialog.result();
+  });
+  ticked.assign(2, true);
+  EXPECT_FALSE(ChooseContactMates(PinAndPlaneAndBall(), ticked, nullptr));
+  EXPECT_EQ(ticked, (std::vector<bool>{true, true}));
+}
+
+}  // namespace
