@@ -352,6 +352,14 @@ void CPartDefineSheet::SetPart(CPart* part, bool modify)
   define.m_component = part->GetComponentName();
   define.m_name = modify ? part->GetName() : std::wstring();
   FillPages();
+  // A new part is the sheet's own until the mechanism takes it: only a part modified in
+  // place is held.
+  HoldObjects({modify ? part : nullptr});
+}
+
+void CPartDefineSheet::ForgetObject(CTvkObject* object)
+{
+  if (object == m_part) m_part = nullptr;
 }
 
 void CPartDefineSheet::FillPages()
@@ -368,7 +376,7 @@ bool CPartDefineSheet::ReadPages()
 
 void CPartDefineSheet::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>&)
 {
-  if (code == kCmdCadSelection) OnSelectionChanged();
+  if (code == kCmdCadSelection && !HeldObjectGone()) OnSelectionChanged();
 }
 
 bool CPartDefineSheet::OnCommand(int id)
