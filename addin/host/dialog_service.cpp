@@ -7,6 +7,7 @@
 #include "addin/host/pending_dialogs.h"
 #include "addin/host/studylist.h"
 #include "addin/host/velkora_export.h"
+#include "addin/model/object_guard.h"
 #include "addin/model/mechanism.h"
 #include "addin/model/collections.h"
 #include "addin/model/link.h"
@@ -101,6 +102,10 @@ void CTabDialogs::ShowErrorList(const std::vector<CErrorItem>& items, const std:
 int CTabDialogs::Open(const DialogRequest& request)
 {
   QWidget* parent = m_parent ? m_parent() : nullptr;
+  // The object a dialog opens on waits for it: held until a modal dialog returns (a modeless
+  // window holds what it edits itself). The delete dialog is the deletion itself.
+  CObjectGuard hold;
+  if (request.dialog != L"CDlgDelete") hold.Hold(request.object);
   if (request.dialog == L"CDlgGlobalErrors") {
     auto* mechanism = dynamic_cast<CMechanism*>(request.object);
     if (mechanism != nullptr) ShowErrorList(mechanism->GetErrors(), request.text != nullptr ? *request.text : L"");

@@ -609,6 +609,8 @@ bool CTreeDispatcher::DeleteStudy(CCaseStudy* study)
     m_view.Context().ShowMessage(kOnlyStudyText, tvk::ui::MessageIcon::Warning);
     return false;
   }
+  // A study whose objects an open window holds waits for that window.
+  if (study->GetMechanism().RefuseRebuild(true)) return false;
   std::wstring question = kConfirmStudyDeleteText;
   question.replace(question.find(L"%s"), 2, study->GetName());
   if (Ask(question, tvk::ui::ButtonYes | tvk::ui::ButtonNo) != tvk::ui::ButtonYes) {

@@ -245,6 +245,9 @@ class CMechanism : public CTvkObject {
   int Rebuild(BOOL withLinks);
   /// Keeps the parts and builds the links and weights again; 0 without parts.
   int RebuildLinks();
+  /// When an open window holds an object that emptying the collections would take away (the
+  /// parts too when asked): the user is told which, and the answer is true.
+  bool RefuseRebuild(bool parts) const;
 
   /// Commands on a target go to the collection owning it (by kind code or object type);
   /// any other target, the mechanism among them, gets the mechanism's own commands

@@ -5,6 +5,7 @@
 #include "addin/model/constructor.h"
 #include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
+#include "addin/model/object_guard.h"
 #include "addin/model/options.h"
 #include "platform/texts/encoding.h"
 
@@ -59,8 +60,20 @@ void CMechanism::ClearForRebuild(bool parts)
   if (parts) m_parts.DeleteAll();
 }
 
+bool CMechanism::RefuseRebuild(bool parts) const
+{
+  const CTvkCollection* const collections[] = {&m_cycles, &m_curves, &m_trajectories, &m_loads, &m_links, &m_parts};
+  std::vector<CTvkObject*> members;
+  for (const CTvkCollection* collection : collections) {
+    if (collection == &m_parts && !parts) continue;
+    for (int i = 0; i < collection->GetCount(); ++i) members.push_back(collection->GetAt(i));
+  }
+  return CObjectGuard::RefuseDeletion(members);
+}
+
 int CMechanism::Rebuild(BOOL withLinks)
 {
+  if (RefuseRebuild(true)) return 1;
   if (m_parts.GetCount() > 0 && !Confirm(L"Le mécanisme en cours sera perdu, continuer ?")) return 1;
   if (withLinks != 0 && !OfferContactMates()) return 1;
   ClearForRebuild(true);
@@ -78,6 +91,7 @@ int CMechanism::RebuildLinks()
     NoParts();
     return 0;
   }
+  if (RefuseRebuild(false)) return 1;
   if (m_links.GetCount() > 0 && !Confirm(L"Seules les pièces du mécanisme seront conservées")) return 1;
   if (!OfferContactMates()) return 1;
   ClearForRebuild(false);
@@ -100,9 +114,11 @@ BOOL CColPart::OnCommand(std::uint32_t id, CTvkObject* target)
 BOOL CColLink::OnCommand(std::uint32_t id, CTvkObject* target)
 {
   if (id == kCmdAutoBuild && (target == nullptr || target == this)) {
-    // The links go first, through the delete dialog; a refusal keeps them all.
-    if (!AskReset()) return 1;
-    if (CMechanism* mechanism = CurrentModelContext().mechanism) mechanism->RebuildLinks();
+    // The links go first, through the delete dialog; a refusal keeps them all, as does a
+    // link an open window holds.
+    CMechanism* mechanism = CurrentModelContext().mechanism;
+    if ((mechanism != nullptr && mechanism->RefuseRebuild(false)) || !AskReset()) return 1;
+    if (mechanism != nullptr) mechanism->RebuildLinks();
     return 1;
   }
   return CTvkCollection::OnCommand(id, target);
@@ -112,6 +128,7 @@ void CMechanism::SetStoredMechanismReader(StoredMechanismReader reader) { g_stor
 
 int CMechanism::Restore()
 {
+  if (RefuseRebuild(true)) return 0;
   if (m_parts.GetCount() > 0 && !Confirm(L"Le mécanisme en cours sera perdu, continuer ?")) {
     UpdateDisplay();
     return 0;

@@ -4,6 +4,7 @@
 
 #include "addin/services/model_context.h"
 #include "addin/model/mechanism.h"
+#include "addin/model/object_guard.h"
 
 #include <chrono>
 #include <unordered_map>
@@ -135,6 +136,8 @@ CTvkObject::CTvkObject(std::uint32_t type)
 CTvkObject::~CTvkObject()
 {
   LiveObjects().erase(this);
+  // The windows that held the object forget it before anything can reach it again.
+  CObjectGuard::NotifyDestroyed(this);
 }
 
 BOOL CTvkObject::IsValid(const CTvkObject* object)

@@ -14,6 +14,7 @@ namespace tvk_model_test {
 
 struct CadhostRun {
   bool ended = false;  ///< false when it had to be killed
+  bool crashed = false;  ///< ended by a signal
   int exitCode = -1;
   std::string out, err;
 };
@@ -36,6 +37,7 @@ inline CadhostRun RunCadhostScript(const std::filesystem::path& folder, const st
   // The script's own limit ends it; this one only keeps the test from outliving it.
   run.ended = cadhost.waitForFinished(300000);
   if (!run.ended) cadhost.kill();
+  run.crashed = run.ended && cadhost.exitStatus() == QProcess::CrashExit;
   run.exitCode = cadhost.exitCode();
   run.out = cadhost.readAllStandardOutput().toStdString();
   run.err = cadhost.readAllStandardError().toStdString();

@@ -1,14 +1,17 @@
 // The link definition sheet offscreen, controls found by identifier: the kind buttons in a
 // grid, the name proposal and the parts checks, the data page's modes, frame and checks,
 // Finish handing a new link to its collection, Cancel deleting it or restoring a modified
-// one byte for byte, and the frame and mode carried to a new kind's page.
+// one byte for byte, the frame and mode carried to a new kind's page, and what the sheet edits
+// kept from deletions and rebuilds while it is open.
 #include "addin/host/dialog_service.h"
 #include "addin/model/link.h"
+#include "addin/model/object_guard.h"
 #include "addin/model/options.h"
 #include "addin/model/load.h"
 #include "addin/model/part.h"
 #include "addin/tests/model_fixtures.h"
 #include "addin/ui/controls/small_controls.h"
+#include "addin/ui/delete_confirmation.h"
 #include "addin/ui/dlg_link_options.h"
 #include "addin/cad/entity_analyser.h"
 #include "addin/services/advice.h"
@@ -513,6 +516,95 @@ TEST_F(LinkSheetTest, CancelDeletesANewLinkAndRestoresAModifiedOne)
   EXPECT_EQ(after, before) << "first difference at byte " << (differ.first - before.begin()) << " of " << before.size();
   EXPECT_EQ(link->GetKind(), 14);
   EXPECT_EQ(mechanism->GetLinks().GetCount(), 1);
+}
+
+TEST_F(LinkSheetTest, WhatTheSheetEditsWaitsForItAndWhatGoesAllTheSameClosesIt)
+{
+  auto added = [this](const wchar_t* name) {
+    auto held = std::make_shared<CLink>();
+    mechanism->GetLinks().Add(held);
+    held->SetName(name);
+    held->SetKind(14, FALSE);
+    held->SetPart(0, parts[1]);
+    held->SetPart(1, parts[2]);
+    return held.get();
+  };
+  CLink* link = added(L"Pivot1");
+  const Bytes before = Store(*link);
+  CLinkDefineSheet* sheet = CLinkDefineSheet::Open(true, nullptr);
+  sheet->SetLink(link, true);
+  ToDataPage(*sheet, 17711, parts[1], parts[2]);  // edited in place: another kind
+  const std::wstring refusal = CObjectGuard::RefusalText(L"Pivot1", L"Modification de la liaison");
+
+  // The link, a part of it and the rebuilds wait.
+  const struct {
+    const char* what;
+    std::function<void()> attempt;
+    std::wstring told;
+  } attempts[] = {
+      {"the link deleted",
+       [&] {
+         CDeleteConfirmation confirmation(*mechanism);
+         confirmation.SetObjects({link});
+         confirmation.Answer(CDeleteConfirmation::kYes);
+       },
+       refusal},
+      {"a part of the link deleted",
+       [&] {
+         CDeleteConfirmation confirmation(*mechanism);
+         confirmation.SetObjects({parts[1]});
+         confirmation.Answer(CDeleteConfirmation::kYes);
+       },
+       CObjectGuard::RefusalText(L"Manivelle", L"Modification de la liaison")},
+      {"the links rebuilt", [&] { EXPECT_EQ(mechanism->RebuildLinks(), 1); }, refusal},
+      {"the mechanism rebuilt", [&] { EXPECT_EQ(mechanism->Rebuild(TRUE), 1); }, refusal},
+      {"the mechanism restored", [&] { EXPECT_EQ(mechanism->Restore(), 0); }, refusal},
+  };
+  for (const auto& attempt : attempts) {
+    const std::size_t shown = messages->Messages().size();
+    attempt.attempt();
+    ASSERT_EQ(messages->Messages().size(), shown + 1) << attempt.what;
+    EXPECT_EQ(messages->Messages().back().text, attempt.told) << attempt.what;
+    EXPECT_EQ(mechanism->GetLinks().GetCount(), 1) << attempt.what;
+    EXPECT_EQ(mechanism->GetParts().GetCount(), 3) << attempt.what;
+  }
+  // Cancel restores the link the sheet kept; closed, the sheet holds nothing any more.
+  Click(*sheet, CModelessSheet::kIdCancel);
+  EXPECT_EQ(Store(*link), before);
+  EXPECT_EQ(CObjectGuard::HolderOf(link), nullptr);
+  CDeleteConfirmation confirmation(*mechanism);
+  confirmation.SetObjects({link});
+  confirmation.Answer(CDeleteConfirmation::kYes);
+  EXPECT_EQ(mechanism->GetLinks().GetCount(), 0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // A link that goes all the same (its mechanism emptied) is dropped at once: the sheet
+  // neither restores nor finishes it, draws nothing of it, and closes with a message.
+  link = added(L"Pivot2");
+  sheet = CLinkDefineSheet::Open(true, nullptr);
+  sheet->SetLink(link, true);
+  ToDataPage(*sheet, 17712, parts[1], parts[2]);
+  const QPointer<CLinkDefineSheet> watched(sheet);
+  mechanism->GetLinks().RemoveAt(0);
+  EXPECT_EQ(sheet->GetLink(), nullptr);
+  sheet->DrawOverlay();
+  sheet->OnTreeCommand(32858, {parts[0]});
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(watched.isNull());
+  EXPECT_EQ(CLinkDefineSheet::GetOpen(), nullptr);
+  EXPECT_EQ(Texts().back(), L"Un objet de la fenêtre « Modification de la liaison » a été effacé avec son mécanisme : "
+                            L"la fenêtre se ferme.");
+
+  // The parts chosen for a new link wait for its sheet too.
+  sheet = OpenOnNewLink();
+  ToDataPage(*sheet, 17712, parts[1], parts[2]);
+  CDeleteConfirmation partDeletion(*mechanism);
+  partDeletion.SetObjects({parts[2]});
+  partDeletion.Answer(CDeleteConfirmation::kYes);
+  EXPECT_EQ(Texts().back(), CObjectGuard::RefusalText(L"Bielle", L"Ajout de la liaison"));
+  EXPECT_EQ(mechanism->GetParts().GetCount(), 3);
+  Click(*sheet, CModelessSheet::kIdCancel);
 }
 
 TEST_F(LinkSheetTest, ALinkThatLoadsUseKeepsItsKind)

@@ -5,6 +5,7 @@
 #include "addin/cad/cad_context.h"
 #include "addin/cad/model_doc_data.h"
 #include "addin/model/mechanism.h"
+#include "addin/model/object_guard.h"
 
 #include <algorithm>
 
@@ -110,6 +111,8 @@ void CDeleteConfirmation::DeleteCurrent()
   // The object in turn is answered for, whether or not its type is one that is deleted, so
   // that every answer shortens the list.
   m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), current), m_objects.end());
+  // An object an open window holds waits for that window: nothing of this answer goes.
+  if (CObjectGuard::RefuseDeletion(sequence)) return;
   for (CTvkObject* object : sequence) {
     m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), object), m_objects.end());
     if (!CTvkObject::IsValid(object)) continue;

@@ -294,6 +294,13 @@ void CLinkPartPage::SetParts(CPart* part1, CPart* part2)
   m_part1 = part1;
   m_part2 = part2 != part1 ? part2 : nullptr;
   FillList();
+  if (CLinkDefineSheet* sheet = SheetOf(this)) sheet->HoldEdited();
+}
+
+void CLinkPartPage::ForgetPart(const CTvkObject* part)
+{
+  if (m_part1 == part) m_part1 = nullptr;
+  if (m_part2 == part) m_part2 = nullptr;
 }
 
 void CLinkPartPage::FillList()
@@ -327,6 +334,7 @@ void CLinkPartPage::OnRowsDeleted()
   }
   m_part1 = left.size() > 0 ? left[0] : nullptr;
   m_part2 = left.size() > 1 ? left[1] : nullptr;
+  if (CLinkDefineSheet* sheet = SheetOf(this)) sheet->HoldEdited();
 }
 
 // ---- the sheet ----
@@ -409,7 +417,26 @@ void CLinkDefineSheet::SetLink(CLink* link, bool modify)
   m_partPage->SetParts(link->GetPart(0), link->GetPart(1));
   // A link that loads use keeps its kind.
   m_typePage->EnableKinds(link->GetLoadCount() == 0);
+  HoldEdited();
   if (CHelpPropertyPage* page = GetActivePage()) page->OnSetActive();
+}
+
+void CLinkDefineSheet::HoldEdited()
+{
+  // A new link is the sheet's own until its collection takes it: only a link of the
+  // mechanism, modified in place, is held.
+  CLink* modified = m_modify && !m_ended ? m_link : nullptr;
+  HoldObjects({modified, m_partPage->GetPart(0), m_partPage->GetPart(1)});
+}
+
+void CLinkDefineSheet::ForgetObject(CTvkObject* object)
+{
+  if (object == m_link) {
+    // Nothing is left to restore or to finish.
+    m_link = nullptr;
+    m_ended = true;
+  }
+  m_partPage->ForgetPart(object);
 }
 
 bool CLinkDefineSheet::OnCommand(int id)
@@ -517,6 +544,7 @@ bool CLinkDefineSheet::Finish()
   if (mechanism != nullptr && mechanism->GetLinks().Holds(link)) (void)m_ownedLink.release();
   if (COptions::GetRepeatAdd() != 0) {
     m_link = nullptr;
+    HoldEdited();
     tree->PostParam(kCmdNewLink, 0);
     return true;
   }
@@ -611,11 +639,13 @@ void CLinkDefineSheet::OnOptions()
 
 void CLinkDefineSheet::DrawOverlay()
 {
+  if (HeldObjectGone()) return;
   if (m_dataPage != nullptr && GetActivePage() == m_dataPage) m_dataPage->DrawOverlay();
 }
 
 void CLinkDefineSheet::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection)
 {
+  if (HeldObjectGone()) return;
   ModelContextScope scope(*m_context);
   if (code == kCmdObjectsPicked && GetActivePage() == m_partPage) {
     m_partPage->OnObjectsPicked(selection);

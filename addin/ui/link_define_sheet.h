@@ -78,6 +78,8 @@ class CLinkPartPage : public CHelpPropertyPage {
 
   void SetParts(CPart* part1, CPart* part2);
   CPart* GetPart(int which) const { return which == 0 ? m_part1 : m_part2; }
+  /// A part that went (with its mechanism) is forgotten; its row stays until the sheet closes.
+  void ForgetPart(const CTvkObject* part);
   std::wstring GetName() const;
   void SetName(const std::wstring& name);
   /// A part picked in the tree (the selection's last object): it takes the place of the
@@ -132,9 +134,12 @@ class CLinkDefineSheet : public CModelessSheet {
   void OnOptions() override;
   void OnCancel() override;
   void closeEvent(QCloseEvent* event) override;
+  void ForgetObject(CTvkObject* object) override;
 
  private:
   CLinkDefineSheet(bool backAndNext, QWidget* parent);
+  /// Holds the link modified and the parts chosen, in place of what the sheet held.
+  void HoldEdited();
   /// Next from the parts page: the checks, the kind, the data page made or kept.
   bool LeavePartsPage();
   /// Finish: the data page's checks, then everything into the link.
@@ -147,7 +152,7 @@ class CLinkDefineSheet : public CModelessSheet {
   CLinkPartPage* m_partPage;
   CLinkDataPage* m_dataPage = nullptr;
   CLink* m_link = nullptr;
-  std::unique_ptr<CLink> m_ownedLink;  ///< a new link, until its collection takes it
+  std::unique_ptr<CLink> m_ownedLink;  ///< a new link, until its collection takes it (never held)
   bool m_modify = false;
   bool m_firstTime = true;
   bool m_ended = false;

@@ -25,6 +25,7 @@
 #include "shared/preview/viewtip.h"
 #include "shared/splines/spline.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -95,6 +96,11 @@ void CLoadDataPage::SetComponents(const std::vector<CTvkObject*>& objects)
 CTvkObject* CLoadDataPage::GetComponent(int i) const
 {
   return i >= 0 && i < static_cast<int>(m_components.size()) ? m_components[static_cast<std::size_t>(i)] : nullptr;
+}
+
+void CLoadDataPage::ForgetComponent(const CTvkObject* object)
+{
+  m_components.erase(std::remove(m_components.begin(), m_components.end(), object), m_components.end());
 }
 
 double CLoadDataPage::SymbolLength()

@@ -53,6 +53,8 @@ class CLoadDataPage : public CHelpPropertyPage {
   virtual void OnObjectsPicked(const std::vector<CTvkObject*>& selection) { (void)selection; }
 
   CTvkObject* GetComponent(int i) const;
+  /// An object that went with its mechanism is forgotten (nothing else is touched).
+  void ForgetComponent(const CTvkObject* object);
   bool IsChanged() const { return m_changed; }
   /// The page has used the objects it holds.
   void ClearChanged() { m_changed = false; }

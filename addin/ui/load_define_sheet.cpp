@@ -194,6 +194,11 @@ void CLoadComponentPage::SetComponents(const std::vector<CTvkObject*>& objects)
   FillList();
 }
 
+void CLoadComponentPage::ForgetComponent(const CTvkObject* object)
+{
+  m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), object), m_objects.end());
+}
+
 std::wstring CLoadComponentPage::GetName() const
 {
   auto* edit = qobject_cast<QLineEdit*>(Item(kIdName));
@@ -360,7 +365,31 @@ void CLoadDefineSheet::SetLoad(CLoad* load, bool modify)
   }
   // A load the sheet edited before keeps no page of its own here.
   DropDataPage();
+  HoldEdited();
   if (CHelpPropertyPage* page = GetActivePage()) page->OnSetActive();
+}
+
+void CLoadDefineSheet::HoldEdited()
+{
+  // A new load is the sheet's own until its collection takes it: only a load of the
+  // mechanism, modified in place, is held, with the objects the pages name.
+  std::vector<CTvkObject*> held = m_componentPage->GetComponents();
+  held.push_back(m_modify && !m_ended ? m_load : nullptr);
+  for (int i = 0; m_dataPage != nullptr && m_dataPage->GetComponent(i) != nullptr; ++i) {
+    held.push_back(m_dataPage->GetComponent(i));
+  }
+  HoldObjects(held);
+}
+
+void CLoadDefineSheet::ForgetObject(CTvkObject* object)
+{
+  if (object == m_load) {
+    // Nothing is left to restore or to finish.
+    m_load = nullptr;
+    m_ended = true;
+  }
+  m_componentPage->ForgetComponent(object);
+  if (m_dataPage != nullptr) m_dataPage->ForgetComponent(object);
 }
 
 void CLoadDefineSheet::SettleKind()
@@ -481,6 +510,7 @@ bool CLoadDefineSheet::Finish()
   if (mechanism != nullptr && mechanism->GetLoads().Holds(load)) (void)m_ownedLoad.release();
   if (COptions::GetRepeatAdd() != 0) {
     m_load = nullptr;
+    HoldEdited();
     tree->PostParam(kCmdNewLoad, 0);
     return true;
   }
@@ -558,11 +588,13 @@ void CLoadDefineSheet::OnOptions()
 
 void CLoadDefineSheet::DrawOverlay()
 {
+  if (HeldObjectGone()) return;
   if (m_dataPage != nullptr && GetActivePage() == m_dataPage) m_dataPage->DrawOverlay();
 }
 
 void CLoadDefineSheet::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>& selection)
 {
+  if (HeldObjectGone()) return;
   ModelContextScope scope(*m_context);
   if (code == kCmdObjectsPicked && GetActivePage() == m_componentPage) {
     m_componentPage->OnObjectsPicked(selection);
@@ -573,6 +605,7 @@ void CLoadDefineSheet::OnTreeCommand(std::uint32_t code, const std::vector<CTvkO
   } else if (code == kCmdCadSelection && GetActivePage() == m_componentPage) {
     m_componentPage->OnCadSelection();
   }
+  HoldEdited();
 }
 
 }  // namespace torvik_10102006

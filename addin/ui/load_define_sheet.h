@@ -57,6 +57,8 @@ class CLoadComponentPage : public CHelpPropertyPage {
   /// cylindrical face or circular edge) picks the link of an allowed kind whose axis it is,
   /// on the part it belongs to, as a pick in the tree does.
   void OnCadSelection();
+  /// An object that went with its mechanism is forgotten; its row stays until the sheet closes.
+  void ForgetComponent(const CTvkObject* object);
   /// The check of the objects: the refusal shown and false when fewer than required.
   bool CheckComponents() const;
   /// The group's text for the allowed kinds and count.
@@ -113,9 +115,12 @@ class CLoadDefineSheet : public CModelessSheet {
   void OnOptions() override;
   void OnCancel() override;
   void closeEvent(QCloseEvent* event) override;
+  void ForgetObject(CTvkObject* object) override;
 
  private:
   explicit CLoadDefineSheet(QWidget* parent);
+  /// Holds the load modified and the objects chosen, in place of what the sheet held.
+  void HoldEdited();
   /// The name and objects checks of the component page.
   bool CheckComponentPage();
   /// Finish: the checks, then everything into the load.
@@ -128,7 +133,7 @@ class CLoadDefineSheet : public CModelessSheet {
   CLoadComponentPage* m_componentPage;
   CLoadDataPage* m_dataPage = nullptr;
   CLoad* m_load = nullptr;
-  std::unique_ptr<CLoad> m_ownedLoad;  ///< a new load, until its collection takes it
+  std::unique_ptr<CLoad> m_ownedLoad;  ///< a new load, until its collection takes it (never held)
   bool m_modify = false;
   bool m_firstTime = true;
   bool m_ended = false;

@@ -258,10 +258,17 @@ bool CMixedResult::OnCommand(int id)
   return OnCommandWith(id, [this] { OnOK(); });
 }
 
+void CMixedResult::ForgetCurve(const CTvkObject* object)
+{
+  if (object == m_pCurve) m_pCurve = nullptr;
+}
+
 void CMixedResult::SetCurve(CParamCurve* curve, bool edit)
 {
   m_pCurve = curve;
   m_bEditMode = curve != nullptr && edit;
+  // A new curve is the window's own until it is added: only a curve modified is held.
+  m_guard.Hold({m_bEditMode ? curve : nullptr});
   m_okButton->setVisible(curve != nullptr);
   m_okButton->setText(QString::fromUtf8(m_bEditMode ? "Modifier" : "Ajout"));
   if (!m_bEditMode) return;

@@ -6,6 +6,7 @@
 #include "addin/services/open_dialog.h"
 #include "addin/ui/help_dialog.h"
 #include "addin/ui/result_tree_set.h"
+#include "addin/ui/window_guard.h"
 
 #include <memory>
 #include <string>
@@ -68,6 +69,7 @@ class CMixedResult : public CHelpDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool ReadSide(int side, ResultChoice& choice);
   void SetSideObject(int side, CTvkObject* object);
+  void ForgetCurve(const CTvkObject* object);
 
   CMechanism* m_pMechanism;
   Side m_sides[2];
@@ -78,6 +80,8 @@ class CMixedResult : public CHelpDialog {
   CParamCurve* m_pCurve = nullptr;
   bool m_bEditMode = false;
   COpenDialogRegistration m_registration;
+  /// The curve modified waits for the window; gone with its mechanism, it is forgotten.
+  CWindowGuard m_guard{*this, [this](CTvkObject* object) { ForgetCurve(object); }, [this] { close(); }};
 };
 
 }  // namespace torvik_10102006

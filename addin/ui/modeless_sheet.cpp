@@ -35,10 +35,24 @@ QString Text(const wchar_t* text) { return QString::fromWCharArray(text); }
 }  // namespace
 
 CModelessSheet::CModelessSheet(const QString& caption, QWidget* parent, int selectPage)
-    : QDialog(parent), m_firstPage(selectPage)
+    : QDialog(parent),
+      m_firstPage(selectPage),
+      m_guard(
+          *this, [this](CTvkObject* object) { ForgetObject(object); },
+          [this] {
+            if (m_modeless) {
+              close();
+            } else {
+              done(kIdCancel);
+            }
+          })
 {
   setWindowTitle(caption);
 }
+
+void CModelessSheet::HoldObjects(const std::vector<CTvkObject*>& objects) { m_guard.Hold(objects); }
+
+void CModelessSheet::ForgetObject(CTvkObject*) {}
 
 CModelessSheet::~CModelessSheet() = default;
 
@@ -338,8 +352,9 @@ void CModelessSheet::reject() { OnCancel(); }
 void CModelessSheet::closeEvent(QCloseEvent* event)
 {
   if (m_modeless) {
-    // The window goes: the registration ends now, the object with the window.
+    // The window goes: the registration and the holds end now, the object with the window.
     m_registration.Release();
+    m_guard.ReleaseAll();
     event->accept();
     return;
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "addin/services/open_dialog.h"
+#include "addin/ui/window_guard.h"
 
 #include <QDialog>
 
@@ -124,6 +125,17 @@ class CModelessSheet : public QDialog {
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
+  /// Holds the objects the sheet edits or shows, in place of those it held: while the sheet
+  /// is open the model deletes none of them (`CObjectGuard`); null entries are skipped.
+  void HoldObjects(const std::vector<CTvkObject*>& objects);
+  /// A held object was destroyed all the same (its mechanism or document went): the sheet
+  /// drops its pointers to it here, touching nothing else, and then closes by itself with a
+  /// message once the model is whole again. Nothing in the base.
+  virtual void ForgetObject(CTvkObject* object);
+  /// True once a held object went: the sheet only waits for its close, reaching nothing of
+  /// the model (its overlay, the tree's and the CAD program's notices are ignored).
+  bool HeldObjectGone() const { return m_guard.Gone(); }
+
  private:
   void Initialise();
   QPushButton* MakeButton(int id, const QString& text);
@@ -147,6 +159,7 @@ class CModelessSheet : public QDialog {
   CHelpPropertyPage* m_activePage = nullptr;  ///< the page activated last
   QPushButton* m_options = nullptr;
   COpenDialogRegistration m_registration;
+  CWindowGuard m_guard;
 };
 
 }  // namespace torvik_10102006

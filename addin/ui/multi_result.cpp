@@ -414,10 +414,17 @@ bool CMultiResult::OnCommand(int id)
   }
 }
 
+void CMultiResult::ForgetCurve(const CTvkObject* object)
+{
+  if (object == m_pCurve) m_pCurve = nullptr;
+}
+
 void CMultiResult::SetCurve(CMultiCurve* curve, bool edit)
 {
   m_pCurve = curve;
   m_bEditMode = curve != nullptr && edit;
+  // A new curve is the window's own until it is added: only a curve modified is held.
+  m_guard.Hold({m_bEditMode ? curve : nullptr});
   m_okButton->setVisible(curve != nullptr);
   m_okButton->setText(QString::fromUtf8(m_bEditMode ? "Modifier" : "Ajout"));
   if (!m_bEditMode) return;

@@ -7,6 +7,7 @@
 #include "addin/services/open_dialog.h"
 #include "addin/ui/help_dialog.h"
 #include "addin/ui/result_tree_set.h"
+#include "addin/ui/window_guard.h"
 
 #include <memory>
 #include <string>
@@ -89,6 +90,7 @@ class CMultiResult : public CHelpDialog {
   void HoldForPreview(bool hold);
   /// The object picked, or the one named in the object edit when the name was typed.
   CTvkObject* NamedObject() const;
+  void ForgetCurve(const CTvkObject* object);
 
   QPushButton* m_select;
   QPushButton* m_preview;
@@ -110,6 +112,8 @@ class CMultiResult : public CHelpDialog {
   CMultiCurve* m_pCurve = nullptr;
   bool m_bEditMode = false;
   COpenDialogRegistration m_registration;
+  /// The curve modified waits for the window; gone with its mechanism, it is forgotten.
+  CWindowGuard m_guard{*this, [this](CTvkObject* object) { ForgetCurve(object); }, [this] { close(); }};
 };
 
 }  // namespace torvik_10102006

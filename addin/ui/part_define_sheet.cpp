@@ -353,12 +353,20 @@ void CPartDefineSheet::SetPart(CPart* part, bool modify)
   define.m_name = modify ? part->GetName() : std::wstring();
   FillPages();
   if (modify && ReadPages()) m_shown = ReadFields();
+  // A new part is the sheet's own until the mechanism takes it: only a part modified in
+  // place is held.
+  HoldObjects({modify ? part : nullptr});
 }
 
 CPartDefineSheet::Fields CPartDefineSheet::ReadFields() const
 {
   const CPartDefinePage& define = *m_definePage;
   return {define.m_name, define.m_component, define.m_automatic, define.m_nameFromComponent, m_propertyPage->m_values};
+}
+
+void CPartDefineSheet::ForgetObject(CTvkObject* object)
+{
+  if (object == m_part) m_part = nullptr;
 }
 
 void CPartDefineSheet::FillPages()
@@ -375,7 +383,7 @@ bool CPartDefineSheet::ReadPages()
 
 void CPartDefineSheet::OnTreeCommand(std::uint32_t code, const std::vector<CTvkObject*>&)
 {
-  if (code == kCmdCadSelection) OnSelectionChanged();
+  if (code == kCmdCadSelection && !HeldObjectGone()) OnSelectionChanged();
 }
 
 bool CPartDefineSheet::OnCommand(int id)

@@ -149,6 +149,8 @@ class CPartDefineSheet : public CModelessSheet {
  protected:
   void OnAdd() override;
   void OnCancel() override;
+  /// The part modified went with its mechanism: nothing is left to modify.
+  void ForgetObject(CTvkObject* object) override;
   void OnHelp() override;
 
  private:

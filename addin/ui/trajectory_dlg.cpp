@@ -211,6 +211,13 @@ void CTrajectoryDlg::SetTrajectory(CTrajectory* trajectory, bool edit)
   m_wasVisible = trajectory->IsVisible();
   trajectory->SetVisible(FALSE);
   LoadFromTrajectory();
+  // A new trajectory is the dialog's own until OK: only one of the mechanism is held.
+  m_guard.Hold({edit ? trajectory : nullptr});
+}
+
+void CTrajectoryDlg::ForgetTrajectory(const CTvkObject* object)
+{
+  if (object == m_trajectory) m_trajectory = nullptr;
 }
 
 void CTrajectoryDlg::LoadFromTrajectory()
@@ -623,6 +630,7 @@ void CTrajectoryDlg::Finish()
   }
   m_arrows.DeleteAll();
   m_registration.Release();
+  m_guard.ReleaseAll();
   if (g_instance == this) g_instance = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "addin/services/open_dialog.h"
 #include "addin/services/vector_display.h"
 #include "addin/ui/help_dialog.h"
+#include "addin/ui/window_guard.h"
 #include "shared/controls/expand_dialog.h"
 
 #include <array>
@@ -112,6 +113,7 @@ class CTrajectoryDlg : public CHelpDialog {
   /// The list refilled from the entities, which the CAD model shows selected.
   void FillEntityList();
   void Finish();
+  void ForgetTrajectory(const CTvkObject* object);
 
   CMechanism* m_pMechanism = nullptr;
   ICadAssembly* m_assembly = nullptr;
@@ -137,6 +139,8 @@ class CTrajectoryDlg : public CHelpDialog {
   bool m_highlighted = false;   ///< entities were selected in the CAD model
   bool m_highlighting = false;  ///< the dialog itself is selecting them
   COpenDialogRegistration m_registration;
+  /// The trajectory modified waits for the dialog; gone with its mechanism, it is forgotten.
+  CWindowGuard m_guard{*this, [this](CTvkObject* object) { ForgetTrajectory(object); }, [this] { close(); }};
   CExpandDialog m_expander;
 
   CColorEdit* m_referenceEdit;

@@ -484,6 +484,7 @@ int DocImpl::DeleteSelection() {
     ++count;
   }
   selection_->items_.clear();
+  if (count) modified_ = true;
   if (count) events_.Fire(5);
   if (mates_deleted) Rebuilt();  // markers are no part of the model: deleting them is no rebuild
   return count;

@@ -38,8 +38,10 @@ std::optional<DocumentDef> CurrentDefinition(const std::shared_ptr<ModelDoc>& do
 
 /// What a user does in the CAD window, as the in-memory model takes it. Each is a rebuild:
 /// it raises the document's update stamp (a move by the API, Component::SetPlacement, does
-/// not). False, and nothing changes, for a document of another implementation, an unknown
-/// name or an invalid value.
+/// not). Each that changes what the file keeps (a suppression, a rename, a move, a component
+/// hidden or shown, a deletion, another active configuration) marks the document modified,
+/// so that closing it asks to save. False, and nothing changes, for a document of another
+/// implementation, an unknown name or an invalid value.
 /// Suppresses or restores a component (by CAD path) in the active configuration.
 bool SuppressComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& path, bool suppressed);
 /// Renames a mate, an entity marker's feature or a top-level component that has no

@@ -778,6 +778,7 @@ bool SuppressComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& 
   auto c = d ? d->FindComponent(!path.empty() && path[0] == '/' ? path.substr(1) : path) : nullptr;
   if (!c || c->states_.empty()) return false;
   d->selection_->items_.clear();  // a selection does not outlive the entities it names
+  if (c->MutableState().suppressed != suppressed) d->modified_ = true;
   c->MutableState().suppressed = suppressed;
   d->Rebuilt();
   return true;
@@ -836,6 +837,7 @@ bool RenameFeature(const std::shared_ptr<ModelDoc>& doc, const std::string& old_
   }
   f->name_ = new_name;
   ++d->stamp_;
+  d->modified_ = true;
   d->events_.Fire(19, {NumberArg(2), TextArg(old_name), TextArg(new_name)});
   return true;
 }
@@ -875,6 +877,7 @@ bool HideComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& path
   auto d = std::dynamic_pointer_cast<DocImpl>(doc);
   auto c = d ? d->FindComponent(!path.empty() && path[0] == '/' ? path.substr(1) : path) : nullptr;
   if (!c || c->states_.empty()) return false;
+  if (c->MutableState().hidden != hidden) d->modified_ = true;
   c->MutableState().hidden = hidden;
   d->GraphicsRedraw();
   return true;
@@ -907,6 +910,7 @@ bool UserMoveComponent(const std::shared_ptr<ModelDoc>& doc, const std::string& 
   auto d = std::dynamic_pointer_cast<DocImpl>(doc);
   auto c = d ? d->FindComponent(!path.empty() && path[0] == '/' ? path.substr(1) : path) : nullptr;
   if (!c || !c->SetPlacement(placement)) return false;
+  d->modified_ = true;
   EventArg moved;
   moved.object = c;
   d->events_.Fire(35, {moved});

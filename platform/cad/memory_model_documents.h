@@ -392,6 +392,7 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
   bool ShowConfiguration(const std::string& name) override {
     for (size_t i = 0; i < configs_.size(); ++i) {
       if (configs_[i]->name_ == name) {
+        if (i != active_) modified_ = true;  // the file keeps the active configuration
         active_ = i;
         Rebuilt();
         return true;

@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -43,6 +44,9 @@ namespace {
 
 // A line's time limit until the script's "timeout" says otherwise.
 constexpr std::int64_t kDefaultLimitMs = 60000;
+// How long a "try" line waits for its window or condition before it is given up: windows
+// open within the line that asks for them, so a short wait tells a missing one.
+constexpr std::int64_t kTryLimitMs = 100;
 
 // The items of a tree model below a parent, one a line, indented by level; a bold item
 // ends with " *".
@@ -480,7 +484,9 @@ class ScriptRunner {
       if (!text.empty() && text.back() == '\r') text.pop_back();
       auto words = Split(text);
       if (words.empty() || words[0][0] == '#') continue;
-      lines_.push_back({number, text, std::move(words)});
+      const bool attempt = words[0] == "try" && words.size() > 1;
+      if (attempt) words.erase(words.begin());
+      lines_.push_back({number, text, std::move(words), attempt});
     }
     printed_ = printEarlier_ ? 0 : messages_.Messages().size();
     std::thread watchdog([this] { Watch(); });
@@ -502,7 +508,8 @@ class ScriptRunner {
   struct Line {
     int number;
     std::string text;
-    std::vector<std::string> words;
+    std::vector<std::string> words;  // without a leading "try"
+    bool attempt;                    // a "try" line: its failure is only noted
   };
   struct Running {
     size_t line;
@@ -545,6 +552,11 @@ class ScriptRunner {
     unwinding_.start();
   }
 
+  // A "try" line that could not be done: noted on the error stream, and the script goes on.
+  void Skip(size_t line, const std::string& why) {
+    err_ << Where(line) << "\n  skipped: " << (why.empty() ? "failed" : why) << "\n" << std::flush;
+  }
+
   void End(int status) {
     if (status_ >= 0) return;
     status_ = status;
@@ -568,9 +580,14 @@ class ScriptRunner {
       } catch (const std::exception& e) {
         why = e.what();
       }
-      if (step == Step::kFailed) return Fail(waiting_line_, why);
-      if (step == Step::kNotYet) {
-        if (progress_.elapsed() > limit_ms_) Fail(waiting_line_, "not done within " + std::string(limit) + " s: " + why);
+      const bool attempt = lines_[waiting_line_].attempt;
+      const bool late = progress_.elapsed() > (attempt ? std::min(limit_ms_, kTryLimitMs) : limit_ms_);
+      if (attempt && (step == Step::kFailed || (step == Step::kNotYet && late))) {
+        Skip(waiting_line_, why);
+      } else if (step == Step::kFailed) {
+        return Fail(waiting_line_, why);
+      } else if (step == Step::kNotYet) {
+        if (late) Fail(waiting_line_, "not done within " + std::string(limit) + " s: " + why);
         return;
       }
       waiting_ = nullptr;
@@ -605,6 +622,7 @@ class ScriptRunner {
       // The message boxes the line raised tell the reason too.
       const auto messages = messages_.Messages();
       for (size_t i = shown; i < messages.size() && why.empty(); ++i) why = tvk::WideToUtf8(messages[i].text);
+      if (line.attempt) return Skip(index, why);
       return Fail(index, why);
     }
     if (quit) return End(0);

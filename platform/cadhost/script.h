@@ -51,6 +51,9 @@
 // A line that has not ended within the time limit (the limit runs again whenever a line
 // starts or ends) fails the script, so that a script always ends; windows still open then
 // are closed.
+// A line starting with "try" is an attempt: when it fails, or its window or condition is not
+// there within 0.1 s, the reason is noted on the error stream ("skipped: ...") and the script
+// goes on (the tests' random-action scripts are made of such lines).
 // Words are separated by blanks ("quoted words" keep theirs); the menu path and the
 // configuration name are the rest of the line. Blank lines and lines starting with "#" are
 // skipped.

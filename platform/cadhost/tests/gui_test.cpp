@@ -979,6 +979,52 @@ TEST(CadhostFiles, TheSaveQuestionComesBeforeAModifiedDocumentIsDropped) {
   }
 }
 
+// The CAD program's own changes are changes of the document: each asks to be saved at
+// "close", and "Oui" writes it into the file; the file is unchanged without one.
+TEST(CadhostFiles, TheProgramsOwnChangesAskToBeSavedAndOuiWritesThem) {
+  const struct {
+    const char* change;
+    const char* written;  // what the saved file then holds
+  } cases[] = {
+      {"move Manivelle-1 10 0 0", nullptr},
+      {"suppress Bielle-1", "\"suppressed\": true"},
+      {"rename Balancier-1 Levier-1", "\"Levier-1\""},
+      {"hide Bielle-1", "\"hidden\": true"},
+      {"move Manivelle-1 0 5 0\nsuppress Bielle-1\nrename Balancier-1 Levier-1", "\"Levier-1\""},
+  };
+  auto text = [](const char* file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  for (const auto& c : cases) {
+    std::filesystem::copy_file(cadhost_test::FourBar(), "changed.tvkasm",
+                               std::filesystem::copy_options::overwrite_existing);
+    const std::string before = text("changed.tvkasm");
+    Host h(kPlatform, false);
+    h.Open("changed.tvkasm");
+    auto sink = Listen(h.Doc());
+    const ScriptRun run = RunInWindow(h, std::string(c.change) + "\nclose\nwindow saveQuestion press Oui\n");
+    EXPECT_EQ(run.code, 0) << c.change << run.err;
+    EXPECT_TRUE(h.app->Documents().empty()) << c.change;
+    const std::vector<int> heard = sink->Dispids();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 6), 1) << c.change;  // the save event
+    const std::string after = text("changed.tvkasm");
+    EXPECT_NE(after, before) << c.change;
+    if (c.written != nullptr) {
+      EXPECT_NE(after.find(c.written), std::string::npos) << c.change;
+    }
+  }
+  // Looking changes nothing: no question, the file as it was.
+  std::filesystem::copy_file(cadhost_test::FourBar(), "changed.tvkasm", std::filesystem::copy_options::overwrite_existing);
+  const std::string before = text("changed.tvkasm");
+  Host h(kPlatform, false);
+  h.Open("changed.tvkasm");
+  const ScriptRun run = RunInWindow(h, "view top\nzoom 2\nclear\nclose\n");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(h.app->Documents().empty());
+  EXPECT_EQ(text("changed.tvkasm"), before);
+}
+
 TEST(CadhostCamera, FitZoomOrbitAndRaysKeepTheirPoints) {
   tvk::cadhost::Camera camera;
   camera.SetViewport(800, 600);

@@ -1,0 +1,260 @@
+// Seeded scripts of a hostile user run in cadhost with the add-in on the example assemblies:
+// none may end by a signal or hang, and the tree the assembly shows before "Oui" to the save
+// question is the tree it shows when opened again. A fixed set of seeds runs in the suite;
+// TORVIK_RANDOM_SCRIPTS=FIRST:COUNT (and TORVIK_RANDOM_JOBS=N in parallel) runs others.
+#include "cadhost_script.h"
+#include "random_script.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace tvk_model_test {
+namespace {
+
+// Actions per script: the length of a short session, long enough for a sheet to be opened,
+// its object deleted or rebuilt under it, and the sheet used again.
+constexpr int kActionsPerScript = 25;
+// The suite's seeds: one script on each example.
+constexpr std::uint32_t kSuiteFirstSeed = 1;
+constexpr std::uint32_t kSuiteSeedCount = 7;
+
+std::string ReadAll(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What became of one script.
+enum class Outcome { kPassed, kSignal, kHang, kFailedLine, kTreeDiffers };
+
+struct SeedResult {
+  std::uint32_t seed = 0;
+  Outcome outcome = Outcome::kPassed;
+  int actions = 0;
+  std::string detail;
+};
+
+bool SanitiserReport(const std::string& err)
+{
+  return err.find("AddressSanitizer") != std::string::npos || err.find("LeakSanitizer") != std::string::npos ||
+         err.find("runtime error:") != std::string::npos;
+}
+
+bool Hung(const CadhostRun& run)
+{
+  return !run.ended || run.err.find("did not end within") != std::string::npos ||
+         run.err.find("no longer answers") != std::string::npos;
+}
+
+// The outcome of one run of cadhost; passed when it ended with 0.
+Outcome Judge(const CadhostRun& run)
+{
+  if (Hung(run)) return Outcome::kHang;
+  if (run.crashed || SanitiserReport(run.err)) return Outcome::kSignal;
+  return run.exitCode == 0 ? Outcome::kPassed : Outcome::kFailedLine;
+}
+
+// The last lines of a run's error stream, where its failure is told.
+std::string Tail(const std::string& err)
+{
+  constexpr std::size_t kTail = 3000;
+  return err.size() <= kTail ? err : "..." + err.substr(err.size() - kTail);
+}
+
+// The windows left by the random lines closed (popup, modal, sheets), the tree written, the
+// assembly closed and saved on "Oui" when the save question comes.
+const char* const kEnding =
+    "timeout 60\n"
+    "try window close\ntry window close\ntry window close\ntry window close\n"
+    "try window close\ntry window close\ntry window close\ntry window close\n"
+    "trees before.txt\n"
+    "close\n"
+    "try window saveQuestion press Oui\n";
+
+const char* const kReopen =
+    "tab Torvik v13.0\n"
+    "trees after.txt\n"
+    "quit\n"
+    "try window saveQuestion press Non\n";
+
+SeedResult RunSeed(std::uint32_t seed, const fs::path& root)
+{
+  SeedResult result;
+  result.seed = seed;
+  const RandomExample& example = RandomExampleOf(seed);
+  const fs::path folder = root / ("seed-" + std::to_string(seed));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy_file(fs::path(TORVIK_SOURCE_DIR "/examples/assemblies") / example.file, folder / example.file);
+  RandomScript random(seed, example);
+  const std::string actions = random.Actions(kActionsPerScript);
+  result.actions = static_cast<int>(std::count(actions.begin(), actions.end(), '\n'));
+  std::ofstream(folder / "random.script") << "timeout 20\ntab Torvik v13.0\n" << actions << kEnding;
+  std::ofstream(folder / "reopen.script") << kReopen;
+  const CadhostRun run = RunCadhostScript(folder, example.file, "random.script");
+  result.outcome = Judge(run);
+  if (result.outcome != Outcome::kPassed) {
+    result.detail = Tail(run.err);
+    return result;
+  }
+  const CadhostRun reopened = RunCadhostScript(folder, example.file, "reopen.script");
+  result.outcome = Judge(reopened);
+  if (result.outcome != Outcome::kPassed) {
+    result.detail = "reopening: " + Tail(reopened.err);
+    return result;
+  }
+  const std::string before = ReadAll(folder / "before.txt");
+  const std::string after = ReadAll(folder / "after.txt");
+  if (before.empty() || before != after) {
+    result.outcome = Outcome::kTreeDiffers;
+    result.detail = "before saving:\n" + before + "after reopening:\n" + after;
+    return result;
+  }
+  fs::remove_all(folder);
+  return result;
+}
+
+// The seeds asked by TORVIK_RANDOM_SCRIPTS ("FIRST:COUNT"), else the suite's.
+void SeedsAsked(std::uint32_t& first, std::uint32_t& count)
+{
+  first = kSuiteFirstSeed;
+  count = kSuiteSeedCount;
+  const char* asked = std::getenv("TORVIK_RANDOM_SCRIPTS");
+  if (asked == nullptr) return;
+  unsigned long a = 0, b = 0;
+  char colon = 0;
+  std::istringstream in(asked);
+  if (in >> a >> colon >> b && colon == ':' && b > 0) {
+    first = static_cast<std::uint32_t>(a);
+    count = static_cast<std::uint32_t>(b);
+  }
+}
+
+unsigned JobsAsked()
+{
+  const char* asked = std::getenv("TORVIK_RANDOM_JOBS");
+  const int jobs = asked != nullptr ? std::atoi(asked) : 2;
+  return static_cast<unsigned>(std::clamp(jobs, 1, 64));
+}
+
+const char* OutcomeName(Outcome outcome)
+{
+  switch (outcome) {
+    case Outcome::kPassed: return "passed";
+    case Outcome::kSignal: return "signal";
+    case Outcome::kHang: return "hang";
+    case Outcome::kFailedLine: return "failed line";
+    case Outcome::kTreeDiffers: return "tree differs after reopening";
+  }
+  return "?";
+}
+
+// A link sheet open while its link is deleted, or while the mechanism is built again after a
+// part was suppressed: the link waits for the sheet, which then closes as it would have; the
+// tree saved is the tree shown, and comes back.
+TEST(RandomActions, TheLinkSheetOutlivesNoneOfItsObjects)
+{
+  const struct {
+    const char* what;
+    const char* script;
+  } cases[] = {
+      {"deleted then closed",
+       "treemenu Pivot2\nwindow press \"Modifier...\"\ntreemenu Pivot2\nwindow press \"Effacer...\"\n"
+       "window 17781 press 1032\nwindow CLinkDefineSheet close\n"},
+      {"deleted then ended",
+       "treemenu Pivot2\nwindow press \"Modifier...\"\ntreemenu Pivot2\nwindow press \"Effacer...\"\n"
+       "window 17781 press 1032\nwindow CLinkDefineSheet press 2\n"},
+      {"rebuilt after a suppression",
+       "treemenu Pivot2\nwindow press \"Modifier...\"\nsuppress Balancier-1\n"
+       "menu Torvik>Ajout des composants>Construction automatique\nwindow CLinkDefineSheet close\n"},
+      {"rebuilt then picked",
+       "treemenu Pivot3\nwindow press \"Modifier...\"\nwindow press \"Suivant >\"\n"
+       "menu Torvik>Ajout des composants>Construction automatique\nclick 400 300\nclick 420 310 ctrl\n"
+       "window CLinkDefineSheet close\n"},
+      {"rebuilt then saved",
+       "treemenu Pivot4\nwindow press \"Modifier...\"\n"
+       "menu Torvik>Ajout des composants>Construction automatique\nwindow CLinkDefineSheet close\n"},
+  };
+  const fs::path root = fs::current_path() / "link-sheet";
+  for (const auto& c : cases) {
+    const fs::path folder = root / c.what;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const char* const file = "four-bar-mechanism.tvkasm";
+    fs::copy_file(fs::path(TORVIK_SOURCE_DIR "/examples/assemblies") / file, folder / file);
+    std::ofstream(folder / "sheet.script") << "tab Torvik v13.0\ntrees opened.txt\n"
+                                           << c.script << "trees before.txt\nclose\n"
+                                           << "try window saveQuestion press Oui\n";
+    std::ofstream(folder / "reopen.script") << kReopen;
+    const CadhostRun run = RunCadhostScript(folder, file, "sheet.script");
+    ASSERT_EQ(Judge(run), Outcome::kPassed) << c.what << ": " << run.exitCode << "\n" << Tail(run.err);
+    const CadhostRun reopened = RunCadhostScript(folder, file, "reopen.script");
+    ASSERT_EQ(Judge(reopened), Outcome::kPassed) << c.what << ": " << Tail(reopened.err);
+    // Nothing was deleted nor rebuilt under the sheet: the mechanism is the one opened.
+    const std::string opened = ReadAll(folder / "opened.txt");
+    EXPECT_NE(opened.find("Pivot4"), std::string::npos) << opened;
+    EXPECT_EQ(ReadAll(folder / "before.txt"), opened) << c.what;
+    EXPECT_EQ(ReadAll(folder / "after.txt"), opened) << c.what;
+    // The user was told why.
+    EXPECT_NE(run.out.find("est ouvert dans la fenêtre « Modification de la liaison »"), std::string::npos)
+        << c.what << "\n" << run.out;
+  }
+}
+
+TEST(RandomActions, NoSignalNoHangAndTheSavedTreeComesBack)
+{
+  std::uint32_t first = 0, count = 0;
+  SeedsAsked(first, count);
+  const fs::path root = fs::current_path() / "random-actions";
+  fs::create_directories(root);
+  std::vector<SeedResult> results(count);
+  std::atomic<std::uint32_t> next{0};
+  std::mutex print;
+  auto work = [&] {
+    for (std::uint32_t i; (i = next++) < count;) {
+      results[i] = RunSeed(first + i, root);
+      if (results[i].outcome != Outcome::kPassed) {
+        std::lock_guard lock(print);
+        std::cerr << "seed " << results[i].seed << " (" << RandomExampleOf(results[i].seed).file
+                  << "): " << OutcomeName(results[i].outcome) << "\n";
+      }
+    }
+  };
+  std::vector<std::thread> jobs;
+  for (unsigned j = 0; j < std::min<unsigned>(JobsAsked(), count); ++j) jobs.emplace_back(work);
+  for (std::thread& job : jobs) job.join();
+
+  int actions = 0, counts[5] = {0, 0, 0, 0, 0};
+  for (const SeedResult& r : results) {
+    actions += r.actions;
+    ++counts[static_cast<int>(r.outcome)];
+  }
+  std::printf("random actions: %u scripts (seeds %u to %u), %d actions: %d passed, %d signals, %d hangs, %d failed "
+              "lines, %d trees differing after reopening\n",
+              count, first, first + count - 1, actions, counts[0], counts[1], counts[2], counts[3], counts[4]);
+  for (const SeedResult& r : results) {
+    EXPECT_EQ(r.outcome, Outcome::kPassed)
+        << "seed " << r.seed << " on " << RandomExampleOf(r.seed).file << ": " << OutcomeName(r.outcome)
+        << " (script kept in " << (root / ("seed-" + std::to_string(r.seed))).string()
+        << "; TORVIK_RANDOM_SCRIPTS=" << r.seed << ":1 runs it alone)\n"
+        << r.detail;
+  }
+}
+
+}  // namespace
+}  // namespace tvk_model_test
