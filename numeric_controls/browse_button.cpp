@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleOptionToolButton>
@@ -74,10 +75,28 @@ void CBrowseButton::Place() {
                                                   QSize(fontMetrics().horizontalAdvance(text()), 0), this).width();
   const int needed = toolButtonStyle() == Qt::ToolButtonIconOnly ? side : std::max(side, textWidth);
   const int width = m_width > 0 ? m_width : needed;
+  if (m_width > 0 && toolButtonStyle() != Qt::ToolButtonIconOnly) FitTextTo(width);
   setGeometry(edit->width() - width - 2, 2, width, side);
   QMargins margins = edit->textMargins();
   margins.setRight(width + 2);
   edit->setTextMargins(margins);
+}
+
+void CBrowseButton::FitTextTo(int width) {
+  // A button narrower than its text in the edit's font shows it in a smaller one, down to a
+  // size still read.
+  constexpr double kSmallestPoints = 5.0;
+  QStyleOptionToolButton option;
+  option.initFrom(this);
+  option.toolButtonStyle = toolButtonStyle();
+  const int frame = style()->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(0, 0), this).width();
+  QFont font = parentWidget()->font();
+  if (font.pointSizeF() <= 0) return;  // a font sized in pixels keeps its size
+  while (font.pointSizeF() > kSmallestPoints &&
+         QFontMetrics(font).size(Qt::TextShowMnemonic, text()).width() + frame > width) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+  }
+  setFont(font);
 }
 
 bool CBrowseButton::eventFilter(QObject* watched, QEvent* e) {

@@ -46,6 +46,7 @@ class CBrowseButton : public QToolButton {
 
  private:
   void Place();
+  void FitTextTo(int width);
   int m_commandId;
   bool m_active = false;
   int m_width = 0;

@@ -29,6 +29,7 @@ cadhost                      gl         --script @script.txt
 cadhost                      gl         @four-bar.tvkasm
 calc-demo                    offscreen  --run --study @study.vsc
 curvano-demo                 offscreen  @curve.crb --render %.png
+curve-preview                offscreen  -
 lumetra-demo                 gl         -
 parlux                       offscreen  --picture %.png @book.ods
 parlux                       offscreen  --picture %.png @book.xlsx
@@ -44,6 +45,9 @@ torvik-study-dialog-pictures offscreen  -
 torvik-toolbar-icons         offscreen  -
 torvik-update-pictures       offscreen  -
 tvkcadcheck                  none       @four-bar.tvkasm
+tvkcadcheck                  none       @four-bar.step
+tvkstepgen                   none       -
+tvkstepread                  none       @four-bar.step
 vorta-run                    none       @mechanism.dat
 EOF
 

@@ -653,6 +653,12 @@ void LimitMemory(long megabytes) {
 int main(int argc, char** argv) {
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--help")) {
+      std::puts("usage: tvkstepread [--memory-limit MB] FILE.step\n"
+                "  reads a STEP assembly for the CAD program and writes what it holds on standard output\n"
+                "  exit status: 0 read; 1 the file is refused, with its reason on standard error; 2 bad arguments");
+      return 0;
+    }
     if (!std::strcmp(argv[i], "--memory-limit") && i + 1 < argc) LimitMemory(std::atol(argv[++i]));
     else if (!path) path = argv[i];
     else path = nullptr, i = argc;
