@@ -75,25 +75,28 @@ void CBrowseButton::Place() {
                                                   QSize(fontMetrics().horizontalAdvance(text()), 0), this).width();
   const int needed = toolButtonStyle() == Qt::ToolButtonIconOnly ? side : std::max(side, textWidth);
   const int width = m_width > 0 ? m_width : needed;
-  if (m_width > 0 && toolButtonStyle() != Qt::ToolButtonIconOnly) FitTextTo(width);
+  if (m_width > 0 && toolButtonStyle() != Qt::ToolButtonIconOnly) FitTextTo(QSize(width, side));
   setGeometry(edit->width() - width - 2, 2, width, side);
   QMargins margins = edit->textMargins();
   margins.setRight(width + 2);
   edit->setTextMargins(margins);
 }
 
-void CBrowseButton::FitTextTo(int width) {
+void CBrowseButton::FitTextTo(const QSize& room) {
   // A button narrower than its text in the edit's font shows it in a smaller one, down to a
   // size still read.
   constexpr double kSmallestPoints = 5.0;
   QStyleOptionToolButton option;
   option.initFrom(this);
   option.toolButtonStyle = toolButtonStyle();
-  const int frame = style()->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(0, 0), this).width();
+  const QSize frame = style()->sizeFromContents(QStyle::CT_ToolButton, &option, QSize(0, 0), this);
   QFont font = parentWidget()->font();
   if (font.pointSizeF() <= 0) return;  // a font sized in pixels keeps its size
-  while (font.pointSizeF() > kSmallestPoints &&
-         QFontMetrics(font).size(Qt::TextShowMnemonic, text()).width() + frame > width) {
+  auto fits = [&](const QFont& f) {
+    const QSize need = QFontMetrics(f).size(Qt::TextShowMnemonic, text()) + frame;
+    return need.width() <= room.width() && need.height() <= room.height();
+  };
+  while (font.pointSizeF() > kSmallestPoints && !fits(font)) {
     font.setPointSizeF(font.pointSizeF() - 0.5);
   }
   setFont(font);

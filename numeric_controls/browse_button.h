@@ -46,7 +46,7 @@ class CBrowseButton : public QToolButton {
 
  private:
   void Place();
-  void FitTextTo(int width);
+  void FitTextTo(const QSize& room);
   int m_commandId;
   bool m_active = false;
   int m_width = 0;

@@ -86,7 +86,9 @@ void CheckOpenAssistant(QWidget& parent, ModelContext& context)
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->headerItem()->text(0), "Liaisons");
   EXPECT_EQ(list->headerItem()->text(1), "Equivalences");
-  EXPECT_EQ(list->columnWidth(0), 3 * list->columnWidth(1));
+  // "Equivalences" as wide as its longest text, "Liaisons" the rest.
+  EXPECT_GE(list->columnWidth(1), list->fontMetrics().horizontalAdvance(QStringLiteral("Pivot glissant")));
+  EXPECT_GT(list->columnWidth(0), list->columnWidth(1));
   ASSERT_EQ(list->topLevelItemCount(), 5);
   const char* equivalences[] = {"Pivot glissant", "Pivot glissant", "Pivot glissant", "Pivot glissant", ""};
   for (int i = 0; i < 5; ++i) {

@@ -18,28 +18,16 @@ work=$3
 
 # One command a line, as the README writes it (continued lines joined).
 read -r -d '' COMMANDS <<'EOF'
-xvfb-run -a build/dev/bin/lumetra-demo docs/pictures/lumetra-gallery.png
-QT_QPA_PLATFORM=offscreen build/ci/bin/parlux --sheet Mesures --tick t --tick angle --picture docs/pictures/parlux.png converter/tests/data/mesures.ods
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb examples/curves/piston-speed.crb examples/curves/piston-acceleration.crb --render piston.png
-build/ci/bin/avi-demo --codec mjpeg --frames 37 square.avi
-QT_QPA_PLATFORM=offscreen build/ci/bin/avi-demo --compressor-picture docs/pictures/compressor-choice.png
 build/ci/bin/tvkcadcheck examples/assemblies/*.tvkasm
 build/ci/bin/torvik-construct examples/assemblies/four-bar.tvkasm
+xvfb-run -a build/dev/bin/lumetra-demo docs/pictures/lumetra-gallery.png
+QT_QPA_PLATFORM=offscreen build/ci/bin/parlux --sheet Mesures --tick t --tick angle --picture docs/pictures/parlux.png converter/tests/data/mesures.ods
+build/ci/bin/avi-demo --codec mjpeg --frames 37 square.avi
+QT_QPA_PLATFORM=offscreen build/ci/bin/avi-demo --compressor-picture docs/pictures/compressor-choice.png
 build/ci/bin/torvik-mechanism-example examples/assemblies/four-bar.tvkasm examples/assemblies/four-bar-mechanism.tvkasm
 xvfb-run -a build/ci/bin/cadhost examples/assemblies/four-bar.tvkasm --script examples/scripts/cadhost-picture.txt --size 760x480
-xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar.tvkasm --script examples/scripts/torvik-tab-picture.txt --size 900x520
-xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-symbols-picture.txt --size 900x520
-xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar.tvkasm --script examples/scripts/torvik-dialogs-pictures.txt --size 900x520
-xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/gear-pair.tvkasm --script examples/scripts/torvik-link-sheet-pictures.txt --size 900x520
-xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/belt.tvkasm --script examples/scripts/torvik-belt-picture.txt --size 900x520
-xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/slider-crank.tvkasm --script examples/scripts/torvik-load-sheet-pictures.txt --size 900x520
-xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-property-pictures.txt --size 900x520
-xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-hyperstatism-picture.txt --size 900x520
-rm -rf "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}" && mkdir -p "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}" && cp examples/four-bar/four-bar-kinematic.vsc "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}/four-bar-mechanism.vsc" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-curves-pictures.txt --size 900x520 && rm -rf "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}"
-xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so --revision 21.0.0 examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-export-picture.txt --size 900x520
-xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-study-pictures.txt --size 900x520
 xvfb-run -a build/ci/bin/torvik-study-dialog-pictures docs/pictures
-xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-simulation-picture.txt --size 900x520
 xvfb-run -a build/ci/bin/torvik-update-pictures docs/pictures
 QT_QPA_PLATFORM=offscreen build/ci/bin/calc-demo --grab docs/pictures/calculation-window.png
 QT_QPA_PLATFORM=offscreen build/ci/bin/calc-demo --loads --study examples/four-bar/four-bar-kinematic.vsc --page efforts --grab docs/pictures/calculation-loads-page.png
@@ -48,8 +36,33 @@ QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-posit
 QT_QPA_PLATFORM=offscreen build/ci/bin/curvano-demo examples/curves/piston-position.crb --report out/piston.htm
 QT_QPA_PLATFORM=offscreen build/ci/bin/rerero-demo examples/graph/five-parts.txt --screenshot docs/pictures/rerero-window.png
 QT_QPA_PLATFORM=offscreen build/ci/bin/torvik-chart-picture --factor 2=0.1 --cursor 12 --picture docs/pictures/torvik-chart.png examples/curves/piston-position.crb examples/curves/piston-speed.crb
-rm -rf "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}" && mkdir -p "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}" && cp examples/four-bar/four-bar-kinematic.vsc "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}/four-bar-mechanism.vsc" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-axoids-picture.txt --size 900x520 && rm -rf "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}"
-rm -rf "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}" && mkdir -p "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}" && cp examples/four-bar/four-bar-kinematic.vsc "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}/four-bar-mechanism.vsc" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so examples/assemblies/four-bar-mechanism.tvkasm --script examples/scripts/torvik-trajectory-picture.txt --size 900x520 && rm -rf "examples/assemblies/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}"
+QT_QPA_PLATFORM=offscreen build/ci/bin/curve-preview --picture docs/pictures/curve-preview-refused.png examples/curves/abscisses-decroissantes.crb
+xvfb-run -a build/ci/bin/cadhost --script examples/scripts/file-dialog-picture.txt --size 760x480
+xvfb-run -a build/ci/bin/cadhost examples/step/two-level.step --script examples/scripts/cadhost-step-picture.txt --size 760x480
+scratch=$(mktemp -d) && cp examples/assemblies/four-bar.tvkasm "$scratch" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so "$scratch/four-bar.tvkasm" --script examples/scripts/torvik-tab-picture.txt --size 900x520
+scratch=$(mktemp -d) && cp examples/assemblies/four-bar-mechanism.tvkasm "$scratch" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so "$scratch/four-bar-mechanism.tvkasm" --script examples/scripts/torvik-symbols-picture.txt --size 900x520
+scratch=$(mktemp -d) && cp examples/assemblies/four-bar.tvkasm "$scratch" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so "$scratch/four-bar.tvkasm" --script examples/scripts/torvik-dialogs-pictures.txt --size 900x520
+scratch=$(mktemp -d) && cp examples/assemblies/four-bar-mechanism.tvkasm "$scratch" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so "$scratch/four-bar-mechanism.tvkasm" --script examples/scripts/torvik-property-pictures.txt --size 900x520
+scratch=$(mktemp -d) && cp examples/assemblies/gear-pair.tvkasm "$scratch" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so "$scratch/gear-pair.tvkasm" --script examples/scripts/torvik-link-sheet-pictures.txt --size 900x520
+scratch=$(mktemp -d) && cp examples/assemblies/belt.tvkasm "$scratch" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so "$scratch/belt.tvkasm" --script examples/scripts/torvik-belt-picture.txt --size 900x520
+scratch=$(mktemp -d) && cp examples/assemblies/slider-crank.tvkasm "$scratch" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so "$scratch/slider-crank.tvkasm" --script examples/scripts/torvik-load-sheet-pictures.txt --size 900x520
+scratch=$(mktemp -d) && cp examples/assemblies/four-bar-mechanism.tvkasm "$scratch" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so "$scratch/four-bar-mechanism.tvkasm" --script examples/scripts/torvik-hyperstatism-picture.txt --size 900x520
+scratch=$(mktemp -d) && cp examples/assemblies/four-bar-mechanism.tvkasm "$scratch" && mkdir "$scratch/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}" && cp examples/four-bar/four-bar-kinematic.vsc "$scratch/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}/four-bar-mechanism.vsc" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so "$scratch/four-bar-mechanism.tvkasm" --script examples/scripts/torvik-curves-pictures.txt --size 900x520
+scratch=$(mktemp -d) && cp examples/assemblies/four-bar-mechanism.tvkasm "$scratch" && mkdir "$scratch/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}" && cp examples/four-bar/four-bar-kinematic.vsc "$scratch/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}/four-bar-mechanism.vsc" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so "$scratch/four-bar-mechanism.tvkasm" --script examples/scripts/torvik-trajectory-picture.txt --size 900x520
+scratch=$(mktemp -d) && cp examples/assemblies/four-bar-mechanism.tvkasm "$scratch" && mkdir "$scratch/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}" && cp examples/four-bar/four-bar-kinematic.vsc "$scratch/{909fff4e-e0dd-78cc-f81a-d115e1e94dbb}/four-bar-mechanism.vsc" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so "$scratch/four-bar-mechanism.tvkasm" --script examples/scripts/torvik-axoids-picture.txt --size 900x520
+scratch=$(mktemp -d) && cp examples/assemblies/four-bar-mechanism.tvkasm "$scratch" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so --revision 21.0.0 "$scratch/four-bar-mechanism.tvkasm" --script examples/scripts/torvik-export-picture.txt --size 900x520
+scratch=$(mktemp -d) && cp examples/assemblies/four-bar-mechanism.tvkasm "$scratch" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so "$scratch/four-bar-mechanism.tvkasm" --script examples/scripts/torvik-study-pictures.txt --size 900x520
+scratch=$(mktemp -d) && cp examples/assemblies/four-bar-mechanism.tvkasm "$scratch" && xvfb-run -a build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so "$scratch/four-bar-mechanism.tvkasm" --script examples/scripts/torvik-simulation-picture.txt --size 900x520
+EOF
+
+# The README's commands that are not run here: the fuzzers' runs of minutes, the build
+# command, the command on a user's own file, and the test program that CTest runs.
+read -r -d '' LEFT_OUT <<'EOF'
+build/ci/bin/parlux_xlsx_fuzz --seconds=300
+build/ci/bin/parlux_ods_fuzz --seconds=300
+cmake --build build/ci --target cadhost torvik_addin
+build/ci/bin/cadhost --addin build/ci/lib/libtorvik.so my-design.step
+TORVIK_LAYOUT_PICTURES=docs/pictures QT_QPA_PLATFORM=offscreen build/ci/bin/torvik_layout_tests --gtest_filter='*LoadsOnPart*:*KinematicTorsor*:*Equiprojectivity*'
 EOF
 
 # What the commands make that the tree holds, byte for byte. Not compared: cadhost-torvik.png
@@ -109,7 +122,8 @@ readme_commands() {
        }' "$src/README.md"
 }
 while IFS= read -r documented; do
-  grep -qxF -- "$documented" <<<"$COMMANDS" || fail "the README's command is not in the table: $documented"
+  grep -qxF -- "$documented" <<<"$COMMANDS" || grep -qxF -- "$documented" <<<"$LEFT_OUT" ||
+    fail "the README's command is not in the table: $documented"
 done < <(readme_commands)
 
 rm -rf "$work"

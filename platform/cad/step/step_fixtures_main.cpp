@@ -250,6 +250,10 @@ int Plates(int count, const std::string& path) {
 }
 
 int Run(int argc, char** argv) {
+  if (argc == 2 && !std::strcmp(argv[1], "--help")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   try {
     if (argc == 4 && !std::strcmp(argv[1], "examples")) return Examples(argv[2], argv[3]);
     if (argc == 4 && !std::strcmp(argv[1], "plates")) return Plates(std::max(1, std::atoi(argv[2])), argv[3]);
