@@ -1,5 +1,7 @@
 // curve-preview: the picture of a curve file's preview, as the user sees it when choosing the
 // file: the file dialog with its "Aperçu" pane, and below it the hover tip with its text.
+#include "platform/ui/qt_translations.h"
+#include "platform/ui/picture_file.h"
 #include "platform/ui/picture_font.h"
 #include "shared/preview/stavelodialog.h"
 #include "shared/preview/viewtip.h"
@@ -10,6 +12,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -75,7 +78,10 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, argc == 2 && std::string(argv[1]) == "--help" ? stdout : stderr);
     return argc == 2 && std::string(argv[1]) == "--help" ? 0 : 2;
   }
+  // Past a file-size limit a write fails with its reason instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication app(argc, argv);
+  tvk::ui::InstallQtFrench();
   const std::string fontError = tvk::ui::PinPictureFont();
   if (!fontError.empty()) {
     std::fprintf(stderr, "curve-preview: %s\n", fontError.c_str());
@@ -90,8 +96,9 @@ int main(int argc, char** argv) {
   painter.drawImage(0, 0, dialog);
   painter.drawImage(0, dialog.height() + kGap, tip);
   painter.end();
-  if (!picture.save(QString::fromLocal8Bit(argv[2]))) {
-    std::fprintf(stderr, "curve-preview: cannot write %s\n", argv[2]);
+  const std::string refusal = tvk::ui::SavePicture(picture, argv[2]);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "curve-preview: %s\n", refusal.c_str());
     return 1;
   }
   return 0;

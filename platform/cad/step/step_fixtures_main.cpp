@@ -2,6 +2,8 @@
 // assemblies (same parts, same placements) or as a benchmark of plates with holes and pins.
 #include <unistd.h>
 
+#include "platform/files/replacing_file.h"
+
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
@@ -29,6 +31,12 @@
 #include <XCAFDoc_ShapeTool.hxx>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
@@ -133,7 +141,22 @@ class Writer {
     writer.SetColorMode(true);
     writer.SetNameMode(true);
     if (!writer.Transfer(doc_, STEPControl_AsIs)) return false;
-    return writer.Write(path.c_str()) == IFSelect_RetDone;
+    // Open CASCADE writes only to a path: it writes a temporary beside the file, whose bytes
+    // then replace the file whole, so that a failed write leaves the previous file as it was.
+    const std::filesystem::path target(path);
+    const std::filesystem::path temporary =
+        target.parent_path() / (".tvkstepgen-" + std::to_string(getpid()) + ".step");
+    const bool written = writer.Write(temporary.c_str()) == IFSelect_RetDone;
+    const int writeError = errno;
+    std::string reason = written ? std::string() : std::strerror(writeError);
+    std::ifstream in(temporary, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    if (written && tvk::ReplacingFile::WriteWhole(target, bytes.data(), bytes.size(), &reason)) return true;
+    std::fprintf(stderr, "tvkstepgen: cannot write %s: %s\n", path.c_str(), reason.c_str());
+    return false;
   }
 
  private:
@@ -268,6 +291,8 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails with its reason instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   Message::DefaultMessenger()->ChangePrinters().Clear();  // the writer's chatter
   const int status = Run(argc, argv);
   // The files are written: Open CASCADE's teardown (or a leak checker's report on its caches)
