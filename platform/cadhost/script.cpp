@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -184,6 +185,38 @@ bool DoubleClickTreeItem(QWidget& window, const std::string& text, std::string& 
 }
 
 std::string Plain(const QString& text) { return QString(text).remove('&').toStdString(); }
+
+// "${NAME}" replaced by the environment's value, so that a script can name a folder its
+// caller made (a scratch copy of a document). An unset or empty name is refused: the line
+// would otherwise act on another path than the one meant.
+bool ExpandVariables(std::string& line, std::string& why) {
+  std::string out;
+  for (size_t at = 0; at < line.size();) {
+    if (line.compare(at, 2, "${") != 0) {
+      out += line[at++];
+      continue;
+    }
+    const size_t end = line.find('}', at + 2);
+    const std::string name = end == std::string::npos ? std::string() : line.substr(at + 2, end - at - 2);
+    const bool wellFormed = !name.empty() && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_') &&
+                            std::all_of(name.begin(), name.end(), [](char c) {
+                              return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                            });
+    if (!wellFormed) {
+      why = "\"${\" without a variable name and its \"}\"";
+      return false;
+    }
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr || *value == '\0') {
+      why = "the variable " + name + " is not set";
+      return false;
+    }
+    out += value;
+    at = end + 1;
+  }
+  line = std::move(out);
+  return true;
+}
 
 std::vector<std::string> Split(const std::string& line) {
   // Words separated by blanks; "quoted words" keep their blanks.
@@ -484,6 +517,11 @@ class ScriptRunner {
       if (!text.empty() && text.back() == '\r') text.pop_back();
       auto words = Split(text);
       if (words.empty() || words[0][0] == '#') continue;
+      if (std::string why; !ExpandVariables(text, why)) {
+        err_ << file_ << ":" << number << ": " << why << "\n";
+        return 1;
+      }
+      words = Split(text);
       const bool attempt = words[0] == "try" && words.size() > 1;
       if (attempt) words.erase(words.begin());
       lines_.push_back({number, text, std::move(words), attempt});

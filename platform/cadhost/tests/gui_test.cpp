@@ -577,6 +577,41 @@ TEST(CadhostScript, AViewThatCannotBeDrawnIsNamedAsTheCaptureFailure) {
   EXPECT_EQ(run.err.find("cannot write view.png"), std::string::npos) << run.err;
 }
 
+// "${NAME}" in a line is the environment's value; a name unset or empty, or a "${" left
+// open, stops the script before its first line runs, naming the line.
+TEST(CadhostScript, VariablesNameTheCallersFoldersAndAnUnsetOneIsRefused) {
+  const std::filesystem::path folder = std::filesystem::absolute("scratch folder");
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(cadhost_test::FourBar(), folder / "four-bar.tvkasm",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(folder / "copie.tvkasm");
+  std::ofstream("vars.txt") << "open \"${TVK_SCRIPT_FOLDER}/four-bar.tvkasm\"\n"
+                               "save \"${TVK_SCRIPT_FOLDER}/${TVK_SCRIPT_NAME}\"\nquit\n";
+  ::setenv("TVK_SCRIPT_FOLDER", folder.c_str(), 1);
+  ::setenv("TVK_SCRIPT_NAME", "copie.tvkasm", 1);
+  ::setenv("TVK_SCRIPT_EMPTY", "", 1);
+  ::unsetenv("TVK_SCRIPT_UNSET");
+  ProgramRun set = RunProgram({"--script", "vars.txt"});
+  EXPECT_EQ(set.code, 0) << set.err;
+  EXPECT_TRUE(std::filesystem::exists(folder / "copie.tvkasm"));
+  struct Case {
+    const char* line;
+    const char* said;
+  };
+  for (const Case& c : {Case{"save ${TVK_SCRIPT_UNSET}/x.tvkasm", "the variable TVK_SCRIPT_UNSET is not set"},
+                        Case{"save ${TVK_SCRIPT_EMPTY}/x.tvkasm", "the variable TVK_SCRIPT_EMPTY is not set"},
+                        Case{"save ${TVK_SCRIPT_FOLDER/x.tvkasm", "\"${\" without a variable name"},
+                        Case{"save ${}/x.tvkasm", "\"${\" without a variable name"}}) {
+    std::ofstream("unset.txt") << "# a comment naming ${ANYTHING}\nopen " << cadhost_test::FourBar() << "\n"
+                               << c.line << "\nquit\n";
+    ProgramRun run = RunProgram({"--script", "unset.txt"});
+    EXPECT_EQ(run.code, 1) << c.line;
+    EXPECT_NE(run.err.find(std::string("unset.txt:3: ") + c.said), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.tvkasm"));
+  }
+  for (const char* name : {"TVK_SCRIPT_FOLDER", "TVK_SCRIPT_NAME", "TVK_SCRIPT_EMPTY"}) ::unsetenv(name);
+}
+
 TEST(CadhostScript, DamagedScriptsEndInSuccessOrANamedFailure) {
   std::ostringstream valid;
   valid << "open " << cadhost_test::FourBar()
