@@ -60,9 +60,9 @@ TEST(QtFrench, TheFileDialogAndTheStandardButtonsSpeakFrench)
   EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove('&'), "Annuler");
 }
 
-// A folder of a folder and a curve file, listed in detail: the types "Dossier" and
-// "Fichier crb", the dates as French lists write them, and the date column wide enough for
-// its header and a date, whatever the system's locale.
+// A folder of a folder and two curve files, listed in detail: the types "Dossier" and
+// "Fichier crb", the sizes and dates as French lists write them, the size column as wide as its sizes
+// and the date column as its header and a date, whatever the system's locale.
 TEST(QtFrench, TheFileListsTypesAndDatesAreFrenchAndWhole)
 {
   FrenchApplication();
@@ -70,6 +70,8 @@ TEST(QtFrench, TheFileListsTypesAndDatesAreFrenchAndWhole)
   ASSERT_TRUE(folder.isValid());
   ASSERT_TRUE(QDir(folder.path()).mkdir(QString::fromUtf8("études")));
   std::ofstream((folder.path() + "/piston.crb").toStdString()) << "courbe\n";
+  // A size past a thousand bytes, whose text is wider than the size column's first width.
+  std::ofstream((folder.path() + "/vitesse.crb").toStdString()) << std::string(123456, 'x');
   QFileDialog dialog(nullptr, "Ouvrir", folder.path());
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setViewMode(QFileDialog::Detail);
@@ -89,12 +91,17 @@ TEST(QtFrench, TheFileListsTypesAndDatesAreFrenchAndWhole)
   ASSERT_NE(view, nullptr);
   const QAbstractItemModel* shown = view->model();
   std::map<QString, std::pair<QString, QString>> rows;  // name: type, date
+  std::map<QString, QString> sizes;
   for (int r = 0; r < shown->rowCount(view->rootIndex()); ++r) {
     const QModelIndex row = shown->index(r, 0, view->rootIndex());
     rows[row.data().toString()] = {shown->index(r, 2, view->rootIndex()).data().toString(),
                                    shown->index(r, 3, view->rootIndex()).data().toString()};
+    sizes[row.data().toString()] = shown->index(r, 1, view->rootIndex()).data().toString();
   }
-  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(sizes[QString::fromUtf8("études")], "");
+  EXPECT_EQ(sizes["piston.crb"], "7 octets");
+  EXPECT_EQ(sizes["vitesse.crb"], QString::fromUtf8("120,56 Kio"));
+  ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[QString::fromUtf8("études")].first, "Dossier");
   EXPECT_EQ(rows["piston.crb"].first, "Fichier crb");
   const QDateTime written = QFileInfo(folder.path() + "/piston.crb").lastModified();

@@ -21,6 +21,7 @@ namespace tvk::ui {
 namespace {
 
 // The columns of a file dialog's detailed list.
+constexpr int kSizeColumn = 1;
 constexpr int kTypeColumn = 2;
 constexpr int kDateColumn = 3;
 // Dates as a French list writes them, whatever the system's locale.
@@ -38,7 +39,15 @@ QString FrenchKind(const QFileInfo& file)
     return extension.isEmpty() ? QStringLiteral("Fichier") : QStringLiteral("Fichier ") + extension;
 }
 
-// The file list as the dialog's views show it, its type and date columns in French.
+// A file's size as a French list writes it ("122 octets", "1,20 Kio"), nothing for a folder;
+// Qt would write it in the system's language.
+QString FrenchSize(const QFileInfo& file)
+{
+    if (file.isDir()) return {};
+    return QLocale(QLocale::French, QLocale::France).formattedDataSize(file.size());
+}
+
+// The file list as the dialog's views show it, its size, type and date columns in French.
 class FrenchFileColumns : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -47,6 +56,7 @@ public:
     {
         const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
         if (files != nullptr && role == Qt::DisplayRole) {
+            if (index.column() == kSizeColumn) return FrenchSize(files->fileInfo(mapToSource(index)));
             if (index.column() == kTypeColumn) return FrenchKind(files->fileInfo(mapToSource(index)));
             if (index.column() == kDateColumn) return FrenchDate(files->lastModified(mapToSource(index)));
         }
@@ -54,16 +64,18 @@ public:
     }
 };
 
-// The type column as wide as its texts, the date column as its header and a date need, and
-// both within the list's width.
+// The size and type columns as wide as their texts, the date column as its header and a date
+// need, and all within the list's width.
 void WidenColumns(QTreeView& view)
 {
     QHeaderView* header = view.header();
     const int headerMargin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     const int cellMargin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
-    // (the view's own measure of a column's cells, public where the view is seen as any view)
-    const int types = static_cast<QAbstractItemView&>(view).sizeHintForColumn(kTypeColumn) + kColumnAir;
-    if (header->sectionSize(kTypeColumn) < types) header->resizeSection(kTypeColumn, types);
+    for (const int column : {kSizeColumn, kTypeColumn}) {
+        // (the view's own measure of a column's cells, public where the view is seen as any view)
+        const int widest = static_cast<QAbstractItemView&>(view).sizeHintForColumn(column) + kColumnAir;
+        if (header->sectionSize(column) < widest) header->resizeSection(column, widest);
+    }
     const QString title = view.model()->headerData(kDateColumn, Qt::Horizontal).toString();
     const int titleWidth = header->fontMetrics().horizontalAdvance(title) + 2 * headerMargin;
     const QString date = FrenchDate(QDateTime(QDate(2000, 12, 28), QTime(20, 58)));

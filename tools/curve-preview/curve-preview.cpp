@@ -33,7 +33,7 @@ QImage DialogPicture(const QString& curve) {
   CStaveloDialog::SetViewer(&viewer);
   CStaveloDialog dialog(true, L"crb", nullptr, 0, L"Courbes (*.crb)|*.crb||");
   dialog.setDirectory(QFileInfo(curve).absolutePath());
-  dialog.resize(760, 360);
+  dialog.resize(900, 360);
   dialog.show();
   dialog.selectFile(curve);
   dialog.OnSelChange(QFileInfo(curve).absoluteFilePath());
