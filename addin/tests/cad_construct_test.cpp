@@ -747,7 +747,19 @@ class ContactOfferTest : public ConstructTest {
     auto def = tvk::cad::ParseAssemblyText(buffer.str(), &error);
     ASSERT_TRUE(def) << error;
     def->top.mates.clear();
-    document = OpenText(tvk::cad::WriteAssemblyText(*def), example + ".tvkasm");
+    Use(OpenText(tvk::cad::WriteAssemblyText(*def), example + ".tvkasm"));
+  }
+  /// A STEP fixture of examples/step, read through the reader helper: no mate in it.
+  void OpenStep(const std::string& fixture)
+  {
+    std::string error;
+    auto step = application->OpenDoc(std::string(TORVIK_SOURCE_DIR) + "/examples/step/" + fixture + ".step", &error);
+    ASSERT_NE(step, nullptr) << error;
+    Use(step);
+  }
+  void Use(const std::shared_ptr<tvk::cad::ModelDoc>& opened)
+  {
+    document = opened;
     assembly = std::make_unique<CDocumentAssembly>(document);
     model.assembly = assembly.get();
     model.messages = messages;
@@ -766,6 +778,13 @@ class ContactOfferTest : public ConstructTest {
       }
       return accept;
     });
+  }
+  /// The kinds of the mechanism's links, in order.
+  std::vector<int> LinkKinds()
+  {
+    std::vector<int> kinds;
+    for (int i = 0; i < mechanism.GetLinks().GetCount(); ++i) kinds.push_back(Link(i)->GetKind());
+    return kinds;
   }
   int Structure(int& mobility, int& open, int& closed)
   {
@@ -840,6 +859,58 @@ TEST_F(ContactOfferTest, ACancelledOfferBuildsNothingAndAddsNothing)
   Choose(false);
   ASSERT_EQ(mechanism.Rebuild(TRUE), 1);
   EXPECT_EQ(mechanism.GetParts().GetCount(), 0);
+  EXPECT_FALSE(tvk::cad::DocumentHasMates(document));
+}
+
+// The STEP fixtures, which hold no mate, built by "Construction automatique" from their
+// contacts, every mate found accepted: their links, chains and mobility.
+TEST_F(ContactOfferTest, StepFixturesGiveTheirLinksChainsAndMobility)
+{
+  UseFreshConfigHome();
+  CLibraryLoader::ForgetInstallationFolder();
+  const struct {
+    const char* fixture;
+    std::vector<int> kinds;
+    int mobility, open, closed;
+  } cases[] = {
+      // Four pivots, each from two holes end to end and the faces pressed together.
+      {"four-bar", {14, 14, 14, 14}, 1, 0, 1},
+      // The frame's pivot with the crank, the piston's slider (on the frame and against its
+      // rail), the crank's and the piston's pivots with the rod.
+      {"slider-crank-guided", {14, 16, 14, 14}, 1, 0, 1},
+      // A block resting by a flat face on a plate: a plane joint, three degrees of freedom.
+      {"block-on-plate", {12}, 3, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    OpenStep(c.fixture);
+    if (mechanism.GetParts().GetCount() > 0) messages->QueueAnswer(tvk::ui::ButtonYes);  // the last case's lost
+    Choose(true);
+    ASSERT_EQ(mechanism.Rebuild(TRUE), 1);
+    EXPECT_TRUE(shown.unrecognised.empty());
+    EXPECT_TRUE(tvk::cad::DocumentHasMates(document));
+    EXPECT_EQ(LinkKinds(), c.kinds);
+    int mobility = -1, open = -1, closed = -1;
+    ASSERT_EQ(Structure(mobility, open, closed), 1);
+    EXPECT_EQ(mobility, c.mobility);
+    EXPECT_EQ(open, c.open);
+    EXPECT_EQ(closed, c.closed);
+  }
+}
+
+// Two parts that touch only along a general surface: no mate, the pair named as a contact
+// not recognised; the parts are built, no link.
+TEST_F(ContactOfferTest, PartsTouchingAlongAGeneralSurfaceAreNamedAndGetNoLink)
+{
+  OpenStep("curved-contact");
+  Choose(true);
+  ASSERT_EQ(mechanism.Rebuild(TRUE), 1);
+  EXPECT_TRUE(shown.mates.empty());
+  ASSERT_EQ(shown.unrecognised.size(), 1u);
+  EXPECT_EQ(shown.unrecognised[0].components[0], "Dessous-1");
+  EXPECT_EQ(shown.unrecognised[0].components[1], "Dessus-1");
+  EXPECT_EQ(mechanism.GetParts().GetCount(), 2);
+  EXPECT_EQ(mechanism.GetLinks().GetCount(), 0);
   EXPECT_FALSE(tvk::cad::DocumentHasMates(document));
 }
 

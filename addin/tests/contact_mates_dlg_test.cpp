@@ -1,9 +1,11 @@
 // The list of mates found from contact, offscreen, controls found by identifier: every mate
-// ticked, « Tout cocher » and « Aucun », the unrecognised contacts, and an assembly with none.
+// ticked, « Tout cocher » and « Aucun », the unrecognised contacts, and an assembly with none;
+// the rows of the STEP fixtures' contacts.
 #include "addin/ui/contact_mates_dlg.h"
 #include "addin/ui/modal_runner.h"
 #include "dialog_controls.h"
 #include "platform/cad/definition.h"
+#include "platform/cad/memory_model.h"
 #include "platform/tests/qt_test_app.h"
 
 #include <QDialog>
@@ -88,6 +90,34 @@ TEST(ContactMatesDialog, OkHandsBackTheTicksAndCancelNothing)
   ticked.assign(2, true);
   EXPECT_FALSE(ChooseContactMates(PinAndPlaneAndBall(), ticked, nullptr));
   EXPECT_EQ(ticked, (std::vector<bool>{true, true}));
+}
+
+// The rows of two STEP fixtures read through the reader helper: a block resting on a plate,
+// and two parts that touch only along a general surface (« contact non reconnu », no tick).
+TEST(ContactMatesDialog, TheStepFixturesContactsAsRows)
+{
+  const struct {
+    const char* fixture;
+    QString row[5];
+    bool tickable;
+  } cases[] = {
+      {"block-on-plate", {"Plaque<1>", "face6", "Bloc<1>", "face5", QString::fromUtf8("Coïncidence (plan / plan)")}, true},
+      {"curved-contact", {"Dessous<1>", "", "Dessus<1>", "", QString::fromUtf8("contact non reconnu")}, false},
+  };
+  auto application = tvk::cad::CreateApplication();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    std::string error;
+    auto document = application->OpenDoc(std::string(TORVIK_SOURCE_DIR) + "/examples/step/" + c.fixture + ".step", &error);
+    ASSERT_NE(document, nullptr) << error;
+    CDlgContactMates dialog(tvk::cad::FindContactMates(document));
+    auto* list = Control<QTreeWidget>(dialog, CDlgContactMates::kIdList);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    for (int column = 0; column < 5; ++column) EXPECT_EQ(list->topLevelItem(0)->text(column), c.row[column]) << column;
+    EXPECT_EQ((list->topLevelItem(0)->flags() & Qt::ItemIsUserCheckable) != 0, c.tickable);
+    EXPECT_EQ(dialog.Ticked(), std::vector<bool>(c.tickable ? 1 : 0, true));
+  }
 }
 
 }  // namespace

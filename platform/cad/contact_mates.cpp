@@ -125,6 +125,19 @@ bool MateOfFaces(const PlacedFace& a, const PlacedFace& b, double tol, ContactMa
   return true;
 }
 
+// Two bores of parts i and j that a pin of another part stands in.
+bool PinnedByAnother(const std::vector<PlacedPart>& parts, size_t i, size_t j, const PlacedFace& a, const PlacedFace& b,
+                     double tol) {
+  if (!a.reversed || !b.reversed) return false;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (k == i || k == j) continue;
+    for (const PlacedFace& pin : parts[k].faces) {
+      if (pin.surface.kind == SurfaceKind::kCylinder && PinJoinsBores(pin, a, b, tol)) return true;
+    }
+  }
+  return false;
+}
+
 bool PartsTouch(const ModelDoc& doc, const PlacedPart& a, const PlacedPart& b, double tol) {
   for (const PlacedFace& fa : a.faces) {
     for (const PlacedFace& fb : b.faces) {
@@ -145,6 +158,10 @@ bool CylindersConcentric(const ContactFace& a, const ContactFace& b, double tol)
   const double overlap = AxialOverlap(a, b);
   if (a.reversed != b.reversed) return overlap > tol;  // a pin in a hole
   return a.reversed && overlap >= -tol;                 // two bores end to end
+}
+
+bool PinJoinsBores(const ContactFace& pin, const ContactFace& a, const ContactFace& b, double tol) {
+  return !pin.reversed && CylindersConcentric(pin, a, tol) && CylindersConcentric(pin, b, tol);
 }
 
 bool SpheresConcentric(const ContactFace& a, const ContactFace& b, double tol) {
@@ -175,7 +192,7 @@ ContactFindings FindContactMates(const std::shared_ptr<ModelDoc>& doc) {
       for (const PlacedFace& fa : parts[i].faces) {
         for (const PlacedFace& fb : parts[j].faces) {
           ContactMate mate;
-          if (MateOfFaces(fa, fb, tol, mate)) {
+          if (MateOfFaces(fa, fb, tol, mate) && !PinnedByAnother(parts, i, j, fa, fb, tol)) {
             found.mates.push_back(std::move(mate));
             any = true;
           }

@@ -50,6 +50,9 @@ struct ContactFace {
 /// than tol, or two holes whose extents meet or overlap (aligned bores whose pin the
 /// assembly leaves out). Two outer cylinders never mate.
 bool CylindersConcentric(const ContactFace& a, const ContactFace& b, double tol);
+/// True when `pin` (an outer cylinder) stands in both bores `a` and `b`, overlapping each
+/// along the axis by more than tol: the pin joins them, the bores do not mate each other.
+bool PinJoinsBores(const ContactFace& pin, const ContactFace& a, const ContactFace& b, double tol);
 /// A ball in a seat: one face reversed, centres and radii equal within tol.
 bool SpheresConcentric(const ContactFace& a, const ContactFace& b, double tol);
 /// Planes with opposite outward normals lying on each other within tol (whether their areas
@@ -59,7 +62,8 @@ bool PlanesOpposed(const ContactFace& a, const ContactFace& b, double tol);
 /// The contact rules between the top-level components of an assembly, pair by pair in
 /// feature-tree order, suppressed components left out:
 /// - coaxial cylindrical faces of equal radii, a pin in a hole overlapping along the axis, or
-///   two holes meeting end to end (aligned bores whose pin the assembly leaves out): concentric;
+///   two holes meeting end to end (aligned bores whose pin the assembly leaves out; where a
+///   third part's pin stands in both, the pin's mates join them instead): concentric;
 /// - planar faces coplanar with opposite normals whose areas overlap: coincident;
 /// - a sphere in a spherical seat of the same centre and radius: concentric.
 /// Pairs that touch (closer than the tolerance) with none of these are unrecognised.

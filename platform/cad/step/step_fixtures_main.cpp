@@ -1,16 +1,20 @@
 // tvkstepgen: writes STEP assemblies with Open CASCADE's writer, from the bundled example
-// assemblies (same parts, same placements) or as a benchmark of plates with holes and pins.
+// assemblies (same parts, same placements), small assemblies of parts in contact, or as a
+// benchmark of plates with holes and pins.
 #include <unistd.h>
 
 #include "platform/files/replacing_file.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <GeomAPI_Interpolate.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
@@ -18,6 +22,7 @@
 #include <STEPCAFControl_Writer.hxx>
 #include <Standard_Failure.hxx>
 #include <TDataStd_Name.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
 #include <TDocStd_Document.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
@@ -36,6 +41,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <cmath>
 #include <cstdlib>
@@ -56,8 +62,10 @@ constexpr double kMillimetresPerMetre = 1000;
 
 const char* kUsage =
     "usage: tvkstepgen examples EXAMPLES_DIR OUT_DIR   the fixtures: four-bar (also AP203 and AP242),\n"
-    "                                                 slider-crank, two-level (mm and inch) and a\n"
-    "                                                 plate with two holes\n"
+    "                                                 slider-crank, two-level (mm and inch), a\n"
+    "                                                 plate with two holes, and for the contacts a\n"
+    "                                                 slider-crank guided by a rail, a block on a\n"
+    "                                                 plate and two parts meeting along a curve\n"
     "       tvkstepgen plates N FILE.step              N plates with holes and pins, in a grid\n";
 
 gp_Pnt Mm(double x, double y, double z) {
@@ -102,6 +110,33 @@ TopoDS_Shape SolidOf(const BodyDef& body) {
     return shape;
   }
   return BRepBuilderAPI_Transform(shape, TrsfOf(body.placement), true);
+}
+
+// A box of the given corners, as an extruded profile.
+TopoDS_Shape Box(const Vec3& lo, const Vec3& hi) {
+  const TopoDS_Shape box = Extrusion({{lo[0], lo[1]}, {hi[0], lo[1]}, {hi[0], hi[1]}, {lo[0], hi[1]}}, {}, hi[2] - lo[2]);
+  gp_Trsf up;
+  up.SetTranslation(gp_Vec(0, 0, lo[2] * kMillimetresPerMetre));
+  return BRepBuilderAPI_Transform(box, up, true);
+}
+
+// The solid between a curve through `through` (a B-spline in the plane z = 0, from its first
+// point to its last) and the straight line `edge` back to its start, extruded along z.
+TopoDS_Shape UnderCurve(const std::vector<std::array<double, 2>>& through, const std::vector<std::array<double, 2>>& edge,
+                        double thickness) {
+  Handle(TColgp_HArray1OfPnt) points = new TColgp_HArray1OfPnt(1, static_cast<int>(through.size()));
+  for (size_t i = 0; i < through.size(); ++i) points->SetValue(static_cast<int>(i) + 1, Mm(through[i][0], through[i][1], 0));
+  GeomAPI_Interpolate curve(points, false, 1e-7);
+  curve.Perform();
+  BRepBuilderAPI_MakeWire wire(BRepBuilderAPI_MakeEdge(curve.Curve()).Edge());
+  gp_Pnt from = points->Value(points->Upper());
+  for (const auto& p : edge) {
+    wire.Add(BRepBuilderAPI_MakeEdge(from, Mm(p[0], p[1], 0)).Edge());
+    from = Mm(p[0], p[1], 0);
+  }
+  wire.Add(BRepBuilderAPI_MakeEdge(from, points->Value(1)).Edge());
+  const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), true);
+  return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, thickness * kMillimetresPerMetre));
 }
 
 class Writer {
@@ -215,6 +250,44 @@ bool WriteTwoLevel(const DocumentDef& d, const std::string& path, const char* un
   return w.Write(path, unit);
 }
 
+// The slider-crank whose frame carries a rail, 10 mm wide and 15 mm high from the frame's
+// underside, along which the piston's side slides: the piston rests on the frame and against
+// the rail, two faces whose contacts make a slider.
+DocumentDef GuidedSliderCrank(DocumentDef d) {
+  for (PartDef& p : d.parts) {
+    if (p.name != "Bati") continue;
+    BodyDef rail;
+    rail.name = "Rail";
+    rail.generator.kind = "profile";
+    rail.generator.points = {{0.3, -0.03}, {0.7, -0.03}, {0.7, -0.02}, {0.3, -0.02}};
+    rail.generator.numbers = {{"thickness", 0.015}};
+    p.bodies.push_back(rail);
+  }
+  return d;
+}
+
+// An assembly of two parts, each placed once where its shape stands ("Plaque-1"), in mm.
+void WritePair(const std::string& out, const std::string& name, const std::pair<std::string, TopoDS_Shape> (&parts)[2],
+               const std::function<void(bool, const std::string&)>& report) {
+  Writer w;
+  const TDF_Label top = w.Assembly(name);
+  for (const auto& [part, shape] : parts) w.Place(top, w.Part(part, shape, NoAppearance()), part + "-1", IdentityPlacement());
+  const std::string path = out + "/" + name + ".step";
+  report(w.Write(path, "MM"), path);
+}
+
+// Parts whose only contact is of one kind: a block of 50 x 30 x 20 mm resting by its
+// underside on a plate of 200 x 200 x 10 mm (a plane joint); two halves of a block of
+// 100 x 40 x 20 mm cut apart along a wavy curve, which touch along that general surface only.
+void WriteContactFixtures(const std::string& out, const std::function<void(bool, const std::string&)>& report) {
+  WritePair(out, "block-on-plate",
+            {{"Plaque", Box({0, 0, 0}, {0.2, 0.2, 0.01})}, {"Bloc", Box({0.06, 0.08, 0.01}, {0.11, 0.11, 0.03})}}, report);
+  const std::vector<std::array<double, 2>> wave = {{0, 0.02}, {0.025, 0.03}, {0.05, 0.02}, {0.075, 0.01}, {0.1, 0.02}};
+  WritePair(out, "curved-contact",
+            {{"Dessous", UnderCurve(wave, {{0.1, 0}, {0, 0}}, 0.02)}, {"Dessus", UnderCurve(wave, {{0.1, 0.04}, {0, 0.04}}, 0.02)}},
+            report);
+}
+
 int Examples(const std::string& examples, const std::string& out) {
   int failures = 0;
   auto report = [&](bool ok, const std::string& path) {
@@ -230,6 +303,10 @@ int Examples(const std::string& examples, const std::string& out) {
     }
     report(WriteExample(*d, name, out + "/" + name + ".step", "MM"), out + "/" + name + ".step");
     report(WriteExample(*d, name, out + "/" + name + "-inch.step", "INCH"), out + "/" + name + "-inch.step");
+    if (std::string(name) == "slider-crank") {
+      const std::string path = out + "/slider-crank-guided.step";
+      report(WriteExample(GuidedSliderCrank(*d), "slider-crank-guided", path, "MM"), path);
+    }
     if (std::string(name) == "four-bar") {
       // The same in the other application protocols the reader takes.
       for (const auto& [schema, suffix] : {std::pair{"AP203", "-ap203"}, std::pair{"AP242DIS", "-ap242"}}) {
@@ -246,6 +323,7 @@ int Examples(const std::string& examples, const std::string& out) {
       Extrusion({{0, 0}, {0.1, 0}, {0.1, 0.06}, {0, 0.06}}, {{"a", 0.025, 0.03, 0.008}, {"b", 0.075, 0.03, 0.008}}, 0.01);
   w.Place(w.Assembly("plaque"), w.Part("Plaque", plate, NoAppearance()), "Plaque-1", IdentityPlacement());
   report(w.Write(out + "/plate-two-holes.step", "MM"), out + "/plate-two-holes.step");
+  WriteContactFixtures(out, report);
   return failures ? 1 : 0;
 }
 

@@ -1,6 +1,7 @@
 // Mates found from contacting faces: each rule on both sides of its tolerance, the bundled
 // four-bar and slider-crank with their mates stripped, a block on a plate, a ball
-// on a plate (a contact no rule recognises) and parts that do not touch.
+// on a plate (a contact no rule recognises), parts that do not touch, and a hinge whose pin
+// joins its two bores.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,6 +105,29 @@ TEST(CadContactRules, EachRuleOnBothSidesOfItsTolerance) {
   ContactFace hole_face = floor;
   hole_face.reversed = true;  // a plane whose face is reversed faces down
   EXPECT_TRUE(PlanesOpposed(floor, hole_face, kTol));
+}
+
+// Two bores end to end and a pin: the pin joins them when it stands in both by more than tol.
+TEST(CadContactRules, APinJoinsTwoBoresWhenItStandsInBoth) {
+  const double in = 0.5 * kTol, out = 2 * kTol;
+  const ContactFace first = Cylinder({0, 0, 0}, {0, 0, 1}, 1, 0, 1, true);
+  const ContactFace second = Cylinder({0, 0, 0}, {0, 0, 1}, 1, 1, 2, true);
+  const struct {
+    const char* what;
+    ContactFace pin;
+    bool expected;
+  } cases[] = {
+      {"through both", Cylinder({0, 0, 0}, {0, 0, 1}, 1, 0, 2, false), true},
+      {"into the second beyond tol", Cylinder({0, 0, 0}, {0, 0, 1}, 1, 0.5, 1 + out, false), true},
+      {"into the second within tol", Cylinder({0, 0, 0}, {0, 0, 1}, 1, 0.5, 1 + in, false), false},
+      {"in the second only", Cylinder({0, 0, 0}, {0, 0, 1}, 1, 1 - in, 2, false), false},
+      {"of another radius", Cylinder({0, 0, 0}, {0, 0, 1}, 1 + out, 0, 2, false), false},
+      {"a third bore", Cylinder({0, 0, 0}, {0, 0, 1}, 1, 0, 2, true), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PinJoinsBores(c.pin, first, second, kTol), c.expected) << c.what;
+    EXPECT_EQ(PinJoinsBores(c.pin, second, first, kTol), c.expected) << c.what << ", swapped";
+  }
 }
 
 // One mate as a comparable row: type and its two entities in sorted order.
@@ -253,6 +277,36 @@ TEST(CadContactMates, PartsApartGiveNothing) {
   EXPECT_TRUE(FindContactMates(OnPlate(CreateApplication(), block, "[0.02, 0.01, 0.01001]")).Empty());
   const ContactFindings close = FindContactMates(OnPlate(CreateApplication(), block, "[0.02, 0.01, 0.01000001]"));
   EXPECT_EQ(close.mates.size(), 1u);
+}
+
+// A hinge: two straps whose holes meet end to end, the second turned by 90° over the first,
+// with or without a pin standing through both holes.
+std::shared_ptr<ModelDoc> Hinge(const std::shared_ptr<Application>& app, bool pinned) {
+  std::string error;
+  const std::string pin = R"(,
+      {"name": "Axe-1", "part": "Axe", "placement": {"origin": [0, 0, 0], "x_dir": [1, 0, 0], "y_dir": [0, 1, 0]}})";
+  auto doc = OpenDocumentText(app, R"({"format": "tvkasm", "version": 1, "type": "assembly", "parts": [
+      {"name": "Patte", "bodies": [{"name": "Corps", "generator": {"kind": "bar", "length": 0.05, "width": 0.02, "thickness": 0.01, "hole_radius": 0.005}}]},
+      {"name": "Axe", "bodies": [{"name": "Corps", "generator": {"kind": "cylinder", "radius": 0.005, "length": 0.02}}]}],
+    "components": [
+      {"name": "Patte-1", "part": "Patte", "placement": {"origin": [0, 0, 0], "x_dir": [1, 0, 0], "y_dir": [0, 1, 0]}},
+      {"name": "Patte-2", "part": "Patte", "placement": {"origin": [0, 0, 0.01], "x_dir": [0, 1, 0], "y_dir": [-1, 0, 0]}})" +
+                                       (pinned ? pin : "") + "]}",
+                              "hinge", &error);
+  EXPECT_TRUE(doc) << error;
+  return doc;
+}
+
+TEST(CadContactMates, AHingesPinJoinsItsHolesWhichMateEachOtherWithoutIt) {
+  auto app = CreateApplication();
+  const MateRow faces = Row(kMateCoincident, "Patte-1#top", "Patte-2#bottom");
+  const MateRow holes = Row(kMateConcentric, "Patte-1#hole_a", "Patte-2#hole_a");
+  const ContactFindings pinned = FindContactMates(Hinge(app, true));
+  EXPECT_EQ(Rows(pinned.mates), (std::multiset<MateRow>{faces, Row(kMateConcentric, "Axe-1#side", "Patte-1#hole_a"),
+                                                         Row(kMateConcentric, "Axe-1#side", "Patte-2#hole_a")}));
+  EXPECT_TRUE(pinned.unrecognised.empty());
+  const ContactFindings bare = FindContactMates(Hinge(app, false));
+  EXPECT_EQ(Rows(bare.mates), (std::multiset<MateRow>{faces, holes}));
 }
 
 }  // namespace
