@@ -878,6 +878,9 @@ TEST_F(ContactOfferTest, StepFixturesGiveTheirLinksChainsAndMobility)
       // The frame's pivot with the crank, the piston's slider (on the frame and against its
       // rail), the crank's and the piston's pivots with the rod.
       {"slider-crank-guided", {14, 16, 14, 14}, 1, 0, 1},
+      // Without the rail the piston only rests on the frame (its drawn guide is a mate between
+      // flush faces, which touch nowhere): a plane joint, the piston free to turn and slide.
+      {"slider-crank", {14, 12, 14, 14}, 3, 0, 1},
       // A block resting by a flat face on a plate: a plane joint, three degrees of freedom.
       {"block-on-plate", {12}, 3, 1, 0},
   };
