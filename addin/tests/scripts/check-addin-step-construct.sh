@@ -10,12 +10,13 @@
 #   first two the frame's with the crank and with the rocker;
 # - the rocker's angle at every position against Freudenstein's closed form for the crank's
 #   angle there, within 1e-9 rad (four-bar-freudenstein.sh);
-# - the mates found saved in the assembly file beside the STEP file, the STEP file the same
-#   bytes as before.
-# usage: check-addin-step-construct.sh CADHOST LIBTORVIK STEPFILE SCRIPT
+# - the mates found saved in the assembly file beside the STEP file; that file opened again
+#   and built again (addin-step-construct-again.script) without a list, to the same parts and
+#   links; the STEP file the same bytes as before.
+# usage: check-addin-step-construct.sh CADHOST LIBTORVIK STEPFILE SCRIPT AGAIN-SCRIPT
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
-cadhost=$1 addin=$2 step=$3 script=$4
+cadhost=$1 addin=$2 step=$3 script=$4 again=$5
 fail() { echo "$1"; shift; for f in "$@"; do [ -f "$f" ] && cat "$f"; done; exit 1; }
 rm -rf step-construct && mkdir step-construct && cd step-construct
 cp "$step" ./four-bar.step
@@ -30,11 +31,11 @@ planes=$(grep -c '"Coïncidence (plan / plan)"$' found.txt || true)
 [ "$ticked" = 8 ] && [ "$pivots" = 4 ] && [ "$planes" = 4 ] || fail "the mates listed:" found.txt
 ! grep -q "contact non reconnu" found.txt || fail "a contact left unrecognised:" found.txt
 
-parts=$(sed -n '/^      Pièces$/,/^      Liaisons$/p' tree.txt | tail -n +2 | head -n -1 | tr -d ' ' | tr '\n' ' ')
-[ "$parts" = "Bati<1> Manivelle<1> Bielle<1> Balancier<1> " ] || fail "parts: $parts" tree.txt
-links=$(sed -n '/^      Liaisons$/,/^      Efforts$/p' tree.txt | tail -n +2 | head -n -1 | tr -d ' ' | tr '\n' ' ')
-expected="Pivot1 Bati<1> Manivelle<1> Pivot2 Bati<1> Balancier<1> Pivot3 Manivelle<1> Bielle<1> Pivot4 Bielle<1> Balancier<1> "
-[ "$links" = "$expected" ] || fail "links: $links" tree.txt
+# The parts, then the links with their two parts, of a tree file, on one line.
+built() { sed -n '/^      Pièces$/,/^      Efforts$/p' "$1" | tr -d ' ' | tr '\n' ' '; }
+expected="Pièces Bati<1> Manivelle<1> Bielle<1> Balancier<1> Liaisons Pivot1 Bati<1> Manivelle<1> \
+Pivot2 Bati<1> Balancier<1> Pivot3 Manivelle<1> Bielle<1> Pivot4 Bielle<1> Balancier<1> Efforts "
+[ "$(built tree.txt)" = "$expected" ] || fail "parts and links: $(built tree.txt)" tree.txt
 
 results=$(ls ./\{*\}/four-bar.trs 2>/dev/null)
 [ "$(echo "$results" | wc -w)" = 1 ] || fail "not one result file: $results"
@@ -43,5 +44,10 @@ sh "$here/four-bar-freudenstein.sh" "$results" 0 1 frame-first || fail "the rock
 [ -f four-bar.tvkasm ] || fail "no assembly file saved beside the STEP file"
 saved=$(grep -o '"type": *"co[a-z]*"' four-bar.tvkasm | sort | uniq -c | tr -s ' ' | tr '\n' ';')
 [ "$saved" = ' 4 "type": "coincident"; 4 "type": "concentric";' ] || fail "mates saved: $saved" four-bar.tvkasm
+status=0
+QT_QPA_PLATFORM=offscreen "$cadhost" --addin "$addin" ./four-bar.tvkasm --script "$again" >out2.txt 2>err2.txt || status=$?
+[ "$status" = 0 ] || fail "the second run ended with $status:" err2.txt out2.txt
+! grep -q "Contraintes trouvées par contact" shown-again.txt || fail "the list offered again:" shown-again.txt
+[ "$(built tree-again.txt)" = "$expected" ] || fail "built again: $(built tree-again.txt)" tree-again.txt
 cmp four-bar.step four-bar.step.before || fail "the STEP file changed"
 echo "STEP four-bar built from its contacts ok"
