@@ -130,6 +130,11 @@ class ContentPart final : public XmlHandler {
   /// below the last row a sheet can have (the sheet's Limit() tells which).
   bool Absorb(ContentPart& piece) {
     const long long offset = endRow_;
+    if (piece.repeats_.empty() && offset < SheetData::kMaxRows &&
+        reading_.sheet.AppendRows(std::move(piece.reading_.sheet), static_cast<int>(offset))) {
+      AbsorbEnd(piece, offset);
+      return true;
+    }
     auto repeat = piece.repeats_.begin();
     long long pendingRow = -1;  // the row of the piece whose cells are being put
     bool within = true;
@@ -149,10 +154,7 @@ class ContentPart final : public XmlHandler {
                reading_.sheet.Set(static_cast<int>(offset + row), column, cell);
     });
     finishRow();
-    endRow_ = offset + piece.endRow_;
-    reading_.sheetNames.insert(reading_.sheetNames.end(), piece.reading_.sheetNames.begin(),
-                               piece.reading_.sheetNames.end());
-    piece.reading_ = SheetReading();
+    AbsorbEnd(piece, offset);
     return within;
   }
 
@@ -198,6 +200,14 @@ class ContentPart final : public XmlHandler {
   }
 
  private:
+  // After a piece's cells: its rows counted below those read, the tables after it named.
+  void AbsorbEnd(ContentPart& piece, long long offset) {
+    endRow_ = offset + piece.endRow_;
+    reading_.sheetNames.insert(reading_.sheetNames.end(), piece.reading_.sheetNames.begin(),
+                               piece.reading_.sheetNames.end());
+    piece.reading_ = SheetReading();
+  }
+
   void StartTable(const XmlAttributes& attributes) {
     const std::string name(attributes.Value(kTable, "name"));
     const bool wanted = !found_ && SameSheetName(name, wanted_);
@@ -237,10 +247,7 @@ class ContentPart final : public XmlHandler {
     }
     if (name.uri != kText) return;
     if (name.local == "p" && paragraphs_++ > 0) Append("\n");
-    if (name.local == "s") {
-      const long long count = std::clamp(WholeNumber(attributes.Value(kText, "c")), 1LL, 1000LL);
-      Append(std::string(static_cast<std::size_t>(count), ' '));
-    }
+    if (name.local == "s") AppendSpaces(std::clamp(WholeNumber(attributes.Value(kText, "c")), 1LL, 1000LL));
     if (name.local == "tab") Append("\t");
     if (name.local == "line-break") Append("\n");
   }
@@ -260,10 +267,16 @@ class ContentPart final : public XmlHandler {
     column_ = std::min(column_ + columns_, SheetData::kMaxColumns);
   }
 
-  void Append(std::string_view piece) {
+  // The room a text has left: it grows to one byte past the cap of a text, no further.
+  std::size_t Room() const {
     const std::size_t cap = static_cast<std::size_t>(kMaxStringBytes) + 1;
-    if (text_.size() < cap) text_.append(piece.substr(0, cap - text_.size()));
+    return cap - std::min(text_.size(), cap);
   }
+
+  void Append(std::string_view piece) { text_.append(piece.substr(0, std::min(Room(), piece.size()))); }
+
+  // Spaces written as a count: only those the text has room for are made.
+  void AppendSpaces(long long count) { text_.append(std::min(Room(), static_cast<std::size_t>(count)), ' '); }
 
   std::string wanted_;
   bool piece_;

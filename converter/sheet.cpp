@@ -137,7 +137,11 @@ class SheetData::Arena final : public std::pmr::memory_resource {
     return static_cast<char*>(blocks_.back().first) + start;
   }
   void do_deallocate(void*, std::size_t, std::size_t) override {}  // all go with the arena
-  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+  // Any arena may stand for another: none gives memory back before it goes, so rows move
+  // between sheets whose storage keeps the arena they came from (AppendRows).
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+    return dynamic_cast<const Arena*>(&other) != nullptr;
+  }
 
   std::vector<std::pair<void*, std::size_t>> blocks_;
   std::size_t used_ = 0;  // bytes handed out from the last block
@@ -175,6 +179,47 @@ SheetData::SheetData(const SheetData& other)
 SheetData& SheetData::operator=(const SheetData& other) {
   if (this != &other) *this = SheetData(other);
   return *this;
+}
+
+bool SheetData::AppendRows(SheetData&& later, int rowOffset) {
+  if (!later.storage_ || later.storage_->rows.empty()) return later.limit_ == SheetLimit::None;
+  auto& moved = later.storage_->rows;
+  const long long first = static_cast<long long>(moved.begin()->first) + rowOffset;
+  const long long last = static_cast<long long>(moved.rbegin()->first) + rowOffset;
+  const bool below = !storage_ || storage_->rows.empty() || first > storage_->rows.rbegin()->first;
+  if (!below || first < 0 || last >= kMaxRows || limit_ != SheetLimit::None || later.limit_ != SheetLimit::None ||
+      cells_ + later.cells_ > kMaxCells || textBytes_ + later.textBytes_ > kMaxTextBytes)
+    return false;
+  if (!storage_) storage_ = std::make_unique<Storage>();
+  auto& texts = storage_->texts;
+  const auto textOffset = static_cast<std::uint32_t>(texts.size());
+  while (!moved.empty()) {
+    auto node = moved.extract(moved.begin());
+    node.key() += rowOffset;
+    for (StoredCell& cell : node.mapped())
+      if (cell.text != 0) cell.text += textOffset;
+    storage_->rows.insert(storage_->rows.end(), std::move(node));
+  }
+  texts.insert(texts.end(), std::make_move_iterator(later.storage_->texts.begin()),
+               std::make_move_iterator(later.storage_->texts.end()));
+  storage_->droppedTexts += later.storage_->droppedTexts;
+  storage_->adopted.push_back(std::move(later.storage_->arena));
+  for (auto& arena : later.storage_->adopted) storage_->adopted.push_back(std::move(arena));
+  cells_ += later.cells_;
+  textBytes_ += later.textBytes_;
+  later = SheetData();
+  return true;
+}
+
+bool SheetData::LastCell(int& row, int& column) const {
+  if (!storage_) return false;
+  for (auto r = storage_->rows.rbegin(); r != storage_->rows.rend(); ++r) {
+    if (r->second.empty()) continue;
+    row = r->first;
+    column = r->second.back().column;
+    return true;
+  }
+  return false;
 }
 
 SheetData::Row::iterator SheetData::Find(Row& cells, int column) {

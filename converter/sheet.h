@@ -136,6 +136,14 @@ class SheetData {
   }
   /// True when every cell of the row is empty.
   bool RowIsEmpty(int row) const { return RowWidth(row) == 0; }
+  /// Moves the rows of `later`, each `rowOffset` rows further down, below this sheet's rows,
+  /// without copying a cell: the sheet is then as if each of their cells had been Set in
+  /// order. False, and both sheets as they were, when that cannot be said: a row of `later`
+  /// would not come below every row of this sheet, either sheet met a cap, or the cells
+  /// together would pass one (Set one by one then tells which).
+  bool AppendRows(SheetData&& later, int rowOffset = 0);
+  /// The position of the last cell that is not empty; false when the sheet has none.
+  bool LastCell(int& row, int& column) const;
 
  private:
   // A cell that is not empty: its number, or its text as an index into texts_ (from 1).
@@ -155,6 +163,7 @@ class SheetData {
     Storage();
     ~Storage();
     std::unique_ptr<Arena> arena;
+    std::vector<std::unique_ptr<Arena>> adopted;  // the blocks of rows moved in from other sheets
     std::pmr::map<int, Row> rows;
     // The texts of the cells; cells that share a text share its entry. A text no cell holds
     // any more is dropped once they make half of the entries.

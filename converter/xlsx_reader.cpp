@@ -371,6 +371,20 @@ class OrderedCells {
     return true;
   }
 
+  /// True while every cell came in row and column order: each went straight into the sheet.
+  bool InOrder() const { return late_.empty(); }
+
+  /// Moves the rows of `later` below the sheet's when its cells, in their order, would all
+  /// go straight in; false, and nothing moved, otherwise (or when they would meet a cap).
+  bool AppendRows(SheetData& later) {
+    int row = -1;
+    int column = -1;
+    if (!late_.empty() || !later.LastCell(row, column) || !sheet_.AppendRows(std::move(later))) return false;
+    row_ = row;
+    column_ = column;
+    return true;
+  }
+
   /// Puts the cells that came out of order; false when the sheet meets a cap.
   bool Finish() {
     if (late_.empty()) return true;
@@ -420,15 +434,21 @@ class WorksheetPart final : public XmlHandler {
   bool Finish() { return cells_.Finish(); }
   /// The cell elements read, empty ones too.
   long long Written() const { return count_; }
+  /// True while every cell came in row and column order (none waits for Finish).
+  bool InOrder() const { return cells_.InOrder(); }
   /// Puts the cells a piece read after those read so far; false when the sheet meets a cap.
   bool Absorb(WorksheetPart& piece) {
     if (!piece.Finish()) return false;
-    bool within = true;
-    piece.own_.ForEach([&](int row, int column, const SheetCell& cell) {
-      within = within && cells_.Put(row, column, cell);
-    });
-    piece.own_ = SheetData();
-    return within;
+    return cells_.AppendRows(piece.own_) || AbsorbPuts(piece, -1);
+  }
+  /// Puts the cells of a piece whose cells all came in order that the piece had put before
+  /// its cell elements passed `elements`: what one reading of the whole had put before it
+  /// stopped at the cap of a sheet's cells within that piece. False when the sheet meets a cap.
+  bool AbsorbUntilElements(WorksheetPart& piece, long long elements) {
+    long long puts = 0;
+    for (const auto& [written, put] : piece.putMarks_)
+      if (written <= elements) puts = put;
+    return AbsorbPuts(piece, puts);
   }
 
   void Start(const XmlName& name, const XmlAttributes& attributes) override {
@@ -535,15 +555,41 @@ class WorksheetPart final : public XmlHandler {
     }
   }
 
+  // The first `puts` cells a piece put (all of them when negative), put after those read so
+  // far; the piece's cells go with it.
+  bool AbsorbPuts(WorksheetPart& piece, long long puts) {
+    bool within = true;
+    long long left = puts;
+    piece.own_.ForEach([&](int row, int column, const SheetCell& cell) {
+      if (!within || left == 0) return;
+      --left;
+      within = cells_.Put(row, column, cell);
+    });
+    piece.own_ = SheetData();
+    return within;
+  }
+
   // The cells of a row element wait for its end, put then in column order: a row written
   // from its last column to its first costs a sort of its cells.
   void Place() {
     SheetCell cell = Value();
     if (cell.IsEmpty()) return;
-    if (inRow_)
+    if (inRow_) {
       rowCells_.push_back({row_, column_, std::move(cell)});
-    else if (!cells_.Put(row_, column_, std::move(cell)))
+    } else if (!cells_.Put(row_, column_, std::move(cell))) {
       Stop();
+    } else {
+      MarkPuts(1);
+    }
+  }
+
+  // A piece notes, after each batch of cells put, how many cell elements it had read then and
+  // how many cells it had put: where a reading of the whole would have stopped is then known
+  // once the pieces before it are counted.
+  void MarkPuts(long long put) {
+    if (!piece_ || put == 0) return;
+    puts_ += put;
+    putMarks_.emplace_back(count_, puts_);
   }
 
   void PutRow() {
@@ -559,6 +605,7 @@ class WorksheetPart final : public XmlHandler {
         break;
       }
     }
+    MarkPuts(static_cast<long long>(rowCells_.size()));
     rowCells_.clear();
   }
 
@@ -598,6 +645,8 @@ class WorksheetPart final : public XmlHandler {
   SheetData& sheet_;
   OrderedCells cells_;
   std::vector<PlacedCell> rowCells_;  // the cells of the row element being read
+  long long puts_ = 0;                // a piece's cells put
+  std::vector<std::pair<long long, long long>> putMarks_;  // cell elements read, cells put
   bool positionKnown_;
   bool inRow_ = false;
   long long count_ = 0;
@@ -617,6 +666,25 @@ class WorksheetPart final : public XmlHandler {
   StringItem item_;
 };
 
+// The cap a sheet whose pieces, all read and all in order, hold more cell elements than a
+// sheet may have meets first: the cells before the element past the cap are put, piece after
+// piece, as one reading of the whole puts them before it stops there; a cap of the sheet they
+// meet is the one passed, else the cap of its cells.
+SheetLimit AbsorbUntilCellCap(WorksheetPart& worksheet, std::vector<std::unique_ptr<XmlHandler>>& pieces) {
+  long long before = worksheet.Written();
+  bool within = true;
+  for (std::size_t i = 0; within && i < pieces.size(); ++i) {
+    auto& piece = static_cast<WorksheetPart&>(*pieces[i]);
+    if (before + piece.Written() > kMaxCells) {
+      within = worksheet.AbsorbUntilElements(piece, kMaxCells - before);
+      break;
+    }
+    within = worksheet.Absorb(piece);
+    before += piece.Written();
+  }
+  return worksheet.Limit() != SheetLimit::None ? worksheet.Limit() : SheetLimit::Cells;
+}
+
 // The cells of the worksheet `xml` put into `sheet`, its rows read in pieces at once when
 // the sheet is large; the cap met, if any, or false when the part is damaged.
 bool ReadWorksheet(std::string_view xml, const SharedStringsPart& strings, const std::vector<DateKind>& kinds,
@@ -629,7 +697,15 @@ bool ReadWorksheet(std::string_view xml, const SharedStringsPart& strings, const
     }, pieces);
     // The cells written in all pieces count against the cap as one sheet's.
     long long written = worksheet.Written();
-    for (const auto& piece : pieces) written += static_cast<const WorksheetPart&>(*piece).Written();
+    bool inOrder = worksheet.InOrder();
+    for (const auto& piece : pieces) {
+      written += static_cast<const WorksheetPart&>(*piece).Written();
+      inOrder = inOrder && static_cast<const WorksheetPart&>(*piece).InOrder();
+    }
+    if (outcome == XmlOutcome::Read && written > kMaxCells && inOrder) {
+      limit = AbsorbUntilCellCap(worksheet, pieces);
+      return false;
+    }
     if (outcome != XmlOutcome::Retry && written <= kMaxCells) {
       bool read = outcome == XmlOutcome::Read && worksheet.Limit() == SheetLimit::None;
       for (std::size_t i = 0; read && i < pieces.size(); ++i)

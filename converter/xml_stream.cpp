@@ -51,6 +51,7 @@ struct Session {
   int depth = 0;
   bool malformed = false;  // too deep, an entity declared, or the handler threw
   const std::atomic<bool>* abandoned = nullptr;  // another piece failed: this one is not needed
+  std::vector<XmlAttributes::Attribute> attributes;  // the current tag's, split once
 
   // Cutting: while `tracking`, the start tags of the open elements are followed; the handler's
   // first CutHere records where and under which ancestors.
@@ -92,7 +93,7 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attribut
     session->open.push_back({static_cast<std::size_t>(XML_GetCurrentByteIndex(session->parser)),
                              static_cast<std::size_t>(XML_GetCurrentByteCount(session->parser))});
   }
-  session->Hand([&] { session->handler->Start(SplitName(name), XmlAttributes(attributes)); });
+  session->Hand([&] { session->handler->Start(SplitName(name), XmlAttributes(attributes, session->attributes)); });
   if (session->tracking && session->handler->CutAsked()) {
     session->tracking = false;
     session->cut = true;
@@ -292,11 +293,17 @@ class PieceReaders {
 }  // namespace
 
 std::string_view XmlAttributes::Value(std::string_view uri, std::string_view local, bool* found) const {
+  if (!splitDone_) {
+    split_.clear();
+    for (const char** pair = pairs_; pair != nullptr && *pair != nullptr; pair += 2)
+      split_.push_back({SplitName(pair[0]), pair[1]});
+    splitDone_ = true;
+  }
   if (found != nullptr) *found = false;
-  for (const char** pair = pairs_; pair != nullptr && *pair != nullptr; pair += 2) {
-    if (SplitName(pair[0]).Is(uri, local)) {
+  for (const Attribute& attribute : split_) {
+    if (attribute.name.Is(uri, local)) {
       if (found != nullptr) *found = true;
-      return pair[1];
+      return attribute.value;
     }
   }
   return {};

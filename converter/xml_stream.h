@@ -28,7 +28,14 @@ struct XmlName {
 /// references replaced and their blanks made spaces, as XML defines an attribute's value.
 class XmlAttributes {
  public:
-  explicit XmlAttributes(const char** pairs) : pairs_(pairs) {}
+  /// One attribute, its name split.
+  struct Attribute {
+    XmlName name;
+    const char* value;
+  };
+  /// Over expat's name and value pairs; `split` receives their names split, once, at the
+  /// first look-up (a reader looks up several attributes of each tag).
+  XmlAttributes(const char** pairs, std::vector<Attribute>& split) : pairs_(pairs), split_(split) {}
   /// The value of the attribute (an unprefixed attribute has no namespace); `found` tells
   /// whether the tag has it.
   std::string_view Value(std::string_view uri, std::string_view local, bool* found = nullptr) const;
@@ -40,6 +47,8 @@ class XmlAttributes {
 
  private:
   const char** pairs_;
+  std::vector<Attribute>& split_;
+  mutable bool splitDone_ = false;
 };
 
 /// What a reader does with the parts of a document. A handler may stop the parsing (a cap

@@ -159,6 +159,79 @@ TEST(PiecesOfLargeParts, GiveTheCellsOfTheWholeReading) {
   }
 }
 
+// The cells of a sheet as "row,column=value" lines, row by row.
+std::string CellsOf(const SheetData& sheet) {
+  std::string cells;
+  sheet.ForEach([&cells](int row, int column, const SheetCell& cell) {
+    cells += std::to_string(row) + "," + std::to_string(column) + "=" +
+             (cell.IsNumber() ? std::to_string(cell.number) : cell.text.str()) + "\n";
+  });
+  return cells;
+}
+
+// A sheet of `rows` rows from `first`, each a number and a text of `bytes` letters.
+SheetData RowsOfTexts(int first, int rows, std::size_t bytes) {
+  SheetData sheet;
+  const SharedText text(std::string(bytes, 'w'));
+  for (int r = first; r < first + rows; ++r) {
+    EXPECT_TRUE(sheet.Set(r, 0, SheetCell::Number(r)));
+    EXPECT_TRUE(sheet.Set(r, 2, SheetCell::Text(text)));
+  }
+  return sheet;
+}
+
+// The rows of a piece read apart move below a sheet's rows as if each cell had been Set in
+// order, texts still shared; when that cannot be said (a row not below, a cap passed) nothing
+// moves, and Set one by one tells which cap.
+TEST(SheetRows, MoveBelowAsIfEachCellWereSet) {
+  struct Case {
+    const char* what;
+    int laterFirst;
+    int offset;
+    std::size_t bytes;  // of each text: 60,000 makes 150 rows of each sheet pass the texts' cap
+    bool moved;
+  };
+  const Case cases[] = {
+      {"below, offset", 0, 200, 30, true},
+      {"below, no offset", 150, 0, 30, true},
+      {"overlapping", 100, 0, 30, false},
+      {"starting on the last row", 0, 149, 30, false},
+      {"past the last row a sheet can have", 0, SheetData::kMaxRows - 100, 30, false},
+      {"past the texts' cap together", 150, 0, 60'000, false},
+  };
+  for (const Case& c : cases) {
+    SheetData sheet = RowsOfTexts(0, 150, c.bytes);
+    SheetData later = RowsOfTexts(c.laterFirst, 150, c.bytes);
+    SheetData expected = sheet;
+    bool within = true;
+    later.ForEach([&](int row, int column, const SheetCell& cell) {
+      within = within && expected.Set(row + c.offset, column, cell);
+    });
+    const std::string sheetBefore = CellsOf(sheet);
+    const std::string laterBefore = CellsOf(later);
+    const SharedText laterText = later.At(c.laterFirst, 2).text;
+    EXPECT_EQ(sheet.AppendRows(std::move(later), c.offset), c.moved) << c.what;
+    if (c.moved) {
+      EXPECT_TRUE(within) << c.what;
+      EXPECT_EQ(CellsOf(sheet), CellsOf(expected)) << c.what;
+      EXPECT_TRUE(sheet.At(c.laterFirst + c.offset, 2).text.SharesWith(laterText)) << c.what;
+      EXPECT_EQ(sheet.RowWidth(c.laterFirst + c.offset + 149), 3) << c.what;
+      EXPECT_TRUE(sheet.Set(c.laterFirst + c.offset + 150, 1, SheetCell::Text("after"))) << c.what;
+      EXPECT_EQ(later.RowWidth(c.laterFirst), 0) << c.what;
+    } else {
+      EXPECT_EQ(CellsOf(sheet), sheetBefore) << c.what;
+      EXPECT_EQ(CellsOf(later), laterBefore) << c.what;
+    }
+  }
+  SheetData sheet = RowsOfTexts(0, 150, 60'000);
+  SheetData later = RowsOfTexts(150, 150, 60'000);
+  EXPECT_FALSE(sheet.AppendRows(std::move(later)));
+  bool within = true;
+  later.ForEach([&](int row, int column, const SheetCell& cell) { within = within && sheet.Set(row, column, cell); });
+  EXPECT_FALSE(within);
+  EXPECT_EQ(sheet.Limit(), SheetLimit::TextBytes);
+}
+
 // The bytes the process's allocator hands out now (the sanitiser's allocator when it runs).
 long long HeldBytes() {
 #ifdef TORVIK_HELD_BY_ASAN

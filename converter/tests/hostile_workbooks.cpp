@@ -71,6 +71,13 @@ std::string XlsxCellRows(int count, int columns, const std::function<std::string
   return data;
 }
 
+// `count` rows numbered from `first`, each holding `cells`.
+std::string NumberedRows(int first, int count, const std::string& cells) {
+  std::string data;
+  for (int r = first; r < first + count; ++r) data += "<row r=\"" + std::to_string(r) + "\">" + cells + "</row>";
+  return data;
+}
+
 // "A", "B", ... "XFD": the letters of a column (from 0).
 std::string ColumnLetters(int column) {
   std::string letters;
@@ -314,6 +321,22 @@ const std::vector<HostileCase>& HostileWorkbooks() {
     // Within the unpacked cap, more cells than a sheet may hold.
     {"cells_1200k.xlsx",
      [] { return Xlsx(XlsxRows(120'000, [](long long) { return Times("<c><v>1</v></c>", 10); }), XlsxStrings("")); },
+     ReadStatus::TooLarge, SheetLimit::Cells},
+    // Past the cap of a sheet's cells and of its texts, read in pieces: the cap met first by a
+    // reading of the whole is the one named, whichever piece meets the other.
+    {"texts_before_cell_cap.xlsx",
+     [] {
+       const std::string text = "<c t=\"inlineStr\"><is><t>" + Repeat('w', 62'000) + "</t></is></c>";
+       return XlsxParts({{"xl/worksheets/sheet1.xml",
+                          WorksheetXml(NumberedRows(1, 280, text) + NumberedRows(281, 10'001, Times("<c/>", 100)))}});
+     },
+     ReadStatus::TooLarge, SheetLimit::TextBytes},
+    {"texts_after_cell_cap.xlsx",
+     [] {
+       const std::string text = "<c t=\"inlineStr\"><is><t>" + Repeat('w', 62'000) + "</t></is></c>";
+       return XlsxParts({{"xl/worksheets/sheet1.xml",
+                          WorksheetXml(NumberedRows(1, 10'001, Times("<c/>", 100)) + NumberedRows(10'002, 280, "<c/>" + text))}});
+     },
      ReadStatus::TooLarge, SheetLimit::Cells},
     // 190 MB of blank cells.
     {"blanks_190m.xlsx",
