@@ -1,10 +1,12 @@
-// The workbook readers' XML parser over expat: names split into namespace and local name,
-// nesting and entity declarations refused, exceptions kept out of expat's C frames.
+// The workbook readers' XML parser over expat: names resolved into namespace and local name
+// as Namespaces in XML 1.0 defines, nesting and entity declarations refused, exceptions kept
+// out of expat's C frames.
 #include "converter/xml_stream.h"
 
 #include <expat.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <climits>
@@ -12,15 +14,18 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace parlux {
 
 namespace {
 
-// Between a namespace and a local name in the names expat hands: a character that XML 1.0
-// allows in neither.
-constexpr char kSeparator = '\x01';
+// The namespaces no document declares: the one of the prefix "xml", and the one of the
+// declarations themselves.
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 
 // The bytes handed to expat at a time: a piece fits the processor's cache.
 constexpr std::size_t kFeed = 256 * 1024;
@@ -31,12 +36,134 @@ std::atomic<std::size_t> minPieceBytes{4 * 1024 * 1024};
 // At most this many pieces read at once: the machine is shared with the user's other work.
 constexpr std::size_t kMaxPieces = 4;
 
-XmlName SplitName(const char* expanded) {
-  const std::string_view name(expanded);
-  const std::size_t separator = name.rfind(kSeparator);
-  if (separator == std::string_view::npos) return {std::string_view(), name};
-  return {name.substr(0, separator), name.substr(separator + 1)};
+// True when the name's first character may start a name (the parser checked that every
+// character of a qualified name may be in one): a local part may not start as a digit, '-',
+// '.', a combining mark or an extender does.
+bool StartsName(std::string_view name) {
+  const auto c = static_cast<unsigned char>(name.front());
+  if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  // U+00B7, U+0300 to U+036F and U+203F to U+2040 in UTF-8.
+  const auto c1 = name.size() > 1 ? static_cast<unsigned char>(name[1]) : 0;
+  const auto c2 = name.size() > 2 ? static_cast<unsigned char>(name[2]) : 0;
+  if (c == 0xC2 && c1 == 0xB7) return false;
+  if ((c == 0xCC) || (c == 0xCD && c1 <= 0xAF)) return false;
+  if (c == 0xE2 && ((c1 == 0x80 && c2 == 0xBF) || (c1 == 0x81 && c2 == 0x80))) return false;
+  return true;
 }
+
+// A qualified name split at its colon; false when it is none (a colon first, last or twice,
+// or a local part that cannot start a name).
+bool SplitQualifiedName(std::string_view name, std::string_view& prefix, std::string_view& local) {
+  const std::size_t colon = name.find(':');
+  if (colon == std::string_view::npos) {
+    prefix = {};
+    local = name;
+    return true;
+  }
+  prefix = name.substr(0, colon);
+  local = name.substr(colon + 1);
+  return !prefix.empty() && !local.empty() && local.find(':') == std::string_view::npos && StartsName(local);
+}
+
+// The namespaces in force: the declarations of the open elements, the innermost of a prefix
+// hiding the others. A prefix is looked up in a small cache of the last ones asked for (a
+// document uses a handful of prefixes over and over), else in a map: a root declaring a
+// hundred thousand prefixes costs no scan an element.
+class NamespaceScope {
+ public:
+  // Declares the namespaces of a start tag (its "xmlns" and "xmlns:p" attributes); false when
+  // a declaration is one Namespaces in XML 1.0 forbids.
+  bool Open(const char** attributes) {
+    marks_.push_back(bindings_.size());
+    for (const char** pair = attributes; *pair != nullptr; pair += 2) {
+      const std::string_view name(pair[0]);
+      if (!name.starts_with("xmlns")) continue;
+      std::string_view prefix;
+      if (name.size() == 5) {
+        prefix = {};
+      } else if (name[5] == ':') {
+        prefix = name.substr(6);
+      } else {
+        continue;  // a name that only starts as "xmlns" does
+      }
+      if (!Declare(prefix, pair[1])) return false;
+    }
+    return true;
+  }
+
+  // Ends the declarations of the element closing.
+  void Close() {
+    const std::size_t mark = marks_.back();
+    marks_.pop_back();
+    if (bindings_.size() == mark) return;
+    while (bindings_.size() > mark) {
+      const Binding& binding = bindings_.back();
+      if (binding.hidden == kNone)
+        inForce_.erase(binding.prefix);
+      else
+        inForce_[binding.prefix] = binding.hidden;
+      bindings_.pop_back();
+    }
+    cached_ = 0;
+  }
+
+  // The namespace of a prefix (the default namespace for none; empty when no default is
+  // declared); false for a prefix no open element declares.
+  bool Resolve(std::string_view prefix, std::string_view& uri) {
+    if (prefix == "xml") {
+      uri = kXmlNamespace;
+      return true;
+    }
+    for (std::size_t i = 0; i < cached_; ++i) {
+      if (cache_[i].prefix == prefix) {
+        uri = cache_[i].uri;
+        return true;
+      }
+    }
+    const auto found = inForce_.find(std::string(prefix));
+    if (found == inForce_.end() || bindings_[found->second].uri.empty()) {
+      if (!prefix.empty()) return false;
+      uri = {};
+      return true;
+    }
+    uri = bindings_[found->second].uri;
+    if (cached_ < cache_.size()) cache_[cached_++] = {found->first, uri};
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  struct Binding {
+    std::string prefix;
+    std::string uri;
+    std::size_t hidden;  // the binding of the same prefix it hides, or kNone
+  };
+  struct Cached {
+    std::string_view prefix;  // views of the bindings in force: the cache is emptied when they change
+    std::string_view uri;
+  };
+
+  bool Declare(std::string_view prefix, std::string_view uri) {
+    // "xmlns" is no prefix to declare; "xml" only for its own namespace, which no other
+    // prefix may take, nor any the declarations' namespace; "xmlns:p" may not undeclare.
+    if (prefix == "xmlns" || uri == kXmlnsNamespace) return false;
+    if ((prefix == "xml") != (uri == kXmlNamespace)) return false;
+    if (!prefix.empty() && uri.empty()) return false;
+    if (prefix == "xml") return true;
+    std::string key(prefix);
+    const auto found = inForce_.find(key);
+    bindings_.push_back({key, std::string(uri), found == inForce_.end() ? kNone : found->second});
+    inForce_[std::move(key)] = bindings_.size() - 1;
+    cached_ = 0;
+    return true;
+  }
+
+  std::vector<Binding> bindings_;
+  std::unordered_map<std::string, std::size_t> inForce_;  // prefix: its binding in force
+  std::vector<std::size_t> marks_;                        // of each open element: the bindings before its own
+  std::array<Cached, 8> cache_{};
+  std::size_t cached_ = 0;
+};
 
 // Where an open element's start tag lies in the document.
 struct OpenTag {
@@ -51,7 +178,8 @@ struct Session {
   int depth = 0;
   bool malformed = false;  // too deep, an entity declared, or the handler threw
   const std::atomic<bool>* abandoned = nullptr;  // another piece failed: this one is not needed
-  std::vector<XmlAttributes::Attribute> attributes;  // the current tag's, split once
+  NamespaceScope namespaces;
+  std::vector<XmlAttributes::Attribute> attributes;  // the current tag's, resolved
 
   // Cutting: while `tracking`, the start tags of the open elements are followed; the handler's
   // first CutHere records where and under which ancestors.
@@ -83,6 +211,41 @@ struct Session {
   }
 };
 
+// An element's name resolved; false when it is no qualified name or its prefix is not declared.
+bool ResolveElement(NamespaceScope& namespaces, std::string_view qualified, XmlName& name) {
+  std::string_view prefix;
+  return SplitQualifiedName(qualified, prefix, name.local) && namespaces.Resolve(prefix, name.uri);
+}
+
+// A tag's attributes but its declarations, resolved (an unprefixed attribute is in no
+// namespace); false when a name is no qualified name, a prefix is not declared, or two
+// attributes resolve to one name.
+bool ResolveAttributes(NamespaceScope& namespaces, const char** pairs, std::vector<XmlAttributes::Attribute>& out) {
+  out.clear();
+  bool prefixed = false;
+  for (const char** pair = pairs; *pair != nullptr; pair += 2) {
+    const std::string_view qualified(pair[0]);
+    std::string_view prefix;
+    XmlAttributes::Attribute attribute{{}, pair[1]};
+    if (!SplitQualifiedName(qualified, prefix, attribute.name.local)) return false;
+    if (qualified == "xmlns" || prefix == "xmlns") continue;
+    if (!prefix.empty() && !namespaces.Resolve(prefix, attribute.name.uri)) return false;
+    prefixed = prefixed || !prefix.empty();
+    out.push_back(attribute);
+  }
+  // The parser refused two attributes of one qualified name; two prefixes of one namespace
+  // can still make one name of two.
+  if (!prefixed || out.size() < 2) return true;
+  std::vector<XmlName> names;
+  names.reserve(out.size());
+  for (const XmlAttributes::Attribute& attribute : out) names.push_back(attribute.name);
+  const auto before = [](const XmlName& a, const XmlName& b) { return std::tie(a.uri, a.local) < std::tie(b.uri, b.local); };
+  std::sort(names.begin(), names.end(), before);
+  return std::adjacent_find(names.begin(), names.end(), [](const XmlName& a, const XmlName& b) {
+           return a.uri == b.uri && a.local == b.local;
+         }) == names.end();
+}
+
 void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
   auto* session = static_cast<Session*>(data);
   if (++session->depth > kMaxXmlDepth) {
@@ -93,7 +256,13 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attribut
     session->open.push_back({static_cast<std::size_t>(XML_GetCurrentByteIndex(session->parser)),
                              static_cast<std::size_t>(XML_GetCurrentByteCount(session->parser))});
   }
-  session->Hand([&] { session->handler->Start(SplitName(name), XmlAttributes(attributes, session->attributes)); });
+  XmlName element;
+  if (!session->namespaces.Open(attributes) || !ResolveElement(session->namespaces, name, element) ||
+      !ResolveAttributes(session->namespaces, attributes, session->attributes)) {
+    session->Abort(true);
+    return;
+  }
+  session->Hand([&] { session->handler->Start(element, XmlAttributes(session->attributes)); });
   if (session->tracking && session->handler->CutAsked()) {
     session->tracking = false;
     session->cut = true;
@@ -108,7 +277,10 @@ void XMLCALL OnEnd(void* data, const XML_Char* name) {
   auto* session = static_cast<Session*>(data);
   if (session->tracking && !session->open.empty()) session->open.pop_back();
   if (--session->depth == session->parentDepth - 1) ++session->parentClosings;
-  session->Hand([&] { session->handler->End(SplitName(name)); });
+  XmlName element;
+  ResolveElement(session->namespaces, name, element);  // resolved as at its start
+  session->Hand([&] { session->handler->End(element); });
+  session->namespaces.Close();
 }
 
 void XMLCALL OnText(void* data, const XML_Char* text, int length) {
@@ -145,7 +317,7 @@ using Parser = std::unique_ptr<XML_ParserStruct, ParserFree>;
 
 // A namespace-aware parser handing its events to the session.
 Parser MakeParser(Session& session) {
-  Parser parser(XML_ParserCreateNS(nullptr, kSeparator));
+  Parser parser(XML_ParserCreate(nullptr));
   if (!parser) return parser;
   session.parser = parser.get();
   XML_SetUserData(parser.get(), &session);
@@ -293,14 +465,8 @@ class PieceReaders {
 }  // namespace
 
 std::string_view XmlAttributes::Value(std::string_view uri, std::string_view local, bool* found) const {
-  if (!splitDone_) {
-    split_.clear();
-    for (const char** pair = pairs_; pair != nullptr && *pair != nullptr; pair += 2)
-      split_.push_back({SplitName(pair[0]), pair[1]});
-    splitDone_ = true;
-  }
   if (found != nullptr) *found = false;
-  for (const Attribute& attribute : split_) {
+  for (const Attribute& attribute : attributes_) {
     if (attribute.name.Is(uri, local)) {
       if (found != nullptr) *found = true;
       return attribute.value;

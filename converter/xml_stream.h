@@ -28,14 +28,12 @@ struct XmlName {
 /// references replaced and their blanks made spaces, as XML defines an attribute's value.
 class XmlAttributes {
  public:
-  /// One attribute, its name split.
+  /// One attribute, its name resolved.
   struct Attribute {
     XmlName name;
     const char* value;
   };
-  /// Over expat's name and value pairs; `split` receives their names split, once, at the
-  /// first look-up (a reader looks up several attributes of each tag).
-  XmlAttributes(const char** pairs, std::vector<Attribute>& split) : pairs_(pairs), split_(split) {}
+  explicit XmlAttributes(const std::vector<Attribute>& attributes) : attributes_(attributes) {}
   /// The value of the attribute (an unprefixed attribute has no namespace); `found` tells
   /// whether the tag has it.
   std::string_view Value(std::string_view uri, std::string_view local, bool* found = nullptr) const;
@@ -46,9 +44,7 @@ class XmlAttributes {
   }
 
  private:
-  const char** pairs_;
-  std::vector<Attribute>& split_;
-  mutable bool splitDone_ = false;
+  const std::vector<Attribute>& attributes_;
 };
 
 /// What a reader does with the parts of a document. A handler may stop the parsing (a cap

@@ -2,6 +2,7 @@
 // exact numbers, files left untouched, delimited text, and damaged copies of each fixture.
 #include "converter/columns.h"
 #include "converter/sheet.h"
+#include "converter/xml_stream.h"
 #include "converter/zip_archive.h"
 
 #include "parlux_test_util.h"
@@ -411,6 +412,65 @@ TEST(OdsContent, ReadAsXmlDefinesWhereverItsNamespacesAreDeclared) {
 // A cell below the last row a sheet can have (rows repeated down to it, then one more row)
 // is damage, wherever the namespaces are declared: refused as damaged, never as a sheet too
 // large with no cap to name.
+// Each element's start as "{namespace}local" with its attributes " {namespace}local=value".
+class NameRecorder final : public XmlHandler {
+ public:
+  std::string names;
+  void Start(const XmlName& name, const XmlAttributes& attributes) override {
+    names += "<{" + std::string(name.uri) + "}" + std::string(name.local);
+    for (const auto& [uri, local] : {std::pair<std::string_view, std::string_view>{"", "x"}, {"u", "x"}, {"v", "x"}}) {
+      bool found = false;
+      const std::string_view value = attributes.Value(uri, local, &found);
+      if (found) names += " {" + std::string(uri) + "}" + std::string(local) + "=" + std::string(value);
+    }
+    names += ">";
+  }
+  void End(const XmlName& name) override { names += "</{" + std::string(name.uri) + "}" + std::string(name.local) + ">"; }
+  void Text(std::string_view) override {}
+};
+
+// Names resolved as Namespaces in XML 1.0 defines: declarations in force within their element,
+// the inner hiding the outer; unprefixed attributes in no namespace; the declarations and
+// names it forbids make the document no document.
+TEST(XmlNamespaces, ResolvedAsNamespacesInXmlDefines) {
+  struct Case {
+    const char* xml;
+    const char* names;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {R"(<a xmlns:p="u"><p:b/></a>)", "<{}a><{u}b></{u}b></{}a>"},
+      {R"(<a xmlns="u" x="1"><b xmlns="" /></a>)", "<{u}a {}x=1><{}b></{}b></{u}a>"},
+      {R"(<a xmlns:p="u"><b xmlns:p="v"><p:c p:x="2"/></b><p:d p:x="3"/></a>)",
+       "<{}a><{}b><{v}c {v}x=2></{v}c></{}b><{u}d {u}x=3></{u}d></{}a>"},
+      {R"(<a xmlns:xml="http://www.w3.org/XML/1998/namespace" xml:lang="fr"/>)", "<{}a></{}a>"},
+      {R"(<a xmlns:p="u" xmlns:q="v" p:x="1" q:x="2"/>)", "<{}a {u}x=1 {v}x=2></{}a>"},
+      {R"(<p:b/>)", nullptr},
+      {R"(<a><p:b xmlns:p="u"/><p:c/></a>)", nullptr},
+      {R"(<a xmlns:p=""/>)", nullptr},
+      {R"(<a xmlns:xml="u"/>)", nullptr},
+      {R"(<a xmlns:p="http://www.w3.org/XML/1998/namespace"/>)", nullptr},
+      {R"(<a xmlns="http://www.w3.org/XML/1998/namespace"/>)", nullptr},
+      {R"(<a xmlns:xmlns="u"/>)", nullptr},
+      {R"(<a xmlns:p="http://www.w3.org/2000/xmlns/"/>)", nullptr},
+      {R"(<a:b:c xmlns:a="u"/>)", nullptr},
+      {R"(<:a/>)", nullptr},
+      {R"(<a: xmlns:a="u"/>)", nullptr},
+      {R"(<a xmlns:p="u" p:-x="1"/>)", nullptr},
+      {R"(<a xmlns:p="u" xmlns:q="u" p:x="1" q:x="2"/>)", nullptr},
+      {R"(<a q:x="1"/>)", nullptr},
+  };
+  for (const Case& c : cases) {
+    NameRecorder recorder;
+    const XmlOutcome outcome = ParseXml(c.xml, recorder);
+    if (c.names == nullptr) {
+      EXPECT_EQ(outcome, XmlOutcome::Malformed) << c.xml;
+    } else {
+      EXPECT_EQ(outcome, XmlOutcome::Read) << c.xml;
+      EXPECT_EQ(recorder.names, c.names) << c.xml;
+    }
+  }
+}
+
 TEST(OdsContent, ACellBelowTheLastRowIsDamage) {
   const std::string mimetype = "application/vnd.oasis.opendocument.spreadsheet";
   for (const std::string tableAttributes : {"", " xmlns:autre=\"urn:autre\""}) {
