@@ -633,13 +633,33 @@ class ScriptRunner {
     }
     if (next_ < lines_.size()) return RunNext();
     if (!blocked) return End(0);
+    if (QuestionLeftUnanswered(nullptr)) return;
     if (progress_.elapsed() > limit_ms_) {
       Fail(running_.back().line,
            "did not end within " + std::string(limit) + " s (a window waits for an answer the script does not give)");
     }
   }
 
+  // A "window file" line whose dialog asks whether to replace the file waits for that answer:
+  // the next line must give it. Another line, or none, fails the "window file" line, naming
+  // the question, rather than leaving it unseen.
+  bool QuestionLeftUnanswered(const Line* next) {
+    if (running_.empty()) return false;
+    const Line& asking = lines_[running_.back().line];
+    const auto& w = asking.words;
+    const bool fileLine = w.size() > 2 && w[0] == "window" && (w[1] == "file" || w[2] == "file");
+    const std::string question = fileLine ? ReplaceQuestion() : std::string();
+    if (question.empty() || (next != nullptr && AnswersTheWindowOnTop(next->words))) return false;
+    Fail(running_.back().line, "the file dialog asks \"" + question + "\": " +
+                                   (next != nullptr ? "the next line, \"" + tvk::PrintableText(next->text, 120) +
+                                                          "\", does not answer it"
+                                                    : std::string("no line answers it")) +
+                                   " (window press Oui|Non)");
+    return true;
+  }
+
   void RunNext() {
+    if (QuestionLeftUnanswered(&lines_[next_])) return;
     const size_t index = next_++;
     const Line& line = lines_[index];
     running_.push_back({index, Level()});

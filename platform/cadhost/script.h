@@ -44,7 +44,10 @@
 //   window [NAME] rightclick CONTROL (a right click as this platform makes one: the button
 //   pressed, a context-menu event, the button released; its menu is then the window on top)
 //   window [NAME] file PATH (a file dialog answered: the path chosen, with the name filter of
-//   its extension, as "Open" or "Save" would)
+//   its extension, as "Open" or "Save" would; saving over a file that exists, the dialog's
+//   question "... existe déjà. Voulez-vous le remplacer ?" is answered by the next line,
+//   "window press Oui|Non" (Yes|No); any other line, or none, fails the line naming the
+//   question, and "Non" fails it too: nothing was chosen)
 // A line that opens a modal window (or a popup menu) ends when the window goes; the next
 // lines run meanwhile, so that they can answer it. Every message box answered is printed on
 // the standard output: message "CAPTION" -> ANSWER: TEXT (following lines indented).

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSpinBox>
@@ -31,6 +32,7 @@
 #include <iostream>
 
 #include "platform/files/checked_output.h"
+#include "platform/texts/encoding.h"
 #include "platform/ui/picture_file.h"
 
 namespace tvk::cadhost {
@@ -489,9 +491,14 @@ Step AnswerFile(QWidget* window, const QString& path, std::string& why) {
   if (chosen.size() != 1 || QFileInfo(chosen.front()).absoluteFilePath() != expected) {
     return Fail(why, "the file dialog holds \"" + S(chosen.join(QStringLiteral("\", \""))) + "\", not " + S(file));
   }
+  // Saving over a file that exists, the dialog asks first, from inside its accept: the
+  // script's next line answers that question, as a person would (see ReplaceQuestion).
+  const bool asks = dialog->acceptMode() == QFileDialog::AcceptSave &&
+                    !dialog->testOption(QFileDialog::DontConfirmOverwrite) && QFileInfo(expected).isFile();
   static_cast<QDialog*>(dialog)->accept();  // the file dialog's own checks run
-  if (dialog->isVisible()) return Fail(why, "the file dialog refused " + S(path));
-  return Step::kDone;
+  if (!dialog->isVisible()) return Step::kDone;
+  if (asks) return Fail(why, "the file dialog asked whether to replace " + S(expected) + ", answered No: nothing chosen");
+  return Fail(why, "the file dialog refused " + S(path));
 }
 
 // A key pressed and released where the window has its keyboard focus (the window itself
@@ -574,6 +581,19 @@ bool WriteScriptText(const std::string& text, const std::string& file, std::stri
   if (tvk::ReplacingFile::WriteWhole(file, text.data(), text.size(), &reason)) return true;
   why = tvk::CannotWriteMessage(file, reason);
   return false;
+}
+
+std::string ReplaceQuestion() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  auto* dialog = box != nullptr ? qobject_cast<QFileDialog*>(box->parentWidget()) : nullptr;
+  if (dialog == nullptr || dialog->acceptMode() != QFileDialog::AcceptSave) return {};
+  return tvk::PrintableText(box->text().toStdString(), 200);
+}
+
+bool AnswersTheWindowOnTop(const std::vector<std::string>& w) {
+  if (w.size() < 2 || w[0] != "window" || !IsVerb(w[1])) return false;
+  return w[1] == "press" || w[1] == "close" || w[1] == "key" || w[1] == "capture" || w[1] == "dump" ||
+         (w[1] == "wait" && w.size() > 2);
 }
 
 bool RunWindowCommand(const WindowTracker& windows, const std::vector<std::string>& w, std::string& why,

@@ -49,6 +49,15 @@ using WaitCondition = std::function<Step(std::string& why)>;
 /// Writes a script's text output to the file named, or to the standard output for "-".
 bool WriteScriptText(const std::string& text, const std::string& file, std::string& why);
 
+/// The question a save file dialog asks before it replaces a file that exists ("rapport.txt
+/// existe déjà. Voulez-vous le remplacer ?"), while it waits for its answer; empty otherwise.
+/// A "window file" line that opens it is answered by the script's next line.
+std::string ReplaceQuestion();
+/// True when the line `w` acts on the window on top without a name, as an answer to the
+/// question that waits there does: "window press|close|key ...", or looks at it first
+/// ("window capture|dump|wait ...").
+bool AnswersTheWindowOnTop(const std::vector<std::string>& w);
+
 /// Runs "window [NAME] VERB ...", `w` being the line's words. False with the reason; a line
 /// that must wait (for its window or a control's state) sets `wait` and returns true.
 bool RunWindowCommand(const WindowTracker& windows, const std::vector<std::string>& w, std::string& why,

@@ -882,6 +882,43 @@ TEST(CadhostScript, ALineThatCannotEndFailsAfterItsLimitAndNamesItself) {
   }
 }
 
+// Saving over a file that exists: the file dialog's question is answered by the next line,
+// or the "window file" line fails naming it; never a question left unseen with a success.
+TEST(CadhostScript, TheFileDialogsReplaceQuestionIsAnsweredByTheNextLineOrTheLineFails) {
+  struct Case {
+    const char* script;
+    int code;
+    const char* seen;  // what the program was given
+    const char* why;   // the failure's words, after the failing line's name
+  };
+  const Case cases[] = {
+      {"menu Essai>Fichier...\nwindow file rapport.txt\nwindow press Yes\n", 0, "rapport.txt Texte (*.txt)", ""},
+      {"menu Essai>Fichier...\nwindow file rapport.txt\nwindow capture question.png\nwindow press Yes\n", 0,
+       "rapport.txt Texte (*.txt)", ""},
+      // "No": the dialog stays, nothing chosen.
+      {"menu Essai>Fichier...\nwindow file rapport.txt\nwindow press No\n", 1, "none",
+       "asked whether to replace"},
+      // Another line, or none, while the question waits.
+      {"menu Essai>Fichier...\nwindow file rapport.txt\nquit\n", 1, "none", "does not answer it"},
+      {"menu Essai>Fichier...\nwindow file rapport.txt\nmenu Essai>Menu\n", 1, "none", "does not answer it"},
+      {"menu Essai>Fichier...\nwindow file rapport.txt\n", 1, "none", "no line answers it"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream("rapport.txt") << "the earlier report\n";
+    Host h(kPlatform, false);
+    TrialWindows trial(*h.window);
+    const ScriptRun run = RunInWindow(h, c.script);
+    EXPECT_EQ(run.code, c.code) << c.script << run.err;
+    EXPECT_EQ(trial.seen, c.seen) << c.script;
+    if (c.code != 0) {
+      EXPECT_NE(run.err.find("window-script.txt:2: window file rapport.txt"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("rapport.txt"), run.err.rfind("rapport.txt")) << "the question named: " << run.err;
+      EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.script;
+  }
+}
+
 TEST(CadhostScript, HelpAndTheMessagesAnsweredArePrinted) {
   const ProgramRun help = RunProgram({"--help"});
   EXPECT_EQ(help.code, 0);
