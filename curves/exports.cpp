@@ -197,7 +197,7 @@ bool ExportCurve(const CDataBlock& curve, const std::wstring& path, int format, 
         const int row = static_cast<int>(i + 1);
         written = book.WriteNumber(row, 0, ExportValue(x)) && book.WriteNumber(row, 1, ExportValue(y));
       }
-      std::wstring reason;
+      std::wstring reason = book.CreationFailure();
       if (!written || !book.Save(reason)) {
         error = ReplaceAll(Text(IDS_CANNOT_CREATE_FILE), L"%s", path);
         if (!reason.empty()) error += L" : " + reason;

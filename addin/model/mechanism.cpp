@@ -123,14 +123,18 @@ void CMechanism::AttachDocument()
   m_nDocumentStamp = GetDocumentStamp();
 }
 
-BOOL CMechanism::Verify()
+void CMechanism::NoteDocumentChange()
 {
   const int stamp = GetDocumentStamp();
-  if (stamp != m_nDocumentStamp) {
-    ++m_nChangeCounter;
-    m_nDocumentStamp = stamp;
-    m_bResultsValid = FALSE;
-  }
+  if (stamp == m_nDocumentStamp) return;
+  ++m_nChangeCounter;
+  m_nDocumentStamp = stamp;
+  m_bResultsValid = FALSE;
+}
+
+BOOL CMechanism::Verify()
+{
+  NoteDocumentChange();
   const BOOL valid = m_parts.Verify() && m_links.Verify() && m_loads.Verify() && m_trajectories.Verify() &&
                      m_curves.Verify();
   m_cycles.Verify();

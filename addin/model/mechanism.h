@@ -154,6 +154,9 @@ class CMechanism : public CTvkObject {
 
   /// The update stamp of the assembly (0 without one).
   int GetDocumentStamp() const;
+  /// A CAD document changed since its stamp was last read (a component moved, a rebuild):
+  /// a change of the mechanism, whose results are no longer valid.
+  void NoteDocumentChange();
   int GetRememberedStamp() const { return m_nDocumentStamp; }
   /// Remembers the current stamp.
   void AttachDocument();
@@ -323,6 +326,13 @@ class CMechanism : public CTvkObject {
   void ReadStored(CArchive& ar);
   void AfterReading();
   void ReadResultFile();
+  /// Results the file held for the study but that the assembly, changed since the study was
+  /// saved (its update stamp moved), no longer matches: the user is told they are not offered.
+  void TellResultsOfAnotherAssembly();
+  /// Follows the results' file ".trs" in that message.
+  static constexpr const wchar_t* kAssemblyChangedText =
+      L".trs ne sont pas proposés : l'assemblage a été modifié depuis l'enregistrement de l'étude. "
+      L"Relancez le calcul.";
   /// The mechanism's colour from the options; every collection emptied, the parts too
   /// when asked.
   void ClearForRebuild(bool parts);

@@ -71,6 +71,9 @@ BOOL CMechanism::StartCalculation()
                                       tvk::ui::MessageIcon::Warning);
     return FALSE;
   }
+  // The run's results are stamped with the change count: an assembly moved since it was
+  // last looked at counts first.
+  NoteDocumentChange();
   m_pBridge.reset();
   m_pBridge = ICalculationBridge::Create(this, tvk::WidePath(folder).string(), base);
   if (m_pBridge == nullptr || !m_pBridge->IsReady()) return FALSE;

@@ -179,7 +179,9 @@ void CMechanism::AfterReading()
                                      static_cast<CTvkCollection*>(&m_curves)}) {
     for (int i = 0; i < collection->GetCount(); ++i) collection->GetAt(i)->Register(TRUE);
   }
+  const BOOL offered = m_bResultsValid;
   Verify();
+  if (offered && !m_bResultsValid) TellResultsOfAnotherAssembly();
   if (m_nExtendedData == 0 && version <= 24) CopyOldStudyFiles();
   SetArchiveVersion(kArchiveSchema);
   RefreshCurveStates();
@@ -196,6 +198,16 @@ void CMechanism::ReadResultFile()
   m_bResultsValid = FALSE;
   IResultStoreFactory* store = CurrentModelContext().results;
   if (store == nullptr) return;
+  // Results that are not the saved study's are never offered as its own, and the user hears
+  // why rather than finding them greyed.
+  int fileStamp = 0;
+  const std::wstring refusal = store->WhyNotTheStudysResults(*this, fileStamp);
+  if (!refusal.empty()) {
+    // Computed on changes that were never saved: no later change may count as theirs.
+    if (fileStamp > m_nChangeCounter) m_nChangeCounter = fileStamp + 1;
+    CurrentModelContext().ShowMessage(refusal, tvk::ui::MessageIcon::Warning);
+    return;
+  }
   std::unique_ptr<IResultFile> file = store->OpenForReading(*this);
   if (file == nullptr) return;
   m_bResultsValid = file->IsUpToDate() ? TRUE : FALSE;
@@ -217,6 +229,14 @@ void CMechanism::ReadResultFile()
     if (index < 0 || record.size() < start + 12) continue;
     trajectory->SetPlacement(record.data() + start);
   }
+}
+
+void CMechanism::TellResultsOfAnotherAssembly()
+{
+  std::wstring folder, base;
+  if (!GetStudyFolder(folder, base)) return;
+  CurrentModelContext().ShowMessage(L"Les résultats du fichier " + folder + L"/" + base + kAssemblyChangedText,
+                                    tvk::ui::MessageIcon::Warning);
 }
 
 void CMechanism::RefreshCurveStates()

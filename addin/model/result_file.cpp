@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -409,6 +410,58 @@ CTvkResultStoreFactory g_resultStoreFactory;
 [[maybe_unused]] const bool kResultStoreInstalled = (SetDefaultResultStoreFactory(&g_resultStoreFactory), true);
 
 }  // namespace
+
+namespace {
+
+// The day and time of a file's last change, as a French text gives them.
+std::wstring FrenchDateTime(const struct timespec& when)
+{
+  struct tm local {};
+  const time_t seconds = when.tv_sec;
+  ::localtime_r(&seconds, &local);
+  wchar_t text[40];
+  std::swprintf(text, sizeof text / sizeof text[0], L"%02d/%02d/%d à %02d:%02d:%02d", local.tm_mday,
+                local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+}  // namespace
+
+std::wstring CTvkResultStoreFactory::WhyNotTheStudysResults(CMechanism& mechanism, int& fileStamp)
+{
+  fileStamp = 0;
+  std::wstring path;
+  CTvkResult(&mechanism).GetFilePath(path);
+  struct stat results {};
+  if (path.empty() || ::stat(stavelo::PathFromWide(path).c_str(), &results) != 0) return {};
+  // The header as it stands, without taking the file: a reader only looks.
+  std::uint8_t header[16];
+  const int fd = ::open(stavelo::PathFromWide(path).c_str(), O_RDONLY | O_CLOEXEC);
+  const bool read = fd >= 0 && ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+  if (fd >= 0) ::close(fd);
+  wchar_t why[640];
+  auto refuse = [&](const std::wstring& reason) {
+    std::swprintf(why, sizeof why / sizeof why[0], kNotOfferedFormat, path.c_str(), reason.c_str());
+    return std::wstring(why);
+  };
+  if (!read || GetInt(header + 12) != CTvkResult::kMagic) return refuse(kUnreadableText);
+  fileStamp = GetInt(header + 4);
+  if (fileStamp > mechanism.GetChangeCount()) return refuse(kUnsavedMechanismText);
+  if (fileStamp < mechanism.GetChangeCount()) return refuse(kChangedMechanismText);
+  // The run's conditions are written before it starts, its results put in place once it
+  // ends: conditions later than the results belong to a run that never ended.
+  std::wstring conditions = path;
+  conditions.replace(conditions.size() - 4, 4, L".vsc");
+  struct stat run {};
+  if (::stat(stavelo::PathFromWide(conditions).c_str(), &run) != 0 ||
+      run.st_mtim.tv_sec <= results.st_mtim.tv_sec + kRunAfterResultsSeconds) {
+    return {};
+  }
+  wchar_t later[400];
+  std::swprintf(later, sizeof later / sizeof later[0], kLaterRunFormat, FrenchDateTime(run.st_mtim).c_str(),
+                std::max(GetInt(header), 0));
+  return refuse(later);
+}
 
 std::unique_ptr<IResultFile> CTvkResultStoreFactory::OpenForReading(CMechanism& mechanism)
 {

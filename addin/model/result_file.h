@@ -270,6 +270,28 @@ class CTvkResult {
 class CTvkResultStoreFactory : public IResultStoreFactory {
  public:
   std::unique_ptr<IResultFile> OpenForReading(CMechanism& mechanism) override;
+  /// A file whose stamp is not the mechanism's change count, one older than the study's
+  /// ".vsc" (a run began after it and never put its results in place: killed, or refused
+  /// its file), or one whose header cannot be read.
+  std::wstring WhyNotTheStudysResults(CMechanism& mechanism, int& fileStamp) override;
+  /// How much later than the results the ".vsc" must be to tell of a run begun after them:
+  /// files copied together (a folder copied, an archive unpacked, whose times are whole even
+  /// seconds) come within it in any order, while a run starts from the window after the
+  /// previous one has ended and been looked at.
+  static constexpr int kRunAfterResultsSeconds = 2;
+  /// Followed by the file, why its results are not offered.
+  static constexpr const wchar_t* kNotOfferedFormat = L"Les résultats du fichier %ls ne sont pas proposés : %ls";
+  static constexpr const wchar_t* kUnreadableText = L"son en-tête ne peut pas être lu.";
+  static constexpr const wchar_t* kUnsavedMechanismText =
+      L"ils ont été calculés sur le mécanisme modifié après son dernier enregistrement, et le mécanisme "
+      L"enregistré n'est pas le leur. Relancez le calcul.";
+  static constexpr const wchar_t* kChangedMechanismText =
+      L"le mécanisme a été modifié depuis leur calcul. Relancez le calcul.";
+  /// With the run's date and time, and the number of positions the file holds.
+  static constexpr const wchar_t* kLaterRunFormat =
+      L"le dernier calcul de l'étude, lancé le %ls, n'est pas allé à son terme ; les conditions de "
+      L"l'étude enregistrées sont les siennes, et les %d positions du fichier viennent d'un calcul antérieur. "
+      L"Relancez le calcul.";
 };
 
 }  // namespace torvik_10102006

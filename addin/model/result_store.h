@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace torvik_10102006 {
@@ -32,6 +33,15 @@ class IResultStoreFactory {
   virtual ~IResultStoreFactory() = default;
   /// The study's result file opened for reading; null when it does not open.
   virtual std::unique_ptr<IResultFile> OpenForReading(CMechanism& mechanism) = 0;
+  /// Why the study's result file, present, does not hold the results of the study and the
+  /// mechanism as they were saved (for the user, in French); empty when it does, or when
+  /// there is no file. `fileStamp` receives the stamp the file carries.
+  virtual std::wstring WhyNotTheStudysResults(CMechanism& mechanism, int& fileStamp)
+  {
+    (void)mechanism;
+    fileStamp = 0;
+    return {};
+  }
 };
 
 }  // namespace torvik_10102006

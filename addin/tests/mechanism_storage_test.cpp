@@ -47,11 +47,18 @@ class FakeResultStore : public IResultStoreFactory {
     if (!exists) return nullptr;
     return std::make_unique<FakeResultFile>(upToDate, 3, fail, records);
   }
+  std::wstring WhyNotTheStudysResults(CMechanism&, int& fileStamp) override
+  {
+    fileStamp = refusedStamp;
+    return refusal;
+  }
   bool exists = true;
   bool upToDate = true;
   bool fail = false;
   int records = 10;
   int opened = 0;
+  std::wstring refusal;  // why the file is not the study's
+  int refusedStamp = 0;
 };
 
 class MechanismStorageTest : public ModelTest {
@@ -117,6 +124,35 @@ TEST_F(MechanismStorageTest, ResultsAreValidOnlyWithAnUpToDateResultFile)
 
 // A study read back with its results shows every n-th position, n as their number calls for
 // (the factory thresholds 100, 500 and 1000).
+// Results refused when the study is read are told, never offered; those of changes never
+// saved can never be taken for a later change's: the change count goes past their stamp.
+TEST_F(MechanismStorageTest, RefusedResultsAreToldAndNoLaterChangeTakesThemForItsOwn)
+{
+  const Bytes bytes = StoredStudy(false);
+  CCaseStudy stored;
+  context.mechanism = &stored.GetMechanism();
+  ASSERT_TRUE(LoadAll(stored, bytes));
+  const int saved = stored.GetMechanism().GetChangeCount();
+  const struct {
+    int stamp;
+    int count;  // the change count once read
+  } cases[] = {{saved + 1, saved + 2}, {saved + 7, saved + 8}, {saved - 1, saved}, {saved, saved}};
+  for (const auto& c : cases) {
+    store.refusal = L"Les résultats du fichier x.trs ne sont pas proposés : la raison.";
+    store.refusedStamp = c.stamp;
+    CCaseStudy study;
+    context.mechanism = &study.GetMechanism();
+    const std::size_t shown = Texts().size();
+    ASSERT_TRUE(LoadAll(study, bytes));
+    EXPECT_FALSE(study.GetMechanism().AreResultsValid()) << c.stamp;
+    EXPECT_EQ(study.GetMechanism().GetChangeCount(), c.count) << c.stamp;
+    ASSERT_EQ(Texts().size(), shown + 1) << c.stamp;
+    EXPECT_EQ(Texts().back(), store.refusal);
+  }
+  store.refusal.clear();
+  context.mechanism = mechanism.get();
+}
+
 TEST_F(MechanismStorageTest, AStudyReadWithItsResultsTakesTheIncrementOfTheirPositions)
 {
   const Bytes bytes = StoredStudy(false);

@@ -2,6 +2,7 @@
 // the computation log that a study list keeps.
 #include "addin/host/utility.h"
 #include "addin/model/namelists.h"
+#include "addin/model/result_file.h"
 #include "addin/host/studylist.h"
 #include "forwarding_document.h"
 #include "model_fixtures.h"
@@ -11,9 +12,12 @@
 #include "platform/files/replacing_file.h"
 #include "platform/tests/config_home.h"
 #include "platform/tests/kill_loop.h"
+#include "platform/texts/encoding.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +108,61 @@ TEST_F(StudyFolderTest, TheIdentifierIsALowerCaseGuidAndTheFolderLiesBesideTheAs
   ASSERT_TRUE(list->GetAt(0)->GetMechanism().GetStudyFolder(folder, base));
   EXPECT_EQ(fs::path(folder), root / "a" / Id(*list->GetAt(0)));
   EXPECT_EQ(base, L"bras");
+}
+
+// The study's result file judged against the mechanism's change count and the run that
+// last began (its ".vsc" written first): why its results are not the saved study's, or nothing.
+TEST_F(StudyFolderTest, ResultsThatAreNotTheSavedStudysAreNamedWithTheirReason)
+{
+  list->InitTree();
+  CMechanism& mechanism = list->GetAt(0)->GetMechanism();
+  std::wstring folder, base;
+  ASSERT_TRUE(mechanism.GetStudyFolder(folder, base));
+  fs::create_directories(folder);
+  const fs::path results = fs::path(folder) / (base + L".trs"), conditions = fs::path(folder) / (base + L".vsc");
+  const int count = mechanism.GetChangeCount();
+  constexpr int kNoConditions = 1000;
+  const struct {
+    int stamp;
+    int magic;
+    int conditionsLater;  // seconds the ".vsc" is later than the results
+    const wchar_t* why;   // in the reason; empty: offered
+  } cases[] = {
+      {count, CTvkResult::kMagic, kNoConditions, L""},
+      {count, CTvkResult::kMagic, -60, L""},
+      // Copied together, the ".vsc" after the results.
+      {count, CTvkResult::kMagic, 1, L""},
+      {count, CTvkResult::kMagic, 60, L"le dernier calcul de l'étude, lancé le "},
+      {count + 1, CTvkResult::kMagic, kNoConditions, L"après son dernier enregistrement"},
+      {count - 1, CTvkResult::kMagic, -60, L"le mécanisme a été modifié depuis leur calcul"},
+      {count, 12345, kNoConditions, L"son en-tête ne peut pas être lu"},
+  };
+  CTvkResultStoreFactory store;
+  for (const auto& c : cases) {
+    const std::int32_t header[4] = {21, c.stamp, 1, c.magic};
+    std::ofstream(results, std::ios::binary).write(reinterpret_cast<const char*>(header), sizeof header);
+    fs::remove(conditions);
+    if (c.conditionsLater != kNoConditions) {
+      std::ofstream(conditions) << "0x150\n";
+      fs::last_write_time(conditions, fs::last_write_time(results) + std::chrono::seconds(c.conditionsLater));
+    }
+    int stamp = -1;
+    const std::wstring why = store.WhyNotTheStudysResults(mechanism, stamp);
+    if (*c.why == L'\0') {
+      EXPECT_EQ(why, L"") << c.stamp << " " << c.conditionsLater;
+    } else {
+      EXPECT_EQ(why.rfind(L"Les résultats du fichier " + results.wstring() + L" ne sont pas proposés : ", 0), 0u)
+          << tvk::WideToUtf8(why);
+      EXPECT_NE(why.find(c.why), std::wstring::npos) << tvk::WideToUtf8(why);
+    }
+    if (c.magic == CTvkResult::kMagic) {
+      EXPECT_EQ(stamp, c.stamp);
+    }
+  }
+  // No file, nothing to say.
+  fs::remove(results);
+  int stamp = -1;
+  EXPECT_EQ(store.WhyNotTheStudysResults(mechanism, stamp), L"");
 }
 
 TEST_F(StudyFolderTest, SavingUnderANewNameCopiesAllFourStudyFilesIntoNewFolders)

@@ -148,6 +148,15 @@ TEST_F(StudyTest, WriteReadWriteIsIdenticalAcrossSaveAndReopen)
   list.GetAt(1)->GetLinkedDocuments() = {L"/tmp/notes.txt"};
   ASSERT_TRUE(list.GetAt(1)->SetConfiguration(L"Sans balancier"));
   list.SetCurrent(1);
+  // The configuration shown changed the assembly's update stamp, which the assembly keeps
+  // across the save: the studies hear of the change before the save, as the add-in's sinks
+  // make them (one they never heard of counts as a change at the reopening).
+  CMechanism* current = context.mechanism;
+  for (int i = 0; i < list.GetCount(); ++i) {
+    context.mechanism = &list.GetAt(i)->GetMechanism();
+    context.mechanism->Verify();
+  }
+  context.mechanism = current;
   const fs::path path = folder / "four-bar.tvkasm";
   ASSERT_TRUE(SaveAs(list, path));
   const Bytes written = list.StoreBytes();

@@ -843,7 +843,7 @@ StepSource ReadStepSource(const Json& j, const std::string& path) {
 DocumentDef ReadDocument(const Json& j) {
   CheckKeys(j, "", {"format", "version", "type", "length_unit", "appearance", "parts", "assemblies", "part",
                     "planes", "axes", "sketches", "components", "child_order", "mates", "configurations",
-                    "active_configuration", "curves", "attributes", "streams", "step"});
+                    "active_configuration", "curves", "attributes", "streams", "step", "update_stamp"});
   if (Text(Need(j, "", "format"), "format") != "tvkasm") Refuse("format", "must be \"tvkasm\"");
   const int version = Integer(Need(j, "", "version"), "version");
   if (version > kAssemblyFormatVersion) {
@@ -908,6 +908,10 @@ DocumentDef ReadDocument(const Json& j) {
   CheckUnique(d.attributes, "", "attributes");
   d.streams = ReadList<StreamRecord>(j, "", "streams", ReadStream);
   CheckUnique(d.streams, "", "streams");
+  if (j.contains("update_stamp")) {
+    d.update_stamp = Integer(j["update_stamp"], "update_stamp");
+    if (d.update_stamp < 1) Refuse("update_stamp", "must be at least 1");
+  }
   return d;
 }
 
@@ -1074,6 +1078,8 @@ std::string WriteAssemblyText(const DocumentDef& d) {
       j["attributes"].push_back(e);
     }
   }
+  // A document never changed since it was made keeps the text it always had.
+  if (d.update_stamp != 1) j["update_stamp"] = d.update_stamp;
   if (!d.streams.empty()) {
     j["streams"] = Json::array();
     for (const auto& s : d.streams) {

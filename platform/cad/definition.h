@@ -211,6 +211,9 @@ struct DocumentDef {
   std::vector<CurveDef> curves;  // in feature-tree order
   std::vector<AttributeDefRecord> attributes;
   std::vector<StreamRecord> streams;
+  // The document's update stamp when it was saved: it goes on from there once the file is
+  // opened again, so that a program that stored it sees whether the model changed since.
+  std::int64_t update_stamp = 1;
 };
 
 /// Why the reader refuses a name (a component's, a mate's, a configuration's...): empty when

@@ -303,6 +303,7 @@ std::shared_ptr<DocImpl> BuildDocument(DocumentDef def, const std::string& path,
     doc->path_ = path;
     doc->title_ = path.empty() ? title : FileName(path);
     Builder(doc).Build();
+    doc->stamp_ = doc->def_.update_stamp;
     return doc;
   } catch (const Builder::BuildError& e) {
     if (error) *error = e.message;
@@ -358,6 +359,7 @@ DocumentDef Snapshot(const DocImpl& doc) {
   }
   d.streams.clear();
   for (const auto& [name, data] : doc.streams_) d.streams.push_back(StreamRecord{name, *data});
+  d.update_stamp = doc.stamp_;
   return d;
 }
 

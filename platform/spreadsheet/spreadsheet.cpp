@@ -141,9 +141,14 @@ bool Workbook::WriteNumber(int row, int column, double value) {
                                 nullptr) == LXW_NO_ERROR;
 }
 
+std::wstring Workbook::CreationFailure() const {
+  if (m_impl->book) return {};
+  return m_impl->file.Reason().empty() ? std::wstring(L"classeur non créé") : Utf8ToWide(m_impl->file.Reason());
+}
+
 bool Workbook::Save(std::wstring& error) {
   if (!m_impl->book) {
-    error = m_impl->file.Reason().empty() ? std::wstring(L"classeur non créé") : Utf8ToWide(m_impl->file.Reason());
+    error = CreationFailure();
     return false;
   }
   if (!m_impl->sheet) AddSheet();

@@ -27,6 +27,9 @@ class Workbook {
   /// Writes the file; false, with the reason in error, when it cannot be created. The
   /// workbook cannot be written again afterwards.
   bool Save(std::wstring& error);
+  /// Why the workbook could not be made beside its file (a folder that takes no file, a full
+  /// disk): then nothing can be added to it; empty when it was made.
+  std::wstring CreationFailure() const;
 
  private:
   struct Impl;

@@ -92,10 +92,7 @@ void ApplyOptions(AVCodecContext& context, const AVICOMPRESSOPTIONS& options, AV
 }
 
 // The system's reason for an error number, as the user reads it after the writer's text.
-std::wstring SystemReason(int error) {
-  const std::string text = std::error_code(error, std::generic_category()).message();
-  return std::wstring(text.begin(), text.end());
-}
+std::wstring SystemReason(int error) { return tvk::Utf8ToWide(tvk::FileErrorReason(error)); }
 
 // A write that failed, naming the file and the system's reason: FFmpeg's code when it holds an
 // error number (negated), errno otherwise.

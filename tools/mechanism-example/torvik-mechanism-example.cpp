@@ -127,15 +127,22 @@ int Run(int argc, char** argv)
   SetModelClock(&ExampleClock);
 
   const fs::path work = scratch.path / fs::path(output).filename();
-  std::error_code copyError;
-  fs::copy_file(input, work, fs::copy_options::overwrite_existing, copyError);
-  if (copyError) {
-    // An unreadable input is the user's; otherwise the scratch folder refused the copy.
-    if (const std::string problem = tvk::InputFileProblem(input); !problem.empty())
-      std::fprintf(stderr, "torvik-mechanism-example: %s: %s\n", input.c_str(), problem.c_str());
-    else
-      std::fprintf(stderr, "torvik-mechanism-example: %s (the working copy of %s, not made)\n",
-                   tvk::CannotWriteMessage(work, tvk::FileErrorReason(copyError.value())).c_str(), output.c_str());
+  // An unreadable input is the user's; otherwise the scratch folder refused the copy, for the
+  // reason of the write that failed (the file-size limit, a full disk).
+  if (const std::string problem = tvk::InputFileProblem(input); !problem.empty()) {
+    std::fprintf(stderr, "torvik-mechanism-example: %s: %s\n", input.c_str(), problem.c_str());
+    return 2;
+  }
+  std::ifstream source(input, std::ios::binary);
+  const std::string copied((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+  if (source.bad()) {
+    std::fprintf(stderr, "torvik-mechanism-example: %s: cannot be read\n", input.c_str());
+    return 2;
+  }
+  std::string copyReason;
+  if (!tvk::ReplacingFile::WriteWhole(work, copied.data(), copied.size(), &copyReason)) {
+    std::fprintf(stderr, "torvik-mechanism-example: %s (the working copy of %s, not made)\n",
+                 tvk::CannotWriteMessage(work, copyReason).c_str(), output.c_str());
     return 2;
   }
 

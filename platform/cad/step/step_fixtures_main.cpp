@@ -183,7 +183,7 @@ class Writer {
         target.parent_path() / (".tvkstepgen-" + std::to_string(getpid()) + ".step");
     const bool written = writer.Write(temporary.c_str()) == IFSelect_RetDone;
     const int writeError = errno;
-    std::string reason = written ? std::string() : std::strerror(writeError);
+    std::string reason = written ? std::string() : tvk::FileErrorReason(writeError);
     std::ifstream in(temporary, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();

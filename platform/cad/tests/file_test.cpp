@@ -151,6 +151,10 @@ TEST(CadFile, PlacementsAndConfigurationsAreSaved) {
   ASSERT_TRUE(again) << error;
   EXPECT_EQ(again->GetActiveConfiguration()->GetName(), "Sans balancier");
   EXPECT_EQ(FindComponentByPath(again, "Manivelle-1")->GetPlacement(), turned);
+  // The update stamp the changes moved goes on from where the save left it, as the CAD
+  // system's does: a program that stored it sees no change that did not happen.
+  EXPECT_GT(doc->GetUpdateStamp(), 1);
+  EXPECT_EQ(again->GetUpdateStamp(), doc->GetUpdateStamp());
   ASSERT_TRUE(again->ShowConfiguration("Défaut"));
   EXPECT_EQ(FindComponentByPath(again, "Manivelle-1")->GetPlacement(), PlacementFromFrame({0, 0, 0.01}, {1, 0, 0}, {0, 1, 0}));
 }
