@@ -329,9 +329,9 @@ class CMechanism : public CTvkObject {
   /// Results the file held for the study but that the assembly, changed since the study was
   /// saved (its update stamp moved), no longer matches: the user is told they are not offered.
   void TellResultsOfAnotherAssembly();
-  /// Follows the results' file ".trs" in that message.
+  /// Follows "Les résultats du fichier FILE" in that message.
   static constexpr const wchar_t* kAssemblyChangedText =
-      L".trs ne sont pas proposés : l'assemblage a été modifié depuis l'enregistrement de l'étude. "
+      L" ne sont pas proposés : l'assemblage a été modifié depuis l'enregistrement de l'étude. "
       L"Relancez le calcul.";
   /// The mechanism's colour from the options; every collection emptied, the parts too
   /// when asked.

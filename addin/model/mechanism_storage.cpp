@@ -234,9 +234,8 @@ void CMechanism::ReadResultFile()
 void CMechanism::TellResultsOfAnotherAssembly()
 {
   std::wstring folder, base;
-  if (!GetStudyFolder(folder, base)) return;
-  CurrentModelContext().ShowMessage(L"Les résultats du fichier " + folder + L"/" + base + kAssemblyChangedText,
-                                    tvk::ui::MessageIcon::Warning);
+  const std::wstring file = GetStudyFolder(folder, base) ? L" du fichier " + folder + L"/" + base + L".trs" : L"";
+  CurrentModelContext().ShowMessage(L"Les résultats" + file + kAssemblyChangedText, tvk::ui::MessageIcon::Warning);
 }
 
 void CMechanism::RefreshCurveStates()

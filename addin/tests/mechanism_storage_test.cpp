@@ -122,8 +122,6 @@ TEST_F(MechanismStorageTest, ResultsAreValidOnlyWithAnUpToDateResultFile)
   context.mechanism = mechanism.get();
 }
 
-// A study read back with its results shows every n-th position, n as their number calls for
-// (the factory thresholds 100, 500 and 1000).
 // Results refused when the study is read are told, never offered; those of changes never
 // saved can never be taken for a later change's: the change count goes past their stamp.
 TEST_F(MechanismStorageTest, RefusedResultsAreToldAndNoLaterChangeTakesThemForItsOwn)
@@ -153,6 +151,32 @@ TEST_F(MechanismStorageTest, RefusedResultsAreToldAndNoLaterChangeTakesThemForIt
   context.mechanism = mechanism.get();
 }
 
+// An assembly changed since the study was saved (its update stamp moved): the results the
+// file held for the study are not offered, and the user is told; an unchanged one, no word.
+TEST_F(MechanismStorageTest, AnAssemblyChangedSinceTheSaveVoidsTheResultsAloud)
+{
+  const Bytes bytes = StoredStudy(false);
+  for (const int stamp : {assembly.stamp + 3, assembly.stamp}) {
+    const int saved = std::exchange(assembly.stamp, stamp);
+    CCaseStudy study;
+    context.mechanism = &study.GetMechanism();
+    const std::size_t shown = Texts().size();
+    ASSERT_TRUE(LoadAll(study, bytes));
+    const bool changed = stamp != saved;
+    EXPECT_EQ(study.GetMechanism().AreResultsValid(), changed ? FALSE : TRUE) << stamp;
+    ASSERT_EQ(Texts().size(), shown + (changed ? 1 : 0)) << stamp;
+    if (changed) {
+      EXPECT_NE(Texts().back().find(L"ne sont pas proposés : l'assemblage a été modifié depuis l'enregistrement de "
+                                    L"l'étude"),
+                std::wstring::npos);
+    }
+    assembly.stamp = saved;
+  }
+  context.mechanism = mechanism.get();
+}
+
+// A study read back with its results shows every n-th position, n as their number calls for
+// (the factory thresholds 100, 500 and 1000).
 TEST_F(MechanismStorageTest, AStudyReadWithItsResultsTakesTheIncrementOfTheirPositions)
 {
   const Bytes bytes = StoredStudy(false);
