@@ -16,7 +16,8 @@ run() {
   QT_QPA_PLATFORM=offscreen "$1" --addin "$2" ./four-bar.tvkasm --script "$3" >out.txt 2>err.txt || status=$?
   [ "$status" = 0 ] || fail "$3 ended with $status:" out.txt err.txt
 }
-# A folder of its own with the four-bar built, computed and saved: $study its study folder.
+# A folder of its own (named apart from the other tests' folders of the working folder) with
+# the four-bar built, computed and saved: $study its study folder.
 computed() {
   cd "$top" && rm -rf "$1" && mkdir "$1" && cd "$1"
   cp "$assembly" ./four-bar.tvkasm
@@ -30,7 +31,7 @@ told() { grep -qF "$1" out.txt || fail "$2: the user is not told \"$1\":" out.tx
 cadhost=$1 addin=$2 assembly=$3 compute=$4 reopen=$8
 top=$(pwd)
 
-computed killed
+computed results-killed
 # The results were put in place a minute before the next run began.
 touch -d '-1 minute' "$study/four-bar.trs"
 earlier=$(md5sum < "$study/four-bar.trs")
@@ -49,13 +50,13 @@ run "$cadhost" "$addin" "$reopen"
 offered && fail "the earlier results are offered as the killed run's study's:" menus-reopened.txt tree-reopened.txt
 told "ne sont pas proposés : le dernier calcul de l'étude, lancé le" "killed run"
 
-computed unsaved
+computed results-unsaved
 run "$cadhost" "$addin" "$6"
 run "$cadhost" "$addin" "$reopen"
 offered && fail "the moved crank's results are offered beside the mechanism as saved:" menus-reopened.txt tree-reopened.txt
 told "ils ont été calculés sur le mécanisme modifié après son dernier enregistrement" "closed with Non"
 
-computed moved
+computed results-moved
 run "$cadhost" "$addin" "$7"
 run "$cadhost" "$addin" "$reopen"
 offered || fail "the results computed and saved with the moved crank are not offered:" out.txt menus-reopened.txt tree-reopened.txt
