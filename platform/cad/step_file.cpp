@@ -22,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "platform/cad/generators.h"
@@ -49,6 +50,9 @@ constexpr std::size_t kStepEndWindow = 4096;
 // A direction is taken as unit when its length is within this of 1 (the helper normalises
 // them; a stand-in answering otherwise is refused).
 constexpr double kUnitTolerance = 1e-6;
+// How often a helper that closed its outputs is looked at until it ends: short beside the
+// time a reading takes, long enough not to keep a core busy.
+constexpr std::chrono::milliseconds kExitPollInterval{5};
 
 // ---- SHA-256 -------------------------------------------------------------------------------
 
@@ -139,6 +143,19 @@ std::string DefaultHelper() {
   return ec ? std::string("tvkstepread") : (self.parent_path() / "tvkstepread").string();
 }
 
+// Whether the process ended before the deadline, looked at every few milliseconds; it is left
+// unreaped either way, so that its number stays its own until waited for.
+bool ExitedBefore(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(kExitPollInterval);
+  }
+}
+
 // Runs the helper with its standard output and error collected, stopping it (SIGKILL) past
 // the time limit or the output cap. Never a shell; the descriptors it gets are its three.
 HelperOutcome RunHelper(const std::vector<std::string>& args, int time_limit_ms) {
@@ -199,6 +216,8 @@ HelperOutcome RunHelper(const std::vector<std::string>& args, int time_limit_ms)
   for (auto& f : fds) {
     if (f.fd >= 0) close(f.fd);
   }
+  // A helper that closed its outputs may still run: it is given what is left of its time.
+  if (!r.timed_out && !r.too_long && !ExitedBefore(pid, deadline)) r.timed_out = true;
   if (r.timed_out || r.too_long) kill(pid, SIGKILL);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -700,6 +719,9 @@ std::optional<DocumentDef> ReadStepFile(const std::string& path, std::string* er
   std::string why;
   auto def = ParseStepReading(run.out, &why);
   if (!def) return refuse("the STEP reader's answer is not usable: " + why);
+  // The hash must be that of the bytes the helper read: for a file saved again meanwhile,
+  // the assembly file saved beside would name bytes other than those its parts came from.
+  if (FileSha256(path) != hash) return refuse("it changed while it was being read; open it again");
   StepSource source;
   source.file = std::filesystem::path(path).filename().string();
   source.sha256 = hash;

@@ -1,9 +1,11 @@
-// A stand-in for the STEP reader helper that fails as a reader might: it crashes, hangs or
-// answers nonsense, as the file it is given says ("hang", "nonsense"; anything else crashes).
+// A stand-in for the STEP reader helper that fails as a reader might: it crashes, hangs,
+// closes its outputs and hangs, answers nonsense, or reads a file that changes meanwhile, as
+// the file it is given says ("hang", "silent", "nonsense", "rewrite"; anything else crashes).
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,9 +19,23 @@ int main(int argc, char** argv) {
   if (content.find("hang") != std::string::npos) {
     for (;;) pause();
   }
+  if (content.find("silent") != std::string::npos) {
+    close(1);
+    close(2);
+    for (;;) pause();
+  }
   if (content.find("nonsense") != std::string::npos) {
     std::fputs("{\"format\": \"tvkstep-reading\", \"version\": 1, \"parts\": 7}", stdout);
     return 0;
+  }
+  if (content.find("rewrite") != std::string::npos) {
+    // The file saved again as the reading starts: a comment more after its end line, then the
+    // real reader beside this program reads it.
+    std::ofstream(argv[argc - 1], std::ios::app) << "/* saved again */\n";
+    const std::string reader = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tvkstepread").string();
+    argv[0] = const_cast<char*>(reader.c_str());
+    execv(reader.c_str(), argv);
+    return 2;
   }
   std::abort();
   return 0;

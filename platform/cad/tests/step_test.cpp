@@ -293,8 +293,8 @@ TEST(StepFile, HostileFilesAreRefusedWithTheirReason) {
   EXPECT_TRUE(app->Documents().empty());
 }
 
-// A reader that crashes, hangs or answers nonsense is stopped and the file refused; the
-// program goes on and opens the next file.
+// A reader that crashes, hangs (its outputs open or closed) or answers nonsense is stopped and
+// the file refused; the program goes on and opens the next file.
 TEST(StepFile, AFailingReaderLeavesTheProgramRunning) {
   ReaderGuard guard;
   const auto dir = Scratch("crash");
@@ -310,7 +310,7 @@ TEST(StepFile, AFailingReaderLeavesTheProgramRunning) {
   };
   auto app = CreateApplication();
   for (const Case& k : {Case{"crash.step", "", "signal"}, Case{"hang.step", "hang", "took longer"},
-                        Case{"nonsense.step", "nonsense", "not usable"}}) {
+                        Case{"silent.step", "silent", "took longer"}, Case{"nonsense.step", "nonsense", "not usable"}}) {
     const std::string path = (dir / k.name).string();
     WriteText(path, "ISO-10303-21;\n/* " + std::string(k.word) + " */\n" + fixture.substr(14));
     std::string error;
@@ -320,6 +320,26 @@ TEST(StepFile, AFailingReaderLeavesTheProgramRunning) {
   }
   SetStepReaderSettings({});
   EXPECT_TRUE(Open(app, StepFixture("slider-crank")));
+}
+
+// A STEP file saved again while the reader reads it is refused: the hash that the assembly
+// file beside would keep must be that of the bytes the parts came from.
+TEST(StepFile, AFileChangedWhileReadIsRefused) {
+  ReaderGuard guard;
+  const auto dir = Scratch("rewrite");
+  StepReaderSettings stand_in;
+  stand_in.program = HelperBeside("tvkstep_crashing_reader");
+  SetStepReaderSettings(stand_in);
+  const std::string path = (dir / "rewrite.step").string();
+  WriteText(path, "ISO-10303-21;\n/* rewrite */\n" + ReadText(StepFixture("four-bar")).substr(14));
+  auto app = CreateApplication();
+  std::string error;
+  EXPECT_FALSE(app->OpenDoc(path, &error));
+  EXPECT_NE(error.find(path), std::string::npos) << error;
+  EXPECT_NE(error.find("changed while it was being read"), std::string::npos) << error;
+  // Unchanged since, it opens: the real reader answered for the file as it now stands.
+  SetStepReaderSettings({});
+  EXPECT_TRUE(Open(app, path));
 }
 
 }  // namespace
