@@ -85,21 +85,96 @@ double AxialOverlap(const ContactFace& a, const ContactFace& b) {
 
 Vec3 OutwardNormal(const ContactFace& f) { return Unit(f.reversed ? Mul(f.surface.axis, -1) : f.surface.axis); }
 
-// True when a triangle centre of `from` lies on `onto`: the faces share area, not an edge.
-bool SharesArea(const PlacedFace& from, const PlacedFace& onto, double tol) {
+// Points in the plane of two opposed faces, and the triangles of a face there.
+using Point2 = std::array<double, 2>;
+using Polygon2 = std::vector<Point2>;
+
+// The face's triangles in the plane frame (origin, e1, e2), each counter-clockwise.
+std::vector<Polygon2> PlaneTriangles(const PlacedFace& f, const Vec3& origin, const Vec3& e1, const Vec3& e2) {
   std::vector<double> corners, normals;
-  const int n = from.face->GetTessellation(corners, normals);
-  const auto back = InvertPlacement(onto.placement);
-  if (!back) return false;
+  const int n = f.face->GetTessellation(corners, normals);
+  std::vector<Polygon2> out;
   for (int t = 0; t < n; ++t) {
-    Vec3 centre{};
+    Polygon2 tri;
     for (int k = 0; k < 3; ++k) {
-      const Vec3 corner{corners[9 * t + 3 * k], corners[9 * t + 3 * k + 1], corners[9 * t + 3 * k + 2]};
-      centre = Add(centre, Mul(corner, 1.0 / 3));
+      const Vec3 local{corners[9 * t + 3 * k], corners[9 * t + 3 * k + 1], corners[9 * t + 3 * k + 2]};
+      const Vec3 d = Sub(TransformPoint(f.placement, local), origin);
+      tri.push_back({Dot(d, e1), Dot(d, e2)});
     }
-    const Vec3 local = TransformPoint(*back, TransformPoint(from.placement, centre));
-    Vec3 closest{};
-    if (onto.face->GetClosestPointOn(local, closest) && Norm(Sub(closest, local)) <= tol) return true;
+    const double turn = (tri[1][0] - tri[0][0]) * (tri[2][1] - tri[0][1]) - (tri[1][1] - tri[0][1]) * (tri[2][0] - tri[0][0]);
+    if (turn < 0) std::swap(tri[1], tri[2]);
+    out.push_back(std::move(tri));
+  }
+  return out;
+}
+
+// The part of a convex polygon inside a counter-clockwise triangle (clipped edge by edge).
+Polygon2 ClipToTriangle(Polygon2 poly, const Polygon2& tri) {
+  for (int e = 0; e < 3 && !poly.empty(); ++e) {
+    const Point2 a = tri[e], b = tri[(e + 1) % 3];
+    auto side = [&](const Point2& p) { return (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]); };
+    Polygon2 kept;
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      const Point2 p = poly[i], q = poly[(i + 1) % poly.size()];
+      const double sp = side(p), sq = side(q);
+      if (sp >= 0) kept.push_back(p);
+      if ((sp >= 0) != (sq >= 0)) {
+        const double k = sp / (sp - sq);
+        kept.push_back({p[0] + k * (q[0] - p[0]), p[1] + k * (q[1] - p[1])});
+      }
+    }
+    poly = std::move(kept);
+  }
+  return poly;
+}
+
+// Centre and width of a convex polygon (twice its area over its perimeter: the width of a
+// strip, the diameter of a disc); width 0 for a polygon reduced to a segment or a point.
+struct PolygonSpan {
+  Point2 centre{};
+  double width = 0;
+};
+PolygonSpan SpanOf(const Polygon2& poly) {
+  PolygonSpan span;
+  double area = 0, perimeter = 0, cx = 0, cy = 0;
+  for (std::size_t i = 0; i < poly.size(); ++i) {
+    const Point2 p = poly[i], q = poly[(i + 1) % poly.size()];
+    const double cross = p[0] * q[1] - q[0] * p[1];
+    area += cross / 2;
+    cx += (p[0] + q[0]) * cross / 6;
+    cy += (p[1] + q[1]) * cross / 6;
+    perimeter += std::hypot(q[0] - p[0], q[1] - p[1]);
+  }
+  if (!(area > 0) || !(perimeter > 0)) return span;
+  span.centre = {cx / area, cy / area};
+  span.width = 2 * area / perimeter;
+  return span;
+}
+
+// Whether a point of the assembly lies on the face (its exact geometry) within tol.
+bool OnFace(const PlacedFace& f, const Vec3& point, double tol) {
+  const auto back = InvertPlacement(f.placement);
+  if (!back) return false;
+  const Vec3 local = TransformPoint(*back, point);
+  Vec3 closest{};
+  return f.face->GetClosestPointOn(local, closest) && Norm(Sub(closest, local)) <= tol;
+}
+
+// True when two opposed plane faces share area wider than tol, wherever it lies on them: the
+// overlaps of their triangles, each confirmed at its centre on both exact faces (triangles cut
+// across round holes by chords; two faces meeting along an edge share no width).
+bool SharesArea(const PlacedFace& a, const PlacedFace& b, double tol) {
+  const Vec3 normal = OutwardNormal(a);
+  const Vec3 e1 = Unit(Sub(a.surface.x_dir, Mul(normal, Dot(a.surface.x_dir, normal)))), e2 = Cross(normal, e1);
+  const Vec3 origin = a.surface.origin;
+  const std::vector<Polygon2> ta = PlaneTriangles(a, origin, e1, e2), tb = PlaneTriangles(b, origin, e1, e2);
+  for (const Polygon2& p : ta) {
+    for (const Polygon2& q : tb) {
+      const PolygonSpan span = SpanOf(ClipToTriangle(p, q));
+      if (!(span.width > tol)) continue;
+      const Vec3 centre = Add(origin, Add(Mul(e1, span.centre[0]), Mul(e2, span.centre[1])));
+      if (OnFace(a, centre, tol) && OnFace(b, centre, tol)) return true;
+    }
   }
   return false;
 }
@@ -111,7 +186,7 @@ bool MateOfFaces(const PlacedFace& a, const PlacedFace& b, double tol, ContactMa
   if (ka == SurfaceKind::kCylinder && CylindersConcentric(a, b, tol)) {
     mate.type = kMateConcentric;
     mate.surfaces = "cylindre / cylindre";
-  } else if (ka == SurfaceKind::kPlane && PlanesOpposed(a, b, tol) && (SharesArea(a, b, tol) || SharesArea(b, a, tol))) {
+  } else if (ka == SurfaceKind::kPlane && PlanesOpposed(a, b, tol) && SharesArea(a, b, tol)) {
     mate.type = kMateCoincident;
     mate.surfaces = "plan / plan";
   } else if (ka == SurfaceKind::kSphere && SpheresConcentric(a, b, tol)) {

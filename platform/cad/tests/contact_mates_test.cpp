@@ -262,6 +262,29 @@ TEST(CadContactMates, BlockOnAPlateGivesOnePlaneContact) {
   EXPECT_TRUE(found.unrecognised.empty());
 }
 
+// The block resting on the plate over a strip along its edge, over a corner, or only beside
+// it (the faces meet along an edge, no area): a plane contact where they share area, and
+// whatever point of either face's triangles the shared area holds or not.
+TEST(CadContactMates, ABlockPartlyOnAPlateIsAPlaneContact) {
+  const std::string block = R"({"kind": "box", "size_x": 0.05, "size_y": 0.03, "size_z": 0.02})";
+  const struct {
+    const char* what;
+    const char* origin;
+    bool mate;
+  } cases[] = {
+      {"a 5 mm strip along the plate's edge", "[0.12, 0, 0.01]", true},
+      {"a 2 mm by 3 mm corner", "[0.123, 0.112, 0.01]", true},
+      {"beside the plate, edge to edge", "[0.125, 0, 0.01]", false},
+  };
+  for (const auto& c : cases) {
+    const ContactFindings found = FindContactMates(OnPlate(CreateApplication(), block, c.origin));
+    EXPECT_EQ(Rows(found.mates), c.mate ? std::multiset<MateRow>{Row(kMateCoincident, "Plaque-1#top", "Objet-1#bottom")}
+                                        : std::multiset<MateRow>{})
+        << c.what;
+    EXPECT_EQ(found.unrecognised.size(), c.mate ? 0u : 1u) << c.what;
+  }
+}
+
 TEST(CadContactMates, BallOnAPlateIsAnUnrecognisedContact) {
   const std::string ball = R"({"kind": "sphere", "radius": 0.01})";
   const ContactFindings found = FindContactMates(OnPlate(CreateApplication(), ball, "[0.03, 0, 0.01]"));
