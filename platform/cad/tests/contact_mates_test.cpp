@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <set>
 #include <tuple>
@@ -300,6 +302,38 @@ TEST(CadContactMates, PartsApartGiveNothing) {
   EXPECT_TRUE(FindContactMates(OnPlate(CreateApplication(), block, "[0.02, 0.01, 0.01001]")).Empty());
   const ContactFindings close = FindContactMates(OnPlate(CreateApplication(), block, "[0.02, 0.01, 0.01000001]"));
   EXPECT_EQ(close.mates.size(), 1u);
+}
+
+// The block on the plate, both scaled, lifted off by a share of the contact tolerance that
+// their size gives: in contact below the tolerance, apart above it, at every scale.
+TEST(CadContactMates, TheContactToleranceFollowsThePartsSize) {
+  auto number = [](double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return std::string(text);
+  };
+  for (const double scale : {1e-3, 1.0, 100.0}) {
+    const double diagonal = scale * std::sqrt(0.2 * 0.2 + 0.2 * 0.2 + 0.01 * 0.01);  // the plate's, the larger
+    const double tol = kContactRelativeTolerance * diagonal;
+    for (const double share : {0.5, 2.0}) {
+      const std::string json = R"({"format": "tvkasm", "version": 1, "type": "assembly", "parts": [
+          {"name": "Plaque", "bodies": [{"name": "Corps", "generator": {"kind": "box", "size_x": )" +
+                               number(0.2 * scale) + ", \"size_y\": " + number(0.2 * scale) + ", \"size_z\": " +
+                               number(0.01 * scale) + R"(}}]},
+          {"name": "Objet", "bodies": [{"name": "Corps", "generator": {"kind": "box", "size_x": )" +
+                               number(0.05 * scale) + ", \"size_y\": " + number(0.03 * scale) + ", \"size_z\": " +
+                               number(0.02 * scale) + R"(}}]}],
+        "components": [
+          {"name": "Plaque-1", "part": "Plaque", "placement": {"origin": [0, 0, )" +
+                               number(-0.005 * scale) + R"(], "x_dir": [1, 0, 0], "y_dir": [0, 1, 0]}},
+          {"name": "Objet-1", "part": "Objet", "placement": {"origin": [0, 0, )" +
+                               number(0.01 * scale + share * tol) + R"(], "x_dir": [1, 0, 0], "y_dir": [0, 1, 0]}}]})";
+      std::string error;
+      auto doc = OpenDocumentText(CreateApplication(), json, "scaled", &error);
+      ASSERT_TRUE(doc) << error;
+      EXPECT_EQ(FindContactMates(doc).mates.size(), share < 1 ? 1u : 0u) << "scale " << scale << ", gap " << share << " tol";
+    }
+  }
 }
 
 // A hinge: two straps whose holes meet end to end, the second turned by 90° over the first,
