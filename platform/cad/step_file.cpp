@@ -171,6 +171,9 @@ HelperOutcome RunHelper(const std::vector<std::string>& args, int time_limit_ms)
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+  // Descriptors the program opened without close-on-exec (its own files, other helpers'
+  // pipes) are not the reader's to hold open while it runs.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

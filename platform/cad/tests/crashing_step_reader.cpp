@@ -1,6 +1,8 @@
 // A stand-in for the STEP reader helper that fails as a reader might: it crashes, hangs,
 // closes its outputs and hangs, answers nonsense, or reads a file that changes meanwhile, as
-// the file it is given says ("hang", "silent", "nonsense", "rewrite"; anything else crashes).
+// the file it is given says ("hang", "silent", "nonsense", "rewrite"; anything else crashes);
+// or it refuses the file naming the descriptors it was given beyond its three ("descriptors").
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +14,12 @@
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  // The descriptors it was started with beyond standard input, output and error.
+  std::string given;
+  for (int fd = 3; fd < 1024; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0) given += " " + std::to_string(fd);
+  }
+  if (given.empty()) given = " none";
   std::ifstream in(argv[argc - 1]);
   std::ostringstream text;
   text << in.rdbuf();
@@ -27,6 +35,10 @@ int main(int argc, char** argv) {
   if (content.find("nonsense") != std::string::npos) {
     std::fputs("{\"format\": \"tvkstep-reading\", \"version\": 1, \"parts\": 7}", stdout);
     return 0;
+  }
+  if (content.find("descriptors") != std::string::npos) {
+    std::fprintf(stderr, "descriptors beyond the three:%s\n", given.c_str());
+    return 1;
   }
   if (content.find("rewrite") != std::string::npos) {
     // The file saved again as the reading starts: a comment more after its end line, then the

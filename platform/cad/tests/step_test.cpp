@@ -1,6 +1,9 @@
 // STEP assemblies in the CAD stand-in: the committed fixtures read through the reader helper
 // (names, placements, units, exact faces, mass properties), saving beside them, and the
 // files and helpers that must be refused without harming the program.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -320,6 +323,24 @@ TEST(StepFile, AFailingReaderLeavesTheProgramRunning) {
   }
   SetStepReaderSettings({});
   EXPECT_TRUE(Open(app, StepFixture("slider-crank")));
+}
+
+// The reader gets standard input, output and error only: not a descriptor the program opened
+// without close-on-exec.
+TEST(StepFile, TheReaderGetsNoDescriptorOfTheProgram) {
+  ReaderGuard guard;
+  const auto dir = Scratch("descriptors");
+  StepReaderSettings stand_in;
+  stand_in.program = HelperBeside("tvkstep_crashing_reader");
+  SetStepReaderSettings(stand_in);
+  const std::string path = (dir / "descriptors.step").string();
+  WriteText(path, "ISO-10303-21;\n/* descriptors */\n" + ReadText(StepFixture("four-bar")).substr(14));
+  const int held = open(path.c_str(), O_RDONLY);  // as a library opens a file, without O_CLOEXEC
+  ASSERT_GE(held, 0);
+  std::string error;
+  EXPECT_FALSE(CreateApplication()->OpenDoc(path, &error));
+  close(held);
+  EXPECT_NE(error.find("descriptors beyond the three: none"), std::string::npos) << error;
 }
 
 // A STEP file saved again while the reader reads it is refused: the hash that the assembly
