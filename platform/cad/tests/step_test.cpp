@@ -325,16 +325,22 @@ TEST(StepFile, AFailingReaderLeavesTheProgramRunning) {
   EXPECT_TRUE(Open(app, StepFixture("slider-crank")));
 }
 
+// The stand-in reader put in place of the real one, and the four-bar with the word that tells
+// it how to fail, in a folder of its own named after the word.
+std::string StandInFile(const std::string& word) {
+  StepReaderSettings stand_in;
+  stand_in.program = HelperBeside("tvkstep_crashing_reader");
+  SetStepReaderSettings(stand_in);
+  const std::string path = (Scratch(word) / (word + ".step")).string();
+  WriteText(path, "ISO-10303-21;\n/* " + word + " */\n" + ReadText(StepFixture("four-bar")).substr(14));
+  return path;
+}
+
 // The reader gets standard input, output and error only: not a descriptor the program opened
 // without close-on-exec.
 TEST(StepFile, TheReaderGetsNoDescriptorOfTheProgram) {
   ReaderGuard guard;
-  const auto dir = Scratch("descriptors");
-  StepReaderSettings stand_in;
-  stand_in.program = HelperBeside("tvkstep_crashing_reader");
-  SetStepReaderSettings(stand_in);
-  const std::string path = (dir / "descriptors.step").string();
-  WriteText(path, "ISO-10303-21;\n/* descriptors */\n" + ReadText(StepFixture("four-bar")).substr(14));
+  const std::string path = StandInFile("descriptors");
   const int held = open(path.c_str(), O_RDONLY);  // as a library opens a file, without O_CLOEXEC
   ASSERT_GE(held, 0);
   std::string error;
@@ -347,12 +353,7 @@ TEST(StepFile, TheReaderGetsNoDescriptorOfTheProgram) {
 // file beside would keep must be that of the bytes the parts came from.
 TEST(StepFile, AFileChangedWhileReadIsRefused) {
   ReaderGuard guard;
-  const auto dir = Scratch("rewrite");
-  StepReaderSettings stand_in;
-  stand_in.program = HelperBeside("tvkstep_crashing_reader");
-  SetStepReaderSettings(stand_in);
-  const std::string path = (dir / "rewrite.step").string();
-  WriteText(path, "ISO-10303-21;\n/* rewrite */\n" + ReadText(StepFixture("four-bar")).substr(14));
+  const std::string path = StandInFile("rewrite");
   auto app = CreateApplication();
   std::string error;
   EXPECT_FALSE(app->OpenDoc(path, &error));
