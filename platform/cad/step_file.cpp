@@ -631,6 +631,14 @@ bool ModelExists(const DocumentDef& reading, const ComponentDef& c) {
   return std::any_of(reading.parts.begin(), reading.parts.end(), [&](const auto& p) { return p.name == c.model; });
 }
 
+// Whether the reading places, among its top components, one of that name and model: the
+// components of an assembly on a STEP file are only those the file places.
+bool PlacedAtTop(const DocumentDef& reading, const ComponentDef& c) {
+  return std::any_of(reading.top.components.begin(), reading.top.components.end(), [&](const ComponentDef& r) {
+    return r.name == c.name && r.model == c.model && r.is_assembly == c.is_assembly;
+  });
+}
+
 }  // namespace
 
 bool IsStepPath(const std::string& path) {
@@ -822,11 +830,13 @@ void MergeStepReading(DocumentDef& saved, DocumentDef reading, std::vector<std::
   };
   std::vector<ComponentDef> kept;
   for (auto& c : saved.top.components) {
-    if (ModelExists(reading, c)) {
-      kept.push_back(std::move(c));
-    } else {
+    if (!ModelExists(reading, c)) {
       tell("Composant " + c.name + " retiré : " + (c.is_assembly ? "le sous-assemblage " : "la pièce ") + c.model +
            " n'est plus dans le fichier STEP.");
+    } else if (!PlacedAtTop(reading, c)) {
+      tell("Composant " + c.name + " retiré : le fichier STEP ne le place plus à cet endroit.");
+    } else {
+      kept.push_back(std::move(c));
     }
   }
   for (const auto& c : reading.top.components) {

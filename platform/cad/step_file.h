@@ -61,8 +61,9 @@ std::string WriteStepReading(const DocumentDef& def);
 std::optional<DocumentDef> ParseStepReading(const std::string& text, std::string* error);
 
 /// Puts the parts and sub-assemblies of a STEP reading into a definition read from an
-/// assembly file that refers to it. Components, mates and markers whose part is gone are
-/// dropped, components the STEP file added since are added where it places them; what was
+/// assembly file that refers to it. Components whose part is gone or that the STEP file no
+/// longer places at the top, and mates and markers naming what is gone, are dropped;
+/// components the STEP file added since are added where it places them; what was
 /// dropped or added is described in *notices, one line each.
 void MergeStepReading(DocumentDef& saved, DocumentDef reading, std::vector<std::string>* notices);
 

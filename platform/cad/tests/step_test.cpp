@@ -232,6 +232,30 @@ TEST(StepFile, SavedBesideAndReopened) {
   ExpectSamePlacement(PlacementOf(changed, "Bielle-1"), moved, 0, "kept after the change");
 }
 
+// The four-bar's STEP file replaced by the two-level one, where the crank and the coupler are
+// placed inside "Bras-1" and no longer at the top: their top components go with a notice each,
+// "Bras-1" comes; no part stands twice.
+TEST(StepFile, AComponentTheStepFileNoLongerPlacesGoes) {
+  const auto dir = Scratch("restructured");
+  const auto step = dir / "four-bar.step";
+  std::filesystem::copy_file(StepFixture("four-bar"), step);
+  auto doc = Open(CreateApplication(), step.string());
+  ASSERT_TRUE(doc);
+  std::string error;
+  ASSERT_TRUE(doc->Save(&error)) << error;
+  std::filesystem::copy_file(StepFixture("two-level"), step, std::filesystem::copy_options::overwrite_existing);
+  auto changed = Open(CreateApplication(), (dir / "four-bar.tvkasm").string());
+  ASSERT_TRUE(changed);
+  std::vector<std::string> top;
+  for (const auto& c : As<AssemblyDoc>(changed)->GetComponents(true)) top.push_back(c->Name());
+  EXPECT_EQ(top, (std::vector<std::string>{"Bati-1", "Balancier-1", "Bras-1"}));
+  std::string notices;
+  for (const std::string& line : OpenNotices(changed)) notices += line + "\n";
+  for (const char* gone : {"Composant Manivelle-1 retiré", "Composant Bielle-1 retiré", "Composant Bras-1 ajouté"}) {
+    EXPECT_NE(notices.find(gone), std::string::npos) << notices;
+  }
+}
+
 // Opening a STEP file whose assembly file already stands beside it never overwrites that one
 // unasked: the document has no file until saved under a name.
 TEST(StepFile, AnAssemblyFileBesideIsNotReplaced) {
