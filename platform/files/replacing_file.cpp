@@ -71,6 +71,15 @@ bool HoldsBytes(const fs::path& path, const void* data, std::size_t size)
   return same;
 }
 
+// The file about to be replaced keeps its permissions: the temporary that takes its place
+// gets them (a private file stays private, a shared one shared). A new file keeps those it
+// was created with.
+void KeepPermissions(const fs::path& file, int temporary)
+{
+  struct stat info {};
+  if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::fchmod(temporary, info.st_mode & 0777);
+}
+
 }  // namespace
 
 std::string FileErrorReason(int error)
@@ -289,6 +298,7 @@ bool ReplacingFile::Create()
     m_temporary.clear();
     return false;
   }
+  KeepPermissions(m_path, m_fd);
   return true;
 }
 

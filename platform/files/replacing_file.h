@@ -65,7 +65,8 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  /// Creates the temporary (permissions as a new file gets them); false when it cannot be.
+  /// Creates the temporary (with the file's permissions when it exists, else those a new file
+  /// gets); false when it cannot be.
   bool Create();
   /// The temporary's descriptor while it is open; -1 otherwise.
   int Descriptor() const { return m_fd; }

@@ -179,4 +179,33 @@ TEST(ReplacingFile, ANameNearTheLimitIsReplacedInPlace)
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
+// A file replaced keeps its permissions (a private file stays private); a new file gets those
+// a new file gets.
+TEST(ReplacingFile, AReplacedFileKeepsItsPermissions)
+{
+  UseFreshConfigHome();
+  const fs::path folder = fs::absolute("permissions-work");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string bytes = "saved again\n";
+  for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0664}}) {
+    const fs::path file = folder / ("kept-" + std::to_string(mode) + ".tvkasm");
+    std::ofstream(file) << "first\n";
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    std::string reason;
+    ASSERT_TRUE(tvk::ReplacingFile::WriteWhole(file, bytes.data(), bytes.size(), &reason)) << reason;
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode) << file;
+  }
+  const mode_t mask = ::umask(022);
+  const fs::path fresh = folder / "new.tvkasm";
+  std::string reason;
+  ASSERT_TRUE(tvk::ReplacingFile::WriteWhole(fresh, bytes.data(), bytes.size(), &reason)) << reason;
+  ::umask(mask);
+  struct stat info {};
+  ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, mode_t{0644});
+}
+
 }  // namespace
