@@ -130,6 +130,7 @@ class Sha256 {
 
 struct HelperOutcome {
   bool started = false;
+  int start_error = 0;  // why it could not be started (an errno value)
   bool timed_out = false;
   bool too_long = false;  // more output than kMaxStepReadingBytes
   int exit_code = -1;     // when it exited
@@ -161,8 +162,12 @@ bool ExitedBefore(pid_t pid, std::chrono::steady_clock::time_point deadline) {
 HelperOutcome RunHelper(const std::vector<std::string>& args, int time_limit_ms) {
   HelperOutcome r;
   int out_pipe[2], err_pipe[2];
-  if (pipe2(out_pipe, O_CLOEXEC) != 0) return r;
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) {
+    r.start_error = errno;
+    return r;
+  }
   if (pipe2(err_pipe, O_CLOEXEC) != 0) {
+    r.start_error = errno;
     close(out_pipe[0]), close(out_pipe[1]);
     return r;
   }
@@ -183,6 +188,7 @@ HelperOutcome RunHelper(const std::vector<std::string>& args, int time_limit_ms)
   close(out_pipe[1]);
   close(err_pipe[1]);
   if (spawned != 0) {
+    r.start_error = spawned;
     close(out_pipe[0]), close(err_pipe[0]);
     return r;
   }
@@ -713,7 +719,9 @@ std::optional<DocumentDef> ReadStepFile(const std::string& path, std::string* er
   const std::uint64_t memory = kStepReaderBaseMemory + kStepReaderMemoryPerByte * size;
   const int limit = TimeLimitFor(size, settings);
   const HelperOutcome run = RunHelper({program, "--memory-limit", std::to_string(memory >> 20), path}, limit);
-  if (!run.started) return refuse("the STEP reader " + program + " could not be started");
+  if (!run.started) {
+    return refuse("the STEP reader " + program + " could not be started: " + std::strerror(run.start_error));
+  }
   if (run.timed_out) {
     const std::string span = limit % 1000 ? std::to_string(limit) + " ms" : std::to_string(limit / 1000) + " s";
     return refuse("the STEP reader took longer than " + span + " and was stopped");

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -320,8 +322,8 @@ TEST(StepFile, HostileFilesAreRefusedWithTheirReason) {
   EXPECT_TRUE(app->Documents().empty());
 }
 
-// A reader that crashes, hangs (its outputs open or closed) or answers nonsense is stopped and
-// the file refused; the program goes on and opens the next file.
+// A reader that crashes, hangs (its outputs open or closed), answers nonsense or cannot be
+// started is stopped and the file refused; the program goes on and opens the next file.
 TEST(StepFile, AFailingReaderLeavesTheProgramRunning) {
   ReaderGuard guard;
   const auto dir = Scratch("crash");
@@ -345,6 +347,12 @@ TEST(StepFile, AFailingReaderLeavesTheProgramRunning) {
     EXPECT_NE(error.find(path), std::string::npos) << error;
     EXPECT_NE(error.find(k.reason), std::string::npos) << error;
   }
+  // A reader that is not there: the message names it and the system's reason.
+  stand_in.program = (dir / "no-such-reader").string();
+  SetStepReaderSettings(stand_in);
+  std::string error;
+  EXPECT_FALSE(app->OpenDoc(StepFixture("four-bar"), &error));
+  EXPECT_NE(error.find(stand_in.program + " could not be started: " + std::strerror(ENOENT)), std::string::npos) << error;
   SetStepReaderSettings({});
   EXPECT_TRUE(Open(app, StepFixture("slider-crank")));
 }
