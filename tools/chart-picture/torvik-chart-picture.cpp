@@ -118,8 +118,19 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "torvik-chart-picture: %s\n", error.c_str());
     return 1;
   }
-  // The factors as the study's settings file holds them.
-  const fs::path ini = fs::temp_directory_path() / ("torvik-chart-picture-" + std::to_string(::getpid()) + ".ini");
+  // The factors as the study's settings file holds them, in a new file of a name nobody can
+  // foresee: never a file or a link another user of the temporary folder put there first.
+  tvk::TemporaryListing listing;
+  std::error_code folderError;
+  const fs::path folder = fs::temp_directory_path(folderError);
+  const fs::path ini = tvk::CreateListedTemporary(folder, "torvik-chart-picture-", listing);
+  if (ini.empty()) {
+    const int reason = folderError ? folderError.value() : errno;
+    std::fprintf(stderr, "torvik-chart-picture: %s\ntorvik-chart-picture: %s not made\n",
+                 tvk::CannotWriteMessage(folder / "torvik-chart-picture-*", tvk::FileErrorReason(reason)).c_str(),
+                 picture.c_str());
+    return 1;
+  }
   {
     std::ofstream settings(ini, std::ios::binary);
     settings << "[1]\r\n";
