@@ -290,8 +290,11 @@ bool ReplacingFile::Create()
   }
   // Listed before it exists: a kill between the two leaves only the listing, removed later.
   m_listing.List(m_temporary);
+  // Made new, never through what stands at that foreseeable name: a file this process's
+  // number left earlier goes first, and a link put there by someone else is not followed.
+  ::unlink(m_temporary.c_str());
   errno = 0;
-  m_fd = ::open(m_temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  m_fd = ::open(m_temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (m_fd < 0) {
     Fail();
     m_listing.Forget();

@@ -9,7 +9,8 @@ namespace tvk {
 
 /// A file written as the CAD program saves its assemblies: into "<file>.tmp-<pid>" beside it
 /// (".tvk.tmp-<pid>-<n>" when the file's name leaves no room for the mark within 255 bytes),
-/// flushed to the disk, then renamed over the file. A process killed meanwhile leaves the
+/// created new (never through a link standing there), flushed to the disk, then renamed over
+/// the file. A process killed meanwhile leaves the
 /// previous file whole. Each temporary is listed, while it exists, in the user's settings
 /// folder, so that the next start of a program removes those of processes that are gone
 /// (RemoveAbandonedTemporaries). One writer of a file at a time in a process.

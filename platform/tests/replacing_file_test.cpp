@@ -208,4 +208,24 @@ TEST(ReplacingFile, AReplacedFileKeepsItsPermissions)
   EXPECT_EQ(info.st_mode & 07777, mode_t{0644});
 }
 
+// A link standing where the temporary goes, put there by another user of the folder, is not
+// written through: the file it names stays as it was, and the file is replaced all the same.
+TEST(ReplacingFile, ALinkAtTheTemporarysNameIsNotFollowed)
+{
+  UseFreshConfigHome();
+  const fs::path folder = fs::absolute("link-work");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path victim = folder / "victim", file = folder / "four-bar.tvkasm";
+  std::ofstream(victim) << "kept\n";
+  fs::create_symlink(victim, folder / ("four-bar.tvkasm.tmp-" + std::to_string(::getpid())));
+  const std::string bytes = "saved\n";
+  std::string reason;
+  ASSERT_TRUE(tvk::ReplacingFile::WriteWhole(file, bytes.data(), bytes.size(), &reason)) << reason;
+  std::ifstream in(victim, std::ios::binary), saved(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept\n");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), bytes);
+  EXPECT_FALSE(fs::is_symlink(file));
+}
+
 }  // namespace
