@@ -290,11 +290,14 @@ bool ReplacingFile::Create()
   }
   // Listed before it exists: a kill between the two leaves only the listing, removed later.
   m_listing.List(m_temporary);
-  // Made new, never through what stands at that foreseeable name: a file this process's
-  // number left earlier goes first, and a link put there by someone else is not followed.
-  ::unlink(m_temporary.c_str());
+  // Never through a link standing at that foreseeable name, put there by someone else: the
+  // link goes and the file is made new in its place. A file of this name (this process's own
+  // writer of the same file) is opened as it is, as its writers expect.
   errno = 0;
-  m_fd = ::open(m_temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  m_fd = ::open(m_temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (m_fd < 0 && errno == ELOOP && ::unlink(m_temporary.c_str()) == 0) {
+    m_fd = ::open(m_temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  }
   if (m_fd < 0) {
     Fail();
     m_listing.Forget();
