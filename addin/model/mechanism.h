@@ -279,7 +279,8 @@ class CMechanism : public CTvkObject {
   /// message "Le répertoire contenant le modèle n'est pas accessible en écriture ..."); the
   /// previous bridge is deleted, a new one created and, when ready, given the study's
   /// conditions, over which it opens the calculation window (none in a headless process).
-  /// TRUE when the conditions are ready and the window, where one can open, is open.
+  /// TRUE when the conditions are ready and the window, where one can open, is open. While
+  /// the previous calculation's window is open or opening, nothing is done (FALSE).
   BOOL StartCalculation();
   /// The answer to the calculation window's closing (command 32877): with valid results the
   /// results become valid with the study kind of the bridge's last run and every object

@@ -216,6 +216,38 @@ TEST(RandomActions, TheLinkSheetOutlivesNoneOfItsObjects)
   }
 }
 
+// "Calcul mécanique..." chosen again, and the tree's commands used, while the start questions
+// of the calculation window are asked: the menus and the tree are greyed from the opening on,
+// the window's bridge stays, and the mechanism saved is the one opened.
+TEST(RandomActions, TheCalculationIsNotStartedAgainWhileItsWindowOpens)
+{
+  const fs::path folder = fs::current_path() / "calculation-opening";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const char* const file = "four-bar-mechanism.tvkasm";
+  fs::copy_file(fs::path(TORVIK_SOURCE_DIR "/examples/assemblies") / file, folder / file);
+  std::ofstream(folder / "start.script") << "tab Torvik v13.0\ntrees opened.txt\n"
+                                         << "menu Torvik>Analyse>Calcul mécanique...\n"
+                                         << "try menu Torvik>Analyse>Calcul mécanique...\n"
+                                         << "try treemenu Pivot1\ntry window press \"Effacer...\"\n"
+                                         << "try window close\ntry window close\ntry window close\n"
+                                         << "trees before.txt\nclose\ntry window saveQuestion press Oui\n";
+  std::ofstream(folder / "reopen.script") << kReopen;
+  const CadhostRun run = RunCadhostScript(folder, file, "start.script");
+  ASSERT_EQ(Judge(run), Outcome::kPassed) << run.exitCode << "\n" << Tail(run.err);
+  EXPECT_NE(run.err.find("the menu item Torvik>Analyse>Calcul mécanique... is greyed"), std::string::npos)
+      << Tail(run.err);
+  const CadhostRun reopened = RunCadhostScript(folder, file, "reopen.script");
+  ASSERT_EQ(Judge(reopened), Outcome::kPassed) << Tail(reopened.err);
+  // The mechanism's branch, down to the analysis node (the results node names the scenario
+  // the cancelled start wrote, once the study is read again).
+  auto mechanism = [](const std::string& tree) { return tree.substr(0, tree.find("\n    Analyse\n")); };
+  const std::string opened = ReadAll(folder / "opened.txt");
+  EXPECT_NE(opened.find("Pivot1"), std::string::npos) << opened;
+  EXPECT_EQ(ReadAll(folder / "before.txt"), opened);
+  EXPECT_EQ(mechanism(ReadAll(folder / "after.txt")), mechanism(opened));
+}
+
 TEST(RandomActions, NoSignalNoHangAndTheSavedTreeComesBack)
 {
   std::uint32_t first = 0, count = 0;
