@@ -249,7 +249,8 @@ class CMechanism : public CTvkObject {
   /// Keeps the parts and builds the links and weights again; 0 without parts.
   int RebuildLinks();
   /// When an open window holds an object that emptying the collections would take away (the
-  /// parts too when asked): the user is told which, and the answer is true.
+  /// parts too when asked), or the mechanism itself (a window of its results): the user is
+  /// told which, and the answer is true.
   bool RefuseRebuild(bool parts) const;
 
   /// Commands on a target go to the collection owning it (by kind code or object type);

@@ -69,6 +69,14 @@ Outcome Judge(const CadhostRun& run)
   return run.exitCode == 0 ? Outcome::kPassed : Outcome::kFailedLine;
 }
 
+// An empty folder holding a copy of the example assembly.
+void FolderWithExample(const fs::path& folder, const char* file)
+{
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy_file(fs::path(TORVIK_SOURCE_DIR "/examples/assemblies") / file, folder / file);
+}
+
 // The last lines of a run's error stream, where its failure is told.
 std::string Tail(const std::string& err)
 {
@@ -193,10 +201,8 @@ TEST(RandomActions, TheLinkSheetOutlivesNoneOfItsObjects)
   const fs::path root = fs::current_path() / "link-sheet";
   for (const auto& c : cases) {
     const fs::path folder = root / c.what;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
     const char* const file = "four-bar-mechanism.tvkasm";
-    fs::copy_file(fs::path(TORVIK_SOURCE_DIR "/examples/assemblies") / file, folder / file);
+    FolderWithExample(folder, file);
     std::ofstream(folder / "sheet.script") << "tab Torvik v13.0\ntrees opened.txt\n"
                                            << c.script << "trees before.txt\nclose\n"
                                            << "try window saveQuestion press Oui\n";
@@ -222,10 +228,8 @@ TEST(RandomActions, TheLinkSheetOutlivesNoneOfItsObjects)
 TEST(RandomActions, TheCalculationIsNotStartedAgainWhileItsWindowOpens)
 {
   const fs::path folder = fs::current_path() / "calculation-opening";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
   const char* const file = "four-bar-mechanism.tvkasm";
-  fs::copy_file(fs::path(TORVIK_SOURCE_DIR "/examples/assemblies") / file, folder / file);
+  FolderWithExample(folder, file);
   std::ofstream(folder / "start.script") << "tab Torvik v13.0\ntrees opened.txt\n"
                                          << "menu Torvik>Analyse>Calcul mécanique...\n"
                                          << "try menu Torvik>Analyse>Calcul mécanique...\n"
@@ -239,13 +243,67 @@ TEST(RandomActions, TheCalculationIsNotStartedAgainWhileItsWindowOpens)
       << Tail(run.err);
   const CadhostRun reopened = RunCadhostScript(folder, file, "reopen.script");
   ASSERT_EQ(Judge(reopened), Outcome::kPassed) << Tail(reopened.err);
-  // The mechanism's branch, down to the analysis node (the results node names the scenario
-  // the cancelled start wrote, once the study is read again).
+  // The mechanism's branch, down to the analysis node, as opened (the results node names
+  // the scenario that the cancelled start saved).
   auto mechanism = [](const std::string& tree) { return tree.substr(0, tree.find("\n    Analyse\n")); };
   const std::string opened = ReadAll(folder / "opened.txt");
+  const std::string before = ReadAll(folder / "before.txt");
   EXPECT_NE(opened.find("Pivot1"), std::string::npos) << opened;
-  EXPECT_EQ(ReadAll(folder / "before.txt"), opened);
-  EXPECT_EQ(mechanism(ReadAll(folder / "after.txt")), mechanism(opened));
+  EXPECT_EQ(mechanism(before), mechanism(opened));
+  EXPECT_EQ(ReadAll(folder / "after.txt"), before);
+}
+
+// The result windows open over computed results while the mechanism is built again, or while
+// the document closes: the rebuild waits for the window (the results stay), and a window
+// whose mechanism went with its document closes with a message instead of reading it.
+TEST(RandomActions, TheResultWindowsOutliveNoneOfTheirMechanisms)
+{
+  const char* const kCompute =
+      "timeout 120\ntab Torvik v13.0\nmenu Torvik>Analyse>Calcul mécanique...\n"
+      "window \"Analyse du mécanisme\" press Continuer\nwindow press Calcul\nwindow wait Calcul enabled\n"
+      "window press \"Sortie du Calcul\"\ntrees computed.txt\n";
+  const char* const kRebuild = "try menu Torvik>Ajout des composants>Construction automatique\n";
+  const char* const kClose = "close\ntry window saveQuestion press Non\n";
+  const struct {
+    const char* what;
+    const char* open;
+    const char* title;
+    bool closed;  // the document closed under the window, else the mechanism rebuilt
+  } cases[] = {
+      {"simple, rebuilt", "treemenu Bielle<1>\nwindow press \"Résultats...\"\n", "Consultation de résultats", false},
+      {"simple, closed", "treemenu Bielle<1>\nwindow press \"Résultats...\"\n", "Consultation de résultats", true},
+      {"parametric, rebuilt", "menu Torvik>Résultats>Courbes>Paramétrées...\n", "Courbes paramétrées", false},
+      {"parametric, closed", "menu Torvik>Résultats>Courbes>Paramétrées...\n", "Courbes paramétrées", true},
+      {"multiple, closed", "menu Torvik>Résultats>Courbes>Multiples...\n", "Courbes multiples", true},
+  };
+  const fs::path root = fs::current_path() / "result-windows";
+  for (const auto& c : cases) {
+    const fs::path folder = root / c.what;
+    const char* const file = "four-bar-mechanism.tvkasm";
+    FolderWithExample(folder, file);
+    std::ofstream script(folder / "windows.script");
+    script << kCompute << c.open << "window dump opened.txt\n";
+    if (c.closed) {
+      // The window's buttons once its mechanism went: nothing may read it.
+      script << kClose << "try window press \"Consulter...\"\ntry window press \"Aperçu\"\ntry window close\n";
+    } else {
+      script << kRebuild << "trees rebuilt.txt\nwindow close\n" << kClose;
+    }
+    script.close();
+    const CadhostRun run = RunCadhostScript(folder, file, "windows.script");
+    ASSERT_EQ(Judge(run), Outcome::kPassed) << c.what << ": " << run.exitCode << "\n" << Tail(run.err);
+    EXPECT_NE(ReadAll(folder / "opened.txt").find(c.title), std::string::npos) << c.what;
+    if (c.closed) {
+      const std::string gone = std::string("Un objet de la fenêtre « ") + c.title +
+                               " » a été effacé avec son mécanisme : la fenêtre se ferme.";
+      EXPECT_NE(run.out.find(gone), std::string::npos) << c.what << "\n" << run.out;
+    } else {
+      // Refused: the mechanism and its results as computed.
+      EXPECT_NE(run.out.find(std::string("est ouvert dans la fenêtre « ") + c.title + " »"), std::string::npos)
+          << c.what << "\n" << run.out;
+      EXPECT_EQ(ReadAll(folder / "rebuilt.txt"), ReadAll(folder / "computed.txt")) << c.what;
+    }
+  }
 }
 
 TEST(RandomActions, NoSignalNoHangAndTheSavedTreeComesBack)
