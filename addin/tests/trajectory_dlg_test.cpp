@@ -1,6 +1,7 @@
 // The trajectory dialogs offscreen on the four-bar's kinematic study run by the solver: the
 // definition dialog's preview, positions, checks, OK and Cancel; the vector scale dialog.
 #include "addin/model/collections.h"
+#include "addin/model/object_guard.h"
 #include "addin/model/part.h"
 #include "addin/model/result_file.h"
 #include "addin/model/trajectory.h"
@@ -472,6 +473,26 @@ TEST_F(TrajectoryDialogTest, TheConsultationOutlivingItsTrajectoryDrawsAndMarksN
   dialog.GetList()->topLevelItem(3)->setSelected(true);
   dialog.OnCommand(CHelpDialog::kIdCancel);
   EXPECT_FALSE(context.dialogOpen);
+}
+
+// The consultation holds its mechanism and trajectory: emptying the mechanism (its rebuild,
+// its study's deletion) waits for it, with the message naming it; closed, nothing waits.
+TEST_F(TrajectoryDialogTest, TheMechanismsRebuildWaitsForTheConsultation)
+{
+  Compute();
+  auto trajectory = std::make_shared<CTrajectory>();
+  trajectory->SetPart(Part(L"Bielle"));
+  trajectory->SetReferencePart(Part(L"Bati"));
+  mechanism->GetTrajectories().AddItem(trajectory);
+  {
+    CDlgConsultTrajectory dialog;
+    dialog.SetTrajectory(trajectory.get());
+    EXPECT_TRUE(mechanism->RefuseRebuild(false));
+    EXPECT_EQ(Texts().back(), CObjectGuard::RefusalText(mechanism->GetName(), L"Consultation de trajectoire"));
+    EXPECT_NE(CObjectGuard::HolderOf(trajectory.get()), nullptr);
+    EXPECT_EQ(mechanism->GetTrajectories().GetCount(), 1);
+  }
+  EXPECT_FALSE(mechanism->RefuseRebuild(true));
 }
 
 TEST_F(TrajectoryDialogTest, TheConsultationOpenedFromAnotherDialogGivesItBackOnClosing)
