@@ -64,6 +64,15 @@ class TrajectoryDialogTest : public FourBarKinematicTest {
     }
   }
   std::array<double, 16> Placement(CPart* part) { return assembly.components[part->GetComponentName()].placement; }
+  /// A trajectory of the coupler's origin seen from the frame.
+  std::shared_ptr<CTrajectory> AddCouplerTrajectory()
+  {
+    auto trajectory = std::make_shared<CTrajectory>();
+    trajectory->SetPart(Part(L"Bielle"));
+    trajectory->SetReferencePart(Part(L"Bati"));
+    mechanism->GetTrajectories().AddItem(trajectory);
+    return trajectory;
+  }
   /// A trajectory of the coupler's centre of gravity seen from the frame.
   std::shared_ptr<CTrajectory> AddCouplerCentreTrajectory()
   {
@@ -459,10 +468,7 @@ TEST_F(TrajectoryDialogTest, TheConsultationOutlivingItsTrajectoryDrawsAndMarksN
   // The document closed with the consultation open: the trajectory is gone, the dialog stays
   // until it is closed, and the view's repaints and the list reach nothing freed.
   Compute();
-  auto trajectory = std::make_shared<CTrajectory>();
-  trajectory->SetPart(Part(L"Bielle"));
-  trajectory->SetReferencePart(Part(L"Bati"));
-  mechanism->GetTrajectories().AddItem(trajectory);
+  auto trajectory = AddCouplerTrajectory();
   CDlgConsultTrajectory dialog;
   dialog.SetTrajectory(trajectory.get());
   Control<QPushButton>(dialog, 1179)->click();
@@ -480,10 +486,7 @@ TEST_F(TrajectoryDialogTest, TheConsultationOutlivingItsTrajectoryDrawsAndMarksN
 TEST_F(TrajectoryDialogTest, TheMechanismsRebuildWaitsForTheConsultation)
 {
   Compute();
-  auto trajectory = std::make_shared<CTrajectory>();
-  trajectory->SetPart(Part(L"Bielle"));
-  trajectory->SetReferencePart(Part(L"Bati"));
-  mechanism->GetTrajectories().AddItem(trajectory);
+  auto trajectory = AddCouplerTrajectory();
   {
     CDlgConsultTrajectory dialog;
     dialog.SetTrajectory(trajectory.get());
@@ -498,10 +501,7 @@ TEST_F(TrajectoryDialogTest, TheMechanismsRebuildWaitsForTheConsultation)
 TEST_F(TrajectoryDialogTest, TheConsultationOpenedFromAnotherDialogGivesItBackOnClosing)
 {
   Compute();
-  auto trajectory = std::make_shared<CTrajectory>();
-  trajectory->SetPart(Part(L"Bielle"));
-  trajectory->SetReferencePart(Part(L"Bati"));
-  mechanism->GetTrajectories().AddItem(trajectory);
+  auto trajectory = AddCouplerTrajectory();
   QDialog previous;
   COpenDialogRegistration registration;
   registration.Register(&previous);
