@@ -16,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -77,6 +78,20 @@ void FolderWithExample(const fs::path& folder, const char* file)
   fs::copy_file(fs::path(TORVIK_SOURCE_DIR "/examples/assemblies") / file, folder / file);
 }
 
+// True when the script's ending found no save question: nothing of the session was written.
+bool NothingSaved(const CadhostRun& run)
+{
+  return run.err.find("try window saveQuestion press Oui\n  skipped: no window saveQuestion") != std::string::npos;
+}
+
+// A tree whose studies' creation stamps ("Etude 17/12/2026 06:08:45") are blanked: a study
+// the document never held is made again, with a new stamp, each time the document opens.
+std::string WithoutStudyStamps(const std::string& tree)
+{
+  static const std::regex stamp(R"(Etude \d\d/\d\d/\d{4} \d\d:\d\d:\d\d)");
+  return std::regex_replace(tree, stamp, "Etude <créée à l'ouverture>");
+}
+
 // The last lines of a run's error stream, where its failure is told.
 std::string Tail(const std::string& err)
 {
@@ -126,8 +141,13 @@ SeedResult RunSeed(std::uint32_t seed, const fs::path& root)
     result.detail = "reopening: " + Tail(reopened.err);
     return result;
   }
-  const std::string before = ReadAll(folder / "before.txt");
-  const std::string after = ReadAll(folder / "after.txt");
+  std::string before = ReadAll(folder / "before.txt");
+  std::string after = ReadAll(folder / "after.txt");
+  if (NothingSaved(run)) {
+    // The file is as it was: its own studies keep their names, a new one is made again.
+    before = WithoutStudyStamps(before);
+    after = WithoutStudyStamps(after);
+  }
   if (before.empty() || before != after) {
     result.outcome = Outcome::kTreeDiffers;
     result.detail = "before saving:\n" + before + "after reopening:\n" + after;
