@@ -110,6 +110,7 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   /// application (a headless host) no window opens and the prepared conditions are left to a
   /// driver. False when the conditions or the window cannot be made (with a message).
   bool OpenCalculationWindow(void* parentWindow = nullptr) override;
+  bool IsWindowOpen() const override { return m_window != nullptr; }
   /// The calculation window while it lives; null otherwise.
   void* GetCalculationWindow() const;
   /// A command sent to the calculation window (its `OnCommand`), when it lives.
@@ -157,6 +158,8 @@ class CTvkVorta : public CTvkCallback, public torvik_10102006::ICalculationBridg
   /// A run that cannot start: the error goes to the mechanism's list, which is shown; false.
   bool RefuseRun(const std::wstring& text);
   void ReleaseWindow();
+  /// Registers the window (this bridge while the window opens) with the one-open-dialog rule.
+  void RegisterWithRule(const void* window);
   /// The conditions over the study path with the mechanism's links, loads and analysis.
   std::unique_ptr<torvik_10102006::CTvkAnalyzeCondition> MakeCondition(bool withImages);
 

@@ -115,8 +115,9 @@ std::wstring ResultWriteFailure(const CTvkResult& store)
 
 /// The calculation window while it lives, and the open dialog it replaced.
 struct CalculationWindowHold {
-  QPointer<QWidget> window;
+  QPointer<QWidget> window;     ///< null while the window opens
   QWidget* previousOpen = nullptr;
+  const void* registered = nullptr;  ///< what the one-open-dialog rule was given
 };
 
 void CalculationWindowHoldDeleter::operator()(CalculationWindowHold* hold) const { delete hold; }
@@ -365,15 +366,31 @@ bool CTvkVorta::OpenCalculationWindow(void* parentWindow)
     Message(L"Le fichier libkinomat.so est introuvable ou endommagé !");
     return false;
   }
-  auto* window = static_cast<QWidget*>(open(GetModule(), static_cast<CCondition*>(m_condition.get()), parentWindow));
-  if (window == nullptr) return false;
-  // The open dialog while the window lives: the tree greys what would change the mechanism.
+  // The open dialog from before the window opens: its opening asks the start questions in a
+  // modal dialog, whose event loop runs the CAD program's commands, and the mechanism just
+  // handed to the solver must stay as it is meanwhile (the menus and the tree grey what would
+  // change it or start another calculation, which would delete this bridge under its window).
   m_window.reset(new CalculationWindowHold);
-  m_window->window = window;
-  m_window->previousOpen = COpenDialog::Set(window);
+  m_window->previousOpen = COpenDialog::Get();
   m_context->dialogOpen = true;
-  if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(window, true, 0);
+  RegisterWithRule(this);
+  auto* window = static_cast<QWidget*>(open(GetModule(), static_cast<CCondition*>(m_condition.get()), parentWindow));
+  if (window == nullptr) {
+    ReleaseWindow();
+    m_context->dialogOpen = false;
+    return false;
+  }
+  // The open dialog while the window lives: the tree greys what would change the mechanism.
+  m_window->window = window;
+  COpenDialog::Set(window);
+  RegisterWithRule(window);
   return true;
+}
+
+void CTvkVorta::RegisterWithRule(const void* window)
+{
+  m_window->registered = window;
+  if (IOpenDialogRule* rule = COpenDialog::GetRule()) rule->SetOpenDialog(window, true, 0);
 }
 
 void* CTvkVorta::GetCalculationWindow() const { return m_window ? m_window->window.data() : nullptr; }
@@ -391,7 +408,7 @@ void CTvkVorta::ReleaseWindow()
   if (!m_window) return;
   COpenDialog::Set(m_window->previousOpen);
   IOpenDialogRule* rule = COpenDialog::GetRule();
-  if (rule != nullptr && rule->GetOpenDialog() == m_window->window.data()) rule->SetOpenDialog(nullptr, false, 0);
+  if (rule != nullptr && rule->GetOpenDialog() == m_window->registered) rule->SetOpenDialog(nullptr, false, 0);
   m_window.reset();
 }
 

@@ -181,7 +181,13 @@ void CFMView::StartCalculation()
 void CFMView::CalculationClosed(std::intptr_t resultsAvailable)
 {
   if (m_context.mechanism != nullptr) m_context.mechanism->EndCalculation(resultsAvailable != 0 ? TRUE : FALSE);
-  if (resultsAvailable == 1) RebuildTree();
+  if (resultsAvailable == 1) {
+    RebuildTree();
+  } else {
+    // Without results the tree stays, but the window saved its conditions: the results
+    // node names their study as the document opened again will.
+    RenameResultsNode();
+  }
 }
 
 void CFMView::MechanismCommand(std::uint32_t id)

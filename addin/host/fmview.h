@@ -191,6 +191,9 @@ class CFMView : public ITreeNotifier {
   /// The object's item shows its new label and pictures: the tree is built again (once the
   /// studies are read, while they are being read).
   void RefreshObjectItem(CTvkObject* object);
+  /// The current study's results node names the motion study of the conditions saved now
+  /// (the calculation window saves them, results or not); the rest of the tree stays.
+  void RenameResultsNode();
   /// The user setting (under the "Options" key) that holds when a tab last went.
   static constexpr const wchar_t* kUserInterfaceValue = L"configuration interface utilisateur";
   /// The name of the wait window shown while the studies are verified.

@@ -355,6 +355,27 @@ std::shared_ptr<void> CFMView::ShowWaitWindow(int animation)
   return std::make_shared<WaitWindow>(widget->parentWidget(), QString::fromStdWString(CWaitAVIWnd::KindText(animation)));
 }
 
+void CFMView::RenameResultsNode()
+{
+  CMechanism* mechanism = m_context.mechanism;
+  const int current = m_studies->GetCurrentIndex();
+  constexpr std::size_t kResultsChild = 2;  // after the mechanism and the analysis nodes
+  if (mechanism == nullptr || current < 0 || static_cast<std::size_t>(current) >= m_items.size() ||
+      m_items[static_cast<std::size_t>(current)].children.size() <= kResultsChild) {
+    return;
+  }
+  CResult& result = Nodes().result;
+  NameResultNode(result, *mechanism);
+  std::wstring label;
+  result.GetLabel(label);
+  m_items[static_cast<std::size_t>(current)].children[kResultsChild].text = label;
+  CTvkTreeWidget* widget = Widget();
+  QTreeWidgetItem* root = widget != nullptr ? widget->topLevelItem(current) : nullptr;
+  if (root != nullptr && root->childCount() > static_cast<int>(kResultsChild)) {
+    root->child(static_cast<int>(kResultsChild))->setText(0, QString::fromStdWString(label));
+  }
+}
+
 void CFMView::SetObjectItemActive(CTvkObject* object, bool active)
 {
   if (!CTvkObject::IsValid(object)) return;

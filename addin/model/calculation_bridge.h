@@ -23,6 +23,9 @@ class ICalculationBridge {
   /// a headless process). True when the conditions are ready and the window, where one can
   /// open, is open.
   virtual bool OpenCalculationWindow(void* parentWindow = nullptr) = 0;
+  /// The calculation window is open, or opening (its start questions are asked): the bridge
+  /// is in use and must stay.
+  virtual bool IsWindowOpen() const = 0;
   /// The study kind of the last run.
   virtual int GetStudyKind() const = 0;
   /// The bridge itself.

@@ -249,7 +249,8 @@ class CMechanism : public CTvkObject {
   /// Keeps the parts and builds the links and weights again; 0 without parts.
   int RebuildLinks();
   /// When an open window holds an object that emptying the collections would take away (the
-  /// parts too when asked): the user is told which, and the answer is true.
+  /// parts too when asked), or the mechanism itself (a window of its results): the user is
+  /// told which, and the answer is true.
   bool RefuseRebuild(bool parts) const;
 
   /// Commands on a target go to the collection owning it (by kind code or object type);
@@ -279,7 +280,8 @@ class CMechanism : public CTvkObject {
   /// message "Le répertoire contenant le modèle n'est pas accessible en écriture ..."); the
   /// previous bridge is deleted, a new one created and, when ready, given the study's
   /// conditions, over which it opens the calculation window (none in a headless process).
-  /// TRUE when the conditions are ready and the window, where one can open, is open.
+  /// TRUE when the conditions are ready and the window, where one can open, is open. While
+  /// the previous calculation's window is open or opening, nothing is done (FALSE).
   BOOL StartCalculation();
   /// The answer to the calculation window's closing (command 32877): with valid results the
   /// results become valid with the study kind of the bridge's last run and every object

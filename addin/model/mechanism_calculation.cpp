@@ -58,6 +58,9 @@ std::shared_ptr<ICalculationBridge> ICalculationBridge::Create(CMechanism* mecha
 
 BOOL CMechanism::StartCalculation()
 {
+  // The calculation whose window is open or opening goes on: its bridge is not deleted under
+  // the window (the menus grey the command then; one that arrives all the same does nothing).
+  if (m_pBridge != nullptr && m_pBridge->IsWindowOpen()) return FALSE;
   std::wstring folder, base;
   if (!GetStudyFolder(folder, base)) return FALSE;
   if (!IsWritable(tvk::WidePath(folder).parent_path())) {

@@ -63,7 +63,9 @@ void CMechanism::ClearForRebuild(bool parts)
 bool CMechanism::RefuseRebuild(bool parts) const
 {
   const CTvkCollection* const collections[] = {&m_cycles, &m_curves, &m_trajectories, &m_loads, &m_links, &m_parts};
-  std::vector<CTvkObject*> members;
+  // A window showing the mechanism's results holds the mechanism itself: emptying it would
+  // take them away.
+  std::vector<CTvkObject*> members{const_cast<CMechanism*>(this)};
   for (const CTvkCollection* collection : collections) {
     if (collection == &m_parts && !parts) continue;
     for (int i = 0; i < collection->GetCount(); ++i) members.push_back(collection->GetAt(i));

@@ -151,6 +151,9 @@ struct ModelContext {
   std::shared_ptr<tvk::ui::MessageService> messages;  ///< null: the process's service
   bool dialogOpen = false;      ///< an add-in dialog or sheet is open (registered)
   bool menuAvailable = true;    ///< the menus are available (no animation running)
+  /// Held while the context lives: a window that outlives its tab's context (the document
+  /// closed under it) watches it and leaves the context alone once it went.
+  std::shared_ptr<const bool> lifetime = std::make_shared<const bool>(true);
 
   /// Shows a message box through the context's service; returns the button chosen.
   tvk::ui::MessageButton ShowMessage(const std::wstring& text, tvk::ui::MessageIcon icon,
@@ -195,22 +198,28 @@ UnscopedContextHandler SetUnscopedContextHandler(UnscopedContextHandler handler)
 template <typename Handler>
 class ContextSlot {
  public:
-  ContextSlot(ModelContext& context, Handler handler) : m_context(&context), m_handler(std::move(handler)) {}
+  ContextSlot(ModelContext& context, Handler handler)
+      : m_context(&context), m_alive(context.lifetime), m_handler(std::move(handler))
+  {
+  }
 
   template <typename... Args>
   auto operator()(Args&&... args) const -> decltype(std::declval<const Handler&>()(std::forward<Args>(args)...))
   {
+    // A window left over its document's close (it closes itself then): the context in force.
+    if (m_alive.expired()) return m_handler(std::forward<Args>(args)...);
     ModelContextScope scope(*m_context);
     return m_handler(std::forward<Args>(args)...);
   }
 
  private:
   ModelContext* m_context;
+  std::weak_ptr<const bool> m_alive;
   Handler m_handler;
 };
 
-/// `handler` run inside `context` (which must outlive the connection: a window's context is
-/// its tab's, and the tab closes its windows before it goes).
+/// `handler` run inside `context` while it lives (a window's context is its tab's; a window
+/// left over its document's close runs it in the context in force).
 template <typename Handler>
 ContextSlot<std::decay_t<Handler>> InContext(ModelContext& context, Handler&& handler)
 {

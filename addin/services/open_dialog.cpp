@@ -45,6 +45,7 @@ void COpenDialogRegistration::Register(QWidget* window)
   m_previousWindow = COpenDialog::Set(window);
   // The context of the tab that opened the window, which outlives the command.
   m_context = &CurrentModelContext();
+  m_contextAlive = m_context->lifetime;
   m_previousFlag = m_context->dialogOpen;
   m_context->dialogOpen = true;
 }
@@ -53,13 +54,16 @@ void COpenDialogRegistration::Release()
 {
   if (m_window == nullptr) return;
   if (COpenDialog::Get() == m_window) COpenDialog::Set(m_previousWindow);
-  m_context->dialogOpen = m_previousFlag;
+  if (ModelContext* context = LiveContext()) context->dialogOpen = m_previousFlag;
   m_window = nullptr;
 }
 
+ModelContext* COpenDialogRegistration::LiveContext() const { return m_contextAlive.expired() ? nullptr : m_context; }
+
 ModelContext& COpenDialogRegistration::CommandContext() const
 {
-  return m_window != nullptr ? *m_context : CurrentModelContext();
+  ModelContext* context = m_window != nullptr ? LiveContext() : nullptr;
+  return context != nullptr ? *context : CurrentModelContext();
 }
 
 }  // namespace torvik_10102006

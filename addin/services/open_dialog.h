@@ -3,6 +3,8 @@
 // the application object's one-open-dialog rule, which the host installs while it runs.
 #pragma once
 
+#include <memory>
+
 class QWidget;
 
 namespace torvik_10102006 {
@@ -49,17 +51,22 @@ class COpenDialogRegistration {
   /// Ends the registration; nothing when none is held.
   void Release();
   bool IsRegistered() const { return m_window != nullptr; }
-  /// The model context of the tab that opened the window (null while not registered): the
-  /// window's own commands run in it, as the tab's commands do.
-  ModelContext* Context() const { return m_window != nullptr ? m_context : nullptr; }
-  /// The context the window's own commands run in: the opening tab's while registered, else
-  /// the one in force.
+  /// The model context of the tab that opened the window (null while not registered, and
+  /// once that tab went with its document): the window's own commands run in it, as the
+  /// tab's commands do.
+  ModelContext* Context() const { return m_window != nullptr ? LiveContext() : nullptr; }
+  /// The context the window's own commands run in: the opening tab's while registered (and
+  /// alive), else the one in force.
   ModelContext& CommandContext() const;
 
  private:
+  /// The opening tab's context while it lives (its document not closed).
+  ModelContext* LiveContext() const;
+
   QWidget* m_window = nullptr;
   QWidget* m_previousWindow = nullptr;
   ModelContext* m_context = nullptr;
+  std::weak_ptr<const bool> m_contextAlive;
   bool m_previousFlag = false;
 };
 

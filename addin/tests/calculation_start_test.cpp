@@ -1,7 +1,8 @@
 // The start of a calculation tests its folder by a file of a fresh unique name: a folder
 // that cannot be written stops it with message 2948, a study folder that cannot be made
 // stops it with a message naming it, and a user's file of any name beside the assembly stays
-// as it was; a calculation that starts does so on an empty error list.
+// as it was; a calculation that starts does so on an empty error list, and one started again
+// while the window of the first opens leaves that window's bridge alone.
 #include "addin/model/calculation_bridge.h"
 #include "four_bar_fixture.h"
 #include "study_fixtures.h"
@@ -98,6 +99,7 @@ class ReadyBridge : public ICalculationBridge {
  public:
   bool IsReady() const override { return true; }
   bool OpenCalculationWindow(void*) override { return true; }
+  bool IsWindowOpen() const override { return false; }
   int GetStudyKind() const override { return 1; }
   CTvkVorta* GetVorta() override { return nullptr; }
   int GetChainCounts(int&, int&) override { return 0; }
@@ -122,6 +124,67 @@ TEST_F(CalculationStartTest, TheCalculationStartsOnAnEmptyErrorList)
   ICalculationBridge::SetFactory(previous);
   EXPECT_TRUE(started);
   EXPECT_TRUE(mechanism->GetErrors().empty());
+}
+
+// A solver whose window, while it opens, lets "Calcul mécanique..." through again, as the
+// event loop of its start questions would: the bridges made and alive, and what the second
+// start answered.
+class ReenteringBridge : public ICalculationBridge {
+ public:
+  explicit ReenteringBridge(CMechanism* mechanism) : m_mechanism(mechanism)
+  {
+    ++made;
+    ++alive;
+  }
+  ~ReenteringBridge() override { --alive; }
+  bool IsReady() const override { return true; }
+  bool OpenCalculationWindow(void*) override
+  {
+    m_opening = true;
+    if (made == 1) restarted = m_mechanism->StartCalculation();
+    m_open = true;  // the window is this bridge's: it must still stand here
+    return true;
+  }
+  bool IsWindowOpen() const override { return m_opening || m_open; }
+  int GetStudyKind() const override { return 1; }
+  CTvkVorta* GetVorta() override { return nullptr; }
+  int GetChainCounts(int&, int&) override { return 0; }
+  int GetSimpleStructure(int, std::vector<std::int32_t>&) override { return -1; }
+  static std::shared_ptr<ICalculationBridge> Make(CMechanism* mechanism, const std::string&, const std::wstring&)
+  {
+    return std::make_shared<ReenteringBridge>(mechanism);
+  }
+
+  static inline int made = 0;
+  static inline int alive = 0;
+  static inline BOOL restarted = -1;
+
+ private:
+  CMechanism* m_mechanism;
+  bool m_opening = false;
+  bool m_open = false;
+};
+
+TEST_F(CalculationStartTest, AStartWhileTheWindowOpensLeavesItsBridgeAlone)
+{
+  BuildFourBar();
+  auto application = tvk::cad::CreateApplication();
+  context.document = NewExampleDocument(application);
+  const ICalculationBridge::Factory previous = ICalculationBridge::SetFactory(&ReenteringBridge::Make);
+  const BOOL started = mechanism->StartCalculation();
+  EXPECT_TRUE(started);
+  EXPECT_FALSE(ReenteringBridge::restarted);
+  EXPECT_EQ(ReenteringBridge::made, 1);
+  EXPECT_EQ(ReenteringBridge::alive, 1);
+  // While the window is open the command does nothing either; once it closed, it starts anew.
+  EXPECT_FALSE(mechanism->StartCalculation());
+  EXPECT_EQ(ReenteringBridge::made, 1);
+  mechanism->EndCalculation(FALSE);
+  EXPECT_EQ(ReenteringBridge::alive, 0);
+  EXPECT_TRUE(mechanism->StartCalculation());
+  EXPECT_EQ(ReenteringBridge::made, 2);
+  mechanism->EndCalculation(FALSE);
+  ICalculationBridge::SetFactory(previous);
 }
 
 }  // namespace

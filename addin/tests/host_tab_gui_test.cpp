@@ -569,25 +569,47 @@ TEST_F(TabOnScreen, TheBackgroundColourIsChosenAndKept)
   EXPECT_EQ(*stored, (std::vector<std::uint8_t>{0x10, 0x20, 0x30, 0x00}));
 }
 
+namespace {
+
+// Conditions saved in the study's folder, as the calculation window saves them.
+void SaveConditionsOf(CFMView& view, CMechanism& mechanism)
+{
+  ModelContextScope scope(view.Context());
+  std::wstring folder, base;
+  ASSERT_TRUE(mechanism.GetStudyFolder(folder, base));
+  std::filesystem::create_directories(folder);
+  CTvkAnalyzeCondition conditions((std::filesystem::path(folder) / base).wstring());
+  conditions.SetLinks(&mechanism.GetLinks());
+  conditions.LoadConditions();
+  ASSERT_NE(conditions.GetCurrentStudy(), nullptr);
+  ASSERT_TRUE(conditions.SaveConditions());
+}
+
+}  // namespace
+
 TEST_F(TabOnScreen, TheResultsNodeNamesTheMotionStudyOfTheConditions)
 {
   EXPECT_EQ(tree->topLevelItem(0)->child(2)->text(0), QString::fromUtf8("Résultats"));
-  {
-    // Conditions saved in the study's folder, as the calculation window saves them.
-    ModelContextScope scope(view->Context());
-    std::wstring folder, base;
-    ASSERT_TRUE(mechanism->GetStudyFolder(folder, base));
-    std::filesystem::create_directories(folder);
-    CTvkAnalyzeCondition conditions((std::filesystem::path(folder) / base).wstring());
-    conditions.SetLinks(&mechanism->GetLinks());
-    conditions.LoadConditions();
-    ASSERT_NE(conditions.GetCurrentStudy(), nullptr);
-    ASSERT_TRUE(conditions.SaveConditions());
-  }
+  SaveConditionsOf(*view, *mechanism);
   view->RebuildTree();
   const QString label = tree->topLevelItem(0)->child(2)->text(0);
   EXPECT_TRUE(label.startsWith(QString::fromUtf8("Résultats <")) && label.endsWith(">")) << label.toStdString();
   // Rebuilt again, the name does not grow.
+  view->RebuildTree();
+  EXPECT_EQ(tree->topLevelItem(0)->child(2)->text(0), label);
+}
+
+// The calculation window closed without results (its start cancelled) saved its conditions
+// all the same: the results node names their study at once, as the document opened again
+// shows it, and the rest of the tree is not built again.
+TEST_F(TabOnScreen, TheResultsNodeNamesTheConditionsOfACalculationClosedWithoutResults)
+{
+  SaveConditionsOf(*view, *mechanism);
+  QTreeWidgetItem* const results = tree->topLevelItem(0)->child(2);
+  view->OnCommand(kCmdCalculationClosed, 0);
+  EXPECT_EQ(tree->topLevelItem(0)->child(2), results);
+  const QString label = results->text(0);
+  EXPECT_TRUE(label.startsWith(QString::fromUtf8("Résultats <")) && label.endsWith(">")) << label.toStdString();
   view->RebuildTree();
   EXPECT_EQ(tree->topLevelItem(0)->child(2)->text(0), label);
 }

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -69,6 +70,28 @@ Outcome Judge(const CadhostRun& run)
   return run.exitCode == 0 ? Outcome::kPassed : Outcome::kFailedLine;
 }
 
+// An empty folder holding a copy of the example assembly.
+void FolderWithExample(const fs::path& folder, const char* file)
+{
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy_file(fs::path(TORVIK_SOURCE_DIR "/examples/assemblies") / file, folder / file);
+}
+
+// True when the script's ending found no save question: nothing of the session was written.
+bool NothingSaved(const CadhostRun& run)
+{
+  return run.err.find("try window saveQuestion press Oui\n  skipped: no window saveQuestion") != std::string::npos;
+}
+
+// A tree whose studies' creation stamps ("Etude 17/12/2026 06:08:45") are blanked: a study
+// the document never held is made again, with a new stamp, each time the document opens.
+std::string WithoutStudyStamps(const std::string& tree)
+{
+  static const std::regex stamp(R"(Etude \d\d/\d\d/\d{4} \d\d:\d\d:\d\d)");
+  return std::regex_replace(tree, stamp, "Etude <créée à l'ouverture>");
+}
+
 // The last lines of a run's error stream, where its failure is told.
 std::string Tail(const std::string& err)
 {
@@ -118,8 +141,13 @@ SeedResult RunSeed(std::uint32_t seed, const fs::path& root)
     result.detail = "reopening: " + Tail(reopened.err);
     return result;
   }
-  const std::string before = ReadAll(folder / "before.txt");
-  const std::string after = ReadAll(folder / "after.txt");
+  std::string before = ReadAll(folder / "before.txt");
+  std::string after = ReadAll(folder / "after.txt");
+  if (NothingSaved(run)) {
+    // The file is as it was: its own studies keep their names, a new one is made again.
+    before = WithoutStudyStamps(before);
+    after = WithoutStudyStamps(after);
+  }
   if (before.empty() || before != after) {
     result.outcome = Outcome::kTreeDiffers;
     result.detail = "before saving:\n" + before + "after reopening:\n" + after;
@@ -193,10 +221,8 @@ TEST(RandomActions, TheLinkSheetOutlivesNoneOfItsObjects)
   const fs::path root = fs::current_path() / "link-sheet";
   for (const auto& c : cases) {
     const fs::path folder = root / c.what;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
     const char* const file = "four-bar-mechanism.tvkasm";
-    fs::copy_file(fs::path(TORVIK_SOURCE_DIR "/examples/assemblies") / file, folder / file);
+    FolderWithExample(folder, file);
     std::ofstream(folder / "sheet.script") << "tab Torvik v13.0\ntrees opened.txt\n"
                                            << c.script << "trees before.txt\nclose\n"
                                            << "try window saveQuestion press Oui\n";
@@ -213,6 +239,90 @@ TEST(RandomActions, TheLinkSheetOutlivesNoneOfItsObjects)
     // The user was told why.
     EXPECT_NE(run.out.find("est ouvert dans la fenêtre « Modification de la liaison »"), std::string::npos)
         << c.what << "\n" << run.out;
+  }
+}
+
+// "Calcul mécanique..." chosen again, and the tree's commands used, while the start questions
+// of the calculation window are asked: the menus and the tree are greyed from the opening on,
+// the window's bridge stays, and the mechanism saved is the one opened.
+TEST(RandomActions, TheCalculationIsNotStartedAgainWhileItsWindowOpens)
+{
+  const fs::path folder = fs::current_path() / "calculation-opening";
+  const char* const file = "four-bar-mechanism.tvkasm";
+  FolderWithExample(folder, file);
+  std::ofstream(folder / "start.script") << "tab Torvik v13.0\ntrees opened.txt\n"
+                                         << "menu Torvik>Analyse>Calcul mécanique...\n"
+                                         << "try menu Torvik>Analyse>Calcul mécanique...\n"
+                                         << "try treemenu Pivot1\ntry window press \"Effacer...\"\n"
+                                         << "try window close\ntry window close\ntry window close\n"
+                                         << "trees before.txt\nclose\ntry window saveQuestion press Oui\n";
+  std::ofstream(folder / "reopen.script") << kReopen;
+  const CadhostRun run = RunCadhostScript(folder, file, "start.script");
+  ASSERT_EQ(Judge(run), Outcome::kPassed) << run.exitCode << "\n" << Tail(run.err);
+  EXPECT_NE(run.err.find("the menu item Torvik>Analyse>Calcul mécanique... is greyed"), std::string::npos)
+      << Tail(run.err);
+  const CadhostRun reopened = RunCadhostScript(folder, file, "reopen.script");
+  ASSERT_EQ(Judge(reopened), Outcome::kPassed) << Tail(reopened.err);
+  // The mechanism's branch, down to the analysis node, as opened (the results node names
+  // the scenario that the cancelled start saved).
+  auto mechanism = [](const std::string& tree) { return tree.substr(0, tree.find("\n    Analyse\n")); };
+  const std::string opened = ReadAll(folder / "opened.txt");
+  const std::string before = ReadAll(folder / "before.txt");
+  EXPECT_NE(opened.find("Pivot1"), std::string::npos) << opened;
+  EXPECT_EQ(mechanism(before), mechanism(opened));
+  EXPECT_EQ(ReadAll(folder / "after.txt"), before);
+}
+
+// The result windows open over computed results while the mechanism is built again, or while
+// the document closes: the rebuild waits for the window (the results stay), and a window
+// whose mechanism went with its document closes with a message instead of reading it.
+TEST(RandomActions, TheResultWindowsOutliveNoneOfTheirMechanisms)
+{
+  const char* const kCompute =
+      "timeout 120\ntab Torvik v13.0\nmenu Torvik>Analyse>Calcul mécanique...\n"
+      "window \"Analyse du mécanisme\" press Continuer\nwindow press Calcul\nwindow wait Calcul enabled\n"
+      "window press \"Sortie du Calcul\"\ntrees computed.txt\n";
+  const char* const kRebuild = "try menu Torvik>Ajout des composants>Construction automatique\n";
+  const char* const kClose = "close\ntry window saveQuestion press Non\n";
+  const struct {
+    const char* what;
+    const char* open;
+    const char* title;
+    bool closed;  // the document closed under the window, else the mechanism rebuilt
+  } cases[] = {
+      {"simple, rebuilt", "treemenu Bielle<1>\nwindow press \"Résultats...\"\n", "Consultation de résultats", false},
+      {"simple, closed", "treemenu Bielle<1>\nwindow press \"Résultats...\"\n", "Consultation de résultats", true},
+      {"parametric, rebuilt", "menu Torvik>Résultats>Courbes>Paramétrées...\n", "Courbes paramétrées", false},
+      {"parametric, closed", "menu Torvik>Résultats>Courbes>Paramétrées...\n", "Courbes paramétrées", true},
+      {"multiple, closed", "menu Torvik>Résultats>Courbes>Multiples...\n", "Courbes multiples", true},
+  };
+  const fs::path root = fs::current_path() / "result-windows";
+  for (const auto& c : cases) {
+    const fs::path folder = root / c.what;
+    const char* const file = "four-bar-mechanism.tvkasm";
+    FolderWithExample(folder, file);
+    std::ofstream script(folder / "windows.script");
+    script << kCompute << c.open << "window dump opened.txt\n";
+    if (c.closed) {
+      // The window's buttons once its mechanism went: nothing may read it.
+      script << kClose << "try window press \"Consulter...\"\ntry window press \"Aperçu\"\ntry window close\n";
+    } else {
+      script << kRebuild << "trees rebuilt.txt\nwindow close\n" << kClose;
+    }
+    script.close();
+    const CadhostRun run = RunCadhostScript(folder, file, "windows.script");
+    ASSERT_EQ(Judge(run), Outcome::kPassed) << c.what << ": " << run.exitCode << "\n" << Tail(run.err);
+    EXPECT_NE(ReadAll(folder / "opened.txt").find(c.title), std::string::npos) << c.what;
+    if (c.closed) {
+      const std::string gone = std::string("Un objet de la fenêtre « ") + c.title +
+                               " » a été effacé avec son mécanisme : la fenêtre se ferme.";
+      EXPECT_NE(run.out.find(gone), std::string::npos) << c.what << "\n" << run.out;
+    } else {
+      // Refused: the mechanism and its results as computed.
+      EXPECT_NE(run.out.find(std::string("est ouvert dans la fenêtre « ") + c.title + " »"), std::string::npos)
+          << c.what << "\n" << run.out;
+      EXPECT_EQ(ReadAll(folder / "rebuilt.txt"), ReadAll(folder / "computed.txt")) << c.what;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The trajectory dialogs offscreen on the four-bar's kinematic study run by the solver: the
 // definition dialog's preview, positions, checks, OK and Cancel; the vector scale dialog.
 #include "addin/model/collections.h"
+#include "addin/model/object_guard.h"
 #include "addin/model/part.h"
 #include "addin/model/result_file.h"
 #include "addin/model/trajectory.h"
@@ -63,6 +64,15 @@ class TrajectoryDialogTest : public FourBarKinematicTest {
     }
   }
   std::array<double, 16> Placement(CPart* part) { return assembly.components[part->GetComponentName()].placement; }
+  /// A trajectory of the coupler's origin seen from the frame.
+  std::shared_ptr<CTrajectory> AddCouplerTrajectory()
+  {
+    auto trajectory = std::make_shared<CTrajectory>();
+    trajectory->SetPart(Part(L"Bielle"));
+    trajectory->SetReferencePart(Part(L"Bati"));
+    mechanism->GetTrajectories().AddItem(trajectory);
+    return trajectory;
+  }
   /// A trajectory of the coupler's centre of gravity seen from the frame.
   std::shared_ptr<CTrajectory> AddCouplerCentreTrajectory()
   {
@@ -458,10 +468,7 @@ TEST_F(TrajectoryDialogTest, TheConsultationOutlivingItsTrajectoryDrawsAndMarksN
   // The document closed with the consultation open: the trajectory is gone, the dialog stays
   // until it is closed, and the view's repaints and the list reach nothing freed.
   Compute();
-  auto trajectory = std::make_shared<CTrajectory>();
-  trajectory->SetPart(Part(L"Bielle"));
-  trajectory->SetReferencePart(Part(L"Bati"));
-  mechanism->GetTrajectories().AddItem(trajectory);
+  auto trajectory = AddCouplerTrajectory();
   CDlgConsultTrajectory dialog;
   dialog.SetTrajectory(trajectory.get());
   Control<QPushButton>(dialog, 1179)->click();
@@ -474,13 +481,27 @@ TEST_F(TrajectoryDialogTest, TheConsultationOutlivingItsTrajectoryDrawsAndMarksN
   EXPECT_FALSE(context.dialogOpen);
 }
 
+// The consultation holds its mechanism and trajectory: emptying the mechanism (its rebuild,
+// its study's deletion) waits for it, with the message naming it; closed, nothing waits.
+TEST_F(TrajectoryDialogTest, TheMechanismsRebuildWaitsForTheConsultation)
+{
+  Compute();
+  auto trajectory = AddCouplerTrajectory();
+  {
+    CDlgConsultTrajectory dialog;
+    dialog.SetTrajectory(trajectory.get());
+    EXPECT_TRUE(mechanism->RefuseRebuild(false));
+    EXPECT_EQ(Texts().back(), CObjectGuard::RefusalText(mechanism->GetName(), L"Consultation de trajectoire"));
+    EXPECT_NE(CObjectGuard::HolderOf(trajectory.get()), nullptr);
+    EXPECT_EQ(mechanism->GetTrajectories().GetCount(), 1);
+  }
+  EXPECT_FALSE(mechanism->RefuseRebuild(true));
+}
+
 TEST_F(TrajectoryDialogTest, TheConsultationOpenedFromAnotherDialogGivesItBackOnClosing)
 {
   Compute();
-  auto trajectory = std::make_shared<CTrajectory>();
-  trajectory->SetPart(Part(L"Bielle"));
-  trajectory->SetReferencePart(Part(L"Bati"));
-  mechanism->GetTrajectories().AddItem(trajectory);
+  auto trajectory = AddCouplerTrajectory();
   QDialog previous;
   COpenDialogRegistration registration;
   registration.Register(&previous);

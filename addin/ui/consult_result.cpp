@@ -121,6 +121,7 @@ CConsultResult::CConsultResult(QWidget* parent)
 
   // The open dialog while it lives.
   m_registration.Register(this);
+  HoldModel();
 
   m_rotation->setChecked(m_nRotation == 1);
   m_translation->setChecked(m_nRotation != 1);
@@ -406,10 +407,24 @@ CTvkObject* FindObject(CMechanism* mechanism, const std::wstring& name)
 }
 }  // namespace
 
+void CConsultResult::HoldModel()
+{
+  // A new curve is the window's own until it is added: only a curve modified is held. The
+  // objects shown are named, and looked up by name when used.
+  m_guard.Hold({m_pMechanism, m_bEditMode ? dynamic_cast<CTvkObject*>(m_pCurve) : nullptr});
+}
+
+void CConsultResult::ForgetObject(const CTvkObject* object)
+{
+  if (object == m_pMechanism) m_pMechanism = nullptr;
+  if (m_pCurve != nullptr && object == dynamic_cast<const CTvkObject*>(m_pCurve)) m_pCurve = nullptr;
+}
+
 void CConsultResult::SetCurve(ISimpleCurveDefinition* curve, bool edit)
 {
   m_pCurve = curve;
   m_bEditMode = curve != nullptr && edit;
+  HoldModel();
   m_okButton->setVisible(curve != nullptr);
   m_okButton->setText(QString::fromUtf8(m_bEditMode ? "Modifier" : "Ajout"));
   if (!m_bEditMode) return;

@@ -5,6 +5,7 @@
 #include "addin/services/commands.h"
 #include "addin/services/open_dialog.h"
 #include "addin/ui/help_dialog.h"
+#include "addin/ui/window_guard.h"
 
 #include <string>
 
@@ -27,6 +28,9 @@ struct ModelContext;
 /// Dialog 17793, "Consultation de résultats". Controls carry their identifiers as object
 /// names. While it lives it is the add-in's open dialog, the parent of the curve windows.
 /// Bound to a simple curve it defines or edits the curve instead of showing the choice.
+/// The mechanism and the curve modified wait for it: the mechanism's rebuild and the
+/// curve's deletion are refused while it is open; gone all the same (the document closed),
+/// they are forgotten and the window closes with a message.
 class CConsultResult : public CHelpDialog {
  public:
   enum Control : int {
@@ -81,6 +85,9 @@ class CConsultResult : public CHelpDialog {
   int StudyKind() const;
   unsigned ComponentMask() const;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  /// The window's hold: the mechanism and the curve modified.
+  void HoldModel();
+  void ForgetObject(const CTvkObject* object);
 
   CMechanism* m_pMechanism;
   QTabBar* m_tab;
@@ -104,6 +111,7 @@ class CConsultResult : public CHelpDialog {
   ISimpleCurveDefinition* m_pCurve = nullptr;
   bool m_bEditMode = false;
   QPushButton* m_okButton = nullptr;
+  CWindowGuard m_guard{*this, [this](CTvkObject* object) { ForgetObject(object); }, [this] { close(); }};
 };
 
 }  // namespace torvik_10102006

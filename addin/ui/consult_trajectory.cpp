@@ -100,6 +100,7 @@ CDlgConsultTrajectory* CDlgConsultTrajectory::Open(CTrajectory* trajectory, QWid
 void CDlgConsultTrajectory::SetTrajectory(CTrajectory* trajectory)
 {
   m_trajectory = trajectory;
+  m_guard.Hold({m_pMechanism, trajectory});
   m_name->setText(trajectory != nullptr ? QString::fromStdWString(trajectory->GetName()) : QString());
   FillList();
 }
@@ -186,6 +187,12 @@ void CDlgConsultTrajectory::closeEvent(QCloseEvent* event)
 {
   Finish();
   CHelpDialog::closeEvent(event);
+}
+
+void CDlgConsultTrajectory::ForgetObject(const CTvkObject* object)
+{
+  if (object == m_pMechanism) m_pMechanism = nullptr;
+  if (object == m_trajectory) m_trajectory = nullptr;
 }
 
 CTrajectory* CDlgConsultTrajectory::LiveTrajectory() const

@@ -4,6 +4,7 @@
 
 #include "addin/services/open_dialog.h"
 #include "addin/ui/help_dialog.h"
+#include "addin/ui/window_guard.h"
 
 #include <string>
 
@@ -58,6 +59,8 @@ class CDlgConsultTrajectory : public CHelpDialog {
   /// The trajectory shown, or null once it is gone (its document closed with the dialog open).
   CTrajectory* LiveTrajectory() const;
 
+  void ForgetObject(const CTvkObject* object);
+
   CMechanism* m_pMechanism;
   CTrajectory* m_trajectory = nullptr;
   int m_nRow = -1;
@@ -67,6 +70,9 @@ class CDlgConsultTrajectory : public CHelpDialog {
   QLabel* m_title;
   QCheckBox* m_boxes[5];
   CTableListCtrl* m_list;
+  /// The mechanism and the trajectory shown wait for the window (their deletion and the
+  /// mechanism's rebuild are refused); gone all the same, they are forgotten and it closes.
+  CWindowGuard m_guard{*this, [this](CTvkObject* object) { ForgetObject(object); }, [this] { close(); }};
 };
 
 }  // namespace torvik_10102006

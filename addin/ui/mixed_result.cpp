@@ -99,6 +99,7 @@ CMixedResult::CMixedResult(QWidget* parent) : CHelpDialog(17851, parent), m_pMec
   }
   layout->addLayout(buttons);
   m_registration.Register(this);
+  m_guard.Hold({m_pMechanism});
   SetActiveEdit(kAbscissaEdit);
   if (m_pMechanism != nullptr && m_pMechanism->GetParts().GetCount() > 0)
     *m_referenceEdit = m_pMechanism->GetParts().GetAt(0)->GetName().c_str();
@@ -258,9 +259,10 @@ bool CMixedResult::OnCommand(int id)
   return OnCommandWith(id, [this] { OnOK(); });
 }
 
-void CMixedResult::ForgetCurve(const CTvkObject* object)
+void CMixedResult::ForgetObject(const CTvkObject* object)
 {
   if (object == m_pCurve) m_pCurve = nullptr;
+  if (object == m_pMechanism) m_pMechanism = nullptr;
 }
 
 void CMixedResult::SetCurve(CParamCurve* curve, bool edit)
@@ -268,7 +270,7 @@ void CMixedResult::SetCurve(CParamCurve* curve, bool edit)
   m_pCurve = curve;
   m_bEditMode = curve != nullptr && edit;
   // A new curve is the window's own until it is added: only a curve modified is held.
-  m_guard.Hold({m_bEditMode ? curve : nullptr});
+  m_guard.Hold({m_pMechanism, m_bEditMode ? curve : nullptr});
   m_okButton->setVisible(curve != nullptr);
   m_okButton->setText(QString::fromUtf8(m_bEditMode ? "Modifier" : "Ajout"));
   if (!m_bEditMode) return;

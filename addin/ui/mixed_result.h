@@ -69,7 +69,7 @@ class CMixedResult : public CHelpDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool ReadSide(int side, ResultChoice& choice);
   void SetSideObject(int side, CTvkObject* object);
-  void ForgetCurve(const CTvkObject* object);
+  void ForgetObject(const CTvkObject* object);
 
   CMechanism* m_pMechanism;
   Side m_sides[2];
@@ -80,8 +80,9 @@ class CMixedResult : public CHelpDialog {
   CParamCurve* m_pCurve = nullptr;
   bool m_bEditMode = false;
   COpenDialogRegistration m_registration;
-  /// The curve modified waits for the window; gone with its mechanism, it is forgotten.
-  CWindowGuard m_guard{*this, [this](CTvkObject* object) { ForgetCurve(object); }, [this] { close(); }};
+  /// The mechanism shown and the curve modified wait for the window; gone all the same (the
+  /// document closed), they are forgotten and the window closes.
+  CWindowGuard m_guard{*this, [this](CTvkObject* object) { ForgetObject(object); }, [this] { close(); }};
 };
 
 }  // namespace torvik_10102006

@@ -123,6 +123,7 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   connect(m_combine, &QCheckBox::clicked, this, InContext(m_registration.CommandContext(), [this] { ToggleCombine(); }));
 
   m_registration.Register(this);
+  m_guard.Hold({m_pMechanism});
   SetActiveEdit(kObjectEdit);
   if (m_pMechanism != nullptr && m_pMechanism->GetParts().GetCount() > 0)
     *m_referenceEdit = m_pMechanism->GetParts().GetAt(0)->GetName().c_str();
@@ -414,9 +415,10 @@ bool CMultiResult::OnCommand(int id)
   }
 }
 
-void CMultiResult::ForgetCurve(const CTvkObject* object)
+void CMultiResult::ForgetObject(const CTvkObject* object)
 {
   if (object == m_pCurve) m_pCurve = nullptr;
+  if (object == m_pMechanism) m_pMechanism = nullptr;
 }
 
 void CMultiResult::SetCurve(CMultiCurve* curve, bool edit)
@@ -424,7 +426,7 @@ void CMultiResult::SetCurve(CMultiCurve* curve, bool edit)
   m_pCurve = curve;
   m_bEditMode = curve != nullptr && edit;
   // A new curve is the window's own until it is added: only a curve modified is held.
-  m_guard.Hold({m_bEditMode ? curve : nullptr});
+  m_guard.Hold({m_pMechanism, m_bEditMode ? curve : nullptr});
   m_okButton->setVisible(curve != nullptr);
   m_okButton->setText(QString::fromUtf8(m_bEditMode ? "Modifier" : "Ajout"));
   if (!m_bEditMode) return;

@@ -90,7 +90,7 @@ class CMultiResult : public CHelpDialog {
   void HoldForPreview(bool hold);
   /// The object picked, or the one named in the object edit when the name was typed.
   CTvkObject* NamedObject() const;
-  void ForgetCurve(const CTvkObject* object);
+  void ForgetObject(const CTvkObject* object);
 
   QPushButton* m_select;
   QPushButton* m_preview;
@@ -112,8 +112,9 @@ class CMultiResult : public CHelpDialog {
   CMultiCurve* m_pCurve = nullptr;
   bool m_bEditMode = false;
   COpenDialogRegistration m_registration;
-  /// The curve modified waits for the window; gone with its mechanism, it is forgotten.
-  CWindowGuard m_guard{*this, [this](CTvkObject* object) { ForgetCurve(object); }, [this] { close(); }};
+  /// The mechanism shown and the curve modified wait for the window; gone all the same (the
+  /// document closed), they are forgotten and the window closes.
+  CWindowGuard m_guard{*this, [this](CTvkObject* object) { ForgetObject(object); }, [this] { close(); }};
 };
 
 }  // namespace torvik_10102006
