@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     std::string v;
     if (a == "--help" || a == "-h") {
       std::cout << kUsage;
-      return 0;
+      return tvk::FinishStandardOutput("cadhost", 0);
     }
     if (a == "--addin") {
       if (!value(v)) return Usage("--addin needs a library");

@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
-      return 0;
+      return tvk::FinishStandardOutput("torvik-chart-picture", 0);
     }
     if (arg == "--picture" && i + 1 < argc) {
       picture = argv[++i];

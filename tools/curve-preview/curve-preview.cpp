@@ -1,5 +1,6 @@
 // curve-preview: the picture of a curve file's preview, as the user sees it when choosing the
 // file: the file dialog with its "Aperçu" pane, and below it the hover tip with its text.
+#include "platform/files/checked_output.h"
 #include "platform/ui/qt_translations.h"
 #include "platform/ui/picture_file.h"
 #include "platform/ui/picture_font.h"
@@ -74,9 +75,13 @@ QImage TipPicture(const QString& curve) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::fputs(kUsage, stdout);
+    return tvk::FinishStandardOutput("curve-preview", 0);
+  }
   if (argc != 4 || std::string(argv[1]) != "--picture") {
-    std::fputs(kUsage, argc == 2 && std::string(argv[1]) == "--help" ? stdout : stderr);
-    return argc == 2 && std::string(argv[1]) == "--help" ? 0 : 2;
+    std::fputs(kUsage, stderr);
+    return 2;
   }
   // Past a file-size limit a write fails with its reason instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -3,6 +3,7 @@
 // benchmark of plates with holes and pins.
 #include <unistd.h>
 
+#include "platform/files/checked_output.h"
 #include "platform/files/replacing_file.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -372,7 +373,7 @@ int main(int argc, char** argv) {
   // Past a file-size limit a write fails with its reason instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
   Message::DefaultMessenger()->ChangePrinters().Clear();  // the writer's chatter
-  const int status = Run(argc, argv);
+  const int status = tvk::FinishStandardOutput("tvkstepgen", Run(argc, argv));
   // The files are written: Open CASCADE's teardown (or a leak checker's report on its caches)
   // adds nothing.
   std::fflush(nullptr);

@@ -64,6 +64,7 @@
 #include <string>
 
 #include "platform/cad/generators.h"
+#include "platform/files/checked_output.h"
 #include "platform/cad/math.h"
 #include "platform/cad/step_file.h"
 
@@ -657,7 +658,7 @@ int main(int argc, char** argv) {
       std::puts("usage: tvkstepread [--memory-limit MB] FILE.step\n"
                 "  reads a STEP assembly for the CAD program and writes what it holds on standard output\n"
                 "  exit status: 0 read; 1 the file is refused, with its reason on standard error; 2 bad arguments");
-      return 0;
+      return tvk::FinishStandardOutput("tvkstepread", 0);
     }
     if (!std::strcmp(argv[i], "--memory-limit") && i + 1 < argc) LimitMemory(std::atol(argv[++i]));
     else if (!path) path = argv[i];
