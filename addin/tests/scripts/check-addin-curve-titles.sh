@@ -5,19 +5,8 @@
 # studies' rocker curves lists each curve with its study and its quantity and axis.
 # usage: check-addin-curve-titles.sh CADHOST LIBTORVIK ASSEMBLY STUDY PREPARE-SCRIPT SCRIPT STUDIES-SCRIPT
 set -e
-fail() { echo "$1"; shift; for f in "$@"; do [ -f "$f" ] && cat "$f"; done; exit 1; }
-run() {
-  status=0
-  QT_QPA_PLATFORM=offscreen "$1" --addin "$2" ./four-bar-mechanism.tvkasm --script "$3" >out.txt 2>err.txt || status=$?
-  [ "$status" = 0 ] || fail "$3 ended with $status:" out.txt err.txt
-}
-rm -rf curve-titles && mkdir curve-titles && cd curve-titles
-cp "$3" ./four-bar-mechanism.tvkasm
-run "$1" "$2" "$5"
-folder=$(ls -d ./\{*\} 2>/dev/null)
-[ "$(echo "$folder" | wc -w)" = 1 ] || fail "not one study folder: $folder"
-rm -f "$folder"/*
-cp "$4" "$folder/four-bar-mechanism.vsc"
+. "$(dirname "$0")/four-bar-study.sh"
+four_bar_with_study curve-titles "$1" "$2" "$3" "$4" "$5"
 run "$1" "$2" "$6"
 title="Vitesse du centre d'inertie de Balancier<1> par rapport à Bati<1>"
 grep -qF "QLabel 1095 \"$title\"" consultation.txt || fail "the banner does not name the quantity:" consultation.txt

@@ -9,20 +9,8 @@
 # t = 0, 2.599892961 rad/s at t = 0.25 s).
 # usage: check-addin-curves.sh CADHOST LIBTORVIK ASSEMBLY STUDY PREPARE-SCRIPT SCRIPT REOPEN-SCRIPT
 set -e
-fail() { echo "$1"; shift; for f in "$@"; do [ -f "$f" ] && cat "$f"; done; exit 1; }
-run() {
-  status=0
-  QT_QPA_PLATFORM=offscreen "$1" --addin "$2" ./four-bar-mechanism.tvkasm --script "$3" >out.txt 2>err.txt || status=$?
-  [ "$status" = 0 ] || fail "$3 ended with $status:" out.txt err.txt
-}
-rm -rf curves && mkdir curves && cd curves
-cp "$3" ./four-bar-mechanism.tvkasm
-run "$1" "$2" "$5"
-folder=$(ls -d ./\{*\} 2>/dev/null)
-[ "$(echo "$folder" | wc -w)" = 1 ] || fail "not one study folder: $folder"
-# The study alone: the conditions the first opening wrote would take its place.
-rm -f "$folder"/*
-cp "$4" "$folder/four-bar-mechanism.vsc"
+. "$(dirname "$0")/four-bar-study.sh"
+four_bar_with_study curves "$1" "$2" "$3" "$4" "$5"
 run "$1" "$2" "$6"
 grep -q "^        Courbe1$" tree-curve.txt || fail "no curve in the tree:" tree-curve.txt
 [ -s rocker-rate.crb ] || fail "no curve file written"

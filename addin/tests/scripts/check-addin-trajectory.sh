@@ -11,19 +11,8 @@
 # curve's points whole, so they are compared within 1e-9.
 # usage: check-addin-trajectory.sh CADHOST LIBTORVIK ASSEMBLY STUDY PREPARE-SCRIPT SCRIPT REOPEN-SCRIPT
 set -e
-fail() { echo "$1"; shift; for f in "$@"; do [ -f "$f" ] && cat "$f"; done; exit 1; }
-run() {
-  status=0
-  QT_QPA_PLATFORM=offscreen "$1" --addin "$2" ./four-bar-mechanism.tvkasm --script "$3" >out.txt 2>err.txt || status=$?
-  [ "$status" = 0 ] || fail "$3 ended with $status:" out.txt err.txt
-}
-rm -rf trajectory && mkdir trajectory && cd trajectory
-cp "$3" ./four-bar-mechanism.tvkasm
-run "$1" "$2" "$5"
-folder=$(ls -d ./\{*\} 2>/dev/null)
-[ "$(echo "$folder" | wc -w)" = 1 ] || fail "not one study folder: $folder"
-rm -f "$folder"/*
-cp "$4" "$folder/four-bar-mechanism.vsc"
+. "$(dirname "$0")/four-bar-study.sh"
+four_bar_with_study trajectory "$1" "$2" "$3" "$4" "$5"
 run "$1" "$2" "$6"
 grep -q "Trajectoire1" tree-trajectory.txt || fail "no trajectory in the tree:" tree-trajectory.txt
 [ -s coupler.trj ] || fail "no trajectory file written" out.txt err.txt

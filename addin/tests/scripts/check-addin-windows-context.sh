@@ -8,20 +8,11 @@
 # add-in says so on the standard error when it happens).
 # usage: check-addin-windows-context.sh CADHOST LIBTORVIK ASSEMBLY STUDY PREPARE-SCRIPT PLAYER-SCRIPT WINDOWS-SCRIPT
 set -e
-fail() { echo "$1"; shift; for f in "$@"; do [ -f "$f" ] && cat "$f"; done; exit 1; }
-run() {
-  status=0
-  QT_QPA_PLATFORM=offscreen "$1" --addin "$2" ./four-bar-mechanism.tvkasm --script "$3" >out.txt 2>err.txt || status=$?
-  [ "$status" = 0 ] || fail "$3 ended with $status:" out.txt err.txt
-  ! grep -q "outside its document's context" err.txt || fail "$3 reached the model outside its context:" err.txt
+. "$(dirname "$0")/four-bar-study.sh"
+check_run() {
+  ! grep -q "outside its document's context" err.txt || fail "$1 reached the model outside its context:" err.txt
 }
-rm -rf windows-context && mkdir windows-context && cd windows-context
-cp "$3" ./four-bar-mechanism.tvkasm
-run "$1" "$2" "$5"
-folder=$(ls -d ./\{*\} 2>/dev/null)
-[ "$(echo "$folder" | wc -w)" = 1 ] || fail "not one study folder: $folder"
-rm -f "$folder"/*
-cp "$4" "$folder/four-bar-mechanism.vsc"
+four_bar_with_study windows-context "$1" "$2" "$3" "$4" "$5"
 run "$1" "$2" "$6"
 head -n 1 chart.txt | grep -q '^QDialog 18067 "Courbe1"$' || fail "the chart is not captioned with its curve:" chart.txt
 grep -q '^  QChartView 1519 {1 séries, 37 points}$' chart.txt || fail "the chart does not draw the curve's 37 values:" chart.txt
