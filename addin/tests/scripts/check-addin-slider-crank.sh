@@ -4,8 +4,11 @@
 # torque on the crank's pivot Pivot1), then one study chosen, typed and computed in the
 # calculation window (STUDY-SCRIPT) and its result file read back. Crank r = 0.1 m, rod
 # l = 0.4 m, the crank's angle θ = 10° per position over one turn (37 records):
-# - every kind: Pivot1 turned by θ, and the piston's pin (its centre of gravity above it) at
-#   x = r cos θ + √(l² − r² sin² θ) from the crank's pivot, within 1e-9;
+# - every kind: Pivot1 turned by θ, the crank's own angle about z θ and the rod's
+#   −asin(r sin θ / l) (the angles the solver recovers from the parts' orientations; near a
+#   quarter turn its Newton iteration alone stopped up to 6e-5 rad off), and the piston's pin
+#   (its centre of gravity above it) at x = r cos θ + √(l² − r² sin² θ) from the crank's
+#   pivot, within 1e-9;
 # - static and mixed: the force as typed, and the unknown torque that holds it that of virtual
 #   work, T = F r sin θ (1 + r cos θ / √(l² − r² sin² θ)), F = 1000 N, within 1e-8 relative
 #   (and 1e-12 of its scale F r at the dead centres, where it is zero: rounding there leaves
@@ -48,6 +51,8 @@ END {
     else near("position", k, parameter(k), k, 0)
     s = sin(theta); root = sqrt(l * l - r * r * s * s); lever = r * s * (1 + r * cos(theta) / root)
     near("Pivot1 angle", k, joint(k, 0, 0), theta, 1e-9)
+    near("crank angle", k, part(k, 1, 2), theta, 1e-9)
+    near("rod angle", k, part(k, 2, 2), -atan2(r * s, root), 1e-9)
     near("piston x", k, part(k, 3, 3), r * cos(theta) + root, 1e-9)
     if (kind < 2) continue
     near("force x", k, load(k, 0, 6), -F, 0)
