@@ -12,7 +12,9 @@
 # - static and mixed: the force as typed, and the unknown torque that holds it that of virtual
 #   work, T = F r sin θ (1 + r cos θ / √(l² − r² sin² θ)), F = 1000 N, within 1e-8 relative
 #   (and 1e-12 of its scale F r at the dead centres, where it is zero: rounding there leaves
-#   some 1e-13 N·m);
+#   some 1e-13 N·m); the slider's component Fy (along z, out of the plane) imposed at 50 N on
+#   the "Hyperstaticité" tab, held along z by the three pivots in turn (each link's force is
+#   the one on its second part, on its own axes: the pivots' x along z), within 1e-9 N;
 # - mixed (kinematic and static: equilibrium along the motion, no inertia), the crank at
 #   60 tr/min for 1 s, θ = 2π t: the piston's velocity ẋ = −ω r sin θ (1 + r cos θ / √(...)),
 #   the torque's power −T ω within 1e-8 relative as the torque (a load acting between two
@@ -43,7 +45,7 @@ function near(what, k, got, want, tolerance) {
   if (abs(got - want) > tolerance) report(what, k, got, want)
 }
 END {
-  r = 0.1; l = 0.4; F = 1000; pi = atan2(0, -1); omega = 2 * pi
+  r = 0.1; l = 0.4; F = 1000; imposed = 50; pi = atan2(0, -1); omega = 2 * pi
   for (k = 0; k < records; ++k) {
     # Positions 0 to 36 over 0 to 360° in the untimed kinds, 1/36 s apart at 1 turn/s.
     theta = kind == 3 ? omega * parameter(k) : 2 * pi * k / 36
@@ -56,6 +58,8 @@ END {
     near("piston x", k, part(k, 3, 3), r * cos(theta) + root, 1e-9)
     if (kind < 2) continue
     near("force x", k, load(k, 0, 6), -F, 0)
+    near("Glissière1 Fy", k, joint(k, 3, 19), imposed, 1e-9)
+    for (j = 0; j < 3; ++j) near("Pivot" j + 1 " axial force", k, joint(k, j, 18), -imposed, 1e-9)
     torque = load(k, 1, 11)
     near("torque", k, torque, F * lever, 1e-8 * abs(F * lever) + 1e-12 * F * r)
     if (kind != 3) continue
