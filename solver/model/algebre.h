@@ -223,5 +223,11 @@ void angles_cardan(std::array<double, 9> cible, vecteur_3& angles);
 // The same iteration on the three entries of the target it reads: t13 = cible[2],
 // t21 = cible[3], t32 = cible[7].
 void angles_cardan(double t13, double t21, double t32, vecteur_3& angles);
+// Cardan angles near those of the target rotation Rx·Ry·Rz (rows of the matrix) brought to it
+// through the whole matrix: the three entries angles_cardan matches hardly move with a1 or a3
+// near their quarter turns, where its iteration stops up to some 1e-4 rad off. Each step turns
+// the rotation left over into the angles' increments through the Cardan rates. The angles stay
+// as they are when that rotation exceeds 1e-2 rad or |cos a2| is below 1e-2 (the lock).
+void affine_angles_cardan(const matrice_3& cible, vecteur_3& angles);
 
 }  // namespace vorta

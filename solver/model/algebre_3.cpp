@@ -1,4 +1,5 @@
-// The 3×3 total-pivoting solver and the Newton recovery of Cardan angles from a rotation matrix.
+// The 3×3 total-pivoting solver, the Newton recovery of Cardan angles from a rotation matrix
+// and the refinement of those angles against the whole matrix.
 #include <cmath>
 
 #include "algebre.h"
@@ -13,6 +14,17 @@ namespace {
 // update that brings the counter above the limit.
 constexpr double tolerance_cardan = 1e-4;
 constexpr int compteur_cardan_max = 50;
+
+// The refinement of affine_angles_cardan is first order in the rotation left over: beyond this
+// (rad, the norm of that rotation) it would not bring the angles closer, and the angles are
+// then those of another solution of the three matched entries, or of a failed iteration.
+constexpr double reste_affinable = 1e-2;
+// Below this |cos a2| the rates of a1 and a3 turn about nearly the same axis (the Cardan lock)
+// and a1's correction, divided by cos a2, would be mostly rounding.
+constexpr double cosinus_verrou = 1e-2;
+// Each step squares the error left: 1e-4 rad goes below rounding in two; a third for the
+// rounding of the steps themselves.
+constexpr int pas_affinage_max = 3;
 
 }  // namespace
 
@@ -216,6 +228,29 @@ void angles_cardan(double t13, double t21, double t32, vecteur_3& angles)
 void angles_cardan(std::array<double, 9> cible, vecteur_3& angles)
 {
     angles_cardan(cible[2], cible[3], cible[7], angles);
+}
+
+void affine_angles_cardan(const matrice_3& cible, vecteur_3& angles)
+{
+    for (int pas = 0; pas < pas_affinage_max; ++pas) {
+        const matrice_3 r = matrice_cardan(angles[1], angles[2], angles[3]);
+        // The rotation left over, rᵀ·cible = I + [δ]× to first order: δ on the rotated axes.
+        auto reste = [&](int i, int j) {
+            return r[1][i] * cible[1][j] + r[2][i] * cible[2][j] + r[3][i] * cible[3][j];
+        };
+        const vecteur_3 delta{{(reste(3, 2) - reste(2, 3)) / 2.0, (reste(1, 3) - reste(3, 1)) / 2.0,
+                               (reste(2, 1) - reste(1, 2)) / 2.0}};
+        const double c2 = std::cos(angles[2]), s2 = std::sin(angles[2]);
+        const double c3 = std::cos(angles[3]), s3 = std::sin(angles[3]);
+        if (std::fabs(c2) < cosinus_verrou || norme(delta) > reste_affinable) return;
+        if (delta[1] == 0.0 && delta[2] == 0.0 && delta[3] == 0.0) return;
+        // The rates' directions on the rotated axes: (c2·c3, −c2·s3, s2) for a1, (s3, c3, 0) for
+        // a2, (0, 0, 1) for a3; δ = Σ Δai times those, solved for the Δai.
+        const double d1 = (c3 * delta[1] - s3 * delta[2]) / c2;
+        angles[1] += d1;
+        angles[2] += s3 * delta[1] + c3 * delta[2];
+        angles[3] += delta[3] - s2 * d1;
+    }
 }
 
 }  // namespace vorta

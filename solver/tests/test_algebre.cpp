@@ -466,3 +466,71 @@ TEST(AnglesCardan, SameBitsAsTheLabelledSolver)
         ASSERT_TRUE(memes_angles(cible, depart)) << "trial " << essai;
     }
 }
+
+namespace {
+
+// After the refinement the angles give the target to rounding: the entries of a rotation are
+// below 1, so a few ulps of each, and the angles within as much where cos a2 is not small.
+constexpr double tolerance_affinee = 1e-14;
+
+struct cas_affinage {
+    const char* nom;
+    vecteur_3 vrais;
+    vecteur_3 depart;
+};
+
+}  // namespace
+
+// Quarter turns of a1 or a3, where the matched entries hardly move with the angle, reached
+// from the position before (the planar crank of a geometric study, 10° a step, either way),
+// and a rotation of every angle from a little off.
+TEST(AnglesCardan, RefinedThroughTheWholeMatrixToRounding)
+{
+    const double quart = std::numbers::pi / 2, pas = std::numbers::pi / 18;
+    const cas_affinage cas[] = {
+        {"a3 at a quarter turn", {{0.0, 0.0, quart}}, {{0.0, 0.0, quart - pas}}},
+        {"a3 at minus a quarter turn", {{0.0, 0.0, -quart}}, {{0.0, 0.0, -quart + pas}}},
+        {"a3 at three quarters of a turn", {{0.0, 0.0, 3 * quart}}, {{0.0, 0.0, 3 * quart - pas}}},
+        {"a1 at a quarter turn", {{quart, 0.3, -0.2}}, {{quart - 0.05, 0.3, -0.2}}},
+        {"every angle", {{0.4, -0.7, 1.2}}, {{0.45, -0.68, 1.15}}},
+    };
+    for (const cas_affinage& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const matrice_3 r = matrice_cardan(c.vrais[1], c.vrais[2], c.vrais[3]);
+        std::array<double, 9> cible{};
+        for (int i = 0; i < 9; ++i) cible[i] = r[i / 3 + 1][i % 3 + 1];
+        vecteur_3 angles = c.depart;
+        angles_cardan(cible, angles);
+        affine_angles_cardan(r, angles);
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_NEAR(angles[i], c.vrais[i], tolerance_affinee) << "angle " << i;
+    }
+}
+
+// The Newton iteration alone stops far off at a quarter turn of a3 reached from 10° away: what
+// the refinement is for.
+TEST(AnglesCardan, NewtonAloneStopsOffAtAQuarterTurn)
+{
+    const double quart = std::numbers::pi / 2;
+    const matrice_3 r = matrice_cardan(0.0, 0.0, quart);
+    vecteur_3 angles{{0.0, 0.0, quart - std::numbers::pi / 18}};
+    angles_cardan(r[1][3], r[2][1], r[3][2], angles);
+    EXPECT_GT(std::fabs(angles[3] - quart), 1e-6);
+}
+
+// Angles of another solution of the matched entries (a2 and π − a2), and angles at the Cardan
+// lock, are left as they are.
+TEST(AnglesCardan, RefinementLeavesFarOrLockedAnglesAlone)
+{
+    const vecteur_3 vrais{{0.4, 0.5, 0.3}};
+    const matrice_3 r = matrice_cardan(vrais[1], vrais[2], vrais[3]);
+    vecteur_3 autre{{0.4, std::numbers::pi - 0.5, 0.3}};
+    const vecteur_3 autre_avant = autre;
+    affine_angles_cardan(r, autre);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(autre[i], autre_avant[i]) << "angle " << i;
+    const matrice_3 verrou = matrice_cardan(0.2, std::numbers::pi / 2 - 1e-3, 0.1);
+    vecteur_3 proche{{0.2, std::numbers::pi / 2 - 1e-3, 0.1 + 1e-6}};
+    const vecteur_3 proche_avant = proche;
+    affine_angles_cardan(verrou, proche);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(proche[i], proche_avant[i]) << "angle " << i;
+}

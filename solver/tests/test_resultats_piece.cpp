@@ -12,9 +12,9 @@
 namespace {
 
 constexpr double pi = std::numbers::pi;
-// The Cardan angles are refined by Newton steps that stop below 1e-4, which leaves the angles
-// within about 1e-8 of the exact ones.
-constexpr double tolerance_angles = 1e-7;
+// The Cardan angles come from Newton steps that stop below 1e-4 (up to some 1e-4 off near a
+// quarter turn), then refined against the whole orientation to its rounding.
+constexpr double tolerance_angles = 1e-12;
 // Positions and matrices come from the loop closure and the joint frames, far tighter.
 constexpr double tolerance_position = 1e-9;
 

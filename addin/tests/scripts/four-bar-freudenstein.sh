@@ -11,9 +11,9 @@
 #   a = 0.1, b = 0.35, c = 0.25, d = 0.3 m, on the branch of the assembled linkage (C above the
 #   ground line: φ0 = 78.46°, cos φ0 = 0.2, at θ = 0).
 # - The parts' own angles (a part record's third value, the angle about z) are checked as
-#   well, within 1e-8 rad: the solver recovers a part's Cardan angles from its orientation by
-#   a Newton iteration that stops once its update is below 1e-4 rad, which leaves the rocker's
-#   recorded angle up to 4.3e-9 rad off where it stands near 90°.
+#   well, within 1e-9 rad: the solver recovers a part's Cardan angles from its orientation by
+#   a Newton iteration on three of its entries, then refines them against the whole matrix
+#   (the iteration alone left the rocker's angle up to 4.3e-9 rad off near 90°).
 # usage: four-bar-freudenstein.sh RESULTS CRANK-LINK ROCKER-LINK ROCKER-ORDER
 #   CRANK-LINK, ROCKER-LINK: the links' places in the record (from 0), the crank's link having
 #   the frame as its first part; ROCKER-ORDER: frame-first or rocker-first.
@@ -73,7 +73,7 @@ BEGIN {
     rocker = sense * got[g + 3] * got[g + 4]
     if (k == 0) { rocker0 = rocker; part0 = got[g + 6] }
     check("joint", theta, rocker - rocker0, 1e-9, k)
-    check("part", got[g + 5], got[g + 6] - part0, 1e-8, k)
+    check("part", got[g + 5], got[g + 6] - part0, 1e-9, k)
   }
   if (got[1] != 0 || got[5] != 0) { printf "the crank starts at %g (joint), %g (part)\n", got[1], got[5]; bad = 1 }
   printf "worst rocker deviation over %d positions: %.3g rad (joint), %.3g rad (part)\n", n, worst["joint"], worst["part"]

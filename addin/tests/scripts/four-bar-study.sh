@@ -1,16 +1,7 @@
 # Sourced by the checks that run the CAD program with the add-in on a copy of the stored
-# four-bar and a study of the example's: failing with the files that tell why, and the copy made.
-# fail MESSAGE FILE...: the message and the files that exist, then exit 1.
-fail() { echo "$1"; shift; for f in "$@"; do [ -f "$f" ] && cat "$f"; done; exit 1; }
-# What a check adds after each run (a script sets its own after sourcing this file).
-check_run() { :; }
-# run CADHOST LIBTORVIK SCRIPT: the script on the copy, its outputs in out.txt and err.txt.
-run() {
-  status=0
-  QT_QPA_PLATFORM=offscreen "$1" --addin "$2" ./four-bar-mechanism.tvkasm --script "$3" >out.txt 2>err.txt || status=$?
-  [ "$status" = 0 ] || fail "$3 ended with $status:" out.txt err.txt
-  check_run "$3"
-}
+# four-bar and a study of the example's: the runs of cadhost-run.sh, and the copy made.
+. "$(dirname "$0")/cadhost-run.sh"
+assembly=four-bar-mechanism.tvkasm
 # four_bar_with_study FOLDER CADHOST LIBTORVIK ASSEMBLY STUDY PREPARE-SCRIPT: FOLDER made anew
 # and entered, the assembly copied into it and opened once by PREPARE-SCRIPT (which makes the
 # study's folder), then the study alone in that folder: the conditions the first opening wrote
