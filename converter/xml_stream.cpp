@@ -11,6 +11,7 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,9 +33,6 @@ constexpr std::size_t kFeed = 256 * 1024;
 
 // A document is read in pieces only when each holds at least this much (MinPieceBytes).
 std::atomic<std::size_t> minPieceBytes{4 * 1024 * 1024};
-
-// At most this many pieces read at once: the machine is shared with the user's other work.
-constexpr std::size_t kMaxPieces = 4;
 
 // True when the name's first character may start a name (the parser checked that every
 // character of a qualified name may be in one): a local part may not start as a digit, '-',
@@ -76,6 +74,7 @@ class NamespaceScope {
   bool Open(const char** attributes) {
     marks_.push_back(bindings_.size());
     for (const char** pair = attributes; *pair != nullptr; pair += 2) {
+      if (pair[0][0] != 'x') continue;  // most names, told apart without measuring them
       const std::string_view name(pair[0]);
       if (!name.starts_with("xmlns")) continue;
       std::string_view prefix;
@@ -158,11 +157,19 @@ class NamespaceScope {
     return true;
   }
 
-  std::vector<Binding> bindings_;
+  std::deque<Binding> bindings_;  // a deque: the views of a binding's namespace stay valid while it is in force
   std::unordered_map<std::string, std::size_t> inForce_;  // prefix: its binding in force
   std::vector<std::size_t> marks_;                        // of each open element: the bindings before its own
   std::array<Cached, 8> cache_{};
   std::size_t cached_ = 0;
+};
+
+// An open element's name as resolved at its start: its namespace, and where its local name
+// lies in its qualified name (the same at its end).
+struct OpenName {
+  std::string_view uri;
+  std::size_t localAt = 0;
+  std::size_t localSize = 0;
 };
 
 // Where an open element's start tag lies in the document.
@@ -177,8 +184,13 @@ struct Session {
   XmlHandler* handler = nullptr;
   int depth = 0;
   bool malformed = false;  // too deep, an entity declared, or the handler threw
-  const std::atomic<bool>* abandoned = nullptr;  // another piece failed: this one is not needed
+  bool aborted = false;    // nothing more is handed
+  // Read as a piece: its place among the pieces, and the first piece not needed any more
+  // (one before it failed, or stopped as the whole does).
+  std::size_t piece = 0;
+  const std::atomic<std::size_t>* abandonedFrom = nullptr;
   NamespaceScope namespaces;
+  std::vector<OpenName> names;                       // of the open elements
   std::vector<XmlAttributes::Attribute> attributes;  // the current tag's, resolved
 
   // Cutting: while `tracking`, the start tags of the open elements are followed; the handler's
@@ -195,6 +207,7 @@ struct Session {
   // Ends the parsing at once; expat hands nothing more.
   void Abort(bool damage) {
     if (damage) malformed = true;
+    aborted = true;
     XML_StopParser(parser, XML_FALSE);
   }
 
@@ -207,7 +220,8 @@ struct Session {
       Abort(true);
       return;
     }
-    if (handler->Stopped() || (abandoned != nullptr && abandoned->load(std::memory_order_relaxed))) Abort(false);
+    if (handler->Stopped() || (abandonedFrom != nullptr && piece >= abandonedFrom->load(std::memory_order_relaxed)))
+      Abort(false);
   }
 };
 
@@ -248,6 +262,7 @@ bool ResolveAttributes(NamespaceScope& namespaces, const char** pairs, std::vect
 
 void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
   auto* session = static_cast<Session*>(data);
+  if (session->aborted) return;
   if (++session->depth > kMaxXmlDepth) {
     session->Abort(true);
     return;
@@ -262,6 +277,7 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attribut
     session->Abort(true);
     return;
   }
+  session->names.push_back({element.uri, static_cast<std::size_t>(element.local.data() - name), element.local.size()});
   session->Hand([&] { session->handler->Start(element, XmlAttributes(session->attributes)); });
   if (session->tracking && session->handler->CutAsked()) {
     session->tracking = false;
@@ -273,18 +289,22 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attribut
   }
 }
 
+// An end tag names its element as its start tag does: its name is the one resolved then.
 void XMLCALL OnEnd(void* data, const XML_Char* name) {
   auto* session = static_cast<Session*>(data);
+  if (session->aborted) return;
   if (session->tracking && !session->open.empty()) session->open.pop_back();
   if (--session->depth == session->parentDepth - 1) ++session->parentClosings;
-  XmlName element;
-  ResolveElement(session->namespaces, name, element);  // resolved as at its start
+  const OpenName open = session->names.back();
+  session->names.pop_back();
+  const XmlName element{open.uri, std::string_view(name + open.localAt, open.localSize)};
   session->Hand([&] { session->handler->End(element); });
   session->namespaces.Close();
 }
 
 void XMLCALL OnText(void* data, const XML_Char* text, int length) {
   auto* session = static_cast<Session*>(data);
+  if (session->aborted) return;
   session->Hand([&] { session->handler->Text(std::string_view(text, static_cast<std::size_t>(length))); });
 }
 
@@ -383,7 +403,7 @@ std::vector<std::size_t> Cuts(std::string_view document, std::size_t cutAt, std:
   std::vector<std::size_t> cuts;
   const std::size_t rest = document.size() - cutAt;
   const std::size_t least = std::max<std::size_t>(minPieceBytes.load(std::memory_order_relaxed), 1);
-  const std::size_t count = std::min(kMaxPieces, rest / least);
+  const std::size_t count = std::min(kMaxXmlPieces, rest / least);
   const std::string_view name = RawName(document, cutAt);
   for (std::size_t i = 1; i < count; ++i) {
     std::size_t from = std::max(cutAt + rest / count * i, fed);
@@ -398,12 +418,14 @@ std::vector<std::size_t> Cuts(std::string_view document, std::size_t cutAt, std:
 
 // One piece read as a document of its own: the ancestors' start tags, the piece, their end
 // tags (none for the last piece, which runs to the document's end). Retry when a piece that
-// is not the last closed the ancestors' innermost (it crossed into another parent).
+// is not the last closed the ancestors' innermost (it crossed into another parent); Stopped
+// when its handler stopped as the whole does before the piece left its parent.
 XmlOutcome ReadPiece(const std::string& head, std::string_view body, const std::string& tail, int parentDepth,
-                     XmlHandler& handler, const std::atomic<bool>& abandoned) {
+                     XmlHandler& handler, std::size_t piece, const std::atomic<std::size_t>& abandonedFrom) {
   Session session;
   session.handler = &handler;
-  session.abandoned = &abandoned;
+  session.piece = piece;
+  session.abandonedFrom = &abandonedFrom;
   session.parentDepth = parentDepth;
   const Parser parser = MakeParser(session);
   if (!parser) return XmlOutcome::Retry;
@@ -411,6 +433,7 @@ XmlOutcome ReadPiece(const std::string& head, std::string_view body, const std::
   const bool parsed = Feed(parser.get(), head, false) && Feed(parser.get(), body, last) &&
                       (last || Feed(parser.get(), tail, true));
   const XmlOutcome outcome = OutcomeOf(session, parsed);
+  if (outcome == XmlOutcome::Stopped && handler.StoppedAsWhole() && session.parentClosings == 0) return outcome;
   if (outcome != XmlOutcome::Read || (!last && session.parentClosings != 1)) return XmlOutcome::Retry;
   return outcome;
 }
@@ -432,12 +455,17 @@ class PieceReaders {
         const std::string_view body = document.substr(cuts[i], (last ? document.size() : cuts[i + 1]) - cuts[i]);
         XmlHandler& handler = *pieces[i];
         threads_.emplace_back([this, body, last, &handler, i, depth = first.parentDepth] {
-          outcomes_[i] = ReadPiece(head_, body, last ? std::string() : tail_, depth, handler, abandoned_);
-          if (outcomes_[i] != XmlOutcome::Read) abandoned_ = true;
+          outcomes_[i] = ReadPiece(head_, body, last ? std::string() : tail_, depth, handler, i, abandonedFrom_);
+          // After a piece stopped as the whole does, the pieces after it are not needed; after
+          // any other end but a whole reading of a piece still needed, none is.
+          if (outcomes_[i] == XmlOutcome::Stopped)
+            AbandonFrom(i + 1);
+          else if (outcomes_[i] != XmlOutcome::Read && i < abandonedFrom_.load())
+            Abandon();
         });
       }
     } catch (...) {
-      abandoned_ = true;  // no thread, or no handler: the pieces made are abandoned
+      Abandon();  // no thread, or no handler: the pieces made are abandoned
     }
   }
   PieceReaders(const PieceReaders&) = delete;
@@ -445,19 +473,28 @@ class PieceReaders {
   ~PieceReaders() { Join(); }
 
   const std::string& Tail() const { return tail_; }
-  void Abandon() { abandoned_ = true; }
-  /// True when every piece was read whole.
-  bool Join() {
+  void Abandon() { AbandonFrom(0); }
+  /// Read when every piece was read whole; Stopped when a piece stopped as the whole does and
+  /// every piece before it was read whole; Retry otherwise.
+  XmlOutcome Join() {
     for (std::thread& thread : threads_)
       if (thread.joinable()) thread.join();
-    return !abandoned_ && std::all_of(outcomes_.begin(), outcomes_.end(),
-                                      [](XmlOutcome outcome) { return outcome == XmlOutcome::Read; });
+    if (abandonedFrom_ == 0) return XmlOutcome::Retry;
+    for (const XmlOutcome outcome : outcomes_)
+      if (outcome != XmlOutcome::Read) return outcome == XmlOutcome::Stopped ? outcome : XmlOutcome::Retry;
+    return XmlOutcome::Read;
   }
 
  private:
+  void AbandonFrom(std::size_t piece) {
+    std::size_t from = abandonedFrom_.load();
+    while (piece < from && !abandonedFrom_.compare_exchange_weak(from, piece)) {
+    }
+  }
+
   std::string head_;
   std::string tail_;
-  std::atomic<bool> abandoned_{false};
+  std::atomic<std::size_t> abandonedFrom_{static_cast<std::size_t>(-1)};
   std::vector<XmlOutcome> outcomes_;
   std::vector<std::thread> threads_;
 };
@@ -531,9 +568,12 @@ XmlOutcome ParseXml(std::string_view document, XmlHandler& handler, const XmlPie
     return OutcomeOf(session, false);  // damage before the first cut: the whole is damaged there
   }
   const XmlOutcome first = OutcomeOf(session, Feed(parser.get(), readers.Tail(), true));
-  if (first != XmlOutcome::Read || session.parentClosings != 1) readers.Abandon();
-  const bool piecesRead = readers.Join();
-  return first == XmlOutcome::Read && session.parentClosings == 1 && piecesRead ? XmlOutcome::Read : XmlOutcome::Retry;
+  if (first != XmlOutcome::Read || session.parentClosings != 1) {
+    readers.Abandon();
+    readers.Join();
+    return XmlOutcome::Retry;
+  }
+  return readers.Join();
 }
 
 }  // namespace parlux
