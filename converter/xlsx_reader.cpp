@@ -544,12 +544,12 @@ class WorksheetPart final : public XmlHandler {
   }
 
   void StartCell(const XmlAttributes& attributes) {
-    if (++count_ > kMaxCells) {
+    if (++count_ > kMaxCells && !piece_) {
       limit_ = SheetLimit::Cells;
       Stop();
       return;
     }
-    if (count_ % CellCounts::kNoteEvery == 0) {
+    if (count_ % CellCounts::kNoteEvery == 0 || count_ > kMaxCells) {
       counts_.Note(index_, count_);
       // Past the cap after the cells before the piece: a reading of the whole stopped here or before.
       if (piece_ && counts_.Before(index_) + count_ > kMaxCells) {
@@ -562,11 +562,24 @@ class WorksheetPart final : public XmlHandler {
     reading_ = Reading::None;
     content_ = Content::None;
     value_.clear();
-    type_ = CollapsedValue(attributes.Value({}, "t"));
-    long long format = 0;
-    format_ = WholeNumberValue(attributes.Value({}, "s"), format) ? format : 0;
+    // Its type, cell format and reference: the unprefixed "t", "s" and "r", looked for at once.
+    std::string_view type;
+    std::string_view style;
+    std::string_view reference;
     bool written = false;
-    const std::string_view reference = attributes.Value({}, "r", &written);
+    for (const XmlAttributes::Attribute& attribute : attributes.All()) {
+      const std::string_view local = attribute.name.local;
+      if (!attribute.name.uri.empty() || local.size() != 1) continue;
+      if (local[0] == 't') type = attribute.value;
+      if (local[0] == 's') style = attribute.value;
+      if (local[0] == 'r') {
+        reference = attribute.value;
+        written = true;
+      }
+    }
+    type_ = CollapsedValue(type);
+    long long format = 0;
+    format_ = WholeNumberValue(style, format) ? format : 0;
     placed_ = true;
     if (!written) {
       if (!positionKnown_) Stop();  // a piece cannot know which cell this is

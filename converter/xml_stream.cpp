@@ -10,6 +10,7 @@
 #include <atomic>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -104,7 +105,12 @@ class NamespaceScope {
       bindings_.pop_back();
     }
     cached_ = 0;
+    ++generation_;
   }
+
+  // Changes each time the namespaces in force change: what was resolved before another
+  // generation may resolve otherwise now.
+  std::uint64_t Generation() const { return generation_; }
 
   // The namespace of a prefix (the default namespace for none; empty when no default is
   // declared); false for a prefix no open element declares.
@@ -154,6 +160,7 @@ class NamespaceScope {
     bindings_.push_back({key, std::string(uri), found == inForce_.end() ? kNone : found->second});
     inForce_[std::move(key)] = bindings_.size() - 1;
     cached_ = 0;
+    ++generation_;
     return true;
   }
 
@@ -162,6 +169,54 @@ class NamespaceScope {
   std::vector<std::size_t> marks_;                        // of each open element: the bindings before its own
   std::array<Cached, 8> cache_{};
   std::size_t cached_ = 0;
+  std::uint64_t generation_ = 0;
+};
+
+// The attribute names met, resolved, found again by the address of the name the parser hands
+// (expat hands every occurrence of an attribute name from one table of names) and checked
+// byte for byte: a workbook's tags use a handful of names over and over, and a name found
+// again costs no splitting and no look-up of its prefix. A name resolved under namespaces no
+// longer in force is resolved again.
+class AttributeNames {
+ public:
+  struct Resolved {
+    std::string_view uri;
+    std::size_t localAt = 0;  // where the local name lies in the qualified name
+    std::size_t localSize = 0;
+    bool declaration = false;  // "xmlns" or "xmlns:p"
+    bool prefixed = false;
+  };
+
+  // The name resolved when it was met under the namespaces in force; null otherwise.
+  const Resolved* Find(const char* qualified, std::uint64_t generation) const {
+    const Entry& entry = entries_[Slot(qualified)];
+    if (entry.address != qualified || entry.generation != generation ||
+        std::strncmp(qualified, entry.qualified.c_str(), entry.qualified.size() + 1) != 0)
+      return nullptr;
+    return &entry.resolved;
+  }
+
+  // Keeps a name resolved.
+  const Resolved& Keep(const char* qualified, std::uint64_t generation, const Resolved& resolved) {
+    Entry& entry = entries_[Slot(qualified)];
+    entry.address = qualified;
+    entry.generation = generation;
+    entry.qualified = qualified;
+    entry.resolved = resolved;
+    return entry.resolved;
+  }
+
+ private:
+  struct Entry {
+    const char* address = nullptr;
+    std::uint64_t generation = 0;
+    std::string qualified;
+    Resolved resolved;
+  };
+  static constexpr std::size_t kSlots = 64;
+  static std::size_t Slot(const char* address) { return (reinterpret_cast<std::uintptr_t>(address) >> 3) % kSlots; }
+
+  std::array<Entry, kSlots> entries_{};
 };
 
 // An open element's name as resolved at its start: its namespace, and where its local name
@@ -190,6 +245,7 @@ struct Session {
   std::size_t piece = 0;
   const std::atomic<std::size_t>* abandonedFrom = nullptr;
   NamespaceScope namespaces;
+  AttributeNames attributeNames;
   std::vector<OpenName> names;                       // of the open elements
   std::vector<XmlAttributes::Attribute> attributes;  // the current tag's, resolved
 
@@ -231,33 +287,61 @@ bool ResolveElement(NamespaceScope& namespaces, std::string_view qualified, XmlN
   return SplitQualifiedName(qualified, prefix, name.local) && namespaces.Resolve(prefix, name.uri);
 }
 
+// An attribute's name resolved, or found resolved; null when it is no qualified name or its
+// prefix is not declared.
+const AttributeNames::Resolved* ResolveAttributeName(NamespaceScope& namespaces, AttributeNames& names,
+                                                     const char* qualified) {
+  const std::uint64_t generation = namespaces.Generation();
+  if (const AttributeNames::Resolved* found = names.Find(qualified, generation)) return found;
+  const std::string_view name(qualified);
+  std::string_view prefix;
+  std::string_view local;
+  if (!SplitQualifiedName(name, prefix, local)) return nullptr;
+  AttributeNames::Resolved resolved;
+  resolved.localAt = static_cast<std::size_t>(local.data() - qualified);
+  resolved.localSize = local.size();
+  resolved.declaration = name == "xmlns" || prefix == "xmlns";
+  resolved.prefixed = !prefix.empty();
+  if (!resolved.declaration && resolved.prefixed && !namespaces.Resolve(prefix, resolved.uri)) return nullptr;
+  return &names.Keep(qualified, generation, resolved);
+}
+
+// True when no two of the attributes have one name.
+bool DistinctNames(const std::vector<XmlAttributes::Attribute>& attributes) {
+  for (std::size_t i = 1; i < attributes.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (attributes[i].name.Is(attributes[j].name.uri, attributes[j].name.local)) return false;
+  return true;
+}
+
 // A tag's attributes but its declarations, resolved (an unprefixed attribute is in no
 // namespace); false when a name is no qualified name, a prefix is not declared, or two
 // attributes resolve to one name.
-bool ResolveAttributes(NamespaceScope& namespaces, const char** pairs, std::vector<XmlAttributes::Attribute>& out) {
+bool ResolveAttributes(NamespaceScope& namespaces, AttributeNames& names, const char** pairs,
+                       std::vector<XmlAttributes::Attribute>& out) {
   out.clear();
   bool prefixed = false;
   for (const char** pair = pairs; *pair != nullptr; pair += 2) {
-    const std::string_view qualified(pair[0]);
-    std::string_view prefix;
-    XmlAttributes::Attribute attribute{{}, pair[1]};
-    if (!SplitQualifiedName(qualified, prefix, attribute.name.local)) return false;
-    if (qualified == "xmlns" || prefix == "xmlns") continue;
-    if (!prefix.empty() && !namespaces.Resolve(prefix, attribute.name.uri)) return false;
-    prefixed = prefixed || !prefix.empty();
-    out.push_back(attribute);
+    const AttributeNames::Resolved* resolved = ResolveAttributeName(namespaces, names, pair[0]);
+    if (resolved == nullptr) return false;
+    if (resolved->declaration) continue;
+    prefixed = prefixed || resolved->prefixed;
+    out.push_back({{resolved->uri, std::string_view(pair[0] + resolved->localAt, resolved->localSize)}, pair[1]});
   }
   // The parser refused two attributes of one qualified name; two prefixes of one namespace
-  // can still make one name of two.
+  // can still make one name of two. A tag has a few attributes: each is compared with those
+  // before it; a tag of many is sorted.
+  constexpr std::size_t kCompared = 16;
   if (!prefixed || out.size() < 2) return true;
-  std::vector<XmlName> names;
-  names.reserve(out.size());
-  for (const XmlAttributes::Attribute& attribute : out) names.push_back(attribute.name);
+  if (out.size() <= kCompared) return DistinctNames(out);
+  std::vector<XmlName> sorted;
+  sorted.reserve(out.size());
+  for (const XmlAttributes::Attribute& attribute : out) sorted.push_back(attribute.name);
   const auto before = [](const XmlName& a, const XmlName& b) { return std::tie(a.uri, a.local) < std::tie(b.uri, b.local); };
-  std::sort(names.begin(), names.end(), before);
-  return std::adjacent_find(names.begin(), names.end(), [](const XmlName& a, const XmlName& b) {
+  std::sort(sorted.begin(), sorted.end(), before);
+  return std::adjacent_find(sorted.begin(), sorted.end(), [](const XmlName& a, const XmlName& b) {
            return a.uri == b.uri && a.local == b.local;
-         }) == names.end();
+         }) == sorted.end();
 }
 
 void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
@@ -273,7 +357,7 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attribut
   }
   XmlName element;
   if (!session->namespaces.Open(attributes) || !ResolveElement(session->namespaces, name, element) ||
-      !ResolveAttributes(session->namespaces, attributes, session->attributes)) {
+      !ResolveAttributes(session->namespaces, session->attributeNames, attributes, session->attributes)) {
     session->Abort(true);
     return;
   }

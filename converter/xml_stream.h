@@ -42,6 +42,9 @@ class XmlAttributes {
     Value(uri, local, &found);
     return found;
   }
+  /// Every attribute, in the tag's order: a tag of which several attributes are wanted is
+  /// looked through once.
+  const std::vector<Attribute>& All() const { return attributes_; }
 
  private:
   const std::vector<Attribute>& attributes_;
