@@ -6,6 +6,8 @@
 #include "converter/zip_archive.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <memory>
@@ -410,22 +412,52 @@ class OrderedCells {
   std::vector<PlacedCell> late_;
 };
 
+// The cell elements each piece of a worksheet read in pieces has met so far, in the pieces'
+// order (the first piece, then the others), noted every few cells: what a piece has met
+// after the least the pieces before it have met tells when it has passed the cap of a
+// sheet's cells, so that it stops where a reading of the whole has stopped.
+class CellCounts {
+ public:
+  // A piece notes its count, and looks at those before it, once this many cells: often enough
+  // that a piece reads little past the cap, seldom enough that the pieces share no cache
+  // line at every cell.
+  static constexpr long long kNoteEvery = 256;
+
+  void Note(std::size_t piece, long long count) { counts_[piece].value.store(count, std::memory_order_relaxed); }
+  /// The least count of the cell elements before the piece.
+  long long Before(std::size_t piece) const {
+    long long before = 0;
+    for (std::size_t i = 0; i < piece; ++i) before += counts_[i].value.load(std::memory_order_relaxed);
+    return before;
+  }
+
+ private:
+  struct alignas(64) Count {
+    std::atomic<long long> value{0};
+  };
+  std::array<Count, kMaxXmlPieces> counts_;
+};
+
 // The cells of a worksheet: each <row> and <c> with its position (written, or following the
 // one before as the format allows), its type and cell format, and its value. Every <c> counts
 // against the cap of a sheet's cells, empty or not, so that no sheet costs more than a
 // million cells' work.
 class WorksheetPart final : public XmlHandler {
  public:
-  /// Reads into `sheet`, or, without one, as a piece of a worksheet read in pieces: into a
-  /// sheet of its own, from a place where the rows written before are not known (a row or
-  /// cell that would follow them without its own position makes it stop).
-  WorksheetPart(const SharedStringsPart& strings, const std::vector<DateKind>& kinds, bool from1904, SheetData* sheet)
+  /// Reads into `sheet`, or, without one, as a piece of a worksheet read in pieces (`piece`
+  /// from 1, `counts` shared by the pieces): into a sheet of its own, from a place where the
+  /// rows written before are not known (a row or cell that would follow them without its own
+  /// position makes it stop).
+  WorksheetPart(const SharedStringsPart& strings, const std::vector<DateKind>& kinds, bool from1904, SheetData* sheet,
+                CellCounts& counts, std::size_t piece = 0)
       : strings_(strings),
         kinds_(kinds),
         from1904_(from1904),
         piece_(sheet == nullptr),
         sheet_(sheet != nullptr ? *sheet : own_),
         cells_(sheet_),
+        counts_(counts),
+        index_(piece),
         positionKnown_(!piece_) {}
 
   /// The cap the sheet met, if any.
@@ -512,21 +544,42 @@ class WorksheetPart final : public XmlHandler {
   }
 
   void StartCell(const XmlAttributes& attributes) {
-    if (++count_ > kMaxCells) {
+    if (++count_ > kMaxCells && !piece_) {
       limit_ = SheetLimit::Cells;
       Stop();
       return;
+    }
+    if (count_ % CellCounts::kNoteEvery == 0 || count_ > kMaxCells) {
+      counts_.Note(index_, count_);
+      // Past the cap after the cells before the piece: a reading of the whole stopped here or before.
+      if (piece_ && counts_.Before(index_) + count_ > kMaxCells) {
+        StopAsWhole();
+        return;
+      }
     }
     inCell_ = true;
     cellDepth_ = 1;
     reading_ = Reading::None;
     content_ = Content::None;
     value_.clear();
-    type_ = CollapsedValue(attributes.Value({}, "t"));
-    long long format = 0;
-    format_ = WholeNumberValue(attributes.Value({}, "s"), format) ? format : 0;
+    // Its type, cell format and reference: the unprefixed "t", "s" and "r", looked for at once.
+    std::string_view type;
+    std::string_view style;
+    std::string_view reference;
     bool written = false;
-    const std::string_view reference = attributes.Value({}, "r", &written);
+    for (const XmlAttributes::Attribute& attribute : attributes.All()) {
+      const std::string_view local = attribute.name.local;
+      if (!attribute.name.uri.empty() || local.size() != 1) continue;
+      if (local[0] == 't') type = attribute.value;
+      if (local[0] == 's') style = attribute.value;
+      if (local[0] == 'r') {
+        reference = attribute.value;
+        written = true;
+      }
+    }
+    type_ = CollapsedValue(type);
+    long long format = 0;
+    format_ = WholeNumberValue(style, format) ? format : 0;
     placed_ = true;
     if (!written) {
       if (!positionKnown_) Stop();  // a piece cannot know which cell this is
@@ -644,6 +697,8 @@ class WorksheetPart final : public XmlHandler {
   SheetData own_;  // a piece's own cells
   SheetData& sheet_;
   OrderedCells cells_;
+  CellCounts& counts_;
+  std::size_t index_;  // the piece's place among the pieces
   std::vector<PlacedCell> rowCells_;  // the cells of the row element being read
   long long puts_ = 0;                // a piece's cells put
   std::vector<std::pair<long long, long long>> putMarks_;  // cell elements read, cells put
@@ -690,11 +745,18 @@ SheetLimit AbsorbUntilCellCap(WorksheetPart& worksheet, std::vector<std::unique_
 bool ReadWorksheet(std::string_view xml, const SharedStringsPart& strings, const std::vector<DateKind>& kinds,
                    bool from1904, SheetData& sheet, SheetLimit& limit) {
   {
-    WorksheetPart worksheet(strings, kinds, from1904, &sheet);
+    CellCounts counts;
+    WorksheetPart worksheet(strings, kinds, from1904, &sheet, counts);
     std::vector<std::unique_ptr<XmlHandler>> pieces;
+    std::size_t made = 0;
     const XmlOutcome outcome = ParseXml(xml, worksheet, [&] {
-      return std::make_unique<WorksheetPart>(strings, kinds, from1904, nullptr);
+      return std::make_unique<WorksheetPart>(strings, kinds, from1904, nullptr, counts, ++made);
     }, pieces);
+    // The first piece met a cap, or damage, where a reading of the whole does.
+    if (outcome == XmlOutcome::Stopped && worksheet.Stopped()) {
+      limit = worksheet.Limit();
+      return false;
+    }
     // The cells written in all pieces count against the cap as one sheet's.
     long long written = worksheet.Written();
     bool inOrder = worksheet.InOrder();
@@ -702,11 +764,11 @@ bool ReadWorksheet(std::string_view xml, const SharedStringsPart& strings, const
       written += static_cast<const WorksheetPart&>(*piece).Written();
       inOrder = inOrder && static_cast<const WorksheetPart&>(*piece).InOrder();
     }
-    if (outcome == XmlOutcome::Read && written > kMaxCells && inOrder) {
+    if ((outcome == XmlOutcome::Read || outcome == XmlOutcome::Stopped) && written > kMaxCells && inOrder) {
       limit = AbsorbUntilCellCap(worksheet, pieces);
       return false;
     }
-    if (outcome != XmlOutcome::Retry && written <= kMaxCells) {
+    if (outcome != XmlOutcome::Retry && outcome != XmlOutcome::Stopped && written <= kMaxCells) {
       bool read = outcome == XmlOutcome::Read && worksheet.Limit() == SheetLimit::None;
       for (std::size_t i = 0; read && i < pieces.size(); ++i)
         read = worksheet.Absorb(static_cast<WorksheetPart&>(*pieces[i]));
@@ -718,7 +780,8 @@ bool ReadWorksheet(std::string_view xml, const SharedStringsPart& strings, const
   // The pieces could not stand for the whole: the part is read again whole, which alone
   // tells how it reads.
   sheet = SheetData();
-  WorksheetPart worksheet(strings, kinds, from1904, &sheet);
+  CellCounts counts;
+  WorksheetPart worksheet(strings, kinds, from1904, &sheet, counts);
   const XmlOutcome outcome = ParseXml(xml, worksheet);
   const bool read = worksheet.Limit() == SheetLimit::None && outcome == XmlOutcome::Read && worksheet.Finish();
   limit = worksheet.Limit();

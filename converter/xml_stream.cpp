@@ -10,7 +10,9 @@
 #include <atomic>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,9 +34,6 @@ constexpr std::size_t kFeed = 256 * 1024;
 
 // A document is read in pieces only when each holds at least this much (MinPieceBytes).
 std::atomic<std::size_t> minPieceBytes{4 * 1024 * 1024};
-
-// At most this many pieces read at once: the machine is shared with the user's other work.
-constexpr std::size_t kMaxPieces = 4;
 
 // True when the name's first character may start a name (the parser checked that every
 // character of a qualified name may be in one): a local part may not start as a digit, '-',
@@ -76,6 +75,7 @@ class NamespaceScope {
   bool Open(const char** attributes) {
     marks_.push_back(bindings_.size());
     for (const char** pair = attributes; *pair != nullptr; pair += 2) {
+      if (pair[0][0] != 'x') continue;  // most names, told apart without measuring them
       const std::string_view name(pair[0]);
       if (!name.starts_with("xmlns")) continue;
       std::string_view prefix;
@@ -105,7 +105,12 @@ class NamespaceScope {
       bindings_.pop_back();
     }
     cached_ = 0;
+    ++generation_;
   }
+
+  // Changes each time the namespaces in force change: what was resolved before another
+  // generation may resolve otherwise now.
+  std::uint64_t Generation() const { return generation_; }
 
   // The namespace of a prefix (the default namespace for none; empty when no default is
   // declared); false for a prefix no open element declares.
@@ -155,14 +160,71 @@ class NamespaceScope {
     bindings_.push_back({key, std::string(uri), found == inForce_.end() ? kNone : found->second});
     inForce_[std::move(key)] = bindings_.size() - 1;
     cached_ = 0;
+    ++generation_;
     return true;
   }
 
-  std::vector<Binding> bindings_;
+  std::deque<Binding> bindings_;  // a deque: the views of a binding's namespace stay valid while it is in force
   std::unordered_map<std::string, std::size_t> inForce_;  // prefix: its binding in force
   std::vector<std::size_t> marks_;                        // of each open element: the bindings before its own
   std::array<Cached, 8> cache_{};
   std::size_t cached_ = 0;
+  std::uint64_t generation_ = 0;
+};
+
+// The attribute names met, resolved, found again by the address of the name the parser hands
+// (expat hands every occurrence of an attribute name from one table of names) and checked
+// byte for byte: a workbook's tags use a handful of names over and over, and a name found
+// again costs no splitting and no look-up of its prefix. A name resolved under namespaces no
+// longer in force is resolved again.
+class AttributeNames {
+ public:
+  struct Resolved {
+    std::string_view uri;
+    std::size_t localAt = 0;  // where the local name lies in the qualified name
+    std::size_t localSize = 0;
+    bool declaration = false;  // "xmlns" or "xmlns:p"
+    bool prefixed = false;
+  };
+
+  // The name resolved when it was met under the namespaces in force; null otherwise.
+  const Resolved* Find(const char* qualified, std::uint64_t generation) const {
+    const Entry& entry = entries_[Slot(qualified)];
+    if (entry.address != qualified || entry.generation != generation ||
+        std::strncmp(qualified, entry.qualified.c_str(), entry.qualified.size() + 1) != 0)
+      return nullptr;
+    return &entry.resolved;
+  }
+
+  // Keeps a name resolved.
+  const Resolved& Keep(const char* qualified, std::uint64_t generation, const Resolved& resolved) {
+    Entry& entry = entries_[Slot(qualified)];
+    entry.address = qualified;
+    entry.generation = generation;
+    entry.qualified = qualified;
+    entry.resolved = resolved;
+    return entry.resolved;
+  }
+
+ private:
+  struct Entry {
+    const char* address = nullptr;
+    std::uint64_t generation = 0;
+    std::string qualified;
+    Resolved resolved;
+  };
+  static constexpr std::size_t kSlots = 64;
+  static std::size_t Slot(const char* address) { return (reinterpret_cast<std::uintptr_t>(address) >> 3) % kSlots; }
+
+  std::array<Entry, kSlots> entries_{};
+};
+
+// An open element's name as resolved at its start: its namespace, and where its local name
+// lies in its qualified name (the same at its end).
+struct OpenName {
+  std::string_view uri;
+  std::size_t localAt = 0;
+  std::size_t localSize = 0;
 };
 
 // Where an open element's start tag lies in the document.
@@ -177,8 +239,14 @@ struct Session {
   XmlHandler* handler = nullptr;
   int depth = 0;
   bool malformed = false;  // too deep, an entity declared, or the handler threw
-  const std::atomic<bool>* abandoned = nullptr;  // another piece failed: this one is not needed
+  bool aborted = false;    // nothing more is handed
+  // Read as a piece: its place among the pieces, and the first piece not needed any more
+  // (one before it failed, or stopped as the whole does).
+  std::size_t piece = 0;
+  const std::atomic<std::size_t>* abandonedFrom = nullptr;
   NamespaceScope namespaces;
+  AttributeNames attributeNames;
+  std::vector<OpenName> names;                       // of the open elements
   std::vector<XmlAttributes::Attribute> attributes;  // the current tag's, resolved
 
   // Cutting: while `tracking`, the start tags of the open elements are followed; the handler's
@@ -195,6 +263,7 @@ struct Session {
   // Ends the parsing at once; expat hands nothing more.
   void Abort(bool damage) {
     if (damage) malformed = true;
+    aborted = true;
     XML_StopParser(parser, XML_FALSE);
   }
 
@@ -207,7 +276,8 @@ struct Session {
       Abort(true);
       return;
     }
-    if (handler->Stopped() || (abandoned != nullptr && abandoned->load(std::memory_order_relaxed))) Abort(false);
+    if (handler->Stopped() || (abandonedFrom != nullptr && piece >= abandonedFrom->load(std::memory_order_relaxed)))
+      Abort(false);
   }
 };
 
@@ -217,37 +287,66 @@ bool ResolveElement(NamespaceScope& namespaces, std::string_view qualified, XmlN
   return SplitQualifiedName(qualified, prefix, name.local) && namespaces.Resolve(prefix, name.uri);
 }
 
+// An attribute's name resolved, or found resolved; null when it is no qualified name or its
+// prefix is not declared.
+const AttributeNames::Resolved* ResolveAttributeName(NamespaceScope& namespaces, AttributeNames& names,
+                                                     const char* qualified) {
+  const std::uint64_t generation = namespaces.Generation();
+  if (const AttributeNames::Resolved* found = names.Find(qualified, generation)) return found;
+  const std::string_view name(qualified);
+  std::string_view prefix;
+  std::string_view local;
+  if (!SplitQualifiedName(name, prefix, local)) return nullptr;
+  AttributeNames::Resolved resolved;
+  resolved.localAt = static_cast<std::size_t>(local.data() - qualified);
+  resolved.localSize = local.size();
+  resolved.declaration = name == "xmlns" || prefix == "xmlns";
+  resolved.prefixed = !prefix.empty();
+  if (!resolved.declaration && resolved.prefixed && !namespaces.Resolve(prefix, resolved.uri)) return nullptr;
+  return &names.Keep(qualified, generation, resolved);
+}
+
+// True when no two of the attributes have one name.
+bool DistinctNames(const std::vector<XmlAttributes::Attribute>& attributes) {
+  for (std::size_t i = 1; i < attributes.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (attributes[i].name.Is(attributes[j].name.uri, attributes[j].name.local)) return false;
+  return true;
+}
+
 // A tag's attributes but its declarations, resolved (an unprefixed attribute is in no
 // namespace); false when a name is no qualified name, a prefix is not declared, or two
 // attributes resolve to one name.
-bool ResolveAttributes(NamespaceScope& namespaces, const char** pairs, std::vector<XmlAttributes::Attribute>& out) {
+bool ResolveAttributes(NamespaceScope& namespaces, AttributeNames& names, const char** pairs,
+                       std::vector<XmlAttributes::Attribute>& out) {
   out.clear();
   bool prefixed = false;
   for (const char** pair = pairs; *pair != nullptr; pair += 2) {
-    const std::string_view qualified(pair[0]);
-    std::string_view prefix;
-    XmlAttributes::Attribute attribute{{}, pair[1]};
-    if (!SplitQualifiedName(qualified, prefix, attribute.name.local)) return false;
-    if (qualified == "xmlns" || prefix == "xmlns") continue;
-    if (!prefix.empty() && !namespaces.Resolve(prefix, attribute.name.uri)) return false;
-    prefixed = prefixed || !prefix.empty();
-    out.push_back(attribute);
+    const AttributeNames::Resolved* resolved = ResolveAttributeName(namespaces, names, pair[0]);
+    if (resolved == nullptr) return false;
+    if (resolved->declaration) continue;
+    prefixed = prefixed || resolved->prefixed;
+    out.push_back({{resolved->uri, std::string_view(pair[0] + resolved->localAt, resolved->localSize)}, pair[1]});
   }
   // The parser refused two attributes of one qualified name; two prefixes of one namespace
-  // can still make one name of two.
+  // can still make one name of two. A tag has a few attributes: each is compared with those
+  // before it; a tag of many is sorted.
+  constexpr std::size_t kCompared = 16;
   if (!prefixed || out.size() < 2) return true;
-  std::vector<XmlName> names;
-  names.reserve(out.size());
-  for (const XmlAttributes::Attribute& attribute : out) names.push_back(attribute.name);
+  if (out.size() <= kCompared) return DistinctNames(out);
+  std::vector<XmlName> sorted;
+  sorted.reserve(out.size());
+  for (const XmlAttributes::Attribute& attribute : out) sorted.push_back(attribute.name);
   const auto before = [](const XmlName& a, const XmlName& b) { return std::tie(a.uri, a.local) < std::tie(b.uri, b.local); };
-  std::sort(names.begin(), names.end(), before);
-  return std::adjacent_find(names.begin(), names.end(), [](const XmlName& a, const XmlName& b) {
+  std::sort(sorted.begin(), sorted.end(), before);
+  return std::adjacent_find(sorted.begin(), sorted.end(), [](const XmlName& a, const XmlName& b) {
            return a.uri == b.uri && a.local == b.local;
-         }) == names.end();
+         }) == sorted.end();
 }
 
 void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attributes) {
   auto* session = static_cast<Session*>(data);
+  if (session->aborted) return;
   if (++session->depth > kMaxXmlDepth) {
     session->Abort(true);
     return;
@@ -258,10 +357,11 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attribut
   }
   XmlName element;
   if (!session->namespaces.Open(attributes) || !ResolveElement(session->namespaces, name, element) ||
-      !ResolveAttributes(session->namespaces, attributes, session->attributes)) {
+      !ResolveAttributes(session->namespaces, session->attributeNames, attributes, session->attributes)) {
     session->Abort(true);
     return;
   }
+  session->names.push_back({element.uri, static_cast<std::size_t>(element.local.data() - name), element.local.size()});
   session->Hand([&] { session->handler->Start(element, XmlAttributes(session->attributes)); });
   if (session->tracking && session->handler->CutAsked()) {
     session->tracking = false;
@@ -273,18 +373,22 @@ void XMLCALL OnStart(void* data, const XML_Char* name, const XML_Char** attribut
   }
 }
 
+// An end tag names its element as its start tag does: its name is the one resolved then.
 void XMLCALL OnEnd(void* data, const XML_Char* name) {
   auto* session = static_cast<Session*>(data);
+  if (session->aborted) return;
   if (session->tracking && !session->open.empty()) session->open.pop_back();
   if (--session->depth == session->parentDepth - 1) ++session->parentClosings;
-  XmlName element;
-  ResolveElement(session->namespaces, name, element);  // resolved as at its start
+  const OpenName open = session->names.back();
+  session->names.pop_back();
+  const XmlName element{open.uri, std::string_view(name + open.localAt, open.localSize)};
   session->Hand([&] { session->handler->End(element); });
   session->namespaces.Close();
 }
 
 void XMLCALL OnText(void* data, const XML_Char* text, int length) {
   auto* session = static_cast<Session*>(data);
+  if (session->aborted) return;
   session->Hand([&] { session->handler->Text(std::string_view(text, static_cast<std::size_t>(length))); });
 }
 
@@ -383,7 +487,7 @@ std::vector<std::size_t> Cuts(std::string_view document, std::size_t cutAt, std:
   std::vector<std::size_t> cuts;
   const std::size_t rest = document.size() - cutAt;
   const std::size_t least = std::max<std::size_t>(minPieceBytes.load(std::memory_order_relaxed), 1);
-  const std::size_t count = std::min(kMaxPieces, rest / least);
+  const std::size_t count = std::min(kMaxXmlPieces, rest / least);
   const std::string_view name = RawName(document, cutAt);
   for (std::size_t i = 1; i < count; ++i) {
     std::size_t from = std::max(cutAt + rest / count * i, fed);
@@ -398,12 +502,14 @@ std::vector<std::size_t> Cuts(std::string_view document, std::size_t cutAt, std:
 
 // One piece read as a document of its own: the ancestors' start tags, the piece, their end
 // tags (none for the last piece, which runs to the document's end). Retry when a piece that
-// is not the last closed the ancestors' innermost (it crossed into another parent).
+// is not the last closed the ancestors' innermost (it crossed into another parent); Stopped
+// when its handler stopped as the whole does before the piece left its parent.
 XmlOutcome ReadPiece(const std::string& head, std::string_view body, const std::string& tail, int parentDepth,
-                     XmlHandler& handler, const std::atomic<bool>& abandoned) {
+                     XmlHandler& handler, std::size_t piece, const std::atomic<std::size_t>& abandonedFrom) {
   Session session;
   session.handler = &handler;
-  session.abandoned = &abandoned;
+  session.piece = piece;
+  session.abandonedFrom = &abandonedFrom;
   session.parentDepth = parentDepth;
   const Parser parser = MakeParser(session);
   if (!parser) return XmlOutcome::Retry;
@@ -411,6 +517,7 @@ XmlOutcome ReadPiece(const std::string& head, std::string_view body, const std::
   const bool parsed = Feed(parser.get(), head, false) && Feed(parser.get(), body, last) &&
                       (last || Feed(parser.get(), tail, true));
   const XmlOutcome outcome = OutcomeOf(session, parsed);
+  if (outcome == XmlOutcome::Stopped && handler.StoppedAsWhole() && session.parentClosings == 0) return outcome;
   if (outcome != XmlOutcome::Read || (!last && session.parentClosings != 1)) return XmlOutcome::Retry;
   return outcome;
 }
@@ -432,12 +539,17 @@ class PieceReaders {
         const std::string_view body = document.substr(cuts[i], (last ? document.size() : cuts[i + 1]) - cuts[i]);
         XmlHandler& handler = *pieces[i];
         threads_.emplace_back([this, body, last, &handler, i, depth = first.parentDepth] {
-          outcomes_[i] = ReadPiece(head_, body, last ? std::string() : tail_, depth, handler, abandoned_);
-          if (outcomes_[i] != XmlOutcome::Read) abandoned_ = true;
+          outcomes_[i] = ReadPiece(head_, body, last ? std::string() : tail_, depth, handler, i, abandonedFrom_);
+          // After a piece stopped as the whole does, the pieces after it are not needed; after
+          // any other end but a whole reading of a piece still needed, none is.
+          if (outcomes_[i] == XmlOutcome::Stopped)
+            AbandonFrom(i + 1);
+          else if (outcomes_[i] != XmlOutcome::Read && i < abandonedFrom_.load())
+            Abandon();
         });
       }
     } catch (...) {
-      abandoned_ = true;  // no thread, or no handler: the pieces made are abandoned
+      Abandon();  // no thread, or no handler: the pieces made are abandoned
     }
   }
   PieceReaders(const PieceReaders&) = delete;
@@ -445,19 +557,28 @@ class PieceReaders {
   ~PieceReaders() { Join(); }
 
   const std::string& Tail() const { return tail_; }
-  void Abandon() { abandoned_ = true; }
-  /// True when every piece was read whole.
-  bool Join() {
+  void Abandon() { AbandonFrom(0); }
+  /// Read when every piece was read whole; Stopped when a piece stopped as the whole does and
+  /// every piece before it was read whole; Retry otherwise.
+  XmlOutcome Join() {
     for (std::thread& thread : threads_)
       if (thread.joinable()) thread.join();
-    return !abandoned_ && std::all_of(outcomes_.begin(), outcomes_.end(),
-                                      [](XmlOutcome outcome) { return outcome == XmlOutcome::Read; });
+    if (abandonedFrom_ == 0) return XmlOutcome::Retry;
+    for (const XmlOutcome outcome : outcomes_)
+      if (outcome != XmlOutcome::Read) return outcome == XmlOutcome::Stopped ? outcome : XmlOutcome::Retry;
+    return XmlOutcome::Read;
   }
 
  private:
+  void AbandonFrom(std::size_t piece) {
+    std::size_t from = abandonedFrom_.load();
+    while (piece < from && !abandonedFrom_.compare_exchange_weak(from, piece)) {
+    }
+  }
+
   std::string head_;
   std::string tail_;
-  std::atomic<bool> abandoned_{false};
+  std::atomic<std::size_t> abandonedFrom_{static_cast<std::size_t>(-1)};
   std::vector<XmlOutcome> outcomes_;
   std::vector<std::thread> threads_;
 };
@@ -531,9 +652,12 @@ XmlOutcome ParseXml(std::string_view document, XmlHandler& handler, const XmlPie
     return OutcomeOf(session, false);  // damage before the first cut: the whole is damaged there
   }
   const XmlOutcome first = OutcomeOf(session, Feed(parser.get(), readers.Tail(), true));
-  if (first != XmlOutcome::Read || session.parentClosings != 1) readers.Abandon();
-  const bool piecesRead = readers.Join();
-  return first == XmlOutcome::Read && session.parentClosings == 1 && piecesRead ? XmlOutcome::Read : XmlOutcome::Retry;
+  if (first != XmlOutcome::Read || session.parentClosings != 1) {
+    readers.Abandon();
+    readers.Join();
+    return XmlOutcome::Retry;
+  }
+  return readers.Join();
 }
 
 }  // namespace parlux

@@ -42,6 +42,9 @@ class XmlAttributes {
     Value(uri, local, &found);
     return found;
   }
+  /// Every attribute, in the tag's order: a tag of which several attributes are wanted is
+  /// looked through once.
+  const std::vector<Attribute>& All() const { return attributes_; }
 
  private:
   const std::vector<Attribute>& attributes_;
@@ -62,11 +65,21 @@ class XmlHandler {
   virtual void Text(std::string_view text) = 0;
 
   bool Stopped() const { return stopped_; }
+  /// True when the handler stopped where a reading of the whole document stops too (StopAsWhole).
+  bool StoppedAsWhole() const { return stoppedAsWhole_; }
   /// True once the handler asked, from Start(), for the rest to be read in pieces.
   bool CutAsked() const { return cutAsked_; }
 
  protected:
   void Stop() { stopped_ = true; }
+  /// Stops where a reading of the whole document would have stopped, here or before (a cap
+  /// passed by what this piece read after the least the pieces before it hold): read in
+  /// pieces, those after this one are then not read on, those before it are read to their
+  /// end, and the parsing ends Stopped. The same as Stop() for the handler of the first piece.
+  void StopAsWhole() {
+    stopped_ = true;
+    stoppedAsWhole_ = true;
+  }
   /// Asks, from Start(), that the rest of the document be read in pieces at once, cut before
   /// elements named as the one starting, among the children of its parent (the rows of a
   /// sheet). Heeded only by ParseXml with a piece maker, once, when the rest is large.
@@ -74,15 +87,17 @@ class XmlHandler {
 
  private:
   bool stopped_ = false;
+  bool stoppedAsWhole_ = false;
   bool cutAsked_ = false;
 };
 
 /// How a parsing ended: the whole document read; the document is not well-formed XML, is
 /// nested deeper than kMaxXmlDepth or declares entities (no workbook does; refused so that no
-/// declaration can make a small part expand); the handler stopped it; or, read in pieces, a
-/// piece did not stand for its part of the whole (a cut that was no element's start, a
-/// piece that closed its parent, a piece stopped or damaged): the document is then to be
-/// parsed again whole, which alone tells how it reads.
+/// declaration can make a small part expand); the handler stopped it (or, read in pieces, the
+/// handler of a piece stopped as the whole would, every piece before it read whole); or, read
+/// in pieces, a piece did not stand for its part of the whole (a cut that was no element's
+/// start, a piece that closed its parent, a piece stopped otherwise or damaged): the document
+/// is then to be parsed again whole, which alone tells how it reads.
 enum class XmlOutcome { Read, Malformed, Stopped, Retry };
 
 /// A value of one of XML's number or boolean types as an attribute or element writes it: the
@@ -105,7 +120,12 @@ XmlOutcome ParseXml(std::string_view document, XmlHandler& handler);
 std::size_t MinPieceBytes();
 void SetMinPieceBytes(std::size_t bytes);
 
-/// Makes the handler of one piece of a document read in pieces.
+/// At most this many pieces of a document are read at once, the first one included: the
+/// machine is shared with the user's other work.
+inline constexpr std::size_t kMaxXmlPieces = 4;
+
+/// Makes the handler of one piece of a document read in pieces (the pieces after the first,
+/// in their order).
 using XmlPieceMaker = std::function<std::unique_ptr<XmlHandler>()>;
 
 /// ParseXml, the rest of the document read in pieces at once when `handler` asks for it

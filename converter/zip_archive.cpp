@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <future>
 
 namespace parlux {
 
@@ -27,12 +28,62 @@ constexpr std::size_t kLocalSize = 30;
 // Deflate makes at most 258 bytes of one 2-bit code: about 1032 bytes out per byte in.
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 constexpr std::uint64_t kDeflateSlack = 1024;
+// A deflated member is unpacked this much at a time, the checksum of each piece computed on
+// another thread while the next is unpacked: the checksum costs more than the unpacking.
+constexpr std::size_t kUnpackPiece = 2 * 1024 * 1024;
+// A block this large is made in two halves at once, one on another thread: making the pages
+// (the system clears each) takes about as long as unpacking into them.
+constexpr std::size_t kHalvedBlock = 16 * 1024 * 1024;
 
 std::uint32_t Get16(std::string_view b, std::size_t at) {
   return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
 }
 std::uint32_t Get32(std::string_view b, std::size_t at) {
   return Get16(b, at) | Get16(b, at + 2) << 16;
+}
+
+// The checksum of `size` bytes.
+uLong Checksum(const char* bytes, std::size_t size) {
+  return crc32_z(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes), size);
+}
+
+// Inflates the raw deflated `packed` into `data`, sized to what it declares; false when the
+// bytes do not unpack to exactly that size. `crc` is then the checksum of what they unpack to.
+bool Inflate(std::string_view packed, std::string& data, uLong& crc) {
+  z_stream stream{};
+  if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  stream.avail_in = static_cast<uInt>(packed.size());
+  crc = crc32(0L, Z_NULL, 0);
+  std::future<uLong> pieceCrc;  // of the piece unpacked before, while the next is unpacked
+  std::size_t pieceSize = 0;
+  const auto combine = [&] {
+    if (pieceCrc.valid()) crc = crc32_combine(crc, pieceCrc.get(), static_cast<z_off_t>(pieceSize));
+  };
+  int result = Z_OK;
+  while (result == Z_OK) {
+    const std::size_t from = stream.total_out;
+    stream.next_out = reinterpret_cast<Bytef*>(data.data() + from);
+    stream.avail_out = static_cast<uInt>(std::min(kUnpackPiece, data.size() - from));
+    result = inflate(&stream, Z_NO_FLUSH);  // Z_BUF_ERROR when it can go no further
+    const std::size_t to = stream.total_out;
+    combine();
+    pieceSize = to - from;
+    const char* piece = data.data() + from;
+    if (result == Z_OK) {
+      try {
+        pieceCrc = std::async(std::launch::async, [piece, size = pieceSize] { return Checksum(piece, size); });
+        continue;
+      } catch (...) {
+        // no thread to be had: the checksum is computed here
+      }
+    }
+    crc = crc32_combine(crc, Checksum(piece, pieceSize), static_cast<z_off_t>(pieceSize));
+  }
+  combine();
+  const bool whole = result == Z_STREAM_END && stream.total_out == data.size();
+  inflateEnd(&stream);
+  return whole;
 }
 
 // The end-of-directory record: the last one in the file, within the comment's reach.
@@ -116,7 +167,19 @@ void PrepareLargeBlock(void* memory, std::size_t size) {
   const auto pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto first = (begin + pageSize - 1) & ~(pageSize - 1);
   const auto last = (begin + size) & ~(pageSize - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
+  if (last <= first) return;
+  const auto populate = [](std::uintptr_t from, std::uintptr_t to) {
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, kPopulateWrite);
+  };
+  if (last - first < kHalvedBlock) return populate(first, last);
+  const auto middle = (first + (last - first) / 2) & ~(kHugePage - 1);
+  std::future<void> secondHalf;
+  try {
+    secondHalf = std::async(std::launch::async, populate, middle, last);
+  } catch (...) {
+    populate(middle, last);  // no thread to be had
+  }
+  populate(first, middle);
 }
 
 void SizeLargeText(std::string& text, std::size_t size) {
@@ -132,24 +195,16 @@ bool UnpackZipMember(std::string_view bytes, const ZipMember& member, std::strin
   if (member.dataOffset + member.packedSize > bytes.size()) return false;
   const std::string_view packed = bytes.substr(member.dataOffset, member.packedSize);
   data.clear();
+  uLong crc = 0;
   if (member.method == 0) {
     data.assign(packed);
+    crc = Checksum(data.data(), data.size());
   } else if (member.method == 8) {
     SizeLargeText(data, member.size);
-    z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-    stream.avail_in = static_cast<uInt>(packed.size());
-    stream.next_out = reinterpret_cast<Bytef*>(data.data());
-    stream.avail_out = static_cast<uInt>(data.size());
-    const int result = inflate(&stream, Z_FINISH);
-    const bool whole = result == Z_STREAM_END && stream.total_out == member.size;
-    inflateEnd(&stream);
-    if (!whole) return false;
+    if (!Inflate(packed, data, crc)) return false;
   } else {
     return false;
   }
-  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
   return crc == member.crc;
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -216,6 +217,28 @@ TEST(DamagedArchives, DeclaredSizesTheFileCannotHoldAreRefused) {
     }
     EXPECT_GE(copies, 6) << name;
   }
+}
+
+// A member of several megabytes is unpacked a piece at a time, each piece's checksum computed
+// beside the unpacking: it gives back exactly its bytes, and a checksum other than the one
+// the directory declares refuses it.
+TEST(DamagedArchives, ALargeMemberUnpacksExactlyOrIsRefusedByItsChecksum) {
+  const auto element = [](long long i) { return "<x>" + std::to_string(i * 7919 % 100'003) + "</x>"; };
+  constexpr long long kElements = 600'000;
+  std::string expected = "<r>";
+  for (long long i = 0; i < kElements; ++i) expected += element(i);
+  expected += "</r>";
+  const std::string archive = parlux_test::DeflatedZip({{"part.xml", "<r>", element, kElements, "</r>"}});
+  std::vector<ZipMember> members;
+  ASSERT_TRUE(ReadZipDirectory(archive, members));
+  ASSERT_EQ(members.size(), 1u);
+  ASSERT_GT(members[0].size, 3u * 2 * 1024 * 1024);  // more than three pieces of unpacking
+  std::string data;
+  EXPECT_TRUE(UnpackZipMember(archive, members[0], data));
+  EXPECT_TRUE(data == expected);
+  ZipMember damaged = members[0];
+  damaged.crc ^= 1;
+  EXPECT_FALSE(UnpackZipMember(archive, damaged, data));
 }
 
 // Numbers beyond the exponents where parsers round carelessly, below the smallest normal
@@ -444,6 +467,8 @@ TEST(XmlNamespaces, ResolvedAsNamespacesInXmlDefines) {
        "<{}a><{}b><{v}c {v}x=2></{v}c></{}b><{u}d {u}x=3></{u}d></{}a>"},
       {R"(<a xmlns:xml="http://www.w3.org/XML/1998/namespace" xml:lang="fr"/>)", "<{}a></{}a>"},
       {R"(<a xmlns:p="u" xmlns:q="v" p:x="1" q:x="2"/>)", "<{}a {u}x=1 {v}x=2></{}a>"},
+      {R"(<a xmlns:p="u" p:x="1"><b p:x="2" xmlns:p="v"/><c p:x="3"/></a>)",
+       "<{}a {u}x=1><{}b {v}x=2></{}b><{}c {u}x=3></{}c></{}a>"},
       {R"(<p:b/>)", nullptr},
       {R"(<a><p:b xmlns:p="u"/><p:c/></a>)", nullptr},
       {R"(<a xmlns:p=""/>)", nullptr},
@@ -457,6 +482,7 @@ TEST(XmlNamespaces, ResolvedAsNamespacesInXmlDefines) {
       {R"(<a: xmlns:a="u"/>)", nullptr},
       {R"(<a xmlns:p="u" p:-x="1"/>)", nullptr},
       {R"(<a xmlns:p="u" xmlns:q="u" p:x="1" q:x="2"/>)", nullptr},
+      {R"(<a xmlns:p="u" xmlns:q="u" x="0" p:x="1" y="2" q:x="3"/>)", nullptr},
       {R"(<a q:x="1"/>)", nullptr},
   };
   for (const Case& c : cases) {
@@ -469,6 +495,64 @@ TEST(XmlNamespaces, ResolvedAsNamespacesInXmlDefines) {
       EXPECT_EQ(recorder.names, c.names) << c.xml;
     }
   }
+}
+
+// A document read in pieces: a piece that stops where a reading of the whole stops ends the
+// parsing Stopped, the pieces before it read to their end; a piece that stops otherwise has
+// the document read again whole.
+enum class PieceEnd { Read, Stop, StopAsWhole };
+
+class CountingPiece final : public XmlHandler {
+ public:
+  CountingPiece(bool first, PieceEnd end) : first_(first), end_(end) {}
+  int count = 0;
+  bool closed = false;  // the root's end was handed: the piece was read to its end
+
+  void Start(const XmlName& name, const XmlAttributes&) override {
+    if (name.local != "x") return;
+    if (first_) CutHere();
+    ++count;
+    if (end_ == PieceEnd::Stop) Stop();
+    if (end_ == PieceEnd::StopAsWhole) StopAsWhole();
+  }
+  void End(const XmlName& name) override { closed = closed || name.local == "r"; }
+  void Text(std::string_view) override {}
+
+ private:
+  bool first_;
+  PieceEnd end_;
+};
+
+TEST(XmlPieces, APieceStoppedAsTheWholeEndsTheParsingStopped) {
+  std::string xml = "<r>";
+  for (int i = 0; i < 20'000; ++i) xml += "<x>1</x>";
+  xml += "</r>";
+  const std::size_t usual = MinPieceBytes();
+  SetMinPieceBytes(16 * 1024);
+  for (const PieceEnd end : {PieceEnd::Read, PieceEnd::Stop, PieceEnd::StopAsWhole}) {
+    CountingPiece first(true, PieceEnd::Read);
+    std::vector<std::unique_ptr<XmlHandler>> pieces;
+    int made = 0;
+    // The second piece after the first ends as asked at its first element.
+    const XmlOutcome outcome = ParseXml(xml, first, [&] {
+      return std::make_unique<CountingPiece>(false, ++made == 2 ? end : PieceEnd::Read);
+    }, pieces);
+    ASSERT_EQ(pieces.size(), 3u);
+    if (end != PieceEnd::StopAsWhole) {
+      EXPECT_EQ(outcome, end == PieceEnd::Read ? XmlOutcome::Read : XmlOutcome::Retry);
+      continue;
+    }
+    EXPECT_EQ(outcome, XmlOutcome::Stopped);
+    const auto& before = static_cast<const CountingPiece&>(*pieces[0]);
+    const auto& stopped = static_cast<const CountingPiece&>(*pieces[1]);
+    EXPECT_TRUE(first.closed);
+    EXPECT_TRUE(before.closed);
+    EXPECT_EQ(stopped.count, 1);
+    EXPECT_FALSE(stopped.closed);
+    EXPECT_GT(first.count + before.count, 0);
+    EXPECT_LT(first.count + before.count, 20'000);
+  }
+  SetMinPieceBytes(usual);
 }
 
 TEST(OdsContent, ACellBelowTheLastRowIsDamage) {
