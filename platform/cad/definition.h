@@ -194,6 +194,8 @@ struct StepSource {
   std::string file;    // as written: relative to the assembly file's folder, "/" steps
   std::string sha256;  // of the STEP file's bytes, 64 lowercase hexadecimal digits
   std::string path;    // where it was read from, absolute (not written)
+  /// What the reading left out, one line each, said when the document opens (not written).
+  std::vector<std::string> notices;
 };
 
 /// A whole file: an assembly (type 2) or a single part (type 1, `part` holds it).

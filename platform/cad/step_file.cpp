@@ -23,6 +23,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <nlohmann/json.hpp>
 
 #include "platform/cad/generators.h"
@@ -50,6 +51,8 @@ constexpr std::size_t kStepEndWindow = 4096;
 // A direction is taken as unit when its length is within this of 1 (the helper normalises
 // them; a stand-in answering otherwise is refused).
 constexpr double kUnitTolerance = 1e-6;
+// Most lines the reader may give on what it left out: one per component, of any assembly.
+constexpr std::size_t kMaxReadingNotices = kMaxComponentInstances;
 // How often a helper that closed its outputs is looked at until it ends: short beside the
 // time a reading takes, long enough not to keep a core busy.
 constexpr std::chrono::milliseconds kExitPollInterval{5};
@@ -548,6 +551,14 @@ std::vector<ComponentDef> ReadComponents(const Json& j, const std::string& where
   return out;
 }
 
+// What the reader left out: lines of printable text, a bounded number of them.
+std::vector<std::string> ReadNotices(const Json& j) {
+  if (!j.is_array() || j.size() > kMaxReadingNotices) Bad("notices", "must be an array of at most " + std::to_string(kMaxReadingNotices) + " lines");
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < j.size(); ++i) out.push_back(NameOf(j[i], "notices[" + std::to_string(i) + "]"));
+  return out;
+}
+
 // Components name parts of the reading, and sub-assemblies only those before them (so none
 // contains itself); instances in all stay within the model's cap.
 void CheckStructure(const DocumentDef& d) {
@@ -630,20 +641,22 @@ bool Resolves(const ReadingIndex& x, const std::vector<ComponentDef>& top, const
   return !found->is_assembly && e != x.entities.end() && e->second.count(reference.substr(hash + 1));
 }
 
-bool ModelExists(const DocumentDef& reading, const ComponentDef& c) {
-  if (c.is_assembly) {
-    return std::any_of(reading.assemblies.begin(), reading.assemblies.end(), [&](const auto& a) { return a.name == c.model; });
-  }
-  return std::any_of(reading.parts.begin(), reading.parts.end(), [&](const auto& p) { return p.name == c.model; });
-}
+// What a reading holds, by name: its parts and sub-assemblies, and its top components (name
+// and model), so that merging an assembly of thousands of components looks each up once.
+struct ReadingNames {
+  std::set<std::string> parts, assemblies;
+  std::set<std::tuple<std::string, std::string, bool>> top;  // name, model, is_assembly
 
-// Whether the reading places, among its top components, one of that name and model: the
-// components of an assembly on a STEP file are only those the file places.
-bool PlacedAtTop(const DocumentDef& reading, const ComponentDef& c) {
-  return std::any_of(reading.top.components.begin(), reading.top.components.end(), [&](const ComponentDef& r) {
-    return r.name == c.name && r.model == c.model && r.is_assembly == c.is_assembly;
-  });
-}
+  explicit ReadingNames(const DocumentDef& reading) {
+    for (const auto& p : reading.parts) parts.insert(p.name);
+    for (const auto& a : reading.assemblies) assemblies.insert(a.name);
+    for (const auto& c : reading.top.components) top.emplace(c.name, c.model, c.is_assembly);
+  }
+  bool ModelExists(const ComponentDef& c) const { return (c.is_assembly ? assemblies : parts).count(c.model) > 0; }
+  // Whether the reading places, among its top components, one of that name and model: the
+  // components of an assembly on a STEP file are only those the file places.
+  bool PlacedAtTop(const ComponentDef& c) const { return top.count({c.name, c.model, c.is_assembly}) > 0; }
+};
 
 }  // namespace
 
@@ -741,7 +754,7 @@ std::optional<DocumentDef> ReadStepFile(const std::string& path, std::string* er
   // The hash must be that of the bytes the helper read: for a file saved again meanwhile,
   // the assembly file saved beside would name bytes other than those its parts came from.
   if (FileSha256(path) != hash) return refuse("it changed while it was being read; open it again");
-  StepSource source;
+  StepSource source = def->step.value_or(StepSource{});
   source.file = std::filesystem::path(path).filename().string();
   source.sha256 = hash;
   std::error_code abs_ec;
@@ -770,6 +783,7 @@ std::string WriteStepReading(const DocumentDef& d) {
   }
   j["components"] = Json::array();
   for (const auto& c : d.top.components) j["components"].push_back(ComponentJson(c));
+  if (d.step && !d.step->notices.empty()) j["notices"] = d.step->notices;
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -820,6 +834,7 @@ std::optional<DocumentDef> ParseStepReading(const std::string& text, std::string
     }
     d.top.components = ReadComponents(At(j, "components", ""), "components");
     if (d.top.components.empty()) Bad("components", "the file places no solid");
+    if (j.contains("notices")) d.step = StepSource{{}, {}, {}, ReadNotices(j["notices"])};
     CheckStructure(d);
     d.configurations.push_back(ConfigurationDef{"Défaut", {}});
     d.active_configuration = "Défaut";
@@ -836,20 +851,22 @@ void MergeStepReading(DocumentDef& saved, DocumentDef reading, std::vector<std::
   auto tell = [&](const std::string& line) {
     if (notices) notices->push_back(line);
   };
+  const ReadingNames names(reading);
   std::vector<ComponentDef> kept;
+  std::set<std::string> kept_names;
   for (auto& c : saved.top.components) {
-    if (!ModelExists(reading, c)) {
+    if (!names.ModelExists(c)) {
       tell("Composant " + c.name + " retiré : " + (c.is_assembly ? "le sous-assemblage " : "la pièce ") + c.model +
            " n'est plus dans le fichier STEP.");
-    } else if (!PlacedAtTop(reading, c)) {
+    } else if (!names.PlacedAtTop(c)) {
       tell("Composant " + c.name + " retiré : le fichier STEP ne le place plus à cet endroit.");
     } else {
+      kept_names.insert(c.name);
       kept.push_back(std::move(c));
     }
   }
   for (const auto& c : reading.top.components) {
-    const bool known = std::any_of(kept.begin(), kept.end(), [&](const ComponentDef& k) { return k.name == c.name; });
-    if (!known) {
+    if (kept_names.insert(c.name).second) {
       kept.push_back(c);
       tell("Composant " + c.name + " ajouté depuis le fichier STEP.");
     }
