@@ -51,8 +51,9 @@ constexpr std::size_t kStepEndWindow = 4096;
 // A direction is taken as unit when its length is within this of 1 (the helper normalises
 // them; a stand-in answering otherwise is refused).
 constexpr double kUnitTolerance = 1e-6;
-// Most lines the reader may give on what it left out: one per component, of any assembly.
-constexpr std::size_t kMaxReadingNotices = kMaxComponentInstances;
+// Most lines the reader may give on what it left out or the files it read beside the STEP
+// file: one per component, of any assembly.
+constexpr std::size_t kMaxReadingLines = kMaxComponentInstances;
 // How often a helper that closed its outputs is looked at until it ends: short beside the
 // time a reading takes, long enough not to keep a core busy.
 constexpr std::chrono::milliseconds kExitPollInterval{5};
@@ -551,11 +552,24 @@ std::vector<ComponentDef> ReadComponents(const Json& j, const std::string& where
   return out;
 }
 
-// What the reader left out: lines of printable text, a bounded number of them.
-std::vector<std::string> ReadNotices(const Json& j) {
-  if (!j.is_array() || j.size() > kMaxReadingNotices) Bad("notices", "must be an array of at most " + std::to_string(kMaxReadingNotices) + " lines");
+// A line of text: what a name may hold, and the characters names may not ("/" of a path).
+std::string TextOf(const Json& j, const std::string& where) {
+  if (!j.is_string()) Bad(where, "must be a text");
+  const std::string text = j.get<std::string>();
+  std::string probe = text;
+  for (char& c : probe) {
+    if (c != '\0' && std::strchr("#@/<>\"", c)) c = '_';
+  }
+  if (const std::string why = NameRefusal(probe); !why.empty()) Bad(where, why);
+  return text;
+}
+
+// Lines of text under `key` (what the reader left out, the files it read beside the STEP
+// file), a bounded number of them.
+std::vector<std::string> ReadLines(const Json& j, const std::string& key) {
+  if (!j.is_array() || j.size() > kMaxReadingLines) Bad(key, "must be an array of at most " + std::to_string(kMaxReadingLines) + " lines");
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < j.size(); ++i) out.push_back(NameOf(j[i], "notices[" + std::to_string(i) + "]"));
+  for (std::size_t i = 0; i < j.size(); ++i) out.push_back(TextOf(j[i], key + "[" + std::to_string(i) + "]"));
   return out;
 }
 
@@ -658,6 +672,17 @@ struct ReadingNames {
   bool PlacedAtTop(const ComponentDef& c) const { return top.count({c.name, c.model, c.is_assembly}) > 0; }
 };
 
+// The hash an assembly file keeps of its STEP file: the file's own, or for a file that keeps
+// parts in files of their own, the hash of its own followed by each of those files' names
+// and hashes, a line each (an unreadable file's hash empty).
+std::string WithExternalFiles(const std::string& hash, const std::string& path, const std::vector<std::string>& files) {
+  if (files.empty()) return hash;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::string lines = hash + "\n";
+  for (const std::string& name : files) lines += name + " " + FileSha256((folder / name).lexically_normal().string()) + "\n";
+  return Sha256Hex(lines);
+}
+
 }  // namespace
 
 bool IsStepPath(const std::string& path) {
@@ -756,7 +781,7 @@ std::optional<DocumentDef> ReadStepFile(const std::string& path, std::string* er
   if (FileSha256(path) != hash) return refuse("it changed while it was being read; open it again");
   StepSource source = def->step.value_or(StepSource{});
   source.file = std::filesystem::path(path).filename().string();
-  source.sha256 = hash;
+  source.sha256 = WithExternalFiles(hash, path, source.external_files);
   std::error_code abs_ec;
   const auto absolute = std::filesystem::absolute(path, abs_ec);
   source.path = abs_ec ? path : absolute.lexically_normal().string();
@@ -784,6 +809,7 @@ std::string WriteStepReading(const DocumentDef& d) {
   j["components"] = Json::array();
   for (const auto& c : d.top.components) j["components"].push_back(ComponentJson(c));
   if (d.step && !d.step->notices.empty()) j["notices"] = d.step->notices;
+  if (d.step && !d.step->external_files.empty()) j["files"] = d.step->external_files;
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -834,7 +860,10 @@ std::optional<DocumentDef> ParseStepReading(const std::string& text, std::string
     }
     d.top.components = ReadComponents(At(j, "components", ""), "components");
     if (d.top.components.empty()) Bad("components", "the file places no solid");
-    if (j.contains("notices")) d.step = StepSource{{}, {}, {}, ReadNotices(j["notices"])};
+    if (j.contains("notices") || j.contains("files")) {
+      d.step = StepSource{{}, {}, {}, j.contains("notices") ? ReadLines(j["notices"], "notices") : std::vector<std::string>{},
+                          j.contains("files") ? ReadLines(j["files"], "files") : std::vector<std::string>{}};
+    }
     CheckStructure(d);
     d.configurations.push_back(ConfigurationDef{"Défaut", {}});
     d.active_configuration = "Défaut";

@@ -179,7 +179,10 @@ class Writer {
   // The written text may be edited before it is kept, to write what Open CASCADE's writer
   // does not (names in the file's own encodings, another unit for one part).
   using TextEdit = std::function<std::string(std::string)>;
-  bool Write(const std::string& path, const char* unit, const char* schema = "AP214IS", const TextEdit& edit = {}) {
+  // With `external_parts`, each part goes to a file of its own beside the assembly's, named
+  // after the part (".stp"), which the assembly's file refers to.
+  bool Write(const std::string& path, const char* unit, const char* schema = "AP214IS", const TextEdit& edit = {},
+             bool external_parts = false) {
     shapes_->UpdateAssemblies();
     // The unit and schema are read when the writer is made: they are set first (once the
     // parameters are defined).
@@ -189,7 +192,7 @@ class Writer {
     STEPCAFControl_Writer writer;
     writer.SetColorMode(true);
     writer.SetNameMode(true);
-    if (!writer.Transfer(doc_, STEPControl_AsIs)) return false;
+    if (!writer.Transfer(doc_, STEPControl_AsIs, external_parts ? "" : nullptr)) return false;
     // Open CASCADE writes only to a path: it writes a temporary beside the file, whose bytes
     // then replace the file whole, so that a failed write leaves the previous file as it was.
     const std::filesystem::path target(path);
@@ -439,6 +442,26 @@ bool WriteWithoutSolids(const DocumentDef& d, const std::string& path, bool with
   return w.Write(path, "MM");
 }
 
+// The four-bar as CAD systems export it part by part: "four-bar.step" places the parts, each
+// in a file of its own beside it ("Bati.stp"), and these files' length units differ from the
+// assembly's (mm): the frame's in inch, the crank's in metres.
+bool WriteExternalParts(const DocumentDef& d, const std::string& folder) {
+  Writer w;
+  const auto parts = AddParts(w, d);
+  const TDF_Label top = w.Assembly("four-bar");
+  for (const ComponentDef& c : d.top.components) w.Place(top, parts.at(c.model), c.name, c.state.placement);
+  if (!w.Write(folder + "/four-bar.step", "MM", "AP214IS", {}, true)) return false;
+  const std::pair<const char*, const char*> units[] = {{"Bati", "INCH"}, {"Manivelle", "M"}};
+  for (const auto& [part, unit] : units) {
+    Writer alone;
+    for (const PartDef& p : d.parts) {
+      if (p.name == part) alone.Free(part, SolidOf(p.bodies.front()));
+    }
+    if (!alone.Write(folder + "/" + part + ".stp", unit)) return false;
+  }
+  return true;
+}
+
 // The fixtures of assemblies as CAD systems write them, from the four-bar example.
 void WriteDesignFixtures(const DocumentDef& four_bar, const TopoDS_Shape& plate, const std::string& out,
                          const Report& report) {
@@ -453,6 +476,9 @@ void WriteDesignFixtures(const DocumentDef& four_bar, const TopoDS_Shape& plate,
   one("names", [&](const std::string& p) { return WriteNames(p); });
   one("without-solids", [&](const std::string& p) { return WriteWithoutSolids(four_bar, p, true); });
   one("surfaces-only", [&](const std::string& p) { return WriteWithoutSolids(four_bar, p, false); });
+  std::error_code ec;
+  std::filesystem::create_directories(out + "/external", ec);
+  report(!ec && WriteExternalParts(four_bar, out + "/external"), out + "/external/four-bar.step");
 }
 
 int Examples(const std::string& examples, const std::string& out) {

@@ -19,6 +19,7 @@
 #include <Message_Messenger.hxx>
 #include <Message_Printer.hxx>
 #include <Poly_Triangulation.hxx>
+#include <STEPCAFControl_ExternFile.hxx>
 #include <STEPCAFControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
@@ -55,10 +56,12 @@
 #include <XCAFDoc_ShapeTool.hxx>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -168,6 +171,7 @@ class StepReader {
   Handle(XCAFDoc_ColorTool) colours;
   DocumentDef def;
   std::vector<std::string> notices;  // what was left out
+  std::vector<std::string> external_files;  // read, as the STEP file names them
   int solids = 0;
 
   // The components of an assembly (`within`: its name, empty for the top one).
@@ -210,7 +214,8 @@ class StepReader {
     return true;
   }
 
-  // Why the file gives no solid to read: its parts without one, the first few named.
+  // Why the file gives no solid to read: its parts without one and the files it refers to
+  // that could not be read, the first few named.
   std::string NoSolidReason() const {
     std::string why = "no solid in the file";
     int named = 0;
@@ -218,7 +223,27 @@ class StepReader {
       if (named == kPartsNamedWithoutSolid) return why + ", ...";
       why += (named++ ? ", " : ": ") + part + " " + what;
     }
+    for (const std::string& name : unread_files_) {
+      if (named == kPartsNamedWithoutSolid) return why + ", ...";
+      why += (named++ ? ", " : ": ") + name + " (which it refers to) could not be read";
+    }
     return why;
+  }
+
+  // The files the STEP file keeps parts in, as it names them: those read go with the reading
+  // (what the document's hash covers), those that could not be read are said, first.
+  void NoteExternalFiles(const NCollection_DataMap<TCollection_AsciiString, Handle(STEPCAFControl_ExternFile)>& files) {
+    for (NCollection_DataMap<TCollection_AsciiString, Handle(STEPCAFControl_ExternFile)>::Iterator it(files); it.More();
+         it.Next()) {
+      const Handle(TCollection_HAsciiString) name = it.Value()->GetName();
+      const std::string written = name.IsNull() ? it.Key().ToCString() : name->ToCString();
+      (it.Value()->GetLoadStatus() == IFSelect_RetDone ? external_files : unread_files_).push_back(written);
+    }
+    std::sort(external_files.begin(), external_files.end());
+    std::sort(unread_files_.begin(), unread_files_.end());
+    for (const std::string& name : unread_files_) {
+      notices.push_back("Le fichier " + name + ", auquel renvoie le fichier STEP, n'a pas pu être lu : ses pièces n'ont pas de géométrie.");
+    }
   }
 
   // The top components of a file without an assembly: each free shape placed where the file
@@ -648,6 +673,7 @@ class StepReader {
   double k_;
   std::map<std::string, std::string> part_of_, assembly_of_;
   std::set<std::string> part_names_, assembly_names_, given_names_;
+  std::vector<std::string> unread_files_;
   std::map<std::string, std::string> solidless_;  // parts without a solid: what they hold (French)
   std::vector<std::pair<std::string, std::string>> solidless_kinds_;  // the same, for a refusal
   int face_count_ = 0, edge_count_ = 0, vertex_count_ = 0;
@@ -716,7 +742,12 @@ int Read(const char* path, int out) {
   reader.SetColorMode(true);
   reader.SetNameMode(true);
   reader.SetMatMode(true);
-  if (reader.ReadFile(path) != IFSelect_RetDone) {
+  // Parts a file keeps in files of its own are read beside it, never from the folder the
+  // program that started the reader runs in: the reader works in the file's folder.
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::absolute(path, ec);
+  if (ec || chdir(file.parent_path().c_str()) != 0) return Refuse(std::string("cannot enter its folder: ") + std::strerror(errno));
+  if (reader.ReadFile(file.c_str()) != IFSelect_RetDone) {
     const std::string why = ReaderReason(messages);
     return Refuse("not a STEP file the reader can parse" + (why.empty() ? std::string() : ": " + why));
   }
@@ -727,6 +758,7 @@ int Read(const char* path, int out) {
   step.shapes = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
   step.colours = XCAFDoc_DocumentTool::ColorTool(doc->Main());
   step.def.length_unit = FileLengthUnit(reader.ChangeReader());
+  step.NoteExternalFiles(reader.ExternFiles());
   step.ReserveGivenNames();
   TDF_LabelSequence roots;
   step.shapes->GetFreeShapes(roots);
@@ -736,7 +768,9 @@ int Read(const char* path, int out) {
     step.def.top.components = step.FreeShapes(roots);
   }
   if (step.solids == 0) return Refuse(step.NoSolidReason());
-  if (!step.notices.empty()) step.def.step = StepSource{{}, {}, {}, step.notices};
+  if (!step.notices.empty() || !step.external_files.empty()) {
+    step.def.step = StepSource{{}, {}, {}, step.notices, step.external_files};
+  }
   const std::string text = WriteStepReading(step.def);
   for (std::size_t done = 0; done < text.size();) {
     const ssize_t n = write(out, text.data() + done, text.size() - done);

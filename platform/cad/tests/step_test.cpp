@@ -563,4 +563,66 @@ TEST(StepFile, PartsWithoutASolidAreNamed) {
       << error;
 }
 
+
+// The four-bar exported part by part: the assembly's file (mm) places parts kept in files of
+// their own beside it, the frame's in inch, the crank's in metres. Each part where the flat
+// four-bar places it, with its mass.
+TEST(StepFile, PartsInFilesOfTheirOwnInOtherUnits) {
+  auto app = CreateApplication();
+  auto doc = Open(app, StepFixture("external/four-bar"));
+  auto flat = Open(app, StepFixture("four-bar"));
+  ASSERT_TRUE(doc && flat);
+  EXPECT_EQ(doc->GetLengthUnit(), kUnitMillimetre);
+  EXPECT_TRUE(OpenNotices(doc).empty());
+  for (const char* part : {"Bati-1", "Manivelle-1", "Bielle-1", "Balancier-1"}) {
+    ExpectSamePlacement(PlacementOf(doc, part), PlacementOf(flat, part), 1e-12, part);
+    ExpectSameMass(FindComponentByPath(doc, part)->GetModelDoc()->CreateMassProperty(),
+                   FindComponentByPath(flat, part)->GetModelDoc()->CreateMassProperty(), part);
+  }
+}
+
+// A part file that is not beside the assembly's file is said, and its part left out, even
+// when the folder the program runs in holds a file of that name (another part's) and the file
+// is named by a relative path: parts are read beside the file, never from elsewhere.
+TEST(StepFile, APartFileMissingBesideIsSaidNotTakenFromElsewhere) {
+  const auto dir = Scratch("missing-part-file");
+  for (const char* f : {"four-bar.step", "Bati.stp", "Bielle.stp", "Balancier.stp"}) {
+    std::filesystem::copy_file(std::string(TORVIK_SOURCE_DIR) + "/examples/step/external/" + f, dir / f);
+  }
+  const auto decoy = std::filesystem::current_path() / "Manivelle.stp";
+  std::filesystem::copy_file(dir / "Bielle.stp", decoy, std::filesystem::copy_options::overwrite_existing);
+  auto doc = Open(CreateApplication(), (dir.filename() / "four-bar.step").string());
+  std::filesystem::remove(decoy);
+  ASSERT_TRUE(doc);
+  std::vector<std::string> names;
+  for (const auto& c : As<AssemblyDoc>(doc)->GetComponents(true)) names.push_back(c->Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Bati-1", "Bielle-1", "Balancier-1"}));
+  EXPECT_EQ(OpenNotices(doc), (std::vector<std::string>{
+                                  "Le fichier Manivelle.stp, auquel renvoie le fichier STEP, n'a pas pu être lu : ses "
+                                  "pièces n'ont pas de géométrie.",
+                                  "Composant Manivelle-1 laissé de côté : sa pièce Manivelle n'a aucune géométrie."}));
+}
+
+// The hash the assembly file keeps covers the part files too: one of them changed since the
+// save is said when the assembly file opens again.
+TEST(StepFile, APartFileChangedSinceTheSaveIsSaid) {
+  const auto dir = Scratch("changed-part-file");
+  for (const auto& f : std::filesystem::directory_iterator(std::string(TORVIK_SOURCE_DIR) + "/examples/step/external")) {
+    std::filesystem::copy_file(f.path(), dir / f.path().filename());
+  }
+  auto doc = Open(CreateApplication(), (dir / "four-bar.step").string());
+  ASSERT_TRUE(doc);
+  std::string error;
+  ASSERT_TRUE(doc->Save(&error)) << error;
+  auto same = Open(CreateApplication(), (dir / "four-bar.tvkasm").string());
+  ASSERT_TRUE(same);
+  EXPECT_TRUE(OpenNotices(same).empty());
+  WriteText((dir / "Manivelle.stp").string(), ReadText((dir / "Manivelle.stp").string()) + "/* saved again */\n");
+  auto changed = Open(CreateApplication(), (dir / "four-bar.tvkasm").string());
+  ASSERT_TRUE(changed);
+  const auto notices = OpenNotices(changed);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("a changé"), std::string::npos) << notices[0];
+}
+
 }  // namespace
