@@ -606,11 +606,20 @@ void CheckStructure(const DocumentDef& d) {
 
 // ---- merging -------------------------------------------------------------------------------
 
-// The entity names of each part of a reading, and the children of each sub-assembly.
+// The entity names of each part of a reading, and the components of the top assembly and
+// of each sub-assembly by name (the last of a name, as a search in order finds it).
+using ComponentsByName = std::map<std::string, const ComponentDef*>;
 struct ReadingIndex {
   std::map<std::string, std::set<std::string>> entities;
-  std::map<std::string, const AssemblyDef*> assemblies;
+  ComponentsByName top;
+  std::map<std::string, ComponentsByName> assemblies;
 };
+
+ComponentsByName ByName(const std::vector<ComponentDef>& components) {
+  ComponentsByName out;
+  for (const auto& c : components) out[c.name] = &c;
+  return out;
+}
 
 ReadingIndex IndexReading(const DocumentDef& d) {
   ReadingIndex x;
@@ -623,30 +632,28 @@ ReadingIndex IndexReading(const DocumentDef& d) {
       for (const auto& v : b.imported->vertices) names.insert(v.name);
     }
   }
-  for (const auto& a : d.assemblies) x.assemblies[a.name] = &a;
+  x.top = ByName(d.top.components);
+  for (const auto& a : d.assemblies) x.assemblies[a.name] = ByName(a.components);
   return x;
 }
 
 // Whether a reference "Sub-1/Pin-1#face3" (or a component path without "#") names a
 // component, and an entity of its part, in the merged definition.
-bool Resolves(const ReadingIndex& x, const std::vector<ComponentDef>& top, const std::string& reference) {
+bool Resolves(const ReadingIndex& x, const std::string& reference) {
   const std::size_t hash = reference.find('#');
   const std::string path = reference.substr(0, hash);
-  const std::vector<ComponentDef>* level = &top;
+  const ComponentsByName* level = &x.top;
   const ComponentDef* found = nullptr;
   std::size_t start = 0;
   while (start <= path.size()) {
     const std::size_t slash = path.find('/', start);
-    const std::string piece = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    found = nullptr;
-    for (const auto& c : *level) {
-      if (c.name == piece) found = &c;
-    }
-    if (!found) return false;
+    const auto it = level->find(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    if (it == level->end()) return false;
+    found = it->second;
     if (slash == std::string::npos) break;
     auto a = x.assemblies.find(found->model);
     if (!found->is_assembly || a == x.assemblies.end()) return false;
-    level = &a->second->components;
+    level = &a->second;
     start = slash + 1;
   }
   if (!found) return false;
@@ -909,7 +916,7 @@ void MergeStepReading(DocumentDef& saved, DocumentDef reading, std::vector<std::
   mates.erase(std::remove_if(mates.begin(), mates.end(),
                              [&](const MateDef& m) {
                                for (const auto& e : m.entities) {
-                                 if (!Resolves(index, saved.top.components, e)) {
+                                 if (!Resolves(index, e)) {
                                    tell("Contrainte " + m.name + " retirée : " + e + " n'existe plus.");
                                    return true;
                                  }
@@ -920,7 +927,7 @@ void MergeStepReading(DocumentDef& saved, DocumentDef reading, std::vector<std::
   auto& attributes = saved.attributes;
   attributes.erase(std::remove_if(attributes.begin(), attributes.end(),
                                   [&](const AttributeDefRecord& a) {
-                                    if (Resolves(index, saved.top.components, a.entity)) return false;
+                                    if (Resolves(index, a.entity)) return false;
                                     tell("Repère " + a.name + " retiré : " + a.entity + " n'existe plus.");
                                     return true;
                                   }),
@@ -928,7 +935,7 @@ void MergeStepReading(DocumentDef& saved, DocumentDef reading, std::vector<std::
   for (auto& cfg : saved.configurations) {
     auto& ov = cfg.overrides;
     ov.erase(std::remove_if(ov.begin(), ov.end(),
-                            [&](const ConfigurationDef::Override& o) { return !Resolves(index, saved.top.components, o.component); }),
+                            [&](const ConfigurationDef::Override& o) { return !Resolves(index, o.component); }),
              ov.end());
   }
 }

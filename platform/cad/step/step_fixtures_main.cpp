@@ -1,6 +1,6 @@
 // tvkstepgen: writes STEP assemblies with Open CASCADE's writer, from the bundled example
-// assemblies (same parts, same placements), small assemblies of parts in contact, or as a
-// benchmark of plates with holes and pins.
+// assemblies (same parts, same placements), small assemblies of parts in contact, assemblies
+// as CAD systems write them, or as benchmarks: plates with holes and pins, a roller chain.
 #include <unistd.h>
 
 #include "platform/files/checked_output.h"
@@ -71,7 +71,9 @@ const char* kUsage =
     "                                                 plate with two holes, and for the contacts a\n"
     "                                                 slider-crank guided by a rail, a block on a\n"
     "                                                 plate and two parts meeting along a curve\n"
-    "       tvkstepgen plates N FILE.step              N plates with holes and pins, in a grid\n";
+    "       tvkstepgen plates N FILE.step              N plates with holes and pins, in a grid\n"
+    "       tvkstepgen chain N FILE.step               a roller chain of N links and N - 1 pins, two\n"
+    "                                                 parts placed 2N - 1 times\n";
 
 gp_Pnt Mm(double x, double y, double z) {
   return gp_Pnt(x * kMillimetresPerMetre, y * kMillimetresPerMetre, z * kMillimetresPerMetre);
@@ -554,6 +556,11 @@ int Run(int argc, char** argv) {
   try {
     if (argc == 4 && !std::strcmp(argv[1], "examples")) return Examples(argv[2], argv[3]);
     if (argc == 4 && !std::strcmp(argv[1], "plates")) return Plates(std::max(1, std::atoi(argv[2])), argv[3]);
+    if (argc == 4 && !std::strcmp(argv[1], "chain")) {
+      const bool ok = WriteChain(std::max(2, std::atoi(argv[2])), argv[3]);
+      std::printf("%s %s\n", ok ? "wrote" : "FAILED", argv[3]);
+      return ok ? 0 : 1;
+    }
   } catch (const Standard_Failure& e) {
     std::fprintf(stderr, "tvkstepgen: %s\n", e.GetMessageString());
     return 1;
