@@ -679,6 +679,16 @@ struct ReadingNames {
   bool PlacedAtTop(const ComponentDef& c) const { return top.count({c.name, c.model, c.is_assembly}) > 0; }
 };
 
+// The hash of a file a STEP file keeps parts in: empty unless it is a regular file within the
+// size a STEP file may have (a name the file gives may lead to a device that never ends).
+std::string PartFileSha256(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > kMaxStepFileBytes || ec) {
+    return {};
+  }
+  return FileSha256(path.string());
+}
+
 // The hash an assembly file keeps of its STEP file: the file's own, or for a file that keeps
 // parts in files of their own, the hash of its own followed by each of those files' names
 // and hashes, a line each (an unreadable file's hash empty).
@@ -686,7 +696,7 @@ std::string WithExternalFiles(const std::string& hash, const std::string& path, 
   if (files.empty()) return hash;
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   std::string lines = hash + "\n";
-  for (const std::string& name : files) lines += name + " " + FileSha256((folder / name).lexically_normal().string()) + "\n";
+  for (const std::string& name : files) lines += name + " " + PartFileSha256((folder / name).lexically_normal()) + "\n";
   return Sha256Hex(lines);
 }
 

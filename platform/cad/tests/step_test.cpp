@@ -603,6 +603,16 @@ TEST(StepFile, APartFileMissingBesideIsSaidNotTakenFromElsewhere) {
                                   "Composant Manivelle-1 laissé de côté : sa pièce Manivelle n'a aucune géométrie."}));
 }
 
+// A part file the reading names that is a device, which would never end: not read for the
+// hash (none for it), the file opens.
+TEST(StepFile, APartFileThatIsADeviceIsNotHashed) {
+  ReaderGuard guard;
+  const std::string path = StandInFile("device");
+  auto doc = Open(CreateApplication(), path);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(As<AssemblyDoc>(doc)->GetComponents(true).size(), 4u);
+}
+
 // The hash the assembly file keeps covers the part files too: one of them changed since the
 // save is said when the assembly file opens again.
 TEST(StepFile, APartFileChangedSinceTheSaveIsSaid) {
