@@ -567,7 +567,9 @@ std::string TextOf(const Json& j, const std::string& where) {
 // Lines of text under `key` (what the reader left out, the files it read beside the STEP
 // file), a bounded number of them.
 std::vector<std::string> ReadLines(const Json& j, const std::string& key) {
-  if (!j.is_array() || j.size() > kMaxReadingLines) Bad(key, "must be an array of at most " + std::to_string(kMaxReadingLines) + " lines");
+  if (!j.is_array() || j.size() > kMaxReadingLines) {
+    Bad(key, "must be an array of at most " + std::to_string(kMaxReadingLines) + " lines");
+  }
   std::vector<std::string> out;
   for (std::size_t i = 0; i < j.size(); ++i) out.push_back(TextOf(j[i], key + "[" + std::to_string(i) + "]"));
   return out;
@@ -878,8 +880,9 @@ std::optional<DocumentDef> ParseStepReading(const std::string& text, std::string
     d.top.components = ReadComponents(At(j, "components", ""), "components");
     if (d.top.components.empty()) Bad("components", "the file places no solid");
     if (j.contains("notices") || j.contains("files")) {
-      d.step = StepSource{{}, {}, {}, j.contains("notices") ? ReadLines(j["notices"], "notices") : std::vector<std::string>{},
-                          j.contains("files") ? ReadLines(j["files"], "files") : std::vector<std::string>{}};
+      d.step = StepSource{};
+      if (j.contains("notices")) d.step->notices = ReadLines(j["notices"], "notices");
+      if (j.contains("files")) d.step->external_files = ReadLines(j["files"], "files");
     }
     CheckStructure(d);
     d.configurations.push_back(ConfigurationDef{"Défaut", {}});

@@ -346,7 +346,8 @@ bool WriteChain(int links, const std::string& path) {
       Extrusion({{-kChainHalfWidth, -kChainHalfWidth}, {kChainPitch + kChainHalfWidth, -kChainHalfWidth},
                  {kChainPitch + kChainHalfWidth, kChainHalfWidth}, {-kChainHalfWidth, kChainHalfWidth}},
                 {{"a", 0, 0, kChainHoleRadius}, {"b", kChainPitch, 0, kChainHoleRadius}}, kChainPlate);
-  const TopoDS_Shape pin = BRepPrimAPI_MakeCylinder(kChainHoleRadius * kMillimetresPerMetre, 2 * kChainPlate * kMillimetresPerMetre);
+  const TopoDS_Shape pin =
+      BRepPrimAPI_MakeCylinder(kChainHoleRadius * kMillimetresPerMetre, 2 * kChainPlate * kMillimetresPerMetre);
   const TDF_Label top = w.Assembly("chaine");
   const TDF_Label link = w.Part("Maillon", plate, NoAppearance());
   const TDF_Label axle = w.Part("Axe", pin, NoAppearance());
@@ -416,7 +417,8 @@ bool WriteNames(const std::string& path) {
     for (int i = 0; i < count; ++i) {
       const std::string placeholder = "'NOM" + std::to_string(100 + i) + "'";
       const std::string name = std::string("'") + kStepNames[i] + "'";
-      for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + name.size())) {
+      for (std::size_t at = text.find(placeholder); at != std::string::npos;
+           at = text.find(placeholder, at + name.size())) {
         text.replace(at, placeholder.size(), name);
       }
     }

@@ -242,7 +242,8 @@ class StepReader {
     std::sort(external_files.begin(), external_files.end());
     std::sort(unread_files_.begin(), unread_files_.end());
     for (const std::string& name : unread_files_) {
-      notices.push_back("Le fichier " + name + ", auquel renvoie le fichier STEP, n'a pas pu être lu : ses pièces n'ont pas de géométrie.");
+      notices.push_back("Le fichier " + name +
+                        ", auquel renvoie le fichier STEP, n'a pas pu être lu : ses pièces n'ont pas de géométrie.");
     }
   }
 
@@ -326,9 +327,9 @@ class StepReader {
     const TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(label);
     for (TopExp_Explorer x(shape, TopAbs_SOLID); x.More(); x.Next()) AddSolid(part, TopoDS::Solid(x.Current()));
     if (part.bodies.empty()) {
-      const std::string what = HasFaces(shape) ? "n'a pas de solide, seulement des surfaces" : "n'a aucune géométrie";
-      solidless_[part.name] = what;
-      solidless_kinds_.emplace_back(part.name, HasFaces(shape) ? "has surfaces only" : "has no geometry");
+      const bool faces = HasFaces(shape);
+      solidless_[part.name] = faces ? "n'a pas de solide, seulement des surfaces" : "n'a aucune géométrie";
+      solidless_kinds_.emplace_back(part.name, faces ? "has surfaces only" : "has no geometry");
       return part.name;
     }
     def.parts.push_back(part);
@@ -746,7 +747,9 @@ int Read(const char* path, int out) {
   // program that started the reader runs in: the reader works in the file's folder.
   std::error_code ec;
   const std::filesystem::path file = std::filesystem::absolute(path, ec);
-  if (ec || chdir(file.parent_path().c_str()) != 0) return Refuse(std::string("cannot enter its folder: ") + std::strerror(errno));
+  if (ec || chdir(file.parent_path().c_str()) != 0) {
+    return Refuse(std::string("cannot enter its folder: ") + std::strerror(ec ? ec.value() : errno));
+  }
   if (reader.ReadFile(file.c_str()) != IFSelect_RetDone) {
     const std::string why = ReaderReason(messages);
     return Refuse("not a STEP file the reader can parse" + (why.empty() ? std::string() : ": " + why));

@@ -403,10 +403,13 @@ TEST(StepFile, AFileChangedWhileReadIsRefused) {
 }
 
 
-void ExpectSameMass(const std::shared_ptr<MassProperty>& a, const std::shared_ptr<MassProperty>& b, const std::string& what) {
+void ExpectSameMass(const std::shared_ptr<MassProperty>& a, const std::shared_ptr<MassProperty>& b,
+                    const std::string& what) {
   ASSERT_TRUE(a && b) << what;
   EXPECT_NEAR(a->GetMass(), b->GetMass(), 1e-9 * b->GetMass()) << what;
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(a->GetCenterOfMass()[i], b->GetCenterOfMass()[i], 1e-12) << what << " centre " << i;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(a->GetCenterOfMass()[i], b->GetCenterOfMass()[i], 1e-12) << what << " centre " << i;
+  }
   const auto ia = a->GetMomentOfInertia(), ib = b->GetMomentOfInertia();
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(ia[i], ib[i], 1e-9 * ib[2]) << what << " inertia " << i;
 }
