@@ -372,16 +372,32 @@ bool WriteSingleSolid(const TopoDS_Shape& plate, const std::string& path) {
   return w.Write(path, "MM");
 }
 
-// Three blocks apart from each other, one product holding the three solids: no assembly.
-bool WriteFreeSolids(const std::string& path) {
+// Blocks 20, 30, 40... mm long, 30 mm wide, 10 mm high, 50 mm apart along x, as one shape.
+TopoDS_Compound Blocks(int count) {
   TopoDS_Compound blocks;
   BRep_Builder builder;
   builder.MakeCompound(blocks);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < count; ++i) {
     builder.Add(blocks, Box({0.05 * i, 0, 0}, {0.05 * i + 0.02 + 0.01 * i, 0.03, 0.01}));
   }
+  return blocks;
+}
+
+// Three blocks apart from each other, one product holding the three solids: no assembly.
+bool WriteFreeSolids(const std::string& path) {
   Writer w;
-  w.Free("Blocs", blocks);
+  w.Free("Blocs", Blocks(3));
+  return w.Write(path, "MM");
+}
+
+// Two products side by side and no assembly: the plate with two holes, and two blocks in one
+// product 100 mm above it.
+bool WriteFreeProducts(const TopoDS_Shape& plate, const std::string& path) {
+  gp_Trsf up;
+  up.SetTranslation(gp_Vec(0, 0, 0.1 * kMillimetresPerMetre));
+  Writer w;
+  w.Free("Plaque", plate);
+  w.Free("Blocs", BRepBuilderAPI_Transform(Blocks(2), up, true).Shape());
   return w.Write(path, "MM");
 }
 
@@ -477,6 +493,7 @@ void WriteDesignFixtures(const DocumentDef& four_bar, const TopoDS_Shape& plate,
   one("chain-200", [&](const std::string& p) { return WriteChain(kChainLinks, p); });
   one("single-solid", [&](const std::string& p) { return WriteSingleSolid(plate, p); });
   one("free-solids", [&](const std::string& p) { return WriteFreeSolids(p); });
+  one("free-products", [&](const std::string& p) { return WriteFreeProducts(plate, p); });
   one("names", [&](const std::string& p) { return WriteNames(p); });
   one("without-solids", [&](const std::string& p) { return WriteWithoutSolids(four_bar, p, true); });
   one("surfaces-only", [&](const std::string& p) { return WriteWithoutSolids(four_bar, p, false); });

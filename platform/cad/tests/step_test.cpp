@@ -490,8 +490,9 @@ TEST(StepFile, OneShapeForHundredsOfInstances) {
   EXPECT_TRUE(found.unrecognised.empty());
 }
 
-// A STEP file of one solid and nothing else; one of three solids in one product, without
-// assembly structure: each solid a part and a component of its own, where the file has it.
+// A STEP file of one solid and nothing else; one of three solids in one product, and one of
+// two products (one of them two solids), without assembly structure: each solid a part and a
+// component of its own, where the file has it.
 TEST(StepFile, FilesWithoutAssemblyStructure) {
   auto app = CreateApplication();
   auto single = Open(app, StepFixture("single-solid"));
@@ -513,6 +514,17 @@ TEST(StepFile, FilesWithoutAssemblyStructure) {
     EXPECT_NEAR(mass->GetCenterOfMass()[0], 0.05 * i + length / 2, 1e-12) << names[i];
   }
   EXPECT_TRUE(OpenNotices(blocks).empty());
+
+  auto products = Open(app, StepFixture("free-products"));
+  ASSERT_TRUE(products);
+  names.clear();
+  for (const auto& c : As<AssemblyDoc>(products)->GetComponents(true)) names.push_back(c->Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Plaque-1", "Blocs Corps1-1", "Blocs Corps2-1"}));
+  ExpectPlateWithTwoHolesMass(FindComponentByPath(products, "Plaque-1"));
+  // The blocks 100 mm above the plate.
+  auto second = FindComponentByPath(products, "Blocs Corps2-1")->GetModelDoc()->CreateMassProperty();
+  EXPECT_NEAR(second->GetVolume(), 0.03 * 0.03 * 0.01, 1e-15);
+  EXPECT_NEAR(second->GetCenterOfMass()[2], 0.105, 1e-12);
 }
 
 // Product names as files give them: decoded from the file's encodings, a part without a name
