@@ -875,6 +875,8 @@ TEST_F(ContactOfferTest, StepFixturesGiveTheirLinksChainsAndMobility)
   } cases[] = {
       // Four pivots, each from two holes end to end and the faces pressed together.
       {"four-bar", {14, 14, 14, 14}, 1, 0, 1},
+      // The same exported part by part, each part's file in its own unit.
+      {"external/four-bar", {14, 14, 14, 14}, 1, 0, 1},
       // The frame's pivot with the crank, the piston's slider (on the frame and against its
       // rail), the crank's and the piston's pivots with the rod.
       {"slider-crank-guided", {14, 16, 14, 14}, 1, 0, 1},

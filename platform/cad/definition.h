@@ -194,6 +194,11 @@ struct StepSource {
   std::string file;    // as written: relative to the assembly file's folder, "/" steps
   std::string sha256;  // of the STEP file's bytes, 64 lowercase hexadecimal digits
   std::string path;    // where it was read from, absolute (not written)
+  /// What the reading left out, one line each, said when the document opens (not written).
+  std::vector<std::string> notices;
+  /// The files the STEP file keeps parts in, as it names them (relative to its folder), that
+  /// were read with it: the hash covers them too (not written).
+  std::vector<std::string> external_files;
 };
 
 /// A whole file: an assembly (type 2) or a single part (type 1, `part` holds it).

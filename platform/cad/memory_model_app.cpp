@@ -2,6 +2,7 @@
 // back, its attribute definitions, the math objects and the application, and the entry points.
 #include "platform/cad/memory_model.h"
 
+#include <map>
 #include <set>
 
 #include "platform/cad/memory_model_documents.h"
@@ -69,17 +70,23 @@ class Builder {
     std::string message;
   };
 
-  const PartDef* FindPart(const std::string& name) const {
-    for (const auto& p : doc_->def_.parts) {
-      if (p.name == name) return &p;
+  // Parts and sub-assemblies by name, and each sub-assembly's key in the file, found in an
+  // index: an assembly of thousands of instances looks them up as often.
+  void IndexModels() {
+    const DocumentDef& d = doc_->def_;
+    for (const auto& p : d.parts) parts_.emplace(p.name, &p);
+    for (size_t i = 0; i < d.assemblies.size(); ++i) {
+      assemblies_.emplace(d.assemblies[i].name, &d.assemblies[i]);
+      assembly_keys_.emplace(&d.assemblies[i], "assemblies[" + std::to_string(i) + "]");
     }
-    return nullptr;
+  }
+  const PartDef* FindPart(const std::string& name) const {
+    auto it = parts_.find(name);
+    return it == parts_.end() ? nullptr : it->second;
   }
   const AssemblyDef* FindAssembly(const std::string& name) const {
-    for (const auto& a : doc_->def_.assemblies) {
-      if (a.name == name) return &a;
-    }
-    return nullptr;
+    auto it = assemblies_.find(name);
+    return it == assemblies_.end() ? nullptr : it->second;
   }
 
   void CheckPartConfiguration(const PartDef* part, const std::string& config, const std::string& path) const {
@@ -142,10 +149,8 @@ class Builder {
   }
 
   std::string AssemblyKey(const AssemblyDef& a) const {
-    for (size_t i = 0; i < doc_->def_.assemblies.size(); ++i) {
-      if (&doc_->def_.assemblies[i] == &a) return "assemblies[" + std::to_string(i) + "]";
-    }
-    return "";
+    auto it = assembly_keys_.find(&a);
+    return it == assembly_keys_.end() ? std::string() : it->second;
   }
 
   static std::string Join(const std::string& prefix, const std::string& key) {
@@ -195,6 +200,7 @@ class Builder {
 
   void Build() {
     DocumentDef& d = doc_->def_;
+    IndexModels();
     for (const auto& c : d.configurations) doc_->configs_.push_back(std::make_shared<ConfigImpl>(c.name, std::weak_ptr<CompImpl>()));
     for (size_t i = 0; i < d.configurations.size(); ++i) {
       if (d.configurations[i].name == d.active_configuration) doc_->active_ = i;
@@ -243,6 +249,9 @@ class Builder {
  private:
   std::shared_ptr<DocImpl> doc_;
   int depth_ = 0;
+  std::map<std::string, const PartDef*> parts_;  // the first of a name, as a search in order finds
+  std::map<std::string, const AssemblyDef*> assemblies_;
+  std::map<const AssemblyDef*, std::string> assembly_keys_;
 };
 
 // A path as a CAD program keeps it: absolute (a relative one from the current folder) and
@@ -289,6 +298,7 @@ bool LoadStepGeometry(DocumentDef& def, const std::string& file, std::vector<std
                       " : ses pièces ont été associées de nouveau par leur nom.");
   }
   StepSource source = *reading->step;
+  notices.insert(notices.end(), source.notices.begin(), source.notices.end());
   MergeStepReading(def, std::move(*reading), &notices);
   def.step = source;
   return true;
@@ -610,7 +620,10 @@ class AppImpl : public Application, public EventSource, public FrameContents {
         auto def = ReadStepFile(path, error);
         if (!def) return nullptr;
         const std::string beside = AssemblyFileBeside(def->step->path);
-        return Adopt(BuildDocument(std::move(*def), beside, FileName(path), error));
+        std::vector<std::string> notices = def->step->notices;
+        auto doc = BuildDocument(std::move(*def), beside, FileName(path), error);
+        if (doc) doc->notices_ = std::move(notices);
+        return Adopt(doc);
       }
       auto def = ReadAssemblyFile(path, error);
       if (!def) return nullptr;

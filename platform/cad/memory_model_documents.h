@@ -561,7 +561,7 @@ class DocImpl : public virtual ModelDoc, public EventSource, public SelfAware {
 
   DocumentDef def_;
   std::string path_, title_;
-  std::vector<std::string> notices_;  // what opening it changed (a STEP file changed since)
+  std::vector<std::string> notices_;  // what opening changed or left out (a STEP file's)
   std::vector<std::shared_ptr<ConfigImpl>> configs_;
   size_t active_ = 0;
   std::shared_ptr<CompImpl> root_;

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <nlohmann/json.hpp>
 
 #include "platform/cad/generators.h"
@@ -50,6 +51,9 @@ constexpr std::size_t kStepEndWindow = 4096;
 // A direction is taken as unit when its length is within this of 1 (the helper normalises
 // them; a stand-in answering otherwise is refused).
 constexpr double kUnitTolerance = 1e-6;
+// Most lines the reader may give on what it left out or the files it read beside the STEP
+// file: one per component, of any assembly.
+constexpr std::size_t kMaxReadingLines = kMaxComponentInstances;
 // How often a helper that closed its outputs is looked at until it ends: short beside the
 // time a reading takes, long enough not to keep a core busy.
 constexpr std::chrono::milliseconds kExitPollInterval{5};
@@ -548,6 +552,29 @@ std::vector<ComponentDef> ReadComponents(const Json& j, const std::string& where
   return out;
 }
 
+// A line of text: what a name may hold, and the characters names may not ("/" of a path).
+std::string TextOf(const Json& j, const std::string& where) {
+  if (!j.is_string()) Bad(where, "must be a text");
+  const std::string text = j.get<std::string>();
+  std::string probe = text;
+  for (char& c : probe) {
+    if (c != '\0' && std::strchr("#@/<>\"", c)) c = '_';
+  }
+  if (const std::string why = NameRefusal(probe); !why.empty()) Bad(where, why);
+  return text;
+}
+
+// Lines of text under `key` (what the reader left out, the files it read beside the STEP
+// file), a bounded number of them.
+std::vector<std::string> ReadLines(const Json& j, const std::string& key) {
+  if (!j.is_array() || j.size() > kMaxReadingLines) {
+    Bad(key, "must be an array of at most " + std::to_string(kMaxReadingLines) + " lines");
+  }
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < j.size(); ++i) out.push_back(TextOf(j[i], key + "[" + std::to_string(i) + "]"));
+  return out;
+}
+
 // Components name parts of the reading, and sub-assemblies only those before them (so none
 // contains itself); instances in all stay within the model's cap.
 void CheckStructure(const DocumentDef& d) {
@@ -581,11 +608,20 @@ void CheckStructure(const DocumentDef& d) {
 
 // ---- merging -------------------------------------------------------------------------------
 
-// The entity names of each part of a reading, and the children of each sub-assembly.
+// The entity names of each part of a reading, and the components of the top assembly and
+// of each sub-assembly by name (the last of a name, as a search in order finds it).
+using ComponentsByName = std::map<std::string, const ComponentDef*>;
 struct ReadingIndex {
   std::map<std::string, std::set<std::string>> entities;
-  std::map<std::string, const AssemblyDef*> assemblies;
+  ComponentsByName top;
+  std::map<std::string, ComponentsByName> assemblies;
 };
+
+ComponentsByName ByName(const std::vector<ComponentDef>& components) {
+  ComponentsByName out;
+  for (const auto& c : components) out[c.name] = &c;
+  return out;
+}
 
 ReadingIndex IndexReading(const DocumentDef& d) {
   ReadingIndex x;
@@ -598,30 +634,28 @@ ReadingIndex IndexReading(const DocumentDef& d) {
       for (const auto& v : b.imported->vertices) names.insert(v.name);
     }
   }
-  for (const auto& a : d.assemblies) x.assemblies[a.name] = &a;
+  x.top = ByName(d.top.components);
+  for (const auto& a : d.assemblies) x.assemblies[a.name] = ByName(a.components);
   return x;
 }
 
 // Whether a reference "Sub-1/Pin-1#face3" (or a component path without "#") names a
 // component, and an entity of its part, in the merged definition.
-bool Resolves(const ReadingIndex& x, const std::vector<ComponentDef>& top, const std::string& reference) {
+bool Resolves(const ReadingIndex& x, const std::string& reference) {
   const std::size_t hash = reference.find('#');
   const std::string path = reference.substr(0, hash);
-  const std::vector<ComponentDef>* level = &top;
+  const ComponentsByName* level = &x.top;
   const ComponentDef* found = nullptr;
   std::size_t start = 0;
   while (start <= path.size()) {
     const std::size_t slash = path.find('/', start);
-    const std::string piece = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    found = nullptr;
-    for (const auto& c : *level) {
-      if (c.name == piece) found = &c;
-    }
-    if (!found) return false;
+    const auto it = level->find(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+    if (it == level->end()) return false;
+    found = it->second;
     if (slash == std::string::npos) break;
     auto a = x.assemblies.find(found->model);
     if (!found->is_assembly || a == x.assemblies.end()) return false;
-    level = &a->second->components;
+    level = &a->second;
     start = slash + 1;
   }
   if (!found) return false;
@@ -630,19 +664,42 @@ bool Resolves(const ReadingIndex& x, const std::vector<ComponentDef>& top, const
   return !found->is_assembly && e != x.entities.end() && e->second.count(reference.substr(hash + 1));
 }
 
-bool ModelExists(const DocumentDef& reading, const ComponentDef& c) {
-  if (c.is_assembly) {
-    return std::any_of(reading.assemblies.begin(), reading.assemblies.end(), [&](const auto& a) { return a.name == c.model; });
+// What a reading holds, by name: its parts and sub-assemblies, and its top components (name
+// and model), so that merging an assembly of thousands of components looks each up once.
+struct ReadingNames {
+  std::set<std::string> parts, assemblies;
+  std::set<std::tuple<std::string, std::string, bool>> top;  // name, model, is_assembly
+
+  explicit ReadingNames(const DocumentDef& reading) {
+    for (const auto& p : reading.parts) parts.insert(p.name);
+    for (const auto& a : reading.assemblies) assemblies.insert(a.name);
+    for (const auto& c : reading.top.components) top.emplace(c.name, c.model, c.is_assembly);
   }
-  return std::any_of(reading.parts.begin(), reading.parts.end(), [&](const auto& p) { return p.name == c.model; });
+  bool ModelExists(const ComponentDef& c) const { return (c.is_assembly ? assemblies : parts).count(c.model) > 0; }
+  // Whether the reading places, among its top components, one of that name and model: the
+  // components of an assembly on a STEP file are only those the file places.
+  bool PlacedAtTop(const ComponentDef& c) const { return top.count({c.name, c.model, c.is_assembly}) > 0; }
+};
+
+// The hash of a file a STEP file keeps parts in: empty unless it is a regular file within the
+// size a STEP file may have (a name the file gives may lead to a device that never ends).
+std::string PartFileSha256(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > kMaxStepFileBytes || ec) {
+    return {};
+  }
+  return FileSha256(path.string());
 }
 
-// Whether the reading places, among its top components, one of that name and model: the
-// components of an assembly on a STEP file are only those the file places.
-bool PlacedAtTop(const DocumentDef& reading, const ComponentDef& c) {
-  return std::any_of(reading.top.components.begin(), reading.top.components.end(), [&](const ComponentDef& r) {
-    return r.name == c.name && r.model == c.model && r.is_assembly == c.is_assembly;
-  });
+// The hash an assembly file keeps of its STEP file: the file's own, or for a file that keeps
+// parts in files of their own, the hash of its own followed by each of those files' names
+// and hashes, a line each (an unreadable file's hash empty).
+std::string WithExternalFiles(const std::string& hash, const std::string& path, const std::vector<std::string>& files) {
+  if (files.empty()) return hash;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::string lines = hash + "\n";
+  for (const std::string& name : files) lines += name + " " + PartFileSha256((folder / name).lexically_normal()) + "\n";
+  return Sha256Hex(lines);
 }
 
 }  // namespace
@@ -741,9 +798,9 @@ std::optional<DocumentDef> ReadStepFile(const std::string& path, std::string* er
   // The hash must be that of the bytes the helper read: for a file saved again meanwhile,
   // the assembly file saved beside would name bytes other than those its parts came from.
   if (FileSha256(path) != hash) return refuse("it changed while it was being read; open it again");
-  StepSource source;
+  StepSource source = def->step.value_or(StepSource{});
   source.file = std::filesystem::path(path).filename().string();
-  source.sha256 = hash;
+  source.sha256 = WithExternalFiles(hash, path, source.external_files);
   std::error_code abs_ec;
   const auto absolute = std::filesystem::absolute(path, abs_ec);
   source.path = abs_ec ? path : absolute.lexically_normal().string();
@@ -770,6 +827,8 @@ std::string WriteStepReading(const DocumentDef& d) {
   }
   j["components"] = Json::array();
   for (const auto& c : d.top.components) j["components"].push_back(ComponentJson(c));
+  if (d.step && !d.step->notices.empty()) j["notices"] = d.step->notices;
+  if (d.step && !d.step->external_files.empty()) j["files"] = d.step->external_files;
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -820,6 +879,11 @@ std::optional<DocumentDef> ParseStepReading(const std::string& text, std::string
     }
     d.top.components = ReadComponents(At(j, "components", ""), "components");
     if (d.top.components.empty()) Bad("components", "the file places no solid");
+    if (j.contains("notices") || j.contains("files")) {
+      d.step = StepSource{};
+      if (j.contains("notices")) d.step->notices = ReadLines(j["notices"], "notices");
+      if (j.contains("files")) d.step->external_files = ReadLines(j["files"], "files");
+    }
     CheckStructure(d);
     d.configurations.push_back(ConfigurationDef{"Défaut", {}});
     d.active_configuration = "Défaut";
@@ -836,20 +900,22 @@ void MergeStepReading(DocumentDef& saved, DocumentDef reading, std::vector<std::
   auto tell = [&](const std::string& line) {
     if (notices) notices->push_back(line);
   };
+  const ReadingNames names(reading);
   std::vector<ComponentDef> kept;
+  std::set<std::string> kept_names;
   for (auto& c : saved.top.components) {
-    if (!ModelExists(reading, c)) {
+    if (!names.ModelExists(c)) {
       tell("Composant " + c.name + " retiré : " + (c.is_assembly ? "le sous-assemblage " : "la pièce ") + c.model +
            " n'est plus dans le fichier STEP.");
-    } else if (!PlacedAtTop(reading, c)) {
+    } else if (!names.PlacedAtTop(c)) {
       tell("Composant " + c.name + " retiré : le fichier STEP ne le place plus à cet endroit.");
     } else {
+      kept_names.insert(c.name);
       kept.push_back(std::move(c));
     }
   }
   for (const auto& c : reading.top.components) {
-    const bool known = std::any_of(kept.begin(), kept.end(), [&](const ComponentDef& k) { return k.name == c.name; });
-    if (!known) {
+    if (kept_names.insert(c.name).second) {
       kept.push_back(c);
       tell("Composant " + c.name + " ajouté depuis le fichier STEP.");
     }
@@ -863,7 +929,7 @@ void MergeStepReading(DocumentDef& saved, DocumentDef reading, std::vector<std::
   mates.erase(std::remove_if(mates.begin(), mates.end(),
                              [&](const MateDef& m) {
                                for (const auto& e : m.entities) {
-                                 if (!Resolves(index, saved.top.components, e)) {
+                                 if (!Resolves(index, e)) {
                                    tell("Contrainte " + m.name + " retirée : " + e + " n'existe plus.");
                                    return true;
                                  }
@@ -874,7 +940,7 @@ void MergeStepReading(DocumentDef& saved, DocumentDef reading, std::vector<std::
   auto& attributes = saved.attributes;
   attributes.erase(std::remove_if(attributes.begin(), attributes.end(),
                                   [&](const AttributeDefRecord& a) {
-                                    if (Resolves(index, saved.top.components, a.entity)) return false;
+                                    if (Resolves(index, a.entity)) return false;
                                     tell("Repère " + a.name + " retiré : " + a.entity + " n'existe plus.");
                                     return true;
                                   }),
@@ -882,7 +948,7 @@ void MergeStepReading(DocumentDef& saved, DocumentDef reading, std::vector<std::
   for (auto& cfg : saved.configurations) {
     auto& ov = cfg.overrides;
     ov.erase(std::remove_if(ov.begin(), ov.end(),
-                            [&](const ConfigurationDef::Override& o) { return !Resolves(index, saved.top.components, o.component); }),
+                            [&](const ConfigurationDef::Override& o) { return !Resolves(index, o.component); }),
              ov.end());
   }
 }

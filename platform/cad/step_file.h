@@ -44,7 +44,10 @@ std::string StepFileProblem(const std::string& path);
 
 /// Reads a STEP file through the reader helper into a definition: an assembly whose parts
 /// are the file's parts (bodies with their exact geometry), sub-assemblies and top
-/// components, in the file's length unit, with `step` naming the file and its hash. On
+/// components, in the file's length unit, with `step` naming the file and its hash and
+/// saying what the reading left out (components of parts without a solid). A file without
+/// assembly structure gives each free shape a component, and each solid of a free shape
+/// that holds several a part and a component of its own. On
 /// failure nothing, and *error names the file and why (the reader's line or entity when it
 /// gives one). A helper that crashes, hangs or answers nonsense is stopped, and the file
 /// refused; the program goes on.

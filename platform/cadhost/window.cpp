@@ -525,7 +525,7 @@ bool CadWindow::OpenFile(const std::string& path, std::string* error) {
                                           "l'enregistre, l'autre le signalera avant de l'enregistrer par-dessus."),
                           L"cadhost", tvk::ui::MessageIcon::Warning});
   }
-  // A STEP file changed since the assembly was saved: what opening it changed.
+  // What opening a STEP file changed (changed since the assembly was saved) or left out.
   if (const auto notices = OpenNotices(doc); !notices.empty()) {
     std::string text;
     for (const std::string& line : notices) text += (text.empty() ? "" : "\n") + line;

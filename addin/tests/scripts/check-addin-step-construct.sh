@@ -13,13 +13,18 @@
 # - the mates found saved in the assembly file beside the STEP file; that file opened again
 #   and built again (addin-step-construct-again.script) without a list, to the same parts and
 #   links; the STEP file the same bytes as before.
+# The files a STEP file keeps its parts in (".stp" beside it) are copied with it.
 # usage: check-addin-step-construct.sh CADHOST LIBTORVIK STEPFILE SCRIPT AGAIN-SCRIPT
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 cadhost=$1 addin=$2 step=$3 script=$4 again=$5
 fail() { echo "$1"; shift; for f in "$@"; do [ -f "$f" ] && cat "$f"; done; exit 1; }
-rm -rf step-construct && mkdir step-construct && cd step-construct
+work=step-construct-$(basename "$(dirname "$step")")
+rm -rf "$work" && mkdir "$work" && cd "$work"
 cp "$step" ./four-bar.step
+for part in "$(dirname "$step")"/*.stp; do
+  if [ -f "$part" ]; then cp "$part" .; fi
+done
 cp "$step" ./four-bar.step.before
 status=0
 QT_QPA_PLATFORM=offscreen "$cadhost" --addin "$addin" ./four-bar.step --script "$script" >out.txt 2>err.txt || status=$?

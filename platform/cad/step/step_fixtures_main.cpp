@@ -1,6 +1,6 @@
 // tvkstepgen: writes STEP assemblies with Open CASCADE's writer, from the bundled example
-// assemblies (same parts, same placements), small assemblies of parts in contact, or as a
-// benchmark of plates with holes and pins.
+// assemblies (same parts, same placements), small assemblies of parts in contact, assemblies
+// as CAD systems write them, or as benchmarks: plates with holes and pins, a roller chain.
 #include <unistd.h>
 
 #include "platform/files/checked_output.h"
@@ -25,7 +25,9 @@
 #include <TDataStd_Name.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
 #include <TDocStd_Document.hxx>
+#include <BRep_Builder.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 #include <Quantity_Color.hxx>
@@ -53,10 +55,12 @@
 
 #include "platform/cad/definition.h"
 #include "platform/cad/math.h"
+#include "platform/cad/step/step_fixtures.h"
 
 namespace {
 
 using namespace tvk::cad;
+using namespace tvk::cad::step_fixtures;
 
 // The model's lengths are metres, Open CASCADE's here millimetres.
 constexpr double kMillimetresPerMetre = 1000;
@@ -67,7 +71,9 @@ const char* kUsage =
     "                                                 plate with two holes, and for the contacts a\n"
     "                                                 slider-crank guided by a rail, a block on a\n"
     "                                                 plate and two parts meeting along a curve\n"
-    "       tvkstepgen plates N FILE.step              N plates with holes and pins, in a grid\n";
+    "       tvkstepgen plates N FILE.step              N plates with holes and pins, in a grid\n"
+    "       tvkstepgen chain N FILE.step               a roller chain of N links and N - 1 pins, two\n"
+    "                                                 parts placed 2N - 1 times\n";
 
 gp_Pnt Mm(double x, double y, double z) {
   return gp_Pnt(x * kMillimetresPerMetre, y * kMillimetresPerMetre, z * kMillimetresPerMetre);
@@ -162,11 +168,23 @@ class Writer {
     TDataStd_Name::Set(label, TCollection_ExtendedString(name.c_str(), true));
     return label;
   }
+  // A shape standing in the file by itself, outside any assembly.
+  TDF_Label Free(const std::string& name, const TopoDS_Shape& shape) {
+    const TDF_Label label = shapes_->AddShape(shape, false);
+    TDataStd_Name::Set(label, TCollection_ExtendedString(name.c_str(), true));
+    return label;
+  }
   void Place(const TDF_Label& assembly, const TDF_Label& model, const std::string& name, const Placement& p) {
     const TDF_Label c = shapes_->AddComponent(assembly, model, TopLoc_Location(TrsfOf(p)));
     TDataStd_Name::Set(c, TCollection_ExtendedString(name.c_str(), true));
   }
-  bool Write(const std::string& path, const char* unit, const char* schema = "AP214IS") {
+  // The written text may be edited before it is kept, to write what Open CASCADE's writer
+  // does not (names in the file's own encodings, another unit for one part).
+  using TextEdit = std::function<std::string(std::string)>;
+  // With `external_parts`, each part goes to a file of its own beside the assembly's, named
+  // after the part (".stp"), which the assembly's file refers to.
+  bool Write(const std::string& path, const char* unit, const char* schema = "AP214IS", const TextEdit& edit = {},
+             bool external_parts = false) {
     shapes_->UpdateAssemblies();
     // The unit and schema are read when the writer is made: they are set first (once the
     // parameters are defined).
@@ -176,7 +194,7 @@ class Writer {
     STEPCAFControl_Writer writer;
     writer.SetColorMode(true);
     writer.SetNameMode(true);
-    if (!writer.Transfer(doc_, STEPControl_AsIs)) return false;
+    if (!writer.Transfer(doc_, STEPControl_AsIs, external_parts ? "" : nullptr)) return false;
     // Open CASCADE writes only to a path: it writes a temporary beside the file, whose bytes
     // then replace the file whole, so that a failed write leaves the previous file as it was.
     const std::filesystem::path target(path);
@@ -186,7 +204,8 @@ class Writer {
     const int writeError = errno;
     std::string reason = written ? std::string() : tvk::FileErrorReason(writeError);
     std::ifstream in(temporary, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (edit) bytes = edit(std::move(bytes));
     in.close();
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
@@ -289,12 +308,207 @@ void WriteContactFixtures(const std::string& out, const std::function<void(bool,
             report);
 }
 
+// ---- assemblies as CAD systems write them ---------------------------------------------------
+
+using Report = std::function<void(bool, const std::string&)>;
+
+// The four-bar three sub-assemblies deep: the frame at the top, the rocker in "Niveau1", the
+// coupler in "Niveau2" inside it, the crank in "Niveau3" inside that; every part where the
+// example places it.
+bool WriteNested(const DocumentDef& d, const std::string& path) {
+  Writer w;
+  const auto parts = AddParts(w, d);
+  const char* levels[] = {"Niveau1", "Niveau2", "Niveau3"};
+  const std::map<std::string, int> depth = {{"Bati", 0}, {"Balancier", 1}, {"Bielle", 2}, {"Manivelle", 3}};
+  std::vector<TDF_Label> assemblies = {w.Assembly("nested")};
+  std::vector<Placement> frames = {IdentityPlacement()};  // of each level in the top assembly
+  for (int level = 1; level <= 3; ++level) {
+    assemblies.push_back(w.Assembly(levels[level - 1]));
+    frames.push_back(ComposePlacements(frames.back(), NestedLevel(level)));
+  }
+  for (const ComponentDef& c : d.top.components) {
+    const int level = depth.at(c.model);
+    const Placement inverse = InvertPlacement(frames[level]).value_or(IdentityPlacement());
+    w.Place(assemblies[level], parts.at(c.model), c.name, ComposePlacements(inverse, c.state.placement));
+  }
+  for (int level = 3; level >= 1; --level) {
+    w.Place(assemblies[level - 1], assemblies[level], std::string(levels[level - 1]) + "-1", NestedLevel(level));
+  }
+  return w.Write(path, "MM");
+}
+
+// A roller chain of N links, each a plate of pitch 25.4 mm with two holes of radius 4 mm, 2 mm
+// thick, stacked alternately at z = 0 and z = 2 mm, and a pin through each joint. Two parts,
+// 2N - 1 instances.
+bool WriteChain(int links, const std::string& path) {
+  Writer w;
+  const TopoDS_Shape plate =
+      Extrusion({{-kChainHalfWidth, -kChainHalfWidth}, {kChainPitch + kChainHalfWidth, -kChainHalfWidth},
+                 {kChainPitch + kChainHalfWidth, kChainHalfWidth}, {-kChainHalfWidth, kChainHalfWidth}},
+                {{"a", 0, 0, kChainHoleRadius}, {"b", kChainPitch, 0, kChainHoleRadius}}, kChainPlate);
+  const TopoDS_Shape pin =
+      BRepPrimAPI_MakeCylinder(kChainHoleRadius * kMillimetresPerMetre, 2 * kChainPlate * kMillimetresPerMetre);
+  const TDF_Label top = w.Assembly("chaine");
+  const TDF_Label link = w.Part("Maillon", plate, NoAppearance());
+  const TDF_Label axle = w.Part("Axe", pin, NoAppearance());
+  for (int i = 0; i < links; ++i) {
+    Placement p = IdentityPlacement();
+    p[9] = kChainPitch * i;
+    p[11] = kChainPlate * (i % 2);
+    w.Place(top, link, "Maillon-" + std::to_string(i + 1), p);
+  }
+  for (int i = 1; i < links; ++i) {
+    Placement p = IdentityPlacement();
+    p[9] = kChainPitch * i;
+    w.Place(top, axle, "Axe-" + std::to_string(i), p);
+  }
+  return w.Write(path, "MM");
+}
+
+// A STEP file of one solid and nothing else: the plate with two holes as a free shape.
+bool WriteSingleSolid(const TopoDS_Shape& plate, const std::string& path) {
+  Writer w;
+  w.Free("Plaque", plate);
+  return w.Write(path, "MM");
+}
+
+// Blocks 20, 30, 40... mm long, 30 mm wide, 10 mm high, 50 mm apart along x, as one shape.
+TopoDS_Compound Blocks(int count) {
+  TopoDS_Compound blocks;
+  BRep_Builder builder;
+  builder.MakeCompound(blocks);
+  for (int i = 0; i < count; ++i) {
+    builder.Add(blocks, Box({0.05 * i, 0, 0}, {0.05 * i + 0.02 + 0.01 * i, 0.03, 0.01}));
+  }
+  return blocks;
+}
+
+// Three blocks apart from each other, one product holding the three solids: no assembly.
+bool WriteFreeSolids(const std::string& path) {
+  Writer w;
+  w.Free("Blocs", Blocks(3));
+  return w.Write(path, "MM");
+}
+
+// Two products side by side and no assembly: the plate with two holes, and two blocks in one
+// product 100 mm above it.
+bool WriteFreeProducts(const TopoDS_Shape& plate, const std::string& path) {
+  gp_Trsf up;
+  up.SetTranslation(gp_Vec(0, 0, 0.1 * kMillimetresPerMetre));
+  Writer w;
+  w.Free("Plaque", plate);
+  w.Free("Blocs", BRepBuilderAPI_Transform(Blocks(2), up, true).Shape());
+  return w.Write(path, "MM");
+}
+
+// Product names as CAD systems write them, in the file's own encodings (ISO 10303-21: "\X2\"
+// for UTF-16, "\X\" for one ISO 8859-1 byte, '' for an apostrophe): each name given to a small
+// block, the blocks in a row. The names the model gives them are in the test.
+const char* const kStepNames[] = {
+    "B\\X2\\00E2\\X0\\ti",          // Bâti
+    "Glissi\\X\\E8re",              // Glissière
+    "",                             // no name at all
+    "Levier",                       // twice
+    "Levier",
+    "Axe #2 <A/B> @\"x\"",          // characters that mean something to references and the tree
+    "Roue d''engrenage",            // an apostrophe
+    "Bielle-1",                     // a name that already ends with an instance number
+    "   ",                          // blanks only
+    "\\X2\\03A903C9\\X0\\ \\X4\\0001F527\\X0\\",  // Greek, then a character past U+FFFF
+    "Tab\\X\\09ulation",            // a control character
+    "Pi\\X2\\00E8\\X0\\ce",         // Pièce, the name a part without one is given
+};
+
+bool WriteNames(const std::string& path) {
+  Writer w;
+  const TDF_Label top = w.Assembly("noms");
+  const int count = static_cast<int>(std::size(kStepNames));
+  for (int i = 0; i < count; ++i) {
+    const std::string placeholder = "NOM" + std::to_string(100 + i);
+    Placement p = IdentityPlacement();
+    p[9] = 0.03 * i;
+    w.Place(top, w.Part(placeholder, Box({0, 0, 0}, {0.02, 0.02, 0.01}), NoAppearance()), placeholder + "-1", p);
+  }
+  return w.Write(path, "MM", "AP214IS", [count](std::string text) {
+    for (int i = 0; i < count; ++i) {
+      const std::string placeholder = "'NOM" + std::to_string(100 + i) + "'";
+      const std::string name = std::string("'") + kStepNames[i] + "'";
+      for (std::size_t at = text.find(placeholder); at != std::string::npos;
+           at = text.find(placeholder, at + name.size())) {
+        text.replace(at, placeholder.size(), name);
+      }
+    }
+    return text;
+  });
+}
+
+// The four-bar with two parts that hold no solid: "Etiquette", a face alone, and "Vide",
+// nothing at all; and a file whose only part is a face.
+bool WriteWithoutSolids(const DocumentDef& d, const std::string& path, bool with_solids) {
+  Writer w;
+  const TDF_Label top = w.Assembly("sans-solide");
+  if (with_solids) {
+    const auto parts = AddParts(w, d);
+    for (const ComponentDef& c : d.top.components) w.Place(top, parts.at(c.model), c.name, c.state.placement);
+  }
+  BRepBuilderAPI_MakePolygon outline(Mm(0, 0, 0.05), Mm(0.04, 0, 0.05), Mm(0.04, 0.02, 0.05), Mm(0, 0.02, 0.05), true);
+  const TopoDS_Face label = BRepBuilderAPI_MakeFace(outline.Wire(), true);
+  w.Place(top, w.Part("Etiquette", label, NoAppearance()), "Etiquette-1", IdentityPlacement());
+  if (with_solids) {
+    TopoDS_Compound nothing;
+    BRep_Builder().MakeCompound(nothing);
+    w.Place(top, w.Part("Vide", nothing, NoAppearance()), "Vide-1", IdentityPlacement());
+  }
+  return w.Write(path, "MM");
+}
+
+// The four-bar as CAD systems export it part by part: "four-bar.step" places the parts, each
+// in a file of its own beside it ("Bati.stp"), and these files' length units differ from the
+// assembly's (mm): the frame's in inch, the crank's in metres.
+bool WriteExternalParts(const DocumentDef& d, const std::string& folder) {
+  Writer w;
+  const auto parts = AddParts(w, d);
+  const TDF_Label top = w.Assembly("four-bar");
+  for (const ComponentDef& c : d.top.components) w.Place(top, parts.at(c.model), c.name, c.state.placement);
+  if (!w.Write(folder + "/four-bar.step", "MM", "AP214IS", {}, true)) return false;
+  const std::pair<const char*, const char*> units[] = {{"Bati", "INCH"}, {"Manivelle", "M"}};
+  for (const auto& [part, unit] : units) {
+    Writer alone;
+    for (const PartDef& p : d.parts) {
+      if (p.name == part) alone.Free(part, SolidOf(p.bodies.front()));
+    }
+    if (!alone.Write(folder + "/" + part + ".stp", unit)) return false;
+  }
+  return true;
+}
+
+// The fixtures of assemblies as CAD systems write them, from the four-bar example.
+void WriteDesignFixtures(const DocumentDef& four_bar, const TopoDS_Shape& plate, const std::string& out,
+                         const Report& report) {
+  const auto one = [&](const std::string& name, const std::function<bool(const std::string&)>& write) {
+    const std::string path = out + "/" + name + ".step";
+    report(write(path), path);
+  };
+  one("nested-three-levels", [&](const std::string& p) { return WriteNested(four_bar, p); });
+  one("chain-200", [&](const std::string& p) { return WriteChain(kChainLinks, p); });
+  one("single-solid", [&](const std::string& p) { return WriteSingleSolid(plate, p); });
+  one("free-solids", [&](const std::string& p) { return WriteFreeSolids(p); });
+  one("free-products", [&](const std::string& p) { return WriteFreeProducts(plate, p); });
+  one("names", [&](const std::string& p) { return WriteNames(p); });
+  one("without-solids", [&](const std::string& p) { return WriteWithoutSolids(four_bar, p, true); });
+  one("surfaces-only", [&](const std::string& p) { return WriteWithoutSolids(four_bar, p, false); });
+  std::error_code ec;
+  std::filesystem::create_directories(out + "/external", ec);
+  report(!ec && WriteExternalParts(four_bar, out + "/external"), out + "/external/four-bar.step");
+}
+
 int Examples(const std::string& examples, const std::string& out) {
   int failures = 0;
   auto report = [&](bool ok, const std::string& path) {
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
     failures += ok ? 0 : 1;
   };
+  std::optional<DocumentDef> four_bar;
   for (const char* name : {"four-bar", "slider-crank"}) {
     std::string error;
     const auto d = ReadAssemblyFile(examples + "/" + name + ".tvkasm", &error);
@@ -309,6 +523,7 @@ int Examples(const std::string& examples, const std::string& out) {
       report(WriteExample(GuidedSliderCrank(*d), "slider-crank-guided", path, "MM"), path);
     }
     if (std::string(name) == "four-bar") {
+      four_bar = d;
       // The same in the other application protocols the reader takes.
       for (const auto& [schema, suffix] : {std::pair{"AP203", "-ap203"}, std::pair{"AP242DIS", "-ap242"}}) {
         const std::string path = out + "/" + name + suffix + ".step";
@@ -325,6 +540,7 @@ int Examples(const std::string& examples, const std::string& out) {
   w.Place(w.Assembly("plaque"), w.Part("Plaque", plate, NoAppearance()), "Plaque-1", IdentityPlacement());
   report(w.Write(out + "/plate-two-holes.step", "MM"), out + "/plate-two-holes.step");
   WriteContactFixtures(out, report);
+  WriteDesignFixtures(*four_bar, plate, out, report);
   return failures ? 1 : 0;
 }
 
@@ -359,6 +575,11 @@ int Run(int argc, char** argv) {
   try {
     if (argc == 4 && !std::strcmp(argv[1], "examples")) return Examples(argv[2], argv[3]);
     if (argc == 4 && !std::strcmp(argv[1], "plates")) return Plates(std::max(1, std::atoi(argv[2])), argv[3]);
+    if (argc == 4 && !std::strcmp(argv[1], "chain")) {
+      const bool ok = WriteChain(std::max(2, std::atoi(argv[2])), argv[3]);
+      std::printf("%s %s\n", ok ? "wrote" : "FAILED", argv[3]);
+      return ok ? 0 : 1;
+    }
   } catch (const Standard_Failure& e) {
     std::fprintf(stderr, "tvkstepgen: %s\n", e.GetMessageString());
     return 1;

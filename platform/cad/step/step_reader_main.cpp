@@ -19,6 +19,7 @@
 #include <Message_Messenger.hxx>
 #include <Message_Printer.hxx>
 #include <Poly_Triangulation.hxx>
+#include <STEPCAFControl_ExternFile.hxx>
 #include <STEPCAFControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
@@ -55,10 +56,12 @@
 #include <XCAFDoc_ShapeTool.hxx>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -85,6 +88,8 @@ constexpr double kMeshAngularDeflection = 0.25;
 // Points along a wire's arc a whole turn (plane outlines), and along any other curve.
 constexpr int kOutlineSegmentsPerTurn = 64;
 constexpr int kOtherCurvePoints = 33;
+// Parts without a solid a refusal names: enough to find them, short enough to read.
+constexpr int kPartsNamedWithoutSolid = 5;
 // A pcurve is an iso-line when its direction's smaller component is below this.
 constexpr double kIsoTolerance = 1e-9;
 // Density an XDE material gives is in g/cm3; the model takes kg/m3.
@@ -165,9 +170,12 @@ class StepReader {
   Handle(XCAFDoc_ShapeTool) shapes;
   Handle(XCAFDoc_ColorTool) colours;
   DocumentDef def;
+  std::vector<std::string> notices;  // what was left out
+  std::vector<std::string> external_files;  // read, as the STEP file names them
   int solids = 0;
 
-  std::vector<ComponentDef> Components(const TDF_Label& assembly) {
+  // The components of an assembly (`within`: its name, empty for the top one).
+  std::vector<ComponentDef> Components(const TDF_Label& assembly, const std::string& within) {
     TDF_LabelSequence children;
     XCAFDoc_ShapeTool::GetComponents(assembly, children);
     std::vector<ComponentDef> out;
@@ -176,6 +184,7 @@ class StepReader {
       TDF_Label referred;
       if (!XCAFDoc_ShapeTool::GetReferredShape(children.Value(i), referred)) continue;
       ComponentDef c = Instance(referred, numbers);
+      if (LeftOut(c, within)) continue;
       c.state.placement = PlacementOf(XCAFDoc_ShapeTool::GetLocation(children.Value(i)));
       Quantity_Color colour;
       if (colours->GetColor(children.Value(i), XCAFDoc_ColorSurf, colour) ||
@@ -194,6 +203,86 @@ class StepReader {
     c.model = c.is_assembly ? Assembly(referred) : Part(referred);
     c.name = c.model + "-" + std::to_string(++numbers[c.model]);
     return c;
+  }
+
+  // Whether the component is of a part without a solid: it is left out, and said.
+  bool LeftOut(const ComponentDef& c, const std::string& within) {
+    auto it = solidless_.find(c.model);
+    if (c.is_assembly || it == solidless_.end()) return false;
+    notices.push_back("Composant " + c.name + (within.empty() ? "" : " du sous-assemblage " + within) +
+                      " laissé de côté : sa pièce " + c.model + " " + it->second + ".");
+    return true;
+  }
+
+  // Why the file gives no solid to read: its parts without one and the files it refers to
+  // that could not be read, the first few named.
+  std::string NoSolidReason() const {
+    std::string why = "no solid in the file";
+    int named = 0;
+    for (const auto& [part, what] : solidless_kinds_) {
+      if (named == kPartsNamedWithoutSolid) return why + ", ...";
+      why += (named++ ? ", " : ": ") + part + " " + what;
+    }
+    for (const std::string& name : unread_files_) {
+      if (named == kPartsNamedWithoutSolid) return why + ", ...";
+      why += (named++ ? ", " : ": ") + name + " (which it refers to) could not be read";
+    }
+    return why;
+  }
+
+  // The files the STEP file keeps parts in, as it names them: those read go with the reading
+  // (what the document's hash covers), those that could not be read are said, first.
+  void NoteExternalFiles(const NCollection_DataMap<TCollection_AsciiString, Handle(STEPCAFControl_ExternFile)>& files) {
+    for (NCollection_DataMap<TCollection_AsciiString, Handle(STEPCAFControl_ExternFile)>::Iterator it(files); it.More();
+         it.Next()) {
+      const Handle(TCollection_HAsciiString) name = it.Value()->GetName();
+      const std::string written = name.IsNull() ? it.Key().ToCString() : name->ToCString();
+      (it.Value()->GetLoadStatus() == IFSelect_RetDone ? external_files : unread_files_).push_back(written);
+    }
+    std::sort(external_files.begin(), external_files.end());
+    std::sort(unread_files_.begin(), unread_files_.end());
+    for (const std::string& name : unread_files_) {
+      notices.push_back("Le fichier " + name +
+                        ", auquel renvoie le fichier STEP, n'a pas pu être lu : ses pièces n'ont pas de géométrie.");
+    }
+  }
+
+  // The top components of a file without an assembly: each free shape placed where the file
+  // puts it, and each solid of a free shape that holds several a part of its own (they would
+  // otherwise be one rigid part, and no mechanism could be built of them).
+  std::vector<ComponentDef> FreeShapes(const TDF_LabelSequence& roots) {
+    std::vector<ComponentDef> out;
+    std::map<std::string, int> numbers;
+    for (int i = 1; i <= roots.Length(); ++i) {
+      const TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(roots.Value(i));
+      const Placement placement = PlacementOf(shape.Location());
+      if (XCAFDoc_ShapeTool::IsAssembly(roots.Value(i)) || SolidCount(shape) < 2) {
+        ComponentDef c = Instance(roots.Value(i), numbers);
+        if (LeftOut(c, "")) continue;
+        c.state.placement = placement;
+        out.push_back(c);
+        continue;
+      }
+      for (const std::string& model : SolidParts(roots.Value(i))) {
+        ComponentDef c;
+        c.model = model;
+        c.name = model + "-" + std::to_string(++numbers[model]);
+        c.state.placement = placement;
+        out.push_back(c);
+      }
+    }
+    return out;
+  }
+
+  // Names the file gives its parts and assemblies: a part without a name takes one none of
+  // them has, so that a part the file names keeps its name whatever order it is read in.
+  void ReserveGivenNames() {
+    TDF_LabelSequence labels;
+    shapes->GetShapes(labels);
+    for (int i = 1; i <= labels.Length(); ++i) {
+      const std::string name = CleanName(LabelName(labels.Value(i)), "");
+      if (!name.empty()) given_names_.insert(name);
+    }
   }
 
   Placement PlacementOf(const TopLoc_Location& location) const {
@@ -223,9 +312,9 @@ class StepReader {
     const std::string entry = Entry(label);
     if (auto it = assembly_of_.find(entry); it != assembly_of_.end()) return it->second;
     AssemblyDef a;
-    a.name = UniqueName(CleanName(LabelName(label), "Assemblage"), assembly_names_);
+    a.name = ModelName(label, "Assemblage", assembly_names_);
     assembly_of_[entry] = a.name;
-    a.components = Components(label);  // sub-assemblies first: each before those using it
+    a.components = Components(label, a.name);  // sub-assemblies first: each before those using it
     def.assemblies.push_back(a);
     return a.name;
   }
@@ -233,35 +322,83 @@ class StepReader {
   std::string Part(const TDF_Label& label) {
     const std::string entry = Entry(label);
     if (auto it = part_of_.find(entry); it != part_of_.end()) return it->second;
-    PartDef part;
-    part.name = UniqueName(CleanName(LabelName(label), "Pièce"), part_names_);
+    PartDef part = NewPart(label, ModelName(label, "Pièce", part_names_));
     part_of_[entry] = part.name;
+    const TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(label);
+    for (TopExp_Explorer x(shape, TopAbs_SOLID); x.More(); x.Next()) AddSolid(part, TopoDS::Solid(x.Current()));
+    if (part.bodies.empty()) {
+      const bool faces = HasFaces(shape);
+      solidless_[part.name] = faces ? "n'a pas de solide, seulement des surfaces" : "n'a aucune géométrie";
+      solidless_kinds_.emplace_back(part.name, faces ? "has surfaces only" : "has no geometry");
+      return part.name;
+    }
+    def.parts.push_back(part);
+    return part.name;
+  }
+
+  // The solids of a shape that holds several, each a part named after the shape and its
+  // number ("Blocs Corps2"), or after the solid where the file names it.
+  std::vector<std::string> SolidParts(const TDF_Label& label) {
+    std::vector<std::string> models;
+    const std::string base = CleanName(LabelName(label), "Pièce");
+    int number = 0;
+    for (TopExp_Explorer x(XCAFDoc_ShapeTool::GetShape(label), TopAbs_SOLID); x.More(); x.Next()) {
+      TDF_Label own;
+      std::string name = base + " Corps" + std::to_string(++number);
+      if (shapes->FindSubShape(label, x.Current(), own)) name = CleanName(LabelName(own), name);
+      PartDef part = NewPart(label, UniqueName(name, part_names_));
+      AddSolid(part, TopoDS::Solid(x.Current()));
+      def.parts.push_back(part);
+      models.push_back(part.name);
+    }
+    return models;
+  }
+
+  static int SolidCount(const TopoDS_Shape& shape) {
+    int n = 0;
+    for (TopExp_Explorer x(shape, TopAbs_SOLID); x.More(); x.Next()) ++n;
+    return n;
+  }
+  static bool HasFaces(const TopoDS_Shape& shape) { return TopExp_Explorer(shape, TopAbs_FACE).More(); }
+
+  // The name of a part or an assembly: the file's, else the fallback, unique among its kind.
+  std::string ModelName(const TDF_Label& label, const std::string& fallback, std::set<std::string>& used) {
+    const std::string given = CleanName(LabelName(label), "");
+    if (!given.empty()) return UniqueName(given, used);
+    std::string name = fallback;
+    for (int k = 2; given_names_.count(name) || used.count(name); ++k) name = fallback + "_" + std::to_string(k);
+    used.insert(name);
+    return name;
+  }
+
+  // A part of that name, with the label's colour and density and no body yet. Entities are
+  // numbered within their part: another part changing renames none of them.
+  PartDef NewPart(const TDF_Label& label, const std::string& name) {
+    PartDef part;
+    part.name = name;
     Quantity_Color colour;
     if (colours->GetColor(label, XCAFDoc_ColorSurf, colour) || colours->GetColor(label, XCAFDoc_ColorGen, colour)) {
       part.appearance = ColourAppearance(colour);
     }
     const double density = XCAFDoc_MaterialTool::GetDensityForShape(label);
     if (density > 0 && std::isfinite(density)) part.density = density * kDensityToSi;
-    const TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(label);
-    // Entities are numbered within their part: another part changing renames none of them.
-    face_count_ = edge_count_ = vertex_count_ = 0;
-    int body = 0;
-    for (TopExp_Explorer x(shape, TopAbs_SOLID); x.More(); x.Next()) {
-      BodyDef b;
-      b.name = "Corps" + std::to_string(++body);
-      Quantity_Color c;
-      if (colours->GetColor(x.Current(), XCAFDoc_ColorSurf, c) || colours->GetColor(x.Current(), XCAFDoc_ColorGen, c)) {
-        b.appearance = ColourAppearance(c);
-      }
-      auto geom = std::make_shared<BodyGeom>(ImportSolid(TopoDS::Solid(x.Current())));
-      geom->name = b.name;
-      b.imported = geom;
-      part.bodies.push_back(b);
-      ++solids;
-    }
     part.configurations.push_back(MakePartConfig("Défaut"));
-    def.parts.push_back(part);
-    return part.name;
+    face_count_ = edge_count_ = vertex_count_ = 0;
+    return part;
+  }
+
+  void AddSolid(PartDef& part, const TopoDS_Solid& solid) {
+    BodyDef b;
+    b.name = "Corps" + std::to_string(part.bodies.size() + 1);
+    Quantity_Color c;
+    if (colours->GetColor(solid, XCAFDoc_ColorSurf, c) || colours->GetColor(solid, XCAFDoc_ColorGen, c)) {
+      b.appearance = ColourAppearance(c);
+    }
+    auto geom = std::make_shared<BodyGeom>(ImportSolid(solid));
+    geom->name = b.name;
+    b.imported = geom;
+    part.bodies.push_back(b);
+    ++solids;
   }
 
   BodyGeom ImportSolid(const TopoDS_Solid& solid) {
@@ -536,7 +673,10 @@ class StepReader {
 
   double k_;
   std::map<std::string, std::string> part_of_, assembly_of_;
-  std::set<std::string> part_names_, assembly_names_;
+  std::set<std::string> part_names_, assembly_names_, given_names_;
+  std::vector<std::string> unread_files_;
+  std::map<std::string, std::string> solidless_;  // parts without a solid: what they hold (French)
+  std::vector<std::pair<std::string, std::string>> solidless_kinds_;  // the same, for a refusal
   int face_count_ = 0, edge_count_ = 0, vertex_count_ = 0;
 };
 
@@ -603,7 +743,14 @@ int Read(const char* path, int out) {
   reader.SetColorMode(true);
   reader.SetNameMode(true);
   reader.SetMatMode(true);
-  if (reader.ReadFile(path) != IFSelect_RetDone) {
+  // Parts a file keeps in files of its own are read beside it, never from the folder the
+  // program that started the reader runs in: the reader works in the file's folder.
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::absolute(path, ec);
+  if (ec || chdir(file.parent_path().c_str()) != 0) {
+    return Refuse(std::string("cannot enter its folder: ") + std::strerror(ec ? ec.value() : errno));
+  }
+  if (reader.ReadFile(file.c_str()) != IFSelect_RetDone) {
     const std::string why = ReaderReason(messages);
     return Refuse("not a STEP file the reader can parse" + (why.empty() ? std::string() : ": " + why));
   }
@@ -614,19 +761,19 @@ int Read(const char* path, int out) {
   step.shapes = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
   step.colours = XCAFDoc_DocumentTool::ColorTool(doc->Main());
   step.def.length_unit = FileLengthUnit(reader.ChangeReader());
+  step.NoteExternalFiles(reader.ExternFiles());
+  step.ReserveGivenNames();
   TDF_LabelSequence roots;
   step.shapes->GetFreeShapes(roots);
   if (roots.Length() == 1 && XCAFDoc_ShapeTool::IsAssembly(roots.First())) {
-    step.def.top.components = step.Components(roots.First());
+    step.def.top.components = step.Components(roots.First(), "");
   } else {
-    std::map<std::string, int> numbers;
-    for (int i = 1; i <= roots.Length(); ++i) {
-      ComponentDef c = step.Instance(roots.Value(i), numbers);
-      c.state.placement = step.PlacementOf(XCAFDoc_ShapeTool::GetShape(roots.Value(i)).Location());
-      step.def.top.components.push_back(c);
-    }
+    step.def.top.components = step.FreeShapes(roots);
   }
-  if (step.solids == 0) return Refuse("no solid in the file");
+  if (step.solids == 0) return Refuse(step.NoSolidReason());
+  if (!step.notices.empty() || !step.external_files.empty()) {
+    step.def.step = StepSource{{}, {}, {}, step.notices, step.external_files};
+  }
   const std::string text = WriteStepReading(step.def);
   for (std::size_t done = 0; done < text.size();) {
     const ssize_t n = write(out, text.data() + done, text.size() - done);

@@ -1,7 +1,9 @@
 // A stand-in for the STEP reader helper that fails as a reader might: it crashes, hangs,
-// closes its outputs and hangs, answers nonsense, or reads a file that changes meanwhile, as
-// the file it is given says ("hang", "silent", "nonsense", "rewrite"; anything else crashes);
-// or it refuses the file naming the descriptors it was given beyond its three ("descriptors").
+// closes its outputs and hangs, answers nonsense, reads a file that changes meanwhile, or
+// answers the real reader's reading with a part file that is a device that never ends, as
+// the file it is given says ("hang", "silent", "nonsense", "rewrite", "device"; anything else
+// crashes); or it refuses the file naming the descriptors it was given beyond its three
+// ("descriptors").
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -40,14 +42,33 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "descriptors beyond the three:%s\n", given.c_str());
     return 1;
   }
+  const std::string reader = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tvkstepread").string();
   if (content.find("rewrite") != std::string::npos) {
     // The file saved again as the reading starts: a comment more after its end line, then the
     // real reader beside this program reads it.
     std::ofstream(argv[argc - 1], std::ios::app) << "/* saved again */\n";
-    const std::string reader = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tvkstepread").string();
     argv[0] = const_cast<char*>(reader.c_str());
     execv(reader.c_str(), argv);
     return 2;
+  }
+  if (content.find("device") != std::string::npos) {
+    // The real reader's reading, which then names /dev/zero as a file the parts were read from.
+    int out[2];
+    if (pipe(out) != 0) return 2;
+    if (fork() == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      argv[0] = const_cast<char*>(reader.c_str());
+      execv(reader.c_str(), argv);
+      _exit(2);
+    }
+    close(out[1]);
+    std::string reading;
+    char buffer[65536];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) reading.append(buffer, static_cast<std::size_t>(n));
+    if (reading.empty() || reading[0] != '{') return 2;
+    std::fputs(("{\"files\": [\"/dev/zero\"], " + reading.substr(1)).c_str(), stdout);
+    return 0;
   }
   std::abort();
   return 0;

@@ -13,13 +13,16 @@
 #include <fstream>
 #include <string>
 
+#include "platform/cad/contact_mates.h"
 #include "platform/cad/math.h"
+#include "platform/cad/step/step_fixtures.h"
 #include "platform/cad/step_file.h"
 #include "platform/cad/tests/cad_test_support.h"
 
 namespace {
 
 using namespace tvk::cad;
+using namespace tvk::cad::step_fixtures;
 using tvk_cad_test::ReadText;
 using tvk_cad_test::WriteText;
 
@@ -76,11 +79,7 @@ TEST(StepFile, ExtensionsInAnyCase) {
 
 // A plate 100 x 60 x 10 mm, holes of radius 8 mm through it at (25, 30) and (75, 30): volume,
 // centre and inertia about the centre from the box less the two cylinders.
-TEST(StepFile, PlateWithTwoHolesMassAgainstClosedForms) {
-  auto app = CreateApplication();
-  auto doc = Open(app, StepFixture("plate-two-holes"));
-  ASSERT_TRUE(doc);
-  auto part = FindComponentByPath(doc, "Plaque-1");
+void ExpectPlateWithTwoHolesMass(const std::shared_ptr<Component>& part) {
   ASSERT_TRUE(part);
   auto mass = part->GetModelDoc()->CreateMassProperty();
   ASSERT_TRUE(mass);
@@ -105,6 +104,13 @@ TEST(StepFile, PlateWithTwoHolesMassAgainstClosedForms) {
   EXPECT_LT(relative(inertia[1], iyy), 1e-9) << inertia[1] << " " << iyy;
   EXPECT_LT(relative(inertia[2], izz), 1e-9) << inertia[2] << " " << izz;
   for (int k = 3; k < 6; ++k) EXPECT_NEAR(inertia[k], 0, 1e-9 * izz) << k;
+}
+
+TEST(StepFile, PlateWithTwoHolesMassAgainstClosedForms) {
+  auto app = CreateApplication();
+  auto doc = Open(app, StepFixture("plate-two-holes"));
+  ASSERT_TRUE(doc);
+  ExpectPlateWithTwoHolesMass(FindComponentByPath(doc, "Plaque-1"));
 }
 
 // The two-level fixture: the crank and the coupler inside "Bras-1"; every part where the
@@ -394,6 +400,254 @@ TEST(StepFile, AFileChangedWhileReadIsRefused) {
   // Unchanged since, it opens: the real reader answered for the file as it now stands.
   SetStepReaderSettings({});
   EXPECT_TRUE(Open(app, path));
+}
+
+
+void ExpectSameMass(const std::shared_ptr<MassProperty>& a, const std::shared_ptr<MassProperty>& b,
+                    const std::string& what) {
+  ASSERT_TRUE(a && b) << what;
+  EXPECT_NEAR(a->GetMass(), b->GetMass(), 1e-9 * b->GetMass()) << what;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(a->GetCenterOfMass()[i], b->GetCenterOfMass()[i], 1e-12) << what << " centre " << i;
+  }
+  const auto ia = a->GetMomentOfInertia(), ib = b->GetMomentOfInertia();
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(ia[i], ib[i], 1e-9 * ib[2]) << what << " inertia " << i;
+}
+
+// The four-bar three sub-assemblies deep: each sub-assembly where the product of the frames
+// above it puts it, each part where the flat four-bar places it (its placement the product of
+// every level's), and the assembly's mass the flat one's.
+TEST(StepFile, NestedThreeLevelsComposeEveryPlacement) {
+  auto app = CreateApplication();
+  auto doc = Open(app, StepFixture("nested-three-levels"));
+  auto flat = Open(app, StepFixture("four-bar"));
+  ASSERT_TRUE(doc && flat);
+  std::vector<std::string> top;
+  for (const auto& c : As<AssemblyDoc>(doc)->GetComponents(true)) top.push_back(c->Name());
+  EXPECT_EQ(top, (std::vector<std::string>{"Bati-1", "Niveau1-1"}));
+  const std::string levels[] = {"", "Niveau1-1", "Niveau1-1/Niveau2-1", "Niveau1-1/Niveau2-1/Niveau3-1"};
+  Placement frame = IdentityPlacement();
+  for (int level = 1; level <= 3; ++level) {
+    frame = ComposePlacements(frame, NestedLevel(level));
+    ExpectSamePlacement(PlacementOf(doc, levels[level]), frame, 1e-12, levels[level]);
+  }
+  const std::pair<std::string, int> parts[] = {{"Bati-1", 0}, {"Balancier-1", 1}, {"Bielle-1", 2}, {"Manivelle-1", 3}};
+  for (const auto& [part, level] : parts) {
+    const std::string path = level ? levels[level] + "/" + part : part;
+    ExpectSamePlacement(PlacementOf(doc, path), PlacementOf(flat, part), 1e-12, path);
+    ExpectSameMass(FindComponentByPath(doc, path)->GetModelDoc()->CreateMassProperty(),
+                   FindComponentByPath(flat, part)->GetModelDoc()->CreateMassProperty(), path);
+  }
+  auto deepest = FindComponentByPath(doc, levels[3]);
+  ASSERT_TRUE(deepest);
+  ASSERT_EQ(deepest->GetChildren().size(), 1u);
+  EXPECT_EQ(deepest->GetChildren()[0]->Name(), levels[3] + "/Manivelle-1");
+  ExpectSameMass(doc->CreateMassProperty(), flat->CreateMassProperty(), "the whole assembly");
+}
+
+// A roller chain of 200 links and 199 pins, two parts written once: each instance a component
+// of its own where the file places it, the assembly's mass and centre the closed form's, and
+// moving one link moves no other. The contacts give two concentric mates per pin (the pin in
+// both plates' holes) and one flat contact per pair of plates pressed together.
+TEST(StepFile, OneShapeForHundredsOfInstances) {
+  auto app = CreateApplication();
+  auto doc = Open(app, StepFixture("chain-200"));
+  ASSERT_TRUE(doc);
+  const auto components = As<AssemblyDoc>(doc)->GetComponents(true);
+  ASSERT_EQ(components.size(), 2u * kChainLinks - 1);
+  const double pitch = kChainPitch, r = kChainHoleRadius, t = kChainPlate, w = kChainHalfWidth, rho = kSteelDensity;
+  for (int i = 1; i <= kChainLinks; ++i) {
+    const Placement p = PlacementOf(doc, "Maillon-" + std::to_string(i));
+    EXPECT_NEAR(p[9], pitch * (i - 1), 1e-12) << i;
+    EXPECT_NEAR(p[11], t * ((i - 1) % 2), 1e-12) << i;
+  }
+  EXPECT_NEAR(PlacementOf(doc, "Axe-199")[9], pitch * 199, 1e-12);
+  const double link = ((pitch + 2 * w) * 2 * w - 2 * kPi * r * r) * t, pin = kPi * r * r * 2 * t;
+  auto first = FindComponentByPath(doc, "Maillon-1")->GetModelDoc()->CreateMassProperty();
+  auto last = FindComponentByPath(doc, "Maillon-200")->GetModelDoc()->CreateMassProperty();
+  EXPECT_NEAR(first->GetVolume(), link, 1e-9 * link);
+  EXPECT_EQ(first->GetVolume(), last->GetVolume());
+  const double mass = rho * (200 * link + 199 * pin);
+  // Links centred at (i - 1/2) pitch for i = 1..200, pins at i pitch for i = 1..199.
+  const double x = rho * (link * pitch * 200 * 200 / 2 + pin * pitch * 199 * 200 / 2) / mass;
+  auto whole = doc->CreateMassProperty();
+  EXPECT_NEAR(whole->GetMass(), mass, 1e-9 * mass);
+  EXPECT_NEAR(whole->GetCenterOfMass()[0], x, 1e-9 * x);
+
+  Placement moved = PlacementOf(doc, "Maillon-2");
+  moved[10] += 0.01;
+  ASSERT_TRUE(FindComponentByPath(doc, "Maillon-2")->SetPlacement(moved));
+  EXPECT_NEAR(PlacementOf(doc, "Maillon-2")[10], 0.01, 1e-15);
+  for (const char* other : {"Maillon-1", "Maillon-3", "Maillon-200"}) EXPECT_EQ(PlacementOf(doc, other)[10], 0) << other;
+  moved[10] -= 0.01;
+  ASSERT_TRUE(FindComponentByPath(doc, "Maillon-2")->SetPlacement(moved));
+
+  const ContactFindings found = FindContactMates(doc);
+  int concentric = 0, coincident = 0;
+  for (const ContactMate& m : found.mates) (m.type == kMateConcentric ? concentric : coincident)++;
+  EXPECT_EQ(concentric, 2 * 199);
+  EXPECT_EQ(coincident, 199);
+  EXPECT_TRUE(found.unrecognised.empty());
+}
+
+// A STEP file of one solid and nothing else; one of three solids in one product, and one of
+// two products (one of them two solids), without assembly structure: each solid a part and a
+// component of its own, where the file has it.
+TEST(StepFile, FilesWithoutAssemblyStructure) {
+  auto app = CreateApplication();
+  auto single = Open(app, StepFixture("single-solid"));
+  ASSERT_TRUE(single);
+  ASSERT_EQ(As<AssemblyDoc>(single)->GetComponents(true).size(), 1u);
+  ExpectSamePlacement(PlacementOf(single, "Plaque-1"), IdentityPlacement(), 0, "the one solid");
+  ExpectPlateWithTwoHolesMass(FindComponentByPath(single, "Plaque-1"));
+
+  auto blocks = Open(app, StepFixture("free-solids"));
+  ASSERT_TRUE(blocks);
+  std::vector<std::string> names;
+  for (const auto& c : As<AssemblyDoc>(blocks)->GetComponents(true)) names.push_back(c->Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Blocs Corps1-1", "Blocs Corps2-1", "Blocs Corps3-1"}));
+  // Blocks 20, 30 and 40 mm long, 30 mm wide and 10 mm high, 50 mm apart.
+  for (int i = 0; i < 3; ++i) {
+    auto mass = FindComponentByPath(blocks, names[i])->GetModelDoc()->CreateMassProperty();
+    const double length = 0.02 + 0.01 * i;
+    EXPECT_NEAR(mass->GetVolume(), length * 0.03 * 0.01, 1e-15) << names[i];
+    EXPECT_NEAR(mass->GetCenterOfMass()[0], 0.05 * i + length / 2, 1e-12) << names[i];
+  }
+  EXPECT_TRUE(OpenNotices(blocks).empty());
+
+  auto products = Open(app, StepFixture("free-products"));
+  ASSERT_TRUE(products);
+  names.clear();
+  for (const auto& c : As<AssemblyDoc>(products)->GetComponents(true)) names.push_back(c->Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Plaque-1", "Blocs Corps1-1", "Blocs Corps2-1"}));
+  ExpectPlateWithTwoHolesMass(FindComponentByPath(products, "Plaque-1"));
+  // The blocks 100 mm above the plate.
+  auto second = FindComponentByPath(products, "Blocs Corps2-1")->GetModelDoc()->CreateMassProperty();
+  EXPECT_NEAR(second->GetVolume(), 0.03 * 0.03 * 0.01, 1e-15);
+  EXPECT_NEAR(second->GetCenterOfMass()[2], 0.105, 1e-12);
+}
+
+// Product names as files give them: decoded from the file's encodings, a part without a name
+// given one no product has, duplicates told apart, characters the references and the tree
+// take for themselves replaced; the same names after saving and opening again.
+TEST(StepFile, NamesAsCadSystemsWriteThem) {
+  const auto dir = Scratch("names");
+  std::filesystem::copy_file(StepFixture("names"), dir / "names.step");
+  auto doc = Open(CreateApplication(), (dir / "names.step").string());
+  ASSERT_TRUE(doc);
+  const std::vector<std::string> expected = {
+      "Bâti-1",      "Glissière-1", "Pièce_2-1", "Levier-1",         "Levier_2-1",    "Axe _2 _A_B_ __x_-1",
+      "Roue d'engrenage-1", "Bielle-1-1", "Pièce_3-1", "Ωω \xF0\x9F\x94\xA7-1", "Tab_ulation-1", "Pièce-1"};
+  std::vector<std::string> names;
+  for (const auto& c : As<AssemblyDoc>(doc)->GetComponents(true)) names.push_back(c->Name());
+  EXPECT_EQ(names, expected);
+  for (const std::string& name : expected) EXPECT_TRUE(FindComponentByPath(doc, name)) << name;
+  std::string error;
+  ASSERT_TRUE(doc->Save(&error)) << error;
+  auto reopened = Open(CreateApplication(), (dir / "names.tvkasm").string());
+  ASSERT_TRUE(reopened);
+  EXPECT_TRUE(OpenNotices(reopened).empty());
+  names.clear();
+  for (const auto& c : As<AssemblyDoc>(reopened)->GetComponents(true)) names.push_back(c->Name());
+  EXPECT_EQ(names, expected);
+}
+
+// Parts that hold no solid, a face alone or nothing: their components are left out and each
+// is named in the notices of the opening, then and when the assembly file opens again; a file
+// whose only part is a face is refused naming it.
+TEST(StepFile, PartsWithoutASolidAreNamed) {
+  const auto dir = Scratch("without-solids");
+  std::filesystem::copy_file(StepFixture("without-solids"), dir / "without-solids.step");
+  auto doc = Open(CreateApplication(), (dir / "without-solids.step").string());
+  ASSERT_TRUE(doc);
+  std::vector<std::string> names;
+  for (const auto& c : As<AssemblyDoc>(doc)->GetComponents(true)) names.push_back(c->Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Bati-1", "Manivelle-1", "Bielle-1", "Balancier-1"}));
+  const std::vector<std::string> notices = {
+      "Composant Etiquette-1 laissé de côté : sa pièce Etiquette n'a pas de solide, seulement des surfaces.",
+      "Composant Vide-1 laissé de côté : sa pièce Vide n'a aucune géométrie."};
+  EXPECT_EQ(OpenNotices(doc), notices);
+  std::string error;
+  ASSERT_TRUE(doc->Save(&error)) << error;
+  auto reopened = Open(CreateApplication(), (dir / "without-solids.tvkasm").string());
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(OpenNotices(reopened), notices);
+
+  EXPECT_FALSE(CreateApplication()->OpenDoc(StepFixture("surfaces-only"), &error));
+  EXPECT_NE(error.find("surfaces-only.step: no solid in the file: Etiquette has surfaces only"), std::string::npos)
+      << error;
+}
+
+
+// The four-bar exported part by part: the assembly's file (mm) places parts kept in files of
+// their own beside it, the frame's in inch, the crank's in metres. Each part where the flat
+// four-bar places it, with its mass.
+TEST(StepFile, PartsInFilesOfTheirOwnInOtherUnits) {
+  auto app = CreateApplication();
+  auto doc = Open(app, StepFixture("external/four-bar"));
+  auto flat = Open(app, StepFixture("four-bar"));
+  ASSERT_TRUE(doc && flat);
+  EXPECT_EQ(doc->GetLengthUnit(), kUnitMillimetre);
+  EXPECT_TRUE(OpenNotices(doc).empty());
+  for (const char* part : {"Bati-1", "Manivelle-1", "Bielle-1", "Balancier-1"}) {
+    ExpectSamePlacement(PlacementOf(doc, part), PlacementOf(flat, part), 1e-12, part);
+    ExpectSameMass(FindComponentByPath(doc, part)->GetModelDoc()->CreateMassProperty(),
+                   FindComponentByPath(flat, part)->GetModelDoc()->CreateMassProperty(), part);
+  }
+}
+
+// A part file that is not beside the assembly's file is said, and its part left out, even
+// when the folder the program runs in holds a file of that name (another part's) and the file
+// is named by a relative path: parts are read beside the file, never from elsewhere.
+TEST(StepFile, APartFileMissingBesideIsSaidNotTakenFromElsewhere) {
+  const auto dir = Scratch("missing-part-file");
+  for (const char* f : {"four-bar.step", "Bati.stp", "Bielle.stp", "Balancier.stp"}) {
+    std::filesystem::copy_file(std::string(TORVIK_SOURCE_DIR) + "/examples/step/external/" + f, dir / f);
+  }
+  const auto decoy = std::filesystem::current_path() / "Manivelle.stp";
+  std::filesystem::copy_file(dir / "Bielle.stp", decoy, std::filesystem::copy_options::overwrite_existing);
+  auto doc = Open(CreateApplication(), (dir.filename() / "four-bar.step").string());
+  std::filesystem::remove(decoy);
+  ASSERT_TRUE(doc);
+  std::vector<std::string> names;
+  for (const auto& c : As<AssemblyDoc>(doc)->GetComponents(true)) names.push_back(c->Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Bati-1", "Bielle-1", "Balancier-1"}));
+  EXPECT_EQ(OpenNotices(doc), (std::vector<std::string>{
+                                  "Le fichier Manivelle.stp, auquel renvoie le fichier STEP, n'a pas pu être lu : ses "
+                                  "pièces n'ont pas de géométrie.",
+                                  "Composant Manivelle-1 laissé de côté : sa pièce Manivelle n'a aucune géométrie."}));
+}
+
+// A part file the reading names that is a device, which would never end: not read for the
+// hash (none for it), the file opens.
+TEST(StepFile, APartFileThatIsADeviceIsNotHashed) {
+  ReaderGuard guard;
+  const std::string path = StandInFile("device");
+  auto doc = Open(CreateApplication(), path);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(As<AssemblyDoc>(doc)->GetComponents(true).size(), 4u);
+}
+
+// The hash the assembly file keeps covers the part files too: one of them changed since the
+// save is said when the assembly file opens again.
+TEST(StepFile, APartFileChangedSinceTheSaveIsSaid) {
+  const auto dir = Scratch("changed-part-file");
+  for (const auto& f : std::filesystem::directory_iterator(std::string(TORVIK_SOURCE_DIR) + "/examples/step/external")) {
+    std::filesystem::copy_file(f.path(), dir / f.path().filename());
+  }
+  auto doc = Open(CreateApplication(), (dir / "four-bar.step").string());
+  ASSERT_TRUE(doc);
+  std::string error;
+  ASSERT_TRUE(doc->Save(&error)) << error;
+  auto same = Open(CreateApplication(), (dir / "four-bar.tvkasm").string());
+  ASSERT_TRUE(same);
+  EXPECT_TRUE(OpenNotices(same).empty());
+  WriteText((dir / "Manivelle.stp").string(), ReadText((dir / "Manivelle.stp").string()) + "/* saved again */\n");
+  auto changed = Open(CreateApplication(), (dir / "four-bar.tvkasm").string());
+  ASSERT_TRUE(changed);
+  const auto notices = OpenNotices(changed);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("a changé"), std::string::npos) << notices[0];
 }
 
 }  // namespace
