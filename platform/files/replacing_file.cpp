@@ -104,6 +104,22 @@ std::string FileErrorReason(int error)
   }
 }
 
+namespace {
+
+// Whether the system itself would follow that link (its protected links): in a folder anyone
+// may write to but only owners delete from (/tmp), a link another user put there is followed
+// only when it is the folder owner's.
+bool FollowedLink(const fs::path& link, const struct stat& info)
+{
+  const fs::path folder = link.has_parent_path() ? link.parent_path() : fs::path(".");
+  struct stat shared {};
+  if (::stat(folder.c_str(), &shared) != 0) return false;
+  const bool anyoneWrites = (shared.st_mode & S_ISVTX) != 0 && (shared.st_mode & S_IWOTH) != 0;
+  return !anyoneWrites || info.st_uid == ::geteuid() || info.st_uid == shared.st_uid;
+}
+
+}  // namespace
+
 fs::path WritingDestination(const fs::path& path, std::string* reason)
 {
   fs::path current = path;
@@ -112,6 +128,11 @@ fs::path WritingDestination(const fs::path& path, std::string* reason)
     const bool found = ::lstat(current.c_str(), &info) == 0;
     const bool missing = !found && errno == ENOENT;
     if (found && S_ISLNK(info.st_mode)) {
+      if (!FollowedLink(current, info)) {
+        *reason = "le lien " + current.string() + " appartient à un autre utilisateur d'un dossier partagé";
+        errno = EACCES;
+        return {};
+      }
       std::error_code error;
       const fs::path target = fs::read_symlink(current, error);
       if (error) {

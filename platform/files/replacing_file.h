@@ -27,7 +27,8 @@ std::string FileErrorReason(int error);
 /// there, the file it finally points to (each relative link read from its own folder), so that
 /// the link stays and the file behind it takes the new content; a dangling link's target is
 /// created when its folder exists. Empty, with the reason in French naming the link and its
-/// target, when the target's folder does not exist or the links loop.
+/// target, when the target's folder does not exist or the links loop; a link that another user
+/// put in a folder anyone writes to (/tmp) is not followed, as the system itself refuses to.
 std::filesystem::path WritingDestination(const std::filesystem::path& path, std::string* reason);
 
 /// A temporary file or study folder made by a writer that names it itself, listed in the

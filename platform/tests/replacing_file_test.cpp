@@ -208,6 +208,21 @@ TEST(ReplacingFile, ADocumentIsSavedThroughALink)
   EXPECT_FALSE(tvk::ReplacingFile::WriteWhole(loop, "x", 1, &reason));
   EXPECT_EQ(reason, tvk::FileErrorReason(ELOOP));
   EXPECT_TRUE(fs::is_symlink(loop));
+
+  // A link another user put in a folder anyone writes to is not followed (only root can make
+  // one here).
+  if (::geteuid() == 0) {
+    const fs::path shared = folder / "partage", planted = shared / "piege.tvkasm";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    fs::create_symlink(document, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), 65534, 65534), 0);
+    const std::string before = text(document);
+    EXPECT_FALSE(tvk::ReplacingFile::WriteWhole(planted, "x", 1, &reason));
+    EXPECT_NE(reason.find(planted.string()), std::string::npos) << reason;
+    EXPECT_EQ(text(document), before);
+    EXPECT_TRUE(fs::is_symlink(planted));
+  }
   fs::remove_all(folder);
 }
 
