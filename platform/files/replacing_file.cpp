@@ -137,6 +137,7 @@ fs::path WritingDestination(const fs::path& path, std::string* reason)
       const fs::path target = fs::read_symlink(current, error);
       if (error) {
         *reason = FileErrorReason(error.value());
+        errno = error.value();
         return {};
       }
       current = target.is_absolute() ? target : current.parent_path() / target;

@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
 # Every program of the build's bin/ behaves like a Linux program: --help prints its usage and
 # exits 0 (and exits non-zero, naming standard output on standard error, when its standard
-# output takes nothing: /dev/full), and an input file that is missing, a directory, empty or random bytes is refused
-# with a message on standard error and a non-zero exit, within seconds, never by a crash
-# (signal, sanitiser report) and never by echoing raw bytes (the message is printable UTF-8
-# of bounded length).
+# output takes nothing: /dev/full), and an input file that is missing, a directory, empty or
+# random bytes is refused with a message on standard error and a non-zero exit, within
+# seconds, never by a crash (signal, sanitiser report) and never by echoing raw bytes (the
+# message is printable UTF-8 of bounded length).
 #
 # The table below names each program and how it takes an input file: "@NAME.EXT" stands for
 # the file under test, "%" for a scratch output path; a program with no input file has "-" and
 # is run with --help only. A program of bin/ the table does not name fails the test, so that
 # every new program gets its row. Test executables, their helpers and benchmarks, named with an
 # underscore (*_tests, *_bench, tvk_argv_dump), are left to CTest, but for the test programs'
-# --help onto a full standard output (their entry point checks it like the programs'). "gl" programs draw with
-# OpenGL and run on an X display (the script runs itself under xvfb-run when there is none);
-# the others run with Qt's offscreen platform. Rows run three at a time.
+# --help onto a full standard output (their entry point checks it as the programs do). "gl"
+# programs draw with OpenGL and run on an X display (the script runs itself under xvfb-run when
+# there is none); the others run with Qt's offscreen platform. Rows run three at a time.
 #
 # usage: program_inputs.sh BUILD_DIR WORK_DIR
 set -u

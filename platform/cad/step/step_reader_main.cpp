@@ -723,6 +723,11 @@ struct FileUnit {
   std::string refusal;
 };
 
+FileUnit Refused(FileUnit u, std::string why) {
+  u.refusal = std::move(why);
+  return u;
+}
+
 // The file's length unit `unit`: an SI unit by its prefix (the metre itself without one), a
 // conversion-based unit by its factor times the unit the factor is given in.
 FileUnit LengthUnitOf(const Handle(StepBasic_NamedUnit)& unit, int depth = 0) {
@@ -730,7 +735,7 @@ FileUnit LengthUnitOf(const Handle(StepBasic_NamedUnit)& unit, int depth = 0) {
   if (const auto si = Handle(StepBasic_SiUnit)::DownCast(unit); !si.IsNull()) {
     u.si = true;
     u.name = "SI_UNIT";
-    if (si->Name() != StepBasic_sunMetre) return u.refusal = "an SI unit of length that is not the metre", u;
+    if (si->Name() != StepBasic_sunMetre) return Refused(u, "an SI unit of length that is not the metre");
     u.metres = 1;
     if (si->HasPrefix()) {
       for (const SiPrefixRow& row : kSiPrefixes) {
@@ -742,17 +747,17 @@ FileUnit LengthUnitOf(const Handle(StepBasic_NamedUnit)& unit, int depth = 0) {
     return u;
   }
   const auto converted = Handle(StepBasic_ConversionBasedUnit)::DownCast(unit);
-  if (converted.IsNull()) return u.refusal = "a unit of length neither SI nor conversion-based", u;
+  if (converted.IsNull()) return Refused(u, "a unit of length neither SI nor conversion-based");
   u.name = converted->Name().IsNull() ? std::string("(unnamed)") : converted->Name()->ToCString();
   const Handle(StepBasic_MeasureWithUnit)& factor = converted->ConversionFactor();
   if (factor.IsNull() || depth >= kMaxConversionDepth) {
-    return u.refusal = "the unit '" + u.name + "' without a conversion factor to the metre", u;
+    return Refused(u, "the unit '" + u.name + "' without a conversion factor to the metre");
   }
   const FileUnit base = LengthUnitOf(factor->UnitComponent().NamedUnit(), depth + 1);
-  if (!base.refusal.empty()) return u.refusal = "the unit '" + u.name + "' given in " + base.refusal, u;
+  if (!base.refusal.empty()) return Refused(u, "the unit '" + u.name + "' given in " + base.refusal);
   u.metres = factor->ValueComponent() * base.metres;
   if (!std::isfinite(u.metres) || u.metres <= 0) {
-    return u.refusal = "the unit '" + u.name + "' with a conversion factor that is not positive", u;
+    return Refused(u, "the unit '" + u.name + "' with a conversion factor that is not positive");
   }
   return u;
 }
@@ -788,6 +793,7 @@ std::vector<Handle(StepBasic_NamedUnit)> ContextLengthUnits(const Handle(Interfa
     if (const auto c = Handle(Geometric)::DownCast(e); !c.IsNull()) units = c->Units();
     for (int k = units.IsNull() ? 1 : units->Lower(); !units.IsNull() && k <= units->Upper(); ++k) {
       const Handle(StepBasic_NamedUnit)& unit = units->Value(k);
+      if (unit.IsNull()) continue;
       const auto si = Handle(StepBasic_SiUnit)::DownCast(unit);
       const bool metre = !si.IsNull() && si->Name() == StepBasic_sunMetre;
       if (metre || unit->IsKind(STANDARD_TYPE(StepBasic_ConversionBasedUnitAndLengthUnit))) lengths.push_back(unit);
