@@ -168,6 +168,7 @@ while read -r name display arguments; do
   check_row "$name" "$display" "$arguments" "$work/$row-$name" &
   while [ "$(jobs -rp | wc -l)" -ge 3 ]; do wait -n; done
 done <<< "$TABLE"
+# The test programs' --help onto a full standard output, three at a time too.
 for program in "$build"/bin/*_tests "$build"/bin/stavelo_video_memcheck; do
   [ -x "$program" ] || continue
   name=$(basename "$program")
