@@ -8,8 +8,12 @@
 // (lib/torvik-machine.ini) or of the person running the tests.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -47,13 +51,26 @@ class FreshSettingsForEachTest : public testing::EmptyTestEventListener {
     int count_ = 0;
 };
 
+// The run's exit status once its standard output is flushed: results or usage lost on a full
+// disk (or /dev/full) fail a run that passed, with the reason on standard error.
+int CheckedStandardOutput(const char* program, int result)
+{
+    errno = 0;
+    std::cout.flush();
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0 && std::cout)
+        return result;
+    std::fprintf(stderr, "%s: cannot write standard output: %s\n",
+                 fs::path(program).filename().c_str(), std::strerror(errno != 0 ? errno : EIO));
+    return result == 0 ? 1 : result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     if (testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS();
+        return CheckedStandardOutput(argv[0], RUN_ALL_TESTS());
 
     const fs::path home = fs::current_path();
     const fs::path own = home / ("run-" + std::to_string(getpid()));
@@ -70,5 +87,5 @@ int main(int argc, char** argv)
     fs::current_path(home);
     if (result == 0)
         fs::remove_all(own, ec);
-    return result;
+    return CheckedStandardOutput(argv[0], result);
 }

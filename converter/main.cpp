@@ -30,8 +30,8 @@ class CParluxApp : public QApplication {
 int CParluxApp::Run() {
   QCommandLineParser options;
   options.setApplicationDescription(QStringLiteral("Converts two spreadsheet columns into a curve file."));
-  options.addHelpOption();
-  options.addVersionOption();
+  const QCommandLineOption help = options.addHelpOption();
+  const QCommandLineOption version = options.addVersionOption();
   const QCommandLineOption sheet(QStringLiteral("sheet"), QStringLiteral("Sheet to read."),
                                  QStringLiteral("name"));
   const QCommandLineOption tick(QStringLiteral("tick"),
@@ -42,7 +42,20 @@ int CParluxApp::Run() {
                                    QStringLiteral("file"));
   options.addOptions({sheet, tick, picture});
   options.addPositionalArgument(QStringLiteral("workbook"), QStringLiteral("Workbook to open."));
-  options.process(*this);
+  // Parsed here rather than by process(), which ends the program with status 0 on --help
+  // whether or not the usage could be written: the caller checks standard output.
+  if (!options.parse(arguments())) {
+    std::fprintf(stderr, "parlux: %s\n", qPrintable(options.errorText()));
+    return 1;
+  }
+  if (options.isSet(help) || options.isSet(QStringLiteral("help-all"))) {
+    std::fputs(qPrintable(options.helpText()), stdout);
+    return 0;
+  }
+  if (options.isSet(version)) {
+    std::printf("%s %s\n", parlux::kProgramName, parlux::kVersion);
+    return 0;
+  }
   // The file dialog's and buttons' words in French; the usage above stays in the language of
   // every program's usage.
   tvk::ui::InstallQtFrench();

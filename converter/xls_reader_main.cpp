@@ -24,7 +24,7 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
-    return 0;
+    return tvk::FinishStandardOutput("parlux-xls-reader", 0);
   }
   if (argc != 3) {
     std::fputs(kUsage, stderr);

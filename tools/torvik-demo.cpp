@@ -1,6 +1,7 @@
 // A short tour of what the foundation holds: where settings live, numbers written without
 // the process locale, an element list, and the bytes of an archived object.
 #include "platform/archive/archive.h"
+#include "platform/files/checked_output.h"
 #include "platform/settings/settings.h"
 #include "platform/texts/encoding.h"
 #include "shared/text/xstring.h"
@@ -91,7 +92,7 @@ int main(int argc, char** argv)
                "  element list sorted two ways and the bytes of an archived object\n"
                "  exit status: 0 done, 1 a step failed, 2 bad arguments\n",
                help ? stdout : stderr);
-    return help ? 0 : 2;
+    return help ? tvk::FinishStandardOutput("torvik-demo", 0) : 2;
   }
   try {
     showSettings();
@@ -102,5 +103,6 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "torvik-demo: %s\n", e.what());
     return 1;
   }
-  return 0;
+  // The tour is its standard output: lost on a full disk, it was not given.
+  return tvk::FinishStandardOutput("torvik-demo", 0);
 }

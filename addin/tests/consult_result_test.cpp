@@ -7,6 +7,8 @@
 #include "addin/host/fmview.h"
 #include "addin/model/part.h"
 #include "addin/ui/consult_result.h"
+#include "addin/ui/mixed_result.h"
+#include "addin/ui/multi_result.h"
 #include "addin/results/curve_items.h"
 #include "addin/model/result_file.h"
 #include "addin/results/result_node.h"
@@ -30,6 +32,7 @@
 #include <QTabBar>
 
 #include <cmath>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -436,4 +439,45 @@ TEST_F(ConsultDialogTest, ThePartPagesEnergiesFollowTheStudyKindAndGravity)
 }
 
 }  // namespace
+// A result window whose mechanism goes while it is open (a last resort: the CAD program's
+// interface is blocked under the window) closes with a message instead of reading it, and
+// gives the open dialog back.
+TEST_F(ConsultDialogTest, AResultWindowWhoseMechanismGoesClosesWithAMessage)
+{
+  const auto shown = [](QWidget* window) {
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
+  };
+  const struct {
+    const wchar_t* title;
+    std::function<QWidget*()> open;
+  } cases[] = {
+      {L"Consultation de résultats", [] { return static_cast<QWidget*>(CConsultResult::Open(nullptr, nullptr)); }},
+      {L"Courbes paramétrées", [&] { return shown(new CMixedResult); }},
+      {L"Courbes multiples", [&] { return shown(new CMultiResult); }},
+  };
+  for (const auto& c : cases) {
+    mechanism = std::make_unique<CMechanism>();
+    mechanism->AttachDocument();
+    mechanism->SetResultsValid(TRUE);
+    context.mechanism = mechanism.get();
+    const QPointer<QWidget> window = c.open();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(COpenDialog::Get(), window.data());
+    context.mechanism = nullptr;
+    mechanism.reset();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    ASSERT_FALSE(Texts().empty());
+    EXPECT_EQ(Texts().back(), std::wstring(L"Un objet de la fenêtre « ") + c.title +
+                                  L" » a été effacé avec son mécanisme : la fenêtre se ferme.");
+    EXPECT_EQ(COpenDialog::Get(), nullptr);
+    EXPECT_FALSE(context.dialogOpen);
+  }
+  mechanism = std::make_unique<CMechanism>();
+  context.mechanism = mechanism.get();
+}
+
 }  // namespace tvk_model_test

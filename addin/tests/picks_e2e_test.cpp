@@ -340,3 +340,30 @@ TEST_F(PicksInTheModel, AClosedCurveWindowGivesTheOpenDialogBack)
   EXPECT_EQ(COpenDialog::GetRule()->GetOpenDialog(), torsor);
   EXPECT_TRUE(view->Context().dialogOpen);
 }
+
+// A result consultation window open ("Simples...", "Paramétrées...", "Multiples...") is the
+// application's open dialog, as every modeless window of the add-in: the construction
+// commands are greyed while it is open, not refused by a message, and come back when it closes.
+TEST_F(PicksInTheModel, AResultWindowOpenGreysTheCommandsUntilItCloses)
+{
+  ASSERT_EQ(Compute(), "");
+  ASSERT_NE(COpenDialog::GetRule(), nullptr);
+  for (const char* item : {"Simples...", "Paramétrées...", "Multiples..."}) {
+    const std::size_t shown = host->messages->Messages().size();
+    ASSERT_EQ(Run(std::string("menu Torvik>Résultats>Courbes>") + item + "\n"), "") << item;
+    QWidget* window = COpenDialog::Get();
+    ASSERT_NE(window, nullptr) << item;
+    EXPECT_EQ(COpenDialog::GetRule()->GetOpenDialog(), window) << item;
+    for (const char* command : {"Pièce...", "Liaison...", "Effort...", "Construction automatique"}) {
+      const std::string refused = Run(std::string("menu Torvik>Ajout des composants>") + command + "\n");
+      EXPECT_NE(refused.find("is greyed"), std::string::npos) << item << " " << command << ": " << refused;
+    }
+    EXPECT_EQ(host->messages->Messages().size(), shown) << item;
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(COpenDialog::Get(), nullptr) << item;
+    EXPECT_EQ(COpenDialog::GetRule()->GetOpenDialog(), nullptr) << item;
+    EXPECT_EQ(Run("menu Torvik>Ajout des composants>Pièce...\nwindow close\n"), "") << item;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}

@@ -274,8 +274,9 @@ TEST(RandomActions, TheCalculationIsNotStartedAgainWhileItsWindowOpens)
 }
 
 // The result windows open over computed results while the mechanism is built again, or while
-// the document closes: the rebuild waits for the window (the results stay), and a window
-// whose mechanism went with its document closes with a message instead of reading it.
+// the document closes: as under every window of the add-in, the rebuild is greyed (the results
+// stay) and the document cannot be closed under the window (the CAD program's interface is
+// blocked while it is open); the window closed, the document closes.
 TEST(RandomActions, TheResultWindowsOutliveNoneOfTheirMechanisms)
 {
   const char* const kCompute =
@@ -304,8 +305,7 @@ TEST(RandomActions, TheResultWindowsOutliveNoneOfTheirMechanisms)
     std::ofstream script(folder / "windows.script");
     script << kCompute << c.open << "window dump opened.txt\n";
     if (c.closed) {
-      // The window's buttons once its mechanism went: nothing may read it.
-      script << kClose << "try window press \"Consulter...\"\ntry window press \"Aperçu\"\ntry window close\n";
+      script << "try close\ntrees kept.txt\nwindow close\n" << kClose;
     } else {
       script << kRebuild << "trees rebuilt.txt\nwindow close\n" << kClose;
     }
@@ -314,13 +314,13 @@ TEST(RandomActions, TheResultWindowsOutliveNoneOfTheirMechanisms)
     ASSERT_EQ(Judge(run), Outcome::kPassed) << c.what << ": " << run.exitCode << "\n" << Tail(run.err);
     EXPECT_NE(ReadAll(folder / "opened.txt").find(c.title), std::string::npos) << c.what;
     if (c.closed) {
-      const std::string gone = std::string("Un objet de la fenêtre « ") + c.title +
-                               " » a été effacé avec son mécanisme : la fenêtre se ferme.";
-      EXPECT_NE(run.out.find(gone), std::string::npos) << c.what << "\n" << run.out;
+      EXPECT_NE(run.err.find(": try close\n  skipped"), std::string::npos) << c.what << "\n" << Tail(run.err);
+      EXPECT_EQ(ReadAll(folder / "kept.txt"), ReadAll(folder / "computed.txt")) << c.what;
     } else {
-      // Refused: the mechanism and its results as computed.
-      EXPECT_NE(run.out.find(std::string("est ouvert dans la fenêtre « ") + c.title + " »"), std::string::npos)
-          << c.what << "\n" << run.out;
+      // Greyed, not refused by a message: the mechanism and its results as computed.
+      EXPECT_NE(run.err.find("Construction automatique is greyed"), std::string::npos)
+          << c.what << "\n" << Tail(run.err);
+      EXPECT_EQ(run.out.find("est ouvert dans la fenêtre"), std::string::npos) << c.what << "\n" << run.out;
       EXPECT_EQ(ReadAll(folder / "rebuilt.txt"), ReadAll(folder / "computed.txt")) << c.what;
     }
   }

@@ -14,6 +14,7 @@
 #include "addin/results/result_node.h"
 #include "addin/results/resutilit.h"
 #include "addin/services/open_dialog.h"
+#include "addin/ui/mechanism_dialogs.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
 
@@ -119,8 +120,8 @@ CConsultResult::CConsultResult(QWidget* parent)
     if (index != m_nPage) SelectPage(index, 0);
   }));
 
-  // The open dialog while it lives.
-  m_registration.Register(this);
+  // The open dialog while it lives, with the application's rule: the add-in's commands greyed.
+  Register(this, m_registration);
   HoldModel();
 
   m_rotation->setChecked(m_nRotation == 1);
@@ -132,7 +133,8 @@ CConsultResult::CConsultResult(QWidget* parent)
   SelectPage(0, 0);
 }
 
-CConsultResult::~CConsultResult() = default;
+// The add-in's commands come back.
+CConsultResult::~CConsultResult() { Unregister(this, m_registration); }
 
 int CConsultResult::StudyKind() const { return m_pMechanism != nullptr ? m_pMechanism->GetResultStudyKind() : 0; }
 

@@ -12,6 +12,7 @@
 #include "addin/services/commands.h"
 #include "addin/services/model_context.h"
 #include "addin/ui/consult_view.h"
+#include "addin/ui/mechanism_dialogs.h"
 #include "shared/controls/smallcontrols.h"
 #include "shared/tables/tvktable.h"
 
@@ -98,15 +99,16 @@ CMixedResult::CMixedResult(QWidget* parent) : CHelpDialog(17851, parent), m_pMec
     connect(b, &QPushButton::clicked, this, InContext(m_registration.CommandContext(), [this, id] { OnCommand(id); }));
   }
   layout->addLayout(buttons);
-  m_registration.Register(this);
+  // The open dialog while it lives, with the application's rule: the add-in's commands greyed.
+  Register(this, m_registration);
   m_guard.Hold({m_pMechanism});
   SetActiveEdit(kAbscissaEdit);
   if (m_pMechanism != nullptr && m_pMechanism->GetParts().GetCount() > 0)
     *m_referenceEdit = m_pMechanism->GetParts().GetAt(0)->GetName().c_str();
 }
 
-// The preview views remove their files.
-CMixedResult::~CMixedResult() = default;
+// The preview views remove their files. The add-in's commands come back.
+CMixedResult::~CMixedResult() { Unregister(this, m_registration); }
 
 void CMixedResult::SetActiveEdit(int id)
 {

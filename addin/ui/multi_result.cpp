@@ -13,6 +13,7 @@
 #include "addin/services/model_context.h"
 #include "addin/ui/consult_view.h"
 #include "addin/ui/controls/list_ctrl.h"
+#include "addin/ui/mechanism_dialogs.h"
 #include "numeric_controls/formula_parser.h"
 #include "platform/texts/encoding.h"
 #include "shared/controls/smallcontrols.h"
@@ -122,7 +123,8 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   layout->addLayout(right);
   connect(m_combine, &QCheckBox::clicked, this, InContext(m_registration.CommandContext(), [this] { ToggleCombine(); }));
 
-  m_registration.Register(this);
+  // The open dialog while it lives, with the application's rule: the add-in's commands greyed.
+  Register(this, m_registration);
   m_guard.Hold({m_pMechanism});
   SetActiveEdit(kObjectEdit);
   if (m_pMechanism != nullptr && m_pMechanism->GetParts().GetCount() > 0)
@@ -131,8 +133,8 @@ CMultiResult::CMultiResult(QWidget* parent) : CHelpDialog(18105, parent), m_pMec
   RebuildList();
 }
 
-// The rows' descriptions not handed over go with the dialog.
-CMultiResult::~CMultiResult() = default;
+// The rows' descriptions not handed over go with the dialog. The add-in's commands come back.
+CMultiResult::~CMultiResult() { Unregister(this, m_registration); }
 
 void CMultiResult::SetActiveEdit(int id)
 {

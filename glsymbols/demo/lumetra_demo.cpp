@@ -138,7 +138,7 @@ int main(int argc, char** argv)
                "  exit status: 0 written, 1 no OpenGL context or PNG cannot be written, 2 bad\n"
                "  arguments, "
             << kSkipped << " no X display\n";
-        return argc == 2 && (first == "--help" || first == "-h") ? 0 : 2;
+        return argc == 2 && (first == "--help" || first == "-h") ? tvk::FinishStandardOutput("lumetra-demo", 0) : 2;
     }
     const std::string output = argc > 1 ? argv[1] : "lumetra-gallery.png";
     if (std::getenv("DISPLAY") == nullptr) {

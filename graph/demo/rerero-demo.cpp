@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(kUsage, stdout);
-      return 0;
+      return tvk::FinishStandardOutput("rerero-demo", 0);
     }
   }
   QApplication app(argc, argv);

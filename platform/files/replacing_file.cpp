@@ -28,6 +28,9 @@ namespace {
 constexpr const char* kTemporaryMark = ".tmp-";
 // The longest file name the file systems take, in bytes.
 constexpr std::size_t kMaxNameBytes = 255;
+// Links followed to a file's destination before they are taken as a loop: the kernel's own
+// limit for a path's links (MAXSYMLINKS).
+constexpr int kMaxLinkHops = 40;
 
 // The process that made a temporary: its name's digits after the prefix; 0 when not one.
 pid_t TemporaryOwner(const std::string& name, const std::string& prefix)
@@ -51,7 +54,7 @@ bool ProcessGone(pid_t pid) { return pid > 0 && pid != ::getpid() && ::kill(pid,
 // "<pid>-<n>", holding the temporary's path.
 fs::path ListingFolder() { return settings::ScopeFile(settings::Scope::User).parent_path() / "temporaries"; }
 
-// Whether the path is a regular file (not through a link) holding exactly these bytes.
+// Whether the path is a regular file (not itself a link) holding exactly these bytes.
 bool HoldsBytes(const fs::path& path, const void* data, std::size_t size)
 {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -96,8 +99,61 @@ std::string FileErrorReason(int error)
   case EISDIR: return "c'est un dossier";
   case EIO: return "erreur d'entrée-sortie du disque";
   case ENAMETOOLONG: return "nom trop long";
+  case ELOOP: return "trop de liens symboliques enchaînés";
   default: return error != 0 ? std::strerror(error) : "erreur inconnue";
   }
+}
+
+namespace {
+
+// Whether the system itself would follow that link (its protected links): in a folder anyone
+// may write to but only owners delete from (/tmp), a link another user put there is followed
+// only when it is the folder owner's.
+bool FollowedLink(const fs::path& link, const struct stat& info)
+{
+  const fs::path folder = link.has_parent_path() ? link.parent_path() : fs::path(".");
+  struct stat shared {};
+  if (::stat(folder.c_str(), &shared) != 0) return false;
+  const bool anyoneWrites = (shared.st_mode & S_ISVTX) != 0 && (shared.st_mode & S_IWOTH) != 0;
+  return !anyoneWrites || info.st_uid == ::geteuid() || info.st_uid == shared.st_uid;
+}
+
+}  // namespace
+
+fs::path WritingDestination(const fs::path& path, std::string* reason)
+{
+  fs::path current = path;
+  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+    struct stat info {};
+    const bool found = ::lstat(current.c_str(), &info) == 0;
+    const bool missing = !found && errno == ENOENT;
+    if (found && S_ISLNK(info.st_mode)) {
+      if (!FollowedLink(current, info)) {
+        *reason = "le lien " + current.string() + " appartient à un autre utilisateur d'un dossier partagé";
+        errno = EACCES;
+        return {};
+      }
+      std::error_code error;
+      const fs::path target = fs::read_symlink(current, error);
+      if (error) {
+        *reason = FileErrorReason(error.value());
+        errno = error.value();
+        return {};
+      }
+      current = target.is_absolute() ? target : current.parent_path() / target;
+      continue;
+    }
+    if (hop == 0 || !missing) return current;  // no link, or the writer says why it fails
+    // A dangling link: its target is created where its folder exists.
+    const fs::path folder = current.has_parent_path() ? current.parent_path() : fs::path(".");
+    if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return current;
+    *reason = "le lien " + path.string() + " mène à " + current.string() + ", dont le dossier n'existe pas";
+    errno = ENOENT;
+    return {};
+  }
+  *reason = FileErrorReason(ELOOP);
+  errno = ELOOP;
+  return {};
 }
 
 ReplacingFile::ReplacingFile(fs::path path) : m_path(std::move(path)) {}
@@ -277,8 +333,10 @@ bool ReplacingFile::Create()
 {
   Discard();
   m_reason.clear();
-  RemoveStaleTemporaries(m_path);
-  m_temporary = fs::absolute(m_path);
+  m_destination = WritingDestination(m_path, &m_reason);
+  if (m_destination.empty()) return false;
+  RemoveStaleTemporaries(m_destination);
+  m_temporary = fs::absolute(m_destination);
   const std::string mark = kTemporaryMark + std::to_string(::getpid());
   if (m_temporary.filename().string().size() + mark.size() <= kMaxNameBytes) {
     m_temporary += mark;
@@ -304,7 +362,7 @@ bool ReplacingFile::Create()
     m_temporary.clear();
     return false;
   }
-  KeepPermissions(m_path, m_fd);
+  KeepPermissions(m_destination, m_fd);
   return true;
 }
 
@@ -338,7 +396,7 @@ bool ReplacingFile::Commit()
     done = false;
   }
   m_fd = -1;
-  if (done && ::rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+  if (done && ::rename(m_temporary.c_str(), m_destination.c_str()) != 0) {
     Fail();
     done = false;
   }
@@ -347,7 +405,8 @@ bool ReplacingFile::Commit()
     return false;
   }
   // The rename itself reaches the disk with the folder.
-  const int folder = ::open(m_path.has_parent_path() ? m_path.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = ::open(m_destination.has_parent_path() ? m_destination.parent_path().c_str() : ".",
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
     ::close(folder);
@@ -379,7 +438,9 @@ bool ReplacingFile::WriteWhole(const fs::path& path, const void* data, std::size
 bool ReplacingFile::WriteWholeIfChanged(const fs::path& path, const void* data, std::size_t size,
                                         std::string* reason)
 {
-  if (HoldsBytes(path, data, size)) {
+  std::string unused;
+  const fs::path destination = WritingDestination(path, &unused);
+  if (!destination.empty() && HoldsBytes(destination, data, size)) {
     if (reason != nullptr) reason->clear();
     return true;
   }

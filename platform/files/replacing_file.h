@@ -11,7 +11,9 @@ namespace tvk {
 /// (".tvk.tmp-<pid>-<n>" when the file's name leaves no room for the mark within 255 bytes),
 /// created new (never through a link standing there), flushed to the disk, then renamed over
 /// the file. A process killed meanwhile leaves the
-/// previous file whole. Each temporary is listed, while it exists, in the user's settings
+/// previous file whole. A symbolic link standing at the file's place is written through: the
+/// file it finally points to is replaced (its temporary beside it) and the link stays
+/// (WritingDestination). Each temporary is listed, while it exists, in the user's settings
 /// folder, so that the next start of a program removes those of processes that are gone
 /// (RemoveAbandonedTemporaries). One writer of a file at a time in a process.
 ///
@@ -20,6 +22,14 @@ namespace tvk {
 /// The reason a file operation failed with this error number, in French and UTF-8 (the
 /// system's own words for errors without a French text).
 std::string FileErrorReason(int error);
+
+/// Where a file written whole at `path` goes: `path` itself, or, when a symbolic link stands
+/// there, the file it finally points to (each relative link read from its own folder), so that
+/// the link stays and the file behind it takes the new content; a dangling link's target is
+/// created when its folder exists. Empty, with the reason in French naming the link and its
+/// target, when the target's folder does not exist or the links loop; a link that another user
+/// put in a folder anyone writes to (/tmp) is not followed, as the system itself refuses to.
+std::filesystem::path WritingDestination(const std::filesystem::path& path, std::string* reason);
 
 /// A temporary file or study folder made by a writer that names it itself, listed in the
 /// user's settings folder while this object lives, so that the next start of a program
@@ -103,6 +113,8 @@ class ReplacingFile {
   void Fail();
 
   std::filesystem::path m_path;
+  // The file replaced: m_path, or the file a link standing there points to.
+  std::filesystem::path m_destination;
   std::filesystem::path m_temporary;
   TemporaryListing m_listing;
   std::string m_reason;

@@ -81,8 +81,8 @@ TEST(Temporaries, WhatAKilledProcessListedGoesAtTheNextStartAndNothingElse)
   fs::remove_all(folder);
 }
 
-// A file saved again unchanged keeps its inode (it was not replaced); any other bytes, or a
-// link in its place, are written as a whole file.
+// A file saved again unchanged keeps its inode (it was not replaced); any other bytes are
+// written as a whole file. Through a link, the same holds of the file behind it.
 TEST(ReplacingFile, AFileSavedAgainUnchangedIsLeftAsItIs)
 {
   UseFreshConfigHome();
@@ -131,13 +131,98 @@ TEST(ReplacingFile, AFileSavedAgainUnchangedIsLeftAsItIs)
   EXPECT_TRUE(tvk::ReplacingFile::WriteWholeIfChanged(file, "", 0));
   EXPECT_EQ(inode(file), empty);
 
-  // A link to a file holding the bytes is replaced by the file itself, as a whole write does.
+  // A link to a file holding the bytes: both left as they are; other bytes go to the file
+  // behind the link, which stays a link.
   const fs::path target = folder / "cible.vsc", link = folder / "lien.vsc";
   ASSERT_TRUE(tvk::ReplacingFile::WriteWhole(target, first.data(), first.size()));
   fs::create_symlink(target, link);
+  const ino_t behind = inode(target);
   ASSERT_TRUE(tvk::ReplacingFile::WriteWholeIfChanged(link, first.data(), first.size()));
-  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link)));
-  EXPECT_EQ(text(link), first);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(inode(target), behind);
+  const std::string other = "0x150\n9\n";
+  ASSERT_TRUE(tvk::ReplacingFile::WriteWholeIfChanged(link, other.data(), other.size()));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(text(target), other);
+  fs::remove_all(folder);
+}
+
+// A document kept behind a symbolic link is saved through it: the file the link finally
+// points to takes the new content (relative links read from their own folder, chains
+// followed), its permissions kept, and the link stays a link; a dangling link's target is
+// created where its folder exists. A link to a missing folder, or a loop, is refused with the
+// reason naming them, nothing written.
+TEST(ReplacingFile, ADocumentIsSavedThroughALink)
+{
+  UseFreshConfigHome();
+  const fs::path folder = fs::absolute("through-link-work");
+  fs::remove_all(folder);
+  fs::create_directories(folder / "documents");
+  fs::create_directories(folder / "bureau");
+  const auto text = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const fs::path document = folder / "documents" / "bielle.tvkasm";
+  std::ofstream(document) << "ancien";
+  fs::permissions(document, fs::perms::owner_read | fs::perms::owner_write);
+  struct Case {
+    const char* what;
+    fs::path link;
+    fs::path points_to;  // as the link holds it
+    fs::path written;    // the file that must take the content
+  };
+  const Case cases[] = {
+      {"absolute link", folder / "bureau" / "absolu.tvkasm", document, document},
+      {"relative link from its own folder", folder / "bureau" / "relatif.tvkasm", "../documents/bielle.tvkasm",
+       document},
+      {"link to a link", folder / "chaine.tvkasm", "bureau/absolu.tvkasm", document},
+      {"dangling link", folder / "bureau" / "nouveau.tvkasm", "../documents/nouveau.tvkasm",
+       folder / "documents" / "nouveau.tvkasm"},
+  };
+  for (const Case& c : cases) {
+    fs::create_symlink(c.points_to, c.link);
+    const std::string content = std::string("sauvé par ") + c.what;
+    std::string reason;
+    ASSERT_TRUE(tvk::ReplacingFile::WriteWhole(c.link, content.data(), content.size(), &reason)) << c.what << reason;
+    EXPECT_TRUE(fs::is_symlink(c.link)) << c.what;
+    EXPECT_EQ(fs::read_symlink(c.link), c.points_to) << c.what;
+    EXPECT_EQ(text(c.written), content) << c.what;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.written))) << c.what;
+  }
+  EXPECT_EQ(fs::status(document).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  // No temporary left beside the link or the file.
+  for (const char* sub : {"", "documents", "bureau"})
+    for (const auto& entry : fs::directory_iterator(folder / sub))
+      EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+
+  const fs::path nowhere = folder / "nulle-part.tvkasm", loop = folder / "boucle.tvkasm";
+  fs::create_symlink("absent/nulle-part.tvkasm", nowhere);
+  fs::create_symlink("boucle.tvkasm", loop);
+  std::string reason;
+  EXPECT_FALSE(tvk::ReplacingFile::WriteWhole(nowhere, "x", 1, &reason));
+  EXPECT_NE(reason.find(nowhere.string()), std::string::npos) << reason;
+  EXPECT_NE(reason.find("absent/nulle-part.tvkasm"), std::string::npos) << reason;
+  EXPECT_FALSE(fs::exists(folder / "absent"));
+  EXPECT_TRUE(fs::is_symlink(nowhere));
+  EXPECT_FALSE(tvk::ReplacingFile::WriteWhole(loop, "x", 1, &reason));
+  EXPECT_EQ(reason, tvk::FileErrorReason(ELOOP));
+  EXPECT_TRUE(fs::is_symlink(loop));
+
+  // A link another user put in a folder anyone writes to is not followed (only root can make
+  // one here).
+  if (::geteuid() == 0) {
+    const fs::path shared = folder / "partage", planted = shared / "piege.tvkasm";
+    fs::create_directories(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    fs::create_symlink(document, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), 65534, 65534), 0);
+    const std::string before = text(document);
+    EXPECT_FALSE(tvk::ReplacingFile::WriteWhole(planted, "x", 1, &reason));
+    EXPECT_NE(reason.find(planted.string()), std::string::npos) << reason;
+    EXPECT_EQ(text(document), before);
+    EXPECT_TRUE(fs::is_symlink(planted));
+  }
   fs::remove_all(folder);
 }
 

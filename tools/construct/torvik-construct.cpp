@@ -86,7 +86,7 @@ int main(int argc, char** argv)
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
-      return 0;
+      return tvk::FinishStandardOutput("torvik-construct", 0, 2);
     }
     if (arg == "--json") {
       json = true;

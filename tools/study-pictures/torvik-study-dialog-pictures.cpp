@@ -79,7 +79,8 @@ int main(int argc, char** argv)
       "  writes FOLDER/torvik-merge.png, torvik-password.png and torvik-unlock.png, the study\n"
       "  dialogs with a fixed clock and settings of their own\n"
       "  exit status: 0 all written, 1 otherwise, 2 bad arguments\n";
-  if (const int status = tvk::tools::CheckSingleArgument(argc, argv, usage); status >= 0) return status;
+  if (const int status = tvk::tools::CheckSingleArgument(argc, argv, usage); status >= 0)
+    return tvk::FinishStandardOutput("torvik-study-dialog-pictures", status);
   QTemporaryDir settings;
   if (!settings.isValid()) {
     std::fprintf(stderr, "torvik-study-dialog-pictures: no scratch folder\n");

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Every program of the build's bin/ behaves like a Linux program: --help prints its usage and
-# exits 0, and an input file that is missing, a directory, empty or random bytes is refused
-# with a message on standard error and a non-zero exit, within seconds, never by a crash
-# (signal, sanitiser report) and never by echoing raw bytes (the message is printable UTF-8
-# of bounded length).
+# exits 0 (and exits non-zero, naming standard output on standard error, when its standard
+# output takes nothing: /dev/full), and an input file that is missing, a directory, empty or
+# random bytes is refused with a message on standard error and a non-zero exit, within
+# seconds, never by a crash (signal, sanitiser report) and never by echoing raw bytes (the
+# message is printable UTF-8 of bounded length).
 #
 # The table below names each program and how it takes an input file: "@NAME.EXT" stands for
 # the file under test, "%" for a scratch output path; a program with no input file has "-" and
 # is run with --help only. A program of bin/ the table does not name fails the test, so that
 # every new program gets its row. Test executables, their helpers and benchmarks, named with an
-# underscore (*_tests, *_bench, tvk_argv_dump), are left to CTest. "gl" programs draw with
-# OpenGL and run on an X display (the script runs itself under xvfb-run when there is none);
-# the others run with Qt's offscreen platform. Rows run three at a time.
+# underscore (*_tests, *_bench, tvk_argv_dump), are left to CTest, but for the test programs'
+# --help onto a full standard output (their entry point checks it as the programs do). "gl"
+# programs draw with OpenGL and run on an X display (the script runs itself under xvfb-run when
+# there is none); the others run with Qt's offscreen platform. Rows run three at a time.
 #
 # usage: program_inputs.sh BUILD_DIR WORK_DIR
 set -u
@@ -68,14 +70,14 @@ for program in "$build"/bin/*; do
 done
 
 # Runs PROGRAM with its arguments under the row's display; the exit status in $status, the
-# outputs in $out and $err.
+# outputs in $out (or $run_output when set: /dev/full) and $err.
 run() {
   local display=$1
   shift
   local -a environment=(env)
   if [ "$display" = gl ]; then environment+=(-u QT_QPA_PLATFORM); else environment+=(QT_QPA_PLATFORM=offscreen); fi
   environment+=("TORVIK_CONFIG_HOME=$row_dir/config" "XDG_RUNTIME_DIR=$work/runtime")
-  (cd "$row_dir" && timeout -k 5 30 "${environment[@]}" "$@" > "$out" 2> "$err" < /dev/null)
+  (cd "$row_dir" && timeout -k 5 30 "${environment[@]}" "$@" > "${run_output:-$out}" 2> "$err" < /dev/null)
   status=$?
 }
 
@@ -91,6 +93,20 @@ printable() {
            exit($t =~ /[\x00-\x08\x0b-\x1f\x7f-\x9f\x{fffd}]/ ? 1 : 0)' < "$1"
 }
 
+# Checks that NAME's --help onto a standard output that takes nothing fails with a message on
+# standard error naming it: a usage never written is no success.
+check_help_to_full_output() {
+  local name=$1 display=$2
+  run_output=/dev/full run "$display" "$build/bin/$name" --help
+  if [ "$status" -eq 0 ]; then
+    fail "$name --help > /dev/full exits 0"
+  elif [ "$status" -gt 128 ] || sanitiser_report "$err"; then
+    fail "$name --help > /dev/full exits $status: $(head -c 300 "$err")"
+  elif ! grep -q 'standard output' "$err"; then
+    fail "$name --help > /dev/full exits $status without naming standard output: $(head -c 300 "$err")"
+  fi
+}
+
 # Checks one row of the table: NAME DISPLAY ARGUMENTS.
 check_row() {
   local name=$1 display=$2 arguments=$3 row_dir=$4
@@ -103,6 +119,7 @@ check_row() {
   elif ! grep -qi 'usage' "$out"; then
     fail "$name --help prints no usage on standard output"
   fi
+  check_help_to_full_output "$name" "$display"
 
   [ "$arguments" = - ] && return
   for kind in missing directory empty random; do
@@ -151,6 +168,16 @@ while read -r name display arguments; do
   check_row "$name" "$display" "$arguments" "$work/$row-$name" &
   while [ "$(jobs -rp | wc -l)" -ge 3 ]; do wait -n; done
 done <<< "$TABLE"
+# The test programs' --help onto a full standard output, three at a time too.
+for program in "$build"/bin/*_tests "$build"/bin/stavelo_video_memcheck; do
+  [ -x "$program" ] || continue
+  name=$(basename "$program")
+  row=$((row + 1))
+  row_dir="$work/$row-$name"
+  mkdir -p "$row_dir"
+  out="$row_dir/out" err="$row_dir/err" check_help_to_full_output "$name" offscreen &
+  while [ "$(jobs -rp | wc -l)" -ge 3 ]; do wait -n; done
+done
 wait
 
 if [ -s "$work/failures" ]; then

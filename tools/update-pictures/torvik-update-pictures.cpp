@@ -62,7 +62,8 @@ int main(int argc, char** argv)
       "  writes FOLDER/torvik-update-version.png and FOLDER/torvik-update-download.png, the\n"
       "  update check's windows against an update site of its own on 127.0.0.1\n"
       "  exit status: 0 both written, 1 otherwise, 2 bad arguments\n";
-  if (const int status = tvk::tools::CheckSingleArgument(argc, argv, usage); status >= 0) return status;
+  if (const int status = tvk::tools::CheckSingleArgument(argc, argv, usage); status >= 0)
+    return tvk::FinishStandardOutput("torvik-update-pictures", status);
   QApplication app(argc, argv);
   const QDir folder(QString::fromLocal8Bit(argv[1]));
   const QString versionPicture = folder.filePath("torvik-update-version.png");

@@ -249,7 +249,7 @@ int main(int argc, char** argv)
       "  exit status: 0 written, 1 a picture cannot be written, 2 bad arguments\n";
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(usage, stdout);
-    return 0;
+    return tvk::FinishStandardOutput("torvik-toolbar-icons", 0);
   }
   if (argc != 2 || argv[1][0] == '-') {
     std::fputs(usage, stderr);

@@ -14,6 +14,7 @@
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
+#include <Interface_InterfaceModel.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
@@ -22,8 +23,16 @@
 #include <STEPCAFControl_ExternFile.hxx>
 #include <STEPCAFControl_Reader.hxx>
 #include <STEPControl_Reader.hxx>
+#include <StepBasic_ConversionBasedUnit.hxx>
+#include <StepBasic_ConversionBasedUnitAndLengthUnit.hxx>
+#include <StepBasic_HArray1OfNamedUnit.hxx>
+#include <StepBasic_MeasureWithUnit.hxx>
+#include <StepBasic_SiUnit.hxx>
+#include <StepBasic_Unit.hxx>
+#include <StepGeom_GeomRepContextAndGlobUnitAssCtxAndGlobUncertaintyAssCtx.hxx>
+#include <StepGeom_GeometricRepresentationContextAndGlobalUnitAssignedContext.hxx>
+#include <StepRepr_GlobalUnitAssignedContext.hxx>
 #include <Standard_Failure.hxx>
-#include <TColStd_SequenceOfAsciiString.hxx>
 #include <TDF_LabelSequence.hxx>
 #include <TDF_Tool.hxx>
 #include <TDataStd_Name.hxx>
@@ -65,6 +74,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/cad/generators.h"
 #include "platform/files/checked_output.h"
@@ -680,25 +690,139 @@ class StepReader {
   int face_count_ = 0, edge_count_ = 0, vertex_count_ = 0;
 };
 
-// The document's unit: the first length unit the file names.
-int FileLengthUnit(STEPControl_Reader& reader) {
-  TColStd_SequenceOfAsciiString lengths, angles, solid_angles;
-  reader.FileUnits(lengths, angles, solid_angles);
-  if (lengths.IsEmpty()) return kUnitMillimetre;
-  TCollection_AsciiString name = lengths.First();
-  name.UpperCase();
-  const std::string n = name.ToCString();
-  struct Row {
-    const char* word;
-    int unit;
-  };
-  static const Row kUnits[] = {{"MILLI", kUnitMillimetre}, {"CENTI", kUnitCentimetre}, {"INCH", kUnitInch},
-                               {"FOOT", kUnitFoot},        {"FEET", kUnitFoot},       {"METRE", kUnitMetre},
-                               {"METER", kUnitMetre}};
-  for (const Row& r : kUnits) {
-    if (n.find(r.word) != std::string::npos) return r.unit;
+// STEP's SI prefixes, in the order of StepBasic_SiPrefix: the factor each puts on its unit
+// and the word a file writes for it.
+struct SiPrefixRow {
+  StepBasic_SiPrefix prefix;
+  double factor;
+  const char* word;
+};
+constexpr SiPrefixRow kSiPrefixes[] = {
+    {StepBasic_spExa, 1e18, "EXA"},     {StepBasic_spPeta, 1e15, "PETA"},   {StepBasic_spTera, 1e12, "TERA"},
+    {StepBasic_spGiga, 1e9, "GIGA"},    {StepBasic_spMega, 1e6, "MEGA"},    {StepBasic_spKilo, 1e3, "KILO"},
+    {StepBasic_spHecto, 1e2, "HECTO"},  {StepBasic_spDeca, 1e1, "DECA"},    {StepBasic_spDeci, 1e-1, "DECI"},
+    {StepBasic_spCenti, 1e-2, "CENTI"}, {StepBasic_spMilli, 1e-3, "MILLI"}, {StepBasic_spMicro, 1e-6, "MICRO"},
+    {StepBasic_spNano, 1e-9, "NANO"},   {StepBasic_spPico, 1e-12, "PICO"},  {StepBasic_spFemto, 1e-15, "FEMTO"},
+    {StepBasic_spAtto, 1e-18, "ATTO"}};
+// A conversion-based unit is defined through at most this many others (an inch through the
+// millimetre, a foot through the inch); a longer chain is taken as a loop.
+constexpr int kMaxConversionDepth = 8;
+// Relative gap within which a file's unit is one of the document's units: a factor written
+// with the six or more digits writers give it (25.4 mm, 0.3048 m) falls well inside.
+constexpr double kSameUnitTolerance = 1e-6;
+// The document's metric units, smallest first, for an SI length unit the document has none of.
+constexpr int kMetricUnits[] = {kUnitMillimetre, kUnitCentimetre, kUnitMetre};
+constexpr int kDocumentUnits[] = {kUnitMillimetre, kUnitCentimetre, kUnitMetre, kUnitInch, kUnitFoot};
+
+// A length unit as the file defines it: its size in metres and how messages name it; the
+// reason when it is no unit of length the reader knows.
+struct FileUnit {
+  double metres = 0;
+  std::string name;
+  bool si = false;
+  std::string refusal;
+};
+
+FileUnit Refused(FileUnit u, std::string why) {
+  u.refusal = std::move(why);
+  return u;
+}
+
+// The file's length unit `unit`: an SI unit by its prefix (the metre itself without one), a
+// conversion-based unit by its factor times the unit the factor is given in.
+FileUnit LengthUnitOf(const Handle(StepBasic_NamedUnit)& unit, int depth = 0) {
+  FileUnit u;
+  if (const auto si = Handle(StepBasic_SiUnit)::DownCast(unit); !si.IsNull()) {
+    u.si = true;
+    u.name = "SI_UNIT";
+    if (si->Name() != StepBasic_sunMetre) return Refused(u, "an SI unit of length that is not the metre");
+    u.metres = 1;
+    if (si->HasPrefix()) {
+      for (const SiPrefixRow& row : kSiPrefixes) {
+        if (row.prefix == si->Prefix()) u.metres = row.factor, u.name = std::string(row.word) + "METRE";
+      }
+    } else {
+      u.name = "METRE";
+    }
+    return u;
   }
-  return kUnitMillimetre;
+  const auto converted = Handle(StepBasic_ConversionBasedUnit)::DownCast(unit);
+  if (converted.IsNull()) return Refused(u, "a unit of length neither SI nor conversion-based");
+  u.name = converted->Name().IsNull() ? std::string("(unnamed)") : converted->Name()->ToCString();
+  const Handle(StepBasic_MeasureWithUnit)& factor = converted->ConversionFactor();
+  if (factor.IsNull() || depth >= kMaxConversionDepth) {
+    return Refused(u, "the unit '" + u.name + "' without a conversion factor to the metre");
+  }
+  const FileUnit base = LengthUnitOf(factor->UnitComponent().NamedUnit(), depth + 1);
+  if (!base.refusal.empty()) return Refused(u, "the unit '" + u.name + "' given in " + base.refusal);
+  u.metres = factor->ValueComponent() * base.metres;
+  if (!std::isfinite(u.metres) || u.metres <= 0) {
+    return Refused(u, "the unit '" + u.name + "' with a conversion factor that is not positive");
+  }
+  return u;
+}
+
+bool SameSize(double a, double b) { return std::fabs(a - b) <= kSameUnitTolerance * b; }
+
+// The document's unit for the file's: the one of the same size (mm, cm, m, in, ft, however the
+// file names it); for an SI unit the document has none of, the largest metric unit not larger
+// (a decimetre file in centimetres, a kilometre file in metres), the millimetre below it (a
+// micrometre file). -1 when there is none.
+int DocumentUnitFor(const FileUnit& u) {
+  for (int code : kDocumentUnits) {
+    if (SameSize(u.metres, LengthUnitByCode(code).to_metres)) return code;
+  }
+  if (!u.si) return -1;
+  int shown = kUnitMillimetre;
+  for (int code : kMetricUnits) {
+    if (LengthUnitByCode(code).to_metres < u.metres) shown = code;
+  }
+  return shown;
+}
+
+// The length units the file's contexts assign, in the order the file lists them.
+std::vector<Handle(StepBasic_NamedUnit)> ContextLengthUnits(const Handle(Interface_InterfaceModel)& model) {
+  std::vector<Handle(StepBasic_NamedUnit)> lengths;
+  for (int i = 1; !model.IsNull() && i <= model->NbEntities(); ++i) {
+    const Handle(Standard_Transient)& e = model->Value(i);
+    using Complete = StepGeom_GeomRepContextAndGlobUnitAssCtxAndGlobUncertaintyAssCtx;
+    using Geometric = StepGeom_GeometricRepresentationContextAndGlobalUnitAssignedContext;
+    Handle(StepBasic_HArray1OfNamedUnit) units;
+    if (const auto c = Handle(StepRepr_GlobalUnitAssignedContext)::DownCast(e); !c.IsNull()) units = c->Units();
+    if (const auto c = Handle(Complete)::DownCast(e); !c.IsNull()) units = c->Units();
+    if (const auto c = Handle(Geometric)::DownCast(e); !c.IsNull()) units = c->Units();
+    for (int k = units.IsNull() ? 1 : units->Lower(); !units.IsNull() && k <= units->Upper(); ++k) {
+      const Handle(StepBasic_NamedUnit)& unit = units->Value(k);
+      if (unit.IsNull()) continue;
+      const auto si = Handle(StepBasic_SiUnit)::DownCast(unit);
+      const bool metre = !si.IsNull() && si->Name() == StepBasic_sunMetre;
+      if (metre || unit->IsKind(STANDARD_TYPE(StepBasic_ConversionBasedUnitAndLengthUnit))) lengths.push_back(unit);
+    }
+  }
+  return lengths;
+}
+
+// The document's unit: that of the first length unit the file's contexts assign (millimetres
+// when none does); every one of them must be a unit of length the reader knows. Else the
+// refusal naming the unit.
+int FileLengthUnit(const Handle(Interface_InterfaceModel)& model, std::string* refusal) {
+  int document_unit = kUnitMillimetre;
+  bool first = true;
+  for (const Handle(StepBasic_NamedUnit)& unit : ContextLengthUnits(model)) {
+    const FileUnit u = LengthUnitOf(unit);
+    const int code = u.refusal.empty() ? DocumentUnitFor(u) : -1;
+    if (code < 0) {
+      char size[64] = "";
+      if (u.refusal.empty()) std::snprintf(size, sizeof size, "%.9g m", u.metres);
+      *refusal = u.refusal.empty() ? "unknown length unit '" + u.name + "' (" + size +
+                                         "): the CAD program takes SI lengths and the millimetre, centimetre, "
+                                         "metre, inch and foot"
+                                   : "unknown length unit: " + u.refusal;
+      return -1;
+    }
+    if (first) document_unit = code, first = false;
+  }
+  return document_unit;
 }
 
 // The first message of the reader that names a line or an entity, else its first one.
@@ -754,13 +878,16 @@ int Read(const char* path, int out) {
     const std::string why = ReaderReason(messages);
     return Refuse("not a STEP file the reader can parse" + (why.empty() ? std::string() : ": " + why));
   }
+  std::string unit_refusal;
+  const int length_unit = FileLengthUnit(reader.ChangeReader().Model(), &unit_refusal);
+  if (length_unit < 0) return Refuse(unit_refusal);
   if (!reader.Transfer(doc)) return Refuse("no solid in the file (no shape could be transferred)");
   double unit_in_metres = 0.001;
   XCAFDoc_DocumentTool::GetLengthUnit(doc, unit_in_metres);
   StepReader step(unit_in_metres);
   step.shapes = XCAFDoc_DocumentTool::ShapeTool(doc->Main());
   step.colours = XCAFDoc_DocumentTool::ColorTool(doc->Main());
-  step.def.length_unit = FileLengthUnit(reader.ChangeReader());
+  step.def.length_unit = length_unit;
   step.NoteExternalFiles(reader.ExternFiles());
   step.ReserveGivenNames();
   TDF_LabelSequence roots;

@@ -145,6 +145,89 @@ TEST(StepFile, TwoLevelNamesPlacementsAndUnits) {
   }
 }
 
+// A fixture's text with every `from` replaced by its `to`.
+std::string Rewritten(std::string text, const std::vector<std::pair<std::string, std::string>>& replacements) {
+  for (const auto& [from, to] : replacements) {
+    EXPECT_NE(text.find(from), std::string::npos) << from;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// The two-level fixtures with their length unit rewritten: the same numbers read in the new
+// unit, every placement's origin scaled by the ratio of the units, its axes kept, and the
+// document's unit the file's (for an SI prefix the document has no unit of, the largest metric
+// one not larger, the millimetre below it).
+TEST(StepFile, LengthUnitsAsStepDefinesThem) {
+  const auto dir = Scratch("units");
+  auto app = CreateApplication();
+  const std::string mm = "SI_UNIT(.MILLI.,.METRE.)";
+  struct Case {
+    const char* name;
+    const char* fixture;  // in millimetres or in inches
+    std::vector<std::pair<std::string, std::string>> replacements;
+    double scale;  // the new unit over the fixture's
+    int unit;
+  };
+  const std::vector<Case> cases = {
+      {"micrometre", "two-level", {{mm, "SI_UNIT(.MICRO.,.METRE.)"}}, 1e-3, kUnitMillimetre},
+      {"centimetre", "two-level", {{mm, "SI_UNIT(.CENTI.,.METRE.)"}}, 10, kUnitCentimetre},
+      {"decimetre", "two-level", {{mm, "SI_UNIT(.DECI.,.METRE.)"}}, 100, kUnitCentimetre},
+      {"metre", "two-level", {{mm, "SI_UNIT($,.METRE.)"}}, 1000, kUnitMetre},
+      {"kilometre", "two-level", {{mm, "SI_UNIT(.KILO.,.METRE.)"}}, 1e6, kUnitMetre},
+      {"inch written in lower case", "two-level-inch", {{"'INCH'", "'inch'"}}, 1, kUnitInch},
+      {"foot",
+       "two-level-inch",
+       {{"'INCH'", "'FOOT'"}, {"LENGTH_MEASURE_WITH_UNIT(25.4,", "LENGTH_MEASURE_WITH_UNIT(304.8,"}},
+       12,
+       kUnitFoot},
+  };
+  for (const Case& k : cases) {
+    const std::string path = (dir / (std::string(k.name) + ".step")).string();
+    WriteText(path, Rewritten(ReadText(StepFixture(k.fixture)), k.replacements));
+    auto doc = Open(app, path);
+    auto fixture = Open(app, StepFixture(k.fixture));
+    ASSERT_TRUE(doc && fixture) << k.name;
+    EXPECT_EQ(doc->GetLengthUnit(), k.unit) << k.name;
+    const double scale = k.scale;
+    for (const char* component : {"Bati-1", "Balancier-1", "Bras-1", "Bras-1/Bielle-1"}) {
+      const Placement read = PlacementOf(doc, component), as_fixture = PlacementOf(fixture, component);
+      for (int i = 0; i < 9; ++i) EXPECT_NEAR(read[i], as_fixture[i], 1e-12) << k.name << " " << component << " " << i;
+      for (int i = 9; i < 12; ++i)
+        EXPECT_NEAR(read[i], as_fixture[i] * scale, 1e-12 * scale) << k.name << " " << component << " " << i;
+    }
+    app->CloseDoc(doc);
+    app->CloseDoc(fixture);
+  }
+}
+
+// A length unit the reader does not know is refused naming it, never read as millimetres.
+TEST(StepFile, UnknownLengthUnitsAreRefusedNamingThem) {
+  const auto dir = Scratch("unknown-units");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> replacements;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"furlong",
+       {{"'INCH'", "'FURLONG'"}, {"LENGTH_MEASURE_WITH_UNIT(25.4,", "LENGTH_MEASURE_WITH_UNIT(201168.,"}},
+       "unknown length unit 'FURLONG' (201.168 m)"},
+      {"negative", {{"LENGTH_MEASURE_WITH_UNIT(25.4,", "LENGTH_MEASURE_WITH_UNIT(-25.4,"}}, "'INCH'"},
+  };
+  auto app = CreateApplication();
+  for (const Case& k : cases) {
+    const std::string path = (dir / (std::string(k.name) + ".step")).string();
+    WriteText(path, Rewritten(ReadText(StepFixture("two-level-inch")), k.replacements));
+    std::string error;
+    EXPECT_FALSE(app->OpenDoc(path, &error)) << k.name;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_NE(error.find(k.reason), std::string::npos) << error;
+  }
+  EXPECT_TRUE(app->Documents().empty());
+}
+
 // The four-bar written in AP203, AP214 and AP242: the same components where the example
 // places them.
 TEST(StepFile, EveryApplicationProtocolOpens) {

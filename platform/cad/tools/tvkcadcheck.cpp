@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--write")) write = true;
     else if (!std::strcmp(argv[i], "--verbose") || !std::strcmp(argv[i], "-v")) verbose = true;
-    else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) return Usage(stdout), 0;
+    else if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
+      return Usage(stdout), tvk::FinishStandardOutput("tvkcadcheck", 0);
     else if (argv[i][0] == '-' && argv[i][1] != '\0') return Usage(), 2;
     else files.push_back(argv[i]);
   }
