@@ -35,6 +35,9 @@ constexpr std::size_t kFeed = 256 * 1024;
 // A document is read in pieces only when each holds at least this much (MinPieceBytes).
 std::atomic<std::size_t> minPieceBytes{4 * 1024 * 1024};
 
+// The pieces read at once at most (XmlPiecesAtOnce).
+std::atomic<std::size_t> piecesAtOnce{std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, kMaxXmlPieces)};
+
 // True when the name's first character may start a name (the parser checked that every
 // character of a qualified name may be in one): a local part may not start as a digit, '-',
 // '.', a combining mark or an extender does.
@@ -481,13 +484,24 @@ std::size_t FindStartTag(std::string_view document, std::string_view name, std::
   return std::string_view::npos;
 }
 
+}  // namespace
+
+std::size_t XmlPiecesAtOnce() { return piecesAtOnce.load(std::memory_order_relaxed); }
+
+void SetXmlPiecesAtOnce(std::size_t pieces)
+{
+  piecesAtOnce.store(std::clamp<std::size_t>(pieces, 1, kMaxXmlPieces), std::memory_order_relaxed);
+}
+
+namespace {
+
 // The places the rest of the document is cut: each at least MinPieceBytes() past the one
 // before, the first not before `fed` (what the first piece's parser already holds).
 std::vector<std::size_t> Cuts(std::string_view document, std::size_t cutAt, std::size_t fed) {
   std::vector<std::size_t> cuts;
   const std::size_t rest = document.size() - cutAt;
   const std::size_t least = std::max<std::size_t>(minPieceBytes.load(std::memory_order_relaxed), 1);
-  const std::size_t count = std::min(kMaxXmlPieces, rest / least);
+  const std::size_t count = std::min(XmlPiecesAtOnce(), rest / least);
   const std::string_view name = RawName(document, cutAt);
   for (std::size_t i = 1; i < count; ++i) {
     std::size_t from = std::max(cutAt + rest / count * i, fed);

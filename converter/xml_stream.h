@@ -120,9 +120,16 @@ XmlOutcome ParseXml(std::string_view document, XmlHandler& handler);
 std::size_t MinPieceBytes();
 void SetMinPieceBytes(std::size_t bytes);
 
-/// At most this many pieces of a document are read at once, the first one included: the
-/// machine is shared with the user's other work.
-inline constexpr std::size_t kMaxXmlPieces = 4;
+/// At most this many pieces of a document are read at once, the first one included, and no
+/// more than the processor has cores (XmlPiecesAtOnce): a workstation's cores, past which
+/// the pieces only wait on the memory they fill.
+inline constexpr std::size_t kMaxXmlPieces = 8;
+
+/// The pieces a document is read in at once at most: kMaxXmlPieces, or the processor's cores
+/// when it has fewer (two at least), unless changed. Tests that count pieces set it, so that
+/// they cut the same on every machine.
+std::size_t XmlPiecesAtOnce();
+void SetXmlPiecesAtOnce(std::size_t pieces);
 
 /// Makes the handler of one piece of a document read in pieces (the pieces after the first,
 /// in their order).

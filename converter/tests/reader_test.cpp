@@ -528,7 +528,9 @@ TEST(XmlPieces, APieceStoppedAsTheWholeEndsTheParsingStopped) {
   for (int i = 0; i < 20'000; ++i) xml += "<x>1</x>";
   xml += "</r>";
   const std::size_t usual = MinPieceBytes();
+  const std::size_t usualPieces = XmlPiecesAtOnce();
   SetMinPieceBytes(16 * 1024);
+  SetXmlPiecesAtOnce(4);
   for (const PieceEnd end : {PieceEnd::Read, PieceEnd::Stop, PieceEnd::StopAsWhole}) {
     CountingPiece first(true, PieceEnd::Read);
     std::vector<std::unique_ptr<XmlHandler>> pieces;
@@ -553,6 +555,7 @@ TEST(XmlPieces, APieceStoppedAsTheWholeEndsTheParsingStopped) {
     EXPECT_LT(first.count + before.count, 20'000);
   }
   SetMinPieceBytes(usual);
+  SetXmlPiecesAtOnce(usualPieces);
 }
 
 TEST(OdsContent, ACellBelowTheLastRowIsDamage) {
